@@ -1,0 +1,133 @@
+#include "wximpl/sync/Event.h"
+
+#include "wximpl/sync/EventThread.h"
+#include "wximpl/sync/NamedEvents.h"
+#include "wximpl/sync/WaitContext.h"
+
+namespace orvsync {
+
+namespace {
+std::atomic<int64_t> g_liveHandles{0};
+}  // namespace
+
+Event::Event(EventKind kind, bool initiallySignalled) : signalled(initiallySignalled), m_kind(kind) {
+  g_liveHandles.fetch_add(1, std::memory_order_relaxed);
+}
+
+Event::~Event() {
+  m_magic = 0;
+  g_liveHandles.fetch_sub(1, std::memory_order_release);
+}
+
+void Event::Set() {
+  std::lock_guard<std::mutex> guard(m);
+  SetLocked();
+}
+
+void Event::Reset() {
+  std::lock_guard<std::mutex> guard(m);
+  signalled = false;
+}
+
+bool Event::TryWait() {
+  std::lock_guard<std::mutex> guard(m);
+  return TryConsumeLocked();
+}
+
+void Event::SetLocked() {
+  signalled = true;
+  WaitNode* node = m_head;
+  while (node) {
+    WaitNode* next = node->next;
+    WaitContext* c = node->context;
+    {
+      std::lock_guard<std::mutex> guard(c->m);
+      if (c->waitAll) {
+        // A wait for all takes its signals itself once all are set together.
+        c->poked = true;
+        c->cv.notify_one();
+      } else if (c->granted < 0) {
+        // Hand the signal to this waiter. Its registration goes, so that the
+        // waiter need not take this lock again when it was waiting for this
+        // handle alone.
+        c->granted = node->index;
+        Unlink(node);
+        c->cv.notify_one();
+        if (IsAutoReset()) {
+          signalled = false;  // consumed by exactly this waiter
+          return;
+        }
+      }
+      // A waiter already released by another handle keeps nothing of this
+      // signal: an auto-reset signal goes to the next waiter or stays set.
+    }
+    node = next;
+  }
+}
+
+bool Event::TryConsumeLocked() {
+  if (!signalled) return false;
+  if (IsAutoReset()) signalled = false;
+  return true;
+}
+
+void Event::Link(WaitNode* node) {
+  node->prev = m_tail;
+  node->next = nullptr;
+  if (m_tail)
+    m_tail->next = node;
+  else
+    m_head = node;
+  m_tail = node;
+  node->linked = true;
+}
+
+void Event::Unlink(WaitNode* node) {
+  if (!node->linked) return;
+  if (node->prev)
+    node->prev->next = node->next;
+  else
+    m_head = node->next;
+  if (node->next)
+    node->next->prev = node->prev;
+  else
+    m_tail = node->prev;
+  node->prev = node->next = nullptr;
+  node->linked = false;
+}
+
+void Event::OnLastReference() {
+  if (m_kind == EventKind::Thread)
+    static_cast<EventThread*>(this)->OnLastThreadReference();
+  else
+    delete this;
+}
+
+void Event::OnWaitSatisfied() {
+  if (m_kind == EventKind::Thread) static_cast<EventThread*>(this)->Join();
+}
+
+Event* EventFromHandle(HANDLE handle) {
+  if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
+  Event* e = static_cast<Event*>(handle);
+  return e->IsValid() ? e : nullptr;
+}
+
+void ReleaseEvent(Event* e) {
+  if (e->m_named) {
+    // Fast path while other references remain; the last one is dropped under
+    // the named-event lock so that no lookup can revive the dying event.
+    int32_t refs = e->m_refs.load(std::memory_order_relaxed);
+    while (refs > 1) {
+      if (e->m_refs.compare_exchange_weak(refs, refs - 1, std::memory_order_acq_rel)) return;
+    }
+    if (!NamedEvents::Instance().ReleaseLast(e)) return;
+  } else if (e->m_refs.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+    return;
+  }
+  e->OnLastReference();
+}
+
+int64_t LiveHandleCount() { return g_liveHandles.load(std::memory_order_acquire); }
+
+}  // namespace orvsync
