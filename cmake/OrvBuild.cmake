@@ -16,6 +16,12 @@ elseif(NOT ORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ORV_SANITIZE must be empty, address or thread")
 endif()
 
+# In the fuzz build every library is instrumented for coverage, so a fuzzer
+# explores the code it calls, not only its own source.
+if(ORV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.
 function(orv_add_present_subdirs)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

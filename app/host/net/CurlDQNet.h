@@ -1,0 +1,102 @@
+// The network interface over libcurl: one easy handle and one multi handle per
+// connection, HTTP and HTTPS only. A pool lock guards the handle map and the
+// numbers; each connection has its own lock, held for the whole of get_url,
+// read (waits included) and close. The two never nest.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/host/net/IDQNet.h"
+#include "app/host/net/ProxySettings.h"
+
+typedef void CURL;
+typedef void CURLM;
+
+// The waits and limits of the network interface.
+struct DQNetTimings {
+  int waitStepMs = 300;         // one wait of a read; an abort is seen within one step
+  long connectTimeoutSec = 30;  // limit of the connection set-up
+  long lowSpeedLimit = 1;       // a transfer slower than this many bytes per second ...
+  long lowSpeedTimeSec = 60;    // ... for this long fails (a stalled server)
+  long maxRedirects = 20;
+};
+
+// One connection: a handle's libcurl handles, the receive buffer and its state.
+class CurlDQNetConn {
+ public:
+  CurlDQNetConn() = default;
+  CurlDQNetConn(const CurlDQNetConn&) = delete;
+  CurlDQNetConn& operator=(const CurlDQNetConn&) = delete;
+
+  // Gives the connection its handle, an empty URL, a 32 KiB receive buffer
+  // and a cleared proxy record, and marks it valid.
+  void make_valid(int32_t number);
+
+  std::atomic<bool> valid{false};  // read under the pool's lock, cleared under the connection's
+  int32_t handle = -1;
+  bool done = true;
+  std::atomic<bool> aborted{false};  // set under the pool's lock while a read may hold `lock`
+  bool running = false;
+  int32_t error = 0;       // the failure of the current transfer, repeated by later reads
+  bool out_of_memory = false;
+  bool cookies_on = false;  // the easy handle's cookie engine was started
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;  // changed only with both `lock` and `wake_lock` held
+  std::string url;
+  std::vector<char> buffer;  // bytes received that no read has taken yet
+  proxy_settings proxy;
+  std::mutex lock;
+  std::mutex wake_lock;  // lets abort wake a waiting read without the connection's lock
+};
+
+class CurlDQNetConnPool {
+ public:
+  std::map<int32_t, std::unique_ptr<CurlDQNetConn>> ConnPool;
+  int32_t last_handle = 0;
+  int32_t first_handle = 1;
+  std::mutex lock;
+};
+
+class CurlDQNet final : public IDQNet {
+ public:
+  explicit CurlDQNet(const DQNetTimings& timings = DQNetTimings());
+  ~CurlDQNet();
+  CurlDQNet(const CurlDQNet&) = delete;
+  CurlDQNet& operator=(const CurlDQNet&) = delete;
+
+  DQNET_HANDLE open() override;
+  int32_t get_url(DQNET_HANDLE handle, const char* url) override;
+  int32_t read(DQNET_HANDLE handle, void* buffer, size_t length, size_t* count) override;
+  void abort(DQNET_HANDLE handle) override;
+  void close(DQNET_HANDLE handle) override;
+
+  // Installed by proxy discovery before transfers start; null: every
+  // transfer goes direct (also past the environment's proxy variables).
+  std::atomic<proxy_callback_t> proxy_callback{nullptr};
+
+  const DQNetTimings& timings() const { return timings_; }
+
+ private:
+  // The valid connection of a handle, looked up under the pool's lock; when
+  // `abort` is set, it is marked aborted under that lock too.
+  CurlDQNetConn* find(DQNET_HANDLE handle, bool abort = false);
+  // Asks the proxy callback about `url`: 0 with a usable proxy in *out, else
+  // 105 with *out cleared.
+  int32_t find_proxy_for_url(const char* url, proxy_settings* out);
+  static void wake(CurlDQNetConn* conn);
+
+  CurlDQNetConnPool pool;
+  DQNetTimings timings_;
+};
+
+// Creates the process's network interface (libcurl is started with it).
+IDQNet* DQNetCurlInstanceCreate(const DQNetTimings& timings = DQNetTimings());
+// Destroys an object made by DQNetCurlInstanceCreate; does nothing for null or
+// for any other implementation.
+void DQNetCurlInstanceDelete(IDQNet* net);

@@ -1,0 +1,58 @@
+// The engine's programming interface: the records exchanged through its flat
+// C functions. All doubles are 64-bit IEEE, all ints 32-bit.
+#pragma once
+
+#include <cstddef>
+
+// The terrain parameter block: entry i holds terrain parameter i.
+struct _MPTPARAMSTRUCT {
+  double param[40];
+};
+static_assert(sizeof(_MPTPARAMSTRUCT) == 320, "_MPTPARAMSTRUCT is forty doubles");
+
+// A camera viewpoint. On a globe x is the longitude and y the latitude in
+// degrees; on a flat database metres east and north.
+struct _MPTVIEWPOINT {
+  double x;
+  double height;  // metres
+  double y;
+  double pitch;   // degrees, about the east (x) axis; on a globe the view turns by 90 plus this
+  double yaw;     // degrees, about the vertical axis
+  double roll;    // degrees, about the line of sight
+};
+static_assert(sizeof(_MPTVIEWPOINT) == 48, "_MPTVIEWPOINT is six doubles");
+
+// Units and extent of a terrain database.
+struct _MPTGEOCOORD {
+  char units[32];  // NUL-terminated: "Meters", "LatLong" or "LatLongGlobe"
+  double x1;       // two opposite corners in the database's units
+  double y1;
+  double x2;
+  double y2;
+};
+static_assert(sizeof(_MPTGEOCOORD) == 64 && offsetof(_MPTGEOCOORD, x1) == 32, "_MPTGEOCOORD layout");
+
+// A request for a grid of terrain heights (in) and its answer (out). The
+// samples are allocated by the terrain engine and released only through its
+// release function.
+struct _MPTHEIGHTMAP {
+  double centerX;        // in
+  double centerY;        // in
+  double spacing;        // in: requested sample spacing in metres
+  double width;          // in: metres
+  double depth;          // in: metres
+  double actualSpacing;  // out: the base spacing doubled until it reaches the request
+  int columns;           // out
+  int rows;              // out
+  float* samples;        // out: columns x rows heights in metres, row after row
+};
+
+// The render work surface; the engine reads its width and height.
+struct _MPTWORKSURFACE {
+  int reserved0;
+  int reserved1;
+  int width;   // pixels
+  int height;  // pixels
+};
+static_assert(offsetof(_MPTWORKSURFACE, width) == 8 && offsetof(_MPTWORKSURFACE, height) == 12,
+              "width and height are the third and fourth 32-bit fields");

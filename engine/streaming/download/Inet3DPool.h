@@ -1,0 +1,106 @@
+// The download pool of files named by URL: loaders put requests into the
+// request queue; once a frame the engine moves them into the work queue,
+// nearest to the camera first, and starts the pool's four download threads,
+// which download each file into the URL disk cache and put the request into
+// the done queue. A thread ends after a while without work (50 idle polls of
+// 100 ms) and is started again when work comes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "engine/streaming/download/Queue.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
+#include "wximpl/base/Win32Types.h"
+#include "wximpl/sync/CriticalSection.h"
+
+// The engine's error code of every download failure.
+constexpr int kDownloadError = 40046;
+
+// The engine's loading-completed callback: the loadable, 0, 0, the result
+// (0 or an error code) and the text "folder URL/file".
+typedef void (*tLoadingCompletedCallBack)(void* loadable, int, int, int result, char* text);
+// Where download failures go besides the callback: the engine's last error
+// code and text.
+typedef void (*tDownloadErrorReporter)(int code, const char* text);
+
+class CInet3DPool {
+ public:
+  static constexpr int kThreads = 4;
+
+  CInet3DPool();
+  // Stops the threads (waiting for every one of them to end) and empties the queues.
+  ~CInet3DPool();
+  CInet3DPool(const CInet3DPool&) = delete;
+  CInet3DPool& operator=(const CInet3DPool&) = delete;
+
+  // Everything is set up by the constructor; 0.
+  int Init();
+  // Starts the download threads that are not running; 0. Browser's thread.
+  int ExecutePool();
+  // Withdraws an object's downloads: a download in progress is aborted and
+  // dropped without a report, and the object's requests leave every queue.
+  void DumpObject(void* object);
+  // Stops all threads (aborting their transfers, waiting up to the stop wait
+  // for each) and empties the queues. The next ExecutePool starts fresh threads.
+  void Destroy();
+  double GetThroughput();
+
+  CQueue& RequestQueue() { return m_RequestQueue; }
+  CQueue& WorkQueue() { return m_WorkQueue; }
+  CQueue& DoneQueue() { return m_DoneQueue; }
+
+  // Installed by the engine. The callback is called on a download thread.
+  void SetLoadingCompletedCallBack(tLoadingCompletedCallBack callback);
+  void SetErrorReporter(tDownloadErrorReporter reporter);
+  // The last failure's code (0 when none yet) and text.
+  int GetLastError(std::string* text);
+
+  // The number of download threads running now.
+  int RunningThreads();
+
+  static unsigned StaticThreadLoadFile(void* arg);
+
+ private:
+  struct StartArg {
+    CInet3DPool* pool = nullptr;
+    int index = 0;
+  };
+  struct Slot {
+    HANDLE thread = nullptr;
+    std::atomic<int> run{1};
+    // Set (incremented) by the thread as the last thing it does, and at
+    // construction: the slot may be started.
+    std::atomic<int> needsStart{1};
+    std::atomic<int> running{0};
+    CHttpNetFile http;
+    StartArg arg;
+    // The item the thread works on; guarded by lock, so that a withdrawal
+    // never aborts the next item by mistake.
+    CQueueItem* current = nullptr;
+    CRITICAL_SECTION lock = nullptr;
+  };
+
+  unsigned ThreadLoadFile(int index);
+  int LoadQueueItem(CQueueItem* item, int index);
+  // 0, or kDownloadError with the failure's text in *error.
+  int InetLoadFile(CQueueItem* item, int index, std::string* error);
+  void IdleWait();
+
+  CQueue m_RequestQueue;
+  CQueue m_WorkQueue{1, 64};
+  CQueue m_DoneQueue{1, 64};
+  Slot m_slots[kThreads];
+  std::atomic<int64_t> m_nLastBytes{0};
+
+  std::mutex m_reportLock;
+  tLoadingCompletedCallBack m_callback = nullptr;
+  tDownloadErrorReporter m_reporter = nullptr;
+  int m_nLastError = 0;
+  std::string m_lastErrorText;
+};
+
+// The process's download pool, created by the engine's initialisation.
+extern CInet3DPool* g_Inet3DPool;

@@ -1,0 +1,59 @@
+// Proxy auto-configuration from untrusted input: the script is evaluated and
+// asked for the proxy of a few URLs, its answers parsed; or, when the first
+// byte is odd, the rest of the input is the script's answer itself. The URL
+// parsers get the input too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/host/net/DQProxy.h"
+#include "jse/JSE.h"
+
+namespace {
+
+// A script whose FindProxyForURL answers exactly `answer`.
+std::string AnswerScript(const std::string& answer) {
+  std::string script = "function FindProxyForURL(url, host) { return '";
+  for (unsigned char c : answer) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+    script += escaped;
+  }
+  return script + "'; }";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool configured = [] {
+    JSELimits limits;
+    limits.timeoutMs = 50;
+    limits.regexpStepLimit = 100000;
+    JSE::SetLimits(limits);
+    return true;
+  }();
+  (void)configured;
+
+  std::string input(reinterpret_cast<const char*>(data), size);
+  // A fresh engine for every input, so inputs do not see each other's globals.
+  DQProxy::UnInit();
+  JSE::Shut();
+
+  std::string script = !input.empty() && (input[0] & 1) ? AnswerScript(input.substr(1)) : input;
+  DQProxy::load_pac_script(script.c_str());
+  proxy_settings out;
+  for (const char* url : {"http://www.example.co.uk:8080/path?q=1", "https://10.1.2.3/", "http://intranet/"})
+    DQProxy::FindProxyForUrl(url, &out);
+  DQProxy::FindProxyForUrl(nullptr, &out);
+  DQProxy::FindProxyForUrl(input.c_str(), &out);
+
+  char text[DQProxy::kTextMax + 1];
+  long port = 0;
+  bool simple = false;
+  DQProxy::ExtractHostPortFromUrl(input.c_str(), text, &port);
+  DQProxy::ExtractDomainFromUrl(input.c_str(), text, &simple);
+  DQProxy::isTLD(input.c_str());
+  JSE::ExtractFunctionBody(input.c_str(), "FindProxyForURL", text, sizeof text);
+  return 0;
+}

@@ -1,0 +1,3 @@
+var answers = { intranet: 'DIRECT' };
+function pick(host) { return answers[host] || 'PROXY p:' + dnsDomainLevels(host); }
+function FindProxyForURL(url, host) { return pick(host); }

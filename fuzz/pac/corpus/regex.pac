@@ -1,0 +1,1 @@
+function FindProxyForURL(url, host) { return /^(a|a)*$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab') ? 'DIRECT' : 'PROXY p:2'; }

@@ -1,0 +1,67 @@
+// Turns arbitrary text into download requests and cache names: the folder
+// URL and file (split at the first newline) into host, port and path, the
+// joined URL into a cache file name for a small caller's buffer, and the
+// folder into a local path.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/models/loadable/LomixLoadable.h"
+#include "engine/streaming/download/DownloadUrl.h"
+#include "engine/streaming/urlcache/UrlCache.h"
+
+namespace {
+
+// The cache is only asked for names here: an empty folder for the whole run.
+struct Scratch {
+  Scratch() {
+    char pattern[] = "/tmp/orvfuzz-names-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made || BVInitCache(made, 1 << 20) != 0) std::abort();
+    root = made;
+  }
+  ~Scratch() {
+    BVUninitCache();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  std::string root;
+};
+
+void OpenCacheOnce() { static Scratch scratch; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  OpenCacheOnce();
+  if (size == 0) return 0;
+  int outSize = data[0];
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  text = text.c_str();  // as the callers see it: up to the first NUL
+  size_t nl = text.find('\n');
+  std::string folder = text.substr(0, nl);
+  std::string file = nl == std::string::npos ? std::string() : text.substr(nl + 1);
+
+  tDownloadTarget t = SplitDownloadUrl(folder.c_str(), file.c_str());
+  if (t.path.empty() || t.path.size() < file.size()) std::abort();
+
+  std::string url = folder + "/" + file;
+  std::vector<char> out(static_cast<size_t>(outSize) + 1, '#');
+  if (BVGetCacheFileName(url.c_str(), out.data(), outSize) == 0) {
+    // A name is the folder, '/', 32 digits and an extension without separators.
+    const char* name = std::strrchr(out.data(), '/');
+    if (!name || std::strlen(name + 1) < 32 || std::strchr(name + 1, '\\')) std::abort();
+  }
+  if (out[static_cast<size_t>(outSize)] != '#') std::abort();
+
+  std::vector<char> local(static_cast<size_t>(outSize) + 1, '#');
+  CLomixLoadable::FilePathToLocalPath(folder.c_str(), local.data(), outSize);
+  if (local[static_cast<size_t>(outSize)] != '#') std::abort();
+  return 0;
+}
