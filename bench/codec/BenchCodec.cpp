@@ -7,51 +7,18 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
 #include "engine/streaming/codec/Block16.h"
+#include "tests/support/image/JpegImage.h"
 #include "tools/mpt/codec/BlockEncoder.h"
 
 namespace {
 
 constexpr int kQuality = 75;
-constexpr const char* kEarth = "/usr/share/xplanet/images/earth.jpg";
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Image LoadEarth() {
-  Image image;
-  FILE* f = std::fopen(kEarth, "rb");
-  if (!f) return image;
-  jpeg_decompress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_decompress(&c);
-  jpeg_stdio_src(&c, f);
-  jpeg_read_header(&c, TRUE);
-  c.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&c);
-  image.width = static_cast<int>(c.output_width);
-  image.height = static_cast<int>(c.output_height);
-  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-  while (c.output_scanline < c.output_height) {
-    JSAMPROW row = &image.rgb[static_cast<size_t>(c.output_scanline) * image.width * 3];
-    jpeg_read_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_decompress(&c);
-  jpeg_destroy_decompress(&c);
-  std::fclose(f);
-  return image;
-}
 
 // Sub-blocks of 64x64 pixels, each as our colour channel (16 colour units)
 // and as a baseline JPEG.
@@ -60,36 +27,10 @@ struct Corpus {
   std::vector<std::vector<uint8_t>> jpeg;
 };
 
-std::vector<uint8_t> CompressJpeg(const uint8_t* rgb, int stride) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = 64;
-  c.image_height = 64;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, kQuality, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  for (int y = 0; y < 64; ++y) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<size_t>(y) * stride);
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> out(mem, mem + size);
-  std::free(mem);
-  return out;
-}
-
 const Corpus& GetCorpus() {
   static const Corpus corpus = [] {
     Corpus c;
-    Image image = LoadEarth();
+    orvtest::RgbImage image = orvtest::LoadJpeg(orvtest::kEarthPath);
     if (image.rgb.empty()) {
       // Without the image: a synthetic pattern with some detail.
       image.width = image.height = 512;
@@ -111,7 +52,7 @@ const Corpus& GetCorpus() {
         for (int u = 0; u < 16; ++u)
           encoder.EncodeColorUnit(origin + (u / 4) * 16 * stride + (u % 4) * 16 * 3, stride, stream);
         c.ours.push_back(std::move(stream));
-        c.jpeg.push_back(CompressJpeg(origin, stride));
+        c.jpeg.push_back(orvtest::CompressJpeg64(origin, stride, kQuality));
       }
     return c;
   }();

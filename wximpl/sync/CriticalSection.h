@@ -34,3 +34,15 @@ inline void LeaveCriticalSection(CRITICAL_SECTION* slot) { orvsync::CriticalSect
 // no stale pointer remains; deleting an empty slot does nothing. The section
 // must not be held.
 void DeleteCriticalSection(CRITICAL_SECTION* slot);
+
+// Enters a critical section for the life of a scope and leaves it at the end.
+class CCriticalSectionHold {
+ public:
+  explicit CCriticalSectionHold(CRITICAL_SECTION* slot) : slot_(slot) { EnterCriticalSection(slot_); }
+  ~CCriticalSectionHold() { LeaveCriticalSection(slot_); }
+  CCriticalSectionHold(const CCriticalSectionHold&) = delete;
+  CCriticalSectionHold& operator=(const CCriticalSectionHold&) = delete;
+
+ private:
+  CRITICAL_SECTION* slot_;
+};

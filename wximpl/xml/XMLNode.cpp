@@ -55,6 +55,31 @@ void Unlink(CXMLNode* parent, CXMLNode* node) {
   node->m_pNext = nullptr;
 }
 
+// Follows path from node, component by component. With create, a missing
+// child is added together with the equal-named siblings before its index;
+// without, a missing child gives null.
+CXMLNode* WalkPath(CXMLNode* node, const char* path, bool create) {
+  if (!path) return node;
+  if (node->m_pName && std::strcmp(path, node->m_pName) == 0) return node;
+  char component[CXMLNode::kMaxComponent + 1];
+  CXMLNode* cur = node;
+  const char* rest = path;
+  while (rest) {
+    int index = 0;
+    if (!NextComponent(rest, component, &index)) return nullptr;
+    int last = 0;
+    CXMLNode* found = cur->m_pChild ? cur->m_pChild->FindBratNode(component, &index, &last) : nullptr;
+    if (!found) {
+      if (!create) return nullptr;
+      int have = CountNamed(cur, component);
+      if (have > index) return nullptr;  // hidden by a "send" attribute
+      for (; have <= index; ++have) found = cur->AddNode(component);
+    }
+    cur = found;
+  }
+  return cur;
+}
+
 }  // namespace
 
 CXMLNode::CXMLNode(tXMLTreeShared* shared, const char* name, bool inArena) : m_pShared(shared), m_bInArena(inArena) {
@@ -171,43 +196,9 @@ CXMLNode* CXMLNode::FindBratNode(const char* name, int* index, int* lastIndex) {
   return nullptr;
 }
 
-CXMLNode* CXMLNode::GetNode(const char* path) {
-  if (!path) return this;
-  if (m_pName && std::strcmp(path, m_pName) == 0) return this;
-  char component[kMaxComponent + 1];
-  CXMLNode* cur = this;
-  const char* rest = path;
-  while (rest) {
-    int index = 0;
-    if (!NextComponent(rest, component, &index)) return nullptr;
-    if (!cur->m_pChild) return nullptr;
-    int last = 0;
-    cur = cur->m_pChild->FindBratNode(component, &index, &last);
-    if (!cur) return nullptr;
-  }
-  return cur;
-}
+CXMLNode* CXMLNode::GetNode(const char* path) { return WalkPath(this, path, false); }
 
-CXMLNode* CXMLNode::SetNode(const char* path) {
-  if (!path) return this;
-  if (m_pName && std::strcmp(path, m_pName) == 0) return this;
-  char component[kMaxComponent + 1];
-  CXMLNode* cur = this;
-  const char* rest = path;
-  while (rest) {
-    int index = 0;
-    if (!NextComponent(rest, component, &index)) return nullptr;
-    int last = 0;
-    CXMLNode* found = cur->m_pChild ? cur->m_pChild->FindBratNode(component, &index, &last) : nullptr;
-    if (!found) {
-      int have = CountNamed(cur, component);
-      if (have > index) return nullptr;  // hidden by a "send" attribute
-      for (; have <= index; ++have) found = cur->AddNode(component);
-    }
-    cur = found;
-  }
-  return cur;
-}
+CXMLNode* CXMLNode::SetNode(const char* path) { return WalkPath(this, path, true); }
 
 CXMLNode* CXMLNode::AddNode(const char* name) {
   CXMLNode* node = NewNode(m_pShared, name, false);

@@ -16,17 +16,6 @@ namespace {
 // The engine formats its error texts into a buffer of this size.
 constexpr size_t kErrorTextChars = 1024;
 
-class Hold {
- public:
-  explicit Hold(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
-  ~Hold() { LeaveCriticalSection(cs_); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CRITICAL_SECTION* cs_;
-};
-
 }  // namespace
 
 CInet3DPool::CInet3DPool() {
@@ -92,7 +81,7 @@ unsigned CInet3DPool::ThreadLoadFile(int index) {
   while (s.run.load() && !IsThreadStopRequested()) {
     CQueueItem* item = nullptr;
     {
-      Hold hold(&s.lock);
+      CCriticalSectionHold hold(&s.lock);
       m_WorkQueue.Pop_front(&item, 0);
       s.current = item;
     }
@@ -128,7 +117,7 @@ int CInet3DPool::LoadQueueItem(CQueueItem* item, int index) {
   // Under the slot's lock, so that a withdrawal either sees the item still
   // current (and this sees the withdrawal) or finds it in the done queue.
   // A withdrawn item, or one whose thread was stopped, ends without a report.
-  Hold hold(&s.lock);
+  CCriticalSectionHold hold(&s.lock);
   if (s.run.load() && item->m_nKind.load() != OBJECT_WITHDRAWN) {
     if (rc == 0) {
       m_DoneQueue.Push_back(item, 0);
@@ -224,7 +213,7 @@ void CInet3DPool::DumpObject(void* object) {
   while (m_WorkQueue.Pop_Object(object, &out, 1)) {
   }
   for (Slot& s : m_slots) {
-    Hold hold(&s.lock);
+    CCriticalSectionHold hold(&s.lock);
     if (s.current && static_cast<void*>(s.current->m_pLoadable) == object) {
       s.current->m_nKind.store(OBJECT_WITHDRAWN);
       s.http.Abort();

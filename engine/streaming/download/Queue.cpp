@@ -2,21 +2,6 @@
 
 #include <vector>
 
-namespace {
-
-class Hold {
- public:
-  explicit Hold(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
-  ~Hold() { LeaveCriticalSection(cs_); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CRITICAL_SECTION* cs_;
-};
-
-}  // namespace
-
 CQueue::CQueue() : CQueue(1, 500) {}
 
 CQueue::CQueue(int blocks, int blockSize)
@@ -32,24 +17,24 @@ CQueue::~CQueue() {
 }
 
 int CQueue::IsEmpty() {
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   return m_nFront == -1 ? 1 : 0;
 }
 
 int CQueue::GetSize() {
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   return m_nCount;
 }
 
 int CQueue::GetCapacity() {
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   return m_nBlocks * m_nBlockSize;
 }
 
 // Called with the lock held: one more block, the items moved in order to the
 // start of the new array.
 void CQueue::DoubleThisQueue() {
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   int capacity = m_nBlocks * m_nBlockSize;
   std::vector<CQueueItem*> items;
   items.reserve(size_t(m_nCount));
@@ -68,7 +53,7 @@ void CQueue::DoubleThisQueue() {
 }
 
 void CQueue::Push_back(CQueueItem* item, int copy) {
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   int capacity = m_nBlocks * m_nBlockSize;
   if ((m_nBack + 1) % capacity == m_nFront) {
     DoubleThisQueue();
@@ -95,7 +80,7 @@ void CQueue::Deliver(CQueueItem* item, CQueueItem** out, int copy) {
 }
 
 void CQueue::Pop_front(CQueueItem** out, int copy) {
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   CQueueItem* item = nullptr;
   if (m_nFront != -1) {
     item = m_pItems[m_nFront];
@@ -112,7 +97,7 @@ void CQueue::Pop_front(CQueueItem** out, int copy) {
 
 int CQueue::Pop_Object(void* object, CQueueItem** out, int copy) {
   if (!object) return 0;
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   if (m_nFront == -1) return 0;
   int capacity = m_nBlocks * m_nBlockSize;
   for (int i = m_nFront;; i = (i + 1) % capacity) {
@@ -142,7 +127,7 @@ int CQueue::Pop_Object(void* object, CQueueItem** out, int copy) {
 void CQueue::DeleteItem(CQueueItem* item) { delete item; }
 
 void CQueue::Clear() {
-  Hold hold(&m_cs);
+  CCriticalSectionHold hold(&m_cs);
   CQueueItem scratch;
   CQueueItem* p = &scratch;
   while (m_nFront != -1) Pop_front(&p, 1);

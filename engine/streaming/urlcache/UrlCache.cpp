@@ -34,17 +34,6 @@ struct CacheState {
 
 std::atomic<CacheState*> g_cache{nullptr};
 
-class Hold {
- public:
-  explicit Hold(CacheState* c) : c_(c) { EnterCriticalSection(&c_->lock); }
-  ~Hold() { LeaveCriticalSection(&c_->lock); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CacheState* c_;
-};
-
 // --- little-endian fields of the summary file ---
 
 void PutI32(unsigned char* p, int32_t v) {
@@ -372,7 +361,7 @@ int BVUninitCache() {
   if (!c) return -1;
   int rc;
   {
-    Hold hold(c);
+    CCriticalSectionHold hold(&c->lock);
     // Written at every close: the summary was deleted at opening, and a
     // cache without one is emptied at the next opening.
     rc = UpdateCacheSum(c);
@@ -400,7 +389,7 @@ int BVGetCacheFileName(const char* url, char* out, int outSize, DWORD* digestOut
 int BVIsFileInCache(const char* url) {
   CacheState* c = g_cache.load();
   if (!c || !url) return 0;
-  Hold hold(c);
+  CCriticalSectionHold hold(&c->lock);
   UrlName n = NameOf(url);
   std::vector<char> name(c->folder.size() + 64);
   if (!FormatName(c->folder, n.digest, n.ext, n.extLen, name.data(), name.size())) return 0;
@@ -421,7 +410,7 @@ int BVIsFileInCache(const char* url) {
 int BVUpdateFileMetaData(bvFileData* file) {
   CacheState* c = g_cache.load();
   if (!c || !UsableDescription(file)) return -1;
-  Hold hold(c);
+  CCriticalSectionHold hold(&c->lock);
   return UpdateFileMetaDataLocked(c, file);
 }
 
@@ -432,7 +421,7 @@ int BVMoveFileToCache(const char* tempPath, bvFileData* file) {
     IOFILE::Delete(tempPath);
     return -1;
   }
-  Hold hold(c);
+  CCriticalSectionHold hold(&c->lock);
   UrlName n = NameOf(file->url);
   std::vector<char> name(c->folder.size() + 64);
   if (!FormatName(c->folder, n.digest, n.ext, n.extLen, name.data(), name.size()) ||
@@ -494,7 +483,7 @@ int64_t bvGetCurrentTime() {
 int BVGetTotalSize(int64_t* total) {
   CacheState* c = g_cache.load();
   if (!c || !total) return -1;
-  Hold hold(c);
+  CCriticalSectionHold hold(&c->lock);
   *total = c->total;
   return 0;
 }
@@ -502,7 +491,7 @@ int BVGetTotalSize(int64_t* total) {
 int BVCopyRecords(bvMetaFileData* records) {
   CacheState* c = g_cache.load();
   if (!c || !records) return -1;
-  Hold hold(c);
+  CCriticalSectionHold hold(&c->lock);
   std::memcpy(static_cast<void*>(records), c->records.data(),
               sizeof(bvMetaFileData) * kBVCacheRecordCount);
   return 0;

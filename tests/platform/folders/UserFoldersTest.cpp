@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -21,40 +19,13 @@ unsigned ModeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-// Keeps the variables that the tests change and puts them back afterwards.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (const char* name : kNames) {
-      const char* v = std::getenv(name);
-      values_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-    }
-  }
-  ~SavedEnvironment() {
-    for (size_t i = 0; i < std::size(kNames); ++i) {
-      if (values_[i])
-        ::setenv(kNames[i], values_[i]->c_str(), 1);
-      else
-        ::unsetenv(kNames[i]);
-    }
-  }
-  static constexpr const char* kNames[] = {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "TMPDIR",
-                                           "XDG_RUNTIME_DIR", "ORVANDEL_RESOURCES"};
-
- private:
-  std::vector<std::optional<std::string>> values_;
-};
-
 class UserFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home = dir.file("home");
-    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-    ::setenv("HOME", home.c_str(), 1);
-    for (const char* v : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "TMPDIR", "XDG_RUNTIME_DIR", "ORVANDEL_RESOURCES"})
-      ::unsetenv(v);
+    ASSERT_TRUE(orvtest::UseTempHome(home));
   }
-  SavedEnvironment saved;  // restored after the folder is gone
+  orvtest::SavedEnvironment saved;  // restored after the folder is gone
   orvtest::TempDir dir;
   std::string home;
 };

@@ -6,12 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -31,43 +29,16 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Keeps the variables that the tests change and puts them back afterwards.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (const char* name : kNames) {
-      const char* v = std::getenv(name);
-      values_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-    }
-  }
-  ~SavedEnvironment() {
-    for (size_t i = 0; i < std::size(kNames); ++i) {
-      if (values_[i])
-        ::setenv(kNames[i], values_[i]->c_str(), 1);
-      else
-        ::unsetenv(kNames[i]);
-    }
-  }
-  static constexpr const char* kNames[] = {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "TMPDIR",
-                                           "XDG_RUNTIME_DIR", "ORVANDEL_RESOURCES"};
-
- private:
-  std::vector<std::optional<std::string>> values_;
-};
-
 // Points HOME, the XDG folders and the fallback root into a temporary folder
 // and clears the variables that would lead elsewhere.
 class FoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home = dir.file("home");
-    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ASSERT_TRUE(orvtest::UseTempHome(home));
     fallbackRoot = dir.file("tmp");
     ASSERT_EQ(::mkdir(fallbackRoot.c_str(), 01777), 0);
     ASSERT_EQ(::chmod(fallbackRoot.c_str(), 01777), 0);
-    ::setenv("HOME", home.c_str(), 1);
-    for (const char* v : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "TMPDIR", "XDG_RUNTIME_DIR", "ORVANDEL_RESOURCES"})
-      ::unsetenv(v);
     SetPosixTempRoot(fallbackRoot.c_str());
     fallback = fallbackRoot + "/Orvandel-" + posix_get_user_name();
   }
@@ -81,7 +52,7 @@ class FoldersTest : public ::testing::Test {
     return out.substr(0, static_cast<size_t>(n));
   }
 
-  SavedEnvironment saved;  // restored after the folder is gone
+  orvtest::SavedEnvironment saved;  // restored after the folder is gone
   orvtest::TempDir dir;
   std::string home, fallbackRoot, fallback;
 };

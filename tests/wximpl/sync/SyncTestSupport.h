@@ -4,18 +4,12 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/Poll.h"
+
 namespace synctest {
 
-// Polls cond every millisecond until it holds or the bound passes.
-template <class Cond>
-bool PollUntil(Cond cond, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+// Polls cond every millisecond until it holds or the bound (20 s) passes.
+using orvtest::PollUntil;
 
 // Like PollUntil, yielding instead of sleeping: for checks made many times a test.
 template <class Cond>

@@ -60,6 +60,15 @@ const ResultBasis& Results() {
 inline int Limit(int k) { return k == 0 ? 2047 : 1023; }
 inline int Clamp(int v, int limit) { return v < -limit ? -limit : (v > limit ? limit : v); }
 
+// The coded values of a block (zigzag order, clamped to their limits) as the
+// decoder dequantises them for the inverse transform.
+void DequantiseCoded(const MMXJpeg& decoder, const int* coded, int index, short* t) {
+  short coefficients[64];
+  for (int k = 0; k < 64; ++k)
+    coefficients[MMXJpeg::jpeg_natural_order[k]] = static_cast<short>(Clamp(coded[k], Limit(k)));
+  decoder.Dequantise(coefficients, index & 1, t);
+}
+
 // The decoder's dequantised value of a coefficient.
 inline int Dequantised(float factor, int c) {
   return static_cast<short>(static_cast<int>(factor * static_cast<float>(c)));
@@ -186,20 +195,14 @@ std::vector<uint8_t> CPieceEncoder::CodePiece(const int* coded, int index, int* 
 }
 
 void CPieceEncoder::Reconstruct(const int* coded, int index, short* samples) const {
-  short coefficients[64];
-  for (int k = 0; k < 64; ++k)
-    coefficients[MMXJpeg::jpeg_natural_order[k]] = static_cast<short>(Clamp(coded[k], Limit(k)));
   short t[64];
-  m_decoder.Dequantise(coefficients, index & 1, t);
+  DequantiseCoded(m_decoder, coded, index, t);
   MMXJpeg::AAN_IDCTBlock_INT(t, samples);
 }
 
 void CPieceEncoder::RawReconstruct(const int* coded, int index, int* raw) const {
-  short coefficients[64];
-  for (int k = 0; k < 64; ++k)
-    coefficients[MMXJpeg::jpeg_natural_order[k]] = static_cast<short>(Clamp(coded[k], Limit(k)));
   short t[64];
-  m_decoder.Dequantise(coefficients, index & 1, t);
+  DequantiseCoded(m_decoder, coded, index, t);
   MMXJpeg::AAN_IDCTBlock_Raw(t, raw);
 }
 

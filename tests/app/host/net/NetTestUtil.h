@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/host/net/IDQNet.h"
+#include "tests/support/Poll.h"
 
 namespace nettest {
 
@@ -42,15 +43,10 @@ inline FetchResult Fetch(IDQNet* net, const std::string& url, size_t chunk = 409
   return result;
 }
 
-// Polls `condition` until it holds or `limit` passes; true when it held.
+// Polls `condition` every 2 ms until it holds or `limit` passes; true when it held.
 inline bool PollUntil(const std::function<bool()>& condition,
                       std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return orvtest::PollUntil(condition, limit, std::chrono::milliseconds(2));
 }
 
 // Removes every proxy variable libcurl or the settings would read.

@@ -1,4 +1,4 @@
-// Shared data for the block codec tests: the demo's earth image, synthetic
+// Shared data for the block codec tests: libjpeg's own result, synthetic
 // terrain, and pieces and units built bit by bit.
 #pragma once
 
@@ -7,17 +7,6 @@
 #include <vector>
 
 namespace codectest {
-
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // three bytes per pixel, rows of width pixels
-};
-
-constexpr const char* kEarthPath = "/usr/share/xplanet/images/earth.jpg";
-
-// Reads a JPEG file with libjpeg; an empty image when it cannot be read.
-RgbImage LoadJpeg(const char* path);
 
 // A 64x64 crop coded as a baseline JPEG with libjpeg at `quality` (2:1
 // chroma both ways) and decoded again: libjpeg-turbo's own result.

@@ -11,12 +11,13 @@
 #include "engine/streaming/codec/Block16.h"
 #include "engine/streaming/codec/MMXJpeg.h"
 #include "tests/engine/streaming/codec/CodecTestData.h"
+#include "tests/support/image/JpegImage.h"
 #include "tools/mpt/codec/BlockEncoder.h"
 #include "tools/mpt/codec/PieceEncoder.h"
 
 namespace {
 
-using codectest::RgbImage;
+using orvtest::RgbImage;
 
 TEST(CodecRoundTrip, RandomBlocksAtQuality100WithinTwo) {
   std::mt19937 rng(3);
@@ -105,8 +106,8 @@ double Psnr(double squared, double samples) { return 10.0 * std::log10(255.0 * 2
 // is held against libjpeg-turbo's result for the same crop, and the crops
 // together must pass 30 dB.
 TEST(CodecRoundTrip, EarthCropsAtQuality75) {
-  RgbImage image = codectest::LoadJpeg(codectest::kEarthPath);
-  if (image.rgb.empty()) GTEST_SKIP() << codectest::kEarthPath << " is missing";
+  RgbImage image = orvtest::LoadJpeg(orvtest::kEarthPath);
+  if (image.rgb.empty()) GTEST_SKIP() << orvtest::kEarthPath << " is missing";
   mpt::CBlockEncoder encoder(75);
   Block16 decoder(nullptr);
   decoder.SetJpegQuality(75);

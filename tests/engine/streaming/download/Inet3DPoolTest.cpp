@@ -14,20 +14,11 @@
 #include <vector>
 
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/support/Poll.h"
 #include "tests/support/fakenet/FakeNet.h"
 
 namespace orvtest {
 namespace {
-
-// Polls cond with a bound; true when it held in time.
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 struct Report {
   void* loadable;
@@ -127,7 +118,7 @@ TEST_F(Inet3DPoolTest, FiveItemsGoThroughFourThreadsNearestFirst) {
   EXPECT_EQ(pool_->WorkQueue().GetSize(), 1);
 
   net_.Release();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 5; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 5; }));
   EXPECT_TRUE(pool_->WorkQueue().IsEmpty());
   std::vector<std::string> done = DoneFiles();
   EXPECT_EQ(std::set<std::string>(done.begin(), done.end()),
@@ -141,15 +132,15 @@ TEST_F(Inet3DPoolTest, ThreadsEndAfterFiftyIdlePollsAndStartAgainOnDemand) {
   UrlFileTimes().sleep = &CountingSleep;
   g_idlePolls = 0;
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->RunningThreads() == 0; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->RunningThreads() == 0; }));
   EXPECT_EQ(g_idlePolls.load(), 4 * 50);
 
   net_.Serve("http://h/d/late.x", "late");
   Work("http://h/d", "late.x", 1);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
   EXPECT_EQ(DoneFiles(), std::vector<std::string>{"late.x"});
-  ASSERT_TRUE(WaitUntil([&] { return pool_->RunningThreads() == 0; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->RunningThreads() == 0; }));
 }
 
 // Work that arrives while every thread makes its last idle poll is not
@@ -177,7 +168,7 @@ TEST_F(Inet3DPoolTest, WorkArrivingAtTheLastIdlePollIsStillDone) {
   g_arrived = 0;
   g_atLastArrival = [this] { Work("http://h/d", "edge.x", 1); };
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
   EXPECT_EQ(DoneFiles(), std::vector<std::string>{"edge.x"});
 }
 
@@ -207,7 +198,7 @@ TEST_F(Inet3DPoolTest, DestroyAbortsABlockedTransfer) {
   net_.Serve("http://h/d/after.x", "after");
   Work("http://h/d", "after.x", 4);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
 }
 
 // A download cut off part-way leaves nothing in the cache, reports the
@@ -219,7 +210,7 @@ TEST_F(Inet3DPoolTest, CutOffDownloadIsReportedAndFetchedAgain) {
   net_.SetReply("http://h/dir/a.x", cut);
   Work("http://h/dir", "a.x", 7);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return Reports().size() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return Reports().size() == 1; }));
   Report r = Reports()[0];
   EXPECT_EQ(r.loadable, Object(7));
   EXPECT_EQ(r.result, kDownloadError);
@@ -241,7 +232,7 @@ TEST_F(Inet3DPoolTest, CutOffDownloadIsReportedAndFetchedAgain) {
   int before = net_.GetCount("http://h/dir/a.x");
   Work("http://h/dir", "a.x", 7);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
   EXPECT_GT(net_.GetCount("http://h/dir/a.x"), before);
   EXPECT_TRUE(BVIsFileInCache("http://h/dir/a.x"));
   EXPECT_EQ(ReadFile(PathOf("http://h/dir/a.x")), std::string(30000, 'c'));
@@ -251,12 +242,12 @@ TEST_F(Inet3DPoolTest, CachedFileOfACheckingRequestNeedsNoTransfer) {
   net_.Serve("http://h/d/c.x", "cached");
   Work("http://h/d", "c.x", 1);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
   DoneFiles();
   int gets = net_.TotalGets();
   Work("http://h/d", "c.x", 2, OBJECT_CHECK_CACHE);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
   EXPECT_EQ(net_.TotalGets(), gets);
 }
 
@@ -266,7 +257,7 @@ TEST_F(Inet3DPoolTest, SchemeAndPortOfTheFolderUrlReachTheRequest) {
   Work("HTTPS://h/dir", "a.x", 1);
   Work("http://h:8080/dir", "b.x", 2);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 2; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 2; }));
   EXPECT_EQ(Fetched(), (std::set<std::string>{"https://h/dir/a.x", "http://h:8080/dir/b.x"}));
 }
 
@@ -288,11 +279,11 @@ TEST_F(Inet3DPoolTest, WithdrawnObjectLeavesEveryQueue) {
   pool_->DumpObject(Object(1));
   EXPECT_EQ(pool_->RequestQueue().GetSize(), 1);
   EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
-  ASSERT_TRUE(WaitUntil([&] { return net_.Waiting() == 0; }));
+  ASSERT_TRUE(PollUntil([&] { return net_.Waiting() == 0; }));
 
   Work("http://h/d", "other.x", 2);
   pool_->ExecutePool();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
   EXPECT_EQ(DoneFiles(), std::vector<std::string>{"other.x"});
   EXPECT_TRUE(Reports().empty());
   EXPECT_FALSE(BVIsFileInCache("http://h/d/gone.x"));
@@ -310,7 +301,7 @@ TEST_F(Inet3DPoolTest, WithdrawalRacingTheThreadsLeavesNoTrace) {
     pool_->DumpObject(Object(object));
     ASSERT_TRUE(pool_->DoneQueue().IsEmpty()) << object;
   }
-  ASSERT_TRUE(WaitUntil([&] { return pool_->RunningThreads() == 0; }));
+  ASSERT_TRUE(PollUntil([&] { return pool_->RunningThreads() == 0; }));
   EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
   EXPECT_TRUE(pool_->WorkQueue().IsEmpty());
   EXPECT_TRUE(Reports().empty());

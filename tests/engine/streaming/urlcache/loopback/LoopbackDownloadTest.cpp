@@ -11,18 +11,15 @@
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/support/Poll.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 
 namespace orvtest {
 namespace {
 
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 30000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+// Polls cond every 2 ms for up to 30 s: a transfer over the loopback server.
+bool WaitUntil(const std::function<bool()>& cond) {
+  return PollUntil(cond, std::chrono::seconds(30), std::chrono::milliseconds(2));
 }
 
 std::string Body(size_t n) {
