@@ -1,0 +1,228 @@
+#include "engine/streaming/request/RequestList.h"
+
+#include "engine/streaming/diskcache/CacheDisk.h"
+#include "engine/streaming/manager/BlockManagerLink.h"
+#include "engine/streaming/pool/BlockPool.h"
+
+namespace {
+constexpr int kSlotsPerLevel = 64;
+constexpr int kMaxLevels = 32;
+constexpr long long kRootScore = 100000;
+}  // namespace
+
+CRequestList::CRequestList() = default;
+
+CRequestList::~CRequestList() {
+  Destroy();
+  m_pManager = nullptr;
+}
+
+void CRequestList::FreeSlot(tRequestSlot& s) { s = tRequestSlot(); }
+
+void CRequestList::Init(int levels, unsigned int value, IBlockManagerLink* manager) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  m_Slots.clear();
+  m_nLevels = levels >= 0 && levels <= kMaxLevels ? levels : 0;
+  m_nSlots = m_nLevels * kSlotsPerLevel;
+  m_Slots.resize(static_cast<size_t>(m_nSlots));
+  m_nRequestCount = 0;
+  m_nValue = value;
+  m_pManager = manager;
+}
+
+void CRequestList::Destroy() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  m_Slots.clear();
+  m_Slots.shrink_to_fit();
+  m_nSlots = 0;
+  m_nLevels = 0;
+}
+
+int CRequestList::SlotOf(int x, int y, int level) const {
+  if (level < 0 || level >= m_nLevels) return -1;
+  return (x & 7) + ((y & 7) << 3) + level * kSlotsPerLevel;
+}
+
+int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask, bool box, int frame,
+                            int importance) {
+  if (box && (sub < 0 || sub >= 16)) return -1;
+  std::lock_guard<std::mutex> lock(m_Lock);
+  const int slot = SlotOf(x, y, level);
+  if (slot < 0) return -1;
+  tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];
+  if (s.nX != x || s.nY != y || s.nLevel != level) {
+    // Another block takes the slot over; the stamps and the importance
+    // already there stay and are combined with the new ones.
+    s.nX = x;
+    s.nY = y;
+    s.nLevel = level;
+  }
+  s.nFree = 0;
+  if (s.nFrame < frame) s.nFrame = frame;
+  if (s.nImportance < importance) s.nImportance = importance;
+  if (box) {
+    if (s.nStamps[sub] < frame) s.nStamps[sub] = frame;
+  } else {
+    for (int b = 0; b < 16; ++b)
+      if (mask & (1u << b)) s.nStamps[b] = frame;
+  }
+  return slot;
+}
+
+int CRequestList::AddBox(int x, int y, int level, int sub, int frame, int importance) {
+  return AddLocked(x, y, level, sub, 0, true, frame, importance);
+}
+
+int CRequestList::AddMask(int x, int y, int level, unsigned int mask, int frame, int importance) {
+  return AddLocked(x, y, level, 0, mask, false, frame, importance);
+}
+
+int CRequestList::GetMaxImportant(int frameBound) {
+  struct Candidate {
+    int slot, x, y, level, importance;
+  };
+  std::vector<Candidate> candidates;
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (int i = 0; i < m_nSlots; ++i) {
+      const tRequestSlot& s = m_Slots[static_cast<size_t>(i)];
+      if (s.nFree == 0 && s.nFrame >= frameBound) candidates.push_back({i, s.nX, s.nY, s.nLevel, s.nImportance});
+    }
+  }
+  if (candidates.empty()) return -1;
+
+  // What the disk holds goes to the memory pool before anything is fetched;
+  // the cache is asked without the list's lock.
+  if (m_pManager) {
+    if (CacheDisk* cache = m_pManager->GetDiskCache()) {
+      for (const Candidate& c : candidates) cache->ReadFromDiskCache(c.x, c.y, c.level, 0xFFFF, 0);
+    }
+  }
+
+  IBlockManagerLink* link = GetBlockManagerLink();
+  const long long levels = link ? link->GetLevelCount() : 0;
+  int best = -1;
+  long long bestScore = 0;
+  for (const Candidate& c : candidates) {
+    const long long score =
+        c.level == 0 ? kRootScore : levels + 5LL * c.importance - 4LL * c.level;
+    if (score > bestScore) {
+      bestScore = score;
+      best = c.slot;
+    }
+  }
+  return best;
+}
+
+unsigned int CRequestList::GetMaxPriorityBoxes(int slot, int frameBound) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  if (slot < 0 || slot >= m_nSlots) return 0;
+  tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];
+  unsigned int mask = 0;
+  const long long bound = static_cast<long long>(frameBound) - 1;
+  for (int b = 0; b < 16; ++b) {
+    if (s.nStamps[b] >= bound) {
+      mask |= 1u << b;
+      s.nStamps[b] = 0;
+    }
+  }
+  s.nFrame = 1;
+  return mask;
+}
+
+void CRequestList::Remove(int slot) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  if (slot < 0 || slot >= m_nSlots) return;
+  FreeSlot(m_Slots[static_cast<size_t>(slot)]);
+}
+
+void CRequestList::RemoveList() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  for (tRequestSlot& s : m_Slots) FreeSlot(s);
+  m_nRequestCount = 0;
+}
+
+int CRequestList::IsMaskInList(int x, int y, int level, int /*flag*/) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  for (int i = 0; i < m_nSlots; ++i) {
+    const tRequestSlot& s = m_Slots[static_cast<size_t>(i)];
+    if (s.nFree == 0 && s.nX == x && s.nY == y && s.nLevel == level) return i;
+  }
+  return -1;
+}
+
+int CRequestList::GetSlot(int slot, tRequestSlot* out) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  if (slot < 0 || slot >= m_nSlots) return 0;
+  if (out) *out = m_Slots[static_cast<size_t>(slot)];
+  return 1;
+}
+
+int CRequestList::GetRequest(int slot, int* x, int* y, int* level, int* importance) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  if (slot < 0 || slot >= m_nSlots) return 0;
+  const tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];
+  if (s.nFree != 0) return 0;
+  if (x) *x = s.nX;
+  if (y) *y = s.nY;
+  if (level) *level = s.nLevel;
+  if (importance) *importance = s.nImportance;
+  return 1;
+}
+
+int CRequestList::GetRequestCount() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return m_nRequestCount;
+}
+
+int CRequestList::CheckRequestsForAllLevels() {
+  IBlockManagerLink* manager = m_pManager;
+  if (!manager) return 1;
+  const int minFrame = manager->GetMinimumFrame();
+  const bool masks = manager->GetUseSubBlockMasks() != 0;
+  CBlockPool* pool = manager->GetMapPool(0);
+
+  struct Request {
+    int x, y, level, importance;
+    unsigned int bits;
+  };
+  std::vector<Request> requests;
+  {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (const tRequestSlot& s : m_Slots) {
+      if (s.nFree != 0 || s.nFrame < minFrame) continue;
+      unsigned int bits = 0xFFFF;
+      if (masks) {
+        bits = 0;
+        for (int b = 0; b < 16; ++b)
+          if (s.nStamps[b] >= minFrame) bits |= 1u << b;
+      }
+      requests.push_back({s.nX, s.nY, s.nLevel, s.nImportance, bits});
+    }
+  }
+
+  for (Request r : requests) {
+    const int startLevel = r.level;
+    while (r.level > 0 && r.bits != 0 && !manager->IsNotExist(r.x, r.y, r.level)) {
+      unsigned int fatherBits = 0;
+      for (int s = 0; s < 16; ++s) {
+        if (!(r.bits & (1u << s))) continue;
+        const int column = 2 * (r.x & 1) + ((s & 3) >> 1);
+        const int row = 2 * (r.y & 1) + ((s >> 2) >> 1);
+        const int fatherSub = column + 4 * row;
+        if (!pool || pool->GetBlockIndexBox(r.x >> 1, r.y >> 1, r.level - 1, fatherSub, 0) < 0)
+          fatherBits |= 1u << fatherSub;
+      }
+      // A complete father ends the walk: the request goes to the coarsest
+      // block that still misses sub-blocks.
+      if (fatherBits == 0) break;
+      if (!masks) fatherBits = 0xFFFF;
+      r.x >>= 1;
+      r.y >>= 1;
+      r.level -= 1;
+      r.bits = fatherBits;
+    }
+    if (r.level < startLevel && r.bits != 0) AddMask(r.x, r.y, r.level, r.bits, minFrame, r.importance);
+  }
+  return 1;
+}
