@@ -32,6 +32,11 @@ void FakeNet::SetReply(const std::string& url, FakeReply reply) {
   cv_.notify_all();
 }
 
+void FakeNet::SetFallback(Fallback fallback) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fallback_ = std::move(fallback);
+}
+
 void FakeNet::Remove(const std::string& url) {
   std::lock_guard<std::mutex> lock(mutex_);
   replies_.erase(url);
@@ -134,6 +139,9 @@ int32_t FakeNet::get_url(DQNET_HANDLE handle, const char* url) {
   ++counts_[url];
   requests_.push_back(url);
   auto r = replies_.find(url);
+  if (r == replies_.end() && fallback_) {
+    if (std::optional<FakeReply> made = fallback_(url)) r = replies_.emplace(url, std::move(*made)).first;
+  }
   if (r != replies_.end() && r->second.getUrlResult != DQNET_OK) return r->second.getUrlResult;
   Transfer& t = it->second;
   t.started = true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -45,6 +46,11 @@ class FakeNet final : public IDQNet {
   // The reply of a URL that is not in the table (default: fails with
   // DQNET_UNREACHABLE at the first read, as a 404 does).
   int32_t unknownUrlCode = DQNET_UNREACHABLE;
+  // Answers URLs that are not in the table (for requests whose URL cannot
+  // be known in advance): get_url calls it, under the fake's lock (so it must
+  // not call the fake), and a reply it gives joins the table for that URL.
+  using Fallback = std::function<std::optional<FakeReply>(const std::string& url)>;
+  void SetFallback(Fallback fallback);
 
   // --- latches over every URL ---
   // Busy: every read waits (before delivering anything) until Release().
@@ -91,6 +97,7 @@ class FakeNet final : public IDQNet {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::map<std::string, FakeReply> replies_;
+  Fallback fallback_;
   std::map<DQNET_HANDLE, Transfer> handles_;
   DQNET_HANDLE nextHandle_ = 1;
   bool busy_ = false;

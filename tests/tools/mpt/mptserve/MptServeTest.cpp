@@ -1,0 +1,234 @@
+// mptserve: the request parsing and answers of its handler, and the
+// executable as the demo and the tests start it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/host/net/CurlDQNet.h"
+#include "engine/streaming/net/HeaderCoder.h"
+#include "engine/streaming/net/MptNetClient.h"
+#include "engine/streaming/net/MptNetInterface.h"
+#include "engine/streaming/net/NetProtocol.h"
+#include "tests/engine/streaming/net/support/NetTestDatabase.h"
+#include "tests/support/TempDir.h"
+#include "tools/mpt/mptserve/MptServeHandler.h"
+#include "tools/mpt/mptserve/MptServer.h"
+
+namespace {
+
+TEST(MptServeHandlerTest, TargetsSplitIntoCommandAndFields) {
+  struct Case {
+    const char* target;
+    bool ok;
+    int command;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"/92?a%20b.mpt?1F?ffffffff?10003?uid=10?ver=873?mg=x?proxy=1", true, 0x92,
+       {"a b.mpt", "1F", "ffffffff", "10003", "uid=10", "ver=873", "mg=x"}},
+      {"/99?proxy=1", true, 0x99, {}},
+      {"/ 5?x", true, 5, {"x"}},
+      {"/95", true, 0x95, {}},
+      {"/zz?a", false, -1, {}},
+      {"/123?a", false, -1, {}},
+      {"95?a", false, -1, {}},
+      {"", false, -1, {}},
+  };
+  for (const Case& c : cases) {
+    MptServeRequest request;
+    EXPECT_EQ(c.ok, CMptServeHandler::ParseTarget(c.target, &request)) << c.target;
+    EXPECT_EQ(c.command, request.command) << c.target;
+    if (c.ok) {
+      EXPECT_EQ(c.fields, request.fields) << c.target;
+    }
+  }
+}
+
+class MptServeHandlerAnswers : public ::testing::Test {
+ protected:
+  MptServeHandlerAnswers() {
+    db = nettest::WriteTestDatabase(dir.path(), "sample.mpt");
+    options.dir = dir.path();
+  }
+  orvtest::TempDir dir;
+  nettest::TestDatabase db;
+  MptServeOptions options;
+};
+
+TEST_F(MptServeHandlerAnswers, RefusesNamesOutsideTheFolderAndUnknownRequests) {
+  CMptServeHandler handler(options);
+  std::string body;
+  char pos[32];
+  std::snprintf(pos, sizeof(pos), "%llX", db.Root().pos);
+  EXPECT_EQ(200, handler.Answer(std::string("/92?sample.mpt?") + pos + "?0?10000?proxy=1", &body));
+  for (const std::string name : {"../sample.mpt", "/etc/passwd", "a/../sample.mpt", "missing.mpt", "",
+                                  "./sample.mpt", "sub\\sample.mpt"}) {
+    EXPECT_EQ(404, handler.Answer("/92?" + name + "?" + pos + "?0?10000?proxy=1", &body)) << name;
+  }
+  // Positions that name no block, masks that are not numbers.
+  EXPECT_EQ(404, handler.Answer("/92?sample.mpt?3?0?10000", &body));
+  EXPECT_EQ(404, handler.Answer("/92?sample.mpt?FFFFFFFFFF?0?10000", &body));
+  EXPECT_EQ(404, handler.Answer(std::string("/92?sample.mpt?") + pos + "1?0?10000", &body));
+  EXPECT_EQ(400, handler.Answer("/92?sample.mpt?xyz?0?10000", &body));
+  EXPECT_EQ(400, handler.Answer("/92?sample.mpt", &body));
+  // Requests this server does not serve, and a broken header request.
+  EXPECT_EQ(404, handler.Answer("/91?sample.mpt?x?0?369?guid=0-0", &body));
+  EXPECT_EQ(404, handler.Answer("/84?sample.mpt?8", &body));
+  EXPECT_EQ(400, handler.Answer("/95?notscrambled", &body));
+  EXPECT_EQ(400, handler.Answer("/nonsense", &body));
+  EXPECT_EQ(1, handler.CountOf(mptnet::kCmdOldHeader));
+  EXPECT_EQ(1 + 7 + 5 + 2 + 2, handler.Total());
+}
+
+TEST_F(MptServeHandlerAnswers, BlockRepliesFollowTheMask) {
+  CMptServeHandler handler(options);
+  char pos[32];
+  std::snprintf(pos, sizeof(pos), "%llX", db.Root().pos);
+  std::string body;
+  ASSERT_EQ(200, handler.Answer(std::string("/92?sample.mpt?") + pos + "?0?10001", &body));
+  ASSERT_GE(body.size(), 8u);
+  EXPECT_EQ(std::string(2, '\0'), body.substr(6, 2));  // no block message
+  EXPECT_EQ(size_t(6 + 2 + 96) + db.Root().side.size() + db.Root().subs[0].size(), body.size());
+  EXPECT_EQ(db.Root().side, body.substr(6 + 2 + 96, db.Root().side.size()));
+  ASSERT_EQ(200, handler.Answer(std::string("/92?sample.mpt?") + pos + "?0?A000", &body));
+  EXPECT_EQ(db.Root().subs[13] + db.Root().subs[15], body.substr(8));
+  ASSERT_EQ(200, handler.Answer("/99?uid=beef", &body));
+  EXPECT_EQ(8u, body.size());
+  ASSERT_EQ(1u, handler.Disconnected().size());
+  EXPECT_EQ(0xBEEFu, handler.Disconnected()[0]);
+}
+
+// The executable, started as the demo starts it.
+class MptServeProcess : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (out) std::fclose(out);
+  }
+
+  // Starts mptserve with args; reads its first line of output.
+  std::string Start(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      std::vector<char*> argv;
+      std::string program = MPTSERVE_PATH;
+      argv.push_back(program.data());
+      std::vector<std::string> copy = args;
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out = fdopen(fds[0], "r");
+    char line[256] = {};
+    if (!std::fgets(line, sizeof(line), out)) return "";
+    return line;
+  }
+
+  int Wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  orvtest::TempDir dir;
+  pid_t pid = -1;
+  FILE* out = nullptr;
+};
+
+TEST_F(MptServeProcess, ServesTheHeaderAndStopsOnSignal) {
+  nettest::WriteTestDatabase(dir.path(), "sample.mpt");
+  const std::string line = Start({dir.path(), "--port", "0", "--header-error", "50002"});
+  int port = 0;
+  ASSERT_EQ(1, std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port)) << line;
+  ASSERT_GT(port, 0);
+
+  IDQNet* net = DQNetCurlInstanceCreate();
+  SetMptNetInterface(net);
+  {
+    CMptNetClient client;
+    client.Connect(("127.0.0.1:" + std::to_string(port)).c_str());
+    std::vector<char> buffer(mptnet::kWorkBufferSize);
+    _HeaderRequestInfo info;
+    info.File = "sample.mpt";
+    info.buffer = buffer.data();
+    ASSERT_EQ(0, client.GetHeader(&info));
+    EXPECT_EQ(50002, info.ErrorCode);
+  }
+  SetMptNetInterface(nullptr);
+  DQNetCurlInstanceDelete(net);
+
+  kill(pid, SIGTERM);
+  EXPECT_EQ(0, Wait());
+}
+
+TEST_F(MptServeProcess, DroppedRepliesFailTheClient) {
+  nettest::WriteTestDatabase(dir.path(), "sample.mpt");
+  const std::string line = Start({dir.path(), "--drop", "1", "--delay", "5"});
+  int port = 0;
+  ASSERT_EQ(1, std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port)) << line;
+  IDQNet* net = DQNetCurlInstanceCreate();
+  SetMptNetInterface(net);
+  {
+    CMptNetClient client;
+    client.Connect(("127.0.0.1:" + std::to_string(port)).c_str());
+    std::vector<char> buffer(mptnet::kWorkBufferSize);
+    _HeaderRequestInfo info;
+    info.File = "sample.mpt";
+    info.buffer = buffer.data();
+    EXPECT_EQ(-1, client.GetHeader(&info));
+    EXPECT_EQ(MPTNET_CLOSED, client.GetState());
+  }
+  SetMptNetInterface(nullptr);
+  DQNetCurlInstanceDelete(net);
+}
+
+TEST_F(MptServeProcess, BadArgumentsAndFoldersExitWithAMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{}, 2},
+      {{dir.path(), "--port"}, 2},
+      {{dir.path(), "--port", "70000"}, 2},
+      {{dir.path(), "--delay", "x"}, 2},
+      {{dir.path(), "--header-error", "0"}, 2},
+      {{dir.path(), "--bogus"}, 2},
+      {{dir.path(), "second"}, 2},
+      {{dir.file("absent")}, 1},
+  };
+  for (const Case& c : cases) {
+    Start(c.args);
+    EXPECT_EQ(c.code, Wait());
+    std::fclose(out);
+    out = nullptr;
+  }
+}
+
+TEST_F(MptServeProcess, AnOccupiedPortIsAClearFailure) {
+  CMptServer holder;
+  MptServeOptions options;
+  options.dir = dir.path();
+  std::string error;
+  ASSERT_TRUE(holder.Start(options, &error));
+  Start({dir.path(), "--port", std::to_string(holder.Port())});
+  EXPECT_EQ(1, Wait());
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// mptbuild: makes a terrain database from an image and a height grid.
+//   mptbuild IMAGE -o OUT.mpt [--heights HEIGHTS.png]
+//            [--globe WEST SOUTH EAST NORTH | --flat WIDTH_M HEIGHT_M]
+//            [--levels N] [--quality Q]
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+#include "wximpl/com/Guid.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: mptbuild IMAGE -o OUT.mpt [--heights HEIGHTS.png] [--globe WEST SOUTH EAST NORTH | --flat WIDTH_M "
+    "HEIGHT_M] [--levels N] [--quality Q]\n"
+    "  IMAGE      a PNG or JPEG image\n"
+    "  --heights  a 16-bit grey PNG of heights in metres (none: flat at 0 m)\n"
+    "  --globe    a globe database in degrees, the image spanning the given extent\n"
+    "  --flat     a flat database in metres (default: one metre per image pixel)\n"
+    "  --levels   number of levels (default: enough for the image's resolution)\n"
+    "  --quality  colour quality 1 to 100 (default 75)\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "mptbuild: %s\n", message.c_str());
+  return 1;
+}
+
+bool Number(const char* text, double* value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text, &end);
+  return errno == 0 && end != text && *end == '\0';
+}
+
+bool Integer(const char* text, int* value) {
+  double d = 0;
+  if (!Number(text, &d) || d != double(int(d))) return false;
+  *value = int(d);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string image, out, heights;
+  mpt::tBuildOptions options;
+  bool placed = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto need = [&](int n) { return i + n < argc; };
+    if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "-o") {
+      if (!need(1)) return Fail("-o needs a file name");
+      out = argv[++i];
+    } else if (a == "--heights") {
+      if (!need(1)) return Fail("--heights needs a file name");
+      heights = argv[++i];
+    } else if (a == "--globe" || a == "--flat") {
+      if (placed) return Fail("give --globe or --flat once");
+      placed = true;
+      options.placement.globe = a == "--globe";
+      if (options.placement.globe) {
+        double v[4];
+        if (!need(4) || !Number(argv[i + 1], &v[0]) || !Number(argv[i + 2], &v[1]) || !Number(argv[i + 3], &v[2]) ||
+            !Number(argv[i + 4], &v[3]))
+          return Fail("--globe needs WEST SOUTH EAST NORTH in degrees");
+        options.placement.west = v[0];
+        options.placement.south = v[1];
+        options.placement.east = v[2];
+        options.placement.north = v[3];
+        i += 4;
+      } else {
+        double w, h;
+        if (!need(2) || !Number(argv[i + 1], &w) || !Number(argv[i + 2], &h) || !(w > 0) || !(h > 0))
+          return Fail("--flat needs a positive WIDTH_M and HEIGHT_M");
+        options.placement.widthM = w;
+        options.placement.heightM = h;
+        i += 2;
+      }
+    } else if (a == "--levels") {
+      if (!need(1) || !Integer(argv[i + 1], &options.placement.levels) || options.placement.levels < 1 ||
+          options.placement.levels > mpt::kMaxLevels)
+        return Fail("--levels needs a number from 1 to " + std::to_string(mpt::kMaxLevels));
+      ++i;
+    } else if (a == "--quality") {
+      if (!need(1) || !Integer(argv[i + 1], &options.quality) || options.quality < 1 || options.quality > 100)
+        return Fail("--quality needs a number from 1 to 100");
+      ++i;
+    } else if (!a.empty() && a[0] == '-') {
+      return Fail("unknown option " + a + "\n" + kUsage);
+    } else if (image.empty()) {
+      image = a;
+    } else {
+      return Fail("more than one image given (" + image + ", " + a + ")");
+    }
+  }
+  if (image.empty() || out.empty()) return Fail(std::string("an image and -o OUT.mpt are needed\n") + kUsage);
+
+  std::string error;
+  mpt::CRgbImage rgb;
+  if (!mpt::LoadImageFile(image, &rgb, &error)) return Fail(error);
+  mpt::CHeightGrid grid;
+  if (!heights.empty() && !mpt::LoadHeightGrid(heights, &grid, &error)) return Fail(error);
+
+  mpt::tBuildReport r;
+  if (mpt::BuildDatabase(rgb, heights.empty() ? nullptr : &grid, options, out, &r, &error) != 0) return Fail(error);
+
+  const mpt::tGridLayout& g = r.layout;
+  std::printf("wrote %s: %lld bytes\n", out.c_str(), r.fileBytes);
+  std::printf("  image %s: %dx%d pixels%s%s\n", image.c_str(), rgb.width, rgb.height, heights.empty() ? "" : ", heights ",
+              heights.c_str());
+  std::printf("  %s database, %d levels, %.10g %s per pixel (data pixels %d..%d x %d..%d of the finest level)\n",
+              g.Units(), g.levels, g.mpp, g.globe ? "degrees" : "metres", g.x0, g.x1 - 1, g.y0, g.y1 - 1);
+  std::printf("  corners (%.10g, %.10g) to (%.10g, %.10g)\n", g.geoX1, g.geoY1, g.geoX2, g.geoY2);
+  std::printf("  %d blocks (%d at level 0), %d sub-blocks with data, %d empty; largest block %d bytes\n", r.blocks,
+              r.levelZeroBlocks, r.subBlocks, r.emptySubBlocks, r.maxBlockSize);
+  if (r.loweredQuality > 0)
+    std::printf("  colour quality lowered for %d sub-blocks (down to %d) to fit a pool slot\n", r.loweredQuality,
+                r.lowestQuality);
+  std::printf("  heights: HeightScale %d, HeightOffset %.10g m (%.10g m per step)\n", r.heights.scale,
+              r.heights.offset, r.heights.factor);
+  std::printf("  entry block at %lld, %d bytes; map handle %s\n", r.entryOffset, r.entrySize,
+              GuidToText(r.mapHandle).c_str());
+  return 0;
+}

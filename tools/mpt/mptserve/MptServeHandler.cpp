@@ -1,0 +1,323 @@
+#include "tools/mpt/mptserve/MptServeHandler.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/streaming/mpt/Header.h"
+#include "engine/streaming/net/HeaderCoder.h"
+#include "engine/streaming/net/NetProtocol.h"
+#include "engine/streaming/mpt/BlockAddData.h"
+#include "wximpl/xml/XMLTree.h"
+
+namespace {
+
+constexpr int kOk = 200;
+constexpr int kBadRequest = 400;
+constexpr int kNotFound = 404;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A whole field of hexadecimal digits as an unsigned number.
+bool ParseHex(const std::string& text, unsigned long long* value) {
+  if (text.empty() || text.size() > 16) return false;
+  unsigned long long v = 0;
+  for (char c : text) {
+    const int d = HexDigit(c);
+    if (d < 0) return false;
+    v = v * 16 + unsigned(d);
+  }
+  *value = v;
+  return true;
+}
+
+void PutLE16(std::string* out, uint32_t v) {
+  out->push_back(char(v & 0xFF));
+  out->push_back(char((v >> 8) & 0xFF));
+}
+
+void PutLE32(std::string* out, uint32_t v) {
+  unsigned char b[4];
+  RecordPutU32(b, v);
+  out->append(reinterpret_cast<char*>(b), 4);
+}
+
+bool ReadAt(int fd, long long position, void* buffer, size_t length) {
+  char* p = static_cast<char*>(buffer);
+  while (length > 0) {
+    const ssize_t n = pread(fd, p, length, position);
+    if (n <= 0) return false;
+    p += n;
+    position += n;
+    length -= size_t(n);
+  }
+  return true;
+}
+
+std::string TreeText(CXMLTree& tree) {
+  std::vector<char> text(size_t(tree.GetTextSize(0)) + 1);
+  int length = 0;
+  tree.WriteToBuffer(text.data(), &length, 0);
+  return std::string(text.data(), size_t(length));
+}
+
+}  // namespace
+
+CMptServeHandler::CMptServeHandler(MptServeOptions options) : m_options(std::move(options)) {}
+
+CMptServeHandler::~CMptServeHandler() {
+  for (auto& [path, fd] : m_files) close(fd);
+}
+
+bool CMptServeHandler::ParseTarget(const std::string& target, MptServeRequest* request) {
+  request->command = -1;
+  request->fields.clear();
+  if (target.empty() || target[0] != '/') return false;
+  std::vector<std::string> parts;
+  size_t from = 1;
+  for (;;) {
+    const size_t q = target.find('?', from);
+    parts.push_back(target.substr(from, q == std::string::npos ? std::string::npos : q - from));
+    if (q == std::string::npos) break;
+    from = q + 1;
+  }
+  if (!parts.empty() && parts.back() == "proxy=1") parts.pop_back();
+  if (parts.empty()) return false;
+  // The command: two hexadecimal digits (a leading blank for a small code).
+  std::string code = parts[0];
+  while (!code.empty() && (code[0] == ' ' || code[0] == '+')) code.erase(0, 1);
+  if (code.size() > 2) return false;
+  unsigned long long value = 0;
+  if (!ParseHex(code, &value)) return false;
+  request->command = int(value);
+  for (size_t i = 1; i < parts.size(); ++i) request->fields.push_back(PercentDecode(parts[i]));
+  return true;
+}
+
+int CMptServeHandler::Answer(const std::string& target, std::string* body) {
+  body->clear();
+  MptServeRequest request;
+  const bool parsed = ParseTarget(target, &request);
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.push_back(request);
+    ++m_counts[request.command];
+  }
+  if (!parsed) return kBadRequest;
+  switch (request.command) {
+    case mptnet::kCmdHeader:
+      return AnswerHeader(request, body);
+    case mptnet::kCmdNewBlock:
+      return AnswerNewBlock(request, body);
+    case mptnet::kCmdDisconnect:
+      return AnswerDisconnect(request, body);
+    default:
+      // The old header request and the old-format block requests: this
+      // server keeps current databases only.
+      return kNotFound;
+  }
+}
+
+void CMptServeHandler::Preamble(int command, std::string* body) {
+  const char preamble[mptnet::kPreambleSize] = {'M', 'S', 'R', 'V', char(command), 0};
+  body->append(preamble, sizeof(preamble));
+}
+
+std::string CMptServeHandler::ResolveName(const std::string& name) const {
+  if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return std::string();
+  size_t from = 0;
+  for (;;) {
+    const size_t slash = name.find('/', from);
+    const std::string part = name.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    if (part.empty() || part == "." || part == "..") return std::string();
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  const std::string path = m_options.dir + "/" + name;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  return path;
+}
+
+int CMptServeHandler::OpenDatabase(const std::string& path) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  auto it = m_files.find(path);
+  if (it != m_files.end()) return it->second;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  m_files[path] = fd;
+  return fd;
+}
+
+int CMptServeHandler::AnswerHeader(const MptServeRequest& request, std::string* body) {
+  if (request.fields.empty()) return kBadRequest;
+  const mptnet::HeaderCoder coder;
+  std::string plain;
+  CXMLTree asked;
+  if (!coder.Decode(request.fields[0].c_str(), &plain) || plain.empty() ||
+      !asked.ReadFromBuffer(plain.data(), int(plain.size())))
+    return kBadRequest;
+  char* file = nullptr;
+  if (!asked.m_pRoot->GetKey("HeaderReq\\File", &file) || file == nullptr) return kBadRequest;
+
+  CXMLTree reply;
+  CXMLNode* root = reply.m_pRoot;
+  int error = m_options.headerError;
+  std::string headerText;
+  if (error == 0) {
+    const std::string path = ResolveName(file);
+    CHeader header;
+    if (path.empty() || header.Init(path.c_str()) != 0) {
+      error = mptnet::kServerErrorNoDatabase;
+    } else {
+      header.DeleteNotSend();
+      headerText = TreeText(header.m_Tree);
+      _GUID handle{};
+      if (header.m_Tree.m_pRoot->GetNode("Header\\Map0\\MapHandle") != nullptr &&
+          header.m_Tree.m_pRoot->GetKey("Header\\Map0\\MapHandle", &handle)) {
+        char text[40];
+        root->SetKey("HeaderRes\\MapGuid", HeaderGuidToString(handle, text));
+      }
+    }
+  }
+  root->SetKey("HeaderRes\\ErrorCode", error);
+  if (error != 0) {
+    char message[64];
+    std::snprintf(message, sizeof(message), "server error %d", error);
+    root->SetKey("HeaderRes\\ErrorMessage", message);
+  } else {
+    const std::string scrambled = coder.Encode(headerText.data(), int(headerText.size()));
+    if (scrambled.empty()) return kNotFound;
+    uint32_t user = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      user = m_nextUser++;
+    }
+    root->SetKey("HeaderRes\\MptHdr", scrambled.c_str());
+    root->SetKey("HeaderRes\\UserID", static_cast<int>(user));
+    root->SetKey("HeaderRes\\UserIP", 0x0100007F);
+    root->SetKey("HeaderRes\\NumThreads", m_options.numThreads);
+    root->SetKey("HeaderRes\\BlockWithMessage", 1);
+  }
+  const std::string text = TreeText(reply);
+  const std::string scrambled = coder.Encode(text.data(), int(text.size()));
+  if (scrambled.empty() || scrambled.size() > size_t(mptnet::kMaxHeaderReply)) return kNotFound;
+  Preamble(mptnet::kCmdHeader, body);
+  PutLE32(body, uint32_t(scrambled.size()));
+  body->append(scrambled);
+  return kOk;
+}
+
+int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string* body) {
+  // map name, position, size, mask, then the suffixes.
+  if (request.fields.size() < 4) return kBadRequest;
+  unsigned long long position = 0;
+  unsigned long long size = 0;
+  unsigned long long mask = 0;
+  if (!ParseHex(request.fields[1], &position) || !ParseHex(request.fields[2], &size) ||
+      !ParseHex(request.fields[3], &mask))
+    return kBadRequest;
+  const std::string path = ResolveName(request.fields[0]);
+  if (path.empty()) return kNotFound;
+  const int fd = OpenDatabase(path);
+  if (fd < 0) return kNotFound;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return kNotFound;
+  const long long fileSize = st.st_size;
+  if (position < 8 || position > static_cast<unsigned long long>(fileSize) ||
+      fileSize - static_cast<long long>(position) < BIGBOX_SIZE)
+    return kNotFound;
+
+  unsigned char wire[BIGBOX_SIZE];
+  if (!ReadAt(fd, static_cast<long long>(position), wire, sizeof(wire))) return kNotFound;
+  BIGBOX box{};
+  ReadBigBox(wire, &box);
+  const long long after = fileSize - static_cast<long long>(position) - BIGBOX_SIZE;
+  if (!CBlockAddData::CheckBlock(&box, after)) return kNotFound;
+  std::string side(size_t(box.nSideLength), '\0');
+  if (!ReadAt(fd, static_cast<long long>(position) + BIGBOX_SIZE, side.data(), side.size())) return kNotFound;
+  const unsigned char* sideBytes = reinterpret_cast<const unsigned char*>(side.data());
+  const bool table = CBlockAddData::IsTagThere(BLOCKADD_SUB_OFFSETS, sideBytes, box.nSideLength) >= 0;
+
+  std::string payload;
+  PutLE16(&payload, 0);  // no block message
+  if (mask & mptnet::kMaskWithBox) {
+    payload.append(reinterpret_cast<char*>(wire), sizeof(wire));
+    payload.append(side);
+  }
+  for (int i = 0; i < box.nCount && box.nLength != 0; ++i) {
+    if (!(mask & (1ull << i))) continue;
+    int piece = 0;
+    int offset = 0;
+    if (!CBlockAddData::GetBlockBoxSize(i, &box, sideBytes, &piece, &offset)) {
+      if (table) return kNotFound;  // a table whose ranges leave the block
+      continue;                     // no table: nothing to send
+    }
+    if (piece == 0) continue;
+    const size_t at = payload.size();
+    payload.resize(at + size_t(piece));
+    if (!ReadAt(fd, static_cast<long long>(position) + BIGBOX_SIZE + offset, payload.data() + at, size_t(piece)))
+      return kNotFound;
+  }
+  Preamble(mptnet::kCmdNewBlock, body);
+  body->append(payload);
+  return kOk;
+}
+
+int CMptServeHandler::AnswerDisconnect(const MptServeRequest& request, std::string* body) {
+  uint32_t user = 0;
+  for (const std::string& field : request.fields) {
+    unsigned long long value = 0;
+    if (field.rfind("uid=", 0) == 0 && ParseHex(field.substr(4), &value)) user = static_cast<uint32_t>(value);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_disconnected.push_back(user);
+  }
+  Preamble(mptnet::kCmdDisconnect, body);
+  body->append(mptnet::kDisconnectReply, '\0');
+  return kOk;
+}
+
+std::vector<MptServeRequest> CMptServeHandler::Requests() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_requests;
+}
+
+int CMptServeHandler::CountOf(int command) const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  auto it = m_counts.find(command);
+  return it == m_counts.end() ? 0 : it->second;
+}
+
+int CMptServeHandler::Total() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return static_cast<int>(m_requests.size());
+}
+
+std::vector<uint32_t> CMptServeHandler::Disconnected() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_disconnected;
+}

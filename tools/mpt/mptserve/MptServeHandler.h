@@ -1,0 +1,75 @@
+// CMptServeHandler: the streaming protocol side of mptserve. It answers one
+// request target at a time ("/95?<scrambled>?proxy=1", "/92?map?pos?size?
+// mask?uid=..?ver=..?mg=..?proxy=1", "/99?uid=..?proxy=1") from the
+// databases in a folder, and counts what it was asked. Thread-safe: every
+// connection thread of the server calls it.
+//
+// Served: the header request 0x95 (the database header in the scrambled
+// text reply, five read threads, block messages on), the block request 0x92
+// (a block message of length 0, then the BIGBOX and side data when the mask
+// asks for them, then the selected sub-blocks) and the disconnect 0x99 (two
+// bytes). Anything else, and any request that names no database, an unknown
+// position or an inconsistent block, is refused (HTTP 404).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct MptServeOptions {
+  std::string dir;       // the folder of the databases
+  int port = 0;          // 0: a free port
+  int delayMs = 0;       // stall before each reply
+  int dropEvery = 0;     // cut every Nth reply short (0: never)
+  int headerError = 0;   // answer every header request with this server error code (0: none)
+  int numThreads = 5;    // the read threads the header reply asks for
+};
+
+// One request as the handler understood it.
+struct MptServeRequest {
+  int command = -1;                 // -1: not a protocol request
+  std::vector<std::string> fields;  // the fields after the command, percent-decoded
+};
+
+class CMptServeHandler {
+ public:
+  explicit CMptServeHandler(MptServeOptions options);
+  ~CMptServeHandler();
+  CMptServeHandler(const CMptServeHandler&) = delete;
+  CMptServeHandler& operator=(const CMptServeHandler&) = delete;
+
+  // Answers one request target: the HTTP status (200, 400 or 404) and, for
+  // 200, the reply body (the 6-byte preamble and the payload).
+  int Answer(const std::string& target, std::string* body);
+
+  const MptServeOptions& Options() const { return m_options; }
+  std::vector<MptServeRequest> Requests() const;
+  int CountOf(int command) const;
+  int Total() const;
+  // The user ids that asked to disconnect, in order.
+  std::vector<uint32_t> Disconnected() const;
+
+  // Splits a target into the command and its percent-decoded fields (the
+  // trailing "proxy=1" is dropped). false when it is not a protocol request.
+  static bool ParseTarget(const std::string& target, MptServeRequest* request);
+
+ private:
+  int AnswerHeader(const MptServeRequest& request, std::string* body);
+  int AnswerNewBlock(const MptServeRequest& request, std::string* body);
+  int AnswerDisconnect(const MptServeRequest& request, std::string* body);
+  // The database file named by a request, or "" when the name is not one
+  // of the folder's files (absolute, with "..", or missing).
+  std::string ResolveName(const std::string& name) const;
+  int OpenDatabase(const std::string& path);  // a cached descriptor, or -1
+  static void Preamble(int command, std::string* body);
+
+  MptServeOptions m_options;
+  mutable std::mutex m_lock;
+  std::vector<MptServeRequest> m_requests;
+  std::map<int, int> m_counts;
+  std::vector<uint32_t> m_disconnected;
+  uint32_t m_nextUser = 0x1000;
+  std::map<std::string, int> m_files;
+};

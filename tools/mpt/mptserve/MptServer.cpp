@@ -1,0 +1,239 @@
+#include "tools/mpt/mptserve/MptServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kMaxRequestHead = 64 * 1024;
+
+bool SendAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = send(fd, data, length, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= size_t(n);
+  }
+  return true;
+}
+
+const char* StatusText(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 405:
+      return "Method Not Allowed";
+    default:
+      return "Not Found";
+  }
+}
+
+// The value of a header line (case-insensitive name), or "".
+std::string HeaderValue(const std::string& head, const char* name) {
+  const size_t n = std::strlen(name);
+  size_t at = head.find("\r\n");
+  while (at != std::string::npos && at + 2 < head.size()) {
+    const size_t start = at + 2;
+    const size_t end = head.find("\r\n", start);
+    const std::string line = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (line.size() > n && strncasecmp(line.c_str(), name, n) == 0 && line[n] == ':') {
+      size_t v = n + 1;
+      while (v < line.size() && line[v] == ' ') ++v;
+      return line.substr(v);
+    }
+    at = end;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+CMptServer::~CMptServer() { Stop(); }
+
+std::string CMptServer::HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+bool CMptServer::Start(const MptServeOptions& options, std::string* error) {
+  struct stat st {};
+  if (stat(options.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error) *error = "not a folder: " + options.dir;
+    return false;
+  }
+  if (options.port < 0 || options.port > 65535) {
+    if (error) *error = "bad port";
+    return false;
+  }
+  m_handler.reset(new CMptServeHandler(options));
+  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_listen < 0) {
+    if (error) *error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  const int on = 1;
+  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(options.port));
+  socklen_t length = sizeof(addr);
+  if (bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(m_listen, 64) != 0 ||
+      getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+    if (error) *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+    close(m_listen);
+    m_listen = -1;
+    return false;
+  }
+  m_port = ntohs(addr.sin_port);
+  m_stopping = false;
+  m_acceptor = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void CMptServer::Stop() {
+  if (m_listen < 0 && !m_acceptor.joinable()) return;
+  m_stopping = true;
+  if (m_listen >= 0) shutdown(m_listen, SHUT_RDWR);
+  if (m_acceptor.joinable()) m_acceptor.join();
+  std::list<std::unique_ptr<Connection>> threads;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int fd : m_open) shutdown(fd, SHUT_RDWR);
+    threads.swap(m_threads);
+  }
+  m_wake.notify_all();
+  for (auto& c : threads)
+    if (c->thread.joinable()) c->thread.join();
+  if (m_listen >= 0) close(m_listen);
+  m_listen = -1;
+}
+
+void CMptServer::ReapFinished() {
+  std::list<std::unique_ptr<Connection>> finished;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+      if ((*it)->done) {
+        finished.push_back(std::move(*it));
+        it = m_threads.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& c : finished) c->thread.join();
+}
+
+void CMptServer::AcceptLoop() {
+  while (!m_stopping) {
+    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      break;  // the listening socket was shut down
+    }
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    ReapFinished();
+    ++m_connections;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_stopping) {
+      close(fd);
+      break;
+    }
+    m_open.insert(fd);
+    auto connection = std::make_unique<Connection>();
+    Connection* self = connection.get();
+    m_threads.push_back(std::move(connection));
+    self->thread = std::thread([this, fd, self] { Serve(fd, self); });
+  }
+}
+
+bool CMptServer::Stall() {
+  const int ms = m_handler->Options().delayMs;
+  if (ms <= 0) return !m_stopping;
+  std::unique_lock<std::mutex> lock(m_lock);
+  m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
+  return !m_stopping;
+}
+
+void CMptServer::Serve(int fd, Connection* self) {
+  std::string pending;
+  char chunk[4096];
+  bool keep = true;
+  while (keep && !m_stopping) {
+    size_t end = pending.find("\r\n\r\n");
+    while (end == std::string::npos) {
+      if (pending.size() > kMaxRequestHead) break;
+      const ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      pending.append(chunk, size_t(n));
+      end = pending.find("\r\n\r\n");
+    }
+    if (end == std::string::npos) break;
+    const std::string head = pending.substr(0, end + 2);
+    pending.erase(0, end + 4);
+    // A GET has no body; any body a client sends anyway is skipped.
+    const std::string length = HeaderValue(head, "Content-Length");
+    if (!length.empty()) {
+      size_t skip = std::strtoul(length.c_str(), nullptr, 10);
+      while (skip > 0) {
+        if (!pending.empty()) {
+          const size_t n = std::min(skip, pending.size());
+          pending.erase(0, n);
+          skip -= n;
+          continue;
+        }
+        const ssize_t n = recv(fd, chunk, std::min(sizeof(chunk), skip), 0);
+        if (n <= 0) break;
+        skip -= size_t(n);
+      }
+    }
+
+    const size_t lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    const size_t sp1 = line.find(' ');
+    const size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
+    std::string method = line.substr(0, sp1);
+    std::string target = sp1 == std::string::npos ? "" : line.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string version = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
+    keep = version == "HTTP/1.1" && strcasecmp(HeaderValue(head, "Connection").c_str(), "close") != 0;
+
+    int status = 405;
+    std::string body;
+    if (method == "GET") status = m_handler->Answer(target, &body);
+    if (!Stall()) break;
+
+    const int every = m_handler->Options().dropEvery;
+    const bool drop = every > 0 && (++m_replies % every) == 0;
+    std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
+    reply += "Content-Type: application/octet-stream\r\n";
+    reply += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    reply += keep && !drop ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    if (drop) {
+      ++m_dropped;
+      reply.append(body, 0, body.size() / 2);
+      SendAll(fd, reply.data(), reply.size());
+      break;
+    }
+    reply += body;
+    if (!SendAll(fd, reply.data(), reply.size())) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_open.erase(fd);
+  }
+  shutdown(fd, SHUT_RDWR);
+  close(fd);
+  self->done = true;
+}
