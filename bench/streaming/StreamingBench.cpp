@@ -1,0 +1,160 @@
+// Bringing every block of a view into the block pool from a local database
+// (the synchronous fill of a new position: scheduling, the read thread, the
+// local unit reader and the copy into the pool), against reading the same
+// blocks' bytes with plain pread, in one run. Opening and closing are not
+// timed on either side. Both report the bytes of the blocks per second.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/support/BenchRatio.h"
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+#include "tools/mpt/mptbuild/HeightGen.h"
+
+namespace {
+
+constexpr int kSize = 2048;  // image pixels: a 4-level flat database
+constexpr unsigned kCamera = kSize / 2;
+
+struct tDatabase {
+  std::string folder;
+  std::string path;
+  std::vector<tSon> links;  // the blocks of the view
+  long long bytes = 0;
+};
+
+// Opens the database and fills the view around the camera as a new position
+// does: scheduling steps in the fill's mode until nothing is left and no
+// read is under way.
+void Fill(CBlockCacheManager& m) {
+  m.SetPosition(kCamera, kCamera);
+  m.IncrementRequestFrame();
+  m.SetMinimumFrame(m.GetRequestFrame());
+  for (;;) {
+    const int r = m.Update(kCamera, kCamera, 1);
+    if (r == 0) {
+      if (m.ReadsIdle()) break;
+      m.WaitUntilReadsIdle(10000);
+    }
+  }
+  m.WaitUntilReadsIdle(10000);
+}
+
+const tDatabase& Database() {
+  static tDatabase* db = [] {
+    auto* d = new tDatabase;
+    char pattern[] = "/tmp/orvbench-streaming-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    d->folder = pattern;
+    d->path = d->folder + "/view.mpt";
+    mpt::CRgbImage image;
+    image.width = image.height = kSize;
+    image.rgb.resize(size_t(kSize) * kSize * 3);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        uint8_t* p = &image.rgb[(size_t(y) * kSize + size_t(x)) * 3];
+        p[0] = uint8_t(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+        p[1] = uint8_t((x * 255) / kSize);
+        p[2] = uint8_t(((x / 64 + y / 64) & 1) ? 200 : 60);
+      }
+    const mpt::CHeightGrid heights = mpt::MakeSyntheticHeights(kSize, kSize, 3000, 7);
+    mpt::tBuildOptions options;
+    mpt::tBuildReport report;
+    std::string error;
+    if (mpt::BuildDatabase(image, &heights, options, d->path, &report, &error) != 0) {
+      std::fprintf(stderr, "bench_streaming: %s\n", error.c_str());
+      std::abort();
+    }
+    // The blocks a fill brings in, and where they lie: the root's link is
+    // the map's entry, every other block's is its father's son link.
+    CBlockCacheManager m;
+    if (m.Open(d->path.c_str(), 64) != 0) std::abort();
+    Fill(m);
+    CBlockPool* pool = m.GetPool();
+    std::set<std::tuple<int, int, int>> blocks;
+    for (int s = 0; s < pool->GetNumSlots(); ++s)
+      if (pool->Item(s).nLevel.load() >= 0)
+        blocks.emplace(pool->Item(s).nLevel.load(), pool->Item(s).nX.load(), pool->Item(s).nY.load());
+    const tMapListEntry* entry = m.GetMapData()->GetEntry(0);
+    for (const auto& [level, x, y] : blocks) {
+      if (level == 0) {
+        d->links.push_back(tSon{entry->nEntryBlockOffset, entry->nEntryBlockSize, 0});
+        continue;
+      }
+      const int father = pool->GetBlockIndex(x >> 1, y >> 1, level - 1, 0);
+      BIGBOX box;
+      int side = 0;
+      if (father < 0 || !pool->CopyBlockHead(father, x >> 1, y >> 1, level - 1, &box, nullptr, 0, &side)) std::abort();
+      d->links.push_back(box.Sons[(x & 1) + 2 * (y & 1)]);
+    }
+    for (const tSon& l : d->links) d->bytes += l.nSize;
+    return d;
+  }();
+  return *db;
+}
+
+void BM_ViewIntoPool(benchmark::State& state) {
+  const tDatabase& db = Database();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto m = std::make_unique<CBlockCacheManager>();
+    if (m->Open(db.path.c_str(), 64) != 0) {
+      state.SkipWithError("cannot open the database");
+      return;
+    }
+    state.ResumeTiming();
+    Fill(*m);
+    state.PauseTiming();
+    m.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * db.bytes);
+  state.counters["blocks"] = double(db.links.size());
+}
+
+void BM_ViewPread(benchmark::State& state) {
+  const tDatabase& db = Database();
+  std::vector<unsigned char> buffer(409601);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int fd = open(db.path.c_str(), O_RDONLY);
+    if (fd < 0) {
+      state.SkipWithError("cannot open the database");
+      return;
+    }
+    state.ResumeTiming();
+    for (const tSon& l : db.links) {
+      const ssize_t n = pread(fd, buffer.data(), size_t(l.nSize), l.nPos);
+      benchmark::DoNotOptimize(n);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    state.PauseTiming();
+    close(fd);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * db.bytes);
+  state.counters["blocks"] = double(db.links.size());
+}
+
+BENCHMARK(BM_ViewIntoPool)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ViewPread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rc = orvbench::RunWithRatios(
+      argc, argv, {{"view of a local database into the block pool", "BM_ViewIntoPool/real_time", "BM_ViewPread/real_time", "pread"}});
+  const std::string folder = Database().folder;
+  std::remove(Database().path.c_str());
+  rmdir(folder.c_str());
+  return rc;
+}

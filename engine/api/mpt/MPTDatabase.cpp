@@ -1,0 +1,124 @@
+#include "engine/api/mpt/MPTDatabase.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/diskcache/DiskCacheInit.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+
+CMPTRender* g_pMPTRender = nullptr;
+IMPTEngine* g_pMPTEngine = nullptr;
+
+int MPTCreateInstance() {
+  if (g_pMPTRender == nullptr) g_pMPTRender = new (std::nothrow) CMPTRender();
+  return g_pMPTRender != nullptr ? 0 : MPT_ERR_NO_MEMORY;
+}
+
+int MPTDeleteInstance() {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  delete g_pMPTRender;
+  g_pMPTRender = nullptr;
+  g_pMPTEngine = nullptr;
+  return 0;
+}
+
+int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->Open(path, blocks, callback, engineTypes);
+}
+
+int MPTClose() {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->Close();
+}
+
+int MPTInitEngine(int type, int cacheBlocks) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  const int rc = g_pMPTRender->InitEngine(type, cacheBlocks);
+  // The engine may have been replaced even when the call failed.
+  g_pMPTEngine = g_pMPTRender->GetEngine();
+  return rc;
+}
+
+int MPTSetNewPosition(const _MPTVIEWPOINT* viewpoint) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->SetNewPosition(viewpoint);
+}
+
+int MPTPause(int on) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->Pause(on);
+}
+
+int MPTCheckDllVersion(double version) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->CheckDllVersion(version);
+}
+
+int MPTUseMPS(char** text, int* length) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->UseMPS(text, length);
+}
+
+int MPTGetGeoCoords(_MPTGEOCOORD* geo) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->GetGeoCoords(geo);
+}
+
+int MPTGetUserTag(int kind, void* type, int* length, char** text) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->GetUserTag(kind, type, length, text);
+}
+
+int MPTSetAbortCB(MPTAbortCallback callback) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  return g_pMPTRender->SetAbortCB(callback);
+}
+
+const char* MPTGetErrorString(int code) {
+  if (g_pMPTRender == nullptr) return "";
+  return CMPTRender::GetErrorString(code);
+}
+
+int MPTSetTerrainGM(void* gm) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  g_pMPTRender->SetTerrainGM(gm);
+  return 0;
+}
+
+int MPTSetNetGuid(const GUID* guid) {
+  if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  g_pMPTRender->SetNetGuid(guid);
+  return 0;
+}
+
+int MPTDiskCacheOpen(const char* path, long long size) {
+  g_GlobalDiskCacheInit.nSize = size;
+  if (path != nullptr) {
+    std::strncpy(g_GlobalDiskCacheInit.szPath, path, sizeof g_GlobalDiskCacheInit.szPath - 1);
+    g_GlobalDiskCacheInit.szPath[sizeof g_GlobalDiskCacheInit.szPath - 1] = '\0';
+  }
+  CBlockCacheManager* manager = g_pMPTRender != nullptr ? g_pMPTRender->GetManager() : nullptr;
+  if (manager == nullptr) return 0;
+  return manager->DiskCacheOpen(g_GlobalDiskCacheInit.szPath, g_GlobalDiskCacheInit.nSize);
+}
+
+int MPTDiskCacheClose() {
+  CBlockCacheManager* manager = g_pMPTRender != nullptr ? g_pMPTRender->GetManager() : nullptr;
+  if (manager != nullptr) manager->DiskCacheClose();
+  return 0;
+}
+
+int MPTDiskCacheGetLocation(char* out) {
+  if (out == nullptr) return 0;
+  if (g_GlobalDiskCacheInit.szPath[0] == '\0') {
+    const long long size = g_GlobalDiskCacheInit.nSize;
+    ResetGlobalDiskCacheInit();
+    g_GlobalDiskCacheInit.nSize = size;
+  }
+  std::memcpy(out, g_GlobalDiskCacheInit.szPath, sizeof g_GlobalDiskCacheInit.szPath);
+  return 0;
+}
+
+int MPTDllBeforeUnload() { return WaitForCloseNetThread(); }

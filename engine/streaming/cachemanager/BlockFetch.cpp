@@ -1,0 +1,350 @@
+// Block fetch scheduling: which block is fetched next and with which
+// sub-blocks, the prefetch around the camera, the free read thread and the
+// hand-over. Internal levels (0 the root).
+#include <chrono>
+#include <thread>
+
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/engineiface/IDecodedBlockCache.h"
+#include "wximpl/sync/Events.h"
+
+namespace {
+
+// The quarter of a block (four sub-blocks) that holds sub-block s; one
+// father sub-block covers exactly one quarter of a son.
+unsigned int QuarterMask(int s) {
+  static const unsigned int kMasks[4] = {0x33u, 0xCCu, 0x3300u, 0xCC00u};
+  return kMasks[((s & 3) >> 1) + 2 * ((s >> 2) >> 1)];
+}
+
+}  // namespace
+
+int CBlockCacheManager::FatherSubBlock(int x, int y, int sub) const {
+  const int column = 2 * (x & 1) + ((sub & 3) >> 1);
+  const int row = 2 * (y & 1) + ((sub >> 2) >> 1);
+  return column + 4 * row;
+}
+
+int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
+  std::this_thread::yield();
+
+  // A local source recovers from a read error by opening its file again,
+  // only while no read thread is inside the file. The synchronous fill of a
+  // new position does not: an error there ends the fill.
+  if (m_nError.load() != 0 && mode != 1 && !m_nNetwork.load() && m_pMapData && ReadsIdle()) {
+    tMapListEntry* e = m_pMapData->GetEntry(0);
+    if (e != nullptr && e->pUnitIO != nullptr) {
+      e->pUnitIO->CloseIO(nullptr, 0);
+      if (e->pUnitIO->OpenIO(m_szFullPath, 0) == 0) m_nError = 0;
+    }
+  }
+  CBlockPool* pool = GetPool();
+  if (pool == nullptr || m_nError.load() != 0 || m_nStop.load() != 0) return 0;
+
+  const int minFrame = m_nMinFrame.load();
+  pool->Update(minFrame);
+  {
+    std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
+    if (m_pDiskCache) m_pDiskCache->Update(minFrame);
+  }
+  m_nCurX = x;
+  m_nCurY = y;
+  m_nCurMode = mode;
+
+  // Choose a request. The prefetch tops the list up first; in the
+  // synchronous fill its answer also tells when the neighbourhood is done.
+  int bx = 0, by = 0, bl = 0;
+  unsigned int mask = 0;
+  bool chosen = false;
+  for (int pass = 1; pass <= 2 && !chosen; ++pass) {
+    const int frameBound = mode == 1 ? 1 : minFrame;
+    if (pass == 1 || mode == 1) {
+      const int work = IdleTimeBlocks(mode);
+      if (mode == 1 && work == 0) return 0;
+    }
+    for (;;) {
+      int slot;
+      {
+        std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
+        slot = m_Requests.GetMaxImportant(frameBound);
+      }
+      if (slot < 0) break;
+      int importance = 0;
+      if (m_Requests.GetRequest(slot, &bx, &by, &bl, &importance) == 0) {
+        m_Requests.Remove(slot);
+        continue;
+      }
+      const unsigned int wanted = m_nUseMasks.load() ? m_Requests.GetMaxPriorityBoxes(slot, frameBound) : 0xFFFFFFFFu;
+      mask = GetBlockIndexBoxMask(bx, by, bl, wanted, importance);
+      m_Requests.Remove(slot);
+      if (mask != 0 && !IsFetched(bx, by, bl) && bl <= pool->GetLevelLimit()) {
+        chosen = true;
+        break;
+      }
+    }
+  }
+  if (!chosen) return 0;
+
+  // Where the block lies; it may be another block that has to come first.
+  tSon son = NoSon();
+  const int wantX = bx, wantY = by, wantLevel = bl;
+  if (FindLink(&bx, &by, &bl, mask, 7, &son) == -1) {
+    SignAsNotExist(bx, by, bl);
+    return 1;
+  }
+  if (son.nPos == 0 || son.nPos == SON_POS_NONE) return 1;
+
+  // FindLink may have moved to a block that has to come first: all of it.
+  if (bx != wantX || by != wantY || bl != wantLevel) mask = 0xFFFF;
+  {
+    std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
+    if (m_pDiskCache) {
+      const unsigned int got = static_cast<unsigned int>(m_pDiskCache->ReadFromDiskCache(bx, by, bl, 0xFFFF, 0)) & 0xFFFFu;
+      if ((got & mask) == mask) return 0;
+      mask &= ~got;
+    }
+  }
+
+  const int t = GetFreeThread();
+  if (t == -1) return 0;
+  if (t == -2) return 1;
+  // The read that just freed the thread may have failed: nothing more is
+  // handed out until the error is cleared.
+  if (m_nError.load() != 0) {
+    ReleaseThread(t);
+    return 0;
+  }
+  if (PrepareAndReadBlock(t, bx, by, bl, mask, son) == 1)
+    StartThreadRead(t);
+  else
+    ReleaseThread(t);
+  return 1;
+}
+
+int CBlockCacheManager::IdleTimeBlocks(int mode) {
+  CBlockPool* pool = GetPool();
+  if (pool == nullptr) return 0;
+  const bool network = m_nNetwork.load() != 0;
+  if (mode == 0 && network) {
+    IDecodedBlockCache* cache = GetDecodedBlockCache();
+    if (cache != nullptr && cache->GetResolutionPercent() != 100) return 0;
+  }
+  const int levels = m_nLevels.load();
+  int deepest = (mode != 0 && network) ? 3 : pool->GetLevelLimit();
+  if (deepest > levels - 1) deepest = levels - 1;
+  const unsigned int cx = m_nCurX.load(), cy = m_nCurY.load();
+  const int minFrame = m_nMinFrame.load();
+  bool any = false;
+
+  for (int level = 1; level <= deepest; ++level) {
+    const int shift = levels - 1 - level + 8;
+    const long long bx0 = shift < 32 ? static_cast<long long>(cx >> shift) : 0;
+    const long long by0 = shift < 32 ? static_cast<long long>(cy >> shift) : 0;
+    const int d = deepest - level;
+    int lo, hi;
+    if (mode != 0) {
+      lo = network ? 0 : -2;
+      hi = network ? 0 : 1;
+    } else if (d == 0) {
+      lo = -2, hi = 2;
+    } else if (d <= 2) {
+      lo = -2, hi = 1;
+    } else if (d == 3) {
+      lo = -1, hi = 1;
+    } else if (d <= 5) {
+      lo = -1, hi = 0;
+    } else {
+      lo = 0, hi = 0;
+    }
+    for (int dy = lo; dy <= hi; ++dy) {
+      for (int dx = lo; dx <= hi; ++dx) {
+        const long long lx = bx0 + dx, ly = by0 + dy;
+        if (lx < 0 || ly < 0 || lx > 0x7FFFFFFF || ly > 0x7FFFFFFF) continue;
+        const int bx = static_cast<int>(lx), by = static_cast<int>(ly);
+        if (IsNotExist(bx, by, level)) continue;
+        if (pool->GetBlockState(bx, by, level, 0) == POOL_STATE_EMPTY_BLOCK) continue;
+        if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
+        bool requested = false;
+        for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
+          if (pool->GetBlockIndexBox(bx, by, level, s, 0) >= 0) continue;
+          if (IsNotExistBox(bx, by, level, s)) continue;
+          m_Requests.AddBox(bx, by, level, s, minFrame, level);
+          requested = true;
+        }
+        if (!requested) continue;
+        any = true;
+        if (mode == 0) {
+          if (!IsFetched(bx, by, level)) return 1;
+        } else if (network && level > (levels - 1 - level) / 2) {
+          return 0;
+        }
+      }
+    }
+  }
+  return any ? 1 : 0;
+}
+
+unsigned int CBlockCacheManager::GetBlockIndexBoxMask(int x, int y, int level, unsigned int wanted, int importance) {
+  CBlockPool* pool = GetPool();
+  const int levels = m_nLevels.load();
+  if (pool == nullptr || level < 0 || level >= levels || x < 0 || y < 0) return 0;
+  if (wanted == 0xFFFFFFFFu || m_nCurMode.load() == 1 || level == 0 || !m_nUseMasks.load()) wanted = 0xFFFF;
+  const bool root = m_nGlobe && x == 0 && y == 0 && level == 0;
+  if (root) wanted = 0xFF;
+  if (level > 0 && IsNotExist(x >> 1, y >> 1, level - 1)) {
+    SignAsNotExist(x, y, level);
+    return 0;
+  }
+
+  unsigned int result = 0, fatherMask = 0;
+  for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
+    if (pool->GetBlockState(x, y, level, 0) == POOL_STATE_EMPTY_BLOCK) return 0;
+    if (((wanted >> s) & 1u) == 0) continue;
+    if (pool->GetBlockIndexBox(x, y, level, s, 0) >= 0) continue;
+    if (IsNotExistBox(x, y, level, s)) continue;
+    if (level == 0) {
+      result |= 1u << s;
+      continue;
+    }
+    const int fs = FatherSubBlock(x, y, s);
+    if (pool->GetBlockIndexBox(x >> 1, y >> 1, level - 1, fs, 0) >= 0 || IsNotExistBox(x >> 1, y >> 1, level - 1, fs)) {
+      result |= QuarterMask(s);
+      break;
+    }
+    fatherMask |= 1u << fs;
+  }
+  if (fatherMask != 0) {
+    // Fathers come first.
+    m_Requests.AddMask(x >> 1, y >> 1, level - 1, fatherMask, m_nMinFrame.load(), importance);
+    return 0;
+  }
+  // A globe's root is read whole whenever any of its upper half is wanted.
+  if (root) return result != 0 ? 0xFFFFu : 0u;
+  IDecodedBlockCache* cache = GetDecodedBlockCache();
+  if (result != 0 && m_nGlobe && level > 13 && cache != nullptr && cache->IsViewpointUnchanged()) return 0xFFFF;
+  return result;
+}
+
+int CBlockCacheManager::GetFreeThread() {
+  const int count = m_nRecords;
+  if (count <= 0 || m_WaitHandles.size() != size_t(count) + 1) return -1;
+  tStreamingTimings& timings = GetStreamingTimings();
+  const DWORD steps = timings.freeThreadWaitSteps.load();
+  int found = -1;
+  for (DWORD i = 0; i < steps && found < 0; ++i) {
+    if (m_nStop.load() != 0) break;
+    const DWORD w = WaitForMultipleObjects(static_cast<DWORD>(count + 1), m_WaitHandles.data(), FALSE,
+                                           timings.freeThreadWaitStepMs.load());
+    if (w == WAIT_TIMEOUT) continue;
+    if (w >= static_cast<DWORD>(count)) break;  // stopping, or this thread is asked to stop
+    const int t = static_cast<int>(w);
+    int expected = kThreadFree;
+    // Only the thread itself (or ReleaseThread) signals a free thread; a
+    // signal of a thread that is not free is not trusted.
+    if (!m_pBusy[size_t(t)].compare_exchange_strong(expected, kThreadTaken)) continue;
+    found = t;
+  }
+  if (found < 0) {
+    // No thread became free. A busy thread stays busy: its record is not
+    // touched until it signals that it is free again.
+    m_nError = BCM_ERR_READ;
+    if (m_pNet) m_pNet->SetLastError(BCM_ERR_READ);
+    return -1;
+  }
+  if (m_nNetwork.load() && m_pNet && m_pNet->IsConnected(found) == 0) {
+    UnFetch(found);
+    m_nError = BCM_ERR_READ;
+    // The thread is woken to reconnect (it holds no block) and signals when
+    // it is free again.
+    m_pBusy[size_t(found)] = kThreadStarting;
+    ResetEvent(m_pThreads[size_t(found)].hDoneEvent);
+    SetEvent(m_pThreads[size_t(found)].hRequestEvent);
+    return -2;
+  }
+  return found;
+}
+
+int CBlockCacheManager::PrepareAndReadBlock(int thread, int x, int y, int level, unsigned int mask, const tSon& son) {
+  if (thread < 0 || thread >= m_nRecords) return 0;
+  if (GetMapListIndexFromId(son.nMapId, 0) > BCM_MAX_MAP_INDEX) return 0;
+  if (!m_nNetwork.load() || level == 0) mask = 0xFFFF;
+  if (IsFetched(x, y, level)) return 0;
+  tReadThreadData& r = m_pThreads[size_t(thread)];
+  r.nX = x;
+  r.nY = y;
+  r.nLevel = level;
+  r.nMask = mask;
+  r.Son = son;
+  r.nReadPos = 0;
+  r.nPacked = 0;
+  Fetch(x, y, level, thread);
+  return 1;
+}
+
+void CBlockCacheManager::StartThreadRead(int thread) {
+  if (thread < 0 || thread >= m_nRecords) return;
+  m_pBusy[size_t(thread)] = kThreadReading;
+  ++m_nReadsStarted;
+  SetEvent(m_pThreads[size_t(thread)].hRequestEvent);
+}
+
+void CBlockCacheManager::ReleaseThread(int thread) {
+  if (thread < 0 || thread >= m_nRecords) return;
+  MarkThreadFree(thread);
+  SetEvent(m_pThreads[size_t(thread)].hDoneEvent);
+}
+
+int CBlockCacheManager::MarkIOError(int thread, int code) {
+  UnFetch(thread);
+  if (m_nNetwork.load() && m_pNet) m_pNet->SetLastError(code);
+  const int error = (code == BCM_ERR_READ || code == BCM_ERR_UNIT_READ) ? code : BCM_ERR_READ;
+  m_nError = error;
+  return error;
+}
+
+int CBlockCacheManager::IsFetched(int x, int y, int level) {
+  std::lock_guard<std::mutex> lock(m_ReadingLock);
+  for (const tReadingEntry& e : m_Reading)
+    if (e.x == x && e.y == y && e.level == level) return 1;
+  return 0;
+}
+
+void CBlockCacheManager::Fetch(int x, int y, int level, int thread) {
+  std::lock_guard<std::mutex> lock(m_ReadingLock);
+  if (thread < 0 || thread >= static_cast<int>(m_Reading.size())) return;
+  m_Reading[size_t(thread)] = tReadingEntry{x, y, level};
+}
+
+void CBlockCacheManager::UnFetch(int thread) {
+  std::lock_guard<std::mutex> lock(m_ReadingLock);
+  if (thread < 0 || thread >= static_cast<int>(m_Reading.size())) return;
+  m_Reading[size_t(thread)] = tReadingEntry();
+}
+
+int CBlockCacheManager::PositionIsSet(int x, int y) {
+  CBlockPool* pool = GetPool();
+  if (!m_nNetwork.load() || pool == nullptr) return 0;
+  return pool->GetBlockIndex(x, y, 0, 0) >= 0 ? 1 : 0;
+}
+
+int CBlockCacheManager::ReadsIdle() {
+  for (int i = 0; i < m_nRecords; ++i)
+    if (m_pBusy[size_t(i)].load() == kThreadReading) return 0;
+  return 1;
+}
+
+int CBlockCacheManager::WaitUntilReadsIdle(DWORD milliseconds) {
+  std::unique_lock<std::mutex> lock(m_IdleLock);
+  m_IdleCv.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                    [&] { return ReadsIdle() != 0 || m_nStop.load() != 0; });
+  return ReadsIdle();
+}
+
+void CBlockCacheManager::MarkThreadFree(int thread) {
+  {
+    std::lock_guard<std::mutex> lock(m_IdleLock);
+    m_pBusy[size_t(thread)] = kThreadFree;
+  }
+  m_IdleCv.notify_all();
+}

@@ -1,0 +1,222 @@
+#include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/mpt/BlockAddData.h"
+#include "engine/streaming/mpt/UnitFactory.h"
+#include "engine/streaming/mpt/UnitGuids.h"
+#include "engine/streaming/units/ChannelStream.h"
+#include "engine/streaming/units/IUnitData.h"
+#include "tools/mpt/mptbuild/HeightGen.h"
+#include "wximpl/sync/Threads.h"
+
+namespace streamtest {
+
+mpt::CRgbImage MakeTestImage(int w, int h) {
+  mpt::CRgbImage img;
+  img.width = w;
+  img.height = h;
+  img.rgb.resize(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      p[0] = uint8_t(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+      p[1] = uint8_t((x * 255) / w);
+      p[2] = uint8_t(((x / 64 + y / 64) & 1) ? 200 : 60);
+    }
+  return img;
+}
+
+namespace {
+
+bool Build(const std::string& path, int w, int h, const mpt::tPlacement& placement, tTestDb* db, std::string* error) {
+  const mpt::CRgbImage image = MakeTestImage(w, h);
+  const mpt::CHeightGrid heights = mpt::MakeSyntheticHeights(w, h, 3000, 7);
+  mpt::tBuildOptions options;
+  options.placement = placement;
+  db->path = path;
+  if (mpt::BuildDatabase(image, &heights, options, path, &db->report, error) != 0) return false;
+  mpt::tGridLayout layout;
+  if (!mpt::ComputeLayout(w, h, placement, &layout, error)) return false;
+  db->pyramid.Build(layout, image, &heights);
+  return true;
+}
+
+}  // namespace
+
+bool BuildFlatDb(const std::string& path, int w, int h, int levels, tTestDb* db, std::string* error) {
+  mpt::tPlacement placement;
+  placement.widthM = w;
+  placement.heightM = h;
+  placement.levels = levels;
+  return Build(path, w, h, placement, db, error);
+}
+
+bool BuildGlobeDb(const std::string& path, int w, int h, double west, double south, double east, double north,
+                  int levels, tTestDb* db, std::string* error) {
+  mpt::tPlacement placement;
+  placement.globe = true;
+  placement.west = west;
+  placement.south = south;
+  placement.east = east;
+  placement.north = north;
+  placement.levels = levels;
+  return Build(path, w, h, placement, db, error);
+}
+
+tReaderKnobs& ReaderKnobs() {
+  static tReaderKnobs knobs;
+  return knobs;
+}
+
+void ResetReaderKnobs() {
+  tReaderKnobs& k = ReaderKnobs();
+  k.reads = 0;
+  k.failAfter = -1;
+  k.failCode = 42;
+  k.openFails = 0;
+  k.openFailsAfterFailure = 0;
+  k.failed = 0;
+  k.gate = 0;
+  k.waiting = 0;
+  k.stoppedAtGate = 0;
+  k.lie = 0;
+  std::lock_guard<std::mutex> lock(k.lock);
+  k.blocks.clear();
+}
+
+int CTestUnitIO::OpenIO(const char* path, int map) {
+  tReaderKnobs& k = ReaderKnobs();
+  if (k.openFails.load() || (k.openFailsAfterFailure.load() && k.failed.load())) return UNITIO_LOCAL_FAIL;
+  return CComUnitIOLocal::OpenIO(path, map);
+}
+
+int CTestUnitIO::GetBlockIO(int thread, int map) {
+  tReaderKnobs& k = ReaderKnobs();
+  const int n = k.reads++;
+  tReadThreadData* r = GetClient() != nullptr ? GetClient()->GetReadThreadData(thread) : nullptr;
+  if (r != nullptr) {
+    std::lock_guard<std::mutex> lock(k.lock);
+    k.blocks.emplace_back(r->nX, r->nY, r->nLevel);
+  }
+  if (k.gate.load()) {
+    ++k.waiting;
+    while (k.gate.load()) {
+      if (IsThreadStopRequested()) {
+        ++k.stoppedAtGate;
+        --k.waiting;
+        return UNITIO_LOCAL_FAIL;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    --k.waiting;
+  }
+  if (k.failAfter.load() >= 0 && n >= k.failAfter.load()) {
+    k.failed = 1;
+    return k.failCode.load();
+  }
+  const int rc = CComUnitIOLocal::GetBlockIO(thread, map);
+  if (rc == 0 && r != nullptr && k.lie.load() != 0) {
+    if (k.lie.load() == 1) {
+      r->Box.nLength = 0x7FFFFFF0;
+    } else {
+      // Every tag-3 offset points past the block.
+      unsigned char* side = r->pData + r->nReadPos;
+      const int p = CBlockAddData::IsTagThere(BLOCKADD_SUB_OFFSETS, side, r->Box.nSideLength);
+      if (p >= 0)
+        for (int i = 0; i < 16; ++i) RecordPutI32(side + p + 4 * i, r->Box.nLength + 1000 + i);
+    }
+  }
+  return rc;
+}
+
+void InstallTestReader() {
+  RegisterLocalUnitIO();
+  RegisterLightObjectClass(GuidIOUnitLocal, &CTestUnitIO::Create);
+  ResetReaderKnobs();
+}
+
+void ShortenTimings() {
+  tStreamingTimings& t = GetStreamingTimings();
+  t.freeThreadWaitSteps = 180;
+  t.freeThreadWaitStepMs = 50;
+  t.updateIdleMs = 1;
+  t.pausedStepMs = 1;
+  t.updateThreadCloseWaitMs = 5000;
+  t.readThreadCloseWaitMs = 5000;
+  t.readThreadCloseWaitAfterStopMs = 500;
+  t.stopGraceMs = 2000;
+}
+
+bool PollUntil(const std::function<bool()>& cond, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (cond()) return true;
+    if (std::chrono::steady_clock::now() >= end) return cond();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool BlockHasData(const mpt::CPyramid& pyramid, int level, int bx, int by) {
+  const mpt::tPyramidLevel& l = pyramid.Level(level);
+  return l.Intersects(bx * 256, by * 256, 256, 256);
+}
+
+bool SubBlockHasData(const mpt::CPyramid& pyramid, int level, int bx, int by, int sub) {
+  const mpt::tPyramidLevel& l = pyramid.Level(level);
+  return l.Intersects(bx * 256 + (sub & 3) * 64, by * 256 + (sub >> 2) * 64, 64, 64);
+}
+
+double SubBlockError(CBlockCacheManager* m, const mpt::CPyramid& pyramid, int level, int bx, int by, int sub,
+                     bool* heightsOk) {
+  const int levels = m->GetLevelCount();
+  const int px = bx * 256 + (sub & 3) * 64, py = by * 256 + (sub >> 2) * 64;
+  int len = -1, slot = -1;
+  unsigned char* data = m->GetBlockLocked(px, py, levels - 1 - level, &len, &slot);
+  if (data == nullptr) return -1;
+  auto* unit = reinterpret_cast<IUnitData*>(m->GetICMParam(ICMPARAM_DATA_UNIT, 0));
+  std::vector<unsigned char> colour(64 * 64 * 4);
+  std::vector<uint16_t> heights(64 * 64);
+  int used = 0;
+  const int rcC = unit->StreamToChannel(ChannelCode("C032"), 0, len, data, colour.data(), &used);
+  const int rcH =
+      unit->StreamToChannel(ChannelCode("H016"), 0, len, data, reinterpret_cast<unsigned char*>(heights.data()), &used);
+  m->UnLock(slot);
+  if (rcC != 0 || rcH != 0) return -1;
+  std::vector<uint8_t> rgb(64 * 64 * 3);
+  std::vector<uint16_t> expectedHeights(64 * 64);
+  pyramid.Window(level, px, py, 64, 64, rgb.data(), expectedHeights.data());
+  double squared = 0;
+  for (int i = 0; i < 64 * 64; ++i) {
+    const unsigned char* p = &colour[size_t(i) * 4];  // blue, green, red, type
+    const int dr = p[2] - rgb[size_t(i) * 3], dg = p[1] - rgb[size_t(i) * 3 + 1], db = p[0] - rgb[size_t(i) * 3 + 2];
+    squared += dr * dr + dg * dg + db * db;
+  }
+  bool ok = true;
+  for (int u = 0; u < 16 && ok; ++u) {
+    const int ux = (u & 3) * 16, uy = (u >> 2) * 16;
+    int lo = 65535, hi = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const int e = expectedHeights[size_t(uy + y) * 64 + size_t(ux + x)];
+        lo = std::min(lo, e);
+        hi = std::max(hi, e);
+      }
+    int shift = 0;
+    for (int range = (hi - lo) >> 8; range > 0; range >>= 1) ++shift;
+    for (int y = 0; y < 16 && ok; ++y)
+      for (int x = 0; x < 16 && ok; ++x) {
+        const size_t i = size_t(uy + y) * 64 + size_t(ux + x);
+        ok = std::abs(int(heights[i]) - int(expectedHeights[i])) <= (4 << shift);
+      }
+  }
+  if (heightsOk != nullptr) *heightsOk = ok;
+  return std::sqrt(squared / (64.0 * 64 * 3));
+}
+
+}  // namespace streamtest

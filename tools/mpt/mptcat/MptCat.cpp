@@ -1,0 +1,377 @@
+#include "tools/mpt/mptcat/MptCat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "app/host/net/CurlDQNet.h"
+#include "engine/api/mpt/MPTDatabase.h"
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/engineiface/IMPTEngine.h"
+#include "engine/streaming/engineiface/TerrainEngineFactory.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+#include "engine/streaming/net/ComIOUnitNet.h"
+#include "engine/streaming/net/MptNetInterface.h"
+#include "engine/streaming/netsource/NetUnitSource.h"
+#include "engine/streaming/units/ChannelStream.h"
+#include "engine/streaming/units/IUnitData.h"
+#include "tools/mpt/mptbuild/ImageIO.h"
+
+namespace mptcat {
+
+const char* const kUsage =
+    "usage: mptcat NAME [--at X Y] [--level L] -o OUT.png [--heights OUT.png] [--cache N] [--timeout MS]\n"
+    "  NAME       a terrain database: a file, PATH@SERVER on a streaming server\n"
+    "             (SERVER: host[$][:port], '$' for a secure one) or serverlist@LIST\n"
+    "  --at       the position in the database's units (longitude and latitude on a globe);\n"
+    "             default: the centre of the database\n"
+    "  --level    the level to write, 0 the root (default: the finest)\n"
+    "  -o         the colour of the blocks around the position, as PNG\n"
+    "  --heights  their heights in metres, as a 16-bit grey PNG\n"
+    "  --cache    pool slots per level (default 64)\n"
+    "  --timeout  how long the blocks may take to arrive, in ms (default 30000)\n";
+
+namespace {
+
+constexpr int kSub = 64;         // pixels of a sub-block side
+constexpr int kBlock = 256;      // pixels of a block side
+constexpr int kPollMs = 2;       // between two looks at the pool
+constexpr int kErrorPatience = 200;  // looks in a row with read errors and no progress
+
+bool Number(const char* text, double* value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text, &end);
+  return errno == 0 && end != text && *end == '\0' && std::isfinite(*value);
+}
+
+bool Integer(const char* text, int* value) {
+  double d = 0;
+  if (!Number(text, &d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) return false;
+  *value = static_cast<int>(d);
+  return true;
+}
+
+std::string CodeText(int code) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s (%d)", CMPTRender::GetErrorString(code), code);
+  return text;
+}
+
+// One sub-block of the view and what became of it.
+struct tCell {
+  int bx, by, sub;
+  int state = 0;  // 0 waiting, 1 decoded, 2 outside the data, 3 failed
+};
+
+// For a database on a streaming server: the process's network interface
+// (unless the process has one already), the network unit reader and the
+// manager's network side. The interface goes last, after the thread that
+// tells the server that this client leaves.
+struct tNetwork {
+  explicit tNetwork(bool server) {
+    if (!server) return;
+    RegisterNetUnitIO();
+    InstallNetUnitSource();
+    if (GetMptNetInterface() != nullptr) return;
+    net = DQNetCurlInstanceCreate();
+    SetMptNetInterface(net);
+  }
+  ~tNetwork() {
+    if (net == nullptr) return;
+    MPTDllBeforeUnload();
+    SetMptNetInterface(nullptr);
+    DQNetCurlInstanceDelete(net);
+  }
+  tNetwork(const tNetwork&) = delete;
+  tNetwork& operator=(const tNetwork&) = delete;
+  IDQNet* net = nullptr;
+};
+
+// Closes the database and the render object whatever happens.
+struct tSession {
+  ~tSession() {
+    if (g_pMPTRender != nullptr) {
+      MPTClose();
+      MPTDeleteInstance();
+    }
+  }
+};
+
+}  // namespace
+
+bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
+  *o = tOptions();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto need = [&](int n) { return i + n < argc; };
+    if (a == "-h" || a == "--help") {
+      *error = kUsage;
+      return false;
+    } else if (a == "-o") {
+      if (!need(1)) return *error = "-o needs a file name", false;
+      o->out = argv[++i];
+    } else if (a == "--heights") {
+      if (!need(1)) return *error = "--heights needs a file name", false;
+      o->heightsOut = argv[++i];
+    } else if (a == "--at") {
+      if (!need(2) || !Number(argv[i + 1], &o->atX) || !Number(argv[i + 2], &o->atY))
+        return *error = "--at needs two numbers X Y", false;
+      o->hasAt = true;
+      i += 2;
+    } else if (a == "--level") {
+      if (!need(1) || !Integer(argv[i + 1], &o->level) || o->level < 0)
+        return *error = "--level needs a level number (0 the root)", false;
+      ++i;
+    } else if (a == "--cache") {
+      if (!need(1) || !Integer(argv[i + 1], &o->cacheBlocks) || o->cacheBlocks < 1 || o->cacheBlocks > 100000)
+        return *error = "--cache needs a number from 1 to 100000", false;
+      ++i;
+    } else if (a == "--timeout") {
+      if (!need(1) || !Integer(argv[i + 1], &o->timeoutMs) || o->timeoutMs < 0)
+        return *error = "--timeout needs a number of milliseconds", false;
+      ++i;
+    } else if (!a.empty() && a[0] == '-') {
+      *error = "unknown option " + a + "\n" + kUsage;
+      return false;
+    } else if (o->name.empty()) {
+      o->name = a;
+    } else {
+      *error = "more than one database given (" + o->name + ", " + a + ")";
+      return false;
+    }
+  }
+  if (o->name.empty() || o->out.empty()) {
+    *error = std::string("a database NAME and -o OUT.png are needed\n") + kUsage;
+    return false;
+  }
+  return true;
+}
+
+int StreamView(const tOptions& o, tView* view, std::string* error) {
+  *view = tView();
+  tNetwork network(o.name.find('@') != std::string::npos);
+  tSession session;
+  if (MPTCreateInstance() != 0) return *error = "cannot create the database render object", 1;
+  MPTSetTerrainGM(HeadlessTerrainGM());
+  int types = 0;
+  int rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
+  if (rc != 0) return *error = "cannot open " + o.name + ": " + CodeText(rc), 1;
+  rc = MPTInitEngine(2, 1000);
+  if (rc != 0) return *error = "cannot start the terrain engine: " + CodeText(rc), 1;
+
+  _MPTGEOCOORD geo;
+  std::memset(&geo, 0, sizeof geo);
+  if ((rc = MPTGetGeoCoords(&geo)) != 0) return *error = "the database has no extent: " + CodeText(rc), 1;
+  _MPTVIEWPOINT at = {};
+  at.x = o.hasAt ? o.atX : (geo.x1 + geo.x2) / 2;
+  at.y = o.hasAt ? o.atY : (geo.y1 + geo.y2) / 2;
+  rc = MPTSetNewPosition(&at);
+  if (rc != 0) return *error = "cannot stream the blocks around the position: " + CodeText(rc), 1;
+
+  CBlockCacheManager* m = g_pMPTRender->GetManager();
+  IMPTEngine* engine = g_pMPTRender->GetEngine();
+  const int levels = m->GetLevelCount();
+  const int level = o.level < 0 ? levels - 1 : o.level;
+  if (level >= levels) {
+    char text[128];
+    std::snprintf(text, sizeof text, "level %d asked for, the database has levels 0 to %d", level, levels - 1);
+    return *error = text, 1;
+  }
+  view->levels = levels;
+  view->level = level;
+  const int down = levels - 1 - level;  // halvings from the finest level
+
+  // The camera and the database's extent in pixels of that level.
+  double cx = 0, cy = 0, ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0;
+  engine->SetViewpointXZ(&at, &cx, &cy);
+  _MPTVIEWPOINT corner = {};
+  corner.x = geo.x1;
+  corner.y = geo.y1;
+  engine->SetViewpointXZ(&corner, &ex0, &ey0);
+  corner.x = geo.x2;
+  corner.y = geo.y2;
+  engine->SetViewpointXZ(&corner, &ex1, &ey1);
+  engine->SetViewpointXZ(&at, &cx, &cy);  // the engine keeps the camera
+  const double scale = std::ldexp(1.0, -down - engine->GetSubLevelShift());
+  const double lx0 = std::min(ex0, ex1) * scale, lx1 = std::max(ex0, ex1) * scale;
+  const double ly0 = std::min(ey0, ey1) * scale, ly1 = std::max(ey0, ey1) * scale;
+  const long long camBx = static_cast<long long>(std::floor(std::max(cx * scale, 0.0))) / kBlock;
+  const long long camBy = static_cast<long long>(std::floor(std::max(cy * scale, 0.0))) / kBlock;
+  const long long limit = 1LL << 30;
+  long long x0 = std::max<long long>({(camBx - 2) * kBlock, static_cast<long long>(std::floor(lx0)), 0});
+  long long y0 = std::max<long long>({(camBy - 2) * kBlock, static_cast<long long>(std::floor(ly0)), 0});
+  long long x1 = std::min<long long>({(camBx + 2) * kBlock, static_cast<long long>(std::ceil(lx1)), limit});
+  long long y1 = std::min<long long>({(camBy + 2) * kBlock, static_cast<long long>(std::ceil(ly1)), limit});
+  if (x1 <= x0 || y1 <= y0) return *error = "the position lies outside the database", 1;
+  view->x0 = static_cast<int>(x0);
+  view->y0 = static_cast<int>(y0);
+  view->x1 = static_cast<int>(x1);
+  view->y1 = static_cast<int>(y1);
+  const int w = view->x1 - view->x0, h = view->y1 - view->y0;
+  view->rgb.assign(size_t(w) * size_t(h) * 3, 0);
+  view->heights.assign(size_t(w) * size_t(h), 0);
+
+  std::vector<tCell> cells;
+  for (int by = view->y0 / kBlock; by * kBlock < view->y1; ++by)
+    for (int bx = view->x0 / kBlock; bx * kBlock < view->x1; ++bx)
+      for (int s = 0; s < 16; ++s) {
+        const int px = bx * kBlock + (s & 3) * kSub, py = by * kBlock + (s >> 2) * kSub;
+        if (px + kSub <= view->x0 || px >= view->x1 || py + kSub <= view->y0 || py >= view->y1) continue;
+        cells.push_back(tCell{bx, by, s});
+      }
+
+  auto* unit = reinterpret_cast<IUnitData*>(m->GetICMParam(ICMPARAM_DATA_UNIT, 0));
+  if (unit == nullptr) return *error = "the database has no data unit", 1;
+  double heightScale = 0, heightOffset = 0;
+  m->GetHeightInfo(&heightScale, &heightOffset);
+  const double metresPerStep = m->GetMeterPerPixel() / std::ldexp(1.0, static_cast<int>(heightScale));
+  const int renderLevel = down;  // the renderer counts from the finest level
+  const int colourCode = ChannelCode("C032"), heightCode = ChannelCode("H016");
+  std::vector<unsigned char> colour(size_t(kSub) * kSub * 4);
+  std::vector<uint16_t> samples(size_t(kSub) * kSub);
+
+  const auto start = std::chrono::steady_clock::now();
+  int errorLooks = 0, lastError = 0;
+  for (;;) {
+    m->IncrementRequestFrame();
+    int waiting = 0;
+    bool progress = false;
+    for (tCell& c : cells) {
+      if (c.state != 0) continue;
+      const int px = c.bx * kBlock + (c.sub & 3) * kSub, py = c.by * kBlock + (c.sub >> 2) * kSub;
+      int len = -1, slot = -1;
+      unsigned char* data = m->GetBlockLocked(px, py, renderLevel, &len, &slot);
+      if (data == nullptr) {
+        if (m->IsNotExistBox(c.bx, c.by, level, c.sub) || m->ExistOnDisk(px, py, renderLevel) == 0 ||
+            m->GetPool()->GetBlockState(c.bx, c.by, level, 0) == POOL_STATE_EMPTY_BLOCK) {
+          c.state = 2;
+          ++view->outside;
+          progress = true;
+        } else {
+          ++waiting;
+        }
+        continue;
+      }
+      const int map = std::max(0, m->GetPool()->Cluster(slot).nMapIndex.load());
+      int used = 0;
+      const int rcC = unit->StreamToChannel(colourCode, map, len, data, colour.data(), &used);
+      const int rcH = unit->StreamToChannel(heightCode, map, len, data, reinterpret_cast<unsigned char*>(samples.data()),
+                                            &used);
+      m->UnLock(slot);
+      progress = true;
+      if (rcC != 0) {
+        c.state = 3;
+        ++view->failed;
+        continue;
+      }
+      c.state = 1;
+      ++view->subBlocks;
+      for (int y = 0; y < kSub; ++y) {
+        const int vy = py + y - view->y0;
+        if (vy < 0 || vy >= h) continue;
+        for (int x = 0; x < kSub; ++x) {
+          const int vx = px + x - view->x0;
+          if (vx < 0 || vx >= w) continue;
+          const size_t o = size_t(vy) * size_t(w) + size_t(vx);
+          const unsigned char* p = &colour[(size_t(y) * kSub + size_t(x)) * 4];  // blue, green, red, type
+          view->rgb[o * 3 + 0] = p[2];
+          view->rgb[o * 3 + 1] = p[1];
+          view->rgb[o * 3 + 2] = p[0];
+          if (rcH == 0) {
+            const double metres = samples[size_t(y) * kSub + size_t(x)] * metresPerStep + heightOffset;
+            view->heights[o] = static_cast<uint16_t>(std::clamp(std::lround(metres), 0L, 65535L));
+          }
+        }
+      }
+    }
+    m->SetMinimumFrame(m->GetRequestFrame());
+    if (waiting == 0) break;
+
+    // A read error stops the scheduling until it is cleared, as the engine
+    // does after each frame; errors that keep coming without progress end
+    // the wait.
+    const int code = m->GetErrorCode();
+    if (code != 0) {
+      lastError = code;
+      m->ResetDiskError();
+      errorLooks = progress ? 0 : errorLooks + 1;
+    } else if (progress) {
+      errorLooks = 0;
+    }
+    const long long spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (errorLooks >= kErrorPatience || spent >= o.timeoutMs) {
+      for (tCell& c : cells)
+        if (c.state == 0) {
+          c.state = 3;
+          ++view->failed;
+        }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+
+  if (view->failed != 0) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%d of %zu sub-blocks around the position did not arrive or did not decode%s%s",
+                  view->failed, cells.size(), lastError != 0 ? ": " : "",
+                  lastError != 0 ? CodeText(lastError).c_str() : "");
+    *error = text;
+    return 1;
+  }
+  if (view->subBlocks == 0) return *error = "no data around the position", 1;
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  tOptions o;
+  std::string error;
+  if (!ParseArgs(argc, argv, &o, &error)) {
+    const bool help = error == kUsage;
+    std::fprintf(help ? stdout : stderr, "%s%s%s", help ? "" : "mptcat: ", error.c_str(),
+                 (!error.empty() && error.back() == '\n') ? "" : "\n");
+    return help ? 0 : 2;
+  }
+  tView view;
+  const int rc = StreamView(o, &view, &error);
+  if (rc != 0 && view.subBlocks == 0) {
+    std::fprintf(stderr, "mptcat: %s\n", error.c_str());
+    return 1;
+  }
+  mpt::CRgbImage image;
+  image.width = view.x1 - view.x0;
+  image.height = view.y1 - view.y0;
+  image.rgb = view.rgb;
+  std::string writeError;
+  if (!mpt::SavePngRgb(o.out, image, &writeError)) {
+    std::fprintf(stderr, "mptcat: cannot write %s: %s\n", o.out.c_str(), writeError.c_str());
+    return 1;
+  }
+  if (!o.heightsOut.empty()) {
+    mpt::CHeightGrid grid;
+    grid.width = image.width;
+    grid.height = image.height;
+    grid.samples = view.heights;
+    if (!mpt::SavePngGray16(o.heightsOut, grid, &writeError)) {
+      std::fprintf(stderr, "mptcat: cannot write %s: %s\n", o.heightsOut.c_str(), writeError.c_str());
+      return 1;
+    }
+  }
+  std::printf("mptcat: wrote %s: level %d of %d levels, pixels %d %d to %d %d (%d x %d), %d sub-blocks, %d outside\n",
+              o.out.c_str(), view.level, view.levels, view.x0, view.y0, view.x1, view.y1, image.width, image.height,
+              view.subBlocks, view.outside);
+  if (rc != 0) {
+    std::fprintf(stderr, "mptcat: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace mptcat
