@@ -6,10 +6,8 @@
 // and closing are not timed. Both report block requests per second.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,20 +20,18 @@
 #include <vector>
 
 #include "app/host/net/CurlDQNet.h"
+#include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/net/ComIOUnitNet.h"
 #include "engine/streaming/net/MptNetInterface.h"
 #include "engine/streaming/net/NetProtocol.h"
 #include "engine/streaming/netsource/NetUnitSource.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
-#include "tools/mpt/mptbuild/HeightGen.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
 namespace {
 
-constexpr int kSize = 2048;  // image pixels: a 4-level flat database
-constexpr unsigned kCamera = kSize / 2;
+constexpr unsigned kCamera = orvbench::kBenchDatabaseSize / 2;
 
 // The process's network interface, recording the block request URLs while
 // asked to.
@@ -70,8 +66,7 @@ class RecordingNet : public IDQNet {
 };
 
 struct tSetup {
-  std::string folder;
-  std::string path;
+  orvbench::BenchDatabase db;
   IDQNet* curl = nullptr;
   std::unique_ptr<RecordingNet> net;
   std::map<int, std::unique_ptr<CMptServer>> servers;  // by connection count
@@ -86,7 +81,7 @@ CMptServer& Server(int connections) {
   if (!server) {
     server = std::make_unique<CMptServer>();
     MptServeOptions options;
-    options.dir = s.folder;
+    options.dir = s.db.folder;
     options.numThreads = connections;
     std::string error;
     if (!server->Start(options, &error)) {
@@ -147,28 +142,7 @@ void Stream(CBlockCacheManager& m) {
 tSetup& Setup() {
   static tSetup* setup = [] {
     auto* s = new tSetup;
-    char pattern[] = "/tmp/orvbench-netstream-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    s->folder = pattern;
-    s->path = s->folder + "/view.mpt";
-    mpt::CRgbImage image;
-    image.width = image.height = kSize;
-    image.rgb.resize(size_t(kSize) * kSize * 3);
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        uint8_t* p = &image.rgb[(size_t(y) * kSize + size_t(x)) * 3];
-        p[0] = uint8_t(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-        p[1] = uint8_t((x * 255) / kSize);
-        p[2] = uint8_t(((x / 64 + y / 64) & 1) ? 200 : 60);
-      }
-    const mpt::CHeightGrid heights = mpt::MakeSyntheticHeights(kSize, kSize, 3000, 7);
-    mpt::tBuildOptions options;
-    mpt::tBuildReport report;
-    std::string error;
-    if (mpt::BuildDatabase(image, &heights, options, s->path, &report, &error) != 0) {
-      std::fprintf(stderr, "bench_netstream: %s\n", error.c_str());
-      std::abort();
-    }
+    s->db = orvbench::BuildBenchDatabase("netstream");
     s->curl = DQNetCurlInstanceCreate();
     s->net = std::make_unique<RecordingNet>(s->curl);
     SetMptNetInterface(s->net.get());
@@ -273,8 +247,7 @@ int main(int argc, char** argv) {
   s.servers.clear();
   SetMptNetInterface(nullptr);
   DQNetCurlInstanceDelete(s.curl);
-  std::remove(s.path.c_str());
-  rmdir(s.folder.c_str());
+  orvbench::RemoveBenchDatabase(s.db);
   curl_global_cleanup();
   return rc;
 }

@@ -7,27 +7,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
-#include "tools/mpt/mptbuild/HeightGen.h"
 
 namespace {
 
-constexpr int kSize = 2048;  // image pixels: a 4-level flat database
-constexpr unsigned kCamera = kSize / 2;
+constexpr unsigned kCamera = orvbench::kBenchDatabaseSize / 2;
 
-struct tDatabase {
-  std::string folder;
-  std::string path;
+struct tDatabase : orvbench::BenchDatabase {
+  explicit tDatabase(orvbench::BenchDatabase files) : orvbench::BenchDatabase(std::move(files)) {}
   std::vector<tSon> links;  // the blocks of the view
   long long bytes = 0;
 };
@@ -51,29 +48,7 @@ void Fill(CBlockCacheManager& m) {
 
 const tDatabase& Database() {
   static tDatabase* db = [] {
-    auto* d = new tDatabase;
-    char pattern[] = "/tmp/orvbench-streaming-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    d->folder = pattern;
-    d->path = d->folder + "/view.mpt";
-    mpt::CRgbImage image;
-    image.width = image.height = kSize;
-    image.rgb.resize(size_t(kSize) * kSize * 3);
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        uint8_t* p = &image.rgb[(size_t(y) * kSize + size_t(x)) * 3];
-        p[0] = uint8_t(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-        p[1] = uint8_t((x * 255) / kSize);
-        p[2] = uint8_t(((x / 64 + y / 64) & 1) ? 200 : 60);
-      }
-    const mpt::CHeightGrid heights = mpt::MakeSyntheticHeights(kSize, kSize, 3000, 7);
-    mpt::tBuildOptions options;
-    mpt::tBuildReport report;
-    std::string error;
-    if (mpt::BuildDatabase(image, &heights, options, d->path, &report, &error) != 0) {
-      std::fprintf(stderr, "bench_streaming: %s\n", error.c_str());
-      std::abort();
-    }
+    auto* d = new tDatabase(orvbench::BuildBenchDatabase("streaming"));
     // The blocks a fill brings in, and where they lie: the root's link is
     // the map's entry, every other block's is its father's son link.
     CBlockCacheManager m;
@@ -153,8 +128,6 @@ BENCHMARK(BM_ViewPread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char** argv) {
   const int rc = orvbench::RunWithRatios(
       argc, argv, {{"view of a local database into the block pool", "BM_ViewIntoPool/real_time", "BM_ViewPread/real_time", "pread"}});
-  const std::string folder = Database().folder;
-  std::remove(Database().path.c_str());
-  rmdir(folder.c_str());
+  orvbench::RemoveBenchDatabase(Database());
   return rc;
 }

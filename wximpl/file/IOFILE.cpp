@@ -135,6 +135,23 @@ int IOFILE::Read(void* buffer, long long n, long long* count) {
   return got == static_cast<size_t>(n) ? 0 : -1;
 }
 
+int IOFILE::ReadAt(long long pos, void* buffer, long long n, long long* count) {
+  if (count) *count = 0;
+  if (!m_stream || !buffer || n <= 0 || pos < 0) return -1;
+  if (m_lastOp == LastOp::kWrite && ::fflush(m_stream) != 0) return -1;
+  const int fd = ::fileno(m_stream);
+  auto* to = static_cast<unsigned char*>(buffer);
+  long long got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, to + got, static_cast<size_t>(n - got), static_cast<off_t>(pos + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += r;
+  }
+  if (count) *count = got;
+  return got == n ? 0 : -1;
+}
+
 int IOFILE::Write(const void* data, long long n) {
   if (!m_stream || !data || n <= 0) return -1;
   if (!SwitchTo(LastOp::kWrite)) return -1;

@@ -43,6 +43,11 @@ class IOFILE {
   // -1 otherwise (also for n <= 0). The number of bytes actually read is
   // written to *count when count is not null.
   int Read(void* buffer, long long n, long long* count = nullptr);
+  // Reads exactly n bytes at offset pos without moving the stream's position
+  // (one positioned read: readers of scattered records need no seek): 0 when
+  // all n were read, -1 otherwise (also for n <= 0 or pos < 0). Pending
+  // writes are flushed first so that the read sees them.
+  int ReadAt(long long pos, void* buffer, long long n, long long* count = nullptr);
   // Writes exactly n bytes: 0 when all were written, -1 otherwise (also n <= 0).
   int Write(const void* data, long long n);
   // Moves the position from origin; on success the resulting position is

@@ -66,7 +66,7 @@ void Event::SetLocked() {
 }
 
 bool Event::TryConsumeLocked() {
-  if (!signalled) return false;
+  if (!signalled.load(std::memory_order_relaxed)) return false;
   if (IsAutoReset()) signalled = false;
   return true;
 }

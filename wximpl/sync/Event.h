@@ -63,7 +63,9 @@ class Event {
   void OnWaitSatisfied();
 
   std::mutex m;  // the change lock
-  bool signalled;
+  // Written under the change lock; atomic so that a wait may look at it
+  // without the lock before it registers (see Waits.cpp).
+  std::atomic<bool> signalled;
 
   // Reference count and name flag; see ReleaseEvent.
   std::atomic<int32_t> m_refs{1};

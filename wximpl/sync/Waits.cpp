@@ -1,7 +1,13 @@
 #include "wximpl/sync/Waits.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "wximpl/sync/WaitContext.h"
 
@@ -32,6 +38,45 @@ class LockSet {
   int m_count = 0;
 };
 
+// Threads that work in step (one hands over a job, the other answers within
+// microseconds) pay most of a hand-over in registering, going to sleep and
+// being woken: a sleeping waiter costs the setter a system call and itself a
+// trip through the scheduler. So a wait first watches its handles for a short
+// while without any lock, and registers only when nothing came. Never on a
+// single processor, where watching would only hold up the thread it waits for.
+constexpr auto kWatch = std::chrono::microseconds(50);
+
+bool WatchingPays() {
+  static const bool pays = std::thread::hardware_concurrency() > 1;
+  return pays;
+}
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Returns when one of the events looks signalled, a stop is asked for, or
+// the watch (or the deadline, when sooner) has run out. The caller takes the
+// signal, if any, under the lock.
+void WatchForSignal(Event* const* events, int count, const Deadline& deadline, const WaitContext& c) {
+  if (!WatchingPays()) return;
+  const auto until = std::chrono::steady_clock::now() + kWatch;
+  for (;;) {
+    for (int spin = 0; spin < 64; ++spin) {
+      for (int i = 0; i < count; ++i)
+        if (events[i]->signalled.load(std::memory_order_acquire)) return;
+      if (c.StopRequested()) return;
+      CpuRelax();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until || (!deadline.infinite && now >= deadline.at)) return;
+  }
+}
+
 void BeginWait(WaitContext& c, bool waitAll) {
   std::lock_guard<std::mutex> guard(c.m);
   c.granted = -1;
@@ -54,6 +99,13 @@ DWORD WaitForEvent(Event* e, DWORD milliseconds) {
   if (e->TryConsumeLocked()) return kWaitObject0;
   if (milliseconds == 0) return kWaitTimeout;
   const Deadline deadline(milliseconds);
+  eventLock.unlock();
+  WatchForSignal(&e, 1, deadline, c);
+  eventLock.lock();
+  // Looked at again in the same hold of the lock as the registration below,
+  // so that a signal set meanwhile is never missed; another waiter may have
+  // taken one that was seen, and then this one registers as usual.
+  if (e->TryConsumeLocked()) return kWaitObject0;
   WaitNode node;
   node.context = &c;
   BeginWait(c, false);
@@ -91,6 +143,15 @@ DWORD WaitForAnyEvent(Event* const* events, int count, DWORD milliseconds) {
     return kWaitTimeout;
   }
   const Deadline deadline(milliseconds);
+  locks.UnlockAll();
+  WatchForSignal(events, count, deadline, c);
+  locks.LockAll();
+  for (int i = 0; i < count; ++i) {
+    if (events[i]->TryConsumeLocked()) {
+      locks.UnlockAll();
+      return static_cast<DWORD>(i);
+    }
+  }
   WaitNode nodes[kMaxWaitHandles];
   BeginWait(c, false);
   for (int i = 0; i < count; ++i) {
@@ -123,7 +184,7 @@ DWORD WaitForAllEvents(Event* const* events, int count, DWORD milliseconds) {
   for (;;) {
     locks.LockAll();
     bool all = true;
-    for (int i = 0; i < locks.Count() && all; ++i) all = locks.At(i)->signalled;
+    for (int i = 0; i < locks.Count() && all; ++i) all = locks.At(i)->signalled.load(std::memory_order_relaxed);
     DWORD result = 0;
     bool done = true;
     if (c.StopRequested()) {

@@ -127,9 +127,12 @@ CBlockCacheManager::~CBlockCacheManager() {
   ResetLightObjects();
 }
 
+// Read buffers are zeroed when made: nothing stale is ever read from them,
+// and their pages are in place before the first block arrives, instead of
+// being faulted in one by one while the view streams.
 int CBlockCacheManager::CreateThreadRecord(int index) {
   tReadThreadData& r = m_pThreads[size_t(index)];
-  m_Buffers[size_t(index)].reset(new (std::nothrow) unsigned char[size_t(m_nReadBufferSize) + 1]);
+  m_Buffers[size_t(index)].reset(new (std::nothrow) unsigned char[size_t(m_nReadBufferSize) + 1]());
   if (!m_Buffers[size_t(index)]) return 0;
   r.pData = m_Buffers[size_t(index)].get();
   r.nDataSize = m_nReadBufferSize;
@@ -152,7 +155,10 @@ void CBlockCacheManager::DestroyThreadRecord(int index) {
   m_Buffers[size_t(index)].reset();
 }
 
-void CBlockCacheManager::StopAndJoinThreads() {
+// Sets the stop flag and wakes every wait of the manager's threads: the
+// free-thread wait, the idle wait, each read thread's request wait and any
+// transfer under way.
+void CBlockCacheManager::SignalStop() {
   m_nStop = 1;
   if (m_hStopEvent != nullptr) SetEvent(m_hStopEvent);
   {
@@ -163,6 +169,10 @@ void CBlockCacheManager::StopAndJoinThreads() {
     if (m_pThreads[size_t(i)].hRequestEvent != nullptr) SetEvent(m_pThreads[size_t(i)].hRequestEvent);
     if (m_pNet) m_pNet->AbortTransfer(i);
   }
+}
+
+void CBlockCacheManager::StopAndJoinThreads() {
+  SignalStop();
   tStreamingTimings& t = GetStreamingTimings();
   bool asked = false;
   for (int i = 0; i < m_nRecords; ++i) {
@@ -332,7 +342,7 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
   }
   // Thread 0's buffer was made before the header said how large blocks are.
   if (m_pThreads[0].nDataSize != m_nReadBufferSize) {
-    m_Buffers[0].reset(new (std::nothrow) unsigned char[size_t(m_nReadBufferSize) + 1]);
+    m_Buffers[0].reset(new (std::nothrow) unsigned char[size_t(m_nReadBufferSize) + 1]());
     if (!m_Buffers[0]) return BCM_ERR_MEMORY;
     m_pThreads[0].pData = m_Buffers[0].get();
     m_pThreads[0].nDataSize = m_nReadBufferSize;
@@ -382,16 +392,7 @@ int CBlockCacheManager::StartReadThread(int index) {
 }
 
 void CBlockCacheManager::CloseNetConnections() {
-  m_nStop = 1;
-  if (m_hStopEvent != nullptr) SetEvent(m_hStopEvent);
-  {
-    std::lock_guard<std::mutex> lock(m_IdleLock);
-  }
-  m_IdleCv.notify_all();
-  for (int i = 0; i < m_nRecords; ++i) {
-    if (m_pThreads[size_t(i)].hRequestEvent != nullptr) SetEvent(m_pThreads[size_t(i)].hRequestEvent);
-    if (m_pNet) m_pNet->AbortTransfer(i);
-  }
+  SignalStop();
   if (m_nNetwork && m_pNet) m_pNet->StartCloseThread();
 }
 

@@ -285,12 +285,23 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int CreateThreadRecord(int index);
   void DestroyThreadRecord(int index);
   int StartReadThread(int index);
+  void SignalStop();
   void StopAndJoinThreads();
   tHeaderInfo* Info(int map = 0);
   tMapListEntry* Entry(int map);
   CXMLNode* HeaderRoot(int map = 0);
   int FatherSubBlock(int x, int y, int sub) const;
   int ReadDiskCacheLocked(int x, int y, int level, int mask);
+  // Runs use(cache) under the disk cache's lock when one is open. A manager
+  // without one (every file source) takes no lock: the copy of each
+  // sub-block would otherwise pass a lock that the update thread keeps
+  // taking too.
+  template <class Use>
+  void WithDiskCache(Use use) {
+    if (m_pDiskCacheRaw.load(std::memory_order_acquire) == nullptr) return;
+    std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
+    if (m_pDiskCache) use(*m_pDiskCache);
+  }
   unsigned char* FindBlock(int x, int y, int level, int* len, int* slot, bool request);
   tSon SideLink(int slot, int x, int y, int side);
   // FindLink for a caller that holds read thread heldThread (-1: none).

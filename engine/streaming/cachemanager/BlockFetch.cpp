@@ -27,7 +27,10 @@ int CBlockCacheManager::FatherSubBlock(int x, int y, int sub) const {
 }
 
 int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
-  std::this_thread::yield();
+  // A step of the background streaming gives the processor up once, so that
+  // the renderer gets its turn. The synchronous fill of a new position does
+  // not: its caller waits for it to end, and a yield is a system call.
+  if (mode != 1) std::this_thread::yield();
 
   // A local source recovers from a read error by opening its file again,
   // only while no read thread is inside the file. The synchronous fill of a
@@ -44,10 +47,7 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
 
   const int minFrame = m_nMinFrame.load();
   pool->Update(minFrame);
-  {
-    std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-    if (m_pDiskCache) m_pDiskCache->Update(minFrame);
-  }
+  WithDiskCache([&](CacheDisk& cache) { cache.Update(minFrame); });
   m_nCurX = x;
   m_nCurY = y;
   m_nCurMode = mode;
@@ -97,14 +97,12 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
 
   // FindLink may have moved to a block that has to come first: all of it.
   if (bx != wantX || by != wantY || bl != wantLevel) mask = 0xFFFF;
-  {
-    std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-    if (m_pDiskCache) {
-      const unsigned int got = static_cast<unsigned int>(m_pDiskCache->ReadFromDiskCache(bx, by, bl, 0xFFFF, 0)) & 0xFFFFu;
-      if ((got & mask) == mask) return 0;
-      mask &= ~got;
-    }
-  }
+  unsigned int got = 0;
+  WithDiskCache([&](CacheDisk& cache) {
+    got = static_cast<unsigned int>(cache.ReadFromDiskCache(bx, by, bl, 0xFFFF, 0)) & 0xFFFFu;
+  });
+  if (got != 0 && (got & mask) == mask) return 0;
+  mask &= ~got;
 
   const int t = GetFreeThread();
   if (t == -1) return 0;
@@ -162,16 +160,18 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         const long long lx = bx0 + dx, ly = by0 + dy;
         if (lx < 0 || ly < 0 || lx > 0x7FFFFFFF || ly > 0x7FFFFFFF) continue;
         const int bx = static_cast<int>(lx), by = static_cast<int>(ly);
+        // One walk of the block's chain tells what it holds; a complete
+        // block asks for nothing, whatever else is true of it.
+        unsigned int present = 0, marked = 0;
+        const int first = pool->GetBlockMasks(bx, by, level, &present, &marked, 0);
+        if ((present & 0xFFFFu) == 0xFFFFu) continue;
         if (IsNotExist(bx, by, level)) continue;
-        if (pool->GetBlockState(bx, by, level, 0) == POOL_STATE_EMPTY_BLOCK) continue;
+        if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
         if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
-        bool requested = false;
-        for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
-          if (pool->GetBlockIndexBox(bx, by, level, s, 0) >= 0) continue;
-          if (IsNotExistBox(bx, by, level, s)) continue;
-          m_Requests.AddBox(bx, by, level, s, minFrame, level);
-          requested = true;
-        }
+        // Every sub-block neither in the pool nor known not to exist.
+        const unsigned int missing = 0xFFFFu & ~present & ~marked;
+        const bool requested = missing != 0;
+        if (requested) m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
         if (!requested) continue;
         any = true;
         if (mode == 0) {
@@ -197,22 +197,29 @@ unsigned int CBlockCacheManager::GetBlockIndexBoxMask(int x, int y, int level, u
     return 0;
   }
 
+  // What the block and its father hold, each in one walk of its chain.
+  unsigned int present = 0, marked = 0;
+  const int first = pool->GetBlockMasks(x, y, level, &present, &marked, 0);
+  if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) return 0;
+  if (IsNotExist(x, y, level)) marked = 0xFFFFu;
+  // (A father in the not-exist list has been dealt with above.)
+  unsigned int fatherPresent = 0, fatherMarked = 0;
+  if (level > 0) pool->GetBlockMasks(x >> 1, y >> 1, level - 1, &fatherPresent, &fatherMarked, 0);
+
   unsigned int result = 0, fatherMask = 0;
   for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
-    if (pool->GetBlockState(x, y, level, 0) == POOL_STATE_EMPTY_BLOCK) return 0;
-    if (((wanted >> s) & 1u) == 0) continue;
-    if (pool->GetBlockIndexBox(x, y, level, s, 0) >= 0) continue;
-    if (IsNotExistBox(x, y, level, s)) continue;
+    const unsigned int bit = 1u << s;
+    if ((wanted & bit) == 0 || (present & bit) != 0 || (marked & bit) != 0) continue;
     if (level == 0) {
-      result |= 1u << s;
+      result |= bit;
       continue;
     }
-    const int fs = FatherSubBlock(x, y, s);
-    if (pool->GetBlockIndexBox(x >> 1, y >> 1, level - 1, fs, 0) >= 0 || IsNotExistBox(x >> 1, y >> 1, level - 1, fs)) {
+    const unsigned int father = 1u << FatherSubBlock(x, y, s);
+    if (((fatherPresent | fatherMarked) & father) != 0) {
       result |= QuarterMask(s);
       break;
     }
-    fatherMask |= 1u << fs;
+    fatherMask |= father;
   }
   if (fatherMask != 0) {
     // Fathers come first.

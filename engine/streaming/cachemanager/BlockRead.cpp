@@ -206,7 +206,9 @@ int CBlockCacheManager::ReadBlockThread(int thread) {
       m_pBusy[size_t(thread)] = kThreadStarting;
       break;
     }
-    std::this_thread::yield();
+    // The thread gives way once before each block, as an update step does,
+    // except while a new position is filled synchronously.
+    if (m_nCurMode.load() != 1) std::this_thread::yield();
     // A failed read leaves the loop without signalling; the outer loop
     // signals the thread free again.
     if (ReadCurrentBlock(thread) == 0) {
@@ -329,8 +331,9 @@ int CBlockCacheManager::CopyDataToPool(int thread, int mapIndex) {
       if (dataUnit != nullptr) dataUnit->SetParam(UNITDATA_PARAM_WALK_HEIGHTS, reinterpret_cast<int*>(bytes));
       pool->Attach(slot);
       if (pool->AppendSubBlock(slot, x, y, level, s, bytes, size) != 0) {
-        std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-        if (m_pDiskCache) m_pDiskCache->WriteSubBlock(x, y, level, box, side, sideLength, s, bytes, size, mapIndex);
+        WithDiskCache([&](CacheDisk& cache) {
+          cache.WriteSubBlock(x, y, level, box, side, sideLength, s, bytes, size, mapIndex);
+        });
       }
       readPos += size;
     }
@@ -391,10 +394,8 @@ unsigned char* CBlockCacheManager::GetBlockForce(int x, int y, int level, int, i
       if (pool->GetBlockIndexBox(cx, cy, cl, csub, 0) >= 0) break;  // nothing more can be read
       mask = QuarterOf(csub);
     }
-    {
-      std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-      if (m_pDiskCache) mask &= ~static_cast<unsigned int>(m_pDiskCache->ReadFromDiskCache(cx, cy, cl, mask, 0));
-    }
+    WithDiskCache(
+        [&](CacheDisk& cache) { mask &= ~static_cast<unsigned int>(cache.ReadFromDiskCache(cx, cy, cl, mask, 0)); });
     if (mask == 0) continue;
     if (PrepareAndReadBlock(t, cx, cy, cl, mask, son) != 1) break;
     ++m_nReadsStarted;

@@ -18,13 +18,12 @@ int64_t RoomFrom(const tReadThreadData* r, int64_t at) {
   return int64_t(r->nDataSize) - at;
 }
 
-// Seeks to pos and reads n bytes to dst; false on any failure. n = 0 reads
-// nothing.
+// Reads n bytes at pos to dst in one positioned read; false on any failure.
+// n = 0 reads nothing.
 bool ReadAt(IOFileSplit* f, int64_t pos, unsigned char* dst, int64_t n) {
   if (pos < 0 || n < 0) return false;
-  if (f->Seek(pos, IOSEEK_SET) != 0) return false;
   if (n == 0) return true;
-  return f->Read(dst, n) == 0;
+  return f->ReadAt(pos, dst, n) == 0;
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ int CComUnitIOLocal::GetBlockIO(int thread, int map) {
     if (!ReadAt(f, pos, record, DISKDATA_SIZE)) return UNITIO_LOCAL_FAIL;
     const int32_t length = RecordGetI32(record + 176);
     if (length < 0 || length > RoomFrom(r, int64_t(r->nReadPos) + DISKDATA_SIZE)) return UNITIO_LOCAL_FAIL;
-    if (length > 0 && f->Read(record + DISKDATA_SIZE, length) != 0) return UNITIO_LOCAL_FAIL;
+    if (!ReadAt(f, pos + DISKDATA_SIZE, record + DISKDATA_SIZE, length)) return UNITIO_LOCAL_FAIL;
     return 0;
   }
 
@@ -121,7 +120,7 @@ int CComUnitIOLocal::GetBlockIO(int thread, int map) {
     const int64_t total = side + length + BIGBOX_SIZE;
     if (total > INT32_MAX) return UNITIO_LOCAL_FAIL;
     r->Son.nSize = static_cast<int32_t>(total);
-    if (side + length > 0 && f->Read(r->pData + r->nReadPos, side + length) != 0) return UNITIO_LOCAL_FAIL;
+    if (!ReadAt(f, pos + BIGBOX_SIZE, r->pData + r->nReadPos, side + length)) return UNITIO_LOCAL_FAIL;
     return 0;
   }
 

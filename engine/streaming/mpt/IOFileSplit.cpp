@@ -10,6 +10,9 @@ int IOFileSplit::Open(const char* path, IOMODE mode, int parts, long long /*part
 }
 
 int IOFileSplit::Read(void* buffer, long long n, long long* count) { return m_file.Read(buffer, n, count); }
+int IOFileSplit::ReadAt(long long pos, void* buffer, long long n, long long* count) {
+  return m_file.ReadAt(pos, buffer, n, count);
+}
 int IOFileSplit::Write(const void* data, long long n) { return m_file.Write(data, n); }
 int IOFileSplit::Seek(long long offset, IOSEEK origin, long long* out) { return m_file.Seek(offset, origin, out); }
 int IOFileSplit::GetSize(long long* out) { return m_file.GetSize(out); }

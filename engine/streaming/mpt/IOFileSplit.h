@@ -21,6 +21,8 @@ class IOFileSplit {
   int Open(const char* path, IOMODE mode, int parts, long long partSize);
 
   int Read(void* buffer, long long n, long long* count = nullptr);
+  // Reads n bytes at pos without moving the position (IOFILE::ReadAt).
+  int ReadAt(long long pos, void* buffer, long long n, long long* count = nullptr);
   int Write(const void* data, long long n);
   int Seek(long long offset, IOSEEK origin, long long* out = nullptr);
   int GetSize(long long* out);

@@ -234,38 +234,14 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
 
 int CIOUnitNet::GetSingleHeader(const char* path, const char* server, int thread, int, IUnknown* reserved,
                                 CHeader** header, tHeaderState* state) {
-  CMptNetClient* first = GetClient(0);
-  m_nLastResult = first->Connect(server);
-  static const GUID kNullGuid{};
   _HeaderRequestInfo info;
-  info.File = path;
-  info.Guid = &kNullGuid;
-  info.NewFormat = 1;
-  info.buffer = WorkBuffer(thread);
-  const int r = GetMPTHeaderFromNet(&info, state);
-  m_nLastResult = r;
-  if (r != 0) return UNITNET_FAIL;
-  if (info.ErrorCode == mptnet::kServerErrorNoDatabase) return UNITNET_FAIL;
-  if (info.ErrorCode != 0) return static_cast<int>(static_cast<unsigned>(info.ErrorCode) | 0x80000000u);
-  return LoadMptHeader(&info, reserved, header, state);
+  return RequestHeader(path, server, thread, reserved, header, state, &info);
 }
 
 int CIOUnitNet::MPSGetBuffer(const char* path, int thread, IUnknown* reserved, CHeader** header,
                              tHeaderState* state) {
-  CMptNetClient* first = GetClient(0);
-  m_nLastResult = first->Connect(m_szServer);
-  static const GUID kNullGuid{};
   _HeaderRequestInfo info;
-  info.File = path;
-  info.Guid = &kNullGuid;
-  info.NewFormat = 1;
-  info.buffer = WorkBuffer(thread);
-  const int r = GetMPTHeaderFromNet(&info, state);
-  m_nLastResult = r;
-  if (r != 0) return UNITNET_FAIL;
-  if (info.ErrorCode == mptnet::kServerErrorNoDatabase) return UNITNET_FAIL;
-  if (info.ErrorCode != 0) return static_cast<int>(static_cast<unsigned>(info.ErrorCode) | 0x80000000u);
-  const int rc = LoadMptHeader(&info, reserved, header, state);
+  const int rc = RequestHeader(path, m_szServer, thread, reserved, header, state, &info);
   if (rc != 0) return rc;
   if (info.MpsLength <= 0 || info.Mps == nullptr) {
     delete *header;
@@ -278,6 +254,23 @@ int CIOUnitNet::MPSGetBuffer(const char* path, int thread, IUnknown* reserved, C
   m_pMps[info.MpsLength] = 0;
   m_nMps = info.MpsLength;
   return 0;
+}
+
+int CIOUnitNet::RequestHeader(const char* path, const char* server, int thread, IUnknown* reserved,
+                              CHeader** header, tHeaderState* state, _HeaderRequestInfo* info) {
+  CMptNetClient* first = GetClient(0);
+  m_nLastResult = first->Connect(server);
+  static const GUID kNullGuid{};
+  info->File = path;
+  info->Guid = &kNullGuid;
+  info->NewFormat = 1;
+  info->buffer = WorkBuffer(thread);
+  const int r = GetMPTHeaderFromNet(info, state);
+  m_nLastResult = r;
+  if (r != 0) return UNITNET_FAIL;
+  if (info->ErrorCode == mptnet::kServerErrorNoDatabase) return UNITNET_FAIL;
+  if (info->ErrorCode != 0) return static_cast<int>(static_cast<unsigned>(info->ErrorCode) | 0x80000000u);
+  return LoadMptHeader(info, reserved, header, state);
 }
 
 int CIOUnitNet::GetMPTHeaderFromNet(_HeaderRequestInfo* info, tHeaderState* state) {

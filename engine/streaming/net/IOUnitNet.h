@@ -113,6 +113,10 @@ class CIOUnitNet : public CBaseUnitIO {
   int GetSingleHeader(const char* path, const char* server, int thread, int map, IUnknown* reserved,
                       CHeader** header, tHeaderState* state);
   int MPSGetBuffer(const char* path, int thread, IUnknown* reserved, CHeader** header, tHeaderState* state);
+  // Connects to the server, asks for the header of path into info and loads it
+  // into *header; info keeps the reply (its Mps text) for the caller.
+  int RequestHeader(const char* path, const char* server, int thread, IUnknown* reserved, CHeader** header,
+                    tHeaderState* state, _HeaderRequestInfo* info);
   int GetMPTHeaderFromNet(_HeaderRequestInfo* info, tHeaderState* state);
   int GetOldHeaderFromNet(_HeaderRequestInfo* info, tHeaderState* state);
   int LoadMptHeader(_HeaderRequestInfo* info, IUnknown* reserved, CHeader** header, tHeaderState* state);

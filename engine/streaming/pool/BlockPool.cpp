@@ -415,6 +415,13 @@ void CBlockPool::Attach(int slot) {
 }
 
 void CBlockPool::Update(int frame) {
+  // Only a lowered limit has anything to walk: a pool at its full depth
+  // takes no lock here, so that the update thread does not pull the list
+  // lock away from a read thread filling slots at every step.
+  if (m_nLevelLimit.load(kRelaxed) == m_nLevels - 1) {
+    m_nCurrentFrame.store(frame, kRelaxed);
+    return;
+  }
   ListGuard g(this);
   if (m_nSlots > 0 && m_pClusters && m_nLevelLimit.load(kRelaxed) != m_nLevels - 1) {
     const int current = m_nCurrentFrame.load(kRelaxed);

@@ -110,6 +110,11 @@ class CBlockPool {
   int GetBlockPlace(int x, int y, int level, int size, int arg) const;
   // The state of the block's first slot; -1 when absent.
   int GetBlockState(int x, int y, int level, int arg) const;
+  // What a block holds, in one walk of its chain: bit s of *present is set
+  // when GetBlockIndexBox would find sub-block s, bit s of *marked when a
+  // slot of the block marks sub-block s as not existing. Returns what
+  // GetBlockIndex returns (the first slot, or -1).
+  int GetBlockMasks(int x, int y, int level, unsigned int* present, unsigned int* marked, int arg) const;
 
   // Picks a slot to (re)use, takes it off its hash chain and the use list and
   // empties it; the coordinates stay until the caller sets new ones. Takes
@@ -241,6 +246,32 @@ class CBlockPool {
 };
 
 // --- Look-ups: inline, they run for every sub-block the renderer draws ------------
+
+inline int CBlockPool::GetBlockMasks(int x, int y, int level, unsigned int* present, unsigned int* marked,
+                                     int arg) const {
+  unsigned int have = 0, gone = 0;
+  int first = -1;
+  int s = WalkFirst(x, y, level);
+  for (int steps = 0; static_cast<unsigned>(s) < static_cast<unsigned>(m_nSlots) && steps < m_nSlots; ++steps) {
+    if (HoldsBlock(s, x, y, level)) {
+      const bool passes = !m_pCondition || IsExCondition(s, arg);
+      if (passes && first < 0) first = s;
+      if (m_pClusters) {
+        for (int sub = 0; sub < POOL_SUB_BLOCKS; ++sub) {
+          const int offset = m_pClusters[s].nOffset[sub].load(std::memory_order_acquire);
+          if (offset >= 0 && passes) have |= 1u << sub;
+          if (offset == POOL_OFFSET_NOT_EXIST) gone |= 1u << sub;
+        }
+      } else if (passes) {
+        have = 0xFFFFu;
+      }
+    }
+    s = m_pItems[s].nNext.load(std::memory_order_acquire);
+  }
+  if (present) *present = have;
+  if (marked) *marked = gone;
+  return first;
+}
 
 inline int CBlockPool::GetHashIndex(int x, int y, int level) const {
   const int mask = m_nHashWidth - 1;

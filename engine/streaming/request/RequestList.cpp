@@ -43,9 +43,10 @@ int CRequestList::SlotOf(int x, int y, int level) const {
   return (x & 7) + ((y & 7) << 3) + level * kSlotsPerLevel;
 }
 
-int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask, bool box, int frame,
+int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
                             int importance) {
-  if (box && (sub < 0 || sub >= 16)) return -1;
+  if (kind == AddKind::kBox && (sub < 0 || sub >= 16)) return -1;
+  if (kind == AddKind::kBoxes && (mask & 0xFFFFu) == 0) return -1;
   std::lock_guard<std::mutex> lock(m_Lock);
   const int slot = SlotOf(x, y, level);
   if (slot < 0) return -1;
@@ -60,8 +61,11 @@ int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask,
   s.nFree = 0;
   if (s.nFrame < frame) s.nFrame = frame;
   if (s.nImportance < importance) s.nImportance = importance;
-  if (box) {
+  if (kind == AddKind::kBox) {
     if (s.nStamps[sub] < frame) s.nStamps[sub] = frame;
+  } else if (kind == AddKind::kBoxes) {
+    for (int b = 0; b < 16; ++b)
+      if ((mask & (1u << b)) && s.nStamps[b] < frame) s.nStamps[b] = frame;
   } else {
     for (int b = 0; b < 16; ++b)
       if (mask & (1u << b)) s.nStamps[b] = frame;
@@ -70,11 +74,15 @@ int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask,
 }
 
 int CRequestList::AddBox(int x, int y, int level, int sub, int frame, int importance) {
-  return AddLocked(x, y, level, sub, 0, true, frame, importance);
+  return AddLocked(x, y, level, sub, 0, AddKind::kBox, frame, importance);
+}
+
+int CRequestList::AddBoxes(int x, int y, int level, unsigned int mask, int frame, int importance) {
+  return AddLocked(x, y, level, 0, mask, AddKind::kBoxes, frame, importance);
 }
 
 int CRequestList::AddMask(int x, int y, int level, unsigned int mask, int frame, int importance) {
-  return AddLocked(x, y, level, 0, mask, false, frame, importance);
+  return AddLocked(x, y, level, 0, mask, AddKind::kMask, frame, importance);
 }
 
 int CRequestList::GetMaxImportant(int frameBound) {

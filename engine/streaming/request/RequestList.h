@@ -42,6 +42,9 @@ class CRequestList {
   // Asks for one sub-block (0 to 15). The slot, or -1 when the block has no
   // slot (a level outside the table) or sub is outside 0 to 15.
   int AddBox(int x, int y, int level, int sub, int frame, int importance);
+  // AddBox for every sub-block of mask, under one hold of the lock. The
+  // slot, or -1 (also for an empty mask).
+  int AddBoxes(int x, int y, int level, unsigned int mask, int frame, int importance);
   // Asks for the sub-blocks of mask (0: the block without touching the
   // sub-block stamps). The slot, or -1.
   int AddMask(int x, int y, int level, unsigned int mask, int frame, int importance);
@@ -77,7 +80,10 @@ class CRequestList {
   int SlotOf(int x, int y, int level) const;
 
  private:
-  int AddLocked(int x, int y, int level, int sub, unsigned int mask, bool box, int frame, int importance);
+  // How a request names its sub-blocks: one by number, or a mask whose
+  // stamps are raised (boxes) or set (mask).
+  enum class AddKind { kBox, kBoxes, kMask };
+  int AddLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame, int importance);
   static void FreeSlot(tRequestSlot& s);
 
   std::mutex m_Lock;

@@ -140,6 +140,37 @@ TEST(IOFILE, ReadAndWriteTransferWholeBlocksAndReportTheCount) {
   EXPECT_EQ(f.Write("x", 0), -1);
 }
 
+TEST(IOFILE, PositionedReadsLeaveThePositionAndSeePendingWrites) {
+  orvtest::TempDir dir;
+  std::string path = dir.file("f");
+  IOFILE f;
+  ASSERT_EQ(f.Open(path.c_str(), IOMODE_READWRITE_EMPTY), 0);
+  ASSERT_EQ(f.Write("0123456789", 10), 0);  // still in the stream's buffer
+  char c[4] = {};
+  long long got = -1;
+  ASSERT_EQ(f.ReadAt(3, c, 4, &got), 0);
+  EXPECT_EQ(std::string(c, 4), "3456");
+  EXPECT_EQ(got, 4);
+  // The stream goes on where it was: the next write lands behind the first.
+  ASSERT_EQ(f.Write("ab", 2), 0);
+  long long pos = -1;
+  ASSERT_EQ(f.Tell(&pos), 0);
+  EXPECT_EQ(pos, 12);
+  ASSERT_EQ(f.Seek(1, IOSEEK_SET), 0);
+  ASSERT_EQ(f.ReadAt(10, c, 2), 0);
+  EXPECT_EQ(std::string(c, 2), "ab");
+  ASSERT_EQ(f.Read(c, 2), 0);
+  EXPECT_EQ(std::string(c, 2), "12");
+  // Past the end, empty or negative: not read, with the count of what was.
+  EXPECT_EQ(f.ReadAt(9, c, 4, &got), -1);
+  EXPECT_EQ(got, 3);
+  EXPECT_EQ(f.ReadAt(0, c, 0, &got), -1);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(f.ReadAt(-1, c, 1), -1);
+  f.Close();
+  EXPECT_EQ(f.ReadAt(0, c, 1), -1);
+}
+
 TEST(IOFILE, SeekReportsTheResultingPosition) {
   orvtest::TempDir dir;
   std::string path = dir.file("f");

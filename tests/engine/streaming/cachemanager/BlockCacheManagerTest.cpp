@@ -225,6 +225,40 @@ TEST_F(ManagerTest, ASonLinkOfAllOnesIsCountedMissingAndNeverRequested) {
   EXPECT_EQ(manager->IsNotExist(2, 0, 2), 1);
 }
 
+TEST_F(ManagerTest, TheRequestMaskAsksForFathersFirstThenForQuarters) {
+  OpenFlat();
+  ASSERT_EQ(manager->SetPosition(0, 0), 1);  // the root only: data in its top-left quarter
+  struct Case {
+    const char* what;
+    int level, bx, by;
+    unsigned int wanted, mask;
+    unsigned int fatherStamps;  // sub-blocks of the father asked for (0: none)
+  };
+  const Case cases[] = {
+      // Root sub-blocks are in the pool or known not to exist: nothing to read.
+      {"complete root", 0, 0, 0, 0xFFFF, 0, 0},
+      // The father's sub-block over the wanted one is in the pool: its whole
+      // quarter is read.
+      {"top-left sub-block", 1, 0, 0, 0x0001, 0x0033, 0},
+      {"bottom-right sub-block", 1, 0, 0, 0x8000, 0xCC00, 0},
+      // The father is not in the pool: the father's covering sub-blocks are
+      // asked for instead, and nothing now.
+      {"father missing", 2, 1, 0, 0x0001, 0, 1u << 2},
+      {"father missing, two quarters", 2, 1, 0, 0x0081, 0, (1u << 2) | (1u << 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    manager->GetRequestList().RemoveList();
+    EXPECT_EQ(manager->GetBlockIndexBoxMask(c.bx, c.by, c.level, c.wanted, c.level), c.mask);
+    const int slot = c.level > 0 ? manager->GetRequestList().IsMaskInList(c.bx >> 1, c.by >> 1, c.level - 1, -1) : -1;
+    unsigned int stamps = 0;
+    tRequestSlot s;
+    if (slot >= 0 && manager->GetRequestList().GetSlot(slot, &s))
+      for (int b = 0; b < 16; ++b) stamps |= s.nStamps[b] != 0 ? 1u << b : 0u;
+    EXPECT_EQ(stamps, c.fatherStamps);
+  }
+}
+
 struct ReadErrorCase {
   const char* what;
   int code;              // what the reader returns

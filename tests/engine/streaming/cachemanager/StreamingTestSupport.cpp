@@ -12,31 +12,16 @@
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
-#include "tools/mpt/mptbuild/HeightGen.h"
+#include "tests/support/mpt/TestTerrain.h"
 #include "wximpl/sync/Threads.h"
 
 namespace streamtest {
 
-mpt::CRgbImage MakeTestImage(int w, int h) {
-  mpt::CRgbImage img;
-  img.width = w;
-  img.height = h;
-  img.rgb.resize(size_t(w) * size_t(h) * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-      p[0] = uint8_t(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-      p[1] = uint8_t((x * 255) / w);
-      p[2] = uint8_t(((x / 64 + y / 64) & 1) ? 200 : 60);
-    }
-  return img;
-}
-
 namespace {
 
 bool Build(const std::string& path, int w, int h, const mpt::tPlacement& placement, tTestDb* db, std::string* error) {
-  const mpt::CRgbImage image = MakeTestImage(w, h);
-  const mpt::CHeightGrid heights = mpt::MakeSyntheticHeights(w, h, 3000, 7);
+  const mpt::CRgbImage image = orvtest::MakeTestImage(w, h);
+  const mpt::CHeightGrid heights = orvtest::MakeTestHeights(w, h);
   mpt::tBuildOptions options;
   options.placement = placement;
   db->path = path;

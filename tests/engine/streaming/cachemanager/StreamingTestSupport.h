@@ -18,18 +18,16 @@
 
 namespace streamtest {
 
-// A smooth image with edges and a checkerboard of 64-pixel squares.
-mpt::CRgbImage MakeTestImage(int w, int h);
-
 struct tTestDb {
   std::string path;
   mpt::tBuildReport report;
   mpt::CPyramid pyramid;  // the levels the builder encoded, 0 the root
 };
 
-// Builds a database of a w x h test image with synthetic heights: a flat one
-// of one metre per pixel, or a globe one spanning west..east, south..north.
-// levels 0: as many as the image needs.
+// Builds a database of the w x h test image with its test heights
+// (tests/support/mpt/TestTerrain.h): a flat one of one metre per pixel, or a
+// globe one spanning west..east, south..north. levels 0: as many as the
+// image needs.
 bool BuildFlatDb(const std::string& path, int w, int h, int levels, tTestDb* db, std::string* error);
 bool BuildGlobeDb(const std::string& path, int w, int h, double west, double south, double east, double north,
                   int levels, tTestDb* db, std::string* error);

@@ -2,11 +2,6 @@
 // the real network interface: opening a database by its network name, the
 // header through 0x95, blocks through 0x92, server errors, server lists with
 // dead servers, a server that stalls and drops replies, and aborts.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,25 +22,14 @@
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "tests/engine/streaming/net/support/NetTestDatabase.h"
 #include "tests/engine/streaming/net/support/TestCacheManager.h"
+#include "tests/engine/streaming/net/support/TestReader.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mptserve/TestServers.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
 namespace {
 
 using nettest::TestCacheManager;
-
-// A port on 127.0.0.1 where nothing listens.
-int DeadPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::string WireBox(const BIGBOX& box) {
   unsigned char wire[96];
@@ -76,37 +60,16 @@ class IOUnitNetServerTest : public ::testing::Test {
 
   void TearDown() override {
     unit.reset();
-    servers.clear();
+    servers.Clear();
     SetMptNetInterface(nullptr);
     DQNetCurlInstanceDelete(net);
   }
 
-  CMptServer& StartServer(MptServeOptions options = MptServeOptions()) {
-    options.dir = dir.path();
-    servers.push_back(std::make_unique<CMptServer>());
-    std::string error;
-    EXPECT_TRUE(servers.back()->Start(options, &error)) << error;
-    return *servers.back();
-  }
-
   // A fresh reader bound to the manager, opened with name.
-  CIOUnitNet& Open(const std::string& name) {
-    unit = std::make_unique<CIOUnitNet>();
-    unit->Init();
-    unit->SetClientIO(&manager, 0);
-    EXPECT_EQ(0, unit->OpenIO(name.c_str(), 0));
-    return *unit;
-  }
+  CIOUnitNet& Open(const std::string& name) { return nettest::OpenReader(&unit, &manager, name); }
 
   int Header(const std::string& name, std::unique_ptr<CHeader>* out = nullptr) {
-    CHeader* header = nullptr;
-    const int rc = unit->GetHeaderIO(name.c_str(), 0, 0, nullptr, &header);
-    std::unique_ptr<CHeader> owned(header);
-    if (rc != 0) {
-      EXPECT_EQ(nullptr, header);
-    }
-    if (out) *out = std::move(owned);
-    return rc;
+    return nettest::ReadHeader(*unit, name, out);
   }
 
   // What the block cache manager does for each read thread before reading.
@@ -136,13 +99,13 @@ class IOUnitNetServerTest : public ::testing::Test {
   orvtest::TempDir dir;
   nettest::TestDatabase db;
   IDQNet* net = nullptr;
-  std::vector<std::unique_ptr<CMptServer>> servers;
+  orvtest::TestServers servers{dir.path()};
   TestCacheManager manager;
   std::unique_ptr<CIOUnitNet> unit;
 };
 
 TEST_F(IOUnitNetServerTest, OpensThroughTheUnitFactoryWithTheServersHeader) {
-  CMptServer& server = StartServer();
+  CMptServer& server = servers.Start();
   RegisterNetUnitIO();
   IUnitIO* io = nullptr;
   ASSERT_EQ(0, CreateLightObject(GuidIOUnitNet, IID_IUnitIO, reinterpret_cast<void**>(&io)));
@@ -190,7 +153,7 @@ TEST_F(IOUnitNetServerTest, OpensThroughTheUnitFactoryWithTheServersHeader) {
 }
 
 TEST_F(IOUnitNetServerTest, BlocksArriveAsTheFileHoldsThem) {
-  CMptServer& server = StartServer();
+  CMptServer& server = servers.Start();
   const std::string name = "sample.mpt@" + server.HostPort();
   Open(name);
   ASSERT_EQ(0, Header(name));
@@ -243,18 +206,18 @@ TEST_F(IOUnitNetServerTest, ServerErrorCodesComeBackWithTheTopBit) {
   for (const Case& c : cases) {
     MptServeOptions options;
     options.headerError = c.serverCode;
-    CMptServer& server = StartServer(options);
+    CMptServer& server = servers.Start(options);
     const std::string name = "sample.mpt@" + server.HostPort();
     Open(name);
     EXPECT_EQ(c.result, Header(name)) << c.serverCode;
     EXPECT_EQ(0, unit->GetLastResult());
   }
   // A database the server does not have.
-  CMptServer& server = StartServer();
+  CMptServer& server = servers.Start();
   Open("missing.mpt@" + server.HostPort());
   EXPECT_EQ(UNITNET_FAIL, Header("missing.mpt@" + server.HostPort()));
   // A server that does not answer.
-  const std::string dead = "sample.mpt@127.0.0.1:" + std::to_string(DeadPort());
+  const std::string dead = "sample.mpt@127.0.0.1:" + std::to_string(orvtest::DeadPort());
   Open(dead);
   EXPECT_EQ(UNITNET_FAIL, Header(dead));
   EXPECT_EQ(-1, unit->GetLastResult());
@@ -268,7 +231,7 @@ TEST_F(IOUnitNetServerTest, ConnectionCountFollowsTheHeaderWithinThreeToEight) {
   for (const Case& c : cases) {
     MptServeOptions options;
     options.numThreads = c.asked;
-    CMptServer& server = StartServer(options);
+    CMptServer& server = servers.Start(options);
     const std::string name = "sample.mpt@" + server.HostPort();
     Open(name);
     ASSERT_EQ(0, Header(name));
@@ -280,11 +243,11 @@ TEST_F(IOUnitNetServerTest, ConnectionCountFollowsTheHeaderWithinThreeToEight) {
 TEST_F(IOUnitNetServerTest, ServerListOpensOnTheLiveServerTryingEachAtMostOnce) {
   MptServeOptions failing;
   failing.headerError = mptnet::kServerErrorNoDatabase;
-  CMptServer& refusing = StartServer(failing);
-  CMptServer& live = StartServer();
+  CMptServer& refusing = servers.Start(failing);
+  CMptServer& live = servers.Start();
   const std::string list = dir.file("servers.xml");
   ASSERT_TRUE(orvtest::WriteFile(list, "<Brevant><ServerList name=\"sample.mpt\">"
-                                       "<Server>127.0.0.1:" + std::to_string(DeadPort()) + "</Server>"
+                                       "<Server>127.0.0.1:" + std::to_string(orvtest::DeadPort()) + "</Server>"
                                        "<Server priority=\"2\">" + refusing.HostPort() + "</Server>"
                                        "<Server>" + live.HostPort() + "</Server>"
                                        "</ServerList></Brevant>"));
@@ -309,12 +272,12 @@ TEST_F(IOUnitNetServerTest, ServerListOpensOnTheLiveServerTryingEachAtMostOnce) 
 TEST_F(IOUnitNetServerTest, ServerListWhoseServersAllFailTriesEachOnce) {
   MptServeOptions failing;
   failing.headerError = mptnet::kServerErrorNoDatabase;
-  CMptServer& a = StartServer(failing);
-  CMptServer& b = StartServer(failing);
+  CMptServer& a = servers.Start(failing);
+  CMptServer& b = servers.Start(failing);
   const std::string list = dir.file("servers.xml");
   ASSERT_TRUE(orvtest::WriteFile(list, "<Brevant><ServerList name=\"sample.mpt\">"
                                        "<Server>" + a.HostPort() + "</Server>"
-                                       "<Server>127.0.0.1:" + std::to_string(DeadPort()) + "</Server>"
+                                       "<Server>127.0.0.1:" + std::to_string(orvtest::DeadPort()) + "</Server>"
                                        "<Server>" + b.HostPort() + "</Server>"
                                        "</ServerList></Brevant>"));
   Open("serverlist@file://" + list);
@@ -341,7 +304,7 @@ TEST_F(IOUnitNetServerTest, StallsAndDroppedRepliesCompleteOrFail) {
   MptServeOptions options;
   options.delayMs = 20;
   options.dropEvery = 3;
-  CMptServer& server = StartServer(options);
+  CMptServer& server = servers.Start(options);
   const std::string name = "sample.mpt@" + server.HostPort();
   Open(name);
   ASSERT_EQ(0, Header(name));  // the first reply is never the dropped one
@@ -377,10 +340,10 @@ TEST_F(IOUnitNetServerTest, StallsAndDroppedRepliesCompleteOrFail) {
 // A read that waits on a stalled server ends when the database closes: one
 // thread's abort, then every thread's, then the reader goes.
 TEST_F(IOUnitNetServerTest, AbortEndsStalledReadsAndShutDownDoesNotHang) {
-  CMptServer& server = StartServer();
+  CMptServer& server = servers.Start();
   MptServeOptions slow;
   slow.delayMs = 600000;
-  CMptServer& stalled = StartServer(slow);
+  CMptServer& stalled = servers.Start(slow);
   RegisterNetUnitIO();
   IUnitIO* io = nullptr;
   ASSERT_EQ(0, CreateLightObject(GuidIOUnitNet, IID_IUnitIO, reinterpret_cast<void**>(&io)));

@@ -20,6 +20,7 @@
 #include "engine/streaming/net/NetProtocol.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "tests/engine/streaming/net/support/TestCacheManager.h"
+#include "tests/engine/streaming/net/support/TestReader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/fakenet/FakeNet.h"
 #include "wximpl/xml/XMLTree.h"
@@ -76,20 +77,11 @@ class IOUnitNetTest : public ::testing::Test {
     });
   }
 
-  CIOUnitNet& Open(const std::string& name) {
-    unit = std::make_unique<CIOUnitNet>();
-    unit->Init();
-    unit->SetClientIO(&manager, 0);
-    EXPECT_EQ(0, unit->OpenIO(name.c_str(), 0));
-    return *unit;
-  }
+  // A fresh reader bound to the manager, opened with name.
+  CIOUnitNet& Open(const std::string& name) { return nettest::OpenReader(&unit, &manager, name); }
 
   int Header(const std::string& name, std::unique_ptr<CHeader>* out = nullptr) {
-    CHeader* header = nullptr;
-    const int rc = unit->GetHeaderIO(name.c_str(), 0, 0, nullptr, &header);
-    std::unique_ptr<CHeader> owned(header);
-    if (out) *out = std::move(owned);
-    return rc;
+    return nettest::ReadHeader(*unit, name, out);
   }
 
   int CountPrefix(const std::string& prefix) const {

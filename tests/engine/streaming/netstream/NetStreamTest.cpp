@@ -3,11 +3,6 @@
 // cache manager with its read threads and disk cache, the network unit
 // reader and the real network interface. The views must equal those of the
 // same database read from its file.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,6 +28,7 @@
 #include "engine/streaming/netsource/NetUnitSource.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mptserve/TestServers.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 #include "tools/mpt/mptcat/MptCat.h"
 #include "tools/mpt/mptserve/MptServer.h"
@@ -42,19 +38,6 @@ namespace {
 using streamtest::PollUntil;
 
 constexpr int kPatienceMs = 60000;
-
-// A port on 127.0.0.1 where nothing listens.
-int DeadPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // The sub-block masks asked for per block position in the block requests of
 // reqs[from..].
@@ -118,18 +101,10 @@ class NetStreamTest : public ::testing::Test {
     MPTDeleteInstance();
     // The close thread talks to the servers through the interface.
     WaitForCloseNetThread();
-    servers.clear();
+    servers.Clear();
     stalling.reset();
     SetMptNetInterface(nullptr);
     DQNetCurlInstanceDelete(net);
-  }
-
-  CMptServer& StartServer(MptServeOptions options = MptServeOptions()) {
-    options.dir = dir.path();
-    servers.push_back(std::make_unique<CMptServer>());
-    std::string error;
-    EXPECT_TRUE(servers.back()->Start(options, &error)) << error;
-    return *servers.back();
   }
 
   // mptcat's view of the finest level around the database's centre.
@@ -163,12 +138,12 @@ class NetStreamTest : public ::testing::Test {
   orvtest::TempDir dir;
   streamtest::tTestDb db;
   IDQNet* net = nullptr;
-  std::vector<std::unique_ptr<CMptServer>> servers;
+  orvtest::TestServers servers{dir.path()};
   std::unique_ptr<StallingServer> stalling;
 };
 
 TEST_F(NetStreamTest, NetworkNameOpensWithFiveReadThreadsAndStreamsTheFilesView) {
-  CMptServer& server = StartServer();
+  CMptServer& server = servers.Start();
   const std::string name = "sample.mpt@" + server.HostPort();
 
   CBlockCacheManager* m = Open(name);
@@ -214,7 +189,7 @@ TEST_F(NetStreamTest, NetworkNameOpensWithFiveReadThreadsAndStreamsTheFilesView)
 // a new session with the same cache reads them from it and asks the server
 // for none of them again.
 TEST_F(NetStreamTest, ReopenedWithTheDiskCacheCachedSubBlocksAreNotAskedAgain) {
-  CMptServer& server = StartServer();
+  CMptServer& server = servers.Start();
   const std::string name = "sample.mpt@" + server.HostPort();
   const std::string cache = dir.file("MPTDiskCache.dat");
 
@@ -283,7 +258,7 @@ TEST_F(NetStreamTest, StallsAndDroppedRepliesCompleteTheViewOrFailWithTheReadCod
     MptServeOptions options;
     options.delayMs = c.delayMs;
     options.dropEvery = c.dropEvery;
-    CMptServer& server = StartServer(options);
+    CMptServer& server = servers.Start(options);
     mptcat::tView remote;
     const int rc = View("sample.mpt@" + server.HostPort(), &remote, &error);
     if (rc == 0) {
@@ -360,7 +335,7 @@ TEST_F(NetStreamTest, CloseDuringStalledReadsEndsEveryThreadAndSaysGoodbye) {
 TEST_F(NetStreamTest, HeaderAnsweredWithServerError50002OpensWithMinus27) {
   MptServeOptions options;
   options.headerError = 50002;
-  CMptServer& server = StartServer(options);
+  CMptServer& server = servers.Start(options);
   ASSERT_EQ(0, MPTCreateInstance());
   int types = 0;
   EXPECT_EQ(-27, MPTOpen(("sample.mpt@" + server.HostPort()).c_str(), 64, nullptr, &types));
@@ -378,10 +353,10 @@ TEST_F(NetStreamTest, HeaderAnsweredWithServerError50002OpensWithMinus27) {
 TEST_F(NetStreamTest, ServerListWithTwoDeadServersOpensOnTheLiveOne) {
   orvtest::LoopbackHttpServer broken;
   broken.SetFallback([](const orvtest::HttpRequest&) { return orvtest::HttpResponse::Text(503, "down"); });
-  CMptServer& live = StartServer();
+  CMptServer& live = servers.Start();
   const std::string list = dir.file("servers.xml");
   ASSERT_TRUE(orvtest::WriteFile(list, "<Brevant><ServerList name=\"sample.mpt\">"
-                                       "<Server>127.0.0.1:" + std::to_string(DeadPort()) + "</Server>"
+                                       "<Server>127.0.0.1:" + std::to_string(orvtest::DeadPort()) + "</Server>"
                                        "<Server>" + broken.HostPort() + "</Server>"
                                        "<Server>" + live.HostPort() + "</Server>"
                                        "</ServerList></Brevant>"));

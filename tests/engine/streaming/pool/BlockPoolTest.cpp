@@ -311,6 +311,16 @@ void ABlockOverTwoSlotsIsFoundBySubBlock() {
   EXPECT_EQ(pool.GetBlockIndexBox(1, 0, 2, 0, 0), a);
   EXPECT_EQ(pool.GetBlockIndexBox(1, 0, 2, 1, 0), b);
   EXPECT_EQ(pool.GetBlockIndexBox(1, 0, 2, 2, 0), -1);
+  // One walk answers for every slot of the block: what each holds, and what
+  // any of them marks as not existing.
+  pool.MarkSubBlockNotExist(b, 5);
+  unsigned int present = 0, marked = 0;
+  EXPECT_EQ(pool.GetBlockMasks(1, 0, 2, &present, &marked, 0), pool.GetBlockIndex(1, 0, 2, 0));
+  EXPECT_EQ(present, 0x3u);
+  EXPECT_EQ(marked, 0x20u);
+  EXPECT_EQ(pool.GetBlockMasks(2, 0, 2, &present, &marked, 0), -1);
+  EXPECT_EQ(present, 0u);
+  EXPECT_EQ(marked, 0u);
 }
 
 void ARecycledSlotIsNotTrustedAfterALookup() {
@@ -338,6 +348,11 @@ void AConditionLimitsLookups() {
   EXPECT_EQ(pool.GetBlockIndex(1, 1, 1, 7), s);
   EXPECT_EQ(pool.GetBlockIndex(1, 1, 1, 3), -1);
   EXPECT_EQ(pool.GetBlockIndexBox(1, 1, 1, 0, 3), -1);
+  unsigned int present = 0, marked = 0;
+  EXPECT_EQ(pool.GetBlockMasks(1, 1, 1, &present, &marked, 3), -1);
+  EXPECT_EQ(present, 0u);
+  EXPECT_EQ(pool.GetBlockMasks(1, 1, 1, &present, &marked, 7), s);
+  EXPECT_EQ(present, 0x1u);
   EXPECT_EQ(pool.IsExCondition(s, 3), 0);
   pool.SetCondition(nullptr, nullptr);
   EXPECT_EQ(pool.IsExCondition(s, 3), 1);

@@ -58,6 +58,19 @@ TEST_F(RequestListTest, ALaterBlockTakesTheSlotOverKeepingTheLargerStamps) {
   EXPECT_EQ(s.nStamps[3], 9);
   EXPECT_EQ(s.nStamps[5], 8);
   EXPECT_EQ(s.nFrame, 12);
+  // Several boxes at once only raise stamps, as one box does; an empty mask
+  // asks for nothing.
+  EXPECT_EQ(m_list.AddBoxes(10, 9, 4, 0x0021, 8, 1), slot);
+  EXPECT_EQ(m_list.AddBoxes(10, 9, 4, 0, 20, 1), -1);
+  ASSERT_EQ(m_list.GetSlot(slot, &s), 1);
+  EXPECT_EQ(s.nStamps[0], 9);
+  EXPECT_EQ(s.nStamps[5], 8);
+  EXPECT_EQ(s.nFrame, 12);
+  m_list.AddBoxes(10, 9, 4, 0x0021, 11, 1);
+  ASSERT_EQ(m_list.GetSlot(slot, &s), 1);
+  EXPECT_EQ(s.nStamps[0], 11);
+  EXPECT_EQ(s.nStamps[5], 11);
+  EXPECT_EQ(s.nStamps[3], 9);
 }
 
 TEST_F(RequestListTest, TheChoiceFollowsTheScores) {

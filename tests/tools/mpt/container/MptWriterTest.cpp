@@ -10,6 +10,7 @@
 
 #include "engine/streaming/mpt/Header.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mpt/TestHeader.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ uint32_t GetLE32(const std::string& s, size_t at) {
 // maps, attributes, and a byte block.
 void FillHeader(CXMLTree& tree, int maps) {
   CXMLNode* root = tree.m_pRoot;
-  root->SetKey("Header\\Version", 1.0);
-  root->SetKey("Header\\GeoCoords\\GeoUnits", "LatLongGlobe");
-  root->SetKey("Header\\GeoCoords\\x1", -180.0);
-  root->SetKey("Header\\GeoCoords\\y1", -90.0);
-  root->SetKey("Header\\GeoCoords\\x2", 180.0);
-  root->SetKey("Header\\GeoCoords\\y2", 90.0);
-  root->SetKey("Header\\MaxDepth", 9);
-  root->SetKey("Header\\MPP", 0.299);
-  root->SetKey("Header\\MapListCount", maps);
+  orvtest::FillGlobeHeader(root, 9, 0.299, maps);
   for (int i = 0; i < maps; ++i) {
     const std::string map = "Header\\Map" + std::to_string(i) + "\\";
     root->SetKey((map + "Id").c_str(), i);
@@ -47,8 +40,7 @@ void FillHeader(CXMLTree& tree, int maps) {
   root->SetKey("UserTag", "made by the writer test");
   const unsigned char pmid[] = {0, 1, 2, 250, 251, 252, 9};
   root->SetKey("PMID", pmid, int(sizeof(pmid)));
-  root->SetKey("Private\\Note", "not for the server");
-  root->SetAttrib("Private", "send", "0");
+  orvtest::FillPrivateNote(root, "not for the server");
 }
 
 // Same names, attributes and leaf values, the same structure.

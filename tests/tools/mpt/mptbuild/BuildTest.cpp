@@ -21,30 +21,16 @@
 #include "engine/streaming/units/ChannelStream.h"
 #include "tests/engine/streaming/mapdata/MapDataTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
-#include "tools/mpt/mptbuild/HeightGen.h"
 
 namespace {
 
-// A smooth test image with some edges.
-mpt::CRgbImage TestImage(int w, int h) {
-  mpt::CRgbImage img;
-  img.width = w;
-  img.height = h;
-  img.rgb.resize(size_t(w) * size_t(h) * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-      p[0] = uint8_t(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-      p[1] = uint8_t((x * 255) / w);
-      p[2] = uint8_t(((x / 64 + y / 64) & 1) ? 200 : 60);
-    }
-  return img;
-}
+using orvtest::MakeTestImage;
 
 // The test image with pixel noise, which codes to large sub-blocks.
 mpt::CRgbImage NoisyImage(int w, int h) {
-  mpt::CRgbImage img = TestImage(w, h);
+  mpt::CRgbImage img = MakeTestImage(w, h);
   uint32_t state = 12345;
   for (uint8_t& v : img.rgb) {
     state = state * 1664525u + 1013904223u;
@@ -55,18 +41,11 @@ mpt::CRgbImage NoisyImage(int w, int h) {
 
 // An image of flat tiles, one colour per 256 by 256 tile.
 mpt::CRgbImage TileImage(int w, int h) {
-  mpt::CRgbImage img;
-  img.width = w;
-  img.height = h;
-  img.rgb.resize(size_t(w) * size_t(h) * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* p = &img.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
-      p[0] = uint8_t(40 + 60 * (x / 256));
-      p[1] = uint8_t(40 + 90 * (y / 256));
-      p[2] = 128;
-    }
-  return img;
+  return orvtest::PaintImage(w, h, [](int x, int y, uint8_t* p) {
+    p[0] = uint8_t(40 + 60 * (x / 256));
+    p[1] = uint8_t(40 + 90 * (y / 256));
+    p[2] = 128;
+  });
 }
 
 // A database opened through the map data, and block reading through the
@@ -138,8 +117,8 @@ class BuildTest : public ::testing::Test {
 TEST_F(BuildTest, AFlatDatabaseDecodesToTheImageAndHeightsOfItsLevels) {
   // The inputs go through files, as the tool reads them.
   std::string error;
-  ASSERT_TRUE(mpt::SavePngRgb(dir.file("image.png"), TestImage(512, 512), &error)) << error;
-  ASSERT_TRUE(mpt::SavePngGray16(dir.file("heights.png"), mpt::MakeSyntheticHeights(512, 512, 3000, 7), &error));
+  ASSERT_TRUE(mpt::SavePngRgb(dir.file("image.png"), MakeTestImage(512, 512), &error)) << error;
+  ASSERT_TRUE(mpt::SavePngGray16(dir.file("heights.png"), orvtest::MakeTestHeights(512, 512), &error));
   mpt::CRgbImage image;
   mpt::CHeightGrid heights;
   ASSERT_TRUE(mpt::LoadImageFile(dir.file("image.png"), &image, &error)) << error;
@@ -249,7 +228,7 @@ TEST_F(BuildTest, AFlatDatabaseDecodesToTheImageAndHeightsOfItsLevels) {
 TEST_F(BuildTest, AGlobeDatabaseFillsTheUpperHalfOfTheRoot) {
   mpt::tBuildOptions options;
   options.placement.globe = true;
-  const std::string path = Build(TestImage(512, 256), nullptr, options);
+  const std::string path = Build(MakeTestImage(512, 256), nullptr, options);
   EXPECT_EQ(report.layout.levels, 2);
   EXPECT_DOUBLE_EQ(report.layout.mpp, 360.0 / 512);
   CDatabase db(path);
@@ -281,7 +260,7 @@ TEST_F(BuildTest, APartOfTheGlobeHasOnlyItsBlocks) {
   options.placement.east = 90;
   options.placement.south = 0;
   options.placement.north = 45;
-  Build(TestImage(256, 128), nullptr, options);
+  Build(MakeTestImage(256, 128), nullptr, options);
   // 256 pixels over 90 degrees: the whole world is 1024 pixels wide.
   EXPECT_EQ(report.layout.levels, 3);
   EXPECT_EQ(report.layout.x0, 512);
@@ -348,7 +327,7 @@ TEST_F(BuildTest, LevelZeroBlocksLinkTheirNeighbours) {
 }
 
 TEST_F(BuildTest, BothMapNumberingsFindTheMap) {
-  const std::string path = Build(TestImage(256, 256), nullptr, mpt::tBuildOptions(), "numbered.mpt");
+  const std::string path = Build(MakeTestImage(256, 256), nullptr, mpt::tBuildOptions(), "numbered.mpt");
   CHeader header;
   ASSERT_EQ(header.Init(path.c_str()), 0);
   CXMLNode* root = header.m_Tree.m_pRoot;
@@ -377,12 +356,12 @@ TEST_F(BuildTest, RuleSubBlocksInOrder) {
   mpt::tBuildOptions options;
   options.faults.layout.reverseSubBlocks = true;
   std::string error;
-  EXPECT_EQ(mpt::BuildDatabase(TestImage(256, 256), nullptr, options, dir.file("x.mpt"), &report, &error), -1);
+  EXPECT_EQ(mpt::BuildDatabase(MakeTestImage(256, 256), nullptr, options, dir.file("x.mpt"), &report, &error), -1);
   EXPECT_NE(error.find("in order 0 to 15"), std::string::npos) << error;
   EXPECT_FALSE(orvtest::ReadFile(dir.file("x.mpt")).size());  // nothing left behind
 
   options.faults.skipLayoutCheck = true;
-  CDatabase db(Build(TestImage(256, 256), nullptr, options));
+  CDatabase db(Build(MakeTestImage(256, 256), nullptr, options));
   ASSERT_EQ(db.opened, 0);
   ASSERT_TRUE(db.Read(db.EntryLink()));
   // Each sub-block's size is the distance to the next offset: stored
@@ -400,11 +379,11 @@ TEST_F(BuildTest, RuleChannelOrder) {
   mpt::tBuildOptions options;
   options.faults.layout.channelOrderHCTE = true;
   std::string error;
-  EXPECT_EQ(mpt::BuildDatabase(TestImage(256, 256), nullptr, options, dir.file("x.mpt"), &report, &error), -1);
+  EXPECT_EQ(mpt::BuildDatabase(MakeTestImage(256, 256), nullptr, options, dir.file("x.mpt"), &report, &error), -1);
   EXPECT_NE(error.find("C, H, T, E"), std::string::npos) << error;
 
   options.faults.skipLayoutCheck = true;
-  CDatabase db(Build(TestImage(256, 256), nullptr, options));
+  CDatabase db(Build(MakeTestImage(256, 256), nullptr, options));
   ASSERT_EQ(db.opened, 0);
   ASSERT_TRUE(db.Read(db.EntryLink()));
   std::vector<_tag_TRGB> colour(64 * 64);
@@ -458,7 +437,7 @@ TEST_F(BuildTest, RuleSubBlocksFitAPoolSlot) {
 TEST_F(BuildTest, RuleBlocksFitTheReadBufferOrAreAnnounced) {
   mpt::tBuildOptions options;
   options.limits.readBufferSize = 4000;
-  const std::string path = Build(TestImage(256, 256), nullptr, options);
+  const std::string path = Build(MakeTestImage(256, 256), nullptr, options);
   EXPECT_GT(report.maxBlockSize, 4000);
   CHeader header;
   ASSERT_EQ(header.Init(path.c_str()), 0);
@@ -468,7 +447,7 @@ TEST_F(BuildTest, RuleBlocksFitTheReadBufferOrAreAnnounced) {
 
   options.faults.omitMaxBlockSize = true;
   std::string error;
-  EXPECT_EQ(mpt::BuildDatabase(TestImage(256, 256), nullptr, options, dir.file("x.mpt"), &report, &error), -1);
+  EXPECT_EQ(mpt::BuildDatabase(MakeTestImage(256, 256), nullptr, options, dir.file("x.mpt"), &report, &error), -1);
   EXPECT_NE(error.find("read buffer"), std::string::npos) << error;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "engine/streaming/mpt/BlockAddData.h"
+#include "tests/support/mpt/TestHeader.h"
 #include "tools/mpt/container/MptWriter.h"
 
 namespace nettest {
@@ -59,15 +60,7 @@ std::string BlockBytes(const TestBlock& block) {
 
 void FillTestHeader(CXMLTree& tree, long long entryPos, int entrySize) {
   CXMLNode* root = tree.m_pRoot;
-  root->SetKey("Header\\Version", 1.0);
-  root->SetKey("Header\\GeoCoords\\GeoUnits", "LatLongGlobe");
-  root->SetKey("Header\\GeoCoords\\x1", -180.0);
-  root->SetKey("Header\\GeoCoords\\y1", -90.0);
-  root->SetKey("Header\\GeoCoords\\x2", 180.0);
-  root->SetKey("Header\\GeoCoords\\y2", 90.0);
-  root->SetKey("Header\\MaxDepth", 2);
-  root->SetKey("Header\\MPP", 1000.0);
-  root->SetKey("Header\\MapListCount", 1);
+  orvtest::FillGlobeHeader(root, 2, 1000.0, 1);
   root->SetKey("Header\\Map0\\Id", 0);
   root->SetKey("Header\\Map0\\MapName", "sample");
   root->SetKey("Header\\Map0\\MapHandle", kTestMapHandle);
@@ -78,8 +71,7 @@ void FillTestHeader(CXMLTree& tree, long long entryPos, int entrySize) {
   root->SetKey("Header\\Map0\\UnitIO\\CLSID", GuidIOUnitLocal);
   root->SetKey("Header\\Map0\\UnitIO\\SourceName", "local");
   root->SetKey("Header\\Map0\\UnitData\\CLSID", GuidMmxJpegUnit);
-  root->SetKey("Private\\Note", "not for the clients");
-  root->SetAttrib("Private", "send", "0");
+  orvtest::FillPrivateNote(root, "not for the clients");
 }
 
 TestDatabase WriteTestDatabase(const std::string& dir, const std::string& name) {
