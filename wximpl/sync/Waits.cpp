@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "wximpl/sync/WaitContext.h"
+#include "wximpl/sync/Watch.h"
 
 namespace orvsync {
 
@@ -38,43 +34,16 @@ class LockSet {
   int m_count = 0;
 };
 
-// Threads that work in step (one hands over a job, the other answers within
-// microseconds) pay most of a hand-over in registering, going to sleep and
-// being woken: a sleeping waiter costs the setter a system call and itself a
-// trip through the scheduler. So a wait first watches its handles for a short
-// while without any lock, and registers only when nothing came. Never on a
-// single processor, where watching would only hold up the thread it waits for.
-constexpr auto kWatch = std::chrono::microseconds(50);
-
-bool WatchingPays() {
-  static const bool pays = std::thread::hardware_concurrency() > 1;
-  return pays;
-}
-
-void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-  _mm_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
-// Returns when one of the events looks signalled, a stop is asked for, or
-// the watch (or the deadline, when sooner) has run out. The caller takes the
-// signal, if any, under the lock.
+// Before it registers, a wait watches its handles for a short while
+// (Watch.h); the caller takes a signal seen under the lock.
 void WatchForSignal(Event* const* events, int count, const Deadline& deadline, const WaitContext& c) {
-  if (!WatchingPays()) return;
-  const auto until = std::chrono::steady_clock::now() + kWatch;
-  for (;;) {
-    for (int spin = 0; spin < 64; ++spin) {
-      for (int i = 0; i < count; ++i)
-        if (events[i]->signalled.load(std::memory_order_acquire)) return;
-      if (c.StopRequested()) return;
-      CpuRelax();
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= until || (!deadline.infinite && now >= deadline.at)) return;
-  }
+  WatchBriefly(
+      [&] {
+        for (int i = 0; i < count; ++i)
+          if (events[i]->signalled.load(std::memory_order_acquire)) return true;
+        return c.StopRequested();
+      },
+      deadline.infinite ? std::chrono::steady_clock::time_point::max() : deadline.at);
 }
 
 void BeginWait(WaitContext& c, bool waitAll) {

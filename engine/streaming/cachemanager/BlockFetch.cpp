@@ -8,6 +8,7 @@
 #include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "wximpl/sync/Events.h"
+#include "wximpl/sync/Watch.h"
 
 namespace {
 
@@ -342,9 +343,12 @@ int CBlockCacheManager::ReadsIdle() {
 }
 
 int CBlockCacheManager::WaitUntilReadsIdle(DWORD milliseconds) {
+  // A read about to end is watched for before sleeping on the condition.
+  auto idle = [&] { return ReadsIdle() != 0 || m_nStop.load() != 0; };
+  if (orvsync::WatchBriefly(idle, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)))
+    return ReadsIdle();
   std::unique_lock<std::mutex> lock(m_IdleLock);
-  m_IdleCv.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                    [&] { return ReadsIdle() != 0 || m_nStop.load() != 0; });
+  m_IdleCv.wait_for(lock, std::chrono::milliseconds(milliseconds), idle);
   return ReadsIdle();
 }
 
