@@ -582,15 +582,9 @@ int CBlockCacheManager::IsNotExistBox(int x, int y, int level, int sub) {
   CBlockPool* pool = GetPool();
   if (pool == nullptr || sub < 0 || sub >= POOL_SUB_BLOCKS) return 0;
   // A block may fill several slots; the mark may be in any of them.
-  int s = pool->GetBlockIndex(x, y, level, 0);
-  for (int guard = 0; s >= 0 && guard < pool->GetNumSlots(); ++guard) {
-    const tPoolItem& item = pool->Item(s);
-    if (item.nX.load() == x && item.nY.load() == y && item.nLevel.load() == level &&
-        pool->Cluster(s).nOffset[sub].load() == POOL_OFFSET_NOT_EXIST)
-      return 1;
-    s = item.nNext.load();
-  }
-  return 0;
+  unsigned int marked = 0;
+  pool->GetBlockMasks(x, y, level, nullptr, &marked, 0);
+  return (marked >> sub) & 1u;
 }
 
 int CBlockCacheManager::GetNumOfValidBlocks() {

@@ -102,7 +102,7 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
   WithDiskCache([&](CacheDisk& cache) {
     got = static_cast<unsigned int>(cache.ReadFromDiskCache(bx, by, bl, 0xFFFF, 0)) & 0xFFFFu;
   });
-  if (got != 0 && (got & mask) == mask) return 0;
+  if ((got & mask) == mask) return 0;  // mask is never 0 here
   mask &= ~got;
 
   const int t = GetFreeThread();
@@ -165,15 +165,14 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         // block asks for nothing, whatever else is true of it.
         unsigned int present = 0, marked = 0;
         const int first = pool->GetBlockMasks(bx, by, level, &present, &marked, 0);
-        if ((present & 0xFFFFu) == 0xFFFFu) continue;
+        if (present == 0xFFFFu) continue;
         if (IsNotExist(bx, by, level)) continue;
         if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
         if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
         // Every sub-block neither in the pool nor known not to exist.
         const unsigned int missing = 0xFFFFu & ~present & ~marked;
-        const bool requested = missing != 0;
-        if (requested) m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
-        if (!requested) continue;
+        if (missing == 0) continue;
+        m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
         any = true;
         if (mode == 0) {
           if (!IsFetched(bx, by, level)) return 1;
