@@ -189,6 +189,7 @@ TEST(Inert, OutputsStayUntouched) {
   Canary<LONG> bound;
   Canary<void*> bits;
   safeArray.GetElement(&index.value, &element.value);
+  StringFromCLSID(GUID{}, &bits.value);
   EXPECT_EQ(SafeArrayGetLBound(nullptr, 1u, &bound.value), 0);
   EXPECT_EQ(SafeArrayGetUBound(nullptr, 1u, &bound.value), 0);
   EXPECT_EQ(SafeArrayAccessData(nullptr, &bits.value), 0);
