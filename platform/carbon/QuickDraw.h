@@ -17,11 +17,23 @@ struct QDPoint {
   int16_t h = 0;
 };
 
-// A drawing port: its bounds give the origin and size of the window content.
+struct OpaqueWindowPtr;
+typedef OpaqueWindowPtr* WindowRef;
+
+// A drawing port: its bounds give the origin and size of the window content
+// in the port's own coordinates. A window's port knows its window.
 struct GrafPort {
   QDRect portBounds;
+  WindowRef window = nullptr;
 };
 typedef GrafPort* CGrafPtr;
+
+// A window on the screen: its content region's bounds in global (screen)
+// coordinates, and its drawing port.
+struct OpaqueWindowPtr {
+  QDRect contentBounds;
+  CGrafPtr port = nullptr;
+};
 
 // A region; only rectangular regions exist here.
 struct QDRegion {

@@ -1,19 +1,26 @@
-// Atomic increment and decrement of a 32-bit value shared between threads.
+// Atomic increment and decrement of a counter shared between threads, for
+// both the 32-bit LONG and the native long. Every overload is a real atomic
+// operation that returns the new value (wrapping at the type's limits).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 #include "wximpl/base/Win32Types.h"
 
-// Atomically adds one and returns the new value (wrapping at the 32-bit limits).
-inline LONG InterlockedIncrement(LONG volatile* value) {
-  const LONG old = std::atomic_ref<LONG>(*const_cast<LONG*>(value)).fetch_add(1, std::memory_order_seq_cst);
-  return static_cast<LONG>(static_cast<uint32_t>(old) + 1u);
+namespace orvsync {
+// Adds delta atomically and returns the new value, computed unsigned so that
+// the wrap at the limits is defined.
+template <typename T> inline T InterlockedAdd(T volatile* value, T delta) {
+  using U = std::make_unsigned_t<T>;
+  const T old = std::atomic_ref<T>(*const_cast<T*>(value)).fetch_add(delta, std::memory_order_seq_cst);
+  return static_cast<T>(static_cast<U>(old) + static_cast<U>(delta));
 }
+}  // namespace orvsync
 
-// Atomically subtracts one and returns the new value.
-inline LONG InterlockedDecrement(LONG volatile* value) {
-  const LONG old = std::atomic_ref<LONG>(*const_cast<LONG*>(value)).fetch_sub(1, std::memory_order_seq_cst);
-  return static_cast<LONG>(static_cast<uint32_t>(old) - 1u);
-}
+inline LONG InterlockedIncrement(LONG volatile* value) { return orvsync::InterlockedAdd<LONG>(value, 1); }
+inline LONG InterlockedDecrement(LONG volatile* value) { return orvsync::InterlockedAdd<LONG>(value, -1); }
+
+inline long InterlockedIncrement(long volatile* value) { return orvsync::InterlockedAdd<long>(value, 1); }
+inline long InterlockedDecrement(long volatile* value) { return orvsync::InterlockedAdd<long>(value, -1); }

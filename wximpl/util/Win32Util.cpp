@@ -149,6 +149,14 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   return frequency ? QueryPerformanceFrequency(&frequency->QuadPart) : 0;
 }
 
+DWORD timeGetTime() {
+  LONGLONG microseconds = 0;
+  if (!QueryPerformanceCounter(&microseconds)) return 0;
+  return static_cast<DWORD>(static_cast<ULONGLONG>(microseconds / 1000));
+}
+
+DWORD GetTickCount() { return timeGetTime(); }
+
 void GetSystemInfo(SYSTEM_INFO* info) {
   if (!info) return;
   long n = ::sysconf(_SC_NPROCESSORS_ONLN);

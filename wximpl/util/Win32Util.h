@@ -93,6 +93,12 @@ BOOL QueryPerformanceCounter(LONGLONG* counter);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL QueryPerformanceFrequency(LONGLONG* frequency);
 
+// Milliseconds since 1970 from the time of day, truncated to 32 bits (it
+// wraps every 49.7 days); 0 when the time of day cannot be read.
+DWORD timeGetTime();
+// The same value as timeGetTime.
+DWORD GetTickCount();
+
 // Writes only the processor count (1 when it cannot be had).
 void GetSystemInfo(SYSTEM_INFO* info);
 

@@ -1,0 +1,56 @@
+// CHostInput: plays mouse and key input into the plug-in's window as the
+// browser would. Each call first updates the window system's state (the
+// global mouse position and the button), then hands one event record to the
+// sink that the owner sets: in tests, the event translation on the
+// registered main window; in the host program, the plug-in's event entry.
+//
+// Points are in plug-in coordinates; the host window converts them to the
+// screen. While a button is held, the modifiers of its press stay down, so
+// idle events carry them. Threads: the browser's thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/input/HostWindow.h"
+#include "platform/carbon/Events.h"
+
+enum class EMouseButton {
+  kLeft,    // a plain click
+  kRight,   // a control-click
+  kMiddle,  // a command-click
+};
+
+class CHostInput {
+ public:
+  // Receives each event; returns what the plug-in returns for it.
+  using Sink = std::function<int(const EventRecord&)>;
+
+  // The window must outlive the input.
+  explicit CHostInput(CHostWindow* window) : m_window(window) {}
+
+  void SetSink(Sink sink) { m_sink = std::move(sink); }
+
+  // Moves the mouse to (x, y) and sends an idle event.
+  int MoveTo(int x, int y);
+  // Presses or releases a button at the mouse position; extraModifiers are
+  // held in addition to the button's own (command with control, say).
+  int Press(EMouseButton button, uint16_t extraModifiers = 0);
+  int Release(EMouseButton button, uint16_t extraModifiers = 0);
+  // Presses at the path's first point, moves through the rest and releases
+  // at the last; returns the release's result. An empty path does nothing.
+  int Drag(const std::vector<HostPoint>& path, EMouseButton button = EMouseButton::kLeft);
+  // A key-down and a key-up of the code; returns the key-up's result.
+  int Key(uint32_t code);
+  // An idle (null) event at the mouse position.
+  int Idle();
+
+ private:
+  int Send(uint16_t what, uint32_t message = 0);
+
+  CHostWindow* m_window;
+  Sink m_sink;
+  uint16_t m_heldModifiers = 0;
+  uint32_t m_ticks = 0;
+};

@@ -1,0 +1,67 @@
+#include "platform/carbon/CarbonState.h"
+
+namespace {
+
+struct CarbonState {
+  QDPoint mouse;
+  bool button = false;
+  CGrafPtr port = nullptr;
+};
+
+CarbonState& State() {
+  static CarbonState state;
+  return state;
+}
+
+}  // namespace
+
+WindowRef GetWindowFromPort(CGrafPtr port) { return port ? port->window : nullptr; }
+
+OSStatus GetWindowBounds(WindowRef window, uint16_t regionCode, QDRect* bounds) {
+  if (!window) return errInvalidWindowRef;
+  if (regionCode != kWindowContentRgn || !bounds) return paramErr;
+  *bounds = window->contentBounds;
+  return noErr;
+}
+
+CGrafPtr GetPort() { return State().port; }
+
+void SetPort(CGrafPtr port) { State().port = port; }
+
+void SetOrigin(int16_t h, int16_t v) {
+  CGrafPtr port = State().port;
+  if (!port) return;
+  QDRect& b = port->portBounds;
+  b.bottom = static_cast<int16_t>(b.bottom - b.top + v);
+  b.right = static_cast<int16_t>(b.right - b.left + h);
+  b.top = v;
+  b.left = h;
+}
+
+QDRect* GetPortBounds(CGrafPtr port, QDRect* bounds) {
+  if (!port || !bounds) return nullptr;
+  *bounds = port->portBounds;
+  return bounds;
+}
+
+bool Button() { return State().button; }
+
+void GetMouse(QDPoint* mouse) {
+  if (!mouse) return;
+  const CarbonState& s = State();
+  *mouse = s.mouse;
+  const WindowRef window = GetWindowFromPort(s.port);
+  if (!window) return;
+  const QDRect& content = window->contentBounds;
+  const QDRect& origin = s.port->portBounds;
+  mouse->h = static_cast<int16_t>(s.mouse.h - content.left + origin.left);
+  mouse->v = static_cast<int16_t>(s.mouse.v - content.top + origin.top);
+}
+
+void SetGlobalMouse(QDPoint where) { State().mouse = where; }
+
+QDPoint GetGlobalMouse() { return State().mouse; }
+
+void SetMouseButton(bool down) { State().button = down; }
+
+void ResetCarbonState() { State() = CarbonState{}; }

@@ -1,0 +1,31 @@
+#include "wximpl/util/Win32Strings.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+
+char* lstrcpy(char* dst, const char* src) { return std::strcpy(dst, src); }
+
+char* lstrcpyn(char* dst, const char* src, int n) {
+  if (n <= 0) return dst;
+  const size_t room = static_cast<size_t>(n) - 1;
+  const size_t length = strnlen(src, room);
+  std::memcpy(dst, src, length);
+  dst[length] = '\0';
+  return dst;
+}
+
+int lstrlen(const char* text) { return text ? static_cast<int>(std::strlen(text)) : 0; }
+
+int lstrcmp(const char* a, const char* b) { return std::strcmp(a, b); }
+
+int strnicmp(const char* a, const char* b, size_t n) { return ::strncasecmp(a, b, n); }
+
+char* _strlwr(char* text) {
+  if (!text) return nullptr;
+  for (char* c = text; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return text;
+}
+
+char* _tcsdup(const char* text) { return text ? ::strdup(text) : nullptr; }
