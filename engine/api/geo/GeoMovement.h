@@ -9,9 +9,10 @@
 // Points are (x, height, z) in metres in the flat models and (longitude,
 // height, latitude) in degrees and metres in the spherical one. Angles given
 // and returned are degrees. The frame's axes are the rows of `orientation`:
-// a move by (a, b, c) goes a along the first, b along the second (up at zero
-// pitch) and c against the third (forward: north at zero yaw); a positive yaw
-// turns the frame from north towards west.
+// a move by (a, b, c) goes a to the right along the first axis (+x, east),
+// b along the second (up at zero pitch) and c forward, against the third
+// (-z, north on the sphere and in the tangent plane); those directions hold
+// at zero angles, and a positive yaw turns forward towards the left (west).
 //
 // Every MovePosition starts again from the base of the last SetBase, so moves
 // never accumulate; GetNewPosition reads the result.

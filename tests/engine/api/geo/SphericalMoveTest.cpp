@@ -69,7 +69,7 @@ TEST(SphericalMove, YawAfterAMoveContinuesTheGreatCircle) {
       const Moved first = Move(sphere, base, 0, yaw, 0, 0, 200000);
       const Moved rest = Move(sphere, first.point, 0, first.yaw, 0, 0, 400000);
       CLatLongMove measure(0, 0);
-      EXPECT_LT(measure.CalcDist(&whole.point, &rest.point), 1e-3);
+      EXPECT_LT(measure.CalcDist(&whole.point, &rest.point), 1e-6);
     }
   }
 }
