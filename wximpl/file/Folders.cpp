@@ -204,6 +204,13 @@ int GetOrvandelPath(unsigned long size, char* out) {
   return GetOrvandelPathX(path) ? KosherPath(path, size, out) : 0;
 }
 
+std::string ResourceFolderPath() {
+  char folder[FOLDER_PATH_SIZE + 1];
+  const int n = GetOrvandelPath(sizeof folder, folder);
+  if (n <= 0) return std::string();
+  return std::string(folder, static_cast<size_t>(n)) + "res";
+}
+
 int CreateDirectory(const char* path, void*) { return wxCreateDirectory(path, 0700); }
 
 int wxCreateDirectory(const char* path, int mode) {

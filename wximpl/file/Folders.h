@@ -15,6 +15,8 @@
 // resources folders have no fallback.
 #pragma once
 
+#include <string>
+
 #define ORVANDEL_PRODUCT_FOLDER "Orvandel"
 #define FOLDER_PATH_SIZE 1024
 
@@ -47,6 +49,12 @@ int GetPrefsPath(unsigned long size, char* out);
 int GetCachePath(unsigned long size, char* out);
 int GetCacheDataPath(unsigned long size, char* out);
 int GetOrvandelPath(unsigned long size, char* out);
+
+// The resource folder, GetOrvandelPath() + "res" (no trailing slash), where
+// the string table "strings.xml" and the resource index "BVResource.xml"
+// lie; empty when the resources folder is unknown. Whether "res" exists is
+// the caller's test.
+std::string ResourceFolderPath();
 
 // wxCreateDirectory(path, 0700); the attributes are ignored.
 int CreateDirectory(const char* path, void* attributes);

@@ -61,10 +61,8 @@ void Load() {
 }  // namespace
 
 std::string StringTableFile() {
-  char folder[FOLDER_PATH_SIZE + 1];
-  const int n = GetOrvandelPath(sizeof folder, folder);
-  if (n <= 0) return std::string();
-  return std::string(folder, static_cast<size_t>(n)) + "res/strings.xml";
+  const std::string folder = ResourceFolderPath();
+  return folder.empty() ? folder : folder + "/strings.xml";
 }
 
 BOOL StringTableLookup(unsigned int id, std::string& text) {
