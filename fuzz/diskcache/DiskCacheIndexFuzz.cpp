@@ -13,6 +13,7 @@
 
 #include "engine/streaming/diskcache/CacheDisk.h"
 #include "engine/streaming/manager/BlockManagerLink.h"
+#include "fuzz/FuzzTemp.h"
 
 namespace {
 
@@ -33,23 +34,15 @@ class FuzzLink : public IBlockManagerLink {
   CBlockPool pool;
 };
 
-// The folder of the cache files, made once and removed at exit.
-char g_folder[64] = "";
-
-void RemoveFolder() {
-  for (const char* f : {"/c.dat", "/c.da~", "/c.pol"}) ::unlink((std::string(g_folder) + f).c_str());
-  ::rmdir((std::string(g_folder) + "/Orvandel").c_str());  // the temporary folder the cache asks for
-  ::rmdir(g_folder);
-}
-
-std::string Folder() {
-  if (!g_folder[0]) {
-    std::strcpy(g_folder, "/tmp/orv-fuzz-diskcache-XXXXXX");
-    if (!::mkdtemp(g_folder)) std::strcpy(g_folder, "/tmp");
-    ::setenv("TMPDIR", g_folder, 1);
-    if (std::strcmp(g_folder, "/tmp") != 0) std::atexit(RemoveFolder);
-  }
-  return g_folder;
+// The folder of the cache files, made once and removed at exit. The cache
+// asks for its own temporary folder under TMPDIR: that is this folder too.
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string made = FuzzTempFolder();
+    ::setenv("TMPDIR", made.c_str(), 1);
+    return made;
+  }();
+  return folder;
 }
 
 bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {

@@ -10,17 +10,12 @@
 #include <string>
 
 #include "engine/streaming/mpt/Header.h"
+#include "fuzz/FuzzTemp.h"
 
 namespace {
 
 const std::string& FuzzFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/orv-fuzz-mptheader-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd >= 0) ::close(fd);
-    std::atexit([] { std::remove(FuzzFile().c_str()); });
-    return std::string(name);
-  }();
+  static const std::string path = FuzzTempFolder() + "/header.mpt";
   return path;
 }
 

@@ -125,8 +125,10 @@ const char* Env(const char* lower, const char* upper) {
   return v && *v ? v : nullptr;
 }
 
-void ApplyEnvironment(SCProxySettings* settings) {
-  if (const char* proxy = Env("http_proxy", "HTTP_PROXY")) {
+}  // namespace
+
+void SCApplyProxyEnvironment(const char* proxy, const char* noProxy, SCProxySettings* settings) {
+  if (proxy != nullptr && *proxy) {
     std::string host;
     long port = 0;
     if (ParseProxyAddress(proxy, &host, &port)) {
@@ -135,7 +137,7 @@ void ApplyEnvironment(SCProxySettings* settings) {
       settings->HTTPPort = port;
     }
   }
-  if (const char* noProxy = Env("no_proxy", "NO_PROXY")) {
+  if (noProxy != nullptr && *noProxy) {
     std::vector<std::string> exceptions;
     for (std::string& item : SplitList(noProxy, true)) {
       if (item == "<local>") settings->ExcludeSimpleHostnames = 1;
@@ -144,6 +146,12 @@ void ApplyEnvironment(SCProxySettings* settings) {
     }
     if (!exceptions.empty()) settings->ExceptionsList = std::move(exceptions);
   }
+}
+
+namespace {
+
+void ApplyEnvironment(SCProxySettings* settings) {
+  SCApplyProxyEnvironment(Env("http_proxy", "HTTP_PROXY"), Env("no_proxy", "NO_PROXY"), settings);
 }
 
 // The settings file, when it is a regular file of this user that nobody else

@@ -43,3 +43,7 @@ std::string SCProxySettingsFilePath();
 // Applies the lines of a settings file to *settings: every entry it names
 // well replaces the one there. Returns the number of entries applied.
 int SCApplyProxySettingsText(std::string_view text, SCProxySettings* settings);
+
+// Applies the values of the proxy environment variables (http_proxy and
+// no_proxy; either may be null or empty) to *settings.
+void SCApplyProxyEnvironment(const char* proxy, const char* noProxy, SCProxySettings* settings);

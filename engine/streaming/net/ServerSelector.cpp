@@ -13,6 +13,17 @@
 
 namespace {
 
+// A number from 0 to sum - 1 from the C library's generator, seeded from the
+// clock in milliseconds at each draw.
+long long ClockSeededDraw(long long sum) {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  std::srand(static_cast<unsigned>(static_cast<long long>(now.tv_sec) * 1000 + now.tv_usec / 1000));
+  const unsigned long long r1 = static_cast<unsigned long long>(std::rand());
+  const unsigned long long r2 = static_cast<unsigned long long>(std::rand());
+  return static_cast<long long>((r1 + r2 * 2147483647ull) % static_cast<unsigned long long>(sum));
+}
+
 char* Copy(const char* text) {
   const size_t n = std::strlen(text);
   char* out = new char[n + 1];
@@ -131,12 +142,8 @@ const char* CServerSelector::SelectServer() {
   // Nothing to choose from: no server, or none usable.
   if (sum <= 0) return nullptr;
 
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  std::srand(static_cast<unsigned>(static_cast<long long>(now.tv_sec) * 1000 + now.tv_usec / 1000));
-  const unsigned long long r1 = static_cast<unsigned long long>(std::rand());
-  const unsigned long long r2 = static_cast<unsigned long long>(std::rand());
-  const long long d = static_cast<long long>((r1 + r2 * 2147483647ull) % static_cast<unsigned long long>(sum));
+  long long d = m_Chooser ? m_Chooser(sum) : ClockSeededDraw(sum);
+  if (d < 0 || d >= sum) d = 0;  // a chooser out of range takes the first usable server
 
   long long total = 0;
   for (int i = 0; i < m_nServers; ++i) {

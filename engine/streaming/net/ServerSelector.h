@@ -12,6 +12,8 @@
 //   </Brevant>
 #pragma once
 
+#include <functional>
+
 class CServerSelector {
  public:
   struct tServer {
@@ -52,6 +54,13 @@ class CServerSelector {
   // priority 0.
   int GetIncludeServerCount() const;
 
+  // The random draw of SelectServer: given the sum of the usable priorities,
+  // a number from 0 to sum - 1. By default the C library's generator seeded
+  // from the clock; tests and the fuzz target set a fixed one so that a run
+  // replays the same choices. An empty function restores the default.
+  using tChooser = std::function<long long(long long sum)>;
+  void SetChooser(tChooser chooser) { m_Chooser = std::move(chooser); }
+
   int IsLoaded() const { return m_nLoaded; }
   int GetServerCount() const { return m_nServers; }
   int GetCurrentIndex() const { return m_nCurrent; }
@@ -67,4 +76,5 @@ class CServerSelector {
   int m_nLoaded = 0;
   int m_nCurrent = -1;
   int m_nRandomize = 1;
+  tChooser m_Chooser;
 };

@@ -64,6 +64,34 @@ TEST(ServerSelectorTest, PrioritiesAllZeroCountAsOne) {
   }
 }
 
+// A draw d from 0 to sum - 1 of the usable priorities picks the server whose
+// running total first exceeds d; excluded servers take no share.
+TEST(ServerSelectorTest, DrawPicksByPriorityShare) {
+  CServerSelector s;
+  ASSERT_EQ(0, Load(s, List("<Server priority=\"1\">a</Server><Server priority=\"3\">b</Server>"
+                            "<Server priority=\"2\">c</Server>")));
+  long long draw = 0, seenSum = 0;
+  s.SetChooser([&](long long sum) {
+    seenSum = sum;
+    return draw;
+  });
+  const struct {
+    long long draw;
+    const char* server;
+  } rows[] = {{0, "a"}, {1, "b"}, {3, "b"}, {4, "c"}, {5, "c"}, {6, "a"}, {-1, "a"}};
+  for (const auto& row : rows) {
+    draw = row.draw;
+    EXPECT_STREQ(row.server, s.SelectServer()) << "draw " << row.draw;
+    EXPECT_EQ(6, seenSum);
+  }
+  // With b excluded the usable sum is 3 and a draw of 1 lands on c.
+  draw = 1;
+  ASSERT_STREQ("b", s.SelectServer());
+  s.SetExclusionServer(nullptr);
+  EXPECT_STREQ("c", s.SelectServer());
+  EXPECT_EQ(3, seenSum);
+}
+
 TEST(ServerSelectorTest, ChoiceSkipsExcludedAndZeroPriorityServers) {
   CServerSelector s;
   ASSERT_EQ(0, Load(s, List("<Server priority=\"0\">never</Server><Server>one</Server><Server>two</Server>")));

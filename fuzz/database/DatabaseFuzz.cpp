@@ -10,9 +10,10 @@
 #include <string>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "fuzz/FuzzTemp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/orv-fuzz-database-" + std::to_string(getpid()) + ".mpt";
+  static const std::string path = FuzzTempFolder() + "/database.mpt";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;

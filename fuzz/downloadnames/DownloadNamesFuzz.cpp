@@ -15,23 +15,16 @@
 #include "engine/models/loadable/LomixLoadable.h"
 #include "engine/streaming/download/DownloadUrl.h"
 #include "engine/streaming/urlcache/UrlCache.h"
+#include "fuzz/FuzzTemp.h"
 
 namespace {
 
 // The cache is only asked for names here: an empty folder for the whole run.
 struct Scratch {
   Scratch() {
-    char pattern[] = "/tmp/orvfuzz-names-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made || BVInitCache(made, 1 << 20) != 0) std::abort();
-    root = made;
+    if (BVInitCache(FuzzTempFolder().c_str(), 1 << 20) != 0) std::abort();
   }
-  ~Scratch() {
-    BVUninitCache();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::string root;
+  ~Scratch() { BVUninitCache(); }
 };
 
 void OpenCacheOnce() { static Scratch scratch; }

@@ -13,28 +13,14 @@
 #include <unistd.h>
 
 #include "engine/streaming/urlcache/UrlCache.h"
+#include "fuzz/FuzzTemp.h"
 
 namespace {
 
-// A temporary folder for the whole run, removed at the end.
-struct Scratch {
-  Scratch() {
-    char pattern[] = "/tmp/orvfuzz-cachesum-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) std::abort();
-    root = made;
-    folder = root + "/cache";
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  std::string root, folder;
-};
-
+// The cache folder, inside the run's temporary folder.
 const std::string& Folder() {
-  static Scratch scratch;
-  return scratch.folder;
+  static const std::string folder = FuzzTempFolder() + "/cache";
+  return folder;
 }
 
 void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
