@@ -25,6 +25,7 @@ struct DQNetTimings {
   long lowSpeedLimit = 1;       // a transfer slower than this many bytes per second ...
   long lowSpeedTimeSec = 60;    // ... for this long fails (a stalled server)
   long maxRedirects = 20;
+  unsigned pacFetchMs = 30000;  // proxy discovery's fetch of the auto-configuration script
   // Bytes received ahead of the reads: past this (or past the length of the
   // read in progress, if larger) the transfer is paused until reads take them.
   size_t bufferMax = 1 << 20;
