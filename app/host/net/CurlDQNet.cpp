@@ -213,8 +213,9 @@ int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   // options is left.
   if (conn->paused) {
     // What the paused transfer still holds is refused, not delivered.
-    conn->aborted.store(true);
+    const bool aborted = conn->aborted.exchange(true);
     curl_easy_pause(conn->easy, CURLPAUSE_CONT);
+    conn->aborted.store(aborted);
     conn->paused = false;
   }
   curl_multi_remove_handle(conn->multi, conn->easy);

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,6 +190,10 @@ void CMptServer::AcceptLoop() {
     backOffMs = kFirstBackOffMs;
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    // A client that stops taking a reply is idle too: the send gives up.
+    const int idleMs = std::max(1, m_handler->Options().idleTimeoutMs);
+    const timeval idle{idleMs / 1000, (idleMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof(idle));
     ReapFinished();
     ++m_connections;
     std::lock_guard<std::mutex> lock(m_lock);

@@ -93,6 +93,17 @@ TEST_F(CurlDQNetTest, TheReceiveBufferStaysBoundedAndLosesNothing) {
     EXPECT_EQ(r.code, DQNET_END);
     EXPECT_TRUE(r.body == body) << "chunk " << chunk;
   }
+  // A transfer left paused does not leak into the next one on the handle.
+  DQNET_HANDLE reused = net->open();
+  ASSERT_EQ(net->get_url(reused, server.Url("/big").c_str()), DQNET_OK);
+  char first[100];
+  size_t got = 0;
+  ASSERT_EQ(net->read(reused, first, sizeof first, &got), DQNET_OK);
+  server.ServeFile("/small", "small body");
+  FetchResult next = FetchOn(net, reused, server.Url("/small"));
+  EXPECT_EQ(next.code, DQNET_END);
+  EXPECT_EQ(next.body, "small body");
+  net->close(reused);
 
   // Servers that never end: one without a length, one past its length.
   const std::string fill = Pattern(65536);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/streaming/net/NetProtocol.h"
@@ -148,6 +149,21 @@ TEST_F(MptServeHostile, IdleConnectionsAreBoundedAndTimedOut) {
     c->ReadUntilClosed(seconds(20), &closed);
     EXPECT_TRUE(closed);
   }
+}
+
+// A client that sends requests and never reads the replies: once the
+// replies fill the connection, the server's send gives up and closes it.
+TEST_F(MptServeHostile, AClientThatStopsReadingIsClosed) {
+  options.idleTimeoutMs = 300;
+  auto server = Serve();
+  orvtest::RawClient client(server->Port());
+  std::string requests;
+  for (int i = 0; i < 200000; ++i) requests += "GET /99?uid=1 HTTP/1.1\r\n\r\n";
+  std::thread sender([&] { client.Send(requests); });  // ends when the server closes
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == 0 && server->Connections() == 1; },
+                                 seconds(60)));
+  sender.join();
+  EXPECT_EQ(200, Normal(*server));
 }
 
 // The accept loop meets EMFILE: it waits and goes on once descriptors are free.
