@@ -224,7 +224,8 @@ TEST_F(NetCatTest, StreamsThroughAProxyFromEachKindOfSetting) {
 }
 
 // Servers that hold or bloat the client: the run ends within --timeout with
-// a clear message, and a reply that never ends leaves mptcat's memory small.
+// a clear message, and a reply that never ends leaves mptcat's memory near
+// that of a normal job.
 TEST_F(NetCatTest, HostileServersEndTheRunWithItsMemoryBounded) {
   std::string lying = orvtest::HostileHttpServer::Head("") + std::string("MSRV\x95\0", 6);
   lying += std::string("\x00\x40\x06\x00", 4);  // 409,600 bytes of header reply, then no end
@@ -240,6 +241,9 @@ TEST_F(NetCatTest, HostileServersEndTheRunWithItsMemoryBounded) {
        "20000", "cannot open"},
   };
   orvtest::TempDir home;
+  // The memory of a normal job in this build (sanitizers add their own).
+  const tRun normal = RunCat(home.path(), {db.path, "--level", "2", "-o", dir.file("normal.png")});
+  ASSERT_EQ(0, normal.code) << normal.err;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     orvtest::HostileHttpServer server(c.script);
@@ -247,7 +251,8 @@ TEST_F(NetCatTest, HostileServersEndTheRunWithItsMemoryBounded) {
         RunCat(home.path(), {"sample.mpt@" + server.HostPort(), "-o", dir.file("x.png"), "--timeout", c.timeout});
     EXPECT_EQ(1, r.code);
     EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
-    EXPECT_LT(r.maxRssKb, 64 * 1024) << "mptcat grew to " << r.maxRssKb << " KiB";
+    EXPECT_LT(r.maxRssKb, normal.maxRssKb + 64 * 1024) << "mptcat grew to " << r.maxRssKb << " KiB, "
+                                                        << normal.maxRssKb << " KiB for a normal job";
   }
 }
 
