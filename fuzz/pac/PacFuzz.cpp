@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   long port = 0;
   bool simple = false;
   DQProxy::ExtractHostPortFromUrl(input.c_str(), text, &port);
+  DQProxy::ParsePacAnswer(input.c_str(), text, &port);
   DQProxy::ExtractDomainFromUrl(input.c_str(), text, &simple);
   DQProxy::isTLD(input.c_str());
   JSE::ExtractFunctionBody(input.c_str(), "FindProxyForURL", text, sizeof text);

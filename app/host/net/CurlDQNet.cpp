@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -83,6 +84,16 @@ size_t WriteCallback(char* data, size_t size, size_t nmemb, void* userdata) {
   if (conn->aborted.load()) return kRefuse;
   size_t bytes = size * nmemb;
   if (bytes == 0) return 0;
+  // Enough is waiting for the reads: libcurl keeps these bytes and stops
+  // receiving until read() lets the transfer go on.
+  if (conn->unread() >= conn->limit) {
+    conn->paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (conn->taken > 0 && conn->taken >= conn->unread()) {
+    conn->buffer.erase(conn->buffer.begin(), conn->buffer.begin() + static_cast<std::ptrdiff_t>(conn->taken));
+    conn->taken = 0;
+  }
   try {
     conn->buffer.insert(conn->buffer.end(), data, data + bytes);
   } catch (const std::bad_alloc&) {
@@ -99,6 +110,8 @@ void CurlDQNetConn::make_valid(int32_t number) {
   url.clear();
   buffer.clear();
   buffer.reserve(kInitialBuffer);
+  taken = 0;
+  paused = false;
   proxy.clear();
   valid.store(true);
 }
@@ -198,9 +211,18 @@ int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   // cookie engine's file list, which then leaks); instead every option a
   // transfer uses is set afresh below, so nothing of an earlier transfer's
   // options is left.
+  if (conn->paused) {
+    // What the paused transfer still holds is refused, not delivered.
+    const bool aborted = conn->aborted.exchange(true);
+    curl_easy_pause(conn->easy, CURLPAUSE_CONT);
+    conn->aborted.store(aborted);
+    conn->paused = false;
+  }
   curl_multi_remove_handle(conn->multi, conn->easy);
   // Bytes an aborted or failed transfer left behind are not part of this one.
   conn->buffer.clear();
+  conn->taken = 0;
+  conn->limit = timings_.bufferMax;
   conn->error = 0;
   conn->out_of_memory = false;
 
@@ -265,65 +287,79 @@ int32_t CurlDQNet::read(DQNET_HANDLE handle, void* buffer, size_t length, size_t
   if (conn->aborted.load()) return DQNET_ABORTED;
   if (conn->error != 0) return conn->error;
 
-  if (conn->running) {
-    auto drive = [conn](int* still) {
-      CURLMcode mc;
-      do {
-        mc = curl_multi_perform(conn->multi, still);
-      } while (mc == CURLM_CALL_MULTI_PERFORM);
-      return mc;
-    };
-    int still = 0;
-    CURLMcode mc = drive(&still);
-    while (still > 0 && mc == CURLM_OK && conn->buffer.size() < length) {
-      // One wait step: data, the step's end or an abort's wake-up, whichever
-      // comes first. An abort ends the read here, also on a stalled server.
-      if (conn->aborted.load()) return DQNET_ABORTED;
-      int ready = 0;
-      CURLMcode waited = curl_multi_poll(conn->multi, nullptr, 0, timings_.waitStepMs, &ready);
-      if (waited != CURLM_OK) {
-        conn->running = false;
-        conn->error = DQNET_SETUP_FAILED;
-        return conn->error;
-      }
-      if (conn->aborted.load()) return DQNET_ABORTED;
-      mc = drive(&still);
-    }
-    conn->running = still > 0;
-    if (mc != CURLM_OK) {
-      conn->running = false;
-      conn->error = CodeForMultiResult(mc);
-      return conn->error;
-    }
-    if (!conn->running) {
-      int left = 0;
-      int32_t failure = 0;
-      while (CURLMsg* msg = curl_multi_info_read(conn->multi, &left)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == conn->easy && msg->data.result != CURLE_OK &&
-            failure == 0) {
-          failure = conn->out_of_memory ? DQNET_NO_MEMORY : CodeForCurlResult(msg->data.result);
-        }
-      }
-      if (failure != 0) {
-        // Later reads repeat the failure instead of reporting a clean end.
-        conn->error = failure;
-        return failure;
-      }
-    }
+  // Bytes already received are handed out first: the transfer is driven
+  // only when they do not cover the read.
+  if (conn->running && conn->unread() < length) {
+    int32_t failure = fill(conn, length);
+    if (failure != 0) return failure;
   }
 
-  size_t buffered = conn->buffer.size();
-  if (buffered > length) {
-    std::memcpy(buffer, conn->buffer.data(), length);
-    *count = length;
-    conn->buffer.erase(conn->buffer.begin(), conn->buffer.begin() + static_cast<std::ptrdiff_t>(length));
-  } else {
-    if (buffered > 0) std::memcpy(buffer, conn->buffer.data(), buffered);
-    *count = buffered;
+  const size_t n = std::min(conn->unread(), length);
+  if (n > 0) std::memcpy(buffer, conn->buffer.data() + conn->taken, n);
+  *count = n;
+  conn->taken += n;
+  if (conn->taken == conn->buffer.size()) {
     conn->buffer.clear();
+    conn->taken = 0;
   }
-  if (!conn->running && conn->buffer.empty()) conn->done = true;
+  if (!conn->running && conn->unread() == 0) conn->done = true;
   return conn->done ? DQNET_END : DQNET_OK;
+}
+
+int32_t CurlDQNet::fill(CurlDQNetConn* conn, size_t length) {
+  conn->limit = std::max(timings_.bufferMax, length);
+  if (conn->paused) {
+    // May deliver the held bytes at once, through the write callback.
+    conn->paused = false;
+    curl_easy_pause(conn->easy, CURLPAUSE_CONT);
+  }
+  auto drive = [conn](int* still) {
+    CURLMcode mc;
+    do {
+      mc = curl_multi_perform(conn->multi, still);
+    } while (mc == CURLM_CALL_MULTI_PERFORM);
+    return mc;
+  };
+  int still = 0;
+  CURLMcode mc = drive(&still);
+  while (still > 0 && mc == CURLM_OK && conn->unread() < length) {
+    // One wait step: data, the step's end or an abort's wake-up, whichever
+    // comes first. An abort ends the read here, also on a stalled server.
+    if (conn->aborted.load()) return DQNET_ABORTED;
+    int ready = 0;
+    CURLMcode waited = curl_multi_poll(conn->multi, nullptr, 0, timings_.waitStepMs, &ready);
+    if (waited != CURLM_OK) {
+      conn->running = false;
+      conn->error = DQNET_SETUP_FAILED;
+      return conn->error;
+    }
+    if (conn->aborted.load()) return DQNET_ABORTED;
+    mc = drive(&still);
+  }
+  conn->running = still > 0;
+  if (mc != CURLM_OK) {
+    conn->running = false;
+    conn->error = CodeForMultiResult(mc);
+    return conn->error;
+  }
+  if (conn->running) return 0;
+  int left = 0;
+  int32_t failure = 0;
+  while (CURLMsg* msg = curl_multi_info_read(conn->multi, &left)) {
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == conn->easy && msg->data.result != CURLE_OK && failure == 0) {
+      failure = conn->out_of_memory ? DQNET_NO_MEMORY : CodeForCurlResult(msg->data.result);
+    }
+  }
+  // Later reads repeat the failure instead of reporting a clean end.
+  conn->error = failure;
+  return failure;
+}
+
+size_t CurlDQNet::buffered(DQNET_HANDLE handle) {
+  CurlDQNetConn* conn = find(handle);
+  if (!conn) return 0;
+  std::lock_guard<std::mutex> guard(conn->lock);
+  return conn->unread();
 }
 
 void CurlDQNet::abort(DQNET_HANDLE handle) {
@@ -355,6 +391,8 @@ void CurlDQNet::close(DQNET_HANDLE handle) {
   conn->url.clear();
   conn->url.shrink_to_fit();
   std::vector<char>().swap(conn->buffer);
+  conn->taken = 0;
+  conn->paused = false;
   conn->proxy.clear();
 }
 

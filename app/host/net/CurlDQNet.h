@@ -25,6 +25,10 @@ struct DQNetTimings {
   long lowSpeedLimit = 1;       // a transfer slower than this many bytes per second ...
   long lowSpeedTimeSec = 60;    // ... for this long fails (a stalled server)
   long maxRedirects = 20;
+  unsigned pacFetchMs = 30000;  // proxy discovery's fetch of the auto-configuration script
+  // Bytes received ahead of the reads: past this (or past the length of the
+  // read in progress, if larger) the transfer is paused until reads take them.
+  size_t bufferMax = 1 << 20;
 };
 
 // One connection: a handle's libcurl handles, the receive buffer and its state.
@@ -49,7 +53,13 @@ class CurlDQNetConn {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;  // changed only with both `lock` and `wake_lock` held
   std::string url;
-  std::vector<char> buffer;  // bytes received that no read has taken yet
+  // Bytes received; those before `taken` were handed out already. The front
+  // is dropped once at least half of the vector was handed out.
+  std::vector<char> buffer;
+  size_t taken = 0;
+  size_t unread() const { return buffer.size() - taken; }
+  size_t limit = 0;     // pause the transfer when this many bytes are unread
+  bool paused = false;  // the write callback paused the transfer
   proxy_settings proxy;
   std::mutex lock;
   std::mutex wake_lock;  // lets abort wake a waiting read without the connection's lock
@@ -81,6 +91,8 @@ class CurlDQNet final : public IDQNet {
   std::atomic<proxy_callback_t> proxy_callback{nullptr};
 
   const DQNetTimings& timings() const { return timings_; }
+  // Bytes received on the handle that no read has taken yet (tests).
+  size_t buffered(DQNET_HANDLE handle);
 
  private:
   // The valid connection of a handle, looked up under the pool's lock; when
@@ -90,6 +102,9 @@ class CurlDQNet final : public IDQNet {
   // 105 with *out cleared.
   int32_t find_proxy_for_url(const char* url, proxy_settings* out);
   static void wake(CurlDQNetConn* conn);
+  // Drives the transfer until `length` bytes are unread or it ends: 0, or
+  // the failure (also kept for later reads).
+  int32_t fill(CurlDQNetConn* conn, size_t length);
 
   CurlDQNetConnPool pool;
   DQNetTimings timings_;

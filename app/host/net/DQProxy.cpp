@@ -12,6 +12,7 @@
 
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxyLog.h"
+#include "engine/streaming/net/TransferDeadline.h"
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
 #include "wximpl/file/Folders.h"
@@ -42,6 +43,19 @@ void CopyText(char* out, size_t capacity, const char* text) {
   if (n >= capacity) n = capacity - 1;
   std::memcpy(out, text, n);
   out[n] = '\0';
+}
+
+// How long the script's fetch may take.
+unsigned PacFetchMs(IDQNet* net) {
+  if (auto* curl = dynamic_cast<CurlDQNet*>(net)) return curl->timings().pacFetchMs;
+  return DQNetTimings().pacFetchMs;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+const char* SkipBlanks(const char* text) {
+  while (IsBlank(*text)) ++text;
+  return text;
 }
 
 void LogAnswer(const char* name, bool result, const char* url, const proxy_settings* out) {
@@ -132,10 +146,12 @@ bool DQProxy::mac_read_proxy_pac_prefs(IDQNet* net) {
     DQNET_HANDLE handle = net->open();
     if (handle != 0) {
       size_t count = 0;
-      if (net->get_url(handle, url.c_str()) == DQNET_OK &&
-          net->read(handle, script.data(), kPacMax, &count) == DQNET_END && count > 0) {
-        script[count] = '\0';
-        fetched = true;
+      if (net->get_url(handle, url.c_str()) == DQNET_OK) {
+        // A server that trickles the script is cut off at the deadline;
+        // start-up then goes direct, as after any failed fetch.
+        CTransferDeadline deadline(net, handle, PacFetchMs(net));
+        fetched = net->read(handle, script.data(), kPacMax, &count) == DQNET_END && count > 0 && !deadline.Expired();
+        if (fetched) script[count] = '\0';
       }
       net->close(handle);
     }
@@ -240,18 +256,30 @@ bool DQProxy::mac_dynamic_proxy_for_url(const char* url, proxy_settings* out) {
   std::vector<char> answer(kAnswerMax, '\0');
   const char* arguments[] = {url, host};
   if (!JSE::CallFunction("FindProxyForURL", 2, arguments, answer.data(), answer.size())) return false;
-  const char* text = answer.data();
-  if (std::strncmp(text, "DIRECT", 6) == 0) return false;
-  const char* entry = std::strstr(text, "PROXY");
-  // "PROXY", one separator, then the host: an answer that ends sooner names none.
-  if (!entry || std::strlen(entry) <= 6) return false;
   char proxyHost[kTextMax + 1] = "";
   long port = 0;
-  if (!ExtractHostPortFromUrl(entry + 6, proxyHost, &port)) return false;
+  if (!ParsePacAnswer(answer.data(), proxyHost, &port)) return false;
   CopyText(out->host, sizeof out->host, proxyHost);
   out->port = static_cast<int32_t>(port);
   out->type = PROXY_TYPE_HTTP;
   return true;
+}
+
+bool DQProxy::ParsePacAnswer(const char* answer, char* host, long* port) {
+  const char* text = SkipBlanks(answer);
+  if (std::strncmp(text, "DIRECT", 6) == 0) return false;
+  const char* entry = std::strstr(text, "PROXY");
+  // "PROXY", at least one blank, then the host up to the entry's end: an
+  // answer that ends sooner names none.
+  if (!entry || !IsBlank(entry[5])) return false;
+  const char* start = SkipBlanks(entry + 5);
+  size_t length = std::strcspn(start, "; \t\r\n");
+  if (length == 0) return false;
+  if (length > static_cast<size_t>(kTextMax)) length = kTextMax;
+  char item[kTextMax + 1];
+  std::memcpy(item, start, length);
+  item[length] = '\0';
+  return ExtractHostPortFromUrl(item, host, port);
 }
 
 bool DQProxy::dynamic_proxy_for_url(const char* url, proxy_settings* out) {

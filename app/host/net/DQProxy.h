@@ -1,8 +1,9 @@
 // Proxy discovery: decides, for every URL the network interface fetches,
 // whether it goes through a proxy and which. The system's proxy settings are
 // read once at start-up: a fixed HTTP proxy with its exceptions, or the URL of
-// a proxy auto-configuration script, fetched through the network interface and
-// evaluated in the script engine. Credentials come from the file "proxy_auth"
+// a proxy auto-configuration script, fetched through the network interface
+// (within DQNetTimings::pacFetchMs; past it, or on any failure, transfers go
+// direct) and evaluated in the script engine. Credentials come from the file "proxy_auth"
 // in the preferences folder. What was found, and every answer, goes to the
 // log "ov-proxy.log" in the user's cache folder (credentials shown as "(set)").
 //
@@ -53,6 +54,10 @@ class DQProxy {
   static bool ExtractHostFromUrl(const char* text, char* host);
   static bool ExtractDomainFromUrl(const char* url, char* domain, bool* simple);
   static bool isTLD(const char* text);
+  // The proxy a script's answer names first ("PROXY host:port; ..."):
+  // false for "DIRECT" first or no usable entry. Blanks around entries and
+  // between "PROXY" and the host are skipped.
+  static bool ParsePacAnswer(const char* answer, char* host, long* port);
 
   // The URL asked about when the network interface passes none: a host in
   // the reserved top-level domain for invalid names.

@@ -21,4 +21,5 @@ void ResetStreamingTimings() {
   t.fillMaxSteps = defaults.fillMaxSteps.load();
   t.fillMaxMs = defaults.fillMaxMs.load();
   t.idlePollMs = defaults.idlePollMs.load();
+  t.headerRequestMs = defaults.headerRequestMs.load();
 }

@@ -38,6 +38,8 @@ struct tStreamingTimings {
   std::atomic<DWORD> fillMaxMs{30000};
   // Step of the wait for a network source's clients to be connected.
   std::atomic<DWORD> idlePollMs{1};
+  // A header request's reply must have arrived whole within this long.
+  std::atomic<DWORD> headerRequestMs{60000};
 };
 
 tStreamingTimings& GetStreamingTimings();

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/net/HeaderCoder.h"
 #include "engine/streaming/net/MptNetInterface.h"
 #include "engine/streaming/net/NetProtocol.h"
+#include "engine/streaming/net/TransferDeadline.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "wximpl/file/Folders.h"
 #include "wximpl/xml/XMLTree.h"
@@ -179,6 +181,16 @@ std::string CMptNetClient::MakeUrl(const char* request) const {
   return Format("%s://%s/%s?proxy=1", scheme, host.c_str(), request);
 }
 
+intptr_t CMptNetClient::TransferHandle() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_hTransfer;
+}
+
+void CMptNetClient::SetErrorText(const char* text) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_ErrorText = text;
+}
+
 int CMptNetClient::Fail(const char* text) {
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -327,7 +339,15 @@ int CMptNetClient::GetHeader(_HeaderRequestInfo* info) {
     request = Format("%2x?", mptnet::kCmdHeader) + scrambled;
   }
   if (SendHttp(request.c_str()) != 0) return -1;
+  // The reply as a whole has a deadline: a server that trickles it passes
+  // every per-step guard of the network interface.
+  CTransferDeadline deadline(GetMptNetInterface(), TransferHandle(), GetStreamingTimings().headerRequestMs.load());
+  const int rc = ReceiveHeader(info, coder);
+  if (rc != 0 && deadline.Expired()) SetErrorText(kHeaderTimedOut);
+  return rc;
+}
 
+int CMptNetClient::ReceiveHeader(_HeaderRequestInfo* info, const mptnet::HeaderCoder& coder) {
   int32_t n = 0;
   if (RecvInt32(&n) != 0) return -1;
   if (n < 0 || n > mptnet::kMaxHeaderReply) return Fail("Header reply length out of range");
@@ -408,7 +428,14 @@ int CMptNetClient::GetHeader(const char* file, char* mpsBuffer, int* mpsLength, 
                                      unsigned(mptnet::kProtocolVersion), GuidHalf(guid, 0).c_str(),
                                      GuidHalf(guid, 1).c_str());
   if (SendHttp(request.c_str()) != 0) return -1;
+  CTransferDeadline deadline(GetMptNetInterface(), TransferHandle(), GetStreamingTimings().headerRequestMs.load());
+  const int rc = ReceiveOldHeader(mpsBuffer, mpsLength, header, headerLength, headerInMemory);
+  if (rc != 0 && deadline.Expired()) SetErrorText(kHeaderTimedOut);
+  return rc;
+}
 
+int CMptNetClient::ReceiveOldHeader(char* mpsBuffer, int* mpsLength, char* header, unsigned long* headerLength,
+                                    int* headerInMemory) {
   if (mpsBuffer != nullptr) {
     int32_t n = 0;
     if (RecvInt32(&n) != 0) return -1;

@@ -23,6 +23,9 @@
 #include "wximpl/base/Win32Types.h"
 
 class CHeader;
+namespace mptnet {
+class HeaderCoder;
+}
 
 // The header request descriptor: filled by the network unit reader, read and
 // completed by CMptNetClient::GetHeader.
@@ -57,6 +60,7 @@ class CMptNetClient {
  public:
   static constexpr int kTextSize = 1024;    // host and map name: up to 1,023 characters
   static constexpr int kMapGuidSize = 64;   // up to 63 characters
+  static constexpr const char* kHeaderTimedOut = "Header request timed out";
 
   CMptNetClient();
   ~CMptNetClient();  // closes the transfer handle
@@ -153,6 +157,8 @@ class CMptNetClient {
   int IsAborted() const { return m_nAbort.load(); }
   int IsUserIdSent() const { return m_nUserIdSent; }
   // The cause of the last failure ("" when none). Not for the user.
+  // kHeaderTimedOut when a header request passed its deadline
+  // (tStreamingTimings::headerRequestMs).
   std::string GetErrorText() const;
   // The URL of a request as SendHttp would send it.
   std::string MakeUrl(const char* request) const;
@@ -172,6 +178,12 @@ class CMptNetClient {
   int RecvInt32(int32_t* value);
   void AddBlockSuffix(std::string* request);
   int SendBlockRequest(const std::string& request);
+  // The replies of the two header requests, read under their deadline.
+  int ReceiveHeader(_HeaderRequestInfo* info, const mptnet::HeaderCoder& coder);
+  int ReceiveOldHeader(char* mpsBuffer, int* mpsLength, char* header, unsigned long* headerLength,
+                       int* headerInMemory);
+  intptr_t TransferHandle();
+  void SetErrorText(const char* text);
 
   char m_szHost[kTextSize];  // guarded by m_lock
   std::atomic<int> m_nPort{80};

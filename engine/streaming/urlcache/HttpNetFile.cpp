@@ -16,6 +16,17 @@ namespace {
 constexpr size_t kReadBlock = 4096;
 // The code of a transfer that could not be written to its file.
 constexpr int kWriteFailed = -1;
+// The code of a transfer that passed the size bound.
+constexpr int kTooLarge = -2;
+
+// The most bytes a download may write: the cache's own limit while it is
+// open, and never more than the configured bound.
+int64_t DownloadBound() {
+  int64_t bound = UrlFileTimes().downloadMaxBytes;
+  int64_t limit = 0;
+  if (BVGetSizeLimit(&limit) == 0 && limit >= 0 && limit < bound) bound = limit;
+  return bound;
+}
 
 char* CopyOf(const char* text) {
   size_t n = std::strlen(text) + 1;
@@ -178,6 +189,7 @@ int CHttpNetFile::DownloadUrlToFile(const char* url, const char* path) {
       error = net->get_url(handle, url);
   }
 
+  const int64_t bound = DownloadBound();
   std::vector<char> block(kReadBlock);
   while (error == 0) {
     size_t got = 0;
@@ -188,6 +200,10 @@ int CHttpNetFile::DownloadUrlToFile(const char* url, const char* path) {
     }
     if (got > block.size()) {
       error = DQNET_FAILED;
+      break;
+    }
+    if (static_cast<int64_t>(got) > bound - m_nReceived) {
+      error = kTooLarge;  // a reply that never ends does not fill the disk
       break;
     }
     if (got > 0 && out.Write(block.data(), static_cast<long long>(got)) != 0) {

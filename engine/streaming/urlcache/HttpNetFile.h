@@ -58,8 +58,9 @@ class CHttpNetFile {
   // the cache's period (10 days). 0, or -1: nothing is cached or registered.
   virtual int DownloadUrlToCache(const char* url);
   // Downloads url into the file at path. 0, or -1 when there is no network
-  // interface, the file cannot be written or the transfer fails: then the
-  // file is removed.
+  // interface, the file cannot be written, the transfer fails or it passes
+  // the size bound (the URL disk cache's limit while it is open, and
+  // tUrlFileTimes::downloadMaxBytes): then the file is removed.
   virtual int DownloadUrlToFile(const char* url, const char* path);
   virtual int SetConnectTimeOut(int milliseconds);
   virtual int SetMaxConnections(int count);
@@ -68,7 +69,8 @@ class CHttpNetFile {
   // 0: the HTTP status is not known here.
   virtual int GetStatusCode();
   // The network interface's code of the last failed transfer (0 when the
-  // last transfer succeeded; -1 when the file could not be written).
+  // last transfer succeeded; -1 when the file could not be written, -2 when
+  // the reply passed the size bound).
   virtual int GetErrorCode();
   virtual int GetContentType(char* out, int size);
   virtual int UploadFileFromBuffer(const char* url, const char* buffer, int length);

@@ -488,6 +488,14 @@ int BVGetTotalSize(int64_t* total) {
   return 0;
 }
 
+int BVGetSizeLimit(int64_t* limit) {
+  CacheState* c = g_cache.load();
+  if (!c || !limit) return -1;
+  CCriticalSectionHold hold(&c->lock);
+  *limit = c->limit;
+  return 0;
+}
+
 int BVCopyRecords(bvMetaFileData* records) {
   CacheState* c = g_cache.load();
   if (!c || !records) return -1;

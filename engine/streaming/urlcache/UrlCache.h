@@ -89,4 +89,7 @@ int64_t bvGetCurrentTime();
 // and a copy of the whole record table (kBVCacheRecordCount records).
 // -1 when the cache is closed.
 int BVGetTotalSize(int64_t* total);
+// The size limit of the cache's files (the summary's size taken off); -1
+// when the cache is closed.
+int BVGetSizeLimit(int64_t* limit);
 int BVCopyRecords(bvMetaFileData* records);

@@ -16,6 +16,9 @@ struct tUrlFileTimes {
   int poolIdleWaitsToEnd = 50;
   // How long stopping the pool waits for each download thread to end.
   DWORD poolStopWaitSeconds = 15;
+  // A download stops, fails and is deleted past this many bytes, or past the
+  // URL disk cache's size limit while the cache is open, whichever is less.
+  int64_t downloadMaxBytes = int64_t(1) << 30;
   // The clock of the cache's expiry and access times, in seconds since
   // 1970-01-01 UTC; null uses the C library's time().
   int64_t (*clock)() = nullptr;

@@ -11,6 +11,7 @@ namespace orvtest {
 
 CMptServer& TestServers::Start(MptServeOptions options) {
   options.dir = m_dir;
+  options.keepRequests = true;
   m_servers.push_back(std::make_unique<CMptServer>());
   std::string error;
   EXPECT_TRUE(m_servers.back()->Start(options, &error)) << error;

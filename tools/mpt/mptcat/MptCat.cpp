@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "app/host/net/CurlDQNet.h"
+#include "app/host/net/DQProxy.h"
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/engineiface/IMPTEngine.h"
 #include "engine/streaming/engineiface/TerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
@@ -20,6 +22,7 @@
 #include "engine/streaming/netsource/NetUnitSource.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
+#include "jse/JSE.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
 
 namespace mptcat {
@@ -34,7 +37,10 @@ const char* const kUsage =
     "  -o         the colour of the blocks around the position, as PNG\n"
     "  --heights  their heights in metres, as a 16-bit grey PNG\n"
     "  --cache    pool slots per level (default 64)\n"
-    "  --timeout  how long the blocks may take to arrive, in ms (default 30000)\n";
+    "  --timeout  how long the whole run may take, in ms (default 30000)\n"
+    "A server is reached through the proxy that the system's proxy settings name:\n"
+    "http_proxy and no_proxy, or the file proxy_settings in the preferences folder\n"
+    "(a fixed proxy or a proxy auto-config URL).\n";
 
 namespace {
 
@@ -70,28 +76,77 @@ struct tCell {
   int state = 0;  // 0 waiting, 1 decoded, 2 outside the data, 3 failed
 };
 
+// The end of the run that --timeout sets: every wait of the run takes what
+// is left of it.
+class tDeadline {
+ public:
+  explicit tDeadline(int ms) : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+  long long LeftMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
+    return std::max<long long>(0, left.count());
+  }
+  bool Passed() const { return LeftMs() == 0; }
+  // At least 1: a zero would mean "no limit" to some of the waits.
+  unsigned LeftMsAtLeastOne() const { return static_cast<unsigned>(std::clamp<long long>(LeftMs(), 1, 1LL << 30)); }
+  long LeftSecondsAtLeastOne() const { return static_cast<long>(std::max<long long>(1, (LeftMs() + 999) / 1000)); }
+
+ private:
+  std::chrono::steady_clock::time_point m_end;
+};
+
+// The streaming waits that bound the opening of a database, cut to what is
+// left of the run, and put back afterwards.
+class tWaitsWithin {
+ public:
+  explicit tWaitsWithin(const tDeadline& deadline) {
+    tStreamingTimings& t = GetStreamingTimings();
+    m_header = t.headerRequestMs.load();
+    m_fill = t.fillMaxMs.load();
+    t.headerRequestMs = std::min<DWORD>(m_header, deadline.LeftMsAtLeastOne());
+    t.fillMaxMs = std::min<DWORD>(m_fill, deadline.LeftMsAtLeastOne());
+  }
+  ~tWaitsWithin() {
+    GetStreamingTimings().headerRequestMs = m_header;
+    GetStreamingTimings().fillMaxMs = m_fill;
+  }
+  tWaitsWithin(const tWaitsWithin&) = delete;
+  tWaitsWithin& operator=(const tWaitsWithin&) = delete;
+
+ private:
+  DWORD m_header = 0, m_fill = 0;
+};
+
 // For a database on a streaming server: the process's network interface
-// (unless the process has one already), the network unit reader and the
-// manager's network side. The interface goes last, after the thread that
-// tells the server that this client leaves.
+// (unless the process has one already) with proxy discovery started on it,
+// as the plug-in starts it, the network unit reader and the manager's
+// network side. The interface goes last, after the thread that tells the
+// server that this client leaves.
 struct tNetwork {
-  explicit tNetwork(bool server) {
+  tNetwork(bool server, const tDeadline& deadline) {
     if (!server) return;
     RegisterNetUnitIO();
     InstallNetUnitSource();
     if (GetMptNetInterface() != nullptr) return;
-    net = DQNetCurlInstanceCreate();
+    DQNetTimings timings;
+    timings.connectTimeoutSec = std::min(timings.connectTimeoutSec, deadline.LeftSecondsAtLeastOne());
+    timings.pacFetchMs = std::min(timings.pacFetchMs, deadline.LeftMsAtLeastOne());
+    net = DQNetCurlInstanceCreate(timings);
+    jse = JSE::Init();
+    DQProxy::Init(net);
     SetMptNetInterface(net);
   }
   ~tNetwork() {
     if (net == nullptr) return;
     MPTDllBeforeUnload();
     SetMptNetInterface(nullptr);
+    DQProxy::UnInit();
+    if (jse) JSE::Shut();
     DQNetCurlInstanceDelete(net);
   }
   tNetwork(const tNetwork&) = delete;
   tNetwork& operator=(const tNetwork&) = delete;
   IDQNet* net = nullptr;
+  bool jse = false;
 };
 
 // Closes the database and the render object whatever happens.
@@ -156,13 +211,23 @@ bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
 
 int StreamView(const tOptions& o, tView* view, std::string* error) {
   *view = tView();
-  tNetwork network(o.name.find('@') != std::string::npos);
+  const tDeadline deadline(o.timeoutMs);
+  const auto late = [&](const std::string& text) {
+    return deadline.Passed() ? text + " (the run took longer than --timeout " + std::to_string(o.timeoutMs) + " ms)"
+                             : text;
+  };
+  tNetwork network(o.name.find('@') != std::string::npos, deadline);
   tSession session;
   if (MPTCreateInstance() != 0) return *error = "cannot create the database render object", 1;
   MPTSetTerrainGM(HeadlessTerrainGM());
   int types = 0;
-  int rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
-  if (rc != 0) return *error = "cannot open " + o.name + ": " + CodeText(rc), 1;
+  int rc = 0;
+  {
+    const tWaitsWithin waits(deadline);
+    rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
+  }
+  if (rc != 0) return *error = late("cannot open " + o.name + ": " + CodeText(rc)), 1;
+  if (deadline.Passed()) return *error = late("opened " + o.name), 1;
   rc = MPTInitEngine(2, 1000);
   if (rc != 0) return *error = "cannot start the terrain engine: " + CodeText(rc), 1;
 
@@ -172,8 +237,11 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
   _MPTVIEWPOINT at = {};
   at.x = o.hasAt ? o.atX : (geo.x1 + geo.x2) / 2;
   at.y = o.hasAt ? o.atY : (geo.y1 + geo.y2) / 2;
-  rc = MPTSetNewPosition(&at);
-  if (rc != 0) return *error = "cannot stream the blocks around the position: " + CodeText(rc), 1;
+  {
+    const tWaitsWithin waits(deadline);
+    rc = MPTSetNewPosition(&at);
+  }
+  if (rc != 0) return *error = late("cannot stream the blocks around the position: " + CodeText(rc)), 1;
 
   CBlockCacheManager* m = g_pMPTRender->GetManager();
   IMPTEngine* engine = g_pMPTRender->GetEngine();
@@ -237,7 +305,6 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
   std::vector<unsigned char> colour(size_t(kSub) * kSub * 4);
   std::vector<uint16_t> samples(size_t(kSub) * kSub);
 
-  const auto start = std::chrono::steady_clock::now();
   int errorLooks = 0, lastError = 0;
   for (;;) {
     m->IncrementRequestFrame();
@@ -305,9 +372,7 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
     } else if (progress) {
       errorLooks = 0;
     }
-    const long long spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (errorLooks >= kErrorPatience || spent >= o.timeoutMs) {
+    if (errorLooks >= kErrorPatience || deadline.Passed()) {
       for (tCell& c : cells)
         if (c.state == 0) {
           c.state = 3;
@@ -323,7 +388,7 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
     std::snprintf(text, sizeof text, "%d of %zu sub-blocks around the position did not arrive or did not decode%s%s",
                   view->failed, cells.size(), lastError != 0 ? ": " : "",
                   lastError != 0 ? CodeText(lastError).c_str() : "");
-    *error = text;
+    *error = late(text);
     return 1;
   }
   if (view->subBlocks == 0) return *error = "no data around the position", 1;

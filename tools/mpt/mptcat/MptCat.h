@@ -22,7 +22,7 @@ struct tOptions {
   std::string out;           // colour PNG
   std::string heightsOut;    // heights PNG (empty: none)
   int cacheBlocks = 64;      // pool slots per level
-  int timeoutMs = 30000;     // how long blocks may take to arrive
+  int timeoutMs = 30000;     // how long the whole run may take
 };
 
 // The view that was streamed.

@@ -85,11 +85,10 @@ std::string TreeText(CXMLTree& tree) {
 
 }  // namespace
 
-CMptServeHandler::CMptServeHandler(MptServeOptions options) : m_options(std::move(options)) {}
+CMptServeHandler::CMptServeHandler(MptServeOptions options)
+    : m_options(std::move(options)), m_files(m_options.dir) {}
 
-CMptServeHandler::~CMptServeHandler() {
-  for (auto& [path, fd] : m_files) close(fd);
-}
+CMptServeHandler::~CMptServeHandler() = default;
 
 bool CMptServeHandler::ParseTarget(const std::string& target, MptServeRequest* request) {
   request->command = -1;
@@ -122,8 +121,9 @@ int CMptServeHandler::Answer(const std::string& target, std::string* body) {
   const bool parsed = ParseTarget(target, &request);
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_requests.push_back(request);
+    if (m_options.keepRequests && m_requests.size() < kMaxKept) m_requests.push_back(request);
     ++m_counts[request.command];
+    ++m_total;
   }
   if (!parsed) return kBadRequest;
   switch (request.command) {
@@ -145,32 +145,6 @@ void CMptServeHandler::Preamble(int command, std::string* body) {
   body->append(preamble, sizeof(preamble));
 }
 
-std::string CMptServeHandler::ResolveName(const std::string& name) const {
-  if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return std::string();
-  size_t from = 0;
-  for (;;) {
-    const size_t slash = name.find('/', from);
-    const std::string part = name.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-    if (part.empty() || part == "." || part == "..") return std::string();
-    if (slash == std::string::npos) break;
-    from = slash + 1;
-  }
-  const std::string path = m_options.dir + "/" + name;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
-  return path;
-}
-
-int CMptServeHandler::OpenDatabase(const std::string& path) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  auto it = m_files.find(path);
-  if (it != m_files.end()) return it->second;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  m_files[path] = fd;
-  return fd;
-}
-
 int CMptServeHandler::AnswerHeader(const MptServeRequest& request, std::string* body) {
   if (request.fields.empty()) return kBadRequest;
   const mptnet::HeaderCoder coder;
@@ -187,9 +161,9 @@ int CMptServeHandler::AnswerHeader(const MptServeRequest& request, std::string* 
   int error = m_options.headerError;
   std::string headerText;
   if (error == 0) {
-    const std::string path = ResolveName(file);
+    const auto database = m_files.Open(file);
     CHeader header;
-    if (path.empty() || header.Init(path.c_str()) != 0) {
+    if (!database || header.Init(database->path.c_str()) != 0) {
       error = mptnet::kServerErrorNoDatabase;
     } else {
       header.DeleteNotSend();
@@ -239,10 +213,9 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string
   if (!ParseHex(request.fields[1], &position) || !ParseHex(request.fields[2], &size) ||
       !ParseHex(request.fields[3], &mask))
     return kBadRequest;
-  const std::string path = ResolveName(request.fields[0]);
-  if (path.empty()) return kNotFound;
-  const int fd = OpenDatabase(path);
-  if (fd < 0) return kNotFound;
+  const auto database = m_files.Open(request.fields[0]);
+  if (!database) return kNotFound;
+  const int fd = database->fd;
   struct stat st {};
   if (fstat(fd, &st) != 0) return kNotFound;
   const long long fileSize = st.st_size;
@@ -314,7 +287,7 @@ int CMptServeHandler::CountOf(int command) const {
 
 int CMptServeHandler::Total() const {
   std::lock_guard<std::mutex> lock(m_lock);
-  return static_cast<int>(m_requests.size());
+  return m_total;
 }
 
 std::vector<uint32_t> CMptServeHandler::Disconnected() const {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/mpt/mptserve/MptServeFiles.h"
+
 struct MptServeOptions {
   std::string dir;       // the folder of the databases
   int port = 0;          // 0: a free port
@@ -25,6 +27,12 @@ struct MptServeOptions {
   int dropEvery = 0;     // cut every Nth reply short (0: never)
   int headerError = 0;   // answer every header request with this server error code (0: none)
   int numThreads = 5;    // the read threads the header reply asks for
+  bool keepRequests = false;  // keep the requests for Requests() (tests)
+  // Connections served at once; more wait in the listening queue.
+  int maxConnections = 64;
+  // A connection that sends nothing for this long is closed (a request head
+  // or body that never ends included).
+  int idleTimeoutMs = 30000;
 };
 
 // One request as the handler understood it.
@@ -44,10 +52,15 @@ class CMptServeHandler {
   // 200, the reply body (the 6-byte preamble and the payload).
   int Answer(const std::string& target, std::string* body);
 
+  static constexpr size_t kMaxKept = 4096;
+
   const MptServeOptions& Options() const { return m_options; }
+  // The requests kept (only with keepRequests; the first kMaxKept).
   std::vector<MptServeRequest> Requests() const;
   int CountOf(int command) const;
   int Total() const;
+  // Database files kept open now.
+  size_t OpenFiles() const { return m_files.OpenCount(); }
   // The user ids that asked to disconnect, in order.
   std::vector<uint32_t> Disconnected() const;
 
@@ -59,17 +72,14 @@ class CMptServeHandler {
   int AnswerHeader(const MptServeRequest& request, std::string* body);
   int AnswerNewBlock(const MptServeRequest& request, std::string* body);
   int AnswerDisconnect(const MptServeRequest& request, std::string* body);
-  // The database file named by a request, or "" when the name is not one
-  // of the folder's files (absolute, with "..", or missing).
-  std::string ResolveName(const std::string& name) const;
-  int OpenDatabase(const std::string& path);  // a cached descriptor, or -1
   static void Preamble(int command, std::string* body);
 
   MptServeOptions m_options;
   mutable std::mutex m_lock;
   std::vector<MptServeRequest> m_requests;
-  std::map<int, int> m_counts;
+  std::map<int, int> m_counts;  // commands are -1 to 255: bounded
+  int m_total = 0;
   std::vector<uint32_t> m_disconnected;
   uint32_t m_nextUser = 0x1000;
-  std::map<std::string, int> m_files;
+  CMptServeFiles m_files;
 };

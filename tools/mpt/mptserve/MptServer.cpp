@@ -3,18 +3,49 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
 constexpr size_t kMaxRequestHead = 64 * 1024;
+// Back-off of the accept loop when the process is out of descriptors or
+// memory: from the first wait, doubled up to the last.
+constexpr int kFirstBackOffMs = 10;
+constexpr int kLastBackOffMs = 1000;
+
+// Errors of accept4 after which the loop waits and tries again: a resource
+// that a closing connection gives back, or a failure of one connection only.
+bool IsResourceError(int error) { return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM; }
+bool IsConnectionError(int error) {
+  return error == EINTR || error == ECONNABORTED || error == EPROTO || error == EPERM || error == ENETDOWN ||
+         error == ENOPROTOOPT || error == EHOSTDOWN || error == ENONET || error == EHOSTUNREACH ||
+         error == EOPNOTSUPP || error == ENETUNREACH || error == EAGAIN;
+}
+
+// Waits up to timeoutMs for bytes from fd and receives them: the count, 0 at
+// the end, -1 on an error or when nothing came in time.
+ssize_t RecvWithin(int fd, char* buffer, size_t size, int timeoutMs) {
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return -1;
+    const ssize_t n = recv(fd, buffer, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
 
 bool SendAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -35,6 +66,8 @@ const char* StatusText(int status) {
       return "Bad Request";
     case 405:
       return "Method Not Allowed";
+    case 501:
+      return "Not Implemented";
     default:
       return "Not Found";
   }
@@ -102,7 +135,11 @@ bool CMptServer::Start(const MptServeOptions& options, std::string* error) {
 
 void CMptServer::Stop() {
   if (m_listen < 0 && !m_acceptor.joinable()) return;
-  m_stopping = true;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stopping = true;
+  }
+  m_wake.notify_all();  // an accept loop waiting for a free slot or backing off
   if (m_listen >= 0) shutdown(m_listen, SHUT_RDWR);
   if (m_acceptor.joinable()) m_acceptor.join();
   std::list<std::unique_ptr<Connection>> threads;
@@ -135,14 +172,28 @@ void CMptServer::ReapFinished() {
 }
 
 void CMptServer::AcceptLoop() {
-  while (!m_stopping) {
+  int backOffMs = kFirstBackOffMs;
+  while (WaitForSlot()) {
     const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      break;  // the listening socket was shut down
+      const int error = errno;
+      if (m_stopping) break;
+      if (IsConnectionError(error)) continue;
+      if (!IsResourceError(error)) break;  // the listening socket is gone
+      // Out of descriptors or memory: what a closing connection frees lets a
+      // later try succeed, so the loop waits and tries again.
+      ++m_backOffs;
+      if (!BackOff(backOffMs)) break;
+      backOffMs = std::min(backOffMs * 2, kLastBackOffMs);
+      continue;
     }
+    backOffMs = kFirstBackOffMs;
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    // A client that stops taking a reply is idle too: the send gives up.
+    const int idleMs = std::max(1, m_handler->Options().idleTimeoutMs);
+    const timeval idle{idleMs / 1000, (idleMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof(idle));
     ReapFinished();
     ++m_connections;
     std::lock_guard<std::mutex> lock(m_lock);
@@ -154,8 +205,30 @@ void CMptServer::AcceptLoop() {
     auto connection = std::make_unique<Connection>();
     Connection* self = connection.get();
     m_threads.push_back(std::move(connection));
-    self->thread = std::thread([this, fd, self] { Serve(fd, self); });
+    try {
+      self->thread = std::thread([this, fd, self] { Serve(fd, self); });
+    } catch (const std::system_error&) {
+      // No thread for it: the connection is refused, the server goes on.
+      m_threads.pop_back();
+      m_open.erase(fd);
+      close(fd);
+    }
   }
+}
+
+bool CMptServer::WaitForSlot() {
+  const size_t most = size_t(std::max(1, m_handler->Options().maxConnections));
+  ReapFinished();
+  std::unique_lock<std::mutex> lock(m_lock);
+  m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
+  return !m_stopping;
+}
+
+bool CMptServer::BackOff(int ms) {
+  ReapFinished();
+  std::unique_lock<std::mutex> lock(m_lock);
+  m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
+  return !m_stopping;
 }
 
 bool CMptServer::Stall() {
@@ -170,12 +243,12 @@ void CMptServer::Serve(int fd, Connection* self) {
   std::string pending;
   char chunk[4096];
   bool keep = true;
+  const int idleMs = std::max(1, m_handler->Options().idleTimeoutMs);
   while (keep && !m_stopping) {
     size_t end = pending.find("\r\n\r\n");
     while (end == std::string::npos) {
       if (pending.size() > kMaxRequestHead) break;
-      const ssize_t n = recv(fd, chunk, sizeof(chunk), 0);
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n = RecvWithin(fd, chunk, sizeof(chunk), idleMs);
       if (n <= 0) break;
       pending.append(chunk, size_t(n));
       end = pending.find("\r\n\r\n");
@@ -183,6 +256,13 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (end == std::string::npos) break;
     const std::string head = pending.substr(0, end + 2);
     pending.erase(0, end + 4);
+    // A body in another framing would be read as the next request.
+    if (!HeaderValue(head, "Transfer-Encoding").empty()) {
+      const std::string reply =
+          "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      SendAll(fd, reply.data(), reply.size());
+      break;
+    }
     // A GET has no body; any body a client sends anyway is skipped.
     const std::string length = HeaderValue(head, "Content-Length");
     if (!length.empty()) {
@@ -194,10 +274,11 @@ void CMptServer::Serve(int fd, Connection* self) {
           skip -= n;
           continue;
         }
-        const ssize_t n = recv(fd, chunk, std::min(sizeof(chunk), skip), 0);
+        const ssize_t n = RecvWithin(fd, chunk, std::min(sizeof(chunk), skip), idleMs);
         if (n <= 0) break;
         skip -= size_t(n);
       }
+      if (skip > 0) break;  // the announced body never came
     }
 
     const size_t lineEnd = head.find("\r\n");
@@ -236,4 +317,10 @@ void CMptServer::Serve(int fd, Connection* self) {
   shutdown(fd, SHUT_RDWR);
   close(fd);
   self->done = true;
+  m_wake.notify_all();  // a slot is free
+}
+
+size_t CMptServer::OpenConnections() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_open.size();
 }

@@ -38,6 +38,10 @@ class CMptServer {
   CMptServeHandler& Handler() { return *m_handler; }
   int Connections() const { return m_connections.load(); }
   int Dropped() const { return m_dropped.load(); }
+  // Times the accept loop backed off for want of descriptors or memory.
+  int BackOffs() const { return m_backOffs.load(); }
+  // Connections being served now.
+  size_t OpenConnections();
 
  private:
   struct Connection {
@@ -50,6 +54,10 @@ class CMptServer {
   // Waits delayMs unless the server stops first; false when it stops.
   bool Stall();
   void ReapFinished();
+  // Waits until fewer than maxConnections are open; false when stopping.
+  bool WaitForSlot();
+  // Waits ms unless the server stops first; false when it stops.
+  bool BackOff(int ms);
 
   std::unique_ptr<CMptServeHandler> m_handler;
   int m_listen = -1;
@@ -59,8 +67,9 @@ class CMptServer {
   std::atomic<int> m_connections{0};
   std::atomic<int> m_replies{0};
   std::atomic<int> m_dropped{0};
+  std::atomic<int> m_backOffs{0};
 
-  std::mutex m_lock;  // guards m_open, m_threads and the stall wait
+  std::mutex m_lock;  // guards m_open, m_threads, the stall, slot and back-off waits
   std::condition_variable m_wake;
   std::set<int> m_open;
   std::list<std::unique_ptr<Connection>> m_threads;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/host/net/NetTestUtil.h"
+#include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 
 using nettest::Fetch;
@@ -75,6 +76,54 @@ TEST_F(CurlDQNetTest, ReadsDeliverTheBodyInPiecesOfTheAskedLength) {
     size_t count = 99;
     EXPECT_EQ(net->read(h, buffer.data(), c.length, &count), DQNET_END);
     EXPECT_EQ(count, 0u);
+    net->close(h);
+  }
+}
+
+// Bytes received ahead of the reads stop at the buffer's bound (the
+// transfer pauses), and a paused transfer loses nothing when it goes on.
+TEST_F(CurlDQNetTest, TheReceiveBufferStaysBoundedAndLosesNothing) {
+  DQNetTimings timings;
+  timings.bufferMax = 4096;
+  Recreate(timings);
+  const std::string body = Pattern(300000);
+  server.ServeFile("/big", body);
+  for (size_t chunk : {size_t(1000), size_t(10000)}) {
+    FetchResult r = Fetch(net, server.Url("/big"), chunk);
+    EXPECT_EQ(r.code, DQNET_END);
+    EXPECT_TRUE(r.body == body) << "chunk " << chunk;
+  }
+  // A transfer left paused does not leak into the next one on the handle.
+  DQNET_HANDLE reused = net->open();
+  ASSERT_EQ(net->get_url(reused, server.Url("/big").c_str()), DQNET_OK);
+  char first[100];
+  size_t got = 0;
+  ASSERT_EQ(net->read(reused, first, sizeof first, &got), DQNET_OK);
+  server.ServeFile("/small", "small body");
+  FetchResult next = FetchOn(net, reused, server.Url("/small"));
+  EXPECT_EQ(next.code, DQNET_END);
+  EXPECT_EQ(next.body, "small body");
+  net->close(reused);
+
+  // Servers that never end: one without a length, one past its length.
+  const std::string fill = Pattern(65536);
+  for (const std::string& head : {orvtest::HostileHttpServer::Head(""),
+                                  orvtest::HostileHttpServer::Head("Content-Length: 409600")}) {
+    SCOPED_TRACE(head);
+    orvtest::HostileHttpServer endless(orvtest::HostileHttpServer::Endless(head, fill));
+    auto* curl = dynamic_cast<CurlDQNet*>(net);
+    DQNET_HANDLE h = net->open();
+    ASSERT_EQ(net->get_url(h, endless.Url("/").c_str()), DQNET_OK);
+    char piece[6];
+    size_t most = 0;
+    for (int i = 0; i < 20000; ++i) {
+      size_t count = 0;
+      ASSERT_EQ(net->read(h, piece, sizeof piece, &count), DQNET_OK);
+      ASSERT_EQ(count, sizeof piece);
+      for (size_t k = 0; k < count; ++k) ASSERT_EQ(piece[k], fill[(i * sizeof piece + k) % fill.size()]);
+      most = std::max(most, curl->buffered(h));
+    }
+    EXPECT_LE(most, timings.bufferMax + 65536);
     net->close(h);
   }
 }

@@ -18,6 +18,7 @@
 #include "platform/sysconfig/SystemProxySettings.h"
 #include "tests/app/host/net/NetTestUtil.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 
 using nettest::Fetch;
@@ -242,6 +243,11 @@ TEST_F(DQProxyTest, ScriptAnswersBecomeProxies) {
       {"PROXY", false, nullptr, 0},
       {"PROXY ", false, nullptr, 0},
       {"", false, nullptr, 0},
+      {"PROXY  p:8080", true, "p", 8080},
+      {" \tPROXY \t p:8080 ; DIRECT", true, "p", 8080},
+      {"PROXY p ; DIRECT", true, "p", 0},
+      {"  DIRECT; PROXY p:8080", false, nullptr, 0},
+      {"PROXYp:8080", false, nullptr, 0},
   };
   // The script answers, per host, the case with that index.
   std::string script = "var answers = [";
@@ -421,6 +427,22 @@ TEST_F(DQProxyTest, ScriptsThatFailGoDirect) {
     DQProxy::UnInit();
     JSE::Shut();
   }
+}
+
+// A script server that trickles (or never finishes) is cut off at the fetch's
+// deadline: start-up goes on and transfers go direct.
+TEST_F(DQProxyTest, ATricklingScriptServerIsCutOffAndGoesDirect) {
+  DQNetTimings timings;
+  timings.pacFetchMs = 300;
+  DQNetCurlInstanceDelete(net);
+  net = DQNetCurlInstanceCreate(timings);
+  const std::string script = "function FindProxyForURL(url, host) { return '" + ProxyAnswer() + "'; }";
+  orvtest::HostileHttpServer trickle(orvtest::HostileHttpServer::Trickle(
+      orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(script.size())) + script, 2, 500));
+  UsePac(trickle.Url("/proxy.pac"));
+  ASSERT_TRUE(DQProxy::Init(net));
+  EXPECT_EQ(DQProxy::_network_proxy_type, 0);
+  EXPECT_FALSE(FetchViaProxy());
 }
 
 TEST_F(DQProxyTest, UnreachableScriptGoesDirect) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/host/net/CurlDQNet.h"
+#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "engine/streaming/mpt/UnitGuids.h"
@@ -24,6 +26,7 @@
 #include "tests/engine/streaming/net/support/TestCacheManager.h"
 #include "tests/engine/streaming/net/support/TestReader.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/mptserve/TestServers.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
@@ -385,6 +388,24 @@ TEST_F(IOUnitNetServerTest, AbortEndsStalledReadsAndShutDownDoesNotHang) {
 
   // Shut-down: the reader and the interface go while the server still stalls.
   ResetLightObjects();
+}
+
+// A server that trickles the header reply passes every per-step guard of
+// the network interface; the request's own deadline ends it.
+TEST_F(IOUnitNetServerTest, ATricklingHeaderReplyEndsAtItsDeadline) {
+  GetStreamingTimings().headerRequestMs = 300;
+  std::string reply = orvtest::HostileHttpServer::Head("") + std::string("MSRV\x95\0", 6);
+  reply += std::string("\x64\0\0\0", 4) + std::string(100, 'x');
+  orvtest::HostileHttpServer trickle(orvtest::HostileHttpServer::Trickle(reply, 2, 200));
+  CMptNetClient client;
+  client.Connect(trickle.HostPort().c_str());
+  std::vector<char> buffer(mptnet::kWorkBufferSize);
+  _HeaderRequestInfo info;
+  info.File = "sample.mpt";
+  info.buffer = buffer.data();
+  EXPECT_EQ(-1, client.GetHeader(&info));
+  EXPECT_EQ(CMptNetClient::kHeaderTimedOut, client.GetErrorText());
+  ResetStreamingTimings();
 }
 
 }  // namespace

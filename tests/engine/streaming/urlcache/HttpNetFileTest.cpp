@@ -157,6 +157,29 @@ TEST_F(HttpNetFileTest, DownloadToFileFailuresRemoveTheFile) {
   EXPECT_EQ(net_.OpenHandles(), 0);
 }
 
+// A reply larger than the cache's limit, or than the configured bound, stops
+// the download: it fails and leaves no file, partial or whole.
+TEST_F(HttpNetFileTest, DownloadsStopAtTheSizeBoundAndLeaveNothing) {
+  Reopen(LimitFor(100000));
+  net_.Serve("http://h/huge.x", Body(300000));
+  net_.Serve("http://h/fits.x", Body(90000));
+  const std::string target = dir_.file("out.bin");
+  CHttpNetFile file;
+  EXPECT_EQ(file.DownloadUrlToCache("http://h/huge.x"), -1);
+  EXPECT_EQ(file.GetErrorCode(), -2);
+  EXPECT_EQ(file.DownloadUrlToFile("http://h/huge.x", target.c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(Files(), std::set<std::string>{});
+  EXPECT_EQ(file.DownloadUrlToCache("http://h/fits.x"), 0);
+  EXPECT_EQ(Files().size(), 1u);
+
+  BVUninitCache();
+  UrlFileTimes().downloadMaxBytes = 1000;
+  EXPECT_EQ(file.DownloadUrlToFile("http://h/fits.x", target.c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(net_.OpenHandles(), 0);
+}
+
 TEST_F(HttpNetFileTest, AbortFromAnotherThreadEndsAWaitingTransfer) {
   const std::string url = "http://h/slow.x";
   FakeReply slow;

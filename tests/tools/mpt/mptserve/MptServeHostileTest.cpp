@@ -1,0 +1,195 @@
+// mptserve against hostile clients on loopback: names that open no database
+// of the folder, floods that would pile up descriptors or the request log,
+// broken HTTP framing, idle and excess connections, and a process out of
+// descriptors. After each attack the server still answers a normal request.
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/streaming/net/NetProtocol.h"
+#include "tests/engine/streaming/net/support/NetTestDatabase.h"
+#include "tests/support/Poll.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/hostile/RawClient.h"
+#include "tools/mpt/mptserve/MptServeHandler.h"
+#include "tools/mpt/mptserve/MptServer.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+class MptServeHostile : public ::testing::Test {
+ protected:
+  MptServeHostile() {
+    db = nettest::WriteTestDatabase(dir.path(), "sample.mpt");
+    options.dir = dir.path();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llX", db.Root().pos);
+    pos = text;
+  }
+  std::string BlockTarget(const std::string& name) const { return "/92?" + name + "?" + pos + "?0?10000?proxy=1"; }
+  // One normal request over a fresh connection: the reply's status.
+  static int Normal(const CMptServer& server, const std::string& target = "/99?uid=1?proxy=1") {
+    orvtest::RawClient client(server.Port());
+    if (!client.Send("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")) return 0;
+    return orvtest::StatusOf(client.ReadHead(seconds(20)));
+  }
+  std::unique_ptr<CMptServer> Serve() {
+    auto server = std::make_unique<CMptServer>();
+    std::string error;
+    EXPECT_TRUE(server->Start(options, &error)) << error;
+    return server;
+  }
+
+  orvtest::TempDir dir;
+  orvtest::TempDir outside;
+  nettest::TestDatabase db;
+  MptServeOptions options;
+  std::string pos;
+};
+
+TEST_F(MptServeHostile, ServesOnlyDatabasesInsideTheFolder) {
+  // A file whose blocks look sound but that has no database header, a link
+  // to a database outside the folder, and a link inside it.
+  std::string bytes = orvtest::ReadFile(db.path);
+  bytes.replace(0, 4, "\x7f" "ELF");
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("program"), bytes));
+  const nettest::TestDatabase far = nettest::WriteTestDatabase(outside.path(), "far.mpt");
+  ASSERT_EQ(0, symlink(far.path.c_str(), dir.file("far.mpt").c_str()));
+  ASSERT_EQ(0, symlink(outside.path().c_str(), dir.file("elsewhere").c_str()));
+  ASSERT_EQ(0, symlink("sample.mpt", dir.file("alias.mpt").c_str()));
+
+  CMptServeHandler handler(options);
+  std::string body;
+  const struct {
+    const char* name;
+    int status;
+  } cases[] = {
+      {"sample.mpt", 200},       {"alias.mpt", 200},          {"program", 404},
+      {"far.mpt", 404},          {"elsewhere/far.mpt", 404},  {"sample.mpt%00x", 404},
+      {"sample.mpt%0A", 404},    {"sample%01.mpt", 404},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.status, handler.Answer(BlockTarget(c.name), &body)) << c.name;
+}
+
+TEST_F(MptServeHostile, NamesWithControlBytesAndManyFilesKeepFewHandles) {
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(orvtest::WriteFile(dir.file("copy" + std::to_string(i) + ".mpt"), orvtest::ReadFile(db.path)));
+  CMptServeHandler handler(options);
+  std::string body;
+  const int before = orvtest::OpenDescriptors();
+  for (int i = 0; i < 3000; ++i) EXPECT_EQ(404, handler.Answer(BlockTarget("sample.mpt%00" + std::to_string(i)), &body));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(200, handler.Answer(BlockTarget("copy" + std::to_string(i) + ".mpt"), &body));
+  EXPECT_LE(handler.OpenFiles(), CMptServeFiles::kMaxOpen);
+  EXPECT_LE(orvtest::OpenDescriptors(), before + int(CMptServeFiles::kMaxOpen));
+  EXPECT_EQ(200, handler.Answer(BlockTarget("sample.mpt"), &body));
+}
+
+TEST_F(MptServeHostile, KeepsTheRequestLogOnlyWhenAskedAndBounded) {
+  const std::string longTarget = "/92?" + std::string(60000, 'a') + "?1?0?1";
+  std::string body;
+  CMptServeHandler quiet(options);
+  for (int i = 0; i < 200; ++i) quiet.Answer(longTarget, &body);
+  EXPECT_TRUE(quiet.Requests().empty());
+  EXPECT_EQ(200, quiet.Total());
+  options.keepRequests = true;
+  CMptServeHandler keeping(options);
+  for (size_t i = 0; i < CMptServeHandler::kMaxKept + 10; ++i) keeping.Answer("/99?uid=1", &body);
+  EXPECT_EQ(CMptServeHandler::kMaxKept, keeping.Requests().size());
+}
+
+TEST_F(MptServeHostile, BrokenFramingIsRefusedAndClosed) {
+  options.idleTimeoutMs = 200;
+  auto server = Serve();
+  const struct {
+    const char* what;
+    std::string bytes;
+    int status;  // 0: closed without a reply
+  } cases[] = {
+      {"chunked", "GET /99?uid=1 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n/99?uid=2\r\n0\r\n\r\n", 501},
+      {"body never sent", "GET /99?uid=1 HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n", 0},
+      {"head never ends", "GET /99?uid=1 HTTP/1.1\r\nHost: x\r\n", 0},
+      {"nothing", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    orvtest::RawClient client(server->Port());
+    ASSERT_TRUE(client.Send(c.bytes));
+    bool closed = false;
+    const std::string reply = client.ReadUntilClosed(seconds(20), &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(c.status, orvtest::StatusOf(reply)) << reply;
+    EXPECT_EQ(std::string::npos, reply.find("HTTP/1.1", 1)) << "a body read as a second request";
+  }
+  EXPECT_EQ(0, server->Handler().Total());
+  EXPECT_EQ(200, Normal(*server));
+}
+
+TEST_F(MptServeHostile, IdleConnectionsAreBoundedAndTimedOut) {
+  options.maxConnections = 4;
+  options.idleTimeoutMs = 300;
+  auto server = Serve();
+  std::vector<std::unique_ptr<orvtest::RawClient>> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(std::make_unique<orvtest::RawClient>(server->Port()));
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == 4; }, seconds(20)));
+  EXPECT_EQ(200, Normal(*server));  // served once the idle ones are closed
+  EXPECT_LE(server->OpenConnections(), 4u);
+  for (auto& c : idle) {
+    bool closed = false;
+    c->ReadUntilClosed(seconds(20), &closed);
+    EXPECT_TRUE(closed);
+  }
+}
+
+// A client that sends requests and never reads the replies: once the
+// replies fill the connection, the server's send gives up and closes it.
+TEST_F(MptServeHostile, AClientThatStopsReadingIsClosed) {
+  options.idleTimeoutMs = 300;
+  auto server = Serve();
+  orvtest::RawClient client(server->Port());
+  std::string requests;
+  for (int i = 0; i < 200000; ++i) requests += "GET /99?uid=1 HTTP/1.1\r\n\r\n";
+  std::thread sender([&] { client.Send(requests); });  // ends when the server closes
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == 0 && server->Connections() == 1; },
+                                 seconds(60)));
+  sender.join();
+  EXPECT_EQ(200, Normal(*server));
+}
+
+// The accept loop meets EMFILE: it waits and goes on once descriptors are free.
+TEST_F(MptServeHostile, OutOfDescriptorsTheServerBacksOffAndRecovers) {
+  auto server = Serve();
+  rlimit old{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
+  rlimit low = old;
+  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, rlim_t(orvtest::OpenDescriptors() + 40));
+  ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+  std::vector<std::unique_ptr<orvtest::RawClient>> flood;
+  // Connections until this process has no descriptor left; then one freed
+  // and taken again by a new connection, which the server cannot accept.
+  for (int i = 0; i < 1000 && server->BackOffs() == 0; ++i) {
+    auto client = std::make_unique<orvtest::RawClient>(server->Port());
+    if (client->Connected()) {
+      flood.push_back(std::move(client));
+    } else if (!flood.empty()) {
+      flood.erase(flood.begin());
+      orvtest::PollUntil([&] { return server->BackOffs() > 0; }, milliseconds(50));
+    }
+  }
+  EXPECT_GT(server->BackOffs(), 0);
+  flood.clear();
+  ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &old));
+  EXPECT_EQ(200, Normal(*server));
+}
+
+}  // namespace
