@@ -1,0 +1,51 @@
+// CGlbBoxIndex: the drawn boxes of the frame by level and full (column, row),
+// the index the neighbour search looks neighbours up in. The earth model
+// enters every drawn box once per frame and clears the levels it used in the
+// previous frame. Columns and rows are kept whole, so two boxes of one level
+// however far apart never share an entry; entering a box at a taken place
+// replaces the box there.
+//
+// Each level is an open-addressing table (linear probing, power-of-two size)
+// that grows with its box count and keeps its size across clears.
+//
+// Threads: rendering thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GlbBox;
+
+constexpr int kGlbLevels = 32;
+
+class CGlbBoxIndex {
+ public:
+  CGlbBoxIndex() = default;
+
+  // Enters box at its level, column and row. Boxes outside levels 0 to 31 are
+  // not entered. Returns false for those.
+  bool Insert(GlbBox* box);
+  // The box at (level, column, row), null when none.
+  GlbBox* Find(int level, int column, int row) const;
+  // Boxes entered at a level since its last clear.
+  int Count(int level) const;
+  void ClearLevel(int level);
+  void Clear();
+
+ private:
+  struct tSlot {
+    uint64_t key;
+    GlbBox* box;
+  };
+  struct tLevel {
+    std::vector<tSlot> slots;  // empty slots have a null box
+    int count = 0;
+  };
+  static uint64_t Key(int column, int row);
+  static size_t Hash(uint64_t key, size_t mask);
+  static void Grow(tLevel& level);
+  static void Place(tLevel& level, uint64_t key, GlbBox* box);
+
+  tLevel m_Levels[kGlbLevels];
+};
