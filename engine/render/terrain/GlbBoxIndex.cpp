@@ -21,7 +21,7 @@ void CGlbBoxIndex::Place(tLevel& level, uint64_t key, GlbBox* box) {
   for (size_t i = Hash(key, mask);; i = (i + 1) & mask) {
     tSlot& s = level.slots[i];
     if (!s.box) {
-      s = {key, box};
+      s = {key, box, 0};
       ++level.count;
       return;
     }
@@ -36,7 +36,7 @@ void CGlbBoxIndex::Place(tLevel& level, uint64_t key, GlbBox* box) {
 void CGlbBoxIndex::Grow(tLevel& level) {
   std::vector<tSlot> old;
   old.swap(level.slots);
-  level.slots.assign(old.empty() ? kFirstSize : 2 * old.size(), tSlot{0, nullptr});
+  level.slots.assign(old.empty() ? kFirstSize : 2 * old.size(), tSlot{0, nullptr, 0});
   level.count = 0;
   for (const tSlot& s : old) {
     if (s.box) Place(level, s.key, s.box);
@@ -49,11 +49,12 @@ bool CGlbBoxIndex::Insert(GlbBox* box) {
   tLevel& level = m_Levels[l];
   // At most half full, so probes stay short.
   if (2 * (level.count + 1) > static_cast<int>(level.slots.size())) Grow(level);
+  ++m_Serial;
   Place(level, Key(box->Column(), box->Row()), box);
   return true;
 }
 
-GlbBox* CGlbBoxIndex::Find(int level, int column, int row) const {
+const CGlbBoxIndex::tSlot* CGlbBoxIndex::FindSlot(int level, int column, int row) const {
   if (level < 0 || level >= kGlbLevels) return nullptr;
   const tLevel& l = m_Levels[level];
   if (l.count == 0) return nullptr;
@@ -62,8 +63,21 @@ GlbBox* CGlbBoxIndex::Find(int level, int column, int row) const {
   for (size_t i = Hash(key, mask);; i = (i + 1) & mask) {
     const tSlot& s = l.slots[i];
     if (!s.box) return nullptr;
-    if (s.key == key) return s.box;
+    if (s.key == key) return &s;
   }
+}
+
+GlbBox* CGlbBoxIndex::Find(int level, int column, int row) const {
+  const tSlot* s = FindSlot(level, column, row);
+  return s ? s->box : nullptr;
+}
+
+bool CGlbBoxIndex::MarkSnapped(const GlbBox* box) const {
+  const tSlot* s = FindSlot(box->Level(), box->Column(), box->Row());
+  if (!s || s->box != box) return true;  // not entered: nothing to remember
+  if (s->snapped == m_Serial) return false;
+  s->snapped = m_Serial;
+  return true;
 }
 
 int CGlbBoxIndex::Count(int level) const {
@@ -75,8 +89,9 @@ void CGlbBoxIndex::ClearLevel(int level) {
   if (level < 0 || level >= kGlbLevels) return;
   tLevel& l = m_Levels[level];
   if (l.count == 0) return;
-  for (tSlot& s : l.slots) s = {0, nullptr};
+  for (tSlot& s : l.slots) s = {0, nullptr, 0};
   l.count = 0;
+  ++m_Serial;
 }
 
 void CGlbBoxIndex::Clear() {

@@ -5,6 +5,9 @@
 // however far apart never share an entry; entering a box at a taken place
 // replaces the box there.
 //
+// The index also keeps, per box, whether the snap pass of the frame has
+// stitched it (GlbConnectTheBox.h).
+//
 // Each level is an open-addressing table (linear probing, power-of-two size)
 // that grows with its box count and keeps its size across clears.
 //
@@ -33,10 +36,16 @@ class CGlbBoxIndex {
   void ClearLevel(int level);
   void Clear();
 
+  // Marks box as stitched in the snap pass of the current frame; false when
+  // it was marked already (a box not in the index is never marked). Entering or clearing boxes
+  // starts a new frame, with no box marked.
+  bool MarkSnapped(const GlbBox* box) const;
+
  private:
   struct tSlot {
     uint64_t key;
     GlbBox* box;
+    mutable uint32_t snapped;  // m_Serial when marked in the snap pass
   };
   struct tLevel {
     std::vector<tSlot> slots;  // empty slots have a null box
@@ -47,5 +56,8 @@ class CGlbBoxIndex {
   static void Grow(tLevel& level);
   static void Place(tLevel& level, uint64_t key, GlbBox* box);
 
+  const tSlot* FindSlot(int level, int column, int row) const;
+
   tLevel m_Levels[kGlbLevels];
+  uint32_t m_Serial = 1;  // advanced by every change of the index
 };

@@ -3,6 +3,8 @@
 #include "engine/render/terrain/GlbBox.h"
 #include "engine/render/terrain/GlbBoxIndex.h"
 
+#include <vector>
+
 namespace {
 
 // The box of the given level at (column, row), or else the first coarser box
@@ -14,24 +16,106 @@ GlbBox* FindCovering(const CGlbBoxIndex& index, int level, int column, int row) 
   return nullptr;
 }
 
-void ConnectTo(GlbBox* box, GlbBox* other, int snap) {
-  if (other && other != box) box->mesh.Connect(nullptr, &other->mesh, snap);
+// The neighbours box connects to along one axis: the one at +1 always, the
+// one at -1 only when no box of the same level is there. Up to two.
+int AxisNeighbours(const GlbBox* box, int dx, int dy, const CGlbBoxIndex& index, GlbBox** out) {
+  const int level = box->Level(), column = box->Column(), row = box->Row();
+  int n = 0;
+  if (GlbBox* next = FindCovering(index, level, column + dx, row + dy)) out[n++] = next;
+  if (!index.Find(level, column - dx, row - dy)) {
+    if (GlbBox* prev = FindCovering(index, level - 1, (column - dx) >> 1, (row - dy) >> 1)) out[n++] = prev;
+  }
+  return n;
 }
 
-// Connects the neighbour at +1 along one axis always, the one at -1 only
-// when no box of the same level is there.
-void ConnectAxis(GlbBox* box, int dx, int dy, const CGlbBoxIndex& index, int snap) {
+// Every neighbour box connects to under flags, in connection order.
+int Neighbours(const GlbBox* box, int flags, const CGlbBoxIndex& index, GlbBox** out) {
+  int n = 0;
+  if (flags & kGlbConnectHorizontal) n += AxisNeighbours(box, 1, 0, index, out + n);
+  if (flags & kGlbConnectVertical) n += AxisNeighbours(box, 0, 1, index, out + n);
+  return n;
+}
+
+// Finer boxes along box's side that Connect would move box onto: a coarse
+// side denser than a finer neighbour moves onto it. Only levels where that
+// can happen are searched: the neighbour's side has at least one segment,
+// so 2^d must stay below the box's side count. Appends to out.
+void FinerMovingBox(GlbBox* box, int side, const CGlbBoxIndex& index, std::vector<GlbBox*>& out) {
+  const int count = box->mesh.m_SideCount[side];
   const int level = box->Level(), column = box->Column(), row = box->Row();
-  ConnectTo(box, FindCovering(index, level, column + dx, row + dy), snap);
-  if (index.Find(level, column - dx, row - dy)) return;
-  ConnectTo(box, FindCovering(index, level - 1, (column - dx) >> 1, (row - dy) >> 1), snap);
+  if (count <= 2) return;
+  // The cell across the side at level + 1 next to the box, and the step
+  // along the side.
+  static const int kAcross[4][2] = {{0, -1}, {2, 0}, {0, 2}, {-1, 0}};
+  const int ax = kAcross[side][0], ay = kAcross[side][1];
+  struct Cell {
+    int level, column, row;
+  };
+  Cell stack[64];
+  int n = 0;
+  for (int i = 0; i < 2; ++i) {
+    const int cx = (side & 1) ? 2 * column + ax : 2 * column + i;
+    const int cy = (side & 1) ? 2 * row + i : 2 * row + ay;
+    stack[n++] = {level + 1, cx, cy};
+  }
+  while (n > 0) {
+    const Cell c = stack[--n];
+    if (GlbBox* found = index.Find(c.level, c.column, c.row)) {
+      if (box->mesh.MovesWhenConnected(&found->mesh)) out.push_back(found);
+      continue;
+    }
+    const int d = c.level - level;
+    if ((2 << d) >= count || c.level + 1 >= kGlbLevels || n + 2 > 64) continue;
+    // The two children of the cell that touch the box's side.
+    const int nearX = (side == kRectSideLeft) ? 1 : 0, nearY = (side == kRectSideTop) ? 1 : 0;
+    for (int i = 0; i < 2; ++i) {
+      const int cx = (side & 1) ? 2 * c.column + nearX : 2 * c.column + i;
+      const int cy = (side & 1) ? 2 * c.row + i : 2 * c.row + nearY;
+      stack[n++] = {c.level + 1, cx, cy};
+    }
+  }
+}
+
+// The snap pass places side vertices on a neighbour's side polyline, whose
+// vertices may themselves be placed on a third box's side later in the same
+// pass (a corner on a coarser box's side, a coarse side denser than its finer
+// neighbour). So that no vertex is placed on a polyline that moves
+// afterwards, a box first has every neighbour it moves onto stitched
+// (recursively; a box is stitched once a frame), then moves onto them, and
+// only then do the neighbours it connects to that move onto it follow.
+// Moving sides are always the finer or denser ones, so the recursion climbs
+// towards coarser, sparser boxes and ends.
+void SnapBox(GlbBox* box, const CGlbBoxIndex& index) {
+  if (!index.MarkSnapped(box)) return;
+  GlbBox* next[4];
+  const int n = Neighbours(box, kGlbConnectHorizontal | kGlbConnectVertical, index, next);
+  std::vector<GlbBox*> onto;
+  std::vector<GlbBox*> following;
+  for (int i = 0; i < n; ++i) {
+    if (next[i] == box) continue;
+    if (box->mesh.MovesWhenConnected(&next[i]->mesh)) {
+      onto.push_back(next[i]);
+    } else {
+      following.push_back(next[i]);
+    }
+  }
+  for (int side = 0; side < 4; ++side) FinerMovingBox(box, side, index, onto);
+  for (GlbBox* other : onto) SnapBox(other, index);
+  for (GlbBox* other : onto) box->mesh.Connect(nullptr, &other->mesh, 1);
+  for (GlbBox* other : following) box->mesh.Connect(nullptr, &other->mesh, 1);
 }
 
 }  // namespace
 
 void GlbConnectTheBox(GlbBox* box, int flags, const CGlbBoxIndex& index) {
   if (!box || box->Level() < 0) return;
-  const int snap = flags & kGlbConnectSnap;
-  if (flags & kGlbConnectHorizontal) ConnectAxis(box, 1, 0, index, snap);
-  if (flags & kGlbConnectVertical) ConnectAxis(box, 0, 1, index, snap);
+  if (flags & kGlbConnectSnap) {
+    SnapBox(box, index);
+    return;
+  }
+  GlbBox* next[4];
+  const int n = Neighbours(box, flags, index, next);
+  for (int i = 0; i < n; ++i) {
+    if (next[i] != box) box->mesh.Connect(nullptr, &next[i]->mesh, 0);
+  }
 }

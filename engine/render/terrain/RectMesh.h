@@ -35,6 +35,7 @@
 #include "engine/render/terrain/GlbVertex.h"
 
 class GlbDevice;
+struct RectMeshJoin;
 
 constexpr int kRectSideTop = 0;
 constexpr int kRectSideRight = 1;
@@ -75,6 +76,9 @@ class CRectMesh {
   // welding without snap, side snapping with it. Returns kRectConnected, or
   // kRectNotTouching (nothing changed) when the boxes do not touch.
   int Connect(void* unused, CRectMesh* other, int snap);
+  // True when Connect with other would move this mesh's side (this side is
+  // the finer or denser one); false when other's moves or they do not touch.
+  bool MovesWhenConnected(CRectMesh* other);
 
   // The surface point at (u, v) of the first triangle containing it
   // (interior triangles first): kind 1 from the morph source, kind 2 from the
@@ -146,6 +150,7 @@ class CRectMesh {
   friend struct RectMeshBuild;
   friend struct RectMeshJoin;
   void Clear();
+  bool PlanJoin(CRectMesh* other, RectMeshJoin& join, int& k);
   const float* TriangleUV(int kind, int i) const;
   const float* TrianglePosition(int kind, int i) const;
   float* FindPoint(float u, float v, int kind, const unsigned short* tri, int count);

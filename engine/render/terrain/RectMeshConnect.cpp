@@ -117,23 +117,37 @@ struct RectMeshJoin {
   }
 };
 
-int CRectMesh::Connect(void*, CRectMesh* other, int snap) {
-  if (!other || other == this) return kRectNotTouching;
+// Decides the join of this mesh with other: which side moves, the scale and
+// the offset. False when the meshes do not touch.
+bool CRectMesh::PlanJoin(CRectMesh* other, RectMeshJoin& join, int& k) {
+  if (!other || other == this) return false;
   CRectMesh* fine = this;
   CRectMesh* coarse = other;
   if (other->m_Level > m_Level) std::swap(fine, coarse);
-  const int k = fine->m_Level - coarse->m_Level;
-  if (k > 31) return kRectNotTouching;
+  k = fine->m_Level - coarse->m_Level;
+  if (k > 31) return false;
   const int64_t g = int64_t{1} << k;
   const int fineSide = TouchingSide(*fine, *coarse, g);
-  if (fineSide < 0) return kRectNotTouching;
+  if (fineSide < 0) return false;
   const int coarseSide = (fineSide + 2) % 4;
   const bool coarseMoves = coarse->m_SideCount[coarseSide] > g * fine->m_SideCount[fineSide];
-  RectMeshJoin join{fine, fineSide, coarse, coarseSide, static_cast<double>(g), 0.0};
+  join = {fine, fineSide, coarse, coarseSide, static_cast<double>(g), 0.0};
   if (coarseMoves) join = {coarse, coarseSide, fine, fineSide, 1.0 / static_cast<double>(g), 0.0};
   join.d = static_cast<double>(IndexAlong(*join.a, join.sideA)) -
            static_cast<double>(IndexAlong(*join.b, join.sideB)) * join.scale;
-  if (!join.Overlaps()) return kRectNotTouching;
+  return join.Overlaps();
+}
+
+bool CRectMesh::MovesWhenConnected(CRectMesh* other) {
+  RectMeshJoin join{};
+  int k = 0;
+  return PlanJoin(other, join, k) && join.a == this;
+}
+
+int CRectMesh::Connect(void*, CRectMesh* other, int snap) {
+  RectMeshJoin join{};
+  int k = 0;
+  if (!PlanJoin(other, join, k)) return kRectNotTouching;
   if (snap) {
     join.Snap();
   } else {
