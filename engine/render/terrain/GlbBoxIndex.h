@@ -40,6 +40,9 @@ class CGlbBoxIndex {
   // it was marked already (a box not in the index is never marked). Entering or clearing boxes
   // starts a new frame, with no box marked.
   bool MarkSnapped(const GlbBox* box) const;
+  // Starts a new frame without changing the boxes, for callers that stitch
+  // the same boxes again.
+  void NewFrame() { ++m_Serial; }
 
  private:
   struct tSlot {

@@ -2,6 +2,7 @@
 // GetPoint and GetFrontClip in RectMeshQuery.cpp.
 #include "engine/render/terrain/RectMesh.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,6 +58,24 @@ int CompareCoord(const void* a, const void* b, bool ascending) {
 
 // The steps of SetData, each on the shared scratch.
 struct RectMeshBuild {
+  // Classes of every target vertex into the scratch, no vertex an apex yet.
+  // Returns the count of interior vertices.
+  static int Classify(const GlbFullVertex* target, Scratch& sc, int count) {
+    if (sc.cls.size() < static_cast<size_t>(count)) {
+      sc.cls.resize(count);
+      sc.renumber.resize(count);
+      sc.apex.resize(count);
+    }
+    std::memset(sc.apex.data(), 0, static_cast<size_t>(count));
+    for (auto& side : sc.side) side.clear();
+    int interior = 0;
+    for (int i = 0; i < count; ++i) {
+      sc.cls[i] = ::Classify(target[i]);
+      interior += sc.cls[i] == 0;
+    }
+    return interior;
+  }
+
   // Adds the side entry of triangle (a, b, c) for side s, whose nibble of
   // the summed classes is at least 2. A triangle with all three vertices on
   // the side has no area and gets no entry.
@@ -83,11 +102,14 @@ struct RectMeshBuild {
   // side clockwise, then turns the bottom and left lists around so that every
   // list runs in increasing coordinate.
   static void SortSides(const GlbFullVertex* target, Scratch& sc) {
-    static int (*const kCompare[4])(const void*, const void*) = {CRectMesh::CompareE0, CRectMesh::CompareE1,
-                                                                   CRectMesh::CompareE2, CRectMesh::CompareE3};
+    // The orderings of CompareE0 to CompareE3, inlined.
     for (int s = 0; s < 4; ++s) {
       std::vector<CRectMesh::tSideEntry>& e = sc.side[s];
-      if (!e.empty()) std::qsort(e.data(), e.size(), sizeof e[0], kCompare[s]);
+      if (s < 2) {
+        std::sort(e.begin(), e.end(), [](const auto& x, const auto& y) { return x.coord < y.coord; });
+      } else {
+        std::sort(e.begin(), e.end(), [](const auto& x, const auto& y) { return x.coord > y.coord; });
+      }
     }
     CRectMesh::tSideEntry closing[4];
     bool closed[4];
@@ -148,17 +170,14 @@ void CRectMesh::Free() {
   std::vector<float>().swap(m_VideoCoords);
 }
 
-// Empties the mesh but keeps the allocations, so that a rebuild of a box of
-// the same grid allocates nothing.
+// Empties the mesh but keeps the buffers and their sizes, so that a rebuild
+// of a box of the same grid allocates and clears nothing. The counts say how
+// much of each buffer is in use.
 void CRectMesh::Clear() {
   for (int s = 0; s < 4; ++s) {
     m_Side[s].clear();
     m_SideCount[s] = 0;
   }
-  m_Vertices.clear();
-  m_MorphSource.clear();
-  m_MorphTarget.clear();
-  m_Indices.clear();
   std::vector<float>().swap(m_VideoCoords);
   m_InnerTriangles = m_InnerVertices = m_FirstApex = m_SideTriangleCount = m_VertexCount = 0;
   m_VertexSize = m_UVOffset = 0;
@@ -171,72 +190,92 @@ int CRectMesh::SetData(GlbFullVertex* target, GlbFullVertex* source, int count, 
   GlbDevice* device = m_Device;
   if (!device || count < 0 || count > 65536 || triangles < 0) return -1;
   Scratch& sc = TheScratch();
-  sc.cls.resize(count);
-  sc.renumber.resize(count);
-  sc.apex.assign(count, 0);
-  sc.inner.clear();
-  for (auto& s : sc.side) s.clear();
-  int interior = 0;
-  for (int i = 0; i < count; ++i) {
-    sc.cls[i] = Classify(target[i]);
-    if (sc.cls[i] == 0) ++interior;
-  }
+  const int interior = RectMeshBuild::Classify(target, sc, count);
+  // A triangle can be a side triangle of two sides at most: room for twice
+  // the input. Interior triangles go straight in, reversed, as input indices.
+  const size_t room = 6 * static_cast<size_t>(triangles);
+  if (m_Indices.size() < room) m_Indices.resize(room);
+  unsigned short* out = m_Indices.data();
+  const int* cls = sc.cls.data();
+  int inner = 0;
   for (int t = 0; t < triangles; ++t) {
     const unsigned short* tri = indices + 3 * t;
     if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
-    const int sum = sc.cls[tri[0]] + sc.cls[tri[1]] + sc.cls[tri[2]];
-    bool onSide = false;
-    for (int s = 0; s < 4; ++s) {
-      if (((sum >> (4 * s)) & 0xF) >= 2) {
-        RectMeshBuild::AddSideEntry(target, sc, s, tri);
-        onSide = true;
-      }
+    const int sum = cls[tri[0]] + cls[tri[1]] + cls[tri[2]];
+    // A side's nibble is at most 3, so it reaches 2 exactly when its bit 1 is set.
+    if ((sum & 0x2222) == 0) {
+      unsigned short* o = out + 3 * inner++;
+      o[0] = tri[2];
+      o[1] = tri[1];
+      o[2] = tri[0];
+      continue;
     }
-    if (!onSide) sc.inner.insert(sc.inner.end(), {tri[2], tri[1], tri[0]});
+    for (int s = 0; s < 4; ++s) {
+      if ((sum >> (4 * s)) & 0x2) RectMeshBuild::AddSideEntry(target, sc, s, tri);
+    }
   }
   RectMeshBuild::SortSides(target, sc);
   m_FirstApex = RectMeshBuild::Renumber(sc, count, interior);
-
-  m_InnerTriangles = static_cast<int32_t>(sc.inner.size() / 3);
-  m_Indices.reserve(sc.inner.size() + 3 * (sc.side[0].size() + sc.side[1].size() + sc.side[2].size() + sc.side[3].size()));
-  for (unsigned short i : sc.inner) m_Indices.push_back(static_cast<unsigned short>(sc.renumber[i]));
-  for (int s = 0; s < 4; ++s) {
-    std::vector<tSideEntry>& list = m_Side[s];
-    list.assign(sc.side[s].begin(), sc.side[s].end());
-    for (tSideEntry& e : list) {
-      e.vertex = sc.renumber[e.vertex];
-      if (e.apex >= 0) e.apex = sc.renumber[e.apex];
-    }
-    m_SideCount[s] = list.empty() ? 0 : static_cast<int32_t>(list.size() - 1);
-    for (int j = 0; j < m_SideCount[s]; ++j) {
-      const auto apex = static_cast<unsigned short>(list[j].apex);
-      const auto v0 = static_cast<unsigned short>(list[j].vertex);
-      const auto v1 = static_cast<unsigned short>(list[j + 1].vertex);
-      if (s < 2) {
-        m_Indices.insert(m_Indices.end(), {apex, v1, v0});
-      } else {
-        m_Indices.insert(m_Indices.end(), {v0, v1, apex});
-      }
-    }
-    m_SideTriangleCount += m_SideCount[s];
-  }
-
+  const int* renumber = sc.renumber.data();
+  for (int k = 0; k < 3 * inner; ++k) out[k] = static_cast<unsigned short>(renumber[out[k]]);
+  m_InnerTriangles = inner;
+  unsigned short* side = out + 3 * inner;
+  for (int s = 0; s < 4; ++s) side = FillSide(s, &sc, side);
   m_VertexSize = device->GetVertexSize();
   m_UVOffset = device->GetUVOffset();
-  m_Vertices.assign(static_cast<size_t>(m_VertexSize) * (count + m_ExtraVertices), 0);
-  m_MorphSource.resize(count);
-  m_MorphTarget.resize(count);
-  for (int i = 0; i < count; ++i) {
-    const int at = sc.renumber[i];
-    device->SetData(&m_Vertices[static_cast<size_t>(at) * m_VertexSize], &target[i]);
-    const GlbFullVertex& s = source[i];
-    const GlbFullVertex& t = target[i];
-    m_MorphSource[at] = {s.x, s.y, s.z, s.u, s.v};
-    m_MorphTarget[at] = {t.x, t.y, t.z, t.u, t.v};
-  }
+  WriteVertices(device, target, source, count, renumber);
   m_InnerVertices = interior;
   m_VertexCount = count;
   return 0;
+}
+
+// Side s's list from the scratch, renumbered, and its triangles written at
+// out. Returns the end of the written triangles.
+unsigned short* CRectMesh::FillSide(int s, const void* scratch, unsigned short* out) {
+  const Scratch& sc = *static_cast<const Scratch*>(scratch);
+  const int* renumber = sc.renumber.data();
+  std::vector<tSideEntry>& list = m_Side[s];
+  list.assign(sc.side[s].begin(), sc.side[s].end());
+  for (tSideEntry& e : list) {
+    e.vertex = renumber[e.vertex];
+    e.apex = renumber[e.apex];
+  }
+  m_SideCount[s] = list.empty() ? 0 : static_cast<int32_t>(list.size() - 1);
+  for (int j = 0; j < m_SideCount[s]; ++j, out += 3) {
+    const auto apex = static_cast<unsigned short>(list[j].apex);
+    const auto v0 = static_cast<unsigned short>(list[j].vertex);
+    const auto v1 = static_cast<unsigned short>(list[j + 1].vertex);
+    if (s < 2) {
+      out[0] = apex, out[1] = v1, out[2] = v0;
+    } else {
+      out[0] = v0, out[1] = v1, out[2] = apex;
+    }
+  }
+  m_SideTriangleCount += m_SideCount[s];
+  return out;
+}
+
+// Every vertex in its new place: the drawable one through the device, and
+// the two morph ends.
+void CRectMesh::WriteVertices(GlbDevice* device, const GlbFullVertex* target, const GlbFullVertex* source, int count,
+                              const int* renumber) {
+  const size_t bytes = static_cast<size_t>(m_VertexSize) * (count + m_ExtraVertices);
+  if (m_Vertices.size() < bytes) m_Vertices.resize(bytes);
+  if (m_MorphSource.size() < static_cast<size_t>(count)) {
+    m_MorphSource.resize(count);
+    m_MorphTarget.resize(count);
+  }
+  unsigned char* buffer = m_Vertices.data();
+  GlbSmallVertex* from = m_MorphSource.data();
+  GlbSmallVertex* to = m_MorphTarget.data();
+  for (int i = 0; i < count; ++i) {
+    const int at = renumber[i];
+    device->SetData(buffer + static_cast<size_t>(at) * m_VertexSize, const_cast<GlbFullVertex*>(&target[i]));
+    const GlbFullVertex& s = source[i];
+    const GlbFullVertex& t = target[i];
+    from[at] = {s.x, s.y, s.z, s.u, s.v};
+    to[at] = {t.x, t.y, t.z, t.u, t.v};
+  }
 }
 
 int CRectMesh::Morph(float) {

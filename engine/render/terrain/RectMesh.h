@@ -151,6 +151,9 @@ class CRectMesh {
   friend struct RectMeshJoin;
   void Clear();
   bool PlanJoin(CRectMesh* other, RectMeshJoin& join, int& k);
+  unsigned short* FillSide(int side, const void* scratch, unsigned short* out);
+  void WriteVertices(GlbDevice* device, const GlbFullVertex* target, const GlbFullVertex* source, int count,
+                     const int* renumber);
   const float* TriangleUV(int kind, int i) const;
   const float* TrianglePosition(int kind, int i) const;
   float* FindPoint(float u, float v, int kind, const unsigned short* tri, int count);

@@ -75,35 +75,38 @@ struct RectMeshJoin {
     if (EndShared()) Average(a->m_Side[sideA][CountA()].vertex, b->m_Side[sideB][CountB()].vertex);
   }
 
-  // Places A's vertex at N on B's segment j, moved from B's centre to A's.
-  void Place(int vertexA, int j, double n) const {
-    const CRectMesh::tSideEntry* eb = b->m_Side[sideB].data();
-    const double c = SB(j), f = SB(j + 1);
-    const double w = (f > c) ? (n - c) / (f - c) : 0.0;
-    const float* p0 = b->VertexPosition(eb[j].vertex);
-    const float* p1 = b->VertexPosition(eb[j + 1].vertex);
-    float* pa = a->VertexPosition(vertexA);
-    for (int k = 0; k < 3; ++k) {
-      double p = p0[k];
-      if (w >= 1.0) {
-        p = p1[k];
-      } else if (w > 0.0) {
-        p = p0[k] + (static_cast<double>(p1[k]) - p0[k]) * w;
-      }
-      pa[k] = static_cast<float>(p + b->m_Centre[k] - a->m_Centre[k]);
-    }
-  }
-
+  // Places every side vertex of A from first to last that lies along B's
+  // side on B's polyline, moved from B's centre to A's: exactly B's vertex at
+  // either end of a segment.
   void Snap() const {
     const int first = StartShared() ? 1 : 0;
     const int last = EndShared() ? CountA() - 1 : CountA();
-    const double lo = SB(0) - kCoordEpsilon, hi = SB(CountB()) + kCoordEpsilon;
+    const CRectMesh::tSideEntry* ea = a->m_Side[sideA].data();
+    const CRectMesh::tSideEntry* eb = b->m_Side[sideB].data();
+    const int countB = CountB();
+    const double lo = eb[0].coord * scale - kCoordEpsilon, hi = eb[countB].coord * scale + kCoordEpsilon;
+    double shift[3];
+    for (int k = 0; k < 3; ++k) shift[k] = b->m_Centre[k] - a->m_Centre[k];
     int j = 0;
+    double c = eb[0].coord * scale, f = eb[1].coord * scale;
     for (int i = first; i <= last; ++i) {
-      const double n = NA(i);
+      const double n = d + ea[i].coord;
       if (n < lo || n > hi) continue;
-      while (j + 1 < CountB() && SB(j + 1) <= n) ++j;
-      Place(a->m_Side[sideA][i].vertex, j, n);
+      while (j + 1 < countB && f <= n) {
+        ++j;
+        c = f;
+        f = eb[j + 1].coord * scale;
+      }
+      const double w = (f > c) ? (n - c) / (f - c) : 0.0;
+      const float* p0 = b->VertexPosition(eb[j].vertex);
+      const float* p1 = b->VertexPosition(eb[j + 1].vertex);
+      const float* from = (w >= 1.0) ? p1 : p0;
+      float* pa = a->VertexPosition(ea[i].vertex);
+      if (w > 0.0 && w < 1.0) {
+        for (int k = 0; k < 3; ++k) pa[k] = static_cast<float>(p0[k] + (static_cast<double>(p1[k]) - p0[k]) * w + shift[k]);
+      } else {
+        for (int k = 0; k < 3; ++k) pa[k] = static_cast<float>(from[k] + shift[k]);
+      }
     }
   }
 

@@ -82,7 +82,11 @@ CMeshPatchwork::CMeshPatchwork(const PatchworkOptions& options) {
   m_Cells = options.baseColumns << m_MaxDepth;
   m_CellRows = options.baseRows << m_MaxDepth;
   m_LeafLevel.assign(static_cast<size_t>(m_Cells) * m_CellRows, 0);
-  Split(options);
+  if (options.leafTarget > 0) {
+    SplitToTarget(options);
+  } else {
+    Split(options);
+  }
   Balance();
   Build(options.seed * 7919u + 1, options.randomMorph);
 }
@@ -100,6 +104,34 @@ void CMeshPatchwork::Split(const PatchworkOptions& options) {
   };
   for (int row = 0; row < options.baseRows; ++row) {
     for (int column = 0; column < options.baseColumns; ++column) visit(0, column, row);
+  }
+}
+
+void CMeshPatchwork::SetLeaf(int level, int column, int row) {
+  const int span = 1 << (m_MaxDepth - level);
+  for (int y = 0; y < span; ++y) {
+    for (int x = 0; x < span; ++x) m_LeafLevel[(row * span + y) * m_Cells + column * span + x] = level;
+  }
+}
+
+void CMeshPatchwork::SplitToTarget(const PatchworkOptions& options) {
+  struct Leaf {
+    int level, column, row;
+  };
+  std::vector<Leaf> leaves;
+  for (int row = 0; row < options.baseRows; ++row) {
+    for (int column = 0; column < options.baseColumns; ++column) leaves.push_back({0, column, row});
+  }
+  std::mt19937 rng(options.seed);
+  while (static_cast<int>(leaves.size()) < options.leafTarget) {
+    const size_t pick = std::uniform_int_distribution<size_t>(0, leaves.size() - 1)(rng);
+    const Leaf l = leaves[pick];
+    if (l.level >= m_MaxDepth) continue;
+    leaves.erase(leaves.begin() + static_cast<long>(pick));
+    for (int k = 0; k < 4; ++k) {
+      leaves.push_back({l.level + 1, 2 * l.column + s_GlbSidxToDx[k], 2 * l.row + s_GlbSidxToDy[k]});
+      SetLeaf(l.level + 1, leaves.back().column, leaves.back().row);
+    }
   }
 }
 
@@ -166,6 +198,7 @@ void CMeshPatchwork::Morph() {
 }
 
 void CMeshPatchwork::Stitch() {
+  index.NewFrame();
   for (int flags : kGlbConnectPasses) {
     for (GlbBox* box : drawn) GlbConnectTheBox(box, flags, index);
   }

@@ -40,6 +40,7 @@ struct PatchworkOptions {
   int maxDepth = 6;
   double splitChance = 0.55;  // of splitting a box one level deeper
   bool randomMorph = false;   // false: every drawn box at morph 1
+  int leafTarget = 0;         // > 0: split random leaves until this many (before balancing)
 };
 
 class CMeshPatchwork {
@@ -58,6 +59,8 @@ class CMeshPatchwork {
  private:
   struct Node;
   void Split(const PatchworkOptions& options);
+  void SplitToTarget(const PatchworkOptions& options);
+  void SetLeaf(int level, int column, int row);
   void Balance();
   void Build(uint32_t seed, bool randomMorph);
   std::vector<int> m_LeafLevel;  // finest-cell grid of leaf levels
