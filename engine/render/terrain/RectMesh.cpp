@@ -191,25 +191,14 @@ int CRectMesh::SetData(GlbFullVertex* target, GlbFullVertex* source, int count, 
   if (!device || count < 0 || count > 65536 || triangles < 0) return -1;
   Scratch& sc = TheScratch();
   const int interior = RectMeshBuild::Classify(target, sc, count);
-  // A triangle can be a side triangle of two sides at most: room for twice
-  // the input. Interior triangles go straight in, reversed, as input indices.
-  const size_t room = 6 * static_cast<size_t>(triangles);
-  if (m_Indices.size() < room) m_Indices.resize(room);
-  unsigned short* out = m_Indices.data();
+  // Side triangles first: their apexes decide the numbering.
   const int* cls = sc.cls.data();
-  int inner = 0;
   for (int t = 0; t < triangles; ++t) {
     const unsigned short* tri = indices + 3 * t;
     if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
     const int sum = cls[tri[0]] + cls[tri[1]] + cls[tri[2]];
     // A side's nibble is at most 3, so it reaches 2 exactly when its bit 1 is set.
-    if ((sum & 0x2222) == 0) {
-      unsigned short* o = out + 3 * inner++;
-      o[0] = tri[2];
-      o[1] = tri[1];
-      o[2] = tri[0];
-      continue;
-    }
+    if ((sum & 0x2222) == 0) continue;
     for (int s = 0; s < 4; ++s) {
       if ((sum >> (4 * s)) & 0x2) RectMeshBuild::AddSideEntry(target, sc, s, tri);
     }
@@ -217,7 +206,21 @@ int CRectMesh::SetData(GlbFullVertex* target, GlbFullVertex* source, int count, 
   RectMeshBuild::SortSides(target, sc);
   m_FirstApex = RectMeshBuild::Renumber(sc, count, interior);
   const int* renumber = sc.renumber.data();
-  for (int k = 0; k < 3 * inner; ++k) out[k] = static_cast<unsigned short>(renumber[out[k]]);
+  // Interior triangles reversed and renumbered; a triangle can be a side
+  // triangle of two sides at most, so twice the input is room for all.
+  const size_t room = 6 * static_cast<size_t>(triangles);
+  if (m_Indices.size() < room) m_Indices.resize(room);
+  unsigned short* out = m_Indices.data();
+  int inner = 0;
+  for (int t = 0; t < triangles; ++t) {
+    const unsigned short* tri = indices + 3 * t;
+    if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
+    if (((cls[tri[0]] + cls[tri[1]] + cls[tri[2]]) & 0x2222) != 0) continue;
+    unsigned short* o = out + 3 * inner++;
+    o[0] = static_cast<unsigned short>(renumber[tri[2]]);
+    o[1] = static_cast<unsigned short>(renumber[tri[1]]);
+    o[2] = static_cast<unsigned short>(renumber[tri[0]]);
+  }
   m_InnerTriangles = inner;
   unsigned short* side = out + 3 * inner;
   for (int s = 0; s < 4; ++s) side = FillSide(s, &sc, side);
