@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "engine/render/terrain/GlbConnectTheBox.h"
 #include "engine/render/terrain/GlbIndicesGrid.h"
 #include "engine/render/terrain/RectMesh.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
@@ -160,6 +161,17 @@ void BM_StitchPasses64(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// One pass alone, for the cost of each step.
+void BM_StitchPass(benchmark::State& state) {
+  orvtest::CMeshPatchwork& p = Patchwork();
+  const int flags = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    p.index.NewFrame();
+    for (GlbBox* box : p.drawn) GlbConnectTheBox(box, flags, p.index);
+    benchmark::ClobberMemory();
+  }
+}
+
 void BM_PlainInterpolation64(benchmark::State& state) {
   orvtest::CMeshPatchwork& p = Patchwork();
   const std::vector<Interpolation> work = PrecomputedSegments(p);
@@ -180,6 +192,7 @@ BENCHMARK(BM_SetData33);
 BENCHMARK(BM_PlainCopy33);
 BENCHMARK(BM_StitchPasses64);
 BENCHMARK(BM_PlainInterpolation64);
+BENCHMARK(BM_StitchPass)->Arg(2)->Arg(4)->Arg(7);
 
 }  // namespace
 

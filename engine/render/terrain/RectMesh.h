@@ -77,7 +77,8 @@ class CRectMesh {
   // kRectNotTouching (nothing changed) when the boxes do not touch.
   int Connect(void* unused, CRectMesh* other, int snap);
   // True when Connect with other would move this mesh's side (this side is
-  // the finer or denser one); false when other's moves or they do not touch.
+  // the finer or denser one); false when other's moves or their sides are
+  // not on one line.
   bool MovesWhenConnected(CRectMesh* other);
 
   // The surface point at (u, v) of the first triangle containing it

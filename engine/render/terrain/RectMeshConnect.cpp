@@ -11,6 +11,7 @@
 // of a coarse side that is denser than its finer neighbours belongs to the
 // other neighbours along it, and the walk along B never steps past B's
 // closing entry.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -52,8 +53,8 @@ struct RectMeshJoin {
 
   bool Overlaps() const {
     if (CountA() <= 0 || CountB() <= 0) return false;
-    const double lo = std::fmax(NA(0), SB(0));
-    const double hi = std::fmin(NA(CountA()), SB(CountB()));
+    const double lo = std::max(NA(0), SB(0));
+    const double hi = std::min(NA(CountA()), SB(CountB()));
     return hi - lo > kCoordEpsilon;
   }
   bool StartShared() const { return std::fabs(NA(0) - SB(0)) <= kCoordEpsilon; }
@@ -89,15 +90,18 @@ struct RectMeshJoin {
     for (int k = 0; k < 3; ++k) shift[k] = b->m_Centre[k] - a->m_Centre[k];
     int j = 0;
     double c = eb[0].coord * scale, f = eb[1].coord * scale;
+    double inverse = (f > c) ? 1.0 / (f - c) : 0.0;
     for (int i = first; i <= last; ++i) {
       const double n = d + ea[i].coord;
-      if (n < lo || n > hi) continue;
+      if (n < lo) continue;
+      if (n > hi) break;
       while (j + 1 < countB && f <= n) {
         ++j;
         c = f;
         f = eb[j + 1].coord * scale;
+        inverse = (f > c) ? 1.0 / (f - c) : 0.0;
       }
-      const double w = (f > c) ? (n - c) / (f - c) : 0.0;
+      const double w = (n - c) * inverse;
       const float* p0 = b->VertexPosition(eb[j].vertex);
       const float* p1 = b->VertexPosition(eb[j + 1].vertex);
       const float* from = (w >= 1.0) ? p1 : p0;
@@ -142,9 +146,18 @@ bool CRectMesh::PlanJoin(CRectMesh* other, RectMeshJoin& join, int& k) {
 }
 
 bool CRectMesh::MovesWhenConnected(CRectMesh* other) {
-  RectMeshJoin join{};
-  int k = 0;
-  return PlanJoin(other, join, k) && join.a == this;
+  if (!other || other == this) return false;
+  const bool thisFine = m_Level >= other->m_Level;
+  const CRectMesh& fine = thisFine ? *this : *other;
+  const CRectMesh& coarse = thisFine ? *other : *this;
+  const int k = fine.m_Level - coarse.m_Level;
+  if (k > 31) return false;
+  const int64_t g = int64_t{1} << k;
+  const int fineSide = TouchingSide(fine, coarse, g);
+  if (fineSide < 0) return false;
+  const bool coarseMoves = coarse.m_SideCount[(fineSide + 2) % 4] > g * fine.m_SideCount[fineSide];
+  // Touching along the side's line is enough here: Connect checks the overlap.
+  return thisFine != coarseMoves;
 }
 
 int CRectMesh::Connect(void*, CRectMesh* other, int snap) {

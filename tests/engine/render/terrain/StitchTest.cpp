@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,10 @@ struct CrackCase {
   uint32_t seed;
   bool randomMorph;
 };
+
+void PrintTo(const CrackCase& c, std::ostream* os) {
+  *os << "seed " << c.seed << (c.randomMorph ? ", random morph" : ", morph 1");
+}
 
 class CrackTest : public Stitch, public ::testing::WithParamInterface<CrackCase> {};
 
