@@ -13,6 +13,13 @@
 // neighbours. Neighbours are looked up by full (column, row) in the frame's
 // box index.
 //
+// The snap pass (flags & 1) connects in dependency order rather than tree
+// order: a box first has the neighbours it moves onto snapped (recursively),
+// so no side vertex is placed on a polyline that moves later in the pass, and
+// a coarse box whose side is denser than a finer neighbour's finds that
+// neighbour itself and moves onto it. The index marks each box snapped once
+// per frame.
+//
 // Threads: rendering thread only.
 #pragma once
 

@@ -3,7 +3,6 @@
 #include "engine/render/terrain/RectMesh.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/render/terrain/GlbDevice.h"
