@@ -37,6 +37,7 @@ struct Scratch {
   std::vector<int> cls;
   std::vector<int> renumber;
   std::vector<unsigned char> apex;
+  std::vector<unsigned char> interiorTriangle;  // per input triangle
   std::vector<unsigned short> inner;
   std::vector<CRectMesh::tSideEntry> side[4];
 };
@@ -192,12 +193,16 @@ int CRectMesh::SetData(GlbFullVertex* target, GlbFullVertex* source, int count, 
   const int interior = RectMeshBuild::Classify(target, sc, count);
   // Side triangles first: their apexes decide the numbering.
   const int* cls = sc.cls.data();
+  if (sc.interiorTriangle.size() < static_cast<size_t>(triangles)) sc.interiorTriangle.resize(triangles);
+  unsigned char* interiorTriangle = sc.interiorTriangle.data();
   for (int t = 0; t < triangles; ++t) {
     const unsigned short* tri = indices + 3 * t;
+    interiorTriangle[t] = 0;
     if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
     const int sum = cls[tri[0]] + cls[tri[1]] + cls[tri[2]];
     // A side's nibble is at most 3, so it reaches 2 exactly when its bit 1 is set.
-    if ((sum & 0x2222) == 0) continue;
+    interiorTriangle[t] = (sum & 0x2222) == 0;
+    if (interiorTriangle[t]) continue;
     for (int s = 0; s < 4; ++s) {
       if ((sum >> (4 * s)) & 0x2) RectMeshBuild::AddSideEntry(target, sc, s, tri);
     }
@@ -212,9 +217,8 @@ int CRectMesh::SetData(GlbFullVertex* target, GlbFullVertex* source, int count, 
   unsigned short* out = m_Indices.data();
   int inner = 0;
   for (int t = 0; t < triangles; ++t) {
+    if (!interiorTriangle[t]) continue;
     const unsigned short* tri = indices + 3 * t;
-    if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
-    if (((cls[tri[0]] + cls[tri[1]] + cls[tri[2]]) & 0x2222) != 0) continue;
     unsigned short* o = out + 3 * inner++;
     o[0] = static_cast<unsigned short>(renumber[tri[2]]);
     o[1] = static_cast<unsigned short>(renumber[tri[1]]);
