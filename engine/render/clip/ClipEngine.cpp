@@ -23,8 +23,14 @@ double Z(const dPoint2D&) { return 0; }
 double Z(const dPoint3D& p) { return p.z; }
 void SetZ(dPoint2D&, double) {}
 void SetZ(dPoint3D& p, double z) { p.z = z; }
-bool Finite(const dPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-bool Finite(const dPoint3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+// Coordinates beyond this size could overflow in the differences of a crossing.
+constexpr double kLargest = 1e300;
+bool Usable(double v) { return std::isfinite(v) && std::fabs(v) <= kLargest; }
+bool Usable(const dPoint2D& p) { return Usable(p.x) && Usable(p.y); }
+bool Usable(const dPoint3D& p) { return Usable(p.x) && Usable(p.y) && Usable(p.z); }
+// A strict order with NaN last, so that a height the plane cannot give never
+// upsets the sort.
+bool Before(double a, double b) { return std::isnan(a) ? false : (std::isnan(b) || a < b); }
 bool Same(const dPoint2D& a, const dPoint2D& b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 bool Same(const dPoint3D& a, const dPoint3D& b) {
   return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol && std::fabs(a.z - b.z) < kTol;
@@ -80,13 +86,12 @@ template <class Point>
 int ClipEngine<Point>::Init(const Point* points, const int* codes, int n, const dRect2D* rectangle) {
   if (!rectangle || n < 0 || (n > 0 && !points)) return kClipFailed;
   const dRect2D& r = *rectangle;
-  if (!std::isfinite(r.x1) || !std::isfinite(r.y1) || !std::isfinite(r.x2) || !std::isfinite(r.y2) || r.x1 > r.x2 ||
-      r.y1 > r.y2)
+  if (!Usable(r.x1) || !Usable(r.y1) || !Usable(r.x2) || !Usable(r.y2) || r.x1 > r.x2 || r.y1 > r.y2)
     return kClipFailed;
   // The largest work array is 12 entries a point: every size must fit an int.
   if (n > INT_MAX / 12) return kClipFailed;
   for (int i = 0; i < n; ++i)
-    if (!Finite(points[i])) return kClipFailed;
+    if (!Usable(points[i])) return kClipFailed;
   if (n == 0) return 0;
   m_Rect = r;
   tClipWork<Point>& w = *m_pWork;
@@ -307,10 +312,11 @@ int ClipEngine<Point>::SortEdge(int edge) {
     return At(r.p, along) <= lo ? -1 : 1;
   };
   std::sort(records.begin(), records.end(), [&](const tCrossRecord<Point>& a, const tCrossRecord<Point>& b) {
-    if (At(a.p, along) != At(b.p, along)) return At(a.p, along) < At(b.p, along);
+    if (Before(At(a.p, along), At(b.p, along)) || Before(At(b.p, along), At(a.p, along)))
+      return Before(At(a.p, along), At(b.p, along));
     if (rank(a) != rank(b)) return rank(a) < rank(b);
-    if (a.slope != b.slope) return a.slope < b.slope;
-    if (Z(a.p) != Z(b.p)) return Z(a.p) < Z(b.p);
+    if (Before(a.slope, b.slope) || Before(b.slope, a.slope)) return Before(a.slope, b.slope);
+    if (Before(Z(a.p), Z(b.p)) || Before(Z(b.p), Z(a.p))) return Before(Z(a.p), Z(b.p));
     return a.id < b.id;
   });
   e.position.assign(static_cast<size_t>(n), -1);

@@ -26,7 +26,7 @@ class CClipPoly : public ClipEngine<dPoint2D> {
   ~CClipPoly();
 
   // The number of pieces, or -1 (a null polygon or rectangle, a coordinate
-  // that is not finite, a rectangle whose minimum exceeds its maximum, a size
+  // that is not finite or beyond 1e300, a rectangle whose minimum exceeds its maximum, a size
   // beyond the work arrays, or a self-crossing polygon whose crossings do not
   // pair). With more than 0, *pieces receives a new array (free it with
   // delete[]) of exactly sized closed pieces; with 0 or -1 it is not written.

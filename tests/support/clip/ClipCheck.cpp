@@ -27,9 +27,12 @@ double Scale(const std::vector<Point>& polygon, const dRect2D& r) {
   return m;
 }
 
-// Whether q lies on segment a-b within tol (distance and extent).
+// Whether q lies on segment a-b within tol (distance and extent), computed on
+// coordinates divided by the scale so that huge ones cannot overflow.
 template <class Point>
-bool OnSegment(const Point& a, const Point& b, const Point& q, double tol) {
+bool OnSegment(Point a, Point b, Point q, double tol, double scale) {
+  for (Point* p : {&a, &b, &q}) p->x /= scale, p->y /= scale;
+  tol /= scale;
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   if (len2 == 0) return std::fabs(q.x - a.x) <= tol && std::fabs(q.y - a.y) <= tol;
@@ -53,10 +56,11 @@ bool OnEdge(const dRect2D& r, int code, const Point& a, double tol) {
 
 template <class Point, class Poly>
 std::string Check(const std::vector<Point>& polygon, bool indexCodes, const dRect2D& r, const Poly* pieces,
-                  int count) {
+                  int count, bool simple) {
   std::ostringstream why;
   why.precision(17);
-  const double tol = 1e-9 * Scale(polygon, r);
+  const double scale = Scale(polygon, r);
+  const double tol = 1e-9 * scale;
   const double inputArea = Area(polygon.data(), static_cast<int>(polygon.size()));
   const int n = static_cast<int>(polygon.size());
   for (int k = 0; k < count; ++k) {
@@ -83,13 +87,13 @@ std::string Check(const std::vector<Point>& polygon, bool indexCodes, const dRec
       if (code >= n) return why << "piece " << k << " code " << code << " out of range", why.str();
       const Point& s = polygon[code];
       const Point& e = polygon[(code + 1) % n];
-      if (!OnSegment(s, e, a, tol) || !OnSegment(s, e, b, tol))
+      if (!OnSegment(s, e, a, tol, scale) || !OnSegment(s, e, b, tol, scale))
         return why << "piece " << k << " segment " << i << " (" << a.x << ", " << a.y << ")-(" << b.x << ", " << b.y
                    << ") not on input segment " << code,
                why.str();
     }
     const double area = Area(piece.m_pPoints, piece.m_nCount);
-    if (hasInputEdge && std::fabs(area) > tol * tol * 100 && (area > 0) != (inputArea > 0))
+    if (simple && hasInputEdge && std::fabs(area) > tol * tol * 100 && (area > 0) != (inputArea > 0))
       return why << "piece " << k << " turned round (area " << area << ")", why.str();
   }
   return std::string();
@@ -101,13 +105,13 @@ double SignedArea(const dPoint2D* p, int n) { return Area(p, n); }
 double SignedArea(const dPoint3D* p, int n) { return Area(p, n); }
 
 std::string CheckPieces(const std::vector<dPoint2D>& polygon, bool indexCodes, const dRect2D& r,
-                        const PolyLine2D* pieces, int count) {
-  return Check(polygon, indexCodes, r, pieces, count);
+                        const PolyLine2D* pieces, int count, bool simple) {
+  return Check(polygon, indexCodes, r, pieces, count, simple);
 }
 
 std::string CheckPieces(const std::vector<dPoint3D>& polygon, bool indexCodes, const dRect2D& r,
-                        const PolyLine3D* pieces, int count) {
-  return Check(polygon, indexCodes, r, pieces, count);
+                        const PolyLine3D* pieces, int count, bool simple) {
+  return Check(polygon, indexCodes, r, pieces, count, simple);
 }
 
 double IntersectionArea(const std::vector<dPoint2D>& polygon, const dRect2D& r) {

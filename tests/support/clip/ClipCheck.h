@@ -20,10 +20,11 @@ double SignedArea(const dPoint3D* p, int n);
 // segment's code is an input code whose input segment holds it, or -(e + 1)
 // with the segment on rectangle edge e; a piece with an input edge keeps the
 // input's orientation.
+// For a polygon that may cross itself, orientation is not checked.
 std::string CheckPieces(const std::vector<dPoint2D>& polygon, bool indexCodes, const dRect2D& r,
-                        const PolyLine2D* pieces, int count);
+                        const PolyLine2D* pieces, int count, bool simple = true);
 std::string CheckPieces(const std::vector<dPoint3D>& polygon, bool indexCodes, const dRect2D& r,
-                        const PolyLine3D* pieces, int count);
+                        const PolyLine3D* pieces, int count, bool simple = true);
 
 // The area of polygon and rectangle in common, by cutting the polygon against
 // the rectangle's four half-planes in turn (exact for any simple polygon).
