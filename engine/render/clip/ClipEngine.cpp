@@ -93,21 +93,42 @@ int ClipEngine<Point>::Init(const Point* points, const int* codes, int n, const 
   for (int i = 0; i < n; ++i)
     if (!Usable(points[i])) return kClipFailed;
   if (n == 0) return 0;
+  m_Box = {points[0].x, points[0].y, points[0].x, points[0].y};
+  for (int i = 1; i < n; ++i) {
+    m_Box.x1 = std::min(m_Box.x1, points[i].x);
+    m_Box.y1 = std::min(m_Box.y1, points[i].y);
+    m_Box.x2 = std::max(m_Box.x2, points[i].x);
+    m_Box.y2 = std::max(m_Box.y2, points[i].y);
+  }
   m_Rect = r;
   tClipWork<Point>& w = *m_pWork;
   w.Reserve(n);
   m_nCur = 0;
   w.chains[0].clear();
-  w.points[0].assign(points, points + n);
-  w.codes[0].resize(static_cast<size_t>(n));
+  if (w.points[0].size() < static_cast<size_t>(n)) {
+    w.points[0].resize(static_cast<size_t>(n));
+    w.codes[0].resize(static_cast<size_t>(n));
+  }
+  std::copy(points, points + n, w.points[0].begin());
+  m_nUsed[0] = n;
   // Inside the clip each point carries the code of the segment that ends at it.
-  for (int j = 0; j < n; ++j) w.codes[0][j] = codes ? codes[(j + n - 1) % n] : 0;
+  int* inCodes = w.codes[0].data();
+  inCodes[0] = codes ? codes[n - 1] : 0;
+  for (int j = 1; j < n; ++j) inCodes[j] = codes ? codes[j - 1] : 0;
   w.chains[0].push_back({0, n, -1, -1, -1, -1, 1, 0});
   for (auto& e : w.edges) e.records.clear();
   w.ringPoints.clear();
   w.ringCodes.clear();
   w.ringCounts.clear();
   return 1;
+}
+
+template <class Point>
+inline bool ClipEngine<Point>::Inside(Point& point) const {
+  double& c = At(point, m_nAcross);
+  const bool inside = m_bLowEdge ? c >= m_dLine - kTol : c <= m_dLine + kTol;
+  if (inside && std::fabs(c - m_dLine) <= kTol) c = m_dLine;
+  return inside;
 }
 
 template <class Point>
@@ -142,7 +163,7 @@ template <class Point>
 int ClipEngine<Point>::RecordCorner(int edge, const Point& p) {
   auto& records = m_pWork->edges[edge].records;
   const int id = static_cast<int>(records.size());
-  records.push_back({p, 0, id, 0, -1, -1});
+  records.push_back({p, 0, 0, 0, id, 0, -1, -1});
   return id;
 }
 
@@ -161,29 +182,45 @@ int ClipEngine<Point>::RecordCrossing(int edge, const Point& p, const Point& a, 
 
 template <class Point>
 void ClipEngine<Point>::StartChain(const tChain& parent, int startEdge, int startCross) {
-  const int next = 1 - m_nCur;
-  const int first = static_cast<int>(m_pWork->points[next].size());
-  m_pWork->chains[next].push_back({first, 0, startCross, parent.endCross, startEdge, parent.endEdge, 0, 0});
+  m_pOutChains->push_back({m_nOut, 0, startCross, parent.endCross, startEdge, parent.endEdge, 0, 0});
 }
 
 template <class Point>
-void ClipEngine<Point>::AddToChain(const Point& p, int code) {
-  const int next = 1 - m_nCur;
-  m_pWork->points[next].push_back(p);
-  m_pWork->codes[next].push_back(code);
-  ++m_pWork->chains[next].back().count;
+inline void ClipEngine<Point>::AddToChain(const Point& p, int code) {
+  m_pOutPoints[m_nOut] = p;
+  m_pOutCodes[m_nOut] = code;
+  ++m_nOut;
+  ++m_pOutChains->back().count;
 }
 
 template <class Point>
 int ClipEngine<Point>::PolygonClipEdge(int edge) {
+  // A polygon wholly and clearly inside the edge's line is left as it is.
+  const double line = LineOf(m_Rect, edge);
+  if ((edge == 0 && m_Box.x1 > line + kTol) || (edge == 1 && m_Box.y1 > line + kTol) ||
+      (edge == 2 && m_Box.x2 < line - kTol) || (edge == 3 && m_Box.y2 < line - kTol))
+    return 1;
+  tClipWork<Point>& w = *m_pWork;
   const int next = 1 - m_nCur;
-  m_pWork->chains[next].clear();
-  m_pWork->points[next].clear();
-  m_pWork->codes[next].clear();
-  for (const tChain& chain : m_pWork->chains[m_nCur]) {
+  // Each point yields at most itself and one crossing.
+  const size_t room = 2 * static_cast<size_t>(m_nUsed[m_nCur]) + 2;
+  if (w.points[next].size() < room) {
+    w.points[next].resize(room);
+    w.codes[next].resize(room);
+  }
+  m_dLine = LineOf(m_Rect, edge);
+  m_nAcross = CrossAxis(edge);
+  m_bLowEdge = edge < 2;
+  m_pOutPoints = w.points[next].data();
+  m_pOutCodes = w.codes[next].data();
+  m_nOut = 0;
+  m_pOutChains = &w.chains[next];
+  m_pOutChains->clear();
+  for (const tChain& chain : w.chains[m_nCur]) {
     const int ok = chain.closed ? CutClosedChain(chain, edge) : CutOpenChain(chain, edge);
     if (!ok) return 0;
   }
+  m_nUsed[next] = m_nOut;
   m_nCur = next;
   return 1;
 }
@@ -198,13 +235,13 @@ int ClipEngine<Point>::CutClosedChain(const tChain& chain, int edge) {
   const int n = chain.count;
   int lastOutside = -1;
   for (int i = n - 1; i >= 0; --i)
-    if (!InsideClipBoundary(&p[i], edge)) {
+    if (!Inside(p[i])) {
       lastOutside = i;
       break;
     }
   if (lastOutside < 0) {
     StartChain(chain, chain.startEdge, chain.startCross);
-    m_pWork->chains[1 - m_nCur].back().closed = 1;
+    m_pOutChains->back().closed = 1;
     for (int i = 0; i < n; ++i) AddToChain(p[i], code[i]);
     return 1;
   }
@@ -212,7 +249,7 @@ int ClipEngine<Point>::CutClosedChain(const tChain& chain, int edge) {
   int prev = lastOutside;
   for (int step = 1; step <= n; ++step) {
     const int i = (lastOutside + step) % n;
-    const bool inside = InsideClipBoundary(&p[i], edge);
+    const bool inside = Inside(p[i]);
     Point cross;
     if (inside != prevInside && !IntersectWithBoundary(p[prev], p[i], edge, &cross)) return 0;
     if (inside && !prevInside) {
@@ -222,7 +259,7 @@ int ClipEngine<Point>::CutClosedChain(const tChain& chain, int edge) {
     if (inside) AddToChain(p[i], code[i]);
     if (!inside && prevInside) {
       AddToChain(cross, code[i]);
-      tChain& newest = m_pWork->chains[1 - m_nCur].back();
+      tChain& newest = m_pOutChains->back();
       newest.endEdge = edge;
       newest.endCross = RecordCrossing(edge, cross, p[prev], p[i]);
     }
@@ -240,7 +277,7 @@ int ClipEngine<Point>::CutOpenChain(const tChain& chain, int edge) {
   const int* code = m_pWork->codes[m_nCur].data() + chain.first;
   bool prevInside = false;
   for (int i = 0; i < chain.count; ++i) {
-    const bool inside = InsideClipBoundary(&p[i], edge);
+    const bool inside = Inside(p[i]);
     if (i == 0) {
       if (inside) {
         StartChain(chain, chain.startEdge, chain.startCross);
@@ -258,7 +295,7 @@ int ClipEngine<Point>::CutOpenChain(const tChain& chain, int edge) {
     if (inside) AddToChain(p[i], code[i]);
     if (!inside && prevInside) {
       AddToChain(cross, code[i]);
-      tChain& newest = m_pWork->chains[1 - m_nCur].back();
+      tChain& newest = m_pOutChains->back();
       newest.endEdge = edge;
       newest.endCross = RecordCrossing(edge, cross, p[i - 1], p[i]);
     }
@@ -306,16 +343,16 @@ int ClipEngine<Point>::SortEdge(int edge) {
   const int along = AlongAxis(edge);
   const double lo = LowOf(m_Rect, edge), hi = HighOf(m_Rect, edge);
   // A corner record lies at the very end of the edge: it comes before (at the
-  // low end) or after (at the high end) a crossing at the same place.
-  auto rank = [&](const tCrossRecord<Point>& r) {
-    if (r.cornerEdge < 0) return 0;
-    return At(r.p, along) <= lo ? -1 : 1;
-  };
-  std::sort(records.begin(), records.end(), [&](const tCrossRecord<Point>& a, const tCrossRecord<Point>& b) {
-    if (Before(At(a.p, along), At(b.p, along)) || Before(At(b.p, along), At(a.p, along)))
-      return Before(At(a.p, along), At(b.p, along));
-    if (rank(a) != rank(b)) return rank(a) < rank(b);
-    if (Before(a.slope, b.slope) || Before(b.slope, a.slope)) return Before(a.slope, b.slope);
+  // low end) or after (at the high end) a crossing at the same place. The
+  // coordinates and slopes are never NaN; a corner's height may be.
+  for (tCrossRecord<Point>& r : records) {
+    r.key = At(r.p, along);
+    r.rank = r.cornerEdge < 0 ? 0 : (r.key <= lo ? -1 : 1);
+  }
+  std::sort(records.begin(), records.end(), [](const tCrossRecord<Point>& a, const tCrossRecord<Point>& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.slope != b.slope) return a.slope < b.slope;
     if (Before(Z(a.p), Z(b.p)) || Before(Z(b.p), Z(a.p))) return Before(Z(a.p), Z(b.p));
     return a.id < b.id;
   });
@@ -452,25 +489,21 @@ int ClipEngine<Point>::RunClip() {
   return CreatePolygons();
 }
 
-// A ring point is left out when it equals its cyclic successor.
-template <class Point>
-bool ClipEngine<Point>::KeepPoint(int first, int count, int i) const {
-  const Point* p = m_pWork->ringPoints.data() + first;
-  return !Same(p[i], p[(i + 1) % count]);
-}
-
 // The points a ring's piece gets; 0 when the ring is left out: a cut ring of
 // fewer than three points or lying on one edge line (no area). The untouched
 // ring is kept whole, down to one point when all of its points coincide.
+// A ring point is left out when it equals its cyclic successor; the flags go
+// to the ring's keep flags.
 template <class Point>
-int ClipEngine<Point>::PiecePoints(int ring) const {
+int ClipEngine<Point>::PiecePoints(int ring) {
   const int first = m_pWork->ringCounts[3 * ring], count = m_pWork->ringCounts[3 * ring + 1];
   const bool untouched = m_pWork->ringCounts[3 * ring + 2] != 0;
+  const Point* p = m_pWork->ringPoints.data() + first;
+  unsigned char* keep = m_pWork->ringKeep.data() + first;
   int kept = 0;
-  for (int i = 0; i < count; ++i) kept += KeepPoint(first, count, i);
+  for (int i = 0; i < count; ++i) kept += (keep[i] = !Same(p[i], p[i + 1 == count ? 0 : i + 1]));
   if (untouched) return count == 0 ? 0 : std::max(kept, 1);
   if (kept < 3) return 0;
-  const Point* p = m_pWork->ringPoints.data() + first;
   for (int e = 0; e < 4; ++e) {
     const double line = LineOf(m_Rect, e);
     const int across = CrossAxis(e);
@@ -495,14 +528,17 @@ template <class Point>
 template <class Poly>
 int ClipEngine<Point>::Emit(Poly** pieces) {
   const int rings = static_cast<int>(m_pWork->ringCounts.size()) / 3;
+  std::vector<int>& sizes = m_pWork->ringSizes;
+  sizes.resize(static_cast<size_t>(rings));
+  m_pWork->ringKeep.resize(m_pWork->ringPoints.size());
   int count = 0;
-  for (int r = 0; r < rings; ++r) count += PiecePoints(r) > 0;
+  for (int r = 0; r < rings; ++r) count += (sizes[r] = PiecePoints(r)) > 0;
   if (count == 0) return 0;
   Poly* out = new (std::nothrow) Poly[static_cast<size_t>(count)];
   if (!out) return kClipFailed;
   int piece = 0;
   for (int r = 0; r < rings; ++r) {
-    const int size = PiecePoints(r);
+    const int size = sizes[r];
     if (size == 0) continue;
     Poly& poly = out[piece++];
     if (!poly.SetData(size, 1)) return delete[] out, kClipFailed;
@@ -511,8 +547,9 @@ int ClipEngine<Point>::Emit(Poly** pieces) {
     const int* code = m_pWork->ringCodes.data() + first;
     // Each point takes the code of the ring's next point: the code of the
     // segment that starts at it.
+    const unsigned char* keep = m_pWork->ringKeep.data() + first;
     for (int i = 0; i < n && poly.m_nCount < size; ++i)
-      if (KeepPoint(first, n, i) || size == 1) AddTo(&poly, p[i], code[(i + 1) % n]);
+      if (keep[i] || size == 1) AddTo(&poly, p[i], code[i + 1 == n ? 0 : i + 1]);
   }
   *pieces = out;
   return count;

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/render/clip/ClipWork.h"
 #include "engine/render/geometry/Geometry2D.h"
@@ -80,8 +81,20 @@ class ClipEngine {
   dRect2D m_Rect{};
   int m_nCur = 0;  // which half of the double-buffered chains is current
   const C_Plane* m_pPlane = nullptr;
+  int m_nUsed[2] = {0, 0};  // points in use in each half of the point buffers
+  dRect2D m_Box{};          // the polygon's bounding box
 
  private:
+  // The cutting pass in progress: its edge line and where it writes.
+  bool Inside(Point& p) const;
+  double m_dLine = 0;
+  int m_nAcross = 0;
+  bool m_bLowEdge = true;
+  Point* m_pOutPoints = nullptr;
+  int* m_pOutCodes = nullptr;
+  int m_nOut = 0;
+  std::vector<tChain>* m_pOutChains = nullptr;
+
   int RecordCrossing(int edge, const Point& p, const Point& a, const Point& b);
   int RecordCorner(int edge, const Point& p);
   int CutClosedChain(const tChain& chain, int edge);
@@ -92,7 +105,6 @@ class ClipEngine {
   void AppendChainPoints(int index, int from);
   void FinishRing(int first, bool untouched);
   int JoinFrom(int edge, int position, int firstChain, int ringEdge, int ringPosition);
-  int PiecePoints(int ring) const;
-  bool KeepPoint(int first, int count, int i) const;
+  int PiecePoints(int ring);
   void MoveRecord(int edge, int move, int other, double to);
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 // A run of points of one cutting pass: its points are [first, first + count)
-// of the pass's point buffer. Crossings are record ids while cutting and
+// of the pass's point buffer (whose vector may be longer than the points in use). Crossings are record ids while cutting and
 // positions in the sorted records afterwards; -1 none.
 struct tChain {
   int first;
@@ -31,6 +31,8 @@ struct tCrossRecord {
   // outwards: it orders crossings at the same place as they would lie were
   // the rectangle a hair larger.
   double slope;
+  double key;  // the coordinate along the edge, while sorting
+  int rank;    // -1 a corner at the low end, 1 at the high end, else 0
   int id;          // order of creation on its edge
   int done;
   int cornerEdge;  // the edge of the twin record at a corner, -1 none
@@ -57,7 +59,9 @@ struct tClipWork {
   std::vector<int> codes[2];
   std::vector<Point> ringPoints;
   std::vector<int> ringCodes;
-  std::vector<int> ringCounts;
+  std::vector<int> ringCounts;  // first point, count, untouched flag per ring
+  std::vector<int> ringSizes;   // the points each ring's piece gets
+  std::vector<unsigned char> ringKeep;  // per ring point: 1 when it goes into the piece
   tInterEdgeT<Point> edges[4];
 
   // Room for a polygon of n points: at 2n >= capacity, the capacity becomes
