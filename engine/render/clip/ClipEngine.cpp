@@ -186,14 +186,6 @@ void ClipEngine<Point>::StartChain(const tChain& parent, int startEdge, int star
 }
 
 template <class Point>
-inline void ClipEngine<Point>::AddToChain(const Point& p, int code) {
-  m_pOutPoints[m_nOut] = p;
-  m_pOutCodes[m_nOut] = code;
-  ++m_nOut;
-  ++m_pOutChains->back().count;
-}
-
-template <class Point>
 int ClipEngine<Point>::PolygonClipEdge(int edge) {
   // A polygon wholly and clearly inside the edge's line is left as it is.
   const double line = LineOf(m_Rect, edge);
@@ -220,6 +212,10 @@ int ClipEngine<Point>::PolygonClipEdge(int edge) {
     const int ok = chain.closed ? CutClosedChain(chain, edge) : CutOpenChain(chain, edge);
     if (!ok) return 0;
   }
+  // Each piece runs up to the next one's first point.
+  std::vector<tChain>& made = *m_pOutChains;
+  for (size_t c = 0; c < made.size(); ++c)
+    made[c].count = (c + 1 < made.size() ? made[c + 1].first : m_nOut) - made[c].first;
   m_nUsed[next] = m_nOut;
   m_nCur = next;
   return 1;
@@ -231,7 +227,6 @@ int ClipEngine<Point>::PolygonClipEdge(int edge) {
 template <class Point>
 int ClipEngine<Point>::CutClosedChain(const tChain& chain, int edge) {
   Point* p = m_pWork->points[m_nCur].data() + chain.first;
-  const int* code = m_pWork->codes[m_nCur].data() + chain.first;
   const int n = chain.count;
   int lastOutside = -1;
   for (int i = n - 1; i >= 0; --i)
@@ -242,65 +237,63 @@ int ClipEngine<Point>::CutClosedChain(const tChain& chain, int edge) {
   if (lastOutside < 0) {
     StartChain(chain, chain.startEdge, chain.startCross);
     m_pOutChains->back().closed = 1;
-    for (int i = 0; i < n; ++i) AddToChain(p[i], code[i]);
+    const int* code = m_pWork->codes[m_nCur].data() + chain.first;
+    std::copy(p, p + n, m_pOutPoints + m_nOut);
+    std::copy(code, code + n, m_pOutCodes + m_nOut);
+    m_nOut += n;
     return 1;
   }
-  bool prevInside = false;
-  int prev = lastOutside;
-  for (int step = 1; step <= n; ++step) {
-    const int i = (lastOutside + step) % n;
-    const bool inside = Inside(p[i]);
-    Point cross;
-    if (inside != prevInside && !IntersectWithBoundary(p[prev], p[i], edge, &cross)) return 0;
-    if (inside && !prevInside) {
-      StartChain(chain, edge, RecordCrossing(edge, cross, p[prev], p[i]));
-      AddToChain(cross, 0);
-    }
-    if (inside) AddToChain(p[i], code[i]);
-    if (!inside && prevInside) {
-      AddToChain(cross, code[i]);
-      tChain& newest = m_pOutChains->back();
-      newest.endEdge = edge;
-      newest.endCross = RecordCrossing(edge, cross, p[prev], p[i]);
-    }
-    prevInside = inside;
-    prev = i;
-  }
-  return 1;
+  return CutRun(chain, edge, lastOutside + 1, true);
 }
 
 // An open chain begins at its start crossing and ends at its end crossing; a
 // piece that keeps either end keeps that crossing.
 template <class Point>
 int ClipEngine<Point>::CutOpenChain(const tChain& chain, int edge) {
+  return CutRun(chain, edge, 0, false);
+}
+
+// Cuts the chain's points from `start` on (all of them, wrapping round for
+// the ring, whose point before `start` is outside). Pieces are written to the
+// next pass's buffers; their counts are set when the pass ends.
+template <class Point>
+int ClipEngine<Point>::CutRun(const tChain& chain, int edge, int start, bool ring) {
   Point* p = m_pWork->points[m_nCur].data() + chain.first;
   const int* code = m_pWork->codes[m_nCur].data() + chain.first;
+  const int n = chain.count;
+  Point* const outPoints = m_pOutPoints;
+  int* const outCodes = m_pOutCodes;
+  int out = m_nOut;
   bool prevInside = false;
-  for (int i = 0; i < chain.count; ++i) {
+  int prev = ring ? (start + n - 1) % n : -1;
+  for (int step = 0, i = start % n; step < n; ++step, prev = i, i = (i + 1 == n ? 0 : i + 1)) {
     const bool inside = Inside(p[i]);
-    if (i == 0) {
-      if (inside) {
-        StartChain(chain, chain.startEdge, chain.startCross);
-        AddToChain(p[0], code[0]);
-      }
-      prevInside = inside;
+    if (inside == prevInside) {
+      if (inside) outPoints[out] = p[i], outCodes[out++] = code[i];
+      continue;
+    }
+    prevInside = inside;
+    if (prev < 0) {  // the first point of an open chain, inside: the piece keeps its start
+      m_nOut = out;
+      StartChain(chain, chain.startEdge, chain.startCross);
+      outPoints[out] = p[i], outCodes[out++] = code[i];
       continue;
     }
     Point cross;
-    if (inside != prevInside && !IntersectWithBoundary(p[i - 1], p[i], edge, &cross)) return 0;
-    if (inside && !prevInside) {
-      StartChain(chain, edge, RecordCrossing(edge, cross, p[i - 1], p[i]));
-      AddToChain(cross, 0);
-    }
-    if (inside) AddToChain(p[i], code[i]);
-    if (!inside && prevInside) {
-      AddToChain(cross, code[i]);
+    if (!IntersectWithBoundary(p[prev], p[i], edge, &cross)) return 0;
+    if (inside) {
+      m_nOut = out;
+      StartChain(chain, edge, RecordCrossing(edge, cross, p[prev], p[i]));
+      outPoints[out] = cross, outCodes[out++] = 0;
+      outPoints[out] = p[i], outCodes[out++] = code[i];
+    } else {
+      outPoints[out] = cross, outCodes[out++] = code[i];
       tChain& newest = m_pOutChains->back();
       newest.endEdge = edge;
-      newest.endCross = RecordCrossing(edge, cross, p[i - 1], p[i]);
+      newest.endCross = RecordCrossing(edge, cross, p[prev], p[i]);
     }
-    prevInside = inside;
   }
+  m_nOut = out;
   return 1;
 }
 
@@ -349,13 +342,21 @@ int ClipEngine<Point>::SortEdge(int edge) {
     r.key = At(r.p, along);
     r.rank = r.cornerEdge < 0 ? 0 : (r.key <= lo ? -1 : 1);
   }
-  std::sort(records.begin(), records.end(), [](const tCrossRecord<Point>& a, const tCrossRecord<Point>& b) {
+  const auto before = [](const tCrossRecord<Point>& a, const tCrossRecord<Point>& b) {
     if (a.key != b.key) return a.key < b.key;
     if (a.rank != b.rank) return a.rank < b.rank;
     if (a.slope != b.slope) return a.slope < b.slope;
     if (Before(Z(a.p), Z(b.p)) || Before(Z(b.p), Z(a.p))) return Before(Z(a.p), Z(b.p));
     return a.id < b.id;
-  });
+  };
+  // The order is total (ids differ), so records that came in sorted or in
+  // reverse order (a polygon cut along its run) need no sort.
+  if (!std::is_sorted(records.begin(), records.end(), before)) {
+    if (std::is_sorted(records.rbegin(), records.rend(), before))
+      std::reverse(records.begin(), records.end());
+    else
+      std::sort(records.begin(), records.end(), before);
+  }
   e.position.assign(static_cast<size_t>(n), -1);
   for (int i = 0; i < n; ++i) e.position[records[i].id] = i;
   for (int i = 0; i < n; i += 2) {

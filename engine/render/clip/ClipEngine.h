@@ -100,7 +100,7 @@ class ClipEngine {
   int CutClosedChain(const tChain& chain, int edge);
   int CutOpenChain(const tChain& chain, int edge);
   void StartChain(const tChain& parent, int startEdge, int startCross);
-  void AddToChain(const Point& p, int code);
+  int CutRun(const tChain& chain, int edge, int start, bool ring);
   int WalkEdge(int& edge, int& position, int ringEdge, int ringPosition);
   void AppendChainPoints(int index, int from);
   void FinishRing(int first, bool untouched);
