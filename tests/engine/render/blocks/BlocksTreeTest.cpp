@@ -165,3 +165,23 @@ TEST_F(BlocksTreeTest, RecordsMovedByAGrowingCacheAreRePointed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EntityHash, CollidingKeysStayFoundWhenOneIsReleased) {
+  CEntityHash hash;
+  const uint32_t home = 0xFFF;  // the run wraps round the end of the table
+  const uint32_t keys[] = {home, home + 0x1000, home + 0x2000, 5};
+  for (uint32_t k : keys) ASSERT_GE(hash.AddRef(k, nullptr), 0);
+  EXPECT_EQ(hash.AddRef(keys[1], nullptr), hash.Find(keys[1]));  // a second holder
+  EXPECT_EQ(hash.Release(keys[1]), 1);
+  EXPECT_EQ(hash.Release(keys[0]), 0);
+  EXPECT_EQ(hash.Find(keys[0]), -1);
+  for (uint32_t k : {keys[1], keys[2], keys[3]}) EXPECT_GE(hash.Find(k), 0) << k;
+  EXPECT_EQ(hash.Release(keys[1]), 0);
+  EXPECT_GE(hash.Find(keys[2]), 0);
+  EXPECT_EQ(hash.Release(0x777), 0);  // not held: nothing to keep it
+  EXPECT_EQ(hash.Find(0x777), -1);
+}
+
+}  // namespace
