@@ -99,6 +99,8 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   // Copies the disk cache's data file path into out (size bytes); 1 when a
   // cache is open.
   int DiskCacheGetLocation(char* out, int size);
+  // True while a block disk cache is open.
+  bool HasDiskCache() const;
 
   // ---- Blocks for the renderer (renderer levels) ----
 
@@ -223,7 +225,6 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int GetLevelCount() override { return m_nLevels.load(); }
   CBlockPool* GetMapPool(int map) override;
   int GetMapIdentifier(int map, unsigned char id[16]) override;
-  CacheDisk* GetDiskCache() override;
   int GetMinimumFrame() override { return m_nMinFrame.load(); }
   int GetUseSubBlockMasks() override { return m_nUseMasks.load(); }
   int IsNotExist(int x, int y, int level) override;

@@ -67,8 +67,9 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
     for (;;) {
       int slot;
       {
+        // The cache stays open while the list offers it the candidates.
         std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-        slot = m_Requests.GetMaxImportant(frameBound);
+        slot = m_Requests.GetMaxImportant(frameBound, m_pDiskCache.get());
       }
       if (slot < 0) break;
       int importance = 0;
