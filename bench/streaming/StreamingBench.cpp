@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -86,6 +88,10 @@ void BM_ViewIntoPool(benchmark::State& state) {
       state.SkipWithError("cannot open the database");
       return;
     }
+    // Timing starts once the read thread is up, as it is long before a
+    // new position is filled in the viewer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m->ReadThreadsStarted() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     state.ResumeTiming();
     Fill(*m);
     state.PauseTiming();
