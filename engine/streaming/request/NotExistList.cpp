@@ -4,6 +4,8 @@ namespace {
 constexpr int kEntriesPerLevel = 1024;
 constexpr int kMaxLevels = 32;
 constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr auto kAcquire = std::memory_order_acquire;
+constexpr auto kRelease = std::memory_order_release;
 }  // namespace
 
 void NotExistList::Init(int levels) {
@@ -32,12 +34,14 @@ void NotExistList::AddToList(int x, int y, int level) {
   Entry& e = m_Table[static_cast<size_t>(key)];
   const uint32_t version = e.version.load(kRelaxed);
   if (e.x.load(kRelaxed) == x && e.y.load(kRelaxed) == y && e.level.load(kRelaxed) == level) return;
-  e.version.store(version + 1, kRelaxed);  // odd: the words are changing
-  std::atomic_thread_fence(std::memory_order_release);
-  e.x.store(x, kRelaxed);
-  e.y.store(y, kRelaxed);
-  e.level.store(level, kRelaxed);
-  e.version.store(version + 2, std::memory_order_release);  // published after the words
+  // Odd while the words change. The words are stored with release, so a
+  // lookup that reads any of them also sees the odd version (no fences:
+  // ThreadSanitizer follows only orderings on the words themselves).
+  e.version.store(version + 1, kRelaxed);
+  e.x.store(x, kRelease);
+  e.y.store(y, kRelease);
+  e.level.store(level, kRelease);
+  e.version.store(version + 2, kRelease);  // published after the words
 }
 
 int NotExistList::IsInList(int x, int y, int level) const {
@@ -45,9 +49,9 @@ int NotExistList::IsInList(int x, int y, int level) const {
   if (key < 0) return 0;
   const Entry& e = m_Table[static_cast<size_t>(key)];
   for (;;) {
-    const uint32_t before = e.version.load(std::memory_order_acquire);
-    const bool same = e.x.load(kRelaxed) == x && e.y.load(kRelaxed) == y && e.level.load(kRelaxed) == level;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if ((before & 1u) == 0 && e.version.load(kRelaxed) == before) return same ? 1 : 0;
+    const uint32_t before = e.version.load(kAcquire);
+    // Acquire loads: the second look at the version cannot move before them.
+    const int32_t ex = e.x.load(kAcquire), ey = e.y.load(kAcquire), el = e.level.load(kAcquire);
+    if ((before & 1u) == 0 && e.version.load(kRelaxed) == before) return ex == x && ey == y && el == level ? 1 : 0;
   }
 }
