@@ -1,12 +1,14 @@
 // Streaming blocks from our streaming server on loopback into the block pool
 // (the fetch scheduling, the read threads with 3 and 8 connections, the
 // network unit reader over the process's network interface and the copy
-// into the pool), against fetching the same block requests one after the
-// other with a plain libcurl loop from the same server, in one run. Opening
-// and closing are not timed. Both report block requests per second.
+// into the pool), against libcurl's multi interface fetching the same block
+// request URLs from the same server with as many transfers in flight over
+// kept-alive connections, in one run. Opening, closing and connecting are
+// not timed. Both report block requests per second.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -197,7 +199,68 @@ size_t Discard(char*, size_t size, size_t count, void* total) {
   return size * count;
 }
 
-void BM_PlainCurlLoop(benchmark::State& state) {
+// libcurl's multi interface fetching the recorded URLs with `inFlight`
+// transfers at a time over as many kept-alive connections: each easy handle
+// takes the next URL as soon as its transfer ends. False when a transfer
+// failed.
+class CurlMultiFetch {
+ public:
+  explicit CurlMultiFetch(int inFlight) : m_multi(curl_multi_init()), m_easy(static_cast<size_t>(inFlight)) {
+    curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(inFlight));
+    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, static_cast<long>(inFlight));
+    for (CURL*& e : m_easy) {
+      e = curl_easy_init();
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Discard);
+      curl_easy_setopt(e, CURLOPT_WRITEDATA, &m_bytes);
+      curl_easy_setopt(e, CURLOPT_PROXY, "");
+    }
+  }
+  ~CurlMultiFetch() {
+    for (CURL* e : m_easy) curl_easy_cleanup(e);
+    curl_multi_cleanup(m_multi);
+  }
+  CurlMultiFetch(const CurlMultiFetch&) = delete;
+  CurlMultiFetch& operator=(const CurlMultiFetch&) = delete;
+
+  bool Fetch(const std::vector<std::string>& urls) {
+    size_t next = 0;
+    int running = 0;
+    for (CURL* e : m_easy)
+      if (next < urls.size()) Start(e, urls[next++], &running);
+    bool ok = true;
+    while (running > 0) {
+      int still = 0;
+      if (curl_multi_perform(m_multi, &still) != CURLM_OK) return false;
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(m_multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* e = msg->easy_handle;
+        long status = 0;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        if (msg->data.result != CURLE_OK || status != 200) ok = false;
+        curl_multi_remove_handle(m_multi, e);
+        --running;
+        if (next < urls.size()) Start(e, urls[next++], &running);
+      }
+      if (running > 0 && curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr) != CURLM_OK) return false;
+    }
+    return ok;
+  }
+  size_t Bytes() const { return m_bytes; }
+
+ private:
+  void Start(CURL* e, const std::string& url, int* running) {
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_multi_add_handle(m_multi, e);
+    ++*running;
+  }
+
+  CURLM* m_multi;
+  std::vector<CURL*> m_easy;
+  size_t m_bytes = 0;
+};
+
+void BM_CurlMulti(benchmark::State& state) {
   const int connections = static_cast<int>(state.range(0));
   const std::vector<std::string>& urls = Urls(connections);
   if (urls.empty()) {
@@ -207,23 +270,24 @@ void BM_PlainCurlLoop(benchmark::State& state) {
   long long blocks = 0;
   size_t bytes = 0;
   for (auto _ : state) {
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& url : urls) {
-      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-      if (curl_easy_perform(curl) != CURLE_OK) {
-        curl_easy_cleanup(curl);
-        state.SkipWithError("a plain fetch failed");
-        return;
-      }
+    // The connections are made before timing, as the streaming's read
+    // threads connect before it is timed: one warm-up round.
+    CurlMultiFetch fetch(connections);
+    const std::vector<std::string> warm(urls.begin(), urls.begin() + std::min<size_t>(urls.size(), connections));
+    if (!fetch.Fetch(warm)) {
+      state.SkipWithError("a libcurl fetch failed");
+      return;
     }
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = fetch.Fetch(urls);
     const auto end = std::chrono::steady_clock::now();
+    if (!ok) {
+      state.SkipWithError("a libcurl fetch failed");
+      return;
+    }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    curl_easy_cleanup(curl);
     blocks += static_cast<long long>(urls.size());
+    bytes += fetch.Bytes();
   }
   benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(blocks);
@@ -231,7 +295,7 @@ void BM_PlainCurlLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StreamFromServer)->Arg(3)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainCurlLoop)->Arg(3)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlMulti)->Arg(3)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -240,9 +304,9 @@ int main(int argc, char** argv) {
   const int rc = orvbench::RunWithRatios(
       argc, argv,
       {{"blocks streamed from the server with 3 connections", "BM_StreamFromServer/3/manual_time",
-        "BM_PlainCurlLoop/3/manual_time", "plain libcurl loop"},
+        "BM_CurlMulti/3/manual_time", "libcurl multi, 3 in flight"},
        {"blocks streamed from the server with 8 connections", "BM_StreamFromServer/8/manual_time",
-        "BM_PlainCurlLoop/8/manual_time", "plain libcurl loop"}});
+        "BM_CurlMulti/8/manual_time", "libcurl multi, 8 in flight"}});
   tSetup& s = Setup();
   s.servers.clear();
   SetMptNetInterface(nullptr);

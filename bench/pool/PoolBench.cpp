@@ -107,7 +107,7 @@ struct FilledCache {
     ::setenv("TMPDIR", folder.c_str(), 1);
     path = folder + "/MPTDiskCache.dat";
     const unsigned char id[16] = {1};
-    if (!cache.Init(path.c_str(), kCacheSlots, 32, id)) std::abort();
+    if (!cache.Init(path.c_str(), kCacheSlots, 32, id, nullptr)) std::abort();
     std::vector<unsigned char> bytes(DISKCACHE_SLOT_SIZE);
     for (int s = 0; s < kCacheSlots; ++s) {
       std::fill(bytes.begin(), bytes.end(), static_cast<unsigned char>(s));

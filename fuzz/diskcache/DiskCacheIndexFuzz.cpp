@@ -27,7 +27,6 @@ class FuzzLink : public IBlockManagerLink {
     std::memset(id, map == 0 ? 0x11 : 0, 16);
     return map == 0;
   }
-  CacheDisk* GetDiskCache() override { return nullptr; }
   int GetMinimumFrame() override { return 2; }
   int GetUseSubBlockMasks() override { return 1; }
   int IsNotExist(int, int, int) override { return 0; }
@@ -74,12 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzLink link;
   const tInitPool p = {32, 16, 16384, 8, 3, 16};
   link.pool.Init(&p);
-  SetBlockManagerLink(&link);
   const unsigned char id[16] = {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
                                 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
   {
     CacheDisk cache;
-    if (cache.Init(dataPath.c_str(), kSlots, 32, id)) {
+    if (cache.Init(dataPath.c_str(), kSlots, 32, id, &link)) {
       for (int s = 0; s < kSlots; ++s) {
         const tPoolItem& it = cache.Item(s);
         const int x = it.nX.load(), y = it.nY.load(), level = it.nLevel.load();
@@ -91,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     CacheDisk again;
-    if (again.Init(dataPath.c_str(), kSlots / 2, 32, id)) again.WritePoolToDisk();
+    if (again.Init(dataPath.c_str(), kSlots / 2, 32, id, &link)) again.WritePoolToDisk();
   }
-  SetBlockManagerLink(nullptr);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host/net/IDQNet.h"
+#include "platform/net/IDQNet.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/net/HeaderCoder.h"
 #include "engine/streaming/net/MptNetClient.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host/net/IDQNet.h"
+#include "platform/net/IDQNet.h"
 #include "app/host/net/ProxySettings.h"
 
 typedef void CURL;

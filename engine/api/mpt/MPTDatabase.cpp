@@ -6,6 +6,9 @@
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"
 #include "engine/streaming/mptrender/MPTRender.h"
+#include "engine/streaming/net/ComIOUnitNet.h"
+#include "engine/streaming/net/MptNetInterface.h"
+#include "engine/streaming/netsource/NetUnitSource.h"
 
 CMPTRender* g_pMPTRender = nullptr;
 IMPTEngine* g_pMPTEngine = nullptr;
@@ -23,8 +26,22 @@ int MPTDeleteInstance() {
   return 0;
 }
 
+namespace {
+// A server name (PATH@SERVER) streams through the process's network
+// interface: once the host has installed one, the network unit reader and
+// the manager's network side are made available (both registrations may be
+// repeated). Without an interface the open fails as for any unknown source.
+void PrepareServerSource(const char* path) {
+  if (path == nullptr || std::strchr(path, '@') == nullptr) return;
+  if (GetMptNetInterface() == nullptr) return;
+  RegisterNetUnitIO();
+  if (GetNetSourceProvider() == nullptr) InstallNetUnitSource();
+}
+}  // namespace
+
 int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes) {
   if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
+  PrepareServerSource(path);
   return g_pMPTRender->Open(path, blocks, callback, engineTypes);
 }
 

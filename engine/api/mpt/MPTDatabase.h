@@ -22,7 +22,8 @@ int MPTCreateInstance();
 int MPTDeleteInstance();
 // Opens a database with a pool of blocks x levels slots; callback is not
 // used by the render object. engineTypes receives the supported engine
-// types.
+// types. A server name (PATH@SERVER, serverlist@LIST) streams through the
+// process's network interface (SetMptNetInterface); without one it fails.
 int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes);
 int MPTClose();
 // On return g_pMPTEngine is the render object's engine (null when none).

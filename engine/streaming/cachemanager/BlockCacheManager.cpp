@@ -407,7 +407,7 @@ int CBlockCacheManager::DiskCacheOpen(const char* path, long long sizeBytes) {
   unsigned char id[16] = {};
   GetMapIdentifier(0, id);
   auto cache = std::make_unique<CacheDisk>();
-  if (cache->Init(path, static_cast<int>(slots), POOL_MAX_LEVELS, id) == 0) return 0;
+  if (cache->Init(path, static_cast<int>(slots), POOL_MAX_LEVELS, id, this) == 0) return 0;
   std::unique_lock<std::shared_mutex> lock(m_DiskCacheLock);
   m_pDiskCache = std::move(cache);
   m_pDiskCacheRaw.store(m_pDiskCache.get(), std::memory_order_release);
@@ -439,10 +439,9 @@ int CBlockCacheManager::DiskCacheGetLocation(char* out, int size) {
   return 1;
 }
 
-CacheDisk* CBlockCacheManager::GetDiskCache() {
-  // No lock here: the callers (the request list inside an update step, the
-  // cache's own lookups) run within a step that holds the cache's lock.
-  return m_pDiskCacheRaw.load(std::memory_order_acquire);
+bool CBlockCacheManager::HasDiskCache() const {
+  std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
+  return m_pDiskCache != nullptr;
 }
 
 int CBlockCacheManager::ReadDiskCacheLocked(int x, int y, int level, int mask) {

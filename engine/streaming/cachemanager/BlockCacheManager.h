@@ -99,6 +99,8 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   // Copies the disk cache's data file path into out (size bytes); 1 when a
   // cache is open.
   int DiskCacheGetLocation(char* out, int size);
+  // True while a block disk cache is open.
+  bool HasDiskCache() const;
 
   // ---- Blocks for the renderer (renderer levels) ----
 
@@ -151,6 +153,9 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int PrepareAndReadBlock(int thread, int x, int y, int level, unsigned int mask, const tSon& son);
   // Wakes a thread handed a block by PrepareAndReadBlock.
   void StartThreadRead(int thread);
+  // Reads the block handed to a taken thread's record on the calling thread
+  // and gives the record back.
+  void ReadOnCaller(int thread);
   // Gives a thread taken with GetFreeThread back unused.
   void ReleaseThread(int thread);
   int MarkIOError(int thread, int code);
@@ -223,7 +228,6 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int GetLevelCount() override { return m_nLevels.load(); }
   CBlockPool* GetMapPool(int map) override;
   int GetMapIdentifier(int map, unsigned char id[16]) override;
-  CacheDisk* GetDiskCache() override;
   int GetMinimumFrame() override { return m_nMinFrame.load(); }
   int GetUseSubBlockMasks() override { return m_nUseMasks.load(); }
   int IsNotExist(int x, int y, int level) override;
@@ -269,6 +273,13 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   enum { kThreadFree = 0, kThreadTaken = 1, kThreadReading = 2, kThreadStarting = 3 };
   int GetThreadState(int thread) const {
     return (thread >= 0 && thread < m_nRecords) ? m_pBusy[size_t(thread)].load() : -1;
+  }
+  // True once every read thread has started and signalled itself free (or
+  // is at work): a fill started then waits for no thread to come up.
+  bool ReadThreadsStarted() const {
+    for (int t = 0; t < m_nRecords; ++t)
+      if (m_pBusy[size_t(t)].load() == kThreadStarting) return false;
+    return m_nRecords > 0;
   }
 
  private:

@@ -67,8 +67,9 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
     for (;;) {
       int slot;
       {
+        // The cache stays open while the list offers it the candidates.
         std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-        slot = m_Requests.GetMaxImportant(frameBound);
+        slot = m_Requests.GetMaxImportant(frameBound, m_pDiskCache.get());
       }
       if (slot < 0) break;
       int importance = 0;
@@ -114,10 +115,17 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
     ReleaseThread(t);
     return 0;
   }
-  if (PrepareAndReadBlock(t, bx, by, bl, mask, son) == 1)
-    StartThreadRead(t);
-  else
+  if (PrepareAndReadBlock(t, bx, by, bl, mask, son) != 1) {
     ReleaseThread(t);
+  } else if (mode == 1 && !m_nNetwork.load()) {
+    // The synchronous fill of a local source reads on the calling thread
+    // with the borrowed record, as GetBlockForce does: its caller waits for
+    // the read anyway, and the hand-over to the read thread and back would
+    // cost more than the read.
+    ReadOnCaller(t);
+  } else {
+    StartThreadRead(t);
+  }
   return 1;
 }
 
@@ -294,6 +302,13 @@ void CBlockCacheManager::StartThreadRead(int thread) {
   m_pBusy[size_t(thread)] = kThreadReading;
   ++m_nReadsStarted;
   SetEvent(m_pThreads[size_t(thread)].hRequestEvent);
+}
+
+void CBlockCacheManager::ReadOnCaller(int thread) {
+  ++m_nReadsStarted;
+  // A failed read has set the error code; the record is given back either way.
+  ReadCurrentBlock(thread);
+  ReleaseThread(thread);
 }
 
 void CBlockCacheManager::ReleaseThread(int thread) {

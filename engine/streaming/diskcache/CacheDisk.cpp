@@ -32,9 +32,8 @@ void RemovePath(const std::string& path) {
 }
 
 // The identifier of a map through the link; false when unknown or null.
-bool MapIdentifier(int map, unsigned char id[DISKCACHE_ID_SIZE]) {
+bool MapIdentifier(IBlockManagerLink* link, int map, unsigned char id[DISKCACHE_ID_SIZE]) {
   std::memset(id, 0, DISKCACHE_ID_SIZE);
-  IBlockManagerLink* link = GetBlockManagerLink();
   return link && link->GetMapIdentifier(map, id) && !IsNullIdentifier(id);
 }
 }  // namespace
@@ -100,7 +99,7 @@ int CacheDisk::InternalExCondition(int slot, int other) {
 int CacheDisk::GuidConditionTest(void* cache, int slot, int map) {
   if (map == -1 || !cache) return 0;
   unsigned char id[DISKCACHE_ID_SIZE];
-  IBlockManagerLink* link = GetBlockManagerLink();
+  IBlockManagerLink* link = static_cast<CacheDisk*>(cache)->m_pLink;
   if (!link || !link->GetMapIdentifier(map, id)) return 0;
   return static_cast<CacheDisk*>(cache)->SameIdentifier(slot, id) ? 1 : 0;
 }
@@ -181,10 +180,12 @@ void CacheDisk::Destroy() {
 
 // --- Opening ----------------------------------------------------------------------
 
-int CacheDisk::Init(const char* path, int slots, int /*levels*/, const unsigned char* identifier) {
+int CacheDisk::Init(const char* path, int slots, int /*levels*/, const unsigned char* identifier,
+                    IBlockManagerLink* link) {
   SetCurrentFrame(0);
   if (!identifier) return 0;
   Destroy();
+  m_pLink = link;
   if (!path || slots <= 0) return 0;
   m_DataPath = path;
   m_IndexPath = IndexPathOf(m_DataPath);
@@ -377,7 +378,7 @@ int CacheDisk::LoadSlotData(int slot, int pos, void* dst, int len) { return Read
 
 void CacheDisk::WriteToDiskCache(int poolSlot, int sub, int map) {
   if (map < 0 || map > 100 || !IsOpen() || sub < 0 || sub >= POOL_SUB_BLOCKS) return;
-  IBlockManagerLink* link = GetBlockManagerLink();
+  IBlockManagerLink* link = m_pLink;
   CBlockPool* memory = link ? link->GetMapPool(map) : nullptr;
   if (!memory || memory == this || !memory->IsValidSlot(poolSlot) || !memory->HasClusters()) return;
 
@@ -407,7 +408,7 @@ int CacheDisk::WriteSubBlock(int x, int y, int level, const BIGBOX& box, const u
   if (sideLength < 0 || size < 0 || sideLength > DISKCACHE_SLOT_SIZE - size) return 0;
   if (box.nSideLength != sideLength || (sideLength > 0 && !side) || (size > 0 && !data)) return 0;
   unsigned char id[DISKCACHE_ID_SIZE];
-  if (!MapIdentifier(map, id)) return 0;
+  if (!MapIdentifier(m_pLink, map, id)) return 0;
   if (GetBlockIndexBox(x, y, level, sub, map) >= 0) return 0;  // held already
 
   int slot = GetBlockPlace(x, y, level, size, map);
@@ -421,11 +422,11 @@ int CacheDisk::WriteSubBlock(int x, int y, int level, const BIGBOX& box, const u
 
 int CacheDisk::ReadFromDiskCache(int x, int y, int level, int mask, int map) {
   if (map < 0 || map > 100 || !IsOpen()) return 0;
-  IBlockManagerLink* link = GetBlockManagerLink();
+  IBlockManagerLink* link = m_pLink;
   CBlockPool* memory = link ? link->GetMapPool(map) : nullptr;
   if (!memory || memory == this || !memory->HasClusters()) return 0;
   unsigned char id[DISKCACHE_ID_SIZE];
-  if (!MapIdentifier(map, id)) return 0;
+  if (!MapIdentifier(link, map, id)) return 0;
 
   std::unique_ptr<unsigned char[]> side;
   std::unique_ptr<unsigned char[]> data;
@@ -470,7 +471,7 @@ int CacheDisk::ReadFromDiskCache(int x, int y, int level, int mask, int map) {
 }
 
 int CacheDisk::TryFillFromDiskCache(unsigned int x, unsigned int y) {
-  IBlockManagerLink* link = GetBlockManagerLink();
+  IBlockManagerLink* link = m_pLink;
   const int levels = link ? link->GetLevelCount() : 0;
   if (levels <= 0 || levels > DISKCACHE_LEVELS || !IsOpen()) return 0;
   const auto blockAt = [&](unsigned int v, int level) {

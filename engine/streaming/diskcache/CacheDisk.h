@@ -4,7 +4,9 @@
 // per slot which block, which sub-blocks and which database it holds. One
 // file pair may hold blocks of several databases: every slot carries the
 // 16-byte identifier of its database, and lookups see only the slots of the
-// asked map's identifier (through the block manager link).
+// asked map's identifier. The link given at Init (the open database's block
+// cache manager) names the maps' identifiers and memory pools; the cache
+// reaches the manager through nothing else.
 //
 // Files: the data file at the given path ("MPTDiskCache.dat" by default) and
 // the index beside it with the last three characters of the path replaced
@@ -31,6 +33,8 @@
 #include "engine/streaming/diskcache/DiskCacheIndex.h"
 #include "engine/streaming/pool/BlockPool.h"
 
+class IBlockManagerLink;
+
 class CacheDisk : public CBlockPool {
  public:
   CacheDisk();
@@ -39,8 +43,10 @@ class CacheDisk : public CBlockPool {
   // Opens or creates the cache on path with `slots` slots (the pool part
   // always has 32 levels). 1 on success; 0 on failure, the cache is then
   // unusable and its files are deleted. identifier must not be null (it is
-  // the opening database's; the cache's lookups ask the link per map).
-  int Init(const char* path, int slots, int levels, const unsigned char* identifier);
+  // the opening database's; the cache's lookups ask link per map). link
+  // must outlive the cache; null leaves the cache without maps (its slots
+  // can still be read and written by number).
+  int Init(const char* path, int slots, int levels, const unsigned char* identifier, IBlockManagerLink* link);
   // Reads the index file into the pool; 1 on success.
   int ReadPoolFromDisk();
   // Closes the cache (the data file gets its normal name back) and writes the
@@ -110,6 +116,7 @@ class CacheDisk : public CBlockPool {
   long long DataFileSize(const std::string& path) const;
   void DeleteTempLeftovers();
 
+  IBlockManagerLink* m_pLink = nullptr;  // the maps' identifiers and memory pools; set at Init
   int m_nDataFd = -1;                   // the data file, positional reads and writes
   mutable std::shared_mutex m_FileLock;  // shared for I/O, exclusive to open and close
   std::atomic<bool> m_bMemory{true};    // data operations on the pool's memory until Init succeeds

@@ -1,6 +1,7 @@
 // The few services of the open database's block cache manager that the block
 // pool's neighbours need: the request lists, the block disk cache and the
-// decoded-block cache reach the manager only through this interface, so they
+// decoded-block cache reach the manager only through this interface (the
+// request list and the disk cache through the link they were given), so they
 // can be built and tested without it. The manager implements it and
 // registers itself as the process's link while a database is open.
 #pragma once
@@ -8,7 +9,6 @@
 #include <atomic>
 
 class CBlockPool;
-class CacheDisk;
 
 class IBlockManagerLink {
  public:
@@ -23,8 +23,6 @@ class IBlockManagerLink {
   // is known, else 0 (id is then zero-filled). An all-zero identifier is a
   // null identifier.
   virtual int GetMapIdentifier(int map, unsigned char id[16]) = 0;
-  // The block disk cache when one is open, else null.
-  virtual CacheDisk* GetDiskCache() = 0;
   // The minimum frame: requests older than this are no longer served, and it
   // is the pools' use stamp.
   virtual int GetMinimumFrame() = 0;

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "app/host/net/IDQNet.h"
+#include "platform/net/IDQNet.h"
 
 extern std::atomic<IDQNet*> g_MPTNetInterface;
 

@@ -5,8 +5,8 @@
 // thread that tells the server that this client leaves.
 //
 // InstallNetUnitSource makes the manager use it for every server source it
-// opens; the host calls it once at start-up, with RegisterNetUnitIO and
-// SetMptNetInterface.
+// opens. MPTOpen installs it, with RegisterNetUnitIO, for a server name once
+// the host has installed the process's network interface (SetMptNetInterface).
 #pragma once
 
 #include <mutex>

@@ -1,14 +1,20 @@
 // NotExistList: blocks known not to exist, so that they are never requested
 // again. Direct-mapped: entry (x & 31) + ((y & 31) << 5) + (level << 10);
-// a newer block with the same key takes the entry over. The update thread,
-// the read threads and the render thread use it at once; an entry is three
-// words, written and compared under the list's lock so that a reader never
-// sees half of an entry.
+// a newer block with the same key takes the entry over.
+//
+// Threads: the update thread, the read threads and the render thread use it
+// at once. Writers take the list's lock; lookups take none. An entry is three
+// words and a version: a writer makes the version odd, writes the words and
+// makes it even again; a lookup reads the version, the words and the version
+// again, and trusts the words only when both versions are the same even
+// number (otherwise it looks again). A lookup therefore never sees half of
+// an entry. Init and Destroy must not run while others use the list.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 class NotExistList {
  public:
@@ -23,7 +29,7 @@ class NotExistList {
   // Stores the block at its key's entry when the key is valid.
   void AddToList(int x, int y, int level);
   // 1 when the key's entry holds exactly this block.
-  int IsInList(int x, int y, int level);
+  int IsInList(int x, int y, int level) const;
   int GetNumLevels() const { return m_nLevels; }
   int GetNumEntries() const { return m_nEntries; }
   // The entry of a block, or -1 for a key outside the table.
@@ -31,12 +37,13 @@ class NotExistList {
 
  private:
   struct Entry {
-    int32_t x = -1;
-    int32_t y = -1;
-    int32_t level = -1;
+    std::atomic<uint32_t> version{0};  // odd while a writer changes the words
+    std::atomic<int32_t> x{-1};
+    std::atomic<int32_t> y{-1};
+    std::atomic<int32_t> level{-1};
   };
-  std::mutex m_Lock;
-  std::vector<Entry> m_Table;
+  std::mutex m_Lock;  // writers only
+  std::unique_ptr<Entry[]> m_Table;
   int m_nLevels = 0;
   int m_nEntries = 0;
 };

@@ -85,7 +85,7 @@ int CRequestList::AddMask(int x, int y, int level, unsigned int mask, int frame,
   return AddLocked(x, y, level, 0, mask, AddKind::kMask, frame, importance);
 }
 
-int CRequestList::GetMaxImportant(int frameBound) {
+int CRequestList::GetMaxImportant(int frameBound, CacheDisk* diskCache) {
   struct Candidate {
     int slot, x, y, level, importance;
   };
@@ -101,14 +101,11 @@ int CRequestList::GetMaxImportant(int frameBound) {
 
   // What the disk holds goes to the memory pool before anything is fetched;
   // the cache is asked without the list's lock.
-  if (m_pManager) {
-    if (CacheDisk* cache = m_pManager->GetDiskCache()) {
-      for (const Candidate& c : candidates) cache->ReadFromDiskCache(c.x, c.y, c.level, 0xFFFF, 0);
-    }
+  if (diskCache != nullptr) {
+    for (const Candidate& c : candidates) diskCache->ReadFromDiskCache(c.x, c.y, c.level, 0xFFFF, 0);
   }
 
-  IBlockManagerLink* link = GetBlockManagerLink();
-  const long long levels = link ? link->GetLevelCount() : 0;
+  const long long levels = m_pManager ? m_pManager->GetLevelCount() : 0;
   int best = -1;
   long long bestScore = 0;
   for (const Candidate& c : candidates) {

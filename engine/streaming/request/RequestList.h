@@ -8,13 +8,15 @@
 // time. Every operation on the slots runs under the list's own lock, which is
 // held only for a few words' worth of work: a request is never seen half
 // written, and neither side waits for more than the other's copy. The disk
-// cache is offered the candidates of GetMaxImportant after the lock is let go.
+// cache that the caller hands to GetMaxImportant is offered the candidates
+// after the lock is let go.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
+class CacheDisk;
 class IBlockManagerLink;
 
 struct tRequestSlot {
@@ -51,8 +53,10 @@ class CRequestList {
   // The slot to serve next, or -1: among requested slots with a frame stamp
   // of at least frameBound, the first with the highest score (100,000 at
   // level 0, else L + 5 x importance - 4 x level); a score must be above 0.
-  // Each candidate's block is first offered to the manager's disk cache.
-  int GetMaxImportant(int frameBound);
+  // Each candidate's block is first offered to diskCache (null: none), which
+  // the caller keeps open for the call. The level count L is the manager's
+  // (0 without one).
+  int GetMaxImportant(int frameBound, CacheDisk* diskCache = nullptr);
   // The sub-blocks of a slot stamped at frameBound - 1 or later; clears those
   // stamps and sets the slot's frame stamp to 1.
   unsigned int GetMaxPriorityBoxes(int slot, int frameBound);

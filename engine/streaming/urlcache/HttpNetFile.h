@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "app/host/net/IDQNet.h"
+#include "platform/net/IDQNet.h"
 
 // Flags of Open(host, path, port, ...): fetch with the secure scheme.
 constexpr int kHttpNetSecure = 1;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host/net/IDQNet.h"
+#include "platform/net/IDQNet.h"
 
 namespace orvtest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/host/net/IDQNet.h"
+#include "platform/net/IDQNet.h"
 #include "tests/support/Poll.h"
 
 namespace nettest {

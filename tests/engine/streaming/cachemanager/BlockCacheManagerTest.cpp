@@ -133,7 +133,7 @@ TEST_F(ManagerTest, OpensAFileAndAnswersItsHeader) {
   EXPECT_EQ(manager->UseMPS(&mps, &length), 0);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(manager->DiskCacheOpen(dir.file("cache.dat").c_str(), 10 * 25600), 0);
-  EXPECT_EQ(manager->GetDiskCache(), nullptr) << "a file source has no disk cache";
+  EXPECT_FALSE(manager->HasDiskCache()) << "a file source has no disk cache";
 
   // Nothing is read until the root is asked for.
   EXPECT_EQ(ReaderKnobs().reads.load(), 0);
@@ -469,16 +469,19 @@ unsigned QuickDisconnect(void*) {
 }
 
 TEST(CloseNetThread, ShutDownWaitsThenStopsAndJoinsIt) {
-  GetStreamingTimings().closeNetThreadWaitMs = 20;
+  // The thread that ends by itself gets a wait no loaded machine exceeds (it
+  // returns as soon as the thread ends); the one that hangs gets a short one.
   struct Case {
     const char* what;
     unsigned (*thread)(void*);
+    DWORD waitMs;
     int aborted;
   };
-  const Case cases[] = {{"a disconnect that ends in time", &QuickDisconnect, 0},
-                        {"a disconnect that hangs", &SlowDisconnect, 1}};
+  const Case cases[] = {{"a disconnect that ends in time", &QuickDisconnect, 60000, 0},
+                        {"a disconnect that hangs", &SlowDisconnect, 20, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    GetStreamingTimings().closeNetThreadWaitMs = c.waitMs;
     g_closeAborted = 0;
     g_closeEnded = 0;
     unsigned id = 0;

@@ -139,7 +139,7 @@ TEST_F(DiskCacheTest, ReopeningWithAnotherSlotCountKeepsTheLowerEntries) {
 
 TEST_F(DiskCacheTest, ANullIdentifierNeverWrites) {
   CacheDisk refused;
-  EXPECT_EQ(refused.Init(m_path.c_str(), 4, 32, nullptr), 0);
+  EXPECT_EQ(refused.Init(m_path.c_str(), 4, 32, nullptr, &m_manager), 0);
   EXPECT_FALSE(refused.IsOpen());
 
   FillMemory(1, 1, 2);

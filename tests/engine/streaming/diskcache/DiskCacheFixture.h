@@ -52,14 +52,12 @@ class DiskCacheTest : public ::testing::Test {
     auto cache = std::make_unique<CacheDisk>();
     unsigned char id[16];
     std::memset(id, idByte, sizeof id);
-    EXPECT_EQ(cache->Init(m_path.c_str(), slots, 32, id), 1);
-    m_manager.cache = cache.get();
+    EXPECT_EQ(cache->Init(m_path.c_str(), slots, 32, id, &m_manager), 1);
     return cache;
   }
 
   void Close(std::unique_ptr<CacheDisk>& cache) {
     EXPECT_EQ(cache->WritePoolToDisk(), 1);
-    m_manager.cache = nullptr;
     cache.reset();
   }
 

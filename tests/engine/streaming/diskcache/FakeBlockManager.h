@@ -27,7 +27,6 @@ class FakeBlockManager : public IBlockManagerLink {
     std::memcpy(id, m_id.data(), 16);
     return 1;
   }
-  CacheDisk* GetDiskCache() override { return cache.load(); }
   int GetMinimumFrame() override { return minimumFrame.load(); }
   int GetUseSubBlockMasks() override { return useMasks.load(); }
   int IsNotExist(int x, int y, int level) override {
@@ -47,7 +46,6 @@ class FakeBlockManager : public IBlockManagerLink {
 
   std::atomic<int> levels{8};
   std::atomic<CBlockPool*> pool{nullptr};
-  std::atomic<CacheDisk*> cache{nullptr};
   std::atomic<int> minimumFrame{2};
   std::atomic<int> useMasks{1};
 

@@ -80,7 +80,7 @@ TEST(MPTDatabase, ADatabaseThroughItsLife) {
   EXPECT_EQ(MPTPause(0), 0);
   // A file source keeps no disk cache.
   EXPECT_EQ(MPTDiskCacheOpen(dir.file("cache.dat").c_str(), 100 * 25600), 0);
-  EXPECT_EQ(g_pMPTRender->GetManager()->GetDiskCache(), nullptr);
+  EXPECT_FALSE(g_pMPTRender->GetManager()->HasDiskCache());
   EXPECT_EQ(MPTDiskCacheClose(), 0);
   ResetGlobalDiskCacheInit();
 

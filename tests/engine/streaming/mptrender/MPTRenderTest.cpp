@@ -100,31 +100,53 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<CMPTRender> render;
 };
 
-TEST_F(RenderTest, ANewPositionFillsThePoolAroundItOnAFlatDatabase) {
-  BuildFlat();
+// A new position fills the pool around the camera's pixel of the finest
+// level, on either kind of database.
+struct tFillCase {
+  const char* name;
+  bool globe;
+  _MPTVIEWPOINT at;
+  unsigned x, y;  // the camera's pixel of the finest level
+};
+
+void PrintTo(const tFillCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderFillTest : public RenderTest, public ::testing::WithParamInterface<tFillCase> {};
+
+TEST_P(RenderFillTest, ANewPositionFillsThePoolAroundIt) {
+  const tFillCase& c = GetParam();
+  if (c.globe) {
+    BuildGlobe();
+  } else {
+    BuildFlat();
+  }
   OpenAndStart();
-  const _MPTVIEWPOINT at = {700, 1000, -300, 0, 0, 0};  // metres east and north of the top-left corner
-  ASSERT_EQ(render->SetNewPosition(&at), 0);
+  ASSERT_EQ(render->SetNewPosition(&c.at), 0);
   EXPECT_EQ(M()->GetErrorCode(), 0);
-  EXPECT_EQ(udxpp.load(), 700.0);
-  EXPECT_EQ(udzpp.load(), 300.0);
   ASSERT_NE(GetDecodedBlockCache(), nullptr);
   EXPECT_EQ(GetDecodedBlockCache()->GetDecodeBudget(), 15000);
   EXPECT_EQ(render->GetUpdateState(), MPT_UPDATE_RUN);
-  ExpectNeighbourhood(700, 300);
-}
-
-TEST_F(RenderTest, ANewPositionFillsThePoolAroundItOnAGlobe) {
-  BuildGlobe();
-  OpenAndStart();
-  const _MPTVIEWPOINT at = {10, 1000, 50, 0, 0, 0};  // longitude, height, latitude
-  ASSERT_EQ(render->SetNewPosition(&at), 0);
+  // The camera's pixels are kept for the engine.
+  double px = 0, py = 0;
+  render->GetEngine()->SetViewpointXZ(&c.at, &px, &py);
+  EXPECT_EQ(udxpp.load(), px);
+  EXPECT_EQ(udzpp.load(), py);
   unsigned x = 0, y = 0;
-  Finest(at, &x, &y);
-  EXPECT_EQ(x, unsigned((180 + 10) / (360.0 / 2048)));
-  EXPECT_EQ(y, unsigned((90 - 50) / (360.0 / 2048)));
+  Finest(c.at, &x, &y);
+  EXPECT_EQ(x, c.x);
+  EXPECT_EQ(y, c.y);
   ExpectNeighbourhood(x, y);
 }
+
+const tFillCase kFillCases[] = {
+    // Metres east and north of the top-left corner.
+    {"Flat", false, {700, 1000, -300, 0, 0, 0}, 700, 300},
+    // Longitude, height, latitude on a 2048 x 1024 globe.
+    {"Globe", true, {10, 1000, 50, 0, 0, 0}, unsigned((180 + 10) / (360.0 / 2048)), unsigned((90 - 50) / (360.0 / 2048))},
+};
+
+INSTANTIATE_TEST_SUITE_P(Databases, RenderFillTest, ::testing::ValuesIn(kFillCases),
+                         [](const ::testing::TestParamInfo<tFillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, AViewLargerThanThePoolStillEnds) {
   BuildFlat();

@@ -379,4 +379,76 @@ TEST_F(NetStreamTest, ServerListWithTwoDeadServersOpensOnTheLiveOne) {
   EXPECT_GT(live.Handler().CountOf(mptnet::kCmdNewBlock), 0);
 }
 
+// The plug-in installs only its network interface, as the host does at
+// start-up: MPTOpen of a server name brings the network unit reader and the
+// manager's network side along, and streams the file's sub-blocks.
+class PluginServerOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    streamtest::ShortenTimings();
+    std::string error;
+    ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("sample.mpt"), 1024, 1024, 4, &db, &error)) << error;
+    ASSERT_EQ(0, MPTCreateInstance());
+    MPTSetTerrainGM(HeadlessTerrainGM());
+  }
+  void TearDown() override {
+    MPTDeleteInstance();
+    WaitForCloseNetThread();
+    servers.Clear();
+    SetMptNetInterface(nullptr);
+    SetNetSourceProvider(nullptr);
+    DQNetCurlInstanceDelete(net);
+  }
+
+  // The finest level's sub-blocks around the centre, as GetBlockForce gives them.
+  static std::vector<std::string> Fetch(CBlockCacheManager* m) {
+    std::vector<std::string> bytes;
+    for (int y = 384; y < 640; y += 64)
+      for (int x = 384; x < 640; x += 64) {
+        int len = -1, slot = -1;
+        unsigned char* data = m->GetBlockForce(x, y, 0, 0, &len, &slot);
+        bytes.push_back(data != nullptr ? std::string(reinterpret_cast<char*>(data), size_t(len)) : std::string());
+      }
+    return bytes;
+  }
+
+  orvtest::TempDir dir;
+  streamtest::tTestDb db;
+  IDQNet* net = nullptr;
+  orvtest::TestServers servers{dir.path()};
+};
+
+TEST_F(PluginServerOpenTest, ServerNameOpensThroughTheInstalledInterface) {
+  CMptServer& server = servers.Start();
+  int types = 0;
+  ASSERT_EQ(0, MPTOpen(db.path.c_str(), 64, nullptr, &types));
+  const std::vector<std::string> local = Fetch(g_pMPTRender->GetManager());
+  ASSERT_EQ(0, MPTClose());
+
+  net = DQNetCurlInstanceCreate();
+  SetMptNetInterface(net);
+  const int rc = MPTOpen(("sample.mpt@" + server.HostPort()).c_str(), 64, nullptr, &types);
+  ASSERT_EQ(0, rc) << MPTGetErrorString(rc);
+  CBlockCacheManager* m = g_pMPTRender->GetManager();
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(1, m->IsNetwork());
+  EXPECT_NE(nullptr, m->GetNetSource()) << "the manager's network side was not installed";
+  EXPECT_EQ(1, server.Handler().CountOf(mptnet::kCmdHeader));
+  const std::vector<std::string> remote = Fetch(m);
+  for (const std::string& b : local) EXPECT_FALSE(b.empty());
+  EXPECT_TRUE(local == remote) << "the streamed sub-blocks differ from the file's";
+  EXPECT_GT(server.Handler().CountOf(mptnet::kCmdNewBlock), 0);
+  EXPECT_EQ(0, MPTClose());
+  EXPECT_EQ(0, MPTDllBeforeUnload());
+  EXPECT_EQ(1u, server.Handler().Disconnected().size());
+}
+
+TEST_F(PluginServerOpenTest, ServerNameWithoutAnInterfaceFailsAndAsksNoServer) {
+  CMptServer& server = servers.Start();
+  int types = 0;
+  EXPECT_NE(0, MPTOpen(("sample.mpt@" + server.HostPort()).c_str(), 64, nullptr, &types));
+  EXPECT_EQ(nullptr, g_pMPTRender->GetManager());
+  EXPECT_EQ(0, server.Handler().CountOf(mptnet::kCmdHeader));
+}
+
 }  // namespace

@@ -86,7 +86,13 @@ TEST(BlockPoolThreads, FillsLookupsAndAgingRunTogether) {
   aging.join();
   EXPECT_GT(checked.load(), 0);
   EXPECT_EQ(bad.load(), 0);
-  EXPECT_GT(pool.GetLevelLimit(), -1);
+  // Shortage may have lowered the level limit, never outside the pool's
+  // levels; once no block is used any more, updates bring it back to the
+  // full depth.
+  EXPECT_GE(pool.GetLevelLimit(), 0);
+  EXPECT_LE(pool.GetLevelLimit(), 3);
+  for (int frame = 1000000; frame < 1000010; ++frame) pool.Update(frame);
+  EXPECT_EQ(pool.GetLevelLimit(), 3);
 }
 
 }  // namespace

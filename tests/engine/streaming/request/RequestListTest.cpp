@@ -107,10 +107,10 @@ TEST_F(RequestListTest, AScoreOfZeroOrLessIsNeverChosen) {
   m_list.AddBox(1, 1, 5, 0, 5, 2);  // 10 + 10 - 20 = 0
   m_list.AddBox(2, 1, 6, 0, 5, 1);  // 10 + 5 - 24 < 0
   EXPECT_EQ(m_list.GetMaxImportant(5), -1);
-  // Without a manager to give L the scores drop by L.
+  // Without a manager to give L the scores drop by L (the process's link,
+  // m_manager, is not asked).
   CRequestList lonely;
   lonely.Init(10, 10, nullptr);
-  SetBlockManagerLink(nullptr);
   lonely.AddBox(1, 1, 1, 0, 5, 1);  // 0 + 5 - 4 = 1
   EXPECT_GE(lonely.GetMaxImportant(5), 0);
   lonely.RemoveList();
@@ -206,14 +206,13 @@ TEST_F(RequestListDiskTest, CandidatesComeFromTheDiskCacheBeforeAnyFetch) {
   list.Init(8, 16, &m_manager);
   list.AddBox(3, 2, 4, 6, 5, 4);
   EXPECT_EQ(m_memory.GetBlockIndexBox(3, 2, 4, 6, 0), -1);
-  EXPECT_GE(list.GetMaxImportant(5), 0);
+  EXPECT_GE(list.GetMaxImportant(5, cache.get()), 0);
   ExpectInMemory(3, 2, 4);
-  // The decoded-block cache's own list has no manager and asks no cache.
+  // Without a cache handed in, none is asked (the decoded-block cache's own
+  // list, or a manager with no disk cache open).
   ResetMemory();
-  CRequestList own;
-  own.Init(8, 10, nullptr);
-  own.AddBox(3, 2, 4, 6, 5, 4);
-  own.GetMaxImportant(5);
+  list.AddBox(3, 2, 4, 6, 5, 4);
+  EXPECT_GE(list.GetMaxImportant(5), 0);
   EXPECT_EQ(m_memory.GetBlockIndexBox(3, 2, 4, 6, 0), -1);
 }
 
