@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/host/net/IDQNet.h"
+#include "platform/net/IDQNet.h"
 
 class CTransferDeadline {
  public:
