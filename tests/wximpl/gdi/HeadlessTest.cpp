@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <wx/font.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
+#include "wximpl/dialogs/MessageBox.h"
 #include "wximpl/gdi/DC.h"
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/util/LayerInit.h"
@@ -24,6 +27,18 @@ TEST(Headless, FontsWorkWithoutADisplay) {
   const CSize extent = CDC().GetTextExtent("text");
   EXPECT_EQ(extent.cx, 0);
   EXPECT_EQ(extent.cy, 0);
+  // Message boxes answer by themselves, each with one line on standard error.
+  const struct {
+    UINT style;
+    int result;
+  } boxes[] = {{MB_YESNO, IDNO}, {MB_OK, IDOK}, {0, IDOK}};
+  for (const auto& box : boxes) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBox(nullptr, "Save?", "Question", box.style), box.result);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("Save?"), std::string::npos) << err;
+  }
   WxImplUninitialize();
   EXPECT_EQ(FontCacheCount(), 0);
 }
