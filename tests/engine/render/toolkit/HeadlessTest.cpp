@@ -1,5 +1,6 @@
-// The layer without a display: the toolkit's base library starts, fonts are
-// still made and compared, and nothing aborts.
+// The plug-in's toolkit use without a display: the toolkit's base library
+// starts, fonts are still made and compared, no bitmap surface is made,
+// message boxes answer by themselves, and nothing aborts.
 #include <gtest/gtest.h>
 #include <wx/font.h>
 
@@ -7,6 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/models/bitmap/LomixBitmap.h"
+#include "engine/render/toolkit/SysBitmap.h"
+#include "engine/render/toolkit/SysText.h"
 #include "wximpl/dialogs/MessageBox.h"
 #include "wximpl/gdi/DC.h"
 #include "wximpl/gdi/FontCache.h"
@@ -27,6 +31,16 @@ TEST(Headless, FontsWorkWithoutADisplay) {
   const CSize extent = CDC().GetTextExtent("text");
   EXPECT_EQ(extent.cx, 0);
   EXPECT_EQ(extent.cy, 0);
+  CLomixBitmap bitmap(32, 16, 24);
+  EXPECT_EQ(SysCreateDIB(&bitmap), 0);
+  EXPECT_EQ(bitmap.CreateSurface(), 0);
+  int width = -1;
+  int height = -1;
+  char text[] = "label";
+  EXPECT_EQ(SysLomixGetTextSize(nullptr, text, 5, 0, &width, &height), 1);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+  EXPECT_EQ(SysLomixTextOut(&bitmap, 0, 0, text, 5), 1);
   // Message boxes answer by themselves, each with one line on standard error.
   const struct {
     UINT style;
