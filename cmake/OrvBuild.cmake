@@ -54,12 +54,13 @@ function(orv_add_library name)
   endif()
 endfunction()
 
-# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN])
+# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN] [TOOLKIT])
 # One GoogleTest executable; every test case becomes its own ctest test, run in
 # its own process. LABELS name the subsystem; TSAN also runs the suite in the
-# ThreadSanitizer build.
+# ThreadSanitizer build. TOOLKIT marks suites that start the GUI toolkit: the
+# leak checker then ignores what the toolkit's own libraries keep.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(labels ${A_LABELS})
@@ -80,6 +81,13 @@ function(orv_add_test name)
     "if(DEFINED ${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
     "endif()\n")
+  if(A_TOOLKIT)
+    set(supp ${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp)
+    file(APPEND ${label_file}
+      "if(DEFINED ${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"LSAN_OPTIONS=suppressions=${supp}\")\n"
+      "endif()\n")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 

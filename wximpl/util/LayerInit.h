@@ -1,11 +1,19 @@
-// Start and end of the platform layer inside the host process: the
-// toolkit's base library is initialised when the plug-in is loaded and
-// released when it is unloaded. Kept apart so that the rest of the layer
-// does not depend on the toolkit.
+// Start and end of the platform layer inside the host process. At plug-in
+// load the GUI toolkit is started with the application object that its
+// factory makes (the engine installs one; without it a plain application
+// object serves). Without a display the toolkit's base library alone is
+// started: fonts still work, drawing surfaces and dialogs do not.
+//
+// Starts are counted; only the last WxImplUninitialize shuts down, and it
+// does so once: it runs the application object's exit hook, empties the
+// font cache while the toolkit still lives, then uninitialises the toolkit.
+// Threads: the browser's thread only.
 #pragma once
 
-// Initialises the toolkit's base library (no application object, no
-// arguments); true on success. Called first by the plug-in's load entry.
+// Starts the toolkit (GUI when a display answers, else its base library);
+// 1 on success. Called first by the plug-in's load entry.
 int WxImplInitialize();
-// Releases it; called at unload.
+// Ends what WxImplInitialize started; called at unload. Extra calls do nothing.
 void WxImplUninitialize();
+// Whether the GUI part of the toolkit is up (false when headless or stopped).
+bool WxImplHasGui();

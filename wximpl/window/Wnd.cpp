@@ -2,6 +2,7 @@
 
 #include "platform/carbon/CarbonState.h"
 #include "platform/npapi/npapi.h"
+#include "wximpl/dialogs/MessageBox.h"
 #include "wximpl/util/Win32Util.h"
 
 CWnd* CWnd::s_pcapture = nullptr;
@@ -26,6 +27,10 @@ bool PluginAreaOnScreen(const NPWindow* widget, CRect* rect) {
 }
 
 }  // namespace
+
+int CWnd::MessageBox(const char* text, const char* caption, UINT style) {
+  return ::MessageBox(m_hWnd, text, caption, style);
+}
 
 CWnd::~CWnd() {
   // A destroyed window must not stay reachable through a process-wide slot.

@@ -100,6 +100,9 @@ class CWnd {
   void* Detach() { return nullptr; }
   HWND GetSafeHwnd() const { return m_hWnd; }
 
+  // The layer's message box with this window's handle as owner.
+  int MessageBox(const char* text, const char* caption = nullptr, UINT style = 0);
+
   // ---- Registration ----
   static CWnd* __set_main_ref_wnd(CWnd* wnd);
   // The browser's window record, an NPWindow that the plug-in instance keeps.

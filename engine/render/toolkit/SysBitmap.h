@@ -1,0 +1,41 @@
+// The engine's bitmap surfaces over the GUI toolkit: a CLomixBitmap gets a
+// toolkit bitmap selected into a toolkit memory drawing context, pixels
+// move between its own buffer and that surface, and rectangles are filled
+// and blocks copied on the surface.
+//
+// Colours are the callers' 0x00BBGGRR values (red in the low byte, as
+// RGB() builds them); 24-bit own pixels are blue, green, red bytes. A
+// colour a caller builds as red shows red and reads back as written.
+// Without the toolkit's GUI no surface can be made: SysCreateDIB gives 0
+// and the functions that need a surface do nothing.
+// Threads: the browser's thread only.
+#pragma once
+
+class CLomixBitmap;
+
+// Makes the surface and the own buffer (pitch: the smallest multiple of 4
+// that holds a row); 1, or 0 for a width or height <= 0, a buffer above
+// 2^31 bytes, or no surface.
+int SysCreateDIB(CLomixBitmap* bitmap);
+// Frees the surface, the context and the own buffer. Safe on a bitmap
+// without a surface.
+void SysDeleteDIB(CLomixBitmap* bitmap);
+// Makes a new surface from the own buffer (8, 16 or 24 bits).
+void SysLomixBmpUpload(CLomixBitmap* bitmap);
+// Copies the surface's pixels into the own buffer (16 or 24 bits).
+void SysLomixBmpDownload(CLomixBitmap* bitmap);
+// Fills a rectangle with a solid brush of the colour (the current pen draws
+// its outline); afterwards the context has no pen and no brush. 1.
+int SysLomixFillRect(CLomixBitmap* bitmap, int x, int y, int width, int height,
+                     unsigned long colour);
+// The colour of a surface pixel (0 without a surface).
+unsigned long SysLomixGetPixel(CLomixBitmap* bitmap, int x, int y);
+// Copies a block from src's surface to dst's; rop is ignored. 1 on success.
+int SysLomixBitBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
+                   unsigned long height, CLomixBitmap* src, unsigned long srcX,
+                   unsigned long srcY, unsigned long rop);
+// Does nothing; 1.
+int SysLomixStretchBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
+                       unsigned long height, CLomixBitmap* src, unsigned long srcX,
+                       unsigned long srcY, unsigned long srcWidth, unsigned long srcHeight,
+                       unsigned long rop);
