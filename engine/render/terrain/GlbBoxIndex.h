@@ -1,0 +1,66 @@
+// CGlbBoxIndex: the drawn boxes of the frame by level and full (column, row),
+// the index the neighbour search looks neighbours up in. The earth model
+// enters every drawn box once per frame and clears the levels it used in the
+// previous frame. Columns and rows are kept whole, so two boxes of one level
+// however far apart never share an entry; entering a box at a taken place
+// replaces the box there.
+//
+// The index also keeps, per box, whether the snap pass of the frame has
+// stitched it (GlbConnectTheBox.h).
+//
+// Each level is an open-addressing table (linear probing, power-of-two size)
+// that grows with its box count and keeps its size across clears.
+//
+// Threads: rendering thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GlbBox;
+
+constexpr int kGlbLevels = 32;
+
+class CGlbBoxIndex {
+ public:
+  CGlbBoxIndex() = default;
+
+  // Enters box at its level, column and row. Boxes outside levels 0 to 31 are
+  // not entered. Returns false for those.
+  bool Insert(GlbBox* box);
+  // The box at (level, column, row), null when none.
+  GlbBox* Find(int level, int column, int row) const;
+  // Boxes entered at a level since its last clear.
+  int Count(int level) const;
+  void ClearLevel(int level);
+  void Clear();
+
+  // Marks box as stitched in the snap pass of the current frame; false when
+  // it was marked already (a box not in the index is never marked). Entering or clearing boxes
+  // starts a new frame, with no box marked.
+  bool MarkSnapped(const GlbBox* box) const;
+  // Starts a new frame without changing the boxes, for callers that stitch
+  // the same boxes again.
+  void NewFrame() { ++m_Serial; }
+
+ private:
+  struct tSlot {
+    uint64_t key;
+    GlbBox* box;
+    mutable uint32_t snapped;  // m_Serial when marked in the snap pass
+  };
+  struct tLevel {
+    std::vector<tSlot> slots;  // empty slots have a null box
+    int count = 0;
+  };
+  static uint64_t Key(int column, int row);
+  static size_t Hash(uint64_t key, size_t mask);
+  static void Grow(tLevel& level);
+  static void Place(tLevel& level, uint64_t key, GlbBox* box);
+
+  const tSlot* FindSlot(int level, int column, int row) const;
+
+  tLevel m_Levels[kGlbLevels];
+  uint32_t m_Serial = 1;  // advanced by every change of the index
+};
