@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string root = pattern;
   const std::string package = root + "/p.xpc", inside = root + "/out/in";
   if (FILE* f = std::fopen(package.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
+    if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
   wxCreateFilePath(inside.c_str());
