@@ -139,6 +139,58 @@ TEST(GraphicsCamera, ExplicitMatrixSetsTheAxes) {
   EXPECT_EQ(gm.m_UseExplicitMatrix, 0);
 }
 
+// On the globe the view looks north at heading 0, turns west with a positive
+// yaw and up with a positive pitch, in the local frame of the objects' points
+// (LatLongToMeters, depth negated unless left-handed): a point built along
+// that direction lands at the centre.
+TEST(GraphicsCamera, GlobeViewFollowsTheLocalFrame) {
+  const _MPTVIEWPOINT views[] = {{0, 1000, 0, 0, 0, 0},        {30, 1000, 40, 0, 90, 10},
+                                 {-100, 5e4, -35, -30, 45, 0}, {170, 300, 70, 20, -120, -15},
+                                 {-179, 2e5, -80, -60, 200, 5}};
+  for (int leftHanded : {0, 1})
+    for (const _MPTVIEWPOINT& vp : views) {
+      SCOPED_TRACE(testing::Message() << vp.x << " " << vp.y << " left " << leftHanded);
+      CNullGraphicsManager gm;
+      gm.m_PolygonalEngine = gm.m_LatLongEngine = 1;
+      gm.m_LeftHanded = leftHanded;
+      gm.SetView(800, 600, 1.0);
+      gm.MoveInWorld(&vp, nullptr);
+      auto world = [&](double lon, double h, double lat, double* o) {
+        o[0] = lon;
+        o[1] = h;
+        o[2] = lat;
+        gm.LatLongToMeters(o);
+        if (!leftHanded) o[2] = -o[2];
+      };
+      double c[3], n[3], e[3], u[3];
+      world(vp.x, vp.height, vp.y, c);
+      world(vp.x, vp.height, vp.y + 1e-5, n);
+      world(vp.x + 1e-5, vp.height, vp.y, e);
+      world(vp.x, vp.height + 1, vp.y, u);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], gm.m_CamPos[k], 1e-6);
+      double N[3], E[3], U[3], ln = 0, le = 0, lu = 0;
+      for (int k = 0; k < 3; ++k) {
+        N[k] = n[k] - c[k];
+        E[k] = e[k] - c[k];
+        U[k] = u[k] - c[k];
+        ln += N[k] * N[k];
+        le += E[k] * E[k];
+        lu += U[k] * U[k];
+      }
+      const double p = vp.pitch * kDeg, y = vp.yaw * kDeg, D = 700;
+      double ahead[3];
+      for (int k = 0; k < 3; ++k)
+        ahead[k] = c[k] + D * (std::cos(p) * (std::cos(y) * N[k] / std::sqrt(ln) -
+                                              std::sin(y) * E[k] / std::sqrt(le)) +
+                               std::sin(p) * U[k] / std::sqrt(lu));
+      double sx, sy, depth, scale;
+      gm.TransformVertex(ahead[0], ahead[1], ahead[2], &sx, &sy, &depth, &scale);
+      EXPECT_NEAR(depth, D, 1e-3);
+      EXPECT_NEAR(sx, 400, 0.05);
+      EXPECT_NEAR(sy, 300, 0.05);
+    }
+}
+
 TEST(GraphicsCamera, SameViewpointTwiceIsNoticed) {
   CNullGraphicsManager gm;
   const _MPTVIEWPOINT a = {1, 2, 3, 4, 5, 6}, b = {1, 2, 3, 4, 5, 7};
