@@ -123,6 +123,28 @@ TEST_F(GraphicsTiles, PlacementEdgeCases) {
   EXPECT_EQ(gm.IsTileVisible(nullptr), 1);
 }
 
+// Globe tiles are built in the camera's world: the tile under a camera
+// looking down is seen, the one on the far side of the earth is not.
+TEST_F(GraphicsTiles, GlobeTileUnderTheCameraIsSeen) {
+  for (int leftHanded : {0, 1}) {
+    SCOPED_TRACE(leftHanded);
+    Globe();
+    gm.m_LeftHanded = leftHanded;
+    tTile* below = AddAt(25.3, 47.2);
+    tTile* opposite = AddAt(25.3 - 180, -47.2);
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(opposite, nullptr);
+    ASSERT_GE(below->depth, 5);
+    gm.SetView(800, 600, 1.0);
+    const _MPTVIEWPOINT vp = {25.3, 1e6, 47.2, -90, 0, 0};
+    gm.MoveInWorld(&vp, nullptr);
+    gm.MoveFrustum();
+    gm.CheckTileVisible(nullptr, 2);
+    EXPECT_EQ(below->visible, 2);  // partly: its box is taller than the view is deep
+    EXPECT_EQ(opposite->visible, 0);
+  }
+}
+
 TEST_F(GraphicsTiles, LeafKeepsAHundredObjectsThenSplits) {
   Flat();
   tTile* leaf = nullptr;
