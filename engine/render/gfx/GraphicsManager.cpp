@@ -12,6 +12,11 @@
 
 CGraphicsManager* g_pGraphicsManager = nullptr;
 
+void ResetGraphicsManagerGlobals() {
+  g_pGraphicsManager = nullptr;
+  BASEX1 = BASEY1 = BASEX2 = BASEY2 = NGRID = 0;
+}
+
 CGraphicsManager::CGraphicsManager(int engineKind) : m_EngineKind(engineKind) {
   m_Rot[0][0] = m_Rot[1][1] = m_Rot[2][2] = m_Rot[3][3] = 1;
   SetLightPosition(0, 1, -1);

@@ -335,6 +335,10 @@ class CGraphicsManager {
 // The one instance.
 extern CGraphicsManager* g_pGraphicsManager;
 
+// For tests: forgets the instance (without deleting it) and clears the tile
+// grid globals.
+void ResetGraphicsManagerGlobals();
+
 // A null manager gives 0; otherwise Release, and when that returns 0 the
 // manager is deleted. Returns what Release returned.
 int DeleteGraphicsManager(CGraphicsManager* manager);

@@ -72,7 +72,12 @@ TEST(GraphicsState, ExposureThresholds) {
 
 TEST(GraphicsState, DeleteGraphicsManager) {
   EXPECT_EQ(DeleteGraphicsManager(nullptr), 0);
-  EXPECT_EQ(DeleteGraphicsManager(new CNullGraphicsManager), 0);
+  g_pGraphicsManager = new CNullGraphicsManager;
+  g_pGraphicsManager->InitTiles(0, 100, 0, 100, 0, 0);
+  EXPECT_EQ(DeleteGraphicsManager(g_pGraphicsManager), 0);
+  ResetGraphicsManagerGlobals();
+  EXPECT_EQ(g_pGraphicsManager, nullptr);
+  EXPECT_EQ(NGRID, 0);
 }
 
 TEST(GraphicsState, HeightCallBackWithoutCallbackIsMinus11) {
