@@ -1,0 +1,240 @@
+// The graphics manager's camera: lat-long <-> earth-centred metres, camera
+// movement, projection of world points, fog by altitude, the voxel lat-long
+// scale and the screen-to-world query.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/api/math/LatStretchFactors.h"
+#include "engine/api/math/MatRot.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/math/Mat.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegToRad = kPi / 180.0;
+constexpr double kMetresPerDegree = 111319.49079327358;
+// Below this, d x cos(latitude) is a pole (or the origin): longitude 0.
+constexpr double kPoleEpsilon = 1e-15;
+
+double Clamp1(double v) { return v < -1 ? -1 : (v > 1 ? 1 : v); }
+
+}  // namespace
+
+int CGraphicsManager::LatLongToMeters(double* point) const {
+  const double lon = -point[0] * kDegToRad;
+  const double lat = point[2] * kDegToRad;
+  const double r = kEarthRadius + point[1];
+  point[0] = std::cos(lat) * r * std::sin(lon);
+  point[1] = std::sin(lat) * r;
+  point[2] = std::cos(lat) * r * std::cos(lon);
+  if (m_LeftHanded) point[2] = -point[2];
+  return m_LeftHanded;
+}
+
+// At a pole or the origin d x cos(latitude) vanishes: the longitude is 0
+// there instead of the NaN the division would give. d x cos(latitude) is
+// taken as the length of (x, z), which it equals, so that it keeps its
+// precision near the poles.
+void CGraphicsManager::MetersToLatLong(double* point) const {
+  const double x = point[0], y = point[1];
+  const double z = m_LeftHanded ? -point[2] : point[2];
+  const double d = std::sqrt(x * x + y * y + z * z);
+  const double lat = d > 0 ? std::asin(Clamp1(y / d)) : 0;
+  const double across = std::hypot(x, z);
+  double lon = 0;
+  if (across > kPoleEpsilon) {
+    double a = std::asin(Clamp1(x / across));
+    if (z < 0) a = kPi - a;
+    lon = a * -180.0 / kPi;
+  }
+  point[0] = lon;
+  point[1] = d - kEarthRadius;
+  point[2] = lat / kDegToRad;
+}
+
+// The fourth viewpoint value turns the view about the x axis and the fifth
+// about the vertical, on a globe after turning the camera to the horizon.
+void CGraphicsManager::RotationFromViewpoint(const _MPTVIEWPOINT& vp) {
+  std::memset(m_Rot, 0, sizeof(m_Rot));
+  m_Rot[0][0] = m_Rot[1][1] = m_Rot[2][2] = m_Rot[3][3] = 1;
+  const double roll = vp.roll * kDegToRad;
+  for (int r = 0; r < 3; ++r) {
+    double* row = m_Rot[r];
+    if (IsGlobe()) {
+      MatRot(row[0], row[1], roll);
+      MatRot(row[1], row[2], (vp.pitch + 90) * kDegToRad);
+      MatRot(row[0], row[1], vp.yaw * kDegToRad);
+      MatRot(row[1], row[2], -vp.y * kDegToRad);
+      MatRot(row[2], row[0], (vp.x + 180) * kDegToRad);
+    } else {
+      MatRot(row[0], row[1], roll);
+      MatRot(row[1], row[2], -vp.pitch * kDegToRad);
+      MatRot(row[2], row[0], -vp.yaw * kDegToRad);
+    }
+  }
+  if (IsGlobe())
+    for (int c = 0; c < 3; ++c) m_Rot[2][c] = -m_Rot[2][c];
+}
+
+void CGraphicsManager::RotationFromMatrix(const double* m) {
+  std::memcpy(m_ExplicitMatrix, m, sizeof(m_ExplicitMatrix));
+  m_UseExplicitMatrix = 1;
+  std::memset(m_Rot, 0, sizeof(m_Rot));
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m_Rot[r][c] = m[3 * r + c];
+  m_Rot[3][3] = 1;
+  if (!IsGlobe()) return;
+  for (int r = 0; r < 2; ++r) std::swap(m_Rot[r][1], m_Rot[r][2]);
+  const double row2[3] = {m_Rot[2][0], m_Rot[2][2], m_Rot[2][1]};
+  for (int c = 0; c < 3; ++c) m_Rot[2][c] = -row2[c];
+}
+
+void CGraphicsManager::PositionFromViewpoint(const _MPTVIEWPOINT& vp) {
+  if (IsGlobe()) {
+    const double lon = (vp.x + 180) * kDegToRad;
+    const double lat = -vp.y * kDegToRad;
+    const double r = kEarthRadius + vp.height;
+    m_CamPos[0] = std::cos(lat) * r * std::sin(lon);
+    m_CamPos[1] = -r * std::sin(lat);
+    m_CamPos[2] = std::cos(lat) * r * std::cos(lon);
+    return;
+  }
+  m_CamPos[0] = vp.x;
+  m_CamPos[1] = vp.height;
+  m_CamPos[2] = m_LeftHanded ? vp.y : -vp.y;
+}
+
+int CGraphicsManager::MoveInWorld(const _MPTVIEWPOINT* viewpoint, const double* matrix3x3) {
+  m_SameViewpoint = std::memcmp(viewpoint, &m_LastViewpoint, sizeof(_MPTVIEWPOINT)) == 0;
+  m_LastViewpoint = *viewpoint;
+  if (matrix3x3) {
+    RotationFromMatrix(matrix3x3);
+  } else {
+    m_UseExplicitMatrix = 0;
+    RotationFromViewpoint(*viewpoint);
+  }
+  PositionFromViewpoint(*viewpoint);
+  UpdateFog();
+  return 0;
+}
+
+int CGraphicsManager::TransformVertex(double x, double y, double z, double* sx, double* sy,
+                                      double* depth, double* scale) {
+  const double d[3] = {x - m_CamPos[0], y - m_CamPos[1], z - m_CamPos[2]};
+  const double* right = m_Rot[0];
+  const double* up = m_Rot[1];
+  const double* forward = m_Rot[2];
+  const double cx = right[0] * d[0] + right[1] * d[1] + right[2] * d[2];
+  const double cy = -(up[0] * d[0] + up[1] * d[1] + up[2] * d[2]);
+  const double cz = forward[0] * d[0] + forward[1] * d[1] + forward[2] * d[2];
+  *depth = cz;
+  if (cz <= 0) {
+    *sx = cx;
+    *sy = cy;
+    return 0;
+  }
+  const double width = m_ProjectionWidth > 0 ? m_ProjectionWidth : m_ViewportWidth;
+  const double s = width * (1 / m_Field) / cz;
+  *sx = m_ViewportWidth / 2 + m_ViewportX + s * cx;
+  *sy = m_ViewportHeight / 2 + m_ViewportY + s * cy;
+  if (scale) *scale = s;
+  return 0;
+}
+
+double CGraphicsManager::GetZBufferVal(double d) {
+  return (d - m_NearPlane) * m_FarPlane / (d * (m_FarPlane - m_NearPlane));
+}
+
+// Globe fog follows the altitude. A base fog start of 0 or below (unset in
+// the scene parameters) would make the end E / S x start infinite, NaN or
+// negative: then the base values are kept, as below 1024 m.
+int CGraphicsManager::UpdateFog() {
+  const double S = m_BaseFogStart, E = m_BaseFogEnd;
+  if (!IsGlobe()) {
+    m_FogStart = S;
+    m_FogEnd = E;
+    return 0;
+  }
+  const double h = m_LastViewpoint.height;
+  const double H = std::sqrt(std::fabs((h + kEarthRadius) * (h + kEarthRadius) -
+                                       kEarthRadius * kEarthRadius));
+  double start = S, end = E;
+  if (S > 0 && h >= 1e7) {
+    start = std::max(H, S);
+    end = E / S * start * 2;
+  } else if (S > 0 && h >= 10000) {
+    const double t = (h - 10000) / 9990000 * 0.5 + 0.5;
+    start = std::max((1 - t) * S + t * t * H, S);
+    const double f = h < 20000 ? 1 + (h - 10000) / 10000 : 2;
+    end = E / S * start * f;
+  } else if (S > 0 && h >= 1024) {
+    start = (S * 0.5 + 89325) / 8976 * (h - 1024) + S;
+    end = start * E / S;
+  }
+  m_FogStart = start;
+  m_FogEnd = end;
+  if (!m_pRenderDevice) return 0;
+  m_pRenderDevice->SetFogStart(start);
+  return m_pRenderDevice->SetFogEnd(end);
+}
+
+void CGraphicsManager::InitVoxelLatLong() {
+  m_VoxelScale = std::pow(2.0, std::nearbyint(std::log2(kMetresPerDegree)));
+  m_VoxelRatio = m_VoxelScale / kMetresPerDegree;
+}
+
+void CGraphicsManager::MoveInWorldVoxelLatLong(double c) {
+  double horizontal = 0, vertical = 0;
+  LatStretchFactors(c, &horizontal, &vertical);
+  for (int r = 0; r < 3; ++r) {
+    m_Rot[r][0] *= m_VoxelScale * horizontal;
+    m_Rot[r][1] *= m_VoxelRatio * vertical;
+    m_Rot[r][2] *= m_VoxelScale * vertical;
+  }
+}
+
+// The depth starts at 0: the base GetZbufferValue does not write it.
+int CGraphicsManager::ScreenTo3DFirst(int x, int y, double* point, const _MPTGEOCOORD* extent,
+                                      void** object, int* flag) {
+  if (!point) return kGfxNoPoint;
+  if (x * m_RenderStretchX > m_ViewportWidth || y > m_ViewportHeight) {
+    point[0] = point[1] = point[2] = 0;
+    if (object) *object = nullptr;
+    return 0;
+  }
+  double depth = 0;
+  int code = LockZbuffer();
+  if (code) return code;
+  if ((code = GetZbufferValue(x, y, &depth)) != 0) return code;
+  if ((code = UnLockZbuffer()) != 0) return code;
+  if (flag) *flag = depth > 29900 * m_NearPlane;
+
+  CMat rotation;
+  if (m_UseExplicitMatrix) {
+    std::memcpy(rotation.m, m_ExplicitMatrix, sizeof(rotation.m));
+    for (int i : {2, 5, 6, 7}) rotation.m[i] = -rotation.m[i];
+  } else {
+    const _MPTVIEWPOINT& vp = m_LastViewpoint;
+    rotation.RotXYZ(vp.pitch * kDegToRad, vp.yaw * kDegToRad, vp.roll * kDegToRad);
+    if (m_LatLongEngine && !m_PolygonalEngine && m_VoxelScale > 0) {
+      double horizontal = 0, vertical = 0;
+      LatStretchFactors(std::cos(vp.y * kDegToRad), &horizontal, &vertical);
+      for (int r = 0; r < 3; ++r) {
+        rotation.m[3 * r] *= horizontal / m_VoxelScale;
+        rotation.m[3 * r + 1] *= vertical / m_VoxelRatio;
+        rotation.m[3 * r + 2] *= vertical / m_VoxelScale;
+      }
+    }
+  }
+  const double d = -(m_ViewportWidth / m_Field);
+  double wx = 0, wy = 0, wz = 0;
+  rotation.Mult(x - m_ViewportWidth / 2.0, y - m_ViewportHeight / 2.0, d, wx, wy, wz);
+  const double signX = extent && extent->x2 > extent->x1 ? 1 : -1;
+  const double signZ = extent && extent->y2 > extent->y1 ? 1 : -1;
+  point[0] = m_CamPos[0] + signX * wx / d * depth;
+  point[1] = m_CamPos[1] + wy / d * depth;
+  point[2] = m_CamPos[2] + signZ * wz / d * depth;
+  return 0;
+}

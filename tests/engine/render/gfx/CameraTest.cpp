@@ -1,0 +1,214 @@
+// The camera: over a table of viewpoints on a flat map and on the globe, the
+// axes stay orthonormal, a point built straight ahead the way the objects
+// manager builds its points lands at the viewport centre, a point behind
+// gets no screen position, and a repeated viewpoint is noticed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/support/render/NullGraphicsManager.h"
+
+namespace {
+
+using orvtest::CNullGraphicsManager;
+
+constexpr double kDeg = 3.14159265358979323846 / 180;
+
+struct tView {
+  const char* name;
+  bool globe;
+  int leftHanded;
+  _MPTVIEWPOINT vp;  // x, height, y, pitch, yaw, roll
+};
+
+const tView kViews[] = {
+    {"flat level", false, 0, {100, 50, 200, 0, 0, 0}},
+    {"flat turned", false, 0, {-30, 500, 70, 20, 35, 0}},
+    {"flat rolled and turned", false, 0, {5, 5, 5, -30, -120, 40}},
+    {"flat looking down", false, 0, {10, 1000, -10, -90, 70, 15}},
+    {"flat left-handed", false, 1, {-400, 80, 900, 10, 200, -5}},
+    {"flat left-handed down", false, 1, {0, 300, 0, -90, 0, 0}},
+    {"globe down at the origin", true, 0, {0, 1000, 0, -90, 0, 0}},
+    {"globe down, turned", true, 0, {12.5, 25000, 47, -90, 33, 10}},
+    {"globe down, south-west", true, 1, {-120, 3e6, -60, -90, -80, -20}},
+    {"globe down, date line", true, 0, {180, 500, 5, -90, 0, 0}},
+    {"globe oblique", true, 1, {40, 2000, 10, -30, 60, 5}},
+};
+
+void Place(CNullGraphicsManager& gm, const tView& v) {
+  gm.m_PolygonalEngine = 1;
+  gm.m_LatLongEngine = v.globe;
+  gm.m_LeftHanded = v.leftHanded;
+  gm.SetView(800, 600, 1.0);
+  gm.MoveInWorld(&v.vp, nullptr);
+}
+
+void ExpectOrthonormal(const CNullGraphicsManager& gm) {
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      double dot = 0;
+      for (int c = 0; c < 3; ++c) dot += gm.m_Rot[a][c] * gm.m_Rot[b][c];
+      EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-12) << "rows " << a << ", " << b;
+    }
+}
+
+// A point at distance D straight ahead, in the objects manager's form: map
+// coordinates (or longitude, height, latitude), turned into world metres.
+void AheadPoint(const CNullGraphicsManager& gm, const tView& v, double D, double* out) {
+  const _MPTVIEWPOINT& vp = v.vp;
+  if (v.globe) {  // only straight down: the point below the camera
+    out[0] = vp.x;
+    out[1] = vp.height - D;
+    out[2] = vp.y;
+    gm.LatLongToMeters(out);
+  } else {
+    const double p = vp.pitch * kDeg, y = vp.yaw * kDeg;
+    const double mapDy = std::cos(p) * std::cos(y) * (v.leftHanded ? 1 : -1);
+    out[0] = vp.x - D * std::cos(p) * std::sin(y);
+    out[1] = vp.height + D * std::sin(p);
+    out[2] = vp.y + D * mapDy;
+  }
+  if (!v.leftHanded) out[2] = -out[2];
+}
+
+TEST(GraphicsCamera, AxesAreOrthonormal) {
+  for (const tView& v : kViews) {
+    SCOPED_TRACE(v.name);
+    CNullGraphicsManager gm;
+    Place(gm, v);
+    ExpectOrthonormal(gm);
+  }
+}
+
+TEST(GraphicsCamera, PointAheadLandsAtTheViewportCentre) {
+  for (const tView& v : kViews) {
+    if (v.globe && v.vp.pitch != -90) continue;
+    SCOPED_TRACE(v.name);
+    CNullGraphicsManager gm;
+    Place(gm, v);
+    const double D = v.globe ? 0.5 * v.vp.height : 250;
+    double p[3];
+    AheadPoint(gm, v, D, p);
+    double sx = 0, sy = 0, depth = 0, scale = 0;
+    gm.TransformVertex(p[0], p[1], p[2], &sx, &sy, &depth, &scale);
+    EXPECT_NEAR(depth, D, 1e-6 * D);
+    EXPECT_NEAR(sx, 400, 1e-6);
+    EXPECT_NEAR(sy, 300, 1e-6);
+    EXPECT_NEAR(scale, 800 / D, 1e-9);
+  }
+}
+
+TEST(GraphicsCamera, PointBehindHasNoScreenPosition) {
+  for (const tView& v : kViews) {
+    if (v.globe && v.vp.pitch != -90) continue;
+    SCOPED_TRACE(v.name);
+    CNullGraphicsManager gm;
+    Place(gm, v);
+    double p[3];
+    AheadPoint(gm, v, -100, p);
+    double sx = 0, sy = 0, depth = 0, scale = -7;
+    gm.TransformVertex(p[0], p[1], p[2], &sx, &sy, &depth, &scale);
+    EXPECT_LE(depth, 0);
+    EXPECT_EQ(scale, -7);
+    EXPECT_NEAR(sx, 0, 1e-6);  // the camera-space values: straight behind
+    EXPECT_NEAR(sy, 0, 1e-6);
+  }
+}
+
+// An explicit matrix gives the camera its rows; the third looks ahead.
+TEST(GraphicsCamera, ExplicitMatrixSetsTheAxes) {
+  const double c = std::cos(0.4), s = std::sin(0.4);
+  const double m[9] = {c, 0, -s, 0, 1, 0, s, 0, c};
+  CNullGraphicsManager gm;
+  gm.SetView(640, 480, 1.5);
+  const _MPTVIEWPOINT vp = {10, 20, 30, 0, 0, 0};
+  gm.MoveInWorld(&vp, m);
+  EXPECT_EQ(gm.m_UseExplicitMatrix, 1);
+  ExpectOrthonormal(gm);
+  double sx, sy, depth, scale;
+  gm.TransformVertex(10 + 50 * s, 20, -30 + 50 * c, &sx, &sy, &depth, &scale);
+  EXPECT_NEAR(depth, 50, 1e-9);
+  EXPECT_NEAR(sx, 320, 1e-9);
+  EXPECT_NEAR(sy, 240, 1e-9);
+
+  gm.m_LatLongEngine = gm.m_PolygonalEngine = 1;  // globe: columns exchanged, stays a rotation
+  gm.MoveInWorld(&vp, m);
+  ExpectOrthonormal(gm);
+  gm.MoveInWorld(&vp, nullptr);
+  EXPECT_EQ(gm.m_UseExplicitMatrix, 0);
+}
+
+// On the globe the view looks north at heading 0, turns west with a positive
+// yaw and up with a positive pitch, in the local frame of the objects' points
+// (LatLongToMeters, depth negated unless left-handed): a point built along
+// that direction lands at the centre.
+TEST(GraphicsCamera, GlobeViewFollowsTheLocalFrame) {
+  const _MPTVIEWPOINT views[] = {{0, 1000, 0, 0, 0, 0},        {30, 1000, 40, 0, 90, 10},
+                                 {-100, 5e4, -35, -30, 45, 0}, {170, 300, 70, 20, -120, -15},
+                                 {-179, 2e5, -80, -60, 200, 5}};
+  for (int leftHanded : {0, 1})
+    for (const _MPTVIEWPOINT& vp : views) {
+      SCOPED_TRACE(testing::Message() << vp.x << " " << vp.y << " left " << leftHanded);
+      CNullGraphicsManager gm;
+      gm.m_PolygonalEngine = gm.m_LatLongEngine = 1;
+      gm.m_LeftHanded = leftHanded;
+      gm.SetView(800, 600, 1.0);
+      gm.MoveInWorld(&vp, nullptr);
+      auto world = [&](double lon, double h, double lat, double* o) {
+        o[0] = lon;
+        o[1] = h;
+        o[2] = lat;
+        gm.LatLongToMeters(o);
+        if (!leftHanded) o[2] = -o[2];
+      };
+      double c[3], n[3], e[3], u[3];
+      world(vp.x, vp.height, vp.y, c);
+      world(vp.x, vp.height, vp.y + 1e-5, n);
+      world(vp.x + 1e-5, vp.height, vp.y, e);
+      world(vp.x, vp.height + 1, vp.y, u);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], gm.m_CamPos[k], 1e-6);
+      double N[3], E[3], U[3], ln = 0, le = 0, lu = 0;
+      for (int k = 0; k < 3; ++k) {
+        N[k] = n[k] - c[k];
+        E[k] = e[k] - c[k];
+        U[k] = u[k] - c[k];
+        ln += N[k] * N[k];
+        le += E[k] * E[k];
+        lu += U[k] * U[k];
+      }
+      const double p = vp.pitch * kDeg, y = vp.yaw * kDeg, D = 700;
+      double ahead[3];
+      for (int k = 0; k < 3; ++k)
+        ahead[k] = c[k] + D * (std::cos(p) * (std::cos(y) * N[k] / std::sqrt(ln) -
+                                              std::sin(y) * E[k] / std::sqrt(le)) +
+                               std::sin(p) * U[k] / std::sqrt(lu));
+      double sx, sy, depth, scale;
+      gm.TransformVertex(ahead[0], ahead[1], ahead[2], &sx, &sy, &depth, &scale);
+      EXPECT_NEAR(depth, D, 1e-3);
+      EXPECT_NEAR(sx, 400, 0.05);
+      EXPECT_NEAR(sy, 300, 0.05);
+    }
+}
+
+TEST(GraphicsCamera, SameViewpointTwiceIsNoticed) {
+  CNullGraphicsManager gm;
+  const _MPTVIEWPOINT a = {1, 2, 3, 4, 5, 6}, b = {1, 2, 3, 4, 5, 7};
+  gm.MoveInWorld(&a, nullptr);
+  EXPECT_EQ(gm.m_SameViewpoint, 0);
+  gm.MoveInWorld(&a, nullptr);
+  EXPECT_EQ(gm.m_SameViewpoint, 1);
+  gm.MoveInWorld(&b, nullptr);
+  EXPECT_EQ(gm.m_SameViewpoint, 0);
+}
+
+TEST(GraphicsCamera, ZBufferValueRunsFromNearToFar) {
+  CNullGraphicsManager gm;
+  gm.m_NearPlane = 8;
+  gm.m_FarPlane = 20000;
+  EXPECT_DOUBLE_EQ(gm.GetZBufferVal(8), 0);
+  EXPECT_DOUBLE_EQ(gm.GetZBufferVal(20000), 1);
+  EXPECT_DOUBLE_EQ(gm.GetZBufferVal(100), 92 * 20000 / (100 * 19992.0));
+}
+
+}  // namespace
