@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/render/terrain/GlbDevice.h"
+#include "engine/render/terrain/TerrainModes.h"
 
 CGraphicsManager* g_pGraphicsManager = nullptr;
 
@@ -147,4 +148,14 @@ int CGraphicsManager::IsGlbVertexDeviceChange() { return m_pGlbDevice ? m_pGlbDe
 
 void CGraphicsManager::GlbVertexDeviceReset() {
   if (m_pGlbDevice) m_pGlbDevice->m_Changed = 0;
+}
+
+void CGraphicsManager::SetVLLEngine(int flag) {
+  m_VLLEngine = flag;
+  g_bTerrainVLLEngine = flag;
+}
+
+void CGraphicsManager::SetLatLongEngine(int flag) {
+  m_LatLongEngine = flag;
+  g_bTerrainLatLong = flag;
 }

@@ -144,8 +144,10 @@ class CGraphicsManager {
   virtual void SetNotUsingTrueZBuffer(int) {}
   virtual int SetSceneFog(_MPTPARAMSTRUCT*) { return 0; }
   virtual int UpdateFog();
-  virtual void SetVLLEngine(int flag) { m_VLLEngine = flag; }
-  virtual void SetLatLongEngine(int flag) { m_LatLongEngine = flag; }
+  // Both modes are also published to the terrain's block tree, which reads
+  // them without a manager at hand.
+  virtual void SetVLLEngine(int flag);
+  virtual void SetLatLongEngine(int flag);
   virtual void SetSkyColor(uint32_t colour) { m_SkyColor = colour; }
   virtual void SetLightPosition(double x, double y, double z);
   virtual int SetLightObjectParams(void*, int, double, double, double, int) { return 0; }

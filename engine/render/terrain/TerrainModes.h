@@ -1,7 +1,7 @@
 // The graphics manager's modes that the terrain's block tree reads: the
 // lat-long (globe) mode and the very-large-landscape flag (SetVLLEngine).
-// The graphics manager sets them; until it exists they stay 0 unless a test
-// sets them.
+// CGraphicsManager::SetLatLongEngine and SetVLLEngine set them; tests of the
+// tree may set them directly.
 //
 // Thread rules: render thread only.
 #pragma once

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/terrain/TerrainModes.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
 
@@ -26,6 +27,21 @@ TEST(GraphicsState, ConstructorDefaults) {
   EXPECT_EQ(gm.m_TextureBudget, 0x100000);
   EXPECT_NEAR(gm.m_LightDir[1], 1 / std::sqrt(2.0), 1e-15);
   EXPECT_NEAR(gm.m_LightDir[2], -1 / std::sqrt(2.0), 1e-15);
+}
+
+// The block tree reads the globe and very-large-landscape modes without a
+// manager: setting them on the manager publishes them.
+TEST(GraphicsState, ModesReachTheBlockTree) {
+  ResetTerrainModes();
+  CNullGraphicsManager gm;
+  gm.SetLatLongEngine(1);
+  gm.SetVLLEngine(1);
+  EXPECT_EQ(1, g_bTerrainLatLong);
+  EXPECT_EQ(1, g_bTerrainVLLEngine);
+  gm.SetLatLongEngine(0);
+  gm.SetVLLEngine(0);
+  EXPECT_EQ(0, g_bTerrainLatLong);
+  EXPECT_EQ(0, g_bTerrainVLLEngine);
 }
 
 TEST(GraphicsState, TextureBudgetIsSetOnceAndReportedAfterTheFrame) {
