@@ -54,18 +54,40 @@ function(orv_add_library name)
   endif()
 endfunction()
 
-# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN])
+# Which tests a build registers: "all", or "threaded" (only the suites marked
+# TSAN, for the ThreadSanitizer build). A test the build does not run is still
+# defined as a target (so folders may add definitions and dependencies to it),
+# but is left out of "all" and never registered, so ctest lists only what the
+# build has built.
+set(ORV_TEST_SET "all" CACHE STRING "Tests this build registers: all, or threaded")
+set_property(CACHE ORV_TEST_SET PROPERTY STRINGS all threaded)
+if(NOT ORV_TEST_SET MATCHES "^(all|threaded)$")
+  message(FATAL_ERROR "ORV_TEST_SET must be all or threaded")
+endif()
+
+# Records an executable that the build's tests run; the target orv_tests builds
+# them all (and, through their dependencies, whatever else they need).
+function(orv_register_test_target target)
+  set_property(GLOBAL APPEND PROPERTY ORV_TEST_TARGETS ${target})
+endfunction()
+
+# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN] [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes its own ctest test, run in
-# its own process. LABELS name the subsystem; TSAN also runs the suite in the
-# ThreadSanitizer build.
+# its own process. LABELS name the subsystem; TSAN marks a threaded suite, which
+# is also run in the ThreadSanitizer build (label tsan).
 function(orv_add_test name)
   cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    return()
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  orv_register_test_target(${name})
   set(labels ${A_LABELS})
   if(A_TSAN)
     list(APPEND labels tsan)
-    set_property(GLOBAL APPEND PROPERTY ORV_TSAN_TESTS ${name})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
@@ -85,15 +107,21 @@ endfunction()
 
 # orv_add_fuzz(NAME SOURCES ... LIBS ... LABELS ...)
 # The source defines LLVMFuzzerTestOneInput. A replay executable runs every file
-# of the corpus folder beside its CMakeLists.txt through it and is a ctest test in every build; with
-# ORV_FUZZ a libFuzzer executable fuzz_NAME is built as well.
+# of the corpus folder beside its CMakeLists.txt through it and is a ctest test
+# in every build that registers all tests; with ORV_FUZZ a libFuzzer executable
+# fuzz_NAME is built as well.
 function(orv_add_fuzz name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
-  add_executable(fuzz_${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  if(ORV_TEST_SET STREQUAL "all")
+    add_executable(fuzz_${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    orv_register_test_target(fuzz_${name}_replay)
+    add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${corpus})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 300)
+  else()
+    add_executable(fuzz_${name}_replay EXCLUDE_FROM_ALL ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  endif()
   target_link_libraries(fuzz_${name}_replay PRIVATE ${A_LIBS})
-  add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${corpus})
-  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 300)
   if(ORV_FUZZ)
     add_executable(fuzz_${name} ${A_SOURCES})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
@@ -109,12 +137,22 @@ function(orv_add_bench name)
   target_link_libraries(bench_${name} PRIVATE ${A_LIBS} benchmark::benchmark bench_support)
 endfunction()
 
-# Called once at the end of the top-level file: the target that builds only
-# the suites run under ThreadSanitizer.
+# Called once at the end of the top-level file: the target orv_tests builds
+# every test the build registers and what they need, and nothing else (the
+# sanitizer builds build only this). The test names_are_readable fails when a
+# ctest name is not readable and stable: gtest's dump of a parameter's bytes,
+# or a parameterised case named by its bare index, which means the suite has no
+# name generator.
 function(orv_finish_targets)
-  get_property(tsan_tests GLOBAL PROPERTY ORV_TSAN_TESTS)
-  add_custom_target(tsan_tests)
-  if(tsan_tests)
-    add_dependencies(tsan_tests ${tsan_tests})
+  get_property(test_targets GLOBAL PROPERTY ORV_TEST_TARGETS)
+  add_custom_target(orv_tests)
+  if(test_targets)
+    add_dependencies(orv_tests ${test_targets})
+  endif()
+  if(ORV_BUILD_TESTS)
+    add_test(NAME names_are_readable
+      COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+              -P ${PROJECT_SOURCE_DIR}/cmake/CheckTestNames.cmake)
+    set_tests_properties(names_are_readable PROPERTIES LABELS build TIMEOUT 120)
   endif()
 endfunction()
