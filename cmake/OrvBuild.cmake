@@ -6,14 +6,23 @@ if(ORV_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# The sanitizer builds keep only line tables as debug information (-g1): their
+# reports name file and line, and the builds compile and link much faster.
 if(ORV_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
 elseif(ORV_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=thread)
 elseif(NOT ORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ORV_SANITIZE must be empty, address or thread")
+endif()
+
+# lld links the many test executables several times faster than the default
+# linker; without it the default linker is used.
+find_program(ORV_LLD ld.lld)
+if(ORV_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # In the fuzz build every library is instrumented for coverage, so a fuzzer
@@ -92,9 +101,13 @@ function(orv_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
+  # NO_PRETTY_VALUES: a parameterised case keeps the name its suite's name
+  # generator gives it; without, ctest would name it by the printed parameter
+  # (the bytes of a struct, different in each build).
   gtest_discover_tests(${name}
     PROPERTIES TIMEOUT ${A_TIMEOUT}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
   # gtest_discover_tests splits a list of labels into separate properties, so
   # the labels are set by a file that ctest includes after the discovered tests.
   set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
@@ -137,18 +150,54 @@ function(orv_add_bench name)
   target_link_libraries(bench_${name} PRIVATE ${A_LIBS} benchmark::benchmark bench_support)
 endfunction()
 
-# Called once at the end of the top-level file: the target orv_tests builds
-# every test the build registers and what they need, and nothing else (the
-# sanitizer builds build only this). The test names_are_readable fails when a
-# ctest name is not readable and stable: gtest's dump of a parameter's bytes,
-# or a parameterised case named by its bare index, which means the suite has no
-# name generator.
+# Every target defined in dir and the folders below it.
+function(orv_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    orv_collect_targets(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top-level file.
+# - orv_tests builds every test the build registers and what they need, and
+#   nothing else (the sanitizer builds build only this).
+# - orv_products builds everything else that "all" builds: the libraries, the
+#   tools, the benchmarks, the demo's programs; not the tests, their support
+#   libraries or the fuzz replays.
+# - The test names_are_readable fails when a ctest name is not readable and
+#   stable: gtest's dump of a parameter's bytes, or a parameterised case named
+#   by its bare index, which means the suite has no name generator.
 function(orv_finish_targets)
   get_property(test_targets GLOBAL PROPERTY ORV_TEST_TARGETS)
   add_custom_target(orv_tests)
   if(test_targets)
     add_dependencies(orv_tests ${test_targets})
   endif()
+
+  orv_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+  set(products "")
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR excluded OR target IN_LIST test_targets)
+      continue()
+    endif()
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    if(in_tests EQUAL 0)
+      continue()
+    endif()
+    list(APPEND products ${target})
+  endforeach()
+  add_custom_target(orv_products)
+  if(products)
+    add_dependencies(orv_products ${products})
+  endif()
+
   if(ORV_BUILD_TESTS)
     add_test(NAME names_are_readable
       COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}

@@ -21,6 +21,7 @@
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/mptcat/OpenFailure.h"
 
 namespace mptcat {
 
@@ -162,7 +163,7 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
   MPTSetTerrainGM(HeadlessTerrainGM());
   int types = 0;
   int rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
-  if (rc != 0) return *error = "cannot open " + o.name + ": " + CodeText(rc), 1;
+  if (rc != 0) return *error = "cannot open " + o.name + ": " + OpenFailureReason(o.name, rc), 1;
   rc = MPTInitEngine(2, 1000);
   if (rc != 0) return *error = "cannot start the terrain engine: " + CodeText(rc), 1;
 

@@ -1,7 +1,8 @@
 // mptcat and mptserve as a user runs them: the server started on a free
 // port in the background, mptcat streaming "NAME@127.0.0.1:P" through it;
 // the PNG is byte for byte the one mptcat writes from the file. A server
-// that refuses the database makes mptcat end with the open's code.
+// that refuses the database makes mptcat end with the open's code; one that
+// does not have it makes mptcat say so.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -99,14 +100,14 @@ TEST_F(NetCatTest, StreamsThroughTheServerTheSamePngAsFromTheFile) {
   }
 }
 
-TEST_F(NetCatTest, RefusedOrUnknownDatabasesEndWithTheOpensCode) {
+TEST_F(NetCatTest, RefusedOrUnknownDatabasesEndWithTheReason) {
   const struct {
     const char* serverArgs;
     const char* name;
     const char* code;
   } cases[] = {
       {"--header-error 50002", "sample.mpt", "(-27)"},
-      {"", "absent.mpt", "(-37)"},
+      {"", "absent.mpt", "does not have absent.mpt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
