@@ -7,7 +7,7 @@ if(ORV_WERROR)
 endif()
 
 # The sanitizer builds keep only line tables as debug information (-g1): their
-# reports name file and line, and the builds compile and link much faster.
+# reports name file and line, and their objects are smaller and link faster.
 if(ORV_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
@@ -18,8 +18,8 @@ elseif(NOT ORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ORV_SANITIZE must be empty, address or thread")
 endif()
 
-# lld links the many test executables several times faster than the default
-# linker; without it the default linker is used.
+# lld links the many test executables faster than the default linker;
+# without it the default linker is used.
 find_program(ORV_LLD ld.lld)
 if(ORV_LLD)
   add_link_options(-fuse-ld=lld)
