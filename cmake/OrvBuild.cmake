@@ -6,14 +6,23 @@ if(ORV_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# The sanitizer builds keep only line tables as debug information (-g1): their
+# reports name file and line, and their objects are smaller and link faster.
 if(ORV_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
 elseif(ORV_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=thread)
 elseif(NOT ORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ORV_SANITIZE must be empty, address or thread")
+endif()
+
+# lld links the many test executables faster than the default linker;
+# without it the default linker is used.
+find_program(ORV_LLD ld.lld)
+if(ORV_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # In the fuzz build every library is instrumented for coverage, so a fuzzer
@@ -54,26 +63,53 @@ function(orv_add_library name)
   endif()
 endfunction()
 
-# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN] [TOOLKIT])
+# Which tests a build registers: "all", or "threaded" (only the suites marked
+# TSAN, for the ThreadSanitizer build). A test the build does not run is still
+# defined as a target (so folders may add definitions and dependencies to it),
+# but is left out of "all" and never registered, so ctest lists only what the
+# build has built.
+set(ORV_TEST_SET "all" CACHE STRING "Tests this build registers: all, or threaded")
+set_property(CACHE ORV_TEST_SET PROPERTY STRINGS all threaded)
+if(NOT ORV_TEST_SET MATCHES "^(all|threaded)$")
+  message(FATAL_ERROR "ORV_TEST_SET must be all or threaded")
+endif()
+
+# Records an executable that the build's tests run; the target orv_tests builds
+# them all (and, through their dependencies, whatever else they need).
+function(orv_register_test_target target)
+  set_property(GLOBAL APPEND PROPERTY ORV_TEST_TARGETS ${target})
+endfunction()
+
+# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN] [TOOLKIT] [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes its own ctest test, run in
-# its own process. LABELS name the subsystem; TSAN also runs the suite in the
-# ThreadSanitizer build. TOOLKIT marks suites that start the GUI toolkit: the
-# leak checker then ignores what the toolkit's own libraries keep.
+# its own process. LABELS name the subsystem; TSAN marks a threaded suite, which
+# is also run in the ThreadSanitizer build (label tsan). TOOLKIT marks suites
+# that start the GUI toolkit: the leak checker then ignores what the toolkit's
+# own libraries keep.
 function(orv_add_test name)
   cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    return()
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  orv_register_test_target(${name})
   set(labels ${A_LABELS})
   if(A_TSAN)
     list(APPEND labels tsan)
-    set_property(GLOBAL APPEND PROPERTY ORV_TSAN_TESTS ${name})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
+  # NO_PRETTY_VALUES: a parameterised case keeps the name its suite's name
+  # generator gives it; without, ctest would name it by the printed parameter
+  # (the bytes of a struct, different in each build).
   gtest_discover_tests(${name}
     PROPERTIES TIMEOUT ${A_TIMEOUT}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
   # gtest_discover_tests splits a list of labels into separate properties, so
   # the labels are set by a file that ctest includes after the discovered tests.
   set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
@@ -93,15 +129,21 @@ endfunction()
 
 # orv_add_fuzz(NAME SOURCES ... LIBS ... LABELS ...)
 # The source defines LLVMFuzzerTestOneInput. A replay executable runs every file
-# of the corpus folder beside its CMakeLists.txt through it and is a ctest test in every build; with
-# ORV_FUZZ a libFuzzer executable fuzz_NAME is built as well.
+# of the corpus folder beside its CMakeLists.txt through it and is a ctest test
+# in every build that registers all tests; with ORV_FUZZ a libFuzzer executable
+# fuzz_NAME is built as well.
 function(orv_add_fuzz name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
-  add_executable(fuzz_${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  if(ORV_TEST_SET STREQUAL "all")
+    add_executable(fuzz_${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    orv_register_test_target(fuzz_${name}_replay)
+    add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${corpus})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 300)
+  else()
+    add_executable(fuzz_${name}_replay EXCLUDE_FROM_ALL ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  endif()
   target_link_libraries(fuzz_${name}_replay PRIVATE ${A_LIBS})
-  add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${corpus})
-  set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 300)
   if(ORV_FUZZ)
     add_executable(fuzz_${name} ${A_SOURCES})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
@@ -117,12 +159,58 @@ function(orv_add_bench name)
   target_link_libraries(bench_${name} PRIVATE ${A_LIBS} benchmark::benchmark bench_support)
 endfunction()
 
-# Called once at the end of the top-level file: the target that builds only
-# the suites run under ThreadSanitizer.
+# Every target defined in dir and the folders below it.
+function(orv_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    orv_collect_targets(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top-level file.
+# - orv_tests builds every test the build registers and what they need, and
+#   nothing else (the sanitizer builds build only this).
+# - orv_products builds everything else that "all" builds: the libraries, the
+#   tools, the benchmarks, the demo's programs; not the tests, their support
+#   libraries or the fuzz replays.
+# - The test names_are_readable fails when a ctest name is not readable and
+#   stable: gtest's dump of a parameter's bytes, or a parameterised case named
+#   by its bare index, which means the suite has no name generator.
 function(orv_finish_targets)
-  get_property(tsan_tests GLOBAL PROPERTY ORV_TSAN_TESTS)
-  add_custom_target(tsan_tests)
-  if(tsan_tests)
-    add_dependencies(tsan_tests ${tsan_tests})
+  get_property(test_targets GLOBAL PROPERTY ORV_TEST_TARGETS)
+  add_custom_target(orv_tests)
+  if(test_targets)
+    add_dependencies(orv_tests ${test_targets})
+  endif()
+
+  orv_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+  set(products "")
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR excluded OR target IN_LIST test_targets)
+      continue()
+    endif()
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    if(in_tests EQUAL 0)
+      continue()
+    endif()
+    list(APPEND products ${target})
+  endforeach()
+  add_custom_target(orv_products)
+  if(products)
+    add_dependencies(orv_products ${products})
+  endif()
+
+  if(ORV_BUILD_TESTS)
+    add_test(NAME names_are_readable
+      COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+              -P ${PROJECT_SOURCE_DIR}/cmake/CheckTestNames.cmake)
+    set_tests_properties(names_are_readable PROPERTIES LABELS build TIMEOUT 120)
   endif()
 endfunction()

@@ -1,12 +1,17 @@
 #include "wximpl/file/Folders.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 #include "tests/support/TempHome.h"
@@ -244,15 +249,62 @@ TEST_F(FoldersTest, RecursiveDeleteEmptiesOrRemovesAndNeverFollowsLinks) {
   EXPECT_EQ(WxDeleteDirectoryWithFiles(dir.file("outside/keep").c_str(), 0), 0);  // a file
 }
 
+// The limit of open files under which only `spare` descriptors are free:
+// every number below it but `spare` is taken (the process may hold
+// descriptors with gaps between them, inherited from whatever started it).
+rlim_t LimitLeavingFree(int spare) {
+  std::vector<int> listed;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+    listed.push_back(std::atoi(e.path().filename().c_str()));
+  std::set<int> open;
+  for (const int fd : listed)
+    if (::fcntl(fd, F_GETFD) != -1) open.insert(fd);  // not the listing's own
+  int limit = 0;
+  for (int free = 0; free < spare; ++limit)
+    if (open.count(limit) == 0) ++free;
+  return rlim_t(limit);
+}
+
+// Lowers the process's limit of open files for its lifetime (the test runs in
+// its own process; the limit is put back all the same).
+class FileLimit {
+ public:
+  explicit FileLimit(rlim_t limit) {
+    ok_ = ::getrlimit(RLIMIT_NOFILE, &saved_) == 0;
+    struct rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ok_ = ok_ && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~FileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  bool ok() const { return ok_; }
+
+ private:
+  struct rlimit saved_ {};
+  bool ok_ = false;
+};
+
+// A folder that cannot be opened stops the delete with a failure and what is
+// left stays. The limit of open files makes the opening of deep folders fail,
+// which no privilege overrides, so the test runs as the superuser too.
 TEST_F(FoldersTest, RecursiveDeleteReportsAFailure) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
-  std::string top = dir.file("top");
-  ASSERT_EQ(wxCreateFilePath((top + "/locked").c_str()), 1);
-  ASSERT_TRUE(orvtest::WriteFile(top + "/locked/f", "x"));
-  ASSERT_EQ(::chmod((top + "/locked").c_str(), 0500), 0);
-  EXPECT_EQ(WxDeleteDirectoryWithFiles(top.c_str(), 1), 0);
+  const std::string top = dir.file("top");
+  std::string deep = top;
+  for (int level = 0; level < 24; ++level) deep += "/d";
+  ASSERT_EQ(wxCreateFilePath(deep.c_str()), 1);
+  ASSERT_TRUE(IsDir(deep));
+  ASSERT_TRUE(orvtest::WriteFile(deep + "/f", "x"));
+  ASSERT_TRUE(orvtest::WriteFile(top + "/shallow", "x"));
+  {
+    // Fewer free descriptors than the folders are deep.
+    FileLimit limit(LimitLeavingFree(4));
+    ASSERT_TRUE(limit.ok());
+    EXPECT_EQ(WxDeleteDirectoryWithFiles(top.c_str(), 1), 0);
+  }
   EXPECT_TRUE(IsDir(top));
-  ASSERT_EQ(::chmod((top + "/locked").c_str(), 0700), 0);
+  EXPECT_TRUE(Exists(deep + "/f"));
+  // With descriptors enough, the same call removes it all.
+  EXPECT_EQ(WxDeleteDirectoryWithFiles(top.c_str(), 1), 1);
+  EXPECT_FALSE(Exists(top));
 }
 
 TEST(FolderUser, NameAndHome) {

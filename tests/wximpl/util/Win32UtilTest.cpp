@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/carbon/PluginWindowInfo.h"
+#include "tests/support/Poll.h"
 #include "wximpl/util/ComValue.h"
 #include "wximpl/util/DynGdiPlus.h"
 
@@ -131,6 +132,27 @@ TEST(Win32Util, SplitPath) {
   EXPECT_STREQ(name, "");
 }
 
+// The time of day in microseconds, read the way the counter is documented.
+long long WallMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// One counter reading between two readings of the time of day.
+struct tSandwich {
+  long long before = 0, counter = 0, after = 0;
+};
+
+tSandwich ReadBetweenClocks() {
+  tSandwich s;
+  s.before = WallMicroseconds();
+  LARGE_INTEGER c;
+  EXPECT_EQ(QueryPerformanceCounter(&c), 1);
+  s.counter = c.QuadPart;
+  s.after = WallMicroseconds();
+  return s;
+}
+
 TEST(Win32Util, PerformanceCounterAdvancesAMillionPerSecond) {
   LARGE_INTEGER frequency;
   ASSERT_EQ(QueryPerformanceFrequency(&frequency), 1);
@@ -139,27 +161,23 @@ TEST(Win32Util, PerformanceCounterAdvancesAMillionPerSecond) {
   ASSERT_EQ(QueryPerformanceFrequency(&f2), 1);
   EXPECT_EQ(f2, 1000000);
 
-  // Against the steady clock over about a fifth of a second. The counter
-  // follows the time of day, so the bounds are generous.
-  LARGE_INTEGER a, b;
-  auto t0 = std::chrono::steady_clock::now();
-  ASSERT_EQ(QueryPerformanceCounter(&a), 1);
-  Sleep(200);
-  ASSERT_EQ(QueryPerformanceCounter(&b), 1);
-  auto t1 = std::chrono::steady_clock::now();
-  double seconds = std::chrono::duration<double>(t1 - t0).count();
-  ASSERT_GE(seconds, 0.2);  // Sleep waits at least as long as asked
-  double perSecond = static_cast<double>(b.QuadPart - a.QuadPart) / seconds;
-  EXPECT_GT(perSecond, 0.5e6);
-  EXPECT_LT(perSecond, 2.0e6);
+  // The counter is the time of day in microseconds: each reading lies between
+  // the clock's readings around it, and over a span of the clock's own
+  // choosing (at least 50 ms, however long the machine takes) the counter
+  // advances by what the clock advanced, within the readings around each end.
+  // A counter in other units drifts out of these bounds whatever the load.
+  const tSandwich start = ReadBetweenClocks();
+  EXPECT_LE(start.before, start.counter);
+  EXPECT_LE(start.counter, start.after);
+  ASSERT_TRUE(orvtest::PollUntil([&] { return WallMicroseconds() - start.after >= 50000; }));
+  const tSandwich end = ReadBetweenClocks();
+  EXPECT_LE(end.before, end.counter);
+  EXPECT_LE(end.counter, end.after);
+  const long long advanced = end.counter - start.counter;
+  EXPECT_GE(advanced, end.before - start.after);
+  EXPECT_LE(advanced, end.after - start.before);
+  EXPECT_GE(advanced, 50000);
 
-  // It is the time of day in microseconds.
-  LONGLONG now = 0;
-  ASSERT_EQ(QueryPerformanceCounter(&now), 1);
-  auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-  EXPECT_LT(std::llabs(wall - now), 10LL * 1000000);
   EXPECT_EQ(QueryPerformanceCounter(static_cast<LARGE_INTEGER*>(nullptr)), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "wximpl/com/Guid.h"
 
@@ -23,9 +24,16 @@ const char* kUsage =
     "  --levels   number of levels (default: enough for the image's resolution)\n"
     "  --quality  colour quality 1 to 100 (default 75)\n";
 
+// A failure of the work: exit 1.
 int Fail(const std::string& message) {
   std::fprintf(stderr, "mptbuild: %s\n", message.c_str());
-  return 1;
+  return mpttool::kExitFailure;
+}
+
+// Bad arguments: exit 2.
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "mptbuild: %s\n", message.c_str());
+  return mpttool::kExitUsage;
 }
 
 bool Number(const char* text, double* value) {
@@ -54,22 +62,22 @@ int main(int argc, char** argv) {
     auto need = [&](int n) { return i + n < argc; };
     if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return mpttool::kExitSuccess;
     } else if (a == "-o") {
-      if (!need(1)) return Fail("-o needs a file name");
+      if (!need(1)) return Usage("-o needs a file name");
       out = argv[++i];
     } else if (a == "--heights") {
-      if (!need(1)) return Fail("--heights needs a file name");
+      if (!need(1)) return Usage("--heights needs a file name");
       heights = argv[++i];
     } else if (a == "--globe" || a == "--flat") {
-      if (placed) return Fail("give --globe or --flat once");
+      if (placed) return Usage("give --globe or --flat once");
       placed = true;
       options.placement.globe = a == "--globe";
       if (options.placement.globe) {
         double v[4];
         if (!need(4) || !Number(argv[i + 1], &v[0]) || !Number(argv[i + 2], &v[1]) || !Number(argv[i + 3], &v[2]) ||
             !Number(argv[i + 4], &v[3]))
-          return Fail("--globe needs WEST SOUTH EAST NORTH in degrees");
+          return Usage("--globe needs WEST SOUTH EAST NORTH in degrees");
         options.placement.west = v[0];
         options.placement.south = v[1];
         options.placement.east = v[2];
@@ -78,7 +86,7 @@ int main(int argc, char** argv) {
       } else {
         double w, h;
         if (!need(2) || !Number(argv[i + 1], &w) || !Number(argv[i + 2], &h) || !(w > 0) || !(h > 0))
-          return Fail("--flat needs a positive WIDTH_M and HEIGHT_M");
+          return Usage("--flat needs a positive WIDTH_M and HEIGHT_M");
         options.placement.widthM = w;
         options.placement.heightM = h;
         i += 2;
@@ -86,24 +94,29 @@ int main(int argc, char** argv) {
     } else if (a == "--levels") {
       if (!need(1) || !Integer(argv[i + 1], &options.placement.levels) || options.placement.levels < 1 ||
           options.placement.levels > mpt::kMaxLevels)
-        return Fail("--levels needs a number from 1 to " + std::to_string(mpt::kMaxLevels));
+        return Usage("--levels needs a number from 1 to " + std::to_string(mpt::kMaxLevels));
       ++i;
     } else if (a == "--quality") {
       if (!need(1) || !Integer(argv[i + 1], &options.quality) || options.quality < 1 || options.quality > 100)
-        return Fail("--quality needs a number from 1 to 100");
+        return Usage("--quality needs a number from 1 to 100");
       ++i;
     } else if (!a.empty() && a[0] == '-') {
-      return Fail("unknown option " + a + "\n" + kUsage);
+      return Usage("unknown option " + a + "\n" + kUsage);
     } else if (image.empty()) {
       image = a;
     } else {
-      return Fail("more than one image given (" + image + ", " + a + ")");
+      return Usage("more than one image given (" + image + ", " + a + ")");
     }
   }
-  if (image.empty() || out.empty()) return Fail(std::string("an image and -o OUT.mpt are needed\n") + kUsage);
+  if (image.empty() || out.empty()) return Usage(std::string("an image and -o OUT.mpt are needed\n") + kUsage);
 
   std::string error;
   mpt::CRgbImage rgb;
+  for (const std::string& input : {image, heights}) {
+    if (input.empty()) continue;
+    const std::string problem = mpttool::FileProblem(input);
+    if (!problem.empty()) return Fail("cannot open " + input + ": " + problem);
+  }
   if (!mpt::LoadImageFile(image, &rgb, &error)) return Fail(error);
   mpt::CHeightGrid grid;
   if (!heights.empty() && !mpt::LoadHeightGrid(heights, &grid, &error)) return Fail(error);

@@ -24,6 +24,7 @@
 #include "engine/streaming/units/IUnitData.h"
 #include "jse/JSE.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/mptcat/OpenFailure.h"
 
 namespace mptcat {
 
@@ -226,7 +227,7 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
     const tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
   }
-  if (rc != 0) return *error = late("cannot open " + o.name + ": " + CodeText(rc)), 1;
+  if (rc != 0) return *error = late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc)), 1;
   if (deadline.Passed()) return *error = late("opened " + o.name), 1;
   rc = MPTInitEngine(2, 1000);
   if (rc != 0) return *error = "cannot start the terrain engine: " + CodeText(rc), 1;

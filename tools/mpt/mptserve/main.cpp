@@ -11,15 +11,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "engine/streaming/mpt/Header.h"
+#include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
 namespace {
 
+const char* const kUsage =
+    "usage: mptserve DIR [--port P] [--delay MS] [--drop N] [--header-error CODE]\n"
+    "  DIR                 the folder whose terrain databases are served (names relative to it)\n"
+    "  --port P            the port on 127.0.0.1 (default 0: a free one)\n"
+    "  --delay MS          stall MS milliseconds before each reply\n"
+    "  --drop N            cut every Nth reply short\n"
+    "  --header-error CODE answer every header request with server error CODE\n"
+    "Prints \"listening on 127.0.0.1:P\" once it accepts connections; stops on SIGINT or SIGTERM.\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: mptserve DIR [--port P] [--delay MS] [--drop N] [--header-error CODE]\n");
-  return 2;
+  std::fputs(kUsage, stderr);
+  return mpttool::kExitUsage;
+}
+
+// True when the folder (or a folder below it) holds a file whose header the
+// engine reads, that is a database the server can serve.
+bool HoldsADatabase(const std::string& dir) {
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    CHeader header;
+    if (header.Init(it->path().c_str()) == 0) return true;
+  }
+  return false;
 }
 
 bool ParseInt(const char* text, int low, int high, int* value) {
@@ -52,6 +77,9 @@ int main(int argc, char** argv) {
       target = &options.headerError;
       low = 1;
       high = 0x7FFFFFFF;
+    } else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return mpttool::kExitSuccess;
     } else if (a[0] == '-' && a[1] != 0) {
       std::fprintf(stderr, "mptserve: unknown option %s\n", a);
       return Usage();
@@ -59,6 +87,7 @@ int main(int argc, char** argv) {
       options.dir = a;
       continue;
     } else {
+      std::fprintf(stderr, "mptserve: more than one folder given (%s, %s)\n", options.dir.c_str(), a);
       return Usage();
     }
     if (i + 1 >= argc || !ParseInt(argv[i + 1], low, high, target)) {
@@ -67,7 +96,20 @@ int main(int argc, char** argv) {
     }
     ++i;
   }
-  if (options.dir.empty()) return Usage();
+  if (options.dir.empty()) {
+    std::fprintf(stderr, "mptserve: a folder DIR is needed\n");
+    return Usage();
+  }
+  const std::string problem = mpttool::FolderProblem(options.dir);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "mptserve: cannot serve %s: %s\n", options.dir.c_str(), problem.c_str());
+    return mpttool::kExitFailure;
+  }
+  if (!HoldsADatabase(options.dir))
+    std::fprintf(stderr,
+                 "mptserve: %s holds no terrain database: every header request will be answered that the database "
+                 "is not served here\n",
+                 options.dir.c_str());
 
   // The signals are taken by sigwait below, never by a handler; every thread
   // the server starts inherits the mask.
@@ -82,12 +124,12 @@ int main(int argc, char** argv) {
   std::string error;
   if (!server.Start(options, &error)) {
     std::fprintf(stderr, "mptserve: %s\n", error.c_str());
-    return 1;
+    return mpttool::kExitFailure;
   }
   std::printf("listening on %s\n", server.HostPort().c_str());
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stop, &signal);
   server.Stop();
-  return 0;
+  return mpttool::kExitSuccess;
 }

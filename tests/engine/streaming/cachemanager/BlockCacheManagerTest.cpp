@@ -14,6 +14,7 @@
 #include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
+#include "tests/support/ParamName.h"
 #include "tests/support/TempDir.h"
 #include "wximpl/sync/Threads.h"
 
@@ -309,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadErrorCase{"unit read error", 42, 42, false},
                       ReadErrorCase{"any other failure", static_cast<int>(0x80000000u), 14, false},
                       ReadErrorCase{"a local source reopens its file", 42, 42, true}),
-    [](const ::testing::TestParamInfo<ReadErrorCase>& info) { return std::to_string(info.index); });
+    orvtest::NameFromWhat());
 
 TEST_F(ManagerTest, ABusyReadThreadIsNeverHandedASecondBlock) {
   OpenGlobe();
@@ -393,7 +394,10 @@ TEST_P(LyingRecordTest, ABlockWhoseRecordLiesIsMissingNeverOverread) {
   EXPECT_EQ(manager->GetErrorCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lies, LyingRecordTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Lies, LyingRecordTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 1 ? "HugeLength" : "SubBlocksOutsideTheBlock");
+                         });
 
 TEST_F(ManagerTest, GetBlockForceReadsTheFathersFirst) {
   OpenFlat();

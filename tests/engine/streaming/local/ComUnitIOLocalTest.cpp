@@ -14,6 +14,7 @@
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mpt/IOFileSplit.h"
 #include "engine/streaming/mpt/UnitGuids.h"
+#include "tests/support/ParamName.h"
 #include "tests/support/TempDir.h"
 #include "tools/mpt/container/MptWriter.h"
 
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"a size smaller than the record", 50, 0, 409600, kBlockPos, false},
                       BlockCase{"a position past the end", 0, 0, 409600, 1 << 20, false},
                       BlockCase{"a negative position", 0, 0, 409600, -5, false}),
-    [](const ::testing::TestParamInfo<BlockCase>& info) { return std::to_string(info.index); });
+    orvtest::NameFromWhat());
 
 TEST_F(LocalReaderTest, ARecordThatClaimsMoreThanTheLinkBroughtIsUnusable) {
   Client();

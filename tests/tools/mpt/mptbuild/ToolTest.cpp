@@ -1,9 +1,11 @@
 // The tools as a user runs them, and the image files they read.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 #include "tools/mpt/mptbuild/HeightGen.h"
@@ -12,7 +14,7 @@
 namespace {
 
 struct tRun {
-  int status;
+  int status;  // the exit code; -1 when the tool did not end normally
   std::string output;
 };
 
@@ -23,8 +25,25 @@ tRun RunCommand(const std::string& command) {
   char buffer[4096];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
-  r.status = pclose(p);
+  const int status = pclose(p);
+  if (status != -1 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
   return r;
+}
+
+// A command line, the exit code it must end with and a text its output must hold.
+struct tCliCase {
+  std::string args;
+  int code;
+  std::string message;
+};
+
+void ExpectOutcomes(const char* tool, const std::vector<tCliCase>& cases) {
+  for (const tCliCase& c : cases) {
+    SCOPED_TRACE(std::string(tool) + " " + c.args);
+    const tRun r = RunCommand(std::string(tool) + " " + c.args);
+    EXPECT_EQ(r.status, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
 }
 
 mpt::CRgbImage Gradient(int w, int h) {
@@ -59,34 +78,63 @@ TEST(MptBuildTool, BadInputFailsWithAClearMessage) {
   ASSERT_TRUE(mpt::SavePngRgb(dir.file("in.png"), Gradient(64, 64), &error));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("junk.png"), "\x89PNG\r\n\x1a\nnot really"));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("text.jpg"), "hello"));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.png"), ""));
   const std::string in = dir.file("in.png"), out = " -o " + dir.file("out.mpt");
-  const struct {
-    std::string args;
-    const char* message;
-  } cases[] = {
-      {in, "-o OUT.mpt are needed"},
-      {out.substr(1), "an image and -o OUT.mpt are needed"},
-      {in + out + " --bogus", "unknown option --bogus"},
-      {dir.file("missing.png") + out, "cannot open the image"},
-      {dir.file("junk.png") + out, "not a readable PNG image"},
-      {dir.file("text.jpg") + out, "not a PNG or JPEG image"},
-      {in + out + " --heights " + in, "must be a 16-bit grey PNG"},
-      {in + out + " --quality 0", "--quality needs a number from 1 to 100"},
-      {in + out + " --quality high", "--quality needs a number from 1 to 100"},
-      {in + out + " --levels 40", "--levels needs a number"},
-      {in + out + " --globe 10 0 5 20", "--globe needs -180 <= WEST < EAST <= 180"},
-      {in + out + " --globe 10 0", "--globe needs WEST SOUTH EAST NORTH"},
-      {in + out + " --flat -3 5", "--flat needs a positive WIDTH_M and HEIGHT_M"},
-      {in + out + " --flat 5 5 --globe -1 -1 1 1", "give --globe or --flat once"},
-      {in + " -o " + dir.path() + "/no/such/folder/out.mpt", "cannot create the file"},
-  };
-  for (const auto& c : cases) {
-    const tRun r = RunCommand(std::string(MPTBUILD) + " " + c.args);
-    EXPECT_NE(r.status, 0) << c.args;
-    EXPECT_NE(r.output.find("mptbuild: "), std::string::npos) << c.args << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
-  }
+  ExpectOutcomes(MPTBUILD, {
+      {"--help", 0, "usage: mptbuild"},
+      {in, 2, "mptbuild: an image and -o OUT.mpt are needed"},
+      {out.substr(1), 2, "mptbuild: an image and -o OUT.mpt are needed"},
+      {in + out + " --bogus", 2, "mptbuild: unknown option --bogus"},
+      {in + out + " --quality 0", 2, "mptbuild: --quality needs a number from 1 to 100"},
+      {in + out + " --quality high", 2, "mptbuild: --quality needs a number from 1 to 100"},
+      {in + out + " --levels 40", 2, "mptbuild: --levels needs a number"},
+      {in + out + " --globe 10 0", 2, "mptbuild: --globe needs WEST SOUTH EAST NORTH"},
+      {in + out + " --flat -3 5", 2, "mptbuild: --flat needs a positive WIDTH_M and HEIGHT_M"},
+      {in + out + " --flat 5 5 --globe -1 -1 1 1", 2, "mptbuild: give --globe or --flat once"},
+      {dir.file("missing.png") + out, 1, "mptbuild: cannot open " + dir.file("missing.png") + ": no such file"},
+      {dir.path() + out, 1, "mptbuild: cannot open " + dir.path() + ": it is a folder"},
+      {dir.file("empty.png") + out, 1, "mptbuild: cannot open " + dir.file("empty.png") + ": the file is empty"},
+      {in + out + " --heights " + dir.file("missing.png"), 1, "cannot open " + dir.file("missing.png") + ": no such file"},
+      {dir.file("junk.png") + out, 1, "mptbuild: " + dir.file("junk.png") + ": not a readable PNG image"},
+      {dir.file("text.jpg") + out, 1, "not a PNG or JPEG image"},
+      {in + out + " --heights " + in, 1, "must be a 16-bit grey PNG"},
+      {in + out + " --globe 10 0 5 20", 1, "--globe needs -180 <= WEST < EAST <= 180"},
+      {in + " -o " + dir.path() + "/no/such/folder/out.mpt", 1, "cannot create the file"},
+  });
   EXPECT_TRUE(orvtest::ReadFile(dir.file("out.mpt")).empty());
+}
+
+TEST(MptHeaderTool, BadInputFailsWithAClearMessage) {
+  orvtest::TempDir dir;
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.mpt"), ""));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("text.mpt"), "not a database at all"));
+  ExpectOutcomes(MPTHEADER, {
+      {"--help", 0, "usage: mptheader FILE"},
+      {"", 2, "mptheader: a FILE is needed"},
+      {"--bogus", 2, "mptheader: unknown option --bogus"},
+      {dir.file("a.mpt") + " " + dir.file("b.mpt"), 2, "mptheader: more than one file given"},
+      {dir.file("missing.mpt"), 1, "mptheader: cannot open " + dir.file("missing.mpt") + ": no such file"},
+      {dir.path(), 1, "mptheader: cannot open " + dir.path() + ": it is a folder"},
+      {dir.file("empty.mpt"), 1, "mptheader: cannot open " + dir.file("empty.mpt") + ": the file is empty"},
+      {dir.file("text.mpt"), 1, "not a terrain database or header file"},
+  });
+}
+
+TEST(MptHeightGenTool, BadInputFailsWithAClearMessage) {
+  orvtest::TempDir dir;
+  const std::string out = " -o " + dir.file("h.png");
+  ExpectOutcomes(MPTHEIGHTGEN, {
+      {"--help", 0, "usage: mptheightgen"},
+      {"10 10" + out + " --bogus", 2, "mptheightgen: unknown option --bogus"},
+      {"10" + out, 2, "mptheightgen: WIDTH and HEIGHT are needed"},
+      {"10 10", 2, "mptheightgen: -o OUT.png is needed"},
+      {"0 10" + out, 2, "WIDTH must be a number from 1 to 16384, not 0"},
+      {"10 wide" + out, 2, "HEIGHT must be a number from 1 to 16384, not wide"},
+      {"10 10 10" + out, 2, "mptheightgen: unexpected argument 10"},
+      {"10 10" + out + " --highest -5", 2, "--highest needs metres from 0 to 65535"},
+      {"10 10" + out + " --seed x", 2, "--seed needs a number"},
+      {"10 10 -o " + dir.path() + "/no/such/folder/h.png", 1, "mptheightgen: "},
+  });
 }
 
 TEST(ImageFiles, ReadAndWrite) {

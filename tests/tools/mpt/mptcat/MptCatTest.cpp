@@ -124,24 +124,30 @@ TEST_F(MptCatTest, DamagedDatabasesEndWithAMessageNotACrash) {
   ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 512, 512, 3, &db, &error)) << error;
   const std::string bytes = orvtest::ReadFile(db.path);
   const size_t n = bytes.size();
+  // Damage that the open detects (the file is empty, cut short or its header
+  // is broken) fails with exit 1 and the reason; damage inside blocks may go
+  // unseen (a flipped colour byte decodes to another colour) and only must
+  // not crash.
   struct Damage {
     const char* what;
-    size_t keep;      // bytes kept (the file is cut there)
-    size_t at;        // where bytes are flipped
-    size_t flipped;   // how many
+    size_t keep;          // bytes kept (the file is cut there)
+    size_t at;            // where bytes are flipped
+    size_t flipped;       // how many
+    const char* reason;   // what the message says; null: exit 0 or 1 with any message
   };
+  const char* const kDamaged = "not a terrain database, or the file is damaged or cut short";
   const Damage cases[] = {
-      {"empty", 0, 0, 0},
-      {"only the magic", 4, 0, 0},
-      {"cut in half", n / 2, 0, 0},
-      {"one byte short", n - 1, 0, 0},
-      {"magic flipped", n, 0, 1},
-      {"header length flipped", n, 5, 1},
-      {"first block's record flipped", n, 8, 96},
-      {"a block's data flipped", n, n / 3, 64},
-      {"blocks overwritten", n, 8, n / 2},
-      {"the entry block flipped", n, size_t(db.report.entryOffset), 40},
-      {"the end flipped", n, n - 64, 64},
+      {"empty", 0, 0, 0, "the file is empty"},
+      {"only the magic", 4, 0, 0, kDamaged},
+      {"cut in half", n / 2, 0, 0, kDamaged},
+      {"one byte short", n - 1, 0, 0, kDamaged},
+      {"magic flipped", n, 0, 1, kDamaged},
+      {"header length flipped", n, 5, 1, kDamaged},
+      {"first block's record flipped", n, 8, 96, nullptr},
+      {"a block's data flipped", n, n / 3, 64, nullptr},
+      {"blocks overwritten", n, 8, n / 2, nullptr},
+      {"the entry block flipped", n, size_t(db.report.entryOffset), 40, nullptr},
+      {"the end flipped", n, n - 64, 64, nullptr},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.what);
@@ -151,6 +157,12 @@ TEST_F(MptCatTest, DamagedDatabasesEndWithAMessageNotACrash) {
     ASSERT_TRUE(orvtest::WriteFile(path, damaged));
     const tRun r = Run(path + " --timeout 3000 -o " + dir.file("out.png"));
     ASSERT_TRUE(r.exited) << "mptcat was ended by a signal";
+    if (d.reason != nullptr) {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find("mptcat: cannot open " + path + ": "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(d.reason), std::string::npos) << r.err;
+      continue;
+    }
     EXPECT_TRUE(r.code == 0 || r.code == 1) << r.code;
     if (r.code != 0) {
       EXPECT_EQ(r.err.rfind("mptcat: ", 0), 0u) << r.err;
@@ -161,10 +173,11 @@ TEST_F(MptCatTest, DamagedDatabasesEndWithAMessageNotACrash) {
 TEST_F(MptCatTest, BadArgumentsAreRefusedWithAMessage) {
   std::string error;
   ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 256, 256, 2, &db, &error)) << error;
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.mpt"), ""));
   struct Case {
     std::string args;
     int code;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {db.path, 2, "-o OUT.png are needed"},
@@ -174,7 +187,9 @@ TEST_F(MptCatTest, BadArgumentsAreRefusedWithAMessage) {
       {db.path + " --bogus -o " + dir.file("out.png"), 2, "unknown option --bogus"},
       {db.path + " --level 7 -o " + dir.file("out.png"), 1, "the database has levels 0 to 1"},
       {db.path + " --at 5000 5000 -o " + dir.file("out.png"), 1, "outside the database"},
-      {dir.file("missing.mpt") + " -o " + dir.file("out.png"), 1, "cannot open"},
+      {dir.file("missing.mpt") + " -o " + dir.file("out.png"), 1, "cannot open " + dir.file("missing.mpt") + ": no such file"},
+      {dir.path() + " -o " + dir.file("out.png"), 1, "cannot open " + dir.path() + ": it is a folder"},
+      {dir.file("empty.mpt") + " -o " + dir.file("out.png"), 1, "cannot open " + dir.file("empty.mpt") + ": the file is empty"},
       {db.path + " -o " + dir.file("no/such/folder/out.png"), 1, "cannot write"},
   };
   for (const Case& c : cases) {

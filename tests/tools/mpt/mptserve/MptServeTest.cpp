@@ -1,5 +1,6 @@
 // mptserve: the request parsing and answers of its handler, and the
 // executable as the demo and the tests start it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,9 +120,12 @@ class MptServeProcess : public ::testing::Test {
   std::string Start(const std::vector<std::string>& args) {
     int fds[2];
     if (pipe(fds) != 0) return "";
+    const std::string errors = dir.file("stderr");
     pid = fork();
     if (pid == 0) {
       dup2(fds[1], 1);
+      const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err >= 0) dup2(err, 2);
       close(fds[0]);
       close(fds[1]);
       std::vector<char*> argv;
@@ -200,25 +204,47 @@ TEST_F(MptServeProcess, DroppedRepliesFailTheClient) {
 }
 
 TEST_F(MptServeProcess, BadArgumentsAndFoldersExitWithAMessage) {
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.mpt"), ""));
   struct Case {
     std::vector<std::string> args;
     int code;
+    std::string message;  // in the standard error
   } cases[] = {
-      {{}, 2},
-      {{dir.path(), "--port"}, 2},
-      {{dir.path(), "--port", "70000"}, 2},
-      {{dir.path(), "--delay", "x"}, 2},
-      {{dir.path(), "--header-error", "0"}, 2},
-      {{dir.path(), "--bogus"}, 2},
-      {{dir.path(), "second"}, 2},
-      {{dir.file("absent")}, 1},
+      {{}, 2, "mptserve: a folder DIR is needed"},
+      {{dir.path(), "--port"}, 2, "mptserve: --port needs a number from 0 to 65535"},
+      {{dir.path(), "--port", "70000"}, 2, "mptserve: --port needs a number from 0 to 65535"},
+      {{dir.path(), "--delay", "x"}, 2, "mptserve: --delay needs a number"},
+      {{dir.path(), "--header-error", "0"}, 2, "mptserve: --header-error needs a number from 1"},
+      {{dir.path(), "--bogus"}, 2, "mptserve: unknown option --bogus"},
+      {{dir.path(), "second"}, 2, "mptserve: more than one folder given"},
+      {{dir.file("absent")}, 1, "mptserve: cannot serve " + dir.file("absent") + ": no such folder"},
+      {{dir.file("empty.mpt")}, 1, "mptserve: cannot serve " + dir.file("empty.mpt") + ": not a folder"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     Start(c.args);
     EXPECT_EQ(c.code, Wait());
     std::fclose(out);
     out = nullptr;
+    const std::string errors = orvtest::ReadFile(dir.file("stderr"));
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    if (c.code == 2) {
+      EXPECT_NE(errors.find("usage: mptserve DIR"), std::string::npos) << errors;
+    }
   }
+  const std::string help = Start({"--help"});
+  EXPECT_EQ(help.rfind("usage: mptserve DIR", 0), 0u) << help;
+  EXPECT_EQ(0, Wait());
+}
+
+TEST_F(MptServeProcess, AFolderWithoutADatabaseIsServedWithANote) {
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("notes.txt"), "not a database"));
+  const std::string line = Start({dir.path(), "--port", "0"});
+  EXPECT_EQ(line.rfind("listening on 127.0.0.1:", 0), 0u) << line;
+  EXPECT_NE(orvtest::ReadFile(dir.file("stderr")).find("mptserve: " + dir.path() + " holds no terrain database"),
+            std::string::npos);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(0, Wait());
 }
 
 TEST_F(MptServeProcess, AnOccupiedPortIsAClearFailure) {

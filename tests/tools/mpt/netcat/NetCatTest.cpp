@@ -3,8 +3,9 @@
 // directly or through a real proxy on loopback (tinyproxy) named by the
 // environment, the settings file or a proxy auto-config script; the PNG is
 // byte for byte the one mptcat writes from the file. A server that refuses
-// the database makes mptcat end with the open's code; one that trickles or
-// lies ends the run within --timeout, with mptcat's memory bounded.
+// the database makes mptcat end with the open's code; one that does not have
+// it makes mptcat say so; one that trickles or lies ends the run within
+// --timeout, with mptcat's memory bounded.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -159,14 +160,14 @@ TEST_F(NetCatTest, StreamsThroughTheServerTheSamePngAsFromTheFile) {
   }
 }
 
-TEST_F(NetCatTest, RefusedOrUnknownDatabasesEndWithTheOpensCode) {
+TEST_F(NetCatTest, RefusedOrUnknownDatabasesEndWithTheReason) {
   const struct {
     const char* serverArgs;
     const char* name;
     const char* code;
   } cases[] = {
       {"--header-error 50002", "sample.mpt", "(-27)"},
-      {"", "absent.mpt", "(-37)"},
+      {"", "absent.mpt", "does not have absent.mpt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
