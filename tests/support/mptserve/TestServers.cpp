@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/net/FreePort.h"
+
 namespace orvtest {
 
 CMptServer& TestServers::Start(MptServeOptions options) {
@@ -18,16 +20,6 @@ CMptServer& TestServers::Start(MptServeOptions options) {
   return *m_servers.back();
 }
 
-int DeadPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+int DeadPort() { return FreeLoopbackPort(); }
 
 }  // namespace orvtest

@@ -1,5 +1,7 @@
 #include "tests/support/net/TinyProxy.h"
 
+#include "tests/support/net/FreePort.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,19 +18,6 @@
 namespace orvtest {
 
 namespace {
-
-// A port that was free a moment ago on 127.0.0.1.
-uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 bool Accepts(uint16_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -48,7 +37,7 @@ TinyProxy::TinyProxy(const std::string& folder) : m_log(folder + "/tinyproxy.log
     m_error = std::string(kProgram) + " is missing: run scripts/install-deps";
     return;
   }
-  m_port = FreePort();
+  m_port = FreeLoopbackPort();
   const std::string config = folder + "/tinyproxy.conf";
   {
     std::ofstream out(config);
