@@ -54,12 +54,12 @@ function(orv_add_library name)
   endif()
 endfunction()
 
-# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN])
+# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN])
 # One GoogleTest executable; every test case becomes its own ctest test, run in
-# its own process. LABELS name the subsystem; TSAN also runs the suite in the
-# ThreadSanitizer build.
+# its own process. LABELS name the subsystem; ENV is the tests' environment;
+# TSAN also runs the suite in the ThreadSanitizer build.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(labels ${A_LABELS})
@@ -76,11 +76,40 @@ function(orv_add_test name)
   # gtest_discover_tests splits a list of labels into separate properties, so
   # the labels are set by a file that ctest includes after the discovered tests.
   set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  set(env_property "")
+  if(A_ENV)
+    set(env_property " ENVIRONMENT \"${A_ENV}\"")
+  endif()
   file(WRITE ${label_file}
     "if(DEFINED ${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\"${env_property})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+endfunction()
+
+# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN])
+# A test that draws with OpenGL offscreen: label render, Mesa's software
+# rasteriser, no display. Under ThreadSanitizer the rasteriser stays on the
+# calling thread; under AddressSanitizer the leak checker skips Mesa's and
+# EGL's own libraries (and nothing else).
+function(orv_add_gl_test name)
+  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
+  if(ORV_SANITIZE STREQUAL "thread")
+    list(APPEND env LP_NUM_THREADS=0)
+  elseif(ORV_SANITIZE STREQUAL "address")
+    list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gl/mesa-leaks.supp)
+  endif()
+  set(tsan "")
+  if(A_TSAN)
+    set(tsan TSAN)
+  endif()
+  set(timeout "")
+  if(A_TIMEOUT)
+    set(timeout TIMEOUT ${A_TIMEOUT})
+  endif()
+  orv_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} orv_test_gl
+    LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout})
 endfunction()
 
 # orv_add_fuzz(NAME SOURCES ... LIBS ... LABELS ...)
