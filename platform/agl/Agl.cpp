@@ -36,11 +36,11 @@ thread_local AGLContext tCurrent = nullptr;
 std::atomic<bool> gFailPixelFormat{false};
 std::atomic<bool> gFailDrawable{false};
 
-// The one EGL display, set up by the first pixel format or context and ended
-// when the last of them is destroyed.
-std::mutex gDisplayLock;
+// The one EGL display, opened by the first pixel format or context and kept
+// for the life of the process: ending it unloads Mesa's driver, whose own
+// allocations then show as leaks from an unknown module.
+std::once_flag gDisplayOnce;
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
-int gDisplayUsers = 0;
 
 GLboolean Fail(GLenum code) {
   tLastError = code;
@@ -60,29 +60,8 @@ EGLDisplay OpenDisplay() {
   return display;
 }
 
-EGLDisplay AcquireDisplay() {
-  std::lock_guard<std::mutex> hold(gDisplayLock);
-  if (gDisplayUsers == 0) {
-    gDisplay = OpenDisplay();
-    if (gDisplay == EGL_NO_DISPLAY) {
-      return EGL_NO_DISPLAY;
-    }
-  }
-  ++gDisplayUsers;
-  return gDisplay;
-}
-
-void ReleaseDisplay() {
-  std::lock_guard<std::mutex> hold(gDisplayLock);
-  if (gDisplayUsers > 0 && --gDisplayUsers == 0) {
-    eglTerminate(gDisplay);
-    eglReleaseThread();
-    gDisplay = EGL_NO_DISPLAY;
-  }
-}
-
 EGLDisplay Display() {
-  std::lock_guard<std::mutex> hold(gDisplayLock);
+  std::call_once(gDisplayOnce, [] { gDisplay = OpenDisplay(); });
   return gDisplay;
 }
 
@@ -245,14 +224,13 @@ AGLPixelFormat aglChoosePixelFormat(const void* devices, GLint deviceCount, cons
     Fail(AGL_NO_CONFIG);
     return nullptr;
   }
-  EGLDisplay display = AcquireDisplay();
+  EGLDisplay display = Display();
   if (display == EGL_NO_DISPLAY) {
     Fail(AGL_NO_DISPLAY);
     return nullptr;
   }
   EGLConfig config = PickConfig(display, wanted.depth);
   if (!config) {
-    ReleaseDisplay();
     Fail(AGL_NO_CONFIG);
     return nullptr;
   }
@@ -265,7 +243,6 @@ void aglDestroyPixelFormat(AGLPixelFormat format) {
     return;
   }
   delete format;
-  ReleaseDisplay();
 }
 
 AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
@@ -277,17 +254,12 @@ AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
     Fail(AGL_BAD_CONTEXT);
     return nullptr;
   }
-  EGLDisplay display = AcquireDisplay();
-  if (display == EGL_NO_DISPLAY) {
-    Fail(AGL_NO_DISPLAY);
-    return nullptr;
-  }
+  EGLDisplay display = Display();
   eglBindAPI(EGL_OPENGL_API);
   const EGLint profile[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                             EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
   EGLContext egl = eglCreateContext(display, format->config, EGL_NO_CONTEXT, profile);
   if (egl == EGL_NO_CONTEXT) {
-    ReleaseDisplay();
     Fail(AGL_CONTEXT_FAILED);
     return nullptr;
   }
@@ -308,7 +280,6 @@ GLboolean aglDestroyContext(AGLContext context) {
   DropSurface(*context);
   eglDestroyContext(Display(), context->egl);
   delete context;
-  ReleaseDisplay();
   return GL_TRUE;
 }
 

@@ -16,7 +16,8 @@
 // uploaded as they are.
 //
 // Threads: a context is used by one thread at a time; the current context and
-// the last error are per thread. The EGL display is shared and set up once.
+// the last error are per thread. The EGL display is shared, opened once and
+// kept until the process ends.
 #pragma once
 
 #include <GL/gl.h>

@@ -83,6 +83,8 @@ TEST_F(AglContextTest, ClearColourReadsBackExactlyFromTheSwappedFrame) {
 }
 
 TEST_F(AglContextTest, FrameRowsRunTopFirst) {
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 101, 10); // OpenGL's bottom rows
   glClearColor(0, 0, 1, 1);

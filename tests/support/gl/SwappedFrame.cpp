@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -74,7 +75,8 @@ void SwappedFrame::SaveIfTestFailed() const {
   if (!test || !::testing::Test::HasFailure()) {
     return;
   }
-  const std::string path = std::string(test->test_suite_name()) + "." + test->name() + ".png";
+  std::string path = std::string(test->test_suite_name()) + "." + test->name() + ".png";
+  std::replace(path.begin(), path.end(), '/', '_'); // parameterised names hold slashes
   if (WritePng(path)) {
     std::fprintf(stderr, "frame written to %s\n", path.c_str());
   } else {
