@@ -80,14 +80,15 @@ function(orv_register_test_target target)
   set_property(GLOBAL APPEND PROPERTY ORV_TEST_TARGETS ${target})
 endfunction()
 
-# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [TSAN] [TOOLKIT] [TIMEOUT seconds])
+# orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
+#              [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes its own ctest test, run in
-# its own process. LABELS name the subsystem; TSAN marks a threaded suite, which
-# is also run in the ThreadSanitizer build (label tsan). TOOLKIT marks suites
-# that start the GUI toolkit: the leak checker then ignores what the toolkit's
-# own libraries keep.
+# its own process. LABELS name the subsystem; ENV is the tests' environment;
+# TSAN marks a threaded suite, which is also run in the ThreadSanitizer build
+# (label tsan). TOOLKIT marks suites that start the GUI toolkit: the leak
+# checker then ignores what the toolkit's own libraries keep.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -113,18 +114,43 @@ function(orv_add_test name)
   # gtest_discover_tests splits a list of labels into separate properties, so
   # the labels are set by a file that ctest includes after the discovered tests.
   set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  if(A_TOOLKIT)
+    list(APPEND A_ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp)
+  endif()
+  set(env_property "")
+  if(A_ENV)
+    set(env_property " ENVIRONMENT \"${A_ENV}\"")
+  endif()
   file(WRITE ${label_file}
     "if(DEFINED ${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\"${env_property})\n"
     "endif()\n")
-  if(A_TOOLKIT)
-    set(supp ${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp)
-    file(APPEND ${label_file}
-      "if(DEFINED ${name}_TESTS)\n"
-      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"LSAN_OPTIONS=suppressions=${supp}\")\n"
-      "endif()\n")
-  endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+endfunction()
+
+# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN])
+# A test that draws with OpenGL offscreen: label render, Mesa's software
+# rasteriser, no display. Under ThreadSanitizer the rasteriser stays on the
+# calling thread; under AddressSanitizer the leak checker skips Mesa's and
+# EGL's own libraries (and nothing else).
+function(orv_add_gl_test name)
+  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
+  if(ORV_SANITIZE STREQUAL "thread")
+    list(APPEND env LP_NUM_THREADS=0)
+  elseif(ORV_SANITIZE STREQUAL "address")
+    list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gl/mesa-leaks.supp)
+  endif()
+  set(tsan "")
+  if(A_TSAN)
+    set(tsan TSAN)
+  endif()
+  set(timeout "")
+  if(A_TIMEOUT)
+    set(timeout TIMEOUT ${A_TIMEOUT})
+  endif()
+  orv_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} orv_test_gl
+    LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout})
 endfunction()
 
 # orv_add_fuzz(NAME SOURCES ... LIBS ... LABELS ...)

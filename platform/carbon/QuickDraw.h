@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct QDRect {
   int16_t top = 0;
@@ -20,11 +21,22 @@ struct QDPoint {
 struct OpaqueWindowPtr;
 typedef OpaqueWindowPtr* WindowRef;
 
+// The last frame swapped onto a port offscreen: rows top first, four bytes
+// (red, green, blue, alpha) per pixel, and the number of frames swapped so far.
+struct PortFrame {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgba;
+  uint64_t frameCount = 0;
+};
+
 // A drawing port: its bounds give the origin and size of the window content
-// in the port's own coordinates. A window's port knows its window.
+// in the port's own coordinates. A window's port knows its window and
+// carries the frame that the OpenGL context layer last swapped onto it.
 struct GrafPort {
   QDRect portBounds;
   WindowRef window = nullptr;
+  PortFrame frame;
 };
 typedef GrafPort* CGrafPtr;
 

@@ -176,8 +176,8 @@ int CGraphicsManager::UpdateFog() {
   m_FogStart = start;
   m_FogEnd = end;
   if (!m_pRenderDevice) return 0;
-  m_pRenderDevice->SetFogStart(start);
-  return m_pRenderDevice->SetFogEnd(end);
+  m_pRenderDevice->SetFogStart(static_cast<float>(start));
+  return m_pRenderDevice->SetFogEnd(static_cast<float>(end));
 }
 
 void CGraphicsManager::InitVoxelLatLong() {

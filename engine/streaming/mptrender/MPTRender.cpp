@@ -1,6 +1,7 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -10,6 +11,8 @@
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/engineiface/TerrainEngineFactory.h"
+#include "platform/agl/Agl.h"
+#include "platform/carbon/Debugger.h"
 #include "platform/log/Log.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
@@ -86,6 +89,15 @@ int CMPTRender::count_bits(uint32_t value) {
   int n = 0;
   for (; value != 0; value &= value - 1) ++n;
   return n;
+}
+
+int CMPTRender::MyAGLReportError() {
+  const GLenum code = aglGetError();
+  if (code == AGL_NO_ERROR) return 0;
+  char message[256];
+  std::snprintf(message, sizeof message, "AGL: %s", reinterpret_cast<const char*>(aglErrorString(code)));
+  DebugStr(message);
+  return static_cast<int>(code);
 }
 
 void CMPTRender::SetNetGuid(const GUID* guid) {

@@ -81,6 +81,9 @@ class CMPTRender {
   // The text of a code, in a static buffer.
   static const char* GetErrorString(int code);
   static int count_bits(uint32_t value);
+  // The OpenGL context layer's pending error: reported to the debugger as
+  // "AGL: <text>" and returned (and cleared); 0 when there is none.
+  static int MyAGLReportError();
 
   void SetTerrainGM(void* gm) { m_pTerrainGM = gm; }
   void* GetTerrainGM() const { return m_pTerrainGM; }

@@ -66,8 +66,9 @@ TEST_F(GraphicsFog, GlobeFollowsTheAltitudeCases) {
     EXPECT_NEAR(device->calls[0].value, c.start, 1e-6 * c.start);
     EXPECT_EQ(device->calls[1].name, "SetFogEnd");
     EXPECT_NEAR(device->calls[1].value, c.end, 1e-6 * c.end);
-    EXPECT_DOUBLE_EQ(gm.m_FogStart, device->calls[0].value);
-    EXPECT_DOUBLE_EQ(gm.m_FogEnd, device->calls[1].value);
+    // The device takes the distances in single precision.
+    EXPECT_FLOAT_EQ(static_cast<float>(gm.m_FogStart), static_cast<float>(device->calls[0].value));
+    EXPECT_FLOAT_EQ(static_cast<float>(gm.m_FogEnd), static_cast<float>(device->calls[1].value));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/engineiface/TerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
+#include "platform/agl/Agl.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -363,6 +364,18 @@ TEST(RenderTexts, ErrorStringsFollowTheTable) {
   EXPECT_EQ(CMPTRender::count_bits(0), 0);
   EXPECT_EQ(CMPTRender::count_bits(0xFFFFFFFFu), 32);
   EXPECT_EQ(CMPTRender::count_bits(0x80000101u), 3);
+}
+
+// The context layer's error is reported once, with its text, and returned.
+TEST(RenderTexts, ContextErrorsAreReportedOnceWithTheirText) {
+  EXPECT_EQ(CMPTRender::MyAGLReportError(), 0);
+  ASSERT_EQ(aglCreateContext(nullptr, nullptr), nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CMPTRender::MyAGLReportError(), static_cast<int>(AGL_BAD_PIXEL_FORMAT));
+  EXPECT_EQ(CMPTRender::MyAGLReportError(), 0);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("AGL: invalid pixel format"), std::string::npos) << log;
+  EXPECT_EQ(log.find("AGL:"), log.rfind("AGL:")) << log;
 }
 
 TEST(RenderTexts, CameraPixelsBecomePixelsOfTheFinestLevel) {
