@@ -2,6 +2,7 @@
 // third vertex lies inside the grid.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,10 @@ TEST_P(IndicesGrid, CountsWindingAndInnerApexes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryExponent, IndicesGrid, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(EveryExponent, IndicesGrid, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Exponent" + std::to_string(info.param);
+                         });
 
 TEST(IndicesGridTable, UnknownExponentsHaveNoTable) {
   for (int t : {-1, 6}) {

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <tuple>
 #include <set>
 #include <vector>
 
@@ -263,7 +265,11 @@ TEST_P(RectMeshGrid, GetFrontClipIsTheNearestVertexDistance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGridBothLayouts, RectMeshGrid,
-                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(24, 32)));
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(24, 32)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return "Exponent" + std::to_string(std::get<0>(info.param)) + "Vertex" +
+                                  std::to_string(std::get<1>(info.param)) + "Bytes";
+                         });
 
 TEST(RectMesh, FiveVertexMeshHasFourSideTrianglesAroundTheCentre) {
   CCpuGlbDevice24 device;
