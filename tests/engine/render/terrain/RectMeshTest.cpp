@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
-#include <set>
 #include <vector>
 
 #include "engine/render/terrain/GlbIndicesGrid.h"
