@@ -168,6 +168,13 @@ TEST_F(MptServeHostile, AClientThatStopsReadingIsClosed) {
 
 // The accept loop meets EMFILE: it waits and goes on once descriptors are free.
 TEST_F(MptServeHostile, OutOfDescriptorsTheServerBacksOffAndRecovers) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The undefined behaviour checker of this build tests whether an object's
+  // memory is readable by writing it through a pipe; with every descriptor in
+  // use it cannot, and it reports a starting thread as an object of the wrong
+  // type. The case runs in the thread-checking and plain builds.
+  GTEST_SKIP() << "needs descriptors for the undefined behaviour checker";
+#endif
   auto server = Serve();
   rlimit old{};
   ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &old));
