@@ -40,14 +40,16 @@ void CGraphicManager::SetLight(double r, double g, double b, int) {
   }
 }
 
-void CGraphicManager::SetLightPosition(double x, double y, double z) {
+void UnitLightDirection(double x, double y, double z, double out[3]) {
   const double length = std::sqrt(x * x + y * y + z * z);
   if (length == 0) {
-    m_LightDirection[0] = m_LightDirection[1] = 0;
-    m_LightDirection[2] = 1;
+    out[0] = out[1] = 0;
+    out[2] = 1;
     return;
   }
-  m_LightDirection[0] = x / length;
-  m_LightDirection[1] = y / length;
-  m_LightDirection[2] = z / length;
+  out[0] = x / length;
+  out[1] = y / length;
+  out[2] = z / length;
 }
+
+void CGraphicManager::SetLightPosition(double x, double y, double z) { UnitLightDirection(x, y, z, m_LightDirection); }

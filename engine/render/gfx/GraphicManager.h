@@ -68,3 +68,8 @@ class CGraphicManager {
   int m_TriangleList = 1;
   CGraphicsManager* m_pManager;
 };
+
+// The unit direction towards a light at (x, y, z); straight up (0, 0, 1) for
+// a light at the origin.
+void UnitLightDirection(double x, double y, double z, double out[3]);
+

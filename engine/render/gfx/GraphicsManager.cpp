@@ -66,15 +66,7 @@ void CGraphicsManager::SetLightPosition(double x, double y, double z) {
   m_LightPos[0] = x;
   m_LightPos[1] = y;
   m_LightPos[2] = z;
-  const double length = std::sqrt(x * x + y * y + z * z);
-  if (length == 0) {
-    m_LightDir[0] = m_LightDir[1] = 0;
-    m_LightDir[2] = 1;
-    return;
-  }
-  m_LightDir[0] = x / length;
-  m_LightDir[1] = y / length;
-  m_LightDir[2] = z / length;
+  UnitLightDirection(x, y, z, m_LightDir);
 }
 
 int CGraphicsManager::AddFont(const void* font) {
