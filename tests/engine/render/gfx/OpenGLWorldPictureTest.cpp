@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/render/gfx/OpenGLWorld.h"
+#include "engine/render/terrain/GlbBox.h"
+#include "engine/render/terrain/GlbDevice.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 
 namespace {
@@ -171,6 +173,45 @@ TEST(OpenGLWorldFrame, DepthBiasWinsTheDepthTest) {
     EXPECT_TRUE(frame.RectNear(54, 54, 74, 74, bias ? Rgba{0xFF, 0, 0, 0xFF} : Rgba{0, 0xFF, 0, 0xFF}));
     frame.SaveIfTestFailed();
   }
+}
+
+// The plain vertex device draws a box's mesh (inner and side triangles) from
+// its 24-byte vertices, in the current colour.
+TEST(OpenGLWorldFrame, TheVertexDeviceDrawsABoxMesh) {
+  OpenGLWorldFixture gl(128, 128);
+  ASSERT_EQ(gl.Start(), 0);
+  gl.world.SetSkyColor(kBlackSky);
+  GlbDevice* device = gl.world.GetGlbVertexDevice();
+  CRectMesh::m_Device = device;
+  // A 3 x 3 grid in camera space, 40 wide at depth 100: the centre vertex is
+  // inside, the others on the sides.
+  GlbFullVertex grid[9];
+  for (int i = 0; i < 9; ++i) {
+    const float u = (i % 3) / 2.0f, v = (i / 3) / 2.0f;
+    grid[i] = GlbFullVertex{-20 + 40 * u, 20 - 40 * v, 100, kGlbVertexColour, u, v, u, v};
+  }
+  unsigned short indices[8 * 3];
+  int n = 0;
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      const unsigned short a = static_cast<unsigned short>(3 * r + c);
+      const unsigned short tri[6] = {a, static_cast<unsigned short>(a + 1), static_cast<unsigned short>(a + 4),
+                                     a, static_cast<unsigned short>(a + 4), static_cast<unsigned short>(a + 3)};
+      for (unsigned short k : tri) indices[n++] = k;
+    }
+  GlbBox box;
+  ASSERT_EQ(box.mesh.SetData(grid, grid, 9, indices, 8), 0);
+  gl.Begin();
+  glDisableClientState(GL_COLOR_ARRAY);  // as the globe drawer draws boxes
+  device->SetRenderState(nullptr);
+  EXPECT_EQ(device->DrawPrim(nullptr, 0, nullptr, &box), 0);
+  glEnableClientState(GL_COLOR_ARRAY);
+  const SwappedFrame frame = gl.End();
+  // 40 units at depth 100 over 128 pixels: 51.2 pixels around the centre.
+  EXPECT_TRUE(frame.RectNear(40, 40, 88, 88, Rgba{0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_TRUE(frame.PixelNear(30, 64, kBlack));
+  frame.SaveIfTestFailed();
+  CRectMesh::m_Device = nullptr;
 }
 
 // Coloured quads across the view, in camera space.
