@@ -323,11 +323,38 @@ TEST(OpenGLWorld, PosterTilePlanes) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(w.m_ViewPlanes[planes[i]][k], want[i][k] / n, 1e-6) << i << "," << k;
     EXPECT_EQ(w.m_ViewPlanes[planes[i]][3], 0);
   }
-  // A point on the tile's left edge, at the tile's vertical middle, lies on
-  // the right plane (the planes are named after their normals' side).
-  double sx = 0, sy = 0, depth = 0, scale = 0;
-  w.TransformVertex(50.0 / 400 * 10, 0, 10, &sx, &sy, &depth, &scale);
-  EXPECT_NEAR(sx, 0, 1e-9);
+}
+
+// Whatever the field, the tile's side planes pass through the points that
+// TransformVertex puts on the tile's edges (the planes are named after the
+// side their normals point away from).
+TEST(OpenGLWorld, PosterTilePlanesFollowTheField) {
+  OpenGLWorldFixture gl(128, 128);
+  ASSERT_EQ(gl.Start(), 0);
+  COpenGLWorld& w = gl.world;
+  for (double field : {1.0, 2.0, 0.7}) {
+    SCOPED_TRACE(field);
+    w.SetField(field);
+    w.SetPosterRenderSize(400, 300);
+    w.SetPosterRenderMatrix(100, 60, 250, 30);
+    // Camera-space directions (x, y up, 1) of the tile's edges, from
+    // TransformVertex's pixel = centre + offset + width / field x c / depth.
+    double sx = 0, sy = 0, depth = 0, scale = 0;
+    w.TransformVertex(1, 0, 1, &sx, &sy, &depth, &scale);  // scale: pixels per unit at depth 1
+    const double left = (0 - (200 - 250)) / scale, right = (100 - (200 - 250)) / scale;
+    const double top = -(0 - (150 - 30)) / scale, bottom = -(60 - (150 - 30)) / scale;
+    const struct {
+      int plane;
+      double x, y;
+    } onPlane[] = {{kPlaneRight, left, 0}, {kPlaneLeft, right, 0}, {kPlaneBottom, 0, top}, {kPlaneTop, 0, bottom}};
+    for (const auto& p : onPlane) {
+      const float* n = w.m_ViewPlanes[p.plane];
+      EXPECT_NEAR(n[0] * p.x + n[1] * p.y + n[2], 0, 1e-6) << p.plane;
+      // The tile's centre is inside every side plane.
+      const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+      EXPECT_GT(n[0] * cx + n[1] * cy + n[2], 0) << p.plane;
+    }
+  }
 }
 
 TEST(OpenGLWorld, OcclusionQueriesAndFixedAnswers) {
