@@ -149,6 +149,37 @@ TEST(OpenGLWorldFrame, DepthReadsMatchGetZBufferVal) {
   }
 }
 
+// Depth reads count rows from the window's top: the first and last rows are
+// read, never the row past the last. Screen vertices keep their z as depth.
+TEST(OpenGLWorldFrame, DepthReadsCountRowsFromTheTop) {
+  OpenGLWorldFixture gl(140, 130);
+  ASSERT_EQ(gl.Start(), 0);
+  gl.Begin();
+  std::unique_ptr<C3DObject> strip(gl.world.m_pRenderDevice->Create3DObject(8));
+  const float rows[2][2] = {{0, 1}, {129, 130}};  // the first and the last row
+  const float z[2] = {0.25f, 0.75f};
+  for (int r = 0; r < 2; ++r) {
+    strip->SetCoord(4 * r + 0, 0, rows[r][0], z[r]);
+    strip->SetCoord(4 * r + 1, 140, rows[r][0], z[r]);
+    strip->SetCoord(4 * r + 2, 140, rows[r][1], z[r]);
+    strip->SetCoord(4 * r + 3, 0, rows[r][1], z[r]);
+  }
+  strip->SetColorAll(8, 0xFFFFFFFFu);
+  strip->DrawPrimitive(6, 0, 4);
+  strip->DrawPrimitive(6, 4, 4);
+  gl.world.RestoreMatrices();
+  const struct {
+    int y;
+    float depth;
+  } cases[] = {{0, 0.25f}, {1, 1.0f}, {128, 1.0f}, {129, 0.75f}};
+  for (const auto& c : cases) {
+    float depth = -1;
+    EXPECT_EQ(gl.world.GetFloatZbufferValue(70, c.y, &depth), 0);
+    EXPECT_NEAR(depth, c.depth, 1e-6) << c.y;
+  }
+  gl.End();
+}
+
 // A quad drawn with a depth bias above 1 wins against a coplanar one drawn after it;
 // without the bias the later one wins (equal depths pass).
 TEST(OpenGLWorldFrame, DepthBiasWinsTheDepthTest) {
