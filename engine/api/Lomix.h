@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+struct PluginWindowInfo;
+
 // The terrain parameter block: entry i holds terrain parameter i.
 struct _MPTPARAMSTRUCT {
   double param[40];
@@ -56,3 +58,21 @@ struct _MPTWORKSURFACE {
 };
 static_assert(offsetof(_MPTWORKSURFACE, width) == 8 && offsetof(_MPTWORKSURFACE, height) == 12,
               "width and height are the third and fourth 32-bit fields");
+
+// The engine's initialisation record, owned by the caller; all zero until the
+// caller fills it. Render width and height 0 mean the window's own size.
+struct _LomixInit {
+  void* handle = nullptr;        // three leading words, not read on this platform
+  void* secondHandle = nullptr;
+  int reserved = 0;
+  int viewportX = 0;             // viewport offsets, added to screen positions
+  int viewportY = 0;
+  int renderWidth = 0;           // custom render size in pixels
+  int renderHeight = 0;
+  int pixelDepth = 0;            // not read on this platform
+  double stretchX = 0;           // render stretch
+  double stretchY = 0;
+  int mode = 0;                  // 0, 1, 2 or 5: engine type and graphics library
+  unsigned int flags = 0;        // 0x1 software renderer, 0x80 polygonal engine, 0x1000 small memory cache
+  PluginWindowInfo* window = nullptr;  // the browser's window record
+};
