@@ -34,9 +34,14 @@ constexpr tKindToVisual kTypeToObject[] = {
 }  // namespace
 
 CLomixObjectsManager::CLomixObjectsManager(CLomixTypesManager* types)
-    : m_pResult(std::make_unique<tWorldObjectArray>()), m_pTypes(types) {}
+    : m_pResult(std::make_unique<tWorldObjectArray>()), m_pTypes(types) {
+  SetBlockObjects(&m_BlockHandler);
+  if (m_pTypes) m_pTypes->SetRefreshSink(this);
+}
 
 CLomixObjectsManager::~CLomixObjectsManager() {
+  if (GetBlockObjects() == &m_BlockHandler) SetBlockObjects(nullptr);
+  if (m_pTypes) m_pTypes->SetRefreshSink(nullptr);
   ClearTiles();
   for (UvisObj*& manager : m_pObjects) {
     delete manager;
@@ -213,4 +218,17 @@ int CLomixObjectsManager::PrimitiveSetDrawingMode(CPrimitive* primitive, int mod
   else if (mode == kDrawIn3D) MoveTo3D(primitive);
   primitive->SetDrawingMode(mode);
   return 0;
+}
+
+void CLomixObjectsManager::CBlockHandler::Show(void* primitive, int show) {
+  if (primitive) static_cast<CPrimitive*>(primitive)->Show(show);
+}
+
+void CLomixObjectsManager::CBlockHandler::PrimitiveRemove(void* primitive) {
+  m_pObjects->PrimitiveRemove(static_cast<CPrimitive*>(primitive));
+}
+
+// A label that leaves the blocks releases its picture.
+void CLomixObjectsManager::CBlockHandler::LabelRemove(void* label) {
+  m_pObjects->LabelRemove(static_cast<CLabel*>(label), 1);
 }

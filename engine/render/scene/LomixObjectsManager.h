@@ -8,7 +8,10 @@
 // to download, the objects of the tiles out of view longest), moves primitives
 // between the managers that draw in 3D and those that paint into terrain
 // blocks, and passes reloaded loadables on to the managers that draw them.
-// One instance belongs to the world manager.
+// One instance belongs to the world manager. While it lives it is the block
+// tree's handler of the objects attached to terrain blocks (CBlockObjects:
+// those are primitives, CPrimitive*, and labels, CLabel*) and, when given the
+// types registry, the registry's sink for reloads.
 //
 // The graphics manager is the process's (g_pGraphicsManager). The sky and
 // terrain managers live above this library: their owners install makers for
@@ -27,6 +30,7 @@
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/objects/primitive/WorldObject.h"
 #include "engine/render/scene/UvisObj.h"
+#include "engine/render/terrain/BlockObjects.h"
 
 class BuildObj;
 class ISkyVisual;
@@ -60,9 +64,10 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
  public:
   using tVisualMaker = std::function<UvisObj*()>;
 
-  // types: the registry that label pictures are released through (may be null).
+  // types: the registry that label pictures are released through and whose
+  // reloads this manager passes on (may be null; must outlive this manager).
   explicit CLomixObjectsManager(CLomixTypesManager* types = nullptr);
-  // ClearTiles, then deletes every manager.
+  // ClearTiles, then deletes every manager; withdraws as handler and sink.
   ~CLomixObjectsManager() override;
   CLomixObjectsManager(const CLomixObjectsManager&) = delete;
   CLomixObjectsManager& operator=(const CLomixObjectsManager&) = delete;
@@ -130,6 +135,18 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
   void CollectTile(tTile* tile, void* filter, int flags, int* limit);
   void Pick(int x, int y, int mask, int flag, stVertex* vertex, double* best, int* kind, void** object);
 
+  // Shows, hides and removes the objects of the block tree's blocks.
+  class CBlockHandler : public CBlockObjects {
+   public:
+    explicit CBlockHandler(CLomixObjectsManager* objects) : m_pObjects(objects) {}
+    void Show(void* primitive, int show) override;
+    void PrimitiveRemove(void* primitive) override;
+    void LabelRemove(void* label) override;
+
+   private:
+    CLomixObjectsManager* m_pObjects;
+  };
+
   UvisObj* m_pObjects[kVisualSlots] = {};
   // The sky's and terrain's own operations, found once when they are made.
   ISkyVisual* m_pSky = nullptr;
@@ -137,4 +154,5 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
   int m_nCreateAttempts = 0;
   std::unique_ptr<tWorldObjectArray> m_pResult;
   CLomixTypesManager* m_pTypes;
+  CBlockHandler m_BlockHandler{this};
 };

@@ -175,5 +175,41 @@ TEST_F(Reload, AReloadedKindGoesToItsManagersUntilOneAnswers) {
   EXPECT_EQ(log, (Log{"Refresh 11", "Refresh 6", "Refresh 7"}));
 }
 
+TEST_F(Reload, TheRegistryTellsTheManagerOfAReload) {
+  CLomixObjectsManager::SetVisualMaker(11, [this] { return new CRefreshing(&log, 0); });
+  manager().CreateVisualObject(11);
+  bool deleted = false;
+  CPicture* picture = new CPicture(&deleted);
+  types.AddType(picture);
+  EXPECT_EQ(types.Refresh(picture), 0);
+  EXPECT_EQ(log, (Log{"Refresh 11"}));
+}
+
+using BlockObjects = SceneTest;
+
+TEST_F(BlockObjects, TheBlockTreeShowsAndRemovesThroughTheManagerWhileItLives) {
+  bool deleted = false;
+  CPicture* picture = new CPicture(&deleted);
+  types.AddType(picture);
+  CLabel* label = new CLabel;
+  label->m_pAnimType = picture;
+  static_cast<LabelObj*>(manager().CreateVisualObject(11))->AddLabel(label);
+  CPrimitive* primitive = new CPrimitive;
+  static_cast<PrimObj*>(manager().CreateVisualObject(7))->AddPrimitive(primitive, 1);
+
+  GetBlockObjects()->Show(primitive, 0);
+  EXPECT_EQ(primitive->m_bShow, 0);
+  GetBlockObjects()->LabelRemove(label);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(Slot<LabelObj>(11)->Count(), 0);
+  GetBlockObjects()->PrimitiveRemove(primitive);
+  EXPECT_EQ(Slot<PrimObj>(7)->Count(), 0);
+
+  CPrimitive kept;
+  objects.reset();
+  GetBlockObjects()->Show(&kept, 0);
+  EXPECT_EQ(kept.m_bShow, 1);
+}
+
 }  // namespace
 }  // namespace scenetest
