@@ -42,6 +42,7 @@ double SeeThroughFarthest(const CGraphicsManager* gm) {
 
 int CLomixObjectsManager::CheckAllVisible() {
   CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm) return kObjNoGraphicsManager;
   ShowAndHideBlocks();
   gm->m_NearestDist = kNearestStart;
   gm->m_FarthestDist = 0;
@@ -63,8 +64,8 @@ int CLomixObjectsManager::CheckAllVisible() {
 
 int CLomixObjectsManager::CopyAllZBuffer() {
   CFirstObj* first = dynamic_cast<CFirstObj*>(m_pObjects[kVisualFirst]);
-  if (!first) return 0;
   CGraphicsManager* gm = g_pGraphicsManager;
+  if (!first || !gm) return 0;
   if (gm->m_PolygonalEngine) {
     delete first;
     m_pObjects[kVisualFirst] = nullptr;
@@ -86,6 +87,7 @@ void CLomixObjectsManager::DrawLensFlare() {
 
 int CLomixObjectsManager::RenderObjects() {
   CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm) return kObjNoGraphicsManager;
   if (gm->IsUsingUvis()) return gm->RenderObjects();
   if (!SeeThrough(gm)) {
     RenderInOrder(kDrawOrder, kDrawCount);

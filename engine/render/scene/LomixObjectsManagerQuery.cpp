@@ -82,19 +82,21 @@ int CLomixObjectsManager::GetHeight(double x, double cameraHeight, double y, dou
 }
 
 void CLomixObjectsManager::CollectTile(tTile* tile, void* filter, int flags, int* limit) {
-  tWorldObjectArray* out = m_pResult.get();
-  if ((flags & kPickLabels) && Labels(0)) Labels(0)->GetObjectsInTile(tile, filter, flags, limit, out);
   struct tRow {
     int bit;
     tVisualType type;
   };
-  static constexpr tRow kRows[] = {{kPickPrimitives, kVisualPrimitives},
+  static constexpr tRow kRows[] = {{kPickLabels, kVisualLabels},
+                                   {kPickPrimitives, kVisualPrimitives},
                                    {kPickBuildings, kVisualBuildingMeshes},
                                    {kPickModels, kVisualMeshes},
                                    {kPickBuildings, kVisualBuildings},
                                    {kPickPrimitives, kVisualPaintedPrimitives}};
-  for (const tRow& row : kRows)
-    if ((flags & row.bit) && Prims(row.type, 0)) Prims(row.type, 0)->GetObjectsInTile(tile, filter, flags, limit, out);
+  tWorldObjectArray* out = m_pResult.get();
+  for (const tRow& row : kRows) {
+    PrimObj* manager = (flags & row.bit) ? Prims(row.type, 0) : nullptr;
+    if (manager) manager->GetObjectsInTile(tile, filter, flags, limit, out);
+  }
   if (!(flags & kPickModels) || out->GetCount() >= *limit) return;
   // The graphics manager's own objects of the tile.
   int found = 0;
@@ -144,9 +146,10 @@ void CLomixObjectsManager::Pick(int x, int y, int mask, int flag, stVertex* vert
       offer(p, p && p->m_nKind == kPrimModelMesh ? kPickModelMesh : kPickModels, true);
     }
   }
-  if ((mask & kPickLabels) && Labels(0)) offer(Labels(0)->PointOnLabel(x, y, &d, flag), kPickLabels, false);
-  if ((mask & kPickPrimitives) && Prims(kVisualPrimitives, 0))
-    offer(Prims(kVisualPrimitives, 0)->PointOnPrimitive(x, y, &d, flag, vertex), kPickPrimitives, true);
+  LabelObj* labels = (mask & kPickLabels) ? Labels(0) : nullptr;
+  if (labels) offer(labels->PointOnLabel(x, y, &d, flag), kPickLabels, false);
+  PrimObj* prims = (mask & kPickPrimitives) ? Prims(kVisualPrimitives, 0) : nullptr;
+  if (prims) offer(prims->PointOnPrimitive(x, y, &d, flag, vertex), kPickPrimitives, true);
   if (mask & kPickBuildings) {
     if (PrimObj* meshes = Prims(kVisualBuildingMeshes, 0))
       offer(meshes->PointOnPrimitive(x, y, &d, flag, vertex), kPickBuildings, true);

@@ -15,6 +15,10 @@
 // (tTileList) from m_pObjList; the objects are linked through their own
 // m_pNext and m_pPrev.
 //
+// A derived manager overrides what it draws and reports; the sky and terrain
+// managers also implement ISkyVisual and ITerrainVisual (VisualRoles.h), the
+// frame operations that the objects manager asks of them alone.
+//
 // Threads: the browser's thread only.
 #pragma once
 
