@@ -1,0 +1,76 @@
+// PrimObj: the visual-object manager of the engine's primitives. Made
+// registered (flag 1) it draws its primitives in 3D (visual types 5 model
+// meshes, 6 primitives, 9 building meshes); made unregistered (flag 0) it
+// paints them into terrain blocks (type 7).
+//
+// Its primitives are filed in per-tile lists (tTileList): one list per object
+// tile of the graphics manager that holds at least one of them, the lists in
+// creation order from m_pObjList, each a doubly linked chain through the
+// primitives' m_pNext and m_pPrev. The first list lives as long as the
+// manager; the others are freed with their last primitive. The manager owns
+// its primitives: clearing or deleting it deletes them; RemovePrimitive only
+// unlinks.
+//
+// This holds the filing. Drawing, screen boxes, picking and heights answer
+// "nothing" here (no primitive drawn, found or higher) until the primitives
+// draw themselves; they are virtual so that the objects manager's tests can
+// stand in managers with objects at set distances.
+//
+// Threads: the browser's thread only.
+#pragma once
+
+#include "engine/objects/primitive/Primitive.h"
+#include "engine/render/scene/UvisObj.h"
+
+class PrimObj : public UvisObj {
+ public:
+  explicit PrimObj(int registered);
+  // Deletes every primitive (RemoveAllPrimitives).
+  ~PrimObj() override;
+
+  void ClearTiles() override { RemoveAllPrimitives(); }
+  // Sets the visible flag; 0.
+  int CalculateScreenBox() override;
+  // Files the primitive again at the head of the global tile's list when flag
+  // is not negative; 1.
+  int SendToBack(void* primitive, int flag) override;
+  void RemoveObject(CWorldObject* object) override;
+  void AddObject(CWorldObject* object) override;
+  int LoadIntersectBBox(int index, tBBoxReturn* box) override;
+
+  // Files a primitive: into the global tile with global set, else into the
+  // tile that holds its box.
+  void AddPrimitive(CPrimitive* primitive, int global);
+  // Unlinks a primitive from its list and its object tile; not deleted.
+  void RemovePrimitive(CPrimitive* primitive);
+  // Deletes every primitive and frees every list.
+  void RemoveAllPrimitives();
+  // Resolves the ground-relative heights again; nothing to resolve yet.
+  void RestoreHeights() {}
+
+  // The nearest pickable primitive under the screen point among visible
+  // tiles, its depth in *distance; null when none.
+  virtual CPrimitive* PointOnPrimitive(double x, double y, double* distance, int all, stVertex* hit);
+  // The same, restricted by a mask of parameter flags.
+  virtual CPrimitive* PointOnPrimitive2(double x, double y, double* distance, int all, int mask,
+                                        stVertex* hit);
+  // Raises *height to the highest primitive surface under the ground point
+  // and replaces *hit with that primitive; 0.
+  virtual int GetHeight(double x, double top, double z, double terrain, unsigned long flags,
+                        double* height, void** hit);
+  // Appends the tile's primitives to out, never beyond *limit (20 without a
+  // limit); 1.
+  virtual int GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out);
+
+  int Count() const { return m_nPrimitives; }
+  // Walks every list both ways: the ends, the links, the count. True when sound.
+  bool CheckLists() const;
+
+ private:
+  tTileList* ListOf(tTile* tile);
+  tTileList* ListHolding(CPrimitive* primitive);
+  void Unlink(tTileList* list, CPrimitive* primitive);
+  void FreeList(tTileList* list);
+
+  int m_nPrimitives = 0;
+};

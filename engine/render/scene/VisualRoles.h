@@ -1,0 +1,23 @@
+// What the objects manager asks of the sky and terrain managers beyond the
+// UvisObj operations. The sky manager (visual type 1) and the terrain manager
+// (type 2) implement these next to UvisObj; the objects manager finds them in
+// its slots and their owners install the makers that create them
+// (CLomixObjectsManager::SetVisualMaker).
+//
+// Threads: the browser's thread only.
+#pragma once
+
+class ISkyVisual {
+ public:
+  virtual ~ISkyVisual() = default;
+  // Hands the clear colour of the moment to the graphics manager.
+  virtual void CalculateBackgroundColor() = 0;
+  virtual void DrawLensFlare() = 0;
+};
+
+class ITerrainVisual {
+ public:
+  virtual ~ITerrainVisual() = default;
+  // Runs a non-polygonal terrain engine's frame; negative fails the frame.
+  virtual int RenderVoxelTerrain() = 0;
+};

@@ -1,0 +1,142 @@
+// The primitive manager's per-tile lists: filing into the global tile and by
+// box, sending to the back, removal (lists freed, tiles told), clearing, and
+// a first list whose tile the graphics manager freed.
+#include <gtest/gtest.h>
+
+#include "engine/objects/primitive/PrimObj.h"
+#include "tests/support/render/NullGraphicsManager.h"
+
+namespace {
+
+class PrimObjFiling : public testing::Test {
+ protected:
+  PrimObjFiling() {
+    g_pGraphicsManager = &gm;
+    gm.m_PolygonalEngine = 1;
+    gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  }
+  ~PrimObjFiling() override {
+    prims.RemoveAllPrimitives();
+    ResetGraphicsManagerGlobals();
+  }
+  // A primitive with a small box around the ground point (x, y).
+  static CPrimitive* At(double x, double y, double half = 1) {
+    CPrimitive* p = new CPrimitive;
+    p->m_dBoxMin[0] = x - half, p->m_dBoxMin[2] = y - half;
+    p->m_dBoxMax[0] = x + half, p->m_dBoxMax[2] = y + half;
+    return p;
+  }
+  int Lists() const {
+    int n = 0;
+    for (const tTileList* l = prims.m_pObjList; l; l = l->next) ++n;
+    return n;
+  }
+
+  orvtest::CNullGraphicsManager gm;
+  PrimObj prims{1};
+};
+
+TEST_F(PrimObjFiling, GlobalFilingGoesToTheRootTileInOrder) {
+  CPrimitive* a = new CPrimitive;
+  CPrimitive* b = new CPrimitive;
+  prims.AddPrimitive(a, 1);
+  prims.AddPrimitive(b, 1);
+  ASSERT_EQ(Lists(), 1);
+  EXPECT_EQ(prims.m_pObjList->tile, gm.m_pTileRoot);
+  EXPECT_EQ(prims.m_pObjList->first, a);
+  EXPECT_EQ(prims.m_pObjList->last, b);
+  EXPECT_EQ(gm.m_pTileRoot->count, 2);
+  EXPECT_EQ(a->m_pObjManager, &prims);
+  EXPECT_EQ(prims.m_bChanged, 1);
+  EXPECT_TRUE(prims.CheckLists());
+}
+
+TEST_F(PrimObjFiling, FilingByBoxMakesAListPerTileAndLeavesTheBoxAlone) {
+  CPrimitive* a = At(100, 100);
+  CPrimitive* b = At(900, 900);
+  prims.AddPrimitive(a, 0);
+  prims.AddPrimitive(b, 0);
+  EXPECT_EQ(Lists(), 2);
+  EXPECT_NE(prims.m_pObjList->tile, prims.m_pObjList->next->tile);
+  EXPECT_EQ(a->m_dBoxMin[0], 99);
+  EXPECT_EQ(a->m_nTileFiling, 1);
+  EXPECT_TRUE(prims.CheckLists());
+}
+
+TEST_F(PrimObjFiling, RemovalFreesEmptiedListsButTheFirst) {
+  CPrimitive* a = At(100, 100);
+  CPrimitive* b = At(900, 900);
+  CPrimitive* c = At(900, 902);
+  prims.AddPrimitive(a, 0);
+  prims.AddPrimitive(b, 0);
+  prims.AddPrimitive(c, 0);
+  tTile* far = prims.m_pObjList->next->tile;
+  const int count = far->count;
+  prims.RemovePrimitive(c);
+  EXPECT_EQ(far->count, count - 1);
+  prims.RemovePrimitive(b);
+  EXPECT_EQ(Lists(), 1);
+  prims.RemovePrimitive(a);
+  EXPECT_EQ(Lists(), 1);  // the first list stays
+  EXPECT_EQ(prims.Count(), 0);
+  EXPECT_EQ(a->m_pObjManager, nullptr);
+  EXPECT_TRUE(prims.CheckLists());
+  delete a;
+  delete b;
+  delete c;
+}
+
+// The graphics manager frees a deep tile when its last object leaves; the
+// kept first list must not go on pointing at it. Full tiles split: another
+// manager's 200 objects fill two levels, so the next object is alone in a
+// deep tile.
+TEST_F(PrimObjFiling, AFirstListWhoseTileWasFreedTakesANewTile) {
+  PrimObj crowd(1);
+  for (int i = 0; i < 200; ++i) crowd.AddPrimitive(At(100.5, 100.5, 0.1), 0);
+  CPrimitive* a = At(100.5, 100.5, 0.1);
+  prims.AddPrimitive(a, 0);
+  ASSERT_GT(prims.m_pObjList->tile->depth, 4);
+  prims.RemovePrimitive(a);
+  EXPECT_EQ(prims.m_pObjList->tile, nullptr);
+  CPrimitive* b = At(500, 500);
+  prims.AddPrimitive(b, 0);
+  EXPECT_EQ(Lists(), 1);
+  ASSERT_NE(prims.m_pObjList->tile, nullptr);
+  EXPECT_EQ(prims.m_pObjList->tile->count, 1);
+  delete a;
+}
+
+TEST_F(PrimObjFiling, SendToBackPutsThePrimitiveAtTheHeadOfTheGlobalList) {
+  CPrimitive* a = new CPrimitive;
+  CPrimitive* b = new CPrimitive;
+  prims.AddPrimitive(a, 1);
+  prims.AddPrimitive(b, 1);
+  EXPECT_EQ(prims.SendToBack(b, 0), 1);
+  EXPECT_EQ(prims.m_pObjList->first, b);
+  EXPECT_EQ(b->m_nTileFiling, 2);
+  EXPECT_TRUE(prims.CheckLists());
+}
+
+TEST_F(PrimObjFiling, ClearingDeletesEveryPrimitiveAndEmptiesTheTiles) {
+  prims.AddPrimitive(At(100, 100), 0);
+  prims.AddPrimitive(At(100, 101), 0);
+  prims.AddPrimitive(new CPrimitive, 1);
+  prims.ClearTiles();
+  EXPECT_EQ(prims.m_pObjList, nullptr);
+  EXPECT_EQ(prims.Count(), 0);
+  EXPECT_EQ(gm.m_pTileRoot->count, 0);
+}
+
+TEST_F(PrimObjFiling, WithoutObjectTilesPrimitivesStillFile) {
+  gm.DeleteTiles();
+  CPrimitive* a = At(100, 100);
+  prims.AddPrimitive(a, 0);
+  prims.AddPrimitive(new CPrimitive, 1);
+  EXPECT_EQ(Lists(), 1);
+  EXPECT_EQ(prims.m_pObjList->tile, nullptr);
+  prims.RemovePrimitive(a);
+  EXPECT_TRUE(prims.CheckLists());
+  delete a;
+}
+
+}  // namespace
