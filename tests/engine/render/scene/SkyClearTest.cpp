@@ -1,11 +1,12 @@
 // The frame clears the view to the sky colour of the moment, read back from an
-// offscreen frame: with no managers at all, and with a sky manager that sets
-// the colour first. The graphics manager clears as the OpenGL world's frame
-// start does.
+// offscreen frame: with no managers at all through the OpenGL world itself,
+// and with a sky manager that sets the colour first through a graphics manager
+// that clears as the world's frame start does.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/scene/SceneDoubles.h"
 #include "tests/support/gl/OffscreenContext.h"
 
@@ -46,14 +47,21 @@ class SkyClear : public testing::Test {
   CClearingGraphicsManager gm;
 };
 
-TEST_F(SkyClear, AFrameWithoutManagersClearsToTheSkyColour) {
-  ASSERT_TRUE(gl.Ready()) << gl.Error();
-  gm.SetSkyColor(0xff4080c0u);
-  CLomixObjectsManager objects;
-  Frame(objects);
-  EXPECT_TRUE(gl.Frame().RectNear(2, 2, kSize - 2, kSize - 2, Rgba{0x40, 0x80, 0xc0, 0xff}, 1));
-  EXPECT_EQ(log.back(), "AfterRender");
-  gl.Frame().SaveIfTestFailed();
+TEST(SkyClearWorld, AFrameWithoutManagersClearsToTheSkyColour) {
+  orvtest::OpenGLWorldFixture fixture(kSize, kSize);
+  ASSERT_EQ(fixture.Start(), 0);
+  g_pGraphicsManager = &fixture.world;
+  fixture.world.SetSkyColor(0xff4080c0u);
+  {
+    CLomixObjectsManager objects;
+    EXPECT_EQ(objects.RenderScene(nullptr), 0);
+  }
+  fixture.world.ViewRender();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const SwappedFrame frame(fixture.window.Port());
+  EXPECT_TRUE(frame.RectNear(2, 2, kSize - 2, kSize - 2, Rgba{0x40, 0x80, 0xc0, 0xff}, 1));
+  frame.SaveIfTestFailed();
+  ResetGraphicsManagerGlobals();
 }
 
 TEST_F(SkyClear, TheSkysColourOfTheMomentIsTheClearColour) {
