@@ -27,6 +27,61 @@ int DestinationPixelSize(int depth) {
   }
 }
 
+// Words read and written in place of the bytes they overlay.
+typedef uint32_t __attribute__((may_alias, aligned(1))) AliasWord;
+typedef uint16_t __attribute__((may_alias, aligned(1))) AliasHalf;
+
+// Where the processor has them, the block conversions use 256-bit vector
+// instructions; a block is converted on every frame that streams terrain.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORV_VECTOR_CLONES
+#endif
+
+constexpr int kSide = COpenGLTextureManager::kTerrainSide;
+
+// The 64 x 64 block of pixel words 0x..RRGGBB at 15 or 16 bits, each channel
+// cut to its top bits, rows dstStep bytes apart.
+ORV_VECTOR_CLONES void ConvertBlock16(const uint8_t* src, uint8_t* dst, size_t dstStep, int depth) {
+  for (int k = 0; k < kSide; ++k, src += kBlockBytesPerRow, dst += dstStep) {
+    const auto* in = reinterpret_cast<const AliasWord*>(src);
+    auto* out = reinterpret_cast<AliasHalf*>(dst);
+    if (depth == 15) {
+      for (int i = 0; i < kSide; ++i) {
+        const uint32_t v = in[i];
+        out[i] = uint16_t(((v >> 9) & 0x7c00) | ((v >> 6) & 0x03e0) | ((v >> 3) & 0x001f));
+      }
+    } else {
+      for (int i = 0; i < kSide; ++i) {
+        const uint32_t v = in[i];
+        out[i] = uint16_t(((v >> 8) & 0xf800) | ((v >> 5) & 0x07e0) | ((v >> 3) & 0x001f));
+      }
+    }
+  }
+}
+
+// The block as red, green, blue, 255 bytes.
+ORV_VECTOR_CLONES void ConvertBlock32(const uint8_t* src, uint8_t* dst, size_t dstStep) {
+  for (int k = 0; k < kSide; ++k, src += kBlockBytesPerRow, dst += dstStep) {
+    const auto* in = reinterpret_cast<const AliasWord*>(src);
+    auto* out = reinterpret_cast<AliasWord*>(dst);
+    for (int i = 0; i < kSide; ++i) {
+      const uint32_t v = in[i];
+      out[i] = ((v >> 16) & 0xff) | (v & 0xff00) | ((v & 0xff) << 16) | 0xff000000u;
+    }
+  }
+}
+
+// The block as red, green, blue bytes.
+void ConvertBlock24(const uint8_t* src, uint8_t* dst, size_t dstStep) {
+  for (int k = 0; k < kSide; ++k, src += kBlockBytesPerRow, dst += dstStep) {
+    for (int i = 0; i < kSide; ++i) {
+      dst[3 * i] = src[4 * i + 2], dst[3 * i + 1] = src[4 * i + 1], dst[3 * i + 2] = src[4 * i];
+    }
+  }
+}
+
 }  // namespace
 
 int TerrainDepthForVersion(const char* version) {
@@ -46,37 +101,57 @@ COpenGLTextureManager::~COpenGLTextureManager() {
 }
 
 // --- Settings, counting ---
+//
+// The graphics manager and its terrain drawer are read through their headers
+// alone, so that this library does not link theirs (theirs links this one).
+// These few functions are the only ones that touch them; the undefined
+// behaviour checker's dynamic-type test would need the classes' type
+// information from that library, so it is left out here.
+
+#if defined(__clang__) || defined(__GNUC__)
+#define ORV_HEADER_ONLY_ACCESS __attribute__((no_sanitize("vptr")))
+#else
+#define ORV_HEADER_ONLY_ACCESS
+#endif
 
 void COpenGLTextureManager::MakeCurrent() {
   if (m_Context) aglSetCurrentContext(m_Context);
 }
 
-void COpenGLTextureManager::CountCreated() {
+ORV_HEADER_ONLY_ACCESS void COpenGLTextureManager::CountCreated() {
   if (m_pManager) ++m_pManager->m_TextureCount;  // atomic increment
 }
 
-void COpenGLTextureManager::CountDeleted() {
+ORV_HEADER_ONLY_ACCESS void COpenGLTextureManager::CountDeleted() {
   if (m_pManager) --m_pManager->m_TextureCount;  // atomic decrement
 }
 
-bool COpenGLTextureManager::AtBudget() const {
+ORV_HEADER_ONLY_ACCESS bool COpenGLTextureManager::AtBudget() const {
   return m_pManager && m_pManager->m_TextureCount.load() >= m_pManager->m_TextureBudget;
 }
 
-int COpenGLTextureManager::TextureDepthSetting() const {
+ORV_HEADER_ONLY_ACCESS int COpenGLTextureManager::TextureDepthSetting() const {
   return m_pManager ? m_pManager->m_TextureDepth : 32;
 }
 
-bool COpenGLTextureManager::SquareTextures() const {
+ORV_HEADER_ONLY_ACCESS bool COpenGLTextureManager::SquareTextures() const {
   return !m_pManager || m_pManager->m_SquareTextures;
 }
 
-bool COpenGLTextureManager::PowerOf2Textures() const {
+ORV_HEADER_ONLY_ACCESS bool COpenGLTextureManager::PowerOf2Textures() const {
   return !m_pManager || m_pManager->m_PowerOf2Textures;
 }
 
-uint16_t COpenGLTextureManager::TerrainPitch() const {
+ORV_HEADER_ONLY_ACCESS bool COpenGLTextureManager::HasTerrainDrawer() const {
+  return m_pManager && m_pManager->m_pTerrainGM;
+}
+
+ORV_HEADER_ONLY_ACCESS uint16_t COpenGLTextureManager::TerrainPitch() const {
   return m_pManager->m_pTerrainGM->m_TexturePitch;
+}
+
+ORV_HEADER_ONLY_ACCESS void COpenGLTextureManager::SetTerrainPitch(uint16_t pitch) {
+  if (HasTerrainDrawer()) m_pManager->m_pTerrainGM->m_TexturePitch = pitch;
 }
 
 int COpenGLTextureManager::TerrainDepth() {
@@ -91,7 +166,7 @@ int COpenGLTextureManager::TerrainDepth() {
 // --- Terrain textures ---
 
 TextureName COpenGLTextureManager::NameAt(int index) const {
-  return index >= 0 && index < m_TerrainCount ? m_TerrainNames[size_t(index)] : 0;
+  return index >= 0 && index < m_TerrainCount ? m_TerrainNames[size_t(index)].name : 0;
 }
 
 int COpenGLTextureManager::InitTerrainTextures(int type, int count) {
@@ -102,18 +177,21 @@ int COpenGLTextureManager::InitTerrainTextures(int type, int count) {
   if (m_TerrainNames.size() < size_t(count)) m_TerrainNames.resize(size_t(count));
   m_BufferedTexture = kNoBufferedTexture;
   for (int i = 0; i < kRandomBytes; ++i) m_Buffer[size_t(i)] = uint8_t(std::rand());
-  if (count > 0) glGenTextures(count, m_TerrainNames.data());
-  for (int i = 0; i < count; ++i) CountCreated();
-  if (type == kEngineTypeGlobe && m_pManager && m_pManager->m_pTerrainGM) {
-    m_pManager->m_pTerrainGM->m_TexturePitch = kTerrainSide;
+  std::vector<TextureName> names(static_cast<size_t>(count));
+  if (count > 0) glGenTextures(count, names.data());
+  for (int i = 0; i < count; ++i) {
+    m_TerrainNames[size_t(i)] = TerrainSlot{names[size_t(i)], 0};
+    CountCreated();
   }
+  if (type == kEngineTypeGlobe) SetTerrainPitch(kTerrainSide);
   m_TerrainEnabled = 1;
   return 0;
 }
 
 void COpenGLTextureManager::FreeTerrainTextures() {
   for (int i = 0; i < m_TerrainCount; ++i) {
-    TextureName& name = m_TerrainNames[size_t(i)];
+    TextureName& name = m_TerrainNames[size_t(i)].name;
+    m_TerrainNames[size_t(i)].imageDepth = 0;
     if (name) {
       glDeleteTextures(1, &name);
       CountDeleted();
@@ -128,13 +206,15 @@ void COpenGLTextureManager::FreeTerrainTextures() {
 int COpenGLTextureManager::Enlarge(int count) {
   if (count <= m_TerrainCount || count > 0xffff) return 0;
   const int old = m_TerrainCount;
-  std::vector<TextureName> names(size_t(count), 0);
+  std::vector<TerrainSlot> names(static_cast<size_t>(count));
   // The old last name moves to the new last place; the places between get
   // new textures from the buffer's random bytes.
   const int kept = old > 0 ? old - 1 : 0;
   for (int i = 0; i < kept; ++i) names[size_t(i)] = m_TerrainNames[size_t(i)];
   const int lastNew = old > 0 ? count - 2 : count - 1;
-  for (int i = kept; i <= lastNew; ++i) names[size_t(i)] = CreateTexture(kTerrainSide, kTerrainSide, m_Buffer.data());
+  for (int i = kept; i <= lastNew; ++i) {
+    names[size_t(i)] = TerrainSlot{CreateTexture(kTerrainSide, kTerrainSide, m_Buffer.data()), 24};
+  }
   if (old > 0) names[size_t(count - 1)] = m_TerrainNames[size_t(old - 1)];
   m_TerrainNames.swap(names);
   m_TerrainCount = uint16_t(count);
@@ -147,7 +227,7 @@ void* COpenGLTextureManager::LockBlock(int, int) {
 }
 
 void* COpenGLTextureManager::UpdateTexture(int index, const void* pixels, int, int) {
-  if (!m_pManager || !m_pManager->m_pTerrainGM || !pixels) return nullptr;
+  if (!HasTerrainDrawer() || !pixels) return nullptr;
   const int depth = TerrainDepth();
   const size_t size = size_t(DestinationPixelSize(depth));
   // The block's last row must end inside the buffer.
@@ -163,31 +243,13 @@ void* COpenGLTextureManager::UpdateTexture(int index, const void* pixels, int, i
 // 64 rows of 64 engine colour pixels (blue, green, red, unused) into the
 // buffer at the terrain depth, rows the drawer's pitch apart.
 void COpenGLTextureManager::ConvertBlock(const uint8_t* block, int depth) {
-  const size_t size = size_t(DestinationPixelSize(depth));
-  const size_t rowStep = size_t(TerrainPitch()) * size;
-  for (int k = 0; k < kTerrainSide; ++k) {
-    const uint8_t* src = block + k * kBlockBytesPerRow;
-    uint8_t* dst = m_Buffer.data() + size_t(k) * rowStep;
-    for (int i = 0; i < kTerrainSide; ++i, src += 4, dst += size) {
-      const unsigned blue = src[0], green = src[1], red = src[2];
-      uint16_t packed = 0;
-      switch (depth) {
-        case 15:
-          packed = uint16_t(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
-          std::memcpy(dst, &packed, 2);
-          break;
-        case 16:
-          packed = uint16_t(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
-          std::memcpy(dst, &packed, 2);
-          break;
-        case 24:
-          dst[0] = uint8_t(red), dst[1] = uint8_t(green), dst[2] = uint8_t(blue);
-          break;
-        case 32:
-          dst[0] = uint8_t(red), dst[1] = uint8_t(green), dst[2] = uint8_t(blue), dst[3] = 255;
-          break;
-      }
-    }
+  const size_t rowStep = size_t(TerrainPitch()) * size_t(DestinationPixelSize(depth));
+  if (depth == 15 || depth == 16) {
+    ConvertBlock16(block, m_Buffer.data(), rowStep, depth);
+  } else if (depth == 24) {
+    ConvertBlock24(block, m_Buffer.data(), rowStep);
+  } else if (depth == 32) {
+    ConvertBlock32(block, m_Buffer.data(), rowStep);
   }
 }
 
@@ -198,32 +260,41 @@ void COpenGLTextureManager::UnlockBlock(int index) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   m_BufferedTexture = kNoBufferedTexture;
-  UploadBlock(TerrainDepth());
+  if (index >= 0 && index < m_TerrainCount) UploadBlock(&m_TerrainNames[size_t(index)], TerrainDepth());
 }
 
-// The buffer as a 64 x 64 level-0 image of the bound texture. 15-bit pixels
-// become 5551 in place first (pure black transparent).
-void COpenGLTextureManager::UploadBlock(int depth) {
-  const int n = kTerrainSide * kTerrainSide;
-  uint8_t* data = m_Buffer.data();
+// The buffer as the 64 x 64 level-0 image of the bound texture: 15-bit
+// pixels as RGBA 5551 (made in place first, pure black transparent), 16 as
+// RGB 565, 24 as RGB bytes, 32 as RGBA bytes. An image already uploaded at
+// this depth has its pixels replaced in place, which is the same image
+// without reallocating it.
+void COpenGLTextureManager::UploadBlock(TerrainSlot* slot, int depth) {
+  GLenum format = 0, type = 0;
   switch (depth) {
     case 15: {
-      auto* p = reinterpret_cast<uint16_t*>(data);
-      for (int i = 0; i < n; ++i) p[i] = uint16_t((p[i] << 1) | ((p[i] & 0x7fff) ? 1 : 0));
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTerrainSide, kTerrainSide, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1,
-                   data);
+      auto* p = reinterpret_cast<uint16_t*>(m_Buffer.data());
+      for (int i = 0; i < kTerrainSide * kTerrainSide; ++i) p[i] = uint16_t((p[i] << 1) | ((p[i] & 0x7fff) ? 1 : 0));
+      format = GL_RGBA, type = GL_UNSIGNED_SHORT_5_5_5_1;
       break;
     }
     case 16:
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTerrainSide, kTerrainSide, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);
+      format = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5;
       break;
     case 24:
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTerrainSide, kTerrainSide, 0, GL_RGB, GL_UNSIGNED_BYTE, data);
+      format = GL_RGB, type = GL_UNSIGNED_BYTE;
       break;
     case 32:
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTerrainSide, kTerrainSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+      format = GL_RGBA, type = GL_UNSIGNED_BYTE;
       break;
+    default:
+      return;
   }
+  if (slot->imageDepth == depth) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTerrainSide, kTerrainSide, format, type, m_Buffer.data());
+    return;
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), kTerrainSide, kTerrainSide, 0, format, type, m_Buffer.data());
+  slot->imageDepth = depth;
 }
 
 void COpenGLTextureManager::BindTexture(int, int index) {

@@ -83,6 +83,14 @@ class COpenGLTextureManager : public CTextureManager {
   int ReadBackCount() const { return m_ReadBacks; }
 
  private:
+  // A terrain texture: its name and the depth its 64 x 64 image was last
+  // uploaded at (0: no image yet), so that a refill at the same depth
+  // replaces the pixels without making the image again.
+  struct TerrainSlot {
+    TextureName name = 0;
+    int imageDepth = 0;
+  };
+
   TextureName NameAt(int index) const;
   void MakeCurrent();
   void CountCreated();
@@ -92,7 +100,9 @@ class COpenGLTextureManager : public CTextureManager {
   int TextureDepthSetting() const;
   bool SquareTextures() const;
   bool PowerOf2Textures() const;
+  bool HasTerrainDrawer() const;
   uint16_t TerrainPitch() const;
+  void SetTerrainPitch(uint16_t pitch);
   // Bytes of the buffer as w x h 4-byte pixels; grows it when needed.
   void ReserveBuffer(int pixels);
   // The smallest powers of two holding width and height, both the larger
@@ -100,13 +110,13 @@ class COpenGLTextureManager : public CTextureManager {
   bool TextureSize(int width, int height, bool square, int* w2, int* h2);
   TextureName NewTexture(bool enable);
   void ConvertBlock(const uint8_t* block, int depth);
-  void UploadBlock(int depth);
+  void UploadBlock(TerrainSlot* slot, int depth);
   void ReadBack(GLint internalFormat, int width, int height);
 
   CGraphicsManager* m_pManager;
   AGLContext m_Context;
   int m_TerrainEnabled = 0;
-  std::vector<TextureName> m_TerrainNames;  // its size is the array's capacity
+  std::vector<TerrainSlot> m_TerrainNames;  // its size is the array's capacity
   uint16_t m_TerrainCount = 0;
   std::vector<uint8_t> m_Buffer;            // capacity in 4-byte pixels: size / 4
   TextureName m_BufferedTexture = kNoBufferedTexture;
