@@ -134,10 +134,19 @@ TextureName COpenGLTextureManager::CreateExternalTexture(int width, int height, 
     // Rows taken as contiguous; the upload does not change the pixels.
     CopyBufferToA8B8G8R8Texture(const_cast<uint8_t*>(pixels), width, height, width * 4, 1);
   } else {
-    const size_t row = size_t(width) * 4;
-    std::vector<uint8_t> buffer(size_t(w2) * size_t(h2) * 4, 0);
-    for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2) * 4], pixels + size_t(k) * size_t(pitch), row);
-    CopyBufferToA8B8G8R8Texture(buffer.data(), w2, h2, w2 * 4, 1);
+    // The manager's pixel buffer holds the padded picture: the picture's
+    // rows, each followed by zeroed padding, then zeroed rows. A buffered
+    // read-back is lost.
+    m_BufferedTexture = kNoBufferedTexture;
+    ReserveBuffer(w2 * h2);
+    const size_t row = size_t(width) * 4, padded = size_t(w2) * 4;
+    uint8_t* buffer = m_Buffer.data();
+    for (int k = 0; k < height; ++k) {
+      std::memcpy(buffer + size_t(k) * padded, pixels + size_t(k) * size_t(pitch), row);
+      std::memset(buffer + size_t(k) * padded + row, 0, padded - row);
+    }
+    std::memset(buffer + size_t(height) * padded, 0, size_t(h2 - height) * padded);
+    CopyBufferToA8B8G8R8Texture(buffer, w2, h2, w2 * 4, 1);
   }
   if (width2) *width2 = w2;
   if (height2) *height2 = h2;

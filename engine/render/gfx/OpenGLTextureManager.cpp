@@ -114,8 +114,9 @@ COpenGLTextureManager::~COpenGLTextureManager() {
 #define ORV_HEADER_ONLY_ACCESS
 #endif
 
+// Binding a context costs a round through EGL: only when another one is current.
 void COpenGLTextureManager::MakeCurrent() {
-  if (m_Context) aglSetCurrentContext(m_Context);
+  if (m_Context && aglGetCurrentContext() != m_Context) aglSetCurrentContext(m_Context);
 }
 
 ORV_HEADER_ONLY_ACCESS void COpenGLTextureManager::CountCreated() {
