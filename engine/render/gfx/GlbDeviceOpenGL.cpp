@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/render/gfx/TextureManager.h"
 #include "engine/render/terrain/GlbBox.h"
 
 static_assert(offsetof(GlbFullVertex, u) == GlbDevice_OpenGL::kUVOffset,
@@ -21,8 +22,9 @@ void GlbDevice_OpenGL::Morph(void* dst, GlbSmallVertex* from, GlbSmallVertex* to
   p[2] = from->z + (to->z - from->z) * m;
 }
 
-int GlbDevice_OpenGL::DrawPrim(void*, int bind, void*, GlbBox* box) {
+int GlbDevice_OpenGL::DrawPrim(void*, int bind, void* source, GlbBox* box) {
   if (bind) {
+    if (source) glBindTexture(GL_TEXTURE_2D, static_cast<CTextureManager*>(source)->GetTexHandle(box->blockIndex));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }

@@ -67,6 +67,9 @@ class CGraphicManager {
   double m_LightDirection[3] = {0, 0, 0};
   int m_TriangleList = 1;
   CGraphicsManager* m_pManager;
+  // Row pitch of the terrain textures, in pixels: the texture manager writes
+  // each 64-pixel row of a block this far after the last.
+  uint16_t m_TexturePitch = 64;
 };
 
 // The unit direction towards a light at (x, y, z); straight up (0, 0, 1) for

@@ -2,7 +2,9 @@
 
 #include "engine/render/gfx/OpenGL3DObject.h"
 
-COpenGLRenderDevice::COpenGLRenderDevice(CScreenProjection* projection) : m_projection(projection) {}
+COpenGLRenderDevice::COpenGLRenderDevice(CScreenProjection* projection, CGraphicsManager* manager,
+                                         AGLContext context)
+    : m_projection(projection), m_textureManager(new COpenGLTextureManager(manager, context)) {}
 
 COpenGLRenderDevice::~COpenGLRenderDevice() = default;
 

@@ -1,12 +1,17 @@
 // The render device on OpenGL: every switch calls OpenGL each time (there is
 // no state cache), texture switches act on the bound 2D texture, and vertex
 // objects are COpenGL3DObjects that switch projections through the
-// projection handed in at construction (the OpenGL world).
+// projection handed in at construction (the OpenGL world). The device owns
+// the one texture manager (COpenGLTextureManager), made with it for the
+// graphics manager and context handed in.
 // Threads: the browser's thread, with the world's context current.
 #pragma once
 
 #include <GL/gl.h>
 
+#include <memory>
+
+#include "engine/render/gfx/OpenGLTextureManager.h"
 #include "engine/render/gfx/RenderDevice.h"
 #include "engine/render/gfx/ScreenProjection.h"
 
@@ -15,7 +20,11 @@ public:
   // Texture quality 2 means linear filtering; any other nearest.
   static constexpr int kQualityLinear = 2;
 
-  explicit COpenGLRenderDevice(CScreenProjection* projection);
+  // manager: the graphics manager whose texture settings, count and budget
+  // the texture manager keeps; context: the one it makes current to create
+  // textures. Either may be null (see COpenGLTextureManager).
+  explicit COpenGLRenderDevice(CScreenProjection* projection, CGraphicsManager* manager = nullptr,
+                               AGLContext context = nullptr);
   ~COpenGLRenderDevice() override;
 
   C3DObject* Create3DObject(int count) override;
@@ -52,9 +61,11 @@ public:
   int SetFogEnd(float distance) override;
   int SetNoTexture() override;
   int ReleaseDevice() override;
+  CTextureManager* GetTextureManager() override { return m_textureManager.get(); }
 
 private:
   CScreenProjection* m_projection = nullptr;
   GLint m_minFilter = GL_NEAREST;
   GLint m_magFilter = GL_NEAREST;
+  std::unique_ptr<COpenGLTextureManager> m_textureManager;
 };

@@ -101,7 +101,7 @@ int COpenGLWorld::Initialize(void* initRecord, int, int, int, int, int) {
   m_SquareTextures = !CheckExtension("GL_ARB_texture_rectangle", m_Extensions.c_str());
   const int maxColour = m_TextureDepth == 16 ? 31 : 255;
   for (int& c : m_MaxColor) c = maxColour;
-  if (!m_pRenderDevice) m_pRenderDevice = new COpenGLRenderDevice(&m_ProjectionSwitch);
+  if (!m_pRenderDevice) m_pRenderDevice = new COpenGLRenderDevice(&m_ProjectionSwitch, this, m_Context);
   const int linear = COpenGLRenderDevice::kQualityLinear;
   m_pRenderDevice->SetTextureFilter(linear, linear, linear);
   InitVoxelLatLong();

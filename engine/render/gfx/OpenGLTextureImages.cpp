@@ -1,0 +1,173 @@
+// Textures from images, rectangles of images and screen pictures: sizes,
+// pixel conversions and uploads of the OpenGL texture manager.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/OpenGLTextureManager.h"
+
+namespace {
+
+// Source pixels of 16-bit 1555 sources: colour bits and the alpha bit.
+constexpr uint16_t kColour1555 = 0x7fff;
+constexpr uint16_t kAlpha1555 = 0x8000;
+
+int PowerOfTwoAtLeast(int n) {
+  int p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+// 1555 into OpenGL 5551: with the alpha flag the alpha bit moves to bit 0;
+// without it black is transparent and every other colour opaque.
+uint16_t To5551(uint16_t v, int alpha) {
+  const uint16_t colour = v & kColour1555;
+  if (alpha) return uint16_t((colour << 1) | ((v & kAlpha1555) ? 1 : 0));
+  return uint16_t((colour << 1) | (colour ? 1 : 0));
+}
+
+// 1555 into red, green, blue, alpha bytes, the five colour bits at the top of
+// their bytes.
+void ToRgba(uint16_t v, int alpha, uint8_t* out) {
+  const uint16_t colour = v & kColour1555;
+  if (!alpha && !colour) {
+    std::memset(out, 0, 4);
+    return;
+  }
+  out[0] = uint8_t(((colour >> 10) & 31) << 3);
+  out[1] = uint8_t(((colour >> 5) & 31) << 3);
+  out[2] = uint8_t((colour & 31) << 3);
+  out[3] = alpha ? ((v & kAlpha1555) ? 255 : 0) : 255;
+}
+
+bool HasColour(const uint8_t* pixel) {
+  return pixel[0] || pixel[1] || pixel[2];
+}
+
+}  // namespace
+
+bool COpenGLTextureManager::TextureSize(int width, int height, bool square, int* w2, int* h2) {
+  if (!m_MaxTextureSize) {
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_MaxTextureSize);
+    if (m_MaxTextureSize <= 0) m_MaxTextureSize = 1024;
+  }
+  if (width <= 0 || height <= 0 || width > m_MaxTextureSize || height > m_MaxTextureSize) return false;
+  *w2 = PowerOfTwoAtLeast(width);
+  *h2 = PowerOfTwoAtLeast(height);
+  if (square) *w2 = *h2 = std::max(*w2, *h2);
+  return true;
+}
+
+TextureName COpenGLTextureManager::NewTexture(bool enable) {
+  TextureName name = 0;
+  glGenTextures(1, &name);
+  if (enable) glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, name);
+  CountCreated();
+  return name;
+}
+
+TextureName COpenGLTextureManager::CreateTexture(int width, int height, const uint8_t* pixels) {
+  MakeCurrent();
+  const TextureName name = NewTexture(false);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Rows are 3 x width bytes: the context's unpack alignment must be 1.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+  return name;
+}
+
+TextureName COpenGLTextureManager::CreateTexture(int width, int height, const uint8_t* image, int pitch, int x,
+                                                 int y, int alpha) {
+  int w2 = 0, h2 = 0;
+  if (!image || !TextureSize(width, height, SquareTextures(), &w2, &h2) || x < 0 || y < 0) return 0;
+  MakeCurrent();
+  const TextureName name = NewTexture(true);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const int size = pitch / width;  // source pixel size
+  auto source = [&](int k) { return image + size_t(y + k) * size_t(pitch) + size_t(x) * size_t(size); };
+  const size_t count = size_t(w2) * size_t(h2);
+  if (size == 2 && TextureDepthSetting() == 16) {
+    std::vector<uint16_t> buffer(count, 0);
+    for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2)], source(k), size_t(width) * 2);
+    for (uint16_t& v : buffer) v = To5551(v, alpha);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, buffer.data());
+  } else if (size == 2) {
+    std::vector<uint8_t> buffer(count * 4, 0);
+    for (int k = 0; k < height; ++k) {
+      const uint8_t* row = source(k);
+      for (int i = 0; i < width; ++i) {
+        uint16_t v = 0;
+        std::memcpy(&v, row + 2 * i, 2);
+        ToRgba(v, alpha, &buffer[(size_t(k) * size_t(w2) + size_t(i)) * 4]);
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+  } else if (size == 4) {
+    std::vector<uint8_t> buffer(count * 4, 0);
+    for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2) * 4], source(k), size_t(width) * 4);
+    for (size_t i = 0; i < count; ++i) {
+      if (HasColour(&buffer[i * 4])) buffer[i * 4 + 3] = 255;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+  }
+  glDisable(GL_TEXTURE_2D);
+  return name;
+}
+
+TextureName COpenGLTextureManager::CreateExternalTexture(int width, int height, const uint8_t* pixels, int pitch,
+                                                         int* width2, int* height2) {
+  int w2 = width, h2 = height;
+  if (AtBudget() || !pixels || !TextureSize(width, height, SquareTextures(), &w2, &h2)) return 0;
+  if (pitch < width * 4) return 0;
+  MakeCurrent();
+  const TextureName name = NewTexture(false);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (!PowerOf2Textures()) {
+    w2 = width, h2 = height;
+    // Rows taken as contiguous; the upload does not change the pixels.
+    CopyBufferToA8B8G8R8Texture(const_cast<uint8_t*>(pixels), width, height, width * 4, 1);
+  } else {
+    // The manager's pixel buffer holds the padded picture: the picture's
+    // rows, each followed by zeroed padding, then zeroed rows. A buffered
+    // read-back is lost.
+    m_BufferedTexture = kNoBufferedTexture;
+    ReserveBuffer(w2 * h2);
+    const size_t row = size_t(width) * 4, padded = size_t(w2) * 4;
+    uint8_t* buffer = m_Buffer.data();
+    for (int k = 0; k < height; ++k) {
+      std::memcpy(buffer + size_t(k) * padded, pixels + size_t(k) * size_t(pitch), row);
+      std::memset(buffer + size_t(k) * padded + row, 0, padded - row);
+    }
+    std::memset(buffer + size_t(height) * padded, 0, size_t(h2 - height) * padded);
+    CopyBufferToA8B8G8R8Texture(buffer, w2, h2, w2 * 4, 1);
+  }
+  if (width2) *width2 = w2;
+  if (height2) *height2 = h2;
+  return name;
+}
+
+int COpenGLTextureManager::CopyBufferToA8B8G8R8Texture(uint8_t* pixels, int width, int height, int pitch,
+                                                       int keepAlpha) {
+  if (!pitch) pitch = width * 4;
+  if (!keepAlpha) {
+    for (int k = 0; k < height; ++k) {
+      uint8_t* p = pixels + size_t(k) * size_t(pitch);
+      for (int i = 0; i < width; ++i, p += 4) {
+        if (HasColour(p)) {
+          p[3] = 255;
+        } else {
+          std::memset(p, 0, 4);
+        }
+      }
+    }
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  return 0;
+}

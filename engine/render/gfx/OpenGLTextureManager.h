@@ -1,0 +1,127 @@
+// The texture manager on OpenGL. Terrain textures are a numbered set of
+// 64 x 64 names refilled block by block from one pixel buffer; textures from
+// images are made to the power-of-two (and square) sizes the graphics manager
+// asks for and held by their owners; GetBuffer reads a texture back as 16-bit
+// pixels into the same buffer and keeps it there until the texture changes.
+//
+// The graphics manager handed in supplies the texture colour depth, the square
+// and power-of-two flags, the texture count and budget, and its terrain
+// drawer's texture pitch; every texture made here is added to the count and
+// every texture deleted here taken off it. Without a manager, textures are
+// uncounted and unbudgeted, with the base's default settings.
+//
+// Sources by role: OpenGLTextureManager.cpp (terrain textures, binding,
+// read-back), OpenGLTextureImages.cpp (textures from images and pictures).
+//
+// Threads: the browser's thread only, with the world's context current (or
+// made current here when a context was handed in). The texture count alone
+// is shared, and changed atomically.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/gfx/TextureManager.h"
+#include "platform/agl/Agl.h"
+
+class CGraphicsManager;
+
+// The terrain texture bit depth for an OpenGL version string ("%d.%d"): 16
+// from version 1.2 on, compared as a (major, minor) pair; 32 before it or
+// when the string cannot be read.
+int TerrainDepthForVersion(const char* version);
+
+class COpenGLTextureManager : public CTextureManager {
+ public:
+  static constexpr int kTerrainSide = 64;
+  static constexpr size_t kInitialBufferBytes = 65536;
+  static constexpr int kRandomBytes = 16384;
+  static constexpr TextureName kNoBufferedTexture = ~TextureName(0);
+
+  // manager: the settings, count and budget (may be null). context: made
+  // current before textures are created (may be null: the current one).
+  explicit COpenGLTextureManager(CGraphicsManager* manager = nullptr, AGLContext context = nullptr);
+  ~COpenGLTextureManager() override;
+  COpenGLTextureManager(const COpenGLTextureManager&) = delete;
+  COpenGLTextureManager& operator=(const COpenGLTextureManager&) = delete;
+
+  TextureName CreateTexture(int width, int height, const uint8_t* pixels) override;
+  void SetTexture(TextureName name) override;
+  int ReleaseTexture(TextureName name) override;
+  int ReleaseUnusedTextures(int) override { return 0; }
+  TextureName CreateTexture(int width, int height, const uint8_t* image, int pitch, int x, int y,
+                            int alpha) override;
+  int GetBuffer(TextureName name, uint16_t** pixels, int* pitch) override;
+  void* UpdateTexture(int index, const void* pixels, int a, int b) override;
+  void* LockBlock(int index, int flags) override;
+  void UnlockBlock(int index) override;
+  void BindTexture(int ignored, int index) override;
+  TextureName GetTexSurface(int index) override { return NameAt(index); }
+  TextureName GetTexHandle(int index) override { return NameAt(index); }
+  int InitTerrainTextures(int type, int count) override;
+  void FreeTerrainTextures() override;
+  int IsTerrainTexturesEnabled() override { return m_TerrainEnabled; }
+  int Enlarge(int count) override;
+  TextureName CreateExternalTexture(int width, int height, const uint8_t* pixels, int pitch, int* width2,
+                                    int* height2) override;
+
+  // Uploads a width x height picture of 4-byte blue, green, red, alpha pixels
+  // into the bound texture as RGBA; unless keepAlpha, pixels with colour
+  // become opaque and pixels without become 0 (in place, rows pitch bytes
+  // apart, width x 4 when pitch is 0). 0.
+  int CopyBufferToA8B8G8R8Texture(uint8_t* pixels, int width, int height, int pitch, int keepAlpha);
+
+  // The terrain texture bit depth (15, 16, 24 or 32): from the OpenGL version
+  // at first use unless set.
+  int TerrainDepth();
+  void SetTerrainDepth(int depth) { m_TerrainDepth = depth; }
+  int TerrainCount() const { return m_TerrainCount; }
+  // How many textures GetBuffer has read from OpenGL.
+  int ReadBackCount() const { return m_ReadBacks; }
+
+ private:
+  // A terrain texture: its name and the depth its 64 x 64 image was last
+  // uploaded at (0: no image yet), so that a refill at the same depth
+  // replaces the pixels without making the image again.
+  struct TerrainSlot {
+    TextureName name = 0;
+    int imageDepth = 0;
+  };
+
+  TextureName NameAt(int index) const;
+  void MakeCurrent();
+  void CountCreated();
+  void CountDeleted();
+  // The texture count has reached the budget.
+  bool AtBudget() const;
+  int TextureDepthSetting() const;
+  bool SquareTextures() const;
+  bool PowerOf2Textures() const;
+  bool HasTerrainDrawer() const;
+  uint16_t TerrainPitch() const;
+  void SetTerrainPitch(uint16_t pitch);
+  // Bytes of the buffer as w x h 4-byte pixels; grows it when needed.
+  void ReserveBuffer(int pixels);
+  // The smallest powers of two holding width and height, both the larger
+  // with square set; false beyond the largest texture.
+  bool TextureSize(int width, int height, bool square, int* w2, int* h2);
+  TextureName NewTexture(bool enable);
+  void ConvertBlock(const uint8_t* block, int depth);
+  void UploadBlock(TerrainSlot* slot, int depth);
+  void ReadBack(GLint internalFormat, int width, int height);
+
+  CGraphicsManager* m_pManager;
+  AGLContext m_Context;
+  int m_TerrainEnabled = 0;
+  std::vector<TerrainSlot> m_TerrainNames;  // its size is the array's capacity
+  uint16_t m_TerrainCount = 0;
+  std::vector<uint8_t> m_Buffer;            // capacity in 4-byte pixels: size / 4
+  TextureName m_BufferedTexture = kNoBufferedTexture;
+  int m_BufferedWidth = 0;
+  int m_TerrainDepth = 0;                   // 0: not yet read from the version
+  int m_ReadBacks = 0;
+  GLint m_MaxTextureSize = 0;               // 0: not yet asked
+};
