@@ -1,6 +1,7 @@
+// The query functions are OpenGL 1.5 prototypes, declared on request.
+#define GL_GLEXT_PROTOTYPES
 #include "tests/support/sky/SkyTestWorld.h"
 
-#define GL_GLEXT_PROTOTYPES
 #include <GL/glext.h>
 
 #include <cmath>
