@@ -13,8 +13,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRingPoints = 51;
 constexpr double kRingStep = 0.12566370614359174;  // 2 pi / 50
-constexpr double kSpaceHeight = 500000;
-constexpr double kAirHeight = 150000;
 constexpr int kDiscCentre = 102;  // the band's vertex for the ground disc's centre
 constexpr int kHaloVertices = 52;
 constexpr double kFlatDiscDepth = 50000;  // the flat disc's centre, below the camera
@@ -51,10 +49,6 @@ uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
 struct tProjected {
   double x = 0, y = 0, depth = 0, scale = 0;
 };
-
-}  // namespace
-
-namespace {
 
 tProjected Project(CGraphicsManager& m, const double p[3]) {
   tProjected out;

@@ -13,7 +13,6 @@ constexpr double kSunDistance = 149597870691.0;
 constexpr double kMoonDistance = 384403000.0;
 constexpr double kMoonDiameter = 3474000.0;
 constexpr double kSunAngularDiameter = 0.00930481158301502;  // radians
-constexpr double kSpaceHeight = 500000;
 constexpr double kBodyDepth = 0.9999991;
 constexpr double kOcclusionDepthLow = 0.99999899;  // below 500 km
 constexpr double kOcclusionDepthHigh = 1.0;

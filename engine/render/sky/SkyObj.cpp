@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int kQuadVertices = 4;
-constexpr double kSpaceHeight = 500000;  // above: the clear colour is space
-constexpr double kAirHeight = 150000;    // below: the clear colour is the sky's
 constexpr double kSpaceLevel = 0.125;    // space's grey, 0x1F
 constexpr double kSkyDistanceInRadii = 10;
 

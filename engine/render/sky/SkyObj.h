@@ -67,6 +67,10 @@ class CSkyObj {
   static constexpr int kBodies = 3;  // times: sun, moon and one unused
   static constexpr uint32_t kSpaceColour = 0xFF1F1F1Fu;
   static constexpr uint32_t kGlobeDiscColour = 0xFF606060u;
+  // Camera heights (m): above kSpaceHeight the clear colour is space's grey,
+  // below kAirHeight the sky's colour; the band and the bodies change there too.
+  static constexpr double kSpaceHeight = 500000;
+  static constexpr double kAirHeight = 150000;
 
   // heightOffset: the engine's extra-data height offset, added to 6378137 m
   // to form the earth radius.
@@ -174,7 +178,7 @@ class CSkyObj {
 
   CGraphicsManager* m_pManager;
   double m_EarthRadius;
-  C3DObject* m_pBand = nullptr;  // owned by the render device
+  C3DObject* m_pBand = nullptr;  // made and removed through the render device
   C3DObject* m_pQuad = nullptr;
   CSkyLightRamp m_Ramp;
   int m_SkyMode = 0;

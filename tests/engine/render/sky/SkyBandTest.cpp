@@ -52,6 +52,31 @@ TEST_F(SkyBand, FlatBandCarriesTheBandColourAboveTheHorizon) {
   EXPECT_TRUE(frame.PixelNear(x, kHeight - 5, kBand, 1));
 }
 
+// With the light on, away from the sun's azimuth, the band colour is lit by
+// the ramp entry of the sun's height over the ring's point: v x entry / 256.
+// The sun stands 30 degrees high towards -z; the ring starts at its azimuth,
+// so its 25th point lies straight ahead along +z.
+TEST_F(SkyBand, LitBandFollowsTheSunsHeightOverThePoint) {
+  const double h = 1000;
+  m_sky.SetLight(1.0, 0.8, 0.6, 0);
+  m_world.SetLightPosition(0, 0.5, -std::sqrt(0.75));
+  m_world.FlatCameraLooking(h, 0, -3);
+  const SwappedFrame frame = DrawFrame();
+  const double r = HorizonRadius(h);
+  const double inner[3] = {0, 0, r};
+  const tScreen s = Project(inner);
+  ASSERT_GT(s.depth, 0);
+  const double c = (0.5 * kR - std::sqrt(0.75) * r) / std::sqrt(kR * kR + r * r);
+  const int index = 255 + static_cast<int>(255 * c);
+  const double q = 1 - std::fmax(0, (index - 255) / 255.0 + 0.2) / 1.2;
+  const double f = 255 * (1 - 0.75 * std::pow(q, 8));
+  const auto lit = [&](int v, double light) {
+    return static_cast<uint8_t>(v * static_cast<unsigned>(f * light) / 256);
+  };
+  const Rgba want{lit(kBand.r, 1.0), lit(kBand.g, 0.8), lit(kBand.b, 0.6), 0xFF};
+  EXPECT_TRUE(RgbNear(frame, static_cast<int>(s.x), static_cast<int>(s.y) - 3, want, 3));
+}
+
 // At 450 km the band's screen width is 0.04 r0 + (R / 2 - 1.04 r0) / 7 at
 // the inner point's perspective: the colour fades from the band's to the
 // clear colour over that width.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 
 #include "engine/render/sky/SkyLight.h"
 #include "engine/render/sky/SkyObj.h"
@@ -154,6 +156,26 @@ TEST(SkySettings, ScreenBoxPlacesTheSkyAlongTheView) {
   manager.m_AxisFlag = 1;
   sky.CalculateScreenBox();
   EXPECT_NEAR(sky.Position()[2], 0.6 * d, 1e-3);
+}
+
+// The map's longitude shifts the time at 15 degrees an hour, so the bodies
+// are placed from the map's meridian: the sun stands that much further west.
+TEST(SkyTime, MapLongitudeMovesTheBodiesByIt) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  CSkyObj sky(nullptr, 0);
+  const long noon = 961588800;  // 2000-06-21 12:00 UTC
+  double lon0 = 0, lat0 = 0, lon = 0, lat = 0;
+  sky.CalculateSunPosition(noon, &lon0, &lat0);
+  sky.SetMapLong(30);
+  sky.CalculateSunPosition(noon, &lon, &lat);
+  EXPECT_NEAR(lon, lon0 - 30, 0.01);
+  EXPECT_NEAR(lat, lat0, 0.01);
+  sky.CalculateMoonPosition(noon, &lon, &lat);
+  sky.SetMapLong(0);
+  sky.CalculateMoonPosition(noon, &lon0, &lat0);
+  // The moon's hour angle grows about 14.5 degrees an hour: 29 in two.
+  EXPECT_NEAR(std::remainder(lon - (lon0 - 29), 360.0), 0, 0.5);
 }
 
 }  // namespace
