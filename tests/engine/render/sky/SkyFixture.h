@@ -1,0 +1,128 @@
+// The sky drawn offscreen as the objects manager draws it in a frame: the
+// clear colour of the moment, the frame start, the sky's placement, its band,
+// disc, halo and bodies, then the lens flare. Every frame must leave no
+// OpenGL error. The suite reads given times in UTC.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "engine/render/sky/SkyObj.h"
+#include "tests/support/gl/OffscreenContext.h"
+#include "tests/support/sky/SkyPictures.h"
+#include "tests/support/sky/SkyTestWorld.h"
+
+namespace skytest {
+
+constexpr int kWidth = 512;
+constexpr int kHeight = 384;
+constexpr double kR = 6378137.0;
+
+inline Rgba RgbaOf(uint32_t argb) {
+  return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+          static_cast<uint8_t>(argb >> 24)};
+}
+
+// Red, green and blue of the pixel within the tolerance (the frame's alpha
+// holds what blending left there, not what is seen).
+inline ::testing::AssertionResult RgbNear(const SwappedFrame& frame, int x, int y, Rgba want, int tolerance) {
+  return frame.PixelNear(x, y, Rgba{want.r, want.g, want.b, frame.At(x, y).a}, tolerance);
+}
+
+// 2000-06-21 12:00 UTC: on a map at longitude 0 the sun stands 66.5 degrees
+// high, to the south.
+inline int64_t Midsummer() {
+  std::tm t{};
+  t.tm_year = 100;
+  t.tm_mon = 5;
+  t.tm_mday = 21;
+  t.tm_hour = 12;
+  return timegm(&t);
+}
+
+class SkyFrame : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    ASSERT_TRUE(m_gl.Ready()) << m_gl.Error();
+    // Flat maps here use left-handed coordinates, under which the noon sun
+    // stands above the map.
+    m_world.m_LeftHanded = 1;
+    m_sky.SetSky(1);
+  }
+
+  void TearDown() override { m_gl.Frame().SaveIfTestFailed(); }
+
+  // One frame in the objects manager's order.
+  SwappedFrame DrawFrame() {
+    m_sky.CalculateBackgroundColor();
+    m_world.BeginFrame();
+    m_sky.CalculateScreenBox();
+    m_sky.DrawPrimitives();
+    m_sky.DrawLensFlare();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    m_gl.Swap();
+    return m_gl.Frame();
+  }
+
+  // The sun's direction on the flat map, from the astronomy and the
+  // manager's earth-centred coordinates.
+  void SunDirection(int64_t seconds, double out[3]) {
+    const tZenithPoint p = CalculateSunPosition(BreakDownSkyTime(static_cast<int32_t>(seconds), 0, 0));
+    double e[3] = {p.longitude, 149597870691.0, p.latitude};
+    m_world.LatLongToMeters(e);
+    const double flat[3] = {-e[0], -e[2], -(e[1] - kR)};
+    const double length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2]);
+    for (int i = 0; i < 3; ++i) out[i] = flat[i] / length;
+  }
+
+  // A flat-map camera at the height looking along the direction, turned so
+  // that the direction lands offX, offY pixels from the screen's centre
+  // (right and up positive, near the centre).
+  void LookAlong(const double dir[3], double height, double offX = 0, double offY = 0) {
+    const double a = offX / kWidth, b = offY / kWidth;  // field 1: focal = width
+    double r0[3], u0[3];
+    Basis(dir, r0, u0);
+    double f[3], r[3], u[3];
+    for (int i = 0; i < 3; ++i) f[i] = dir[i] - a * r0[i] - b * u0[i];
+    Normalise(f);
+    Cross(u0, f, r);  // right = up0 x forward
+    Normalise(r);
+    Cross(f, r, u);   // up = forward x right
+    const double axes[3][3] = {{r[0], r[1], r[2]}, {u[0], u[1], u[2]}, {f[0], f[1], f[2]}};
+    m_world.FlatCamera(0, height, 0, axes);
+  }
+
+  static void Normalise(double v[3]) {
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i) v[i] /= l;
+  }
+  static void Cross(const double a[3], const double b[3], double out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+  }
+  // Right and up axes for a forward direction, up towards +y.
+  static void Basis(const double f[3], double r[3], double u[3]) {
+    const double worldUp[3] = {0, 1, 0};
+    Cross(worldUp, f, r);
+    Normalise(r);
+    Cross(f, r, u);
+    Normalise(u);
+  }
+
+  std::unique_ptr<orvtest::CSkyPixelImage> Picture(const orvtest::tSkyPicture& p) {
+    return std::make_unique<orvtest::CSkyPixelImage>(p);
+  }
+
+  OffscreenContext m_gl{kWidth, kHeight};
+  orvtest::CSkyTestWorld m_world{kWidth, kHeight};
+  CSkyObj m_sky{&m_world, 0};
+};
+
+}  // namespace skytest
