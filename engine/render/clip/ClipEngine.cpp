@@ -515,16 +515,22 @@ int ClipEngine<Point>::PiecePoints(int ring) {
 
 namespace {
 
-// Written directly: the 3D AddPoint would not store the code -1 of edge 0.
-template <class Poly, class Point>
-void AddTo(Poly* piece, const Point& p, int code) {
-  piece->m_pPoints[piece->m_nCount] = p;
-  piece->m_pCodes[piece->m_nCount] = code;
-  ++piece->m_nCount;
+template <class Point>
+void FreeStorage(std::vector<tPieceStorage<Point>>& storage) {
+  for (tPieceStorage<Point>& s : storage) {
+    delete[] s.points;
+    delete[] s.codes;
+  }
+  storage.clear();
 }
 
 }  // namespace
 
+// Every piece owns its point and code arrays, as a polyline does. They are
+// allocated and filled first, then the piece array, which takes them over:
+// small blocks are then served from the allocator's free lists of the
+// previous clip's pieces before the one large request reorganises them.
+// Both arrays are written whole, so neither is cleared first.
 template <class Point>
 template <class Poly>
 int ClipEngine<Point>::Emit(Poly** pieces) {
@@ -535,23 +541,41 @@ int ClipEngine<Point>::Emit(Poly** pieces) {
   int count = 0;
   for (int r = 0; r < rings; ++r) count += (sizes[r] = PiecePoints(r)) > 0;
   if (count == 0) return 0;
-  Poly* out = new (std::nothrow) Poly[static_cast<size_t>(count)];
-  if (!out) return kClipFailed;
-  int piece = 0;
+  std::vector<tPieceStorage<Point>>& storage = m_pWork->pieceStorage;
+  storage.clear();
+  storage.reserve(static_cast<size_t>(count));
   for (int r = 0; r < rings; ++r) {
     const int size = sizes[r];
     if (size == 0) continue;
-    Poly& poly = out[piece++];
-    if (!poly.SetData(size, 1)) return delete[] out, kClipFailed;
+    tPieceStorage<Point> s{new (std::nothrow) Point[static_cast<size_t>(size)], new (std::nothrow) int[static_cast<size_t>(size)]};
+    storage.push_back(s);
+    if (!s.points || !s.codes) return FreeStorage(storage), kClipFailed;
     const int first = m_pWork->ringCounts[3 * r], n = m_pWork->ringCounts[3 * r + 1];
     const Point* p = m_pWork->ringPoints.data() + first;
     const int* code = m_pWork->ringCodes.data() + first;
     // Each point takes the code of the ring's next point: the code of the
     // segment that starts at it.
     const unsigned char* keep = m_pWork->ringKeep.data() + first;
-    for (int i = 0; i < n && poly.m_nCount < size; ++i)
-      if (keep[i] || size == 1) AddTo(&poly, p[i], code[i + 1 == n ? 0 : i + 1]);
+    int at = 0;
+    for (int i = 0; i < n && at < size; ++i) {
+      if (keep[i] || size == 1) {
+        s.points[at] = p[i];
+        s.codes[at++] = code[i + 1 == n ? 0 : i + 1];
+      }
+    }
+    sizes[r] = at;  // always the size; the pieces never show unwritten slots
   }
+  Poly* out = new (std::nothrow) Poly[static_cast<size_t>(count)];
+  if (!out) return FreeStorage(storage), kClipFailed;
+  for (int piece = 0, r = 0; r < rings; ++r) {
+    if (sizes[r] == 0) continue;
+    Poly& poly = out[piece];
+    poly.m_pPoints = storage[static_cast<size_t>(piece)].points;
+    poly.m_pCodes = storage[static_cast<size_t>(piece)].codes;
+    poly.m_nCount = poly.m_nSize = sizes[r];
+    ++piece;
+  }
+  storage.clear();
   *pieces = out;
   return count;
 }
