@@ -61,6 +61,19 @@ int NeighbourAt(int edge, bool atHigh) {
   return -1;
 }
 
+// The bounding box of n > 0 points.
+template <class Point>
+dRect2D BoundingBox(const Point* p, int n) {
+  dRect2D box = {p[0].x, p[0].y, p[0].x, p[0].y};
+  for (int i = 1; i < n; ++i) {
+    box.x1 = std::min(box.x1, p[i].x);
+    box.y1 = std::min(box.y1, p[i].y);
+    box.x2 = std::max(box.x2, p[i].x);
+    box.y2 = std::max(box.y2, p[i].y);
+  }
+  return box;
+}
+
 }  // namespace
 
 template <class Point>
@@ -93,13 +106,7 @@ int ClipEngine<Point>::Init(const Point* points, const int* codes, int n, const 
   for (int i = 0; i < n; ++i)
     if (!Usable(points[i])) return kClipFailed;
   if (n == 0) return 0;
-  m_Box = {points[0].x, points[0].y, points[0].x, points[0].y};
-  for (int i = 1; i < n; ++i) {
-    m_Box.x1 = std::min(m_Box.x1, points[i].x);
-    m_Box.y1 = std::min(m_Box.y1, points[i].y);
-    m_Box.x2 = std::max(m_Box.x2, points[i].x);
-    m_Box.y2 = std::max(m_Box.y2, points[i].y);
-  }
+  m_Box = BoundingBox(points, n);
   m_Rect = r;
   tClipWork<Point>& w = *m_pWork;
   w.Reserve(n);
@@ -187,7 +194,7 @@ void ClipEngine<Point>::StartChain(const tChain& parent, int startEdge, int star
 
 template <class Point>
 int ClipEngine<Point>::PolygonClipEdge(int edge) {
-  // A polygon wholly and clearly inside the edge's line is left as it is.
+  // Chains wholly and clearly inside the edge's line are left as they are.
   const double line = LineOf(m_Rect, edge);
   if ((edge == 0 && m_Box.x1 > line + kTol) || (edge == 1 && m_Box.y1 > line + kTol) ||
       (edge == 2 && m_Box.x2 < line - kTol) || (edge == 3 && m_Box.y2 < line - kTol))
@@ -218,6 +225,10 @@ int ClipEngine<Point>::PolygonClipEdge(int edge) {
     made[c].count = (c + 1 < made.size() ? made[c + 1].first : m_nOut) - made[c].first;
   m_nUsed[next] = m_nOut;
   m_nCur = next;
+  // The cut may have taken away what reached across a later edge (a comb's
+  // base, cut off below, was all that reached past the sides): that edge's
+  // pass is then skipped.
+  if (m_nOut > 0) m_Box = BoundingBox(m_pOutPoints, m_nOut);
   return 1;
 }
 
