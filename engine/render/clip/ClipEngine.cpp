@@ -23,6 +23,9 @@ double Z(const dPoint2D&) { return 0; }
 double Z(const dPoint3D& p) { return p.z; }
 void SetZ(dPoint2D&, double) {}
 void SetZ(dPoint3D& p, double z) { p.z = z; }
+// A point of the type of `like` at (x, y), with height z in 3D.
+dPoint2D Make(const dPoint2D&, double x, double y, double) { return {x, y}; }
+dPoint3D Make(const dPoint3D&, double x, double y, double z) { return {x, y, z}; }
 // Coordinates beyond this size could overflow in the differences of a crossing.
 constexpr double kLargest = 1e300;
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) <= kLargest; }
@@ -147,22 +150,23 @@ bool ClipEngine<Point>::InsideClipBoundary(Point* point, int edge) const {
   return inside;
 }
 
+// The result is built in registers and stored once: writing a point member
+// by member through a reference picked at run time and reading it back whole
+// stalls on every crossing.
 template <class Point>
 bool ClipEngine<Point>::IntersectWithBoundary(const Point& a, const Point& b, int edge, Point* out) const {
   const int across = CrossAxis(edge), along = AlongAxis(edge);
   const double line = LineOf(m_Rect, edge);
-  if (At(a, across) == line) return *out = a, true;
-  if (At(b, across) == line) return *out = b, true;
-  const double extent = At(b, across) - At(a, across);
+  const double a0 = At(a, across), b0 = At(b, across);
+  if (a0 == line) return *out = a, true;
+  if (b0 == line) return *out = b, true;
+  const double extent = b0 - a0;
   if (std::fabs(extent) < kTol) return false;
-  const double t = (line - At(a, across)) / extent;
-  Point p = a;
-  At(p, across) = line;
-  const double v = At(a, along) + (At(b, along) - At(a, along)) * t;
-  At(p, along) = std::clamp(v, std::min(At(a, along), At(b, along)), std::max(At(a, along), At(b, along)));
-  const double z = Z(a) + (Z(b) - Z(a)) * t;
-  SetZ(p, std::clamp(z, std::min(Z(a), Z(b)), std::max(Z(a), Z(b))));
-  *out = p;
+  const double t = (line - a0) / extent;
+  const double a1 = At(a, along), b1 = At(b, along);
+  const double v = std::clamp(a1 + (b1 - a1) * t, std::min(a1, b1), std::max(a1, b1));
+  const double z = std::clamp(Z(a) + (Z(b) - Z(a)) * t, std::min(Z(a), Z(b)), std::max(Z(a), Z(b)));
+  *out = Make(a, across == 0 ? line : v, across == 0 ? v : line, z);
   return true;
 }
 
