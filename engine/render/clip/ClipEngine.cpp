@@ -64,17 +64,19 @@ int NeighbourAt(int edge, bool atHigh) {
   return -1;
 }
 
-// The bounding box of n > 0 points.
+// The bounding box of n > 0 points; two sets of bounds, so that the
+// comparisons of neighbouring points do not wait on each other.
 template <class Point>
 dRect2D BoundingBox(const Point* p, int n) {
-  dRect2D box = {p[0].x, p[0].y, p[0].x, p[0].y};
-  for (int i = 1; i < n; ++i) {
-    box.x1 = std::min(box.x1, p[i].x);
-    box.y1 = std::min(box.y1, p[i].y);
-    box.x2 = std::max(box.x2, p[i].x);
-    box.y2 = std::max(box.y2, p[i].y);
+  dRect2D a = {p[0].x, p[0].y, p[0].x, p[0].y}, b = a;
+  int i = 1;
+  for (; i + 1 < n; i += 2) {
+    a = {std::min(a.x1, p[i].x), std::min(a.y1, p[i].y), std::max(a.x2, p[i].x), std::max(a.y2, p[i].y)};
+    b = {std::min(b.x1, p[i + 1].x), std::min(b.y1, p[i + 1].y), std::max(b.x2, p[i + 1].x),
+         std::max(b.y2, p[i + 1].y)};
   }
-  return box;
+  if (i < n) a = {std::min(a.x1, p[i].x), std::min(a.y1, p[i].y), std::max(a.x2, p[i].x), std::max(a.y2, p[i].y)};
+  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
 
 }  // namespace
@@ -232,7 +234,7 @@ int ClipEngine<Point>::PolygonClipEdge(int edge) {
   // The cut may have taken away what reached across a later edge (a comb's
   // base, cut off below, was all that reached past the sides): that edge's
   // pass is then skipped.
-  if (m_nOut > 0) m_Box = BoundingBox(m_pOutPoints, m_nOut);
+  if (m_nOut > 0 && edge < 3) m_Box = BoundingBox(m_pOutPoints, m_nOut);
   return 1;
 }
 
