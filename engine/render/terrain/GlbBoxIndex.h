@@ -9,7 +9,12 @@
 // stitched it (GlbConnectTheBox.h).
 //
 // Each level is an open-addressing table (linear probing, power-of-two size)
-// that grows with its box count and keeps its size across clears.
+// that grows with its box count and keeps its size across clears. Drawn
+// boxes of one level lie close together, so on the first lookup after boxes
+// were entered a level also gets a direct-mapped grid over the rectangle its
+// boxes span, when that rectangle is small (at most 4096 cells or 8 a box):
+// a lookup is then a bounds test and one load, and places outside the
+// rectangle are answered without a probe.
 //
 // Threads: rendering thread only.
 #pragma once
@@ -53,6 +58,14 @@ class CGlbBoxIndex {
   struct tLevel {
     std::vector<tSlot> slots;  // empty slots have a null box
     int count = 0;
+    // The rectangle of the level's boxes, whole columns and rows.
+    int64_t minColumn = 0, minRow = 0, maxColumn = -1, maxRow = -1;
+    // The grid over that rectangle, row by row: slot index + 1, 0 for none.
+    // Made on the first lookup after a change (gridState 0); state 1 in use,
+    // 2 when the rectangle is too sparse for one.
+    mutable std::vector<uint32_t> grid;
+    mutable int gridState = 0;
+    mutable int64_t gridWidth = 0;
   };
   static uint64_t Key(int column, int row);
   static size_t Hash(uint64_t key, size_t mask);
@@ -60,6 +73,8 @@ class CGlbBoxIndex {
   static void Place(tLevel& level, uint64_t key, GlbBox* box);
 
   const tSlot* FindSlot(int level, int column, int row) const;
+  const tSlot* ProbeSlot(const tLevel& level, int column, int row) const;
+  static void MakeGrid(const tLevel& level);
 
   tLevel m_Levels[kGlbLevels];
   uint32_t m_Serial = 1;  // advanced by every change of the index
