@@ -27,7 +27,7 @@ void CGlbBoxIndex::Place(tLevel& level, uint64_t key, GlbBox* box) {
   for (size_t i = Hash(key, mask);; i = (i + 1) & mask) {
     tSlot& s = level.slots[i];
     if (!s.box) {
-      s = {key, box, 0};
+      s = {key, box, {}};
       ++level.count;
       return;
     }
@@ -42,7 +42,7 @@ void CGlbBoxIndex::Place(tLevel& level, uint64_t key, GlbBox* box) {
 void CGlbBoxIndex::Grow(tLevel& level) {
   std::vector<tSlot> old;
   old.swap(level.slots);
-  level.slots.assign(old.empty() ? kFirstSize : 2 * old.size(), tSlot{0, nullptr, 0});
+  level.slots.assign(old.empty() ? kFirstSize : 2 * old.size(), tSlot{0, nullptr, {}});
   level.count = 0;
   for (const tSlot& s : old) {
     if (s.box) Place(level, s.key, s.box);
@@ -114,12 +114,14 @@ GlbBox* CGlbBoxIndex::Find(int level, int column, int row) const {
   return s ? s->box : nullptr;
 }
 
-bool CGlbBoxIndex::MarkSnapped(const GlbBox* box) const {
+CGlbBoxIndex::tBoxNotes* CGlbBoxIndex::Notes(const GlbBox* box) const {
   const tSlot* s = FindSlot(box->Level(), box->Column(), box->Row());
-  if (!s || s->box != box) return true;  // not entered: nothing to remember
-  if (s->snapped == m_Serial) return false;
-  s->snapped = m_Serial;
-  return true;
+  if (!s || s->box != box) return nullptr;
+  if (s->notes.frame != m_Serial) {
+    s->notes = tBoxNotes{};
+    s->notes.frame = m_Serial;
+  }
+  return &s->notes;
 }
 
 int CGlbBoxIndex::Count(int level) const {
@@ -131,7 +133,7 @@ void CGlbBoxIndex::ClearLevel(int level) {
   if (level < 0 || level >= kGlbLevels) return;
   tLevel& l = m_Levels[level];
   if (l.count == 0) return;
-  for (tSlot& s : l.slots) s = {0, nullptr, 0};
+  for (tSlot& s : l.slots) s = {0, nullptr, {}};
   l.count = 0;
   l.minColumn = l.minRow = 0;
   l.maxColumn = l.maxRow = -1;
