@@ -85,12 +85,14 @@ struct RectMeshJoin {
     const int countB = CountB();
     const double lo = eb[0].coord * scale - kCoordEpsilon, hi = eb[countB].coord * scale + kCoordEpsilon;
     // A's side runs in increasing coordinate: the vertices before B's span
-    // are skipped in one search.
+    // (a denser coarse side along a finer box) are skipped in one search.
     const int last = EndShared() ? CountA() - 1 : CountA();
     int i = StartShared() ? 1 : 0;
-    i = static_cast<int>(std::partition_point(ea + i, ea + last + 1,
-                                              [&](const CRectMesh::tSideEntry& e) { return d + e.coord < lo; }) -
-                         ea);
+    if (i <= last && d + ea[i].coord < lo) {
+      i = static_cast<int>(std::partition_point(ea + i, ea + last + 1,
+                                                [&](const CRectMesh::tSideEntry& e) { return d + e.coord < lo; }) -
+                           ea);
+    }
     double shift[3];
     for (int k = 0; k < 3; ++k) shift[k] = b->m_Centre[k] - a->m_Centre[k];
     unsigned char* const bufferA = a->m_Vertices.data();
