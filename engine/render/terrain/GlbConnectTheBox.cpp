@@ -6,9 +6,13 @@
 namespace {
 
 // The box of the given level at (column, row), or else the first coarser box
-// that contains that place, climbing to level 0.
-GlbBox* FindCovering(const CGlbBoxIndex& index, int level, int column, int row) {
+// that contains that place, climbing towards level 0. The climb ends where
+// the place's cell is also the cell (ownColumn, ownRow) of the searching box
+// at that level: such a cell contains the searching box, and drawn boxes do
+// not overlap, so no drawn box is there or above.
+GlbBox* FindCovering(const CGlbBoxIndex& index, int level, int column, int row, int ownColumn, int ownRow) {
   for (int up = 0; up <= level; ++up) {
+    if ((column >> up) == (ownColumn >> up) && (row >> up) == (ownRow >> up)) break;
     if (GlbBox* found = index.Find(level - up, column >> up, row >> up)) return found;
   }
   return nullptr;
@@ -29,9 +33,11 @@ void NoteAxis(const GlbBox* box, int axis, const CGlbBoxIndex& index, CGlbBoxInd
   if (n.known[axis]) return;
   const int dx = axis == 0 ? 1 : 0, dy = 1 - dx;
   const int level = box->Level(), column = box->Column(), row = box->Row();
-  n.after[axis] = FindCovering(index, level, column + dx, row + dy);
+  n.after[axis] = FindCovering(index, level, column + dx, row + dy, column, row);
   n.sameBefore[axis] = index.Find(level, column - dx, row - dy) != nullptr;
-  n.before[axis] = n.sameBefore[axis] ? nullptr : FindCovering(index, level - 1, (column - dx) >> 1, (row - dy) >> 1);
+  n.before[axis] = n.sameBefore[axis] ? nullptr
+                                      : FindCovering(index, level - 1, (column - dx) >> 1, (row - dy) >> 1,
+                                                     column >> 1, row >> 1);
   n.known[axis] = true;
 }
 
