@@ -23,6 +23,9 @@ double Z(const dPoint2D&) { return 0; }
 double Z(const dPoint3D& p) { return p.z; }
 void SetZ(dPoint2D&, double) {}
 void SetZ(dPoint3D& p, double z) { p.z = z; }
+// A point of the type of `like` at (x, y), with height z in 3D.
+dPoint2D Make(const dPoint2D&, double x, double y, double) { return {x, y}; }
+dPoint3D Make(const dPoint3D&, double x, double y, double z) { return {x, y, z}; }
 // Coordinates beyond this size could overflow in the differences of a crossing.
 constexpr double kLargest = 1e300;
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) <= kLargest; }
@@ -61,6 +64,21 @@ int NeighbourAt(int edge, bool atHigh) {
   return -1;
 }
 
+// The bounding box of n > 0 points; two sets of bounds, so that the
+// comparisons of neighbouring points do not wait on each other.
+template <class Point>
+dRect2D BoundingBox(const Point* p, int n) {
+  dRect2D a = {p[0].x, p[0].y, p[0].x, p[0].y}, b = a;
+  int i = 1;
+  for (; i + 1 < n; i += 2) {
+    a = {std::min(a.x1, p[i].x), std::min(a.y1, p[i].y), std::max(a.x2, p[i].x), std::max(a.y2, p[i].y)};
+    b = {std::min(b.x1, p[i + 1].x), std::min(b.y1, p[i + 1].y), std::max(b.x2, p[i + 1].x),
+         std::max(b.y2, p[i + 1].y)};
+  }
+  if (i < n) a = {std::min(a.x1, p[i].x), std::min(a.y1, p[i].y), std::max(a.x2, p[i].x), std::max(a.y2, p[i].y)};
+  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
 }  // namespace
 
 template <class Point>
@@ -93,13 +111,7 @@ int ClipEngine<Point>::Init(const Point* points, const int* codes, int n, const 
   for (int i = 0; i < n; ++i)
     if (!Usable(points[i])) return kClipFailed;
   if (n == 0) return 0;
-  m_Box = {points[0].x, points[0].y, points[0].x, points[0].y};
-  for (int i = 1; i < n; ++i) {
-    m_Box.x1 = std::min(m_Box.x1, points[i].x);
-    m_Box.y1 = std::min(m_Box.y1, points[i].y);
-    m_Box.x2 = std::max(m_Box.x2, points[i].x);
-    m_Box.y2 = std::max(m_Box.y2, points[i].y);
-  }
+  m_Box = BoundingBox(points, n);
   m_Rect = r;
   tClipWork<Point>& w = *m_pWork;
   w.Reserve(n);
@@ -140,22 +152,23 @@ bool ClipEngine<Point>::InsideClipBoundary(Point* point, int edge) const {
   return inside;
 }
 
+// The result is built in registers and stored once: writing a point member
+// by member through a reference picked at run time and reading it back whole
+// stalls on every crossing.
 template <class Point>
 bool ClipEngine<Point>::IntersectWithBoundary(const Point& a, const Point& b, int edge, Point* out) const {
   const int across = CrossAxis(edge), along = AlongAxis(edge);
   const double line = LineOf(m_Rect, edge);
-  if (At(a, across) == line) return *out = a, true;
-  if (At(b, across) == line) return *out = b, true;
-  const double extent = At(b, across) - At(a, across);
+  const double a0 = At(a, across), b0 = At(b, across);
+  if (a0 == line) return *out = a, true;
+  if (b0 == line) return *out = b, true;
+  const double extent = b0 - a0;
   if (std::fabs(extent) < kTol) return false;
-  const double t = (line - At(a, across)) / extent;
-  Point p = a;
-  At(p, across) = line;
-  const double v = At(a, along) + (At(b, along) - At(a, along)) * t;
-  At(p, along) = std::clamp(v, std::min(At(a, along), At(b, along)), std::max(At(a, along), At(b, along)));
-  const double z = Z(a) + (Z(b) - Z(a)) * t;
-  SetZ(p, std::clamp(z, std::min(Z(a), Z(b)), std::max(Z(a), Z(b))));
-  *out = p;
+  const double t = (line - a0) / extent;
+  const double a1 = At(a, along), b1 = At(b, along);
+  const double v = std::clamp(a1 + (b1 - a1) * t, std::min(a1, b1), std::max(a1, b1));
+  const double z = std::clamp(Z(a) + (Z(b) - Z(a)) * t, std::min(Z(a), Z(b)), std::max(Z(a), Z(b)));
+  *out = Make(a, across == 0 ? line : v, across == 0 ? v : line, z);
   return true;
 }
 
@@ -187,7 +200,7 @@ void ClipEngine<Point>::StartChain(const tChain& parent, int startEdge, int star
 
 template <class Point>
 int ClipEngine<Point>::PolygonClipEdge(int edge) {
-  // A polygon wholly and clearly inside the edge's line is left as it is.
+  // Chains wholly and clearly inside the edge's line are left as they are.
   const double line = LineOf(m_Rect, edge);
   if ((edge == 0 && m_Box.x1 > line + kTol) || (edge == 1 && m_Box.y1 > line + kTol) ||
       (edge == 2 && m_Box.x2 < line - kTol) || (edge == 3 && m_Box.y2 < line - kTol))
@@ -218,6 +231,10 @@ int ClipEngine<Point>::PolygonClipEdge(int edge) {
     made[c].count = (c + 1 < made.size() ? made[c + 1].first : m_nOut) - made[c].first;
   m_nUsed[next] = m_nOut;
   m_nCur = next;
+  // The cut may have taken away what reached across a later edge (a comb's
+  // base, cut off below, was all that reached past the sides): that edge's
+  // pass is then skipped.
+  if (m_nOut > 0 && edge < 3) m_Box = BoundingBox(m_pOutPoints, m_nOut);
   return 1;
 }
 
@@ -515,16 +532,22 @@ int ClipEngine<Point>::PiecePoints(int ring) {
 
 namespace {
 
-// Written directly: the 3D AddPoint would not store the code -1 of edge 0.
-template <class Poly, class Point>
-void AddTo(Poly* piece, const Point& p, int code) {
-  piece->m_pPoints[piece->m_nCount] = p;
-  piece->m_pCodes[piece->m_nCount] = code;
-  ++piece->m_nCount;
+template <class Point>
+void FreeStorage(std::vector<tPieceStorage<Point>>& storage) {
+  for (tPieceStorage<Point>& s : storage) {
+    delete[] s.points;
+    delete[] s.codes;
+  }
+  storage.clear();
 }
 
 }  // namespace
 
+// Every piece owns its point and code arrays, as a polyline does. They are
+// allocated and filled first, then the piece array, which takes them over:
+// small blocks are then served from the allocator's free lists of the
+// previous clip's pieces before the one large request reorganises them.
+// Both arrays are written whole, so neither is cleared first.
 template <class Point>
 template <class Poly>
 int ClipEngine<Point>::Emit(Poly** pieces) {
@@ -535,23 +558,41 @@ int ClipEngine<Point>::Emit(Poly** pieces) {
   int count = 0;
   for (int r = 0; r < rings; ++r) count += (sizes[r] = PiecePoints(r)) > 0;
   if (count == 0) return 0;
-  Poly* out = new (std::nothrow) Poly[static_cast<size_t>(count)];
-  if (!out) return kClipFailed;
-  int piece = 0;
+  std::vector<tPieceStorage<Point>>& storage = m_pWork->pieceStorage;
+  storage.clear();
+  storage.reserve(static_cast<size_t>(count));
   for (int r = 0; r < rings; ++r) {
     const int size = sizes[r];
     if (size == 0) continue;
-    Poly& poly = out[piece++];
-    if (!poly.SetData(size, 1)) return delete[] out, kClipFailed;
+    tPieceStorage<Point> s{new (std::nothrow) Point[static_cast<size_t>(size)], new (std::nothrow) int[static_cast<size_t>(size)]};
+    storage.push_back(s);
+    if (!s.points || !s.codes) return FreeStorage(storage), kClipFailed;
     const int first = m_pWork->ringCounts[3 * r], n = m_pWork->ringCounts[3 * r + 1];
     const Point* p = m_pWork->ringPoints.data() + first;
     const int* code = m_pWork->ringCodes.data() + first;
     // Each point takes the code of the ring's next point: the code of the
     // segment that starts at it.
     const unsigned char* keep = m_pWork->ringKeep.data() + first;
-    for (int i = 0; i < n && poly.m_nCount < size; ++i)
-      if (keep[i] || size == 1) AddTo(&poly, p[i], code[i + 1 == n ? 0 : i + 1]);
+    int at = 0;
+    for (int i = 0; i < n && at < size; ++i) {
+      if (keep[i] || size == 1) {
+        s.points[at] = p[i];
+        s.codes[at++] = code[i + 1 == n ? 0 : i + 1];
+      }
+    }
+    sizes[r] = at;  // always the size; the pieces never show unwritten slots
   }
+  Poly* out = new (std::nothrow) Poly[static_cast<size_t>(count)];
+  if (!out) return FreeStorage(storage), kClipFailed;
+  for (int piece = 0, r = 0; r < rings; ++r) {
+    if (sizes[r] == 0) continue;
+    Poly& poly = out[piece];
+    poly.m_pPoints = storage[static_cast<size_t>(piece)].points;
+    poly.m_pCodes = storage[static_cast<size_t>(piece)].codes;
+    poly.m_nCount = poly.m_nSize = sizes[r];
+    ++piece;
+  }
+  storage.clear();
   *pieces = out;
   return count;
 }

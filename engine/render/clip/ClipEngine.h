@@ -82,7 +82,7 @@ class ClipEngine {
   int m_nCur = 0;  // which half of the double-buffered chains is current
   const C_Plane* m_pPlane = nullptr;
   int m_nUsed[2] = {0, 0};  // points in use in each half of the point buffers
-  dRect2D m_Box{};          // the polygon's bounding box
+  dRect2D m_Box{};          // bounding box of the current chains' points
 
  private:
   // The cutting pass in progress: its edge line and where it writes.

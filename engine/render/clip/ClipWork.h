@@ -23,6 +23,14 @@ struct tChain {
   int used;    // set when joined into a ring
 };
 
+// One output piece's point and code arrays before the piece array takes
+// them over.
+template <class Point>
+struct tPieceStorage {
+  Point* points;
+  int* codes;
+};
+
 // One crossing of the polygon with an edge line.
 template <class Point>
 struct tCrossRecord {
@@ -63,6 +71,8 @@ struct tClipWork {
   std::vector<int> ringSizes;   // the points each ring's piece gets
   std::vector<unsigned char> ringKeep;  // per ring point: 1 when it goes into the piece
   tInterEdgeT<Point> edges[4];
+  // Output pieces' arrays between their allocation and the piece array.
+  std::vector<tPieceStorage<Point>> pieceStorage;
 
   // Room for a polygon of n points: at 2n >= capacity, the capacity becomes
   // the larger of 2n and twice the old one.

@@ -5,11 +5,17 @@
 // however far apart never share an entry; entering a box at a taken place
 // replaces the box there.
 //
-// The index also keeps, per box, whether the snap pass of the frame has
-// stitched it (GlbConnectTheBox.h).
+// The index also keeps, per box, the neighbour search's notes of the frame
+// (GlbConnectTheBox.h): whether the snap pass has stitched the box, and the
+// neighbours the welding passes found, which the snap pass reuses.
 //
 // Each level is an open-addressing table (linear probing, power-of-two size)
-// that grows with its box count and keeps its size across clears.
+// that grows with its box count and keeps its size across clears. Drawn
+// boxes of one level lie close together, so on the first lookup after boxes
+// were entered a level also gets a direct-mapped grid over the rectangle its
+// boxes span, when that rectangle is small (at most 4096 cells or 8 a box):
+// a lookup is then a bounds test and one load, and places outside the
+// rectangle are answered without a probe.
 //
 // Threads: rendering thread only.
 #pragma once
@@ -36,10 +42,20 @@ class CGlbBoxIndex {
   void ClearLevel(int level);
   void Clear();
 
-  // Marks box as stitched in the snap pass of the current frame; false when
-  // it was marked already (a box not in the index is never marked). Entering or clearing boxes
-  // starts a new frame, with no box marked.
-  bool MarkSnapped(const GlbBox* box) const;
+  // The neighbour search's notes on one entered box for the current frame.
+  // Axis 0 runs along columns, axis 1 along rows.
+  struct tBoxNotes {
+    uint32_t frame = 0;   // the frame the notes belong to
+    bool snapped = false;  // stitched by the snap pass
+    bool known[2] = {false, false};       // the axis' neighbours below are noted
+    bool sameBefore[2] = {false, false};  // a box of the same level at -1
+    GlbBox* after[2] = {nullptr, nullptr};   // the box at +1, of the same level or coarser
+    GlbBox* before[2] = {nullptr, nullptr};  // the coarser box at -1 when none of the same level
+  };
+  // The box's notes for the current frame, empty at the frame's first call;
+  // null for a box not in the index. Entering or clearing boxes starts a new
+  // frame.
+  tBoxNotes* Notes(const GlbBox* box) const;
   // Starts a new frame without changing the boxes, for callers that stitch
   // the same boxes again.
   void NewFrame() { ++m_Serial; }
@@ -48,11 +64,19 @@ class CGlbBoxIndex {
   struct tSlot {
     uint64_t key;
     GlbBox* box;
-    mutable uint32_t snapped;  // m_Serial when marked in the snap pass
+    mutable tBoxNotes notes;
   };
   struct tLevel {
     std::vector<tSlot> slots;  // empty slots have a null box
     int count = 0;
+    // The rectangle of the level's boxes, whole columns and rows.
+    int64_t minColumn = 0, minRow = 0, maxColumn = -1, maxRow = -1;
+    // The grid over that rectangle, row by row: slot index + 1, 0 for none.
+    // Made on the first lookup after a change (gridState 0); state 1 in use,
+    // 2 when the rectangle is too sparse for one.
+    mutable std::vector<uint32_t> grid;
+    mutable int gridState = 0;
+    mutable int64_t gridWidth = 0;
   };
   static uint64_t Key(int column, int row);
   static size_t Hash(uint64_t key, size_t mask);
@@ -60,6 +84,8 @@ class CGlbBoxIndex {
   static void Place(tLevel& level, uint64_t key, GlbBox* box);
 
   const tSlot* FindSlot(int level, int column, int row) const;
+  const tSlot* ProbeSlot(const tLevel& level, int column, int row) const;
+  static void MakeGrid(const tLevel& level);
 
   tLevel m_Levels[kGlbLevels];
   uint32_t m_Serial = 1;  // advanced by every change of the index

@@ -6,32 +6,39 @@
 namespace {
 
 // The box of the given level at (column, row), or else the first coarser box
-// that contains that place, climbing to level 0.
-GlbBox* FindCovering(const CGlbBoxIndex& index, int level, int column, int row) {
+// that contains that place, climbing towards level 0. The climb ends where
+// the place's cell is also the cell (ownColumn, ownRow) of the searching box
+// at that level: such a cell contains the searching box, and drawn boxes do
+// not overlap, so no drawn box is there or above.
+GlbBox* FindCovering(const CGlbBoxIndex& index, int level, int column, int row, int ownColumn, int ownRow) {
   for (int up = 0; up <= level; ++up) {
+    if ((column >> up) == (ownColumn >> up) && (row >> up) == (ownRow >> up)) break;
     if (GlbBox* found = index.Find(level - up, column >> up, row >> up)) return found;
   }
   return nullptr;
 }
 
-// The neighbours box connects to along one axis: the one at +1 always, the
-// one at -1 only when no box of the same level is there. Up to two.
-int AxisNeighbours(const GlbBox* box, int dx, int dy, const CGlbBoxIndex& index, GlbBox** out) {
-  const int level = box->Level(), column = box->Column(), row = box->Row();
-  int n = 0;
-  if (GlbBox* next = FindCovering(index, level, column + dx, row + dy)) out[n++] = next;
-  if (!index.Find(level, column - dx, row - dy)) {
-    if (GlbBox* prev = FindCovering(index, level - 1, (column - dx) >> 1, (row - dy) >> 1)) out[n++] = prev;
-  }
-  return n;
+// The frame's notes on box in the index, or `own` for a box not entered.
+CGlbBoxIndex::tBoxNotes* NotesOf(const GlbBox* box, const CGlbBoxIndex& index, CGlbBoxIndex::tBoxNotes& own) {
+  CGlbBoxIndex::tBoxNotes* notes = index.Notes(box);
+  return notes ? notes : &own;
 }
 
-// Every neighbour box connects to under flags, in connection order.
-int Neighbours(const GlbBox* box, int flags, const CGlbBoxIndex& index, GlbBox** out) {
-  int n = 0;
-  if (flags & kGlbConnectHorizontal) n += AxisNeighbours(box, 1, 0, index, out + n);
-  if (flags & kGlbConnectVertical) n += AxisNeighbours(box, 0, 1, index, out + n);
-  return n;
+// Notes the neighbours of box along one axis (0 columns, 1 rows) once a
+// frame: the box at +1 of the same level or else the first coarser one
+// containing that place, and at -1, when no box of the same level is there,
+// the first coarser box containing it. The welding pass of each axis finds
+// them; the snap pass reuses them.
+void NoteAxis(const GlbBox* box, int axis, const CGlbBoxIndex& index, CGlbBoxIndex::tBoxNotes& n) {
+  if (n.known[axis]) return;
+  const int dx = axis == 0 ? 1 : 0, dy = 1 - dx;
+  const int level = box->Level(), column = box->Column(), row = box->Row();
+  n.after[axis] = FindCovering(index, level, column + dx, row + dy, column, row);
+  n.sameBefore[axis] = index.Find(level, column - dx, row - dy) != nullptr;
+  n.before[axis] = n.sameBefore[axis] ? nullptr
+                                      : FindCovering(index, level - 1, (column - dx) >> 1, (row - dy) >> 1,
+                                                     column >> 1, row >> 1);
+  n.known[axis] = true;
 }
 
 constexpr int kMaxOnto = 4 * 32;
@@ -106,15 +113,17 @@ void AddSide(GlbBox* box, GlbBox* other, int side, const CGlbBoxIndex& index, Sn
 // Moving sides are always the finer or denser ones, so the recursion climbs
 // towards coarser, sparser boxes and ends.
 void SnapBox(GlbBox* box, const CGlbBoxIndex& index) {
-  if (!index.MarkSnapped(box)) return;
-  const int level = box->Level(), column = box->Column(), row = box->Row();
+  CGlbBoxIndex::tBoxNotes unindexed;  // a box not in the index is not remembered
+  CGlbBoxIndex::tBoxNotes& n = *NotesOf(box, index, unindexed);
+  if (n.snapped) return;
+  n.snapped = true;
   SnapTargets t;
-  static const int kStep[2][3] = {{1, 0, kRectSideRight}, {0, 1, kRectSideBottom}};
-  for (const auto& step : kStep) {
-    const int dx = step[0], dy = step[1];
-    AddSide(box, FindCovering(index, level, column + dx, row + dy), step[2], index, t);
-    if (index.Find(level, column - dx, row - dy)) continue;  // it connects from its own side
-    AddSide(box, FindCovering(index, level - 1, (column - dx) >> 1, (row - dy) >> 1), (step[2] + 2) % 4, index, t);
+  static const int kAfterSide[2] = {kRectSideRight, kRectSideBottom};
+  for (int axis = 0; axis < 2; ++axis) {
+    NoteAxis(box, axis, index, n);
+    AddSide(box, n.after[axis], kAfterSide[axis], index, t);
+    if (n.sameBefore[axis]) continue;  // it connects from its own side
+    AddSide(box, n.before[axis], (kAfterSide[axis] + 2) % 4, index, t);
   }
   for (int i = 0; i < t.nOnto; ++i) SnapBox(t.onto[i], index);
   for (int i = 0; i < t.nOnto; ++i) box->mesh.Connect(nullptr, &t.onto[i]->mesh, 1);
@@ -129,9 +138,14 @@ void GlbConnectTheBox(GlbBox* box, int flags, const CGlbBoxIndex& index) {
     SnapBox(box, index);
     return;
   }
-  GlbBox* next[4];
-  const int n = Neighbours(box, flags, index, next);
-  for (int i = 0; i < n; ++i) {
-    if (next[i] != box) box->mesh.Connect(nullptr, &next[i]->mesh, 0);
+  CGlbBoxIndex::tBoxNotes unindexed;
+  CGlbBoxIndex::tBoxNotes& n = *NotesOf(box, index, unindexed);
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!(flags & (axis == 0 ? kGlbConnectHorizontal : kGlbConnectVertical))) continue;
+    NoteAxis(box, axis, index, n);
+    GlbBox* const next[2] = {n.after[axis], n.before[axis]};
+    for (GlbBox* other : next) {
+      if (other && other != box) box->mesh.Connect(nullptr, &other->mesh, 0);
+    }
   }
 }

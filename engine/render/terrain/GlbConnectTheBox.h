@@ -18,7 +18,8 @@
 // so no side vertex is placed on a polyline that moves later in the pass, and
 // a coarse box whose side is denser than a finer neighbour's finds that
 // neighbour itself and moves onto it. The index marks each box snapped once
-// per frame.
+// per frame, and keeps the neighbours the welding passes found for the snap
+// pass.
 //
 // Threads: rendering thread only.
 #pragma once

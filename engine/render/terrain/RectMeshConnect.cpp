@@ -80,20 +80,29 @@ struct RectMeshJoin {
   // side on B's polyline, moved from B's centre to A's: exactly B's vertex at
   // either end of a segment.
   void Snap() const {
-    const int first = StartShared() ? 1 : 0;
-    const int last = EndShared() ? CountA() - 1 : CountA();
     const CRectMesh::tSideEntry* ea = a->m_Side[sideA].data();
     const CRectMesh::tSideEntry* eb = b->m_Side[sideB].data();
     const int countB = CountB();
     const double lo = eb[0].coord * scale - kCoordEpsilon, hi = eb[countB].coord * scale + kCoordEpsilon;
+    // A's side runs in increasing coordinate: the vertices before B's span
+    // (a denser coarse side along a finer box) are skipped in one search.
+    const int last = EndShared() ? CountA() - 1 : CountA();
+    int i = StartShared() ? 1 : 0;
+    if (i <= last && d + ea[i].coord < lo) {
+      i = static_cast<int>(std::partition_point(ea + i, ea + last + 1,
+                                                [&](const CRectMesh::tSideEntry& e) { return d + e.coord < lo; }) -
+                           ea);
+    }
     double shift[3];
     for (int k = 0; k < 3; ++k) shift[k] = b->m_Centre[k] - a->m_Centre[k];
+    unsigned char* const bufferA = a->m_Vertices.data();
+    const unsigned char* const bufferB = b->m_Vertices.data();
+    const size_t strideA = static_cast<size_t>(a->m_VertexSize), strideB = static_cast<size_t>(b->m_VertexSize);
     int j = 0;
     double c = eb[0].coord * scale, f = eb[1].coord * scale;
     double inverse = (f > c) ? 1.0 / (f - c) : 0.0;
-    for (int i = first; i <= last; ++i) {
+    for (; i <= last; ++i) {
       const double n = d + ea[i].coord;
-      if (n < lo) continue;
       if (n > hi) break;
       while (j + 1 < countB && f <= n) {
         ++j;
@@ -102,15 +111,19 @@ struct RectMeshJoin {
         inverse = (f > c) ? 1.0 / (f - c) : 0.0;
       }
       const double w = (n - c) * inverse;
-      const float* p0 = b->VertexPosition(eb[j].vertex);
-      const float* p1 = b->VertexPosition(eb[j + 1].vertex);
-      const float* from = (w >= 1.0) ? p1 : p0;
-      float* pa = a->VertexPosition(ea[i].vertex);
-      if (w > 0.0 && w < 1.0) {
-        for (int k = 0; k < 3; ++k) pa[k] = static_cast<float>(p0[k] + (static_cast<double>(p1[k]) - p0[k]) * w + shift[k]);
-      } else {
-        for (int k = 0; k < 3; ++k) pa[k] = static_cast<float>(from[k] + shift[k]);
-      }
+      const auto* p0 = reinterpret_cast<const float*>(bufferB + strideB * static_cast<size_t>(eb[j].vertex));
+      const auto* p1 = reinterpret_cast<const float*>(bufferB + strideB * static_cast<size_t>(eb[j + 1].vertex));
+      // At or beyond a segment end both ends are that vertex, so the sum
+      // below is exactly its position: no branch on the weight.
+      if (w <= 0.0) p1 = p0;
+      if (w >= 1.0) p0 = p1;
+      auto* pa = reinterpret_cast<float*>(bufferA + strideA * static_cast<size_t>(ea[i].vertex));
+      const double x = p0[0] + (static_cast<double>(p1[0]) - p0[0]) * w + shift[0];
+      const double y = p0[1] + (static_cast<double>(p1[1]) - p0[1]) * w + shift[1];
+      const double z = p0[2] + (static_cast<double>(p1[2]) - p0[2]) * w + shift[2];
+      pa[0] = static_cast<float>(x);
+      pa[1] = static_cast<float>(y);
+      pa[2] = static_cast<float>(z);
     }
   }
 

@@ -53,6 +53,43 @@ TEST(GlbBoxIndex, GrowsClearsAndReplaces) {
   EXPECT_EQ(index.Find(3, 1, 1), nullptr);
 }
 
+// A close group of boxes is looked up through the level's grid: places
+// inside its rectangle without a box, places just outside it, a box entered
+// after lookups (the grid is made again) and a far box that makes the level
+// too sparse for a grid all answer as the table does.
+TEST(GlbBoxIndex, CloseBoxesAnswerLikeTheTableAsTheLevelChanges) {
+  CGlbBoxIndex index;
+  std::vector<std::unique_ptr<GlbBox>> boxes;
+  auto enter = [&](int column, int row) {
+    boxes.push_back(MakeBox(9, column, row));
+    ASSERT_TRUE(index.Insert(boxes.back().get()));
+  };
+  for (int row = -3; row < 5; ++row)
+    for (int column = -40; column < -30; ++column)
+      if ((row + column) % 3 != 0) enter(column, row);
+  auto expectAll = [&] {
+    for (int row = -6; row < 8; ++row) {
+      for (int column = -45; column < -25; ++column) {
+        GlbBox* expected = nullptr;
+        for (const auto& b : boxes)
+          if (b->Column() == column && b->Row() == row) expected = b.get();
+        EXPECT_EQ(index.Find(9, column, row), expected) << column << ", " << row;
+      }
+    }
+  };
+  expectAll();
+  enter(-30, 5);  // widens the rectangle
+  expectAll();
+  enter(1 << 20, 1 << 20);  // far away: the level is looked up by probing
+  expectAll();
+  EXPECT_EQ(index.Find(9, 1 << 20, 1 << 20), boxes.back().get());
+  index.ClearLevel(9);
+  EXPECT_EQ(index.Find(9, -35, 0), nullptr);
+  boxes.clear();
+  enter(-35, 0);
+  expectAll();
+}
+
 TEST(GlbBoxIndex, BaseBoxesAndLevelsBeyond31AreNotEntered) {
   CGlbBoxIndex index;
   auto base = MakeBox(-1, 0, 0);
