@@ -111,7 +111,9 @@ class TestPlug final : public IRasterPlug {
       std::memset(description->GetData(), 'd', description->GetSize());
       return 0;
     }
-    const std::string text = kDescribed + m_source + "]testplug level " + std::to_string(m_levels);
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "]testplug level %d", m_levels);
+    const std::string text = kDescribed + m_source + tail;
     return description->SaveString(text.c_str()) ? 0 : -1;
   }
   int GetSaveSize() override { return static_cast<int>(m_source.size()) + 32; }

@@ -44,25 +44,43 @@ inline uint32_t SourceHash(const char* text) {
 // a float a pixel for height sources (kind 4).
 inline int TileBytes(int kind) { return kTileSide * kTileSide * (kind == 4 ? 4 : 3); }
 
+// The value behind the pixel at (col, row) of the tile at (x, y) of level.
+inline uint32_t PixelValue(int x, int y, int level, uint32_t hash, int col, int row) {
+  return static_cast<uint32_t>(x + col) * 7u + static_cast<uint32_t>(y + row) * 13u +
+         static_cast<uint32_t>(level) * 31u + hash;
+}
+
+// Writes pixel i of a tile from its value: three bytes, or a float for heights.
+inline void PutPixel(unsigned char* out, int kind, int i, uint32_t v) {
+  if (kind == 4) {
+    const float f = static_cast<float>(v % 100000u);
+    std::memcpy(out + i * 4, &f, 4);
+  } else {
+    out[i * 3] = static_cast<unsigned char>(v);
+    out[i * 3 + 1] = static_cast<unsigned char>(v >> 8);
+    out[i * 3 + 2] = static_cast<unsigned char>(v >> 16);
+  }
+}
+
 // Fills the tile at (x, y) of level: every pixel a function of its position,
 // the level and the source text.
 inline void FillTile(unsigned char* out, int kind, int x, int y, int level, const char* source) {
   const uint32_t h = SourceHash(source);
-  for (int row = 0; row < kTileSide; ++row) {
-    for (int col = 0; col < kTileSide; ++col) {
-      const uint32_t px = static_cast<uint32_t>(x + col), py = static_cast<uint32_t>(y + row);
-      const uint32_t v = px * 7u + py * 13u + static_cast<uint32_t>(level) * 31u + h;
-      const int i = row * kTileSide + col;
-      if (kind == 4) {
-        const float f = static_cast<float>(v % 100000u);
-        std::memcpy(out + i * 4, &f, 4);
-      } else {
-        out[i * 3] = static_cast<unsigned char>(v);
-        out[i * 3 + 1] = static_cast<unsigned char>(v >> 8);
-        out[i * 3 + 2] = static_cast<unsigned char>(v >> 16 ^ px);
-      }
-    }
+  for (int row = 0; row < kTileSide; ++row)
+    for (int col = 0; col < kTileSide; ++col) PutPixel(out, kind, row * kTileSide + col, PixelValue(x, y, level, h, col, row));
+}
+
+// Whether a colour tile holds the pixels of (x, y, level) of source, checked
+// at a spread of sample pixels (a whole tile is 192 KiB).
+inline bool SampledTileMatches(const unsigned char* tile, int x, int y, int level, const char* source) {
+  const uint32_t h = SourceHash(source);
+  for (int k = 0; k < 64; ++k) {
+    const int col = (k * 37) % kTileSide, row = (k * 101 + k / 8) % kTileSide;
+    unsigned char expected[3];
+    PutPixel(expected, 3, 0, PixelValue(x, y, level, h, col, row));
+    if (std::memcmp(tile + (row * kTileSide + col) * 3, expected, 3) != 0) return false;
   }
+  return true;
 }
 
 }  // namespace testplug
