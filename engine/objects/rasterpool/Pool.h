@@ -134,6 +134,8 @@ class CPool {
   bool IsSlotHeld(int slot) const;
   int TakeSlot(int key, int x, int y, int level, int plugId, int slot);
   bool ClaimRecord(int i);
+  // Starts the threads; a free one (-1 none), or -2 when one has the tile.
+  int FindFreeThread(int x, int y, int level, int plugId);
   void HandOver(int i, int slot, int key, int x, int y, int level, int plugId, CMyPlug* plug);
   void LinkDone(tPlugs_Block& record);
   void ReopenSource(int i);

@@ -206,8 +206,7 @@ int CPool::QueueDelayed(int key, int x, int y, int level, int plugId, CMyPlug* p
   return -3;
 }
 
-int CPool::Add2Get(int key, int x, int y, int level, int plugId, CMyPlug* plug) {
-  if (key < 0 || key >= kIndexSize || !plug || GetSize() == 0) return -3;
+int CPool::FindFreeThread(int x, int y, int level, int plugId) {
   int thread = -1;
   for (int i = 0; i < kThreads; ++i) {
     InitJPUpdateThread(i);
@@ -219,11 +218,25 @@ int CPool::Add2Get(int key, int x, int y, int level, int plugId, CMyPlug* plug) 
         record.nPlugID == plugId)
       return -2;
   }
-  if (thread < 0 || !ClaimRecord(thread)) return QueueDelayed(key, x, y, level, plugId, plug);
+  return thread;
+}
+
+int CPool::Add2Get(int key, int x, int y, int level, int plugId, CMyPlug* plug) {
+  if (key < 0 || key >= kIndexSize || !plug || GetSize() == 0) return -3;
+  int thread = -1;
+  // A free thread may close its record just before it is claimed: it is
+  // then started again on the next round.
+  for (int round = 0; round <= kThreads && thread < 0; ++round) {
+    const int found = FindFreeThread(x, y, level, plugId);
+    if (found == -2) return -2;
+    if (found < 0) break;
+    if (ClaimRecord(found)) thread = found;
+  }
+  if (thread < 0) return QueueDelayed(key, x, y, level, plugId, plug);
   int slot = m_Index[static_cast<size_t>(key)];
   if (slot < 0 || slot >= GetSize() || IsSlotHeld(slot)) slot = GetFreeBlock(&m_nClock);
   if (slot < 0) {
-    m_Records[thread].nState = kFree;
+    m_Records[thread].nState.store(kFree, std::memory_order_release);
     return QueueDelayed(key, x, y, level, plugId, plug);
   }
   if (TakeSlot(key, x, y, level, plugId, slot) == -2) {

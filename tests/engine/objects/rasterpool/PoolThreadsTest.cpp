@@ -98,9 +98,10 @@ TEST_F(PoolThreads, IdleThreadsEndAndTheNextRequestStartsThemAgain) {
   ASSERT_TRUE(AllThreadsEnded());
   for (int i = 0; i < CPool::kThreads; ++i) EXPECT_EQ(pool().GetRecord(i).nState, CPool::kClosed);
   EXPECT_EQ(pool().GetFreeThread(), -1);
+  GetRasterPoolTimings().idlePolls = 10001;  // the new threads stay
   const Tile t{256, 0, 0, 1};
   EXPECT_EQ(pool().Add2Get(t.Key(), t.x, t.y, t.level, t.plugId, plug), -4);
-  for (int i = 0; i < CPool::kThreads; ++i) EXPECT_TRUE(pool().IsThreadRunning(i) || pool().GetRecord(i).nState == CPool::kClosed);
+  for (int i = 0; i < CPool::kThreads; ++i) EXPECT_TRUE(pool().IsThreadRunning(i));
   ASSERT_TRUE(Fetch(t, plug));
   EXPECT_EQ(plug->GetRefCount(), 1);
 }
