@@ -18,10 +18,11 @@
 // thread that is ending. A slot held by a record (requested or done but not
 // collected) is never given to another request.
 // Lock order: a tile's lock, then a source's copy lock (CMyPlug::CopyPlug);
-// the list lock of the open sources is taken alone.
+// the list lock of the open sources and a record's wake lock are taken alone.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -60,6 +61,9 @@ struct tPlugs_Block {
   int nSelf = -1;              // the record's own index
   int bRefHeld = 0;            // the record holds a reference on pPlug
   int bReopen = 0;             // the thread met -10008 and marked the source
+  // Wakes the record's thread from its poll when work is handed over.
+  std::mutex wakeLock;
+  std::condition_variable wake;
 };
 
 class CPool {
@@ -141,6 +145,10 @@ class CPool {
   void ReopenSource(int i);
   void WaitWhileRequested(const tPlugs_Block& record, const CMyPlug* plug);
   void ResetRecord(tPlugs_Block& record, bool keepClosed);
+  static void Wake(tPlugs_Block& record);
+  // The thread's poll: sleeps up to the poll period or until work or the
+  // stop flag arrives. False when the thread was asked to stop.
+  bool Poll(tPlugs_Block& record);
   int QueueDelayed(int key, int x, int y, int level, int plugId, CMyPlug* plug);
   void FreePlugs();
   static bool Holds(const tPlugs_Tile& tile, int x, int y, int level, int plugId);

@@ -8,6 +8,7 @@
 // when the slot still holds that tile, and frees the record. A thread that
 // has been idle for its polls closes its record (kFree to kClosed) before it
 // ends: then no request can reach it, and the next Add2Get starts a new one.
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/objects/rasterpool/MyPlug.h"
@@ -88,7 +89,7 @@ DWORD CPool::PlugUpdateThreadFunc(void* argument) {
       continue;
     }
     if (!stopping) {
-      stopping = ThreadSleep(static_cast<DWORD>(timings.pollMs.load())) == WAIT_FAILED;
+      stopping = !pool->Poll(*record);
       if (!stopping && ++idle < timings.idlePolls) continue;
     }
     // End only with the record closed, so that no request is handed over to
@@ -101,6 +102,20 @@ DWORD CPool::PlugUpdateThreadFunc(void* argument) {
   }
   record->pool.store(nullptr, std::memory_order_release);
   return 0;
+}
+
+void CPool::Wake(tPlugs_Block& record) {
+  std::lock_guard<std::mutex> hold(record.wakeLock);
+  record.wake.notify_all();
+}
+
+bool CPool::Poll(tPlugs_Block& record) {
+  if (IsThreadStopRequested()) return false;
+  std::unique_lock<std::mutex> hold(record.wakeLock);
+  record.wake.wait_for(hold, std::chrono::milliseconds(GetRasterPoolTimings().pollMs.load()), [&] {
+    return m_bStop.load() || record.nState.load(std::memory_order_acquire) == kRequested;
+  });
+  return !IsThreadStopRequested();
 }
 
 int CPool::DoGetColors(int i) {
@@ -185,6 +200,7 @@ void CPool::HandOver(int i, int slot, int key, int x, int y, int level, int plug
   record.nThread = i;
   plug->AddRef();
   record.nState.store(kRequested, std::memory_order_release);  // published after the fields
+  Wake(record);
 }
 
 int CPool::QueueDelayed(int key, int x, int y, int level, int plugId, CMyPlug* plug) {
@@ -334,6 +350,7 @@ void CPool::ReleasePlug(CMyPlug* plug) {
 
 void CPool::ReleasePlugs() {
   m_bStop = 1;
+  for (int i = 0; i < kThreads; ++i) Wake(m_Records[i]);
   for (int i = 0; i < kThreads; ++i) {
     WaitWhileRequested(m_Records[i], nullptr);
     ResetRecord(m_Records[i], true);
