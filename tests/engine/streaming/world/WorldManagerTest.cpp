@@ -151,6 +151,7 @@ TEST_F(WorldManagerTest, FiveRequestsWithAnEmptyWorkQueueMoveFourInOneFrame) {
   EXPECT_EQ(pool_->RequestQueue().GetSize(), 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(l[i]->GetLoadState(), LOAD_STATE_DOWNLOADING) << i;
   EXPECT_EQ(l[4]->GetLoadState(), LOAD_STATE_QUEUED);
+  EXPECT_GT(pool_->RunningThreads(), 0);  // idle download threads were started
 }
 
 TEST_F(WorldManagerTest, TheClosestLoadablesRequestsMoveFirst) {
