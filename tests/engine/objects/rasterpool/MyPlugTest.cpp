@@ -154,9 +154,9 @@ struct ExtentCase {
   double x1, y1, x2, y2;
 };
 
-class Extent : public ::testing::TestWithParam<ExtentCase> {};
+class PlugExtent : public ::testing::TestWithParam<ExtentCase> {};
 
-TEST_P(Extent, FollowsTheGeoBits) {
+TEST_P(PlugExtent, FollowsTheGeoBits) {
   const ExtentCase& c = GetParam();
   Plug plug;
   const std::string name = std::string("testplug.so,w=512;h=256;x1=10;y1=50;x2=20;y2=40;pw=0.5;ph=0.25;") + c.argument;
@@ -184,7 +184,7 @@ const ExtentCase kExtentCases[] = {
     {"CornerAndPixel", "geo=6", 0, 0, 0, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Extent, ::testing::ValuesIn(kExtentCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PlugExtent, ::testing::ValuesIn(kExtentCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MyPlugColors, ReadsTheTileThroughAnIdleSlot) {

@@ -48,7 +48,7 @@ const LoadCase kLoadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ShellLoad, ::testing::ValuesIn(kLoadCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(Shell, HandsTheTextAfterTheCommaToTheInstance) {
+TEST(PlugShell, HandsTheTextAfterTheCommaToTheInstance) {
   CPlugShell withText;
   ASSERT_EQ(withText.SetName("testplug.so,abc", 3, kFolder), 0);
   EXPECT_STREQ(withText.GetFilterID(0), "abc");
@@ -57,7 +57,7 @@ TEST(Shell, HandsTheTextAfterTheCommaToTheInstance) {
   EXPECT_STREQ(without.GetFilterID(0), "");
 }
 
-TEST(Shell, ForwardersWithoutAnInstanceGiveFixedValues) {
+TEST(PlugShell, ForwardersWithoutAnInstanceGiveFixedValues) {
   CPlugShell shell;
   ASSERT_EQ(shell.SetName("testplug_nullcreate.so", 3, kFolder), 1);
   const std::vector<int> minusOne = {
@@ -83,7 +83,7 @@ TEST(Shell, ForwardersWithoutAnInstanceGiveFixedValues) {
   EXPECT_EQ(result, nullptr);
 }
 
-TEST(Shell, InstanceCallsNeedVersion18) {
+TEST(PlugShell, InstanceCallsNeedVersion18) {
   CPlugShell v17;
   ASSERT_EQ(v17.SetName("testplug.so,v=17", 3, kFolder), 0);
   void* out = nullptr;
@@ -98,7 +98,7 @@ TEST(Shell, InstanceCallsNeedVersion18) {
   EXPECT_EQ(reinterpret_cast<intptr_t>(out), 2);
 }
 
-TEST(Shell, DeletingTheShellDeletesTheInstance) {
+TEST(PlugShell, DeletingTheShellDeletesTheInstance) {
   CPlugShell watcher;
   ASSERT_EQ(watcher.SetName("testplug.so", 3, kFolder), 0);
   void* count = nullptr;
@@ -115,7 +115,7 @@ TEST(Shell, DeletingTheShellDeletesTheInstance) {
   EXPECT_EQ(reinterpret_cast<intptr_t>(count), 1);
 }
 
-TEST(Shell, ErrorStringCoversEveryCode) {
+TEST(PlugShell, ErrorStringCoversEveryCode) {
   const struct {
     int code;
     const char* text;
@@ -227,7 +227,7 @@ TEST_F(FilterLists, CheckMatchNeverMatchesOutsideTheList) {
 
 // ---- The source buffer ----
 
-TEST(Buffer, TextsComeBackInOrder) {
+TEST(PlugBuffer, TextsComeBackInOrder) {
   char memory[32];
   CBuffer buffer(memory, sizeof memory);
   ASSERT_EQ(buffer.SaveString("one"), 1);
@@ -239,7 +239,7 @@ TEST(Buffer, TextsComeBackInOrder) {
   EXPECT_STREQ(text, "two");
 }
 
-TEST(Buffer, ATextThatDoesNotFitIsNotWritten) {
+TEST(PlugBuffer, ATextThatDoesNotFitIsNotWritten) {
   char memory[4];
   CBuffer buffer(memory, sizeof memory);
   EXPECT_EQ(buffer.SaveString("four"), 0);
@@ -247,7 +247,7 @@ TEST(Buffer, ATextThatDoesNotFitIsNotWritten) {
   EXPECT_EQ(buffer.SaveString(""), 0);
 }
 
-TEST(Buffer, ReadingStopsAtTheEndWithoutAZero) {
+TEST(PlugBuffer, ReadingStopsAtTheEndWithoutAZero) {
   char memory[8];
   std::memset(memory, 'x', sizeof memory);
   CBuffer buffer(memory, sizeof memory);
