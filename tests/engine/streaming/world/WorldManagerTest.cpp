@@ -17,6 +17,7 @@
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/support/fakenet/FakeNet.h"
 #include "tools/models/package/PackageWriter.h"
 #include "wximpl/file/Folders.h"
 #include "wximpl/util/Win32Util.h"
@@ -142,16 +143,33 @@ class WorldManagerTest : public UrlCacheFixture {
 };
 
 TEST_F(WorldManagerTest, FiveRequestsWithAnEmptyWorkQueueMoveFourInOneFrame) {
+  // The four download threads are busy on held downloads, so that the work
+  // queue keeps what the frame moves into it.
+  FakeNet net;
+  net.SetBusy(true);
+  CHttpNetFile::SetNetInterface(&net);
+  for (int i = 0; i < CInet3DPool::kThreads; ++i) {
+    net.Serve("http://h/busy" + std::to_string(i), "x");
+    Queue(pool_->WorkQueue(), nullptr, "http://h", ("busy" + std::to_string(i)).c_str());
+  }
+  pool_->ExecutePool();
+  ASSERT_TRUE(net.WaitForWaiting(CInet3DPool::kThreads));
+  ASSERT_TRUE(pool_->WorkQueue().IsEmpty());
   std::vector<FakeLoadable*> l;
   for (int i = 0; i < 5; ++i) {
     l.push_back(Loadable());
-    Queue(pool_->RequestQueue(), l.back(), "http://example.invalid/m", ("f" + std::to_string(i) + ".x").c_str());
+    Queue(pool_->RequestQueue(), l.back(), "http://h/m", ("f" + std::to_string(i) + ".x").c_str());
   }
   world_.UpdateInetLoadables();
   EXPECT_EQ(pool_->RequestQueue().GetSize(), 1);
+  EXPECT_EQ(pool_->WorkQueue().GetSize(), 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(l[i]->GetLoadState(), LOAD_STATE_DOWNLOADING) << i;
   EXPECT_EQ(l[4]->GetLoadState(), LOAD_STATE_QUEUED);
-  EXPECT_GT(pool_->RunningThreads(), 0);  // idle download threads were started
+  EXPECT_EQ(pool_->RunningThreads(), CInet3DPool::kThreads);
+  pool_.reset();  // aborts the held downloads
+  g_Inet3DPool = nullptr;
+  net.Release();
+  CHttpNetFile::SetNetInterface(nullptr);
 }
 
 TEST_F(WorldManagerTest, TheClosestLoadablesRequestsMoveFirst) {
