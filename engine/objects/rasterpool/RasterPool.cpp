@@ -1,5 +1,7 @@
 #include "engine/objects/rasterpool/RasterPool.h"
 
+#include "engine/objects/rasterpool/Pool.h"
+
 namespace {
 
 bool g_closed = false;
@@ -11,6 +13,7 @@ int GlobalPoolFree() {
   if (g_closed) return 0;
   g_closed = true;
   ++g_freeCount;
+  gPLUGS_pool.gFree();
   return 1;
 }
 
@@ -19,4 +22,5 @@ int GlobalPoolFreeCount() { return g_freeCount; }
 void GlobalPoolReset() {
   g_closed = false;
   g_freeCount = 0;
+  gPLUGS_pool.ResetForTests();
 }

@@ -259,6 +259,22 @@ void CInet3DPool::SetErrorReporter(tDownloadErrorReporter reporter) {
   m_reporter = reporter;
 }
 
+tLoadingCompletedCallBack CInet3DPool::GetLoadingCompletedCallBack() {
+  std::lock_guard<std::mutex> lock(m_reportLock);
+  return m_callback;
+}
+
+void CInet3DPool::ReportError(int code, const char* text) {
+  tDownloadErrorReporter reporter;
+  {
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    m_nLastError = code;
+    m_lastErrorText = text ? text : "";
+    reporter = m_reporter;
+  }
+  if (reporter) reporter(code, text ? text : "");
+}
+
 int CInet3DPool::GetLastError(std::string* text) {
   std::lock_guard<std::mutex> lock(m_reportLock);
   if (text) *text = m_lastErrorText;

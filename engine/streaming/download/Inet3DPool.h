@@ -57,6 +57,11 @@ class CInet3DPool {
   void SetErrorReporter(tDownloadErrorReporter reporter);
   // The last failure's code (0 when none yet) and text.
   int GetLastError(std::string* text);
+  // The one loading-completed callback of the engine (null when none).
+  tLoadingCompletedCallBack GetLoadingCompletedCallBack();
+  // Records a failure found outside the download threads (the world manager's
+  // unpacking) as the last error and hands it to the error reporter.
+  void ReportError(int code, const char* text);
 
   // The number of download threads running now.
   int RunningThreads();

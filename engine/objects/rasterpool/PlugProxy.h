@@ -1,0 +1,13 @@
+// The host's network proxy as raster plug-ins receive it: the proxy type
+// (0 none, above 0 a proxy or a proxy script) and the resolver handed to
+// plug-ins of version 18 and above. The host installs them at start-up, after
+// reading its proxy settings; until then plug-ins get no resolver.
+// Threads: set by the browser's thread before sources are opened; read by
+// any thread.
+#pragma once
+
+#include "engine/objects/rasterpool/RasterPlug.h"
+
+void SetPlugProxy(int type, PlugProxyResolver resolver);
+int GetPlugProxyType();
+PlugProxyResolver GetPlugProxyResolver();

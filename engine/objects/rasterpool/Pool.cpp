@@ -1,0 +1,115 @@
+#include "engine/objects/rasterpool/Pool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/objects/rasterpool/MyPlug.h"
+#include "engine/objects/rasterpool/RasterPoolTimings.h"
+#include "wximpl/sync/Threads.h"
+#include "wximpl/util/Win32Util.h"
+
+CPool gPLUGS_pool;
+
+CPool::CPool() { Construct(); }
+
+CPool::~CPool() { gFree(); }
+
+void CPool::Construct() {
+  m_Index.assign(kIndexSize, -1);
+  m_nClock = 0;
+  m_bFreed = 0;
+  m_bStop = 0;
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  m_nProcessors = info.dwNumberOfProcessors > 1 ? static_cast<int>(info.dwNumberOfProcessors) : 0;
+  for (int i = 0; i < kThreads + kDelayed; ++i) {
+    m_Records[i].nSelf = i;
+    ResetRecord(m_Records[i], false);
+  }
+}
+
+void CPool::SetSize(int n) {
+  n = std::max(n, 0);
+  for (size_t i = static_cast<size_t>(n); i < m_Tiles.size(); ++i) delete m_Tiles[i];
+  m_Tiles.resize(static_cast<size_t>(n), nullptr);
+  for (tPlugs_Tile*& tile : m_Tiles) {
+    if (tile) continue;
+    tile = new tPlugs_Tile;
+    tile->pixels.assign(kTileBytes, 0);
+  }
+  for (CRITICAL_SECTION& lock : m_Locks) DeleteCriticalSection(&lock);
+  m_Locks.assign(static_cast<size_t>(n), nullptr);
+  for (CRITICAL_SECTION& lock : m_Locks) InitializeCriticalSection(&lock);
+}
+
+bool CPool::IsSlotHeld(int slot) const {
+  for (int i = 0; i < kThreads; ++i) {
+    const int state = m_Records[i].nState.load(std::memory_order_acquire);
+    if (state != kFree && state != kClosed && m_Records[i].nBlock == slot) return true;
+  }
+  return false;
+}
+
+int CPool::GetFreeBlock(int* counter) {
+  int oldest = -1;
+  for (int slot = 0; slot < GetSize(); ++slot) {
+    const tPlugs_Tile& tile = GetTile(slot);
+    const int state = tile.nState.load();
+    if (state == 2 || IsSlotHeld(slot)) continue;
+    if (state == 0) return slot;
+    if (oldest < 0 || tile.nStamp < GetTile(oldest).nStamp) oldest = slot;
+  }
+  if (oldest >= 0 && GetTile(oldest).nStamp > 100) {
+    for (tPlugs_Tile* tile : m_Tiles) tile->nStamp -= 100;
+    if (counter) *counter -= 100;
+  }
+  return oldest;
+}
+
+void CPool::FreePerPlugID(int id) {
+  for (int slot = 0; slot < GetSize(); ++slot) {
+    tPlugs_Tile& tile = GetTile(slot);
+    if (tile.nPlugID != id) continue;
+    CCriticalSectionHold hold(GetTileLock(slot));
+    if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
+    tile.nKey = -1;
+    tile.nState = 0;
+    std::memset(tile.pixels.data(), 0xFF, tile.pixels.size());
+  }
+}
+
+void CPool::RegisterPlug(CMyPlug* plug) {
+  std::lock_guard<std::mutex> hold(m_PlugsLock);
+  m_Plugs.insert(plug);
+}
+
+void CPool::UnregisterPlug(CMyPlug* plug) {
+  std::lock_guard<std::mutex> hold(m_PlugsLock);
+  m_Plugs.erase(plug);
+}
+
+void CPool::FreePlugs() {
+  std::lock_guard<std::mutex> hold(m_PlugsLock);
+  for (CMyPlug* plug : m_Plugs) plug->Free();
+}
+
+int CPool::gFree() {
+  if (m_bFreed) return 0;
+  m_bFreed = 1;
+  // The threads first: they write into the tiles and read through the copies.
+  ReleasePlugs();
+  for (HANDLE& thread : m_hThreads) {
+    if (!thread) continue;
+    __WaitForThread(thread, GetRasterPoolTimings().threadWaitSeconds);
+    CloseHandle(thread);
+    thread = nullptr;
+  }
+  FreePlugs();
+  SetSize(0);
+  return 1;
+}
+
+void CPool::ResetForTests() {
+  gFree();
+  Construct();
+}

@@ -1,0 +1,78 @@
+// CWorldManager: the engine's owner of its managers (the loadable types
+// registry, the visual objects, the extra data, and the graphics manager held
+// in g_pGraphicsManager). Once a frame UpdateInetLoadables moves the download
+// pool's requests into work, nearest loadable first, and hands finished
+// downloads to their loadables, unpacking model packages on the way.
+//
+// The managers are reached through the narrow interfaces below, which the
+// real registry, objects manager and extra-data manager implement (or adapt
+// to): the world manager only asks for the closest loadable, reloads a
+// loadable, and owns the three.
+//
+// Threads: the browser's thread only. The pool's queues lock themselves; the
+// download threads fill the done queue meanwhile.
+#pragma once
+
+#include <string>
+
+class CLomixLoadable;
+class CInet3DPool;
+class CQueueItem;
+
+// The visual objects as the world manager uses them.
+class IWorldObjects {
+ public:
+  virtual ~IWorldObjects() = default;
+  // The queued loadable closest to the camera, searched from the distance
+  // given (GetClosestObj); null when there is none.
+  virtual CLomixLoadable* GetClosestObj(double distance) = 0;
+};
+
+// The loadable types registry as the world manager uses it.
+class IWorldTypes {
+ public:
+  virtual ~IWorldTypes() = default;
+  // Reloads the loadable and what depends on it: 0, kRetryLater, or an error.
+  virtual int Refresh(CLomixLoadable* loadable) = 0;
+};
+
+// The extra-data manager: owned, never called here.
+class IWorldExtraData {
+ public:
+  virtual ~IWorldExtraData() = default;
+};
+
+class CWorldManager {
+ public:
+  // Refresh's answer for "try again on a later frame".
+  static constexpr int kRetryLater = 22004;
+  // The most items the work queue holds before it is fed.
+  static constexpr int kWorkQueueFeedLimit = 3;
+
+  CWorldManager() = default;
+  // Deletes the types, objects and extra-data managers in that order, then
+  // the graphics manager as DeleteGraphicManager does.
+  ~CWorldManager();
+  CWorldManager(const CWorldManager&) = delete;
+  CWorldManager& operator=(const CWorldManager&) = delete;
+
+  // Takes the three managers (any may be null), replacing none that is set.
+  void SetManagers(IWorldTypes* types, IWorldObjects* objects, IWorldExtraData* extraData);
+  // Deletes g_pGraphicsManager; on 0 the global becomes null. Its result.
+  int DeleteGraphicManager();
+  // The per-frame step over g_Inet3DPool; 0.
+  int UpdateInetLoadables();
+
+ private:
+  void FeedWork(CInet3DPool* pool);
+  // Finishes one done item; false when the step ends for this frame.
+  bool FinishItem(CInet3DPool* pool, CQueueItem* item, const std::string& pid);
+  int UnpackPackage(CInet3DPool* pool, const std::string& full, const char* cacheName, const std::string& pid,
+                    CQueueItem* item, std::string* folder, std::string* name);
+  bool IsPackage(const std::string& full, const char* cacheName);
+
+  IWorldTypes* m_pTypes = nullptr;
+  IWorldObjects* m_pObjects = nullptr;
+  IWorldExtraData* m_pExtraData = nullptr;
+  int m_bDeleteGraphics = 0;
+};
