@@ -191,7 +191,9 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
   if (ch & kWantHeights) HeightMinMaxFloat(i);
   if (!IsCleanMode(m)) {
     float min = c.minHeight, max = c.maxHeight;
-    AfterDecompress(used, size, i, slotLocked ? data : nullptr, &min, &max,
+    // Without extra data the slot is already released: start and end are
+    // then both the stream's size and the callback reads no byte.
+    AfterDecompress(used, size, i, data, &min, &max,
                     (ch & kWantColour) ? m_pColour[i] : nullptr, (ch & kWantHeights) ? m_pBlocks[i].heights : nullptr);
     c.minHeight = min;
     c.maxHeight = max;

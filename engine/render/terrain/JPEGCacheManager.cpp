@@ -176,10 +176,11 @@ int CJPEGCacheManager::GetBlockIndexClean(int bx, int by, int level, int channel
   for (int i = m_Hash[size_t(Bucket(bx, by, level))]; i >= 0; i = m_pBlocks[i].next) {
     const tJPEGCacheBlock& b = m_pBlocks[i];
     if (b.x != bx || b.y != by || b.level != level || b.state == -1) continue;
+    // A clean copy: any channel asked for was decoded in clean mode.
     const tJPEGChannelState& c = m_pChannels[i];
-    if ((channels & kWantColour) && !(c.colourFlags & kChannelClean)) continue;
-    if ((channels & kWantHeights) && !(c.heightFlags & kChannelClean)) continue;
-    return i;
+    if (((channels & kWantColour) && (c.colourFlags & kChannelClean)) ||
+        ((channels & kWantHeights) && (c.heightFlags & kChannelClean)))
+      return i;
   }
   return -1;
 }
