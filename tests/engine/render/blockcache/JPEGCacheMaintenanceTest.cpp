@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/render/terrain/BlocksTree.h"
 #include "engine/render/terrain/DecodedBlockWords.h"
 #include "engine/render/terrain/JPEGCacheManager.h"
 #include "tests/engine/render/blockcache/CacheFixture.h"
@@ -370,6 +371,52 @@ TEST_F(Maintenance, GrowingWhileTheExtraDataSideHoldsRecordAddresses) {
     EXPECT_EQ(held, &cache->Block(index));
     EXPECT_EQ(held->state, 0);
   }
+}
+
+// The same with the block quadtree itself as the extra-data side.
+int AddToTree(_ExtraDataCBStruct* s) {
+  if (s->status == -1)
+    AddBlock(s->block, reinterpret_cast<unsigned char*>(s->colour), reinterpret_cast<unsigned char*>(s->block->heights), 1);
+  return 0;
+}
+void RemoveFromTree(tJPEGCacheBlock* b) { RemoveBlock(b); }
+
+// The tree's node of a block, or null.
+CBlocksTree* NodeOf(const tJPEGCacheBlock& b) {
+  CBlocksTree* node = CBlocksTree::m_Head;
+  while (node != nullptr && node->Level() > b.level) {
+    const int q = node->SonOfBlock(&b);
+    node = q < 0 ? nullptr : node->m_pSons[q];
+  }
+  return (node != nullptr && node->Level() == b.level && node->X() == b.x && node->Y() == b.y) ? node : nullptr;
+}
+
+TEST_F(Maintenance, GrowingRepointsTheBlockQuadtree) {
+  ClearBlocks();
+  MakeCache(20, 0);
+  cache->SetAddExtraDataCB(AddToTree);
+  cache->SetRemoveExtraDataCB(RemoveFromTree);
+  DecodeColour(0, 20);
+  for (int i = 0; i < 20; ++i) ASSERT_NE(NodeOf(cache->Block(i)), nullptr) << i;
+  cache->Update();  // every block in use: the cache doubles
+  ASSERT_EQ(cache->GetBlockCount(), 40);
+  for (int i = 0; i < 20; ++i) {
+    const CBlocksTree* node = NodeOf(cache->Block(i));
+    ASSERT_NE(node, nullptr) << i;
+    EXPECT_EQ(node->m_pBlock, &cache->Block(i));
+  }
+  // Evicting after the move removes the nodes through their new records.
+  cache->Update();
+  DecodeColour(20, 40);
+  for (int k = 0; k < 20; ++k) {
+    tJPEGCacheBlock old{Px(k) >> 6, Py(k) >> 6, 0, 0, 0, nullptr, -1, -1};
+    const CBlocksTree* node = NodeOf(old);
+    if (node != nullptr) {
+      EXPECT_FALSE(node->m_nReal) << k;
+    }
+  }
+  cache.reset();
+  ClearBlocks();
 }
 
 }  // namespace
