@@ -35,7 +35,7 @@ void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
 
 // A sub-block's stream at a colour quality.
 std::vector<uint8_t> EncodeSubBlock(tEncoders& enc, const uint8_t* rgb, const uint16_t* heights, int quality,
-                                    const tLayoutFaults& faults) {
+                                    const tLayoutFaults& faults, bool noHeights = false) {
   static const uint8_t kTypes[kSub * kSub] = {};
   std::vector<uint8_t> c, h, t;
   enc.colour.SetQuality(quality);
@@ -48,6 +48,7 @@ std::vector<uint8_t> EncodeSubBlock(tEncoders& enc, const uint8_t* rgb, const ui
     enc.exact.EncodeHeightUnit(heights + at, kSub, h);
     enc.exact.EncodeTypeUnit(kTypes + at, kSub, t);
   }
+  if (noHeights) h.clear();
   return MakeChannelStream(c, h, t, faults);
 }
 
@@ -152,7 +153,8 @@ bool CBuilder::EncodeBlocks(int k, const std::vector<std::pair<int, int>>& block
     int quality = m_opt.quality;
     std::vector<uint8_t> stream;
     for (;;) {
-      stream = EncodeSubBlock(*m_encoders[size_t(worker)], rgb.data(), heights.data(), quality, m_opt.faults.layout);
+      stream = EncodeSubBlock(*m_encoders[size_t(worker)], rgb.data(), heights.data(), quality, m_opt.faults.layout,
+                              m_opt.faults.noHeightChannel);
       if (int(stream.size()) <= limit || quality <= kLowestQuality) break;
       quality = std::max(kLowestQuality, quality - 10);
     }

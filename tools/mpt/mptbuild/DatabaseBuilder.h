@@ -29,6 +29,7 @@ struct tBuildFaults {
   tLayoutFaults layout;
   bool omitMaxBlockSize = false;  // write no "MaxBlockSize"
   bool skipLayoutCheck = false;   // write blocks that break the rules
+  bool noHeightChannel = false;   // every sub-block's H channel is empty (0 bytes)
 };
 
 struct tBuildOptions {

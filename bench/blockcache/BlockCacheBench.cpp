@@ -1,0 +1,176 @@
+// The decoded-block cache: blocks per second decoded through GetBlockCore
+// (budget lifted, every compressed block already in the pool) against the
+// same work written by hand (GetBlockLocked, StreamToChannel of C032 and
+// H016, UnLock and the 5-6-5 conversion into the texture); and scale_color
+// of one block against a straightforward floating-point bilinear resample of
+// the same texels.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bench/support/BenchDatabase.h"
+#include "bench/support/BenchRatio.h"
+#include "engine/render/terrain/BlockScale.h"
+#include "engine/render/terrain/JPEGCacheManager.h"
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/units/ChannelStream.h"
+#include "engine/streaming/units/IUnitData.h"
+#include "tests/support/render/MemoryTextureManager.h"
+#include "tests/support/render/TestTerrainDrawer.h"
+
+namespace {
+
+// A 16 x 16 window of the finest level's sub-blocks, all in the pool.
+constexpr int kSide = 16;
+constexpr int kBlocks = 400;
+
+struct Decoding {
+  Decoding() : db(orvbench::BuildBenchDatabase("blockcache")) {
+    if (manager.Open(db.path.c_str(), 64) != 0) std::abort();
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        int len = -1, slot = -1;
+        if (manager.GetBlockForce(x * 64, y * 64, 0, 7, &len, &slot) == nullptr) std::abort();
+      }
+    manager.SetCurrentMode(0);
+    textures.InitTerrainTextures(2, kBlocks + 1);
+    cache = std::make_unique<CJPEGCacheManager>(&manager, kBlocks, 1000, manager.GetLevelCount(), 0, 24576, 0,
+                                                &drawer);
+    cache->SetDecodeBudget(1 << 30);
+    unit = reinterpret_cast<IUnitData*>(manager.GetICMParam(ICMPARAM_DATA_UNIT, 0));
+    colour.resize(4096);
+    heights.resize(2048);
+    texels.resize(4096);
+  }
+  ~Decoding() {
+    cache.reset();
+    orvbench::RemoveBenchDatabase(db);
+  }
+  orvbench::BenchDatabase db;
+  CBlockCacheManager manager;
+  orvtest::CMemoryTextureManager textures;
+  orvtest::CTestTerrainDrawer drawer{&textures};
+  std::unique_ptr<CJPEGCacheManager> cache;
+  IUnitData* unit = nullptr;
+  std::vector<uint32_t> colour;
+  std::vector<float> heights;
+  std::vector<uint16_t> texels;
+};
+
+Decoding& Decode() {
+  static Decoding d;
+  return d;
+}
+
+void BM_CacheDecode(benchmark::State& state) {
+  Decoding& d = Decode();
+  int k = 0;
+  for (auto _ : state) {
+    const int i = d.cache->GetBlockCore((k % kSide) * 64, (k / kSide) * 64, 0, "C032H016", kModeModel);
+    if (i < 0) state.SkipWithError("a block was not decoded");
+    d.cache->RemoveBlock(i);  // decoded afresh at its next turn
+    if (++k == kSide * kSide) k = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_HandDecode(benchmark::State& state) {
+  Decoding& d = Decode();
+  const int colourCode = ChannelCode("C032"), heightCode = ChannelCode("H016");
+  int k = 0;
+  for (auto _ : state) {
+    int len = -1, slot = -1;
+    unsigned char* data = d.manager.GetBlockLocked((k % kSide) * 64, (k / kSide) * 64, 0, &len, &slot);
+    if (data == nullptr) state.SkipWithError("a block left the pool");
+    int used = 0;
+    d.unit->StreamToChannel(colourCode, 0, len, data, reinterpret_cast<unsigned char*>(d.colour.data()), &used);
+    d.unit->StreamToChannel(heightCode, 0, len, data, reinterpret_cast<unsigned char*>(d.heights.data()), &used);
+    d.manager.UnLock(slot);
+    for (int p = 0; p < 4096; ++p) d.texels[size_t(p)] = orvtest::CMemoryTextureManager::To565(d.colour[size_t(p)]);
+    benchmark::DoNotOptimize(d.texels.data());
+    benchmark::DoNotOptimize(d.heights.data());
+    if (++k == kSide * kSide) k = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+BENCHMARK(BM_CacheDecode);
+BENCHMARK(BM_HandDecode);
+
+// One block enlarged three levels (8 x 8 texels and their edge) from a work
+// area of random texels.
+struct Scaling {
+  Scaling() {
+    std::mt19937 random(5);
+    for (uint32_t& p : src) p = random() & 0x00FFFFFF;
+  }
+  std::vector<uint32_t> src = std::vector<uint32_t>(65 * 65);
+  std::vector<uint32_t> dst = std::vector<uint32_t>(4096);
+};
+
+Scaling& Scale() {
+  static Scaling s;
+  return s;
+}
+
+constexpr int kLevelsDown = 3;
+
+void BM_ScaleColor(benchmark::State& state) {
+  Scaling& s = Scale();
+  for (auto _ : state) {
+    scale_color(s.dst.data(), s.src.data(), kLevelsDown, 0, 0);
+    benchmark::DoNotOptimize(s.dst.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// The straightforward form: each output pixel's position in the source, its
+// four neighbours blended in floating point per byte, rounded.
+void BM_FloatBilinear(benchmark::State& state) {
+  Scaling& s = Scale();
+  const float step = 1.0f / float(1 << kLevelsDown);
+  for (auto _ : state) {
+    for (int row = 0; row < 64; ++row) {
+      const float pv = float(row) * step;
+      const int r = int(pv);
+      const float v = pv - float(r);
+      for (int col = 0; col < 64; ++col) {
+        const float ph = float(col) * step;
+        const int c = int(ph);
+        const float h = ph - float(c);
+        const uint32_t a = s.src[size_t(r * 64 + c)], b = s.src[size_t(r * 64 + c + 1)];
+        const uint32_t a2 = s.src[size_t((r + 1) * 64 + c)], b2 = s.src[size_t((r + 1) * 64 + c + 1)];
+        uint32_t out = 0;
+        for (int k = 0; k < 3; ++k) {
+          auto byte = [k](uint32_t p) { return float((p >> (8 * k)) & 0xFF); };
+          const float top = byte(a) + (byte(b) - byte(a)) * h;
+          const float bottom = byte(a2) + (byte(b2) - byte(a2)) * h;
+          out |= uint32_t(std::lround(top + (bottom - top) * v)) << (8 * k);
+        }
+        s.dst[size_t(row * 64 + col)] = out;
+      }
+    }
+    benchmark::DoNotOptimize(s.dst.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+BENCHMARK(BM_ScaleColor);
+BENCHMARK(BM_FloatBilinear);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return orvbench::RunWithRatios(
+      argc, argv,
+      {
+          {"decode to texture (no OpenGL upload)", "BM_CacheDecode", "BM_HandDecode",
+           "GetBlockLocked + StreamToChannel + 565"},
+          {"scale_color of one block", "BM_ScaleColor", "BM_FloatBilinear", "float bilinear resample"},
+      });
+}
