@@ -1,0 +1,79 @@
+// The engine's texture manager seam: creates, fills, binds and frees the
+// textures of the engine. Two kinds are kept: the terrain textures, a numbered
+// set of 64 x 64 textures that the decoded-block cache refills block by block
+// (`UpdateTexture`) and the globe drawer binds by number; and free-standing
+// textures made from images, which their owners hold by name. The render
+// device owns the one texture manager; callers reach it through the device.
+//
+// The operations are in slot order. Where the base gives an answer it is the
+// answer of a manager that does not support the operation; the OpenGL texture
+// manager overrides the rest.
+//
+// Threads: the browser's thread only.
+#pragma once
+
+#include <cstdint>
+
+// The name of a texture (an OpenGL texture name; 0 is none).
+using TextureName = uint32_t;
+
+class CTextureManager {
+ public:
+  virtual ~CTextureManager() = default;
+
+  // A texture of width x height 24-bit pixels (red, green, blue bytes).
+  virtual TextureName CreateTexture(int width, int height, const uint8_t* pixels) = 0;
+  // 2D texturing on and the texture bound.
+  virtual void SetTexture(TextureName name) = 0;
+  virtual int ReleaseTexture(TextureName name) = 0;
+  virtual int ReleaseUnusedTextures(int count) = 0;
+  virtual int RestoreAllTextureHandle() { return 0; }
+  virtual int RecreateAllTextures() { return 0; }
+  virtual int ReleaseAllTextures() { return 0; }
+  virtual int CalcTextureRGBMask() { return 0; }
+  // A texture from the width x height rectangle at (x, y) of an image whose
+  // rows are pitch bytes apart; the source pixel size is pitch / width.
+  virtual TextureName CreateTexture(int width, int height, const uint8_t* image, int pitch, int x, int y,
+                                    int alpha) = 0;
+  // The texture's pixels as 16-bit values, rows *pitch bytes apart, for
+  // drawing into it; 0 on success.
+  virtual int GetBuffer(TextureName /*name*/, uint16_t** /*pixels*/, int* /*pitch*/) { return 0; }
+  virtual int ReleaseBuffer(TextureName /*name*/) { return 0; }
+  virtual int CreateMipMap(TextureName /*name*/) { return 0; }
+
+  // Refills terrain texture index from a 64 x 64 block of engine colour
+  // pixels (blue, green, red, unused); the pixel buffer, or null when there
+  // is nothing to fill.
+  virtual void* UpdateTexture(int /*index*/, const void* /*pixels*/, int /*a*/, int /*b*/) { return nullptr; }
+  // Forgets the buffered read-back and returns the pixel buffer.
+  virtual void* LockBlock(int /*index*/, int /*flags*/) { return nullptr; }
+  // Uploads the pixel buffer into terrain texture index.
+  virtual void UnlockBlock(int /*index*/) {}
+  // For an index other than -1: 2D texturing on and terrain texture index bound.
+  virtual void BindTexture(int /*ignored*/, int /*index*/) {}
+  virtual TextureName GetTexSurface(int /*index*/) { return 0; }
+  virtual TextureName GetTexHandle(int /*index*/) { return 0; }
+  // Makes count terrain texture names (type 2 sets the drawer's pitch to 64).
+  virtual int InitTerrainTextures(int /*type*/, int /*count*/) { return 0; }
+  virtual void FreeTerrainTextures() {}
+  virtual int IsTerrainTexturesEnabled() = 0;
+  // Grows the terrain textures to count; 1 when grown, 0 otherwise.
+  virtual int Enlarge(int /*count*/) { return 0; }
+
+  // Video textures are not supported.
+  virtual int CreateVideoTexture(const char* /*path*/, TextureName* /*texture*/, void** /*handle*/) {
+    return kVideoTexturesUnsupported;
+  }
+  virtual int DeleteVideoTexture(void* /*handle*/) { return 0; }
+  virtual int ResizeVideoTexture(void* /*handle*/, int /*width*/, int /*height*/) { return 0; }
+
+  // A texture holding a width x height picture of 4-byte blue, green, red,
+  // alpha pixels, rows pitch bytes apart; *width2 and *height2 receive the
+  // texture's size. 0 at the texture budget.
+  virtual TextureName CreateExternalTexture(int /*width*/, int /*height*/, const uint8_t* /*pixels*/,
+                                            int /*pitch*/, int* /*width2*/, int* /*height2*/) {
+    return 0;
+  }
+
+  static constexpr int kVideoTexturesUnsupported = 40203;
+};
