@@ -69,6 +69,7 @@ class CFakeBlockCache : public IGlbBlockCache {
   // Samples every record's heights again (the terrain changed) and marks
   // them stale (height flag 8) when mark is set.
   void Resample(bool mark);
+  int LevelOf(int index) const { return m_Records[index].level; }
   // The colour of a record's block at (u, v) in its texture.
   uint32_t ColourAt(int index, double u, double v) const;
 
