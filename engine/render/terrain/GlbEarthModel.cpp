@@ -180,7 +180,7 @@ int CGlbEarthModel::SetTextureFadeIn(int on) {
   return 0;
 }
 
-// Deletes every box the cache records hold; true when there was one.
+// Deletes every box the cache records hold and clears their box pointers.
 void CGlbEarthModel::DeleteCacheBoxes() {
   if (!m_pCache) return;
   const int n = m_pCache->GetRecordCount();
