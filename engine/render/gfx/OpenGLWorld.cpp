@@ -7,26 +7,14 @@
 
 #include "engine/render/gfx/GlbDeviceOpenGL.h"
 #include "engine/render/gfx/OpenGLRenderDevice.h"
+#include "engine/render/terrain/GlbDeviceOpenGLMorph.h"
+#include "engine/render/terrain/OpenGLGlobe.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "platform/carbon/PluginWindowInfo.h"
 
 namespace {
 
 const GLint kPixelAttributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24, AGL_NONE};
-
-// The terrain drawer until the globe drawer exists: it keeps the drawer
-// base's state and draws nothing.
-class CPlainTerrainDrawer : public CGraphicManager {
- public:
-  using CGraphicManager::CGraphicManager;
-  int CreateModel(double*, GlbInfo*) override { return 0; }
-  int DrawPrimitive() override { return 0; }
-  int GetViewportSize(int* width, int* height) override {
-    *width = 0;
-    *height = 0;
-    return 0;
-  }
-};
 
 // The context layer's pending error, reported to the debugger once; a
 // failure that left none still fails.
@@ -171,7 +159,7 @@ int COpenGLWorld::ResizeEnd(void* initRecord) {
 int COpenGLWorld::CreateTerrainGM(int type) {
   MakeCurrent();
   delete m_pTerrainGM;
-  m_pTerrainGM = new CPlainTerrainDrawer(this, type);
+  m_pTerrainGM = new COpenGLGlobe(this, m_TextureDepth, type);
   return 0;
 }
 
@@ -181,10 +169,10 @@ int COpenGLWorld::IsMorphAvailable() {
   return units > 1 && CheckExtension("GL_ARB_multitexture", m_Extensions.c_str()) ? 1 : 0;
 }
 
-// The morphing vertex device comes with the globe drawer; until then a
-// request for it is answered as unavailable and the plain device stays.
+// Texture morphing draws the parent's texture over each box with the
+// morphing device; without it the plain device draws one pass.
 int COpenGLWorld::SetTerrainTextureMorph(int flag) {
-  if (flag && IsMorphAvailable()) return kGfxNoMorph;
+  if (flag && IsMorphAvailable()) return SetGlbVertexDevice(new GlbDevice_OpenGLMorph);
   return SetGlbVertexDevice(new GlbDevice_OpenGL);
 }
 

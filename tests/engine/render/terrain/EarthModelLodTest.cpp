@@ -1,0 +1,154 @@
+// The earth model's level of detail without drawing: which boxes a camera
+// gets on a flat map of 1 m pixels and on a globe.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/support/terrain/GlbScene.h"
+
+namespace orvtest {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDeg = kPi / 180;
+
+// 7 cache levels: level-0 boxes of 4096 m, the finest of 64 m; 4 x 4 level-0
+// boxes.
+CFakeBlockCache FlatMap(double size = 16384) {
+  CFakeBlockCache c = CFakeBlockCache::Flat(7, size, size);
+  c.height = [](double x, double y) { return 20 * std::sin(x / 700) * std::cos(y / 900); };
+  return c;
+}
+
+// The map extent of a flat box: x0, x1, z0, z1.
+void FlatExtent(const GlbBox* b, double* e) {
+  e[0] = std::min(b->corners[0].x, b->corners[2].x);
+  e[1] = std::max(b->corners[0].x, b->corners[2].x);
+  e[2] = std::min(b->corners[0].z, b->corners[2].z);
+  e[3] = std::max(b->corners[0].z, b->corners[2].z);
+}
+
+int CoveringCount(const std::vector<GlbBox*>& drawn, double x, double z, const GlbBox** which) {
+  int n = 0;
+  for (const GlbBox* b : drawn) {
+    double e[4];
+    FlatExtent(b, e);
+    if (x >= e[0] && x < e[1] && z >= e[2] && z < e[3]) {
+      ++n;
+      *which = b;
+    }
+  }
+  return n;
+}
+
+TEST(EarthModelLod, EveryGroundPointInViewLiesInExactlyOneDrawnBox) {
+  GlbScene scene(FlatMap(), false);
+  scene.Frame(View(8000.5, 400, 3000.5, -25, 10));
+  const std::vector<GlbBox*> drawn = scene.Drawn();
+  ASSERT_GT(drawn.size(), 10u);
+  int inView = 0;
+  for (double x = 13.7; x < 16384; x += 97.3) {
+    for (double z = 11.3; z < 16384; z += 101.9) {
+      double sx = 0, sy = 0, depth = 0;
+      scene.gm.TransformVertex(x, 0, z, &sx, &sy, &depth, nullptr);
+      if (depth <= 1 || sx < 0 || sx >= 640 || sy < 0 || sy >= 480) continue;
+      ++inView;
+      const GlbBox* which = nullptr;
+      EXPECT_EQ(CoveringCount(drawn, x, z, &which), 1) << x << ", " << z;
+    }
+  }
+  EXPECT_GT(inView, 100);
+}
+
+TEST(EarthModelLod, DrawnLevelCoarsensWithDistanceAlongATiltedView) {
+  GlbScene scene(FlatMap(), false);
+  scene.Frame(View(8000.5, 300, 1000.5, -20, 0));
+  const std::vector<GlbBox*> drawn = scene.Drawn();
+  int last = 99, first = -1, finest = -1;
+  // Along the view's ground track, north of the camera.
+  for (double z = 1200.5; z < 16000; z += 150) {
+    const GlbBox* which = nullptr;
+    if (CoveringCount(drawn, 8000.5, z, &which) != 1) continue;
+    if (first < 0) first = which->Level();
+    EXPECT_LE(which->Level(), last) << "at " << z;
+    last = which->Level();
+    finest = std::max(finest, which->Level());
+  }
+  EXPECT_GT(first, last);
+  EXPECT_EQ(finest, 6);
+}
+
+TEST(EarthModelLod, FarBoxesAreNotDrawn) {
+  GlbScene scene(FlatMap(65536), false);
+  const _MPTVIEWPOINT vp = View(32768.5, 300, 2000.5, -10, 0);
+  scene.Frame(vp);
+  const size_t all = scene.Drawn().size();
+  scene.gm.m_FogEndDistance = 3000;
+  scene.Frame(vp);
+  const std::vector<GlbBox*> drawn = scene.Drawn();
+  EXPECT_LT(drawn.size(), all);
+  for (const GlbBox* b : drawn) {
+    const double* c = b->mesh.m_Centre;
+    const double d = std::hypot(c[0] - vp.x, c[2] - vp.y);
+    const double side = 64 * std::ldexp(1.0, 6 - b->Level());
+    EXPECT_LE(d - 4 * side, 3000 + 1) << b->Level();
+  }
+}
+
+TEST(EarthModelLod, GlobeBoxesBeyondTheHorizonAreNotDrawn) {
+  GlbScene scene(CFakeBlockCache::Globe(8), true);
+  scene.Frame(View(10, 800000, 20, -60, 30));
+  const std::vector<GlbBox*> drawn = scene.Drawn();
+  ASSERT_GT(drawn.size(), 4u);
+  const double* p = scene.gm.m_CamPos;
+  const double plen = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  const double horizon = std::acos(kGlbEarthRadius / plen);
+  for (const GlbBox* b : drawn) {
+    // The box's nearest corner or centre is within the horizon, widened by
+    // the box's own angular size.
+    double best = -1;
+    for (const auto& c : b->corners) {
+      const double len = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+      best = std::max(best, (c.x * p[0] + c.y * p[1] + c.z * p[2]) / (len * plen));
+    }
+    const double angle = std::acos(std::min(1.0, best));
+    EXPECT_LE(angle, horizon + 90.0 / std::ldexp(1.0, b->Level()) * kDeg) << b->Level();
+  }
+  // The far side of the globe holds no drawn box.
+  for (const GlbBox* b : drawn) {
+    const double* c = b->mesh.m_Centre;
+    const double dot = (c[0] * p[0] + c[1] * p[1] + c[2] * p[2]) / (b->centreDistance * plen);
+    EXPECT_GT(dot, -0.1);
+  }
+}
+
+// Walks the tree below the base boxes.
+template <typename F>
+void Walk(GlbBox* box, F&& f) {
+  if (!box) return;
+  f(box);
+  if (box->Level() >= 0 && box->drawMark) return;
+  for (GlbBox* son : box->sons) Walk(son, f);
+}
+
+TEST(EarthModelLod, ABoxWithFourCoveredQuadrantsIsNotDrawnAndHasFadeOne) {
+  for (const bool globe : {false, true}) {
+    GlbScene scene(globe ? CFakeBlockCache::Globe(8) : FlatMap(), globe);
+    scene.Frame(globe ? View(10, 300000, 20, -50, 0) : View(8000.5, 300, 3000.5, -25));
+    int covered = 0;
+    const tGlbModelState& s = GlbModelState();
+    for (int i = 0; i < s.baseX * s.baseY; ++i) {
+      Walk(&s.baseBoxes[i], [&](GlbBox* b) {
+        if (b->Level() < 0 || b->sonsMask != 15) return;
+        ++covered;
+        EXPECT_EQ(b->drawMark, 0u);
+        EXPECT_EQ(b->mesh.m_Fade, 1.0f);
+      });
+    }
+    EXPECT_GT(covered, 2) << globe;
+    for (const GlbBox* b : scene.Drawn()) EXPECT_NE(b->sonsMask, 15u);
+  }
+}
+
+}  // namespace
+}  // namespace orvtest
