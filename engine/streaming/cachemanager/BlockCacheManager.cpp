@@ -16,6 +16,7 @@
 #include "engine/streaming/local/ComUnitIOLocal.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
 #include "engine/streaming/mpt/UnitFactory.h"
+#include "engine/streaming/pool/BlockAt.h"
 #include "platform/log/Log.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
@@ -454,18 +455,15 @@ int CBlockCacheManager::ReadDiskCacheLocked(int x, int y, int level, int mask) {
 // Blocks for the renderer
 
 unsigned char* CBlockCacheManager::FindBlock(int x, int y, int level, int* len, int* slot, bool request) {
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (lv < 0 || lv >= levels || x < 0 || y < 0) return nullptr;
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (!at.valid) return nullptr;
   CBlockPool* pool = GetPool();
   if (pool == nullptr) return nullptr;
-  const int bx = x >> 8, by = y >> 8;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
-  const int s = pool->GetBlockIndexBox(bx, by, lv, sub, 0);
+  const int s = pool->GetBlockIndexBox(at.x, at.y, at.level, at.sub, 0);
   if (s >= 0) {
     if (len == nullptr || slot == nullptr || *len == 0) return nullptr;
-    const int offset = pool->Cluster(s).nOffset[sub].load();
-    const int size = pool->Cluster(s).nSize[sub].load();
+    const int offset = pool->Cluster(s).nOffset[at.sub].load();
+    const int size = pool->Cluster(s).nSize[at.sub].load();
     unsigned char* data = pool->GetSlotData(s);
     if (offset < 0 || size < 0 || data == nullptr) return nullptr;  // recycled meanwhile
     *len = size;
@@ -474,12 +472,12 @@ unsigned char* CBlockCacheManager::FindBlock(int x, int y, int level, int* len, 
     return data + offset;
   }
   if (!request) return nullptr;
-  if (IsNotExistBox(bx, by, lv, sub) != 0 || (len != nullptr && *len == 0) ||
-      pool->GetBlockState(bx, by, lv, 0) == POOL_STATE_EMPTY_BLOCK) {
+  if (IsNotExistBox(at.x, at.y, at.level, at.sub) != 0 || (len != nullptr && *len == 0) ||
+      pool->GetBlockState(at.x, at.y, at.level, 0) == POOL_STATE_EMPTY_BLOCK) {
     ++m_nMissing;
     return nullptr;
   }
-  m_Requests.AddBox(bx, by, lv, sub, m_nRequestFrame.load(), lv + ExtraDepth.load());
+  m_Requests.AddBox(at.x, at.y, at.level, at.sub, m_nRequestFrame.load(), at.level + ExtraDepth.load());
   return nullptr;
 }
 
@@ -491,10 +489,9 @@ unsigned char* CBlockCacheManager::GetBlockLocked(int x, int y, int level, int* 
   unsigned char* data = GetBlock(x, y, level, 0, len, slot);
   if (data == nullptr) return nullptr;
   CBlockPool* pool = GetPool();
-  const int lv = m_nLevels.load() - 1 - level;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
   int offset = 0, size = 0;
-  const int s = pool->LockBox(x >> 8, y >> 8, lv, sub, 0, &offset, &size);
+  const int s = pool->LockBox(at.x, at.y, at.level, at.sub, 0, &offset, &size);
   if (s < 0) return nullptr;
   unsigned char* base = pool->GetSlotData(s);
   if (base == nullptr) {
@@ -508,14 +505,12 @@ unsigned char* CBlockCacheManager::GetBlockLocked(int x, int y, int level, int* 
 
 int CBlockCacheManager::CheckLockedBlock(int x, int y, int level, int slot, const unsigned char* data, int len) {
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || !pool->IsValidSlot(slot) || lv < 0 || lv >= levels || x < 0 || y < 0) return 0;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !pool->IsValidSlot(slot) || !at.valid) return 0;
   const tPoolItem& item = pool->Item(slot);
-  if (item.nX.load() != (x >> 8) || item.nY.load() != (y >> 8) || item.nLevel.load() != lv) return 0;
-  const int offset = pool->Cluster(slot).nOffset[sub].load();
-  const int size = pool->Cluster(slot).nSize[sub].load();
+  if (item.nX.load() != at.x || item.nY.load() != at.y || item.nLevel.load() != at.level) return 0;
+  const int offset = pool->Cluster(slot).nOffset[at.sub].load();
+  const int size = pool->Cluster(slot).nSize[at.sub].load();
   unsigned char* base = pool->GetSlotData(slot);
   if (offset < 0 || base == nullptr || base + offset != data || size != len) return 0;
   return 1;
@@ -531,45 +526,41 @@ void CBlockCacheManager::UnLock(int slot, int) {
 
 void CBlockCacheManager::SetAttach(int x, int y, int level) {
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return;
-  const int s = pool->GetBlockIndex(x >> 8, y >> 8, lv, 0);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !at.valid) return;
+  const int s = pool->GetBlockIndex(at.x, at.y, at.level, 0);
   if (s >= 0) pool->Attach(s);
 }
 
 int CBlockCacheManager::GetBlockFinalInfo(int x, int y, int level) {
   if (level == 0) return 1;
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return 0;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
-  const int s = pool->GetBlockIndexBox(x >> 8, y >> 8, lv, sub, 0);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !at.valid) return 0;
+  const int s = pool->GetBlockIndexBox(at.x, at.y, at.level, at.sub, 0);
   if (s < 0) return 0;
   BIGBOX box;
   int sideLength = 0;
-  if (pool->CopyBlockHead(s, x >> 8, y >> 8, lv, &box, nullptr, 0, &sideLength) == 0) return 0;
-  const int k = ((x >> 7) & 1) + 2 * ((y >> 7) & 1);
-  return box.Sons[k].nPos == SON_POS_NONE ? 1 : 0;
+  if (pool->CopyBlockHead(s, at.x, at.y, at.level, &box, nullptr, 0, &sideLength) == 0) return 0;
+  return box.Sons[QuarterAt(x, y)].nPos == SON_POS_NONE ? 1 : 0;
 }
 
 int CBlockCacheManager::ExistOnDisk(int x, int y, int level) {
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return 0;
-  const int bx = x >> 8, by = y >> 8;
-  if (pool->GetBlockIndex(bx, by, lv, 0) >= 0) return 1;
-  if (IsNotExist(bx, by, lv)) return 0;
-  if (lv == 0) return 1;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
-  const int f = pool->GetBlockIndexBox(bx >> 1, by >> 1, lv - 1, sub, 0);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !at.valid) return 0;
+  if (pool->GetBlockIndex(at.x, at.y, at.level, 0) >= 0) return 1;
+  if (IsNotExist(at.x, at.y, at.level)) return 0;
+  if (at.level == 0) return 1;
+  // The father's record is read from the slot that holds the sub-block with
+  // the son's own index, as it always was; any slot of the father has it.
+  const int fx = at.x >> 1, fy = at.y >> 1;
+  const int f = pool->GetBlockIndexBox(fx, fy, at.level - 1, at.sub, 0);
   if (f < 0) return 1;
   BIGBOX box;
   int sideLength = 0;
-  if (pool->CopyBlockHead(f, bx >> 1, by >> 1, lv - 1, &box, nullptr, 0, &sideLength) == 0) return 1;
-  return box.Sons[(bx & 1) + 2 * (by & 1)].nPos == SON_POS_NONE ? 0 : 1;
+  if (pool->CopyBlockHead(f, fx, fy, at.level - 1, &box, nullptr, 0, &sideLength) == 0) return 1;
+  return box.Sons[SonQuarter(at.x, at.y)].nPos == SON_POS_NONE ? 0 : 1;
 }
 
 int CBlockCacheManager::IsNotExist(int x, int y, int level) { return m_NotExist.IsInList(x, y, level); }

@@ -9,6 +9,7 @@
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/mpt/BlockAddData.h"
+#include "engine/streaming/pool/BlockAt.h"
 #include "engine/streaming/units/IUnitData.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
@@ -135,7 +136,7 @@ int CBlockCacheManager::FindLinkWith(int* x, int* y, int* level, unsigned int, i
     if (!IsNotExist(fx, fy, fl)) m_Requests.AddMask(fx, fy, fl, 0xFFFF, m_nRequestFrame.load(), fl);
     return 0;
   }
-  tSon link = box.Sons[(*x & 1) + 2 * (*y & 1)];
+  tSon link = box.Sons[SonQuarter(*x, *y)];
   if (link.nPos == SON_POS_NONE) return -1;
 
   const int fatherIndex = pool->Cluster(father).nMapIndex.load();
@@ -350,10 +351,9 @@ int CBlockCacheManager::CopyDataToPool(int thread, int mapIndex) {
 unsigned char* CBlockCacheManager::GetBlockForce(int x, int y, int level, int, int* len, int* slot) {
   CBlockPool* pool = GetPool();
   const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return nullptr;
-  const int bx = x >> 8, by = y >> 8;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
+  const tBlockAt at = BlockAt(x, y, level, levels);
+  if (pool == nullptr || !at.valid) return nullptr;
+  const int bx = at.x, by = at.y, lv = at.level, sub = at.sub;
   if (IsNotExistBox(bx, by, lv, sub)) return nullptr;
   if (pool->GetBlockIndexBox(bx, by, lv, sub, 0) >= 0) return GetBlock(x, y, level, 0, len, slot);
 
@@ -390,7 +390,7 @@ unsigned char* CBlockCacheManager::GetBlockForce(int x, int y, int level, int, i
     const int up = lv - cl;
     if (up >= 0 && up < 31 && (x >> 8 >> up) == cx && (y >> 8 >> up) == cy) {
       const int px = x >> up, py = y >> up;
-      const int csub = ((px >> 6) & 3) + 4 * ((py >> 6) & 3);
+      const int csub = SubBlockAt(px, py);
       if (pool->GetBlockIndexBox(cx, cy, cl, csub, 0) >= 0) break;  // nothing more can be read
       mask = QuarterOf(csub);
     }
