@@ -445,12 +445,6 @@ bool CBlockCacheManager::HasDiskCache() const {
   return m_pDiskCache != nullptr;
 }
 
-int CBlockCacheManager::ReadDiskCacheLocked(int x, int y, int level, int mask) {
-  std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-  if (!m_pDiskCache) return 0;
-  return m_pDiskCache->ReadFromDiskCache(x, y, level, mask, 0);
-}
-
 // ---------------------------------------------------------------------------
 // Blocks for the renderer
 
@@ -485,7 +479,7 @@ unsigned char* CBlockCacheManager::GetBlock(int x, int y, int level, int, int* l
   return FindBlock(x, y, level, len, slot, true);
 }
 
-unsigned char* CBlockCacheManager::GetBlockLocked(int x, int y, int level, int* len, int* slot) {
+unsigned char* CBlockCacheManager::GetBlockAndLockSlot(int x, int y, int level, int* len, int* slot) {
   unsigned char* data = GetBlock(x, y, level, 0, len, slot);
   if (data == nullptr) return nullptr;
   CBlockPool* pool = GetPool();

@@ -16,7 +16,7 @@
 // 64 by 64; sub-block s has column s & 3 and row s >> 2.
 //
 // Threads:
-//  - render thread: GetBlock, GetBlockLocked, Lock/UnLock, the header
+//  - render thread: GetBlock, GetBlockAndLockSlot, Lock/UnLock, the header
 //    queries, GetBlockForce, DiskCacheOpen/Close;
 //  - update thread: Update (under the render object's critical section);
 //  - read threads: ReadBlockThreadFunc, one per connection (one for a file).
@@ -29,7 +29,7 @@
 //
 // A pool address from GetBlock is only a hint: a read thread may recycle the
 // slot before the caller locks it. Callers lock the slot and confirm it with
-// CheckLockedBlock, or use GetBlockLocked, which does both.
+// CheckLockedBlock, or use GetBlockAndLockSlot, which does both.
 #pragma once
 
 #include <atomic>
@@ -112,7 +112,7 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   // GetBlock, with the slot locked and confirmed to still hold the
   // sub-block: the caller decodes and then calls UnLock(*slot). Null (no
   // lock held) when it is not there.
-  unsigned char* GetBlockLocked(int x, int y, int level, int* len, int* slot);
+  unsigned char* GetBlockAndLockSlot(int x, int y, int level, int* len, int* slot);
   // After Lock(slot): 1 when the slot still holds the sub-block of (x, y)
   // at data with len bytes, else 0 (treat the block as absent).
   int CheckLockedBlock(int x, int y, int level, int slot, const unsigned char* data, int len);
@@ -302,7 +302,6 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   tMapListEntry* Entry(int map);
   CXMLNode* HeaderRoot(int map = 0);
   int FatherSubBlock(int x, int y, int sub) const;
-  int ReadDiskCacheLocked(int x, int y, int level, int mask);
   // Runs use(cache) under the disk cache's lock when one is open. A manager
   // without one (every file source) takes no lock: the copy of each
   // sub-block would otherwise pass a lock that the update thread keeps

@@ -43,7 +43,7 @@ int CRequestList::SlotOf(int x, int y, int level) const {
   return (x & 7) + ((y & 7) << 3) + level * kSlotsPerLevel;
 }
 
-int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
+int CRequestList::AddRequest(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
                             int importance) {
   if (kind == AddKind::kBox && (sub < 0 || sub >= 16)) return -1;
   if (kind == AddKind::kBoxes && (mask & 0xFFFFu) == 0) return -1;
@@ -74,15 +74,15 @@ int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask,
 }
 
 int CRequestList::AddBox(int x, int y, int level, int sub, int frame, int importance) {
-  return AddLocked(x, y, level, sub, 0, AddKind::kBox, frame, importance);
+  return AddRequest(x, y, level, sub, 0, AddKind::kBox, frame, importance);
 }
 
 int CRequestList::AddBoxes(int x, int y, int level, unsigned int mask, int frame, int importance) {
-  return AddLocked(x, y, level, 0, mask, AddKind::kBoxes, frame, importance);
+  return AddRequest(x, y, level, 0, mask, AddKind::kBoxes, frame, importance);
 }
 
 int CRequestList::AddMask(int x, int y, int level, unsigned int mask, int frame, int importance) {
-  return AddLocked(x, y, level, 0, mask, AddKind::kMask, frame, importance);
+  return AddRequest(x, y, level, 0, mask, AddKind::kMask, frame, importance);
 }
 
 int CRequestList::GetMaxImportant(int frameBound, CacheDisk* diskCache) {

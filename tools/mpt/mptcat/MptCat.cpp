@@ -315,7 +315,7 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
       if (c.state != 0) continue;
       const int px = c.bx * kBlock + (c.sub & 3) * kSub, py = c.by * kBlock + (c.sub >> 2) * kSub;
       int len = -1, slot = -1;
-      unsigned char* data = m->GetBlockLocked(px, py, renderLevel, &len, &slot);
+      unsigned char* data = m->GetBlockAndLockSlot(px, py, renderLevel, &len, &slot);
       if (data == nullptr) {
         if (m->IsNotExistBox(c.bx, c.by, level, c.sub) || m->ExistOnDisk(px, py, renderLevel) == 0 ||
             m->GetPool()->GetBlockState(c.bx, c.by, level, 0) == POOL_STATE_EMPTY_BLOCK) {

@@ -372,7 +372,7 @@ TEST_F(ManagerTest, ARecycledSlotIsNotTrustedAfterLocking) {
   EXPECT_EQ(manager->CheckLockedBlock(Px(0, 0), Py(0, 0), RenderLevel(1), slot, data, len), 0);
   manager->UnLock(slot);
   len = -1;
-  EXPECT_EQ(manager->GetBlockLocked(Px(0, 0), Py(0, 0), RenderLevel(1), &len, &slot), nullptr);
+  EXPECT_EQ(manager->GetBlockAndLockSlot(Px(0, 0), Py(0, 0), RenderLevel(1), &len, &slot), nullptr);
   EXPECT_GE(manager->GetRequestList().IsMaskInList(0, 0, 1, -1), 0) << "it is asked for again";
 }
 
