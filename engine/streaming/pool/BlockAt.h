@@ -30,6 +30,13 @@ constexpr int QuarterAt(int px, int py) { return ((px >> 7) & 1) + 2 * ((py >> 7
 // The quarter of its father that block (bx, by) fills.
 constexpr int SonQuarter(int bx, int by) { return (bx & 1) + 2 * (by & 1); }
 
+// The four sub-blocks of the quarter that holds sub-block s (one father
+// sub-block covers exactly one quarter of a son).
+constexpr unsigned int QuarterMaskOf(int s) {
+  constexpr unsigned int kMasks[4] = {0x33u, 0xCCu, 0x3300u, 0xCC00u};
+  return kMasks[((s & 3) >> 1) + 2 * ((s >> 2) >> 1)];
+}
+
 // Pixel (x, y) at renderer level `level` of a database with `levels` levels.
 constexpr tBlockAt BlockAt(int x, int y, int level, int levels) {
   tBlockAt at;
