@@ -276,7 +276,7 @@ int CIOUnitNet::RequestHeader(const char* path, const char* server, int thread, 
 int CIOUnitNet::GetMPTHeaderFromNet(_HeaderRequestInfo* info, tHeaderState* state) {
   CMptNetClient* first = GetClient(0);
   int r = first->GetHeader(info);
-  const bool oldAllowed = m_pClient != nullptr && m_pClient->GetICMParam(ICMPARAM_VALUE_1007, 0) != 0;
+  const bool oldAllowed = m_pClient != nullptr && m_pClient->GetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0) != 0;
   if (r != 0 && !first->IsAborted() && oldAllowed && !info->HasErrorCode) r = GetOldHeaderFromNet(info, state);
   return r;
 }

@@ -271,20 +271,20 @@ int CMptNetClient::RecvInt32(int32_t* value) {
 }
 
 int CMptNetClient::ReadBlockMesssage() {
-  if (!m_nBlockWithMessage) return 0;
+  if (!m_nBlockWithMessage) return mptnet::kResultOk;
   unsigned char b[2];
-  if (RecvNext(b, 2) != 0) return -1;
+  if (RecvNext(b, 2) != 0) return mptnet::kResultFailed;
   const int m = b[0] | (b[1] << 8);
-  if (m == 0) return 0;
+  if (m == 0) return mptnet::kResultOk;
   std::vector<char> text(size_t(m) + 1, 0);
-  if (Recv(text.data(), m, 0) != 0) return -1;
+  if (Recv(text.data(), m, 0) != 0) return mptnet::kResultFailed;
   CXMLTree tree;
   int code = 0;
   if (tree.ReadFromBuffer(text.data(), m) && tree.m_pRoot->GetKey("xml\\code", &code)) {
     if (code == mptnet::kMessageRetry) return mptnet::kResultRetry;
     if (code == mptnet::kMessageRefused) return mptnet::kResultRefused;
   }
-  return 0;
+  return mptnet::kResultOk;
 }
 
 void CMptNetClient::AddUserID(std::string* request) {
