@@ -702,7 +702,7 @@ INT_PTR CBlockCacheManager::GetICMParam(int id, int map) {
       return reinterpret_cast<INT_PTR>(m_szRenderChannels);
     case ICMPARAM_VALUE_1006:
       return m_nParam1006;
-    case ICMPARAM_VALUE_1007:
+    case ICMPARAM_OLD_HEADER_ALLOWED:
       return m_nParam1007;
     case ICMPARAM_VALUE_1008:
       return m_nParam1008;
@@ -733,7 +733,7 @@ int CBlockCacheManager::SetICMParam(int id, int map, void* value) {
     case ICMPARAM_VALUE_1006:
       m_nParam1006 = number;
       return 1;
-    case ICMPARAM_VALUE_1007:
+    case ICMPARAM_OLD_HEADER_ALLOWED:
       m_nParam1007 = number;
       return 1;
     case ICMPARAM_VALUE_1008:

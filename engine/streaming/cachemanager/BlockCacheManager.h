@@ -27,6 +27,23 @@
 // that does not end in time is asked to stop (its waits fail, its transfer
 // is aborted) and is still joined, never left running on freed memory.
 //
+// Lock order: the disk-cache lock, then the request list's lock or any lock
+// of the disk cache, then the pool's list lock, then a pool slot lock.
+//  - The disk-cache lock (m_DiskCacheLock) is held shared wherever the cache
+//    is used and exclusive only while DiskCacheOpen/Close replace it. Update
+//    holds it shared across the request list's GetMaxImportant, which offers
+//    the cache the candidates after letting its own lock go: the cache must
+//    stay open for that call, and the list never reaches the manager for it.
+//  - The request list's lock is held only inside its own calls; nothing is
+//    taken under it.
+//  - The pool's list lock comes before a slot lock (BlockPool.h). A pool
+//    lock and a lock of the disk cache are never held together: copies
+//    between them go through a buffer (CacheDisk.h), and a read thread lets
+//    the slot go before it writes the sub-block to the cache.
+//  - The reading lock (m_ReadingLock: the blocks being read) and the idle
+//    lock (m_IdleLock: the busy marks that WaitUntilReadsIdle watches) are
+//    innermost: nothing is taken while either is held.
+//
 // A pool address from GetBlock is only a hint: a read thread may recycle the
 // slot before the caller locks it. Callers lock the slot and confirm it with
 // CheckLockedBlock, or use GetBlockAndLockSlot, which does both.
@@ -71,6 +88,9 @@ constexpr long long BCM_MAX_POOL_BYTES = 1LL << 31;
 
 // The map list index above which a link is not handed to a read thread.
 constexpr int BCM_MAX_MAP_INDEX = 100;
+
+// Where a read block lies in its thread's buffer (BlockRead.cpp).
+struct tBufferedBlock;
 
 class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
  public:
@@ -136,9 +156,14 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
 
   // ---- Scheduling (internal levels; x, y pixels of the finest level) ----
 
-  // One scheduling step; mode 0 from the update thread, 1 for the
-  // synchronous fill of a new position, 2 for the render-data loop. 1 when
-  // it consumed a request, 0 when there was nothing to do or it had to stop.
+  // The modes of a scheduling step (the callers pass these numbers).
+  enum {
+    kModeStep = 0,        // a step of the background streaming, on the update thread
+    kModeFill = 1,        // the synchronous fill of a new position
+    kModeRenderData = 2,  // the render-data loop
+  };
+  // One scheduling step in one of the modes above. 1 when it consumed a
+  // request, 0 when there was nothing to do or it had to stop.
   int Update(unsigned int x, unsigned int y, int mode);
   // Adds prefetch requests around the current position; 1 when there is work.
   int IdleTimeBlocks(int mode);
@@ -312,12 +337,26 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
     std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
     if (m_pDiskCache) use(*m_pDiskCache);
   }
+  // The request a scheduling step has chosen: a block and the sub-blocks to read.
+  struct tRequestChoice {
+    int x = 0, y = 0, level = 0;
+    unsigned int mask = 0;
+  };
+  // Update's steps.
+  void RecoverFromReadError(int mode);
+  bool ChooseRequest(int mode, int minFrame, CBlockPool* pool, tRequestChoice* choice);
+  int FetchRequest(int mode, tRequestChoice choice);
   unsigned char* FindBlock(int x, int y, int level, int* len, int* slot, bool request);
   tSon SideLink(int slot, int x, int y, int side);
   // FindLink for a caller that holds read thread heldThread (-1: none).
   int FindLinkWith(int* x, int* y, int* level, unsigned int mask, int depth, tSon* son, int heldThread);
   // A read thread is free again (its done event follows).
   void MarkThreadFree(int thread);
+  // Copies the sub-blocks of a read block that its mask selects into the
+  // pool (and the disk cache), moving b's read position past each; the
+  // sub-blocks found not to exist.
+  unsigned int CopySubBlocks(const tReadThreadData& r, CBlockPool* pool, const BIGBOX& box, int mapIndex,
+                             tBufferedBlock& b);
   void MarkNotExisting(int x, int y, int level, unsigned int subs, const BIGBOX& box, int mapIndex,
                        const unsigned char* side, int sideLength, CBlockPool* pool);
 
