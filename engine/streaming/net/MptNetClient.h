@@ -182,6 +182,10 @@ class CMptNetClient {
   void AddBlockSuffix(std::string* request);
   int SendBlockRequest(const std::string& request);
   // The replies of the two header requests, read under their deadline.
+  // The header request's steps: the reply fields cleared, the request
+  // built (0 or -1), the reply read.
+  static void ClearHeaderReply(_HeaderRequestInfo* info);
+  int BuildHeaderRequest(const _HeaderRequestInfo& info, const mptnet::HeaderCoder& coder, std::string* request);
   int ReceiveHeader(_HeaderRequestInfo* info, const mptnet::HeaderCoder& coder);
   int ReceiveOldHeader(char* mpsBuffer, int* mpsLength, char* header, unsigned long* headerLength,
                        int* headerInMemory);
