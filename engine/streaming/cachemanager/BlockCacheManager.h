@@ -318,6 +318,15 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
     int level = -1;
   };
 
+  // Open's steps.
+  void NameSource(const char* name);
+  bool MakeFirstRecord();
+  int OpenMap(const char* name);
+  void ReadExtraDataLayers();
+  int MakeThreadRecords();
+  bool SizePool(int cacheSize, int levels, long long* slots, long long* slotSize);
+  int MakePool(int cacheSize, int levels, int threads);
+  int StartReadThreads(int threads);
   int CreateThreadRecord(int index);
   void DestroyThreadRecord(int index);
   int StartReadThread(int index);
@@ -361,7 +370,6 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
                        const unsigned char* side, int sideLength, CBlockPool* pool);
 
   std::atomic<MPTAbortCallback> m_pAbortCB{nullptr};
-  int m_nInit = 1;
   CExtraDataLayerManager m_ExtraData{1};
   std::mutex m_ReadingLock;
   std::vector<tReadingEntry> m_Reading;
@@ -403,7 +411,6 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   mutable std::shared_mutex m_DiskCacheLock;
   std::unique_ptr<CacheDisk> m_pDiskCache;
   std::atomic<CacheDisk*> m_pDiskCacheRaw{nullptr};
-  int m_nLevelCopy = 0;
   INT_PTR m_nParam1006 = 0;
   INT_PTR m_nParam1007 = 0;
   INT_PTR m_nParam1008 = 0;
