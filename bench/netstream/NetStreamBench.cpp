@@ -127,7 +127,7 @@ void Stream(CBlockCacheManager& m) {
   m.GetBlock(0, 0, levels - 1, 0, &len, &slot);
   int idle = 0;
   for (int guard = 0; guard < 1000000 && idle < 2; ++guard) {
-    const int r = m.Update(kCamera, kCamera, 0);
+    const int r = m.Update(kCamera, kCamera, CBlockCacheManager::kModeStep);
     if (m.GetErrorCode() != 0) m.ResetDiskError();
     if (r != 0) {
       idle = 0;

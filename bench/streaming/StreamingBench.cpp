@@ -39,7 +39,7 @@ void Fill(CBlockCacheManager& m) {
   m.IncrementRequestFrame();
   m.SetMinimumFrame(m.GetRequestFrame());
   for (;;) {
-    const int r = m.Update(kCamera, kCamera, 1);
+    const int r = m.Update(kCamera, kCamera, CBlockCacheManager::kModeFill);
     if (r == 0) {
       if (m.ReadsIdle()) break;
       m.WaitUntilReadsIdle(10000);

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           int len = -1, slot = -1;
           if (manager.GetBlockForce(p, p, level, 0, &len, &slot) != nullptr) {
             len = -1;
-            if (manager.GetBlockLocked(p, p, level, &len, &slot) != nullptr) manager.UnLock(slot);
+            if (manager.GetBlockAndLockSlot(p, p, level, &len, &slot) != nullptr) manager.UnLock(slot);
           }
         }
       }

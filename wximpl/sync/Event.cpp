@@ -10,7 +10,7 @@ namespace {
 std::atomic<int64_t> g_liveHandles{0};
 }  // namespace
 
-Event::Event(EventKind kind, bool initiallySignalled) : signalled(initiallySignalled), m_kind(kind) {
+Event::Event(EventKind kind, bool initiallySignalled) : m_signalled(initiallySignalled), m_kind(kind) {
   g_liveHandles.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -20,22 +20,22 @@ Event::~Event() {
 }
 
 void Event::Set() {
-  std::lock_guard<std::mutex> guard(m);
+  std::lock_guard<std::mutex> guard(m_lock);
   SetLocked();
 }
 
 void Event::Reset() {
-  std::lock_guard<std::mutex> guard(m);
-  signalled = false;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_signalled = false;
 }
 
 bool Event::TryWait() {
-  std::lock_guard<std::mutex> guard(m);
+  std::lock_guard<std::mutex> guard(m_lock);
   return TryConsumeLocked();
 }
 
 void Event::SetLocked() {
-  signalled = true;
+  m_signalled = true;
   WaitNode* node = m_head;
   while (node) {
     WaitNode* next = node->next;
@@ -54,7 +54,7 @@ void Event::SetLocked() {
         Unlink(node);
         c->cv.notify_one();
         if (IsAutoReset()) {
-          signalled = false;  // consumed by exactly this waiter
+          m_signalled = false;  // consumed by exactly this waiter
           return;
         }
       }
@@ -66,8 +66,8 @@ void Event::SetLocked() {
 }
 
 bool Event::TryConsumeLocked() {
-  if (!signalled.load(std::memory_order_relaxed)) return false;
-  if (IsAutoReset()) signalled = false;
+  if (!m_signalled.load(std::memory_order_relaxed)) return false;
+  if (IsAutoReset()) m_signalled = false;
   return true;
 }
 

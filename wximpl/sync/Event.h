@@ -48,7 +48,14 @@ class Event {
   // Takes the signal when there is one (consuming an auto-reset signal).
   bool TryWait();
 
-  // The following require the change lock (m) to be held.
+  // The change lock, which guards the signalled flag and the registered
+  // waits; the waits lock it through this accessor.
+  std::mutex& ChangeLock() { return m_lock; }
+  // The signalled flag, read without the change lock: a wait looks at it
+  // before it registers (see Waits.cpp) and takes the signal under the lock.
+  bool IsSignalled() const { return m_signalled.load(std::memory_order_acquire); }
+
+  // The following require the change lock to be held.
   void SetLocked();
   bool TryConsumeLocked();
   void Link(WaitNode* node);
@@ -62,18 +69,19 @@ class Event {
   // joins its ended thread here).
   void OnWaitSatisfied();
 
-  std::mutex m;  // the change lock
-  // Written under the change lock; atomic so that a wait may look at it
-  // without the lock before it registers (see Waits.cpp).
-  std::atomic<bool> signalled;
-
   // Reference count and name flag; see ReleaseEvent.
   std::atomic<int32_t> m_refs{1};
   bool m_named = false;  // set once, before the handle is published
 
   bool IsValid() const { return m_magic == kMagic; }
 
+ protected:
+  std::mutex m_lock;  // the change lock
+
  private:
+  // Written under the change lock; atomic so that IsSignalled may read it
+  // without the lock.
+  std::atomic<bool> m_signalled;
   // The class has no virtual functions, so the tag can be read through any
   // handle; it is checked before a handle is used.
   static constexpr uint32_t kMagic = 0x4F725645;

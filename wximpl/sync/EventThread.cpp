@@ -32,7 +32,7 @@ bool EventThread::Start(size_t stackSize) {
   }
   // Held while the thread is created, so that the thread cannot end (which
   // takes this lock) before its identity is stored.
-  std::lock_guard<std::mutex> guard(m);
+  std::lock_guard<std::mutex> guard(m_lock);
   m_started = pthread_create(&m_thread, &attr, &EventThread::Entry, this) == 0;
   pthread_attr_destroy(&attr);
   return m_started;
@@ -71,7 +71,7 @@ void EventThread::Run() {
 void EventThread::OnExit(DWORD code) {
   bool deleteNow;
   {
-    std::lock_guard<std::mutex> guard(m);
+    std::lock_guard<std::mutex> guard(m_lock);
     m_exitCode = m_forceCode ? m_forcedCode : code;
     m_ended = true;
     SetLocked();  // releases every thread waiting for this one
@@ -86,7 +86,7 @@ void EventThread::OnExit(DWORD code) {
 
 bool EventThread::RequestStop(bool forceCode, DWORD code) {
   {
-    std::lock_guard<std::mutex> guard(m);
+    std::lock_guard<std::mutex> guard(m_lock);
     if (m_ended) return true;
     if (forceCode) {
       m_forceCode = true;
@@ -98,7 +98,7 @@ bool EventThread::RequestStop(bool forceCode, DWORD code) {
 }
 
 bool EventThread::HasEnded() {
-  std::lock_guard<std::mutex> guard(m);
+  std::lock_guard<std::mutex> guard(m_lock);
   return m_ended;
 }
 
@@ -113,14 +113,14 @@ void EventThread::Join() {
 bool EventThread::ExitCode(DWORD* code) {
   if (!HasEnded()) return false;
   Join();
-  std::lock_guard<std::mutex> guard(m);
+  std::lock_guard<std::mutex> guard(m_lock);
   *code = m_exitCode;
   return true;
 }
 
 void EventThread::OnLastThreadReference() {
   {
-    std::lock_guard<std::mutex> guard(m);
+    std::lock_guard<std::mutex> guard(m_lock);
     if (m_started && !m_ended) {
       // Still running: the thread frees its handle when it ends.
       m_deleteOnExit = true;

@@ -21,10 +21,10 @@ class LockSet {
     m_count = static_cast<int>(std::unique(m_events, m_events + count) - m_events);
   }
   void LockAll() {
-    for (int i = 0; i < m_count; ++i) m_events[i]->m.lock();
+    for (int i = 0; i < m_count; ++i) m_events[i]->ChangeLock().lock();
   }
   void UnlockAll() {
-    for (int i = m_count; i-- > 0;) m_events[i]->m.unlock();
+    for (int i = m_count; i-- > 0;) m_events[i]->ChangeLock().unlock();
   }
   int Count() const { return m_count; }
   Event* At(int i) const { return m_events[i]; }
@@ -40,7 +40,7 @@ void WatchForSignal(Event* const* events, int count, const Deadline& deadline, c
   WatchBriefly(
       [&] {
         for (int i = 0; i < count; ++i)
-          if (events[i]->signalled.load(std::memory_order_acquire)) return true;
+          if (events[i]->IsSignalled()) return true;
         return c.StopRequested();
       },
       deadline.infinite ? std::chrono::steady_clock::time_point::max() : deadline.at);
@@ -64,7 +64,7 @@ DWORD WaitForEvent(Event* e, DWORD milliseconds) {
   WaitContext& c = CurrentWaitContext();
   // A thread asked to stop takes no more signals.
   if (c.StopRequested()) return kWaitFailed;
-  std::unique_lock<std::mutex> eventLock(e->m);
+  std::unique_lock<std::mutex> eventLock(e->ChangeLock());
   if (e->TryConsumeLocked()) return kWaitObject0;
   if (milliseconds == 0) return kWaitTimeout;
   const Deadline deadline(milliseconds);
@@ -153,7 +153,7 @@ DWORD WaitForAllEvents(Event* const* events, int count, DWORD milliseconds) {
   for (;;) {
     locks.LockAll();
     bool all = true;
-    for (int i = 0; i < locks.Count() && all; ++i) all = locks.At(i)->signalled.load(std::memory_order_relaxed);
+    for (int i = 0; i < locks.Count() && all; ++i) all = locks.At(i)->IsSignalled();
     DWORD result = 0;
     bool done = true;
     if (c.StopRequested()) {

@@ -16,6 +16,7 @@
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
 #include "wximpl/file/Folders.h"
+#include "wximpl/util/CopyText.h"
 
 int32_t DQProxy::_network_proxy_type = -1;
 proxy_settings DQProxy::_static_proxy;
@@ -36,13 +37,6 @@ bool IsAscii(const std::string& text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) > 0x7f || c == '\0') return false;
   return true;
-}
-
-void CopyText(char* out, size_t capacity, const char* text) {
-  size_t n = std::strlen(text);
-  if (n >= capacity) n = capacity - 1;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
 }
 
 // How long the script's fetch may take.

@@ -3,6 +3,7 @@
 // read threads and copying in BlockRead.cpp.
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,9 +17,11 @@
 #include "engine/streaming/local/ComUnitIOLocal.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
 #include "engine/streaming/mpt/UnitFactory.h"
+#include "engine/streaming/pool/BlockAt.h"
 #include "platform/log/Log.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
+#include "wximpl/util/CopyText.h"
 #include "wximpl/util/Win32Util.h"
 #include "wximpl/xml/XMLTree.h"
 
@@ -31,15 +34,6 @@ std::atomic<NetSourceProvider> g_netSourceProvider{nullptr};
 std::mutex g_closeThreadLock;
 HANDLE g_closeThread = nullptr;
 void (*g_closeThreadAbort)() = nullptr;
-
-void CopyText(char* out, size_t size, const char* text) {
-  if (size == 0) return;
-  if (text == nullptr) text = "";
-  size_t n = std::strlen(text);
-  if (n >= size) n = size - 1;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-}
 
 constexpr double kMetresPerDegree = 111319.49079327358;
 
@@ -210,13 +204,43 @@ CXMLNode* CBlockCacheManager::HeaderRoot(int map) {
   return (e != nullptr && e->pHeader != nullptr) ? e->pHeader->m_Tree.m_pRoot : nullptr;
 }
 
+// Opening runs in this order: the source's name, thread 0's record (the
+// header request may use its buffer), the map and its header, the
+// extra-data layers, the records of every read thread, the levels and the
+// request list, the pool, the not-exist list, and last the read threads,
+// once everything they use exists.
 int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
-  m_nInit = 1;
   if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof m_szName) return MAPDATA_ERR_UNIT_SETUP;
   if (m_nRecords != 0) return MAPDATA_ERR_UNIT_SETUP;  // opened once only
-  CopyText(m_szName, sizeof m_szName, name);
+  NameSource(name);
+  if (!m_pMapData) m_pMapData = std::make_unique<CMapData>();
+  m_pMapData->SetAbortCB(m_pAbortCB.load());
+  if (!MakeFirstRecord()) return BCM_ERR_MEMORY;
+  const int added = OpenMap(name);
+  if (added < 0) return added;
+  ReadExtraDataLayers();
+  const int threads = MakeThreadRecords();
 
-  // 1. The kind of source and its full path.
+  tHeaderInfo* info = Info(0);
+  if (info == nullptr) return MAPDATA_ERR_UNIT_SETUP;
+  m_nGlobe = strcasecmp(info->Geo.szUnits, "LatLongGlobe") == 0 ? 1 : 0;
+  if (std::strstr(info->szChannels, "E0") != nullptr) ExtradataChannel = 1;
+  const int levels = info->nLevels;
+  if (levels < 1 || levels > POOL_MAX_LEVELS) return MAPDATA_ERR_KEY;
+  m_nLevels = levels;
+  m_Requests.Init(levels, 16, this);
+
+  const int made = MakePool(cacheSize, levels, threads);
+  if (made != 0) return made;
+  m_NotExist.Init(levels);
+  // Old-format files are read without sub-block masks.
+  if (m_pMapData->GetOldFormat() != 0 && !m_nNetwork.load()) m_nUseMasks = 0;
+  return StartReadThreads(threads);
+}
+
+// The source's name, its kind (a server name has an at sign) and its full path.
+void CBlockCacheManager::NameSource(const char* name) {
+  CopyText(m_szName, sizeof m_szName, name);
   const bool network = std::strchr(name, '@') != nullptr;
   m_nNetwork = network ? 1 : 0;
   if (network) {
@@ -228,12 +252,10 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
   }
   m_nUseMasks = 1;
   m_nThreads = 1;
+}
 
-  // 2. The map data.
-  if (!m_pMapData) m_pMapData = std::make_unique<CMapData>();
-  m_pMapData->SetAbortCB(m_pAbortCB.load());
-
-  // 3. Thread 0's record: the header request may use its buffer.
+// Thread 0's record, made first: the header request may use its buffer.
+bool CBlockCacheManager::MakeFirstRecord() {
   m_pThreads.reset(new tReadThreadData[1]);
   m_Buffers.clear();
   m_Buffers.resize(1);
@@ -241,11 +263,15 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
   m_pEnded.reset(new std::atomic<int>[1]);
   m_pEnded[0] = 0;
   m_nRecords = 1;
-  if (!CreateThreadRecord(0)) return BCM_ERR_MEMORY;
+  if (!CreateThreadRecord(0)) return false;
   m_nStop = 0;
   ResetEvent(m_hStopEvent);
+  return true;
+}
 
-  // 4. The map: its header through the unit reader.
+// The map, its header read through the unit reader; for a server source
+// also the network side. The map list index, or the opening code.
+int CBlockCacheManager::OpenMap(const char* name) {
   m_pMapData->SetICacheManager(this);
   RegisterLocalUnitIO();
   const int index = m_pMapData->GetFreeIndex();
@@ -257,67 +283,58 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
     m_pMapData->ClearListIndex(index);
     return added;
   }
-  if (network) {
+  if (m_nNetwork.load()) {
     NetSourceProvider provider = GetNetSourceProvider();
     if (provider != nullptr) m_pNet.reset(provider(this));
   }
+  return added;
+}
 
-  // 5. Extra-data layers from the header.
-  if (CXMLNode* root = HeaderRoot(0)) {
-    unsigned char* bytes = nullptr;
-    int length = 0;
-    if (root->GetKey(HDRKEY_LAYERMANAGER, &bytes, &length) != 0 && bytes != nullptr && length > 0) {
-      m_ExtraData.ResetLayers();
-      if (m_ExtraData.ReadLayers(bytes, length, nullptr) == 0)
-        OrvLog("streaming: the database's extra-data layer list is malformed\n");
-    }
-    if (bytes != nullptr) CXMLTree::Release(bytes);
+// The extra-data layers that the header lists.
+void CBlockCacheManager::ReadExtraDataLayers() {
+  CXMLNode* root = HeaderRoot(0);
+  if (root == nullptr) return;
+  unsigned char* bytes = nullptr;
+  int length = 0;
+  if (root->GetKey(HDRKEY_LAYERMANAGER, &bytes, &length) != 0 && bytes != nullptr && length > 0) {
+    m_ExtraData.ResetLayers();
+    if (m_ExtraData.ReadLayers(bytes, length, nullptr) == 0)
+      OrvLog("streaming: the database's extra-data layer list is malformed\n");
   }
+  if (bytes != nullptr) CXMLTree::Release(bytes);
+}
 
-  // 6. The records of the final number of threads, keeping thread 0's.
-  int threads = m_nThreads.load();
-  if (threads < 1) threads = 1;
-  if (threads > BCM_MAX_THREADS) threads = BCM_MAX_THREADS;
+// The records of the final number of threads (the unit reader may have
+// asked for more while the header was read), keeping thread 0's. The count.
+int CBlockCacheManager::MakeThreadRecords() {
+  const int threads = std::clamp(m_nThreads.load(), 1, BCM_MAX_THREADS);
   m_nThreads = threads;
-  {
-    std::unique_ptr<tReadThreadData[]> records(new tReadThreadData[size_t(threads)]);
-    records[0] = m_pThreads[0];
-    m_pThreads = std::move(records);
-    std::vector<std::unique_ptr<unsigned char[]>> buffers(static_cast<size_t>(threads));
-    buffers[0] = std::move(m_Buffers[0]);
-    m_Buffers = std::move(buffers);
-    m_pBusy.reset(new std::atomic<int>[size_t(threads)]);
-    m_pEnded.reset(new std::atomic<int>[size_t(threads)]);
-    for (int i = 0; i < threads; ++i) {
-      m_pBusy[size_t(i)] = kThreadStarting;
-      m_pEnded[size_t(i)] = 0;
-    }
-    m_nRecords = threads;
-    m_bRecordsFinal = true;
+  std::unique_ptr<tReadThreadData[]> records(new tReadThreadData[size_t(threads)]);
+  records[0] = m_pThreads[0];
+  m_pThreads = std::move(records);
+  std::vector<std::unique_ptr<unsigned char[]>> buffers(static_cast<size_t>(threads));
+  buffers[0] = std::move(m_Buffers[0]);
+  m_Buffers = std::move(buffers);
+  m_pBusy.reset(new std::atomic<int>[size_t(threads)]);
+  m_pEnded.reset(new std::atomic<int>[size_t(threads)]);
+  for (int i = 0; i < threads; ++i) {
+    m_pBusy[size_t(i)] = kThreadStarting;
+    m_pEnded[size_t(i)] = 0;
   }
-  {
-    std::lock_guard<std::mutex> lock(m_ReadingLock);
-    m_Reading.assign(size_t(threads), tReadingEntry());
-  }
+  m_nRecords = threads;
+  m_bRecordsFinal = true;
+  std::lock_guard<std::mutex> lock(m_ReadingLock);
+  m_Reading.assign(size_t(threads), tReadingEntry());
+  return threads;
+}
 
-  // 8. Globe and extra-data channel.
-  tHeaderInfo* info = Info(0);
-  if (info == nullptr) return MAPDATA_ERR_UNIT_SETUP;
-  m_nGlobe = strcasecmp(info->Geo.szUnits, "LatLongGlobe") == 0 ? 1 : 0;
-  if (std::strstr(info->szChannels, "E0") != nullptr) ExtradataChannel = 1;
-
-  // 9. Levels and the request list.
-  const int levels = info->nLevels;
-  if (levels < 1 || levels > POOL_MAX_LEVELS) return MAPDATA_ERR_KEY;
-  m_nLevels = levels;
-  m_nLevelCopy = levels;
-  m_Requests.Init(levels, 16, this);
-
-  // 10. Pool size; the read buffers grow for blocks larger than they are.
-  long long slots = static_cast<long long>(cacheSize > 0 ? cacheSize : 1) * levels;
-  long long slotSize = BCM_SLOT_SIZE;
-  tMapListEntry* entry = Entry(0);
-  const int maxBlock = entry->nMaxBlockSize;
+// The pool's size: cacheSize x levels slots of the default size, more and
+// larger ones for blocks larger than the read buffer, which then grows to
+// the largest block. False when the pool would be too large.
+bool CBlockCacheManager::SizePool(int cacheSize, int levels, long long* slots, long long* slotSize) {
+  *slots = static_cast<long long>(cacheSize > 0 ? cacheSize : 1) * levels;
+  *slotSize = BCM_SLOT_SIZE;
+  const int maxBlock = Entry(0)->nMaxBlockSize;
   if (maxBlock > 0) {
     int boxes = 0;
     if (CXMLNode* root = HeaderRoot(0)) {
@@ -326,20 +343,28 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
       root->GetKey(path, &boxes);
     }
     if (maxBlock > m_nReadBufferSize) {
-      slots = static_cast<long long>(float(slots) * (float(maxBlock) / float(m_nReadBufferSize)));
-      if (boxes != 0) slotSize = static_cast<long long>(maxBlock) * 5 / boxes;
+      *slots = static_cast<long long>(float(*slots) * (float(maxBlock) / float(m_nReadBufferSize)));
+      if (boxes != 0) *slotSize = static_cast<long long>(maxBlock) * 5 / boxes;
       m_nReadBufferSize = maxBlock;
     }
-    if (boxes > 0 && slotSize < maxBlock / boxes) {
-      slotSize = static_cast<long long>(maxBlock) * 5 / boxes;
-      slots = static_cast<long long>(float(slots) * (float(maxBlock) / float(m_nReadBufferSize)));
+    if (boxes > 0 && *slotSize < maxBlock / boxes) {
+      *slotSize = static_cast<long long>(maxBlock) * 5 / boxes;
+      *slots = static_cast<long long>(float(*slots) * (float(maxBlock) / float(m_nReadBufferSize)));
     }
   }
-  if (slots < 1) slots = 1;
-  if (slotSize < 1 || slots > INT_MAX || slotSize > INT_MAX || slots * slotSize > BCM_MAX_POOL_BYTES) {
-    OrvLog("streaming: a pool of %lld slots of %lld bytes is too large\n", slots, slotSize);
-    return BCM_ERR_MEMORY;
+  if (*slots < 1) *slots = 1;
+  if (*slotSize < 1 || *slots > INT_MAX || *slotSize > INT_MAX || *slots * *slotSize > BCM_MAX_POOL_BYTES) {
+    OrvLog("streaming: a pool of %lld slots of %lld bytes is too large\n", *slots, *slotSize);
+    return false;
   }
+  return true;
+}
+
+// The read buffers at their final size and the pool, shared by every map.
+// 0 or BCM_ERR_MEMORY.
+int CBlockCacheManager::MakePool(int cacheSize, int levels, int threads) {
+  long long slots = 0, slotSize = 0;
+  if (!SizePool(cacheSize, levels, &slots, &slotSize)) return BCM_ERR_MEMORY;
   // Thread 0's buffer was made before the header said how large blocks are.
   if (m_pThreads[0].nDataSize != m_nReadBufferSize) {
     m_Buffers[0].reset(new (std::nothrow) unsigned char[size_t(m_nReadBufferSize) + 1]());
@@ -351,27 +376,23 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
   for (int k = 1; k < threads; ++k)
     if (!CreateThreadRecord(k)) return BCM_ERR_MEMORY;
 
-  // 11. The pool, shared by every map.
   auto pool = std::make_unique<CBlockPool>();
   const tInitPool init = {levels, static_cast<int32_t>(slots), static_cast<int32_t>(slotSize), 8, 3, POOL_SUB_BLOCKS};
   if (pool->Init(&init) == 0) return BCM_ERR_MEMORY;
   m_Pools.clear();
   m_Pools.push_back(std::move(pool));
+  tMapListEntry* entry = Entry(0);
   entry->pPool = m_Pools[0].get();
   entry->nPoolNumber = 0;
+  return 0;
+}
 
-  // 12. The not-exist list.
-  m_NotExist.Init(levels);
-
-  // 13. Old-format files read without sub-block masks.
-  if (m_pMapData->GetOldFormat() != 0 && !network) m_nUseMasks = 0;
-
-  // The wait handles: the done events, then the stop event.
+// The wait handles (the done events, then the stop event), the process's
+// link to this manager and the read threads. 0 or BCM_ERR_NO_THREAD.
+int CBlockCacheManager::StartReadThreads(int threads) {
   m_WaitHandles.clear();
   for (int i = 0; i < threads; ++i) m_WaitHandles.push_back(m_pThreads[size_t(i)].hDoneEvent);
   m_WaitHandles.push_back(m_hStopEvent);
-
-  // 7. The read threads, once everything they use exists.
   SetBlockManagerLink(this);
   m_bLinkSet = true;
   for (int i = 0; i < threads; ++i)
@@ -444,28 +465,19 @@ bool CBlockCacheManager::HasDiskCache() const {
   return m_pDiskCache != nullptr;
 }
 
-int CBlockCacheManager::ReadDiskCacheLocked(int x, int y, int level, int mask) {
-  std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
-  if (!m_pDiskCache) return 0;
-  return m_pDiskCache->ReadFromDiskCache(x, y, level, mask, 0);
-}
-
 // ---------------------------------------------------------------------------
 // Blocks for the renderer
 
 unsigned char* CBlockCacheManager::FindBlock(int x, int y, int level, int* len, int* slot, bool request) {
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (lv < 0 || lv >= levels || x < 0 || y < 0) return nullptr;
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (!at.valid) return nullptr;
   CBlockPool* pool = GetPool();
   if (pool == nullptr) return nullptr;
-  const int bx = x >> 8, by = y >> 8;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
-  const int s = pool->GetBlockIndexBox(bx, by, lv, sub, 0);
+  const int s = pool->GetBlockIndexBox(at.x, at.y, at.level, at.sub, 0);
   if (s >= 0) {
     if (len == nullptr || slot == nullptr || *len == 0) return nullptr;
-    const int offset = pool->Cluster(s).nOffset[sub].load();
-    const int size = pool->Cluster(s).nSize[sub].load();
+    const int offset = pool->Cluster(s).nOffset[at.sub].load();
+    const int size = pool->Cluster(s).nSize[at.sub].load();
     unsigned char* data = pool->GetSlotData(s);
     if (offset < 0 || size < 0 || data == nullptr) return nullptr;  // recycled meanwhile
     *len = size;
@@ -474,12 +486,12 @@ unsigned char* CBlockCacheManager::FindBlock(int x, int y, int level, int* len, 
     return data + offset;
   }
   if (!request) return nullptr;
-  if (IsNotExistBox(bx, by, lv, sub) != 0 || (len != nullptr && *len == 0) ||
-      pool->GetBlockState(bx, by, lv, 0) == POOL_STATE_EMPTY_BLOCK) {
+  if (IsNotExistBox(at.x, at.y, at.level, at.sub) != 0 || (len != nullptr && *len == 0) ||
+      pool->GetBlockState(at.x, at.y, at.level, 0) == POOL_STATE_EMPTY_BLOCK) {
     ++m_nMissing;
     return nullptr;
   }
-  m_Requests.AddBox(bx, by, lv, sub, m_nRequestFrame.load(), lv + ExtraDepth.load());
+  m_Requests.AddBox(at.x, at.y, at.level, at.sub, m_nRequestFrame.load(), at.level + ExtraDepth.load());
   return nullptr;
 }
 
@@ -487,14 +499,13 @@ unsigned char* CBlockCacheManager::GetBlock(int x, int y, int level, int, int* l
   return FindBlock(x, y, level, len, slot, true);
 }
 
-unsigned char* CBlockCacheManager::GetBlockLocked(int x, int y, int level, int* len, int* slot) {
+unsigned char* CBlockCacheManager::GetBlockAndLockSlot(int x, int y, int level, int* len, int* slot) {
   unsigned char* data = GetBlock(x, y, level, 0, len, slot);
   if (data == nullptr) return nullptr;
   CBlockPool* pool = GetPool();
-  const int lv = m_nLevels.load() - 1 - level;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
   int offset = 0, size = 0;
-  const int s = pool->LockBox(x >> 8, y >> 8, lv, sub, 0, &offset, &size);
+  const int s = pool->LockBox(at.x, at.y, at.level, at.sub, 0, &offset, &size);
   if (s < 0) return nullptr;
   unsigned char* base = pool->GetSlotData(s);
   if (base == nullptr) {
@@ -508,14 +519,12 @@ unsigned char* CBlockCacheManager::GetBlockLocked(int x, int y, int level, int* 
 
 int CBlockCacheManager::CheckLockedBlock(int x, int y, int level, int slot, const unsigned char* data, int len) {
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || !pool->IsValidSlot(slot) || lv < 0 || lv >= levels || x < 0 || y < 0) return 0;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !pool->IsValidSlot(slot) || !at.valid) return 0;
   const tPoolItem& item = pool->Item(slot);
-  if (item.nX.load() != (x >> 8) || item.nY.load() != (y >> 8) || item.nLevel.load() != lv) return 0;
-  const int offset = pool->Cluster(slot).nOffset[sub].load();
-  const int size = pool->Cluster(slot).nSize[sub].load();
+  if (item.nX.load() != at.x || item.nY.load() != at.y || item.nLevel.load() != at.level) return 0;
+  const int offset = pool->Cluster(slot).nOffset[at.sub].load();
+  const int size = pool->Cluster(slot).nSize[at.sub].load();
   unsigned char* base = pool->GetSlotData(slot);
   if (offset < 0 || base == nullptr || base + offset != data || size != len) return 0;
   return 1;
@@ -531,45 +540,41 @@ void CBlockCacheManager::UnLock(int slot, int) {
 
 void CBlockCacheManager::SetAttach(int x, int y, int level) {
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return;
-  const int s = pool->GetBlockIndex(x >> 8, y >> 8, lv, 0);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !at.valid) return;
+  const int s = pool->GetBlockIndex(at.x, at.y, at.level, 0);
   if (s >= 0) pool->Attach(s);
 }
 
 int CBlockCacheManager::GetBlockFinalInfo(int x, int y, int level) {
   if (level == 0) return 1;
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return 0;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
-  const int s = pool->GetBlockIndexBox(x >> 8, y >> 8, lv, sub, 0);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !at.valid) return 0;
+  const int s = pool->GetBlockIndexBox(at.x, at.y, at.level, at.sub, 0);
   if (s < 0) return 0;
   BIGBOX box;
   int sideLength = 0;
-  if (pool->CopyBlockHead(s, x >> 8, y >> 8, lv, &box, nullptr, 0, &sideLength) == 0) return 0;
-  const int k = ((x >> 7) & 1) + 2 * ((y >> 7) & 1);
-  return box.Sons[k].nPos == SON_POS_NONE ? 1 : 0;
+  if (pool->CopyBlockHead(s, at.x, at.y, at.level, &box, nullptr, 0, &sideLength) == 0) return 0;
+  return box.Sons[QuarterAt(x, y)].nPos == SON_POS_NONE ? 1 : 0;
 }
 
 int CBlockCacheManager::ExistOnDisk(int x, int y, int level) {
   CBlockPool* pool = GetPool();
-  const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return 0;
-  const int bx = x >> 8, by = y >> 8;
-  if (pool->GetBlockIndex(bx, by, lv, 0) >= 0) return 1;
-  if (IsNotExist(bx, by, lv)) return 0;
-  if (lv == 0) return 1;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
-  const int f = pool->GetBlockIndexBox(bx >> 1, by >> 1, lv - 1, sub, 0);
+  const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
+  if (pool == nullptr || !at.valid) return 0;
+  if (pool->GetBlockIndex(at.x, at.y, at.level, 0) >= 0) return 1;
+  if (IsNotExist(at.x, at.y, at.level)) return 0;
+  if (at.level == 0) return 1;
+  // The father's record is read from the slot that holds the sub-block with
+  // the son's own index, as it always was; any slot of the father has it.
+  const int fx = at.x >> 1, fy = at.y >> 1;
+  const int f = pool->GetBlockIndexBox(fx, fy, at.level - 1, at.sub, 0);
   if (f < 0) return 1;
   BIGBOX box;
   int sideLength = 0;
-  if (pool->CopyBlockHead(f, bx >> 1, by >> 1, lv - 1, &box, nullptr, 0, &sideLength) == 0) return 1;
-  return box.Sons[(bx & 1) + 2 * (by & 1)].nPos == SON_POS_NONE ? 0 : 1;
+  if (pool->CopyBlockHead(f, fx, fy, at.level - 1, &box, nullptr, 0, &sideLength) == 0) return 1;
+  return box.Sons[SonQuarter(at.x, at.y)].nPos == SON_POS_NONE ? 0 : 1;
 }
 
 int CBlockCacheManager::IsNotExist(int x, int y, int level) { return m_NotExist.IsInList(x, y, level); }
@@ -717,7 +722,7 @@ INT_PTR CBlockCacheManager::GetICMParam(int id, int map) {
       return reinterpret_cast<INT_PTR>(m_szRenderChannels);
     case ICMPARAM_VALUE_1006:
       return m_nParam1006;
-    case ICMPARAM_VALUE_1007:
+    case ICMPARAM_OLD_HEADER_ALLOWED:
       return m_nParam1007;
     case ICMPARAM_VALUE_1008:
       return m_nParam1008;
@@ -748,7 +753,7 @@ int CBlockCacheManager::SetICMParam(int id, int map, void* value) {
     case ICMPARAM_VALUE_1006:
       m_nParam1006 = number;
       return 1;
-    case ICMPARAM_VALUE_1007:
+    case ICMPARAM_OLD_HEADER_ALLOWED:
       m_nParam1007 = number;
       return 1;
     case ICMPARAM_VALUE_1008:

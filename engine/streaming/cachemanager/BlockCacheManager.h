@@ -16,7 +16,7 @@
 // 64 by 64; sub-block s has column s & 3 and row s >> 2.
 //
 // Threads:
-//  - render thread: GetBlock, GetBlockLocked, Lock/UnLock, the header
+//  - render thread: GetBlock, GetBlockAndLockSlot, Lock/UnLock, the header
 //    queries, GetBlockForce, DiskCacheOpen/Close;
 //  - update thread: Update (under the render object's critical section);
 //  - read threads: ReadBlockThreadFunc, one per connection (one for a file).
@@ -27,9 +27,26 @@
 // that does not end in time is asked to stop (its waits fail, its transfer
 // is aborted) and is still joined, never left running on freed memory.
 //
+// Lock order: the disk-cache lock, then the request list's lock or any lock
+// of the disk cache, then the pool's list lock, then a pool slot lock.
+//  - The disk-cache lock (m_DiskCacheLock) is held shared wherever the cache
+//    is used and exclusive only while DiskCacheOpen/Close replace it. Update
+//    holds it shared across the request list's GetMaxImportant, which offers
+//    the cache the candidates after letting its own lock go: the cache must
+//    stay open for that call, and the list never reaches the manager for it.
+//  - The request list's lock is held only inside its own calls; nothing is
+//    taken under it.
+//  - The pool's list lock comes before a slot lock (BlockPool.h). A pool
+//    lock and a lock of the disk cache are never held together: copies
+//    between them go through a buffer (CacheDisk.h), and a read thread lets
+//    the slot go before it writes the sub-block to the cache.
+//  - The reading lock (m_ReadingLock: the blocks being read) and the idle
+//    lock (m_IdleLock: the busy marks that WaitUntilReadsIdle watches) are
+//    innermost: nothing is taken while either is held.
+//
 // A pool address from GetBlock is only a hint: a read thread may recycle the
 // slot before the caller locks it. Callers lock the slot and confirm it with
-// CheckLockedBlock, or use GetBlockLocked, which does both.
+// CheckLockedBlock, or use GetBlockAndLockSlot, which does both.
 #pragma once
 
 #include <atomic>
@@ -72,6 +89,9 @@ constexpr long long BCM_MAX_POOL_BYTES = 1LL << 31;
 // The map list index above which a link is not handed to a read thread.
 constexpr int BCM_MAX_MAP_INDEX = 100;
 
+// Where a read block lies in its thread's buffer (BlockRead.cpp).
+struct tBufferedBlock;
+
 class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
  public:
   CBlockCacheManager();
@@ -112,7 +132,7 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   // GetBlock, with the slot locked and confirmed to still hold the
   // sub-block: the caller decodes and then calls UnLock(*slot). Null (no
   // lock held) when it is not there.
-  unsigned char* GetBlockLocked(int x, int y, int level, int* len, int* slot);
+  unsigned char* GetBlockAndLockSlot(int x, int y, int level, int* len, int* slot);
   // After Lock(slot): 1 when the slot still holds the sub-block of (x, y)
   // at data with len bytes, else 0 (treat the block as absent).
   int CheckLockedBlock(int x, int y, int level, int slot, const unsigned char* data, int len);
@@ -136,9 +156,14 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
 
   // ---- Scheduling (internal levels; x, y pixels of the finest level) ----
 
-  // One scheduling step; mode 0 from the update thread, 1 for the
-  // synchronous fill of a new position, 2 for the render-data loop. 1 when
-  // it consumed a request, 0 when there was nothing to do or it had to stop.
+  // The modes of a scheduling step (the callers pass these numbers).
+  enum {
+    kModeStep = 0,        // a step of the background streaming, on the update thread
+    kModeFill = 1,        // the synchronous fill of a new position
+    kModeRenderData = 2,  // the render-data loop
+  };
+  // One scheduling step in one of the modes above. 1 when it consumed a
+  // request, 0 when there was nothing to do or it had to stop.
   int Update(unsigned int x, unsigned int y, int mode);
   // Adds prefetch requests around the current position; 1 when there is work.
   int IdleTimeBlocks(int mode);
@@ -293,6 +318,15 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
     int level = -1;
   };
 
+  // Open's steps.
+  void NameSource(const char* name);
+  bool MakeFirstRecord();
+  int OpenMap(const char* name);
+  void ReadExtraDataLayers();
+  int MakeThreadRecords();
+  bool SizePool(int cacheSize, int levels, long long* slots, long long* slotSize);
+  int MakePool(int cacheSize, int levels, int threads);
+  int StartReadThreads(int threads);
   int CreateThreadRecord(int index);
   void DestroyThreadRecord(int index);
   int StartReadThread(int index);
@@ -302,7 +336,6 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   tMapListEntry* Entry(int map);
   CXMLNode* HeaderRoot(int map = 0);
   int FatherSubBlock(int x, int y, int sub) const;
-  int ReadDiskCacheLocked(int x, int y, int level, int mask);
   // Runs use(cache) under the disk cache's lock when one is open. A manager
   // without one (every file source) takes no lock: the copy of each
   // sub-block would otherwise pass a lock that the update thread keeps
@@ -313,17 +346,30 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
     std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
     if (m_pDiskCache) use(*m_pDiskCache);
   }
+  // The request a scheduling step has chosen: a block and the sub-blocks to read.
+  struct tRequestChoice {
+    int x = 0, y = 0, level = 0;
+    unsigned int mask = 0;
+  };
+  // Update's steps.
+  void RecoverFromReadError(int mode);
+  bool ChooseRequest(int mode, int minFrame, CBlockPool* pool, tRequestChoice* choice);
+  int FetchRequest(int mode, tRequestChoice choice);
   unsigned char* FindBlock(int x, int y, int level, int* len, int* slot, bool request);
   tSon SideLink(int slot, int x, int y, int side);
   // FindLink for a caller that holds read thread heldThread (-1: none).
   int FindLinkWith(int* x, int* y, int* level, unsigned int mask, int depth, tSon* son, int heldThread);
   // A read thread is free again (its done event follows).
   void MarkThreadFree(int thread);
+  // Copies the sub-blocks of a read block that its mask selects into the
+  // pool (and the disk cache), moving b's read position past each; the
+  // sub-blocks found not to exist.
+  unsigned int CopySubBlocks(const tReadThreadData& r, CBlockPool* pool, const BIGBOX& box, int mapIndex,
+                             tBufferedBlock& b);
   void MarkNotExisting(int x, int y, int level, unsigned int subs, const BIGBOX& box, int mapIndex,
                        const unsigned char* side, int sideLength, CBlockPool* pool);
 
   std::atomic<MPTAbortCallback> m_pAbortCB{nullptr};
-  int m_nInit = 1;
   CExtraDataLayerManager m_ExtraData{1};
   std::mutex m_ReadingLock;
   std::vector<tReadingEntry> m_Reading;
@@ -365,7 +411,6 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   mutable std::shared_mutex m_DiskCacheLock;
   std::unique_ptr<CacheDisk> m_pDiskCache;
   std::atomic<CacheDisk*> m_pDiskCacheRaw{nullptr};
-  int m_nLevelCopy = 0;
   INT_PTR m_nParam1006 = 0;
   INT_PTR m_nParam1007 = 0;
   INT_PTR m_nParam1008 = 0;

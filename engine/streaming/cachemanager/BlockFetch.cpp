@@ -7,19 +7,9 @@
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
+#include "engine/streaming/pool/BlockAt.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Watch.h"
-
-namespace {
-
-// The quarter of a block (four sub-blocks) that holds sub-block s; one
-// father sub-block covers exactly one quarter of a son.
-unsigned int QuarterMask(int s) {
-  static const unsigned int kMasks[4] = {0x33u, 0xCCu, 0x3300u, 0xCC00u};
-  return kMasks[((s & 3) >> 1) + 2 * ((s >> 2) >> 1)];
-}
-
-}  // namespace
 
 int CBlockCacheManager::FatherSubBlock(int x, int y, int sub) const {
   const int column = 2 * (x & 1) + ((sub & 3) >> 1);
@@ -31,18 +21,8 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
   // A step of the background streaming gives the processor up once, so that
   // the renderer gets its turn. The synchronous fill of a new position does
   // not: its caller waits for it to end, and a yield is a system call.
-  if (mode != 1) std::this_thread::yield();
-
-  // A local source recovers from a read error by opening its file again,
-  // only while no read thread is inside the file. The synchronous fill of a
-  // new position does not: an error there ends the fill.
-  if (m_nError.load() != 0 && mode != 1 && !m_nNetwork.load() && m_pMapData && ReadsIdle()) {
-    tMapListEntry* e = m_pMapData->GetEntry(0);
-    if (e != nullptr && e->pUnitIO != nullptr) {
-      e->pUnitIO->CloseIO(nullptr, 0);
-      if (e->pUnitIO->OpenIO(m_szFullPath, 0) == 0) m_nError = 0;
-    }
-  }
+  if (mode != kModeFill) std::this_thread::yield();
+  RecoverFromReadError(mode);
   CBlockPool* pool = GetPool();
   if (pool == nullptr || m_nError.load() != 0 || m_nStop.load() != 0) return 0;
 
@@ -53,58 +33,79 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
   m_nCurY = y;
   m_nCurMode = mode;
 
-  // Choose a request. The prefetch tops the list up first; in the
-  // synchronous fill its answer also tells when the neighbourhood is done.
-  int bx = 0, by = 0, bl = 0;
-  unsigned int mask = 0;
-  bool chosen = false;
-  for (int pass = 1; pass <= 2 && !chosen; ++pass) {
-    const int frameBound = mode == 1 ? 1 : minFrame;
-    if (pass == 1 || mode == 1) {
+  tRequestChoice choice;
+  if (!ChooseRequest(mode, minFrame, pool, &choice)) return 0;
+  return FetchRequest(mode, choice);
+}
+
+// A local source recovers from a read error by opening its file again, only
+// while no read thread is inside the file. The synchronous fill of a new
+// position does not: an error there ends the fill.
+void CBlockCacheManager::RecoverFromReadError(int mode) {
+  if (m_nError.load() == 0 || mode == kModeFill || m_nNetwork.load() || !m_pMapData || !ReadsIdle()) return;
+  tMapListEntry* e = m_pMapData->GetEntry(0);
+  if (e != nullptr && e->pUnitIO != nullptr) {
+    e->pUnitIO->CloseIO(nullptr, 0);
+    if (e->pUnitIO->OpenIO(m_szFullPath, 0) == 0) m_nError = 0;
+  }
+}
+
+// Chooses a request. The prefetch tops the list up first; in the
+// synchronous fill its answer also tells when the neighbourhood is done.
+bool CBlockCacheManager::ChooseRequest(int mode, int minFrame, CBlockPool* pool, tRequestChoice* choice) {
+  const int frameBound = mode == kModeFill ? 1 : minFrame;
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (pass == 1 || mode == kModeFill) {
       const int work = IdleTimeBlocks(mode);
-      if (mode == 1 && work == 0) return 0;
+      if (mode == kModeFill && work == 0) return false;
     }
     for (;;) {
       int slot;
       {
-        // The cache stays open while the list offers it the candidates.
+        // The list offers the disk cache its candidates after letting its
+        // own lock go; the cache is held open (shared) across the call so
+        // that DiskCacheClose cannot free it meanwhile (lock order in
+        // BlockCacheManager.h).
         std::shared_lock<std::shared_mutex> lock(m_DiskCacheLock);
         slot = m_Requests.GetMaxImportant(frameBound, m_pDiskCache.get());
       }
       if (slot < 0) break;
       int importance = 0;
-      if (m_Requests.GetRequest(slot, &bx, &by, &bl, &importance) == 0) {
+      tRequestChoice& c = *choice;
+      if (m_Requests.GetRequest(slot, &c.x, &c.y, &c.level, &importance) == 0) {
         m_Requests.Remove(slot);
         continue;
       }
       const unsigned int wanted = m_nUseMasks.load() ? m_Requests.GetMaxPriorityBoxes(slot, frameBound) : 0xFFFFFFFFu;
-      mask = GetBlockIndexBoxMask(bx, by, bl, wanted, importance);
+      c.mask = GetBlockIndexBoxMask(c.x, c.y, c.level, wanted, importance);
       m_Requests.Remove(slot);
-      if (mask != 0 && !IsFetched(bx, by, bl) && bl <= pool->GetLevelLimit()) {
-        chosen = true;
-        break;
-      }
+      if (c.mask != 0 && !IsFetched(c.x, c.y, c.level) && c.level <= pool->GetLevelLimit()) return true;
     }
   }
-  if (!chosen) return 0;
+  return false;
+}
 
+// Finds where the chosen block lies, takes what the disk cache holds of it
+// and hands the rest to a free read thread (or, in the synchronous fill of a
+// local source, reads it here).
+int CBlockCacheManager::FetchRequest(int mode, tRequestChoice c) {
   // Where the block lies; it may be another block that has to come first.
   tSon son = NoSon();
-  const int wantX = bx, wantY = by, wantLevel = bl;
-  if (FindLink(&bx, &by, &bl, mask, 7, &son) == -1) {
-    SignAsNotExist(bx, by, bl);
+  const int wantX = c.x, wantY = c.y, wantLevel = c.level;
+  if (FindLink(&c.x, &c.y, &c.level, c.mask, 7, &son) == -1) {
+    SignAsNotExist(c.x, c.y, c.level);
     return 1;
   }
   if (son.nPos == 0 || son.nPos == SON_POS_NONE) return 1;
 
   // FindLink may have moved to a block that has to come first: all of it.
-  if (bx != wantX || by != wantY || bl != wantLevel) mask = 0xFFFF;
+  if (c.x != wantX || c.y != wantY || c.level != wantLevel) c.mask = 0xFFFF;
   unsigned int got = 0;
   WithDiskCache([&](CacheDisk& cache) {
-    got = static_cast<unsigned int>(cache.ReadFromDiskCache(bx, by, bl, 0xFFFF, 0)) & 0xFFFFu;
+    got = static_cast<unsigned int>(cache.ReadFromDiskCache(c.x, c.y, c.level, 0xFFFF, 0)) & 0xFFFFu;
   });
-  if ((got & mask) == mask) return 0;  // mask is never 0 here
-  mask &= ~got;
+  if ((got & c.mask) == c.mask) return 0;  // the mask is never 0 here
+  c.mask &= ~got;
 
   const int t = GetFreeThread();
   if (t == -1) return 0;
@@ -115,9 +116,9 @@ int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
     ReleaseThread(t);
     return 0;
   }
-  if (PrepareAndReadBlock(t, bx, by, bl, mask, son) != 1) {
+  if (PrepareAndReadBlock(t, c.x, c.y, c.level, c.mask, son) != 1) {
     ReleaseThread(t);
-  } else if (mode == 1 && !m_nNetwork.load()) {
+  } else if (mode == kModeFill && !m_nNetwork.load()) {
     // The synchronous fill of a local source reads on the calling thread
     // with the borrowed record, as GetBlockForce does: its caller waits for
     // the read anyway, and the hand-over to the read thread and back would
@@ -133,12 +134,12 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
   CBlockPool* pool = GetPool();
   if (pool == nullptr) return 0;
   const bool network = m_nNetwork.load() != 0;
-  if (mode == 0 && network) {
+  if (mode == kModeStep && network) {
     IDecodedBlockCache* cache = GetDecodedBlockCache();
     if (cache != nullptr && cache->GetResolutionPercent() != 100) return 0;
   }
   const int levels = m_nLevels.load();
-  int deepest = (mode != 0 && network) ? 3 : pool->GetLevelLimit();
+  int deepest = (mode != kModeStep && network) ? 3 : pool->GetLevelLimit();
   if (deepest > levels - 1) deepest = levels - 1;
   const unsigned int cx = m_nCurX.load(), cy = m_nCurY.load();
   const int minFrame = m_nMinFrame.load();
@@ -150,7 +151,7 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
     const long long by0 = shift < 32 ? static_cast<long long>(cy >> shift) : 0;
     const int d = deepest - level;
     int lo, hi;
-    if (mode != 0) {
+    if (mode != kModeStep) {
       lo = network ? 0 : -2;
       hi = network ? 0 : 1;
     } else if (d == 0) {
@@ -182,7 +183,7 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         if (missing == 0) continue;
         m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
         any = true;
-        if (mode == 0) {
+        if (mode == kModeStep) {
           if (!IsFetched(bx, by, level)) return 1;
         } else if (network && level > (levels - 1 - level) / 2) {
           return 0;
@@ -197,7 +198,7 @@ unsigned int CBlockCacheManager::GetBlockIndexBoxMask(int x, int y, int level, u
   CBlockPool* pool = GetPool();
   const int levels = m_nLevels.load();
   if (pool == nullptr || level < 0 || level >= levels || x < 0 || y < 0) return 0;
-  if (wanted == 0xFFFFFFFFu || m_nCurMode.load() == 1 || level == 0 || !m_nUseMasks.load()) wanted = 0xFFFF;
+  if (wanted == 0xFFFFFFFFu || m_nCurMode.load() == kModeFill || level == 0 || !m_nUseMasks.load()) wanted = 0xFFFF;
   const bool root = m_nGlobe && x == 0 && y == 0 && level == 0;
   if (root) wanted = 0xFF;
   if (level > 0 && IsNotExist(x >> 1, y >> 1, level - 1)) {
@@ -224,7 +225,7 @@ unsigned int CBlockCacheManager::GetBlockIndexBoxMask(int x, int y, int level, u
     }
     const unsigned int father = 1u << FatherSubBlock(x, y, s);
     if (((fatherPresent | fatherMarked) & father) != 0) {
-      result |= QuarterMask(s);
+      result |= QuarterMaskOf(s);
       break;
     }
     fatherMask |= father;

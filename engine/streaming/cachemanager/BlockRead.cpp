@@ -9,16 +9,12 @@
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/mpt/BlockAddData.h"
+#include "engine/streaming/pool/BlockAt.h"
 #include "engine/streaming/units/IUnitData.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
 
 namespace {
-
-unsigned int QuarterOf(int s) {
-  static const unsigned int kMasks[4] = {0x33u, 0xCCu, 0x3300u, 0xCC00u};
-  return kMasks[((s & 3) >> 1) + 2 * ((s >> 2) >> 1)];
-}
 
 bool IsLink(const tSon& son) { return son.nPos != 0 && son.nPos != SON_POS_NONE; }
 
@@ -135,7 +131,7 @@ int CBlockCacheManager::FindLinkWith(int* x, int* y, int* level, unsigned int, i
     if (!IsNotExist(fx, fy, fl)) m_Requests.AddMask(fx, fy, fl, 0xFFFF, m_nRequestFrame.load(), fl);
     return 0;
   }
-  tSon link = box.Sons[(*x & 1) + 2 * (*y & 1)];
+  tSon link = box.Sons[SonQuarter(*x, *y)];
   if (link.nPos == SON_POS_NONE) return -1;
 
   const int fatherIndex = pool->Cluster(father).nMapIndex.load();
@@ -208,7 +204,7 @@ int CBlockCacheManager::ReadBlockThread(int thread) {
     }
     // The thread gives way once before each block, as an update step does,
     // except while a new position is filled synchronously.
-    if (m_nCurMode.load() != 1) std::this_thread::yield();
+    if (m_nCurMode.load() != kModeFill) std::this_thread::yield();
     // A failed read leaves the loop without signalling; the outer loop
     // signals the thread free again.
     if (ReadCurrentBlock(thread) == 0) {
@@ -259,6 +255,37 @@ void CBlockCacheManager::MarkNotExisting(int x, int y, int level, unsigned int s
     if ((subs >> s) & 1u) pool->MarkSubBlockNotExist(slot, s);
 }
 
+struct tBufferedBlock {
+  unsigned char* data = nullptr;        // the thread's buffer
+  bool packed = false;                  // only sub-blocks were read; the side data start the buffer
+  bool inTurn = false;                  // sub-blocks follow one another rather than lie at their offsets
+  int64_t sideBase = 0;                 // where the side data start
+  const unsigned char* side = nullptr;  // the side data
+  int sideLength = 0;
+  int64_t readPos = 0;                  // the next sub-block taken in turn
+  int64_t limit = 0;                    // the end of the block's bytes
+};
+
+namespace {
+
+// The record is checked against the buffer before anything is taken from
+// it: its side data and (unless only sub-blocks were read) its length lie
+// within the bytes read, and the side data fit a pool slot.
+bool RecordFitsBuffer(const BIGBOX& box, const tBufferedBlock& b, int64_t capacity, int slotSize) {
+  return b.sideBase >= 0 && box.nSideLength >= 0 && box.nLength >= box.nSideLength &&
+         (box.nCount == 0 || box.nCount == BLOCK_SUB_COUNT) && b.sideBase + box.nSideLength <= capacity &&
+         (b.packed || b.sideBase + int64_t(box.nLength) <= capacity) && box.nSideLength <= slotSize;
+}
+
+// A sub-block of a known, positive size that fits a slot beside the side
+// data and lies between the side data and the end of the block's bytes.
+bool SubBlockFits(bool known, int size, int64_t from, const tBufferedBlock& b, int slotSize) {
+  return known && size > 0 && int64_t(b.sideLength) + size < slotSize && from >= b.sideBase + b.sideLength &&
+         from + size <= b.limit;
+}
+
+}  // namespace
+
 int CBlockCacheManager::CopyDataToPool(int thread, int mapIndex) {
   tReadThreadData& r = m_pThreads[size_t(thread)];
   tMapListEntry* e = Entry(mapIndex);
@@ -268,80 +295,80 @@ int CBlockCacheManager::CopyDataToPool(int thread, int mapIndex) {
     UnFetch(thread);
     return 1;
   }
-  const bool packed = r.nPacked == 1;
-  const int64_t capacity = r.nDataSize;
-  const int64_t sideBase = packed ? 0 : r.nReadPos;
   const BIGBOX box = r.Box;
-  const bool fromServer = m_nNetwork.load() != 0;
-
-  // The record is checked against the buffer before anything is taken from
-  // it: a block whose side data or length do not fit the bytes read is a
-  // block that does not exist.
-  const bool sound = sideBase >= 0 && box.nSideLength >= 0 && box.nLength >= box.nSideLength &&
-                     (box.nCount == 0 || box.nCount == BLOCK_SUB_COUNT) &&
-                     sideBase + box.nSideLength <= capacity &&
-                     (packed || sideBase + int64_t(box.nLength) <= capacity) && box.nSideLength <= pool->GetSlotSize();
-  if (!sound) {
+  tBufferedBlock b;
+  b.data = r.pData;
+  b.packed = r.nPacked == 1;
+  b.sideBase = b.packed ? 0 : r.nReadPos;
+  const int64_t capacity = r.nDataSize;
+  if (!RecordFitsBuffer(box, b, capacity, pool->GetSlotSize())) {
+    // A block whose side data or length do not fit the bytes read does not exist.
     SignAsNotExist(x, y, level);
     UnFetch(thread);
     return 1;
   }
-  const unsigned char* side = r.pData + sideBase;
-  const int sideLength = box.nSideLength;
-  int64_t readPos = packed ? r.nReadPos : sideBase + sideLength;
-  // The bytes of the block in the buffer.
-  const int64_t limit = packed ? capacity : sideBase + box.nLength;
-  auto* dataUnit = reinterpret_cast<IUnitData*>(GetICMParam(ICMPARAM_DATA_UNIT, 0));
+  b.side = r.pData + b.sideBase;
+  b.sideLength = box.nSideLength;
+  b.readPos = b.packed ? r.nReadPos : b.sideBase + b.sideLength;
+  b.limit = b.packed ? capacity : b.sideBase + box.nLength;
+  // A file's whole block lies in the buffer as it lies on disk, so a
+  // sub-block is taken from its own offset. A server's reply carries only
+  // the sub-blocks the mask selects, one after the other behind the side
+  // data, as packed replies do: those are taken in turn.
+  b.inTurn = b.packed || m_nNetwork.load() != 0;
 
   if (box.nCount == 0) {
-    pool->TakeSlotForBlock(x, y, level, POOL_STATE_EMPTY_BLOCK, box, mapIndex, side, sideLength);
+    pool->TakeSlotForBlock(x, y, level, POOL_STATE_EMPTY_BLOCK, box, mapIndex, b.side, b.sideLength);
   } else {
-    const unsigned int mask = r.nMask;
-    const int slotSize = pool->GetSlotSize();
-    unsigned int notExisting = 0;
-    for (int s = 0; s < box.nCount; ++s) {
-      if (mask != 0 && mask != 0xFFFFFFFFu && ((mask >> s) & 1u) == 0) continue;
-      int size = 0, offset = 0;
-      const int known = CBlockAddData::GetBlockBoxSize(s, &box, side, &size, &offset);
-      // A file's whole block lies in the buffer as it lies on disk, so a
-      // sub-block is taken from its own offset. A server's reply carries
-      // only the sub-blocks the mask selects, one after the other behind the
-      // side data, as packed replies do: those are taken in turn.
-      const int64_t from = (packed || fromServer) ? readPos : sideBase + offset;
-      if (pool->GetBlockIndexBox(x, y, level, s, 0) >= 0) {
-        readPos += std::max(size, 0);
-        continue;
-      }
-      if (!known || size <= 0 || int64_t(sideLength) + size >= slotSize || from < sideBase + sideLength ||
-          from + size > limit) {
-        notExisting |= 1u << s;
-        if (size > 0) readPos += size;
-        continue;
-      }
-      int slot = pool->GetBlockPlace(x, y, level, size, 0);
-      if (slot < 0) {
-        slot = pool->TakeSlotForBlock(x, y, level, POOL_STATE_BLOCK, box, mapIndex, side, sideLength);
-        if (slot < 0) {
-          readPos += size;
-          continue;
-        }
-        if (mask == 0xFFFFFFFFu) break;
-      }
-      unsigned char* bytes = r.pData + from;
-      if (dataUnit != nullptr) dataUnit->SetParam(UNITDATA_PARAM_WALK_HEIGHTS, reinterpret_cast<int*>(bytes));
-      pool->Attach(slot);
-      if (pool->AppendSubBlock(slot, x, y, level, s, bytes, size) != 0) {
-        WithDiskCache([&](CacheDisk& cache) {
-          cache.WriteSubBlock(x, y, level, box, side, sideLength, s, bytes, size, mapIndex);
-        });
-      }
-      readPos += size;
-    }
-    MarkNotExisting(x, y, level, notExisting, box, mapIndex, side, sideLength, pool);
+    const unsigned int notExisting = CopySubBlocks(r, pool, box, mapIndex, b);
+    MarkNotExisting(x, y, level, notExisting, box, mapIndex, b.side, b.sideLength, pool);
   }
-  r.nReadPos = static_cast<int>(std::min<int64_t>(readPos, capacity));
+  r.nReadPos = static_cast<int>(std::min<int64_t>(b.readPos, capacity));
   UnFetch(thread);
   return 1;
+}
+
+unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockPool* pool, const BIGBOX& box,
+                                               int mapIndex, tBufferedBlock& b) {
+  const int x = r.nX, y = r.nY, level = r.nLevel;
+  const unsigned int mask = r.nMask;
+  const int slotSize = pool->GetSlotSize();
+  auto* dataUnit = reinterpret_cast<IUnitData*>(GetICMParam(ICMPARAM_DATA_UNIT, 0));
+  unsigned int notExisting = 0;
+  for (int s = 0; s < box.nCount; ++s) {
+    if (mask != 0 && mask != 0xFFFFFFFFu && ((mask >> s) & 1u) == 0) continue;
+    int size = 0, offset = 0;
+    const bool known = CBlockAddData::GetBlockBoxSize(s, &box, b.side, &size, &offset) != 0;
+    const int64_t from = b.inTurn ? b.readPos : b.sideBase + offset;
+    if (pool->GetBlockIndexBox(x, y, level, s, 0) >= 0) {  // already in the pool
+      b.readPos += std::max(size, 0);
+      continue;
+    }
+    if (!SubBlockFits(known, size, from, b, slotSize)) {
+      notExisting |= 1u << s;
+      if (size > 0) b.readPos += size;
+      continue;
+    }
+    int slot = pool->GetBlockPlace(x, y, level, size, 0);
+    if (slot < 0) {
+      slot = pool->TakeSlotForBlock(x, y, level, POOL_STATE_BLOCK, box, mapIndex, b.side, b.sideLength);
+      if (slot < 0) {
+        b.readPos += size;
+        continue;
+      }
+      if (mask == 0xFFFFFFFFu) break;
+    }
+    unsigned char* bytes = b.data + from;
+    if (dataUnit != nullptr) dataUnit->SetParam(UNITDATA_PARAM_WALK_HEIGHTS, reinterpret_cast<int*>(bytes));
+    pool->Attach(slot);
+    if (pool->AppendSubBlock(slot, x, y, level, s, bytes, size) != 0) {
+      WithDiskCache([&](CacheDisk& cache) {
+        cache.WriteSubBlock(x, y, level, box, b.side, b.sideLength, s, bytes, size, mapIndex);
+      });
+    }
+    b.readPos += size;
+  }
+  return notExisting;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,10 +377,9 @@ int CBlockCacheManager::CopyDataToPool(int thread, int mapIndex) {
 unsigned char* CBlockCacheManager::GetBlockForce(int x, int y, int level, int, int* len, int* slot) {
   CBlockPool* pool = GetPool();
   const int levels = m_nLevels.load();
-  const int lv = levels - 1 - level;
-  if (pool == nullptr || lv < 0 || lv >= levels || x < 0 || y < 0) return nullptr;
-  const int bx = x >> 8, by = y >> 8;
-  const int sub = ((x >> 6) & 3) + 4 * ((y >> 6) & 3);
+  const tBlockAt at = BlockAt(x, y, level, levels);
+  if (pool == nullptr || !at.valid) return nullptr;
+  const int bx = at.x, by = at.y, lv = at.level, sub = at.sub;
   if (IsNotExistBox(bx, by, lv, sub)) return nullptr;
   if (pool->GetBlockIndexBox(bx, by, lv, sub, 0) >= 0) return GetBlock(x, y, level, 0, len, slot);
 
@@ -390,9 +416,9 @@ unsigned char* CBlockCacheManager::GetBlockForce(int x, int y, int level, int, i
     const int up = lv - cl;
     if (up >= 0 && up < 31 && (x >> 8 >> up) == cx && (y >> 8 >> up) == cy) {
       const int px = x >> up, py = y >> up;
-      const int csub = ((px >> 6) & 3) + 4 * ((py >> 6) & 3);
+      const int csub = SubBlockAt(px, py);
       if (pool->GetBlockIndexBox(cx, cy, cl, csub, 0) >= 0) break;  // nothing more can be read
-      mask = QuarterOf(csub);
+      mask = QuarterMaskOf(csub);
     }
     WithDiskCache(
         [&](CacheDisk& cache) { mask &= ~static_cast<unsigned int>(cache.ReadFromDiskCache(cx, cy, cl, mask, 0)); });

@@ -1,15 +1,8 @@
 #include "engine/streaming/download/QueueItem.h"
+#include "wximpl/util/CopyText.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-void CopyText(char* out, size_t size, const char* in) {
-  std::snprintf(out, size, "%s", in ? in : "");
-}
-
-}  // namespace
 
 CQueueItem::CQueueItem() : m_pLoadable(nullptr), m_nKind(OBJECT_WITHDRAWN), m_nResult(-1) {
   m_szFile[0] = 0;

@@ -11,6 +11,7 @@
 #include "wximpl/com/Guid.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
+#include "wximpl/util/CopyText.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ void SetDatabaseFolder(const std::string& folder) {
 
 // The most map entries of a header that the lookup by id looks through.
 constexpr int kMaxMapsScanned = 4096;
-
-void CopyText(char* out, size_t size, const char* text) {
-  if (text == nullptr) text = "";
-  size_t n = std::strlen(text);
-  if (n >= size) n = size - 1;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-}
 
 // Asks a unit reader for a map's header: the opening code, the header (or
 // null) in *header.

@@ -16,9 +16,9 @@ enum {
   ICMPARAM_OLD_FORMAT = 1002,       // the database is of the old format
   ICMPARAM_THREAD_COUNT = 1003,     // number of read threads
   ICMPARAM_RENDER_CHANNELS = 1004,  // render channels text
-  ICMPARAM_VALUE_1006 = 1006,       // values kept for the caller
-  ICMPARAM_VALUE_1007 = 1007,       // non-zero: the old header request is allowed
-  ICMPARAM_VALUE_1008 = 1008,
+  ICMPARAM_VALUE_1006 = 1006,          // kept for the caller, no meaning here
+  ICMPARAM_OLD_HEADER_ALLOWED = 1007,  // non-zero: the old header request is allowed as a fallback
+  ICMPARAM_VALUE_1008 = 1008,          // kept for the caller, no meaning here
   ICMPARAM_INFO_TEXT = 10000,       // the map's header information record (set copies a text)
   ICMPARAM_UNIT_IO = 10001,         // the map's unit reader
   ICMPARAM_SPLIT_FILES = 10002,     // the map's split-file objects

@@ -114,7 +114,7 @@ int CMPTRender::Open(const char* name, int cacheSize, void*, int* engineTypes) {
   manager->SetAbortCB(m_pAbortCB.load());
   m_pManager = manager;
   SetBlockManager(manager);
-  manager->SetICMParam(ICMPARAM_VALUE_1007, 0, reinterpret_cast<void*>(m_nParam1007));
+  manager->SetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0, reinterpret_cast<void*>(m_nParam1007));
   manager->SetICMParam(ICMPARAM_VALUE_1008, 0, reinterpret_cast<void*>(m_nParam1008));
 
   const int rc = manager->Open(name, cacheSize);
@@ -244,7 +244,7 @@ int CMPTRender::SetNewPosition(const _MPTVIEWPOINT* viewpoint) {
   m->IncrementRequestFrame();
   m->SetMinimumFrame(m->GetRequestFrame());
   for (;;) {
-    const int r = m->Update(fx, fz, 1);
+    const int r = m->Update(fx, fz, CBlockCacheManager::kModeFill);
     if (m->GetErrorCode() != 0 || m->GetStopFlag() != 0) break;
     if (r == 0) {
       // The neighbourhood is asked for; reads still under way may open the
@@ -299,7 +299,7 @@ void CMPTRender::UpdateLoop() {
       const int shift = m_nShift.load();
       const unsigned int x = MPTPixelsToFinest(udxpp.load(), shift);
       const unsigned int y = MPTPixelsToFinest(udzpp.load(), shift);
-      const int r = m_pManager->Update(x, y, 0);
+      const int r = m_pManager->Update(x, y, CBlockCacheManager::kModeStep);
       LeaveCriticalSection(&m_CS);
       ++m_nUpdateSteps;
       if (r == 0 && ThreadSleep(timings.updateIdleMs.load()) == WAIT_FAILED) return;

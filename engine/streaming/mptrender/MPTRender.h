@@ -107,7 +107,6 @@ class CMPTRender {
   void HoldAndSettle();
   void DestroyManager();
 
-  int m_nInit = 1;
   HANDLE m_hUpdateThread = nullptr;
   std::atomic<int> m_nThreadEnded{0};
   int m_nPaused = 0;

@@ -12,6 +12,7 @@
 #include "engine/streaming/net/HeaderCoder.h"
 #include "engine/streaming/net/NetProtocol.h"
 #include "engine/streaming/mpt/BlockAddData.h"
+#include "wximpl/util/CopyText.h"
 
 // What one header request carries between its steps.
 struct CIOUnitNet::tHeaderState {
@@ -25,14 +26,6 @@ struct CIOUnitNet::tHeaderState {
 namespace {
 
 constexpr int kOldRecordPos = CONVERT_READ_POSITION;  // where an old-format record is read to
-
-void CopyText(char* dst, size_t size, const char* src) {
-  if (src == nullptr) src = "";
-  size_t n = std::strlen(src);
-  if (n >= size) n = size - 1;
-  std::memmove(dst, src, n);
-  dst[n] = 0;
-}
 
 void SetFailed(tReadThreadData* r, bool failed) { std::atomic_ref<int>(r->nFailed).store(failed ? 1 : 0); }
 bool IsFailed(tReadThreadData* r) { return std::atomic_ref<int>(r->nFailed).load() != 0; }
@@ -276,7 +269,7 @@ int CIOUnitNet::RequestHeader(const char* path, const char* server, int thread, 
 int CIOUnitNet::GetMPTHeaderFromNet(_HeaderRequestInfo* info, tHeaderState* state) {
   CMptNetClient* first = GetClient(0);
   int r = first->GetHeader(info);
-  const bool oldAllowed = m_pClient != nullptr && m_pClient->GetICMParam(ICMPARAM_VALUE_1007, 0) != 0;
+  const bool oldAllowed = m_pClient != nullptr && m_pClient->GetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0) != 0;
   if (r != 0 && !first->IsAborted() && oldAllowed && !info->HasErrorCode) r = GetOldHeaderFromNet(info, state);
   return r;
 }

@@ -16,6 +16,7 @@
 #include "engine/streaming/net/TransferDeadline.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "wximpl/file/Folders.h"
+#include "wximpl/util/CopyText.h"
 #include "wximpl/xml/XMLTree.h"
 
 std::atomic<uint32_t> CMptNetClient::m_DBUserID{0};
@@ -23,14 +24,6 @@ std::mutex CMptNetClient::m_CS;
 std::atomic<int> CMptNetClient::m_nCSCount{0};
 
 namespace {
-
-void CopyText(char* dst, size_t size, const char* src) {
-  if (src == nullptr) src = "";
-  size_t n = std::strlen(src);
-  if (n >= size) n = size - 1;
-  std::memmove(dst, src, n);
-  dst[n] = 0;
-}
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -271,20 +264,20 @@ int CMptNetClient::RecvInt32(int32_t* value) {
 }
 
 int CMptNetClient::ReadBlockMesssage() {
-  if (!m_nBlockWithMessage) return 0;
+  if (!m_nBlockWithMessage) return mptnet::kResultOk;
   unsigned char b[2];
-  if (RecvNext(b, 2) != 0) return -1;
+  if (RecvNext(b, 2) != 0) return mptnet::kResultFailed;
   const int m = b[0] | (b[1] << 8);
-  if (m == 0) return 0;
+  if (m == 0) return mptnet::kResultOk;
   std::vector<char> text(size_t(m) + 1, 0);
-  if (Recv(text.data(), m, 0) != 0) return -1;
+  if (Recv(text.data(), m, 0) != 0) return mptnet::kResultFailed;
   CXMLTree tree;
   int code = 0;
   if (tree.ReadFromBuffer(text.data(), m) && tree.m_pRoot->GetKey("xml\\code", &code)) {
     if (code == mptnet::kMessageRetry) return mptnet::kResultRetry;
     if (code == mptnet::kMessageRefused) return mptnet::kResultRefused;
   }
-  return 0;
+  return mptnet::kResultOk;
 }
 
 void CMptNetClient::AddUserID(std::string* request) {
@@ -308,6 +301,20 @@ int CMptNetClient::SendBlockRequest(const std::string& request) {
 int CMptNetClient::GetHeader(_HeaderRequestInfo* info) {
   if (info == nullptr || info->buffer == nullptr) return -1;
   SetMapName(info->File);
+  ClearHeaderReply(info);
+  const mptnet::HeaderCoder coder;
+  std::string request;
+  if (BuildHeaderRequest(*info, coder, &request) != 0) return -1;
+  if (SendHttp(request.c_str()) != 0) return -1;
+  // The reply as a whole has a deadline: a server that trickles it passes
+  // every per-step guard of the network interface.
+  CTransferDeadline deadline(GetMptNetInterface(), TransferHandle(), GetStreamingTimings().headerRequestMs.load());
+  const int rc = ReceiveHeader(info, coder);
+  if (rc != 0 && deadline.Expired()) SetErrorText(kHeaderTimedOut);
+  return rc;
+}
+
+void CMptNetClient::ClearHeaderReply(_HeaderRequestInfo* info) {
   info->MptHdrLength = 0;
   info->MptHdr = nullptr;
   info->HeaderIsText = 0;
@@ -319,32 +326,25 @@ int CMptNetClient::GetHeader(_HeaderRequestInfo* info) {
   info->UserIP = 0;
   info->NumThreads = 0;
   info->HasErrorCode = 0;
+}
 
-  const mptnet::HeaderCoder coder;
-  std::string request;
-  {
-    CXMLTree tree;
-    CXMLNode* root = tree.m_pRoot;
-    root->SetKey("HeaderReq\\File", info->File ? info->File : "");
-    root->SetKey("HeaderReq\\Guid", info->Guid ? *info->Guid : GUID{});
-    root->SetKey("HeaderReq\\Version", mptnet::kProtocolVersion);
-    const unsigned r = unsigned(std::rand()) + (unsigned(std::rand()) << 16);
-    root->SetKey("HeaderReq\\Rand", static_cast<int>(r));
-    root->SetKey("HeaderReq\\NewFormat", info->NewFormat);
-    std::vector<char> text(size_t(tree.GetTextSize(0)) + 1);
-    int length = 0;
-    tree.WriteToBuffer(text.data(), &length, 0);
-    const std::string scrambled = coder.Encode(text.data(), length);
-    if (scrambled.empty()) return Fail("Cannot encode the header request");
-    request = Format("%2x?", mptnet::kCmdHeader) + scrambled;
-  }
-  if (SendHttp(request.c_str()) != 0) return -1;
-  // The reply as a whole has a deadline: a server that trickles it passes
-  // every per-step guard of the network interface.
-  CTransferDeadline deadline(GetMptNetInterface(), TransferHandle(), GetStreamingTimings().headerRequestMs.load());
-  const int rc = ReceiveHeader(info, coder);
-  if (rc != 0 && deadline.Expired()) SetErrorText(kHeaderTimedOut);
-  return rc;
+int CMptNetClient::BuildHeaderRequest(const _HeaderRequestInfo& info, const mptnet::HeaderCoder& coder,
+                                      std::string* request) {
+  CXMLTree tree;
+  CXMLNode* root = tree.m_pRoot;
+  root->SetKey("HeaderReq\\File", info.File ? info.File : "");
+  root->SetKey("HeaderReq\\Guid", info.Guid ? *info.Guid : GUID{});
+  root->SetKey("HeaderReq\\Version", mptnet::kProtocolVersion);
+  const unsigned r = unsigned(std::rand()) + (unsigned(std::rand()) << 16);
+  root->SetKey("HeaderReq\\Rand", static_cast<int>(r));
+  root->SetKey("HeaderReq\\NewFormat", info.NewFormat);
+  std::vector<char> text(size_t(tree.GetTextSize(0)) + 1);
+  int length = 0;
+  tree.WriteToBuffer(text.data(), &length, 0);
+  const std::string scrambled = coder.Encode(text.data(), length);
+  if (scrambled.empty()) return Fail("Cannot encode the header request");
+  *request = Format("%2x?", mptnet::kCmdHeader) + scrambled;
+  return 0;
 }
 
 int CMptNetClient::ReceiveHeader(_HeaderRequestInfo* info, const mptnet::HeaderCoder& coder) {

@@ -87,8 +87,8 @@ class CMptNetClient {
   // the 6-byte preamble when skipPreamble is set. 0 or -1 (the error state
   // is then -1 and the transfer handle closed). reserved has no effect.
   int Recv(char* buffer, int length, int skipPreamble, int reserved = 0);
-  // The optional message at the head of a block reply: 0 (no message or an
-  // unknown code), 42, 45, or -1.
+  // The optional message at the head of a block reply: mptnet::kResultOk (no
+  // message or an unknown code), kResultRetry, kResultRefused or kResultFailed.
   int ReadBlockMesssage();
 
   // The header request 0x95. 0 on success (a non-zero ErrorCode in the
@@ -104,19 +104,22 @@ class CMptNetClient {
                 int* headerInMemory, const GUID* guid);
 
   // 0x84: the DISKDATA record (180 bytes) into out and its data behind it.
-  // room: bytes available at out. 0, 42, 45 or -1.
+  // room: bytes available at out. mptnet::kResultOk, kResultRetry, kResultRefused or
+  // kResultFailed.
   int GetBlock(long long position, char* out, int room);
   // 0x85 (withRecord 0: the caller's DISKDATA record tells the sub-block
   // sizes; the sub-blocks go from the start of out) or 0x86
   // (the record is read into out and the sub-blocks follow it). A mask of -1
-  // reads no sub-block. 0, 42, 45 or -1.
+  // reads no sub-block. mptnet::kResultOk, kResultRetry, kResultRefused or
+  // kResultFailed.
   int GetSmallBlock(long long position, int mask, int withRecord, const DISKDATA* record, char* out,
                     int room);
   // 0x92. With bit 16 of mask the reply's BIGBOX (96 bytes) and side data go
   // to out and that box is used; otherwise the caller's box is used and its
   // side data are the box->nSideLength bytes just before out (sideBefore:
   // bytes available before out). Then every sub-block the mask selects is
-  // appended. 0, 42, 45 or -1.
+  // appended. mptnet::kResultOk, kResultRetry, kResultRefused or
+  // kResultFailed.
   int GetNewBlock(const char* mapName, long long position, unsigned long size, unsigned long mask,
                   const BIGBOX* box, char* out, int room, int sideBefore);
   // 0x88: a 32-bit length n into out and n bytes behind it. 0 or -1.
@@ -179,6 +182,10 @@ class CMptNetClient {
   void AddBlockSuffix(std::string* request);
   int SendBlockRequest(const std::string& request);
   // The replies of the two header requests, read under their deadline.
+  // The header request's steps: the reply fields cleared, the request
+  // built (0 or -1), the reply read.
+  static void ClearHeaderReply(_HeaderRequestInfo* info);
+  int BuildHeaderRequest(const _HeaderRequestInfo& info, const mptnet::HeaderCoder& coder, std::string* request);
   int ReceiveHeader(_HeaderRequestInfo* info, const mptnet::HeaderCoder& coder);
   int ReceiveOldHeader(char* mpsBuffer, int* mpsLength, char* header, unsigned long* headerLength,
                        int* headerInMemory);

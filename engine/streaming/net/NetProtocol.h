@@ -46,12 +46,15 @@ constexpr int kDisconnectReply = 2;
 // Bit of the 0x92 mask that asks for the BIGBOX and side data first.
 constexpr unsigned long kMaskWithBox = 0x10000;
 
-// Block messages at the head of a block reply ("xml\\code") and what the
-// client returns for them.
-constexpr int kMessageRetry = 60001;   // -> kResultRetry
-constexpr int kMessageRefused = 60002; // -> kResultRefused
+// What the client's block calls return: the block arrived, the server asks
+// to come back later or refuses the block (the block messages at the head of
+// a block reply, "xml\\code"), or the request or its reply failed.
+constexpr int kResultOk = 0;
 constexpr int kResultRetry = 42;
 constexpr int kResultRefused = 45;
+constexpr int kResultFailed = -1;
+constexpr int kMessageRetry = 60001;   // -> kResultRetry
+constexpr int kMessageRefused = 60002; // -> kResultRefused
 
 // Header reply error codes with a meaning of their own to the client.
 constexpr int kServerErrorNoDatabase = 50001;  // the database is not served here

@@ -180,6 +180,62 @@ int CBlockPool::GetUseNext(int slot) {
   return m_pClusters[slot].nUseNext;
 }
 
+bool CBlockPool::CheckLists(std::string* fault) {
+  ListGuard g(this);
+  std::vector<int> position;
+  std::string found = CheckUseList(position);
+  if (found.empty()) found = CheckChains(position);
+  if (fault) *fault = found;
+  return found.empty();
+}
+
+// Walks the use list from the head; position[s] becomes the slot's place in
+// it (-1: not in it). The walk back from the tail must meet the same slots.
+std::string CBlockPool::CheckUseList(std::vector<int>& position) const {
+  position.assign(static_cast<size_t>(m_nSlots), -1);
+  if (!m_pClusters) return {};
+  int count = 0;
+  int before = -1;
+  for (int s = m_nListHead; s >= 0; s = m_pClusters[s].nUseNext) {
+    if (s >= m_nSlots) return "use list: slot " + std::to_string(s) + " is outside the pool";
+    if (position[static_cast<size_t>(s)] >= 0) return "use list: slot " + std::to_string(s) + " comes twice";
+    if (m_pClusters[s].nUsePrev != before)
+      return "use list: slot " + std::to_string(s) + " links back to " + std::to_string(m_pClusters[s].nUsePrev) +
+             ", not " + std::to_string(before);
+    position[static_cast<size_t>(s)] = count++;
+    before = s;
+  }
+  if (m_nListTail != before)
+    return "use list: the tail is " + std::to_string(m_nListTail) + ", the walk ends at " + std::to_string(before);
+  for (int s = 0; s < m_nSlots; ++s)
+    if (position[static_cast<size_t>(s)] < 0 && (m_pClusters[s].nUsePrev >= 0 || m_pClusters[s].nUseNext >= 0))
+      return "use list: slot " + std::to_string(s) + " is out of the list but still linked";
+  return {};
+}
+
+// Walks every hash chain: back links, hash positions, ends, and each slot in
+// one chain at most and in the use list.
+std::string CBlockPool::CheckChains(const std::vector<int>& usePosition) const {
+  std::vector<char> chained(static_cast<size_t>(m_nSlots), 0);
+  for (int h = 0; h < m_nHashSize; ++h) {
+    int before = -1;
+    for (int s = m_pHash[h].load(kAcquire); s >= 0; s = m_pItems[s].nNext.load(kAcquire)) {
+      const std::string at = "chain " + std::to_string(h) + ": slot " + std::to_string(s);
+      if (s >= m_nSlots) return at + " is outside the pool";
+      if (chained[static_cast<size_t>(s)]) return at + " comes twice";
+      chained[static_cast<size_t>(s)] = 1;
+      const tPoolItem& it = m_pItems[s];
+      if (it.nPrev.load(kRelaxed) != before) return at + " links back to " + std::to_string(it.nPrev.load(kRelaxed));
+      const int level = it.nLevel.load(kRelaxed);
+      if (level < 0 || level >= m_nLevels || GetHashIndex(it.nX.load(kRelaxed), it.nY.load(kRelaxed), level) != h)
+        return at + " holds a block of another chain";
+      if (m_pClusters && usePosition[static_cast<size_t>(s)] < 0) return at + " is not in the use list";
+      before = s;
+    }
+  }
+  return {};
+}
+
 unsigned char* CBlockPool::GetSlotData(int slot) const {
   if (!IsValidSlot(slot) || !m_pDataBuffer) return nullptr;
   return m_pDataBuffer.get() + static_cast<size_t>(slot) * static_cast<size_t>(m_nSlotSize);
@@ -550,6 +606,14 @@ int CBlockPool::CopyBlockHead(int slot, int x, int y, int level, BIGBOX* box, un
   return 1;
 }
 
+// The lookup takes no lock, so the slot it finds may change hands before it
+// is locked:
+//  1. the renderer looks the sub-block up and finds slot s;
+//  2. a read thread takes s for another block (GetPoolFreeIndex empties it
+//     under its lock, TakeSlotForBlock gives it new coordinates);
+//  3. the renderer locks s and finds other coordinates or no sub-block.
+// So the slot is confirmed under its lock, and looked up again when it no
+// longer holds the sub-block (the block may be in another slot by now).
 int CBlockPool::LockBox(int x, int y, int level, int sub, int arg, int* offset, int* size) {
   if (sub < 0 || sub >= POOL_SUB_BLOCKS || !m_pClusters) return -1;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -564,7 +628,7 @@ int CBlockPool::LockBox(int x, int y, int level, int sub, int arg, int* offset, 
       if (size) *size = n;
       return slot;
     }
-    UnLock(slot);  // recycled between the lookup and the lock: look again
+    UnLock(slot);  // step 2 happened: look again
   }
   return -1;
 }

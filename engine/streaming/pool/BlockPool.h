@@ -25,6 +25,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/streaming/mpt/BlockRecord.h"
 #include "wximpl/sync/CriticalSection.h"
@@ -201,6 +203,13 @@ class CBlockPool {
   // The use list from the least to the most recently used slot (for tests
   // and diagnostics); next of the last is -1.
   int GetUseNext(int slot);
+  // Checks the pool's links under the list lock: the use list walked from
+  // either end is the same list, and every hash chain links back correctly,
+  // holds only slots of its own hash position and ends; a slot is in one
+  // chain at most, and a slot in a chain is in the use list. True when all
+  // hold; otherwise false with the first fault described in *fault (when not
+  // null). For tests and diagnostics.
+  bool CheckLists(std::string* fault = nullptr);
 
  protected:
   // Stores or loads bytes of a slot's data: the memory buffer here, the data
@@ -220,6 +229,9 @@ class CBlockPool {
   void ClearSlot(int slot);  // under the slot's lock: empty state, no sub-blocks
   bool HoldsBlock(int slot, int x, int y, int level) const;
   int WalkFirst(int x, int y, int level) const;  // chain head of the block, or -1
+  // CheckLists' two walks; each returns the fault, empty when none.
+  std::string CheckUseList(std::vector<int>& position) const;
+  std::string CheckChains(const std::vector<int>& usePosition) const;
 
  private:
   void ResetFields();

@@ -43,7 +43,7 @@ int CRequestList::SlotOf(int x, int y, int level) const {
   return (x & 7) + ((y & 7) << 3) + level * kSlotsPerLevel;
 }
 
-int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
+int CRequestList::AddRequest(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
                             int importance) {
   if (kind == AddKind::kBox && (sub < 0 || sub >= 16)) return -1;
   if (kind == AddKind::kBoxes && (mask & 0xFFFFu) == 0) return -1;
@@ -74,48 +74,43 @@ int CRequestList::AddLocked(int x, int y, int level, int sub, unsigned int mask,
 }
 
 int CRequestList::AddBox(int x, int y, int level, int sub, int frame, int importance) {
-  return AddLocked(x, y, level, sub, 0, AddKind::kBox, frame, importance);
+  return AddRequest(x, y, level, sub, 0, AddKind::kBox, frame, importance);
 }
 
 int CRequestList::AddBoxes(int x, int y, int level, unsigned int mask, int frame, int importance) {
-  return AddLocked(x, y, level, 0, mask, AddKind::kBoxes, frame, importance);
+  return AddRequest(x, y, level, 0, mask, AddKind::kBoxes, frame, importance);
 }
 
 int CRequestList::AddMask(int x, int y, int level, unsigned int mask, int frame, int importance) {
-  return AddLocked(x, y, level, 0, mask, AddKind::kMask, frame, importance);
+  return AddRequest(x, y, level, 0, mask, AddKind::kMask, frame, importance);
 }
 
 int CRequestList::GetMaxImportant(int frameBound, CacheDisk* diskCache) {
   struct Candidate {
-    int slot, x, y, level, importance;
+    int x, y, level;
   };
+  // The candidates are kept only for a disk cache, which is asked without
+  // the list's lock; the choice itself is made from the words copied under
+  // the lock, so it is the same either way.
   std::vector<Candidate> candidates;
+  const long long levels = m_pManager ? m_pManager->GetLevelCount() : 0;
+  int best = -1;
+  long long bestScore = 0;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
     for (int i = 0; i < m_nSlots; ++i) {
       const tRequestSlot& s = m_Slots[static_cast<size_t>(i)];
-      if (s.nFree == 0 && s.nFrame >= frameBound) candidates.push_back({i, s.nX, s.nY, s.nLevel, s.nImportance});
+      if (s.nFree != 0 || s.nFrame < frameBound) continue;
+      if (diskCache != nullptr) candidates.push_back({s.nX, s.nY, s.nLevel});
+      const long long score = s.nLevel == 0 ? kRootScore : levels + 5LL * s.nImportance - 4LL * s.nLevel;
+      if (score > bestScore) {
+        bestScore = score;
+        best = i;
+      }
     }
   }
-  if (candidates.empty()) return -1;
-
-  // What the disk holds goes to the memory pool before anything is fetched;
-  // the cache is asked without the list's lock.
-  if (diskCache != nullptr) {
-    for (const Candidate& c : candidates) diskCache->ReadFromDiskCache(c.x, c.y, c.level, 0xFFFF, 0);
-  }
-
-  const long long levels = m_pManager ? m_pManager->GetLevelCount() : 0;
-  int best = -1;
-  long long bestScore = 0;
-  for (const Candidate& c : candidates) {
-    const long long score =
-        c.level == 0 ? kRootScore : levels + 5LL * c.importance - 4LL * c.level;
-    if (score > bestScore) {
-      bestScore = score;
-      best = c.slot;
-    }
-  }
+  // What the disk holds goes to the memory pool before anything is fetched.
+  for (const Candidate& c : candidates) diskCache->ReadFromDiskCache(c.x, c.y, c.level, 0xFFFF, 0);
   return best;
 }
 

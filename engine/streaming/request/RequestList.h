@@ -87,7 +87,8 @@ class CRequestList {
   // How a request names its sub-blocks: one by number, or a mask whose
   // stamps are raised (boxes) or set (mask).
   enum class AddKind { kBox, kBoxes, kMask };
-  int AddLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame, int importance);
+  // Records a request; takes the list's lock itself.
+  int AddRequest(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame, int importance);
   static void FreeSlot(tRequestSlot& s);
 
   std::mutex m_Lock;

@@ -18,6 +18,24 @@ namespace mpt {
 
 namespace {
 
+// A temporary file that is deleted when its holder goes, on every failure
+// path, unless Keep() was called.
+class TempFile {
+ public:
+  explicit TempFile(std::string path) : m_path(std::move(path)) {}
+  ~TempFile() {
+    if (!m_kept) IOFILE::Delete(m_path.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const char* Path() const { return m_path.c_str(); }
+  void Keep() { m_kept = true; }
+
+ private:
+  std::string m_path;
+  bool m_kept = false;
+};
+
 constexpr int kSub = 64;           // sub-block side in pixels
 constexpr int kUnitsPerSub = 16;   // 16 units of 16 by 16 pixels
 constexpr int kExactQuality = 100; // heights and types
@@ -325,21 +343,17 @@ int BuildDatabase(const CRgbImage& image, const CHeightGrid* heights, const tBui
   report->layout = grid;
   report->heights = pyramid.Storage();
 
-  const std::string temp = outPath + ".part";
+  TempFile temp(outPath + ".part");  // goes after the writer has closed it
   CMptWriter writer;
-  if (writer.Create(temp.c_str()) != 0) {
+  if (writer.Create(temp.Path()) != 0) {
     *error = outPath + ": cannot create the file";
     return -1;
   }
   CBuilder builder(options, pyramid, grid, report);
-  if (!builder.Run(writer, error)) {
-    IOFILE::Delete(temp.c_str());
-    return -1;
-  }
+  if (!builder.Run(writer, error)) return -1;
   const auto& links = builder.Links();
   const auto entry = links.find(tBlockKey(0, 0, 0));
   if (entry == links.end()) {
-    IOFILE::Delete(temp.c_str());
     *error = "the image does not reach the grid's first root block";
     return -1;
   }
@@ -357,15 +371,14 @@ int BuildDatabase(const CRgbImage& image, const CHeightGrid* heights, const tBui
   FillHeader(tree, grid, pyramid.Storage(), facts);
   report->headerText = CMptWriter::HeaderText(tree, true);
   if (writer.Finish(tree, true) != 0) {
-    IOFILE::Delete(temp.c_str());
     *error = outPath + ": cannot write the header";
     return -1;
   }
-  if (IOFILE::Rename(temp.c_str(), outPath.c_str()) != 0) {
-    IOFILE::Delete(temp.c_str());
+  if (IOFILE::Rename(temp.Path(), outPath.c_str()) != 0) {
     *error = outPath + ": cannot replace the file";
     return -1;
   }
+  temp.Keep();  // it has its final name now
   IOFILE file;
   if (file.Open(outPath.c_str(), IOMODE_READ) == 0) {
     file.GetSize(&report->fileBytes);

@@ -71,11 +71,26 @@ std::string CodeText(int code) {
   return text;
 }
 
-// One sub-block of the view and what became of it.
+// What became of a sub-block of the view.
+enum class CellState { kWaiting, kDecoded, kOutside, kFailed };
+
+// One sub-block of the view.
 struct tCell {
   int bx, by, sub;
-  int state = 0;  // 0 waiting, 1 decoded, 2 outside the data, 3 failed
+  CellState state = CellState::kWaiting;
 };
+
+// Sets the error text of an argument; false.
+bool Refuse(std::string* error, const char* text) {
+  *error = text;
+  return false;
+}
+
+// Sets the error text; the run's failure code.
+int Fail(std::string* error, const std::string& text) {
+  *error = text;
+  return 1;
+}
 
 // The end of the run that --timeout sets: every wait of the run takes what
 // is left of it.
@@ -171,27 +186,27 @@ bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
       *error = kUsage;
       return false;
     } else if (a == "-o") {
-      if (!need(1)) return *error = "-o needs a file name", false;
+      if (!need(1)) return Refuse(error, "-o needs a file name");
       o->out = argv[++i];
     } else if (a == "--heights") {
-      if (!need(1)) return *error = "--heights needs a file name", false;
+      if (!need(1)) return Refuse(error, "--heights needs a file name");
       o->heightsOut = argv[++i];
     } else if (a == "--at") {
       if (!need(2) || !Number(argv[i + 1], &o->atX) || !Number(argv[i + 2], &o->atY))
-        return *error = "--at needs two numbers X Y", false;
+        return Refuse(error, "--at needs two numbers X Y");
       o->hasAt = true;
       i += 2;
     } else if (a == "--level") {
       if (!need(1) || !Integer(argv[i + 1], &o->level) || o->level < 0)
-        return *error = "--level needs a level number (0 the root)", false;
+        return Refuse(error, "--level needs a level number (0 the root)");
       ++i;
     } else if (a == "--cache") {
       if (!need(1) || !Integer(argv[i + 1], &o->cacheBlocks) || o->cacheBlocks < 1 || o->cacheBlocks > 100000)
-        return *error = "--cache needs a number from 1 to 100000", false;
+        return Refuse(error, "--cache needs a number from 1 to 100000");
       ++i;
     } else if (a == "--timeout") {
       if (!need(1) || !Integer(argv[i + 1], &o->timeoutMs) || o->timeoutMs < 0)
-        return *error = "--timeout needs a number of milliseconds", false;
+        return Refuse(error, "--timeout needs a number of milliseconds");
       ++i;
     } else if (!a.empty() && a[0] == '-') {
       *error = "unknown option " + a + "\n" + kUsage;
@@ -210,16 +225,19 @@ bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
   return true;
 }
 
-int StreamView(const tOptions& o, tView* view, std::string* error) {
-  *view = tView();
-  const tDeadline deadline(o.timeoutMs);
-  const auto late = [&](const std::string& text) {
-    return deadline.Passed() ? text + " (the run took longer than --timeout " + std::to_string(o.timeoutMs) + " ms)"
-                             : text;
-  };
-  tNetwork network(o.name.find('@') != std::string::npos, deadline);
-  tSession session;
-  if (MPTCreateInstance() != 0) return *error = "cannot create the database render object", 1;
+// An error text, saying so when the run's deadline has passed.
+std::string LateText(const tOptions& o, const tDeadline& deadline, const std::string& text) {
+  return deadline.Passed() ? text + " (the run took longer than --timeout " + std::to_string(o.timeoutMs) + " ms)"
+                           : text;
+}
+
+// Opens the database, starts the engine and streams the blocks around the
+// position (the given one, or the database's centre) into the pool. 0, or 1
+// with the error text set.
+int OpenAtPosition(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* geo, _MPTVIEWPOINT* at,
+                   std::string* error) {
+  const auto late = [&](const std::string& text) { return LateText(o, deadline, text); };
+  if (MPTCreateInstance() != 0) return Fail(error, "cannot create the database render object");
   MPTSetTerrainGM(HeadlessTerrainGM());
   int types = 0;
   int rc = 0;
@@ -227,37 +245,40 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
     const tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
   }
-  if (rc != 0) return *error = late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc)), 1;
-  if (deadline.Passed()) return *error = late("opened " + o.name), 1;
+  if (rc != 0) return Fail(error, late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc)));
+  if (deadline.Passed()) return Fail(error, late("opened " + o.name));
   rc = MPTInitEngine(2, 1000);
-  if (rc != 0) return *error = "cannot start the terrain engine: " + CodeText(rc), 1;
+  if (rc != 0) return Fail(error, "cannot start the terrain engine: " + CodeText(rc));
 
-  _MPTGEOCOORD geo;
-  std::memset(&geo, 0, sizeof geo);
-  if ((rc = MPTGetGeoCoords(&geo)) != 0) return *error = "the database has no extent: " + CodeText(rc), 1;
-  _MPTVIEWPOINT at = {};
-  at.x = o.hasAt ? o.atX : (geo.x1 + geo.x2) / 2;
-  at.y = o.hasAt ? o.atY : (geo.y1 + geo.y2) / 2;
+  std::memset(geo, 0, sizeof *geo);
+  if ((rc = MPTGetGeoCoords(geo)) != 0) return Fail(error, "the database has no extent: " + CodeText(rc));
+  *at = _MPTVIEWPOINT{};
+  at->x = o.hasAt ? o.atX : (geo->x1 + geo->x2) / 2;
+  at->y = o.hasAt ? o.atY : (geo->y1 + geo->y2) / 2;
   {
     const tWaitsWithin waits(deadline);
-    rc = MPTSetNewPosition(&at);
+    rc = MPTSetNewPosition(at);
   }
-  if (rc != 0) return *error = late("cannot stream the blocks around the position: " + CodeText(rc)), 1;
+  if (rc != 0) return Fail(error, late("cannot stream the blocks around the position: " + CodeText(rc)));
+  return 0;
+}
 
-  CBlockCacheManager* m = g_pMPTRender->GetManager();
-  IMPTEngine* engine = g_pMPTRender->GetEngine();
+// The view: the blocks within two of the camera's block at the level
+// asked for, cut to the database's extent, in pixels of that level. 0, or 1
+// with the error text set.
+int PlaceView(const tOptions& o, const _MPTGEOCOORD& geo, _MPTVIEWPOINT at, CBlockCacheManager* m,
+              IMPTEngine* engine, tView* view, std::string* error) {
   const int levels = m->GetLevelCount();
   const int level = o.level < 0 ? levels - 1 : o.level;
   if (level >= levels) {
     char text[128];
     std::snprintf(text, sizeof text, "level %d asked for, the database has levels 0 to %d", level, levels - 1);
-    return *error = text, 1;
+    return Fail(error, text);
   }
   view->levels = levels;
   view->level = level;
   const int down = levels - 1 - level;  // halvings from the finest level
 
-  // The camera and the database's extent in pixels of that level.
   double cx = 0, cy = 0, ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0;
   engine->SetViewpointXZ(&at, &cx, &cy);
   _MPTVIEWPOINT corner = {};
@@ -278,93 +299,130 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
   long long y0 = std::max<long long>({(camBy - 2) * kBlock, static_cast<long long>(std::floor(ly0)), 0});
   long long x1 = std::min<long long>({(camBx + 2) * kBlock, static_cast<long long>(std::ceil(lx1)), limit});
   long long y1 = std::min<long long>({(camBy + 2) * kBlock, static_cast<long long>(std::ceil(ly1)), limit});
-  if (x1 <= x0 || y1 <= y0) return *error = "the position lies outside the database", 1;
+  if (x1 <= x0 || y1 <= y0) return Fail(error, "the position lies outside the database");
   view->x0 = static_cast<int>(x0);
   view->y0 = static_cast<int>(y0);
   view->x1 = static_cast<int>(x1);
   view->y1 = static_cast<int>(y1);
-  const int w = view->x1 - view->x0, h = view->y1 - view->y0;
-  view->rgb.assign(size_t(w) * size_t(h) * 3, 0);
-  view->heights.assign(size_t(w) * size_t(h), 0);
+  const size_t pixels = size_t(view->x1 - view->x0) * size_t(view->y1 - view->y0);
+  view->rgb.assign(pixels * 3, 0);
+  view->heights.assign(pixels, 0);
+  return 0;
+}
 
+// Every sub-block that overlaps the view.
+std::vector<tCell> CellsOf(const tView& view) {
   std::vector<tCell> cells;
-  for (int by = view->y0 / kBlock; by * kBlock < view->y1; ++by)
-    for (int bx = view->x0 / kBlock; bx * kBlock < view->x1; ++bx)
+  for (int by = view.y0 / kBlock; by * kBlock < view.y1; ++by)
+    for (int bx = view.x0 / kBlock; bx * kBlock < view.x1; ++bx)
       for (int s = 0; s < 16; ++s) {
         const int px = bx * kBlock + (s & 3) * kSub, py = by * kBlock + (s >> 2) * kSub;
-        if (px + kSub <= view->x0 || px >= view->x1 || py + kSub <= view->y0 || py >= view->y1) continue;
+        if (px + kSub <= view.x0 || px >= view.x1 || py + kSub <= view.y0 || py >= view.y1) continue;
         cells.push_back(tCell{bx, by, s});
       }
+  return cells;
+}
 
-  auto* unit = reinterpret_cast<IUnitData*>(m->GetICMParam(ICMPARAM_DATA_UNIT, 0));
-  if (unit == nullptr) return *error = "the database has no data unit", 1;
-  double heightScale = 0, heightOffset = 0;
-  m->GetHeightInfo(&heightScale, &heightOffset);
-  const double metresPerStep = m->GetMeterPerPixel() / std::ldexp(1.0, static_cast<int>(heightScale));
-  const int renderLevel = down;  // the renderer counts from the finest level
-  const int colourCode = ChannelCode("C032"), heightCode = ChannelCode("H016");
-  std::vector<unsigned char> colour(size_t(kSub) * kSub * 4);
-  std::vector<uint16_t> samples(size_t(kSub) * kSub);
+// Decodes the database's sub-blocks into the view's pixels.
+class tCellDecoder {
+ public:
+  tCellDecoder(CBlockCacheManager* m, IUnitData* unit, tView* view) : m_manager(m), m_unit(unit), m_view(view) {
+    double heightScale = 0;
+    m->GetHeightInfo(&heightScale, &m_heightOffset);
+    m_metresPerStep = m->GetMeterPerPixel() / std::ldexp(1.0, static_cast<int>(heightScale));
+  }
 
-  int errorLooks = 0, lastError = 0;
-  for (;;) {
-    m->IncrementRequestFrame();
-    int waiting = 0;
-    bool progress = false;
-    for (tCell& c : cells) {
-      if (c.state != 0) continue;
-      const int px = c.bx * kBlock + (c.sub & 3) * kSub, py = c.by * kBlock + (c.sub >> 2) * kSub;
-      int len = -1, slot = -1;
-      unsigned char* data = m->GetBlockLocked(px, py, renderLevel, &len, &slot);
-      if (data == nullptr) {
-        if (m->IsNotExistBox(c.bx, c.by, level, c.sub) || m->ExistOnDisk(px, py, renderLevel) == 0 ||
-            m->GetPool()->GetBlockState(c.bx, c.by, level, 0) == POOL_STATE_EMPTY_BLOCK) {
-          c.state = 2;
-          ++view->outside;
-          progress = true;
-        } else {
-          ++waiting;
-        }
-        continue;
-      }
-      const int map = std::max(0, m->GetPool()->Cluster(slot).nMapIndex.load());
-      int used = 0;
-      const int rcC = unit->StreamToChannel(colourCode, map, len, data, colour.data(), &used);
-      const int rcH = unit->StreamToChannel(heightCode, map, len, data, reinterpret_cast<unsigned char*>(samples.data()),
-                                            &used);
-      m->UnLock(slot);
-      progress = true;
-      if (rcC != 0) {
-        c.state = 3;
-        ++view->failed;
-        continue;
-      }
-      c.state = 1;
-      ++view->subBlocks;
-      for (int y = 0; y < kSub; ++y) {
-        const int vy = py + y - view->y0;
-        if (vy < 0 || vy >= h) continue;
-        for (int x = 0; x < kSub; ++x) {
-          const int vx = px + x - view->x0;
-          if (vx < 0 || vx >= w) continue;
-          const size_t o = size_t(vy) * size_t(w) + size_t(vx);
-          const unsigned char* p = &colour[(size_t(y) * kSub + size_t(x)) * 4];  // blue, green, red, type
-          view->rgb[o * 3 + 0] = p[2];
-          view->rgb[o * 3 + 1] = p[1];
-          view->rgb[o * 3 + 2] = p[0];
-          if (rcH == 0) {
-            const double metres = samples[size_t(y) * kSub + size_t(x)] * metresPerStep + heightOffset;
-            view->heights[o] = static_cast<uint16_t>(std::clamp(std::lround(metres), 0L, 65535L));
-          }
+  // The sub-block at (px, py), held locked in slot: decoded into the view;
+  // the slot is unlocked. False when its colour does not decode.
+  bool Decode(int px, int py, unsigned char* data, int len, int slot) {
+    const int map = std::max(0, m_manager->GetPool()->Cluster(slot).nMapIndex.load());
+    int used = 0;
+    const int rcC = m_unit->StreamToChannel(m_colourCode, map, len, data, m_colour.data(), &used);
+    const int rcH = m_unit->StreamToChannel(m_heightCode, map, len, data,
+                                            reinterpret_cast<unsigned char*>(m_samples.data()), &used);
+    m_manager->UnLock(slot);
+    if (rcC != 0) return false;
+    CopyPixels(px, py, rcH == 0);
+    return true;
+  }
+
+ private:
+  void CopyPixels(int px, int py, bool heights) {
+    tView& v = *m_view;
+    const int w = v.x1 - v.x0, h = v.y1 - v.y0;
+    for (int y = 0; y < kSub; ++y) {
+      const int vy = py + y - v.y0;
+      if (vy < 0 || vy >= h) continue;
+      for (int x = 0; x < kSub; ++x) {
+        const int vx = px + x - v.x0;
+        if (vx < 0 || vx >= w) continue;
+        const size_t o = size_t(vy) * size_t(w) + size_t(vx);
+        const unsigned char* p = &m_colour[(size_t(y) * kSub + size_t(x)) * 4];  // blue, green, red, type
+        v.rgb[o * 3 + 0] = p[2];
+        v.rgb[o * 3 + 1] = p[1];
+        v.rgb[o * 3 + 2] = p[0];
+        if (heights) {
+          const double metres = m_samples[size_t(y) * kSub + size_t(x)] * m_metresPerStep + m_heightOffset;
+          v.heights[o] = static_cast<uint16_t>(std::clamp(std::lround(metres), 0L, 65535L));
         }
       }
     }
-    m->SetMinimumFrame(m->GetRequestFrame());
-    if (waiting == 0) break;
+  }
 
-    // A read error stops the scheduling until it is cleared, as the engine
-    // does after each frame; errors that keep coming without progress end
-    // the wait.
+  CBlockCacheManager* m_manager;
+  IUnitData* m_unit;
+  tView* m_view;
+  double m_heightOffset = 0;
+  double m_metresPerStep = 0;
+  const int m_colourCode = ChannelCode("C032");
+  const int m_heightCode = ChannelCode("H016");
+  std::vector<unsigned char> m_colour = std::vector<unsigned char>(size_t(kSub) * kSub * 4);
+  std::vector<uint16_t> m_samples = std::vector<uint16_t>(size_t(kSub) * kSub);
+};
+
+// One look at every waiting cell: a present sub-block is decoded, one that
+// cannot come is outside the data. The number still waiting; *progress
+// tells whether any cell changed.
+int LookAtCells(CBlockCacheManager* m, tCellDecoder& decoder, std::vector<tCell>& cells, tView* view,
+                bool* progress) {
+  const int level = view->level;
+  const int renderLevel = view->levels - 1 - level;  // the renderer counts from the finest level
+  int waiting = 0;
+  for (tCell& c : cells) {
+    if (c.state != CellState::kWaiting) continue;
+    const int px = c.bx * kBlock + (c.sub & 3) * kSub, py = c.by * kBlock + (c.sub >> 2) * kSub;
+    int len = -1, slot = -1;
+    unsigned char* data = m->GetBlockAndLockSlot(px, py, renderLevel, &len, &slot);
+    if (data != nullptr) {
+      *progress = true;
+      const bool decoded = decoder.Decode(px, py, data, len, slot);
+      c.state = decoded ? CellState::kDecoded : CellState::kFailed;
+      ++(decoded ? view->subBlocks : view->failed);
+    } else if (m->IsNotExistBox(c.bx, c.by, level, c.sub) || m->ExistOnDisk(px, py, renderLevel) == 0 ||
+               m->GetPool()->GetBlockState(c.bx, c.by, level, 0) == POOL_STATE_EMPTY_BLOCK) {
+      *progress = true;
+      c.state = CellState::kOutside;
+      ++view->outside;
+    } else {
+      ++waiting;
+    }
+  }
+  return waiting;
+}
+
+// Looks at the cells until none waits. A read error stops the scheduling
+// until it is cleared, as the engine does after each frame; errors that
+// keep coming without progress, or the deadline, end the wait and fail the
+// cells still waiting. The last read error seen, or 0.
+int WaitForCells(CBlockCacheManager* m, tCellDecoder& decoder, std::vector<tCell>& cells, tView* view,
+                 const tDeadline& deadline) {
+  int errorLooks = 0, lastError = 0;
+  for (;;) {
+    m->IncrementRequestFrame();
+    bool progress = false;
+    const int waiting = LookAtCells(m, decoder, cells, view, &progress);
+    m->SetMinimumFrame(m->GetRequestFrame());
+    if (waiting == 0) return lastError;
     const int code = m->GetErrorCode();
     if (code != 0) {
       lastError = code;
@@ -375,24 +433,40 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
     }
     if (errorLooks >= kErrorPatience || deadline.Passed()) {
       for (tCell& c : cells)
-        if (c.state == 0) {
-          c.state = 3;
+        if (c.state == CellState::kWaiting) {
+          c.state = CellState::kFailed;
           ++view->failed;
         }
-      break;
+      return lastError;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
+}
 
+int StreamView(const tOptions& o, tView* view, std::string* error) {
+  *view = tView();
+  const tDeadline deadline(o.timeoutMs);
+  tNetwork network(o.name.find('@') != std::string::npos, deadline);
+  tSession session;
+  _MPTGEOCOORD geo;
+  _MPTVIEWPOINT at = {};
+  if (OpenAtPosition(o, deadline, &geo, &at, error) != 0) return 1;
+  CBlockCacheManager* m = g_pMPTRender->GetManager();
+  if (PlaceView(o, geo, at, m, g_pMPTRender->GetEngine(), view, error) != 0) return 1;
+  auto* unit = reinterpret_cast<IUnitData*>(m->GetICMParam(ICMPARAM_DATA_UNIT, 0));
+  if (unit == nullptr) return Fail(error, "the database has no data unit");
+
+  std::vector<tCell> cells = CellsOf(*view);
+  tCellDecoder decoder(m, unit, view);
+  const int lastError = WaitForCells(m, decoder, cells, view, deadline);
   if (view->failed != 0) {
     char text[256];
     std::snprintf(text, sizeof text, "%d of %zu sub-blocks around the position did not arrive or did not decode%s%s",
                   view->failed, cells.size(), lastError != 0 ? ": " : "",
                   lastError != 0 ? CodeText(lastError).c_str() : "");
-    *error = late(text);
-    return 1;
+    return Fail(error, LateText(o, deadline, text));
   }
-  if (view->subBlocks == 0) return *error = "no data around the position", 1;
+  if (view->subBlocks == 0) return Fail(error, "no data around the position");
   return 0;
 }
 

@@ -110,8 +110,8 @@ TEST_F(ManagerTest, OpensAFileAndAnswersItsHeader) {
   EXPECT_EQ(reinterpret_cast<CBlockPool*>(manager->GetICMParam(ICMPARAM_BLOCK_POOL, 0)), manager->GetPool());
   EXPECT_EQ(manager->GetICMParam(1005, 0), 0);
   EXPECT_EQ(manager->SetICMParam(1005, 0, nullptr), 0);
-  EXPECT_EQ(manager->SetICMParam(ICMPARAM_VALUE_1007, 0, reinterpret_cast<void*>(1)), 1);
-  EXPECT_EQ(manager->GetICMParam(ICMPARAM_VALUE_1007, 0), 1);
+  EXPECT_EQ(manager->SetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0, reinterpret_cast<void*>(1)), 1);
+  EXPECT_EQ(manager->GetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0), 1);
 
   EXPECT_DOUBLE_EQ(manager->GetMeterPerPixel(), 1.0);
   EXPECT_DOUBLE_EQ(manager->GetMeterPerDegree(), 1.0);
@@ -372,7 +372,7 @@ TEST_F(ManagerTest, ARecycledSlotIsNotTrustedAfterLocking) {
   EXPECT_EQ(manager->CheckLockedBlock(Px(0, 0), Py(0, 0), RenderLevel(1), slot, data, len), 0);
   manager->UnLock(slot);
   len = -1;
-  EXPECT_EQ(manager->GetBlockLocked(Px(0, 0), Py(0, 0), RenderLevel(1), &len, &slot), nullptr);
+  EXPECT_EQ(manager->GetBlockAndLockSlot(Px(0, 0), Py(0, 0), RenderLevel(1), &len, &slot), nullptr);
   EXPECT_GE(manager->GetRequestList().IsMaskInList(0, 0, 1, -1), 0) << "it is asked for again";
 }
 

@@ -162,7 +162,7 @@ double SubBlockError(CBlockCacheManager* m, const mpt::CPyramid& pyramid, int le
   const int levels = m->GetLevelCount();
   const int px = bx * 256 + (sub & 3) * 64, py = by * 256 + (sub >> 2) * 64;
   int len = -1, slot = -1;
-  unsigned char* data = m->GetBlockLocked(px, py, levels - 1 - level, &len, &slot);
+  unsigned char* data = m->GetBlockAndLockSlot(px, py, levels - 1 - level, &len, &slot);
   if (data == nullptr) return -1;
   auto* unit = reinterpret_cast<IUnitData*>(m->GetICMParam(ICMPARAM_DATA_UNIT, 0));
   std::vector<unsigned char> colour(64 * 64 * 4);

@@ -31,8 +31,20 @@ inline bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Deletes a cache after checking its lists: every scenario's caches are
+// checked when they go.
+struct CheckedCacheDelete {
+  void operator()(CacheDisk* cache) const {
+    pooltest::ExpectListsHold(*cache);
+    delete cache;
+  }
+};
+using CachePtr = std::unique_ptr<CacheDisk, CheckedCacheDelete>;
+
 class DiskCacheTest : public ::testing::Test {
  protected:
+  void TearDown() override { pooltest::ExpectListsHold(m_memory); }
+
   void SetUp() override {
     // Keep the product's folders inside the test's own folder.
     ::setenv("TMPDIR", m_dir.path().c_str(), 1);
@@ -48,15 +60,15 @@ class DiskCacheTest : public ::testing::Test {
     ASSERT_EQ(m_memory.Init(&p), 1);
   }
 
-  std::unique_ptr<CacheDisk> Open(int slots, unsigned char idByte = 0xA1) {
-    auto cache = std::make_unique<CacheDisk>();
+  CachePtr Open(int slots, unsigned char idByte = 0xA1) {
+    CachePtr cache(new CacheDisk());
     unsigned char id[16];
     std::memset(id, idByte, sizeof id);
     EXPECT_EQ(cache->Init(m_path.c_str(), slots, 32, id, &m_manager), 1);
     return cache;
   }
 
-  void Close(std::unique_ptr<CacheDisk>& cache) {
+  void Close(CachePtr& cache) {
     EXPECT_EQ(cache->WritePoolToDisk(), 1);
     cache.reset();
   }

@@ -1,5 +1,6 @@
-// The block pool's behaviour as one table of cases: hashing, the order in
-// which slots are handed out and recycled, slot locks and the level limit.
+// The block pool's behaviour: hashing, the order in which slots are handed
+// out and recycled, slot locks and the level limit. Every pool's lists are
+// checked when its scenario ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,13 +24,8 @@ std::vector<int> UseOrder(CBlockPool& pool) {
   return order;
 }
 
-struct PoolCase {
-  const char* name;
-  std::function<void()> run;
-};
-
-void HashIndexIsTheSpreadOfTheLowBits() {
-  CBlockPool pool;
+TEST(BlockPool, HashIndexIsTheSpreadOfTheLowBits) {
+  CheckedPool pool;
   const tInitPool p = Params(4, 8);
   ASSERT_EQ(pool.Init(&p), 1);
   EXPECT_EQ(pool.GetHashIndex(0, 0, 0), 0);
@@ -38,8 +34,8 @@ void HashIndexIsTheSpreadOfTheLowBits() {
   EXPECT_EQ(pool.GetHashIndex(-1, -1, 3), 7 + (7 << 3) + (3 << 6));     // still inside the table
 }
 
-void BlocksSharingAChainAreTellApart() {
-  CBlockPool pool;
+TEST(BlockPool, BlocksSharingAChainAreTellApart) {
+  CheckedPool pool;
   const tInitPool p = Params(4, 8);
   ASSERT_EQ(pool.Init(&p), 1);
   const int a = AddBlock(pool, 5, 3, 2);
@@ -56,8 +52,8 @@ void BlocksSharingAChainAreTellApart() {
   EXPECT_EQ(pool.GetBlockState(21, 3, 2, 0), -1);
 }
 
-void LevelsOutsideThePoolAreNeverFound() {
-  CBlockPool pool;
+TEST(BlockPool, LevelsOutsideThePoolAreNeverFound) {
+  CheckedPool pool;
   const tInitPool p = Params(3, 8);
   ASSERT_EQ(pool.Init(&p), 1);
   EXPECT_EQ(AddBlock(pool, 0, 0, 3), -1);
@@ -69,8 +65,8 @@ void LevelsOutsideThePoolAreNeverFound() {
   EXPECT_EQ(pool.GetBlockIndexBox(0, 0, 0, 16, 0), -1);  // no sub-block 16 either
 }
 
-void FreshPoolHandsOutSlotsInOrder() {
-  CBlockPool pool;
+TEST(BlockPool, FreshPoolHandsOutSlotsInOrder) {
+  CheckedPool pool;
   const tInitPool p = Params(4, 5);
   ASSERT_EQ(pool.Init(&p), 1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(AddBlock(pool, i, 0, 2), i);
@@ -78,8 +74,8 @@ void FreshPoolHandsOutSlotsInOrder() {
   EXPECT_EQ(UseOrder(pool), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-void AttachMovesToTheRecentEndOnceAFrame() {
-  CBlockPool pool;
+TEST(BlockPool, AttachMovesToTheRecentEndOnceAFrame) {
+  CheckedPool pool;
   const tInitPool p = Params(4, 4);
   ASSERT_EQ(pool.Init(&p), 1);
   for (int i = 0; i < 4; ++i) AddBlock(pool, i, 0, 2);
@@ -96,8 +92,8 @@ void AttachMovesToTheRecentEndOnceAFrame() {
   EXPECT_EQ(UseOrder(pool), (std::vector<int>{2, 3, 1, 0}));
 }
 
-void RecyclingTakesTheLeastRecentlyUsed() {
-  CBlockPool pool;
+TEST(BlockPool, RecyclingTakesTheLeastRecentlyUsed) {
+  CheckedPool pool;
   const tInitPool p = Params(4, 4);
   ASSERT_EQ(pool.Init(&p), 1);
   for (int i = 0; i < 4; ++i) AddBlock(pool, i, 0, 2);
@@ -113,8 +109,8 @@ void RecyclingTakesTheLeastRecentlyUsed() {
   EXPECT_EQ(AddBlock(pool, 10, 9, 2), 3);
 }
 
-void BlocksWithSonsInThePoolAreSpared() {
-  CBlockPool pool;
+TEST(BlockPool, BlocksWithSonsInThePoolAreSpared) {
+  CheckedPool pool;
   const tInitPool p = Params(4, 4);
   ASSERT_EQ(pool.Init(&p), 1);
   const int father = AddBlock(pool, 1, 1, 1, /*linkSons=*/true);
@@ -130,8 +126,8 @@ void BlocksWithSonsInThePoolAreSpared() {
   EXPECT_EQ(pool.IsThereSon(father), 0);
 }
 
-void TheRootIsNeverReusedInMemory() {
-  CBlockPool pool;
+TEST(BlockPool, TheRootIsNeverReusedInMemory) {
+  CheckedPool pool;
   const tInitPool p = Params(4, 3);
   ASSERT_EQ(pool.Init(&p), 1);
   const int root = AddBlock(pool, 0, 0, 0);
@@ -142,8 +138,8 @@ void TheRootIsNeverReusedInMemory() {
   EXPECT_EQ(pool.GetBlockIndex(0, 0, 0, 0), root);
 }
 
-void SlotsUsedInThisFrameStillComeBackAndLowerTheLimit() {
-  CBlockPool pool;
+TEST(BlockPool, SlotsUsedInThisFrameStillComeBackAndLowerTheLimit) {
+  CheckedPool pool;
   const tInitPool p = Params(6, 8);
   ASSERT_EQ(pool.Init(&p), 1);
   for (int i = 0; i < 8; ++i) AddBlock(pool, i, 2, 3);
@@ -159,7 +155,7 @@ void SlotsUsedInThisFrameStillComeBackAndLowerTheLimit() {
   EXPECT_EQ(pool.Item(2).nLastUse.load(), 7);
 }
 
-void OnlyMoreThanHalfUsedThisFrameLowersTheLimit() {
+TEST(BlockPool, OnlyMoreThanHalfUsedThisFrameLowersTheLimit) {
   // Stamps per slot (the use list is in slot order); the current frame is 8.
   struct Row {
     std::vector<int> stamps;
@@ -170,7 +166,7 @@ void OnlyMoreThanHalfUsedThisFrameLowersTheLimit() {
       {{8, 8, 5, 8, 8, 8, 8, 8}, 4},  // five: the limit drops
   };
   for (const Row& row : rows) {
-    CBlockPool pool;
+    CheckedPool pool;
     const tInitPool p = Params(6, 8);
     ASSERT_EQ(pool.Init(&p), 1);
     for (int i = 0; i < 8; ++i) AddBlock(pool, i, 2, 3);
@@ -187,8 +183,8 @@ void OnlyMoreThanHalfUsedThisFrameLowersTheLimit() {
   }
 }
 
-void TheLevelLimitNeverDropsBelowTheRoot() {
-  CBlockPool pool;
+TEST(BlockPool, TheLevelLimitNeverDropsBelowTheRoot) {
+  CheckedPool pool;
   const tInitPool p = Params(2, 4);
   ASSERT_EQ(pool.Init(&p), 1);
   for (int i = 0; i < 4; ++i) AddBlock(pool, i, 0, 1);
@@ -203,8 +199,8 @@ void TheLevelLimitNeverDropsBelowTheRoot() {
   EXPECT_EQ(pool.GetLevelLimit(), 0);
 }
 
-void UpdateRaisesTheLimitOneStepACallWhenTheFrameUsedLittle() {
-  CBlockPool pool;
+TEST(BlockPool, UpdateRaisesTheLimitOneStepACallWhenTheFrameUsedLittle) {
+  CheckedPool pool;
   const tInitPool p = Params(5, 9);
   ASSERT_EQ(pool.Init(&p), 1);
   for (int i = 0; i < 9; ++i) AddBlock(pool, i, 0, 2);
@@ -220,8 +216,8 @@ void UpdateRaisesTheLimitOneStepACallWhenTheFrameUsedLittle() {
   EXPECT_EQ(pool.GetLevelLimit(), 4);  // never beyond levels - 1
 }
 
-void UpdateKeepsTheLimitWhenTheFrameUsedMuch() {
-  CBlockPool pool;
+TEST(BlockPool, UpdateKeepsTheLimitWhenTheFrameUsedMuch) {
+  CheckedPool pool;
   const tInitPool p = Params(5, 9);
   ASSERT_EQ(pool.Init(&p), 1);
   for (int i = 0; i < 9; ++i) AddBlock(pool, i, 0, 2);
@@ -232,8 +228,8 @@ void UpdateKeepsTheLimitWhenTheFrameUsedMuch() {
   EXPECT_EQ(pool.GetLevelLimit(), 1);
 }
 
-void LockOutsideThePoolDoesNothing() {
-  CBlockPool pool;
+TEST(BlockPool, LockOutsideThePoolDoesNothing) {
+  CheckedPool pool;
   const tInitPool p = Params(2, 2);
   ASSERT_EQ(pool.Init(&p), 1);
   pool.Lock(-1);
@@ -250,8 +246,8 @@ void LockOutsideThePoolDoesNothing() {
   EXPECT_EQ(empty.GetPoolFreeIndex(), -1);
 }
 
-void ASlotLockKeepsOtherThreadsOut() {
-  CBlockPool pool;
+TEST(BlockPool, ASlotLockKeepsOtherThreadsOut) {
+  CheckedPool pool;
   const tInitPool p = Params(3, 4);
   ASSERT_EQ(pool.Init(&p), 1);
   const int s = AddBlock(pool, 1, 1, 1);
@@ -275,8 +271,8 @@ void ASlotLockKeepsOtherThreadsOut() {
   EXPECT_TRUE(entered.load());
 }
 
-void SubBlocksFillASlotAndNeverOverflowIt() {
-  CBlockPool pool;
+TEST(BlockPool, SubBlocksFillASlotAndNeverOverflowIt) {
+  CheckedPool pool;
   const tInitPool p = Params(3, 4, 1000);
   ASSERT_EQ(pool.Init(&p), 1);
   const int s = AddBlock(pool, 2, 2, 1);  // 16 bytes of side data
@@ -298,8 +294,8 @@ void SubBlocksFillASlotAndNeverOverflowIt() {
   EXPECT_EQ(pool.TakeSlotForBlock(0, 0, 0, 0, Box(1001), 0, out.data(), 1001), -1);  // side data too long
 }
 
-void ABlockOverTwoSlotsIsFoundBySubBlock() {
-  CBlockPool pool;
+TEST(BlockPool, ABlockOverTwoSlotsIsFoundBySubBlock) {
+  CheckedPool pool;
   const tInitPool p = Params(3, 4, 200);
   ASSERT_EQ(pool.Init(&p), 1);
   const int a = AddBlock(pool, 1, 0, 2);
@@ -323,8 +319,8 @@ void ABlockOverTwoSlotsIsFoundBySubBlock() {
   EXPECT_EQ(marked, 0u);
 }
 
-void ARecycledSlotIsNotTrustedAfterALookup() {
-  CBlockPool pool;
+TEST(BlockPool, ARecycledSlotIsNotTrustedAfterALookup) {
+  CheckedPool pool;
   const tInitPool p = Params(3, 1);
   ASSERT_EQ(pool.Init(&p), 1);
   const int s = AddBlock(pool, 1, 1, 1);
@@ -338,8 +334,8 @@ void ARecycledSlotIsNotTrustedAfterALookup() {
   EXPECT_EQ(pool.CopySubBlock(s, 1, 1, 1, 0, out.data(), 16, &size), 0);
 }
 
-void AConditionLimitsLookups() {
-  CBlockPool pool;
+TEST(BlockPool, AConditionLimitsLookups) {
+  CheckedPool pool;
   const tInitPool p = Params(3, 4);
   ASSERT_EQ(pool.Init(&p), 1);
   const int s = AddBlock(pool, 1, 1, 1);
@@ -358,7 +354,7 @@ void AConditionLimitsLookups() {
   EXPECT_EQ(pool.IsExCondition(s, 3), 1);
 }
 
-void UnusableParametersGiveAnEmptyPool() {
+TEST(BlockPool, UnusableParametersGiveAnEmptyPool) {
   const tInitPool bad[] = {
       {0, 4, 100, 8, 3, 16},   // no levels
       {33, 4, 100, 8, 3, 16},  // too many levels
@@ -368,13 +364,13 @@ void UnusableParametersGiveAnEmptyPool() {
       {4, 4, 100, 8, 3, 7},    // neither 0 nor 16 sub-blocks
   };
   for (const tInitPool& p : bad) {
-    CBlockPool pool;
+    CheckedPool pool;
     EXPECT_EQ(pool.Init(&p), 0);
     EXPECT_EQ(pool.GetNumSlots(), 0);
     EXPECT_EQ(pool.GetLevelLimit(), 32);
     EXPECT_EQ(pool.GetBlockIndex(0, 0, 0, 0), -1);
   }
-  CBlockPool pool;
+  CheckedPool pool;
   const tInitPool p = Params(4, 4, 64);
   ASSERT_EQ(pool.Init(&p), 1);
   EXPECT_EQ(pool.GetSlotData(1)[0], 0xAB);  // a new buffer is filled with 0xAB
@@ -385,40 +381,33 @@ void UnusableParametersGiveAnEmptyPool() {
   EXPECT_EQ(pool.GetListHead(), -1);
 }
 
-const std::vector<PoolCase>& Cases() {
-  static const std::vector<PoolCase> cases = {
-      {"HashIndexIsTheSpreadOfTheLowBits", HashIndexIsTheSpreadOfTheLowBits},
-      {"BlocksSharingAChainAreTellApart", BlocksSharingAChainAreTellApart},
-      {"LevelsOutsideThePoolAreNeverFound", LevelsOutsideThePoolAreNeverFound},
-      {"FreshPoolHandsOutSlotsInOrder", FreshPoolHandsOutSlotsInOrder},
-      {"AttachMovesToTheRecentEndOnceAFrame", AttachMovesToTheRecentEndOnceAFrame},
-      {"RecyclingTakesTheLeastRecentlyUsed", RecyclingTakesTheLeastRecentlyUsed},
-      {"BlocksWithSonsInThePoolAreSpared", BlocksWithSonsInThePoolAreSpared},
-      {"TheRootIsNeverReusedInMemory", TheRootIsNeverReusedInMemory},
-      {"SlotsUsedInThisFrameStillComeBackAndLowerTheLimit", SlotsUsedInThisFrameStillComeBackAndLowerTheLimit},
-      {"OnlyMoreThanHalfUsedThisFrameLowersTheLimit", OnlyMoreThanHalfUsedThisFrameLowersTheLimit},
-      {"TheLevelLimitNeverDropsBelowTheRoot", TheLevelLimitNeverDropsBelowTheRoot},
-      {"UpdateRaisesTheLimitOneStepACallWhenTheFrameUsedLittle",
-       UpdateRaisesTheLimitOneStepACallWhenTheFrameUsedLittle},
-      {"UpdateKeepsTheLimitWhenTheFrameUsedMuch", UpdateKeepsTheLimitWhenTheFrameUsedMuch},
-      {"LockOutsideThePoolDoesNothing", LockOutsideThePoolDoesNothing},
-      {"ASlotLockKeepsOtherThreadsOut", ASlotLockKeepsOtherThreadsOut},
-      {"SubBlocksFillASlotAndNeverOverflowIt", SubBlocksFillASlotAndNeverOverflowIt},
-      {"ABlockOverTwoSlotsIsFoundBySubBlock", ABlockOverTwoSlotsIsFoundBySubBlock},
-      {"ARecycledSlotIsNotTrustedAfterALookup", ARecycledSlotIsNotTrustedAfterALookup},
-      {"AConditionLimitsLookups", AConditionLimitsLookups},
-      {"UnusableParametersGiveAnEmptyPool", UnusableParametersGiveAnEmptyPool},
+// Each row breaks one link of a sound pool; the checker must name a fault.
+TEST(BlockPool, CheckListsFindsEveryBrokenLink) {
+  struct Row {
+    const char* what;
+    std::function<void(CBlockPool&)> breakIt;
   };
-  return cases;
+  const Row rows[] = {
+      {"a use-list back link", [](CBlockPool& pool) { pool.Cluster(2).nUsePrev = 0; }},
+      {"a use-list loop", [](CBlockPool& pool) { pool.Cluster(3).nUseNext = 1; }},
+      {"a chain back link", [](CBlockPool& pool) { pool.Item(0).nPrev.store(3); }},
+      {"a chain loop", [](CBlockPool& pool) { pool.Item(0).nNext.store(1); }},  // 1 heads the chain
+      {"a block in the wrong chain", [](CBlockPool& pool) { pool.Item(2).nX.store(7); }},
+  };
+  for (const Row& row : rows) {
+    CBlockPool pool;
+    const tInitPool p = Params(4, 4);
+    ASSERT_EQ(pool.Init(&p), 1);
+    AddBlock(pool, 5, 3, 2);
+    AddBlock(pool, 13, 11, 2);  // the same chain as (5, 3, 2), in front of it
+    AddBlock(pool, 0, 0, 1);
+    AddBlock(pool, 1, 0, 1);
+    ASSERT_TRUE(pool.CheckLists()) << row.what;
+    row.breakIt(pool);
+    std::string fault;
+    EXPECT_FALSE(pool.CheckLists(&fault)) << row.what;
+    EXPECT_FALSE(fault.empty()) << row.what;
+  }
 }
-
-class PoolEdgeCase : public ::testing::TestWithParam<size_t> {};
-
-TEST_P(PoolEdgeCase, Holds) { Cases()[GetParam()].run(); }
-
-INSTANTIATE_TEST_SUITE_P(Pool, PoolEdgeCase, ::testing::Range<size_t>(0, Cases().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           return std::string(Cases()[info.param].name);
-                         });
 
 }  // namespace

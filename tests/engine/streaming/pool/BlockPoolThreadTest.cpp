@@ -86,6 +86,7 @@ TEST(BlockPoolThreads, FillsLookupsAndAgingRunTogether) {
   aging.join();
   EXPECT_GT(checked.load(), 0);
   EXPECT_EQ(bad.load(), 0);
+  ExpectListsHold(pool);
   // Shortage may have lowered the level limit, never outside the pool's
   // levels; once no block is used any more, updates bring it back to the
   // full depth.

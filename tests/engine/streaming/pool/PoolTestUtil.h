@@ -4,11 +4,27 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/streaming/pool/BlockPool.h"
 
 namespace pooltest {
+
+// Expects the pool's use list and hash chains to be sound.
+inline void ExpectListsHold(CBlockPool& pool) {
+  std::string fault;
+  EXPECT_TRUE(pool.CheckLists(&fault)) << fault;
+}
+
+// A pool whose lists are checked when it goes, at the end of every scenario
+// that uses one.
+class CheckedPool : public CBlockPool {
+ public:
+  ~CheckedPool() override { ExpectListsHold(*this); }
+};
 
 inline tInitPool Params(int levels, int slots, int slotSize = 4096) {
   return tInitPool{levels, slots, slotSize, 8, 3, 16};

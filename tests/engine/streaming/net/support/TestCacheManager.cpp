@@ -19,7 +19,7 @@ INT_PTR TestCacheManager::GetICMParam(int id, int) {
   switch (id) {
     case ICMPARAM_OLD_FORMAT:
       return oldFormat;
-    case ICMPARAM_VALUE_1007:
+    case ICMPARAM_OLD_HEADER_ALLOWED:
       return allowOld;
     case ICMPARAM_INFO_TEXT:
       return mapName.empty() ? 0 : reinterpret_cast<INT_PTR>(mapName.c_str());
