@@ -47,4 +47,28 @@ class IEngineBlockCache {
   virtual int GetBlock(int x, int y, int level, const char* channels, uint32_t mode) = 0;
   // The record's 32 x 32 height grid in metres, row by row.
   virtual const float* GetHeights(int index) = 0;
+  // Without decoding: the record of a block whose heights are present.
+  virtual int TryGetBlockHeightIdx(int x, int y, int level, int maxAge) = 0;
+  // Decoding when needed.
+  virtual int GetHeightsBlock(int x, int y, int level, int extraDepth, uint32_t mode) = 0;
+
+  // ---- The frame ----
+  virtual void Update() = 0;
+  virtual void SetViewpointUnchanged(int unchanged) = 0;
+  virtual void CalculateResolution() = 0;
+  virtual int GetDataFromDisk() = 0;
+  virtual void SetDataFromDisk(int flag) = 0;
+  // The heights the cache may still decode in this frame.
+  virtual int GetHeightsLeft() = 0;
+  virtual void SetHeightsLeft(int budget) = 0;
+};
+
+// What a new cache is made with.
+struct tEngineCacheShape {
+  int blocks;       // records
+  int spares;       // spare records
+  int levels;       // the database's levels
+  int shift;        // S
+  int scratchSize;  // bytes
+  int fadingMode;
 };

@@ -28,6 +28,17 @@ int CFakeEngineCache::GetBlock(int x, int y, int level, const char*, uint32_t) {
   return -1;
 }
 
+int CFakeEngineCache::TryGetBlockHeightIdx(int x, int y, int level, int) {
+  tried.emplace_back(x, y, level);
+  return GetBlock(x, y, level, nullptr, 0);
+}
+
+int CFakeEngineCache::GetHeightsBlock(int x, int y, int level, int, uint32_t) {
+  ++decodes;
+  tried.emplace_back(x, y, level);
+  return GetBlock(x, y, level, nullptr, 0);
+}
+
 int CFakeEngineCache::Add(int bx, int by, int level, int32_t flags) {
   tRecord r;
   r.bx = bx;

@@ -41,6 +41,15 @@ class CFakeEngineCache : public IEngineBlockCache {
   int MPTGetBlockIndex(int x, int y, int level, const char* channels, uint32_t mode) override;
   int GetBlock(int x, int y, int level, const char*, uint32_t) override;
   const float* GetHeights(int i) override { return records[i].grid.data(); }
+  int TryGetBlockHeightIdx(int x, int y, int level, int) override;
+  int GetHeightsBlock(int x, int y, int level, int, uint32_t) override;
+  void Update() override { ++updates; }
+  void SetViewpointUnchanged(int u) override { unchanged = u; }
+  void CalculateResolution() override { ++resolutionRuns; }
+  int GetDataFromDisk() override { return dataFromDisk; }
+  void SetDataFromDisk(int f) override { dataFromDisk = f; }
+  int GetHeightsLeft() override { return heightsLeft; }
+  void SetHeightsLeft(int b) override { heightsLeft = b; }
 
   // A decoded block (colour and heights) at (bx, by, level); its index.
   int Add(int bx, int by, int level, int32_t flags = 0x1);
@@ -48,6 +57,10 @@ class CFakeEngineCache : public IEngineBlockCache {
   int levels, shift;
   uint32_t width;
   int fading = -1, resolution = 57, budget = 150;
+  int updates = 0, unchanged = -1, resolutionRuns = 0, dataFromDisk = 0, heightsLeft = 150;
+  // Height lookups by (x, y, level) of the block's level pixels; decoding ones.
+  std::vector<std::tuple<int, int, int>> tried;
+  int decodes = 0;
   MPTAbortCallback abort = nullptr;
   std::vector<int> enlarged, refreshed;
   std::vector<tRecord> records;
