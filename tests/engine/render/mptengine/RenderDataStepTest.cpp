@@ -12,7 +12,6 @@
 #include "engine/streaming/engineiface/TerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
-#include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -43,7 +42,11 @@ TEST(RenderDataStep, RunsBesideTheUpdateThread) {
   }
   EXPECT_LT(steps, 100000);
   EXPECT_GE(m->GetPool()->GetBlockIndex(0, 0, 0, 0), 0) << "the root";
-  EXPECT_TRUE(orvtest::PollUntil([&] { return render.GetUpdateSteps() > before; }));
+  // Both threads keep stepping side by side for a while.
+  const long long target = render.GetUpdateSteps() + 50;
+  for (int i = 0; i < 1000000 && render.GetUpdateSteps() < target; ++i) render.RenderDataStep(0, 0, 2);
+  EXPECT_GE(render.GetUpdateSteps(), target);
+  EXPECT_GT(render.GetUpdateSteps(), before);
   EXPECT_EQ(render.Close(), 0);
 }
 
