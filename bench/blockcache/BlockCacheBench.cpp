@@ -1,6 +1,6 @@
 // The decoded-block cache: blocks per second decoded through GetBlockCore
 // (budget lifted, every compressed block already in the pool) against the
-// same work written by hand (GetBlockLocked, StreamToChannel of C032 and
+// same work written by hand (GetBlockAndLockSlot, StreamToChannel of C032 and
 // H016, UnLock and the 5-6-5 conversion into the texture); and scale_color
 // of one block against a straightforward floating-point bilinear resample of
 // the same texels.
@@ -85,7 +85,7 @@ void BM_HandDecode(benchmark::State& state) {
   int k = 0;
   for (auto _ : state) {
     int len = -1, slot = -1;
-    unsigned char* data = d.manager.GetBlockLocked((k % kSide) * 64, (k / kSide) * 64, 0, &len, &slot);
+    unsigned char* data = d.manager.GetBlockAndLockSlot((k % kSide) * 64, (k / kSide) * 64, 0, &len, &slot);
     if (data == nullptr) state.SkipWithError("a block left the pool");
     int used = 0;
     d.unit->StreamToChannel(colourCode, 0, len, data, reinterpret_cast<unsigned char*>(d.colour.data()), &used);
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
       argc, argv,
       {
           {"decode to texture (no OpenGL upload)", "BM_CacheDecode", "BM_HandDecode",
-           "GetBlockLocked + StreamToChannel + 565"},
+           "GetBlockAndLockSlot + StreamToChannel + 565"},
           {"scale_color of one block", "BM_ScaleColor", "BM_FloatBilinear", "float bilinear resample"},
       });
 }

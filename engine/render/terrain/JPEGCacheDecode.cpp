@@ -136,10 +136,10 @@ int CJPEGCacheManager::GetBlockCore(int x, int y, int level, const char* channel
   if (level >= m_nShift && m_pManager != nullptr) {
     const int dbLevel = level - m_nShift;
     int size = -1, slot = -1;
-    // GetBlockLocked locks the slot and confirms it still holds the
+    // GetBlockAndLockSlot locks the slot and confirms it still holds the
     // sub-block: a read thread may recycle a slot between a lookup and its
     // lock, and the cache would then decode another block's bytes.
-    unsigned char* data = m_pManager->GetBlockLocked(x, y, dbLevel, &size, &slot);
+    unsigned char* data = m_pManager->GetBlockAndLockSlot(x, y, dbLevel, &size, &slot);
     if (data != nullptr && ok) return DecodeBlock(x, y, level, channels, m, ch, i, data, size, slot, true);
     if (data != nullptr) m_pManager->UnLock(slot);
     const bool force = m == kModeForceAll || m == kModeForce || m == kModeInterface;

@@ -18,7 +18,7 @@
 //
 // Threads: the browser's thread only. The one contact with the streaming
 // threads is the pool slot lock held around each decode (taken by
-// GetBlockLocked, which also confirms that the slot still holds the
+// GetBlockAndLockSlot, which also confirms that the slot still holds the
 // sub-block). The words that the update thread reads (budgets, resolution,
 // unchanged viewpoint) live in the long-lived CDecodedBlockWords, never in
 // the cache, which may be replaced at any time.

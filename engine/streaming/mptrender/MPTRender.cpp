@@ -213,6 +213,14 @@ int CMPTRender::InitEngine(int type, int cacheSize) {
 // ---------------------------------------------------------------------------
 // Position and pause
 
+int CMPTRender::RenderDataStep(unsigned int x, unsigned int y, int mode) {
+  if (m_pManager == nullptr) return MPT_ERR_NOT_OPEN;
+  EnterCriticalSection(&m_CS);
+  const int r = m_pManager->Update(x, y, mode);
+  LeaveCriticalSection(&m_CS);
+  return r;
+}
+
 int CMPTRender::SetNewPosition(const _MPTVIEWPOINT* viewpoint) {
   if (m_pManager == nullptr) return MPT_ERR_NOT_OPEN;
   if (m_pEngine == nullptr) return MPT_ERR_NO_ENGINE;

@@ -66,6 +66,10 @@ class CMPTRender {
   // 0, -23, -24, or -6 when the fill ended with a read error or ran into
   // its bound (the update thread then stays held).
   int SetNewPosition(const _MPTVIEWPOINT* viewpoint);
+  // One step of the manager's Update(x, y, mode) on the caller's thread,
+  // under the critical section of the update thread's steps, so that the two
+  // never run Update at once. Update's result; -23 when nothing is open.
+  int RenderDataStep(unsigned int x, unsigned int y, int mode);
   // Non-zero pauses the update thread, 0 resumes it; the same flag twice
   // does nothing. 0.
   int Pause(int flag);

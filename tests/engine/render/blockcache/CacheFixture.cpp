@@ -76,7 +76,7 @@ tUnitDecode CacheTest::UnitDecode(int x, int y, int dbLevel) {
   tUnitDecode out;
   auto* unit = reinterpret_cast<IUnitData*>(manager->GetICMParam(ICMPARAM_DATA_UNIT, 0));
   int len = -1, slot = -1;
-  unsigned char* data = manager->GetBlockLocked(x, y, dbLevel, &len, &slot);
+  unsigned char* data = manager->GetBlockAndLockSlot(x, y, dbLevel, &len, &slot);
   if (unit == nullptr || data == nullptr) return out;
   out.colour.assign(4096, 0);
   out.heights.assign(2048, 0.0f);
