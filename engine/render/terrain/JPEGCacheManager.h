@@ -101,6 +101,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   int GetFadingMode() const { return m_nFadingMode; }
   void SetFadingMode(int mode) { m_nFadingMode = mode; }
   void SetDataFromDisk(int flag) { m_nDataFromDisk = flag; }
+  int GetDataFromDisk() const { return m_nDataFromDisk; }
 
   // ---- Callbacks ----
   void SetAfterDecompressCallBack(AfterDecompressCB cb) { m_pAfterDecompress = cb; }
