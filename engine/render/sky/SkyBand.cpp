@@ -110,10 +110,10 @@ CSkyObj::tRing CSkyObj::HorizonRing() const {
   return ring;
 }
 
-int CSkyObj::DrawPrimitives() {
+void CSkyObj::DrawPrimitives() {
   if (!m_SkyMode || InSpecialMode(kSkyModeUnderground) || InSpecialMode(kSkyModeSecondPass) ||
       !m_pManager->m_pRenderDevice || !m_pBand) {
-    return 0;
+    return;
   }
   SetFlareStates();
   const tRing ring = HorizonRing();
@@ -126,7 +126,6 @@ int CSkyObj::DrawPrimitives() {
   if (IsLightOn() && m_SunScreen[2] > 0) DrawHalo(ring.r0);
   if (h < kSpaceHeight && !InSpecialMode(kSkyModeUnderground)) DrawPlanets();
   RestoreStates();
-  return 0;
 }
 
 // The disc's centre: 50 km below the camera on a flat map, the horizon

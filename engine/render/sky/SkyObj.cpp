@@ -43,7 +43,7 @@ const tFlareElement kFlareTable[CSkyObj::kFlareElements] = {
 }  // namespace
 
 CSkyObj::CSkyObj(CGraphicsManager* manager, double heightOffset)
-    : m_pManager(manager), m_EarthRadius(kEarthRadius + heightOffset) {
+    : UvisObj(1), m_pManager(manager), m_EarthRadius(kEarthRadius + heightOffset) {
   std::copy(std::begin(kFlareTable), std::end(kFlareTable), m_Flare);
   CRenderDevice* device = m_pManager ? m_pManager->m_pRenderDevice : nullptr;
   if (!device) return;

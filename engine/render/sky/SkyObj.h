@@ -2,9 +2,10 @@
 // along the horizon, the ground disc below it, the sun and the moon as
 // pictures at their places for a date and time, a halo around the sun and a
 // lens flare; it computes the frame's clear colour from the camera height and
-// keeps the light ramp used by the lights of the engine's 3D objects. It
-// becomes the drawing and state of the sky's visual object (visual type 1)
-// when it takes the visual-object base.
+// keeps the light ramp used by the lights of the engine's 3D objects. It is
+// the sky's visual object (visual type 1): the objects manager asks it for the
+// clear colour before the frame, places it in the visibility pass, draws it
+// first and has it draw the lens flare after everything else.
 //
 // Sources by role: SkyObj.cpp (state, clear colour, placement, the bodies'
 // positions), SkyBand.cpp (band, ground disc and halo), SkyBodies.cpp (the sun
@@ -20,6 +21,8 @@
 
 #include <cstdint>
 
+#include "engine/render/scene/UvisObj.h"
+#include "engine/render/scene/VisualRoles.h"
 #include "engine/render/sky/Astronomy.h"
 #include "engine/render/sky/SkyImage.h"
 #include "engine/render/sky/SkyLight.h"
@@ -60,7 +63,7 @@ struct tFlareAxis {
   bool drawn = false;
 };
 
-class CSkyObj {
+class CSkyObj : public UvisObj, public ISkyVisual {
  public:
   static constexpr int kBandVertices = 106;
   static constexpr int kFlareElements = 17;
@@ -75,7 +78,7 @@ class CSkyObj {
   // heightOffset: the engine's extra-data height offset, added to 6378137 m
   // to form the earth radius.
   CSkyObj(CGraphicsManager* manager, double heightOffset);
-  ~CSkyObj();
+  ~CSkyObj() override;
   CSkyObj(const CSkyObj&) = delete;
   CSkyObj& operator=(const CSkyObj&) = delete;
 
@@ -100,18 +103,18 @@ class CSkyObj {
   void CalculateSunPosition(long seconds, double* longitude, double* latitude) const;
   void CalculateMoonPosition(long seconds, double* longitude, double* latitude) const;
 
-  // --- Each frame ---
-  void CalculateBackgroundColor();
-  int CalculateScreenBox();
-  int DrawPrimitives();
-  void DrawLensFlare();
+  // --- The visual object, in the base's order ---
+  int CheckVisible() override { return 0; }
+  void DrawPrimitives() override;
+  int CalculateScreenBox() override;
+  void ClearTiles() override;
+  int SaveIntersect() override { return 0; }
+
+  // --- The sky's own frame operations ---
+  void CalculateBackgroundColor() override;
+  void DrawLensFlare() override;
   void DrawPlanets();
   double CalcSunOcclusion();
-
-  // --- Visual-object answers ---
-  int CheckVisible() { return 0; }
-  int SaveIntersect() { return 0; }
-  void ClearTiles();
 
   // --- State read by the engine and by tests ---
   const CSkyLightRamp& Ramp() const { return m_Ramp; }
