@@ -297,6 +297,8 @@ class CGraphicsManager {
   double m_LightDir[3] = {};
   _MPTPARAMSTRUCT* m_pParams = nullptr;
   int m_ZBufferBits = 0;
+  double m_FrontClipBase = 0;  // 12.0 when the engine is started with flag 0x10
+  int m_SkyAllowed = 1;        // 0 keeps the sky off
   LomixProgressCB m_ProgressCB = nullptr;
   int m_ExposureCount = 0;
   int* m_pExposure = nullptr;  // owned

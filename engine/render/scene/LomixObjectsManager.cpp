@@ -49,6 +49,11 @@ CLomixObjectsManager::~CLomixObjectsManager() {
   }
 }
 
+void CLomixObjectsManager::ForgetTypes() {
+  if (m_pTypes) m_pTypes->SetRefreshSink(nullptr);
+  m_pTypes = nullptr;
+}
+
 void CLomixObjectsManager::SetVisualMaker(tVisualType type, tVisualMaker maker) {
   if (HasManagerClass(type)) g_Makers[type] = std::move(maker);
 }

@@ -69,6 +69,8 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
   explicit CLomixObjectsManager(CLomixTypesManager* types = nullptr);
   // ClearTiles, then deletes every manager; withdraws as handler and sink.
   ~CLomixObjectsManager() override;
+  // Drops the types registry (which is about to go) and its link back here.
+  void ForgetTypes();
   CLomixObjectsManager(const CLomixObjectsManager&) = delete;
   CLomixObjectsManager& operator=(const CLomixObjectsManager&) = delete;
 

@@ -7,18 +7,38 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/api/Lomix.h"
+#include "engine/api/LomixGlobals.h"
 #include "engine/models/loadable/LomixLoadable.h"
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/package/ModelPackage.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/OpenGLWorld.h"
+#include "engine/render/scene/LomixObjectsManager.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/mpt/FolderHelpers.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/streaming/world/WorldManagerAdapters.h"
 #include "wximpl/file/Folders.h"
 #include "wximpl/util/Win32Util.h"
 
 namespace {
 
 constexpr double kClosestFrom = 1e39;
+
+// The record's flags the world manager reads.
+constexpr unsigned int kFlagFrontClip = 0x10;
+constexpr unsigned int kFlagNoSky = 0x20;
+constexpr double kFrontClipBase = 12.0;
+
+// The window types whose drawing environment the graphics manager creates,
+// and the one drawn through a device context.
+constexpr int kWindowTypeDeviceContext = 0x1000;
+constexpr int kDeviceContextDepth = 16;
+
+bool IsHandleWindowType(int type) { return type == 2 || type == 8 || type == 16; }
+
+int Bit(unsigned int flags, int bit) { return static_cast<int>((flags >> bit) & 1u); }
 
 }  // namespace
 
@@ -30,6 +50,62 @@ CWorldManager::~CWorldManager() {
   m_pObjects = nullptr;
   m_pExtraData = nullptr;
   DeleteGraphicManager();
+}
+
+int CWorldManager::Init(void* window, int type, _LomixInit* init) {
+  auto* types = new CWorldTypes(new CLomixTypesManager);
+  auto* objects = new CLomixObjectsManager(types->Get());
+  types->SetUser(objects);
+  SetManagers(types, new CWorldObjects(objects), new CWorldExtraData);
+  return CreateGraphicManager(window, type, init);
+}
+
+int CWorldManager::CreateGraphicManager(void* window, int type, _LomixInit* init) {
+  if (m_bDeleteGraphics || g_pGraphicsManager) {
+    if (DeleteGraphicsManager(g_pGraphicsManager) == 0) g_pGraphicsManager = nullptr;
+  }
+  g_pGraphicsManager = m_graphicsFactory ? m_graphicsFactory(0) : NewGraphicsManager(0);
+  if (window) FillFromWindow(window, type, init);
+  ApplyFlags(g_pGraphicsManager, init->flags);
+  const unsigned int f = init->flags;
+  const int result = g_pGraphicsManager->Initialize(init, Bit(f, 0), Bit(f, 1), Bit(f, 6), Bit(f, 8), Bit(f, 9));
+  if (result != 0) return result;
+  g_pGraphicsManager->InitParam(nullptr);
+  LomixInternalCB(kLomixGraphicsInitialised, nullptr);
+  return 0;
+}
+
+void CWorldManager::FillFromWindow(void* window, int type, _LomixInit* init) {
+  if (IsHandleWindowType(type)) {
+    void* first = nullptr;
+    void* second = nullptr;
+    g_pGraphicsManager->CreateGraphicEnvFromHandle(window, 1, &first, &second, nullptr);
+    init->handle = first;
+    init->secondHandle = second;
+    init->reserved = 0;
+    init->renderWidth = 0;
+    init->renderHeight = 0;
+    init->pixelDepth = g_pGraphicsManager->m_TextureDepth;
+  } else if (type == kWindowTypeDeviceContext) {
+    HWND hwnd = static_cast<HWND>(window);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    init->handle = GetDC(hwnd);
+    init->renderWidth = client.right - client.left;
+    init->renderHeight = client.bottom - client.top;
+    init->pixelDepth = kDeviceContextDepth;
+  }
+  init->viewportX = 0;
+  init->viewportY = 0;
+  init->mode = 0;
+  init->flags = 0;
+  init->stretchX = 1.0;
+  init->stretchY = 1.0;
+}
+
+void CWorldManager::ApplyFlags(CGraphicsManager* manager, unsigned int flags) {
+  if (flags & kFlagFrontClip) manager->m_FrontClipBase = kFrontClipBase;
+  if (flags & kFlagNoSky) manager->m_SkyAllowed = 0;
 }
 
 void CWorldManager::SetManagers(IWorldTypes* types, IWorldObjects* objects, IWorldExtraData* extraData) {

@@ -18,6 +18,8 @@
 class CLomixLoadable;
 class CInet3DPool;
 class CQueueItem;
+class CGraphicsManager;
+struct _LomixInit;
 
 // The visual objects as the world manager uses them.
 class IWorldObjects {
@@ -56,6 +58,19 @@ class CWorldManager {
   CWorldManager(const CWorldManager&) = delete;
   CWorldManager& operator=(const CWorldManager&) = delete;
 
+  // The graphics manager's maker; NewGraphicsManager unless a test sets one.
+  typedef CGraphicsManager* (*tGraphicsFactory)(int);
+
+  // Creates the types, objects and extra-data managers, in that order, then
+  // returns CreateGraphicManager's result.
+  int Init(void* window, int type, _LomixInit* init);
+  // Replaces g_pGraphicsManager with a new one initialised from the record
+  // (filled from the window first, when one is given); 0 or the manager's
+  // Initialize error, unchanged.
+  int CreateGraphicManager(void* window, int type, _LomixInit* init);
+  // When set, CreateGraphicManager deletes an existing graphics manager.
+  void SetDeleteGraphics(int value) { m_bDeleteGraphics = value; }
+  void SetGraphicsFactory(tGraphicsFactory factory) { m_graphicsFactory = factory; }
   // Takes the three managers (any may be null), replacing none that is set.
   void SetManagers(IWorldTypes* types, IWorldObjects* objects, IWorldExtraData* extraData);
   // Deletes g_pGraphicsManager; on 0 the global becomes null. Its result.
@@ -71,6 +86,10 @@ class CWorldManager {
                     CQueueItem* item, std::string* folder, std::string* name);
   bool IsPackage(const std::string& full, const char* cacheName);
 
+  void FillFromWindow(void* window, int type, _LomixInit* init);
+  static void ApplyFlags(CGraphicsManager* manager, unsigned int flags);
+
+  tGraphicsFactory m_graphicsFactory = nullptr;
   IWorldTypes* m_pTypes = nullptr;
   IWorldObjects* m_pObjects = nullptr;
   IWorldExtraData* m_pExtraData = nullptr;

@@ -18,6 +18,7 @@
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
 #include "tests/support/fakenet/FakeNet.h"
+#include "tests/support/render/NullGraphicsManager.h"
 #include "tools/models/package/PackageWriter.h"
 #include "wximpl/file/Folders.h"
 #include "wximpl/util/Win32Util.h"
@@ -296,13 +297,20 @@ TEST_F(WorldManagerTest, TheCallbackTextIsTheFileAloneWithoutAFolder) {
   EXPECT_EQ(g_completions[0].text, "alone.x");
 }
 
+class LoggedGraphics : public CNullGraphicsManager {
+ public:
+  ~LoggedGraphics() override { g_log.push_back("graphics"); }
+};
+
 TEST(WorldManager, DeletesItsManagersInOrder) {
   g_log.clear();
   {
     CWorldManager world;
     world.SetManagers(new FakeTypes, new FakeObjects, new FakeExtraData);
+    g_pGraphicsManager = new LoggedGraphics;
   }
-  EXPECT_EQ(g_log, (std::vector<std::string>{"types", "objects", "extra data"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"types", "objects", "extra data", "graphics"}));
+  EXPECT_EQ(g_pGraphicsManager, nullptr);
 }
 
 }  // namespace
