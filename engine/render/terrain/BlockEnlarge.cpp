@@ -208,20 +208,28 @@ int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t
   return cur;
 }
 
+// Where block (bx, by), i levels below the source record, starts in the
+// source's grid of 2^bits texels a side: whole texels and, more levels down
+// than the grid has bits, also the fraction within the texel.
+void CJPEGCacheManager::SourceStart(int source, int bx, int by, int bits, int i, int* sx, int* sy, float* fx,
+                                    float* fy) const {
+  if (i <= bits) {
+    CalculateStart(bx, by, bits, i, sx, sy);
+    return;
+  }
+  const float scale = std::ldexp(1.0f, i - bits);
+  const float ax = static_cast<float>(bx - (m_pBlocks[source].x << i)) / scale;
+  const float ay = static_cast<float>(by - (m_pBlocks[source].y << i)) / scale;
+  *sx = static_cast<int>(ax);
+  *sy = static_cast<int>(ay);
+  *fx = ax - static_cast<float>(*sx);
+  *fy = ay - static_cast<float>(*sy);
+}
+
 void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, int i) {
   int sx = 0, sy = 0;
   float fx = 0, fy = 0;
-  if (i <= 6) {
-    CalculateStart(bx, by, 6, i, &sx, &sy);
-  } else {
-    const float scale = std::ldexp(1.0f, i - 6);
-    const float ax = static_cast<float>(bx - (m_pBlocks[source].x << i)) / scale;
-    const float ay = static_cast<float>(by - (m_pBlocks[source].y << i)) / scale;
-    sx = static_cast<int>(ax);
-    sy = static_cast<int>(ay);
-    fx = ax - static_cast<float>(sx);
-    fy = ay - static_cast<float>(sy);
-  }
+  SourceStart(source, bx, by, 6, i, &sx, &sy, &fx, &fy);
   const int n = std::max(64 >> i, 1);
   const bool extraColumn = sx + n < 64, extraRow = sy + n < 64;
   uint32_t* work = m_ColourWork.data();
@@ -260,17 +268,7 @@ void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, i
 void CJPEGCacheManager::ScaleHeightsFrom(int index, int source, int bx, int by, int level, int i) {
   int sx = 0, sy = 0;
   float fx = 0, fy = 0;
-  if (i <= 5) {
-    CalculateStart(bx, by, 5, i, &sx, &sy);
-  } else {
-    const float scale = std::ldexp(1.0f, i - 5);
-    const float ax = static_cast<float>(bx - (m_pBlocks[source].x << i)) / scale;
-    const float ay = static_cast<float>(by - (m_pBlocks[source].y << i)) / scale;
-    sx = static_cast<int>(ax);
-    sy = static_cast<int>(ay);
-    fx = ax - static_cast<float>(sx);
-    fy = ay - static_cast<float>(sy);
-  }
+  SourceStart(source, bx, by, 5, i, &sx, &sy, &fx, &fy);
   const int n = std::max(32 >> i, 1);
   const bool extraColumn = sx + n < 32, extraRow = sy + n < 32;
   float* work = m_HeightWork.data();

@@ -166,6 +166,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
 
   // Enlargement helpers (BlockEnlarge.cpp).
   int FindSource(int x, int y, int level, const char* channels, int ch, int* levelsUp);
+  void SourceStart(int source, int bx, int by, int bits, int i, int* sx, int* sy, float* fx, float* fy) const;
   void ScaleColourFrom(int index, int source, int bx, int by, int i);
   void ScaleHeightsFrom(int index, int source, int bx, int by, int level, int i);
   void FillTheEdge(float* work, int i, int nx, int ny, bool extraColumn, bool extraRow, int bx, int by, int level);
