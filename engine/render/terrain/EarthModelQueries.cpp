@@ -110,7 +110,9 @@ int CGlbEarthModel::ScreenToWorld(double* pixel, double* out) {
     out[1] = r - m_Radius;
     out[2] = std::asin(std::clamp(hit[1] / r, -1.0, 1.0)) / kDeg;
   } else {
-    for (int i = 0; i < 3; ++i) out[i] = hit[i];
+    out[0] = hit[0];
+    out[1] = hit[1];
+    out[2] = FlatZSign() * hit[2];
   }
   return 0;
 }

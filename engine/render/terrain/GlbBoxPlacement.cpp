@@ -250,7 +250,7 @@ void CGlbEarthModel::CornerPosition(const GlbBox* box, double column, double row
   }
   out[0] = (side * column - s.worldBaseX) / s.flipX;
   out[1] = ratio;
-  out[2] = (side * row - s.worldBaseY) / s.flipY;
+  out[2] = FlatZSign() * (side * row - s.worldBaseY) / s.flipY;
 }
 
 void CGlbEarthModel::GlbInitVerts(GlbBox* box, int index) {

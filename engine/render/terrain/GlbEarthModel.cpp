@@ -101,6 +101,7 @@ void CGlbEarthModel::InitModel() {
     };
     s.baseX = 2 * count(s.flipX, x1, x2);
     s.baseY = 2 * count(s.flipY, y1, y2);
+    m_LeftHanded = s.flipY < 0 ? 1 : 0;
   }
   s.maxLevels = m_pCache->GetLevelCount() - 1;
   s.hFrame = 0;
@@ -159,6 +160,13 @@ void CGlbEarthModel::GetFrontBackClip(double* nearDistance, double* farDistance)
 void CGlbEarthModel::GetFrontBackFloat(float* front, float* back) {
   *front = m_FrontClip;
   *back = m_BackClip;
+}
+
+void CGlbEarthModel::SetLeftHanded(int leftHanded) {
+  leftHanded = leftHanded ? 1 : 0;
+  if (leftHanded == m_LeftHanded) return;
+  m_LeftHanded = leftHanded;
+  if (!GlbModelState().sphere) RefreshVertexDevice(1);
 }
 
 void CGlbEarthModel::SetQuality(double quality) {
@@ -257,7 +265,7 @@ void CGlbEarthModel::PlaceCamera(const _MPTVIEWPOINT& vp) {
   if (!GlbModelState().sphere) {
     m_Camera[0] = -vp.x;
     m_Camera[1] = -vp.height;
-    m_Camera[2] = -vp.y;
+    m_Camera[2] = -FlatZSign() * vp.y;
     return;
   }
   CMat m;
@@ -325,12 +333,15 @@ void CGlbEarthModel::SetClipDistances() {
   if (s.sphere) m_BackClip = static_cast<float>(std::max(static_cast<double>(m_BackClip), horizon) * 1.1);
   double ground = 0, height = 0;
   if (s.sphere) {
+    // The camera position is in the world's frame; the manager converts
+    // points whose depth is negated unless the world is left-handed.
     double p[3] = {s.position[0], s.position[1], s.position[2]};
+    if (!m_pManager->m_LeftHanded) p[2] = -p[2];
     m_pManager->MetersToLatLong(p);
     ground = GetHeight(p[0], p[2]);
     height = s.positionLen - kGlbEarthRadius;
   } else {
-    ground = GetHeight(s.position[0], s.position[2]);
+    ground = GetHeight(s.position[0], FlatZSign() * s.position[2]);
     height = s.position[1];
   }
   const double above = height - ground;

@@ -75,6 +75,18 @@ class CGlbEarthModel : public CTerrainMesh {
   void GlbInitVerts2(GlbBox* box, int index);
 
   double GetQuality() const { return m_Quality; }
+
+  // The handedness of a flat map's frame, which must be the graphics
+  // manager's: left-handed (1), the second map axis runs along +z, as the
+  // manager places the camera when its left-handed flag is on; otherwise
+  // (0) along -z. Either way the top of the map is towards +z, so a map is
+  // never drawn mirrored. Set-up takes it from the database (its y runs
+  // down the map, y1 > y2, the rule by which the opening sets the
+  // manager's flag); the terrain engine sets it with the manager's flag.
+  // A change on a flat map re-places every box. A globe's frame does not
+  // depend on it.
+  void SetLeftHanded(int leftHanded);
+  int GetLeftHanded() const { return m_LeftHanded; }
   const CFloatMat& ViewRotation() const { return m_ViewRotation; }
 
  private:
@@ -98,6 +110,8 @@ class CGlbEarthModel : public CTerrainMesh {
   void FramePoint(double latitude, double longitude, double ratio, double* out) const;
   int GridExponent(GlbBox* box, int index, double side);
   void ProjectVideo(GlbBox* box);
+  // +1 or -1: the world z of a flat map's second axis.
+  double FlatZSign() const { return m_LeftHanded ? 1.0 : -1.0; }
   // Queries (EarthModelQueries.cpp).
   GlbBox* CheckHeight(GlbBox* box, double x, double y, GlbBox** found);
   double BoxSide(int level) const;
@@ -126,4 +140,5 @@ class CGlbEarthModel : public CTerrainMesh {
   double m_LastHit[3] = {0, 0, 0};  // negated
   int m_RefreshFrame = 0;
   double m_Quality = 0;
+  int m_LeftHanded = 1;
 };

@@ -112,18 +112,18 @@ double CFakeBlockCache::GetMeterPerPixel() {
 
 int CFakeBlockCache::GetBaseAndFlip(double* baseX, double* baseY, double* flipX, double* flipY, double* size) {
   *baseX = 0;
-  *baseY = m_Height;
+  *baseY = southward ? 0 : m_Height;
   *flipX = 1;
-  *flipY = -1;
+  *flipY = southward ? 1 : -1;
   *size = 256 * std::ldexp(1.0, m_Levels - 1) * m_FinestPixel;
   return 0;
 }
 
 int CFakeBlockCache::GetGeoExtent(double* x1, double* y1, double* x2, double* y2) {
   *x1 = 0;
-  *y1 = 0;
+  *y1 = southward ? 0 : m_Height;
   *x2 = m_Width;
-  *y2 = m_Height;
+  *y2 = southward ? m_Height : 0;
   return 0;
 }
 

@@ -30,7 +30,11 @@ class CFakeBlockCache : public IGlbBlockCache {
   using ColourFn = std::function<uint32_t(double x, double y)>;  // 0xRRGGBB
 
   // A flat map of levels cache levels, 1 m pixels, width x height metres
-  // (multiples of the coarsest block), its top-left corner at map (0, height).
+  // (multiples of the coarsest block). Its map y runs north: the top-left
+  // corner is at map (0, height), the bottom-right at (width, 0) (y1 > y2, a
+  // left-handed database). With southward set before the model is made, y
+  // runs south instead: corners (0, 0) and (width, height), a right-handed
+  // database.
   static CFakeBlockCache Flat(int levels, double width, double height);
   // A globe of levels cache levels.
   static CFakeBlockCache Globe(int levels);
@@ -72,12 +76,16 @@ class CFakeBlockCache : public IGlbBlockCache {
   int LevelOf(int index) const { return m_Records[index].level; }
   // The colour of a record's block at (u, v) in its texture.
   uint32_t ColourAt(int index, double u, double v) const;
+  // The distance from the top edge (the y of the height and colour
+  // functions) of a flat map's y.
+  double FromTop(double mapY) const { return southward ? mapY : m_Height - mapY; }
 
   HeightFn height = [](double, double) { return 0.0; };
   ColourFn colour = [](double, double) { return 0xFFFFFFu; };
   int finestServed = 0;  // cache levels below this are missing
   int heightFlags = 0;   // height flags of every new record
   int colourFlags = 1;   // colour flags of every new record
+  bool southward = false;  // a flat map's y runs south (see Flat)
   long heightRequests = 0;
 
   static constexpr double kMetresPerDegree = 111319.49079327358;

@@ -6,7 +6,8 @@ GlbScene::GlbScene(CFakeBlockCache c, bool globe, int width, int height, double 
   ResetGlbModelState();
   gm.m_PolygonalEngine = 1;
   gm.m_LatLongEngine = globe ? 1 : 0;
-  gm.m_LeftHanded = globe ? 0 : 1;
+  // The opening's rule: left-handed when the database's y runs down the map.
+  gm.m_LeftHanded = globe ? 0 : !cache.southward;
   gm.m_FarPlane = 1e9;
   gm.SetView(width, height, field);
   gm.m_FocalScaleX = width;
@@ -17,6 +18,7 @@ GlbScene::GlbScene(CFakeBlockCache c, bool globe, int width, int height, double 
   model = std::make_unique<CGlbEarthModel>(&cache, &gm, globe ? 1 : 0);
   model->SetViewport(static_cast<unsigned short>(width), static_cast<unsigned short>(height));
   model->SetZoom(static_cast<float>(1 / field));
+  model->SetLeftHanded(gm.m_LeftHanded);
 }
 
 GlbScene::~GlbScene() {

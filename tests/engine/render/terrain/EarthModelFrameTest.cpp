@@ -62,6 +62,31 @@ const EdgeCase kEdgeCases[] = {
        EXPECT_LE(nearD, 0.5);
        EXPECT_GT(nearD, 0);
      }},
+    {"GlobeCameraOneMetreAboveTheTerrainGivesNearAtMostHalfAMetreWhateverTheHandedness",
+     [] {
+       // A plateau of 1000 m west of 90 E; the longitude mirrored through
+       // the wrong depth sign (-180 - 30 = 150 E) lies on the plain. The
+       // camera is put 1 m above the drawn surface, whose flat triangles
+       // lie below the sphere between their vertices.
+       for (const int leftHanded : {0, 1}) {
+         CFakeBlockCache c = CFakeBlockCache::Globe(6);
+         c.height = [](double x, double) { return x < 270 ? 1000.0 : 0.0; };
+         GlbScene scene(std::move(c), true);
+         scene.gm.m_LeftHanded = leftHanded;
+         double ground = 1000;
+         for (int frame = 0; frame < 3; ++frame) {
+           scene.Frame(View(30, ground + 1, 20, -10));
+           ground = scene.model->GetHeight(30, 20);
+         }
+         ASSERT_NE(ground, CTerrainMesh::kNoHeight);
+         scene.Frame(View(30, ground + 1, 20, -10));
+         ASSERT_DOUBLE_EQ(scene.model->GetHeight(30, 20), ground);
+         double nearD = 0, farD = 0;
+         scene.model->GetFrontBackClip(&nearD, &farD);
+         EXPECT_LE(nearD, 0.5) << leftHanded;
+         EXPECT_GT(nearD, 0) << leftHanded;
+       }
+     }},
     {"GridExponentChangesAtQuality100And50Only",
      [] {
        const auto base = ExponentsAt(0);

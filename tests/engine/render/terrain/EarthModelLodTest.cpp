@@ -41,23 +41,32 @@ int CoveringCount(const std::vector<GlbBox*>& drawn, double x, double z, const G
   return n;
 }
 
+// On a map whose y runs north (left-handed) and on one whose y runs south
+// (right-handed), with the graphics manager's frame following the database:
+// the world's z is the map's y or minus it.
 TEST(EarthModelLod, EveryGroundPointInViewLiesInExactlyOneDrawnBox) {
-  GlbScene scene(FlatMap(), false);
-  scene.Frame(View(8000.5, 400, 3000.5, -25, 10));
-  const std::vector<GlbBox*> drawn = scene.Drawn();
-  ASSERT_GT(drawn.size(), 10u);
-  int inView = 0;
-  for (double x = 13.7; x < 16384; x += 97.3) {
-    for (double z = 11.3; z < 16384; z += 101.9) {
-      double sx = 0, sy = 0, depth = 0;
-      scene.gm.TransformVertex(x, 0, z, &sx, &sy, &depth, nullptr);
-      if (depth <= 1 || sx < 0 || sx >= 640 || sy < 0 || sy >= 480) continue;
-      ++inView;
-      const GlbBox* which = nullptr;
-      EXPECT_EQ(CoveringCount(drawn, x, z, &which), 1) << x << ", " << z;
+  for (const bool southward : {false, true}) {
+    SCOPED_TRACE(southward ? "y runs south" : "y runs north");
+    CFakeBlockCache map = FlatMap();
+    map.southward = southward;
+    GlbScene scene(std::move(map), false);
+    scene.Frame(View(8000.5, 400, 3000.5, -25, 10));
+    const std::vector<GlbBox*> drawn = scene.Drawn();
+    ASSERT_GT(drawn.size(), 10u);
+    int inView = 0;
+    for (double x = 13.7; x < 16384; x += 97.3) {
+      for (double y = 11.3; y < 16384; y += 101.9) {
+        const double z = southward ? -y : y;
+        double sx = 0, sy = 0, depth = 0;
+        scene.gm.TransformVertex(x, 0, z, &sx, &sy, &depth, nullptr);
+        if (depth <= 1 || sx < 0 || sx >= 640 || sy < 0 || sy >= 480) continue;
+        ++inView;
+        const GlbBox* which = nullptr;
+        EXPECT_EQ(CoveringCount(drawn, x, z, &which), 1) << x << ", " << y;
+      }
     }
+    EXPECT_GT(inView, 100);
   }
-  EXPECT_GT(inView, 100);
 }
 
 TEST(EarthModelLod, DrawnLevelCoarsensWithDistanceAlongATiltedView) {

@@ -91,14 +91,17 @@ TEST(EarthModelQuery, ARepeatedQueryAfterNewBlocksArrivedGivesTheNewHeight) {
 }
 
 TEST(EarthModelQuery, ScreenCentreOfAnOverheadCameraIsTheGroundBelow) {
-  {
-    GlbScene scene(Ramp(), false);
+  for (const bool southward : {false, true}) {
+    CFakeBlockCache map = Ramp();
+    map.southward = southward;
+    GlbScene scene(std::move(map), false);
     scene.Frame(View(8000.5, 400, 3000.5, -90));
     double pixel[2] = {320, 240}, out[3];
-    ASSERT_EQ(scene.model->ScreenToWorld(pixel, out), 0);
-    EXPECT_NEAR(out[0], 8000.5, 1e-6);
-    EXPECT_NEAR(out[2], 3000.5, 1e-6);
-    EXPECT_NEAR(out[1], scene.model->GetHeight(8000.5, 3000.5), 1e-3);
+    ASSERT_EQ(scene.model->ScreenToWorld(pixel, out), 0) << southward;
+    EXPECT_NEAR(out[0], 8000.5, 1e-6) << southward;
+    EXPECT_NEAR(out[2], 3000.5, 1e-6) << southward;
+    EXPECT_NEAR(out[1], scene.model->GetHeight(8000.5, 3000.5), 1e-3) << southward;
+    EXPECT_NEAR(out[1], 0.01 * 8000.5 + 0.02 * scene.cache.FromTop(3000.5), 0.05) << southward;
   }
   {
     GlbScene scene(CFakeBlockCache::Globe(10), true);
@@ -111,33 +114,40 @@ TEST(EarthModelQuery, ScreenCentreOfAnOverheadCameraIsTheGroundBelow) {
   }
 }
 
-// (longitude, height, latitude) to the globe model's frame, the frame of the
-// graphics manager's globe camera.
-void ModelFramePoint(double* p) {
-  const double r = kGlbEarthRadius + p[1], lat = p[2] * kDeg, lon = p[0] * kDeg;
-  p[0] = -r * std::cos(lat) * std::sin(lon);
-  p[1] = r * std::sin(lat);
-  p[2] = -r * std::cos(lat) * std::cos(lon);
+// A point of the queries, (longitude, height, latitude) on a globe or map
+// (x, height, y), in the world's frame: the manager's conversion, whose
+// depth is negated unless the world is left-handed.
+void WorldPoint(const CGraphicsManager& gm, double* p) {
+  if (gm.IsGlobe()) gm.LatLongToMeters(p);
+  if (!gm.m_LeftHanded) p[2] = -p[2];
 }
 
+// Flat maps whose y runs north and south; globes whose manager is
+// left-handed or not.
 TEST(EarthModelQuery, APixelTakenToTheWorldProjectsBackToItself) {
   for (const bool globe : {false, true}) {
-    GlbScene scene(globe ? CFakeBlockCache::Globe(10) : Ramp(), globe);
-    scene.Frame(globe ? View(12.25, 20000, 41.5, -40, 30) : View(8000.5, 400, 3000.5, -35, 20));
-    int hits = 0;
-    for (double px = 10.5; px < 640; px += 61) {
-      for (double py = 150.5; py < 480; py += 47) {
-        double pixel[2] = {px, py}, out[3];
-        if (scene.model->ScreenToWorld(pixel, out) != 0) continue;
-        ++hits;
-        if (globe) ModelFramePoint(out);
-        double sx = 0, sy = 0, depth = 0;
-        scene.gm.TransformVertex(out[0], out[1], out[2], &sx, &sy, &depth, nullptr);
-        EXPECT_NEAR(sx, px, 0.5) << globe;
-        EXPECT_NEAR(sy, py, 0.5) << globe;
+    for (const bool flag : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "globe " << globe << ", flag " << flag);
+      CFakeBlockCache c = globe ? CFakeBlockCache::Globe(10) : Ramp();
+      c.southward = !globe && flag;
+      GlbScene scene(std::move(c), globe);
+      if (globe) scene.gm.m_LeftHanded = flag;
+      scene.Frame(globe ? View(12.25, 20000, 41.5, -40, 30) : View(8000.5, 400, 3000.5, -35, 20));
+      int hits = 0;
+      for (double px = 10.5; px < 640; px += 61) {
+        for (double py = 150.5; py < 480; py += 47) {
+          double pixel[2] = {px, py}, out[3];
+          if (scene.model->ScreenToWorld(pixel, out) != 0) continue;
+          ++hits;
+          WorldPoint(scene.gm, out);
+          double sx = 0, sy = 0, depth = 0;
+          scene.gm.TransformVertex(out[0], out[1], out[2], &sx, &sy, &depth, nullptr);
+          EXPECT_NEAR(sx, px, 0.5);
+          EXPECT_NEAR(sy, py, 0.5);
+        }
       }
+      EXPECT_GT(hits, 40);
     }
-    EXPECT_GT(hits, 40) << globe;
   }
 }
 
