@@ -88,7 +88,9 @@ class GlobeScene {
     EXPECT_EQ(gl.Start(), 0);
     gl.world.m_PolygonalEngine = 1;
     gl.world.m_LatLongEngine = globe ? 1 : 0;
-    gl.world.m_LeftHanded = globe ? 0 : 1;
+    // The opening's rule: left-handed when the database's y runs down the
+    // map; the terrain engine hands the flag to the model.
+    gl.world.m_LeftHanded = globe ? 0 : !cache.southward;
     gl.world.m_FocalScaleX = kW;
     gl.world.m_FocalScaleY = 1 / gl.world.m_Field;
     gl.world.m_FogEndDistance = 1e9;
@@ -99,6 +101,7 @@ class GlobeScene {
     model = std::make_unique<CGlbEarthModel>(&cache, &gl.world, globe ? 1 : 0);
     model->SetViewport(kW, kH);
     model->SetZoom(static_cast<float>(1 / gl.world.m_Field));
+    model->SetLeftHanded(gl.world.m_LeftHanded);
   }
   ~GlobeScene() {
     model.reset();
@@ -160,7 +163,7 @@ Rgba ToRgba(uint32_t c) { return Rgba{uint8_t(c >> 16), uint8_t((c >> 8) & 0xFF)
 uint32_t ColourUnder(GlobeScene& s, double px, double py) {
   double pixel[2] = {px, py}, out[3];
   EXPECT_EQ(s.model->ScreenToWorld(pixel, out), 0);
-  return s.cache.colour(out[0], 16384 - out[2]);
+  return s.cache.colour(out[0], s.cache.FromTop(out[2]));
 }
 
 TEST(GlobeDraw, OverheadQuadrantsShowAtTheirCornersAndTurnWithTheYaw) {
@@ -189,6 +192,29 @@ TEST(GlobeDraw, OverheadQuadrantsShowAtTheirCornersAndTurnWithTheYaw) {
   }
   EXPECT_TRUE(shift == 1 || shift == 3) << shift;  // a quarter turn either way
   turned.SaveIfTestFailed();
+}
+
+// A map whose y runs north (left-handed) and one whose y runs south
+// (right-handed) are both drawn as the map shows them: at yaw 0 north is up
+// and east right, and a camera over a quadrant's map position sees that
+// quadrant.
+TEST(GlobeDraw, AFlatMapIsDrawnNorthUpWhicheverWayItsYRuns) {
+  for (const bool southward : {false, true}) {
+    SCOPED_TRACE(southward ? "y runs south" : "y runs north");
+    CFakeBlockCache map = Quadrants();
+    map.southward = southward;
+    GlobeScene s(std::move(map), false);
+    const int probes[4][2] = {{kW / 4, kH / 4}, {3 * kW / 4, kH / 4}, {3 * kW / 4, 3 * kH / 4}, {kW / 4, 3 * kH / 4}};
+    const SwappedFrame frame = s.Render(View(8192, 8000, s.cache.FromTop(8192), -90));
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(frame.PixelNear(probes[k][0], probes[k][1], ToRgba(kQuadrant[k]), 2)) << k;
+    frame.SaveIfTestFailed();
+    // The centre of each quadrant, from the top-left corner.
+    const double centres[4][2] = {{4096, 4096}, {12288, 4096}, {12288, 12288}, {4096, 12288}};
+    for (int k = 0; k < 4; ++k) {
+      const SwappedFrame over = s.Render(View(centres[k][0], 3000, s.cache.FromTop(centres[k][1]), -90));
+      EXPECT_TRUE(over.PixelNear(kW / 2, kH / 2, ToRgba(kQuadrant[k]), 2)) << k;
+    }
+  }
 }
 
 TEST(GlobeDraw, GlobeDiscHasTheRadiusOfTheSilhouette) {
