@@ -1,15 +1,18 @@
-// The whole terrain road on a real database, offscreen: a flat database of
-// four colour quadrants made by the builder is streamed into the block pool,
-// decoded by the real decoded-block cache into the OpenGL texture manager's
-// terrain textures, and drawn from overhead by the earth model (through the
-// cache adapter) and the globe drawer on the OpenGL world.
+// The whole terrain road on real databases, offscreen: databases made by
+// the builder (a flat map of four colour quadrants, a globe of one colour)
+// are streamed into the block pool, decoded by the real decoded-block cache
+// into the OpenGL texture manager's terrain textures, and drawn by the earth
+// model (through the cache adapter) and the globe drawer on the OpenGL
+// world. Each suite builds its database once.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render/gfx/OpenGLTextureManager.h"
 #include "engine/render/terrain/GlbDeviceOpenGLMorph.h"
@@ -29,28 +32,38 @@ namespace orvtest {
 namespace {
 
 constexpr int kW = 320, kH = 240;
-constexpr int kSize = 1024;  // pixels (1 m) on each side
+constexpr int kSize = 1024;  // pixels (1 m) on each side of the flat map
 constexpr int kLevels = 3;
 constexpr int kBlocks = 200;
+constexpr double kPi = 3.14159265358979323846;
 
 // 565-exact colours of the quadrants: north-west, north-east, south-east,
-// south-west.
+// south-west; and of the globe.
 constexpr uint32_t kQuadrant[4] = {0xF80000, 0x00FC00, 0x0000F8, 0xF8FC00};
+constexpr uint32_t kGlobeColour = 0xF8FCF8;
 
-mpt::CRgbImage QuadrantImage() {
+// The probes a quarter of the way in from each corner, in quadrant order.
+constexpr int kProbes[4][2] = {{kW / 4, kH / 4}, {3 * kW / 4, kH / 4}, {3 * kW / 4, 3 * kH / 4}, {kW / 4, 3 * kH / 4}};
+
+mpt::CRgbImage ImageOf(int width, int height, uint32_t (*colour)(int x, int y)) {
   mpt::CRgbImage image;
-  image.width = image.height = kSize;
-  image.rgb.resize(size_t(kSize) * kSize * 3);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      const bool east = x >= kSize / 2, south = y >= kSize / 2;
-      const uint32_t c = kQuadrant[south ? (east ? 2 : 3) : (east ? 1 : 0)];
-      uint8_t* p = &image.rgb[3 * (size_t(y) * kSize + x)];
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colour(x, y);
+      uint8_t* p = &image.rgb[3 * (size_t(y) * width + x)];
       p[0] = c >> 16;
       p[1] = (c >> 8) & 0xFF;
       p[2] = c & 0xFF;
     }
   return image;
+}
+
+uint32_t QuadrantAt(int x, int y) {
+  const bool east = x >= kSize / 2, south = y >= kSize / 2;
+  return kQuadrant[south ? (east ? 2 : 3) : (east ? 1 : 0)];
 }
 
 class CRealGlobe : public COpenGLGlobe {
@@ -70,42 +83,62 @@ Rgba Shown565(uint32_t c) {
   return Rgba{uint8_t((p >> 11) * 255 / 31), uint8_t(((p >> 5) & 0x3F) * 255 / 63), uint8_t((p & 0x1F) * 255 / 31), 255};
 }
 
-class RealCacheDraw : public ::testing::Test {
+// The pixels of a frame, kept: a frame reads the port's last swap.
+std::vector<Rgba> Pixels(const SwappedFrame& frame) {
+  std::vector<Rgba> out;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) out.push_back(frame.At(x, y));
+  return out;
+}
+
+// A database opened by the block cache manager with every block fetched
+// into the pool, its decoded-block cache feeding the OpenGL texture
+// manager's terrain textures, and the earth model and the globe drawer on
+// the OpenGL world. The world's handedness follows the opening's rule (the
+// database's y runs down the map, y1 > y2), and the model is told it as the
+// terrain engine tells it.
+class RealDatabaseDraw : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The database built once for the suite: its path, or the builder's error.
+  struct tDatabase {
+    std::unique_ptr<TempDir> dir;
+    std::string path, error;
+  };
+
+  static void Build(tDatabase& db, const mpt::CRgbImage& image, const mpt::tBuildOptions& options) {
+    db.dir = std::make_unique<TempDir>();
+    db.path = db.dir->file("db.mpt");
+    mpt::tBuildReport report;
+    if (mpt::BuildDatabase(image, nullptr, options, db.path, &report, &db.error) != 0) db.path.clear();
+  }
+
+  void Open(const tDatabase& db, bool globe) {
+    ASSERT_FALSE(db.path.empty()) << db.error;
     streamtest::InstallTestReader();
     streamtest::ShortenTimings();
     ResetJPEGCacheGlobals();
     ResetEngineGlobals();
     ResetGlbModelState();
-
-    mpt::CHeightGrid flat;
-    flat.width = flat.height = kSize;
-    flat.samples.assign(size_t(kSize) * kSize, 0);
-    mpt::tBuildOptions options;
-    options.placement.widthM = kSize;
-    options.placement.heightM = kSize;
-    options.placement.levels = kLevels;
-    mpt::tBuildReport report;
-    std::string error;
-    const std::string path = dir.file("quadrants.mpt");
-    ASSERT_EQ(mpt::BuildDatabase(QuadrantImage(), &flat, options, path, &report, &error), 0) << error;
     manager = std::make_unique<CBlockCacheManager>();
-    ASSERT_EQ(manager->Open(path.c_str(), 40), 0);
+    ASSERT_EQ(manager->Open(db.path.c_str(), 40), 0);
     manager->SetCurrentMode(0);
-    for (int level = 0; level < manager->GetLevelCount(); ++level) {
-      const int side = kSize >> level;
-      for (int y = 0; y < side; y += 64)
-        for (int x = 0; x < side; x += 64) {
+    ASSERT_EQ(manager->GetGeoCoords(&geo), 0);
+    // The finest level's pixels across the map (the whole root block), and
+    // down it: a globe holds data in the upper half of its root block.
+    const int levels = manager->GetLevelCount();
+    const int across = globe ? 256 << (levels - 1) : kSize;
+    const int down = globe ? across / 2 : kSize;
+    for (int level = 0; level < levels; ++level)
+      for (int y = 0; y < down >> level; y += 64)
+        for (int x = 0; x < across >> level; x += 64) {
           int len = -1, slot = -1;
           ASSERT_NE(manager->GetBlockForce(x, y, level, 7, &len, &slot), nullptr) << x << "," << y << " @" << level;
         }
-    }
 
     ASSERT_EQ(gl.Start(), 0);
     gl.world.m_PolygonalEngine = 1;
-    gl.world.m_LatLongEngine = 0;
-    gl.world.m_LeftHanded = 1;
+    gl.world.m_LatLongEngine = globe ? 1 : 0;
+    gl.world.m_LeftHanded = geo.y1 > geo.y2 ? 1 : 0;
     gl.world.m_FocalScaleX = kW;
     gl.world.m_FocalScaleY = 1 / gl.world.m_Field;
     gl.world.m_FogEndDistance = 1e9;
@@ -114,15 +147,15 @@ class RealCacheDraw : public ::testing::Test {
     // world and its terrain drawer, the globe drawer.
     textures = std::make_unique<COpenGLTextureManager>(&gl.world);
     delete gl.world.m_pTerrainGM;
-    globe = new CRealGlobe(&gl.world, textures.get());
-    gl.world.m_pTerrainGM = globe;
+    drawer = new CRealGlobe(&gl.world, textures.get());
+    gl.world.m_pTerrainGM = drawer;
     ASSERT_EQ(textures->InitTerrainTextures(2, kBlocks + 1), 0);
-    cache = std::make_unique<CJPEGCacheManager>(manager.get(), kBlocks, 1000, manager->GetLevelCount(), 0, 24576, 0,
-                                                globe);
+    cache = std::make_unique<CJPEGCacheManager>(manager.get(), kBlocks, 1000, levels, 0, 24576, 0, drawer);
     adapter = std::make_unique<CJPEGGlbBlockCache>(cache.get(), manager.get());
-    model = std::make_unique<CGlbEarthModel>(adapter.get(), &gl.world, 0);
+    model = std::make_unique<CGlbEarthModel>(adapter.get(), &gl.world, globe ? 1 : 0);
     model->SetViewport(kW, kH);
     model->SetZoom(static_cast<float>(1 / gl.world.m_Field));
+    model->SetLeftHanded(gl.world.m_LeftHanded);
   }
 
   void TearDown() override {
@@ -143,34 +176,57 @@ class RealCacheDraw : public ::testing::Test {
     gl.world.m_NearestDist = 2 * std::max(nearD, 1.0);
     gl.world.m_FarthestDist = farD;
     gl.world.SetFrontBackClip();
-    globe->CreateModel(model->GetCameraPositionMeter(), model->GetGlbInfo());
-    globe->DrawPrimitive();
+    drawer->CreateModel(model->GetCameraPositionMeter(), model->GetGlbInfo());
+    drawer->DrawPrimitive();
     SwappedFrame frame = gl.End();
     cache->Update();
     return frame;
   }
 
-  TempDir dir;
+  // The decode budget may spread the blocks over frames: a few frames are
+  // drawn before the one returned.
+  SwappedFrame Settled(const _MPTVIEWPOINT& vp) {
+    for (int frame = 0; frame < 8; ++frame) Render(vp);
+    return Render(vp);
+  }
+
+  HDR_GEOCOORDSDATA geo{};
   std::unique_ptr<CBlockCacheManager> manager;
   OpenGLWorldFixture gl{kW, kH};
   std::unique_ptr<COpenGLTextureManager> textures;
-  CRealGlobe* globe = nullptr;
+  CRealGlobe* drawer = nullptr;
   std::unique_ptr<CJPEGCacheManager> cache;
   std::unique_ptr<CJPEGGlbBlockCache> adapter;
   std::unique_ptr<CGlbEarthModel> model;
 };
 
-TEST_F(RealCacheDraw, OverheadQuadrantsShowAtTheirCorners) {
-  HDR_GEOCOORDSDATA geo{};
-  ASSERT_EQ(manager->GetGeoCoords(&geo), 0);
-  const _MPTVIEWPOINT vp{(geo.x1 + geo.x2) / 2, 500, (geo.y1 + geo.y2) / 2, -90, 0, 0};
-  const int probes[4][2] = {{kW / 4, kH / 4}, {3 * kW / 4, kH / 4}, {3 * kW / 4, 3 * kH / 4}, {kW / 4, 3 * kH / 4}};
-  // The decode budget may spread the blocks over frames: draw a few first.
-  for (int frame = 0; frame < 8; ++frame) Render(vp);
-  const SwappedFrame frame = Render(vp);
-  for (int k = 0; k < 4; ++k) EXPECT_TRUE(frame.PixelNear(probes[k][0], probes[k][1], Shown565(kQuadrant[k]), 2)) << k;
-  frame.SaveIfTestFailed();
+// The flat map: 1 m pixels, its top-left corner at map (0, 0) and y running
+// north, so the bottom-right corner is at (1024, -1024).
+class RealCacheDraw : public RealDatabaseDraw {
+ protected:
+  static void SetUpTestSuite() {
+    mpt::tBuildOptions options;
+    options.placement.widthM = kSize;
+    options.placement.heightM = kSize;
+    options.placement.levels = kLevels;
+    Build(s_Map, ImageOf(kSize, kSize, QuadrantAt), options);
+  }
+  static void TearDownTestSuite() { s_Map = tDatabase(); }
+  void SetUp() override { Open(s_Map, false); }
 
+  static tDatabase s_Map;
+};
+RealDatabaseDraw::tDatabase RealCacheDraw::s_Map;
+
+// Overhead, the quadrants show at their corners through the decoded
+// textures; a second render is identical; the yaw turns them; a camera over
+// a quadrant's map position sees that quadrant.
+TEST_F(RealCacheDraw, OverheadQuadrantsShowAtTheirCornersAndTurnWithTheYaw) {
+  const double cx = (geo.x1 + geo.x2) / 2, cy = (geo.y1 + geo.y2) / 2;
+  const _MPTVIEWPOINT vp{cx, 500, cy, -90, 0, 0};
+  const SwappedFrame frame = Settled(vp);
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(frame.PixelNear(kProbes[k][0], kProbes[k][1], Shown565(kQuadrant[k]), 2)) << k;
+  frame.SaveIfTestFailed();
   // The decode road: every drawn texture, read back, holds the 565 form of
   // the quadrant colours only, and together they hold all four.
   std::set<uint16_t> seen;
@@ -194,6 +250,69 @@ TEST_F(RealCacheDraw, OverheadQuadrantsShowAtTheirCorners) {
     }
   EXPECT_GT(drawn, 0);
   EXPECT_EQ(seen.size(), 4u);
+
+  const std::vector<Rgba> first = Pixels(frame);
+  const std::vector<Rgba> again = Pixels(Render(vp));
+  for (size_t i = 0; i < first.size(); ++i) {
+    const Rgba a = first[i], b = again[i];
+    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << i % kW << "," << i / kW;
+  }
+  // A yaw of 90 degrees turns the view to the west: west is up and north
+  // right, so each probe shows the quadrant before its own.
+  const SwappedFrame turned = Settled(_MPTVIEWPOINT{cx, 500, cy, -90, 90, 0});
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(turned.PixelNear(kProbes[k][0], kProbes[k][1], Shown565(kQuadrant[(k + 3) % 4]), 2)) << k;
+  turned.SaveIfTestFailed();
+  // Over each quadrant's centre, at its map position, that quadrant.
+  const double centres[4][2] = {{kSize / 4., -kSize / 4.}, {3 * kSize / 4., -kSize / 4.},
+                                {3 * kSize / 4., -3 * kSize / 4.}, {kSize / 4., -3 * kSize / 4.}};
+  for (int k = 0; k < 4; ++k) {
+    const SwappedFrame over = Settled(_MPTVIEWPOINT{geo.x1 + centres[k][0], 200, geo.y1 + centres[k][1], -90, 0, 0});
+    EXPECT_TRUE(over.PixelNear(kW / 2, kH / 2, Shown565(kQuadrant[k]), 2)) << k;
+  }
+}
+
+// The globe: one colour over the whole world, y1 = 90 > y2 = -90.
+class RealGlobeDraw : public RealDatabaseDraw {
+ protected:
+  static void SetUpTestSuite() {
+    mpt::tBuildOptions options;
+    options.placement.globe = true;
+    Build(s_Globe, ImageOf(1024, 512, [](int, int) { return kGlobeColour; }), options);
+  }
+  static void TearDownTestSuite() { s_Globe = tDatabase(); }
+  void SetUp() override { Open(s_Globe, true); }
+
+  static tDatabase s_Globe;
+};
+RealDatabaseDraw::tDatabase RealGlobeDraw::s_Globe;
+
+// From 2e7 m the globe is a disc whose radius is the silhouette's:
+// W / field x tan(asin(R / (R + h))). Outside it is the clear colour.
+TEST_F(RealGlobeDraw, TheDiscFromAfarHasTheRadiusOfTheSilhouette) {
+  const double h = 2e7;
+  const SwappedFrame frame = Settled(_MPTVIEWPOINT{12, h, 30, -90, 0, 0});
+  frame.SaveIfTestFailed();
+  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown565(kGlobeColour), 2));
+  const double want = kW / gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
+  const Rgba clear = frame.At(1, 1);
+  EXPECT_FALSE(clear.r == 0xF8 && clear.g == 0xFC);
+  double sum = 0;
+  for (int i = 0; i < 16; ++i) {
+    const double a = 2 * kPi * i / 16;
+    double r = 0;
+    while (r < kW) {
+      const Rgba p = frame.At(static_cast<int>(kW / 2 + (r + 0.5) * std::cos(a)),
+                              static_cast<int>(kH / 2 + (r + 0.5) * std::sin(a)));
+      if (p.r == clear.r && p.g == clear.g && p.b == clear.b) break;
+      r += 1;
+    }
+    EXPECT_NEAR(r, want, 4) << i;
+    sum += r;
+  }
+  EXPECT_NEAR(sum / 16, want, 2);
+  for (const int x : {0, kW - 21})
+    for (const int y : {0, kH - 21}) EXPECT_TRUE(frame.RectNear(x, y, x + 20, y + 20, clear)) << x << "," << y;
 }
 
 }  // namespace
