@@ -87,6 +87,74 @@ TEST(EarthModelLod, DrawnLevelCoarsensWithDistanceAlongATiltedView) {
   EXPECT_EQ(finest, 6);
 }
 
+// The drawn globe boxes that hold a longitude and latitude (degrees), by
+// the box grid: a box of level L spans 90 / 2^L degrees from 180 W and from
+// the north pole.
+int GlobeCoveringCount(const std::vector<GlbBox*>& drawn, double lon, double lat, const GlbBox** which) {
+  const double X = lon + 180, Y = 90 - lat;
+  int n = 0;
+  for (const GlbBox* b : drawn) {
+    const double side = 90 / std::ldexp(1.0, b->Level());
+    if (X >= b->Column() * side && X < (b->Column() + 1) * side && Y >= b->Row() * side &&
+        Y < (b->Row() + 1) * side) {
+      ++n;
+      *which = b;
+    }
+  }
+  return n;
+}
+
+// The pixel of a ground point of the globe; false when it is behind the
+// camera, outside the view or beyond the horizon.
+bool GlobePixel(GlbScene& scene, double lon, double lat, double* sx, double* sy) {
+  double p[3] = {lon, 0, lat};
+  scene.gm.LatLongToMeters(p);
+  if (!scene.gm.m_LeftHanded) p[2] = -p[2];
+  const double* c = scene.gm.m_CamPos;
+  if ((c[0] - p[0]) * p[0] + (c[1] - p[1]) * p[1] + (c[2] - p[2]) * p[2] <= 0) return false;
+  double depth = 0;
+  scene.gm.TransformVertex(p[0], p[1], p[2], sx, sy, &depth, nullptr);
+  return depth > 1 && *sx >= 0 && *sx < 640 && *sy >= 0 && *sy < 480;
+}
+
+TEST(EarthModelLod, EveryGroundPointInViewOfTheGlobeLiesInExactlyOneDrawnBox) {
+  GlbScene scene(CFakeBlockCache::Globe(10), true);
+  scene.Frame(View(12.25, 200000, 41.5, -30, 30));
+  const std::vector<GlbBox*> drawn = scene.Drawn();
+  ASSERT_GT(drawn.size(), 10u);
+  int inView = 0;
+  for (double lon = -40.1; lon < 60; lon += 0.73) {
+    for (double lat = 10.3; lat < 85; lat += 0.61) {
+      double sx = 0, sy = 0;
+      if (!GlobePixel(scene, lon, lat, &sx, &sy)) continue;
+      ++inView;
+      const GlbBox* which = nullptr;
+      EXPECT_EQ(GlobeCoveringCount(drawn, lon, lat, &which), 1) << lon << ", " << lat;
+    }
+  }
+  EXPECT_GT(inView, 100);
+}
+
+TEST(EarthModelLod, DrawnGlobeLevelCoarsensWithDistanceAlongATiltedView) {
+  GlbScene scene(CFakeBlockCache::Globe(12), true);
+  // Heading 0 looks north.
+  scene.Frame(View(10.05, 20000, 20.05, -20, 0));
+  const std::vector<GlbBox*> drawn = scene.Drawn();
+  int last = 99, first = -1, seen = 0;
+  for (double lat = 20.1; lat < 30; lat += 0.01) {
+    double sx = 0, sy = 0;
+    if (!GlobePixel(scene, 10.05, lat, &sx, &sy)) continue;
+    const GlbBox* which = nullptr;
+    if (GlobeCoveringCount(drawn, 10.05, lat, &which) != 1) continue;
+    ++seen;
+    if (first < 0) first = which->Level();
+    EXPECT_LE(which->Level(), last) << "at " << lat;
+    last = which->Level();
+  }
+  EXPECT_GT(seen, 50);
+  EXPECT_GT(first, last + 2);
+}
+
 TEST(EarthModelLod, FarBoxesAreNotDrawn) {
   GlbScene scene(FlatMap(65536), false);
   const _MPTVIEWPOINT vp = View(32768.5, 300, 2000.5, -10, 0);
