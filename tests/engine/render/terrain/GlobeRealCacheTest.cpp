@@ -155,6 +155,10 @@ class RealDatabaseDraw : public ::testing::Test {
     model = std::make_unique<CGlbEarthModel>(adapter.get(), &gl.world, globe ? 1 : 0);
     model->SetViewport(kW, kH);
     model->SetZoom(static_cast<float>(1 / gl.world.m_Field));
+    // Set-up took a flat map's handedness from the database by the same rule.
+    if (!globe) {
+      EXPECT_EQ(model->GetLeftHanded(), gl.world.m_LeftHanded);
+    }
     model->SetLeftHanded(gl.world.m_LeftHanded);
   }
 
