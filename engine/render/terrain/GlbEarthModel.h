@@ -81,8 +81,9 @@ class CGlbEarthModel : public CTerrainMesh {
   // manager places the camera when its left-handed flag is on; otherwise
   // (0) along -z. Either way the top of the map is towards +z, so a map is
   // never drawn mirrored. Set-up takes it from the database (its y runs
-  // down the map, y1 > y2, the rule by which the opening sets the
-  // manager's flag); the terrain engine sets it with the manager's flag.
+  // up the map: the top corner's y1 above the bottom corner's y2, the rule
+  // by which the opening sets the manager's flag); the terrain engine sets
+  // it with the manager's flag.
   // A change on a flat map re-places every box. A globe's frame does not
   // depend on it.
   void SetLeftHanded(int leftHanded);

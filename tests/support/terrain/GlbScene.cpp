@@ -6,7 +6,8 @@ GlbScene::GlbScene(CFakeBlockCache c, bool globe, int width, int height, double 
   ResetGlbModelState();
   gm.m_PolygonalEngine = 1;
   gm.m_LatLongEngine = globe ? 1 : 0;
-  // The opening's rule: left-handed when the database's y runs down the map.
+  // The opening's rule: left-handed when the database's y runs up the map
+  // (y1 > y2).
   gm.m_LeftHanded = globe ? 0 : !cache.southward;
   gm.m_FarPlane = 1e9;
   gm.SetView(width, height, field);

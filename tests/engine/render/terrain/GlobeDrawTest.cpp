@@ -88,8 +88,8 @@ class GlobeScene {
     EXPECT_EQ(gl.Start(), 0);
     gl.world.m_PolygonalEngine = 1;
     gl.world.m_LatLongEngine = globe ? 1 : 0;
-    // The opening's rule: left-handed when the database's y runs down the
-    // map; the terrain engine hands the flag to the model.
+    // The opening's rule: left-handed when the database's y runs up the
+    // map (y1 > y2); the terrain engine hands the flag to the model.
     gl.world.m_LeftHanded = globe ? 0 : !cache.southward;
     gl.world.m_FocalScaleX = kW;
     gl.world.m_FocalScaleY = 1 / gl.world.m_Field;

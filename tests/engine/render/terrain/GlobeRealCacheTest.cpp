@@ -95,7 +95,7 @@ std::vector<Rgba> Pixels(const SwappedFrame& frame) {
 // into the pool, its decoded-block cache feeding the OpenGL texture
 // manager's terrain textures, and the earth model and the globe drawer on
 // the OpenGL world. The world's handedness follows the opening's rule (the
-// database's y runs down the map, y1 > y2), and the model is told it as the
+// database's y runs up the map, y1 > y2), and the model is told it as the
 // terrain engine tells it.
 class RealDatabaseDraw : public ::testing::Test {
  protected:
