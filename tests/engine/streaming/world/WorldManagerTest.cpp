@@ -382,6 +382,10 @@ TEST_F(WorldManagerTest, AFileGoneFromTheCacheFails) {
   EXPECT_EQ(done[0].loadable, model);
   EXPECT_EQ(done[0].result, 40046);
   EXPECT_TRUE(types_->seen.empty());
+  // Not retried: the loadable keeps its URL and stays downloading.
+  EXPECT_EQ(model->GetLoadState(), LOAD_STATE_DOWNLOADING);
+  EXPECT_STREQ(model->GetFileName(), "gone.x");
+  EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
 }
 
 TEST_F(WorldManagerTest, APointCloudPartGoneFromTheCacheFailsWithoutAText) {
