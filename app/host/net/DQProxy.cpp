@@ -12,6 +12,7 @@
 
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxyLog.h"
+#include "engine/objects/rasterpool/PlugProxy.h"
 #include "engine/streaming/net/TransferDeadline.h"
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
@@ -70,11 +71,14 @@ bool DQProxy::Init(IDQNet* net) {
   if (_network_proxy_type > 0) {
     if (auto* curl = dynamic_cast<CurlDQNet*>(net)) curl->proxy_callback.store(&DQProxy::FindProxyForUrl);
   }
+  // Raster plug-ins that fetch on their own ask the same resolver.
+  SetPlugProxy(_network_proxy_type, &DQProxy::FindProxyForUrl);
   return true;
 }
 
 void DQProxy::UnInit() {
   _network_proxy_type = -1;
+  SetPlugProxy(_network_proxy_type, nullptr);
   _static_proxy.clear();
   _static_proxy_exclude_simple_hostnames = false;
   _static_proxy_exceptions_list.clear();

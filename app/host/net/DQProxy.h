@@ -21,10 +21,11 @@ class IDQNet;
 class DQProxy {
  public:
   // Reads the settings and, when a proxy is configured and `net` is the curl
-  // network interface, installs FindProxyForUrl as its proxy callback.
+  // network interface, installs FindProxyForUrl as its proxy callback. Raster
+  // plug-ins are given the proxy type and FindProxyForUrl (SetPlugProxy).
   // Returns true.
   static bool Init(IDQNet* net);
-  // Forgets the settings and closes the log.
+  // Forgets the settings (raster plug-ins get no resolver) and closes the log.
   static void UnInit();
   // The proxy callback: 0 with the proxy for `url` in *out, -1 when the URL
   // goes direct.

@@ -1,7 +1,8 @@
 // The host's network proxy as raster plug-ins receive it: the proxy type
-// (0 none, above 0 a proxy or a proxy script) and the resolver handed to
-// plug-ins of version 18 and above. The host installs them at start-up, after
-// reading its proxy settings; until then plug-ins get no resolver.
+// (-1 not read, 0 none, above 0 a proxy or a proxy script) and the resolver
+// handed to plug-ins of version 18 and above. The host's proxy discovery
+// installs them when it reads its settings at start-up and withdraws them
+// when it forgets them; until then plug-ins get no resolver.
 // Threads: set by the browser's thread before sources are opened; read by
 // any thread.
 #pragma once

@@ -33,7 +33,10 @@ typedef uint16_t __attribute__((may_alias, aligned(1))) AliasHalf;
 
 // Where the processor has them, the block conversions use 256-bit vector
 // instructions; a block is converted on every frame that streams terrain.
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not under ThreadSanitizer: the clones' resolvers run while the program is
+// being relocated, before the sanitizer's runtime is set up, and crash there
+// once instrumented.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define ORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define ORV_VECTOR_CLONES

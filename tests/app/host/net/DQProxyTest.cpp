@@ -14,12 +14,15 @@
 
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxyLog.h"
+#include "engine/objects/rasterpool/MyPlug.h"
+#include "engine/objects/rasterpool/PlugProxy.h"
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
 #include "tests/app/host/net/NetTestUtil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/net/LoopbackHttpServer.h"
+#include "tests/support/rasterplug/TestPlugTiles.h"
 
 using nettest::Fetch;
 using nettest::FetchResult;
@@ -376,6 +379,49 @@ TEST_F(DQProxyTest, EnvironmentProxyWithExceptions) {
   EXPECT_FALSE(FetchViaProxy("localhost"));
   EXPECT_TRUE(FetchViaProxy("127.0.0.1"));
   EXPECT_EQ(proxy.Requests().back().Header("Proxy-Authorization"), orvtest::BasicAuthValue(kFixtureCredentials));
+}
+
+// The resolver that a raster plug-in of version 18 was given as parameter 7
+// when it opened a source (0: none).
+intptr_t ResolverGivenToAPlugIn() {
+  CMyPlug* plug = new CMyPlug;
+  intptr_t given = -1;
+  if (plug->Init("a.tst", "testplug.so", 3, ORV_TEST_RASTERPLUG_DIR) == 0) {
+    void* out = nullptr;
+    plug->GetCopy(0)->InstanceCommand(testplug::kProxy, nullptr, &out);
+    given = reinterpret_cast<intptr_t>(out);
+  }
+  plug->Release();
+  return given;
+}
+
+// Discovery hands raster plug-ins its proxy type and resolver: the resolver
+// reaches a plug-in when a proxy is configured, nothing reaches it when none
+// is, and forgetting the settings withdraws them.
+TEST_F(DQProxyTest, RasterPlugInsAskTheSameResolver) {
+  SCSetProxySettingsSource([](SCProxySettings* s) {
+    s->HTTPEnable = 1;
+    s->HTTPProxy = "proxy.example.net";
+    s->HTTPPort = 3128;
+    return true;
+  });
+  ASSERT_TRUE(DQProxy::Init(net));
+  EXPECT_EQ(GetPlugProxyType(), 1);
+  ASSERT_EQ(GetPlugProxyResolver(), &DQProxy::FindProxyForUrl);
+  EXPECT_EQ(ResolverGivenToAPlugIn(), reinterpret_cast<intptr_t>(&DQProxy::FindProxyForUrl));
+  proxy_settings out;
+  EXPECT_EQ(GetPlugProxyResolver()("http://tiles.example.com/t", &out), 0);
+  EXPECT_STREQ(out.host, "proxy.example.net");
+
+  SCSetProxySettingsSource([](SCProxySettings*) { return true; });
+  ASSERT_TRUE(DQProxy::Init(net));
+  EXPECT_EQ(GetPlugProxyType(), 0);
+  EXPECT_EQ(ResolverGivenToAPlugIn(), 0);
+
+  DQProxy::UnInit();
+  EXPECT_EQ(GetPlugProxyType(), -1);
+  EXPECT_EQ(GetPlugProxyResolver(), nullptr);
+  EXPECT_EQ(ResolverGivenToAPlugIn(), 0);
 }
 
 // With no proxy configured, transfers go direct although the environment

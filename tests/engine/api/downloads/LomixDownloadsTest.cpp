@@ -1,0 +1,77 @@
+// The engine's download pool: made once, deleted at shut-down, and its
+// failures (a download thread's, and the world manager's hand-over) written
+// into the engine's last error, over a loopback server and the URL disk cache.
+#include "engine/api/downloads/LomixDownloads.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/host/net/CurlDQNet.h"
+#include "engine/api/LomixGlobals.h"
+#include "engine/streaming/download/Inet3DPool.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/streaming/world/WorldManager.h"
+#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/support/Poll.h"
+#include "tests/support/net/LoopbackHttpServer.h"
+
+namespace orvtest {
+namespace {
+
+class LomixDownloadsTest : public UrlCacheFixture {
+ protected:
+  void SetUp() override {
+    UrlCacheFixture::SetUp();
+    ResetLomixGlobals();
+    net_ = DQNetCurlInstanceCreate();
+    ASSERT_NE(net_, nullptr);
+    CHttpNetFile::SetNetInterface(net_);
+    ASSERT_EQ(LomixCreateDownloadPool(), 0);
+  }
+  void TearDown() override {
+    LomixDeleteDownloadPool();
+    server_.Stop();
+    CHttpNetFile::SetNetInterface(nullptr);
+    DQNetCurlInstanceDelete(net_);
+    ResetLomixGlobals();
+    UrlCacheFixture::TearDown();
+  }
+
+  LoopbackHttpServer server_;
+  IDQNet* net_ = nullptr;
+};
+
+TEST_F(LomixDownloadsTest, IsMadeOnceAndDeletedAtShutDown) {
+  CInet3DPool* pool = g_Inet3DPool;
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(LomixCreateDownloadPool(), 1);
+  EXPECT_EQ(g_Inet3DPool, pool);
+  EXPECT_EQ(LomixDeleteDownloadPool(), 0);
+  EXPECT_EQ(g_Inet3DPool, nullptr);
+  EXPECT_EQ(LomixDeleteDownloadPool(), 0);
+}
+
+TEST_F(LomixDownloadsTest, ADownloadThatFailsBecomesTheEnginesLastError) {
+  CQueueItem item(server_.Url("/m").c_str(), "missing.x", nullptr, OBJECT_LOADABLE);
+  g_Inet3DPool->WorkQueue().Push_back(&item, 1);
+  g_Inet3DPool->ExecutePool();
+  ASSERT_TRUE(PollUntil([] { return g_LomixD3DErrorCode.load() != 0; }, std::chrono::seconds(30)));
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), kDownloadError);
+  std::string text;
+  EXPECT_EQ(g_Inet3DPool->GetLastError(&text), kDownloadError);
+  EXPECT_EQ(GetLomixD3DError(), text);
+  EXPECT_NE(text.find("/m/missing.x"), std::string::npos) << text;
+}
+
+TEST_F(LomixDownloadsTest, AHandOverThatFailsBecomesTheEnginesLastError) {
+  CQueueItem item(server_.Url("/m").c_str(), "gone.x", nullptr, OBJECT_LOADABLE);
+  g_Inet3DPool->DoneQueue().Push_back(&item, 1);
+  CWorldManager world;
+  world.UpdateInetLoadables();
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), kDownloadError);
+  EXPECT_EQ(GetLomixD3DError(), "Failed to get file  : " + server_.Url("/m") + "/gone.x");
+}
+
+}  // namespace
+}  // namespace orvtest
