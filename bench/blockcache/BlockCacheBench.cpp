@@ -1,13 +1,17 @@
 // The decoded-block cache: blocks per second decoded through GetBlockCore
 // (budget lifted, every compressed block already in the pool) against the
 // same work written by hand (GetBlockAndLockSlot, StreamToChannel of C032 and
-// H016, UnLock and the 5-6-5 conversion into the texture); and scale_color
-// of one block against a straightforward floating-point bilinear resample of
-// the same texels.
+// H016, UnLock and the 5-6-5 conversion), both uploading each block to an
+// OpenGL texture on an offscreen context (the hand-written one with
+// glTexImage2D), and both again into memory textures to show the decode
+// alone; and scale_color of one block against a straightforward
+// floating-point bilinear resample of the same texels.
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -15,12 +19,15 @@
 
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchRatio.h"
+#include "engine/render/gfx/OpenGLTextureManager.h"
 #include "engine/render/terrain/BlockScale.h"
 #include "engine/render/terrain/JPEGCacheManager.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
+#include "platform/agl/Agl.h"
 #include "tests/support/render/MemoryTextureManager.h"
+#include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/TestTerrainDrawer.h"
 
 namespace {
@@ -29,8 +36,33 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kBlocks = 400;
 
-struct Decoding {
-  Decoding() : db(orvbench::BuildBenchDatabase("blockcache")) {
+// An offscreen OpenGL context, current on the benchmark's thread.
+struct Context {
+  Context() {
+    static const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24, AGL_NONE};
+    port.portBounds = QDRect{0, 0, 64, 64};
+    format = aglChoosePixelFormat(nullptr, 0, attributes);
+    context = format ? aglCreateContext(format, nullptr) : nullptr;
+    if (!context || !aglSetDrawable(context, &port) || !aglSetCurrentContext(context)) {
+      std::fprintf(stderr, "bench_blockcache: no OpenGL context: %s\n",
+                   reinterpret_cast<const char*>(aglErrorString(aglGetError())));
+      std::exit(1);
+    }
+  }
+  GrafPort port;
+  AGLPixelFormat format = nullptr;
+  AGLContext context = nullptr;
+};
+
+Context& Gl() {
+  static Context context;
+  return context;
+}
+
+// The database with every block of the window in the pool, the unit, and
+// the hand-written decode's buffers.
+struct Pooled {
+  Pooled() : db(orvbench::BuildBenchDatabase("blockcache")) {
     if (manager.Open(db.path.c_str(), 64) != 0) std::abort();
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
@@ -38,69 +70,129 @@ struct Decoding {
         if (manager.GetBlockForce(x * 64, y * 64, 0, 7, &len, &slot) == nullptr) std::abort();
       }
     manager.SetCurrentMode(0);
-    textures.InitTerrainTextures(2, kBlocks + 1);
-    cache = std::make_unique<CJPEGCacheManager>(&manager, kBlocks, 1000, manager.GetLevelCount(), 0, 24576, 0,
-                                                &drawer);
-    cache->SetDecodeBudget(1 << 30);
     unit = reinterpret_cast<IUnitData*>(manager.GetICMParam(ICMPARAM_DATA_UNIT, 0));
-    colour.resize(4096);
-    heights.resize(2048);
-    texels.resize(4096);
   }
-  ~Decoding() {
-    cache.reset();
-    orvbench::RemoveBenchDatabase(db);
-  }
+  ~Pooled() { orvbench::RemoveBenchDatabase(db); }
   orvbench::BenchDatabase db;
   CBlockCacheManager manager;
+  IUnitData* unit = nullptr;
+  std::vector<uint32_t> colour = std::vector<uint32_t>(4096);
+  std::vector<float> heights = std::vector<float>(2048);
+  std::vector<uint16_t> texels = std::vector<uint16_t>(4096);
+};
+
+Pooled& Pool() {
+  static Pooled p;
+  return p;
+}
+
+// The cache over the pooled database with the budget lifted, on a texture
+// manager.
+std::unique_ptr<CJPEGCacheManager> MakeCache(CGraphicManager* drawer) {
+  Pooled& p = Pool();
+  auto cache = std::make_unique<CJPEGCacheManager>(&p.manager, kBlocks, 1000, p.manager.GetLevelCount(), 0, 24576, 0,
+                                                   drawer);
+  cache->SetDecodeBudget(1 << 30);
+  return cache;
+}
+
+struct InMemory {
+  InMemory() {
+    textures.InitTerrainTextures(2, kBlocks + 1);
+    cache = MakeCache(&drawer);
+  }
   orvtest::CMemoryTextureManager textures;
   orvtest::CTestTerrainDrawer drawer{&textures};
   std::unique_ptr<CJPEGCacheManager> cache;
-  IUnitData* unit = nullptr;
-  std::vector<uint32_t> colour;
-  std::vector<float> heights;
-  std::vector<uint16_t> texels;
 };
 
-Decoding& Decode() {
-  static Decoding d;
-  return d;
+// The OpenGL texture manager as the engine sets it up: it reads its pitch
+// from the graphics manager's terrain drawer, which the graphics manager owns.
+struct OnOpenGL {
+  OnOpenGL() {
+    Gl();
+    textures = std::make_unique<COpenGLTextureManager>(&graphics);
+    graphics.m_pTerrainGM = new orvtest::CTestTerrainDrawer(textures.get());
+    if (textures->TerrainDepth() != 16 || textures->InitTerrainTextures(2, kBlocks + 1) != 0) std::abort();
+    cache = MakeCache(graphics.m_pTerrainGM);
+    names.resize(kBlocks);
+    glGenTextures(kBlocks, names.data());
+  }
+  orvtest::CNullGraphicsManager graphics;
+  std::unique_ptr<COpenGLTextureManager> textures;
+  std::unique_ptr<CJPEGCacheManager> cache;
+  std::vector<GLuint> names;  // the hand-written decode's textures
+};
+
+InMemory& Memory() {
+  static InMemory m;
+  return m;
 }
 
-void BM_CacheDecode(benchmark::State& state) {
-  Decoding& d = Decode();
+OnOpenGL& OpenGL() {
+  static OnOpenGL g;
+  return g;
+}
+
+void CacheDecode(benchmark::State& state, CJPEGCacheManager* cache) {
   int k = 0;
   for (auto _ : state) {
-    const int i = d.cache->GetBlockCore((k % kSide) * 64, (k / kSide) * 64, 0, "C032H016", kModeModel);
+    const int i = cache->GetBlockCore((k % kSide) * 64, (k / kSide) * 64, 0, "C032H016", kModeModel);
     if (i < 0) state.SkipWithError("a block was not decoded");
-    d.cache->RemoveBlock(i);  // decoded afresh at its next turn
+    cache->RemoveBlock(i);  // decoded afresh at its next turn
     if (++k == kSide * kSide) k = 0;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// Block k decoded by hand into p's buffers: colour converted to 5-6-5.
+void HandDecodeBlock(benchmark::State& state, Pooled& p, int k) {
+  static const int colourCode = ChannelCode("C032"), heightCode = ChannelCode("H016");
+  int len = -1, slot = -1;
+  unsigned char* data = p.manager.GetBlockAndLockSlot((k % kSide) * 64, (k / kSide) * 64, 0, &len, &slot);
+  if (data == nullptr) state.SkipWithError("a block left the pool");
+  int used = 0;
+  p.unit->StreamToChannel(colourCode, 0, len, data, reinterpret_cast<unsigned char*>(p.colour.data()), &used);
+  p.unit->StreamToChannel(heightCode, 0, len, data, reinterpret_cast<unsigned char*>(p.heights.data()), &used);
+  p.manager.UnLock(slot);
+  for (int q = 0; q < 4096; ++q) p.texels[size_t(q)] = orvtest::CMemoryTextureManager::To565(p.colour[size_t(q)]);
+}
+
+void BM_CacheDecode(benchmark::State& state) { CacheDecode(state, Memory().cache.get()); }
+
 void BM_HandDecode(benchmark::State& state) {
-  Decoding& d = Decode();
-  const int colourCode = ChannelCode("C032"), heightCode = ChannelCode("H016");
+  Pooled& p = Pool();
   int k = 0;
   for (auto _ : state) {
-    int len = -1, slot = -1;
-    unsigned char* data = d.manager.GetBlockAndLockSlot((k % kSide) * 64, (k / kSide) * 64, 0, &len, &slot);
-    if (data == nullptr) state.SkipWithError("a block left the pool");
-    int used = 0;
-    d.unit->StreamToChannel(colourCode, 0, len, data, reinterpret_cast<unsigned char*>(d.colour.data()), &used);
-    d.unit->StreamToChannel(heightCode, 0, len, data, reinterpret_cast<unsigned char*>(d.heights.data()), &used);
-    d.manager.UnLock(slot);
-    for (int p = 0; p < 4096; ++p) d.texels[size_t(p)] = orvtest::CMemoryTextureManager::To565(d.colour[size_t(p)]);
-    benchmark::DoNotOptimize(d.texels.data());
-    benchmark::DoNotOptimize(d.heights.data());
+    HandDecodeBlock(state, p, k);
+    benchmark::DoNotOptimize(p.texels.data());
+    benchmark::DoNotOptimize(p.heights.data());
     if (++k == kSide * kSide) k = 0;
   }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_CacheDecodeToOpenGL(benchmark::State& state) { CacheDecode(state, OpenGL().cache.get()); }
+
+void BM_HandDecodeToOpenGL(benchmark::State& state) {
+  Pooled& p = Pool();
+  OnOpenGL& g = OpenGL();
+  int k = 0;
+  for (auto _ : state) {
+    HandDecodeBlock(state, p, k);
+    glBindTexture(GL_TEXTURE_2D, g.names[size_t(k % kBlocks)]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, p.texels.data());
+    benchmark::DoNotOptimize(p.heights.data());
+    if (++k == kSide * kSide) k = 0;
+  }
+  glFinish();
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
 BENCHMARK(BM_CacheDecode);
 BENCHMARK(BM_HandDecode);
+BENCHMARK(BM_CacheDecodeToOpenGL);
+BENCHMARK(BM_HandDecodeToOpenGL);
 
 // One block enlarged three levels (8 x 8 texels and their edge) from a work
 // area of random texels.
@@ -169,7 +261,9 @@ int main(int argc, char** argv) {
   return orvbench::RunWithRatios(
       argc, argv,
       {
-          {"decode to texture (no OpenGL upload)", "BM_CacheDecode", "BM_HandDecode",
+          {"decode to texture", "BM_CacheDecodeToOpenGL", "BM_HandDecodeToOpenGL",
+           "GetBlockAndLockSlot + StreamToChannel + 565 + glTexImage2D"},
+          {"decode to texture (memory textures, no OpenGL upload)", "BM_CacheDecode", "BM_HandDecode",
            "GetBlockAndLockSlot + StreamToChannel + 565"},
           {"scale_color of one block", "BM_ScaleColor", "BM_FloatBilinear", "float bilinear resample"},
       });

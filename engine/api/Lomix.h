@@ -34,6 +34,14 @@ struct _MPTGEOCOORD {
 };
 static_assert(sizeof(_MPTGEOCOORD) == 64 && offsetof(_MPTGEOCOORD, x1) == 32, "_MPTGEOCOORD layout");
 
+// An area of the database and the ground resolution wanted in it, for the
+// block estimate. Without points it stands for the database's whole extent.
+struct _MPTPOLYGON {
+  int count;          // points
+  double* points;     // count x, y pairs in the database's units
+  double resolution;  // database units per pixel
+};
+
 // A request for a grid of terrain heights (in) and its answer (out). The
 // samples are allocated by the terrain engine and released only through its
 // release function.

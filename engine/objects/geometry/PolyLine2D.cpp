@@ -1,4 +1,5 @@
-// PolyLine2D: storage, growth and point access.
+// PolyLine2D: storage, growth and point access. Direction, convexity and
+// triangulation are in PolyLine2DShape.cpp.
 #include "engine/objects/geometry/PolyLine2D.h"
 
 #include <climits>

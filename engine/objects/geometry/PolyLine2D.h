@@ -37,10 +37,29 @@ class PolyLine2D {
   // 0 when i is out of range; else the point and, when asked and present, the code.
   int GetPoint(int i, double* x, double* y, int* code) const;
 
+  // Results of IsConvex.
+  enum : int { kNotConvex = 0, kConvex = 1, kDegenerate = 2 };
+  // The polygon's turning direction (1 clockwise, -1 counter-clockwise, with
+  // y up), taken at a corner where it is surely convex: the first point of
+  // smallest x, then of smallest y, of largest y, of largest x; 0 when all
+  // four lie in line with their neighbours or the polygon is empty.
+  int GetDirection() const;
+  // kConvex when no corner turns against the direction (corners in line
+  // allowed), kNotConvex, or kDegenerate for under three points or no
+  // direction; *dir receives the direction (0 when degenerate).
+  int IsConvex(int* dir) const;
+  // Triangulates the polygon into index triples of its points (triangles
+  // holds 3 x (count - 2) ints): a fan from point 0 when convex, else ear
+  // clipping. 1 with *count triangles, or 0 with *count 0.
+  int MakeTriangles(int* triangles, int* count) const;
+
   dPoint2D* m_pPoints;
   int* m_pCodes;
   int m_nCount;
   int m_nSize;
   unsigned char m_bFlag0;
   unsigned char m_bFlag1;
+
+ private:
+  int ClipEars(int dir, int* triangles, int* count) const;
 };

@@ -26,7 +26,10 @@ uint32_t ClampU32(double v) {
 
 CMPTEngine::CMPTEngine() { InitValues(); }
 
-CMPTEngine::~CMPTEngine() { ReplaceCache(nullptr); }
+CMPTEngine::~CMPTEngine() {
+  ReplaceCache(nullptr);
+  if (CBlockCacheManager* manager = GetBlockManager()) manager->SetExtraDataParamsSource(nullptr);
+}
 
 void CMPTEngine::InitValues() {
   for (double& e : m_E) e = -1.0;
@@ -103,11 +106,16 @@ int CMPTEngine::Init(int blocks) {
   r.param[31] = kVersion;
   const int rc = SetParam(&r);
   m_nRateNext = m_nRateCount = 0;
+  // The manager's block estimate maps polygons with this engine's parameters.
+  manager->SetExtraDataParamsSource([this](CBlockCacheManager::tExtraDataParams* p) {
+    return GetExtraDataParams(&p->xOffset, &p->xScale, &p->yOffset, &p->yScale, nullptr, nullptr, &p->levelOffset);
+  });
   return rc;
 }
 
 int CMPTEngine::UnInit() {
   ReplaceCache(nullptr);
+  if (CBlockCacheManager* manager = GetBlockManager()) manager->SetExtraDataParamsSource(nullptr);
   return 0;
 }
 

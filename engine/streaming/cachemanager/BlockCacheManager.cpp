@@ -1,6 +1,7 @@
 // The block cache manager: opening and closing, the renderer's block calls,
 // parameters and header information. Scheduling is in BlockFetch.cpp, links,
-// read threads and copying in BlockRead.cpp.
+// read threads and copying in BlockRead.cpp, the block estimate in
+// BlockEstimate.cpp.
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 //
 // Threads:
 //  - render thread: GetBlock, GetBlockAndLockSlot, Lock/UnLock, the header
-//    queries, GetBlockForce, DiskCacheOpen/Close;
+//    queries, GetBlockForce, DiskCacheOpen/Close, the block estimate;
 //  - update thread: Update (under the render object's critical section);
 //  - read threads: ReadBlockThreadFunc, one per connection (one for a file).
 // A read thread is handed a block only while it is free: GetFreeThread takes
@@ -51,12 +51,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/api/Lomix.h"
 #include "engine/render/extradata/ExtraDataLayerManager.h"
 #include "engine/streaming/cachemanager/NetSource.h"
 #include "engine/streaming/diskcache/CacheDisk.h"
@@ -236,6 +239,24 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int ResetDiskError();
   void SetAbortCB(MPTAbortCallback callback);
 
+  // ---- Block estimate (BlockEstimate.cpp) ----
+
+  // The terrain engine's mapping of database units to pixels: a point (x, y)
+  // lies at the engine pixel (x * xScale + xOffset, y * yScale + yOffset), and
+  // 2^levelOffset engine pixels make one pixel of the database's finest level.
+  struct tExtraDataParams {
+    double xOffset = 0, xScale = 0, yOffset = 0, yScale = 0;
+    int levelOffset = 0;
+  };
+  // Fills the parameters; 0, or an error code when there is no engine.
+  using ExtraDataParamsSource = std::function<int(tExtraDataParams*)>;
+  // Installed by the terrain engine over this database; empty: no engine.
+  void SetExtraDataParamsSource(ExtraDataParamsSource source) { m_ExtraDataParams = std::move(source); }
+  // How many 256 x 256 blocks cover up to three polygons at their
+  // resolutions, the coarser levels included; 0 without an engine, for a
+  // resolution of 0 or less, or without polygons.
+  int CalculateNumBlocksInPolygons(int count, const _MPTPOLYGON* polygons);
+
   // ---- CBaseICacheManager ----
 
   INT_PTR GetICMParam(int id, int map) override;
@@ -379,6 +400,7 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   long long m_llFrequency = 0;
   std::unique_ptr<CMapData> m_pMapData;
   std::atomic<int> m_nLevels{0};
+  ExtraDataParamsSource m_ExtraDataParams;  // the browser's thread
   char m_szName[1024] = {};
   char m_szFullPath[2048] = {};
   std::vector<std::unique_ptr<CBlockPool>> m_Pools;

@@ -1,5 +1,9 @@
-// Polylines: storage, growth and codes.
+// Polylines: storage, growth, codes and triangulation.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "engine/objects/geometry/PolyLine2D.h"
 #include "engine/objects/geometry/PolyLine3D.h"
@@ -75,6 +79,57 @@ TEST(PolyLine, ATriangulatedPolylineHasRoomForItsTriangles) {
   ASSERT_NE(t.m_pTriangles, nullptr);
   EXPECT_EQ(t.m_nTriangles, 0);
   t.m_pTriangles[8] = 1;  // 3 triangles: 9 indices
+}
+
+}  // namespace
+
+namespace {
+
+struct tTriangulationRow {
+  const char* name;
+  std::vector<dPoint2D> points;
+  int result, triangles;
+  double area;  // the polygon's area, which the triangles must cover
+};
+
+PolyLine2D Polygon(const std::vector<dPoint2D>& points) {
+  PolyLine2D p(int(points.size()), 0);
+  for (const dPoint2D& q : points) p.AddPoint(q.x, q.y, 0);
+  return p;
+}
+
+TEST(PolyLine, MakeTrianglesFansConvexPolygonsAndClipsEarsOfOthers) {
+  const std::vector<dPoint2D> l = {{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}};
+  const std::vector<dPoint2D> lReversed(l.rbegin(), l.rend());
+  const std::vector<tTriangulationRow> rows = {
+      {"convex quadrilateral", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, 1, 2, 1.0},
+      {"L-shaped hexagon", l, 1, 4, 3.0},
+      {"L-shaped hexagon, other way round", lReversed, 1, 4, 3.0},
+      {"comb", {{0, 0}, {0, 3}, {1, 3}, {1, 1}, {2, 1}, {2, 3}, {3, 3}, {3, 0}}, 1, 6, 7.0},
+      {"three collinear points", {{0, 0}, {1, 1}, {2, 2}}, 0, 0, 0.0},
+      {"two points", {{0, 0}, {1, 1}}, 0, 0, 0.0},
+  };
+  for (const tTriangulationRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const PolyLine2D p = Polygon(row.points);
+    std::vector<int> out(3 * std::max<size_t>(row.points.size(), 3));
+    int n = -1;
+    EXPECT_EQ(p.MakeTriangles(out.data(), &n), row.result);
+    EXPECT_EQ(n, row.triangles);
+    double area = 0;
+    for (int t = 0; t < n; ++t) {
+      for (int k = 0; k < 3; ++k) ASSERT_TRUE(out[size_t(3 * t + k)] >= 0 && out[size_t(3 * t + k)] < p.m_nCount);
+      const double a = triangle2D_area(p.m_pPoints[out[size_t(3 * t)]], p.m_pPoints[out[size_t(3 * t + 1)]],
+                                       p.m_pPoints[out[size_t(3 * t + 2)]]);
+      EXPECT_GT(a * p.GetDirection(), 0);  // every triangle turns the polygon's way
+      area += std::fabs(a);
+    }
+    EXPECT_DOUBLE_EQ(area, row.area);
+  }
+  // The fan of a convex quadrilateral is (0, 1, 2), (0, 2, 3).
+  int fan[6], n = 0;
+  Polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}}).MakeTriangles(fan, &n);
+  EXPECT_EQ(std::vector<int>(fan, fan + 6), (std::vector<int>{0, 1, 2, 0, 2, 3}));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ class CacheTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A flat database of size x size pixels (test image and heights).
+  // A flat database of size x size pixels (test image and heights). The
+  // databases are built once per test binary and shared by its tests.
   void OpenFlat(int size, int levels, bool noHeights = false);
   // A globe database of a 2048 x 1024 world in 4 levels.
   void OpenGlobe();
@@ -51,6 +52,7 @@ class CacheTest : public ::testing::Test {
   int LevelSize(int dbLevel) const { return m_nSize >> dbLevel; }
 
   orvtest::TempDir dir;
+  std::string databasePath;  // the open database, shared by the binary's tests
   std::unique_ptr<CBlockCacheManager> manager;
   orvtest::CMemoryTextureManager textures;
   std::unique_ptr<orvtest::CTestTerrainDrawer> drawer;

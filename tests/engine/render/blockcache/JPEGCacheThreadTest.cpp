@@ -7,6 +7,7 @@
 // claims to be.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -125,8 +126,9 @@ TEST_F(CacheThreads, FramesDecodeWhileALocalDatabaseStreams) {
 }
 
 TEST_F(CacheThreads, FramesDecodeWhileADatabaseStreamsFromTheServer) {
-  OpenFlat(1024, 4);  // builds flat.mpt in the served folder
+  OpenFlat(1024, 4);
   manager.reset();
+  std::filesystem::copy_file(databasePath, dir.file("flat.mpt"));  // into the served folder
   net = DQNetCurlInstanceCreate();
   SetMptNetInterface(net);
   RegisterNetUnitIO();

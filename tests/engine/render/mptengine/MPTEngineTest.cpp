@@ -247,7 +247,13 @@ TEST_F(EngineTest, ExtraDataParamsDescribeTheGrid) {
   EXPECT_DOUBLE_EQ(yb + ys * at.y, py);
   EXPECT_DOUBLE_EQ(unit, 65536.0 / std::ldexp(1.0, YDIV) / engine->GetPixelsPerMetre());
   EXPECT_EQ(shift, 0);
+  // The manager's block estimate maps polygons with the same parameters: the
+  // whole extent of 1024 x 1024 one-metre pixels gives 24 + 8 + 3 + 1 blocks
+  // from the finest level up; without the engine, nothing.
+  _MPTPOLYGON extent = {0, nullptr, 1.0};
+  EXPECT_EQ(GetBlockManager()->CalculateNumBlocksInPolygons(1, &extent), 36);
   engine.reset();
+  EXPECT_EQ(GetBlockManager()->CalculateNumBlocksInPolygons(1, &extent), 0);
   render.reset();
   CTestEngine lone;
   EXPECT_EQ(lone.GetExtraDataParams(&xb, &xs, &yb, &ys, &unit, &offset, &shift), -23);

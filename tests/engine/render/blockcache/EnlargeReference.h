@@ -1,0 +1,69 @@
+// References for enlarged blocks, written from the resampling's definition
+// rather than from the cache's code: each output sample is the bilinear blend
+// of the source samples around its position (colour in 1/2048 steps per
+// byte, heights in floats).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace cachetest {
+
+// The bytes blue, green, red of a 5-6-5 texel, each component in the top
+// bits of its byte.
+inline uint32_t Bytes565(uint16_t t) {
+  const uint32_t r = (t >> 11) & 0x1F, g = (t >> 5) & 0x3F, b = t & 0x1F;
+  return (b << 3) | (g << 2) << 8 | (r << 3) << 16;
+}
+
+// What an enlargement by 2^i of the area at (sx + fx, sy + fy) of a grid
+// must give: each output sample is the bilinear blend at its position, the
+// samples past the area repeating its last row and column unless the grid
+// holds them. side: the grid's side (64 colour, 32 heights); out: side
+// values per row.
+template <class T, class Blend>
+std::vector<T> Reference(int side, int i, int sx, int sy, float fx, float fy, const std::function<T(int, int)>& at,
+                         Blend blend) {
+  const int n = std::max(side >> i, 1);
+  const int lastCol = sx + n < side ? n : n - 1, lastRow = sy + n < side ? n : n - 1;
+  auto work = [&](int r, int c) { return at(sy + std::min(r, lastRow), sx + std::min(c, lastCol)); };
+  std::vector<T> out(size_t(side) * side);
+  const double step = std::ldexp(1.0, -i);
+  for (int row = 0; row < side; ++row)
+    for (int col = 0; col < side; ++col) {
+      const double ph = fx + col * step, pv = fy + row * step;
+      const int c = int(std::floor(ph)), r = int(std::floor(pv));
+      out[size_t(row * side + col)] = blend(work(r, c), work(r, c + 1), work(r + 1, c), work(r + 1, c + 1),
+                                            ph - c, pv - r);
+    }
+  return out;
+}
+
+inline std::vector<uint32_t> ReferenceColour(const uint16_t* texels, int i, int sx, int sy, float fx, float fy) {
+  return Reference<uint32_t>(
+      64, i, sx, sy, fx, fy, [&](int r, int c) { return Bytes565(texels[r * 64 + c]); },
+      [](uint32_t a, uint32_t b, uint32_t a2, uint32_t b2, double h, double v) {
+        const int hh = int(h * 2048), vv = int(v * 2048);
+        uint32_t out = 0;
+        for (int k = 0; k < 3; ++k) {
+          auto byte = [k](uint32_t p) { return int((p >> (8 * k)) & 0xFF); };
+          const int top = byte(a) * 2048 + (byte(b) - byte(a)) * hh;
+          const int bottom = byte(a2) * 2048 + (byte(b2) - byte(a2)) * hh;
+          out |= uint32_t(((top + (((bottom - top) * vv) >> 11)) >> 11) & 0xFF) << (8 * k);
+        }
+        return out;
+      });
+}
+
+inline std::vector<float> ReferenceHeights(const std::function<float(int, int)>& at, int i, int sx, int sy, float fx,
+                                    float fy) {
+  return Reference<float>(32, i, sx, sy, fx, fy, at, [](float a, float b, float a2, float b2, double h, double v) {
+    const float top = a + (b - a) * float(h), bottom = a2 + (b2 - a2) * float(h);
+    return top + (bottom - top) * float(v);
+  });
+}
+
+}  // namespace cachetest
