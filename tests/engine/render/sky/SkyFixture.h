@@ -15,6 +15,7 @@
 #include "tests/support/gl/OffscreenContext.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyTestWorld.h"
+#include "tests/support/sky/SkyTimes.h"
 
 namespace skytest {
 
@@ -33,16 +34,7 @@ inline ::testing::AssertionResult RgbNear(const SwappedFrame& frame, int x, int 
   return frame.PixelNear(x, y, Rgba{want.r, want.g, want.b, frame.At(x, y).a}, tolerance);
 }
 
-// 2000-06-21 12:00 UTC: on a map at longitude 0 the sun stands 66.5 degrees
-// high, to the south.
-inline int64_t Midsummer() {
-  std::tm t{};
-  t.tm_year = 100;
-  t.tm_mon = 5;
-  t.tm_mday = 21;
-  t.tm_hour = 12;
-  return timegm(&t);
-}
+using orvtest::Midsummer;
 
 class SkyFrame : public testing::Test {
  protected:
