@@ -114,6 +114,9 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   void DrawLensFlare() override;
   void DrawPlanets();
   double CalcSunOcclusion();
+  // The unit direction from the earth's centre (on a flat map, from the map's
+  // origin) to the sun or the moon at its time, as DrawPlanets places it.
+  void BodyDirection(int body, double out[3]) const;
 
   // --- State read by the engine and by tests ---
   const CSkyLightRamp& Ramp() const { return m_Ramp; }

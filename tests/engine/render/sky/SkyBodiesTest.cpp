@@ -33,7 +33,12 @@ TEST_F(SkyBodies, SunPictureStandsAtItsPlaceAndSize) {
   m_sky.SetPlanetImage(m_sunPicture.get(), kSkySun);
   LookAlong(m_sunDir, 1000);
   const SwappedFrame frame = DrawFrame();
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(m_world.m_SunDirection[i], m_sunDir[i], 1e-9);
+  double asked[3];
+  m_sky.BodyDirection(kSkySun, asked);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(m_world.m_SunDirection[i], m_sunDir[i], 1e-9);
+    EXPECT_NEAR(asked[i], m_sunDir[i], 1e-9);
+  }
   const int cx = kWidth / 2, cy = kHeight / 2;
   const double r = SunRadius();
   EXPECT_NEAR(m_sky.SunRadius(), r, 1e-3);
@@ -62,14 +67,10 @@ TEST_F(SkyBodies, MoonPictureIsDrawnAtItsDistance) {
   auto moon = Picture(orvtest::DiscPicture(64, orvtest::kMoonRgb));
   m_sky.SetPlanetImage(moon.get(), kSkyMoon);
   m_sky.SetPlanetTime(Midsummer(), kSkyMoon);
-  const tZenithPoint p = CalculateMoonPosition(BreakDownSkyTime(static_cast<int32_t>(Midsummer()), 0, 0));
-  double e[3] = {p.longitude, 384403000.0, p.latitude};
-  m_world.LatLongToMeters(e);
-  double dir[3] = {-e[0], -e[2], -(e[1] - kR)};
-  Normalise(dir);
+  double dir[3], distance = 0;  // the distance from the map's origin: roughly the camera's
+  BodyDirection(kSkyMoon, Midsummer(), dir, &distance);
   LookAlong(dir, 1000);
   const SwappedFrame frame = DrawFrame();
-  const double distance = std::sqrt(e[0] * e[0] + e[1] * e[1] + (e[2] - kR) * (e[2] - kR));  // roughly
   const double r = 3474000 / distance * kWidth * 8 * 0.5;
   const Rgba moonRgba = RgbaOf(0xFF000000u | orvtest::kMoonRgb);
   EXPECT_TRUE(RgbNear(frame, kWidth / 2, kHeight / 2, moonRgba, 2));

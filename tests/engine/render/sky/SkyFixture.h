@@ -62,16 +62,21 @@ class SkyFrame : public testing::Test {
     return m_gl.Frame();
   }
 
-  // The sun's direction on the flat map, from the astronomy and the
-  // manager's earth-centred coordinates.
-  void SunDirection(int64_t seconds, double out[3]) {
-    const tZenithPoint p = CalculateSunPosition(BreakDownSkyTime(static_cast<int32_t>(seconds), 0, 0));
-    double e[3] = {p.longitude, 149597870691.0, p.latitude};
+  // The direction of the sun or the moon on the flat map, from the
+  // astronomy and the manager's earth-centred coordinates; distance gets the
+  // body's distance from the map's origin.
+  void BodyDirection(int body, int64_t seconds, double out[3], double* distance = nullptr) {
+    const tSkyDate date = BreakDownSkyTime(static_cast<int32_t>(seconds), 0, 0);
+    const bool sun = body == kSkySun;
+    const tZenithPoint p = sun ? CalculateSunPosition(date) : CalculateMoonPosition(date);
+    double e[3] = {p.longitude, sun ? 149597870691.0 : 384403000.0, p.latitude};
     m_world.LatLongToMeters(e);
     const double flat[3] = {-e[0], -e[2], -(e[1] - kR)};
     const double length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2]);
     for (int i = 0; i < 3; ++i) out[i] = flat[i] / length;
+    if (distance) *distance = length;
   }
+  void SunDirection(int64_t seconds, double out[3]) { BodyDirection(kSkySun, seconds, out); }
 
   // A flat-map camera at the height looking along the direction, turned so
   // that the direction lands offX, offY pixels from the screen's centre

@@ -1,0 +1,119 @@
+#include "tests/support/sky/SkyProbes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/sky/SkyObj.h"
+
+namespace orvtest {
+namespace {
+
+constexpr double kR = 6378137.0;
+
+int Distance(Rgba a, Rgba b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+bool Inside(const SwappedFrame& frame, int x, int y) {
+  return x >= 0 && y >= 0 && x < frame.Width() && y < frame.Height();
+}
+
+std::string Text(Rgba c) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%02X%02X%02X", c.r, c.g, c.b);
+  return s;
+}
+
+}  // namespace
+
+Rgba RgbaOfArgb(uint32_t argb) {
+  return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+          static_cast<uint8_t>(argb >> 24)};
+}
+
+tHorizonPoint FlatHorizonAhead(CGraphicsManager& m, double forwardX, double forwardZ) {
+  const double h = m.m_CameraHeight;
+  const double r0 = std::sqrt(kR * kR - kR * kR * kR * kR / ((kR + h) * (kR + h)));
+  const double l = std::hypot(forwardX, forwardZ);
+  const double p[3] = {m.m_CamPos[0] + forwardX / l * r0, 0, m.m_CamPos[2] + forwardZ / l * r0};
+  tHorizonPoint at;
+  double scale = 0;
+  m.TransformVertex(p[0], p[1], p[2], &at.x, &at.y, &at.depth, &scale);
+  const double width = h > CSkyObj::kSpaceHeight ? 0.04 * r0
+                       : h < CSkyObj::kAirHeight
+                           ? kR / 2 - r0
+                           : 1.04 * r0 + (kR / 2 - 1.04 * r0) * (CSkyObj::kSpaceHeight - h) /
+                                             (CSkyObj::kSpaceHeight - CSkyObj::kAirHeight) - r0;
+  at.width = width * scale;
+  return at;
+}
+
+::testing::AssertionResult BandFadesUpwards(const SwappedFrame& frame, const tHorizonPoint& at, Rgba clear,
+                                            const Rgba* band) {
+  if (at.depth <= 0) return ::testing::AssertionFailure() << "the horizon point is behind the camera";
+  const int x = static_cast<int>(at.x), y0 = static_cast<int>(at.y) - 2;
+  if (!Inside(frame, x, y0)) return ::testing::AssertionFailure() << "the horizon point is off the frame";
+  const Rgba first = frame.At(x, y0);
+  if (band) {
+    // Two pixels up the band has faded by 2 / width towards the clear colour.
+    const double t = std::min(1.0, 2 / at.width);
+    const auto mix = [t](uint8_t a, uint8_t b) { return static_cast<uint8_t>(a + (b - a) * t); };
+    const Rgba want{mix(band->r, clear.r), mix(band->g, clear.g), mix(band->b, clear.b), 0xFF};
+    if (Distance(first, want) > 4)
+      return ::testing::AssertionFailure() << "above the horizon " << Text(first) << ", want " << Text(want);
+  }
+  if (Distance(first, clear) < 16)
+    return ::testing::AssertionFailure() << "no band above the horizon: " << Text(first);
+  int last = Distance(first, clear);
+  const int top = static_cast<int>(at.y - at.width) - 3;
+  for (int y = y0 - 1; y > std::max(top, 0); --y) {
+    const int d = Distance(frame.At(x, y), clear);
+    if (d > last + 3)
+      return ::testing::AssertionFailure() << "the band brightens again at row " << y << ": " << Text(frame.At(x, y));
+    last = std::min(last, d);
+  }
+  if (top >= 0 && Distance(frame.At(x, top), clear) > 2)
+    return ::testing::AssertionFailure() << "above the band " << Text(frame.At(x, top)) << ", clear " << Text(clear);
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SunDrawnAtItsPlace(const SwappedFrame& frame, const CSkyObj& sky, Rgba colour) {
+  const float* s = sky.SunScreen();
+  if (s[2] <= 0) return ::testing::AssertionFailure() << "the sun is behind the camera";
+  const int cx = static_cast<int>(s[0]), cy = static_cast<int>(s[1]);
+  const double r = sky.SunRadius();
+  const int in = static_cast<int>(r - 1.5), out = static_cast<int>(std::ceil(r + 1));
+  if (!Inside(frame, cx - out, cy - out) || !Inside(frame, cx + out, cy + out))
+    return ::testing::AssertionFailure() << "the sun is not wholly on the frame";
+  if (Distance(frame.At(cx, cy), colour) > 3)
+    return ::testing::AssertionFailure() << "at the sun's place " << Text(frame.At(cx, cy));
+  for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    if (Distance(frame.At(cx + dx * in, cy + dy * in), colour) > 8)
+      return ::testing::AssertionFailure() << "inside the radius " << r << " at " << dx << ", " << dy << ": "
+                                           << Text(frame.At(cx + dx * in, cy + dy * in));
+    if (Distance(frame.At(cx + dx * out, cy + dy * out), colour) <= 8)
+      return ::testing::AssertionFailure() << "the sun reaches beyond the radius " << r << " at " << dx << ", " << dy;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult HaloCentredOnTheSun(const SwappedFrame& frame, const CSkyObj& sky, int d, bool vertical) {
+  const float* s = sky.SunScreen();
+  const int x = static_cast<int>(std::lround(s[0])), y = static_cast<int>(std::lround(s[1]));
+  const auto pair = [&](int dx, int dy) -> ::testing::AssertionResult {
+    if (!Inside(frame, x - dx, y - dy) || !Inside(frame, x + dx, y + dy))
+      return ::testing::AssertionFailure() << "the halo's probes leave the frame";
+    const Rgba a = frame.At(x - dx, y - dy), b = frame.At(x + dx, y + dy);
+    if (Distance(a, b) > 3)
+      return ::testing::AssertionFailure() << "around the sun at " << dx << ", " << dy << ": " << Text(a) << " and "
+                                           << Text(b);
+    return ::testing::AssertionSuccess();
+  };
+  if (auto r = pair(d, 0); !r) return r;
+  if (vertical) return pair(0, d);
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace orvtest
