@@ -14,6 +14,7 @@
 #include "engine/render/sky/SkyObj.h"
 #include "tests/support/gl/OffscreenContext.h"
 #include "tests/support/sky/SkyPictures.h"
+#include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTestWorld.h"
 #include "tests/support/sky/SkyTimes.h"
 
@@ -23,10 +24,7 @@ constexpr int kWidth = 512;
 constexpr int kHeight = 384;
 constexpr double kR = 6378137.0;
 
-inline Rgba RgbaOf(uint32_t argb) {
-  return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
-          static_cast<uint8_t>(argb >> 24)};
-}
+using orvtest::RgbaOfArgb;
 
 // Red, green and blue of the pixel within the tolerance (the frame's alpha
 // holds what blending left there, not what is seen).
