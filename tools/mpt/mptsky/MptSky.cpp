@@ -1,5 +1,7 @@
 #include "tools/mpt/mptsky/MptSky.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -10,6 +12,43 @@
 #include "engine/render/sky/SkyExternalImage.h"
 #include "engine/render/sky/SkyObj.h"
 #include "tools/mpt/cli/ToolMessages.h"
+
+namespace {
+
+bool ParseSeconds(const char* text, int64_t* seconds) {
+  if (!text || !*text || *text == '-' || *text == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  *seconds = value;
+  return true;
+}
+
+}  // namespace
+
+int ParseMptSkyOption(int argc, char** argv, int i, tMptSkyOptions* options, std::string* error) {
+  const std::string name = argv[i];
+  if (name == "--sky") {
+    options->enabled = true;
+    return 1;
+  }
+  if (name != "--time" && name != "--sun" && name != "--moon") return 0;
+  if (i + 1 >= argc) {
+    *error = name + " needs a value";
+    return -1;
+  }
+  const char* value = argv[i + 1];
+  if (name == "--time") {
+    if (!ParseSeconds(value, &options->time)) {
+      *error = std::string("--time takes whole seconds from 0 (0 is now), not ") + value;
+      return -1;
+    }
+  } else {
+    (name == "--sun" ? options->sunPng : options->moonPng) = value;
+  }
+  return 2;
+}
 
 CMptSky::CMptSky() = default;
 CMptSky::~CMptSky() = default;

@@ -27,6 +27,12 @@ struct tMptSkyOptions {
   std::string moonPng;  // empty: no moon picture
 };
 
+// Reads the sky's option at argv[i] (--sky, --time SECONDS, --sun IMAGE.png,
+// --moon IMAGE.png) into the options: the number of arguments it took, 0
+// when argv[i] is not a sky option, -1 with the reason in error when its
+// value is missing or bad (SECONDS is a whole number from 0, 0 for now).
+int ParseMptSkyOption(int argc, char** argv, int i, tMptSkyOptions* options, std::string* error);
+
 class CMptSky {
  public:
   // The colours the view's sky gets, as the engine takes them (0x00BBGGRR).

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/scene/LomixObjectsManager.h"
 #include "engine/render/sky/SkyObj.h"
@@ -81,6 +82,42 @@ class MptSky : public testing::Test {
   std::unique_ptr<CLomixObjectsManager> objects;
   CMptSky view;
 };
+
+TEST(MptSkyOptions, AreReadFromTheCommandLine) {
+  const struct {
+    std::vector<const char*> args;
+    int took;
+    bool enabled;
+    int64_t time;
+    const char* sun;
+    const char* error;
+  } cases[] = {
+      {{"--sky"}, 1, true, 0, "", ""},
+      {{"--time", "961608000"}, 2, false, 961608000, "", ""},
+      {{"--time", "0"}, 2, false, 0, "", ""},
+      {{"--sun", "a.png"}, 2, false, 0, "a.png", ""},
+      {{"--moon", "b.png"}, 2, false, 0, "", ""},
+      {{"--level", "3"}, 0, false, 0, "", ""},
+      {{"--time"}, -1, false, 0, "", "--time needs a value"},
+      {{"--sun"}, -1, false, 0, "", "--sun needs a value"},
+      {{"--time", "-5"}, -1, false, 0, "", "--time takes whole seconds from 0 (0 is now), not -5"},
+      {{"--time", "12s"}, -1, false, 0, "", "--time takes whole seconds from 0 (0 is now), not 12s"},
+      {{"--time", "99999999999999999999"}, -1, false, 0, "",
+       "--time takes whole seconds from 0 (0 is now), not 99999999999999999999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    tMptSkyOptions options;
+    std::string error;
+    EXPECT_EQ(ParseMptSkyOption(static_cast<int>(argv.size()), argv.data(), 0, &options, &error), c.took);
+    EXPECT_EQ(options.enabled, c.enabled);
+    EXPECT_EQ(options.time, c.time);
+    EXPECT_EQ(options.sunPng, c.sun);
+    EXPECT_EQ(error, c.error);
+  }
+}
 
 TEST_F(MptSky, SaysWhyItCannotStart) {
   std::ofstream(std::string(kFolder) + "/text.png") << "not a picture";
