@@ -50,6 +50,15 @@ tHorizonPoint FlatHorizonAhead(CGraphicsManager& m, double forwardX, double forw
   return at;
 }
 
+tHorizonPoint GlobeDiscCentre(CGraphicsManager& m) {
+  const double* c = m.m_CamPos;
+  const double c2 = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+  tHorizonPoint at;
+  double scale = 0;
+  m.TransformVertex(c[0] * kR * kR / c2, c[1] * kR * kR / c2, c[2] * kR * kR / c2, &at.x, &at.y, &at.depth, &scale);
+  return at;
+}
+
 ::testing::AssertionResult BandFadesUpwards(const SwappedFrame& frame, const tHorizonPoint& at, Rgba clear,
                                             const Rgba* band) {
   if (at.depth <= 0) return ::testing::AssertionFailure() << "the horizon point is behind the camera";

@@ -29,6 +29,10 @@ struct tHorizonPoint {
 };
 tHorizonPoint FlatHorizonAhead(CGraphicsManager& manager, double forwardX, double forwardZ);
 
+// The ground disc's centre on a globe (the horizon circle's centre, below
+// the camera) on screen; width is not used.
+tHorizonPoint GlobeDiscCentre(CGraphicsManager& manager);
+
 // Just above the horizon point the pixel has the band colour (when band is
 // given; faded by the two pixels' share of the width) or at least differs
 // from the clear colour; going up, the colour

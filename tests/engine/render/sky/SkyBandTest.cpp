@@ -110,6 +110,10 @@ TEST_F(SkyBand, GlobeDiscIsGreyBelowTheCamera) {
   m_world.m_LeftHanded = 0;
   m_world.GlobeCamera(0, 0, h, -90, 0);
   const SwappedFrame frame = DrawFrame();
+  const orvtest::tHorizonPoint centre = orvtest::GlobeDiscCentre(m_world);
+  ASSERT_GT(centre.depth, 0);
+  EXPECT_NEAR(centre.x, kWidth / 2, 1);
+  EXPECT_NEAR(centre.y, kHeight / 2, 1);
   EXPECT_TRUE(RgbNear(frame, kWidth / 2, kHeight / 2, RgbaOfArgb(CSkyObj::kGlobeDiscColour), 1));
 }
 
