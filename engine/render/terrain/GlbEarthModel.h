@@ -80,6 +80,8 @@ class CGlbEarthModel : public CTerrainMesh {
   void GlbInitVerts2(GlbBox* box, int index);
 
   double GetQuality() const { return m_Quality; }
+  uint16_t ViewportWidth() const { return m_Width; }
+  uint16_t ViewportHeight() const { return m_Height; }
   const CFloatMat& ViewRotation() const { return m_ViewRotation; }
 
  private:

@@ -7,7 +7,16 @@
 #include <cmath>
 #include <string>
 
+#include "engine/api/mpt/MPTDatabase.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/GlbEarthModel.h"
+#include "engine/render/terrain/GlbEngineTerrainModel.h"
+#include "engine/render/terrain/JPEGCacheManager.h"
 #include "engine/render/terrain/MPTPolygonalEngine.h"
+#include "engine/render/terrain/OpenGLGlobe.h"
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/engineiface/IDecodedBlockCache.h"
+#include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/render/mptengine/TerrainScene.h"
 
 namespace orvtest {
@@ -36,7 +45,6 @@ TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
   const Rgba centre = frame.At(kW / 2, kH / 2);
   EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2))
       << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
-  frame.WritePng("/tmp/i32a-flat.png");
 }
 
 TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
@@ -45,9 +53,144 @@ TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
   for (int i = 0; i < 8; ++i) scene.Frame(vp);
   const SwappedFrame frame = scene.Frame(vp);
   frame.SaveIfTestFailed();
-  frame.WritePng("/tmp/i32a-globe.png");
   const int cx = int((10 + 180) / 360.0 * kGlobeW) / kGlobeCell, cy = int((90 - 20) / 180.0 * kGlobeH) / kGlobeCell;
   EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown(CellColour(cx, cy)), 2));
+}
+
+CGlbEarthModel* ModelOf(CMPTPolygonalEngine* engine) {
+  auto* adapter = dynamic_cast<CGlbEngineTerrainModel*>(engine->GetModel());
+  return adapter != nullptr ? adapter->Model() : nullptr;
+}
+
+const _MPTVIEWPOINT kFlatOverhead{256, 300, -256, -90, 0, 0};
+
+TEST_F(TerrainEngineRender, TheSecondFrameWithTheSameViewpointIsUnchanged) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.Frame(kFlatOverhead);
+  ASSERT_NE(GetDecodedBlockCache(), nullptr);
+  EXPECT_EQ(GetDecodedBlockCache()->IsViewpointUnchanged(), 0);
+  scene.Frame(kFlatOverhead);
+  EXPECT_EQ(GetDecodedBlockCache()->IsViewpointUnchanged(), 1);
+  _MPTVIEWPOINT moved = kFlatOverhead;
+  moved.x += 1;
+  scene.Frame(moved);
+  EXPECT_EQ(GetDecodedBlockCache()->IsViewpointUnchanged(), 0);
+}
+
+TEST_F(TerrainEngineRender, AViewportChangeResizesTheModelWithTheAspect) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  p.param[16] = 0;
+  p.param[12] = 1.5;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  scene.Frame(kFlatOverhead);
+  CGlbEarthModel* model = ModelOf(engine);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->ViewportWidth(), int(kW * 1.5));
+  EXPECT_EQ(model->ViewportHeight(), kH);
+  scene.gl.init.renderWidth = 200;
+  scene.gl.init.renderHeight = 160;
+  ASSERT_EQ(scene.World().SetViewPort(&scene.gl.init), 0);
+  scene.Frame(kFlatOverhead);
+  EXPECT_EQ(model->ViewportWidth(), 300);
+  EXPECT_EQ(model->ViewportHeight(), 160);
+}
+
+TEST_F(TerrainEngineRender, ADiskErrorFailsOneFrameAndIsCleared) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  int rc = 1;
+  scene.Frame(kFlatOverhead, &rc);
+  EXPECT_EQ(rc, 0);
+  g_pMPTRender->GetManager()->SetErrorCode(-6);
+  scene.Frame(kFlatOverhead, &rc);
+  EXPECT_EQ(rc, -6);
+  EXPECT_EQ(g_pMPTRender->GetManager()->GetErrorCode(), 0);
+  scene.Frame(kFlatOverhead, &rc);
+  EXPECT_EQ(rc, 0);
+}
+
+// Kind 0 reads only decoded blocks: nothing before the first frame; after
+// it, the finest decoded level under the point, coarser ones away from the
+// view, and never a decode.
+TEST_F(TerrainEngineRender, HeightKindZeroClimbsWithoutDecoding) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  const _MPTVIEWPOINT low{256, 60, -256, -90, 0, 0};
+  _MPTVIEWPOINT at = low;
+  double height = 123;
+  int level = -1;
+  EXPECT_EQ(engine->GetHeightWithDepth(&at, &height, 0, 0.0, &level, nullptr), 7);
+  EXPECT_EQ(height, 123) << "left as it was";
+  EXPECT_EQ(JPEGManager->GetHeightDecodesDone(), 0);
+
+  for (int i = 0; i < 4; ++i) scene.Frame(low);
+  const int decoded = JPEGManager->GetHeightDecodesDone();
+  ASSERT_EQ(engine->GetHeightWithDepth(&at, &height, 0, 0.0, &level, nullptr), 0);
+  const int under = level;
+  _MPTVIEWPOINT east = at, west = at;
+  east.x = 300;
+  west.x = 200;
+  double eastHeight = 0, westHeight = 0;
+  ASSERT_EQ(engine->GetHeightWithDepth(&east, &eastHeight, 0, 0.0, nullptr, nullptr), 0);
+  ASSERT_EQ(engine->GetHeightWithDepth(&west, &westHeight, 0, 0.0, nullptr, nullptr), 0);
+  EXPECT_GT(eastHeight, westHeight) << "the ramp rises eastwards";
+  // A far corner of the database lies outside the view: a coarser level.
+  _MPTVIEWPOINT corner = at;
+  corner.x = 8;
+  corner.y = -504;
+  ASSERT_EQ(engine->GetHeightWithDepth(&corner, &height, 0, 0.0, &level, nullptr), 0);
+  EXPECT_GT(level, under);
+  EXPECT_EQ(JPEGManager->GetHeightDecodesDone(), decoded) << "kind 0 never decodes";
+}
+
+TEST_F(TerrainEngineRender, GlobeHeightsWrapLongitudeAndColatitude) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  struct {
+    double lon, lat;
+  } same[] = {{10, 20}, {370, 20}, {-350, 20}, {10, -160}, {370, 200}};
+  int levels[5];
+  for (int i = 0; i < 5; ++i) {
+    _MPTVIEWPOINT at{same[i].lon, 0, same[i].lat, 0, 0, 0};
+    double h = 0;
+    ASSERT_EQ(engine->GetHeightWithDepth(&at, &h, 0, 0.0, &levels[i], nullptr), 0) << i;
+    EXPECT_EQ(levels[i], levels[0]) << same[i].lon << "," << same[i].lat;
+  }
+}
+
+// A light with three negative components is no light: a rebuilt cache does
+// not apply it to the terrain drawer again, where a real light is. Each
+// rebuild happens on a new drawer that holds a light of its own.
+TEST_F(TerrainEngineRender, OnlyARealLightIsAppliedAgainAfterARebuild) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  auto ramp = [&](double r, double g, double b) {
+    COpenGLGlobe reference(&scene.World(), 32, 2);
+    reference.SetLight(r, g, b, 0);
+    return reference.RampAt(200);
+  };
+  auto rebuildOnNewDrawer = [&](int depth) {
+    ASSERT_EQ(scene.World().CreateTerrainGM(2), 0);
+    scene.World().m_pTerrainGM->SetLight(0.1, 0.1, 0.1, 0);
+    _MPTPARAMSTRUCT p;
+    engine->GetParam(&p);
+    p.param[16] = 0;
+    p.param[7] = depth;
+    ASSERT_EQ(engine->SetParam(&p), 0);
+  };
+  engine->SetLight(0.5, 0.25, 1.0, 0);
+  rebuildOnNewDrawer(1);
+  EXPECT_EQ(scene.World().m_pTerrainGM->RampAt(200), ramp(0.5, 0.25, 1.0)) << "applied again";
+  engine->SetLight(-1, -1, -1, 0);
+  EXPECT_EQ(engine->IsLightSet(), 0);
+  rebuildOnNewDrawer(0);
+  EXPECT_EQ(scene.World().m_pTerrainGM->m_LightOn, 1) << "not switched off again";
+  EXPECT_EQ(scene.World().m_pTerrainGM->RampAt(200), ramp(0.1, 0.1, 0.1)) << "the drawer keeps its own light";
+  scene.Frame(kFlatOverhead);
 }
 
 }  // namespace
