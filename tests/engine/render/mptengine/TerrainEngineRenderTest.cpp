@@ -16,6 +16,7 @@
 #include "engine/render/terrain/OpenGLGlobe.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
+#include "engine/streaming/engineiface/MinimalMPTEngine.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/render/mptengine/TerrainScene.h"
 
@@ -192,6 +193,48 @@ TEST_F(TerrainEngineRender, OnlyARealLightIsAppliedAgainAfterARebuild) {
   EXPECT_EQ(scene.World().m_pTerrainGM->RampAt(200), ramp(0.1, 0.1, 0.1)) << "the drawer keeps its own light";
   scene.Frame(kFlatOverhead);
 }
+
+// The stand-in engine's viewpoints, run on the real engine: both give the
+// same pixels, and on the globe the picture's own grid (1024 pixels around).
+struct tViewCase {
+  const char* name;
+  bool globe;
+  _MPTVIEWPOINT at;
+};
+void PrintTo(const tViewCase& c, std::ostream* os) { *os << c.name; }
+
+class RealEngineViewpoint : public TerrainEngineRender, public ::testing::WithParamInterface<tViewCase> {};
+
+TEST_P(RealEngineViewpoint, SameAsTheStandIn) {
+  const tViewCase& c = GetParam();
+  ASSERT_EQ(scene.Open(c.globe ? globePath : flatPath), 0);
+  CMPTPolygonalEngine* real = scene.Engine();
+  double rx = 0, ry = 0, sx = 0, sy = 0;
+  real->SetViewpointXZ(&c.at, &rx, &ry);
+  {
+    CMinimalMPTEngine standIn;
+    ASSERT_EQ(standIn.Init(100), 0);
+    standIn.SetViewpointXZ(&c.at, &sx, &sy);
+    EXPECT_EQ(real->GetSubLevelShift(), standIn.GetSubLevelShift());
+  }
+  EXPECT_DOUBLE_EQ(rx, sx);
+  EXPECT_DOUBLE_EQ(ry, sy);
+  if (c.globe) {
+    EXPECT_NEAR(rx, (180 + c.at.x) * kGlobeW / 360.0, 1e-6);
+    EXPECT_NEAR(ry, (90 - c.at.y) * kGlobeW / 360.0, 1e-6);
+  }
+}
+
+const tViewCase kViewCases[] = {
+    {"globe_centre", true, {0, 1000, 0, -90, 0, 0}},
+    {"globe_north_west", true, {-120.5, 1000, 45.25, -90, 0, 0}},
+    {"globe_south_east", true, {179.9, 0, -89.9, 10, 20, 30}},
+    {"flat_origin", false, {0, 10, 0, -90, 0, 0}},
+    {"flat_inside", false, {300.5, 10, -200.25, -45, 0, 5}},
+    {"flat_outside", false, {-50, 10, 2000, 0, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Databases, RealEngineViewpoint, ::testing::ValuesIn(kViewCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvtest
