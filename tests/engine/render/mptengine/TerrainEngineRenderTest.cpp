@@ -194,6 +194,62 @@ TEST_F(TerrainEngineRender, OnlyARealLightIsAppliedAgainAfterARebuild) {
   scene.Frame(kFlatOverhead);
 }
 
+TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  scene.Frame(kFlatOverhead);
+  const int levels = JPEGManager->GetLevelCount();
+  const CJPEGCacheManager* before = JPEGManager;
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  p.param[16] = 0;
+  p.param[7] = 2;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  ASSERT_NE(JPEGManager, nullptr);
+  EXPECT_NE(JPEGManager, before);
+  EXPECT_EQ(JPEGManager->GetShift(), 2);
+  EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
+  engine->GetParam(&p);
+  EXPECT_EQ(p.param[8], levels + 2);
+  for (int i = 0; i < 6; ++i) scene.Frame(kFlatOverhead);
+  const SwappedFrame after = scene.Frame(kFlatOverhead);
+  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2)) << "drawn on the new cache";
+  after.SaveIfTestFailed();
+}
+
+// The whole globe marks every decoded record of the real cache stale; a
+// small polygon only those under it.
+TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  auto staleAndDecoded = [&](int* stale) {
+    int decoded = 0;
+    *stale = 0;
+    for (int i = 0; i < JPEGManager->GetBlockCount(); ++i) {
+      const int32_t f = JPEGManager->Channel(i).heightFlags;
+      if (JPEGManager->Block(i).state == -1 || f == 0) continue;
+      ++decoded;
+      *stale += (f & kChannelStale) != 0;
+    }
+    return decoded;
+  };
+  // A square of 8 x 8 engine pixels at the camera's point.
+  double px = 0, py = 0;
+  engine->SetViewpointXZ(&vp, &px, &py);
+  const double square[] = {px, py, px + 8, py, px + 8, py + 8, px, py + 8};
+  ASSERT_EQ(engine->RefreshPoly(square, 4, 1, 0, 0.0), 0);
+  int stale = 0;
+  const int decoded = staleAndDecoded(&stale);
+  EXPECT_GT(stale, 0);
+  EXPECT_LT(stale, decoded);
+  const double all[] = {0, 0, 2e9, 0, 2e9, 1e9, 0, 1e9};
+  ASSERT_EQ(engine->RefreshPoly(all, 4, 1, 0, 0.0), 0);
+  EXPECT_EQ(staleAndDecoded(&stale), decoded);
+  EXPECT_EQ(stale, decoded);
+}
+
 // The stand-in engine's viewpoints, run on the real engine: both give the
 // same pixels, and on the globe the picture's own grid (1024 pixels around).
 struct tViewCase {
