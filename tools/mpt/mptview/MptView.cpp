@@ -40,6 +40,7 @@ constexpr int kBlockManagerBlocks = 60;  // pool slots per level of the database
 constexpr int kParamAspect = 12;
 constexpr int kParamResolution = 24;
 constexpr int kStreamPollMs = 5;         // between two streamed frames
+constexpr int kSteadyFrames = 10;        // streamed frames in a row that show a complete view
 
 int Fail(std::string* error, const std::string& text) {
   *error = text;
@@ -137,24 +138,35 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
                tView* view, std::string* error) {
   CMPTEngine* engine = MPTTerrainEngine();
   int rc = 0;
+  bool complete = false;
   if (!o.stream) {
     GetRenderTimings().dataFromDiskCapMs = deadline.LeftMs();
     engine->GetDataFromDisk(1);
     rc = DrawFrame(gm, objects, view->camera, view);
+    complete = view->resolutionPercent >= 100;
   } else {
     _MPTPARAMSTRUCT params{};
     engine->GetParam(&params);
     params.param[kParamResolution] = 1;
     engine->SetParam(&params);
+    // The percent a frame reports is counted while the frame before it was
+    // modelled (the first frame counts nothing and says 100), and it covers
+    // only the boxes the model asked for so far. The view is complete once
+    // frames keep saying 100 with the same boxes.
+    int steady = 0, lastBoxes = -1;
     do {
       rc = DrawFrame(gm, objects, view->camera, view);
-      if (rc < 0 || view->resolutionPercent >= 100) break;
+      const bool same = view->resolutionPercent >= 100 && view->boxes == lastBoxes;
+      steady = same ? steady + 1 : 0;
+      lastBoxes = view->boxes;
+      complete = steady >= kSteadyFrames;
+      if (rc < 0 || complete) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(kStreamPollMs));
     } while (!deadline.Passed());
   }
   if (rc < 0) return Fail(error, "the frame failed: " + CodeText(rc));
   if (view->glError != 0) return Fail(error, "OpenGL reported error " + std::to_string(view->glError));
-  if (view->resolutionPercent < 100)
+  if (!complete)
     return Fail(error, "the view was not complete (resolution " + std::to_string(view->resolutionPercent) +
                            "%) when the time was up (--timeout " + std::to_string(o.timeoutMs) + " ms)");
   return 0;
