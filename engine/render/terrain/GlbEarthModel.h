@@ -64,6 +64,11 @@ class CGlbEarthModel : public CTerrainMesh {
   // sets up the base boxes (InitModel).
   void Init(IGlbBlockCache* cache);
   void InitModel();
+  // The cache is about to be destroyed: the boxes kept in its records are
+  // deleted, the base boxes and render lists dropped and the cache
+  // forgotten. Until the next Init the model builds nothing.
+  void ReleaseCache();
+  bool HasCache() const { return m_pCache != nullptr; }
   GlbInfo* GetGlbInfo();
   // The cache's remove-block callback: the record's box has no block.
   static void RemoveGlbBox(int x, int y, int level, int index);
@@ -75,6 +80,8 @@ class CGlbEarthModel : public CTerrainMesh {
   void GlbInitVerts2(GlbBox* box, int index);
 
   double GetQuality() const { return m_Quality; }
+  uint16_t ViewportWidth() const { return m_Width; }
+  uint16_t ViewportHeight() const { return m_Height; }
   const CFloatMat& ViewRotation() const { return m_ViewRotation; }
 
  private:
