@@ -16,6 +16,8 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/scene/LomixObjectsManager.h"
+#include "engine/render/sky/SkyObj.h"
+#include "engine/render/sky/SkyVisual.h"
 #include "engine/render/terrain/GlbBox.h"
 #include "engine/render/terrain/GlbModelState.h"
 #include "engine/render/terrain/MPTEngine.h"
@@ -176,7 +178,7 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
 
 int DrawView(const tOptions& o, tView* view, std::string* error) {
   *view = tView();
-  static const bool installed = (InstallTerrainEngine(), true);
+  static const bool installed = (InstallTerrainEngine(), InstallSkyVisual(), true);
   (void)installed;
   const tDeadline deadline(o.timeoutMs);
   const mptcat::tNetwork network(o.name.find('@') != std::string::npos, deadline);
@@ -192,10 +194,17 @@ int DrawView(const tOptions& o, tView* view, std::string* error) {
   auto* terrain = dynamic_cast<CMptObj*>(objects->CreateVisualObject(kVisualTerrain));
   if (terrain == nullptr) return Fail(error, "the objects manager makes no terrain visual object");
   terrain->SetEngineType(kEngineType);
+  CMptSky sky;
+  const std::string skyProblem = sky.Start(objects.get(), o.sky);
+  if (!skyProblem.empty()) return Fail(error, skyProblem);
 
   view->globe = gm->m_LatLongEngine != 0;
   view->camera = o.hasCamera ? o.camera : DefaultCamera(geo, o.width, o.height);
   rc = DrawFrames(o, deadline, gm, objects.get(), view, error);
+  if (const CSkyObj* s = sky.Sky()) {
+    view->sky = tViewSky{true, s->SunScreen()[0], s->SunScreen()[1], s->SunScreen()[2], s->SunRadius(),
+                         s->ClearColour(), s->BandColour()};
+  }
   view->width = window.Width();
   view->height = window.Height();
   view->rgb = window.FrameRgb();

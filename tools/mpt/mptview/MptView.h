@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/api/Lomix.h"
+#include "tools/mpt/mptsky/MptSky.h"
 
 namespace mptview {
 
@@ -31,6 +32,17 @@ struct tOptions {
   int cacheBlocks = 1000;     // the terrain engine's memory cache, in blocks
   int timeoutMs = 60000;      // how long the whole run may take
   std::string out;            // the frame as PNG
+  tMptSkyOptions sky;         // --sky, --time, --sun, --moon
+};
+
+// Where the sky put the sun in the last frame (with --sky).
+struct tViewSky {
+  bool drawn = false;           // the sky was on
+  double sunX = 0, sunY = 0;    // the sun's screen place, pixels from the top left
+  double sunDepth = 0;          // > 0: in front of the camera
+  double sunRadius = 0;         // pixels
+  uint32_t clearColour = 0;     // the frame's clear colour (0xAARRGGBB)
+  uint32_t bandColour = 0;      // the band's colour before the light
 };
 
 // What a run drew.
@@ -43,6 +55,7 @@ struct tView {
   int boxes = 0;                // terrain boxes drawn in the last frame
   int resolutionPercent = 0;    // of the last frame
   unsigned glError = 0;         // the first OpenGL error found after a frame (0: none)
+  tViewSky sky;
 };
 
 // Parses the command line; false with a message (or the usage) in *error.

@@ -9,7 +9,8 @@ namespace mptview {
 
 const char* const kUsage =
     "usage: mptview NAME [--camera X Y HEIGHT PITCH YAW ROLL] [--size WxH] [--stream] [--cache N]\n"
-    "               [--timeout MS] -o OUT.png\n"
+    "               [--timeout MS] [--sky] [--time SECONDS] [--sun IMAGE.png] [--moon IMAGE.png]\n"
+    "               -o OUT.png\n"
     "  NAME       a terrain database: a file, PATH@SERVER on a streaming server\n"
     "             (SERVER: host[$][:port], '$' for a secure one) or serverlist@LIST\n"
     "  --camera   where the camera is and where it looks: X and Y in the database's units\n"
@@ -22,6 +23,11 @@ const char* const kUsage =
     "             complete; by default one frame waits until every block it needs is read\n"
     "  --cache    the terrain engine's memory cache, in blocks (default 1000, at least 200)\n"
     "  --timeout  how long the whole run may take, in ms (default 60000)\n"
+    "  --sky      draw the sky: its colour, the band along the horizon and the ground disc\n"
+    "  --time     the sky's moment for the sun and moon, in seconds since 1970-01-01 UTC\n"
+    "             (default 0: now)\n"
+    "  --sun      the sun's picture (PNG; sides that are powers of two); without it no sun\n"
+    "  --moon     the moon's picture (PNG); without it no moon\n"
     "  -o         the picture, as PNG\n"
     "Prints one line: the picture written, the terrain boxes drawn and the resolution\n"
     "percent of the view (100: every block at the detail the view needs).\n";
@@ -54,6 +60,12 @@ bool ParseCamera(char** args, _MPTVIEWPOINT* vp) {
 
 // One option at argv[*i]; false with the error set.
 bool ParseOption(int argc, char** argv, int* i, tOptions* o, std::string* error) {
+  const int took = ParseMptSkyOption(argc, argv, *i, &o->sky, error);
+  if (took < 0) return false;
+  if (took > 0) {
+    *i += took - 1;
+    return true;
+  }
   const std::string a = argv[*i];
   auto need = [&](int n) { return *i + n < argc; };
   if (a == "-o") {

@@ -55,7 +55,6 @@ class SkyVisual : public testing::Test {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) matrix[3 * r + c] = axes[r][c];
     fixture.world.MoveInWorld(&vp, matrix);
-    fixture.world.m_CameraHeight = height;
   }
 
   SwappedFrame Frame() {

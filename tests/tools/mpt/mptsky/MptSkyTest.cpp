@@ -67,7 +67,6 @@ class MptSky : public testing::Test {
     const _MPTVIEWPOINT vp = {0, height, 0, 0, 0, 0};
     const double matrix[9] = {r[0], r[1], r[2], u[0], u[1], u[2], f[0], f[1], f[2]};
     fixture.world.MoveInWorld(&vp, matrix);
-    fixture.world.m_CameraHeight = height;
   }
 
   SwappedFrame Frame() {
