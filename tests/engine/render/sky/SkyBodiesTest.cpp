@@ -42,7 +42,7 @@ TEST_F(SkyBodies, SunPictureStandsAtItsPlaceAndSize) {
   EXPECT_NEAR(m_sky.SunScreen()[0], kWidth / 2.0, 0.5);
   EXPECT_NEAR(m_sky.SunScreen()[1], kHeight / 2.0, 0.5);
   EXPECT_NEAR(m_sky.SunRadius(), SunRadius(), 1e-3);
-  EXPECT_TRUE(orvtest::SunDrawnAtItsPlace(frame, m_sky, kSunRgba));
+  EXPECT_TRUE(orvtest::SunDrawnAtItsPlace(orvtest::PixelsOf(frame), orvtest::SunShotOf(m_sky), kSunRgba));
 }
 
 // A body without a picture is not drawn; the moon's picture elsewhere in the

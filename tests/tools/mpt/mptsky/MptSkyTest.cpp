@@ -169,9 +169,10 @@ TEST_F(MptSky, SunsetShowsTheSunTheBandAndTheHalo) {
   EXPECT_NEAR(sky->SunScreen()[1], kHeight / 2.0, 1);
   // Field 1: the projection scale is the width; the sun at 8 times its size.
   EXPECT_NEAR(sky->SunRadius(), kWidth * 0.00930481158301502 * 8 * 0.5, 1e-3);
-  EXPECT_TRUE(SunDrawnAtItsPlace(frame, *sky, RgbaOfArgb(0xFF000000u | kSunRgb)));
-  EXPECT_TRUE(HaloCentredOnTheSun(frame, *sky, 40, false));
-  EXPECT_TRUE(HaloCentredOnTheSun(frame, *sky, 100, false));
+  const tPixels pixels = PixelsOf(frame);
+  EXPECT_TRUE(SunDrawnAtItsPlace(pixels, SunShotOf(*sky), RgbaOfArgb(0xFF000000u | kSunRgb)));
+  EXPECT_TRUE(HaloCentredOnTheSun(pixels, SunShotOf(*sky), 40, false));
+  EXPECT_TRUE(HaloCentredOnTheSun(pixels, SunShotOf(*sky), 100, false));
   frame.SaveIfTestFailed();
 }
 
@@ -193,7 +194,7 @@ TEST_F(MptSky, UnlitBandHasTheHazeColourAndFadesUpwards) {
   ASSERT_GT(at.width, 20);
   ASSERT_LT(at.width, kHeight / 2);
   const Rgba haze{0xE0, 0xE8, 0xF0, 0xFF};
-  EXPECT_TRUE(BandFadesUpwards(frame, at, RgbaOfArgb(fixture.world.m_SkyColor), &haze));
+  EXPECT_TRUE(BandFadesUpwards(PixelsOf(frame), at, RgbaOfArgb(fixture.world.m_SkyColor), &haze));
   frame.SaveIfTestFailed();
 }
 

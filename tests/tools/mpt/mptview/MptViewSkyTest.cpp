@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/sky/SkyPictures.h"
+#include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
 #include "tools/mpt/mptview/MptView.h"
@@ -20,18 +21,13 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 
-struct tRgb {
-  int r, g, b;
-};
+using orvtest::RgbaOfArgb;
 
-tRgb At(const mptview::tView& v, int x, int y) {
-  const uint8_t* p = &v.rgb[(size_t(y) * size_t(v.width) + size_t(x)) * 3];
-  return tRgb{p[0], p[1], p[2]};
+orvtest::tPixels Pixels(const mptview::tView& v) { return orvtest::PixelsOfRgb(v.width, v.height, v.rgb); }
+
+orvtest::tSunShot Sun(const mptview::tView& v) {
+  return {v.sky.sunX, v.sky.sunY, v.sky.sunDepth, v.sky.sunRadius};
 }
-
-int Distance(tRgb a, tRgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
-
-tRgb FromArgb(uint32_t c) { return tRgb{int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)}; }
 
 class MptViewSky : public testing::Test {
  protected:
@@ -61,41 +57,12 @@ class MptViewSky : public testing::Test {
     return v;
   }
 
-  // The sun's picture fills its radius around the sun's place.
-  static void ExpectSun(const mptview::tView& v) {
-    const mptview::tViewSky& s = v.sky;
-    ASSERT_GT(s.sunDepth, 0);
-    const int x = int(s.sunX), y = int(s.sunY), in = int(s.sunRadius - 1.5);
-    ASSERT_TRUE(x - in >= 0 && x + in < kW && y - in >= 0 && y + in < kH);
-    const tRgb sun = FromArgb(orvtest::kSunRgb);
-    for (const auto& [dx, dy] : {std::pair{0, 0}, {in, 0}, {-in, 0}, {0, in}, {0, -in}})
-      EXPECT_LE(Distance(At(v, x + dx, y + dy), sun), 8) << dx << ", " << dy;
-    EXPECT_GT(Distance(At(v, x + int(s.sunRadius) + 2, y), sun), 8);
-  }
-
-  // The halo is centred on the sun: pixels at the same distance left and
-  // right of it agree.
-  static void ExpectHaloCentred(const mptview::tView& v) {
-    const int x = int(std::lround(v.sky.sunX)), y = int(std::lround(v.sky.sunY));
-    for (int d : {40, 80, 120}) {
-      ASSERT_TRUE(x - d >= 0 && x + d < kW);
-      EXPECT_LE(Distance(At(v, x - d, y), At(v, x + d, y)), 4) << d;
-    }
-  }
-
-  // At column x, from just above the horizon row up: the band differs from
-  // the clear colour there and nears it step by step upwards.
-  static void ExpectBandFades(const mptview::tView& v, int x, int horizon) {
-    const tRgb clear = FromArgb(v.sky.clearColour);
-    const tRgb first = At(v, x, horizon - 2);
-    EXPECT_GT(Distance(first, clear), 16);
-    int last = Distance(first, clear);
-    for (int y = horizon - 3; y >= 0; --y) {
-      const int d = Distance(At(v, x, y), clear);
-      ASSERT_LE(d, last + 2) << "row " << y;
-      last = std::min(last, d);
-    }
-    EXPECT_LT(last, Distance(first, clear));
+  // The sun's picture at its place, and the halo centred on it (the band
+  // crosses it below the sun, so only left and right are compared).
+  static void ExpectSunAndHalo(const mptview::tView& v) {
+    const orvtest::tPixels pixels = Pixels(v);
+    EXPECT_TRUE(orvtest::SunDrawnAtItsPlace(pixels, Sun(v), RgbaOfArgb(0xFF000000u | orvtest::kSunRgb)));
+    for (int d : {40, 80, 120}) EXPECT_TRUE(orvtest::HaloCentredOnTheSun(pixels, Sun(v), d, false)) << d;
   }
 
   static constexpr const char* kSun = "mptview-sky/sun.png";
@@ -108,10 +75,9 @@ constexpr double kSunYaw = 113.79;
 
 TEST_F(MptViewSky, FlatSunsetShowsTheSunAndItsHalo) {
   const mptview::tView v = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 300, -512, 0, kSunYaw, 0});
-  ExpectSun(v);
   EXPECT_NEAR(v.sky.sunX, kW / 2.0, 2);
   EXPECT_NEAR(v.sky.sunY, kH / 2.0 - kW * std::tan(9.6 * M_PI / 180), 8);
-  ExpectHaloCentred(v);
+  ExpectSunAndHalo(v);
 }
 
 // Looking away from the sun (no halo there), the band lies over the horizon:
@@ -120,10 +86,14 @@ TEST_F(MptViewSky, FlatSunsetShowsTheSunAndItsHalo) {
 TEST_F(MptViewSky, FlatBandFadesUpwardsAwayFromTheSun) {
   const mptview::tView v = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 1000, -512, 0, kSunYaw + 180, 0});
   EXPECT_LE(v.sky.sunDepth, 0);
-  const int horizon = kH / 2 + int(std::ceil(kW * 1000 / 112.9e3));
+  // The band is wider than the view this low: it fades all the way up.
+  orvtest::tHorizonPoint at;
+  at.y = kH / 2 + std::ceil(kW * 1000 / 112.9e3);
+  at.depth = 1;
+  at.width = 1e6;
   for (int x : {40, kW / 2, kW - 40}) {
-    SCOPED_TRACE(x);
-    ExpectBandFades(v, x, horizon);
+    at.x = x;
+    EXPECT_TRUE(orvtest::BandFadesUpwards(Pixels(v), at, RgbaOfArgb(v.sky.clearColour), nullptr)) << x;
   }
 }
 
@@ -135,8 +105,7 @@ TEST_F(MptViewSky, GlobeSunsetShowsTheSunAndItsHalo) {
   ASSERT_TRUE(v.sky.sunDepth > 0 && v.sky.sunX > 130 && v.sky.sunX < kW - 130 && v.sky.sunY > 30 &&
               v.sky.sunY < kH - 30)
       << "the sun is at " << v.sky.sunX << ", " << v.sky.sunY << " depth " << v.sky.sunDepth;
-  ExpectSun(v);
-  ExpectHaloCentred(v);
+  ExpectSunAndHalo(v);
 }
 
 }  // namespace
