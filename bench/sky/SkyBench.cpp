@@ -25,6 +25,7 @@
 #include "platform/agl/Agl.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyTestWorld.h"
+#include "tests/support/sky/SkyTimes.h"
 
 namespace {
 
@@ -72,18 +73,6 @@ void Cross(const double a[3], const double b[3], double out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-// 2000-06-21 17:20 UTC: on a map at longitude 0 the sun stands about 9
-// degrees above the horizon, to the west.
-int64_t Evening() {
-  std::tm t{};
-  t.tm_year = 100;
-  t.tm_mon = 5;
-  t.tm_mday = 21;
-  t.tm_hour = 17;
-  t.tm_min = 20;
-  return timegm(&t);
-}
-
 // The scene both sides draw: a low oblique camera on a flat map looking
 // towards the evening sun, the light on, the sun's and the flare's pictures.
 struct Scene {
@@ -94,10 +83,10 @@ struct Scene {
     sky.SetSkyColor(0x00C08040);
     sky.SetFogColor(0x005090D0);
     sky.SetLight(1, 0.9, 0.8, 0);
-    sky.SetPlanetTime(Evening(), kSkySun);
+    sky.SetPlanetTime(orvtest::MidsummerEvening(), kSkySun);
     sky.SetPlanetImage(sun.get(), kSkySun);
     for (int kind = kSkyFlareFirst; kind <= kSkyFlareLast; ++kind) sky.SetPlanetImage(flare.get(), kind);
-    const tZenithPoint p = CalculateSunPosition(BreakDownSkyTime(static_cast<int32_t>(Evening()), 0, 0));
+    const tZenithPoint p = CalculateSunPosition(BreakDownSkyTime(static_cast<int32_t>(orvtest::MidsummerEvening()), 0, 0));
     double e[3] = {p.longitude, 149597870691.0, p.latitude};
     world.LatLongToMeters(e);
     double dir[3] = {-e[0], -e[2], -(e[1] - kR)};

@@ -116,6 +116,9 @@ int CGraphicsManager::MoveInWorld(const _MPTVIEWPOINT* viewpoint, const double* 
     RotationFromViewpoint(*viewpoint);
   }
   PositionFromViewpoint(*viewpoint);
+  // The camera's height: |position| - R on a globe, the position's y on a
+  // flat map; both are the viewpoint's height.
+  m_CameraHeight = viewpoint->height;
   UpdateFog();
   return 0;
 }

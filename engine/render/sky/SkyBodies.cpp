@@ -53,6 +53,13 @@ void CSkyObj::PlaceBody(int body, double world[3]) const {
   }
 }
 
+void CSkyObj::BodyDirection(int body, double out[3]) const {
+  double world[3];
+  PlaceBody(body == kSkySun ? kSkySun : kSkyMoon, world);
+  const double length = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+  for (int i = 0; i < 3; ++i) out[i] = world[i] / length;
+}
+
 void CSkyObj::DrawPlanets() {
   if (!m_pManager->m_pRenderDevice) return;
   DrawBody(kSkySun);

@@ -75,7 +75,8 @@ const tFlareElement* CSkyObj::FlareTable() {
 }
 
 int CSkyObj::SetSky(int mode) {
-  m_SkyMode = m_SkyAllowed ? mode : 0;
+  const bool allowed = !m_pManager || m_pManager->m_SkyAllowed != 0;
+  m_SkyMode = allowed ? mode : 0;
   return m_SkyMode;
 }
 

@@ -83,11 +83,10 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   CSkyObj& operator=(const CSkyObj&) = delete;
 
   // --- Settings from the engine interface ---
-  // Forced to 0 when the sky is not allowed; returns the mode set.
+  // Forced to 0 when the graphics manager does not allow a sky (the init
+  // record's flags can forbid it); returns the mode set.
   int SetSky(int mode);
   int GetSky() const { return m_SkyMode; }
-  // The init record can forbid the sky; then SetSky keeps it off.
-  void AllowSky(bool allowed) { m_SkyAllowed = allowed; }
   void SetLight(double r, double g, double b, int unused);
   void SetPlanetImage(CSkyImage* image, int body);
   CSkyImage* GetPlanetImage(int body) const;
@@ -115,6 +114,9 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   void DrawLensFlare() override;
   void DrawPlanets();
   double CalcSunOcclusion();
+  // The unit direction from the earth's centre (on a flat map, from the map's
+  // origin) to the sun or the moon at its time, as DrawPlanets places it.
+  void BodyDirection(int body, double out[3]) const;
 
   // --- State read by the engine and by tests ---
   const CSkyLightRamp& Ramp() const { return m_Ramp; }
@@ -185,7 +187,6 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   C3DObject* m_pQuad = nullptr;
   CSkyLightRamp m_Ramp;
   int m_SkyMode = 0;
-  bool m_SkyAllowed = true;
   uint32_t m_BandColour = 0xFFFFFFFFu;
   uint32_t m_ClearColour = kSpaceColour;
   CSkyImage* m_Images[kSkyImageCount] = {};

@@ -13,6 +13,19 @@
 
 #include "engine/streaming/mapdata/AbortCallback.h"
 
+struct _ExtraDataCBStruct;
+struct tJPEGCacheBlock;
+
+// The callbacks a new cache is handed (each may be null): after a colour
+// block is decompressed, when a record is handed to another block, and the
+// extra-data drawing's add and remove.
+struct tEngineCacheCallBacks {
+  void (*afterDecompress)(void* colour, int x, int y, int level) = nullptr;
+  void (*removeBlock)(int x, int y, int level, int index) = nullptr;
+  int (*addExtraData)(_ExtraDataCBStruct*) = nullptr;
+  void (*removeExtraData)(tJPEGCacheBlock*) = nullptr;
+};
+
 class IEngineBlockCache {
  public:
   virtual ~IEngineBlockCache() = default;
@@ -31,6 +44,7 @@ class IEngineBlockCache {
   virtual int GetBaseBudget() = 0;
   virtual void SetBaseBudget(int budget) = 0;
   virtual void SetAbortCB(MPTAbortCallback callback) = 0;
+  virtual void SetCallBacks(const tEngineCacheCallBacks& callbacks) = 0;
 
   // ---- Records ----
   virtual int GetRecordCount() = 0;

@@ -126,6 +126,20 @@ void CGlbEarthModel::InitModel() {
                    s.videoHash};
 }
 
+void CGlbEarthModel::ReleaseCache() {
+  tGlbModelState& s = GlbModelState();
+  DeleteCacheBoxes();
+  if (m_pCache) m_pCache->SetRemoveBlockCallBack(nullptr);
+  m_pCache = nullptr;
+  s.cache = nullptr;
+  s.hash.Clear();
+  for (GlbBox*& head : s.renderList) head = nullptr;
+  delete[] s.baseBoxes;
+  s.baseBoxes = nullptr;
+  s.baseX = s.baseY = 0;
+  s.info = GlbInfo{0, 0, nullptr, s.renderList, 0, reinterpret_cast<void**>(&m_VideoList), s.videoHash};
+}
+
 GlbInfo* CGlbEarthModel::GetGlbInfo() { return &GlbModelState().info; }
 
 void CGlbEarthModel::RemoveGlbBox(int, int, int, int index) {

@@ -64,6 +64,11 @@ class CGlbEarthModel : public CTerrainMesh {
   // sets up the base boxes (InitModel).
   void Init(IGlbBlockCache* cache);
   void InitModel();
+  // The cache is about to be destroyed: the boxes kept in its records are
+  // deleted, the base boxes and render lists dropped and the cache
+  // forgotten. Until the next Init the model builds nothing.
+  void ReleaseCache();
+  bool HasCache() const { return m_pCache != nullptr; }
   GlbInfo* GetGlbInfo();
   // The cache's remove-block callback: the record's box has no block.
   static void RemoveGlbBox(int x, int y, int level, int index);
@@ -88,6 +93,8 @@ class CGlbEarthModel : public CTerrainMesh {
   // depend on it.
   void SetLeftHanded(int leftHanded);
   int GetLeftHanded() const { return m_LeftHanded; }
+  uint16_t ViewportWidth() const { return m_Width; }
+  uint16_t ViewportHeight() const { return m_Height; }
   const CFloatMat& ViewRotation() const { return m_ViewRotation; }
 
  private:

@@ -95,6 +95,17 @@ void CJPEGCacheManager::SetAbortCB(AbortCB cb) {
   if (m_pManager != nullptr) m_pManager->SetAbortCB(cb);
 }
 
+uint32_t CJPEGCacheManager::GetPictureWidth() const {
+  if (m_pManager == nullptr) return 0;
+  HDR_GEOCOORDSDATA geo;
+  std::memset(&geo, 0, sizeof geo);
+  m_pManager->GetGeoCoords(&geo);
+  const double mpp = m_pManager->GetMeterPerPixel();
+  if (!(mpp > 0.0)) return 0;
+  const double width = std::trunc(std::fabs(geo.x2 - geo.x1) * m_pManager->GetMeterPerDegree() / mpp);
+  return width >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(width);
+}
+
 double CJPEGCacheManager::GetHeightFactor(double* factor, double* offset) const {
   double division = 0.0, heightOffset = 0.0, mpp = 1.0;
   if (m_pManager != nullptr) {

@@ -88,6 +88,9 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   int GetBlockIndexClean(int bx, int by, int level, int channels) const;
   float* GetHeights(int index) const { return m_pBlocks[index].heights; }
   void GetMinMax(int index, float* min, float* max, float* largest, float* smallest) const;
+  // The database's x extent in degrees times metres per degree over metres
+  // per pixel, truncated: its width in pixels of its finest level.
+  uint32_t GetPictureWidth() const;
   // Metres per height step and the offset; returns 2^|YDivision|.
   double GetHeightFactor(double* factor, double* offset) const;
 

@@ -12,6 +12,7 @@ double poly_rect[4] = {0.0, 0.0, 0.0, 0.0};
 
 IEngineBlockCache* CMPTEngine::s_pCache = nullptr;
 CMPTEngine::DiskCacheOpenFn CMPTEngine::s_pDiskCacheOpen = nullptr;
+tEngineCacheCallBacks CMPTEngine::s_CallBacks;
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -52,7 +53,32 @@ void CMPTEngine::TakeCacheShape() {
   m_nPictureWidthMetres = ClampU32(std::trunc(double(m_pCache->GetPictureWidth()) * MetresPerPixel()));
   m_dD = double(m_nPictureWidthMetres) / 360.0;
   m_E[8] = m_pCache->GetLevelCount();
+  m_pCache->SetCallBacks(s_CallBacks);
   if (m_pAbortCB != nullptr) m_pCache->SetAbortCB(m_pAbortCB);
+}
+
+int CMPTEngine::SetStaticImageCB(void (*cb)(void*, int, int, int)) {
+  s_CallBacks.afterDecompress = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
+}
+
+int CMPTEngine::SetRemoveBlockCB(void (*cb)(int, int, int, int)) {
+  s_CallBacks.removeBlock = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
+}
+
+int CMPTEngine::SetAddExtraDataCB(int (*cb)(_ExtraDataCBStruct*)) {
+  s_CallBacks.addExtraData = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
+}
+
+int CMPTEngine::SetRemoveExtraDataCB(void (*cb)(tJPEGCacheBlock*)) {
+  s_CallBacks.removeExtraData = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
 }
 
 int CMPTEngine::Init(int blocks) {

@@ -93,6 +93,16 @@ class CMPTEngine : public IMPTEngine {
   void CalculateThroughPut();
   int RefreshPoly(const double* points, int count, int closed, int flags, double width);
 
+  // The cache's callbacks: each is kept in its process-wide holder, passed
+  // on to the present cache and handed to every new one. 0.
+  int SetStaticImageCB(void (*cb)(void* colour, int x, int y, int level));
+  int SetRemoveBlockCB(void (*cb)(int x, int y, int level, int index));
+  int SetAddExtraDataCB(int (*cb)(_ExtraDataCBStruct*));
+  int SetRemoveExtraDataCB(void (*cb)(tJPEGCacheBlock*));
+  // The holders (tests reset them with ResetEngineCallBacks).
+  static const tEngineCacheCallBacks& CallBacks() { return s_CallBacks; }
+  static void ResetEngineCallBacks() { s_CallBacks = tEngineCacheCallBacks{}; }
+
   // The current cache (null while there is none).
   static IEngineBlockCache* GetJPEGManager() { return s_pCache; }
   static void SetDiskCacheOpen(DiskCacheOpenFn fn);
@@ -115,7 +125,8 @@ class CMPTEngine : public IMPTEngine {
   virtual void ApplyQuality(double) {}
   // Replaces the cache (null: none) and publishes it.
   void ReplaceCache(std::unique_ptr<IEngineBlockCache> cache);
-  // After a new cache: picture width, D and MaxDepth.
+  // After a new cache: picture width, D, MaxDepth, the callbacks' holders
+  // and the abort callback.
   void TakeCacheShape();
 
   double m_E[kValues];
@@ -150,4 +161,5 @@ class CMPTEngine : public IMPTEngine {
   std::unique_ptr<IEngineBlockCache> m_pCache;
   static IEngineBlockCache* s_pCache;
   static DiskCacheOpenFn s_pDiskCacheOpen;
+  static tEngineCacheCallBacks s_CallBacks;
 };

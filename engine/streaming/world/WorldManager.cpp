@@ -15,6 +15,7 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/OpenGLWorld.h"
 #include "engine/render/scene/LomixObjectsManager.h"
+#include "engine/render/sky/SkyVisual.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/mpt/FolderHelpers.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
@@ -53,6 +54,8 @@ CWorldManager::~CWorldManager() {
 }
 
 int CWorldManager::Init(void* window, int type, _LomixInit* init) {
+  // The objects manager makes the sky (visual type 1) through this maker.
+  InstallSkyVisual();
   auto* types = new CWorldTypes(new CLomixTypesManager);
   auto* objects = new CLomixObjectsManager(types->Get());
   types->SetUser(objects);

@@ -61,8 +61,8 @@ class CWorldManager {
   // The graphics manager's maker; NewGraphicsManager unless a test sets one.
   typedef CGraphicsManager* (*tGraphicsFactory)(int);
 
-  // Creates the types, objects and extra-data managers, in that order, then
-  // returns CreateGraphicManager's result.
+  // Installs the sky's maker, creates the types, objects and extra-data
+  // managers, in that order, then returns CreateGraphicManager's result.
   int Init(void* window, int type, _LomixInit* init);
   // Replaces g_pGraphicsManager with a new one initialised from the record
   // (filled from the window first, when one is given); 0 or the manager's
@@ -73,6 +73,8 @@ class CWorldManager {
   void SetGraphicsFactory(tGraphicsFactory factory) { m_graphicsFactory = factory; }
   // Takes the three managers (any may be null), replacing none that is set.
   void SetManagers(IWorldTypes* types, IWorldObjects* objects, IWorldExtraData* extraData);
+  // The objects manager as the world manager holds it (null before Init).
+  IWorldObjects* GetObjects() const { return m_pObjects; }
   // Deletes g_pGraphicsManager; on 0 the global becomes null. Its result.
   int DeleteGraphicManager();
   // The per-frame step over g_Inet3DPool; 0.

@@ -1,30 +1,22 @@
 #include "tools/mpt/mptcat/MptCat.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
-#include "app/host/net/CurlDQNet.h"
-#include "app/host/net/DQProxy.h"
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
-#include "engine/streaming/cachemanager/StreamingTimings.h"
 #include "engine/streaming/engineiface/IMPTEngine.h"
 #include "engine/streaming/engineiface/TerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
-#include "engine/streaming/net/ComIOUnitNet.h"
-#include "engine/streaming/net/MptNetInterface.h"
-#include "engine/streaming/netsource/NetUnitSource.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
-#include "jse/JSE.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
 #include "tools/mpt/mptcat/OpenFailure.h"
+#include "tools/mpt/mptcat/ToolSession.h"
 
 namespace mptcat {
 
@@ -50,27 +42,6 @@ constexpr int kBlock = 256;      // pixels of a block side
 constexpr int kPollMs = 2;       // between two looks at the pool
 constexpr int kErrorPatience = 200;  // looks in a row with read errors and no progress
 
-bool Number(const char* text, double* value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtod(text, &end);
-  return errno == 0 && end != text && *end == '\0' && std::isfinite(*value);
-}
-
-bool Integer(const char* text, int* value) {
-  double d = 0;
-  if (!Number(text, &d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) return false;
-  *value = static_cast<int>(d);
-  return true;
-}
-
-std::string CodeText(int code) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%s (%d)", CMPTRender::GetErrorString(code), code);
-  return text;
-}
-
 // What became of a sub-block of the view.
 enum class CellState { kWaiting, kDecoded, kOutside, kFailed };
 
@@ -92,89 +63,6 @@ int Fail(std::string* error, const std::string& text) {
   return 1;
 }
 
-// The end of the run that --timeout sets: every wait of the run takes what
-// is left of it.
-class tDeadline {
- public:
-  explicit tDeadline(int ms) : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
-  long long LeftMs() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
-    return std::max<long long>(0, left.count());
-  }
-  bool Passed() const { return LeftMs() == 0; }
-  // At least 1: a zero would mean "no limit" to some of the waits.
-  unsigned LeftMsAtLeastOne() const { return static_cast<unsigned>(std::clamp<long long>(LeftMs(), 1, 1LL << 30)); }
-  long LeftSecondsAtLeastOne() const { return static_cast<long>(std::max<long long>(1, (LeftMs() + 999) / 1000)); }
-
- private:
-  std::chrono::steady_clock::time_point m_end;
-};
-
-// The streaming waits that bound the opening of a database, cut to what is
-// left of the run, and put back afterwards.
-class tWaitsWithin {
- public:
-  explicit tWaitsWithin(const tDeadline& deadline) {
-    tStreamingTimings& t = GetStreamingTimings();
-    m_header = t.headerRequestMs.load();
-    m_fill = t.fillMaxMs.load();
-    t.headerRequestMs = std::min<DWORD>(m_header, deadline.LeftMsAtLeastOne());
-    t.fillMaxMs = std::min<DWORD>(m_fill, deadline.LeftMsAtLeastOne());
-  }
-  ~tWaitsWithin() {
-    GetStreamingTimings().headerRequestMs = m_header;
-    GetStreamingTimings().fillMaxMs = m_fill;
-  }
-  tWaitsWithin(const tWaitsWithin&) = delete;
-  tWaitsWithin& operator=(const tWaitsWithin&) = delete;
-
- private:
-  DWORD m_header = 0, m_fill = 0;
-};
-
-// For a database on a streaming server: the process's network interface
-// (unless the process has one already) with proxy discovery started on it,
-// as the plug-in starts it, the network unit reader and the manager's
-// network side. The interface goes last, after the thread that tells the
-// server that this client leaves.
-struct tNetwork {
-  tNetwork(bool server, const tDeadline& deadline) {
-    if (!server) return;
-    RegisterNetUnitIO();
-    InstallNetUnitSource();
-    if (GetMptNetInterface() != nullptr) return;
-    DQNetTimings timings;
-    timings.connectTimeoutSec = std::min(timings.connectTimeoutSec, deadline.LeftSecondsAtLeastOne());
-    timings.pacFetchMs = std::min(timings.pacFetchMs, deadline.LeftMsAtLeastOne());
-    net = DQNetCurlInstanceCreate(timings);
-    jse = JSE::Init();
-    DQProxy::Init(net);
-    SetMptNetInterface(net);
-  }
-  ~tNetwork() {
-    if (net == nullptr) return;
-    MPTDllBeforeUnload();
-    SetMptNetInterface(nullptr);
-    DQProxy::UnInit();
-    if (jse) JSE::Shut();
-    DQNetCurlInstanceDelete(net);
-  }
-  tNetwork(const tNetwork&) = delete;
-  tNetwork& operator=(const tNetwork&) = delete;
-  IDQNet* net = nullptr;
-  bool jse = false;
-};
-
-// Closes the database and the render object whatever happens.
-struct tSession {
-  ~tSession() {
-    if (g_pMPTRender != nullptr) {
-      MPTClose();
-      MPTDeleteInstance();
-    }
-  }
-};
-
 }  // namespace
 
 bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
@@ -192,20 +80,20 @@ bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
       if (!need(1)) return Refuse(error, "--heights needs a file name");
       o->heightsOut = argv[++i];
     } else if (a == "--at") {
-      if (!need(2) || !Number(argv[i + 1], &o->atX) || !Number(argv[i + 2], &o->atY))
+      if (!need(2) || !ParseNumber(argv[i + 1], &o->atX) || !ParseNumber(argv[i + 2], &o->atY))
         return Refuse(error, "--at needs two numbers X Y");
       o->hasAt = true;
       i += 2;
     } else if (a == "--level") {
-      if (!need(1) || !Integer(argv[i + 1], &o->level) || o->level < 0)
+      if (!need(1) || !ParseInteger(argv[i + 1], &o->level) || o->level < 0)
         return Refuse(error, "--level needs a level number (0 the root)");
       ++i;
     } else if (a == "--cache") {
-      if (!need(1) || !Integer(argv[i + 1], &o->cacheBlocks) || o->cacheBlocks < 1 || o->cacheBlocks > 100000)
+      if (!need(1) || !ParseInteger(argv[i + 1], &o->cacheBlocks) || o->cacheBlocks < 1 || o->cacheBlocks > 100000)
         return Refuse(error, "--cache needs a number from 1 to 100000");
       ++i;
     } else if (a == "--timeout") {
-      if (!need(1) || !Integer(argv[i + 1], &o->timeoutMs) || o->timeoutMs < 0)
+      if (!need(1) || !ParseInteger(argv[i + 1], &o->timeoutMs) || o->timeoutMs < 0)
         return Refuse(error, "--timeout needs a number of milliseconds");
       ++i;
     } else if (!a.empty() && a[0] == '-') {

@@ -9,16 +9,11 @@
 #include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/net/NetProtocol.h"
 #include "tools/mpt/cli/ToolMessages.h"
+#include "tools/mpt/mptcat/ToolSession.h"
 
 namespace mptcat {
 
 namespace {
-
-std::string CodeText(int code) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%s (%d)", CMPTRender::GetErrorString(code), code);
-  return text;
-}
 
 std::string LocalReason(const std::string& path, int code) {
   const std::string problem = mpttool::FileProblem(path);

@@ -81,6 +81,19 @@ TEST(GraphicsCamera, AxesAreOrthonormal) {
   }
 }
 
+// The camera's height, which the sky reads: |position| - R on a globe, the
+// position's y on a flat map.
+TEST(GraphicsCamera, HeightFollowsThePosition) {
+  for (const tView& v : kViews) {
+    SCOPED_TRACE(v.name);
+    CNullGraphicsManager gm;
+    Place(gm, v);
+    const double* p = gm.m_CamPos;
+    const double want = v.globe ? std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 6378137.0 : p[1];
+    EXPECT_NEAR(gm.m_CameraHeight, want, 1e-6 * (1 + std::fabs(want)));
+  }
+}
+
 TEST(GraphicsCamera, PointAheadLandsAtTheViewportCentre) {
   for (const tView& v : kViews) {
     if (v.globe && v.vp.pitch != -90) continue;

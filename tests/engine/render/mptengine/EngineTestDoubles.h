@@ -33,6 +33,7 @@ class CFakeEngineCache : public IEngineBlockCache {
   int GetBaseBudget() override { return budget; }
   void SetBaseBudget(int b) override { budget = b; }
   void SetAbortCB(MPTAbortCallback cb) override { abort = cb; }
+  void SetCallBacks(const tEngineCacheCallBacks& c) override { callbacks = c; }
   int GetRecordCount() override { return static_cast<int>(records.size()); }
   bool GetRecord(int i, int* bx, int* by, int* level) override;
   int32_t& ColourFlags(int i) override { return records[i].colour; }
@@ -62,6 +63,7 @@ class CFakeEngineCache : public IEngineBlockCache {
   std::vector<std::tuple<int, int, int>> tried;
   int decodes = 0;
   MPTAbortCallback abort = nullptr;
+  tEngineCacheCallBacks callbacks;
   std::vector<int> enlarged, refreshed;
   std::vector<tRecord> records;
   std::vector<std::tuple<int, int, int, std::string, uint32_t>> indexAsked;

@@ -12,24 +12,17 @@
 #include <string>
 
 #include "tests/support/ParamName.h"
+#include "tests/support/sky/SkyTimes.h"
 
 namespace {
 
 constexpr double kRad = 0.017453292519943295;
 
-int64_t Utc(int year, int month, int day, int hour, int minute) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  return timegm(&t);
-}
+using orvtest::UtcSeconds;
 
 // The date as the sky reads a given time (the suite runs in UTC).
 tSkyDate At(int year, int month, int day, int hour, int minute) {
-  return BreakDownSkyTime(static_cast<int32_t>(Utc(year, month, day, hour, minute)), 0, 0);
+  return BreakDownSkyTime(static_cast<int32_t>(UtcSeconds(year, month, day, hour, minute)), 0, 0);
 }
 
 // The angle between two points of the earth, in degrees.
@@ -123,7 +116,7 @@ TEST(Moon, AtTheSolarEclipseStandsBeforeTheSun) {
 void DeclinationRange(int year, double* lowest, double* highest) {
   *lowest = 90;
   *highest = -90;
-  for (int64_t t = Utc(year, 1, 1, 0, 0); t < Utc(year + 1, 1, 1, 0, 0); t += 3 * 3600) {
+  for (int64_t t = UtcSeconds(year, 1, 1, 0, 0); t < UtcSeconds(year + 1, 1, 1, 0, 0); t += 3 * 3600) {
     const double d = CalculateMoonPosition(BreakDownSkyTime(static_cast<int32_t>(t), 0, 0)).latitude;
     *lowest = std::fmin(*lowest, d);
     *highest = std::fmax(*highest, d);
@@ -147,7 +140,7 @@ TEST(Moon, DeclinationReachesTheStandstillIn2006) {
 }
 
 TEST(Moon, StandsAtTheWrappedLongitudeRange) {
-  for (int64_t t = Utc(2000, 1, 1, 0, 0); t < Utc(2000, 2, 1, 0, 0); t += 3600) {
+  for (int64_t t = UtcSeconds(2000, 1, 1, 0, 0); t < UtcSeconds(2000, 2, 1, 0, 0); t += 3600) {
     const double lon = CalculateMoonPosition(BreakDownSkyTime(static_cast<int32_t>(t), 0, 0)).longitude;
     ASSERT_GE(lon, -180);
     ASSERT_LE(lon, 180);
@@ -165,7 +158,7 @@ class GivenTime : public testing::TestWithParam<tRuleCase> {};
 // A given time is shifted by the map's longitude at 15 degrees an hour.
 TEST_P(GivenTime, IsShiftedByTheMapLongitude) {
   const tRuleCase& c = GetParam();
-  const tSkyDate d = BreakDownSkyTime(static_cast<int32_t>(Utc(2000, 1, 1, 12, 0)), c.mapLongitude, 0);
+  const tSkyDate d = BreakDownSkyTime(static_cast<int32_t>(UtcSeconds(2000, 1, 1, 12, 0)), c.mapLongitude, 0);
   EXPECT_EQ(d.year, 2000);
   EXPECT_EQ(d.month, 1);
   EXPECT_EQ(d.day, 1);
@@ -180,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Longitudes, GivenTime,
                          orvtest::NameFromWhat());
 
 TEST(TimeRule, ShiftCrossesTheDate) {
-  const tSkyDate d = BreakDownSkyTime(static_cast<int32_t>(Utc(2000, 12, 31, 23, 0)), 30, 0);
+  const tSkyDate d = BreakDownSkyTime(static_cast<int32_t>(UtcSeconds(2000, 12, 31, 23, 0)), 30, 0);
   EXPECT_EQ(d.year, 2001);
   EXPECT_EQ(d.month, 1);
   EXPECT_EQ(d.day, 1);
@@ -191,9 +184,9 @@ TEST(TimeRule, ShiftCrossesTheDate) {
 // still read as UTC.
 TEST(TimeRule, GivenTimeIsLocalAndNowIsUtc) {
   const ZoneGuard tokyo("JST-9");
-  const tSkyDate given = BreakDownSkyTime(static_cast<int32_t>(Utc(2000, 1, 1, 12, 0)), 0, 0);
+  const tSkyDate given = BreakDownSkyTime(static_cast<int32_t>(UtcSeconds(2000, 1, 1, 12, 0)), 0, 0);
   EXPECT_NEAR(given.hours, 21, 1e-9);
-  const int64_t now = Utc(2010, 6, 15, 8, 30);
+  const int64_t now = UtcSeconds(2010, 6, 15, 8, 30);
   const tSkyDate current = BreakDownSkyTime(0, 15, now);
   EXPECT_EQ(current.year, 2010);
   EXPECT_EQ(current.month, 6);

@@ -92,7 +92,7 @@ TEST_F(SkyBand, FlatBandFadesToTransparentOverItsWidth) {
   const double width = (0.04 * r + (kR / 2 - 1.04 * r) * (500000 - h) / 350000) * s.scale;
   ASSERT_GT(width, 20);
   const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
-  const Rgba clear = RgbaOf(m_sky.ClearColour());
+  const Rgba clear = RgbaOfArgb(m_sky.ClearColour());
   const auto mix = [&](double t) {
     return Rgba{static_cast<uint8_t>(kBand.r + (clear.r - kBand.r) * t),
                 static_cast<uint8_t>(kBand.g + (clear.g - kBand.g) * t),
@@ -110,7 +110,11 @@ TEST_F(SkyBand, GlobeDiscIsGreyBelowTheCamera) {
   m_world.m_LeftHanded = 0;
   m_world.GlobeCamera(0, 0, h, -90, 0);
   const SwappedFrame frame = DrawFrame();
-  EXPECT_TRUE(RgbNear(frame, kWidth / 2, kHeight / 2, RgbaOf(CSkyObj::kGlobeDiscColour), 1));
+  const orvtest::tHorizonPoint centre = orvtest::GlobeDiscCentre(m_world);
+  ASSERT_GT(centre.depth, 0);
+  EXPECT_NEAR(centre.x, kWidth / 2, 1);
+  EXPECT_NEAR(centre.y, kHeight / 2, 1);
+  EXPECT_TRUE(RgbNear(frame, kWidth / 2, kHeight / 2, RgbaOfArgb(CSkyObj::kGlobeDiscColour), 1));
 }
 
 TEST_F(SkyBand, GlobeBandLiesAboveTheHorizon) {
@@ -147,7 +151,7 @@ TEST_F(SkyBand, HaloIsCentredOnTheSun) {
   const double sunDepth = m_sky.SunScreen()[2];
   const double rim = kR * 15000000000.0 / HorizonRadius(h) * (kWidth / sunDepth);
   ASSERT_GT(rim, 60);
-  const Rgba space = RgbaOf(CSkyObj::kSpaceColour);
+  const Rgba space = RgbaOfArgb(CSkyObj::kSpaceColour);
   const double half = 0x7F / 2 / 255.0;  // the glow's alpha halfway out
   const Rgba glow{static_cast<uint8_t>(space.r + (255 - space.r) * half),
                   static_cast<uint8_t>(space.g + (255 - space.g) * half),

@@ -8,7 +8,7 @@
 namespace skytest {
 namespace {
 
-const Rgba kSunRgba = RgbaOf(0xFF000000u | orvtest::kSunRgb);
+const Rgba kSunRgba = RgbaOfArgb(0xFF000000u | orvtest::kSunRgb);
 const Rgba kBlack{0, 0, 0, 0};
 
 class SkyBodies : public SkyFrame {
@@ -33,17 +33,16 @@ TEST_F(SkyBodies, SunPictureStandsAtItsPlaceAndSize) {
   m_sky.SetPlanetImage(m_sunPicture.get(), kSkySun);
   LookAlong(m_sunDir, 1000);
   const SwappedFrame frame = DrawFrame();
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(m_world.m_SunDirection[i], m_sunDir[i], 1e-9);
-  const int cx = kWidth / 2, cy = kHeight / 2;
-  const double r = SunRadius();
-  EXPECT_NEAR(m_sky.SunRadius(), r, 1e-3);
-  EXPECT_TRUE(frame.PixelNear(cx, cy, kSunRgba, 2));
-  const int in = static_cast<int>(r - 1.5), out = static_cast<int>(std::ceil(r + 1));
-  for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-    EXPECT_TRUE(RgbNear(frame, cx + dx * in, cy + dy * in, kSunRgba, 8)) << dx << ", " << dy;
-    const Rgba outside = frame.At(cx + dx * out, cy + dy * out);
-    EXPECT_GT(std::abs(outside.b - kSunRgba.b), 20) << dx << ", " << dy;
+  double asked[3];
+  m_sky.BodyDirection(kSkySun, asked);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(m_world.m_SunDirection[i], m_sunDir[i], 1e-9);
+    EXPECT_NEAR(asked[i], m_sunDir[i], 1e-9);
   }
+  EXPECT_NEAR(m_sky.SunScreen()[0], kWidth / 2.0, 0.5);
+  EXPECT_NEAR(m_sky.SunScreen()[1], kHeight / 2.0, 0.5);
+  EXPECT_NEAR(m_sky.SunRadius(), SunRadius(), 1e-3);
+  EXPECT_TRUE(orvtest::SunDrawnAtItsPlace(orvtest::PixelsOf(frame), orvtest::SunShotOf(m_sky), kSunRgba));
 }
 
 // A body without a picture is not drawn; the moon's picture elsewhere in the
@@ -62,16 +61,12 @@ TEST_F(SkyBodies, MoonPictureIsDrawnAtItsDistance) {
   auto moon = Picture(orvtest::DiscPicture(64, orvtest::kMoonRgb));
   m_sky.SetPlanetImage(moon.get(), kSkyMoon);
   m_sky.SetPlanetTime(Midsummer(), kSkyMoon);
-  const tZenithPoint p = CalculateMoonPosition(BreakDownSkyTime(static_cast<int32_t>(Midsummer()), 0, 0));
-  double e[3] = {p.longitude, 384403000.0, p.latitude};
-  m_world.LatLongToMeters(e);
-  double dir[3] = {-e[0], -e[2], -(e[1] - kR)};
-  Normalise(dir);
+  double dir[3], distance = 0;  // the distance from the map's origin: roughly the camera's
+  BodyDirection(kSkyMoon, Midsummer(), dir, &distance);
   LookAlong(dir, 1000);
   const SwappedFrame frame = DrawFrame();
-  const double distance = std::sqrt(e[0] * e[0] + e[1] * e[1] + (e[2] - kR) * (e[2] - kR));  // roughly
   const double r = 3474000 / distance * kWidth * 8 * 0.5;
-  const Rgba moonRgba = RgbaOf(0xFF000000u | orvtest::kMoonRgb);
+  const Rgba moonRgba = RgbaOfArgb(0xFF000000u | orvtest::kMoonRgb);
   EXPECT_TRUE(RgbNear(frame, kWidth / 2, kHeight / 2, moonRgba, 2));
   EXPECT_TRUE(RgbNear(frame, kWidth / 2 + static_cast<int>(r - 2), kHeight / 2, moonRgba, 8));
   EXPECT_FALSE(RgbNear(frame, kWidth / 2 + static_cast<int>(r + 3), kHeight / 2, moonRgba, 8));

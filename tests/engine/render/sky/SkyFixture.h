@@ -14,7 +14,9 @@
 #include "engine/render/sky/SkyObj.h"
 #include "tests/support/gl/OffscreenContext.h"
 #include "tests/support/sky/SkyPictures.h"
+#include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTestWorld.h"
+#include "tests/support/sky/SkyTimes.h"
 
 namespace skytest {
 
@@ -22,10 +24,7 @@ constexpr int kWidth = 512;
 constexpr int kHeight = 384;
 constexpr double kR = 6378137.0;
 
-inline Rgba RgbaOf(uint32_t argb) {
-  return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
-          static_cast<uint8_t>(argb >> 24)};
-}
+using orvtest::RgbaOfArgb;
 
 // Red, green and blue of the pixel within the tolerance (the frame's alpha
 // holds what blending left there, not what is seen).
@@ -33,16 +32,7 @@ inline ::testing::AssertionResult RgbNear(const SwappedFrame& frame, int x, int 
   return frame.PixelNear(x, y, Rgba{want.r, want.g, want.b, frame.At(x, y).a}, tolerance);
 }
 
-// 2000-06-21 12:00 UTC: on a map at longitude 0 the sun stands 66.5 degrees
-// high, to the south.
-inline int64_t Midsummer() {
-  std::tm t{};
-  t.tm_year = 100;
-  t.tm_mon = 5;
-  t.tm_mday = 21;
-  t.tm_hour = 12;
-  return timegm(&t);
-}
+using orvtest::Midsummer;
 
 class SkyFrame : public testing::Test {
  protected:
@@ -70,16 +60,21 @@ class SkyFrame : public testing::Test {
     return m_gl.Frame();
   }
 
-  // The sun's direction on the flat map, from the astronomy and the
-  // manager's earth-centred coordinates.
-  void SunDirection(int64_t seconds, double out[3]) {
-    const tZenithPoint p = CalculateSunPosition(BreakDownSkyTime(static_cast<int32_t>(seconds), 0, 0));
-    double e[3] = {p.longitude, 149597870691.0, p.latitude};
+  // The direction of the sun or the moon on the flat map, from the
+  // astronomy and the manager's earth-centred coordinates; distance gets the
+  // body's distance from the map's origin.
+  void BodyDirection(int body, int64_t seconds, double out[3], double* distance = nullptr) {
+    const tSkyDate date = BreakDownSkyTime(static_cast<int32_t>(seconds), 0, 0);
+    const bool sun = body == kSkySun;
+    const tZenithPoint p = sun ? CalculateSunPosition(date) : CalculateMoonPosition(date);
+    double e[3] = {p.longitude, sun ? 149597870691.0 : 384403000.0, p.latitude};
     m_world.LatLongToMeters(e);
     const double flat[3] = {-e[0], -e[2], -(e[1] - kR)};
     const double length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2]);
     for (int i = 0; i < 3; ++i) out[i] = flat[i] / length;
+    if (distance) *distance = length;
   }
+  void SunDirection(int64_t seconds, double out[3]) { BodyDirection(kSkySun, seconds, out); }
 
   // A flat-map camera at the height looking along the direction, turned so
   // that the direction lands offX, offY pixels from the screen's centre

@@ -117,10 +117,13 @@ TEST(FlareTable, HoldsSeventeenElementsOfKindsTwoToEight) {
   }
 }
 
+// The graphics manager's permission (cleared by the init record's flag)
+// decides, even when it is withdrawn after the sky was made.
 TEST(SkySettings, ForbiddenSkyStaysOff) {
-  CSkyObj sky(nullptr, 0);
+  orvtest::CNullGraphicsManager manager;
+  CSkyObj sky(&manager, 0);
   EXPECT_EQ(sky.SetSky(1), 1);
-  sky.AllowSky(false);
+  manager.m_SkyAllowed = 0;
   EXPECT_EQ(sky.SetSky(1), 0);
   EXPECT_EQ(sky.GetSky(), 0);
 }

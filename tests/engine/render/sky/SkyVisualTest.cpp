@@ -17,22 +17,14 @@
 #include "engine/render/sky/SkyVisual.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/support/sky/SkyPictures.h"
+#include "tests/support/sky/SkyTimes.h"
 
 namespace {
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 192;
 
-// 2000-06-21 12:00 UTC: on a map at longitude 0 the sun stands high to the
-// south.
-int64_t Midsummer() {
-  std::tm t{};
-  t.tm_year = 100;
-  t.tm_mon = 5;
-  t.tm_mday = 21;
-  t.tm_hour = 12;
-  return timegm(&t);
-}
+using orvtest::Midsummer;
 
 class SkyVisual : public testing::Test {
  protected:
@@ -63,7 +55,6 @@ class SkyVisual : public testing::Test {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) matrix[3 * r + c] = axes[r][c];
     fixture.world.MoveInWorld(&vp, matrix);
-    fixture.world.m_CameraHeight = height;
   }
 
   SwappedFrame Frame() {

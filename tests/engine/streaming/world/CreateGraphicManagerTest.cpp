@@ -10,7 +10,10 @@
 
 #include "engine/api/Lomix.h"
 #include "engine/api/LomixGlobals.h"
+#include "engine/render/scene/LomixObjectsManager.h"
+#include "engine/render/sky/SkyObj.h"
 #include "engine/streaming/world/WorldManager.h"
+#include "engine/streaming/world/WorldManagerAdapters.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
@@ -63,6 +66,7 @@ class CreateGraphicManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     world_.DeleteGraphicManager();
+    CLomixObjectsManager::ResetVisualMakers();
     ResetLomixGlobals();
   }
   CGraphicsManager* Graphics() { return g_pGraphicsManager; }
@@ -185,6 +189,24 @@ TEST_F(CreateGraphicManagerTest, InitCreatesTheManagersAndTheDestructorDeletesTh
   }
   EXPECT_EQ(g_calls, (std::vector<std::string>{"graphics"}));
   EXPECT_EQ(Graphics(), nullptr);
+}
+
+// Init installs the sky's maker, so the objects manager it made makes the
+// sky; the record's flag 0x20 keeps that sky off.
+TEST_F(CreateGraphicManagerTest, InitLetsTheObjectsManagerMakeTheSkyThatTheRecordCanKeepOff) {
+  for (const auto& [flags, mode] : {std::pair{0u, 1}, {0x20u, 0}}) {
+    SCOPED_TRACE(flags);
+    CWorldManager world;
+    world.SetGraphicsFactory(&MakeRecording);
+    _LomixInit init;
+    init.flags = flags;
+    ASSERT_EQ(world.Init(nullptr, 0, &init), 0);
+    auto* objects = dynamic_cast<CWorldObjects*>(world.GetObjects());
+    ASSERT_NE(objects, nullptr);
+    auto* sky = dynamic_cast<CSkyObj*>(objects->Get()->CreateVisualObject(kVisualSky));
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->SetSky(1), mode);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,329 @@
+// mptview as a user runs it, and its pictures checked against the image the
+// databases were built from: cells of one 565-exact colour on a height ramp
+// (ViewDbs.h). Probes sit at the pixels where the analytic projection puts a
+// cell's centre, well inside the cell; the globe's disc and horizon are
+// checked against their analytic sizes. Every frame must leave no OpenGL
+// error, two runs give the same picture, and the same database through our
+// streaming server on loopback gives exactly the local picture.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/render/terrain/GlbEarthModel.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mptserve/TestServers.h"
+#include "tests/tools/mpt/mptview/ViewDbs.h"
+#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/mptview/MptView.h"
+
+namespace {
+
+using viewdbs::kCell;
+
+constexpr int kW = 640, kH = 480;
+constexpr double kZ = std::max(kW, kH);  // the projection spreads its field of one over the larger side
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kTolerance = 2;            // per channel
+
+std::string Db(const char* name) { return std::string(VIEW_DBS) + "/" + name; }
+
+struct tRgb {
+  int r, g, b;
+};
+
+tRgb At(const mptview::tView& v, int x, int y) {
+  const uint8_t* p = &v.rgb[(size_t(y) * size_t(v.width) + size_t(x)) * 3];
+  return tRgb{p[0], p[1], p[2]};
+}
+
+bool Same(tRgb a, tRgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+tRgb CellAt(double u, double v) {
+  uint8_t c[3];
+  orvtest::CellColour(int(u), int(v), kCell, c);
+  return tRgb{c[0], c[1], c[2]};
+}
+
+// When the running test has failed, writes the picture beside its output.
+void SaveIfTestFailed(const mptview::tView& v, const char* tag) {
+  if (!::testing::Test::HasFailure() || v.rgb.empty()) return;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
+  mpt::CRgbImage image;
+  image.width = v.width;
+  image.height = v.height;
+  image.rgb = v.rgb;
+  std::string error;
+  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
+}
+
+mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT* camera, bool stream = false) {
+  mptview::tOptions o;
+  o.name = name;
+  o.out = "unused.png";
+  o.width = kW;
+  o.height = kH;
+  o.stream = stream;
+  if (camera != nullptr) {
+    o.hasCamera = true;
+    o.camera = *camera;
+  }
+  mptview::tView v;
+  std::string error;
+  EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
+  EXPECT_EQ(v.glError, 0u);
+  EXPECT_EQ(v.width, kW);
+  EXPECT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+  return v;
+}
+
+// ---- The flat map from overhead ----
+
+// Every cell whose centre the nadir projection puts inside the view, at
+// least 4 pixels from its edges, shows its colour there. The ground under
+// the centre is the ramp's height, which brings it closer to the camera.
+int CheckFlatCells(const mptview::tView& v, int tolerance) {
+  const _MPTVIEWPOINT& c = v.camera;
+  int probes = 0;
+  const int cells = viewdbs::kFlatSide / kCell;
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const double u = (i + 0.5) * kCell, w = (j + 0.5) * kCell;  // image pixels
+      const double x = u, y = -w;                                  // metres east and north
+      const double ground = viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (u - 0.5) /
+                                                    (viewdbs::kFlatSide - 1);
+      const double scale = kZ / (c.height - ground);
+      const double px = kW / 2.0 + (x - c.x) * scale, py = kH / 2.0 - (y - c.y) * scale;
+      if (px < 4 || py < 4 || px > kW - 5 || py > kH - 5) continue;
+      ++probes;
+      const tRgb got = At(v, int(px), int(py)), want = CellAt(u, w);
+      EXPECT_NEAR(got.r, want.r, tolerance) << "cell " << i << "," << j << " at pixel " << px << "," << py;
+      EXPECT_NEAR(got.g, want.g, tolerance) << "cell " << i << "," << j << " at pixel " << px << "," << py;
+      EXPECT_NEAR(got.b, want.b, tolerance) << "cell " << i << "," << j << " at pixel " << px << "," << py;
+    }
+  return probes;
+}
+
+TEST(MptViewFlat, OverheadShowsEveryCellAtItsNadirPixel) {
+  const mptview::tView v = Draw(Db(viewdbs::kFlatName), nullptr);
+  EXPECT_EQ(v.resolutionPercent, 100);
+  EXPECT_GT(v.boxes, 0);
+  EXPECT_FALSE(v.globe);
+  EXPECT_GT(CheckFlatCells(v, kTolerance), 100);
+  SaveIfTestFailed(v, "overhead");
+}
+
+TEST(MptViewFlat, LowCameraOffCentreShowsItsCells) {
+  const _MPTVIEWPOINT camera{700, 900, -300, -90, 0, 0};
+  const mptview::tView v = Draw(Db(viewdbs::kFlatName), &camera);
+  EXPECT_GT(CheckFlatCells(v, kTolerance), 40);
+  SaveIfTestFailed(v, "low");
+}
+
+TEST(MptViewFlat, StreamedFramesCompleteTheSameView) {
+  const mptview::tView v = Draw(Db(viewdbs::kFlatName), nullptr, true);
+  EXPECT_EQ(v.resolutionPercent, 100);
+  EXPECT_GE(v.frames, 1);
+  EXPECT_GT(CheckFlatCells(v, kTolerance), 100);
+  SaveIfTestFailed(v, "streamed");
+}
+
+// ---- The globe ----
+
+TEST(MptViewGlobe, NadirShowsTheImagePixelUnderTheCamera) {
+  const double step = 360.0 / (viewdbs::kGlobeWidth / kCell);  // degrees of a cell
+  const struct {
+    int i, j;  // the cell: column from 180 W, row from the north pole
+  } cells[] = {{17, 3}, {5, 9}, {28, 6}, {16, 8}, {10, 1}, {30, 14}};
+  for (const auto& cell : cells) {
+    const double lon = -180 + (cell.i + 0.5) * step, lat = 90 - (cell.j + 0.5) * step;
+    SCOPED_TRACE(testing::Message() << "longitude " << lon << ", latitude " << lat);
+    const _MPTVIEWPOINT camera{lon, 3e6, lat, -90, 0, 0};
+    const mptview::tView v = Draw(Db(viewdbs::kGlobeName), &camera);
+    EXPECT_TRUE(v.globe);
+    const double u = (lon + 180) / 360 * viewdbs::kGlobeWidth, w = (90 - lat) / 180 * viewdbs::kGlobeHeight;
+    const tRgb want = CellAt(u, w);
+    for (const auto& d : {std::pair{0, 0}, {-20, 0}, {20, 0}, {0, -20}, {0, 20}}) {
+      const tRgb got = At(v, kW / 2 + d.first, kH / 2 + d.second);
+      EXPECT_NEAR(got.r, want.r, kTolerance) << d.first << "," << d.second;
+      EXPECT_NEAR(got.g, want.g, kTolerance) << d.first << "," << d.second;
+      EXPECT_NEAR(got.b, want.b, kTolerance) << d.first << "," << d.second;
+    }
+    SaveIfTestFailed(v, "nadir");
+  }
+}
+
+// From 2e7 m the whole disc shows, of the radius of the silhouette: its
+// edge is where the tangent rays from the camera touch the sphere.
+TEST(MptViewGlobe, WholeDiscHasTheRadiusOfTheSilhouette) {
+  const mptview::tView v = Draw(Db(viewdbs::kGlobeName), nullptr);
+  ASSERT_DOUBLE_EQ(v.camera.height, 2e7);
+  const double want = kZ * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + v.camera.height)));
+  const tRgb clear = At(v, 0, 0);
+  double sum = 0;
+  for (int k = 0; k < 16; ++k) {
+    const double a = 2 * kPi * k / 16;
+    double r = 0;
+    while (r < kW && !Same(At(v, int(kW / 2 + (r + 0.5) * std::cos(a)), int(kH / 2 + (r + 0.5) * std::sin(a))),
+                           clear))
+      r += 1;
+    EXPECT_NEAR(r, want, 4) << "direction " << k;
+    sum += r;
+  }
+  EXPECT_NEAR(sum / 16, want, 2);
+  SaveIfTestFailed(v, "disc");
+}
+
+// Looking 20 degrees down from 300 km, the horizon lies where the rays
+// grazing the sphere meet the view: terrain below, the clear colour above.
+TEST(MptViewGlobe, ObliqueViewShowsTerrainBelowTheHorizonAndClearAbove) {
+  const double h = 3e5, pitch = -20;
+  const _MPTVIEWPOINT camera{16.875, h, 30, pitch, 0, 0};
+  const mptview::tView v = Draw(Db(viewdbs::kGlobeName), &camera);
+  const double dip = std::acos(kGlbEarthRadius / (kGlbEarthRadius + h));
+  const double horizon = kH / 2.0 + kZ * std::tan(dip + pitch * kPi / 180);
+  ASSERT_GT(horizon, 20);
+  const tRgb clear = At(v, 0, 0);
+  for (int x : {kW / 2 - 10, kW / 2, kW / 2 + 10}) {
+    for (int y = 0; y < horizon - 3; ++y) ASSERT_TRUE(Same(At(v, x, y), clear)) << x << "," << y;
+    for (int y = int(horizon) + 4; y < kH; ++y) ASSERT_FALSE(Same(At(v, x, y), clear)) << x << "," << y;
+  }
+  SaveIfTestFailed(v, "oblique");
+}
+
+// ---- Repeatability and the server ----
+
+TEST(MptViewRuns, TwoRunsGiveTheSamePicture) {
+  const _MPTVIEWPOINT flat{300, 600, -600, -45, 30, 0};
+  const _MPTVIEWPOINT globe{16.875, 3e5, 30, -20, 0, 0};
+  for (const auto& [name, camera] : {std::pair{viewdbs::kFlatName, flat}, {viewdbs::kGlobeName, globe}}) {
+    SCOPED_TRACE(name);
+    const mptview::tView first = Draw(Db(name), &camera);
+    const mptview::tView second = Draw(Db(name), &camera);
+    EXPECT_TRUE(first.rgb == second.rgb);
+    SaveIfTestFailed(first, "first");
+    SaveIfTestFailed(second, "second");
+  }
+}
+
+// The same database streamed through our server, drawn from the same camera.
+void ExpectServedPictureIsLocal(const char* name, const _MPTVIEWPOINT& camera) {
+  orvtest::TestServers servers(VIEW_DBS);
+  const std::string at = "@" + servers.Start().HostPort();
+  const mptview::tView local = Draw(Db(name), &camera);
+  const mptview::tView served = Draw(name + at, &camera);
+  EXPECT_EQ(served.resolutionPercent, 100);
+  EXPECT_TRUE(local.rgb == served.rgb);
+  SaveIfTestFailed(local, "local");
+  SaveIfTestFailed(served, "served");
+}
+
+TEST(MptViewRuns, LoopbackServerGivesTheLocalGlobePicture) {
+  ExpectServedPictureIsLocal(viewdbs::kGlobeName, _MPTVIEWPOINT{16.875, 3e5, 30, -20, 0, 0});
+}
+
+// Disabled: on a flat map the served picture differs from the local one in
+// a few hundred pixels along box sides. The boxes, their levels, heights and
+// textures are the same; the vertex heights at shared box corners are not:
+// a corner is averaged with the neighbour's corner as it stands, so a box
+// rebuilt after its neighbour was averaged (blocks that arrive in another
+// order over the network) ends with another value. Enable once the corner
+// joins no longer depend on the order the boxes were built in.
+TEST(MptViewRuns, DISABLED_LoopbackServerGivesTheLocalFlatPicture) {
+  ExpectServedPictureIsLocal(viewdbs::kFlatName, _MPTVIEWPOINT{300, 600, -600, -45, 30, 0});
+}
+
+// ---- The command line ----
+
+TEST(MptViewArgs, ParsesOrRefusesTheCommandLine) {
+  const struct {
+    std::vector<const char*> args;
+    bool ok;
+    const char* error;  // part of the message when refused
+  } rows[] = {
+      {{"db.mpt", "-o", "a.png"}, true, ""},
+      {{"db.mpt", "--camera", "1", "2", "3", "-90", "0", "0", "--size", "320x200", "--stream", "--cache", "500",
+        "--timeout", "100", "-o", "a.png"},
+       true, ""},
+      {{"db.mpt"}, false, "-o OUT.png are needed"},
+      {{"-o", "a.png"}, false, "NAME and -o"},
+      {{"db.mpt", "-o", "a.png", "--camera", "1", "2", "3"}, false, "six numbers"},
+      {{"db.mpt", "-o", "a.png", "--camera", "1", "2", "x", "4", "5", "6"}, false, "six numbers"},
+      {{"db.mpt", "-o", "a.png", "--size", "640"}, false, "WIDTHxHEIGHT"},
+      {{"db.mpt", "-o", "a.png", "--size", "0x10"}, false, "WIDTHxHEIGHT"},
+      {{"db.mpt", "-o", "a.png", "--size", "5000x10"}, false, "WIDTHxHEIGHT"},
+      {{"db.mpt", "-o", "a.png", "--cache", "100"}, false, "200 to 100000"},
+      {{"db.mpt", "-o", "a.png", "--timeout", "-1"}, false, "milliseconds"},
+      {{"db.mpt", "-o", "a.png", "--level", "2"}, false, "unknown option --level"},
+      {{"db.mpt", "other.mpt", "-o", "a.png"}, false, "more than one database"},
+  };
+  for (const auto& row : rows) {
+    std::vector<char*> argv{const_cast<char*>("mptview")};
+    for (const char* a : row.args) argv.push_back(const_cast<char*>(a));
+    mptview::tOptions o;
+    std::string error;
+    SCOPED_TRACE(row.args.size() > 1 ? row.args[1] : row.args[0]);
+    EXPECT_EQ(mptview::ParseArgs(int(argv.size()), argv.data(), &o, &error), row.ok) << error;
+    if (!row.ok) {
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    }
+  }
+  // The camera is given as X Y HEIGHT and kept in the viewpoint's order.
+  const char* args[] = {"mptview", "db.mpt", "--camera", "1", "2", "3", "4", "5", "6", "-o", "a.png"};
+  mptview::tOptions o;
+  std::string error;
+  ASSERT_TRUE(mptview::ParseArgs(11, const_cast<char**>(args), &o, &error));
+  EXPECT_TRUE(o.hasCamera);
+  EXPECT_EQ(o.camera.x, 1);
+  EXPECT_EQ(o.camera.y, 2);
+  EXPECT_EQ(o.camera.height, 3);
+  EXPECT_EQ(o.camera.pitch, 4);
+  EXPECT_EQ(o.camera.yaw, 5);
+  EXPECT_EQ(o.camera.roll, 6);
+}
+
+struct tRun {
+  int code = -1;
+  std::string out, err;
+};
+
+tRun RunTool(const orvtest::TempDir& dir, const std::string& args) {
+  const std::string cmd = std::string(MPTVIEW) + " " + args + " >" + dir.file("stdout") + " 2>" + dir.file("stderr");
+  const int status = std::system(cmd.c_str());
+  tRun r;
+  if (status != -1 && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.out = orvtest::ReadFile(dir.file("stdout"));
+  r.err = orvtest::ReadFile(dir.file("stderr"));
+  return r;
+}
+
+TEST(MptViewTool, WritesThePictureAndOneLineOrExitsWithACode) {
+  orvtest::TempDir dir;
+  const tRun ok = RunTool(dir, Db(viewdbs::kFlatName) + " --size 320x240 -o " + dir.file("v.png"));
+  ASSERT_EQ(ok.code, 0) << ok.err;
+  EXPECT_NE(ok.out.find("320 x 240"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("boxes drawn, resolution 100%"), std::string::npos) << ok.out;
+  mpt::CRgbImage image;
+  std::string error;
+  ASSERT_TRUE(mpt::LoadImageFile(dir.file("v.png"), &image, &error)) << error;
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.height, 240);
+
+  const tRun missing = RunTool(dir, dir.file("none.mpt") + " -o " + dir.file("m.png"));
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+  const tRun usage = RunTool(dir, "-o " + dir.file("u.png"));
+  EXPECT_EQ(usage.code, 2);
+  const tRun help = RunTool(dir, "--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: mptview"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "tests/tools/mpt/mptview/ViewDbs.h"
+
+#include "tests/support/mpt/TestTerrain.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+
+namespace viewdbs {
+
+namespace {
+
+bool Build(int w, int h, const mpt::tPlacement& placement, const std::string& path, std::string* error) {
+  const mpt::CRgbImage image = orvtest::MakeCellImage(w, h, kCell);
+  const mpt::CHeightGrid heights = orvtest::MakeRampHeights(w, h, kRampLow, kRampHigh);
+  mpt::tBuildOptions options;
+  options.placement = placement;
+  options.quality = kQuality;
+  mpt::tBuildReport report;
+  return mpt::BuildDatabase(image, &heights, options, path, &report, error) == 0;
+}
+
+}  // namespace
+
+bool MakeViewDbs(const std::string& dir, std::string* error) {
+  mpt::tPlacement flat;
+  flat.widthM = flat.heightM = kFlatSide;
+  flat.levels = kFlatLevels;
+  mpt::tPlacement globe;
+  globe.globe = true;
+  globe.levels = kGlobeLevels;
+  return Build(kFlatSide, kFlatSide, flat, dir + "/" + kFlatName, error) &&
+         Build(kGlobeWidth, kGlobeHeight, globe, dir + "/" + kGlobeName, error);
+}
+
+}  // namespace viewdbs

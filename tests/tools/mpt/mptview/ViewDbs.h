@@ -1,0 +1,30 @@
+// The databases that mptview's tests draw: the cell image (565-exact colour
+// cells, tests/support/mpt/TestTerrain.h) on a height ramp, built by the
+// database builder once per test run (the ctest fixture mptview_dbs runs
+// make_mptview_dbs) into one folder, as a flat map and as a globe.
+#pragma once
+
+#include <string>
+
+namespace viewdbs {
+
+constexpr int kCell = 64;            // image pixels of a cell side
+constexpr int kRampLow = 0;          // metres at the west edge
+constexpr int kRampHigh = 400;       // metres at the east edge
+constexpr int kQuality = 100;        // colour quality: a cell's colour survives the codec within 2
+
+// Flat: 1024 x 1024 pixels of one metre; the corners are (0, 0) at the top
+// left and (1024, -1024) at the bottom right.
+constexpr int kFlatSide = 1024;
+constexpr int kFlatLevels = 3;
+constexpr const char* kFlatName = "cells-flat.mpt";
+
+// Globe: the whole world on 2048 x 1024 pixels, 360 / 2048 degrees each.
+constexpr int kGlobeWidth = 2048, kGlobeHeight = 1024;
+constexpr int kGlobeLevels = 4;
+constexpr const char* kGlobeName = "cells-globe.mpt";
+
+// Builds both databases into dir; false with a message.
+bool MakeViewDbs(const std::string& dir, std::string* error);
+
+}  // namespace viewdbs

@@ -1,0 +1,106 @@
+#include "tools/mpt/mptcat/ToolSession.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/host/net/CurlDQNet.h"
+#include "app/host/net/DQProxy.h"
+#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+#include "engine/streaming/net/ComIOUnitNet.h"
+#include "engine/streaming/net/MptNetInterface.h"
+#include "engine/streaming/netsource/NetUnitSource.h"
+#include "jse/JSE.h"
+
+namespace mptcat {
+
+namespace {
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool ParseNumber(const char* text, double* value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text, &end);
+  return errno == 0 && end != text && *end == '\0' && std::isfinite(*value);
+}
+
+bool ParseInteger(const char* text, int* value) {
+  double d = 0;
+  if (!ParseNumber(text, &d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) return false;
+  *value = static_cast<int>(d);
+  return true;
+}
+
+std::string CodeText(int code) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s (%d)", CMPTRender::GetErrorString(code), code);
+  return text;
+}
+
+tDeadline::tDeadline(int ms) : m_endMs(NowMs() + ms) {}
+
+long long tDeadline::LeftMs() const { return std::max<long long>(0, m_endMs - NowMs()); }
+
+unsigned tDeadline::LeftMsAtLeastOne() const {
+  return static_cast<unsigned>(std::clamp<long long>(LeftMs(), 1, 1LL << 30));
+}
+
+long tDeadline::LeftSecondsAtLeastOne() const {
+  return static_cast<long>(std::max<long long>(1, (LeftMs() + 999) / 1000));
+}
+
+tWaitsWithin::tWaitsWithin(const tDeadline& deadline) {
+  tStreamingTimings& t = GetStreamingTimings();
+  m_header = t.headerRequestMs.load();
+  m_fill = t.fillMaxMs.load();
+  t.headerRequestMs = std::min<DWORD>(m_header, deadline.LeftMsAtLeastOne());
+  t.fillMaxMs = std::min<DWORD>(m_fill, deadline.LeftMsAtLeastOne());
+}
+
+tWaitsWithin::~tWaitsWithin() {
+  GetStreamingTimings().headerRequestMs = m_header;
+  GetStreamingTimings().fillMaxMs = m_fill;
+}
+
+tNetwork::tNetwork(bool server, const tDeadline& deadline) {
+  if (!server) return;
+  RegisterNetUnitIO();
+  InstallNetUnitSource();
+  if (GetMptNetInterface() != nullptr) return;
+  DQNetTimings timings;
+  timings.connectTimeoutSec = std::min(timings.connectTimeoutSec, deadline.LeftSecondsAtLeastOne());
+  timings.pacFetchMs = std::min(timings.pacFetchMs, deadline.LeftMsAtLeastOne());
+  net = DQNetCurlInstanceCreate(timings);
+  jse = JSE::Init();
+  DQProxy::Init(net);
+  SetMptNetInterface(net);
+}
+
+tNetwork::~tNetwork() {
+  if (net == nullptr) return;
+  MPTDllBeforeUnload();
+  SetMptNetInterface(nullptr);
+  DQProxy::UnInit();
+  if (jse) JSE::Shut();
+  DQNetCurlInstanceDelete(net);
+}
+
+tSession::~tSession() {
+  if (g_pMPTRender != nullptr) {
+    MPTClose();
+    MPTDeleteInstance();
+  }
+}
+
+}  // namespace mptcat

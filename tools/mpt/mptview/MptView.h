@@ -1,0 +1,82 @@
+// mptview: opens a terrain database by name (a file or a database on a
+// streaming server), sets the terrain engine up on an offscreen OpenGL
+// graphics manager as the engine does after opening a database, draws one
+// view from a camera through the engine's own frame (the objects manager's
+// scene with the terrain visual object) and writes the frame as a PNG.
+//
+// By default the frame runs in data-from-disk mode: it blocks until every
+// block the view needs is decoded, so the first frame is the complete view
+// and two runs give the same picture. With --stream, ordinary frames run
+// while the blocks stream in, until the resolution percent reaches 100 or
+// the time is up.
+//
+// Threads: the tool's main thread draws; the database's update and read
+// threads stream meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/api/Lomix.h"
+#include "tools/mpt/mptsky/MptSky.h"
+
+namespace mptview {
+
+struct tOptions {
+  std::string name;           // database file, PATH@host:port or serverlist@LIST
+  bool hasCamera = false;     // --camera given
+  _MPTVIEWPOINT camera = {};  // x, height, y, pitch, yaw, roll as _MPTVIEWPOINT holds them
+  int width = 640, height = 480;
+  bool stream = false;        // --stream: ordinary frames until the view is complete
+  int cacheBlocks = 1000;     // the terrain engine's memory cache, in blocks
+  int timeoutMs = 60000;      // how long the whole run may take
+  std::string out;            // the frame as PNG
+  tMptSkyOptions sky;         // --sky, --time, --sun, --moon
+};
+
+// Where the sky put the sun in the last frame (with --sky).
+struct tViewSky {
+  bool drawn = false;           // the sky was on
+  double sunX = 0, sunY = 0;    // the sun's screen place, pixels from the top left
+  double sunDepth = 0;          // > 0: in front of the camera
+  double sunRadius = 0;         // pixels
+  uint32_t clearColour = 0;     // the frame's clear colour (0xAARRGGBB)
+  uint32_t bandColour = 0;      // the band's colour before the light
+};
+
+// What a run drew.
+struct tView {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;     // the last swapped frame: rows top first, red, green, blue
+  _MPTVIEWPOINT camera = {};    // the camera it was drawn from
+  bool globe = false;           // the database is a globe
+  int frames = 0;               // frames drawn
+  int boxes = 0;                // terrain boxes drawn in the last frame
+  int resolutionPercent = 0;    // of the last frame
+  unsigned glError = 0;         // the first OpenGL error found after a frame (0: none)
+  tViewSky sky;
+};
+
+// Parses the command line; false with a message (or the usage) in *error.
+bool ParseArgs(int argc, char** argv, tOptions* options, std::string* error);
+
+// The camera overhead at the centre of the extent: on a globe at 2e7 m
+// above (0, 0) the whole disc; on a flat database at the height where the
+// whole extent fits the view (the projection spreads the larger side of the
+// view over a field of one, so a height of h shows max(width, height) / h
+// pixels per metre).
+_MPTVIEWPOINT DefaultCamera(const _MPTGEOCOORD& geo, int width, int height);
+
+// Opens the database, draws the view and closes everything again. 0 on
+// success (the view is complete and no OpenGL error was left), 1 on failure
+// with a message in *error; *view holds what was drawn, if anything.
+int DrawView(const tOptions& options, tView* view, std::string* error);
+
+// The whole tool: parse, draw, write. The exit code: 0 success, 1 failure
+// (a message on standard error), 2 bad arguments.
+int Run(int argc, char** argv);
+
+extern const char* const kUsage;
+
+}  // namespace mptview
