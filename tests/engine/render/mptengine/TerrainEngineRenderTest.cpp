@@ -19,6 +19,7 @@
 #include "engine/streaming/engineiface/MinimalMPTEngine.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/render/mptengine/TerrainScene.h"
+#include "tests/support/Poll.h"
 
 namespace orvtest {
 namespace {
@@ -104,12 +105,17 @@ TEST_F(TerrainEngineRender, ADiskErrorFailsOneFrameAndIsCleared) {
   int rc = 1;
   scene.Frame(kFlatOverhead, &rc);
   EXPECT_EQ(rc, 0);
+  // The update thread of a local source clears a read error itself by
+  // opening the file again: it is held while the error is set.
+  MPTPause(1);
+  ASSERT_TRUE(PollUntil([] { return g_pMPTRender->GetUpdateState() == MPT_UPDATE_HELD; }));
   g_pMPTRender->GetManager()->SetErrorCode(-6);
   scene.Frame(kFlatOverhead, &rc);
   EXPECT_EQ(rc, -6);
   EXPECT_EQ(g_pMPTRender->GetManager()->GetErrorCode(), 0);
   scene.Frame(kFlatOverhead, &rc);
   EXPECT_EQ(rc, 0);
+  MPTPause(0);
 }
 
 // Kind 0 reads only decoded blocks: nothing before the first frame; after
