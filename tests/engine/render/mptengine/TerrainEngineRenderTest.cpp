@@ -256,6 +256,75 @@ TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
   EXPECT_EQ(stale, decoded);
 }
 
+// From 2e7 m the globe is a disc of the silhouette's radius in the clear
+// colour; the fog of the scene parameters does not hide it.
+TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  const double h = 2e7, r = 6378137.0;
+  const _MPTVIEWPOINT vp{0, h, 0, -90, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  const SwappedFrame frame = scene.Frame(vp);
+  frame.SaveIfTestFailed();
+  const double want = kW / scene.World().m_Field * std::tan(std::asin(r / (r + h)));
+  const Rgba clear = frame.At(1, 1);
+  for (int i = 0; i < 16; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 16;
+    double d = 0;
+    while (d < kW) {
+      const Rgba p = frame.At(int(kW / 2 + (d + 0.5) * std::cos(a)), int(kH / 2 + (d + 0.5) * std::sin(a)));
+      if (p.r == clear.r && p.g == clear.g && p.b == clear.b) break;
+      d += 1;
+    }
+    EXPECT_NEAR(d, want, 4) << i;
+  }
+}
+
+// Looking north at a slant over the flat map: terrain below the horizon,
+// the clear colour above it.
+TEST_F(TerrainEngineRender, AnObliqueViewHasTerrainBelowAndClearAbove) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  const _MPTVIEWPOINT vp{256, 40, -500, -10, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  const SwappedFrame frame = scene.Frame(vp);
+  frame.SaveIfTestFailed();
+  const Rgba clear = frame.At(kW / 2, 2);
+  const Rgba ground = frame.At(kW / 2, kH - 3);
+  EXPECT_FALSE(ground.r == clear.r && ground.g == clear.g && ground.b == clear.b);
+  const uint32_t sky = scene.World().m_SkyColor;
+  int off = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgba p = frame.At(x, y);
+      off += std::abs(p.r - int((sky >> 16) & 0xFF)) > 1 || std::abs(p.g - int((sky >> 8) & 0xFF)) > 1 ||
+             std::abs(p.b - int(sky & 0xFF)) > 1;
+    }
+  EXPECT_EQ(off, 0) << "the top rows are the clear colour";
+}
+
+int g_decompressed = 0;
+void CountDecompressed(void*, int, int, int) { ++g_decompressed; }
+
+// The after-decompress callback goes to the present cache and to every new
+// one: decoded colour blocks reach it before and after a rebuild.
+TEST_F(TerrainEngineRender, TheCachesCallbacksOutliveARebuild) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  g_decompressed = 0;
+  ASSERT_EQ(engine->SetStaticImageCB(&CountDecompressed), 0);
+  for (int i = 0; i < 3; ++i) scene.Frame(kFlatOverhead);
+  EXPECT_GT(g_decompressed, 0);
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  p.param[16] = 0;
+  p.param[7] = 1;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  g_decompressed = 0;
+  for (int i = 0; i < 3; ++i) scene.Frame(kFlatOverhead);
+  EXPECT_GT(g_decompressed, 0);
+  engine->SetStaticImageCB(nullptr);
+  CMPTEngine::ResetEngineCallBacks();
+}
+
 // The stand-in engine's viewpoints, run on the real engine: both give the
 // same pixels, and on the globe the picture's own grid (1024 pixels around).
 struct tViewCase {

@@ -126,6 +126,7 @@ TerrainScene::TerrainScene(int width, int height) : gl(width, height) {
   ResetJPEGCacheGlobals();
   ResetGlbModelState();
   ResetRenderTimings();
+  CMPTEngine::ResetEngineCallBacks();
   InstallTerrainEngine();
 }
 
