@@ -40,6 +40,7 @@ std::string TerrainEngineRender::flatPath, TerrainEngineRender::globePath;
 
 TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
   ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{256, 300, -256, -90, 0, 0};
   for (int i = 0; i < 8; ++i) scene.Frame(vp);
   const SwappedFrame frame = scene.Frame(vp);
@@ -51,6 +52,7 @@ TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
 
 TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
   ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
   for (int i = 0; i < 8; ++i) scene.Frame(vp);
   const SwappedFrame frame = scene.Frame(vp);
@@ -123,6 +125,7 @@ TEST_F(TerrainEngineRender, ADiskErrorFailsOneFrameAndIsCleared) {
 // view, and never a decode.
 TEST_F(TerrainEngineRender, HeightKindZeroClimbsWithoutDecoding) {
   ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
   CMPTPolygonalEngine* engine = scene.Engine();
   const _MPTVIEWPOINT low{256, 60, -256, -90, 0, 0};
   _MPTVIEWPOINT at = low;
@@ -154,6 +157,7 @@ TEST_F(TerrainEngineRender, HeightKindZeroClimbsWithoutDecoding) {
 
 TEST_F(TerrainEngineRender, GlobeHeightsWrapLongitudeAndColatitude) {
   ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
   for (int i = 0; i < 4; ++i) scene.Frame(vp);
   CMPTPolygonalEngine* engine = scene.Engine();
@@ -202,6 +206,7 @@ TEST_F(TerrainEngineRender, OnlyARealLightIsAppliedAgainAfterARebuild) {
 
 TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
   CMPTPolygonalEngine* engine = scene.Engine();
   scene.Frame(kFlatOverhead);
   const int levels = JPEGManager->GetLevelCount();
@@ -217,6 +222,7 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
   engine->GetParam(&p);
   EXPECT_EQ(p.param[8], levels + 2);
+  scene.CompleteEveryFrame(1);  // the new cache starts streaming normally
   for (int i = 0; i < 6; ++i) scene.Frame(kFlatOverhead);
   const SwappedFrame after = scene.Frame(kFlatOverhead);
   EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2)) << "drawn on the new cache";
@@ -227,6 +233,7 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
 // small polygon only those under it.
 TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
   ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
   CMPTPolygonalEngine* engine = scene.Engine();
   const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
   for (int i = 0; i < 4; ++i) scene.Frame(vp);
@@ -260,6 +267,7 @@ TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
 // colour; the fog of the scene parameters does not hide it.
 TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
   ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
   const double h = 2e7, r = 6378137.0;
   const _MPTVIEWPOINT vp{0, h, 0, -90, 0, 0};
   for (int i = 0; i < 4; ++i) scene.Frame(vp);
@@ -283,6 +291,7 @@ TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
 // the clear colour above it.
 TEST_F(TerrainEngineRender, AnObliqueViewHasTerrainBelowAndClearAbove) {
   ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{256, 40, -500, -10, 0, 0};
   for (int i = 0; i < 4; ++i) scene.Frame(vp);
   const SwappedFrame frame = scene.Frame(vp);
