@@ -33,7 +33,9 @@ typedef uint16_t __attribute__((may_alias, aligned(1))) AliasHalf;
 
 // Where the processor has them, the block conversions use 256-bit vector
 // instructions; a block is converted on every frame that streams terrain.
-#if defined(__x86_64__) && defined(__GNUC__)
+// Under ThreadSanitizer the clones' resolver would run, instrumented, before
+// the sanitizer is set up, and crash the program at load: one version there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define ORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define ORV_VECTOR_CLONES
