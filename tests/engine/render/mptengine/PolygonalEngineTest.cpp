@@ -169,6 +169,10 @@ TEST_F(PolygonalTest, ADiskErrorIsReturnedOnceAndCleared) {
   Open(false);
   _MPTVIEWPOINT vp{100, 50, 100, 0, -90, 0};
   _MPTWORKSURFACE ws{0, 0, 640, 480};
+  // The update thread of a local source clears a read error itself by
+  // opening the file again: it is held while the error is set.
+  render->Pause(1);
+  ASSERT_TRUE(streamtest::PollUntil([this] { return render->GetUpdateState() == MPT_UPDATE_HELD; }, 10000));
   render->GetManager()->SetErrorCode(-6);
   EXPECT_EQ(engine->Render(&vp, &ws), -6);
   EXPECT_EQ(render->GetManager()->GetErrorCode(), 0);

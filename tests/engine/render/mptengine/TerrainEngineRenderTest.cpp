@@ -19,6 +19,7 @@
 #include "engine/streaming/engineiface/MinimalMPTEngine.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/render/mptengine/TerrainScene.h"
+#include "tests/support/Poll.h"
 
 namespace orvtest {
 namespace {
@@ -39,6 +40,7 @@ std::string TerrainEngineRender::flatPath, TerrainEngineRender::globePath;
 
 TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
   ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{256, 300, -256, -90, 0, 0};
   for (int i = 0; i < 8; ++i) scene.Frame(vp);
   const SwappedFrame frame = scene.Frame(vp);
@@ -50,6 +52,7 @@ TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
 
 TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
   ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
   for (int i = 0; i < 8; ++i) scene.Frame(vp);
   const SwappedFrame frame = scene.Frame(vp);
@@ -104,12 +107,17 @@ TEST_F(TerrainEngineRender, ADiskErrorFailsOneFrameAndIsCleared) {
   int rc = 1;
   scene.Frame(kFlatOverhead, &rc);
   EXPECT_EQ(rc, 0);
+  // The update thread of a local source clears a read error itself by
+  // opening the file again: it is held while the error is set.
+  MPTPause(1);
+  ASSERT_TRUE(PollUntil([] { return g_pMPTRender->GetUpdateState() == MPT_UPDATE_HELD; }));
   g_pMPTRender->GetManager()->SetErrorCode(-6);
   scene.Frame(kFlatOverhead, &rc);
   EXPECT_EQ(rc, -6);
   EXPECT_EQ(g_pMPTRender->GetManager()->GetErrorCode(), 0);
   scene.Frame(kFlatOverhead, &rc);
   EXPECT_EQ(rc, 0);
+  MPTPause(0);
 }
 
 // Kind 0 reads only decoded blocks: nothing before the first frame; after
@@ -117,6 +125,7 @@ TEST_F(TerrainEngineRender, ADiskErrorFailsOneFrameAndIsCleared) {
 // view, and never a decode.
 TEST_F(TerrainEngineRender, HeightKindZeroClimbsWithoutDecoding) {
   ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
   CMPTPolygonalEngine* engine = scene.Engine();
   const _MPTVIEWPOINT low{256, 60, -256, -90, 0, 0};
   _MPTVIEWPOINT at = low;
@@ -148,6 +157,7 @@ TEST_F(TerrainEngineRender, HeightKindZeroClimbsWithoutDecoding) {
 
 TEST_F(TerrainEngineRender, GlobeHeightsWrapLongitudeAndColatitude) {
   ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
   for (int i = 0; i < 4; ++i) scene.Frame(vp);
   CMPTPolygonalEngine* engine = scene.Engine();
@@ -196,6 +206,7 @@ TEST_F(TerrainEngineRender, OnlyARealLightIsAppliedAgainAfterARebuild) {
 
 TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
   CMPTPolygonalEngine* engine = scene.Engine();
   scene.Frame(kFlatOverhead);
   const int levels = JPEGManager->GetLevelCount();
@@ -211,6 +222,7 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
   engine->GetParam(&p);
   EXPECT_EQ(p.param[8], levels + 2);
+  scene.CompleteEveryFrame(1);  // the new cache starts streaming normally
   for (int i = 0; i < 6; ++i) scene.Frame(kFlatOverhead);
   const SwappedFrame after = scene.Frame(kFlatOverhead);
   EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2)) << "drawn on the new cache";
@@ -221,6 +233,7 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
 // small polygon only those under it.
 TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
   ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
   CMPTPolygonalEngine* engine = scene.Engine();
   const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
   for (int i = 0; i < 4; ++i) scene.Frame(vp);
@@ -248,6 +261,77 @@ TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
   ASSERT_EQ(engine->RefreshPoly(all, 4, 1, 0, 0.0), 0);
   EXPECT_EQ(staleAndDecoded(&stale), decoded);
   EXPECT_EQ(stale, decoded);
+}
+
+// From 2e7 m the globe is a disc of the silhouette's radius in the clear
+// colour; the fog of the scene parameters does not hide it.
+TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
+  const double h = 2e7, r = 6378137.0;
+  const _MPTVIEWPOINT vp{0, h, 0, -90, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  const SwappedFrame frame = scene.Frame(vp);
+  frame.SaveIfTestFailed();
+  const double want = kW / scene.World().m_Field * std::tan(std::asin(r / (r + h)));
+  const Rgba clear = frame.At(1, 1);
+  for (int i = 0; i < 16; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 16;
+    double d = 0;
+    while (d < kW) {
+      const Rgba p = frame.At(int(kW / 2 + (d + 0.5) * std::cos(a)), int(kH / 2 + (d + 0.5) * std::sin(a)));
+      if (p.r == clear.r && p.g == clear.g && p.b == clear.b) break;
+      d += 1;
+    }
+    EXPECT_NEAR(d, want, 4) << i;
+  }
+}
+
+// Looking north at a slant over the flat map: terrain below the horizon,
+// the clear colour above it.
+TEST_F(TerrainEngineRender, AnObliqueViewHasTerrainBelowAndClearAbove) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
+  const _MPTVIEWPOINT vp{256, 40, -500, -10, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  const SwappedFrame frame = scene.Frame(vp);
+  frame.SaveIfTestFailed();
+  const Rgba clear = frame.At(kW / 2, 2);
+  const Rgba ground = frame.At(kW / 2, kH - 3);
+  EXPECT_FALSE(ground.r == clear.r && ground.g == clear.g && ground.b == clear.b);
+  const uint32_t sky = scene.World().m_SkyColor;
+  int off = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgba p = frame.At(x, y);
+      off += std::abs(p.r - int((sky >> 16) & 0xFF)) > 1 || std::abs(p.g - int((sky >> 8) & 0xFF)) > 1 ||
+             std::abs(p.b - int(sky & 0xFF)) > 1;
+    }
+  EXPECT_EQ(off, 0) << "the top rows are the clear colour";
+}
+
+int g_decompressed = 0;
+void CountDecompressed(void*, int, int, int) { ++g_decompressed; }
+
+// The after-decompress callback goes to the present cache and to every new
+// one: decoded colour blocks reach it before and after a rebuild.
+TEST_F(TerrainEngineRender, TheCachesCallbacksOutliveARebuild) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  g_decompressed = 0;
+  ASSERT_EQ(engine->SetStaticImageCB(&CountDecompressed), 0);
+  for (int i = 0; i < 3; ++i) scene.Frame(kFlatOverhead);
+  EXPECT_GT(g_decompressed, 0);
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  p.param[16] = 0;
+  p.param[7] = 1;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  g_decompressed = 0;
+  for (int i = 0; i < 3; ++i) scene.Frame(kFlatOverhead);
+  EXPECT_GT(g_decompressed, 0);
+  engine->SetStaticImageCB(nullptr);
+  CMPTEngine::ResetEngineCallBacks();
 }
 
 // The stand-in engine's viewpoints, run on the real engine: both give the

@@ -126,6 +126,8 @@ TerrainScene::TerrainScene(int width, int height) : gl(width, height) {
   ResetJPEGCacheGlobals();
   ResetGlbModelState();
   ResetRenderTimings();
+  GetRenderTimings().dataFromDiskCapMs.store(60000);
+  CMPTEngine::ResetEngineCallBacks();
   InstallTerrainEngine();
 }
 
@@ -173,6 +175,8 @@ SwappedFrame TerrainScene::Frame(const _MPTVIEWPOINT& viewpoint, int* result) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   return SwappedFrame(gl.window.Port());
 }
+
+void TerrainScene::CompleteEveryFrame(int on) { Engine()->GetDataFromDisk(on); }
 
 CMPTPolygonalEngine* TerrainScene::Engine() { return dynamic_cast<CMPTPolygonalEngine*>(MPTTerrainEngine()); }
 

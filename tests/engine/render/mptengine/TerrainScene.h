@@ -58,6 +58,9 @@ class TerrainScene {
   SwappedFrame Frame(const _MPTVIEWPOINT& viewpoint, int* result = nullptr);
 
   CMPTPolygonalEngine* Engine();
+  // Data-from-disk mode: every frame completes its view first (the engine's
+  // GetDataFromDisk), so that pictures do not depend on the streaming's pace.
+  void CompleteEveryFrame(int on);
   COpenGLWorld& World() { return gl.world; }
 
   OpenGLWorldFixture gl;

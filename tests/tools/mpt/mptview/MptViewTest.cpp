@@ -20,6 +20,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mptserve/TestServers.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
 #include "tools/mpt/mptview/MptView.h"
 
@@ -133,6 +134,54 @@ TEST(MptViewFlat, StreamedFramesCompleteTheSameView) {
   EXPECT_GE(v.frames, 1);
   EXPECT_GT(CheckFlatCells(v, kTolerance), 100);
   SaveIfTestFailed(v, "streamed");
+}
+
+// The demo's earth picture (when installed) on a flat map of 8192 m by
+// 4096 m in pixels of 8 m (three levels: the picture halved), drawn from
+// overhead: where the picture is smooth around a probe, the pixel shows the
+// picture's colour there within 24 per channel, after the lossy codec at
+// the builder's default quality.
+TEST(MptViewEarth, FlatOverheadShowsThePictureWithinTheCodecsError) {
+  const char* const earth = "/usr/share/xplanet/images/earth.jpg";
+  mpt::CRgbImage image;
+  std::string error;
+  if (!mpt::LoadImageFile(earth, &image, &error)) GTEST_SKIP() << "no earth picture: " << error;
+  orvtest::TempDir dir;
+  mpt::tBuildOptions options;
+  options.placement.widthM = 8192;
+  options.placement.heightM = 4096;
+  options.placement.levels = 3;
+  mpt::tBuildReport report;
+  ASSERT_EQ(mpt::BuildDatabase(image, nullptr, options, dir.file("earth-flat.mpt"), &report, &error), 0) << error;
+  const _MPTVIEWPOINT camera{4324, 1500, -910, -90, 0, 0};
+  const mptview::tView v = Draw(dir.file("earth-flat.mpt"), &camera);
+  const double metresPerPixel = 8192.0 / image.width, scale = kZ / camera.height;
+  auto source = [&](int x, int y, int c) { return int(image.rgb[(size_t(y) * image.width + x) * 3 + c]); };
+  int probes = 0;
+  for (int py = 12; py < kH - 12; py += 24)
+    for (int px = 12; px < kW - 12; px += 24) {
+      const double x = camera.x + (px + 0.5 - kW / 2.0) / scale, y = camera.y - (py + 0.5 - kH / 2.0) / scale;
+      const int u = int(x / metresPerPixel), w = int(-y / metresPerPixel);
+      if (u < 3 || w < 3 || u >= image.width - 3 || w >= image.height - 3) continue;
+      bool smooth = true;
+      for (int c = 0; c < 3 && smooth; ++c) {
+        int lo = 255, hi = 0;
+        for (int dy = -3; dy <= 3; ++dy)
+          for (int dx = -3; dx <= 3; ++dx) {
+            lo = std::min(lo, source(u + dx, w + dy, c));
+            hi = std::max(hi, source(u + dx, w + dy, c));
+          }
+        smooth = hi - lo <= 16;
+      }
+      if (!smooth) continue;
+      ++probes;
+      const tRgb got = At(v, px, py);
+      EXPECT_NEAR(got.r, source(u, w, 0), 24) << px << "," << py;
+      EXPECT_NEAR(got.g, source(u, w, 1), 24) << px << "," << py;
+      EXPECT_NEAR(got.b, source(u, w, 2), 24) << px << "," << py;
+    }
+  EXPECT_GT(probes, 50);
+  SaveIfTestFailed(v, "earth");
 }
 
 // ---- The globe ----
