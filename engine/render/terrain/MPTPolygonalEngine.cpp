@@ -54,6 +54,12 @@ int CMPTPolygonalEngine::RestartJPEGManager() {
       }
       if (m_pModel) m_pModel->SetVideoObjectList(reinterpret_cast<void*>(static_cast<intptr_t>(m_nVideoList)));
     }
+    // A cache rebuilt in data-from-disk mode stays in it: the update thread
+    // is still paused, so a cache streaming normally would never fill.
+    if (m_nDataFromDisk != 0 && GetCache() != nullptr) {
+      GetCache()->SetDataFromDisk(m_nDataFromDisk);
+      if (m_pModel) m_pModel->GetDataFromDisk(m_nDataFromDisk);
+    }
   }
   m->SetCurrentMode(1);
   return 0;
@@ -273,6 +279,7 @@ int CMPTPolygonalEngine::SetRenderState(int mode, int value) {
 }
 
 int CMPTPolygonalEngine::GetDataFromDisk(int on) {
+  m_nDataFromDisk = on;
   if (m_Parts.pause) m_Parts.pause(on != 0 ? 1 : 0);
   if (GetCache() != nullptr) GetCache()->SetDataFromDisk(on);
   if (m_pModel) m_pModel->GetDataFromDisk(on);

@@ -61,6 +61,7 @@ class CMPTPolygonalEngine : public CMPTEngine {
   std::unique_ptr<IEngineTerrainModel> m_pModel;
   _MPTVIEWPOINT m_Last{999.0, 999.0, 999.0, 999.0, 999.0, 999.0};
   int m_bLight = 0;
+  int m_nDataFromDisk = 0;  // the last GetDataFromDisk, which a new cache takes over
   double m_Light[3] = {0, 0, 0};
   double m_LightPos[3] = {0, 0, 0};
   double* m_pCamera = nullptr;

@@ -222,7 +222,7 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
   engine->GetParam(&p);
   EXPECT_EQ(p.param[8], levels + 2);
-  scene.CompleteEveryFrame(1);  // the new cache starts streaming normally
+  EXPECT_EQ(JPEGManager->GetDataFromDisk(), 1) << "the new cache keeps the data-from-disk mode";
   for (int i = 0; i < 6; ++i) scene.Frame(kFlatOverhead);
   const SwappedFrame after = scene.Frame(kFlatOverhead);
   EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2)) << "drawn on the new cache";
