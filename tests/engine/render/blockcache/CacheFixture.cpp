@@ -5,6 +5,7 @@
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
+#include "tests/support/BuildOnce.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
@@ -27,16 +28,21 @@ void CacheTest::TearDown() {
 void CacheTest::OpenFlat(int size, int levels, bool noHeights) {
   std::string error;
   const std::string path = dir.file("flat.mpt");
-  const mpt::CRgbImage image = orvtest::MakeTestImage(size, size);
-  const mpt::CHeightGrid heights = orvtest::MakeTestHeights(size, size);
-  mpt::tBuildOptions options;
-  options.placement.widthM = size;
-  options.placement.heightM = size;
-  options.placement.levels = levels;
-  options.faults.noHeightChannel = noHeights;
-  options.faults.skipLayoutCheck = noHeights;  // an empty channel breaks the increasing offsets
-  mpt::tBuildReport report;
-  ASSERT_EQ(mpt::BuildDatabase(image, &heights, options, path, &report, &error), 0) << error;
+  const auto make = [&](const std::string& folder, std::string* err) {
+    const mpt::CRgbImage image = orvtest::MakeTestImage(size, size);
+    const mpt::CHeightGrid heights = orvtest::MakeTestHeights(size, size);
+    mpt::tBuildOptions options;
+    options.placement.widthM = size;
+    options.placement.heightM = size;
+    options.placement.levels = levels;
+    options.faults.noHeightChannel = noHeights;
+    options.faults.skipLayoutCheck = noHeights;  // an empty channel breaks the increasing offsets
+    mpt::tBuildReport report;
+    return mpt::BuildDatabase(image, &heights, options, folder + "/db.mpt", &report, err) == 0;
+  };
+  const std::string key = "cache-flat-" + std::to_string(size) + "-" + std::to_string(levels) +
+                          (noHeights ? "-noheights" : "");
+  ASSERT_TRUE(orvtest::BuildOnce(key, {{"db.mpt", path}}, make, &error)) << error;
   manager = std::make_unique<CBlockCacheManager>();
   ASSERT_EQ(manager->Open(path.c_str(), 40), 0);
   manager->SetCurrentMode(0);
