@@ -38,11 +38,11 @@ void CacheTest::OpenFlat(int size, int levels, bool noHeights) {
     options.faults.noHeightChannel = noHeights;
     options.faults.skipLayoutCheck = noHeights;  // an empty channel breaks the increasing offsets
     mpt::tBuildReport report;
-    return mpt::BuildDatabase(image, &heights, options, folder + "/db.mpt", &report, err) == 0;
+    return mpt::BuildDatabase(image, &heights, options, folder + "/flat.mpt", &report, err) == 0;
   };
   const std::string key = "cache-flat-" + std::to_string(size) + "-" + std::to_string(levels) +
                           (noHeights ? "-noheights" : "");
-  ASSERT_TRUE(orvtest::BuildOnce(key, {{"db.mpt", path}}, make, &error)) << error;
+  ASSERT_TRUE(orvtest::BuildOnce(key, {{"flat.mpt", path}}, make, &error)) << error;
   manager = std::make_unique<CBlockCacheManager>();
   ASSERT_EQ(manager->Open(path.c_str(), 40), 0);
   manager->SetCurrentMode(0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -72,23 +73,26 @@ bool ReadReport(const std::string& path, mpt::tBuildReport* r) {
 
 // The database of the test image (and heights) over the placement, made once
 // per test run (tests/support/BuildOnce.h) and copied to path; key names the
-// size and the placement.
+// size and the placement (the file name is added to it).
 bool Build(const std::string& key, const std::string& path, int w, int h, const mpt::tPlacement& placement,
            tTestDb* db, std::string* error) {
   const mpt::CRgbImage image = orvtest::MakeTestImage(w, h);
   const mpt::CHeightGrid heights = orvtest::MakeTestHeights(w, h);
   const std::string reportPath = path + ".report";
+  // The header names the database's file, so the kept one is made under the
+  // same name and its copy is byte for byte what a build at path writes.
+  const std::string name = std::filesystem::path(path).filename().string();
   const auto make = [&](const std::string& folder, std::string* err) {
     mpt::tBuildOptions options;
     options.placement = placement;
     mpt::tBuildReport report;
-    if (mpt::BuildDatabase(image, &heights, options, folder + "/db.mpt", &report, err) != 0) return false;
+    if (mpt::BuildDatabase(image, &heights, options, folder + "/" + name, &report, err) != 0) return false;
     if (WriteReport(report, folder + "/report.txt")) return true;
     *err = "cannot write the build report in " + folder;
     return false;
   };
   db->path = path;
-  if (!orvtest::BuildOnce(key, {{"db.mpt", path}, {"report.txt", reportPath}}, make, error)) return false;
+  if (!orvtest::BuildOnce(key + "-" + name, {{name, path}, {"report.txt", reportPath}}, make, error)) return false;
   const bool read = ReadReport(reportPath, &db->report);
   std::remove(reportPath.c_str());
   if (!read) {
