@@ -76,6 +76,12 @@ endif()
 
 # Records an executable that the build's tests run; the target orv_tests builds
 # them all (and, through their dependencies, whatever else they need).
+# Files that many tests need alike (databases from the builder) are made once
+# per ctest run (tests/support/BuildOnce.h) in this folder: every test gets
+# its path in ORV_TEST_BUILD_CACHE and needs the fixture whose setup empties
+# it, so a run never uses files made by an older build.
+set(ORV_TEST_BUILD_CACHE ${PROJECT_BINARY_DIR}/test-build-cache)
+
 function(orv_register_test_target target)
   set_property(GLOBAL APPEND PROPERTY ORV_TEST_TARGETS ${target})
 endfunction()
@@ -117,13 +123,11 @@ function(orv_add_test name)
   if(A_TOOLKIT)
     list(APPEND A_ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp)
   endif()
-  set(env_property "")
-  if(A_ENV)
-    set(env_property " ENVIRONMENT \"${A_ENV}\"")
-  endif()
+  list(APPEND A_ENV ORV_TEST_BUILD_CACHE=${ORV_TEST_BUILD_CACHE})
   file(WRITE ${label_file}
     "if(DEFINED ${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\"${env_property})\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${A_ENV}\"\n"
+    "    FIXTURES_REQUIRED build_cache)\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
@@ -204,6 +208,8 @@ endfunction()
 # - orv_products builds everything else that "all" builds: the libraries, the
 #   tools, the benchmarks, the demo's programs; not the tests, their support
 #   libraries or the fuzz replays.
+# - The test build_cache_empty empties the folder of files made once per run
+#   before any test that may use it.
 # - The test names_are_readable fails when a ctest name is not readable and
 #   stable: gtest's dump of a parameter's bytes, or a parameterised case named
 #   by its bare index, which means the suite has no name generator.
@@ -236,6 +242,9 @@ function(orv_finish_targets)
   endif()
 
   if(ORV_BUILD_TESTS)
+    add_test(NAME build_cache_empty
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_TEST_BUILD_CACHE})
+    set_tests_properties(build_cache_empty PROPERTIES LABELS build FIXTURES_SETUP build_cache)
     add_test(NAME names_are_readable
       COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
               -P ${PROJECT_SOURCE_DIR}/cmake/CheckTestNames.cmake)

@@ -1,55 +1,15 @@
 #include "tests/engine/render/blockcache/CacheFixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <functional>
-
 #include "engine/render/terrain/DecodedBlockWords.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
+#include "tests/support/BuildOnce.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
 namespace cachetest {
-
-namespace {
-
-using BuildFn = std::function<bool(const std::string& path, std::string* error)>;
-
-// The folder of this test binary's shared databases, named after the
-// binary's modification time so that a rebuilt binary (and builder) makes
-// them afresh.
-std::string FixtureFolder() {
-  struct stat self {};
-  const long stamp = stat("/proc/self/exe", &self) == 0 ? long(self.st_mtime) : 0;
-  const std::string folder = std::string(ORV_BLOCKCACHE_FIXTURES) + "/" + std::to_string(stamp);
-  mkdir(ORV_BLOCKCACHE_FIXTURES, 0700);
-  mkdir(folder.c_str(), 0700);
-  return folder;
-}
-
-// The path of database name, built on first use. Every test runs in its own
-// process and building dominates a test's time under the sanitisers, so the
-// processes of one binary share the databases: each is built into a private
-// file and renamed into place, and processes running side by side never see
-// a half-written one. Empty (with the error) when it cannot be built.
-std::string SharedDatabase(const std::string& name, const BuildFn& build, std::string* error) {
-  const std::string path = FixtureFolder() + "/" + name;
-  if (access(path.c_str(), R_OK) == 0) return path;
-  const std::string own = path + "." + std::to_string(getpid());
-  if (!build(own, error)) return std::string();
-  if (std::rename(own.c_str(), path.c_str()) != 0) {
-    *error = "cannot move " + own + " into place";
-    return std::string();
-  }
-  return path;
-}
-
-}  // namespace
 
 void CacheTest::SetUp() {
   streamtest::InstallTestReader();
@@ -67,24 +27,22 @@ void CacheTest::TearDown() {
 
 void CacheTest::OpenFlat(int size, int levels, bool noHeights) {
   std::string error;
-  const std::string name =
-      "flat-" + std::to_string(size) + "-" + std::to_string(levels) + (noHeights ? "-noheights" : "") + ".mpt";
-  const std::string path = SharedDatabase(
-      name,
-      [&](const std::string& out, std::string* why) {
-        const mpt::CRgbImage image = orvtest::MakeTestImage(size, size);
-        const mpt::CHeightGrid heights = orvtest::MakeTestHeights(size, size);
-        mpt::tBuildOptions options;
-        options.placement.widthM = size;
-        options.placement.heightM = size;
-        options.placement.levels = levels;
-        options.faults.noHeightChannel = noHeights;
-        options.faults.skipLayoutCheck = noHeights;  // an empty channel breaks the increasing offsets
-        mpt::tBuildReport report;
-        return mpt::BuildDatabase(image, &heights, options, out, &report, why) == 0;
-      },
-      &error);
-  ASSERT_FALSE(path.empty()) << error;
+  const std::string path = dir.file("flat.mpt");
+  const auto make = [&](const std::string& folder, std::string* err) {
+    const mpt::CRgbImage image = orvtest::MakeTestImage(size, size);
+    const mpt::CHeightGrid heights = orvtest::MakeTestHeights(size, size);
+    mpt::tBuildOptions options;
+    options.placement.widthM = size;
+    options.placement.heightM = size;
+    options.placement.levels = levels;
+    options.faults.noHeightChannel = noHeights;
+    options.faults.skipLayoutCheck = noHeights;  // an empty channel breaks the increasing offsets
+    mpt::tBuildReport report;
+    return mpt::BuildDatabase(image, &heights, options, folder + "/flat.mpt", &report, err) == 0;
+  };
+  const std::string key = "cache-flat-" + std::to_string(size) + "-" + std::to_string(levels) +
+                          (noHeights ? "-noheights" : "");
+  ASSERT_TRUE(orvtest::BuildOnce(key, {{"flat.mpt", path}}, make, &error)) << error;
   databasePath = path;
   manager = std::make_unique<CBlockCacheManager>();
   ASSERT_EQ(manager->Open(path.c_str(), 40), 0);
@@ -94,23 +52,21 @@ void CacheTest::OpenFlat(int size, int levels, bool noHeights) {
 
 void CacheTest::OpenGlobe() {
   std::string error;
-  const std::string path = SharedDatabase(
-      "globe-2048x1024-4.mpt",
-      [](const std::string& out, std::string* why) {
-        const mpt::CRgbImage image = orvtest::MakeTestImage(2048, 1024);
-        const mpt::CHeightGrid heights = orvtest::MakeTestHeights(2048, 1024);
-        mpt::tBuildOptions options;
-        options.placement.globe = true;
-        options.placement.west = -180;
-        options.placement.south = -90;
-        options.placement.east = 180;
-        options.placement.north = 90;
-        options.placement.levels = 4;
-        mpt::tBuildReport report;
-        return mpt::BuildDatabase(image, &heights, options, out, &report, why) == 0;
-      },
-      &error);
-  ASSERT_FALSE(path.empty()) << error;
+  const std::string path = dir.file("globe.mpt");
+  const auto make = [](const std::string& folder, std::string* err) {
+    const mpt::CRgbImage image = orvtest::MakeTestImage(2048, 1024);
+    const mpt::CHeightGrid heights = orvtest::MakeTestHeights(2048, 1024);
+    mpt::tBuildOptions options;
+    options.placement.globe = true;
+    options.placement.west = -180;
+    options.placement.south = -90;
+    options.placement.east = 180;
+    options.placement.north = 90;
+    options.placement.levels = 4;
+    mpt::tBuildReport report;
+    return mpt::BuildDatabase(image, &heights, options, folder + "/globe.mpt", &report, err) == 0;
+  };
+  ASSERT_TRUE(orvtest::BuildOnce("cache-globe-2048x1024-4", {{"globe.mpt", path}}, make, &error)) << error;
   databasePath = path;
   manager = std::make_unique<CBlockCacheManager>();
   ASSERT_EQ(manager->Open(path.c_str(), 40), 0);

@@ -52,7 +52,7 @@ class CacheTest : public ::testing::Test {
   int LevelSize(int dbLevel) const { return m_nSize >> dbLevel; }
 
   orvtest::TempDir dir;
-  std::string databasePath;  // the open database, shared by the binary's tests
+  std::string databasePath;  // the open database, this test's own copy
   std::unique_ptr<CBlockCacheManager> manager;
   orvtest::CMemoryTextureManager textures;
   std::unique_ptr<orvtest::CTestTerrainDrawer> drawer;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
 #include <thread>
 
 #include "engine/streaming/cachemanager/StreamingTimings.h"
@@ -12,6 +17,7 @@
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
+#include "tests/support/BuildOnce.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "wximpl/sync/Threads.h"
 
@@ -19,13 +25,80 @@ namespace streamtest {
 
 namespace {
 
-bool Build(const std::string& path, int w, int h, const mpt::tPlacement& placement, tTestDb* db, std::string* error) {
+// The report of a kept database, one field a line, so a copy of the database
+// comes with the report its build gave. A field added to the report must be
+// added here as well: the size check below fails until it is.
+static_assert(sizeof(mpt::tBuildReport) == 232, "a field of tBuildReport is missing from its file form");
+
+bool WriteReport(const mpt::tBuildReport& r, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  out << std::setprecision(17);
+  const mpt::tGridLayout& l = r.layout;
+  out << l.globe << ' ' << l.levels << ' ' << l.mpp << ' ' << l.metresPerPixel << '\n'
+      << l.x0 << ' ' << l.y0 << ' ' << l.x1 << ' ' << l.y1 << '\n'
+      << l.geoX1 << ' ' << l.geoY1 << ' ' << l.geoX2 << ' ' << l.geoY2 << '\n'
+      << l.sx << ' ' << l.ox << ' ' << l.sy << ' ' << l.oy << '\n'
+      << r.heights.scale << ' ' << r.heights.offset << ' ' << r.heights.factor << '\n'
+      << r.blocks << ' ' << r.subBlocks << ' ' << r.emptySubBlocks << ' ' << r.loweredQuality << ' '
+      << r.lowestQuality << '\n'
+      << r.fileBytes << ' ' << r.entryOffset << ' ' << r.entrySize << ' ' << r.maxBlockSize << ' '
+      << r.levelZeroBlocks << '\n'
+      << r.mapHandle.Data1 << ' ' << r.mapHandle.Data2 << ' ' << r.mapHandle.Data3;
+  for (unsigned char b : r.mapHandle.Data4) out << ' ' << unsigned(b);
+  out << '\n' << r.headerText.size() << '\n' << r.headerText;
+  return static_cast<bool>(out);
+}
+
+bool ReadReport(const std::string& path, mpt::tBuildReport* r) {
+  std::ifstream in(path);
+  mpt::tGridLayout& l = r->layout;
+  in >> l.globe >> l.levels >> l.mpp >> l.metresPerPixel >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.geoX1 >> l.geoY1 >>
+      l.geoX2 >> l.geoY2 >> l.sx >> l.ox >> l.sy >> l.oy;
+  in >> r->heights.scale >> r->heights.offset >> r->heights.factor;
+  in >> r->blocks >> r->subBlocks >> r->emptySubBlocks >> r->loweredQuality >> r->lowestQuality;
+  in >> r->fileBytes >> r->entryOffset >> r->entrySize >> r->maxBlockSize >> r->levelZeroBlocks;
+  in >> r->mapHandle.Data1 >> r->mapHandle.Data2 >> r->mapHandle.Data3;
+  for (unsigned char& b : r->mapHandle.Data4) {
+    unsigned v = 0;
+    in >> v;
+    b = static_cast<unsigned char>(v);
+  }
+  size_t size = 0;
+  in >> size;
+  in.get();  // the line's end
+  r->headerText.assign(size, '\0');
+  in.read(r->headerText.data(), static_cast<std::streamsize>(size));
+  return static_cast<bool>(in);
+}
+
+// The database of the test image (and heights) over the placement, made once
+// per test run (tests/support/BuildOnce.h) and copied to path; key names the
+// size and the placement (the file name is added to it).
+bool Build(const std::string& key, const std::string& path, int w, int h, const mpt::tPlacement& placement,
+           tTestDb* db, std::string* error) {
   const mpt::CRgbImage image = orvtest::MakeTestImage(w, h);
   const mpt::CHeightGrid heights = orvtest::MakeTestHeights(w, h);
-  mpt::tBuildOptions options;
-  options.placement = placement;
+  const std::string reportPath = path + ".report";
+  // The header names the database's file, so the kept one is made under the
+  // same name and its copy is byte for byte what a build at path writes.
+  const std::string name = std::filesystem::path(path).filename().string();
+  const auto make = [&](const std::string& folder, std::string* err) {
+    mpt::tBuildOptions options;
+    options.placement = placement;
+    mpt::tBuildReport report;
+    if (mpt::BuildDatabase(image, &heights, options, folder + "/" + name, &report, err) != 0) return false;
+    if (WriteReport(report, folder + "/report.txt")) return true;
+    *err = "cannot write the build report in " + folder;
+    return false;
+  };
   db->path = path;
-  if (mpt::BuildDatabase(image, &heights, options, path, &db->report, error) != 0) return false;
+  if (!orvtest::BuildOnce(key + "-" + name, {{name, path}, {"report.txt", reportPath}}, make, error)) return false;
+  const bool read = ReadReport(reportPath, &db->report);
+  std::remove(reportPath.c_str());
+  if (!read) {
+    *error = "cannot read the build report " + reportPath;
+    return false;
+  }
   mpt::tGridLayout layout;
   if (!mpt::ComputeLayout(w, h, placement, &layout, error)) return false;
   db->pyramid.Build(layout, image, &heights);
@@ -39,7 +112,8 @@ bool BuildFlatDb(const std::string& path, int w, int h, int levels, tTestDb* db,
   placement.widthM = w;
   placement.heightM = h;
   placement.levels = levels;
-  return Build(path, w, h, placement, db, error);
+  return Build("flat-" + std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(levels), path, w, h,
+               placement, db, error);
 }
 
 bool BuildGlobeDb(const std::string& path, int w, int h, double west, double south, double east, double north,
@@ -51,7 +125,10 @@ bool BuildGlobeDb(const std::string& path, int w, int h, double west, double sou
   placement.east = east;
   placement.north = north;
   placement.levels = levels;
-  return Build(path, w, h, placement, db, error);
+  std::ostringstream key;
+  key << std::setprecision(17) << "globe-" << w << "x" << h << "-" << west << "," << south << "," << east << ","
+      << north << "-" << levels;
+  return Build(key.str(), path, w, h, placement, db, error);
 }
 
 tReaderKnobs& ReaderKnobs() {
