@@ -55,6 +55,10 @@ void CGlbEngineTerrainModel::TakeViewFigures() {
 int CGlbEngineTerrainModel::CreateModel(_MPTVIEWPOINT* viewpoint) {
   if (!m_pModel->HasCache()) return 0;
   TakeViewFigures();
+  // The model's flat-map frame must be the camera's: it follows the
+  // manager's left-handed flag, whoever set it last (the engine when it made
+  // the model, the opening from the database's corners).
+  m_pModel->SetLeftHanded(m_pManager->m_LeftHanded);
   return m_pModel->CreateModel(viewpoint);
 }
 
