@@ -284,6 +284,35 @@ bool SubBlockFits(bool known, int size, int64_t from, const tBufferedBlock& b, i
          from + size <= b.limit;
 }
 
+// The pool slot whose lock a copy holds across consecutive sub-blocks that
+// go into it. Taking and letting go of a lock each waits for the stores of
+// the copy before it; one hold per slot instead of one per sub-block keeps
+// those waits off most sub-blocks. At most one slot lock is held, and it
+// is let go before anything that takes the pool's list lock or a disk
+// cache lock.
+class HeldSlot {
+ public:
+  explicit HeldSlot(CBlockPool* pool) : m_pool(pool) {}
+  ~HeldSlot() { Release(); }
+  HeldSlot(const HeldSlot&) = delete;
+  HeldSlot& operator=(const HeldSlot&) = delete;
+
+  void Hold(int slot) {
+    if (slot == m_slot) return;
+    Release();
+    m_pool->Lock(slot);
+    m_slot = slot;
+  }
+  void Release() {
+    if (m_slot >= 0) m_pool->UnLock(m_slot);
+    m_slot = -1;
+  }
+
+ private:
+  CBlockPool* m_pool;
+  int m_slot = -1;
+};
+
 }  // namespace
 
 int CBlockCacheManager::CopyDataToPool(int thread, int mapIndex) {
@@ -334,7 +363,9 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
   const unsigned int mask = r.nMask;
   const int slotSize = pool->GetSlotSize();
   auto* dataUnit = reinterpret_cast<IUnitData*>(GetICMParam(ICMPARAM_DATA_UNIT, 0));
+  const bool diskCache = m_pDiskCacheRaw.load(std::memory_order_acquire) != nullptr;
   unsigned int notExisting = 0;
+  HeldSlot held(pool);
   for (int s = 0; s < box.nCount; ++s) {
     if (mask != 0 && mask != 0xFFFFFFFFu && ((mask >> s) & 1u) == 0) continue;
     int size = 0, offset = 0;
@@ -351,6 +382,7 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
     }
     int slot = pool->GetBlockPlace(x, y, level, size, 0);
     if (slot < 0) {
+      held.Release();
       slot = pool->TakeSlotForBlock(x, y, level, POOL_STATE_BLOCK, box, mapIndex, b.side, b.sideLength);
       if (slot < 0) {
         b.readPos += size;
@@ -360,8 +392,13 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
     }
     unsigned char* bytes = b.data + from;
     if (dataUnit != nullptr) dataUnit->SetParam(UNITDATA_PARAM_WALK_HEIGHTS, reinterpret_cast<int*>(bytes));
-    pool->Attach(slot);
-    if (pool->AppendSubBlock(slot, x, y, level, s, bytes, size) != 0) {
+    if (!pool->UsedThisFrame(slot)) {
+      held.Release();
+      pool->Attach(slot);
+    }
+    held.Hold(slot);
+    if (pool->AppendSubBlockLocked(slot, x, y, level, s, bytes, size) != 0 && diskCache) {
+      held.Release();
       WithDiskCache([&](CacheDisk& cache) {
         cache.WriteSubBlock(x, y, level, box, b.side, b.sideLength, s, bytes, size, mapIndex);
       });

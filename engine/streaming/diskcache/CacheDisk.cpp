@@ -264,10 +264,7 @@ int CacheDisk::ReadPoolFromDisk() {
     it.nState.store(rec.nState, kRelaxed);
     c.Box = rec.Box;
     c.nUsed.store(rec.nUsed, kRelaxed);
-    for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
-      c.nSize[s].store(rec.nSize[s], kRelaxed);
-      c.nOffset[s].store(rec.nOffset[s], std::memory_order_release);
-    }
+    for (int s = 0; s < POOL_SUB_BLOCKS; ++s) StoreSubBlockLocked(i, s, rec.nOffset[s], rec.nSize[s]);
     SetSlotIdentifier(i, rec.Id);
     UnLock(i);
     AddPoolBlockToList(i);

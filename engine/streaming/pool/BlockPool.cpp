@@ -185,6 +185,7 @@ bool CBlockPool::CheckLists(std::string* fault) {
   std::vector<int> position;
   std::string found = CheckUseList(position);
   if (found.empty()) found = CheckChains(position);
+  if (found.empty()) found = CheckSubBlockWords();
   if (fault) *fault = found;
   return found.empty();
 }
@@ -232,6 +233,21 @@ std::string CBlockPool::CheckChains(const std::vector<int>& usePosition) const {
       if (m_pClusters && usePosition[static_cast<size_t>(s)] < 0) return at + " is not in the use list";
       before = s;
     }
+  }
+  return {};
+}
+
+std::string CBlockPool::CheckSubBlockWords() const {
+  if (!m_pClusters) return {};
+  for (int s = 0; s < m_nSlots; ++s) {
+    uint32_t bits = 0;
+    for (int sub = 0; sub < POOL_SUB_BLOCKS; ++sub) {
+      const int offset = m_pClusters[s].nOffset[sub].load(kRelaxed);
+      if (offset >= 0) bits |= 1u << sub;
+      if (offset == POOL_OFFSET_NOT_EXIST) bits |= 1u << (16 + sub);
+    }
+    if (m_pItems[s].nSubBlocks.load(kRelaxed) != bits)
+      return "slot " + std::to_string(s) + ": the sub-block word does not match the sub-block table";
   }
   return {};
 }
@@ -327,11 +343,25 @@ void CBlockPool::ClearSlot(int slot) {
   if (m_pClusters) {
     tPoolClusterEx& c = m_pClusters[slot];
     c.nUsed.store(0, kRelaxed);
+    it.nSubBlocks.store(0, kRelease);
     for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
       c.nOffset[s].store(POOL_OFFSET_ABSENT, kRelease);
       c.nSize[s].store(-1, kRelaxed);
     }
   }
+}
+
+void CBlockPool::StoreSubBlockLocked(int slot, int sub, int32_t offset, int32_t size) {
+  tPoolClusterEx& c = m_pClusters[slot];
+  c.nSize[sub].store(size, kRelaxed);
+  c.nOffset[sub].store(offset, kRelease);
+  // Only the holder of the slot's lock writes the word: a plain store, no
+  // read-modify-write.
+  std::atomic<uint32_t>& word = m_pItems[slot].nSubBlocks;
+  uint32_t bits = word.load(kRelaxed) & ~((1u | (1u << 16)) << sub);
+  if (offset >= 0) bits |= 1u << sub;
+  if (offset == POOL_OFFSET_NOT_EXIST) bits |= 1u << (16 + sub);
+  word.store(bits, kRelease);  // published after the offset and size
 }
 
 // --- Recycling -----------------------------------------------------------------
@@ -559,18 +589,23 @@ int CBlockPool::TakeSlotForBlock(int x, int y, int level, int state, const BIGBO
 }
 
 int CBlockPool::AppendSubBlock(int slot, int x, int y, int level, int sub, const unsigned char* data, int size) {
+  if (!IsValidSlot(slot)) return 0;
+  SlotGuard sg(this, slot);
+  return AppendSubBlockLocked(slot, x, y, level, sub, data, size);
+}
+
+int CBlockPool::AppendSubBlockLocked(int slot, int x, int y, int level, int sub, const unsigned char* data,
+                                     int size) {
   if (!IsValidSlot(slot) || !m_pClusters || sub < 0 || sub >= POOL_SUB_BLOCKS || size < 0 || (size > 0 && !data))
     return 0;
-  SlotGuard sg(this, slot);
   if (!HoldsBlock(slot, x, y, level) || m_pItems[slot].nState.load(kRelaxed) == POOL_STATE_NONE) return 0;
   tPoolClusterEx& c = m_pClusters[slot];
   if (c.nOffset[sub].load(kRelaxed) >= 0) return 0;
   const int used = c.nUsed.load(kRelaxed);
   if (used < 0 || size > m_nSlotSize - used) return 0;
   if (!StoreSlotData(slot, used, data, size)) return 0;
-  c.nSize[sub].store(size, kRelaxed);
   c.nUsed.store(used + size, kRelaxed);
-  c.nOffset[sub].store(used, kRelease);
+  StoreSubBlockLocked(slot, sub, used, size);
   return 1;
 }
 
@@ -636,9 +671,7 @@ int CBlockPool::LockBox(int x, int y, int level, int sub, int arg, int* offset, 
 int CBlockPool::MarkSubBlockNotExist(int slot, int sub) {
   if (!IsValidSlot(slot) || !m_pClusters || sub < 0 || sub >= POOL_SUB_BLOCKS) return 0;
   SlotGuard sg(this, slot);
-  tPoolClusterEx& c = m_pClusters[slot];
-  if (c.nOffset[sub].load(kRelaxed) >= 0) return 0;
-  c.nSize[sub].store(-1, kRelaxed);
-  c.nOffset[sub].store(POOL_OFFSET_NOT_EXIST, kRelease);
+  if (m_pClusters[slot].nOffset[sub].load(kRelaxed) >= 0) return 0;
+  StoreSubBlockLocked(slot, sub, POOL_OFFSET_NOT_EXIST, -1);
   return 1;
 }

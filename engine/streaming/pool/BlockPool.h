@@ -11,7 +11,8 @@
 // file.
 //
 // Threads: the hash chains and the words that lookups read (coordinates,
-// state, chain links, used lengths, sub-block offsets and sizes, last use)
+// state, chain links, used lengths, sub-block offsets and sizes and the
+// word that sums them up, last use)
 // are atomics, so the renderer and the update thread look blocks up without a
 // lock while the read threads fill slots. The list lock guards the use list,
 // taking a free slot and the hash insertion; a slot's lock guards its data,
@@ -61,6 +62,11 @@ struct alignas(32) tPoolItem {
   std::atomic<int32_t> nPrev{-1};
   std::atomic<int32_t> nState{POOL_STATE_NONE};
   std::atomic<int32_t> nLastUse{-1};  // frame of the last use; -1 never used
+  // The slot's sub-block table in one word, written with it under the
+  // slot's lock: bit s when sub-block s is here (offset 0 or more), bit
+  // 16 + s when it is marked not existing. Look-ups read this word instead
+  // of the sixteen offsets in the cluster record.
+  std::atomic<uint32_t> nSubBlocks{0};
 };
 static_assert(sizeof(tPoolItem) == 32, "a slot record is 32 bytes");
 
@@ -162,6 +168,16 @@ class CBlockPool {
   // holds that block, already holds the sub-block, has no room for it, or the
   // bytes cannot be stored (then nothing is recorded).
   int AppendSubBlock(int slot, int x, int y, int level, int sub, const unsigned char* data, int size);
+  // AppendSubBlock for a caller that holds the slot's lock: a copy of
+  // several sub-blocks into one slot takes the lock once.
+  int AppendSubBlockLocked(int slot, int x, int y, int level, int sub, const unsigned char* data, int size);
+  // True when Attach(slot) would do nothing: the slot was used in this
+  // frame. A caller holding the slot's lock may skip Attach then (Attach
+  // takes the list lock, which comes before a slot lock).
+  bool UsedThisFrame(int slot) const {
+    return IsValidSlot(slot) &&
+           m_pItems[slot].nLastUse.load(std::memory_order_relaxed) == m_nCurrentFrame.load(std::memory_order_relaxed);
+  }
   // Copies a sub-block out of a slot of block (x, y, level) under the slot's
   // lock. 1 with *size set; 0 when the slot does not hold it or it does not
   // fit capacity.
@@ -206,8 +222,9 @@ class CBlockPool {
   // Checks the pool's links under the list lock: the use list walked from
   // either end is the same list, and every hash chain links back correctly,
   // holds only slots of its own hash position and ends; a slot is in one
-  // chain at most, and a slot in a chain is in the use list. True when all
-  // hold; otherwise false with the first fault described in *fault (when not
+  // chain at most, and a slot in a chain is in the use list; every slot's
+  // sub-block word matches its sub-block table. True when all hold;
+  // otherwise false with the first fault described in *fault (when not
   // null). For tests and diagnostics.
   bool CheckLists(std::string* fault = nullptr);
 
@@ -227,11 +244,16 @@ class CBlockPool {
   void UsePushHead(int slot);
   bool InUseList(int slot) const;
   void ClearSlot(int slot);  // under the slot's lock: empty state, no sub-blocks
+  // Sets a sub-block's offset and size and the slot's sub-block word to
+  // match; the slot's lock is held.
+  void StoreSubBlockLocked(int slot, int sub, int32_t offset, int32_t size);
   bool HoldsBlock(int slot, int x, int y, int level) const;
   int WalkFirst(int x, int y, int level) const;  // chain head of the block, or -1
-  // CheckLists' two walks; each returns the fault, empty when none.
+  // CheckLists' walks; each returns the fault, empty when none.
   std::string CheckUseList(std::vector<int>& position) const;
   std::string CheckChains(const std::vector<int>& usePosition) const;
+  // Every slot's sub-block word against its sub-block table.
+  std::string CheckSubBlockWords() const;
 
  private:
   void ResetFields();
@@ -269,11 +291,9 @@ inline int CBlockPool::GetBlockMasks(int x, int y, int level, unsigned int* pres
       const bool passes = !m_pCondition || IsExCondition(s, arg);
       if (passes && first < 0) first = s;
       if (m_pClusters) {
-        for (int sub = 0; sub < POOL_SUB_BLOCKS; ++sub) {
-          const int offset = m_pClusters[s].nOffset[sub].load(std::memory_order_acquire);
-          if (offset >= 0 && passes) have |= 1u << sub;
-          if (offset == POOL_OFFSET_NOT_EXIST) gone |= 1u << sub;
-        }
+        const uint32_t words = m_pItems[s].nSubBlocks.load(std::memory_order_acquire);
+        if (passes) have |= words & 0xFFFFu;
+        gone |= words >> 16;
       } else if (passes) {
         have = 0xFFFFu;
       }
@@ -325,7 +345,7 @@ inline int CBlockPool::GetBlockIndexBox(int x, int y, int level, int sub, int ar
   if (static_cast<unsigned>(sub) >= static_cast<unsigned>(POOL_SUB_BLOCKS)) return -1;
   int s = WalkFirst(x, y, level);
   for (int steps = 0; static_cast<unsigned>(s) < static_cast<unsigned>(m_nSlots) && steps < m_nSlots; ++steps) {
-    if (HoldsBlock(s, x, y, level) && m_pClusters[s].nOffset[sub].load(std::memory_order_acquire) >= 0 &&
+    if (HoldsBlock(s, x, y, level) && ((m_pItems[s].nSubBlocks.load(std::memory_order_acquire) >> sub) & 1u) != 0 &&
         (!m_pCondition || IsExCondition(s, arg)))
       return s;
     s = m_pItems[s].nNext.load(std::memory_order_acquire);

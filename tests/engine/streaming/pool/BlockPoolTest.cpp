@@ -393,6 +393,7 @@ TEST(BlockPool, CheckListsFindsEveryBrokenLink) {
       {"a chain back link", [](CBlockPool& pool) { pool.Item(0).nPrev.store(3); }},
       {"a chain loop", [](CBlockPool& pool) { pool.Item(0).nNext.store(1); }},  // 1 heads the chain
       {"a block in the wrong chain", [](CBlockPool& pool) { pool.Item(2).nX.store(7); }},
+      {"a sub-block word that the table does not back", [](CBlockPool& pool) { pool.Item(1).nSubBlocks.store(1); }},
   };
   for (const Row& row : rows) {
     CBlockPool pool;

@@ -13,7 +13,7 @@
 
 namespace pooltest {
 
-// Expects the pool's use list and hash chains to be sound.
+// Expects the pool's use list, hash chains and sub-block words to be sound.
 inline void ExpectListsHold(CBlockPool& pool) {
   std::string fault;
   EXPECT_TRUE(pool.CheckLists(&fault)) << fault;
