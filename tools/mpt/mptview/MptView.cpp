@@ -176,7 +176,7 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
 
 }  // namespace
 
-int DrawView(const tOptions& o, tView* view, std::string* error) {
+int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView& then) {
   *view = tView();
   static const bool installed = (InstallTerrainEngine(), InstallSkyVisual(), true);
   (void)installed;
@@ -208,6 +208,7 @@ int DrawView(const tOptions& o, tView* view, std::string* error) {
   view->width = window.Width();
   view->height = window.Height();
   view->rgb = window.FrameRgb();
+  if (rc == 0 && then) then(gm, objects.get(), *view);
   return rc;
 }
 

@@ -15,11 +15,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/api/Lomix.h"
 #include "tools/mpt/mptsky/MptSky.h"
+
+class CGraphicsManager;
+class CLomixObjectsManager;
 
 namespace mptview {
 
@@ -68,10 +72,16 @@ bool ParseArgs(int argc, char** argv, tOptions* options, std::string* error);
 // pixels per metre).
 _MPTVIEWPOINT DefaultCamera(const _MPTGEOCOORD& geo, int width, int height);
 
-// Opens the database, draws the view and closes everything again. 0 on
-// success (the view is complete and no OpenGL error was left), 1 on failure
-// with a message in *error; *view holds what was drawn, if anything.
-int DrawView(const tOptions& options, tView* view, std::string* error);
+// Called once the view was drawn completely, while the database, the terrain
+// engine and the graphics manager are still open: callers draw more frames
+// of the same set-up (the benchmarks do).
+using tWithView = std::function<void(CGraphicsManager* gm, CLomixObjectsManager* objects, const tView& view)>;
+
+// Opens the database, draws the view, calls then (when given and the view
+// was drawn) and closes everything again. 0 on success (the view is complete
+// and no OpenGL error was left), 1 on failure with a message in *error;
+// *view holds what was drawn, if anything.
+int DrawView(const tOptions& options, tView* view, std::string* error, const tWithView& then = {});
 
 // The whole tool: parse, draw, write. The exit code: 0 success, 1 failure
 // (a message on standard error), 2 bad arguments.
