@@ -284,14 +284,27 @@ void CRectMesh::WriteVertices(GlbDevice* device, const GlbFullVertex* target, co
   }
 }
 
+// Stitching moves side vertices in the drawable buffer only. Were they kept
+// until the morph value changes, the next frame's joins would start from the
+// neighbours' joined positions, and a shared corner would end up depending
+// on which of its boxes had been joined before (a box rebuilt later joins
+// its fresh corner with its neighbour's already averaged one). Writing the
+// side vertices again on every call makes each frame's stitching start from
+// the boxes' own surfaces, so its result depends on the frame's boxes only.
 int CRectMesh::Morph(float) {
-  if (m_Morph == m_AppliedMorph) return 0;
-  const float m = m_Morph;
+  const bool changed = m_Morph != m_AppliedMorph;
+  MorphVertices(changed ? 0 : m_InnerVertices, m_Morph);
+  m_AppliedMorph = m_Morph;
+  return 0;
+}
+
+// Vertices first to the end of the buffer get the blend at morph m.
+void CRectMesh::MorphVertices(int first, float m) {
   // A mesh built through another device layout (the device changed since)
   // is morphed with its own stride, positions written directly.
   GlbDevice* device = m_Device;
   const bool viaDevice = device && device->GetVertexSize() == m_VertexSize;
-  for (int i = 0; i < m_VertexCount; ++i) {
+  for (int i = first; i < m_VertexCount; ++i) {
     GlbSmallVertex* from = &m_MorphSource[i];
     GlbSmallVertex* to = &m_MorphTarget[i];
     if (viaDevice) {
@@ -303,8 +316,6 @@ int CRectMesh::Morph(float) {
       p[2] = from->z + (to->z - from->z) * m;
     }
   }
-  m_AppliedMorph = m;
-  return 0;
 }
 
 void CRectMesh::DrawIn(void*) {

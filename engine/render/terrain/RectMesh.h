@@ -69,7 +69,9 @@ class CRectMesh {
   int SetData(GlbFullVertex* target, GlbFullVertex* source, int count, unsigned short* indices, int triangles);
 
   // Applies m_Morph to the drawable positions when it differs from the
-  // applied value. The argument is not used. Returns 0.
+  // applied value, and to the side vertices (the ones stitching moves) on
+  // every call, so that each frame stitches from the unstitched sides. The
+  // argument is not used. Returns 0.
   int Morph(float unused);
 
   // Joins the side of this mesh that touches other with other's side: corner
@@ -151,6 +153,7 @@ class CRectMesh {
   friend struct RectMeshBuild;
   friend struct RectMeshJoin;
   void Clear();
+  void MorphVertices(int first, float m);
   bool PlanJoin(CRectMesh* other, RectMeshJoin& join, int& k);
   unsigned short* FillSide(int side, const void* scratch, unsigned short* out);
   void WriteVertices(GlbDevice* device, const GlbFullVertex* target, const GlbFullVertex* source, int count,

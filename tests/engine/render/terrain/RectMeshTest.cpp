@@ -174,7 +174,9 @@ TEST_P(RectMeshGrid, MorphArraysAndBufferCarryTheInputVertices) {
   EXPECT_EQ(device->setDataCalls, mesh.m_VertexCount);
 }
 
-TEST_P(RectMeshGrid, MorphWritesTheBlendOnlyWhenTheValueChanged) {
+// Every vertex gets the blend when the value changed; with the same value
+// only the side vertices, which stitching moved, are written again.
+TEST_P(RectMeshGrid, MorphWritesEveryVertexOnAChangeAndTheSideVerticesEachTime) {
   mesh.m_AppliedMorph = 123.456f;
   mesh.m_Morph = 0.37f;
   mesh.Morph(0);
@@ -187,10 +189,14 @@ TEST_P(RectMeshGrid, MorphWritesTheBlendOnlyWhenTheValueChanged) {
   }
   EXPECT_EQ(mesh.m_AppliedMorph, 0.37f);
   const long calls = device->morphCalls;
+  const int side = mesh.m_VertexCount - 1;
+  const float sideY = mesh.VertexPosition(side)[1];
   mesh.VertexPosition(0)[1] = -1234.5f;
+  mesh.VertexPosition(side)[1] = -1234.5f;
   mesh.Morph(0);
-  EXPECT_EQ(device->morphCalls, calls);
+  EXPECT_EQ(device->morphCalls, calls + (mesh.m_VertexCount - mesh.m_InnerVertices));
   EXPECT_EQ(mesh.VertexPosition(0)[1], -1234.5f);
+  EXPECT_EQ(mesh.VertexPosition(side)[1], sideY);
 }
 
 // Brute force over the input triangles in double precision: the point at

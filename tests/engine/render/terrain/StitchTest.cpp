@@ -1,4 +1,5 @@
 // Stitching neighbouring box meshes: a crack test on random patchworks, the
+// same stitched vertices whatever boxes were built or stitched before, the
 // corner welding of equal neighbours, the coarse side that is denser than its
 // finer neighbours, a neighbour 64 columns away, and boxes that do not touch.
 #include <gtest/gtest.h>
@@ -158,6 +159,70 @@ INSTANTIATE_TEST_SUITE_P(RandomPatchworks, CrackTest, ::testing::ValuesIn(CrackC
                            return "Seed" + std::to_string(info.param.seed) +
                                   (info.param.randomMorph ? "RandomMorph" : "Morph1");
                          });
+
+// The drawable buffers of the drawn boxes, one after another.
+std::vector<unsigned char> DrawnBytes(const CMeshPatchwork& p) {
+  std::vector<unsigned char> bytes;
+  for (const GlbBox* b : p.drawn) {
+    const CRectMesh& m = b->mesh;
+    bytes.insert(bytes.end(), m.VertexBuffer(), m.VertexBuffer() + m.m_VertexCount * m.m_VertexSize);
+  }
+  return bytes;
+}
+
+// Builds the box's mesh again as the patchwork built it, as the earth model
+// does when a box's block arrives after its neighbours were drawn.
+void Rebuild(GlbBox* box) {
+  int quadrant = 0;
+  while (box->parent && box->parent->sons[quadrant] != box) ++quadrant;
+  BuildPatchBox(box, static_cast<int>(box->mesh.m_GridExponent), box->parent, quadrant);
+}
+
+struct ReframeCase {
+  const char* name;
+  uint32_t seed;
+  bool randomMorph;
+  int rebuildEvery;  // every n-th drawn box is rebuilt before the second frame; 0 none
+  int rebuildFirst;  // the first one rebuilt
+};
+
+// A frame's stitching starts from the boxes' own surfaces: a second frame,
+// with some boxes rebuilt in between and the others keeping the positions the
+// first frame stitched, gives every drawn vertex exactly the value a single
+// frame over freshly built boxes gives.
+TEST_F(Stitch, AFrameStitchesTheSameVerticesWhateverWasBuiltOrStitchedBefore) {
+  const ReframeCase cases[] = {
+      {"nothing rebuilt", 3, false, 0, 0},
+      {"nothing rebuilt, random morph", 4, true, 0, 0},
+      {"every other box rebuilt", 5, false, 2, 0},
+      {"every third box rebuilt, random morph", 6, true, 3, 1},
+      {"one box rebuilt", 7, false, 1000000, 5},
+  };
+  for (const ReframeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatchworkOptions o;
+    o.seed = c.seed;
+    o.randomMorph = c.randomMorph;
+    CMeshPatchwork once(o);
+    once.Stitch();
+    CMeshPatchwork twice(o);
+    twice.Stitch();
+    const std::vector<unsigned char> first = DrawnBytes(twice);
+    ASSERT_TRUE(first == DrawnBytes(once));
+    int rebuilt = 0;
+    for (size_t i = c.rebuildFirst; c.rebuildEvery > 0 && i < twice.drawn.size(); i += c.rebuildEvery) {
+      Rebuild(twice.drawn[i]);
+      ++rebuilt;
+    }
+    EXPECT_EQ(rebuilt > 0, c.rebuildEvery > 0);
+    if (rebuilt > 0) {
+      EXPECT_FALSE(DrawnBytes(twice) == first) << "the rebuilt boxes are unstitched";
+    }
+    twice.Morph();
+    twice.Stitch();
+    EXPECT_TRUE(DrawnBytes(twice) == first);
+  }
+}
 
 // Boxes of one level and grid: shared corners are averaged, the other shared
 // side vertices become the neighbour's exactly.

@@ -278,14 +278,10 @@ TEST(MptViewRuns, LoopbackServerGivesTheLocalGlobePicture) {
   ExpectServedPictureIsLocal(viewdbs::kGlobeName, _MPTVIEWPOINT{16.875, 3e5, 30, -20, 0, 0});
 }
 
-// Disabled: on a flat map the served picture differs from the local one in
-// a few hundred pixels along box sides. The boxes, their levels, heights and
-// textures are the same; the vertex heights at shared box corners are not:
-// a corner is averaged with the neighbour's corner as it stands, so a box
-// rebuilt after its neighbour was averaged (blocks that arrive in another
-// order over the network) ends with another value. Enable once the corner
-// joins no longer depend on the order the boxes were built in.
-TEST(MptViewRuns, DISABLED_LoopbackServerGivesTheLocalFlatPicture) {
+// On a flat map the blocks arrive over the network in another order than
+// from the file, so boxes are rebuilt at other frames; the picture must not
+// depend on it.
+TEST(MptViewRuns, LoopbackServerGivesTheLocalFlatPicture) {
   ExpectServedPictureIsLocal(viewdbs::kFlatName, _MPTVIEWPOINT{300, 600, -600, -45, 30, 0});
 }
 
