@@ -46,7 +46,7 @@ TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
   const SwappedFrame frame = scene.Frame(vp);
   frame.SaveIfTestFailed();
   const Rgba centre = frame.At(kW / 2, kH / 2);
-  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2))
+  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2))
       << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
 }
 
@@ -57,8 +57,8 @@ TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
   for (int i = 0; i < 8; ++i) scene.Frame(vp);
   const SwappedFrame frame = scene.Frame(vp);
   frame.SaveIfTestFailed();
-  const int cx = int((10 + 180) / 360.0 * kGlobeW) / kGlobeCell, cy = int((90 - 20) / 180.0 * kGlobeH) / kGlobeCell;
-  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown(CellColour(cx, cy)), 2));
+  const int cx = int((10 + 180) / 360.0 * kGlobeW) / kCell, cy = int((90 - 20) / 180.0 * kGlobeH) / kCell;
+  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(cx, cy), 2));
 }
 
 CGlbEarthModel* ModelOf(CMPTPolygonalEngine* engine) {
@@ -225,7 +225,7 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   EXPECT_EQ(JPEGManager->GetDataFromDisk(), 1) << "the new cache keeps the data-from-disk mode";
   for (int i = 0; i < 6; ++i) scene.Frame(kFlatOverhead);
   const SwappedFrame after = scene.Frame(kFlatOverhead);
-  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2)) << "drawn on the new cache";
+  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2)) << "drawn on the new cache";
   after.SaveIfTestFailed();
 }
 

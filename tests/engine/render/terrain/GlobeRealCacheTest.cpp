@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include "engine/streaming/mapdata/HeaderInfo.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
+#include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
@@ -99,17 +101,23 @@ std::vector<Rgba> Pixels(const SwappedFrame& frame) {
 // terrain engine tells it.
 class RealDatabaseDraw : public ::testing::Test {
  protected:
-  // The database built once for the suite: its path, or the builder's error.
+  // The suite's copy of its database: its path, or the builder's error.
   struct tDatabase {
     std::unique_ptr<TempDir> dir;
     std::string path, error;
   };
 
-  static void Build(tDatabase& db, const mpt::CRgbImage& image, const mpt::tBuildOptions& options) {
+  // Builds the database once per test run (key names what it depends on)
+  // and copies it into the suite's folder.
+  static void Build(tDatabase& db, const std::string& key, const std::function<mpt::CRgbImage()>& image,
+                    const mpt::tBuildOptions& options) {
     db.dir = std::make_unique<TempDir>();
     db.path = db.dir->file("db.mpt");
-    mpt::tBuildReport report;
-    if (mpt::BuildDatabase(image, nullptr, options, db.path, &report, &db.error) != 0) db.path.clear();
+    const auto make = [&](const std::string& folder, std::string* error) {
+      mpt::tBuildReport report;
+      return mpt::BuildDatabase(image(), nullptr, options, folder + "/db.mpt", &report, error) == 0;
+    };
+    if (!orvtest::BuildOnce(key, {{"db.mpt", db.path}}, make, &db.error)) db.path.clear();
   }
 
   void Open(const tDatabase& db, bool globe) {
@@ -213,7 +221,8 @@ class RealCacheDraw : public RealDatabaseDraw {
     options.placement.widthM = kSize;
     options.placement.heightM = kSize;
     options.placement.levels = kLevels;
-    Build(s_Map, ImageOf(kSize, kSize, QuadrantAt), options);
+    Build(s_Map, "real-cache-quadrants-" + std::to_string(kSize) + "-" + std::to_string(kLevels),
+          [] { return ImageOf(kSize, kSize, QuadrantAt); }, options);
   }
   static void TearDownTestSuite() { s_Map = tDatabase(); }
   void SetUp() override { Open(s_Map, false); }
@@ -282,7 +291,8 @@ class RealGlobeDraw : public RealDatabaseDraw {
   static void SetUpTestSuite() {
     mpt::tBuildOptions options;
     options.placement.globe = true;
-    Build(s_Globe, ImageOf(1024, 512, [](int, int) { return kGlobeColour; }), options);
+    Build(s_Globe, "real-cache-globe-1024x512",
+          [] { return ImageOf(1024, 512, [](int, int) { return kGlobeColour; }); }, options);
   }
   static void TearDownTestSuite() { s_Globe = tDatabase(); }
   void SetUp() override { Open(s_Globe, true); }
