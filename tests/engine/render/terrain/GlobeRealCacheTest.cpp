@@ -25,6 +25,7 @@
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/mapdata/HeaderInfo.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "tests/engine/render/terrain/DiscRadii.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
@@ -37,7 +38,6 @@ constexpr int kW = 320, kH = 240;
 constexpr int kSize = 1024;  // pixels (1 m) on each side of the flat map
 constexpr int kLevels = 3;
 constexpr int kBlocks = 200;
-constexpr double kPi = 3.14159265358979323846;
 
 // 565-exact colours of the quadrants: north-west, north-east, south-east,
 // south-west; and of the globe.
@@ -311,20 +311,13 @@ TEST_F(RealGlobeDraw, TheDiscFromAfarHasTheRadiusOfTheSilhouette) {
   const double want = kW / gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
   const Rgba clear = frame.At(1, 1);
   EXPECT_FALSE(clear.r == 0xF8 && clear.g == 0xFC);
+  const std::vector<double> radii = orvtest::DiscRadii(frame, kW, kH, clear);
   double sum = 0;
-  for (int i = 0; i < 16; ++i) {
-    const double a = 2 * kPi * i / 16;
-    double r = 0;
-    while (r < kW) {
-      const Rgba p = frame.At(static_cast<int>(kW / 2 + (r + 0.5) * std::cos(a)),
-                              static_cast<int>(kH / 2 + (r + 0.5) * std::sin(a)));
-      if (p.r == clear.r && p.g == clear.g && p.b == clear.b) break;
-      r += 1;
-    }
-    EXPECT_NEAR(r, want, 4) << i;
-    sum += r;
+  for (size_t i = 0; i < radii.size(); ++i) {
+    EXPECT_NEAR(radii[i], want, 4) << i;
+    sum += radii[i];
   }
-  EXPECT_NEAR(sum / 16, want, 2);
+  EXPECT_NEAR(sum / radii.size(), want, 2);
   for (const int x : {0, kW - 21})
     for (const int y : {0, kH - 21}) EXPECT_TRUE(frame.RectNear(x, y, x + 20, y + 20, clear)) << x << "," << y;
 }
