@@ -114,6 +114,11 @@ SwappedFrame TerrainScene::Frame(const _MPTVIEWPOINT& viewpoint, int* result) {
   return SwappedFrame(gl.window.Port());
 }
 
+SwappedFrame TerrainScene::Settled(const _MPTVIEWPOINT& viewpoint, int frames) {
+  for (int i = 0; i < frames; ++i) Frame(viewpoint);
+  return Frame(viewpoint);
+}
+
 void TerrainScene::CompleteEveryFrame(int on) { Engine()->GetDataFromDisk(on); }
 
 CMPTPolygonalEngine* TerrainScene::Engine() { return dynamic_cast<CMPTPolygonalEngine*>(MPTTerrainEngine()); }

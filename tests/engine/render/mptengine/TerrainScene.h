@@ -47,6 +47,9 @@ class TerrainScene {
   // One frame from the viewpoint: MoveInWorld, RenderScene, swap; its
   // RenderScene result in *result when asked. No OpenGL error may be left.
   SwappedFrame Frame(const _MPTVIEWPOINT& viewpoint, int* result = nullptr);
+  // The frame after `frames` frames from the same viewpoint, once the
+  // terrain has settled there.
+  SwappedFrame Settled(const _MPTVIEWPOINT& viewpoint, int frames);
 
   CMPTPolygonalEngine* Engine();
   // Data-from-disk mode: every frame completes its view first (the engine's

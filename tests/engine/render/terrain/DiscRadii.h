@@ -1,7 +1,9 @@
 // The radius of a disc drawn at the centre of a frame, measured along
 // several directions: from the centre outwards to the first pixel of the
-// clear colour. The globe tests compare it with the silhouette's radius.
+// clear colour. The globe tests check it against the silhouette's radius.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -27,6 +29,18 @@ inline std::vector<double> DiscRadii(const SwappedFrame& frame, int w, int h, Rg
     radii.push_back(r);
   }
   return radii;
+}
+
+// The disc's radius is want within 4 pixels in every direction and within
+// 2 on average.
+inline void ExpectDiscRadius(const SwappedFrame& frame, int w, int h, Rgba clear, double want) {
+  const std::vector<double> radii = DiscRadii(frame, w, h, clear);
+  double sum = 0;
+  for (size_t i = 0; i < radii.size(); ++i) {
+    EXPECT_NEAR(radii[i], want, 4) << i;
+    sum += radii[i];
+  }
+  EXPECT_NEAR(sum / radii.size(), want, 2);
 }
 
 }  // namespace orvtest

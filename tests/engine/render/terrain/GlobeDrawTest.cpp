@@ -226,13 +226,7 @@ TEST(GlobeDraw, GlobeDiscHasTheRadiusOfTheSilhouette) {
   frame.SaveIfTestFailed();
   const double want = kW / s.gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
   const Rgba clear = frame.At(1, 1);
-  const std::vector<double> radii = orvtest::DiscRadii(frame, kW, kH, clear);
-  double sum = 0;
-  for (size_t i = 0; i < radii.size(); ++i) {
-    EXPECT_NEAR(radii[i], want, 4) << i;
-    sum += radii[i];
-  }
-  EXPECT_NEAR(sum / radii.size(), want, 2);
+  orvtest::ExpectDiscRadius(frame, kW, kH, clear, want);
   // Outside the disc is the clear colour.
   EXPECT_TRUE(frame.RectNear(0, 0, 20, 20, clear));
 }

@@ -311,13 +311,7 @@ TEST_F(RealGlobeDraw, TheDiscFromAfarHasTheRadiusOfTheSilhouette) {
   const double want = kW / gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
   const Rgba clear = frame.At(1, 1);
   EXPECT_FALSE(clear.r == 0xF8 && clear.g == 0xFC);
-  const std::vector<double> radii = orvtest::DiscRadii(frame, kW, kH, clear);
-  double sum = 0;
-  for (size_t i = 0; i < radii.size(); ++i) {
-    EXPECT_NEAR(radii[i], want, 4) << i;
-    sum += radii[i];
-  }
-  EXPECT_NEAR(sum / radii.size(), want, 2);
+  orvtest::ExpectDiscRadius(frame, kW, kH, clear, want);
   for (const int x : {0, kW - 21})
     for (const int y : {0, kH - 21}) EXPECT_TRUE(frame.RectNear(x, y, x + 20, y + 20, clear)) << x << "," << y;
 }
