@@ -42,11 +42,10 @@ TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
   ASSERT_EQ(scene.Open(flatPath), 0);
   scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{256, 300, -256, -90, 0, 0};
-  for (int i = 0; i < 8; ++i) scene.Frame(vp);
-  const SwappedFrame frame = scene.Frame(vp);
+  const SwappedFrame frame = scene.Settled(vp, 8);
   frame.SaveIfTestFailed();
   const Rgba centre = frame.At(kW / 2, kH / 2);
-  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2))
+  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2))
       << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
 }
 
@@ -54,11 +53,10 @@ TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
   ASSERT_EQ(scene.Open(globePath), 0);
   scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
-  for (int i = 0; i < 8; ++i) scene.Frame(vp);
-  const SwappedFrame frame = scene.Frame(vp);
+  const SwappedFrame frame = scene.Settled(vp, 8);
   frame.SaveIfTestFailed();
-  const int cx = int((10 + 180) / 360.0 * kGlobeW) / kGlobeCell, cy = int((90 - 20) / 180.0 * kGlobeH) / kGlobeCell;
-  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown(CellColour(cx, cy)), 2));
+  const int cx = int((10 + 180) / 360.0 * kGlobeW) / kCell, cy = int((90 - 20) / 180.0 * kGlobeH) / kCell;
+  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(cx, cy), 2));
 }
 
 CGlbEarthModel* ModelOf(CMPTPolygonalEngine* engine) {
@@ -223,9 +221,8 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   engine->GetParam(&p);
   EXPECT_EQ(p.param[8], levels + 2);
   EXPECT_EQ(JPEGManager->GetDataFromDisk(), 1) << "the new cache keeps the data-from-disk mode";
-  for (int i = 0; i < 6; ++i) scene.Frame(kFlatOverhead);
-  const SwappedFrame after = scene.Frame(kFlatOverhead);
-  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, Shown(CellColour(4, 4)), 2)) << "drawn on the new cache";
+  const SwappedFrame after = scene.Settled(kFlatOverhead, 6);
+  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2)) << "drawn on the new cache";
   after.SaveIfTestFailed();
 }
 
@@ -270,8 +267,7 @@ TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
   scene.CompleteEveryFrame(1);
   const double h = 2e7, r = 6378137.0;
   const _MPTVIEWPOINT vp{0, h, 0, -90, 0, 0};
-  for (int i = 0; i < 4; ++i) scene.Frame(vp);
-  const SwappedFrame frame = scene.Frame(vp);
+  const SwappedFrame frame = scene.Settled(vp, 4);
   frame.SaveIfTestFailed();
   const double want = kW / scene.World().m_Field * std::tan(std::asin(r / (r + h)));
   const Rgba clear = frame.At(1, 1);
@@ -293,8 +289,7 @@ TEST_F(TerrainEngineRender, AnObliqueViewHasTerrainBelowAndClearAbove) {
   ASSERT_EQ(scene.Open(flatPath), 0);
   scene.CompleteEveryFrame(1);
   const _MPTVIEWPOINT vp{256, 40, -500, -10, 0, 0};
-  for (int i = 0; i < 4; ++i) scene.Frame(vp);
-  const SwappedFrame frame = scene.Frame(vp);
+  const SwappedFrame frame = scene.Settled(vp, 4);
   frame.SaveIfTestFailed();
   const Rgba clear = frame.At(kW / 2, 2);
   const Rgba ground = frame.At(kW / 2, kH - 3);

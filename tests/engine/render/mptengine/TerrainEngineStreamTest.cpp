@@ -75,7 +75,7 @@ class TerrainEngineStream : public ::testing::Test {
     scene->Engine()->GetDataFromDisk(1);
     const SwappedFrame frame = scene->Frame(overhead);
     EXPECT_EQ(Resolution(), 100);
-    EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown(CellColour(2, 2)), 2));
+    EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(2, 2), 2));
     frame.SaveIfTestFailed();
     scene->Engine()->GetDataFromDisk(0);
     scene->Frame(end);

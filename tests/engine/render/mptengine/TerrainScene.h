@@ -2,13 +2,12 @@
 // interface does it: a database opened by name through the database
 // functions, the real terrain engine from the installed factory, the
 // terrain visual object in an objects manager, and frames run by the
-// objects manager's RenderScene. Databases are built once and shared by the
-// test processes of a build (SharedDatabase).
+// objects manager's RenderScene. Databases are built once per test run
+// (tests/support/BuildOnce.h) and copied for each test process.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,24 +21,16 @@ class CMptObj;
 
 namespace orvtest {
 
-// The database `name`, built by `build(path)` into a folder beside the test
-// executable unless a database of that name newer than the executable is
-// there; the builder writes a temporary file and renames it, so concurrent
-// test processes see a whole database or none. Empty when the build fails.
-std::string SharedDatabase(const std::string& name, const std::function<bool(const std::string& path)>& build);
-
-// Colour of cell (cx, cy) of the cell image: 565-exact, so that the 16-bit
-// terrain textures hold it unchanged.
-uint32_t CellColour(int cx, int cy);
-// A w x h image of square cells of `cell` pixels.
-mpt::CRgbImage CellImage(int w, int h, int cell);
-// The colour OpenGL shows for a 565-exact colour (each channel scaled back).
-Rgba Shown(uint32_t rgb);
+// The colour OpenGL shows for cell (cx, cy) of the cell image
+// (tests/support/mpt/TestTerrain.h), whose cells are kCell pixels.
+constexpr int kCell = 64;
+Rgba CellShown(int cx, int cy);
 
 // The flat cell database (1 m per pixel, heights rising eastwards) and the
-// globe cell database (the whole globe).
-constexpr int kFlatSide = 512, kFlatCell = 64;
-constexpr int kGlobeW = 1024, kGlobeH = 512, kGlobeCell = 64;
+// globe cell database (the whole globe); the path of this process's copy,
+// empty when the build fails.
+constexpr int kFlatSide = 512;
+constexpr int kGlobeW = 1024, kGlobeH = 512;
 std::string FlatCellDatabase();
 std::string GlobeCellDatabase();
 
@@ -56,6 +47,9 @@ class TerrainScene {
   // One frame from the viewpoint: MoveInWorld, RenderScene, swap; its
   // RenderScene result in *result when asked. No OpenGL error may be left.
   SwappedFrame Frame(const _MPTVIEWPOINT& viewpoint, int* result = nullptr);
+  // The frame after `frames` frames from the same viewpoint, once the
+  // terrain has settled there.
+  SwappedFrame Settled(const _MPTVIEWPOINT& viewpoint, int frames);
 
   CMPTPolygonalEngine* Engine();
   // Data-from-disk mode: every frame completes its view first (the engine's

@@ -15,13 +15,13 @@
 #include "engine/render/terrain/GlbEarthModel.h"
 #include "engine/render/terrain/OpenGLGlobe.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "tests/engine/render/terrain/DiscRadii.h"
 #include "tests/support/terrain/FakeBlockCache.h"
 
 namespace orvtest {
 namespace {
 
 constexpr int kW = 320, kH = 240;
-constexpr double kPi = 3.14159265358979323846;
 
 // Terrain textures made on first use from the cache's colours (or from a
 // colour per cache level), counting the handles asked for.
@@ -226,20 +226,7 @@ TEST(GlobeDraw, GlobeDiscHasTheRadiusOfTheSilhouette) {
   frame.SaveIfTestFailed();
   const double want = kW / s.gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
   const Rgba clear = frame.At(1, 1);
-  double sum = 0;
-  for (int i = 0; i < 16; ++i) {
-    const double a = 2 * kPi * i / 16;
-    double r = 0;
-    while (r < kW) {
-      const Rgba p = frame.At(static_cast<int>(kW / 2 + (r + 0.5) * std::cos(a)),
-                              static_cast<int>(kH / 2 + (r + 0.5) * std::sin(a)));
-      if (p.r == clear.r && p.g == clear.g && p.b == clear.b) break;
-      r += 1;
-    }
-    EXPECT_NEAR(r, want, 4) << i;
-    sum += r;
-  }
-  EXPECT_NEAR(sum / 16, want, 2);
+  orvtest::ExpectDiscRadius(frame, kW, kH, clear, want);
   // Outside the disc is the clear colour.
   EXPECT_TRUE(frame.RectNear(0, 0, 20, 20, clear));
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,7 +25,9 @@
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/mapdata/HeaderInfo.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "tests/engine/render/terrain/DiscRadii.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
+#include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
@@ -35,7 +38,6 @@ constexpr int kW = 320, kH = 240;
 constexpr int kSize = 1024;  // pixels (1 m) on each side of the flat map
 constexpr int kLevels = 3;
 constexpr int kBlocks = 200;
-constexpr double kPi = 3.14159265358979323846;
 
 // 565-exact colours of the quadrants: north-west, north-east, south-east,
 // south-west; and of the globe.
@@ -99,17 +101,23 @@ std::vector<Rgba> Pixels(const SwappedFrame& frame) {
 // terrain engine tells it.
 class RealDatabaseDraw : public ::testing::Test {
  protected:
-  // The database built once for the suite: its path, or the builder's error.
+  // The suite's copy of its database: its path, or the builder's error.
   struct tDatabase {
     std::unique_ptr<TempDir> dir;
     std::string path, error;
   };
 
-  static void Build(tDatabase& db, const mpt::CRgbImage& image, const mpt::tBuildOptions& options) {
+  // Builds the database once per test run (key names what it depends on)
+  // and copies it into the suite's folder.
+  static void Build(tDatabase& db, const std::string& key, const std::function<mpt::CRgbImage()>& image,
+                    const mpt::tBuildOptions& options) {
     db.dir = std::make_unique<TempDir>();
     db.path = db.dir->file("db.mpt");
-    mpt::tBuildReport report;
-    if (mpt::BuildDatabase(image, nullptr, options, db.path, &report, &db.error) != 0) db.path.clear();
+    const auto make = [&](const std::string& folder, std::string* error) {
+      mpt::tBuildReport report;
+      return mpt::BuildDatabase(image(), nullptr, options, folder + "/db.mpt", &report, error) == 0;
+    };
+    if (!orvtest::BuildOnce(key, {{"db.mpt", db.path}}, make, &db.error)) db.path.clear();
   }
 
   void Open(const tDatabase& db, bool globe) {
@@ -213,7 +221,8 @@ class RealCacheDraw : public RealDatabaseDraw {
     options.placement.widthM = kSize;
     options.placement.heightM = kSize;
     options.placement.levels = kLevels;
-    Build(s_Map, ImageOf(kSize, kSize, QuadrantAt), options);
+    Build(s_Map, "real-cache-quadrants-" + std::to_string(kSize) + "-" + std::to_string(kLevels),
+          [] { return ImageOf(kSize, kSize, QuadrantAt); }, options);
   }
   static void TearDownTestSuite() { s_Map = tDatabase(); }
   void SetUp() override { Open(s_Map, false); }
@@ -282,7 +291,8 @@ class RealGlobeDraw : public RealDatabaseDraw {
   static void SetUpTestSuite() {
     mpt::tBuildOptions options;
     options.placement.globe = true;
-    Build(s_Globe, ImageOf(1024, 512, [](int, int) { return kGlobeColour; }), options);
+    Build(s_Globe, "real-cache-globe-1024x512",
+          [] { return ImageOf(1024, 512, [](int, int) { return kGlobeColour; }); }, options);
   }
   static void TearDownTestSuite() { s_Globe = tDatabase(); }
   void SetUp() override { Open(s_Globe, true); }
@@ -301,20 +311,7 @@ TEST_F(RealGlobeDraw, TheDiscFromAfarHasTheRadiusOfTheSilhouette) {
   const double want = kW / gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
   const Rgba clear = frame.At(1, 1);
   EXPECT_FALSE(clear.r == 0xF8 && clear.g == 0xFC);
-  double sum = 0;
-  for (int i = 0; i < 16; ++i) {
-    const double a = 2 * kPi * i / 16;
-    double r = 0;
-    while (r < kW) {
-      const Rgba p = frame.At(static_cast<int>(kW / 2 + (r + 0.5) * std::cos(a)),
-                              static_cast<int>(kH / 2 + (r + 0.5) * std::sin(a)));
-      if (p.r == clear.r && p.g == clear.g && p.b == clear.b) break;
-      r += 1;
-    }
-    EXPECT_NEAR(r, want, 4) << i;
-    sum += r;
-  }
-  EXPECT_NEAR(sum / 16, want, 2);
+  orvtest::ExpectDiscRadius(frame, kW, kH, clear, want);
   for (const int x : {0, kW - 21})
     for (const int y : {0, kH - 21}) EXPECT_TRUE(frame.RectNear(x, y, x + 20, y + 20, clear)) << x << "," << y;
 }

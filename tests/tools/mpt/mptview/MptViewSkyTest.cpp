@@ -40,7 +40,7 @@ class MptViewSky : public testing::Test {
 
   mptview::tView Draw(const char* db, const _MPTVIEWPOINT& camera) {
     mptview::tOptions o;
-    o.name = std::string(VIEW_DBS) + "/" + db;
+    o.name = viewdbs::Folder() + "/" + db;
     o.out = "unused.png";
     o.width = kW;
     o.height = kH;

@@ -33,7 +33,7 @@ constexpr double kZ = std::max(kW, kH);  // the projection spreads its field of 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kTolerance = 2;            // per channel
 
-std::string Db(const char* name) { return std::string(VIEW_DBS) + "/" + name; }
+std::string Db(const char* name) { return viewdbs::Folder() + "/" + name; }
 
 struct tRgb {
   int r, g, b;
@@ -264,7 +264,7 @@ TEST(MptViewRuns, TwoRunsGiveTheSamePicture) {
 
 // The same database streamed through our server, drawn from the same camera.
 void ExpectServedPictureIsLocal(const char* name, const _MPTVIEWPOINT& camera) {
-  orvtest::TestServers servers(VIEW_DBS);
+  orvtest::TestServers servers(viewdbs::Folder());
   const std::string at = "@" + servers.Start().HostPort();
   const mptview::tView local = Draw(Db(name), &camera);
   const mptview::tView served = Draw(name + at, &camera);

@@ -1,5 +1,9 @@
 #include "tests/tools/mpt/mptview/ViewDbs.h"
 
+#include <gtest/gtest.h>
+
+#include "tests/support/BuildOnce.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
@@ -19,15 +23,27 @@ bool Build(int w, int h, const mpt::tPlacement& placement, const std::string& pa
 
 }  // namespace
 
-bool MakeViewDbs(const std::string& dir, std::string* error) {
-  mpt::tPlacement flat;
-  flat.widthM = flat.heightM = kFlatSide;
-  flat.levels = kFlatLevels;
-  mpt::tPlacement globe;
-  globe.globe = true;
-  globe.levels = kGlobeLevels;
-  return Build(kFlatSide, kFlatSide, flat, dir + "/" + kFlatName, error) &&
-         Build(kGlobeWidth, kGlobeHeight, globe, dir + "/" + kGlobeName, error);
+const std::string& Folder() {
+  static const orvtest::TempDir folder;
+  static const std::string made = [] {
+    const auto make = [](const std::string& dir, std::string* error) {
+      mpt::tPlacement flat;
+      flat.widthM = flat.heightM = kFlatSide;
+      flat.levels = kFlatLevels;
+      mpt::tPlacement globe;
+      globe.globe = true;
+      globe.levels = kGlobeLevels;
+      return Build(kFlatSide, kFlatSide, flat, dir + "/" + kFlatName, error) &&
+             Build(kGlobeWidth, kGlobeHeight, globe, dir + "/" + kGlobeName, error);
+    };
+    std::string error;
+    if (!orvtest::BuildOnce("mptview-cells",
+                            {{kFlatName, folder.file(kFlatName)}, {kGlobeName, folder.file(kGlobeName)}}, make,
+                            &error))
+      ADD_FAILURE() << error;
+    return folder.path();
+  }();
+  return made;
 }
 
 }  // namespace viewdbs

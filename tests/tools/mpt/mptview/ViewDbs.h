@@ -1,7 +1,7 @@
 // The databases that mptview's tests draw: the cell image (565-exact colour
-// cells, tests/support/mpt/TestTerrain.h) on a height ramp, built by the
-// database builder once per test run (the ctest fixture mptview_dbs runs
-// make_mptview_dbs) into one folder, as a flat map and as a globe.
+// cells, tests/support/mpt/TestTerrain.h) on a height ramp, as a flat map and
+// as a globe, built by the database builder once per test run
+// (tests/support/BuildOnce.h) and copied into a folder of the test process.
 #pragma once
 
 #include <string>
@@ -24,7 +24,8 @@ constexpr int kGlobeWidth = 2048, kGlobeHeight = 1024;
 constexpr int kGlobeLevels = 4;
 constexpr const char* kGlobeName = "cells-globe.mpt";
 
-// Builds both databases into dir; false with a message.
-bool MakeViewDbs(const std::string& dir, std::string* error);
+// The folder holding this process's copies of both databases, made on the
+// first call; a failed build is a test failure.
+const std::string& Folder();
 
 }  // namespace viewdbs
