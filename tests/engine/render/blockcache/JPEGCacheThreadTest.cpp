@@ -7,7 +7,6 @@
 // claims to be.
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -127,8 +126,7 @@ TEST_F(CacheThreads, FramesDecodeWhileALocalDatabaseStreams) {
 
 TEST_F(CacheThreads, FramesDecodeWhileADatabaseStreamsFromTheServer) {
   OpenFlat(1024, 4);
-  manager.reset();
-  std::filesystem::copy_file(databasePath, dir.file("flat.mpt"));  // into the served folder
+  manager.reset();  // the test's copy of the database lies in the folder the server serves
   net = DQNetCurlInstanceCreate();
   SetMptNetInterface(net);
   RegisterNetUnitIO();
