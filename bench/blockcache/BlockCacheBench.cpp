@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/BenchDatabase.h"
+#include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/render/gfx/OpenGLTextureManager.h"
 #include "engine/render/terrain/BlockScale.h"
@@ -37,21 +38,9 @@ constexpr int kSide = 16;
 constexpr int kBlocks = 400;
 
 // An offscreen OpenGL context, current on the benchmark's thread.
-struct Context {
-  Context() {
-    static const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24, AGL_NONE};
-    port.portBounds = QDRect{0, 0, 64, 64};
-    format = aglChoosePixelFormat(nullptr, 0, attributes);
-    context = format ? aglCreateContext(format, nullptr) : nullptr;
-    if (!context || !aglSetDrawable(context, &port) || !aglSetCurrentContext(context)) {
-      std::fprintf(stderr, "bench_blockcache: no OpenGL context: %s\n",
-                   reinterpret_cast<const char*>(aglErrorString(aglGetError())));
-      std::exit(1);
-    }
+struct Context : orvbench::BenchGlContext {
+  Context() : BenchGlContext("bench_blockcache", 64, 64) {
   }
-  GrafPort port;
-  AGLPixelFormat format = nullptr;
-  AGLContext context = nullptr;
 };
 
 Context& Gl() {

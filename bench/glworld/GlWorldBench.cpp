@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/render/gfx/OpenGL3DObject.h"
 #include "engine/render/gfx/OpenGLRenderDevice.h"
@@ -46,17 +47,8 @@ private:
   bool m_ortho = false;
 };
 
-struct Context {
-  Context() {
-    static const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24, AGL_NONE};
-    port.portBounds = QDRect{0, 0, kSize, kSize};
-    format = aglChoosePixelFormat(nullptr, 0, attributes);
-    context = format ? aglCreateContext(format, nullptr) : nullptr;
-    if (!context || !aglSetDrawable(context, &port) || !aglSetCurrentContext(context)) {
-      std::fprintf(stderr, "bench_glworld: no OpenGL context: %s\n",
-                   reinterpret_cast<const char*>(aglErrorString(aglGetError())));
-      std::exit(1);
-    }
+struct Context : orvbench::BenchGlContext {
+  Context() : BenchGlContext("bench_glworld", kSize, kSize) {
     glViewport(0, 0, kSize, kSize);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -78,9 +70,6 @@ struct Context {
     glEnable(GL_TEXTURE_2D);
   }
 
-  GrafPort port;
-  AGLPixelFormat format = nullptr;
-  AGLContext context = nullptr;
   GLuint texture = 0;
 };
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/render/scene/LomixObjectsManager.h"
 #include "engine/render/scene/VisualRoles.h"
@@ -24,22 +25,10 @@ namespace {
 
 constexpr int kSize = 256;
 
-struct tContext {
-  tContext() {
-    static const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24, AGL_NONE};
-    port.portBounds = QDRect{0, 0, kSize, kSize};
-    format = aglChoosePixelFormat(nullptr, 0, attributes);
-    context = format ? aglCreateContext(format, nullptr) : nullptr;
-    if (!context || !aglSetDrawable(context, &port) || !aglSetCurrentContext(context)) {
-      std::fprintf(stderr, "bench_scene: no OpenGL context: %s\n",
-                   reinterpret_cast<const char*>(aglErrorString(aglGetError())));
-      std::exit(1);
-    }
+struct tContext : orvbench::BenchGlContext {
+  tContext() : BenchGlContext("bench_scene", kSize, kSize) {
     glViewport(0, 0, kSize, kSize);
   }
-  GrafPort port;
-  AGLPixelFormat format = nullptr;
-  AGLContext context = nullptr;
 };
 
 // Draws through the visual objects; starts the frame with the sky-colour clear.

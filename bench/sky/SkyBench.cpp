@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/render/gfx/RenderVertex.h"
 #include "engine/render/sky/SkyObj.h"
@@ -37,24 +38,12 @@ constexpr int kRingPoints = 51;
 constexpr double kRingStep = 0.12566370614359174;
 constexpr float kDepth = 0.9999991f;
 
-struct Context {
-  Context() {
-    static const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24, AGL_NONE};
-    port.portBounds = QDRect{0, 0, kHeight, kWidth};
-    format = aglChoosePixelFormat(nullptr, 0, attributes);
-    context = format ? aglCreateContext(format, nullptr) : nullptr;
-    if (!context || !aglSetDrawable(context, &port) || !aglSetCurrentContext(context)) {
-      std::fprintf(stderr, "bench_sky: no OpenGL context: %s\n",
-                   reinterpret_cast<const char*>(aglErrorString(aglGetError())));
-      std::exit(1);
-    }
+struct Context : orvbench::BenchGlContext {
+  Context() : BenchGlContext("bench_sky", kWidth, kHeight) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   }
-  GrafPort port;
-  AGLPixelFormat format = nullptr;
-  AGLContext context = nullptr;
 };
 
 Context& Gl() {

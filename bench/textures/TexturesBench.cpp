@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/models/image/ReadPng.h"
 #include "engine/render/gfx/OpenGLRenderDevice.h"
@@ -46,26 +47,14 @@ class TerrainDrawer : public CGraphicManager {
 
 // The context, a graphics manager with the OpenGL render device and a
 // terrain drawer, as the OpenGL world sets them up.
-struct World {
-  World() {
-    static const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24, AGL_NONE};
-    port.portBounds = QDRect{0, 0, 64, 64};
-    format = aglChoosePixelFormat(nullptr, 0, attributes);
-    context = format ? aglCreateContext(format, nullptr) : nullptr;
-    if (!context || !aglSetDrawable(context, &port) || !aglSetCurrentContext(context)) {
-      std::fprintf(stderr, "bench_textures: no OpenGL context: %s\n",
-                   reinterpret_cast<const char*>(aglErrorString(aglGetError())));
-      std::exit(1);
-    }
+struct World : orvbench::BenchGlContext {
+  World() : BenchGlContext("bench_textures", 64, 64) {
     manager.m_pRenderDevice = new COpenGLRenderDevice(&projection, &manager, context);
     manager.m_pTerrainGM = new TerrainDrawer(&manager);
     textures = static_cast<COpenGLTextureManager*>(manager.m_pRenderDevice->GetTextureManager());
     textures->InitTerrainTextures(2, 1);
   }
 
-  GrafPort port;
-  AGLPixelFormat format = nullptr;
-  AGLContext context = nullptr;
   NoProjection projection;
   orvtest::CNullGraphicsManager manager;
   COpenGLTextureManager* textures = nullptr;
