@@ -92,15 +92,7 @@ int CMPTEngine::Init(int blocks) {
   m_dFactorX = m_dFactorY = 1.0;
   m_bGlobe = std::memcmp(m_Geo.szUnits, "LatLongGlobe", 13) == 0 ? 1 : 0;
   m_E[13] = manager->GetMeterPerPixel();
-  if (m_bGlobe) {
-    m_dBaseX = 0.0;
-    m_dFlipX = 1.0;
-    m_dBaseY = manager->GetMeterPerDegree() * 180.0;
-    m_dFlipY = -1.0;
-  } else {
-    double size = 0.0;
-    manager->GetBaseAndFlip(&m_dBaseX, &m_dBaseY, &m_dFlipX, &m_dFlipY, &size);
-  }
+  manager->GetEngineBaseAndFlip(m_bGlobe, &m_dBaseX, &m_dBaseY, &m_dFlipX, &m_dFlipY);
   m_dFlipX *= m_dFactorX;
   m_dFlipY *= m_dFactorY;
   m_nViewWidth = m_nViewHeight = m_nDepth = 0;

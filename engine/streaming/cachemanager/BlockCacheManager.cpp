@@ -658,6 +658,18 @@ int CBlockCacheManager::GetBaseAndFlip(double* baseX, double* baseY, double* fli
   return 0;
 }
 
+void CBlockCacheManager::GetEngineBaseAndFlip(int globe, double* baseX, double* baseY, double* flipX, double* flipY) {
+  if (!globe) {
+    double size = 0.0;
+    GetBaseAndFlip(baseX, baseY, flipX, flipY, &size);
+    return;
+  }
+  *baseX = 0.0;
+  *flipX = 1.0;
+  *baseY = GetMeterPerDegree() * 180.0;
+  *flipY = -1.0;
+}
+
 int CBlockCacheManager::GetGeoCoordSys(int, const char*, char** text) {
   if (text == nullptr) return -1;
   *text = nullptr;

@@ -226,6 +226,10 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   double GetMeterPerDegreeCorrection();
   double GetMeterPerPixel();
   int GetBaseAndFlip(double* baseX, double* baseY, double* flipX, double* flipY, double* size);
+  // The terrain engines' base and flip: on a globe (as the engine judges it
+  // from the units) x runs east from 0 and y south from the north pole in
+  // metres; on a flat map those of GetBaseAndFlip.
+  void GetEngineBaseAndFlip(int globe, double* baseX, double* baseY, double* flipX, double* flipY);
   // The header key "GeoCoordSys" (null when there is none).
   int GetGeoCoordSys(int kind, const char* name, char** text);
   // The header key of that name; null when missing.

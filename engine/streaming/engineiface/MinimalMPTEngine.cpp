@@ -19,15 +19,7 @@ int CMinimalMPTEngine::Init(int blocks) {
   m_bGlobe = std::strcmp(geo.szUnits, "LatLongGlobe") == 0 ? 1 : 0;
   m_dMPP = manager->GetMeterPerPixel();
   if (!(m_dMPP > 0.0)) m_dMPP = 1.0;
-  if (m_bGlobe) {
-    m_dBaseX = 0.0;
-    m_dFlipX = 1.0;
-    m_dBaseY = manager->GetMeterPerDegree() * 180.0;
-    m_dFlipY = -1.0;
-  } else {
-    double size = 0.0;
-    manager->GetBaseAndFlip(&m_dBaseX, &m_dBaseY, &m_dFlipX, &m_dFlipY, &size);
-  }
+  manager->GetEngineBaseAndFlip(m_bGlobe, &m_dBaseX, &m_dBaseY, &m_dFlipX, &m_dFlipY);
   m_dP = std::ldexp(1.0, m_nShift) / m_dMPP;
   // The picture width: the x extent in degrees times metres per degree over
   // metres per pixel, truncated; D is its width in metres per degree of
