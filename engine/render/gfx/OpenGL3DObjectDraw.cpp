@@ -6,11 +6,11 @@
 
 namespace {
 
+// Primitive types 1 to 6: points, lines, line strip, triangles, triangle
+// strip and triangle fan, in the order of kModes below.
 constexpr int kPoints = 1;
 constexpr int kLines = 2;
 constexpr int kLineStrip = 3;
-constexpr int kTriangles = 4;
-constexpr int kTriangleStrip = 5;
 constexpr int kTriangleFan = 6;
 
 // A point's size is 15 pixels per unit of the size handed in.

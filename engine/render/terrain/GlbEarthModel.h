@@ -63,6 +63,7 @@ class CGlbEarthModel : public CTerrainMesh {
   // Builds the index grids, takes the cache, registers RemoveGlbBox and
   // sets up the base boxes (InitModel).
   void Init(IGlbBlockCache* cache);
+  using CTerrainMesh::Init;
   void InitModel();
   // The cache is about to be destroyed: the boxes kept in its records are
   // deleted, the base boxes and render lists dropped and the cache

@@ -11,8 +11,6 @@
 namespace orvtest {
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180;
-
 // Heights rise 0.01 m a metre east and 0.02 m a metre south (map positions
 // from the top-left corner).
 CFakeBlockCache Ramp() {
