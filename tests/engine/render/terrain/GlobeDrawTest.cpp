@@ -16,6 +16,7 @@
 #include "engine/render/terrain/OpenGLGlobe.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/terrain/DiscRadii.h"
+#include "tests/engine/render/terrain/GlobeFrame.h"
 #include "tests/support/terrain/FakeBlockCache.h"
 
 namespace orvtest {
@@ -112,14 +113,7 @@ class GlobeScene {
   // the drawing.
   SwappedFrame Render(const _MPTVIEWPOINT& vp, const std::function<void()>& before = {}) {
     gl.Begin();
-    _MPTVIEWPOINT copy = vp;
-    gl.world.MoveInWorld(&copy, nullptr);
-    model->CreateModel(&copy);
-    double nearD = 0, farD = 0;
-    model->GetFrontBackClip(&nearD, &farD);
-    gl.world.m_NearestDist = 2 * std::max(nearD, 1.0);
-    gl.world.m_FarthestDist = farD;
-    gl.world.SetFrontBackClip();
+    BuildGlobeModel(gl.world, *model, vp);
     if (before) before();
     globeDrawer->CreateModel(model->GetCameraPositionMeter(), model->GetGlbInfo());
     globeDrawer->DrawPrimitive();

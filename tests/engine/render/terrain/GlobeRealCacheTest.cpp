@@ -26,6 +26,7 @@
 #include "engine/streaming/mapdata/HeaderInfo.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/terrain/DiscRadii.h"
+#include "tests/engine/render/terrain/GlobeFrame.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
@@ -180,14 +181,7 @@ class RealDatabaseDraw : public ::testing::Test {
 
   SwappedFrame Render(const _MPTVIEWPOINT& vp) {
     gl.Begin();
-    _MPTVIEWPOINT copy = vp;
-    gl.world.MoveInWorld(&copy, nullptr);
-    model->CreateModel(&copy);
-    double nearD = 0, farD = 0;
-    model->GetFrontBackClip(&nearD, &farD);
-    gl.world.m_NearestDist = 2 * std::max(nearD, 1.0);
-    gl.world.m_FarthestDist = farD;
-    gl.world.SetFrontBackClip();
+    BuildGlobeModel(gl.world, *model, vp);
     drawer->CreateModel(model->GetCameraPositionMeter(), model->GetGlbInfo());
     drawer->DrawPrimitive();
     SwappedFrame frame = gl.End();
