@@ -31,6 +31,15 @@ if(ORV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Unity builds (CMAKE_UNITY_BUILD, on in every preset) compile a target's
+# sources in batches, one translation unit each, which roughly halves the
+# time spent parsing the same headers again. orv_no_unity(FILE ...) keeps
+# files out of the batches: files whose file-local names another source of
+# the same target also defines.
+function(orv_no_unity)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.
 function(orv_add_present_subdirs)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
