@@ -148,7 +148,11 @@ void CMPTPolygonalEngine::GetRenderDataReady(_MPTVIEWPOINT* viewpoint) {
   const tRenderTimings& timings = GetRenderTimings();
   const long long cap = timings.dataFromDiskCapMs.load();
   const int sleepMs = m->IsNetwork() != 0 ? timings.networkStepSleepMs.load() : 0;
-  long long spent = 0;
+  // The passes' time is summed at the clock's own resolution: a pass that
+  // finds nothing to read takes well under a millisecond, and whole
+  // milliseconds per pass would add up to nothing, so a view that cannot
+  // complete would hold the frame for ever.
+  std::chrono::steady_clock::duration spent{0};
   for (;;) {
     const auto start = std::chrono::steady_clock::now();
     m_pModel->CreateModel(viewpoint);
@@ -159,8 +163,8 @@ void CMPTPolygonalEngine::GetRenderDataReady(_MPTVIEWPOINT* viewpoint) {
     while (m_Parts.renderDataStep && m_Parts.renderDataStep() != 0) {
       if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     }
-    spent += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    if (spent >= cap || !m_Parts.renderDataStep) break;
+    spent += std::chrono::steady_clock::now() - start;
+    if (spent >= std::chrono::milliseconds(cap) || !m_Parts.renderDataStep) break;
   }
   m_pModel->GetDataFromDisk(flag);
   cache->SetHeightsLeft(budget);

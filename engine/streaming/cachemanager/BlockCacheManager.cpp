@@ -564,8 +564,16 @@ int CBlockCacheManager::ExistOnDisk(int x, int y, int level) {
   CBlockPool* pool = GetPool();
   const tBlockAt at = BlockAt(x, y, level, m_nLevels.load());
   if (pool == nullptr || !at.valid) return 0;
-  if (pool->GetBlockIndex(at.x, at.y, at.level, 0) >= 0) return 1;
-  if (IsNotExist(at.x, at.y, at.level)) return 0;
+  // The block being in the pool says nothing of this sub-block when the read
+  // found it empty (outside the data of a partly filled block) or found no
+  // sub-blocks at all: such a sub-block never comes, and a view waiting for
+  // it would never be complete.
+  unsigned int present = 0, marked = 0;
+  const int first = pool->GetBlockMasks(at.x, at.y, at.level, &present, &marked, 0);
+  const unsigned int bit = 1u << at.sub;
+  if ((present & bit) != 0) return 1;
+  if ((marked & bit) != 0 || IsNotExist(at.x, at.y, at.level)) return 0;
+  if (first >= 0) return pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK ? 0 : 1;
   if (at.level == 0) return 1;
   // The father's record is read from the slot that holds the sub-block with
   // the son's own index, as it always was; any slot of the father has it.

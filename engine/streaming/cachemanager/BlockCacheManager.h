@@ -148,7 +148,9 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   // 1 at level 0; else 1 when the son link of (x, y)'s quarter says no finer
   // data exists; 0 when not, or the sub-block is not in the pool.
   int GetBlockFinalInfo(int x, int y, int level);
-  // 1 when the block is in the pool or may exist; 0 when it is known not to.
+  // 1 when the sub-block of (x, y) is in the pool or may exist; 0 when it is
+  // known not to (the block or the sub-block marked not existing, a block
+  // read without sub-blocks, or a son link that says no block is there).
   int ExistOnDisk(int x, int y, int level);
   // Internal levels: 1 when the block is in the not-exist list or the
   // sub-block is marked not existing in its slot.

@@ -286,8 +286,7 @@ int LookAtCells(CBlockCacheManager* m, tCellDecoder& decoder, std::vector<tCell>
       const bool decoded = decoder.Decode(px, py, data, len, slot);
       c.state = decoded ? CellState::kDecoded : CellState::kFailed;
       ++(decoded ? view->subBlocks : view->failed);
-    } else if (m->IsNotExistBox(c.bx, c.by, level, c.sub) || m->ExistOnDisk(px, py, renderLevel) == 0 ||
-               m->GetPool()->GetBlockState(c.bx, c.by, level, 0) == POOL_STATE_EMPTY_BLOCK) {
+    } else if (m->ExistOnDisk(px, py, renderLevel) == 0) {
       *progress = true;
       c.state = CellState::kOutside;
       ++view->outside;

@@ -4,6 +4,7 @@
 // lights across a rebuilt cache and the synchronous fill.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@ namespace {
 class CFakeModel : public IEngineTerrainModel {
  public:
   void Init(IEngineBlockCache* c) override { caches.push_back(c); }
-  int CreateModel(_MPTVIEWPOINT*) override { return ++builds, 0; }
+  int CreateModel(_MPTVIEWPOINT*) override {
+    if (++builds >= completeAfter && completeCache != nullptr) completeCache->resolution = 100;
+    return 0;
+  }
   double* GetCameraPositionMeter() override { return camera; }
   void SetViewport(unsigned short w, unsigned short h) override { viewports.push_back({w, h}); }
   void SetQuality(double) override {}
@@ -46,6 +50,8 @@ class CFakeModel : public IEngineTerrainModel {
 
   double camera[3] = {0, 0, 0};
   int builds = 0;
+  int completeAfter = std::numeric_limits<int>::max();  // builds after which the view is complete
+  CFakeEngineCache* completeCache = nullptr;             // whose resolution then becomes 100
   double modelHeight = -99999.0;
   std::vector<std::pair<int, int>> viewports;
   std::vector<IEngineBlockCache*> caches;
@@ -103,7 +109,7 @@ class PolygonalTest : public ::testing::Test {
       model = m.get();
       return m;
     };
-    parts.renderDataStep = [this] { return ++steps, render->RenderDataStep(0, 0, 2); };
+    parts.renderDataStep = [this] { return ++steps, idleSteps ? 0 : render->RenderDataStep(0, 0, 2); };
     parts.pause = [this](int on) { return render->Pause(on); };
     parts.drawer = &drawer;
     engine = std::make_unique<CMPTPolygonalEngine>(0, parts);
@@ -125,6 +131,7 @@ class PolygonalTest : public ::testing::Test {
   CFakeModel* model = nullptr;
   CFakeDrawer drawer;
   int steps = 0;
+  bool idleSteps = false;  // the render-data step finds nothing to read
 };
 
 TEST_F(PolygonalTest, InitMakesTheCacheAndTheModelAtTheDrawersSize) {
@@ -260,6 +267,25 @@ TEST_F(PolygonalTest, DataFromDiskFillsTheViewBeforeTheFrame) {
   EXPECT_EQ(steps, 0);
   engine->GetDataFromDisk(0);
   EXPECT_EQ(render->GetPaused(), 0);
+}
+
+// Passes that find nothing to read take well under a millisecond each; their
+// time still adds up to the cap, so a view that cannot complete ends the
+// fill. The model completes the view after a bound of passes far beyond
+// what the cap allows, so that a fill that ignores its cap ends too.
+TEST_F(PolygonalTest, FastPassesOfAFillThatCannotCompleteReachTheCap) {
+  Open(false);
+  engine->GetDataFromDisk(1);
+  model->completeAfter = 1000000;
+  model->completeCache = cache;
+  idleSteps = true;
+  GetRenderTimings().dataFromDiskCapMs.store(2);
+  _MPTVIEWPOINT vp{100, 50, 100, 0, -90, 0};
+  _MPTWORKSURFACE ws{0, 0, 640, 480};
+  EXPECT_EQ(engine->Render(&vp, &ws), 0);
+  EXPECT_LT(model->builds, model->completeAfter) << "the fill ran until the view was made complete";
+  EXPECT_LT(cache->resolution, 100);
+  EXPECT_GT(steps, 0);
 }
 
 }  // namespace

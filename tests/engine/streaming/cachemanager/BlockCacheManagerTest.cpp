@@ -226,6 +226,30 @@ TEST_F(ManagerTest, ASonLinkOfAllOnesIsCountedMissingAndNeverRequested) {
   EXPECT_EQ(manager->IsNotExist(2, 0, 2), 1);
 }
 
+// The renderer counts a view incomplete while a block it could not get is
+// still on disk: a sub-block the read found empty must not count as one,
+// or a view over the empty part of a partly filled block never completes.
+TEST_F(ManagerTest, ExistOnDiskTellsWhetherASubBlockCanStillCome) {
+  OpenFlat();
+  ASSERT_EQ(manager->SetPosition(0, 0), 1);  // the root only: data in its top-left quarter
+  const struct {
+    const char* what;
+    int level, bx, by, sub;
+    int exists;
+  } rows[] = {
+      {"a root sub-block in the pool", 0, 0, 0, 5, 1},
+      {"a root sub-block read empty, beside the data", 0, 0, 0, 2, 0},
+      {"a root sub-block read empty, below the data", 0, 0, 0, 8, 0},
+      {"a root sub-block read empty, in the far corner", 0, 0, 0, 15, 0},
+      {"a block not read yet under data", 1, 0, 0, 0, 1},
+      {"a block whose son link says none", 1, 1, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(manager->ExistOnDisk(Px(r.bx, r.sub), Py(r.by, r.sub), RenderLevel(r.level)), r.exists);
+  }
+}
+
 TEST_F(ManagerTest, TheRequestMaskAsksForFathersFirstThenForQuarters) {
   OpenFlat();
   ASSERT_EQ(manager->SetPosition(0, 0), 1);  // the root only: data in its top-left quarter

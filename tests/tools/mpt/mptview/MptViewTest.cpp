@@ -90,16 +90,17 @@ mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT* camera, bool s
 // Every cell whose centre the nadir projection puts inside the view, at
 // least 4 pixels from its edges, shows its colour there. The ground under
 // the centre is the ramp's height, which brings it closer to the camera.
-int CheckFlatCells(const mptview::tView& v, int tolerance) {
+// The map is width x height pixels of one metre.
+int CheckFlatCells(const mptview::tView& v, int tolerance, int width = viewdbs::kFlatSide,
+                   int height = viewdbs::kFlatSide) {
   const _MPTVIEWPOINT& c = v.camera;
   int probes = 0;
-  const int cells = viewdbs::kFlatSide / kCell;
-  for (int j = 0; j < cells; ++j)
-    for (int i = 0; i < cells; ++i) {
+  for (int j = 0; j < height / kCell; ++j)
+    for (int i = 0; i < width / kCell; ++i) {
       const double u = (i + 0.5) * kCell, w = (j + 0.5) * kCell;  // image pixels
       const double x = u, y = -w;                                  // metres east and north
-      const double ground = viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (u - 0.5) /
-                                                    (viewdbs::kFlatSide - 1);
+      const double ground =
+          viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (u - 0.5) / (width - 1);
       const double scale = kZ / (c.height - ground);
       const double px = kW / 2.0 + (x - c.x) * scale, py = kH / 2.0 - (y - c.y) * scale;
       if (px < 4 || py < 4 || px > kW - 5 || py > kH - 5) continue;
@@ -136,8 +137,31 @@ TEST(MptViewFlat, StreamedFramesCompleteTheSameView) {
   SaveIfTestFailed(v, "streamed");
 }
 
+// The demo's flat map has a 2:1 extent in four levels: the coarsest level's
+// one block holds data in its upper half, and the default view also looks at
+// the empty half below, which no read can fill. The view completes, in one
+// data-from-disk frame and in streamed frames, with every cell in place and
+// nothing drawn beyond the data: the rows below the map's south edge show
+// what the rows above its north edge (outside the map) show.
+TEST(MptViewFlat, AViewOverAPartlyEmptyCoarsestBlockCompletes) {
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream ? "streamed frames" : "a data-from-disk frame");
+    const mptview::tView v = Draw(Db(viewdbs::kWideName), nullptr, stream);
+    EXPECT_EQ(v.resolutionPercent, 100);
+    EXPECT_GT(CheckFlatCells(v, kTolerance, viewdbs::kWideWidth, viewdbs::kWideHeight), 100);
+    const _MPTVIEWPOINT& c = v.camera;
+    // The south edge's lowest pixel, where the ramp is highest.
+    const double south = kH / 2.0 + (c.y + viewdbs::kWideHeight) * kZ / (c.height - viewdbs::kRampHigh);
+    ASSERT_LT(south, kH - 20) << "the view must show the empty half";
+    const tRgb outside = At(v, kW / 2, 2);
+    for (int y = int(south) + 4; y < kH; y += 4)
+      for (int x = 4; x < kW - 4; x += 16) ASSERT_TRUE(Same(At(v, x, y), outside)) << x << "," << y;
+    SaveIfTestFailed(v, stream ? "streamed" : "disk");
+  }
+}
+
 // The demo's earth picture (when installed) on a flat map of 8192 m by
-// 4096 m in pixels of 8 m (three levels: the picture halved), drawn from
+// 4096 m in pixels of 4 m (four levels, as the demo builds it), drawn from
 // overhead: where the picture is smooth around a probe, the pixel shows the
 // picture's colour there within 24 per channel, after the lossy codec at
 // the builder's default quality.
@@ -150,7 +174,7 @@ TEST(MptViewEarth, FlatOverheadShowsThePictureWithinTheCodecsError) {
   mpt::tBuildOptions options;
   options.placement.widthM = 8192;
   options.placement.heightM = 4096;
-  options.placement.levels = 3;
+  options.placement.levels = 4;
   mpt::tBuildReport report;
   ASSERT_EQ(mpt::BuildDatabase(image, nullptr, options, dir.file("earth-flat.mpt"), &report, &error), 0) << error;
   const _MPTVIEWPOINT camera{4324, 1500, -910, -90, 0, 0};

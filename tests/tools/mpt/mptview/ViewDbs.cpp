@@ -30,16 +30,23 @@ const std::string& Folder() {
       mpt::tPlacement flat;
       flat.widthM = flat.heightM = kFlatSide;
       flat.levels = kFlatLevels;
+      mpt::tPlacement wide;
+      wide.widthM = kWideWidth;
+      wide.heightM = kWideHeight;
+      wide.levels = kWideLevels;
       mpt::tPlacement globe;
       globe.globe = true;
       globe.levels = kGlobeLevels;
       return Build(kFlatSide, kFlatSide, flat, dir + "/" + kFlatName, error) &&
+             Build(kWideWidth, kWideHeight, wide, dir + "/" + kWideName, error) &&
              Build(kGlobeWidth, kGlobeHeight, globe, dir + "/" + kGlobeName, error);
     };
     std::string error;
     if (!orvtest::BuildOnce("mptview-cells",
-                            {{kFlatName, folder.file(kFlatName)}, {kGlobeName, folder.file(kGlobeName)}}, make,
-                            &error))
+                            {{kFlatName, folder.file(kFlatName)},
+                             {kWideName, folder.file(kWideName)},
+                             {kGlobeName, folder.file(kGlobeName)}},
+                            make, &error))
       ADD_FAILURE() << error;
     return folder.path();
   }();
