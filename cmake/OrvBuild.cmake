@@ -40,6 +40,18 @@ function(orv_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# orv_optimise_under_asan(TARGET ...): targets compiled with -O1 in the
+# AddressSanitizer build, which is otherwise unoptimised (Debug). For the
+# compute-heavy code whose randomised property tests would take a large part
+# of the test run at -O0; the sanitizers check optimised code as well.
+function(orv_optimise_under_asan)
+  if(ORV_SANITIZE STREQUAL "address")
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -O1)
+    endforeach()
+  endif()
+endfunction()
+
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.
 function(orv_add_present_subdirs)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
