@@ -61,7 +61,10 @@ bool CBlockCacheManager::ChooseRequest(int mode, int minFrame, CBlockPool* pool,
     }
     for (;;) {
       int slot;
-      {
+      if (m_pDiskCacheRaw.load(std::memory_order_acquire) == nullptr) {
+        // No disk cache to offer the candidates to (every file source).
+        slot = m_Requests.GetMaxImportant(frameBound, nullptr);
+      } else {
         // The list offers the disk cache its candidates after letting its
         // own lock go; the cache is held open (shared) across the call so
         // that DiskCacheClose cannot free it meanwhile (lock order in
@@ -70,13 +73,17 @@ bool CBlockCacheManager::ChooseRequest(int mode, int minFrame, CBlockPool* pool,
         slot = m_Requests.GetMaxImportant(frameBound, m_pDiskCache.get());
       }
       if (slot < 0) break;
-      int importance = 0;
-      tRequestChoice& c = *choice;
-      if (m_Requests.GetRequest(slot, &c.x, &c.y, &c.level, &importance) == 0) {
+      tTakenRequest taken;
+      if (m_Requests.TakeRequest(slot, frameBound, m_nUseMasks.load() != 0, &taken) == 0) {
         m_Requests.Remove(slot);
         continue;
       }
-      const unsigned int wanted = m_nUseMasks.load() ? m_Requests.GetMaxPriorityBoxes(slot, frameBound) : 0xFFFFFFFFu;
+      tRequestChoice& c = *choice;
+      c.x = taken.x;
+      c.y = taken.y;
+      c.level = taken.level;
+      const int importance = taken.importance;
+      const unsigned int wanted = taken.boxes;
       c.mask = GetBlockIndexBoxMask(c.x, c.y, c.level, wanted, importance);
       m_Requests.Remove(slot);
       if (c.mask != 0 && !IsFetched(c.x, c.y, c.level) && c.level <= pool->GetLevelLimit()) return true;
@@ -368,6 +375,13 @@ int CBlockCacheManager::WaitUntilReadsIdle(DWORD milliseconds) {
 }
 
 void CBlockCacheManager::MarkThreadFree(int thread) {
+  // Only the end of a read changes what WaitUntilReadsIdle waits for; a
+  // thread that was taken and given back, or is starting, is freed without
+  // the idle lock.
+  if (m_pBusy[size_t(thread)].load() != kThreadReading) {
+    m_pBusy[size_t(thread)] = kThreadFree;
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_IdleLock);
     m_pBusy[size_t(thread)] = kThreadFree;

@@ -383,7 +383,11 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
     int slot = pool->GetBlockPlace(x, y, level, size, 0);
     if (slot < 0) {
       held.Release();
-      slot = pool->TakeSlotForBlock(x, y, level, POOL_STATE_BLOCK, box, mapIndex, b.side, b.sideLength);
+      // A slot that takes a sub-block is used now: the pool marks it so in
+      // the same hold of its list lock.
+      const bool attach = mask != 0xFFFFFFFFu;
+      slot = pool->TakeSlotForBlock(x, y, level, POOL_STATE_BLOCK, box, mapIndex, b.side, b.sideLength, nullptr,
+                                    attach);
       if (slot < 0) {
         b.readPos += size;
         continue;

@@ -391,18 +391,27 @@ int CBlockPool::IsThereSon(int slot) {
 int CBlockPool::GetPoolFreeIndex() {
   if (m_nSlots <= 0) return -1;
   ListGuard g(this);
+  bool emptied = false;
+  const int slot = PickFreeSlot(&emptied);
+  if (!emptied) {
+    SlotGuard sg(this, slot);
+    ClearSlot(slot);
+  }
+  return slot;
+}
+
+int CBlockPool::PickFreeSlot(bool* empty) {
+  *empty = false;
   if (!m_pClusters) {
     // Without a use list there is nothing to age: take the first empty slot,
     // else slot 0.
     for (int i = 0; i < m_nSlots; ++i)
       if (m_pItems[i].nX.load(kRelaxed) == -1 && m_pItems[i].nY.load(kRelaxed) == -1 &&
-          m_pItems[i].nLevel.load(kRelaxed) == -1 && m_pItems[i].nState.load(kRelaxed) == POOL_STATE_NONE)
+          m_pItems[i].nLevel.load(kRelaxed) == -1 && m_pItems[i].nState.load(kRelaxed) == POOL_STATE_NONE) {
+        *empty = true;
         return i;
+      }
     ChainRemove(0);
-    {
-      SlotGuard sg(this, 0);
-      ClearSlot(0);
-    }
     return 0;
   }
 
@@ -412,6 +421,7 @@ int CBlockPool::GetPoolFreeIndex() {
     const tPoolItem& h = m_pItems[head];
     if (h.nX.load(kRelaxed) == -1 && h.nY.load(kRelaxed) == -1 && h.nLevel.load(kRelaxed) == -1) {
       UseUnlink(head);
+      *empty = true;
       return head;
     }
   }
@@ -450,21 +460,19 @@ int CBlockPool::GetPoolFreeIndex() {
     }
   }
 
-  // 4. Off its chain and the use list.
+  // 4. Off its chain and the use list; the caller empties it.
   ChainRemove(candidate);
   UseUnlink(candidate);
-
-  // 5. Emptied under its own lock; the coordinates stay for the caller.
-  {
-    SlotGuard sg(this, candidate);
-    ClearSlot(candidate);
-  }
   return candidate;
 }
 
 void CBlockPool::AddPoolBlockToList(int slot) {
   if (!IsValidSlot(slot)) return;
   ListGuard g(this);
+  InsertSlot(slot);
+}
+
+void CBlockPool::InsertSlot(int slot) {
   m_pItems[slot].nLastUse.store(-1, kRelaxed);
   ChainInsert(slot);
   if (m_pClusters && !InUseList(slot)) UseAppendTail(slot);
@@ -556,16 +564,20 @@ int CBlockPool::LoadSlotData(int slot, int pos, void* dst, int len) {
 void CBlockPool::SetSlotIdentifier(int, const unsigned char*) {}
 
 int CBlockPool::TakeSlotForBlock(int x, int y, int level, int state, const BIGBOX& box, int mapIndex,
-                                 const unsigned char* side, int sideLength, const unsigned char* identifier) {
+                                 const unsigned char* side, int sideLength, const unsigned char* identifier,
+                                 bool attach) {
   if (!m_pClusters || level < 0 || level >= m_nLevels || sideLength < 0 || sideLength > m_nSlotSize ||
-      (sideLength > 0 && !side))
+      (sideLength > 0 && !side) || m_nSlots <= 0)
     return -1;
+  // One hold of the list lock and one of the slot's lock: the slot is
+  // emptied and filled under the same hold.
   ListGuard g(this);
-  const int slot = GetPoolFreeIndex();
-  if (slot < 0) return -1;
+  bool empty = false;
+  const int slot = PickFreeSlot(&empty);
   bool ok;
   {
     SlotGuard sg(this, slot);
+    if (!empty) ClearSlot(slot);
     tPoolItem& it = m_pItems[slot];
     it.nX.store(x, kRelaxed);
     it.nY.store(y, kRelaxed);
@@ -584,7 +596,9 @@ int CBlockPool::TakeSlotForBlock(int x, int y, int level, int state, const BIGBO
     ReturnFreeSlot(slot);
     return -1;
   }
-  AddPoolBlockToList(slot);
+  InsertSlot(slot);
+  // As Attach would: the slot, just put at the most recent end, is used now.
+  if (attach) m_pItems[slot].nLastUse.store(m_nCurrentFrame.load(kRelaxed), kRelaxed);
   return slot;
 }
 

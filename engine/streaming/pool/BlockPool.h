@@ -160,9 +160,11 @@ class CBlockPool {
   // at the slot's start (used length = side length) and, for the disk cache,
   // the database identifier; then inserts it into the hash. -1 (and the
   // slot goes back unused) when the side data does not fit the slot or
-  // cannot be stored.
+  // cannot be stored. With attach the slot is also marked used in the
+  // current frame, as Attach right after would do.
   int TakeSlotForBlock(int x, int y, int level, int state, const BIGBOX& box, int mapIndex,
-                       const unsigned char* side, int sideLength, const unsigned char* identifier = nullptr);
+                       const unsigned char* side, int sideLength, const unsigned char* identifier = nullptr,
+                       bool attach = false);
   // Appends a sub-block to a slot of block (x, y, level) under the slot's
   // lock (attach the slot first). 1 when stored; 0 when the slot no longer
   // holds that block, already holds the sub-block, has no room for it, or the
@@ -237,6 +239,13 @@ class CBlockPool {
   virtual void SetSlotIdentifier(int slot, const unsigned char* identifier);
 
   // Chain and list operations; the list lock is held.
+  //
+  // GetPoolFreeIndex's choice: the slot taken off its chain and the use
+  // list; *empty when it is empty already (otherwise the caller empties it
+  // under its lock).
+  int PickFreeSlot(bool* empty);
+  // AddPoolBlockToList's work.
+  void InsertSlot(int slot);
   void ChainInsert(int slot);
   void ChainRemove(int slot);
   void UseUnlink(int slot);

@@ -90,6 +90,16 @@ TEST(BlockPool, AttachMovesToTheRecentEndOnceAFrame) {
   pool.Attach(-1);  // outside the pool: nothing
   pool.Attach(4);
   EXPECT_EQ(UseOrder(pool), (std::vector<int>{2, 3, 1, 0}));
+  // A slot taken with attach is used in this frame at the recent end, as
+  // after Attach; without, it is not used yet.
+  const auto side = Pattern(7, 7, 2, 16, 16);
+  const int taken = pool.TakeSlotForBlock(7, 7, 2, POOL_STATE_BLOCK, Box(16), 0, side.data(), 16, nullptr, true);
+  EXPECT_EQ(taken, 2);
+  EXPECT_EQ(UseOrder(pool), (std::vector<int>{3, 1, 0, 2}));
+  EXPECT_TRUE(pool.UsedThisFrame(taken));
+  EXPECT_EQ(AddBlock(pool, 8, 7, 2), 3);
+  EXPECT_FALSE(pool.UsedThisFrame(3));
+  EXPECT_EQ(pool.Item(3).nLastUse.load(), -1);
 }
 
 TEST(BlockPool, RecyclingTakesTheLeastRecentlyUsed) {
