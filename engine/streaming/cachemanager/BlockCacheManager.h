@@ -280,7 +280,7 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int GetMapIdentifier(int map, unsigned char id[16]) override;
   int GetMinimumFrame() override { return m_nMinFrame.load(); }
   int GetUseSubBlockMasks() override { return m_nUseMasks.load(); }
-  int IsNotExist(int x, int y, int level) override;
+  int IsNotExist(int x, int y, int level) final;
 
   // ---- State ----
 

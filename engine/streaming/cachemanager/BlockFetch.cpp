@@ -178,16 +178,18 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         if (lx < 0 || ly < 0 || lx > 0x7FFFFFFF || ly > 0x7FFFFFFF) continue;
         const int bx = static_cast<int>(lx), by = static_cast<int>(ly);
         // One walk of the block's chain tells what it holds; a complete
-        // block asks for nothing, whatever else is true of it.
+        // block asks for nothing, whatever else is true of it. The checks
+        // only read, so the cheap ones come first: the not-exist list is
+        // looked up only for a block that would otherwise be requested.
         unsigned int present = 0, marked = 0;
         const int first = pool->GetBlockMasks(bx, by, level, &present, &marked, 0);
         if (present == 0xFFFFu) continue;
-        if (IsNotExist(bx, by, level)) continue;
-        if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
-        if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
         // Every sub-block neither in the pool nor known not to exist.
         const unsigned int missing = 0xFFFFu & ~present & ~marked;
         if (missing == 0) continue;
+        if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
+        if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
+        if (m_NotExist.IsInList(bx, by, level)) continue;
         m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
         any = true;
         if (mode == kModeStep) {
