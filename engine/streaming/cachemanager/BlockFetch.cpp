@@ -2,6 +2,7 @@
 // sub-blocks, the prefetch around the camera, the free read thread and the
 // hand-over. Internal levels (0 the root).
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
@@ -151,6 +152,14 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
   const unsigned int cx = m_nCurX.load(), cy = m_nCurY.load();
   const int minFrame = m_nMinFrame.load();
   bool any = false;
+  // Outside the background step the requests go to the list in batches,
+  // in the same order, each batch under one hold of the list's lock.
+  tBoxesRequest batch[64];
+  int batched = 0;
+  auto flush = [&] {
+    m_Requests.AddBoxesList(batch, batched);
+    batched = 0;
+  };
 
   for (int level = 1; level <= deepest; ++level) {
     const int shift = levels - 1 - level + 8;
@@ -190,16 +199,22 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
         if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
         if (m_NotExist.IsInList(bx, by, level)) continue;
-        m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
         any = true;
         if (mode == kModeStep) {
+          m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
           if (!IsFetched(bx, by, level)) return 1;
-        } else if (network && level > (levels - 1 - level) / 2) {
+          continue;
+        }
+        batch[batched++] = tBoxesRequest{bx, by, level, missing, minFrame, level};
+        if (network && level > (levels - 1 - level) / 2) {
+          flush();
           return 0;
         }
+        if (batched == static_cast<int>(std::size(batch))) flush();
       }
     }
   }
+  flush();
   return any ? 1 : 0;
 }
 
@@ -246,8 +261,10 @@ unsigned int CBlockCacheManager::GetBlockIndexBoxMask(int x, int y, int level, u
   }
   // A globe's root is read whole whenever any of its upper half is wanted.
   if (root) return result != 0 ? 0xFFFFu : 0u;
-  IDecodedBlockCache* cache = GetDecodedBlockCache();
-  if (result != 0 && m_nGlobe && level > 13 && cache != nullptr && cache->IsViewpointUnchanged()) return 0xFFFF;
+  if (result != 0 && m_nGlobe && level > 13) {
+    IDecodedBlockCache* cache = GetDecodedBlockCache();
+    if (cache != nullptr && cache->IsViewpointUnchanged()) return 0xFFFF;
+  }
   return result;
 }
 

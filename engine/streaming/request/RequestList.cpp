@@ -63,9 +63,23 @@ int CRequestList::SlotOf(int x, int y, int level) const {
 
 int CRequestList::AddRequest(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
                             int importance) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return AddRequestLocked(x, y, level, sub, mask, kind, frame, importance);
+}
+
+void CRequestList::AddBoxesList(const tBoxesRequest* requests, int count) {
+  if (count <= 0) return;
+  std::lock_guard<std::mutex> lock(m_Lock);
+  for (int i = 0; i < count; ++i) {
+    const tBoxesRequest& r = requests[i];
+    AddRequestLocked(r.x, r.y, r.level, 0, r.mask, AddKind::kBoxes, r.frame, r.importance);
+  }
+}
+
+int CRequestList::AddRequestLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
+                                   int importance) {
   if (kind == AddKind::kBox && (sub < 0 || sub >= 16)) return -1;
   if (kind == AddKind::kBoxes && (mask & 0xFFFFu) == 0) return -1;
-  std::lock_guard<std::mutex> lock(m_Lock);
   const int slot = SlotOf(x, y, level);
   if (slot < 0) return -1;
   tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];

@@ -34,6 +34,13 @@ struct tRequestSlot {
   int32_t nStamps[16] = {};  // per sub-block, the newest frame that asked (0 = not asked)
 };
 
+// One AddBoxes call of a batch (CRequestList::AddBoxesList).
+struct tBoxesRequest {
+  int x, y, level;
+  unsigned int mask;
+  int frame, importance;
+};
+
 // A request taken for serving (CRequestList::TakeRequest).
 struct tTakenRequest {
   int x = 0, y = 0, level = 0, importance = 0;
@@ -58,6 +65,8 @@ class CRequestList {
   // AddBox for every sub-block of mask, under one hold of the lock. The
   // slot, or -1 (also for an empty mask).
   int AddBoxes(int x, int y, int level, unsigned int mask, int frame, int importance);
+  // AddBoxes for each of count requests in turn, under one hold of the lock.
+  void AddBoxesList(const tBoxesRequest* requests, int count);
   // Asks for the sub-blocks of mask (0: the block without touching the
   // sub-block stamps). The slot, or -1.
   int AddMask(int x, int y, int level, unsigned int mask, int frame, int importance);
@@ -104,6 +113,8 @@ class CRequestList {
   enum class AddKind { kBox, kBoxes, kMask };
   // Records a request; takes the list's lock itself.
   int AddRequest(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame, int importance);
+  // AddRequest's work; the list's lock is held.
+  int AddRequestLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame, int importance);
   // GetMaxPriorityBoxes' work; the list's lock is held.
   unsigned int TakePriorityBoxes(tRequestSlot& s, int frameBound);
   // Frees a slot and its bit; the list's lock is held.

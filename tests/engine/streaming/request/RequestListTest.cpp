@@ -3,6 +3,8 @@
 // and the not-exist list.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "engine/streaming/request/NotExistList.h"
@@ -71,6 +73,25 @@ TEST_F(RequestListTest, ALaterBlockTakesTheSlotOverKeepingTheLargerStamps) {
   EXPECT_EQ(s.nStamps[0], 11);
   EXPECT_EQ(s.nStamps[5], 11);
   EXPECT_EQ(s.nStamps[3], 9);
+}
+
+// A batch leaves the list as its calls made one after the other do, take-
+// overs and empty masks included.
+TEST_F(RequestListTest, ABatchIsItsCallsInTurn) {
+  const tBoxesRequest batch[] = {{2, 1, 4, 0x0003, 5, 2}, {10, 9, 4, 0x0100, 7, 1}, {3, 3, 2, 0, 9, 9},
+                                 {2, 1, 4, 0x8000, 6, 3}, {0, 0, 0, 0xFFFF, 4, 0}, {1, 1, 12, 0x1, 4, 1}};
+  CRequestList one;
+  one.Init(10, 16, &m_manager);
+  for (const tBoxesRequest& r : batch) one.AddBoxes(r.x, r.y, r.level, r.mask, r.frame, r.importance);
+  m_list.AddBoxesList(batch, static_cast<int>(std::size(batch)));
+  m_list.AddBoxesList(batch, 0);
+  for (int i = 0; i < m_list.GetNumSlots(); ++i) {
+    tRequestSlot a, b;
+    one.GetSlot(i, &a);
+    m_list.GetSlot(i, &b);
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "slot " << i;
+  }
+  EXPECT_EQ(m_list.GetMaxImportant(1), one.GetMaxImportant(1));
 }
 
 TEST_F(RequestListTest, TheChoiceFollowsTheScores) {
