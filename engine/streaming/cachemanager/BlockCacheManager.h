@@ -30,10 +30,12 @@
 // Lock order: the disk-cache lock, then the request list's lock or any lock
 // of the disk cache, then the pool's list lock, then a pool slot lock.
 //  - The disk-cache lock (m_DiskCacheLock) is held shared wherever the cache
-//    is used and exclusive only while DiskCacheOpen/Close replace it. Update
-//    holds it shared across the request list's GetMaxImportant, which offers
-//    the cache the candidates after letting its own lock go: the cache must
-//    stay open for that call, and the list never reaches the manager for it.
+//    is used and exclusive only while DiskCacheOpen/Close replace it. While
+//    a cache is open, Update holds it shared across the request list's
+//    GetMaxImportant, which offers the cache the candidates after letting
+//    its own lock go: the cache must stay open for that call, and the list
+//    never reaches the manager for it. Without a cache the choice takes no
+//    disk-cache lock.
 //  - The request list's lock is held only inside its own calls; nothing is
 //    taken under it.
 //  - The pool's list lock comes before a slot lock (BlockPool.h). A pool
@@ -282,7 +284,7 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int GetMapIdentifier(int map, unsigned char id[16]) override;
   int GetMinimumFrame() override { return m_nMinFrame.load(); }
   int GetUseSubBlockMasks() override { return m_nUseMasks.load(); }
-  int IsNotExist(int x, int y, int level) override;
+  int IsNotExist(int x, int y, int level) final;
 
   // ---- State ----
 

@@ -2,6 +2,7 @@
 // sub-blocks, the prefetch around the camera, the free read thread and the
 // hand-over. Internal levels (0 the root).
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
@@ -61,7 +62,10 @@ bool CBlockCacheManager::ChooseRequest(int mode, int minFrame, CBlockPool* pool,
     }
     for (;;) {
       int slot;
-      {
+      if (m_pDiskCacheRaw.load(std::memory_order_acquire) == nullptr) {
+        // No disk cache to offer the candidates to (every file source).
+        slot = m_Requests.GetMaxImportant(frameBound, nullptr);
+      } else {
         // The list offers the disk cache its candidates after letting its
         // own lock go; the cache is held open (shared) across the call so
         // that DiskCacheClose cannot free it meanwhile (lock order in
@@ -70,13 +74,17 @@ bool CBlockCacheManager::ChooseRequest(int mode, int minFrame, CBlockPool* pool,
         slot = m_Requests.GetMaxImportant(frameBound, m_pDiskCache.get());
       }
       if (slot < 0) break;
-      int importance = 0;
-      tRequestChoice& c = *choice;
-      if (m_Requests.GetRequest(slot, &c.x, &c.y, &c.level, &importance) == 0) {
+      tTakenRequest taken;
+      if (m_Requests.TakeRequest(slot, frameBound, m_nUseMasks.load() != 0, &taken) == 0) {
         m_Requests.Remove(slot);
         continue;
       }
-      const unsigned int wanted = m_nUseMasks.load() ? m_Requests.GetMaxPriorityBoxes(slot, frameBound) : 0xFFFFFFFFu;
+      tRequestChoice& c = *choice;
+      c.x = taken.x;
+      c.y = taken.y;
+      c.level = taken.level;
+      const int importance = taken.importance;
+      const unsigned int wanted = taken.boxes;
       c.mask = GetBlockIndexBoxMask(c.x, c.y, c.level, wanted, importance);
       m_Requests.Remove(slot);
       if (c.mask != 0 && !IsFetched(c.x, c.y, c.level) && c.level <= pool->GetLevelLimit()) return true;
@@ -144,6 +152,14 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
   const unsigned int cx = m_nCurX.load(), cy = m_nCurY.load();
   const int minFrame = m_nMinFrame.load();
   bool any = false;
+  // Outside the background step the requests go to the list in batches,
+  // in the same order, each batch under one hold of the list's lock.
+  tBoxesRequest batch[64];
+  int batched = 0;
+  auto flush = [&] {
+    m_Requests.AddBoxesList(batch, batched);
+    batched = 0;
+  };
 
   for (int level = 1; level <= deepest; ++level) {
     const int shift = levels - 1 - level + 8;
@@ -171,26 +187,34 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         if (lx < 0 || ly < 0 || lx > 0x7FFFFFFF || ly > 0x7FFFFFFF) continue;
         const int bx = static_cast<int>(lx), by = static_cast<int>(ly);
         // One walk of the block's chain tells what it holds; a complete
-        // block asks for nothing, whatever else is true of it.
+        // block asks for nothing, whatever else is true of it. The checks
+        // only read, so the cheap ones come first: the not-exist list is
+        // looked up only for a block that would otherwise be requested.
         unsigned int present = 0, marked = 0;
         const int first = pool->GetBlockMasks(bx, by, level, &present, &marked, 0);
         if (present == 0xFFFFu) continue;
-        if (IsNotExist(bx, by, level)) continue;
-        if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
-        if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
         // Every sub-block neither in the pool nor known not to exist.
         const unsigned int missing = 0xFFFFu & ~present & ~marked;
         if (missing == 0) continue;
-        m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
+        if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
+        if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
+        if (m_NotExist.IsInList(bx, by, level)) continue;
         any = true;
         if (mode == kModeStep) {
+          m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
           if (!IsFetched(bx, by, level)) return 1;
-        } else if (network && level > (levels - 1 - level) / 2) {
+          continue;
+        }
+        batch[batched++] = tBoxesRequest{bx, by, level, missing, minFrame, level};
+        if (network && level > (levels - 1 - level) / 2) {
+          flush();
           return 0;
         }
+        if (batched == static_cast<int>(std::size(batch))) flush();
       }
     }
   }
+  flush();
   return any ? 1 : 0;
 }
 
@@ -237,8 +261,10 @@ unsigned int CBlockCacheManager::GetBlockIndexBoxMask(int x, int y, int level, u
   }
   // A globe's root is read whole whenever any of its upper half is wanted.
   if (root) return result != 0 ? 0xFFFFu : 0u;
-  IDecodedBlockCache* cache = GetDecodedBlockCache();
-  if (result != 0 && m_nGlobe && level > 13 && cache != nullptr && cache->IsViewpointUnchanged()) return 0xFFFF;
+  if (result != 0 && m_nGlobe && level > 13) {
+    IDecodedBlockCache* cache = GetDecodedBlockCache();
+    if (cache != nullptr && cache->IsViewpointUnchanged()) return 0xFFFF;
+  }
   return result;
 }
 
@@ -368,6 +394,13 @@ int CBlockCacheManager::WaitUntilReadsIdle(DWORD milliseconds) {
 }
 
 void CBlockCacheManager::MarkThreadFree(int thread) {
+  // Only the end of a read changes what WaitUntilReadsIdle waits for; a
+  // thread that was taken and given back, or is starting, is freed without
+  // the idle lock.
+  if (m_pBusy[size_t(thread)].load() != kThreadReading) {
+    m_pBusy[size_t(thread)] = kThreadFree;
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(m_IdleLock);
     m_pBusy[size_t(thread)] = kThreadFree;

@@ -303,6 +303,11 @@ class HeldSlot {
     m_pool->Lock(slot);
     m_slot = slot;
   }
+  // Takes over the lock of a slot that the caller has locked.
+  void Adopt(int slot) {
+    Release();
+    m_slot = slot;
+  }
   void Release() {
     if (m_slot >= 0) m_pool->UnLock(m_slot);
     m_slot = -1;
@@ -371,7 +376,8 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
     int size = 0, offset = 0;
     const bool known = CBlockAddData::GetBlockBoxSize(s, &box, b.side, &size, &offset) != 0;
     const int64_t from = b.inTurn ? b.readPos : b.sideBase + offset;
-    if (pool->GetBlockIndexBox(x, y, level, s, 0) >= 0) {  // already in the pool
+    int slot = -1;
+    if (pool->FindSubBlockOrPlace(x, y, level, s, size, &slot, 0) >= 0) {  // already in the pool
       b.readPos += std::max(size, 0);
       continue;
     }
@@ -380,14 +386,17 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
       if (size > 0) b.readPos += size;
       continue;
     }
-    int slot = pool->GetBlockPlace(x, y, level, size, 0);
     if (slot < 0) {
       held.Release();
-      slot = pool->TakeSlotForBlock(x, y, level, POOL_STATE_BLOCK, box, mapIndex, b.side, b.sideLength);
+      // A slot that takes a sub-block is used now: the pool marks it so in
+      // the same hold of its list lock, and hands it over locked.
+      const bool attach = mask != 0xFFFFFFFFu;
+      slot = pool->TakeLockedSlotForBlock(x, y, level, POOL_STATE_BLOCK, box, mapIndex, b.side, b.sideLength, attach);
       if (slot < 0) {
         b.readPos += size;
         continue;
       }
+      held.Adopt(slot);
       if (mask == 0xFFFFFFFFu) break;
     }
     unsigned char* bytes = b.data + from;

@@ -77,13 +77,24 @@ void CMapData::Init() {
   std::lock_guard<std::mutex> lock(m_listLock);
   m_entries.clear();
   for (int i = 0; i < kInitialCapacity; ++i) m_entries.push_back(std::make_unique<tMapListEntry>());
+  PublishView();
   m_nOldFormat = 0;
 }
 
 void CMapData::Destroy() {
   ClearList();
   std::lock_guard<std::mutex> lock(m_listLock);
+  m_pView.store(nullptr, std::memory_order_release);
+  m_views.clear();
   m_entries.clear();
+}
+
+void CMapData::PublishView() {
+  auto view = std::make_unique<tEntryView>();
+  view->entries.reserve(m_entries.size());
+  for (const auto& e : m_entries) view->entries.push_back(e.get());
+  m_pView.store(view.get(), std::memory_order_release);
+  m_views.push_back(std::move(view));
 }
 
 void CMapData::ClearList() {
@@ -121,20 +132,21 @@ void CMapData::ClearListIndex(int i) {
 }
 
 int CMapData::GetCapacity() {
-  std::lock_guard<std::mutex> lock(m_listLock);
-  return static_cast<int>(m_entries.size());
+  const tEntryView* view = View();
+  return view != nullptr ? static_cast<int>(view->entries.size()) : 0;
 }
 
 tMapListEntry* CMapData::GetEntry(int index) {
-  std::lock_guard<std::mutex> lock(m_listLock);
-  if (index < 0 || index >= static_cast<int>(m_entries.size())) return nullptr;
-  return m_entries[size_t(index)].get();
+  const tEntryView* view = View();
+  if (view == nullptr || index < 0 || index >= static_cast<int>(view->entries.size())) return nullptr;
+  return view->entries[size_t(index)];
 }
 
 void CMapData::DoubleList() {
   std::lock_guard<std::mutex> lock(m_listLock);
   const size_t n = m_entries.empty() ? 1 : m_entries.size();
   for (size_t i = 0; i < n; ++i) m_entries.push_back(std::make_unique<tMapListEntry>());
+  PublishView();
 }
 
 int CMapData::GetFreeIndex() {
@@ -156,10 +168,11 @@ int CMapData::GetIdFromMapListIndex(int i) {
 int CMapData::GetMapListIndexFromId(int id) {
   if (id == 0) return 0;
   if (id == -1) return -1;  // a free entry is not a map
-  std::lock_guard<std::mutex> lock(m_listLock);
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    if (m_entries[i]->nMapId == id) return static_cast<int>(i);
-    if (m_entries[i]->nMapId == -1) break;
+  const tEntryView* view = View();
+  if (view == nullptr) return -1;
+  for (size_t i = 0; i < view->entries.size(); ++i) {
+    if (view->entries[i]->nMapId == id) return static_cast<int>(i);
+    if (view->entries[i]->nMapId == -1) break;
   }
   return -1;
 }

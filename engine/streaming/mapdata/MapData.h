@@ -10,9 +10,14 @@
 // and codes are those of HeaderKeys.h.
 //
 // Concurrency: entries are allocated one by one and never move, so an entry
-// pointer stays valid while the list grows; the list of entry pointers is
-// guarded by a lock that is never held while a unit is called. Maps are
-// opened by one thread at a time (the opener, then the update thread).
+// pointer stays valid while the list grows. The list of entry pointers is
+// changed under a lock that is never held while a unit is called; readers
+// (GetEntry and the lookups by index and id, on every block read) take no
+// lock: they read a view of the pointers that is published whole and
+// replaced, not changed, when the list grows, and every view is kept until
+// Destroy. Init and Destroy must not run while other threads use the list.
+// Maps are opened by one thread at a time (the opener, then the update
+// thread).
 #pragma once
 
 #include <atomic>
@@ -134,8 +139,18 @@ class CMapData {
   int OpenMap(int index, int thread, const char* name);
   int ReadHeader(int index, int thread, const char* name);
 
-  std::mutex m_listLock;  // guards m_entries (the vector, not the entries)
+  // The entry pointers as the readers see them.
+  struct tEntryView {
+    std::vector<tMapListEntry*> entries;
+  };
+  // Publishes a view of m_entries; the list lock is held.
+  void PublishView();
+  const tEntryView* View() const { return m_pView.load(std::memory_order_acquire); }
+
+  std::mutex m_listLock;  // guards m_entries and m_views (the vectors, not the entries)
   std::vector<std::unique_ptr<tMapListEntry>> m_entries;
+  std::vector<std::unique_ptr<tEntryView>> m_views;  // every view published since Init
+  std::atomic<const tEntryView*> m_pView{nullptr};
   std::atomic<int> m_nOldFormat{0};
   CBaseICacheManager* m_pManager = nullptr;
   std::atomic<MPTAbortCallback> m_pAbortCB{nullptr};

@@ -131,6 +131,24 @@ void CBlockPool::SetCondition(PoolConditionFn fn, void* context) {
   m_pConditionContext = context;
 }
 
+int CBlockPool::FindSubBlockOrPlace(int x, int y, int level, int sub, int size, int* place, int arg) const {
+  *place = -1;
+  if (!m_pClusters || static_cast<unsigned>(sub) >= static_cast<unsigned>(POOL_SUB_BLOCKS)) {
+    const int found = GetBlockIndexBox(x, y, level, sub, arg);
+    if (found < 0) *place = GetBlockPlace(x, y, level, size, arg);
+    return found;
+  }
+  int s = WalkFirst(x, y, level);
+  for (int steps = 0; static_cast<unsigned>(s) < static_cast<unsigned>(m_nSlots) && steps < m_nSlots; ++steps) {
+    if (HoldsBlock(s, x, y, level) && (!m_pCondition || IsExCondition(s, arg))) {
+      if (((m_pItems[s].nSubBlocks.load(kAcquire) >> sub) & 1u) != 0) return s;
+      if (*place < 0 && size < m_nSlotSize - m_pClusters[s].nUsed.load(kRelaxed)) *place = s;
+    }
+    s = m_pItems[s].nNext.load(kAcquire);
+  }
+  return -1;
+}
+
 int CBlockPool::GetBlockPlace(int x, int y, int level, int size, int arg) const {
   int s = WalkFirst(x, y, level);
   for (int steps = 0; s >= 0 && s < m_nSlots && steps < m_nSlots; ++steps) {
@@ -391,18 +409,27 @@ int CBlockPool::IsThereSon(int slot) {
 int CBlockPool::GetPoolFreeIndex() {
   if (m_nSlots <= 0) return -1;
   ListGuard g(this);
+  bool emptied = false;
+  const int slot = PickFreeSlot(&emptied);
+  if (!emptied) {
+    SlotGuard sg(this, slot);
+    ClearSlot(slot);
+  }
+  return slot;
+}
+
+int CBlockPool::PickFreeSlot(bool* empty) {
+  *empty = false;
   if (!m_pClusters) {
     // Without a use list there is nothing to age: take the first empty slot,
     // else slot 0.
     for (int i = 0; i < m_nSlots; ++i)
       if (m_pItems[i].nX.load(kRelaxed) == -1 && m_pItems[i].nY.load(kRelaxed) == -1 &&
-          m_pItems[i].nLevel.load(kRelaxed) == -1 && m_pItems[i].nState.load(kRelaxed) == POOL_STATE_NONE)
+          m_pItems[i].nLevel.load(kRelaxed) == -1 && m_pItems[i].nState.load(kRelaxed) == POOL_STATE_NONE) {
+        *empty = true;
         return i;
+      }
     ChainRemove(0);
-    {
-      SlotGuard sg(this, 0);
-      ClearSlot(0);
-    }
     return 0;
   }
 
@@ -412,6 +439,7 @@ int CBlockPool::GetPoolFreeIndex() {
     const tPoolItem& h = m_pItems[head];
     if (h.nX.load(kRelaxed) == -1 && h.nY.load(kRelaxed) == -1 && h.nLevel.load(kRelaxed) == -1) {
       UseUnlink(head);
+      *empty = true;
       return head;
     }
   }
@@ -450,21 +478,19 @@ int CBlockPool::GetPoolFreeIndex() {
     }
   }
 
-  // 4. Off its chain and the use list.
+  // 4. Off its chain and the use list; the caller empties it.
   ChainRemove(candidate);
   UseUnlink(candidate);
-
-  // 5. Emptied under its own lock; the coordinates stay for the caller.
-  {
-    SlotGuard sg(this, candidate);
-    ClearSlot(candidate);
-  }
   return candidate;
 }
 
 void CBlockPool::AddPoolBlockToList(int slot) {
   if (!IsValidSlot(slot)) return;
   ListGuard g(this);
+  InsertSlot(slot);
+}
+
+void CBlockPool::InsertSlot(int slot) {
   m_pItems[slot].nLastUse.store(-1, kRelaxed);
   ChainInsert(slot);
   if (m_pClusters && !InUseList(slot)) UseAppendTail(slot);
@@ -556,35 +582,48 @@ int CBlockPool::LoadSlotData(int slot, int pos, void* dst, int len) {
 void CBlockPool::SetSlotIdentifier(int, const unsigned char*) {}
 
 int CBlockPool::TakeSlotForBlock(int x, int y, int level, int state, const BIGBOX& box, int mapIndex,
-                                 const unsigned char* side, int sideLength, const unsigned char* identifier) {
+                                 const unsigned char* side, int sideLength, const unsigned char* identifier,
+                                 bool attach) {
+  return TakeSlot(x, y, level, state, box, mapIndex, side, sideLength, identifier, attach, false);
+}
+
+int CBlockPool::TakeLockedSlotForBlock(int x, int y, int level, int state, const BIGBOX& box, int mapIndex,
+                                       const unsigned char* side, int sideLength, bool attach) {
+  return TakeSlot(x, y, level, state, box, mapIndex, side, sideLength, nullptr, attach, true);
+}
+
+int CBlockPool::TakeSlot(int x, int y, int level, int state, const BIGBOX& box, int mapIndex,
+                         const unsigned char* side, int sideLength, const unsigned char* identifier, bool attach,
+                         bool keepLocked) {
   if (!m_pClusters || level < 0 || level >= m_nLevels || sideLength < 0 || sideLength > m_nSlotSize ||
-      (sideLength > 0 && !side))
+      (sideLength > 0 && !side) || m_nSlots <= 0)
     return -1;
+  // One hold of the list lock and one of the slot's lock: the slot is
+  // emptied, filled and inserted under the same hold.
   ListGuard g(this);
-  const int slot = GetPoolFreeIndex();
-  if (slot < 0) return -1;
-  bool ok;
-  {
-    SlotGuard sg(this, slot);
-    tPoolItem& it = m_pItems[slot];
-    it.nX.store(x, kRelaxed);
-    it.nY.store(y, kRelaxed);
-    it.nLevel.store(level, kRelaxed);
-    ok = StoreSlotData(slot, 0, side, sideLength) != 0;
-    if (ok) {
-      tPoolClusterEx& c = m_pClusters[slot];
-      c.Box = box;
-      c.nUsed.store(sideLength, kRelaxed);
-      c.nMapIndex.store(mapIndex, kRelaxed);
-      SetSlotIdentifier(slot, identifier);
-      it.nState.store(state, kRelaxed);
-    }
-  }
-  if (!ok) {
+  bool empty = false;
+  const int slot = PickFreeSlot(&empty);
+  Lock(slot);
+  if (!empty) ClearSlot(slot);
+  tPoolItem& it = m_pItems[slot];
+  it.nX.store(x, kRelaxed);
+  it.nY.store(y, kRelaxed);
+  it.nLevel.store(level, kRelaxed);
+  if (StoreSlotData(slot, 0, side, sideLength) == 0) {
+    UnLock(slot);
     ReturnFreeSlot(slot);
     return -1;
   }
-  AddPoolBlockToList(slot);
+  tPoolClusterEx& c = m_pClusters[slot];
+  c.Box = box;
+  c.nUsed.store(sideLength, kRelaxed);
+  c.nMapIndex.store(mapIndex, kRelaxed);
+  SetSlotIdentifier(slot, identifier);
+  it.nState.store(state, kRelaxed);
+  InsertSlot(slot);
+  // As Attach would: the slot, just put at the most recent end, is used now.
+  if (attach) it.nLastUse.store(m_nCurrentFrame.load(kRelaxed), kRelaxed);
+  if (!keepLocked) UnLock(slot);
   return slot;
 }
 

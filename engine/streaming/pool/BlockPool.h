@@ -116,6 +116,10 @@ class CBlockPool {
   int GetBlockIndexBox(int x, int y, int level, int sub, int arg) const;
   // A slot of the block with room for size more bytes; -1 when none.
   int GetBlockPlace(int x, int y, int level, int size, int arg) const;
+  // GetBlockIndexBox and, when that finds nothing, GetBlockPlace in *place,
+  // in one walk of the block's chain (a copy into the pool asks both for
+  // every sub-block).
+  int FindSubBlockOrPlace(int x, int y, int level, int sub, int size, int* place, int arg) const;
   // The state of the block's first slot; -1 when absent.
   int GetBlockState(int x, int y, int level, int arg) const;
   // What a block holds, in one walk of its chain: bit s of *present is set
@@ -160,9 +164,16 @@ class CBlockPool {
   // at the slot's start (used length = side length) and, for the disk cache,
   // the database identifier; then inserts it into the hash. -1 (and the
   // slot goes back unused) when the side data does not fit the slot or
-  // cannot be stored.
+  // cannot be stored. With attach the slot is also marked used in the
+  // current frame, as Attach right after would do.
   int TakeSlotForBlock(int x, int y, int level, int state, const BIGBOX& box, int mapIndex,
-                       const unsigned char* side, int sideLength, const unsigned char* identifier = nullptr);
+                       const unsigned char* side, int sideLength, const unsigned char* identifier = nullptr,
+                       bool attach = false);
+  // TakeSlotForBlock (no identifier) that returns with the slot's lock
+  // still held, so that a copy goes on appending to it; the caller calls
+  // UnLock(slot). Nothing is held when it returns -1.
+  int TakeLockedSlotForBlock(int x, int y, int level, int state, const BIGBOX& box, int mapIndex,
+                             const unsigned char* side, int sideLength, bool attach);
   // Appends a sub-block to a slot of block (x, y, level) under the slot's
   // lock (attach the slot first). 1 when stored; 0 when the slot no longer
   // holds that block, already holds the sub-block, has no room for it, or the
@@ -237,6 +248,16 @@ class CBlockPool {
   virtual void SetSlotIdentifier(int slot, const unsigned char* identifier);
 
   // Chain and list operations; the list lock is held.
+  //
+  // GetPoolFreeIndex's choice: the slot taken off its chain and the use
+  // list; *empty when it is empty already (otherwise the caller empties it
+  // under its lock).
+  int PickFreeSlot(bool* empty);
+  // AddPoolBlockToList's work.
+  void InsertSlot(int slot);
+  // The work of TakeSlotForBlock and TakeLockedSlotForBlock.
+  int TakeSlot(int x, int y, int level, int state, const BIGBOX& box, int mapIndex, const unsigned char* side,
+               int sideLength, const unsigned char* identifier, bool attach, bool keepLocked);
   void ChainInsert(int slot);
   void ChainRemove(int slot);
   void UseUnlink(int slot);

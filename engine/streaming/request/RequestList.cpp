@@ -1,5 +1,8 @@
 #include "engine/streaming/request/RequestList.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "engine/streaming/diskcache/CacheDisk.h"
 #include "engine/streaming/manager/BlockManagerLink.h"
 #include "engine/streaming/pool/BlockPool.h"
@@ -17,7 +20,20 @@ CRequestList::~CRequestList() {
   m_pManager = nullptr;
 }
 
-void CRequestList::FreeSlot(tRequestSlot& s) { s = tRequestSlot(); }
+void CRequestList::FreeSlot(int slot) {
+  m_Slots[static_cast<size_t>(slot)] = tRequestSlot();
+  m_Requested[static_cast<size_t>(slot / kSlotsPerLevel)] &= ~(uint64_t{1} << (slot % kSlotsPerLevel));
+}
+
+template <class Visit>
+void CRequestList::ForEachRequested(Visit visit) const {
+  for (size_t level = 0; level < m_Requested.size(); ++level) {
+    for (uint64_t bits = m_Requested[level]; bits != 0; bits &= bits - 1) {
+      const int slot = static_cast<int>(level) * kSlotsPerLevel + std::countr_zero(bits);
+      visit(slot, m_Slots[static_cast<size_t>(slot)]);
+    }
+  }
+}
 
 void CRequestList::Init(int levels, unsigned int value, IBlockManagerLink* manager) {
   std::lock_guard<std::mutex> lock(m_Lock);
@@ -25,6 +41,7 @@ void CRequestList::Init(int levels, unsigned int value, IBlockManagerLink* manag
   m_nLevels = levels >= 0 && levels <= kMaxLevels ? levels : 0;
   m_nSlots = m_nLevels * kSlotsPerLevel;
   m_Slots.resize(static_cast<size_t>(m_nSlots));
+  m_Requested.assign(static_cast<size_t>(m_nLevels), 0);
   m_nRequestCount = 0;
   m_nValue = value;
   m_pManager = manager;
@@ -34,6 +51,7 @@ void CRequestList::Destroy() {
   std::lock_guard<std::mutex> lock(m_Lock);
   m_Slots.clear();
   m_Slots.shrink_to_fit();
+  m_Requested.clear();
   m_nSlots = 0;
   m_nLevels = 0;
 }
@@ -45,9 +63,23 @@ int CRequestList::SlotOf(int x, int y, int level) const {
 
 int CRequestList::AddRequest(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
                             int importance) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return AddRequestLocked(x, y, level, sub, mask, kind, frame, importance);
+}
+
+void CRequestList::AddBoxesList(const tBoxesRequest* requests, int count) {
+  if (count <= 0) return;
+  std::lock_guard<std::mutex> lock(m_Lock);
+  for (int i = 0; i < count; ++i) {
+    const tBoxesRequest& r = requests[i];
+    AddRequestLocked(r.x, r.y, r.level, 0, r.mask, AddKind::kBoxes, r.frame, r.importance);
+  }
+}
+
+int CRequestList::AddRequestLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame,
+                                   int importance) {
   if (kind == AddKind::kBox && (sub < 0 || sub >= 16)) return -1;
   if (kind == AddKind::kBoxes && (mask & 0xFFFFu) == 0) return -1;
-  std::lock_guard<std::mutex> lock(m_Lock);
   const int slot = SlotOf(x, y, level);
   if (slot < 0) return -1;
   tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];
@@ -59,6 +91,7 @@ int CRequestList::AddRequest(int x, int y, int level, int sub, unsigned int mask
     s.nLevel = level;
   }
   s.nFree = 0;
+  m_Requested[static_cast<size_t>(level)] |= uint64_t{1} << (slot % kSlotsPerLevel);
   if (s.nFrame < frame) s.nFrame = frame;
   if (s.nImportance < importance) s.nImportance = importance;
   if (kind == AddKind::kBox) {
@@ -98,16 +131,15 @@ int CRequestList::GetMaxImportant(int frameBound, CacheDisk* diskCache) {
   long long bestScore = 0;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
-    for (int i = 0; i < m_nSlots; ++i) {
-      const tRequestSlot& s = m_Slots[static_cast<size_t>(i)];
-      if (s.nFree != 0 || s.nFrame < frameBound) continue;
+    ForEachRequested([&](int i, const tRequestSlot& s) {
+      if (s.nFree != 0 || s.nFrame < frameBound) return;
       if (diskCache != nullptr) candidates.push_back({s.nX, s.nY, s.nLevel});
       const long long score = s.nLevel == 0 ? kRootScore : levels + 5LL * s.nImportance - 4LL * s.nLevel;
       if (score > bestScore) {
         bestScore = score;
         best = i;
       }
-    }
+    });
   }
   // What the disk holds goes to the memory pool before anything is fetched.
   for (const Candidate& c : candidates) diskCache->ReadFromDiskCache(c.x, c.y, c.level, 0xFFFF, 0);
@@ -117,7 +149,23 @@ int CRequestList::GetMaxImportant(int frameBound, CacheDisk* diskCache) {
 unsigned int CRequestList::GetMaxPriorityBoxes(int slot, int frameBound) {
   std::lock_guard<std::mutex> lock(m_Lock);
   if (slot < 0 || slot >= m_nSlots) return 0;
+  return TakePriorityBoxes(m_Slots[static_cast<size_t>(slot)], frameBound);
+}
+
+int CRequestList::TakeRequest(int slot, int frameBound, bool boxes, tTakenRequest* out) {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  if (slot < 0 || slot >= m_nSlots) return 0;
   tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];
+  if (s.nFree != 0) return 0;
+  out->x = s.nX;
+  out->y = s.nY;
+  out->level = s.nLevel;
+  out->importance = s.nImportance;
+  out->boxes = boxes ? TakePriorityBoxes(s, frameBound) : 0xFFFFFFFFu;
+  return 1;
+}
+
+unsigned int CRequestList::TakePriorityBoxes(tRequestSlot& s, int frameBound) {
   unsigned int mask = 0;
   const long long bound = static_cast<long long>(frameBound) - 1;
   for (int b = 0; b < 16; ++b) {
@@ -133,22 +181,24 @@ unsigned int CRequestList::GetMaxPriorityBoxes(int slot, int frameBound) {
 void CRequestList::Remove(int slot) {
   std::lock_guard<std::mutex> lock(m_Lock);
   if (slot < 0 || slot >= m_nSlots) return;
-  FreeSlot(m_Slots[static_cast<size_t>(slot)]);
+  FreeSlot(slot);
 }
 
 void CRequestList::RemoveList() {
   std::lock_guard<std::mutex> lock(m_Lock);
-  for (tRequestSlot& s : m_Slots) FreeSlot(s);
+  for (tRequestSlot& s : m_Slots) s = tRequestSlot();
+  std::fill(m_Requested.begin(), m_Requested.end(), 0);
   m_nRequestCount = 0;
 }
 
 int CRequestList::IsMaskInList(int x, int y, int level, int /*flag*/) {
+  // A block lies only in its own slot, and only its own level's slots
+  // can hold it.
   std::lock_guard<std::mutex> lock(m_Lock);
-  for (int i = 0; i < m_nSlots; ++i) {
-    const tRequestSlot& s = m_Slots[static_cast<size_t>(i)];
-    if (s.nFree == 0 && s.nX == x && s.nY == y && s.nLevel == level) return i;
-  }
-  return -1;
+  const int slot = SlotOf(x, y, level);
+  if (slot < 0) return -1;
+  const tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];
+  return s.nFree == 0 && s.nX == x && s.nY == y && s.nLevel == level ? slot : -1;
 }
 
 int CRequestList::GetSlot(int slot, tRequestSlot* out) {
@@ -189,8 +239,8 @@ int CRequestList::CheckRequestsForAllLevels() {
   std::vector<Request> requests;
   {
     std::lock_guard<std::mutex> lock(m_Lock);
-    for (const tRequestSlot& s : m_Slots) {
-      if (s.nFree != 0 || s.nFrame < minFrame) continue;
+    ForEachRequested([&](int, const tRequestSlot& s) {
+      if (s.nFree != 0 || s.nFrame < minFrame) return;
       unsigned int bits = 0xFFFF;
       if (masks) {
         bits = 0;
@@ -198,7 +248,7 @@ int CRequestList::CheckRequestsForAllLevels() {
           if (s.nStamps[b] >= minFrame) bits |= 1u << b;
       }
       requests.push_back({s.nX, s.nY, s.nLevel, s.nImportance, bits});
-    }
+    });
   }
 
   for (Request r : requests) {

@@ -4,6 +4,11 @@
 // ((y & 7) << 3) + level x 64, and a newer block that maps to the same slot
 // takes it over, keeping the larger stamps and importance.
 //
+// Beside the slots the list keeps one word per level whose bit i says that
+// slot i of that level holds a request; the walks that look for requests
+// (the choice, the lookup, the fathers) visit only those slots, in slot
+// order, so they choose as a walk over every slot would.
+//
 // The render thread writes and the update thread reads the list at the same
 // time. Every operation on the slots runs under the list's own lock, which is
 // held only for a few words' worth of work: a request is never seen half
@@ -29,6 +34,19 @@ struct tRequestSlot {
   int32_t nStamps[16] = {};  // per sub-block, the newest frame that asked (0 = not asked)
 };
 
+// One AddBoxes call of a batch (CRequestList::AddBoxesList).
+struct tBoxesRequest {
+  int x, y, level;
+  unsigned int mask;
+  int frame, importance;
+};
+
+// A request taken for serving (CRequestList::TakeRequest).
+struct tTakenRequest {
+  int x = 0, y = 0, level = 0, importance = 0;
+  unsigned int boxes = 0xFFFFFFFFu;  // the priority boxes, or all ones when not asked for
+};
+
 class CRequestList {
  public:
   CRequestList();
@@ -47,6 +65,8 @@ class CRequestList {
   // AddBox for every sub-block of mask, under one hold of the lock. The
   // slot, or -1 (also for an empty mask).
   int AddBoxes(int x, int y, int level, unsigned int mask, int frame, int importance);
+  // AddBoxes for each of count requests in turn, under one hold of the lock.
+  void AddBoxesList(const tBoxesRequest* requests, int count);
   // Asks for the sub-blocks of mask (0: the block without touching the
   // sub-block stamps). The slot, or -1.
   int AddMask(int x, int y, int level, unsigned int mask, int frame, int importance);
@@ -60,6 +80,10 @@ class CRequestList {
   // The sub-blocks of a slot stamped at frameBound - 1 or later; clears those
   // stamps and sets the slot's frame stamp to 1.
   unsigned int GetMaxPriorityBoxes(int slot, int frameBound);
+  // GetRequest and, with boxes, GetMaxPriorityBoxes(slot, frameBound) in
+  // one hold of the lock: 1 with the request in *out; 0, changing nothing,
+  // when the slot holds no request.
+  int TakeRequest(int slot, int frameBound, bool boxes, tTakenRequest* out);
   void Remove(int slot);
   void RemoveList();
   // The first requested slot holding the block, or -1. flag is kept for the
@@ -89,13 +113,23 @@ class CRequestList {
   enum class AddKind { kBox, kBoxes, kMask };
   // Records a request; takes the list's lock itself.
   int AddRequest(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame, int importance);
-  static void FreeSlot(tRequestSlot& s);
+  // AddRequest's work; the list's lock is held.
+  int AddRequestLocked(int x, int y, int level, int sub, unsigned int mask, AddKind kind, int frame, int importance);
+  // GetMaxPriorityBoxes' work; the list's lock is held.
+  unsigned int TakePriorityBoxes(tRequestSlot& s, int frameBound);
+  // Frees a slot and its bit; the list's lock is held.
+  void FreeSlot(int slot);
+  // Calls visit(slot, record) for every requested slot in slot order; the
+  // list's lock is held.
+  template <class Visit>
+  void ForEachRequested(Visit visit) const;
 
   std::mutex m_Lock;
   int m_nSlots = 0;
   int m_nLevels = 0;
   int m_nRequestCount = 0;
   std::vector<tRequestSlot> m_Slots;
+  std::vector<uint64_t> m_Requested;  // per level, bit i: slot i of the level is requested
   IBlockManagerLink* m_pManager = nullptr;
   unsigned int m_nValue = 0;
 };

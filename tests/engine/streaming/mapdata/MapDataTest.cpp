@@ -329,6 +329,31 @@ TEST_F(MapDataTest, TheListDoublesWhenFull) {
   EXPECT_EQ(data.GetCapacity(), CMapData::kInitialCapacity);
 }
 
+// Readers take no lock: while the list grows on another thread, every entry
+// they find is the one that was there before, and a new entry is free.
+TEST_F(MapDataTest, ReadersSeeTheSameEntriesWhileTheListGrows) {
+  std::vector<tMapListEntry*> before;
+  for (int i = 0; i < CMapData::kInitialCapacity; ++i) before.push_back(data.GetEntry(i));
+  std::atomic<bool> done{false};
+  std::thread grower([&] {
+    for (int round = 0; round < 4; ++round) data.DoubleList();
+    done = true;
+  });
+  int wrong = 0;
+  bool last = false;
+  while (!last) {
+    last = done.load();
+    const int capacity = data.GetCapacity();
+    for (int i = 0; i < CMapData::kInitialCapacity; ++i) wrong += data.GetEntry(i) != before[size_t(i)];
+    for (int i = CMapData::kInitialCapacity; i < capacity; ++i) wrong += data.GetEntry(i)->nMapId != -1;
+    wrong += data.GetMapListIndexFromId(7) != -1;
+  }
+  grower.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(data.GetCapacity(), 16 * CMapData::kInitialCapacity);
+  EXPECT_EQ(data.GetEntry(16 * CMapData::kInitialCapacity), nullptr);
+}
+
 TEST_F(MapDataTest, NoLoadableUnits) {
   void* object = nullptr;
   EXPECT_EQ(TryMyLoadLibrary("libunit.so"), 0);

@@ -90,6 +90,16 @@ TEST(BlockPool, AttachMovesToTheRecentEndOnceAFrame) {
   pool.Attach(-1);  // outside the pool: nothing
   pool.Attach(4);
   EXPECT_EQ(UseOrder(pool), (std::vector<int>{2, 3, 1, 0}));
+  // A slot taken with attach is used in this frame at the recent end, as
+  // after Attach; without, it is not used yet.
+  const auto side = Pattern(7, 7, 2, 16, 16);
+  const int taken = pool.TakeSlotForBlock(7, 7, 2, POOL_STATE_BLOCK, Box(16), 0, side.data(), 16, nullptr, true);
+  EXPECT_EQ(taken, 2);
+  EXPECT_EQ(UseOrder(pool), (std::vector<int>{3, 1, 0, 2}));
+  EXPECT_TRUE(pool.UsedThisFrame(taken));
+  EXPECT_EQ(AddBlock(pool, 8, 7, 2), 3);
+  EXPECT_FALSE(pool.UsedThisFrame(3));
+  EXPECT_EQ(pool.Item(3).nLastUse.load(), -1);
 }
 
 TEST(BlockPool, RecyclingTakesTheLeastRecentlyUsed) {
@@ -317,6 +327,51 @@ TEST(BlockPool, ABlockOverTwoSlotsIsFoundBySubBlock) {
   EXPECT_EQ(pool.GetBlockMasks(2, 0, 2, &present, &marked, 0), -1);
   EXPECT_EQ(present, 0u);
   EXPECT_EQ(marked, 0u);
+  // The copy's one walk answers as the two look-ups do: the slot holding a
+  // sub-block, else the first slot with room.
+  const int c = AddBlock(pool, 1, 0, 2);  // newest: first in the chain
+  for (const int size : {10, 150, 183, 184}) {
+    for (int sub = 0; sub < 3; ++sub) {
+      int place = 99;
+      EXPECT_EQ(pool.FindSubBlockOrPlace(1, 0, 2, sub, size, &place, 0), pool.GetBlockIndexBox(1, 0, 2, sub, 0));
+      if (pool.GetBlockIndexBox(1, 0, 2, sub, 0) < 0) {
+        EXPECT_EQ(place, pool.GetBlockPlace(1, 0, 2, size, 0));
+      }
+    }
+  }
+  int place = 99;
+  EXPECT_EQ(pool.FindSubBlockOrPlace(1, 0, 2, 2, 10, &place, 0), -1);
+  EXPECT_EQ(place, c);
+  EXPECT_EQ(pool.FindSubBlockOrPlace(5, 5, 2, 2, 10, &place, 0), -1);
+  EXPECT_EQ(place, -1);
+}
+
+// A slot taken locked stays locked for the taker until it lets it go.
+TEST(BlockPool, ASlotTakenLockedIsHeldUntilLetGo) {
+  CheckedPool pool;
+  const tInitPool p = Params(3, 2, 100);
+  ASSERT_EQ(pool.Init(&p), 1);
+  const auto side = Pattern(1, 1, 1, 16, 16);
+  const int s = pool.TakeLockedSlotForBlock(1, 1, 1, POOL_STATE_BLOCK, Box(16), 0, side.data(), 16, false);
+  ASSERT_GE(s, 0);
+  EXPECT_EQ(pool.GetBlockIndex(1, 1, 1, 0), s);
+  EXPECT_EQ(pool.AppendSubBlockLocked(s, 1, 1, 1, 2, side.data(), 8), 1);
+  std::atomic<bool> copied{false};
+  std::thread other([&] {
+    int size = 0;
+    std::vector<unsigned char> out(16);
+    copied = pool.CopySubBlock(s, 1, 1, 1, 2, out.data(), 16, &size) == 1;
+  });
+  // The other thread cannot get past the slot's lock while it is held.
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+  EXPECT_FALSE(copied.load());
+  pool.UnLock(s);
+  other.join();
+  EXPECT_TRUE(copied.load());
+  // Side data longer than a slot: nothing taken.
+  std::vector<unsigned char> big(101);
+  EXPECT_EQ(pool.TakeLockedSlotForBlock(2, 1, 1, POOL_STATE_BLOCK, Box(101), 0, big.data(), 101, false), -1);
+  EXPECT_EQ(pool.GetBlockIndex(2, 1, 1, 0), -1);
 }
 
 TEST(BlockPool, ARecycledSlotIsNotTrustedAfterALookup) {

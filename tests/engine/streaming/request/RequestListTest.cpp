@@ -3,6 +3,8 @@
 // and the not-exist list.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "engine/streaming/request/NotExistList.h"
@@ -73,6 +75,25 @@ TEST_F(RequestListTest, ALaterBlockTakesTheSlotOverKeepingTheLargerStamps) {
   EXPECT_EQ(s.nStamps[3], 9);
 }
 
+// A batch leaves the list as its calls made one after the other do, take-
+// overs and empty masks included.
+TEST_F(RequestListTest, ABatchIsItsCallsInTurn) {
+  const tBoxesRequest batch[] = {{2, 1, 4, 0x0003, 5, 2}, {10, 9, 4, 0x0100, 7, 1}, {3, 3, 2, 0, 9, 9},
+                                 {2, 1, 4, 0x8000, 6, 3}, {0, 0, 0, 0xFFFF, 4, 0}, {1, 1, 12, 0x1, 4, 1}};
+  CRequestList one;
+  one.Init(10, 16, &m_manager);
+  for (const tBoxesRequest& r : batch) one.AddBoxes(r.x, r.y, r.level, r.mask, r.frame, r.importance);
+  m_list.AddBoxesList(batch, static_cast<int>(std::size(batch)));
+  m_list.AddBoxesList(batch, 0);
+  for (int i = 0; i < m_list.GetNumSlots(); ++i) {
+    tRequestSlot a, b;
+    one.GetSlot(i, &a);
+    m_list.GetSlot(i, &b);
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "slot " << i;
+  }
+  EXPECT_EQ(m_list.GetMaxImportant(1), one.GetMaxImportant(1));
+}
+
 TEST_F(RequestListTest, TheChoiceFollowsTheScores) {
   // Scores: level 0 100,000; otherwise L + 5 x importance - 4 x level (L = 10).
   struct Row {
@@ -101,6 +122,60 @@ TEST_F(RequestListTest, TheChoiceFollowsTheScores) {
   const int low = m_list.AddBox(1, 0, 4, 0, 5, 4);
   m_list.AddBox(2, 0, 4, 0, 5, 4);
   EXPECT_EQ(m_list.GetMaxImportant(5), low);
+}
+
+// The list visits only the slots that hold requests; its answers must be
+// those of a walk over every slot, through take-overs, removals, choices and
+// a cleared list.
+TEST_F(RequestListTest, ChoiceAndLookupMatchAWalkOverEverySlot) {
+  auto walk = [&](int frameBound) {
+    int best = -1;
+    long long bestScore = 0;
+    for (int i = 0; i < m_list.GetNumSlots(); ++i) {
+      tRequestSlot s;
+      m_list.GetSlot(i, &s);
+      if (s.nFree != 0 || s.nFrame < frameBound) continue;
+      const long long score = s.nLevel == 0 ? 100000 : 10 + 5LL * s.nImportance - 4LL * s.nLevel;
+      if (score > bestScore) {
+        bestScore = score;
+        best = i;
+      }
+    }
+    return best;
+  };
+  unsigned int seed = 12345;
+  auto next = [&](unsigned int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const int x = next(12), y = next(12), level = next(10), frame = 1 + next(8);
+    switch (next(8)) {
+      case 0:
+        m_list.Remove(next(640));
+        break;
+      case 1:
+        if (next(50) == 0) m_list.RemoveList();
+        break;
+      case 2: {
+        const int slot = m_list.GetMaxImportant(frame);
+        ASSERT_EQ(slot, walk(frame));
+        if (slot >= 0) m_list.GetMaxPriorityBoxes(slot, frame);
+        break;
+      }
+      default:
+        m_list.AddBox(x, y, level, next(16), frame, next(12));
+    }
+    const int bound = next(9);
+    ASSERT_EQ(m_list.GetMaxImportant(bound), walk(bound)) << "step " << step;
+    int found = -1;
+    for (int i = 0; i < m_list.GetNumSlots() && found < 0; ++i) {
+      tRequestSlot s;
+      m_list.GetSlot(i, &s);
+      if (s.nFree == 0 && s.nX == x && s.nY == y && s.nLevel == level) found = i;
+    }
+    ASSERT_EQ(m_list.IsMaskInList(x, y, level, 0), found) << "step " << step;
+  }
 }
 
 TEST_F(RequestListTest, AScoreOfZeroOrLessIsNeverChosen) {
@@ -132,6 +207,25 @@ TEST_F(RequestListTest, PriorityBoxesAreTheRecentStampsAndAreTaken) {
   EXPECT_EQ(m_list.GetMaxPriorityBoxes(slot, 10), 0u);
   EXPECT_EQ(m_list.GetMaxPriorityBoxes(-1, 10), 0u);
   EXPECT_EQ(m_list.GetMaxPriorityBoxes(640, 10), 0u);
+  // Taking a request gives the block and, when asked, takes its boxes the
+  // same way; a slot without a request gives nothing and stays as it is.
+  m_list.AddBox(3, 3, 3, 6, 12, 5);
+  tTakenRequest taken;
+  ASSERT_EQ(m_list.TakeRequest(slot, 12, false, &taken), 1);
+  EXPECT_EQ(taken.x, 3);
+  EXPECT_EQ(taken.level, 3);
+  EXPECT_EQ(taken.importance, 5);
+  EXPECT_EQ(taken.boxes, 0xFFFFFFFFu);
+  ASSERT_EQ(m_list.TakeRequest(slot, 12, true, &taken), 1);
+  EXPECT_EQ(taken.boxes, 1u << 6);
+  m_list.GetSlot(slot, &s);
+  EXPECT_EQ(s.nStamps[6], 0);
+  EXPECT_EQ(s.nFrame, 1);
+  m_list.Remove(slot);
+  EXPECT_EQ(m_list.TakeRequest(slot, 12, true, &taken), 0);
+  EXPECT_EQ(m_list.TakeRequest(640, 12, true, &taken), 0);
+  m_list.GetSlot(slot, &s);
+  EXPECT_EQ(s.nFrame, 0);
 }
 
 TEST_F(RequestListTest, RemoveFreesSlotsAndRemoveListAll) {
