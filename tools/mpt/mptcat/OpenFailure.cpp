@@ -28,8 +28,9 @@ std::string LocalReason(const std::string& path, int code) {
 
 // Asks the server for the header once more, through the engine's own client,
 // to tell a database the server does not have from a server that does not
-// answer.
-std::string ServerReason(const std::string& path, const std::string& server, int code) {
+// answer. The reply is waited for only as long as the run has left.
+std::string ServerReason(const std::string& path, const std::string& server, int code, const tDeadline& deadline) {
+  const tWaitsWithin waits(deadline);
   CMptNetClient client;
   client.Connect(server.c_str());
   std::vector<char> buffer(mptnet::kWorkBufferSize);
@@ -47,12 +48,12 @@ std::string ServerReason(const std::string& path, const std::string& server, int
 
 }  // namespace
 
-std::string OpenFailureReason(const std::string& name, int code) {
+std::string OpenFailureReason(const std::string& name, int code, const tDeadline& deadline) {
   const size_t at = name.find('@');
   if (at == std::string::npos) return LocalReason(name, code);
   const std::string path = name.substr(0, at), server = name.substr(at + 1);
   if (code != MAPDATA_ERR_UNIT_SETUP || path == "serverlist" || path.empty() || server.empty()) return CodeText(code);
-  return ServerReason(path, server, code);
+  return ServerReason(path, server, code, deadline);
 }
 
 }  // namespace mptcat

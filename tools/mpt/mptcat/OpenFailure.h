@@ -10,9 +10,12 @@
 
 namespace mptcat {
 
+class tDeadline;
+
 // The reason text for "cannot open NAME: <reason>": name as given to the
 // tool, code the engine's opening code (not 0). Falls back to the engine's
-// text and code where the tool cannot tell more.
-std::string OpenFailureReason(const std::string& name, int code);
+// text and code where the tool cannot tell more. A server is asked again
+// only within what is left of the run's deadline.
+std::string OpenFailureReason(const std::string& name, int code, const tDeadline& deadline);
 
 }  // namespace mptcat
