@@ -78,6 +78,7 @@ struct tRun {
   int code = -1;
   std::string out, err;
   long maxRssKb = 0;  // the peak memory of the run
+  double seconds = 0;  // how long the run took
 };
 
 // Runs mptcat with args in an environment of its own: HOME and the XDG
@@ -109,7 +110,8 @@ tRun RunCat(const std::string& home, const std::vector<std::string>& args,
   tRun r;
   int status = 0;
   rusage usage{};
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::seconds(120);
   pid_t done = 0;
   while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -120,6 +122,7 @@ tRun RunCat(const std::string& home, const std::vector<std::string>& args,
     r.code = WEXITSTATUS(status);
   }
   r.maxRssKb = usage.ru_maxrss;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.out = orvtest::ReadFile(out);
   r.err = orvtest::ReadFile(err);
   return r;
@@ -254,6 +257,10 @@ TEST_F(NetCatTest, HostileServersEndTheRunWithItsMemoryBounded) {
     EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
     EXPECT_LT(r.maxRssKb, normal.maxRssKb + 64 * 1024) << "mptcat grew to " << r.maxRssKb << " KiB, "
                                                         << normal.maxRssKb << " KiB for a normal job";
+    // --timeout bounds the whole run, the question of why the open failed
+    // included; the grace covers the start and the leaving of the server
+    // (before, that question waited a full minute on a trickling server).
+    EXPECT_LT(r.seconds, std::atoi(c.timeout) / 1000.0 + 20) << "mptcat ran " << r.seconds << " s";
   }
 }
 
