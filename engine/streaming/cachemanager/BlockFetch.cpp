@@ -184,10 +184,24 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
     }
   };
 
+  // Whether the blocks of the level above are in the pool, as this scan
+  // found them: the fathers of a level's positions lie among them, so most
+  // fathers need no look-up of their own.
+  long long fatherX0 = 0, fatherY0 = 0;
+  uint32_t fathersSeen = 0, fathersIn = 0;
+  auto positionBit = [](long long dx, long long dy) { return 1u << ((dx + 2) + 5 * (dy + 2)); };
+
   for (int level = 1; level <= deepest; ++level) {
     const int shift = levels - 1 - level + 8;
     const long long bx0 = shift < 32 ? static_cast<long long>(cx >> shift) : 0;
     const long long by0 = shift < 32 ? static_cast<long long>(cy >> shift) : 0;
+    uint32_t seen = 0, in = 0;
+    auto fatherIn = [&](int bx, int by) {
+      const long long dx = (bx >> 1) - fatherX0, dy = (by >> 1) - fatherY0;
+      if (dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 && (fathersSeen & positionBit(dx, dy)) != 0)
+        return (fathersIn & positionBit(dx, dy)) != 0;
+      return pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) >= 0;
+    };
     origins[level] = (static_cast<uint64_t>(bx0) << 32) | static_cast<uint64_t>(by0);
     if (memo && m_ScanMemo.origin[level] == origins[level]) complete[level] = m_ScanMemo.complete[level];
     scanned = level + 1;
@@ -212,22 +226,29 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         const long long lx = bx0 + dx, ly = by0 + dy;
         if (lx < 0 || ly < 0 || lx > 0x7FFFFFFF || ly > 0x7FFFFFFF) continue;
         const int bx = static_cast<int>(lx), by = static_cast<int>(ly);
-        const uint32_t position = 1u << ((dx + 2) + 5 * (dy + 2));
-        if ((complete[level] & position) != 0) continue;
+        const uint32_t position = positionBit(dx, dy);
+        seen |= position;
+        // A block remembered complete is in the pool (it is remembered only
+        // when a slot of it was found).
+        if ((complete[level] & position) != 0) {
+          in |= position;
+          continue;
+        }
         // One walk of the block's chain tells what it holds; a complete
         // block asks for nothing, whatever else is true of it. The checks
         // only read, so the cheap ones come first: the not-exist list is
         // looked up only for a block that would otherwise be requested.
         unsigned int present = 0, marked = 0;
         const int first = pool->GetBlockMasks(bx, by, level, &present, &marked, 0);
+        if (first >= 0) in |= position;
         // Every sub-block neither in the pool nor known not to exist.
         const unsigned int missing = 0xFFFFu & ~present & ~marked;
         if (missing == 0) {
-          complete[level] |= position;
+          if (first >= 0) complete[level] |= position;
           continue;
         }
         if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
-        if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
+        if (!fatherIn(bx, by)) continue;
         if (m_NotExist.IsInList(bx, by, level)) continue;
         any = true;
         if (mode == kModeStep) {
@@ -247,6 +268,10 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         if (batched == static_cast<int>(std::size(batch))) flush();
       }
     }
+    fatherX0 = bx0;
+    fatherY0 = by0;
+    fathersSeen = seen;
+    fathersIn = in;
   }
   flush();
   remember();
