@@ -186,7 +186,8 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
 
   // Whether the blocks of the level above are in the pool, as this scan
   // found them: the fathers of a level's positions lie among them, so most
-  // fathers need no look-up of their own.
+  // fathers need no look-up of their own. A father looked up for one son is
+  // known for its other sons.
   long long fatherX0 = 0, fatherY0 = 0;
   uint32_t fathersSeen = 0, fathersIn = 0;
   auto positionBit = [](long long dx, long long dy) { return 1u << ((dx + 2) + 5 * (dy + 2)); };
@@ -198,9 +199,13 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
     uint32_t seen = 0, in = 0;
     auto fatherIn = [&](int bx, int by) {
       const long long dx = (bx >> 1) - fatherX0, dy = (by >> 1) - fatherY0;
-      if (dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 && (fathersSeen & positionBit(dx, dy)) != 0)
-        return (fathersIn & positionBit(dx, dy)) != 0;
-      return pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) >= 0;
+      const bool near = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
+      const uint32_t bit = near ? positionBit(dx, dy) : 0;
+      if ((fathersSeen & bit) != 0) return (fathersIn & bit) != 0;
+      const bool found = pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) >= 0;
+      fathersSeen |= bit;
+      if (found) fathersIn |= bit;
+      return found;
     };
     origins[level] = (static_cast<uint64_t>(bx0) << 32) | static_cast<uint64_t>(by0);
     if (memo && m_ScanMemo.origin[level] == origins[level]) complete[level] = m_ScanMemo.complete[level];
@@ -227,19 +232,25 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         if (lx < 0 || ly < 0 || lx > 0x7FFFFFFF || ly > 0x7FFFFFFF) continue;
         const int bx = static_cast<int>(lx), by = static_cast<int>(ly);
         const uint32_t position = positionBit(dx, dy);
-        seen |= position;
         // A block remembered complete is in the pool (it is remembered only
         // when a slot of it was found).
         if ((complete[level] & position) != 0) {
+          seen |= position;
           in |= position;
           continue;
         }
+        // Each check only reads, and any one that fails leaves the position
+        // alone, so the cheap ones come first: a block whose father is not
+        // in the pool is not requested, whatever it holds (whether it is in
+        // the pool then stays unknown, for its own sons to look up); the
+        // not-exist list is looked up only for a block that would otherwise
+        // be requested.
+        if (!fatherIn(bx, by)) continue;
         // One walk of the block's chain tells what it holds; a complete
-        // block asks for nothing, whatever else is true of it. The checks
-        // only read, so the cheap ones come first: the not-exist list is
-        // looked up only for a block that would otherwise be requested.
+        // block asks for nothing.
         unsigned int present = 0, marked = 0;
         const int first = pool->GetBlockMasks(bx, by, level, &present, &marked, 0);
+        seen |= position;
         if (first >= 0) in |= position;
         // Every sub-block neither in the pool nor known not to exist.
         const unsigned int missing = 0xFFFFu & ~present & ~marked;
@@ -248,7 +259,6 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
           continue;
         }
         if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
-        if (!fatherIn(bx, by)) continue;
         if (m_NotExist.IsInList(bx, by, level)) continue;
         any = true;
         if (mode == kModeStep) {
