@@ -3,11 +3,18 @@
 // local unit reader and the copy into the pool), against reading the same
 // blocks' bytes with plain pread, in one run. Opening and closing are not
 // timed on either side. Both report the bytes of the blocks per second.
+//
+// A third measure times the least any fill must do, alone: the same reads,
+// each followed by the copy of the block's sub-blocks into slots of a buffer
+// made as the pool's is (side data first in each slot, the sub-blocks behind
+// it), with no scheduling or bookkeeping. It tells how much of the fill's
+// cost is the reads and copies themselves, in the state the caches are in.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -20,6 +27,7 @@
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/mpt/BlockAddData.h"
 
 namespace {
 
@@ -29,6 +37,8 @@ struct tDatabase : orvbench::BenchDatabase {
   explicit tDatabase(orvbench::BenchDatabase files) : orvbench::BenchDatabase(std::move(files)) {}
   std::vector<tSon> links;  // the blocks of the view
   long long bytes = 0;
+  long long poolBytes = 0;  // the pool's data buffer: slots x slot size
+  int slotSize = 0;
 };
 
 // Opens the database and fills the view around the camera as a new position
@@ -57,6 +67,8 @@ const tDatabase& Database() {
     if (m.Open(d->path.c_str(), 64) != 0) std::abort();
     Fill(m);
     CBlockPool* pool = m.GetPool();
+    d->slotSize = pool->GetSlotSize();
+    d->poolBytes = static_cast<long long>(pool->GetNumSlots()) * pool->GetSlotSize();
     std::set<std::tuple<int, int, int>> blocks;
     for (int s = 0; s < pool->GetNumSlots(); ++s)
       if (pool->Item(s).nLevel.load() >= 0)
@@ -138,14 +150,67 @@ void BM_ViewPread(benchmark::State& state) {
   state.counters["blocks"] = double(db.links.size());
 }
 
+// The least road: read each block, then copy its side data and sub-blocks
+// into slots of a fresh buffer as large as the pool's, filled with 0xAB as
+// the pool's is, taking a new slot when one is full.
+void BM_ViewLeastRoad(benchmark::State& state) {
+  const tDatabase& db = Database();
+  std::vector<unsigned char> buffer(409601);
+  const int slotSize = db.slotSize;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<unsigned char[]> slots(new unsigned char[size_t(db.poolBytes)]);
+    std::memset(slots.get(), 0xAB, size_t(db.poolBytes));
+    const int fd = open(db.path.c_str(), O_RDONLY);
+    if (fd < 0) {
+      state.SkipWithError("cannot open the database");
+      return;
+    }
+    WarmBlocks(db);
+    state.ResumeTiming();
+    long long slot = -1;
+    int used = slotSize;
+    for (const tSon& l : db.links) {
+      if (pread(fd, buffer.data(), size_t(l.nSize), l.nPos) != l.nSize) std::abort();
+      BIGBOX box;
+      ReadBigBox(buffer.data(), &box);
+      const unsigned char* side = buffer.data() + BIGBOX_SIZE;
+      used = slotSize;  // a block starts in a slot of its own
+      for (int s = 0; s < box.nCount; ++s) {
+        int size = 0, offset = 0;
+        if (!CBlockAddData::GetBlockBoxSize(s, &box, side, &size, &offset) || size <= 0) continue;
+        if (size >= slotSize - used) {
+          ++slot;
+          if ((slot + 1) * slotSize > db.poolBytes) std::abort();
+          std::memcpy(slots.get() + slot * slotSize, side, size_t(box.nSideLength));
+          used = box.nSideLength;
+        }
+        std::memcpy(slots.get() + slot * slotSize + used, side + offset, size_t(size));
+        used += size;
+      }
+    }
+    benchmark::DoNotOptimize(slots.get());
+    state.PauseTiming();
+    close(fd);
+    slots.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * db.bytes);
+  state.counters["blocks"] = double(db.links.size());
+}
+
 BENCHMARK(BM_ViewIntoPool)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ViewPread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ViewLeastRoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rc = orvbench::RunWithRatios(
-      argc, argv, {{"view of a local database into the block pool", "BM_ViewIntoPool/real_time", "BM_ViewPread/real_time", "pread"}});
+      argc, argv,
+      {{"view of a local database into the block pool", "BM_ViewIntoPool/real_time", "BM_ViewPread/real_time", "pread"},
+       {"least road (the reads and the copy into fresh slots alone)", "BM_ViewLeastRoad/real_time",
+        "BM_ViewPread/real_time", "pread"}});
   orvbench::RemoveBenchDatabase(Database());
   return rc;
 }

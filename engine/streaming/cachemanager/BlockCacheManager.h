@@ -448,6 +448,19 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   std::unique_ptr<INetSource> m_pNet;
   std::atomic<long long> m_nReadsStarted{0};
   bool m_bLinkSet = false;
+  // What the prefetch scan (IdleTimeBlocks) knows to be complete: per level,
+  // the positions around the camera's block whose every sub-block is in the
+  // pool or known not to exist. Valid for one pool and while its drop count
+  // stays the same, since only a slot that leaves its chain takes
+  // sub-blocks away; a scan that cannot take the lock does without.
+  struct tScanMemo {
+    std::mutex lock;
+    const CBlockPool* pool = nullptr;
+    uint64_t drops = 0;
+    uint64_t origin[POOL_MAX_LEVELS] = {};  // the camera's block at the level, packed
+    uint32_t complete[POOL_MAX_LEVELS] = {};  // bit (dx + 2) + 5 (dy + 2)
+  };
+  tScanMemo m_ScanMemo;
   // Wakes WaitUntilReadsIdle when a read thread becomes free.
   std::mutex m_IdleLock;
   std::condition_variable m_IdleCv;

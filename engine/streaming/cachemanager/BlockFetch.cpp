@@ -1,6 +1,7 @@
 // Block fetch scheduling: which block is fetched next and with which
 // sub-blocks, the prefetch around the camera, the free read thread and the
 // hand-over. Internal levels (0 the root).
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <thread>
@@ -147,6 +148,19 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
     if (cache != nullptr && cache->GetResolutionPercent() != 100) return 0;
   }
   const int levels = m_nLevels.load();
+  // Complete positions stay complete while no slot leaves its chain, so the
+  // scan skips those it has seen complete before. The drop count is read
+  // before the look-ups, and what this scan found is kept only when no slot
+  // left its chain meanwhile.
+  std::unique_lock<std::mutex> memoLock(m_ScanMemo.lock, std::try_to_lock);
+  const bool memo = memoLock.owns_lock();
+  const uint64_t drops = pool->GetDropCount();
+  if (memo && (m_ScanMemo.pool != pool || m_ScanMemo.drops != drops)) {
+    m_ScanMemo.pool = pool;
+    m_ScanMemo.drops = drops;
+    std::fill(std::begin(m_ScanMemo.complete), std::end(m_ScanMemo.complete), 0u);
+  }
+  uint32_t complete[POOL_MAX_LEVELS] = {};
   int deepest = (mode != kModeStep && network) ? 3 : pool->GetLevelLimit();
   if (deepest > levels - 1) deepest = levels - 1;
   const unsigned int cx = m_nCurX.load(), cy = m_nCurY.load();
@@ -160,11 +174,42 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
     m_Requests.AddBoxesList(batch, batched);
     batched = 0;
   };
+  uint64_t origins[POOL_MAX_LEVELS] = {};
+  int scanned = 0;  // levels 1 to scanned - 1 were looked at
+  auto remember = [&] {
+    if (!memo || pool->GetDropCount() != drops) return;
+    for (int level = 1; level < scanned; ++level) {
+      m_ScanMemo.origin[level] = origins[level];
+      m_ScanMemo.complete[level] = complete[level];
+    }
+  };
+
+  // Whether the blocks of the level above are in the pool, as this scan
+  // found them: the fathers of a level's positions lie among them, so most
+  // fathers need no look-up of their own. A father looked up for one son is
+  // known for its other sons.
+  long long fatherX0 = 0, fatherY0 = 0;
+  uint32_t fathersSeen = 0, fathersIn = 0;
+  auto positionBit = [](long long dx, long long dy) { return 1u << ((dx + 2) + 5 * (dy + 2)); };
 
   for (int level = 1; level <= deepest; ++level) {
     const int shift = levels - 1 - level + 8;
     const long long bx0 = shift < 32 ? static_cast<long long>(cx >> shift) : 0;
     const long long by0 = shift < 32 ? static_cast<long long>(cy >> shift) : 0;
+    uint32_t seen = 0, in = 0;
+    auto fatherIn = [&](int bx, int by) {
+      const long long dx = (bx >> 1) - fatherX0, dy = (by >> 1) - fatherY0;
+      const bool near = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
+      const uint32_t bit = near ? positionBit(dx, dy) : 0;
+      if ((fathersSeen & bit) != 0) return (fathersIn & bit) != 0;
+      const bool found = pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) >= 0;
+      fathersSeen |= bit;
+      if (found) fathersIn |= bit;
+      return found;
+    };
+    origins[level] = (static_cast<uint64_t>(bx0) << 32) | static_cast<uint64_t>(by0);
+    if (memo && m_ScanMemo.origin[level] == origins[level]) complete[level] = m_ScanMemo.complete[level];
+    scanned = level + 1;
     const int d = deepest - level;
     int lo, hi;
     if (mode != kModeStep) {
@@ -186,35 +231,60 @@ int CBlockCacheManager::IdleTimeBlocks(int mode) {
         const long long lx = bx0 + dx, ly = by0 + dy;
         if (lx < 0 || ly < 0 || lx > 0x7FFFFFFF || ly > 0x7FFFFFFF) continue;
         const int bx = static_cast<int>(lx), by = static_cast<int>(ly);
+        const uint32_t position = positionBit(dx, dy);
+        // A block remembered complete is in the pool (it is remembered only
+        // when a slot of it was found).
+        if ((complete[level] & position) != 0) {
+          seen |= position;
+          in |= position;
+          continue;
+        }
+        // Each check only reads, and any one that fails leaves the position
+        // alone, so the cheap ones come first: a block whose father is not
+        // in the pool is not requested, whatever it holds (whether it is in
+        // the pool then stays unknown, for its own sons to look up); the
+        // not-exist list is looked up only for a block that would otherwise
+        // be requested.
+        if (!fatherIn(bx, by)) continue;
         // One walk of the block's chain tells what it holds; a complete
-        // block asks for nothing, whatever else is true of it. The checks
-        // only read, so the cheap ones come first: the not-exist list is
-        // looked up only for a block that would otherwise be requested.
+        // block asks for nothing.
         unsigned int present = 0, marked = 0;
         const int first = pool->GetBlockMasks(bx, by, level, &present, &marked, 0);
-        if (present == 0xFFFFu) continue;
+        seen |= position;
+        if (first >= 0) in |= position;
         // Every sub-block neither in the pool nor known not to exist.
         const unsigned int missing = 0xFFFFu & ~present & ~marked;
-        if (missing == 0) continue;
+        if (missing == 0) {
+          if (first >= 0) complete[level] |= position;
+          continue;
+        }
         if (first >= 0 && pool->Item(first).nState.load() == POOL_STATE_EMPTY_BLOCK) continue;
-        if (pool->GetBlockIndex(bx >> 1, by >> 1, level - 1, 0) < 0) continue;
         if (m_NotExist.IsInList(bx, by, level)) continue;
         any = true;
         if (mode == kModeStep) {
           m_Requests.AddBoxes(bx, by, level, missing, minFrame, level);
-          if (!IsFetched(bx, by, level)) return 1;
+          if (!IsFetched(bx, by, level)) {
+            remember();
+            return 1;
+          }
           continue;
         }
         batch[batched++] = tBoxesRequest{bx, by, level, missing, minFrame, level};
         if (network && level > (levels - 1 - level) / 2) {
           flush();
+          remember();
           return 0;
         }
         if (batched == static_cast<int>(std::size(batch))) flush();
       }
     }
+    fatherX0 = bx0;
+    fatherY0 = by0;
+    fathersSeen = seen;
+    fathersIn = in;
   }
   flush();
+  remember();
   return any ? 1 : 0;
 }
 

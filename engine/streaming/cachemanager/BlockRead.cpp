@@ -312,6 +312,7 @@ class HeldSlot {
     if (m_slot >= 0) m_pool->UnLock(m_slot);
     m_slot = -1;
   }
+  int Slot() const { return m_slot; }
 
  private:
   CBlockPool* m_pool;
@@ -371,13 +372,29 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
   const bool diskCache = m_pDiskCacheRaw.load(std::memory_order_acquire) != nullptr;
   unsigned int notExisting = 0;
   HeldSlot held(pool);
+  // What the pool holds of the block, from one walk of its chain, and what
+  // this copy adds to it.
+  unsigned int present = 0;
+  pool->GetBlockMasks(x, y, level, &present, nullptr, 0);
+  // The slot this copy took last: it went to the head of the chain, so it
+  // is the first of the block's slots that a walk for room would try. While
+  // its lock is held, its used length is this copy's own, and where there is
+  // room in it, no walk is needed.
+  int taken = -1;
   for (int s = 0; s < box.nCount; ++s) {
     if (mask != 0 && mask != 0xFFFFFFFFu && ((mask >> s) & 1u) == 0) continue;
     int size = 0, offset = 0;
     const bool known = CBlockAddData::GetBlockBoxSize(s, &box, b.side, &size, &offset) != 0;
     const int64_t from = b.inTurn ? b.readPos : b.sideBase + offset;
     int slot = -1;
-    if (pool->FindSubBlockOrPlace(x, y, level, s, size, &slot, 0) >= 0) {  // already in the pool
+    if (((present >> s) & 1u) != 0) {  // already in the pool
+      b.readPos += std::max(size, 0);
+      continue;
+    }
+    if (taken >= 0 && held.Slot() == taken &&
+        size < slotSize - pool->Cluster(taken).nUsed.load(std::memory_order_relaxed)) {
+      slot = taken;
+    } else if (pool->FindSubBlockOrPlace(x, y, level, s, size, &slot, 0) >= 0) {  // stored meanwhile
       b.readPos += std::max(size, 0);
       continue;
     }
@@ -397,6 +414,7 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
         continue;
       }
       held.Adopt(slot);
+      taken = slot;
       if (mask == 0xFFFFFFFFu) break;
     }
     unsigned char* bytes = b.data + from;
@@ -406,7 +424,9 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
       pool->Attach(slot);
     }
     held.Hold(slot);
-    if (pool->AppendSubBlockLocked(slot, x, y, level, s, bytes, size) != 0 && diskCache) {
+    const int stored = pool->AppendSubBlockLocked(slot, x, y, level, s, bytes, size);
+    if (stored != 0) present |= 1u << s;
+    if (stored != 0 && diskCache) {
       held.Release();
       WithDiskCache([&](CacheDisk& cache) {
         cache.WriteSubBlock(x, y, level, box, b.side, b.sideLength, s, bytes, size, mapIndex);

@@ -49,7 +49,7 @@ int CComUnitIOLocal::OpenIO(const char* path, int map) {
     delete file;
     return UNITIO_LOCAL_FAIL;
   }
-  std::lock_guard<std::mutex> lock(m_ReadLock);
+  std::unique_lock<std::shared_mutex> lock(m_ReadLock);
   delete reinterpret_cast<IOFileSplit*>(m_pClient->GetICMParam(ICMPARAM_SPLIT_FILES, map));
   m_pClient->SetICMParam(ICMPARAM_SPLIT_FILES, map, file);
   return 0;
@@ -57,7 +57,7 @@ int CComUnitIOLocal::OpenIO(const char* path, int map) {
 
 int CComUnitIOLocal::CloseIO(const char*, int map) {
   if (m_pClient == nullptr) return 0;
-  std::lock_guard<std::mutex> lock(m_ReadLock);
+  std::unique_lock<std::shared_mutex> lock(m_ReadLock);
   auto* file = reinterpret_cast<IOFileSplit*>(m_pClient->GetICMParam(ICMPARAM_SPLIT_FILES, map));
   if (file != nullptr) {
     m_pClient->SetICMParam(ICMPARAM_SPLIT_FILES, map, nullptr);
@@ -77,7 +77,7 @@ int CComUnitIOLocal::GetBlockIO(int thread, int map) {
   tReadThreadData* r = m_pClient->GetReadThreadData(thread);
   if (r == nullptr || r->pData == nullptr) return UNITIO_LOCAL_FAIL;
 
-  std::lock_guard<std::mutex> lock(m_ReadLock);
+  std::shared_lock<std::shared_mutex> lock(m_ReadLock);
   auto* f = reinterpret_cast<IOFileSplit*>(m_pClient->GetICMParam(ICMPARAM_SPLIT_FILES, map));
   if (f == nullptr) return UNITIO_LOCAL_FAIL;
 

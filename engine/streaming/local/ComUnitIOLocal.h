@@ -17,6 +17,7 @@
 #pragma once
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "engine/streaming/mpt/BaseICacheManager.h"
 #include "engine/streaming/mpt/IUnitIO.h"
@@ -74,9 +75,10 @@ class CComUnitIOLocal : public IUnitIO, public CLightObject {
 
  private:
   CBaseICacheManager* m_pClient = nullptr;
-  // Seek and read of one block go together; a map's file is normally used by
-  // one read thread at a time, this keeps a borrowed record safe as well.
-  std::mutex m_ReadLock;
+  // Keeps a map's file open while blocks are read from it: reads share it
+  // (they read at their own positions and never wait for one another),
+  // opening and closing hold it alone.
+  std::shared_mutex m_ReadLock;
 };
 
 // Registers the local unit reader with the unit factory (GuidIOUnitLocal).

@@ -4,6 +4,14 @@
 #include <new>
 
 namespace {
+// Each pool's drop count starts from a number no other pool of the process
+// has used, so that what was remembered of one pool never matches another
+// made later at the same address.
+uint64_t NewDropBase() {
+  static std::atomic<uint64_t> next{0};
+  return next.fetch_add(uint64_t{1} << 32, std::memory_order_relaxed) + (uint64_t{1} << 32);
+}
+
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr auto kAcquire = std::memory_order_acquire;
 constexpr auto kRelease = std::memory_order_release;
@@ -56,6 +64,7 @@ void CBlockPool::ResetFields() {
   m_nSlotSize = 0;
   m_nLevelLimit.store(32, kRelaxed);
   m_nCurrentFrame.store(0, kRelaxed);
+  m_nDrops.store(NewDropBase(), kRelease);
 }
 
 void CBlockPool::FreeAll() {
@@ -306,6 +315,9 @@ void CBlockPool::ChainRemove(int slot) {
   if (next >= 0) m_pItems[next].nPrev.store(prev, kRelaxed);
   it.nPrev.store(-1, kRelaxed);
   it.nNext.store(-1, kRelease);
+  // Counted after the slot is off its chain: a look-up that reads the new
+  // count cannot find the slot through the chain any more.
+  m_nDrops.fetch_add(1, kRelease);
 }
 
 bool CBlockPool::InUseList(int slot) const {

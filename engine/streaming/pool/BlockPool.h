@@ -230,6 +230,12 @@ class CBlockPool {
   // The use list from the least to the most recently used slot (for tests
   // and diagnostics); next of the last is -1.
   int GetUseNext(int slot);
+  // A number that changes whenever a slot may have left its hash chain
+  // (taken for another block, given back, or the pool made anew), and at no
+  // other time. While it stays the same, what a look-up finds of a block
+  // only grows: a caller may remember that a block was complete. Read it
+  // before the look-ups that the memory relies on.
+  uint64_t GetDropCount() const { return m_nDrops.load(std::memory_order_acquire); }
   // Checks the pool's links under the list lock: the use list walked from
   // either end is the same list, and every hash chain links back correctly,
   // holds only slots of its own hash position and ends; a slot is in one
@@ -296,6 +302,7 @@ class CBlockPool {
   int m_nSlotSize = 0;
   std::atomic<int> m_nLevelLimit{32};
   std::atomic<int> m_nCurrentFrame{0};
+  std::atomic<uint64_t> m_nDrops{0};  // GetDropCount
   CRITICAL_SECTION m_ListLock = nullptr;
   std::unique_ptr<CRITICAL_SECTION[]> m_pSlotLocks;
 };

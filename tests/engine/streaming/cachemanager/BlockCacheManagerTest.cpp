@@ -4,11 +4,14 @@
 // records that lie, the synchronous fetch and stopping a blocked thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/cachemanager/StreamingTimings.h"
@@ -398,6 +401,87 @@ TEST_F(ManagerTest, ARecycledSlotIsNotTrustedAfterLocking) {
   len = -1;
   EXPECT_EQ(manager->GetBlockAndLockSlot(Px(0, 0), Py(0, 0), RenderLevel(1), &len, &slot), nullptr);
   EXPECT_GE(manager->GetRequestList().IsMaskInList(0, 0, 1, -1), 0) << "it is asked for again";
+}
+
+// The fill of a new position, as the viewer runs it: scheduling steps in the
+// fill's mode at the camera (finest-level pixels) until nothing is left.
+// Returns the blocks read.
+std::vector<std::tuple<int, int, int>> FillAt(CBlockCacheManager& m, unsigned int x, unsigned int y) {
+  streamtest::ResetReaderKnobs();
+  m.SetPosition(x, y);
+  m.IncrementRequestFrame();
+  m.SetMinimumFrame(m.GetRequestFrame());
+  for (int i = 0; i < 1000 && (m.Update(x, y, CBlockCacheManager::kModeFill) != 0 || !m.ReadsIdle()); ++i)
+    m.WaitUntilReadsIdle(10000);
+  std::lock_guard<std::mutex> lock(ReaderKnobs().lock);
+  return ReaderKnobs().blocks;
+}
+
+// Blocks every sub-block of which is in the pool or known not to exist.
+std::set<std::tuple<int, int, int>> CompleteBlocks(CBlockPool& pool) {
+  std::set<std::tuple<int, int, int>> blocks;
+  for (int s = 0; s < pool.GetNumSlots(); ++s) {
+    const tPoolItem& it = pool.Item(s);
+    if (it.nLevel.load() < 0) continue;
+    unsigned int present = 0, marked = 0;
+    pool.GetBlockMasks(it.nX.load(), it.nY.load(), it.nLevel.load(), &present, &marked, 0);
+    if ((present | marked) == 0xFFFFu) blocks.emplace(it.nX.load(), it.nY.load(), it.nLevel.load());
+  }
+  return blocks;
+}
+
+// The fill's scan skips the blocks it found complete before. What it
+// remembers must not outlive a slot that leaves the pool, nor a move of the
+// camera: a second fill brings in what a fresh manager's fill at the same
+// place brings.
+TEST_F(ManagerTest, AFillAfterADropOrAMoveCompletesWhatAFreshFillCompletes) {
+  struct Case {
+    const char* what;
+    unsigned int fromX, fromY, toX, toY;
+    bool drop;  // a complete level-3 block leaves the pool between the fills
+  };
+  const Case cases[] = {
+      {"same place, a block dropped", 100, 100, 100, 100, true},
+      {"moved three blocks", 100, 100, 3 * 256 + 100, 3 * 256 + 100, false},
+      {"moved one block", 100, 100, 256 + 100, 100, false},
+  };
+  OpenFlat(64);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The units are the process's: one manager at a time.
+    manager.reset();
+    Open(64);
+    FillAt(*manager, c.toX, c.toY);
+    const auto fresh = CompleteBlocks(*manager->GetPool());
+    manager.reset();
+    // Level l (1 to 3) has 2^(l-1) blocks a side; the fill brings those
+    // from two before to one after the camera's block at every level.
+    for (int level = 1; level <= 3; ++level) {
+      const int n = 1 << (level - 1), cx = int(c.toX >> (11 - level)), cy = int(c.toY >> (11 - level));
+      for (int y = std::max(cy - 2, 0); y <= std::min(cy + 1, n - 1); ++y)
+        for (int x = std::max(cx - 2, 0); x <= std::min(cx + 1, n - 1); ++x)
+          EXPECT_TRUE(fresh.count({x, y, level})) << x << ", " << y << " at level " << level;
+    }
+
+    Open(64);
+    FillAt(*manager, c.fromX, c.fromY);
+    CBlockPool& pool = *manager->GetPool();
+    ASSERT_TRUE(CompleteBlocks(pool).count({1, 1, 3})) << "the fill completes the camera's neighbourhood";
+    if (c.drop) {
+      for (int s = 0; s < pool.GetNumSlots(); ++s)
+        if (pool.Item(s).nX.load() == 1 && pool.Item(s).nY.load() == 1 && pool.Item(s).nLevel.load() == 3)
+          pool.ReturnFreeSlot(s);
+      ASSERT_FALSE(CompleteBlocks(pool).count({1, 1, 3}));
+    }
+    const auto reads = FillAt(*manager, c.toX, c.toY);
+    if (c.drop) {
+      EXPECT_EQ(reads, (std::vector<std::tuple<int, int, int>>{{1, 1, 3}}));
+    }
+    const auto after = CompleteBlocks(pool);
+    for (const auto& block : fresh)
+      EXPECT_TRUE(after.count(block)) << std::get<0>(block) << ", " << std::get<1>(block) << " at level "
+                                      << std::get<2>(block);
+  }
 }
 
 class LyingRecordTest : public ManagerTest, public ::testing::WithParamInterface<int> {};

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/streaming/local/ComUnitIOLocal.h"
@@ -195,6 +198,56 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"a position past the end", 0, 0, 409600, 1 << 20, false},
                       BlockCase{"a negative position", 0, 0, 409600, -5, false}),
     orvtest::NameFromWhat());
+
+// Two read threads read blocks of one map at once: neither waits for the
+// other inside the reader. The client's look-up of the file, made inside
+// the reader while it holds the file, waits until both threads are there.
+TEST_F(LocalReaderTest, ReadsOfOneFileDoNotWaitForEachOther) {
+  class CTwoThreadClient : public CClient {
+   public:
+    INT_PTR GetICMParam(int id, int map) override {
+      if (id == ICMPARAM_SPLIT_FILES && waiting.load()) {
+        ++inside;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (inside.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        if (inside.load() >= 2) ++metTheOther;
+      }
+      return CClient::GetICMParam(id, map);
+    }
+    tReadThreadData* GetReadThreadData(int thread) override {
+      return thread == 0 ? &record : thread == 1 ? &second : nullptr;
+    }
+    std::atomic<bool> waiting{false};
+    std::atomic<int> inside{0};
+    std::atomic<int> metTheOther{0};  // waits that ended with both threads inside
+    std::vector<unsigned char> secondBuffer = std::vector<unsigned char>(409601, 0);
+    tReadThreadData second;
+  };
+  auto owned = std::make_unique<CTwoThreadClient>();
+  CTwoThreadClient& c = *owned;
+  c.second.pData = c.secondBuffer.data();
+  c.second.nDataSize = 409600;
+  clients.push_back(std::move(owned));
+  client = &c;
+  reader.SetClientIO(client, 0);
+  BIGBOX box;
+  const std::string bytes = CurrentBlockFile(&box);
+  Write(bytes);
+  OpenFile();
+  const int32_t whole = BIGBOX_SIZE + kSide + kData;
+  for (tReadThreadData* r : {&c.record, &c.second}) r->Son = tSon{kBlockPos, whole, 0};
+  c.waiting = true;
+  int rc[2] = {-1, -1};
+  std::thread other([&] { rc[1] = reader.GetBlockIO(1, 0); });
+  rc[0] = reader.GetBlockIO(0, 0);
+  other.join();
+  EXPECT_EQ(c.metTheOther.load(), 2) << "a read waited for the other to leave the reader";
+  EXPECT_EQ(rc[0], 0);
+  EXPECT_EQ(rc[1], 0);
+  const unsigned char* file = reinterpret_cast<const unsigned char*>(bytes.data()) + kBlockPos;
+  EXPECT_EQ(std::memcmp(c.record.pData, file, size_t(whole)), 0);
+  EXPECT_EQ(std::memcmp(c.second.pData, file, size_t(whole)), 0);
+}
 
 TEST_F(LocalReaderTest, ARecordThatClaimsMoreThanTheLinkBroughtIsUnusable) {
   Client();
