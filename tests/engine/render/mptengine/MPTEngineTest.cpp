@@ -14,6 +14,7 @@
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/engineiface/TerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
+#include "tests/engine/render/mptengine/EngineTestDb.h"
 #include "tests/engine/render/mptengine/EngineTestDoubles.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -48,15 +49,7 @@ class EngineTest : public ::testing::Test {
   // Opens the database with the stand-in engine (the manager is the
   // process's) and initialises the engine under test on it.
   void Open(bool globe) {
-    std::string error;
-    if (globe)
-      ASSERT_TRUE(streamtest::BuildGlobeDb(dir.file("globe.mpt"), 2048, 1024, -180, -90, 180, 90, 4, &db, &error))
-          << error;
-    else
-      ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 1024, 1024, 4, &db, &error)) << error;
-    int types = 0;
-    ASSERT_EQ(render->Open(db.path.c_str(), 40, nullptr, &types), 0);
-    ASSERT_EQ(render->InitEngine(2, 1000), 0);
+    ASSERT_NO_FATAL_FAILURE(enginetest::OpenTestDb(*render, dir, globe, &db));
     engine = std::make_unique<CTestEngine>();
     ASSERT_EQ(engine->Init(300), 0);
   }

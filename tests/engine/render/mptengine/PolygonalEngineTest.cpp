@@ -15,6 +15,7 @@
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/engineiface/TerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
+#include "tests/engine/render/mptengine/EngineTestDb.h"
 #include "tests/engine/render/mptengine/EngineTestDoubles.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -88,15 +89,7 @@ class PolygonalTest : public ::testing::Test {
     ResetRenderTimings();
   }
   void Open(bool globe) {
-    std::string error;
-    if (globe)
-      ASSERT_TRUE(streamtest::BuildGlobeDb(dir.file("globe.mpt"), 2048, 1024, -180, -90, 180, 90, 4, &db, &error))
-          << error;
-    else
-      ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 1024, 1024, 4, &db, &error)) << error;
-    int types = 0;
-    ASSERT_EQ(render->Open(db.path.c_str(), 40, nullptr, &types), 0);
-    ASSERT_EQ(render->InitEngine(2, 1000), 0);
+    ASSERT_NO_FATAL_FAILURE(enginetest::OpenTestDb(*render, dir, globe, &db));
     tPolygonalParts parts;
     parts.makeCache = [this](const tEngineCacheShape& s) {
       shapes.push_back(s);

@@ -21,6 +21,7 @@
 #include "engine/render/sky/SkyObj.h"
 #include "engine/render/sky/SkyVisual.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "tests/support/sky/SceneFrame.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
@@ -69,12 +70,7 @@ class MptSky : public testing::Test {
     fixture.world.MoveInWorld(&vp, matrix);
   }
 
-  SwappedFrame Frame() {
-    EXPECT_EQ(objects->RenderScene(nullptr), 0);
-    fixture.world.ViewRender();
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    return SwappedFrame(fixture.window.Port());
-  }
+  SwappedFrame Frame() { return SceneFrame(*objects, fixture.world, fixture.window); }
 
   static constexpr const char* kFolder = "mptsky-pictures";
   OpenGLWorldFixture fixture{kWidth, kHeight};
