@@ -381,10 +381,12 @@ unsigned int CBlockCacheManager::CopySubBlocks(const tReadThreadData& r, CBlockP
   // its lock is held, its used length is this copy's own, and where there is
   // room in it, no walk is needed.
   int taken = -1;
+  int sizes[BLOCK_SUB_COUNT], offsets[BLOCK_SUB_COUNT];
+  const unsigned int knownSizes = CBlockAddData::GetSubBlockSizes(&box, b.side, sizes, offsets);
   for (int s = 0; s < box.nCount; ++s) {
     if (mask != 0 && mask != 0xFFFFFFFFu && ((mask >> s) & 1u) == 0) continue;
-    int size = 0, offset = 0;
-    const bool known = CBlockAddData::GetBlockBoxSize(s, &box, b.side, &size, &offset) != 0;
+    const int size = sizes[s], offset = offsets[s];
+    const bool known = ((knownSizes >> s) & 1u) != 0;
     const int64_t from = b.inTurn ? b.readPos : b.sideBase + offset;
     int slot = -1;
     if (((present >> s) & 1u) != 0) {  // already in the pool

@@ -101,6 +101,35 @@ class CBlockAddData {
     return 1;
   }
 
+  // GetBlockBoxSize for sub-blocks 0 to 15 at once, walking the side data's
+  // records once: size[i] and offset[i] as it gives them, and bit i of the
+  // result set when it would return 1.
+  static unsigned int GetSubBlockSizes(const BIGBOX* box, const unsigned char* side, int size[BLOCK_SUB_COUNT],
+                                       int offset[BLOCK_SUB_COUNT]) {
+    for (int i = 0; i < BLOCK_SUB_COUNT; ++i) size[i] = offset[i] = 0;
+    if (box == nullptr || box->nSideLength < 0 || box->nLength < box->nSideLength) return 0;
+    if (box->nCount == 0) {
+      for (int i = 0; i < BLOCK_SUB_COUNT; ++i) size[i] = box->nLength - box->nSideLength;
+      return 0xFFFFu;
+    }
+    if (box->nCount != BLOCK_SUB_COUNT) return 0;
+    const int p = IsTagThere(BLOCKADD_SUB_OFFSETS, side, box->nSideLength);
+    if (p < 0 || PayloadLength(side, p) < SUB_OFFSETS_PAYLOAD) return 0;
+    unsigned int known = 0;
+    int32_t start = RecordGetI32(side + p);
+    for (int i = 0; i < BLOCK_SUB_COUNT; ++i) {
+      const int32_t end = i < BLOCK_SUB_COUNT - 1 ? RecordGetI32(side + p + 4 * (i + 1))
+                                                  : (box->nLength != 0 ? box->nLength : start);
+      if (start >= box->nSideLength && end >= start && end <= box->nLength) {
+        size[i] = end - start;
+        offset[i] = start;
+        known |= 1u << i;
+      }
+      start = end;
+    }
+    return known;
+  }
+
   // Whether a block's record fits the bytes that came with it: a side-data
   // length from 0 to the length, a length within the bytes present after the
   // record, and a sub-block count of 0 or 16. A block that fails this is to be

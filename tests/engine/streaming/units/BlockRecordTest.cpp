@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine/streaming/mpt/BlockAddData.h"
@@ -149,6 +150,42 @@ TEST(BlockRecord, GetBlockBoxSizeGivesOnlyRangesInsideTheBlock) {
   int size = -1;
   EXPECT_EQ(CBlockAddData::GetBlockBoxSize(3, &b, onlyTag1.data(), &size, nullptr), 0);
   EXPECT_EQ(size, 0);
+}
+
+// The sixteen sub-blocks read at once agree with reading them one by one,
+// on side data with honest, lying and missing offsets and boxes of every
+// kind (a copy into the pool reads them at once).
+TEST(BlockRecord, SubBlockSizesAtOnceAgreeWithOneByOne) {
+  std::mt19937 random(17);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  int known = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<int32_t> offsets(16);
+    int32_t at = pick(-20, 120);
+    for (int32_t& o : offsets) {
+      o = at;
+      at += pick(0, 9) == 0 ? pick(-50, 50) : pick(0, 200);  // now and then backwards
+    }
+    std::vector<unsigned char> side = SideRecord(3, offsets);
+    if (pick(0, 4) == 0) side = Concat(SideRecord(1, std::vector<int32_t>(32, 0)), side);
+    if (pick(0, 9) == 0) side = SideRecord(1, std::vector<int32_t>(32, 0));  // no offsets at all
+    BIGBOX box{};
+    const int kinds[] = {16, 16, 16, 0, 7};
+    box.nCount = kinds[pick(0, 4)];
+    box.nSideLength = pick(0, 9) == 0 ? pick(-5, 200) : int(side.size());
+    box.nLength = pick(0, 9) == 0 ? pick(-5, 500) : at + pick(-100, 100);
+    int sizes[16], starts[16];
+    const unsigned int all = CBlockAddData::GetSubBlockSizes(&box, side.data(), sizes, starts);
+    for (int i = 0; i < 16; ++i) {
+      int size = -7, offset = -7;
+      const int one = CBlockAddData::GetBlockBoxSize(i, &box, side.data(), &size, &offset);
+      ASSERT_EQ(((all >> i) & 1u) != 0, one != 0) << "round " << round << ", sub-block " << i;
+      ASSERT_EQ(sizes[i], size) << "round " << round << ", sub-block " << i;
+      ASSERT_EQ(starts[i], offset) << "round " << round << ", sub-block " << i;
+      known += one;
+    }
+  }
+  EXPECT_GT(known, 3000) << "the rounds must also hold sub-blocks that are known";
 }
 
 TEST(BlockRecord, SideBlocksAndCheckBlock) {
