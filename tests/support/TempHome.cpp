@@ -30,6 +30,8 @@ SavedEnvironment::~SavedEnvironment() {
   }
 }
 
+PrivateTempFolder::PrivateTempFolder() { ::setenv("TMPDIR", dir_.path().c_str(), 1); }
+
 bool UseTempHome(const std::string& home) {
   if (::mkdir(home.c_str(), 0700) != 0) return false;
   ::setenv("HOME", home.c_str(), 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace orvtest {
 
 // Keeps HOME, the XDG folder variables, TMPDIR and ORVANDEL_RESOURCES and puts
@@ -19,6 +21,19 @@ class SavedEnvironment {
 
  private:
   std::vector<std::optional<std::string>> values_;
+};
+
+// Points TMPDIR at a folder of its own while it lives, and back afterwards:
+// a file the code under test keeps under a fixed name in the temporary
+// folder is then this test's alone, whatever other tests run beside it.
+// Make it before any thread of the test starts.
+class PrivateTempFolder {
+ public:
+  PrivateTempFolder();
+
+ private:
+  TempDir dir_;
+  SavedEnvironment saved_;
 };
 
 // Makes the folder `home` (mode 0700), points HOME at it and removes the other

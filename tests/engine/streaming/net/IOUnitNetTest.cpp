@@ -22,6 +22,7 @@
 #include "tests/engine/streaming/net/support/TestCacheManager.h"
 #include "tests/engine/streaming/net/support/TestReader.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/fakenet/FakeNet.h"
 #include "wximpl/xml/XMLTree.h"
 
@@ -90,6 +91,9 @@ class IOUnitNetTest : public ::testing::Test {
     return n;
   }
 
+  // An old-format header passes through "tmp.hdr" of the temporary folder;
+  // the tests check that it is gone afterwards.
+  orvtest::PrivateTempFolder temp;
   orvtest::FakeNet net;
   TestCacheManager manager{2};
   std::unique_ptr<CIOUnitNet> unit;

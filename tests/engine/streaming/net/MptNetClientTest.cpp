@@ -18,6 +18,7 @@
 #include "engine/streaming/net/MptNetInterface.h"
 #include "engine/streaming/net/NetProtocol.h"
 #include "engine/streaming/mpt/BlockAddData.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/fakenet/FakeNet.h"
 #include "wximpl/xml/XMLTree.h"
 
@@ -116,6 +117,9 @@ class MptNetClientTest : public ::testing::Test {
     return urls.empty() ? std::string() : urls.back();
   }
 
+  // The client keeps an old-format header in "tmp.hdr" of the temporary
+  // folder while it reads it; the tests check that it is gone afterwards.
+  orvtest::PrivateTempFolder temp;
   orvtest::FakeNet net;
   CMptNetClient client;
 };

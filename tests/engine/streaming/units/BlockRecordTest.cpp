@@ -3,6 +3,7 @@
 // conversion of old-format records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -173,6 +174,9 @@ TEST(BlockRecord, SubBlockSizesAtOnceAgreeWithOneByOne) {
     const int kinds[] = {16, 16, 16, 0, 7};
     box.nCount = kinds[pick(0, 4)];
     box.nSideLength = pick(0, 9) == 0 ? pick(-5, 200) : int(side.size());
+    // The readers trust the side data to be as long as the box says (their
+    // callers check that first): the bytes behind the records are zeros.
+    side.resize(std::max(side.size(), size_t(200)), 0);
     box.nLength = pick(0, 9) == 0 ? pick(-5, 500) : at + pick(-100, 100);
     int sizes[16], starts[16];
     const unsigned int all = CBlockAddData::GetSubBlockSizes(&box, side.data(), sizes, starts);
