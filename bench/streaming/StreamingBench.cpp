@@ -176,9 +176,11 @@ void BM_ViewLeastRoad(benchmark::State& state) {
       ReadBigBox(buffer.data(), &box);
       const unsigned char* side = buffer.data() + BIGBOX_SIZE;
       used = slotSize;  // a block starts in a slot of its own
+      int sizes[BLOCK_SUB_COUNT], offsets[BLOCK_SUB_COUNT];
+      const unsigned int known = CBlockAddData::GetSubBlockSizes(&box, side, sizes, offsets);
       for (int s = 0; s < box.nCount; ++s) {
-        int size = 0, offset = 0;
-        if (!CBlockAddData::GetBlockBoxSize(s, &box, side, &size, &offset) || size <= 0) continue;
+        const int size = sizes[s], offset = offsets[s];
+        if (((known >> s) & 1u) == 0 || size <= 0) continue;
         if (size >= slotSize - used) {
           ++slot;
           if ((slot + 1) * slotSize > db.poolBytes) std::abort();
