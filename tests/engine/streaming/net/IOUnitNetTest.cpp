@@ -62,10 +62,15 @@ std::string GoodHeaderReply(const std::string& mps = "", int threads = 4) {
 
 class IOUnitNetTest : public ::testing::Test {
  protected:
-  IOUnitNetTest() { SetMptNetInterface(&net); }
+  // The database user id is the process's: each test starts without one.
+  IOUnitNetTest() {
+    SetMptNetInterface(&net);
+    CMptNetClient::m_DBUserID = 0;
+  }
   ~IOUnitNetTest() override {
     unit.reset();
     SetMptNetInterface(nullptr);
+    CMptNetClient::m_DBUserID = 0;
   }
 
   // Serves every URL that starts with prefix with body.
