@@ -9,11 +9,17 @@
 // made as the pool's is (side data first in each slot, the sub-blocks behind
 // it), with no scheduling or bookkeeping. It tells how much of the fill's
 // cost is the reads and copies themselves, in the state the caches are in.
+//
+// The benchmark table gives each measure's mean over its own run; the ratio
+// lines come from paired rounds of the three measures after it (see
+// PrintPairedRatios).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
@@ -99,120 +105,157 @@ void WarmBlocks(const tDatabase& db) {
   close(fd);
 }
 
-void BM_ViewIntoPool(benchmark::State& state) {
-  const tDatabase& db = Database();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto m = std::make_unique<CBlockCacheManager>();
-    if (m->Open(db.path.c_str(), 64) != 0) {
-      state.SkipWithError("cannot open the database");
-      return;
-    }
-    // Timing starts once the read thread is up, as it is long before a
-    // new position is filled in the viewer.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m->ReadThreadsStarted() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    // Opening made and cleared the pool, which pushed the file's pages out
-    // of the processor's caches; the reference finds them there from its
-    // previous round. Both start from the same caches: the blocks read once.
-    WarmBlocks(db);
-    state.ResumeTiming();
-    Fill(*m);
-    state.PauseTiming();
-    m.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * db.bytes);
-  state.counters["blocks"] = double(db.links.size());
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// One fill of the view into a newly opened manager; the seconds it took, or
+// a negative value when the database did not open.
+double TimeFill(const tDatabase& db) {
+  auto m = std::make_unique<CBlockCacheManager>();
+  if (m->Open(db.path.c_str(), 64) != 0) return -1;
+  // Timing starts once the read thread is up, as it is long before a
+  // new position is filled in the viewer.
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (!m->ReadThreadsStarted() && Clock::now() < until) std::this_thread::yield();
+  // Opening made and cleared the pool, which pushed the file's pages out
+  // of the processor's caches; the reference finds them there from its
+  // previous round. Both start from the same caches: the blocks read once.
+  WarmBlocks(db);
+  const auto t0 = Clock::now();
+  Fill(*m);
+  return Seconds(t0);
 }
 
-void BM_ViewPread(benchmark::State& state) {
-  const tDatabase& db = Database();
-  std::vector<unsigned char> buffer(409601);
-  for (auto _ : state) {
-    state.PauseTiming();
-    const int fd = open(db.path.c_str(), O_RDONLY);
-    if (fd < 0) {
-      state.SkipWithError("cannot open the database");
-      return;
-    }
-    state.ResumeTiming();
-    for (const tSon& l : db.links) {
-      const ssize_t n = pread(fd, buffer.data(), size_t(l.nSize), l.nPos);
-      benchmark::DoNotOptimize(n);
-      benchmark::DoNotOptimize(buffer.data());
-    }
-    state.PauseTiming();
-    close(fd);
-    state.ResumeTiming();
+// One pread of every block of the view into one buffer.
+double TimePread(const tDatabase& db, std::vector<unsigned char>& buffer) {
+  const int fd = open(db.path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  const auto t0 = Clock::now();
+  for (const tSon& l : db.links) {
+    const ssize_t n = pread(fd, buffer.data(), size_t(l.nSize), l.nPos);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(buffer.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * db.bytes);
-  state.counters["blocks"] = double(db.links.size());
+  const double t = Seconds(t0);
+  close(fd);
+  return t;
 }
 
 // The least road: read each block, then copy its side data and sub-blocks
 // into slots of a fresh buffer as large as the pool's, filled with 0xAB as
 // the pool's is, taking a new slot when one is full.
-void BM_ViewLeastRoad(benchmark::State& state) {
-  const tDatabase& db = Database();
-  std::vector<unsigned char> buffer(409601);
+double TimeLeastRoad(const tDatabase& db, std::vector<unsigned char>& buffer) {
   const int slotSize = db.slotSize;
+  std::unique_ptr<unsigned char[]> slots(new unsigned char[size_t(db.poolBytes)]);
+  CBlockPool::FillDataBuffer(slots.get(), db.poolBytes);
+  const int fd = open(db.path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  WarmBlocks(db);
+  const auto t0 = Clock::now();
+  long long slot = -1;
+  int used = slotSize;
+  for (const tSon& l : db.links) {
+    if (pread(fd, buffer.data(), size_t(l.nSize), l.nPos) != l.nSize) std::abort();
+    BIGBOX box;
+    ReadBigBox(buffer.data(), &box);
+    const unsigned char* side = buffer.data() + BIGBOX_SIZE;
+    used = slotSize;  // a block starts in a slot of its own
+    int sizes[BLOCK_SUB_COUNT], offsets[BLOCK_SUB_COUNT];
+    const unsigned int known = CBlockAddData::GetSubBlockSizes(&box, side, sizes, offsets);
+    for (int s = 0; s < box.nCount; ++s) {
+      const int size = sizes[s], offset = offsets[s];
+      if (((known >> s) & 1u) == 0 || size <= 0) continue;
+      if (size >= slotSize - used) {
+        ++slot;
+        if ((slot + 1) * slotSize > db.poolBytes) std::abort();
+        std::memcpy(slots.get() + slot * slotSize, side, size_t(box.nSideLength));
+        used = box.nSideLength;
+      }
+      std::memcpy(slots.get() + slot * slotSize + used, side + offset, size_t(size));
+      used += size;
+    }
+  }
+  benchmark::DoNotOptimize(slots.get());
+  const double t = Seconds(t0);
+  close(fd);
+  return t;
+}
+
+// Runs one of the measures as a benchmark, timed by the measure itself so
+// that its untimed set-up stays out.
+template <typename Measure>
+void RunMeasure(benchmark::State& state, const tDatabase& db, Measure measure) {
   for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<unsigned char[]> slots(new unsigned char[size_t(db.poolBytes)]);
-    std::memset(slots.get(), 0xAB, size_t(db.poolBytes));
-    const int fd = open(db.path.c_str(), O_RDONLY);
-    if (fd < 0) {
+    const double t = measure();
+    if (t < 0) {
       state.SkipWithError("cannot open the database");
       return;
     }
-    WarmBlocks(db);
-    state.ResumeTiming();
-    long long slot = -1;
-    int used = slotSize;
-    for (const tSon& l : db.links) {
-      if (pread(fd, buffer.data(), size_t(l.nSize), l.nPos) != l.nSize) std::abort();
-      BIGBOX box;
-      ReadBigBox(buffer.data(), &box);
-      const unsigned char* side = buffer.data() + BIGBOX_SIZE;
-      used = slotSize;  // a block starts in a slot of its own
-      int sizes[BLOCK_SUB_COUNT], offsets[BLOCK_SUB_COUNT];
-      const unsigned int known = CBlockAddData::GetSubBlockSizes(&box, side, sizes, offsets);
-      for (int s = 0; s < box.nCount; ++s) {
-        const int size = sizes[s], offset = offsets[s];
-        if (((known >> s) & 1u) == 0 || size <= 0) continue;
-        if (size >= slotSize - used) {
-          ++slot;
-          if ((slot + 1) * slotSize > db.poolBytes) std::abort();
-          std::memcpy(slots.get() + slot * slotSize, side, size_t(box.nSideLength));
-          used = box.nSideLength;
-        }
-        std::memcpy(slots.get() + slot * slotSize + used, side + offset, size_t(size));
-        used += size;
-      }
-    }
-    benchmark::DoNotOptimize(slots.get());
-    state.PauseTiming();
-    close(fd);
-    slots.reset();
-    state.ResumeTiming();
+    state.SetIterationTime(t);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * db.bytes);
   state.counters["blocks"] = double(db.links.size());
 }
 
-BENCHMARK(BM_ViewIntoPool)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ViewPread)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ViewLeastRoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_ViewIntoPool(benchmark::State& state) {
+  const tDatabase& db = Database();
+  RunMeasure(state, db, [&] { return TimeFill(db); });
+}
+
+void BM_ViewPread(benchmark::State& state) {
+  const tDatabase& db = Database();
+  std::vector<unsigned char> buffer(409601);
+  RunMeasure(state, db, [&] { return TimePread(db, buffer); });
+}
+
+void BM_ViewLeastRoad(benchmark::State& state) {
+  const tDatabase& db = Database();
+  std::vector<unsigned char> buffer(409601);
+  RunMeasure(state, db, [&] { return TimeLeastRoad(db, buffer); });
+}
+
+// The ratios come from rounds in which each measure runs once, right after
+// the others: the two sides of a ratio then meet the same load from the
+// rest of the machine, which on a shared machine changes from one second to
+// the next. The ratio printed is the median of the rounds' ratios; the
+// median times of the three measures are printed with them.
+void PrintPairedRatios(const tDatabase& db, int rounds) {
+  std::vector<unsigned char> buffer(409601);
+  std::vector<double> fill, pread, least, fillRatio, leastRatio;
+  for (int r = 0; r < rounds; ++r) {
+    const double a = TimeFill(db), b = TimePread(db, buffer), c = TimeLeastRoad(db, buffer);
+    if (a <= 0 || b <= 0 || c <= 0) {
+      std::printf("paired rounds: cannot open the database\n");
+      return;
+    }
+    fill.push_back(a);
+    pread.push_back(b);
+    least.push_back(c);
+    fillRatio.push_back(b / a);
+    leastRatio.push_back(b / c);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("median of %d paired rounds: fill %.0f us, pread %.0f us, least road %.0f us\n", rounds,
+              median(fill) * 1e6, median(pread) * 1e6, median(least) * 1e6);
+  std::printf("ratio view of a local database into the block pool vs pread: %.3f\n", median(fillRatio));
+  std::printf("ratio least road (the reads and the copy into fresh slots alone) vs pread: %.3f\n",
+              median(leastRatio));
+  std::fflush(stdout);
+}
+
+BENCHMARK(BM_ViewIntoPool)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_ViewPread)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_ViewLeastRoad)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rc = orvbench::RunWithRatios(
-      argc, argv,
-      {{"view of a local database into the block pool", "BM_ViewIntoPool/real_time", "BM_ViewPread/real_time", "pread"},
-       {"least road (the reads and the copy into fresh slots alone)", "BM_ViewLeastRoad/real_time",
-        "BM_ViewPread/real_time", "pread"}});
+  const int rc = orvbench::RunWithRatios(argc, argv, {});
+  if (rc == 0) PrintPairedRatios(Database(), 201);
   orvbench::RemoveBenchDatabase(Database());
   return rc;
 }

@@ -86,6 +86,18 @@ int CBlockPool::InternalExCondition(int, int) { return 1; }
 
 int CBlockPool::IsCacheDisk() { return 0; }
 
+// Slots are taken from the head of the use list, slot 0 first, so the
+// first blocks read after the pool is made land in the slots written last:
+// those are still in the processor's caches, where a buffer larger than the
+// caches filled from its start would have pushed them out.
+void CBlockPool::FillDataBuffer(unsigned char* data, long long size) {
+  constexpr long long kStep = 64 * 1024;
+  for (long long end = size; end > 0; end -= kStep) {
+    const long long begin = end > kStep ? end - kStep : 0;
+    std::memset(data + begin, 0xAB, static_cast<size_t>(end - begin));
+  }
+}
+
 int CBlockPool::Init(const tInitPool* init) {
   FreeAll();
   if (!init) return 1;
@@ -105,12 +117,14 @@ int CBlockPool::Init(const tInitPool* init) {
   m_nHashShift = p.nHashShift;
   m_nLevelLimit.store(p.nLevels - 1, kRelaxed);
   try {
-    m_pItems.reset(new tPoolItem[static_cast<size_t>(m_nSlots)]);
-    if (p.nSubBlocks != 0) m_pClusters.reset(new tPoolClusterEx[static_cast<size_t>(m_nSlots)]);
+    // The data buffer first: the slot records made after it are then still
+    // in the caches when the first blocks come in.
     if (dataSize > 0) {
       m_pDataBuffer.reset(new unsigned char[static_cast<size_t>(dataSize)]);
-      std::memset(m_pDataBuffer.get(), 0xAB, static_cast<size_t>(dataSize));
+      FillDataBuffer(m_pDataBuffer.get(), dataSize);
     }
+    m_pItems.reset(new tPoolItem[static_cast<size_t>(m_nSlots)]);
+    if (p.nSubBlocks != 0) m_pClusters.reset(new tPoolClusterEx[static_cast<size_t>(m_nSlots)]);
     m_nHashSize = static_cast<int>(hashSize);
     m_pHash.reset(new std::atomic<int32_t>[static_cast<size_t>(m_nHashSize)]);
     m_pSlotLocks.reset(new CRITICAL_SECTION[static_cast<size_t>(m_nSlots)]());

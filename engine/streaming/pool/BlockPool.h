@@ -101,6 +101,9 @@ class CBlockPool {
   // of 0 or more, W = 2^shift with W from 1 to 4096, sub-blocks 0 or 16); the
   // pool is then empty.
   int Init(const tInitPool* init);
+  // Fills a new data buffer of size bytes with 0xAB, from its end to its
+  // start, so that the slots taken first are the ones written last.
+  static void FillDataBuffer(unsigned char* data, long long size);
   // Frees everything: level limit 32, list ends -1.
   virtual void Destroy();
   // 1 when a son in slot `slot` counts for the block in slot `other`: always

@@ -3,6 +3,7 @@
 // checked when its scenario ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -434,6 +435,19 @@ TEST(BlockPool, UnusableParametersGiveAnEmptyPool) {
   pool.Destroy();
   EXPECT_EQ(pool.GetLevelLimit(), 32);
   EXPECT_EQ(pool.GetListHead(), -1);
+}
+
+// The data buffer is filled from its end in steps: every byte is 0xAB,
+// whatever the size against the step, and nothing around it is touched.
+TEST(BlockPool, FillDataBufferFillsEveryByteAndNoMore) {
+  constexpr long long kStep = 64 * 1024;
+  for (const long long size : {0LL, 1LL, kStep - 1, kStep, kStep + 1, 3 * kStep + 5}) {
+    std::vector<unsigned char> bytes(static_cast<size_t>(size) + 2, 0x11);
+    CBlockPool::FillDataBuffer(bytes.data() + 1, size);
+    EXPECT_EQ(bytes.front(), 0x11) << size;
+    EXPECT_EQ(bytes.back(), 0x11) << size;
+    EXPECT_EQ(std::count(bytes.begin() + 1, bytes.end() - 1, 0xAB), size) << size;
+  }
 }
 
 // Each row breaks one link of a sound pool; the checker must name a fault.
