@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/streaming/mpt/Lzrw3.h"
+#include "engine/core/lzrw3/Lzrw3.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/render/terrain/GlbConnectTheBox.h"
-#include "engine/render/terrain/GlbIndicesGrid.h"
-#include "engine/render/terrain/RectMesh.h"
+#include "engine/render/terrain/mesh/GlbConnectTheBox.h"
+#include "engine/render/terrain/mesh/GlbIndicesGrid.h"
+#include "engine/render/terrain/mesh/RectMesh.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
 #include "tests/support/terrain/MeshPatchwork.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/render/clip/ClipPoly.h"
+#include "engine/core/clip/ClipPoly.h"
 
 namespace bg = boost::geometry;
 

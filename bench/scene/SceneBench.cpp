@@ -16,8 +16,8 @@
 
 #include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
-#include "engine/render/scene/LomixObjectsManager.h"
-#include "engine/render/scene/VisualRoles.h"
+#include "engine/scene/LomixObjectsManager.h"
+#include "engine/render/visual/VisualRoles.h"
 #include "platform/agl/Agl.h"
 #include "tests/support/render/NullGraphicsManager.h"
 

@@ -22,7 +22,7 @@
 #include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/render/gfx/RenderVertex.h"
-#include "engine/render/sky/SkyObj.h"
+#include "engine/render/sky/dome/SkyObj.h"
 #include "platform/agl/Agl.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyTestWorld.h"

@@ -17,7 +17,7 @@
 
 #include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
-#include "engine/models/image/ReadPng.h"
+#include "engine/media/image/ReadPng.h"
 #include "engine/render/gfx/OpenGLRenderDevice.h"
 #include "engine/render/gfx/OpenGLTextureManager.h"
 #include "platform/agl/Agl.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/models/bitmap/LomixBitmap.h"
-#include "engine/render/toolkit/SysBitmap.h"
-#include "engine/render/toolkit/SysText.h"
+#include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/media/toolkit/SysBitmap.h"
+#include "engine/media/toolkit/SysText.h"
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/util/LayerInit.h"
 

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "engine/models/loadable/LomixLoadable.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 #include "engine/streaming/download/DownloadUrl.h"
 #include "engine/streaming/urlcache/UrlCache.h"
 #include "fuzz/FuzzTemp.h"

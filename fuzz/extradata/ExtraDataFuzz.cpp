@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/render/extradata/ExtraDataLayerManager.h"
+#include "engine/streaming/extradata/ExtraDataLayerManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

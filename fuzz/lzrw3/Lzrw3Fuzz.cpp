@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/streaming/mpt/Lzrw3.h"
+#include "engine/core/lzrw3/Lzrw3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/models/image/ReadPng.h"
+#include "engine/media/image/ReadPng.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1u << 24) return 0;  // a length of 0 means a stdio stream

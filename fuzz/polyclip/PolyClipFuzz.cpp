@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/clip/ClipPoly.h"
-#include "engine/render/clip/ClipPoly3D.h"
+#include "engine/core/clip/ClipPoly.h"
+#include "engine/core/clip/ClipPoly3D.h"
 #include "tests/support/clip/ClipCheck.h"
 
 namespace {

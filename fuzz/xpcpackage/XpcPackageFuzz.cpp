@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/models/package/ModelPackage.h"
+#include "engine/media/package/ModelPackage.h"
 #include "wximpl/file/Folders.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxyLog.h"
-#include "engine/objects/rasterpool/PlugProxy.h"
-#include "engine/streaming/net/TransferDeadline.h"
+#include "engine/objects/plugproxy/PlugProxy.h"
+#include "engine/streaming/deadline/TransferDeadline.h"
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
 #include "wximpl/file/Folders.h"

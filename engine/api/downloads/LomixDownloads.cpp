@@ -1,6 +1,6 @@
 #include "engine/api/downloads/LomixDownloads.h"
 
-#include "engine/api/LomixGlobals.h"
+#include "engine/core/lomix/LomixGlobals.h"
 #include "engine/streaming/download/Inet3DPool.h"
 
 int LomixCreateDownloadPool() {

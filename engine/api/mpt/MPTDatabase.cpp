@@ -10,9 +10,6 @@
 #include "engine/streaming/net/MptNetInterface.h"
 #include "engine/streaming/netsource/NetUnitSource.h"
 
-CMPTRender* g_pMPTRender = nullptr;
-IMPTEngine* g_pMPTEngine = nullptr;
-
 int MPTCreateInstance() {
   if (g_pMPTRender == nullptr) g_pMPTRender = new (std::nothrow) CMPTRender();
   return g_pMPTRender != nullptr ? 0 : MPT_ERR_NO_MEMORY;
@@ -110,16 +107,7 @@ int MPTSetNetGuid(const GUID* guid) {
   return 0;
 }
 
-int MPTDiskCacheOpen(const char* path, long long size) {
-  g_GlobalDiskCacheInit.nSize = size;
-  if (path != nullptr) {
-    std::strncpy(g_GlobalDiskCacheInit.szPath, path, sizeof g_GlobalDiskCacheInit.szPath - 1);
-    g_GlobalDiskCacheInit.szPath[sizeof g_GlobalDiskCacheInit.szPath - 1] = '\0';
-  }
-  CBlockCacheManager* manager = g_pMPTRender != nullptr ? g_pMPTRender->GetManager() : nullptr;
-  if (manager == nullptr) return 0;
-  return manager->DiskCacheOpen(g_GlobalDiskCacheInit.szPath, g_GlobalDiskCacheInit.nSize);
-}
+int MPTDiskCacheOpen(const char* path, long long size) { return OpenGlobalDiskCache(path, size); }
 
 int MPTDiskCacheClose() {
   CBlockCacheManager* manager = g_pMPTRender != nullptr ? g_pMPTRender->GetManager() : nullptr;

@@ -4,16 +4,11 @@
 // in g_pMPTEngine. All run on the browser's thread.
 #pragma once
 
-#include "engine/api/Lomix.h"
+#include "engine/core/lomix/Lomix.h"
 #include "engine/streaming/mapdata/AbortCallback.h"
 #include "wximpl/base/Win32Types.h"
 
-class CMPTRender;
-class IMPTEngine;
-
-// The database render object and its terrain engine (owned by it).
-extern CMPTRender* g_pMPTRender;
-extern IMPTEngine* g_pMPTEngine;
+#include "engine/streaming/mptrender/MPTRender.h"
 
 // Creates the render object (an existing one is kept); 0.
 int MPTCreateInstance();

@@ -1,10 +1,10 @@
 #include "engine/api/mpt/MPTEngineApi.h"
 
 #include "engine/api/mpt/MPTDatabase.h"
-#include "engine/render/terrain/MPTEngine.h"
+#include "engine/render/terrain/engine/MPTEngine.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 
-CMPTEngine* MPTTerrainEngine() { return dynamic_cast<CMPTEngine*>(g_pMPTEngine); }
+CMPTEngine* MPTTerrainEngine() { return CMPTEngine::Current(); }
 
 int MPTRender(_MPTVIEWPOINT* viewpoint, _MPTWORKSURFACE* surface) {
   CMPTEngine* e = MPTTerrainEngine();

@@ -4,8 +4,8 @@
 // the browser's thread.
 #pragma once
 
-#include "engine/api/Lomix.h"
-#include "engine/render/terrain/BlockInsidePolygon.h"
+#include "engine/core/lomix/Lomix.h"
+#include "engine/render/terrain/engine/BlockInsidePolygon.h"
 
 class CMPTEngine;
 

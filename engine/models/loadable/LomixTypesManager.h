@@ -11,7 +11,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
-#include "engine/models/loadable/LomixLoadable.h"
+#include "engine/streaming/loadable/LoadableRegistry.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 #include "wximpl/sync/LomixList.h"
 
 // Told after a loadable and its dependents were reloaded; the objects manager
@@ -23,23 +24,23 @@ class ILoadableRefreshSink {
   virtual int Refresh(CLomixLoadable* loadable) = 0;
 };
 
-class CLomixTypesManager {
+class CLomixTypesManager : public ILoadableRegistry {
  public:
   static constexpr int kKinds = 14;
 
   CLomixTypesManager() = default;
   // Clears (deletes every listed loadable) and destroys the lists.
-  ~CLomixTypesManager();
+  ~CLomixTypesManager() override;
   CLomixTypesManager(const CLomixTypesManager&) = delete;
   CLomixTypesManager& operator=(const CLomixTypesManager&) = delete;
 
   // Appends to the list of the loadable's kind; null, or a kind outside the
   // lists, is ignored.
-  void AddType(CLomixLoadable* loadable);
+  void AddType(CLomixLoadable* loadable) override;
   // Removes the loadable's first occurrence from its kind's list.
-  void RemoveType(CLomixLoadable* loadable);
+  void RemoveType(CLomixLoadable* loadable) override;
   // The 1-based position in its kind's list; 0 when absent.
-  int Find(CLomixLoadable* loadable);
+  int Find(CLomixLoadable* loadable) override;
   // Drops one reference: a count of 0 does nothing and gives 0; the last
   // reference first unlists the loadable. The count before the call minus 1.
   int Release(CLomixLoadable* loadable);

@@ -3,7 +3,7 @@
 // tags 80, 128, 129, 130 and 131.
 #pragma once
 
-#include "engine/render/extradata/ExtraDataLayer.h"
+#include "engine/streaming/extradata/ExtraDataLayer.h"
 
 struct tExtraDataTextStyle {
   // Text colour, red, green and blue from 0 to 1: tag 129, else tag 80, else

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "engine/objects/primitive/Primitive.h"
-#include "engine/render/scene/UvisObj.h"
+#include "engine/render/visual/UvisObj.h"
 
 class PrimObj : public UvisObj {
  public:

@@ -8,7 +8,7 @@
 
 #include "engine/objects/rasterpool/Buffer.h"
 #include "engine/objects/rasterpool/PlugFiltersManager.h"
-#include "engine/objects/rasterpool/PlugProxy.h"
+#include "engine/objects/plugproxy/PlugProxy.h"
 #include "engine/objects/rasterpool/Pool.h"
 #include "engine/objects/rasterpool/RasterPoolTimings.h"
 #include "wximpl/encoding/BinStr.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/render/terrain/GlbDevice.h"
-#include "engine/render/terrain/TerrainModes.h"
+#include "engine/render/terrain/mesh/GlbDevice.h"
+#include "engine/render/terrain/blocks/TerrainModes.h"
 
 CGraphicsManager* g_pGraphicsManager = nullptr;
 

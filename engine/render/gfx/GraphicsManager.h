@@ -21,8 +21,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/api/Lomix.h"
-#include "engine/render/gfx/GraphicManager.h"
+#include "engine/core/lomix/Lomix.h"
+#include "engine/render/gfx/TerrainDrawerBase.h"
 #include "engine/render/gfx/RenderDevice.h"
 #include "engine/render/gfx/Tile.h"
 

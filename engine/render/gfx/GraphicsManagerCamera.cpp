@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/api/math/LatStretchFactors.h"
-#include "engine/api/math/MatRot.h"
+#include "engine/core/math/LatStretchFactors.h"
+#include "engine/core/math/MatRot.h"
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/render/math/Mat.h"
+#include "engine/core/math/Mat.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // has the opposite sign, and so has the first component of the world planes.
 #include <cmath>
 
-#include "engine/api/math/Matrix.h"
+#include "engine/core/math/Matrix.h"
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/render/terrain/GlbBox.h"
+#include "engine/render/terrain/mesh/GlbBox.h"
 
 namespace {
 

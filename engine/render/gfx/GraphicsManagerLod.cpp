@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/models/package/ModelPackage.h"
+#include "engine/media/package/ModelPackage.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "platform/log/Log.h"
 #include "wximpl/file/Folders.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/cachemanager/ThreadJoin.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/local/ComUnitIOLocal.h"

@@ -61,8 +61,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/api/Lomix.h"
-#include "engine/render/extradata/ExtraDataLayerManager.h"
+#include "engine/core/lomix/Lomix.h"
+#include "engine/streaming/extradata/ExtraDataLayerManager.h"
 #include "engine/streaming/cachemanager/NetSource.h"
 #include "engine/streaming/diskcache/CacheDisk.h"
 #include "engine/streaming/manager/BlockManagerLink.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/objects/geometry/PolyLine2D.h"
+#include "engine/core/geometry/PolyLine2D.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 
 namespace {

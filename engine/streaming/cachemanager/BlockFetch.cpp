@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/pool/BlockAt.h"
 #include "wximpl/sync/Events.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "engine/streaming/pool/BlockAt.h"
 #include "engine/streaming/units/IUnitData.h"

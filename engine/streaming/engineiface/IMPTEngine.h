@@ -5,7 +5,7 @@
 // until it exists, the stand-in of MinimalMPTEngine.h does.
 #pragma once
 
-#include "engine/api/Lomix.h"
+#include "engine/core/lomix/Lomix.h"
 #include "engine/streaming/mapdata/AbortCallback.h"
 
 class IMPTEngine {

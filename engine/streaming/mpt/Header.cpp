@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/streaming/mpt/IOFileSplit.h"
-#include "engine/streaming/mpt/Lzrw3.h"
+#include "engine/core/lzrw3/Lzrw3.h"
 
 namespace {
 

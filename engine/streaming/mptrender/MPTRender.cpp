@@ -6,11 +6,12 @@
 #include <new>
 #include <strings.h>
 
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/cachemanager/ThreadJoin.h"
+#include "engine/streaming/diskcache/DiskCacheInit.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
-#include "engine/streaming/engineiface/TerrainEngineFactory.h"
+#include "engine/streaming/engineiface/ITerrainEngineFactory.h"
 #include "platform/agl/Agl.h"
 #include "platform/carbon/Debugger.h"
 #include "platform/log/Log.h"
@@ -66,6 +67,20 @@ unsigned int MPTPixelsToFinest(double enginePixels, int shift) {
     v = static_cast<unsigned int>(enginePixels);
   if (shift <= 0) return v;
   return shift >= 32 ? 0u : v >> shift;
+}
+
+CMPTRender* g_pMPTRender = nullptr;
+IMPTEngine* g_pMPTEngine = nullptr;
+
+int OpenGlobalDiskCache(const char* path, long long size) {
+  g_GlobalDiskCacheInit.nSize = size;
+  if (path != nullptr) {
+    std::strncpy(g_GlobalDiskCacheInit.szPath, path, sizeof g_GlobalDiskCacheInit.szPath - 1);
+    g_GlobalDiskCacheInit.szPath[sizeof g_GlobalDiskCacheInit.szPath - 1] = '\0';
+  }
+  CBlockCacheManager* manager = g_pMPTRender != nullptr ? g_pMPTRender->GetManager() : nullptr;
+  if (manager == nullptr) return 0;
+  return manager->DiskCacheOpen(g_GlobalDiskCacheInit.szPath, g_GlobalDiskCacheInit.nSize);
 }
 
 CMPTRender::CMPTRender() = default;

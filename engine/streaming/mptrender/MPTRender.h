@@ -19,7 +19,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/api/Lomix.h"
+#include "engine/core/lomix/Lomix.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/IMPTEngine.h"
 #include "engine/streaming/mapdata/AbortCallback.h"
@@ -129,6 +129,16 @@ class CMPTRender {
   std::atomic<long long> m_nUpdateSteps{0};
   std::atomic<long long> m_nPausedSteps{0};
 };
+
+// The database render object and its terrain engine (owned by it), made and
+// deleted by the engine's database functions (MPTCreateInstance, MPTOpen).
+extern CMPTRender* g_pMPTRender;
+extern IMPTEngine* g_pMPTEngine;
+
+// Opens the disk cache of the process's render object with the given folder
+// and size, after recording them in the process-wide disk-cache settings (a
+// null path keeps the recorded one); 0 without a render object or manager.
+int OpenGlobalDiskCache(const char* path, long long size);
 
 // The camera position in engine pixels as pixels of the finest level:
 // negative values become 0, values above 4,294,967,295 saturate, then the

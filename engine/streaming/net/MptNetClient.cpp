@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/net/HeaderCoder.h"
 #include "engine/streaming/net/MptNetInterface.h"
 #include "engine/streaming/net/NetProtocol.h"
-#include "engine/streaming/net/TransferDeadline.h"
+#include "engine/streaming/deadline/TransferDeadline.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "wximpl/file/Folders.h"
 #include "wximpl/util/CopyText.h"

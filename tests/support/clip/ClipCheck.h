@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/geometry/PolyLine2D.h"
-#include "engine/objects/geometry/PolyLine3D.h"
-#include "engine/render/geometry/Geometry2D.h"
+#include "engine/core/geometry/PolyLine2D.h"
+#include "engine/core/geometry/PolyLine3D.h"
+#include "engine/core/geometry/Geometry2D.h"
 
 namespace clipcheck {
 

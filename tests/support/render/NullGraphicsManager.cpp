@@ -1,6 +1,6 @@
 #include "tests/support/render/NullGraphicsManager.h"
 
-#include "engine/render/terrain/GlbDevice.h"
+#include "engine/render/terrain/mesh/GlbDevice.h"
 
 namespace orvtest {
 

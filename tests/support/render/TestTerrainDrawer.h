@@ -2,7 +2,7 @@
 // so that the decoded-block cache runs without a graphics manager or OpenGL.
 #pragma once
 
-#include "engine/render/gfx/GraphicManager.h"
+#include "engine/render/gfx/TerrainDrawerBase.h"
 
 namespace orvtest {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/render/scene/LomixObjectsManager.h"
+#include "engine/scene/LomixObjectsManager.h"
 
 namespace orvtest {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/sky/SkyImage.h"
+#include "engine/render/sky/dome/SkyImage.h"
 
 namespace orvtest {
 

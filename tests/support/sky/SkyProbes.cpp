@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/render/sky/SkyObj.h"
+#include "engine/render/sky/dome/SkyObj.h"
 
 namespace orvtest {
 namespace {

@@ -5,7 +5,7 @@
 // vertices they wrote and the morphs they applied.
 #pragma once
 
-#include "engine/render/terrain/GlbDevice.h"
+#include "engine/render/terrain/mesh/GlbDevice.h"
 
 namespace orvtest {
 

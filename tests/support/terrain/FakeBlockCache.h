@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/render/terrain/GlbBlockCache.h"
+#include "engine/render/terrain/globe/GlbBlockCache.h"
 
 namespace orvtest {
 

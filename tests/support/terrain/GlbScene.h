@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/terrain/GlbEarthModel.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
 #include "tests/support/terrain/FakeBlockCache.h"

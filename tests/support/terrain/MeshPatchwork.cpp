@@ -5,8 +5,8 @@
 #include <functional>
 #include <random>
 
-#include "engine/render/terrain/GlbConnectTheBox.h"
-#include "engine/render/terrain/GlbIndicesGrid.h"
+#include "engine/render/terrain/mesh/GlbConnectTheBox.h"
+#include "engine/render/terrain/mesh/GlbIndicesGrid.h"
 
 namespace orvtest {
 

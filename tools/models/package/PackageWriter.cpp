@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/streaming/mpt/Lzrw3.h"
+#include "engine/core/lzrw3/Lzrw3.h"
 
 namespace {
 

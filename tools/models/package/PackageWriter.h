@@ -1,5 +1,5 @@
 // Writes model packages (".xpc") in the layout the unpacker reads (see
-// engine/models/package/ModelPackage.h): the name table, then per entry the
+// engine/media/package/ModelPackage.h): the name table, then per entry the
 // packed and plain sizes and the LZRW3 stream, or the stored bytes. Used to
 // make the tests' packages and the fuzz corpus; its output is proved by
 // unpacking it again.

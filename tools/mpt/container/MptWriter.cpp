@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/streaming/mpt/Lzrw3.h"
+#include "engine/core/lzrw3/Lzrw3.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/IMPTEngine.h"
-#include "engine/streaming/engineiface/TerrainEngineFactory.h"
+#include "engine/streaming/engineiface/ITerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"

@@ -9,7 +9,7 @@
 
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxy.h"
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/streaming/net/ComIOUnitNet.h"
 #include "engine/streaming/net/MptNetInterface.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/render/gfx/LomixExternalTexture.h"
-#include "engine/render/scene/LomixObjectsManager.h"
-#include "engine/render/sky/SkyExternalImage.h"
-#include "engine/render/sky/SkyObj.h"
+#include "engine/render/screen/LomixExternalTexture.h"
+#include "engine/scene/LomixObjectsManager.h"
+#include "engine/render/sky/dome/SkyExternalImage.h"
+#include "engine/render/sky/dome/SkyObj.h"
 #include "tools/mpt/cli/ToolMessages.h"
 
 namespace {

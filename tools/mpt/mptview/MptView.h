@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/Lomix.h"
+#include "engine/core/lomix/Lomix.h"
 #include "tools/mpt/mptsky/MptSky.h"
 
 class CGraphicsManager;

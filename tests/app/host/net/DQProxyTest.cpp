@@ -15,7 +15,7 @@
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxyLog.h"
 #include "engine/objects/rasterpool/MyPlug.h"
-#include "engine/objects/rasterpool/PlugProxy.h"
+#include "engine/objects/plugproxy/PlugProxy.h"
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
 #include "tests/app/host/net/NetTestUtil.h"

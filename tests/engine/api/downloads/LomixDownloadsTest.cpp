@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/host/net/CurlDQNet.h"
-#include "engine/api/LomixGlobals.h"
+#include "engine/core/lomix/LomixGlobals.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
-#include "engine/streaming/world/WorldManager.h"
+#include "engine/world/WorldManager.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
 #include "tests/support/Poll.h"
 #include "tests/support/net/LoopbackHttpServer.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/objects/rasterpool/MyPlug.h"
-#include "engine/objects/rasterpool/PlugProxy.h"
+#include "engine/objects/plugproxy/PlugProxy.h"
 #include "tests/support/rasterplug/TestPlugTiles.h"
 #include "wximpl/encoding/BinStr.h"
 

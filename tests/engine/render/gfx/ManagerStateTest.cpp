@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/render/terrain/TerrainModes.h"
+#include "engine/render/terrain/blocks/TerrainModes.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
 

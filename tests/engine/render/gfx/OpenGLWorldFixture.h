@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/render/gfx/OpenGLWorld.h"
+#include "engine/render/world/OpenGLWorld.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/gfx/OpenGLWorld.h"
-#include "engine/render/terrain/GlbBox.h"
-#include "engine/render/terrain/GlbDevice.h"
+#include "engine/render/world/OpenGLWorld.h"
+#include "engine/render/terrain/mesh/GlbBox.h"
+#include "engine/render/terrain/mesh/GlbDevice.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The OpenGL world's set-up and its state: initialisation and its failures,
 // the viewport and projection scales, the near and far planes, extensions,
 // fog, poster values, the vertex device and the fixed answers.
-#include "engine/render/gfx/OpenGLWorld.h"
+#include "engine/render/world/OpenGLWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/render/gfx/GlbDeviceOpenGL.h"
-#include "engine/render/terrain/GlbBox.h"
+#include "engine/render/world/GlbDeviceOpenGL.h"
+#include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 
 namespace {

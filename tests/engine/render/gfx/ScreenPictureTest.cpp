@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "engine/models/loadable/LomixTypesManager.h"
-#include "engine/render/gfx/Lomix2DPolygon.h"
-#include "engine/render/gfx/LomixExternalTexture.h"
+#include "engine/render/screen/Lomix2DPolygon.h"
+#include "engine/render/screen/LomixExternalTexture.h"
 #include "tests/engine/render/gfx/TextureFixture.h"
 #include "tests/support/image/PngImage.h"
 

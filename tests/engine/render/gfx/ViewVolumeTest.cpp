@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "engine/render/terrain/GlbBox.h"
+#include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // sun's declination at the 2000 solstices and equinoxes, the subsolar point
 // at noon on an equinox, the sun and moon at a lunar and a solar eclipse, the
 // moon's range of declination, and the local time rule.
-#include "engine/render/sky/Astronomy.h"
+#include "engine/render/sky/astronomy/Astronomy.h"
 
 #include <gtest/gtest.h>
 

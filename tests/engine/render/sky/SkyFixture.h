@@ -11,7 +11,7 @@
 #include <ctime>
 #include <memory>
 
-#include "engine/render/sky/SkyObj.h"
+#include "engine/render/sky/dome/SkyObj.h"
 #include "tests/support/gl/OffscreenContext.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyProbes.h"

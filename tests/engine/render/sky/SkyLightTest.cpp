@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/render/sky/SkyLight.h"
-#include "engine/render/sky/SkyObj.h"
+#include "engine/render/sky/dome/SkyLight.h"
+#include "engine/render/sky/dome/SkyObj.h"
 #include "tests/support/ParamName.h"
 #include "tests/support/render/NullGraphicsManager.h"
 

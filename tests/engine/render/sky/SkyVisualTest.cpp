@@ -10,11 +10,11 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/render/gfx/LomixExternalTexture.h"
-#include "engine/render/scene/LomixObjectsManager.h"
-#include "engine/render/sky/SkyExternalImage.h"
-#include "engine/render/sky/SkyObj.h"
-#include "engine/render/sky/SkyVisual.h"
+#include "engine/render/screen/LomixExternalTexture.h"
+#include "engine/scene/LomixObjectsManager.h"
+#include "engine/render/sky/dome/SkyExternalImage.h"
+#include "engine/render/sky/dome/SkyObj.h"
+#include "engine/scene/SceneVisuals.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/support/sky/SceneFrame.h"
 #include "tests/support/sky/SkyPictures.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/render/terrain/GlbVideoObject.h"
+#include "engine/render/terrain/globe/GlbVideoObject.h"
 #include "tests/support/terrain/GlbScene.h"
 #include "wximpl/sync/LomixList.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/terrain/GlbBox.h"
-#include "engine/render/terrain/GlbBoxIndex.h"
+#include "engine/render/terrain/mesh/GlbBox.h"
+#include "engine/render/terrain/mesh/GlbBoxIndex.h"
 
 namespace {
 

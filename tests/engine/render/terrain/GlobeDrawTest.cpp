@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/render/gfx/TextureManager.h"
-#include "engine/render/terrain/GlbDeviceOpenGLMorph.h"
-#include "engine/render/terrain/GlbEarthModel.h"
-#include "engine/render/terrain/OpenGLGlobe.h"
+#include "engine/render/terrain/globegl/GlbDeviceOpenGLMorph.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
+#include "engine/render/terrain/globegl/OpenGLGlobe.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/terrain/DiscRadii.h"
 #include "tests/engine/render/terrain/GlobeFrame.h"

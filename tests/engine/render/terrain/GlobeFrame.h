@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "engine/render/gfx/OpenGLWorld.h"
-#include "engine/render/terrain/GlbEarthModel.h"
+#include "engine/render/world/OpenGLWorld.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
 
 namespace orvtest {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "engine/render/gfx/OpenGLTextureManager.h"
-#include "engine/render/terrain/GlbDeviceOpenGLMorph.h"
-#include "engine/render/terrain/GlbEarthModel.h"
-#include "engine/render/terrain/JPEGCacheManager.h"
-#include "engine/render/terrain/JPEGGlbBlockCache.h"
-#include "engine/render/terrain/OpenGLGlobe.h"
+#include "engine/render/terrain/globegl/GlbDeviceOpenGLMorph.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
+#include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+#include "engine/render/terrain/globecache/JPEGGlbBlockCache.h"
+#include "engine/render/terrain/globegl/OpenGLGlobe.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/mapdata/HeaderInfo.h"

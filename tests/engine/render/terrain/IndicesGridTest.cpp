@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/render/terrain/GlbIndicesGrid.h"
+#include "engine/render/terrain/mesh/GlbIndicesGrid.h"
 
 namespace {
 

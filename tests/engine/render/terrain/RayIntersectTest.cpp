@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "engine/render/terrain/RayIntersect.h"
+#include "engine/render/terrain/mesh/RayIntersect.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/render/terrain/GlbIndicesGrid.h"
-#include "engine/render/terrain/RectMesh.h"
+#include "engine/render/terrain/mesh/GlbIndicesGrid.h"
+#include "engine/render/terrain/mesh/RectMesh.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
 
 using orvtest::CCpuGlbDevice;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/terrain/GlbConnectTheBox.h"
-#include "engine/render/terrain/RectMesh.h"
+#include "engine/render/terrain/mesh/GlbConnectTheBox.h"
+#include "engine/render/terrain/mesh/RectMesh.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
 #include "tests/support/terrain/MeshPatchwork.h"
 

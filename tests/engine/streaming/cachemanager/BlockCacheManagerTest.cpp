@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/ParamName.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "engine/streaming/mpt/UnitGuids.h"

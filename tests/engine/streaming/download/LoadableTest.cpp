@@ -1,4 +1,4 @@
-#include "engine/models/loadable/LomixLoadable.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 
 #include <gtest/gtest.h>
 

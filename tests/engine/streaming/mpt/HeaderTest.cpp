@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/streaming/mpt/Lzrw3.h"
+#include "engine/core/lzrw3/Lzrw3.h"
 #include "wximpl/file/IOFILE.h"
 #include "tests/support/TempDir.h"
 

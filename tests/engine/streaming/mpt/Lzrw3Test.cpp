@@ -1,7 +1,7 @@
 // LZRW3 packing: round trips of every kind of input through the published
 // entry point and the framing, the stored fall-backs, and refusal of streams
 // that are cut short, corrupt or too large for the room given.
-#include "engine/streaming/mpt/Lzrw3.h"
+#include "engine/core/lzrw3/Lzrw3.h"
 
 #include <gtest/gtest.h>
 

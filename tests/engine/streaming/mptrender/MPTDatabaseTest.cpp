@@ -7,7 +7,7 @@
 
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"
-#include "engine/streaming/engineiface/TerrainEngineFactory.h"
+#include "engine/streaming/engineiface/ITerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
-#include "engine/streaming/engineiface/TerrainEngineFactory.h"
+#include "engine/streaming/engineiface/ITerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "platform/agl/Agl.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/host/net/CurlDQNet.h"
-#include "engine/streaming/cachemanager/StreamingTimings.h"
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mpt/UnitFactory.h"

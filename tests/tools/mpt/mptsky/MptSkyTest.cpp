@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/scene/LomixObjectsManager.h"
-#include "engine/render/sky/SkyObj.h"
-#include "engine/render/sky/SkyVisual.h"
+#include "engine/scene/LomixObjectsManager.h"
+#include "engine/render/sky/dome/SkyObj.h"
+#include "engine/scene/SceneVisuals.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/support/sky/SceneFrame.h"
 #include "tests/support/sky/SkyPictures.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/terrain/GlbEarthModel.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mptserve/TestServers.h"

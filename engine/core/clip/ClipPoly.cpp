@@ -1,0 +1,26 @@
+// CClipPoly: the 2D clipper over the shared work arrays.
+#include "engine/core/clip/ClipPoly.h"
+
+tCClipPolyOne g_CClipPolyOne;
+
+namespace {
+
+constexpr int kInitialCapacity = 100;
+
+}  // namespace
+
+void ResetClipPolyWorkArrays() { g_CClipPolyOne.Release(); }
+
+CClipPoly::CClipPoly() : ClipEngine<dPoint2D>(&g_CClipPolyOne) {
+  if (g_CClipPolyOne.capacity < kInitialCapacity) g_CClipPolyOne.Reserve(kInitialCapacity / 2);
+}
+
+CClipPoly::~CClipPoly() = default;
+
+int CClipPoly::PolygonClip(PolyLine2D* polygon, dRect2D* rectangle, PolyLine2D** pieces) {
+  if (!polygon || !pieces || polygon->m_nCount > polygon->m_nSize) return kClipFailed;
+  const int ready = Init(polygon->m_pPoints, polygon->m_pCodes, polygon->m_nCount, rectangle);
+  if (ready <= 0) return ready;
+  if (!RunClip()) return kClipFailed;
+  return Emit(pieces);
+}

@@ -1,0 +1,169 @@
+// Surfaces and pixels; text drawing is in SysText.cpp.
+#include "engine/media/toolkit/SysBitmap.h"
+
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/pen.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/media/toolkit/SysColour.h"
+#include "wximpl/gdi/Toolkit.h"
+
+namespace {
+
+constexpr int64_t kMaxDataSize = int64_t{1} << 31;
+
+wxMemoryDC* Dc(const CLomixBitmap* bitmap) {
+  return bitmap != nullptr ? static_cast<wxMemoryDC*>(bitmap->m_dc) : nullptr;
+}
+
+wxBitmap* Surface(const CLomixBitmap* bitmap) { return static_cast<wxBitmap*>(bitmap->m_surface); }
+
+int PitchOf(const CLomixBitmap* bitmap) {
+  const int64_t row = int64_t{bitmap->m_bpp / 8} * bitmap->m_width;
+  return static_cast<int>((row + 3) & ~int64_t{3});
+}
+
+bool SizeIsSound(const CLomixBitmap* bitmap) {
+  if (bitmap->m_width <= 0 || bitmap->m_height <= 0 || bitmap->m_bpp <= 0) return false;
+  const int64_t row = (int64_t{bitmap->m_bpp / 8} * bitmap->m_width + 3) & ~int64_t{3};
+  return row * bitmap->m_height <= kMaxDataSize;
+}
+
+// One own-buffer pixel as image red, green, blue.
+void PixelToRgb(const CLomixBitmap* bitmap, const unsigned char* row, int x, unsigned char* rgb) {
+  if (bitmap->m_bpp == 16) {
+    uint16_t v;
+    std::memcpy(&v, row + 2 * x, 2);
+    rgb[0] = static_cast<unsigned char>((v & 0x1F) << 3);
+    rgb[1] = static_cast<unsigned char>(((v >> 5) & 0x1F) << 3);
+    rgb[2] = static_cast<unsigned char>(((v >> 10) & 0x1F) << 3);
+  } else if (bitmap->m_bpp == 24) {
+    rgb[0] = row[3 * x + 2];
+    rgb[1] = row[3 * x + 1];
+    rgb[2] = row[3 * x];
+  } else {
+    const uint32_t entry = bitmap->m_palette[row[x]];
+    rgb[0] = static_cast<unsigned char>(entry);
+    rgb[1] = static_cast<unsigned char>(entry >> 8);
+    rgb[2] = static_cast<unsigned char>(entry >> 16);
+  }
+}
+
+void RgbToPixel(const CLomixBitmap* bitmap, const unsigned char* rgb, unsigned char* row, int x) {
+  if (bitmap->m_bpp == 16) {
+    const uint16_t v = static_cast<uint16_t>((rgb[0] >> 3) | ((rgb[1] >> 3) << 5) |
+                                             ((rgb[2] >> 3) << 10));
+    std::memcpy(row + 2 * x, &v, 2);
+  } else {
+    row[3 * x] = rgb[2];
+    row[3 * x + 1] = rgb[1];
+    row[3 * x + 2] = rgb[0];
+  }
+}
+
+void ReplaceSurface(CLomixBitmap* bitmap, wxBitmap* surface) {
+  wxMemoryDC* dc = Dc(bitmap);
+  dc->SelectObject(wxNullBitmap);
+  delete Surface(bitmap);
+  bitmap->m_surface = surface;
+  dc->SelectObject(*surface);
+}
+
+}  // namespace
+
+int SysCreateDIB(CLomixBitmap* bitmap) {
+  if (bitmap == nullptr || !SizeIsSound(bitmap) || !ToolkitGuiUp()) return 0;
+  wxBitmap* surface = new wxBitmap(bitmap->m_width, bitmap->m_height, 24);
+  if (!surface->IsOk()) {
+    delete surface;
+    return 0;
+  }
+  wxMemoryDC* dc = new wxMemoryDC;
+  dc->SelectObject(*surface);
+  bitmap->m_surface = surface;
+  bitmap->m_dc = dc;
+  bitmap->m_pitch = PitchOf(bitmap);
+  bitmap->m_dataSize = bitmap->m_pitch * bitmap->m_height;
+  bitmap->m_data = new unsigned char[static_cast<size_t>(bitmap->m_dataSize)]();
+  return 1;
+}
+
+void SysDeleteDIB(CLomixBitmap* bitmap) {
+  if (bitmap == nullptr) return;
+  if (wxMemoryDC* dc = Dc(bitmap)) dc->SelectObject(wxNullBitmap);
+  delete[] bitmap->m_data;
+  delete Dc(bitmap);
+  delete Surface(bitmap);
+  bitmap->m_data = nullptr;
+  bitmap->m_dc = nullptr;
+  bitmap->m_surface = nullptr;
+  bitmap->m_font = nullptr;
+}
+
+void SysLomixBmpUpload(CLomixBitmap* bitmap) {
+  if (Dc(bitmap) == nullptr || bitmap->m_data == nullptr) return;
+  if (bitmap->m_bpp != 8 && bitmap->m_bpp != 16 && bitmap->m_bpp != 24) return;
+  // The own 24-bit buffer is blue, green, red: never the image's data as it
+  // stands, so the image always owns its own converted copy.
+  wxImage image(bitmap->m_width, bitmap->m_height, false);
+  unsigned char* rgb = image.GetData();
+  for (int y = 0; y < bitmap->m_height; ++y) {
+    const unsigned char* row = bitmap->m_data + static_cast<size_t>(y) * bitmap->m_pitch;
+    for (int x = 0; x < bitmap->m_width; ++x, rgb += 3) PixelToRgb(bitmap, row, x, rgb);
+  }
+  ReplaceSurface(bitmap, new wxBitmap(image, 24));
+}
+
+void SysLomixBmpDownload(CLomixBitmap* bitmap) {
+  if (Dc(bitmap) == nullptr || bitmap->m_data == nullptr) return;
+  if (bitmap->m_bpp != 16 && bitmap->m_bpp != 24) return;
+  Dc(bitmap)->SelectObject(wxNullBitmap);  // flushes drawing into the bitmap
+  const wxImage image = Surface(bitmap)->ConvertToImage();
+  Dc(bitmap)->SelectObject(*Surface(bitmap));
+  const unsigned char* rgb = image.GetData();
+  for (int y = 0; y < bitmap->m_height; ++y) {
+    unsigned char* row = bitmap->m_data + static_cast<size_t>(y) * bitmap->m_pitch;
+    for (int x = 0; x < bitmap->m_width; ++x, rgb += 3) RgbToPixel(bitmap, rgb, row, x);
+  }
+}
+
+int SysLomixFillRect(CLomixBitmap* bitmap, int x, int y, int width, int height,
+                     unsigned long colour) {
+  wxMemoryDC* dc = Dc(bitmap);
+  if (dc == nullptr) return 1;
+  dc->SetBrush(wxBrush(ToolkitColour(colour)));
+  dc->DrawRectangle(x, y, width, height);
+  dc->SetBrush(wxNullBrush);
+  dc->SetPen(wxNullPen);
+  return 1;
+}
+
+unsigned long SysLomixGetPixel(CLomixBitmap* bitmap, int x, int y) {
+  wxMemoryDC* dc = Dc(bitmap);
+  wxColour colour;
+  if (dc == nullptr || !dc->GetPixel(x, y, &colour)) return 0;
+  return CallerColour(colour);
+}
+
+int SysLomixBitBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
+                   unsigned long height, CLomixBitmap* src, unsigned long srcX,
+                   unsigned long srcY, unsigned long) {
+  if (Dc(dst) == nullptr || Dc(src) == nullptr) return 0;
+  return Dc(dst)->Blit(static_cast<wxCoord>(x), static_cast<wxCoord>(y),
+                       static_cast<wxCoord>(width), static_cast<wxCoord>(height), Dc(src),
+                       static_cast<wxCoord>(srcX), static_cast<wxCoord>(srcY), wxCOPY)
+             ? 1
+             : 0;
+}
+
+int SysLomixStretchBlt(CLomixBitmap*, unsigned long, unsigned long, unsigned long, unsigned long,
+                       CLomixBitmap*, unsigned long, unsigned long, unsigned long, unsigned long,
+                       unsigned long) {
+  return 1;
+}

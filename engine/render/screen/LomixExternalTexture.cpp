@@ -1,0 +1,130 @@
+#include "engine/render/screen/LomixExternalTexture.h"
+
+#include "engine/media/image/ReadPng.h"
+#include "engine/render/gfx/GraphicsManager.h"
+
+namespace {
+
+constexpr int kTriangleStrip = 5;
+constexpr float kScreenDepth = 0.001f;
+
+CRenderDevice* Device() {
+  return g_pGraphicsManager ? g_pGraphicsManager->m_pRenderDevice : nullptr;
+}
+
+CTextureManager* Textures() {
+  CRenderDevice* device = Device();
+  return device ? device->GetTextureManager() : nullptr;
+}
+
+}  // namespace
+
+CLomixExternalTexture::CLomixExternalTexture(ILoadableRegistry* types)
+    : CLomixLoadable(LOADABLE_SCREEN_TEXTURE), m_pTypes(types) {}
+
+CLomixExternalTexture::~CLomixExternalTexture() {
+  if (m_Texture || m_pVertices) Delete();
+}
+
+int CLomixExternalTexture::Load(const uint8_t* pixels, int width, int height, int pitch) {
+  if (m_Texture || m_pVertices) Delete();
+  CRenderDevice* device = Device();
+  CTextureManager* textures = Textures();
+  int w2 = 0, h2 = 0;
+  m_Texture = textures ? textures->CreateExternalTexture(width, height, pixels, pitch, &w2, &h2) : 0;
+  if (!m_Texture) return kPictureNoTexture;
+  m_pVertices = device->Create3DObject(4);
+  if (!m_pVertices) {
+    Delete();  // no texture is left behind
+    return kPictureNoTexture;
+  }
+  m_pVertices->InitVertices(4);
+  m_pVertices->SetTLVertexType();
+  // Row 0 of the pixels is the picture's top, at v = 0.
+  const float u = float(width) / float(w2), v = float(height) / float(h2);
+  m_pVertices->SetUV(0, 0, v);
+  m_pVertices->SetUV(1, 0, 0);
+  m_pVertices->SetUV(2, u, v);
+  m_pVertices->SetUV(3, u, 0);
+  if (m_pTypes && !m_pTypes->Find(this)) m_pTypes->AddType(this);
+  return 0;
+}
+
+int CLomixExternalTexture::Load(const void* png, unsigned int length, int* width, int* height) {
+  // A length of 0 would make ReadPng take the bytes for a stdio stream.
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  if (!png || !length || ReadPng(png, length, 1, &pixels, 0, &w, &h) != kPngOk) return kPictureUnreadable;
+  const int result = Load(pixels, w, h, w * 4);
+  delete[] pixels;
+  if (width) *width = w;
+  if (height) *height = h;
+  return result;
+}
+
+int CLomixExternalTexture::PreRender() {
+  CRenderDevice* device = Device();
+  if (!device) return 0;
+  g_pGraphicsManager->BeginScene();
+  device->EnableBlend();
+  device->SetBlendModeAlpha();
+  device->SetTexAddressUVBorder();
+  device->SetTexBlendModulateAlpha();
+  device->DisableZTest();
+  device->DisableZWrite();
+  device->DisableCullMode();
+  return 0;
+}
+
+int CLomixExternalTexture::Render(const _LomixTextureParams* params, int filter) {
+  CRenderDevice* device = Device();
+  CTextureManager* textures = Textures();
+  if (!m_Texture || !m_pVertices || !params || !textures) return kPictureNoTexture;
+  textures->SetTexture(m_Texture);
+  const float bias = float(g_pGraphicsManager->GetTextureScreenBias());
+  for (int i = 0; i < 4; ++i) {
+    m_pVertices->SetCoord(i, params->corners[i].x + bias, params->corners[i].y + bias, kScreenDepth);
+    m_pVertices->SetColor(i, params->colour);
+  }
+  if (filter) {
+    device->RestoreMagFilter();
+  } else {
+    device->SetNoMagFilter();
+  }
+  // Triangles (0, 1, 2) and (1, 2, 3).
+  return m_pVertices->DrawPrimitive(kTriangleStrip, 0, 4);
+}
+
+int CLomixExternalTexture::PostRender() {
+  CRenderDevice* device = Device();
+  if (!device) return 0;
+  device->SetNoTexture();
+  device->SetTexAddressUVWrap();
+  device->SetTexBlendDecal();
+  device->RestoreMagFilter();
+  device->EnableZTest();
+  device->EnableZWrite();
+  device->SetCullModeCCW();
+  g_pGraphicsManager->EndScene();
+  return 0;
+}
+
+void CLomixExternalTexture::Delete() {
+  if (CTextureManager* textures = Textures(); textures && m_Texture) textures->ReleaseTexture(m_Texture);
+  m_Texture = 0;
+  if (m_pVertices) {
+    m_pVertices->FreeLVertices();
+    if (CRenderDevice* device = Device()) {
+      device->Remove3DObject(m_pVertices);
+    } else {
+      delete m_pVertices;
+    }
+  }
+  m_pVertices = nullptr;
+}
+
+int CLomixExternalTexture::Unload() {
+  if (m_pTypes) m_pTypes->RemoveType(this);
+  Delete();
+  return 0;
+}

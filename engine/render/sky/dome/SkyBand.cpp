@@ -1,0 +1,260 @@
+// The sky band along the horizon, the ground disc below it and the sun's
+// halo: a ring of 51 points around the horizon circle (the last closes it),
+// each projected with its point further out, drawn in runs of points in
+// front of the camera.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/sky/dome/SkyObj.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRingPoints = 51;
+constexpr double kRingStep = 0.12566370614359174;  // 2 pi / 50
+constexpr int kDiscCentre = 102;  // the band's vertex for the ground disc's centre
+constexpr int kHaloVertices = 52;
+constexpr double kFlatDiscDepth = 50000;  // the flat disc's centre, below the camera
+constexpr double kHaloReach = 15000000000.0;
+constexpr float kSkyDepth = 0.9999991f;
+// The glow blends into the band near the sun's azimuth only: not on the
+// steps of the far side.
+constexpr int kFarSideFirst = 13;
+constexpr int kFarSideLast = 36;
+
+double Dot(const double a[3], const double b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void Normalise(double v[3]) {
+  const double length = std::sqrt(Dot(v, v));
+  if (length <= 0) return;
+  for (int i = 0; i < 3; ++i) v[i] /= length;
+}
+
+uint32_t Blend(uint32_t from, uint32_t to, double w) {
+  uint32_t out = from & 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const double a = from >> shift & 0xFF, b = to >> shift & 0xFF;
+    out |= static_cast<uint32_t>(std::clamp(a + (b - a) * w, 0.0, 255.0)) << shift;
+  }
+  return out;
+}
+
+uint32_t WithAlpha(uint32_t colour, uint32_t alpha) {
+  return (colour & 0x00FFFFFFu) | alpha << 24;
+}
+
+struct tProjected {
+  double x = 0, y = 0, depth = 0, scale = 0;
+};
+
+tProjected Project(CGraphicsManager& m, const double p[3]) {
+  tProjected out;
+  m.TransformVertex(p[0], p[1], p[2], &out.x, &out.y, &out.depth, &out.scale);
+  return out;
+}
+
+// On a globe the circle's plane is at right angles to the camera's position:
+// u runs east-west, v north-south.
+void GlobeAxes(const double camera[3], double u[3], double v[3]) {
+  double n[3] = {camera[0], camera[1], camera[2]};
+  Normalise(n);
+  double east[3] = {n[2], 0, -n[0]};
+  if (Dot(east, east) < 1e-24) east[0] = 1;
+  Normalise(east);
+  std::copy_n(east, 3, u);
+  v[0] = n[1] * u[2] - n[2] * u[1];
+  v[1] = n[2] * u[0] - n[0] * u[2];
+  v[2] = n[0] * u[1] - n[1] * u[0];
+}
+
+}  // namespace
+
+CSkyObj::tRing CSkyObj::HorizonRing() const {
+  const CGraphicsManager& m = *m_pManager;
+  const double R = m_EarthRadius;
+  const double h = m.m_CameraHeight;
+  const bool globe = m.IsGlobe();
+  tRing ring;
+  double c[3] = {0, -(h + R), 0};
+  if (globe) std::copy_n(m.m_CamPos, 3, c);
+  const double c2 = Dot(c, c);
+  // Below the earth's surface there is no horizon: r0 is 0 there.
+  ring.r0 = c2 > 0 ? std::sqrt(std::max(0.0, R * R - R * R * R * R / c2)) : 0;
+  if (globe) {
+    for (int i = 0; i < 3; ++i) ring.centre[i] = c2 > 0 ? c[i] * R * R / c2 : 0;
+    GlobeAxes(c, ring.u, ring.v);
+  } else {
+    ring.centre[0] = m.m_CamPos[0];
+    ring.centre[1] = R - kEarthRadius;
+    ring.centre[2] = m.m_CamPos[2];
+    std::copy_n(ring.centre, 3, ring.earth);
+    ring.earth[1] -= R;
+  }
+  double f = 1.0;
+  if (globe) {
+    const double t = (h - kSpaceHeight) / (kSpaceHeight - kAirHeight);
+    f = t <= -1 ? 0.98 : (t <= 1 ? 0.97 : 0.99);
+  }
+  ring.inner = m.m_HorizonOffset + f * ring.r0;
+  if (h > kSpaceHeight) {
+    ring.width = 0.04 * ring.r0;
+  } else if (h < kAirHeight) {
+    ring.width = R / 2 - ring.r0;
+  } else {
+    ring.width = 1.04 * ring.r0 + (R / 2 - 1.04 * ring.r0) * (kSpaceHeight - h) / (kSpaceHeight - kAirHeight) -
+                 ring.r0;
+  }
+  return ring;
+}
+
+void CSkyObj::DrawPrimitives() {
+  if (!m_SkyMode || InSpecialMode(kSkyModeUnderground) || InSpecialMode(kSkyModeSecondPass) ||
+      !m_pManager->m_pRenderDevice || !m_pBand) {
+    return;
+  }
+  SetFlareStates();
+  const tRing ring = HorizonRing();
+  const double* light = m_pManager->m_LightDir;
+  m_StartAngle = IsLightOn() ? std::atan2(Dot(light, ring.v), Dot(light, ring.u)) : 0;
+  const double h = m_pManager->m_CameraHeight;
+  if (h >= kSpaceHeight) DrawPlanets();
+  PrepareDisc(ring);
+  DrawBand(ring);
+  if (IsLightOn() && m_SunScreen[2] > 0) DrawHalo(ring.r0);
+  if (h < kSpaceHeight && !InSpecialMode(kSkyModeUnderground)) DrawPlanets();
+  RestoreStates();
+}
+
+// The disc's centre: 50 km below the camera on a flat map, the horizon
+// circle's centre on a globe; drawn only in front of the camera.
+void CSkyObj::PrepareDisc(const tRing& ring) {
+  const bool globe = m_pManager->IsGlobe();
+  double p[3] = {ring.centre[0], ring.centre[1], ring.centre[2]};
+  if (!globe) {
+    std::copy_n(m_pManager->m_CamPos, 3, p);
+    p[1] -= kFlatDiscDepth;
+  }
+  const tProjected s = Project(*m_pManager, p);
+  m_DiscVisible = s.depth > 0;
+  if (!m_DiscVisible) return;
+  m_pBand->SetCoord(kDiscCentre, static_cast<float>(s.x), static_cast<float>(s.y), kSkyDepth);
+  m_pBand->SetColor(kDiscCentre, globe ? kGlobeDiscColour : m_BandColour);
+}
+
+// The point of the ring at an angle, at a radius around the centre.
+void CSkyObj::RingPoint(const tRing& ring, double angle, double radius, double out[3]) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (int i = 0; i < 3; ++i) out[i] = ring.centre[i] + radius * (c * ring.u[i] + s * ring.v[i]);
+}
+
+// The cosine between a point (from the earth's centre) and the light.
+double CSkyObj::SunCosine(const tRing& ring, const double point[3]) const {
+  double p[3] = {point[0] - ring.earth[0], point[1] - ring.earth[1], point[2] - ring.earth[2]};
+  Normalise(p);
+  return Dot(p, m_pManager->m_LightDir);
+}
+
+// The glow shows near the sun's azimuth: a white one, or a warm one when the
+// sun stands at the horizon there.
+void CSkyObj::ChooseGlow(const tRing& ring) {
+  m_Glow = 0xFFFFFFFFu;
+  if (!IsLightOn()) return;
+  double first[3];
+  RingPoint(ring, m_StartAngle, ring.inner, first);
+  const double e = std::fabs(SunCosine(ring, first) + 0.02);
+  if (e >= 0.1) return;
+  const double k = 1 - e / 0.1;
+  m_Glow = 0xFFFF0000u | static_cast<uint32_t>((0.2 * k + 1 - k) * 255) << 8 |
+           static_cast<uint32_t>((1 - k) * 255);
+}
+
+void CSkyObj::DrawBand(const tRing& ring) {
+  ChooseGlow(ring);
+  int pairs = 0;
+  for (int step = 0; step < kRingPoints; ++step) {
+    if (BandPair(ring, step, pairs)) {
+      ++pairs;
+    } else {
+      DrawRun(pairs);
+      pairs = 0;
+    }
+  }
+  DrawRun(pairs);
+}
+
+// The band's colour at a point of the ring: with the light off the band
+// colour; with it on, blended towards the glow near the sun and lit by the
+// ramp entry of the sun's height there.
+uint32_t CSkyObj::BandColourAt(const tRing& ring, const double point[3], int step) const {
+  if (!IsLightOn()) return m_BandColour;
+  const double c = SunCosine(ring, point);
+  const double e = std::fabs(c + 0.02);
+  uint32_t colour = m_BandColour;
+  if (e < 0.15 && (step < kFarSideFirst || step > kFarSideLast)) {
+    const double turned = step * kRingStep;
+    const double delta = step <= kFarSideLast ? turned : 2 * kPi - turned;
+    colour = Blend(colour, m_Glow, (1 - delta / (kPi / 2)) * (1 - e / 0.15));
+  }
+  return Tint(colour, m_Ramp.ForCosine(c), 1);
+}
+
+// One pair of the band: the inner vertex at the projected inner point, the
+// outer one from it towards the projected outer point, the band's width
+// away. False when either point is behind the camera.
+bool CSkyObj::BandPair(const tRing& ring, int step, int pair) {
+  const double angle = m_StartAngle + step * kRingStep;
+  double inner[3], outer[3];
+  RingPoint(ring, angle, ring.inner, inner);
+  RingPoint(ring, angle, m_EarthRadius, outer);
+  const tProjected a = Project(*m_pManager, inner);
+  const tProjected b = Project(*m_pManager, outer);
+  if (a.depth <= 0 || b.depth <= 0) return false;
+  double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  const double reach = length > 0 ? ring.width * a.scale / length : 0;
+  dx *= reach;
+  dy *= reach;
+  const uint32_t colour = BandColourAt(ring, inner, step);
+  m_pBand->SetCoord(2 * pair, static_cast<float>(a.x), static_cast<float>(a.y), kSkyDepth);
+  m_pBand->SetColor(2 * pair, colour);
+  m_pBand->SetCoord(2 * pair + 1, static_cast<float>(a.x + dx), static_cast<float>(a.y + dy), kSkyDepth);
+  m_pBand->SetColor(2 * pair + 1, WithAlpha(colour, 0));
+  return true;
+}
+
+// A run of pairs becomes a strip (when it has more than 3 vertices) and the
+// ground disc's fan from the disc centre over its inner vertices.
+void CSkyObj::DrawRun(int pairs) {
+  if (2 * pairs <= 3) return;
+  Device(m_pBand->DrawPrimitive(kStrip, 0, 2 * pairs));
+  if (!m_DiscVisible) return;
+  uint16_t indices[3 * (kRingPoints - 1)];
+  int count = 0;
+  for (int k = 0; k + 1 < pairs; ++k) {
+    indices[count++] = kDiscCentre;
+    indices[count++] = static_cast<uint16_t>(2 * k);
+    indices[count++] = static_cast<uint16_t>(2 * k + 2);
+  }
+  Device(m_pBand->DrawIndexedPrimitive(kTriangles, 0, kBandVertices, indices, count, 0, 0));
+}
+
+// The halo: a fan around the sun's screen position, the glow colour half
+// transparent at the centre and fading to nothing at the rim. It shrinks as
+// the horizon widens.
+void CSkyObj::DrawHalo(double r0) {
+  const double R = m_EarthRadius;
+  const double radius = R * kHaloReach / std::max(r0, R / 8) * m_SunScale;
+  const float x = m_SunScreen[0], y = m_SunScreen[1];
+  m_pBand->SetCoord(0, x, y, kSkyDepth);
+  m_pBand->SetColor(0, WithAlpha(m_Glow, 0x7F));
+  for (int k = 1; k < kHaloVertices; ++k) {
+    const double a = (k - 1) * kRingStep;
+    m_pBand->SetCoord(k, static_cast<float>(x + radius * std::cos(a)),
+                      static_cast<float>(y + radius * std::sin(a)), kSkyDepth);
+    m_pBand->SetColor(k, WithAlpha(m_Glow, 0));
+  }
+  Device(m_pBand->DrawPrimitive(kFan, 0, kHaloVertices));
+}

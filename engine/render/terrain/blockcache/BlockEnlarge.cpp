@@ -1,0 +1,376 @@
+// The decoded-block cache's made blocks: a block enlarged from the nearest
+// coarser block that has data (CreateScaledBlock2), and a cleared block
+// (CreateClearChannel). The resamplers are in BlockScale.cpp.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/gfx/TextureManager.h"
+#include "engine/render/terrain/blockcache/BlockScale.h"
+#include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/units/ChannelStream.h"
+#include "engine/streaming/units/IUnitData.h"
+
+namespace {
+
+int ChannelsWanted(const char* channels) {
+  int ch = 0;
+  if (channels != nullptr && std::strchr(channels, 'C') != nullptr) ch |= kWantColour;
+  if (channels != nullptr && std::strchr(channels, 'H') != nullptr) ch |= kWantHeights;
+  return ch;
+}
+
+bool IsCleanMode(uint32_t m) { return m == kModeClean || m == kModeInterface; }
+
+// The drawing mark of a channel: 0x10 unless 0x20 says it is cur's own.
+bool Mark(int parentFlags, int curFlags) {
+  if ((parentFlags | curFlags) & kChannelMark20) return (curFlags & kChannelMark10) != 0;
+  return ((parentFlags | curFlags) & kChannelMark10) != 0;
+}
+
+// What step 4 of the enlargement weighs for one request.
+struct tReasons {
+  bool colourMark, heightMark, beyond, drawn, colourLacking, colourStale, heightStale, missing;
+  bool Any() const {
+    return colourMark || heightMark || beyond || drawn || colourLacking || colourStale || heightStale || missing;
+  }
+};
+
+}  // namespace
+
+void CJPEGCacheManager::LockRecord(int index) {
+  if (index >= 0 && index < m_nBlocks) m_pBlocks[index].state += kBlockStateLockStep;
+}
+
+void CJPEGCacheManager::UnlockRecord(int index) {
+  if (index >= 0 && index < m_nBlocks && m_pBlocks[index].state >= kBlockStateLockStep)
+    m_pBlocks[index].state -= kBlockStateLockStep;
+}
+
+bool CJPEGCacheManager::PooledStreamHasChannel(int x, int y, int dbLevel, bool heights) {
+  if (m_pManager == nullptr || m_pUnit == nullptr) return false;
+  CBlockPool* pool = m_pManager->GetPool();
+  const int lv = m_pManager->GetLevelCount() - 1 - dbLevel;
+  if (pool == nullptr || lv < 0 || x < 0 || y < 0) return false;
+  // The size is asked under the slot's lock, and records no request: the
+  // source search only takes what is in the pool already.
+  int offset = 0, size = 0;
+  const int slot = pool->LockBox(x >> 8, y >> 8, lv, ((x >> 6) & 3) + 4 * ((y >> 6) & 3), 0, &offset, &size);
+  if (slot < 0) return false;
+  int length = 0;
+  unsigned char* base = pool->GetSlotData(slot);
+  const int rc = base == nullptr ? UNIT_CHANNEL_MISSING
+                                 : m_pUnit->StreamToChannel(ChannelCode(heights ? "H0S0" : "C0S0"), 0, size,
+                                                            base + offset, nullptr, &length);
+  pool->UnLock(slot);
+  return rc != UNIT_CHANNEL_MISSING && length != 0;
+}
+
+int CJPEGCacheManager::FindSource(int x, int y, int level, const char* channels, int ch, int* levelsUp) {
+  const bool heights = (ch & kWantHeights) != 0;
+  for (int i = 1; level + i < m_nLevels && i < 31; ++i) {
+    const int L = level + i;
+    if (L < m_nShift) continue;
+    if (!PooledStreamHasChannel(x >> i, y >> i, L - m_nShift, heights)) continue;
+    const int sbx = (x >> 6) >> i, sby = (y >> 6) >> i;
+    int s = GetBlockIndex(sbx, sby, L);
+    if (s >= 0) {
+      const int f = heights ? m_pChannels[s].heightFlags : m_pChannels[s].colourFlags;
+      if (!(f & kChannelDecoded) || (f & (kChannelPrimitives | kChannelMark10)) || ChannelDepth(f) != 0) s = -1;
+    }
+    if (s < 0) s = GetBlockIndexClean(sbx, sby, L, ch);
+    if (s < 0) {
+      s = GetBlock(x >> i, y >> i, L, channels, 0, kModeClean);
+      if (s >= 0 && s < m_nBlocks) {
+        const tJPEGChannelState& c = m_pChannels[s];
+        if (((ch & kWantColour) && !(c.colourFlags & kChannelDecoded)) ||
+            ((ch & kWantHeights) && !(c.heightFlags & kChannelDecoded)))
+          s = -1;
+      } else {
+        s = -1;
+      }
+    }
+    if (s >= 0) {
+      *levelsUp = i;
+      return s;
+    }
+  }
+  return -1;
+}
+
+int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t mode, const char* channels) {
+  if (level < 0 || level >= m_nLevels) return -1;
+  const int bx = x >> 6, by = y >> 6;
+  const int ch = ChannelsWanted(channels);
+  const bool wantH = (ch & kWantHeights) != 0, wantC = (ch & kWantColour) != 0;
+  int cur = GetBlockIndex(bx, by, level);
+  const int P = level + 1 < m_nLevels ? GetBlockIndex(x >> 7, y >> 7, level + 1) : -1;
+  const bool missing = mode == kModeMissingChannel;
+  if (P >= 0 && ((wantH ? m_pChannels[P].heightFlags : m_pChannels[P].colourFlags) & kChannelClear))
+    return CreateClearChannel(bx, by, level, cur, mode, ch);
+  if (missing && level == m_nLevels - 1) return CreateClearChannel(bx, by, level, cur, mode, ch);
+  if (P < 0) return cur;
+
+  const tJPEGChannelState& pc = m_pChannels[P];
+  const int cc = cur >= 0 ? m_pChannels[cur].colourFlags : 0;
+  const int chf = cur >= 0 ? m_pChannels[cur].heightFlags : 0;
+  tReasons why{};
+  why.colourMark = Mark(pc.colourFlags, cc);
+  why.heightMark = Mark(pc.heightFlags, chf);
+  why.beyond = pc.finalDetail >= 1 && pc.finalDetail <= m_nShift - 1;
+  why.drawn = ((pc.colourFlags | pc.heightFlags | cc | chf) & kChannelPrimitives) != 0;
+  why.colourLacking = cur >= 0 && (chf & kChannelDecoded) && !(cc & kChannelDecoded) && wantC;
+  why.colourStale = (wantH && (pc.colourFlags & kChannelStale)) || (cc & kChannelStale);
+  why.heightStale = (wantH && (pc.heightFlags & kChannelStale)) || (chf & kChannelStale);
+  why.missing = missing;
+  if (!why.Any()) {
+    // An enlarged block that real data may still replace is made again.
+    const bool replaceable =
+        cur >= 0 && m_pManager != nullptr && m_pManager->IsNetwork() &&
+        ((wantH && ChannelDepth(chf) != 0 && !(chf & kChannelFinal)) ||
+         (wantC && ChannelDepth(cc) != 0 && !(cc & kChannelFinal)));
+    if (!replaceable) return cur;
+  }
+  if (wantH && !missing) {
+    if (pc.finalDetail <= 0) return cur;  // real heights exist below the parent
+    if ((pc.heightFlags & kChannelPrimitives) && pc.finalDetail >= m_nShift - 1) return cur;
+  }
+
+  LockRecord(cur);
+  int i = 0;
+  const int source = FindSource(x, y, level, channels, ch, &i);
+  UnlockRecord(cur);
+  if (source < 0) return -1;
+  const int depth = i + ChannelDepth(wantH ? m_pChannels[source].heightFlags : m_pChannels[source].colourFlags);
+
+  cur = GetBlockIndex(bx, by, level);  // the source search may have moved records
+  if (cur >= 0) {
+    const tJPEGChannelState& c = m_pChannels[cur];
+    bool remake = true;
+    if (wantC && c.colourFlags != 0)
+      remake = remake && (depth < ChannelDepth(c.colourFlags) || why.colourStale ||
+                          (why.colourMark && (c.colourFlags & kChannelExtraPending)));
+    if (wantH && c.heightFlags != 0)
+      remake = remake && (depth < ChannelDepth(c.heightFlags) || why.heightStale ||
+                          (why.heightMark && (c.heightFlags & kChannelExtraPending)));
+    if (!remake) return cur;
+  } else {
+    LockRecord(source);
+    cur = NewNode(bx, by, level);
+    UnlockRecord(source);
+    if (cur < 0) return -1;
+  }
+  m_pBlocks[cur].idleFrames = 0;
+  LockRecord(source);
+  if (wantC) ScaleColourFrom(cur, source, bx, by, i);
+  if (wantH) ScaleHeightsFrom(cur, source, bx, by, level, i);
+  UnlockRecord(source);
+
+  if (!IsCleanMode(mode)) {
+    float min = 0, max = 0;
+    AfterDecompress(0, 0, cur, nullptr, &min, &max, wantC ? m_pColour[cur] : nullptr,
+                    wantH ? m_pBlocks[cur].heights : nullptr);
+  }
+  MarkChannels(ch, cur);
+  tJPEGChannelState& c = m_pChannels[cur];
+  const tJPEGChannelState& s = m_pChannels[source];
+  const int parentAfter = GetBlockIndex(x >> 7, y >> 7, level + 1);
+  auto finalOf = [&](int sourceFlags, int parentFlags) {
+    return (source < m_nBlocks && (sourceFlags & kChannelFinal)) || (parentAfter >= 0 && (parentFlags & kChannelFinal)) ||
+           missing;
+  };
+  auto mark = [&](int32_t& flags, bool final) {
+    flags |= depth << kChannelDepthShift;
+    if (IsCleanMode(mode)) flags |= kChannelClean;
+    if (final) flags |= kChannelFinal;
+  };
+  if (wantH) {
+    mark(c.heightFlags, finalOf(s.heightFlags, parentAfter >= 0 ? m_pChannels[parentAfter].heightFlags : 0));
+    c.heightFlags |= kChannelStale;
+    m_Words.heightsLeft.fetch_sub(1);
+    ++m_nHeightsDone;
+    HeightMinMaxFloat(cur);
+  }
+  if (wantC) {
+    mark(c.colourFlags, finalOf(s.colourFlags, parentAfter >= 0 ? m_pChannels[parentAfter].colourFlags : 0));
+    m_Words.coloursLeft.fetch_sub(1);
+    UploadColour(cur, level);
+  }
+  const int v = source < m_nBlocks ? s.finalDetail : 0;
+  if (v != 0) {
+    if (c.finalDetail == 0 || c.finalDetail > v + i) c.finalDetail = v + i;
+  } else {
+    c.finalDetail = 0;
+  }
+  Add2ADSlow(cur, 0, ch);
+  m_pBlocks[cur].state = 0;
+  return cur;
+}
+
+// Where block (bx, by), i levels below the source record, starts in the
+// source's grid of 2^bits texels a side: whole texels and, more levels down
+// than the grid has bits, also the fraction within the texel.
+void CJPEGCacheManager::SourceStart(int source, int bx, int by, int bits, int i, int* sx, int* sy, float* fx,
+                                    float* fy) const {
+  if (i <= bits) {
+    CalculateStart(bx, by, bits, i, sx, sy);
+    return;
+  }
+  const float scale = std::ldexp(1.0f, i - bits);
+  const float ax = static_cast<float>(bx - (m_pBlocks[source].x << i)) / scale;
+  const float ay = static_cast<float>(by - (m_pBlocks[source].y << i)) / scale;
+  *sx = static_cast<int>(ax);
+  *sy = static_cast<int>(ay);
+  *fx = ax - static_cast<float>(*sx);
+  *fy = ay - static_cast<float>(*sy);
+}
+
+void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, int i) {
+  int sx = 0, sy = 0;
+  float fx = 0, fy = 0;
+  SourceStart(source, bx, by, 6, i, &sx, &sy, &fx, &fy);
+  const int n = std::max(64 >> i, 1);
+  const bool extraColumn = sx + n < 64, extraRow = sy + n < 64;
+  uint32_t* work = m_ColourWork.data();
+  std::fill(work, work + 4096, 0u);
+  const bool texels32 = (m_pChannels[source].colourFlags & kChannel32Bit) != 0;
+  if (m_pTextures != nullptr) {
+    const TextureName name = m_pTextures->GetTexSurface(source);
+    uint16_t* pixels = nullptr;
+    int pitch = 0;
+    m_pTextures->GetBuffer(name, &pixels, &pitch);
+    if (pixels != nullptr) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+      for (int r = 0; r < n + (extraRow ? 1 : 0); ++r)
+        for (int col = 0; col < n + (extraColumn ? 1 : 0); ++col) {
+          const uint8_t* at = bytes + size_t(sy + r) * size_t(pitch);
+          uint32_t texel;
+          if (texels32) {
+            std::memcpy(&texel, at + size_t(sx + col) * 4, 4);
+          } else {
+            uint16_t t;
+            std::memcpy(&t, at + size_t(sx + col) * 2, 2);
+            texel = ExpandTexel(t, m_n555 != 0);
+          }
+          work[r * 64 + col] = texel;
+        }
+    }
+    m_pTextures->ReleaseBuffer(name);
+  }
+  if (!extraRow)
+    for (int col = 0; col <= n; ++col) work[n * 64 + col] = work[(n - 1) * 64 + col];
+  if (!extraColumn)
+    for (int r = 0; r <= n; ++r) work[r * 64 + n] = work[r * 64 + n - 1];
+  scale_color(static_cast<uint32_t*>(m_pColour[index]), work, i, fx, fy);
+}
+
+void CJPEGCacheManager::ScaleHeightsFrom(int index, int source, int bx, int by, int level, int i) {
+  int sx = 0, sy = 0;
+  float fx = 0, fy = 0;
+  SourceStart(source, bx, by, 5, i, &sx, &sy, &fx, &fy);
+  const int n = std::max(32 >> i, 1);
+  const bool extraColumn = sx + n < 32, extraRow = sy + n < 32;
+  float* work = m_HeightWork.data();
+  std::fill(work, work + m_HeightWork.size(), 0.0f);
+  const float* grid = m_pBlocks[source].heights;
+  for (int r = 0; r < n + (extraRow ? 1 : 0); ++r)
+    for (int col = 0; col < n + (extraColumn ? 1 : 0); ++col) work[r * 32 + col] = grid[(sy + r) * 32 + sx + col];
+  FillTheEdge(work, i, n, n, extraColumn, extraRow, bx, by, level);
+  scale_height(m_pBlocks[index].heights, work, i, fx, fy);
+}
+
+void CJPEGCacheManager::FillTheEdge(float* work, int i, int nx, int ny, bool extraColumn, bool extraRow, int bx,
+                                    int by, int level) {
+  if (!extraColumn) {
+    int l = i, o = 0;
+    const float* grid = GetValidBufForEdge(&l, &o, 1, 0, bx, by, level);
+    for (int r = 0; r <= ny; ++r)
+      work[r * 32 + nx] = grid != nullptr ? grid[o + (r >> (l - i)) * 32] : work[r * 32 + nx - 1];
+  }
+  if (!extraRow) {
+    int l = i, o = 0;
+    const float* grid = GetValidBufForEdge(&l, &o, 0, 1, bx, by, level);
+    for (int c = 0; c <= nx; ++c)
+      work[ny * 32 + c] = grid != nullptr ? grid[o + (c >> (l - i))] : work[(ny - 1) * 32 + c];
+  }
+  if (!extraColumn && !extraRow) {
+    int l = i, o = 0;
+    const float* grid = GetValidBufForEdge(&l, &o, 1, 1, bx, by, level);
+    work[ny * 32 + nx] = grid != nullptr ? grid[0]
+                                         : 0.5f * work[(ny - 1) * 32 + nx - 1] + 0.25f * work[ny * 32 + nx - 1] +
+                                               0.25f * work[(ny - 1) * 32 + nx];
+  }
+}
+
+const float* CJPEGCacheManager::GetValidBufForEdge(int* l, int* o, int dx, int dy, int bx, int by, int level) {
+  const bool right = dx == 1 && dy == 0, lower = dx == 0 && dy == 1;
+  auto usable = [&](int index) {
+    if (index < 0) return false;
+    const int f = m_pChannels[index].heightFlags;
+    return (f & (kChannelDecoded | kChannelClean)) && !(f & (kChannelPrimitives | kChannelMark10));
+  };
+  int sx = 0, sy = 0;
+  CalculateStart(bx, by, 5, *l, &sx, &sy);
+  *o = right ? sy * 32 : lower ? sx : 0;
+  const int first = GetBlockIndex((bx >> *l) + dx, (by >> *l) + dy, level + *l);
+  if (usable(first)) return m_pBlocks[first].heights;
+  if (!right && !lower) return nullptr;
+  for (int g = *l + 1; g <= *l + 3 && level + g < m_nLevels - 1; ++g) {
+    const int k = std::max(32 >> g, 1);
+    CalculateStart(bx, by, 5, g, &sx, &sy);
+    int index, offset;
+    if (right ? sx + k < 32 : sy + k < 32) {
+      index = GetBlockIndex(bx >> g, by >> g, level + g);
+      offset = right ? sx + k + sy * 32 : sx + (sy + k) * 32;
+    } else {
+      index = GetBlockIndex((bx >> g) + dx, (by >> g) + dy, level + g);
+      offset = right ? sy * 32 : sx;
+    }
+    if (usable(index)) {
+      *l = g;
+      *o = offset;
+      return m_pBlocks[index].heights;
+    }
+  }
+  return nullptr;
+}
+
+int CJPEGCacheManager::CreateClearChannel(int bx, int by, int level, int index, uint32_t mode, int ch) {
+  if (level < 0 || level >= m_nLevels) return -1;
+  const int P = level + 1 < m_nLevels ? GetBlockIndex(bx >> 1, by >> 1, level + 1) : -1;
+  if (index < 0) index = NewNode(bx, by, level);
+  if (index < 0) return -1;
+  m_pBlocks[index].idleFrames = 0;
+  const bool wantC = (ch & kWantColour) != 0, wantH = (ch & kWantHeights) != 0;
+  if (wantC) std::memset(m_pColour[index], 0, kColourBytes);
+  if (wantH) std::memset(m_pBlocks[index].heights, 0, kHeightSlotFloats * sizeof(float));
+  if (!IsCleanMode(mode)) {
+    float min = 0, max = 0;
+    AfterDecompress(0, 0, index, nullptr, &min, &max, wantC ? m_pColour[index] : nullptr,
+                    wantH ? m_pBlocks[index].heights : nullptr);
+  }
+  MarkChannels(ch, index);
+  tJPEGChannelState& c = m_pChannels[index];
+  const int extra = kChannelClear | kChannelFinal | (IsCleanMode(mode) ? kChannelClean : 0);
+  if (wantH) {
+    c.minHeight = c.maxHeight = c.largestDifference = c.smallestDifference = 0;
+    c.heightFlags |= extra;
+  }
+  if (wantC) {
+    c.colourFlags |= extra;
+    if (m_pTextures != nullptr) m_pTextures->UpdateTexture(index, m_pColour[index], 0, level);
+  }
+  const int v = (P >= 0 && P < m_nBlocks) ? m_pChannels[P].finalDetail : 0;
+  if (v != 0) {
+    if (c.finalDetail == 0 || c.finalDetail > v + 1) c.finalDetail = v + 1;
+  } else if (level >= m_nShift && m_pManager != nullptr) {
+    // The manager takes pixel positions, not block columns.
+    c.finalDetail = m_pManager->GetBlockFinalInfo(bx << 6, by << 6, level - m_nShift);
+  } else {
+    c.finalDetail = 1;
+  }
+  Add2ADSlow(index, 0, ch);
+  m_pBlocks[index].state = 0;
+  return index;
+}

@@ -1,0 +1,387 @@
+#include "engine/render/terrain/engine/MPTEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/engineiface/EngineGlobals.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+
+int YDIV = 16;
+double poly_rect[4] = {0.0, 0.0, 0.0, 0.0};
+
+IEngineBlockCache* CMPTEngine::s_pCache = nullptr;
+CMPTEngine::DiskCacheOpenFn CMPTEngine::s_pDiskCacheOpen = nullptr;
+tEngineCacheCallBacks CMPTEngine::s_CallBacks;
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+
+// A double clamped into 0..4294967295 and truncated.
+uint32_t ClampU32(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 4294967295.0) return 4294967295u;
+  return static_cast<uint32_t>(v);
+}
+}  // namespace
+
+CMPTEngine::CMPTEngine() { InitValues(); }
+
+CMPTEngine::~CMPTEngine() {
+  ReplaceCache(nullptr);
+  if (CBlockCacheManager* manager = GetBlockManager()) manager->SetExtraDataParamsSource(nullptr);
+}
+
+void CMPTEngine::InitValues() {
+  for (double& e : m_E) e = -1.0;
+  m_E[4] = -1111.0;
+  m_E[24] = -1111.0;
+  m_E[18] = 0.0;
+  for (double& r : m_Rates) r = -1.0;
+}
+
+void CMPTEngine::SetDiskCacheOpen(DiskCacheOpenFn fn) { s_pDiskCacheOpen = fn; }
+
+CMPTEngine* CMPTEngine::Current() { return dynamic_cast<CMPTEngine*>(g_pMPTEngine); }
+
+void CMPTEngine::ReplaceCache(std::unique_ptr<IEngineBlockCache> cache) {
+  if (s_pCache == m_pCache.get()) s_pCache = nullptr;
+  m_pCache = std::move(cache);
+  if (m_pCache) s_pCache = m_pCache.get();
+}
+
+void CMPTEngine::TakeCacheShape() {
+  if (!m_pCache) return;
+  m_nPictureWidthMetres = ClampU32(std::trunc(double(m_pCache->GetPictureWidth()) * MetresPerPixel()));
+  m_dD = double(m_nPictureWidthMetres) / 360.0;
+  m_E[8] = m_pCache->GetLevelCount();
+  m_pCache->SetCallBacks(s_CallBacks);
+  if (m_pAbortCB != nullptr) m_pCache->SetAbortCB(m_pAbortCB);
+}
+
+int CMPTEngine::SetStaticImageCB(void (*cb)(void*, int, int, int)) {
+  s_CallBacks.afterDecompress = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
+}
+
+int CMPTEngine::SetRemoveBlockCB(void (*cb)(int, int, int, int)) {
+  s_CallBacks.removeBlock = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
+}
+
+int CMPTEngine::SetAddExtraDataCB(int (*cb)(_ExtraDataCBStruct*)) {
+  s_CallBacks.addExtraData = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
+}
+
+int CMPTEngine::SetRemoveExtraDataCB(void (*cb)(tJPEGCacheBlock*)) {
+  s_CallBacks.removeExtraData = cb;
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  return 0;
+}
+
+int CMPTEngine::Init(int blocks) {
+  CBlockCacheManager* manager = GetBlockManager();
+  if (manager == nullptr) return -23;
+  InitValues();
+  double yDivision = 0.0;
+  manager->GetHeightInfo(&yDivision, &m_dHeightOffset);
+  std::memset(&m_Geo, 0, sizeof m_Geo);
+  manager->GetGeoCoords(&m_Geo);
+  m_dFactorX = m_dFactorY = 1.0;
+  m_bGlobe = std::memcmp(m_Geo.szUnits, "LatLongGlobe", 13) == 0 ? 1 : 0;
+  m_E[13] = manager->GetMeterPerPixel();
+  manager->GetEngineBaseAndFlip(m_bGlobe, &m_dBaseX, &m_dBaseY, &m_dFlipX, &m_dFlipY);
+  m_dFlipX *= m_dFactorX;
+  m_dFlipY *= m_dFactorY;
+  m_nViewWidth = m_nViewHeight = m_nDepth = 0;
+
+  _MPTPARAMSTRUCT r;
+  for (double& v : r.param) v = -1.0;
+  r.param[0] = 0;
+  r.param[1] = 0;
+  r.param[2] = 6000;
+  r.param[3] = 6;
+  r.param[4] = yDivision;
+  r.param[5] = 0;
+  r.param[6] = blocks;
+  r.param[7] = 0;
+  r.param[10] = 280000;
+  r.param[12] = 1;
+  r.param[14] = 1;
+  r.param[15] = 1;
+  r.param[16] = 0;
+  r.param[17] = 0;
+  r.param[18] = m_E[18];
+  r.param[19] = 0;
+  r.param[20] = -1;
+  r.param[22] = 0;
+  r.param[24] = 0;
+  r.param[26] = 0;
+  r.param[29] = m_E[26];
+  r.param[30] = 0;
+  r.param[31] = kVersion;
+  const int rc = SetParam(&r);
+  m_nRateNext = m_nRateCount = 0;
+  // The manager's block estimate maps polygons with this engine's parameters.
+  manager->SetExtraDataParamsSource([this](CBlockCacheManager::tExtraDataParams* p) {
+    return GetExtraDataParams(&p->xOffset, &p->xScale, &p->yOffset, &p->yScale, nullptr, nullptr, &p->levelOffset);
+  });
+  return rc;
+}
+
+int CMPTEngine::UnInit() {
+  ReplaceCache(nullptr);
+  if (CBlockCacheManager* manager = GetBlockManager()) manager->SetExtraDataParamsSource(nullptr);
+  return 0;
+}
+
+int CMPTEngine::SetAbortCB(MPTAbortCallback callback) {
+  m_pAbortCB = callback;
+  if (m_pCache) m_pCache->SetAbortCB(callback);
+  return 0;
+}
+
+int CMPTEngine::SetQuality(double quality) {
+  ApplyQuality(std::clamp(quality, 0.0, 100.0));
+  return 0;
+}
+
+// ---- Parameters ----
+
+bool CMPTEngine::SetMemoryCache(_MPTPARAMSTRUCT* record) {
+  double& v = record->param[6];
+  if (v < kMinCacheBlocks) v = kMinCacheBlocks;
+  if (v == m_E[6]) return false;
+  const double old = m_E[6];
+  m_E[6] = v;
+  if (!m_pCache) return true;
+  if (v > old) m_pCache->Enlarge(static_cast<int>(v));
+  return false;
+}
+
+void CMPTEngine::SetImagineDepth(double value) {
+  const double old = m_E[7];
+  m_E[7] = value;
+  m_nShift = static_cast<int>(value);
+  YDIV = static_cast<int>(16 - m_nShift + m_E[4]);
+  m_dP = std::ldexp(1.0, m_nShift) / MetresPerPixel();
+  if (old != -1.0) {
+    const double scale = std::pow(2.0, value) / std::pow(2.0, old);
+    udxpp.store(udxpp.load() * scale);
+    udzpp.store(udzpp.load() * scale);
+  }
+  if (CBlockCacheManager* m = GetBlockManager()) m->SetCurrentMode(1);
+}
+
+void CMPTEngine::SetFading(double value) {
+  if (value == 0.0) {
+    m_E[17] = 0.0;
+  } else if (value == 2.0) {
+    m_E[17] = 1.0;
+  } else if (value == 1.0) {
+    CBlockCacheManager* m = GetBlockManager();
+    const bool streamed = m != nullptr && m->IsNetwork() != 0;
+    m_E[17] = (m_nKind == 2 || m_nKind == 3) && streamed ? 1.0 : 0.0;
+  }
+  if (m_pCache) m_pCache->SetFadingMode(static_cast<int>(m_E[17]));
+}
+
+void CMPTEngine::SetDiskCache(_MPTPARAMSTRUCT* record) {
+  double& v = record->param[20];
+  if (v < kMinDiskCache) v = kMinDiskCache;
+  if (v == m_E[20]) return;
+  m_E[20] = v;
+  if (s_pDiskCacheOpen != nullptr) s_pDiskCacheOpen(nullptr, static_cast<long long>(v));
+}
+
+void CMPTEngine::RecomputeHorizon() {
+  if (m_bGlobe) {
+    m_E[9] = 1.0;
+    return;
+  }
+  const int lvl = static_cast<int>(std::floor(std::log2(m_E[10] / MetresPerPixel() / 28000.0) + 0.5)) + m_nShift;
+  m_nHorizonLevel = -lvl;
+  m_E[9] = std::ldexp(1.0, lvl) / m_dP;
+}
+
+int CMPTEngine::SetParam(_MPTPARAMSTRUCT* record) {
+  double* p = record->param;
+  bool quality = false, horizon = false, restart = false;
+  if (p[0] != m_E[0]) {
+    m_E[0] = p[0];
+    quality = true;
+  }
+  if (p[1] != m_E[1]) {
+    m_E[1] = p[1];
+    m_nSkyColour = static_cast<int>(p[1]);
+  }
+  if (p[26] != m_E[24]) {
+    m_E[24] = p[26];
+    m_nPackedSky = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(p[26])) & 0xFFFFFFu);
+  }
+  const bool sky = p[2] != m_E[2] || p[3] != m_E[3];
+  if (p[4] != m_E[4]) {
+    m_E[4] = p[4] + 0.0;
+    m_nShift = 0;
+    YDIV = static_cast<int>(16 + p[4]);
+  }
+  if (p[5] != m_E[5]) {
+    m_E[5] = p[5];
+    m_nMatrix = static_cast<int>(p[5]);
+  }
+  if (SetMemoryCache(record)) restart = true;
+  if (p[7] != m_E[7]) {
+    SetImagineDepth(p[7]);
+    restart = horizon = true;
+  }
+  if (p[10] != m_E[10]) {
+    m_E[10] = p[10];
+    horizon = true;
+  }
+  if (p[12] != m_E[12]) {
+    m_E[12] = p[12];
+    m_nViewLarger = std::max(m_nViewHeight, static_cast<int>(p[12] * m_nViewWidth));
+    ApplyQuality(std::trunc(p[0]));
+  }
+  if (p[14] != m_E[14]) {
+    m_E[14] = p[14];
+    SetZoom(static_cast<float>(p[14]));
+    quality = true;
+  }
+  if (p[16] != 0.0) {
+    RefreshEngine(static_cast<int>(p[16]));
+    p[16] = 0.0;
+  }
+  if (p[17] != m_E[17]) SetFading(p[17]);
+  if (p[18] != m_E[18]) m_E[18] = p[18];
+  if (p[19] != m_E[19]) {
+    m_E[19] = p[19];
+    m_nTriangleList = static_cast<int>(p[19]) == 0 ? 1 : 0;
+    SetTriangleList(m_nTriangleList);
+  }
+  SetDiskCache(record);
+  if (p[22] != m_E[21]) m_E[21] = p[22];
+  if (p[29] != m_E[26]) {
+    m_E[26] = p[29];
+    m_nVideoList = static_cast<int>(p[29]);
+  }
+  if (horizon) RecomputeHorizon();
+  if (horizon || sky) {
+    m_E[2] = p[2];
+    m_E[3] = p[3];
+  }
+  if (quality) SetQuality(std::trunc(m_E[0]));
+  if (p[30] != m_E[27]) {
+    m_E[27] = p[30];
+    if (CBlockCacheManager* m = GetBlockManager()) m->SetMaxTransferRate(ClampU32(p[30]));
+  }
+  if (p[24] != m_E[23]) {
+    m_E[23] = p[24];
+    if (p[24] != 0.0)
+      if (CBlockCacheManager* m = GetBlockManager()) m->SetRenderDataFlag(1);
+  }
+  return restart ? RestartJPEGManager() : 0;
+}
+
+int CMPTEngine::GetParam(_MPTPARAMSTRUCT* record) {
+  double* p = record->param;
+  for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20}) p[id] = m_E[id];
+  m_E[23] = m_pCache ? m_pCache->GetResolutionPercent() : 0;
+  p[22] = m_E[21];
+  p[23] = m_E[22];
+  p[24] = m_E[23];
+  p[26] = m_E[24];
+  p[28] = m_E[25];
+  p[29] = m_E[26];
+  p[30] = m_E[27];
+  p[27] = m_bGlobe ? 63781370.0 : 28000.0 * MetresPerPixel() * std::ldexp(1.0, 9 - static_cast<int>(m_E[7]));
+  p[31] = kVersion;
+  return 0;
+}
+
+int CMPTEngine::SetRenderState(int mode, int value) {
+  const bool ok = ((mode == 0 || mode == 1) && value >= 0 && value <= 1000) || (mode == 2 && value == 0);
+  if (!ok) return -32;
+  m_nRenderMode = mode;
+  m_nRenderValues[mode] = value;
+  return 0;
+}
+
+int CMPTEngine::GetVideoIntersect(double*, void** out) {
+  if (out != nullptr) *out = nullptr;
+  return 0;
+}
+
+// ---- Viewpoints ----
+
+int CMPTEngine::SetViewpointXZ(const _MPTVIEWPOINT* viewpoint, double* x, double* y) {
+  if (viewpoint == nullptr) return 0;
+  m_bViewpointSet = 1;
+  if (m_bGlobe) {
+    m_dCamX = (180.0 + viewpoint->x) * m_dD * m_dP;
+    m_dCamY = (90.0 - viewpoint->y) * m_dD * m_dP;
+  } else {
+    m_dCamX = (viewpoint->x * m_dFlipX + m_dBaseX) * m_dP;
+    m_dCamH = viewpoint->height * m_dP;
+    m_dCamY = (viewpoint->y * m_dFlipY + m_dBaseY) * m_dP;
+    m_dYaw = viewpoint->yaw * kPi / 180.0;
+    m_dPitch = viewpoint->pitch * kPi / 180.0;
+    m_dRoll = viewpoint->roll * kPi / 180.0;
+  }
+  if (x != nullptr) *x = m_dCamX;
+  if (y != nullptr) *y = m_dCamY;
+  return 0;
+}
+
+// ---- Queries ----
+
+int CMPTEngine::GetHeight(_MPTVIEWPOINT* viewpoint, double* height, int kind, double spacing, double* cellSize) {
+  int level = 0;
+  return GetHeightWithDepth(viewpoint, height, kind, spacing, &level, cellSize);
+}
+
+int CMPTEngine::GetExtraDataParams(double* xBase, double* xScale, double* yBase, double* yScale, double* heightUnit,
+                                   double* heightOffset, int* shift) {
+  if (GetBlockManager() == nullptr) return -23;
+  const double k = std::ldexp(1.0, m_nShift) / MetresPerPixel();
+  if (xBase != nullptr) *xBase = k * m_dBaseX;
+  if (xScale != nullptr) *xScale = k * m_dFlipX;
+  if (yBase != nullptr) *yBase = k * m_dBaseY;
+  if (yScale != nullptr) *yScale = k * m_dFlipY;
+  if (heightUnit != nullptr) *heightUnit = 65536.0 / std::ldexp(1.0, YDIV) / m_dP;
+  if (heightOffset != nullptr) *heightOffset = m_dHeightOffset;
+  if (shift != nullptr) *shift = m_nShift;
+  return 0;
+}
+
+int CMPTEngine::GetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels, int* index) {
+  if (!m_pCache) return -23;
+  const int i = m_pCache->MPTGetBlockIndex(static_cast<int>(x), static_cast<int>(y), level, channels,
+                                           static_cast<uint32_t>(mode));
+  if (index != nullptr) *index = i;
+  return 0;
+}
+
+void CMPTEngine::CalculateThroughPut() {
+  CBlockCacheManager* m = GetBlockManager();
+  if (m == nullptr || m->IsNetwork() == 0) {
+    m_E[22] = 0.0;
+    return;
+  }
+  m_Rates[m_nRateNext] = m->GetThroughput();
+  m_nRateNext = (m_nRateNext + 1) % kRates;
+  m_nRateCount = std::min(m_nRateCount + 1, kRates);
+  double sum = 0.0;
+  int n = 0;
+  for (double r : m_Rates)
+    if (r != -1.0) {
+      sum += r;
+      ++n;
+    }
+  m_E[22] = n > 0 ? sum / n : 0.0;
+}

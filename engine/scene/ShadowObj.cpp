@@ -1,0 +1,46 @@
+#include "engine/scene/ShadowObj.h"
+
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/scene/LomixObjectsManager.h"
+
+namespace {
+
+// The managers whose objects cast shadows, in drawing order.
+constexpr tVisualType kShadowCasters[] = {kVisualBuildingMeshes, kVisualMeshes, kVisualPrimitives};
+
+bool CastsShadow(CPrimitive* p) { return p->m_hShadow > kNoShadowMesh && p->m_bCastShadow && p->GetVisible(); }
+
+}  // namespace
+
+int CShadowObj::Render() {
+  if (!m_pGraphicsManager) return 1;
+  if (m_pGraphicsManager->IsUsingUvis()) return 1;
+  bool again = true;
+  int rc = 0;
+  while (again && rc == 0) rc = Pass(&again);
+  return rc;
+}
+
+// One pass; *again when the graphics manager asked for another.
+int CShadowObj::Pass(bool* again) {
+  CGraphicsManager* gm = m_pGraphicsManager;
+  const int begun = gm->PreRenderShadow();
+  *again = begun == kShadowAnotherPass;
+  if (begun != 0 && !*again) return begun;
+  gm->RenderXFilesShadow();
+  for (tVisualType type : kShadowCasters)
+    if (PrimObj* manager = dynamic_cast<PrimObj*>(m_pObjects->GetObject(type, 1))) DrawMeshShadows(manager);
+  return gm->PostRenderShadow();
+}
+
+void CShadowObj::DrawMeshShadows(PrimObj* manager) {
+  CGraphicsManager* gm = m_pGraphicsManager;
+  for (tTileList* list = manager->m_pObjList; list; list = list->next) {
+    if (!gm->IsTileVisible(list->tile)) continue;
+    for (CWorldObject* o = list->first; o; o = o->m_pNext) {
+      CPrimitive* p = static_cast<CPrimitive*>(o);
+      if (CastsShadow(p)) gm->RenderMeshShadow(reinterpret_cast<void*>(p->m_hShadow), p->m_dWorldMatrix);
+    }
+  }
+}

@@ -1,0 +1,33 @@
+// CShadowObj: the shadow manager (visual type 14), rendered after the other
+// managers. Its Render runs the graphics manager's shadow pass: the graphics
+// manager prepares it and draws its models' shadows, and this manager adds
+// the shadow meshes of the visible building meshes, meshes and 3D primitives
+// (visual types 9, 5, 6) in the tiles the graphics manager reports visible.
+// The graphics manager may ask for one more pass (40069 from PreRenderShadow).
+//
+// Threads: the browser's thread only, inside the frame.
+#pragma once
+
+#include "engine/render/visual/UvisObj.h"
+
+class CLomixObjectsManager;
+class PrimObj;
+
+// PreRenderShadow's request for another pass after this one.
+constexpr int kShadowAnotherPass = 40069;
+
+class CShadowObj : public UvisObj {
+ public:
+  // The managers whose objects cast shadows are taken from objects.
+  explicit CShadowObj(CLomixObjectsManager* objects) : UvisObj(1), m_pObjects(objects) {}
+
+  // 1 without drawing when the graphics manager draws through visual objects
+  // itself; else the pass's result (0 on success).
+  int Render() override;
+
+ private:
+  int Pass(bool* again);
+  void DrawMeshShadows(PrimObj* manager);
+
+  CLomixObjectsManager* m_pObjects;
+};

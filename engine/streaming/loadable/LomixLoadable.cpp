@@ -1,0 +1,189 @@
+#include "engine/streaming/loadable/LomixLoadable.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/streaming/download/Inet3DPool.h"
+#include "engine/streaming/download/QueueItem.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+constexpr int kLocalPathChars = 16384;
+
+char* CopyOf(const char* text) {
+  if (!text) return nullptr;
+  size_t n = std::strlen(text) + 1;
+  char* p = static_cast<char*>(std::malloc(n));
+  if (p) std::memcpy(p, text, n);
+  return p;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte that the two characters after a '%' give, read as a hexadecimal
+// number as far as they are hexadecimal digits.
+char EscapedByte(const char* p) {
+  int value = 0;
+  for (int i = 0; i < 2; ++i) {
+    int d = HexValue(p[i]);
+    if (d < 0) break;
+    value = value * 16 + d;
+  }
+  return static_cast<char>(value);
+}
+
+}  // namespace
+
+CLomixLoadable::CLomixLoadable(tLoadableType kind) : m_nKind(kind) {}
+
+CLomixLoadable::CLomixLoadable(const char* folder, const char* name, tLoadableType kind)
+    : m_nKind(kind) {
+  ProcessFileName(folder, name);
+}
+
+CLomixLoadable::CLomixLoadable(const char* path, tLoadableType kind) : m_nKind(kind) {
+  std::string all = path ? path : "";
+  size_t cut = all.rfind('\\');
+  if (cut == std::string::npos) cut = all.rfind('/');
+  if (cut == std::string::npos)
+    ProcessFileName(all.c_str(), "");
+  else
+    ProcessFileName(all.substr(0, cut).c_str(), all.substr(cut + 1).c_str());
+}
+
+CLomixLoadable::~CLomixLoadable() {
+  // State 4 is treated like a download in progress.
+  if ((m_nLoadState == LOAD_STATE_QUEUED || m_nLoadState == LOAD_STATE_DOWNLOADING ||
+       m_nLoadState == 4) &&
+      g_Inet3DPool)
+    g_Inet3DPool->DumpObject(this);
+  std::free(m_pszFileName);
+  std::free(m_pszFolder);
+  std::free(m_pszReqFolder);
+  std::free(m_pszReqName);
+}
+
+int CLomixLoadable::Compare(const char* folder, const char* name) {
+  if (!folder || !name || !m_pszReqFolder || !m_pszReqName) return 0;
+  return std::strcmp(m_pszReqFolder, folder) == 0 && std::strcmp(m_pszReqName, name) == 0;
+}
+
+int CLomixLoadable::Compare(const char*, const char*, int) { return 0; }
+int CLomixLoadable::Compare(_LomixLabel*) { return 0; }
+int CLomixLoadable::Compare(unsigned long) { return 0; }
+int CLomixLoadable::DependsOn(CLomixLoadable*) { return 0; }
+int CLomixLoadable::CompareTypesList(CLomixList*) { return 0; }
+int CLomixLoadable::SetScale(double, double, double) { return 0; }
+int CLomixLoadable::SetQuality(int) { return 0; }
+int CLomixLoadable::Add3DType(CLomixLoadable*) { return 0; }
+int CLomixLoadable::GetBoxSize(_LomixVec*) { return 0; }
+int CLomixLoadable::ResetLODLoadState() { return 0; }
+
+void CLomixLoadable::SetPath(const char* folder, const char* name) {
+  char* f = CopyOf(folder);
+  char* n = CopyOf(name);
+  std::free(m_pszFolder);
+  std::free(m_pszFileName);
+  m_pszFolder = f;
+  m_pszFileName = n;
+}
+
+void CLomixLoadable::FilePathToLocalPath(const char* in, char* out, int size) {
+  if (!out || size <= 0) return;
+  out[0] = 0;
+  if (!in) return;
+  size_t room = size_t(size) - 1;
+  if (std::strstr(in, "file://")) {
+    size_t len = std::strlen(in);
+    size_t skip = 7, most = 249;
+    if (len > 7 && in[7] == '/') {
+      skip = 8;
+      most = 248;
+    }
+    const char* rest = len > skip ? in + skip : "";
+    size_t n = std::strlen(rest);
+    if (n > most) n = most;
+    if (n > room) n = room;
+    std::memcpy(out, rest, n);
+    out[n] = 0;
+    // Each round decodes the first escape of the text, from its start again.
+    for (;;) {
+      char* p = std::strchr(out, '%');
+      if (!p || p - out > 253) break;
+      if (!p[1] || !p[2]) break;  // an escape cut short by the end stays
+      *p = EscapedByte(p + 1);
+      std::memmove(p + 1, p + 3, std::strlen(p + 3) + 1);
+    }
+  } else {
+    size_t n = std::strlen(in);
+    if (n > room) n = room;
+    std::memcpy(out, in, n);
+    out[n] = 0;
+  }
+  if (char* bar = std::strchr(out, '|')) *bar = ':';
+}
+
+void CLomixLoadable::ProcessFileName(const char* folder, const char* name) {
+  if (!folder) folder = "";
+  if (!name) name = "";
+  char* reqFolder = CopyOf(folder);
+  char* reqName = CopyOf(name);
+  std::free(m_pszReqFolder);
+  std::free(m_pszReqName);
+  m_pszReqFolder = reqFolder;
+  m_pszReqName = reqName;
+
+  std::vector<char> converted(kLocalPathChars);
+  FilePathToLocalPath(folder, converted.data(), kLocalPathChars);
+  auto isUrl = [](const char* text) {
+    return std::strstr(text, "http://") || std::strstr(text, "https://");
+  };
+  bool url = isUrl(converted.data()) || isUrl(name);
+  if (url) {
+    std::string joined = std::string(converted.data()) + name;
+    if (m_nKind == LOADABLE_NEVER_DOWNLOADED || joined.size() <= 7 ||
+        joined.find('/', 7) == std::string::npos)
+      url = false;
+  }
+  if (!url) {
+    SetPath(folder, name);
+    m_nLoadState = *name ? LOAD_STATE_READY : LOAD_STATE_NOTHING;
+    return;
+  }
+
+  if (m_nKind != 1) {
+    char cacheFolder[CHttpNetFile::kNameChars];
+    char cacheName[CHttpNetFile::kNameChars];
+    if (CheckFileInCache(converted.data(), name, cacheFolder, cacheName)) {
+      SetPath(cacheFolder, cacheName);
+      m_nLoadState = LOAD_STATE_READY;
+      return;
+    }
+  }
+
+  SetPath(folder, name);
+  if (!g_Inet3DPool) {
+    // Without a download pool nothing will bring the file.
+    OrvLog("loadable: no download pool for %s", name);
+    m_nLoadState = LOAD_STATE_NOTHING;
+    return;
+  }
+  CQueueItem item(converted.data(), name, this, m_nKind == 1 ? OBJECT_CHECK_CACHE : OBJECT_LOADABLE);
+  g_Inet3DPool->RequestQueue().Push_back(&item, 1);
+  m_nLoadState = LOAD_STATE_QUEUED;
+}
+
+int CLomixLoadable::Release() {
+  int count = --m_nRefCount;
+  if (count == 0) delete this;
+  return count;
+}

@@ -1,0 +1,235 @@
+#include "engine/world/WorldManager.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/lomix/Lomix.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
+#include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/media/package/ModelPackage.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/world/OpenGLWorld.h"
+#include "engine/scene/LomixObjectsManager.h"
+#include "engine/scene/SceneVisuals.h"
+#include "engine/streaming/download/Inet3DPool.h"
+#include "engine/streaming/mpt/FolderHelpers.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/world/WorldManagerAdapters.h"
+#include "wximpl/file/Folders.h"
+#include "wximpl/util/Win32Util.h"
+
+namespace {
+
+constexpr double kClosestFrom = 1e39;
+
+// The record's flags the world manager reads.
+constexpr unsigned int kFlagFrontClip = 0x10;
+constexpr unsigned int kFlagNoSky = 0x20;
+constexpr double kFrontClipBase = 12.0;
+
+// The window types whose drawing environment the graphics manager creates,
+// and the one drawn through a device context.
+constexpr int kWindowTypeDeviceContext = 0x1000;
+constexpr int kDeviceContextDepth = 16;
+
+bool IsHandleWindowType(int type) { return type == 2 || type == 8 || type == 16; }
+
+int Bit(unsigned int flags, int bit) { return static_cast<int>((flags >> bit) & 1u); }
+
+}  // namespace
+
+CWorldManager::~CWorldManager() {
+  delete m_pTypes;
+  delete m_pObjects;
+  delete m_pExtraData;
+  m_pTypes = nullptr;
+  m_pObjects = nullptr;
+  m_pExtraData = nullptr;
+  DeleteGraphicManager();
+}
+
+int CWorldManager::Init(void* window, int type, _LomixInit* init) {
+  // The objects manager makes the sky (visual type 1) through this maker.
+  InstallSkyVisual();
+  auto* types = new CWorldTypes(new CLomixTypesManager);
+  auto* objects = new CLomixObjectsManager(types->Get());
+  types->SetUser(objects);
+  SetManagers(types, new CWorldObjects(objects), new CWorldExtraData);
+  return CreateGraphicManager(window, type, init);
+}
+
+int CWorldManager::CreateGraphicManager(void* window, int type, _LomixInit* init) {
+  if (m_bDeleteGraphics || g_pGraphicsManager) {
+    if (DeleteGraphicsManager(g_pGraphicsManager) == 0) g_pGraphicsManager = nullptr;
+  }
+  g_pGraphicsManager = m_graphicsFactory ? m_graphicsFactory(0) : NewGraphicsManager(0);
+  if (window) FillFromWindow(window, type, init);
+  ApplyFlags(g_pGraphicsManager, init->flags);
+  const unsigned int f = init->flags;
+  const int result = g_pGraphicsManager->Initialize(init, Bit(f, 0), Bit(f, 1), Bit(f, 6), Bit(f, 8), Bit(f, 9));
+  if (result != 0) return result;
+  g_pGraphicsManager->InitParam(nullptr);
+  LomixInternalCB(kLomixGraphicsInitialised, nullptr);
+  return 0;
+}
+
+void CWorldManager::FillFromWindow(void* window, int type, _LomixInit* init) {
+  if (IsHandleWindowType(type)) {
+    void* first = nullptr;
+    void* second = nullptr;
+    g_pGraphicsManager->CreateGraphicEnvFromHandle(window, 1, &first, &second, nullptr);
+    init->handle = first;
+    init->secondHandle = second;
+    init->reserved = 0;
+    init->renderWidth = 0;
+    init->renderHeight = 0;
+    init->pixelDepth = g_pGraphicsManager->m_TextureDepth;
+  } else if (type == kWindowTypeDeviceContext) {
+    HWND hwnd = static_cast<HWND>(window);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    init->handle = GetDC(hwnd);
+    init->renderWidth = client.right - client.left;
+    init->renderHeight = client.bottom - client.top;
+    init->pixelDepth = kDeviceContextDepth;
+  }
+  init->viewportX = 0;
+  init->viewportY = 0;
+  init->mode = 0;
+  init->flags = 0;
+  init->stretchX = 1.0;
+  init->stretchY = 1.0;
+}
+
+void CWorldManager::ApplyFlags(CGraphicsManager* manager, unsigned int flags) {
+  if (flags & kFlagFrontClip) manager->m_FrontClipBase = kFrontClipBase;
+  if (flags & kFlagNoSky) manager->m_SkyAllowed = 0;
+}
+
+void CWorldManager::SetManagers(IWorldTypes* types, IWorldObjects* objects, IWorldExtraData* extraData) {
+  if (types && !m_pTypes) m_pTypes = types;
+  if (objects && !m_pObjects) m_pObjects = objects;
+  if (extraData && !m_pExtraData) m_pExtraData = extraData;
+}
+
+int CWorldManager::DeleteGraphicManager() {
+  const int result = DeleteGraphicsManager(g_pGraphicsManager);
+  if (result == 0) g_pGraphicsManager = nullptr;
+  return result;
+}
+
+int CWorldManager::UpdateInetLoadables() {
+  CInet3DPool* pool = g_Inet3DPool;
+  if (!pool) return 0;
+  char pid[16];
+  std::snprintf(pid, sizeof pid, "%d", static_cast<int>(GetCurrentProcessId()));
+  FeedWork(pool);
+  while (!pool->DoneQueue().IsEmpty()) {
+    CQueueItem* item = nullptr;
+    pool->DoneQueue().Pop_front(&item, 0);
+    if (!item) break;
+    if (!FinishItem(pool, item, pid)) break;
+  }
+  return 0;
+}
+
+void CWorldManager::FeedWork(CInet3DPool* pool) {
+  CQueue& requests = pool->RequestQueue();
+  while (!requests.IsEmpty() && pool->WorkQueue().GetSize() <= kWorkQueueFeedLimit) {
+    CQueueItem* item = nullptr;
+    CLomixLoadable* closest = m_pObjects ? m_pObjects->GetClosestObj(kClosestFrom) : nullptr;
+    if (closest) {
+      // The closest loadable's requests go first; without one, none moves.
+      if (!requests.Pop_Object(closest, &item, 0) || !item) break;
+    } else {
+      requests.Pop_front(&item, 0);
+      if (!item) continue;
+    }
+    if (item->m_pLoadable) item->m_pLoadable->SetLoadState(LOAD_STATE_DOWNLOADING);
+    pool->WorkQueue().Push_back(item, 0);
+    pool->ExecutePool();
+  }
+}
+
+bool CWorldManager::IsPackage(const std::string& full, const char* cacheName) {
+  if (!IsCompressed(full.c_str())) return false;
+  // Models the graphics manager loads on its own threads are read packed.
+  const size_t length = std::strlen(cacheName);
+  const bool xpName = length > 3 && strncasecmp(cacheName + length - 3, "xp", 2) == 0;
+  return !(xpName && g_pGraphicsManager && g_pGraphicsManager->MultiThreadedXLoading() == 1);
+}
+
+int CWorldManager::UnpackPackage(CInet3DPool* pool, const std::string& full, const char* cacheName,
+                                 const std::string& pid, CQueueItem* item, std::string* folder, std::string* name) {
+  char temp[FOLDER_PATH_SIZE] = {};
+  GetTempPath(sizeof temp, temp);
+  *folder = std::string(temp) + pid + cacheName;
+  if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+    char text[FOLDER_PATH_SIZE + 64];
+    std::snprintf(text, sizeof text, "Failed to create Uncompress Directory  %s.\n", folder->c_str());
+    pool->ReportError(kDownloadError, text);
+    return kDownloadError;
+  }
+  char model[kPackagePathMax + 1] = {};
+  std::snprintf(model, sizeof model, "%s", item->m_szFile);
+  UnCompressAllFiles(folder->c_str(), full.c_str(), model);
+  *name = model;
+  return 0;
+}
+
+bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::string& pid) {
+  CLomixLoadable* loadable = item->m_pLoadable;
+  char cacheFolder[CHttpNetFile::kNameChars] = {};
+  char cacheName[CHttpNetFile::kNameChars] = {};
+  std::string folder, name, unpacked;
+  int result = 0;
+  if (CheckFileInCache(item->m_szFolderUrl, item->m_szFile, cacheFolder, cacheName)) {
+    const std::string full = std::string(cacheFolder) + "/" + cacheName;
+    if (IsPackage(full, cacheName)) {
+      result = UnpackPackage(pool, full, cacheName, pid, item, &folder, &name);
+      if (result == 0) unpacked = folder;
+    } else {
+      folder = cacheFolder;
+      name = cacheName;
+    }
+  } else if (loadable && loadable->GetKind() == LOADABLE_MODEL && std::strstr(item->m_szFile, ".cpt@")) {
+    result = item->m_nResult;  // a point-cloud part: a failure without a text
+  } else {
+    char text[CQueueItem::kFolderUrlChars + CQueueItem::kFileChars + 32];
+    std::snprintf(text, sizeof text, "Failed to get file  : %s/%s", item->m_szFolderUrl, item->m_szFile);
+    pool->ReportError(kDownloadError, text);
+    result = kDownloadError;
+  }
+  if (result == 0 && loadable) {
+    loadable->SetPath(folder.c_str(), name.c_str());
+    loadable->SetLoadState(LOAD_STATE_READY);
+    const int refreshed = m_pTypes ? m_pTypes->Refresh(loadable) : 0;
+    if (refreshed == kRetryLater) {
+      pool->DoneQueue().Push_back(item, 0);  // the same item, on the next frame
+      return false;
+    }
+    result = refreshed;
+  }
+  if (!unpacked.empty() && result == 0) {
+    const size_t slash = unpacked.find_last_of('/');
+    if (FindFolderInsideDir(unpacked.substr(slash + 1).c_str(), unpacked.substr(0, slash).c_str()))
+      DeleteDirectoryWithFiles(unpacked.c_str());
+  }
+  const int kind = item->m_nKind.load();
+  tLoadingCompletedCallBack callback = pool->GetLoadingCompletedCallBack();
+  if (callback && kind != OBJECT_WITHDRAWN && kind != OBJECT_CHECK_CACHE) {
+    char text[CQueueItem::kFolderUrlChars + CQueueItem::kFileChars + 2];
+    if (item->m_szFolderUrl[0])
+      std::snprintf(text, sizeof text, "%s/%s", item->m_szFolderUrl, item->m_szFile);
+    else
+      std::snprintf(text, sizeof text, "%s", item->m_szFile);
+    callback(loadable, 0, 0, result, text);
+  }
+  CQueue::DeleteItem(item);
+  return kind == OBJECT_CHECK_CACHE;
+}

@@ -1,0 +1,161 @@
+// Engine bitmaps on toolkit surfaces: sizes and pitches, pixels through
+// upload and download in every depth, fills and block copies, all in the
+// callers' colour convention (RGB(): red in the low byte; 24-bit pixels
+// blue, green, red).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/media/toolkit/SysBitmap.h"
+#include "tests/engine/media/toolkit/ToolkitFixture.h"
+
+namespace {
+
+constexpr unsigned long kRed = 0x0000FF;  // RGB(255, 0, 0)
+constexpr unsigned long kWhite = 0xFFFFFF;
+
+class Bitmaps : public ToolkitFixture {};
+
+std::vector<unsigned char> RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<unsigned char> bytes(n);
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+  return bytes;
+}
+
+TEST_F(Bitmaps, PitchIsTheRowRoundedToFourBytes) {
+  const struct {
+    int width, height, bpp, pitch;
+  } rows[] = {{5, 3, 24, 16}, {5, 3, 16, 12}, {5, 3, 8, 8}, {4, 3, 24, 12}, {1, 1, 8, 4}};
+  for (const auto& row : rows) {
+    CLomixBitmap bitmap(row.width, row.height, row.bpp);
+    ASSERT_EQ(bitmap.CreateSurface(), 1) << row.bpp;
+    EXPECT_EQ(bitmap.m_pitch, row.pitch) << row.bpp;
+    EXPECT_EQ(bitmap.m_dataSize, row.pitch * row.height) << row.bpp;
+    EXPECT_NE(bitmap.m_data, nullptr);
+  }
+}
+
+TEST_F(Bitmaps, UnsoundSizesMakeNoSurface) {
+  const struct {
+    int width, height, bpp;
+  } rows[] = {{0, 5, 24}, {5, 0, 24}, {-3, 5, 24}, {5, -1, 16}, {40000, 20000, 24}};
+  for (const auto& row : rows) {
+    CLomixBitmap bitmap(row.width, row.height, row.bpp);
+    EXPECT_EQ(SysCreateDIB(&bitmap), 0) << row.width << "x" << row.height;
+    EXPECT_EQ(bitmap.m_data, nullptr);
+  }
+}
+
+TEST_F(Bitmaps, SixteenBitWordsSurviveUploadAndDownload) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 4; ++round) {
+    const int width = 2 * static_cast<int>(random() % 40) + 1;
+    CLomixBitmap bitmap(width, 9, 16);
+    ASSERT_EQ(bitmap.CreateSurface(), 1);
+    std::vector<uint16_t> words(static_cast<size_t>(width) * 9);
+    for (uint16_t& w : words) w = static_cast<uint16_t>(random());
+    for (int y = 0; y < 9; ++y) {
+      std::memcpy(bitmap.m_data + y * bitmap.m_pitch, &words[static_cast<size_t>(y) * width],
+                  2 * static_cast<size_t>(width));
+    }
+    SysLomixBmpUpload(&bitmap);
+    std::memset(bitmap.m_data, 0, static_cast<size_t>(bitmap.m_dataSize));
+    SysLomixBmpDownload(&bitmap);
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint16_t back;
+        std::memcpy(&back, bitmap.m_data + y * bitmap.m_pitch + 2 * x, 2);
+        ASSERT_EQ(back, words[static_cast<size_t>(y) * width + x] & 0x7FFF)
+            << width << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(Bitmaps, TwentyFourBitPixelsRoundTripPackedAndPadded) {
+  for (int width : {4, 5}) {  // pitch = 3 x width, and a padded pitch
+    CLomixBitmap bitmap(width, 6, 24);
+    ASSERT_EQ(bitmap.CreateSurface(), 1);
+    const std::vector<unsigned char> bytes = RandomBytes(static_cast<size_t>(bitmap.m_dataSize), 3);
+    std::memcpy(bitmap.m_data, bytes.data(), bytes.size());
+    SysLomixBmpUpload(&bitmap);
+    std::memset(bitmap.m_data, 0, bytes.size());
+    SysLomixBmpDownload(&bitmap);
+    for (int y = 0; y < 6; ++y) {
+      EXPECT_EQ(std::memcmp(bitmap.m_data + y * bitmap.m_pitch, &bytes[y * bitmap.m_pitch],
+                            3 * static_cast<size_t>(width)),
+                0)
+          << width << " row " << y;
+    }
+  }
+}
+
+TEST_F(Bitmaps, TwentyFourBitPixelsAreBlueGreenRed) {
+  CLomixBitmap bitmap(4, 1, 24);
+  ASSERT_EQ(bitmap.CreateSurface(), 1);
+  const unsigned char pixels[12] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 10, 20, 30};
+  std::memcpy(bitmap.m_data, pixels, sizeof pixels);
+  SysLomixBmpUpload(&bitmap);
+  EXPECT_EQ(SysLomixGetPixel(&bitmap, 0, 0), kRed);
+  EXPECT_EQ(SysLomixGetPixel(&bitmap, 1, 0), 0x00FF00u);
+  EXPECT_EQ(SysLomixGetPixel(&bitmap, 2, 0), 0xFF0000u);  // blue
+  EXPECT_EQ(SysLomixGetPixel(&bitmap, 3, 0), 0x0A141Eu);  // RGB(30, 20, 10)
+}
+
+TEST_F(Bitmaps, EightBitUploadShowsThePaletteColours) {
+  CLomixBitmap bitmap(5, 2, 8);
+  ASSERT_EQ(bitmap.CreateSurface(), 1);
+  const uint32_t colours[] = {0x000000, kRed, 0x00FF00, 0xFF0000, 0x102030};
+  for (int i = 0; i < 5; ++i) bitmap.m_palette[10 + i] = colours[i];
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 5; ++x) bitmap.m_data[y * bitmap.m_pitch + x] = static_cast<unsigned char>(10 + x);
+  }
+  SysLomixBmpUpload(&bitmap);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(SysLomixGetPixel(&bitmap, x, y), colours[x]) << x;
+  }
+}
+
+TEST_F(Bitmaps, FillShowsTheColourInsideOnly) {
+  CLomixBitmap bitmap(20, 16, 24);
+  ASSERT_EQ(bitmap.CreateSurface(), 1);
+  // The first fill's outline (the context's own pen) falls outside the bitmap.
+  EXPECT_EQ(SysLomixFillRect(&bitmap, -1, -1, 22, 18, kWhite), 1);
+  EXPECT_EQ(SysLomixFillRect(&bitmap, 4, 5, 8, 6, kRed), 1);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 4 && x < 12 && y >= 5 && y < 11;
+      ASSERT_EQ(SysLomixGetPixel(&bitmap, x, y), inside ? kRed : kWhite) << x << "," << y;
+    }
+  }
+  SysLomixBmpDownload(&bitmap);
+  const unsigned char* pixel = bitmap.m_data + 6 * bitmap.m_pitch + 3 * 6;
+  EXPECT_EQ(pixel[0], 0);  // blue
+  EXPECT_EQ(pixel[1], 0);
+  EXPECT_EQ(pixel[2], 255);  // red
+}
+
+TEST_F(Bitmaps, BitBltCopiesABlockEqual) {
+  CLomixBitmap src(12, 10, 24);
+  CLomixBitmap dst(12, 10, 24);
+  ASSERT_EQ(src.CreateSurface(), 1);
+  ASSERT_EQ(dst.CreateSurface(), 1);
+  const std::vector<unsigned char> bytes = RandomBytes(static_cast<size_t>(src.m_dataSize), 5);
+  std::memcpy(src.m_data, bytes.data(), bytes.size());
+  SysLomixBmpUpload(&src);
+  EXPECT_EQ(SysLomixBitBlt(&dst, 1, 2, 6, 5, &src, 3, 4, 0), 1);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      ASSERT_EQ(SysLomixGetPixel(&dst, 1 + x, 2 + y), SysLomixGetPixel(&src, 3 + x, 4 + y))
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(SysLomixBitBlt(&dst, 0, 0, 2, 2, nullptr, 0, 0, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Block enlargement and clear blocks on real databases: enlarged colour and
+// heights against references written from the resampling's definition, one,
+// six and seven levels below the finest data; the edge column and row from
+// the neighbours; final-detail values; blocks not made where real data
+// exists; enlarged blocks replaced by real ones; a database without heights.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render/terrain/blockcache/BlockScale.h"
+#include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+#include "tests/engine/render/terrain/blockcache/CacheFixture.h"
+#include "tests/engine/render/terrain/blockcache/EnlargeReference.h"
+
+namespace cachetest {
+namespace {
+
+using orvtest::CMemoryTextureManager;
+
+class Enlarge : public CacheTest {
+ protected:
+  // The made block's colour as the texture holds it, expanded as the
+  // reference expands texels.
+  std::vector<uint32_t> MadeColour(int i) {
+    std::vector<uint32_t> out(4096);
+    const uint16_t* t = textures.Texels565(i);
+    for (int k = 0; k < 4096; ++k) out[size_t(k)] = t[k];
+    return out;
+  }
+  // Compares a made block with the references for a source i levels up.
+  void CheckMade(int made, int source, int bx, int by, int i) {
+    SCOPED_TRACE("levels down: " + std::to_string(i));
+    // Colour: the start in the source's 64 x 64 texels.
+    float ax = float(bx - (cache->Block(source).x << i)) / std::ldexp(1.0f, i - 6);
+    float ay = float(by - (cache->Block(source).y << i)) / std::ldexp(1.0f, i - 6);
+    const std::vector<uint32_t> colour =
+        ReferenceColour(textures.Texels565(source), i, int(ax), int(ay), ax - int(ax), ay - int(ay));
+    const uint16_t* texels = textures.Texels565(made);
+    int wrong = 0;
+    for (int k = 0; k < 4096; ++k) wrong += texels[k] != CMemoryTextureManager::To565(colour[size_t(k)]);
+    EXPECT_EQ(wrong, 0);
+    // Heights: the start in the source's 32 x 32 grid.
+    ax = float(bx - (cache->Block(source).x << i)) / std::ldexp(1.0f, i - 5);
+    ay = float(by - (cache->Block(source).y << i)) / std::ldexp(1.0f, i - 5);
+    const float* grid = cache->GetHeights(source);
+    const std::vector<float> heights = ReferenceHeights([&](int r, int c) { return grid[r * 32 + c]; }, i, int(ax),
+                                                        int(ay), ax - int(ax), ay - int(ay));
+    wrong = 0;
+    for (int k = 0; k < 1024; ++k) wrong += cache->GetHeights(made)[k] != heights[size_t(k)];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ChannelDepth(cache->Channel(made).colourFlags), i);
+    EXPECT_EQ(ChannelDepth(cache->Channel(made).heightFlags), i);
+  }
+  // Requests colour and heights of block (bx, by) of a level.
+  int Request(int bx, int by, int level) { return cache->GetBlockCore(bx << 6, by << 6, level, "C032H016", kModeModel); }
+  // The earth model has built its mesh for the block.
+  void MeshBuilt(int i) { cache->Channel(i).heightFlags &= ~kChannelStale; }
+};
+
+TEST_F(Enlarge, BelowTheFinestDataBlocksAreEnlargedOneSixAndSevenLevelsDown) {
+  OpenFlat(1024, 4);
+  MakeCache(100, 8);  // cache level 8 is the database's finest
+  Load(64, 128, 0);
+  const int source = Request(1, 2, 8);
+  ASSERT_GE(source, 0);
+  EXPECT_EQ(cache->Channel(source).finalDetail, 1);
+  // The block path down to level 1: column 205, row 306 there.
+  const int bx1 = (1 << 7) + 77, by1 = (2 << 7) + 50;
+  for (int level = 7; level >= 1; --level) {
+    const int bx = bx1 >> (level - 1), by = by1 >> (level - 1);
+    const int made = Request(bx, by, level);
+    ASSERT_GE(made, 0) << "level " << level;
+    const int i = 8 - level;
+    EXPECT_EQ(cache->Channel(made).finalDetail, 1 + i);
+    EXPECT_TRUE(cache->Channel(made).colourFlags & kChannelFinal);
+    if (i == 1 || i == 6 || i == 7) CheckMade(made, source, bx, by, i);
+    MeshBuilt(made);
+  }
+  // Enlargement stops: level 0 lies S levels below the deepest data.
+  EXPECT_EQ(Request(bx1 * 2, by1 * 2, 0), -1);
+}
+
+TEST_F(Enlarge, TheEdgeComesFromTheRightAndLowerNeighboursOrRepeats) {
+  OpenFlat(1024, 4);
+  MakeCache(100, 2);
+  LoadLevel(0);
+  // Source (2, 2) at cache level 2; its child (5, 5) at level 1 lies in the
+  // source's lower right quarter: neither an extra column nor row.
+  const int source = Request(2, 2, 2);
+  ASSERT_GE(source, 0);
+  MeshBuilt(source);
+  const float* s = cache->GetHeights(source);
+
+  struct tCase {
+    bool right, lower, diagonal;
+  };
+  for (const tCase& row : {tCase{false, false, false}, tCase{true, true, true}, tCase{true, false, false}}) {
+    SCOPED_TRACE(std::to_string(row.right) + std::to_string(row.lower) + std::to_string(row.diagonal));
+    const int old = cache->GetBlockIndex(5, 5, 1);
+    if (old >= 0) cache->RemoveBlock(old);
+    int r = -1, l = -1, d = -1;
+    if (row.right) MeshBuilt(r = Request(3, 2, 2));
+    if (row.lower) MeshBuilt(l = Request(2, 3, 2));
+    if (row.diagonal) MeshBuilt(d = Request(3, 3, 2));
+    const int made = Request(5, 5, 1);
+    ASSERT_GE(made, 0);
+    const float* h = cache->GetHeights(made);
+    // Work area: 16 x 16 samples from (16, 16) of the source, then column 16
+    // and row 16 from the neighbours or repeated, and the corner.
+    auto work = [&](int rr, int cc) -> float {
+      if (rr < 16 && cc < 16) return s[(16 + rr) * 32 + 16 + cc];
+      if (rr == 16 && cc == 16) {
+        if (row.diagonal) return cache->GetHeights(d)[0];
+        return 0.5f * s[31 * 32 + 31] + 0.25f * (l >= 0 ? cache->GetHeights(l)[15] : s[31 * 32 + 31]) +
+               0.25f * (r >= 0 ? cache->GetHeights(r)[31 * 32] : s[31 * 32 + 31]);
+      }
+      if (cc == 16) return r >= 0 ? cache->GetHeights(r)[(16 + rr) * 32] : s[(16 + rr) * 32 + 31];
+      return l >= 0 ? cache->GetHeights(l)[16 + cc] : s[31 * 32 + 16 + cc];
+    };
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const float fx = (x & 1) * 0.5f, fy = (y & 1) * 0.5f;
+        const int c = x >> 1, rr = y >> 1;
+        const float top = work(rr, c) + (work(rr, c + 1) - work(rr, c)) * fx;
+        const float bottom = work(rr + 1, c) + (work(rr + 1, c + 1) - work(rr + 1, c)) * fx;
+        wrong += h[y * 32 + x] != top + (bottom - top) * fy;
+      }
+    EXPECT_EQ(wrong, 0);
+    for (int k : {r, l, d})
+      if (k >= 0) cache->RemoveBlock(k);
+  }
+}
+
+TEST_F(Enlarge, WithoutASubLevelShiftOrMarksAMissingBlockIsNotMade) {
+  OpenFlat(1024, 4);
+  MakeCache(100, 0);
+  LoadLevel(1);
+  ASSERT_GE(Request(1, 1, 1), 0);
+  // Level 0's blocks are not in the pool: nothing is made.
+  EXPECT_EQ(cache->GetBlockCore(128, 128, 0, "H016", kModeModel), -1);
+  EXPECT_EQ(cache->GetBlockCore(128, 128, 0, "C032", kModeModel), -1);
+  EXPECT_EQ(cache->GetBlockIndex(2, 2, 0), -1);
+}
+
+int g_marks = 0;
+int DrawMarks(_ExtraDataCBStruct* s) {
+  if (s->status == -1) s->block->state |= g_marks;
+  return 0;
+}
+
+TEST_F(Enlarge, AnEnlargedBlockIsReplacedByTheRealOneUnlessItIsFinal) {
+  OpenFlat(1024, 4);
+  MakeCache(100, 0);
+  cache->SetAddExtraDataCB(DrawMarks);
+  LoadLevel(1);
+  g_marks = kBlockStatePrimitivesDrawn;  // primitives drawn into the parent
+  ASSERT_GE(cache->GetBlockCore(64, 64, 1, "C032", kModeModel), 0);
+  g_marks = 0;
+  // The child is not in the pool: it is enlarged from the parent's clean copy.
+  const int made = cache->GetBlockCore(128, 128, 0, "C032", kModeModel);
+  ASSERT_GE(made, 0);
+  EXPECT_EQ(ChannelDepth(cache->Channel(made).colourFlags), 1);
+  EXPECT_FALSE(cache->Channel(made).colourFlags & kChannelFinal);
+  EXPECT_GE(cache->GetBlockIndexClean(1, 1, 1, kWantColour), 0);
+  // The real block arrives and replaces it at the next request.
+  ASSERT_TRUE(Load(128, 128, 0));
+  EXPECT_EQ(cache->GetBlockCore(128, 128, 0, "C032", kModeModel), made);
+  EXPECT_EQ(ChannelDepth(cache->Channel(made).colourFlags), 0);
+  const tUnitDecode ref = UnitDecode(128, 128, 0);
+  int wrong = 0;
+  for (int k = 0; k < 4096; ++k)
+    wrong += textures.Texels565(made)[k] != CMemoryTextureManager::To565(ref.colour[size_t(k)]);
+  EXPECT_EQ(wrong, 0);
+
+  // Below the finest data the enlarged block is final: asked again, it stays.
+  cache.reset();
+  MakeCache(100, 2);
+  ASSERT_GE(Request(1, 1, 2), 0);
+  const int final = Request(2, 2, 1);
+  ASSERT_GE(final, 0);
+  ASSERT_TRUE(cache->Channel(final).colourFlags & kChannelFinal);
+  MeshBuilt(final);
+  const int uploads = textures.uploads;
+  EXPECT_EQ(Request(2, 2, 1), final);
+  EXPECT_EQ(textures.uploads, uploads);
+}
+
+TEST_F(Enlarge, ADatabaseWithoutHeightsGetsClearHeights) {
+  OpenFlat(512, 3, /*noHeights=*/true);
+  MakeCache(100, 0);
+  LoadLevel(2);
+  LoadLevel(1);
+  // The root lacks its heights: at the coarsest level they are cleared.
+  const int root = cache->GetBlockCore(0, 0, 2, "H016", kModeModel);
+  ASSERT_GE(root, 0);
+  const int clear = kChannelDecoded | kChannelClear | kChannelFinal;
+  EXPECT_EQ(cache->Channel(root).heightFlags & clear, clear);
+  EXPECT_TRUE(std::all_of(cache->GetHeights(root), cache->GetHeights(root) + 1024, [](float h) { return h == 0; }));
+  // A child of a clear block is cleared too; its colour is real.
+  const int child = cache->GetBlockCore(64, 0, 1, "H016", kModeModel);
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(cache->Channel(child).heightFlags & clear, clear);
+  EXPECT_EQ(cache->GetBlockCore(64, 0, 1, "C032", kModeModel), child);
+  const tUnitDecode ref = UnitDecode(64, 0, 1);
+  ASSERT_TRUE(ref.ok);
+  EXPECT_FALSE(ref.hasHeights);
+  int wrong = 0;
+  for (int k = 0; k < 4096; ++k)
+    wrong += textures.Texels565(child)[k] != CMemoryTextureManager::To565(ref.colour[size_t(k)]);
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace cachetest

@@ -1,0 +1,398 @@
+// The terrain engine on databases from the builder, with a recording
+// decoded-block cache: the parameter record, viewpoints against the stand-in
+// engine, the extra-data geometry, the transfer rate, the blocks under a
+// changed polygon and the height map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/terrain/engine/BlockInsidePolygon.h"
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/engineiface/EngineGlobals.h"
+#include "engine/streaming/engineiface/ITerrainEngineFactory.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+#include "tests/engine/render/terrain/engine/EngineTestDb.h"
+#include "tests/engine/render/terrain/engine/EngineTestDoubles.h"
+#include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
+#include "tests/support/TempDir.h"
+
+using enginetest::CTestEngine;
+
+namespace {
+
+std::vector<long long> g_DiskCacheSizes;
+int RecordDiskCache(const char* path, long long size) {
+  EXPECT_EQ(path, nullptr);
+  g_DiskCacheSizes.push_back(size);
+  return 0;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    streamtest::InstallTestReader();
+    streamtest::ShortenTimings();
+    ResetEngineGlobals();
+    g_DiskCacheSizes.clear();
+    CMPTEngine::SetDiskCacheOpen(&RecordDiskCache);
+    render = std::make_unique<CMPTRender>();
+    render->SetTerrainGM(HeadlessTerrainGM());
+  }
+  void TearDown() override {
+    engine.reset();
+    render.reset();
+    CMPTEngine::SetDiskCacheOpen(nullptr);
+  }
+  // Opens the database with the stand-in engine (the manager is the
+  // process's) and initialises the engine under test on it.
+  void Open(bool globe) {
+    ASSERT_NO_FATAL_FAILURE(enginetest::OpenTestDb(*render, dir, globe, &db));
+    engine = std::make_unique<CTestEngine>();
+    ASSERT_EQ(engine->Init(300), 0);
+  }
+  _MPTPARAMSTRUCT Current() {
+    _MPTPARAMSTRUCT r;
+    for (double& v : r.param) v = -7.0;
+    engine->GetParam(&r);
+    r.param[16] = 0;
+    return r;
+  }
+
+  orvtest::TempDir dir;
+  streamtest::tTestDb db;
+  std::unique_ptr<CMPTRender> render;
+  std::unique_ptr<CTestEngine> engine;
+};
+
+TEST_F(EngineTest, InitMakesTheCacheOnceWithTheStartingRecord) {
+  Open(false);
+  EXPECT_EQ(engine->restarts, 1);
+  EXPECT_EQ(engine->cacheShift, 0);
+  EXPECT_EQ(CMPTEngine::GetJPEGManager(), engine->GetCache());
+  _MPTPARAMSTRUCT r = Current();
+  EXPECT_EQ(r.param[6], 300);
+  EXPECT_EQ(r.param[8], engine->Fake()->levels);
+  EXPECT_EQ(r.param[20], 1024000);
+  EXPECT_EQ(r.param[31], 1.06004);
+  EXPECT_EQ(g_DiskCacheSizes, std::vector<long long>{1024000});
+  EXPECT_EQ(engine->Fake()->fading, 0);
+  engine->UnInit();
+  EXPECT_EQ(CMPTEngine::GetJPEGManager(), nullptr);
+}
+
+// Each row changes one id of the current record and checks what the engine
+// did with it.
+TEST_F(EngineTest, ParameterTable) {
+  Open(false);
+  const double mpp = engine->Value(13);
+
+  SCOPED_TRACE("unchanged record");
+  _MPTPARAMSTRUCT r = Current();
+  const int restarts = engine->restarts;
+  EXPECT_EQ(engine->SetParam(&r), 0);
+  EXPECT_EQ(engine->restarts, restarts);
+  EXPECT_TRUE(engine->Fake()->enlarged.empty());
+  EXPECT_EQ(g_DiskCacheSizes.size(), 1u);
+
+  {
+    SCOPED_TRACE("memory cache below the floor");
+    r = Current();
+    r.param[6] = 100;
+    EXPECT_EQ(engine->SetParam(&r), 0);
+    EXPECT_EQ(r.param[6], 200);
+    EXPECT_EQ(Current().param[6], 200);
+    EXPECT_TRUE(engine->Fake()->enlarged.empty()) << "a smaller cache does not grow";
+    r.param[6] = 100;
+    engine->SetParam(&r);
+    EXPECT_EQ(r.param[6], 200) << "the stored 200 counts as no change";
+    r.param[6] = 900;
+    engine->SetParam(&r);
+    EXPECT_EQ(engine->Fake()->enlarged, std::vector<int>{900});
+  }
+  {
+    SCOPED_TRACE("refresh request");
+    r = Current();
+    r.param[16] = 3;
+    engine->SetParam(&r);
+    EXPECT_EQ(engine->refreshModes, std::vector<int>{3});
+    EXPECT_EQ(r.param[16], 0);
+  }
+  {
+    SCOPED_TRACE("disk cache");
+    r = Current();
+    r.param[20] = 5000;
+    engine->SetParam(&r);
+    EXPECT_EQ(r.param[20], 1024000) << "raised, and then the same as stored";
+    EXPECT_EQ(g_DiskCacheSizes.size(), 1u);
+    r.param[20] = 4096000;
+    engine->SetParam(&r);
+    EXPECT_EQ(g_DiskCacheSizes.back(), 4096000);
+  }
+  {
+    SCOPED_TRACE("fading");
+    r = Current();
+    r.param[17] = 1;
+    engine->SetParam(&r);
+    EXPECT_EQ(Current().param[17], 0.0);
+    EXPECT_EQ(engine->Fake()->fading, 0);
+    r.param[17] = 2;
+    engine->SetParam(&r);
+    EXPECT_EQ(Current().param[17], 1.0);
+    EXPECT_EQ(engine->Fake()->fading, 1);
+  }
+  {
+    SCOPED_TRACE("triangle list, zoom, render-data flag, transfer cap");
+    r = Current();
+    r.param[19] = 0;
+    r.param[14] = 2.5;
+    r.param[24] = 1;
+    engine->SetParam(&r);
+    EXPECT_EQ(engine->triangleList.back(), 1);
+    EXPECT_EQ(engine->zoom, 2.5f);
+    EXPECT_EQ(render->GetManager()->GetRenderDataFlag(), 1);
+    EXPECT_EQ(Current().param[24], 57) << "read back: the cache's resolution percent";
+  }
+  {
+    SCOPED_TRACE("quality");
+    r = Current();
+    engine->qualities.clear();
+    r.param[0] = 250;
+    engine->SetParam(&r);
+    EXPECT_EQ(engine->qualities, std::vector<double>{100});
+  }
+  {
+    SCOPED_TRACE("horizon distance and version");
+    r = Current();
+    EXPECT_DOUBLE_EQ(r.param[27], 28000.0 * mpp * std::ldexp(1.0, 9 - 0));
+    EXPECT_EQ(r.param[31], 1.06004);
+  }
+  {
+    SCOPED_TRACE("ImagineDepth");
+    udxpp.store(100.0);
+    udzpp.store(50.0);
+    double xScale0 = 0;
+    engine->GetExtraDataParams(nullptr, &xScale0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    r = Current();
+    const int levels0 = engine->Fake()->levels;
+    r.param[7] = 2;
+    EXPECT_EQ(engine->SetParam(&r), 0);
+    EXPECT_EQ(engine->cacheShift, 2);
+    EXPECT_EQ(engine->Fake()->levels, levels0 + 2);
+    EXPECT_EQ(Current().param[8], levels0 + 2);
+    EXPECT_DOUBLE_EQ(udxpp.load(), 400.0);
+    EXPECT_DOUBLE_EQ(udzpp.load(), 200.0);
+    EXPECT_EQ(render->GetManager()->GetCurrentMode(), 1);
+    EXPECT_DOUBLE_EQ(Current().param[27], 28000.0 * mpp * std::ldexp(1.0, 9 - 2));
+    int shift = 0;
+    double xScale = 0;
+    engine->GetExtraDataParams(nullptr, &xScale, nullptr, nullptr, nullptr, nullptr, &shift);
+    EXPECT_EQ(shift, 2);
+    EXPECT_DOUBLE_EQ(xScale, 4 * xScale0);
+  }
+}
+
+TEST_F(EngineTest, OnAGlobeTheHorizonIdIsFixed) {
+  Open(true);
+  _MPTPARAMSTRUCT r = Current();
+  EXPECT_EQ(r.param[27], 63781370.0);
+  EXPECT_EQ(r.param[9], 1.0);
+}
+
+TEST_F(EngineTest, RenderStateAcceptsOnlyItsRanges) {
+  Open(false);
+  struct {
+    int mode, value, rc;
+  } cases[] = {{0, 0, 0}, {1, 1000, 0}, {2, 0, 0}, {0, 1001, -32}, {1, -1, -32}, {2, 1, -32}, {3, 0, -32}, {-1, 0, -32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.mode << " " << c.value);
+    EXPECT_EQ(engine->SetRenderState(c.mode, c.value), c.rc);
+    if (c.rc == 0) {
+      EXPECT_EQ(engine->GetRenderValue(c.mode), c.value);
+    }
+  }
+}
+
+TEST_F(EngineTest, BlockIndexGoesToTheCacheAndNeedsOne) {
+  Open(false);
+  int index = 0;
+  char channels[] = "C032";
+  EXPECT_EQ(engine->GetBlockIndex(64, 128, 1, 0x55, channels, &index), 0);
+  EXPECT_EQ(index, 5);
+  ASSERT_EQ(engine->Fake()->indexAsked.size(), 1u);
+  EXPECT_EQ(std::get<3>(engine->Fake()->indexAsked[0]), "C032");
+  engine->UnInit();
+  EXPECT_EQ(engine->GetBlockIndex(64, 128, 1, 0, channels, &index), -23);
+}
+
+TEST_F(EngineTest, ExtraDataParamsDescribeTheGrid) {
+  Open(false);
+  double xb, xs, yb, ys, unit, offset;
+  int shift = -1;
+  ASSERT_EQ(engine->GetExtraDataParams(&xb, &xs, &yb, &ys, &unit, &offset, &shift), 0);
+  // A database point maps onto the engine's pixel as the viewpoint does.
+  _MPTVIEWPOINT at{123.0, 0, 456.0, 0, 0, 0};
+  double px = 0, py = 0;
+  engine->SetViewpointXZ(&at, &px, &py);
+  EXPECT_DOUBLE_EQ(xb + xs * at.x, px);
+  EXPECT_DOUBLE_EQ(yb + ys * at.y, py);
+  EXPECT_DOUBLE_EQ(unit, 65536.0 / std::ldexp(1.0, YDIV) / engine->GetPixelsPerMetre());
+  EXPECT_EQ(shift, 0);
+  // The manager's block estimate maps polygons with the same parameters: the
+  // whole extent of 1024 x 1024 one-metre pixels gives 24 + 8 + 3 + 1 blocks
+  // from the finest level up; without the engine, nothing.
+  _MPTPOLYGON extent = {0, nullptr, 1.0};
+  EXPECT_EQ(GetBlockManager()->CalculateNumBlocksInPolygons(1, &extent), 36);
+  engine.reset();
+  EXPECT_EQ(GetBlockManager()->CalculateNumBlocksInPolygons(1, &extent), 0);
+  render.reset();
+  CTestEngine lone;
+  EXPECT_EQ(lone.GetExtraDataParams(&xb, &xs, &yb, &ys, &unit, &offset, &shift), -23);
+}
+
+TEST_F(EngineTest, TransferRateStaysZeroOnALocalDatabase) {
+  Open(false);
+  for (int i = 0; i < 3; ++i) engine->CalculateThroughPut();
+  EXPECT_EQ(engine->GetAverageRate(), 0.0);
+  EXPECT_EQ(Current().param[23], 0.0);
+}
+
+// The stand-in engine's viewpoints: the real engine gives the same pixels.
+struct tViewCase {
+  const char* name;
+  bool globe;
+  _MPTVIEWPOINT at;
+};
+void PrintTo(const tViewCase& c, std::ostream* os) { *os << c.name; }
+
+class EngineViewpointTest : public EngineTest, public ::testing::WithParamInterface<tViewCase> {};
+
+TEST_P(EngineViewpointTest, SameAsTheStandIn) {
+  const tViewCase& c = GetParam();
+  Open(c.globe);
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+  render->GetEngine()->SetViewpointXZ(&c.at, &sx, &sy);
+  engine->SetViewpointXZ(&c.at, &ex, &ey);
+  EXPECT_DOUBLE_EQ(ex, sx);
+  EXPECT_DOUBLE_EQ(ey, sy);
+  EXPECT_EQ(engine->GetSubLevelShift(), render->GetEngine()->GetSubLevelShift());
+}
+
+const tViewCase kViewCases[] = {
+    {"globe_centre", true, {0, 1000, 0, 0, -90, 0}},
+    {"globe_north_west", true, {-120.5, 1000, 45.25, 0, -90, 0}},
+    {"globe_south_east", true, {179.9, 0, -89.9, 10, 20, 30}},
+    {"flat_origin", false, {0, 10, 0, 0, -90, 0}},
+    {"flat_inside", false, {300.5, 10, 700.25, 0, -45, 5}},
+    {"flat_outside", false, {-50, 10, 2000, 0, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Databases, EngineViewpointTest, ::testing::ValuesIn(kViewCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, AWholeGlobePolygonMarksEveryDecodedBlock) {
+  Open(true);
+  auto* cache = engine->Fake();
+  // A level beyond the cache's count: the polygon test would refuse it, so
+  // marking it shows the test was not asked.
+  const int beyond = cache->Add(0, 0, cache->levels + 3);
+  const int stale = cache->Add(1, 1, 2, 0x1 | 0x8);
+  const int empty = cache->Add(2, 2, 2, 0);
+  cache->records.push_back({});  // a free record
+  const int a = cache->Add(5, 3, 0);
+  const double all[] = {0, 0, 2e9, 0, 2e9, 1e9, 0, 1e9};
+  cache->budget = 1;
+  EXPECT_EQ(engine->RefreshPoly(all, 4, 1, 0, 0.0), 0);
+  EXPECT_EQ(cache->records[beyond].heights, 0x8);
+  EXPECT_EQ(cache->records[a].heights, 0x8);
+  EXPECT_EQ(cache->records[a].finalDetail, 0);
+  EXPECT_EQ(cache->records[a].colour, 0x1) << "heights were selected";
+  EXPECT_EQ(cache->records[stale].heights, 0x9);
+  EXPECT_EQ(cache->records[empty].heights, 0);
+  EXPECT_EQ(cache->budget, 1 + 2 + 1);
+}
+
+TEST_F(EngineTest, ASmallPolygonMarksOnlyTheBlocksItTouches) {
+  Open(false);
+  auto* cache = engine->Fake();
+  const int under = cache->Add(1, 1, 0, 0x1 | 0x2);
+  const int far = cache->Add(10, 10, 0, 0x1);
+  const int coarse = cache->Add(0, 0, 1, 0x1);  // covers pixels 0..127
+  const double square[] = {70, 70, 90, 70, 90, 90, 70, 90};
+  EXPECT_EQ(engine->RefreshPoly(square, 4, 1, 0x1000 | 0x10 | 0x2, 0.0), 0);
+  EXPECT_EQ(cache->records[under].colour, 0x1 | 0x2 | 0x8) << "kept, with the stale mark added";
+  EXPECT_EQ(cache->records[under].finalDetail, 1);
+  EXPECT_EQ(cache->records[coarse].colour, 0x9);
+  EXPECT_EQ(cache->records[far].colour, 0x1);
+  EXPECT_EQ(cache->budget, 150) << "the budget already covers two blocks";
+  EXPECT_EQ(poly_rect[0], 70);
+  EXPECT_EQ(poly_rect[3], 90);
+}
+
+struct tInsideCase {
+  const char* name;
+  int bx, by, level;
+  std::vector<double> points;
+  int closed;
+  double width;
+  int expected;
+};
+
+TEST(BlockInsidePolygon, Table) {
+  const tInsideCase cases[] = {
+      {"vertex_inside", 1, 1, 0, {70, 70, 300, 300, 300, 70}, 1, 0, 1},
+      {"segment_crosses", 1, 1, 0, {0, 100, 300, 100}, 0, 0, 1},
+      {"boxes_apart", 5, 5, 0, {0, 0, 10, 10}, 0, 0, 0},
+      {"block_inside_polygon", 2, 2, 0, {0, 0, 1000, 0, 1000, 1000, 0, 1000}, 1, 0, 1},
+      {"same_as_open_line", 2, 2, 0, {0, 0, 1000, 0, 1000, 1000, 0, 1000}, 0, 0, 0},
+      {"short_of_the_widened_block", 1, 0, 0, {0, 10, 58, 10, 58, 500}, 0, 4, 0},
+      {"widened_reach", 1, 0, 0, {0, 10, 58, 10, 58, 500}, 0, 12, 1},
+      {"coarse_block", 0, 0, 2, {200, 200, 220, 220}, 0, 0, 1},
+      {"level_beyond", 0, 0, 4, {10, 10, 20, 20}, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double box[4] = {1e38, 1e38, -1e38, -1e38};
+    const int n = static_cast<int>(c.points.size() / 2);
+    for (int i = 0; i < n; ++i) {
+      box[0] = std::min(box[0], c.points[2 * i]);
+      box[1] = std::min(box[1], c.points[2 * i + 1]);
+      box[2] = std::max(box[2], c.points[2 * i]);
+      box[3] = std::max(box[3], c.points[2 * i + 1]);
+    }
+    EXPECT_EQ(BlockInsidePolygonAt(4, c.bx, c.by, c.level, box, c.points.data(), n, c.closed, c.width), c.expected);
+  }
+}
+
+TEST_F(EngineTest, HeightsMapTakesTheGridSamples) {
+  Open(false);
+  auto* cache = engine->Fake();
+  const int b = cache->Add(0, 0, 0);
+  for (int i = 0; i < 32 * 32; ++i) cache->records[b].grid[i] = float(i);
+  // Pixel 2..9 in x and y at level 0, a database unit per pixel scale.
+  const double mpp = engine->Value(13);
+  double xb, xs, yb, ys;
+  engine->GetExtraDataParams(&xb, &xs, &yb, &ys, nullptr, nullptr, nullptr);
+  _MPTHEIGHTMAP map{};
+  map.centerX = (6.0 - xb) / xs;
+  map.centerY = (6.0 - yb) / ys;
+  map.spacing = mpp / 2;
+  map.width = 8 * mpp;
+  map.depth = 8 * mpp;
+  ASSERT_EQ(engine->GetHeightsMap(&map), 0);
+  EXPECT_EQ(map.actualSpacing, mpp);
+  ASSERT_EQ(map.columns, 8);
+  ASSERT_EQ(map.rows, 8);
+  ASSERT_NE(map.samples, nullptr);
+  // Cell (c, r) is pixel (2 + c, 2 + r): grid sample ((2 + r) / 2, (2 + c) / 2).
+  EXPECT_EQ(map.samples[0], float(1 * 32 + 1));
+  EXPECT_EQ(map.samples[3 * 8 + 5], float(((2 + 3) / 2) * 32 + (2 + 5) / 2));
+  engine->ReleaseHeightsMap(&map);
+  EXPECT_EQ(map.samples, nullptr);
+
+  map.centerX = (-5000.0 - xb) / xs;
+  EXPECT_EQ(engine->GetHeightsMap(&map), -32) << "outside the database";
+}
+
+}  // namespace

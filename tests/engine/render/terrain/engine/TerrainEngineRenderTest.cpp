@@ -1,0 +1,375 @@
+// The terrain engine on the real parts, offscreen: a database opened by name
+// through the engine's database functions, the engine from the installed
+// factory, frames run by the objects manager with the terrain visual object.
+// The databases are built once per build and shared (SetUpTestSuite).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/api/mpt/MPTDatabase.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
+#include "engine/render/terrain/factory/GlbEngineTerrainModel.h"
+#include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+#include "engine/render/terrain/engine/MPTPolygonalEngine.h"
+#include "engine/render/terrain/globegl/OpenGLGlobe.h"
+#include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/engineiface/IDecodedBlockCache.h"
+#include "engine/streaming/enginestandin/MinimalMPTEngine.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+#include "tests/engine/render/terrain/engine/TerrainScene.h"
+#include "tests/support/Poll.h"
+
+namespace orvtest {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+class TerrainEngineRender : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    flatPath = FlatCellDatabase();
+    globePath = GlobeCellDatabase();
+  }
+
+  static std::string flatPath, globePath;
+  TerrainScene scene{kW, kH};
+};
+std::string TerrainEngineRender::flatPath, TerrainEngineRender::globePath;
+
+TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
+  const _MPTVIEWPOINT vp{256, 300, -256, -90, 0, 0};
+  const SwappedFrame frame = scene.Settled(vp, 8);
+  frame.SaveIfTestFailed();
+  const Rgba centre = frame.At(kW / 2, kH / 2);
+  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2))
+      << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
+}
+
+TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
+  const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
+  const SwappedFrame frame = scene.Settled(vp, 8);
+  frame.SaveIfTestFailed();
+  const int cx = int((10 + 180) / 360.0 * kGlobeW) / kCell, cy = int((90 - 20) / 180.0 * kGlobeH) / kCell;
+  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(cx, cy), 2));
+}
+
+CGlbEarthModel* ModelOf(CMPTPolygonalEngine* engine) {
+  auto* adapter = dynamic_cast<CGlbEngineTerrainModel*>(engine->GetModel());
+  return adapter != nullptr ? adapter->Model() : nullptr;
+}
+
+const _MPTVIEWPOINT kFlatOverhead{256, 300, -256, -90, 0, 0};
+
+TEST_F(TerrainEngineRender, TheSecondFrameWithTheSameViewpointIsUnchanged) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.Frame(kFlatOverhead);
+  ASSERT_NE(GetDecodedBlockCache(), nullptr);
+  EXPECT_EQ(GetDecodedBlockCache()->IsViewpointUnchanged(), 0);
+  scene.Frame(kFlatOverhead);
+  EXPECT_EQ(GetDecodedBlockCache()->IsViewpointUnchanged(), 1);
+  _MPTVIEWPOINT moved = kFlatOverhead;
+  moved.x += 1;
+  scene.Frame(moved);
+  EXPECT_EQ(GetDecodedBlockCache()->IsViewpointUnchanged(), 0);
+}
+
+TEST_F(TerrainEngineRender, AViewportChangeResizesTheModelWithTheAspect) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  p.param[16] = 0;
+  p.param[12] = 1.5;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  scene.Frame(kFlatOverhead);
+  CGlbEarthModel* model = ModelOf(engine);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->ViewportWidth(), int(kW * 1.5));
+  EXPECT_EQ(model->ViewportHeight(), kH);
+  scene.gl.init.renderWidth = 200;
+  scene.gl.init.renderHeight = 160;
+  ASSERT_EQ(scene.World().SetViewPort(&scene.gl.init), 0);
+  scene.Frame(kFlatOverhead);
+  EXPECT_EQ(model->ViewportWidth(), 300);
+  EXPECT_EQ(model->ViewportHeight(), 160);
+}
+
+TEST_F(TerrainEngineRender, ADiskErrorFailsOneFrameAndIsCleared) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  int rc = 1;
+  scene.Frame(kFlatOverhead, &rc);
+  EXPECT_EQ(rc, 0);
+  // The update thread of a local source clears a read error itself by
+  // opening the file again: it is held while the error is set.
+  MPTPause(1);
+  ASSERT_TRUE(PollUntil([] { return g_pMPTRender->GetUpdateState() == MPT_UPDATE_HELD; }));
+  g_pMPTRender->GetManager()->SetErrorCode(-6);
+  scene.Frame(kFlatOverhead, &rc);
+  EXPECT_EQ(rc, -6);
+  EXPECT_EQ(g_pMPTRender->GetManager()->GetErrorCode(), 0);
+  scene.Frame(kFlatOverhead, &rc);
+  EXPECT_EQ(rc, 0);
+  MPTPause(0);
+}
+
+// Kind 0 reads only decoded blocks: nothing before the first frame; after
+// it, the finest decoded level under the point, coarser ones away from the
+// view, and never a decode.
+TEST_F(TerrainEngineRender, HeightKindZeroClimbsWithoutDecoding) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  const _MPTVIEWPOINT low{256, 60, -256, -90, 0, 0};
+  _MPTVIEWPOINT at = low;
+  double height = 123;
+  int level = -1;
+  EXPECT_EQ(engine->GetHeightWithDepth(&at, &height, 0, 0.0, &level, nullptr), 7);
+  EXPECT_EQ(height, 123) << "left as it was";
+  EXPECT_EQ(JPEGManager->GetHeightDecodesDone(), 0);
+
+  for (int i = 0; i < 4; ++i) scene.Frame(low);
+  const int decoded = JPEGManager->GetHeightDecodesDone();
+  ASSERT_EQ(engine->GetHeightWithDepth(&at, &height, 0, 0.0, &level, nullptr), 0);
+  const int under = level;
+  _MPTVIEWPOINT east = at, west = at;
+  east.x = 300;
+  west.x = 200;
+  double eastHeight = 0, westHeight = 0;
+  ASSERT_EQ(engine->GetHeightWithDepth(&east, &eastHeight, 0, 0.0, nullptr, nullptr), 0);
+  ASSERT_EQ(engine->GetHeightWithDepth(&west, &westHeight, 0, 0.0, nullptr, nullptr), 0);
+  EXPECT_GT(eastHeight, westHeight) << "the ramp rises eastwards";
+  // A far corner of the database lies outside the view: a coarser level.
+  _MPTVIEWPOINT corner = at;
+  corner.x = 8;
+  corner.y = -504;
+  ASSERT_EQ(engine->GetHeightWithDepth(&corner, &height, 0, 0.0, &level, nullptr), 0);
+  EXPECT_GT(level, under);
+  EXPECT_EQ(JPEGManager->GetHeightDecodesDone(), decoded) << "kind 0 never decodes";
+}
+
+TEST_F(TerrainEngineRender, GlobeHeightsWrapLongitudeAndColatitude) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
+  const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  struct {
+    double lon, lat;
+  } same[] = {{10, 20}, {370, 20}, {-350, 20}, {10, -160}, {370, 200}};
+  int levels[5];
+  for (int i = 0; i < 5; ++i) {
+    _MPTVIEWPOINT at{same[i].lon, 0, same[i].lat, 0, 0, 0};
+    double h = 0;
+    ASSERT_EQ(engine->GetHeightWithDepth(&at, &h, 0, 0.0, &levels[i], nullptr), 0) << i;
+    EXPECT_EQ(levels[i], levels[0]) << same[i].lon << "," << same[i].lat;
+  }
+}
+
+// A light with three negative components is no light: a rebuilt cache does
+// not apply it to the terrain drawer again, where a real light is. Each
+// rebuild happens on a new drawer that holds a light of its own.
+TEST_F(TerrainEngineRender, OnlyARealLightIsAppliedAgainAfterARebuild) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  auto ramp = [&](double r, double g, double b) {
+    COpenGLGlobe reference(&scene.World(), 32, 2);
+    reference.SetLight(r, g, b, 0);
+    return reference.RampAt(200);
+  };
+  auto rebuildOnNewDrawer = [&](int depth) {
+    ASSERT_EQ(scene.World().CreateTerrainGM(2), 0);
+    scene.World().m_pTerrainGM->SetLight(0.1, 0.1, 0.1, 0);
+    _MPTPARAMSTRUCT p;
+    engine->GetParam(&p);
+    p.param[16] = 0;
+    p.param[7] = depth;
+    ASSERT_EQ(engine->SetParam(&p), 0);
+  };
+  engine->SetLight(0.5, 0.25, 1.0, 0);
+  rebuildOnNewDrawer(1);
+  EXPECT_EQ(scene.World().m_pTerrainGM->RampAt(200), ramp(0.5, 0.25, 1.0)) << "applied again";
+  engine->SetLight(-1, -1, -1, 0);
+  EXPECT_EQ(engine->IsLightSet(), 0);
+  rebuildOnNewDrawer(0);
+  EXPECT_EQ(scene.World().m_pTerrainGM->m_LightOn, 1) << "not switched off again";
+  EXPECT_EQ(scene.World().m_pTerrainGM->RampAt(200), ramp(0.1, 0.1, 0.1)) << "the drawer keeps its own light";
+  scene.Frame(kFlatOverhead);
+}
+
+TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  scene.Frame(kFlatOverhead);
+  const int levels = JPEGManager->GetLevelCount();
+  const CJPEGCacheManager* before = JPEGManager;
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  p.param[16] = 0;
+  p.param[7] = 2;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  ASSERT_NE(JPEGManager, nullptr);
+  EXPECT_NE(JPEGManager, before);
+  EXPECT_EQ(JPEGManager->GetShift(), 2);
+  EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
+  engine->GetParam(&p);
+  EXPECT_EQ(p.param[8], levels + 2);
+  EXPECT_EQ(JPEGManager->GetDataFromDisk(), 1) << "the new cache keeps the data-from-disk mode";
+  const SwappedFrame after = scene.Settled(kFlatOverhead, 6);
+  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2)) << "drawn on the new cache";
+  after.SaveIfTestFailed();
+}
+
+// The whole globe marks every decoded record of the real cache stale; a
+// small polygon only those under it.
+TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  const _MPTVIEWPOINT vp{10, 3e6, 20, -90, 0, 0};
+  for (int i = 0; i < 4; ++i) scene.Frame(vp);
+  auto staleAndDecoded = [&](int* stale) {
+    int decoded = 0;
+    *stale = 0;
+    for (int i = 0; i < JPEGManager->GetBlockCount(); ++i) {
+      const int32_t f = JPEGManager->Channel(i).heightFlags;
+      if (JPEGManager->Block(i).state == -1 || f == 0) continue;
+      ++decoded;
+      *stale += (f & kChannelStale) != 0;
+    }
+    return decoded;
+  };
+  // A square of 8 x 8 engine pixels at the camera's point.
+  double px = 0, py = 0;
+  engine->SetViewpointXZ(&vp, &px, &py);
+  const double square[] = {px, py, px + 8, py, px + 8, py + 8, px, py + 8};
+  ASSERT_EQ(engine->RefreshPoly(square, 4, 1, 0, 0.0), 0);
+  int stale = 0;
+  const int decoded = staleAndDecoded(&stale);
+  EXPECT_GT(stale, 0);
+  EXPECT_LT(stale, decoded);
+  const double all[] = {0, 0, 2e9, 0, 2e9, 1e9, 0, 1e9};
+  ASSERT_EQ(engine->RefreshPoly(all, 4, 1, 0, 0.0), 0);
+  EXPECT_EQ(staleAndDecoded(&stale), decoded);
+  EXPECT_EQ(stale, decoded);
+}
+
+// From 2e7 m the globe is a disc of the silhouette's radius in the clear
+// colour; the fog of the scene parameters does not hide it.
+TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  scene.CompleteEveryFrame(1);
+  const double h = 2e7, r = 6378137.0;
+  const _MPTVIEWPOINT vp{0, h, 0, -90, 0, 0};
+  const SwappedFrame frame = scene.Settled(vp, 4);
+  frame.SaveIfTestFailed();
+  const double want = kW / scene.World().m_Field * std::tan(std::asin(r / (r + h)));
+  const Rgba clear = frame.At(1, 1);
+  for (int i = 0; i < 16; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 16;
+    double d = 0;
+    while (d < kW) {
+      const Rgba p = frame.At(int(kW / 2 + (d + 0.5) * std::cos(a)), int(kH / 2 + (d + 0.5) * std::sin(a)));
+      if (p.r == clear.r && p.g == clear.g && p.b == clear.b) break;
+      d += 1;
+    }
+    EXPECT_NEAR(d, want, 4) << i;
+  }
+}
+
+// Looking north at a slant over the flat map: terrain below the horizon,
+// the clear colour above it.
+TEST_F(TerrainEngineRender, AnObliqueViewHasTerrainBelowAndClearAbove) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  scene.CompleteEveryFrame(1);
+  const _MPTVIEWPOINT vp{256, 40, -500, -10, 0, 0};
+  const SwappedFrame frame = scene.Settled(vp, 4);
+  frame.SaveIfTestFailed();
+  const Rgba clear = frame.At(kW / 2, 2);
+  const Rgba ground = frame.At(kW / 2, kH - 3);
+  EXPECT_FALSE(ground.r == clear.r && ground.g == clear.g && ground.b == clear.b);
+  const uint32_t sky = scene.World().m_SkyColor;
+  int off = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgba p = frame.At(x, y);
+      off += std::abs(p.r - int((sky >> 16) & 0xFF)) > 1 || std::abs(p.g - int((sky >> 8) & 0xFF)) > 1 ||
+             std::abs(p.b - int(sky & 0xFF)) > 1;
+    }
+  EXPECT_EQ(off, 0) << "the top rows are the clear colour";
+}
+
+int g_decompressed = 0;
+void CountDecompressed(void*, int, int, int) { ++g_decompressed; }
+
+// The after-decompress callback goes to the present cache and to every new
+// one: decoded colour blocks reach it before and after a rebuild.
+TEST_F(TerrainEngineRender, TheCachesCallbacksOutliveARebuild) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  g_decompressed = 0;
+  ASSERT_EQ(engine->SetStaticImageCB(&CountDecompressed), 0);
+  for (int i = 0; i < 3; ++i) scene.Frame(kFlatOverhead);
+  EXPECT_GT(g_decompressed, 0);
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  p.param[16] = 0;
+  p.param[7] = 1;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  g_decompressed = 0;
+  for (int i = 0; i < 3; ++i) scene.Frame(kFlatOverhead);
+  EXPECT_GT(g_decompressed, 0);
+  engine->SetStaticImageCB(nullptr);
+  CMPTEngine::ResetEngineCallBacks();
+}
+
+// The stand-in engine's viewpoints, run on the real engine: both give the
+// same pixels, and on the globe the picture's own grid (1024 pixels around).
+struct tViewCase {
+  const char* name;
+  bool globe;
+  _MPTVIEWPOINT at;
+};
+void PrintTo(const tViewCase& c, std::ostream* os) { *os << c.name; }
+
+class RealEngineViewpoint : public TerrainEngineRender, public ::testing::WithParamInterface<tViewCase> {};
+
+TEST_P(RealEngineViewpoint, SameAsTheStandIn) {
+  const tViewCase& c = GetParam();
+  ASSERT_EQ(scene.Open(c.globe ? globePath : flatPath), 0);
+  CMPTPolygonalEngine* real = scene.Engine();
+  double rx = 0, ry = 0, sx = 0, sy = 0;
+  real->SetViewpointXZ(&c.at, &rx, &ry);
+  {
+    CMinimalMPTEngine standIn;
+    ASSERT_EQ(standIn.Init(100), 0);
+    standIn.SetViewpointXZ(&c.at, &sx, &sy);
+    EXPECT_EQ(real->GetSubLevelShift(), standIn.GetSubLevelShift());
+  }
+  EXPECT_DOUBLE_EQ(rx, sx);
+  EXPECT_DOUBLE_EQ(ry, sy);
+  if (c.globe) {
+    EXPECT_NEAR(rx, (180 + c.at.x) * kGlobeW / 360.0, 1e-6);
+    EXPECT_NEAR(ry, (90 - c.at.y) * kGlobeW / 360.0, 1e-6);
+  }
+}
+
+const tViewCase kViewCases[] = {
+    {"globe_centre", true, {0, 1000, 0, -90, 0, 0}},
+    {"globe_north_west", true, {-120.5, 1000, 45.25, -90, 0, 0}},
+    {"globe_south_east", true, {179.9, 0, -89.9, 10, 20, 30}},
+    {"flat_origin", false, {0, 10, 0, -90, 0, 0}},
+    {"flat_inside", false, {300.5, 10, -200.25, -45, 0, 5}},
+    {"flat_outside", false, {-50, 10, 2000, 0, 0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Databases, RealEngineViewpoint, ::testing::ValuesIn(kViewCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvtest

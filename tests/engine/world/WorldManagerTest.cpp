@@ -1,0 +1,432 @@
+// The world manager's per-frame hand-over over the real download pool, its
+// four download threads and the URL disk cache, fetching from a loopback HTTP
+// server: requests into work nearest first, finished files (plain or packed)
+// to their loadables, retries, failures and the loading-completed callback;
+// and the order in which it deletes its managers. The objects and types
+// managers are fakes.
+//
+// The server holds every reply until the test releases it, so that a frame
+// only moves requests into work and never also finds them finished.
+#include "engine/world/WorldManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/host/net/CurlDQNet.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
+#include "engine/streaming/download/Inet3DPool.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/streaming/urlcache/UrlFileTimes.h"
+#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/support/Poll.h"
+#include "tests/support/net/LoopbackHttpServer.h"
+#include "tests/support/render/NullGraphicsManager.h"
+#include "tools/models/package/PackageWriter.h"
+#include "wximpl/file/Folders.h"
+#include "wximpl/util/Win32Util.h"
+
+namespace orvtest {
+namespace {
+
+// A loadable that queues its file as a real one does: a URL not in the cache
+// becomes a request in the download pool's request queue.
+class FakeLoadable : public CLomixLoadable {
+ public:
+  explicit FakeLoadable(tLoadableType kind = LOADABLE_MODEL) : CLomixLoadable(kind) {}
+  FakeLoadable(const std::string& folder, const std::string& file)
+      : CLomixLoadable(folder.c_str(), file.c_str(), LOADABLE_MODEL) {}
+  int Refresh() override { return 0; }
+};
+
+std::vector<std::string> g_log;
+
+// The closest queued loadable: the first of the list whose state is queued.
+class FakeObjects : public IWorldObjects {
+ public:
+  ~FakeObjects() override { g_log.push_back("objects"); }
+  CLomixLoadable* GetClosestObj(double) override {
+    for (CLomixLoadable* l : byDistance)
+      if (l->GetLoadState() == LOAD_STATE_QUEUED) {
+        asked.push_back(l);
+        return l;
+      }
+    return nullptr;
+  }
+  std::vector<CLomixLoadable*> byDistance;
+  std::vector<CLomixLoadable*> asked;
+};
+
+// Records what each reload sees: the loadable's folder and name, and the
+// files in that folder at that moment.
+class FakeTypes : public IWorldTypes {
+ public:
+  ~FakeTypes() override { g_log.push_back("types"); }
+  int Refresh(CLomixLoadable* l) override {
+    Seen s{l, l->GetFolder() ? l->GetFolder() : "", l->GetFileName() ? l->GetFileName() : "", {}};
+    if (std::filesystem::is_directory(s.folder))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(s.folder))
+        if (e.is_regular_file()) s.files.push_back(std::filesystem::relative(e.path(), s.folder).string());
+    std::sort(s.files.begin(), s.files.end());
+    seen.push_back(s);
+    if (answers.empty()) return 0;
+    const int r = answers.front();
+    answers.erase(answers.begin());
+    return r;
+  }
+  struct Seen {
+    CLomixLoadable* loadable;
+    std::string folder, name;
+    std::vector<std::string> files;
+  };
+  std::vector<Seen> seen;
+  std::vector<int> answers;
+};
+
+class FakeExtraData : public IWorldExtraData {
+ public:
+  ~FakeExtraData() override { g_log.push_back("extra data"); }
+};
+
+struct Completion {
+  void* loadable;
+  int result;
+  std::string text;
+};
+// Called by the world manager and by the download threads.
+std::mutex g_reportLock;
+std::vector<Completion> g_completions;
+std::vector<std::pair<int, std::string>> g_errors;
+void OnCompleted(void* loadable, int, int, int result, char* text) {
+  std::lock_guard<std::mutex> hold(g_reportLock);
+  g_completions.push_back({loadable, result, text});
+}
+void OnError(int code, const char* text) {
+  std::lock_guard<std::mutex> hold(g_reportLock);
+  g_errors.emplace_back(code, text);
+}
+std::vector<Completion> Completions() {
+  std::lock_guard<std::mutex> hold(g_reportLock);
+  return g_completions;
+}
+std::vector<std::pair<int, std::string>> Errors() {
+  std::lock_guard<std::mutex> hold(g_reportLock);
+  return g_errors;
+}
+
+// Polls every 2 ms for up to 30 s: transfers over the loopback server.
+bool WaitUntil(const std::function<bool()>& cond) {
+  return PollUntil(cond, std::chrono::seconds(30), std::chrono::milliseconds(2));
+}
+
+class WorldManagerTest : public UrlCacheFixture {
+ protected:
+  void SetUp() override {
+    UrlCacheFixture::SetUp();
+    g_log.clear();
+    g_completions.clear();
+    g_errors.clear();
+    net_ = DQNetCurlInstanceCreate();
+    ASSERT_NE(net_, nullptr);
+    CHttpNetFile::SetNetInterface(net_);
+    pool_ = std::make_unique<CInet3DPool>();
+    pool_->SetLoadingCompletedCallBack(&OnCompleted);
+    pool_->SetErrorReporter(&OnError);
+    g_Inet3DPool = pool_.get();
+    objects_ = new FakeObjects;
+    types_ = new FakeTypes;
+    world_.SetManagers(types_, objects_, new FakeExtraData);
+  }
+  void TearDown() override {
+    loadables_.clear();
+    g_Inet3DPool = nullptr;
+    pool_.reset();  // aborts held transfers and stops the threads
+    server_.Stop();
+    CHttpNetFile::SetNetInterface(nullptr);
+    DQNetCurlInstanceDelete(net_);
+    UrlCacheFixture::TearDown();
+  }
+
+  std::string Folder() const { return server_.Url("/m"); }
+  std::string UrlOf(const std::string& file) const { return Folder() + "/" + file; }
+
+  // Serves the file under the folder, its reply held until Release.
+  void Serve(const std::string& file, const std::string& body) {
+    HttpResponse reply;
+    reply.body = body;
+    reply.stallAfter = 0;
+    server_.Handle("/m/" + file, [reply](const HttpRequest&) { return reply; });
+  }
+  void Release() { server_.ReleaseStalls(); }
+
+  // A loadable named by the file's URL: its request waits in the request queue.
+  FakeLoadable* Request(const std::string& file) {
+    loadables_.push_back(std::make_unique<FakeLoadable>(Folder(), file));
+    EXPECT_EQ(loadables_.back()->GetLoadState(), LOAD_STATE_QUEUED) << file;
+    return loadables_.back().get();
+  }
+  FakeLoadable* Loadable() {
+    loadables_.push_back(std::make_unique<FakeLoadable>());
+    return loadables_.back().get();
+  }
+
+  // Serves and requests the files, moves them into work in one frame, lets
+  // the server answer and waits until the threads have put them all into the
+  // done queue.
+  std::vector<FakeLoadable*> Download(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<FakeLoadable*> out;
+    for (const auto& [file, body] : files) {
+      Serve(file, body);
+      out.push_back(Request(file));
+    }
+    world_.UpdateInetLoadables();
+    Release();
+    const int n = static_cast<int>(files.size());
+    EXPECT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == n; }));
+    return out;
+  }
+
+  // Keeps all four download threads in held transfers, so that the work
+  // queue keeps what a frame moves into it.
+  void HoldAllThreads() {
+    for (int i = 0; i < CInet3DPool::kThreads; ++i) {
+      const std::string file = "busy" + std::to_string(i);
+      Serve(file, "x");
+      CQueueItem item(Folder().c_str(), file.c_str(), nullptr, OBJECT_LOADABLE);
+      pool_->WorkQueue().Push_back(&item, 1);
+    }
+    pool_->ExecutePool();
+    ASSERT_TRUE(WaitUntil([&] { return server_.RequestCount() == CInet3DPool::kThreads; }));
+    ASSERT_TRUE(pool_->WorkQueue().IsEmpty());
+  }
+
+  // Lets the cache's clock pass the files' expiry: the cache no longer has them.
+  void ExpireCache() { TestClock() += UrlFileTimes().cacheExpirySeconds + 1; }
+
+  LoopbackHttpServer server_;
+  IDQNet* net_ = nullptr;
+  std::unique_ptr<CInet3DPool> pool_;
+  std::vector<std::unique_ptr<FakeLoadable>> loadables_;
+  FakeObjects* objects_ = nullptr;
+  FakeTypes* types_ = nullptr;
+  CWorldManager world_;
+};
+
+TEST_F(WorldManagerTest, FiveRequestsWithAnEmptyWorkQueueMoveFourInOneFrame) {
+  HoldAllThreads();
+  std::vector<FakeLoadable*> l;
+  for (int i = 0; i < 5; ++i) {
+    const std::string file = "f" + std::to_string(i) + ".x";
+    Serve(file, "xof " + file);
+    l.push_back(Request(file));
+  }
+  world_.UpdateInetLoadables();
+  EXPECT_EQ(pool_->RequestQueue().GetSize(), 1);
+  EXPECT_EQ(pool_->WorkQueue().GetSize(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(l[i]->GetLoadState(), LOAD_STATE_DOWNLOADING) << i;
+  EXPECT_EQ(l[4]->GetLoadState(), LOAD_STATE_QUEUED);
+  EXPECT_EQ(pool_->RunningThreads(), CInet3DPool::kThreads);
+
+  // The threads fetch the four moved files once the server answers.
+  Release();
+  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == CInet3DPool::kThreads + 4; }));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(BVIsFileInCache(UrlOf("f" + std::to_string(i) + ".x").c_str())) << i;
+  EXPECT_FALSE(BVIsFileInCache(UrlOf("f4.x").c_str()));
+}
+
+TEST_F(WorldManagerTest, AFrameStartsTheDownloadThreads) {
+  Serve("a.x", "xof");
+  Request("a.x");
+  ASSERT_EQ(pool_->RunningThreads(), 0);
+  world_.UpdateInetLoadables();
+  EXPECT_EQ(pool_->RunningThreads(), CInet3DPool::kThreads);
+}
+
+TEST_F(WorldManagerTest, TheClosestLoadablesRequestsMoveFirst) {
+  HoldAllThreads();
+  Serve("far.x", "far");
+  Serve("near.x", "near");
+  FakeLoadable* far = Request("far.x");
+  FakeLoadable* near = Request("near.x");
+  objects_->byDistance = {near, far};
+  world_.UpdateInetLoadables();
+  EXPECT_EQ(objects_->asked, (std::vector<CLomixLoadable*>{near, far}));
+  EXPECT_TRUE(pool_->RequestQueue().IsEmpty());
+  std::vector<CLomixLoadable*> work;
+  while (!pool_->WorkQueue().IsEmpty()) {
+    CQueueItem* item = nullptr;
+    pool_->WorkQueue().Pop_front(&item, 0);
+    work.push_back(item->m_pLoadable);
+    CQueue::DeleteItem(item);
+  }
+  EXPECT_EQ(work, (std::vector<CLomixLoadable*>{near, far}));
+}
+
+TEST_F(WorldManagerTest, NothingMovesWhenTheClosestLoadableHasNoRequest) {
+  Serve("other.x", "xof");
+  FakeLoadable* other = Request("other.x");
+  FakeLoadable* closest = Loadable();
+  closest->SetLoadState(LOAD_STATE_QUEUED);
+  objects_->byDistance = {closest, other};
+  world_.UpdateInetLoadables();
+  EXPECT_EQ(pool_->RequestQueue().GetSize(), 1);
+  EXPECT_TRUE(pool_->WorkQueue().IsEmpty());
+  EXPECT_EQ(other->GetLoadState(), LOAD_STATE_QUEUED);
+  EXPECT_EQ(pool_->RunningThreads(), 0);
+}
+
+TEST_F(WorldManagerTest, APackageIsUnpackedLoadedAndItsFolderRemoved) {
+  const std::vector<tPackageEntry> entries = {{"tex/wall.jpg", {1, 2, 3, 4}, true}, {"house.x", {'x', 'o', 'f'}, false}};
+  const std::vector<unsigned char> bytes = BuildModelPackage(entries);
+  FakeLoadable* model = Download({{"house.xpc", std::string(bytes.begin(), bytes.end())}})[0];
+  world_.UpdateInetLoadables();
+
+  char temp[FOLDER_PATH_SIZE];
+  ASSERT_GT(GetTempPath(sizeof temp, temp), 0);
+  const std::string cacheName = std::filesystem::path(PathOf(UrlOf("house.xpc"))).filename().string();
+  const std::string expected = std::string(temp) + std::to_string(GetCurrentProcessId()) + cacheName;
+  ASSERT_EQ(types_->seen.size(), 1u);
+  EXPECT_EQ(types_->seen[0].folder, expected);
+  EXPECT_EQ(types_->seen[0].name, "house.x");
+  EXPECT_EQ(types_->seen[0].files, (std::vector<std::string>{"house.x", "tex/wall.jpg"}));
+  EXPECT_FALSE(std::filesystem::exists(expected));
+  EXPECT_EQ(model->GetLoadState(), LOAD_STATE_READY);
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].loadable, model);
+  EXPECT_EQ(done[0].result, 0);
+  EXPECT_EQ(done[0].text, UrlOf("house.xpc"));
+}
+
+TEST_F(WorldManagerTest, APlainFileIsReadFromTheCache) {
+  FakeLoadable* model = Download({{"tree.x", "xof 0303txt"}})[0];
+  world_.UpdateInetLoadables();
+  const std::string cached = PathOf(UrlOf("tree.x"));
+  ASSERT_EQ(types_->seen.size(), 1u);
+  EXPECT_EQ(types_->seen[0].folder, std::filesystem::path(cached).parent_path().string());
+  EXPECT_EQ(types_->seen[0].name, std::filesystem::path(cached).filename().string());
+  EXPECT_EQ(ReadFile(types_->seen[0].folder + "/" + types_->seen[0].name), "xof 0303txt");
+  EXPECT_EQ(model->GetLoadState(), LOAD_STATE_READY);
+}
+
+TEST_F(WorldManagerTest, AReloadThatAsksForLaterIsTriedAgainNextFrame) {
+  FakeLoadable* model = Download({{"a.x", "xof"}})[0];
+  types_->answers = {CWorldManager::kRetryLater, 0};
+  world_.UpdateInetLoadables();
+  EXPECT_EQ(pool_->DoneQueue().GetSize(), 1);
+  EXPECT_TRUE(Completions().empty());
+  world_.UpdateInetLoadables();
+  ASSERT_EQ(types_->seen.size(), 2u);
+  EXPECT_EQ(types_->seen[0].loadable, model);
+  EXPECT_EQ(types_->seen[1].loadable, model);
+  EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].result, 0);
+}
+
+TEST_F(WorldManagerTest, ThreeFinishedDownloadsReachTheirLoadablesOverThreeFrames) {
+  const std::vector<FakeLoadable*> l = Download({{"a.x", "a"}, {"b.x", "b"}, {"c.x", "c"}});
+  std::vector<CLomixLoadable*> reached;
+  for (int frame = 1; frame <= 3; ++frame) {
+    world_.UpdateInetLoadables();
+    ASSERT_EQ(types_->seen.size(), static_cast<size_t>(frame));
+    reached.push_back(types_->seen.back().loadable);
+  }
+  std::sort(reached.begin(), reached.end());
+  std::vector<CLomixLoadable*> expected(l.begin(), l.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(reached, expected);
+  for (FakeLoadable* x : l) EXPECT_EQ(x->GetLoadState(), LOAD_STATE_READY);
+  EXPECT_EQ(Completions().size(), 3u);
+}
+
+TEST_F(WorldManagerTest, CacheChecksGoOnInTheSameFrameWithoutACallback) {
+  // A cache check first, then a download, each fetched before the frame.
+  Serve("a.x", "xof a");
+  Serve("b.x", "xof b");
+  Release();
+  CQueueItem check(Folder().c_str(), "a.x", Loadable(), OBJECT_CHECK_CACHE);
+  pool_->WorkQueue().Push_back(&check, 1);
+  pool_->ExecutePool();
+  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  CQueueItem plain(Folder().c_str(), "b.x", Loadable(), OBJECT_LOADABLE);
+  pool_->WorkQueue().Push_back(&plain, 1);
+  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 2; }));
+  world_.UpdateInetLoadables();
+  EXPECT_EQ(types_->seen.size(), 2u);
+  EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].text, UrlOf("b.x"));
+}
+
+TEST_F(WorldManagerTest, AFileGoneFromTheCacheFails) {
+  FakeLoadable* model = Download({{"gone.x", "xof"}})[0];
+  ExpireCache();
+  world_.UpdateInetLoadables();
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors()[0].first, 40046);
+  EXPECT_EQ(Errors()[0].second, "Failed to get file  : " + UrlOf("gone.x"));
+  std::string last;
+  EXPECT_EQ(pool_->GetLastError(&last), 40046);
+  EXPECT_EQ(last, Errors()[0].second);
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].loadable, model);
+  EXPECT_EQ(done[0].result, 40046);
+  EXPECT_TRUE(types_->seen.empty());
+  // Not retried: the loadable keeps its URL and stays downloading.
+  EXPECT_EQ(model->GetLoadState(), LOAD_STATE_DOWNLOADING);
+  EXPECT_STREQ(model->GetFileName(), "gone.x");
+  EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
+}
+
+TEST_F(WorldManagerTest, APointCloudPartGoneFromTheCacheFailsWithoutAText) {
+  Download({{"cloud.cpt@3", "points"}});
+  ExpireCache();
+  world_.UpdateInetLoadables();
+  EXPECT_TRUE(Errors().empty());
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].result, -1);
+  EXPECT_EQ(done[0].text, UrlOf("cloud.cpt@3"));
+  EXPECT_TRUE(types_->seen.empty());
+}
+
+TEST_F(WorldManagerTest, TheCallbackTextIsTheFileAloneWithoutAFolder) {
+  // No download gives a done request without a folder URL: the request is
+  // put where the threads put theirs.
+  CQueueItem item("", "alone.x", Loadable(), OBJECT_LOADABLE);
+  pool_->DoneQueue().Push_back(&item, 1);
+  world_.UpdateInetLoadables();
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].text, "alone.x");
+  EXPECT_EQ(done[0].result, 40046);
+}
+
+class LoggedGraphics : public CNullGraphicsManager {
+ public:
+  ~LoggedGraphics() override { g_log.push_back("graphics"); }
+};
+
+TEST(WorldManager, DeletesItsManagersInOrder) {
+  g_log.clear();
+  {
+    CWorldManager world;
+    world.SetManagers(new FakeTypes, new FakeObjects, new FakeExtraData);
+    g_pGraphicsManager = new LoggedGraphics;
+  }
+  EXPECT_EQ(g_log, (std::vector<std::string>{"types", "objects", "extra data", "graphics"}));
+  EXPECT_EQ(g_pGraphicsManager, nullptr);
+}
+
+}  // namespace
+}  // namespace orvtest
