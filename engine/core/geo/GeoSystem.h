@@ -3,7 +3,7 @@
 // ("LatLongGlobe") the sphere, in degrees and metres; on any other database
 // its metric units. The system named "LatLongTangLocal" works in the tangent
 // plane at a base point instead. The arithmetic is done by the movement
-// model that the system owns (engine/api/geo).
+// model that the system owns (GeoMovement.h).
 //
 // Choosing the model: each system remembers the database generation
 // (g_MPTGeneration) its model belongs to. Every operation first chooses the

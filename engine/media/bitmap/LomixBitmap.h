@@ -2,7 +2,7 @@
 // and borders are drawn before they become textures. It holds its pixels
 // (rows from the top, at a row pitch) and, while it has a surface, a toolkit
 // memory drawing context with a toolkit bitmap selected into it; the
-// functions of engine/render/toolkit/ move pixels between the two and draw
+// functions of engine/media/toolkit/ move pixels between the two and draw
 // on the surface.
 //
 // Pixel formats of the own buffer: 8 bits, a palette index (palette entries
