@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/objects/rasterpool/MyPlug.h"
-#include "engine/objects/rasterpool/Pool.h"
 #include "engine/objects/rasterpool/RasterPool.h"
+#include "engine/objects/rasterpool/RasterSource.h"
+#include "engine/objects/rasterpool/TilePool.h"
 #include "tests/support/rasterplug/TestPlugTiles.h"
 
 namespace {
@@ -47,7 +47,7 @@ void FetchRound(CMyPlug* plug, const std::vector<Request>& tiles) {
     for (size_t i = 0; i < next; ++i) {
       if (done[i]) continue;
       const int slot = gPLUGS_pool.GetIndex(tiles[i].key);
-      if (slot >= 0 && gPLUGS_pool.GetTile(slot).nState == 1) {
+      if (slot >= 0 && gPLUGS_pool.GetTile(slot).nState == CPool::kTileReady) {
         done[i] = true;
         ++ready;
       }

@@ -1,6 +1,6 @@
 #include "engine/objects/rasterpool/RasterPool.h"
 
-#include "engine/objects/rasterpool/Pool.h"
+#include "engine/objects/rasterpool/TilePool.h"
 
 namespace {
 

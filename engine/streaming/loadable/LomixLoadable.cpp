@@ -61,9 +61,8 @@ CLomixLoadable::CLomixLoadable(const char* path, tLoadableType kind) : m_nKind(k
 }
 
 CLomixLoadable::~CLomixLoadable() {
-  // State 4 is treated like a download in progress.
   if ((m_nLoadState == LOAD_STATE_QUEUED || m_nLoadState == LOAD_STATE_DOWNLOADING ||
-       m_nLoadState == 4) &&
+       m_nLoadState == LOAD_STATE_DOWNLOADING_OTHER) &&
       g_Inet3DPool)
     g_Inet3DPool->DumpObject(this);
   std::free(m_pszFileName);

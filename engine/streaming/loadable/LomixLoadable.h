@@ -23,6 +23,9 @@ constexpr int LOAD_STATE_NOTHING = 0;      // the file name is empty
 constexpr int LOAD_STATE_QUEUED = 1;       // waiting in the download pool
 constexpr int LOAD_STATE_READY = 2;        // the resolved names name a local file
 constexpr int LOAD_STATE_DOWNLOADING = 3;  // moved into the pool's work
+// Set by no code of the engine itself; a loadable destroyed in this state is
+// withdrawn from the download pool like one that is downloading.
+constexpr int LOAD_STATE_DOWNLOADING_OTHER = 4;
 
 class CLomixLoadable {
  public:

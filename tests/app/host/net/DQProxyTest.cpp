@@ -14,8 +14,8 @@
 
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxyLog.h"
-#include "engine/objects/rasterpool/MyPlug.h"
 #include "engine/objects/plugproxy/PlugProxy.h"
+#include "engine/objects/rasterpool/RasterSource.h"
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
 #include "tests/app/host/net/NetTestUtil.h"

@@ -104,6 +104,30 @@ TEST_F(LoadableTest, UrlNotCachedIsQueuedAndWithdrawnWhenDestroyed) {
   EXPECT_TRUE(pool_->RequestQueue().IsEmpty());
 }
 
+TEST_F(LoadableTest, DestroyingWithdrawsTheDownloadOnlyInTheDownloadStates) {
+  struct Case {
+    int state;
+    int value;  // the number the state stands for
+    bool withdrawn;
+  } cases[] = {
+      {LOAD_STATE_NOTHING, 0, false},
+      {LOAD_STATE_QUEUED, 1, true},
+      {LOAD_STATE_READY, 2, false},
+      {LOAD_STATE_DOWNLOADING, 3, true},
+      {LOAD_STATE_DOWNLOADING_OTHER, 4, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.state, c.value);
+    {
+      TestLoadable model("http://h/models", "tank.x", LOADABLE_MODEL);
+      ASSERT_EQ(pool_->RequestQueue().GetSize(), 1) << c.value;
+      model.SetLoadState(c.state);
+    }
+    EXPECT_EQ(pool_->RequestQueue().IsEmpty(), c.withdrawn) << c.value;
+    pool_->RequestQueue().Clear();  // a request left behind names a loadable that is gone
+  }
+}
+
 TEST_F(LoadableTest, KindOfARequestFollowsTheLoadable) {
   TestLoadable own("http://h/models", "own.x", 1);
   CQueueItem out;

@@ -1,10 +1,10 @@
-#include "engine/objects/rasterpool/Pool.h"
+#include "engine/objects/rasterpool/TilePool.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/objects/rasterpool/MyPlug.h"
 #include "engine/objects/rasterpool/RasterPoolTimings.h"
+#include "engine/objects/rasterpool/RasterSource.h"
 #include "wximpl/sync/Threads.h"
 #include "wximpl/util/Win32Util.h"
 
@@ -55,8 +55,8 @@ int CPool::GetFreeBlock(int* counter) {
   for (int slot = 0; slot < GetSize(); ++slot) {
     const tPlugs_Tile& tile = GetTile(slot);
     const int state = tile.nState.load();
-    if (state == 2 || IsSlotHeld(slot)) continue;
-    if (state == 0) return slot;
+    if (state == kTileFilling || IsSlotHeld(slot)) continue;
+    if (state == kTileEmpty) return slot;
     if (oldest < 0 || tile.nStamp < GetTile(oldest).nStamp) oldest = slot;
   }
   if (oldest >= 0 && GetTile(oldest).nStamp > 100) {
@@ -73,7 +73,7 @@ void CPool::FreePerPlugID(int id) {
     CCriticalSectionHold hold(GetTileLock(slot));
     if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
     tile.nKey = -1;
-    tile.nState = 0;
+    tile.nState = kTileEmpty;
     std::memset(tile.pixels.data(), 0xFF, tile.pixels.size());
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/objects/rasterpool/PoolFixture.h"
+#include "tests/engine/objects/rasterpool/TilePoolFixture.h"
 
 namespace {
 

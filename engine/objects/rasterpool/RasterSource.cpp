@@ -1,4 +1,4 @@
-#include "engine/objects/rasterpool/MyPlug.h"
+#include "engine/objects/rasterpool/RasterSource.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "engine/objects/rasterpool/Buffer.h"
 #include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "engine/objects/plugproxy/PlugProxy.h"
-#include "engine/objects/rasterpool/Pool.h"
+#include "engine/objects/rasterpool/TilePool.h"
 #include "engine/objects/rasterpool/RasterPoolTimings.h"
 #include "wximpl/encoding/BinStr.h"
 #include "wximpl/sync/Threads.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/rasterpool/MyPlug.h"
+#include "engine/objects/rasterpool/RasterSource.h"
 #include "engine/objects/plugproxy/PlugProxy.h"
 #include "tests/support/rasterplug/TestPlugTiles.h"
 #include "wximpl/encoding/BinStr.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/rasterpool/MyPlug.h"
-#include "engine/objects/rasterpool/Pool.h"
 #include "engine/objects/rasterpool/RasterPool.h"
 #include "engine/objects/rasterpool/RasterPoolTimings.h"
+#include "engine/objects/rasterpool/RasterSource.h"
+#include "engine/objects/rasterpool/TilePool.h"
 #include "tests/support/Poll.h"
 #include "tests/support/rasterplug/TestPlugTiles.h"
 
@@ -64,7 +64,8 @@ class PoolTest : public ::testing::Test {
     const int slot = pool().GetIndex(t.Key());
     if (slot < 0) return false;
     const tPlugs_Tile& tile = pool().GetTile(slot);
-    return tile.nState == 1 && tile.nX == t.x && tile.nY == t.y && tile.nLevel == t.level && tile.nPlugID == t.plugId;
+    return tile.nState == CPool::kTileReady && tile.nX == t.x && tile.nY == t.y && tile.nLevel == t.level &&
+           tile.nPlugID == t.plugId;
   }
 
   // Collects results until the key's tile is ready, asking again for it when

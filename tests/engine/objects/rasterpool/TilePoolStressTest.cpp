@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/objects/rasterpool/PoolFixture.h"
+#include "tests/engine/objects/rasterpool/TilePoolFixture.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class PoolStress : public PoolTest {
       const tPlugs_Tile& tile = pool().GetTile(slot);
       ASSERT_EQ(tile.nKey, key);
       ASSERT_TRUE(tile.nX == t.x && tile.nY == t.y && tile.nLevel == t.level && tile.nPlugID == t.plugId) << key;
-      if (tile.nState == 1) {
+      if (tile.nState == CPool::kTileReady) {
         ASSERT_TRUE(testplug::SampledTileMatches(tile.pixels.data(), t.x, t.y, t.level, Source(t)));
       }
     }

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "engine/objects/rasterpool/MyPlug.h"
-#include "engine/objects/rasterpool/Pool.h"
 #include "engine/objects/rasterpool/RasterPoolTimings.h"
+#include "engine/objects/rasterpool/RasterSource.h"
+#include "engine/objects/rasterpool/TilePool.h"
 #include "wximpl/sync/Threads.h"
 
 namespace {
@@ -38,7 +38,8 @@ void CPool::ResetRecord(tPlugs_Block& record, bool keepClosed) {
   if (record.pPlug && record.bRefHeld) {
     if (record.nBlock >= 0 && record.nBlock < GetSize()) {
       tPlugs_Tile& tile = GetTile(record.nBlock);
-      if (tile.nState == 2 && Holds(tile, record.nX, record.nY, record.nLevel, record.nPlugID)) tile.nState = 0;
+      if (tile.nState == kTileFilling && Holds(tile, record.nX, record.nY, record.nLevel, record.nPlugID))
+        tile.nState = kTileEmpty;
     }
     record.pPlug->Release();
   }
@@ -133,9 +134,9 @@ int CPool::DoGetColors(int i) {
   const int d = plug->GetColors(tile.pixels.data(), record.nX, record.nY, record.nLevel, &extra);
   if (d == 0) {
     tile.nExtra = extra;
-    tile.nState = 1;
+    tile.nState = kTileReady;
   } else {
-    tile.nState = 0;
+    tile.nState = kTileEmpty;
     next = d == -5 || d == -4 ? kDone : kFree;
   }
   LeaveCriticalSection(GetTileLock(record.nBlock));
@@ -165,9 +166,9 @@ bool CPool::ClaimRecord(int i) {
 
 int CPool::TakeSlot(int key, int x, int y, int level, int plugId, int slot) {
   tPlugs_Tile& tile = GetTile(slot);
-  if (tile.nState == 2) tile.nState = 0;  // no record holds it: a stale mark
+  if (tile.nState == kTileFilling) tile.nState = kTileEmpty;  // no record holds it: a stale mark
   CCriticalSectionHold hold(GetTileLock(slot));
-  if (Holds(tile, x, y, level, plugId) && tile.nState == 1) {
+  if (Holds(tile, x, y, level, plugId) && tile.nState == kTileReady) {
     if (tile.nKey >= 0 && tile.nKey != key && m_Index[static_cast<size_t>(tile.nKey)] == slot)
       m_Index[static_cast<size_t>(tile.nKey)] = -1;
     m_Index[static_cast<size_t>(key)] = slot;
@@ -175,7 +176,7 @@ int CPool::TakeSlot(int key, int x, int y, int level, int plugId, int slot) {
     return -2;
   }
   if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
-  tile.nState = 2;
+  tile.nState = kTileFilling;
   tile.nStamp = m_nClock;
   tile.nX = x;
   tile.nY = y;
@@ -298,7 +299,7 @@ void CPool::LinkDone(tPlugs_Block& record) {
   if (!Holds(tile, record.nX, record.nY, record.nLevel, record.nPlugID) || tile.nKey != record.nKey) return;
   m_Index[static_cast<size_t>(record.nKey)] = record.nBlock;
   tile.nStamp = m_nClock;
-  if (tile.nState == 2) tile.nState = 0;
+  if (tile.nState == kTileFilling) tile.nState = kTileEmpty;
 }
 
 void CPool::ReopenSource(int i) {

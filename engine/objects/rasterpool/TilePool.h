@@ -4,16 +4,16 @@
 // browser's thread draws. Requests that find every thread busy wait among
 // twelve delayed records. The pool also knows every open raster source
 // (CMyPlug), so that freeing the pool unloads their plug-in libraries.
-// The update threads are in PoolThreads.cpp.
+// The update threads are in TilePoolThreads.cpp.
 //
 // Threads: the browser's thread makes requests (Add2Get, AddDelayed),
 // collects results (CheckReady), owns the index, the clock, the stamps, the
 // delayed records and the thread handles. An update thread reads the fields
-// of its own record only while the record is in state 2, fills the record's
+// of its own record only while the record is kRequested, fills the record's
 // tile under the tile's lock and publishes the result through the record's
 // state (release); the browser's thread writes a record's fields before its
 // state. A thread that ends after its idle polls first closes its free record
-// (state 0 to kClosed by compare-and-swap); the browser's thread claims a
+// (kFree to kClosed by compare-and-swap); the browser's thread claims a
 // free record by compare-and-swap too, so a request is never handed to a
 // thread that is ending. A slot held by a record (requested or done but not
 // collected) is never given to another request.
@@ -40,7 +40,7 @@ struct tPlugs_Tile {
   int nY = 0;
   int nLevel = 0;
   int nPlugID = 0;
-  std::atomic<int> nState{0};  // 0 free, 1 ready, 2 being filled
+  std::atomic<int> nState{0};  // CPool::kTileEmpty, kTileReady, kTileFilling
   int nStamp = 0;              // the clock at its last use
   int nKey = -1;               // the key it is indexed under
   int nExtra = 0;              // the plug-in's content flags
@@ -78,6 +78,10 @@ class CPool {
   static constexpr int kRequested = 2;
   static constexpr int kClaimed = 3;  // the browser's thread is filling it in
   static constexpr int kClosed = 4;   // its thread is ending
+  // Tile slot states.
+  static constexpr int kTileEmpty = 0;
+  static constexpr int kTileReady = 1;    // holds the tile it names
+  static constexpr int kTileFilling = 2;  // a record's thread is reading it
 
   CPool();
   ~CPool();
@@ -96,7 +100,7 @@ class CPool {
   // copies (unloading their libraries) and the tiles. 1, or 0 when freed before.
   int gFree();
 
-  // Update threads (PoolThreads.cpp).
+  // Update threads (TilePoolThreads.cpp).
   int InitJPUpdateThread(int i);
   int GetFreeThread();
   void Clear_idx2Update(int i);
