@@ -1,4 +1,4 @@
-#include "tools/mpt/mptcat/OpenFailure.h"
+#include "tools/mpt/cli/OpenFailure.h"
 
 #include <cstdio>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/net/NetProtocol.h"
 #include "tools/mpt/cli/ToolMessages.h"
-#include "tools/mpt/mptcat/ToolSession.h"
+#include "tools/mpt/cli/ToolSession.h"
 
 namespace mptcat {
 

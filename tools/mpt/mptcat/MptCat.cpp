@@ -14,9 +14,9 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
-#include "tools/mpt/mptcat/OpenFailure.h"
-#include "tools/mpt/mptcat/ToolSession.h"
+#include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/cli/OpenFailure.h"
+#include "tools/mpt/cli/ToolSession.h"
 
 namespace mptcat {
 

@@ -24,9 +24,9 @@
 #include "engine/render/terrain/factory/MptObj.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "engine/world/WorldManager.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
-#include "tools/mpt/mptcat/OpenFailure.h"
-#include "tools/mpt/mptcat/ToolSession.h"
+#include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/cli/OpenFailure.h"
+#include "tools/mpt/cli/ToolSession.h"
 #include "tools/mpt/mptview/ViewWindow.h"
 
 namespace mptview {
