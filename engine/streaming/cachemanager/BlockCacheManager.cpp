@@ -14,6 +14,7 @@
 
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/cachemanager/ThreadJoin.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/local/ComUnitIOLocal.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
@@ -239,10 +240,11 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
   return StartReadThreads(threads);
 }
 
-// The source's name, its kind (a server name has an at sign) and its full path.
+// The source's name, its kind (a server or a server list, or a file) and its
+// full path.
 void CBlockCacheManager::NameSource(const char* name) {
   CopyText(m_szName, sizeof m_szName, name);
-  const bool network = std::strchr(name, '@') != nullptr;
+  const bool network = IsServerName(name);
   m_nNetwork = network ? 1 : 0;
   if (network) {
     CopyText(m_szFullPath, sizeof m_szFullPath, name);

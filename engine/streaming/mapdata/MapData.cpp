@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "engine/streaming/units/DataUnits.h"
@@ -192,9 +193,12 @@ int CMapData::OpenMap(int index, int thread, const char* name) {
   tMapListEntry* e = GetEntry(index);
   if (name == nullptr || std::strlen(name) >= HEADER_INFO_NAME_SIZE) return MAPDATA_ERR_UNIT_SETUP;
 
-  // 1. A name with an at sign is a server source; otherwise a file, whose
-  // folder becomes the database folder.
-  const bool server = std::strchr(name, '@') != nullptr;
+  // 1. A server or a server list is read through the network; a file's
+  // folder becomes the database folder. A malformed server name is refused
+  // here, before any connection is tried.
+  const tDatabaseName parsed = ParseDatabaseName(name);
+  if (!parsed.problem.empty()) return MAPDATA_ERR_UNIT_SETUP;
+  const bool server = parsed.Streamed();
   if (server) {
     SetDatabaseFolder(std::string());
   } else {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "engine/streaming/net/HeaderCoder.h"
@@ -129,18 +130,16 @@ int CIOUnitNet::GetVersionIO(int* version) {
 
 int CIOUnitNet::OpenIO(const char* name, int) {
   if (name == nullptr) return -1;
-  m_nMpsForm = 0;
-  if (strncasecmp(name, "serverlist@", 11) == 0) {
+  const tDatabaseName parsed = ParseDatabaseName(name);
+  m_nMpsForm = parsed.mps ? 1 : 0;
+  if (parsed.source == eDatabaseSource::kServerList) {
+    // The list is read by the header request; until a server is chosen the
+    // server text is the list's name.
     SetServerText(name);
     m_szMapName[0] = 0;
   } else {
-    const char* at = std::strchr(name, '@');
-    const size_t pathLength = at ? size_t(at - name) : std::strlen(name);
-    SetServerText(at ? at + 1 : "");
-    const size_t n = std::min(pathLength, sizeof(m_szMapName) - 1);
-    std::memcpy(m_szMapName, name, n);
-    m_szMapName[n] = 0;
-    if (pathLength >= 5 && strncasecmp(name + pathLength - 4, ".mps", 4) == 0) m_nMpsForm = 1;
+    SetServerText(parsed.server.c_str());
+    CopyText(m_szMapName, sizeof(m_szMapName), parsed.path.c_str());
   }
   const int count = m_pClient ? m_pClient->GetReadThreadNum() : 1;
   MakeClients(count > 0 ? count : 1);
@@ -167,13 +166,9 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
   HeaderBusy busy(m_bHeaderBusy);
   if (GetClientCount() == 0) MakeClients(1);
 
+  const tDatabaseName parsed = ParseDatabaseName(name);
   char path[kTextSize];
-  CopyText(path, sizeof(path), name);
-  const char* rest = "";
-  if (char* at = std::strchr(path, '@')) {
-    *at = 0;
-    rest = name + (at - path) + 1;
-  }
+  CopyText(path, sizeof(path), parsed.path.c_str());
   tHeaderState state;
 
   if (m_nMpsForm) {
@@ -193,8 +188,8 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
     const char* close = static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
     const std::string mapName(from, close ? close : end);
     SetMapNameEverywhere(mapName.c_str());
-  } else if (strncasecmp(path, "serverlist", 10) == 0) {
-    if (m_Selector.LoadSelectionFile(rest) != 0) return UNITNET_FAIL;
+  } else if (parsed.source == eDatabaseSource::kServerList) {
+    if (m_Selector.LoadSelectionFile(parsed.server.c_str()) != 0) return UNITNET_FAIL;
     const std::string mapName = m_Selector.GetMapName() ? m_Selector.GetMapName() : "";
     CopyText(m_szMapName, sizeof(m_szMapName), mapName.c_str());
     // Each server is tried at most once: a failed one is excluded before the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mptrender/MPTRender.h"
@@ -49,11 +50,11 @@ std::string ServerReason(const std::string& path, const std::string& server, int
 }  // namespace
 
 std::string OpenFailureReason(const std::string& name, int code, const tDeadline& deadline) {
-  const size_t at = name.find('@');
-  if (at == std::string::npos) return LocalReason(name, code);
-  const std::string path = name.substr(0, at), server = name.substr(at + 1);
-  if (code != MAPDATA_ERR_UNIT_SETUP || path == "serverlist" || path.empty() || server.empty()) return CodeText(code);
-  return ServerReason(path, server, code, deadline);
+  const tDatabaseName parsed = ParseDatabaseName(name.c_str());
+  if (!parsed.Streamed()) return LocalReason(name, code);
+  if (!parsed.problem.empty()) return parsed.problem;
+  if (code != MAPDATA_ERR_UNIT_SETUP || parsed.source == eDatabaseSource::kServerList) return CodeText(code);
+  return ServerReason(parsed.path, parsed.server, code, deadline);
 }
 
 }  // namespace mptcat

@@ -9,6 +9,7 @@
 
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/engineiface/IMPTEngine.h"
 #include "engine/streaming/engineiface/ITerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
@@ -333,7 +334,7 @@ int WaitForCells(CBlockCacheManager* m, tCellDecoder& decoder, std::vector<tCell
 int StreamView(const tOptions& o, tView* view, std::string* error) {
   *view = tView();
   const tDeadline deadline(o.timeoutMs);
-  tNetwork network(o.name.find('@') != std::string::npos, deadline);
+  tNetwork network(IsServerName(o.name.c_str()), deadline);
   tSession session;
   _MPTGEOCOORD geo;
   _MPTVIEWPOINT at = {};

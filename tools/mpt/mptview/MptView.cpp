@@ -24,6 +24,7 @@
 #include "engine/render/terrain/factory/MptObj.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "engine/world/WorldManager.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/cli/OpenFailure.h"
 #include "tools/mpt/cli/ToolSession.h"
@@ -180,7 +181,7 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   static const bool installed = (InstallTerrainEngine(), InstallSkyVisual(), true);
   (void)installed;
   const tDeadline deadline(o.timeoutMs);
-  const mptcat::tNetwork network(o.name.find('@') != std::string::npos, deadline);
+  const mptcat::tNetwork network(IsServerName(o.name.c_str()), deadline);
   CViewWindow window(o.width, o.height);
   tGraphics graphics(&window);
   int rc = graphics.Create();
