@@ -43,6 +43,12 @@ int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes) {
   return g_pMPTRender->Open(path, blocks, callback, engineTypes);
 }
 
+int MPTGetOpenFailure(tOpenFailure* out) {
+  if (out == nullptr) return 0;
+  *out = g_pMPTRender != nullptr ? g_pMPTRender->GetOpenFailure() : tOpenFailure();
+  return g_pMPTRender != nullptr ? 0 : MPT_ERR_NO_RENDER;
+}
+
 int MPTClose() {
   if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
   return g_pMPTRender->Close();

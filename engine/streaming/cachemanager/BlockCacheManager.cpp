@@ -212,7 +212,13 @@ CXMLNode* CBlockCacheManager::HeaderRoot(int map) {
 // request list, the pool, the not-exist list, and last the read threads,
 // once everything they use exists.
 int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
-  if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof m_szName) return MAPDATA_ERR_UNIT_SETUP;
+  ClearOpenFailure();
+  if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof m_szName) {
+    static_assert(sizeof m_szName == HEADER_INFO_NAME_SIZE);
+    NoteOpenFailure(tOpenFailure{eOpenFailure::kBadName, 0,
+                                 name == nullptr || name[0] == '\0' ? "no database name" : CMapData::NameTooLong()});
+    return MAPDATA_ERR_UNIT_SETUP;
+  }
   if (m_nRecords != 0) return MAPDATA_ERR_UNIT_SETUP;  // opened once only
   NameSource(name);
   if (!m_pMapData) m_pMapData = std::make_unique<CMapData>();

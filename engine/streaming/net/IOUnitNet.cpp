@@ -182,6 +182,7 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
     if (quote == nullptr) {
       delete *header;
       *header = nullptr;
+      NoteOpenFailure(eOpenFailure::kHeaderUnusable);
       return UNITNET_FAIL;
     }
     const char* from = quote + 1;
@@ -189,7 +190,10 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
     const std::string mapName(from, close ? close : end);
     SetMapNameEverywhere(mapName.c_str());
   } else if (parsed.source == eDatabaseSource::kServerList) {
-    if (m_Selector.LoadSelectionFile(parsed.server.c_str()) != 0) return UNITNET_FAIL;
+    if (m_Selector.LoadSelectionFile(parsed.server.c_str()) != 0) {
+      NoteOpenFailure(eOpenFailure::kServerListUnusable);
+      return UNITNET_FAIL;
+    }
     const std::string mapName = m_Selector.GetMapName() ? m_Selector.GetMapName() : "";
     CopyText(m_szMapName, sizeof(m_szMapName), mapName.c_str());
     // Each server is tried at most once: a failed one is excluded before the
@@ -197,7 +201,11 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
     int rc = UNITNET_FAIL;
     for (int tries = 0; tries <= m_Selector.GetServerCount(); ++tries) {
       const char* server = m_Selector.SelectServer();
-      if (server == nullptr) return UNITNET_FAIL;  // an empty list, or no usable server
+      if (server == nullptr) {  // an empty list, or no usable server
+        // After tries, the last server's failure says more.
+        if (tries == 0) NoteOpenFailure(eOpenFailure::kServerListUnusable);
+        return UNITNET_FAIL;
+      }
       const std::string chosen = server;
       state = tHeaderState();
       state.server = chosen.c_str();
@@ -234,6 +242,7 @@ int CIOUnitNet::MPSGetBuffer(const char* path, int thread, IUnknown* reserved, C
   if (info.MpsLength <= 0 || info.Mps == nullptr) {
     delete *header;
     *header = nullptr;
+    NoteOpenFailure(eOpenFailure::kHeaderUnusable);
     return UNITNET_FAIL;
   }
   delete[] m_pMps;
@@ -255,10 +264,27 @@ int CIOUnitNet::RequestHeader(const char* path, const char* server, int thread, 
   info->buffer = WorkBuffer(thread);
   const int r = GetMPTHeaderFromNet(info, state);
   m_nLastResult = r;
-  if (r != 0) return UNITNET_FAIL;
-  if (info->ErrorCode == mptnet::kServerErrorNoDatabase) return UNITNET_FAIL;
-  if (info->ErrorCode != 0) return static_cast<int>(static_cast<unsigned>(info->ErrorCode) | 0x80000000u);
-  return LoadMptHeader(info, reserved, header, state);
+  if (r != 0) {
+    // The old request may have replaced the connections: ask the current one.
+    const CMptNetClient* asked = GetClient(0);
+    NoteOpenFailure(eOpenFailure::kServerNoAnswer, asked != nullptr ? asked->GetError() : 0);
+    return UNITNET_FAIL;
+  }
+  if (info->ErrorCode == mptnet::kServerErrorNoDatabase) {
+    NoteOpenFailure(eOpenFailure::kServerNoDatabase, info->ErrorCode);
+    return UNITNET_FAIL;
+  }
+  if (info->ErrorCode != 0) {
+    NoteOpenFailure(eOpenFailure::kServerRefused, info->ErrorCode);
+    return static_cast<int>(static_cast<unsigned>(info->ErrorCode) | 0x80000000u);
+  }
+  const int rc = LoadMptHeader(info, reserved, header, state);
+  NoteOpenFailure(rc == 0 ? eOpenFailure::kNone : eOpenFailure::kHeaderUnusable);
+  return rc;
+}
+
+void CIOUnitNet::NoteOpenFailure(eOpenFailure reason, int detail) {
+  if (m_pClient != nullptr) m_pClient->NoteOpenFailure(reason, detail);
 }
 
 int CIOUnitNet::GetMPTHeaderFromNet(_HeaderRequestInfo* info, tHeaderState* state) {

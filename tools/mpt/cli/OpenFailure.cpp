@@ -1,14 +1,8 @@
 #include "tools/mpt/cli/OpenFailure.h"
 
-#include <cstdio>
-#include <vector>
-
+#include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
-#include "engine/streaming/mpt/Header.h"
-#include "engine/streaming/mptrender/MPTRender.h"
-#include "engine/streaming/net/MptNetClient.h"
-#include "engine/streaming/net/NetProtocol.h"
 #include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/cli/ToolSession.h"
 
@@ -16,45 +10,66 @@ namespace mptcat {
 
 namespace {
 
-std::string LocalReason(const std::string& path, int code) {
-  const std::string problem = mpttool::FileProblem(path);
-  if (!problem.empty()) return problem;
-  CHeader header;
-  if (header.Init(path.c_str()) != 0) return "not a terrain database, or the file is damaged or cut short";
-  if (code == MAPDATA_ERR_UNIT_SETUP)
-    return "the header reads but the database does not open: the file is damaged or cut short (" + CodeText(code) +
-           ")";
+std::string LocalReason(const tOpenFailure& f, int code) {
+  switch (f.reason) {
+    case eOpenFailure::kFileUnreadable:
+      return mpttool::ErrnoText(f.detail);
+    case eOpenFailure::kFileIsFolder:
+      return mpttool::kIsAFolder;
+    case eOpenFailure::kFileNotRegular:
+      return mpttool::kNotARegularFile;
+    case eOpenFailure::kFileEmpty:
+      return mpttool::kFileIsEmpty;
+    case eOpenFailure::kHeaderUnreadable:
+      return "not a terrain database, or the file is damaged or cut short";
+    case eOpenFailure::kHeaderUnusable:
+      if (code == MAPDATA_ERR_UNIT_SETUP)
+        return "the header reads but the database does not open: the file is damaged or cut short (" +
+               CodeText(code) + ")";
+      break;
+    default:
+      break;
+  }
   return CodeText(code);
 }
 
-// Asks the server for the header once more, through the engine's own client,
-// to tell a database the server does not have from a server that does not
-// answer. The reply is waited for only as long as the run has left.
-std::string ServerReason(const std::string& path, const std::string& server, int code, const tDeadline& deadline) {
-  const tWaitsWithin waits(deadline);
-  CMptNetClient client;
-  client.Connect(server.c_str());
-  std::vector<char> buffer(mptnet::kWorkBufferSize);
-  _HeaderRequestInfo info;
-  const GUID none{};
-  info.File = path.c_str();
-  info.Guid = &none;
-  info.NewFormat = 1;
-  info.buffer = buffer.data();
-  if (client.GetHeader(&info) != 0) return "the server " + server + " does not answer in the streaming protocol";
-  if (info.ErrorCode == mptnet::kServerErrorNoDatabase) return "the server " + server + " does not have " + path;
-  if (info.ErrorCode != 0) return "the server " + server + " refused it: " + CodeText(code);
-  return "the server " + server + " sent a header the engine cannot use: " + CodeText(code);
+// A database on one server: the server's answer, as the header request got
+// it, where the engine's code is the one of a failed request.
+std::string ServerReason(const tOpenFailure& f, const tDatabaseName& name, int code) {
+  if (code != MAPDATA_ERR_UNIT_SETUP) return CodeText(code);
+  const std::string& server = name.server;
+  switch (f.reason) {
+    case eOpenFailure::kServerNoAnswer:
+      return "the server " + server + " does not answer in the streaming protocol";
+    case eOpenFailure::kServerNoDatabase:
+      return "the server " + server + " does not have " + name.path;
+    case eOpenFailure::kServerRefused:
+      return "the server " + server + " refused it: " + CodeText(code);
+    case eOpenFailure::kHeaderUnusable:
+      return "the server " + server + " sent a header the engine cannot use: " + CodeText(code);
+    default:
+      return CodeText(code);
+  }
 }
 
 }  // namespace
 
-std::string OpenFailureReason(const std::string& name, int code, const tDeadline& deadline) {
+std::string OpenFailureReason(const std::string& name, int code) {
+  tOpenFailure f;
+  MPTGetOpenFailure(&f);
+  if (f.reason == eOpenFailure::kBadName) return f.text;
   const tDatabaseName parsed = ParseDatabaseName(name.c_str());
-  if (!parsed.Streamed()) return LocalReason(name, code);
-  if (!parsed.problem.empty()) return parsed.problem;
-  if (code != MAPDATA_ERR_UNIT_SETUP || parsed.source == eDatabaseSource::kServerList) return CodeText(code);
-  return ServerReason(parsed.path, parsed.server, code, deadline);
+  switch (parsed.source) {
+    case eDatabaseSource::kFile:
+      return LocalReason(f, code);
+    case eDatabaseSource::kServer:
+      return ServerReason(f, parsed, code);
+    case eDatabaseSource::kServerList:
+      if (f.reason == eOpenFailure::kServerListUnusable)
+        return "the server list " + parsed.server + " cannot be read or names no server: " + CodeText(code);
+      return CodeText(code);
+  }
+  return CodeText(code);
 }
 
 }  // namespace mptcat

@@ -100,7 +100,7 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, CGraphicsManager*
     const mptcat::tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), kBlockManagerBlocks, nullptr, &types);
   }
-  if (rc != 0) return Fail(error, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc, deadline));
+  if (rc != 0) return Fail(error, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc));
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
   return SetUpTerrain(o, gm, geo, error);
 }
