@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/streaming/net/ComIOUnitNet.h"
@@ -29,7 +30,7 @@ namespace {
 // the manager's network side are made available (both registrations may be
 // repeated). Without an interface the open fails as for any unknown source.
 void PrepareServerSource(const char* path) {
-  if (path == nullptr || std::strchr(path, '@') == nullptr) return;
+  if (!IsServerName(path)) return;
   if (GetMptNetInterface() == nullptr) return;
   RegisterNetUnitIO();
   if (GetNetSourceProvider() == nullptr) InstallNetUnitSource();
@@ -40,6 +41,12 @@ int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes) {
   if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
   PrepareServerSource(path);
   return g_pMPTRender->Open(path, blocks, callback, engineTypes);
+}
+
+int MPTGetOpenFailure(tOpenFailure* out) {
+  if (out == nullptr) return 0;
+  *out = g_pMPTRender != nullptr ? g_pMPTRender->GetOpenFailure() : tOpenFailure();
+  return g_pMPTRender != nullptr ? 0 : MPT_ERR_NO_RENDER;
 }
 
 int MPTClose() {

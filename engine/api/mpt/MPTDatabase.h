@@ -20,6 +20,9 @@ int MPTDeleteInstance();
 // types. A server name (PATH@SERVER, serverlist@LIST) streams through the
 // process's network interface (SetMptNetInterface); without one it fails.
 int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes);
+// Why the last MPTOpen failed (see tOpenFailure) in *out: 0, or -25 without
+// a render object (*out is then cleared).
+int MPTGetOpenFailure(tOpenFailure* out);
 int MPTClose();
 // On return g_pMPTEngine is the render object's engine (null when none).
 int MPTInitEngine(int type, int cacheBlocks);

@@ -14,6 +14,7 @@
 
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/cachemanager/ThreadJoin.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/local/ComUnitIOLocal.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
@@ -211,7 +212,13 @@ CXMLNode* CBlockCacheManager::HeaderRoot(int map) {
 // request list, the pool, the not-exist list, and last the read threads,
 // once everything they use exists.
 int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
-  if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof m_szName) return MAPDATA_ERR_UNIT_SETUP;
+  ClearOpenFailure();
+  if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof m_szName) {
+    static_assert(sizeof m_szName == HEADER_INFO_NAME_SIZE);
+    NoteOpenFailure(tOpenFailure{eOpenFailure::kBadName, 0,
+                                 name == nullptr || name[0] == '\0' ? "no database name" : CMapData::NameTooLong()});
+    return MAPDATA_ERR_UNIT_SETUP;
+  }
   if (m_nRecords != 0) return MAPDATA_ERR_UNIT_SETUP;  // opened once only
   NameSource(name);
   if (!m_pMapData) m_pMapData = std::make_unique<CMapData>();
@@ -239,10 +246,11 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
   return StartReadThreads(threads);
 }
 
-// The source's name, its kind (a server name has an at sign) and its full path.
+// The source's name, its kind (a server or a server list, or a file) and its
+// full path.
 void CBlockCacheManager::NameSource(const char* name) {
   CopyText(m_szName, sizeof m_szName, name);
-  const bool network = std::strchr(name, '@') != nullptr;
+  const bool network = IsServerName(name);
   m_nNetwork = network ? 1 : 0;
   if (network) {
     CopyText(m_szFullPath, sizeof m_szFullPath, name);

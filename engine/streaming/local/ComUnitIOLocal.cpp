@@ -47,6 +47,7 @@ int CComUnitIOLocal::OpenIO(const char* path, int map) {
   auto* file = new IOFileSplit();
   if (file->Open(path, IOMODE_READ, 1, IOFILESPLIT_ONE_PART) != 0) {
     delete file;
+    m_pClient->NoteOpenFailure(FileOpenFailure(path));
     return UNITIO_LOCAL_FAIL;
   }
   std::unique_lock<std::shared_mutex> lock(m_ReadLock);
@@ -145,6 +146,7 @@ int CComUnitIOLocal::GetHeaderIO(const char* path, int, int map, IUnknown* reser
   auto* h = new CHeader();
   if (h->Init(path, reserved) != 0) {
     delete h;
+    if (m_pClient != nullptr) m_pClient->NoteOpenFailure(FileOpenFailure(path));
     return UNITIO_LOCAL_FAIL;
   }
   *header = h;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "engine/streaming/units/DataUnits.h"
@@ -177,11 +178,22 @@ int CMapData::GetMapListIndexFromId(int id) {
   return -1;
 }
 
+void CMapData::NoteOpenFailure(eOpenFailure reason, int detail, const std::string& text) {
+  if (m_pManager != nullptr) m_pManager->NoteOpenFailure(tOpenFailure{reason, detail, text});
+}
+
+std::string CMapData::NameTooLong() {
+  return "the name is longer than " + std::to_string(HEADER_INFO_NAME_SIZE - 1) + " characters";
+}
+
 int CMapData::AddMapToList(int index, int thread, const char* name) {
   if (GetEntry(index) == nullptr) return MAPDATA_ERR_UNIT_SETUP;
   ClearListIndex(index);
   const int code = OpenMap(index, thread, name);
   if (code < 0) {
+    // The header arrived, but the database it describes did not open.
+    const tMapListEntry* e = GetEntry(index);
+    if (e != nullptr && e->pHeader != nullptr) NoteOpenFailure(eOpenFailure::kHeaderUnusable);
     ClearListIndex(index);
     return code;
   }
@@ -190,11 +202,20 @@ int CMapData::AddMapToList(int index, int thread, const char* name) {
 
 int CMapData::OpenMap(int index, int thread, const char* name) {
   tMapListEntry* e = GetEntry(index);
-  if (name == nullptr || std::strlen(name) >= HEADER_INFO_NAME_SIZE) return MAPDATA_ERR_UNIT_SETUP;
+  if (name == nullptr || std::strlen(name) >= HEADER_INFO_NAME_SIZE) {
+    NoteOpenFailure(eOpenFailure::kBadName, 0, name == nullptr ? "no database name" : NameTooLong());
+    return MAPDATA_ERR_UNIT_SETUP;
+  }
 
-  // 1. A name with an at sign is a server source; otherwise a file, whose
-  // folder becomes the database folder.
-  const bool server = std::strchr(name, '@') != nullptr;
+  // 1. A server or a server list is read through the network; a file's
+  // folder becomes the database folder. A malformed server name is refused
+  // here, before any connection is tried.
+  const tDatabaseName parsed = ParseDatabaseName(name);
+  if (!parsed.problem.empty()) {
+    NoteOpenFailure(eOpenFailure::kBadName, 0, parsed.problem);
+    return MAPDATA_ERR_UNIT_SETUP;
+  }
+  const bool server = parsed.Streamed();
   if (server) {
     SetDatabaseFolder(std::string());
   } else {

@@ -69,6 +69,8 @@ std::string GetDatabaseFolder();
 class CMapData {
  public:
   static constexpr int kInitialCapacity = 100;
+  // The open failure's text for a name of HEADER_INFO_NAME_SIZE characters or more.
+  static std::string NameTooLong();
 
   CMapData();
   ~CMapData();  // Destroy()
@@ -137,6 +139,8 @@ class CMapData {
  private:
   struct tHeaderThread;
   int OpenMap(int index, int thread, const char* name);
+  // Tells the cache manager why the opening failed.
+  void NoteOpenFailure(eOpenFailure reason, int detail = 0, const std::string& text = std::string());
   int ReadHeader(int index, int thread, const char* name);
 
   // The entry pointers as the readers see them.

@@ -4,6 +4,9 @@
 // CBaseICacheManagerImpl override it.
 #pragma once
 
+#include <mutex>
+
+#include "engine/streaming/mpt/OpenFailure.h"
 #include "engine/streaming/mpt/ReadThreadData.h"
 #include "wximpl/base/Win32Types.h"
 #include "wximpl/com/IUnknown.h"
@@ -45,4 +48,15 @@ class CBaseICacheManager : public IUnknown {
   virtual int DoBase(int a, int b, int c, unsigned char** data);    // 0
   virtual void SetRenderChannels(const char* channels);             // nothing
   virtual char* GetRenderChannels();                                // null
+
+  // Why the opening failed: the last failure noted since the last clear.
+  // Readers note from the header thread while the opener waits for it.
+  void NoteOpenFailure(const tOpenFailure& failure);
+  void NoteOpenFailure(eOpenFailure reason, int detail = 0) { NoteOpenFailure(tOpenFailure{reason, detail, {}}); }
+  void ClearOpenFailure() { NoteOpenFailure(tOpenFailure()); }
+  tOpenFailure GetOpenFailure() const;
+
+ private:
+  mutable std::mutex m_OpenFailureLock;
+  tOpenFailure m_OpenFailure;
 };

@@ -132,8 +132,10 @@ int CMPTRender::Open(const char* name, int cacheSize, void*, int* engineTypes) {
   manager->SetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0, reinterpret_cast<void*>(m_nParam1007));
   manager->SetICMParam(ICMPARAM_VALUE_1008, 0, reinterpret_cast<void*>(m_nParam1008));
 
+  m_OpenFailure = tOpenFailure();
   const int rc = manager->Open(name, cacheSize);
   if (rc != 0) {
+    m_OpenFailure = manager->GetOpenFailure();
     DestroyManager();
     return rc;
   }

@@ -94,6 +94,10 @@ class CMPTRender {
   void SetNetGuid(const GUID* guid);
   const GUID& GetNetGuid() const { return m_NetGuid; }
 
+  // Why the last Open failed, as far as the opening could tell (kNone after a
+  // successful Open, or when only the code is known).
+  const tOpenFailure& GetOpenFailure() const { return m_OpenFailure; }
+
   CBlockCacheManager* GetManager() { return m_pManager; }
   IMPTEngine* GetEngine() { return m_pEngine; }
   int IsOpen() const { return m_pManager != nullptr; }
@@ -126,6 +130,7 @@ class CMPTRender {
   std::atomic<int> m_nShift{0};
   CRITICAL_SECTION m_CS = nullptr;
   GUID m_NetGuid = {};
+  tOpenFailure m_OpenFailure;
   std::atomic<long long> m_nUpdateSteps{0};
   std::atomic<long long> m_nPausedSteps{0};
 };

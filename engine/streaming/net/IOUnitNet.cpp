@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "engine/streaming/net/HeaderCoder.h"
@@ -129,18 +130,16 @@ int CIOUnitNet::GetVersionIO(int* version) {
 
 int CIOUnitNet::OpenIO(const char* name, int) {
   if (name == nullptr) return -1;
-  m_nMpsForm = 0;
-  if (strncasecmp(name, "serverlist@", 11) == 0) {
+  const tDatabaseName parsed = ParseDatabaseName(name);
+  m_nMpsForm = parsed.mps ? 1 : 0;
+  if (parsed.source == eDatabaseSource::kServerList) {
+    // The list is read by the header request; until a server is chosen the
+    // server text is the list's name.
     SetServerText(name);
     m_szMapName[0] = 0;
   } else {
-    const char* at = std::strchr(name, '@');
-    const size_t pathLength = at ? size_t(at - name) : std::strlen(name);
-    SetServerText(at ? at + 1 : "");
-    const size_t n = std::min(pathLength, sizeof(m_szMapName) - 1);
-    std::memcpy(m_szMapName, name, n);
-    m_szMapName[n] = 0;
-    if (pathLength >= 5 && strncasecmp(name + pathLength - 4, ".mps", 4) == 0) m_nMpsForm = 1;
+    SetServerText(parsed.server.c_str());
+    CopyText(m_szMapName, sizeof(m_szMapName), parsed.path.c_str());
   }
   const int count = m_pClient ? m_pClient->GetReadThreadNum() : 1;
   MakeClients(count > 0 ? count : 1);
@@ -167,13 +166,9 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
   HeaderBusy busy(m_bHeaderBusy);
   if (GetClientCount() == 0) MakeClients(1);
 
+  const tDatabaseName parsed = ParseDatabaseName(name);
   char path[kTextSize];
-  CopyText(path, sizeof(path), name);
-  const char* rest = "";
-  if (char* at = std::strchr(path, '@')) {
-    *at = 0;
-    rest = name + (at - path) + 1;
-  }
+  CopyText(path, sizeof(path), parsed.path.c_str());
   tHeaderState state;
 
   if (m_nMpsForm) {
@@ -187,14 +182,18 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
     if (quote == nullptr) {
       delete *header;
       *header = nullptr;
+      NoteOpenFailure(eOpenFailure::kHeaderUnusable);
       return UNITNET_FAIL;
     }
     const char* from = quote + 1;
     const char* close = static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
     const std::string mapName(from, close ? close : end);
     SetMapNameEverywhere(mapName.c_str());
-  } else if (strncasecmp(path, "serverlist", 10) == 0) {
-    if (m_Selector.LoadSelectionFile(rest) != 0) return UNITNET_FAIL;
+  } else if (parsed.source == eDatabaseSource::kServerList) {
+    if (m_Selector.LoadSelectionFile(parsed.server.c_str()) != 0) {
+      NoteOpenFailure(eOpenFailure::kServerListUnusable);
+      return UNITNET_FAIL;
+    }
     const std::string mapName = m_Selector.GetMapName() ? m_Selector.GetMapName() : "";
     CopyText(m_szMapName, sizeof(m_szMapName), mapName.c_str());
     // Each server is tried at most once: a failed one is excluded before the
@@ -202,7 +201,11 @@ int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* res
     int rc = UNITNET_FAIL;
     for (int tries = 0; tries <= m_Selector.GetServerCount(); ++tries) {
       const char* server = m_Selector.SelectServer();
-      if (server == nullptr) return UNITNET_FAIL;  // an empty list, or no usable server
+      if (server == nullptr) {  // an empty list, or no usable server
+        // After tries, the last server's failure says more.
+        if (tries == 0) NoteOpenFailure(eOpenFailure::kServerListUnusable);
+        return UNITNET_FAIL;
+      }
       const std::string chosen = server;
       state = tHeaderState();
       state.server = chosen.c_str();
@@ -239,6 +242,7 @@ int CIOUnitNet::MPSGetBuffer(const char* path, int thread, IUnknown* reserved, C
   if (info.MpsLength <= 0 || info.Mps == nullptr) {
     delete *header;
     *header = nullptr;
+    NoteOpenFailure(eOpenFailure::kHeaderUnusable);
     return UNITNET_FAIL;
   }
   delete[] m_pMps;
@@ -260,10 +264,27 @@ int CIOUnitNet::RequestHeader(const char* path, const char* server, int thread, 
   info->buffer = WorkBuffer(thread);
   const int r = GetMPTHeaderFromNet(info, state);
   m_nLastResult = r;
-  if (r != 0) return UNITNET_FAIL;
-  if (info->ErrorCode == mptnet::kServerErrorNoDatabase) return UNITNET_FAIL;
-  if (info->ErrorCode != 0) return static_cast<int>(static_cast<unsigned>(info->ErrorCode) | 0x80000000u);
-  return LoadMptHeader(info, reserved, header, state);
+  if (r != 0) {
+    // The old request may have replaced the connections: ask the current one.
+    const CMptNetClient* asked = GetClient(0);
+    NoteOpenFailure(eOpenFailure::kServerNoAnswer, asked != nullptr ? asked->GetError() : 0);
+    return UNITNET_FAIL;
+  }
+  if (info->ErrorCode == mptnet::kServerErrorNoDatabase) {
+    NoteOpenFailure(eOpenFailure::kServerNoDatabase, info->ErrorCode);
+    return UNITNET_FAIL;
+  }
+  if (info->ErrorCode != 0) {
+    NoteOpenFailure(eOpenFailure::kServerRefused, info->ErrorCode);
+    return static_cast<int>(static_cast<unsigned>(info->ErrorCode) | 0x80000000u);
+  }
+  const int rc = LoadMptHeader(info, reserved, header, state);
+  NoteOpenFailure(rc == 0 ? eOpenFailure::kNone : eOpenFailure::kHeaderUnusable);
+  return rc;
+}
+
+void CIOUnitNet::NoteOpenFailure(eOpenFailure reason, int detail) {
+  if (m_pClient != nullptr) m_pClient->NoteOpenFailure(reason, detail);
 }
 
 int CIOUnitNet::GetMPTHeaderFromNet(_HeaderRequestInfo* info, tHeaderState* state) {

@@ -124,6 +124,8 @@ class CIOUnitNet : public CBaseUnitIO {
   char* WorkBuffer(int thread);
   void SetMapNameEverywhere(const char* name);
   void SetServerText(const char* text);
+  // Tells the cache manager why the header request failed (kNone: it did not).
+  void NoteOpenFailure(eOpenFailure reason, int detail = 0);
 
   mutable std::mutex m_ClientsLock;  // guards the array against abort while it is replaced
   std::unique_ptr<CMptNetClient[]> m_pClients;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/streaming/timings/StreamingTimings.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/net/HeaderCoder.h"
 #include "engine/streaming/net/MptNetInterface.h"
@@ -104,25 +105,13 @@ int CMptNetClient::Connect(const char* server) {
   if (server != nullptr) {
     char text[kTextSize];
     CopyText(text, sizeof(text), server);
-    if (char* at = std::strchr(text, '@')) *at = 0;
-    int port = 0;
-    if (char* colon = std::strchr(text, ':')) {
-      port = std::atoi(colon + 1);
-      *colon = 0;
-    }
-    int secure = 0;
-    const size_t n = std::strlen(text);
-    if (n > 0 && text[n - 1] == '$') {
-      text[n - 1] = 0;
-      secure = 1;
-    }
-    if (port <= 0 || port > 65535) port = secure ? 443 : 80;
+    const tServerAddress address = ParseServerAddress(text);
     {
       std::lock_guard<std::mutex> lock(m_lock);
-      CopyText(m_szHost, sizeof(m_szHost), text);
+      CopyText(m_szHost, sizeof(m_szHost), address.host.c_str());
     }
-    m_nPort = port;
-    m_nSecure = secure;
+    m_nPort = address.port;
+    m_nSecure = address.secure ? 1 : 0;
   }
   m_nError = 0;
   m_nState = MPTNET_CONNECTED;

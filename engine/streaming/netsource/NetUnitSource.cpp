@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/net/ComIOUnitNet.h"
 #include "engine/streaming/net/IOUnitNet.h"
 #include "engine/streaming/netsource/CloseNetThread.h"
@@ -44,7 +45,9 @@ int CNetUnitSource::IsClientReady(int thread) {
   if (client == nullptr) return 0;
   const int state = client->GetState();
   if (state > MPTNET_CONNECTED) return 1;
-  return state == MPTNET_CONNECTED && unit->GetServerText().find('@') != std::string::npos ? 1 : 0;
+  // Connected with a server text that still names a server list (no server
+  // chosen from it yet) counts as ready too.
+  return state == MPTNET_CONNECTED && IsServerName(unit->GetServerText().c_str()) ? 1 : 0;
 }
 
 void CNetUnitSource::AbortTransfer(int thread) {

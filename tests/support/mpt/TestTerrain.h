@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 
 namespace orvtest {
 

@@ -19,12 +19,12 @@ std::string ErrnoText(int error) {
 std::string FileProblem(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return ErrnoText(errno);
-  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (S_ISDIR(st.st_mode)) return kIsAFolder;
+  if (!S_ISREG(st.st_mode)) return kNotARegularFile;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ErrnoText(errno);
   close(fd);
-  if (st.st_size == 0) return "the file is empty";
+  if (st.st_size == 0) return kFileIsEmpty;
   return std::string();
 }
 

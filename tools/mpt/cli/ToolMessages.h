@@ -12,6 +12,11 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // the work failed: a message on standard error
 constexpr int kExitUsage = 2;    // bad arguments: a message (and the usage) on standard error
 
+// The reasons FileProblem gives for a file that is there but cannot serve.
+inline constexpr char kIsAFolder[] = "it is a folder, not a file";
+inline constexpr char kNotARegularFile[] = "not a regular file";
+inline constexpr char kFileIsEmpty[] = "the file is empty";
+
 // "" when path is a regular file that can be opened for reading and is not
 // empty; otherwise why not, for "cannot open PATH: <reason>".
 std::string FileProblem(const std::string& path);

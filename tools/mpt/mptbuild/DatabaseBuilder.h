@@ -16,7 +16,7 @@
 
 #include "tools/mpt/mptbuild/BlockLayout.h"
 #include "tools/mpt/mptbuild/GridLayout.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptbuild/Pyramid.h"
 #include "wximpl/base/Win32Types.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tools/mpt/mptbuild/GridLayout.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 
 namespace mpt {
 

@@ -9,14 +9,15 @@
 
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/engineiface/IMPTEngine.h"
 #include "engine/streaming/engineiface/ITerrainEngineFactory.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
-#include "tools/mpt/mptcat/OpenFailure.h"
-#include "tools/mpt/mptcat/ToolSession.h"
+#include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/cli/OpenFailure.h"
+#include "tools/mpt/cli/ToolSession.h"
 
 namespace mptcat {
 
@@ -133,7 +134,7 @@ int OpenAtPosition(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* g
     const tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
   }
-  if (rc != 0) return Fail(error, late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc, deadline)));
+  if (rc != 0) return Fail(error, late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc)));
   if (deadline.Passed()) return Fail(error, late("opened " + o.name));
   rc = MPTInitEngine(2, 1000);
   if (rc != 0) return Fail(error, "cannot start the terrain engine: " + CodeText(rc));
@@ -333,7 +334,7 @@ int WaitForCells(CBlockCacheManager* m, tCellDecoder& decoder, std::vector<tCell
 int StreamView(const tOptions& o, tView* view, std::string* error) {
   *view = tView();
   const tDeadline deadline(o.timeoutMs);
-  tNetwork network(o.name.find('@') != std::string::npos, deadline);
+  tNetwork network(IsServerName(o.name.c_str()), deadline);
   tSession session;
   _MPTGEOCOORD geo;
   _MPTVIEWPOINT at = {};

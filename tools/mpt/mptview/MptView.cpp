@@ -24,9 +24,10 @@
 #include "engine/render/terrain/factory/MptObj.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "engine/world/WorldManager.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
-#include "tools/mpt/mptcat/OpenFailure.h"
-#include "tools/mpt/mptcat/ToolSession.h"
+#include "engine/streaming/dbname/DatabaseName.h"
+#include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/cli/OpenFailure.h"
+#include "tools/mpt/cli/ToolSession.h"
 #include "tools/mpt/mptview/ViewWindow.h"
 
 namespace mptview {
@@ -99,7 +100,7 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, CGraphicsManager*
     const mptcat::tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), kBlockManagerBlocks, nullptr, &types);
   }
-  if (rc != 0) return Fail(error, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc, deadline));
+  if (rc != 0) return Fail(error, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc));
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
   return SetUpTerrain(o, gm, geo, error);
 }
@@ -180,7 +181,7 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   static const bool installed = (InstallTerrainEngine(), InstallSkyVisual(), true);
   (void)installed;
   const tDeadline deadline(o.timeoutMs);
-  const mptcat::tNetwork network(o.name.find('@') != std::string::npos, deadline);
+  const mptcat::tNetwork network(IsServerName(o.name.c_str()), deadline);
   CViewWindow window(o.width, o.height);
   tGraphics graphics(&window);
   int rc = graphics.Create();

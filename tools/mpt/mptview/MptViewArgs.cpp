@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tools/mpt/mptcat/ToolSession.h"
+#include "tools/mpt/cli/ToolSession.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace mptview {

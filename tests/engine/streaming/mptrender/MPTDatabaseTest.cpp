@@ -2,6 +2,9 @@
 // without a render object, then through one database's life.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -90,6 +93,63 @@ TEST(MPTDatabase, ADatabaseThroughItsLife) {
   EXPECT_EQ(g_pMPTRender, nullptr);
   EXPECT_EQ(g_pMPTEngine, nullptr);
   EXPECT_EQ(MPTDeleteInstance(), MPT_ERR_NO_RENDER);
+}
+
+// A failed open keeps why it failed, found where it failed, for the caller
+// to read after MPTOpen: the name, the file, its header, or the database
+// the header describes. A successful open clears it.
+TEST(MPTDatabase, AFailedOpenKeepsItsReason) {
+  orvtest::TempDir dir;
+  streamtest::tTestDb db;
+  std::string error;
+  ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 256, 256, 2, &db, &error)) << error;
+  streamtest::ShortenTimings();
+  const std::string bytes = orvtest::ReadFile(db.path);
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.mpt"), ""));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("magic.mpt"), bytes.substr(0, 4)));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("locked.mpt"), bytes));
+  ASSERT_EQ(chmod(dir.file("locked.mpt").c_str(), 0), 0);
+  const bool rootReadsAnything = orvtest::ReadFile(dir.file("locked.mpt")) == bytes;
+  const struct {
+    std::string name;
+    eOpenFailure reason;
+    int detail;
+  } cases[] = {
+      {db.path, eOpenFailure::kNone, 0},
+      {dir.file("missing.mpt"), eOpenFailure::kFileUnreadable, ENOENT},
+      {dir.path(), eOpenFailure::kFileIsFolder, 0},
+      {"/dev/null", eOpenFailure::kFileNotRegular, 0},
+      {dir.file("empty.mpt"), eOpenFailure::kFileEmpty, 0},
+      {dir.file("magic.mpt"), eOpenFailure::kHeaderUnreadable, 0},
+      {dir.file("locked.mpt"), rootReadsAnything ? eOpenFailure::kNone : eOpenFailure::kFileUnreadable,
+       rootReadsAnything ? 0 : EACCES},
+      {"", eOpenFailure::kBadName, 0},
+      {std::string(2000, 'a'), eOpenFailure::kBadName, 0},
+      {"flat.mpt@", eOpenFailure::kBadName, 0},
+      {"@127.0.0.1:8080", eOpenFailure::kBadName, 0},
+      {"flat.mpt@127.0.0.1:99999", eOpenFailure::kBadName, 0},
+      {"serverlist@", eOpenFailure::kBadName, 0},
+  };
+  ASSERT_EQ(MPTCreateInstance(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 80));
+    int types = 0;
+    const int rc = MPTOpen(c.name.c_str(), 10, nullptr, &types);
+    tOpenFailure f;
+    f.reason = eOpenFailure::kServerNoAnswer;  // overwritten
+    EXPECT_EQ(MPTGetOpenFailure(&f), 0);
+    EXPECT_EQ(rc == 0, c.reason == eOpenFailure::kNone) << rc;
+    EXPECT_EQ(static_cast<int>(f.reason), static_cast<int>(c.reason));
+    EXPECT_EQ(f.detail, c.detail);
+    if (c.reason == eOpenFailure::kBadName) {
+      EXPECT_FALSE(f.text.empty());
+    }
+    MPTClose();
+  }
+  EXPECT_EQ(MPTDeleteInstance(), 0);
+  tOpenFailure none;
+  EXPECT_EQ(MPTGetOpenFailure(&none), MPT_ERR_NO_RENDER);
+  EXPECT_EQ(none.reason, eOpenFailure::kNone);
 }
 
 }  // namespace

@@ -91,4 +91,49 @@ TEST_F(NetMapDataTest, OpensTheServersDatabase) {
   EXPECT_EQ(static_cast<IUnitIO*>(static_cast<CComIOUnitNet*>(FindLightObject(GuidIOUnitNet))), entry->pUnitIO);
 }
 
+// The header request leaves on the manager why it failed, told apart by
+// what the server answered (or that it did not).
+TEST_F(NetMapDataTest, AFailedHeaderRequestLeavesItsReason) {
+  Start();
+  const std::string served = server.HostPort();
+  CMptServer refusing;
+  MptServeOptions options;
+  options.dir = dir.path();
+  options.headerError = 50002;
+  std::string error;
+  ASSERT_TRUE(refusing.Start(options, &error)) << error;
+  CMptServer gone;
+  options.headerError = 0;
+  ASSERT_TRUE(gone.Start(options, &error)) << error;
+  const std::string closed = gone.HostPort();
+  gone.Stop();
+  const struct {
+    std::string name;
+    eOpenFailure reason;
+    int detail;
+  } cases[] = {
+      {"sample.mpt@" + served, eOpenFailure::kNone, 0},
+      {"absent.mpt@" + served, eOpenFailure::kServerNoDatabase, 50001},
+      {"sample.mpt@" + refusing.HostPort(), eOpenFailure::kServerRefused, 50002},
+      {"sample.mpt@" + closed, eOpenFailure::kServerNoAnswer, -1},
+      {"sample.mpt@" + served + "@" + served, eOpenFailure::kBadName, 0},
+      {"sample.mpt@127.0.0.1:0", eOpenFailure::kBadName, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager.ClearOpenFailure();
+    const int rc = maps->AddMapToList(0, 0, c.name.c_str());
+    const tOpenFailure f = manager.GetOpenFailure();
+    EXPECT_EQ(c.reason == eOpenFailure::kNone, rc == 0) << rc;
+    EXPECT_EQ(static_cast<int>(c.reason), static_cast<int>(f.reason));
+    if (c.detail > 0) {
+      EXPECT_EQ(c.detail, f.detail);
+    }
+    if (c.reason == eOpenFailure::kBadName) {
+      EXPECT_FALSE(f.text.empty());
+    }
+  }
+  refusing.Stop();
+}
+
 }  // namespace

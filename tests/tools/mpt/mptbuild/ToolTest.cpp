@@ -9,7 +9,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tools/mpt/mptbuild/HeightGen.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 
 namespace {
 

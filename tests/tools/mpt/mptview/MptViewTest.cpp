@@ -21,7 +21,7 @@
 #include "tests/support/mptserve/TestServers.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 
 #include <csetjmp>
 #include <cstdio>

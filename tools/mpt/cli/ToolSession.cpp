@@ -1,4 +1,4 @@
-#include "tools/mpt/mptcat/ToolSession.h"
+#include "tools/mpt/cli/ToolSession.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,20 @@
+// Why a database could not be opened, in words a user can act on. The engine
+// reports most failures of opening as one code (a unit failed to open or set
+// up) and keeps, beside it, the reason it found where the opening failed: a
+// name that cannot work, a file that is missing, a folder, an empty or
+// unreadable file, a file whose header does not read, and on a streaming
+// server a database the server does not have or a server that does not
+// answer.
+#pragma once
+
+#include <string>
+
+namespace mptcat {
+
+// The reason text for "cannot open NAME: <reason>": name as given to the
+// tool, code the engine's opening code (not 0), read right after MPTOpen
+// failed. Falls back to the engine's text and code where the engine could
+// not tell more.
+std::string OpenFailureReason(const std::string& name, int code);
+
+}  // namespace mptcat
