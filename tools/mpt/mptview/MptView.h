@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/core/lomix/Lomix.h"
-#include "tools/mpt/mptsky/MptSky.h"
+#include "tools/mpt/mptview/MptSky.h"
 
 class CGraphicsManager;
 class CLomixObjectsManager;

@@ -2,7 +2,7 @@
 // world offscreen with pictures made here: the sun and the moon from PNG
 // files at their places for the time, the band over the horizon, the halo
 // around the sun, and the reasons it cannot be set up.
-#include "tools/mpt/mptsky/MptSky.h"
+#include "tools/mpt/mptview/MptSky.h"
 
 #include <gtest/gtest.h>
 

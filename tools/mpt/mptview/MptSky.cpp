@@ -1,4 +1,4 @@
-#include "tools/mpt/mptsky/MptSky.h"
+#include "tools/mpt/mptview/MptSky.h"
 
 #include <cerrno>
 #include <cstdlib>
