@@ -14,6 +14,7 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
+#include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
 #include "tools/mpt/mptcat/OpenFailure.h"
 #include "tools/mpt/mptcat/ToolSession.h"
@@ -366,6 +367,11 @@ int Run(int argc, char** argv) {
                  (!error.empty() && error.back() == '\n') ? "" : "\n");
     return help ? 0 : 2;
   }
+  const std::string unwritable = mpttool::CannotWrite({o.out, o.heightsOut});
+  if (!unwritable.empty()) {
+    std::fprintf(stderr, "mptcat: %s\n", unwritable.c_str());
+    return mpttool::kExitFailure;
+  }
   tView view;
   const int rc = StreamView(o, &view, &error);
   if (rc != 0 && view.subBlocks == 0) {
@@ -378,7 +384,7 @@ int Run(int argc, char** argv) {
   image.rgb = view.rgb;
   std::string writeError;
   if (!mpt::SavePngRgb(o.out, image, &writeError)) {
-    std::fprintf(stderr, "mptcat: cannot write %s: %s\n", o.out.c_str(), writeError.c_str());
+    std::fprintf(stderr, "mptcat: %s\n", writeError.c_str());
     return 1;
   }
   if (!o.heightsOut.empty()) {
@@ -387,7 +393,7 @@ int Run(int argc, char** argv) {
     grid.height = image.height;
     grid.samples = view.heights;
     if (!mpt::SavePngGray16(o.heightsOut, grid, &writeError)) {
-      std::fprintf(stderr, "mptcat: cannot write %s: %s\n", o.heightsOut.c_str(), writeError.c_str());
+      std::fprintf(stderr, "mptcat: %s\n", writeError.c_str());
       return 1;
     }
   }

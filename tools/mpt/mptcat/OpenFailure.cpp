@@ -28,7 +28,9 @@ std::string LocalReason(const std::string& path, int code) {
 
 // Asks the server for the header once more, through the engine's own client,
 // to tell a database the server does not have from a server that does not
-// answer. The reply is waited for only as long as the run has left.
+// answer; when it does not, a plain connection to it tells a server that
+// cannot be reached (nothing listens there) from one that answers in another
+// protocol. The reply is waited for only as long as the run has left.
 std::string ServerReason(const std::string& path, const std::string& server, int code, const tDeadline& deadline) {
   const tWaitsWithin waits(deadline);
   CMptNetClient client;
@@ -40,7 +42,12 @@ std::string ServerReason(const std::string& path, const std::string& server, int
   info.Guid = &none;
   info.NewFormat = 1;
   info.buffer = buffer.data();
-  if (client.GetHeader(&info) != 0) return "the server " + server + " does not answer in the streaming protocol";
+  if (client.GetHeader(&info) != 0) {
+    const std::string problem =
+        mpttool::ConnectProblem(client.GetHost(), client.GetPort(), int(deadline.LeftMsAtLeastOne()));
+    if (!problem.empty()) return "cannot connect to the server " + server + ": " + problem;
+    return "the server " + server + " does not answer in the streaming protocol";
+  }
   if (info.ErrorCode == mptnet::kServerErrorNoDatabase) return "the server " + server + " does not have " + path;
   if (info.ErrorCode != 0) return "the server " + server + " refused it: " + CodeText(code);
   return "the server " + server + " sent a header the engine cannot use: " + CodeText(code);

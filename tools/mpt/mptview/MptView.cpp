@@ -25,6 +25,7 @@
 #include "engine/render/terrain/RenderTimings.h"
 #include "engine/render/terrain/TerrainEngineFactory.h"
 #include "engine/streaming/world/WorldManager.h"
+#include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
 #include "tools/mpt/mptcat/OpenFailure.h"
 #include "tools/mpt/mptcat/ToolSession.h"
@@ -221,6 +222,11 @@ int Run(int argc, char** argv) {
                  (!error.empty() && error.back() == '\n') ? "" : "\n");
     return help ? 0 : 2;
   }
+  const std::string unwritable = mpttool::CannotWrite({o.out});
+  if (!unwritable.empty()) {
+    std::fprintf(stderr, "mptview: %s\n", unwritable.c_str());
+    return mpttool::kExitFailure;
+  }
   tView view;
   const int rc = DrawView(o, &view, &error);
   if (view.rgb.empty()) {
@@ -233,7 +239,7 @@ int Run(int argc, char** argv) {
   image.rgb = view.rgb;
   std::string writeError;
   if (!mpt::SavePngRgb(o.out, image, &writeError)) {
-    std::fprintf(stderr, "mptview: cannot write %s: %s\n", o.out.c_str(), writeError.c_str());
+    std::fprintf(stderr, "mptview: %s\n", writeError.c_str());
     return 1;
   }
   std::printf("mptview: wrote %s: %d x %d, %d frames, %d boxes drawn, resolution %d%%\n", o.out.c_str(), view.width,
