@@ -74,5 +74,6 @@ int main(int argc, char** argv) {
     if (!ReadWhole(file, &entries[k].data)) return Fail("cannot read " + file + " for the entry " + entries[k].name);
   }
   if (!WriteModelPackage(argv[1], entries)) return Fail(std::string("cannot write ") + argv[1]);
+  std::printf("wrote %s: %zu entries\n", argv[1], entries.size());
   return mpttool::kExitSuccess;
 }

@@ -27,6 +27,7 @@ TEST(XpcPackTool, WritesThePackageOfItsEntries) {
                                                dir.file("house.x") + " =docs/readme.txt=" + dir.file("readme.txt") +
                                                " empty.bin=" + dir.file("empty.bin"));
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote " + dir.file("p.xpc") + ": 3 entries\n");
   const std::vector<unsigned char> want = BuildModelPackage({
       {"House.X", Bytes(model), true},
       {"docs/readme.txt", Bytes("stored as it is"), false},
