@@ -6,11 +6,6 @@
 // through one edge (one piece a tooth).
 #include <benchmark/benchmark.h>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 #include <clipper.hpp>
 #include <cmath>
 #include <cstdlib>
@@ -21,15 +16,9 @@
 
 #include "bench/support/BenchRatio.h"
 #include "engine/core/clip/ClipPoly.h"
-
-namespace bg = boost::geometry;
+#include "tests/support/clip/BoostGeometry.h"
 
 namespace {
-
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
-using BMulti = bg::model::multi_polygon<BPolygon>;
-using BBox = bg::model::box<BPoint>;
 
 const dRect2D kRect = {-1, -1, 1, 1};
 constexpr double kScale = 1e6;  // Clipper's integer units

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "engine/render/terrain/mesh/GlbConnectTheBox.h"
@@ -30,6 +31,63 @@ std::vector<std::pair<float, float>> GridUV(int t) {
   return uv;
 }
 
+// The point of a built mesh's surface (its morph target) at texture position
+// (u, v), as CRectMesh::GetPoint(u, v, 2) finds it: the first of its
+// triangles, inner ones first, whose texture triangle holds the point, with
+// the same arithmetic. GetPoint tries every triangle for each point, and a
+// patchwork asks it for every vertex of every box (a million triangle tests
+// for a box of 33 x 33 vertices); here the triangles are sorted into a grid
+// of cells by the extent of their texture triangles, and a point tries only
+// its cell's, in the same order, so that it finds the same triangle.
+class SurfaceLookup {
+ public:
+  explicit SurfaceLookup(const CRectMesh& mesh)
+      : m_Triangles(mesh.Indices()), m_Target(mesh.MorphTarget()), m_Cells(size_t(kSide) * kSide) {
+    const int count = mesh.m_InnerTriangles + mesh.m_SideTriangleCount;
+    for (int t = 0; t < count; ++t) {
+      float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+      for (int k = 0; k < 3; ++k) {
+        const float* uv = &m_Target[m_Triangles[3 * t + k]].u;
+        for (int d = 0; d < 2; ++d) {
+          lo[d] = std::min(lo[d], uv[d]);
+          hi[d] = std::max(hi[d], uv[d]);
+        }
+      }
+      // The margin covers the containment test's tolerance.
+      for (int cy = Cell(lo[1] - kMargin); cy <= Cell(hi[1] + kMargin); ++cy)
+        for (int cx = Cell(lo[0] - kMargin); cx <= Cell(hi[0] + kMargin); ++cx) m_Cells[cy * kSide + cx].push_back(t);
+    }
+  }
+
+  // Null where no triangle holds the point.
+  const float* Find(float u, float v) {
+    for (int t : m_Cells[Cell(v) * kSide + Cell(u)]) {
+      const unsigned short* tri = m_Triangles + 3 * t;
+      const float* a = &m_Target[tri[0]].u;
+      const float* b = &m_Target[tri[1]].u;
+      const float* c = &m_Target[tri[2]].u;
+      float s = 0, w = 0;
+      if (!CRectMesh::insidetri(u, v, a[0], a[1], b[0], b[1], c[0], c[1], s, w)) continue;
+      const float* pa = &m_Target[tri[0]].x;
+      const float* pb = &m_Target[tri[1]].x;
+      const float* pc = &m_Target[tri[2]].x;
+      for (int k = 0; k < 3; ++k) m_Point[k] = pa[k] + (pb[k] - pa[k]) * s + (pc[k] - pa[k]) * w;
+      return m_Point;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr int kSide = 16;
+  static constexpr float kMargin = 1e-3f;
+  static int Cell(float x) { return std::clamp(static_cast<int>(std::floor(x * kSide)), 0, kSide - 1); }
+
+  const unsigned short* m_Triangles;
+  const GlbSmallVertex* m_Target;
+  std::vector<std::vector<int>> m_Cells;
+  float m_Point[3] = {};
+};
+
 }  // namespace
 
 void BuildPatchBox(GlbBox* box, int t, const GlbBox* parent, int quadrant, double heightScale) {
@@ -51,6 +109,8 @@ void BuildPatchBox(GlbBox* box, int t, const GlbBox* parent, int quadrant, doubl
   const float ox = (quadrant == 1 || quadrant == 2) ? 0.5f : 0.f;
   const float oy = (quadrant >= 2) ? 0.5f : 0.f;
   std::vector<GlbFullVertex> target, source;
+  std::unique_ptr<SurfaceLookup> parentSurface;
+  if (parent) parentSurface = std::make_unique<SurfaceLookup>(parent->mesh);
   for (const auto& [u, v] : uv) {
     const double x = left + u * side, z = top + v * side;
     const double h = heightScale * PatchHeight(x, z);
@@ -60,8 +120,8 @@ void BuildPatchBox(GlbBox* box, int t, const GlbBox* parent, int quadrant, doubl
     GlbFullVertex sx = vx;
     if (parent) {
       // The parent's surface under the vertex, moved to this box's centre.
-      CRectMesh& pm = const_cast<GlbBox*>(parent)->mesh;
-      if (const float* p = pm.GetPoint(vx.pu, vx.pv, 2)) {
+      const CRectMesh& pm = parent->mesh;
+      if (const float* p = parentSurface->Find(vx.pu, vx.pv)) {
         sx.x = static_cast<float>(p[0] + pm.m_Centre[0] - mesh.m_Centre[0]);
         sx.y = static_cast<float>(p[1] + pm.m_Centre[1] - mesh.m_Centre[1]);
         sx.z = static_cast<float>(p[2] + pm.m_Centre[2] - mesh.m_Centre[2]);

@@ -35,12 +35,17 @@ std::string LocalReason(const tOpenFailure& f, int code) {
 
 // A database on one server: the server's answer, as the header request got
 // it, where the engine's code is the one of a failed request.
-std::string ServerReason(const tOpenFailure& f, const tDatabaseName& name, int code) {
+std::string ServerReason(const tOpenFailure& f, const tDatabaseName& name, int code, int connectWaitMs) {
   if (code != MAPDATA_ERR_UNIT_SETUP) return CodeText(code);
   const std::string& server = name.server;
   switch (f.reason) {
-    case eOpenFailure::kServerNoAnswer:
+    case eOpenFailure::kServerNoAnswer: {
+      const tServerAddress address = ParseServerAddress(server.c_str());
+      const std::string problem =
+          address.problem.empty() ? mpttool::ConnectProblem(address.host, address.port, connectWaitMs) : "";
+      if (!problem.empty()) return "cannot connect to the server " + server + ": " + problem;
       return "the server " + server + " does not answer in the streaming protocol";
+    }
     case eOpenFailure::kServerNoDatabase:
       return "the server " + server + " does not have " + name.path;
     case eOpenFailure::kServerRefused:
@@ -54,7 +59,7 @@ std::string ServerReason(const tOpenFailure& f, const tDatabaseName& name, int c
 
 }  // namespace
 
-std::string OpenFailureReason(const std::string& name, int code) {
+std::string OpenFailureReason(const std::string& name, int code, int connectWaitMs) {
   tOpenFailure f;
   MPTGetOpenFailure(&f);
   if (f.reason == eOpenFailure::kBadName) return f.text;
@@ -63,7 +68,7 @@ std::string OpenFailureReason(const std::string& name, int code) {
     case eDatabaseSource::kFile:
       return LocalReason(f, code);
     case eDatabaseSource::kServer:
-      return ServerReason(f, parsed, code);
+      return ServerReason(f, parsed, code, connectWaitMs);
     case eDatabaseSource::kServerList:
       if (f.reason == eOpenFailure::kServerListUnusable)
         return "the server list " + parsed.server + " cannot be read or names no server: " + CodeText(code);

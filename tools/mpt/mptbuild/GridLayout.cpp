@@ -18,6 +18,13 @@ int LevelsFor(double need) {
 
 }  // namespace
 
+std::string ExtentProblem(const tPlacement& p) {
+  if (p.globe && !(p.west >= -180 && p.east <= 180 && p.west < p.east && p.south >= -90 && p.north <= 90 &&
+                   p.south < p.north))
+    return "--globe needs -180 <= WEST < EAST <= 180 and -90 <= SOUTH < NORTH <= 90";
+  return std::string();
+}
+
 bool ComputeLayout(int w, int h, const tPlacement& p, tGridLayout* g, std::string* error) {
   *g = tGridLayout();
   if (w <= 0 || h <= 0) {
@@ -30,11 +37,8 @@ bool ComputeLayout(int w, int h, const tPlacement& p, tGridLayout* g, std::strin
   }
   g->globe = p.globe;
   if (p.globe) {
-    if (!(p.west >= -180 && p.east <= 180 && p.west < p.east && p.south >= -90 && p.north <= 90 &&
-          p.south < p.north)) {
-      *error = "--globe needs -180 <= WEST < EAST <= 180 and -90 <= SOUTH < NORTH <= 90";
-      return false;
-    }
+    *error = ExtentProblem(p);
+    if (!error->empty()) return false;
     g->levels = p.levels != 0 ? p.levels
                               : std::max(LevelsFor(360.0 * w / (p.east - p.west)),
                                          LevelsFor(360.0 * h / (p.north - p.south)));

@@ -51,6 +51,10 @@ struct tGridLayout {
 // The deepest database the builder writes.
 constexpr int kMaxLevels = 20;
 
+// "" when the placement's extent can be built; otherwise why not (a globe's
+// extent must lie within the world with WEST < EAST and SOUTH < NORTH).
+std::string ExtentProblem(const tPlacement& placement);
+
 // The layout of an image of w by h pixels; false and a message for a
 // placement that cannot be built (bad extent, too many levels, too large).
 bool ComputeLayout(int w, int h, const tPlacement& placement, tGridLayout* layout, std::string* error);

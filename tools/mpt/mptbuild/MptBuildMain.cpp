@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
     }
   }
   if (image.empty() || out.empty()) return Usage(std::string("an image and -o OUT.mpt are needed\n") + kUsage);
+  const std::string badExtent = mpt::ExtentProblem(options.placement);
+  if (!badExtent.empty()) return Usage(badExtent);
 
   std::string error;
   mpt::CRgbImage rgb;
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
     const std::string problem = mpttool::FileProblem(input);
     if (!problem.empty()) return Fail("cannot open " + input + ": " + problem);
   }
+  const std::string unwritable = mpttool::CannotWrite({out});
+  if (!unwritable.empty()) return Fail(unwritable);
   if (!mpt::LoadImageFile(image, &rgb, &error)) return Fail(error);
   mpt::CHeightGrid grid;
   if (!heights.empty() && !mpt::LoadHeightGrid(heights, &grid, &error)) return Fail(error);

@@ -66,6 +66,11 @@ int main(int argc, char** argv) {
   if (positional < 2) return Usage("WIDTH and HEIGHT are needed");
   if (out.empty()) return Usage("-o OUT.png is needed");
 
+  const std::string unwritable = mpttool::CannotWrite({out});
+  if (!unwritable.empty()) {
+    std::fprintf(stderr, "mptheightgen: %s\n", unwritable.c_str());
+    return mpttool::kExitFailure;
+  }
   std::string error;
   if (!mpt::SavePngGray16(out, mpt::MakeSyntheticHeights(int(size[0]), int(size[1]), int(highest), unsigned(seed)),
                           &error)) {

@@ -16,6 +16,7 @@
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
 #include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/cli/OpenFailure.h"
 #include "tools/mpt/cli/ToolSession.h"
 
@@ -134,7 +135,7 @@ int OpenAtPosition(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* g
     const tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
   }
-  if (rc != 0) return Fail(error, late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc)));
+  if (rc != 0) return Fail(error, late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc, int(deadline.LeftMsAtLeastOne()))));
   if (deadline.Passed()) return Fail(error, late("opened " + o.name));
   rc = MPTInitEngine(2, 1000);
   if (rc != 0) return Fail(error, "cannot start the terrain engine: " + CodeText(rc));
@@ -367,6 +368,11 @@ int Run(int argc, char** argv) {
                  (!error.empty() && error.back() == '\n') ? "" : "\n");
     return help ? 0 : 2;
   }
+  const std::string unwritable = mpttool::CannotWrite({o.out, o.heightsOut});
+  if (!unwritable.empty()) {
+    std::fprintf(stderr, "mptcat: %s\n", unwritable.c_str());
+    return mpttool::kExitFailure;
+  }
   tView view;
   const int rc = StreamView(o, &view, &error);
   if (rc != 0 && view.subBlocks == 0) {
@@ -379,7 +385,7 @@ int Run(int argc, char** argv) {
   image.rgb = view.rgb;
   std::string writeError;
   if (!mpt::SavePngRgb(o.out, image, &writeError)) {
-    std::fprintf(stderr, "mptcat: cannot write %s: %s\n", o.out.c_str(), writeError.c_str());
+    std::fprintf(stderr, "mptcat: %s\n", writeError.c_str());
     return 1;
   }
   if (!o.heightsOut.empty()) {
@@ -388,7 +394,7 @@ int Run(int argc, char** argv) {
     grid.height = image.height;
     grid.samples = view.heights;
     if (!mpt::SavePngGray16(o.heightsOut, grid, &writeError)) {
-      std::fprintf(stderr, "mptcat: cannot write %s: %s\n", o.heightsOut.c_str(), writeError.c_str());
+      std::fprintf(stderr, "mptcat: %s\n", writeError.c_str());
       return 1;
     }
   }

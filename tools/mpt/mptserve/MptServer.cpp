@@ -122,7 +122,11 @@ bool CMptServer::Start(const MptServeOptions& options, std::string* error) {
   socklen_t length = sizeof(addr);
   if (bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(m_listen, 64) != 0 ||
       getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
-    if (error) *error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+    const int failure = errno;
+    const std::string port = std::to_string(options.port);
+    if (error)
+      *error = "cannot listen on 127.0.0.1:" + port + ": " +
+               (failure == EADDRINUSE ? "port " + port + " is in use by another program" : std::strerror(failure));
     close(m_listen);
     m_listen = -1;
     return false;

@@ -1,19 +1,54 @@
 // mptskypictures OUTDIR: writes sun.png, moon.png and flare.png, discs of one
 // colour on transparent 64 x 64 squares, for mptview's --sun and --moon and
-// the sky's lens flare.
+// the sky's lens flare. The folder is made when it does not exist.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/sky/SkyPictures.h"
 #include "tools/mpt/cli/ToolMessages.h"
 
+namespace {
+
+const char* const kUsage =
+    "usage: mptskypictures OUTDIR\n"
+    "  OUTDIR  the folder to write sun.png, moon.png and flare.png into (made when it\n"
+    "          does not exist): discs of one colour on transparent 64 x 64 squares, for\n"
+    "          mptview's --sun and --moon\n"
+    "Prints the name of each picture written.\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "mptskypictures: %s\n%s", message.c_str(), kUsage);
+  return mpttool::kExitUsage;
+}
+
+// "" when the folder exists or was made; otherwise why not.
+std::string MakeFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec) && !ec) std::filesystem::create_directories(folder, ec);
+  if (ec) return mpttool::ErrnoText(ec.value());
+  return mpttool::FolderProblem(folder);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mptskypictures OUTDIR\n");
-    return mpttool::kExitUsage;
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return mpttool::kExitSuccess;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else if (!folder.empty()) {
+      return Usage("more than one folder given (" + folder + ", " + a + ")");
+    }
+    folder = a;
   }
-  const std::string folder = argv[1];
-  const std::string problem = mpttool::FolderProblem(folder);
+  if (folder.empty()) return Usage("a folder OUTDIR is needed");
+  const std::string problem = MakeFolder(folder);
   if (!problem.empty()) {
     std::fprintf(stderr, "mptskypictures: cannot write into %s: %s\n", folder.c_str(), problem.c_str());
     return mpttool::kExitFailure;
@@ -24,8 +59,11 @@ int main(int argc, char** argv) {
   } pictures[] = {{"sun.png", orvtest::kSunRgb}, {"moon.png", orvtest::kMoonRgb}, {"flare.png", orvtest::kFlareRgb}};
   for (const auto& p : pictures) {
     const std::string path = folder + "/" + p.name;
-    if (!orvtest::WritePicturePng(orvtest::DiscPicture(64, p.rgb), path)) {
-      std::fprintf(stderr, "mptskypictures: cannot write %s\n", path.c_str());
+    std::string failure = mpttool::CannotWrite({path});
+    if (failure.empty() && !orvtest::WritePicturePng(orvtest::DiscPicture(64, p.rgb), path))
+      failure = "cannot write " + path;
+    if (!failure.empty()) {
+      std::fprintf(stderr, "mptskypictures: %s\n", failure.c_str());
       return mpttool::kExitFailure;
     }
     std::printf("%s\n", path.c_str());

@@ -26,6 +26,7 @@
 #include "engine/world/WorldManager.h"
 #include "engine/streaming/dbname/DatabaseName.h"
 #include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/cli/OpenFailure.h"
 #include "tools/mpt/cli/ToolSession.h"
 #include "tools/mpt/mptview/ViewWindow.h"
@@ -100,7 +101,7 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, CGraphicsManager*
     const mptcat::tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), kBlockManagerBlocks, nullptr, &types);
   }
-  if (rc != 0) return Fail(error, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc));
+  if (rc != 0) return Fail(error, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc, int(deadline.LeftMsAtLeastOne())));
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
   return SetUpTerrain(o, gm, geo, error);
 }
@@ -221,6 +222,11 @@ int Run(int argc, char** argv) {
                  (!error.empty() && error.back() == '\n') ? "" : "\n");
     return help ? 0 : 2;
   }
+  const std::string unwritable = mpttool::CannotWrite({o.out});
+  if (!unwritable.empty()) {
+    std::fprintf(stderr, "mptview: %s\n", unwritable.c_str());
+    return mpttool::kExitFailure;
+  }
   tView view;
   const int rc = DrawView(o, &view, &error);
   if (view.rgb.empty()) {
@@ -233,7 +239,7 @@ int Run(int argc, char** argv) {
   image.rgb = view.rgb;
   std::string writeError;
   if (!mpt::SavePngRgb(o.out, image, &writeError)) {
-    std::fprintf(stderr, "mptview: cannot write %s: %s\n", o.out.c_str(), writeError.c_str());
+    std::fprintf(stderr, "mptview: %s\n", writeError.c_str());
     return 1;
   }
   std::printf("mptview: wrote %s: %d x %d, %d frames, %d boxes drawn, resolution %d%%\n", o.out.c_str(), view.width,

@@ -6,27 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 #include <cmath>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "engine/core/clip/ClipPoly.h"
+#include "tests/support/clip/BoostGeometry.h"
 #include "tests/support/clip/ClipCheck.h"
 
-namespace bg = boost::geometry;
-
 namespace {
-
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
-using BMulti = bg::model::multi_polygon<BPolygon>;
-using BBox = bg::model::box<BPoint>;
 
 double BoostArea(const std::vector<dPoint2D>& points, const dRect2D& r) {
   BPolygon polygon;

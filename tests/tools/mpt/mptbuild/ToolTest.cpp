@@ -1,6 +1,5 @@
 // The tools as a user runs them, and the image files they read.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,43 +7,15 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 #include "tools/mpt/mptbuild/HeightGen.h"
 #include "tools/mpt/cli/ImageIO.h"
 
 namespace {
 
-struct tRun {
-  int status;  // the exit code; -1 when the tool did not end normally
-  std::string output;
-};
-
-tRun RunCommand(const std::string& command) {
-  tRun r{-1, std::string()};
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.output.append(buffer, n);
-  const int status = pclose(p);
-  if (status != -1 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  return r;
-}
-
-// A command line, the exit code it must end with and a text its output must hold.
-struct tCliCase {
-  std::string args;
-  int code;
-  std::string message;
-};
-
-void ExpectOutcomes(const char* tool, const std::vector<tCliCase>& cases) {
-  for (const tCliCase& c : cases) {
-    SCOPED_TRACE(std::string(tool) + " " + c.args);
-    const tRun r = RunCommand(std::string(tool) + " " + c.args);
-    EXPECT_EQ(r.status, c.code) << r.output;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-  }
-}
+using orvtest::ExpectToolCases;
+using orvtest::RunTool;
+using orvtest::tToolRun;
 
 mpt::CRgbImage Gradient(int w, int h) {
   mpt::CRgbImage img;
@@ -59,17 +30,17 @@ TEST(MptBuildTool, BuildsAndReportsWhatItWrote) {
   orvtest::TempDir dir;
   std::string error;
   ASSERT_TRUE(mpt::SaveJpegRgb(dir.file("in.jpg"), Gradient(300, 200), 90, &error)) << error;
-  const tRun heights = RunCommand(std::string(MPTHEIGHTGEN) + " 150 100 -o " + dir.file("h.png") + " --highest 900");
-  ASSERT_EQ(heights.status, 0) << heights.output;
-  const tRun r = RunCommand(std::string(MPTBUILD) + " " + dir.file("in.jpg") + " -o " + dir.file("out.mpt") + " --heights " +
-                     dir.file("h.png") + " --flat 3000 2000 --quality 60");
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("wrote " + dir.file("out.mpt")), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("Meters database, 2 levels, 10 metres per pixel"), std::string::npos) << r.output;
-  const tRun header = RunCommand(std::string(MPTHEADER) + " " + dir.file("out.mpt"));
-  ASSERT_EQ(header.status, 0) << header.output;
-  EXPECT_NE(header.output.find("<Channels>C0H0T0E0</Channels>"), std::string::npos) << header.output;
-  EXPECT_NE(header.output.find("<MaxDepth>2</MaxDepth>"), std::string::npos);
+  const tToolRun heights = RunTool(std::string(MPTHEIGHTGEN) + " 150 100 -o " + dir.file("h.png") + " --highest 900");
+  ASSERT_EQ(heights.code, 0) << heights.err;
+  const tToolRun r = RunTool(std::string(MPTBUILD) + " " + dir.file("in.jpg") + " -o " + dir.file("out.mpt") +
+                             " --heights " + dir.file("h.png") + " --flat 3000 2000 --quality 60");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("wrote " + dir.file("out.mpt")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Meters database, 2 levels, 10 metres per pixel"), std::string::npos) << r.out;
+  const tToolRun header = RunTool(std::string(MPTHEADER) + " " + dir.file("out.mpt"));
+  ASSERT_EQ(header.code, 0) << header.err;
+  EXPECT_NE(header.out.find("<Channels>C0H0T0E0</Channels>"), std::string::npos) << header.out;
+  EXPECT_NE(header.out.find("<MaxDepth>2</MaxDepth>"), std::string::npos);
 }
 
 TEST(MptBuildTool, BadInputFailsWithAClearMessage) {
@@ -80,7 +51,7 @@ TEST(MptBuildTool, BadInputFailsWithAClearMessage) {
   ASSERT_TRUE(orvtest::WriteFile(dir.file("text.jpg"), "hello"));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.png"), ""));
   const std::string in = dir.file("in.png"), out = " -o " + dir.file("out.mpt");
-  ExpectOutcomes(MPTBUILD, {
+  ExpectToolCases(MPTBUILD, {
       {"--help", 0, "usage: mptbuild"},
       {in, 2, "mptbuild: an image and -o OUT.mpt are needed"},
       {out.substr(1), 2, "mptbuild: an image and -o OUT.mpt are needed"},
@@ -98,8 +69,16 @@ TEST(MptBuildTool, BadInputFailsWithAClearMessage) {
       {dir.file("junk.png") + out, 1, "mptbuild: " + dir.file("junk.png") + ": not a readable PNG image"},
       {dir.file("text.jpg") + out, 1, "not a PNG or JPEG image"},
       {in + out + " --heights " + in, 1, "must be a 16-bit grey PNG"},
-      {in + out + " --globe 10 0 5 20", 1, "--globe needs -180 <= WEST < EAST <= 180"},
-      {in + " -o " + dir.path() + "/no/such/folder/out.mpt", 1, "cannot create the file"},
+      // An empty or inverted extent is a bad argument, refused before any work.
+      {in + out + " --globe 10 0 5 20", 2, "mptbuild: --globe needs -180 <= WEST < EAST <= 180"},
+      {in + out + " --globe 10 10 0 0", 2, "mptbuild: --globe needs -180 <= WEST < EAST <= 180"},
+      {in + out + " --globe 0 10 10 10", 2, "mptbuild: --globe needs -180 <= WEST < EAST <= 180"},
+      {in + out + " --globe -190 0 0 10", 2, "mptbuild: --globe needs -180 <= WEST < EAST <= 180"},
+      // An output that cannot be written is named once, with the reason.
+      {in + " -o " + dir.path(), 1, "mptbuild: cannot write " + dir.path() + ": it is a folder, not a file"},
+      {in + " -o " + dir.path() + "/no/such/folder/out.mpt", 1,
+       "mptbuild: cannot write " + dir.path() + "/no/such/folder/out.mpt: no such folder"},
+      {in + " -o " + dir.file("empty.png") + "/out.mpt", 1, "a part of the path is not a folder"},
   });
   EXPECT_TRUE(orvtest::ReadFile(dir.file("out.mpt")).empty());
 }
@@ -108,7 +87,7 @@ TEST(MptHeaderTool, BadInputFailsWithAClearMessage) {
   orvtest::TempDir dir;
   ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.mpt"), ""));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("text.mpt"), "not a database at all"));
-  ExpectOutcomes(MPTHEADER, {
+  ExpectToolCases(MPTHEADER, {
       {"--help", 0, "usage: mptheader FILE"},
       {"", 2, "mptheader: a FILE is needed"},
       {"--bogus", 2, "mptheader: unknown option --bogus"},
@@ -123,7 +102,7 @@ TEST(MptHeaderTool, BadInputFailsWithAClearMessage) {
 TEST(MptHeightGenTool, BadInputFailsWithAClearMessage) {
   orvtest::TempDir dir;
   const std::string out = " -o " + dir.file("h.png");
-  ExpectOutcomes(MPTHEIGHTGEN, {
+  ExpectToolCases(MPTHEIGHTGEN, {
       {"--help", 0, "usage: mptheightgen"},
       {"10 10" + out + " --bogus", 2, "mptheightgen: unknown option --bogus"},
       {"10" + out, 2, "mptheightgen: WIDTH and HEIGHT are needed"},
@@ -133,7 +112,10 @@ TEST(MptHeightGenTool, BadInputFailsWithAClearMessage) {
       {"10 10 10" + out, 2, "mptheightgen: unexpected argument 10"},
       {"10 10" + out + " --highest -5", 2, "--highest needs metres from 0 to 65535"},
       {"10 10" + out + " --seed x", 2, "--seed needs a number"},
-      {"10 10 -o " + dir.path() + "/no/such/folder/h.png", 1, "mptheightgen: "},
+      {"10 10 -o " + dir.path() + "/no/such/folder/h.png", 1,
+       "mptheightgen: cannot write " + dir.path() + "/no/such/folder/h.png: no such folder"},
+      {"10 10 -o " + dir.path(), 1, "mptheightgen: cannot write " + dir.path() + ": it is a folder, not a file"},
+      {"10 10" + out, 0, "wrote " + dir.file("h.png") + ": 10x10 synthetic heights"},
   });
 }
 

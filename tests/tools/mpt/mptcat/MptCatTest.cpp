@@ -3,38 +3,28 @@
 // heights in metres; damaged databases and bad arguments end with a message
 // and an exit code, never a crash.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 #include "tools/mpt/cli/ImageIO.h"
 
 namespace {
 
-struct tRun {
-  bool exited = false;  // ended normally (not by a signal)
-  int code = -1;
-  std::string out, err;
-};
+using tRun = orvtest::tToolRun;
 
 class MptCatTest : public ::testing::Test {
  protected:
-  tRun Run(const std::string& args) {
-    const std::string cmd = std::string(MPTCAT) + " " + args + " >" + dir.file("stdout") + " 2>" + dir.file("stderr");
-    const int status = std::system(cmd.c_str());
-    tRun r;
-    r.exited = status != -1 && WIFEXITED(status);
-    r.code = r.exited ? WEXITSTATUS(status) : -1;
-    r.out = orvtest::ReadFile(dir.file("stdout"));
-    r.err = orvtest::ReadFile(dir.file("stderr"));
-    return r;
-  }
+  static tRun Run(const std::string& args) { return orvtest::RunTool(std::string(MPTCAT) + " " + args); }
   // The region mptcat reports: "pixels X0 Y0 to X1 Y1".
   static bool Region(const std::string& out, int* x0, int* y0, int* x1, int* y1) {
     const size_t at = out.find("pixels ");
@@ -79,7 +69,6 @@ TEST_F(MptCatTest, WritesEachLevelOfAFlatDatabase) {
     SCOPED_TRACE(level);
     const tRun r = Run(db.path + " --at 600 -400 --level " + std::to_string(level) + " -o " + dir.file("out.png") +
                        " --heights " + dir.file("heights.png"));
-    ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.code, 0) << r.err;
     int x0, y0, x1, y1;
     ASSERT_TRUE(Region(r.out, &x0, &y0, &x1, &y1)) << r.out;
@@ -104,7 +93,6 @@ TEST_F(MptCatTest, WritesTheFinestLevelOfAGlobeAroundAPosition) {
   ASSERT_TRUE(streamtest::BuildGlobeDb(dir.file("globe.mpt"), 2048, 1024, -180, -90, 180, 90, 4, &db, &error))
       << error;
   const tRun r = Run(db.path + " --at 10 50 -o " + dir.file("out.png") + " --heights " + dir.file("heights.png"));
-  ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.code, 0) << r.err;
   int x0, y0, x1, y1;
   ASSERT_TRUE(Region(r.out, &x0, &y0, &x1, &y1)) << r.out;
@@ -156,7 +144,7 @@ TEST_F(MptCatTest, DamagedDatabasesEndWithAMessageNotACrash) {
     const std::string path = dir.file("damaged.mpt");
     ASSERT_TRUE(orvtest::WriteFile(path, damaged));
     const tRun r = Run(path + " --timeout 3000 -o " + dir.file("out.png"));
-    ASSERT_TRUE(r.exited) << "mptcat was ended by a signal";
+    ASSERT_NE(r.code, -1) << "mptcat was ended by a signal";
     if (d.reason != nullptr) {
       EXPECT_EQ(r.code, 1);
       EXPECT_NE(r.err.find("mptcat: cannot open " + path + ": "), std::string::npos) << r.err;
@@ -174,34 +162,43 @@ TEST_F(MptCatTest, BadArgumentsAreRefusedWithAMessage) {
   std::string error;
   ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 256, 256, 2, &db, &error)) << error;
   ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.mpt"), ""));
-  struct Case {
-    std::string args;
-    int code;
-    std::string message;
-  };
-  const Case cases[] = {
+  // A port that is bound and not listening: a connection to it is refused.
+  const int bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(bound, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(getsockname(bound, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  const std::string refusing = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  const std::string out = " -o " + dir.file("out.png");
+  orvtest::ExpectToolCases(MPTCAT, {
+      {"--help", 0, "usage: mptcat"},
       {db.path, 2, "-o OUT.png are needed"},
-      {"-o " + dir.file("out.png"), 2, "a database NAME"},
-      {db.path + " --level -1 -o " + dir.file("out.png"), 2, "--level"},
-      {db.path + " --at 5 -o " + dir.file("out.png"), 2, "--at"},
-      {db.path + " --bogus -o " + dir.file("out.png"), 2, "unknown option --bogus"},
-      {db.path + " --level 7 -o " + dir.file("out.png"), 1, "the database has levels 0 to 1"},
-      {db.path + " --at 5000 5000 -o " + dir.file("out.png"), 1, "outside the database"},
-      {dir.file("missing.mpt") + " -o " + dir.file("out.png"), 1, "cannot open " + dir.file("missing.mpt") + ": no such file"},
-      {dir.path() + " -o " + dir.file("out.png"), 1, "cannot open " + dir.path() + ": it is a folder"},
-      {dir.file("empty.mpt") + " -o " + dir.file("out.png"), 1, "cannot open " + dir.file("empty.mpt") + ": the file is empty"},
-      {db.path + " -o " + dir.file("no/such/folder/out.png"), 1, "cannot write"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    const tRun r = Run(c.args);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.code, c.code);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-  }
-  const tRun help = Run("--help");
-  EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("usage: mptcat"), std::string::npos);
+      {out.substr(1), 2, "a database NAME"},
+      {db.path + " --level -1" + out, 2, "--level"},
+      {db.path + " --at 5" + out, 2, "--at"},
+      {db.path + " --bogus" + out, 2, "unknown option --bogus"},
+      {db.path + " --level 7" + out, 1, "the database has levels 0 to 1"},
+      {db.path + " --at 5000 5000" + out, 1, "outside the database"},
+      {dir.file("missing.mpt") + out, 1, "cannot open " + dir.file("missing.mpt") + ": no such file"},
+      {dir.path() + out, 1, "cannot open " + dir.path() + ": it is a folder"},
+      {dir.file("empty.mpt") + out, 1, "cannot open " + dir.file("empty.mpt") + ": the file is empty"},
+      {"flat.mpt@" + refusing + " --timeout 5000" + out, 1,
+       "mptcat: cannot open flat.mpt@" + refusing + ": cannot connect to the server " + refusing +
+           ": connection refused"},
+      // Outputs are checked before the database is opened: the missing
+      // database is not reached.
+      {dir.file("missing.mpt") + " -o " + dir.path(), 1,
+       "mptcat: cannot write " + dir.path() + ": it is a folder, not a file"},
+      {db.path + " -o " + dir.file("no/such/folder/out.png"), 1,
+       "mptcat: cannot write " + dir.file("no/such/folder/out.png") + ": no such folder"},
+      {db.path + out + " --heights " + dir.path(), 1,
+       "mptcat: cannot write " + dir.path() + ": it is a folder, not a file"},
+  });
+  close(bound);
+  EXPECT_TRUE(orvtest::ReadFile(dir.file("out.png")).empty());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/streaming/net/NetProtocol.h"
 #include "tests/engine/streaming/net/support/NetTestDatabase.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 #include "tools/mpt/mptserve/MptServeHandler.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
@@ -203,38 +204,29 @@ TEST_F(MptServeProcess, DroppedRepliesFailTheClient) {
   DQNetCurlInstanceDelete(net);
 }
 
-TEST_F(MptServeProcess, BadArgumentsAndFoldersExitWithAMessage) {
+TEST_F(MptServeProcess, BadArgumentsFoldersAndPortsExitWithAMessage) {
+  nettest::WriteTestDatabase(dir.path(), "sample.mpt");
   ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.mpt"), ""));
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string message;  // in the standard error
-  } cases[] = {
-      {{}, 2, "mptserve: a folder DIR is needed"},
-      {{dir.path(), "--port"}, 2, "mptserve: --port needs a number from 0 to 65535"},
-      {{dir.path(), "--port", "70000"}, 2, "mptserve: --port needs a number from 0 to 65535"},
-      {{dir.path(), "--delay", "x"}, 2, "mptserve: --delay needs a number"},
-      {{dir.path(), "--header-error", "0"}, 2, "mptserve: --header-error needs a number from 1"},
-      {{dir.path(), "--bogus"}, 2, "mptserve: unknown option --bogus"},
-      {{dir.path(), "second"}, 2, "mptserve: more than one folder given"},
-      {{dir.file("absent")}, 1, "mptserve: cannot serve " + dir.file("absent") + ": no such folder"},
-      {{dir.file("empty.mpt")}, 1, "mptserve: cannot serve " + dir.file("empty.mpt") + ": not a folder"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    Start(c.args);
-    EXPECT_EQ(c.code, Wait());
-    std::fclose(out);
-    out = nullptr;
-    const std::string errors = orvtest::ReadFile(dir.file("stderr"));
-    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
-    if (c.code == 2) {
-      EXPECT_NE(errors.find("usage: mptserve DIR"), std::string::npos) << errors;
-    }
-  }
-  const std::string help = Start({"--help"});
-  EXPECT_EQ(help.rfind("usage: mptserve DIR", 0), 0u) << help;
-  EXPECT_EQ(0, Wait());
+  CMptServer holder;  // holds a port, so that it is in use
+  MptServeOptions options;
+  options.dir = dir.path();
+  std::string error;
+  ASSERT_TRUE(holder.Start(options, &error)) << error;
+  const std::string taken = std::to_string(holder.Port()), d = dir.path();
+  orvtest::ExpectToolCases(MPTSERVE_PATH, {
+      {"--help", 0, "usage: mptserve DIR"},
+      {"", 2, "mptserve: a folder DIR is needed"},
+      {d + " --port", 2, "mptserve: --port needs a number from 0 to 65535"},
+      {d + " --port 70000", 2, "mptserve: --port needs a number from 0 to 65535"},
+      {d + " --port 70000", 2, "usage: mptserve DIR"},
+      {d + " --delay x", 2, "mptserve: --delay needs a number"},
+      {d + " --header-error 0", 2, "mptserve: --header-error needs a number from 1"},
+      {d + " --bogus", 2, "mptserve: unknown option --bogus"},
+      {d + " second", 2, "mptserve: more than one folder given"},
+      {dir.file("absent"), 1, "mptserve: cannot serve " + dir.file("absent") + ": no such folder"},
+      {dir.file("empty.mpt"), 1, "mptserve: cannot serve " + dir.file("empty.mpt") + ": not a folder"},
+      {d + " --port " + taken, 1, "mptserve: cannot listen on 127.0.0.1:" + taken + ": port " + taken + " is in use"},
+  });
 }
 
 TEST_F(MptServeProcess, AFolderWithoutADatabaseIsServedWithANote) {
@@ -245,16 +237,6 @@ TEST_F(MptServeProcess, AFolderWithoutADatabaseIsServedWithANote) {
             std::string::npos);
   kill(pid, SIGTERM);
   EXPECT_EQ(0, Wait());
-}
-
-TEST_F(MptServeProcess, AnOccupiedPortIsAClearFailure) {
-  CMptServer holder;
-  MptServeOptions options;
-  options.dir = dir.path();
-  std::string error;
-  ASSERT_TRUE(holder.Start(options, &error));
-  Start({dir.path(), "--port", std::to_string(holder.Port())});
-  EXPECT_EQ(1, Wait());
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // mptskypictures run as the demo runs it: the three pictures it writes read
-// back as discs of their colours on transparent squares; a missing folder is
-// refused.
+// back as discs of their colours on transparent squares, in a folder it
+// makes; bad arguments and a place that cannot be a folder are refused with
+// the reason.
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/sky/SkyPictures.h"
 
 namespace {
@@ -30,9 +32,11 @@ bool ReadPng(const std::string& path, tRead* out) {
 }
 
 TEST(MptSkyPictures, WritesDiscsOfTheirColours) {
-  const std::string folder = "mptskypictures-out";
-  std::filesystem::create_directories(folder);
-  ASSERT_EQ(std::system((std::string(MPTSKYPICTURES) + " " + folder + " > /dev/null").c_str()), 0);
+  const orvtest::TempDir dir;
+  const std::string folder = dir.file("sky/pictures");  // made by the tool
+  const orvtest::tToolRun run = orvtest::RunTool(std::string(MPTSKYPICTURES) + " " + folder);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, folder + "/sun.png\n" + folder + "/moon.png\n" + folder + "/flare.png\n");
   const struct {
     const char* name;
     uint32_t rgb;
@@ -52,10 +56,23 @@ TEST(MptSkyPictures, WritesDiscsOfTheirColours) {
   }
 }
 
-TEST(MptSkyPictures, RefusesAMissingFolder) {
-  const int status = std::system((std::string(MPTSKYPICTURES) + " no-such-folder 2> /dev/null").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+TEST(MptSkyPictures, BadArgumentsAndPlacesThatCannotBeAFolderAreRefused) {
+  const orvtest::TempDir dir;
+  const std::string file = dir.file("file");
+  ASSERT_TRUE(orvtest::WriteFile(file, "not a folder"));
+  orvtest::ExpectToolCases(MPTSKYPICTURES, {
+      {"--help", 0, "usage: mptskypictures OUTDIR"},
+      {"-h", 0, "usage: mptskypictures OUTDIR"},
+      {"", 2, "mptskypictures: a folder OUTDIR is needed"},
+      {"--bogus", 2, "mptskypictures: unknown option --bogus"},
+      {"-x " + dir.path(), 2, "mptskypictures: unknown option -x"},
+      {dir.file("a") + " " + dir.file("b"), 2, "mptskypictures: more than one folder given"},
+      {file, 1, "mptskypictures: cannot write into " + file + ": not a folder"},
+      {file + "/sky", 1, "mptskypictures: cannot write into " + file + "/sky: a part of the path is not a folder"},
+  });
+  // Nothing was written for the refused runs.
+  EXPECT_FALSE(std::filesystem::exists(dir.file("a")));
+  EXPECT_FALSE(std::filesystem::exists("--help"));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // error, two runs give the same picture, and the same database through our
 // streaming server on loopback gives exactly the local picture.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 
 #include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mptserve/TestServers.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
@@ -90,7 +90,9 @@ mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT* camera, bool s
 // Every cell whose centre the nadir projection puts inside the view, at
 // least 4 pixels from its edges, shows its colour there. The ground under
 // the centre is the ramp's height, which brings it closer to the camera.
-// The map is width x height pixels of one metre.
+// The map is width x height pixels of one metre. Looking straight down, yaw
+// (counter-clockwise from above) and roll (counter-clockwise seen from
+// behind the camera, that is from above) both turn the picture clockwise.
 int CheckFlatCells(const mptview::tView& v, int tolerance, int width = viewdbs::kFlatSide,
                    int height = viewdbs::kFlatSide) {
   const _MPTVIEWPOINT& c = v.camera;
@@ -102,7 +104,10 @@ int CheckFlatCells(const mptview::tView& v, int tolerance, int width = viewdbs::
       const double ground =
           viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (u - 0.5) / (width - 1);
       const double scale = kZ / (c.height - ground);
-      const double px = kW / 2.0 + (x - c.x) * scale, py = kH / 2.0 - (y - c.y) * scale;
+      const double turn = (c.yaw + c.roll) * kPi / 180;
+      const double ex = (x - c.x) * scale, sy = -(y - c.y) * scale;  // pixels right and down, north up
+      const double px = kW / 2.0 + ex * std::cos(turn) - sy * std::sin(turn);
+      const double py = kH / 2.0 + ex * std::sin(turn) + sy * std::cos(turn);
       if (px < 4 || py < 4 || px > kW - 5 || py > kH - 5) continue;
       ++probes;
       const tRgb got = At(v, int(px), int(py)), want = CellAt(u, w);
@@ -127,6 +132,23 @@ TEST(MptViewFlat, LowCameraOffCentreShowsItsCells) {
   const mptview::tView v = Draw(Db(viewdbs::kFlatName), &camera);
   EXPECT_GT(CheckFlatCells(v, kTolerance), 40);
   SaveIfTestFailed(v, "low");
+}
+
+// Yaw 90 looks west: the map's west is at the top of the picture. Negative
+// yaw turns the other way, and positive roll turns the picture clockwise as
+// positive yaw does when the camera looks straight down (a wrong sign of
+// either turns the second view by 65 degrees, not -25).
+TEST(MptViewFlat, YawAndRollTurnTheViewAsTheHelpSays) {
+  const struct {
+    double yaw, roll;
+  } cases[] = {{90, 0}, {-45, 20}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE("yaw " + std::to_string(t.yaw) + " roll " + std::to_string(t.roll));
+    const _MPTVIEWPOINT camera{500, 1600, -520, -90, t.yaw, t.roll};
+    const mptview::tView v = Draw(Db(viewdbs::kFlatName), &camera);
+    EXPECT_GT(CheckFlatCells(v, kTolerance), 100);
+    SaveIfTestFailed(v, "turned");
+  }
 }
 
 TEST(MptViewFlat, StreamedFramesCompleteTheSameView) {
@@ -358,24 +380,10 @@ TEST(MptViewArgs, ParsesOrRefusesTheCommandLine) {
   EXPECT_EQ(o.camera.roll, 6);
 }
 
-struct tRun {
-  int code = -1;
-  std::string out, err;
-};
-
-tRun RunTool(const orvtest::TempDir& dir, const std::string& args) {
-  const std::string cmd = std::string(MPTVIEW) + " " + args + " >" + dir.file("stdout") + " 2>" + dir.file("stderr");
-  const int status = std::system(cmd.c_str());
-  tRun r;
-  if (status != -1 && WIFEXITED(status)) r.code = WEXITSTATUS(status);
-  r.out = orvtest::ReadFile(dir.file("stdout"));
-  r.err = orvtest::ReadFile(dir.file("stderr"));
-  return r;
-}
-
 TEST(MptViewTool, WritesThePictureAndOneLineOrExitsWithACode) {
   orvtest::TempDir dir;
-  const tRun ok = RunTool(dir, Db(viewdbs::kFlatName) + " --size 320x240 -o " + dir.file("v.png"));
+  const orvtest::tToolRun ok =
+      orvtest::RunTool(std::string(MPTVIEW) + " " + Db(viewdbs::kFlatName) + " --size 320x240 -o " + dir.file("v.png"));
   ASSERT_EQ(ok.code, 0) << ok.err;
   EXPECT_NE(ok.out.find("320 x 240"), std::string::npos) << ok.out;
   EXPECT_NE(ok.out.find("boxes drawn, resolution 100%"), std::string::npos) << ok.out;
@@ -385,14 +393,21 @@ TEST(MptViewTool, WritesThePictureAndOneLineOrExitsWithACode) {
   EXPECT_EQ(image.width, 320);
   EXPECT_EQ(image.height, 240);
 
-  const tRun missing = RunTool(dir, dir.file("none.mpt") + " -o " + dir.file("m.png"));
-  EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
-  const tRun usage = RunTool(dir, "-o " + dir.file("u.png"));
-  EXPECT_EQ(usage.code, 2);
-  const tRun help = RunTool(dir, "--help");
-  EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("usage: mptview"), std::string::npos);
+  const std::string db = Db(viewdbs::kFlatName), out = " -o " + dir.file("m.png");
+  orvtest::ExpectToolCases(MPTVIEW, {
+      {"--help", 0, "YAW     degrees the view turns from north, counter-clockwise seen from"},
+      {out.substr(1), 2, "mptview: a database NAME and -o OUT.png are needed"},
+      {db + " --camera 1 2 3" + out, 2, "mptview: --camera needs six numbers X Y HEIGHT PITCH YAW ROLL"},
+      {db + " --bogus" + out, 2, "mptview: unknown option --bogus"},
+      {dir.file("none.mpt") + out, 1, "mptview: cannot open " + dir.file("none.mpt") + ": no such file"},
+      // The output is checked before anything is opened or drawn: the
+      // missing database is not reached.
+      {dir.file("none.mpt") + " -o " + dir.path(), 1,
+       "mptview: cannot write " + dir.path() + ": it is a folder, not a file"},
+      {db + " -o " + dir.file("no/such/folder/v.png"), 1,
+       "mptview: cannot write " + dir.file("no/such/folder/v.png") + ": no such folder"},
+  });
+  EXPECT_TRUE(orvtest::ReadFile(dir.file("m.png")).empty());
 }
 
 }  // namespace
