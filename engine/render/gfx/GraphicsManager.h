@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "engine/core/lomix/Lomix.h"
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/TerrainDrawerBase.h"
 #include "engine/render/gfx/RenderDevice.h"
 #include "engine/render/gfx/Tile.h"
@@ -39,7 +40,6 @@ constexpr int kGfxNoVSync = 40057;
 constexpr int kGfxNoMorph = 40059;
 constexpr int kGfxOutOfTextures = 40066;
 
-constexpr double kEarthRadius = 6378137.0;
 constexpr int kMaxFonts = 100;
 constexpr int kFontRecordSize = 1028;
 constexpr int kInitialTextureBudget = 0x100000;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/Constants.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/mptrender/MPTRender.h"
@@ -16,8 +17,6 @@ CMPTEngine::DiskCacheOpenFn CMPTEngine::s_pDiskCacheOpen = nullptr;
 tEngineCacheCallBacks CMPTEngine::s_CallBacks;
 
 namespace {
-constexpr double kPi = 3.141592653589793;
-
 // A double clamped into 0..4294967295 and truncated.
 uint32_t ClampU32(double v) {
   if (!(v > 0.0)) return 0;
@@ -299,7 +298,8 @@ int CMPTEngine::GetParam(_MPTPARAMSTRUCT* record) {
   p[28] = m_E[25];
   p[29] = m_E[26];
   p[30] = m_E[27];
-  p[27] = m_bGlobe ? 63781370.0 : 28000.0 * MetresPerPixel() * std::ldexp(1.0, 9 - static_cast<int>(m_E[7]));
+  // Ten earth radii on a globe.
+  p[27] = m_bGlobe ? 10 * kEarthRadius : 28000.0 * MetresPerPixel() * std::ldexp(1.0, 9 - static_cast<int>(m_E[7]));
   p[31] = kVersion;
   return 0;
 }

@@ -2,6 +2,7 @@
 // world offscreen with pictures made here: the sun and the moon from PNG
 // files at their places for the time, the band over the horizon, the halo
 // around the sun, and the reasons it cannot be set up.
+#include "engine/core/math/Constants.h"
 #include "tools/mpt/mptsky/MptSky.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +182,7 @@ TEST_F(MptSky, UnlitBandHasTheHazeColourAndFadesUpwards) {
   options.time = MidsummerEvening();
   ASSERT_EQ(view.Start(objects.get(), options), "");
   view.Sky()->SetLight(-1, -1, -1, 0);
-  const double h = 450000, r0 = std::sqrt(h * (2 * 6378137.0 + h)) * 6378137.0 / (6378137.0 + h);
+  const double h = 450000, r0 = std::sqrt(h * (2 * kEarthRadius + h)) * kEarthRadius / (kEarthRadius + h);
   const double p = std::atan2(h, r0);
   const double ahead[3] = {0.6 * std::cos(p), -std::sin(p), 0.8 * std::cos(p)};
   LookAlong(h, ahead);

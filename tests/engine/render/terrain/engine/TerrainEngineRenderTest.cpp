@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/api/mpt/MPTDatabase.h"
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "engine/render/terrain/factory/GlbEngineTerrainModel.h"
@@ -265,14 +266,14 @@ TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
 TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
   ASSERT_EQ(scene.Open(globePath), 0);
   scene.CompleteEveryFrame(1);
-  const double h = 2e7, r = 6378137.0;
+  const double h = 2e7, r = kEarthRadius;
   const _MPTVIEWPOINT vp{0, h, 0, -90, 0, 0};
   const SwappedFrame frame = scene.Settled(vp, 4);
   frame.SaveIfTestFailed();
   const double want = kW / scene.World().m_Field * std::tan(std::asin(r / (r + h)));
   const Rgba clear = frame.At(1, 1);
   for (int i = 0; i < 16; ++i) {
-    const double a = 2 * 3.141592653589793 * i / 16;
+    const double a = 2 * kPi * i / 16;
     double d = 0;
     while (d < kW) {
       const Rgba p = frame.At(int(kW / 2 + (d + 0.5) * std::cos(a)), int(kH / 2 + (d + 0.5) * std::sin(a)));
