@@ -38,8 +38,6 @@ using mptcat::tDeadline;
 
 constexpr int kEngineType = 2;           // the polygonal engine
 constexpr int kBlockManagerBlocks = 60;  // pool slots per level of the database's block manager
-constexpr int kParamAspect = 12;
-constexpr int kParamResolution = 24;
 constexpr int kStreamPollMs = 5;         // between two streamed frames
 constexpr int kSteadyFrames = 10;        // streamed frames in a row that show a complete view
 
@@ -78,7 +76,7 @@ int SetUpTerrain(const tOptions& o, CGraphicsManager* gm, _MPTGEOCOORD* geo, std
   engine->GetParam(&params);
   gm->SetNotUsingTrueZBuffer(1);
   gm->m_PolygonalEngine = 1;
-  params.param[kParamAspect] = 1.0;
+  params.param[kMptParamAspect] = 1.0;
   gm->SetSceneFog(&params);
   std::memset(geo, 0, sizeof *geo);
   if ((rc = MPTGetGeoCoords(geo)) != 0) return Fail(error, "the database has no extent: " + CodeText(rc));
@@ -115,7 +113,7 @@ int DrawnBoxes() {
 int ResolutionPercent() {
   _MPTPARAMSTRUCT params{};
   if (CMPTEngine* engine = MPTTerrainEngine()) engine->GetParam(&params);
-  return static_cast<int>(params.param[kParamResolution]);
+  return static_cast<int>(params.param[kMptParamResolutionPercent]);
 }
 
 // One frame as the engine draws it: the camera moved, the scene rendered
@@ -148,7 +146,7 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
   } else {
     _MPTPARAMSTRUCT params{};
     engine->GetParam(&params);
-    params.param[kParamResolution] = 1;
+    params.param[kMptParamResolutionPercent] = 1;
     engine->SetParam(&params);
     // The percent a frame reports is counted while the frame before it was
     // modelled (the first frame counts nothing and says 100), and it covers
