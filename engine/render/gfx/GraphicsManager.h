@@ -219,6 +219,15 @@ class CGraphicsManager {
   void TextureOutOfResources();
   // Globe mode: the polygonal engine over a lat-long database.
   bool IsGlobe() const { return m_PolygonalEngine && m_LatLongEngine; }
+  // The view of a terrain database just opened, once its terrain engine of
+  // engineType is started: the polygonal engine (type 2) works without a
+  // true depth buffer, sets the polygonal-engine flag and writes an aspect of
+  // 1.0 into the engine's parameters; the scene fog comes from those
+  // parameters; the globe flag from the database's units (exactly
+  // "LatLongGlobe"); the world offset goes to (0, 0); the left-coordinates
+  // flag is set when the extent's y1 exceeds its y2. Returns SetSceneFog's
+  // code.
+  int SetUpDatabaseView(int engineType, _MPTPARAMSTRUCT* parameters, const _MPTGEOCOORD& geo);
 
   // --- Object tiles ---
   int InitTiles(double x1, double x2, double y1, double y2, double ignored, double bottom);

@@ -59,8 +59,9 @@ struct tGraphics {
 };
 
 // The terrain set-up that follows the opening of a database for the
-// polygonal engine: the terrain drawer, the terrain textures, the engine, the drawing flags and the fog, the globe and
-// coordinate modes. 0, or 1 with the error set.
+// polygonal engine: the terrain drawer, the terrain textures, the engine,
+// then the graphics manager's view of the database (drawing flags, fog,
+// globe and coordinate modes). 0, or 1 with the error set.
 int SetUpTerrain(const tOptions& o, CGraphicsManager* gm, _MPTGEOCOORD* geo, std::string* error) {
   int rc = gm->CreateTerrainGM(o.cacheBlocks);
   if (rc != 0) return Fail(error, "the graphics manager makes no terrain drawer: " + std::to_string(rc));
@@ -74,15 +75,9 @@ int SetUpTerrain(const tOptions& o, CGraphicsManager* gm, _MPTGEOCOORD* geo, std
   if (engine == nullptr) return Fail(error, "the database has no drawing terrain engine");
   _MPTPARAMSTRUCT params{};
   engine->GetParam(&params);
-  gm->SetNotUsingTrueZBuffer(1);
-  gm->m_PolygonalEngine = 1;
-  params.param[kMptParamAspect] = 1.0;
-  gm->SetSceneFog(&params);
   std::memset(geo, 0, sizeof *geo);
   if ((rc = MPTGetGeoCoords(geo)) != 0) return Fail(error, "the database has no extent: " + CodeText(rc));
-  gm->SetLatLongEngine(std::strcmp(geo->units, "LatLongGlobe") == 0 ? 1 : 0);
-  gm->m_WorldOffsetX = gm->m_WorldOffsetZ = 0;
-  gm->m_LeftHanded = geo->y1 > geo->y2 ? 1 : 0;
+  gm->SetUpDatabaseView(kEngineType, &params, *geo);
   return 0;
 }
 
