@@ -16,6 +16,7 @@
 
 #include "bench/support/BenchRatio.h"
 #include "engine/core/clip/ClipPoly.h"
+#include "engine/core/math/Constants.h"
 #include "tests/support/clip/BoostGeometry.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::vector<dPoint2D> Star(int n) {
   std::uniform_real_distribution<double> radius(0.7, 1.7);
   std::vector<dPoint2D> p;
   for (int i = 0; i < n; ++i) {
-    const double a = 2 * M_PI * i / n, r = radius(rng);
+    const double a = 2 * kPi * i / n, r = radius(rng);
     p.push_back({r * std::cos(a), r * std::sin(a)});
   }
   return p;

@@ -21,6 +21,8 @@
 
 #include "bench/support/BenchGlContext.h"
 #include "bench/support/BenchRatio.h"
+#include "engine/core/math/Constants.h"
+#include "engine/core/math/Vec3.h"
 #include "engine/render/gfx/RenderVertex.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "platform/agl/Agl.h"
@@ -32,7 +34,7 @@ namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr double kR = 6378137.0;
+constexpr double kR = kEarthRadius;
 constexpr double kHeightAboveGround = 2000;
 constexpr int kRingPoints = 51;
 constexpr double kRingStep = 0.12566370614359174;
@@ -49,17 +51,6 @@ struct Context : orvbench::BenchGlContext {
 Context& Gl() {
   static Context context;
   return context;
-}
-
-void Normalise(double v[3]) {
-  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  for (int i = 0; i < 3; ++i) v[i] /= l;
-}
-
-void Cross(const double a[3], const double b[3], double out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 // The scene both sides draw: a low oblique camera on a flat map looking
@@ -79,7 +70,7 @@ struct Scene {
     double e[3] = {p.longitude, 149597870691.0, p.latitude};
     world.LatLongToMeters(e);
     double dir[3] = {-e[0], -e[2], -(e[1] - kR)};
-    Normalise(dir);
+    vec3::Normalise(dir);
     world.SetLightPosition(dir[0], dir[1], dir[2]);
     LookTowards(dir);
   }
@@ -88,14 +79,14 @@ struct Scene {
   void LookTowards(const double dir[3]) {
     const double worldUp[3] = {0, 1, 0};
     double r0[3], u0[3], f[3], r[3], u[3];
-    Cross(worldUp, dir, r0);
-    Normalise(r0);
-    Cross(dir, r0, u0);
+    vec3::Cross(worldUp, dir, r0);
+    vec3::Normalise(r0);
+    vec3::Cross(dir, r0, u0);
     for (int i = 0; i < 3; ++i) f[i] = dir[i] - 120.0 / kWidth * u0[i];
-    Normalise(f);
-    Cross(u0, f, r);
-    Normalise(r);
-    Cross(f, r, u);
+    vec3::Normalise(f);
+    vec3::Cross(u0, f, r);
+    vec3::Normalise(r);
+    vec3::Cross(f, r, u);
     const double axes[3][3] = {{r[0], r[1], r[2]}, {u[0], u[1], u[2]}, {f[0], f[1], f[2]}};
     world.FlatCamera(0, kHeightAboveGround, 0, axes);
   }

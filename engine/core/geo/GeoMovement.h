@@ -21,11 +21,9 @@
 // serves one thread at a time (the browser's thread).
 #pragma once
 
+#include "engine/core/math/Constants.h"
 #include "engine/core/math/Mat.h"
 #include "engine/core/math/Point3.h"
-
-// The radius of the engine's spherical earth, in metres.
-constexpr double kEarthRadius = 6378137.0;
 
 class CGeoMovement {
  public:
@@ -65,10 +63,6 @@ class CGeoMovement {
   int mirrorX;  // the database's x axis runs backwards
   int mirrorZ;  // the database's z (north-south) axis runs backwards
 };
-
-// Degrees and radians.
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
 // Wraps a longitude or yaw: w = value + 180; fmod(w, 360) - 180 when w is 0
 // or more, else 180 - fmod(|w|, 360).

@@ -6,9 +6,45 @@
 
 struct PluginWindowInfo;
 
-// The terrain parameter block: entry i holds terrain parameter i.
+// The ids of the terrain parameters: entry k of _MPTPARAMSTRUCT holds
+// parameter k. The names are the application's where it has one. Ids 11,
+// 21, 25 and 32 to 39 are neither read nor written by the engine.
+enum tMptParam : int {
+  kMptParamQuality = 0,
+  kMptParamSkyColor = 1,
+  kMptParamSkyFront = 2,  // also where the scene fog starts
+  kMptParamSkyAlpha = 3,
+  kMptParamYDivision = 4,
+  kMptParamMatrix = 5,           // the matrix flag
+  kMptParamMemoryCache = 6,      // the decoded-block cache, in blocks
+  kMptParamImagineDepth = 7,
+  kMptParamMaxDepth = 8,         // read only: the cache's level count
+  kMptParamHorizonPixel = 9,     // read only: the horizon's pixel size
+  kMptParamHorizonDist = 10,     // also where the scene fog ends
+  kMptParamAspect = 12,
+  kMptParamMetersPerPixel = 13,  // read only: the database's
+  kMptParamZoom = 14,
+  kMptParamCorrectClip = 15,
+  kMptParamRefresh = 16,         // a refresh request, cleared when applied
+  kMptParamFading = 17,
+  kMptParamStored18 = 18,        // no name: stored and read back
+  kMptParamTriangleList = 19,
+  kMptParamDiskCache = 20,
+  kMptParamGlobeFeedback = 22,   // on a globe, the corrected camera goes back to the caller
+  kMptParamActualTransferRate = 23,  // read only
+  kMptParamResolutionPercent = 24,
+  kMptParamFogColor = 26,        // 0xAARRGGBB in a double; also the sky colour
+  kMptParamMaxHorizonDist = 27,  // read only
+  kMptParamReadOnly28 = 28,      // no name: read only
+  kMptParamVideoList = 29,       // the video object list
+  kMptParamMaxTransferRate = 30,
+  kMptParamVersion = 31,         // read only
+  kMptParamCount = 40,
+};
+
+// The terrain parameter block: entry k holds terrain parameter k.
 struct _MPTPARAMSTRUCT {
-  double param[40];
+  double param[kMptParamCount];
 };
 static_assert(sizeof(_MPTPARAMSTRUCT) == 320, "_MPTPARAMSTRUCT is forty doubles");
 

@@ -151,3 +151,15 @@ void CGraphicsManager::SetLatLongEngine(int flag) {
   m_LatLongEngine = flag;
   g_bTerrainLatLong = flag;
 }
+
+int CGraphicsManager::SetUpDatabaseView(int engineType, _MPTPARAMSTRUCT* parameters, const _MPTGEOCOORD& geo) {
+  const int polygonal = engineType == 2 ? 1 : 0;
+  SetNotUsingTrueZBuffer(polygonal);
+  m_PolygonalEngine = polygonal;
+  if (polygonal && parameters) parameters->param[kMptParamAspect] = 1.0;
+  const int rc = SetSceneFog(parameters);
+  SetLatLongEngine(std::strncmp(geo.units, "LatLongGlobe", sizeof geo.units) == 0 ? 1 : 0);
+  m_WorldOffsetX = m_WorldOffsetZ = 0;
+  m_LeftHanded = geo.y1 > geo.y2 ? 1 : 0;
+  return rc;
+}

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "engine/core/lomix/Lomix.h"
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/TerrainDrawerBase.h"
 #include "engine/render/gfx/RenderDevice.h"
 #include "engine/render/gfx/Tile.h"
@@ -39,7 +40,6 @@ constexpr int kGfxNoVSync = 40057;
 constexpr int kGfxNoMorph = 40059;
 constexpr int kGfxOutOfTextures = 40066;
 
-constexpr double kEarthRadius = 6378137.0;
 constexpr int kMaxFonts = 100;
 constexpr int kFontRecordSize = 1028;
 constexpr int kInitialTextureBudget = 0x100000;
@@ -219,6 +219,15 @@ class CGraphicsManager {
   void TextureOutOfResources();
   // Globe mode: the polygonal engine over a lat-long database.
   bool IsGlobe() const { return m_PolygonalEngine && m_LatLongEngine; }
+  // The view of a terrain database just opened, once its terrain engine of
+  // engineType is started: the polygonal engine (type 2) works without a
+  // true depth buffer, sets the polygonal-engine flag and writes an aspect of
+  // 1.0 into the engine's parameters; the scene fog comes from those
+  // parameters; the globe flag from the database's units (exactly
+  // "LatLongGlobe"); the world offset goes to (0, 0); the left-coordinates
+  // flag is set when the extent's y1 exceeds its y2. Returns SetSceneFog's
+  // code.
+  int SetUpDatabaseView(int engineType, _MPTPARAMSTRUCT* parameters, const _MPTGEOCOORD& geo);
 
   // --- Object tiles ---
   int InitTiles(double x1, double x2, double y1, double y2, double ignored, double bottom);

@@ -6,15 +6,13 @@
 #include <cstring>
 
 #include "engine/core/math/LatStretchFactors.h"
+#include "engine/core/math/Constants.h"
 #include "engine/core/math/MatRot.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/core/math/Mat.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kMetresPerDegree = 111319.49079327358;
 // Below this, d x cos(latitude) is a pole (or the origin): longitude 0.
 constexpr double kPoleEpsilon = 1e-15;
 

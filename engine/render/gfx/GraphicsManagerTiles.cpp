@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/core/math/Constants.h"
 
 float BASEX1 = 0;
 float BASEY1 = 0;
@@ -15,8 +16,6 @@ float NGRID = 0;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr int kLeafCapacity = 100;   // objects a deep leaf keeps before it splits
 constexpr int kFreeableDepth = 4;    // empty childless tiles deeper than this are freed
 constexpr int kSizeTestDepth = 9;    // the pixel-size cut applies deeper than this

@@ -189,14 +189,15 @@ void COpenGLWorld::SetDepthBias(double bias) {
 
 void COpenGLWorld::RemoveDepthBias(double) { LoadProjection(m_Perspective); }
 
-// The sky colour is entry 26 (0xAARRGGBB in a double); the fog colour takes
-// its bytes from the lowest up as red, green, blue and alpha.
+// The fog runs from the SkyFront parameter to the HorizonDist one; the sky
+// colour is the FogColor parameter (0xAARRGGBB in a double), and the fog
+// colour takes its bytes from the lowest up as red, green, blue and alpha.
 int COpenGLWorld::SetSceneFog(_MPTPARAMSTRUCT* parameters) {
   if (!parameters) return kGfxNoPoint;
-  m_BaseFogStart = parameters->param[2];
-  m_BaseFogEnd = parameters->param[10];
+  m_BaseFogStart = parameters->param[kMptParamSkyFront];
+  m_BaseFogEnd = parameters->param[kMptParamHorizonDist];
   if (m_FogStart > m_FogEnd) m_BaseFogStart = m_BaseFogEnd;
-  const double sky = parameters->param[26];
+  const double sky = parameters->param[kMptParamFogColor];
   const uint32_t colour = sky > 0 ? static_cast<uint32_t>(std::min(sky, 4294967295.0)) : 0;
   m_FogColor = colour;
   SetSkyColor(colour);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/core/math/Constants.h"
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/cachemanager/ThreadJoin.h"
 #include "engine/streaming/dbname/DatabaseName.h"
@@ -37,7 +38,6 @@ std::mutex g_closeThreadLock;
 HANDLE g_closeThread = nullptr;
 void (*g_closeThreadAbort)() = nullptr;
 
-constexpr double kMetresPerDegree = 111319.49079327358;
 
 }  // namespace
 

@@ -32,7 +32,7 @@ class CDataUnitBase : public IUnitData, public CLightObject {
   tUnitMapRecord* Record(int map) const;
 
   // Pixel size of a database: MPP, times 131,072 (2 to the power of log2 of
-  // 111319.49079327358 rounded, 17) when the units are exactly "LatLongGlobe".
+  // kMetresPerDegree rounded, 17) when the units are exactly "LatLongGlobe".
   static double PixelSize(double mpp, const char* units);
 
  protected:

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
 
 namespace orvtest {
 namespace {
 
-constexpr double kR = 6378137.0;
+constexpr double kR = kEarthRadius;
 
 int Distance(Rgba a, Rgba b) {
   return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});

@@ -1,6 +1,7 @@
 // The query functions are OpenGL 1.5 prototypes, declared on request.
 #define GL_GLEXT_PROTOTYPES
 #include "tests/support/sky/SkyTestWorld.h"
+#include "engine/core/math/Constants.h"
 
 #include <GL/glext.h>
 
@@ -10,7 +11,6 @@ namespace orvtest {
 
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180;
 
 }  // namespace
 

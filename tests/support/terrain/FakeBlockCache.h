@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/terrain/globe/GlbBlockCache.h"
 
 namespace orvtest {
@@ -88,7 +89,6 @@ class CFakeBlockCache : public IGlbBlockCache {
   bool southward = false;  // a flat map's y runs south (see Flat)
   long heightRequests = 0;
 
-  static constexpr double kMetresPerDegree = 111319.49079327358;
 
  private:
   struct tRecord {

@@ -40,8 +40,6 @@ using mptcat::tDeadline;
 
 constexpr int kEngineType = 2;           // the polygonal engine
 constexpr int kBlockManagerBlocks = 60;  // pool slots per level of the database's block manager
-constexpr int kParamAspect = 12;
-constexpr int kParamResolution = 24;
 constexpr int kStreamPollMs = 5;         // between two streamed frames
 constexpr int kSteadyFrames = 10;        // streamed frames in a row that show a complete view
 
@@ -63,8 +61,9 @@ struct tGraphics {
 };
 
 // The terrain set-up that follows the opening of a database for the
-// polygonal engine: the terrain drawer, the terrain textures, the engine, the drawing flags and the fog, the globe and
-// coordinate modes. 0, or 1 with the error set.
+// polygonal engine: the terrain drawer, the terrain textures, the engine,
+// then the graphics manager's view of the database (drawing flags, fog,
+// globe and coordinate modes). 0, or 1 with the error set.
 int SetUpTerrain(const tOptions& o, CGraphicsManager* gm, _MPTGEOCOORD* geo, std::string* error) {
   int rc = gm->CreateTerrainGM(o.cacheBlocks);
   if (rc != 0) return Fail(error, "the graphics manager makes no terrain drawer: " + std::to_string(rc));
@@ -78,15 +77,9 @@ int SetUpTerrain(const tOptions& o, CGraphicsManager* gm, _MPTGEOCOORD* geo, std
   if (engine == nullptr) return Fail(error, "the database has no drawing terrain engine");
   _MPTPARAMSTRUCT params{};
   engine->GetParam(&params);
-  gm->SetNotUsingTrueZBuffer(1);
-  gm->m_PolygonalEngine = 1;
-  params.param[kParamAspect] = 1.0;
-  gm->SetSceneFog(&params);
   std::memset(geo, 0, sizeof *geo);
   if ((rc = MPTGetGeoCoords(geo)) != 0) return Fail(error, "the database has no extent: " + CodeText(rc));
-  gm->SetLatLongEngine(std::strcmp(geo->units, "LatLongGlobe") == 0 ? 1 : 0);
-  gm->m_WorldOffsetX = gm->m_WorldOffsetZ = 0;
-  gm->m_LeftHanded = geo->y1 > geo->y2 ? 1 : 0;
+  gm->SetUpDatabaseView(kEngineType, &params, *geo);
   return 0;
 }
 
@@ -117,7 +110,7 @@ int DrawnBoxes() {
 int ResolutionPercent() {
   _MPTPARAMSTRUCT params{};
   if (CMPTEngine* engine = MPTTerrainEngine()) engine->GetParam(&params);
-  return static_cast<int>(params.param[kParamResolution]);
+  return static_cast<int>(params.param[kMptParamResolutionPercent]);
 }
 
 // One frame as the engine draws it: the camera moved, the scene rendered
@@ -150,7 +143,7 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
   } else {
     _MPTPARAMSTRUCT params{};
     engine->GetParam(&params);
-    params.param[kParamResolution] = 1;
+    params.param[kMptParamResolutionPercent] = 1;
     engine->SetParam(&params);
     // The percent a frame reports is counted while the frame before it was
     // modelled (the first frame counts nothing and says 100), and it covers

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/core/math/Constants.h"
+
 namespace {
 
-constexpr double kRad = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 constexpr double kArcSecondsPerRadian = 206264.8062;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kJ2000 = 2451545.0;
 constexpr double kDaysPerCentury = 36525.0;
 // The moon's series works on a fixed obliquity.
@@ -56,9 +56,9 @@ double SunEclipticLongitude(long n, double hours) {
   const double k = (n - 693960) / 1461.0;
   const int K = static_cast<int>(k);
   double a = (k - K) * 1440.02509 + K * 0.0307572 + hours / 24 * 0.9856645 + 356.6498973;
-  a += 1.91233 * std::sin(kRad * 0.9999825 * a);
-  const double c = (a + std::sin(kRad * 1.999965 * a) / 50 + 282.55462) / 360;
-  return kRad * 360 * (c - static_cast<int>(c));
+  a += 1.91233 * std::sin(kDegToRad * 0.9999825 * a);
+  const double c = (a + std::sin(kDegToRad * 1.999965 * a) / 50 + 282.55462) / 360;
+  return kDegToRad * 360 * (c - static_cast<int>(c));
 }
 
 double Obliquity(const tSkyDate& d) {
@@ -129,14 +129,14 @@ double frac(double v) {
 
 tZenithPoint CalculateSunPosition(const tSkyDate& date) {
   const long n = SunDayCount(date);
-  const double L = kRad * ((date.hours / 24 + n - 722449) * 0.98564734 + 279.306);
+  const double L = kDegToRad * ((date.hours / 24 + n - 722449) * 0.98564734 + 279.306);
   double g = EquationOfTime(L) / 240 + (0.5 + date.hours / 24) * 360;
   if (g > 360) g -= 360;
   const double lambda = SunEclipticLongitude(n, date.hours);
-  const double s = std::sin(kRad * Obliquity(date)) * std::sin(lambda);
+  const double s = std::sin(kDegToRad * Obliquity(date)) * std::sin(lambda);
   tZenithPoint p;
   p.longitude = WrapLongitude(-g);
-  p.latitude = std::atan(s / std::sqrt(1 - s * s)) / kRad + 0.00075;
+  p.latitude = std::atan(s / std::sqrt(1 - s * s)) / kDegToRad + 0.00075;
   return p;
 }
 
@@ -153,6 +153,6 @@ tZenithPoint CalculateMoonPosition(const tSkyDate& date) {
   const double g = SiderealFraction(jd);
   tZenithPoint p;
   p.longitude = WrapLongitude(-15 * (24 * g - ra));
-  p.latitude = std::atan(Z / rho) * kDegreesPerRadian;
+  p.latitude = std::atan(Z / rho) * kRadToDeg;
   return p;
 }

@@ -6,11 +6,12 @@
 #include <cmath>
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/core/math/Constants.h"
+#include "engine/core/math/Vec3.h"
 #include "engine/render/sky/dome/SkyObj.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kRingPoints = 51;
 constexpr double kRingStep = 0.12566370614359174;  // 2 pi / 50
 constexpr int kDiscCentre = 102;  // the band's vertex for the ground disc's centre
@@ -22,16 +23,6 @@ constexpr float kSkyDepth = 0.9999991f;
 // steps of the far side.
 constexpr int kFarSideFirst = 13;
 constexpr int kFarSideLast = 36;
-
-double Dot(const double a[3], const double b[3]) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Normalise(double v[3]) {
-  const double length = std::sqrt(Dot(v, v));
-  if (length <= 0) return;
-  for (int i = 0; i < 3; ++i) v[i] /= length;
-}
 
 uint32_t Blend(uint32_t from, uint32_t to, double w) {
   uint32_t out = from & 0xFF000000u;
@@ -60,10 +51,10 @@ tProjected Project(CGraphicsManager& m, const double p[3]) {
 // u runs east-west, v north-south.
 void GlobeAxes(const double camera[3], double u[3], double v[3]) {
   double n[3] = {camera[0], camera[1], camera[2]};
-  Normalise(n);
+  vec3::Normalise(n);
   double east[3] = {n[2], 0, -n[0]};
-  if (Dot(east, east) < 1e-24) east[0] = 1;
-  Normalise(east);
+  if (vec3::Dot(east, east) < 1e-24) east[0] = 1;
+  vec3::Normalise(east);
   std::copy_n(east, 3, u);
   v[0] = n[1] * u[2] - n[2] * u[1];
   v[1] = n[2] * u[0] - n[0] * u[2];
@@ -80,7 +71,7 @@ CSkyObj::tRing CSkyObj::HorizonRing() const {
   tRing ring;
   double c[3] = {0, -(h + R), 0};
   if (globe) std::copy_n(m.m_CamPos, 3, c);
-  const double c2 = Dot(c, c);
+  const double c2 = vec3::Dot(c, c);
   // Below the earth's surface there is no horizon: r0 is 0 there.
   ring.r0 = c2 > 0 ? std::sqrt(std::max(0.0, R * R - R * R * R * R / c2)) : 0;
   if (globe) {
@@ -118,7 +109,7 @@ void CSkyObj::DrawPrimitives() {
   SetFlareStates();
   const tRing ring = HorizonRing();
   const double* light = m_pManager->m_LightDir;
-  m_StartAngle = IsLightOn() ? std::atan2(Dot(light, ring.v), Dot(light, ring.u)) : 0;
+  m_StartAngle = IsLightOn() ? std::atan2(vec3::Dot(light, ring.v), vec3::Dot(light, ring.u)) : 0;
   const double h = m_pManager->m_CameraHeight;
   if (h >= kSpaceHeight) DrawPlanets();
   PrepareDisc(ring);
@@ -153,8 +144,8 @@ void CSkyObj::RingPoint(const tRing& ring, double angle, double radius, double o
 // The cosine between a point (from the earth's centre) and the light.
 double CSkyObj::SunCosine(const tRing& ring, const double point[3]) const {
   double p[3] = {point[0] - ring.earth[0], point[1] - ring.earth[1], point[2] - ring.earth[2]};
-  Normalise(p);
-  return Dot(p, m_pManager->m_LightDir);
+  vec3::Normalise(p);
+  return vec3::Dot(p, m_pManager->m_LightDir);
 }
 
 // The glow shows near the sun's azimuth: a white one, or a warm one when the

@@ -75,7 +75,7 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   static constexpr double kSpaceHeight = 500000;
   static constexpr double kAirHeight = 150000;
 
-  // heightOffset: the engine's extra-data height offset, added to 6378137 m
+  // heightOffset: the engine's extra-data height offset, added to kEarthRadius
   // to form the earth radius.
   CSkyObj(CGraphicsManager* manager, double heightOffset);
   ~CSkyObj() override;

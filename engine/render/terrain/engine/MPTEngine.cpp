@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/Constants.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/mptrender/MPTRender.h"
@@ -16,8 +17,6 @@ CMPTEngine::DiskCacheOpenFn CMPTEngine::s_pDiskCacheOpen = nullptr;
 tEngineCacheCallBacks CMPTEngine::s_CallBacks;
 
 namespace {
-constexpr double kPi = 3.141592653589793;
-
 // A double clamped into 0..4294967295 and truncated.
 uint32_t ClampU32(double v) {
   if (!(v > 0.0)) return 0;
@@ -35,9 +34,9 @@ CMPTEngine::~CMPTEngine() {
 
 void CMPTEngine::InitValues() {
   for (double& e : m_E) e = -1.0;
-  m_E[4] = -1111.0;
-  m_E[24] = -1111.0;
-  m_E[18] = 0.0;
+  m_E[kMptParamYDivision] = -1111.0;
+  m_E[kValueFogColor] = -1111.0;
+  m_E[kMptParamStored18] = 0.0;
   for (double& r : m_Rates) r = -1.0;
 }
 
@@ -55,7 +54,7 @@ void CMPTEngine::TakeCacheShape() {
   if (!m_pCache) return;
   m_nPictureWidthMetres = ClampU32(std::trunc(double(m_pCache->GetPictureWidth()) * MetresPerPixel()));
   m_dD = double(m_nPictureWidthMetres) / 360.0;
-  m_E[8] = m_pCache->GetLevelCount();
+  m_E[kMptParamMaxDepth] = m_pCache->GetLevelCount();
   m_pCache->SetCallBacks(s_CallBacks);
   if (m_pAbortCB != nullptr) m_pCache->SetAbortCB(m_pAbortCB);
 }
@@ -94,7 +93,7 @@ int CMPTEngine::Init(int blocks) {
   manager->GetGeoCoords(&m_Geo);
   m_dFactorX = m_dFactorY = 1.0;
   m_bGlobe = std::memcmp(m_Geo.szUnits, "LatLongGlobe", 13) == 0 ? 1 : 0;
-  m_E[13] = manager->GetMeterPerPixel();
+  m_E[kMptParamMetersPerPixel] = manager->GetMeterPerPixel();
   manager->GetEngineBaseAndFlip(m_bGlobe, &m_dBaseX, &m_dBaseY, &m_dFlipX, &m_dFlipY);
   m_dFlipX *= m_dFactorX;
   m_dFlipY *= m_dFactorY;
@@ -102,29 +101,29 @@ int CMPTEngine::Init(int blocks) {
 
   _MPTPARAMSTRUCT r;
   for (double& v : r.param) v = -1.0;
-  r.param[0] = 0;
-  r.param[1] = 0;
-  r.param[2] = 6000;
-  r.param[3] = 6;
-  r.param[4] = yDivision;
-  r.param[5] = 0;
-  r.param[6] = blocks;
-  r.param[7] = 0;
-  r.param[10] = 280000;
-  r.param[12] = 1;
-  r.param[14] = 1;
-  r.param[15] = 1;
-  r.param[16] = 0;
-  r.param[17] = 0;
-  r.param[18] = m_E[18];
-  r.param[19] = 0;
-  r.param[20] = -1;
-  r.param[22] = 0;
-  r.param[24] = 0;
-  r.param[26] = 0;
-  r.param[29] = m_E[26];
-  r.param[30] = 0;
-  r.param[31] = kVersion;
+  r.param[kMptParamQuality] = 0;
+  r.param[kMptParamSkyColor] = 0;
+  r.param[kMptParamSkyFront] = 6000;
+  r.param[kMptParamSkyAlpha] = 6;
+  r.param[kMptParamYDivision] = yDivision;
+  r.param[kMptParamMatrix] = 0;
+  r.param[kMptParamMemoryCache] = blocks;
+  r.param[kMptParamImagineDepth] = 0;
+  r.param[kMptParamHorizonDist] = 280000;
+  r.param[kMptParamAspect] = 1;
+  r.param[kMptParamZoom] = 1;
+  r.param[kMptParamCorrectClip] = 1;
+  r.param[kMptParamRefresh] = 0;
+  r.param[kMptParamFading] = 0;
+  r.param[kMptParamStored18] = m_E[kMptParamStored18];
+  r.param[kMptParamTriangleList] = 0;
+  r.param[kMptParamDiskCache] = -1;
+  r.param[kMptParamGlobeFeedback] = 0;
+  r.param[kMptParamResolutionPercent] = 0;
+  r.param[kMptParamFogColor] = 0;
+  r.param[kMptParamVideoList] = m_E[kValueVideoList];
+  r.param[kMptParamMaxTransferRate] = 0;
+  r.param[kMptParamVersion] = kVersion;
   const int rc = SetParam(&r);
   m_nRateNext = m_nRateCount = 0;
   // The manager's block estimate maps polygons with this engine's parameters.
@@ -154,21 +153,21 @@ int CMPTEngine::SetQuality(double quality) {
 // ---- Parameters ----
 
 bool CMPTEngine::SetMemoryCache(_MPTPARAMSTRUCT* record) {
-  double& v = record->param[6];
+  double& v = record->param[kMptParamMemoryCache];
   if (v < kMinCacheBlocks) v = kMinCacheBlocks;
-  if (v == m_E[6]) return false;
-  const double old = m_E[6];
-  m_E[6] = v;
+  if (v == m_E[kMptParamMemoryCache]) return false;
+  const double old = m_E[kMptParamMemoryCache];
+  m_E[kMptParamMemoryCache] = v;
   if (!m_pCache) return true;
   if (v > old) m_pCache->Enlarge(static_cast<int>(v));
   return false;
 }
 
 void CMPTEngine::SetImagineDepth(double value) {
-  const double old = m_E[7];
-  m_E[7] = value;
+  const double old = m_E[kMptParamImagineDepth];
+  m_E[kMptParamImagineDepth] = value;
   m_nShift = static_cast<int>(value);
-  YDIV = static_cast<int>(16 - m_nShift + m_E[4]);
+  YDIV = static_cast<int>(16 - m_nShift + m_E[kMptParamYDivision]);
   m_dP = std::ldexp(1.0, m_nShift) / MetresPerPixel();
   if (old != -1.0) {
     const double scale = std::pow(2.0, value) / std::pow(2.0, old);
@@ -180,109 +179,110 @@ void CMPTEngine::SetImagineDepth(double value) {
 
 void CMPTEngine::SetFading(double value) {
   if (value == 0.0) {
-    m_E[17] = 0.0;
+    m_E[kMptParamFading] = 0.0;
   } else if (value == 2.0) {
-    m_E[17] = 1.0;
+    m_E[kMptParamFading] = 1.0;
   } else if (value == 1.0) {
     CBlockCacheManager* m = GetBlockManager();
     const bool streamed = m != nullptr && m->IsNetwork() != 0;
-    m_E[17] = (m_nKind == 2 || m_nKind == 3) && streamed ? 1.0 : 0.0;
+    m_E[kMptParamFading] = (m_nKind == 2 || m_nKind == 3) && streamed ? 1.0 : 0.0;
   }
-  if (m_pCache) m_pCache->SetFadingMode(static_cast<int>(m_E[17]));
+  if (m_pCache) m_pCache->SetFadingMode(static_cast<int>(m_E[kMptParamFading]));
 }
 
 void CMPTEngine::SetDiskCache(_MPTPARAMSTRUCT* record) {
-  double& v = record->param[20];
+  double& v = record->param[kMptParamDiskCache];
   if (v < kMinDiskCache) v = kMinDiskCache;
-  if (v == m_E[20]) return;
-  m_E[20] = v;
+  if (v == m_E[kMptParamDiskCache]) return;
+  m_E[kMptParamDiskCache] = v;
   if (s_pDiskCacheOpen != nullptr) s_pDiskCacheOpen(nullptr, static_cast<long long>(v));
 }
 
 void CMPTEngine::RecomputeHorizon() {
   if (m_bGlobe) {
-    m_E[9] = 1.0;
+    m_E[kMptParamHorizonPixel] = 1.0;
     return;
   }
-  const int lvl = static_cast<int>(std::floor(std::log2(m_E[10] / MetresPerPixel() / 28000.0) + 0.5)) + m_nShift;
+  const double ratio = m_E[kMptParamHorizonDist] / MetresPerPixel() / 28000.0;
+  const int lvl = static_cast<int>(std::floor(std::log2(ratio) + 0.5)) + m_nShift;
   m_nHorizonLevel = -lvl;
-  m_E[9] = std::ldexp(1.0, lvl) / m_dP;
+  m_E[kMptParamHorizonPixel] = std::ldexp(1.0, lvl) / m_dP;
 }
 
 int CMPTEngine::SetParam(_MPTPARAMSTRUCT* record) {
   double* p = record->param;
   bool quality = false, horizon = false, restart = false;
-  if (p[0] != m_E[0]) {
-    m_E[0] = p[0];
+  if (p[kMptParamQuality] != m_E[kMptParamQuality]) {
+    m_E[kMptParamQuality] = p[kMptParamQuality];
     quality = true;
   }
-  if (p[1] != m_E[1]) {
-    m_E[1] = p[1];
-    m_nSkyColour = static_cast<int>(p[1]);
+  if (p[kMptParamSkyColor] != m_E[kMptParamSkyColor]) {
+    m_E[kMptParamSkyColor] = p[kMptParamSkyColor];
+    m_nSkyColour = static_cast<int>(p[kMptParamSkyColor]);
   }
-  if (p[26] != m_E[24]) {
-    m_E[24] = p[26];
-    m_nPackedSky = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(p[26])) & 0xFFFFFFu);
+  if (p[kMptParamFogColor] != m_E[kValueFogColor]) {
+    m_E[kValueFogColor] = p[kMptParamFogColor];
+    m_nPackedSky = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(p[kMptParamFogColor])) & 0xFFFFFFu);
   }
-  const bool sky = p[2] != m_E[2] || p[3] != m_E[3];
-  if (p[4] != m_E[4]) {
-    m_E[4] = p[4] + 0.0;
+  const bool sky = p[kMptParamSkyFront] != m_E[kMptParamSkyFront] || p[kMptParamSkyAlpha] != m_E[kMptParamSkyAlpha];
+  if (p[kMptParamYDivision] != m_E[kMptParamYDivision]) {
+    m_E[kMptParamYDivision] = p[kMptParamYDivision] + 0.0;
     m_nShift = 0;
-    YDIV = static_cast<int>(16 + p[4]);
+    YDIV = static_cast<int>(16 + p[kMptParamYDivision]);
   }
-  if (p[5] != m_E[5]) {
-    m_E[5] = p[5];
-    m_nMatrix = static_cast<int>(p[5]);
+  if (p[kMptParamMatrix] != m_E[kMptParamMatrix]) {
+    m_E[kMptParamMatrix] = p[kMptParamMatrix];
+    m_nMatrix = static_cast<int>(p[kMptParamMatrix]);
   }
   if (SetMemoryCache(record)) restart = true;
-  if (p[7] != m_E[7]) {
-    SetImagineDepth(p[7]);
+  if (p[kMptParamImagineDepth] != m_E[kMptParamImagineDepth]) {
+    SetImagineDepth(p[kMptParamImagineDepth]);
     restart = horizon = true;
   }
-  if (p[10] != m_E[10]) {
-    m_E[10] = p[10];
+  if (p[kMptParamHorizonDist] != m_E[kMptParamHorizonDist]) {
+    m_E[kMptParamHorizonDist] = p[kMptParamHorizonDist];
     horizon = true;
   }
-  if (p[12] != m_E[12]) {
-    m_E[12] = p[12];
-    m_nViewLarger = std::max(m_nViewHeight, static_cast<int>(p[12] * m_nViewWidth));
-    ApplyQuality(std::trunc(p[0]));
+  if (p[kMptParamAspect] != m_E[kMptParamAspect]) {
+    m_E[kMptParamAspect] = p[kMptParamAspect];
+    m_nViewLarger = std::max(m_nViewHeight, static_cast<int>(p[kMptParamAspect] * m_nViewWidth));
+    ApplyQuality(std::trunc(p[kMptParamQuality]));
   }
-  if (p[14] != m_E[14]) {
-    m_E[14] = p[14];
-    SetZoom(static_cast<float>(p[14]));
+  if (p[kMptParamZoom] != m_E[kMptParamZoom]) {
+    m_E[kMptParamZoom] = p[kMptParamZoom];
+    SetZoom(static_cast<float>(p[kMptParamZoom]));
     quality = true;
   }
-  if (p[16] != 0.0) {
-    RefreshEngine(static_cast<int>(p[16]));
-    p[16] = 0.0;
+  if (p[kMptParamRefresh] != 0.0) {
+    RefreshEngine(static_cast<int>(p[kMptParamRefresh]));
+    p[kMptParamRefresh] = 0.0;
   }
-  if (p[17] != m_E[17]) SetFading(p[17]);
-  if (p[18] != m_E[18]) m_E[18] = p[18];
-  if (p[19] != m_E[19]) {
-    m_E[19] = p[19];
-    m_nTriangleList = static_cast<int>(p[19]) == 0 ? 1 : 0;
+  if (p[kMptParamFading] != m_E[kMptParamFading]) SetFading(p[kMptParamFading]);
+  if (p[kMptParamStored18] != m_E[kMptParamStored18]) m_E[kMptParamStored18] = p[kMptParamStored18];
+  if (p[kMptParamTriangleList] != m_E[kMptParamTriangleList]) {
+    m_E[kMptParamTriangleList] = p[kMptParamTriangleList];
+    m_nTriangleList = static_cast<int>(p[kMptParamTriangleList]) == 0 ? 1 : 0;
     SetTriangleList(m_nTriangleList);
   }
   SetDiskCache(record);
-  if (p[22] != m_E[21]) m_E[21] = p[22];
-  if (p[29] != m_E[26]) {
-    m_E[26] = p[29];
-    m_nVideoList = static_cast<int>(p[29]);
+  if (p[kMptParamGlobeFeedback] != m_E[kValueGlobeFeedback]) m_E[kValueGlobeFeedback] = p[kMptParamGlobeFeedback];
+  if (p[kMptParamVideoList] != m_E[kValueVideoList]) {
+    m_E[kValueVideoList] = p[kMptParamVideoList];
+    m_nVideoList = static_cast<int>(p[kMptParamVideoList]);
   }
   if (horizon) RecomputeHorizon();
   if (horizon || sky) {
-    m_E[2] = p[2];
-    m_E[3] = p[3];
+    m_E[kMptParamSkyFront] = p[kMptParamSkyFront];
+    m_E[kMptParamSkyAlpha] = p[kMptParamSkyAlpha];
   }
-  if (quality) SetQuality(std::trunc(m_E[0]));
-  if (p[30] != m_E[27]) {
-    m_E[27] = p[30];
-    if (CBlockCacheManager* m = GetBlockManager()) m->SetMaxTransferRate(ClampU32(p[30]));
+  if (quality) SetQuality(std::trunc(m_E[kMptParamQuality]));
+  if (p[kMptParamMaxTransferRate] != m_E[kValueMaxTransferRate]) {
+    m_E[kValueMaxTransferRate] = p[kMptParamMaxTransferRate];
+    if (CBlockCacheManager* m = GetBlockManager()) m->SetMaxTransferRate(ClampU32(p[kMptParamMaxTransferRate]));
   }
-  if (p[24] != m_E[23]) {
-    m_E[23] = p[24];
-    if (p[24] != 0.0)
+  if (p[kMptParamResolutionPercent] != m_E[kValueResolutionPercent]) {
+    m_E[kValueResolutionPercent] = p[kMptParamResolutionPercent];
+    if (p[kMptParamResolutionPercent] != 0.0)
       if (CBlockCacheManager* m = GetBlockManager()) m->SetRenderDataFlag(1);
   }
   return restart ? RestartJPEGManager() : 0;
@@ -290,17 +290,24 @@ int CMPTEngine::SetParam(_MPTPARAMSTRUCT* record) {
 
 int CMPTEngine::GetParam(_MPTPARAMSTRUCT* record) {
   double* p = record->param;
-  for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20}) p[id] = m_E[id];
-  m_E[23] = m_pCache ? m_pCache->GetResolutionPercent() : 0;
-  p[22] = m_E[21];
-  p[23] = m_E[22];
-  p[24] = m_E[23];
-  p[26] = m_E[24];
-  p[28] = m_E[25];
-  p[29] = m_E[26];
-  p[30] = m_E[27];
-  p[27] = m_bGlobe ? 63781370.0 : 28000.0 * MetresPerPixel() * std::ldexp(1.0, 9 - static_cast<int>(m_E[7]));
-  p[31] = kVersion;
+  for (int id : {kMptParamQuality, kMptParamSkyColor, kMptParamSkyFront, kMptParamSkyAlpha, kMptParamYDivision,
+                 kMptParamMatrix, kMptParamMemoryCache, kMptParamImagineDepth, kMptParamMaxDepth, kMptParamHorizonPixel,
+                 kMptParamHorizonDist, kMptParamAspect, kMptParamMetersPerPixel, kMptParamZoom, kMptParamCorrectClip,
+                 kMptParamFading, kMptParamStored18, kMptParamTriangleList, kMptParamDiskCache})
+    p[id] = m_E[id];
+  m_E[kValueResolutionPercent] = m_pCache ? m_pCache->GetResolutionPercent() : 0;
+  p[kMptParamGlobeFeedback] = m_E[kValueGlobeFeedback];
+  p[kMptParamActualTransferRate] = m_E[kValueActualTransferRate];
+  p[kMptParamResolutionPercent] = m_E[kValueResolutionPercent];
+  p[kMptParamFogColor] = m_E[kValueFogColor];
+  p[kMptParamReadOnly28] = m_E[kValueReadOnly28];
+  p[kMptParamVideoList] = m_E[kValueVideoList];
+  p[kMptParamMaxTransferRate] = m_E[kValueMaxTransferRate];
+  // Ten earth radii on a globe.
+  p[kMptParamMaxHorizonDist] =
+      m_bGlobe ? 10 * kEarthRadius
+               : 28000.0 * MetresPerPixel() * std::ldexp(1.0, 9 - static_cast<int>(m_E[kMptParamImagineDepth]));
+  p[kMptParamVersion] = kVersion;
   return 0;
 }
 
@@ -370,7 +377,7 @@ int CMPTEngine::GetBlockIndex(unsigned x, unsigned y, int level, int mode, char*
 void CMPTEngine::CalculateThroughPut() {
   CBlockCacheManager* m = GetBlockManager();
   if (m == nullptr || m->IsNetwork() == 0) {
-    m_E[22] = 0.0;
+    m_E[kValueActualTransferRate] = 0.0;
     return;
   }
   m_Rates[m_nRateNext] = m->GetThroughput();
@@ -383,5 +390,5 @@ void CMPTEngine::CalculateThroughPut() {
       sum += r;
       ++n;
     }
-  m_E[22] = n > 0 ? sum / n : 0.0;
+  m_E[kValueActualTransferRate] = n > 0 ? sum / n : 0.0;
 }

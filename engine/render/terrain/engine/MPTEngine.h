@@ -32,6 +32,18 @@ extern double poly_rect[4];
 
 class CMPTEngine : public IMPTEngine {
  public:
+  // The engine's parameter values E0 to E27 (m_E). E0 to E20 hold the
+  // parameters of the same id and are indexed by their kMptParam names; the
+  // values of the later ids follow without gaps:
+  enum tShiftedValue : int {
+    kValueGlobeFeedback = 21,       // parameter 22
+    kValueActualTransferRate = 22,  // parameter 23
+    kValueResolutionPercent = 23,   // parameter 24
+    kValueFogColor = 24,            // parameter 26
+    kValueReadOnly28 = 25,          // parameter 28
+    kValueVideoList = 26,           // parameter 29
+    kValueMaxTransferRate = 27,     // parameter 30
+  };
   static constexpr int kValues = 28;
   static constexpr int kRates = 50;
   static constexpr double kVersion = 1.06004;
@@ -120,7 +132,7 @@ class CMPTEngine : public IMPTEngine {
   int GetTriangleListFlag() const { return m_nTriangleList; }
   int GetHorizonLevel() const { return m_nHorizonLevel; }
   int GetPackedSkyColour() const { return m_nPackedSky; }
-  double GetAverageRate() const { return m_E[22]; }
+  double GetAverageRate() const { return m_E[kValueActualTransferRate]; }
   IEngineBlockCache* GetCache() { return m_pCache.get(); }
 
  protected:
@@ -159,7 +171,7 @@ class CMPTEngine : public IMPTEngine {
   void SetFading(double value);
   void SetDiskCache(_MPTPARAMSTRUCT* record);
   void RecomputeHorizon();
-  double MetresPerPixel() const { return m_E[13] > 0.0 ? m_E[13] : 1.0; }
+  double MetresPerPixel() const { return m_E[kMptParamMetersPerPixel] > 0.0 ? m_E[kMptParamMetersPerPixel] : 1.0; }
 
   std::unique_ptr<IEngineBlockCache> m_pCache;
   static IEngineBlockCache* s_pCache;

@@ -36,8 +36,8 @@ int CMPTPolygonalEngine::RestartJPEGManager() {
   if (m == nullptr) return 0;
   const int dbLevels = m->GetLevelCount();
   if (dbLevels > 0 && m_Parts.makeCache) {
-    const tEngineCacheShape shape{static_cast<int>(m_E[6]), m_bGlobe ? dbLevels : 1000, dbLevels, m_nShift, 24576,
-                                  static_cast<int>(m_E[17])};
+    const tEngineCacheShape shape{static_cast<int>(m_E[kMptParamMemoryCache]), m_bGlobe ? dbLevels : 1000, dbLevels,
+                                  m_nShift, 24576, static_cast<int>(m_E[kMptParamFading])};
     ReplaceCache(m_Parts.makeCache(shape));
     if (m_bLight) {
       SetLight(m_Light[0], m_Light[1], m_Light[2], 0);
@@ -101,7 +101,7 @@ int CMPTPolygonalEngine::Render(_MPTVIEWPOINT* viewpoint, _MPTWORKSURFACE* surfa
   if (surface != nullptr && (surface->width != m_nViewWidth || surface->height != m_nViewHeight)) {
     m_nViewWidth = surface->width;
     m_nViewHeight = surface->height;
-    const int scaled = static_cast<int>(surface->width * m_E[12]);
+    const int scaled = static_cast<int>(surface->width * m_E[kMptParamAspect]);
     m_nViewLarger = std::max(m_nViewHeight, scaled);
     if (m_pModel) m_pModel->SetViewport(static_cast<unsigned short>(scaled), static_cast<unsigned short>(m_nViewHeight));
   }
@@ -122,7 +122,7 @@ int CMPTPolygonalEngine::Render(_MPTVIEWPOINT* viewpoint, _MPTWORKSURFACE* surfa
     if (cache->GetDataFromDisk() != 0) GetRenderDataReady(viewpoint);
   }
   if (m_pModel) {
-    m_pModel->SetQuality(m_E[0]);
+    m_pModel->SetQuality(m_E[kMptParamQuality]);
     m_pModel->CreateModel(&m_Last);
     m_pCamera = m_pModel->GetCameraPositionMeter();
   }

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/core/math/Constants.h"
+#include "engine/core/math/Vec3.h"
 #include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "engine/render/terrain/globe/GlbVideoObject.h"
 #include "engine/render/terrain/mesh/RayIntersect.h"
@@ -13,11 +15,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kNoHit = FLT_MAX;
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 }  // namespace
 
@@ -54,7 +52,7 @@ double CGlbEarthModel::GetHeight(double x, double z) {
     if (const float* p = found->mesh.GetPoint(u, v, 0)) {
       const double* c = found->mesh.m_Centre;
       const double q[3] = {p[0] + c[0], p[1] + c[1], p[2] + c[2]};
-      height = s.sphere ? std::sqrt(Dot(q, q)) - kGlbEarthRadius : q[1];
+      height = s.sphere ? vec3::Length(q) - kEarthRadius : q[1];
     }
   }
   s.hX = x;
@@ -92,7 +90,7 @@ int CGlbEarthModel::ScreenToWorld(double* pixel, double* out) {
     dir[1] = -w[2];
     dir[2] = -w[1];
   }
-  const double len = std::sqrt(Dot(dir, dir));
+  const double len = vec3::Length(dir);
   for (double& c : dir) c /= len;
   const double origin[3] = {-m_Camera[0], -m_Camera[1], -m_Camera[2]};
   m_HitVideoMask = 0;
@@ -105,10 +103,10 @@ int CGlbEarthModel::ScreenToWorld(double* pixel, double* out) {
   if (best == kNoHit) return kGlbNoHit;
   for (int i = 0; i < 3; ++i) m_LastHit[i] = -hit[i];
   if (s.sphere) {
-    const double r = std::sqrt(Dot(hit, hit));
-    out[0] = std::atan2(-hit[0], -hit[2]) / kDeg;
+    const double r = vec3::Length(hit);
+    out[0] = std::atan2(-hit[0], -hit[2]) / kDegToRad;
     out[1] = r - m_Radius;
-    out[2] = std::asin(std::clamp(hit[1] / r, -1.0, 1.0)) / kDeg;
+    out[2] = std::asin(std::clamp(hit[1] / r, -1.0, 1.0)) / kDegToRad;
   } else {
     out[0] = hit[0];
     out[1] = hit[1];
@@ -148,11 +146,11 @@ void CGlbEarthModel::FindClosest(GlbBox* box, const double* dir, const double* o
   if (box->Level() >= 0) {
     const int M = s.maxLevels, level = box->Level();
     const double radius = s.sphere ? std::max(box->maxFactor - box->minFactor, (kPi / 2) / std::ldexp(1.0, level)) *
-                                         1.733 * kGlbEarthRadius * 0.5
+                                         1.733 * kEarthRadius * 0.5
                                    : std::max(box->max - box->min, 64 * s.mpp * std::ldexp(1.0, M - level)) * 1.733 * 0.5;
-    const double along = -Dot(rel, dir);
+    const double along = -vec3::Dot(rel, dir);
     const double off[3] = {-rel[0] - along * dir[0], -rel[1] - along * dir[1], -rel[2] - along * dir[2]};
-    if (Dot(off, off) >= radius * radius) return;
+    if (vec3::Dot(off, off) >= radius * radius) return;
   }
   for (GlbBox* son : box->sons) FindClosest(son, dir, origin, hit, best, mask, 1.0);
 }
@@ -163,7 +161,7 @@ bool CGlbEarthModel::FallbackHit(const double* origin, const double* dir, double
   const double under = m_pManager->m_UndergroundSurface;
   if (GlbModelState().sphere) {
     double t = 0;
-    if (!RaySphereIntersect(origin, dir, kGlbEarthRadius + under, hit, &t) || t <= 0) return false;
+    if (!RaySphereIntersect(origin, dir, kEarthRadius + under, hit, &t) || t <= 0) return false;
     *best = t;
     return true;
   }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/core/math/Constants.h"
+#include "engine/core/math/Vec3.h"
 #include "engine/render/terrain/globe/GlbBlockCache.h"
 #include "engine/render/terrain/mesh/GlbDevice.h"
 #include "engine/render/terrain/globe/GlbEarthModel.h"
@@ -16,8 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kGlobeQuarter = 10018754.171394622;  // a quarter meridian, metres
 constexpr int kGlobeQuarterWhole = 10018754;
 constexpr int32_t kFlagStale = 0x08;
@@ -28,8 +28,6 @@ constexpr float kForceMorph = 123.456f;
 // Parent texture offsets of quadrants 0 to 3.
 constexpr float kParentU[4] = {0, 0.5f, 0.5f, 0};
 constexpr float kParentV[4] = {0, 0, 0.5f, 0.5f};
-
-double Length(const double* p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
 
 int QuadrantOf(const GlbBox* box) {
   static const int kQuadrant[2][2] = {{0, 1}, {3, 2}};  // [row & 1][column & 1]
@@ -102,7 +100,7 @@ void CGlbEarthModel::BuildGlb(GlbBox* parent, int k) {
   // Distance, near plane and far cull.
   const double rel[3] = {s.position[0] - box->mesh.m_Centre[0], s.position[1] - box->mesh.m_Centre[1],
                          s.position[2] - box->mesh.m_Centre[2]};
-  const double d = Length(rel);
+  const double d = vec3::Length(rel);
   const double q = s.sphere ? kGlobeQuarter / std::ldexp(1.0, M) : 64 * s.mpp;
   const double side = s.sphere ? static_cast<double>(kGlobeQuarterWhole >> std::min(level, 31))
                                : std::ldexp(1.0, M - level) * q;
@@ -140,7 +138,7 @@ void CGlbEarthModel::PlaceBox(GlbBox* box, GlbBox* parent, int column, int row, 
   box->parent = parent;
   box->min = box->max = s.sphere ? 1.0 : 0.0;
   box->minFactor = 1.0;
-  box->maxFactor = s.sphere ? 1.0 / std::cos(45.0 / std::ldexp(1.0, level) * kDeg) : 1.0;
+  box->maxFactor = s.sphere ? 1.0 / std::cos(45.0 / std::ldexp(1.0, level) * kDegToRad) : 1.0;
   box->sonsMask = 0;
   box->blockIndex = index;
   box->spare = 0;
@@ -185,8 +183,8 @@ double CGlbEarthModel::BoxDetail(GlbBox* box, double d, double side, double q, i
     if (box->max - box->min <= 0 || side / (box->max - box->min) >= 4) detail += 2 * (1 - cos);
   } else if (grazing && s.optimize != 0 && s.optimize != 2) {
     const double pc[3] = {s.position[0] - c[0], s.position[1] - c[1], s.position[2] - c[2]};
-    const double cos = std::fabs(c[0] * pc[0] + c[1] * pc[1] + c[2] * pc[2]) / (Length(pc) * box->centreDistance);
-    const double spread = (box->maxFactor - box->minFactor) * kGlbEarthRadius;
+    const double cos = std::fabs(vec3::Dot(c, pc)) / (vec3::Length(pc) * box->centreDistance);
+    const double spread = (box->maxFactor - box->minFactor) * kEarthRadius;
     if (spread <= 0 || side / spread >= 4) detail += 2 * (1 - cos);
   }
   return detail;
@@ -233,7 +231,7 @@ bool CGlbEarthModel::CullBox(GlbBox* parent, GlbBox* box, int k, double need) {
 
 // The frame point of a latitude and longitude (degrees) at distance ratio r.
 void CGlbEarthModel::FramePoint(double latitude, double longitude, double ratio, double* out) const {
-  const double r = kGlbEarthRadius * ratio, phi = latitude * kDeg, lambda = longitude * kDeg;
+  const double r = kEarthRadius * ratio, phi = latitude * kDegToRad, lambda = longitude * kDegToRad;
   out[0] = -r * std::cos(phi) * std::sin(lambda);
   out[1] = r * std::sin(phi);
   out[2] = -r * std::cos(phi) * std::cos(lambda);
@@ -286,7 +284,7 @@ void CGlbEarthModel::GlbInitVerts(GlbBox* box, int index) {
   c[0] = mean[0] * f;
   c[1] = mean[1] * (box->min + box->max) / 2;
   c[2] = mean[2] * f;
-  box->centreDistance = Length(c);
+  box->centreDistance = vec3::Length(c);
 }
 
 // The grid exponent of a newly placed box from the steepness of its block,
@@ -296,8 +294,8 @@ int CGlbEarthModel::GridExponent(GlbBox* box, int index, double side) {
   float mn = 0, mx = 0, largest = 0, smallest = 0;
   m_pCache->GetMinMax(index, &mn, &mx, &largest, &smallest);
   const double g = s.sphere ? 0.02453125 / std::ldexp(1.0, box->Level()) : side / 64;
-  const double la = std::atan(smallest * m_HeightFactor / g) / kDeg;
-  const double lb = std::atan(largest * m_HeightFactor / g) / kDeg;
+  const double la = std::atan(smallest * m_HeightFactor / g) / kDegToRad;
+  const double lb = std::atan(largest * m_HeightFactor / g) / kDegToRad;
   const double diff = lb - la;
   int t = diff >= 175 ? 4 : diff >= 160 ? 3 : diff >= 140 ? 2 : 1;
   const int32_t heights = m_pCache->HeightFlags(index);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/globe/GlbBlockCache.h"
 #include "engine/render/terrain/mesh/GlbConnectTheBox.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kNoNear = 1e38;
 constexpr float kRefreshPeriod = 0.05f;
 
@@ -57,7 +56,7 @@ void CGlbEarthModel::Init(IGlbBlockCache* cache) {
   m_pCache = cache;
   s.cache = cache;
   cache->SetRemoveBlockCallBack(&CGlbEarthModel::RemoveGlbBox);
-  m_Radius = kGlbEarthRadius;
+  m_Radius = kEarthRadius;
   m_DecodeMode = kGlbDecodeMode;
   const int width = std::max(m_pManager->m_ViewportWidth, 512);
   const int picture = static_cast<int>(std::log2(width / 512.0)) + cache->GetShift();
@@ -75,8 +74,8 @@ void CGlbEarthModel::ResetFactors() {
   tGlbModelState& s = GlbModelState();
   double factor = 1, offset = 0;
   m_pCache->GetHeightFactor(&factor, &offset);
-  s.smallRadius = kGlbEarthRadius + offset + m_Underground;
-  m_HeightFactor = s.sphere ? 1.0 / kGlbEarthRadius : 1.0;
+  s.smallRadius = kEarthRadius + offset + m_Underground;
+  m_HeightFactor = s.sphere ? 1.0 / kEarthRadius : 1.0;
   m_HeightOffset = s.sphere ? 1.0 : 0.0;
 }
 
@@ -119,7 +118,7 @@ void CGlbEarthModel::InitModel() {
       b.detail = s.maxLevels;
       b.min = b.max = s.sphere ? 1.0 : 0.0;
       b.minFactor = 1.0;
-      b.maxFactor = s.sphere ? 1.0 / std::cos(45 * kDeg) : 1.0;
+      b.maxFactor = s.sphere ? 1.0 / std::cos(45 * kDegToRad) : 1.0;
     }
   }
   s.info = GlbInfo{s.baseX, s.baseY, s.baseBoxes, s.renderList, 0, reinterpret_cast<void**>(&m_VideoList),
@@ -275,7 +274,7 @@ void CGlbEarthModel::StartFrame(const _MPTVIEWPOINT& vp) {
 
 void CGlbEarthModel::PlaceCamera(const _MPTVIEWPOINT& vp) {
   m_ViewRotation = CFloatMat();
-  m_ViewRotation.Rotz(vp.roll * kDeg).Rotx((vp.pitch + 90) * kDeg).Rotz(vp.yaw * kDeg);
+  m_ViewRotation.Rotz(vp.roll * kDegToRad).Rotx((vp.pitch + 90) * kDegToRad).Rotz(vp.yaw * kDegToRad);
   if (!GlbModelState().sphere) {
     m_Camera[0] = -vp.x;
     m_Camera[1] = -vp.height;
@@ -283,18 +282,18 @@ void CGlbEarthModel::PlaceCamera(const _MPTVIEWPOINT& vp) {
     return;
   }
   CMat m;
-  m.Roty(-(vp.x + 180) * kDeg).Rotx(vp.y * kDeg);
-  const double r = -(kGlbEarthRadius + vp.height);
+  m.Roty(-(vp.x + 180) * kDegToRad).Rotx(vp.y * kDegToRad);
+  const double r = -(kEarthRadius + vp.height);
   for (int i = 0; i < 3; ++i) m_Camera[i] = m.m[3 * i + 2] * r;
-  m_ViewRotation.Rotx(-vp.y * kDeg).Roty((vp.x + 180) * kDeg);
+  m_ViewRotation.Rotx(-vp.y * kDegToRad).Roty((vp.x + 180) * kDegToRad);
 }
 
 void CGlbEarthModel::SetHorizon(const _MPTVIEWPOINT& vp) {
   tGlbModelState& s = GlbModelState();
-  const double a = std::acos(std::min(kGlbEarthRadius / (kGlbEarthRadius + vp.height), 0.997));
+  const double a = std::acos(std::min(kEarthRadius / (kEarthRadius + vp.height), 0.997));
   for (int level = 0; level < kGlbLevels; ++level)
-    s.cosTable[level] = std::cos(90.0 / std::ldexp(1.0, level) * kDeg + a);
-  s.latitudeCos = std::fabs(std::sin((90 - vp.y) * kDeg));
+    s.cosTable[level] = std::cos(90.0 / std::ldexp(1.0, level) * kDegToRad + a);
+  s.latitudeCos = std::fabs(std::sin((90 - vp.y) * kDegToRad));
   for (int i = 0; i < 3; ++i) s.position[i] = m_pManager->m_CamPos[i];
   s.positionLen = std::sqrt(s.position[0] * s.position[0] + s.position[1] * s.position[1] +
                             s.position[2] * s.position[2]);
@@ -353,7 +352,7 @@ void CGlbEarthModel::SetClipDistances() {
     if (!m_pManager->m_LeftHanded) p[2] = -p[2];
     m_pManager->MetersToLatLong(p);
     ground = GetHeight(p[0], p[2]);
-    height = s.positionLen - kGlbEarthRadius;
+    height = s.positionLen - kEarthRadius;
   } else {
     ground = GetHeight(s.position[0], FlatZSign() * s.position[2]);
     height = s.position[1];

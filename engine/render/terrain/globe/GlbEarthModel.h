@@ -1,4 +1,4 @@
-// CGlbEarthModel: the terrain model of a globe (a sphere of radius 6378137 m)
+// CGlbEarthModel: the terrain model of a globe (a sphere of radius kEarthRadius)
 // or of a flat map. Every frame CreateModel walks a quadtree of boxes from a
 // fixed row of base boxes: a box is split while its level is coarser than
 // the detail wanted at its distance, boxes outside the view, too far or
@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/Constants.h"
 #include "engine/core/math/Mat.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "engine/render/terrain/globe/GlbModelState.h"
@@ -30,7 +31,6 @@ class CGraphicsManager;
 class CLomixList;
 class IGlbBlockCache;
 
-constexpr double kGlbEarthRadius = 6378137.0;
 constexpr uint32_t kGlbDecodeMode = 0xCCBB0A00u;
 constexpr uint32_t kGlbRequestMode = 0xCCBBAA00u;
 // ScreenToWorld's answer when nothing is hit.
@@ -134,7 +134,7 @@ class CGlbEarthModel : public CTerrainMesh {
   CGraphicsManager* m_pManager;
   double m_Camera[3] = {0, 0, 0};  // minus the camera's position in the model's frame
   int16_t m_PictureLevelLow = 0, m_PictureLevelHigh = 0;
-  double m_Radius = kGlbEarthRadius;
+  double m_Radius = kEarthRadius;
   CFloatMat m_ViewRotation;
   double m_HeightOffset = 0;
   double m_HeightFactor = 1;

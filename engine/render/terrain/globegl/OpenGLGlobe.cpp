@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "engine/render/terrain/mesh/GlbDevice.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180;
 // The height above which the terrain grows opaque again, and the metres a
 // step of alpha.
 constexpr double kRampStart = 4000000;
@@ -193,7 +192,7 @@ void COpenGLGlobe::SetRenderParams() {
 void COpenGLGlobe::SetMatScale(double s) { m_Scale = 1 / s; }
 
 void COpenGLGlobe::SetCameraLookAt(float ex, float ey, float ez, float a, float b, float c) {
-  const double ra = a * kDeg, rb = b * kDeg, rc = c * kDeg;
+  const double ra = a * kDegToRad, rb = b * kDegToRad, rc = c * kDegToRad;
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();

@@ -3,7 +3,7 @@
 // every box of the model's render lists, coarsest level first, through the
 // vertex device: each box is translated by its centre minus the camera's
 // position, so vertex positions stay small floats even on a globe of radius
-// 6378137 m. It also keeps the view and look-at matrices and the immediate
+// kEarthRadius. It also keeps the view and look-at matrices and the immediate
 // drawing path (InitVert, DrawElements) of the terrain drawer interface.
 //
 // Threads: the rendering thread, with the world's context current.

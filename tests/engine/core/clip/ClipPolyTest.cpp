@@ -9,6 +9,7 @@
 
 #include "engine/core/clip/ClipPoly.h"
 #include "tests/support/clip/ClipCheck.h"
+#include "engine/core/math/Constants.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST(ClipPoly, ASmallClipAfterAHugeOneIsStillExact) {
   std::vector<dPoint2D> star;
   const int n = 100000;
   for (int i = 0; i < n; ++i) {
-    const double a = 2 * M_PI * i / n, radius = (i % 2) ? 9 : 3;
+    const double a = 2 * kPi * i / n, radius = (i % 2) ? 9 : 3;
     star.push_back({5 + radius * std::cos(a), 5 + radius * std::sin(a)});
   }
   {

@@ -14,6 +14,7 @@
 #include "engine/core/clip/ClipPoly.h"
 #include "tests/support/clip/BoostGeometry.h"
 #include "tests/support/clip/ClipCheck.h"
+#include "engine/core/math/Constants.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<dPoint2D> Star(std::mt19937& rng, int n, double spread, double grid)
   std::vector<dPoint2D> out;
   const double phase = jitter(rng) * 10;
   for (int i = 0; i < n; ++i) {
-    const double a = phase + 2 * M_PI * (i + jitter(rng)) / n, r = radius(rng);
+    const double a = phase + 2 * kPi * (i + jitter(rng)) / n, r = radius(rng);
     dPoint2D p{cx + r * std::cos(a), cy + r * std::sin(a)};
     if (grid > 0) p = {std::round(p.x / grid) * grid, std::round(p.y / grid) * grid};
     out.push_back(p);
@@ -47,10 +48,10 @@ std::vector<dPoint2D> Star(std::mt19937& rng, int n, double spread, double grid)
     const dPoint2D& b = out[(i + 1) % n];
     const double step = std::atan2((a.x - cx) * (b.y - cy) - (a.y - cy) * (b.x - cx),
                                    (a.x - cx) * (b.x - cx) + (a.y - cy) * (b.y - cy));
-    if (!(step > 0 && step < M_PI - 1e-9)) return {};
+    if (!(step > 0 && step < kPi - 1e-9)) return {};
     turned += step;
   }
-  if (std::fabs(turned - 2 * M_PI) > 1e-6) return {};
+  if (std::fabs(turned - 2 * kPi) > 1e-6) return {};
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/geo/LatLongTangLocalMove.h"
 #include "engine/core/geo/MeterMove.h"
 #include "engine/core/geo/GeoSystem.h"
+#include "engine/core/math/Constants.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(GeoSystemTest, LatLongDatabaseMeasuresInItsOwnUnits) {
   GeoDatabaseOpened(&latLong);
   EXPECT_DOUBLE_EQ(g_GeoSystem.CalcDist(0, 0, 0, 3, 0, 4), 5);
   GeoDatabaseOpened(&kGlobe);
-  EXPECT_NEAR(g_GeoSystem.CalcDist(0, 0, 0, 1, 0, 0), kEarthRadius * M_PI / 180, 1e-6);
+  EXPECT_NEAR(g_GeoSystem.CalcDist(0, 0, 0, 1, 0, 0), kEarthRadius * kPi / 180, 1e-6);
 }
 
 TEST_F(GeoSystemTest, NoDatabaseYetIsMetric) {
@@ -189,7 +190,7 @@ TEST_F(GeoSystemTest, SystemsFollowEveryDatabaseOpening) {
   EXPECT_GT(z, 45);  // north, in degrees
   EXPECT_NEAR(x, 10, 1e-9);
 
-  EXPECT_NEAR(g_GeoSystem.CalcDist(0, 0, 0, 1, 0, 0), kEarthRadius * M_PI / 180, 1e-6);
+  EXPECT_NEAR(g_GeoSystem.CalcDist(0, 0, 0, 1, 0, 0), kEarthRadius * kPi / 180, 1e-6);
   EXPECT_TRUE(IsSphere(g_GeoSystem));
 
   x = base[0], y = base[1], z = base[2];

@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "engine/core/math/Constants.h"
 #include "engine/core/geo/LatLongMove.h"
 #include "engine/core/geo/LatLongTangLocalMove.h"
 #include "engine/core/geo/MeterMove.h"
@@ -52,7 +52,7 @@ struct EdgeCase {
 };
 
 const std::vector<EdgeCase>& EdgeCases() {
-  const double arc1 = R * std::numbers::pi / 180;
+  const double arc1 = R * kPi / 180;
   static const std::vector<EdgeCase> cases = {
       {"flat: a move along the first axis",
        [] {
@@ -91,7 +91,7 @@ const std::vector<EdgeCase>& EdgeCases() {
        {0, 0}, 0},
       {"sphere: points 1 m apart by the straight line",
        [] {
-         return Values{Dist(CLatLongMove(0, 0), {10, 0, 20}, {10, 0, 20 + 1 / (R * std::numbers::pi / 180)})};
+         return Values{Dist(CLatLongMove(0, 0), {10, 0, 20}, {10, 0, 20 + 1 / (R * kPi / 180)})};
        },
        {1}, 1e-9},
       {"sphere: one degree along the equator",
@@ -99,7 +99,7 @@ const std::vector<EdgeCase>& EdgeCases() {
        {arc1}, 1e-6},
       {"sphere: a height difference adds to the arc",
        [] { return Values{Dist(CLatLongMove(0, 0), {0, 0, 0}, {1, 1000, 0})}; },
-       {std::hypot(std::numbers::pi / 180 * (2 * R + 1000) / 2, 1000)}, 1e-6},
+       {std::hypot(kPi / 180 * (2 * R + 1000) / 2, 1000)}, 1e-6},
       {"sphere: aim at the same point", [] { return Aim(CLatLongMove(0, 0), {30, 0, 40}, {30, 0, 40}); },
        {0, 0}, 0},
       {"sphere: aim north and west from the equator",

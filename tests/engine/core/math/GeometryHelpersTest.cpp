@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
+#include "engine/core/math/Constants.h"
 #include "engine/core/math/LatStretchFactors.h"
 #include "engine/core/math/MatRot.h"
 
@@ -14,11 +14,11 @@ TEST(MatRot, TurnsThePairFromTheOldValues) {
     double x, y, angle, ex, ey;
   };
   const Case cases[] = {
-      {1, 0, std::numbers::pi / 2, 0, 1},
-      {0, 1, std::numbers::pi / 2, -1, 0},
-      {3, 4, std::numbers::pi, -3, -4},
+      {1, 0, kPi / 2, 0, 1},
+      {0, 1, kPi / 2, -1, 0},
+      {3, 4, kPi, -3, -4},
       {2, -1, 0, 2, -1},
-      {1, 1, -std::numbers::pi / 4, std::sqrt(2.0), 0},
+      {1, 1, -kPi / 4, std::sqrt(2.0), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " by " << c.angle);

@@ -6,10 +6,10 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
+#include "engine/core/math/Constants.h"
 #include "engine/core/math/Mat.h"
 
 namespace {
@@ -17,7 +17,6 @@ namespace {
 using Values = std::vector<double>;
 using M3 = std::array<double, 9>;
 
-constexpr double kPi = std::numbers::pi;
 
 M3 Product(const M3& a, const M3& b) {
   M3 r{};

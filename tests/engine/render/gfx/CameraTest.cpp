@@ -8,12 +8,12 @@
 #include <string>
 
 #include "tests/support/render/NullGraphicsManager.h"
+#include "engine/core/math/Constants.h"
 
 namespace {
 
 using orvtest::CNullGraphicsManager;
 
-constexpr double kDeg = 3.14159265358979323846 / 180;
 
 struct tView {
   const char* name;
@@ -63,7 +63,7 @@ void AheadPoint(const CNullGraphicsManager& gm, const tView& v, double D, double
     out[2] = vp.y;
     gm.LatLongToMeters(out);
   } else {
-    const double p = vp.pitch * kDeg, y = vp.yaw * kDeg;
+    const double p = vp.pitch * kDegToRad, y = vp.yaw * kDegToRad;
     const double mapDy = std::cos(p) * std::cos(y) * (v.leftHanded ? 1 : -1);
     out[0] = vp.x - D * std::cos(p) * std::sin(y);
     out[1] = vp.height + D * std::sin(p);
@@ -89,7 +89,7 @@ TEST(GraphicsCamera, HeightFollowsThePosition) {
     CNullGraphicsManager gm;
     Place(gm, v);
     const double* p = gm.m_CamPos;
-    const double want = v.globe ? std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 6378137.0 : p[1];
+    const double want = v.globe ? std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - kEarthRadius : p[1];
     EXPECT_NEAR(gm.m_CameraHeight, want, 1e-6 * (1 + std::fabs(want)));
   }
 }
@@ -190,7 +190,7 @@ TEST(GraphicsCamera, GlobeViewFollowsTheLocalFrame) {
         le += E[k] * E[k];
         lu += U[k] * U[k];
       }
-      const double p = vp.pitch * kDeg, y = vp.yaw * kDeg, D = 700;
+      const double p = vp.pitch * kDegToRad, y = vp.yaw * kDegToRad, D = 700;
       double ahead[3];
       for (int k = 0; k < 3; ++k)
         ahead[k] = c[k] + D * (std::cos(p) * (std::cos(y) * N[k] / std::sqrt(ln) -

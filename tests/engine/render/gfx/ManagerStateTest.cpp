@@ -1,9 +1,10 @@
 // The manager's small state: texture budget, fonts, exposure thresholds,
-// deletion, the globe vertex-device slot, the terrain light ramp and the
-// screen-to-world query.
+// deletion, the globe vertex-device slot, the terrain light ramp, the
+// screen-to-world query and the view of an opened database.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/render/terrain/blocks/TerrainModes.h"
@@ -217,6 +218,61 @@ TEST(GraphicsState, ScreenTo3DFirstWithoutDepthGivesTheCamera) {
   EXPECT_EQ(gm.ScreenTo3DFirst(100000, 10, point, nullptr, &object, &far), 0);  // off the view
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(point[0], 0);
+}
+
+// The view of a database just opened: the flags follow the engine type and
+// the database's units and extent, the fog gets the engine's parameters,
+// and the world offset starts again at (0, 0).
+TEST(GraphicsState, DatabaseViewFollowsTheEngineTypeAndTheDatabase) {
+  class CRecordingManager : public CNullGraphicsManager {
+   public:
+    void SetNotUsingTrueZBuffer(int flag) override { notTrueZ = flag; }
+    int SetSceneFog(_MPTPARAMSTRUCT* parameters) override {
+      fog = parameters;
+      return 7;
+    }
+    int notTrueZ = -1;
+    _MPTPARAMSTRUCT* fog = nullptr;
+  };
+  const struct {
+    const char* name;
+    int engineType;
+    const char* units;
+    double y1, y2;
+    int globe, leftHanded;
+  } cases[] = {
+      {"flat, y growing", 2, "Meters", 0, 100, 0, 0},
+      {"flat, y falling", 2, "Meters", 100, 0, 0, 1},
+      {"globe", 2, "LatLongGlobe", 90, -90, 1, 1},
+      {"lat-long map", 2, "LatLong", -90, 90, 0, 0},
+      {"globe under the surface engine", 1, "LatLongGlobe", 0, 0, 1, 0},
+      {"units longer than the name", 2, "LatLongGlobeX", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTerrainModes();
+    CRecordingManager gm;
+    gm.m_WorldOffsetX = 5;
+    gm.m_WorldOffsetZ = -5;
+    gm.m_LeftHanded = 1 - c.leftHanded;
+    _MPTGEOCOORD geo{};
+    std::snprintf(geo.units, sizeof geo.units, "%s", c.units);
+    geo.y1 = c.y1;
+    geo.y2 = c.y2;
+    _MPTPARAMSTRUCT parameters{};
+    parameters.param[kMptParamAspect] = 0.5;
+    const int polygonal = c.engineType == 2 ? 1 : 0;
+    EXPECT_EQ(gm.SetUpDatabaseView(c.engineType, &parameters, geo), 7);
+    EXPECT_EQ(gm.notTrueZ, polygonal);
+    EXPECT_EQ(gm.m_PolygonalEngine, polygonal);
+    EXPECT_EQ(parameters.param[kMptParamAspect], polygonal ? 1.0 : 0.5);
+    EXPECT_EQ(gm.fog, &parameters);
+    EXPECT_EQ(gm.m_LatLongEngine, c.globe);
+    EXPECT_EQ(g_bTerrainLatLong, c.globe);
+    EXPECT_EQ(gm.m_WorldOffsetX, 0);
+    EXPECT_EQ(gm.m_WorldOffsetZ, 0);
+    EXPECT_EQ(gm.m_LeftHanded, c.leftHanded);
+  }
 }
 
 }  // namespace

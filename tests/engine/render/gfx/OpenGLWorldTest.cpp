@@ -241,9 +241,9 @@ TEST(OpenGLWorld, SceneFogSetsSkyAndFogColours) {
   OpenGLWorldFixture gl(128, 128);
   ASSERT_EQ(gl.Start(), 0);
   _MPTPARAMSTRUCT parameters{};
-  parameters.param[2] = 300;
-  parameters.param[10] = 3000;
-  parameters.param[26] = static_cast<double>(0xFF102030u);
+  parameters.param[kMptParamSkyFront] = 300;
+  parameters.param[kMptParamHorizonDist] = 3000;
+  parameters.param[kMptParamFogColor] = static_cast<double>(0xFF102030u);
   EXPECT_EQ(gl.world.SetSceneFog(&parameters), 0);
   EXPECT_EQ(gl.world.m_SkyColor, 0xFF102030u);
   EXPECT_EQ(gl.world.m_FogColor, 0xFF102030u);
@@ -272,9 +272,9 @@ TEST(OpenGLWorld, WithFogOffTheFogStartEqualsItsEnd) {
   gl.world.m_FogEnd = 500;
   gl.world.m_FogEnabled = 0;
   _MPTPARAMSTRUCT parameters{};
-  parameters.param[2] = 100;
-  parameters.param[10] = 900;
-  parameters.param[26] = 1e12;  // clamped to 0xFFFFFFFF
+  parameters.param[kMptParamSkyFront] = 100;
+  parameters.param[kMptParamHorizonDist] = 900;
+  parameters.param[kMptParamFogColor] = 1e12;  // clamped to 0xFFFFFFFF
   EXPECT_EQ(gl.world.SetSceneFog(&parameters), 0);
   EXPECT_EQ(gl.world.m_FogStart, gl.world.m_FogEnd);
   EXPECT_EQ(gl.world.m_FogEnd, 500);

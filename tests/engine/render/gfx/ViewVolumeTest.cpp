@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
@@ -336,7 +337,7 @@ TEST_F(ViewVolume, FarPlaneBelowTheTileBottomStaysFinite) {
     for (float v : plane) EXPECT_FALSE(std::isnan(v));
   gm.m_TileBottom = 0;
   gm.MoveFrustum();
-  EXPECT_NEAR(-gm.m_ViewPlanes[kPlaneFar][3], std::sqrt(6378237.0 * 6378237 - 6378137.0 * 6378137),
+  EXPECT_NEAR(-gm.m_ViewPlanes[kPlaneFar][3], std::sqrt((kEarthRadius + 100) * (kEarthRadius + 100) - kEarthRadius * kEarthRadius),
               1);
 }
 

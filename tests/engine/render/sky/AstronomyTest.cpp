@@ -2,6 +2,7 @@
 // sun's declination at the 2000 solstices and equinoxes, the subsolar point
 // at noon on an equinox, the sun and moon at a lunar and a solar eclipse, the
 // moon's range of declination, and the local time rule.
+#include "engine/core/math/Constants.h"
 #include "engine/render/sky/astronomy/Astronomy.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kRad = 0.017453292519943295;
 
 using orvtest::UtcSeconds;
 
@@ -27,10 +27,10 @@ tSkyDate At(int year, int month, int day, int hour, int minute) {
 
 // The angle between two points of the earth, in degrees.
 double Separation(tZenithPoint a, tZenithPoint b) {
-  const double c = std::sin(a.latitude * kRad) * std::sin(b.latitude * kRad) +
-                   std::cos(a.latitude * kRad) * std::cos(b.latitude * kRad) *
-                       std::cos((a.longitude - b.longitude) * kRad);
-  return std::acos(std::fmax(-1.0, std::fmin(1.0, c))) / kRad;
+  const double c = std::sin(a.latitude * kDegToRad) * std::sin(b.latitude * kDegToRad) +
+                   std::cos(a.latitude * kDegToRad) * std::cos(b.latitude * kDegToRad) *
+                       std::cos((a.longitude - b.longitude) * kDegToRad);
+  return std::acos(std::fmax(-1.0, std::fmin(1.0, c))) / kDegToRad;
 }
 
 tZenithPoint Antipode(tZenithPoint p) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/engine/render/sky/SkyFixture.h"
+#include "engine/core/math/Constants.h"
 
 namespace skytest {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(SkyBand, LitBandFollowsTheSunsHeightOverThePoint) {
 TEST_F(SkyBand, FlatBandFadesToTransparentOverItsWidth) {
   const double h = 450000;
   const double r = HorizonRadius(h);
-  m_world.FlatCameraLooking(h, 0, -std::atan2(h, r) * 180 / 3.14159265358979323846);
+  m_world.FlatCameraLooking(h, 0, -std::atan2(h, r) * 180 / kPi);
   const SwappedFrame frame = DrawFrame();
   const double a = 12 * kRingStep;
   const double inner[3] = {r * std::cos(a), 0, r * std::sin(a)};

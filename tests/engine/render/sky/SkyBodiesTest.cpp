@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/engine/render/sky/SkyFixture.h"
+#include "engine/core/math/Constants.h"
 
 namespace skytest {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(SkyBodies, OcclusionIsTheVisibleShareOfTheSun) {
   LookAlong(m_sunDir, 1000);
   DrawFrame();
   const double share = (m_sky.SmoothedVisibility() - 0.09) / 0.1;
-  EXPECT_NEAR(share, 3.14159265358979323846 / 16, 0.02);
+  EXPECT_NEAR(share, kPi / 16, 0.02);
   EXPECT_EQ(m_world.queriesStarted, 1);
 }
 

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <memory>
 
+#include "engine/core/math/Constants.h"
+#include "engine/core/math/Vec3.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "tests/support/gl/OffscreenContext.h"
 #include "tests/support/sky/SkyPictures.h"
@@ -22,7 +24,7 @@ namespace skytest {
 
 constexpr int kWidth = 512;
 constexpr int kHeight = 384;
-constexpr double kR = 6378137.0;
+constexpr double kR = kEarthRadius;
 
 using orvtest::RgbaOfArgb;
 
@@ -85,30 +87,21 @@ class SkyFrame : public testing::Test {
     Basis(dir, r0, u0);
     double f[3], r[3], u[3];
     for (int i = 0; i < 3; ++i) f[i] = dir[i] - a * r0[i] - b * u0[i];
-    Normalise(f);
-    Cross(u0, f, r);  // right = up0 x forward
-    Normalise(r);
-    Cross(f, r, u);   // up = forward x right
+    vec3::Normalise(f);
+    vec3::Cross(u0, f, r);  // right = up0 x forward
+    vec3::Normalise(r);
+    vec3::Cross(f, r, u);   // up = forward x right
     const double axes[3][3] = {{r[0], r[1], r[2]}, {u[0], u[1], u[2]}, {f[0], f[1], f[2]}};
     m_world.FlatCamera(0, height, 0, axes);
   }
 
-  static void Normalise(double v[3]) {
-    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    for (int i = 0; i < 3; ++i) v[i] /= l;
-  }
-  static void Cross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-  }
   // Right and up axes for a forward direction, up towards +y.
   static void Basis(const double f[3], double r[3], double u[3]) {
     const double worldUp[3] = {0, 1, 0};
-    Cross(worldUp, f, r);
-    Normalise(r);
-    Cross(f, r, u);
-    Normalise(u);
+    vec3::Cross(worldUp, f, r);
+    vec3::Normalise(r);
+    vec3::Cross(f, r, u);
+    vec3::Normalise(u);
   }
 
   std::unique_ptr<orvtest::CSkyPixelImage> Picture(const orvtest::tSkyPicture& p) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/sky/dome/SkyLight.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "tests/support/ParamName.h"
@@ -152,7 +153,7 @@ TEST(SkySettings, ScreenBoxPlacesTheSkyAlongTheView) {
   manager.MoveInWorld(&vp, axes);
   CSkyObj sky(&manager, 1000);
   sky.SetSky(1);
-  const double d = 10 * (6378137.0 + 1000);
+  const double d = 10 * (kEarthRadius + 1000);
   EXPECT_EQ(sky.CalculateScreenBox(), 0);
   EXPECT_NEAR(sky.Position()[1], 0.8 * d, 1e-3);
   EXPECT_NEAR(sky.Position()[2], -0.6 * d, 1e-3);

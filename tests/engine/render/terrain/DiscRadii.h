@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "tests/support/gl/SwappedFrame.h"
+#include "engine/core/math/Constants.h"
 
 namespace orvtest {
 
 // Pixels from (w / 2, h / 2) to the clear colour along each of `directions`
 // evenly spread directions (w when the clear colour is not met).
 inline std::vector<double> DiscRadii(const SwappedFrame& frame, int w, int h, Rgba clear, int directions = 16) {
-  constexpr double kPi = 3.14159265358979323846;
   std::vector<double> radii;
   for (int i = 0; i < directions; ++i) {
     const double a = 2 * kPi * i / directions;

@@ -7,12 +7,11 @@
 #include <map>
 
 #include "tests/support/terrain/GlbScene.h"
+#include "engine/core/math/Constants.h"
 
 namespace orvtest {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180;
 
 CFakeBlockCache Hills(double size = 16384) {
   CFakeBlockCache c = CFakeBlockCache::Flat(7, size, size);
@@ -121,7 +120,7 @@ const EdgeCase kEdgeCases[] = {
        scene.Frame(View(10, 0, 20, -10));
        const double a = std::acos(0.997);
        for (int level : {0, 3, 10})
-         EXPECT_DOUBLE_EQ(GlbModelState().cosTable[level], std::cos(90 / std::ldexp(1.0, level) * kDeg + a));
+         EXPECT_DOUBLE_EQ(GlbModelState().cosTable[level], std::cos(90 / std::ldexp(1.0, level) * kDegToRad + a));
      }},
 };
 

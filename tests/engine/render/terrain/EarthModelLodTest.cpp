@@ -5,12 +5,11 @@
 #include <cmath>
 
 #include "tests/support/terrain/GlbScene.h"
+#include "engine/core/math/Constants.h"
 
 namespace orvtest {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180;
 
 // 7 cache levels: level-0 boxes of 4096 m, the finest of 64 m; 4 x 4 level-0
 // boxes.
@@ -179,7 +178,7 @@ TEST(EarthModelLod, GlobeBoxesBeyondTheHorizonAreNotDrawn) {
   ASSERT_GT(drawn.size(), 4u);
   const double* p = scene.gm.m_CamPos;
   const double plen = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-  const double horizon = std::acos(kGlbEarthRadius / plen);
+  const double horizon = std::acos(kEarthRadius / plen);
   for (const GlbBox* b : drawn) {
     // The box's nearest corner or centre is within the horizon, widened by
     // the box's own angular size.
@@ -189,7 +188,7 @@ TEST(EarthModelLod, GlobeBoxesBeyondTheHorizonAreNotDrawn) {
       best = std::max(best, (c.x * p[0] + c.y * p[1] + c.z * p[2]) / (len * plen));
     }
     const double angle = std::acos(std::min(1.0, best));
-    EXPECT_LE(angle, horizon + 90.0 / std::ldexp(1.0, b->Level()) * kDeg) << b->Level();
+    EXPECT_LE(angle, horizon + 90.0 / std::ldexp(1.0, b->Level()) * kDegToRad) << b->Level();
   }
   // The far side of the globe holds no drawn box.
   for (const GlbBox* b : drawn) {

@@ -218,7 +218,7 @@ TEST(GlobeDraw, GlobeDiscHasTheRadiusOfTheSilhouette) {
   const double h = 2e7;
   const SwappedFrame frame = s.Render(View(0, h, 0, -90));
   frame.SaveIfTestFailed();
-  const double want = kW / s.gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
+  const double want = kW / s.gl.world.m_Field * std::tan(std::asin(kEarthRadius / (kEarthRadius + h)));
   const Rgba clear = frame.At(1, 1);
   orvtest::ExpectDiscRadius(frame, kW, kH, clear, want);
   // Outside the disc is the clear colour.

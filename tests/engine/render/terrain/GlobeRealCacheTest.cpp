@@ -302,7 +302,7 @@ TEST_F(RealGlobeDraw, TheDiscFromAfarHasTheRadiusOfTheSilhouette) {
   const SwappedFrame frame = Settled(_MPTVIEWPOINT{12, h, 30, -90, 0, 0});
   frame.SaveIfTestFailed();
   EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, Shown565(kGlobeColour), 2));
-  const double want = kW / gl.world.m_Field * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + h)));
+  const double want = kW / gl.world.m_Field * std::tan(std::asin(kEarthRadius / (kEarthRadius + h)));
   const Rgba clear = frame.At(1, 1);
   EXPECT_FALSE(clear.r == 0xF8 && clear.g == 0xFC);
   orvtest::ExpectDiscRadius(frame, kW, kH, clear, want);

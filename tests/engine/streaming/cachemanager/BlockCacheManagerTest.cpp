@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/math/Constants.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/UnitFactory.h"
@@ -149,7 +150,7 @@ TEST_F(ManagerTest, OpensAFileAndAnswersItsHeader) {
 TEST_F(ManagerTest, AGlobeRootReadsWithItsEmptyHalfKnownMissing) {
   OpenGlobe();
   EXPECT_DOUBLE_EQ(manager->GetMeterPerDegree(), 131072.0);
-  EXPECT_DOUBLE_EQ(manager->GetMeterPerDegreeCorrection(), 131072.0 / 111319.49079327358);
+  EXPECT_DOUBLE_EQ(manager->GetMeterPerDegreeCorrection(), 131072.0 / kMetresPerDegree);
   EXPECT_DOUBLE_EQ(manager->GetMeterPerPixel(), 360.0 / 2048 * 131072.0);
   ASSERT_EQ(manager->SetPosition(0, 0), 1);
   for (int s = 0; s < 8; ++s) EXPECT_TRUE(InPool(0, 0, 0, s)) << s;

@@ -4,6 +4,8 @@
 // around the sun, and the reasons it cannot be set up.
 #include "tools/mpt/mptview/MptSky.h"
 
+#include "engine/core/math/Constants.h"
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -181,7 +183,7 @@ TEST_F(MptSky, UnlitBandHasTheHazeColourAndFadesUpwards) {
   options.time = MidsummerEvening();
   ASSERT_EQ(view.Start(objects.get(), options), "");
   view.Sky()->SetLight(-1, -1, -1, 0);
-  const double h = 450000, r0 = std::sqrt(h * (2 * 6378137.0 + h)) * 6378137.0 / (6378137.0 + h);
+  const double h = 450000, r0 = std::sqrt(h * (2 * kEarthRadius + h)) * kEarthRadius / (kEarthRadius + h);
   const double p = std::atan2(h, r0);
   const double ahead[3] = {0.6 * std::cos(p), -std::sin(p), 0.8 * std::cos(p)};
   LookAlong(h, ahead);

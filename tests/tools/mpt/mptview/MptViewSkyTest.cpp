@@ -15,6 +15,7 @@
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
+#include "engine/core/math/Constants.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -76,7 +77,7 @@ constexpr double kSunYaw = 113.79;
 TEST_F(MptViewSky, FlatSunsetShowsTheSunAndItsHalo) {
   const mptview::tView v = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 300, -512, 0, kSunYaw, 0});
   EXPECT_NEAR(v.sky.sunX, kW / 2.0, 2);
-  EXPECT_NEAR(v.sky.sunY, kH / 2.0 - kW * std::tan(9.6 * M_PI / 180), 8);
+  EXPECT_NEAR(v.sky.sunY, kH / 2.0 - kW * std::tan(9.6 * kPi / 180), 8);
   ExpectSunAndHalo(v);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
@@ -30,7 +31,6 @@ using viewdbs::kCell;
 
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = std::max(kW, kH);  // the projection spreads its field of one over the larger side
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kTolerance = 2;            // per channel
 
 std::string Db(const char* name) { return viewdbs::Folder() + "/" + name; }
@@ -260,7 +260,7 @@ TEST(MptViewGlobe, NadirShowsTheImagePixelUnderTheCamera) {
 TEST(MptViewGlobe, WholeDiscHasTheRadiusOfTheSilhouette) {
   const mptview::tView v = Draw(Db(viewdbs::kGlobeName), nullptr);
   ASSERT_DOUBLE_EQ(v.camera.height, 2e7);
-  const double want = kZ * std::tan(std::asin(kGlbEarthRadius / (kGlbEarthRadius + v.camera.height)));
+  const double want = kZ * std::tan(std::asin(kEarthRadius / (kEarthRadius + v.camera.height)));
   const tRgb clear = At(v, 0, 0);
   double sum = 0;
   for (int k = 0; k < 16; ++k) {
@@ -282,7 +282,7 @@ TEST(MptViewGlobe, ObliqueViewShowsTerrainBelowTheHorizonAndClearAbove) {
   const double h = 3e5, pitch = -20;
   const _MPTVIEWPOINT camera{16.875, h, 30, pitch, 0, 0};
   const mptview::tView v = Draw(Db(viewdbs::kGlobeName), &camera);
-  const double dip = std::acos(kGlbEarthRadius / (kGlbEarthRadius + h));
+  const double dip = std::acos(kEarthRadius / (kEarthRadius + h));
   const double horizon = kH / 2.0 + kZ * std::tan(dip + pitch * kPi / 180);
   ASSERT_GT(horizon, 20);
   const tRgb clear = At(v, 0, 0);

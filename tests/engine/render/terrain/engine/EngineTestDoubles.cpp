@@ -61,7 +61,7 @@ int CTestEngine::RestartJPEGManager() {
   const double mpp = m->GetMeterPerPixel();
   const auto width = static_cast<uint32_t>(std::trunc(std::fabs(geo.x2 - geo.x1) * m->GetMeterPerDegree() / mpp));
   ReplaceCache(std::make_unique<CFakeEngineCache>(m->GetLevelCount() + m_nShift, m_nShift, width));
-  Fake()->fading = static_cast<int>(Value(17));
+  Fake()->fading = static_cast<int>(Value(kMptParamFading));
   TakeCacheShape();
   ++restarts;
   cacheShift = m_nShift;

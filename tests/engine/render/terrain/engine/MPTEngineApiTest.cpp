@@ -91,8 +91,8 @@ TEST(MPTEngineApi, TheDiskCacheSizeReachesMPTDiskCacheOpen) {
     EXPECT_EQ(g_GlobalDiskCacheInit.nSize, 1024000);
     _MPTPARAMSTRUCT r;
     engine.GetParam(&r);
-    r.param[16] = 0;
-    r.param[20] = 3000000;
+    r.param[kMptParamRefresh] = 0;
+    r.param[kMptParamDiskCache] = 3000000;
     engine.SetParam(&r);
     EXPECT_EQ(g_GlobalDiskCacheInit.nSize, 3000000);
   }

@@ -57,7 +57,7 @@ class EngineTest : public ::testing::Test {
     _MPTPARAMSTRUCT r;
     for (double& v : r.param) v = -7.0;
     engine->GetParam(&r);
-    r.param[16] = 0;
+    r.param[kMptParamRefresh] = 0;
     return r;
   }
 
@@ -73,10 +73,10 @@ TEST_F(EngineTest, InitMakesTheCacheOnceWithTheStartingRecord) {
   EXPECT_EQ(engine->cacheShift, 0);
   EXPECT_EQ(CMPTEngine::GetJPEGManager(), engine->GetCache());
   _MPTPARAMSTRUCT r = Current();
-  EXPECT_EQ(r.param[6], 300);
-  EXPECT_EQ(r.param[8], engine->Fake()->levels);
-  EXPECT_EQ(r.param[20], 1024000);
-  EXPECT_EQ(r.param[31], 1.06004);
+  EXPECT_EQ(r.param[kMptParamMemoryCache], 300);
+  EXPECT_EQ(r.param[kMptParamMaxDepth], engine->Fake()->levels);
+  EXPECT_EQ(r.param[kMptParamDiskCache], 1024000);
+  EXPECT_EQ(r.param[kMptParamVersion], 1.06004);
   EXPECT_EQ(g_DiskCacheSizes, std::vector<long long>{1024000});
   EXPECT_EQ(engine->Fake()->fading, 0);
   engine->UnInit();
@@ -87,7 +87,7 @@ TEST_F(EngineTest, InitMakesTheCacheOnceWithTheStartingRecord) {
 // did with it.
 TEST_F(EngineTest, ParameterTable) {
   Open(false);
-  const double mpp = engine->Value(13);
+  const double mpp = engine->Value(kMptParamMetersPerPixel);
 
   SCOPED_TRACE("unchanged record");
   _MPTPARAMSTRUCT r = Current();
@@ -100,74 +100,74 @@ TEST_F(EngineTest, ParameterTable) {
   {
     SCOPED_TRACE("memory cache below the floor");
     r = Current();
-    r.param[6] = 100;
+    r.param[kMptParamMemoryCache] = 100;
     EXPECT_EQ(engine->SetParam(&r), 0);
-    EXPECT_EQ(r.param[6], 200);
-    EXPECT_EQ(Current().param[6], 200);
+    EXPECT_EQ(r.param[kMptParamMemoryCache], 200);
+    EXPECT_EQ(Current().param[kMptParamMemoryCache], 200);
     EXPECT_TRUE(engine->Fake()->enlarged.empty()) << "a smaller cache does not grow";
-    r.param[6] = 100;
+    r.param[kMptParamMemoryCache] = 100;
     engine->SetParam(&r);
-    EXPECT_EQ(r.param[6], 200) << "the stored 200 counts as no change";
-    r.param[6] = 900;
+    EXPECT_EQ(r.param[kMptParamMemoryCache], 200) << "the stored 200 counts as no change";
+    r.param[kMptParamMemoryCache] = 900;
     engine->SetParam(&r);
     EXPECT_EQ(engine->Fake()->enlarged, std::vector<int>{900});
   }
   {
     SCOPED_TRACE("refresh request");
     r = Current();
-    r.param[16] = 3;
+    r.param[kMptParamRefresh] = 3;
     engine->SetParam(&r);
     EXPECT_EQ(engine->refreshModes, std::vector<int>{3});
-    EXPECT_EQ(r.param[16], 0);
+    EXPECT_EQ(r.param[kMptParamRefresh], 0);
   }
   {
     SCOPED_TRACE("disk cache");
     r = Current();
-    r.param[20] = 5000;
+    r.param[kMptParamDiskCache] = 5000;
     engine->SetParam(&r);
-    EXPECT_EQ(r.param[20], 1024000) << "raised, and then the same as stored";
+    EXPECT_EQ(r.param[kMptParamDiskCache], 1024000) << "raised, and then the same as stored";
     EXPECT_EQ(g_DiskCacheSizes.size(), 1u);
-    r.param[20] = 4096000;
+    r.param[kMptParamDiskCache] = 4096000;
     engine->SetParam(&r);
     EXPECT_EQ(g_DiskCacheSizes.back(), 4096000);
   }
   {
     SCOPED_TRACE("fading");
     r = Current();
-    r.param[17] = 1;
+    r.param[kMptParamFading] = 1;
     engine->SetParam(&r);
-    EXPECT_EQ(Current().param[17], 0.0);
+    EXPECT_EQ(Current().param[kMptParamFading], 0.0);
     EXPECT_EQ(engine->Fake()->fading, 0);
-    r.param[17] = 2;
+    r.param[kMptParamFading] = 2;
     engine->SetParam(&r);
-    EXPECT_EQ(Current().param[17], 1.0);
+    EXPECT_EQ(Current().param[kMptParamFading], 1.0);
     EXPECT_EQ(engine->Fake()->fading, 1);
   }
   {
     SCOPED_TRACE("triangle list, zoom, render-data flag, transfer cap");
     r = Current();
-    r.param[19] = 0;
-    r.param[14] = 2.5;
-    r.param[24] = 1;
+    r.param[kMptParamTriangleList] = 0;
+    r.param[kMptParamZoom] = 2.5;
+    r.param[kMptParamResolutionPercent] = 1;
     engine->SetParam(&r);
     EXPECT_EQ(engine->triangleList.back(), 1);
     EXPECT_EQ(engine->zoom, 2.5f);
     EXPECT_EQ(render->GetManager()->GetRenderDataFlag(), 1);
-    EXPECT_EQ(Current().param[24], 57) << "read back: the cache's resolution percent";
+    EXPECT_EQ(Current().param[kMptParamResolutionPercent], 57) << "read back: the cache's resolution percent";
   }
   {
     SCOPED_TRACE("quality");
     r = Current();
     engine->qualities.clear();
-    r.param[0] = 250;
+    r.param[kMptParamQuality] = 250;
     engine->SetParam(&r);
     EXPECT_EQ(engine->qualities, std::vector<double>{100});
   }
   {
     SCOPED_TRACE("horizon distance and version");
     r = Current();
-    EXPECT_DOUBLE_EQ(r.param[27], 28000.0 * mpp * std::ldexp(1.0, 9 - 0));
-    EXPECT_EQ(r.param[31], 1.06004);
+    EXPECT_DOUBLE_EQ(r.param[kMptParamMaxHorizonDist], 28000.0 * mpp * std::ldexp(1.0, 9 - 0));
+    EXPECT_EQ(r.param[kMptParamVersion], 1.06004);
   }
   {
     SCOPED_TRACE("ImagineDepth");
@@ -177,15 +177,15 @@ TEST_F(EngineTest, ParameterTable) {
     engine->GetExtraDataParams(nullptr, &xScale0, nullptr, nullptr, nullptr, nullptr, nullptr);
     r = Current();
     const int levels0 = engine->Fake()->levels;
-    r.param[7] = 2;
+    r.param[kMptParamImagineDepth] = 2;
     EXPECT_EQ(engine->SetParam(&r), 0);
     EXPECT_EQ(engine->cacheShift, 2);
     EXPECT_EQ(engine->Fake()->levels, levels0 + 2);
-    EXPECT_EQ(Current().param[8], levels0 + 2);
+    EXPECT_EQ(Current().param[kMptParamMaxDepth], levels0 + 2);
     EXPECT_DOUBLE_EQ(udxpp.load(), 400.0);
     EXPECT_DOUBLE_EQ(udzpp.load(), 200.0);
     EXPECT_EQ(render->GetManager()->GetCurrentMode(), 1);
-    EXPECT_DOUBLE_EQ(Current().param[27], 28000.0 * mpp * std::ldexp(1.0, 9 - 2));
+    EXPECT_DOUBLE_EQ(Current().param[kMptParamMaxHorizonDist], 28000.0 * mpp * std::ldexp(1.0, 9 - 2));
     int shift = 0;
     double xScale = 0;
     engine->GetExtraDataParams(nullptr, &xScale, nullptr, nullptr, nullptr, nullptr, &shift);
@@ -197,8 +197,8 @@ TEST_F(EngineTest, ParameterTable) {
 TEST_F(EngineTest, OnAGlobeTheHorizonIdIsFixed) {
   Open(true);
   _MPTPARAMSTRUCT r = Current();
-  EXPECT_EQ(r.param[27], 63781370.0);
-  EXPECT_EQ(r.param[9], 1.0);
+  EXPECT_EQ(r.param[kMptParamMaxHorizonDist], 63781370.0);
+  EXPECT_EQ(r.param[kMptParamHorizonPixel], 1.0);
 }
 
 TEST_F(EngineTest, RenderStateAcceptsOnlyItsRanges) {
@@ -256,7 +256,7 @@ TEST_F(EngineTest, TransferRateStaysZeroOnALocalDatabase) {
   Open(false);
   for (int i = 0; i < 3; ++i) engine->CalculateThroughPut();
   EXPECT_EQ(engine->GetAverageRate(), 0.0);
-  EXPECT_EQ(Current().param[23], 0.0);
+  EXPECT_EQ(Current().param[kMptParamActualTransferRate], 0.0);
 }
 
 // The stand-in engine's viewpoints: the real engine gives the same pixels.
@@ -371,7 +371,7 @@ TEST_F(EngineTest, HeightsMapTakesTheGridSamples) {
   const int b = cache->Add(0, 0, 0);
   for (int i = 0; i < 32 * 32; ++i) cache->records[b].grid[i] = float(i);
   // Pixel 2..9 in x and y at level 0, a database unit per pixel scale.
-  const double mpp = engine->Value(13);
+  const double mpp = engine->Value(kMptParamMetersPerPixel);
   double xb, xs, yb, ys;
   engine->GetExtraDataParams(&xb, &xs, &yb, &ys, nullptr, nullptr, nullptr);
   _MPTHEIGHTMAP map{};

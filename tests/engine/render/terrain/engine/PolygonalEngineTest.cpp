@@ -111,7 +111,7 @@ class PolygonalTest : public ::testing::Test {
   _MPTPARAMSTRUCT Current() {
     _MPTPARAMSTRUCT r;
     engine->GetParam(&r);
-    r.param[16] = 0;
+    r.param[kMptParamRefresh] = 0;
     return r;
   }
 
@@ -154,7 +154,7 @@ TEST_F(PolygonalTest, TheSecondFrameWithTheSameViewpointIsUnchanged) {
 TEST_F(PolygonalTest, AViewportChangeResizesTheModelWithTheAspect) {
   Open(false);
   _MPTPARAMSTRUCT r = Current();
-  r.param[12] = 1.5;
+  r.param[kMptParamAspect] = 1.5;
   engine->SetParam(&r);
   _MPTVIEWPOINT vp{100, 50, 100, 0, -90, 0};
   _MPTWORKSURFACE ws{0, 0, 1000, 500};
@@ -227,7 +227,7 @@ TEST_F(PolygonalTest, ANegativeLightIsNotReappliedAfterARebuild) {
   Open(false);
   auto rebuild = [&](double depth) {
     _MPTPARAMSTRUCT r = Current();
-    r.param[7] = depth;
+    r.param[kMptParamImagineDepth] = depth;
     engine->SetParam(&r);
   };
   engine->SetLight(0.5, 0.5, 0.5, 0);

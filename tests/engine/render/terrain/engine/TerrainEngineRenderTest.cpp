@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/api/mpt/MPTDatabase.h"
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "engine/render/terrain/factory/GlbEngineTerrainModel.h"
@@ -84,8 +85,8 @@ TEST_F(TerrainEngineRender, AViewportChangeResizesTheModelWithTheAspect) {
   CMPTPolygonalEngine* engine = scene.Engine();
   _MPTPARAMSTRUCT p;
   engine->GetParam(&p);
-  p.param[16] = 0;
-  p.param[12] = 1.5;
+  p.param[kMptParamRefresh] = 0;
+  p.param[kMptParamAspect] = 1.5;
   ASSERT_EQ(engine->SetParam(&p), 0);
   scene.Frame(kFlatOverhead);
   CGlbEarthModel* model = ModelOf(engine);
@@ -187,8 +188,8 @@ TEST_F(TerrainEngineRender, OnlyARealLightIsAppliedAgainAfterARebuild) {
     scene.World().m_pTerrainGM->SetLight(0.1, 0.1, 0.1, 0);
     _MPTPARAMSTRUCT p;
     engine->GetParam(&p);
-    p.param[16] = 0;
-    p.param[7] = depth;
+    p.param[kMptParamRefresh] = 0;
+    p.param[kMptParamImagineDepth] = depth;
     ASSERT_EQ(engine->SetParam(&p), 0);
   };
   engine->SetLight(0.5, 0.25, 1.0, 0);
@@ -211,15 +212,15 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   const CJPEGCacheManager* before = JPEGManager;
   _MPTPARAMSTRUCT p;
   engine->GetParam(&p);
-  p.param[16] = 0;
-  p.param[7] = 2;
+  p.param[kMptParamRefresh] = 0;
+  p.param[kMptParamImagineDepth] = 2;
   ASSERT_EQ(engine->SetParam(&p), 0);
   ASSERT_NE(JPEGManager, nullptr);
   EXPECT_NE(JPEGManager, before);
   EXPECT_EQ(JPEGManager->GetShift(), 2);
   EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
   engine->GetParam(&p);
-  EXPECT_EQ(p.param[8], levels + 2);
+  EXPECT_EQ(p.param[kMptParamMaxDepth], levels + 2);
   EXPECT_EQ(JPEGManager->GetDataFromDisk(), 1) << "the new cache keeps the data-from-disk mode";
   const SwappedFrame after = scene.Settled(kFlatOverhead, 6);
   EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2)) << "drawn on the new cache";
@@ -265,14 +266,14 @@ TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
 TEST_F(TerrainEngineRender, TheGlobeFromAfarIsADiscOfTheSilhouettesRadius) {
   ASSERT_EQ(scene.Open(globePath), 0);
   scene.CompleteEveryFrame(1);
-  const double h = 2e7, r = 6378137.0;
+  const double h = 2e7, r = kEarthRadius;
   const _MPTVIEWPOINT vp{0, h, 0, -90, 0, 0};
   const SwappedFrame frame = scene.Settled(vp, 4);
   frame.SaveIfTestFailed();
   const double want = kW / scene.World().m_Field * std::tan(std::asin(r / (r + h)));
   const Rgba clear = frame.At(1, 1);
   for (int i = 0; i < 16; ++i) {
-    const double a = 2 * 3.141592653589793 * i / 16;
+    const double a = 2 * kPi * i / 16;
     double d = 0;
     while (d < kW) {
       const Rgba p = frame.At(int(kW / 2 + (d + 0.5) * std::cos(a)), int(kH / 2 + (d + 0.5) * std::sin(a)));
@@ -319,8 +320,8 @@ TEST_F(TerrainEngineRender, TheCachesCallbacksOutliveARebuild) {
   EXPECT_GT(g_decompressed, 0);
   _MPTPARAMSTRUCT p;
   engine->GetParam(&p);
-  p.param[16] = 0;
-  p.param[7] = 1;
+  p.param[kMptParamRefresh] = 0;
+  p.param[kMptParamImagineDepth] = 1;
   ASSERT_EQ(engine->SetParam(&p), 0);
   g_decompressed = 0;
   for (int i = 0; i < 3; ++i) scene.Frame(kFlatOverhead);

@@ -39,13 +39,13 @@ class TerrainEngineStream : public ::testing::Test {
   int Resolution() {
     _MPTPARAMSTRUCT p;
     scene->Engine()->GetParam(&p);
-    return static_cast<int>(p.param[24]);
+    return static_cast<int>(p.param[kMptParamResolutionPercent]);
   }
 
   void SetParam(int id, double value) {
     _MPTPARAMSTRUCT p;
     scene->Engine()->GetParam(&p);
-    p.param[16] = 0;
+    p.param[kMptParamRefresh] = 0;
     p.param[id] = value;
     ASSERT_EQ(scene->Engine()->SetParam(&p), 0);
   }
@@ -61,11 +61,11 @@ class TerrainEngineStream : public ::testing::Test {
       int rc = 1;
       scene->Frame(vp, &rc);
       EXPECT_EQ(rc, 0) << frame;
-      if (frame == 8) SetParam(7, 1);     // ImagineDepth: the cache is rebuilt
-      if (frame == 14) SetParam(6, 900);  // a larger memory cache: it grows
+      if (frame == 8) SetParam(kMptParamImagineDepth, 1);     // ImagineDepth: the cache is rebuilt
+      if (frame == 14) SetParam(kMptParamMemoryCache, 900);  // a larger memory cache: it grows
     }
     EXPECT_EQ(scene->Engine()->GetSubLevelShift(), 1);
-    EXPECT_EQ(scene->Engine()->Value(6), 900);
+    EXPECT_EQ(scene->Engine()->Value(kMptParamMemoryCache), 900);
     const _MPTVIEWPOINT end{350, 200, -350, -60, 10, 0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (Resolution() < 100 && std::chrono::steady_clock::now() < deadline) scene->Frame(end);

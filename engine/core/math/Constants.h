@@ -1,0 +1,15 @@
+// The engine's numeric constants: pi and the degree/radian factors, and the
+// spherical earth every part of the engine measures on (its radius and the
+// metres of one degree of a great circle). Written once here so that every
+// file computes with the same doubles.
+#pragma once
+
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kDegToRad = kPi / 180.0;
+inline constexpr double kRadToDeg = 180.0 / kPi;
+
+// The radius of the engine's spherical earth, in metres.
+inline constexpr double kEarthRadius = 6378137.0;
+// Metres of one degree along a great circle of that earth (2 pi R / 360).
+inline constexpr double kMetresPerDegree = 111319.49079327358;
+static_assert(kMetresPerDegree == kEarthRadius * kPi / 180.0);
