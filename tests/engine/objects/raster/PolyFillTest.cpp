@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/objects/raster/RasterTestShapes.h"
 #include "engine/objects/raster/PolyFill.h"
 
 namespace {
@@ -18,11 +19,7 @@ struct tBlock {
   std::vector<uint16_t> heights = std::vector<uint16_t>(kBlockPixels, 0);
 };
 
-PolyLine2D Polygon(const std::vector<dPoint2D>& points, const std::vector<int>& codes = {}) {
-  PolyLine2D p(int(points.size()), codes.empty() ? 0 : 1);
-  for (size_t i = 0; i < points.size(); ++i) p.AddPoint(points[i].x, points[i].y, codes.empty() ? 0 : codes[i]);
-  return p;
-}
+using rastertest::Polygon;
 
 // A filler that counts how often each pixel is painted, and checks that
 // both pointers point at the pixel the column and row name.
