@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/objects/raster/RasterTestShapes.h"
+#include "tests/engine/core/geometry/TestPolygons.h"
 #include "engine/objects/raster/PolyFill.h"
 
 namespace {
@@ -19,7 +19,7 @@ struct tBlock {
   std::vector<uint16_t> heights = std::vector<uint16_t>(kBlockPixels, 0);
 };
 
-using rastertest::Polygon;
+using geomtest::Polygon;
 
 // A filler that counts how often each pixel is painted, and checks that
 // both pointers point at the pixel the column and row name.

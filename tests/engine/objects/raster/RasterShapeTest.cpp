@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/engine/objects/raster/RasterTestShapes.h"
+#include "tests/engine/core/geometry/TestPolygons.h"
 #include "engine/objects/raster/BlockRaster.h"
 #include "engine/objects/raster/Enlarge.h"
 #include "engine/objects/raster/LineDraw.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using rastertest::Polygon;
+using geomtest::Polygon;
 
 // The columns of row 5 a line painted.
 std::vector<int> PaintedColumns(const std::vector<uint32_t>& colours) {

@@ -1,11 +1,12 @@
-// Polygons for the rasteriser's tests, exactly sized as the rasteriser wants.
+// Polygons for the geometry and rasteriser tests, exactly sized (count equal
+// to capacity) as the rasteriser wants.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/geometry/PolyLine2D.h"
 
-namespace rastertest {
+namespace geomtest {
 
 // The points in order, with codes when any are given.
 inline PolyLine2D Polygon(const std::vector<dPoint2D>& points, const std::vector<int>& codes = {}) {
@@ -14,4 +15,4 @@ inline PolyLine2D Polygon(const std::vector<dPoint2D>& points, const std::vector
   return p;
 }
 
-}  // namespace rastertest
+}  // namespace geomtest
