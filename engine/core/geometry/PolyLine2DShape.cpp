@@ -22,15 +22,26 @@ void WorkingCopy(const dPoint2D* p, int n, std::vector<dPoint2D>* points, std::v
   }
 }
 
+// The z component of (b - a) x (p - a), as the side tests of Geometry2D
+// compute it.
+double SideOf(const dPoint2D& a, const dPoint2D& b, const dPoint2D& p) {
+  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
 // True when a working point other than the candidate's corners (s, s + 1,
-// s + 2) lies in the candidate (corners and edges count as inside).
+// s + 2) lies in the candidate (corners and edges count as inside): the test
+// of is_point_inside_triangle, with each corner's side of the opposite edge
+// computed once for the candidate.
 bool AnyPointInside(const std::vector<dPoint2D>& w, int s) {
   const int m = int(w.size());
   const dPoint2D& a = w[std::size_t(s)];
   const dPoint2D& b = w[std::size_t((s + 1) % m)];
   const dPoint2D& c = w[std::size_t((s + 2) % m)];
-  for (int k = 3; k < m; ++k)
-    if (is_point_inside_triangle(w[std::size_t((s + k) % m)], a, b, c) == 1) return true;
+  const double sideB = SideOf(a, c, b), sideA = SideOf(b, c, a), sideC = SideOf(a, b, c);
+  for (int k = 3; k < m; ++k) {
+    const dPoint2D& p = w[std::size_t((s + k) % m)];
+    if (SideOf(a, c, p) * sideB >= 0 && SideOf(b, c, p) * sideA >= 0 && SideOf(a, b, p) * sideC >= 0) return true;
+  }
   return false;
 }
 

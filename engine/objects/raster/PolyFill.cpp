@@ -122,7 +122,10 @@ int FillPolygon(uint32_t* colours, uint16_t* heights, const PolyLine2D* polygon,
   const bool relativeToSource = source != nullptr && mode != kFillColour && mode != kFillHeight;
   const int drawn = raster::ScanPolygon(polygon, [&](int k, int first, int last) {
     if (mode == kFillColour) {
-      FillColor(colours + kBlockSide * k + first, last - first + 1, colour);
+      if ((colour >> 24) == 255)
+        std::fill(colours + kBlockSide * k + first, colours + kBlockSide * k + last + 1, colour & 0xFFFFFFu);
+      else
+        FillColor(colours + kBlockSide * k + first, last - first + 1, colour);
       if (first != last) *wideColour = true;
       return;
     }

@@ -5,20 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/objects/raster/BlockRaster.h"
-#include "engine/objects/raster/ShellSort.h"
 
 namespace raster {
-
-struct tEdge {
-  int top, bottom;  // doubled y of the upper and lower end
-  int x;            // doubled x at the current row, up to the error term
-  int dx, dy;       // doubled extents, dy > 0
-  int error;        // the edge lies at x + 2 error / dy
-};
 
 // Coordinates are doubled and truncated toward zero; values beyond this (and
 // NaN) are clamped, so that the integer steps cannot overflow.
@@ -31,111 +22,94 @@ inline int Doubled(double v) {
   return int(d);
 }
 
-// True when edge a lies left of edge b at the current row (exactly, from the
-// doubled x and the error terms).
-inline bool LeftOf(const tEdge& a, const tEdge& b) {
-  if (a.x + 4 <= b.x) return true;
-  if (b.x + 4 <= a.x) return false;
-  const int64_t lhs = int64_t(a.x - b.x) * a.dy * b.dy + 2 * int64_t(a.error) * b.dy;
-  const int64_t rhs = 2 * int64_t(b.error) * a.dy;
-  return lhs < rhs;
+// The first column whose sample point lies at or right of an edge at x +
+// 2 error / dy (doubled units, |error| < dy): the smallest c with 2c >= that.
+inline int64_t FirstColumn(int64_t x, int error, int dy) {
+  const int odd = int(x & 1);
+  const int up = (error > 0) & ((odd ^ 1) | (2 * error > dy));
+  const int down = (error < 0) & odd & (2 * error <= -dy);
+  return ((x + 1) >> 1) + up - down;
 }
 
-// The first column whose sample point lies at or right of the edge: the
-// smallest c with 2c >= x + 2 error / dy.
-inline int FirstColumnFrom(const tEdge& e) {
-  int c = (e.x + 1) >> 1;
-  if (e.error > 0) {
-    if (int64_t(2 * c - e.x) * e.dy < 2 * int64_t(e.error)) ++c;
-  } else if (int64_t(2 * (c - 1) - e.x) * e.dy >= 2 * int64_t(e.error)) {
-    --c;
+// The pixels of one row at or right of column c, as bits.
+inline uint64_t FromColumn(int64_t c) {
+  const int at = int(std::clamp<int64_t>(c, 0, kBlockSide));
+  return at == kBlockSide ? 0 : ~uint64_t(0) << at;
+}
+
+// Flips the pixels at or right of the edge in rows k .. end - 1, stepping x
+// by 2 dx / dy a row: whole steps, and the remainder kept in the error term
+// (0 <= error < dy going right, -dy < error <= 0 going left). x is 64-bit:
+// a steep step times 64 rows can pass the range of int.
+inline void FlipRows(uint64_t* rows, int k, int end, int64_t x, int error, int dx, int dy) {
+  const int whole = 2 * (dx < 0 ? -(-dx / dy) : dx / dy), rest = (dx < 0 ? -dx : dx) % dy;
+  if (dx >= 0) {
+    for (; k < end; ++k) {
+      rows[k] ^= FromColumn(FirstColumn(x, error, dy));
+      error += rest;
+      const int carry = error >= dy;
+      error -= carry * dy;
+      x += whole + 2 * carry;
+    }
+  } else {
+    for (; k < end; ++k) {
+      rows[k] ^= FromColumn(FirstColumn(x, error, dy));
+      error -= rest;
+      const int carry = -error >= dy;
+      error += carry * dy;
+      x += whole - 2 * carry;
+    }
   }
-  return c;
 }
 
-// A small work array on the stack, on the heap for large polygons.
-template <class T, int kInline = 64>
-class WorkArray {
- public:
-  explicit WorkArray(int n) : m_p(n <= kInline ? m_inline : (m_heap.resize(size_t(n)), m_heap.data())) {}
-  T& operator[](int i) { return m_p[i]; }
-  T* data() { return m_p; }
-
- private:
-  T m_inline[kInline];
-  std::vector<T> m_heap;
-  T* m_p;
-};
-
+// The scan. Each pixel row k lies between the edges with top <= 2k < bottom:
+// an edge enters at row (top + 1) >> 1 with x at its top end and leaves at
+// row (bottom + 1) >> 1; an edge that begins above the block when the polygon
+// does is taken into row 0 advanced to it. At each row the edges, ordered
+// along the row, bound the spans in pairs: from the first column at or right
+// of one to the last column left of the next. The boundary column grows with
+// the edge's position, so the spans are the pixels that an odd number of
+// edges have at or left of them: each edge flips the row's pixels from its
+// boundary column on, which needs no ordering of the edges. Each run of
+// pixels left set is one span.
 template <class Span>
 int ScanPolygon(const PolyLine2D* polygon, Span span) {
   const int n = polygon ? polygon->m_nSize : 0;
   if (n <= 0 || !polygon->m_pPoints) return 0;
   const dPoint2D* p = polygon->m_pPoints;
-  WorkArray<tEdge> edges(n);
-  int m = 0;
+  uint64_t rows[kBlockSide] = {};
+  bool anyEdge = false;
   int x0 = Doubled(p[0].x), y0 = Doubled(p[0].y);
   for (int i = 0; i < n; ++i) {
     const int j = i + 1 == n ? 0 : i + 1;
     const int x1 = Doubled(p[j].x), y1 = Doubled(p[j].y);
-    if (((y0 + 1) >> 1) != ((y1 + 1) >> 1)) {
-      tEdge& e = edges[m++];
-      if (y0 < y1)
-        e = {y0, y1, x0, x1 - x0, y1 - y0, 0};
-      else
-        e = {y1, y0, x1, x0 - x1, y0 - y1, 0};
-    }
+    const int topY = std::min(y0, y1), bottomY = std::max(y0, y1);
+    const int topX = y0 < y1 ? x0 : x1, bottomX = y0 < y1 ? x1 : x0;
     x0 = x1;
     y0 = y1;
-  }
-  if (m == 0) return 0;
-  ShellSort(edges.data(), m, [](const tEdge& a, const tEdge& b) { return a.top < b.top; });
-
-  WorkArray<tEdge*> active(m);
-  int live = 0, next = 0;
-  int k = std::max(0, (edges[0].top + 1) >> 1);
-  const auto byX = [](const tEdge* a, const tEdge* b) { return LeftOf(*a, *b); };
-  // Edges that begin above the first row start there, advanced to it.
-  while (next < m && edges[next].top < k) {
-    if (edges[next].bottom > k) active[live++] = &edges[next];
-    ++next;
-  }
-  if (live > 0) {
-    ShellSort(active.data(), live, byX);
-    for (int a = 0; a < live; ++a) {
-      tEdge& e = *active[a];
-      const double advance = std::trunc(double(e.dx) / e.dy * (k - (e.top >> 1)) * 2);
-      e.x += int(std::clamp(advance, -4 * kDoubledLimit, 4 * kDoubledLimit));
+    if (((topY + 1) >> 1) == ((bottomY + 1) >> 1)) continue;  // crosses no pixel row
+    anyEdge = true;
+    const int dx = bottomX - topX, dy = bottomY - topY;
+    int x = topX, error = 0, k = (topY + 1) >> 1;
+    if (topY < 0) {
+      // Begins above the block: it starts at row 0, advanced to it.
+      if (bottomY <= 0) continue;
+      k = 0;
+      const double advance = std::trunc(double(dx) / dy * (0 - (topY >> 1)) * 2);
+      x += int(std::clamp(advance, -4 * kDoubledLimit, 4 * kDoubledLimit));
     }
+    FlipRows(rows, k, std::min((bottomY + 1) >> 1, kBlockSide), x, error, dx, dy);
   }
-  while ((live > 0 || next < m) && k < kBlockSide) {
-    while (next < m && ((edges[next].top + 1) >> 1) == k) active[live++] = &edges[next++];
-    int kept = 0;
-    for (int a = 0; a < live; ++a)
-      if (((active[a]->bottom + 1) >> 1) != k) active[kept++] = active[a];
-    live = kept;
-    ShellSort(active.data(), live, byX);
-    for (int a = 0; a + 1 < live; a += 2) {
-      const int first = std::max(0, FirstColumnFrom(*active[a]));
-      const int last = std::min(kBlockSide - 1, FirstColumnFrom(*active[a + 1]) - 1);
-      if (first <= last) span(k, first, last);
+  if (!anyEdge) return 0;
+  for (int k = 0; k < kBlockSide; ++k) {
+    uint64_t bits = rows[k];
+    while (bits) {
+      const int first = __builtin_ctzll(bits);
+      const uint64_t from = bits >> first;
+      const int length = ~from == 0 ? kBlockSide - first : __builtin_ctzll(~from);
+      span(k, first, first + length - 1);
+      bits = length + first >= kBlockSide ? 0 : bits & (~uint64_t(0) << (first + length));
     }
-    for (int a = 0; a < live; ++a) {
-      tEdge& e = *active[a];
-      e.error += e.dx;
-      if (e.dx < 0) {
-        if (-e.error >= e.dy) {
-          const int steps = -e.error / e.dy;
-          e.x -= 2 * steps;
-          e.error += steps * e.dy;
-        }
-      } else if (e.error >= e.dy) {
-        const int steps = e.error / e.dy;
-        e.x += 2 * steps;
-        e.error -= steps * e.dy;
-      }
-    }
-    ++k;
   }
   return 1;
 }

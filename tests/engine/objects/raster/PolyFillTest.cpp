@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -148,6 +149,30 @@ TEST(BlockFill, HandComputedSpans) {
     EXPECT_EQ(out, c.pixels.empty() ? 0 : 1);
     EXPECT_TRUE(counter.pointersAgree);
     for (int v : counter.count) ASSERT_LE(v, 1);
+  }
+}
+
+// Corners far outside the block, huge slopes and values that are not numbers
+// are bad input from a caller: they paint inside the block only and never
+// fault.
+TEST(BlockFill, FarAndNonFiniteCornersStayInTheBlock) {
+  const double nan = std::nan(""), inf = 1.0 / 0.0;
+  const std::vector<std::vector<dPoint2D>> shapes = {
+      {{0, 0}, {1e9, 1}, {0, 2}},
+      {{-1e12, -1e12}, {1e12, -1e12}, {1e12, 1e12}, {-1e12, 1e12}},
+      {{3, 3}, {nan, 5}, {9, 40}},
+      {{3, -inf}, {inf, 5}, {9, inf}},
+      {{0, -3}, {64, 200000}, {1, -3}},
+  };
+  for (const auto& shape : shapes) {
+    tBlock block;
+    tCounter counter{&block};
+    const PolyLine2D polygon = Polygon(shape);
+    DrawClippedPolyParam(block.colours.data(), block.heights.data(), &polygon, &counter, Count, nullptr);
+    EXPECT_TRUE(counter.pointersAgree);
+    for (int v : counter.count) ASSERT_LE(v, 1);
+    int value = 9, format = kHeightFormatFloat;
+    DrawClippedPoly(block.colours.data(), block.heights.data(), &polygon, 0x80FFFFFF, kFillRelative, &value, &format);
   }
 }
 
