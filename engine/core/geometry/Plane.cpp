@@ -1,9 +1,12 @@
-// C_Plane: building from points and heights.
+// C_Plane: building from points or coefficients, heights, distances and
+// plane coordinates.
 #include "engine/core/geometry/Plane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
 
 namespace {
@@ -14,6 +17,8 @@ dPoint3D CrossProduct(dPoint3D a, dPoint3D b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 double Length(dPoint3D a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+double Dot(dPoint3D a, dPoint3D b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+dPoint3D Scale(dPoint3D a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // The unit vector along a; a vector whose components are all about zero is
 // scaled up first. False when it has no length.
@@ -41,6 +46,46 @@ C_Plane::C_Plane(const dPoint3D* points, int n) : C_Plane() { SetPoints(points, 
 
 C_Plane::C_Plane(const PolyLine3D* polygon) : C_Plane() {
   if (polygon) SetPoints(polygon->m_pPoints, polygon->m_nCount);
+}
+
+C_Plane::C_Plane(double a, double b, double c, double d) : C_Plane() { SetABCD(a, b, c, d); }
+
+int C_Plane::SetABCD(double a, double b, double c, double d) {
+  m_bValid = 0;
+  A = a;
+  B = b;
+  C = c;
+  D = d;
+  if (std::fabs(c) >= kGeomEpsilon) {
+    P1 = {0, 0, -d / c};
+    P2 = {1, 0, (-a - d) / c};
+    P3 = {0, 1, (-b - d) / c};
+  } else if (std::fabs(b) >= kGeomEpsilon && std::fabs(a) < kGeomEpsilon) {
+    P1 = {0, -d / b, 0};
+    P2 = {0, -d / b, 1};
+    P3 = {1, -d / b, 0};
+  } else if (std::fabs(b) >= kGeomEpsilon) {
+    P1 = {0, -d / b, 0};
+    P2 = {0, -d / b, 1};
+    P3 = {1, (-a - c - d) / b, 1};
+  } else if (std::fabs(a) >= kGeomEpsilon) {
+    P1 = {-d / a, 0, 0};
+    P2 = {-d / a, 0, 1};
+    P3 = {-d / a, 1, 0};
+  } else {
+    return 0;
+  }
+  if (!BuildAxes()) return 0;
+  m_bValid = 1;
+  return 1;
+}
+
+int C_Plane::GetABCD(double* a, double* b, double* c, double* d) const {
+  *a = A;
+  *b = B;
+  *c = C;
+  *d = D;
+  return 1;
 }
 
 int C_Plane::SetPoints(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3,
@@ -142,3 +187,82 @@ int C_Plane::GetZ(dPoint3D* point) const {
   point->z = GetZ(point->x, point->y);
   return 1;
 }
+
+double C_Plane::DistancePointPlane(dPoint3D p) const {
+  return std::fabs(A * p.x + B * p.y + C * p.z + D) / std::sqrt(A * A + B * B + C * C);
+}
+
+dPoint3D C_Plane::ProjectPointOnPlane(dPoint3D p) const {
+  const double t = 2 * (A * p.x + B * p.y + C * p.z + D);
+  return {p.x - A * t, p.y - B * t, p.z - C * t};
+}
+
+dPoint2D C_Plane::ConvertToPlaneCoordinates(dPoint3D p) const {
+  const dPoint3D d = Sub(p, P1);
+  return {Dot(d, U), Dot(d, V)};
+}
+
+dPoint3D C_Plane::ConvertFromPlaneCoordinates(dPoint2D q) const {
+  return Add(P1, Add(Scale(U, q.x / Length(U)), Scale(V, q.y / Length(V))));
+}
+
+namespace {
+
+// out is released and given room for in's points, with codes when in has
+// them; each point is converted and its code copied (0 without codes).
+template <class In, class Out, class Convert>
+int ConvertPolygon(const In* in, Out* out, Convert convert) {
+  if (!in || !out) return 0;
+  out->SetData(in->m_nCount, in->m_pCodes != nullptr);
+  if (in->m_nCount > 0 && !out->m_pPoints) return 0;
+  for (int i = 0; i < in->m_nCount; ++i) {
+    out->m_pPoints[i] = convert(in->m_pPoints[i]);
+    if (out->m_pCodes) out->m_pCodes[i] = in->m_pCodes[i];
+  }
+  out->m_nCount = in->m_nCount;
+  return 1;
+}
+
+}  // namespace
+
+int C_Plane::ConvertPolygonToPlaneCoordinates(const PolyLine3D* in, PolyLine2D* out) const {
+  return ConvertPolygon(in, out, [this](dPoint3D p) { return ConvertToPlaneCoordinates(p); });
+}
+
+int C_Plane::ConvertPolygonFromPlaneCoordinates(const PolyLine2D* in, PolyLine3D* out) const {
+  return ConvertPolygon(in, out, [this](dPoint2D p) { return ConvertFromPlaneCoordinates(p); });
+}
+
+int C_Plane::ProjectPolygonOnPlane(const PolyLine3D* in, PolyLine3D* out) const {
+  if (in == out) {
+    const PolyLine3D copy(*in);
+    return ProjectPolygonOnPlane(&copy, out);
+  }
+  return ConvertPolygon(in, out, [this](dPoint3D p) { return ProjectPointOnPlane(p); });
+}
+
+int C_Plane::PolygonChangeZ(PolyLine3D* polygon) const {
+  if (!polygon || std::fabs(C) < kGeomEpsilon) return 0;
+  for (int i = 0; i < polygon->m_nCount; ++i) GetZ(&polygon->m_pPoints[i]);
+  return 1;
+}
+
+int C_Plane::CheckIfPolygonOnPlane(const PolyLine3D* polygon, double tolerance) const {
+  if (!polygon) return 0;
+  const double tol = std::max(tolerance, kGeomEpsilon);
+  for (int i = 0; i < polygon->m_nCount; ++i)
+    if (!(DistancePointPlane(polygon->m_pPoints[i]) <= tol)) return 0;
+  return 1;
+}
+
+int C_Plane::CheckIfPolygonZOnPlane(const PolyLine3D* polygon, double tolerance) const {
+  if (!polygon || std::fabs(C) < kGeomEpsilon) return 0;
+  const double tol = std::max(tolerance, kGeomEpsilon);
+  for (int i = 0; i < polygon->m_nCount; ++i) {
+    const dPoint3D& p = polygon->m_pPoints[i];
+    if (!(std::fabs(p.z - GetZ(p.x, p.y)) <= tol)) return 0;
+  }
+  return 1;
+}
+
+double C_Plane::GetZangle() const { return std::atan2(C, std::sqrt(A * A + B * B)); }

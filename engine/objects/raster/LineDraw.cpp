@@ -1,0 +1,113 @@
+// Patterned lines into one terrain block.
+#include "engine/objects/raster/LineDraw.h"
+
+#include <cstdlib>
+
+#include "engine/objects/raster/BlockRaster.h"
+
+namespace {
+
+bool InBlock(int x, int y) { return unsigned(x) < unsigned(kBlockSide) && unsigned(y) < unsigned(kBlockSide); }
+
+// The per-position step of the minor axis in 16.16, clamped to one pixel.
+int32_t MinorStep(int delta, int n) {
+  if (n == 0) return 0;
+  const int64_t step = (int64_t(delta) * 65536) / n;
+  return int32_t(step > 65536 ? 65536 : (step < -65536 ? -65536 : step));
+}
+
+}  // namespace
+
+void light(uint32_t* colours, uint32_t colour, int x, int y) {
+  if (InBlock(x, y)) colours[kBlockSide * y + x] = colour;
+}
+
+void light2(uint32_t* colours, uint32_t colour, int x, int y) {
+  if (!InBlock(x, y)) return;
+  uint32_t& p = colours[kBlockSide * y + x];
+  const uint32_t a = colour >> 24, keep = 255 - a;
+  const uint32_t r = ((((p >> 16) & 0xFF) * keep + ((colour >> 16) & 0xFF) * a) >> 8) & 0xFF;
+  const uint32_t g = ((((p >> 8) & 0xFF) * keep + ((colour >> 8) & 0xFF) * a) >> 8) & 0xFF;
+  const uint32_t b = (((p & 0xFF) * keep + (colour & 0xFF) * a) >> 8) & 0xFF;
+  p = (p & 0xFF000000u) | (r << 16) | (g << 8) | b;
+}
+
+int __rotate_pattern(uint32_t* pattern) {
+  const uint32_t top = *pattern >> 31;
+  *pattern = (*pattern << 1) | top;
+  return int(top);
+}
+
+int DrawLine(uint32_t* colours, int x0, int y0, int x1, int y1, uint32_t colour, int /*unused*/, uint32_t pattern) {
+  const uint32_t a = colour >> 24;
+  if (a == 0) return 0;
+  x0 = int16_t(x0);
+  y0 = int16_t(y0);
+  x1 = int16_t(x1);
+  y1 = int16_t(y1);
+  const int ex = std::abs(x1 - x0), ey = std::abs(y1 - y0);
+  int32_t x = x0 * 65536, y = y0 * 65536, sx, sy;
+  int n;
+  if (ex > ey) {
+    n = ex;
+    sx = x1 > x0 ? 65536 : -65536;
+    sy = MinorStep(y1 - y0, n);
+  } else {
+    n = ey;
+    sy = y1 > y0 ? 65536 : (y1 < y0 ? -65536 : 0);
+    sx = MinorStep(x1 - x0, n);
+  }
+  int any = 0;
+  for (int i = 0; i <= n; ++i, x += sx, y += sy) {
+    if (!__rotate_pattern(&pattern)) continue;
+    any = 1;
+    const int px = x >> 16, py = y >> 16;
+    if (a == 255)
+      light(colours, colour, px, py);
+    else
+      light2(colours, colour, px, py);
+  }
+  return any;
+}
+
+namespace {
+
+enum : int { kAbove = 1, kBelow = 2, kRight = 4, kLeft = 8 };  // y < 0, y > 63, x > 63, x < 0
+
+int OutCode(int x, int y) {
+  const int last = kBlockSide - 1;
+  return (y < 0 ? kAbove : 0) | (y > last ? kBelow : 0) | (x > last ? kRight : 0) | (x < 0 ? kLeft : 0);
+}
+
+// Moves (x, y) of the segment from (ox, oy) onto the boundary its first code
+// bit names, in the order y = 63, y = 0, x = 63, x = 0.
+void MoveOnto(int code, int& x, int& y, int ox, int oy) {
+  const int last = kBlockSide - 1;
+  if (code & (kBelow | kAbove)) {
+    const int to = (code & kBelow) ? last : 0;
+    x = int(ox + int64_t(x - ox) * (to - oy) / (y - oy));
+    y = to;
+  } else {
+    const int to = (code & kRight) ? last : 0;
+    y = int(oy + int64_t(y - oy) * (to - ox) / (x - ox));
+    x = to;
+  }
+}
+
+}  // namespace
+
+int LineClipAndDraw(int& x0, int& y0, int& x1, int& y1) {
+  int c0 = OutCode(x0, y0), c1 = OutCode(x1, y1);
+  // Each move puts an end on a boundary line, so each end moves at most twice.
+  for (int moves = 0; (c0 | c1) != 0; ++moves) {
+    if ((c0 & c1) != 0 || moves >= 4) return 0;
+    if (c0) {
+      MoveOnto(c0, x0, y0, x1, y1);
+      c0 = OutCode(x0, y0);
+    } else {
+      MoveOnto(c1, x1, y1, x0, y0);
+      c1 = OutCode(x1, y1);
+    }
+  }
+  return 1;
+}
