@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace mpttool {
@@ -52,6 +53,27 @@ std::string ErrnoText(int error) {
   std::string text = std::strerror(error);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
   return text;
+}
+
+int ReadOneOperand(int argc, char** argv, const char* tool, const char* usage, const char* what,
+                   const char* needed, std::string* operand) {
+  const auto fail = [&](const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n%s", tool, message.c_str(), usage);
+    return kExitUsage;
+  };
+  operand->clear();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      std::fputs(usage, stdout);
+      return kExitSuccess;
+    }
+    if (a.size() > 1 && a[0] == '-') return fail("unknown option " + a);
+    if (!operand->empty()) return fail(std::string("more than one ") + what + " given (" + *operand + ", " + a + ")");
+    *operand = a;
+  }
+  if (operand->empty()) return fail(needed);
+  return -1;
 }
 
 std::string FileProblem(const std::string& path, Emptiness empty) {

@@ -14,6 +14,15 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // the work failed: a message on standard error
 constexpr int kExitUsage = 2;    // bad arguments: a message (and the usage) on standard error
 
+// The command line of a tool that takes one operand and no option but
+// -h/--help: -1 with *operand set when it reads; otherwise the exit code to
+// return: kExitSuccess after printing usage on standard output for -h or
+// --help, kExitUsage after printing "TOOL: <problem>" and usage on standard
+// error. what names the operand in the messages ("file", "folder"), and
+// needed is the message when it is missing.
+int ReadOneOperand(int argc, char** argv, const char* tool, const char* usage, const char* what,
+                   const char* needed, std::string* operand);
+
 // The reasons FileProblem gives for a file that is there but cannot serve.
 inline constexpr char kIsAFolder[] = "it is a folder, not a file";
 inline constexpr char kNotARegularFile[] = "not a regular file";

@@ -14,28 +14,12 @@ const char* const kUsage =
     "usage: mptheader FILE\n"
     "  FILE  a terrain database (.mpt) or header file; its header is printed as XML text\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "mptheader: %s\n%s", message.c_str(), kUsage);
-  return mpttool::kExitUsage;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string file;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
-      return mpttool::kExitSuccess;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
-    } else if (!file.empty()) {
-      return Usage("more than one file given (" + file + ", " + a + ")");
-    }
-    file = a;
-  }
-  if (file.empty()) return Usage("a FILE is needed");
+  const int read = mpttool::ReadOneOperand(argc, argv, "mptheader", kUsage, "file", "a FILE is needed", &file);
+  if (read >= 0) return read;
 
   const std::string problem = mpttool::FileProblem(file);
   if (!problem.empty()) {

@@ -18,11 +18,6 @@ const char* const kUsage =
     "          mptview's --sun and --moon\n"
     "Prints the name of each picture written.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "mptskypictures: %s\n%s", message.c_str(), kUsage);
-  return mpttool::kExitUsage;
-}
-
 // "" when the folder exists or was made; otherwise why not.
 std::string MakeFolder(const std::string& folder) {
   std::error_code ec;
@@ -35,19 +30,8 @@ std::string MakeFolder(const std::string& folder) {
 
 int main(int argc, char** argv) {
   std::string folder;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
-      return mpttool::kExitSuccess;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
-    } else if (!folder.empty()) {
-      return Usage("more than one folder given (" + folder + ", " + a + ")");
-    }
-    folder = a;
-  }
-  if (folder.empty()) return Usage("a folder OUTDIR is needed");
+  const int read = mpttool::ReadOneOperand(argc, argv, "mptskypictures", kUsage, "folder", "a folder OUTDIR is needed", &folder);
+  if (read >= 0) return read;
   const std::string problem = MakeFolder(folder);
   if (!problem.empty()) {
     std::fprintf(stderr, "mptskypictures: cannot write into %s: %s\n", folder.c_str(), problem.c_str());

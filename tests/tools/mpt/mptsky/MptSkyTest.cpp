@@ -4,8 +4,6 @@
 // around the sun, and the reasons it cannot be set up.
 #include "tools/mpt/mptview/MptSky.h"
 
-#include "engine/core/math/Constants.h"
-
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/Constants.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "engine/scene/SceneVisuals.h"
