@@ -35,30 +35,32 @@ bool SizeIsSound(const CLomixBitmap* bitmap) {
   return row * bitmap->m_height <= kMaxDataSize;
 }
 
-// One own-buffer pixel as image red, green, blue.
+// One own-buffer pixel as image red, green, blue. 16-bit words are 5-5-5
+// with red in bits 10-14; palette entries are blue, green, red, unused.
 void PixelToRgb(const CLomixBitmap* bitmap, const unsigned char* row, int x, unsigned char* rgb) {
   if (bitmap->m_bpp == 16) {
     uint16_t v;
     std::memcpy(&v, row + 2 * x, 2);
-    rgb[0] = static_cast<unsigned char>((v & 0x1F) << 3);
+    rgb[0] = static_cast<unsigned char>(((v >> 10) & 0x1F) << 3);
     rgb[1] = static_cast<unsigned char>(((v >> 5) & 0x1F) << 3);
-    rgb[2] = static_cast<unsigned char>(((v >> 10) & 0x1F) << 3);
+    rgb[2] = static_cast<unsigned char>((v & 0x1F) << 3);
   } else if (bitmap->m_bpp == 24) {
     rgb[0] = row[3 * x + 2];
     rgb[1] = row[3 * x + 1];
     rgb[2] = row[3 * x];
+  } else if (const unsigned char* entry = bitmap->PaletteEntry(row[x])) {
+    rgb[0] = entry[2];
+    rgb[1] = entry[1];
+    rgb[2] = entry[0];
   } else {
-    const uint32_t entry = bitmap->m_palette[row[x]];
-    rgb[0] = static_cast<unsigned char>(entry);
-    rgb[1] = static_cast<unsigned char>(entry >> 8);
-    rgb[2] = static_cast<unsigned char>(entry >> 16);
+    rgb[0] = rgb[1] = rgb[2] = 0;
   }
 }
 
 void RgbToPixel(const CLomixBitmap* bitmap, const unsigned char* rgb, unsigned char* row, int x) {
   if (bitmap->m_bpp == 16) {
-    const uint16_t v = static_cast<uint16_t>((rgb[0] >> 3) | ((rgb[1] >> 3) << 5) |
-                                             ((rgb[2] >> 3) << 10));
+    const uint16_t v = static_cast<uint16_t>(((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) |
+                                             (rgb[2] >> 3));
     std::memcpy(row + 2 * x, &v, 2);
   } else {
     row[3 * x] = rgb[2];

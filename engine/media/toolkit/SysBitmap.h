@@ -4,8 +4,10 @@
 // and blocks copied on the surface.
 //
 // Colours are the callers' 0x00BBGGRR values (red in the low byte, as
-// RGB() builds them); 24-bit own pixels are blue, green, red bytes. A
-// colour a caller builds as red shows red and reads back as written.
+// RGB() builds them); own pixels are as CLomixBitmap describes them (24-bit
+// blue, green, red bytes; 16-bit 5-5-5 with red on top; palette entries
+// blue, green, red, unused). A colour a caller builds as red shows red and
+// reads back as written.
 // Without the toolkit's GUI no surface can be made: SysCreateDIB gives 0
 // and the functions that need a surface do nothing.
 // Threads: the browser's thread only.
@@ -20,7 +22,8 @@ int SysCreateDIB(CLomixBitmap* bitmap);
 // Frees the surface, the context and the own buffer. Safe on a bitmap
 // without a surface.
 void SysDeleteDIB(CLomixBitmap* bitmap);
-// Makes a new surface from the own buffer (8, 16 or 24 bits).
+// Makes a new surface from the own buffer (8, 16 or 24 bits; 8-bit pixels
+// without a palette show black).
 void SysLomixBmpUpload(CLomixBitmap* bitmap);
 // Copies the surface's pixels into the own buffer (16 or 24 bits).
 void SysLomixBmpDownload(CLomixBitmap* bitmap);

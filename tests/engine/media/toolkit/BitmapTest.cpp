@@ -107,11 +107,28 @@ TEST_F(Bitmaps, TwentyFourBitPixelsAreBlueGreenRed) {
   EXPECT_EQ(SysLomixGetPixel(&bitmap, 3, 0), 0x0A141Eu);  // RGB(30, 20, 10)
 }
 
+TEST_F(Bitmaps, SixteenBitWordsHaveRedOnTop) {
+  CLomixBitmap bitmap(3, 1, 16);
+  ASSERT_EQ(bitmap.CreateSurface(), 1);
+  const uint16_t words[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue
+  std::memcpy(bitmap.m_data, words, sizeof words);
+  SysLomixBmpUpload(&bitmap);
+  EXPECT_EQ(SysLomixGetPixel(&bitmap, 0, 0), 0x0000F8u);  // RGB(248, 0, 0)
+  EXPECT_EQ(SysLomixGetPixel(&bitmap, 1, 0), 0x00F800u);
+  EXPECT_EQ(SysLomixGetPixel(&bitmap, 2, 0), 0xF80000u);
+}
+
 TEST_F(Bitmaps, EightBitUploadShowsThePaletteColours) {
   CLomixBitmap bitmap(5, 2, 8);
   ASSERT_EQ(bitmap.CreateSurface(), 1);
   const uint32_t colours[] = {0x000000, kRed, 0x00FF00, 0xFF0000, 0x102030};
-  for (int i = 0; i < 5; ++i) bitmap.m_palette[10 + i] = colours[i];
+  unsigned char palette[CLomixBitmap::kPaletteBytes] = {};
+  for (int i = 0; i < 5; ++i) {  // entries are blue, green, red, unused
+    palette[4 * (10 + i)] = static_cast<unsigned char>(colours[i] >> 16);
+    palette[4 * (10 + i) + 1] = static_cast<unsigned char>(colours[i] >> 8);
+    palette[4 * (10 + i) + 2] = static_cast<unsigned char>(colours[i]);
+  }
+  bitmap.SetPalette(palette, sizeof palette);
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 5; ++x) bitmap.m_data[y * bitmap.m_pitch + x] = static_cast<unsigned char>(10 + x);
   }

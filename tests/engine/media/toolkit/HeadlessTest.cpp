@@ -1,5 +1,6 @@
 // The plug-in's toolkit use without a display: the toolkit's base library
-// starts, fonts are still made and compared, no bitmap surface is made,
+// starts, fonts are still made and compared, no toolkit surface is made
+// (engine bitmaps keep their pixels alone),
 // message boxes answer by themselves, and nothing aborts.
 #include <gtest/gtest.h>
 #include <wx/font.h>
@@ -33,7 +34,11 @@ TEST(Headless, FontsWorkWithoutADisplay) {
   EXPECT_EQ(extent.cy, 0);
   CLomixBitmap bitmap(32, 16, 24);
   EXPECT_EQ(SysCreateDIB(&bitmap), 0);
-  EXPECT_EQ(bitmap.CreateSurface(), 0);
+  // The engine bitmap still gets its pixels, without a drawing context.
+  ASSERT_EQ(bitmap.CreateSurface(), 1);
+  EXPECT_EQ(bitmap.m_dc, nullptr);
+  EXPECT_EQ(bitmap.m_pitch, 96);
+  ASSERT_NE(bitmap.m_data, nullptr);
   int width = -1;
   int height = -1;
   char text[] = "label";

@@ -1,0 +1,116 @@
+#include "engine/media/image/AnimBmp.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/media/io/BinInputBuffer.h"
+
+namespace {
+
+constexpr int kMagicBM = 19778;
+constexpr int kOs2Types[] = {16706, 17225, 18755, 20547, 21584};  // BA, IC, CI, CP, PT
+constexpr uint32_t kCoreHeader = 12;
+constexpr uint32_t kFileHeader = 14;
+constexpr uint32_t kLongestHeader = 64;
+constexpr uint32_t kPaletteEntries = 256;
+
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+}  // namespace
+
+int CAnimBmp::Refuse(int status, char digit, int line) {
+  if (status) m_status = status;
+  char text[256];
+  std::snprintf(text, sizeof text, "%cFile: %s Line:%4d ==>  Could not load BMP texture file", digit, "AnimBmp.cpp",
+                line);
+  SetLomixD3DError(g_LomixD3DErrorCode.load(), text);
+  Close();
+  return 0;
+}
+
+int CAnimBmp::Open(char* name) {
+  Close();
+  m_status = 0;
+  m_paletteEntries = 0;
+  BinInputBuffer in(name);
+  if (in.size() == 0) return Refuse(0, '1', 36);
+  const int magic = in.word() & 0xFFFF;
+  if (magic != kMagicBM) {
+    for (int type : kOs2Types) {
+      if (magic == type) return Refuse(kRefusedType, '2', 53);
+    }
+    return Refuse(kWrongMagic, '3', 56);
+  }
+  in.dword();  // file size
+  in.word();
+  in.word();
+  const uint32_t offset = uint32_t(in.dword());
+  const uint32_t headerSize = uint32_t(in.dword());
+  int64_t width = 0, height = 0;
+  uint32_t bits = 0;
+  m_compression = 0;
+  std::vector<uint8_t> palette(1024, 0);
+  uint64_t entries = 0;  // palette entries in the file
+  if (headerSize == kCoreHeader) {
+    width = uint16_t(in.word());
+    height = uint16_t(in.word());
+    const uint32_t planes = uint16_t(in.word());
+    bits = planes * uint16_t(in.word());
+    if (offset > kFileHeader + kCoreHeader) entries = (offset - kFileHeader - kCoreHeader) / 3;
+    for (uint64_t i = 0; i < entries && i < kPaletteEntries; ++i) {
+      uint8_t bgr[3];
+      in.block(bgr, 3);
+      std::memcpy(&palette[size_t(4 * i)], bgr, 3);
+    }
+    if (entries > kPaletteEntries) in.skip(uint32_t((entries - kPaletteEntries) * 3));
+  } else if (headerSize > kCoreHeader && headerSize <= kLongestHeader) {
+    uint8_t fields[kLongestHeader] = {};
+    in.block(fields, int(headerSize - 4));
+    width = int32_t(Le32(fields));
+    height = int32_t(Le32(fields + 4));
+    bits = uint32_t(Le16(fields + 8)) * Le16(fields + 10);
+    m_compression = Le32(fields + 12);
+    if (offset > kFileHeader + headerSize) entries = (offset - kFileHeader - headerSize) / 4;
+    const uint64_t kept = entries < kPaletteEntries ? entries : kPaletteEntries;
+    in.block(palette.data(), int(kept * 4));
+    if (entries > kPaletteEntries) in.skip(uint32_t((entries - kPaletteEntries) * 4));
+  } else {
+    return Refuse(kWrongMagic, '4', 77);
+  }
+  // Compressed rows would show as garbage; depths other than these have no
+  // pixel layout.
+  if (m_compression != 0) return Refuse(kWrongMagic, '5', 86);
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+    return Refuse(kWrongMagic, '6', 88);
+  }
+  const bool topDown = height < 0;
+  if (topDown) height = -height;
+  const int outBits = bits < 8 ? 8 : int(bits);
+  if (width <= 0 || height <= 0 || width * height > kMaxImagePixels) return Refuse(kWrongMagic, '7', 93);
+  if (!MakeRows(int(width), int(height), outBits)) {
+    m_status = kNoMemory;
+    return 0;
+  }
+  const int64_t rowSize = ((int64_t(bits) * width + 31) / 32) * 4;
+  std::vector<uint8_t> row(size_t(rowSize), 0);
+  for (int64_t k = 0; k < height; ++k) {
+    in.block(row.data(), int(rowSize));
+    unsigned char* out = Row(int(topDown ? k : height - 1 - k));
+    if (bits >= 8) {
+      std::memcpy(out, row.data(), size_t(width * (bits / 8)));
+    } else {
+      // 1- and 4-bit indices, most significant first, into bytes.
+      const int perByte = 8 / int(bits);
+      const int mask = (1 << bits) - 1;
+      for (int64_t x = 0; x < width; ++x) {
+        const int shift = int(bits) * (perByte - 1 - int(x % perByte));
+        out[x] = uint8_t((row[size_t(x / perByte)] >> shift) & mask);
+      }
+    }
+  }
+  m_paletteEntries = uint32_t(entries < kPaletteEntries ? entries : kPaletteEntries);
+  if (entries > 0) m_palette = palette;
+  return 1;
+}

@@ -1,0 +1,6 @@
+#include "engine/media/image/AnimIcon.h"
+
+int CAnimIcon::Open(char*) {
+  Close();
+  return 0;
+}

@@ -1,0 +1,116 @@
+// libjpeg reports errors through its error manager, whose exit jumps back
+// to the one setjmp in Decode. Nothing between that setjmp and the library's
+// frames has a destructor: what the jump must clean up lives in a plain
+// record.
+#include "engine/media/image/AnimJPG.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+namespace {
+
+struct tJpegError {
+  jpeg_error_mgr manager;
+  jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr info) { longjmp(reinterpret_cast<tJpegError*>(info->err)->jump, 1); }
+void NoMessage(j_common_ptr) {}
+
+// What the decode hands back; trivially destructible.
+struct tJpegRead {
+  jpeg_decompress_struct info;
+  tJpegError error;
+  FILE* file = nullptr;
+};
+
+// The blue, green, red of a CMYK sample; inverted holds the Adobe form, in
+// which 255 means no ink.
+void CmykToBgr(const uint8_t* cmyk, bool inverted, uint8_t* bgr) {
+  uint32_t c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+  if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+  bgr[0] = uint8_t((y * k + 127) / 255);
+  bgr[1] = uint8_t((m * k + 127) / 255);
+  bgr[2] = uint8_t((c * k + 127) / 255);
+}
+
+}  // namespace
+
+int CAnimJPG::Open(char* name) {
+  Close();
+  m_opened = false;
+  tJpegRead read;
+  std::memset(&read.info, 0, sizeof read.info);
+  read.file = name ? std::fopen(name, "rb") : nullptr;
+  if (!read.file) return 0;
+  read.info.err = jpeg_std_error(&read.error.manager);
+  read.error.manager.error_exit = OnError;
+  read.error.manager.output_message = NoMessage;
+  jpeg_create_decompress(&read.info);
+  if (setjmp(read.error.jump)) {
+    jpeg_destroy_decompress(&read.info);
+    std::fclose(read.file);
+    CStillImage::Close();
+    return 0;
+  }
+  jpeg_stdio_src(&read.info, read.file);
+  jpeg_read_header(&read.info, TRUE);
+  const bool grey = read.info.jpeg_color_space == JCS_GRAYSCALE;
+  if (!grey) read.info.quantize_colors = FALSE;
+  jpeg_calc_output_dimensions(&read.info);
+  const int width = int(read.info.output_width), height = int(read.info.output_height);
+  const int components = read.info.output_components;
+  bool fits = components == 1 || components == 3 || components == 4;
+  fits = fits && MakeRows(width, height, components == 1 ? 8 : 24);
+  if (!fits) {
+    jpeg_destroy_decompress(&read.info);
+    std::fclose(read.file);
+    CStillImage::Close();
+    return 0;
+  }
+  jpeg_start_decompress(&read.info);
+  if (components == 1) {
+    m_palette.assign(1024, 0);
+    for (int i = 0; i < 256; ++i) std::memset(&m_palette[size_t(4 * i)], i, 3);
+  }
+  // One scanline from the library's image pool, freed with the decompressor.
+  JSAMPARRAY scan = (*read.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&read.info), JPOOL_IMAGE,
+                                                   JDIMENSION(width * components), 1);
+  const bool inverted = read.info.saw_Adobe_marker;
+  while (read.info.output_scanline < read.info.output_height) {
+    const int y = int(read.info.output_scanline);
+    if (jpeg_read_scanlines(&read.info, scan, 1) != 1) break;
+    const JSAMPLE* in = scan[0];
+    unsigned char* out = Row(y);
+    if (components == 1) {
+      std::memcpy(out, in, size_t(width));
+    } else if (components == 3) {
+      for (int x = 0; x < width; ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+      }
+    } else {
+      for (int x = 0; x < width; ++x) CmykToBgr(in + 4 * x, inverted, out + 3 * x);
+    }
+  }
+  jpeg_finish_decompress(&read.info);
+  jpeg_destroy_decompress(&read.info);
+  std::fclose(read.file);
+  m_opened = true;
+  return 1;
+}
+
+void CAnimJPG::SetColorBitMasks(unsigned long mask1, unsigned long mask2, unsigned long mask3) {
+  m_th = LiftThresholds(mask1, mask2, mask3, 512, true);
+  if (m_bpp != 24 || !m_palette.empty()) return;
+  for (int y = 0; y < m_height && !m_rows.empty(); ++y) {
+    unsigned char* p = Row(y);
+    for (int x = 0; x < m_width; ++x, p += 3) LiftPixel(p, m_th, false);
+  }
+}

@@ -1,0 +1,4 @@
+// The image loader over BMP bytes.
+#include "fuzz/ImageFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzImageFile(data, size, "bmp"); }
