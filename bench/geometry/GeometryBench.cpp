@@ -16,9 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,9 +27,10 @@
 
 #include "bench/support/BenchRatio.h"
 #include "engine/core/geometry/PolyLine2D.h"
+#include "engine/core/math/Constants.h"
 #include "engine/objects/raster/PolyFill.h"
+#include "tests/support/clip/BoostGeometry.h"
 
-namespace bg = boost::geometry;
 
 namespace {
 
@@ -45,7 +43,7 @@ Ring Star(std::mt19937& rng, int n, double cx, double cy, double r0, double r1) 
   std::uniform_real_distribution<double> jitter(0, 0.5), radius(r0, r1);
   Ring ring;
   for (int i = 0; i < n; ++i) {
-    const double a = 2 * M_PI * (i + jitter(rng)) / n, r = radius(rng);
+    const double a = 2 * kPi * (i + jitter(rng)) / n, r = radius(rng);
     ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
   return ring;
@@ -142,8 +140,6 @@ class GluTriangulate {
   tGluCollect m_collect;
 };
 
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
 
 struct tInsideCase {
   Ring ring;

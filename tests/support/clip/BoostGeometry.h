@@ -1,5 +1,6 @@
-// Boost.Geometry as the clipping tests and the clipping benchmark use it as
-// a reference: the algorithms they call and the model types they build.
+// Boost.Geometry as the clipping tests and the clipping and geometry
+// benchmarks use it as a reference: the algorithms they call and the model
+// types they build.
 //
 // Only the algorithms' own headers are included, not <boost/geometry.hpp>.
 // Through its spatial index, Boost.Geometry 1.74 itself still includes
@@ -17,6 +18,7 @@
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/intersection.hpp>
+#include <boost/geometry/algorithms/within.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
