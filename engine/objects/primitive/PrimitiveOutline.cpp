@@ -28,6 +28,21 @@ double Turn(const stVector& a, const stVector& b, const stVector& c) {
 
 int Sign(double f, double tolerance) { return f > tolerance ? 1 : (f < -tolerance ? -1 : 0); }
 
+// True when v[q] keeps (a, b, c) from being cut off as an ear: it lies
+// inside the triangle or on one of its sides without being one of its
+// corners. A vertex on a side matters: the diagonal (a, c) through a reflex
+// corner would leave the rest of the outline touching itself, and the next
+// ear would then cover ground outside the outline. A degenerate triangle
+// covers nothing, so only a vertex strictly inside blocks it (none can).
+bool BlocksEar(const stVector* v, int q, int a, int b, int c) {
+  const stVector &p = v[q], &A = v[a], &B = v[b], &C = v[c];
+  const double o = Turn(A, B, C);
+  if (o == 0) return CPrimitive::InsideTri(v, q, a, b, c) != 0;
+  for (const stVector* corner : {&A, &B, &C})
+    if (p.x == corner->x && p.z == corner->z) return false;
+  return Turn(A, B, p) * o >= 0 && Turn(B, C, p) * o >= 0 && Turn(C, A, p) * o >= 0;
+}
+
 }  // namespace
 
 // Vertices compare by x, then y, then z; identical vertices by index.
@@ -163,7 +178,7 @@ int CPrimitive::CheckConvex(double tolerance) {
       const int a = ring[p], mid = (p + 1) % j, c = ring[(p + 2) % j], b = ring[mid];
       bool inside = false;
       for (int q = 0; q < j && !inside; ++q)
-        if (q != p && q != mid && q != (p + 2) % j) inside = InsideTri(v, ring[q], a, b, c) != 0;
+        if (q != p && q != mid && q != (p + 2) % j) inside = BlocksEar(v, ring[q], a, b, c);
       if (inside) {
         if (k > j) {
           abandoned = true;
