@@ -29,6 +29,7 @@
 #include "engine/objects/primitive/WorldObject.h"
 
 class C3DObject;
+class CMPTEngine;
 class CLabel;
 struct tGeoTexture;
 
@@ -269,6 +270,9 @@ class CPrimitive : public CWorldObject {
   // Applies m to the vertices, about the position when aboutPosition is
   // set; a ground-relative vertex turns with its height above the ground.
   void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition);
+  // SetHeightOnGround's vertex form over a terrain engine found once (null:
+  // none).
+  int SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast);
 };
 
 // The world offset in x and z of the graphics manager (0, 0 without one).

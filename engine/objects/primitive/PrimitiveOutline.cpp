@@ -163,6 +163,13 @@ int CPrimitive::CheckConvex(double tolerance) {
     m_nMaxIndex = 0;
     int j = static_cast<int>(ring.size()), p = 0, k = 0;
     bool abandoned = false;
+    // Only a corner that does not turn with the outline can lie in an ear of
+    // a simple outline; the others need no test. Kept per ring position.
+    auto convexAt = [&](int q) {
+      return winding != 0 && TriArea(v, ring[(q - 1 + j) % j], ring[q], ring[(q + 1) % j], 0) == winding;
+    };
+    std::vector<char> convex(static_cast<size_t>(j));
+    for (int q = 0; q < j; ++q) convex[size_t(q)] = convexAt(q);
     while (j > 3) {
       bool found = false;
       for (int step = 0; step < j && !found; ++step) {
@@ -176,9 +183,15 @@ int CPrimitive::CheckConvex(double tolerance) {
         break;
       }
       const int a = ring[p], mid = (p + 1) % j, c = ring[(p + 2) % j], b = ring[mid];
+      const double minX = std::min({v[a].x, v[b].x, v[c].x}), maxX = std::max({v[a].x, v[b].x, v[c].x});
+      const double minZ = std::min({v[a].z, v[b].z, v[c].z}), maxZ = std::max({v[a].z, v[b].z, v[c].z});
       bool inside = false;
-      for (int q = 0; q < j && !inside; ++q)
-        if (q != p && q != mid && q != (p + 2) % j) inside = BlocksEar(v, ring[q], a, b, c);
+      for (int q = 0; q < j && !inside; ++q) {
+        if (convex[size_t(q)] || q == p || q == mid || q == (p + 2) % j) continue;
+        const stVector& o = v[ring[q]];
+        if (o.x < minX || o.x > maxX || o.z < minZ || o.z > maxZ) continue;
+        inside = BlocksEar(v, ring[q], a, b, c);
+      }
       if (inside) {
         if (k > j) {
           abandoned = true;
@@ -189,9 +202,12 @@ int CPrimitive::CheckConvex(double tolerance) {
       }
       if (TriArea(v, a, b, c, 0) != 0) AddSubPoly(v, a, b, c);
       ring.erase(ring.begin() + mid);
+      convex.erase(convex.begin() + mid);
       if (mid < p) --p;
       --j;
       k = 0;
+      convex[size_t(p)] = convexAt(p);
+      convex[size_t((p + 1) % j)] = convexAt((p + 1) % j);
     }
     if (m_pTriangles != nullptr && !abandoned && j == 3 && TriArea(v, ring[0], ring[1], ring[2], 0) == winding)
       AddSubPoly(v, ring[0], ring[1], ring[2]);

@@ -61,8 +61,7 @@ void LocalFrame(const double* geo, Mat3 f) {
 
 // The terrain height under ground point (x, z) (longitude and latitude on a
 // globe) at a level of detail; 0 on success, non-zero when none is there.
-int TerrainHeight(double x, double z, int level, double* height) {
-  CMPTEngine* engine = CMPTEngine::Current();
+int TerrainHeight(CMPTEngine* engine, double x, double z, int level, double* height) {
   if (engine == nullptr) return MPT_ERR_NO_ENGINE;
   _MPTVIEWPOINT point{};
   point.x = x;
@@ -637,9 +636,10 @@ int CPrimitive::SetHeights(int level) {
   // vertices neither count as found nor make the result.
   bool found = false, changed = false;
   double last = 0;
+  CMPTEngine* engine = CMPTEngine::Current();
   for (int i = 0; i < m_nVertices; ++i) {
     if (m_pGroundOffsets[i] == kAbsoluteHeight) continue;
-    const int r = SetHeightOnGround(i, level, &last, found);
+    const int r = SetVertexOnGround(engine, i, level, &last, found);
     if (r == 0) continue;
     changed = changed || r == 2;
     if (!found) {
@@ -647,7 +647,7 @@ int CPrimitive::SetHeights(int level) {
       for (int j = 0; j < i; ++j) {
         if (m_pGroundOffsets[j] == kAbsoluteHeight) continue;
         double first = last;
-        changed = SetHeightOnGround(j, level, &first, 1) == 2 || changed;
+        changed = SetVertexOnGround(engine, j, level, &first, 1) == 2 || changed;
       }
     }
   }
@@ -660,8 +660,9 @@ int CPrimitive::SetHeightOnGround(int level) {
   if (m_nDrawingMode != kDrawIn3D) return 0;
   const bool globe = IsLatLongWorld() && m_pGeoPosition != nullptr;
   double h = 0;
-  const int query = globe ? TerrainHeight(m_pGeoPosition[0], m_pGeoPosition[2], level, &h)
-                          : TerrainHeight(m_dPosition[0] - m_dWorldOffset[0], m_dPosition[2] - m_dWorldOffset[1],
+  CMPTEngine* engine = CMPTEngine::Current();
+  const int query = globe ? TerrainHeight(engine, m_pGeoPosition[0], m_pGeoPosition[2], level, &h)
+                          : TerrainHeight(engine, m_dPosition[0] - m_dWorldOffset[0], m_dPosition[2] - m_dWorldOffset[1],
                                           level, &h);
   if (query != 0) return 0;
   const double target = h + m_dPositionGroundOffset;
@@ -683,6 +684,10 @@ int CPrimitive::SetHeightOnGround(int level) {
 }
 
 int CPrimitive::SetHeightOnGround(int i, int level, double* lastHeight, int useLast) {
+  return SetVertexOnGround(CMPTEngine::Current(), i, level, lastHeight, useLast);
+}
+
+int CPrimitive::SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast) {
   if (m_nDrawingMode != kDrawIn3D) return 0;
   const bool globe = IsLatLongWorld() && m_pGeoVertices != nullptr;
   double* v = m_pVertices + 3 * i;
@@ -692,10 +697,10 @@ int CPrimitive::SetHeightOnGround(int i, int level, double* lastHeight, int useL
     const bool pairs = m_nPivotMode == 1 && m_pGeoAbsVertices != nullptr;
     const double lon = pairs ? m_pGeoAbsVertices[2 * i] : WrapLongitude(m_pGeoVertices[3 * i]);
     const double lat = pairs ? m_pGeoAbsVertices[2 * i + 1] : m_pGeoVertices[3 * i + 2];
-    query = TerrainHeight(lon, lat, level, &h);
+    query = TerrainHeight(engine, lon, lat, level, &h);
   } else {
     const double px = m_nPivotMode == 1 ? m_dPosition[0] : 0.0, pz = m_nPivotMode == 1 ? m_dPosition[2] : 0.0;
-    query = TerrainHeight(v[0] + px - m_dWorldOffset[0], v[2] + pz - m_dWorldOffset[1], level, &h);
+    query = TerrainHeight(engine, v[0] + px - m_dWorldOffset[0], v[2] + pz - m_dWorldOffset[1], level, &h);
   }
   if (query != 0) {
     if (!useLast) return 0;

@@ -28,7 +28,7 @@ class CTerrainDouble : public CMPTEngine {
   int RefreshEngine(int) override { return 0; }
   int Render(_MPTVIEWPOINT*, _MPTWORKSURFACE*) override { return 0; }
   int GetHeightWithDepth(_MPTVIEWPOINT* point, double* height, int, double, int*, double*) override {
-    asked.emplace_back(point->x, point->y);
+    if (record) asked.emplace_back(point->x, point->y);
     if (!available) return -20;
     const int col = std::clamp(int(std::floor(point->x)), 0, m_grid.width - 1);
     const int row = std::clamp(int(std::floor(point->y)), 0, m_grid.height - 1);
@@ -37,6 +37,7 @@ class CTerrainDouble : public CMPTEngine {
   }
 
   bool available = true;
+  bool record = true;  // keep the points asked
   std::vector<std::pair<double, double>> asked;
 
  private:
