@@ -202,7 +202,9 @@ TEST_P(PrimitiveConstructors, BuildWhatTheCallerAsked) {
   EXPECT_EQ(p->m_nVertices, c.vertices);
   EXPECT_EQ(p->m_nObjectKind, 0);  // the visual object marks it when filing
   ASSERT_EQ(in.vertices.size(), before.vertices.size());
-  EXPECT_EQ(0, std::memcmp(in.vertices.data(), before.vertices.data(), in.vertices.size() * sizeof(double)));
+  if (!in.vertices.empty()) {
+    EXPECT_EQ(0, std::memcmp(in.vertices.data(), before.vertices.data(), in.vertices.size() * sizeof(double)));
+  }
   EXPECT_EQ(in.indices, before.indices);
   if (c.check) c.check(*p, in);
 }
