@@ -20,6 +20,19 @@ int MPTGetFrontBackClip(double* nearDistance, double* farDistance);
 // x offset, x scale, y offset, y scale of engine pixels per database unit,
 // metres per height unit, the height offset, and the sub-level shift.
 int MPTGetExtraDataParams(double* a, double* b, double* c, double* d, double* e, double* f, int* levels);
+// The terrain height under the point's x and third coordinate (longitude and
+// latitude on a globe) at a level of detail; 0, or non-zero when no height is
+// available.
+int MPTGetHeight(_MPTVIEWPOINT* point, double* height, int level, double spacing, double* cellSize);
+// The per-block height scale and offset: 1.0 and 0.0 for every block; -25
+// without a database render object.
+int MPTGetBlockScaleAndOffsetAsDouble(void* block, double* scale, double* offset);
+// The texture number of the decoded block at terrain pixel (x, y) on the
+// level, -1 in *index when the block has none; 0.
+int MPTGetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels, int* index);
+// Marks the decoded blocks under the outline (count x, y pairs) for decoding
+// again; 0 (also without an engine, when there is nothing to mark).
+int MPTRefreshPoly(double* points, int count, int filled, int flags, double width);
 // The world point under a pixel: 0, or -20 when the ray meets no terrain.
 int MPTScreenToWorld(double* pixel, double* world);
 

@@ -120,3 +120,36 @@ struct _LomixInit {
   unsigned int flags = 0;        // 0x1 software renderer, 0x80 polygonal engine, 0x1000 small memory cache
   PluginWindowInfo* window = nullptr;  // the browser's window record
 };
+
+// A label's description as the caller gives it (a text or an image label);
+// the text type packs the background colour and alpha into its own record.
+struct _LomixLabel {
+  char* text = nullptr;         // the text, NUL-terminated; null for none
+  unsigned int backColor = 0;   // the background colour, 0x00BBGGRR
+  int backAlpha = 0;            // the background's opacity, 0 to 255
+  int verticalAlign = 0;        // the vertical alignment code
+  int horizontalAlign = 0;      // units digit: image placement; tens digit: justification
+  char* imagePath = nullptr;    // the image file, NUL-terminated; null for none
+};
+
+// The material of a building face: colour, an optional texture and how the
+// texture lies on a roof.
+struct LomixFaceMaterial {
+  double red = 0, green = 0, blue = 0, alpha = 0;  // 0 to 1
+  char* texture = nullptr;   // the texture file name; null or empty for none
+  double roofAngle = 0;      // the roof texture's angle, degrees
+  double uScale = 0, vScale = 0;
+};
+
+// A face material with the texture's resolution, the offset of its texture
+// coordinates (in doubles, -1 for none) and the face's corner count. Copied
+// whole.
+struct LomixFaceMaterial2 {
+  double red = 0, green = 0, blue = 0, alpha = 0;
+  char* texture = nullptr;
+  double roofAngle = 0;
+  double uScale = 0, vScale = 0;
+  int resolution = 0;
+  int texCoordOffset = -1;
+  int corners = 0;
+};

@@ -1,4 +1,9 @@
-// The engine's process-wide error record and internal notification.
+// The engine's process-wide error record, parameters and internal
+// notification.
+//
+// g_MPTps holds the engine's forty terrain parameters (entry 8 the level
+// count, 13 the metres per pixel, 14 the zoom); g_Refresh set to 1 asks for a
+// refresh of the whole terrain. Both belong to the browser's thread.
 //
 // g_LomixD3DError and g_LomixD3DErrorCode hold the engine's last error: the
 // download pool's error reporter writes them with a formatted text, and
@@ -14,6 +19,13 @@
 #include <atomic>
 #include <string>
 
+// The longest error text, in characters; longer texts are cut.
+constexpr int kLomixErrorTextMax = 2048;
+
+// The engine's terrain parameters and the whole-terrain refresh request.
+extern double g_MPTps[40];
+extern int g_Refresh;
+
 // The engine's last error text; read and written through the functions below.
 extern std::string g_LomixD3DError;
 // The engine's last error code.
@@ -21,6 +33,11 @@ extern std::atomic<int> g_LomixD3DErrorCode;
 
 // Stores code and text as the engine's last error (a download error reporter).
 void SetLomixD3DError(int code, const char* text);
+// Stores code and a formatted text as the engine's last error: the prefix
+// "File: <file> Line:<line, 4 wide> ==> " and then format with its
+// arguments, cut to kLomixErrorTextMax characters. Returns code.
+int SetLomixD3DErrorFormat(int code, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 // A copy of the last error text.
 std::string GetLomixD3DError();
 
@@ -33,5 +50,6 @@ void SetLomixInternalHandler(tLomixInternalHandler handler);
 // Sends an internal notification to the installed handler, if any.
 void LomixInternalCB(int code, void* data);
 
-// For tests: clears the error and removes the handler.
+// For tests: clears the error, the parameters and the refresh request, and
+// removes the handler.
 void ResetLomixGlobals();

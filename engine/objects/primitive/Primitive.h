@@ -1,17 +1,37 @@
-// CPrimitive: the engine's vector primitive (polylines, polygons, circles,
-// points, arcs) and the base of buildings, building meshes, model meshes,
-// terrain modifications and terrain holes. This holds the fields that the
-// objects manager and the shadow pass read: the kind, the drawing mode, the
-// visibility, the bounding box by which its manager files it, and the shadow
-// mesh with the world matrix it is drawn with. Geometry, drawing and picking
-// grow here with the engine objects.
+// CPrimitive: the engine's vector primitive (polylines, polygons, indexed
+// triangle sets, circles, ellipses, arcs, points) and the base of labels,
+// buildings, building meshes, model meshes, terrain modifications and
+// terrain holes.
 //
-// Threads: the browser's thread only.
+// A primitive is a list of 3D vertices (x, y, z; y is the height) with a
+// position (pivot). Its coordinates live in the engine's frame: metres on a
+// flat world; on a lat-long world (the globe) the geographic form
+// (longitude, height, latitude) is the primary data and the vertices are
+// earth-centred metres derived from it. A height below -1,000,000 is
+// ground-relative: y + 8,000,000 metres above the terrain, resolved by
+// SetHeights once the terrain under the primitive is there.
+//
+// Sources by role: Primitive.cpp (the record: construction, geometry,
+// destruction, size), PrimitivePlacement.cpp (heights, position, scale,
+// rotation, boxes), PrimitiveOutline.cpp (turn, winding, convexity, ear
+// clipping, doubled outline segments).
+//
+// Vertex indices are 16-bit: a primitive that needs triangle or edge lists
+// holds at most kMaxIndexedVertices vertices; index lists that name a vertex
+// the primitive does not have are refused.
+//
+// Threads: the browser's thread only (the outline analysis keeps work data in
+// globals).
 #pragma once
 
 #include <cstdint>
 
 #include "engine/objects/primitive/WorldObject.h"
+
+class C3DObject;
+class CMPTEngine;
+class CLabel;
+struct tGeoTexture;
 
 // Kinds (m_nKind).
 constexpr int kPrimVector = 0;  // polyline, polygon or indexed triangle set
@@ -29,31 +49,231 @@ constexpr int kPrimTerrainHole = 8;
 constexpr int kDrawIn3D = 0;
 constexpr int kDrawBuildingPainted = 3;
 
+// Fill modes (m_nFillMode).
+constexpr int kFillSinglePoint = -2;
+constexpr int kFillCross = -1;
+constexpr int kFillOutline = 0;
+constexpr int kFillSolid = 1;
+constexpr int kFillWithOutline = 2;
+
 // Shadow handles 0 and 1 mean no shadow mesh (1: wanted, none built yet).
 constexpr uintptr_t kNoShadowMesh = 1;
 
+// The height convention: heights below kGroundRelativeLimit are
+// ground-relative, kGroundBase above the coded value; the ground offset of an
+// absolute height is the marker kAbsoluteHeight. SetPosition keeps a
+// coordinate given as kKeepCoordinate.
+constexpr double kGroundRelativeLimit = -1000000.0;
+constexpr double kGroundBase = 8000000.0;
+constexpr double kAbsoluteHeight = 7000000.0;
+constexpr double kKeepCoordinate = -999990.0;
+
+// The most vertices a primitive with triangle or edge lists may hold.
+constexpr int kMaxIndexedVertices = 65536;
+
+// Line-pattern record of a patterned outline.
+struct tLinePattern {
+  uint32_t pattern = 0;
+  void* texture = nullptr;              // the pattern type's texture
+  CLomixLoadable* type = nullptr;       // the pattern type
+  double* lengths = nullptr;            // n doubles: the length of each segment, owned
+  double distance = double(1e20f);      // the outline's camera distance, last screen-box pass
+};
+
+// A vertex of the outline analysis: x, y, z with y the height.
+struct stVector {
+  double x, y, z;
+};
+
 class CPrimitive : public CWorldObject {
  public:
-  CPrimitive() { m_nObjectKind = kObjectPrimitive; }
+  // An empty primitive with the defaults of Init.
+  CPrimitive();
+  // A polyline (closed 0), polygon (closed non-zero) or corridor (closed 2)
+  // from n x, y, z triples.
+  CPrimitive(int n, const double* vertices, int closed);
+  // An indexed triangle set; nothing is built when the lists are refused
+  // (see InitIndexedVector).
+  CPrimitive(int n, const double* vertices, int nIndices, const uint16_t* indices, int nEdgeIndices,
+             const uint16_t* edges);
+  // A circle, ellipse or elliptic arc about centre (angles in radians).
+  CPrimitive(const double* centre, double radiusX, double radiusY, double startAngle, double endAngle,
+             double rotation, int segments);
+  // A point: cross 0 a single point, any other value a small cross.
+  CPrimitive(const double* position, int cross);
+  ~CPrimitive() override;
 
+  // ---- Virtual operations of the base ----
+  int GetWorldBox(double* min, double* max, int recompute) override;
+  int GetSizeOf() override;
   int GetVisible() override { return m_bVisible; }
   UvisObj* GetObjManager() override { return m_pObjManager; }
-  // Stores the new drawing mode; the ground-relative heights must be
-  // resolved again for the new mode.
-  virtual int SetDrawingMode(int mode);
-  // Stores the show flag.
-  virtual int Show(int show);
+  int CanUnload() override { return 1; }
+  int IsBlackAndWhiteObject() override;
 
+  // ---- Geometry ----
+  // Recomputes m_dExtent.
+  virtual void CalcMinMax();
+  // Builds the storage of a polyline or polygon. Refuses (builds nothing,
+  // returns LOMIX_ERR_TOO_FEW_VERTICES) a corridor (closed 2) of more than
+  // kMaxIndexedVertices vertices; else 0.
+  virtual int InitVertices(int n, const double* vertices, int closed);
+  // Replaces the vertices; 0, or InitVertices' refusal (then the primitive
+  // is empty).
+  virtual int SetVertices(int n, const double* vertices, int closed);
+  // Builds an indexed triangle set: n when n < 1, LOMIX_ERR_TOO_FEW_VERTICES
+  // (nothing built) when the lists are refused, else 1.
+  virtual int InitIndexedVector(int n, const double* vertices, int nIndices, const uint16_t* indices,
+                                int nEdgeIndices, const uint16_t* edges);
+
+  // ---- Placement and transforms ----
+  virtual int SetPivot(double x, double y, double z);
+  virtual int SetPivotMode(int mode);
+  virtual int SetPosition(double x, double y, double z);
+  virtual int MovePosition(double dx, double dy, double dz);
+  virtual int Scale(double sx, double sy, double sz);
+  // Rotates by a 3x3 matrix given row by row; null only for the globe's
+  // tangent-plane placement of a ring (RotateMatPolygonalAbsolute).
+  virtual int RotateMat(const double (*m)[3]);
+  virtual int RotateAngle(double pitch, double yaw, double roll);
+  virtual int Rotate(double dPitch, double dYaw, double dRoll);
+  virtual int SetOrientation(double pitch, double yaw, double roll);
+  virtual int SetDrawingMode(int mode);
+  virtual double GetDistFromCamera() { return m_dDistFromCamera; }
+  virtual CLomixLoadable* GetLoadable();
+  virtual void FreeExBuffer();
+  // Resolves the ground-relative heights against the terrain: 0 while the
+  // terrain is not there, 1, or 2 when a primitive placed through its
+  // position moved.
+  virtual int SetHeights(int level);
+  virtual int Show(int show);
+  virtual int GetWorldBoxUnrotated(double* min, double* max) { return GetWorldBox(min, max, 1); }
+  // Recomputes the boxes and the diagonal; an empty primitive has an empty
+  // box (minimum and maximum at 0, diagonal 0). Returns 1.
+  virtual int GetBoundingBox();
+  // Removes segments the outline runs along twice; the number removed.
+  virtual int RemoveDuplicateEdges();
+
+  void Init();
+  void DestroyPrimitive();
+  void SaveIntersect(int visible, int intersect) {
+    m_bVisible = visible;
+    m_nIntersect = intersect;
+  }
+  int LoadIntersectBBox(_RECT* rect, double*);
+
+  void InitOnGround();
+  void CalcPivot(int n);
+  void LatLongToMeters();
+  void CalcAbsVerLatLong();
+  void RotateMatPolygonalAbsolute(const double (*m)[3]);
+  int SetHeightOnGround(int level);
+  int SetHeightOnGround(int i, int level, double* lastHeight, int useLast);
+  int GetWorldBoxLatLong(double* min, double* max, int recompute);
+  double GetDist(double x1, double y1, double z1, double x2, double y2, double z2);
+
+  // ---- Outline analysis ----
+  // The turn of v[a], v[b], v[c] in (x, z): +1, -1, or 0 within tolerance.
+  static int TriArea(const stVector* v, int a, int b, int c, double tolerance);
+  // The same on screen vertices (x, y), tolerance 1e-5.
+  static int TriArea(const stVertex* v, int a, int b, int c);
+  static int SameSide(const stVector* v, int p, int q, int a, int b);
+  static int InsideTri(const stVector* v, int p, int a, int b, int c);
+  // The winding (+1, -1) of the first count vertices as a ring, 0 when it
+  // cannot be told; count -1: all but the closing vertex.
+  int TriPoly(int count, double tolerance);
+  // 1 convex, 0 not, 2 degenerate; the winding in *winding.
+  int IsConvex(int* winding, double tolerance);
+  void AddSubPoly(const stVector* v, int a, int b, int c);
+  // Leaves the fan (m_nTriangles 0) or a triangle list. Refuses with
+  // LOMIX_ERR_TOO_FEW_VERTICES (fan) more than kMaxIndexedVertices
+  // vertices; else 0.
+  int CheckConvex(double tolerance);
+  void SwitchXY();
+  void SwitchZY();
+
+  // The world kinds of the graphics manager.
+  static bool IsLatLongWorld();
+  static bool IsLatLongSurfaceWorld();
+
+  // ---- The record ----
+  CLabel* m_pLabel = nullptr;
+  C3DObject* m_p3DObject = nullptr;
+  int32_t m_nVertices = 0;
+  double* m_pVertices = nullptr;  // 3 x m_nVertices, owned
   double m_dBoxMin[3] = {};
   double m_dBoxMax[3] = {};
+  double m_dBoxDiagonal = 0;
+  double m_dGeoBoxMin[3] = {};
+  double m_dGeoBoxMax[3] = {};
+  uint32_t m_dwFillColor = 0xFFFFFFFFu;
+  uint32_t m_dwOutlineColor = 0xFFFFFFFFu;
+  uint32_t m_dwLineBackColor = 0;
+  int32_t m_nFillMode = kFillOutline;
+  double m_dPosition[3] = {};
+  int32_t m_nPivotMode = 0;
+  double* m_pGroundOffsets = nullptr;  // m_nVertices, owned
+  double m_dPositionGroundOffset = 0;
+  double m_dScale[3] = {1, 1, 1};
+  double m_dWorldOffset[2] = {};
+  double m_dPitch = 0, m_dYaw = 0, m_dRoll = 0;
+  int32_t m_nAlpha = 0;
   double m_dDistFromCamera = 1e38;
+  float m_fMinVisibleDist = -1.0f;
+  float m_fMaxVisibleDist = 1e9f;
+  int32_t m_bCameraRelative = 1;
   int32_t m_nKind = kPrimVector;
+  int32_t m_nGroundVertices = 0;
+  int32_t m_nTriangles = -1;
+  uint16_t* m_pTriangles = nullptr;  // 3 x m_nTriangles, owned
+  int32_t m_nMaxIndex = 0;
+  uint16_t* m_pEdges = nullptr;      // m_nEdgeIndices, owned
+  int32_t m_nEdgeIndices = 0;
   int32_t m_bHeightsSet = 0;
   int32_t m_nDrawingMode = kDrawIn3D;
+  uint8_t* m_pLevelTable = nullptr;  // one byte per terrain level, owned
+  double m_dLineWidth = 0;
+  double m_dExtent[4] = {};          // min x, min z, max x, max z
+  double* m_pGeoVertices = nullptr;  // 3 x m_nVertices, owned (lat-long world)
+  double* m_pGeoPosition = nullptr;  // 3, owned (lat-long world)
+  double* m_pGeoAbsVertices = nullptr;  // 2 x m_nVertices, owned (lat-long world, pivot mode 1)
+  float m_fOrder = 0;
+  tGeoTexture* m_pGeoTexture = nullptr;  // the geo-texture record; freed by its owner
+  tLinePattern* m_pLinePattern = nullptr;  // owned
   uintptr_t m_hShadow = 0;
+  int32_t m_bVisible = 0;  // visible in the current frame
+  int32_t m_nIntersect = 0;
+  _RECT m_rcScreen = {};
+  int32_t m_bChanged = 0;
+  int32_t m_bShow = 1;  // shown or hidden by the caller
+  double m_dModifyHeight = -8000000.0;
+  UvisObj* m_pObjManager = nullptr;  // the manager that lists it
+
+  // The shadow pass's own: whether the shadow mesh casts, and the world
+  // matrix the mesh is drawn with.
   int32_t m_bCastShadow = 0;
   double m_dWorldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  int32_t m_bVisible = 0;  // visible in the current frame
-  int32_t m_bShow = 1;     // shown or hidden by the caller
-  UvisObj* m_pObjManager = nullptr;  // the manager that lists it
+
+  // Shared render state of the browser's thread: the texture blend mode last
+  // set on the device (1 decal, 2 modulate with alpha) and whether a texture
+  // is bound.
+  static int m_BlendState;
+  static int m_TextureWasSet;
+  // While set, SetHeights answers 1 at once (a poster render).
+  static int m_bCreatePoster;
+
+ private:
+  // Frees every owned array and the device object; pointers cleared.
+  void FreeGeometry();
+  // Allocates the vertex, ground-offset and device storage for n vertices.
+  void AllocateVertices(int n);
+  // Applies m to the vertices, about the position when aboutPosition is
+  // set; a ground-relative vertex turns with its height above the ground.
+  void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition);
+  // SetHeightOnGround's vertex form over a terrain engine found once (null:
+  // none).
+  int SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast);
 };
+
+// The world offset in x and z of the graphics manager (0, 0 without one).
+void PrimitiveWorldOffset(double* x, double* z);

@@ -4,7 +4,9 @@
 // MPTDiskCacheOpen once the engine is connected.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/api/mpt/MPTDatabase.h"
@@ -47,6 +49,9 @@ TEST(MPTEngineApi, WithoutATerrainEngineEveryCallAnswersMinus24) {
     EXPECT_EQ(MPTGetFrontBackClip(&a, &b), -24);
     EXPECT_EQ(MPTGetExtraDataParams(&a, &a, &a, &a, &a, &a, &l), -24);
     EXPECT_EQ(MPTScreenToWorld(p, w), -24);
+    EXPECT_EQ(MPTGetHeight(&vp, &a, 0, 0, nullptr), -24);
+    EXPECT_EQ(MPTGetBlockIndex(0, 0, 0, 0, nullptr, &l), -24);
+    EXPECT_EQ(MPTRefreshPoly(p, 1, 1, 0, 0), -24);
   }
   g_pMPTEngine = nullptr;
 }
@@ -68,6 +73,53 @@ TEST(MPTEngineApi, CallsReachTheEngine) {
             (std::vector<std::string>{"Render", "DrawPrimitive", "SetFrontBackClip", "GetFrontBackClip", "ScreenToWorld"}));
   EXPECT_EQ(MPTTerrainEngine(), &engine);
   g_pMPTEngine = nullptr;
+}
+
+// An engine with a decoded-block cache that records the block lookups, and
+// heights that record the point and level asked.
+class CTerrainQueryEngine : public enginetest::CTestEngine {
+ public:
+  CTerrainQueryEngine() { ReplaceCache(std::make_unique<enginetest::CFakeEngineCache>(4, 0, 1024)); }
+  int GetHeightWithDepth(_MPTVIEWPOINT* vp, double* height, int kind, double spacing, int*, double*) override {
+    asked = {vp->x, vp->y, double(kind), spacing};
+    *height = 321;
+    return 0;
+  }
+  std::vector<double> asked;
+};
+
+TEST(MPTEngineApi, TerrainQueriesReachTheEngineWithTheirArguments) {
+  CTerrainQueryEngine engine;
+  g_pMPTEngine = &engine;
+  _MPTVIEWPOINT vp{};
+  vp.x = 12;
+  vp.y = 34;
+  double height = 0;
+  EXPECT_EQ(MPTGetHeight(&vp, &height, 3, 0.5, nullptr), 0);
+  EXPECT_EQ(height, 321);
+  EXPECT_EQ(engine.asked, (std::vector<double>{12, 34, 3, 0.5}));
+  int index = 0;
+  char channels[] = "rgb";
+  EXPECT_EQ(MPTGetBlockIndex(640, 128, 2, int(0xFCBF0B00u), channels, &index), 0);
+  EXPECT_EQ(index, 5);
+  ASSERT_EQ(engine.Fake()->indexAsked.size(), 1u);
+  EXPECT_EQ(engine.Fake()->indexAsked[0], std::make_tuple(640, 128, 2, std::string("rgb"), 0xFCBF0B00u));
+  double outline[6] = {10, 20, 50, 5, 30, 90};
+  EXPECT_EQ(MPTRefreshPoly(outline, 3, 1, 0, 2.0), 0);
+  EXPECT_EQ(std::vector<double>(poly_rect, poly_rect + 4), (std::vector<double>{10, 5, 50, 90}));
+  g_pMPTEngine = nullptr;
+}
+
+TEST(MPTEngineApi, BlockScaleAndOffsetAreUnitAndZeroWithARenderObject) {
+  double scale = 7, offset = 7;
+  ASSERT_EQ(g_pMPTRender, nullptr);
+  EXPECT_EQ(MPTGetBlockScaleAndOffsetAsDouble(nullptr, &scale, &offset), -25);
+  EXPECT_EQ(scale, 7);
+  ASSERT_EQ(MPTCreateInstance(), 0);
+  EXPECT_EQ(MPTGetBlockScaleAndOffsetAsDouble(nullptr, &scale, &offset), 0);
+  EXPECT_EQ(scale, 1.0);
+  EXPECT_EQ(offset, 0.0);
+  EXPECT_EQ(MPTDeleteInstance(), 0);
 }
 
 TEST(MPTEngineApi, TheDiskCacheSizeReachesMPTDiskCacheOpen) {
