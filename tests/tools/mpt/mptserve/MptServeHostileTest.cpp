@@ -2,6 +2,7 @@
 // of the folder, floods that would pile up descriptors or the request log,
 // broken HTTP framing, idle and excess connections, and a process out of
 // descriptors. After each attack the server still answers a normal request.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/streaming/mpt/BlockRecord.h"
 #include "engine/streaming/net/NetProtocol.h"
 #include "tests/engine/streaming/net/support/NetTestDatabase.h"
 #include "tests/support/Poll.h"
@@ -80,6 +82,60 @@ TEST_F(MptServeHostile, ServesOnlyDatabasesInsideTheFolder) {
       {"sample.mpt%0A", 404},    {"sample%01.mpt", 404},
   };
   for (const auto& c : cases) EXPECT_EQ(c.status, handler.Answer(BlockTarget(c.name), &body)) << c.name;
+}
+
+// A block request serves only the block records that the database's own
+// index gives. A database overwritten in place (the same inode, as `cp`
+// does) is judged again: by other bytes it serves nothing, not even blocks
+// that look sound; by a database again it is served again.
+TEST_F(MptServeHostile, ServesOnlyIndexedBlocksAndNothingOnceOverwrittenInPlace) {
+  const std::string original = orvtest::ReadFile(db.path);
+  const long long dataEnd = static_cast<long long>(original.size()) - RecordGetU32(
+      reinterpret_cast<const unsigned char*>(original.data()) + 4);
+  // A copy of the root block that no link leads to, just before the header.
+  std::string orphaned = original.substr(0, size_t(dataEnd)) +
+                         original.substr(size_t(db.Root().pos), size_t(db.Root().Size())) +
+                         original.substr(size_t(dataEnd));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("orphan.mpt"), orphaned));
+  auto target = [](const char* name, long long pos) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llX", pos);
+    return std::string("/92?") + name + "?" + text + "?0?1FFFF?proxy=1";
+  };
+  CMptServeHandler handler(options);
+  std::string body;
+  for (const auto& b : db.blocks) EXPECT_EQ(200, handler.Answer(target("sample.mpt", b.pos), &body));
+  EXPECT_EQ(200, handler.Answer(target("orphan.mpt", db.Root().pos), &body));
+  EXPECT_EQ(404, handler.Answer(target("orphan.mpt", dataEnd), &body)) << "a block no link leads to";
+  EXPECT_EQ(404, handler.Answer(target("sample.mpt", db.Root().pos + 96), &body));
+
+  std::string program = orvtest::ReadFile("/proc/self/exe").substr(0, 65536);
+  std::string renamed = original;
+  renamed.replace(0, 4, "\x7f" "ELF");
+  const struct {
+    const char* what;
+    std::string bytes;
+    int status;  // of every block request after the overwrite
+  } cases[] = {
+      {"a program's bytes", program, 404},
+      {"the same blocks under another magic", renamed, 404},
+      {"the database again", original, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // In place: the file keeps its inode.
+    const int fd = open(db.path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(c.bytes.size()), write(fd, c.bytes.data(), c.bytes.size()));
+    close(fd);
+    for (const auto& b : db.blocks) {
+      body.clear();
+      EXPECT_EQ(c.status, handler.Answer(target("sample.mpt", b.pos), &body));
+      if (c.status != 200) {
+        EXPECT_TRUE(body.empty());
+      }
+    }
+  }
 }
 
 TEST_F(MptServeHostile, NamesWithControlBytesAndManyFilesKeepFewHandles) {
