@@ -257,7 +257,7 @@ int CMptServeHandler::AnswerDisconnect(const MptServeRequest& request, std::stri
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_disconnected.push_back(user);
+    if (m_disconnected.size() < kMaxKept) m_disconnected.push_back(user);
   }
   Preamble(mptnet::kCmdDisconnect, body);
   body->append(mptnet::kDisconnectReply, '\0');

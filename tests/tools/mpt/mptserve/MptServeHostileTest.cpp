@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +221,128 @@ TEST_F(MptServeHostile, AClientThatStopsReadingIsClosed) {
   EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == 0 && server->Connections() == 1; },
                                  seconds(60)));
   sender.join();
+  EXPECT_EQ(200, Normal(*server));
+}
+
+// Whether a normal request over a fresh connection is answered 200 within
+// `bound` (the bound a user would wait).
+bool ServedWithin(const CMptServer& server, std::chrono::milliseconds bound) {
+  orvtest::RawClient client(server.Port());
+  return client.Send("GET /99?uid=1?proxy=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") &&
+         orvtest::StatusOf(client.ReadHead(bound)) == 200;
+}
+
+// 64 connections whose request heads trickle in a byte at a time, or whose
+// Content-Length no body can meet, fill every slot of a server with its
+// default limits; a normal client is still served within 2 s in every
+// probe, and the lengths are answered 400 and closed.
+TEST_F(MptServeHostile, SlowHeadsAndImpossibleLengthsLeaveNormalClientsServed) {
+  constexpr int kAttackers = 64;
+  constexpr int kProbes = 10;
+  auto server = Serve();
+  ASSERT_EQ(kAttackers, options.maxConnections);
+
+  // Heads that never end: every connection gets one more byte every 100 ms;
+  // one that was closed is opened again, as an attacker would.
+  {
+    std::vector<std::unique_ptr<orvtest::RawClient>> slow(kAttackers);
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread attacker([&] {
+      std::unique_lock<std::mutex> guard(lock);
+      while (!done) {
+        for (auto& c : slow) {
+          if (!c || !c->Send("X")) {
+            c = std::make_unique<orvtest::RawClient>(server->Port());
+            c->Send("GET /99?uid=2 HTTP/1.1\r\nX-Slow: ");
+          }
+        }
+        wake.wait_for(guard, milliseconds(100), [&] { return done; });
+      }
+    });
+    EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == size_t(kAttackers); }, seconds(20)));
+    for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      done = true;
+    }
+    wake.notify_all();
+    attacker.join();
+  }
+  EXPECT_GT(server->Evicted(), 0);
+
+  // Lengths that are negative, not decimal or too large: 400, then closed.
+  const char* lengths[] = {"-1", "18446744073709551615", "0x10", "+5", "1e3", "99999999999999999999999"};
+  std::vector<std::unique_ptr<orvtest::RawClient>> liars;
+  for (int i = 0; i < kAttackers; ++i) {
+    liars.push_back(std::make_unique<orvtest::RawClient>(server->Port()));
+    liars.back()->Send(std::string("GET /99?uid=3 HTTP/1.1\r\nContent-Length: ") + lengths[size_t(i) % 6] +
+                       "\r\n\r\n");
+  }
+  for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+  for (size_t i = 0; i < liars.size(); ++i) {
+    bool closed = false;
+    const std::string reply = liars[i]->ReadUntilClosed(seconds(20), &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(400, orvtest::StatusOf(reply)) << lengths[i % 6];
+  }
+  EXPECT_EQ(0, server->Handler().CountOf(0x99) - 2 * kProbes);
+}
+
+// A request body that trickles in has a deadline of its own.
+TEST_F(MptServeHostile, ATricklingBodyEndsAtItsDeadline) {
+  options.bodyTimeoutMs = 300;
+  auto server = Serve();
+  orvtest::RawClient client(server->Port());
+  ASSERT_TRUE(client.Send("GET /99?uid=1 HTTP/1.1\r\nContent-Length: 1000\r\n\r\n"));
+  bool closed = false;
+  // A byte every 50 ms would keep the idle time-out from ever passing.
+  for (int i = 0; i < 200 && !closed; ++i) {
+    if (!client.Send("b")) break;
+    client.ReadUntilClosed(milliseconds(50), &closed);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(0, server->Handler().Total());
+}
+
+// Millions of disconnect requests: what the server keeps of them is
+// bounded, and its resident memory stays where it was.
+TEST_F(MptServeHostile, DisconnectFloodsLeaveMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers hold freed memory back and keep shadows of their own:
+  // the resident size says nothing there, and the flood is cut short.
+  constexpr int kRequests = 300000;
+  constexpr bool kMeasure = false;
+#else
+  constexpr int kRequests = 3000000;
+  constexpr bool kMeasure = true;
+#endif
+  constexpr int kBatch = 10000;
+  auto server = Serve();
+  auto flood = [&](int count) {
+    orvtest::RawClient client(server->Port());
+    std::thread sender([&] {
+      std::string batch;
+      for (int i = 0; i < kBatch; ++i) batch += "GET /99?uid=7?proxy=1 HTTP/1.1\r\n\r\n";
+      for (int sent = 0; sent + kBatch < count; sent += kBatch)
+        if (!client.Send(batch)) return;
+      client.Send("GET /99?uid=7?proxy=1 HTTP/1.1\r\nConnection: close\r\n\r\n");
+    });
+    bool closed = false;
+    client.DrainUntilClosed(seconds(240), &closed);
+    sender.join();
+    EXPECT_TRUE(closed);
+  };
+  flood(2 * kBatch);  // the server's threads and buffers made once
+  const long before = orvtest::ResidentBytes();
+  flood(kRequests);
+  const long after = orvtest::ResidentBytes();
+  EXPECT_GE(server->Handler().CountOf(0x99), kRequests);
+  EXPECT_LE(server->Handler().Disconnected().size(), CMptServeHandler::kMaxKept);
+  if (kMeasure) {
+    EXPECT_LT(after - before, 1 << 20) << "resident memory grew from " << before << " to " << after << " bytes";
+  }
   EXPECT_EQ(200, Normal(*server));
 }
 
