@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -72,6 +73,14 @@ int32_t CodeForCurlResult(CURLcode code) {
     default:
       return DQNET_FAILED;
   }
+}
+
+// The whole transfer's limit for libcurl: 0 (none) without an end, else
+// the milliseconds left until it, at least 1 (0 would mean none).
+long MsUntilEnd(std::chrono::steady_clock::time_point end) {
+  if (end == std::chrono::steady_clock::time_point::max()) return 0;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return static_cast<long>(std::clamp<long long>(left.count(), 1, LONG_MAX));
 }
 
 // Called by libcurl from within read() (the connection's lock is held) with
@@ -258,6 +267,7 @@ int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   ok &= curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timings_.connectTimeoutSec) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timings_.lowSpeedLimit) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timings_.lowSpeedTimeSec) == CURLE_OK;
+  ok &= curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, MsUntilEnd(timings_.transfersEnd)) == CURLE_OK;
   // The cookie engine, on with no file, is started once per easy handle.
   if (!conn->cookies_on) {
     ok &= curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "") == CURLE_OK;

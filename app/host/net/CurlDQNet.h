@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,8 +23,15 @@ typedef void CURLM;
 struct DQNetTimings {
   int waitStepMs = 300;         // one wait of a read; an abort is seen within one step
   long connectTimeoutSec = 30;  // limit of the connection set-up
-  long lowSpeedLimit = 1;       // a transfer slower than this many bytes per second ...
-  long lowSpeedTimeSec = 60;    // ... for this long fails (a stalled server)
+  // A transfer that delivers less than this many bytes per second for this
+  // long fails as a dead server does: a server that stalls, or trickles a
+  // reply a few bytes at a time, is given up after a few seconds.
+  long lowSpeedLimit = 256;
+  long lowSpeedTimeSec = 5;
+  // No transfer runs past this moment (the caller's own deadline, such as a
+  // tool's --timeout): a transfer still running then fails as timed out, and
+  // one started later fails at once. The latest moment: no such deadline.
+  std::chrono::steady_clock::time_point transfersEnd = std::chrono::steady_clock::time_point::max();
   long maxRedirects = 20;
   unsigned pacFetchMs = 30000;  // proxy discovery's fetch of the auto-configuration script
   // Bytes received ahead of the reads: past this (or past the length of the
