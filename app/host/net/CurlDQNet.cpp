@@ -86,33 +86,47 @@ long MsUntilEnd(std::chrono::steady_clock::time_point end) {
 // Called by libcurl from within read() (the connection's lock is held) with
 // the bytes it received.
 size_t WriteCallback(char* data, size_t size, size_t nmemb, void* userdata) {
-  auto* conn = static_cast<CurlDQNetConn*>(userdata);
+  return static_cast<CurlDQNetConn*>(userdata)->receive(data, size * nmemb);
+}
+
+static_assert(CurlDQNetConn::kPauseTransfer == CURL_WRITEFUNC_PAUSE, "the pause answer is libcurl's");
+
+}  // namespace
+
+size_t CurlDQNetConn::receive(const char* data, size_t bytes) {
   // A count different from the bytes offered makes libcurl end the transfer
   // with its write error, which read() reports as an abort.
-  constexpr size_t kRefuse = 268435456;
-  if (conn->aborted.load()) return kRefuse;
-  size_t bytes = size * nmemb;
+  if (aborted.load()) return kRefuseBytes;
   if (bytes == 0) return 0;
   // Enough is waiting for the reads: libcurl keeps these bytes and stops
   // receiving until read() lets the transfer go on.
-  if (conn->unread() >= conn->limit) {
-    conn->paused = true;
-    return CURL_WRITEFUNC_PAUSE;
+  if (unread() >= limit) {
+    paused = true;
+    return kPauseTransfer;
   }
-  if (conn->taken > 0 && conn->taken >= conn->unread()) {
-    conn->buffer.erase(conn->buffer.begin(), conn->buffer.begin() + static_cast<std::ptrdiff_t>(conn->taken));
-    conn->taken = 0;
+  if (taken > 0 && taken >= unread()) {
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(taken));
+    taken = 0;
   }
   try {
-    conn->buffer.insert(conn->buffer.end(), data, data + bytes);
+    buffer.insert(buffer.end(), data, data + bytes);
   } catch (const std::bad_alloc&) {
-    conn->out_of_memory = true;
-    return kRefuse;
+    out_of_memory = true;
+    return kRefuseBytes;
   }
   return bytes;
 }
 
-}  // namespace
+size_t CurlDQNetConn::take(void* out, size_t length) {
+  const size_t n = std::min(unread(), length);
+  if (n > 0) std::memcpy(out, buffer.data() + taken, n);
+  taken += n;
+  if (taken == buffer.size()) {
+    buffer.clear();
+    taken = 0;
+  }
+  return n;
+}
 
 void CurlDQNetConn::make_valid(int32_t number) {
   handle = number;
@@ -304,14 +318,7 @@ int32_t CurlDQNet::read(DQNET_HANDLE handle, void* buffer, size_t length, size_t
     if (failure != 0) return failure;
   }
 
-  const size_t n = std::min(conn->unread(), length);
-  if (n > 0) std::memcpy(buffer, conn->buffer.data() + conn->taken, n);
-  *count = n;
-  conn->taken += n;
-  if (conn->taken == conn->buffer.size()) {
-    conn->buffer.clear();
-    conn->taken = 0;
-  }
+  *count = conn->take(buffer, length);
   if (!conn->running && conn->unread() == 0) conn->done = true;
   return conn->done ? DQNET_END : DQNET_OK;
 }

@@ -68,6 +68,17 @@ class CurlDQNetConn {
   size_t unread() const { return buffer.size() - taken; }
   size_t limit = 0;     // pause the transfer when this many bytes are unread
   bool paused = false;  // the write callback paused the transfer
+
+  // What receive() answers besides the count it took: the transfer is
+  // paused (the bytes are offered again once it goes on), or refused (the
+  // transfer ends as aborted, or out of memory).
+  static constexpr size_t kPauseTransfer = 0x10000001;
+  static constexpr size_t kRefuseBytes = 268435456;
+  // The write callback's part: takes `bytes` received into the buffer, or
+  // pauses the transfer when `limit` bytes wait unread already.
+  size_t receive(const char* data, size_t bytes);
+  // A read's part: hands out up to `length` unread bytes; their count.
+  size_t take(void* out, size_t length);
   proxy_settings proxy;
   std::mutex lock;
   std::mutex wake_lock;  // lets abort wake a waiting read without the connection's lock
