@@ -61,6 +61,10 @@ bool RawClient::Send(const std::string& bytes) {
   return m_fd >= 0;
 }
 
+void RawClient::FinishSending() {
+  if (m_fd >= 0) shutdown(m_fd, SHUT_WR);
+}
+
 std::string RawClient::ReadUntilClosed(std::chrono::milliseconds bound, bool* closed) {
   std::string bytes;
   Receive(bound, closed, &bytes);

@@ -21,6 +21,8 @@ class RawClient {
   bool Connected() const { return m_fd >= 0; }
   // Sends all of bytes; false when the connection is gone.
   bool Send(const std::string& bytes);
+  // Says that nothing more will be sent (the server reads the end).
+  void FinishSending();
   // Reads until the server closes the connection or `bound` passes: the
   // bytes received. *closed tells which of the two ended it.
   std::string ReadUntilClosed(std::chrono::milliseconds bound, bool* closed = nullptr);
