@@ -217,7 +217,8 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string
   const long long after = database->dataEnd - static_cast<long long>(position) - BIGBOX_SIZE;
   if (!CBlockAddData::CheckBlock(&box, after)) return kNotFound;
   std::string side(size_t(box.nSideLength), '\0');
-  if (!CMptServeFiles::ReadAt(fd, static_cast<long long>(position) + BIGBOX_SIZE, side.data(), side.size())) return kNotFound;
+  const long long sidePosition = static_cast<long long>(position) + BIGBOX_SIZE;
+  if (!CMptServeFiles::ReadAt(fd, sidePosition, side.data(), side.size())) return kNotFound;
   if (CMptServeFiles::BlockDigest(wire, side) != record->second) return kNotFound;
   const unsigned char* sideBytes = reinterpret_cast<const unsigned char*>(side.data());
   const bool table = CBlockAddData::IsTagThere(BLOCKADD_SUB_OFFSETS, sideBytes, box.nSideLength) >= 0;
@@ -239,7 +240,7 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string
     if (piece == 0) continue;
     const size_t at = payload.size();
     payload.resize(at + size_t(piece));
-    if (!CMptServeFiles::ReadAt(fd, static_cast<long long>(position) + BIGBOX_SIZE + offset, payload.data() + at, size_t(piece)))
+    if (!CMptServeFiles::ReadAt(fd, sidePosition + offset, payload.data() + at, size_t(piece)))
       return kNotFound;
   }
   // A file changed while it was read gives nothing of what was read.

@@ -106,9 +106,10 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, CGraphicsManager*
     const mptcat::tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), kBlockManagerBlocks, nullptr, &types);
   }
-  if (rc != 0)
-    return Fail(error,
-                LateText(o, deadline, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc, deadline)));
+  if (rc != 0) {
+    const std::string reason = mptcat::OpenFailureReason(o.name, rc, deadline);
+    return Fail(error, LateText(o, deadline, "cannot open " + o.name + ": " + reason));
+  }
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
   return SetUpTerrain(o, gm, geo, error);
 }
@@ -190,8 +191,8 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
   // it without a single terrain box means that the extent holds no block
   // the engine can draw. (A camera of the caller's may look at the sky.)
   if (view->boxes == 0 && !o.hasCamera)
-    return Fail(error, "nothing of " + o.name + " was drawn: its extent holds no block the engine can draw (camera at " +
-                           Coordinates(view->camera) + ")");
+    return Fail(error, "nothing of " + o.name + " was drawn: its extent holds no block the engine can draw " +
+                           "(camera at " + Coordinates(view->camera) + ")");
   return 0;
 }
 
