@@ -290,6 +290,30 @@ TEST_F(MptServeHostile, SlowHeadsAndImpossibleLengthsLeaveNormalClientsServed) {
   EXPECT_EQ(0, server->Handler().CountOf(0x99) - 2 * kProbes);
 }
 
+// 64 clients that send requests and never read the replies hold every slot
+// once the replies fill their connections; a normal client is still served
+// within 2 s in every probe.
+TEST_F(MptServeHostile, ClientsThatNeverReadDoNotHoldEverySlot) {
+  constexpr int kAttackers = 64;
+  auto server = Serve();
+  // Replies of a few kilobytes each: far more than the connections hold.
+  std::string requests;
+  for (int i = 0; i < 4000; ++i) requests += "GET /92?sample.mpt?" + pos + "?0?1FFFF?proxy=1 HTTP/1.1\r\n\r\n";
+  std::vector<std::unique_ptr<orvtest::RawClient>> clients;
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kAttackers; ++i) {
+    clients.push_back(std::make_unique<orvtest::RawClient>(server->Port()));
+    // Ends when the server closes the connection or stops.
+    senders.emplace_back([&requests, c = clients.back().get()] { c->Send(requests); });
+  }
+  // Every slot taken, and the replies piling up unread.
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == size_t(kAttackers); }, seconds(20)));
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->Handler().CountOf(0x92) > 10 * kAttackers; }, seconds(20)));
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+  server->Stop();
+  for (std::thread& t : senders) t.join();
+}
+
 // A request body that trickles in has a deadline of its own.
 TEST_F(MptServeHostile, ATricklingBodyEndsAtItsDeadline) {
   options.bodyTimeoutMs = 300;
