@@ -33,9 +33,19 @@ constexpr size_t kHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(
 
 size_t& BlockSize(void* base) { return *static_cast<size_t*>(base); }
 
+// The deadline is also kept in the allocator's path: the engine checks it
+// only every so many instructions, and one instruction may build a string of
+// megabytes. Past it, nothing more is allocated and the running thread is
+// made to check at its next instruction, where the time-out ends the call.
+bool PastDeadline(const HeapState* state) {
+  if (state->deadline == Clock::time_point::max() || Clock::now() < state->deadline) return false;
+  if (g_ctx) OrvJseRequestInterrupt(g_ctx);
+  return true;
+}
+
 void* Allocate(void* udata, duk_size_t size) {
   auto* state = static_cast<HeapState*>(udata);
-  if (size == 0) return nullptr;
+  if (size == 0 || PastDeadline(state)) return nullptr;
   if (size > state->limit - state->used || size > SIZE_MAX - kHeader) return nullptr;
   void* base = std::malloc(size + kHeader);
   if (!base) return nullptr;
@@ -61,6 +71,7 @@ void* Reallocate(void* udata, void* ptr, duk_size_t size) {
   auto* state = static_cast<HeapState*>(udata);
   void* base = static_cast<char*>(ptr) - kHeader;
   size_t old = BlockSize(base);
+  if (size > old && PastDeadline(state)) return nullptr;
   if (size > old && (size - old > state->limit - state->used || size > SIZE_MAX - kHeader)) return nullptr;
   void* grown = std::realloc(base, size + kHeader);
   if (!grown) return nullptr;
@@ -113,6 +124,7 @@ class Deadline {
     g_regexpStepLimit = limits.regexpStepLimit;
   }
   ~Deadline() { g_state.deadline = Clock::time_point::max(); }
+  bool Passed() const { return Clock::now() >= g_state.deadline; }
 };
 
 }  // namespace
@@ -177,7 +189,8 @@ bool DukJSE::InstallFunction(const char* name, int count, const char* const* arg
 }
 
 bool DukJSE::CallFunction(const char* name, int count, const char* const* arguments, char* buffer,
-                          size_t size, const JSELimits& limits) {
+                          size_t size, const JSELimits& limits, bool* timedOut) {
+  if (timedOut) *timedOut = false;
   if (!g_ctx || !name || !arguments || count != 2 || !arguments[0] || !arguments[1]) return false;
   duk_idx_t top = duk_get_top(g_ctx);
   bool ok = false;
@@ -188,6 +201,7 @@ bool DukJSE::CallFunction(const char* name, int count, const char* const* argume
     if (duk_pcall(g_ctx, 2) == DUK_EXEC_SUCCESS) {
       ok = CopyResult(g_ctx, buffer, size);
     }
+    if (!ok && timedOut) *timedOut = deadline.Passed();
   }
   duk_set_top(g_ctx, top);
   return ok;

@@ -15,7 +15,7 @@ class DukJSE {
   static bool InstallFunction(const char* name, int count, const char* const* argumentNames,
                               const char* body);
   static bool CallFunction(const char* name, int count, const char* const* arguments, char* buffer,
-                           size_t size, const JSELimits& limits);
+                           size_t size, const JSELimits& limits, bool* timedOut = nullptr);
   static bool EvaluateScript(const char* script, char* buffer, size_t size, const JSELimits& limits);
 
   // Installs the auto-configuration functions; a failure to compile one of

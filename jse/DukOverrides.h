@@ -18,6 +18,11 @@ extern "C" {
 int OrvJseExecTimeoutCheck(void* udata);
 /* The most steps one regular-expression match may take. */
 unsigned long OrvJseRegexpStepLimit(void);
+/* Makes the running thread of ctx's heap check for an interrupt (and so the
+ * time-out) before its next instruction; defined at the end of the engine's
+ * source by the build. */
+struct duk_hthread;
+void OrvJseRequestInterrupt(struct duk_hthread* ctx);
 #if defined(__cplusplus)
 }
 #endif

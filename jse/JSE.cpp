@@ -28,15 +28,23 @@ void JSE::Shut() {
   DukJSE::Shut();
 }
 
+bool JSE::Restart() {
+  std::lock_guard<std::mutex> guard(jse_cs());
+  DukJSE::Shut();
+  return DukJSE::Init(g_limits);
+}
+
 bool JSE::InstallFunction(const char* name, int count, const char* const* argumentNames, const char* body) {
   std::lock_guard<std::mutex> guard(jse_cs());
   return DukJSE::InstallFunction(name, count, argumentNames, body);
 }
 
-bool JSE::CallFunction(const char* name, int count, const char* const* arguments, char* buffer, size_t size) {
+bool JSE::CallFunction(const char* name, int count, const char* const* arguments, char* buffer, size_t size,
+                       bool* timedOut) {
+  if (timedOut) *timedOut = false;
   std::lock_guard<std::mutex> guard(jse_cs());
   if (!DukJSE::Init(g_limits)) return false;
-  return DukJSE::CallFunction(name, count, arguments, buffer, size, g_limits);
+  return DukJSE::CallFunction(name, count, arguments, buffer, size, g_limits, timedOut);
 }
 
 bool JSE::EvaluateScript(const char* script, char* buffer, size_t size) {

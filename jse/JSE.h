@@ -3,8 +3,9 @@
 // (isPlainHostName, dnsDomainIs, shExpMatch, ...) on its global object. Every
 // entry except ExtractFunctionBody holds one process-wide lock for the whole
 // call, so calls from any thread run one after the other. Script code runs
-// under a time-out and the heap under a memory limit, so a looping or greedy
-// script cannot hold the lock for long.
+// under a time-out, checked between instructions and on every allocation,
+// and the heap under a memory limit, so a looping or greedy script cannot
+// hold the lock for long.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,10 @@ class JSE {
   static bool Init();
   // Destroys the engine; the next Init starts afresh.
   static void Shut();
+  // Destroys the engine and starts a fresh one: nothing an earlier script
+  // defined or replaced (the helper functions included) is left. True when
+  // it runs.
+  static bool Restart();
 
   // Compiles `body` as the global function `name` with the given argument
   // names; true when it compiled. Does not start the engine.
@@ -30,9 +35,10 @@ class JSE {
   // Calls the global function `name` with exactly two text arguments; its
   // value, as text, goes into `buffer` (at most size - 1 characters and a
   // terminator) when a buffer and a size are given. True when the call
-  // succeeded. Starts the engine when it does not run.
+  // succeeded; *timedOut (when given) tells a call that failed because it
+  // ran out of time. Starts the engine when it does not run.
   static bool CallFunction(const char* name, int count, const char* const* arguments, char* buffer,
-                           size_t size);
+                           size_t size, bool* timedOut = nullptr);
   // Evaluates a script on the global object (its declarations become
   // globals); its value as text goes into `buffer` as above. True when it ran
   // to the end. Starts the engine when it does not run.

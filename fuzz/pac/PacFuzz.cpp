@@ -1,10 +1,13 @@
 // Proxy auto-configuration from untrusted input: the script is evaluated and
 // asked for the proxy of a few URLs, its answers parsed; or, when the first
 // byte is odd, the rest of the input is the script's answer itself. The URL
-// parsers get the input too.
+// parsers get the input too. Then a second, sound script is loaded in the
+// same engine: whatever the first one left behind (helpers replaced, globals
+// set, a time-out) must not change the second one's answers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/host/net/DQProxy.h"
@@ -21,6 +24,30 @@ std::string AnswerScript(const std::string& answer) {
     script += escaped;
   }
   return script + "'; }";
+}
+
+// A script that leans on the helpers and on a global it does not define.
+const char kSecondScript[] =
+    "function FindProxyForURL(url, host) {\n"
+    "  if (isPlainHostName(host)) return 'PROXY plain:81';\n"
+    "  if (dnsDomainIs(host, '.example.com') && shExpMatch(url, 'http://*')) return 'PROXY inside:82';\n"
+    "  return typeof route == 'undefined' ? 'PROXY other:83' : 'DIRECT';\n"
+    "}\n";
+
+// The second script's answers, whatever came before it.
+void CheckSecondScript() {
+  if (!DQProxy::load_pac_script(kSecondScript)) __builtin_trap();
+  const struct {
+    const char* url;
+    const char* host;
+    int32_t port;
+  } answers[] = {{"http://intranet/", "plain", 81}, {"http://a.example.com/", "inside", 82},
+                 {"http://a.example.org/", "other", 83}};
+  for (const auto& a : answers) {
+    proxy_settings out;
+    if (DQProxy::FindProxyForUrl(a.url, &out) != 0 || std::strcmp(out.host, a.host) != 0 || out.port != a.port)
+      __builtin_trap();
+  }
 }
 
 }  // namespace
@@ -56,5 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DQProxy::ExtractDomainFromUrl(input.c_str(), text, &simple);
   DQProxy::isTLD(input.c_str());
   JSE::ExtractFunctionBody(input.c_str(), "FindProxyForURL", text, sizeof text);
+
+  CheckSecondScript();
   return 0;
 }

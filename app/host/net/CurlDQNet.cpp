@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -74,36 +75,58 @@ int32_t CodeForCurlResult(CURLcode code) {
   }
 }
 
+// The whole transfer's limit for libcurl: 0 (none) without an end, else
+// the milliseconds left until it, at least 1 (0 would mean none).
+long MsUntilEnd(std::chrono::steady_clock::time_point end) {
+  if (end == std::chrono::steady_clock::time_point::max()) return 0;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return static_cast<long>(std::clamp<long long>(left.count(), 1, LONG_MAX));
+}
+
 // Called by libcurl from within read() (the connection's lock is held) with
 // the bytes it received.
 size_t WriteCallback(char* data, size_t size, size_t nmemb, void* userdata) {
-  auto* conn = static_cast<CurlDQNetConn*>(userdata);
+  return static_cast<CurlDQNetConn*>(userdata)->receive(data, size * nmemb);
+}
+
+static_assert(CurlDQNetConn::kPauseTransfer == CURL_WRITEFUNC_PAUSE, "the pause answer is libcurl's");
+
+}  // namespace
+
+size_t CurlDQNetConn::receive(const char* data, size_t bytes) {
   // A count different from the bytes offered makes libcurl end the transfer
   // with its write error, which read() reports as an abort.
-  constexpr size_t kRefuse = 268435456;
-  if (conn->aborted.load()) return kRefuse;
-  size_t bytes = size * nmemb;
+  if (aborted.load()) return kRefuseBytes;
   if (bytes == 0) return 0;
   // Enough is waiting for the reads: libcurl keeps these bytes and stops
   // receiving until read() lets the transfer go on.
-  if (conn->unread() >= conn->limit) {
-    conn->paused = true;
-    return CURL_WRITEFUNC_PAUSE;
+  if (unread() >= limit) {
+    paused = true;
+    return kPauseTransfer;
   }
-  if (conn->taken > 0 && conn->taken >= conn->unread()) {
-    conn->buffer.erase(conn->buffer.begin(), conn->buffer.begin() + static_cast<std::ptrdiff_t>(conn->taken));
-    conn->taken = 0;
+  if (taken > 0 && taken >= unread()) {
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(taken));
+    taken = 0;
   }
   try {
-    conn->buffer.insert(conn->buffer.end(), data, data + bytes);
+    buffer.insert(buffer.end(), data, data + bytes);
   } catch (const std::bad_alloc&) {
-    conn->out_of_memory = true;
-    return kRefuse;
+    out_of_memory = true;
+    return kRefuseBytes;
   }
   return bytes;
 }
 
-}  // namespace
+size_t CurlDQNetConn::take(void* out, size_t length) {
+  const size_t n = std::min(unread(), length);
+  if (n > 0) std::memcpy(out, buffer.data() + taken, n);
+  taken += n;
+  if (taken == buffer.size()) {
+    buffer.clear();
+    taken = 0;
+  }
+  return n;
+}
 
 void CurlDQNetConn::make_valid(int32_t number) {
   handle = number;
@@ -258,6 +281,7 @@ int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   ok &= curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timings_.connectTimeoutSec) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timings_.lowSpeedLimit) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timings_.lowSpeedTimeSec) == CURLE_OK;
+  ok &= curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, MsUntilEnd(timings_.transfersEnd)) == CURLE_OK;
   // The cookie engine, on with no file, is started once per easy handle.
   if (!conn->cookies_on) {
     ok &= curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "") == CURLE_OK;
@@ -294,14 +318,7 @@ int32_t CurlDQNet::read(DQNET_HANDLE handle, void* buffer, size_t length, size_t
     if (failure != 0) return failure;
   }
 
-  const size_t n = std::min(conn->unread(), length);
-  if (n > 0) std::memcpy(buffer, conn->buffer.data() + conn->taken, n);
-  *count = n;
-  conn->taken += n;
-  if (conn->taken == conn->buffer.size()) {
-    conn->buffer.clear();
-    conn->taken = 0;
-  }
+  *count = conn->take(buffer, length);
   if (!conn->running && conn->unread() == 0) conn->done = true;
   return conn->done ? DQNET_END : DQNET_OK;
 }

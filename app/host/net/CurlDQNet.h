@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,8 +23,15 @@ typedef void CURLM;
 struct DQNetTimings {
   int waitStepMs = 300;         // one wait of a read; an abort is seen within one step
   long connectTimeoutSec = 30;  // limit of the connection set-up
-  long lowSpeedLimit = 1;       // a transfer slower than this many bytes per second ...
-  long lowSpeedTimeSec = 60;    // ... for this long fails (a stalled server)
+  // A transfer that delivers less than this many bytes per second for this
+  // long fails as a dead server does: a server that stalls, or trickles a
+  // reply a few bytes at a time, is given up after a few seconds.
+  long lowSpeedLimit = 256;
+  long lowSpeedTimeSec = 5;
+  // No transfer runs past this moment (the caller's own deadline, such as a
+  // tool's --timeout): a transfer still running then fails as timed out, and
+  // one started later fails at once. The latest moment: no such deadline.
+  std::chrono::steady_clock::time_point transfersEnd = std::chrono::steady_clock::time_point::max();
   long maxRedirects = 20;
   unsigned pacFetchMs = 30000;  // proxy discovery's fetch of the auto-configuration script
   // Bytes received ahead of the reads: past this (or past the length of the
@@ -60,6 +68,17 @@ class CurlDQNetConn {
   size_t unread() const { return buffer.size() - taken; }
   size_t limit = 0;     // pause the transfer when this many bytes are unread
   bool paused = false;  // the write callback paused the transfer
+
+  // What receive() answers besides the count it took: the transfer is
+  // paused (the bytes are offered again once it goes on), or refused (the
+  // transfer ends as aborted, or out of memory).
+  static constexpr size_t kPauseTransfer = 0x10000001;
+  static constexpr size_t kRefuseBytes = 268435456;
+  // The write callback's part: takes `bytes` received into the buffer, or
+  // pauses the transfer when `limit` bytes wait unread already.
+  size_t receive(const char* data, size_t bytes);
+  // A read's part: hands out up to `length` unread bytes; their count.
+  size_t take(void* out, size_t length);
   proxy_settings proxy;
   std::mutex lock;
   std::mutex wake_lock;  // lets abort wake a waiting read without the connection's lock

@@ -23,6 +23,7 @@ int32_t DQProxy::_network_proxy_type = -1;
 proxy_settings DQProxy::_static_proxy;
 bool DQProxy::_static_proxy_exclude_simple_hostnames = false;
 std::string DQProxy::_static_proxy_exceptions_list;
+std::atomic<bool> DQProxy::_pac_script_timed_out{false};
 
 namespace {
 
@@ -82,6 +83,7 @@ void DQProxy::UnInit() {
   _static_proxy.clear();
   _static_proxy_exclude_simple_hostnames = false;
   _static_proxy_exceptions_list.clear();
+  _pac_script_timed_out = false;
   DQProxyLog::Close();
 }
 
@@ -164,8 +166,10 @@ bool DQProxy::mac_read_proxy_pac_prefs(IDQNet* net) {
 
 bool DQProxy::load_pac_script(const char* script) {
   if (!script) return false;
-  // Whatever an earlier script left must not pass for this one's function.
-  JSE::EvaluateScript("FindProxyForURL = undefined;", nullptr, 0);
+  // Whatever an earlier script left (its function, a helper it replaced)
+  // must not reach this one: it starts in a fresh engine.
+  _pac_script_timed_out = false;
+  if (!JSE::Restart()) return false;
 
   // The whole script first, so the functions and variables it defines beside
   // FindProxyForURL exist for its calls.
@@ -248,12 +252,19 @@ bool DQProxy::static_proxy_for_url(const char* url, proxy_settings* out) {
 }
 
 bool DQProxy::mac_dynamic_proxy_for_url(const char* url, proxy_settings* out) {
-  if (_network_proxy_type != 2 || !url) return false;
+  if (_network_proxy_type != 2 || !url || _pac_script_timed_out) return false;
   char host[kTextMax + 1] = "";
   ExtractHostPortFromUrl(url, host, nullptr);
   std::vector<char> answer(kAnswerMax, '\0');
   const char* arguments[] = {url, host};
-  if (!JSE::CallFunction("FindProxyForURL", 2, arguments, answer.data(), answer.size())) return false;
+  bool timedOut = false;
+  if (!JSE::CallFunction("FindProxyForURL", 2, arguments, answer.data(), answer.size(), &timedOut)) {
+    // A script that ran out of time once would cost its whole budget on
+    // every later request: it is not asked again.
+    if (timedOut && !_pac_script_timed_out.exchange(true))
+      DQProxyLog::Write("mac_dynamic_proxy_for_url:\n\tFindProxyForURL ran out of time; not called again\n");
+    return false;
+  }
   char proxyHost[kTextMax + 1] = "";
   long port = 0;
   if (!ParsePacAnswer(answer.data(), proxyHost, &port)) return false;

@@ -11,6 +11,7 @@
 // transfer runs, and read without a lock by FindProxyForUrl on any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -36,7 +37,8 @@ class DQProxy {
   static bool mac_read_proxy_prefs(IDQNet* net);
   static bool mac_read_proxy_http_prefs();
   static bool mac_read_proxy_pac_prefs(IDQNet* net);
-  // Makes `script` the auto-configuration script: evaluates it whole and
+  // Makes `script` the auto-configuration script, in a fresh engine (nothing
+  // an earlier script defined or replaced is left): evaluates it whole and
   // takes its FindProxyForURL; when that fails, compiles the body of
   // FindProxyForURL alone. True (and proxy type 2) when a function results.
   static bool load_pac_script(const char* script);
@@ -69,4 +71,7 @@ class DQProxy {
   static proxy_settings _static_proxy;
   static bool _static_proxy_exclude_simple_hostnames;
   static std::string _static_proxy_exceptions_list;  // joined with ", "; empty: none
+  // The script's FindProxyForURL ran out of time once: it is not called
+  // again until another script is loaded, and every URL goes direct.
+  static std::atomic<bool> _pac_script_timed_out;
 };

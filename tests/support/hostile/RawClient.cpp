@@ -61,14 +61,31 @@ bool RawClient::Send(const std::string& bytes) {
   return m_fd >= 0;
 }
 
+void RawClient::FinishSending() {
+  if (m_fd >= 0) shutdown(m_fd, SHUT_WR);
+}
+
 std::string RawClient::ReadUntilClosed(std::chrono::milliseconds bound, bool* closed) {
-  const auto end = std::chrono::steady_clock::now() + bound;
   std::string bytes;
-  char chunk[4096];
-  ssize_t n = -1;
-  while (m_fd >= 0 && (n = RecvBefore(m_fd, chunk, sizeof(chunk), end)) > 0) bytes.append(chunk, size_t(n));
-  if (closed) *closed = n == 0;
+  Receive(bound, closed, &bytes);
   return bytes;
+}
+
+size_t RawClient::DrainUntilClosed(std::chrono::milliseconds bound, bool* closed) {
+  return Receive(bound, closed, nullptr);
+}
+
+size_t RawClient::Receive(std::chrono::milliseconds bound, bool* closed, std::string* bytes) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  char chunk[65536];
+  size_t count = 0;
+  ssize_t n = -1;
+  while (m_fd >= 0 && (n = RecvBefore(m_fd, chunk, sizeof(chunk), end)) > 0) {
+    count += size_t(n);
+    if (bytes) bytes->append(chunk, size_t(n));
+  }
+  if (closed) *closed = n == 0;
+  return count;
 }
 
 std::string RawClient::ReadHead(std::chrono::milliseconds bound) {
@@ -94,6 +111,15 @@ int OpenDescriptors() {
   while (readdir(dir) != nullptr) ++n;
   closedir(dir);
   return n - 3;  // ".", ".." and the folder's own descriptor
+}
+
+long ResidentBytes() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return -1;
+  long size = 0, resident = -1;
+  if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+  std::fclose(f);
+  return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
 }  // namespace orvtest

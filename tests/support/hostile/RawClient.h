@@ -21,15 +21,20 @@ class RawClient {
   bool Connected() const { return m_fd >= 0; }
   // Sends all of bytes; false when the connection is gone.
   bool Send(const std::string& bytes);
+  // Says that nothing more will be sent (the server reads the end).
+  void FinishSending();
   // Reads until the server closes the connection or `bound` passes: the
   // bytes received. *closed tells which of the two ended it.
   std::string ReadUntilClosed(std::chrono::milliseconds bound, bool* closed = nullptr);
+  // The same, keeping only the count of the bytes (for floods of replies).
+  size_t DrainUntilClosed(std::chrono::milliseconds bound, bool* closed = nullptr);
   // Reads one reply's status line and headers (up to the blank line) within
   // `bound`; "" when none came.
   std::string ReadHead(std::chrono::milliseconds bound);
   void Close();
 
  private:
+  size_t Receive(std::chrono::milliseconds bound, bool* closed, std::string* bytes);
   int m_fd = -1;
 };
 
@@ -37,5 +42,7 @@ class RawClient {
 int StatusOf(const std::string& head);
 // Descriptors open in this process now.
 int OpenDescriptors();
+// This process's resident memory now, in bytes.
+long ResidentBytes();
 
 }  // namespace orvtest

@@ -56,6 +56,10 @@ unsigned tDeadline::LeftMsAtLeastOne() const {
   return static_cast<unsigned>(std::clamp<long long>(LeftMs(), 1, 1LL << 30));
 }
 
+std::chrono::steady_clock::time_point tDeadline::End() const {
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_endMs));
+}
+
 long tDeadline::LeftSecondsAtLeastOne() const {
   return static_cast<long>(std::max<long long>(1, (LeftMs() + 999) / 1000));
 }
@@ -81,6 +85,8 @@ tNetwork::tNetwork(bool server, const tDeadline& deadline) {
   DQNetTimings timings;
   timings.connectTimeoutSec = std::min(timings.connectTimeoutSec, deadline.LeftSecondsAtLeastOne());
   timings.pacFetchMs = std::min(timings.pacFetchMs, deadline.LeftMsAtLeastOne());
+  // Every blocking read of the run, a block's as well as the header's.
+  timings.transfersEnd = deadline.End();
   net = DQNetCurlInstanceCreate(timings);
   jse = JSE::Init();
   DQProxy::Init(net);

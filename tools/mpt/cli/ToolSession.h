@@ -6,6 +6,7 @@
 // Threads: the tool's main thread only.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "engine/api/mpt/MPTDatabase.h"
@@ -33,6 +34,8 @@ class tDeadline {
   // At least 1: a zero would mean "no limit" to some of the waits.
   unsigned LeftMsAtLeastOne() const;
   long LeftSecondsAtLeastOne() const;
+  // The end on the steady clock.
+  std::chrono::steady_clock::time_point End() const;
 
  private:
   long long m_endMs;  // on the steady clock
@@ -52,7 +55,8 @@ class tWaitsWithin {
 };
 
 // For a database on a streaming server: the process's network interface
-// (unless the process has one already) with proxy discovery started on it,
+// (unless the process has one already), whose transfers all end by the
+// run's deadline, with proxy discovery started on it,
 // as the plug-in starts it, the network unit reader and the manager's
 // network side. The interface goes last, after the thread that tells the
 // server that this client leaves.

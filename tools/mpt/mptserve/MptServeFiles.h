@@ -6,6 +6,12 @@
 // and inode), so two names of one file share a descriptor, and at most
 // kMaxOpen of them are kept: the least recently used one goes first.
 //
+// When a file is checked, its block records are found by walking the index
+// from the header's entry block (sons and side links within the file), and
+// only those are ever served. A kept file is handed out again only while it
+// is still the file that was checked (size, modification and change times
+// unchanged); a file overwritten in place is checked afresh.
+//
 // Thread-safe: one lock guards the table. A file handed out stays open for
 // as long as its holder keeps the shared pointer, also after it left the
 // table.
@@ -18,23 +24,50 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 class CMptServeFiles {
  public:
   static constexpr size_t kMaxOpen = 32;
 
+  // The most block records a database's index may give.
+  static constexpr size_t kMaxBlocks = 1 << 22;
+
+  // What a file was when it was checked.
+  struct Stamp {
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const Stamp& o) const;
+  };
+  static Stamp StampOf(const struct stat& st);
+
   // One open database.
   struct File {
-    File(int fd, dev_t device, ino_t inode, std::string path)
-        : fd(fd), device(device), inode(inode), path(std::move(path)) {}
+    File(int fd, dev_t device, ino_t inode, std::string path, Stamp stamp)
+        : fd(fd), device(device), inode(inode), path(std::move(path)), stamp(stamp) {}
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
+    // Whether the file still is what was checked (its descriptor's status,
+    // its magic and header length).
+    bool Unchanged() const;
     const int fd;
     const dev_t device;
     const ino_t inode;
     const std::string path;  // the real path, inside the folder
+    const Stamp stamp;
+    // Where the block data end (the header follows).
+    long long dataEnd = 0;
+    // The block records the index gives: position, and a digest of the
+    // record and its side data as they were checked.
+    std::unordered_map<long long, uint64_t> blocks;
   };
+
+  // Reads exactly `length` bytes at `position`; false when they are not there.
+  static bool ReadAt(int fd, long long position, void* buffer, size_t length);
+  // The digest kept for a block: its record and side data.
+  static uint64_t BlockDigest(const unsigned char* record, const std::string& side);
 
   explicit CMptServeFiles(std::string folder);
 
@@ -48,7 +81,9 @@ class CMptServeFiles {
   static bool IsPlainName(const std::string& name);
 
  private:
-  std::shared_ptr<const File> Find(dev_t device, ino_t inode);
+  // The kept file of that device and inode while it is unchanged (a changed
+  // one leaves the table).
+  std::shared_ptr<const File> Find(dev_t device, ino_t inode, const Stamp& now);
   std::shared_ptr<const File> OpenChecked(const std::string& path);
   void Keep(const std::shared_ptr<const File>& file);
 

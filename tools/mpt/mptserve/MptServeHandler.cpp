@@ -64,18 +64,6 @@ void PutLE32(std::string* out, uint32_t v) {
   out->append(reinterpret_cast<char*>(b), 4);
 }
 
-bool ReadAt(int fd, long long position, void* buffer, size_t length) {
-  char* p = static_cast<char*>(buffer);
-  while (length > 0) {
-    const ssize_t n = pread(fd, p, length, position);
-    if (n <= 0) return false;
-    p += n;
-    position += n;
-    length -= size_t(n);
-  }
-  return true;
-}
-
 std::string TreeText(CXMLTree& tree) {
   std::vector<char> text(size_t(tree.GetTextSize(0)) + 1);
   int length = 0;
@@ -215,22 +203,23 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string
     return kBadRequest;
   const auto database = m_files.Open(request.fields[0]);
   if (!database) return kNotFound;
-  const int fd = database->fd;
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return kNotFound;
-  const long long fileSize = st.st_size;
-  if (position < 8 || position > static_cast<unsigned long long>(fileSize) ||
-      fileSize - static_cast<long long>(position) < BIGBOX_SIZE)
+  // Only a block record that the database's own index gives, as it was
+  // when the file was checked.
+  const auto record = database->blocks.find(static_cast<long long>(position));
+  if (position > static_cast<unsigned long long>(database->dataEnd) || record == database->blocks.end())
     return kNotFound;
+  const int fd = database->fd;
 
   unsigned char wire[BIGBOX_SIZE];
-  if (!ReadAt(fd, static_cast<long long>(position), wire, sizeof(wire))) return kNotFound;
+  if (!CMptServeFiles::ReadAt(fd, static_cast<long long>(position), wire, sizeof(wire))) return kNotFound;
   BIGBOX box{};
   ReadBigBox(wire, &box);
-  const long long after = fileSize - static_cast<long long>(position) - BIGBOX_SIZE;
+  const long long after = database->dataEnd - static_cast<long long>(position) - BIGBOX_SIZE;
   if (!CBlockAddData::CheckBlock(&box, after)) return kNotFound;
   std::string side(size_t(box.nSideLength), '\0');
-  if (!ReadAt(fd, static_cast<long long>(position) + BIGBOX_SIZE, side.data(), side.size())) return kNotFound;
+  const long long sidePosition = static_cast<long long>(position) + BIGBOX_SIZE;
+  if (!CMptServeFiles::ReadAt(fd, sidePosition, side.data(), side.size())) return kNotFound;
+  if (CMptServeFiles::BlockDigest(wire, side) != record->second) return kNotFound;
   const unsigned char* sideBytes = reinterpret_cast<const unsigned char*>(side.data());
   const bool table = CBlockAddData::IsTagThere(BLOCKADD_SUB_OFFSETS, sideBytes, box.nSideLength) >= 0;
 
@@ -251,9 +240,11 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string
     if (piece == 0) continue;
     const size_t at = payload.size();
     payload.resize(at + size_t(piece));
-    if (!ReadAt(fd, static_cast<long long>(position) + BIGBOX_SIZE + offset, payload.data() + at, size_t(piece)))
+    if (!CMptServeFiles::ReadAt(fd, sidePosition + offset, payload.data() + at, size_t(piece)))
       return kNotFound;
   }
+  // A file changed while it was read gives nothing of what was read.
+  if (!database->Unchanged()) return kNotFound;
   Preamble(mptnet::kCmdNewBlock, body);
   body->append(payload);
   return kOk;
@@ -267,7 +258,7 @@ int CMptServeHandler::AnswerDisconnect(const MptServeRequest& request, std::stri
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_disconnected.push_back(user);
+    if (m_disconnected.size() < kMaxKept) m_disconnected.push_back(user);
   }
   Preamble(mptnet::kCmdDisconnect, body);
   body->append(mptnet::kDisconnectReply, '\0');

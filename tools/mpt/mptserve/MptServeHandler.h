@@ -28,11 +28,18 @@ struct MptServeOptions {
   int headerError = 0;   // answer every header request with this server error code (0: none)
   int numThreads = 5;    // the read threads the header reply asks for
   bool keepRequests = false;  // keep the requests for Requests() (tests)
-  // Connections served at once; more wait in the listening queue.
+  // Connections served at once. When every slot is taken, the connection
+  // that has waited longest for its client (for a request, or for room for
+  // a reply) is closed to make room for a new one; while every one is being
+  // answered, new ones wait in the listening queue.
   int maxConnections = 64;
   // A connection that sends nothing for this long is closed (a request head
   // or body that never ends included).
   int idleTimeoutMs = 30000;
+  // A request head must arrive whole within this long of its first byte,
+  // and a request body within this long of its head.
+  int headTimeoutMs = 5000;
+  int bodyTimeoutMs = 5000;
 };
 
 // One request as the handler understood it.
@@ -61,7 +68,7 @@ class CMptServeHandler {
   int Total() const;
   // Database files kept open now.
   size_t OpenFiles() const { return m_files.OpenCount(); }
-  // The user ids that asked to disconnect, in order.
+  // The user ids that asked to disconnect, in order (the first kMaxKept).
   std::vector<uint32_t> Disconnected() const;
 
   // Splits a target into the command and its percent-decoded fields (the

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr size_t kMaxRequestHead = 64 * 1024;
+// A GET has no body; one a client sends anyway is skipped up to this size.
+constexpr unsigned long long kMaxRequestBody = 64 * 1024;
 // Back-off of the accept loop when the process is out of descriptors or
 // memory: from the first wait, doubled up to the last.
 constexpr int kFirstBackOffMs = 10;
@@ -45,6 +47,29 @@ ssize_t RecvWithin(int fd, char* buffer, size_t size, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+// The milliseconds from now until `end`, at most `most`, at least 0.
+int MsUntil(std::chrono::steady_clock::time_point end, int most) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return int(std::clamp<long long>(left.count(), 0, most));
+}
+
+// A Content-Length: decimal digits only (blanks after them allowed), at
+// most kMaxRequestBody. false for a sign, another character or a larger
+// number.
+bool ParseContentLength(const std::string& text, size_t* length) {
+  unsigned long long value = 0;
+  size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + unsigned(text[i] - '0');
+    if (value > kMaxRequestBody) return false;
+  }
+  if (i == 0) return false;
+  for (; i < text.size(); ++i)
+    if (text[i] != ' ' && text[i] != '\t') return false;
+  *length = size_t(value);
+  return true;
 }
 
 bool SendAll(int fd, const char* data, size_t length) {
@@ -208,6 +233,8 @@ void CMptServer::AcceptLoop() {
     m_open.insert(fd);
     auto connection = std::make_unique<Connection>();
     Connection* self = connection.get();
+    self->fd = fd;
+    self->waitSince = Clock::now();
     m_threads.push_back(std::move(connection));
     try {
       self->thread = std::thread([this, fd, self] { Serve(fd, self); });
@@ -224,8 +251,39 @@ bool CMptServer::WaitForSlot() {
   const size_t most = size_t(std::max(1, m_handler->Options().maxConnections));
   ReapFinished();
   std::unique_lock<std::mutex> lock(m_lock);
-  m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
+  // Clients that trickle their requests, or never read the replies, would
+  // otherwise hold every slot: the one that has waited longest for its
+  // client goes. While every connection is being answered, the loop waits.
+  while (!m_stopping && m_open.size() >= most) {
+    if (!EvictOne()) {
+      m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
+      break;
+    }
+    // Its thread sees the shutdown at once, closes it and gives the slot back.
+    m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
+  }
   return !m_stopping;
+}
+
+bool CMptServer::EvictOne() {
+  Connection* oldest = nullptr;
+  for (const auto& c : m_threads) {
+    if (c->done || c->busy || c->evicted || m_open.count(c->fd) == 0) continue;
+    if (oldest == nullptr || c->waitSince < oldest->waitSince) oldest = c.get();
+  }
+  if (oldest == nullptr) return false;
+  oldest->evicted = true;
+  ++m_evicted;
+  // Under the lock, while the descriptor is still in m_open: it cannot have
+  // been closed and given to another connection.
+  shutdown(oldest->fd, SHUT_RDWR);
+  return true;
+}
+
+void CMptServer::SetWaiting(Connection* self, bool waiting) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  self->busy = !waiting;
+  if (waiting) self->waitSince = Clock::now();
 }
 
 bool CMptServer::BackOff(int ms) {
@@ -247,13 +305,24 @@ void CMptServer::Serve(int fd, Connection* self) {
   std::string pending;
   char chunk[4096];
   bool keep = true;
-  const int idleMs = std::max(1, m_handler->Options().idleTimeoutMs);
+  const MptServeOptions& options = m_handler->Options();
+  const int idleMs = std::max(1, options.idleTimeoutMs);
+  const auto headTime = std::chrono::milliseconds(std::max(1, options.headTimeoutMs));
+  const auto bodyTime = std::chrono::milliseconds(std::max(1, options.bodyTimeoutMs));
   while (keep && !m_stopping) {
+    // Up to the head's first byte the idle time-out holds; from there the
+    // whole head has its own deadline, however the bytes trickle in.
+    SetWaiting(self, true);
+    auto headEnd = Clock::time_point::max();
+    if (!pending.empty()) headEnd = Clock::now() + headTime;
     size_t end = pending.find("\r\n\r\n");
     while (end == std::string::npos) {
       if (pending.size() > kMaxRequestHead) break;
-      const ssize_t n = RecvWithin(fd, chunk, sizeof(chunk), idleMs);
+      const int wait = headEnd == Clock::time_point::max() ? idleMs : MsUntil(headEnd, idleMs);
+      if (wait <= 0) break;
+      const ssize_t n = RecvWithin(fd, chunk, sizeof(chunk), wait);
       if (n <= 0) break;
+      if (pending.empty()) headEnd = Clock::now() + headTime;
       pending.append(chunk, size_t(n));
       end = pending.find("\r\n\r\n");
     }
@@ -267,10 +336,19 @@ void CMptServer::Serve(int fd, Connection* self) {
       SendAll(fd, reply.data(), reply.size());
       break;
     }
-    // A GET has no body; any body a client sends anyway is skipped.
+    // A GET has no body; a small one a client sends anyway is skipped,
+    // within a deadline of its own. A length that is negative, not a
+    // decimal number or too large is refused: there is no telling where
+    // the next request would start.
     const std::string length = HeaderValue(head, "Content-Length");
     if (!length.empty()) {
-      size_t skip = std::strtoul(length.c_str(), nullptr, 10);
+      size_t skip = 0;
+      if (!ParseContentLength(length, &skip)) {
+        const std::string reply = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        SendAll(fd, reply.data(), reply.size());
+        break;
+      }
+      const auto bodyEnd = Clock::now() + bodyTime;
       while (skip > 0) {
         if (!pending.empty()) {
           const size_t n = std::min(skip, pending.size());
@@ -278,12 +356,15 @@ void CMptServer::Serve(int fd, Connection* self) {
           skip -= n;
           continue;
         }
-        const ssize_t n = RecvWithin(fd, chunk, std::min(sizeof(chunk), skip), idleMs);
+        const int wait = MsUntil(bodyEnd, idleMs);
+        if (wait <= 0) break;
+        const ssize_t n = RecvWithin(fd, chunk, std::min(sizeof(chunk), skip), wait);
         if (n <= 0) break;
         skip -= size_t(n);
       }
-      if (skip > 0) break;  // the announced body never came
+      if (skip > 0) break;  // the announced body never came in time
     }
+    SetWaiting(self, false);
 
     const size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd);
@@ -299,6 +380,7 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (method == "GET") status = m_handler->Answer(target, &body);
     if (!Stall()) break;
 
+    SetWaiting(self, true);  // for room for the reply
     const int every = m_handler->Options().dropEvery;
     const bool drop = every > 0 && (++m_replies % every) == 0;
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";

@@ -4,9 +4,16 @@
 // For fault tests it can stall before each reply and cut every Nth reply
 // short (the headers promise the whole body, half of it is sent, then the
 // connection closes).
+//
+// Against slow or hostile clients: a request head and a request body each
+// have a deadline of their own, a Content-Length that is not a small
+// decimal number is refused (400) and the connection closed, and when every
+// slot is taken the connection that has waited longest for its client is
+// closed to make room (MptServeOptions).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -42,11 +49,20 @@ class CMptServer {
   int BackOffs() const { return m_backOffs.load(); }
   // Connections being served now.
   size_t OpenConnections();
+  // Connections closed to make room for new ones.
+  int Evicted() const { return m_evicted.load(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
   struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
+    int fd = -1;
+    // Guarded by m_lock: whether the server is working on a reply (not
+    // waiting for the client), and since when it waits for the client.
+    bool busy = false;
+    bool evicted = false;
+    Clock::time_point waitSince{};
   };
 
   void AcceptLoop();
@@ -54,8 +70,14 @@ class CMptServer {
   // Waits delayMs unless the server stops first; false when it stops.
   bool Stall();
   void ReapFinished();
-  // Waits until fewer than maxConnections are open; false when stopping.
+  // Waits until fewer than maxConnections are open, closing the connection
+  // that has waited longest for its client when all are; false when stopping.
   bool WaitForSlot();
+  // Marks the connection as waiting for its client from now on, or as busy.
+  void SetWaiting(Connection* self, bool waiting);
+  // Closes the open connection that has waited longest for its client;
+  // false when every one is busy. With m_lock held.
+  bool EvictOne();
   // Waits ms unless the server stops first; false when it stops.
   bool BackOff(int ms);
 
@@ -68,6 +90,7 @@ class CMptServer {
   std::atomic<int> m_replies{0};
   std::atomic<int> m_dropped{0};
   std::atomic<int> m_backOffs{0};
+  std::atomic<int> m_evicted{0};
 
   std::mutex m_lock;  // guards m_open, m_threads, the stall, slot and back-off waits
   std::condition_variable m_wake;

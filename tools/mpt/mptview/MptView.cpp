@@ -48,6 +48,12 @@ int Fail(std::string* error, const std::string& text) {
   return 1;
 }
 
+// A failure's text, saying so when the run's time was up: a server that
+// stalls or trickles ends the run there, whatever step it was at.
+std::string LateText(const tOptions& o, const tDeadline& deadline, const std::string& text) {
+  return deadline.Passed() ? text + " (the time was up: --timeout " + std::to_string(o.timeoutMs) + " ms)" : text;
+}
+
 // The graphics manager made by the world manager, as the engine makes it at
 // start-up, on the tool's window; deleted last.
 struct tGraphics {
@@ -94,9 +100,19 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, CGraphicsManager*
     const mptcat::tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), kBlockManagerBlocks, nullptr, &types);
   }
-  if (rc != 0) return Fail(error, "cannot open " + o.name + ": " + mptcat::OpenFailureReason(o.name, rc, int(deadline.LeftMsAtLeastOne())));
+  if (rc != 0) {
+    const std::string reason = mptcat::OpenFailureReason(o.name, rc, int(deadline.LeftMsAtLeastOne()));
+    return Fail(error, LateText(o, deadline, "cannot open " + o.name + ": " + reason));
+  }
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
   return SetUpTerrain(o, gm, geo, error);
+}
+
+// "x, y, height" of a camera.
+std::string Coordinates(const _MPTVIEWPOINT& c) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%g, %g, height %g", c.x, c.y, c.height);
+  return text;
 }
 
 // The terrain boxes in the earth model's render lists.
@@ -160,11 +176,17 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
       std::this_thread::sleep_for(std::chrono::milliseconds(kStreamPollMs));
     } while (!deadline.Passed());
   }
-  if (rc < 0) return Fail(error, "the frame failed: " + CodeText(rc));
+  if (rc < 0) return Fail(error, LateText(o, deadline, "the frame failed: " + CodeText(rc)));
   if (view->glError != 0) return Fail(error, "OpenGL reported error " + std::to_string(view->glError));
   if (!complete)
     return Fail(error, "the view was not complete (resolution " + std::to_string(view->resolutionPercent) +
                            "%) when the time was up (--timeout " + std::to_string(o.timeoutMs) + " ms)");
+  // The default camera looks down on the whole extent: a complete view of
+  // it without a single terrain box means that the extent holds no block
+  // the engine can draw. (A camera of the caller's may look at the sky.)
+  if (view->boxes == 0 && !o.hasCamera)
+    return Fail(error, "nothing of " + o.name + " was drawn: its extent holds no block the engine can draw " +
+                           "(camera at " + Coordinates(view->camera) + ")");
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -333,6 +334,40 @@ TEST_F(CurlDQNetTest, AStalledServerFailsAtTheLowSpeedLimit) {
   auto fetch = std::async(std::launch::async, [&] { return Fetch(net, server.Url("/stall")); });
   ASSERT_EQ(fetch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_EQ(fetch.get().code, DQNET_UNREACHABLE);
+}
+
+// Servers that trickle a reply at 2 bytes a second, or send a head and
+// stall: with the default timings the transfer fails as a dead server does
+// after a few seconds (it used to go on for as long as bytes came); with a
+// deadline of the caller's it fails at that deadline, and one started after
+// it fails too.
+TEST_F(CurlDQNetTest, TricklingAndStallingServersEndAtTheRateRuleOrTheCallersDeadline) {
+  const std::string body = Pattern(4000);
+  const std::string head = orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(body.size()));
+  const struct {
+    const char* what;
+    orvtest::HostileScript script;
+  } servers[] = {
+      {"trickles", orvtest::HostileHttpServer::Trickle(head + body, 2, 1000)},
+      {"stalls after the head", orvtest::HostileHttpServer::Trickle(head + body.substr(0, 10), head.size() + 10,
+                                                                     600000)},
+  };
+  for (const auto& s : servers) {
+    SCOPED_TRACE(s.what);
+    orvtest::HostileHttpServer hostile(s.script);
+    for (const bool callerDeadline : {false, true}) {
+      SCOPED_TRACE(callerDeadline ? "the caller's deadline" : "the rate rule");
+      DQNetTimings timings;
+      if (callerDeadline) timings.transfersEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      Recreate(timings);
+      auto fetch = std::async(std::launch::async, [&] { return Fetch(net, hostile.Url("/x")); });
+      // Far beyond the few seconds either rule gives.
+      ASSERT_EQ(fetch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+      EXPECT_EQ(fetch.get().code, DQNET_UNREACHABLE);
+    }
+    // Past the caller's deadline nothing is fetched any more.
+    EXPECT_EQ(Fetch(net, hostile.Url("/y")).code, DQNET_UNREACHABLE);
+  }
 }
 
 // Without a proxy callback the transfer goes direct, also when the

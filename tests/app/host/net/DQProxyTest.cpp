@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -496,6 +497,84 @@ TEST_F(DQProxyTest, UnreachableScriptGoesDirect) {
   ASSERT_TRUE(DQProxy::Init(net));
   EXPECT_EQ(DQProxy::_network_proxy_type, 0);
   EXPECT_FALSE(FetchViaProxy());
+}
+
+// What one script leaves behind (a helper it replaced, a global it set)
+// does not reach the script loaded after it: that one gives its own answers.
+TEST_F(DQProxyTest, EachLoadedScriptStartsFromAFreshEngine) {
+  const struct {
+    const char* what;
+    const char* first;
+  } cases[] = {
+      {"a helper replaced by an endless loop",
+       "isPlainHostName = function (host) { for (;;) {} };\n"
+       "function FindProxyForURL(url, host) { return 'DIRECT'; }"},
+      {"a helper replaced by a wrong answer",
+       "dnsDomainIs = function (host, domain) { return true; };\n"
+       "function FindProxyForURL(url, host) { return 'DIRECT'; }"},
+      {"a global the next script reads", "var route = 'PROXY evil:1';\n"
+                                         "function FindProxyForURL(url, host) { return route; }"},
+  };
+  const char* second =
+      "function FindProxyForURL(url, host) {\n"
+      "  if (isPlainHostName(host)) return 'PROXY plain:81';\n"
+      "  if (dnsDomainIs(host, '.example.com')) return 'PROXY inside:82';\n"
+      "  return typeof route == 'undefined' ? 'PROXY other:83' : route;\n"
+      "}\n";
+  const struct {
+    const char* url;
+    const char* host;
+    int32_t port;
+  } answers[] = {{"http://intranet/", "plain", 81}, {"http://a.example.com/", "inside", 82},
+                 {"http://a.example.org/", "other", 83}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(DQProxy::load_pac_script(c.first));
+    proxy_settings out;
+    DQProxy::FindProxyForUrl("http://intranet/", &out);
+    ASSERT_TRUE(DQProxy::load_pac_script(second));
+    for (const auto& a : answers) {
+      SCOPED_TRACE(a.url);
+      proxy_settings got;
+      ASSERT_EQ(DQProxy::FindProxyForUrl(a.url, &got), 0);
+      EXPECT_STREQ(got.host, a.host);
+      EXPECT_EQ(got.port, a.port);
+    }
+  }
+}
+
+// A script that keeps allocating is held to its time budget as a looping
+// one is; once a script has run out of time it is not called again, and
+// every later request goes direct at once. A new script is called again.
+TEST_F(DQProxyTest, AScriptOutOfTimeEndsAtItsBudgetAndIsNotCalledAgain) {
+  JSELimits limits;
+  limits.timeoutMs = 1000;
+  JSE::SetLimits(limits);
+  const char* bodies[] = {
+      "var s = ''; for (;;) s += 'xxxxxxxxxxxxxxxx';",
+      "var s = 'x'; for (;;) { try { s = s + s; } catch (e) { s = 'x'; } }",
+      "var a = []; for (;;) { try { a.push(new Array(10000).join('y') + a.length); } catch (e) { a = []; } }",
+      "for (;;) {}",
+  };
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    const std::string script =
+        std::string("var calls = 0;\nfunction FindProxyForURL(url, host) { calls++; ") + body + " }\n";
+    ASSERT_TRUE(DQProxy::load_pac_script(script.c_str()));
+    proxy_settings out;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DQProxy::FindProxyForUrl("http://a.example.com/", &out), -1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.5) << "the call overran its budget of 1 s";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(DQProxy::FindProxyForUrl("http://b.example.com/", &out), -1);
+    char calls[16] = "";
+    ASSERT_TRUE(JSE::EvaluateScript("calls", calls, sizeof calls));
+    EXPECT_STREQ(calls, "1");
+  }
+  ASSERT_TRUE(DQProxy::load_pac_script("function FindProxyForURL(url, host) { return 'PROXY p:8080'; }"));
+  proxy_settings out;
+  EXPECT_EQ(DQProxy::FindProxyForUrl("http://a.example.com/", &out), 0);
+  EXPECT_STREQ(out.host, "p");
 }
 
 // Answers from many threads at once: each log record is written whole, also

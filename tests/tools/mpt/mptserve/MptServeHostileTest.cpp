@@ -2,6 +2,7 @@
 // of the folder, floods that would pile up descriptors or the request log,
 // broken HTTP framing, idle and excess connections, and a process out of
 // descriptors. After each attack the server still answers a normal request.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/streaming/mpt/BlockRecord.h"
 #include "engine/streaming/net/NetProtocol.h"
 #include "tests/engine/streaming/net/support/NetTestDatabase.h"
 #include "tests/support/Poll.h"
@@ -80,6 +84,60 @@ TEST_F(MptServeHostile, ServesOnlyDatabasesInsideTheFolder) {
       {"sample.mpt%0A", 404},    {"sample%01.mpt", 404},
   };
   for (const auto& c : cases) EXPECT_EQ(c.status, handler.Answer(BlockTarget(c.name), &body)) << c.name;
+}
+
+// A block request serves only the block records that the database's own
+// index gives. A database overwritten in place (the same inode, as `cp`
+// does) is judged again: by other bytes it serves nothing, not even blocks
+// that look sound; by a database again it is served again.
+TEST_F(MptServeHostile, ServesOnlyIndexedBlocksAndNothingOnceOverwrittenInPlace) {
+  const std::string original = orvtest::ReadFile(db.path);
+  const long long dataEnd = static_cast<long long>(original.size()) - RecordGetU32(
+      reinterpret_cast<const unsigned char*>(original.data()) + 4);
+  // A copy of the root block that no link leads to, just before the header.
+  std::string orphaned = original.substr(0, size_t(dataEnd)) +
+                         original.substr(size_t(db.Root().pos), size_t(db.Root().Size())) +
+                         original.substr(size_t(dataEnd));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("orphan.mpt"), orphaned));
+  auto target = [](const char* name, long long pos) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%llX", pos);
+    return std::string("/92?") + name + "?" + text + "?0?1FFFF?proxy=1";
+  };
+  CMptServeHandler handler(options);
+  std::string body;
+  for (const auto& b : db.blocks) EXPECT_EQ(200, handler.Answer(target("sample.mpt", b.pos), &body));
+  EXPECT_EQ(200, handler.Answer(target("orphan.mpt", db.Root().pos), &body));
+  EXPECT_EQ(404, handler.Answer(target("orphan.mpt", dataEnd), &body)) << "a block no link leads to";
+  EXPECT_EQ(404, handler.Answer(target("sample.mpt", db.Root().pos + 96), &body));
+
+  std::string program = orvtest::ReadFile("/proc/self/exe").substr(0, 65536);
+  std::string renamed = original;
+  renamed.replace(0, 4, "\x7f" "ELF");
+  const struct {
+    const char* what;
+    std::string bytes;
+    int status;  // of every block request after the overwrite
+  } cases[] = {
+      {"a program's bytes", program, 404},
+      {"the same blocks under another magic", renamed, 404},
+      {"the database again", original, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // In place: the file keeps its inode.
+    const int fd = open(db.path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(c.bytes.size()), write(fd, c.bytes.data(), c.bytes.size()));
+    close(fd);
+    for (const auto& b : db.blocks) {
+      body.clear();
+      EXPECT_EQ(c.status, handler.Answer(target("sample.mpt", b.pos), &body));
+      if (c.status != 200) {
+        EXPECT_TRUE(body.empty());
+      }
+    }
+  }
 }
 
 TEST_F(MptServeHostile, NamesWithControlBytesAndManyFilesKeepFewHandles) {
@@ -163,6 +221,152 @@ TEST_F(MptServeHostile, AClientThatStopsReadingIsClosed) {
   EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == 0 && server->Connections() == 1; },
                                  seconds(60)));
   sender.join();
+  EXPECT_EQ(200, Normal(*server));
+}
+
+// Whether a normal request over a fresh connection is answered 200 within
+// `bound` (the bound a user would wait).
+bool ServedWithin(const CMptServer& server, std::chrono::milliseconds bound) {
+  orvtest::RawClient client(server.Port());
+  return client.Send("GET /99?uid=1?proxy=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") &&
+         orvtest::StatusOf(client.ReadHead(bound)) == 200;
+}
+
+// 64 connections whose request heads trickle in a byte at a time, or whose
+// Content-Length no body can meet, fill every slot of a server with its
+// default limits; a normal client is still served within 2 s in every
+// probe, and the lengths are answered 400 and closed.
+TEST_F(MptServeHostile, SlowHeadsAndImpossibleLengthsLeaveNormalClientsServed) {
+  constexpr int kAttackers = 64;
+  constexpr int kProbes = 10;
+  auto server = Serve();
+  ASSERT_EQ(kAttackers, options.maxConnections);
+
+  // Heads that never end: every connection gets one more byte every 100 ms;
+  // one that was closed is opened again, as an attacker would.
+  {
+    std::vector<std::unique_ptr<orvtest::RawClient>> slow(kAttackers);
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread attacker([&] {
+      std::unique_lock<std::mutex> guard(lock);
+      while (!done) {
+        for (auto& c : slow) {
+          if (!c || !c->Send("X")) {
+            c = std::make_unique<orvtest::RawClient>(server->Port());
+            c->Send("GET /99?uid=2 HTTP/1.1\r\nX-Slow: ");
+          }
+        }
+        wake.wait_for(guard, milliseconds(100), [&] { return done; });
+      }
+    });
+    EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == size_t(kAttackers); }, seconds(20)));
+    for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      done = true;
+    }
+    wake.notify_all();
+    attacker.join();
+  }
+  EXPECT_GT(server->Evicted(), 0);
+
+  // Lengths that are negative, not decimal or too large: 400, then closed.
+  const char* lengths[] = {"-1", "18446744073709551615", "0x10", "+5", "1e3", "99999999999999999999999"};
+  std::vector<std::unique_ptr<orvtest::RawClient>> liars;
+  for (int i = 0; i < kAttackers; ++i) {
+    liars.push_back(std::make_unique<orvtest::RawClient>(server->Port()));
+    liars.back()->Send(std::string("GET /99?uid=3 HTTP/1.1\r\nContent-Length: ") + lengths[size_t(i) % 6] +
+                       "\r\n\r\n");
+  }
+  for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+  for (size_t i = 0; i < liars.size(); ++i) {
+    bool closed = false;
+    const std::string reply = liars[i]->ReadUntilClosed(seconds(20), &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(400, orvtest::StatusOf(reply)) << lengths[i % 6];
+  }
+  EXPECT_EQ(0, server->Handler().CountOf(0x99) - 2 * kProbes);
+}
+
+// 64 clients that send requests and never read the replies hold every slot
+// once the replies fill their connections; a normal client is still served
+// within 2 s in every probe.
+TEST_F(MptServeHostile, ClientsThatNeverReadDoNotHoldEverySlot) {
+  constexpr int kAttackers = 64;
+  auto server = Serve();
+  // Replies of a few kilobytes each: far more than the connections hold.
+  std::string requests;
+  for (int i = 0; i < 4000; ++i) requests += "GET /92?sample.mpt?" + pos + "?0?1FFFF?proxy=1 HTTP/1.1\r\n\r\n";
+  std::vector<std::unique_ptr<orvtest::RawClient>> clients;
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kAttackers; ++i) {
+    clients.push_back(std::make_unique<orvtest::RawClient>(server->Port()));
+    // Ends when the server closes the connection or stops.
+    senders.emplace_back([&requests, c = clients.back().get()] { c->Send(requests); });
+  }
+  // Every slot taken, and the replies piling up unread.
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == size_t(kAttackers); }, seconds(20)));
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->Handler().CountOf(0x92) > 10 * kAttackers; }, seconds(20)));
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+  server->Stop();
+  for (std::thread& t : senders) t.join();
+}
+
+// A request body that trickles in has a deadline of its own.
+TEST_F(MptServeHostile, ATricklingBodyEndsAtItsDeadline) {
+  options.bodyTimeoutMs = 300;
+  auto server = Serve();
+  orvtest::RawClient client(server->Port());
+  ASSERT_TRUE(client.Send("GET /99?uid=1 HTTP/1.1\r\nContent-Length: 1000\r\n\r\n"));
+  bool closed = false;
+  // A byte every 50 ms would keep the idle time-out from ever passing.
+  for (int i = 0; i < 200 && !closed; ++i) {
+    if (!client.Send("b")) break;
+    client.ReadUntilClosed(milliseconds(50), &closed);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(0, server->Handler().Total());
+}
+
+// Millions of disconnect requests: what the server keeps of them is
+// bounded, and its resident memory stays where it was.
+TEST_F(MptServeHostile, DisconnectFloodsLeaveMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers hold freed memory back and keep shadows of their own:
+  // the resident size says nothing there, and the flood is cut short.
+  constexpr int kRequests = 300000;
+  constexpr bool kMeasure = false;
+#else
+  constexpr int kRequests = 3000000;
+  constexpr bool kMeasure = true;
+#endif
+  constexpr int kBatch = 10000;
+  auto server = Serve();
+  auto flood = [&](int count) {
+    orvtest::RawClient client(server->Port());
+    std::thread sender([&] {
+      std::string batch;
+      for (int i = 0; i < kBatch; ++i) batch += "GET /99?uid=7?proxy=1 HTTP/1.1\r\n\r\n";
+      for (int sent = 0; sent + kBatch < count; sent += kBatch)
+        if (!client.Send(batch)) return;
+      client.Send("GET /99?uid=7?proxy=1 HTTP/1.1\r\nConnection: close\r\n\r\n");
+    });
+    bool closed = false;
+    client.DrainUntilClosed(seconds(240), &closed);
+    sender.join();
+    EXPECT_TRUE(closed);
+  };
+  flood(2 * kBatch);  // the server's threads and buffers made once
+  const long before = orvtest::ResidentBytes();
+  flood(kRequests);
+  const long after = orvtest::ResidentBytes();
+  EXPECT_GE(server->Handler().CountOf(0x99), kRequests);
+  EXPECT_LE(server->Handler().Disconnected().size(), CMptServeHandler::kMaxKept);
+  if (kMeasure) {
+    EXPECT_LT(after - before, 1 << 20) << "resident memory grew from " << before << " to " << after << " bytes";
+  }
   EXPECT_EQ(200, Normal(*server));
 }
 

@@ -5,9 +5,14 @@
 // checked against their analytic sizes. Every frame must leave no OpenGL
 // error, two runs give the same picture, and the same database through our
 // streaming server on loopback gives exactly the local picture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,13 +21,17 @@
 
 #include "engine/core/math/Constants.h"
 #include "engine/render/terrain/globe/GlbEarthModel.h"
+#include "engine/streaming/mpt/Header.h"
+#include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
+#include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mptserve/TestServers.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/mptserve/MptServeHandler.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -408,6 +417,117 @@ TEST(MptViewTool, WritesThePictureAndOneLineOrExitsWithACode) {
        "mptview: cannot write " + dir.file("no/such/folder/v.png") + ": no such folder"},
   });
   EXPECT_TRUE(orvtest::ReadFile(dir.file("m.png")).empty());
+}
+
+// A database whose extent holds no block the engine can draw (x2 = 1e308):
+// mptview exits 1 and says that nothing was drawn, where it used to report
+// a complete view of no boxes.
+TEST(MptViewTool, ADatabaseWithNothingDrawableExitsWithAMessage) {
+  orvtest::TempDir dir;
+  const std::string db = dir.file("far.mpt");
+  ASSERT_TRUE(orvtest::WriteFile(db, orvtest::ReadFile(Db(viewdbs::kFlatName))));
+  {
+    CHeader header;
+    ASSERT_EQ(header.Init(db.c_str()), 0);
+    header.m_Tree.m_pRoot->SetKey("Header\\GeoCoords\\x2", 1e308);
+    ASSERT_EQ(header.Save(db.c_str(), HEADER_SAVE_IN_DATABASE, 1), 1);
+  }
+  const tRun r = RunTool(dir, db + " --size 160x120 -o " + dir.file("far.png"));
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.err.find("nothing of " + db + " was drawn"), std::string::npos) << r.err;
+}
+
+// mptview run with `args`, waited for within `bound` (then killed: code -1).
+struct tBoundedRun : tRun {
+  double seconds = 0;
+};
+
+tBoundedRun RunToolWithin(const orvtest::TempDir& dir, std::vector<std::string> args, std::chrono::seconds bound) {
+  const std::string out = dir.file("stdout"), err = dir.file("stderr");
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, STDOUT_FILENO);
+    dup2(e, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(MPTVIEW)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(MPTVIEW, argv.data());
+    _exit(127);
+  }
+  tBoundedRun r;
+  int status = 0;
+  const bool ended = orvtest::PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, bound,
+                                        std::chrono::milliseconds(5));
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    r.code = WEXITSTATUS(status);
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.out = orvtest::ReadFile(out);
+  r.err = orvtest::ReadFile(err);
+  return r;
+}
+
+// A server that answers the header request and then trickles every block
+// reply at 2 bytes a second, or sends a block reply's head and stalls:
+// mptview ends within --timeout and one retry interval (and its own start),
+// exits 1 and says that the time ran out.
+TEST(MptViewTool, ATricklingOrStallingServerEndsTheRunAtItsTimeout) {
+  MptServeOptions options;
+  options.dir = viewdbs::Folder();
+  CMptServeHandler handler(options);
+  auto reply = [&handler](const std::string& target) {
+    std::string body;
+    const int status = handler.Answer(target, &body);
+    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+  };
+  auto isBlock = [](const std::string& target) { return target.rfind("/92", 0) == 0; };
+  const struct {
+    const char* what;
+    orvtest::HostileScript script;
+  } cases[] = {
+      {"trickles block replies",
+       [&](orvtest::HostileWriter& out, const std::string& target) {
+         const std::string bytes = reply(target);
+         if (!isBlock(target)) {
+           out.Send(bytes);
+           return;
+         }
+         for (size_t at = 0; at < bytes.size(); at += 2)
+           if (!out.Send(bytes.substr(at, 2)) || !out.Pause(1000)) return;
+       }},
+      {"stalls after a block reply's head",
+       [&](orvtest::HostileWriter& out, const std::string& target) {
+         const std::string bytes = reply(target);
+         if (!isBlock(target)) {
+           out.Send(bytes);
+           return;
+         }
+         if (out.Send(bytes.substr(0, bytes.find("\r\n\r\n") + 4))) out.Pause(600000);
+       }},
+  };
+  constexpr int kTimeoutMs = 5000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    orvtest::HostileHttpServer server(c.script);
+    orvtest::TempDir dir;
+    const tBoundedRun r = RunToolWithin(dir,
+                                        {std::string(viewdbs::kFlatName) + "@" + server.HostPort(), "--size",
+                                         "160x120", "--timeout", std::to_string(kTimeoutMs), "-o", dir.file("v.png")},
+                                        std::chrono::seconds(120));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("--timeout " + std::to_string(kTimeoutMs)), std::string::npos) << r.err;
+    EXPECT_GT(server.Requests(), 1) << "no block was asked for";
+    // The time-out, one retry interval of a read thread and the tool's own
+    // start and end (before, such a run went on for minutes).
+    EXPECT_LT(r.seconds, kTimeoutMs / 1000.0 + 1.0 + 10.0) << "mptview ran " << r.seconds << " s";
+  }
 }
 
 }  // namespace
