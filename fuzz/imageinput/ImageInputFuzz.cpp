@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzTemp.h"
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = FuzzTempFolder() + "/input";

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/mpt/mptbuild/ImageIO.h"
+#include "tools/mpt/cli/ImageIO.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -432,13 +432,13 @@ TEST(MptViewTool, ADatabaseWithNothingDrawableExitsWithAMessage) {
     header.m_Tree.m_pRoot->SetKey("Header\\GeoCoords\\x2", 1e308);
     ASSERT_EQ(header.Save(db.c_str(), HEADER_SAVE_IN_DATABASE, 1), 1);
   }
-  const tRun r = RunTool(dir, db + " --size 160x120 -o " + dir.file("far.png"));
+  const orvtest::tToolRun r = orvtest::RunTool(std::string(MPTVIEW) + " " + db + " --size 160x120 -o " + dir.file("far.png"));
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.err.find("nothing of " + db + " was drawn"), std::string::npos) << r.err;
 }
 
 // mptview run with `args`, waited for within `bound` (then killed: code -1).
-struct tBoundedRun : tRun {
+struct tBoundedRun : orvtest::tToolRun {
   double seconds = 0;
 };
 
