@@ -31,19 +31,24 @@ TEST(FilePathToLocalPath, FileUrlsBecomeLocalPaths) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"file:///Users/me/My%20Models/a.x", "Users/me/My Models/a.x"},
+      {"file:///Users/me/My%20Models/a.x", "/Users/me/My Models/a.x"},  // an absolute path keeps its '/'
+      {"file:///home/u/a.x", "/home/u/a.x"},
       {"file://server/share", "server/share"},
-      {"file:///C|/models", "C:/models"},
+      {"file:///C|/models", "/C:/models"},
       {"C|/plain|path", "C:/plain|path"},
-      {"file:///a%2541", "aA"},   // an escaped '%' followed by hex digits is decoded again
-      {"file:///a%2", "a%2"},     // an escape cut short by the end stays
-      {"file:///a%zzb", "a"},     // no hex digits: a zero byte ends the text
+      {"file:///a%2541", "/a%41"},  // each escape is decoded once
+      {"file:///a%25%25", "/a%%"},
+      {"file:///a%2", "/a%2"},      // an escape cut short by the end stays
+      {"file:///a%zzb", "/a%zzb"},  // no hex digits: the '%' stays
+      {"file:///a%4g%41", "/a%4gA"},
+      {"file:///%", "/%"},
       {"http://h/dir", "http://h/dir"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Local(c.in), c.out) << c.in;
-  EXPECT_EQ(Local(("file:///" + std::string(400, 'p')).c_str()), std::string(248, 'p'));
-  EXPECT_EQ(Local("file:///abcdef", 4), "abc");  // the caller's size holds
+  // Only the caller's buffer limits the length.
+  EXPECT_EQ(Local(("file:///" + std::string(400, 'p')).c_str()), "/" + std::string(400, 'p'));
+  EXPECT_EQ(Local("file:///abcdef", 4), "/ab");  // the caller's size holds
   EXPECT_EQ(Local("abcdef", 4), "abc");
 }
 
