@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
@@ -153,6 +154,36 @@ TEST_F(LoadableTest, CachedUrlIsReadyWithTheCachedNames) {
   EXPECT_EQ(std::string(model.GetFileName()), DigestName(url) + ".x");
   EXPECT_STREQ(model.GetRequestedFolder(), "http://h/models");
   EXPECT_STREQ(model.GetRequestedName(), "tank.x");
+  EXPECT_TRUE(pool_->RequestQueue().IsEmpty());
+}
+
+TEST_F(LoadableTest, TheRegistrySharesUrlsByTheirRequestedNames) {
+  const std::string url = "http://h/models/tank.x";
+  net_.Serve(url, "model bytes");
+  CHttpNetFile http;
+  ASSERT_EQ(http.DownloadUrlToCache(url.c_str()), 0);
+  CLomixTypesManager registry;
+  LoadableMakers models;
+  models.byName = [](const char* folder, const char* name, int) {
+    return new TestLoadable(folder, name, LOADABLE_MODEL);
+  };
+  registry.SetMakers(LOADABLE_MODEL, models);
+
+  CLomixLoadable* cached = registry.CreateType("http://h/models", "tank.x", LOADABLE_MODEL, 1);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(cached->GetLoadState(), LOAD_STATE_READY);
+  EXPECT_EQ(std::string(cached->GetFolder()), folder_);
+  EXPECT_EQ(std::string(cached->GetFileName()), DigestName(url) + ".x");
+  EXPECT_EQ(registry.CreateType("http://h/models", "tank.x", LOADABLE_MODEL, 1), cached);
+  EXPECT_EQ(cached->GetRefCount(), 2);
+
+  CLomixLoadable* fetched = registry.CreateType("http://h/models", "ship.x", LOADABLE_MODEL, 1);
+  ASSERT_NE(fetched, nullptr);
+  EXPECT_EQ(fetched->GetLoadState(), LOAD_STATE_QUEUED);
+  EXPECT_EQ(registry.CreateType("http://h/models", "ship.x", LOADABLE_MODEL, 1), fetched);
+  EXPECT_EQ(pool_->RequestQueue().GetSize(), 1) << "one download for both requests";
+
+  for (CLomixLoadable* l : {cached, cached, fetched, fetched}) registry.Release(l);
   EXPECT_TRUE(pool_->RequestQueue().IsEmpty());
 }
 
