@@ -86,6 +86,9 @@ TEST_F(TypesManagerTest, RefreshReloadsDependentsThenTellsTheSink) {
   sink.m_result = 7;
   EXPECT_EQ(m_registry.Refresh(frame), 7);
   EXPECT_EQ(g_log, (std::vector<std::string>{"refresh frame", "refresh composite", "told composite", "told frame"}));
+  for (CLomixLoadable* t : {static_cast<CLomixLoadable*>(frame), static_cast<CLomixLoadable*>(unrelated),
+                            static_cast<CLomixLoadable*>(composite)})
+    m_registry.Release(t);
 }
 
 TEST_F(TypesManagerTest, RefreshErrorsAndUnlistedLoadables) {
@@ -112,6 +115,9 @@ TEST_F(TypesManagerTest, RefreshErrorsAndUnlistedLoadables) {
   m_registry.AddType(good);
   EXPECT_EQ(m_registry.Refresh(text), 20003);
   EXPECT_EQ(g_log, (std::vector<std::string>{"refresh text", "refresh bad", "refresh good", "told good", "told text"}));
+  for (CLomixLoadable* t : {static_cast<CLomixLoadable*>(failing), static_cast<CLomixLoadable*>(text),
+                            static_cast<CLomixLoadable*>(bad), static_cast<CLomixLoadable*>(good)})
+    m_registry.Release(t);
 }
 
 TEST_F(TypesManagerTest, ClearDetachesReferencedLoadablesThatTheirLastReleaseFrees) {
