@@ -56,5 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> local(static_cast<size_t>(outSize) + 1, '#');
   CLomixLoadable::FilePathToLocalPath(folder.c_str(), local.data(), outSize);
   if (local[static_cast<size_t>(outSize)] != '#') std::abort();
+  // Decoding only shortens: the local path is never longer than the name.
+  if (outSize > 0 && std::strlen(local.data()) > folder.size()) std::abort();
   return 0;
 }

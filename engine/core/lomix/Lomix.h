@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct PluginWindowInfo;
 
@@ -121,15 +122,22 @@ struct _LomixInit {
   PluginWindowInfo* window = nullptr;  // the browser's window record
 };
 
-// A label's description as the caller gives it (a text or an image label);
-// the text type packs the background colour and alpha into its own record.
+// A label's description as the caller gives it: its text, colours, image,
+// size and placement. The text and font types read it (and keep copies).
 struct _LomixLabel {
-  char* text = nullptr;         // the text, NUL-terminated; null for none
-  unsigned int backColor = 0;   // the background colour, 0x00BBGGRR
-  int backAlpha = 0;            // the background's opacity, 0 to 255
-  int verticalAlign = 0;        // the vertical alignment code
-  int horizontalAlign = 0;      // units digit: image placement; tens digit: justification
-  char* imagePath = nullptr;    // the image file, NUL-terminated; null for none
+  char* text = nullptr;  // lines separated by CR LF, NUL-terminated; null for none
+  double textRed = 0, textGreen = 0, textBlue = 0;  // 0 to 1
+  // 0 to 1; an opacity of exactly 1 is an opaque background, below 1 a
+  // transparent one with outlined text, exactly -1 transparent without outline.
+  double backRed = 0, backGreen = 0, backBlue = 0, backOpacity = 0;
+  char* imagePath = nullptr;  // the image file, NUL-terminated; null for none
+  int32_t fixedWidth = 0;     // pixels; 0 sizes to fit
+  int32_t fixedHeight = 0;    // pixels; 0 sizes to fit
+  int32_t verticalCode = 0;   // vertical placement of the text and the image
+  // Units digit, with the code's sign: horizontal placement; |code| / 10:
+  // justification (1 right, 2 centred, other values left).
+  int32_t horizontalCode = 0;
+  uint32_t font = 0;  // a font handle of the text routines; 0 the default font
 };
 
 // The material of a building face: colour, an optional texture and how the

@@ -29,16 +29,20 @@ int HexValue(char c) {
   return -1;
 }
 
-// The byte that the two characters after a '%' give, read as a hexadecimal
-// number as far as they are hexadecimal digits.
-char EscapedByte(const char* p) {
-  int value = 0;
-  for (int i = 0; i < 2; ++i) {
-    int d = HexValue(p[i]);
-    if (d < 0) break;
-    value = value * 16 + d;
+// Decodes every "%XX" escape (two hexadecimal digits) in place, each once and
+// from left to right; a '%' without two hexadecimal digits after it stays as
+// it is, so a decoded '%' is never read as the start of another escape.
+void DecodeEscapes(char* text) {
+  char* out = text;
+  for (const char* in = text; *in;) {
+    if (in[0] == '%' && HexValue(in[1]) >= 0 && HexValue(in[2]) >= 0) {
+      *out++ = static_cast<char>(HexValue(in[1]) * 16 + HexValue(in[2]));
+      in += 3;
+    } else {
+      *out++ = *in++;
+    }
   }
-  return static_cast<char>(value);
+  *out = 0;
 }
 
 }  // namespace
@@ -103,25 +107,14 @@ void CLomixLoadable::FilePathToLocalPath(const char* in, char* out, int size) {
   size_t room = size_t(size) - 1;
   if (std::strstr(in, "file://")) {
     size_t len = std::strlen(in);
-    size_t skip = 7, most = 249;
-    if (len > 7 && in[7] == '/') {
-      skip = 8;
-      most = 248;
-    }
-    const char* rest = len > skip ? in + skip : "";
+    // The text after "file://"; the '/' of "file:///" starts an absolute path
+    // and is kept.
+    const char* rest = len > 7 ? in + 7 : "";
     size_t n = std::strlen(rest);
-    if (n > most) n = most;
     if (n > room) n = room;
     std::memcpy(out, rest, n);
     out[n] = 0;
-    // Each round decodes the first escape of the text, from its start again.
-    for (;;) {
-      char* p = std::strchr(out, '%');
-      if (!p || p - out > 253) break;
-      if (!p[1] || !p[2]) break;  // an escape cut short by the end stays
-      *p = EscapedByte(p + 1);
-      std::memmove(p + 1, p + 3, std::strlen(p + 3) + 1);
-    }
+    DecodeEscapes(out);
   } else {
     size_t n = std::strlen(in);
     if (n > room) n = room;

@@ -56,8 +56,9 @@ class CLomixLoadable {
 
   // Replaces the resolved folder and file name by copies.
   void SetPath(const char* folder, const char* name);
-  // A "file://" name becomes a local path (escapes decoded); the first '|'
-  // becomes ':'. Writes at most size bytes with the NUL.
+  // A "file://" name becomes the path after the scheme (an absolute path
+  // keeps its leading '/'), each valid %XX escape decoded once and any other
+  // '%' kept; the first '|' becomes ':'. Writes at most size bytes with the NUL.
   static void FilePathToLocalPath(const char* in, char* out, int size);
   // Keeps the requested names and resolves them: a local name at once, a URL
   // from the URL disk cache or, failing that, through the download pool.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
@@ -31,19 +32,24 @@ TEST(FilePathToLocalPath, FileUrlsBecomeLocalPaths) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"file:///Users/me/My%20Models/a.x", "Users/me/My Models/a.x"},
+      {"file:///Users/me/My%20Models/a.x", "/Users/me/My Models/a.x"},  // an absolute path keeps its '/'
+      {"file:///home/u/a.x", "/home/u/a.x"},
       {"file://server/share", "server/share"},
-      {"file:///C|/models", "C:/models"},
+      {"file:///C|/models", "/C:/models"},
       {"C|/plain|path", "C:/plain|path"},
-      {"file:///a%2541", "aA"},   // an escaped '%' followed by hex digits is decoded again
-      {"file:///a%2", "a%2"},     // an escape cut short by the end stays
-      {"file:///a%zzb", "a"},     // no hex digits: a zero byte ends the text
+      {"file:///a%2541", "/a%41"},  // each escape is decoded once
+      {"file:///a%25%25", "/a%%"},
+      {"file:///a%2", "/a%2"},      // an escape cut short by the end stays
+      {"file:///a%zzb", "/a%zzb"},  // no hex digits: the '%' stays
+      {"file:///a%4g%41", "/a%4gA"},
+      {"file:///%", "/%"},
       {"http://h/dir", "http://h/dir"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Local(c.in), c.out) << c.in;
-  EXPECT_EQ(Local(("file:///" + std::string(400, 'p')).c_str()), std::string(248, 'p'));
-  EXPECT_EQ(Local("file:///abcdef", 4), "abc");  // the caller's size holds
+  // Only the caller's buffer limits the length.
+  EXPECT_EQ(Local(("file:///" + std::string(400, 'p')).c_str()), "/" + std::string(400, 'p'));
+  EXPECT_EQ(Local("file:///abcdef", 4), "/ab");  // the caller's size holds
   EXPECT_EQ(Local("abcdef", 4), "abc");
 }
 
@@ -148,6 +154,36 @@ TEST_F(LoadableTest, CachedUrlIsReadyWithTheCachedNames) {
   EXPECT_EQ(std::string(model.GetFileName()), DigestName(url) + ".x");
   EXPECT_STREQ(model.GetRequestedFolder(), "http://h/models");
   EXPECT_STREQ(model.GetRequestedName(), "tank.x");
+  EXPECT_TRUE(pool_->RequestQueue().IsEmpty());
+}
+
+TEST_F(LoadableTest, TheRegistrySharesUrlsByTheirRequestedNames) {
+  const std::string url = "http://h/models/tank.x";
+  net_.Serve(url, "model bytes");
+  CHttpNetFile http;
+  ASSERT_EQ(http.DownloadUrlToCache(url.c_str()), 0);
+  CLomixTypesManager registry;
+  LoadableMakers models;
+  models.byName = [](const char* folder, const char* name, int) {
+    return new TestLoadable(folder, name, LOADABLE_MODEL);
+  };
+  registry.SetMakers(LOADABLE_MODEL, models);
+
+  CLomixLoadable* cached = registry.CreateType("http://h/models", "tank.x", LOADABLE_MODEL, 1);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(cached->GetLoadState(), LOAD_STATE_READY);
+  EXPECT_EQ(std::string(cached->GetFolder()), folder_);
+  EXPECT_EQ(std::string(cached->GetFileName()), DigestName(url) + ".x");
+  EXPECT_EQ(registry.CreateType("http://h/models", "tank.x", LOADABLE_MODEL, 1), cached);
+  EXPECT_EQ(cached->GetRefCount(), 2);
+
+  CLomixLoadable* fetched = registry.CreateType("http://h/models", "ship.x", LOADABLE_MODEL, 1);
+  ASSERT_NE(fetched, nullptr);
+  EXPECT_EQ(fetched->GetLoadState(), LOAD_STATE_QUEUED);
+  EXPECT_EQ(registry.CreateType("http://h/models", "ship.x", LOADABLE_MODEL, 1), fetched);
+  EXPECT_EQ(pool_->RequestQueue().GetSize(), 1) << "one download for both requests";
+
+  for (CLomixLoadable* l : {cached, cached, fetched, fetched}) registry.Release(l);
   EXPECT_TRUE(pool_->RequestQueue().IsEmpty());
 }
 
