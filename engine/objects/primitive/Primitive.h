@@ -139,6 +139,10 @@ class CPrimitive : public CWorldObject {
   virtual int Rotate(double dPitch, double dYaw, double dRoll);
   virtual int SetOrientation(double pitch, double yaw, double roll);
   virtual int SetDrawingMode(int mode);
+  // Visibility distances (-1: none), stored as floats; a terrain-drawn
+  // primitive also rebuilds its level table and snaps both to block sizes
+  // (PrimitiveDraw.cpp). 0.
+  int SetFade(double minDist, double maxDist) override;
   virtual double GetDistFromCamera() { return m_dDistFromCamera; }
   virtual CLomixLoadable* GetLoadable();
   virtual void FreeExBuffer();
@@ -153,6 +157,15 @@ class CPrimitive : public CWorldObject {
   virtual int GetBoundingBox();
   // Removes segments the outline runs along twice; the number removed.
   virtual int RemoveDuplicateEdges();
+
+  // ---- Drawing in 3D (PrimitiveDraw.cpp) ----
+  // 1 when the fill or the outline colour is not opaque.
+  virtual int HaveTransparency();
+  // 1 when the fill colour is opaque.
+  virtual int IsSolid();
+  // The fade band at camera distance dist and the factor (1 opaque) to apply
+  // to alpha beyond its start; 0 when the primitive is beyond the band.
+  int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
 
   void Init();
   void DestroyPrimitive();
@@ -232,6 +245,7 @@ class CPrimitive : public CWorldObject {
   int32_t m_bHeightsSet = 0;
   int32_t m_nDrawingMode = kDrawIn3D;
   uint8_t* m_pLevelTable = nullptr;  // one byte per terrain level, owned
+  int32_t m_nLevelTableSize = 0;     // the bytes m_pLevelTable holds
   double m_dLineWidth = 0;
   double m_dExtent[4] = {};          // min x, min z, max x, max z
   double* m_pGeoVertices = nullptr;  // 3 x m_nVertices, owned (lat-long world)
@@ -274,6 +288,12 @@ class CPrimitive : public CWorldObject {
   // none).
   int SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast);
 };
+
+// The terrain's extra-data levels that terrain-drawn primitives fade by: the
+// size of one finest-level pixel in world units and the level count, from the
+// terrain parameters (metres per pixel x zoom / 2^levels, and the level
+// count). 0 when there are no levels.
+int PrimitiveExtraDataLevels(double* pixelSize, int* levels);
 
 // The world offset in x and z of the graphics manager (0, 0 without one).
 void PrimitiveWorldOffset(double* x, double* z);
