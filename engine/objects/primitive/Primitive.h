@@ -29,6 +29,7 @@
 #include "engine/objects/primitive/WorldObject.h"
 
 class C3DObject;
+class CRenderDevice;
 class CMPTEngine;
 class CLabel;
 struct tGeoTexture;
@@ -166,6 +167,26 @@ class CPrimitive : public CWorldObject {
   // The fade band at camera distance dist and the factor (1 opaque) to apply
   // to alpha beyond its start; 0 when the primitive is beyond the band.
   int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
+  // Draws the primitive for the current frame; 1, or 0 on a device error.
+  virtual int DrawPrimitive(CRenderDevice* device);
+
+  // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
+  // The screen box and visibility this frame; widens *nearD and *farD; the
+  // box of the projected vertices into *box. 1 visible, 0 not.
+  int CalculateScreenBox(double* nearD, double* farD, _RECT* box);
+  // The bounding-sphere form for positioned primitives.
+  int CalculateScreenBox2(double* nearD, double* farD);
+  // 1 when the primitive lies under the screen point within 3 pixels (its
+  // depth into *depth, the nearest outline point into *hit when hit->z is
+  // -1 on entry), else 0.
+  int PointOnPrimitive(double x, double y, double* depth, stVertex* hit);
+  // The common hit test on prepared points; the pick point is points[pick].
+  int PointOnPrimitive(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit);
+  static int PointOnTriangle(const stVertex* points, int a, int b, int c, int pick, double* depth);
+  static int PointOnLine(const stVertex* points, int a, int b, int pick, double* depth, double tolerance);
+  // Raises *height to the surface under (x, z) seen from above top when
+  // higher, and *hit to this primitive; 0.
+  int GetHeight(double x, double z, double d, double top, double* height, void** hit);
 
   void Init();
   void DestroyPrimitive();
@@ -273,6 +294,9 @@ class CPrimitive : public CWorldObject {
   // is bound.
   static int m_BlendState;
   static int m_TextureWasSet;
+  // Whether picking interpolates depths linearly (else through their
+  // reciprocals, as a perspective view needs).
+  static int m_bLinearDepth;
   // While set, SetHeights answers 1 at once (a poster render).
   static int m_bCreatePoster;
 
