@@ -1,6 +1,10 @@
 #include "engine/objects/primitive/PrimObj.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "engine/core/lomix/LomixGlobals.h"
 
 #include "engine/render/gfx/GraphicsManager.h"
 
@@ -9,6 +13,10 @@ namespace {
 constexpr int kFiledByBox = 1;
 constexpr int kSentToBack = 2;
 constexpr int kFiledByBoxStays = 3;
+constexpr int kListSettled = 4;  // on a list's first primitive: nothing in it needs re-filing
+constexpr int kRenderStateErrorLine = 253;
+constexpr uint32_t kParamPickable = 0x10;
+constexpr uint32_t kParamHeightSurface = 0x01;
 
 tTileList* NewList(tTile* tile) {
   tTileList* list = static_cast<tTileList*>(std::calloc(1, sizeof(tTileList)));
@@ -24,9 +32,105 @@ PrimObj::PrimObj(int registered) : UvisObj(registered) {}
 
 PrimObj::~PrimObj() { RemoveAllPrimitives(); }
 
+void PrimObj::OptimizeObjects() {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm || gm->m_VisitedObjects <= gm->m_Const150) return;
+  int moved = 0;
+  for (tTileList* l = m_pObjList; l;) {
+    tTileList* next = l->next;  // re-filing may free this list
+    const bool global = l->tile == gm->m_pTileRoot;
+    const bool leaf = l->tile && !l->tile->child[0] && !l->tile->child[1] && !l->tile->child[2] &&
+                      !l->tile->child[3];
+    if (!gm->IsTileVisible(l->tile) || (!global && l->tile && l->tile->count <= 100 && leaf) ||
+        (!global && l->first && l->first->m_nTileFiling == kListSettled)) {
+      l = next;
+      continue;
+    }
+    for (CWorldObject* o = l->first; o;) {
+      CWorldObject* following = o->m_pNext;
+      CPrimitive* p = AsPrimitive(o);
+      const bool qualifies = global ? (p->m_nTileFiling == 0 && p->m_bChanged == 0) : p->m_nTileFiling == kFiledByBox;
+      if (qualifies) {
+        RemovePrimitive(p);
+        AddPrimitive(p, 0);
+        if (++moved >= kMaxRefilings) return;
+      }
+      o = following;
+    }
+    if (!global && moved == 0 && l->first) l->first->m_nTileFiling = kListSettled;
+    l = next;
+  }
+}
+
 int PrimObj::CalculateScreenBox() {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm) {
+    _RECT box = {gm->m_ViewportX, gm->m_ViewportY, gm->m_ViewportX + gm->m_ViewportWidth,
+                 gm->m_ViewportY + gm->m_ViewportHeight};
+    double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
+    for (tTileList* l = m_pObjList; l; l = l->next) {
+      if (!gm->IsTileVisible(l->tile)) continue;  // its primitives keep their flags
+      const bool inRange = l->maxVisibleDist == 0 || !l->tile || l->tile->distance == 0 ||
+                           l->tile->distance <= l->maxVisibleDist;
+      for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+        CPrimitive* p = AsPrimitive(o);
+        p->m_bVisible = inRange && p->m_bShow ? p->CalculateScreenBox(&nearD, &farD, &box) : 0;
+      }
+    }
+    m_rcScreen[0] = box.left, m_rcScreen[1] = box.top, m_rcScreen[2] = box.right, m_rcScreen[3] = box.bottom;
+    m_dNearest = nearD;
+    m_dFarthest = farD;
+  }
   m_bVisible = 1;
   return 0;
+}
+
+void PrimObj::DrawPrimitives() {
+  CRenderDevice* d = m_pRenderDevice;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!d || !gm) return;
+  const int pass = gm->m_RenderPass;
+  int code = d->SetShadeModeFlat() | d->EnableBlend() | d->SetBlendModeAlpha() | d->DisableCullMode() |
+             d->EnableZTest();
+  code |= pass == 2 ? d->DisableZWrite() : d->EnableZWrite();
+  code |= d->EnableColorKey() | d->EnableTexturePerspective() | d->ApplyTextureFilter() | d->SetNoTexture();
+  CPrimitive::m_TextureWasSet = 0;
+  CPrimitive::m_BlendState = -1;
+  if (code != 0) {
+    g_LomixD3DErrorCode |= code;
+    SetLomixD3DErrorFormat(g_LomixD3DErrorCode, "Engine/Lomix/PrimObj", kRenderStateErrorLine,
+                           " Could not SetRenderState");
+    return;
+  }
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    if (!gm->IsTileVisible(l->tile)) continue;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CPrimitive* p = AsPrimitive(o);
+      const bool opaque = p->IsSolid() && !p->IsBlackAndWhiteObject();
+      if ((pass == 1 && !opaque) || (pass == 2 && opaque)) continue;
+      if (!p->DrawPrimitive(d)) return;
+    }
+  }
+  code = 0;
+  if (pass == 2) code |= d->EnableZWrite();
+  code |= d->SetCullModeCCW();
+  d->SetNoTexture();
+  if (code != 0) g_LomixD3DErrorCode |= code;
+}
+
+int PrimObj::ZXInTile(double x, double z, const tTile* tile) const {
+  if (!tile || tile->depth == 0) return 1;
+  if (CPrimitive::IsLatLongWorld()) {
+    const double s = 360.0 / std::ldexp(1.0, tile->depth);
+    const double west = tile->x * s - 180, north = 90 - tile->y * s;
+    return x >= west && x <= west + s && z >= north - s && z <= north ? 1 : 0;
+  }
+  double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
+  for (const auto& c : tile->corner) {
+    minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
+    minZ = std::min(minZ, c[2]), maxZ = std::max(maxZ, c[2]);
+  }
+  return x >= minX && x <= maxX && z >= minZ && z <= maxZ ? 1 : 0;
 }
 
 int PrimObj::SendToBack(void* primitive, int flag) {
@@ -149,11 +253,57 @@ void PrimObj::RemoveAllPrimitives() {
   m_bChanged = 1;
 }
 
-CPrimitive* PrimObj::PointOnPrimitive(double, double, double*, int, stVertex*) { return nullptr; }
+CPrimitive* PrimObj::PointOnPrimitive(double x, double y, double* distance, int all, stVertex* hit) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm) return nullptr;
+  const bool wantPoint = hit && hit->z == -1;
+  CPrimitive* answer = nullptr;
+  double best = 0;
+  stVertex bestHit = {};
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    if (!gm->IsTileVisible(l->tile)) continue;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CPrimitive* p = AsPrimitive(o);
+      if (!p->m_bShow || !p->m_bVisible || !(all || (p->GetParam() & kParamPickable))) continue;
+      stVertex h = {0, 0, wantPoint ? -1.0f : 0.0f};
+      double d = 0;
+      if (!p->PointOnPrimitive(x, y, &d, hit ? &h : nullptr)) continue;
+      if (!answer || d < best) answer = p, best = d, bestHit = h;
+    }
+  }
+  if (answer) {
+    if (distance) *distance = best;
+    if (hit) *hit = bestHit;
+  }
+  return answer;
+}
 
-CPrimitive* PrimObj::PointOnPrimitive2(double, double, double*, int, int, stVertex*) { return nullptr; }
+// The extra integer has no effect.
+CPrimitive* PrimObj::PointOnPrimitive2(double x, double y, double* distance, int all, int, stVertex* hit) {
+  return PointOnPrimitive(x, y, distance, all, hit);
+}
 
-int PrimObj::GetHeight(double, double, double, double, unsigned long, double*, void**) { return 0; }
+int PrimObj::GetHeight(double x, double top, double z, double d, unsigned long flags, double* height, void** hit) {
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    if (!ZXInTile(x, z, l->tile)) continue;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CPrimitive* p = AsPrimitive(o);
+      if (!p->m_bShow || !(p->GetParam() & kParamHeightSurface)) continue;
+      double min[3], max[3];
+      p->GetWorldBox(min, max, 0);
+      if (x < min[0] || x > max[0] || z < min[2] || z > max[2]) continue;
+      if ((flags & 2) && max[1] < top) {
+        if (max[1] > *height) {
+          *height = max[1];
+          if (hit) *hit = p;
+        }
+        continue;
+      }
+      p->GetHeight(x, z, d, max[1], height, hit);
+    }
+  }
+  return 0;
+}
 
 int PrimObj::GetObjectsInTile(tTile*, void*, int, int*, tWorldObjectArray*) { return 1; }
 

@@ -11,10 +11,10 @@
 // its primitives: clearing or deleting it deletes them; RemovePrimitive only
 // unlinks.
 //
-// This holds the filing. Drawing, screen boxes, picking and heights answer
-// "nothing" here (no primitive drawn, found or higher) until the primitives
-// draw themselves; they are virtual so that the objects manager's tests can
-// stand in managers with objects at set distances.
+// Each frame it computes its primitives' screen boxes, draws them in the
+// render passes and answers picks and heights from the primitives of visible
+// tiles. Picking and heights are virtual so that the objects manager's tests
+// can stand in managers with objects at set distances.
 //
 // Threads: the browser's thread only.
 #pragma once
@@ -29,8 +29,16 @@ class PrimObj : public UvisObj {
   ~PrimObj() override;
 
   void ClearTiles() override { RemoveAllPrimitives(); }
-  // Sets the visible flag; 0.
+  // Re-files primitives into the tiles that hold their boxes while more
+  // objects are visible than the graphics manager's threshold; at most
+  // kMaxRefilings a call.
+  void OptimizeObjects() override;
+  // Every listed primitive's screen box and visibility; sets the visible
+  // flag; 0.
   int CalculateScreenBox() override;
+  // Draws the primitives of visible tiles in the graphics manager's render
+  // pass: 1 the opaque ones, 2 the rest, any other value all of them.
+  void DrawPrimitives() override;
   // Files the primitive again at the head of the global tile's list when flag
   // is not negative; 1.
   int SendToBack(void* primitive, int flag) override;
@@ -61,6 +69,11 @@ class PrimObj : public UvisObj {
   // Appends the tile's primitives to out, never beyond *limit (20 without a
   // limit); 1.
   virtual int GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out);
+
+  // 1 when (x, z) lies in the tile's rectangle (edges included).
+  int ZXInTile(double x, double z, const tTile* tile) const;
+
+  static constexpr int kMaxRefilings = 52;
 
   int Count() const { return m_nPrimitives; }
   // Walks every list both ways: the ends, the links, the count. True when sound.

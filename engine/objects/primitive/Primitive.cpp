@@ -203,6 +203,7 @@ void CPrimitive::Init() {
   m_bHeightsSet = 0;
   m_nDrawingMode = kDrawIn3D;
   m_pLevelTable = nullptr;
+  m_nLevelTableSize = 0;
   m_dLineWidth = 0;
   m_pGeoVertices = nullptr;
   m_pGeoPosition = nullptr;
@@ -357,6 +358,7 @@ void CPrimitive::FreeGeometry() {
 void CPrimitive::DestroyPrimitive() {
   FreeGeometry();
   FreeArray(m_pLevelTable);
+  m_nLevelTableSize = 0;
   m_nVertices = 0;
   if (m_pLinePattern != nullptr) {
     // The pattern type belongs to the types registry, which releases it.
@@ -382,7 +384,7 @@ int CPrimitive::GetSizeOf() {
   if (m_pGeoVertices != nullptr) size += 24 * n;
   if (m_pGeoPosition != nullptr) size += 3 * sizeof(double);
   if (m_pGeoAbsVertices != nullptr) size += 16 * n;
-  if (m_pLevelTable != nullptr) size += static_cast<long long>(g_MPTps[kMptParamMaxDepth]);
+  if (m_pLevelTable != nullptr) size += m_nLevelTableSize;
   if (m_pLinePattern != nullptr) size += sizeof(tLinePattern) + (m_pLinePattern->lengths != nullptr ? 8 * n : 0);
   return static_cast<int>(std::min<long long>(size, 0x7fffffff));
 }

@@ -29,6 +29,7 @@
 #include "engine/objects/primitive/WorldObject.h"
 
 class C3DObject;
+class CRenderDevice;
 class CMPTEngine;
 class CLabel;
 struct tGeoTexture;
@@ -139,6 +140,10 @@ class CPrimitive : public CWorldObject {
   virtual int Rotate(double dPitch, double dYaw, double dRoll);
   virtual int SetOrientation(double pitch, double yaw, double roll);
   virtual int SetDrawingMode(int mode);
+  // Visibility distances (-1: none), stored as floats; a terrain-drawn
+  // primitive also rebuilds its level table and snaps both to block sizes
+  // (PrimitiveDraw.cpp). 0.
+  int SetFade(double minDist, double maxDist) override;
   virtual double GetDistFromCamera() { return m_dDistFromCamera; }
   virtual CLomixLoadable* GetLoadable();
   virtual void FreeExBuffer();
@@ -153,6 +158,35 @@ class CPrimitive : public CWorldObject {
   virtual int GetBoundingBox();
   // Removes segments the outline runs along twice; the number removed.
   virtual int RemoveDuplicateEdges();
+
+  // ---- Drawing in 3D (PrimitiveDraw.cpp) ----
+  // 1 when the fill or the outline colour is not opaque.
+  virtual int HaveTransparency();
+  // 1 when the fill colour is opaque.
+  virtual int IsSolid();
+  // The fade band at camera distance dist and the factor (1 opaque) to apply
+  // to alpha beyond its start; 0 when the primitive is beyond the band.
+  int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
+  // Draws the primitive for the current frame; 1, or 0 on a device error.
+  virtual int DrawPrimitive(CRenderDevice* device);
+
+  // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
+  // The screen box and visibility this frame; widens *nearD and *farD; the
+  // box of the projected vertices into *box. 1 visible, 0 not.
+  int CalculateScreenBox(double* nearD, double* farD, _RECT* box);
+  // The bounding-sphere form for positioned primitives.
+  int CalculateScreenBox2(double* nearD, double* farD);
+  // 1 when the primitive lies under the screen point within 3 pixels (its
+  // depth into *depth, the nearest outline point into *hit when hit->z is
+  // -1 on entry), else 0.
+  int PointOnPrimitive(double x, double y, double* depth, stVertex* hit);
+  // The common hit test on prepared points; the pick point is points[pick].
+  int PointOnPrimitive(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit);
+  static int PointOnTriangle(const stVertex* points, int a, int b, int c, int pick, double* depth);
+  static int PointOnLine(const stVertex* points, int a, int b, int pick, double* depth, double tolerance);
+  // Raises *height to the surface under (x, z) seen from above top when
+  // higher, and *hit to this primitive; 0.
+  int GetHeight(double x, double z, double d, double top, double* height, void** hit);
 
   void Init();
   void DestroyPrimitive();
@@ -232,6 +266,7 @@ class CPrimitive : public CWorldObject {
   int32_t m_bHeightsSet = 0;
   int32_t m_nDrawingMode = kDrawIn3D;
   uint8_t* m_pLevelTable = nullptr;  // one byte per terrain level, owned
+  int32_t m_nLevelTableSize = 0;     // the bytes m_pLevelTable holds
   double m_dLineWidth = 0;
   double m_dExtent[4] = {};          // min x, min z, max x, max z
   double* m_pGeoVertices = nullptr;  // 3 x m_nVertices, owned (lat-long world)
@@ -259,6 +294,9 @@ class CPrimitive : public CWorldObject {
   // is bound.
   static int m_BlendState;
   static int m_TextureWasSet;
+  // Whether picking interpolates depths linearly (else through their
+  // reciprocals, as a perspective view needs).
+  static int m_bLinearDepth;
   // While set, SetHeights answers 1 at once (a poster render).
   static int m_bCreatePoster;
 
@@ -274,6 +312,12 @@ class CPrimitive : public CWorldObject {
   // none).
   int SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast);
 };
+
+// The terrain's extra-data levels that terrain-drawn primitives fade by: the
+// size of one finest-level pixel in world units and the level count, from the
+// terrain parameters (metres per pixel x zoom / 2^levels, and the level
+// count). 0 when there are no levels.
+int PrimitiveExtraDataLevels(double* pixelSize, int* levels);
 
 // The world offset in x and z of the graphics manager (0, 0 without one).
 void PrimitiveWorldOffset(double* x, double* z);

@@ -1,0 +1,301 @@
+// CPrimitive on the screen: the per-frame screen box and visibility, the
+// screen-space hit test and the surface height under a ground point.
+//
+// Points of the engine's frame are projected with the graphics manager's
+// TransformVertex, their z negated unless the z-flip flag is set.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/objects/primitive/Primitive.h"
+#include "engine/render/gfx/3DObject.h"
+#include "engine/render/gfx/GraphicsManager.h"
+
+namespace {
+
+// The camera distance a primitive takes when none of its vertices lies in
+// the visible window.
+constexpr double kDefaultObjectDistance = 1000.0;
+constexpr double kPickTolerance = 3.0;
+
+bool Project(CGraphicsManager* gm, double x, double y, double z, stVertex* out) {
+  double sx = 0, sy = 0, depth = 0;
+  gm->TransformVertex(x, y, gm->m_LeftHanded ? z : -z, &sx, &sy, &depth, nullptr);
+  out->x = static_cast<float>(sx);
+  out->y = static_cast<float>(sy);
+  out->z = static_cast<float>(depth);
+  return depth > 0;
+}
+
+// The visible window: three times the screen rectangle each way.
+bool InWindow(const CGraphicsManager* gm, double x, double y) {
+  const int l = gm->m_ViewportX, t = gm->m_ViewportY, w = gm->m_ViewportWidth, h = gm->m_ViewportHeight;
+  return x >= -w && x < 3 * l + 2 * w && y >= -h && y < 3 * t + 2 * h;
+}
+
+// 1 / d for depths beyond 1, else 1.
+double Reciprocal(double d) { return d > 1 ? 1 / d : 1; }
+
+// The depth at weights wa, wb, wc of three corner depths: linear, or
+// perspective-correct through the reciprocals.
+double Interpolate(double wa, double a, double wb, double b, double wc, double c) {
+  if (CPrimitive::m_bLinearDepth) return wa * a + wb * b + wc * c;
+  return 1 / (wa * Reciprocal(a) + wb * Reciprocal(b) + wc * Reciprocal(c));
+}
+
+}  // namespace
+
+int CPrimitive::CalculateScreenBox2(double* nearD, double* farD) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm || !SetHeights(0) || !gm->ClipSphere(m_dBoxDiagonal / 2, m_dPosition)) return 0;
+  m_bCameraRelative = 1;
+  const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
+                                  gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
+  m_dDistFromCamera = d;
+  if (d < m_fMinVisibleDist || d > m_fMaxVisibleDist) return 0;
+  *nearD = std::min(*nearD, d - m_dBoxDiagonal);
+  *farD = std::max(*farD, d + m_dBoxDiagonal);
+  if (m_pLinePattern) m_pLinePattern->distance = *nearD;
+  m_bChanged = 0;
+  return 1;
+}
+
+int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm) return 0;
+  if (gm->m_PolygonalEngine && m_nPivotMode == 1 && !m_pLinePattern) return CalculateScreenBox2(nearD, farD);
+  if ((m_bChanged || !m_bHeightsSet) && !SetHeights(0)) return 0;
+  const bool globe = IsLatLongWorld();
+  const bool absolute = m_dPositionGroundOffset == kAbsoluteHeight;
+  if (m_nPivotMode == 1 && !absolute && globe && !gm->ClipSphere(m_dBoxDiagonal / 2, m_dPosition)) return 0;
+
+  m_bCameraRelative = 1;
+  const bool byDistance = m_nKind == kPrimPoint ||
+                          (m_nPivotMode == 1 && m_nGroundVertices < m_nVertices && absolute) ||
+                          m_nGroundVertices == 0;
+  if (byDistance) {
+    const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
+                                    gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
+    m_dDistFromCamera = d;
+    if (d < m_fMinVisibleDist || d > m_fMaxVisibleDist) return 0;
+    m_bChanged = 0;
+    if (d > 2 * m_dBoxDiagonal) {  // a far primitive is judged by its bounding sphere
+      *nearD = std::min(*nearD, d - m_dBoxDiagonal);
+      *farD = std::max(*farD, d + m_dBoxDiagonal);
+      return 1;
+    }
+  }
+
+  m_dDistFromCamera = 0;
+  const int l = gm->m_ViewportX, t = gm->m_ViewportY, w = gm->m_ViewportWidth, h = gm->m_ViewportHeight;
+  box->left = l + w, box->right = l - 1, box->top = t + h, box->bottom = t - 1;
+  stVertex p;
+  const bool positionInside =
+      globe ? Project(gm, m_dPosition[0] * 0.9998, m_dPosition[1] * 0.9998, m_dPosition[2] * 0.9998, &p)
+            : Project(gm, m_dPosition[0], -1000, m_dPosition[2], &p);
+  const bool posIn = positionInside && InWindow(gm, p.x, p.y);
+  const bool offset = m_nPivotMode == 1 && !globe;
+  int front = 0, inside = 0;
+  double sum = 0;
+  for (int i = 0; i < m_nVertices; ++i) {
+    const double* v = m_pVertices + 3 * i;
+    stVertex s;
+    const bool ahead = offset ? Project(gm, v[0] + m_dPosition[0], v[1] + m_dPosition[1], v[2] + m_dPosition[2], &s)
+                              : Project(gm, v[0], v[1], v[2], &s);
+    if (!ahead) continue;
+    ++front;
+    if (m_p3DObject) m_p3DObject->SetCoord(i, s.x, s.y, s.z);
+    box->left = std::min<LONG>(box->left, static_cast<LONG>(s.x));
+    box->right = std::max<LONG>(box->right, static_cast<LONG>(s.x));
+    box->top = std::min<LONG>(box->top, static_cast<LONG>(s.y));
+    box->bottom = std::max<LONG>(box->bottom, static_cast<LONG>(s.y));
+    if (InWindow(gm, s.x, s.y)) {
+      ++inside;
+      *nearD = std::min<double>(*nearD, s.z);
+      *farD = std::max<double>(*farD, 1.1 * s.z);
+      sum += s.z;
+    }
+  }
+  if (front == 0 && !posIn) {
+    m_bChanged = 0;
+    return 0;
+  }
+  if ((inside > 0 || posIn) && !m_bChanged) SetHeights(0);  // heights follow newly loaded terrain
+  m_bChanged = 0;
+  m_bCameraRelative = 0;
+  box->left = std::max<LONG>(box->left, l);
+  box->top = std::max<LONG>(box->top, t);
+  box->right = std::min<LONG>(box->right, l + w - 1);
+  box->bottom = std::min<LONG>(box->bottom, t + h - 1);
+  if (box->left > box->right || box->top > box->bottom) return 0;
+  m_dDistFromCamera = inside > 0 ? sum / inside : kDefaultObjectDistance;
+  if ((m_fMinVisibleDist > 0 && m_dDistFromCamera < m_fMinVisibleDist) || m_dDistFromCamera > m_fMaxVisibleDist)
+    return 0;
+  if (inside == m_nVertices && !m_pLinePattern) return 1;
+
+  // Some of the outline lies off the window: its nearest point sets the near
+  // distance and the pattern's scale.
+  box->left = l, box->top = t, box->right = l + w, box->bottom = t + h;
+  double nearest = 1e300;
+  for (int i = 0; i < m_nVertices; ++i) {
+    const double* a = m_pVertices + 3 * i;
+    const double* b = m_pVertices + 3 * ((i + 1) % m_nVertices);
+    const double o[3] = {offset ? m_dPosition[0] : 0, offset ? m_dPosition[1] : 0, offset ? m_dPosition[2] : 0};
+    const double sz = gm->m_LeftHanded ? 1 : -1;
+    nearest = std::min(nearest, GetDist(a[0] + o[0], a[1] + o[1], sz * (a[2] + o[2]), b[0] + o[0], b[1] + o[1],
+                                        sz * (b[2] + o[2])));
+  }
+  *nearD = std::min(*nearD, nearest / 2);
+  if (m_pLinePattern) m_pLinePattern->distance = nearest;
+  return 1;
+}
+
+int CPrimitive::PointOnPrimitive(double x, double y, double* depth, stVertex* hit) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm || m_nVertices <= 0) return 0;
+  const int n = m_nVertices;
+  std::vector<stVertex> points(n + 1);
+  const bool offset = m_nPivotMode == 1 && !IsLatLongWorld();
+  double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+  for (int i = 0; i < n; ++i) {
+    const double* v = m_pVertices + 3 * i;
+    const bool ahead = offset ? Project(gm, v[0] + m_dPosition[0], v[1] + m_dPosition[1], v[2] + m_dPosition[2],
+                                        &points[i])
+                              : Project(gm, v[0], v[1], v[2], &points[i]);
+    if (!ahead) continue;
+    left = std::min<double>(left, points[i].x), right = std::max<double>(right, points[i].x);
+    top = std::min<double>(top, points[i].y), bottom = std::max<double>(bottom, points[i].y);
+  }
+  points[n] = {static_cast<float>(x), static_cast<float>(y), 0};
+  // The rectangle is widened by the tolerance, so that a pick beside a
+  // horizontal or vertical line still reaches the line test.
+  const double t = kPickTolerance;
+  if (left > right || x < left - t || x > right + t || y < top - t || y > bottom + t) return 0;
+  return PointOnPrimitive(points.data(), depth, n, kPickTolerance, hit);
+}
+
+int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit) {
+  const int n = m_nVertices;
+  const bool wantPoint = hit && hit->z == -1;
+  double best = 1e300;
+  bool found = false;
+  if (!wantPoint && m_nFillMode < 0) return 0;  // points and crosses are never hit
+  if (!wantPoint && m_nFillMode >= 1) {
+    double d = 0;
+    if (m_nTriangles > 0 && m_pTriangles) {
+      for (int k = 0; k < m_nTriangles; ++k) {
+        const uint16_t* tri = m_pTriangles + 3 * k;
+        if (PointOnTriangle(points, tri[0], tri[1], tri[2], pick, &d) && d < best) best = d, found = true;
+      }
+    } else if (m_nTriangles == 0) {
+      int f = 0;
+      while (f < n && points[f].z <= 0) ++f;
+      for (int i = 0; f < n && i < n; ++i) {
+        const int j = (i + 1) % n;
+        if (i == f || j == f) continue;
+        if (PointOnTriangle(points, f, i, j, pick, &d) && d < best) best = d, found = true;
+      }
+    }
+    if (found) *depth = best;
+    return found ? 1 : 0;
+  }
+  int bestA = -1, bestB = -1;
+  auto test = [&](int a, int b) {
+    double d = 0;
+    if (PointOnLine(points, a, b, pick, &d, tolerance) && d < best) best = d, bestA = a, bestB = b;
+  };
+  if (m_pEdges && m_nEdgeIndices > 1) {
+    for (int k = 0; k < m_nEdgeIndices - 1; k += 2) test(m_pEdges[k], m_pEdges[k + 1]);
+  } else {
+    for (int i = 0; i < n - 1; ++i) test(i, i + 1);
+  }
+  if (bestA < 0) return 0;
+  *depth = best;
+  if (m_pEdges && hit) {
+    const stVertex& a = points[bestA];
+    const stVertex& b = points[bestB];
+    const stVertex& p = points[pick];
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const double len2 = dx * dx + dy * dy + dz * dz;
+    double tt = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / len2 : 0;
+    tt = std::clamp(tt, 0.0, 1.0);
+    hit->x = static_cast<float>(a.x + tt * dx);
+    hit->y = static_cast<float>(a.y + tt * dy);
+    hit->z = static_cast<float>(1 / ((1 - tt) * Reciprocal(a.z) + tt * Reciprocal(b.z)));
+    *depth = hit->z;
+  }
+  return 1;
+}
+
+int CPrimitive::PointOnTriangle(const stVertex* pts, int a, int b, int c, int pick, double* depth) {
+  if (pts[a].z <= 0 || pts[b].z <= 0 || pts[c].z <= 0) return 0;
+  const int t1 = TriArea(pts, pick, a, b), t2 = TriArea(pts, pick, b, c), t3 = TriArea(pts, pick, c, a);
+  const bool neg = t1 < 0 || t2 < 0 || t3 < 0, pos = t1 > 0 || t2 > 0 || t3 > 0;
+  if ((!neg && !pos) || (neg && pos)) return 0;
+  // Barycentric weights in screen space.
+  const stVertex &A = pts[a], &B = pts[b], &C = pts[c], &P = pts[pick];
+  const double den = (B.y - C.y) * (A.x - C.x) + (C.x - B.x) * (A.y - C.y);
+  double wa = 1.0 / 3, wb = 1.0 / 3;
+  if (std::fabs(den) >= 1e-4) {
+    wa = ((B.y - C.y) * (P.x - C.x) + (C.x - B.x) * (P.y - C.y)) / den;
+    wb = ((C.y - A.y) * (P.x - C.x) + (A.x - C.x) * (P.y - C.y)) / den;
+  }
+  const double wc = 1 - wa - wb;
+  *depth = Interpolate(wa, A.z, wb, B.z, wc, C.z);
+  return 1;
+}
+
+int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double* depth, double tolerance) {
+  const stVertex &A = pts[a], &B = pts[b], &P = pts[pick];
+  if (A.z <= 0 || B.z <= 0) return 0;
+  const double dx = B.x - A.x, dy = B.y - A.y;
+  const double len2 = dx * dx + dy * dy;
+  if (len2 == 0) {
+    *depth = A.z;
+    return std::hypot(P.x - A.x, P.y - A.y) < tolerance ? 1 : 0;
+  }
+  const double t = ((P.x - A.x) * dx + (P.y - A.y) * dy) / len2;
+  const double qx = A.x + t * dx, qy = A.y + t * dy;
+  if (qx < std::min(A.x, B.x) - tolerance || qx > std::max(A.x, B.x) + tolerance ||
+      qy < std::min(A.y, B.y) - tolerance || qy > std::max(A.y, B.y) + tolerance)
+    return 0;
+  if (std::hypot(P.x - qx, P.y - qy) > tolerance) return 0;
+  *depth = Interpolate(1 - t, A.z, t, B.z, 0, 1);
+  return 1;
+}
+
+int CPrimitive::GetHeight(double x, double z, double, double top, double* height, void** hit) {
+  const int n = m_nVertices;
+  if (n <= 0 || IsLatLongWorld()) return 0;
+  // Looked at from above: (x, z) on the ground, the depth below a level over
+  // the top.
+  const double base = top + 1000;
+  const bool offset = m_nPivotMode == 1;
+  std::vector<stVertex> points(n + 1);
+  for (int i = 0; i < n; ++i) {
+    const double* v = m_pVertices + 3 * i;
+    points[i].x = static_cast<float>(v[0]);
+    points[i].y = static_cast<float>(v[2]);
+    points[i].z = static_cast<float>(base - (v[1] + (offset ? m_dPosition[1] : 0)));
+  }
+  points[n].x = static_cast<float>(offset ? x - m_dPosition[0] : x);
+  points[n].y = static_cast<float>(offset ? z - m_dPosition[2] : z);
+  points[n].z = 0;
+  // Seen from straight above, depth runs linearly across the surface.
+  double depth = 0;
+  const int linear = m_bLinearDepth;
+  m_bLinearDepth = 1;
+  const int found = PointOnPrimitive(points.data(), &depth, n, kPickTolerance, nullptr);
+  m_bLinearDepth = linear;
+  if (!found) return 0;
+  const double surface = base - depth;
+  if (!(*height > surface)) {
+    *height = surface;
+    if (hit) *hit = this;
+  }
+  return 0;
+}
+
+int CPrimitive::DrawPrimitive(CRenderDevice*) { return 1; }
+
+int CPrimitive::m_bLinearDepth = 0;

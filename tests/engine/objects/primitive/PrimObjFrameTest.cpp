@@ -1,0 +1,199 @@
+// The primitive manager's frame: screen boxes and picks through a pinhole
+// camera, heights on a sloped polygon, the render passes and their state
+// errors, and the re-filing into finer tiles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "tests/support/render/NullGraphicsManager.h"
+#include "tests/support/render/RecordingRenderDevice.h"
+
+namespace {
+
+// A camera at the origin looking along -z of the engine's frame (the
+// projection negates z): 2 pixels a metre at 100 m on a 200 x 200 view.
+class PrimObjFrame : public testing::Test {
+ protected:
+  PrimObjFrame() {
+    g_pGraphicsManager = &gm;
+    gm.m_PolygonalEngine = 1;
+    gm.SetView(200, 200, 1);
+    gm.m_Rot[0][0] = gm.m_Rot[1][1] = gm.m_Rot[2][2] = 1;
+    prims.m_pRenderDevice = &device;
+  }
+  ~PrimObjFrame() override {
+    prims.RemoveAllPrimitives();
+    ResetGraphicsManagerGlobals();
+  }
+  // The brute-force projection of an engine point.
+  static void Projected(double x, double y, double z, double* sx, double* sy) {
+    const double depth = -z;
+    *sx = 100 + 200 / depth * x;
+    *sy = 100 - 200 / depth * y;
+  }
+  CPrimitive* Add(CPrimitive* p) {
+    prims.AddPrimitive(p, 1);
+    return p;
+  }
+  static CPrimitive* Square(double half, double z, int fill) {
+    const double v[] = {-half, -half, z, half, -half, z, half, half, z, -half, half, z};
+    CPrimitive* p = new CPrimitive(4, v, 1);
+    p->m_nFillMode = fill;
+    return p;
+  }
+
+  orvtest::CNullGraphicsManager gm;
+  orvtest::CRecordingRenderDevice device;
+  PrimObj prims{0};
+};
+
+TEST_F(PrimObjFrame, ScreenBoxAndPicks) {
+  CPrimitive* square = Add(Square(40, -100, 0));
+  const double line[] = {-40, 0, -100, 40, 0, -100};
+  CPrimitive* ln = Add(new CPrimitive(2, line, 0));
+  CPrimitive* filled = Add(Square(30, -120, 1));  // never analysed
+  const double at[] = {0, -20, -100};
+  CPrimitive* point = Add(new CPrimitive(at, 0));
+  prims.CalculateScreenBox();
+  ASSERT_EQ(square->m_bVisible, 1);
+  ASSERT_EQ(ln->m_bVisible, 1);
+
+  _RECT box = {};
+  double nearD = 1e300, farD = 0;
+  ASSERT_EQ(square->CalculateScreenBox(&nearD, &farD, &box), 1);
+  double x0, y0, x1, y1;
+  Projected(-40, 40, -100, &x0, &y0);
+  Projected(40, -40, -100, &x1, &y1);
+  EXPECT_EQ(box.left, x0);
+  EXPECT_EQ(box.top, y0);
+  EXPECT_EQ(box.right, x1);
+  EXPECT_EQ(box.bottom, y1);
+  EXPECT_DOUBLE_EQ(nearD, 100);
+
+  struct tPick {
+    const char* what;
+    double x, y;
+    CPrimitive* expected;
+  } picks[] = {
+      {"two pixels beside the line", 130, 102, ln},
+      {"four pixels beside the line", 130, 104, nullptr},
+      {"inside an unanalysed fill", 110, 90, nullptr},
+      {"on the point", 100, 140, nullptr},
+  };
+  // Only the line and the outline square are pickable for now: the square's
+  // outline lies far from these points.
+  for (const tPick& p : picks) {
+    double depth = 0;
+    EXPECT_EQ(prims.PointOnPrimitive(p.x, p.y, &depth, 1, nullptr), p.expected) << p.what;
+  }
+  EXPECT_EQ(prims.PointOnPrimitive2(130, 102, nullptr, 1, 7, nullptr), ln);
+
+  // Analysed, the fill is hit at its depth.
+  filled->CheckConvex(0);
+  double depth = 0;
+  EXPECT_EQ(prims.PointOnPrimitive(110, 90, &depth, 1, nullptr), filled);
+  EXPECT_NEAR(depth, 120, 1e-3);
+  (void)point;
+}
+
+TEST_F(PrimObjFrame, HeightOnASlopedPolygonIsThePlanes) {
+  // The plane y = 0.5 x + 0.25 z + 1, on a world whose z is not flipped.
+  gm.m_LeftHanded = 1;
+  const double v[] = {0, 1, 0, 4, 3, 0, 0, 2, 4};
+  CPrimitive* p = Add(new CPrimitive(3, v, 1));
+  p->m_nFillMode = 1;
+  p->CheckConvex(0);
+  p->SetParam(0x01);
+  struct tCase {
+    double x, z;
+  } cases[] = {{1, 1}, {0.5, 2}, {2.5, 0.25}};
+  for (const tCase& c : cases) {
+    double height = -1e9;
+    void* hit = nullptr;
+    prims.GetHeight(c.x, 0, c.z, 0, 0, &height, &hit);
+    EXPECT_NEAR(height, 0.5 * c.x + 0.25 * c.z + 1, 1e-9) << c.x << "," << c.z;
+    EXPECT_EQ(hit, p);
+  }
+}
+
+// A primitive whose drawing is recorded.
+class CDrawnPrimitive : public CPrimitive {
+ public:
+  CDrawnPrimitive(std::vector<std::string>* log, const char* name, uint32_t fill) : log_(log), name_(name) {
+    m_dwFillColor = fill;
+  }
+  int DrawPrimitive(CRenderDevice*) override {
+    log_->push_back(name_);
+    return 1;
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+TEST_F(PrimObjFrame, PassesDrawOpaqueThenTheRest) {
+  std::vector<std::string> log;
+  Add(new CDrawnPrimitive(&log, "opaque", 0xFF00FF00u));
+  Add(new CDrawnPrimitive(&log, "glass", 0x8000FF00u));
+  CPrimitive* bw = Add(new CDrawnPrimitive(&log, "blackAndWhite", 0xFFFFFFFFu));
+  bw->SetParam(kParamBlackAndWhite);
+  gm.m_SeeThrough = 1;
+  CPrimitive* back = Add(new CDrawnPrimitive(&log, "back", 0x80000000u));
+  prims.SendToBack(back, 0);
+
+  struct tPass {
+    int pass;
+    std::vector<std::string> drawn;
+  } passes[] = {{1, {"opaque"}}, {2, {"back", "glass", "blackAndWhite"}}, {0, {"back", "opaque", "glass", "blackAndWhite"}}};
+  for (const tPass& p : passes) {
+    log.clear();
+    device.calls.clear();
+    gm.m_RenderPass = p.pass;
+    prims.DrawPrimitives();
+    EXPECT_EQ(log, p.drawn) << "pass " << p.pass;
+    const std::vector<std::string> names = device.Names();
+    ASSERT_GE(names.size(), 10u);
+    EXPECT_EQ(names[5], p.pass == 2 ? "DisableZWrite" : "EnableZWrite");
+    EXPECT_EQ(names.back(), "SetNoTexture");
+  }
+}
+
+TEST_F(PrimObjFrame, AFailingStateCallWritesTheErrorAndDrawsNothing) {
+  std::vector<std::string> log;
+  Add(new CDrawnPrimitive(&log, "opaque", 0xFF00FF00u));
+  device.failing = {"EnableColorKey"};
+  prims.DrawPrimitives();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(GetLomixD3DError(), "File: Engine/Lomix/PrimObj Line: 253 ==>  Could not SetRenderState");
+  EXPECT_NE(g_LomixD3DErrorCode.load(), 0);
+}
+
+TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
+  gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  gm.m_pTileRoot->visible = 1;
+  std::vector<CPrimitive*> all;
+  for (int i = 0; i < 60; ++i) {
+    CPrimitive* p = new CPrimitive;
+    p->m_dBoxMin[0] = 10 * i + 1, p->m_dBoxMin[2] = 5;
+    p->m_dBoxMax[0] = 10 * i + 2, p->m_dBoxMax[2] = 6;
+    all.push_back(Add(p));
+  }
+  auto refiled = [&] {
+    int n = 0;
+    for (CPrimitive* p : all) n += p->m_nTileFiling != 0;
+    return n;
+  };
+  gm.m_VisitedObjects = gm.m_Const150;
+  prims.OptimizeObjects();
+  EXPECT_EQ(refiled(), 0);
+  gm.m_VisitedObjects = gm.m_Const150 + 1;
+  prims.OptimizeObjects();
+  EXPECT_EQ(refiled(), PrimObj::kMaxRefilings);
+  EXPECT_TRUE(prims.CheckLists());
+}
+
+}  // namespace
