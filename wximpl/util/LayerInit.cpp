@@ -3,7 +3,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/log/Log.h"
 #include "wximpl/gdi/FontCache.h"
@@ -28,8 +30,7 @@ bool DisplayNamed() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-bool StartGui() {
-  if (!DisplayNamed()) return false;
+bool StartGuiOnce() {
   const wxAppInitializerFunction installed = wxApp::GetInitializerFunction();
   if (installed == nullptr) wxApp::SetInitializerFunction(CreatePlainApp);
   g_argc = 1;
@@ -40,6 +41,19 @@ bool StartGui() {
   }
   wxApp::SetInitializerFunction(installed);
   return started;
+}
+
+// A display that is named but refuses the connection for a moment (a busy X
+// server turns connections away while its queue is full) is tried a few
+// times before the layer falls back to running without the GUI.
+bool StartGui() {
+  if (!DisplayNamed()) return false;
+  constexpr int kAttempts = 4;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (StartGuiOnce()) return true;
+    if (attempt < kAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+  }
+  return false;
 }
 
 // The base library only: no application factory, so the toolkit makes its
