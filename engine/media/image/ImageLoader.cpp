@@ -48,6 +48,10 @@ void CImageLoader::SetDeviceColorMasks(unsigned long mask1, unsigned long mask2,
   g_masks[2] = mask3;
 }
 
+unsigned long CImageLoader::DeviceColorMask(int channel) {
+  return channel >= 0 && channel < 3 ? g_masks[channel] : 0;
+}
+
 std::unique_ptr<CAnimImage> CImageLoader::ReaderFor(const std::string& name) {
   if (EndsWith(name, "bmp")) return std::make_unique<CAnimBmp>();
   if (EndsWith(name, "gif")) return std::make_unique<CAnimGif>();

@@ -47,6 +47,8 @@ class CImageLoader {
   // The device's colour masks for the near-black lift (0x1F each on a 16-bit
   // device, 0xFF each otherwise).
   static void SetDeviceColorMasks(unsigned long mask1, unsigned long mask2, unsigned long mask3);
+  // The device's mask of channel 0, 1 or 2 (0 for another channel).
+  static unsigned long DeviceColorMask(int channel);
   // For tests: the masks of a 32-bit device.
   static void ResetDeviceColorMasks() { SetDeviceColorMasks(0xFF, 0xFF, 0xFF); }
 

@@ -81,15 +81,32 @@ TextureName COpenGLTextureManager::CreateTexture(int width, int height, const ui
 
 TextureName COpenGLTextureManager::CreateTexture(int width, int height, const uint8_t* image, int pitch, int x,
                                                  int y, int alpha) {
+  return ImageTexture(width, height, image, pitch, width > 0 ? pitch / width : 0, x, y, alpha, false);
+}
+
+TextureName COpenGLTextureManager::CreateTextureFromImage(int width, int height, const uint8_t* image, int pitch,
+                                                          int pixelBytes, int x, int y, int alpha) {
+  return ImageTexture(width, height, image, pitch, pixelBytes, x, y, alpha, true);
+}
+
+TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uint8_t* image, int pitch,
+                                                int pixelBytes, int x, int y, int alpha, bool atLeastMinimum) {
   int w2 = 0, h2 = 0;
   if (!image || !TextureSize(width, height, SquareTextures(), &w2, &h2) || x < 0 || y < 0) return 0;
+  // Surfaces laid out in multiples of the minimum size have their
+  // coordinates divided by it: a narrower texture would stretch them.
+  if (atLeastMinimum && m_pManager) {
+    w2 = std::max(w2, PowerOfTwoAtLeast(m_pManager->m_TexMinWidth));
+    h2 = std::max(h2, PowerOfTwoAtLeast(m_pManager->m_TexMinHeight));
+    if (SquareTextures()) w2 = h2 = std::max(w2, h2);
+  }
   MakeCurrent();
   const TextureName name = NewTexture(true);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  const int size = pitch / width;  // source pixel size
+  const int size = pixelBytes;
   auto source = [&](int k) { return image + size_t(y + k) * size_t(pitch) + size_t(x) * size_t(size); };
   const size_t count = size_t(w2) * size_t(h2);
   if (size == 2 && TextureDepthSetting() == 16) {
@@ -108,6 +125,18 @@ TextureName COpenGLTextureManager::CreateTexture(int width, int height, const ui
       }
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+  } else if (size == 3) {
+    // The engine's 24-bit pixels: blue, green, red; black is the key.
+    std::vector<uint8_t> buffer(count * 4, 0);
+    for (int k = 0; k < height; ++k) {
+      const uint8_t* from = source(k);
+      uint8_t* to = &buffer[size_t(k) * size_t(w2) * 4];
+      for (int i = 0; i < width; ++i, from += 3, to += 4) {
+        to[0] = from[0], to[1] = from[1], to[2] = from[2];
+        to[3] = HasColour(from) ? 255 : 0;
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_BYTE, buffer.data());
   } else if (size == 4) {
     std::vector<uint8_t> buffer(count * 4, 0);
     for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2) * 4], source(k), size_t(width) * 4);

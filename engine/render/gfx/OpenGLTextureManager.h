@@ -54,6 +54,12 @@ class COpenGLTextureManager : public CTextureManager {
   int ReleaseUnusedTextures(int) override { return 0; }
   TextureName CreateTexture(int width, int height, const uint8_t* image, int pitch, int x, int y,
                             int alpha) override;
+  // Sources of 16-bit 1555 pixels, 24-bit blue, green, red pixels (black
+  // transparent, every other colour opaque) and 32-bit pixels; other sizes
+  // upload nothing. Unlike the form above, the texture is at least the
+  // graphics manager's minimum texture size, as surface layouts assume.
+  TextureName CreateTextureFromImage(int width, int height, const uint8_t* image, int pitch, int pixelBytes,
+                                     int x, int y, int alpha) override;
   int GetBuffer(TextureName name, uint16_t** pixels, int* pitch) override;
   void* UpdateTexture(int index, const void* pixels, int a, int b) override;
   void* LockBlock(int index, int flags) override;
@@ -109,6 +115,8 @@ class COpenGLTextureManager : public CTextureManager {
   // with square set; false beyond the largest texture.
   bool TextureSize(int width, int height, bool square, int* w2, int* h2);
   TextureName NewTexture(bool enable);
+  TextureName ImageTexture(int width, int height, const uint8_t* image, int pitch, int pixelBytes, int x, int y,
+                           int alpha, bool atLeastMinimum);
   void ConvertBlock(const uint8_t* block, int depth);
   void UploadBlock(TerrainSlot* slot, int depth);
   void ReadBack(GLint internalFormat, int width, int height);

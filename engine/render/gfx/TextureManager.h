@@ -35,6 +35,14 @@ class CTextureManager {
   // rows are pitch bytes apart; the source pixel size is pitch / width.
   virtual TextureName CreateTexture(int width, int height, const uint8_t* image, int pitch, int x, int y,
                                     int alpha) = 0;
+  // The same with the source pixel size given (2, 3 or 4 bytes): a rectangle
+  // narrower than its image (the last column of a wide bitmap) cannot tell it
+  // from the pitch. The base ignores the size.
+  virtual TextureName CreateTextureFromImage(int width, int height, const uint8_t* image, int pitch,
+                                             int pixelBytes, int x, int y, int alpha) {
+    (void)pixelBytes;
+    return CreateTexture(width, height, image, pitch, x, y, alpha);
+  }
   // The texture's pixels as 16-bit values, rows *pitch bytes apart, for
   // drawing into it; 0 on success.
   virtual int GetBuffer(TextureName /*name*/, uint16_t** /*pixels*/, int* /*pitch*/) { return 0; }

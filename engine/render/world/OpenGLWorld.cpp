@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/media/image/ImageLoader.h"
 #include "engine/render/world/GlbDeviceOpenGL.h"
 #include "engine/render/gfx/OpenGLRenderDevice.h"
 #include "engine/render/terrain/globegl/GlbDeviceOpenGLMorph.h"
@@ -89,6 +90,9 @@ int COpenGLWorld::Initialize(void* initRecord, int, int, int, int, int) {
   m_SquareTextures = !CheckExtension("GL_ARB_texture_rectangle", m_Extensions.c_str());
   const int maxColour = m_TextureDepth == 16 ? 31 : 255;
   for (int& c : m_MaxColor) c = maxColour;
+  // Pictures read from now on lift their near-black pixels to the first
+  // level this device tells from black, the transparency key.
+  CImageLoader::SetDeviceColorMasks(unsigned(m_MaxColor[0]), unsigned(m_MaxColor[1]), unsigned(m_MaxColor[2]));
   if (!m_pRenderDevice) m_pRenderDevice = new COpenGLRenderDevice(&m_ProjectionSwitch, this, m_Context);
   const int linear = COpenGLRenderDevice::kQualityLinear;
   m_pRenderDevice->SetTextureFilter(linear, linear, linear);

@@ -2,6 +2,7 @@
 // removing primitives and labels (with their pictures), reloads.
 #include <gtest/gtest.h>
 
+#include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "tests/engine/scene/SceneDoubles.h"
 
@@ -141,7 +142,8 @@ TEST_F(LabelRemove, ARegistryTypeInThePrivateSlotIsReleasedOnlyOnRequest) {
 // The leak checker sees the private texture deleted.
 TEST_F(LabelRemove, APrivateTextureIsReleasedDirectly) {
   CLabel* label = Label();
-  label->m_pTexture = new CLomixTexture;
+  CLomixBitmap bitmap(4, 4, 24);
+  label->m_pTexture = new CLomixTexture(&bitmap);
   EXPECT_EQ(manager().LabelRemove(label, 1), 0);
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/media/image/ImageLoader.h"
 #include "engine/render/world/GlbDeviceOpenGL.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
@@ -98,6 +99,17 @@ TEST(OpenGLWorld, InitialisationSetsTheEngineUp) {
   EXPECT_EQ(magFilter, GL_LINEAR);
   glDeleteTextures(1, &texture);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Pictures read after start-up lift near-black pixels for this device's
+// colour depth, not for whatever depth was set before.
+TEST(OpenGLWorld, InitialisationHandsTheColourMasksToTheImageLoader) {
+  CImageLoader::SetDeviceColorMasks(0x3, 0x3, 0x3);
+  OpenGLWorldFixture gl(160, 120);
+  ASSERT_EQ(gl.Start(), 0);
+  const unsigned long want = gl.world.m_TextureDepth == 16 ? 0x1F : 0xFF;
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(CImageLoader::DeviceColorMask(c), want) << "channel " << c;
+  CImageLoader::ResetDeviceColorMasks();
 }
 
 // The texture formats follow the extensions the driver actually reports.

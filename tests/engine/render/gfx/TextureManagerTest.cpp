@@ -230,6 +230,10 @@ std::vector<ImageCase> ImageCases() {
        {{0, 0, 0, 0}, {0, 0, 0, 0}, {248, 248, 248, 255}, {248, 0, 0, 255}}},
       {"From1555AlphaBitDecides", 32, 0, 1, 2, 4, 2, Row1555({0x0000, 0x8000, 0x7fff, 0xfc00}), 4, 2,
        {{0, 0, 0, 0}, {0, 0, 0, 255}, {248, 248, 248, 0}, {248, 0, 0, 255}}},
+      {"From24BlueGreenRedBlackIsTransparent", 32, 0, 0, 3, 4, 2, {0, 0, 0, 30, 20, 10, 255, 0, 0, 1, 2, 3}, 4, 2,
+       {{0, 0, 0, 0}, {10, 20, 30, 255}, {0, 0, 255, 255}, {3, 2, 1, 255}}},
+      {"From24On16BitDepth", 16, 0, 0, 3, 4, 2, {0, 0, 0, 30, 20, 10, 255, 0, 0, 1, 2, 3}, 4, 2,
+       {{0, 0, 0, 0}, {10, 20, 30, 255}, {0, 0, 255, 255}, {3, 2, 1, 255}}},
       {"From32ColourIsOpaque", 32, 1, 0, 4, 4, 2, {0, 0, 0, 0, 0, 0, 0, 77, 10, 20, 30, 0, 1, 2, 3, 128}, 4, 4,
        {{0, 0, 0, 0}, {0, 0, 0, 77}, {10, 20, 30, 255}, {1, 2, 3, 255}}},
   };
@@ -264,6 +268,27 @@ TEST_P(TexturesFromImages, SizeAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TexturesFromImages, ::testing::ValuesIn(ImageCases()),
                          [](const ::testing::TestParamInfo<ImageCase>& info) { return info.param.name; });
+
+// The last column of a 1025-pixel-wide 24-bit image is 2 pixels of rows
+// 3,076 bytes apart: its pixel size is given, not pitch / width, and its
+// texture is as wide as the minimum the surface layouts divide by.
+TEST_F(TextureFixture, ANarrowColumnOfAWideImageTakesThePixelSizeItIsGiven) {
+  m_manager.m_SquareTextures = 0;
+  constexpr int kWide = 1025, kPitch = 3076;
+  std::vector<uint8_t> image(size_t(kPitch) * 2, 0);
+  const uint8_t last[2][3] = {{40, 50, 60}, {70, 80, 90}};  // blue, green, red at x 1023 and 1024
+  std::memcpy(&image[size_t(kPitch) + 1023 * 3], last, sizeof last);
+  const TextureName name = m_textures->CreateTextureFromImage(kWide - 1023, 1, image.data(), kPitch, 3, 1023, 1, 0);
+  ASSERT_NE(name, 0u);
+  int width = 0, height = 0;
+  TextureSize(name, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 16);
+  const auto rgba = ReadRgba(name);
+  const int want[3][4] = {{60, 50, 40, 255}, {90, 80, 70, 255}, {0, 0, 0, 0}};
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(RgbaNear(&rgba[4 * size_t(i)], want[i], 0)) << "pixel " << i;
+  m_textures->ReleaseTexture(name);
+}
 
 // --- Read-back ---
 
