@@ -108,14 +108,16 @@ function(orv_register_test_target target)
 endfunction()
 
 # orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
-#              [TIMEOUT seconds])
+#              [SERIAL] [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes its own ctest test, run in
 # its own process. LABELS name the subsystem; ENV is the tests' environment;
 # TSAN marks a threaded suite, which is also run in the ThreadSanitizer build
 # (label tsan). TOOLKIT marks suites that start the GUI toolkit: the leak
-# checker then ignores what the toolkit's own libraries keep.
+# checker then ignores what the toolkit's own libraries keep. SERIAL runs each
+# case alone: for suites that load the machine themselves and bound how soon
+# a peer is answered, which other tests running beside them would upset.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -145,10 +147,14 @@ function(orv_add_test name)
     list(APPEND A_ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp)
   endif()
   list(APPEND A_ENV ORV_TEST_BUILD_CACHE=${ORV_TEST_BUILD_CACHE})
+  set(serial "")
+  if(A_SERIAL)
+    set(serial " RUN_SERIAL TRUE")
+  endif()
   file(WRITE ${label_file}
     "if(DEFINED ${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${A_ENV}\"\n"
-    "    FIXTURES_REQUIRED build_cache)\n"
+    "    FIXTURES_REQUIRED build_cache${serial})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()

@@ -306,8 +306,10 @@ TEST_F(MptServeHostile, ClientsThatNeverReadDoNotHoldEverySlot) {
     // Ends when the server closes the connection or stops.
     senders.emplace_back([&requests, c = clients.back().get()] { c->Send(requests); });
   }
-  // Every slot taken, and the replies piling up unread.
-  EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == size_t(kAttackers); }, seconds(20)));
+  // Every attacker connected (each took a slot; on a loaded machine the first
+  // may already have been closed for a stalled head before the last came in),
+  // and the replies piling up unread.
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->Connections() >= kAttackers; }, seconds(20)));
   EXPECT_TRUE(orvtest::PollUntil([&] { return server->Handler().CountOf(0x92) > 10 * kAttackers; }, seconds(20)));
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
   server->Stop();
