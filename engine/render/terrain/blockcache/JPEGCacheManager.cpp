@@ -246,12 +246,18 @@ void CJPEGCacheManager::FreeRecord(int index) {
   c.ids[0] = c.ids[1] = c.ids[2] = -1;
 }
 
+void CJPEGCacheManager::NotifyRemoveBlock(const tJPEGCacheBlock& b, int index) const {
+  const int x = b.x << (b.level + 6), y = b.y << (b.level + 6);
+  if (m_pRemoveBlock) m_pRemoveBlock(x, y, b.level, index);
+  if (m_pInterfaceRemoveBlock) m_pInterfaceRemoveBlock(x, y, b.level, index);
+}
+
 void CJPEGCacheManager::RemoveBlock(int index) {
   if (index < 0 || index >= m_nBlocks) return;
   UnlinkNode(index);
   tJPEGCacheBlock& b = m_pBlocks[index];
   if (b.state != -1) {
-    if (m_pRemoveBlock) m_pRemoveBlock(b.x << (b.level + 6), b.y << (b.level + 6), b.level, index);
+    NotifyRemoveBlock(b, index);
     if (m_pRemoveExtraData) m_pRemoveExtraData(&b);
   }
   FreeRecord(index);
@@ -259,7 +265,7 @@ void CJPEGCacheManager::RemoveBlock(int index) {
 
 void CJPEGCacheManager::Evict(int index) {
   tJPEGCacheBlock& b = m_pBlocks[index];
-  if (b.state != -1 && m_pRemoveBlock) m_pRemoveBlock(b.x << (b.level + 6), b.y << (b.level + 6), b.level, index);
+  if (b.state != -1) NotifyRemoveBlock(b, index);
   if (m_pRemoveExtraData) m_pRemoveExtraData(&b);
   m_pExtra[index] = tJPEGExtraInfo{0, 0};
 }
@@ -290,7 +296,7 @@ int CJPEGCacheManager::GetFreeBlock(int level) {
     if (b.state == -1) return i;
     if (b.level < minLevelAtCall && b.state <= 126) {
       if (m_pRemoveExtraData) m_pRemoveExtraData(&m_pBlocks[i]);
-      if (m_pRemoveBlock) m_pRemoveBlock(b.x << (b.level + 6), b.y << (b.level + 6), b.level, i);
+      NotifyRemoveBlock(b, i);
       m_pExtra[i] = tJPEGExtraInfo{0, 0};
       return i;
     }

@@ -108,7 +108,11 @@ class CJPEGCacheManager : public IDecodedBlockCache {
 
   // ---- Callbacks ----
   void SetAfterDecompressCallBack(AfterDecompressCB cb) { m_pAfterDecompress = cb; }
+  // The remove-block callback is the earth model's (its box removal); the
+  // engine interface's own callback, when installed, is called after it, so
+  // that neither replaces the other.
   void SetRemoveBlockCallBack(RemoveBlockCB cb) { m_pRemoveBlock = cb; }
+  void SetInterfaceRemoveBlockCallBack(RemoveBlockCB cb) { m_pInterfaceRemoveBlock = cb; }
   void SetAddExtraDataCB(AddExtraDataCB cb) { m_pAddExtraData = cb; }
   void SetRemoveExtraDataCB(RemoveExtraDataCB cb) { m_pRemoveExtraData = cb; }
   static void SetNewBlockCallBack(NewBlockCB cb) { m_pNewBlockCB = cb; }
@@ -134,6 +138,8 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   bool CheckLists() const;
 
  private:
+  // Tells both remove-block callbacks that record `index` leaves its block.
+  void NotifyRemoveBlock(const tJPEGCacheBlock& b, int index) const;
   friend class CBlockEnlarger;
 
   // Records and hash.
@@ -211,6 +217,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   int m_nDataFromDisk = 0;
   AfterDecompressCB m_pAfterDecompress = nullptr;
   RemoveBlockCB m_pRemoveBlock = nullptr;
+  RemoveBlockCB m_pInterfaceRemoveBlock = nullptr;
   AddExtraDataCB m_pAddExtraData = nullptr;
   RemoveExtraDataCB m_pRemoveExtraData = nullptr;
   static NewBlockCB m_pNewBlockCB;

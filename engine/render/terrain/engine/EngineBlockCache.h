@@ -26,6 +26,17 @@ struct tEngineCacheCallBacks {
   void (*removeExtraData)(tJPEGCacheBlock*) = nullptr;
 };
 
+// Which of the callbacks a SetCallBacks call hands on (bits): each setter of
+// the engine passes only its own, so that a callback another part registered
+// on the cache directly (the earth model's box removal) stays in place.
+enum : unsigned {
+  kCacheCbAfterDecompress = 1u,
+  kCacheCbRemoveBlock = 2u,
+  kCacheCbAddExtraData = 4u,
+  kCacheCbRemoveExtraData = 8u,
+  kCacheCbAll = 15u,
+};
+
 class IEngineBlockCache {
  public:
   virtual ~IEngineBlockCache() = default;
@@ -44,7 +55,7 @@ class IEngineBlockCache {
   virtual int GetBaseBudget() = 0;
   virtual void SetBaseBudget(int budget) = 0;
   virtual void SetAbortCB(MPTAbortCallback callback) = 0;
-  virtual void SetCallBacks(const tEngineCacheCallBacks& callbacks) = 0;
+  virtual void SetCallBacks(const tEngineCacheCallBacks& callbacks, unsigned which) = 0;
 
   // ---- Records ----
   virtual int GetRecordCount() = 0;

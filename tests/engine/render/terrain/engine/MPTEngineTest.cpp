@@ -194,6 +194,38 @@ TEST_F(EngineTest, ParameterTable) {
   }
 }
 
+// ImagineDepth sizes the cache's levels, its hash and its shifts: the
+// largest value that keeps database levels + S at 25 is taken; any value
+// past it, negative or not a number refuses the record and changes nothing.
+TEST_F(EngineTest, ImagineDepthPastTheLargestSafeValueIsRefused) {
+  Open(false);
+  const int dbLevels = render->GetManager()->GetLevelCount();
+  const double largest = CMPTEngine::kMaxCacheLevels - dbLevels;
+  struct {
+    double value;
+    int rc;
+  } cases[] = {{largest + 1, -32}, {1e9, -32}, {-1, -32}, {std::nan(""), -32}, {largest + 0.5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "ImagineDepth " << c.value);
+    _MPTPARAMSTRUCT before = Current(), r = before;
+    const int restarts = engine->restarts, shift = engine->cacheShift;
+    r.param[kMptParamImagineDepth] = c.value;
+    r.param[kMptParamQuality] = 77;  // changed with it: kept only when the record is taken
+    EXPECT_EQ(engine->SetParam(&r), c.rc);
+    const _MPTPARAMSTRUCT after = Current();
+    if (c.rc != 0) {
+      EXPECT_EQ(engine->restarts, restarts);
+      EXPECT_EQ(engine->cacheShift, shift);
+      EXPECT_EQ(engine->GetSubLevelShift(), shift);
+      for (int id = 0; id < 40; ++id) EXPECT_EQ(after.param[id], before.param[id]) << "id " << id;
+    } else {
+      EXPECT_EQ(engine->cacheShift, int(largest));
+      EXPECT_EQ(after.param[kMptParamMaxDepth], CMPTEngine::kMaxCacheLevels);
+      EXPECT_EQ(after.param[kMptParamQuality], 77);
+    }
+  }
+}
+
 TEST_F(EngineTest, OnAGlobeTheHorizonIdIsFixed) {
   Open(true);
   _MPTPARAMSTRUCT r = Current();

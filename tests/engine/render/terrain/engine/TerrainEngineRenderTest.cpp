@@ -330,6 +330,46 @@ TEST_F(TerrainEngineRender, TheCachesCallbacksOutliveARebuild) {
   CMPTEngine::ResetEngineCallBacks();
 }
 
+int g_removed = 0;
+void CountRemoved(int, int, int, int) { ++g_removed; }
+
+// Each callback setter hands on only its own callback: the earth model's box
+// removal stays registered, so a record handed to another block leaves no box
+// pointing at it. A remove-block callback of the interface is called too.
+TEST_F(TerrainEngineRender, EachCallbackSetterKeepsTheModelsBoxRemoval) {
+  struct tSetter {
+    const char* name;
+    void (*set)(CMPTEngine*);
+    int removedCalls;
+  };
+  const tSetter setters[] = {
+      {"static image", [](CMPTEngine* e) { e->SetStaticImageCB(nullptr); }, 0},
+      {"remove block", [](CMPTEngine* e) { e->SetRemoveBlockCB(&CountRemoved); }, 1},
+      {"add extra data", [](CMPTEngine* e) { e->SetAddExtraDataCB(nullptr); }, 0},
+      {"remove extra data", [](CMPTEngine* e) { e->SetRemoveExtraDataCB(nullptr); }, 0},
+  };
+  for (const tSetter& setter : setters) {
+    SCOPED_TRACE(setter.name);
+    ASSERT_EQ(scene.Open(flatPath), 0);
+    scene.CompleteEveryFrame(1);
+    for (int i = 0; i < 2; ++i) scene.Frame(kFlatOverhead);
+    setter.set(scene.Engine());
+    ASSERT_NE(JPEGManager, nullptr);
+    int index = -1;
+    for (int i = 0; i < JPEGManager->GetBlockCount() && index < 0; ++i) {
+      const auto* box = static_cast<const GlbBox*>(JPEGManager->Channel(i).box);
+      if (JPEGManager->Block(i).state != -1 && box != nullptr && box->blockIndex == i) index = i;
+    }
+    ASSERT_GE(index, 0) << "a record with its box";
+    const auto* box = static_cast<const GlbBox*>(JPEGManager->Channel(index).box);
+    g_removed = 0;
+    JPEGManager->RemoveBlock(index);
+    EXPECT_EQ(box->blockIndex, -1);
+    EXPECT_EQ(g_removed, setter.removedCalls);
+    CMPTEngine::ResetEngineCallBacks();
+  }
+}
+
 // The stand-in engine's viewpoints, run on the real engine: both give the
 // same pixels, and on the globe the picture's own grid (1024 pixels around).
 struct tViewCase {
