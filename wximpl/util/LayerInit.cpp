@@ -14,6 +14,7 @@ enum tMode { kModeStopped, kModeGui, kModeBase };
 
 tMode g_mode = kModeStopped;
 int g_starts = 0;
+void (*g_headlessExit)() = nullptr;
 
 // The toolkit may rewrite its arguments, so they live as long as it runs.
 char g_argv0[] = "orvandel";
@@ -80,6 +81,7 @@ void WxImplUninitialize() {
     FontCacheEmpty();
     wxEntryCleanup();
   } else {
+    if (g_headlessExit != nullptr) g_headlessExit();
     FontCacheEmpty();
     wxUninitialize();
   }
@@ -87,3 +89,5 @@ void WxImplUninitialize() {
 }
 
 bool WxImplHasGui() { return g_mode == kModeGui; }
+
+void WxImplSetHeadlessExitHook(void (*hook)()) { g_headlessExit = hook; }
