@@ -95,16 +95,32 @@ void CJPEGCacheManager::SetAbortCB(AbortCB cb) {
   if (m_pManager != nullptr) m_pManager->SetAbortCB(cb);
 }
 
-uint32_t CJPEGCacheManager::GetPictureWidth() const {
-  if (m_pManager == nullptr) return 0;
+namespace {
+
+// The database's x (or y) extent in metres; 0 without a manager.
+double ExtentMetres(CBlockCacheManager* manager, bool y) {
+  if (manager == nullptr) return 0.0;
   HDR_GEOCOORDSDATA geo;
   std::memset(&geo, 0, sizeof geo);
-  m_pManager->GetGeoCoords(&geo);
-  const double mpp = m_pManager->GetMeterPerPixel();
-  if (!(mpp > 0.0)) return 0;
-  const double width = std::trunc(std::fabs(geo.x2 - geo.x1) * m_pManager->GetMeterPerDegree() / mpp);
-  return width >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(width);
+  manager->GetGeoCoords(&geo);
+  return std::fabs(y ? geo.y2 - geo.y1 : geo.x2 - geo.x1) * manager->GetMeterPerDegree();
 }
+
+// Metres over metres per pixel, truncated into 0..4294967295.
+uint32_t PixelsOf(CBlockCacheManager* manager, double metres) {
+  const double mpp = manager != nullptr ? manager->GetMeterPerPixel() : 0.0;
+  if (!(mpp > 0.0)) return 0;
+  const double pixels = std::trunc(metres / mpp);
+  return pixels >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(pixels);
+}
+
+}  // namespace
+
+uint32_t CJPEGCacheManager::GetPictureWidth() const { return PixelsOf(m_pManager, ExtentMetres(m_pManager, false)); }
+
+uint32_t CJPEGCacheManager::GetPictureHeight() const { return PixelsOf(m_pManager, ExtentMetres(m_pManager, true)); }
+
+double CJPEGCacheManager::GetPicWidthInMeters() const { return ExtentMetres(m_pManager, false); }
 
 double CJPEGCacheManager::GetHeightFactor(double* factor, double* offset) const {
   double division = 0.0, heightOffset = 0.0, mpp = 1.0;
@@ -367,6 +383,7 @@ int CJPEGCacheManager::Enlarge(int newBlocks) {
   delete[] oldExtra;
   delete[] oldColour;
   if (m_pTextures != nullptr) m_pTextures->LockBlock(m_nBlocks, 0);
+  if (m_OnEnlarged) m_OnEnlarged(m_nBlocks);
   return 1;
 }
 

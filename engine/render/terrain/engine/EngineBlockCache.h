@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/streaming/mapdata/AbortCallback.h"
 
@@ -56,6 +57,9 @@ class IEngineBlockCache {
   virtual void SetBaseBudget(int budget) = 0;
   virtual void SetAbortCB(MPTAbortCallback callback) = 0;
   virtual void SetCallBacks(const tEngineCacheCallBacks& callbacks, unsigned which) = 0;
+  // Called with the new record count after the cache grew (by Enlarge or
+  // on its own); null: nothing.
+  virtual void SetEnlargedCallBack(std::function<void(int blocks)> callback) = 0;
 
   // ---- Records ----
   virtual int GetRecordCount() = 0;

@@ -57,7 +57,28 @@ void CMPTEngine::TakeCacheShape() {
   m_E[kMptParamMaxDepth] = m_pCache->GetLevelCount();
   m_pCache->SetCallBacks(s_CallBacks, kCacheCbAll);
   if (m_pAbortCB != nullptr) m_pCache->SetAbortCB(m_pAbortCB);
+  // A cache that grows on its own (out of records) updates the memory-cache
+  // parameter, so that GetParam and a later rebuild see its block count.
+  m_pCache->SetEnlargedCallBack([this](int blocks) {
+    _MPTPARAMSTRUCT record;
+    GetParam(&record);
+    record.param[kMptParamRefresh] = 0;
+    record.param[kMptParamMemoryCache] = blocks;
+    SetParam(&record);
+  });
 }
+
+int CMPTEngine::SetMatrix(_MPTMATRIX*) { return 0; }
+
+int CMPTEngine::Load(void** out, char* name, unsigned char**, int*) {
+  if (name == nullptr && out != nullptr) {
+    CBlockCacheManager* manager = GetBlockManager();
+    *out = manager != nullptr ? &manager->GetExtraDataLayers() : nullptr;
+  }
+  return 0;
+}
+
+int CMPTEngine::Unload(void*) { return 0; }
 
 int CMPTEngine::SetStaticImageCB(void (*cb)(void*, int, int, int)) {
   s_CallBacks.afterDecompress = cb;

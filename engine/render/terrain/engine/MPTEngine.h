@@ -118,6 +118,15 @@ class CMPTEngine : public IMPTEngine {
   static const tEngineCacheCallBacks& CallBacks() { return s_CallBacks; }
   static void ResetEngineCallBacks() { s_CallBacks = tEngineCacheCallBacks{}; }
 
+  // The camera orientation matrix: accepted and not used (the polygonal
+  // engine takes the orientation from the viewpoint). 0.
+  int SetMatrix(_MPTMATRIX* matrix);
+  // With a null name, *out = the block cache manager's extra-data layer
+  // manager (null without a manager); other names load nothing. 0.
+  int Load(void** out, char* name, unsigned char** data, int* size);
+  // Nothing to release. 0.
+  int Unload(void* handle);
+
   // The current cache (null while there is none).
   static IEngineBlockCache* GetJPEGManager() { return s_pCache; }
   static void SetDiskCacheOpen(DiskCacheOpenFn fn);

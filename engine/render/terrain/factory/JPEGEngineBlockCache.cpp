@@ -40,6 +40,10 @@ void CJPEGEngineBlockCache::SetCallBacks(const tEngineCacheCallBacks& callbacks,
   if (which & kCacheCbRemoveExtraData) m_pCache->SetRemoveExtraDataCB(callbacks.removeExtraData);
 }
 
+void CJPEGEngineBlockCache::SetEnlargedCallBack(std::function<void(int blocks)> callback) {
+  m_pCache->SetEnlargedCallBack(std::move(callback));
+}
+
 int CJPEGEngineBlockCache::GetRecordCount() { return m_pCache->GetBlockCount(); }
 
 bool CJPEGEngineBlockCache::GetRecord(int index, int* bx, int* by, int* level) {

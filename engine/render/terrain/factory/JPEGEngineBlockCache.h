@@ -40,6 +40,7 @@ class CJPEGEngineBlockCache : public IEngineBlockCache {
   void SetBaseBudget(int budget) override;
   void SetAbortCB(MPTAbortCallback callback) override;
   void SetCallBacks(const tEngineCacheCallBacks& callbacks, unsigned which) override;
+  void SetEnlargedCallBack(std::function<void(int blocks)> callback) override;
   // The block records (not the spares).
   int GetRecordCount() override;
   bool GetRecord(int index, int* bx, int* by, int* level) override;

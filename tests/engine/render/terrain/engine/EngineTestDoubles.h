@@ -39,6 +39,7 @@ class CFakeEngineCache : public IEngineBlockCache {
     if (which & kCacheCbAddExtraData) callbacks.addExtraData = c.addExtraData;
     if (which & kCacheCbRemoveExtraData) callbacks.removeExtraData = c.removeExtraData;
   }
+  void SetEnlargedCallBack(std::function<void(int)> callback) override { onEnlarged = std::move(callback); }
   int GetRecordCount() override { return static_cast<int>(records.size()); }
   bool GetRecord(int i, int* bx, int* by, int* level) override;
   int32_t& ColourFlags(int i) override { return records[i].colour; }
@@ -69,6 +70,7 @@ class CFakeEngineCache : public IEngineBlockCache {
   int decodes = 0;
   MPTAbortCallback abort = nullptr;
   tEngineCacheCallBacks callbacks;
+  std::function<void(int)> onEnlarged;
   std::vector<int> enlarged, refreshed;
   std::vector<tRecord> records;
   std::vector<std::tuple<int, int, int, std::string, uint32_t>> indexAsked;

@@ -226,6 +226,36 @@ TEST_F(EngineTest, ImagineDepthPastTheLargestSafeValueIsRefused) {
   }
 }
 
+// The matrix is accepted and changes nothing; Load with no name hands out
+// the manager's extra-data layers, with a name nothing; Unload does nothing.
+TEST_F(EngineTest, MatrixLoadAndUnload) {
+  Open(false);
+  const _MPTPARAMSTRUCT before = Current();
+  _MPTMATRIX m{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
+  EXPECT_EQ(engine->SetMatrix(&m), 0);
+  EXPECT_EQ(engine->SetMatrix(nullptr), 0);
+  const _MPTPARAMSTRUCT after = Current();
+  for (int id = 0; id < kMptParamCount; ++id) EXPECT_EQ(after.param[id], before.param[id]) << id;
+  void* out = nullptr;
+  EXPECT_EQ(engine->Load(&out, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(out, &render->GetManager()->GetExtraDataLayers());
+  void* kept = &m;
+  char name[] = "layer";
+  EXPECT_EQ(engine->Load(&kept, name, nullptr, nullptr), 0);
+  EXPECT_EQ(kept, &m);
+  EXPECT_EQ(engine->Unload(out), 0);
+}
+
+// A cache that grew on its own reports its count: the memory-cache
+// parameter follows.
+TEST_F(EngineTest, ACacheThatGrewUpdatesTheMemoryCacheParameter) {
+  Open(false);
+  ASSERT_TRUE(engine->Fake()->onEnlarged);
+  engine->Fake()->onEnlarged(900);
+  EXPECT_EQ(Current().param[kMptParamMemoryCache], 900);
+  EXPECT_EQ(engine->restarts, 1) << "no rebuild";
+}
+
 TEST_F(EngineTest, OnAGlobeTheHorizonIdIsFixed) {
   Open(true);
   _MPTPARAMSTRUCT r = Current();

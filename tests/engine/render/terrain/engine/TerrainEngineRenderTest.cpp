@@ -209,14 +209,14 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   CMPTPolygonalEngine* engine = scene.Engine();
   scene.Frame(kFlatOverhead);
   const int levels = JPEGManager->GetLevelCount();
-  const CJPEGCacheManager* before = JPEGManager;
+  ASSERT_EQ(JPEGManager->GetShift(), 0);
   _MPTPARAMSTRUCT p;
   engine->GetParam(&p);
   p.param[kMptParamRefresh] = 0;
   p.param[kMptParamImagineDepth] = 2;
   ASSERT_EQ(engine->SetParam(&p), 0);
+  // A new cache (it may take the old one's address): made with the new shift.
   ASSERT_NE(JPEGManager, nullptr);
-  EXPECT_NE(JPEGManager, before);
   EXPECT_EQ(JPEGManager->GetShift(), 2);
   EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
   engine->GetParam(&p);
@@ -368,6 +368,36 @@ TEST_F(TerrainEngineRender, EachCallbackSetterKeepsTheModelsBoxRemoval) {
     EXPECT_EQ(g_removed, setter.removedCalls);
     CMPTEngine::ResetEngineCallBacks();
   }
+}
+
+// A cache that grows (here asked directly, as its own decoding does when it
+// runs out of records) updates the engine's memory-cache parameter: GetParam
+// reports the new count and a rebuild makes a cache of that size.
+TEST_F(TerrainEngineRender, AGrownCacheUpdatesTheMemoryCacheParameter) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  scene.Frame(kFlatOverhead);
+  const int grown = JPEGManager->GetBlockCount() + 100;
+  ASSERT_EQ(JPEGManager->Enlarge(grown), 1);
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  EXPECT_EQ(p.param[kMptParamMemoryCache], grown);
+  p.param[kMptParamRefresh] = 0;
+  p.param[kMptParamImagineDepth] = 1;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  EXPECT_EQ(JPEGManager->GetBlockCount(), grown) << "the rebuilt cache";
+}
+
+// The picture's size as the real cache gives it: the globe database is
+// 1024 x 512 pixels at S = 0.
+TEST_F(TerrainEngineRender, TheCacheGivesThePicturesSize) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  _MPTPARAMSTRUCT p;
+  scene.Engine()->GetParam(&p);
+  ASSERT_NE(JPEGManager, nullptr);
+  EXPECT_EQ(JPEGManager->GetPictureWidth(), uint32_t(kGlobeW));
+  EXPECT_EQ(JPEGManager->GetPictureHeight(), uint32_t(kGlobeH));
+  EXPECT_NEAR(JPEGManager->GetPicWidthInMeters(), kGlobeW * p.param[kMptParamMetersPerPixel], 1e-6 * kGlobeW);
 }
 
 // The stand-in engine's viewpoints, run on the real engine: both give the
