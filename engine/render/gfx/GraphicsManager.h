@@ -266,6 +266,9 @@ class CGraphicsManager {
   int m_SeeThrough = 0;            // also the translucency flag
   int m_Opacity = 100;
   int m_Underground = 0;
+  // The underground surface depth (the interface's underground surface
+  // value): read by the earth model, its queries and the see-through
+  // distance of the objects manager.
   float m_UndergroundDepth = 0;
   int m_RenderPass = 0;
   int m_SameViewpoint = 0;
@@ -325,7 +328,6 @@ class CGraphicsManager {
   double m_FrameTime = 0;
   double m_FocalScaleX = 0, m_FocalScaleY = 0;  // metres at unit depth -> pixels
   double m_FogEndDistance = 0;
-  double m_UndergroundSurface = 0;
   double m_CameraHeight = 0;
   double m_SunDirection[3] = {};
   double m_ProjectionWidth = 0;   // 0: the viewport width
