@@ -35,11 +35,18 @@ class CTextureManager {
   // rows are pitch bytes apart; the source pixel size is pitch / width.
   virtual TextureName CreateTexture(int width, int height, const uint8_t* image, int pitch, int x, int y,
                                     int alpha) = 0;
+  // The three-argument form of another texture source; not supported: 0.
+  virtual TextureName CreateTexture(void* /*a*/, void* /*b*/, void* /*c*/) { return 0; }
   // The texture's pixels as 16-bit values, rows *pitch bytes apart, for
   // drawing into it; 0 on success.
   virtual int GetBuffer(TextureName /*name*/, uint16_t** /*pixels*/, int* /*pitch*/) { return 0; }
   virtual int ReleaseBuffer(TextureName /*name*/) { return 0; }
   virtual int CreateMipMap(TextureName /*name*/) { return 0; }
+  // Surfaces and drawing contexts of textures are not supported: 0 each.
+  virtual int GetRMTexture(TextureName /*name*/) { return 0; }
+  virtual int GetDC(TextureName /*name*/) { return 0; }
+  virtual int ReleaseDC(TextureName /*name*/) { return 0; }
+  virtual int FlipMemSurface(TextureName /*name*/) { return 0; }
 
   // Refills terrain texture index from a 64 x 64 block of engine colour
   // pixels (blue, green, red, unused); the pixel buffer, or null when there
