@@ -104,7 +104,8 @@ class CGraphicsManager {
   virtual int AddToWorld(CWorldObject*, CLomixLoadable*, int) { return 0; }
   virtual int RemoveLomixObject(CWorldObject*) { return 0; }
   virtual void* LoadType(const char*, const char*, int, int) { return nullptr; }
-  virtual void SetFirstObjFrame(int) {}
+  // The first-object manager's object list (the OpenGL world does nothing).
+  virtual void SetFirstObjFrame(void* /*objects*/) {}
   virtual void GetErrorMessage(int, char*) {}
   virtual double GetTextureScreenBias() { return -0.5; }
   virtual void RestoreMatrices() {}

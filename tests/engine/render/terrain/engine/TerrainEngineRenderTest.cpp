@@ -15,6 +15,8 @@
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
 #include "engine/render/terrain/engine/MPTPolygonalEngine.h"
 #include "engine/render/terrain/globegl/OpenGLGlobe.h"
+#include "engine/render/terrain/factory/MptObj.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/enginestandin/MinimalMPTEngine.h"
@@ -398,6 +400,19 @@ TEST_F(TerrainEngineRender, TheCacheGivesThePicturesSize) {
   EXPECT_EQ(JPEGManager->GetPictureWidth(), uint32_t(kGlobeW));
   EXPECT_EQ(JPEGManager->GetPictureHeight(), uint32_t(kGlobeH));
   EXPECT_NEAR(JPEGManager->GetPicWidthInMeters(), kGlobeW * p.param[kMptParamMetersPerPixel], 1e-6 * kGlobeW);
+}
+
+// Engine type 1 asks the objects manager for the first-object manager;
+// the polygonal engine's type 2 does not.
+TEST_F(TerrainEngineRender, EngineTypeOneMakesTheFirstObjectManager) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  EXPECT_EQ(scene.objects->GetObject(kVisualFirst, 0), nullptr);
+  scene.terrain->SetEngineType(2);
+  EXPECT_EQ(scene.objects->GetObject(kVisualFirst, 0), nullptr);
+  scene.terrain->SetEngineType(1);
+  EXPECT_EQ(scene.terrain->GetEngineType(), 1);
+  EXPECT_NE(scene.objects->GetObject(kVisualFirst, 0), nullptr);
+  scene.terrain->SetEngineType(2);
 }
 
 // The stand-in engine's viewpoints, run on the real engine: both give the
