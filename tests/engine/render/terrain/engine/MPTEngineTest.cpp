@@ -194,6 +194,49 @@ TEST_F(EngineTest, ParameterTable) {
   }
 }
 
+// The stored ids and what each change does, one id changed per row: the
+// sky colour, front and alpha, the matrix flag, the horizon distance (the
+// flat map's horizon level and pixel size, id 9), the globe feedback, the
+// video list, the transfer cap (clamped into 32 bits for the manager) and
+// the fog colour's packed bytes.
+TEST_F(EngineTest, StoredIdsTable) {
+  Open(false);
+  const double mpp = engine->Value(kMptParamMetersPerPixel);
+  struct tRow {
+    int id;
+    double value;
+  };
+  const tRow rows[] = {{kMptParamSkyColor, 0x204080},     {kMptParamSkyFront, 5000},     {kMptParamSkyAlpha, 3},
+                       {kMptParamMatrix, 1},              {kMptParamHorizonDist, 90000}, {kMptParamGlobeFeedback, 1},
+                       {kMptParamVideoList, 7},           {kMptParamMaxTransferRate, -5}, {kMptParamMaxTransferRate, 5e9},
+                       {kMptParamMaxTransferRate, 1234.7}, {kMptParamFogColor, 0x12345678}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "id " << row.id << " = " << row.value);
+    _MPTPARAMSTRUCT r = Current();
+    r.param[row.id] = row.value;
+    ASSERT_EQ(engine->SetParam(&r), 0);
+    const _MPTPARAMSTRUCT back = Current();
+    EXPECT_EQ(back.param[row.id], row.value) << "read back";
+    for (int id : {kMptParamSkyColor, kMptParamMatrix, kMptParamHorizonDist, kMptParamGlobeFeedback, kMptParamVideoList,
+                   kMptParamMaxTransferRate, kMptParamFogColor})
+      if (id != row.id) {
+        EXPECT_EQ(back.param[id], r.param[id]) << "id " << id << " unchanged";
+      }
+    if (row.id == kMptParamMaxTransferRate) {
+      const double want = row.value < 0 ? 0 : row.value > 4294967295.0 ? 4294967295.0 : std::trunc(row.value);
+      EXPECT_EQ(render->GetManager()->GetMaxTransferRate(), want);
+    }
+    if (row.id == kMptParamFogColor) {
+      EXPECT_EQ(engine->GetPackedSkyColour(), 0x345678);
+    }
+    if (row.id == kMptParamHorizonDist) {
+      const int lvl = int(std::floor(std::log2(90000 / mpp / 28000) + 0.5)) + engine->GetSubLevelShift();
+      EXPECT_EQ(engine->GetHorizonLevel(), -lvl);
+      EXPECT_DOUBLE_EQ(back.param[kMptParamHorizonPixel], std::ldexp(1.0, lvl) / engine->GetPixelsPerMetre());
+    }
+  }
+}
+
 // ImagineDepth sizes the cache's levels, its hash and its shifts: the
 // largest value that keeps database levels + S at 25 is taken; any value
 // past it, negative or not a number refuses the record and changes nothing.
