@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/engine/objects/rasterpool/TilePoolFixture.h"
 #include "wximpl/util/LayerInit.h"
@@ -53,6 +54,9 @@ class PoolUnload : public PoolTest {
   // resetting the pool in between.
   void LoadFetchUnloadTwice(bool gui) {
     const std::string library = std::string(pooltest::Folder()) + "testplug.so";
+    // A first thread of the process may bring helpers of its own (a
+    // sanitizer's): they come now, before the counts.
+    std::thread([] {}).join();
     for (int cycle = 0; cycle < 2; ++cycle) {
       SCOPED_TRACE(::testing::Message() << "cycle " << cycle);
       ASSERT_EQ(WxImplInitialize(), 1);
