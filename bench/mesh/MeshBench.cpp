@@ -1,13 +1,17 @@
 // Box meshes: building a 33 x 33 mesh against a plain copy of the same
 // vertex, morph and index arrays into preallocated buffers, and the three
-// stitching passes over a 64-box patchwork against a plain loop that
-// interpolates the same side vertices onto precomputed segments.
+// stitching passes over a 64-box patchwork against two plain references: a
+// loop that interpolates the same side vertices onto precomputed segments,
+// and one that does the whole work each frame (a hash of the drawn boxes,
+// the search for each side's neighbour up to three levels coarser, welding
+// the shared corners and finding each side vertex's segment).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
@@ -188,10 +192,96 @@ void BM_PlainInterpolation64(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The plain whole stitching of a frame, on the same boxes and vertices.
+struct PlainStitch {
+  static uint64_t Key(int level, int64_t column, int64_t row) {
+    return (uint64_t(level) << 58) ^ (uint64_t(column & 0x1FFFFFFF) << 29) ^ uint64_t(row & 0x1FFFFFFF);
+  }
+
+  // Moves side s of box m onto the opposite side of box o: the corners that
+  // meet o's side's ends are welded to them, the vertices inside o's span are
+  // put on o's segment under them.
+  static int Snap(GlbBox* m, int s, GlbBox* o) {
+    const int so = (s + 2) % 4;
+    double mlo, mhi, olo, ohi;
+    const double sm = SideSpan(*m, s, mlo, mhi), sizeO = SideSpan(*o, so, olo, ohi);
+    if (std::fmin(mhi, ohi) <= std::fmax(mlo, olo)) return 0;
+    int moved = 0;
+    const CRectMesh::tSideEntry* em = m->mesh.Side(s);
+    const CRectMesh::tSideEntry* eo = o->mesh.Side(so);
+    const int countO = o->mesh.m_SideCount[so];
+    double offset[3];
+    for (int c = 0; c < 3; ++c) offset[c] = o->mesh.m_Centre[c] - m->mesh.m_Centre[c];
+    for (int i = 0; i <= m->mesh.m_SideCount[s]; ++i) {
+      const double at = mlo + em[i].coord * sm;
+      float* dst = m->mesh.VertexPosition(em[i].vertex);
+      if (at == olo || at == ohi) {  // a shared corner: welded
+        const float* src = o->mesh.VertexPosition(eo[at == olo ? 0 : countO].vertex);
+        for (int c = 0; c < 3; ++c) dst[c] = static_cast<float>(src[c] + offset[c]);
+        ++moved;
+        continue;
+      }
+      if (at < olo || at > ohi) continue;
+      ++moved;
+      int j = 0;
+      while (j + 1 < countO && olo + eo[j + 1].coord * sizeO <= at) ++j;
+      const double c0 = olo + eo[j].coord * sizeO, c1 = olo + eo[j + 1].coord * sizeO;
+      const float* p0 = o->mesh.VertexPosition(eo[j].vertex);
+      const float* p1 = o->mesh.VertexPosition(eo[j + 1].vertex);
+      const double w = (at - c0) / (c1 - c0);
+      for (int c = 0; c < 3; ++c)
+        dst[c] = static_cast<float>(p0[c] + (static_cast<double>(p1[c]) - p0[c]) * w + offset[c]);
+    }
+    return moved;
+  }
+
+  // The vertices moved (welded or snapped).
+  int Frame(const std::vector<GlbBox*>& drawn) {
+    int moved = 0;
+    boxes.clear();
+    for (GlbBox* b : drawn) boxes[Key(b->Level(), b->Column(), b->Row())] = b;
+    static const int dc[4] = {0, 1, 0, -1}, dr[4] = {-1, 0, 1, 0};
+    for (GlbBox* a : drawn) {
+      for (int s = 0; s < 4; ++s) {
+        const int64_t column = a->Column() + dc[s], row = a->Row() + dr[s];
+        for (int k = 0; k <= 3 && k <= a->Level(); ++k) {
+          // A neighbour of the same level is met from both sides: once.
+          if (k == 0 && (s == 0 || s == 3)) continue;
+          auto it = boxes.find(Key(a->Level() - k, column >> k, row >> k));
+          if (it == boxes.end()) continue;
+          GlbBox* b = it->second;
+          if (a->mesh.MovesWhenConnected(&b->mesh)) {
+            moved += Snap(a, s, b);
+          } else if (b->mesh.MovesWhenConnected(&a->mesh)) {
+            moved += Snap(b, (s + 2) % 4, a);
+          }
+          break;
+        }
+      }
+    }
+    return moved;
+  }
+
+  std::unordered_map<uint64_t, GlbBox*> boxes;
+};
+
+void BM_PlainWholeStitch64(benchmark::State& state) {
+  orvtest::CMeshPatchwork& p = Patchwork();
+  PlainStitch plain;
+  plain.boxes.reserve(256);
+  state.counters["vertices"] = plain.Frame(p.drawn);
+  for (auto _ : state) {
+    plain.Frame(p.drawn);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 BENCHMARK(BM_SetData33);
 BENCHMARK(BM_PlainCopy33);
 BENCHMARK(BM_StitchPasses64);
 BENCHMARK(BM_PlainInterpolation64);
+BENCHMARK(BM_PlainWholeStitch64);
 BENCHMARK(BM_StitchPass)->Arg(2)->Arg(4)->Arg(7);
 
 }  // namespace
@@ -200,5 +290,7 @@ int main(int argc, char** argv) {
   return orvbench::RunWithRatios(argc, argv,
                                  {{"SetData 33 x 33", "BM_SetData33", "BM_PlainCopy33", "plain array copy"},
                                   {"stitching passes 64 boxes", "BM_StitchPasses64", "BM_PlainInterpolation64",
-                                   "plain segment interpolation"}});
+                                   "plain segment interpolation"},
+                                  {"stitching passes 64 boxes", "BM_StitchPasses64", "BM_PlainWholeStitch64",
+                                   "plain search, weld and interpolation"}});
 }

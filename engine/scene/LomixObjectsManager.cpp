@@ -90,7 +90,10 @@ UvisObj* CLomixObjectsManager::CreateVisualObject(tVisualType type) {
   made->m_nVisualType = type;
   if (type == kVisualSky) m_pSky = dynamic_cast<ISkyVisual*>(made);
   if (type == kVisualTerrain) m_pTerrain = dynamic_cast<ITerrainVisual*>(made);
-  return m_pObjects[type] = made;
+  m_pObjects[type] = made;
+  if (type == kVisualTerrain && m_pTerrain)
+    m_pTerrain->SetFirstObjectMaker([this] { return CreateVisualObject(kVisualFirst); });
+  return made;
 }
 
 UvisObj* CLomixObjectsManager::GetObject(tVisualType type, int create) {

@@ -35,7 +35,7 @@ bool DrawsIn3D(tVisualType type) {
 double SeeThroughFarthest(const CGraphicsManager* gm) {
   const double* c = gm->m_CamPos;
   const double r = kEarthRadius;
-  return std::sqrt(std::fabs(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] - r * r + gm->m_UndergroundSurface));
+  return std::sqrt(std::fabs(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] - r * r + gm->m_UndergroundDepth));
 }
 
 }  // namespace

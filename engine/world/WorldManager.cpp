@@ -68,9 +68,11 @@ int CWorldManager::CreateGraphicManager(void* window, int type, _LomixInit* init
     if (DeleteGraphicsManager(g_pGraphicsManager) == 0) g_pGraphicsManager = nullptr;
   }
   g_pGraphicsManager = m_graphicsFactory ? m_graphicsFactory(0) : NewGraphicsManager(0);
-  if (window) FillFromWindow(window, type, init);
-  ApplyFlags(g_pGraphicsManager, init->flags);
+  // The caller's flags are read before a window's record is filled in, which
+  // clears them: with a window they still apply.
   const unsigned int f = init->flags;
+  if (window) FillFromWindow(window, type, init);
+  ApplyFlags(g_pGraphicsManager, f);
   const int result = g_pGraphicsManager->Initialize(init, Bit(f, 0), Bit(f, 1), Bit(f, 6), Bit(f, 8), Bit(f, 9));
   if (result != 0) return result;
   g_pGraphicsManager->InitParam(nullptr);

@@ -16,6 +16,7 @@ enum tMode { kModeStopped, kModeGui, kModeBase };
 
 tMode g_mode = kModeStopped;
 int g_starts = 0;
+void (*g_headlessExit)() = nullptr;
 
 // The toolkit may rewrite its arguments, so they live as long as it runs.
 char g_argv0[] = "orvandel";
@@ -94,6 +95,7 @@ void WxImplUninitialize() {
     FontCacheEmpty();
     wxEntryCleanup();
   } else {
+    if (g_headlessExit != nullptr) g_headlessExit();
     FontCacheEmpty();
     wxUninitialize();
   }
@@ -101,3 +103,5 @@ void WxImplUninitialize() {
 }
 
 bool WxImplHasGui() { return g_mode == kModeGui; }
+
+void WxImplSetHeadlessExitHook(void (*hook)()) { g_headlessExit = hook; }

@@ -5,7 +5,8 @@
 // started: fonts still work, drawing surfaces and dialogs do not.
 //
 // Starts are counted; only the last WxImplUninitialize shuts down, and it
-// does so once: it runs the application object's exit hook, empties the
+// does so once: it runs the application object's exit hook (headless: the
+// installed exit hook), empties the
 // font cache while the toolkit still lives, then uninitialises the toolkit.
 // Threads: the browser's thread only.
 #pragma once
@@ -17,3 +18,8 @@ int WxImplInitialize();
 void WxImplUninitialize();
 // Whether the GUI part of the toolkit is up (false when headless or stopped).
 bool WxImplHasGui();
+// What the last WxImplUninitialize runs when the toolkit is headless, where
+// no application object and so no exit hook exists: the engine installs its
+// release of what it holds (null: nothing). With a GUI the application
+// object's exit hook does that instead.
+void WxImplSetHeadlessExitHook(void (*hook)());

@@ -61,6 +61,13 @@ struct _MPTVIEWPOINT {
 };
 static_assert(sizeof(_MPTVIEWPOINT) == 48, "_MPTVIEWPOINT is six doubles");
 
+// A camera orientation: the 3 x 3 matrix, row by row. Null where taken
+// means the orientation comes from the viewpoint's angles.
+struct _MPTMATRIX {
+  double m[9];
+};
+static_assert(sizeof(_MPTMATRIX) == 72, "_MPTMATRIX is nine doubles");
+
 // Units and extent of a terrain database.
 struct _MPTGEOCOORD {
   char units[32];  // NUL-terminated: "Meters", "LatLong" or "LatLongGlobe"

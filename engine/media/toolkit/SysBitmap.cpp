@@ -18,8 +18,32 @@ namespace {
 
 constexpr int64_t kMaxDataSize = int64_t{1} << 31;
 
+// The bitmap's drawing context, which also records the own buffer it was
+// made with: the bitmap's fields are public, and transfers are sized from
+// what was allocated, not from what the fields say now.
+class CBitmapDC : public wxMemoryDC {
+ public:
+  const unsigned char* data = nullptr;
+  int64_t allocated = 0;
+  int width = 0, height = 0;
+};
+
 wxMemoryDC* Dc(const CLomixBitmap* bitmap) {
   return bitmap != nullptr ? static_cast<wxMemoryDC*>(bitmap->m_dc) : nullptr;
+}
+
+// Whether the own buffer, as the bitmap's fields describe it now, is the one
+// allocated for its surface and every row of a transfer lies inside it: the
+// same buffer and size as at creation, a supported depth, and a pitch that
+// holds a row with the last row ending within the allocation.
+bool TransferFits(const CLomixBitmap* bitmap) {
+  const auto* dc = static_cast<const CBitmapDC*>(Dc(bitmap));
+  if (dc == nullptr || bitmap->m_data == nullptr || bitmap->m_data != dc->data) return false;
+  if (bitmap->m_width != dc->width || bitmap->m_height != dc->height) return false;
+  if (bitmap->m_bpp != 8 && bitmap->m_bpp != 16 && bitmap->m_bpp != 24) return false;
+  const int64_t row = int64_t{bitmap->m_bpp / 8} * bitmap->m_width;
+  if (bitmap->m_pitch < row) return false;
+  return int64_t{bitmap->m_pitch} * (bitmap->m_height - 1) + row <= dc->allocated;
 }
 
 wxBitmap* Surface(const CLomixBitmap* bitmap) { return static_cast<wxBitmap*>(bitmap->m_surface); }
@@ -86,13 +110,17 @@ int SysCreateDIB(CLomixBitmap* bitmap) {
     delete surface;
     return 0;
   }
-  wxMemoryDC* dc = new wxMemoryDC;
+  auto* dc = new CBitmapDC;
   dc->SelectObject(*surface);
   bitmap->m_surface = surface;
-  bitmap->m_dc = dc;
+  bitmap->m_dc = static_cast<wxMemoryDC*>(dc);
   bitmap->m_pitch = PitchOf(bitmap);
   bitmap->m_dataSize = bitmap->m_pitch * bitmap->m_height;
   bitmap->m_data = new unsigned char[static_cast<size_t>(bitmap->m_dataSize)]();
+  dc->data = bitmap->m_data;
+  dc->allocated = bitmap->m_dataSize;
+  dc->width = bitmap->m_width;
+  dc->height = bitmap->m_height;
   return 1;
 }
 
@@ -109,8 +137,7 @@ void SysDeleteDIB(CLomixBitmap* bitmap) {
 }
 
 void SysLomixBmpUpload(CLomixBitmap* bitmap) {
-  if (Dc(bitmap) == nullptr || bitmap->m_data == nullptr) return;
-  if (bitmap->m_bpp != 8 && bitmap->m_bpp != 16 && bitmap->m_bpp != 24) return;
+  if (!TransferFits(bitmap)) return;
   // The own 24-bit buffer is blue, green, red: never the image's data as it
   // stands, so the image always owns its own converted copy.
   wxImage image(bitmap->m_width, bitmap->m_height, false);
@@ -123,8 +150,7 @@ void SysLomixBmpUpload(CLomixBitmap* bitmap) {
 }
 
 void SysLomixBmpDownload(CLomixBitmap* bitmap) {
-  if (Dc(bitmap) == nullptr || bitmap->m_data == nullptr) return;
-  if (bitmap->m_bpp != 16 && bitmap->m_bpp != 24) return;
+  if (!TransferFits(bitmap) || bitmap->m_bpp == 8) return;
   Dc(bitmap)->SelectObject(wxNullBitmap);  // flushes drawing into the bitmap
   const wxImage image = Surface(bitmap)->ConvertToImage();
   Dc(bitmap)->SelectObject(*Surface(bitmap));

@@ -26,6 +26,9 @@ void SysDeleteDIB(CLomixBitmap* bitmap);
 // without a palette show black).
 void SysLomixBmpUpload(CLomixBitmap* bitmap);
 // Copies the surface's pixels into the own buffer (16 or 24 bits).
+// Both do nothing when the bitmap's public fields no longer describe the
+// buffer SysCreateDIB allocated (another buffer or size, or a depth or pitch
+// whose rows would run past it).
 void SysLomixBmpDownload(CLomixBitmap* bitmap);
 // Fills a rectangle with a solid brush of the colour (the current pen draws
 // its outline); afterwards the context has no pen and no brush. 1.

@@ -3,6 +3,7 @@
 #include <wx/build.h>
 
 #include "engine/objects/rasterpool/RasterPool.h"
+#include "wximpl/util/LayerInit.h"
 
 wxMooApp::~wxMooApp() = default;
 
@@ -26,5 +27,12 @@ namespace {
 
 // Installs the factory before the toolkit is started.
 const wxAppInitializer g_installFactory(wxCreateApp);
+
+// Without a display the toolkit makes no application object, so its exit
+// hook never runs: the platform layer's headless exit hook frees the pool.
+void FreePoolHeadless() { GlobalPoolFree(); }
+struct tInstallHeadlessExit {
+  tInstallHeadlessExit() { WxImplSetHeadlessExitHook(&FreePoolHeadless); }
+} g_installHeadlessExit;
 
 }  // namespace

@@ -30,6 +30,7 @@ void CPool::Construct() {
 
 void CPool::SetSize(int n) {
   n = std::max(n, 0);
+  if (n > 0) m_bFreed = 0;  // in use again: the next gFree frees it
   for (size_t i = static_cast<size_t>(n); i < m_Tiles.size(); ++i) delete m_Tiles[i];
   m_Tiles.resize(static_cast<size_t>(n), nullptr);
   for (tPlugs_Tile*& tile : m_Tiles) {
@@ -81,6 +82,7 @@ void CPool::FreePerPlugID(int id) {
 void CPool::RegisterPlug(CMyPlug* plug) {
   std::lock_guard<std::mutex> hold(m_PlugsLock);
   m_Plugs.insert(plug);
+  m_bFreed = 0;
 }
 
 void CPool::UnregisterPlug(CMyPlug* plug) {
@@ -94,8 +96,7 @@ void CPool::FreePlugs() {
 }
 
 int CPool::gFree() {
-  if (m_bFreed) return 0;
-  m_bFreed = 1;
+  if (m_bFreed.exchange(1)) return 0;
   // The threads first: they write into the tiles and read through the copies.
   ReleasePlugs();
   for (HANDLE& thread : m_hThreads) {

@@ -96,8 +96,9 @@ class CPool {
   // When the chosen stamp exceeds 100, every stamp and *counter drop by 100.
   int GetFreeBlock(int* counter);
   void FreePerPlugID(int id);
-  // Once: stops the threads and waits for them, frees the open sources'
-  // copies (unloading their libraries) and the tiles. 1, or 0 when freed before.
+  // Stops the threads and waits for them, frees the open sources' copies
+  // (unloading their libraries) and the tiles. 1, or 0 when freed before and
+  // not used since (a new source, thread or size makes it used again).
   int gFree();
 
   // Update threads (TilePoolThreads.cpp).
@@ -162,7 +163,7 @@ class CPool {
   HANDLE m_hThreads[kThreads] = {};
   tPlugs_Block m_Records[kThreads + kDelayed];
   std::atomic<int> m_bStop{0};
-  int m_bFreed = 0;
+  std::atomic<int> m_bFreed{0};
   std::vector<int> m_Index;
   int m_nClock = 0;
   int m_nProcessors = 0;

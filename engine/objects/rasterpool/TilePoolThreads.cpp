@@ -60,6 +60,7 @@ int CPool::InitJPUpdateThread(int i) {
   tPlugs_Block& record = m_Records[i];
   if (record.pool.load(std::memory_order_acquire) && record.nState.load() != kClosed) return 0;
   m_bStop = 0;
+  m_bFreed = 0;  // a thread runs again: the next gFree stops it
   if (m_hThreads[i]) {
     // The old thread has closed its record or been stopped: it is ending.
     __WaitForThread(m_hThreads[i], GetRasterPoolTimings().threadWaitSeconds);

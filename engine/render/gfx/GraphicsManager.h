@@ -104,7 +104,8 @@ class CGraphicsManager {
   virtual int AddToWorld(CWorldObject*, CLomixLoadable*, int) { return 0; }
   virtual int RemoveLomixObject(CWorldObject*) { return 0; }
   virtual void* LoadType(const char*, const char*, int, int) { return nullptr; }
-  virtual void SetFirstObjFrame(int) {}
+  // The first-object manager's object list (the OpenGL world does nothing).
+  virtual void SetFirstObjFrame(void* /*objects*/) {}
   virtual void GetErrorMessage(int, char*) {}
   virtual double GetTextureScreenBias() { return -0.5; }
   virtual void RestoreMatrices() {}
@@ -266,6 +267,9 @@ class CGraphicsManager {
   int m_SeeThrough = 0;            // also the translucency flag
   int m_Opacity = 100;
   int m_Underground = 0;
+  // The underground surface depth (the interface's underground surface
+  // value): read by the earth model, its queries and the see-through
+  // distance of the objects manager.
   float m_UndergroundDepth = 0;
   int m_RenderPass = 0;
   int m_SameViewpoint = 0;
@@ -325,7 +329,6 @@ class CGraphicsManager {
   double m_FrameTime = 0;
   double m_FocalScaleX = 0, m_FocalScaleY = 0;  // metres at unit depth -> pixels
   double m_FogEndDistance = 0;
-  double m_UndergroundSurface = 0;
   double m_CameraHeight = 0;
   double m_SunDirection[3] = {};
   double m_ProjectionWidth = 0;   // 0: the viewport width

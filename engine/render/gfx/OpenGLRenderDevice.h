@@ -62,6 +62,9 @@ public:
   int SetNoTexture() override;
   int ReleaseDevice() override;
   CTextureManager* GetTextureManager() override { return m_textureManager.get(); }
+  // Points the texture manager at another context (the world's, after it
+  // made a new one); null: whatever context is current.
+  void SetContext(AGLContext context) { m_textureManager->SetContext(context); }
 
 private:
   CScreenProjection* m_projection = nullptr;

@@ -84,6 +84,8 @@ class COpenGLTextureManager : public CTextureManager {
   // at first use unless set.
   int TerrainDepth();
   void SetTerrainDepth(int depth) { m_TerrainDepth = depth; }
+  // The context made current before textures are made (may be null).
+  void SetContext(AGLContext context) { m_Context = context; }
   int TerrainCount() const { return m_TerrainCount; }
   // How many textures GetBuffer has read from OpenGL.
   int ReadBackCount() const { return m_ReadBacks; }

@@ -21,8 +21,13 @@ CTextureManager* CGraphicManager::GetTextureManager() {
 
 namespace {
 
+// A channel byte, clamped to 0..255 (as the sky's ramp does) so that a
+// component outside 0..1 saturates instead of wrapping.
 uint32_t Channel(double component, double k) {
-  return static_cast<uint32_t>(static_cast<int>(component * k * 255)) & 0xff;
+  const double v = component * k * 255;
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<uint32_t>(v);
 }
 
 }  // namespace

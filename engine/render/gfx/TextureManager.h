@@ -35,19 +35,18 @@ class CTextureManager {
   // rows are pitch bytes apart; the source pixel size is pitch / width.
   virtual TextureName CreateTexture(int width, int height, const uint8_t* image, int pitch, int x, int y,
                                     int alpha) = 0;
-  // The same with the source pixel size given (2, 3 or 4 bytes): a rectangle
-  // narrower than its image (the last column of a wide bitmap) cannot tell it
-  // from the pitch. The base ignores the size.
-  virtual TextureName CreateTextureFromImage(int width, int height, const uint8_t* image, int pitch,
-                                             int pixelBytes, int x, int y, int alpha) {
-    (void)pixelBytes;
-    return CreateTexture(width, height, image, pitch, x, y, alpha);
-  }
+  // The three-argument form of another texture source; not supported: 0.
+  virtual TextureName CreateTexture(void* /*a*/, void* /*b*/, void* /*c*/) { return 0; }
   // The texture's pixels as 16-bit values, rows *pitch bytes apart, for
   // drawing into it; 0 on success.
   virtual int GetBuffer(TextureName /*name*/, uint16_t** /*pixels*/, int* /*pitch*/) { return 0; }
   virtual int ReleaseBuffer(TextureName /*name*/) { return 0; }
   virtual int CreateMipMap(TextureName /*name*/) { return 0; }
+  // Surfaces and drawing contexts of textures are not supported: 0 each.
+  virtual int GetRMTexture(TextureName /*name*/) { return 0; }
+  virtual int GetDC(TextureName /*name*/) { return 0; }
+  virtual int ReleaseDC(TextureName /*name*/) { return 0; }
+  virtual int FlipMemSurface(TextureName /*name*/) { return 0; }
 
   // Refills terrain texture index from a 64 x 64 block of engine colour
   // pixels (blue, green, red, unused); the pixel buffer, or null when there
@@ -81,6 +80,16 @@ class CTextureManager {
   virtual TextureName CreateExternalTexture(int /*width*/, int /*height*/, const uint8_t* /*pixels*/,
                                             int /*pitch*/, int* /*width2*/, int* /*height2*/) {
     return 0;
+  }
+
+  // After the specified slots: CreateTexture(w, h, image, pitch, x, y, alpha)
+  // with the source pixel size given (2, 3 or 4 bytes): a rectangle
+  // narrower than its image (the last column of a wide bitmap) cannot tell it
+  // from the pitch. The base ignores the size.
+  virtual TextureName CreateTextureFromImage(int width, int height, const uint8_t* image, int pitch,
+                                             int pixelBytes, int x, int y, int alpha) {
+    (void)pixelBytes;
+    return CreateTexture(width, height, image, pitch, x, y, alpha);
   }
 
   static constexpr int kVideoTexturesUnsupported = 40203;

@@ -7,6 +7,10 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <functional>
+
+class UvisObj;
+
 class ISkyVisual {
  public:
   virtual ~ISkyVisual() = default;
@@ -20,4 +24,8 @@ class ITerrainVisual {
   virtual ~ITerrainVisual() = default;
   // Runs a non-polygonal terrain engine's frame; negative fails the frame.
   virtual int RenderVoxelTerrain() = 0;
+  // How the terrain asks its objects manager for the first-object manager
+  // (visual type 3), which engine type 1 needs; installed by the objects
+  // manager when it makes the terrain.
+  virtual void SetFirstObjectMaker(std::function<UvisObj*()> /*make*/) {}
 };

@@ -72,13 +72,17 @@ int COpenGLWorld::Initialize(void* initRecord, int, int, int, int, int) {
   _LomixInit* init = static_cast<_LomixInit*>(initRecord);
   if (!init) return kGfxNoPoint;
   m_pWindow = init->window;
-  // A second initialisation starts from a fresh context.
+  // A second initialisation starts from a fresh context; the render device
+  // kept from the first is pointed at it (never at the destroyed one).
   if (m_Context) aglDestroyContext(m_Context);
   if (m_PixelFormat) aglDestroyPixelFormat(m_PixelFormat);
   m_Context = nullptr;
+  auto* device = dynamic_cast<COpenGLRenderDevice*>(m_pRenderDevice);
+  if (device) device->SetContext(nullptr);
   m_PixelFormat = setupPixelFormat();
   if (!m_PixelFormat) return kGfxNoPixelFormat;
   const int attached = AttachContext();
+  if (device) device->SetContext(m_Context);
   if (attached != 0) return attached;
   ReadCapabilities();
   SetViewPort(init);

@@ -242,7 +242,9 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int UseMPS(char** text, int* length);
   const char* GetNetErrorString();
   int GetThroughput() { return 0; }
-  void SetMaxTransferRate(unsigned int) {}
+  // The transfer cap the engine hands on (parameter 30); kept, not applied.
+  void SetMaxTransferRate(unsigned int rate) { m_nMaxTransferRate = rate; }
+  unsigned int GetMaxTransferRate() const { return m_nMaxTransferRate; }
   // Clears the error code (and the network unit's last error). 0.
   int ResetDiskError();
   void SetAbortCB(MPTAbortCallback callback);
@@ -400,6 +402,7 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
 
   std::atomic<MPTAbortCallback> m_pAbortCB{nullptr};
   CExtraDataLayerManager m_ExtraData{1};
+  unsigned int m_nMaxTransferRate = 0;
   std::mutex m_ReadingLock;
   std::vector<tReadingEntry> m_Reading;
   int m_nReadBufferSize = BCM_READ_BUFFER_SIZE;

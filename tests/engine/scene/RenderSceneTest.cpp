@@ -132,7 +132,7 @@ TEST_F(RenderScene, SeenThroughTheFarthestIsTheUndergroundHorizon) {
   gm.m_CamPos[0] = 1000;
   gm.m_CamPos[1] = kEarthRadius + 2000;
   gm.m_CamPos[2] = -500;
-  gm.m_UndergroundSurface = 1500;
+  gm.m_UndergroundDepth = 1500;
   manager().RenderScene(nullptr);
   const double c2 = 1000.0 * 1000 + (kEarthRadius + 2000) * (kEarthRadius + 2000) + 500.0 * 500;
   EXPECT_DOUBLE_EQ(gm.clipFar, std::sqrt(std::fabs(c2 - kEarthRadius * kEarthRadius + 1500)));

@@ -80,21 +80,30 @@ TEST_F(CreateGraphicManagerTest, FlagsSetTheFrontClipBaseAndTheSky) {
     double frontClip;
     int sky;
   };
-  for (const Case& c : {Case{0, 0.0, 1}, Case{0x10, 12.0, 1}, Case{0x20, 0.0, 0}, Case{0x30, 12.0, 0}}) {
-    SCOPED_TRACE(c.flags);
-    _LomixInit init;
-    init.flags = c.flags;
-    ASSERT_EQ(world_.CreateGraphicManager(nullptr, 0, &init), 0);
-    EXPECT_EQ(Graphics()->m_FrontClipBase, c.frontClip);
-    EXPECT_EQ(Graphics()->m_SkyAllowed, c.sky);
+  // With a window the record's flags are cleared, after they were read.
+  PluginWindowInfo window;
+  for (void* given : {static_cast<void*>(nullptr), static_cast<void*>(&window)}) {
+    for (const Case& c : {Case{0, 0.0, 1}, Case{0x10, 12.0, 1}, Case{0x20, 0.0, 0}, Case{0x30, 12.0, 0}}) {
+      SCOPED_TRACE(::testing::Message() << c.flags << (given ? " with a window" : " without a window"));
+      _LomixInit init;
+      init.flags = c.flags;
+      ASSERT_EQ(world_.CreateGraphicManager(given, 2, &init), 0);
+      EXPECT_EQ(Graphics()->m_FrontClipBase, c.frontClip);
+      EXPECT_EQ(Graphics()->m_SkyAllowed, c.sky);
+    }
   }
 }
 
 TEST_F(CreateGraphicManagerTest, InitializeReceivesTheFlagBits) {
-  _LomixInit init;
-  init.flags = 0x1 | 0x40 | 0x200;
-  ASSERT_EQ(world_.CreateGraphicManager(nullptr, 0, &init), 0);
-  EXPECT_EQ(g_initializeBits, (std::vector<int>{1, 0, 1, 0, 1}));
+  PluginWindowInfo window;
+  for (void* given : {static_cast<void*>(nullptr), static_cast<void*>(&window)}) {
+    SCOPED_TRACE(given ? "with a window" : "without a window");
+    g_initializeBits.clear();
+    _LomixInit init;
+    init.flags = 0x1 | 0x40 | 0x200;
+    ASSERT_EQ(world_.CreateGraphicManager(given, 2, &init), 0);
+    EXPECT_EQ(g_initializeBits, (std::vector<int>{1, 0, 1, 0, 1}));
+  }
 }
 
 TEST_F(CreateGraphicManagerTest, TheWindowTypeDecidesWhatTheRecordReceives) {
@@ -140,8 +149,8 @@ TEST_F(CreateGraphicManagerTest, TheWindowTypeDecidesWhatTheRecordReceives) {
     EXPECT_EQ(init.flags, 0u);
     EXPECT_EQ(init.stretchX, 1.0);
     EXPECT_EQ(init.stretchY, 1.0);
-    // The flags were cleared before they were read.
-    EXPECT_EQ(Graphics()->m_FrontClipBase, 0.0);
+    // The flags were read before they were cleared.
+    EXPECT_EQ(Graphics()->m_FrontClipBase, 12.0);
   }
 }
 

@@ -108,6 +108,11 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   int CalculateScreenBox() override;
   void ClearTiles() override;
   int SaveIntersect() override { return 0; }
+  // The sky has no box to load: the result says loaded. 0.
+  int LoadIntersectBBox(int, tBBoxReturn* box) override {
+    if (box != nullptr) box->loaded = 1;
+    return 0;
+  }
 
   // --- The sky's own frame operations ---
   void CalculateBackgroundColor() override;

@@ -75,7 +75,7 @@ void CJPEGCacheManager::Refresh(int mode) {
     if (b.state == -1) continue;
     tJPEGChannelState& c = m_pChannels[i];
     if (mode == 2) {
-      if (m_pRemoveBlock) m_pRemoveBlock(b.x << (b.level + 6), b.y << (b.level + 6), b.level, i);
+      NotifyRemoveBlock(b, i);
       c.heightFlags = 0;
     }
     c.colourFlags |= kChannelStale;

@@ -95,16 +95,32 @@ void CJPEGCacheManager::SetAbortCB(AbortCB cb) {
   if (m_pManager != nullptr) m_pManager->SetAbortCB(cb);
 }
 
-uint32_t CJPEGCacheManager::GetPictureWidth() const {
-  if (m_pManager == nullptr) return 0;
+namespace {
+
+// The database's x (or y) extent in metres; 0 without a manager.
+double ExtentMetres(CBlockCacheManager* manager, bool y) {
+  if (manager == nullptr) return 0.0;
   HDR_GEOCOORDSDATA geo;
   std::memset(&geo, 0, sizeof geo);
-  m_pManager->GetGeoCoords(&geo);
-  const double mpp = m_pManager->GetMeterPerPixel();
-  if (!(mpp > 0.0)) return 0;
-  const double width = std::trunc(std::fabs(geo.x2 - geo.x1) * m_pManager->GetMeterPerDegree() / mpp);
-  return width >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(width);
+  manager->GetGeoCoords(&geo);
+  return std::fabs(y ? geo.y2 - geo.y1 : geo.x2 - geo.x1) * manager->GetMeterPerDegree();
 }
+
+// Metres over metres per pixel, truncated into 0..4294967295.
+uint32_t PixelsOf(CBlockCacheManager* manager, double metres) {
+  const double mpp = manager != nullptr ? manager->GetMeterPerPixel() : 0.0;
+  if (!(mpp > 0.0)) return 0;
+  const double pixels = std::trunc(metres / mpp);
+  return pixels >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(pixels);
+}
+
+}  // namespace
+
+uint32_t CJPEGCacheManager::GetPictureWidth() const { return PixelsOf(m_pManager, ExtentMetres(m_pManager, false)); }
+
+uint32_t CJPEGCacheManager::GetPictureHeight() const { return PixelsOf(m_pManager, ExtentMetres(m_pManager, true)); }
+
+double CJPEGCacheManager::GetPicWidthInMeters() const { return ExtentMetres(m_pManager, false); }
 
 double CJPEGCacheManager::GetHeightFactor(double* factor, double* offset) const {
   double division = 0.0, heightOffset = 0.0, mpp = 1.0;
@@ -246,12 +262,18 @@ void CJPEGCacheManager::FreeRecord(int index) {
   c.ids[0] = c.ids[1] = c.ids[2] = -1;
 }
 
+void CJPEGCacheManager::NotifyRemoveBlock(const tJPEGCacheBlock& b, int index) const {
+  const int x = b.x << (b.level + 6), y = b.y << (b.level + 6);
+  if (m_pRemoveBlock) m_pRemoveBlock(x, y, b.level, index);
+  if (m_pInterfaceRemoveBlock) m_pInterfaceRemoveBlock(x, y, b.level, index);
+}
+
 void CJPEGCacheManager::RemoveBlock(int index) {
   if (index < 0 || index >= m_nBlocks) return;
   UnlinkNode(index);
   tJPEGCacheBlock& b = m_pBlocks[index];
   if (b.state != -1) {
-    if (m_pRemoveBlock) m_pRemoveBlock(b.x << (b.level + 6), b.y << (b.level + 6), b.level, index);
+    NotifyRemoveBlock(b, index);
     if (m_pRemoveExtraData) m_pRemoveExtraData(&b);
   }
   FreeRecord(index);
@@ -259,7 +281,7 @@ void CJPEGCacheManager::RemoveBlock(int index) {
 
 void CJPEGCacheManager::Evict(int index) {
   tJPEGCacheBlock& b = m_pBlocks[index];
-  if (b.state != -1 && m_pRemoveBlock) m_pRemoveBlock(b.x << (b.level + 6), b.y << (b.level + 6), b.level, index);
+  if (b.state != -1) NotifyRemoveBlock(b, index);
   if (m_pRemoveExtraData) m_pRemoveExtraData(&b);
   m_pExtra[index] = tJPEGExtraInfo{0, 0};
 }
@@ -290,7 +312,7 @@ int CJPEGCacheManager::GetFreeBlock(int level) {
     if (b.state == -1) return i;
     if (b.level < minLevelAtCall && b.state <= 126) {
       if (m_pRemoveExtraData) m_pRemoveExtraData(&m_pBlocks[i]);
-      if (m_pRemoveBlock) m_pRemoveBlock(b.x << (b.level + 6), b.y << (b.level + 6), b.level, i);
+      NotifyRemoveBlock(b, i);
       m_pExtra[i] = tJPEGExtraInfo{0, 0};
       return i;
     }
@@ -361,6 +383,7 @@ int CJPEGCacheManager::Enlarge(int newBlocks) {
   delete[] oldExtra;
   delete[] oldColour;
   if (m_pTextures != nullptr) m_pTextures->LockBlock(m_nBlocks, 0);
+  if (m_OnEnlarged) m_OnEnlarged(m_nBlocks);
   return 1;
 }
 

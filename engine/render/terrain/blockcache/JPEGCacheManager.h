@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,10 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   // The database's x extent in degrees times metres per degree over metres
   // per pixel, truncated: its width in pixels of its finest level.
   uint32_t GetPictureWidth() const;
+  // The database's y extent in pixels of level 0 (degrees times metres per
+  // degree over metres per pixel, truncated), and its x extent in metres.
+  uint32_t GetPictureHeight() const;
+  double GetPicWidthInMeters() const;
   // Metres per height step and the offset; returns 2^|YDivision|.
   double GetHeightFactor(double* factor, double* offset) const;
 
@@ -108,7 +113,14 @@ class CJPEGCacheManager : public IDecodedBlockCache {
 
   // ---- Callbacks ----
   void SetAfterDecompressCallBack(AfterDecompressCB cb) { m_pAfterDecompress = cb; }
+  // The remove-block callback is the earth model's (its box removal); the
+  // engine interface's own callback, when installed, is called after it, so
+  // that neither replaces the other.
   void SetRemoveBlockCallBack(RemoveBlockCB cb) { m_pRemoveBlock = cb; }
+  void SetInterfaceRemoveBlockCallBack(RemoveBlockCB cb) { m_pInterfaceRemoveBlock = cb; }
+  // Called with the new record count at the end of a successful Enlarge
+  // (the engine updates its memory-cache parameter from it).
+  void SetEnlargedCallBack(std::function<void(int blocks)> cb) { m_OnEnlarged = std::move(cb); }
   void SetAddExtraDataCB(AddExtraDataCB cb) { m_pAddExtraData = cb; }
   void SetRemoveExtraDataCB(RemoveExtraDataCB cb) { m_pRemoveExtraData = cb; }
   static void SetNewBlockCallBack(NewBlockCB cb) { m_pNewBlockCB = cb; }
@@ -134,6 +146,8 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   bool CheckLists() const;
 
  private:
+  // Tells both remove-block callbacks that record `index` leaves its block.
+  void NotifyRemoveBlock(const tJPEGCacheBlock& b, int index) const;
   friend class CBlockEnlarger;
 
   // Records and hash.
@@ -211,6 +225,8 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   int m_nDataFromDisk = 0;
   AfterDecompressCB m_pAfterDecompress = nullptr;
   RemoveBlockCB m_pRemoveBlock = nullptr;
+  RemoveBlockCB m_pInterfaceRemoveBlock = nullptr;
+  std::function<void(int blocks)> m_OnEnlarged;
   AddExtraDataCB m_pAddExtraData = nullptr;
   RemoveExtraDataCB m_pRemoveExtraData = nullptr;
   static NewBlockCB m_pNewBlockCB;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/streaming/mapdata/AbortCallback.h"
 
@@ -24,6 +25,17 @@ struct tEngineCacheCallBacks {
   void (*removeBlock)(int x, int y, int level, int index) = nullptr;
   int (*addExtraData)(_ExtraDataCBStruct*) = nullptr;
   void (*removeExtraData)(tJPEGCacheBlock*) = nullptr;
+};
+
+// Which of the callbacks a SetCallBacks call hands on (bits): each setter of
+// the engine passes only its own, so that a callback another part registered
+// on the cache directly (the earth model's box removal) stays in place.
+enum : unsigned {
+  kCacheCbAfterDecompress = 1u,
+  kCacheCbRemoveBlock = 2u,
+  kCacheCbAddExtraData = 4u,
+  kCacheCbRemoveExtraData = 8u,
+  kCacheCbAll = 15u,
 };
 
 class IEngineBlockCache {
@@ -44,7 +56,10 @@ class IEngineBlockCache {
   virtual int GetBaseBudget() = 0;
   virtual void SetBaseBudget(int budget) = 0;
   virtual void SetAbortCB(MPTAbortCallback callback) = 0;
-  virtual void SetCallBacks(const tEngineCacheCallBacks& callbacks) = 0;
+  virtual void SetCallBacks(const tEngineCacheCallBacks& callbacks, unsigned which) = 0;
+  // Called with the new record count after the cache grew (by Enlarge or
+  // on its own); null: nothing.
+  virtual void SetEnlargedCallBack(std::function<void(int blocks)> callback) = 0;
 
   // ---- Records ----
   virtual int GetRecordCount() = 0;

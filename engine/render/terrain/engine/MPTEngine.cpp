@@ -55,31 +55,52 @@ void CMPTEngine::TakeCacheShape() {
   m_nPictureWidthMetres = ClampU32(std::trunc(double(m_pCache->GetPictureWidth()) * MetresPerPixel()));
   m_dD = double(m_nPictureWidthMetres) / 360.0;
   m_E[kMptParamMaxDepth] = m_pCache->GetLevelCount();
-  m_pCache->SetCallBacks(s_CallBacks);
+  m_pCache->SetCallBacks(s_CallBacks, kCacheCbAll);
   if (m_pAbortCB != nullptr) m_pCache->SetAbortCB(m_pAbortCB);
+  // A cache that grows on its own (out of records) updates the memory-cache
+  // parameter, so that GetParam and a later rebuild see its block count.
+  m_pCache->SetEnlargedCallBack([this](int blocks) {
+    _MPTPARAMSTRUCT record;
+    GetParam(&record);
+    record.param[kMptParamRefresh] = 0;
+    record.param[kMptParamMemoryCache] = blocks;
+    SetParam(&record);
+  });
 }
+
+int CMPTEngine::SetMatrix(_MPTMATRIX*) { return 0; }
+
+int CMPTEngine::Load(void** out, char* name, unsigned char**, int*) {
+  if (name == nullptr && out != nullptr) {
+    CBlockCacheManager* manager = GetBlockManager();
+    *out = manager != nullptr ? &manager->GetExtraDataLayers() : nullptr;
+  }
+  return 0;
+}
+
+int CMPTEngine::Unload(void*) { return 0; }
 
 int CMPTEngine::SetStaticImageCB(void (*cb)(void*, int, int, int)) {
   s_CallBacks.afterDecompress = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbAfterDecompress);
   return 0;
 }
 
 int CMPTEngine::SetRemoveBlockCB(void (*cb)(int, int, int, int)) {
   s_CallBacks.removeBlock = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbRemoveBlock);
   return 0;
 }
 
 int CMPTEngine::SetAddExtraDataCB(int (*cb)(_ExtraDataCBStruct*)) {
   s_CallBacks.addExtraData = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbAddExtraData);
   return 0;
 }
 
 int CMPTEngine::SetRemoveExtraDataCB(void (*cb)(tJPEGCacheBlock*)) {
   s_CallBacks.removeExtraData = cb;
-  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks);
+  if (m_pCache) m_pCache->SetCallBacks(s_CallBacks, kCacheCbRemoveExtraData);
   return 0;
 }
 
@@ -163,6 +184,13 @@ bool CMPTEngine::SetMemoryCache(_MPTPARAMSTRUCT* record) {
   return false;
 }
 
+bool CMPTEngine::ImagineDepthFits(double value) {
+  if (!std::isfinite(value) || value < 0.0) return false;
+  CBlockCacheManager* m = GetBlockManager();
+  const int dbLevels = m != nullptr ? std::max(m->GetLevelCount(), 0) : 0;
+  return std::trunc(value) <= double(kMaxCacheLevels - dbLevels);
+}
+
 void CMPTEngine::SetImagineDepth(double value) {
   const double old = m_E[kMptParamImagineDepth];
   m_E[kMptParamImagineDepth] = value;
@@ -211,6 +239,10 @@ void CMPTEngine::RecomputeHorizon() {
 
 int CMPTEngine::SetParam(_MPTPARAMSTRUCT* record) {
   double* p = record->param;
+  // An ImagineDepth whose cache would overflow its hash or shifts refuses
+  // the whole record before anything changes.
+  if (p[kMptParamImagineDepth] != m_E[kMptParamImagineDepth] && !ImagineDepthFits(p[kMptParamImagineDepth]))
+    return -32;
   bool quality = false, horizon = false, restart = false;
   if (p[kMptParamQuality] != m_E[kMptParamQuality]) {
     m_E[kMptParamQuality] = p[kMptParamQuality];

@@ -48,6 +48,9 @@ class CMPTEngine : public IMPTEngine {
   static constexpr int kRates = 50;
   static constexpr double kVersion = 1.06004;
   static constexpr double kMinCacheBlocks = 200.0;
+  // The most cache levels (database levels + S): block positions in level-0
+  // pixels are `x << (level + 6)` and must stay below 2^31.
+  static constexpr int kMaxCacheLevels = 25;
   static constexpr double kMinDiskCache = 1024000.0;
   // Where the disk-cache size goes (the interface's MPTDiskCacheOpen).
   using DiskCacheOpenFn = int (*)(const char* path, long long size);
@@ -115,6 +118,15 @@ class CMPTEngine : public IMPTEngine {
   static const tEngineCacheCallBacks& CallBacks() { return s_CallBacks; }
   static void ResetEngineCallBacks() { s_CallBacks = tEngineCacheCallBacks{}; }
 
+  // The camera orientation matrix: accepted and not used (the polygonal
+  // engine takes the orientation from the viewpoint). 0.
+  int SetMatrix(_MPTMATRIX* matrix);
+  // With a null name, *out = the block cache manager's extra-data layer
+  // manager (null without a manager); other names load nothing. 0.
+  int Load(void** out, char* name, unsigned char** data, int* size);
+  // Nothing to release. 0.
+  int Unload(void* handle);
+
   // The current cache (null while there is none).
   static IEngineBlockCache* GetJPEGManager() { return s_pCache; }
   static void SetDiskCacheOpen(DiskCacheOpenFn fn);
@@ -168,6 +180,10 @@ class CMPTEngine : public IMPTEngine {
   // SetParam's steps.
   bool SetMemoryCache(_MPTPARAMSTRUCT* record);
   void SetImagineDepth(double value);
+  // Whether ImagineDepth `value` keeps the cache's levels, its hash and its
+  // shifts in range: finite, not negative, and database levels + S at most
+  // kMaxCacheLevels.
+  bool ImagineDepthFits(double value);
   void SetFading(double value);
   void SetDiskCache(_MPTPARAMSTRUCT* record);
   void RecomputeHorizon();

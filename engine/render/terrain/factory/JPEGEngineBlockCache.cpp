@@ -33,11 +33,15 @@ void CJPEGEngineBlockCache::SetBaseBudget(int budget) { DecodedBlockWords().base
 
 void CJPEGEngineBlockCache::SetAbortCB(MPTAbortCallback callback) { m_pCache->SetAbortCB(callback); }
 
-void CJPEGEngineBlockCache::SetCallBacks(const tEngineCacheCallBacks& callbacks) {
-  m_pCache->SetAfterDecompressCallBack(callbacks.afterDecompress);
-  m_pCache->SetRemoveBlockCallBack(callbacks.removeBlock);
-  m_pCache->SetAddExtraDataCB(callbacks.addExtraData);
-  m_pCache->SetRemoveExtraDataCB(callbacks.removeExtraData);
+void CJPEGEngineBlockCache::SetCallBacks(const tEngineCacheCallBacks& callbacks, unsigned which) {
+  if (which & kCacheCbAfterDecompress) m_pCache->SetAfterDecompressCallBack(callbacks.afterDecompress);
+  if (which & kCacheCbRemoveBlock) m_pCache->SetInterfaceRemoveBlockCallBack(callbacks.removeBlock);
+  if (which & kCacheCbAddExtraData) m_pCache->SetAddExtraDataCB(callbacks.addExtraData);
+  if (which & kCacheCbRemoveExtraData) m_pCache->SetRemoveExtraDataCB(callbacks.removeExtraData);
+}
+
+void CJPEGEngineBlockCache::SetEnlargedCallBack(std::function<void(int blocks)> callback) {
+  m_pCache->SetEnlargedCallBack(std::move(callback));
 }
 
 int CJPEGEngineBlockCache::GetRecordCount() { return m_pCache->GetBlockCount(); }

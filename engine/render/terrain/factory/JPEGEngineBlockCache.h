@@ -39,7 +39,8 @@ class CJPEGEngineBlockCache : public IEngineBlockCache {
   int GetBaseBudget() override;
   void SetBaseBudget(int budget) override;
   void SetAbortCB(MPTAbortCallback callback) override;
-  void SetCallBacks(const tEngineCacheCallBacks& callbacks) override;
+  void SetCallBacks(const tEngineCacheCallBacks& callbacks, unsigned which) override;
+  void SetEnlargedCallBack(std::function<void(int blocks)> callback) override;
   // The block records (not the spares).
   int GetRecordCount() override;
   bool GetRecord(int index, int* bx, int* by, int* level) override;

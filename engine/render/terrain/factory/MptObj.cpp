@@ -45,6 +45,13 @@ void CMptObj::DrawPrimitives() {
   engine->DrawPrimitive();
 }
 
+void CMptObj::SetEngineType(int type) {
+  m_nEngineType = type;
+  if (type != 1 || !m_MakeFirst) return;
+  UvisObj* first = m_MakeFirst();
+  if (first != nullptr && m_pGraphicsManager != nullptr) m_pGraphicsManager->SetFirstObjFrame(first->m_pObjList);
+}
+
 int CMptObj::LoadIntersectBBox(int, tBBoxReturn* box) {
   if (box != nullptr) box->loaded = 1;
   return 0;

@@ -33,12 +33,16 @@ class CMptObj : public UvisObj, public ITerrainVisual {
   // 0 for engine type 2; another type's frame goes through the work surface.
   int RenderVoxelTerrain() override;
 
-  // The terrain engine's type (from the interface when it is set).
-  void SetEngineType(int type) { m_nEngineType = type; }
+  // The terrain engine's type (from the interface when it is set). Type 1
+  // also makes the first-object manager (through the objects manager) and
+  // hands its object list to the graphics manager's SetFirstObjFrame.
+  void SetEngineType(int type);
+  void SetFirstObjectMaker(std::function<UvisObj*()> make) override { m_MakeFirst = std::move(make); }
   int GetEngineType() const { return m_nEngineType; }
 
  private:
   int RenderEngineFrame();
 
   int m_nEngineType = 0;
+  std::function<UvisObj*()> m_MakeFirst;
 };

@@ -158,7 +158,7 @@ void CGlbEarthModel::FindClosest(GlbBox* box, const double* dir, const double* o
 // Translucent terrain: the ray meets the sphere (globe) or the plane (flat
 // map) of the underground surface.
 bool CGlbEarthModel::FallbackHit(const double* origin, const double* dir, double* hit, double* best) {
-  const double under = m_pManager->m_UndergroundSurface;
+  const double under = m_pManager->m_UndergroundDepth;
   if (GlbModelState().sphere) {
     double t = 0;
     if (!RaySphereIntersect(origin, dir, kEarthRadius + under, hit, &t) || t <= 0) return false;

@@ -62,7 +62,7 @@ void CGlbEarthModel::Init(IGlbBlockCache* cache) {
   const int picture = static_cast<int>(std::log2(width / 512.0)) + cache->GetShift();
   m_PictureLevelLow = static_cast<int16_t>(picture - 2);
   m_PictureLevelHigh = static_cast<int16_t>(picture + 1);
-  m_Underground = m_pManager->m_UndergroundSurface;
+  m_Underground = m_pManager->m_UndergroundDepth;
   ResetFactors();
   m_FrontClip = m_BackClip = 0;
   InitModel();
@@ -259,8 +259,8 @@ int CGlbEarthModel::CreateModel(_MPTVIEWPOINT* viewpoint) {
 
 void CGlbEarthModel::StartFrame(const _MPTVIEWPOINT& vp) {
   tGlbModelState& s = GlbModelState();
-  if (m_pManager->m_UndergroundSurface != m_Underground) {
-    m_Underground = m_pManager->m_UndergroundSurface;
+  if (m_pManager->m_UndergroundDepth != m_Underground) {
+    m_Underground = m_pManager->m_UndergroundDepth;
     ResetFactors();
   }
   CRectMesh::m_Device = m_pManager->GetGlbVertexDevice();

@@ -51,16 +51,21 @@ int GlbDevice_OpenGLMorph::DrawPrim(void* context, int bind, void* source, GlbBo
   if (bind) BindBlock(textures, box->blockIndex);
   const unsigned char* vertices = mesh.VertexBuffer();
   const int count = 3 * (mesh.m_InnerTriangles + mesh.m_SideTriangleCount);
-  glVertexPointer(3, GL_FLOAT, kVertexSize, vertices);
-  glTexCoordPointer(2, GL_FLOAT, kVertexSize, vertices + kUVOffset);
+  // The layout the mesh was built with: a device change is not always
+  // followed by a rebuild of every mesh.
+  const int stride = mesh.m_VertexSize > 0 ? mesh.m_VertexSize : kVertexSize;
+  const int uv = mesh.m_VertexSize > 0 ? mesh.m_UVOffset : kUVOffset;
+  glVertexPointer(3, GL_FLOAT, stride, vertices);
+  glTexCoordPointer(2, GL_FLOAT, stride, vertices + uv);
   glDrawElements(mode, count, GL_UNSIGNED_SHORT, mesh.Indices());
-  if (box->Level() == 0 || !box->parent) return 0;
+  // A layout without the parent's coordinates has no parent pass.
+  if (box->Level() == 0 || !box->parent || stride < kVertexSize) return 0;
   const float f = std::min(mesh.m_Fade, 1.0f), m = mesh.m_Morph;
   if (1 - f * m <= kParentVisible) return 0;
   if (bind) BindBlock(textures, box->parent->blockIndex);
   const int index = std::clamp(static_cast<int>((1 - m * f) * 255), 0, 255);
   glColor4f(1, 1, 1, m_Alpha[index]);
-  glTexCoordPointer(2, GL_FLOAT, kVertexSize, vertices + kParentUVOffset);
+  glTexCoordPointer(2, GL_FLOAT, stride, vertices + kParentUVOffset);
   glDrawElements(mode, count, GL_UNSIGNED_SHORT, mesh.Indices());
   glColor4f(1, 1, 1, 1);
   return 0;

@@ -95,6 +95,47 @@ TEST_F(Bitmaps, TwentyFourBitPixelsRoundTripPackedAndPadded) {
   }
 }
 
+// Transfers are sized from the buffer the surface was made with: a bitmap
+// whose public depth, pitch, size or buffer changed after creation so that
+// rows would run past that buffer (or are another buffer's) is refused, and
+// neither the buffer nor the surface changes.
+TEST_F(Bitmaps, TransfersRefuseFieldsChangedAfterCreation) {
+  struct tChange {
+    const char* name;
+    void (*apply)(CLomixBitmap*, unsigned char* other);
+  };
+  const tChange changes[] = {
+      {"depth 16 to 24", [](CLomixBitmap* b, unsigned char*) { b->m_bpp = 24; }},
+      {"larger pitch", [](CLomixBitmap* b, unsigned char*) { b->m_pitch *= 3; }},
+      {"wider", [](CLomixBitmap* b, unsigned char*) { b->m_width += 4; }},
+      {"taller", [](CLomixBitmap* b, unsigned char*) { b->m_height += 4; }},
+      {"another buffer", [](CLomixBitmap* b, unsigned char* other) { b->m_data = other; }},
+  };
+  for (const tChange& change : changes) {
+    SCOPED_TRACE(change.name);
+    CLomixBitmap bitmap(5, 4, 16);
+    ASSERT_EQ(bitmap.CreateSurface(), 1);
+    ASSERT_EQ(SysLomixFillRect(&bitmap, -1, -1, 7, 6, kRed), 1);
+    std::vector<unsigned char> other(4096, 0xCD);
+    const struct {
+      int bpp, pitch, width, height;
+      unsigned char* data;
+    } kept{bitmap.m_bpp, bitmap.m_pitch, bitmap.m_width, bitmap.m_height, bitmap.m_data};
+    std::memset(bitmap.m_data, 0xAB, static_cast<size_t>(bitmap.m_dataSize));
+    change.apply(&bitmap, other.data());
+    SysLomixBmpDownload(&bitmap);
+    SysLomixBmpUpload(&bitmap);
+    bitmap.m_bpp = kept.bpp;
+    bitmap.m_pitch = kept.pitch;
+    bitmap.m_width = kept.width;
+    bitmap.m_height = kept.height;
+    bitmap.m_data = kept.data;
+    for (int i = 0; i < bitmap.m_dataSize; ++i) ASSERT_EQ(bitmap.m_data[i], 0xAB) << "byte " << i;
+    for (unsigned char b : other) ASSERT_EQ(b, 0xCD);
+    EXPECT_EQ(SysLomixGetPixel(&bitmap, 2, 2), kRed) << "the surface is kept";
+  }
+}
+
 TEST_F(Bitmaps, TwentyFourBitPixelsAreBlueGreenRed) {
   CLomixBitmap bitmap(4, 1, 24);
   ASSERT_EQ(bitmap.CreateSurface(), 1);

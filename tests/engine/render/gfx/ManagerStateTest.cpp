@@ -3,6 +3,7 @@
 // screen-to-world query and the view of an opened database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -173,6 +174,33 @@ TEST(GraphicsState, TerrainLightRamp) {
   EXPECT_EQ(drawer.m_LightOn, 0);
   drawer.Free();
   EXPECT_EQ(drawer.m_Type, 0);
+}
+
+// Components outside 0..1 saturate each channel at 0 or 255 instead of
+// wrapping through the byte; inside they are the plain products.
+TEST(GraphicsState, TerrainLightRampClampsEachChannel) {
+  CNullGraphicsManager gm;
+  TestDrawer drawer(&gm);
+  auto channel = [](double c, int i) {
+    const double t = i / 255.0, d = t >= -0.25 ? t + 0.25 : 0;
+    const double v = c * (1 - 0.75 * std::pow(1 - 0.8 * d, 8)) * 255;
+    return uint32_t(std::clamp(v, 0.0, 255.0));
+  };
+  struct {
+    double r, g, b;
+  } lights[] = {{-1, 0.5, 0.5}, {1.5, 0, 0}, {0.5, 0.5, 0.5}};
+  for (const auto& l : lights) {
+    drawer.SetLight(l.r, l.g, l.b, 0);
+    for (int i = -255; i <= 256; ++i) {
+      const uint32_t want = 0xff000000u | channel(l.r, i) << 16 | channel(l.g, i) << 8 | channel(l.b, i);
+      ASSERT_EQ(drawer.RampAt(i), want) << l.r << "," << l.g << "," << l.b << " at " << i;
+    }
+  }
+  drawer.SetLight(-1, 0.5, 0.5, 0);
+  EXPECT_EQ(drawer.RampAt(0) >> 16 & 0xff, 0u) << "a negative red is 0";
+  drawer.SetLight(1.5, 0, 0, 0);
+  EXPECT_EQ(drawer.RampAt(256) >> 16 & 0xff, 255u) << "saturated, not wrapped";
+  drawer.Free();
   EXPECT_EQ(drawer.GetLomixGMDevice(), &gm);
   EXPECT_EQ(drawer.GetTextureManager(), nullptr);
   drawer.SetLightPosition(0, 0, 0);

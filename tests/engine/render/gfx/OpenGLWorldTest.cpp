@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/media/image/ImageLoader.h"
+#include "engine/render/gfx/TextureManager.h"
 #include "engine/render/world/GlbDeviceOpenGL.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
@@ -110,6 +111,29 @@ TEST(OpenGLWorld, InitialisationHandsTheColourMasksToTheImageLoader) {
   const unsigned long want = gl.world.m_TextureDepth == 16 ? 0x1F : 0xFF;
   for (int c = 0; c < 3; ++c) EXPECT_EQ(CImageLoader::DeviceColorMask(c), want) << "channel " << c;
   CImageLoader::ResetDeviceColorMasks();
+}
+
+// A second initialisation makes a new context; the render device kept from
+// the first makes that one current to upload, not the destroyed one.
+TEST(OpenGLWorld, ASecondInitialisationRepointsTheTextureManager) {
+  OpenGLWorldFixture gl(64, 64);
+  ASSERT_EQ(gl.Start(), 0);
+  CRenderDevice* device = gl.world.m_pRenderDevice;
+  ASSERT_EQ(gl.Start(), 0);
+  EXPECT_EQ(gl.world.m_pRenderDevice, device) << "the device is kept";
+  aglSetCurrentContext(nullptr);
+  const uint8_t pixels[4 * 4 * 3] = {200, 100, 50};
+  CTextureManager* textures = device->GetTextureManager();
+  const TextureName name = textures->CreateTexture(4, 4, pixels);
+  EXPECT_EQ(aglGetCurrentContext(), gl.world.m_Context);
+  ASSERT_NE(name, 0u);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 4);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  textures->ReleaseTexture(name);
+  gl.Begin();
+  gl.End();
 }
 
 // The texture formats follow the extensions the driver actually reports.

@@ -369,4 +369,20 @@ TEST_F(TextureFixture, TwentyFourBitRowsOfAnyWidthUploadExact) {
   EXPECT_EQ(back, std::vector<uint8_t>(pixels.get(), pixels.get() + kW * kH * 3));
 }
 
+// The slots the OpenGL manager does not support answer 0, make no texture
+// and leave no OpenGL error.
+TEST_F(TerrainTextures, UnsupportedSlotsAnswerZero) {
+  CTextureManager& base = *m_textures;
+  const int before = Count();
+  int dummy = 0;
+  EXPECT_EQ(base.CreateTexture(&dummy, &dummy, &dummy), 0u);
+  const TextureName name = m_textures->GetTexHandle(0);
+  EXPECT_EQ(base.GetRMTexture(name), 0);
+  EXPECT_EQ(base.GetDC(name), 0);
+  EXPECT_EQ(base.ReleaseDC(name), 0);
+  EXPECT_EQ(base.FlipMemSurface(name), 0);
+  EXPECT_EQ(Count(), before);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace

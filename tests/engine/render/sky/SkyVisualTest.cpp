@@ -69,6 +69,16 @@ class SkyVisual : public testing::Test {
 // frame shows the clear colour alone.
 constexpr double kUp[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
 
+// Through the visual-object interface: the sky's intersection box reads as
+// loaded.
+TEST_F(SkyVisual, TheIntersectionBoxReadsAsLoaded) {
+  UvisObj* visual = sky;
+  tBBoxReturn box{0};
+  EXPECT_EQ(visual->LoadIntersectBBox(0, &box), 0);
+  EXPECT_EQ(box.loaded, 1);
+  EXPECT_EQ(visual->LoadIntersectBBox(0, nullptr), 0);
+}
+
 TEST_F(SkyVisual, TheFramesClearColourFollowsTheCameraHeight) {
   const struct {
     double height;

@@ -170,7 +170,7 @@ TEST(EarthModelQuery, TheSkyGivesNoHitUnlessTheTranslucentFallbackIsMet) {
   {
     // A flat camera beside the map looking away from it, downwards.
     GlbScene scene(Ramp(), false);
-    scene.gm.m_UndergroundSurface = -50;
+    scene.gm.m_UndergroundDepth = -50;
     scene.Frame(View(-3000.5, 400, 3000.5, -10, 180));
     double pixel[2] = {320, 300}, out[3];
     EXPECT_EQ(scene.model->ScreenToWorld(pixel, out), kGlbNoHit);

@@ -14,6 +14,7 @@
 #include "engine/render/terrain/globegl/GlbDeviceOpenGLMorph.h"
 #include "engine/render/terrain/globe/GlbEarthModel.h"
 #include "engine/render/terrain/globegl/OpenGLGlobe.h"
+#include "engine/render/world/GlbDeviceOpenGL.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/terrain/DiscRadii.h"
 #include "tests/engine/render/terrain/GlobeFrame.h"
@@ -252,6 +253,37 @@ TEST(GlobeDraw, MorphingDeviceFadesTheParentTextureOverABox) {
   const SwappedFrame covered = s.Render(vp, set(0.0f, 0.5f));
   EXPECT_TRUE(covered.PixelNear(kW / 2, kH / 2, ToRgba(parentColour), 2));
   covered.SaveIfTestFailed();
+}
+
+// Meshes built with the plain device's 24-byte vertices and drawn by the
+// morphing device, with no rebuild in between (a device change that no
+// refresh followed): the morphing device reads the layout each mesh
+// recorded and draws the same picture the plain device does.
+TEST(GlobeDraw, MorphingDeviceDrawsWithTheLayoutTheMeshRecorded) {
+  GlobeScene s(Quadrants(), false);
+  const _MPTVIEWPOINT vp = View(8192, 8000, 8192, -90, 30);
+  auto settled = [&s] {
+    for (GlbBox* b : s.Drawn()) b->mesh.m_Fade = b->mesh.m_Morph = 1;
+  };
+  s.gl.world.SetGlbVertexDevice(new GlbDevice_OpenGL);
+  s.Render(vp, settled);
+  // A frame reads the port's last swap: keep the pixels before drawing again.
+  const SwappedFrame plainFrame = s.Render(vp, settled);
+  std::vector<Rgba> plain;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) plain.push_back(plainFrame.At(x, y));
+  EXPECT_FALSE(plainFrame.RectNear(0, 0, kW - 1, kH - 1, plain[0])) << "the map is drawn";
+  const SwappedFrame morph = s.Render(vp, [&] {
+    settled();
+    s.gl.world.SetGlbVertexDevice(new GlbDevice_OpenGLMorph);
+    ASSERT_FALSE(s.Drawn().empty());
+    for (GlbBox* b : s.Drawn()) ASSERT_EQ(b->mesh.m_VertexSize, GlbDevice_OpenGL::kVertexSize);
+  });
+  int differ = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) differ += !morph.PixelNear(x, y, plain[y * kW + x], 0);
+  EXPECT_EQ(differ, 0);
+  morph.SaveIfTestFailed();
 }
 
 TEST(GlobeDraw, ALevelZeroBoxIsDrawnInOnePass) {

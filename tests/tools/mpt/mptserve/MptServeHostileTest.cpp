@@ -199,7 +199,10 @@ TEST_F(MptServeHostile, IdleConnectionsAreBoundedAndTimedOut) {
   auto server = Serve();
   std::vector<std::unique_ptr<orvtest::RawClient>> idle;
   for (int i = 0; i < 20; ++i) idle.push_back(std::make_unique<orvtest::RawClient>(server->Port()));
-  EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == 4; }, seconds(20)));
+  // The slots fill (which of the idle ones hold them changes as the full
+  // server closes the oldest and the idle time-out closes the rest, so the
+  // open count is not waited for: it may pass 4 and fall back between polls).
+  EXPECT_TRUE(orvtest::PollUntil([&] { return server->Connections() >= 4; }, seconds(20)));
   EXPECT_EQ(200, Normal(*server));  // served once the idle ones are closed
   EXPECT_LE(server->OpenConnections(), 4u);
   for (auto& c : idle) {

@@ -33,7 +33,13 @@ class CFakeEngineCache : public IEngineBlockCache {
   int GetBaseBudget() override { return budget; }
   void SetBaseBudget(int b) override { budget = b; }
   void SetAbortCB(MPTAbortCallback cb) override { abort = cb; }
-  void SetCallBacks(const tEngineCacheCallBacks& c) override { callbacks = c; }
+  void SetCallBacks(const tEngineCacheCallBacks& c, unsigned which) override {
+    if (which & kCacheCbAfterDecompress) callbacks.afterDecompress = c.afterDecompress;
+    if (which & kCacheCbRemoveBlock) callbacks.removeBlock = c.removeBlock;
+    if (which & kCacheCbAddExtraData) callbacks.addExtraData = c.addExtraData;
+    if (which & kCacheCbRemoveExtraData) callbacks.removeExtraData = c.removeExtraData;
+  }
+  void SetEnlargedCallBack(std::function<void(int)> callback) override { onEnlarged = std::move(callback); }
   int GetRecordCount() override { return static_cast<int>(records.size()); }
   bool GetRecord(int i, int* bx, int* by, int* level) override;
   int32_t& ColourFlags(int i) override { return records[i].colour; }
@@ -64,6 +70,7 @@ class CFakeEngineCache : public IEngineBlockCache {
   int decodes = 0;
   MPTAbortCallback abort = nullptr;
   tEngineCacheCallBacks callbacks;
+  std::function<void(int)> onEnlarged;
   std::vector<int> enlarged, refreshed;
   std::vector<tRecord> records;
   std::vector<std::tuple<int, int, int, std::string, uint32_t>> indexAsked;

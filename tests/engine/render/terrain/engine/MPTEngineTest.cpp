@@ -194,6 +194,111 @@ TEST_F(EngineTest, ParameterTable) {
   }
 }
 
+// The stored ids and what each change does, one id changed per row: the
+// sky colour, front and alpha, the matrix flag, the horizon distance (the
+// flat map's horizon level and pixel size, id 9), the globe feedback, the
+// video list, the transfer cap (clamped into 32 bits for the manager) and
+// the fog colour's packed bytes.
+TEST_F(EngineTest, StoredIdsTable) {
+  Open(false);
+  const double mpp = engine->Value(kMptParamMetersPerPixel);
+  struct tRow {
+    int id;
+    double value;
+  };
+  const tRow rows[] = {{kMptParamSkyColor, 0x204080},     {kMptParamSkyFront, 5000},     {kMptParamSkyAlpha, 3},
+                       {kMptParamMatrix, 1},              {kMptParamHorizonDist, 90000}, {kMptParamGlobeFeedback, 1},
+                       {kMptParamVideoList, 7},           {kMptParamMaxTransferRate, -5}, {kMptParamMaxTransferRate, 5e9},
+                       {kMptParamMaxTransferRate, 1234.7}, {kMptParamFogColor, 0x12345678}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "id " << row.id << " = " << row.value);
+    _MPTPARAMSTRUCT r = Current();
+    r.param[row.id] = row.value;
+    ASSERT_EQ(engine->SetParam(&r), 0);
+    const _MPTPARAMSTRUCT back = Current();
+    EXPECT_EQ(back.param[row.id], row.value) << "read back";
+    for (int id : {kMptParamSkyColor, kMptParamMatrix, kMptParamHorizonDist, kMptParamGlobeFeedback, kMptParamVideoList,
+                   kMptParamMaxTransferRate, kMptParamFogColor})
+      if (id != row.id) {
+        EXPECT_EQ(back.param[id], r.param[id]) << "id " << id << " unchanged";
+      }
+    if (row.id == kMptParamMaxTransferRate) {
+      const double want = row.value < 0 ? 0 : row.value > 4294967295.0 ? 4294967295.0 : std::trunc(row.value);
+      EXPECT_EQ(render->GetManager()->GetMaxTransferRate(), want);
+    }
+    if (row.id == kMptParamFogColor) {
+      EXPECT_EQ(engine->GetPackedSkyColour(), 0x345678);
+    }
+    if (row.id == kMptParamHorizonDist) {
+      const int lvl = int(std::floor(std::log2(90000 / mpp / 28000) + 0.5)) + engine->GetSubLevelShift();
+      EXPECT_EQ(engine->GetHorizonLevel(), -lvl);
+      EXPECT_DOUBLE_EQ(back.param[kMptParamHorizonPixel], std::ldexp(1.0, lvl) / engine->GetPixelsPerMetre());
+    }
+  }
+}
+
+// ImagineDepth sizes the cache's levels, its hash and its shifts: the
+// largest value that keeps database levels + S at 25 is taken; any value
+// past it, negative or not a number refuses the record and changes nothing.
+TEST_F(EngineTest, ImagineDepthPastTheLargestSafeValueIsRefused) {
+  Open(false);
+  const int dbLevels = render->GetManager()->GetLevelCount();
+  const double largest = CMPTEngine::kMaxCacheLevels - dbLevels;
+  struct {
+    double value;
+    int rc;
+  } cases[] = {{largest + 1, -32}, {1e9, -32}, {-1, -32}, {std::nan(""), -32}, {largest + 0.5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "ImagineDepth " << c.value);
+    _MPTPARAMSTRUCT before = Current(), r = before;
+    const int restarts = engine->restarts, shift = engine->cacheShift;
+    r.param[kMptParamImagineDepth] = c.value;
+    r.param[kMptParamQuality] = 77;  // changed with it: kept only when the record is taken
+    EXPECT_EQ(engine->SetParam(&r), c.rc);
+    const _MPTPARAMSTRUCT after = Current();
+    if (c.rc != 0) {
+      EXPECT_EQ(engine->restarts, restarts);
+      EXPECT_EQ(engine->cacheShift, shift);
+      EXPECT_EQ(engine->GetSubLevelShift(), shift);
+      for (int id = 0; id < 40; ++id) EXPECT_EQ(after.param[id], before.param[id]) << "id " << id;
+    } else {
+      EXPECT_EQ(engine->cacheShift, int(largest));
+      EXPECT_EQ(after.param[kMptParamMaxDepth], CMPTEngine::kMaxCacheLevels);
+      EXPECT_EQ(after.param[kMptParamQuality], 77);
+    }
+  }
+}
+
+// The matrix is accepted and changes nothing; Load with no name hands out
+// the manager's extra-data layers, with a name nothing; Unload does nothing.
+TEST_F(EngineTest, MatrixLoadAndUnload) {
+  Open(false);
+  const _MPTPARAMSTRUCT before = Current();
+  _MPTMATRIX m{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
+  EXPECT_EQ(engine->SetMatrix(&m), 0);
+  EXPECT_EQ(engine->SetMatrix(nullptr), 0);
+  const _MPTPARAMSTRUCT after = Current();
+  for (int id = 0; id < kMptParamCount; ++id) EXPECT_EQ(after.param[id], before.param[id]) << id;
+  void* out = nullptr;
+  EXPECT_EQ(engine->Load(&out, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(out, &render->GetManager()->GetExtraDataLayers());
+  void* kept = &m;
+  char name[] = "layer";
+  EXPECT_EQ(engine->Load(&kept, name, nullptr, nullptr), 0);
+  EXPECT_EQ(kept, &m);
+  EXPECT_EQ(engine->Unload(out), 0);
+}
+
+// A cache that grew on its own reports its count: the memory-cache
+// parameter follows.
+TEST_F(EngineTest, ACacheThatGrewUpdatesTheMemoryCacheParameter) {
+  Open(false);
+  ASSERT_TRUE(engine->Fake()->onEnlarged);
+  engine->Fake()->onEnlarged(900);
+  EXPECT_EQ(Current().param[kMptParamMemoryCache], 900);
+  EXPECT_EQ(engine->restarts, 1) << "no rebuild";
+}
+
 TEST_F(EngineTest, OnAGlobeTheHorizonIdIsFixed) {
   Open(true);
   _MPTPARAMSTRUCT r = Current();

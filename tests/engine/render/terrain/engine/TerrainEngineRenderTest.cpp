@@ -15,6 +15,8 @@
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
 #include "engine/render/terrain/engine/MPTPolygonalEngine.h"
 #include "engine/render/terrain/globegl/OpenGLGlobe.h"
+#include "engine/render/terrain/factory/MptObj.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/enginestandin/MinimalMPTEngine.h"
@@ -209,14 +211,14 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   CMPTPolygonalEngine* engine = scene.Engine();
   scene.Frame(kFlatOverhead);
   const int levels = JPEGManager->GetLevelCount();
-  const CJPEGCacheManager* before = JPEGManager;
+  ASSERT_EQ(JPEGManager->GetShift(), 0);
   _MPTPARAMSTRUCT p;
   engine->GetParam(&p);
   p.param[kMptParamRefresh] = 0;
   p.param[kMptParamImagineDepth] = 2;
   ASSERT_EQ(engine->SetParam(&p), 0);
+  // A new cache (it may take the old one's address): made with the new shift.
   ASSERT_NE(JPEGManager, nullptr);
-  EXPECT_NE(JPEGManager, before);
   EXPECT_EQ(JPEGManager->GetShift(), 2);
   EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
   engine->GetParam(&p);
@@ -328,6 +330,89 @@ TEST_F(TerrainEngineRender, TheCachesCallbacksOutliveARebuild) {
   EXPECT_GT(g_decompressed, 0);
   engine->SetStaticImageCB(nullptr);
   CMPTEngine::ResetEngineCallBacks();
+}
+
+int g_removed = 0;
+void CountRemoved(int, int, int, int) { ++g_removed; }
+
+// Each callback setter hands on only its own callback: the earth model's box
+// removal stays registered, so a record handed to another block leaves no box
+// pointing at it. A remove-block callback of the interface is called too.
+TEST_F(TerrainEngineRender, EachCallbackSetterKeepsTheModelsBoxRemoval) {
+  struct tSetter {
+    const char* name;
+    void (*set)(CMPTEngine*);
+    int removedCalls;
+  };
+  const tSetter setters[] = {
+      {"static image", [](CMPTEngine* e) { e->SetStaticImageCB(nullptr); }, 0},
+      {"remove block", [](CMPTEngine* e) { e->SetRemoveBlockCB(&CountRemoved); }, 1},
+      {"add extra data", [](CMPTEngine* e) { e->SetAddExtraDataCB(nullptr); }, 0},
+      {"remove extra data", [](CMPTEngine* e) { e->SetRemoveExtraDataCB(nullptr); }, 0},
+  };
+  for (const tSetter& setter : setters) {
+    SCOPED_TRACE(setter.name);
+    ASSERT_EQ(scene.Open(flatPath), 0);
+    scene.CompleteEveryFrame(1);
+    for (int i = 0; i < 2; ++i) scene.Frame(kFlatOverhead);
+    setter.set(scene.Engine());
+    ASSERT_NE(JPEGManager, nullptr);
+    int index = -1;
+    for (int i = 0; i < JPEGManager->GetBlockCount() && index < 0; ++i) {
+      const auto* box = static_cast<const GlbBox*>(JPEGManager->Channel(i).box);
+      if (JPEGManager->Block(i).state != -1 && box != nullptr && box->blockIndex == i) index = i;
+    }
+    ASSERT_GE(index, 0) << "a record with its box";
+    const auto* box = static_cast<const GlbBox*>(JPEGManager->Channel(index).box);
+    g_removed = 0;
+    JPEGManager->RemoveBlock(index);
+    EXPECT_EQ(box->blockIndex, -1);
+    EXPECT_EQ(g_removed, setter.removedCalls);
+    CMPTEngine::ResetEngineCallBacks();
+  }
+}
+
+// A cache that grows (here asked directly, as its own decoding does when it
+// runs out of records) updates the engine's memory-cache parameter: GetParam
+// reports the new count and a rebuild makes a cache of that size.
+TEST_F(TerrainEngineRender, AGrownCacheUpdatesTheMemoryCacheParameter) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  scene.Frame(kFlatOverhead);
+  const int grown = JPEGManager->GetBlockCount() + 100;
+  ASSERT_EQ(JPEGManager->Enlarge(grown), 1);
+  _MPTPARAMSTRUCT p;
+  engine->GetParam(&p);
+  EXPECT_EQ(p.param[kMptParamMemoryCache], grown);
+  p.param[kMptParamRefresh] = 0;
+  p.param[kMptParamImagineDepth] = 1;
+  ASSERT_EQ(engine->SetParam(&p), 0);
+  EXPECT_EQ(JPEGManager->GetBlockCount(), grown) << "the rebuilt cache";
+}
+
+// The picture's size as the real cache gives it: the globe database is
+// 1024 x 512 pixels at S = 0.
+TEST_F(TerrainEngineRender, TheCacheGivesThePicturesSize) {
+  ASSERT_EQ(scene.Open(globePath), 0);
+  _MPTPARAMSTRUCT p;
+  scene.Engine()->GetParam(&p);
+  ASSERT_NE(JPEGManager, nullptr);
+  EXPECT_EQ(JPEGManager->GetPictureWidth(), uint32_t(kGlobeW));
+  EXPECT_EQ(JPEGManager->GetPictureHeight(), uint32_t(kGlobeH));
+  EXPECT_NEAR(JPEGManager->GetPicWidthInMeters(), kGlobeW * p.param[kMptParamMetersPerPixel], 1e-6 * kGlobeW);
+}
+
+// Engine type 1 asks the objects manager for the first-object manager;
+// the polygonal engine's type 2 does not.
+TEST_F(TerrainEngineRender, EngineTypeOneMakesTheFirstObjectManager) {
+  ASSERT_EQ(scene.Open(flatPath), 0);
+  EXPECT_EQ(scene.objects->GetObject(kVisualFirst, 0), nullptr);
+  scene.terrain->SetEngineType(2);
+  EXPECT_EQ(scene.objects->GetObject(kVisualFirst, 0), nullptr);
+  scene.terrain->SetEngineType(1);
+  EXPECT_EQ(scene.terrain->GetEngineType(), 1);
+  EXPECT_NE(scene.objects->GetObject(kVisualFirst, 0), nullptr);
+  scene.terrain->SetEngineType(2);
 }
 
 // The stand-in engine's viewpoints, run on the real engine: both give the
