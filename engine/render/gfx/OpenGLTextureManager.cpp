@@ -44,8 +44,18 @@ typedef uint16_t __attribute__((may_alias, aligned(1))) AliasHalf;
 
 constexpr int kSide = COpenGLTextureManager::kTerrainSide;
 
+// A channel of 0 to 255 as the nearest of n + 1 levels (n = 31 or 63), the
+// level the rasteriser widens back to n * 255 / n: round(c n / 255), with the
+// division by 255 done as (x + 1 + (x >> 8)) >> 8, exact for x below 65535.
+// Cutting the channel to its top bits instead darkens every colour by up to
+// a level.
+inline uint32_t Nearest(uint32_t c, uint32_t n) {
+  const uint32_t x = c * n + 127;
+  return (x + 1 + (x >> 8)) >> 8;
+}
+
 // The 64 x 64 block of pixel words 0x..RRGGBB at 15 or 16 bits, each channel
-// cut to its top bits, rows dstStep bytes apart.
+// rounded to the nearest level it holds, rows dstStep bytes apart.
 ORV_VECTOR_CLONES void ConvertBlock16(const uint8_t* src, uint8_t* dst, size_t dstStep, int depth) {
   for (int k = 0; k < kSide; ++k, src += kBlockBytesPerRow, dst += dstStep) {
     const auto* in = reinterpret_cast<const AliasWord*>(src);
@@ -53,12 +63,14 @@ ORV_VECTOR_CLONES void ConvertBlock16(const uint8_t* src, uint8_t* dst, size_t d
     if (depth == 15) {
       for (int i = 0; i < kSide; ++i) {
         const uint32_t v = in[i];
-        out[i] = uint16_t(((v >> 9) & 0x7c00) | ((v >> 6) & 0x03e0) | ((v >> 3) & 0x001f));
+        out[i] = uint16_t((Nearest((v >> 16) & 0xff, 31) << 10) | (Nearest((v >> 8) & 0xff, 31) << 5) |
+                          Nearest(v & 0xff, 31));
       }
     } else {
       for (int i = 0; i < kSide; ++i) {
         const uint32_t v = in[i];
-        out[i] = uint16_t(((v >> 8) & 0xf800) | ((v >> 5) & 0x07e0) | ((v >> 3) & 0x001f));
+        out[i] = uint16_t((Nearest((v >> 16) & 0xff, 31) << 11) | (Nearest((v >> 8) & 0xff, 63) << 5) |
+                          Nearest(v & 0xff, 31));
       }
     }
   }

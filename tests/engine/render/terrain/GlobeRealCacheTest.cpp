@@ -78,7 +78,11 @@ class CRealGlobe : public COpenGLGlobe {
   CTextureManager* m_Textures;
 };
 
-uint16_t To565(uint32_t c) { return uint16_t(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F)); }
+// A colour 0xRRGGBB as the 16-bit texel it becomes: each channel rounded to its nearest level.
+uint16_t To565(uint32_t c) {
+  auto nearest = [](uint32_t v, uint32_t levels) { return (v * levels + 127) / 255; };
+  return uint16_t(nearest((c >> 16) & 0xFF, 31) << 11 | nearest((c >> 8) & 0xFF, 63) << 5 | nearest(c & 0xFF, 31));
+}
 
 // The colour OpenGL shows for a 16-bit texel: each channel scaled to 255.
 Rgba Shown565(uint32_t c) {
