@@ -36,6 +36,8 @@ class CMemoryTextureManager : public CTextureManager {
   // Converts 64 x 64 engine colour pixels (blue, green, red, unused) into the
   // texture's texels: 5-6-5, or kept whole when is32 is non-zero.
   void* UpdateTexture(int index, const void* pixels, int is32, int level) override;
+  // Replaces a rectangle of an uploaded texture's texels, converted alike.
+  void UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) override;
   void* LockBlock(int index, int flags) override;
   void UnlockBlock(int index) override;
   TextureName GetTexSurface(int index) override { return NameOf(index); }

@@ -44,9 +44,11 @@ TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
   const _MPTVIEWPOINT vp{256, 300, -256, -90, 0, 0};
   const SwappedFrame frame = scene.Settled(vp, 8);
   frame.SaveIfTestFailed();
-  const Rgba centre = frame.At(kW / 2, kH / 2);
-  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2))
-      << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
+  // The centre looks at the corner where cells (3, 3) to (4, 4) meet, which
+  // shows their mean: the probe lies a few pixels inside cell (4, 4).
+  const Rgba inside = frame.At(kW / 2 + 4, kH / 2 + 4);
+  EXPECT_TRUE(frame.PixelNear(kW / 2 + 4, kH / 2 + 4, CellShown(4, 4), 2))
+      << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
 }
 
 TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
@@ -208,21 +210,22 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   CMPTPolygonalEngine* engine = scene.Engine();
   scene.Frame(kFlatOverhead);
   const int levels = JPEGManager->GetLevelCount();
-  const CJPEGCacheManager* before = JPEGManager;
+  const int shiftBefore = JPEGManager->GetShift();
   _MPTPARAMSTRUCT p;
   engine->GetParam(&p);
   p.param[16] = 0;
   p.param[7] = 2;
   ASSERT_EQ(engine->SetParam(&p), 0);
   ASSERT_NE(JPEGManager, nullptr);
-  EXPECT_NE(JPEGManager, before);
+  // A new cache (its address may be the old one's, freed first): it has the new shift.
+  EXPECT_NE(JPEGManager->GetShift(), shiftBefore);
   EXPECT_EQ(JPEGManager->GetShift(), 2);
   EXPECT_EQ(JPEGManager->GetLevelCount(), levels + 2);
   engine->GetParam(&p);
   EXPECT_EQ(p.param[8], levels + 2);
   EXPECT_EQ(JPEGManager->GetDataFromDisk(), 1) << "the new cache keeps the data-from-disk mode";
   const SwappedFrame after = scene.Settled(kFlatOverhead, 6);
-  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2)) << "drawn on the new cache";
+  EXPECT_TRUE(after.PixelNear(kW / 2 + 4, kH / 2 + 4, CellShown(4, 4), 2)) << "drawn on the new cache";
   after.SaveIfTestFailed();
 }
 
