@@ -6,11 +6,7 @@
 //
 // - Seams: a border between blocks that does not join shows as one image
 //   column (or row) that differs from its neighbour much more than the
-//   columns around it do. For every column x, D(x) is the mean over the
-//   rows of the summed channel differences between columns x and x - 1;
-//   its reference is the median of D over the columns 2 to 8 away on both
-//   sides. Rule: D(x) <= 2.5 reference + 1.5 for every column, and alike
-//   for rows.
+//   columns around it do (the rule and its threshold: PictureChecks.h).
 // - The whole frame: for every pixel, the source image's colour where the
 //   pixel's ray meets the globe (a sphere of the earth model's radius) or
 //   the flat map, bilinear in the source between pixel centres. The mean
@@ -29,6 +25,7 @@
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
+#include "tests/tools/mpt/mptview/PictureChecks.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
 #include "tools/mpt/mptview/MptView.h"
@@ -164,44 +161,6 @@ tFrameMatch CompareFrame(const mptview::tView& view, const mpt::CRgbImage& im, b
   return m;
 }
 
-// The worst line of the seam rule: its place, D and its reference.
-struct tSeam {
-  int at = -1;
-  bool column = true;
-  double d = 0, reference = 0;
-  bool Holds() const { return at < 0; }
-};
-
-constexpr double kSeamFactor = 2.5, kSeamFloor = 1.5;
-
-tSeam FindSeam(const mptview::tView& view) {
-  tSeam worst;
-  double worstExcess = 0;
-  for (const bool column : {true, false}) {
-    const int lines = column ? kW : kH, along = column ? kH : kW;
-    std::vector<double> d(size_t(lines), 0.0);
-    for (int a = 1; a < lines; ++a) {
-      double sum = 0;
-      for (int b = 0; b < along; ++b) {
-        const int x = column ? a : b, y = column ? b : a, x0 = column ? a - 1 : b, y0 = column ? b : a - 1;
-        for (int c = 0; c < 3; ++c)
-          sum += std::abs(int(view.rgb[(size_t(y) * kW + size_t(x)) * 3 + size_t(c)]) -
-                          int(view.rgb[(size_t(y0) * kW + size_t(x0)) * 3 + size_t(c)]));
-      }
-      d[size_t(a)] = sum / along;
-    }
-    for (int a = 9; a < lines - 8; ++a) {
-      std::vector<double> around;
-      for (int k = 2; k <= 8; ++k) around.push_back(d[size_t(a - k)]), around.push_back(d[size_t(a + k)]);
-      std::nth_element(around.begin(), around.begin() + long(around.size() / 2), around.end());
-      const double reference = around[around.size() / 2];
-      const double excess = d[size_t(a)] - (kSeamFactor * reference + kSeamFloor);
-      if (excess > worstExcess) worstExcess = excess, worst = tSeam{a, column, d[size_t(a)], reference};
-    }
-  }
-  return worst;
-}
-
 void SaveIfTestFailed(const mptview::tView& v, const std::string& tag) {
   if (!::testing::Test::HasFailure() || v.rgb.empty()) return;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -236,7 +195,7 @@ void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const 
   SCOPED_TRACE(tag);
   const mptview::tView v = Draw(globe ? s.globe : s.flat, camera);
   if (v.rgb.size() != size_t(kW) * kH * 3) return;
-  const tSeam seam = FindSeam(v);
+  const orvtest::tSeam seam = orvtest::FindSeam(v.rgb, kW, kH, 0, 0, kW, kH);
   EXPECT_TRUE(seam.Holds()) << (seam.column ? "column " : "row ") << seam.at << ": D " << seam.d << " against "
                             << seam.reference << " around it";
   const tFrameMatch m = CompareFrame(v, s.image, globe);

@@ -14,6 +14,7 @@
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
+#include "tests/tools/mpt/mptview/PictureChecks.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
 #include "tools/mpt/mptview/MptView.h"
 
@@ -38,7 +39,7 @@ class MptViewSky : public testing::Test {
     ASSERT_TRUE(orvtest::WritePicturePng(orvtest::DiscPicture(64, orvtest::kSunRgb), kSun));
   }
 
-  mptview::tView Draw(const char* db, const _MPTVIEWPOINT& camera) {
+  mptview::tView Draw(const char* db, const _MPTVIEWPOINT& camera, int64_t time = orvtest::MidsummerEvening()) {
     mptview::tOptions o;
     o.name = viewdbs::Folder() + "/" + db;
     o.out = "unused.png";
@@ -47,7 +48,7 @@ class MptViewSky : public testing::Test {
     o.hasCamera = true;
     o.camera = camera;
     o.sky.enabled = true;
-    o.sky.time = orvtest::MidsummerEvening();
+    o.sky.time = time;
     o.sky.sunPng = kSun;
     mptview::tView v;
     std::string error;
@@ -106,6 +107,63 @@ TEST_F(MptViewSky, GlobeSunsetShowsTheSunAndItsHalo) {
               v.sky.sunY < kH - 30)
       << "the sun is at " << v.sky.sunX << ", " << v.sky.sunY << " depth " << v.sky.sunDepth;
   ExpectSunAndHalo(v);
+}
+
+// Over the globe 2 km up, the sky away from the sun at noon (looking 30
+// degrees up), in the evening and at night (looking 10 degrees up):
+// - the band joins the ground: along the horizon, from 20 rows above it to
+//   20 below, no pixel shows the clear colour (the sky's colour shows there
+//   only through a gap between the band and the terrain) and none is
+//   nearly black (every channel below 24: a line under the band);
+// - the band's segments join: in the sky no two neighbouring pixels differ
+//   by more than 4 (summed over the channels), and no column or row differs
+//   from its neighbour much more than the lines around it do
+//   (PictureChecks.h).
+TEST_F(MptViewSky, GlobeSkyJoinsTheGroundAndHasNoDividingLines) {
+  constexpr int kSkyStep = 4;
+  const double dip = std::acos(6378137.0 / (6378137.0 + 2000)) * 180 / M_PI;
+  const struct {
+    const char* what;
+    int64_t time;
+    double pitch, yaw;
+  } views[] = {{"noon", orvtest::Midsummer(), 30, 180},
+               {"evening", orvtest::MidsummerEvening(), 10, 255},
+               {"night", orvtest::Midsummer() + 12 * 3600, 10, 255}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.what);
+    const mptview::tView v = Draw(viewdbs::kGlobeName, _MPTVIEWPOINT{10, 2000, 50, view.pitch, view.yaw, 0}, view.time);
+    ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+    const int horizon = int(kH / 2.0 + kW * std::tan((view.pitch + dip) * M_PI / 180));
+    const int skyRows = std::clamp(horizon - 20, 1, kH);  // the rows of sky above the horizon's neighbourhood
+    const uint32_t clear = v.sky.clearColour;
+    int gap = 0, black = 0;
+    for (int y = std::max(horizon - 20, 0); y < std::min(horizon + 20, kH); ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
+        gap += std::abs(p[0] - int(clear >> 16 & 0xFF)) <= 1 && std::abs(p[1] - int(clear >> 8 & 0xFF)) <= 1 &&
+               std::abs(p[2] - int(clear & 0xFF)) <= 1;
+        black += std::max({p[0], p[1], p[2]}) < 24;
+      }
+    EXPECT_EQ(gap, 0) << "pixels of the clear colour along the horizon (row " << horizon << ")";
+    EXPECT_EQ(black, 0) << "nearly black pixels along the horizon (row " << horizon << ")";
+    // The sky is smooth: no two neighbouring pixels differ by more than
+    // kSkyStep summed over the channels (an edge of a segment does).
+    int step = 0, stepX = 0, stepY = 0;
+    for (int y = 1; y < skyRows; ++y)
+      for (int x = 1; x < kW; ++x) {
+        const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
+        const uint8_t* left = p - 3;
+        const uint8_t* up = p - 3 * kW;
+        const int d = std::max(std::abs(p[0] - left[0]) + std::abs(p[1] - left[1]) + std::abs(p[2] - left[2]),
+                               std::abs(p[0] - up[0]) + std::abs(p[1] - up[1]) + std::abs(p[2] - up[2]));
+        if (d > step) step = d, stepX = x, stepY = y;
+      }
+    EXPECT_LE(step, kSkyStep) << "at " << stepX << ", " << stepY;
+    // The sky's gradient steps one level at a time: the floor is one level per channel.
+    const orvtest::tSeam line = orvtest::FindSeam(v.rgb, kW, kH, 0, 0, kW, skyRows, 3.5);
+    EXPECT_TRUE(line.Holds()) << (line.column ? "column " : "row ") << line.at << ": D " << line.d << " against "
+                              << line.reference << " around it";
+  }
 }
 
 }  // namespace
