@@ -6,7 +6,7 @@
 //
 // - Seams: a border between blocks that does not join shows as one image
 //   column (or row) that differs from its neighbour much more than the
-//   columns around it do (the rule and its threshold: PictureChecks.h).
+//   columns around it do (the rule and its threshold: tools/mpt/mptpicture/PictureChecks.h).
 // - The whole frame: for every pixel, the source image's colour where the
 //   pixel's ray meets the globe (a sphere of the earth model's radius) or
 //   the flat map, bilinear in the source between pixel centres. The mean
@@ -25,7 +25,7 @@
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
-#include "tests/tools/mpt/mptview/PictureChecks.h"
+#include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptbuild/ImageIO.h"
 #include "tools/mpt/mptview/MptView.h"
@@ -195,7 +195,7 @@ void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const 
   SCOPED_TRACE(tag);
   const mptview::tView v = Draw(globe ? s.globe : s.flat, camera);
   if (v.rgb.size() != size_t(kW) * kH * 3) return;
-  const orvtest::tSeam seam = orvtest::FindSeam(v.rgb, kW, kH, 0, 0, kW, kH);
+  const mptpicture::tSeam seam = mptpicture::FindSeam(v.rgb, kW, kH, 0, 0, kW, kH);
   EXPECT_TRUE(seam.Holds()) << (seam.column ? "column " : "row ") << seam.at << ": D " << seam.d << " against "
                             << seam.reference << " around it";
   const tFrameMatch m = CompareFrame(v, s.image, globe);

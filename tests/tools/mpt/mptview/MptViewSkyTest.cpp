@@ -14,7 +14,7 @@
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
-#include "tests/tools/mpt/mptview/PictureChecks.h"
+#include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
 #include "tools/mpt/mptview/MptView.h"
 
@@ -118,7 +118,7 @@ TEST_F(MptViewSky, GlobeSunsetShowsTheSunAndItsHalo) {
 // - the band's segments join: in the sky no two neighbouring pixels differ
 //   by more than 4 (summed over the channels), and no column or row differs
 //   from its neighbour much more than the lines around it do
-//   (PictureChecks.h).
+//   (tools/mpt/mptpicture/PictureChecks.h).
 TEST_F(MptViewSky, GlobeSkyJoinsTheGroundAndHasNoDividingLines) {
   constexpr int kSkyStep = 4;
   const double dip = std::acos(6378137.0 / (6378137.0 + 2000)) * 180 / M_PI;
@@ -160,7 +160,7 @@ TEST_F(MptViewSky, GlobeSkyJoinsTheGroundAndHasNoDividingLines) {
       }
     EXPECT_LE(step, kSkyStep) << "at " << stepX << ", " << stepY;
     // The sky's gradient steps one level at a time: the floor is one level per channel.
-    const orvtest::tSeam line = orvtest::FindSeam(v.rgb, kW, kH, 0, 0, kW, skyRows, 3.5);
+    const mptpicture::tSeam line = mptpicture::FindSeam(v.rgb, kW, kH, 0, 0, kW, skyRows, 3.5);
     EXPECT_TRUE(line.Holds()) << (line.column ? "column " : "row ") << line.at << ": D " << line.d << " against "
                               << line.reference << " around it";
   }

@@ -1,8 +1,10 @@
 // Checks of drawn pictures that look for what the eye finds at once: a line
 // (a column or a row) that differs from its neighbour much more than the
 // lines around it do, as a seam between blocks or a border between the
-// segments of the sky does.
+// segments of the sky does; a picture of one colour; the mean colour of a
+// region.
 //
+// Seams:
 // For every column x of a region, D(x) is the mean over the region's rows
 // of the summed channel differences between columns x and x - 1; its
 // reference is the median of D over the columns 2 to 8 away on both sides.
@@ -13,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvtest {
+namespace mptpicture {
 
 constexpr double kSeamFactor = 2.5, kSeamFloor = 1.5;
 
@@ -32,4 +34,12 @@ struct tSeam {
 tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
                double floor = kSeamFloor);
 
-}  // namespace orvtest
+// True when every pixel of the picture has the first one's colour.
+bool IsUniform(const std::vector<uint8_t>& rgb);
+
+// The mean red, green and blue of the region [x0, x1) x [y0, y1), clipped
+// to the picture; false when nothing of it is left.
+bool MeanColour(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
+                double mean[3]);
+
+}  // namespace mptpicture

@@ -1,9 +1,9 @@
-#include "tests/tools/mpt/mptview/PictureChecks.h"
+#include "tools/mpt/mptpicture/PictureChecks.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace orvtest {
+namespace mptpicture {
 
 tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
                double floor) {
@@ -37,4 +37,23 @@ tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, i
   return worst;
 }
 
-}  // namespace orvtest
+bool IsUniform(const std::vector<uint8_t>& rgb) {
+  for (size_t i = 3; i + 2 < rgb.size(); i += 3)
+    if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return false;
+  return true;
+}
+
+bool MeanColour(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
+                double mean[3]) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width), y1 = std::min(y1, height);
+  if (x1 <= x0 || y1 <= y0 || rgb.size() < size_t(width) * size_t(height) * 3) return false;
+  double sum[3] = {0, 0, 0};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)];
+  const double n = double(x1 - x0) * double(y1 - y0);
+  for (int c = 0; c < 3; ++c) mean[c] = sum[c] / n;
+  return true;
+}
+
+}  // namespace mptpicture
