@@ -16,6 +16,7 @@
 #include "tests/support/sky/SkyTimes.h"
 #include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
+#include "tools/mpt/mptsky/SunPlace.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -107,6 +108,25 @@ TEST_F(MptViewSky, GlobeSunsetShowsTheSunAndItsHalo) {
               v.sky.sunY < kH - 30)
       << "the sun is at " << v.sky.sunX << ", " << v.sky.sunY << " depth " << v.sky.sunDepth;
   ExpectSunAndHalo(v);
+}
+
+// At the sunset that the sky's own astronomy gives for 10 E 50 N on
+// midsummer's day (19:26 UTC; at 17:20 the sun stands 18 degrees high), a
+// level camera looking along the sun's azimuth sees the sun's centre on
+// the view's middle row and column: at elevation 0, where the sky draws it.
+TEST_F(MptViewSky, TheSunSetsWhereTheAstronomySays) {
+  double elevation = 0, azimuth = 0;
+  mptsky::SunAt(10, 50, orvtest::MidsummerEvening(), &elevation, &azimuth);
+  EXPECT_NEAR(elevation, 18.0, 0.5);
+  int64_t sunset = 0;
+  ASSERT_TRUE(mptsky::SunsetAfter(10, 50, orvtest::Midsummer(), &sunset));
+  EXPECT_NEAR(double(sunset - orvtest::Midsummer()), (7 * 60 + 26) * 60.0, 5 * 60.0);
+  mptsky::SunAt(10, 50, sunset, &elevation, &azimuth);
+  EXPECT_LE(std::fabs(elevation), 0.01);
+  const mptview::tView v = Draw(viewdbs::kGlobeName, _MPTVIEWPOINT{10, 2000, 50, 0, 360 - azimuth, 0}, sunset);
+  EXPECT_GT(v.sky.sunDepth, 0);
+  EXPECT_NEAR(v.sky.sunX, kW / 2.0, 2);
+  EXPECT_NEAR(v.sky.sunY, kH / 2.0, 2);  // 2 pixels: 0.18 degrees
 }
 
 // Over the globe 2 km up, the sky away from the sun at noon (looking 30
