@@ -66,6 +66,7 @@ TEST(MptBuildTool, BuildsAndReportsWhatItWrote) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("wrote " + dir.file("out.mpt")), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Meters database, 2 levels, 10 metres per pixel"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("colour at quality 60: PSNR "), std::string::npos) << r.output;
   const tRun header = RunCommand(std::string(MPTHEADER) + " " + dir.file("out.mpt"));
   ASSERT_EQ(header.status, 0) << header.output;
   EXPECT_NE(header.output.find("<Channels>C0H0T0E0</Channels>"), std::string::npos) << header.output;
