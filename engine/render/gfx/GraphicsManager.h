@@ -268,10 +268,6 @@ class CGraphicsManager {
   uint32_t m_SkyColor = 0xff202020u;
   int m_FogEnabled = 1;
   uint32_t m_FogColor = 0;
-  // With the sky on, the colour (0xAARRGGBB) its band has where the view
-  // meets the horizon, which the frame's fog takes so that distant terrain
-  // fades into the band; 0: the scene's fog colour.
-  uint32_t m_HorizonFogColor = 0;
   double m_NearPlane = 8, m_FarPlane = 20000;
   double m_NearestDist = 20000, m_FarthestDist = 0;
   double m_Field = 1.0, m_InvField = 1.0;

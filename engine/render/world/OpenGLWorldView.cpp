@@ -225,10 +225,6 @@ int COpenGLWorld::BeforeRender(void*, int) {
   const uint32_t sky = m_SkyColor;
   glClearColor(Channel(sky, 16), Channel(sky, 8), Channel(sky, 0), Channel(sky, 24));
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (const uint32_t fog = m_HorizonFogColor) {
-    const float rgba[4] = {Channel(fog, 16), Channel(fog, 8), Channel(fog, 0), Channel(fog, 24)};
-    glFogfv(GL_FOG_COLOR, rgba);
-  }
   return 0;
 }
 

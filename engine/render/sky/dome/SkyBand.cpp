@@ -204,20 +204,6 @@ uint32_t CSkyObj::BandColourAt(const tRing& ring, const double point[3], int ste
   return Tint(colour, m_Ramp.ForCosine(c), 1);
 }
 
-uint32_t CSkyObj::HorizonFogColour() {
-  const tRing ring = HorizonRing();
-  const double* light = m_pManager->m_LightDir;
-  m_StartAngle = IsLightOn() ? std::atan2(Dot(light, ring.v), Dot(light, ring.u)) : 0;
-  ChooseGlow(ring);
-  const double* forward = m_pManager->m_Rot[2];
-  double angle = std::atan2(Dot(forward, ring.v), Dot(forward, ring.u)) - m_StartAngle;
-  angle -= 2 * kPi * std::floor(angle / (2 * kPi));
-  const int step = static_cast<int>(std::lround(angle / kRingStep)) % (kRingPoints - 1);
-  double point[3];
-  RingPoint(ring, m_StartAngle + step * kRingStep, ring.inner, point);
-  return BandColourAt(ring, point, step);
-}
-
 bool CSkyObj::RiseOnScreen(const tRing& ring, double x, double y, double* dx, double* dy, double* limit,
                            double* downLimit) const {
   const CGraphicsManager& m = *m_pManager;

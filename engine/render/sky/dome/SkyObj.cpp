@@ -149,7 +149,6 @@ void CSkyObj::CalculateBackgroundColor() {
   }
   if (m_Ramp.IsOn() && c > 0) m_ClearColour = Tint(m_ClearColour, SunAboveCamera(), c);
   m_pManager->SetSkyColor(m_ClearColour);
-  m_pManager->m_HorizonFogColor = m_SkyMode ? HorizonFogColour() : 0;
 }
 
 // The ramp entry of the sun's height above the camera's horizon: the cosine

@@ -181,9 +181,6 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   // when the vertical has no direction there.
   bool RiseOnScreen(const tRing& ring, double x, double y, double* dx, double* dy, double* limit,
                     double* downLimit) const;
-  // The band's colour where the view's heading meets the horizon: the colour
-  // the fog takes, so that distant terrain fades into the band.
-  uint32_t HorizonFogColour();
   void DrawRun(int pairs);
   void DrawSkirt(int pairs);
   void DrawHalo(double r0);
