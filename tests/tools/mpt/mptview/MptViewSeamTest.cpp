@@ -36,9 +36,9 @@ constexpr int kW = 640, kH = 480;
 constexpr double kFocal = std::max(kW, kH);  // the projection spreads its field of one over the larger side
 constexpr double kPi = 3.14159265358979323846;
 // The mean absolute difference per channel, of 255: the codec's error at the
-// builder's default quality (largest in blue on the earth picture) and the
-// resampling's.
-constexpr double kFrameBound = 10.0;
+// builder's default quality (largest in blue on the earth picture: 8.0 at
+// most over these views) and the resampling's.
+constexpr double kFrameBound = 9.0;
 constexpr const char* kEarth = "/usr/share/xplanet/images/earth.jpg";
 // The flat maps: the picture over 8192 m by 4096 m (a 2048 x 1024 picture in
 // pixels of 4 m, blocks of 256 m), in four levels, as the demo builds its own.
