@@ -3,18 +3,32 @@
 // all decoded, from a still camera and from a camera moving along a fixed
 // path. The reference draws, in the same context, a plain textured grid with
 // the frame's patches: the same number of patches, the same triangles per
-// patch and as many 64 x 64 textures, with the same calls per patch (one
-// matrix load and multiply, a texture bind and glDrawElements, and a second
-// bind and draw where the morphing device blends the parent's texture).
+// patch and as many 64 x 64 textures in the engine's terrain format (16-bit
+// 5-6-5, which the rasteriser samples at half the bytes of 8-bit RGB), with
+// the same calls
+// per patch (one matrix load and multiply, a texture bind and
+// glDrawElements, and a second bind and draw where the morphing device
+// blends the parent's texture) and the engine's state: fog off, depth test
+// on, and blending only with the morphing device (the plain device draws
+// without it; a grid that blended always did a read and a blend per pixel
+// more than the engine, which then beat it by a quarter to a half).
+//
+// The benchmark table gives each measure's mean over its own run; the ratio
+// lines come from paired rounds: each round draws the engine's frame and the
+// grid's once, one right after the other, so that both meet the same load
+// from the rest of the machine, and the median of the rounds' ratios is
+// printed.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,8 +112,12 @@ struct tPatch {
   int parentTexture = -1;
 };
 
+// Whether the frame's vertex device is the morphing one, which draws with
+// blending on; the plain device draws with blending off.
+bool Morphing(CGraphicsManager* gm) { return dynamic_cast<GlbDevice_OpenGLMorph*>(gm->GetGlbVertexDevice()) != nullptr; }
+
 std::vector<tPatch> Census(CGraphicsManager* gm) {
-  const bool morph = dynamic_cast<GlbDevice_OpenGLMorph*>(gm->GetGlbVertexDevice()) != nullptr;
+  const bool morph = Morphing(gm);
   std::vector<tPatch> patches;
   for (GlbBox* head : GlbModelState().renderList)
     for (GlbBox* b = head; b != nullptr; b = b->next) {
@@ -158,8 +176,9 @@ class CGrid {
     glFinish();
   }
 
-  // The state the grid draws with, and back to the engine's afterwards.
-  static void Begin() {
+  // The state the grid draws with (blending as the engine's vertex device
+  // draws), and back to the engine's afterwards.
+  static void Begin(bool blend) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
@@ -171,8 +190,12 @@ class CGrid {
     glViewport(0, 0, kWidth, kHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glDisable(GL_BLEND);
+    }
     glDisable(GL_CULL_FACE);
     glDisable(GL_FOG);
     glDisable(GL_LIGHTING);
@@ -233,15 +256,16 @@ class CGrid {
   void MakeTextures(int count) {
     m_textures.resize(count);
     glGenTextures(count, m_textures.data());
-    std::vector<unsigned char> rgb(3 * kTextureSide * kTextureSide);
+    std::vector<unsigned short> texels(kTextureSide * kTextureSide);
     for (int n = 0; n < count; ++n) {
-      for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<unsigned char>(i * 7 + n * 31);
+      for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<unsigned short>(i * 2749 + n * 31);
       glBindTexture(GL_TEXTURE_2D, m_textures[n]);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSide, kTextureSide, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSide, kTextureSide, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                   texels.data());
     }
   }
 
@@ -250,6 +274,39 @@ class CGrid {
   std::vector<GLuint> m_textures;
   float m_base[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
+
+constexpr int kRounds = 101;
+
+double Seconds(const std::function<void()>& draw) {
+  const auto start = std::chrono::steady_clock::now();
+  draw();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Rounds of the engine's frame i and the grid's frame i, one right after the
+// other; the median of the rounds' ratios (the grid's time over the
+// engine's: above 1, the engine is faster) and the median times.
+void PrintPairedRatios(const std::string& what, int rounds, bool blend, const std::function<void(int)>& engine,
+                       const std::function<void(int)>& grid) {
+  std::vector<double> ours, reference, ratios;
+  for (int r = 0; r < rounds; ++r) {
+    const double a = Seconds([&] { engine(r); });
+    CGrid::Begin(blend);
+    const double b = Seconds([&] { grid(r); });
+    CGrid::End();
+    ours.push_back(a);
+    reference.push_back(b);
+    ratios.push_back(a > 0 ? b / a : 0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("median of %d paired rounds: %s: engine %.2f ms, textured grid %.2f ms\n", rounds, what.c_str(),
+              median(ours) * 1e3, median(reference) * 1e3);
+  std::printf("ratio %s vs textured grid: %.3f\n", what.c_str(), median(ratios));
+  std::fflush(stdout);
+}
 
 // Every frame the benchmarks draw, first in data-from-disk mode so its
 // blocks are decoded, then once more as timed to count its patches.
@@ -276,15 +333,17 @@ int RunDatabase(int argc, char** argv, const std::string& folder, const tDatabas
     std::vector<std::vector<tPatch>> path;
     for (int i = 0; i < kPathPoints; ++i) path.push_back(Prepare(gm, objects, PathPoint(d, i)));
     const std::vector<tPatch> still = Prepare(gm, objects, d.still);
+    const bool blend = Morphing(gm);
     const CGrid stillGrid({still}), pathGrid(path);
-    std::printf("%s: still %zu patches, %d textures; moving %zu to %zu patches, %d textures\n", d.name, still.size(),
-                stillGrid.Textures(), path.front().size(), path.back().size(), pathGrid.Textures());
+    std::printf("%s: still %zu patches, %d textures; moving %zu to %zu patches, %d textures; the %s device\n", d.name,
+                still.size(), stillGrid.Textures(), path.front().size(), path.back().size(), pathGrid.Textures(),
+                blend ? "morphing (blending)" : "plain (no blending)");
     const std::string base = std::string("frame/") + d.name;
     benchmark::RegisterBenchmark((base + "/still/engine").c_str(), [&](benchmark::State& s) {
       for (auto _ : s) EngineFrame(gm, objects, d.still);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((base + "/still/grid").c_str(), [&](benchmark::State& s) {
-      CGrid::Begin();
+      CGrid::Begin(blend);
       for (auto _ : s) stillGrid.Frame(0);
       CGrid::End();
     })->Unit(benchmark::kMillisecond);
@@ -293,16 +352,21 @@ int RunDatabase(int argc, char** argv, const std::string& folder, const tDatabas
       for (auto _ : s) EngineFrame(gm, objects, PathPoint(d, i++));
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((base + "/moving/grid").c_str(), [&](benchmark::State& s) {
-      CGrid::Begin();
+      CGrid::Begin(blend);
       int i = 0;
       for (auto _ : s) pathGrid.Frame(i++);
       CGrid::End();
     })->Unit(benchmark::kMillisecond);
-    const std::string what = std::string("terrain frame 1024x768 ") + d.name;
-    rc = orvbench::RunWithRatios(argc, argv,
-                                 {{what + " still", base + "/still/engine", base + "/still/grid", "textured grid"},
-                                  {what + " moving", base + "/moving/engine", base + "/moving/grid", "textured grid"}});
+    rc = orvbench::RunWithRatios(argc, argv, {});
     benchmark::ClearRegisteredBenchmarks();
+    if (rc != 0) return;
+    const std::string what = std::string("terrain frame 1024x768 ") + d.name;
+    PrintPairedRatios(
+        what + " still", kRounds, blend, [&](int) { EngineFrame(gm, objects, d.still); },
+        [&](int) { stillGrid.Frame(0); });
+    PrintPairedRatios(
+        what + " moving", kRounds, blend, [&](int i) { EngineFrame(gm, objects, PathPoint(d, i)); },
+        [&](int i) { pathGrid.Frame(i); });
   });
   std::remove(options.name.c_str());
   if (drawn != 0) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/gfx/GraphicsManager.h"
 
@@ -44,22 +45,35 @@ typedef uint16_t __attribute__((may_alias, aligned(1))) AliasHalf;
 
 constexpr int kSide = COpenGLTextureManager::kTerrainSide;
 
+// A channel of 0 to 255 as the nearest of n + 1 levels (n = 31 or 63), the
+// level the rasteriser widens back to n * 255 / n: round(c n / 255), with the
+// division by 255 done as (x + 1 + (x >> 8)) >> 8, exact for x below 65535.
+// Cutting the channel to its top bits instead darkens every colour by up to
+// a level.
+inline uint32_t Nearest(uint32_t c, uint32_t n) {
+  const uint32_t x = c * n + 127;
+  return (x + 1 + (x >> 8)) >> 8;
+}
+
+// A pixel word 0x..RRGGBB as 5-5-5 (depth 15) or 5-6-5.
+inline uint16_t Pack16(uint32_t v, int depth) {
+  if (depth == 15) {
+    return uint16_t((Nearest((v >> 16) & 0xff, 31) << 10) | (Nearest((v >> 8) & 0xff, 31) << 5) |
+                    Nearest(v & 0xff, 31));
+  }
+  return uint16_t((Nearest((v >> 16) & 0xff, 31) << 11) | (Nearest((v >> 8) & 0xff, 63) << 5) | Nearest(v & 0xff, 31));
+}
+
 // The 64 x 64 block of pixel words 0x..RRGGBB at 15 or 16 bits, each channel
-// cut to its top bits, rows dstStep bytes apart.
+// rounded to the nearest level it holds, rows dstStep bytes apart.
 ORV_VECTOR_CLONES void ConvertBlock16(const uint8_t* src, uint8_t* dst, size_t dstStep, int depth) {
   for (int k = 0; k < kSide; ++k, src += kBlockBytesPerRow, dst += dstStep) {
     const auto* in = reinterpret_cast<const AliasWord*>(src);
     auto* out = reinterpret_cast<AliasHalf*>(dst);
     if (depth == 15) {
-      for (int i = 0; i < kSide; ++i) {
-        const uint32_t v = in[i];
-        out[i] = uint16_t(((v >> 9) & 0x7c00) | ((v >> 6) & 0x03e0) | ((v >> 3) & 0x001f));
-      }
+      for (int i = 0; i < kSide; ++i) out[i] = Pack16(in[i], 15);
     } else {
-      for (int i = 0; i < kSide; ++i) {
-        const uint32_t v = in[i];
-        out[i] = uint16_t(((v >> 8) & 0xf800) | ((v >> 5) & 0x07e0) | ((v >> 3) & 0x001f));
-      }
+      for (int i = 0; i < kSide; ++i) out[i] = Pack16(in[i], 16);
     }
   }
 }
@@ -265,6 +279,45 @@ void COpenGLTextureManager::UnlockBlock(int index) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   m_BufferedTexture = kNoBufferedTexture;
   if (index >= 0 && index < m_TerrainCount) UploadBlock(&m_TerrainNames[size_t(index)], TerrainDepth());
+}
+
+void COpenGLTextureManager::UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) {
+  if (index < 0 || index >= m_TerrainCount || !pixels || w <= 0 || h <= 0 || x < 0 || y < 0 ||
+      x + w > kTerrainSide || y + h > kTerrainSide) {
+    return;
+  }
+  TerrainSlot& slot = m_TerrainNames[size_t(index)];
+  const int depth = TerrainDepth();
+  if (slot.imageDepth != depth) return;  // no image of this depth to change
+  const size_t n = size_t(w) * size_t(h);
+  std::vector<uint8_t> texels(n * 4);
+  GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t v = pixels[i];
+    if (depth == 15) {
+      const uint16_t t = Pack16(v, 15);
+      const uint16_t t1555 = uint16_t((t << 1) | (t ? 1 : 0));  // pure black transparent, as UploadBlock
+      std::memcpy(&texels[2 * i], &t1555, 2);
+      format = GL_RGBA, type = GL_UNSIGNED_SHORT_5_5_5_1;
+    } else if (depth == 16) {
+      const uint16_t t = Pack16(v, 16);
+      std::memcpy(&texels[2 * i], &t, 2);
+      format = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5;
+    } else if (depth == 24) {
+      texels[3 * i] = uint8_t(v >> 16), texels[3 * i + 1] = uint8_t(v >> 8), texels[3 * i + 2] = uint8_t(v);
+      format = GL_RGB;
+    } else {
+      texels[4 * i] = uint8_t(v >> 16), texels[4 * i + 1] = uint8_t(v >> 8), texels[4 * i + 2] = uint8_t(v);
+      texels[4 * i + 3] = 255;
+    }
+  }
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // a column of 16-bit texels has rows of two bytes
+  glBindTexture(GL_TEXTURE_2D, slot.name);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format, type, texels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  if (slot.name == m_BufferedTexture) m_BufferedTexture = kNoBufferedTexture;
 }
 
 // The buffer as the 64 x 64 level-0 image of the bound texture: 15-bit

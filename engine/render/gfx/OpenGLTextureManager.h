@@ -63,6 +63,7 @@ class COpenGLTextureManager : public CTextureManager {
   int GetBuffer(TextureName name, uint16_t** pixels, int* pitch) override;
   void* UpdateTexture(int index, const void* pixels, int a, int b) override;
   void* LockBlock(int index, int flags) override;
+  void UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) override;
   void UnlockBlock(int index) override;
   void BindTexture(int ignored, int index) override;
   TextureName GetTexSurface(int index) override { return NameAt(index); }

@@ -30,6 +30,24 @@ void* CMemoryTextureManager::UpdateTexture(int index, const void* pixels, int is
   return m_Buffer.data();
 }
 
+void CMemoryTextureManager::UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) {
+  if (index < 0 || index >= int(m_Slots.size()) || pixels == nullptr || x < 0 || y < 0 || x + w > kSide ||
+      y + h > kSide)
+    return;
+  tSlot& s = m_Slots[size_t(index)];
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      const size_t at = size_t(y + r) * kSide + size_t(x + c);
+      const uint32_t v = pixels[r * w + c];
+      if (s.is32) {
+        std::memcpy(s.texels.data() + at * 4, &v, 4);
+      } else {
+        const uint16_t t = To565(v);
+        std::memcpy(s.texels.data() + at * 2, &t, 2);
+      }
+    }
+}
+
 void* CMemoryTextureManager::LockBlock(int index, int) {
   m_Locked.insert(index);
   return m_Buffer.data();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <thread>
 #include <tuple>
 
+#include "engine/streaming/codec/Block16.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
 #include "engine/streaming/mpt/UnitGuids.h"
 #include "tools/mpt/codec/BlockEncoder.h"
@@ -41,10 +43,12 @@ constexpr int kUnitsPerSub = 16;   // 16 units of 16 by 16 pixels
 constexpr int kExactQuality = 100; // heights and types
 constexpr int kLowestQuality = 5;  // the colour quality is not lowered below this
 
-// The encoders of one thread.
+// The encoders of one thread, and the engine's decoder, which reads the
+// finest level's colour back for the PSNR of the summary.
 struct tEncoders {
   CBlockEncoder colour;
   CBlockEncoder exact{kExactQuality};
+  Block16 decoder{nullptr};
 };
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
@@ -52,8 +56,10 @@ void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // A sub-block's stream at a colour quality.
+// colourUnits, when given, receives the colour channel's units as coded.
 std::vector<uint8_t> EncodeSubBlock(tEncoders& enc, const uint8_t* rgb, const uint16_t* heights, int quality,
-                                    const tLayoutFaults& faults, bool noHeights = false) {
+                                    const tLayoutFaults& faults, bool noHeights = false,
+                                    std::vector<uint8_t>* colourUnits = nullptr) {
   static const uint8_t kTypes[kSub * kSub] = {};
   std::vector<uint8_t> c, h, t;
   enc.colour.SetQuality(quality);
@@ -67,7 +73,37 @@ std::vector<uint8_t> EncodeSubBlock(tEncoders& enc, const uint8_t* rgb, const ui
     enc.exact.EncodeTypeUnit(kTypes + at, kSub, t);
   }
   if (noHeights) h.clear();
+  if (colourUnits) colourUnits->assign(c.begin() + 4, c.end());
   return MakeChannelStream(c, h, t, faults);
+}
+
+// The summed squared difference, over the channels of the pixels inside the
+// data, between a sub-block's colour units decoded by the engine's codec at
+// their quality and the pixels they were coded from; pixels counts them.
+// inside(x, y) says whether pixel (x, y) of the sub-block holds data.
+template <class Inside>
+double DecodedError(Block16& decoder, const std::vector<uint8_t>& units, int quality, const uint8_t* rgb,
+                    Inside inside, long long* pixels) {
+  decoder.SetJpegQuality(quality);
+  TRGB plane[kSub * kSub];
+  const unsigned char* data = units.data();
+  int left = int(units.size());
+  for (int u = 0; u < kUnitsPerSub; ++u) {
+    const int used = decoder.DecompressColor(plane + (u >> 2) * 16 * kSub + (u & 3) * 16, data, left);
+    if (used == Block16::kMissing) return 0;
+    data += used, left -= used;
+  }
+  double sum = 0;
+  for (int y = 0; y < kSub; ++y)
+    for (int x = 0; x < kSub; ++x) {
+      if (!inside(x, y)) continue;
+      const TRGB& d = plane[y * kSub + x];
+      const uint8_t* p = rgb + (size_t(y) * kSub + size_t(x)) * 3;
+      const double e[3] = {double(d.r) - p[0], double(d.g) - p[1], double(d.b) - p[2]};
+      sum += e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+      ++*pixels;
+    }
+  return sum;
 }
 
 // Runs fn(worker, i) for i in [0, n) on up to `threads` threads.
@@ -159,6 +195,10 @@ bool CBuilder::EncodeBlocks(int k, const std::vector<std::pair<int, int>>& block
   const int jobs = int(blocks.size()) * BLOCK_SUB_COUNT;
   std::vector<int> qualities(static_cast<size_t>(jobs), 0);
   std::vector<std::string> failures(static_cast<size_t>(jobs));
+  // The finest level's colour, decoded back: squared error and pixels per job.
+  const bool finest = k == m_grid.levels - 1;
+  std::vector<double> squares(finest ? size_t(jobs) : 0, 0.0);
+  std::vector<long long> counted(finest ? size_t(jobs) : 0, 0);
   ParallelFor(jobs, m_threads, [&](int worker, int j) {
     const auto [bx, by] = blocks[size_t(j / BLOCK_SUB_COUNT)];
     const int s = j % BLOCK_SUB_COUNT;
@@ -169,12 +209,17 @@ bool CBuilder::EncodeBlocks(int k, const std::vector<std::pair<int, int>>& block
     m_pyr.Window(k, px, py, kSub, kSub, rgb.data(), heights.data());
     const int limit = MaxSubBlockStream(m_opt.limits, k == 0);
     int quality = m_opt.quality;
-    std::vector<uint8_t> stream;
+    std::vector<uint8_t> stream, units;
     for (;;) {
       stream = EncodeSubBlock(*m_encoders[size_t(worker)], rgb.data(), heights.data(), quality, m_opt.faults.layout,
-                              m_opt.faults.noHeightChannel);
+                              m_opt.faults.noHeightChannel, finest ? &units : nullptr);
       if (int(stream.size()) <= limit || quality <= kLowestQuality) break;
       quality = std::max(kLowestQuality, quality - 10);
+    }
+    if (finest) {
+      const auto inside = [&level, px, py](int x, int y) { return level.Intersects(px + x, py + y, 1, 1); };
+      squares[size_t(j)] = DecodedError(m_encoders[size_t(worker)]->decoder, units, quality, rgb.data(), inside,
+                                        &counted[size_t(j)]);
     }
     if (int(stream.size()) > limit) {
       char text[256];
@@ -198,6 +243,7 @@ bool CBuilder::EncodeBlocks(int k, const std::vector<std::pair<int, int>>& block
       continue;
     }
     ++m_rep->subBlocks;
+    if (finest) m_rep->colourSquares += squares[size_t(j)], m_rep->colourPixels += counted[size_t(j)];
     if (qualities[size_t(j)] < m_opt.quality) ++m_rep->loweredQuality;
     m_rep->lowestQuality = std::min(m_rep->lowestQuality, qualities[size_t(j)]);
   }

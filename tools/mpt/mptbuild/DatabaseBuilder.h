@@ -12,6 +12,7 @@
 // everything was written, so a failed build leaves OUT as it was.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "tools/mpt/mptbuild/BlockLayout.h"
@@ -34,7 +35,10 @@ struct tBuildFaults {
 
 struct tBuildOptions {
   tPlacement placement;
-  int quality = 75;  // colour quality, 1 to 100
+  // Colour quality, 1 to 100. The default is the lowest that gives at least
+  // 38 dB PSNR on the demo's earth picture (38.0; 75 gave 35.7 and left the
+  // codec's 8 x 8 blocks visible wherever a block is magnified).
+  int quality = 89;
   tBlockLimits limits;
   int threads = 0;  // encoding threads; 0: the machine's processors (at most 8)
   tBuildFaults faults;
@@ -55,6 +59,17 @@ struct tBuildReport {
   int levelZeroBlocks = 0;
   GUID mapHandle = {};
   std::string headerText;     // the header as written, indented
+  // The finest level's colour decoded back by the engine's codec against the
+  // pixels it was coded from (the source image there): the summed squared
+  // difference over red, green and blue, and the pixels counted.
+  double colourSquares = 0;
+  long long colourPixels = 0;
+  // Its peak signal-to-noise ratio in dB (255 the peak); 99 when exact.
+  double ColourPsnr() const {
+    if (colourPixels <= 0) return 0;
+    const double mse = colourSquares / (3.0 * double(colourPixels));
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+  }
 };
 
 // What the header says besides the layout.

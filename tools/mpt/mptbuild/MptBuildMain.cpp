@@ -22,7 +22,7 @@ const char* kUsage =
     "  --globe    a globe database in degrees, the image spanning the given extent\n"
     "  --flat     a flat database in metres (default: one metre per image pixel)\n"
     "  --levels   number of levels (default: enough for the image's resolution)\n"
-    "  --quality  colour quality 1 to 100 (default 75)\n";
+    "  --quality  colour quality 1 to 100 (default 89)\n";
 
 // A failure of the work: exit 1.
 int Fail(const std::string& message) {
@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
   std::printf("  corners (%.10g, %.10g) to (%.10g, %.10g)\n", g.geoX1, g.geoY1, g.geoX2, g.geoY2);
   std::printf("  %d blocks (%d at level 0), %d sub-blocks with data, %d empty; largest block %d bytes\n", r.blocks,
               r.levelZeroBlocks, r.subBlocks, r.emptySubBlocks, r.maxBlockSize);
+  std::printf("  colour at quality %d: PSNR %.2f dB against the image (the finest level decoded back)\n",
+              options.quality, r.ColourPsnr());
   if (r.loweredQuality > 0)
     std::printf("  colour quality lowered for %d sub-blocks (down to %d) to fit a pool slot\n", r.loweredQuality,
                 r.lowestQuality);

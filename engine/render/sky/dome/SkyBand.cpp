@@ -4,6 +4,7 @@
 // front of the camera.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/core/math/Constants.h"
@@ -77,6 +78,8 @@ CSkyObj::tRing CSkyObj::HorizonRing() const {
   if (globe) {
     for (int i = 0; i < 3; ++i) ring.centre[i] = c2 > 0 ? c[i] * R * R / c2 : 0;
     GlobeAxes(c, ring.u, ring.v);
+    std::copy_n(c, 3, ring.up);
+    vec3::Normalise(ring.up);
   } else {
     ring.centre[0] = m.m_CamPos[0];
     ring.centre[1] = R - kEarthRadius;
@@ -192,9 +195,32 @@ uint32_t CSkyObj::BandColourAt(const tRing& ring, const double point[3], int ste
   return Tint(colour, m_Ramp.ForCosine(c), 1);
 }
 
+bool CSkyObj::RiseOnScreen(const tRing& ring, double x, double y, double* dx, double* dy, double* limit,
+                           double* downLimit) const {
+  const CGraphicsManager& m = *m_pManager;
+  const double ux = vec3::Dot(m.m_Rot[0], ring.up), uy = -vec3::Dot(m.m_Rot[1], ring.up), uz = vec3::Dot(m.m_Rot[2], ring.up);
+  const double width = m.m_ProjectionWidth > 0 ? m.m_ProjectionWidth : m.m_ViewportWidth;
+  const double f = width / m.m_Field;
+  const double px = x - (m.m_ViewportWidth / 2.0 + m.m_ViewportX), py = y - (m.m_ViewportHeight / 2.0 + m.m_ViewportY);
+  // The image of point + t up moves at t = 0 along f (ux, uy) - uz (px, py).
+  *dx = f * ux - uz * px;
+  *dy = f * uy - uz * py;
+  const double length = std::hypot(*dx, *dy);
+  if (!(length > 0)) return false;
+  *dx /= length;
+  *dy /= length;
+  *limit = uz > 0 ? length / uz : std::numeric_limits<double>::infinity();
+  *downLimit = uz < 0 ? length / -uz : std::numeric_limits<double>::infinity();
+  return true;
+}
+
 // One pair of the band: the inner vertex at the projected inner point, the
-// outer one from it towards the projected outer point, the band's width
-// away. False when either point is behind the camera.
+// outer one the band's width away from it (seen at the inner point's
+// distance), up the screen image of the vertical there and not past the
+// zenith's image. All pairs lie on lines through that one point, so
+// neighbouring pairs never cross: the strip's quads join without folds or
+// gaps. False when the inner point or the ring's point at the earth's radius
+// is behind the camera.
 bool CSkyObj::BandPair(const tRing& ring, int step, int pair) {
   const double angle = m_StartAngle + step * kRingStep;
   double inner[3], outer[3];
@@ -203,12 +229,17 @@ bool CSkyObj::BandPair(const tRing& ring, int step, int pair) {
   const tProjected a = Project(*m_pManager, inner);
   const tProjected b = Project(*m_pManager, outer);
   if (a.depth <= 0 || b.depth <= 0) return false;
-  double dx = b.x - a.x, dy = b.y - a.y;
-  const double length = std::hypot(dx, dy);
-  const double reach = length > 0 ? ring.width * a.scale / length : 0;
+  double dx = 0, dy = 0, limit = 0, downLimit = 0;
+  if (!RiseOnScreen(ring, a.x, a.y, &dx, &dy, &limit, &downLimit)) return false;
+  const double reach = std::min(ring.width * a.scale, limit);
+  // The skirt hangs from the inner vertex down the vertical, past the bottom
+  // of the view but not past the nadir's image.
+  const double down = std::min(2.0 * (m_pManager->m_ViewportWidth + m_pManager->m_ViewportHeight), downLimit);
+  const uint32_t colour = BandColourAt(ring, inner, step);
+  m_Skirt[pair] = tSkirtPoint{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.x - dx * down),
+                              static_cast<float>(a.y - dy * down), colour};
   dx *= reach;
   dy *= reach;
-  const uint32_t colour = BandColourAt(ring, inner, step);
   m_pBand->SetCoord(2 * pair, static_cast<float>(a.x), static_cast<float>(a.y), kSkyDepth);
   m_pBand->SetColor(2 * pair, colour);
   m_pBand->SetCoord(2 * pair + 1, static_cast<float>(a.x + dx), static_cast<float>(a.y + dy), kSkyDepth);
@@ -221,7 +252,10 @@ bool CSkyObj::BandPair(const tRing& ring, int step, int pair) {
 void CSkyObj::DrawRun(int pairs) {
   if (2 * pairs <= 3) return;
   Device(m_pBand->DrawPrimitive(kStrip, 0, 2 * pairs));
-  if (!m_DiscVisible) return;
+  if (!m_DiscVisible) {
+    DrawSkirt(pairs);
+    return;
+  }
   uint16_t indices[3 * (kRingPoints - 1)];
   int count = 0;
   for (int k = 0; k + 1 < pairs; ++k) {
@@ -230,6 +264,22 @@ void CSkyObj::DrawRun(int pairs) {
     indices[count++] = static_cast<uint16_t>(2 * k + 2);
   }
   Device(m_pBand->DrawIndexedPrimitive(kTriangles, 0, kBandVertices, indices, count, 0, 0));
+}
+
+// Without the ground disc (its centre behind the camera) nothing would cover
+// the view between the band's inner edge and the terrain's far edge, and the
+// clear colour would show there as a ribbon: the skirt, opaque in the band's
+// colour, hangs from the band's inner vertices down the vertical. It lies at
+// the sky's depth, so the terrain drawn before it stays in front.
+void CSkyObj::DrawSkirt(int pairs) {
+  for (int k = 0; k < pairs; ++k) {
+    const tSkirtPoint& p = m_Skirt[k];
+    m_pBand->SetCoord(2 * k, p.downX, p.downY, kSkyDepth);
+    m_pBand->SetColor(2 * k, WithAlpha(p.colour, 0xFF));
+    m_pBand->SetCoord(2 * k + 1, p.x, p.y, kSkyDepth);
+    m_pBand->SetColor(2 * k + 1, WithAlpha(p.colour, 0xFF));
+  }
+  Device(m_pBand->DrawPrimitive(kStrip, 0, 2 * pairs));
 }
 
 // The halo: a fan around the sun's screen position, the glow colour half

@@ -146,6 +146,7 @@ class CSkyObj : public UvisObj, public ISkyVisual {
     double earth[3] = {};
     double u[3] = {1, 0, 0};
     double v[3] = {0, 0, 1};
+    double up[3] = {0, 1, 0};  // the circle plane's unit normal, away from the earth
     double r0 = 0;
     double inner = 0;
     double width = 0;
@@ -178,7 +179,15 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   void DrawBand(const tRing& ring);
   bool BandPair(const tRing& ring, int step, int pair);
   uint32_t BandColourAt(const tRing& ring, const double point[3], int step) const;
+  // The screen direction (unit) in which the vertical through the projected
+  // point (x, y) rises, and how far it may go: up to the zenith's vanishing
+  // point when that is in front of the camera, down to the nadir's when that
+  // is, without end otherwise. False
+  // when the vertical has no direction there.
+  bool RiseOnScreen(const tRing& ring, double x, double y, double* dx, double* dy, double* limit,
+                    double* downLimit) const;
   void DrawRun(int pairs);
+  void DrawSkirt(int pairs);
   void DrawHalo(double r0);
 
   // The bodies (SkyBodies.cpp).
@@ -211,4 +220,11 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   uint32_t m_Glow = 0xFFFFFFFFu;
   double m_StartAngle = 0;
   bool m_DiscVisible = false;
+  // Per pair of the band: where its inner vertex lies, its colour, and the
+  // screen point down the vertical from it that the skirt reaches.
+  struct tSkirtPoint {
+    float x = 0, y = 0, downX = 0, downY = 0;
+    uint32_t colour = 0;
+  };
+  tSkirtPoint m_Skirt[kBandVertices / 2] = {};
 };

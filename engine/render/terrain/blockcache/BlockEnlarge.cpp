@@ -226,12 +226,15 @@ void CJPEGCacheManager::SourceStart(int source, int bx, int by, int bits, int i,
   *fy = ay - static_cast<float>(*sy);
 }
 
+// The block's colour cut from exactly its part of the source's texture, as
+// the texture is drawn: texel centres at the centres of the source's pixels,
+// bilinear between them and clamped at the source's edge, whose texels join
+// the source's neighbours. Pixel k of the block (whose side spans 64 / 2^i
+// source texels) has its centre at source texel position
+// (o 64 + k + 1/2) / 2^i - 1/2, o the block's offset in blocks of its level
+// from the source's first; so the four blocks around a point join there as
+// the source does.
 void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, int i) {
-  int sx = 0, sy = 0;
-  float fx = 0, fy = 0;
-  SourceStart(source, bx, by, 6, i, &sx, &sy, &fx, &fy);
-  const int n = std::max(64 >> i, 1);
-  const bool extraColumn = sx + n < 64, extraRow = sy + n < 64;
   uint32_t* work = m_ColourWork.data();
   std::fill(work, work + 4096, 0u);
   const bool texels32 = (m_pChannels[source].colourFlags & kChannel32Bit) != 0;
@@ -242,15 +245,15 @@ void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, i
     m_pTextures->GetBuffer(name, &pixels, &pitch);
     if (pixels != nullptr) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
-      for (int r = 0; r < n + (extraRow ? 1 : 0); ++r)
-        for (int col = 0; col < n + (extraColumn ? 1 : 0); ++col) {
-          const uint8_t* at = bytes + size_t(sy + r) * size_t(pitch);
+      for (int r = 0; r < 64; ++r)
+        for (int col = 0; col < 64; ++col) {
+          const uint8_t* at = bytes + size_t(r) * size_t(pitch);
           uint32_t texel;
           if (texels32) {
-            std::memcpy(&texel, at + size_t(sx + col) * 4, 4);
+            std::memcpy(&texel, at + size_t(col) * 4, 4);
           } else {
             uint16_t t;
-            std::memcpy(&t, at + size_t(sx + col) * 2, 2);
+            std::memcpy(&t, at + size_t(col) * 2, 2);
             texel = ExpandTexel(t, m_n555 != 0);
           }
           work[r * 64 + col] = texel;
@@ -258,11 +261,39 @@ void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, i
     }
     m_pTextures->ReleaseBuffer(name);
   }
-  if (!extraRow)
-    for (int col = 0; col <= n; ++col) work[n * 64 + col] = work[(n - 1) * 64 + col];
-  if (!extraColumn)
-    for (int r = 0; r <= n; ++r) work[r * 64 + n] = work[r * 64 + n - 1];
-  scale_color(static_cast<uint32_t*>(m_pColour[index]), work, i, fx, fy);
+  const double scale = std::ldexp(1.0, -i);
+  const int64_t ox = int64_t(bx) - (int64_t(m_pBlocks[source].x) << i);
+  const int64_t oy = int64_t(by) - (int64_t(m_pBlocks[source].y) << i);
+  // Where each column and row falls: the texel before it and the weight of the next.
+  int c0[64], r0[64];
+  float cw[64], rw[64];
+  auto place = [&](int64_t o, int k, int* first, float* weight) {
+    const double p = std::clamp((double(o) * 64 + k + 0.5) * scale - 0.5, 0.0, 63.0);
+    *first = std::min(int(p), 62);
+    *weight = float(p - *first);
+  };
+  for (int k = 0; k < 64; ++k) {
+    place(ox, k, &c0[k], &cw[k]);
+    place(oy, k, &r0[k], &rw[k]);
+  }
+  auto* out = static_cast<uint32_t*>(m_pColour[index]);
+  for (int row = 0; row < 64; ++row) {
+    const uint32_t* top = work + r0[row] * 64;
+    const uint32_t* bottom = top + 64;
+    const float v = rw[row];
+    for (int col = 0; col < 64; ++col) {
+      const int c = c0[col];
+      const float h = cw[col];
+      uint32_t pixel = 0;
+      for (int k = 0; k < 3; ++k) {
+        auto byte = [k](uint32_t p) { return float((p >> (8 * k)) & 0xFF); };
+        const float t = byte(top[c]) + (byte(top[c + 1]) - byte(top[c])) * h;
+        const float b = byte(bottom[c]) + (byte(bottom[c + 1]) - byte(bottom[c])) * h;
+        pixel |= uint32_t(int(t + (b - t) * v + 0.5f) & 0xFF) << (8 * k);
+      }
+      out[row * 64 + col] = pixel;
+    }
+  }
 }
 
 void CJPEGCacheManager::ScaleHeightsFrom(int index, int source, int bx, int by, int level, int i) {
@@ -359,7 +390,7 @@ int CJPEGCacheManager::CreateClearChannel(int bx, int by, int level, int index, 
   }
   if (wantC) {
     c.colourFlags |= extra;
-    if (m_pTextures != nullptr) m_pTextures->UpdateTexture(index, m_pColour[index], 0, level);
+    UploadColour(index, level);
   }
   const int v = (P >= 0 && P < m_nBlocks) ? m_pChannels[P].finalDetail : 0;
   if (v != 0) {

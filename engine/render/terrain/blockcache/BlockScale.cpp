@@ -82,15 +82,14 @@ void scale_height(float* dst, const float* src, int i, float fx, float fy) {
 }
 
 uint32_t ExpandTexel(uint16_t t, bool is555) {
-  uint32_t b0, b1, b2;
-  if (is555) {
-    b0 = (uint32_t(t) << 3) & 0xFF;
-    b1 = ((uint32_t(t) & 0x3E0) >> 2) & 0xFF;
-    b2 = ((uint32_t(t) & 0x7C00) >> 7) & 0xFF;
-  } else {
-    b0 = (uint32_t(t) << 3) & 0xFF;
-    b1 = ((uint32_t(t) & 0x7E0) >> 3) & 0xFF;
-    b2 = ((uint32_t(t) >> 11) * 8) & 0xFF;
-  }
-  return b0 | b1 << 8 | b2 << 16;
+  // Each channel widened by repeating its top bits, as the rasteriser widens
+  // it: full scale stays 255, and the texture conversion, which rounds to the
+  // nearest level, gives the same texel back, so an enlarged block keeps its
+  // parent's colours instead of losing a level at every enlargement.
+  auto widen5 = [](uint32_t v) { return (v << 3) | (v >> 2); };
+  auto widen6 = [](uint32_t v) { return (v << 2) | (v >> 4); };
+  const uint32_t blue = widen5(t & 0x1F);
+  const uint32_t green = is555 ? widen5((t >> 5) & 0x1F) : widen6((t >> 5) & 0x3F);
+  const uint32_t red = is555 ? widen5((t >> 10) & 0x1F) : widen5((t >> 11) & 0x1F);
+  return blue | green << 8 | red << 16;
 }

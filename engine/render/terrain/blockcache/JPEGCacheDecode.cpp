@@ -218,11 +218,6 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
   return i;
 }
 
-void CJPEGCacheManager::UploadColour(int index, int level) {
-  if (m_pTextures != nullptr)
-    m_pTextures->UpdateTexture(index, m_pColour[index], m_pChannels[index].colourFlags & kChannel32Bit, level);
-}
-
 int CJPEGCacheManager::GetChannel(int x, int y, int level, unsigned char* data, int size, const char* channel,
                                   uint32_t m, int ch, int* length, int* index) {
   const int bx = x >> 6, by = y >> 6;

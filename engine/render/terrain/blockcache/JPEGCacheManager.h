@@ -179,7 +179,24 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   int Add2ADSlow(int index, int unused, int ch);
   // 1 when the block's pending extra data asks it to be decoded again.
   int Check4ADSlow(int index, int ch);
+  // The block's colour into its texture, its edges joined to its decoded
+  // neighbours of the level and theirs to it (BlockEdges.cpp).
   void UploadColour(int index, int level);
+
+  // Joining neighbouring blocks (BlockEdges.cpp): a block's own edge texels
+  // (blue, green, red words) as decoded, for the block at x, y, level.
+  enum { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
+  struct tBlockEdges {
+    int32_t x = -1, y = -1, level = -1;
+    uint32_t texels[4][64];
+  };
+  bool HasEdges(int index) const;
+  // The neighbour at (dx, dy) in the level that has edges, or -1.
+  int EdgeNeighbour(int index, int dx, int dy) const;
+  uint32_t CornerTexel(int index, int cx, int cy) const;
+  // The 64 texels of a side as drawn: means with the neighbour's.
+  void ComposeSide(int index, int side, uint32_t* out) const;
+  void UploadSide(int index, int side);
 
   // Enlargement helpers (BlockEnlarge.cpp).
   int FindSource(int x, int y, int level, const char* channels, int ch, int* levelsUp);
@@ -209,6 +226,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   std::unique_ptr<uint8_t[]> m_ScratchRaw;
   uint8_t* m_pScratch = nullptr;  // colour (16,384 bytes) then a height block
   std::vector<uint32_t> m_ColourWork;
+  std::vector<tBlockEdges> m_Edges;  // by record; grows with the records
   std::vector<float> m_HeightWork;
   int m_nHeightsDone = 0;
   int m_nLastBudget = CDecodedBlockWords::kBaseBudget;

@@ -78,7 +78,11 @@ class CRealGlobe : public COpenGLGlobe {
   CTextureManager* m_Textures;
 };
 
-uint16_t To565(uint32_t c) { return uint16_t(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F)); }
+// A colour 0xRRGGBB as the 16-bit texel it becomes: each channel rounded to its nearest level.
+uint16_t To565(uint32_t c) {
+  auto nearest = [](uint32_t v, uint32_t levels) { return (v * levels + 127) / 255; };
+  return uint16_t(nearest((c >> 16) & 0xFF, 31) << 11 | nearest((c >> 8) & 0xFF, 63) << 5 | nearest(c & 0xFF, 31));
+}
 
 // The colour OpenGL shows for a 16-bit texel: each channel scaled to 255.
 Rgba Shown565(uint32_t c) {
@@ -235,7 +239,8 @@ TEST_F(RealCacheDraw, OverheadQuadrantsShowAtTheirCornersAndTurnWithTheYaw) {
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(frame.PixelNear(kProbes[k][0], kProbes[k][1], Shown565(kQuadrant[k]), 2)) << k;
   frame.SaveIfTestFailed();
   // The decode road: every drawn texture, read back, holds the 565 form of
-  // the quadrant colours only, and together they hold all four.
+  // the quadrant colours only inside its edge texels (which hold the means
+  // with the neighbours' where quadrants meet), and together they hold all four.
   std::set<uint16_t> seen;
   int drawn = 0;
   for (GlbBox* head : GlbModelState().renderList)
@@ -246,7 +251,8 @@ TEST_F(RealCacheDraw, OverheadQuadrantsShowAtTheirCornersAndTurnWithTheYaw) {
       ASSERT_EQ(textures->GetBuffer(textures->GetTexHandle(b->blockIndex), &pixels, &pitch), 0);
       ASSERT_NE(pixels, nullptr);
       for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
+        for (int x = 1; x < 63; ++x) {
+          if (y == 0 || y == 63) continue;
           const uint16_t p = pixels[y * pitch / 2 + x];
           ASSERT_TRUE(p == To565(kQuadrant[0]) || p == To565(kQuadrant[1]) || p == To565(kQuadrant[2]) ||
                       p == To565(kQuadrant[3]))

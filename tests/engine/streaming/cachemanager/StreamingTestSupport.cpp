@@ -28,7 +28,7 @@ namespace {
 // The report of a kept database, one field a line, so a copy of the database
 // comes with the report its build gave. A field added to the report must be
 // added here as well: the size check below fails until it is.
-static_assert(sizeof(mpt::tBuildReport) == 232, "a field of tBuildReport is missing from its file form");
+static_assert(sizeof(mpt::tBuildReport) == 248, "a field of tBuildReport is missing from its file form");
 
 bool WriteReport(const mpt::tBuildReport& r, const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
@@ -43,6 +43,7 @@ bool WriteReport(const mpt::tBuildReport& r, const std::string& path) {
       << r.lowestQuality << '\n'
       << r.fileBytes << ' ' << r.entryOffset << ' ' << r.entrySize << ' ' << r.maxBlockSize << ' '
       << r.levelZeroBlocks << '\n'
+      << r.colourSquares << ' ' << r.colourPixels << '\n'
       << r.mapHandle.Data1 << ' ' << r.mapHandle.Data2 << ' ' << r.mapHandle.Data3;
   for (unsigned char b : r.mapHandle.Data4) out << ' ' << unsigned(b);
   out << '\n' << r.headerText.size() << '\n' << r.headerText;
@@ -57,6 +58,7 @@ bool ReadReport(const std::string& path, mpt::tBuildReport* r) {
   in >> r->heights.scale >> r->heights.offset >> r->heights.factor;
   in >> r->blocks >> r->subBlocks >> r->emptySubBlocks >> r->loweredQuality >> r->lowestQuality;
   in >> r->fileBytes >> r->entryOffset >> r->entrySize >> r->maxBlockSize >> r->levelZeroBlocks;
+  in >> r->colourSquares >> r->colourPixels;
   in >> r->mapHandle.Data1 >> r->mapHandle.Data2 >> r->mapHandle.Data3;
   for (unsigned char& b : r->mapHandle.Data4) {
     unsigned v = 0;

@@ -202,6 +202,9 @@ TEST_F(BuildTest, AFlatDatabaseDecodesToTheImageAndHeightsOfItsLevels) {
   EXPECT_GT(20 * std::log10(255 / rmse), 36.0);
 
   // The root's sons are the four blocks of level 1, whose sons do not exist.
+  // They are the finest level: decoded back, the image's PSNR is the one
+  // the report gives.
+  double finestSquared = 0;
   for (int k = 0; k < 4; ++k) {
     const tSon son = db.Box().Sons[k];
     ASSERT_NE(son.nPos, SON_POS_NONE) << k;
@@ -214,6 +217,18 @@ TEST_F(BuildTest, AFlatDatabaseDecodesToTheImageAndHeightsOfItsLevels) {
       WriteSon(grandson, bytes);
       for (unsigned char b : bytes) EXPECT_EQ(b, 0xFF) << "a son that does not exist is all ones";
     }
+    for (int sub = 0; sub < 16; ++sub) {
+      std::vector<_tag_TRGB> colour(64 * 64);
+      ASSERT_EQ(db.Decode("C032", sub, colour.data()), 0);
+      const int x0 = (k & 1) * 256 + (sub & 3) * 64, y0 = (k >> 1) * 256 + (sub >> 2) * 64;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          const _tag_TRGB& px = colour[size_t(y * 64 + x)];
+          const uint8_t* want = &image.rgb[(size_t(y0 + y) * 512 + size_t(x0 + x)) * 3];
+          const int dr = px.r - want[0], dg = px.g - want[1], db2 = px.b - want[2];
+          finestSquared += dr * dr + dg * dg + db2 * db2;
+        }
+    }
     // Son 3 (bottom right) holds the image's bottom-right quarter at full size.
     if (k == 3) {
       std::vector<_tag_TRGB> colour(64 * 64);
@@ -223,6 +238,10 @@ TEST_F(BuildTest, AFlatDatabaseDecodesToTheImageAndHeightsOfItsLevels) {
     }
     db.manager.m_Thread = saved;
   }
+  EXPECT_EQ(report.colourPixels, 512 * 512);
+  const double psnr = 10 * std::log10(255.0 * 255.0 * 3 * 512 * 512 / finestSquared);
+  EXPECT_NEAR(report.ColourPsnr(), psnr, 0.01);
+  EXPECT_GT(psnr, 30.0);
 }
 
 TEST_F(BuildTest, AGlobeDatabaseFillsTheUpperHalfOfTheRoot) {

@@ -37,6 +37,7 @@ TEST(MptBuildTool, BuildsAndReportsWhatItWrote) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("wrote " + dir.file("out.mpt")), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Meters database, 2 levels, 10 metres per pixel"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("colour at quality 60: PSNR "), std::string::npos) << r.out;
   const tToolRun header = RunTool(std::string(MPTHEADER) + " " + dir.file("out.mpt"));
   ASSERT_EQ(header.code, 0) << header.err;
   EXPECT_NE(header.out.find("<Channels>C0H0T0E0</Channels>"), std::string::npos) << header.out;

@@ -363,7 +363,11 @@ TEST_F(MptServeHostile, DisconnectFloodsLeaveMemoryBounded) {
     sender.join();
     EXPECT_TRUE(closed);
   };
-  flood(2 * kBatch);  // the server's threads and buffers made once
+  // The server's threads and buffers made, and the allocator's arenas of the
+  // threads that a flood starts (each flood starts its own) taken, before the
+  // measure: twice, since a second thread may still get an arena of its own.
+  flood(2 * kBatch);
+  flood(2 * kBatch);
   const long before = orvtest::ResidentBytes();
   flood(kRequests);
   const long after = orvtest::ResidentBytes();

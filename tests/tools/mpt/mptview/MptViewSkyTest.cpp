@@ -14,8 +14,10 @@
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
+#include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tests/tools/mpt/mptview/ViewDbs.h"
 #include "engine/core/math/Constants.h"
+#include "tools/mpt/mptsky/SunPlace.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -39,7 +41,7 @@ class MptViewSky : public testing::Test {
     ASSERT_TRUE(orvtest::WritePicturePng(orvtest::DiscPicture(64, orvtest::kSunRgb), kSun));
   }
 
-  mptview::tView Draw(const char* db, const _MPTVIEWPOINT& camera) {
+  mptview::tView Draw(const char* db, const _MPTVIEWPOINT& camera, int64_t time = orvtest::MidsummerEvening()) {
     mptview::tOptions o;
     o.name = viewdbs::Folder() + "/" + db;
     o.out = "unused.png";
@@ -48,7 +50,7 @@ class MptViewSky : public testing::Test {
     o.hasCamera = true;
     o.camera = camera;
     o.sky.enabled = true;
-    o.sky.time = orvtest::MidsummerEvening();
+    o.sky.time = time;
     o.sky.sunPng = kSun;
     mptview::tView v;
     std::string error;
@@ -107,6 +109,82 @@ TEST_F(MptViewSky, GlobeSunsetShowsTheSunAndItsHalo) {
               v.sky.sunY < kH - 30)
       << "the sun is at " << v.sky.sunX << ", " << v.sky.sunY << " depth " << v.sky.sunDepth;
   ExpectSunAndHalo(v);
+}
+
+// At the sunset that the sky's own astronomy gives for 10 E 50 N on
+// midsummer's day (19:26 UTC; at 17:20 the sun stands 18 degrees high), a
+// level camera looking along the sun's azimuth sees the sun's centre on
+// the view's middle row and column: at elevation 0, where the sky draws it.
+TEST_F(MptViewSky, TheSunSetsWhereTheAstronomySays) {
+  double elevation = 0, azimuth = 0;
+  mptsky::SunAt(10, 50, orvtest::MidsummerEvening(), &elevation, &azimuth);
+  EXPECT_NEAR(elevation, 18.0, 0.5);
+  int64_t sunset = 0;
+  ASSERT_TRUE(mptsky::SunsetAfter(10, 50, orvtest::Midsummer(), &sunset));
+  EXPECT_NEAR(double(sunset - orvtest::Midsummer()), (7 * 60 + 26) * 60.0, 5 * 60.0);
+  mptsky::SunAt(10, 50, sunset, &elevation, &azimuth);
+  EXPECT_LE(std::fabs(elevation), 0.01);
+  const mptview::tView v = Draw(viewdbs::kGlobeName, _MPTVIEWPOINT{10, 2000, 50, 0, 360 - azimuth, 0}, sunset);
+  EXPECT_GT(v.sky.sunDepth, 0);
+  EXPECT_NEAR(v.sky.sunX, kW / 2.0, 2);
+  EXPECT_NEAR(v.sky.sunY, kH / 2.0, 2);  // 2 pixels: 0.18 degrees
+}
+
+// Over the globe 2 km up, the sky away from the sun at noon (looking 30
+// degrees up), in the evening and at night (looking 10 degrees up):
+// - the band joins the ground: along the horizon, from 20 rows above it to
+//   20 below, no pixel shows the clear colour (the sky's colour shows there
+//   only through a gap between the band and the terrain) and none is
+//   nearly black (every channel below 24: a line under the band);
+// - the band's segments join: in the sky no two neighbouring pixels differ
+//   by more than 4 (summed over the channels), and no column or row differs
+//   from its neighbour much more than the lines around it do
+//   (tools/mpt/mptpicture/PictureChecks.h).
+TEST_F(MptViewSky, GlobeSkyJoinsTheGroundAndHasNoDividingLines) {
+  constexpr int kSkyStep = 4;
+  const double dip = std::acos(kEarthRadius / (kEarthRadius + 2000)) * kRadToDeg;
+  const struct {
+    const char* what;
+    int64_t time;
+    double pitch, yaw;
+  } views[] = {{"noon", orvtest::Midsummer(), 30, 180},
+               {"evening", orvtest::MidsummerEvening(), 10, 255},
+               {"night", orvtest::Midsummer() + 12 * 3600, 10, 255}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.what);
+    const mptview::tView v = Draw(viewdbs::kGlobeName, _MPTVIEWPOINT{10, 2000, 50, view.pitch, view.yaw, 0}, view.time);
+    ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+    const int horizon = int(kH / 2.0 + kW * std::tan((view.pitch + dip) * kDegToRad));
+    const int skyRows = std::clamp(horizon - 20, 1, kH);  // the rows of sky above the horizon's neighbourhood
+    const uint32_t clear = v.sky.clearColour;
+    int gap = 0, black = 0;
+    for (int y = std::max(horizon - 20, 0); y < std::min(horizon + 20, kH); ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
+        gap += std::abs(p[0] - int(clear >> 16 & 0xFF)) <= 1 && std::abs(p[1] - int(clear >> 8 & 0xFF)) <= 1 &&
+               std::abs(p[2] - int(clear & 0xFF)) <= 1;
+        black += std::max({p[0], p[1], p[2]}) < 24;
+      }
+    EXPECT_EQ(gap, 0) << "pixels of the clear colour along the horizon (row " << horizon << ")";
+    EXPECT_EQ(black, 0) << "nearly black pixels along the horizon (row " << horizon << ")";
+    // The sky is smooth: no two neighbouring pixels differ by more than
+    // kSkyStep summed over the channels (an edge of a segment does).
+    int step = 0, stepX = 0, stepY = 0;
+    for (int y = 1; y < skyRows; ++y)
+      for (int x = 1; x < kW; ++x) {
+        const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
+        const uint8_t* left = p - 3;
+        const uint8_t* up = p - 3 * kW;
+        const int d = std::max(std::abs(p[0] - left[0]) + std::abs(p[1] - left[1]) + std::abs(p[2] - left[2]),
+                               std::abs(p[0] - up[0]) + std::abs(p[1] - up[1]) + std::abs(p[2] - up[2]));
+        if (d > step) step = d, stepX = x, stepY = y;
+      }
+    EXPECT_LE(step, kSkyStep) << "at " << stepX << ", " << stepY;
+    // The sky's gradient steps one level at a time: the floor is one level per channel.
+    const mptpicture::tSeam line = mptpicture::FindSeam(v.rgb, kW, kH, 0, 0, kW, skyRows, 3.5);
+    EXPECT_TRUE(line.Holds()) << (line.column ? "column " : "row ") << line.at << ": D " << line.d << " against "
+                              << line.reference << " around it";
+  }
 }
 
 }  // namespace

@@ -31,18 +31,16 @@ class Enlarge : public CacheTest {
   // Compares a made block with the references for a source i levels up.
   void CheckMade(int made, int source, int bx, int by, int i) {
     SCOPED_TRACE("levels down: " + std::to_string(i));
-    // Colour: the start in the source's 64 x 64 texels.
-    float ax = float(bx - (cache->Block(source).x << i)) / std::ldexp(1.0f, i - 6);
-    float ay = float(by - (cache->Block(source).y << i)) / std::ldexp(1.0f, i - 6);
-    const std::vector<uint32_t> colour =
-        ReferenceColour(textures.Texels565(source), i, int(ax), int(ay), ax - int(ax), ay - int(ay));
+    // Colour: cut from the source's texture at the block's offset from it.
+    const std::vector<uint32_t> colour = ReferenceColourCentred(
+        textures.Texels565(source), i, bx - (cache->Block(source).x << i), by - (cache->Block(source).y << i));
     const uint16_t* texels = textures.Texels565(made);
     int wrong = 0;
     for (int k = 0; k < 4096; ++k) wrong += texels[k] != CMemoryTextureManager::To565(colour[size_t(k)]);
     EXPECT_EQ(wrong, 0);
     // Heights: the start in the source's 32 x 32 grid.
-    ax = float(bx - (cache->Block(source).x << i)) / std::ldexp(1.0f, i - 5);
-    ay = float(by - (cache->Block(source).y << i)) / std::ldexp(1.0f, i - 5);
+    float ax = float(bx - (cache->Block(source).x << i)) / std::ldexp(1.0f, i - 5);
+    float ay = float(by - (cache->Block(source).y << i)) / std::ldexp(1.0f, i - 5);
     const float* grid = cache->GetHeights(source);
     const std::vector<float> heights = ReferenceHeights([&](int r, int c) { return grid[r * 32 + c]; }, i, int(ax),
                                                         int(ay), ax - int(ax), ay - int(ay));

@@ -102,15 +102,18 @@ TEST(BlockScale, HeightsMatchTheReference) {
 }
 
 TEST(BlockScale, TexelsExpandByTheirFormat) {
+  // Each channel widened by repeating its top bits: full scale is 255.
   // 5-6-5: red 0x1F, green 0x3F, blue 0x1F all set.
-  EXPECT_EQ(ExpandTexel(0xFFFF, false), 0x00F8FCF8u);
-  EXPECT_EQ(ExpandTexel(0xF800, false), 0x00F80000u);
-  EXPECT_EQ(ExpandTexel(0x07E0, false), 0x0000FC00u);
-  EXPECT_EQ(ExpandTexel(0x001F, false), 0x000000F8u);
+  EXPECT_EQ(ExpandTexel(0xFFFF, false), 0x00FFFFFFu);
+  EXPECT_EQ(ExpandTexel(0xF800, false), 0x00FF0000u);
+  EXPECT_EQ(ExpandTexel(0x07E0, false), 0x0000FF00u);
+  EXPECT_EQ(ExpandTexel(0x001F, false), 0x000000FFu);
+  EXPECT_EQ(ExpandTexel(0x8410, false), 0x00848284u);  // the middle levels 16, 32, 16
   // 5-5-5.
-  EXPECT_EQ(ExpandTexel(0x7C00, true), 0x00F80000u);
-  EXPECT_EQ(ExpandTexel(0x03E0, true), 0x0000F800u);
-  EXPECT_EQ(ExpandTexel(0x001F, true), 0x000000F8u);
+  EXPECT_EQ(ExpandTexel(0x7C00, true), 0x00FF0000u);
+  EXPECT_EQ(ExpandTexel(0x03E0, true), 0x0000FF00u);
+  EXPECT_EQ(ExpandTexel(0x001F, true), 0x000000FFu);
+  EXPECT_EQ(ExpandTexel(0x4210, true), 0x00848484u);
 }
 
 }  // namespace

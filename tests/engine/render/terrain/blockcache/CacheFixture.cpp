@@ -11,6 +11,14 @@
 
 namespace cachetest {
 
+int WrongInsideTheEdge(const uint16_t* texels, const std::vector<uint32_t>& colour) {
+  int wrong = 0;
+  for (int y = 1; y < 63; ++y)
+    for (int x = 1; x < 63; ++x)
+      wrong += texels[y * 64 + x] != orvtest::CMemoryTextureManager::To565(colour[size_t(y * 64 + x)]);
+  return wrong;
+}
+
 void CacheTest::SetUp() {
   streamtest::InstallTestReader();
   streamtest::ShortenTimings();

@@ -27,6 +27,11 @@ struct tUnitDecode {
   bool hasHeights = false;
 };
 
+// How many texels inside the edge of a 5-6-5 terrain texture differ from
+// the 5-6-5 form of 64 x 64 engine colour pixels. The edge texels join the
+// block's decoded neighbours (means with theirs), so they are left out.
+int WrongInsideTheEdge(const uint16_t* texels, const std::vector<uint32_t>& colour);
+
 class CacheTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -95,9 +95,7 @@ TEST_F(EnlargeOpenGL, TheMadeTextureMatchesTheReferenceOfTheSourcesDecode) {
     ASSERT_GE(made, 0);
     EXPECT_GT(glTextures->ReadBackCount(), readBacks);  // the source came from OpenGL
     if (i != 1 && i != 6 && i != 7) continue;
-    const float ax = float(bx - (1 << i)) / std::ldexp(1.0f, i - 6);
-    const float ay = float(by - (2 << i)) / std::ldexp(1.0f, i - 6);
-    const std::vector<uint32_t> colour = ReferenceColour(texels.data(), i, int(ax), int(ay), ax - int(ax), ay - int(ay));
+    const std::vector<uint32_t> colour = ReferenceColourCentred(texels.data(), i, bx - (1 << i), by - (2 << i));
     const std::vector<uint16_t> shown = ReadBack(made);
     int wrong = 0;
     for (int k = 0; k < 4096; ++k) wrong += shown[size_t(k)] != CMemoryTextureManager::To565(colour[size_t(k)]);

@@ -1,7 +1,7 @@
 // References for enlarged blocks, written from the resampling's definition
 // rather than from the cache's code: each output sample is the bilinear blend
-// of the source samples around its position (colour in 1/2048 steps per
-// byte, heights in floats).
+// of the source samples around its position (colour at texel centres,
+// heights on the grid's samples, in floats).
 #pragma once
 
 #include <algorithm>
@@ -12,11 +12,11 @@
 
 namespace cachetest {
 
-// The bytes blue, green, red of a 5-6-5 texel, each component in the top
-// bits of its byte.
+// The bytes blue, green, red of a 5-6-5 texel, each component widened to a
+// byte by repeating its top bits: full scale is 255.
 inline uint32_t Bytes565(uint16_t t) {
   const uint32_t r = (t >> 11) & 0x1F, g = (t >> 5) & 0x3F, b = t & 0x1F;
-  return (b << 3) | (g << 2) << 8 | (r << 3) << 16;
+  return ((b << 3) | (b >> 2)) | ((g << 2) | (g >> 4)) << 8 | ((r << 3) | (r >> 2)) << 16;
 }
 
 // What an enlargement by 2^i of the area at (sx + fx, sy + fy) of a grid
@@ -42,20 +42,33 @@ std::vector<T> Reference(int side, int i, int sx, int sy, float fx, float fy, co
   return out;
 }
 
-inline std::vector<uint32_t> ReferenceColour(const uint16_t* texels, int i, int sx, int sy, float fx, float fy) {
-  return Reference<uint32_t>(
-      64, i, sx, sy, fx, fy, [&](int r, int c) { return Bytes565(texels[r * 64 + c]); },
-      [](uint32_t a, uint32_t b, uint32_t a2, uint32_t b2, double h, double v) {
-        const int hh = int(h * 2048), vv = int(v * 2048);
-        uint32_t out = 0;
-        for (int k = 0; k < 3; ++k) {
-          auto byte = [k](uint32_t p) { return int((p >> (8 * k)) & 0xFF); };
-          const int top = byte(a) * 2048 + (byte(b) - byte(a)) * hh;
-          const int bottom = byte(a2) * 2048 + (byte(b2) - byte(a2)) * hh;
-          out |= uint32_t(((top + (((bottom - top) * vv) >> 11)) >> 11) & 0xFF) << (8 * k);
-        }
-        return out;
-      });
+// What an enlarged block's colour must be: the source's texture as drawn,
+// texel centres at pixel centres, bilinear and clamped at its edge. Pixel k
+// of a block i levels down, (ox, oy) blocks of its level from the source's
+// first, has its centre at source texel (o 64 + k + 1/2) / 2^i - 1/2.
+inline std::vector<uint32_t> ReferenceColourCentred(const uint16_t* texels, int i, int64_t ox, int64_t oy) {
+  auto place = [i](int64_t o, int k, int* first, float* weight) {
+    const double p = std::clamp((double(o) * 64 + k + 0.5) * std::ldexp(1.0, -i) - 0.5, 0.0, 63.0);
+    *first = std::min(int(p), 62);
+    *weight = float(p - *first);
+  };
+  std::vector<uint32_t> out(4096);
+  for (int row = 0; row < 64; ++row)
+    for (int col = 0; col < 64; ++col) {
+      int c = 0, r = 0;
+      float h = 0, v = 0;
+      place(ox, col, &c, &h);
+      place(oy, row, &r, &v);
+      uint32_t pixel = 0;
+      for (int k = 0; k < 3; ++k) {
+        auto at = [&](int rr, int cc) { return float((Bytes565(texels[rr * 64 + cc]) >> (8 * k)) & 0xFF); };
+        const float top = at(r, c) + (at(r, c + 1) - at(r, c)) * h;
+        const float bottom = at(r + 1, c) + (at(r + 1, c + 1) - at(r + 1, c)) * h;
+        pixel |= uint32_t(int(top + (bottom - top) * v + 0.5f) & 0xFF) << (8 * k);
+      }
+      out[size_t(row * 64 + col)] = pixel;
+    }
+  return out;
 }
 
 inline std::vector<float> ReferenceHeights(const std::function<float(int, int)>& at, int i, int sx, int sy, float fx,

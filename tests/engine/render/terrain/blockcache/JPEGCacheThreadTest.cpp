@@ -100,8 +100,7 @@ class CacheThreads : public CacheTest {
     const tJPEGCacheBlock& b = cache->Block(i);
     const tUnitDecode ref = UnitDecode(b.x << 6, b.y << 6, b.level);
     if (!ref.ok) return 0;
-    int wrong = 0;
-    for (int k = 0; k < 4096; ++k) wrong += textures.Texels565(i)[k] != CMemoryTextureManager::To565(ref.colour[size_t(k)]);
+    int wrong = WrongInsideTheEdge(textures.Texels565(i), ref.colour);
     if (cache->Channel(i).heightFlags & kChannelDecoded)
       for (int k = 0; k < 1024; ++k) wrong += cache->GetHeights(i)[k] != ref.heights[size_t(k)];
     EXPECT_EQ(wrong, 0) << "block " << b.x << "," << b.y << " level " << b.level;

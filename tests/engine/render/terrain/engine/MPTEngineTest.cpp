@@ -16,6 +16,7 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/render/terrain/engine/EngineTestDb.h"
 #include "tests/engine/render/terrain/engine/EngineTestDoubles.h"
+#include "tests/support/Poll.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -171,6 +172,11 @@ TEST_F(EngineTest, ParameterTable) {
   }
   {
     SCOPED_TRACE("ImagineDepth");
+    // The render object's update thread steps the manager in its own mode:
+    // it is held while the mode the rebuild sets is read.
+    render->Pause(1);
+    ASSERT_TRUE(orvtest::PollUntil([&] { return render->GetUpdateState() == MPT_UPDATE_HELD; },
+                                   std::chrono::seconds(20)));
     udxpp.store(100.0);
     udzpp.store(50.0);
     double xScale0 = 0;
@@ -191,6 +197,7 @@ TEST_F(EngineTest, ParameterTable) {
     engine->GetExtraDataParams(nullptr, &xScale, nullptr, nullptr, nullptr, nullptr, &shift);
     EXPECT_EQ(shift, 2);
     EXPECT_DOUBLE_EQ(xScale, 4 * xScale0);
+    render->Pause(0);
   }
 }
 

@@ -47,9 +47,11 @@ TEST_F(TerrainEngineRender, FlatOverheadShowsTheCells) {
   const _MPTVIEWPOINT vp{256, 300, -256, -90, 0, 0};
   const SwappedFrame frame = scene.Settled(vp, 8);
   frame.SaveIfTestFailed();
-  const Rgba centre = frame.At(kW / 2, kH / 2);
-  EXPECT_TRUE(frame.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2))
-      << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
+  // The centre looks at the corner where cells (3, 3) to (4, 4) meet, which
+  // shows their mean: the probe lies a few pixels inside cell (4, 4).
+  const Rgba inside = frame.At(kW / 2 + 4, kH / 2 + 4);
+  EXPECT_TRUE(frame.PixelNear(kW / 2 + 4, kH / 2 + 4, CellShown(4, 4), 2))
+      << int(inside.r) << "," << int(inside.g) << "," << int(inside.b);
 }
 
 TEST_F(TerrainEngineRender, GlobeNadirShowsTheCell) {
@@ -225,7 +227,7 @@ TEST_F(TerrainEngineRender, ImagineDepthRebuildsTheRealCacheWithTheNewShift) {
   EXPECT_EQ(p.param[kMptParamMaxDepth], levels + 2);
   EXPECT_EQ(JPEGManager->GetDataFromDisk(), 1) << "the new cache keeps the data-from-disk mode";
   const SwappedFrame after = scene.Settled(kFlatOverhead, 6);
-  EXPECT_TRUE(after.PixelNear(kW / 2, kH / 2, CellShown(4, 4), 2)) << "drawn on the new cache";
+  EXPECT_TRUE(after.PixelNear(kW / 2 + 4, kH / 2 + 4, CellShown(4, 4), 2)) << "drawn on the new cache";
   after.SaveIfTestFailed();
 }
 

@@ -1,0 +1,140 @@
+// Joining neighbouring blocks of a level. Each block is its own texture,
+// drawn with its texel centres at the centres of its pixels and clamped to
+// its edge, so the outer half texel of every block shows its edge texels
+// unfiltered: without help, a block border is a step from one block's last
+// texel to the next block's first. Here the edge texels of a block hold the
+// mean of its own edge texel and the neighbour's facing one (the corner
+// texels the mean of the four blocks' corners that meet there), and the
+// neighbour's edge holds the same: both sides of a border show the same
+// colour, and filtering runs from each block's inner texels to it.
+//
+// The block's own edge texels are kept beside its record, so that the means
+// can be formed again whenever a neighbour arrives or changes; a neighbour
+// joins when its colour is decoded (or enlarged) and not clear. Its texture
+// is then changed in place: one row or column per side neighbour, one texel
+// per diagonal one.
+#include <cstring>
+
+#include "engine/render/gfx/TextureManager.h"
+#include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+
+namespace {
+
+constexpr int kSide = 64;
+
+// The mean of n pixel words (blue, green, red; the top byte 0), rounded.
+uint32_t Mean(const uint32_t* words, int n) {
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    int sum = 0;
+    for (int i = 0; i < n; ++i) sum += int((words[i] >> (8 * k)) & 0xFF);
+    out |= uint32_t((sum + n / 2) / n) << (8 * k);
+  }
+  return out;
+}
+
+}  // namespace
+
+int CJPEGCacheManager::EdgeNeighbour(int index, int dx, int dy) const {
+  const tJPEGCacheBlock& b = m_pBlocks[index];
+  const int n = GetBlockIndex(b.x + dx, b.y + dy, b.level);
+  return n >= 0 && n < m_nBlocks && HasEdges(n) ? n : -1;
+}
+
+bool CJPEGCacheManager::HasEdges(int index) const {
+  if (index < 0 || size_t(index) >= m_Edges.size()) return false;
+  const tBlockEdges& e = m_Edges[size_t(index)];
+  const tJPEGCacheBlock& b = m_pBlocks[index];
+  const int f = m_pChannels[index].colourFlags;
+  return e.level >= 0 && e.x == b.x && e.y == b.y && e.level == b.level && (f & kChannelDecoded) &&
+         !(f & kChannelClear);
+}
+
+// Corner (cx, cy) of the block: 0 left or top, 1 right or bottom.
+uint32_t CJPEGCacheManager::CornerTexel(int index, int cx, int cy) const {
+  uint32_t words[4];
+  int n = 0;
+  for (int dy = 0; dy <= 1; ++dy)
+    for (int dx = 0; dx <= 1; ++dx) {
+      const int other = dx == 0 && dy == 0 ? index : EdgeNeighbour(index, dx ? (cx ? 1 : -1) : 0, dy ? (cy ? 1 : -1) : 0);
+      if (other < 0) continue;
+      // The texel of that block at the shared corner.
+      const int ox = dx ? 1 - cx : cx, oy = dy ? 1 - cy : cy;
+      words[n++] = m_Edges[size_t(other)].texels[ox ? kEdgeRight : kEdgeLeft][oy ? kSide - 1 : 0];
+    }
+  return Mean(words, n);
+}
+
+void CJPEGCacheManager::ComposeSide(int index, int side, uint32_t* out) const {
+  const bool column = side == kEdgeLeft || side == kEdgeRight;
+  const bool far = side == kEdgeRight || side == kEdgeBottom;
+  const int dx = column ? (far ? 1 : -1) : 0, dy = column ? 0 : (far ? 1 : -1);
+  const int facing = column ? (far ? kEdgeLeft : kEdgeRight) : (far ? kEdgeTop : kEdgeBottom);
+  const int n = EdgeNeighbour(index, dx, dy);
+  const uint32_t* own = m_Edges[size_t(index)].texels[side];
+  for (int t = 1; t < kSide - 1; ++t) {
+    const uint32_t pair[2] = {own[t], n >= 0 ? m_Edges[size_t(n)].texels[facing][t] : own[t]};
+    out[t] = Mean(pair, 2);
+  }
+  const int cx = column ? (far ? 1 : 0) : -1, cy = column ? -1 : (far ? 1 : 0);
+  out[0] = CornerTexel(index, column ? cx : 0, column ? 0 : cy);
+  out[kSide - 1] = CornerTexel(index, column ? cx : 1, column ? 1 : cy);
+}
+
+void CJPEGCacheManager::UploadSide(int index, int side) {
+  uint32_t texels[kSide];
+  ComposeSide(index, side, texels);
+  const bool column = side == kEdgeLeft || side == kEdgeRight;
+  const int at = side == kEdgeRight || side == kEdgeBottom ? kSide - 1 : 0;
+  if (column) {
+    m_pTextures->UpdateTextureTexels(index, at, 0, 1, kSide, texels);
+  } else {
+    m_pTextures->UpdateTextureTexels(index, 0, at, kSide, 1, texels);
+  }
+}
+
+void CJPEGCacheManager::UploadColour(int index, int level) {
+  if (m_pTextures == nullptr || index < 0) return;
+  const int flags = m_pChannels[index].colourFlags;
+  auto* pixels = static_cast<uint32_t*>(m_pColour[index]);
+  if (index >= m_nBlocks || (flags & kChannelClear)) {
+    if (index >= 0 && size_t(index) < m_Edges.size()) m_Edges[size_t(index)].level = -1;
+    m_pTextures->UpdateTexture(index, pixels, flags & kChannel32Bit, level);
+    return;
+  }
+  if (m_Edges.size() < size_t(m_nBlocks)) m_Edges.resize(size_t(m_nBlocks));
+  tBlockEdges& e = m_Edges[size_t(index)];
+  const tJPEGCacheBlock& b = m_pBlocks[index];
+  e.x = b.x, e.y = b.y, e.level = b.level;
+  for (int t = 0; t < kSide; ++t) {
+    e.texels[kEdgeLeft][t] = pixels[t * kSide] & 0xFFFFFF;
+    e.texels[kEdgeRight][t] = pixels[t * kSide + kSide - 1] & 0xFFFFFF;
+    e.texels[kEdgeTop][t] = pixels[t] & 0xFFFFFF;
+    e.texels[kEdgeBottom][t] = pixels[(kSide - 1) * kSide + t] & 0xFFFFFF;
+  }
+  // The joined edges into the block's pixels, then the whole texture.
+  uint32_t sides[4][kSide];
+  for (int side = 0; side < 4; ++side) ComposeSide(index, side, sides[side]);
+  for (int t = 0; t < kSide; ++t) {
+    pixels[t * kSide] = sides[kEdgeLeft][t];
+    pixels[t * kSide + kSide - 1] = sides[kEdgeRight][t];
+    pixels[t] = sides[kEdgeTop][t];
+    pixels[(kSide - 1) * kSide + t] = sides[kEdgeBottom][t];
+  }
+  m_pTextures->UpdateTexture(index, pixels, flags & kChannel32Bit, level);
+  // The neighbours' facing edges and corners now join this block.
+  static constexpr int kFacing[4] = {kEdgeRight, kEdgeLeft, kEdgeBottom, kEdgeTop};
+  static constexpr int kStep[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  for (int side = 0; side < 4; ++side) {
+    const int n = EdgeNeighbour(index, kStep[side][0], kStep[side][1]);
+    if (n >= 0) UploadSide(n, kFacing[side]);
+  }
+  for (int dy = -1; dy <= 1; dy += 2)
+    for (int dx = -1; dx <= 1; dx += 2) {
+      const int n = EdgeNeighbour(index, dx, dy);
+      if (n < 0) continue;
+      const int cx = dx < 0 ? 1 : 0, cy = dy < 0 ? 1 : 0;  // its corner that touches this block
+      const uint32_t texel = CornerTexel(n, cx, cy);
+      m_pTextures->UpdateTextureTexels(n, cx * (kSide - 1), cy * (kSide - 1), 1, 1, &texel);
+    }
+}

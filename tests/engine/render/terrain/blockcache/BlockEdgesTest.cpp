@@ -1,0 +1,85 @@
+// Neighbouring blocks of a level join at their edges: both sides of a border
+// hold the mean of the two decoded edge texels, the four corners around a
+// point the mean of the four, the inside stays the decode, and the result
+// does not depend on the order in which the blocks arrive.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+#include "tests/engine/render/terrain/blockcache/CacheFixture.h"
+
+namespace cachetest {
+namespace {
+
+using orvtest::CMemoryTextureManager;
+
+uint32_t MeanOf(std::initializer_list<uint32_t> words) {
+  uint32_t out = 0;
+  const int n = int(words.size());
+  for (int k = 0; k < 3; ++k) {
+    int sum = 0;
+    for (uint32_t w : words) sum += int((w >> (8 * k)) & 0xFF);
+    out |= uint32_t((sum + n / 2) / n) << (8 * k);
+  }
+  return out;
+}
+
+class BlockEdges : public CacheTest {
+ protected:
+  int Request(int bx, int by) { return cache->GetBlockCore(bx << 6, by << 6, 0, "C032", kModeModel); }
+};
+
+TEST_F(BlockEdges, NeighboursJoinWhicheverArrivesFirst) {
+  OpenFlat(1024, 4);
+  // Blocks (3, 5), (4, 5), (3, 6), (4, 6) of the finest level meet at one point.
+  const int bx[4] = {3, 4, 3, 4}, by[4] = {5, 5, 6, 6};
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 2, 0, 3}};
+  for (const std::vector<int>& order : orders) {
+    SCOPED_TRACE("order " + std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]) +
+                 std::to_string(order[3]));
+    cache.reset();
+    MakeCache(100, 0);
+    LoadLevel(0);
+    int index[4];
+    std::vector<uint32_t> d[4];  // the decodes
+    for (int k : order) {
+      index[k] = Request(bx[k], by[k]);
+      ASSERT_GE(index[k], 0);
+      const tUnitDecode ref = UnitDecode(bx[k] << 6, by[k] << 6, 0);
+      ASSERT_TRUE(ref.ok);
+      d[k] = ref.colour;
+    }
+    auto texel = [&](int k, int x, int y) { return textures.Texels565(index[k])[y * 64 + x]; };
+    auto want = [](uint32_t w) { return CMemoryTextureManager::To565(w); };
+    int wrong = 0;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(WrongInsideTheEdge(textures.Texels565(index[k]), d[k]), 0) << k;
+    for (int t = 1; t < 63; ++t) {
+      // The vertical border between 0 and 1 (and 2 and 3), the horizontal one between 0 and 2 (1 and 3).
+      for (int left : {0, 2}) {
+        const uint16_t m = want(MeanOf({d[left][t * 64 + 63], d[left + 1][t * 64]}));
+        wrong += texel(left, 63, t) != m;
+        wrong += texel(left + 1, 0, t) != m;
+      }
+      for (int top : {0, 1}) {
+        const uint16_t m = want(MeanOf({d[top][63 * 64 + t], d[top + 2][t]}));
+        wrong += texel(top, t, 63) != m;
+        wrong += texel(top + 2, t, 0) != m;
+      }
+      // The outer sides have no decoded neighbour: they keep the decode.
+      wrong += texel(0, 0, t) != want(d[0][t * 64]);
+      wrong += texel(1, t, 0) != want(d[1][t]);
+    }
+    EXPECT_EQ(wrong, 0);
+    const uint16_t corner = want(MeanOf({d[0][63 * 64 + 63], d[1][63 * 64], d[2][63], d[3][0]}));
+    EXPECT_EQ(texel(0, 63, 63), corner);
+    EXPECT_EQ(texel(1, 0, 63), corner);
+    EXPECT_EQ(texel(2, 63, 0), corner);
+    EXPECT_EQ(texel(3, 0, 0), corner);
+    // A corner with one neighbour: the mean of the two.
+    EXPECT_EQ(texel(0, 63, 0), want(MeanOf({d[0][63], d[1][0]})));
+  }
+}
+
+}  // namespace
+}  // namespace cachetest

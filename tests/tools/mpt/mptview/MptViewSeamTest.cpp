@@ -1,0 +1,254 @@
+// Pictures that join: overhead views drawn by mptview over points where four
+// blocks meet, on a globe and on a flat map made from the demo's earth
+// picture and from a test pattern whose waves and lines cross every block
+// border, at heights where the source's finest level is drawn magnified and
+// where blocks enlarged past it are drawn. Two checks on every view:
+//
+// - Seams: a border between blocks that does not join shows as one image
+//   column (or row) that differs from its neighbour much more than the
+//   columns around it do (the rule and its threshold: tools/mpt/mptpicture/PictureChecks.h).
+// - The whole frame: for every pixel, the source image's colour where the
+//   pixel's ray meets the globe (a sphere of the earth model's radius) or
+//   the flat map, bilinear in the source between pixel centres. The mean
+//   absolute difference per channel stays within kFrameBound, and the mean
+//   signed difference within one level of zero: the picture is neither
+//   darker nor brighter than its source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/Constants.h"
+#include "engine/render/terrain/globe/GlbEarthModel.h"
+#include "tests/support/BuildOnce.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tools/mpt/mptpicture/PictureChecks.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+#include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/mptview/MptView.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr double kFocal = std::max(kW, kH);  // the projection spreads its field of one over the larger side
+// The mean absolute difference per channel, of 255: the codec's error at the
+// builder's default quality (largest in blue on the earth picture: 8.0 at
+// most over these views) and the resampling's.
+constexpr double kFrameBound = 9.0;
+constexpr const char* kEarth = "/usr/share/xplanet/images/earth.jpg";
+// The flat maps: the picture over 8192 m by 4096 m (a 2048 x 1024 picture in
+// pixels of 4 m, blocks of 256 m), in four levels, as the demo builds its own.
+constexpr double kFlatWidthM = 8192, kFlatHeightM = 4096;
+constexpr int kFlatLevels = 4;
+
+// A test pattern of 2048 x 1024: slow colour waves whose periods are no
+// multiple of a block, crossed by thin dark diagonal lines.
+mpt::CRgbImage Pattern() {
+  return orvtest::PaintImage(2048, 1024, [](int x, int y, uint8_t* p) {
+    const double r = 128 + 80 * std::sin(2 * kPi * (x + y) / 150.0);
+    const double g = 128 + 80 * std::sin(2 * kPi * (x - 2 * y) / 230.0);
+    const double b = 128 + 80 * std::cos(2 * kPi * (x / 310.0 + y / 170.0));
+    const double dark = (x + 2 * y) % 90 < 3 ? 0.4 : 1.0;
+    p[0] = uint8_t(r * dark), p[1] = uint8_t(g * dark), p[2] = uint8_t(b * dark);
+  });
+}
+
+struct tSource {
+  const char* name;  // of the picture
+  mpt::CRgbImage image;
+  std::string globe, flat;  // its databases
+};
+
+// The picture's globe and flat map at the builder's default quality, built
+// once per test run.
+bool MakeDatabases(tSource* s, const orvtest::TempDir& dir, std::string* error) {
+  const std::string globe = std::string(s->name) + "-globe.mpt", flat = std::string(s->name) + "-flat.mpt";
+  const auto make = [s, &globe, &flat](const std::string& folder, std::string* e) {
+    mpt::tBuildOptions options;
+    options.placement.globe = true;
+    options.placement.levels = 4;
+    mpt::tBuildReport report;
+    if (mpt::BuildDatabase(s->image, nullptr, options, folder + "/" + globe, &report, e) != 0) return false;
+    options.placement = mpt::tPlacement();
+    options.placement.widthM = kFlatWidthM;
+    options.placement.heightM = kFlatHeightM;
+    options.placement.levels = kFlatLevels;
+    return mpt::BuildDatabase(s->image, nullptr, options, folder + "/" + flat, &report, e) == 0;
+  };
+  s->globe = dir.file(globe);
+  s->flat = dir.file(flat);
+  return orvtest::BuildOnce(std::string("mptview-seams-") + s->name, {{globe, s->globe}, {flat, s->flat}}, make,
+                            error);
+}
+
+// The source's colour at picture position (u, v) in pixels, bilinear between
+// pixel centres and clamped at the picture's edges; u wraps on a globe.
+double Bilinear(const mpt::CRgbImage& im, double u, double v, int c, bool wrap) {
+  u -= 0.5, v -= 0.5;
+  const int u0 = int(std::floor(u)), v0 = int(std::floor(v));
+  const double fu = u - u0, fv = v - v0;
+  auto at = [&](int x, int y) {
+    x = wrap ? ((x % im.width) + im.width) % im.width : std::clamp(x, 0, im.width - 1);
+    y = std::clamp(y, 0, im.height - 1);
+    return double(im.rgb[(size_t(y) * size_t(im.width) + size_t(x)) * 3 + size_t(c)]);
+  };
+  const double top = at(u0, v0) + (at(u0 + 1, v0) - at(u0, v0)) * fu;
+  const double bottom = at(u0, v0 + 1) + (at(u0 + 1, v0 + 1) - at(u0, v0 + 1)) * fu;
+  return top + (bottom - top) * fv;
+}
+
+// Where the ray of pixel (px, py) of an overhead view meets the globe, as
+// picture position; false when it misses.
+bool GlobeHit(const _MPTVIEWPOINT& c, const mpt::CRgbImage& im, int px, int py, double* u, double* v) {
+  const double lon = c.x * kPi / 180, lat = c.y * kPi / 180;
+  const double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+  const double east[3] = {-std::sin(lon), std::cos(lon), 0};
+  const double north[3] = {-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
+  const double dx = px + 0.5 - kW / 2.0, dy = kH / 2.0 - (py + 0.5);
+  double d[3], o[3];
+  for (int k = 0; k < 3; ++k) d[k] = dx * east[k] + dy * north[k] - kFocal * up[k];
+  const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (int k = 0; k < 3; ++k) d[k] /= n, o[k] = (kEarthRadius + c.height) * up[k];
+  const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
+  const double cc = o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - kEarthRadius * kEarthRadius;
+  if (b * b - cc < 0) return false;
+  const double t = -b - std::sqrt(b * b - cc);
+  double p[3];
+  for (int k = 0; k < 3; ++k) p[k] = o[k] + t * d[k];
+  const double hitLon = std::atan2(p[1], p[0]) * 180 / kPi;
+  const double hitLat = std::asin(std::clamp(p[2] / kEarthRadius, -1.0, 1.0)) * 180 / kPi;
+  *u = (hitLon + 180) / 360 * im.width;
+  *v = (90 - hitLat) / 180 * im.height;
+  return true;
+}
+
+// The same for a flat map at height 0: picture position of the pixel.
+void FlatHit(const _MPTVIEWPOINT& c, const mpt::CRgbImage& im, int px, int py, double* u, double* v) {
+  const double scale = kFocal / c.height;  // pixels per metre
+  const double x = c.x + (px + 0.5 - kW / 2.0) / scale, y = c.y - (py + 0.5 - kH / 2.0) / scale;
+  *u = x / kFlatWidthM * im.width;
+  *v = -y / kFlatHeightM * im.height;
+}
+
+struct tFrameMatch {
+  double meanAbs[3] = {0, 0, 0}, meanSigned[3] = {0, 0, 0};
+  int pixels = 0;
+};
+
+tFrameMatch CompareFrame(const mptview::tView& view, const mpt::CRgbImage& im, bool globe) {
+  tFrameMatch m;
+  for (int py = 0; py < kH; ++py)
+    for (int px = 0; px < kW; ++px) {
+      double u = 0, v = 0;
+      if (globe) {
+        if (!GlobeHit(view.camera, im, px, py, &u, &v)) continue;
+      } else {
+        FlatHit(view.camera, im, px, py, &u, &v);
+        if (u < 0 || v < 0 || u > im.width || v > im.height) continue;
+      }
+      ++m.pixels;
+      for (int c = 0; c < 3; ++c) {
+        const double d = view.rgb[(size_t(py) * kW + size_t(px)) * 3 + size_t(c)] - Bilinear(im, u, v, c, globe);
+        m.meanAbs[c] += std::fabs(d);
+        m.meanSigned[c] += d;
+      }
+    }
+  for (int c = 0; c < 3; ++c) m.meanAbs[c] /= std::max(m.pixels, 1), m.meanSigned[c] /= std::max(m.pixels, 1);
+  return m;
+}
+
+void SaveIfTestFailed(const mptview::tView& v, const std::string& tag) {
+  if (!::testing::Test::HasFailure() || v.rgb.empty()) return;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
+  std::replace(path.begin(), path.end(), '/', '.');  // parameterised names hold slashes
+  mpt::CRgbImage image;
+  image.width = v.width;
+  image.height = v.height;
+  image.rgb = v.rgb;
+  std::string error;
+  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
+}
+
+mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT& camera) {
+  mptview::tOptions o;
+  o.name = name;
+  o.out = "unused.png";
+  o.width = kW;
+  o.height = kH;
+  o.hasCamera = true;
+  o.camera = camera;
+  mptview::tView v;
+  std::string error;
+  EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
+  EXPECT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+  return v;
+}
+
+// Checks both rules on one view; the measures go to the test's output.
+void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const std::string& tag,
+               double signedBound = 1.0) {
+  SCOPED_TRACE(tag);
+  const mptview::tView v = Draw(globe ? s.globe : s.flat, camera);
+  if (v.rgb.size() != size_t(kW) * kH * 3) return;
+  const mptpicture::tSeam seam = mptpicture::FindSeam(v.rgb, kW, kH, 0, 0, kW, kH);
+  EXPECT_TRUE(seam.Holds()) << (seam.column ? "column " : "row ") << seam.at << ": D " << seam.d << " against "
+                            << seam.reference << " around it";
+  const tFrameMatch m = CompareFrame(v, s.image, globe);
+  EXPECT_GT(m.pixels, kW * kH / 2);
+  std::printf("%s: mean difference per channel %.2f %.2f %.2f (signed %+.2f %+.2f %+.2f)\n", tag.c_str(),
+              m.meanAbs[0], m.meanAbs[1], m.meanAbs[2], m.meanSigned[0], m.meanSigned[1], m.meanSigned[2]);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_LE(m.meanAbs[c], kFrameBound) << "channel " << c;
+    EXPECT_LE(std::fabs(m.meanSigned[c]), signedBound) << "channel " << c;
+  }
+  SaveIfTestFailed(v, tag);
+}
+
+class PicturesJoin : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    source.name = GetParam();
+    std::string error;
+    if (std::string(source.name) == "earth") {
+      if (!mpt::LoadImageFile(kEarth, &source.image, &error)) GTEST_SKIP() << "no earth picture: " << error;
+    } else {
+      source.image = Pattern();
+    }
+    ASSERT_TRUE(MakeDatabases(&source, dir, &error)) << error;
+  }
+  orvtest::TempDir dir;
+  tSource source;
+};
+
+// Over 11.25 E 45 N (northern Italy), where four blocks of every level meet:
+// from 3,000 km the finest level is drawn, from 1,000 km and 300 km blocks
+// enlarged past it.
+//
+// From 300 km the drawn globe is magnified about 7 % against a sphere of the
+// earth model's radius seen from the camera's height (its surface lies some
+// 20 km nearer than the sphere's): on the earth picture's coast that
+// misregistration alone brightens the mean by up to 3 levels, so there the
+// signed bound is 3.5. Colour darkening shows at every height alike.
+TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
+  for (const auto& [height, signedBound] : {std::pair{3e6, 1.0}, {1e6, 1.0}, {3e5, 3.5}})
+    CheckView(source, true, _MPTVIEWPOINT{11.25, height, 45, -90, 0, 0},
+              "globe-" + std::to_string(int(height / 1000)) + "km", signedBound);
+}
+
+// Over (4352, -1024) m, where four blocks of every level meet: from 1,500 m
+// the finest level is drawn, from 500 m and 150 m enlarged blocks.
+TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
+  for (const double height : {1500.0, 500.0, 150.0})
+    CheckView(source, false, _MPTVIEWPOINT{4352, height, -1024, -90, 0, 0},
+              "flat-" + std::to_string(int(height)) + "m");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PicturesJoin, ::testing::Values("earth", "pattern"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace

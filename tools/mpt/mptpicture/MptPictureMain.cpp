@@ -1,0 +1,92 @@
+// mptpicture FILE.png [--not-uniform] [--seams [X0 Y0 X1 Y1]] [--mean X0 Y0 X1 Y1]
+//
+// Checks a drawn picture: --not-uniform fails when the picture is one colour
+// (a view that drew nothing), --seams fails when a column or row of the
+// region (the whole picture by default) differs from its neighbour much
+// more than the lines around it do (PictureChecks.h), --mean prints the mean
+// colour of a region. One line per check; exit 0 when every check holds, 1
+// when one fails or the picture cannot be read, 2 for bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/mpt/cli/ToolMessages.h"
+#include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/mptpicture/PictureChecks.h"
+
+namespace {
+
+int Usage(const char* problem) {
+  std::fprintf(stderr,
+               "mptpicture: %s\nusage: mptpicture FILE.png [--not-uniform] [--seams [X0 Y0 X1 Y1]] "
+               "[--mean X0 Y0 X1 Y1]\n",
+               problem);
+  return mpttool::kExitUsage;
+}
+
+bool Integer(const char* text, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < -100000 || v > 100000) return false;
+  *out = int(v);
+  return true;
+}
+
+// Four integers at argv[i + 1 ..]; false when they are not there.
+bool Region(int argc, char** argv, int i, int r[4]) {
+  if (i + 4 >= argc) return false;
+  for (int k = 0; k < 4; ++k)
+    if (!Integer(argv[i + 1 + k], &r[k])) return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--help") {
+    std::printf("usage: mptpicture FILE.png [--not-uniform] [--seams [X0 Y0 X1 Y1]] [--mean X0 Y0 X1 Y1]\n");
+    return mpttool::kExitSuccess;
+  }
+  if (argc < 3) return Usage("a picture and at least one check are needed");
+  const std::string path = argv[1];
+  mpt::CRgbImage image;
+  std::string error;
+  if (!mpt::LoadImageFile(path, &image, &error)) {
+    std::fprintf(stderr, "mptpicture: cannot read %s: %s\n", path.c_str(), error.c_str());
+    return mpttool::kExitFailure;
+  }
+  int failed = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--not-uniform") {
+      const bool uniform = mptpicture::IsUniform(image.rgb);
+      std::printf("%s: %s\n", path.c_str(), uniform ? "one colour only (FAILED)" : "not uniform");
+      failed += uniform;
+    } else if (a == "--seams") {
+      int r[4] = {0, 0, image.width, image.height};
+      if (Region(argc, argv, i, r)) i += 4;
+      const mptpicture::tSeam s = mptpicture::FindSeam(image.rgb, image.width, image.height, r[0], r[1], r[2], r[3]);
+      if (s.Holds()) {
+        std::printf("%s: no seam\n", path.c_str());
+      } else {
+        std::printf("%s: seam at %s %d: %.2f against %.2f around it (FAILED)\n", path.c_str(),
+                    s.column ? "column" : "row", s.at, s.d, s.reference);
+        ++failed;
+      }
+    } else if (a == "--mean") {
+      int r[4];
+      if (!Region(argc, argv, i, r)) return Usage("--mean needs X0 Y0 X1 Y1");
+      i += 4;
+      double mean[3];
+      if (!mptpicture::MeanColour(image.rgb, image.width, image.height, r[0], r[1], r[2], r[3], mean)) {
+        std::fprintf(stderr, "mptpicture: the region lies outside %s\n", path.c_str());
+        return mpttool::kExitFailure;
+      }
+      std::printf("%s: mean %.1f %.1f %.1f\n", path.c_str(), mean[0], mean[1], mean[2]);
+    } else {
+      return Usage(("unknown option " + a).c_str());
+    }
+  }
+  return failed ? mpttool::kExitFailure : mpttool::kExitSuccess;
+}

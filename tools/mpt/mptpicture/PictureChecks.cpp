@@ -1,0 +1,59 @@
+#include "tools/mpt/mptpicture/PictureChecks.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace mptpicture {
+
+tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
+               double floor) {
+  tSeam worst;
+  if (x0 < 0 || y0 < 0 || x1 > width || y1 > height || rgb.size() < size_t(width) * size_t(height) * 3) return worst;
+  double worstExcess = 0;
+  for (const bool column : {true, false}) {
+    const int first = column ? x0 : y0, last = column ? x1 : y1;
+    const int from = column ? y0 : x0, to = column ? y1 : x1;
+    if (to <= from) continue;
+    std::vector<double> d(size_t(std::max(last, 0)), 0.0);
+    for (int a = first + 1; a < last; ++a) {
+      double sum = 0;
+      for (int b = from; b < to; ++b) {
+        const int x = column ? a : b, y = column ? b : a, xp = column ? a - 1 : b, yp = column ? b : a - 1;
+        for (int c = 0; c < 3; ++c)
+          sum += std::abs(int(rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)]) -
+                          int(rgb[(size_t(yp) * size_t(width) + size_t(xp)) * 3 + size_t(c)]));
+      }
+      d[size_t(a)] = sum / (to - from);
+    }
+    for (int a = first + 9; a < last - 8; ++a) {
+      std::vector<double> around;
+      for (int k = 2; k <= 8; ++k) around.push_back(d[size_t(a - k)]), around.push_back(d[size_t(a + k)]);
+      std::nth_element(around.begin(), around.begin() + long(around.size() / 2), around.end());
+      const double reference = around[around.size() / 2];
+      const double excess = d[size_t(a)] - (kSeamFactor * reference + floor);
+      if (excess > worstExcess) worstExcess = excess, worst = tSeam{a, column, d[size_t(a)], reference};
+    }
+  }
+  return worst;
+}
+
+bool IsUniform(const std::vector<uint8_t>& rgb) {
+  for (size_t i = 3; i + 2 < rgb.size(); i += 3)
+    if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return false;
+  return true;
+}
+
+bool MeanColour(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
+                double mean[3]) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width), y1 = std::min(y1, height);
+  if (x1 <= x0 || y1 <= y0 || rgb.size() < size_t(width) * size_t(height) * 3) return false;
+  double sum[3] = {0, 0, 0};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)];
+  const double n = double(x1 - x0) * double(y1 - y0);
+  for (int c = 0; c < 3; ++c) mean[c] = sum[c] / n;
+  return true;
+}
+
+}  // namespace mptpicture

@@ -1,0 +1,45 @@
+// Checks of drawn pictures that look for what the eye finds at once: a line
+// (a column or a row) that differs from its neighbour much more than the
+// lines around it do, as a seam between blocks or a border between the
+// segments of the sky does; a picture of one colour; the mean colour of a
+// region.
+//
+// Seams:
+// For every column x of a region, D(x) is the mean over the region's rows
+// of the summed channel differences between columns x and x - 1; its
+// reference is the median of D over the columns 2 to 8 away on both sides.
+// Rule: D(x) <= kSeamFactor reference + kSeamFloor for every column, and
+// alike for rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mptpicture {
+
+constexpr double kSeamFactor = 2.5, kSeamFloor = 1.5;
+
+// The line that breaks the rule most: its place, D and its reference; at -1
+// when none does.
+struct tSeam {
+  int at = -1;
+  bool column = true;
+  double d = 0, reference = 0;
+  bool Holds() const { return at < 0; }
+};
+
+// rgb: width x height pixels of red, green, blue bytes, rows top first; the
+// region [x0, x1) x [y0, y1). A smooth gradient of 8-bit colour steps by one
+// level per channel from one line to the next: over one, the floor is 3.5.
+tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
+               double floor = kSeamFloor);
+
+// True when every pixel of the picture has the first one's colour.
+bool IsUniform(const std::vector<uint8_t>& rgb);
+
+// The mean red, green and blue of the region [x0, x1) x [y0, y1), clipped
+// to the picture; false when nothing of it is left.
+bool MeanColour(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
+                double mean[3]);
+
+}  // namespace mptpicture
