@@ -2,6 +2,7 @@
 // position and pivot modes, moving, scaling, rotating, the geographic form on
 // a lat-long world, and the boxes and extent.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -750,7 +751,10 @@ int CPrimitive::SetFlatHeights(CMPTEngine* engine, int level) {
     const double target = offsets[i] + h;
     const bool same = target == v[1];
     changed = changed || !same;
-    v[1] = same ? v[1] : target;
+    // The two differ at most in the sign of a zero: chosen by mask, as the
+    // compiler turns a choice between doubles back into a branch.
+    const uint64_t keep = uint64_t(0) - uint64_t(same);
+    v[1] = std::bit_cast<double>((std::bit_cast<uint64_t>(v[1]) & keep) | (std::bit_cast<uint64_t>(target) & ~keep));
   };
   // Until a first height is found, vertex by vertex: only a height that was
   // found may stand in for a missing one, and at the first the earlier
