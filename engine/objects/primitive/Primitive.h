@@ -307,10 +307,25 @@ class CPrimitive : public CWorldObject {
   void AllocateVertices(int n);
   // Applies m to the vertices, about the position when aboutPosition is
   // set; a ground-relative vertex turns with its height above the ground.
-  void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition);
+  // With extent, the turned m_pVertices' outline extent on a flat world is
+  // gathered in the same pass (CalcMinMax's min x, min z, max x, max z
+  // before SetExtent).
+  void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition, double* extent);
   // SetHeightOnGround's vertex form over a terrain engine found once (null:
   // none).
   int SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast);
+  // SetHeights' vertex pass on a flat world in 3D, the box gathered in the
+  // same pass.
+  int SetFlatHeights(CMPTEngine* engine, int level);
+  // Whether CalcMinMax and GetBoundingBox are this class's own, so that a
+  // pass may gather their results on the way (a derived class that may
+  // override them gets the calls).
+  bool OwnBoxPasses() const;
+  // Stores a flat world's box and diagonal from the vertices' lowest and
+  // highest coordinates.
+  void SetFlatBox(const double* low, const double* high);
+  // Stores m_dExtent from a flat or surface world's gathered extent.
+  void SetExtent(const double* e);
 };
 
 // The terrain's extra-data levels that terrain-drawn primitives fade by: the

@@ -2,8 +2,11 @@
 // position and pivot modes, moving, scaling, rotating, the geographic form on
 // a lat-long world, and the boxes and extent.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/math/Constants.h"
 #include "engine/objects/primitive/Primitive.h"
@@ -29,8 +32,11 @@ void Multiply(const double (*a)[3], const double (*b)[3], Mat3 out) {
     for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
+// out = m v.
 void Apply(const double (*m)[3], const double* v, double* out) {
-  for (int i = 0; i < 3; ++i) out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  out[0] = m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2];
+  out[1] = m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2];
+  out[2] = m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2];
 }
 
 // The rotations of the orientation, each acting on a column (x, y, z).
@@ -68,6 +74,34 @@ int TerrainHeight(CMPTEngine* engine, double x, double z, int level, double* hei
   point.y = z;
   return engine->GetHeight(&point, height, level, 0, nullptr);
 }
+
+// The lowest and highest (x, y, z) of vertices shifted by shift, as the box
+// takes them (written out per coordinate: the compiler keeps a loop over the
+// three as a loop).
+struct tBoxRange {
+  double low[3] = {1e300, 1e300, 1e300};
+  double high[3] = {-1e300, -1e300, -1e300};
+  void Take(const double* v, const double* shift) {
+    const double x = v[0] + shift[0], y = v[1] + shift[1], z = v[2] + shift[2];
+    low[0] = std::min(low[0], x);
+    low[1] = std::min(low[1], y);
+    low[2] = std::min(low[2], z);
+    high[0] = std::max(high[0], x);
+    high[1] = std::max(high[1], y);
+    high[2] = std::max(high[2], z);
+  }
+};
+
+// Min x, min z, max x, max z of ground points, as the extent takes them.
+struct tExtentRange {
+  double e[4] = {1e300, 1e300, -1e300, -1e300};
+  void Take(double x, double z) {
+    e[0] = std::min(e[0], x);
+    e[1] = std::min(e[1], z);
+    e[2] = std::max(e[2], x);
+    e[3] = std::max(e[3], z);
+  }
+};
 
 void ShadowPosition(uintptr_t handle, double x, double z) {
   if (handle > kNoShadowMesh && g_pGraphicsManager != nullptr)
@@ -163,16 +197,11 @@ int CPrimitive::GetBoundingBox() {
   }
   const bool globe = IsLatLongWorld();
   const bool relative = m_nPivotMode == 1 && !globe;
-  for (int k = 0; k < 3; ++k) {
-    m_dBoxMin[k] = 1e300;
-    m_dBoxMax[k] = -1e300;
-  }
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < 3; ++k) {
-      const double v = m_pVertices[3 * i + k] + (relative ? m_dPosition[k] : 0.0);
-      m_dBoxMin[k] = std::min(m_dBoxMin[k], v);
-      m_dBoxMax[k] = std::max(m_dBoxMax[k], v);
-    }
+  const double shift[3] = {relative ? m_dPosition[0] : 0.0, relative ? m_dPosition[1] : 0.0,
+                           relative ? m_dPosition[2] : 0.0};
+  tBoxRange box;
+  for (int i = 0; i < n; ++i) box.Take(m_pVertices + 3 * i, shift);
+  SetFlatBox(box.low, box.high);
   if (globe && m_pGeoVertices != nullptr) {
     const bool pairs = m_nPivotMode == 1 && m_pGeoAbsVertices != nullptr;
     const double raise = m_nPivotMode == 1 && m_dPositionGroundOffset == kAbsoluteHeight ? m_pGeoPosition[1] : 0.0;
@@ -195,11 +224,18 @@ int CPrimitive::GetBoundingBox() {
       m_dGeoBoxMax[k] += half;
     }
   }
+  return 1;
+}
+
+void CPrimitive::SetFlatBox(const double* low, const double* high) {
+  std::memcpy(m_dBoxMin, low, sizeof m_dBoxMin);
+  std::memcpy(m_dBoxMax, high, sizeof m_dBoxMax);
   double d[3];
   for (int k = 0; k < 3; ++k) d[k] = m_dBoxMax[k] - m_dBoxMin[k];
   m_dBoxDiagonal = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  return 1;
 }
+
+bool CPrimitive::OwnBoxPasses() const { return typeid(*this) == typeid(CPrimitive); }
 
 void CPrimitive::CalcMinMax() {
   const int n = m_nVertices;
@@ -207,29 +243,31 @@ void CPrimitive::CalcMinMax() {
     std::fill(m_dExtent, m_dExtent + 4, 0.0);
     return;
   }
-  double e[4] = {1e300, 1e300, -1e300, -1e300};
-  auto take = [&e](double x, double z) {
-    e[0] = std::min(e[0], x);
-    e[1] = std::min(e[1], z);
-    e[2] = std::max(e[2], x);
-    e[3] = std::max(e[3], z);
-  };
+  tExtentRange range;
   if (IsLatLongWorld()) {
     if (m_nPivotMode == 1) {
       if (m_pGeoAbsVertices == nullptr) return;
-      for (int i = 0; i < n; ++i) take(WrapLongitude(m_pGeoAbsVertices[2 * i]), -m_pGeoAbsVertices[2 * i + 1]);
+      for (int i = 0; i < n; ++i) range.Take(WrapLongitude(m_pGeoAbsVertices[2 * i]), -m_pGeoAbsVertices[2 * i + 1]);
     } else {
       if (m_pGeoVertices == nullptr) return;
-      for (int i = 0; i < n; ++i) take(WrapLongitude(m_pGeoVertices[3 * i]), -m_pGeoVertices[3 * i + 2]);
+      for (int i = 0; i < n; ++i) range.Take(WrapLongitude(m_pGeoVertices[3 * i]), -m_pGeoVertices[3 * i + 2]);
     }
   } else {
     const double px = m_nPivotMode == 1 ? m_dPosition[0] : 0.0, pz = m_nPivotMode == 1 ? m_dPosition[2] : 0.0;
-    for (int i = 0; i < n; ++i) take(m_pVertices[3 * i] + px, m_pVertices[3 * i + 2] + pz);
-    if (IsLatLongSurfaceWorld()) {
-      const double low = e[1];
-      e[1] = -e[3];
-      e[3] = -low;
-    }
+    for (int i = 0; i < n; ++i) range.Take(m_pVertices[3 * i] + px, m_pVertices[3 * i + 2] + pz);
+  }
+  SetExtent(range.e);
+}
+
+void CPrimitive::SetExtent(const double* gathered) {
+  double e[4];
+  std::memcpy(e, gathered, sizeof e);
+  // The surface world's terrain frame runs z the other way: the z range is
+  // negated.
+  if (IsLatLongSurfaceWorld()) {
+    const double low = e[1];
+    e[1] = -e[3];
+    e[3] = -low;
   }
   const double half = std::fabs(0.5 * m_dLineWidth);
   m_dExtent[0] = e[0] - half;
@@ -467,37 +505,62 @@ int CPrimitive::Scale(double sx, double sy, double sz) {
 
 // ---- Rotation ----
 
-void CPrimitive::RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition) {
-  const double* p = aboutPosition ? m_dPosition : nullptr;
+void CPrimitive::RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition, double* extent) {
+  // Local copies of everything the loop reads besides the vertices, so that
+  // the stores to the vertices do not make the compiler read them again.
+  const double m00 = m[0][0], m01 = m[0][1], m02 = m[0][2];
+  const double m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
+  const double m20 = m[2][0], m21 = m[2][1], m22 = m[2][2];
+  const double p[3] = {m_dPosition[0], m_dPosition[1], m_dPosition[2]};
   const double pOffset = m_dPositionGroundOffset;
-  for (int i = 0; i < m_nVertices; ++i) {
-    double* v = vertices + 3 * i;
-    double& h = m_pGroundOffsets[i];
-    const bool ground = h != kAbsoluteHeight;
-    // A ground-relative vertex turns with its height above the ground; its
-    // y follows the change of that height.
-    double d[3] = {v[0], ground ? h : v[1], v[2]};
-    if (p != nullptr) {
-      d[0] -= p[0];
-      d[1] -= ground ? pOffset : p[1];
-      d[2] -= p[2];
+  const double shiftX = m_nPivotMode == 1 ? m_dPosition[0] : 0.0, shiftZ = m_nPivotMode == 1 ? m_dPosition[2] : 0.0;
+  double* offsets = m_pGroundOffsets;
+  const int n = m_nVertices;
+  tExtentRange range;
+  // One loop per choice of pivot and extent, each without tests on them.
+  auto turn = [&](auto about, auto gather) {
+    for (int i = 0; i < n; ++i) {
+      double* v = vertices + 3 * i;
+      double& h = offsets[i];
+      const bool ground = h != kAbsoluteHeight;
+      // A ground-relative vertex turns with its height above the ground; its
+      // y follows the change of that height.
+      double d[3] = {v[0], ground ? h : v[1], v[2]};
+      if constexpr (decltype(about)::value) {
+        d[0] -= p[0];
+        d[1] -= ground ? pOffset : p[1];
+        d[2] -= p[2];
+      }
+      // Apply's sums, written out here so that they stay in the loop.
+      double out[3] = {m00 * d[0] + m01 * d[1] + m02 * d[2], m10 * d[0] + m11 * d[1] + m12 * d[2],
+                       m20 * d[0] + m21 * d[1] + m22 * d[2]};
+      if constexpr (decltype(about)::value) {
+        out[0] += p[0];
+        out[1] += ground ? pOffset : p[1];
+        out[2] += p[2];
+      }
+      v[0] = out[0];
+      v[2] = out[2];
+      if (ground) {
+        v[1] += out[1] - h;
+        h = out[1];
+      } else {
+        v[1] = out[1];
+      }
+      if constexpr (decltype(gather)::value) range.Take(out[0] + shiftX, out[2] + shiftZ);
     }
-    double out[3];
-    Apply(m, d, out);
-    if (p != nullptr) {
-      out[0] += p[0];
-      out[1] += ground ? pOffset : p[1];
-      out[2] += p[2];
-    }
-    v[0] = out[0];
-    v[2] = out[2];
-    if (ground) {
-      v[1] += out[1] - h;
-      h = out[1];
-    } else {
-      v[1] = out[1];
-    }
-  }
+  };
+  const std::true_type yes;
+  const std::false_type no;
+  if (aboutPosition && extent != nullptr)
+    turn(yes, yes);
+  else if (aboutPosition)
+    turn(yes, no);
+  else if (extent != nullptr)
+    turn(no, yes);
+  else
+    turn(no, no);
+  if (extent != nullptr) std::memcpy(extent, range.e, sizeof range.e);
 }
 
 int CPrimitive::RotateMat(const double (*m)[3]) {
@@ -518,16 +581,22 @@ int CPrimitive::RotateMat(const double (*m)[3]) {
     a[2][0] *= k;
     a[2][1] /= f;
   }
+  // On a flat or surface world the turning pass gathers the extent too.
+  const bool gather = !globe && m_nVertices > 0 && OwnBoxPasses();
+  double extent[4];
   if (globe && m_nPivotMode == 1) {
-    if (m_pGeoVertices != nullptr) RotateVertices(a, m_pGeoVertices, false);
+    if (m_pGeoVertices != nullptr) RotateVertices(a, m_pGeoVertices, false, nullptr);
     LatLongToMeters();
   } else if (globe) {
     RotateMatPolygonalAbsolute(a);
   } else {
-    RotateVertices(a, m_pVertices, m_nPivotMode == 0);
+    RotateVertices(a, m_pVertices, m_nPivotMode == 0, gather ? extent : nullptr);
   }
   m_bChanged = 1;
-  CalcMinMax();
+  if (gather)
+    SetExtent(extent);
+  else
+    CalcMinMax();
   return 0;
 }
 
@@ -632,11 +701,12 @@ int CPrimitive::SetHeights(int level) {
     m_bHeightsSet = 1;
     return 1;
   }
+  CMPTEngine* engine = CMPTEngine::Current();
+  if (m_nDrawingMode == kDrawIn3D && !IsLatLongWorld()) return SetFlatHeights(engine, level);
   // Only a height that was found may stand in for a missing one, so absolute
   // vertices neither count as found nor make the result.
   bool found = false, changed = false;
   double last = 0;
-  CMPTEngine* engine = CMPTEngine::Current();
   for (int i = 0; i < m_nVertices; ++i) {
     if (m_pGroundOffsets[i] == kAbsoluteHeight) continue;
     const int r = SetVertexOnGround(engine, i, level, &last, found);
@@ -653,6 +723,89 @@ int CPrimitive::SetHeights(int level) {
   }
   if (found) m_bHeightsSet = 1;
   if (changed) GetBoundingBox();
+  return found ? 1 : 0;
+}
+
+int CPrimitive::SetFlatHeights(CMPTEngine* engine, int level) {
+  // SetHeights' pass with SetVertexOnGround's flat-world branch written in,
+  // the loop's invariants read once, and the box gathered on the way. The
+  // terrain is asked for the same points in the same order.
+  const int n = m_nVertices;
+  double* vertices = m_pVertices;
+  const double* offsets = m_pGroundOffsets;
+  const bool relative = m_nPivotMode == 1;
+  const double shift[3] = {relative ? m_dPosition[0] : 0.0, relative ? m_dPosition[1] : 0.0,
+                           relative ? m_dPosition[2] : 0.0};
+  const double wx = m_dWorldOffset[0], wz = m_dWorldOffset[1];
+  auto ask = [&](int i, double* h) {
+    const double* v = vertices + 3 * i;
+    return TerrainHeight(engine, v[0] + shift[0] - wx, v[2] + shift[2] - wz, level, h);
+  };
+  bool found = false, changed = false;
+  double last = 0;
+  // Without a branch: after a turn, whether a height changes follows the
+  // rounding of each vertex and defeats prediction. A height equal to the
+  // target is kept as it is.
+  auto resolve = [&](int i, double h) {
+    double* v = vertices + 3 * i;
+    const double target = offsets[i] + h;
+    const bool same = target == v[1];
+    changed = changed || !same;
+    // The two differ at most in the sign of a zero: chosen by mask, as the
+    // compiler turns a choice between doubles back into a branch.
+    const uint64_t keep = uint64_t(0) - uint64_t(same);
+    v[1] = std::bit_cast<double>((std::bit_cast<uint64_t>(v[1]) & keep) | (std::bit_cast<uint64_t>(target) & ~keep));
+  };
+  // Until a first height is found, vertex by vertex: only a height that was
+  // found may stand in for a missing one, and at the first the earlier
+  // ground-relative vertices are resolved again.
+  int i = 0;
+  while (i < n && !found) {
+    const int at = i++;
+    if (offsets[at] == kAbsoluteHeight) continue;
+    double h = 0;
+    if (ask(at, &h) != 0) continue;
+    last = h;
+    resolve(at, h);
+    found = true;
+    for (int j = 0; j < at; ++j) {
+      if (offsets[j] == kAbsoluteHeight) continue;
+      double first = last;
+      changed = SetVertexOnGround(engine, j, level, &first, 1) == 2 || changed;
+    }
+  }
+  tBoxRange box;
+  for (int j = 0; j < i; ++j) box.Take(vertices + 3 * j, shift);
+  // The rest in runs that stay in the first-level cache: first the terrain
+  // calls, then the heights and the box in a loop without calls, so that
+  // their values stay in registers.
+  constexpr int kRun = 256;
+  double heights[kRun];
+  int answers[kRun];
+  for (int start = i; start < n; start += kRun) {
+    const int count = std::min(n - start, kRun);
+    for (int k = 0; k < count; ++k) {
+      if (offsets[start + k] == kAbsoluteHeight) continue;
+      heights[k] = 0;
+      answers[k] = ask(start + k, &heights[k]);
+    }
+    tBoxRange run = box;  // a copy whose address stays here: kept in registers
+    for (int k = 0; k < count; ++k) {
+      if (offsets[start + k] != kAbsoluteHeight) {
+        if (answers[k] == 0) last = heights[k];
+        resolve(start + k, last);
+      }
+      run.Take(vertices + 3 * (start + k), shift);
+    }
+    box = run;
+  }
+  if (found) m_bHeightsSet = 1;
+  if (changed) {
+    if (OwnBoxPasses())
+      SetFlatBox(box.low, box.high);
+    else
+      GetBoundingBox();
+  }
   return found ? 1 : 0;
 }
 
