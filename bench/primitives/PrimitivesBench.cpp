@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -72,7 +73,9 @@ void BM_OrientAndHeights(benchmark::State& state) {
 }
 
 // The same work on a flat array: turn every vertex from the last
-// orientation to the next about the centre, then stand it on the terrain.
+// orientation to the next about the centre, then stand it on the terrain,
+// and take the box of the result (the primitive keeps its outline extent
+// and box current through both calls; here one box of the single pass).
 void BM_PlainLoop(benchmark::State& state) {
   World();
   std::vector<double> v = Track();
@@ -108,6 +111,7 @@ void BM_PlainLoop(benchmark::State& state) {
       for (int j = 0; j < 3; ++j)
         m[i][j] = next[i][0] * undo[j][0] + next[i][1] * undo[j][1] + next[i][2] * undo[j][2];
     for (int k = 0; k < 3; ++k) last[k] = t[k];
+    double lowX = 1e300, lowY = 1e300, lowZ = 1e300, highX = -1e300, highY = -1e300, highZ = -1e300;
     for (int i = 0; i < kVertices; ++i) {
       double* p = &v[3 * size_t(i)];
       const double d[3] = {p[0] - centre[0], above[size_t(i)] - pivotAbove, p[2] - centre[2]};
@@ -119,8 +123,16 @@ void BM_PlainLoop(benchmark::State& state) {
       point.y = p[2];
       double h = 0;
       if (engine->GetHeight(&point, &h, 0, 0, nullptr) == 0) p[1] = h + above[size_t(i)];
+      lowX = std::min(lowX, p[0]);
+      lowY = std::min(lowY, p[1]);
+      lowZ = std::min(lowZ, p[2]);
+      highX = std::max(highX, p[0]);
+      highY = std::max(highY, p[1]);
+      highZ = std::max(highZ, p[2]);
     }
     benchmark::DoNotOptimize(v.data());
+    double box[6] = {lowX, lowY, lowZ, highX, highY, highZ};
+    benchmark::DoNotOptimize(box);
   }
   state.SetItemsProcessed(state.iterations() * kVertices);
 }
