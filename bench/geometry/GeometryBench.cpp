@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/GluTriangles.h"
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/math/Constants.h"
 #include "engine/objects/raster/PolyFill.h"
@@ -90,54 +91,28 @@ class OursTriangulate {
   std::vector<int> m_triangles;
 };
 
-struct tGluCollect {
-  std::vector<const GLdouble*> corners;  // three per triangle
-};
-
-void GLAPIENTRY OnVertex(void* vertex, void* data) {
-  static_cast<tGluCollect*>(data)->corners.push_back(static_cast<const GLdouble*>(vertex));
-}
-void GLAPIENTRY OnBegin(GLenum, void*) {}
-void GLAPIENTRY OnEnd(void*) {}
-void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}  // its presence keeps the output to GL_TRIANGLES
-
 class GluTriangulate {
  public:
-  GluTriangulate() : m_tess(gluNewTess()) {
+  GluTriangulate() {
     for (const Ring& r : ConcaveRings()) {
       std::vector<GLdouble> c;
       for (const dPoint2D& p : r) c.insert(c.end(), {p.x, p.y, 0});
       m_coords.push_back(c);
     }
-    gluTessCallback(m_tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnBegin));
-    gluTessCallback(m_tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnVertex));
-    gluTessCallback(m_tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnEnd));
-    gluTessCallback(m_tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnEdgeFlag));
-    gluTessNormal(m_tess, 0, 0, 1);
   }
-  ~GluTriangulate() { gluDeleteTess(m_tess); }
-  GluTriangulate(const GluTriangulate&) = delete;
-  GluTriangulate& operator=(const GluTriangulate&) = delete;
   long long Run() {
     long long count = 0;
     for (std::vector<GLdouble>& c : m_coords) {
-      m_collect.corners.clear();
-      gluTessBeginPolygon(m_tess, &m_collect);
-      gluTessBeginContour(m_tess);
-      for (size_t i = 0; i < c.size(); i += 3) gluTessVertex(m_tess, &c[i], &c[i]);
-      gluTessEndContour(m_tess);
-      gluTessEndPolygon(m_tess);
-      count += int64_t(m_collect.corners.size() / 3);
-      benchmark::DoNotOptimize(m_collect.corners.data());
+      count += m_tess.Triangulate(c);
+      benchmark::DoNotOptimize(m_tess.Corners().data());
     }
     return count;
   }
   size_t Items() const { return m_coords.size(); }
 
  private:
-  GLUtesselator* m_tess;
+  orvbench::GluTriangles m_tess;
   std::vector<std::vector<GLdouble>> m_coords;
-  tGluCollect m_collect;
 };
 
 

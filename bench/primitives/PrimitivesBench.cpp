@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/GluTriangles.h"
 #include "engine/core/math/Constants.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "tests/engine/objects/primitive/TerrainDouble.h"
@@ -174,16 +175,6 @@ void BM_CheckConvex(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kOutlines);
 }
 
-struct tGluCollect {
-  std::vector<const GLdouble*> corners;  // three per triangle
-};
-void GLAPIENTRY OnVertex(void* vertex, void* data) {
-  static_cast<tGluCollect*>(data)->corners.push_back(static_cast<const GLdouble*>(vertex));
-}
-void GLAPIENTRY OnBegin(GLenum, void*) {}
-void GLAPIENTRY OnEnd(void*) {}
-void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}  // its presence keeps the output to triangles
-
 void BM_GluTess(benchmark::State& state) {
   std::vector<std::vector<GLdouble>> coords;
   for (const std::vector<double>& xz : Outlines()) {
@@ -191,28 +182,13 @@ void BM_GluTess(benchmark::State& state) {
     for (size_t i = 0; i < xz.size(); i += 2) c.insert(c.end(), {xz[i], xz[i + 1], 0});
     coords.push_back(c);
   }
-  GLUtesselator* tess = gluNewTess();
-  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnBegin));
-  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnVertex));
-  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnEnd));
-  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(OnEdgeFlag));
-  gluTessNormal(tess, 0, 0, 1);
-  tGluCollect collect;
+  orvbench::GluTriangles tess;
   long long triangles = 0;
   for (auto _ : state) {
     triangles = 0;
-    for (std::vector<GLdouble>& c : coords) {
-      collect.corners.clear();
-      gluTessBeginPolygon(tess, &collect);
-      gluTessBeginContour(tess);
-      for (size_t i = 0; i < c.size(); i += 3) gluTessVertex(tess, &c[i], &c[i]);
-      gluTessEndContour(tess);
-      gluTessEndPolygon(tess);
-      triangles += int64_t(collect.corners.size() / 3);
-    }
+    for (std::vector<GLdouble>& c : coords) triangles += tess.Triangulate(c);
     benchmark::DoNotOptimize(triangles);
   }
-  gluDeleteTess(tess);
   state.counters["triangles"] = double(triangles);
   state.SetItemsProcessed(state.iterations() * kOutlines);
 }
