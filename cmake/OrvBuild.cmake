@@ -161,17 +161,21 @@ endfunction()
 
 # orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN])
 # A test that draws with OpenGL offscreen: label render, Mesa's software
-# rasteriser, no display. Under ThreadSanitizer the rasteriser stays on the
-# calling thread; under AddressSanitizer the leak checker skips Mesa's and
-# EGL's own libraries (and nothing else), and Mesa's shader cache stays off:
-# its writer thread, still busy at exit, crashes the leak checker's tracer.
+# rasteriser, no display. Under both sanitizers the rasteriser stays on the
+# calling thread: ThreadSanitizer does not see into its threads, and under
+# AddressSanitizer a rasteriser thread still ending at exit now and then
+# crashes the leak checker's tracer. Under AddressSanitizer the leak checker
+# also skips Mesa's and EGL's own libraries (and nothing else), and Mesa's
+# shader cache stays off: its writer thread, still busy at exit, crashes the
+# tracer the same way.
 function(orv_add_gl_test name)
   cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
   if(ORV_SANITIZE STREQUAL "thread")
     list(APPEND env LP_NUM_THREADS=0)
   elseif(ORV_SANITIZE STREQUAL "address")
-    list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gl/mesa-leaks.supp
+    list(APPEND env LP_NUM_THREADS=0
+         LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/gl/mesa-leaks.supp
          MESA_SHADER_CACHE_DISABLE=true)
   endif()
   set(tsan "")

@@ -185,6 +185,8 @@ TEST_F(Reload, TheRegistryTellsTheManagerOfAReload) {
   types.AddType(picture);
   EXPECT_EQ(types.Refresh(picture), 0);
   EXPECT_EQ(log, (Log{"Refresh 11"}));
+  types.Release(picture);  // a clear of the registry no longer frees it
+  EXPECT_TRUE(deleted);
 }
 
 using BlockObjects = SceneTest;
