@@ -128,7 +128,7 @@ int ClipEngine<Point>::Init(const Point* points, const int* codes, int n, const 
   inCodes[0] = codes ? codes[n - 1] : 0;
   for (int j = 1; j < n; ++j) inCodes[j] = codes ? codes[j - 1] : 0;
   w.chains[0].push_back({0, n, -1, -1, -1, -1, 1, 0});
-  for (auto& e : w.edges) e.records.clear();
+  for (auto& e : w.edges) e.records.clear(), e.position.clear();
   w.ringPoints.clear();
   w.ringCodes.clear();
   w.ringCounts.clear();
@@ -199,12 +199,59 @@ void ClipEngine<Point>::StartChain(const tChain& parent, int startEdge, int star
 }
 
 template <class Point>
+void ClipEngine<Point>::AddToChain(const Point* p, const int* codes, int n) {
+  std::copy(p, p + n, m_pOutPoints + m_nOut);
+  std::copy(codes, codes + n, m_pOutCodes + m_nOut);
+  m_nOut += n;
+}
+
+template <class Point>
+void ClipEngine<Point>::EndChain(int edge, int cross) {
+  tChain& newest = m_pOutChains->back();
+  newest.endEdge = edge;
+  newest.endCross = cross;
+  newest.closed = 0;
+}
+
+// The chains' counts are set when the pass ends, from where the next chain
+// starts: moving the newest chain's points in front of `first`'s moves every
+// chain between them on by the newest chain's length.
+template <class Point>
+int ClipEngine<Point>::CombineChains(int first) {
+  if (!m_pOutChains) return 0;
+  std::vector<tChain>& made = *m_pOutChains;
+  const int last = static_cast<int>(made.size()) - 1;
+  if (first < 0 || first >= last) return 0;
+  tChain& head = made[first];
+  const tChain& tail = made[last];
+  const int moved = m_nOut - tail.first;
+  std::rotate(m_pOutPoints + head.first, m_pOutPoints + tail.first, m_pOutPoints + m_nOut);
+  std::rotate(m_pOutCodes + head.first, m_pOutCodes + tail.first, m_pOutCodes + m_nOut);
+  for (int c = first + 1; c < last; ++c) made[c].first += moved;
+  head.startEdge = tail.startEdge;
+  head.startCross = tail.startCross;
+  made.pop_back();
+  return 1;
+}
+
+template <class Point>
 int ClipEngine<Point>::PolygonClipEdge(int edge) {
   // Chains wholly and clearly inside the edge's line are left as they are.
   const double line = LineOf(m_Rect, edge);
   if ((edge == 0 && m_Box.x1 > line + kTol) || (edge == 1 && m_Box.y1 > line + kTol) ||
       (edge == 2 && m_Box.x2 < line - kTol) || (edge == 3 && m_Box.y2 < line - kTol))
     return 1;
+  BeginPass(edge);
+  for (const tChain& chain : m_pWork->chains[m_nCur]) {
+    const int ok = chain.closed ? CutClosedChain(chain, edge) : CutOpenChain(chain, edge);
+    if (!ok) return 0;
+  }
+  EndPass(edge);
+  return 1;
+}
+
+template <class Point>
+void ClipEngine<Point>::BeginPass(int edge) {
   tClipWork<Point>& w = *m_pWork;
   const int next = 1 - m_nCur;
   // Each point yields at most itself and one crossing.
@@ -221,21 +268,21 @@ int ClipEngine<Point>::PolygonClipEdge(int edge) {
   m_nOut = 0;
   m_pOutChains = &w.chains[next];
   m_pOutChains->clear();
-  for (const tChain& chain : w.chains[m_nCur]) {
-    const int ok = chain.closed ? CutClosedChain(chain, edge) : CutOpenChain(chain, edge);
-    if (!ok) return 0;
-  }
+}
+
+template <class Point>
+void ClipEngine<Point>::EndPass(int edge) {
   // Each piece runs up to the next one's first point.
   std::vector<tChain>& made = *m_pOutChains;
   for (size_t c = 0; c < made.size(); ++c)
     made[c].count = (c + 1 < made.size() ? made[c + 1].first : m_nOut) - made[c].first;
+  const int next = 1 - m_nCur;
   m_nUsed[next] = m_nOut;
   m_nCur = next;
   // The cut may have taken away what reached across a later edge (a comb's
   // base, cut off below, was all that reached past the sides): that edge's
   // pass is then skipped.
   if (m_nOut > 0 && edge < 3) m_Box = BoundingBox(m_pOutPoints, m_nOut);
-  return 1;
 }
 
 // The untouched ring: wholly inside it stays closed; otherwise the cut starts
@@ -254,10 +301,7 @@ int ClipEngine<Point>::CutClosedChain(const tChain& chain, int edge) {
   if (lastOutside < 0) {
     StartChain(chain, chain.startEdge, chain.startCross);
     m_pOutChains->back().closed = 1;
-    const int* code = m_pWork->codes[m_nCur].data() + chain.first;
-    std::copy(p, p + n, m_pOutPoints + m_nOut);
-    std::copy(code, code + n, m_pOutCodes + m_nOut);
-    m_nOut += n;
+    AddToChain(p, m_pWork->codes[m_nCur].data() + chain.first, n);
     return 1;
   }
   return CutRun(chain, edge, lastOutside + 1, true);
@@ -278,39 +322,31 @@ int ClipEngine<Point>::CutRun(const tChain& chain, int edge, int start, bool rin
   Point* p = m_pWork->points[m_nCur].data() + chain.first;
   const int* code = m_pWork->codes[m_nCur].data() + chain.first;
   const int n = chain.count;
-  Point* const outPoints = m_pOutPoints;
-  int* const outCodes = m_pOutCodes;
-  int out = m_nOut;
   bool prevInside = false;
   int prev = ring ? (start + n - 1) % n : -1;
   for (int step = 0, i = start % n; step < n; ++step, prev = i, i = (i + 1 == n ? 0 : i + 1)) {
     const bool inside = Inside(p[i]);
     if (inside == prevInside) {
-      if (inside) outPoints[out] = p[i], outCodes[out++] = code[i];
+      if (inside) AddToChain(p[i], code[i]);
       continue;
     }
     prevInside = inside;
     if (prev < 0) {  // the first point of an open chain, inside: the piece keeps its start
-      m_nOut = out;
       StartChain(chain, chain.startEdge, chain.startCross);
-      outPoints[out] = p[i], outCodes[out++] = code[i];
+      AddToChain(p[i], code[i]);
       continue;
     }
     Point cross;
     if (!IntersectWithBoundary(p[prev], p[i], edge, &cross)) return 0;
     if (inside) {
-      m_nOut = out;
       StartChain(chain, edge, RecordCrossing(edge, cross, p[prev], p[i]));
-      outPoints[out] = cross, outCodes[out++] = 0;
-      outPoints[out] = p[i], outCodes[out++] = code[i];
+      AddToChain(cross, 0);
+      AddToChain(p[i], code[i]);
     } else {
-      outPoints[out] = cross, outCodes[out++] = code[i];
-      tChain& newest = m_pOutChains->back();
-      newest.endEdge = edge;
-      newest.endCross = RecordCrossing(edge, cross, p[prev], p[i]);
+      AddToChain(cross, code[i]);
+      EndChain(edge, RecordCrossing(edge, cross, p[prev], p[i]));
     }
   }
-  m_nOut = out;
   return 1;
 }
 
@@ -528,6 +564,66 @@ int ClipEngine<Point>::PiecePoints(int ring) {
     if (std::all_of(p, p + count, [&](const Point& q) { return At(q, across) == line; })) return 0;
   }
   return kept;
+}
+
+template <class Point>
+void ClipEngine<Point>::Clean() {
+  m_pPlane = nullptr;
+  m_pOutChains = nullptr;
+  m_nOut = 0;
+  if (m_bReleaseAtClean) {
+    m_pWork->Release();
+    return;
+  }
+  // The point buffers keep their size: the next clip writes them without
+  // clearing them first.
+  tClipWork<Point>& w = *m_pWork;
+  for (auto& c : w.chains) c.clear();
+  for (auto& e : w.edges) e.records.clear(), e.position.clear(), e.chainAt.clear();
+  w.ringPoints.clear();
+  w.ringCodes.clear();
+  w.ringCounts.clear();
+}
+
+template <class Point>
+const tChain* ClipEngine<Point>::GetFirstChain() const {
+  const auto& chains = m_pWork->chains[m_nCur];
+  return chains.empty() ? nullptr : chains.data();
+}
+
+template <class Point>
+const tChain* ClipEngine<Point>::GetNextChain(const tChain* chain) const {
+  const auto& chains = m_pWork->chains[m_nCur];
+  if (!chain || chain < chains.data() || chain + 1 >= chains.data() + chains.size()) return nullptr;
+  return chain + 1;
+}
+
+template <class Point>
+const tCrossRecord<Point>* ClipEngine<Point>::GetFirstEdge(int edge) const {
+  if (edge < 0 || edge > 3) return nullptr;
+  const auto& records = m_pWork->edges[edge].records;
+  return records.empty() ? nullptr : records.data();
+}
+
+template <class Point>
+const tCrossRecord<Point>* ClipEngine<Point>::GetNextEdge(int edge, const tCrossRecord<Point>* record) const {
+  if (edge < 0 || edge > 3 || !record) return nullptr;
+  const auto& records = m_pWork->edges[edge].records;
+  if (record < records.data() || record + 1 >= records.data() + records.size()) return nullptr;
+  return record + 1;
+}
+
+// The twin is found by its id: through the linked edge's sorted positions
+// once that edge is sorted, directly before.
+template <class Point>
+const tCrossRecord<Point>* ClipEngine<Point>::GetNextCorner(const tCrossRecord<Point>* record) const {
+  if (!record || record->cornerEdge < 0 || record->cornerEdge > 3) return nullptr;
+  const tInterEdgeT<Point>& e = m_pWork->edges[record->cornerEdge];
+  const int id = record->cornerId;
+  if (id < 0 || id >= static_cast<int>(e.records.size())) return nullptr;
+  const bool sorted = e.position.size() == e.records.size() && e.records[e.position[id]].id == id;
+  const tCrossRecord<Point>& twin = sorted ? e.records[e.position[id]] : e.records[id];
+  return twin.id == id ? &twin : nullptr;
 }
 
 namespace {

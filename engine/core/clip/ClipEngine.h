@@ -36,7 +36,10 @@ class C_Plane;
 template <class Point>
 class ClipEngine {
  public:
-  explicit ClipEngine(tClipWork<Point>* work) : m_pWork(work) {}
+  // releaseAtClean: the work arrays are the clipper's own and are freed by
+  // Clean; otherwise they are kept for the next clip.
+  explicit ClipEngine(tClipWork<Point>* work, bool releaseAtClean = false)
+      : m_pWork(work), m_bReleaseAtClean(releaseAtClean) {}
   ClipEngine(const ClipEngine&) = delete;
   ClipEngine& operator=(const ClipEngine&) = delete;
 
@@ -54,6 +57,19 @@ class ClipEngine {
   // line; the inside end when it lies on the line. False when the segment's
   // extent across the line is under 1e-10.
   bool IntersectWithBoundary(const Point& a, const Point& b, int edge, Point* out) const;
+  // The cutting pass in progress (inside PolygonClipEdge): StartChain opens a
+  // new chain after the newest, whose start is edge startEdge at record
+  // startCross and whose end is the parent's end; AddToChain appends points
+  // to the newest chain; EndChain makes the newest chain open, ending at edge
+  // e at record `cross`. CombineChains puts the newest chain in front of
+  // chain `first` of the pass (its points first; `first` takes its start)
+  // and drops it: the ring that ends inside continues in the chain that
+  // holds its first point. 0 when there is no such pair.
+  void StartChain(const tChain& parent, int startEdge, int startCross);
+  void AddToChain(const Point& p, int code) { m_pOutPoints[m_nOut] = p, m_pOutCodes[m_nOut++] = code; }
+  void AddToChain(const Point* p, const int* codes, int n);
+  void EndChain(int edge, int cross);
+  int CombineChains(int first);
   // Sorts and pairs edge e's records, cutting stretches at the corners. 0 on an
   // odd count or a corner that cannot be linked.
   int SortEdge(int edge);
@@ -72,6 +88,21 @@ class ClipEngine {
   // when memory runs out. With 0 or -1, *pieces is not written.
   template <class Poly>
   int Emit(Poly** pieces);
+  // Ends a clip: forgets its chains, records and rings (and the corner
+  // plane), and frees the work arrays when they are the clipper's own.
+  void Clean();
+
+  // Queries on the clip in progress (the clip itself does not use them).
+  // The current chains in order; null after the last.
+  const tChain* GetFirstChain() const;
+  const tChain* GetNextChain(const tChain* chain) const;
+  // Edge e's crossing records, in creation order before SortEdge and in
+  // sorted order after it; null after the last or for a bad edge.
+  const tCrossRecord<Point>* GetFirstEdge(int edge) const;
+  const tCrossRecord<Point>* GetNextEdge(int edge, const tCrossRecord<Point>* record) const;
+  // A corner record's twin on the linked edge; null for a record that is no
+  // corner.
+  const tCrossRecord<Point>* GetNextCorner(const tCrossRecord<Point>* record) const;
   // The plane that gives corner records their height (3D); null: a corner
   // takes its twin's height.
   void SetCornerPlane(const C_Plane* plane) { m_pPlane = plane; }
@@ -81,8 +112,15 @@ class ClipEngine {
   dRect2D m_Rect{};
   int m_nCur = 0;  // which half of the double-buffered chains is current
   const C_Plane* m_pPlane = nullptr;
+  bool m_bReleaseAtClean = false;
   int m_nUsed[2] = {0, 0};  // points in use in each half of the point buffers
   dRect2D m_Box{};          // bounding box of the current chains' points
+
+  // A cutting pass against edge e: BeginPass makes the next chains empty and
+  // the place the chain operations write; EndPass sets their counts and makes
+  // them current.
+  void BeginPass(int edge);
+  void EndPass(int edge);
 
  private:
   // The cutting pass in progress: its edge line and where it writes.
@@ -99,7 +137,6 @@ class ClipEngine {
   int RecordCorner(int edge, const Point& p);
   int CutClosedChain(const tChain& chain, int edge);
   int CutOpenChain(const tChain& chain, int edge);
-  void StartChain(const tChain& parent, int startEdge, int startCross);
   int CutRun(const tChain& chain, int edge, int start, bool ring);
   int WalkEdge(int& edge, int& position, int ringEdge, int ringPosition);
   void AppendChainPoints(int index, int from);

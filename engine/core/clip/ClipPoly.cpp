@@ -21,6 +21,7 @@ int CClipPoly::PolygonClip(PolyLine2D* polygon, dRect2D* rectangle, PolyLine2D**
   if (!polygon || !pieces || polygon->m_nCount > polygon->m_nSize) return kClipFailed;
   const int ready = Init(polygon->m_pPoints, polygon->m_pCodes, polygon->m_nCount, rectangle);
   if (ready <= 0) return ready;
-  if (!RunClip()) return kClipFailed;
-  return Emit(pieces);
+  const int result = RunClip() ? Emit(pieces) : kClipFailed;
+  Clean();
+  return result;
 }

@@ -3,7 +3,7 @@
 
 #include "engine/core/geometry/Plane.h"
 
-CClipPoly3D::CClipPoly3D() : ClipEngine<dPoint3D>(&m_Work) {}
+CClipPoly3D::CClipPoly3D() : ClipEngine<dPoint3D>(&m_Work, true) {}
 
 CClipPoly3D::~CClipPoly3D() = default;
 
@@ -16,8 +16,7 @@ int CClipPoly3D::PolygonClip(PolyLine3D* polygon, dRect2D* rectangle, PolyLine3D
     const C_Plane plane(polygon->m_pPoints, polygon->m_nCount);
     SetCornerPlane(&plane);
     result = RunClip() ? Emit(pieces) : kClipFailed;
-    SetCornerPlane(nullptr);
   }
-  m_Work.Release();
+  Clean();
   return result;
 }

@@ -232,6 +232,22 @@ TEST(GraphicsState, ScreenTo3DFirstInvertsTransformVertex) {
   EXPECT_EQ(gm.ScreenTo3DFirst(1, 1, nullptr, &extent, nullptr, nullptr), kGfxNoPoint);
 }
 
+// The lat-long voxel scale is the power of two nearest a degree's metres,
+// and the move stretches the axis columns by it and the latitude's factors.
+TEST(GraphicsState, VoxelLatLongScalesTheAxisColumns) {
+  CNullGraphicsManager gm;
+  gm.InitVoxelLatLong();
+  EXPECT_EQ(gm.m_VoxelScale, 131072.0);
+  EXPECT_DOUBLE_EQ(gm.m_VoxelRatio, 131072.0 / 111319.49079327358);
+  const double c = 0.64;  // stretch factors 0.8 (c / sqrt(c)) and 1.25 (1 / sqrt(c))
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) gm.m_Rot[r][k] = 1 + r * 3 + k;
+  gm.MoveInWorldVoxelLatLong(c);
+  const double column[3] = {131072.0 * 0.8, gm.m_VoxelRatio * 1.25, 131072.0 * 1.25};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(gm.m_Rot[r][k], (1 + r * 3 + k) * column[k], 1e-9) << r << "," << k;
+}
+
 // The base writes no depth: it starts at 0, so the point is the camera.
 TEST(GraphicsState, ScreenTo3DFirstWithoutDepthGivesTheCamera) {
   CNullGraphicsManager gm;

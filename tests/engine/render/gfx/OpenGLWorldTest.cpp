@@ -10,10 +10,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/media/image/ImageLoader.h"
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/world/GlbDeviceOpenGL.h"
+#include "engine/render/terrain/globegl/GlbDeviceOpenGLMorph.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 
@@ -316,6 +318,64 @@ TEST(OpenGLWorld, WithFogOffTheFogStartEqualsItsEnd) {
   EXPECT_EQ(gl.world.m_FogEnd, 500);
   EXPECT_EQ(gl.world.m_SkyColor, 0xFFFFFFFFu);
   EXPECT_FALSE(glIsEnabled(GL_FOG));
+}
+
+// An entry 26 that is no colour (NaN, negative, below 1) gives black: a
+// clear to 0 with no alpha, not an undefined conversion.
+TEST(OpenGLWorld, ASkyColourThatIsNoColourGivesZero) {
+  OpenGLWorldFixture gl(64, 64);
+  ASSERT_EQ(gl.Start(), 0);
+  for (const double sky : {std::nan(""), -1.0, -4294967295.0, -0.5}) {
+    gl.world.m_SkyColor = gl.world.m_FogColor = 0x12345678u;
+    _MPTPARAMSTRUCT parameters{};
+    parameters.param[kMptParamSkyFront] = 300;
+    parameters.param[kMptParamHorizonDist] = 3000;
+    parameters.param[kMptParamFogColor] = sky;
+    EXPECT_EQ(gl.world.SetSceneFog(&parameters), 0) << sky;
+    EXPECT_EQ(gl.world.m_SkyColor, 0u) << sky;
+    EXPECT_EQ(gl.world.m_FogColor, 0u) << sky;
+  }
+}
+
+// Texture morphing takes the morphing device where the driver has more than
+// one texture unit and multitexturing, the plain device otherwise.
+TEST(OpenGLWorld, TextureMorphChoosesTheMorphingDeviceWhereItCanRun) {
+  OpenGLWorldFixture gl(64, 64);
+  ASSERT_EQ(gl.Start(), 0);
+  ASSERT_EQ(gl.world.IsMorphAvailable(), 1);  // the software driver has both
+  EXPECT_EQ(gl.world.SetTerrainTextureMorph(1), 0);
+  EXPECT_EQ(gl.world.GetGlbVertexDevice()->GetID(), GlbDevice_OpenGLMorph::kID);
+  EXPECT_EQ(gl.world.SetTerrainTextureMorph(0), 0);
+  EXPECT_EQ(gl.world.GetGlbVertexDevice()->GetID(), GlbDevice_OpenGL::kID);
+  gl.world.m_Extensions = "GL_EXT_texture_env_add";
+  EXPECT_EQ(gl.world.SetTerrainTextureMorph(1), 0);
+  EXPECT_EQ(gl.world.GetGlbVertexDevice()->GetID(), GlbDevice_OpenGL::kID);
+}
+
+// Screen drawing loads the pixel projection and an identity model-view; a
+// projection rebuilt after it (a new far plane) brings the camera's
+// model-view back, so that the terrain drawn next is seen from the camera.
+TEST(OpenGLWorld, AProjectionRebuiltAfterScreenDrawingRestoresTheCamera) {
+  OpenGLWorldFixture gl(64, 64);
+  ASSERT_EQ(gl.Start(), 0);
+  const _MPTVIEWPOINT vp = {10, 20, 300, 15, -30, 40};
+  gl.world.MoveInWorld(&vp, nullptr);
+  const auto modelView = [] {
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    return std::vector<float>(m, m + 16);
+  };
+  const std::vector<float> camera = modelView();
+  ASSERT_EQ(camera, std::vector<float>(gl.world.m_ModelView, gl.world.m_ModelView + 16));
+  ASSERT_NE(camera[1], 0.0f);  // a turned view, not the identity
+  gl.world.SetOrthoProjection();
+  EXPECT_NE(modelView(), camera);
+  EXPECT_EQ(gl.world.SetMptZbufferScale(5000, 0, 0), 0);
+  EXPECT_EQ(modelView(), camera);
+  EXPECT_EQ(gl.world.m_PerspectiveActive, 1);
+  float projection[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  EXPECT_FLOAT_EQ(projection[11], 1.0f);  // the perspective, not the pixels
 }
 
 struct RatioCase {

@@ -104,6 +104,39 @@ TEST_F(SkyBand, FlatBandFadesToTransparentOverItsWidth) {
   EXPECT_TRUE(RgbNear(frame, x, static_cast<int>(y - width - 3), clear, 1));
 }
 
+// With the sun at the horizon the band near its azimuth glows warm: the sun
+// direction's cosine with the ring's first point (towards the sun) is 0.02,
+// so e = 0.04 and k = 0.6 give a glow of (255, (0.12 + 0.4) 255, 0.4 x 255),
+// blended in with weight 1 - 0.04 / 0.15 at that point, then lit by the ramp.
+TEST_F(SkyBand, TheBandGlowsWarmNearASunAtTheHorizon) {
+  const double h = 1000;
+  const double r = HorizonRadius(h);
+  const double sunHeight = std::asin(0.02) - std::atan2(r, kR);
+  // A dark band, far from the glow, shows the blend's weight.
+  const Rgba band{0x00, 0x00, 0x20, 0xFF};
+  m_sky.SetFogColor(0x00200000);
+  m_sky.SetLight(1, 1, 1, 0);
+  m_world.SetLightPosition(0, std::sin(sunHeight), -std::cos(sunHeight));
+  m_world.FlatCameraLooking(h, 180, -3);
+  const SwappedFrame frame = DrawFrame();
+  const double inner[3] = {0, 0, -r};
+  const tScreen s = Project(inner);
+  ASSERT_GT(s.depth, 0);
+  ASSERT_NEAR(s.x, kWidth / 2, 2);
+  const double c = 0.02, e = 0.04, k = 1 - e / 0.1, w = 1 - e / 0.15;
+  const double glow[3] = {255, std::floor((0.2 * k + 1 - k) * 255), std::floor((1 - k) * 255)};
+  const int index = 255 + static_cast<int>(255 * c);
+  const double q = 1 - std::fmax(0, (index - 255) / 255.0 + 0.2) / 1.2;
+  const unsigned f = static_cast<unsigned>(255 * (1 - 0.75 * std::pow(q, 8)));
+  const auto channel = [&](int band, double g) {
+    const unsigned blended = static_cast<unsigned>(band + (g - band) * w);
+    return static_cast<uint8_t>(blended * f / 256);
+  };
+  const Rgba want{channel(band.r, glow[0]), channel(band.g, glow[1]), channel(band.b, glow[2]), 0xFF};
+  const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+  EXPECT_TRUE(RgbNear(frame, x, y - 3, want, 3));
+}
+
 // On a globe the ring lies at right angles to the camera's position; the
 // ground disc's centre, below the camera, is mid grey.
 TEST_F(SkyBand, GlobeDiscIsGreyBelowTheCamera) {

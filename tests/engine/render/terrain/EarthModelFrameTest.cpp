@@ -2,9 +2,12 @@
 // distances, stitching across far-apart boxes, and boxes kept across frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "tests/support/terrain/GlbScene.h"
 #include "engine/core/math/Constants.h"
@@ -209,6 +212,61 @@ TEST(EarthModelFrame, ARefreshedBlockRePlacesItsBoxOnly) {
   scene.Frame(vp);
   for (GlbBox* b : scene.Drawn()) EXPECT_EQ(b->mesh.m_GridExponent == 9.0f, b != target);
   EXPECT_EQ(scene.cache.HeightFlags(target->blockIndex) & 8, 0);
+}
+
+// The boxes of the three finest non-empty render lists that have a block,
+// in the order the random refresh scans them.
+std::vector<GlbBox*> RefreshScan() {
+  const tGlbModelState& s = GlbModelState();
+  int finest = kGlbLevels - 1;
+  while (finest >= 0 && !s.renderList[finest]) --finest;
+  std::vector<GlbBox*> out;
+  for (int level = finest; level >= 0 && level > finest - 3; --level)
+    for (GlbBox* b = s.renderList[level]; b; b = b->next)
+      if (b->blockIndex >= 0) out.push_back(b);
+  return out;
+}
+
+// Once the frame times add up to more than 0.05 s, each scanned box draws
+// rand() % 100 and the first that draws 0 with colour flags 1 and 2 is made
+// stale; a box drawing 0 without both flags is passed over. Frames of 0.03 s
+// refresh every second frame.
+TEST(EarthModelFrame, TheRandomRefreshMarksTheFirstBoxThatDrawsZero) {
+  GlbScene scene(Hills(), false);
+  const _MPTVIEWPOINT vp = View(8000.5, 300, 3000.5, -25);
+  scene.gm.m_FrameTime = 0;
+  scene.Frame(vp);
+  const std::vector<GlbBox*> scan = RefreshScan();
+  ASSERT_GE(scan.size(), 8u);
+  // Every other box lacks colour flag 2.
+  for (size_t i = 0; i < scan.size(); ++i) scene.cache.ColourFlags(scan[i]->blockIndex) = i % 2 ? 1 : 3;
+  // A seed whose first zero falls on a box without both flags and whose
+  // second falls on one with them on the third level scanned, and with a
+  // later zero on a box with both flags: the scan stops at the first mark.
+  unsigned seed = 0;
+  size_t target = 0;
+  for (unsigned candidate = 1; candidate < 200000 && seed == 0; ++candidate) {
+    std::srand(candidate);
+    std::vector<size_t> zeros;
+    for (size_t i = 0; i < scan.size(); ++i)
+      if (std::rand() % 100 == 0) zeros.push_back(i);
+    const auto withFlags = [](size_t i) { return i % 2 == 0; };
+    if (zeros.size() >= 3 && !withFlags(zeros[0]) && withFlags(zeros[1]) &&
+        scan[zeros[1]]->Level() == scan[0]->Level() - 2 &&
+        std::any_of(zeros.begin() + 2, zeros.end(), withFlags))
+      seed = candidate, target = zeros[1];
+  }
+  ASSERT_NE(seed, 0u);
+  scene.gm.m_FrameTime = 0.03;
+  std::srand(seed);
+  scene.Frame(vp);  // 0.03 s: not yet
+  ASSERT_EQ(RefreshScan(), scan);
+  for (GlbBox* b : scan) EXPECT_EQ(scene.cache.ColourFlags(b->blockIndex) & 8, 0);
+  std::srand(seed);
+  scene.Frame(vp);  // 0.06 s
+  ASSERT_EQ(RefreshScan(), scan);
+  for (size_t i = 0; i < scan.size(); ++i)
+    EXPECT_EQ(scene.cache.ColourFlags(scan[i]->blockIndex) & 8, i == target ? 8 : 0) << i;
 }
 
 TEST(EarthModelFrame, AQualityChangeRePlacesEveryBox) {

@@ -131,6 +131,73 @@ TEST_F(Enlarge, TheEdgeComesFromTheRightAndLowerNeighboursOrRepeats) {
   }
 }
 
+// Without its right neighbour at the source's level, the edge column comes
+// from the first decoded block up to three levels coarser, below the
+// coarsest level, that holds the column just right of the made block (a
+// coarse neighbour's first column), each coarse sample serving 2^(g - 1) rows.
+TEST_F(Enlarge, TheEdgeComesFromANeighbourUpToThreeLevelsCoarser) {
+  OpenFlat(1024, 5);
+  MakeCache(100, 2);
+  // The source and the coarse blocks below (cache level = database level + 2).
+  ASSERT_TRUE(Load(3 * 64, 2 * 64, 0));
+  ASSERT_TRUE(Load(2 * 64, 1 * 64, 1));
+  ASSERT_TRUE(Load(1 * 64, 0, 2));
+  ASSERT_TRUE(Load(0, 0, 3));
+  ASSERT_TRUE(Load(0, 0, 4));
+  // Source (3, 2) at cache level 2, the right column of its parent; its
+  // child (7, 4) at level 1 lies in its upper right quarter: the rows come
+  // from the source, the edge column from the right.
+  const int source = Request(3, 2, 2);
+  ASSERT_GE(source, 0);
+  MeshBuilt(source);
+  ASSERT_LT(cache->GetBlockIndex(4, 2, 2), 0);  // no neighbour at the source's level
+  const float* s = cache->GetHeights(source);
+  struct tCase {
+    int level, bx, by;  // the coarse block that gives the column
+    int column, firstRow;  // where the column starts in it; column -1: none
+  };
+  // Two levels up from the made block: (2, 1) at level 3, the parent's right
+  // neighbour, column 0 from row 0. Three: (1, 0) at level 4, column 0 from
+  // row 16. Four (three above the source): (0, 0) at level 5 holds the made
+  // block's right side inside it, at column 16 from row 8. Five: level 6 is
+  // beyond the search (and the coarsest): the last column repeats (column -1).
+  for (const tCase& c :
+       {tCase{3, 2, 1, 0, 0}, tCase{4, 1, 0, 0, 16}, tCase{5, 0, 0, 16, 8}, tCase{6, 0, 0, -1, 0}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    for (int level = 3; level <= 6; ++level)  // only the case's coarse block is decoded
+      for (int y = 0; y < std::max(16 >> (level - 2), 1); ++y)
+        for (int x = 0; x < std::max(16 >> (level - 2), 1); ++x) {
+          const int k = cache->GetBlockIndex(x, y, level);
+          if (k >= 0 && k != source) cache->RemoveBlock(k);
+        }
+    const int coarse = Request(c.bx, c.by, c.level);
+    ASSERT_GE(coarse, 0);
+    MeshBuilt(coarse);
+    const int old = cache->GetBlockIndex(7, 4, 1);
+    if (old >= 0) cache->RemoveBlock(old);
+    const int made = Request(7, 4, 1);
+    ASSERT_GE(made, 0);
+    const float* g = cache->GetHeights(coarse);
+    const int g2 = c.level - 1;  // levels between the made block and the coarse one
+    auto work = [&](int rr, int cc) -> float {
+      if (cc < 16) return s[rr * 32 + 16 + cc];
+      if (c.column < 0) return s[rr * 32 + 31];
+      return g[(c.firstRow + (rr >> (g2 - 1))) * 32 + c.column];
+    };
+    const float* h = cache->GetHeights(made);
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const float fx = (x & 1) * 0.5f, fy = (y & 1) * 0.5f;
+        const int cc = x >> 1, rr = y >> 1;
+        const float top = work(rr, cc) + (work(rr, cc + 1) - work(rr, cc)) * fx;
+        const float bottom = work(rr + 1, cc) + (work(rr + 1, cc + 1) - work(rr + 1, cc)) * fx;
+        wrong += h[y * 32 + x] != top + (bottom - top) * fy;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(Enlarge, WithoutASubLevelShiftOrMarksAMissingBlockIsNotMade) {
   OpenFlat(1024, 4);
   MakeCache(100, 0);

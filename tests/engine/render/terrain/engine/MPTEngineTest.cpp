@@ -364,11 +364,22 @@ TEST_F(EngineTest, ExtraDataParamsDescribeTheGrid) {
   EXPECT_EQ(lone.GetExtraDataParams(&xb, &xs, &yb, &ys, &unit, &offset, &shift), -23);
 }
 
-TEST_F(EngineTest, TransferRateStaysZeroOnALocalDatabase) {
+// The average counts only the samples taken: on a network source after a
+// few frames the ring's untouched entries (-1) are left out, so the mean of
+// the cache's rates (0 here) is 0, not pulled below it. A local source
+// always reports 0.
+TEST_F(EngineTest, TransferRateAveragesOnlyTheSamplesTaken) {
   Open(false);
-  for (int i = 0; i < 3; ++i) engine->CalculateThroughPut();
-  EXPECT_EQ(engine->GetAverageRate(), 0.0);
-  EXPECT_EQ(Current().param[kMptParamActualTransferRate], 0.0);
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network" : "local");
+    GetBlockManager()->SetICMParam(ICMPARAM_NETWORK, 0, reinterpret_cast<void*>(INT_PTR{network}));
+    ASSERT_EQ(GetBlockManager()->IsNetwork(), network ? 1 : 0);
+    for (int frames : {1, 3, 60}) {
+      for (int i = 0; i < frames; ++i) engine->CalculateThroughPut();
+      EXPECT_EQ(engine->GetAverageRate(), 0.0) << frames;
+      EXPECT_EQ(Current().param[kMptParamActualTransferRate], 0.0) << frames;
+    }
+  }
 }
 
 // The stand-in engine's viewpoints: the real engine gives the same pixels.
