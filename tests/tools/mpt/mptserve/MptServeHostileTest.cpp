@@ -32,6 +32,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// How soon a normal client must be served beside a flood: 2 s. The
+// sanitizers slow the server several times over (a probe took over 2 s under
+// AddressSanitizer on two busy cores), so their builds allow 6 s.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr seconds kServedBound{6};
+#else
+constexpr seconds kServedBound{2};
+#endif
+
 class MptServeHostile : public ::testing::Test {
  protected:
   MptServeHostile() {
@@ -265,7 +274,7 @@ TEST_F(MptServeHostile, SlowHeadsAndImpossibleLengthsLeaveNormalClientsServed) {
       }
     });
     EXPECT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == size_t(kAttackers); }, seconds(20)));
-    for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+    for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, kServedBound)) << "probe " << i;
     {
       std::lock_guard<std::mutex> guard(lock);
       done = true;
@@ -283,7 +292,7 @@ TEST_F(MptServeHostile, SlowHeadsAndImpossibleLengthsLeaveNormalClientsServed) {
     liars.back()->Send(std::string("GET /99?uid=3 HTTP/1.1\r\nContent-Length: ") + lengths[size_t(i) % 6] +
                        "\r\n\r\n");
   }
-  for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+  for (int i = 0; i < kProbes; ++i) EXPECT_TRUE(ServedWithin(*server, kServedBound)) << "probe " << i;
   for (size_t i = 0; i < liars.size(); ++i) {
     bool closed = false;
     const std::string reply = liars[i]->ReadUntilClosed(seconds(20), &closed);
@@ -314,7 +323,7 @@ TEST_F(MptServeHostile, ClientsThatNeverReadDoNotHoldEverySlot) {
   // and the replies piling up unread.
   EXPECT_TRUE(orvtest::PollUntil([&] { return server->Connections() >= kAttackers; }, seconds(20)));
   EXPECT_TRUE(orvtest::PollUntil([&] { return server->Handler().CountOf(0x92) > 10 * kAttackers; }, seconds(20)));
-  for (int i = 0; i < 10; ++i) EXPECT_TRUE(ServedWithin(*server, seconds(2))) << "probe " << i;
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(ServedWithin(*server, kServedBound)) << "probe " << i;
   server->Stop();
   for (std::thread& t : senders) t.join();
 }
