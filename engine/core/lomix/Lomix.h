@@ -144,7 +144,8 @@ struct _LomixLabel {
   // Units digit, with the code's sign: horizontal placement; |code| / 10:
   // justification (1 right, 2 centred, other values left).
   int32_t horizontalCode = 0;
-  uint32_t font = 0;  // a font handle of the text routines; 0 the default font
+  // A font handle of the text routines (pointer-sized); 0 the default font.
+  unsigned long font = 0;
 };
 
 // The material of a building face: colour, an optional texture and how the

@@ -8,23 +8,11 @@
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/toolkit/SysBitmap.h"
 #include "engine/media/toolkit/SysText.h"
+#include "engine/models/types/LabelPixels.h"
 
 namespace {
 
 constexpr double kColourTolerance = 0.001;
-
-// A colour channel as the text routines take it: the low byte of the value
-// times 255, truncated; negative values give 0.
-uint32_t Channel(double value) {
-  const int v = static_cast<int>(value * 255);
-  return v < 0 ? 0 : static_cast<uint32_t>(v) & 0xFF;
-}
-
-uint32_t Bgr(double r, double g, double b) { return Channel(r) | Channel(g) << 8 | Channel(b) << 16; }
-
-uint32_t Argb(double opacity, double r, double g, double b) {
-  return Channel(opacity) << 24 | Channel(r) << 16 | Channel(g) << 8 | Channel(b);
-}
 
 char* CopyText(const char* text) {
   if (text == nullptr) return nullptr;
@@ -74,7 +62,7 @@ CTextType::CTextType(const _LomixLabel* label, int bitsPerPixel)
   m_nIndex = CalcIDX(m_Label.text);
   if (m_Label.backRed == 0 && m_Label.backGreen == 0 && m_Label.backBlue == 0) m_Label.backOpacity = 0;
   m_dOpacity = m_Label.backOpacity;
-  m_nBackArgb = Argb(m_dOpacity, m_Label.backRed, m_Label.backGreen, m_Label.backBlue);
+  m_nBackArgb = LabelArgb(m_dOpacity, m_Label.backRed, m_Label.backGreen, m_Label.backBlue);
   SetLoadState(LOAD_STATE_READY);
 }
 
@@ -85,8 +73,8 @@ CTextType::~CTextType() {
 
 int CTextType::Placement() const { return m_Label.horizontalCode % 10; }
 int CTextType::Justification() const { return std::abs(m_Label.horizontalCode) / 10; }
-uint32_t CTextType::TextColour() const { return Bgr(m_Label.textRed, m_Label.textGreen, m_Label.textBlue); }
-uint32_t CTextType::BackColour() const { return Bgr(m_Label.backRed, m_Label.backGreen, m_Label.backBlue); }
+uint32_t CTextType::TextColour() const { return LabelBgr(m_Label.textRed, m_Label.textGreen, m_Label.textBlue); }
+uint32_t CTextType::BackColour() const { return LabelBgr(m_Label.backRed, m_Label.backGreen, m_Label.backBlue); }
 
 int CTextType::CalcTextSize() {
   m_nLineHeight = m_nWidest = m_nLines = 0;
@@ -160,7 +148,7 @@ void CTextType::TextOrigin(int* x, int* y) const {
 int CTextType::Create(CLomixBitmap* image) {
   const bool opaque = m_dOpacity == 1;
   const uint32_t fill = opaque ? BackColour() : 0;
-  m_nBackArgb = opaque ? 0 : Argb(m_dOpacity, m_Label.backRed, m_Label.backGreen, m_Label.backBlue);
+  m_nBackArgb = opaque ? 0 : LabelArgb(m_dOpacity, m_Label.backRed, m_Label.backGreen, m_Label.backBlue);
 
   delete m_pBitmap;
   m_pBitmap = new CLomixBitmap(m_nBmpWidth, m_nBmpHeight, m_nDepth);

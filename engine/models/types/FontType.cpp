@@ -1,0 +1,99 @@
+#include "engine/models/types/FontType.h"
+
+#include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/media/toolkit/SysBitmap.h"
+#include "engine/media/toolkit/SysText.h"
+#include "engine/models/texture/LomixTexture.h"
+#include "engine/models/types/LabelPixels.h"
+
+int FontAtlasSize(int lineHeight) {
+  if (lineHeight > 72) return 2048;
+  if (lineHeight > 20) return 1024;
+  if (lineHeight > 14) return 512;
+  return 256;
+}
+
+CFontType::CFontType(const _LomixLabel* label) : CLomixLoadable(LOADABLE_FONT) {
+  m_nFont = label->font;
+  m_nTextColour = LabelBgr(label->textRed, label->textGreen, label->textBlue);
+  m_nBackColour = LabelBgr(label->backRed, label->backGreen, label->backBlue);
+  m_nBackArgb = LabelArgb(label->backOpacity, label->backRed, label->backGreen, label->backBlue);
+  SetLoadState(LOAD_STATE_READY);
+}
+
+CFontType::~CFontType() = default;
+
+tFontGlyph CFontType::Glyph(unsigned char c) const {
+  return c >= kFirstChar ? m_Glyphs[c - kFirstChar] : tFontGlyph{};
+}
+
+int CFontType::MeasureGlyph(CLomixBitmap* atlas, char c, int* width, int* height) {
+  return SysLomixGetTextSize(atlas, &c, 1, 0, width, height);
+}
+
+int CFontType::Init() {
+  m_pTexture.reset();
+  m_nAtlasWidth = m_nAtlasHeight = 0;
+  char characters[kGlyphs];
+  for (int i = 0; i < kGlyphs; ++i) characters[i] = static_cast<char>(kFirstChar + i);
+  int width = 0, height = 0;
+  // Without the toolkit's GUI nothing is measured (0 x 0): no atlas.
+  if (!SysLomixGetTextSize(nullptr, characters, kGlyphs, m_nFont, &width, &height) || height <= 0) return 1;
+  m_nLineHeight = height;
+  const int size = FontAtlasSize(height);
+  if (size > DeviceMaxTextureSize()) return 1;
+
+  CLomixBitmap atlas(size, size, LabelBitmapDepth());
+  if (!atlas.CreateSurface() || !SysLomixFillRect(&atlas, 0, 0, size, size, 0)) return 1;
+  SysLomixSelectFont(&atlas, m_nFont);
+  tFontGlyph glyphs[kGlyphs];
+  if (const int drawn = DrawGlyphs(&atlas, glyphs); drawn != 0) return drawn;
+  atlas.UpdateBuffer();
+  auto texture = std::make_unique<CLomixTexture>(&atlas, m_nBackColour);
+  const int surfaces = texture->GetSurfacesX() * texture->GetSurfacesY();
+  if (surfaces == 0) return 1;
+  for (int i = 0; i < surfaces; ++i)
+    if (texture->Surface(i) == 0) return 1;
+  m_pTexture = std::move(texture);
+  m_nAtlasWidth = m_nAtlasHeight = size;
+  for (int i = 0; i < kGlyphs; ++i) m_Glyphs[i] = glyphs[i];
+  return 0;
+}
+
+// Cells left to right with 5 pixels between them, a new row when a cell would
+// pass the right edge. A cell with its 2-pixel margin must lie inside the
+// atlas: a glyph wider than the atlas, or a row that would pass its lower
+// edge, refuses the font instead of drawing outside the bitmap.
+int CFontType::DrawGlyphs(CLomixBitmap* atlas, tFontGlyph* glyphs) {
+  const int size = atlas->m_width;
+  const float w2 = static_cast<float>(atlas->m_width), h2 = static_cast<float>(atlas->m_height);
+  int x = 2, y = 2;
+  for (int i = 0; i < kGlyphs; ++i) {
+    char c = static_cast<char>(kFirstChar + i);
+    int w = 0, h = 0;
+    if (!MeasureGlyph(atlas, c, &w, &h)) return -1;
+    if (x + w + 3 > size) {
+      x = 2;
+      y += h + 5;
+    }
+    if (x + w + 3 > size || y + h + 3 > atlas->m_height) return 1;
+    SysLomixSetTextColor(atlas, m_nBackColour);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (dx != 0 || dy != 0) SysLomixTextOut(atlas, x + dx, y + dy, &c, 1);
+    SysLomixSetTextColor(atlas, m_nTextColour);
+    SysLomixTextOut(atlas, x, y, &c, 1);
+    glyphs[i].left = static_cast<float>(x - 2) / w2 - 0.5f / w2;
+    glyphs[i].lower = static_cast<float>(y + h + 2) / h2 + 0.5f / h2;
+    glyphs[i].right = static_cast<float>(x + w + 2) / w2 + 0.5f / w2;
+    glyphs[i].upper = static_cast<float>(y - 2) / h2 - 0.5f / h2;
+    x += w + 5;
+  }
+  return 0;
+}
+
+int CFontType::Compare(_LomixLabel* label) {
+  if (label == nullptr) return 0;
+  return label->font == m_nFont && LabelBgr(label->textRed, label->textGreen, label->textBlue) == m_nTextColour &&
+         LabelArgb(label->backOpacity, label->backRed, label->backGreen, label->backBlue) == m_nBackArgb;
+}
