@@ -19,6 +19,7 @@
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/mpt/FolderHelpers.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/world/LoadableMakers.h"
 #include "engine/world/WorldManagerAdapters.h"
 #include "wximpl/file/Folders.h"
 #include "wximpl/util/Win32Util.h"
@@ -56,7 +57,9 @@ CWorldManager::~CWorldManager() {
 int CWorldManager::Init(void* window, int type, _LomixInit* init) {
   // The objects manager makes the sky (visual type 1) through this maker.
   InstallSkyVisual();
-  auto* types = new CWorldTypes(new CLomixTypesManager);
+  auto* registry = new CLomixTypesManager;
+  InstallLoadableMakers(*registry);
+  auto* types = new CWorldTypes(registry);
   auto* objects = new CLomixObjectsManager(types->Get());
   types->SetUser(objects);
   SetManagers(types, new CWorldObjects(objects), new CWorldExtraData);

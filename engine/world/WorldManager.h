@@ -61,8 +61,9 @@ class CWorldManager {
   // The graphics manager's maker; NewGraphicsManager unless a test sets one.
   typedef CGraphicsManager* (*tGraphicsFactory)(int);
 
-  // Installs the sky's maker, creates the types, objects and extra-data
-  // managers, in that order, then returns CreateGraphicManager's result.
+  // Installs the sky's maker, creates the types registry with the makers of
+  // every kind, the objects and extra-data managers, in that order, then
+  // returns CreateGraphicManager's result.
   int Init(void* window, int type, _LomixInit* init);
   // Replaces g_pGraphicsManager with a new one initialised from the record
   // (filled from the window first, when one is given); 0 or the manager's
@@ -75,6 +76,8 @@ class CWorldManager {
   void SetManagers(IWorldTypes* types, IWorldObjects* objects, IWorldExtraData* extraData);
   // The objects manager as the world manager holds it (null before Init).
   IWorldObjects* GetObjects() const { return m_pObjects; }
+  // The types registry as the world manager holds it (null before Init).
+  IWorldTypes* GetTypes() const { return m_pTypes; }
   // Deletes g_pGraphicsManager; on 0 the global becomes null. Its result.
   int DeleteGraphicManager();
   // The per-frame step over g_Inet3DPool; 0.

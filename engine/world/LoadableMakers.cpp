@@ -1,0 +1,18 @@
+#include "engine/world/LoadableMakers.h"
+
+#include <utility>
+
+#include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/types/FontType.h"
+#include "engine/models/types/TextType.h"
+#include "engine/models/types/TypeMakers.h"
+
+void InstallLoadableMakers(CLomixTypesManager& registry) {
+  // Label texts and font atlases, from label descriptions.
+  LoadableMakers text;
+  text.byLabel = &MakeTextType;
+  registry.SetMakers(LOADABLE_TEXT, std::move(text));
+  LoadableMakers font;
+  font.byLabel = &MakeFontType;
+  registry.SetMakers(LOADABLE_FONT, std::move(font));
+}

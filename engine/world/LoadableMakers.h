@@ -1,0 +1,9 @@
+// The one place where the world's types registry learns how to make each
+// kind of loadable. The world manager calls it when it creates the registry;
+// every library that makes a kind adds its makers here.
+// Threads: the browser's thread only.
+#pragma once
+
+class CLomixTypesManager;
+
+void InstallLoadableMakers(CLomixTypesManager& registry);
