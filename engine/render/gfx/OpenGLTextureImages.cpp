@@ -109,7 +109,22 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
   const int size = pixelBytes;
   auto source = [&](int k) { return image + size_t(y + k) * size_t(pitch) + size_t(x) * size_t(size); };
   const size_t count = size_t(w2) * size_t(h2);
-  if (size == 2 && TextureDepthSetting() == 16) {
+  if (size == 2 && TextureDepthSetting() == 16 && alpha && w2 == width && h2 == height && pitch % 2 == 0) {
+    // 1-5-5-5 with the alpha bit on top is OpenGL's BGRA in 1_5_5_5_REV: a
+    // rectangle that fills its texture goes up from the image's own rows,
+    // unconverted (font atlases, keyed label pictures).
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 2);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, x);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, y);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, image);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  } else if (size == 2 && TextureDepthSetting() == 16) {
     std::vector<uint16_t> buffer(count, 0);
     for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2)], source(k), size_t(width) * 2);
     for (uint16_t& v : buffer) v = To5551(v, alpha);

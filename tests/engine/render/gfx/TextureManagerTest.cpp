@@ -324,6 +324,35 @@ TEST_F(TextureFixture, ANarrowColumnOfAWideImageTakesThePixelSizeItIsGiven) {
   m_textures->ReleaseTexture(name);
 }
 
+// A keyed 16-bit rectangle that fills its texture goes up from the image's
+// own rows: the 16 x 16 rectangle at (2, 1) of an 18-pixel-wide image, its
+// alpha bit deciding, nothing of the pixels left of it or the row above.
+TEST_F(TextureFixture, AKeyed16BitRectangleIsTakenFromItsPlaceInTheImage) {
+  m_manager.m_TextureDepth = 16;
+  m_manager.m_SquareTextures = 0;
+  constexpr int kSide = 16, kPitch = (kSide + 2) * 2;
+  const uint16_t pattern[4] = {0x8000, 0xfc00, 0x7fff, 0x83e0};
+  const int want[4][4] = {{0, 0, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 0}, {0, 255, 0, 255}};
+  std::vector<uint8_t> image(size_t(kPitch) * (kSide + 1), 0x5a);
+  for (int k = 0; k < kSide; ++k)
+    for (int i = 0; i < kSide; ++i) {
+      const uint16_t v = pattern[(i + k) % 4];
+      std::memcpy(&image[size_t(k + 1) * kPitch + size_t(i + 2) * 2], &v, 2);
+    }
+  const TextureName name = m_textures->CreateTextureFromImage(kSide, kSide, image.data(), kPitch, 2, 2, 1, 1);
+  ASSERT_NE(name, 0u);
+  int width = 0, height = 0;
+  TextureSize(name, &width, &height);
+  ASSERT_EQ(width, kSide);
+  ASSERT_EQ(height, kSide);
+  const auto rgba = ReadRgba(name);
+  int wrong = 0;
+  for (int k = 0; k < kSide; ++k)
+    for (int i = 0; i < kSide; ++i) wrong += !RgbaNear(&rgba[4 * size_t(k * kSide + i)], want[(i + k) % 4], 0);
+  EXPECT_EQ(wrong, 0);
+  m_textures->ReleaseTexture(name);
+}
+
 // --- Read-back ---
 
 TEST_F(TerrainTextures, GetBufferReadsATextureOnceUntilItIsLocked) {
