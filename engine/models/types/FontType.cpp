@@ -31,31 +31,40 @@ int CFontType::MeasureGlyph(CLomixBitmap* atlas, char c, int* width, int* height
   return SysLomixGetTextSize(atlas, &c, 1, 0, width, height);
 }
 
-int CFontType::Init() {
-  m_pTexture.reset();
-  m_nAtlasWidth = m_nAtlasHeight = 0;
+std::unique_ptr<CLomixBitmap> CFontType::DrawAtlas(tFontGlyph* glyphs, int* result) {
+  *result = 1;
   char characters[kGlyphs];
   for (int i = 0; i < kGlyphs; ++i) characters[i] = static_cast<char>(kFirstChar + i);
   int width = 0, height = 0;
   // Without the toolkit's GUI nothing is measured (0 x 0): no atlas.
-  if (!SysLomixGetTextSize(nullptr, characters, kGlyphs, m_nFont, &width, &height) || height <= 0) return 1;
+  if (!SysLomixGetTextSize(nullptr, characters, kGlyphs, m_nFont, &width, &height) || height <= 0) return nullptr;
   m_nLineHeight = height;
   const int size = FontAtlasSize(height);
-  if (size > DeviceMaxTextureSize()) return 1;
+  if (size > DeviceMaxTextureSize()) return nullptr;
 
-  CLomixBitmap atlas(size, size, LabelBitmapDepth());
-  if (!atlas.CreateSurface() || !SysLomixFillRect(&atlas, 0, 0, size, size, 0)) return 1;
-  SysLomixSelectFont(&atlas, m_nFont);
+  auto atlas = std::make_unique<CLomixBitmap>(size, size, LabelBitmapDepth());
+  if (!atlas->CreateSurface() || !SysLomixFillRect(atlas.get(), 0, 0, size, size, 0)) return nullptr;
+  SysLomixSelectFont(atlas.get(), m_nFont);
+  *result = DrawGlyphs(atlas.get(), glyphs);
+  if (*result != 0) return nullptr;
+  atlas->UpdateBuffer();
+  return atlas;
+}
+
+int CFontType::Init() {
+  m_pTexture.reset();
+  m_nAtlasWidth = m_nAtlasHeight = 0;
   tFontGlyph glyphs[kGlyphs];
-  if (const int drawn = DrawGlyphs(&atlas, glyphs); drawn != 0) return drawn;
-  atlas.UpdateBuffer();
-  auto texture = std::make_unique<CLomixTexture>(&atlas, m_nBackColour);
+  int result = 0;
+  const std::unique_ptr<CLomixBitmap> atlas = DrawAtlas(glyphs, &result);
+  if (atlas == nullptr) return result;
+  auto texture = std::make_unique<CLomixTexture>(atlas.get(), m_nBackColour);
   const int surfaces = texture->GetSurfacesX() * texture->GetSurfacesY();
   if (surfaces == 0) return 1;
   for (int i = 0; i < surfaces; ++i)
     if (texture->Surface(i) == 0) return 1;
   m_pTexture = std::move(texture);
-  m_nAtlasWidth = m_nAtlasHeight = size;
+  m_nAtlasWidth = m_nAtlasHeight = atlas->m_width;
   for (int i = 0; i < kGlyphs; ++i) m_Glyphs[i] = glyphs[i];
   return 0;
 }

@@ -46,6 +46,10 @@ class CFontType : public CLomixLoadable {
   // character fails. On failure no atlas is kept.
   int Init();
 
+  // Init's drawing alone: the atlas bitmap with its pixels in the buffer, and
+  // the cell table; null with Init's result on failure.
+  std::unique_ptr<CLomixBitmap> DrawAtlas(tFontGlyph* glyphs, int* result);
+
   // The same font, text colour and background (ARGB, opacity as given).
   int Compare(_LomixLabel* label) override;
   int Refresh() override { return 0; }
