@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/media/bitmap/LomixBitmap.h"
@@ -133,6 +134,94 @@ TEST_F(TextTypeTest, SharingComparesTextCodesColoursAndSizes) {
   EXPECT_EQ(type->CompareTextType(copy.get()), 1);
   auto none = Make(nullptr);
   EXPECT_EQ(type->CompareTextType(none.get()), 0);
+}
+
+// The outline: with a transparent background each line is drawn in the
+// background colour around the text before the text itself, unless the
+// opacity is exactly -1; the fill is black either way.
+TEST_F(TextTypeTest, ATransparentBackgroundOutlinesTheTextInTheBackgroundColour) {
+  m_label.textRed = 1;
+  m_label.backGreen = m_label.backBlue = 1;
+  struct Case {
+    double opacity;
+    bool outline;
+  } cases[] = {{0.5, true}, {0, true}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opacity);
+    auto type = Make("Outline", c.opacity, 0);
+    type->SizeFor(nullptr);
+    ASSERT_EQ(type->Create(nullptr), 1);
+    std::unique_ptr<CLomixBitmap> bitmap(type->TakeBitmap());
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(SysLomixGetPixel(bitmap.get(), 0, 0), 0u);
+    int red = 0, cyan = 0;
+    for (int y = 0; y < bitmap->m_height; ++y)
+      for (int x = 0; x < bitmap->m_width; ++x) {
+        const unsigned long pixel = SysLomixGetPixel(bitmap.get(), x, y);
+        red += pixel == 0x0000FF;
+        cyan += pixel == 0xFFFF00;
+      }
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(cyan > 0, c.outline);
+  }
+}
+
+// An image beside the text is copied to its place; on an opaque background
+// its black pixels take the background colour, on a transparent one they
+// stay black.
+TEST_F(TextTypeTest, AnImageIsCopiedAndItsBlackTakesAnOpaqueBackground) {
+  CLomixBitmap image(40, 10, 24);
+  ASSERT_EQ(image.CreateSurface(), 1);
+  ASSERT_EQ(SysLomixFillRect(&image, 0, 0, 20, 10, 0x00FF00), 1);  // left half green, right half black
+  m_label.horizontalCode = -1;
+  m_label.backRed = 1;
+  for (const auto& [opacity, black] : {std::pair{1.0, 0x0000FFul}, {0.5, 0ul}}) {
+    SCOPED_TRACE(opacity);
+    m_label.backOpacity = opacity;
+    CTextType type(&m_label, 24);
+    ASSERT_EQ(type.CalcTextSize(), 0);
+    type.SizeFor(&image);
+    ASSERT_EQ(type.Create(&image), 1);
+    std::unique_ptr<CLomixBitmap> bitmap(type.TakeBitmap());
+    int x = 0, y = 0;
+    type.ImagePosition(40, 10, &x, &y);
+    EXPECT_EQ(SysLomixGetPixel(bitmap.get(), x + 5, y + 5), 0x00FF00u);
+    EXPECT_EQ(SysLomixGetPixel(bitmap.get(), x + 35, y + 5), black);
+  }
+}
+
+// The units digit of the horizontal code keeps the code's sign and places
+// the image and the text across; the tens digit justifies; vertical codes
+// above 2 place as 1, below -2 as 0. A 4 x 4 image, smaller than the text.
+TEST_F(TextTypeTest, PlacementCodesPlaceTheImageAndTheText) {
+  struct Case {
+    int horizontal, vertical;
+    char imageX, textX, imageY, textY;  // 'l'eft/top, 'a'fter the text, 'e'nd-aligned, 'c'entred
+  } cases[] = {
+      {0, 0, 'l', 'l', 'l', 'l'},   {-1, -1, 'a', 'l', 'a', 'l'}, {-12, -2, 'l', 'e', 'l', 'e'},
+      {21, 1, 'e', 'e', 'e', 'e'},  {2, 2, 'c', 'c', 'c', 'c'},   {7, 5, 'e', 'l', 'e', 'l'},
+      {-5, -5, 'l', 'l', 'l', 'l'}, {-22, 0, 'l', 'e', 'l', 'l'},
+  };
+  CLomixBitmap image(4, 4, 24);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.horizontal) + " " + std::to_string(c.vertical));
+    m_label.horizontalCode = c.horizontal;
+    m_label.verticalCode = c.vertical;
+    auto type = Make("Placed\r\ntext");
+    type->SizeFor(&image);
+    const int wide = type->WidestLine(), tall = type->LineCount() * type->LineHeight();
+    const int width = type->BitmapWidth(), height = type->BitmapHeight();
+    auto imageAt = [](char p, int text) {
+      return p == 'l' ? 0 : p == 'a' ? text + 1 : p == 'e' ? text - 4 + 2 : (text - 4 + 2) / 2;
+    };
+    int x = 0, y = 0;
+    type->ImagePosition(4, 4, &x, &y);
+    EXPECT_EQ(x, imageAt(c.imageX, wide));
+    EXPECT_EQ(y, imageAt(c.imageY, tall));
+    type->TextOrigin(&x, &y);
+    EXPECT_EQ(x, c.textX == 'l' ? 1 : c.textX == 'e' ? width - wide - 1 : 1 + (width - wide - 1) / 2);
+    EXPECT_EQ(y, c.textY == 'l' ? 0 : c.textY == 'e' ? height - tall : (height - tall) / 2);
+  }
 }
 
 }  // namespace
