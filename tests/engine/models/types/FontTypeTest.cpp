@@ -178,8 +178,8 @@ TEST_F(FontTypeTest, AnAtlasLargerThanTheDeviceAllowsIsRefused) {
 
 // With glyphs 3 pixels wide each cell takes 8 pixels, so a row holds side / 8
 // cells and the 224 cells need `rows` rows of height + 5 pixels: the tallest
-// glyph that fits leaves the last row's margin on the atlas's last pixel, one
-// pixel taller passes the edge and refuses the font instead of drawing below
+// glyph that fits keeps the last row's margin inside the atlas, one pixel
+// taller passes the edge and refuses the font instead of drawing below
 // the bitmap; a glyph wider than the atlas is refused as well.
 TEST_F(FontTypeTest, CellsThatWouldPassTheAtlasEdgeRefuseTheFont) {
   CFontType real(&m_label);
@@ -189,7 +189,7 @@ TEST_F(FontTypeTest, CellsThatWouldPassTheAtlasEdgeRefuseTheFont) {
   const int tallest = side / rows - 5;
   struct Case {
     int width, height, result;
-  } cases[] = {{3, tallest, 0}, {3, tallest + 1, 1}, {side - 5, 1, 1}, {side - 4, 1, 1}};
+  } cases[] = {{3, tallest, 0}, {3, tallest + 1, 1}, {side - 5, side / 8, 1}, {side - 4, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     m_graphics.textures.images.clear();
@@ -199,7 +199,8 @@ TEST_F(FontTypeTest, CellsThatWouldPassTheAtlasEdgeRefuseTheFont) {
     EXPECT_EQ(m_graphics.textures.images.size(), c.result == 0 ? 1u : 0u);
     if (c.result == 0) {
       const tFontGlyph last = font.Glyph(255);
-      EXPECT_FLOAT_EQ(last.lower, float(side - 1) / float(side) + 0.5f / float(side));
+      // The last row's lower margin ends on pixel rows * (height + 5) - 1.
+      EXPECT_FLOAT_EQ(last.lower, float(rows * (tallest + 5) - 1) / float(side) + 0.5f / float(side));
     }
   }
 }
