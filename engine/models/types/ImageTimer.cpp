@@ -5,7 +5,7 @@
 
 namespace {
 
-// A frame's end time when the composite has no table: one second per frame.
+// Every frame's end time when the composite has no table: one second.
 constexpr int kNoTableEnd = 100;
 
 }  // namespace

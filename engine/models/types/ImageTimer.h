@@ -1,7 +1,7 @@
 // CImageTimer: which frame of an animated composite to show now. The
 // animation starts at the first call and loops over the composite's frame
-// end times (hundredths of a second; a second per frame when the composite
-// has none), read on the high-resolution counter.
+// end times (hundredths of a second; without them every frame ends at one
+// second, so the first frame shows), read on the high-resolution counter.
 // Threads: the browser's thread only.
 #pragma once
 
