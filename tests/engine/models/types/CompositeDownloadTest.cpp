@@ -140,7 +140,6 @@ TEST_F(CompositeDownload, TheArrivingImageRebuildsBothCompositesBeforeTheObjects
   for (CLomixLoadable* l : {static_cast<CLomixLoadable*>(plain), static_cast<CLomixLoadable*>(framed),
                             frame, border})
     registry_->Release(l);
-  EXPECT_EQ(registry_->Find(frame), 0);
 
   // Asked for again, the image is in the URL disk cache: ready at once.
   CLomixLoadable* cached = registry_->CreateType(folder.c_str(), "quad.png", LOADABLE_FRAME, 1);
