@@ -10,6 +10,7 @@
 
 std::string JoinResourcePath(const char* folder, const char* name) {
   std::string path = folder ? folder : "";
+  if (path.empty() && name && name[0] == '<') return name;
   const bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
   if (!separated) path += '/';
   return path + (name ? name : "");

@@ -15,7 +15,9 @@ class CImageLoader;
 constexpr tLoadableType LOADABLE_FRAME = 6;
 
 // The folder and the file name joined with '/', unless the folder already
-// ends in a slash or a backslash (an empty folder has no separator of its own).
+// ends in a slash or a backslash (an empty folder has no separator of its
+// own). Inline content (a name beginning with '<') without a folder stays
+// the name alone, so that the image reader finds the content in it.
 std::string JoinResourcePath(const char* folder, const char* name);
 
 class CFrameType : public CResourceType {

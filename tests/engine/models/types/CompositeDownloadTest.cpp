@@ -89,6 +89,12 @@ class CompositeDownload : public UrlCacheFixture {
     return static_cast<Anim3DType*>(registry_->CreateComplexType(&list, LOADABLE_COMPOSITE));
   }
 
+  std::string LastError() {
+    std::string text;
+    pool_->GetLastError(&text);
+    return text;
+  }
+
   LoopbackHttpServer server_;
   IDQNet* net_ = nullptr;
   std::unique_ptr<CInet3DPool> pool_;
@@ -126,7 +132,10 @@ TEST_F(CompositeDownload, TheArrivingImageRebuildsBothCompositesBeforeTheObjects
   objects_.watched = {plain, framed};
 
   world_->UpdateInetLoadables();  // into work
-  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }, std::chrono::seconds(30)))
+      << server_.RequestCount() << " requests, " << pool_->WorkQueue().GetSize() << " in work, "
+      << pool_->RequestQueue().GetSize() << " waiting, " << pool_->RunningThreads() << " threads, error "
+      << LastError();
   world_->UpdateInetLoadables();  // handed over
   EXPECT_EQ(frame->GetLoadState(), LOAD_STATE_READY);
   // Each composite is told once rebuilt; the frame once both are.

@@ -11,6 +11,7 @@
 
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/models/texture/LomixTexture.h"
+#include "engine/models/types/FrameType.h"
 #include "engine/models/types/ImageTimer.h"
 #include "engine/models/types/PrimLinePattern.h"
 #include "engine/models/types/ResourceType.h"
@@ -108,6 +109,33 @@ TEST(Composite, EqualByMembersInAnyOrderAndReleasesThem) {
   EXPECT_EQ(a->Release(), 0) << "the composite gave its reference back";
   EXPECT_EQ(b->Release(), 0);
   c->Release();
+}
+
+TEST(FrameType, TheFullPathJoinsFolderAndNameWithOneSlash) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* path;  // null: no path kept
+  } cases[] = {
+      {"/f", "a.png", "/f/a.png"},
+      {"/f/", "a.png", "/f/a.png"},
+      {"C:\\f\\", "a.png", "C:\\f\\a.png"},
+      {"", "a.png", "/a.png"},
+      {"", "<img src=a>", "<img src=a>"},  // inline content stays whole
+      {"/f", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    CFrameType frame(c.folder, c.name);
+    if (c.path) {
+      EXPECT_STREQ(frame.FullPath(), c.path) << c.folder << " " << c.name;
+      EXPECT_EQ(frame.GetLoadState(), LOAD_STATE_READY) << c.name;
+    } else {
+      EXPECT_EQ(frame.FullPath(), nullptr);
+      EXPECT_EQ(frame.GetLoadState(), LOAD_STATE_NOTHING);
+      EXPECT_EQ(frame.Refresh(), 0);
+      EXPECT_EQ(frame.FullPath(), nullptr);
+    }
+  }
 }
 
 // A counter the test moves, 1000 counts a second.
