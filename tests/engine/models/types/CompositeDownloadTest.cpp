@@ -105,7 +105,12 @@ class CompositeDownload : public UrlCacheFixture {
 };
 
 TEST_F(CompositeDownload, TheArrivingImageRebuildsBothCompositesBeforeTheObjectsAreTold) {
-  server_.ServeFile("/img/quad.png", QuadPng(24, 16));
+  // The reply is held until the test lets it go, so that the frame that moves
+  // the request into work does not also find it finished.
+  HttpResponse reply;
+  reply.body = QuadPng(24, 16);
+  reply.stallAfter = 0;
+  server_.Handle("/img/quad.png", [reply](const HttpRequest&) { return reply; });
   const std::string folder = server_.Url("/img");
   MakeBorderGrid({{}}).WritePng(dir_, "border.png");
 
@@ -132,9 +137,9 @@ TEST_F(CompositeDownload, TheArrivingImageRebuildsBothCompositesBeforeTheObjects
   objects_.watched = {plain, framed};
 
   world_->UpdateInetLoadables();  // into work
+  EXPECT_EQ(frame->GetLoadState(), LOAD_STATE_DOWNLOADING);
+  server_.ReleaseStalls();
   ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }, std::chrono::seconds(30)))
-      << server_.RequestCount() << " requests, " << pool_->WorkQueue().GetSize() << " in work, "
-      << pool_->RequestQueue().GetSize() << " waiting, " << pool_->RunningThreads() << " threads, error "
       << LastError();
   world_->UpdateInetLoadables();  // handed over
   EXPECT_EQ(frame->GetLoadState(), LOAD_STATE_READY);
