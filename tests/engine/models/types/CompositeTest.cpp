@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/models/texture/LomixTexture.h"
+#include "engine/media/image/ImageLoader.h"
 #include "engine/models/types/FrameType.h"
 #include "engine/models/types/ImageTimer.h"
 #include "engine/models/types/PrimLinePattern.h"
 #include "engine/models/types/ResourceType.h"
+#include "tests/engine/media/image/ImageFixtures.h"
+#include "tests/support/TempDir.h"
 #include "wximpl/sync/LomixList.h"
 
 namespace {
@@ -136,6 +140,38 @@ TEST(FrameType, TheFullPathJoinsFolderAndNameWithOneSlash) {
       EXPECT_EQ(frame.FullPath(), nullptr);
     }
   }
+}
+
+TEST(FrameType, EveryFrameOfAnAnimationBecomesACompositeFrame) {
+  orvtest::TempDir dir;
+  std::vector<imagetest::GifFrame> frames(3);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    frames[i].width = 6, frames[i].height = 4, frames[i].delay = 20;
+    frames[i].indices.assign(24, uint8_t(1 + i));
+  }
+  const imagetest::Bytes gif =
+      imagetest::EncodeGif(6, 4, {0, 0, 0, 250, 0, 0, 0, 250, 0, 0, 0, 250}, frames, true);
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("spin.gif"), std::string(gif.begin(), gif.end())));
+
+  auto* frame = new CFrameType(dir.path().c_str(), "spin.gif");
+  Anim3DType composite;
+  std::unique_ptr<CLomixList> members(ListOf({frame}));
+  ASSERT_EQ(composite.SetTypesList(members.get()), 0);
+  EXPECT_EQ(composite.GetLoadState(), LOAD_STATE_READY);
+  EXPECT_EQ(composite.FrameCount(), 3);
+  EXPECT_EQ(composite.FrameWidth(), 6);
+  EXPECT_EQ(composite.FrameHeight(), 4);
+  ASSERT_EQ(composite.FrameEndTimesCount(), 5);
+  EXPECT_EQ(std::vector<int32_t>(composite.FrameEndTimes(), composite.FrameEndTimes() + 3),
+            (std::vector<int32_t>{20, 40, 60}));
+  EXPECT_EQ(composite.Path(), dir.path());
+  EXPECT_EQ(composite.Desc(), "spin.gif");
+
+  // A rebuild reads the file again; one that is gone is the loader's error.
+  ASSERT_EQ(composite.Refresh(), 0);
+  EXPECT_EQ(composite.FrameCount(), 3);
+  std::filesystem::remove(dir.file("spin.gif"));
+  EXPECT_EQ(composite.Refresh(), kImageOpenFailed);
 }
 
 // A counter the test moves, 1000 counts a second.
