@@ -161,29 +161,28 @@ endfunction()
 
 # orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN] [TOOLKIT])
 # A test that draws with OpenGL offscreen: label render, Mesa's software
-# rasteriser, no display (TOOLKIT: it also starts the GUI toolkit, and then
-# carries the label display as well). Under both sanitizers the rasteriser stays on the
+# rasteriser, no display. Under both sanitizers the rasteriser stays on the
 # calling thread: ThreadSanitizer does not see into its threads, and under
 # AddressSanitizer a rasteriser thread still ending at exit now and then
 # crashes the leak checker's tracer. Under AddressSanitizer the leak checker
 # also skips Mesa's and EGL's own libraries (and nothing else), and Mesa's
 # shader cache stays off: its writer thread, still busy at exit, crashes the
-# tracer the same way.
+# tracer the same way. TOOLKIT marks tests that also start the GUI toolkit:
+# the leak checker then skips the toolkit's libraries as well.
 function(orv_add_gl_test name)
   cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
-  set(leaks ${PROJECT_SOURCE_DIR}/tests/support/gl/mesa-leaks.supp)
-  if(A_TOOLKIT)
-    # A test that also starts the GUI toolkit needs both lists of libraries
-    # that keep their start-up allocations, in one file.
-    file(READ ${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp toolkit_leaks)
-    file(READ ${leaks} mesa_leaks)
-    set(leaks ${CMAKE_BINARY_DIR}/toolkit-gl-leaks.supp)
-    file(WRITE ${leaks} "${toolkit_leaks}${mesa_leaks}")
-  endif()
   if(ORV_SANITIZE STREQUAL "thread")
     list(APPEND env LP_NUM_THREADS=0)
   elseif(ORV_SANITIZE STREQUAL "address")
+    set(leaks ${PROJECT_SOURCE_DIR}/tests/support/gl/mesa-leaks.supp)
+    if(A_TOOLKIT)
+      # The leak checker reads one suppressions file: both lists in one.
+      file(READ ${leaks} mesa)
+      file(READ ${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp toolkit)
+      set(leaks ${CMAKE_BINARY_DIR}/mesa-toolkit-leaks.supp)
+      file(WRITE ${leaks} "${mesa}${toolkit}")
+    endif()
     list(APPEND env LP_NUM_THREADS=0
          LSAN_OPTIONS=suppressions=${leaks}
          MESA_SHADER_CACHE_DISABLE=true)

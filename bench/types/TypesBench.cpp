@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<orvbench::RatioPair> pairs;
-  for (const auto& list : {orvbench::AtlasRatios()}) pairs.insert(pairs.end(), list.begin(), list.end());
+  for (const auto& list : {orvbench::AtlasRatios(), orvbench::RegisterCompositeBenchmarks()}) pairs.insert(pairs.end(), list.begin(), list.end());
   const int code = orvbench::RunWithRatios(argc, argv, pairs);
   WxImplUninitialize();
   return code;

@@ -11,4 +11,8 @@ namespace orvbench {
 // Font atlases (AtlasBench.cpp).
 std::vector<RatioPair> AtlasRatios();
 
+// Composite images (CompositeBench.cpp): registers its benchmarks and gives
+// their ratio lines.
+std::vector<RatioPair> RegisterCompositeBenchmarks();
+
 }  // namespace orvbench

@@ -4,6 +4,7 @@
 
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/FontType.h"
+#include "engine/models/types/ImageTypeMakers.h"
 #include "engine/models/types/TextType.h"
 #include "engine/models/types/TypeMakers.h"
 
@@ -15,4 +16,6 @@ void InstallLoadableMakers(CLomixTypesManager& registry) {
   LoadableMakers font;
   font.byLabel = &MakeFontType;
   registry.SetMakers(LOADABLE_FONT, std::move(font));
+  // Composite images, frame images and borders.
+  InstallImageTypeMakers(&registry);
 }

@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/pen.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -190,8 +191,44 @@ int SysLomixBitBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned
              : 0;
 }
 
-int SysLomixStretchBlt(CLomixBitmap*, unsigned long, unsigned long, unsigned long, unsigned long,
-                       CLomixBitmap*, unsigned long, unsigned long, unsigned long, unsigned long,
-                       unsigned long) {
+int SysLomixStretchBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
+                       unsigned long height, CLomixBitmap* src, unsigned long srcX, unsigned long srcY,
+                       unsigned long srcWidth, unsigned long srcHeight, unsigned long) {
+  wxMemoryDC* target = Dc(dst);
+  wxMemoryDC* source = Dc(src);
+  if (target == nullptr || source == nullptr) return 0;
+  const wxSize srcSize = Surface(src)->GetSize();
+  // The source rectangle lies inside the source; the target may reach past
+  // the target's edges (what lies outside is not drawn). Callers' negative
+  // target corners arrive as large unsigned values.
+  if (srcWidth == 0 || srcHeight == 0 || srcX + srcWidth > static_cast<unsigned long>(srcSize.x) ||
+      srcY + srcHeight > static_cast<unsigned long>(srcSize.y) || srcX >= srcX + srcWidth ||
+      srcY >= srcY + srcHeight)
+    return 0;
+  if (width > static_cast<unsigned long>(INT32_MAX) || height > static_cast<unsigned long>(INT32_MAX)) return 0;
+  const int64_t left = static_cast<int32_t>(x), top = static_cast<int32_t>(y);
+  const int64_t w = static_cast<int64_t>(width), h = static_cast<int64_t>(height);
+  const wxSize dstSize = Surface(dst)->GetSize();
+  const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + w, dstSize.x);
+  const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + h, dstSize.y);
+  if (x0 >= x1 || y0 >= y1) return 1;  // nothing of the target is on the surface
+
+  source->SelectObject(wxNullBitmap);  // flushes drawing into the bitmap
+  const wxImage from = Surface(src)->ConvertToImage();
+  source->SelectObject(*Surface(src));
+  if (!from.IsOk()) return 0;
+
+  // Nearest pixel: target column c takes source column srcX + c * srcWidth / width.
+  wxImage to(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), false);
+  const unsigned char* in = from.GetData();
+  unsigned char* out = to.GetData();
+  for (int64_t ty = y0; ty < y1; ++ty) {
+    const int64_t sy = static_cast<int64_t>(srcY) + (ty - top) * static_cast<int64_t>(srcHeight) / h;
+    for (int64_t tx = x0; tx < x1; ++tx, out += 3) {
+      const int64_t sx = static_cast<int64_t>(srcX) + (tx - left) * static_cast<int64_t>(srcWidth) / w;
+      std::memcpy(out, in + 3 * (sy * srcSize.x + sx), 3);
+    }
+  }
+  target->DrawBitmap(wxBitmap(to, 24), static_cast<wxCoord>(x0), static_cast<wxCoord>(y0), false);
   return 1;
 }

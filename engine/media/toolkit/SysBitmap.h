@@ -40,7 +40,12 @@ unsigned long SysLomixGetPixel(CLomixBitmap* bitmap, int x, int y);
 int SysLomixBitBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
                    unsigned long height, CLomixBitmap* src, unsigned long srcX,
                    unsigned long srcY, unsigned long rop);
-// Does nothing; 1.
+// Scales the source rectangle (sw x sh at srcX, srcY) onto the target
+// rectangle (w x h at x, y) of dst's surface, each target pixel taking the
+// nearest source pixel at or before its place, so a stretched single pixel
+// repeats exactly; rop is ignored. 1 on success (also when the target
+// rectangle lies wholly off the surface), 0 without both surfaces, for an
+// empty source rectangle or one reaching outside the source.
 int SysLomixStretchBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
                        unsigned long height, CLomixBitmap* src, unsigned long srcX,
                        unsigned long srcY, unsigned long srcWidth, unsigned long srcHeight,

@@ -13,7 +13,7 @@ int FontAtlasSize(int lineHeight) {
   return 256;
 }
 
-CFontType::CFontType(const _LomixLabel* label) : CLomixLoadable(LOADABLE_FONT) {
+CFontType::CFontType(const _LomixLabel* label) : CResourceType(LOADABLE_FONT) {
   m_nFont = label->font;
   m_nTextColour = LabelBgr(label->textRed, label->textGreen, label->textBlue);
   m_nBackColour = LabelBgr(label->backRed, label->backGreen, label->backBlue);

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/core/lomix/Lomix.h"
-#include "engine/streaming/loadable/LomixLoadable.h"
+#include "engine/models/types/ResourceType.h"
 
 class CLomixBitmap;
 class CLomixTexture;
@@ -28,7 +28,7 @@ struct tFontGlyph {
 // above 20, 512 above 14, else 256.
 int FontAtlasSize(int lineHeight);
 
-class CFontType : public CLomixLoadable {
+class CFontType : public CResourceType {
  public:
   static constexpr int kFirstChar = 32;
   static constexpr int kGlyphs = 224;
@@ -53,6 +53,8 @@ class CFontType : public CLomixLoadable {
   // The same font, text colour and background (ARGB, opacity as given).
   int Compare(_LomixLabel* label) override;
   int Refresh() override { return 0; }
+  // A font draws nothing into a composite: its atlas is drawn from in 3D.
+  int Combine(Anim3DType*) override { return 0; }
 
   CLomixTexture* Texture() const { return m_pTexture.get(); }
   unsigned long Font() const { return m_nFont; }

@@ -8,6 +8,7 @@
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/toolkit/SysBitmap.h"
 #include "engine/media/toolkit/SysText.h"
+#include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/LabelPixels.h"
 
 namespace {
@@ -57,7 +58,7 @@ int CalcIDX(const char* text) {
 }
 
 CTextType::CTextType(const _LomixLabel* label, int bitsPerPixel)
-    : CLomixLoadable(LOADABLE_TEXT), m_Label(*label), m_nDepth(bitsPerPixel) {
+    : CResourceType(LOADABLE_TEXT), m_Label(*label), m_nDepth(bitsPerPixel) {
   m_Label.text = CopyText(label->text);
   m_nIndex = CalcIDX(m_Label.text);
   if (m_Label.backRed == 0 && m_Label.backGreen == 0 && m_Label.backBlue == 0) m_Label.backOpacity = 0;
@@ -202,6 +203,22 @@ int CTextType::DrawLines(CLomixBitmap* bitmap) {
   SysLomixSetTextColor(bitmap, oldColour);
   if (m_Label.font) SysLomixSelectFont(bitmap, oldFont);
   return result;
+}
+
+int CTextType::Combine(Anim3DType* composite) {
+  if (composite->GetBitmapCount() == 0) {
+    SizeFor(nullptr);
+    Create(nullptr);
+    composite->AddLomixBMP(TakeBitmap());
+    return 0;
+  }
+  for (int i = 0; i < composite->GetBitmapCount(); ++i) {
+    CLomixBitmap* image = composite->GetBitmap(i);
+    SizeFor(image);
+    Create(image);
+    if (CLomixBitmap* drawn = TakeBitmap()) delete composite->ReplaceBitmap(i, drawn);
+  }
+  return 0;
 }
 
 CLomixBitmap* CTextType::TakeBitmap() {

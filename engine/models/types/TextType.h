@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/lomix/Lomix.h"
-#include "engine/streaming/loadable/LomixLoadable.h"
+#include "engine/models/types/ResourceType.h"
 
 class CLomixBitmap;
 
@@ -21,7 +21,7 @@ constexpr tLoadableType LOADABLE_TEXT = 8;
 // with the sign of the sum. 0 without text.
 int CalcIDX(const char* text);
 
-class CTextType : public CLomixLoadable {
+class CTextType : public CResourceType {
  public:
   // Copies the description and its text. A black background is fully
   // transparent (opacity 0). Bitmaps are made at the given depth (the
@@ -39,6 +39,11 @@ class CTextType : public CLomixLoadable {
   // at its placement, the lines with their outline. 1, or 0 when filling or
   // drawing fails (the bitmap keeps what was drawn).
   int Create(CLomixBitmap* image);
+  // Draws the text into the composite: a text-only bitmap as its one frame
+  // when it has none yet, else a new bitmap for each frame with the frame's
+  // image placed beside or under the text, replacing (and deleting) it. A
+  // fill or draw that fails leaves the bitmap as far as it was drawn. 0.
+  int Combine(Anim3DType* composite) override;
   // Hands over the bitmap drawn last (null when none).
   CLomixBitmap* TakeBitmap();
   // Where the image goes in the bitmap, and where the text block starts.

@@ -27,6 +27,14 @@ extern const uint32_t iLS_XLARGE_DASH[3], iLS_LARGE_DASH[3], iLS_MEDIUM_DASH[3],
 extern const float fLS_XLARGE_DASH[3], fLS_LARGE_DASH[3], fLS_MEDIUM_DASH[3], fLS_SMALL_DASH[3],
     fLS_TINY_DASH[3], fLS_DOTS[3], fLS_DASH_DOT_DASH[5], fLS_DASH_DOT_DOT_DASH[7];
 
+// Whether pixel column (0 to 31) of a line pattern texture is drawn: column 0
+// shows bit 0 of the mask and column k (1 to 31) bit 32 - k, so the texture
+// repeated along a line steps through the mask as the pen does.
+inline bool LinePatternColumnSet(uint32_t mask, int column) {
+  const int bit = column == 0 ? 0 : 32 - column;
+  return column >= 0 && column < 32 && ((mask >> bit) & 1u) != 0;
+}
+
 // The static answers of the two conversions.
 extern uint32_t PatternList[32];
 extern float fPatternList[32];

@@ -216,4 +216,60 @@ TEST_F(Bitmaps, BitBltCopiesABlockEqual) {
   EXPECT_EQ(SysLomixBitBlt(&dst, 0, 0, 2, 2, nullptr, 0, 0, 0), 0);
 }
 
+// A 24-bit bitmap whose pixel (x, y) is colour(x, y) (0x00BBGGRR), shown on its surface.
+void Paint(CLomixBitmap& bitmap, unsigned long (*colour)(int, int)) {
+  ASSERT_EQ(bitmap.CreateSurface(), 1);
+  for (int y = 0; y < bitmap.m_height; ++y)
+    for (int x = 0; x < bitmap.m_width; ++x) {
+      unsigned char* p = bitmap.m_data + y * bitmap.m_pitch + 3 * x;
+      const unsigned long c = colour(x, y);
+      p[0] = static_cast<unsigned char>(c >> 16), p[1] = static_cast<unsigned char>(c >> 8);
+      p[2] = static_cast<unsigned char>(c);
+    }
+  SysLomixBmpUpload(&bitmap);
+}
+
+TEST_F(Bitmaps, StretchBltRepeatsEachSourcePixelOverItsShare) {
+  CLomixBitmap src(4, 3, 24);
+  Paint(src, [](int x, int y) { return static_cast<unsigned long>(0x101010 * (1 + x + 4 * y)); });
+  CLomixBitmap dst(20, 20, 24);
+  ASSERT_EQ(dst.CreateSurface(), 1);
+
+  // One pixel of column 2 stretched to an 8-pixel run: eight equal pixels.
+  EXPECT_EQ(SysLomixStretchBlt(&dst, 3, 1, 8, 1, &src, 2, 1, 1, 1, 0), 1);
+  for (int x = 3; x < 11; ++x) EXPECT_EQ(SysLomixGetPixel(&dst, x, 1), SysLomixGetPixel(&src, 2, 1)) << x;
+  EXPECT_EQ(SysLomixGetPixel(&dst, 2, 1), 0u);
+  EXPECT_EQ(SysLomixGetPixel(&dst, 11, 1), 0u);
+
+  // 2 x 2 pixels onto 6 x 4: each source pixel covers 3 x 2 target pixels.
+  EXPECT_EQ(SysLomixStretchBlt(&dst, 10, 10, 6, 4, &src, 1, 0, 2, 2, 0), 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(SysLomixGetPixel(&dst, 10 + x, 10 + y), SysLomixGetPixel(&src, 1 + x / 3, y / 2)) << x << "," << y;
+
+  // Past the target's edge only what lies on it is drawn.
+  EXPECT_EQ(SysLomixStretchBlt(&dst, 18, 18, 8, 8, &src, 0, 0, 1, 1, 0), 1);
+  EXPECT_EQ(SysLomixGetPixel(&dst, 19, 19), SysLomixGetPixel(&src, 0, 0));
+}
+
+TEST_F(Bitmaps, StretchBltRefusesSourcesOutsideTheSource) {
+  CLomixBitmap src(4, 3, 24);
+  Paint(src, [](int, int) { return kWhite; });
+  CLomixBitmap dst(8, 8, 24);
+  ASSERT_EQ(dst.CreateSurface(), 1);
+  struct Case {
+    const char* what;
+    unsigned long sx, sy, sw, sh;
+  } cases[] = {
+      {"wider than the source", 1, 0, 4, 1},
+      {"below the source", 0, 3, 1, 1},
+      {"empty", 0, 0, 0, 1},
+      {"wrapping around", 2, 0, ~0ul, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SysLomixStretchBlt(&dst, 0, 0, 8, 8, &src, c.sx, c.sy, c.sw, c.sh, 0), 0) << c.what;
+  EXPECT_EQ(SysLomixStretchBlt(&dst, 0, 0, 8, 8, nullptr, 0, 0, 1, 1, 0), 0);
+  EXPECT_EQ(SysLomixGetPixel(&dst, 0, 0), 0u) << "nothing drawn";
+}
+
 }  // namespace
