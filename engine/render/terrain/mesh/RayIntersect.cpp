@@ -68,3 +68,40 @@ int RayTriangleIntersectMin(const double* origin, const double* dir, const doubl
   *t = m.T(q);
   return 1;
 }
+
+namespace {
+
+void CrossF(const float* a, const float* b, float* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+float DotF(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+}  // namespace
+
+int rayIntersects2Triangles(const float* direction, const float* toOrigin, const float* edge1, const float* edge2,
+                            double* t) {
+  float p[3];
+  CrossF(direction, edge2, p);
+  const float det = DotF(edge1, p);
+  if (det > -0.00001f && det < 0.00001f) return 0;
+  const float u = DotF(toOrigin, p) / det;
+  if (u < 0.0f || u > 1.0f) return 0;
+  float q[3];
+  CrossF(toOrigin, edge1, q);
+  const float v = DotF(direction, q) / det;
+  if (v < 0.0f || v > 1.0f) return 0;
+  const float tt = DotF(edge2, q) / det;
+  *t = tt;
+  return tt > 0.0f ? 1 : 0;
+}
+
+int rayIntersects2TriangleUN(const float* origin, const float* direction, const float* p0, const float* p1,
+                             const float* p2, double* t) {
+  const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+  const float s[3] = {origin[0] - p0[0], origin[1] - p0[1], origin[2] - p0[2]};
+  return rayIntersects2Triangles(direction, s, e1, e2, t);
+}

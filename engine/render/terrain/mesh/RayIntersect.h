@@ -25,3 +25,15 @@ int RayTriangleIntersect(const double* origin, const double* dir, const double* 
 // The same parameter t for the triangle's plane, without the u, v bounds.
 int RayTriangleIntersectMin(const double* origin, const double* dir, const double* a, const double* b,
                             const double* c, double* t);
+
+// A ray against the parallelogram p0 + u (p1 - p0) + v (p2 - p0), 0 <= u, v
+// <= 1, in single precision: a determinant under 1e-5 in magnitude misses.
+// *t is written once u and v are inside (the hit point is origin + t * dir);
+// the result is 1 when t > 0, else 0. Label picking uses it.
+int rayIntersects2TriangleUN(const float* origin, const float* direction, const float* p0, const float* p1,
+                             const float* p2, double* t);
+
+// The same with the edges e1 = p1 - p0, e2 = p2 - p0 and the vector from p0
+// to the origin already worked out.
+int rayIntersects2Triangles(const float* direction, const float* toOrigin, const float* edge1, const float* edge2,
+                            double* t);

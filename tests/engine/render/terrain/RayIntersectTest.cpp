@@ -162,4 +162,36 @@ TEST(RayIntersect, RandomRaysAgreeWithALongDoubleReference) {
   EXPECT_GT(hits, 500);
 }
 
+// The parallelogram (0,0,0) + u (1,0,0) + v (0,1,0), seen along -z.
+TEST(RayParallelogram, HitsTheWholeParallelogramAndMissesJustOutsideEachEdge) {
+  const float p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {0, 1, 0};
+  struct Case {
+    const char* name;
+    float origin[3];
+    float dir[3];
+    int hit;
+    double t;  // when written
+  } cases[] = {
+      {"inside the parallelogram, outside its first triangle", {0.9f, 0.9f, 1}, {0, 0, -1}, 1, 1},
+      {"near the first corner, two units up", {0.1f, 0.1f, 2}, {0, 0, -1}, 1, 2},
+      {"just left of the edge u = 0", {-0.001f, 0.5f, 1}, {0, 0, -1}, 0, 0},
+      {"just right of the edge u = 1", {1.001f, 0.5f, 1}, {0, 0, -1}, 0, 0},
+      {"just below the edge v = 0", {0.5f, -0.001f, 1}, {0, 0, -1}, 0, 0},
+      {"just above the edge v = 1", {0.5f, 1.001f, 1}, {0, 0, -1}, 0, 0},
+      {"plane behind the origin: t negative", {0.5f, 0.5f, -1}, {0, 0, -1}, 0, -1},
+      {"parallel to the plane", {0.5f, 0.5f, 1}, {1, 0, 0}, 0, 0},
+      {"determinant under 1e-5", {0.5f, 0.5f, 1}, {1, 0, -5e-6f}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double t = 0;
+    EXPECT_EQ(rayIntersects2TriangleUN(c.origin, c.dir, p0, p1, p2, &t), c.hit) << c.name;
+    EXPECT_NEAR(t, c.t, 1e-6) << c.name;
+    // The edge form answers the same from its precomputed vectors.
+    const float s[3] = {c.origin[0], c.origin[1], c.origin[2]};
+    double t2 = 0;
+    EXPECT_EQ(rayIntersects2Triangles(c.dir, s, p1, p2, &t2), c.hit) << c.name;
+    EXPECT_EQ(t2, t) << c.name;
+  }
+}
+
 }  // namespace
