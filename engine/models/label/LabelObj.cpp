@@ -1,8 +1,385 @@
 #include "engine/models/label/LabelObj.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/label/LabelCamera.h"
+#include "engine/models/texture/LomixTexture.h"
+#include "engine/models/types/Anim3DType.h"
+#include "engine/models/types/FontType.h"
+#include "engine/models/types/TextType.h"
+#include "engine/render/gfx/3DObject.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/RenderDevice.h"
+#include "engine/render/terrain/engine/MPTEngine.h"
+#include "wximpl/sync/LomixList.h"
+
+LabelObj::~LabelObj() {
+  RemoveAllPrimitives();
+  CRenderDevice* device = Device();
+  for (C3DObject** o : {&m_pWorldQuads, &m_pScreenQuads}) {
+    if (*o == nullptr) continue;
+    if (device) device->Remove3DObject(*o);
+    else delete *o;
+    *o = nullptr;
+  }
+}
+
+CRenderDevice* LabelObj::Device() const {
+  if (m_pRenderDevice) return m_pRenderDevice;
+  return g_pGraphicsManager ? g_pGraphicsManager->m_pRenderDevice : nullptr;
+}
+
+void LabelObj::AddLabel(CLabel* label) {
+  label->m_pLines = m_pLines;
+  label->m_pTypes = m_pTypes;
+  AddLabelToList(label, 1);
+}
+
+void LabelObj::AddLabel(CLabel** out, void* source, int form, double* position, int alignV, int alignH,
+                        double scale) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  const double ox = gm ? gm->m_WorldOffsetX : 0, oz = gm ? gm->m_WorldOffsetZ : 0;
+  position[0] += ox;
+  position[2] += oz;
+  CRenderDevice* device = Device();
+  if (m_pWorldQuads == nullptr && device != nullptr) {
+    m_pWorldQuads = device->Create3DObject(kQuadVertices);
+    if (m_pWorldQuads) {
+      m_pWorldQuads->InitVertices(kQuadVertices);
+      m_pWorldQuads->AllocateLVertices(kQuadVertices);
+      m_pWorldQuads->SetLVertexType();
+    }
+  }
+  CLabel* label = nullptr;
+  if (form == kLabelFormList) {
+    label = new CLabel(nullptr, nullptr, form, position, alignV, alignH, scale, device);
+    auto* list = static_cast<CLomixList*>(source);
+    void* cursor = nullptr;
+    for (void* e = list ? list->GetFirstElement(&cursor) : nullptr; e; e = list->GetNextElement(&cursor)) {
+      auto* type = static_cast<CLomixLoadable*>(e);
+      switch (type->GetKind()) {
+        case LOADABLE_COMPOSITE:
+          label->m_pAnimType = type;
+          label->ShowFrame(-1);
+          break;
+        case LOADABLE_FONT: label->m_pFontType = static_cast<CFontType*>(type); break;
+        case LOADABLE_TEXT: label->m_pTextType = static_cast<CTextType*>(type); break;
+        default: break;
+      }
+    }
+    if (m_pScreenQuads == nullptr && device != nullptr) {
+      m_pScreenQuads = device->Create3DObject(kQuadVertices, 8);
+      if (m_pScreenQuads) {
+        m_pScreenQuads->InitVertices(kQuadVertices);
+        for (int i = 0; i < kQuadVertices; ++i) m_pScreenQuads->SetRHW(i, 1.0f);
+      }
+    }
+  } else if (form == kLabelFormAnimated) {
+    label = new CLabel(nullptr, static_cast<Anim3DType*>(source), form, position, alignV, alignH, scale, device);
+  } else {
+    label = new CLabel(static_cast<CLomixTexture*>(source), nullptr, form, position, alignV, alignH, scale, device);
+  }
+  label->m_pLines = m_pLines;
+  label->m_pTypes = m_pTypes;
+  label->GetBoundingBox();
+  AddLabelToList(label, 0);
+  if (out) *out = label;
+  position[0] -= ox;
+  position[2] -= oz;
+}
+
+void LabelObj::AddLabelToList(CLabel* label, int toGlobal) {
+  label->m_pObjManager = this;
+  label->m_nTileFiling = 0;
+  if (toGlobal || g_pGraphicsManager == nullptr || g_pGraphicsManager->m_pTileRoot == nullptr) {
+    AddPrimitive(label, 1);
+    return;
+  }
+  // The box grows by the label's diagonal so that a tile holds the label
+  // wherever its picture lies around the anchor.
+  double w = 0, h = 0;
+  if (label->m_pTexture) w = label->m_pTexture->m_nWidth, h = label->m_pTexture->m_nHeight;
+  else if (label->m_pTextType)
+    w = label->m_pTextType->WidestLine() + 6,
+    h = label->m_pTextType->LineHeight() * label->m_pTextType->LineCount() + 2;
+  const double d = std::max(w, h) * 1.41421 * label->m_dLabelScale;
+  double* lo = label->m_dBoxMin;
+  double* hi = label->m_dBoxMax;
+  lo[0] -= d / 2, lo[2] -= d / 2, hi[0] += d / 2, hi[2] += d / 2, lo[1] -= d / 2;
+  hi[1] = hi[1] < -100000 ? hi[1] - d : hi[1] + d;
+  if (label->m_dPositionGroundOffset != kAbsoluteHeight) lo[1] = hi[1] = 0;
+  if (label->m_fMaxVisibleDist > 0) hi[1] = label->m_pVertices[1] + label->m_fMaxVisibleDist;
+  AddPrimitive(label, 0);
+}
+
 void LabelObj::RemoveLabel(CLabel* label) {
   RemovePrimitive(label);
   delete label;
 }
 
-CLabel* LabelObj::PointOnLabel(double, double, double*, int) { return nullptr; }
+template <typename F>
+static void ForEachLabel(tTileList* lists, bool visibleOnly, F f) {
+  for (tTileList* l = lists; l; l = l->next) {
+    if (visibleOnly && g_pGraphicsManager && !g_pGraphicsManager->IsTileVisible(l->tile)) continue;
+    for (CWorldObject* o = l->first; o;) {
+      CWorldObject* next = o->m_pNext;
+      if (CLabel* label = dynamic_cast<CLabel*>(o)) f(label, l);
+      o = next;
+    }
+  }
+}
+
+int LabelObj::ResetExposureTime() {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr || gm->m_ExposureCount <= 0) return 0;
+  ForEachLabel(m_pObjList, true, [](CLabel* l, tTileList*) { l->ResetExposureTime(); });
+  return 1;
+}
+
+double LabelObj::CameraHeightAboveGround() {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  CMPTEngine* engine = CMPTEngine::Current();
+  if (gm == nullptr || engine == nullptr) return -1;
+  double p[3] = {gm->m_CamPos[0], gm->m_CamPos[1], gm->m_CamPos[2]};
+  if (gm->IsGlobe()) gm->MetersToLatLong(p);
+  _MPTVIEWPOINT v{};
+  v.x = p[0];
+  v.y = p[2];
+  v.height = p[1];
+  double ground = 0;
+  if (engine->GetHeight(&v, &ground, 0, 0, nullptr) != 0) return -1;
+  return p[1] - ground;
+}
+
+void LabelObj::Deduplicate(CLabel* label, bool wasVisible) {
+  CTextType* text = label->m_pTextType;
+  const bool hasText = text != nullptr && text->Text() != nullptr;
+  if (label->m_pAnimType == nullptr && !hasText) return;
+  long key = long((reinterpret_cast<uintptr_t>(label->m_pAnimType) >> 4) % kDupSlots);
+  if (hasText) key += text->Index();
+  key = ((key % kDupSlots) + kDupSlots) % kDupSlots;
+  for (int probe = 0; probe < 3; ++probe) {
+    const int slot = int((key + probe) % kDupSlots);
+    uint32_t& bits = m_pDupBits[slot / 32];
+    const uint32_t bit = 1u << (slot % 32);
+    if (!(bits & bit)) {
+      bits |= bit;
+      m_ppDupSlots[slot] = label;
+      return;
+    }
+    CLabel* other = m_ppDupSlots[slot];
+    if (other->m_pAnimType != label->m_pAnimType) continue;
+    const bool equal = text == nullptr || (other->m_pTextType != nullptr && text->CompareTextType(other->m_pTextType));
+    if (!equal) continue;
+    if (!wasVisible) {
+      label->m_bVisible = 0;
+    } else {
+      other->m_bVisible = 0;
+      m_ppDupSlots[slot] = label;
+    }
+    return;
+  }
+}
+
+void LabelObj::InsertInDrawList(CLabel* label) {
+  label->m_pNextDraw = nullptr;
+  if (m_pDrawHead == nullptr) {
+    m_pDrawHead = m_pDrawBoundary = label;
+    return;
+  }
+  const bool opaque = label->m_pTexture != nullptr && label->m_pTexture->m_dBgAlpha == 1.0 && label->m_dFade == 0;
+  if (opaque) {
+    label->m_pNextDraw = m_pDrawHead;
+    m_pDrawHead = label;
+    return;
+  }
+  CLabel* after = m_pDrawBoundary;
+  while (after->m_pNextDraw != nullptr && after->m_pNextDraw->m_dDistFromCamera >= label->m_dDistFromCamera)
+    after = after->m_pNextDraw;
+  label->m_pNextDraw = after->m_pNextDraw;
+  after->m_pNextDraw = label;
+}
+
+int LabelObj::CalculateScreenBox() {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  m_pDrawHead = m_pDrawBoundary = nullptr;
+  if (gm == nullptr) return 0;
+  double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
+  CLabel::m_HeightAboveGround = CameraHeightAboveGround();
+  std::fill(std::begin(m_pDupBits), std::end(m_pDupBits), 0u);
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    if (!gm->IsTileVisible(l->tile)) continue;
+    const float tileDistance = l->tile ? l->tile->distance : 0.0f;
+    const bool considered = l->maxVisibleDist == 0 || tileDistance == 0 || tileDistance <= l->maxVisibleDist;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CLabel* label = static_cast<CLabel*>(o);
+      if (!considered || !label->m_bShow) {
+        label->m_bVisible = 0;
+        continue;
+      }
+      if (m_bDataFromDisk) label->m_nShowState = kLabelReset;
+      const bool wasVisible = label->m_bVisible != 0;
+      _RECT rect{};
+      label->m_bVisible = label->CalculateScreenBox(&nearD, &farD, &rect);
+      if (!label->m_bVisible) continue;
+      if (label->GetParam() & kLabelParamUnique) Deduplicate(label, wasVisible);
+    }
+  }
+  // The order is taken once every duplicate has been decided.
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    if (!gm->IsTileVisible(l->tile)) continue;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CLabel* label = static_cast<CLabel*>(o);
+      if (label->m_bVisible) InsertInDrawList(label);
+    }
+  }
+  m_dNearest = nearD / 1.1;
+  m_dFarthest = farD;
+  return 0;
+}
+
+void LabelObj::DrawPrimitives() {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  CRenderDevice* d = Device();
+  if (gm == nullptr || d == nullptr) return;
+  for (int i = 0; i < 3; ++i) m_Axis[i] = gm->m_Rot[2][i];
+  if (m_bNoTransform < 0) m_bNoTransform = gm->IsNoTransform() ? 1 : 0;
+  // The near plane moves out while labels draw and comes back exactly.
+  const double nearPlane = gm->m_NearPlane;
+  gm->m_NearPlane = nearPlane * 1.05;
+  gm->SetFrontBackClip();
+  const bool pass2 = gm->m_RenderPass == 2;
+  int code = 0;
+  code |= d->SetShadeModeFlat();
+  code |= d->EnableBlend();
+  code |= d->SetBlendModeAlpha();
+  code |= d->SetNoTexture();
+  code |= d->SetTexBlendDecal();
+  code |= d->SetTexBlendModulateAlpha();
+  code |= d->EnableColorKey();
+  code |= d->EnableZTest();
+  code |= pass2 ? d->DisableZWrite() : d->EnableZWrite();
+  code |= d->DisableCullMode();
+  code |= d->ApplyTextureFilter();
+  code |= d->SetTexAddressUVBorder();
+  g_LomixD3DErrorCode |= code;
+  if (code != 0) {
+    gm->m_NearPlane = nearPlane;
+    gm->SetFrontBackClip();
+    return;
+  }
+  C3DObject* background = d->Create3DObject(4, 8);
+  if (background) background->InitVertices(4);
+  CLabel* label = pass2 ? (m_pDrawBoundary ? m_pDrawBoundary->m_pNextDraw : nullptr) : m_pDrawHead;
+  bool failed = false;
+  for (; label; label = label->m_pNextDraw) {
+    if (label->SetVertices()) {
+      g_LomixD3DErrorCode = 0;
+      if (label->m_nLockMode <= 0) DrawLabelDecal(label, background);
+      else DrawLabelAxis(label, background);
+      if (g_LomixD3DErrorCode != 0) {
+        failed = true;
+        break;
+      }
+    }
+    if (gm->m_RenderPass == 1 && label == m_pDrawBoundary) break;
+  }
+  if (background) d->Remove3DObject(background);
+  if (failed) {
+    gm->m_NearPlane = nearPlane;
+    return;
+  }
+  gm->RestoreMatrices();
+  d->SetTexAddressUVWrap();
+  d->SetNoTexture();
+  d->SetCullModeCCW();
+  d->SetTexBlendModulate();
+  gm->m_NearPlane = nearPlane;
+  gm->SetFrontBackClip();
+  if (pass2) d->EnableZWrite();
+}
+
+int LabelObj::Refresh(CLomixLoadable* loadable) {
+  ForEachLabel(m_pObjList, false, [&](CLabel* label, tTileList*) {
+    if (label->m_pAnimType != loadable) return;
+    label->ShowFrame(-1);
+    Anim3DType* a = label->Anim();
+    if (label->m_dLabelScale < 0 && a && a->FrameWidth() > 0) label->m_dLabelScale /= -double(a->FrameWidth());
+  });
+  return 0;
+}
+
+CLomixLoadable* LabelObj::GetClosestObj(double* distance) {
+  CLomixLoadable* found = nullptr;
+  ForEachLabel(m_pObjList, false, [&](CLabel* label, tTileList*) {
+    Anim3DType* a = label->Anim();
+    if (a == nullptr || a->GetLoadState() != 1) return;
+    double d = label->GetDistFromCamera();
+    if (d < 0) d *= -10;
+    if (d >= *distance) return;
+    if (CLomixLoadable* waiting = a->FindWaitingResourse()) {
+      *distance = d;
+      found = waiting;
+    }
+  });
+  return found;
+}
+
+int LabelObj::LoadIntersectBBox(int, tBBoxReturn* box) {
+  if (box) box->loaded = 1;
+  m_bIntersectLoaded = 1;
+  return 0;
+}
+
+int LabelObj::GetObjectsInTile(tTile* tile, void*, int flags, int* limit, tWorldObjectArray* out) {
+  if (out == nullptr) return 1;
+  const int most = limit ? *limit : 20;
+  if (out->GetCount() >= most) return 1;
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    const bool global = l->tile == nullptr || l->tile->depth == 0;
+    bool below = false;
+    if (!global && (flags & 0x40000000) && tile != nullptr && l->tile->depth >= tile->depth) {
+      const int shift = l->tile->depth - tile->depth;
+      below = (l->tile->x >> shift) == tile->x && (l->tile->y >> shift) == tile->y;
+    }
+    if (!global && l->tile != tile && !below) continue;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      if (!(o->GetParam() & kParamRefresh)) continue;
+      if (global) {
+        const CLabel* label = static_cast<CLabel*>(o);
+        if (tile && label->m_pVertices && !ZXInTile(label->m_pVertices[0], label->m_pVertices[2], tile)) continue;
+        bool listed = false;
+        for (int i = 0; i < out->GetCount() && !listed; ++i) listed = (*out)[i] == o;
+        if (listed) continue;
+      }
+      out->Add(o);
+      if (out->GetCount() >= most) return 1;
+    }
+  }
+  return 1;
+}
+
+CLabel* LabelObj::PointOnLabel(double x, double y, double* distance, int mode) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return nullptr;
+  double r[3] = {x - gm->m_ViewportWidth / 2, -(y - gm->m_ViewportHeight / 2), LabelFocalLength(gm)};
+  const double n = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (n > 0) r[0] /= n, r[1] /= n, r[2] /= n;
+  float dir[3];
+  for (int i = 0; i < 3; ++i) dir[i] = float(r[0] * gm->m_Rot[0][i] + r[1] * gm->m_Rot[1][i] + r[2] * gm->m_Rot[2][i]);
+  CLabel* best = nullptr;
+  double bestDepth = 0;
+  ForEachLabel(m_pObjList, true, [&](CLabel* label, tTileList*) {
+    if (!label->m_bShow || !label->m_bVisible) return;
+    const unsigned long p = label->GetParam();
+    if (p & kLabelParamNoPick) return;
+    if (mode == 0 && !(p & kLabelParamPickable)) return;
+    double depth = 0;
+    if (!label->PointOnLabel(x, y, &depth, dir)) return;
+    if (best == nullptr || depth < bestDepth) best = label, bestDepth = depth;
+  });
+  if (best && distance) *distance = bestDepth;
+  return best;
+}

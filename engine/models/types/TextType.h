@@ -66,6 +66,10 @@ class CTextType : public CResourceType {
   double Opacity() const { return m_dOpacity; }
   int BitmapWidth() const { return m_nBmpWidth; }
   int BitmapHeight() const { return m_nBmpHeight; }
+  // The description's text (null for none) and its two alignment codes.
+  const char* Text() const { return m_Label.text; }
+  int HorizontalCode() const { return m_Label.horizontalCode; }
+  int VerticalCode() const { return m_Label.verticalCode; }
 
  private:
   int Placement() const;      // signed units digit of the horizontal code

@@ -334,6 +334,8 @@ class CGraphicsManager {
   double m_ProjectionWidth = 0;   // 0: the viewport width
   double m_HorizonOffset = 0;
   int m_AxisFlag = 0;
+  // The largest on-screen scale of labels that limit their growing.
+  double m_LabelGrowLimit = 1.0;
   double m_DefaultNear = 0, m_DefaultFar = 0, m_MinNear = 0;
 
  private:
