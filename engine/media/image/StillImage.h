@@ -29,6 +29,8 @@ class CStillImage : public CAnimImage {
   bool MakeRows(int width, int height, int bitsPerPixel);
   int Stride() const { return int(PaddedRow(m_width, m_bpp)); }
   unsigned char* Row(int y) { return m_rows.data() + size_t(y) * size_t(Stride()); }
+  // Applies the near-black lift (LiftPixel) to every pixel of 24-bit rows.
+  void LiftRows(const tLiftThresholds& th, bool keepBlack);
 
   std::vector<uint8_t> m_rows;     // rows top first, padded to 4 bytes
   std::vector<uint8_t> m_palette;  // 1024 bytes, or empty
