@@ -1,18 +1,18 @@
 #include "engine/media/image/StillImage.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-// Non-zero when any of the eight bytes at p is below limit (1 to 128): a byte
-// below the limit borrows into its top bit, which the byte itself had clear.
-uint64_t BytesBelow(const unsigned char* p, uint8_t limit) {
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  constexpr uint64_t kTops = 0x8080808080808080u;
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return (word - kOnes * limit) & ~word & kTops;
+// Pixels the near-black lift looks at together.
+constexpr int kLiftGroup = 64;
+
+// The smallest of the bytes of kLiftGroup pixels at p. The loop has a fixed
+// length, which the compiler turns into vector instructions.
+uint8_t SmallestByte(const unsigned char* p) {
+  uint8_t least = 255;
+  for (int k = 0; k < 3 * kLiftGroup; ++k) least = p[k] < least ? p[k] : least;
+  return least;
 }
 
 }  // namespace
@@ -36,18 +36,16 @@ bool CStillImage::MakeRows(int width, int height, int bitsPerPixel) {
 void CStillImage::LiftRows(const tLiftThresholds& th, bool keepBlack) {
   if (m_bpp != 24 || m_rows.empty()) return;
   // A pixel is lifted only when each of its bytes is below its threshold, so
-  // eight pixels without a byte below the largest threshold stay as they are:
-  // they are passed over three words at a time.
+  // a group of pixels without a byte below the largest threshold is passed
+  // over whole.
   const uint8_t limit = std::max({th.t[0], th.t[1], th.t[2]});
   if (limit == 0) return;
-  constexpr int kGroup = 8;  // pixels, 24 bytes
-  const int grouped = limit <= 128 ? m_width - m_width % kGroup : 0;
   for (int y = 0; y < m_height; ++y) {
     unsigned char* p = Row(y);
     int x = 0;
-    for (; x < grouped; x += kGroup, p += 3 * kGroup) {
-      if ((BytesBelow(p, limit) | BytesBelow(p + 8, limit) | BytesBelow(p + 16, limit)) == 0) continue;
-      for (int k = 0; k < kGroup; ++k) LiftPixel(p + 3 * k, th, keepBlack);
+    for (; x + kLiftGroup <= m_width; x += kLiftGroup, p += 3 * kLiftGroup) {
+      if (SmallestByte(p) >= limit) continue;
+      for (int k = 0; k < kLiftGroup; ++k) LiftPixel(p + 3 * k, th, keepBlack);
     }
     for (; x < m_width; ++x, p += 3) LiftPixel(p, th, keepBlack);
   }
