@@ -312,6 +312,54 @@ TEST_F(StillReaders, JpegEdgeCases) {
   EXPECT_FALSE(Load("t.jpg", Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'})).opened);
 }
 
+// The lift looks at rows in groups of pixels and passes over groups without
+// a dark byte: near-black pixels at a group's first and last place, inside
+// it, in the row's tail after the last whole group, and a dark pixel with one
+// bright byte (never lifted), on a 16-bit device. PNG keeps pure black; JPEG
+// (lossy by a few levels) lifts it with the rest. A truncated PNG is refused
+// on either road.
+TEST_F(StillReaders, NearBlackLiftReachesEveryPixelOfAWideRow) {
+  // Groups of 64: the first with its first pixel dark, the second its last,
+  // the third one inside; then a tail of 8.
+  constexpr int kWidth = 200, kHeight = 2;
+  const int dark[] = {0, 127, 150, 195, 199};
+  Bytes rgb(size_t(kWidth) * kHeight * 3, 200), rgba;
+  for (int x : dark) std::memset(&rgb[size_t(kWidth + x) * 3], 3, 3);
+  std::memset(&rgb[size_t(kWidth + 140) * 3], 0, 3);  // pure black
+  const uint8_t oneBright[3] = {200, 3, 3};
+  std::memcpy(&rgb[size_t(kWidth + 170) * 3], oneBright, 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) Append(&rgba, {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  orvtest::PngSpec opaque;
+  opaque.width = kWidth, opaque.height = kHeight, opaque.colourType = 2, opaque.rows = rgb;
+  const struct {
+    const char* name;
+    Bytes file;
+    uint32_t lifted, black;
+  } cases[] = {
+      {"opaque.png", orvtest::EncodePng(opaque), 0x0B0B0B, 0},
+      {"alpha.png", orvtest::EncodeRgbaPng(kWidth, kHeight, rgba), 0x0B0B0B, 0},
+      {"colour.jpg", imagetest::EncodeJpeg(kWidth, kHeight, 3, rgb, 100), 0x171717, 0x171717},
+  };
+  CImageLoader::SetDeviceColorMasks(0x1F, 0x1F, 0x1F);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded l = Load(c.name, c.file);
+    ASSERT_EQ(l.frames.size(), 1u);
+    for (int x : dark) EXPECT_EQ(l.frames[0].Rgb(x, 1), c.lifted) << "pixel " << x;
+    EXPECT_EQ(l.frames[0].Rgb(140, 1), c.black);
+    EXPECT_GE(l.frames[0].Rgb(170, 1) >> 16, 190u);  // red stays bright: not lifted
+    uint8_t bgr[3];
+    l.frames[0].Bgr(170, 1, bgr);
+    EXPECT_LE(bgr[0], 10);
+    EXPECT_GE(l.frames[0].Rgb(5, 1) & 0xFF, 190u);  // bright pixels stay
+    if (std::strstr(c.name, ".png")) {
+      Bytes truncated = c.file;
+      truncated.resize(truncated.size() / 2);
+      EXPECT_FALSE(Load(c.name, truncated).opened);
+    }
+  }
+}
+
 // --- Same picture, many writers ---
 
 // 5 x 3 colours without near-black pixels, as red, green, blue.
