@@ -7,8 +7,6 @@
 
 namespace {
 
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 // Whether the file, as the library reads it, decodes without alpha: a
 // header of a colour type without alpha (grey, colour or palette) and no
 // transparency chunk before the first image data. Anything unexpected, such
@@ -18,8 +16,8 @@ bool DecodesOpaque(const std::vector<uint8_t>& file, int* width, int* height) {
   constexpr size_t kSignature = 8, kChunkHead = 8, kCrc = 4, kHeaderData = 13;
   if (file.size() < kSignature + kChunkHead + kHeaderData) return false;
   const uint8_t* header = file.data() + kSignature;
-  if (BigEndian32(header) != kHeaderData || std::memcmp(header + 4, "IHDR", 4) != 0) return false;
-  const uint32_t w = BigEndian32(header + 8), h = BigEndian32(header + 12);
+  if (Be32(header) != kHeaderData || std::memcmp(header + 4, "IHDR", 4) != 0) return false;
+  const uint32_t w = Be32(header + 8), h = Be32(header + 12);
   const uint8_t colourType = header[17];
   if (colourType != 0 && colourType != 2 && colourType != 3) return false;
   if (w == 0 || h == 0 || w > uint32_t(INT32_MAX) || h > uint32_t(INT32_MAX)) return false;
@@ -32,7 +30,7 @@ bool DecodesOpaque(const std::vector<uint8_t>& file, int* width, int* height) {
       return true;
     }
     if (std::memcmp(chunk + 4, "tRNS", 4) == 0) return false;
-    const uint64_t length = BigEndian32(chunk);
+    const uint64_t length = Be32(chunk);
     if (length + kChunkHead + kCrc > file.size() - at) return false;
     at += size_t(length) + kChunkHead + kCrc;
   }
