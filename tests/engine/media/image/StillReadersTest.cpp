@@ -360,6 +360,76 @@ TEST_F(StillReaders, NearBlackLiftReachesEveryPixelOfAWideRow) {
   }
 }
 
+// An opaque PNG is decoded without alpha after a look at its chunks up to the
+// image data; malformed chunk lists are refused or decoded as the library
+// reads them, never read outside the file.
+using tPngChunks = std::vector<std::pair<std::string, Bytes>>;
+
+tPngChunks ChunksOf(const Bytes& png) {
+  tPngChunks chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    chunks.emplace_back(std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8),
+                        Bytes(png.begin() + long(at) + 8, png.begin() + long(at + 8 + length)));
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+Bytes PngOf(const tPngChunks& chunks) {
+  Bytes png = {137, 80, 78, 71, 13, 10, 26, 10};
+  for (const auto& [type, data] : chunks) orvtest::PutChunk(png, type.c_str(), data);
+  return png;
+}
+
+TEST_F(StillReaders, OpaquePngChunkListsDecodeAsTheLibraryReadsThem) {
+  orvtest::PngSpec spec;
+  spec.width = 4, spec.height = 2, spec.colourType = 2;
+  for (int i = 0; i < 8; ++i) Append(&spec.rows, {uint8_t(100 + i), uint8_t(150 - i), uint8_t(60 + 9 * i)});
+  const tPngChunks chunks = ChunksOf(orvtest::EncodePng(spec));
+  ASSERT_EQ(chunks.front().first, "IHDR");
+  ASSERT_EQ(chunks.back().first, "IEND");
+  const Bytes& header = chunks.front().second;
+  const Bytes& data = chunks[chunks.size() - 2].second;
+  Bytes runaway = PngOf({chunks.front()});
+  Append(&runaway, {0x00, 0x10, 0x00, 0x00, 't', 'E', 'X', 't', 1, 2, 3});
+  Bytes longHeader = header;
+  longHeader.push_back(0);
+  Bytes wider = header;
+  wider[3] = 8;
+  // tRNS naming the first pixel's colour, after the image data: out of place.
+  const Bytes firstColour = {0, 100, 0, 150, 0, 60};
+  const struct {
+    const char* what;
+    Bytes file;
+    int opens;  // 1 opens as 4 x 2, 0 refused, -1 either (8 x 2 when it opens)
+  } cases[] = {
+      {"as written", PngOf(chunks), 1},
+      {"transparency after the image data", PngOf({chunks.front(), {"IDAT", data}, {"tRNS", firstColour}, {"IEND", {}}}), 1},
+      {"a chunk running past the end", runaway, 0},
+      {"the header not first", PngOf({{"gAMA", {0, 0, 0xB1, 0x8F}}, chunks.front(), {"IDAT", data}, {"IEND", {}}}), 0},
+      {"a header of 14 bytes", PngOf({{"IHDR", longHeader}, {"IDAT", data}, {"IEND", {}}}), 0},
+      {"a header above the reader's pixel limit", orvtest::LargeHeaderPng(1u << 16, 1u << 12), 0},
+      {"image data for a narrower picture", PngOf({{"IHDR", wider}, {"IDAT", data}, {"IEND", {}}}), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Loaded l = Load("c.png", c.file);
+    if (c.opens == 0) {
+      EXPECT_FALSE(l.opened);
+      continue;
+    }
+    if (c.opens < 0 && !l.opened) continue;
+    ASSERT_EQ(l.frames.size(), 1u);
+    EXPECT_EQ(l.frames[0].width, c.opens > 0 ? 4 : 8);
+    EXPECT_EQ(l.frames[0].height, 2);
+    if (c.opens > 0) {
+      EXPECT_EQ(l.frames[0].Rgb(0, 0), 0x64963Cu);
+      EXPECT_EQ(l.frames[0].Rgb(3, 1), 0x6B8F7Bu);
+    }
+  }
+}
+
 // --- Same picture, many writers ---
 
 // 5 x 3 colours without near-black pixels, as red, green, blue.
