@@ -69,7 +69,7 @@ int CAnimJPG::Open(char* name) {
   const int width = int(read.info.output_width), height = int(read.info.output_height);
   const int components = read.info.output_components;
   bool fits = components == 1 || components == 3 || components == 4;
-  fits = fits && MakeRows(width, height, components == 1 ? 8 : 24);
+  fits = fits && MakeRows(width, height, components == 1 ? 8 : 24, false);
   if (!fits) {
     jpeg_destroy_decompress(&read.info);
     std::fclose(read.file);
@@ -97,6 +97,7 @@ int CAnimJPG::Open(char* name) {
       for (int x = 0; x < width; ++x) CmykToBgr(scan[0] + 4 * x, inverted, out + 3 * x);
     }
   }
+  ClearUnwritten(int(read.info.output_scanline));
   jpeg_finish_decompress(&read.info);
   jpeg_destroy_decompress(&read.info);
   std::fclose(read.file);

@@ -47,7 +47,7 @@ int CAnimPNG::Open(char* name) {
   // An opaque picture is decoded straight into the padded rows; one with
   // alpha through blue, green, red, alpha pixels.
   if (DecodesOpaque(file, &width, &height)) {
-    if (!MakeRows(width, height, 24)) return 0;
+    if (!MakeRows(width, height, 24, false)) return 0;
     unsigned char* rows = m_rows.data();
     int decodedWidth = 0, decodedHeight = 0;
     if (ReadPng(file.data(), unsigned(file.size()), 0, &rows, Stride(), &decodedWidth, &decodedHeight) != kPngOk ||
@@ -55,6 +55,7 @@ int CAnimPNG::Open(char* name) {
       Close();
       return 0;
     }
+    ClearUnwritten(height);
     return 1;
   }
   unsigned char* bgra = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/media/image/StillImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -24,13 +25,28 @@ void CStillImage::Close() {
   m_delivered = false;
 }
 
-bool CStillImage::MakeRows(int width, int height, int bitsPerPixel) {
+bool CStillImage::MakeRows(int width, int height, int bitsPerPixel, bool zeroed) {
   if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxImagePixels) return false;
   m_width = width;
   m_height = height;
   m_bpp = bitsPerPixel;
-  m_rows.assign(size_t(Stride()) * size_t(height), 0);
+  if (zeroed) {
+    m_rows.assign(size_t(Stride()) * size_t(height), 0);
+  } else {
+    m_rows.clear();
+    m_rows.resize(size_t(Stride()) * size_t(height));
+  }
   return true;
+}
+
+void CStillImage::ClearUnwritten(int decoded) {
+  if (m_rows.empty()) return;
+  decoded = std::clamp(decoded, 0, m_height);
+  const size_t pixels = size_t(m_width) * size_t(m_bpp / 8), stride = size_t(Stride());
+  if (stride > pixels) {
+    for (int y = 0; y < decoded; ++y) std::memset(Row(y) + pixels, 0, stride - pixels);
+  }
+  std::memset(m_rows.data() + size_t(decoded) * stride, 0, size_t(m_height - decoded) * stride);
 }
 
 void CStillImage::LiftRows(const tLiftThresholds& th, bool keepBlack) {

@@ -289,6 +289,7 @@ TEST_F(StillReaders, JpegEdgeCases) {
   ASSERT_EQ(l.frames.size(), 1u);
   EXPECT_EQ(l.frames[0].pitch, 12);
   EXPECT_EQ(l.frames[0].Rgb(0, 0), 0x010101u);  // black lifted to the first level
+  for (int i : {9, 10, 11, 21, 22, 23}) EXPECT_EQ(l.frames[0].pixels[size_t(i)], 0) << "padding byte " << i;
 
   l = Load("g.jpg", imagetest::EncodeJpeg(5, 1, 1, {0, 50, 100, 150, 200}, 100));
   ASSERT_EQ(l.frames.size(), 1u);
@@ -384,8 +385,8 @@ Bytes PngOf(const tPngChunks& chunks) {
 
 TEST_F(StillReaders, OpaquePngChunkListsDecodeAsTheLibraryReadsThem) {
   orvtest::PngSpec spec;
-  spec.width = 4, spec.height = 2, spec.colourType = 2;
-  for (int i = 0; i < 8; ++i) Append(&spec.rows, {uint8_t(100 + i), uint8_t(150 - i), uint8_t(60 + 9 * i)});
+  spec.width = 5, spec.height = 2, spec.colourType = 2;  // rows of 15 bytes and one of padding
+  for (int i = 0; i < 10; ++i) Append(&spec.rows, {uint8_t(100 + i), uint8_t(150 - i), uint8_t(60 + 9 * i)});
   const tPngChunks chunks = ChunksOf(orvtest::EncodePng(spec));
   ASSERT_EQ(chunks.front().first, "IHDR");
   ASSERT_EQ(chunks.back().first, "IEND");
@@ -396,13 +397,13 @@ TEST_F(StillReaders, OpaquePngChunkListsDecodeAsTheLibraryReadsThem) {
   Bytes longHeader = header;
   longHeader.push_back(0);
   Bytes wider = header;
-  wider[3] = 8;
+  wider[3] = 9;
   // tRNS naming the first pixel's colour, after the image data: out of place.
   const Bytes firstColour = {0, 100, 0, 150, 0, 60};
   const struct {
     const char* what;
     Bytes file;
-    int opens;  // 1 opens as 4 x 2, 0 refused, -1 either (8 x 2 when it opens)
+    int opens;  // 1 opens as 5 x 2, 0 refused, -1 either (9 x 2 when it opens)
   } cases[] = {
       {"as written", PngOf(chunks), 1},
       {"transparency after the image data", PngOf({chunks.front(), {"IDAT", data}, {"tRNS", firstColour}, {"IEND", {}}}), 1},
@@ -421,11 +422,14 @@ TEST_F(StillReaders, OpaquePngChunkListsDecodeAsTheLibraryReadsThem) {
     }
     if (c.opens < 0 && !l.opened) continue;
     ASSERT_EQ(l.frames.size(), 1u);
-    EXPECT_EQ(l.frames[0].width, c.opens > 0 ? 4 : 8);
+    EXPECT_EQ(l.frames[0].width, c.opens > 0 ? 5 : 9);
     EXPECT_EQ(l.frames[0].height, 2);
+    const int pitch = l.frames[0].pitch;
+    EXPECT_EQ(l.frames[0].pixels[size_t(pitch - 1)], 0);  // the padding is clear
+    EXPECT_EQ(l.frames[0].pixels[size_t(2 * pitch - 1)], 0);
     if (c.opens > 0) {
       EXPECT_EQ(l.frames[0].Rgb(0, 0), 0x64963Cu);
-      EXPECT_EQ(l.frames[0].Rgb(3, 1), 0x6B8F7Bu);
+      EXPECT_EQ(l.frames[0].Rgb(4, 1), 0x6D8D8Du);
     }
   }
 }
