@@ -316,9 +316,10 @@ TEST_F(StillReaders, JpegEdgeCases) {
 // The lift looks at rows in groups of pixels and passes over groups without
 // a dark byte: near-black pixels at a group's first and last place, inside
 // it, in the row's tail after the last whole group, and a dark pixel with one
-// bright byte (never lifted), on a 16-bit device. PNG keeps pure black; JPEG
-// (lossy by a few levels) lifts it with the rest. A truncated PNG is refused
-// on either road.
+// bright byte (never lifted), on a 16-bit device, through opaque PNGs (plain
+// and interlaced, decoded without alpha), a PNG with alpha and a JPEG. PNG
+// keeps pure black; JPEG (lossy by a few levels) lifts it with the rest. A
+// truncated PNG is refused on either road.
 TEST_F(StillReaders, NearBlackLiftReachesEveryPixelOfAWideRow) {
   // Groups of 64: the first with its first pixel dark, the second its last,
   // the third one inside; then a tail of 8.
@@ -332,12 +333,15 @@ TEST_F(StillReaders, NearBlackLiftReachesEveryPixelOfAWideRow) {
   for (size_t i = 0; i < rgb.size(); i += 3) Append(&rgba, {rgb[i], rgb[i + 1], rgb[i + 2], 255});
   orvtest::PngSpec opaque;
   opaque.width = kWidth, opaque.height = kHeight, opaque.colourType = 2, opaque.rows = rgb;
+  orvtest::PngSpec interlaced = opaque;
+  interlaced.interlaced = true;
   const struct {
     const char* name;
     Bytes file;
     uint32_t lifted, black;
   } cases[] = {
       {"opaque.png", orvtest::EncodePng(opaque), 0x0B0B0B, 0},
+      {"interlaced.png", orvtest::EncodePng(interlaced), 0x0B0B0B, 0},
       {"alpha.png", orvtest::EncodeRgbaPng(kWidth, kHeight, rgba), 0x0B0B0B, 0},
       {"colour.jpg", imagetest::EncodeJpeg(kWidth, kHeight, 3, rgb, 100), 0x171717, 0x171717},
   };
