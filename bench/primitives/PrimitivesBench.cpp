@@ -7,7 +7,8 @@
 //
 // The benchmark table gives each measure's mean over its own run. The ratio
 // lines come from paired rounds after it: ours and the reference timed back
-// to back, in alternating order, and the median of the rounds' ratios.
+// to back, and the median of the rounds' ratios
+// (bench/support/PairedRounds.h).
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 

@@ -38,8 +38,7 @@ bool PairedRounds::Run(int rounds, const std::vector<Measure>& measures) {
   m_seconds.assign(n, {});
   for (int r = 0; r < rounds; ++r) {
     std::vector<double> times(n);
-    for (size_t k = 0; k < n; ++k) {
-      const size_t m = (size_t(r) + k) % n;
+    for (size_t m = 0; m < n; ++m) {
       times[m] = measures[m](r);
       if (times[m] < 0) return false;
     }

@@ -2,10 +2,15 @@
 // that a ratio between them does not follow the load the rest of a shared
 // machine puts on the processor from one second to the next.
 //
-// Each round runs every measure once, one right after the other. The order
-// turns by one place each round (with two measures: ours first, then the
-// reference first, and so on), so that neither side always runs first after
-// the other has warmed or cooled the caches, or raised the clock.
+// Each round runs every measure once, one right after the other, always in
+// the same order, so that every measure always follows the same other one
+// and meets the caches as that one left them: with two, each runs right
+// after the other, in every round alike. Turning the order each round (A B,
+// B A, A B, ...) would not: every other round each side would run twice in
+// a row, the second time finding its own data still in the caches, and the
+// rounds' ratios would split into two groups (a side whose data outgrows
+// the caches gains more from that than the other) with the median landing
+// on whichever edge of the two the noise favours.
 //
 // The ratio of two measures is the median over the rounds of each round's
 // ratio. The two times of a round meet nearly the same load, so their ratio
@@ -39,8 +44,8 @@ class PairedRounds {
   // round is the round's number from 0.
   using Measure = std::function<double(int round)>;
 
-  // Runs the measures in rounds rounds as described above. False, with
-  // fewer rounds kept, when a measure failed.
+  // Runs the measures, in the order given, in rounds rounds as described
+  // above. False, with fewer rounds kept, when a measure failed.
   bool Run(int rounds, const std::vector<Measure>& measures);
 
   int Rounds() const { return m_seconds.empty() ? 0 : static_cast<int>(m_seconds.front().size()); }
