@@ -518,8 +518,13 @@ void CPrimitive::RotateVertices(const double (*m)[3], double* vertices, bool abo
   const int n = m_nVertices;
   tExtentRange range;
   // One loop per choice of pivot and extent, each without tests on them.
+  // The loop runs from the last vertex to the first: a turn is mostly
+  // followed by SetHeights, which walks from the first, and so finds the
+  // front of the arrays still in the processor's caches when they are
+  // larger than the caches. Each vertex turns alone and the extent does not
+  // depend on the order, so the direction changes no result.
   auto turn = [&](auto about, auto gather) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = n - 1; i >= 0; --i) {
       double* v = vertices + 3 * i;
       double& h = offsets[i];
       const bool ground = h != kAbsoluteHeight;
