@@ -9,14 +9,13 @@
 //
 // The benchmark table gives each measure's mean over its own run. The ratio
 // lines come from paired rounds after it: each round times one batch of ours
-// and one of the reference back to back, so both meet
-// the same load from the rest of the machine, and the median of the rounds'
-// ratios is printed (bench/support/PairedRounds.h).
+// and one of the reference back to back, so both meet the same load from the
+// rest of the machine, and the median of the rounds' ratios is printed
+// (bench/support/PairedRounds.h).
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
