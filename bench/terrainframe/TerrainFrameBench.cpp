@@ -17,14 +17,13 @@
 // lines come from paired rounds: each round draws the engine's frame and the
 // grid's once, one right after the other, so that both meet the same load
 // from the rest of the machine, and the median of the rounds' ratios is
-// printed.
+// printed (bench/support/PairedRounds.h).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/PairedRounds.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
@@ -277,35 +277,22 @@ class CGrid {
 
 constexpr int kRounds = 101;
 
-double Seconds(const std::function<void()>& draw) {
-  const auto start = std::chrono::steady_clock::now();
-  draw();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Rounds of the engine's frame i and the grid's frame i, one right after the
-// other; the median of the rounds' ratios (the grid's time over the
-// engine's: above 1, the engine is faster) and the median times.
+// Paired rounds (bench/support/PairedRounds.h) of the engine's frame i and
+// the grid's frame i; the median of the rounds' ratios (the grid's time over
+// the engine's: above 1, the engine is faster) and the median times.
 void PrintPairedRatios(const std::string& what, int rounds, bool blend, const std::function<void(int)>& engine,
                        const std::function<void(int)>& grid) {
-  std::vector<double> ours, reference, ratios;
-  for (int r = 0; r < rounds; ++r) {
-    const double a = Seconds([&] { engine(r); });
-    CGrid::Begin(blend);
-    const double b = Seconds([&] { grid(r); });
-    CGrid::End();
-    ours.push_back(a);
-    reference.push_back(b);
-    ratios.push_back(a > 0 ? b / a : 0);
-  }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
+  orvbench::PairedRounds paired;
+  paired.Run(rounds, {[&](int r) { return orvbench::Seconds([&] { engine(r); }); },
+                      [&](int r) {
+                        CGrid::Begin(blend);
+                        const double t = orvbench::Seconds([&] { grid(r); });
+                        CGrid::End();
+                        return t;
+                      }});
   std::printf("median of %d paired rounds: %s: engine %.2f ms, textured grid %.2f ms\n", rounds, what.c_str(),
-              median(ours) * 1e3, median(reference) * 1e3);
-  std::printf("ratio %s vs textured grid: %.3f\n", what.c_str(), median(ratios));
-  std::fflush(stdout);
+              paired.MedianSeconds(0) * 1e3, paired.MedianSeconds(1) * 1e3);
+  orvbench::PrintRatio(what.c_str(), "textured grid", paired.MedianRatio(0, 1));
 }
 
 // Every frame the benchmarks draw, first in data-from-disk mode so its
