@@ -346,6 +346,13 @@ class CGraphicsManager {
   void RotationFromViewpoint(const _MPTVIEWPOINT& vp);
   void RotationFromMatrix(const double* m);
   void PositionFromViewpoint(const _MPTVIEWPOINT& vp);
+  // The projection shared by TransformVertex and ScreenTo3DFirst: pixels per
+  // unit of camera-space offset at unit depth, and the screen's centre.
+  double FocalLength() const;
+  double ScreenCentreX() const;
+  double ScreenCentreY() const;
+  // out = (the camera rotation's 3 x 3)^-1 . in.
+  void InverseRotate(const double* in, double* out) const;
 };
 
 // The one instance.
