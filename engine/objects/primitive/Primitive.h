@@ -167,8 +167,29 @@ class CPrimitive : public CWorldObject {
   // The fade band at camera distance dist and the factor (1 opaque) to apply
   // to alpha beyond its start; 0 when the primitive is beyond the band.
   int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
-  // Draws the primitive for the current frame; 1, or 0 on a device error.
+  // Draws the primitive for the current frame; 1, or 0 on a device error
+  // (the device's code in g_LomixD3DErrorCode and the error text written).
   virtual int DrawPrimitive(CRenderDevice* device);
+  // Colours from components in 0..1 (see PrimitiveDraw.cpp for how each
+  // moves the fill mode).
+  virtual int SetFillColor(double r, double g, double b, double a);
+  virtual int SetOutlineColor(double r, double g, double b, double a);
+  virtual int SetLineBackColor(double r, double g, double b, double a);
+  // 0 the outline only, non-zero filled.
+  virtual int SetFillMode(int fill);
+  // Metres; a negative width turns the ribbons towards the camera. Lines on
+  // the surface engine stay thin.
+  virtual int SetLineWidth(double width);
+  // A dash mask (LinePattern.h); all bits set removes the pattern.
+  int SetLinePattern(uint32_t pattern);
+  // The first colouring phase of a frame: every device vertex's colour and
+  // depth; 0 when nothing is to be drawn.
+  int SetVerticesColorAndZ();
+  // After the fill of fill mode 2: the outline colour on the device vertices.
+  void SetVerticesColorPhase2();
+  // The fade's alpha factor at the current camera distance (1 before the
+  // fade starts).
+  double FadeFactor();
 
   // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
   // The screen box and visibility this frame; widens *nearD and *farD; the

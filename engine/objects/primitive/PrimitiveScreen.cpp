@@ -122,7 +122,10 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
   }
   if ((inside > 0 || posIn) && !m_bChanged) SetHeights(0);  // heights follow newly loaded terrain
   m_bChanged = 0;
-  m_bCameraRelative = 0;
+  // Screen vertices serve only when every vertex lies ahead of the camera:
+  // an outline crossing the camera's plane is drawn from its 3D vertices,
+  // which the projection clips.
+  m_bCameraRelative = front < m_nVertices ? 1 : 0;
   box->left = std::max<LONG>(box->left, l);
   box->top = std::max<LONG>(box->top, t);
   box->right = std::min<LONG>(box->right, l + w - 1);
@@ -295,7 +298,5 @@ int CPrimitive::GetHeight(double x, double z, double, double top, double* height
   }
   return 0;
 }
-
-int CPrimitive::DrawPrimitive(CRenderDevice*) { return 1; }
 
 int CPrimitive::m_bLinearDepth = 0;
