@@ -103,6 +103,8 @@ class COpenGLWorld : public CGraphicsManager {
   void SetProjection();
   void SetOrthoProjection();
   void SetFrustumPoster();
+  // Loads the projection in use (perspective or pixel) with the depth bias.
+  void LoadActiveProjection();
 
   // --- Members ---
   PluginWindowInfo* m_pWindow = nullptr;  // owned by the plug-in instance
@@ -125,6 +127,7 @@ class COpenGLWorld : public CGraphicsManager {
   int m_ClipDepthZeroToOne = 0;  // clip-space depth runs from 0 to 1
   int m_WindowViewport[2] = {};  // the viewport size before poster mode
   double m_WindowProjectionWidth = 0;
+  double m_DepthBias = 1;        // 1: none
 
  private:
   // Switches projections for the render device's vertex objects.
