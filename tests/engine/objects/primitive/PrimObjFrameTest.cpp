@@ -196,4 +196,39 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
   EXPECT_TRUE(prims.CheckLists());
 }
 
+TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
+  gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  double baseX = 0, baseZ = 0, size = 0;
+  gm.GetBase(&baseX, &baseZ, &size);
+  // The tile of depth 1 at column 1, row 0.
+  tTile tile = {};
+  tile.depth = 1, tile.x = 1, tile.y = 0;
+  const double span = size / 2, west = baseX + span, north = baseZ;
+  auto boxed = [&](double x0, double z0, double x1, double z1, uint32_t param) {
+    CPrimitive* p = new CPrimitive;
+    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0, p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
+    p->SetParam(param);
+    return Add(p);
+  };
+  CPrimitive* inside = boxed(west + 10, north + 10, west + 20, north + 20, kParamRefresh);
+  CPrimitive* touching = boxed(west - 10, north + 10, west, north + 20, kParamRefresh);
+  boxed(west + 10, north + 10, west + 20, north + 20, 0);                       // not marked
+  boxed(west - 30, north + 10, west - 20, north + 20, kParamRefresh);           // beside the tile
+  boxed(west + 10, north + span + 5, west + 20, north + span + 9, kParamRefresh);  // below it
+
+  tWorldObjectArray out;
+  EXPECT_EQ(prims.GetObjectsInTile(&tile, nullptr, 0, nullptr, &out), 1);
+  ASSERT_EQ(out.GetCount(), 2);
+  EXPECT_EQ(out[0], inside);
+  EXPECT_EQ(out[1], touching);
+  // Nothing twice; a full array takes nothing more.
+  EXPECT_EQ(prims.GetObjectsInTile(&tile, nullptr, 0, nullptr, &out), 1);
+  EXPECT_EQ(out.GetCount(), 2);
+  int limit = 2;
+  tWorldObjectArray full;
+  full.Add(inside), full.Add(inside);
+  prims.GetObjectsInTile(&tile, &limit, 0, &limit, &full);
+  EXPECT_EQ(full.GetCount(), 2);
+}
+
 }  // namespace
