@@ -8,6 +8,7 @@
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
@@ -229,6 +230,55 @@ TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
   full.Add(inside), full.Add(inside);
   prims.GetObjectsInTile(&tile, &limit, 0, &limit, &full);
   EXPECT_EQ(full.GetCount(), 2);
+}
+
+TEST_F(PrimObjFrame, TerrainPicksReturnThePrimitivePaintedLast) {
+  // Block 0 of level 0: world x and z 0 to 64 are its pixels.
+  const tExtraDataMapping mapping;
+  tJPEGCacheBlock block = {};
+  auto filled = [&](double x0, double x1, float order) {
+    const double v[] = {x0, 0, 10, x1, 0, 10, x1, 0, 40, x0, 0, 40};
+    CPrimitive* p = Add(Square(0, 0, 1));
+    p->SetVertices(4, v, 1);
+    p->m_nFillMode = 1;
+    p->CheckConvex(0);
+    p->m_fOrder = order;
+    return p;
+  };
+  struct tCase {
+    const char* what;
+    float firstOrder, secondOrder;
+    int expected;  // 0 the first filed, 1 the second
+  } cases[] = {
+      {"order 2 filed first", 2, 1, 0},
+      {"order 2 filed second", 1, 2, 1},
+      {"equal orders: the last filed, visited first", 1, 1, 1},
+  };
+  for (const tCase& c : cases) {
+    prims.RemoveAllPrimitives();
+    CPrimitive* first = filled(10, 40, c.firstOrder);
+    CPrimitive* second = filled(20, 50, c.secondOrder);
+    double distance = 0;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 30, 20, &distance, nullptr),
+              c.expected ? second : first)
+        << c.what;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, &distance, nullptr), first) << c.what;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 60, 20, &distance, nullptr), nullptr) << c.what;
+  }
+  // A primitive whose level-table entry skips or only marks the block's
+  // level is not picked; a hidden one neither.
+  CPrimitive* only = prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr);
+  ASSERT_NE(only, nullptr);
+  only->m_pLevelTable = new uint8_t[1]{8};
+  only->m_nLevelTableSize = 1;
+  EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr), only);
+  for (uint8_t entry : {0, 9}) {
+    only->m_pLevelTable[0] = entry;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr), nullptr) << int(entry);
+  }
+  only->m_pLevelTable[0] = 8;
+  only->Show(0);
+  EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
