@@ -191,6 +191,18 @@ class CPrimitive : public CWorldObject {
   // fade starts).
   double FadeFactor();
 
+  // ---- Shadows (PrimitiveDraw.cpp), drawn by the graphics manager ----
+  // A building or model mesh gets its shadow mesh at once; a plain vector
+  // primitive wishes for one (m_hShadow 1) and gets it while it qualifies
+  // (pivot mode 1, a fill above half opaque). 0.
+  int AddShadow() override;
+  // Turns a wish into a shadow mesh, or a mesh back into a wish, as the
+  // primitive qualifies. 0.
+  virtual int ReApplyShadow();
+  // The shadow mesh deleted and the wish cleared. 0.
+  int RemoveShadow() override;
+  int ShowShadow(int show) override;
+
   // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
   // The screen box and visibility this frame; widens *nearD and *farD; the
   // box of the projected vertices into *box. 1 visible, 0 not.

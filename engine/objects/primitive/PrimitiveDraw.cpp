@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
@@ -147,6 +148,7 @@ int CPrimitive::SetFillColor(double r, double g, double b, double a) {
     m_nAlpha = static_cast<int>(std::clamp(a, 0.0, 1.0) * 255);
   }
   if (m_nFillMode > 0 && m_nTriangles < 0) CheckConvex(0);
+  ReApplyShadow();
   return 0;
 }
 
@@ -186,6 +188,7 @@ int CPrimitive::SetFillMode(int fill) {
     m_nAlpha = static_cast<int>(m_dwFillColor >> 24);
   }
   if (m_nFillMode > 0 && m_nTriangles < 0) CheckConvex(0);
+  ReApplyShadow();
   return 0;
 }
 
@@ -534,4 +537,82 @@ int CPrimitive::DrawPrimitive(CRenderDevice* device) {
     if (!DrawSucceeded(code, __LINE__)) return finish(0);
   }
   return finish(1);
+}
+
+// ---- Shadows ----
+
+namespace {
+
+constexpr uint32_t kShadowAlphaAbove = 0x80;
+
+}  // namespace
+
+// The mesh from the primitive's vertices (about its position) and its
+// triangles: the analysed list, or the fan a convex outline is filled with.
+static void* MakeShadowMesh(CPrimitive& p) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm || p.m_nVertices < 3) return nullptr;
+  const bool globe = gm->m_LatLongEngine != 0;
+  const double* vertices = globe && p.m_pGeoVertices ? p.m_pGeoVertices : p.m_pVertices;
+  double* position = globe && p.m_pGeoPosition ? p.m_pGeoPosition : p.m_dPosition;
+  std::vector<uint16_t> fan;
+  const uint16_t* triangles = p.m_pTriangles;
+  int count = p.m_nTriangles;
+  if (count < 1 || !triangles) {
+    const double* first = p.m_pVertices;
+    const double* last = p.m_pVertices + 3 * (p.m_nVertices - 1);
+    const bool closed = first[0] == last[0] && first[1] == last[1] && first[2] == last[2];
+    const int n = std::min(closed ? p.m_nVertices - 1 : p.m_nVertices, kMaxIndexedVertices);
+    for (int i = 1; i + 1 < n; ++i) fan.insert(fan.end(), {0, uint16_t(i), uint16_t(i + 1)});
+    triangles = fan.data();
+    count = static_cast<int>(fan.size() / 3);
+  }
+  if (count < 1) return nullptr;
+  return gm->CreateShadowFromBuildingMesh(const_cast<double*>(vertices), p.m_nVertices,
+                                          const_cast<uint16_t*>(triangles), count, position);
+}
+
+int CPrimitive::AddShadow() {
+  if (m_hShadow > kNoShadowMesh) return 0;
+  if (m_nKind == kPrimBuildingMesh || m_nKind == kPrimModelMesh) {
+    if (void* mesh = MakeShadowMesh(*this)) {
+      m_hShadow = reinterpret_cast<uintptr_t>(mesh);
+      m_bCastShadow = 1;
+    }
+  } else if (m_nKind == kPrimVector) {
+    m_hShadow = kNoShadowMesh;
+    ReApplyShadow();
+  }
+  return 0;
+}
+
+int CPrimitive::ReApplyShadow() {
+  if (m_hShadow == 0) return 0;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  const bool qualifies = m_nPivotMode == 1 && (m_dwFillColor >> 24) > kShadowAlphaAbove && m_nFillMode > 0;
+  if (qualifies && m_hShadow == kNoShadowMesh) {
+    if (void* mesh = MakeShadowMesh(*this)) {
+      m_hShadow = reinterpret_cast<uintptr_t>(mesh);
+      m_bCastShadow = 1;
+    }
+  } else if (!qualifies && m_hShadow > kNoShadowMesh) {
+    if (gm) gm->DeleteShadowBuildingMesh(reinterpret_cast<void*>(m_hShadow));
+    m_hShadow = kNoShadowMesh;
+    m_bCastShadow = 0;
+  }
+  return 0;
+}
+
+int CPrimitive::RemoveShadow() {
+  if (m_hShadow > kNoShadowMesh && g_pGraphicsManager)
+    g_pGraphicsManager->DeleteShadowBuildingMesh(reinterpret_cast<void*>(m_hShadow));
+  m_hShadow = 0;
+  m_bCastShadow = 0;
+  return 0;
+}
+
+int CPrimitive::ShowShadow(int show) {
+  if (m_hShadow > kNoShadowMesh && g_pGraphicsManager)
+    g_pGraphicsManager->ShowShadowMesh(reinterpret_cast<void*>(m_hShadow), show);
+  return 0;
 }

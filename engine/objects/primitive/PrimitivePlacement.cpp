@@ -372,6 +372,7 @@ int CPrimitive::SetPivotMode(int mode) {
   m_nPivotMode = mode;
   LatLongToMeters();
   GetBoundingBox();
+  ReApplyShadow();
   return 0;
 }
 

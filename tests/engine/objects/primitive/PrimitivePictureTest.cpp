@@ -252,4 +252,95 @@ TEST_F(PrimitivePicture, ADashedLineShowsItsMasksRuns) {
   frame.SaveIfTestFailed();
 }
 
+TEST_F(PrimitivePicture, AShadowDarkensTheGroundAlongTheLightOnly) {
+  LookDown(120, 90);
+  gl.world.SetSkyColor(0xFF3050A0u);
+  gl.world.SetLightPosition(1.2, 1, 0.6);  // towards the light, the camera's frame
+  CPrimitive* ground = GroundSquare(0, 0, 40);
+  ground->SetOutlineColor(0.5, 0.5, 0.5, 1);
+  ground->m_nFillMode = 1;
+  ground->SetFillColor(0.5, 0.5, 0.5, 1);
+  // A red roof 15 m above the ground, its vertices about a position on the
+  // ground.
+  const double roof[] = {-5, 15, -5, 5, 15, -5, 5, 15, 5, -5, 15, 5};
+  CPrimitive* caster = Add(new CPrimitive(4, roof, 1));
+  caster->SetPivot(0, 0, 0);
+  caster->SetPivotMode(1);
+  caster->SetOutlineColor(1, 0, 0, 1);
+  caster->m_nFillMode = 1;
+  caster->SetFillColor(1, 0, 0, 1);
+  caster->AddShadow();
+  ASSERT_GT(caster->m_hShadow, kNoShadowMesh);
+
+  gl.Begin();
+  prims.CalculateScreenBox();
+  gl.world.m_RenderPass = 1;
+  prims.DrawPrimitives();
+  // The shadow pass as the shadow manager runs it.
+  ASSERT_EQ(gl.world.PreRenderShadow(), 0);
+  gl.world.RenderMeshShadow(reinterpret_cast<void*>(caster->m_hShadow), caster->m_dWorldMatrix);
+  ASSERT_EQ(gl.world.PostRenderShadow(), 0);
+  const SwappedFrame frame = gl.End();
+  frame.WritePng("PrimitivePicture.Shadow.png");
+
+  // The roof's corners carried down along the light onto the ground (the
+  // light direction is in the camera's frame, where z is the engine's -z).
+  const double* l = gl.world.m_LightDir;
+  std::vector<tPixel> shadow, roofOnScreen, groundOnScreen;
+  for (int i = 0; i < 4; ++i) {
+    const double x = roof[3 * i], y = roof[3 * i + 1], z = roof[3 * i + 2];
+    const double t = y / l[1];
+    shadow.push_back(Project(x - t * l[0], 0, z + t * l[2]));
+    roofOnScreen.push_back(Project(x, y, z));
+  }
+  const double groundCorners[4][2] = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}};
+  for (const auto& c : groundCorners)
+    groundOnScreen.push_back(Project(c[0], 0, c[1]));
+  const Rgba grey{0x7F, 0x7F, 0x7F, 0xFF}, dark{0x40, 0x40, 0x40, 0xFF}, sky{0x30, 0x50, 0xA0, 0xFF};
+  int darkened = 0, wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const tPixel p = {x + 0.5, y + 0.5};
+      const double inRoof = InsideBy(roofOnScreen, p), inShadow = InsideBy(shadow, p), onGround = InsideBy(groundOnScreen, p);
+      if (inRoof > -1 || std::fabs(inShadow) < 1 || std::fabs(onGround) < 1) continue;  // the roof, or an edge
+      const Rgba want = onGround < 0 ? sky : inShadow > 0 ? dark : grey;
+      const bool near = ColourNear(frame, p, want, 3);
+      wrong += !near;
+      darkened += near && inShadow > 0;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(darkened, 100);
+  frame.SaveIfTestFailed();
+}
+
+TEST_F(PrimitivePicture, AShadowMeshFollowsWhetherThePrimitiveQualifies) {
+  const double roof[] = {-5, 15, -5, 5, 15, -5, 5, 15, 5, -5, 15, 5};
+  CPrimitive* p = Add(new CPrimitive(4, roof, 1));
+  p->SetPivot(0, 0, 0);
+  p->SetOutlineColor(1, 0, 0, 1);
+  p->m_nFillMode = 1;
+  p->SetFillColor(1, 0, 0, 1);
+  p->AddShadow();
+  EXPECT_EQ(p->m_hShadow, kNoShadowMesh) << "a wish while the pivot is not the position";
+  EXPECT_EQ(gl.world.ShadowMeshCount(), 0);
+  p->SetPivotMode(1);
+  EXPECT_GT(p->m_hShadow, kNoShadowMesh);
+  EXPECT_EQ(gl.world.ShadowMeshCount(), 1);
+  p->m_nFillMode = 2;
+  p->SetFillColor(1, 0, 0, 0.25);  // too transparent to cast
+  EXPECT_EQ(p->m_hShadow, kNoShadowMesh);
+  EXPECT_EQ(gl.world.ShadowMeshCount(), 0);
+  p->SetFillColor(1, 0, 0, 0.75);
+  EXPECT_EQ(gl.world.ShadowMeshCount(), 1);
+  p->RemoveShadow();
+  EXPECT_EQ(p->m_hShadow, 0u);
+  EXPECT_EQ(gl.world.ShadowMeshCount(), 0);
+  // Refused meshes: no handle.
+  const uint16_t beyond[] = {0, 1, 7};
+  const double three[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_EQ(gl.world.CreateShadowFromBuildingMesh(const_cast<double*>(three), 3, const_cast<uint16_t*>(beyond), 1, nullptr),
+            nullptr);
+  EXPECT_EQ(gl.world.CreateShadowFromBuildingMesh(nullptr, 3, const_cast<uint16_t*>(beyond), 1, nullptr), nullptr);
+}
+
 }  // namespace
