@@ -28,6 +28,19 @@ tTileList* NewList(tTile* tile) {
 
 CPrimitive* AsPrimitive(CWorldObject* object) { return static_cast<CPrimitive*>(object); }
 
+// The screen-box pass walks its lists once a frame, each primitive's vertices
+// elsewhere in memory: the next primitive's vertices are asked for while this
+// one is projected, and the one after it.
+void PrefetchVertices(CWorldObject* next) {
+  if (!next) return;
+  __builtin_prefetch(next->m_pNext);
+  const CPrimitive* p = AsPrimitive(next);
+  const char* v = reinterpret_cast<const char*>(p->m_pVertices);
+  if (!v) return;
+  const size_t bytes = std::min<size_t>(size_t(std::max(p->m_nVertices, 0)) * 3 * sizeof(double), 1024);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(v + at);
+}
+
 }  // namespace
 
 PrimObj::PrimObj(int registered) : UvisObj(registered) {}
@@ -76,6 +89,7 @@ int PrimObj::CalculateScreenBox() {
                            l->tile->distance <= l->maxVisibleDist;
       for (CWorldObject* o = l->first; o; o = o->m_pNext) {
         CPrimitive* p = AsPrimitive(o);
+        PrefetchVertices(o->m_pNext);
         p->m_bVisible = inRange && p->m_bShow ? p->CalculateScreenBox(&nearD, &farD, &box) : 0;
       }
     }
