@@ -320,6 +320,9 @@ class CPrimitive : public CWorldObject {
   // The shadow pass's own: whether the shadow mesh casts, and the world
   // matrix the mesh is drawn with.
   int32_t m_bCastShadow = 0;
+  // The device's screen vertices hold depth-buffer values (mapped by the
+  // draw) rather than the view depths the screen-box pass stored.
+  bool m_bScreenDepthsMapped = false;
   double m_dWorldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   // Shared render state of the browser's thread: the texture blend mode last

@@ -265,11 +265,15 @@ int CPrimitive::SetVerticesColorAndZ() {
   alpha = std::clamp(alpha, 0, 255);
   // Screen vertices carry their view depth from the screen-box pass: the
   // depth buffer takes the value the perspective projection would give.
-  if (!m_bCameraRelative)
+  // Mapped once after each screen-box pass: a second draw in the same frame
+  // (another pass, a poster tile) finds them mapped.
+  if (!m_bCameraRelative && !m_bScreenDepthsMapped) {
     for (int i = 0; i < m_nVertices; ++i) {
       o->SetRHW(i);
       o->SetZ(i, static_cast<float>(gm->GetZBufferVal(o->GetZ(i))));
     }
+    m_bScreenDepthsMapped = true;
+  }
   colour = static_cast<uint32_t>(alpha) << 24 | (colour & 0xFFFFFFu);
   if (m_pGeoTexture && m_nFillMode > 0) {
     colour = static_cast<uint32_t>(alpha) << 24 | 0xFFFFFFu;  // the texture is not tinted

@@ -125,6 +125,7 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
     }
   }
   box->left = boxLeft, box->right = boxRight, box->top = boxTop, box->bottom = boxBottom;
+  m_bScreenDepthsMapped = false;
   *nearD = nearDepth;
   *farD = farDepth;
   if (front == 0 && !posIn) {

@@ -108,6 +108,10 @@ TEST_F(PrimitiveDraw, FillModesDrawFillThenOutlineInTheirColours) {
       EXPECT_NEAR(draws[i].vertices[0].z, gm.GetZBufferVal(100), 1e-6) << c.name;
       EXPECT_NEAR(draws[i].vertices[0].x, 100 - 40, 1e-4) << c.name;
     }
+    // Drawn again without a new screen-box pass: the depths stay mapped once.
+    device.calls.clear();
+    EXPECT_EQ(p->DrawPrimitive(&device), 1);
+    EXPECT_NEAR(device.Draws()[0].vertices[0].z, gm.GetZBufferVal(100), 1e-6) << c.name;
   }
 }
 
