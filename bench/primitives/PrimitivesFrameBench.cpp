@@ -224,5 +224,5 @@ int main(int argc, char** argv) {
   return orvbench::RunWithRatios(
       argc, argv,
       {{"screen boxes", "BM_ScreenBoxes", "BM_TransformVertexLoop", "TransformVertex loop"},
-       {"primitive frame", "BM_PrimitiveFrame", "BM_PlainDrawArrays", "glDrawArrays"}});
+       {"primitive frame", "BM_PrimitiveFrame/real_time", "BM_PlainDrawArrays/real_time", "glDrawArrays"}});
 }
