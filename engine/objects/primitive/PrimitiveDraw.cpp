@@ -230,6 +230,33 @@ int CPrimitive::SetLinePattern(uint32_t pattern) {
   return 0;
 }
 
+// Primitives drawn in 3D hold the world offset in their x and z; primitives
+// painted into the terrain hold the database's own coordinates. Between two
+// painted modes nothing moves.
+int CPrimitive::SetDrawingMode(int mode) {
+  if (m_nDrawingMode != kDrawIn3D && mode != kDrawIn3D) {
+    m_nDrawingMode = mode;
+    return 0;
+  }
+  if ((m_nDrawingMode == kDrawIn3D) != (mode == kDrawIn3D)) {
+    const double sign = mode == kDrawIn3D ? 1.0 : -1.0;
+    const double dx = sign * m_dWorldOffset[0], dz = sign * m_dWorldOffset[1];
+    m_dPosition[0] += dx;
+    m_dPosition[2] += dz;
+    if (m_nPivotMode == 0)
+      for (int i = 0; i < m_nVertices; ++i) {
+        m_pVertices[3 * i] += dx;
+        m_pVertices[3 * i + 2] += dz;
+      }
+  }
+  m_bHeightsSet = 0;
+  m_nDrawingMode = mode;
+  CalcMinMax();
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  if (mode == 1 || (mode == 2 && gm && !gm->m_PolygonalEngine)) SetFade(m_fMinVisibleDist, m_fMaxVisibleDist);
+  return 0;
+}
+
 // ---- The frame's colouring ----
 
 double CPrimitive::FadeFactor() {
