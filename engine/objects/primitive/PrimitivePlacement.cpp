@@ -314,13 +314,13 @@ double CPrimitive::GetDist(double x1, double y1, double z1, double x2, double y2
   auto distance = [&c](const double* q) { return std::sqrt((c[0] - q[0]) * (c[0] - q[0]) + (c[1] - q[1]) * (c[1] - q[1]) + (c[2] - q[2]) * (c[2] - q[2])); };
   if (len2 > 0) {
     const double t = -(e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / len2;
-    double q[3];
-    bool between = true;
-    for (int k = 0; k < 3; ++k) {
-      q[k] = p1[k] * (1 - t) + p2[k] * t;
-      between = between && q[k] >= std::min(p1[k], p2[k]) && q[k] <= std::max(p1[k], p2[k]);
+    // Between the ends by the parameter: a coordinate-wise test fails on
+    // rounding wherever the segment is level in one coordinate.
+    if (t >= 0 && t <= 1) {
+      double q[3];
+      for (int k = 0; k < 3; ++k) q[k] = p1[k] * (1 - t) + p2[k] * t;
+      return distance(q);
     }
-    if (between) return distance(q);
   }
   return std::min(distance(p1), distance(p2));
 }
@@ -371,6 +371,7 @@ int CPrimitive::SetPivotMode(int mode) {
   m_nPivotMode = mode;
   LatLongToMeters();
   GetBoundingBox();
+  ReApplyShadow();
   return 0;
 }
 

@@ -120,6 +120,21 @@ int CGraphicsManager::MoveInWorld(const _MPTVIEWPOINT* viewpoint, const double* 
   return 0;
 }
 
+tScreenProjector CGraphicsManager::ScreenProjector() const {
+  tScreenProjector p;
+  for (int k = 0; k < 3; ++k) {
+    p.cam[k] = m_CamPos[k];
+    for (int c = 0; c < 3; ++c) p.rot[k][c] = m_Rot[k][c];
+  }
+  const double width = m_ProjectionWidth > 0 ? m_ProjectionWidth : m_ViewportWidth;
+  p.focal = width * (1 / m_Field);
+  p.centreX = m_ViewportWidth / 2 + m_ViewportX;
+  p.centreY = m_ViewportHeight / 2 + m_ViewportY;
+  return p;
+}
+
+// The same arithmetic as tScreenProjector::Project, on the members directly:
+// a single point needs no snapshot.
 int CGraphicsManager::TransformVertex(double x, double y, double z, double* sx, double* sy,
                                       double* depth, double* scale) {
   const double d[3] = {x - m_CamPos[0], y - m_CamPos[1], z - m_CamPos[2]};
