@@ -22,6 +22,16 @@
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/render/visual/UvisObj.h"
 
+struct tJPEGCacheBlock;
+
+// How the terrain's extra data maps the primitives' horizontal coordinates
+// to the database's finest pixels (pixel = coordinate x scale + offset), and
+// the deepest level of the database.
+struct tExtraDataMapping {
+  double xOffset = 0, xScale = 1, zOffset = 0, zScale = 1;
+  int levels = 0;
+};
+
 class PrimObj : public UvisObj {
  public:
   explicit PrimObj(int registered);
@@ -69,6 +79,18 @@ class PrimObj : public UvisObj {
   // Appends the tile's primitives to out, never beyond *limit (20 without a
   // limit); 1.
   virtual int GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out);
+
+  // The terrain-drawn primitive under the ground point (x, z) in one terrain
+  // block painted from drawingLevel, picked in the block's pixels as the
+  // painter maps them: of several hits the one painted last (the highest
+  // order); null when none. *distance takes the last hit's depth, *hit the
+  // nearest outline point when its z is -1 on entry. The mapping comes from
+  // the current terrain engine (none: null).
+  CPrimitive* PointOnPrimitiveOnTerrain(tJPEGCacheBlock* block, int drawingLevel, double x, double z,
+                                        double* distance, stVertex* hit);
+  // The same with the mapping given.
+  CPrimitive* PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping, const tJPEGCacheBlock& block,
+                                        int drawingLevel, double x, double z, double* distance, stVertex* hit);
 
   // 1 when (x, z) lies in the tile's rectangle (edges included).
   int ZXInTile(double x, double z, const tTile* tile) const;
