@@ -1,0 +1,132 @@
+// Text labels drawn glyph by glyph from a font atlas into the recording
+// device: lock mode -1 draws background and text but no image, a long text
+// goes in batches of 49 glyphs with the pen running on, and parameter bit
+// 0x80 puts the text on pixel centres. Glyph sizes come from the font the
+// toolkit has, so the checks hold for any font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/models/types/FontType.h"
+#include "engine/models/types/TextType.h"
+#include "tests/engine/media/toolkit/ToolkitFixture.h"
+#include "tests/engine/models/label/LabelFixture.h"
+#include "wximpl/sync/LomixList.h"
+
+namespace {
+
+constexpr int kTriangleList = 4;
+constexpr int kTriangleFan = 6;
+
+class LabelText : public orvtest::LabelFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(WxImplInitialize(), 1);
+    ASSERT_TRUE(WxImplHasGui()) << "needs an X display";
+  }
+  void TearDown() override {
+    layer.reset();
+    WxImplUninitialize();
+  }
+  // A list-form label of the text at (x, y, -100) on an opaque blue
+  // background.
+  CLabel* AddText(const std::string& text, double x = 0, double y = 0) {
+    m_text = text;
+    _LomixLabel desc;
+    desc.text = m_text.data();
+    desc.textRed = desc.textGreen = desc.textBlue = 1;
+    desc.backBlue = 1;
+    desc.backOpacity = 1;
+    auto* textType = new CTextType(&desc);
+    EXPECT_EQ(textType->CalcTextSize(), 0);
+    auto* font = new CFontType(&desc);
+    EXPECT_EQ(font->Init(), 0);
+    CLomixList list;
+    list.AddElement(textType);
+    list.AddElement(font);
+    double p[3] = {x, y, -100};
+    CLabel* label = nullptr;
+    layer->AddLabel(&label, &list, kLabelFormList, p, 0, 0, 1.0);
+    return label;
+  }
+  std::vector<orvtest::CRecordingRenderDevice::tCall> DrawOnce() {
+    layer->CalculateScreenBox();
+    device.calls.clear();
+    gm.m_RenderPass = 0;
+    layer->DrawPrimitives();
+    return device.Draws();
+  }
+  std::string m_text;
+};
+
+// The image is drawn only in lock mode 0.
+TEST_F(LabelText, LockModeMinusOneDrawsBackgroundAndTextButNoImage) {
+  CLabel* label = AddText("Harbour");
+  CLomixTexture* image = Texture(16, 16);
+  label->m_pTexture = image;
+  for (int mode : {0, -1}) {
+    SCOPED_TRACE(mode);
+    label->SetLockMode(mode);
+    const auto draws = DrawOnce();
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_EQ(draws[0].type, kTriangleFan);
+    EXPECT_EQ(draws[0].vertices[0].colour, label->m_pFontType->BackgroundArgb());
+    EXPECT_EQ(draws.back().type, kTriangleList);
+    EXPECT_EQ(draws.back().count, 6 * 7);
+    const auto bound = device.CallsNamed("SetTexture");
+    const bool imageBound = std::any_of(bound.begin(), bound.end(),
+                                        [&](const auto& c) { return TextureName(c.value) == image->Surface(0); });
+    EXPECT_EQ(imageBound, mode == 0);
+    EXPECT_EQ(draws.size(), mode == 0 ? 3u : 2u);
+  }
+}
+
+// 60 glyphs: a batch of 49 (294 vertices) and one of 11 (66); the second
+// batch's first glyph starts where the 49th ended, less the 5-pixel overlap.
+TEST_F(LabelText, SixtyGlyphsDrawAsTwoBatchesWithThePenRunningOn) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += char('a' + i % 26);
+  CLabel* label = AddText(text);
+  const auto draws = DrawOnce();
+  std::vector<orvtest::CRecordingRenderDevice::tCall> batches;
+  for (const auto& d : draws)
+    if (d.type == kTriangleList) batches.push_back(d);
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0].count, 294);
+  EXPECT_EQ(batches[1].count, 66);
+  const double s = label->m_dScreenScale;
+  const auto& last = batches[0].vertices;
+  const float lastRight = last[6 * 48 + 2].x;  // the 49th glyph's right edge
+  EXPECT_NEAR(batches[1].vertices[0].x, lastRight - 5 * s, 1e-3);
+  EXPECT_EQ(batches[1].vertices[0].y, last[0].y);
+  // Every glyph is a cell of the atlas at the screen scale.
+  const CFontType* font = label->m_pFontType;
+  const tFontGlyph g = font->Glyph('a');
+  EXPECT_NEAR(last[2].x - last[0].x, (g.right - g.left) * s * font->AtlasWidth(), 1e-3);
+  EXPECT_NEAR(last[1].y - last[0].y, (g.lower - g.upper) * s * font->AtlasHeight(), 1e-3);
+}
+
+// The anchor projects to (100.3, 100.7); the text starts a pixel inside the
+// box, on a pixel centre with bit 0x80, and glyph corners sit half a pixel
+// before the pen.
+TEST_F(LabelText, BitEightyPutsScreenTextOnPixelCentres) {
+  CLabel* label = AddText("Quay", 0.15, -0.35);
+  struct tCase {
+    uint32_t param;
+    float x, y;
+  } cases[] = {{0, 100.8f, 101.2f}, {kLabelParamPixelCentres, 101.0f, 101.0f}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.param);
+    label->SetParam(c.param);
+    const auto draws = DrawOnce();
+    ASSERT_FALSE(draws.empty());
+    const auto& text = draws.back();
+    ASSERT_EQ(text.type, kTriangleList);
+    EXPECT_NEAR(text.vertices[0].x, c.x, 1e-4);
+    EXPECT_NEAR(text.vertices[0].y, c.y, 1e-4);
+  }
+}
+
+}  // namespace
