@@ -150,6 +150,10 @@ int CLabel::DrawLabelText() {
   const double s = m_dScreenScale;
   const uint32_t colour = m_p3DObject->GetColor(0);
   const bool transformed = layer->m_bNoTransform > 0;
+  // Glyph corners sit half a pixel before the pen where the device's pixel
+  // centres lie on whole coordinates; where they lie half-way (OpenGL) the
+  // corners are the pen itself, so that texels meet pixels one to one.
+  const double bias = g_pGraphicsManager ? g_pGraphicsManager->GetTextureScreenBias() : -0.5;
   buffer->SetTLVertexType();
   auto newLine = [&](int line, double* px, double* py, double step) {
     int ox, oy;
@@ -158,7 +162,7 @@ int CLabel::DrawLabelText() {
     *py = line == 0 ? sy + oy * s : *py + step;
   };
   auto put = [&](int n, double px, double py, double gw, double gh, const tFontGlyph& g) {
-    const double x0 = px - 0.5, y0 = py - 0.5, x1 = px + gw - 0.5, y1 = py + gh - 0.5;
+    const double x0 = px + bias, y0 = py + bias, x1 = px + gw + bias, y1 = py + gh + bias;
     const double v[6][4] = {{x0, y0, g.left, g.upper},  {x0, y1, g.left, g.lower},  {x1, y0, g.right, g.upper},
                             {x1, y1, g.right, g.lower}, {x1, y0, g.right, g.upper}, {x0, y1, g.left, g.lower}};
     for (int i = 0; i < 6; ++i) {

@@ -428,7 +428,8 @@ void CLabel::SetLine(unsigned long colour, const double* point, int relative) {
   }
   const double v[6] = {start[0], start[1], start[2], end[0], end[1], end[2]};
   m_pLine = new CPrimitive(2, v, 0);
-  m_pLine->m_dwOutlineColor = uint32_t(colour);
+  auto byte = [colour](int i) { return double((colour >> (8 * i)) & 0xFF) / 255.0; };
+  m_pLine->SetOutlineColor(byte(2), byte(1), byte(0), byte(3));
   m_pLine->SetPivot(start[0], start[1], start[2]);
   m_pLine->SetPivotMode(0);
   if (m_pLines != nullptr) m_pLines->AddPrimitive(m_pLine, 1);

@@ -1,0 +1,232 @@
+// Labels drawn through the OpenGL world offscreen and read back. The
+// expected boxes come from projecting the anchor by hand with the matrices
+// the world hands to OpenGL (model-view, perspective, viewport) and laying
+// the box out from the label's size and alignment, not from the label's own
+// screen box. Every frame is written as PNG to the working directory, for a
+// look.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/models/label/LabelObj.h"
+#include "engine/models/texture/LomixTexture.h"
+#include "engine/models/types/FontType.h"
+#include "engine/models/types/TextType.h"
+#include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "wximpl/sync/LomixList.h"
+#include "wximpl/util/LayerInit.h"
+
+namespace {
+
+using orvtest::OpenGLWorldFixture;
+
+constexpr int kWidth = 200, kHeight = 160;
+constexpr uint32_t kGreySky = 0xFF808080u;
+const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
+const Rgba kBlue{0, 0, 0xFF, 0xFF};
+
+struct tPixel {
+  double x, y;
+};
+
+// Success when the pixel's colour (not its alpha) is within tolerance.
+bool Near(const Rgba& got, const Rgba& want, int tolerance) {
+  return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+         std::abs(got.b - want.b) <= tolerance;
+}
+
+class LabelPicture : public testing::Test {
+ protected:
+  LabelPicture() : gl(kWidth, kHeight) {}
+  void SetUp() override {
+    ASSERT_EQ(WxImplInitialize(), 1);
+    ASSERT_TRUE(WxImplHasGui()) << "needs an X display";
+    ASSERT_EQ(gl.Start(), 0);
+    g_pGraphicsManager = &gl.world;
+    gl.world.m_PolygonalEngine = 1;
+    gl.world.m_BaseFogStart = 1e7, gl.world.m_BaseFogEnd = 2e7;  // no fade by fog
+    gl.world.UpdateFog();
+    gl.world.SetSkyColor(kGreySky);
+    gl.world.m_NearPlane = 1, gl.world.m_FarPlane = 1000;
+    gl.world.SetProjection();
+    // A level camera 10 m up, looking along the engine's -z.
+    const double level[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    _MPTVIEWPOINT vp{};
+    vp.height = 10;
+    gl.world.MoveInWorld(&vp, level);
+    layer.m_pRenderDevice = gl.world.m_pRenderDevice;
+    layer.m_pLines = &lines;
+    lines.m_pRenderDevice = gl.world.m_pRenderDevice;
+    CPrimitive::m_BlendState = -1;
+    CPrimitive::m_TextureWasSet = 0;
+  }
+  void TearDown() override {
+    layer.RemoveAllPrimitives();
+    lines.RemoveAllPrimitives();
+    texture.reset();
+    ResetGraphicsManagerGlobals();
+    WxImplUninitialize();
+  }
+
+  // The pixel (from the top left) where an engine point lands, by the
+  // matrices OpenGL draws with.
+  tPixel Project(double x, double y, double z) const {
+    const COpenGLWorld& w = gl.world;
+    const double d[4] = {x - w.m_CamPos[0], y - w.m_CamPos[1], -z - w.m_CamPos[2], 1};
+    double eye[4] = {}, clip[4] = {};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) eye[r] += w.m_ModelView[4 * c + r] * d[c];
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) clip[r] += w.m_Perspective[4 * c + r] * eye[c];
+    return {(clip[0] / clip[3] + 1) / 2 * w.m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w.m_ViewportHeight};
+  }
+
+  // Screen boxes, then the two passes of both layers; the frame (written as
+  // PNG, no OpenGL error pending).
+  SwappedFrame Frame(const std::string& name) {
+    gl.Begin();
+    layer.CalculateScreenBox();
+    lines.CalculateScreenBox();
+    for (int pass : {1, 2}) {
+      gl.world.m_RenderPass = pass;
+      lines.DrawPrimitives();
+      layer.DrawPrimitives();
+    }
+    SwappedFrame frame = gl.End();
+    frame.WritePng(name + ".png");
+    return frame;
+  }
+
+  // A text label at (x, y, z) of white text on an opaque blue background.
+  CLabel* AddText(const char* text, double x, double y, double z) {
+    m_text = text;
+    _LomixLabel desc;
+    desc.text = m_text.data();
+    desc.textRed = desc.textGreen = desc.textBlue = 1;
+    desc.backBlue = 1;
+    desc.backOpacity = 1;
+    auto* textType = new CTextType(&desc);
+    EXPECT_EQ(textType->CalcTextSize(), 0);
+    auto* font = new CFontType(&desc);
+    EXPECT_EQ(font->Init(), 0);
+    CLomixList list;
+    list.AddElement(textType);
+    list.AddElement(font);
+    double p[3] = {x, y, z};
+    CLabel* label = nullptr;
+    layer.AddLabel(&label, &list, kLabelFormList, p, 0, 0, 1.0);
+    return label;
+  }
+
+  OpenGLWorldFixture gl;
+  LabelObj layer;
+  PrimObj lines{1};
+  std::unique_ptr<CLomixTexture> texture;
+  std::string m_text;
+};
+
+// The box hangs right and down from the anchor (alignments 0), the text block
+// (widest line + 6 by line height + 2) at the on-screen scale.
+// The text is put on pixel centres (bit 0x80), where the atlas's texels meet
+// the screen's one to one.
+TEST_F(LabelPicture, ATextLabelShowsItsBlueBackgroundInItsBox) {
+  CLabel* label = AddText("Harbour Gate", -10, 12, -60);
+  label->SetParam(kLabelParamPixelCentres);
+  const SwappedFrame frame = Frame("LabelPicture.Text");
+  ASSERT_EQ(label->m_bVisible, 1);
+  const tPixel a = Project(-10, 12, -60);
+  const CTextType* t = label->m_pTextType;
+  const double s = label->m_dScreenScale;
+  const double right = a.x + (t->WidestLine() + 6) * s, bottom = a.y + (t->LineHeight() * t->LineCount() + 2) * s;
+  int blue = 0, glyph = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const double cx = x + 0.5, cy = y + 0.5;
+      const Rgba got = frame.At(x, y);
+      const bool in = cx > a.x + 1 && cx < right - 1 && cy > a.y + 1 && cy < bottom - 1;
+      const bool out = cx < a.x - 1 || cx > right + 1 || cy < a.y - 1 || cy > bottom + 1;
+      if (in) {
+        if (Near(got, kBlue, 2)) ++blue;
+        else ++glyph;
+      } else if (out && !Near(got, kGrey, 2)) {
+        ++outside;
+        if (outside < 5) ADD_FAILURE() << "outside pixel (" << x << ", " << y << ")";
+      }
+    }
+  // The column just inside the box's right edge is background: the text
+  // block is 6 pixels wider than its widest line.
+  for (double y = a.y + 1.5; y < bottom - 1; y += 1) {
+    EXPECT_TRUE(Near(frame.At(int(right - 1.5), int(y)), kBlue, 2)) << "right edge at y " << y;
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(glyph, 20) << "the glyphs differ from the background";
+  EXPECT_GT(blue, glyph) << "most of the box is background";
+}
+
+// A 100 x 100 picture of four quadrants cut into 2 x 2 surfaces of at most 64
+// pixels: each quadrant's colour where its part of the box projects.
+TEST_F(LabelPicture, ATwoByTwoSurfacePictureShowsEachQuadrantAtItsPlace) {
+  constexpr int kSide = 100;
+  const uint8_t quadrants[4][3] = {{255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {255, 0, 255}};  // r, g, b
+  CLomixBitmap bitmap(kSide, kSide, 24);
+  ASSERT_EQ(bitmap.CreateSurface(), 1);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const uint8_t* c = quadrants[(y >= kSide / 2) * 2 + (x >= kSide / 2)];
+      uint8_t* p = bitmap.m_data + size_t(y) * size_t(bitmap.m_pitch) + 3 * size_t(x);
+      p[0] = c[2], p[1] = c[1], p[2] = c[0];  // blue, green, red
+    }
+  gl.world.m_MaxTexWidth = gl.world.m_MaxTexHeight = 64;
+  texture = std::make_unique<CLomixTexture>(&bitmap);
+  ASSERT_EQ(texture->GetSurfacesX(), 2);
+  ASSERT_EQ(texture->GetSurfacesY(), 2);
+  // Centred on its anchor; 100 pixels drawn at scale 0.01 per metre at 60 m.
+  double p[3] = {0, 10, -60};
+  CLabel* label = nullptr;
+  layer.AddLabel(&label, texture.get(), kLabelFormTexture, p, 2, 2, 0.5);
+  const SwappedFrame frame = Frame("LabelPicture.Quadrants");
+  ASSERT_EQ(label->m_bVisible, 1);
+  const tPixel a = Project(0, 10, -60);
+  const double s = label->m_dScreenScale;
+  const double half = kSide / 2 * s;
+  for (int q = 0; q < 4; ++q) {
+    const uint8_t* c = quadrants[q];
+    const double x0 = a.x - half + (q % 2) * half, y0 = a.y - half + (q / 2) * half;
+    // Away from the quadrants' edges, where the filter blends them.
+    EXPECT_TRUE(frame.RectNear(int(x0 + 4), int(y0 + 4), int(x0 + half - 4), int(y0 + half - 4),
+                               Rgba{c[0], c[1], c[2], 0xFF}, 2))
+        << "quadrant " << q;
+  }
+  EXPECT_TRUE(Near(frame.At(int(a.x - half - 3), int(a.y)), kGrey, 2));
+  EXPECT_TRUE(Near(frame.At(int(a.x + half + 3), int(a.y)), kGrey, 2));
+}
+
+// The leader line from the label's anchor down to a ground point shows the
+// line's colour along the projected segment.
+TEST_F(LabelPicture, ALeaderLineRunsFromTheLabelToTheGround) {
+  CLabel* label = AddText("Mast", 4, 14, -50);
+  const double ground[3] = {4, 0, -50};
+  label->SetLine(0xFF00FF00u, ground, 0);
+  const SwappedFrame frame = Frame("LabelPicture.LeaderLine");
+  ASSERT_EQ(label->m_bVisible, 1);
+  const tPixel top = Project(4, 14, -50), foot = Project(4, 0, -50);
+  ASSERT_GT(foot.y - top.y, 20);
+  int green = 0, samples = 0;
+  // Below the label's box, where nothing else is drawn.
+  const double boxBottom = top.y + (label->m_pTextType->LineHeight() + 2) * label->m_dScreenScale;
+  for (double y = boxBottom + 2; y < foot.y - 1; y += 1) {
+    ++samples;
+    const double x = top.x + (foot.x - top.x) * (y - top.y) / (foot.y - top.y);
+    bool found = false;
+    for (int dx = -1; dx <= 1 && !found; ++dx) found = Near(frame.At(int(x) + dx, int(y)), Rgba{0, 255, 0, 255}, 2);
+    green += found;
+  }
+  ASSERT_GT(samples, 10);
+  EXPECT_EQ(green, samples);
+  // Beside the line the sky shows.
+  EXPECT_TRUE(Near(frame.At(int(top.x) + 6, int((boxBottom + foot.y) / 2)), kGrey, 2));
+}
+
+}  // namespace
