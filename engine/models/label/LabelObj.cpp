@@ -195,11 +195,22 @@ void LabelObj::InsertInDrawList(CLabel* label) {
     m_pDrawHead = label;
     return;
   }
+  m_Transparent.push_back(label);
+}
+
+// Each transparent label goes after the last one already placed whose
+// distance is not below its own: the order of a stable sort, farthest
+// first, which the frame takes at once instead of walking the list per label.
+void LabelObj::LinkTransparent() {
+  std::stable_sort(m_Transparent.begin(), m_Transparent.end(),
+                   [](const CLabel* a, const CLabel* b) { return a->m_dDistFromCamera > b->m_dDistFromCamera; });
   CLabel* after = m_pDrawBoundary;
-  while (after->m_pNextDraw != nullptr && after->m_pNextDraw->m_dDistFromCamera >= label->m_dDistFromCamera)
-    after = after->m_pNextDraw;
-  label->m_pNextDraw = after->m_pNextDraw;
-  after->m_pNextDraw = label;
+  for (CLabel* l : m_Transparent) {
+    after->m_pNextDraw = l;
+    after = l;
+  }
+  if (after) after->m_pNextDraw = nullptr;
+  m_Transparent.clear();
 }
 
 int LabelObj::CalculateScreenBox() {
@@ -235,6 +246,7 @@ int LabelObj::CalculateScreenBox() {
       if (label->m_bVisible) InsertInDrawList(label);
     }
   }
+  LinkTransparent();
   m_dNearest = nearD / 1.1;
   m_dFarthest = farD;
   return 0;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/models/label/Label.h"
 #include "engine/objects/primitive/PrimObj.h"
@@ -91,12 +92,15 @@ class LabelObj : public PrimObj {
   // becomes invisible.
   void Deduplicate(CLabel* label, bool wasVisible);
   void InsertInDrawList(CLabel* label);
+  // Links the frame's transparent labels after the boundary, farthest first.
+  void LinkTransparent();
   // The device that vertex objects come from.
   CRenderDevice* Device() const;
   // The label's text drawing shares the screen buffer and the no-transform
   // answer.
   friend class CLabel;
 
+  std::vector<CLabel*> m_Transparent;  // this frame's, before ordering
   CLabel* m_pDrawHead = nullptr;
   CLabel* m_pDrawBoundary = nullptr;
   uint32_t m_pDupBits[kDupSlots / 32] = {};
