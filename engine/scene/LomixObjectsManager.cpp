@@ -91,6 +91,12 @@ UvisObj* CLomixObjectsManager::CreateVisualObject(tVisualType type) {
   if (type == kVisualSky) m_pSky = dynamic_cast<ISkyVisual*>(made);
   if (type == kVisualTerrain) m_pTerrain = dynamic_cast<ITerrainVisual*>(made);
   m_pObjects[type] = made;
+  if (auto* labels = dynamic_cast<LabelObj*>(made)) {
+    // Leader lines are primitives drawn in 3D; the labels' types go back
+    // through the registry.
+    labels->m_pLines = Prims(kVisualPrimitives, 1);
+    labels->m_pTypes = m_pTypes;
+  }
   if (type == kVisualTerrain && m_pTerrain)
     m_pTerrain->SetFirstObjectMaker([this] { return CreateVisualObject(kVisualFirst); });
   return made;
@@ -119,7 +125,10 @@ void CLomixObjectsManager::OptimizeObjects() {
   if (g_pGraphicsManager) g_pGraphicsManager->OptimizeObjects();
 }
 
+// Labels go first: they take their leader lines out of the primitives'
+// manager, which would otherwise delete those lines under them.
 void CLomixObjectsManager::ClearTiles() {
+  if (m_pObjects[kVisualLabels]) m_pObjects[kVisualLabels]->ClearTiles();
   for (UvisObj* manager : m_pObjects)
     if (manager) manager->ClearTiles();
   if (g_pGraphicsManager) g_pGraphicsManager->ClearTiles();

@@ -147,6 +147,19 @@ TEST_F(LabelRemove, APrivateTextureIsReleasedDirectly) {
   EXPECT_EQ(manager().LabelRemove(label, 1), 0);
 }
 
+// A leader line is a primitive drawn in 3D; clearing the scene takes it out
+// with its label before the primitives' manager deletes what it holds.
+TEST_F(LabelRemove, ALeaderLineLivesWithThePrimitivesAndGoesWithItsLabel) {
+  CLabel* label = Label();
+  label->SetLine(0xFFFF0000u, nullptr, 0);
+  PrimObj* prims = Slot<PrimObj>(6);
+  ASSERT_NE(prims, nullptr);
+  EXPECT_EQ(prims->Count(), 1);
+  manager().ClearTiles();
+  EXPECT_EQ(prims->Count(), 0);
+  EXPECT_EQ(Slot<LabelObj>(11)->Count(), 0);
+}
+
 TEST_F(LabelRemove, ADueReleaseWithoutAPictureIsReported) {
   EXPECT_EQ(manager().LabelRemove(Label(), 1), kObjNoPicture);
   EXPECT_EQ(manager().LabelRemove(Label(), 0), 0);
