@@ -1,7 +1,9 @@
 // Textures from images, rectangles of images and screen pictures: sizes,
 // pixel conversions and uploads of the OpenGL texture manager.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/OpenGLTextureManager.h"
@@ -44,6 +46,31 @@ bool HasColour(const uint8_t* pixel) {
   return pixel[0] || pixel[1] || pixel[2];
 }
 
+static_assert(std::endian::native == std::endian::little, "24-bit pixels are read as little-endian words");
+
+// Blue, green, red in the low 24 bits to blue, green, red, alpha: opaque
+// unless black. Adding 0xffffff carries into bit 24 for any colour.
+uint32_t Keyed(uint32_t bgr) {
+  return bgr | ((0u - ((bgr + 0xffffffu) >> 24)) << 24);
+}
+
+// A row of 24-bit blue, green, red pixels to keyed 32-bit ones, four pixels
+// (three source words) at a time.
+void KeyedBgrToBgra(const uint8_t* from, int width, uint8_t* to) {
+  int i = 0;
+  for (; i + 4 <= width; i += 4, from += 12, to += 16) {
+    uint32_t w[3];
+    std::memcpy(w, from, sizeof w);
+    const uint32_t out[4] = {Keyed(w[0] & 0xffffffu), Keyed((w[0] >> 24) | ((w[1] & 0xffffu) << 8)),
+                             Keyed((w[1] >> 16) | ((w[2] & 0xffu) << 16)), Keyed(w[2] >> 8)};
+    std::memcpy(to, out, sizeof out);
+  }
+  for (; i < width; ++i, from += 3, to += 4) {
+    const uint32_t out = Keyed(uint32_t(from[0]) | uint32_t(from[1]) << 8 | uint32_t(from[2]) << 16);
+    std::memcpy(to, &out, sizeof out);
+  }
+}
+
 }  // namespace
 
 bool COpenGLTextureManager::TextureSize(int width, int height, bool square, int* w2, int* h2) {
@@ -63,6 +90,9 @@ TextureName COpenGLTextureManager::NewTexture(bool enable) {
   glGenTextures(1, &name);
   if (enable) glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, name);
+  // A new texture object already repeats and magnifies linearly; its
+  // minification defaults to mipmaps, which a texture of one level lacks.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   CountCreated();
   return name;
 }
@@ -70,10 +100,6 @@ TextureName COpenGLTextureManager::NewTexture(bool enable) {
 TextureName COpenGLTextureManager::CreateTexture(int width, int height, const uint8_t* pixels) {
   MakeCurrent();
   const TextureName name = NewTexture(false);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   // Rows are 3 x width bytes: the context's unpack alignment must be 1.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
   return name;
@@ -102,10 +128,6 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
   }
   MakeCurrent();
   const TextureName name = NewTexture(true);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   const int size = pixelBytes;
   auto source = [&](int k) { return image + size_t(y + k) * size_t(pitch) + size_t(x) * size_t(size); };
   const size_t count = size_t(w2) * size_t(h2);
@@ -141,17 +163,18 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
   } else if (size == 3) {
-    // The engine's 24-bit pixels: blue, green, red; black is the key.
-    std::vector<uint8_t> buffer(count * 4, 0);
+    // The engine's 24-bit pixels: blue, green, red; black is the key. Every
+    // byte of the buffer is written once: the rectangle's pixels, then zeros
+    // right of and below it.
+    const size_t rowBytes = size_t(w2) * 4, pixelBytes = size_t(width) * 4;
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(count * 4);
     for (int k = 0; k < height; ++k) {
-      const uint8_t* from = source(k);
-      uint8_t* to = &buffer[size_t(k) * size_t(w2) * 4];
-      for (int i = 0; i < width; ++i, from += 3, to += 4) {
-        to[0] = from[0], to[1] = from[1], to[2] = from[2];
-        to[3] = HasColour(from) ? 255 : 0;
-      }
+      uint8_t* to = buffer.get() + size_t(k) * rowBytes;
+      KeyedBgrToBgra(source(k), width, to);
+      std::memset(to + pixelBytes, 0, rowBytes - pixelBytes);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_BYTE, buffer.data());
+    std::memset(buffer.get() + size_t(height) * rowBytes, 0, size_t(h2 - height) * rowBytes);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_BYTE, buffer.get());
   } else if (size == 4) {
     std::vector<uint8_t> buffer(count * 4, 0);
     for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2) * 4], source(k), size_t(width) * 4);
@@ -171,8 +194,6 @@ TextureName COpenGLTextureManager::CreateExternalTexture(int width, int height, 
   if (pitch < width * 4) return 0;
   MakeCurrent();
   const TextureName name = NewTexture(false);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (!PowerOf2Textures()) {
     w2 = width, h2 = height;
     // Rows taken as contiguous; the upload does not change the pixels.

@@ -292,6 +292,13 @@ TEST_P(TexturesFromImages, SizeAndPixels) {
   TextureSize(name, &width, &height);
   EXPECT_EQ(width, c.textureWidth);
   EXPECT_EQ(height, c.textureHeight);
+  // Repeating, linear both ways, without mipmaps.
+  for (auto [parameter, want] : {std::pair{GL_TEXTURE_WRAP_S, GL_REPEAT}, {GL_TEXTURE_WRAP_T, GL_REPEAT},
+                                 {GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR}}) {
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GLenum(parameter), &value);
+    EXPECT_EQ(value, want) << "parameter " << std::hex << parameter;
+  }
   const auto rgba = ReadRgba(name);
   for (size_t i = 0; i < c.want.size(); ++i) {
     EXPECT_TRUE(RgbaNear(&rgba[4 * i], c.want[i].data(), 0)) << "pixel " << i;
@@ -350,6 +357,47 @@ TEST_F(TextureFixture, AKeyed16BitRectangleIsTakenFromItsPlaceInTheImage) {
   for (int k = 0; k < kSide; ++k)
     for (int i = 0; i < kSide; ++i) wrong += !RgbaNear(&rgba[4 * size_t(k * kSide + i)], want[(i + k) % 4], 0);
   EXPECT_EQ(wrong, 0);
+  m_textures->ReleaseTexture(name);
+}
+
+// A 24-bit rectangle whose width is not a multiple of four, at (2, 1) of an
+// image with an odd pitch: every pixel keyed on its own (black transparent,
+// a single set bit in any channel opaque), every texel right of and below the
+// rectangle cleared, nothing of the pixels around it taken.
+TEST_F(TextureFixture, A24BitRectangleIsKeyedPixelByPixelAndItsPaddingCleared) {
+  m_manager.m_SquareTextures = 0;
+  constexpr int kWidth = 7, kHeight = 3, kLeft = 2, kTop = 1, kPitch = 12 * 3 + 1;
+  std::vector<uint8_t> image(size_t(kPitch) * (kTop + kHeight + 1), 0x5a);
+  auto at = [&](int x, int y) { return &image[size_t(y) * kPitch + size_t(x) * 3]; };
+  for (int k = 0; k < kHeight; ++k)
+    for (int i = 0; i < kWidth; ++i) {
+      const uint8_t bgr[3] = {uint8_t(10 + i * 31 + k), uint8_t(200 - i * 17), uint8_t(i * 40 + k * 5)};
+      std::memcpy(at(kLeft + i, kTop + k), bgr, 3);
+    }
+  // Black and single-bit pixels among the first four of a row and after them.
+  const uint8_t specials[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  for (int i = 0; i < kWidth; ++i) std::memcpy(at(kLeft + i, kTop), specials[i], 3);
+  std::memcpy(at(kLeft + kWidth - 1, kTop + kHeight - 1), specials[0], 3);
+  const TextureName name = m_textures->CreateTextureFromImage(kWidth, kHeight, image.data(), kPitch, 3, kLeft, kTop, 0);
+  ASSERT_NE(name, 0u);
+  int width = 0, height = 0;
+  TextureSize(name, &width, &height);
+  ASSERT_GE(width, 8);
+  ASSERT_GE(height, 4);
+  const auto rgba = ReadRgba(name);
+  int wrong = 0, firstWrong = -1;
+  for (int k = 0; k < height; ++k)
+    for (int i = 0; i < width; ++i) {
+      int want[4] = {0, 0, 0, 0};
+      if (i < kWidth && k < kHeight) {
+        const uint8_t* bgr = at(kLeft + i, kTop + k);
+        want[0] = bgr[2], want[1] = bgr[1], want[2] = bgr[0];
+        want[3] = bgr[0] || bgr[1] || bgr[2] ? 255 : 0;
+      }
+      const int texel = k * width + i;
+      if (!RgbaNear(&rgba[4 * size_t(texel)], want, 0) && wrong++ == 0) firstWrong = texel;
+    }
+  EXPECT_EQ(wrong, 0) << "first at texel " << firstWrong % width << ", " << firstWrong / width;
   m_textures->ReleaseTexture(name);
 }
 
