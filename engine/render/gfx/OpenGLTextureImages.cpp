@@ -14,6 +14,10 @@ namespace {
 constexpr uint16_t kColour1555 = 0x7fff;
 constexpr uint16_t kAlpha1555 = 0x8000;
 
+// The bytes of one band of a converted upload: well inside a core's
+// second-level cache.
+constexpr size_t kBandBytes = 256 * 1024;
+
 int PowerOfTwoAtLeast(int n) {
   int p = 1;
   while (p < n) p <<= 1;
@@ -163,18 +167,28 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
   } else if (size == 3) {
-    // The engine's 24-bit pixels: blue, green, red; black is the key. Every
-    // byte of the buffer is written once: the rectangle's pixels, then zeros
-    // right of and below it.
+    // The engine's 24-bit pixels: blue, green, red; black is the key. The
+    // texture goes up in bands of rows small enough to stay in the cache
+    // between being converted and being copied into the texture; each byte
+    // of a band is written once: the rectangle's pixels, then zeros right
+    // of and below it.
     const size_t rowBytes = size_t(w2) * 4, pixelBytes = size_t(width) * 4;
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(count * 4);
-    for (int k = 0; k < height; ++k) {
-      uint8_t* to = buffer.get() + size_t(k) * rowBytes;
-      KeyedBgrToBgra(source(k), width, to);
-      std::memset(to + pixelBytes, 0, rowBytes - pixelBytes);
+    const int band = int(std::clamp<size_t>(kBandBytes / rowBytes, 1, size_t(h2)));
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(band) * rowBytes);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    for (int top = 0; top < h2; top += band) {
+      const int rows = std::min(band, h2 - top);
+      for (int k = 0; k < rows; ++k) {
+        uint8_t* to = buffer.get() + size_t(k) * rowBytes;
+        if (top + k < height) {
+          KeyedBgrToBgra(source(top + k), width, to);
+          std::memset(to + pixelBytes, 0, rowBytes - pixelBytes);
+        } else {
+          std::memset(to, 0, rowBytes);
+        }
+      }
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, w2, rows, GL_BGRA, GL_UNSIGNED_BYTE, buffer.get());
     }
-    std::memset(buffer.get() + size_t(height) * rowBytes, 0, size_t(h2 - height) * rowBytes);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_BYTE, buffer.get());
   } else if (size == 4) {
     std::vector<uint8_t> buffer(count * 4, 0);
     for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2) * 4], source(k), size_t(width) * 4);

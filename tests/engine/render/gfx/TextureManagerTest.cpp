@@ -360,37 +360,47 @@ TEST_F(TextureFixture, AKeyed16BitRectangleIsTakenFromItsPlaceInTheImage) {
   m_textures->ReleaseTexture(name);
 }
 
-// A 24-bit rectangle whose width is not a multiple of four, at (2, 1) of an
-// image with an odd pitch: every pixel keyed on its own (black transparent,
-// a single set bit in any channel opaque), every texel right of and below the
-// rectangle cleared, nothing of the pixels around it taken.
-TEST_F(TextureFixture, A24BitRectangleIsKeyedPixelByPixelAndItsPaddingCleared) {
+// A 24-bit rectangle at (2, 1) of an image with an odd pitch: every pixel
+// keyed on its own (black transparent, a single set bit in any channel
+// opaque), every texel right of and below the rectangle cleared, nothing of
+// the pixels around it taken. The widths are not multiples of four; the
+// large rectangle's texture goes up in more than one band of rows, its last
+// rows of pixels and first cleared rows sharing a band.
+struct Keyed24Case {
+  const char* name;
+  int width, height;
+};
+
+class Keyed24BitTextures : public TextureFixture, public ::testing::WithParamInterface<Keyed24Case> {};
+
+TEST_P(Keyed24BitTextures, EveryPixelKeyedAndThePaddingCleared) {
+  const Keyed24Case& c = GetParam();
   m_manager.m_SquareTextures = 0;
-  constexpr int kWidth = 7, kHeight = 3, kLeft = 2, kTop = 1, kPitch = 12 * 3 + 1;
-  std::vector<uint8_t> image(size_t(kPitch) * (kTop + kHeight + 1), 0x5a);
-  auto at = [&](int x, int y) { return &image[size_t(y) * kPitch + size_t(x) * 3]; };
-  for (int k = 0; k < kHeight; ++k)
-    for (int i = 0; i < kWidth; ++i) {
+  const int left = 2, top = 1, pitch = (c.width + 5) * 3 + 1;
+  std::vector<uint8_t> image(size_t(pitch) * size_t(top + c.height + 1), 0x5a);
+  auto at = [&](int x, int y) { return &image[size_t(y) * size_t(pitch) + size_t(x) * 3]; };
+  for (int k = 0; k < c.height; ++k)
+    for (int i = 0; i < c.width; ++i) {
       const uint8_t bgr[3] = {uint8_t(10 + i * 31 + k), uint8_t(200 - i * 17), uint8_t(i * 40 + k * 5)};
-      std::memcpy(at(kLeft + i, kTop + k), bgr, 3);
+      std::memcpy(at(left + i, top + k), bgr, 3);
     }
   // Black and single-bit pixels among the first four of a row and after them.
   const uint8_t specials[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
-  for (int i = 0; i < kWidth; ++i) std::memcpy(at(kLeft + i, kTop), specials[i], 3);
-  std::memcpy(at(kLeft + kWidth - 1, kTop + kHeight - 1), specials[0], 3);
-  const TextureName name = m_textures->CreateTextureFromImage(kWidth, kHeight, image.data(), kPitch, 3, kLeft, kTop, 0);
+  for (int i = 0; i < 7; ++i) std::memcpy(at(left + i, top), specials[i], 3);
+  std::memcpy(at(left + c.width - 1, top + c.height - 1), specials[0], 3);
+  const TextureName name = m_textures->CreateTextureFromImage(c.width, c.height, image.data(), pitch, 3, left, top, 0);
   ASSERT_NE(name, 0u);
   int width = 0, height = 0;
   TextureSize(name, &width, &height);
-  ASSERT_GE(width, 8);
-  ASSERT_GE(height, 4);
+  ASSERT_GT(width, c.width);
+  ASSERT_GT(height, c.height);
   const auto rgba = ReadRgba(name);
   int wrong = 0, firstWrong = -1;
   for (int k = 0; k < height; ++k)
     for (int i = 0; i < width; ++i) {
       int want[4] = {0, 0, 0, 0};
-      if (i < kWidth && k < kHeight) {
-        const uint8_t* bgr = at(kLeft + i, kTop + k);
+      if (i < c.width && k < c.height) {
+        const uint8_t* bgr = at(left + i, top + k);
         want[0] = bgr[2], want[1] = bgr[1], want[2] = bgr[0];
         want[3] = bgr[0] || bgr[1] || bgr[2] ? 255 : 0;
       }
@@ -400,6 +410,10 @@ TEST_F(TextureFixture, A24BitRectangleIsKeyedPixelByPixelAndItsPaddingCleared) {
   EXPECT_EQ(wrong, 0) << "first at texel " << firstWrong % width << ", " << firstWrong / width;
   m_textures->ReleaseTexture(name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Keyed24BitTextures,
+                         ::testing::Values(Keyed24Case{"SevenByThree", 7, 3}, Keyed24Case{"ManyBands", 301, 200}),
+                         [](const ::testing::TestParamInfo<Keyed24Case>& info) { return info.param.name; });
 
 // --- Read-back ---
 
