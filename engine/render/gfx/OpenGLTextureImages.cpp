@@ -75,6 +75,33 @@ void KeyedBgrToBgra(const uint8_t* from, int width, uint8_t* to) {
   }
 }
 
+// Makes the bound texture w2 x h2 of texelBytes-byte texels and fills it in
+// bands of rows small enough to stay in the cache between being converted
+// and being copied into the texture: convert(k, to) writes row k's first
+// width texels, the rest of the row and the rows from height on are zero.
+// Every byte of a band is written once.
+template <class Convert>
+void UploadInBands(int w2, int h2, int width, int height, size_t texelBytes, GLenum format, GLenum type,
+                   const Convert& convert) {
+  const size_t rowBytes = size_t(w2) * texelBytes, pixelBytes = size_t(width) * texelBytes;
+  const int band = int(std::clamp<size_t>(kBandBytes / rowBytes, 1, size_t(h2)));
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(band) * rowBytes);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, format, type, nullptr);
+  for (int top = 0; top < h2; top += band) {
+    const int rows = std::min(band, h2 - top);
+    for (int k = 0; k < rows; ++k) {
+      uint8_t* to = buffer.get() + size_t(k) * rowBytes;
+      if (top + k < height) {
+        convert(top + k, to);
+        std::memset(to + pixelBytes, 0, rowBytes - pixelBytes);
+      } else {
+        std::memset(to, 0, rowBytes);
+      }
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, w2, rows, format, type, buffer.get());
+  }
+}
+
 }  // namespace
 
 bool COpenGLTextureManager::TextureSize(int width, int height, bool square, int* w2, int* h2) {
@@ -134,7 +161,6 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
   const TextureName name = NewTexture(true);
   const int size = pixelBytes;
   auto source = [&](int k) { return image + size_t(y + k) * size_t(pitch) + size_t(x) * size_t(size); };
-  const size_t count = size_t(w2) * size_t(h2);
   if (size == 2 && TextureDepthSetting() == 16 && alpha && w2 == width && h2 == height && pitch % 2 == 0) {
     // 1-5-5-5 with the alpha bit on top is OpenGL's BGRA in 1_5_5_5_REV: a
     // rectangle that fills its texture goes up from the image's own rows,
@@ -151,51 +177,35 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   } else if (size == 2 && TextureDepthSetting() == 16) {
-    std::vector<uint16_t> buffer(count, 0);
-    for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2)], source(k), size_t(width) * 2);
-    for (uint16_t& v : buffer) v = To5551(v, alpha);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, buffer.data());
-  } else if (size == 2) {
-    std::vector<uint8_t> buffer(count * 4, 0);
-    for (int k = 0; k < height; ++k) {
-      const uint8_t* row = source(k);
-      for (int i = 0; i < width; ++i) {
+    UploadInBands(w2, h2, width, height, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, [&](int k, uint8_t* to) {
+      const uint8_t* from = source(k);
+      for (int i = 0; i < width; ++i, from += 2, to += 2) {
         uint16_t v = 0;
-        std::memcpy(&v, row + 2 * i, 2);
-        ToRgba(v, alpha, &buffer[(size_t(k) * size_t(w2) + size_t(i)) * 4]);
+        std::memcpy(&v, from, 2);
+        v = To5551(v, alpha);
+        std::memcpy(to, &v, 2);
       }
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    });
+  } else if (size == 2) {
+    UploadInBands(w2, h2, width, height, 4, GL_RGBA, GL_UNSIGNED_BYTE, [&](int k, uint8_t* to) {
+      const uint8_t* from = source(k);
+      for (int i = 0; i < width; ++i, from += 2, to += 4) {
+        uint16_t v = 0;
+        std::memcpy(&v, from, 2);
+        ToRgba(v, alpha, to);
+      }
+    });
   } else if (size == 3) {
-    // The engine's 24-bit pixels: blue, green, red; black is the key. The
-    // texture goes up in bands of rows small enough to stay in the cache
-    // between being converted and being copied into the texture; each byte
-    // of a band is written once: the rectangle's pixels, then zeros right
-    // of and below it.
-    const size_t rowBytes = size_t(w2) * 4, pixelBytes = size_t(width) * 4;
-    const int band = int(std::clamp<size_t>(kBandBytes / rowBytes, 1, size_t(h2)));
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(band) * rowBytes);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    for (int top = 0; top < h2; top += band) {
-      const int rows = std::min(band, h2 - top);
-      for (int k = 0; k < rows; ++k) {
-        uint8_t* to = buffer.get() + size_t(k) * rowBytes;
-        if (top + k < height) {
-          KeyedBgrToBgra(source(top + k), width, to);
-          std::memset(to + pixelBytes, 0, rowBytes - pixelBytes);
-        } else {
-          std::memset(to, 0, rowBytes);
-        }
-      }
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, w2, rows, GL_BGRA, GL_UNSIGNED_BYTE, buffer.get());
-    }
+    // The engine's 24-bit pixels: blue, green, red; black is the key.
+    UploadInBands(w2, h2, width, height, 4, GL_BGRA, GL_UNSIGNED_BYTE,
+                  [&](int k, uint8_t* to) { KeyedBgrToBgra(source(k), width, to); });
   } else if (size == 4) {
-    std::vector<uint8_t> buffer(count * 4, 0);
-    for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2) * 4], source(k), size_t(width) * 4);
-    for (size_t i = 0; i < count; ++i) {
-      if (HasColour(&buffer[i * 4])) buffer[i * 4 + 3] = 255;
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    UploadInBands(w2, h2, width, height, 4, GL_RGBA, GL_UNSIGNED_BYTE, [&](int k, uint8_t* to) {
+      std::memcpy(to, source(k), size_t(width) * 4);
+      for (int i = 0; i < width; ++i, to += 4) {
+        if (HasColour(to)) to[3] = 255;
+      }
+    });
   }
   glDisable(GL_TEXTURE_2D);
   return name;
