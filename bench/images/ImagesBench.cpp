@@ -10,6 +10,8 @@
 // - a CLomixTexture of a 1025 x 1025 24-bit bitmap (four surfaces) against
 //   glTexImage2D of the same four rectangles straight from the bitmap's rows
 //   (both deleting their textures again), on Mesa's software rasteriser.
+// The table shows each benchmark alone; the ratios come from paired rounds
+// (bench/support/PairedRounds.h), ours then the reference in every round.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <malloc.h>
@@ -93,101 +95,94 @@ Files& TheFiles() {
 }
 
 // Every frame of the file through a discarding loader.
-void LoadAll(benchmark::State& state, const std::string& path, int frames) {
-  for (auto _ : state) {
-    CImageLoader loader(0);
-    if (loader.Open(path.c_str()) != 0) return state.SkipWithError("the loader cannot open the file");
-    int n = 0;
-    while (CLomixBitmap* bitmap = loader.NextImage()) {
-      benchmark::DoNotOptimize(bitmap->m_data);
-      ++n;
-    }
-    if (n != frames) return state.SkipWithError("wrong frame count");
+bool LoadAll(const std::string& path, int frames) {
+  CImageLoader loader(0);
+  if (loader.Open(path.c_str()) != 0) return false;
+  int n = 0;
+  while (CLomixBitmap* bitmap = loader.NextImage()) {
+    benchmark::DoNotOptimize(bitmap->m_data);
+    ++n;
   }
-  state.SetItemsProcessed(state.iterations());
+  return n == frames;
 }
 
-void BM_LoaderGif(benchmark::State& state) { LoadAll(state, TheFiles().gif, kFrames); }
-BENCHMARK(BM_LoaderGif)->Unit(benchmark::kMillisecond);
-
-void BM_DGifSlurpComposite(benchmark::State& state) {
-  const std::string& path = TheFiles().gif;
-  for (auto _ : state) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif || DGifSlurp(gif) != GIF_OK) return state.SkipWithError("giflib cannot read the file");
-    const int width = gif->SWidth, height = gif->SHeight;
-    std::vector<uint8_t> canvas(size_t(width) * size_t(height) * 3, 0);
-    for (int f = 0; f < gif->ImageCount; ++f) {
-      const SavedImage& image = gif->SavedImages[f];
-      const GifImageDesc& d = image.ImageDesc;
-      const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-      for (int y = 0; y < d.Height && d.Top + y < height; ++y) {
-        const GifByteType* from = image.RasterBits + size_t(y) * size_t(d.Width);
-        uint8_t* to = &canvas[(size_t(d.Top + y) * size_t(width) + size_t(d.Left)) * 3];
-        for (int x = 0; x < d.Width && d.Left + x < width; ++x, to += 3) {
-          const GifColorType& c = map->Colors[from[x] % map->ColorCount];
-          to[0] = c.Blue, to[1] = c.Green, to[2] = c.Red;
-        }
-      }
-      // The frame as handed out: a copy of the canvas.
-      std::vector<uint8_t> frame(canvas);
-      benchmark::DoNotOptimize(frame.data());
-    }
+bool DGifSlurpComposite() {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(TheFiles().gif.c_str(), &error);
+  if (!gif) return false;
+  if (DGifSlurp(gif) != GIF_OK) {
     DGifCloseFile(gif, &error);
+    return false;
   }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_DGifSlurpComposite)->Unit(benchmark::kMillisecond);
-
-void BM_LoaderPng(benchmark::State& state) { LoadAll(state, TheFiles().png, 1); }
-BENCHMARK(BM_LoaderPng)->Unit(benchmark::kMillisecond);
-
-void BM_PngSimplifiedBgr(benchmark::State& state) {
-  const std::string& path = TheFiles().png;
-  for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return state.SkipWithError("libpng refused");
-    image.format = PNG_FORMAT_BGR;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-    benchmark::DoNotOptimize(pixels.data());
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PngSimplifiedBgr)->Unit(benchmark::kMillisecond);
-
-void BM_LoaderJpeg(benchmark::State& state) { LoadAll(state, TheFiles().jpeg, 1); }
-BENCHMARK(BM_LoaderJpeg)->Unit(benchmark::kMillisecond);
-
-void BM_LibjpegRgb(benchmark::State& state) {
-  const std::string& path = TheFiles().jpeg;
-  for (auto _ : state) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return state.SkipWithError("cannot open the file");
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const size_t row = size_t(info.output_width) * 3;
-    std::vector<uint8_t> pixels(row * info.output_height);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW to = pixels.data() + row * info.output_scanline;
-      jpeg_read_scanlines(&info, &to, 1);
+  const int width = gif->SWidth, height = gif->SHeight;
+  std::vector<uint8_t> canvas(size_t(width) * size_t(height) * 3, 0);
+  for (int f = 0; f < gif->ImageCount; ++f) {
+    const SavedImage& image = gif->SavedImages[f];
+    const GifImageDesc& d = image.ImageDesc;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    for (int y = 0; y < d.Height && d.Top + y < height; ++y) {
+      const GifByteType* from = image.RasterBits + size_t(y) * size_t(d.Width);
+      uint8_t* to = &canvas[(size_t(d.Top + y) * size_t(width) + size_t(d.Left)) * 3];
+      for (int x = 0; x < d.Width && d.Left + x < width; ++x, to += 3) {
+        const GifColorType& c = map->Colors[from[x] % map->ColorCount];
+        to[0] = c.Blue, to[1] = c.Green, to[2] = c.Red;
+      }
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    benchmark::DoNotOptimize(pixels.data());
+    // The frame as handed out: a copy of the canvas.
+    std::vector<uint8_t> frame(canvas);
+    benchmark::DoNotOptimize(frame.data());
+  }
+  DGifCloseFile(gif, &error);
+  return true;
+}
+
+bool PngSimplifiedBgr() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, TheFiles().png.c_str())) return false;
+  image.format = PNG_FORMAT_BGR;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+  benchmark::DoNotOptimize(pixels.data());
+  return true;
+}
+
+bool LibjpegRgb() {
+  FILE* file = std::fopen(TheFiles().jpeg.c_str(), "rb");
+  if (!file) return false;
+  jpeg_decompress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  const size_t row = size_t(info.output_width) * 3;
+  std::vector<uint8_t> pixels(row * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW to = pixels.data() + row * info.output_scanline;
+    jpeg_read_scanlines(&info, &to, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  benchmark::DoNotOptimize(pixels.data());
+  return true;
+}
+
+bool LoaderGif() { return LoadAll(TheFiles().gif, kFrames); }
+bool LoaderPng() { return LoadAll(TheFiles().png, 1); }
+bool LoaderJpeg() { return LoadAll(TheFiles().jpeg, 1); }
+
+// A benchmark of one measure.
+template <bool (*kMeasure)()>
+void Bench(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!kMeasure()) return state.SkipWithError("the measure failed");
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LibjpegRgb)->Unit(benchmark::kMillisecond);
 
 class NoProjection : public CScreenProjection {
  public:
@@ -217,44 +212,47 @@ World& Gl() {
   return *world;
 }
 
-void BM_LomixTexture(benchmark::State& state) {
+bool LomixTexture() {
   World& gl = Gl();
-  for (auto _ : state) {
-    CLomixTexture texture(&gl.bitmap);
-    benchmark::DoNotOptimize(texture.Surface(3));
-    glFinish();
-  }
-  state.SetItemsProcessed(state.iterations());
+  CLomixTexture texture(&gl.bitmap);
+  benchmark::DoNotOptimize(texture.Surface(3));
+  glFinish();
+  return texture.Surface(3) != 0;
 }
-BENCHMARK(BM_LomixTexture)->Unit(benchmark::kMillisecond);
 
-void BM_RawTexImageCut(benchmark::State& state) {
+bool RawTexImageCut() {
   World& gl = Gl();
   // The same four rectangles: 1,024 and 2 pixels wide and high, the second
   // starting on the first's last pixel.
   const int starts[2] = {0, 1023}, sizes[2] = {1024, 2};
-  for (auto _ : state) {
-    GLuint names[4];
-    glGenTextures(4, names);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, kWide);
-    for (int r = 0; r < 2; ++r) {
-      for (int c = 0; c < 2; ++c) {
-        glBindTexture(GL_TEXTURE_2D, names[r * 2 + c]);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, starts[c]);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, starts[r]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, sizes[c], sizes[r], 0, GL_BGR, GL_UNSIGNED_BYTE, gl.bitmap.m_data);
-      }
+  GLuint names[4];
+  glGenTextures(4, names);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, kWide);
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 2; ++c) {
+      glBindTexture(GL_TEXTURE_2D, names[r * 2 + c]);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, starts[c]);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, starts[r]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, sizes[c], sizes[r], 0, GL_BGR, GL_UNSIGNED_BYTE, gl.bitmap.m_data);
     }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glFinish();
-    glDeleteTextures(4, names);
   }
-  state.SetItemsProcessed(state.iterations());
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glFinish();
+  glDeleteTextures(4, names);
+  return true;
 }
-BENCHMARK(BM_RawTexImageCut)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(Bench<LoaderGif>)->Name("BM_LoaderGif")->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<DGifSlurpComposite>)->Name("BM_DGifSlurpComposite")->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<LoaderPng>)->Name("BM_LoaderPng")->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<PngSimplifiedBgr>)->Name("BM_PngSimplifiedBgr")->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<LoaderJpeg>)->Name("BM_LoaderJpeg")->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<LibjpegRgb>)->Name("BM_LibjpegRgb")->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<LomixTexture>)->Name("BM_LomixTexture")->Unit(benchmark::kMillisecond);
+BENCHMARK(Bench<RawTexImageCut>)->Name("BM_RawTexImageCut")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -271,10 +269,11 @@ int main(int argc, char** argv) {
   // picture-sized block afresh on both sides.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  return orvbench::RunWithRatios(
-      argc, argv,
-      {{"gif decode", "BM_LoaderGif", "BM_DGifSlurpComposite", "DGifSlurp"},
-       {"png read", "BM_LoaderPng", "BM_PngSimplifiedBgr", "libpng simplified"},
-       {"jpeg read", "BM_LoaderJpeg", "BM_LibjpegRgb", "libjpeg"},
-       {"texture make", "BM_LomixTexture", "BM_RawTexImageCut", "glTexImage2D"}});
+  // The ratios from paired rounds of a few milliseconds a side.
+  return orvbench::RunWithPairedRatios(argc, argv,
+                                       {{"gif decode", "DGifSlurp", LoaderGif, DGifSlurpComposite},
+                                        {"png read", "libpng simplified", LoaderPng, PngSimplifiedBgr},
+                                        {"jpeg read", "libjpeg", LoaderJpeg, LibjpegRgb},
+                                        {"texture make", "glTexImage2D", LomixTexture, RawTexImageCut}},
+                                       51, 0.005);
 }

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 
 namespace orvbench {
@@ -50,6 +51,35 @@ int RunWithRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
     else if (a->second.secondsPerIteration > 0)
       value = b->second.secondsPerIteration / a->second.secondsPerIteration;
     PrintRatio(p.what.c_str(), p.refLabel.c_str(), value);
+  }
+  return 0;
+}
+
+int RunWithPairedRatios(int argc, char** argv, const std::vector<PairedRatio>& pairs, int rounds,
+                        double roundSeconds) {
+  const int rc = RunWithRatios(argc, argv, {});
+  if (rc != 0) return rc;
+  for (const PairedRatio& p : pairs) {
+    // One call of each side first, so that neither meets its first-use costs
+    // inside a round; a failing side has no ratio.
+    if (!p.ours() || !p.reference()) {
+      std::fprintf(stderr, "%s vs %s: a side failed, no ratio\n", p.what.c_str(), p.refLabel.c_str());
+      continue;
+    }
+    const int calls = CallsFor([&] { p.ours(); }, roundSeconds);
+    auto timeCalls = [calls](const std::function<bool()>& side) {
+      bool ok = true;
+      const double seconds = Seconds([&] {
+        for (int c = 0; c < calls && ok; ++c) ok = side();
+      });
+      return ok ? seconds : -1.0;
+    };
+    PairedRounds paired;
+    if (!paired.Run(rounds, {[&](int) { return timeCalls(p.ours); }, [&](int) { return timeCalls(p.reference); }})) {
+      std::fprintf(stderr, "%s vs %s: a side failed, no ratio\n", p.what.c_str(), p.refLabel.c_str());
+      continue;
+    }
+    PrintRatio(p.what.c_str(), p.refLabel.c_str(), paired.MedianRatio(0, 1));
   }
   return 0;
 }

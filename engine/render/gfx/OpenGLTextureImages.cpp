@@ -1,7 +1,9 @@
 // Textures from images, rectangles of images and screen pictures: sizes,
 // pixel conversions and uploads of the OpenGL texture manager.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/OpenGLTextureManager.h"
@@ -11,6 +13,10 @@ namespace {
 // Source pixels of 16-bit 1555 sources: colour bits and the alpha bit.
 constexpr uint16_t kColour1555 = 0x7fff;
 constexpr uint16_t kAlpha1555 = 0x8000;
+
+// The bytes of one band of a converted upload: well inside a core's
+// second-level cache.
+constexpr size_t kBandBytes = 256 * 1024;
 
 int PowerOfTwoAtLeast(int n) {
   int p = 1;
@@ -44,6 +50,58 @@ bool HasColour(const uint8_t* pixel) {
   return pixel[0] || pixel[1] || pixel[2];
 }
 
+static_assert(std::endian::native == std::endian::little, "24-bit pixels are read as little-endian words");
+
+// Blue, green, red in the low 24 bits to blue, green, red, alpha: opaque
+// unless black. Adding 0xffffff carries into bit 24 for any colour.
+uint32_t Keyed(uint32_t bgr) {
+  return bgr | ((0u - ((bgr + 0xffffffu) >> 24)) << 24);
+}
+
+// A row of 24-bit blue, green, red pixels to keyed 32-bit ones, four pixels
+// (three source words) at a time.
+void KeyedBgrToBgra(const uint8_t* from, int width, uint8_t* to) {
+  int i = 0;
+  for (; i + 4 <= width; i += 4, from += 12, to += 16) {
+    uint32_t w[3];
+    std::memcpy(w, from, sizeof w);
+    const uint32_t out[4] = {Keyed(w[0] & 0xffffffu), Keyed((w[0] >> 24) | ((w[1] & 0xffffu) << 8)),
+                             Keyed((w[1] >> 16) | ((w[2] & 0xffu) << 16)), Keyed(w[2] >> 8)};
+    std::memcpy(to, out, sizeof out);
+  }
+  for (; i < width; ++i, from += 3, to += 4) {
+    const uint32_t out = Keyed(uint32_t(from[0]) | uint32_t(from[1]) << 8 | uint32_t(from[2]) << 16);
+    std::memcpy(to, &out, sizeof out);
+  }
+}
+
+// Makes the bound texture w2 x h2 of texelBytes-byte texels and fills it in
+// bands of rows small enough to stay in the cache between being converted
+// and being copied into the texture: convert(k, to) writes row k's first
+// width texels, the rest of the row and the rows from height on are zero.
+// Every byte of a band is written once.
+template <class Convert>
+void UploadInBands(int w2, int h2, int width, int height, size_t texelBytes, GLenum format, GLenum type,
+                   const Convert& convert) {
+  const size_t rowBytes = size_t(w2) * texelBytes, pixelBytes = size_t(width) * texelBytes;
+  const int band = int(std::clamp<size_t>(kBandBytes / rowBytes, 1, size_t(h2)));
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t(band) * rowBytes);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, format, type, nullptr);
+  for (int top = 0; top < h2; top += band) {
+    const int rows = std::min(band, h2 - top);
+    for (int k = 0; k < rows; ++k) {
+      uint8_t* to = buffer.get() + size_t(k) * rowBytes;
+      if (top + k < height) {
+        convert(top + k, to);
+        std::memset(to + pixelBytes, 0, rowBytes - pixelBytes);
+      } else {
+        std::memset(to, 0, rowBytes);
+      }
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, w2, rows, format, type, buffer.get());
+  }
+}
+
 }  // namespace
 
 bool COpenGLTextureManager::TextureSize(int width, int height, bool square, int* w2, int* h2) {
@@ -63,6 +121,9 @@ TextureName COpenGLTextureManager::NewTexture(bool enable) {
   glGenTextures(1, &name);
   if (enable) glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, name);
+  // A new texture object already repeats and magnifies linearly; its
+  // minification defaults to mipmaps, which a texture of one level lacks.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   CountCreated();
   return name;
 }
@@ -70,10 +131,6 @@ TextureName COpenGLTextureManager::NewTexture(bool enable) {
 TextureName COpenGLTextureManager::CreateTexture(int width, int height, const uint8_t* pixels) {
   MakeCurrent();
   const TextureName name = NewTexture(false);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   // Rows are 3 x width bytes: the context's unpack alignment must be 1.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
   return name;
@@ -102,13 +159,8 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
   }
   MakeCurrent();
   const TextureName name = NewTexture(true);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   const int size = pixelBytes;
   auto source = [&](int k) { return image + size_t(y + k) * size_t(pitch) + size_t(x) * size_t(size); };
-  const size_t count = size_t(w2) * size_t(h2);
   if (size == 2 && TextureDepthSetting() == 16 && alpha && w2 == width && h2 == height && pitch % 2 == 0) {
     // 1-5-5-5 with the alpha bit on top is OpenGL's BGRA in 1_5_5_5_REV: a
     // rectangle that fills its texture goes up from the image's own rows,
@@ -125,40 +177,35 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   } else if (size == 2 && TextureDepthSetting() == 16) {
-    std::vector<uint16_t> buffer(count, 0);
-    for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2)], source(k), size_t(width) * 2);
-    for (uint16_t& v : buffer) v = To5551(v, alpha);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, buffer.data());
-  } else if (size == 2) {
-    std::vector<uint8_t> buffer(count * 4, 0);
-    for (int k = 0; k < height; ++k) {
-      const uint8_t* row = source(k);
-      for (int i = 0; i < width; ++i) {
+    UploadInBands(w2, h2, width, height, 2, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, [&](int k, uint8_t* to) {
+      const uint8_t* from = source(k);
+      for (int i = 0; i < width; ++i, from += 2, to += 2) {
         uint16_t v = 0;
-        std::memcpy(&v, row + 2 * i, 2);
-        ToRgba(v, alpha, &buffer[(size_t(k) * size_t(w2) + size_t(i)) * 4]);
+        std::memcpy(&v, from, 2);
+        v = To5551(v, alpha);
+        std::memcpy(to, &v, 2);
       }
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    });
+  } else if (size == 2) {
+    UploadInBands(w2, h2, width, height, 4, GL_RGBA, GL_UNSIGNED_BYTE, [&](int k, uint8_t* to) {
+      const uint8_t* from = source(k);
+      for (int i = 0; i < width; ++i, from += 2, to += 4) {
+        uint16_t v = 0;
+        std::memcpy(&v, from, 2);
+        ToRgba(v, alpha, to);
+      }
+    });
   } else if (size == 3) {
     // The engine's 24-bit pixels: blue, green, red; black is the key.
-    std::vector<uint8_t> buffer(count * 4, 0);
-    for (int k = 0; k < height; ++k) {
-      const uint8_t* from = source(k);
-      uint8_t* to = &buffer[size_t(k) * size_t(w2) * 4];
-      for (int i = 0; i < width; ++i, from += 3, to += 4) {
-        to[0] = from[0], to[1] = from[1], to[2] = from[2];
-        to[3] = HasColour(from) ? 255 : 0;
-      }
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_BGRA, GL_UNSIGNED_BYTE, buffer.data());
+    UploadInBands(w2, h2, width, height, 4, GL_BGRA, GL_UNSIGNED_BYTE,
+                  [&](int k, uint8_t* to) { KeyedBgrToBgra(source(k), width, to); });
   } else if (size == 4) {
-    std::vector<uint8_t> buffer(count * 4, 0);
-    for (int k = 0; k < height; ++k) std::memcpy(&buffer[size_t(k) * size_t(w2) * 4], source(k), size_t(width) * 4);
-    for (size_t i = 0; i < count; ++i) {
-      if (HasColour(&buffer[i * 4])) buffer[i * 4 + 3] = 255;
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    UploadInBands(w2, h2, width, height, 4, GL_RGBA, GL_UNSIGNED_BYTE, [&](int k, uint8_t* to) {
+      std::memcpy(to, source(k), size_t(width) * 4);
+      for (int i = 0; i < width; ++i, to += 4) {
+        if (HasColour(to)) to[3] = 255;
+      }
+    });
   }
   glDisable(GL_TEXTURE_2D);
   return name;
@@ -171,8 +218,6 @@ TextureName COpenGLTextureManager::CreateExternalTexture(int width, int height, 
   if (pitch < width * 4) return 0;
   MakeCurrent();
   const TextureName name = NewTexture(false);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (!PowerOf2Textures()) {
     w2 = width, h2 = height;
     // Rows taken as contiguous; the upload does not change the pixels.

@@ -292,6 +292,13 @@ TEST_P(TexturesFromImages, SizeAndPixels) {
   TextureSize(name, &width, &height);
   EXPECT_EQ(width, c.textureWidth);
   EXPECT_EQ(height, c.textureHeight);
+  // Repeating, linear both ways, without mipmaps.
+  for (auto [parameter, want] : {std::pair{GL_TEXTURE_WRAP_S, GL_REPEAT}, {GL_TEXTURE_WRAP_T, GL_REPEAT},
+                                 {GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR}}) {
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GLenum(parameter), &value);
+    EXPECT_EQ(value, want) << "parameter " << std::hex << parameter;
+  }
   const auto rgba = ReadRgba(name);
   for (size_t i = 0; i < c.want.size(); ++i) {
     EXPECT_TRUE(RgbaNear(&rgba[4 * i], c.want[i].data(), 0)) << "pixel " << i;
@@ -352,6 +359,61 @@ TEST_F(TextureFixture, AKeyed16BitRectangleIsTakenFromItsPlaceInTheImage) {
   EXPECT_EQ(wrong, 0);
   m_textures->ReleaseTexture(name);
 }
+
+// A 24-bit rectangle at (2, 1) of an image with an odd pitch: every pixel
+// keyed on its own (black transparent, a single set bit in any channel
+// opaque), every texel right of and below the rectangle cleared, nothing of
+// the pixels around it taken. The widths are not multiples of four; the
+// large rectangle's texture goes up in more than one band of rows, its last
+// rows of pixels and first cleared rows sharing a band.
+struct Keyed24Case {
+  const char* name;
+  int width, height;
+};
+
+class Keyed24BitTextures : public TextureFixture, public ::testing::WithParamInterface<Keyed24Case> {};
+
+TEST_P(Keyed24BitTextures, EveryPixelKeyedAndThePaddingCleared) {
+  const Keyed24Case& c = GetParam();
+  m_manager.m_SquareTextures = 0;
+  const int left = 2, top = 1, pitch = (c.width + 5) * 3 + 1;
+  std::vector<uint8_t> image(size_t(pitch) * size_t(top + c.height + 1), 0x5a);
+  auto at = [&](int x, int y) { return &image[size_t(y) * size_t(pitch) + size_t(x) * 3]; };
+  for (int k = 0; k < c.height; ++k)
+    for (int i = 0; i < c.width; ++i) {
+      const uint8_t bgr[3] = {uint8_t(10 + i * 31 + k), uint8_t(200 - i * 17), uint8_t(i * 40 + k * 5)};
+      std::memcpy(at(left + i, top + k), bgr, 3);
+    }
+  // Black and single-bit pixels among the first four of a row and after them.
+  const uint8_t specials[][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  for (int i = 0; i < 7; ++i) std::memcpy(at(left + i, top), specials[i], 3);
+  std::memcpy(at(left + c.width - 1, top + c.height - 1), specials[0], 3);
+  const TextureName name = m_textures->CreateTextureFromImage(c.width, c.height, image.data(), pitch, 3, left, top, 0);
+  ASSERT_NE(name, 0u);
+  int width = 0, height = 0;
+  TextureSize(name, &width, &height);
+  ASSERT_GT(width, c.width);
+  ASSERT_GT(height, c.height);
+  const auto rgba = ReadRgba(name);
+  int wrong = 0, firstWrong = -1;
+  for (int k = 0; k < height; ++k)
+    for (int i = 0; i < width; ++i) {
+      int want[4] = {0, 0, 0, 0};
+      if (i < c.width && k < c.height) {
+        const uint8_t* bgr = at(left + i, top + k);
+        want[0] = bgr[2], want[1] = bgr[1], want[2] = bgr[0];
+        want[3] = bgr[0] || bgr[1] || bgr[2] ? 255 : 0;
+      }
+      const int texel = k * width + i;
+      if (!RgbaNear(&rgba[4 * size_t(texel)], want, 0) && wrong++ == 0) firstWrong = texel;
+    }
+  EXPECT_EQ(wrong, 0) << "first at texel " << firstWrong % width << ", " << firstWrong / width;
+  m_textures->ReleaseTexture(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Keyed24BitTextures,
+                         ::testing::Values(Keyed24Case{"SevenByThree", 7, 3}, Keyed24Case{"ManyBands", 301, 200}),
+                         [](const ::testing::TestParamInfo<Keyed24Case>& info) { return info.param.name; });
 
 // --- Read-back ---
 
