@@ -252,38 +252,85 @@ bool CMptServer::WaitForSlot() {
   ReapFinished();
   std::unique_lock<std::mutex> lock(m_lock);
   // Clients that trickle their requests, or never read the replies, would
-  // otherwise hold every slot: the one that has waited longest for its
-  // client goes. While every connection is being answered, the loop waits.
+  // otherwise hold every slot: when a new client waits to be let in, the
+  // connection that has waited longest for its client goes. A full server
+  // closes nobody while no one else wants in: the connection closed would
+  // often be the one let in last, before its request could come.
   while (!m_stopping && m_open.size() >= most) {
-    if (!EvictOne()) {
+    lock.unlock();
+    const bool knocking = ClientWaits();
+    lock.lock();
+    if (m_stopping || m_open.size() < most || !knocking) continue;
+    if (EvictOne()) {
+      // Its thread sees the shutdown at once, closes it and gives the slot back.
       m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
-      break;
+    } else {
+      // Every connection is being answered: each waits for its client again
+      // soon (for room for its reply, or for its next request), and can
+      // then be closed.
+      const uint64_t seen = m_waitsBegun;
+      m_wantWaiter = true;
+      m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most || m_waitsBegun != seen; });
+      m_wantWaiter = false;
     }
-    // Its thread sees the shutdown at once, closes it and gives the slot back.
-    m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
   }
+  return !m_stopping;
+}
+
+bool CMptServer::ClientWaits() {
+  pollfd p{m_listen, POLLIN, 0};
+  int ready;
+  do ready = poll(&p, 1, -1);  // Stop's shutdown of the socket ends the wait
+  while (ready < 0 && errno == EINTR);
+  // A failure of poll itself counts as a client: the accept that follows
+  // tells what became of the socket.
   return !m_stopping;
 }
 
 bool CMptServer::EvictOne() {
   Connection* oldest = nullptr;
   for (const auto& c : m_threads) {
-    if (c->done || c->busy || c->evicted || m_open.count(c->fd) == 0) continue;
+    if (c->done || c->busy || c->evicted || c->fd < 0) continue;
     if (oldest == nullptr || c->waitSince < oldest->waitSince) oldest = c.get();
   }
   if (oldest == nullptr) return false;
   oldest->evicted = true;
   ++m_evicted;
-  // Under the lock, while the descriptor is still in m_open: it cannot have
-  // been closed and given to another connection.
+  // Under the lock, while the descriptor is still the connection's: its
+  // thread closes it only after giving it up under the lock, so the number
+  // cannot have been given to a newer connection.
   shutdown(oldest->fd, SHUT_RDWR);
   return true;
 }
 
 void CMptServer::SetWaiting(Connection* self, bool waiting) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  self->busy = !waiting;
-  if (waiting) self->waitSince = Clock::now();
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    self->busy = !waiting;
+    if (waiting) {
+      self->waitSince = Clock::now();
+      ++m_waitsBegun;
+      wake = m_wantWaiter;
+    }
+  }
+  if (wake) m_wake.notify_all();  // the accept loop may close this one now
+}
+
+bool CMptServer::SendReply(int fd, Connection* self, const std::string& reply) {
+  // What the connection has room for goes at once, the reply still being
+  // made; only once the client leaves no room does the server wait for it.
+  size_t sent = 0;
+  while (sent < reply.size()) {
+    const ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return false;
+    sent += size_t(n);
+  }
+  if (sent == reply.size()) return true;
+  SetWaiting(self, true);  // for room for the rest
+  return SendAll(fd, reply.data() + sent, reply.size() - sent);
 }
 
 bool CMptServer::BackOff(int ms) {
@@ -380,7 +427,6 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (method == "GET") status = m_handler->Answer(target, &body);
     if (!Stall()) break;
 
-    SetWaiting(self, true);  // for room for the reply
     const int every = m_handler->Options().dropEvery;
     const bool drop = every > 0 && (++m_replies % every) == 0;
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
@@ -390,15 +436,16 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (drop) {
       ++m_dropped;
       reply.append(body, 0, body.size() / 2);
-      SendAll(fd, reply.data(), reply.size());
+      SendReply(fd, self, reply);
       break;
     }
     reply += body;
-    if (!SendAll(fd, reply.data(), reply.size())) break;
+    if (!SendReply(fd, self, reply)) break;
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_open.erase(fd);
+    self->fd = -1;  // no eviction reaches the number once it is closed
   }
   shutdown(fd, SHUT_RDWR);
   close(fd);

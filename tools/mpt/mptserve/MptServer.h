@@ -57,7 +57,7 @@ class CMptServer {
   struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
-    int fd = -1;
+    int fd = -1;  // -1 once the connection gives it up (guarded by m_lock)
     // Guarded by m_lock: whether the server is working on a reply (not
     // waiting for the client), and since when it waits for the client.
     bool busy = false;
@@ -70,11 +70,20 @@ class CMptServer {
   // Waits delayMs unless the server stops first; false when it stops.
   bool Stall();
   void ReapFinished();
-  // Waits until fewer than maxConnections are open, closing the connection
-  // that has waited longest for its client when all are; false when stopping.
+  // Waits until fewer than maxConnections are open; when all are and a new
+  // client waits to be let in, closes the connection that has waited
+  // longest for its client. false when stopping.
   bool WaitForSlot();
-  // Marks the connection as waiting for its client from now on, or as busy.
+  // Waits until a client waits in the listening queue (or the socket
+  // fails): false when the server stops instead.
+  bool ClientWaits();
+  // Marks the connection as waiting for its client from now on (waking an
+  // accept loop that waits for one to close), or as busy.
   void SetWaiting(Connection* self, bool waiting);
+  // Sends a whole reply: false when the connection failed or its client
+  // took no more within the idle time-out. The connection counts as waiting
+  // for its client only while the client leaves no room for the rest.
+  bool SendReply(int fd, Connection* self, const std::string& reply);
   // Closes the open connection that has waited longest for its client;
   // false when every one is busy. With m_lock held.
   bool EvictOne();
@@ -95,5 +104,7 @@ class CMptServer {
   std::mutex m_lock;  // guards m_open, m_threads, the stall, slot and back-off waits
   std::condition_variable m_wake;
   std::set<int> m_open;
+  uint64_t m_waitsBegun = 0;  // times a connection began to wait for its client
+  bool m_wantWaiter = false;  // the accept loop waits for one to do so
   std::list<std::unique_ptr<Connection>> m_threads;
 };
