@@ -8,8 +8,8 @@
 // Against slow or hostile clients: a request head and a request body each
 // have a deadline of their own, a Content-Length that is not a small
 // decimal number is refused (400) and the connection closed, and when every
-// slot is taken the connection that has waited longest for its client is
-// closed to make room (MptServeOptions).
+// slot is taken and a new client waits to be let in, the connection that has
+// waited longest for its client is closed to make room (MptServeOptions).
 #pragma once
 
 #include <atomic>
