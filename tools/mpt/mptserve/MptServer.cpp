@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -25,6 +26,13 @@ constexpr unsigned long long kMaxRequestBody = 64 * 1024;
 // memory: from the first wait, doubled up to the last.
 constexpr int kFirstBackOffMs = 10;
 constexpr int kLastBackOffMs = 1000;
+// How often a full accept loop, with a client waiting and no connection it
+// may close, looks again.
+constexpr int kLookAgainMs = 50;
+// A connection is closed to make room only once it has waited for its client
+// this long: a moment's wait (a client between connecting and sending its
+// request, or between a reply and its next request) holds no slot.
+constexpr auto kHeldAfter = std::chrono::milliseconds(100);
 
 // Errors of accept4 after which the loop waits and tries again: a resource
 // that a closing connection gives back, or a failure of one connection only.
@@ -265,12 +273,15 @@ bool CMptServer::WaitForSlot() {
       // Its thread sees the shutdown at once, closes it and gives the slot back.
       m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
     } else {
-      // Every connection is being answered: each waits for its client again
-      // soon (for room for its reply, or for its next request), and can
-      // then be closed.
+      // Every connection is being answered, has a request to be read or
+      // began to wait a moment ago: each soon ends, or waits for its client
+      // again (for room for its reply, or for its next request) long enough
+      // to be closed. Only the first of these sends a sign, hence the look
+      // again after a while.
       const uint64_t seen = m_waitsBegun;
       m_wantWaiter = true;
-      m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most || m_waitsBegun != seen; });
+      m_wake.wait_for(lock, std::chrono::milliseconds(kLookAgainMs),
+                      [&] { return m_stopping || m_open.size() < most || m_waitsBegun != seen; });
       m_wantWaiter = false;
     }
   }
@@ -289,8 +300,12 @@ bool CMptServer::ClientWaits() {
 
 bool CMptServer::EvictOne() {
   Connection* oldest = nullptr;
+  const Clock::time_point heldSince = Clock::now() - kHeldAfter;
   for (const auto& c : m_threads) {
-    if (c->done || c->busy || c->evicted || c->fd < 0) continue;
+    if (c->done || c->wait == Wait::kBusy || c->evicted || c->fd < 0 || c->waitSince > heldSince) continue;
+    // A request already sent is not waited for: the server is behind.
+    int unread = 0;
+    if (c->wait == Wait::kRequest && ioctl(c->fd, FIONREAD, &unread) == 0 && unread > 0) continue;
     if (oldest == nullptr || c->waitSince < oldest->waitSince) oldest = c.get();
   }
   if (oldest == nullptr) return false;
@@ -303,12 +318,12 @@ bool CMptServer::EvictOne() {
   return true;
 }
 
-void CMptServer::SetWaiting(Connection* self, bool waiting) {
+void CMptServer::SetWaiting(Connection* self, Wait wait) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    self->busy = !waiting;
-    if (waiting) {
+    self->wait = wait;
+    if (wait != Wait::kBusy) {
       self->waitSince = Clock::now();
       ++m_waitsBegun;
       wake = m_wantWaiter;
@@ -329,7 +344,7 @@ bool CMptServer::SendReply(int fd, Connection* self, const std::string& reply) {
     sent += size_t(n);
   }
   if (sent == reply.size()) return true;
-  SetWaiting(self, true);  // for room for the rest
+  SetWaiting(self, Wait::kRoom);
   return SendAll(fd, reply.data() + sent, reply.size() - sent);
 }
 
@@ -359,10 +374,10 @@ void CMptServer::Serve(int fd, Connection* self) {
   while (keep && !m_stopping) {
     // Up to the head's first byte the idle time-out holds; from there the
     // whole head has its own deadline, however the bytes trickle in.
-    SetWaiting(self, true);
     auto headEnd = Clock::time_point::max();
     if (!pending.empty()) headEnd = Clock::now() + headTime;
     size_t end = pending.find("\r\n\r\n");
+    if (end == std::string::npos) SetWaiting(self, Wait::kRequest);
     while (end == std::string::npos) {
       if (pending.size() > kMaxRequestHead) break;
       const int wait = headEnd == Clock::time_point::max() ? idleMs : MsUntil(headEnd, idleMs);
@@ -374,13 +389,12 @@ void CMptServer::Serve(int fd, Connection* self) {
       end = pending.find("\r\n\r\n");
     }
     if (end == std::string::npos) break;
+    SetWaiting(self, Wait::kBusy);
     const std::string head = pending.substr(0, end + 2);
     pending.erase(0, end + 4);
     // A body in another framing would be read as the next request.
     if (!HeaderValue(head, "Transfer-Encoding").empty()) {
-      const std::string reply =
-          "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      SendAll(fd, reply.data(), reply.size());
+      SendReply(fd, self, "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
       break;
     }
     // A GET has no body; a small one a client sends anyway is skipped,
@@ -391,11 +405,11 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (!length.empty()) {
       size_t skip = 0;
       if (!ParseContentLength(length, &skip)) {
-        const std::string reply = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        SendAll(fd, reply.data(), reply.size());
+        SendReply(fd, self, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         break;
       }
       const auto bodyEnd = Clock::now() + bodyTime;
+      bool waiting = false;
       while (skip > 0) {
         if (!pending.empty()) {
           const size_t n = std::min(skip, pending.size());
@@ -405,13 +419,15 @@ void CMptServer::Serve(int fd, Connection* self) {
         }
         const int wait = MsUntil(bodyEnd, idleMs);
         if (wait <= 0) break;
+        if (!waiting) SetWaiting(self, Wait::kRequest);  // for the rest of the body
+        waiting = true;
         const ssize_t n = RecvWithin(fd, chunk, std::min(sizeof(chunk), skip), wait);
         if (n <= 0) break;
         skip -= size_t(n);
       }
       if (skip > 0) break;  // the announced body never came in time
+      SetWaiting(self, Wait::kBusy);
     }
-    SetWaiting(self, false);
 
     const size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd);

@@ -54,13 +54,14 @@ class CMptServer {
 
  private:
   using Clock = std::chrono::steady_clock;
+  enum class Wait { kBusy, kRequest, kRoom };  // kRoom: room for a reply
   struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
     int fd = -1;  // -1 once the connection gives it up (guarded by m_lock)
-    // Guarded by m_lock: whether the server is working on a reply (not
-    // waiting for the client), and since when it waits for the client.
-    bool busy = false;
+    // Guarded by m_lock: what the server waits for from the client, if
+    // anything (kBusy: it is working on a request), and since when.
+    Wait wait = Wait::kRequest;
     bool evicted = false;
     Clock::time_point waitSince{};
   };
@@ -79,13 +80,14 @@ class CMptServer {
   bool ClientWaits();
   // Marks the connection as waiting for its client from now on (waking an
   // accept loop that waits for one to close), or as busy.
-  void SetWaiting(Connection* self, bool waiting);
+  void SetWaiting(Connection* self, Wait wait);
   // Sends a whole reply: false when the connection failed or its client
   // took no more within the idle time-out. The connection counts as waiting
   // for its client only while the client leaves no room for the rest.
   bool SendReply(int fd, Connection* self, const std::string& reply);
   // Closes the open connection that has waited longest for its client;
-  // false when every one is busy. With m_lock held.
+  // false when none has waited a while (each is busy, its request waits to
+  // be read, or it began to wait a moment ago). With m_lock held.
   bool EvictOne();
   // Waits ms unless the server stops first; false when it stops.
   bool BackOff(int ms);
