@@ -27,12 +27,17 @@ constexpr unsigned long long kMaxRequestBody = 64 * 1024;
 constexpr int kFirstBackOffMs = 10;
 constexpr int kLastBackOffMs = 1000;
 // How often a full accept loop, with a client waiting and no connection it
-// may close, looks again.
-constexpr int kLookAgainMs = 50;
+// may close, looks again at the latest.
+constexpr auto kLookAgain = std::chrono::milliseconds(50);
 // A connection is closed to make room only once it has waited for its client
 // this long: a moment's wait (a client between connecting and sending its
 // request, or between a reply and its next request) holds no slot.
 constexpr auto kHeldAfter = std::chrono::milliseconds(100);
+// With none waited for, a connection whose client has sent at least this
+// many requests on end without waiting for the replies goes (the one that
+// has sent the most): a client that never reads looks like this until its
+// replies fill the connection.
+constexpr int kPipelined = 2;
 
 // Errors of accept4 after which the loop waits and tries again: a resource
 // that a closing connection gives back, or a failure of one connection only.
@@ -55,6 +60,12 @@ ssize_t RecvWithin(int fd, char* buffer, size_t size, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+// Whether bytes from the client wait in fd to be read.
+bool Unread(int fd) {
+  int unread = 0;
+  return ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
 }
 
 // The milliseconds from now until `end`, at most `most`, at least 0.
@@ -269,20 +280,16 @@ bool CMptServer::WaitForSlot() {
     const bool knocking = ClientWaits();
     lock.lock();
     if (m_stopping || m_open.size() < most || !knocking) continue;
-    if (EvictOne()) {
+    auto lookAgain = Clock::now() + kLookAgain;
+    if (EvictOne(&lookAgain)) {
       // Its thread sees the shutdown at once, closes it and gives the slot back.
       m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
     } else {
       // Every connection is being answered, has a request to be read or
-      // began to wait a moment ago: each soon ends, or waits for its client
-      // again (for room for its reply, or for its next request) long enough
-      // to be closed. Only the first of these sends a sign, hence the look
-      // again after a while.
-      const uint64_t seen = m_waitsBegun;
-      m_wantWaiter = true;
-      m_wake.wait_for(lock, std::chrono::milliseconds(kLookAgainMs),
-                      [&] { return m_stopping || m_open.size() < most || m_waitsBegun != seen; });
-      m_wantWaiter = false;
+      // began to wait for its client a moment ago: each soon ends, or has
+      // waited long enough to be closed. Only an end sends a sign, hence the
+      // look again.
+      m_wake.wait_until(lock, lookAgain, [&] { return m_stopping || m_open.size() < most; });
     }
   }
   return !m_stopping;
@@ -298,16 +305,23 @@ bool CMptServer::ClientWaits() {
   return !m_stopping;
 }
 
-bool CMptServer::EvictOne() {
+bool CMptServer::EvictOne(Clock::time_point* lookAgain) {
   Connection* oldest = nullptr;
   const Clock::time_point heldSince = Clock::now() - kHeldAfter;
+  Connection* pipelined = nullptr;
   for (const auto& c : m_threads) {
-    if (c->done || c->wait == Wait::kBusy || c->evicted || c->fd < 0 || c->waitSince > heldSince) continue;
+    if (c->done || c->evicted || c->fd < 0) continue;
+    if (c->unasked >= kPipelined && (pipelined == nullptr || c->unasked > pipelined->unasked)) pipelined = c.get();
+    if (c->wait == Wait::kBusy) continue;
     // A request already sent is not waited for: the server is behind.
-    int unread = 0;
-    if (c->wait == Wait::kRequest && ioctl(c->fd, FIONREAD, &unread) == 0 && unread > 0) continue;
+    if (c->wait == Wait::kRequest && Unread(c->fd)) continue;
     if (oldest == nullptr || c->waitSince < oldest->waitSince) oldest = c.get();
   }
+  if (oldest != nullptr && oldest->waitSince > heldSince) {
+    *lookAgain = std::min(*lookAgain, oldest->waitSince + kHeldAfter);
+    oldest = nullptr;
+  }
+  if (oldest == nullptr) oldest = pipelined;
   if (oldest == nullptr) return false;
   oldest->evicted = true;
   ++m_evicted;
@@ -319,17 +333,12 @@ bool CMptServer::EvictOne() {
 }
 
 void CMptServer::SetWaiting(Connection* self, Wait wait) {
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    self->wait = wait;
-    if (wait != Wait::kBusy) {
-      self->waitSince = Clock::now();
-      ++m_waitsBegun;
-      wake = m_wantWaiter;
-    }
-  }
-  if (wake) m_wake.notify_all();  // the accept loop may close this one now
+  // A client that had to be waited for sent no request ahead of the replies.
+  const bool asked = wait == Wait::kRequest && !Unread(self->fd);
+  std::lock_guard<std::mutex> lock(m_lock);
+  self->wait = wait;
+  if (wait != Wait::kBusy) self->waitSince = Clock::now();
+  if (asked) self->unasked = 0;
 }
 
 bool CMptServer::SendReply(int fd, Connection* self, const std::string& reply) {
@@ -457,6 +466,7 @@ void CMptServer::Serve(int fd, Connection* self) {
     }
     reply += body;
     if (!SendReply(fd, self, reply)) break;
+    ++self->unasked;
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);

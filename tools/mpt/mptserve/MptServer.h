@@ -63,6 +63,9 @@ class CMptServer {
     // anything (kBusy: it is working on a request), and since when.
     Wait wait = Wait::kRequest;
     bool evicted = false;
+    // Replies sent since the server last had to wait for a request: the
+    // requests its client sent without waiting for the replies.
+    std::atomic<int> unasked{0};
     Clock::time_point waitSince{};
   };
 
@@ -78,17 +81,19 @@ class CMptServer {
   // Waits until a client waits in the listening queue (or the socket
   // fails): false when the server stops instead.
   bool ClientWaits();
-  // Marks the connection as waiting for its client from now on (waking an
-  // accept loop that waits for one to close), or as busy.
+  // Marks the connection as waiting for its client from now on, or as busy.
   void SetWaiting(Connection* self, Wait wait);
   // Sends a whole reply: false when the connection failed or its client
   // took no more within the idle time-out. The connection counts as waiting
   // for its client only while the client leaves no room for the rest.
   bool SendReply(int fd, Connection* self, const std::string& reply);
-  // Closes the open connection that has waited longest for its client;
-  // false when none has waited a while (each is busy, its request waits to
-  // be read, or it began to wait a moment ago). With m_lock held.
-  bool EvictOne();
+  // Closes the open connection that has waited longest for its client, or
+  // when none has waited a while (each is busy, its request waits to be
+  // read, or it began to wait a moment ago) the one whose client has sent
+  // most requests without waiting for the replies. false when there is none
+  // of either, with *lookAgain brought forward to when the longest waiting
+  // will have waited a while. With m_lock held.
+  bool EvictOne(Clock::time_point* lookAgain);
   // Waits ms unless the server stops first; false when it stops.
   bool BackOff(int ms);
 
@@ -106,7 +111,5 @@ class CMptServer {
   std::mutex m_lock;  // guards m_open, m_threads, the stall, slot and back-off waits
   std::condition_variable m_wake;
   std::set<int> m_open;
-  uint64_t m_waitsBegun = 0;  // times a connection began to wait for its client
-  bool m_wantWaiter = false;  // the accept loop waits for one to do so
   std::list<std::unique_ptr<Connection>> m_threads;
 };

@@ -33,9 +33,9 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 // How soon a normal client must be served beside a flood, in every build:
-// on two cores kept busy beside the test, the slowest of 600 probes beside
-// the never-reading flood took 0.3 s in the plain build, 0.9 s under
-// AddressSanitizer and 0.7 s under ThreadSanitizer.
+// on two cores kept busy beside the test, the slowest of 200 probes beside
+// the never-reading flood took 0.26 s in the plain build, 0.77 s under
+// AddressSanitizer and 0.38 s under ThreadSanitizer.
 constexpr seconds kServedBound{2};
 
 class MptServeHostile : public ::testing::Test {
@@ -348,6 +348,26 @@ TEST_F(MptServeHostile, ClientsThatNeverReadDoNotHoldEverySlot) {
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(ServedWithin(*server, kServedBound)) << "probe " << i;
   server->Stop();
   for (std::thread& t : senders) t.join();
+}
+
+// A client that sends its requests on end without reading the replies is
+// answered for as long as the replies fit in its connection, so the server
+// is never waiting for it; with it in the only slot, a new client is still
+// let in at once rather than after every one of its requests.
+TEST_F(MptServeHostile, AClientThatSendsRequestsOnEndMakesRoomForANewOne) {
+  options.maxConnections = 1;
+  options.delayMs = 50;  // its 200 requests take 10 s to answer
+  auto server = Serve();
+  orvtest::RawClient greedy(server->Port());
+  std::string requests;
+  for (int i = 0; i < 200; ++i) requests += "GET /99?uid=1?proxy=1 HTTP/1.1\r\n\r\n";
+  ASSERT_TRUE(greedy.Send(requests));
+  ASSERT_TRUE(orvtest::PollUntil([&] { return server->Handler().Total() >= 3; }));  // two replies sent
+  EXPECT_TRUE(ServedWithin(*server, kServedBound));
+  bool closed = false;
+  greedy.DrainUntilClosed(seconds(20), &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(1, server->Evicted());
 }
 
 // A request body that trickles in has a deadline of its own.
