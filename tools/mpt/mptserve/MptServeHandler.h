@@ -28,10 +28,12 @@ struct MptServeOptions {
   int headerError = 0;   // answer every header request with this server error code (0: none)
   int numThreads = 5;    // the read threads the header reply asks for
   bool keepRequests = false;  // keep the requests for Requests() (tests)
-  // Connections served at once. When every slot is taken, the connection
-  // that has waited longest for its client (for a request, or for room for
-  // a reply) is closed to make room for a new one; while every one is being
-  // answered, new ones wait in the listening queue.
+  // Connections served at once. When every slot is taken and a new client
+  // comes, the connection that has waited longest for its client (for a
+  // request, or for room for a reply) is closed to make room for it, or with
+  // none waited for, the one whose client has sent most requests without
+  // reading the replies; while every one is being answered, new ones wait
+  // in the listening queue.
   int maxConnections = 64;
   // A connection that sends nothing for this long is closed (a request head
   // or body that never ends included).

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -25,6 +26,18 @@ constexpr unsigned long long kMaxRequestBody = 64 * 1024;
 // memory: from the first wait, doubled up to the last.
 constexpr int kFirstBackOffMs = 10;
 constexpr int kLastBackOffMs = 1000;
+// How often a full accept loop, with a client waiting and no connection it
+// may close, looks again at the latest.
+constexpr auto kLookAgain = std::chrono::milliseconds(50);
+// A connection is closed to make room only once it has waited for its client
+// this long: a moment's wait (a client between connecting and sending its
+// request, or between a reply and its next request) holds no slot.
+constexpr auto kHeldAfter = std::chrono::milliseconds(100);
+// With none waited for, a connection whose client has sent at least this
+// many requests on end without waiting for the replies goes (the one that
+// has sent the most): a client that never reads looks like this until its
+// replies fill the connection.
+constexpr int kPipelined = 2;
 
 // Errors of accept4 after which the loop waits and tries again: a resource
 // that a closing connection gives back, or a failure of one connection only.
@@ -47,6 +60,12 @@ ssize_t RecvWithin(int fd, char* buffer, size_t size, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+// Whether bytes from the client wait in fd to be read.
+bool Unread(int fd) {
+  int unread = 0;
+  return ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
 }
 
 // The milliseconds from now until `end`, at most `most`, at least 0.
@@ -252,38 +271,90 @@ bool CMptServer::WaitForSlot() {
   ReapFinished();
   std::unique_lock<std::mutex> lock(m_lock);
   // Clients that trickle their requests, or never read the replies, would
-  // otherwise hold every slot: the one that has waited longest for its
-  // client goes. While every connection is being answered, the loop waits.
+  // otherwise hold every slot: when a new client waits to be let in, the
+  // connection that has waited longest for its client goes. A full server
+  // closes nobody while no one else wants in: the connection closed would
+  // often be the one let in last, before its request could come.
   while (!m_stopping && m_open.size() >= most) {
-    if (!EvictOne()) {
+    lock.unlock();
+    const bool knocking = ClientWaits();
+    lock.lock();
+    if (m_stopping || m_open.size() < most || !knocking) continue;
+    auto lookAgain = Clock::now() + kLookAgain;
+    if (EvictOne(&lookAgain)) {
+      // Its thread sees the shutdown at once, closes it and gives the slot back.
       m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
-      break;
+    } else {
+      // Every connection is being answered, has a request to be read or
+      // began to wait for its client a moment ago: each soon ends, or has
+      // waited long enough to be closed. Only an end sends a sign, hence the
+      // look again.
+      m_wake.wait_until(lock, lookAgain, [&] { return m_stopping || m_open.size() < most; });
     }
-    // Its thread sees the shutdown at once, closes it and gives the slot back.
-    m_wake.wait(lock, [&] { return m_stopping || m_open.size() < most; });
   }
   return !m_stopping;
 }
 
-bool CMptServer::EvictOne() {
+bool CMptServer::ClientWaits() {
+  pollfd p{m_listen, POLLIN, 0};
+  int ready;
+  do ready = poll(&p, 1, -1);  // Stop's shutdown of the socket ends the wait
+  while (ready < 0 && errno == EINTR);
+  // A failure of poll itself counts as a client: the accept that follows
+  // tells what became of the socket.
+  return !m_stopping;
+}
+
+bool CMptServer::EvictOne(Clock::time_point* lookAgain) {
   Connection* oldest = nullptr;
+  const Clock::time_point heldSince = Clock::now() - kHeldAfter;
+  Connection* pipelined = nullptr;
   for (const auto& c : m_threads) {
-    if (c->done || c->busy || c->evicted || m_open.count(c->fd) == 0) continue;
+    if (c->done || c->evicted || c->fd < 0) continue;
+    if (c->unasked >= kPipelined && (pipelined == nullptr || c->unasked > pipelined->unasked)) pipelined = c.get();
+    if (c->wait == Wait::kBusy) continue;
+    // A request already sent is not waited for: the server is behind.
+    if (c->wait == Wait::kRequest && Unread(c->fd)) continue;
     if (oldest == nullptr || c->waitSince < oldest->waitSince) oldest = c.get();
   }
+  if (oldest != nullptr && oldest->waitSince > heldSince) {
+    *lookAgain = std::min(*lookAgain, oldest->waitSince + kHeldAfter);
+    oldest = nullptr;
+  }
+  if (oldest == nullptr) oldest = pipelined;
   if (oldest == nullptr) return false;
   oldest->evicted = true;
   ++m_evicted;
-  // Under the lock, while the descriptor is still in m_open: it cannot have
-  // been closed and given to another connection.
+  // Under the lock, while the descriptor is still the connection's: its
+  // thread closes it only after giving it up under the lock, so the number
+  // cannot have been given to a newer connection.
   shutdown(oldest->fd, SHUT_RDWR);
   return true;
 }
 
-void CMptServer::SetWaiting(Connection* self, bool waiting) {
+void CMptServer::SetWaiting(Connection* self, Wait wait) {
+  // A client that had to be waited for sent no request ahead of the replies.
+  const bool asked = wait == Wait::kRequest && !Unread(self->fd);
   std::lock_guard<std::mutex> lock(m_lock);
-  self->busy = !waiting;
-  if (waiting) self->waitSince = Clock::now();
+  self->wait = wait;
+  if (wait != Wait::kBusy) self->waitSince = Clock::now();
+  if (asked) self->unasked = 0;
+}
+
+bool CMptServer::SendReply(int fd, Connection* self, const std::string& reply) {
+  // What the connection has room for goes at once, the reply still being
+  // made; only once the client leaves no room does the server wait for it.
+  size_t sent = 0;
+  while (sent < reply.size()) {
+    const ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return false;
+    sent += size_t(n);
+  }
+  if (sent == reply.size()) return true;
+  SetWaiting(self, Wait::kRoom);
+  return SendAll(fd, reply.data() + sent, reply.size() - sent);
 }
 
 bool CMptServer::BackOff(int ms) {
@@ -312,10 +383,10 @@ void CMptServer::Serve(int fd, Connection* self) {
   while (keep && !m_stopping) {
     // Up to the head's first byte the idle time-out holds; from there the
     // whole head has its own deadline, however the bytes trickle in.
-    SetWaiting(self, true);
     auto headEnd = Clock::time_point::max();
     if (!pending.empty()) headEnd = Clock::now() + headTime;
     size_t end = pending.find("\r\n\r\n");
+    if (end == std::string::npos) SetWaiting(self, Wait::kRequest);
     while (end == std::string::npos) {
       if (pending.size() > kMaxRequestHead) break;
       const int wait = headEnd == Clock::time_point::max() ? idleMs : MsUntil(headEnd, idleMs);
@@ -327,13 +398,12 @@ void CMptServer::Serve(int fd, Connection* self) {
       end = pending.find("\r\n\r\n");
     }
     if (end == std::string::npos) break;
+    SetWaiting(self, Wait::kBusy);
     const std::string head = pending.substr(0, end + 2);
     pending.erase(0, end + 4);
     // A body in another framing would be read as the next request.
     if (!HeaderValue(head, "Transfer-Encoding").empty()) {
-      const std::string reply =
-          "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      SendAll(fd, reply.data(), reply.size());
+      SendReply(fd, self, "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
       break;
     }
     // A GET has no body; a small one a client sends anyway is skipped,
@@ -344,11 +414,11 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (!length.empty()) {
       size_t skip = 0;
       if (!ParseContentLength(length, &skip)) {
-        const std::string reply = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        SendAll(fd, reply.data(), reply.size());
+        SendReply(fd, self, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         break;
       }
       const auto bodyEnd = Clock::now() + bodyTime;
+      bool waiting = false;
       while (skip > 0) {
         if (!pending.empty()) {
           const size_t n = std::min(skip, pending.size());
@@ -358,13 +428,15 @@ void CMptServer::Serve(int fd, Connection* self) {
         }
         const int wait = MsUntil(bodyEnd, idleMs);
         if (wait <= 0) break;
+        if (!waiting) SetWaiting(self, Wait::kRequest);  // for the rest of the body
+        waiting = true;
         const ssize_t n = RecvWithin(fd, chunk, std::min(sizeof(chunk), skip), wait);
         if (n <= 0) break;
         skip -= size_t(n);
       }
       if (skip > 0) break;  // the announced body never came in time
+      SetWaiting(self, Wait::kBusy);
     }
-    SetWaiting(self, false);
 
     const size_t lineEnd = head.find("\r\n");
     const std::string line = head.substr(0, lineEnd);
@@ -380,7 +452,6 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (method == "GET") status = m_handler->Answer(target, &body);
     if (!Stall()) break;
 
-    SetWaiting(self, true);  // for room for the reply
     const int every = m_handler->Options().dropEvery;
     const bool drop = every > 0 && (++m_replies % every) == 0;
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
@@ -390,15 +461,17 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (drop) {
       ++m_dropped;
       reply.append(body, 0, body.size() / 2);
-      SendAll(fd, reply.data(), reply.size());
+      SendReply(fd, self, reply);
       break;
     }
     reply += body;
-    if (!SendAll(fd, reply.data(), reply.size())) break;
+    if (!SendReply(fd, self, reply)) break;
+    ++self->unasked;
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_open.erase(fd);
+    self->fd = -1;  // no eviction reaches the number once it is closed
   }
   shutdown(fd, SHUT_RDWR);
   close(fd);

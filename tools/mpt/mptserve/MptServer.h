@@ -8,8 +8,8 @@
 // Against slow or hostile clients: a request head and a request body each
 // have a deadline of their own, a Content-Length that is not a small
 // decimal number is refused (400) and the connection closed, and when every
-// slot is taken the connection that has waited longest for its client is
-// closed to make room (MptServeOptions).
+// slot is taken and a new client waits to be let in, the connection that has
+// waited longest for its client is closed to make room (MptServeOptions).
 #pragma once
 
 #include <atomic>
@@ -54,14 +54,18 @@ class CMptServer {
 
  private:
   using Clock = std::chrono::steady_clock;
+  enum class Wait { kBusy, kRequest, kRoom };  // kRoom: room for a reply
   struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
-    int fd = -1;
-    // Guarded by m_lock: whether the server is working on a reply (not
-    // waiting for the client), and since when it waits for the client.
-    bool busy = false;
+    int fd = -1;  // -1 once the connection gives it up (guarded by m_lock)
+    // Guarded by m_lock: what the server waits for from the client, if
+    // anything (kBusy: it is working on a request), and since when.
+    Wait wait = Wait::kRequest;
     bool evicted = false;
+    // Replies sent since the server last had to wait for a request: the
+    // requests its client sent without waiting for the replies.
+    std::atomic<int> unasked{0};
     Clock::time_point waitSince{};
   };
 
@@ -70,14 +74,26 @@ class CMptServer {
   // Waits delayMs unless the server stops first; false when it stops.
   bool Stall();
   void ReapFinished();
-  // Waits until fewer than maxConnections are open, closing the connection
-  // that has waited longest for its client when all are; false when stopping.
+  // Waits until fewer than maxConnections are open; when all are and a new
+  // client waits to be let in, closes the connection that has waited
+  // longest for its client. false when stopping.
   bool WaitForSlot();
+  // Waits until a client waits in the listening queue (or the socket
+  // fails): false when the server stops instead.
+  bool ClientWaits();
   // Marks the connection as waiting for its client from now on, or as busy.
-  void SetWaiting(Connection* self, bool waiting);
-  // Closes the open connection that has waited longest for its client;
-  // false when every one is busy. With m_lock held.
-  bool EvictOne();
+  void SetWaiting(Connection* self, Wait wait);
+  // Sends a whole reply: false when the connection failed or its client
+  // took no more within the idle time-out. The connection counts as waiting
+  // for its client only while the client leaves no room for the rest.
+  bool SendReply(int fd, Connection* self, const std::string& reply);
+  // Closes the open connection that has waited longest for its client, or
+  // when none has waited a while (each is busy, its request waits to be
+  // read, or it began to wait a moment ago) the one whose client has sent
+  // most requests without waiting for the replies. false when there is none
+  // of either, with *lookAgain brought forward to when the longest waiting
+  // will have waited a while. With m_lock held.
+  bool EvictOne(Clock::time_point* lookAgain);
   // Waits ms unless the server stops first; false when it stops.
   bool BackOff(int ms);
 

@@ -32,14 +32,11 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// How soon a normal client must be served beside a flood: 2 s. The
-// sanitizers slow the server several times over (a probe took over 2 s under
-// AddressSanitizer on two busy cores), so their builds allow 6 s.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr seconds kServedBound{6};
-#else
+// How soon a normal client must be served beside a flood, in every build:
+// on two cores kept busy beside the test, the slowest of 200 probes beside
+// the never-reading flood took 0.26 s in the plain build, 0.77 s under
+// AddressSanitizer and 0.38 s under ThreadSanitizer.
 constexpr seconds kServedBound{2};
-#endif
 
 class MptServeHostile : public ::testing::Test {
  protected:
@@ -221,6 +218,31 @@ TEST_F(MptServeHostile, IdleConnectionsAreBoundedAndTimedOut) {
   }
 }
 
+// A full server closes a connection only to let a new client in, and then
+// one that waits for its client, never one whose reply is being made: the
+// connection let in last keeps its slot until someone else knocks, and a
+// client that knocks while the only slot is busy is let in once that reply
+// is sent, not when the busy connection's idle time-out passes.
+TEST_F(MptServeHostile, AFullServerClosesOnlyIdleConnectionsAndOnlyForNewClients) {
+  options.maxConnections = 1;
+  options.delayMs = 300;  // each reply is busy this long
+  options.idleTimeoutMs = 60000;
+  auto server = Serve();
+  const std::string request = "GET /99?uid=1?proxy=1 HTTP/1.1\r\nHost: x\r\n\r\n";
+  orvtest::RawClient first(server->Port());
+  ASSERT_TRUE(orvtest::PollUntil([&] { return server->Connections() == 1; }));
+  ASSERT_TRUE(first.Send(request));
+  ASSERT_TRUE(orvtest::PollUntil([&] { return server->Handler().Total() == 1; })) << "the only connection was closed";
+  orvtest::RawClient second(server->Port());  // knocks while the reply is made
+  ASSERT_TRUE(second.Send(request));
+  EXPECT_EQ(200, orvtest::StatusOf(first.ReadHead(seconds(20)))) << "closed while its reply was made";
+  EXPECT_EQ(200, orvtest::StatusOf(second.ReadHead(seconds(10)))) << "let in only at the idle time-out";
+  bool closed = false;
+  first.ReadUntilClosed(seconds(20), &closed);
+  EXPECT_TRUE(closed) << "the idle one makes room";
+  EXPECT_EQ(1, server->Evicted());
+}
+
 // A client that sends requests and never reads the replies: once the
 // replies fill the connection, the server's send gives up and closes it.
 TEST_F(MptServeHostile, AClientThatStopsReadingIsClosed) {
@@ -306,13 +328,6 @@ TEST_F(MptServeHostile, SlowHeadsAndImpossibleLengthsLeaveNormalClientsServed) {
 // once the replies fill their connections; a normal client is still served
 // within 2 s in every probe.
 TEST_F(MptServeHostile, ClientsThatNeverReadDoNotHoldEverySlot) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // Under the sanitizers on two busy cores a probe sometimes waited more than
-  // 6 s (twice in three runs): the server's eviction of a never-reading
-  // client does not yet hold there, and the cause is open. The plain build
-  // checks the 2 s bound.
-  GTEST_SKIP() << "open: a probe beside the never-reading flood is not served in time under the sanitizers";
-#endif
   constexpr int kAttackers = 64;
   auto server = Serve();
   // Replies of a few kilobytes each: far more than the connections hold.
@@ -333,6 +348,26 @@ TEST_F(MptServeHostile, ClientsThatNeverReadDoNotHoldEverySlot) {
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(ServedWithin(*server, kServedBound)) << "probe " << i;
   server->Stop();
   for (std::thread& t : senders) t.join();
+}
+
+// A client that sends its requests on end without reading the replies is
+// answered for as long as the replies fit in its connection, so the server
+// is never waiting for it; with it in the only slot, a new client is still
+// let in at once rather than after every one of its requests.
+TEST_F(MptServeHostile, AClientThatSendsRequestsOnEndMakesRoomForANewOne) {
+  options.maxConnections = 1;
+  options.delayMs = 50;  // its 200 requests take 10 s to answer
+  auto server = Serve();
+  orvtest::RawClient greedy(server->Port());
+  std::string requests;
+  for (int i = 0; i < 200; ++i) requests += "GET /99?uid=1?proxy=1 HTTP/1.1\r\n\r\n";
+  ASSERT_TRUE(greedy.Send(requests));
+  ASSERT_TRUE(orvtest::PollUntil([&] { return server->Handler().Total() >= 3; }));  // two replies sent
+  EXPECT_TRUE(ServedWithin(*server, kServedBound));
+  bool closed = false;
+  greedy.DrainUntilClosed(seconds(20), &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(1, server->Evicted());
 }
 
 // A request body that trickles in has a deadline of its own.
