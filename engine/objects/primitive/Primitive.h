@@ -170,6 +170,16 @@ class CPrimitive : public CWorldObject {
   // Draws the primitive for the current frame; 1, or 0 on a device error.
   virtual int DrawPrimitive(CRenderDevice* device);
 
+  // ---- Terrain refresh (TerrainRefresh.cpp) ----
+  // Asks for the decoded blocks under the primitive to be decoded again, or
+  // queues the request while a batch runs (TerrainRefresh.h); the terrain
+  // engine's result (0), or the queue index while batching.
+  int ClipRefresh(int code);
+  // 1 for a filled primitive whose geo-texture record reads an elevation
+  // source through a raster plug-in copy: drawn only into blocks without
+  // colours, into their heights.
+  int IsElevationSourced() const;
+
   // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
   // The screen box and visibility this frame; widens *nearD and *farD; the
   // box of the projected vertices into *box. 1 visible, 0 not.
