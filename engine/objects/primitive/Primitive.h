@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "engine/objects/primitive/WorldObject.h"
+#include "engine/objects/raster/PixelFillers.h"
 
 class C3DObject;
 class CRenderDevice;
@@ -169,6 +170,16 @@ class CPrimitive : public CWorldObject {
   int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
   // Draws the primitive for the current frame; 1, or 0 on a device error.
   virtual int DrawPrimitive(CRenderDevice* device);
+
+  // ---- The terrain painter's filler (PrimObjTerrain.cpp) ----
+  // The pixel filler that paints this primitive into a block: the colour
+  // filler here; holes and gradients have their own.
+  virtual tPixelFiller GetDrawFunc();
+  // The filler's record: one of two static records (which 1 the first,
+  // anything else the second), holding the fill colour.
+  virtual void* GetDrawParam(int which);
+  // GetDrawParam with the drawing context's height mode and value filled in.
+  virtual void* SetDrawParam(tdTodaySetting* setting, int which);
 
   // ---- Terrain refresh (TerrainRefresh.cpp) ----
   // Asks for the decoded blocks under the primitive to be decoded again, or
