@@ -9,15 +9,13 @@
 //
 // The benchmark table gives each measure's mean over its own run. The ratio
 // lines come from paired rounds after it: each round times one batch of ours
-// and one of the reference back to back (in alternating order), so both meet
-// the same load from the rest of the machine, and the median of the rounds'
-// ratios is printed.
+// and one of the reference back to back, so both meet the same load from the
+// rest of the machine, and the median of the rounds' ratios is printed
+// (bench/support/PairedRounds.h).
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/PairedRounds.h"
 #include "bench/support/GluTriangles.h"
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/math/Constants.h"
@@ -250,39 +249,23 @@ void Bench(benchmark::State& state) {
   state.counters["result"] = double(result);
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <class Measure>
-double TimeBatches(Measure& measure, int batches) {
-  const auto t0 = Clock::now();
-  for (int b = 0; b < batches; ++b) measure.Run();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// The median over rounds of the reference's time over ours, each round
-// timing enough batches of both for a few milliseconds, in alternating order.
+// The ratio from paired rounds (bench/support/PairedRounds.h), each round
+// timing enough batches of both for a few milliseconds.
 template <class Ours, class Reference>
 void PrintPairedRatio(const char* what, const char* reference, int rounds) {
   Ours ours;
   Reference ref;
   ours.Run();
   ref.Run();
-  int batches = 1;
-  while (TimeBatches(ours, batches) < 0.002 && batches < (1 << 20)) batches *= 2;
-  std::vector<double> ratios;
-  for (int r = 0; r < rounds; ++r) {
-    double a, b;
-    if (r % 2 == 0) {
-      a = TimeBatches(ours, batches);
-      b = TimeBatches(ref, batches);
-    } else {
-      b = TimeBatches(ref, batches);
-      a = TimeBatches(ours, batches);
-    }
-    ratios.push_back(b / a);
-  }
-  std::sort(ratios.begin(), ratios.end());
-  std::printf("ratio %s vs %s: %.3f\n", what, reference, ratios[ratios.size() / 2]);
+  const int batches = orvbench::CallsFor([&] { ours.Run(); }, 0.002);
+  auto timeBatches = [batches](auto& measure) {
+    return orvbench::Seconds([&] {
+      for (int b = 0; b < batches; ++b) measure.Run();
+    });
+  };
+  orvbench::PairedRounds paired;
+  paired.Run(rounds, {[&](int) { return timeBatches(ours); }, [&](int) { return timeBatches(ref); }});
+  orvbench::PrintRatio(what, reference, paired.MedianRatio(0, 1));
 }
 
 }  // namespace
@@ -300,6 +283,5 @@ int main(int argc, char** argv) {
   PrintPairedRatio<OursTriangulate, GluTriangulate>("MakeTriangles", "gluTess", kRounds);
   PrintPairedRatio<OursInside, BoostWithin>("IsPointInsidePolygon", "boost within", kRounds);
   PrintPairedRatio<OursFill, CairoFill>("block fill", "cairo", kRounds);
-  std::fflush(stdout);
   return 0;
 }

@@ -12,6 +12,7 @@
 //   (both deleting their textures again), on Mesa's software rasteriser.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <malloc.h>
 #include <png.h>
 
 #include <cstdio>
@@ -258,6 +259,18 @@ BENCHMARK(BM_RawTexImageCut)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A picture read through the loader lives in two blocks of the picture's
+  // size (the reader's rows and the delivered bitmap), freed together when
+  // the loader goes. Whether the allocator then gives them back to the
+  // system, to take and fault them in again on the next read, depends on the
+  // largest block freed before (glibc raises its thresholds with it): with
+  // the benchmarks in their order it happens on every read, with another
+  // order it does not. Both sides run with the blocks kept in the heap, as in
+  // the other benchmarks; the mapping threshold is fixed too, since fixing
+  // the trimming one alone turns the raising off and would map every
+  // picture-sized block afresh on both sides.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   return orvbench::RunWithRatios(
       argc, argv,
       {{"gif decode", "BM_LoaderGif", "BM_DGifSlurpComposite", "DGifSlurp"},

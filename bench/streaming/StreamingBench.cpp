@@ -11,13 +11,11 @@
 // cost is the reads and copies themselves, in the state the caches are in.
 //
 // The benchmark table gives each measure's mean over its own run; the ratio
-// lines come from paired rounds of the three measures after it (see
-// PrintPairedRatios).
+// lines come from paired rounds of the three measures after it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +30,7 @@
 
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchRatio.h"
+#include "bench/support/PairedRounds.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 
@@ -215,36 +214,23 @@ void BM_ViewLeastRoad(benchmark::State& state) {
   RunMeasure(state, db, [&] { return TimeLeastRoad(db, buffer); });
 }
 
-// The ratios come from rounds in which each measure runs once, right after
-// the others: the two sides of a ratio then meet the same load from the
-// rest of the machine, which on a shared machine changes from one second to
-// the next. The ratio printed is the median of the rounds' ratios; the
-// median times of the three measures are printed with them.
+// The ratios come from paired rounds (bench/support/PairedRounds.h) of the
+// three measures; the median times of the three are printed with them.
 void PrintPairedRatios(const tDatabase& db, int rounds) {
   std::vector<unsigned char> buffer(409601);
-  std::vector<double> fill, pread, least, fillRatio, leastRatio;
-  for (int r = 0; r < rounds; ++r) {
-    const double a = TimeFill(db), b = TimePread(db, buffer), c = TimeLeastRoad(db, buffer);
-    if (a <= 0 || b <= 0 || c <= 0) {
-      std::printf("paired rounds: cannot open the database\n");
-      return;
-    }
-    fill.push_back(a);
-    pread.push_back(b);
-    least.push_back(c);
-    fillRatio.push_back(b / a);
-    leastRatio.push_back(b / c);
+  orvbench::PairedRounds paired;
+  enum { kFill, kPread, kLeast };
+  if (!paired.Run(rounds, {[&](int) { return TimeFill(db); }, [&](int) { return TimePread(db, buffer); },
+                           [&](int) { return TimeLeastRoad(db, buffer); }})) {
+    std::printf("paired rounds: cannot open the database\n");
+    return;
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   std::printf("median of %d paired rounds: fill %.0f us, pread %.0f us, least road %.0f us\n", rounds,
-              median(fill) * 1e6, median(pread) * 1e6, median(least) * 1e6);
-  std::printf("ratio view of a local database into the block pool vs pread: %.3f\n", median(fillRatio));
-  std::printf("ratio least road (the reads and the copy into fresh slots alone) vs pread: %.3f\n",
-              median(leastRatio));
-  std::fflush(stdout);
+              paired.MedianSeconds(kFill) * 1e6, paired.MedianSeconds(kPread) * 1e6,
+              paired.MedianSeconds(kLeast) * 1e6);
+  orvbench::PrintRatio("view of a local database into the block pool", "pread", paired.MedianRatio(kFill, kPread));
+  orvbench::PrintRatio("least road (the reads and the copy into fresh slots alone)", "pread",
+                       paired.MedianRatio(kLeast, kPread));
 }
 
 BENCHMARK(BM_ViewIntoPool)->Unit(benchmark::kMicrosecond)->UseManualTime();

@@ -1,8 +1,9 @@
 #include "bench/support/BenchRatio.h"
 
+#include "bench/support/PairedRounds.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 
 namespace orvbench {
@@ -48,9 +49,8 @@ int RunWithRatios(int argc, char** argv, const std::vector<RatioPair>& pairs) {
       value = a->second.rate / b->second.rate;
     else if (a->second.secondsPerIteration > 0)
       value = b->second.secondsPerIteration / a->second.secondsPerIteration;
-    std::printf("ratio %s vs %s: %.3f\n", p.what.c_str(), p.refLabel.c_str(), value);
+    PrintRatio(p.what.c_str(), p.refLabel.c_str(), value);
   }
-  std::fflush(stdout);
   return 0;
 }
 

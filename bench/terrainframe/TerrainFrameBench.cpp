@@ -13,27 +13,40 @@
 // without it; a grid that blended always did a read and a blend per pixel
 // more than the engine, which then beat it by a quarter to a half).
 //
+// The grid still does less for the rasteriser than the engine's frame:
+// llvmpipe draws the same patches as tiles of an orthographic view a fifth
+// to a quarter slower than in the engine's perspective view of the globe
+// (the textures' content, the state, the vertex layout and counts do not
+// matter; the layout does), so the engine beats it there. The second
+// reference is therefore the frame's own draw calls: every glDrawElements of
+// the engine's frame recorded once (its matrices, vertex and index arrays
+// copied, texture and colour), then replayed with the same calls and state
+// and no engine work around them. Its ratio is the engine's cost over the
+// drawing it asks for.
+//
 // The benchmark table gives each measure's mean over its own run; the ratio
-// lines come from paired rounds: each round draws the engine's frame and the
-// grid's once, one right after the other, so that both meet the same load
-// from the rest of the machine, and the median of the rounds' ratios is
-// printed.
+// lines come from paired rounds: each round draws the engine's frame and a
+// reference's once, one right after the other, so that both meet the same
+// load from the rest of the machine, and the median of the rounds' ratios is
+// printed (bench/support/PairedRounds.h).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/PairedRounds.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/render/terrain/mesh/GlbBox.h"
@@ -44,6 +57,64 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
+
+namespace {
+
+// One recorded draw of the engine's frame.
+struct tDraw {
+  float modelView[16], projection[16], colour[4];
+  GLuint texture = 0;
+  GLenum mode = GL_TRIANGLES;
+  GLsizei stride = 0, uvOffset = 0;
+  std::vector<unsigned char> vertices;  // interleaved, as the engine's devices lay them
+  std::vector<unsigned short> indices;
+};
+
+// While set, the engine's glDrawElements calls are recorded here.
+std::vector<tDraw>* g_recording = nullptr;
+bool g_recordFailed = false;
+
+void Record(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  void* v = nullptr;
+  void* t = nullptr;
+  GLint vStride = 0, tStride = 0, texture = 0;
+  glGetPointerv(GL_VERTEX_ARRAY_POINTER, &v);
+  glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &t);
+  glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &vStride);
+  glGetIntegerv(GL_TEXTURE_COORD_ARRAY_STRIDE, &tStride);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+  const auto* vb = static_cast<const unsigned char*>(v);
+  const ptrdiff_t uv = static_cast<const unsigned char*>(t) - vb;
+  // The engine's devices interleave position and texture coordinates.
+  if (type != GL_UNSIGNED_SHORT || count <= 0 || !v || vStride != tStride || uv < 12 || uv + 8 > vStride) {
+    g_recordFailed = true;
+    return;
+  }
+  tDraw d;
+  glGetFloatv(GL_MODELVIEW_MATRIX, d.modelView);
+  glGetFloatv(GL_PROJECTION_MATRIX, d.projection);
+  glGetFloatv(GL_CURRENT_COLOR, d.colour);
+  d.texture = static_cast<GLuint>(texture);
+  d.mode = mode;
+  d.stride = vStride;
+  d.uvOffset = static_cast<GLsizei>(uv);
+  const auto* first = static_cast<const unsigned short*>(indices);
+  d.indices.assign(first, first + count);
+  const size_t last = *std::max_element(d.indices.begin(), d.indices.end());
+  d.vertices.assign(vb, vb + last * size_t(vStride) + size_t(uv) + 8);
+  g_recording->push_back(std::move(d));
+}
+
+}  // namespace
+
+// The bench's own glDrawElements, which the engine's code linked into it
+// calls: recorded while a recording runs, then passed on to OpenGL.
+extern "C" void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+  using tDrawElements = void (*)(GLenum, GLsizei, GLenum, const void*);
+  static const auto real = reinterpret_cast<tDrawElements>(dlsym(RTLD_NEXT, "glDrawElements"));
+  if (g_recording) Record(mode, count, type, indices);
+  real(mode, count, type, indices);
+}
 
 namespace {
 
@@ -100,6 +171,44 @@ void EngineFrame(CGraphicsManager* gm, CLomixObjectsManager* objects, const _MPT
   _MPTVIEWPOINT vp = camera;
   gm->MoveInWorld(&vp, nullptr);
   objects->RenderScene(nullptr);
+  glFinish();
+}
+
+// The draws of one engine frame from the camera; the bench stops when one
+// cannot be recorded.
+std::vector<tDraw> RecordFrame(CGraphicsManager* gm, CLomixObjectsManager* objects, const _MPTVIEWPOINT& camera) {
+  std::vector<tDraw> draws;
+  g_recording = &draws;
+  EngineFrame(gm, objects, camera);
+  g_recording = nullptr;
+  if (g_recordFailed || draws.empty()) {
+    std::fprintf(stderr, "bench_terrainframe: the engine's draws could not be recorded\n");
+    std::exit(1);
+  }
+  return draws;
+}
+
+// The recorded draws again, with the engine's calls for each (its matrices, a
+// texture bind with the two wrap parameters, the colour where it changes,
+// the arrays and glDrawElements), under the state the grid draws with.
+void Replay(const std::vector<tDraw>& draws) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const float *colour = nullptr, *projection = nullptr;
+  for (const tDraw& d : draws) {
+    if (!projection || std::memcmp(projection, d.projection, sizeof d.projection) != 0) {
+      glMatrixMode(GL_PROJECTION);
+      glLoadMatrixf(projection = d.projection);
+      glMatrixMode(GL_MODELVIEW);
+    }
+    glLoadMatrixf(d.modelView);
+    glBindTexture(GL_TEXTURE_2D, d.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!colour || std::memcmp(colour, d.colour, sizeof d.colour) != 0) glColor4fv(colour = d.colour);
+    glVertexPointer(3, GL_FLOAT, d.stride, d.vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, d.stride, d.vertices.data() + d.uvOffset);
+    glDrawElements(d.mode, static_cast<GLsizei>(d.indices.size()), GL_UNSIGNED_SHORT, d.indices.data());
+  }
   glFinish();
 }
 
@@ -277,35 +386,22 @@ class CGrid {
 
 constexpr int kRounds = 101;
 
-double Seconds(const std::function<void()>& draw) {
-  const auto start = std::chrono::steady_clock::now();
-  draw();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Rounds of the engine's frame i and the grid's frame i, one right after the
-// other; the median of the rounds' ratios (the grid's time over the
-// engine's: above 1, the engine is faster) and the median times.
-void PrintPairedRatios(const std::string& what, int rounds, bool blend, const std::function<void(int)>& engine,
-                       const std::function<void(int)>& grid) {
-  std::vector<double> ours, reference, ratios;
-  for (int r = 0; r < rounds; ++r) {
-    const double a = Seconds([&] { engine(r); });
-    CGrid::Begin(blend);
-    const double b = Seconds([&] { grid(r); });
-    CGrid::End();
-    ours.push_back(a);
-    reference.push_back(b);
-    ratios.push_back(a > 0 ? b / a : 0);
-  }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf("median of %d paired rounds: %s: engine %.2f ms, textured grid %.2f ms\n", rounds, what.c_str(),
-              median(ours) * 1e3, median(reference) * 1e3);
-  std::printf("ratio %s vs textured grid: %.3f\n", what.c_str(), median(ratios));
-  std::fflush(stdout);
+// Paired rounds (bench/support/PairedRounds.h) of the engine's frame i and
+// the reference's frame i; the median of the rounds' ratios (the reference's
+// time over the engine's: above 1, the engine is faster) and the median times.
+void PrintPairedRatios(const std::string& what, const char* against, int rounds, bool blend,
+                       const std::function<void(int)>& engine, const std::function<void(int)>& grid) {
+  orvbench::PairedRounds paired;
+  paired.Run(rounds, {[&](int r) { return orvbench::Seconds([&] { engine(r); }); },
+                      [&](int r) {
+                        CGrid::Begin(blend);
+                        const double t = orvbench::Seconds([&] { grid(r); });
+                        CGrid::End();
+                        return t;
+                      }});
+  std::printf("median of %d paired rounds: %s: engine %.2f ms, %s %.2f ms\n", rounds, what.c_str(),
+              paired.MedianSeconds(0) * 1e3, against, paired.MedianSeconds(1) * 1e3);
+  orvbench::PrintRatio(what.c_str(), against, paired.MedianRatio(0, 1));
 }
 
 // Every frame the benchmarks draw, first in data-from-disk mode so its
@@ -335,6 +431,9 @@ int RunDatabase(int argc, char** argv, const std::string& folder, const tDatabas
     const std::vector<tPatch> still = Prepare(gm, objects, d.still);
     const bool blend = Morphing(gm);
     const CGrid stillGrid({still}), pathGrid(path);
+    std::vector<std::vector<tDraw>> pathDraws;
+    for (int i = 0; i < kPathPoints; ++i) pathDraws.push_back(RecordFrame(gm, objects, PathPoint(d, i)));
+    const std::vector<tDraw> stillDraws = RecordFrame(gm, objects, d.still);
     std::printf("%s: still %zu patches, %d textures; moving %zu to %zu patches, %d textures; the %s device\n", d.name,
                 still.size(), stillGrid.Textures(), path.front().size(), path.back().size(), pathGrid.Textures(),
                 blend ? "morphing (blending)" : "plain (no blending)");
@@ -362,11 +461,18 @@ int RunDatabase(int argc, char** argv, const std::string& folder, const tDatabas
     if (rc != 0) return;
     const std::string what = std::string("terrain frame 1024x768 ") + d.name;
     PrintPairedRatios(
-        what + " still", kRounds, blend, [&](int) { EngineFrame(gm, objects, d.still); },
+        what + " still", "textured grid", kRounds, blend, [&](int) { EngineFrame(gm, objects, d.still); },
         [&](int) { stillGrid.Frame(0); });
     PrintPairedRatios(
-        what + " moving", kRounds, blend, [&](int i) { EngineFrame(gm, objects, PathPoint(d, i)); },
+        what + " moving", "textured grid", kRounds, blend, [&](int i) { EngineFrame(gm, objects, PathPoint(d, i)); },
         [&](int i) { pathGrid.Frame(i); });
+    PrintPairedRatios(
+        what + " still", "its own draws", kRounds, blend, [&](int) { EngineFrame(gm, objects, d.still); },
+        [&](int) { Replay(stillDraws); });
+    PrintPairedRatios(
+        what + " moving", "its own draws", kRounds, blend,
+        [&](int i) { EngineFrame(gm, objects, PathPoint(d, i)); },
+        [&](int i) { Replay(pathDraws[size_t(i % kPathPoints)]); });
   });
   std::remove(options.name.c_str());
   if (drawn != 0) {

@@ -1,9 +1,11 @@
 // Decodes the input as PNG bytes in both pixel forms; a decoded picture must
-// have a size within the pixel limit and readable pixels.
+// have a size within the pixel limit and readable pixels. Then the same bytes
+// go through the image loader as a PNG file.
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/media/image/ReadPng.h"
+#include "fuzz/ImageFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1u << 24) return 0;  // a length of 0 means a stdio stream
@@ -22,5 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete[] pixels;
     if (sum == 0xffffffffu) std::abort();  // keeps the reads
   }
-  return 0;
+  return FuzzImageFile(data, size, "png");
 }

@@ -70,6 +70,11 @@ inline void LiftPixel(unsigned char* p, const tLiftThresholds& th, bool keepBlac
 // The bytes of a row of width pixels of bitsPerPixel, padded to 4 bytes.
 inline int64_t PaddedRow(int64_t width, int bitsPerPixel) { return (width * (bitsPerPixel / 8) + 3) & ~int64_t(3); }
 
+// The big-endian 32-bit number at p (SGI and PNG files).
+inline uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 // Reads the whole file; false when it cannot be read or is empty.
 bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes);
 

@@ -62,11 +62,14 @@ int CAnimJPG::Open(char* name) {
   jpeg_read_header(&read.info, TRUE);
   const bool grey = read.info.jpeg_color_space == JCS_GRAYSCALE;
   if (!grey) read.info.quantize_colors = FALSE;
+  // Colour pictures come out of the library as blue, green, red, straight
+  // into the rows; only CMYK goes through a scanline of its own.
+  if (read.info.out_color_space == JCS_RGB) read.info.out_color_space = JCS_EXT_BGR;
   jpeg_calc_output_dimensions(&read.info);
   const int width = int(read.info.output_width), height = int(read.info.output_height);
   const int components = read.info.output_components;
   bool fits = components == 1 || components == 3 || components == 4;
-  fits = fits && MakeRows(width, height, components == 1 ? 8 : 24);
+  fits = fits && MakeRows(width, height, components == 1 ? 8 : 24, false);
   if (!fits) {
     jpeg_destroy_decompress(&read.info);
     std::fclose(read.file);
@@ -78,27 +81,23 @@ int CAnimJPG::Open(char* name) {
     m_palette.assign(1024, 0);
     for (int i = 0; i < 256; ++i) std::memset(&m_palette[size_t(4 * i)], i, 3);
   }
-  // One scanline from the library's image pool, freed with the decompressor.
-  JSAMPARRAY scan = (*read.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&read.info), JPOOL_IMAGE,
-                                                   JDIMENSION(width * components), 1);
+  // The CMYK scanline comes from the library's image pool, freed with the
+  // decompressor.
+  JSAMPARRAY scan = nullptr;
+  if (components == 4) {
+    scan = (*read.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&read.info), JPOOL_IMAGE,
+                                          JDIMENSION(width * components), 1);
+  }
   const bool inverted = read.info.saw_Adobe_marker;
   while (read.info.output_scanline < read.info.output_height) {
-    const int y = int(read.info.output_scanline);
-    if (jpeg_read_scanlines(&read.info, scan, 1) != 1) break;
-    const JSAMPLE* in = scan[0];
-    unsigned char* out = Row(y);
-    if (components == 1) {
-      std::memcpy(out, in, size_t(width));
-    } else if (components == 3) {
-      for (int x = 0; x < width; ++x) {
-        out[3 * x] = in[3 * x + 2];
-        out[3 * x + 1] = in[3 * x + 1];
-        out[3 * x + 2] = in[3 * x];
-      }
-    } else {
-      for (int x = 0; x < width; ++x) CmykToBgr(in + 4 * x, inverted, out + 3 * x);
+    unsigned char* out = Row(int(read.info.output_scanline));
+    JSAMPROW to = scan ? scan[0] : out;
+    if (jpeg_read_scanlines(&read.info, &to, 1) != 1) break;
+    if (scan) {
+      for (int x = 0; x < width; ++x) CmykToBgr(scan[0] + 4 * x, inverted, out + 3 * x);
     }
   }
+  ClearUnwritten(int(read.info.output_scanline));
   jpeg_finish_decompress(&read.info);
   jpeg_destroy_decompress(&read.info);
   std::fclose(read.file);
@@ -108,9 +107,5 @@ int CAnimJPG::Open(char* name) {
 
 void CAnimJPG::SetColorBitMasks(unsigned long mask1, unsigned long mask2, unsigned long mask3) {
   m_th = LiftThresholds(mask1, mask2, mask3, 512, true);
-  if (m_bpp != 24 || !m_palette.empty()) return;
-  for (int y = 0; y < m_height && !m_rows.empty(); ++y) {
-    unsigned char* p = Row(y);
-    for (int x = 0; x < m_width; ++x, p += 3) LiftPixel(p, m_th, false);
-  }
+  if (m_palette.empty()) LiftRows(m_th, false);
 }

@@ -8,7 +8,6 @@ constexpr size_t kHeader = 512;
 constexpr int kMagic = 474;
 
 uint32_t Be16(const uint8_t* p) { return uint32_t(p[0] << 8 | p[1]); }
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // Decodes one channel row into width bytes at out (step bytes apart), each
 // sample's high byte. Verbatim rows start at offset; run-length rows are runs

@@ -111,6 +111,12 @@ int ReadPng(const void* source, unsigned int length, int withAlpha, unsigned cha
   read.info = read.png ? png_create_info_struct(read.png) : nullptr;
   int result = kPngNoLibrary;
   if (read.info) {
+    // Texts, colour profiles, palettes of suggestions and metadata are kept
+    // in memory as the library reads them, at whatever length the chunk
+    // claims (gigabytes, zero-filled, for a damaged 40-byte file). The
+    // pictures need none of them: the library passes over them unread.
+    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0";
+    png_set_keep_unknown_chunks(read.png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
     if (length) {
       read.bytes = static_cast<const unsigned char*>(source);
       read.length = length;

@@ -7,9 +7,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/media/image/AnimImage.h"
+
+// The allocator of the rows: a resize leaves new bytes unset, so that rows a
+// decoder writes whole are not cleared first.
+template <class T>
+struct tRowAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = tRowAllocator<U>;
+  };
+  tRowAllocator() = default;
+  template <class U>
+  tRowAllocator(const tRowAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 class CStillImage : public CAnimImage {
  public:
@@ -25,13 +50,19 @@ class CStillImage : public CAnimImage {
 
  protected:
   // Makes zeroed rows for a width x height picture of bitsPerPixel (8 or
-  // 24); false for a size that is not sound.
-  bool MakeRows(int width, int height, int bitsPerPixel);
+  // 24); false for a size that is not sound. Rows made unset are for a
+  // decoder that writes them from the top and then calls ClearUnwritten.
+  bool MakeRows(int width, int height, int bitsPerPixel, bool zeroed = true);
+  // Zeroes what a decoder left unset after writing the pixels of the first
+  // decoded rows: the padding at the end of those rows and the rows after.
+  void ClearUnwritten(int decoded);
   int Stride() const { return int(PaddedRow(m_width, m_bpp)); }
   unsigned char* Row(int y) { return m_rows.data() + size_t(y) * size_t(Stride()); }
+  // Applies the near-black lift (LiftPixel) to every pixel of 24-bit rows.
+  void LiftRows(const tLiftThresholds& th, bool keepBlack);
 
-  std::vector<uint8_t> m_rows;     // rows top first, padded to 4 bytes
-  std::vector<uint8_t> m_palette;  // 1024 bytes, or empty
+  std::vector<uint8_t, tRowAllocator<uint8_t>> m_rows;  // rows top first, padded to 4 bytes
+  std::vector<uint8_t> m_palette;                       // 1024 bytes, or empty
   int m_width = 0;
   int m_height = 0;
   int m_bpp = 24;

@@ -17,6 +17,8 @@ constexpr int kListSettled = 4;  // on a list's first primitive: nothing in it n
 constexpr int kRenderStateErrorLine = 253;
 constexpr uint32_t kParamPickable = 0x10;
 constexpr uint32_t kParamHeightSurface = 0x01;
+constexpr int kDefaultTileObjects = 20;
+constexpr int kTilesInside = 0x40000000;  // GetObjectsInTile: also the lists of tiles inside
 
 tTileList* NewList(tTile* tile) {
   tTileList* list = static_cast<tTileList*>(std::calloc(1, sizeof(tTileList)));
@@ -25,6 +27,19 @@ tTileList* NewList(tTile* tile) {
 }
 
 CPrimitive* AsPrimitive(CWorldObject* object) { return static_cast<CPrimitive*>(object); }
+
+// The screen-box pass walks its lists once a frame, each primitive's vertices
+// elsewhere in memory: the next primitive's vertices are asked for while this
+// one is projected, and the one after it.
+void PrefetchVertices(CWorldObject* next) {
+  if (!next) return;
+  __builtin_prefetch(next->m_pNext);
+  const CPrimitive* p = AsPrimitive(next);
+  const char* v = reinterpret_cast<const char*>(p->m_pVertices);
+  if (!v) return;
+  const size_t bytes = std::min<size_t>(size_t(std::max(p->m_nVertices, 0)) * 3 * sizeof(double), 1024);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(v + at);
+}
 
 }  // namespace
 
@@ -74,6 +89,7 @@ int PrimObj::CalculateScreenBox() {
                            l->tile->distance <= l->maxVisibleDist;
       for (CWorldObject* o = l->first; o; o = o->m_pNext) {
         CPrimitive* p = AsPrimitive(o);
+        PrefetchVertices(o->m_pNext);
         p->m_bVisible = inRange && p->m_bShow ? p->CalculateScreenBox(&nearD, &farD, &box) : 0;
       }
     }
@@ -305,7 +321,58 @@ int PrimObj::GetHeight(double x, double top, double z, double d, unsigned long f
   return 0;
 }
 
-int PrimObj::GetObjectsInTile(tTile*, void*, int, int*, tWorldObjectArray*) { return 1; }
+int PrimObj::GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out) {
+  if (!tile || !out) return 1;
+  const int most = filter && limit ? *limit : kDefaultTileObjects;
+  if (out->GetCount() >= most) return 1;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  auto listed = [out](CWorldObject* o) {
+    for (int i = 0; i < out->GetCount(); ++i)
+      if ((*out)[i] == o) return true;
+    return false;
+  };
+  // The global list's primitives by their boxes against the tile's rectangle.
+  if (m_pObjList && gm && m_pObjList->tile == gm->m_pTileRoot) {
+    double baseX = 0, baseZ = 0, size = 0;
+    gm->GetBase(&baseX, &baseZ, &size);
+    double west, north, span;
+    if (CPrimitive::IsLatLongWorld()) {
+      span = 360.0 / std::ldexp(1.0, tile->depth);
+      west = tile->x * span - 180;
+      north = 90 - tile->y * span;
+    } else {
+      span = size / std::ldexp(1.0, tile->depth);
+      west = baseX + tile->x * span;
+      north = baseZ + tile->y * span;
+    }
+    // On a lat-long world the tile runs south from its north edge.
+    const double low = CPrimitive::IsLatLongWorld() ? north - span : north;
+    for (CWorldObject* o = m_pObjList->first; o; o = o->m_pNext) {
+      CPrimitive* p = AsPrimitive(o);
+      if (!(p->GetParam() & kParamRefresh)) continue;
+      if (p->m_dBoxMax[0] < west || p->m_dBoxMin[0] > west + span || p->m_dBoxMax[2] < low ||
+          p->m_dBoxMin[2] > low + span || listed(p))
+        continue;
+      out->Add(p);
+      if (out->GetCount() > most) return 1;
+    }
+  }
+  // The lists of the tile and, when asked, of the tiles inside it.
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    const tTile* t = l->tile;
+    if (!t) continue;
+    const int deeper = t->depth - tile->depth;
+    const bool qualifies = t == tile || ((flags & kTilesInside) && deeper >= 0 && deeper < 31 &&
+                                         (t->x >> deeper) == tile->x && (t->y >> deeper) == tile->y);
+    if (!qualifies) continue;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      if (!(o->GetParam() & kParamRefresh)) continue;
+      out->Add(o);
+      if (out->GetCount() >= most) return 1;
+    }
+  }
+  return 1;
+}
 
 bool PrimObj::CheckLists() const {
   int count = 0;

@@ -43,6 +43,14 @@ const tTerrainPaintParams& GetTerrainPaintParams();
 // than 1 apart compare equal).
 int OrderCompare(const void* a, const void* b);
 
+// How the terrain's extra data maps the primitives' horizontal coordinates
+// to the database's finest pixels (pixel = coordinate x scale + offset), and
+// the deepest level of the database.
+struct tExtraDataMapping {
+  double xOffset = 0, xScale = 1, zOffset = 0, zScale = 1;
+  int levels = 0;
+};
+
 class PrimObj : public UvisObj {
  public:
   explicit PrimObj(int registered);
@@ -109,6 +117,18 @@ class PrimObj : public UvisObj {
                         int& state, int& first, int& last);
   // 1 when the outline touches the block (margin in pixels), else 0.
   static int CheckClipPrimAndBlock(CPrimitive* primitive, PolyLine2D* outline, double margin);
+
+  // The terrain-drawn primitive under the ground point (x, z) in one terrain
+  // block painted from drawingLevel, picked in the block's pixels as the
+  // painter maps them: of several hits the one painted last (the highest
+  // order); null when none. *distance takes the last hit's depth, *hit the
+  // nearest outline point when its z is -1 on entry. The mapping comes from
+  // the current terrain engine (none: null).
+  CPrimitive* PointOnPrimitiveOnTerrain(tJPEGCacheBlock* block, int drawingLevel, double x, double z,
+                                        double* distance, stVertex* hit);
+  // The same with the mapping given.
+  CPrimitive* PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping, const tJPEGCacheBlock& block,
+                                        int drawingLevel, double x, double z, double* distance, stVertex* hit);
 
   // 1 when (x, z) lies in the tile's rectangle (edges included).
   int ZXInTile(double x, double z, const tTile* tile) const;

@@ -26,9 +26,9 @@
 namespace {
 
 // Level-table entries.
-constexpr uint8_t kLevelHidden = 0;
-constexpr uint8_t kLevelDrawn = 8;
-constexpr uint8_t kLevelTouched = 9;
+constexpr uint8_t kEntryHidden = 0;
+constexpr uint8_t kEntryDrawn = 8;
+constexpr uint8_t kEntryTouched = 9;
 
 // Flags the painter leaves in the block's state word.
 constexpr int32_t kBlockTouched = 0x10000;
@@ -65,8 +65,8 @@ struct tBlockFrame {
 };
 
 int LevelEntry(const CPrimitive* p, int level) {
-  if (p->m_pLevelTable == nullptr) return kLevelDrawn;  // no fade: drawn at every level
-  if (level < 0 || level >= p->m_nLevelTableSize) return kLevelHidden;
+  if (p->m_pLevelTable == nullptr) return kEntryDrawn;  // no fade: drawn at every level
+  if (level < 0 || level >= p->m_nLevelTableSize) return kEntryHidden;
   return p->m_pLevelTable[level];
 }
 
@@ -356,7 +356,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       if ((colours == nullptr) != elevation) continue;
       p->m_bChanged = 0;
       if (!p->m_bShow || p->m_nVertices <= 0 || p->m_pVertices == nullptr) continue;
-      if (LevelEntry(p, f.level) == kLevelHidden) continue;
+      if (LevelEntry(p, f.level) == kEntryHidden) continue;
       if (ExtentBeyond(f, p)) continue;
       if ((p->m_fOrder != running && g_pPrim2Render.GetCount() > 0) || running > p->m_fOrder) sort = true;
       running = p->m_fOrder;
@@ -376,7 +376,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
   for (int k = 0; k < collected; ++k) {
     CPrimitive* p = g_pPrim2Render[k];
     const int entry = LevelEntry(p, f.level);
-    if (entry == kLevelTouched && (flags & kBlockTouched)) continue;
+    if (entry == kEntryTouched && (flags & kBlockTouched)) continue;
     CDateLineShift dateLine(f, p);
     const int n = p->m_nVertices;
     const double h = p->m_dLineWidth == 0 ? 0.5 : std::max(2.0, std::fabs(p->m_dLineWidth) / (f.w / 64.0));
@@ -394,7 +394,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
 
     if (!(flags & kBlockTouched) && (ExtentStrictlyInside(f, p) || CheckClipPrimAndBlock(p, &inPoly, 0)))
       flags |= kBlockTouched;
-    if (entry == kLevelTouched) continue;
+    if (entry == kEntryTouched) continue;
 
     if (p->m_nFillMode >= kFillSolid) {
       if (p->m_nKind == kPrimTerrainModification) {
@@ -450,7 +450,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       void* param = p->SetDrawParam(&setting, 0);
       const tPixelFiller filler = p->GetDrawFunc();
       if (!f.floatHeights) setting.m_dwFlags = kSettingLoadNow;
-      if (entry >= kLevelDrawn) setting.m_dwFlags |= kSettingBeyondSource;
+      if (entry >= kEntryDrawn) setting.m_dwFlags |= kSettingBeyondSource;
       if (p->m_nKind == kPrimTerrainHole && !(flags & kBlockHoles) && colours != nullptr)
         for (int i = 0; i < kBlockPixels; ++i) colours[i] |= 0xFF000000u;
       int filled = 0;

@@ -411,11 +411,6 @@ int CPrimitive::LoadIntersectBBox(_RECT* rect, double*) {
   return m_nIntersect;
 }
 
-int CPrimitive::SetDrawingMode(int mode) {
-  m_nDrawingMode = mode;
-  m_bHeightsSet = 0;
-  return 0;
-}
 
 int CPrimitive::Show(int show) {
   m_bShow = show;

@@ -168,8 +168,41 @@ class CPrimitive : public CWorldObject {
   // The fade band at camera distance dist and the factor (1 opaque) to apply
   // to alpha beyond its start; 0 when the primitive is beyond the band.
   int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
-  // Draws the primitive for the current frame; 1, or 0 on a device error.
+  // Draws the primitive for the current frame; 1, or 0 on a device error
+  // (the device's code in g_LomixD3DErrorCode and the error text written).
   virtual int DrawPrimitive(CRenderDevice* device);
+  // Colours from components in 0..1 (see PrimitiveDraw.cpp for how each
+  // moves the fill mode).
+  virtual int SetFillColor(double r, double g, double b, double a);
+  virtual int SetOutlineColor(double r, double g, double b, double a);
+  virtual int SetLineBackColor(double r, double g, double b, double a);
+  // 0 the outline only, non-zero filled.
+  virtual int SetFillMode(int fill);
+  // Metres; a negative width turns the ribbons towards the camera. Lines on
+  // the surface engine stay thin.
+  virtual int SetLineWidth(double width);
+  // A dash mask (LinePattern.h); all bits set removes the pattern.
+  int SetLinePattern(uint32_t pattern);
+  // The first colouring phase of a frame: every device vertex's colour and
+  // depth; 0 when nothing is to be drawn.
+  int SetVerticesColorAndZ();
+  // After the fill of fill mode 2: the outline colour on the device vertices.
+  void SetVerticesColorPhase2();
+  // The fade's alpha factor at the current camera distance (1 before the
+  // fade starts).
+  double FadeFactor();
+
+  // ---- Shadows (PrimitiveDraw.cpp), drawn by the graphics manager ----
+  // A building or model mesh gets its shadow mesh at once; a plain vector
+  // primitive wishes for one (m_hShadow 1) and gets it while it qualifies
+  // (pivot mode 1, a fill above half opaque). 0.
+  int AddShadow() override;
+  // Turns a wish into a shadow mesh, or a mesh back into a wish, as the
+  // primitive qualifies. 0.
+  virtual int ReApplyShadow();
+  // The shadow mesh deleted and the wish cleared. 0.
+  int RemoveShadow() override;
+  int ShowShadow(int show) override;
 
   // ---- The terrain painter's filler (PrimObjTerrain.cpp) ----
   // The pixel filler that paints this primitive into a block: the colour
@@ -308,6 +341,9 @@ class CPrimitive : public CWorldObject {
   // The shadow pass's own: whether the shadow mesh casts, and the world
   // matrix the mesh is drawn with.
   int32_t m_bCastShadow = 0;
+  // The device's screen vertices hold depth-buffer values (mapped by the
+  // draw) rather than the view depths the screen-box pass stored.
+  bool m_bScreenDepthsMapped = false;
   double m_dWorldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   // Shared render state of the browser's thread: the texture blend mode last

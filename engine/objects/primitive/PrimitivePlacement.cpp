@@ -2,7 +2,6 @@
 // position and pivot modes, moving, scaling, rotating, the geographic form on
 // a lat-long world, and the boxes and extent.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -315,13 +314,13 @@ double CPrimitive::GetDist(double x1, double y1, double z1, double x2, double y2
   auto distance = [&c](const double* q) { return std::sqrt((c[0] - q[0]) * (c[0] - q[0]) + (c[1] - q[1]) * (c[1] - q[1]) + (c[2] - q[2]) * (c[2] - q[2])); };
   if (len2 > 0) {
     const double t = -(e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / len2;
-    double q[3];
-    bool between = true;
-    for (int k = 0; k < 3; ++k) {
-      q[k] = p1[k] * (1 - t) + p2[k] * t;
-      between = between && q[k] >= std::min(p1[k], p2[k]) && q[k] <= std::max(p1[k], p2[k]);
+    // Between the ends by the parameter: a coordinate-wise test fails on
+    // rounding wherever the segment is level in one coordinate.
+    if (t >= 0 && t <= 1) {
+      double q[3];
+      for (int k = 0; k < 3; ++k) q[k] = p1[k] * (1 - t) + p2[k] * t;
+      return distance(q);
     }
-    if (between) return distance(q);
   }
   return std::min(distance(p1), distance(p2));
 }
@@ -372,6 +371,7 @@ int CPrimitive::SetPivotMode(int mode) {
   m_nPivotMode = mode;
   LatLongToMeters();
   GetBoundingBox();
+  ReApplyShadow();
   return 0;
 }
 
@@ -518,8 +518,13 @@ void CPrimitive::RotateVertices(const double (*m)[3], double* vertices, bool abo
   const int n = m_nVertices;
   tExtentRange range;
   // One loop per choice of pivot and extent, each without tests on them.
+  // The loop runs from the last vertex to the first: a turn is mostly
+  // followed by SetHeights, which walks from the first, and so finds the
+  // front of the arrays still in the processor's caches when they are
+  // larger than the caches. Each vertex turns alone and the extent does not
+  // depend on the order, so the direction changes no result.
   auto turn = [&](auto about, auto gather) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = n - 1; i >= 0; --i) {
       double* v = vertices + 3 * i;
       double& h = offsets[i];
       const bool ground = h != kAbsoluteHeight;
@@ -743,18 +748,16 @@ int CPrimitive::SetFlatHeights(CMPTEngine* engine, int level) {
   };
   bool found = false, changed = false;
   double last = 0;
-  // Without a branch: after a turn, whether a height changes follows the
-  // rounding of each vertex and defeats prediction. A height equal to the
-  // target is kept as it is.
+  // A height is written as resolved, without a test: a stored height equal
+  // to it can differ from it only in the sign of a zero, and after a turn
+  // whether a height changes follows the rounding of each vertex and
+  // defeats the branch predictor. Whether any changed is kept on the side
+  // (a comparison and an or, no branch), for the box.
   auto resolve = [&](int i, double h) {
     double* v = vertices + 3 * i;
     const double target = offsets[i] + h;
-    const bool same = target == v[1];
-    changed = changed || !same;
-    // The two differ at most in the sign of a zero: chosen by mask, as the
-    // compiler turns a choice between doubles back into a branch.
-    const uint64_t keep = uint64_t(0) - uint64_t(same);
-    v[1] = std::bit_cast<double>((std::bit_cast<uint64_t>(v[1]) & keep) | (std::bit_cast<uint64_t>(target) & ~keep));
+    changed = changed || target != v[1];
+    v[1] = target;
   };
   // Until a first height is found, vertex by vertex: only a height that was
   // found may stand in for a missing one, and at the first the earlier

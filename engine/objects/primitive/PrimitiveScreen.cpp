@@ -97,32 +97,47 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
   const bool offset = m_nPivotMode == 1 && !globe;
   int front = 0, inside = 0;
   double sum = 0;
+  // Every listed vertex passes here every frame: the projection's per-frame
+  // terms and the window's edges are worked out once.
+  const tScreenProjector projector = gm->ScreenProjector();
+  const double zSign = gm->m_LeftHanded ? 1 : -1;
+  const double o[3] = {offset ? m_dPosition[0] : 0, offset ? m_dPosition[1] : 0, offset ? m_dPosition[2] : 0};
+  const double windowLeft = -w, windowRight = 3 * l + 2 * w, windowTop = -h, windowBottom = 3 * t + 2 * h;
+  LONG boxLeft = box->left, boxRight = box->right, boxTop = box->top, boxBottom = box->bottom;
+  double nearDepth = *nearD, farDepth = *farD;
+  C3DObject* device = m_p3DObject;
   for (int i = 0; i < m_nVertices; ++i) {
     const double* v = m_pVertices + 3 * i;
-    stVertex s;
-    const bool ahead = offset ? Project(gm, v[0] + m_dPosition[0], v[1] + m_dPosition[1], v[2] + m_dPosition[2], &s)
-                              : Project(gm, v[0], v[1], v[2], &s);
-    if (!ahead) continue;
+    double px, py, pz;
+    projector.Project(v[0] + o[0], v[1] + o[1], zSign * (v[2] + o[2]), &px, &py, &pz, nullptr);
+    if (!(pz > 0)) continue;
+    const float sx = static_cast<float>(px), sy = static_cast<float>(py), sz = static_cast<float>(pz);
     ++front;
-    if (m_p3DObject) m_p3DObject->SetCoord(i, s.x, s.y, s.z);
-    box->left = std::min<LONG>(box->left, static_cast<LONG>(s.x));
-    box->right = std::max<LONG>(box->right, static_cast<LONG>(s.x));
-    box->top = std::min<LONG>(box->top, static_cast<LONG>(s.y));
-    box->bottom = std::max<LONG>(box->bottom, static_cast<LONG>(s.y));
-    if (InWindow(gm, s.x, s.y)) {
+    if (device) device->SetCoord(i, sx, sy, sz);
+    const LONG ix = static_cast<LONG>(sx), iy = static_cast<LONG>(sy);
+    boxLeft = std::min(boxLeft, ix), boxRight = std::max(boxRight, ix);
+    boxTop = std::min(boxTop, iy), boxBottom = std::max(boxBottom, iy);
+    if (sx >= windowLeft && sx < windowRight && sy >= windowTop && sy < windowBottom) {
       ++inside;
-      *nearD = std::min<double>(*nearD, s.z);
-      *farD = std::max<double>(*farD, 1.1 * s.z);
-      sum += s.z;
+      nearDepth = std::min<double>(nearDepth, sz);
+      farDepth = std::max<double>(farDepth, 1.1 * sz);
+      sum += sz;
     }
   }
+  box->left = boxLeft, box->right = boxRight, box->top = boxTop, box->bottom = boxBottom;
+  m_bScreenDepthsMapped = false;
+  *nearD = nearDepth;
+  *farD = farDepth;
   if (front == 0 && !posIn) {
     m_bChanged = 0;
     return 0;
   }
   if ((inside > 0 || posIn) && !m_bChanged) SetHeights(0);  // heights follow newly loaded terrain
   m_bChanged = 0;
-  m_bCameraRelative = 0;
+  // Screen vertices serve only when every vertex lies ahead of the camera:
+  // an outline crossing the camera's plane is drawn from its 3D vertices,
+  // which the projection clips.
+  m_bCameraRelative = front < m_nVertices ? 1 : 0;
   box->left = std::max<LONG>(box->left, l);
   box->top = std::max<LONG>(box->top, t);
   box->right = std::min<LONG>(box->right, l + w - 1);
@@ -140,8 +155,7 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
   for (int i = 0; i < m_nVertices; ++i) {
     const double* a = m_pVertices + 3 * i;
     const double* b = m_pVertices + 3 * ((i + 1) % m_nVertices);
-    const double o[3] = {offset ? m_dPosition[0] : 0, offset ? m_dPosition[1] : 0, offset ? m_dPosition[2] : 0};
-    const double sz = gm->m_LeftHanded ? 1 : -1;
+    const double sz = zSign;
     nearest = std::min(nearest, GetDist(a[0] + o[0], a[1] + o[1], sz * (a[2] + o[2]), b[0] + o[0], b[1] + o[1],
                                         sz * (b[2] + o[2])));
   }
@@ -295,7 +309,5 @@ int CPrimitive::GetHeight(double x, double z, double, double top, double* height
   }
   return 0;
 }
-
-int CPrimitive::DrawPrimitive(CRenderDevice*) { return 1; }
 
 int CPrimitive::m_bLinearDepth = 0;

@@ -51,6 +51,35 @@ using LomixProgressCB = int (*)(int, void*);
 using LomixHeightCB = int (*)(_MPTVIEWPOINT*, double*, int, int);
 using LomixNotifyCB = int (*)(int, void*);
 
+// The camera's projection with its per-frame terms worked out once, for
+// passes that project many points (the primitives' screen boxes): the same
+// arithmetic as CGraphicsManager::TransformVertex, which uses it. Valid until
+// the camera, the viewport or the field change.
+struct tScreenProjector {
+  double cam[3];
+  double rot[3][3];  // right, up, forward
+  double focal;      // projection width / field: pixels at unit depth
+  double centreX, centreY;
+  // The view depth; for a point ahead (depth > 0) its pixel position, else
+  // its camera-space x and y.
+  void Project(double x, double y, double z, double* sx, double* sy, double* depth, double* scale) const {
+    const double d[3] = {x - cam[0], y - cam[1], z - cam[2]};
+    const double cx = rot[0][0] * d[0] + rot[0][1] * d[1] + rot[0][2] * d[2];
+    const double cy = -(rot[1][0] * d[0] + rot[1][1] * d[1] + rot[1][2] * d[2]);
+    const double cz = rot[2][0] * d[0] + rot[2][1] * d[1] + rot[2][2] * d[2];
+    *depth = cz;
+    if (cz <= 0) {
+      *sx = cx;
+      *sy = cy;
+      return;
+    }
+    const double s = focal / cz;
+    *sx = centreX + s * cx;
+    *sy = centreY + s * cy;
+    if (scale) *scale = s;
+  }
+};
+
 class CGraphicsManager {
  public:
   explicit CGraphicsManager(int engineKind);
@@ -207,6 +236,10 @@ class CGraphicsManager {
   virtual int Release() = 0;
 
   // --- Non-virtual operations ---
+  // The projection TransformVertex applies, for a run of points. No manager
+  // projects otherwise; one that overrode TransformVertex would have to
+  // answer this alike.
+  tScreenProjector ScreenProjector() const;
   // In place: (longitude, altitude, latitude) in degrees and metres <->
   // earth-centred metres. LatLongToMeters returns the left-handed flag.
   int LatLongToMeters(double* point) const;
@@ -346,6 +379,13 @@ class CGraphicsManager {
   void RotationFromViewpoint(const _MPTVIEWPOINT& vp);
   void RotationFromMatrix(const double* m);
   void PositionFromViewpoint(const _MPTVIEWPOINT& vp);
+  // The projection shared by TransformVertex and ScreenTo3DFirst: pixels per
+  // unit of camera-space offset at unit depth, and the screen's centre.
+  double FocalLength() const;
+  double ScreenCentreX() const;
+  double ScreenCentreY() const;
+  // out = (the camera rotation's 3 x 3)^-1 . in.
+  void InverseRotate(const double* in, double* out) const;
 };
 
 // The one instance.

@@ -9,7 +9,6 @@
 #include "engine/core/math/Constants.h"
 #include "engine/core/math/MatRot.h"
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/core/math/Mat.h"
 
 namespace {
 
@@ -121,6 +120,21 @@ int CGraphicsManager::MoveInWorld(const _MPTVIEWPOINT* viewpoint, const double* 
   return 0;
 }
 
+tScreenProjector CGraphicsManager::ScreenProjector() const {
+  tScreenProjector p;
+  for (int k = 0; k < 3; ++k) {
+    p.cam[k] = m_CamPos[k];
+    for (int c = 0; c < 3; ++c) p.rot[k][c] = m_Rot[k][c];
+  }
+  const double width = m_ProjectionWidth > 0 ? m_ProjectionWidth : m_ViewportWidth;
+  p.focal = width * (1 / m_Field);
+  p.centreX = m_ViewportWidth / 2 + m_ViewportX;
+  p.centreY = m_ViewportHeight / 2 + m_ViewportY;
+  return p;
+}
+
+// The same arithmetic as tScreenProjector::Project, on the members directly:
+// a single point needs no snapshot.
 int CGraphicsManager::TransformVertex(double x, double y, double z, double* sx, double* sy,
                                       double* depth, double* scale) {
   const double d[3] = {x - m_CamPos[0], y - m_CamPos[1], z - m_CamPos[2]};
@@ -136,10 +150,9 @@ int CGraphicsManager::TransformVertex(double x, double y, double z, double* sx, 
     *sy = cy;
     return 0;
   }
-  const double width = m_ProjectionWidth > 0 ? m_ProjectionWidth : m_ViewportWidth;
-  const double s = width * (1 / m_Field) / cz;
-  *sx = m_ViewportWidth / 2 + m_ViewportX + s * cx;
-  *sy = m_ViewportHeight / 2 + m_ViewportY + s * cy;
+  const double s = FocalLength() / cz;
+  *sx = ScreenCentreX() + s * cx;
+  *sy = ScreenCentreY() + s * cy;
   if (scale) *scale = s;
   return 0;
 }
@@ -196,6 +209,14 @@ void CGraphicsManager::MoveInWorldVoxelLatLong(double c) {
   }
 }
 
+// The point under a pixel at the depth read there: the inverse of
+// TransformVertex. The pixel, relative to the same centre, at the same focal
+// length, is the camera-space direction (x, -y, 1) per unit of depth (screen
+// y grows downwards, the up axis upwards); the camera rotation, inverted,
+// takes it into the world. The rotation is the one the camera moved with,
+// column-stretched when the lat-long voxel scale was applied, so the inverse
+// is taken in general rather than as a transpose. The x and z offsets then
+// take the direction of the database's extent (none given: as they are).
 // The depth starts at 0: the base GetZbufferValue does not write it.
 int CGraphicsManager::ScreenTo3DFirst(int x, int y, double* point, const _MPTGEOCOORD* extent,
                                       void** object, int* flag) {
@@ -212,30 +233,39 @@ int CGraphicsManager::ScreenTo3DFirst(int x, int y, double* point, const _MPTGEO
   if ((code = UnLockZbuffer()) != 0) return code;
   if (flag) *flag = depth > 29900 * m_NearPlane;
 
-  CMat rotation;
-  if (m_UseExplicitMatrix) {
-    std::memcpy(rotation.m, m_ExplicitMatrix, sizeof(rotation.m));
-    for (int i : {2, 5, 6, 7}) rotation.m[i] = -rotation.m[i];
-  } else {
-    const _MPTVIEWPOINT& vp = m_LastViewpoint;
-    rotation.RotXYZ(vp.pitch * kDegToRad, vp.yaw * kDegToRad, vp.roll * kDegToRad);
-    if (m_LatLongEngine && !m_PolygonalEngine && m_VoxelScale > 0) {
-      double horizontal = 0, vertical = 0;
-      LatStretchFactors(std::cos(vp.y * kDegToRad), &horizontal, &vertical);
-      for (int r = 0; r < 3; ++r) {
-        rotation.m[3 * r] *= horizontal / m_VoxelScale;
-        rotation.m[3 * r + 1] *= vertical / m_VoxelRatio;
-        rotation.m[3 * r + 2] *= vertical / m_VoxelScale;
-      }
-    }
-  }
-  const double d = -(m_ViewportWidth / m_Field);
-  double wx = 0, wy = 0, wz = 0;
-  rotation.Mult(x - m_ViewportWidth / 2.0, y - m_ViewportHeight / 2.0, d, wx, wy, wz);
-  const double signX = extent && extent->x2 > extent->x1 ? 1 : -1;
-  const double signZ = extent && extent->y2 > extent->y1 ? 1 : -1;
-  point[0] = m_CamPos[0] + signX * wx / d * depth;
-  point[1] = m_CamPos[1] + wy / d * depth;
-  point[2] = m_CamPos[2] + signZ * wz / d * depth;
+  const double focal = FocalLength();
+  const double camera[3] = {(x - ScreenCentreX()) / focal, -(y - ScreenCentreY()) / focal, 1};
+  double world[3] = {0, 0, 0};
+  InverseRotate(camera, world);
+  const double signX = extent && extent->x2 < extent->x1 ? -1 : 1;
+  const double signZ = extent && extent->y2 < extent->y1 ? -1 : 1;
+  point[0] = m_CamPos[0] + signX * world[0] * depth;
+  point[1] = m_CamPos[1] + world[1] * depth;
+  point[2] = m_CamPos[2] + signZ * world[2] * depth;
   return 0;
+}
+
+double CGraphicsManager::FocalLength() const {
+  const double width = m_ProjectionWidth > 0 ? m_ProjectionWidth : m_ViewportWidth;
+  return width * (1 / m_Field);
+}
+
+double CGraphicsManager::ScreenCentreX() const { return m_ViewportWidth / 2 + m_ViewportX; }
+double CGraphicsManager::ScreenCentreY() const { return m_ViewportHeight / 2 + m_ViewportY; }
+
+// Solves m_Rot (3 x 3) . out = in by the adjugate; a singular rotation (never
+// made by the camera's moves) gives (0, 0, 0).
+void CGraphicsManager::InverseRotate(const double* in, double* out) const {
+  const auto& m = m_Rot;
+  const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  if (det == 0 || !std::isfinite(det)) return;
+  const double inv[3][3] = {
+      {c00, m[0][2] * m[2][1] - m[0][1] * m[2][2], m[0][1] * m[1][2] - m[0][2] * m[1][1]},
+      {c01, m[0][0] * m[2][2] - m[0][2] * m[2][0], m[0][2] * m[1][0] - m[0][0] * m[1][2]},
+      {c02, m[0][1] * m[2][0] - m[0][0] * m[2][1], m[0][0] * m[1][1] - m[0][1] * m[1][0]},
+  };
+  for (int r = 0; r < 3; ++r) out[r] = (inv[r][0] * in[0] + inv[r][1] * in[1] + inv[r][2] * in[2]) / det;
 }

@@ -16,6 +16,15 @@ constexpr int kTriangleFan = 6;
 // A point's size is 15 pixels per unit of the size handed in.
 constexpr float kPointScale = 15.0f;
 
+// A polygon mode set on every draw makes the driver check its whole state
+// again before the next one: the mode is only set when it differs. It is
+// read back rather than remembered, since other drawing sets it too.
+void SetPolygonMode(GLenum mode) {
+  GLint current[2] = {0, 0};
+  glGetIntegerv(GL_POLYGON_MODE, current);
+  if (current[0] != GLint(mode) || current[1] != GLint(mode)) glPolygonMode(GL_FRONT_AND_BACK, mode);
+}
+
 } // namespace
 
 void COpenGL3DObject::SetPointers(const tRenderVertex* first) {
@@ -32,16 +41,16 @@ bool COpenGL3DObject::PrepareMode(int type, GLenum* mode) const {
   }
   *mode = kModes[type - kPoints];
   if (type == kPoints) {
-    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    SetPolygonMode(GL_POINT);
   } else if (type == kLines || type == kLineStrip) {
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    SetPolygonMode(GL_LINE);
     // OpenGL refuses widths of 0 or less and would keep GL_INVALID_VALUE
     // pending; lines then keep the width last set.
     if (m_lineWidth > 0) {
       glLineWidth(static_cast<GLfloat>(m_lineWidth));
     }
   } else {
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    SetPolygonMode(GL_FILL);
   }
   return true;
 }

@@ -26,7 +26,11 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/ScreenProjection.h"
@@ -73,6 +77,32 @@ class COpenGLWorld : public CGraphicsManager {
   int IsMorphAvailable() override;
   int SetTerrainTextureMorph(int flag) override;
   int StartOcclusionQuery() override;
+  // Shadow meshes (OpenGLWorldShadow.cpp): a triangle mesh whose shadow is
+  // cast along the light direction (m_LightDir, the camera's frame) onto the
+  // level ground through the mesh's position. Vertices are stVector triples
+  // (x, height, z, the engine's frame) about the position; the position's
+  // height is the ground's, vertex heights are above it. A mesh is placed by
+  // position, rotation (pitch about x, yaw about the vertical, roll about z,
+  // degrees; applied roll, pitch, yaw) and scale, and drawn shown. Handles
+  // are 2 or more; null when the mesh is refused (no vertex, no triangle, an
+  // index beyond the vertices).
+  void* CreateShadowFromBuildingMesh(void* vertices, int n, void* triangles, int nTriangles, void* position) override;
+  void DeleteShadowBuildingMesh(void* handle) override;
+  void ShowShadowMesh(void* handle, int show) override;
+  void SetShadowMeshPosition(void* handle, double x, double y, double z) override;
+  void SetShadowMeshRotation(void* handle, double pitch, double yaw, double roll) override;
+  void SetShadowMeshScale(void* handle, double sx, double sy, double sz) override;
+  // The pass: its state (blending a translucent black, depth-tested and
+  // written once a pixel, pulled towards the viewer), the meshes' shadows
+  // (a row-major world matrix applied after the mesh's own placement, null
+  // for none), and the state back. Models draw no shadow here: 0.
+  int PreRenderShadow() override;
+  int RenderXFilesShadow() override { return 0; }
+  int RenderMeshShadow(void* handle, void* matrix) override;
+  int PostRenderShadow() override;
+  // The alpha of a shadow (a darkening to 1 - alpha of the ground's colour).
+  static constexpr int kShadowAlpha = 128;
+  int ShadowMeshCount() const { return static_cast<int>(m_ShadowMeshes.size()); }
   int EndOcclusionQuery(int* count) override;
   int Release() override;
 
@@ -103,6 +133,8 @@ class COpenGLWorld : public CGraphicsManager {
   void SetProjection();
   void SetOrthoProjection();
   void SetFrustumPoster();
+  // Loads the projection in use (perspective or pixel) with the depth bias.
+  void LoadActiveProjection();
 
   // --- Members ---
   PluginWindowInfo* m_pWindow = nullptr;  // owned by the plug-in instance
@@ -125,6 +157,7 @@ class COpenGLWorld : public CGraphicsManager {
   int m_ClipDepthZeroToOne = 0;  // clip-space depth runs from 0 to 1
   int m_WindowViewport[2] = {};  // the viewport size before poster mode
   double m_WindowProjectionWidth = 0;
+  double m_DepthBias = 1;        // 1: none
 
  private:
   // Switches projections for the render device's vertex objects.
@@ -148,6 +181,20 @@ class COpenGLWorld : public CGraphicsManager {
   bool Posting() const { return m_PosterWidth != 0 && m_PosterHeight != 0; }
 
   CProjectionSwitch m_ProjectionSwitch{this};
+
+  struct tShadowMesh {
+    std::vector<double> vertices;  // 3 a vertex
+    std::vector<uint16_t> triangles;
+    double position[3] = {};
+    double rotation[3] = {};  // pitch, yaw, roll, degrees
+    double scale[3] = {1, 1, 1};
+    bool shown = true;
+  };
+  tShadowMesh* ShadowMesh(void* handle);
+  std::map<uintptr_t, std::unique_ptr<tShadowMesh>> m_ShadowMeshes;
+  uintptr_t m_NextShadowMesh = 2;
+  bool m_ShadowLit = false;  // the light is above the ground this pass
+  std::vector<float> m_ShadowPoints;
 };
 
 // Makes the OpenGL world (engine kind 2); the argument is not read.

@@ -101,23 +101,23 @@ void COpenGLWorld::SetProjection() {
   m_Perspective[10] = static_cast<float>(q);
   m_Perspective[11] = 1;
   m_Perspective[14] = static_cast<float>(-q * m_NearPlane);
-  LoadProjection(m_Perspective);
   if (!m_PerspectiveActive) LoadModelView(m_ModelView);
   m_PerspectiveActive = 1;
+  LoadActiveProjection();
 }
 
 void COpenGLWorld::SetOrthoProjection() {
   if (!m_PerspectiveActive) return;
-  LoadProjection(m_Ortho);
-  LoadModelView(m_Identity);
   m_PerspectiveActive = 0;
+  LoadActiveProjection();
+  LoadModelView(m_Identity);
 }
 
 void COpenGLWorld::RestoreMatrices() {
   if (m_PerspectiveActive) return;
-  LoadProjection(m_Perspective);
-  LoadModelView(m_ModelView);
   m_PerspectiveActive = 1;
+  LoadActiveProjection();
+  LoadModelView(m_ModelView);
 }
 
 int COpenGLWorld::SetField(double field) {
@@ -177,17 +177,40 @@ int COpenGLWorld::SetFrontBackClip() {
   return 0;
 }
 
-void COpenGLWorld::SetDepthBias(double bias) {
-  const double r = m_NearPlane / m_FarPlane;
-  const double k = (1 - r * bias) / (1 - r);
+// The bias holds while it is set, across switches between the perspective
+// and the pixel projection: both pull depths towards the viewer alike. With
+// r = near / far and k = (1 - r b) / (1 - r), the perspective's depth row is
+// scaled by k and its offset by b k; a screen vertex's depth z (the value the
+// perspective gives, GetZBufferVal) becomes k (b z + q (1 - b)), q = far /
+// (far - near), which is the biased perspective's depth at the same point.
+void COpenGLWorld::LoadActiveProjection() {
   float projection[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  projection[10] = static_cast<float>(projection[10] * k);
-  projection[14] = static_cast<float>(projection[14] * bias * k);
+  std::memcpy(projection, m_PerspectiveActive ? m_Perspective : m_Ortho, sizeof projection);
+  const double b = m_DepthBias;
+  if (b != 1) {
+    const double r = m_NearPlane / m_FarPlane;
+    const double k = (1 - r * b) / (1 - r);
+    if (m_PerspectiveActive) {
+      projection[10] = static_cast<float>(projection[10] * k);
+      projection[14] = static_cast<float>(projection[14] * b * k);
+    } else {
+      const double q = m_FarPlane / (m_FarPlane - m_NearPlane);
+      projection[14] = static_cast<float>(projection[14] + projection[10] * k * q * (1 - b));
+      projection[10] = static_cast<float>(projection[10] * k * b);
+    }
+  }
   LoadProjection(projection);
 }
 
-void COpenGLWorld::RemoveDepthBias(double) { LoadProjection(m_Perspective); }
+void COpenGLWorld::SetDepthBias(double bias) {
+  m_DepthBias = bias;
+  LoadActiveProjection();
+}
+
+void COpenGLWorld::RemoveDepthBias(double) {
+  m_DepthBias = 1;
+  LoadActiveProjection();
+}
 
 // The fog runs from the SkyFront parameter to the HorizonDist one; the sky
 // colour is the FogColor parameter (0xAARRGGBB in a double), and the fog

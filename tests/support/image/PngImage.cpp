@@ -46,6 +46,8 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
 
+}  // namespace
+
 void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
   PutBigEndian(out, uint32_t(data.size()));
   std::vector<uint8_t> body(type, type + 4);
@@ -53,8 +55,6 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
   out.insert(out.end(), body.begin(), body.end());
   PutBigEndian(out, uint32_t(crc32(0, body.data(), uInt(body.size()))));
 }
-
-}  // namespace
 
 namespace {
 

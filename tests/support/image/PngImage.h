@@ -28,6 +28,8 @@ struct PngSpec {
 std::vector<uint8_t> EncodePng(const PngSpec& spec);
 // A width x height RGBA picture (4 bytes per pixel, red first) as an 8-bit PNG.
 std::vector<uint8_t> EncodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba);
+// Appends a chunk of the type (four letters) with its length and check sum.
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data);
 // Signature, a valid header chunk for a width x height 8-bit RGB picture, an
 // image data chunk holding only the first row's filter byte, and the end
 // chunk: the header of a picture of any size in a few bytes.

@@ -76,6 +76,9 @@ void CBlockEncoder::PutHeights(const uint16_t* heights, int stride, uint32_t wor
     // The decoder's m + (sample << s) is within 2^s of h for the sample
     // (h - m) >> s, the one above it (unless that passes 65535, where the
     // decoder's 16 bits wrap), and the one below when h - m is a multiple of 2^s.
+    // A sample 0 that is exact has no neighbour below: its window is 0 alone
+    // (the decoder holds what lies under 0 at 0), else the window's middle
+    // would lift every unit's lowest height by a step.
     uint8_t lo[64];
     uint8_t hi[64];
     for (int y = 0; y < 8; ++y)
@@ -85,7 +88,7 @@ void CBlockEncoder::PutHeights(const uint16_t* heights, int stride, uint32_t wor
         bool multiple = (d & ((1u << s) - 1)) == 0;
         lo[y * 8 + x] = static_cast<uint8_t>(sample > 0 && multiple ? sample - 1 : sample);
         bool above = sample < 255 && m + ((sample + 1) << s) <= 0xFFFF;
-        hi[y * 8 + x] = static_cast<uint8_t>(above ? sample + 1 : sample);
+        hi[y * 8 + x] = static_cast<uint8_t>(above && !(sample == 0 && multiple) ? sample + 1 : sample);
       }
     m_pieces.EncodeWindowPlane(lo, hi, 0, out);
   }

@@ -23,16 +23,17 @@ void Taps(double c, int n, int* i0, int* i1, double* t) {
 tHeightStorage ChooseHeightStorage(double lo, double hi, double metresPerPixel) {
   tHeightStorage s;
   s.offset = lo;
-  s.scale = 0;
-  const double range = hi - lo;
-  if (range > 0) {
-    s.scale = -15;
-    for (int e = 15; e >= -15; --e)
-      if (range * std::ldexp(1.0, e) / metresPerPixel <= 65535.0) {
-        s.scale = e;
-        break;
-      }
-  }
+  // The finest step that holds the range; a flat grid (no range) takes the
+  // finest step there is. The codec may decode a height one step off, so a
+  // coarse step would lift a flat database by a whole step: on a globe of
+  // 2048 pixels round, 23 km.
+  s.scale = -15;
+  const double range = std::max(hi - lo, 0.0);
+  for (int e = 15; e >= -15; --e)
+    if (range * std::ldexp(1.0, e) / metresPerPixel <= 65535.0) {
+      s.scale = e;
+      break;
+    }
   s.factor = metresPerPixel / std::ldexp(1.0, s.scale);
   return s;
 }
@@ -69,8 +70,7 @@ void CPyramid::Build(const tGridLayout& g, const CRgbImage& image, const CHeight
     }
   }
 
-  m_storage = tHeightStorage();
-  m_storage.factor = g.metresPerPixel;
+  m_storage = ChooseHeightStorage(0, 0, g.metresPerPixel);  // flat at 0 m
   if (heights != nullptr && heights->width > 0 && heights->height > 0) {
     const auto [lo, hi] = std::minmax_element(heights->samples.begin(), heights->samples.end());
     m_storage = ChooseHeightStorage(*lo, *hi, g.metresPerPixel);

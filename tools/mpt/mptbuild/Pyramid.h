@@ -23,7 +23,9 @@ struct tHeightStorage {
   double factor = 1.0;  // metres per sample step
 };
 
-// The height storage for heights from lo to hi metres on that grid.
+// The height storage for heights from lo to hi metres on that grid: the
+// finest step (largest exponent, at most 15) that keeps the range within
+// 16 bits.
 tHeightStorage ChooseHeightStorage(double lo, double hi, double metresPerPixel);
 // The stored sample of a height in metres (rounded, held to 0..65535).
 uint16_t StoreHeight(double metres, const tHeightStorage& storage);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -57,6 +59,28 @@ TEST(ReadPng, OversizedHeaderIsRefusedBeforeAllocating) {
   int width = 0, height = 0;
   EXPECT_EQ(ReadPng(bytes.data(), unsigned(bytes.size()), 1, &pixels, 0, &width, &height), kPngTooLarge);
   EXPECT_EQ(pixels, nullptr);
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A text chunk after the header that claims 2 GB and holds three bytes: the
+// file is refused at once, and the library never takes what the chunk
+// claims (the process's peak memory stays far below it).
+TEST(ReadPng, AChunkClaimingGigabytesIsNotAllocated) {
+  const std::vector<uint8_t> whole = Find("grey8").bytes;
+  ASSERT_GT(whole.size(), 33u);
+  std::vector<uint8_t> bytes(whole.begin(), whole.begin() + 33);  // signature and header
+  bytes.insert(bytes.end(), {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't', 'k', 0, 'v'});
+  const long before = PeakKilobytes();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  EXPECT_NE(ReadPng(bytes.data(), unsigned(bytes.size()), 1, &pixels, 0, &width, &height), kPngOk);
+  EXPECT_EQ(pixels, nullptr);
+  EXPECT_LT(PeakKilobytes() - before, 256L * 1024);
 }
 
 TEST(ReadPng, WithoutAlphaGivesThreeBytesAndDropsTransparency) {

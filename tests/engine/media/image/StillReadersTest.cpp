@@ -289,6 +289,7 @@ TEST_F(StillReaders, JpegEdgeCases) {
   ASSERT_EQ(l.frames.size(), 1u);
   EXPECT_EQ(l.frames[0].pitch, 12);
   EXPECT_EQ(l.frames[0].Rgb(0, 0), 0x010101u);  // black lifted to the first level
+  for (int i : {9, 10, 11, 21, 22, 23}) EXPECT_EQ(l.frames[0].pixels[size_t(i)], 0) << "padding byte " << i;
 
   l = Load("g.jpg", imagetest::EncodeJpeg(5, 1, 1, {0, 50, 100, 150, 200}, 100));
   ASSERT_EQ(l.frames.size(), 1u);
@@ -310,6 +311,131 @@ TEST_F(StillReaders, JpegEdgeCases) {
   EXPECT_LE(bgr[1], 3);
   EXPECT_GE(bgr[2], 252);
   EXPECT_FALSE(Load("t.jpg", Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'})).opened);
+}
+
+// The lift looks at rows in groups of pixels and passes over groups without
+// a dark byte: near-black pixels at a group's first and last place, inside
+// it, in the row's tail after the last whole group, and a dark pixel with one
+// bright byte (never lifted), on a 16-bit device, through opaque PNGs (plain
+// and interlaced, decoded without alpha), a PNG with alpha and a JPEG. PNG
+// keeps pure black; JPEG (lossy by a few levels) lifts it with the rest. A
+// truncated PNG is refused on either road.
+TEST_F(StillReaders, NearBlackLiftReachesEveryPixelOfAWideRow) {
+  // Groups of 64: the first with its first pixel dark, the second its last,
+  // the third one inside; then a tail of 8.
+  constexpr int kWidth = 200, kHeight = 2;
+  const int dark[] = {0, 127, 150, 195, 199};
+  Bytes rgb(size_t(kWidth) * kHeight * 3, 200), rgba;
+  for (int x : dark) std::memset(&rgb[size_t(kWidth + x) * 3], 3, 3);
+  std::memset(&rgb[size_t(kWidth + 140) * 3], 0, 3);  // pure black
+  const uint8_t oneBright[3] = {200, 3, 3};
+  std::memcpy(&rgb[size_t(kWidth + 170) * 3], oneBright, 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) Append(&rgba, {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  orvtest::PngSpec opaque;
+  opaque.width = kWidth, opaque.height = kHeight, opaque.colourType = 2, opaque.rows = rgb;
+  orvtest::PngSpec interlaced = opaque;
+  interlaced.interlaced = true;
+  const struct {
+    const char* name;
+    Bytes file;
+    uint32_t lifted, black;
+  } cases[] = {
+      {"opaque.png", orvtest::EncodePng(opaque), 0x0B0B0B, 0},
+      {"interlaced.png", orvtest::EncodePng(interlaced), 0x0B0B0B, 0},
+      {"alpha.png", orvtest::EncodeRgbaPng(kWidth, kHeight, rgba), 0x0B0B0B, 0},
+      {"colour.jpg", imagetest::EncodeJpeg(kWidth, kHeight, 3, rgb, 100), 0x171717, 0x171717},
+  };
+  CImageLoader::SetDeviceColorMasks(0x1F, 0x1F, 0x1F);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded l = Load(c.name, c.file);
+    ASSERT_EQ(l.frames.size(), 1u);
+    for (int x : dark) EXPECT_EQ(l.frames[0].Rgb(x, 1), c.lifted) << "pixel " << x;
+    EXPECT_EQ(l.frames[0].Rgb(140, 1), c.black);
+    EXPECT_GE(l.frames[0].Rgb(170, 1) >> 16, 190u);  // red stays bright: not lifted
+    uint8_t bgr[3];
+    l.frames[0].Bgr(170, 1, bgr);
+    EXPECT_LE(bgr[0], 10);
+    EXPECT_GE(l.frames[0].Rgb(5, 1) & 0xFF, 190u);  // bright pixels stay
+    if (std::strstr(c.name, ".png")) {
+      Bytes truncated = c.file;
+      truncated.resize(truncated.size() / 2);
+      EXPECT_FALSE(Load(c.name, truncated).opened);
+    }
+  }
+}
+
+// An opaque PNG is decoded without alpha after a look at its chunks up to the
+// image data; malformed chunk lists are refused or decoded as the library
+// reads them, never read outside the file.
+using tPngChunks = std::vector<std::pair<std::string, Bytes>>;
+
+tPngChunks ChunksOf(const Bytes& png) {
+  tPngChunks chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    chunks.emplace_back(std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8),
+                        Bytes(png.begin() + long(at) + 8, png.begin() + long(at + 8 + length)));
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+Bytes PngOf(const tPngChunks& chunks) {
+  Bytes png = {137, 80, 78, 71, 13, 10, 26, 10};
+  for (const auto& [type, data] : chunks) orvtest::PutChunk(png, type.c_str(), data);
+  return png;
+}
+
+TEST_F(StillReaders, OpaquePngChunkListsDecodeAsTheLibraryReadsThem) {
+  orvtest::PngSpec spec;
+  spec.width = 5, spec.height = 2, spec.colourType = 2;  // rows of 15 bytes and one of padding
+  for (int i = 0; i < 10; ++i) Append(&spec.rows, {uint8_t(100 + i), uint8_t(150 - i), uint8_t(60 + 9 * i)});
+  const tPngChunks chunks = ChunksOf(orvtest::EncodePng(spec));
+  ASSERT_EQ(chunks.front().first, "IHDR");
+  ASSERT_EQ(chunks.back().first, "IEND");
+  const Bytes& header = chunks.front().second;
+  const Bytes& data = chunks[chunks.size() - 2].second;
+  Bytes runaway = PngOf({chunks.front()});
+  Append(&runaway, {0x00, 0x10, 0x00, 0x00, 't', 'E', 'X', 't', 1, 2, 3});
+  Bytes longHeader = header;
+  longHeader.push_back(0);
+  Bytes wider = header;
+  wider[3] = 9;
+  // tRNS naming the first pixel's colour, after the image data: out of place.
+  const Bytes firstColour = {0, 100, 0, 150, 0, 60};
+  const struct {
+    const char* what;
+    Bytes file;
+    int opens;  // 1 opens as 5 x 2, 0 refused, -1 either (9 x 2 when it opens)
+  } cases[] = {
+      {"as written", PngOf(chunks), 1},
+      {"transparency after the image data", PngOf({chunks.front(), {"IDAT", data}, {"tRNS", firstColour}, {"IEND", {}}}), 1},
+      {"a chunk running past the end", runaway, 0},
+      {"the header not first", PngOf({{"gAMA", {0, 0, 0xB1, 0x8F}}, chunks.front(), {"IDAT", data}, {"IEND", {}}}), 0},
+      {"a header of 14 bytes", PngOf({{"IHDR", longHeader}, {"IDAT", data}, {"IEND", {}}}), 0},
+      {"a header above the reader's pixel limit", orvtest::LargeHeaderPng(1u << 16, 1u << 12), 0},
+      {"image data for a narrower picture", PngOf({{"IHDR", wider}, {"IDAT", data}, {"IEND", {}}}), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Loaded l = Load("c.png", c.file);
+    if (c.opens == 0) {
+      EXPECT_FALSE(l.opened);
+      continue;
+    }
+    if (c.opens < 0 && !l.opened) continue;
+    ASSERT_EQ(l.frames.size(), 1u);
+    EXPECT_EQ(l.frames[0].width, c.opens > 0 ? 5 : 9);
+    EXPECT_EQ(l.frames[0].height, 2);
+    const int pitch = l.frames[0].pitch;
+    EXPECT_EQ(l.frames[0].pixels[size_t(pitch - 1)], 0);  // the padding is clear
+    EXPECT_EQ(l.frames[0].pixels[size_t(2 * pitch - 1)], 0);
+    if (c.opens > 0) {
+      EXPECT_EQ(l.frames[0].Rgb(0, 0), 0x64963Cu);
+      EXPECT_EQ(l.frames[0].Rgb(4, 1), 0x6D8D8Du);
+    }
+  }
 }
 
 // --- Same picture, many writers ---

@@ -8,6 +8,7 @@
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
@@ -194,6 +195,90 @@ TEST_F(PrimObjFrame, OptimisationRefilesAtMost52AndNothingAtTheThreshold) {
   prims.OptimizeObjects();
   EXPECT_EQ(refiled(), PrimObj::kMaxRefilings);
   EXPECT_TRUE(prims.CheckLists());
+}
+
+TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
+  gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  double baseX = 0, baseZ = 0, size = 0;
+  gm.GetBase(&baseX, &baseZ, &size);
+  // The tile of depth 1 at column 1, row 0.
+  tTile tile = {};
+  tile.depth = 1, tile.x = 1, tile.y = 0;
+  const double span = size / 2, west = baseX + span, north = baseZ;
+  auto boxed = [&](double x0, double z0, double x1, double z1, uint32_t param) {
+    CPrimitive* p = new CPrimitive;
+    p->m_dBoxMin[0] = x0, p->m_dBoxMin[2] = z0, p->m_dBoxMax[0] = x1, p->m_dBoxMax[2] = z1;
+    p->SetParam(param);
+    return Add(p);
+  };
+  CPrimitive* inside = boxed(west + 10, north + 10, west + 20, north + 20, kParamRefresh);
+  CPrimitive* touching = boxed(west - 10, north + 10, west, north + 20, kParamRefresh);
+  boxed(west + 10, north + 10, west + 20, north + 20, 0);                       // not marked
+  boxed(west - 30, north + 10, west - 20, north + 20, kParamRefresh);           // beside the tile
+  boxed(west + 10, north + span + 5, west + 20, north + span + 9, kParamRefresh);  // below it
+
+  tWorldObjectArray out;
+  EXPECT_EQ(prims.GetObjectsInTile(&tile, nullptr, 0, nullptr, &out), 1);
+  ASSERT_EQ(out.GetCount(), 2);
+  EXPECT_EQ(out[0], inside);
+  EXPECT_EQ(out[1], touching);
+  // Nothing twice; a full array takes nothing more.
+  EXPECT_EQ(prims.GetObjectsInTile(&tile, nullptr, 0, nullptr, &out), 1);
+  EXPECT_EQ(out.GetCount(), 2);
+  int limit = 2;
+  tWorldObjectArray full;
+  full.Add(inside), full.Add(inside);
+  prims.GetObjectsInTile(&tile, &limit, 0, &limit, &full);
+  EXPECT_EQ(full.GetCount(), 2);
+}
+
+TEST_F(PrimObjFrame, TerrainPicksReturnThePrimitivePaintedLast) {
+  // Block 0 of level 0: world x and z 0 to 64 are its pixels.
+  const tExtraDataMapping mapping;
+  tJPEGCacheBlock block = {};
+  auto filled = [&](double x0, double x1, float order) {
+    const double v[] = {x0, 0, 10, x1, 0, 10, x1, 0, 40, x0, 0, 40};
+    CPrimitive* p = Add(Square(0, 0, 1));
+    p->SetVertices(4, v, 1);
+    p->m_nFillMode = 1;
+    p->CheckConvex(0);
+    p->m_fOrder = order;
+    return p;
+  };
+  struct tCase {
+    const char* what;
+    float firstOrder, secondOrder;
+    int expected;  // 0 the first filed, 1 the second
+  } cases[] = {
+      {"order 2 filed first", 2, 1, 0},
+      {"order 2 filed second", 1, 2, 1},
+      {"equal orders: the last filed, visited first", 1, 1, 1},
+  };
+  for (const tCase& c : cases) {
+    prims.RemoveAllPrimitives();
+    CPrimitive* first = filled(10, 40, c.firstOrder);
+    CPrimitive* second = filled(20, 50, c.secondOrder);
+    double distance = 0;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 30, 20, &distance, nullptr),
+              c.expected ? second : first)
+        << c.what;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, &distance, nullptr), first) << c.what;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 60, 20, &distance, nullptr), nullptr) << c.what;
+  }
+  // A primitive whose level-table entry skips or only marks the block's
+  // level is not picked; a hidden one neither.
+  CPrimitive* only = prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr);
+  ASSERT_NE(only, nullptr);
+  only->m_pLevelTable = new uint8_t[1]{8};
+  only->m_nLevelTableSize = 1;
+  EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr), only);
+  for (uint8_t entry : {0, 9}) {
+    only->m_pLevelTable[0] = entry;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr), nullptr) << int(entry);
+  }
+  only->m_pLevelTable[0] = 8;
+  only->Show(0);
+  EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr), nullptr);
 }
 
 }  // namespace

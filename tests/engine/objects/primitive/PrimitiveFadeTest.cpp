@@ -108,4 +108,29 @@ TEST_F(PrimitiveFade, ADatabaseWithAnotherLevelCountResizesTheTable) {
   EXPECT_EQ(Table(prim), (std::vector<int>{9, 8, 8}));
 }
 
+// Into the terrain and back: the primitive leaves the 3D frame (the world
+// offset taken off its x and z), gets its level table, and comes back;
+// between two painted modes nothing moves.
+TEST_F(PrimitiveFade, ChangingTheDrawingModeMovesByTheWorldOffsetAndBuildsTheTable) {
+  OpenLevels(10);
+  gm.m_WorldOffsetX = 100, gm.m_WorldOffsetZ = -50;
+  const double v[] = {0, 0, 0, 10, 0, 0, 10, 0, 10};
+  CPrimitive p(3, v, 0);
+  const double x0 = p.m_pVertices[3], z0 = p.m_pVertices[5], px = p.m_dPosition[0], pz = p.m_dPosition[2];
+  p.SetFade(1000, 5000);
+  EXPECT_EQ(p.m_pLevelTable, nullptr);
+  p.SetDrawingMode(1);
+  EXPECT_DOUBLE_EQ(p.m_pVertices[3], x0 - 100);
+  EXPECT_DOUBLE_EQ(p.m_pVertices[5], z0 + 50);
+  EXPECT_DOUBLE_EQ(p.m_dPosition[0], px - 100);
+  EXPECT_DOUBLE_EQ(p.m_dPosition[2], pz + 50);
+  EXPECT_EQ(Table(p), (std::vector<int>{9, 8, 8, 8, 9, 9, 9, 9, 9, 9}));
+  p.SetDrawingMode(2);
+  EXPECT_DOUBLE_EQ(p.m_pVertices[3], x0 - 100);
+  p.SetDrawingMode(0);
+  EXPECT_DOUBLE_EQ(p.m_pVertices[3], x0);
+  EXPECT_NEAR(p.m_dPosition[2], pz, 1e-9);
+  EXPECT_EQ(p.m_nDrawingMode, 0);
+}
+
 }  // namespace

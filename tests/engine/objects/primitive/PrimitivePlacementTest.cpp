@@ -188,4 +188,20 @@ TEST_P(Placement, EmptyPrimitiveHasAnEmptyBox) {
 
 INSTANTIATE_TEST_SUITE_P(Worlds, Placement, testing::ValuesIn(kWorlds), orvtest::NameFromWhat());
 
+// The camera's distance to a segment: to its nearest point when that lies
+// between the ends, whatever the rounding of a coordinate the segment keeps
+// level (here y at 0.1, which the interpolation gives back as 0.0999...).
+TEST(PrimitiveDistance, ASegmentsNearestPointLiesBetweenItsEnds) {
+  CPrimitive p;
+  struct tCase {
+    double a[3], b[3], expected;
+  } cases[] = {
+      {{-17, 0.1, 5}, {33, 0.1, 5}, std::sqrt(0.01 + 25)},
+      {{-10, 0, -100}, {10, 0, -100}, 100},
+      {{5, 0, 0}, {9, 0, 0}, 5},  // beyond an end: that end
+  };
+  for (const tCase& c : cases)
+    EXPECT_NEAR(p.GetDist(c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2]), c.expected, 1e-9) << c.a[0] << " to " << c.b[0];
+}
+
 }  // namespace

@@ -129,6 +129,26 @@ TEST(GraphicsCamera, PointBehindHasNoScreenPosition) {
   }
 }
 
+// The projection snapshot for runs of points answers exactly as
+// TransformVertex, ahead of the camera and behind it, with the viewport moved.
+TEST(GraphicsCamera, TheProjectionSnapshotAgreesWithTransformVertex) {
+  for (const tView& v : kViews) {
+    SCOPED_TRACE(v.name);
+    CNullGraphicsManager gm;
+    Place(gm, v);
+    gm.m_ViewportX = 7, gm.m_ViewportY = -3;
+    const tScreenProjector projector = gm.ScreenProjector();
+    for (int i = 0; i < 50; ++i) {
+      const double p[3] = {gm.m_CamPos[0] + 37.0 * std::sin(i), gm.m_CamPos[1] + 11.0 * std::cos(3 * i),
+                           gm.m_CamPos[2] + 53.0 * std::sin(7 * i + 1)};
+      double want[4] = {}, got[4] = {};
+      gm.TransformVertex(p[0], p[1], p[2], &want[0], &want[1], &want[2], &want[3]);
+      projector.Project(p[0], p[1], p[2], &got[0], &got[1], &got[2], &got[3]);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], want[k]) << "point " << i << ", value " << k;
+    }
+  }
+}
+
 // An explicit matrix gives the camera its rows; the third looks ahead.
 TEST(GraphicsCamera, ExplicitMatrixSetsTheAxes) {
   const double c = std::cos(0.4), s = std::sin(0.4);

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/terrain/blocks/TerrainModes.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
@@ -207,29 +209,117 @@ TEST(GraphicsState, TerrainLightRampClampsEachChannel) {
   EXPECT_EQ(drawer.m_LightDirection[2], 1);
 }
 
-// A known depth at a pixel gives a world point that projects back onto it.
+// A world point projected by TransformVertex, picked again at its pixel with
+// its depth, is the same point: on flat views turned about the vertical,
+// tilted or not, rolled, with an explicit matrix, on a lat-long world whose
+// axes carry the voxel stretch, on a globe, and with an odd viewport moved
+// by an offset. A pick that mirrors the screen (x or y) lands on the other
+// side of the centre and projects elsewhere.
 TEST(GraphicsState, ScreenTo3DFirstInvertsTransformVertex) {
+  const double d30 = 30 * kDegToRad, d40 = 40 * kDegToRad;
+  // A turn of 30 degrees about the vertical, then one tilted down by 40.
+  const double turned[9] = {std::cos(d30), 0, -std::sin(d30), 0, 1, 0, std::sin(d30), 0, std::cos(d30)};
+  const double tilted[9] = {std::cos(d30), 0, -std::sin(d30),
+                            std::sin(d30) * std::sin(d40), std::cos(d40), std::cos(d30) * std::sin(d40),
+                            std::sin(d30) * std::cos(d40), -std::sin(d40), std::cos(d30) * std::cos(d40)};
+  enum World { kFlat, kLatLong, kGlobe };
+  const struct {
+    const char* name;
+    World world;
+    _MPTVIEWPOINT vp;  // x, height, y, pitch, yaw, roll
+    const double* matrix;
+    // Half-sizes of the grid of world points around the camera, across and
+    // up: a lat-long world is in degrees across and metres up.
+    double spread, spreadUp;
+  } views[] = {
+      {"straight", kFlat, {100, 50, 200, 0, 0, 0}, nullptr, 500, 500},
+      {"turned 30", kFlat, {100, 50, 200, 0, 30, 0}, nullptr, 500, 500},
+      {"turned 135", kFlat, {100, 50, 200, 0, 135, 0}, nullptr, 500, 500},
+      {"turned -90", kFlat, {-40, 10, 5, 0, -90, 0}, nullptr, 500, 500},
+      {"tilted 40", kFlat, {100, 50, 200, 40, 0, 0}, nullptr, 500, 500},
+      {"tilted 40, turned 30", kFlat, {100, 50, 200, 40, 30, 0}, nullptr, 500, 500},
+      {"tilted -25, turned 200, rolled 15", kFlat, {0, 900, 0, -25, 200, 15}, nullptr, 500, 500},
+      {"explicit, turned", kFlat, {100, 50, 200, 0, 0, 0}, turned, 500, 500},
+      {"explicit, turned and tilted", kFlat, {100, 50, 200, 0, 0, 0}, tilted, 500, 500},
+      {"lat-long, turned 45, tilted 30", kLatLong, {11.25, 0.01, 60, 30, 45, 0}, nullptr, 0.02, 1000},
+      {"lat-long, explicit", kLatLong, {-3, 0.01, 35, 0, 0, 0}, tilted, 0.02, 1000},
+      {"globe, turned 60, tilted 20", kGlobe, {10, 300000, 50, 20, 60, 0}, nullptr, 500000, 500000},
+      {"globe, explicit", kGlobe, {10, 300000, 50, 0, 0, 0}, tilted, 500000, 500000},
+  };
+  const _MPTGEOCOORD ordinary = {"Meters", 0, 0, 1000, 1000};
+  for (const auto& v : views) {
+    for (int offset : {0, 1}) {
+      SCOPED_TRACE(std::string(v.name) + (offset ? ", odd viewport with offsets" : ""));
+      CNullGraphicsManager gm;
+      gm.SetView(640 + offset, 480, 1.2);
+      gm.m_ViewportX = 7 * offset;
+      gm.m_ViewportY = 3 * offset;
+      gm.m_LatLongEngine = v.world != kFlat;
+      gm.m_PolygonalEngine = v.world == kGlobe;
+      gm.InitVoxelLatLong();
+      gm.MoveInWorld(&v.vp, v.matrix);
+      if (v.world == kLatLong) gm.MoveInWorldVoxelLatLong(std::cos(v.vp.y * kDegToRad));
+      int picked = 0;
+      for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j)
+          for (int k = -4; k <= 4; ++k) {
+            const double dx = v.spread * i / 4, dy = v.spreadUp * j / 4, dz = v.spread * k / 4;
+            const double p[3] = {gm.m_CamPos[0] + dx, gm.m_CamPos[1] + dy, gm.m_CamPos[2] + dz};
+            double sx, sy, depth, scale;
+            gm.TransformVertex(p[0], p[1], p[2], &sx, &sy, &depth, &scale);
+            const int ix = static_cast<int>(std::lround(sx)), iy = static_cast<int>(std::lround(sy));
+            if (depth <= 0 || ix < 0 || iy < 0 || ix >= gm.m_ViewportWidth || iy >= gm.m_ViewportHeight)
+              continue;
+            ++picked;
+            gm.depth = depth;
+            double q[3] = {};
+            ASSERT_EQ(gm.ScreenTo3DFirst(ix, iy, q, &ordinary, nullptr, nullptr), 0);
+            double qx, qy, qdepth, qscale;
+            gm.TransformVertex(q[0], q[1], q[2], &qx, &qy, &qdepth, &qscale);
+            ASSERT_NEAR(qx, ix, 1e-6) << "from " << dx << "," << dy << "," << dz;
+            ASSERT_NEAR(qy, iy, 1e-6) << "from " << dx << "," << dy << "," << dz;
+            ASSERT_NEAR(qdepth, depth, 1e-9 * depth);
+            // Within the rounding to the pixel: a few thousandths of the
+            // distance at this focal length.
+            const double far = std::hypot(dx, dy, dz);
+            ASSERT_LT(std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]), 0.01 * far)
+                << "from " << dx << "," << dy << "," << dz;
+          }
+      EXPECT_GE(picked, 10) << "too few of the grid's points are in view";
+    }
+  }
+}
+
+// The x and z offsets from the camera follow the direction of the database's
+// extent: a reversed extent reverses them; no extent leaves them as they are.
+TEST(GraphicsState, ScreenTo3DFirstFollowsTheExtentsDirection) {
   CNullGraphicsManager gm;
   gm.SetView(640, 480, 1.0);
-  const _MPTVIEWPOINT vp = {100, 50, 200, 0, 0, 0};
-  const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  // The point's first coordinate follows x2 - x1 and its depth y2 - y1: this
-  // extent gives the camera's own frame.
-  const _MPTGEOCOORD extent = {"Meters", 1000, 0, 0, 1000};
-  for (const double* matrix : {static_cast<const double*>(nullptr), m}) {
-    gm.MoveInWorld(&vp, matrix);
-    gm.depth = 300.0;
+  const _MPTVIEWPOINT vp = {100, 50, 200, 20, 30, 0};
+  gm.MoveInWorld(&vp, nullptr);
+  gm.depth = 300.0;
+  const _MPTGEOCOORD ordinary = {"Meters", 0, 0, 1000, 1000};
+  double want[3] = {};
+  ASSERT_EQ(gm.ScreenTo3DFirst(400, 100, want, &ordinary, nullptr, nullptr), 0);
+  const struct {
+    _MPTGEOCOORD extent;
+    double sx, sz;
+  } cases[] = {
+      {{"Meters", 1000, 0, 0, 1000}, -1, 1},
+      {{"Meters", 0, 1000, 1000, 0}, 1, -1},
+      {{"Meters", 1000, 1000, 0, 0}, -1, -1},
+  };
+  for (const auto& c : cases) {
     double point[3] = {};
-    int far = -1;
-    ASSERT_EQ(gm.ScreenTo3DFirst(400, 100, point, &extent, nullptr, &far), 0);
-    EXPECT_EQ(far, 0);
-    double sx, sy, depth, scale;
-    gm.TransformVertex(point[0], point[1], point[2], &sx, &sy, &depth, &scale);
-    EXPECT_GT(depth, 0);
-    EXPECT_NEAR(sx, 400, 1e-6);
-    EXPECT_NEAR(sy, 100, 1e-6);
+    ASSERT_EQ(gm.ScreenTo3DFirst(400, 100, point, &c.extent, nullptr, nullptr), 0);
+    EXPECT_NEAR(point[0] - gm.m_CamPos[0], c.sx * (want[0] - gm.m_CamPos[0]), 1e-9);
+    EXPECT_NEAR(point[1], want[1], 1e-9);
+    EXPECT_NEAR(point[2] - gm.m_CamPos[2], c.sz * (want[2] - gm.m_CamPos[2]), 1e-9);
   }
-  EXPECT_EQ(gm.ScreenTo3DFirst(1, 1, nullptr, &extent, nullptr, nullptr), kGfxNoPoint);
+  double point[3] = {};
+  ASSERT_EQ(gm.ScreenTo3DFirst(400, 100, point, nullptr, nullptr, nullptr), 0);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(point[k], want[k], 1e-9);
+  EXPECT_EQ(gm.ScreenTo3DFirst(1, 1, nullptr, &ordinary, nullptr, nullptr), kGfxNoPoint);
 }
 
 // The lat-long voxel scale is the power of two nearest a degree's metres,

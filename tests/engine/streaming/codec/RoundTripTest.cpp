@@ -142,6 +142,7 @@ TEST(CodecRoundTrip, EarthCropsAtQuality75) {
 struct HeightCheck {
   int units = 0;
   double worstInSteps = 0;  // largest error in units of 2^s
+  int liftedLowest = 0;     // samples at their unit's lowest height that came back above it
 };
 
 // Encodes the 16 height units of a 64x64 terrain, decodes them in both
@@ -170,6 +171,7 @@ HeightCheck HeightRoundTrip(const std::vector<uint16_t>& terrain) {
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
         double error = std::fabs(double(at[y * 64 + x]) - source[y * 64 + x]);
+        check.liftedLowest += source[y * 64 + x] == (word & 0xFFFF) && at[y * 64 + x] != source[y * 64 + x];
         check.worstInSteps = std::max(check.worstInSteps, error / (1 << s));
         if (y % 2 == 0 && x % 2 == 0) {
           EXPECT_FLOAT_EQ(floatAt[(y / 2) * 32 + x / 2], float(at[y * 64 + x]) * 0.5f - 10.0f);
@@ -181,7 +183,9 @@ HeightCheck HeightRoundTrip(const std::vector<uint16_t>& terrain) {
 }
 
 // Smooth terrain of every height range (shifts 0 to 8), at both ends of the
-// 16-bit range too, comes back within 2^s.
+// 16-bit range too, comes back within 2^s, and each unit's lowest height
+// exactly: the window of an exact lowest sample has no step below it, and a
+// step above would lift the ground (flat ground by a whole step).
 TEST(CodecRoundTrip, SmoothTerrainHeightsWithinTwoToTheShift) {
   std::mt19937 rng(21);
   const double amplitudes[] = {0, 20, 90, 300, 1200, 5000, 20000};
@@ -190,6 +194,10 @@ TEST(CodecRoundTrip, SmoothTerrainHeightsWithinTwoToTheShift) {
       std::vector<uint16_t> terrain = codectest::Terrain(rng, 64, base, amplitude, 0.35, 8);
       HeightCheck check = HeightRoundTrip(terrain);
       EXPECT_LE(check.worstInSteps, 1.0) << "amplitude " << amplitude << " base " << base;
+      EXPECT_EQ(check.liftedLowest, 0) << "amplitude " << amplitude << " base " << base;
+      if (amplitude == 0) {
+        EXPECT_EQ(check.worstInSteps, 0) << "flat ground comes back exactly, at " << base;
+      }
     }
 }
 

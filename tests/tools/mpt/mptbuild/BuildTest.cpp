@@ -470,6 +470,38 @@ TEST_F(BuildTest, RuleBlocksFitTheReadBufferOrAreAnnounced) {
   EXPECT_NE(error.find("read buffer"), std::string::npos) << error;
 }
 
+// Without a height grid the ground lies at 0 m, within the codec's one step
+// at most: the step is the finest there is, not a pixel's width (on this
+// globe 92 km), which would lift the whole surface by a step.
+TEST_F(BuildTest, WithoutHeightsTheGroundDecodesWithinAMetreOfZero) {
+  const struct {
+    const char* name;
+    bool globe;
+  } cases[] = {{"globe", true}, {"flat map", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mpt::tBuildOptions options;
+    options.placement.globe = c.globe;
+    if (!c.globe) options.placement.widthM = options.placement.heightM = 512;
+    const std::string path = Build(MakeTestImage(512, c.globe ? 256 : 512), nullptr, options, c.name);
+    CDatabase db(path);
+    ASSERT_EQ(db.opened, 0);
+    ASSERT_TRUE(db.Read(db.EntryLink()));
+    int highest = -1;
+    for (int s = 0; s < 16; ++s) {
+      int size = 0;
+      db.Sub(s, &size);
+      if (size <= 0) continue;
+      std::vector<uint16_t> h(64 * 64);
+      ASSERT_EQ(db.Decode("H016", s, h.data()), 0) << s;
+      highest = std::max(highest, int(*std::max_element(h.begin(), h.end())));
+    }
+    ASSERT_GE(highest, 0);
+    EXPECT_LE(std::fabs(highest * report.heights.factor + report.heights.offset), 1.0)
+        << "sample " << highest << " of " << report.heights.factor << " m";
+  }
+}
+
 TEST_F(BuildTest, HeightStorageKeepsTheRangeWithinSixteenBits) {
   const struct {
     double lo, hi, mpp;
@@ -479,7 +511,8 @@ TEST_F(BuildTest, HeightStorageKeepsTheRangeWithinSixteenBits) {
       {-50, 8000, 1.0, 3},     // 8050 * 2^3
       {0, 4000, 23040.0, 15},  // a globe of 0.17578125 degrees per pixel: held at 15
       {0, 60000, 0.25, -2},    // 60000 * 2^-2 / 0.25
-      {100, 100, 1.0, 0},      // flat
+      {100, 100, 1.0, 15},     // flat: the finest step
+      {0, 0, 23040.0, 15},     // a flat globe: 0.7 m per step, not 23 km
   };
   for (const auto& c : cases) {
     const mpt::tHeightStorage s = mpt::ChooseHeightStorage(c.lo, c.hi, c.mpp);

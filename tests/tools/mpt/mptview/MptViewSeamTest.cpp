@@ -36,9 +36,9 @@ namespace {
 constexpr int kW = 640, kH = 480;
 constexpr double kFocal = std::max(kW, kH);  // the projection spreads its field of one over the larger side
 // The mean absolute difference per channel, of 255: the codec's error at the
-// builder's default quality (largest in blue on the earth picture: 8.0 at
+// builder's default quality (largest in blue on the earth picture: 7.6 at
 // most over these views) and the resampling's.
-constexpr double kFrameBound = 9.0;
+constexpr double kFrameBound = 8.0;
 constexpr const char* kEarth = "/usr/share/xplanet/images/earth.jpg";
 // The flat maps: the picture over 8192 m by 4096 m (a 2048 x 1024 picture in
 // pixels of 4 m, blocks of 256 m), in four levels, as the demo builds its own.
@@ -190,8 +190,7 @@ mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT& camera) {
 }
 
 // Checks both rules on one view; the measures go to the test's output.
-void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const std::string& tag,
-               double signedBound = 1.0) {
+void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const std::string& tag) {
   SCOPED_TRACE(tag);
   const mptview::tView v = Draw(globe ? s.globe : s.flat, camera);
   if (v.rgb.size() != size_t(kW) * kH * 3) return;
@@ -204,7 +203,7 @@ void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const 
               m.meanAbs[0], m.meanAbs[1], m.meanAbs[2], m.meanSigned[0], m.meanSigned[1], m.meanSigned[2]);
   for (int c = 0; c < 3; ++c) {
     EXPECT_LE(m.meanAbs[c], kFrameBound) << "channel " << c;
-    EXPECT_LE(std::fabs(m.meanSigned[c]), signedBound) << "channel " << c;
+    EXPECT_LE(std::fabs(m.meanSigned[c]), 1.0) << "channel " << c;
   }
   SaveIfTestFailed(v, tag);
 }
@@ -229,15 +228,14 @@ class PicturesJoin : public ::testing::TestWithParam<const char*> {
 // from 3,000 km the finest level is drawn, from 1,000 km and 300 km blocks
 // enlarged past it.
 //
-// From 300 km the drawn globe is magnified about 7 % against a sphere of the
-// earth model's radius seen from the camera's height (its surface lies some
-// 20 km nearer than the sphere's): on the earth picture's coast that
-// misregistration alone brightens the mean by up to 3 levels, so there the
-// signed bound is 3.5. Colour darkening shows at every height alike.
+// The drawn surface is the sphere of the earth model's radius: a globe drawn
+// some kilometres above it is magnified (by 7 % from 300 km for 20 km), and
+// on the earth picture's coast that misregistration alone moves the signed
+// mean by 3 levels.
 TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
-  for (const auto& [height, signedBound] : {std::pair{3e6, 1.0}, {1e6, 1.0}, {3e5, 3.5}})
+  for (const double height : {3e6, 1e6, 3e5})
     CheckView(source, true, _MPTVIEWPOINT{11.25, height, 45, -90, 0, 0},
-              "globe-" + std::to_string(int(height / 1000)) + "km", signedBound);
+              "globe-" + std::to_string(int(height / 1000)) + "km");
 }
 
 // Over (4352, -1024) m, where four blocks of every level meet: from 1,500 m

@@ -4,7 +4,9 @@
 // The databases are built once per build and shared (SetUpTestSuite).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/api/mpt/MPTDatabase.h"
@@ -23,6 +25,9 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/render/terrain/engine/TerrainScene.h"
 #include "tests/support/Poll.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
+#include "tools/mpt/cli/ImageIO.h"
 
 namespace orvtest {
 namespace {
@@ -263,6 +268,85 @@ TEST_F(TerrainEngineRender, RefreshPolyMarksTheRealCachesBlocks) {
   ASSERT_EQ(engine->RefreshPoly(all, 4, 1, 0, 0.0), 0);
   EXPECT_EQ(staleAndDecoded(&stale), decoded);
   EXPECT_EQ(stale, decoded);
+}
+
+// The heights of an area at 2 and 4 times the database's spacing come from
+// the real cache's blocks of those coarser levels: each cell holds the height
+// that mptcat, streaming the same database through the block cache manager
+// without the engine's cache, reads at that level within a pixel of the cell
+// (the cache keeps every second sample; mptcat rounds to the metre). A cell
+// from the wrong level, a mirrored axis or a shifted area lands on heights
+// hundreds of metres away.
+TEST_F(TerrainEngineRender, HeightsMapAtCoarserLevelsReadsTheirBlocks) {
+  const std::string relief = ReliefDatabase();
+  ASSERT_EQ(scene.Open(relief), 0);
+  scene.CompleteEveryFrame(1);
+  CMPTPolygonalEngine* engine = scene.Engine();
+  const double mpp = kReliefMetresPerPixel;
+  const int levels = 3;  // 1024 pixels: blocks of 256, 512 and 1024 pixels
+  TempDir dir;
+  for (const int k : {1, 2}) {
+    SCOPED_TRACE("level " + std::to_string(k) + " above the finest");
+    // The reference: the level's heights in metres, a pixel a sample.
+    const std::string png = dir.file("heights-" + std::to_string(k) + ".png");
+    const tToolRun cat = RunTool(std::string(MPTCAT) + " " + relief + " --level " + std::to_string(levels - 1 - k) +
+                                 " -o " + dir.file("colour.png") + " --heights " + png);
+    ASSERT_EQ(cat.code, 0) << cat.err;
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    const size_t at = cat.out.find("pixels ");
+    ASSERT_NE(at, std::string::npos) << cat.out;
+    ASSERT_EQ(std::sscanf(cat.out.c_str() + at, "pixels %d %d to %d %d", &x0, &y0, &x1, &y1), 4) << cat.out;
+    mpt::CHeightGrid reference;
+    std::string error;
+    ASSERT_TRUE(mpt::LoadHeightGrid(png, &reference, &error)) << error;
+    const int side = kReliefSide >> k;
+    ASSERT_EQ(x0, 0);
+    ASSERT_EQ(y0, 0);
+    ASSERT_EQ(x1, side) << "the whole level";
+    ASSERT_EQ(y1, side);
+
+    // An area of 900 m by 700 m centred at (1100, -900) m.
+    _MPTHEIGHTMAP map{};
+    map.centerX = 1100;
+    map.centerY = -900;
+    map.width = 900;
+    map.depth = 700;
+    map.spacing = mpp * ((1 << k) - 0.5);
+    // The area's west and north edges in pixels of the level.
+    _MPTVIEWPOINT corner{map.centerX - map.width / 2, 0, map.centerY + map.depth / 2, 0, 0, 0};
+    double ex = 0, ey = 0;
+    engine->SetViewpointXZ(&corner, &ex, &ey);
+    const double perPixel = std::ldexp(1.0, -k - engine->GetSubLevelShift());
+    const int left = int(ex * perPixel), top = int(ey * perPixel);
+    auto reads = [&] {
+      engine->ReleaseHeightsMap(&map);
+      scene.Frame(_MPTVIEWPOINT{map.centerX, 2000, map.centerY, -90, 0, 0});
+      if (engine->GetHeightsMap(&map) != 0 || map.samples == nullptr) return false;
+      for (int i = 0; i < map.columns * map.rows; ++i)
+        if (map.samples[i] <= 0) return false;  // a block not read yet
+      return true;
+    };
+    ASSERT_TRUE(PollUntil(reads, std::chrono::seconds(30))) << "blocks of the area never came";
+    EXPECT_EQ(map.actualSpacing, mpp * (1 << k));
+    EXPECT_NEAR(map.columns, map.width / map.actualSpacing, 1.0);
+    EXPECT_NEAR(map.rows, map.depth / map.actualSpacing, 1.0);
+    for (int r = 0; r < map.rows; ++r)
+      for (int c = 0; c < map.columns; ++c) {
+        const int lx = left + c, ly = top + r;
+        double lo = 1e9, hi = -1e9;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int x = std::clamp(lx + dx, 0, side - 1), y = std::clamp(ly + dy, 0, side - 1);
+            const double h = reference.samples[size_t(y) * size_t(side) + size_t(x)];
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+          }
+        const float got = map.samples[r * map.columns + c];
+        ASSERT_GE(got, lo - 0.5) << "cell " << c << ", " << r << " at pixel " << lx << ", " << ly;
+        ASSERT_LE(got, hi + 0.5) << "cell " << c << ", " << r << " at pixel " << lx << ", " << ly;
+      }
+    engine->ReleaseHeightsMap(&map);
+  }
 }
 
 // From 2e7 m the globe is a disc of the silhouette's radius in the clear

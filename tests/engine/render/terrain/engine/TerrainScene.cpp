@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+#include <functional>
+
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/render/gfx/TextureManager.h"
@@ -23,15 +26,15 @@ namespace {
 
 // Builds the cell image on heights into name once per test run and copies
 // it into this process's folder.
-std::string CellDatabase(const std::string& key, const std::string& name, int w, int h, int high,
-                         const mpt::tPlacement& placement) {
+std::string CellDatabase(const std::string& key, const std::string& name, int w, int h,
+                         const std::function<mpt::CHeightGrid()>& makeHeights, const mpt::tPlacement& placement) {
   static TempDir folder;
   const std::string path = folder.file(name);
   const auto make = [&](const std::string& made, std::string* error) {
     mpt::tBuildOptions options;
     options.placement = placement;
     options.threads = 1;
-    const mpt::CHeightGrid heights = MakeRampHeights(w, h, 0, high);
+    const mpt::CHeightGrid heights = makeHeights();
     mpt::tBuildReport report;
     return mpt::BuildDatabase(MakeCellImage(w, h, kCell), &heights, options, made + "/" + name, &report, error) == 0;
   };
@@ -50,13 +53,35 @@ Rgba CellShown(int cx, int cy) {
 }
 
 std::string FlatCellDatabase() {
-  return CellDatabase("terrain-scene-flat-cells-512", "flat-cells.mpt", kFlatSide, kFlatSide, 7, mpt::tPlacement());
+  return CellDatabase(
+      "terrain-scene-flat-cells-512", "flat-cells.mpt", kFlatSide, kFlatSide,
+      [] { return MakeRampHeights(kFlatSide, kFlatSide, 0, 7); }, mpt::tPlacement());
 }
 
 std::string GlobeCellDatabase() {
   mpt::tPlacement placement;
   placement.globe = true;
-  return CellDatabase("terrain-scene-globe-cells-1024x512", "globe-cells.mpt", kGlobeW, kGlobeH, 0, placement);
+  return CellDatabase(
+      "terrain-scene-globe-cells-1024x512", "globe-cells.mpt", kGlobeW, kGlobeH,
+      [] { return MakeRampHeights(kGlobeW, kGlobeH, 0, 0); }, placement);
+}
+
+mpt::CHeightGrid ReliefHeights() {
+  mpt::CHeightGrid grid;
+  grid.width = grid.height = kReliefSide;
+  grid.samples.resize(size_t(kReliefSide) * kReliefSide);
+  for (int y = 0; y < kReliefSide; ++y)
+    for (int x = 0; x < kReliefSide; ++x)
+      grid.samples[size_t(y) * kReliefSide + size_t(x)] =
+          uint16_t(std::lround(400 + 2.5 * x + 1.5 * y + 300 * std::sin(x / 45.0) * std::cos(y / 70.0)));
+  return grid;
+}
+
+std::string ReliefDatabase() {
+  mpt::tPlacement placement;
+  placement.widthM = placement.heightM = kReliefSide * kReliefMetresPerPixel;
+  return CellDatabase("terrain-scene-relief-1024", "relief.mpt", kReliefSide, kReliefSide, ReliefHeights,
+                      placement);
 }
 
 TerrainScene::TerrainScene(int width, int height) : gl(width, height) {

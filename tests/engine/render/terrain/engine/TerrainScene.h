@@ -34,6 +34,15 @@ constexpr int kGlobeW = 1024, kGlobeH = 512;
 std::string FlatCellDatabase();
 std::string GlobeCellDatabase();
 
+// The relief database: the cell image over a flat map of kReliefSide pixels
+// square at 2 m per pixel (three levels), on heights in metres that rise
+// along both axes at different rates with waves over them, from 100 m up:
+// no two places far apart share a height, and no height is 0.
+constexpr int kReliefSide = 1024;
+constexpr double kReliefMetresPerPixel = 2;
+mpt::CHeightGrid ReliefHeights();
+std::string ReliefDatabase();
+
 class TerrainScene {
  public:
   static constexpr int kCacheBlocks = 400;

@@ -1,0 +1,149 @@
+// Picking terrain-drawn primitives: the ground point and the outlines are
+// taken into the pixels of one terrain block as the terrain painter maps
+// them, and the common hit test runs there.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/raster/BlockRaster.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
+#include "engine/render/terrain/engine/MPTEngine.h"
+
+namespace {
+
+constexpr uint8_t kLevelSkipped = 0;
+constexpr uint8_t kLevelTouchedOnly = 9;
+constexpr uint32_t kParamNotPickedOnTerrain = 0x200;
+
+// The block's rectangle in the primitives' horizontal units (north and south
+// as the painter keeps them) and its pixel mapping.
+struct tBlockFrame {
+  double west, east, north, south, width;
+  bool latLong;
+  double scale;  // 2^level: finest pixels a block pixel (flat world)
+  int originX, originY;
+  tExtraDataMapping mapping;
+
+  // Block pixels of a point: x, z as longitude and latitude on a lat-long
+  // world.
+  stVertex Pixel(double x, double z) const {
+    if (latLong)
+      return {static_cast<float>((x - west) * kBlockSide / width),
+              static_cast<float>((-z - north) * kBlockSide / width), 1};
+    return {static_cast<float>((x * mapping.xScale + mapping.xOffset) / scale - originX),
+            static_cast<float>((z * mapping.zScale + mapping.zOffset) / scale - originY), 1};
+  }
+};
+
+tBlockFrame FrameOf(const tExtraDataMapping& m, const tJPEGCacheBlock& block, int drawingLevel, double* margin) {
+  tBlockFrame f{};
+  f.mapping = m;
+  f.latLong = CPrimitive::IsLatLongWorld();
+  f.scale = std::ldexp(1.0, block.level);
+  f.originX = block.x * kBlockSide;
+  f.originY = block.y * kBlockSide;
+  *margin = 0;
+  if (f.latLong) {
+    f.width = 360.0 / std::ldexp(1.0, m.levels - block.level + 1);
+    f.west = block.x * f.width - 180;
+    f.east = (block.x + 1) * f.width - 180;
+    if (f.west > 180) f.west -= 360;
+    if (f.east > 180) f.east -= 360;
+    f.north = block.y * f.width - 90;
+    f.south = (block.y + 1) * f.width - 90;
+    return f;
+  }
+  const double p0x = block.x * kBlockSide * f.scale, p1x = (block.x + 1) * kBlockSide * f.scale;
+  const double p0z = block.y * kBlockSide * f.scale, p1z = (block.y + 1) * kBlockSide * f.scale;
+  const double x0 = (p0x - m.xOffset) / m.xScale, x1 = (p1x - m.xOffset) / m.xScale;
+  const double z0 = (p0z - m.zOffset) / m.zScale, z1 = (p1z - m.zOffset) / m.zScale;
+  f.west = std::min(x0, x1), f.east = std::max(x0, x1);
+  f.north = std::min(z0, z1), f.south = std::max(z0, z1);
+  f.width = f.east - f.west;
+  // Blocks painted from a finer level are widened so that neighbours meet.
+  *margin = (std::ldexp(1.0, drawingLevel - block.level) - 1) * 1.5;
+  f.west -= 4 * *margin, f.east += 4 * *margin, f.north -= 4 * *margin, f.south += 4 * *margin;
+  return f;
+}
+
+// The painter's order comparison: the difference in single precision,
+// truncated toward zero (orders less than 1 apart are equal).
+int OrderCompare(const CPrimitive* a, const CPrimitive* b) {
+  return static_cast<int>(static_cast<float>(a->m_fOrder - b->m_fOrder));
+}
+
+}  // namespace
+
+CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(tJPEGCacheBlock* block, int drawingLevel, double x, double z,
+                                              double* distance, stVertex* hit) {
+  CMPTEngine* engine = CMPTEngine::Current();
+  tExtraDataMapping m;
+  if (!block || !engine ||
+      engine->GetExtraDataParams(&m.xOffset, &m.xScale, &m.zOffset, &m.zScale, nullptr, nullptr, nullptr) != 0)
+    return nullptr;
+  double pixelSize = 0;
+  PrimitiveExtraDataLevels(&pixelSize, &m.levels);
+  return PointOnPrimitiveOnTerrain(m, *block, drawingLevel, x, z, distance, hit);
+}
+
+CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping, const tJPEGCacheBlock& block,
+                                              int drawingLevel, double x, double z, double* distance,
+                                              stVertex* hit) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm || mapping.xScale == 0 || mapping.zScale == 0) return nullptr;
+  double margin = 0;
+  const tBlockFrame f = FrameOf(mapping, block, drawingLevel, &margin);
+  if (!(f.width > 0)) return nullptr;
+  const bool wantPoint = hit && hit->z == -1;
+  std::vector<CPrimitive*> hits;
+  std::vector<stVertex> points;
+  bool sort = false;
+  float running = 0;
+  double scratch = 0;
+  double* out = distance ? distance : &scratch;
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    if (!gm->IsTileVisible(l->tile)) continue;
+    // From the last to the first: the order in which they lie on top of each
+    // other once painted.
+    for (CWorldObject* o = l->last; o; o = o->m_pPrev) {
+      CPrimitive* p = static_cast<CPrimitive*>(o);
+      if (p->m_pLevelTable && block.level >= 0 && block.level < p->m_nLevelTableSize) {
+        const uint8_t entry = p->m_pLevelTable[block.level];
+        if (entry == kLevelSkipped || entry == kLevelTouchedOnly) continue;
+      }
+      if (!p->m_bShow || (p->GetParam() & kParamNotPickedOnTerrain) || p->m_nVertices <= 0) continue;
+      const double* e = p->m_dExtent;  // min x, min z, max x, max z
+      if (e[1] > f.south || f.north > e[3] || e[0] > f.east || f.west > e[2]) continue;
+      const int n = p->m_nVertices;
+      points.assign(size_t(n) + 1, stVertex{});
+      const bool offset = p->m_nPivotMode == 1;
+      for (int i = 0; i < n; ++i) {
+        double vx, vz;
+        if (f.latLong && gm->m_PolygonalEngine && p->m_pGeoVertices) {
+          const bool abs = offset && p->m_pGeoAbsVertices;
+          vx = abs ? p->m_pGeoAbsVertices[2 * i] : p->m_pGeoVertices[3 * i];
+          vz = abs ? p->m_pGeoAbsVertices[2 * i + 1] : p->m_pGeoVertices[3 * i + 2];
+        } else {
+          vx = p->m_pVertices[3 * i] + (offset ? p->m_dPosition[0] : 0);
+          vz = p->m_pVertices[3 * i + 2] + (offset ? p->m_dPosition[2] : 0);
+        }
+        points[size_t(i)] = f.Pixel(vx, vz);
+      }
+      points[size_t(n)] = f.Pixel(x, z);
+      const double tolerance = margin + 1 + std::fabs(p->m_dLineWidth) / (f.width / kBlockSide) / 2;
+      stVertex h = {0, 0, wantPoint ? -1.0f : 0.0f};
+      if (!p->PointOnPrimitive(points.data(), out, n, tolerance, hit ? &h : nullptr)) continue;
+      if (hit) *hit = h;
+      if ((p->m_fOrder != running && !hits.empty()) || running > p->m_fOrder) sort = true;
+      running = p->m_fOrder;
+      hits.push_back(p);
+    }
+  }
+  if (hits.empty()) return nullptr;
+  if (!sort) return hits.front();
+  std::stable_sort(hits.begin(), hits.end(), [](const CPrimitive* a, const CPrimitive* b) { return OrderCompare(a, b) < 0; });
+  return hits.back();
+}

@@ -1,0 +1,248 @@
+// A primitive's frame drawn into the recording render device: fills and
+// outlines by fill mode, the ribbons of wide lines, dash coordinates, the
+// fade on the vertex colours and a failing draw.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/LinePattern.h"
+#include "engine/objects/primitive/Primitive.h"
+#include "tests/support/render/NullGraphicsManager.h"
+#include "tests/support/render/RecordingRenderDevice.h"
+
+namespace {
+
+using orvtest::CRecordingRenderDevice;
+using orvtest::tRecordedVertex;
+
+constexpr int kLineStrip = 3;
+constexpr int kTriangleFan = 6;
+constexpr int kTriangleStrip = 5;
+constexpr int kLineList = 2;
+constexpr int kPointList = 1;
+
+// A camera at the origin looking along -z of the engine's frame: 2 pixels a
+// metre at 100 m on a 200 x 200 view; the fog far away.
+class PrimitiveDraw : public testing::Test {
+ protected:
+  PrimitiveDraw() {
+    g_pGraphicsManager = &gm;
+    gm.m_PolygonalEngine = 1;
+    gm.SetView(200, 200, 1);
+    gm.m_Rot[0][0] = gm.m_Rot[1][1] = gm.m_Rot[2][2] = 1;
+    gm.m_NearPlane = 10, gm.m_FarPlane = 1000;
+    gm.m_FogStart = 1e7, gm.m_FogEnd = 2e7;
+    gm.m_pRenderDevice = &device;
+    CPrimitive::m_BlendState = -1;
+    CPrimitive::m_TextureWasSet = 0;
+  }
+  ~PrimitiveDraw() override {
+    prims.clear();
+    gm.m_pRenderDevice = nullptr;  // the test's own
+    ResetGraphicsManagerGlobals();
+  }
+  CPrimitive* Keep(CPrimitive* p) {
+    prims.emplace_back(p);
+    return p;
+  }
+  // A closed square of half-side half at engine depth z (5 vertices).
+  CPrimitive* Square(double half, double z) {
+    const double v[] = {-half, -half, z, half, -half, z, half, half, z, -half, half, z};
+    return Keep(new CPrimitive(4, v, 1));
+  }
+  CPrimitive* Line(std::vector<double> v, int closed = 0) {
+    return Keep(new CPrimitive(int(v.size() / 3), v.data(), closed));
+  }
+  // The screen-box pass and the draw; the draws recorded.
+  std::vector<CRecordingRenderDevice::tCall> Draw(CPrimitive* p, int expected = 1) {
+    double nearD = 1e300, farD = 0;
+    _RECT box = {};
+    p->m_bVisible = p->CalculateScreenBox(&nearD, &farD, &box);
+    device.calls.clear();
+    EXPECT_EQ(p->DrawPrimitive(&device), expected);
+    return device.Draws();
+  }
+  static double Distance(const tRecordedVertex& a, const tRecordedVertex& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  }
+
+  orvtest::CNullGraphicsManager gm;
+  CRecordingRenderDevice device;
+  std::vector<std::unique_ptr<CPrimitive>> prims;
+};
+
+TEST_F(PrimitiveDraw, FillModesDrawFillThenOutlineInTheirColours) {
+  struct tCase {
+    const char* name;
+    int fill;
+    std::vector<int> types;
+  } cases[] = {
+      {"outline only", 0, {kLineStrip}},
+      {"fill only", 1, {kTriangleFan}},
+      {"fill then outline", 2, {kTriangleFan, kLineStrip}},
+  };
+  for (const tCase& c : cases) {
+    CPrimitive* p = Square(20, -100);
+    if (c.fill == 1) {  // one colour for fill and outline, as meshes set it
+      p->SetOutlineColor(1, 0, 0, 1);
+      p->m_nFillMode = 1;
+    } else {
+      p->SetOutlineColor(0, 0, 1, 1);
+    }
+    if (c.fill) p->SetFillColor(1, 0, 0, 1);
+    ASSERT_EQ(p->m_nFillMode, c.fill) << c.name;
+    const auto draws = Draw(p);
+    ASSERT_EQ(draws.size(), c.types.size()) << c.name;
+    for (size_t i = 0; i < draws.size(); ++i) {
+      EXPECT_EQ(draws[i].type, c.types[i]) << c.name;
+      EXPECT_FALSE(draws[i].fromL) << c.name << ": projected by the screen-box pass";
+      const bool fill = draws[i].type == kTriangleFan;
+      // The fan leaves out the closing vertex; the outline keeps it.
+      EXPECT_EQ(draws[i].count, fill ? 4 : 5) << c.name;
+      EXPECT_EQ(draws[i].vertices[0].colour, fill ? 0xFFFF0000u : 0xFF0000FFu) << c.name;
+      // The depth the perspective projection gives at 100 m.
+      EXPECT_NEAR(draws[i].vertices[0].z, gm.GetZBufferVal(100), 1e-6) << c.name;
+      EXPECT_NEAR(draws[i].vertices[0].x, 100 - 40, 1e-4) << c.name;
+    }
+    // Drawn again without a new screen-box pass: the depths stay mapped once.
+    device.calls.clear();
+    EXPECT_EQ(p->DrawPrimitive(&device), 1);
+    EXPECT_NEAR(device.Draws()[0].vertices[0].z, gm.GetZBufferVal(100), 1e-6) << c.name;
+  }
+}
+
+TEST_F(PrimitiveDraw, CrossesPointsAndHiddenPrimitives) {
+  const double at[] = {0, 0, -100};
+  CPrimitive* cross = Keep(new CPrimitive(at, 1));
+  auto draws = Draw(cross);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].type, kLineList);
+  CPrimitive* point = Keep(new CPrimitive(at, 0));
+  draws = Draw(point);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].type, kPointList);
+  CPrimitive* hidden = Square(20, -100);
+  hidden->Show(0);
+  EXPECT_TRUE(Draw(hidden).empty());
+}
+
+TEST_F(PrimitiveDraw, APrimitiveCrossingTheCameraPlaneDrawsFrom3DVertices) {
+  CPrimitive* p = Line({-10, 0, -100, -10, 0, 50});
+  const auto draws = Draw(p);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_TRUE(draws[0].fromL);
+  // Camera-relative, the engine's z turned into the device's.
+  EXPECT_FLOAT_EQ(draws[0].vertices[0].z, 100);
+  EXPECT_FLOAT_EQ(draws[0].vertices[1].z, -50);
+}
+
+TEST_F(PrimitiveDraw, WideLinesAreRibbonsOfTheirWidth) {
+  struct tCase {
+    const char* name;
+    double width;
+    int closed;
+    // The ribbon's cross direction (unit), device frame.
+    double across[3];
+  } cases[] = {
+      {"horizontal ribbon", 2, 0, {0, 0, 1}},
+      {"closed horizontal ribbon", 2, 1, {0, 0, 1}},
+      {"ribbon facing the camera", -2, 0, {0, 1, 0}},
+  };
+  for (const tCase& c : cases) {
+    CPrimitive* p = c.closed ? Line({-30, 0, -100, 30, 0, -100, 30, 0, -160}, 1) : Line({-30, 0, -100, 30, 0, -100});
+    const int n = p->m_nVertices;
+    p->SetLineWidth(c.width);
+    const auto draws = Draw(p);
+    ASSERT_EQ(draws.size(), 1u) << c.name;
+    EXPECT_EQ(draws[0].type, kTriangleStrip) << c.name;
+    EXPECT_EQ(draws[0].start, n) << c.name;
+    EXPECT_EQ(draws[0].count, 4 * n - 4 + (c.closed ? 2 : 0)) << c.name;
+    EXPECT_TRUE(draws[0].fromL) << c.name;
+    const auto& v = draws[0].vertices;
+    // The first segment's corners: 2 m apart across the segment.
+    EXPECT_NEAR(Distance(v[0], v[1]), 2, 1e-4) << c.name;
+    EXPECT_NEAR(Distance(v[2], v[3]), 2, 1e-4) << c.name;
+    const double dx = v[1].x - v[0].x, dy = v[1].y - v[0].y, dz = v[1].z - v[0].z;
+    EXPECT_NEAR(std::fabs(dx * c.across[0] + dy * c.across[1] + dz * c.across[2]), 2, 1e-3) << c.name;
+    if (c.closed) {  // the strip closes on the first corners
+      EXPECT_FLOAT_EQ(v.back().x, v[1].x) << c.name;
+      EXPECT_FLOAT_EQ(v.back().z, v[1].z) << c.name;
+    }
+    for (const tRecordedVertex& corner : v) EXPECT_EQ(corner.colour, 0xFFFFFFFFu) << c.name;
+  }
+}
+
+TEST_F(PrimitiveDraw, ADashedLineStepsOneMaskBitAPixel) {
+  // Segments of 20 m: 40 pixels at 100 m (judged by the bounding sphere) and
+  // 80 at 50 m (projected vertex by vertex).
+  struct tCase {
+    double depth, pixels;
+  } cases[] = {{100, 40}, {50, 80}};
+  for (const tCase& c : cases) {
+    CPrimitive* p = Line({-20, 0, -c.depth, 0, 0, -c.depth, 20, 0, -c.depth});
+    p->SetLinePattern(LS_MEDIUM_DASH);
+    const auto draws = Draw(p);
+    ASSERT_EQ(draws.size(), 1u);
+    const auto& v = draws[0].vertices;
+    ASSERT_EQ(v.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[size_t(i)].u, i * c.pixels / 32, 1e-5) << c.depth << " m, vertex " << i;
+    // The device hears of the blend once, when it changes.
+    EXPECT_EQ(device.CallsNamed("SetTexBlendModulateAlpha").size(), &c == cases ? 1u : 0u);
+  }
+  const auto bound = device.CallsNamed("SetTexture");
+  ASSERT_EQ(bound.size(), 1u);
+  CPrimitive* p = prims.back().get();
+  // The texture holds the mask from bit 0: opaque where a bit is set.
+  const std::vector<uint8_t>& texels = device.texels.at(TextureName(bound[0].value));
+  for (int bit = 0; bit < 32; ++bit)
+    EXPECT_EQ(texels[size_t(4 * bit + 3)], (LS_MEDIUM_DASH >> bit & 1u) ? 0xFF : 0) << bit;
+  // Removing the pattern binds nothing more.
+  p->SetLinePattern(LS_SOLID);
+  EXPECT_EQ(p->m_pLinePattern, nullptr);
+  Draw(p);
+  EXPECT_TRUE(device.CallsNamed("SetTexture").empty());
+  EXPECT_EQ(device.CallsNamed("SetNoTexture").size(), 1u);
+}
+
+TEST_F(PrimitiveDraw, TheFadeHalvesAlphaHalfwayAndDrawsNothingBeyond) {
+  struct tCase {
+    const char* name;
+    double depth;
+    size_t draws;
+    int alpha;
+  } cases[] = {
+      {"before the fade", 80, 1, 255},
+      {"halfway through the fade", 92.5, 1, 127},
+      {"beyond the maximum", 101, 0, 0},
+  };
+  for (const tCase& c : cases) {
+    CPrimitive* p = Square(5, -c.depth);
+    p->SetFade(-1, 100);
+    const auto draws = Draw(p);
+    ASSERT_EQ(draws.size(), c.draws) << c.name;
+    if (c.draws) {
+      EXPECT_NEAR(int(draws[0].vertices[0].colour >> 24), c.alpha, 1) << c.name;
+    }
+  }
+}
+
+TEST_F(PrimitiveDraw, AFailingDrawWritesTheErrorAndStops) {
+  CPrimitive* p = Square(20, -100);
+  p->SetFillColor(1, 0, 0, 1);
+  ASSERT_EQ(p->m_nFillMode, 2);
+  device.failing = {"DrawPrimitive"};
+  const auto draws = Draw(p, 0);
+  EXPECT_EQ(draws.size(), 1u) << "the outline is not drawn after the failed fill";
+  EXPECT_NE(g_LomixD3DErrorCode.load(), 0);
+  const std::string text = GetLomixD3DError();
+  EXPECT_NE(text.find("==>  Could not DrawPrimitive"), std::string::npos) << text;
+  device.failing.clear();
+  EXPECT_EQ(Draw(p).size(), 2u);
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), 0);
+}
+
+}  // namespace
