@@ -243,7 +243,16 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   view->width = window.Width();
   view->height = window.Height();
   view->rgb = window.FrameRgb();
-  if (rc == 0 && then) then(gm, objects.get(), *view);
+  if (rc == 0 && then) {
+    view->redraw = [&]() {
+      std::string problem;
+      const int r = DrawFrames(o, deadline, gm, objects.get(), view, &problem);
+      view->rgb = window.FrameRgb();
+      return r;
+    };
+    then(gm, objects.get(), *view);
+    view->redraw = nullptr;
+  }
   return rc;
 }
 
