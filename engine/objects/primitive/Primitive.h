@@ -221,8 +221,10 @@ class CPrimitive : public CWorldObject {
   int ClipRefresh(int code);
   // 1 for a filled primitive whose geo-texture record reads an elevation
   // source through a raster plug-in copy: drawn only into blocks without
-  // colours, into their heights.
-  int IsElevationSourced() const;
+  // colours, into their heights. (Asked for every primitive of every block
+  // painted: the common answer is inline.)
+  int IsElevationSourced() const { return m_pGeoTexture != nullptr && GeoTextureIsElevation(); }
+  int GeoTextureIsElevation() const;
 
   // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
   // The screen box and visibility this frame; widens *nearD and *farD; the

@@ -70,7 +70,7 @@ void ForgetClipRefresh(const CPrimitive* primitive) {
     if (g_pClipRefreshPrimitives[i] == primitive) g_pClipRefreshPrimitives[i] = nullptr;
 }
 
-int CPrimitive::IsElevationSourced() const {
+int CPrimitive::GeoTextureIsElevation() const {
   return m_nFillMode >= kFillSolid && m_pGeoTexture != nullptr && m_pGeoTexture->m_pPlug != nullptr &&
          m_pGeoTexture->m_nSourceMode == kGeoSourceElevation;
 }
