@@ -52,7 +52,7 @@ class CWorldObjects : public IWorldObjects {
 // them), and the process's extra-data manager while it lives.
 class CWorldExtraData : public IWorldExtraData {
  public:
-  explicit CWorldExtraData(CLomixObjectsManager* objects);
+  explicit CWorldExtraData(CLomixObjectsManager* objects = nullptr);
   // Deletes the manager (it clears its block tree and layers).
   ~CWorldExtraData() override;
   CWorldExtraData(const CWorldExtraData&) = delete;

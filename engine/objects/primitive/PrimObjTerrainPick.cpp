@@ -69,11 +69,6 @@ tBlockFrame FrameOf(const tExtraDataMapping& m, const tJPEGCacheBlock& block, in
   return f;
 }
 
-// The painter's order comparison: the difference in single precision,
-// truncated toward zero (orders less than 1 apart are equal).
-int OrderCompare(const CPrimitive* a, const CPrimitive* b) {
-  return static_cast<int>(static_cast<float>(a->m_fOrder - b->m_fOrder));
-}
 
 }  // namespace
 
@@ -144,6 +139,6 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
   }
   if (hits.empty()) return nullptr;
   if (!sort) return hits.front();
-  std::stable_sort(hits.begin(), hits.end(), [](const CPrimitive* a, const CPrimitive* b) { return OrderCompare(a, b) < 0; });
+  std::stable_sort(hits.begin(), hits.end(), [](CPrimitive* a, CPrimitive* b) { return OrderCompare(&a, &b) < 0; });
   return hits.back();
 }

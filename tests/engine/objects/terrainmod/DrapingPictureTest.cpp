@@ -17,6 +17,7 @@
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
+#include "engine/objects/terrainmod/TerrainGrad.h"
 #include "engine/render/terrain/blocks/BlocksTree.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -35,28 +36,42 @@ constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;                       // the projection's field of one over the larger side
 constexpr int kCodec = 4;                       // per channel
 
+// A grey map, flat or on the test terrain's ramp (0 m in the west to 400 m
+// in the east).
+bool BuildGrey(const std::string& path, int rampHigh, std::string* error) {
+  mpt::CRgbImage image;
+  image.width = image.height = kSide;
+  image.rgb.resize(size_t(kSide) * kSide * 3);
+  for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
+  const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, rampHigh);
+  mpt::tBuildOptions options;
+  options.placement.widthM = options.placement.heightM = kSide;
+  options.placement.levels = 3;
+  options.quality = 100;
+  mpt::tBuildReport report;
+  return mpt::BuildDatabase(image, &heights, options, path, &report, error) == 0;
+}
+
+constexpr int kRampHigh = 400;
+
 const std::string& GreyDb() {
   static const orvtest::TempDir folder;
   static const std::string path = [] {
     const auto make = [](const std::string& dir, std::string* error) {
-      mpt::CRgbImage image;
-      image.width = image.height = kSide;
-      image.rgb.resize(size_t(kSide) * kSide * 3);
-      for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
-      const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
-      mpt::tBuildOptions options;
-      options.placement.widthM = options.placement.heightM = kSide;
-      options.placement.levels = 3;
-      options.quality = 100;
-      mpt::tBuildReport report;
-      return mpt::BuildDatabase(image, &heights, options, dir + "/grey.mpt", &report, error) == 0;
+      return BuildGrey(dir + "/grey.mpt", 0, error) && BuildGrey(dir + "/ramp.mpt", kRampHigh, error);
     };
     std::string error;
-    if (!orvtest::BuildOnce("draping-grey", {{"grey.mpt", folder.file("grey.mpt")}}, make, &error))
+    if (!orvtest::BuildOnce("draping-grey-and-ramp", {{"grey.mpt", folder.file("grey.mpt")}, {"ramp.mpt", folder.file("ramp.mpt")}},
+                            make, &error))
       ADD_FAILURE() << error;
     return folder.file("grey.mpt");
   }();
   return path;
+}
+
+std::string RampDb() {
+  const std::string grey = GreyDb();
+  return grey.substr(0, grey.size() - std::string("grey.mpt").size()) + "ramp.mpt";
 }
 
 struct tRgb {
@@ -192,6 +207,68 @@ TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanl
     EXPECT_GT(now.was, 1000);  // grey again where it was
     EXPECT_EQ(now.wrong, 0);
     if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "moved");
+  });
+  EXPECT_EQ(rc, 0) << error;
+  EXPECT_TRUE(ran);
+}
+
+// A gradient over the whole ramp, its table running from red at 0 m to blue
+// at 400 m without contour lines: across the view from west to east the
+// colours follow the table in height order.
+TEST(DrapingPicture, AGradientOverTheRampShowsItsTableInHeightOrder) {
+  mptview::tOptions o;
+  o.name = RampDb();
+  o.out = "unused.png";
+  o.width = kW;
+  o.height = kH;
+  mptview::tView view;
+  std::string error;
+  bool ran = false;
+  const int rc = mptview::DrawView(o, &view, &error, [&](CGraphicsManager*, CLomixObjectsManager* objects,
+                                                          const mptview::tView&) {
+    ran = true;
+    auto* prims = dynamic_cast<PrimObj*>(objects->CreateVisualObject(kVisualPaintedPrimitives));
+    ASSERT_NE(prims, nullptr);
+    const std::string text =
+        "<PseudoColors><Caption>Ramp</Caption><Range><Max>400</Max><Min>0</Min></Range><Data><Num>2</Num>"
+        "<Node><Val>400</Val><Color>0000FF</Color></Node><Node><Val>0</Val><Color>FF0000</Color></Node></Data>"
+        "</PseudoColors>";
+    CPesadu* table = CTerrainGrad::CreatePesadu(text.c_str());
+    ASSERT_NE(table, nullptr);
+    const double v0[12] = {};
+    auto* grad = new CTerrainGrad(4, v0, 1);
+    grad->SetPesadu(table);
+    CTerrainGrad::ReleasePesadu(table);
+    grad->m_bContours = 0;
+    grad->m_dwFillColor = 0xFFFFFFFFu;
+    grad->m_nFillMode = kFillSolid;
+    grad->SetDrawingMode(1);
+    prims->AddPrimitive(grad, 1);
+    SetSquare(grad, {-10, -10, kSide + 20}, true);
+    ASSERT_EQ(view.redraw(), 0);
+    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "gradient");
+    // Along the middle row, over the map: red falls and blue rises eastward.
+    const double s = kZ / view.camera.height;
+    const int y = kH / 2;
+    int lastRed = 256, lastBlue = -1, probes = 0;
+    tRgb first{0, 0, 0};
+    for (int x = 0; x < kW; x += 8) {
+      const double u = view.camera.x + (x + 0.5 - kW / 2.0) / s;
+      if (u < 8 || u > kSide - 8) continue;
+      const tRgb c = At(view, x, y);
+      if (probes++ == 0) first = c;
+      EXPECT_LE(c.r, lastRed + kCodec) << "at " << x;
+      EXPECT_GE(c.b, lastBlue - kCodec) << "at " << x;
+      EXPECT_LE(c.g, kCodec) << "at " << x;
+      lastRed = c.r, lastBlue = c.b;
+    }
+    EXPECT_GT(probes, 40);
+    // The west edge (0 m) is the table's red; eastward the view reaches well
+    // into the blue half (the raised ground nearer the camera fills more of
+    // the view, so the east edge lies beyond it).
+    EXPECT_GT(first.r, 240);
+    EXPECT_LT(first.b, 16);
+    EXPECT_GT(lastBlue - lastRed, 100);
   });
   EXPECT_EQ(rc, 0) << error;
   EXPECT_TRUE(ran);
