@@ -7,6 +7,7 @@
 #include "engine/models/types/ImageTypeMakers.h"
 #include "engine/models/types/TextType.h"
 #include "engine/models/types/TypeMakers.h"
+#include "engine/objects/terrainmod/TerrainGrad.h"
 
 void InstallLoadableMakers(CLomixTypesManager& registry) {
   // Label texts and font atlases, from label descriptions.
@@ -18,4 +19,17 @@ void InstallLoadableMakers(CLomixTypesManager& registry) {
   registry.SetMakers(LOADABLE_FONT, std::move(font));
   // Composite images, frame images and borders.
   InstallImageTypeMakers(&registry);
+  // Pseudo-colour tables, by caption.
+  LoadableMakers tables;
+  tables.byPath = [](const char* caption) -> CLomixLoadable* { return new CPesadu(caption); };
+  registry.SetMakers(kLoadablePseudoColours, std::move(tables));
+}
+
+void InstallPseudoColourTables(CLomixTypesManager& registry) {
+  CLomixTypesManager* r = &registry;
+  CTerrainGrad::SetTableRegistry(
+      {[r](const char* caption) { return dynamic_cast<CPesadu*>(r->CreateType(caption, kLoadablePseudoColours)); },
+       [r](CPesadu* table) {
+         if (table != nullptr) r->Release(table);
+       }});
 }

@@ -7,3 +7,9 @@
 class CLomixTypesManager;
 
 void InstallLoadableMakers(CLomixTypesManager& registry);
+
+// Pseudo-colour tables (kind 10, whose maker InstallLoadableMakers installs)
+// are shared through the registry: the
+// gradients make and release theirs there from now on (until the registry's
+// owner resets CTerrainGrad's table registry).
+void InstallPseudoColourTables(CLomixTypesManager& registry);

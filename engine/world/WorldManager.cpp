@@ -19,6 +19,7 @@
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/mpt/FolderHelpers.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/objects/terrainmod/TerrainGrad.h"
 #include "engine/world/LoadableMakers.h"
 #include "engine/world/WorldManagerAdapters.h"
 #include "wximpl/file/Folders.h"
@@ -45,6 +46,7 @@ int Bit(unsigned int flags, int bit) { return static_cast<int>((flags >> bit) & 
 }  // namespace
 
 CWorldManager::~CWorldManager() {
+  if (m_pTypes != nullptr) CTerrainGrad::ResetTableRegistry();
   delete m_pTypes;
   delete m_pObjects;
   delete m_pExtraData;
@@ -62,7 +64,8 @@ int CWorldManager::Init(void* window, int type, _LomixInit* init) {
   auto* types = new CWorldTypes(registry);
   auto* objects = new CLomixObjectsManager(types->Get());
   types->SetUser(objects);
-  SetManagers(types, new CWorldObjects(objects), new CWorldExtraData);
+  SetManagers(types, new CWorldObjects(objects), new CWorldExtraData(objects));
+  InstallPseudoColourTables(*registry);
   return CreateGraphicManager(window, type, init);
 }
 

@@ -38,10 +38,15 @@ class IWorldTypes {
   virtual int Refresh(CLomixLoadable* loadable) = 0;
 };
 
-// The extra-data manager: owned, never called here.
+class CExtraDataManager;
+
+// The extra-data manager: owned; the engine's extra-data callbacks reach it
+// through Get.
 class IWorldExtraData {
  public:
   virtual ~IWorldExtraData() = default;
+  // The manager (null for a stand-in that has none).
+  virtual CExtraDataManager* Get() const { return nullptr; }
 };
 
 class CWorldManager {
@@ -78,6 +83,8 @@ class CWorldManager {
   IWorldObjects* GetObjects() const { return m_pObjects; }
   // The types registry as the world manager holds it (null before Init).
   IWorldTypes* GetTypes() const { return m_pTypes; }
+  // The extra-data manager as the world manager holds it (null before Init).
+  IWorldExtraData* GetExtraData() const { return m_pExtraData; }
   // Deletes g_pGraphicsManager; on 0 the global becomes null. Its result.
   int DeleteGraphicManager();
   // The per-frame step over g_Inet3DPool; 0.

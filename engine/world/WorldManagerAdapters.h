@@ -1,6 +1,6 @@
 // The real managers behind the world manager's narrow interfaces: the
-// loadable types registry, the visual objects manager and the stand-in for
-// the extra-data manager. The adapters own what they wrap, so deleting one
+// loadable types registry, the visual objects manager and the extra-data
+// manager. The adapters own what they wrap, so deleting one
 // deletes its manager; the registry and the objects manager stay free of the
 // world manager's interfaces.
 //
@@ -47,5 +47,19 @@ class CWorldObjects : public IWorldObjects {
   CLomixObjectsManager* m_pObjects;
 };
 
-// Stands in for the extra-data manager until it exists: owned, never called.
-class CWorldExtraData : public IWorldExtraData {};
+// The extra-data manager as IWorldExtraData: made with the objects manager
+// whose terrain-drawn primitives it has painted (looked up without making
+// them), and the process's extra-data manager while it lives.
+class CWorldExtraData : public IWorldExtraData {
+ public:
+  explicit CWorldExtraData(CLomixObjectsManager* objects = nullptr);
+  // Deletes the manager (it clears its block tree and layers).
+  ~CWorldExtraData() override;
+  CWorldExtraData(const CWorldExtraData&) = delete;
+  CWorldExtraData& operator=(const CWorldExtraData&) = delete;
+
+  CExtraDataManager* Get() const override { return m_pManager; }
+
+ private:
+  CExtraDataManager* m_pManager;
+};

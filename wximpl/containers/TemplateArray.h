@@ -65,6 +65,12 @@ class CTemplateArray {
     return index;
   }
 
+  // Zeroes the items in use and sets the count to 0; the capacity stays.
+  void RemoveAll() {
+    for (int i = 0; i < m_nCount; ++i) m_pItems[i] = T();
+    m_nCount = 0;
+  }
+
   // Reallocates to N * (needed / N + 1) slots, keeping the items in use.
   void Copy(int needed) {
     needed = std::max(needed, m_nCount);

@@ -10,17 +10,21 @@
 // made (null handles). The device keeps its own copy of the pixels: the
 // bitmap may be freed afterwards.
 //
+// The terrain painter's image fillers read its surfaces through
+// ITexelSurfaces.
+//
 // Threads: the browser's thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/TextureManager.h"
 
 class CLomixBitmap;
 
-class CLomixTexture {
+class CLomixTexture : public ITexelSurfaces {
  public:
   // A texture of the bitmap's pixels as they are.
   explicit CLomixTexture(CLomixBitmap* bitmap);
@@ -29,26 +33,26 @@ class CLomixTexture {
   // bitmap's pixels are changed so.
   CLomixTexture(CLomixBitmap* bitmap, unsigned long keyColour);
   // Releases every surface through the texture manager.
-  ~CLomixTexture();
+  ~CLomixTexture() override;
   CLomixTexture(const CLomixTexture&) = delete;
   CLomixTexture& operator=(const CLomixTexture&) = delete;
 
   // Releases the texture: it is deleted.
   void Release() { delete this; }
 
-  int GetSurfacesX() const { return m_nSurfacesX; }
-  int GetSurfacesY() const { return m_nSurfacesY; }
+  int GetSurfacesX() const override { return m_nSurfacesX; }
+  int GetSurfacesY() const override { return m_nSurfacesY; }
   // Surface i (row x columns + column) becomes the device's texture; 0.
   int SetTexture(int i);
   // The surface's texture coordinates, each divided by its texture size (both
   // by the larger of the two with square textures), and its drawn size in
   // pixels. Outside the grid everything is 0.
   void GetUV(int column, int row, double* uStart, double* uEnd, double* vStart, double* vEnd, double* width,
-             double* height) const;
+             double* height) const override;
   // Locks surface i's pixels as 16-bit values, rows *pitch bytes apart;
   // the texture manager's answer (-1 for a surface outside the grid).
-  int GetBuffer(unsigned char** pixels, unsigned long* pitch, int i);
-  int ReleaseBuffer(int i);
+  int GetBuffer(unsigned char** pixels, unsigned long* pitch, int i) override;
+  int ReleaseBuffer(int i) override;
   int CreateMipMap(int i);
 
   // The handle of surface i (0 when it could not be made or is outside the grid).

@@ -23,6 +23,25 @@
 #include "engine/render/visual/UvisObj.h"
 
 struct tJPEGCacheBlock;
+class PolyLine2D;
+
+// The open database's block-to-world parameters as the terrain painter reads
+// them: a world point (x, z) lies at finest-level pixel (x · xScale + xOffset,
+// z · zScale + zOffset); a stored height h means h · heightScale +
+// heightOffset metres; levels is the deepest level. The extra-data manager
+// keeps them current (SetTerrainPaintParams).
+struct tTerrainPaintParams {
+  double xOffset = 0, xScale = 1, zOffset = 0, zScale = 1;
+  double heightScale = 1, heightOffset = 0;
+  int levels = 0;
+};
+void SetTerrainPaintParams(const tTerrainPaintParams& params);
+const tTerrainPaintParams& GetTerrainPaintParams();
+
+// The sort comparison of the primitives painted into one block: the
+// difference of their orders in single precision, truncated (orders less
+// than 1 apart compare equal).
+int OrderCompare(const void* a, const void* b);
 
 // How the terrain's extra data maps the primitives' horizontal coordinates
 // to the database's finest pixels (pixel = coordinate x scale + offset), and
@@ -79,6 +98,25 @@ class PrimObj : public UvisObj {
   // Appends the tile's primitives to out, never beyond *limit (20 without a
   // limit); 1.
   virtual int GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out);
+
+  // ---- Painting into terrain blocks (PrimObjTerrain.cpp) ----
+  // Paints every primitive of this object that touches the decoded block into
+  // its colours (null: elevation-sourced primitives into its heights), in
+  // drawing order, and leaves its flags in the block's state word (bits
+  // 0x10000 touched or drawn, 0x1000000 type bytes set for holes; the raster
+  // bits of tdTodaySetting). drawingLevel is the level the block is shown at.
+  // 0.
+  int DrawPrimitivesOnTerrain(tJPEGCacheBlock* block, int drawingLevel, int slot, void* colours, void* context);
+  int DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCacheBlock* block, int drawingLevel,
+                              int slot, void* colours, void* context);
+  // Blends a terrain modification's triangles into the float heights; 0.
+  int DrawTerrainModification(CPrimitive* primitive, PolyLine2D& outline, void* heights, int* touched);
+  // The run tracker of the outline conversion: 1 keeps the newest point, 0
+  // drops it (it falls into the pixel of the one before).
+  static int ClipPoints(CPrimitive* primitive, PolyLine2D* outline, double halfWidth, int index, int& inside,
+                        int& state, int& first, int& last);
+  // 1 when the outline touches the block (margin in pixels), else 0.
+  static int CheckClipPrimAndBlock(CPrimitive* primitive, PolyLine2D* outline, double margin);
 
   // The terrain-drawn primitive under the ground point (x, z) in one terrain
   // block painted from drawingLevel, picked in the block's pixels as the

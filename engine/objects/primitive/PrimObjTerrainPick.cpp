@@ -7,13 +7,13 @@
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/raster/BlockRaster.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 
 namespace {
 
-constexpr int kBlockPixels = 64;
 constexpr uint8_t kLevelSkipped = 0;
 constexpr uint8_t kLevelTouchedOnly = 9;
 constexpr uint32_t kParamNotPickedOnTerrain = 0x200;
@@ -31,8 +31,8 @@ struct tBlockFrame {
   // world.
   stVertex Pixel(double x, double z) const {
     if (latLong)
-      return {static_cast<float>((x - west) * kBlockPixels / width),
-              static_cast<float>((-z - north) * kBlockPixels / width), 1};
+      return {static_cast<float>((x - west) * kBlockSide / width),
+              static_cast<float>((-z - north) * kBlockSide / width), 1};
     return {static_cast<float>((x * mapping.xScale + mapping.xOffset) / scale - originX),
             static_cast<float>((z * mapping.zScale + mapping.zOffset) / scale - originY), 1};
   }
@@ -43,8 +43,8 @@ tBlockFrame FrameOf(const tExtraDataMapping& m, const tJPEGCacheBlock& block, in
   f.mapping = m;
   f.latLong = CPrimitive::IsLatLongWorld();
   f.scale = std::ldexp(1.0, block.level);
-  f.originX = block.x * kBlockPixels;
-  f.originY = block.y * kBlockPixels;
+  f.originX = block.x * kBlockSide;
+  f.originY = block.y * kBlockSide;
   *margin = 0;
   if (f.latLong) {
     f.width = 360.0 / std::ldexp(1.0, m.levels - block.level + 1);
@@ -56,8 +56,8 @@ tBlockFrame FrameOf(const tExtraDataMapping& m, const tJPEGCacheBlock& block, in
     f.south = (block.y + 1) * f.width - 90;
     return f;
   }
-  const double p0x = block.x * kBlockPixels * f.scale, p1x = (block.x + 1) * kBlockPixels * f.scale;
-  const double p0z = block.y * kBlockPixels * f.scale, p1z = (block.y + 1) * kBlockPixels * f.scale;
+  const double p0x = block.x * kBlockSide * f.scale, p1x = (block.x + 1) * kBlockSide * f.scale;
+  const double p0z = block.y * kBlockSide * f.scale, p1z = (block.y + 1) * kBlockSide * f.scale;
   const double x0 = (p0x - m.xOffset) / m.xScale, x1 = (p1x - m.xOffset) / m.xScale;
   const double z0 = (p0z - m.zOffset) / m.zScale, z1 = (p1z - m.zOffset) / m.zScale;
   f.west = std::min(x0, x1), f.east = std::max(x0, x1);
@@ -69,11 +69,6 @@ tBlockFrame FrameOf(const tExtraDataMapping& m, const tJPEGCacheBlock& block, in
   return f;
 }
 
-// The painter's order comparison: the difference in single precision,
-// truncated toward zero (orders less than 1 apart are equal).
-int OrderCompare(const CPrimitive* a, const CPrimitive* b) {
-  return static_cast<int>(static_cast<float>(a->m_fOrder - b->m_fOrder));
-}
 
 }  // namespace
 
@@ -133,7 +128,7 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
         points[size_t(i)] = f.Pixel(vx, vz);
       }
       points[size_t(n)] = f.Pixel(x, z);
-      const double tolerance = margin + 1 + std::fabs(p->m_dLineWidth) / (f.width / kBlockPixels) / 2;
+      const double tolerance = margin + 1 + std::fabs(p->m_dLineWidth) / (f.width / kBlockSide) / 2;
       stVertex h = {0, 0, wantPoint ? -1.0f : 0.0f};
       if (!p->PointOnPrimitive(points.data(), out, n, tolerance, hit ? &h : nullptr)) continue;
       if (hit) *hit = h;
@@ -144,6 +139,6 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
   }
   if (hits.empty()) return nullptr;
   if (!sort) return hits.front();
-  std::stable_sort(hits.begin(), hits.end(), [](const CPrimitive* a, const CPrimitive* b) { return OrderCompare(a, b) < 0; });
+  std::stable_sort(hits.begin(), hits.end(), [](CPrimitive* a, CPrimitive* b) { return OrderCompare(&a, &b) < 0; });
   return hits.back();
 }

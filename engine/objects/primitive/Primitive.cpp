@@ -9,6 +9,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/math/Constants.h"
+#include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/gfx/GraphicsManager.h"
 
 int CPrimitive::m_BlendState = 0;
@@ -176,7 +177,11 @@ CPrimitive::CPrimitive(const double* centre, double radiusX, double radiusY, dou
   GetBoundingBox();
 }
 
-CPrimitive::~CPrimitive() { DestroyPrimitive(); }
+CPrimitive::~CPrimitive() {
+  // A queued refresh must not outlive its primitive.
+  ForgetClipRefresh(this);
+  DestroyPrimitive();
+}
 
 void CPrimitive::Init() {
   m_pLabel = nullptr;

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "engine/objects/primitive/WorldObject.h"
+#include "engine/objects/raster/PixelFillers.h"
 
 class C3DObject;
 class CRenderDevice;
@@ -202,6 +203,28 @@ class CPrimitive : public CWorldObject {
   // The shadow mesh deleted and the wish cleared. 0.
   int RemoveShadow() override;
   int ShowShadow(int show) override;
+
+  // ---- The terrain painter's filler (PrimObjTerrain.cpp) ----
+  // The pixel filler that paints this primitive into a block: the colour
+  // filler here; holes and gradients have their own.
+  virtual tPixelFiller GetDrawFunc();
+  // The filler's record: one of two static records (which 1 the first,
+  // anything else the second), holding the fill colour.
+  virtual void* GetDrawParam(int which);
+  // GetDrawParam with the drawing context's height mode and value filled in.
+  virtual void* SetDrawParam(tdTodaySetting* setting, int which);
+
+  // ---- Terrain refresh (TerrainRefresh.cpp) ----
+  // Asks for the decoded blocks under the primitive to be decoded again, or
+  // queues the request while a batch runs (TerrainRefresh.h); the terrain
+  // engine's result (0), or the queue index while batching.
+  int ClipRefresh(int code);
+  // 1 for a filled primitive whose geo-texture record reads an elevation
+  // source through a raster plug-in copy: drawn only into blocks without
+  // colours, into their heights. (Asked for every primitive of every block
+  // painted: the common answer is inline.)
+  int IsElevationSourced() const { return m_pGeoTexture != nullptr && GeoTextureIsElevation(); }
+  int GeoTextureIsElevation() const;
 
   // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
   // The screen box and visibility this frame; widens *nearD and *farD; the

@@ -10,6 +10,9 @@
 
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/extradata/ExtraDataManager.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/terrainmod/TerrainGrad.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "engine/world/WorldManager.h"
@@ -216,6 +219,34 @@ TEST_F(CreateGraphicManagerTest, InitLetsTheObjectsManagerMakeTheSkyThatTheRecor
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->SetSky(1), mode);
   }
+}
+
+// Init makes the extra-data manager, which becomes the process's: the engine's
+// callbacks reach it, and it has the objects manager's terrain-drawn
+// primitives painted; it goes with the world manager (LSan sees a leak).
+TEST_F(CreateGraphicManagerTest, InitMakesTheExtraDataManagerThatGoesWithTheWorld) {
+  {
+    CWorldManager world;
+    world.SetGraphicsFactory(&MakeRecording);
+    _LomixInit init;
+    ASSERT_EQ(world.Init(nullptr, 0, &init), 0);
+    ASSERT_NE(world.GetExtraData(), nullptr);
+    CExtraDataManager* manager = world.GetExtraData()->Get();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(GetExtraDataManager(), manager);
+    EXPECT_EQ(manager->Painter(), nullptr);  // looked up, not made
+    auto* objects = dynamic_cast<CWorldObjects*>(world.GetObjects());
+    ASSERT_NE(objects, nullptr);
+    UvisObj* painted = objects->Get()->CreateVisualObject(kVisualPaintedPrimitives);
+    EXPECT_EQ(manager->Painter(), painted);
+    // Gradient tables are shared through the world's registry by caption.
+    CPesadu* a = CTerrainGrad::CreatePesadu(CTerrainGrad::kDefaultTable);
+    CPesadu* b = CTerrainGrad::CreatePesadu(CTerrainGrad::kDefaultTable);
+    EXPECT_EQ(a, b);
+    CTerrainGrad::ReleasePesadu(a);
+    CTerrainGrad::ReleasePesadu(b);
+  }
+  EXPECT_EQ(GetExtraDataManager(), nullptr);
 }
 
 }  // namespace

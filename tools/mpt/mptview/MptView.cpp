@@ -11,8 +11,11 @@
 #include <memory>
 #include <thread>
 
+#include "engine/api/extradata/LomixExtraData.h"
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/objects/extradata/ExtraDataManager.h"
+#include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -190,6 +193,14 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
   return 0;
 }
 
+// The process's extra-data manager while a view is drawn.
+struct tCurrentExtraData {
+  explicit tCurrentExtraData(CExtraDataManager* manager) { SetExtraDataManager(manager); }
+  ~tCurrentExtraData() { SetExtraDataManager(nullptr); }
+  tCurrentExtraData(const tCurrentExtraData&) = delete;
+  tCurrentExtraData& operator=(const tCurrentExtraData&) = delete;
+};
+
 }  // namespace
 
 int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView& then) {
@@ -206,7 +217,15 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   const mptcat::tSession session;
   _MPTGEOCOORD geo;
   if (OpenDatabase(o, deadline, gm, &geo, error) != 0) return 1;
+  // Primitives painted into the terrain: the extra-data manager files each
+  // decoded block and has the objects manager's painter draw into it.
+  CExtraDataManager extraData;
+  const tCurrentExtraData current(&extraData);
   auto objects = std::make_unique<CLomixObjectsManager>();
+  CLomixObjectsManager* objectsSeen = objects.get();
+  extraData.SetPainterLookup(
+      [objectsSeen] { return dynamic_cast<PrimObj*>(objectsSeen->GetObject(kVisualPaintedPrimitives, 0)); });
+  if ((rc = LomixSetUpExtraData()) != 0) return Fail(error, "cannot set the extra data up: " + CodeText(rc));
   auto* terrain = dynamic_cast<CMptObj*>(objects->CreateVisualObject(kVisualTerrain));
   if (terrain == nullptr) return Fail(error, "the objects manager makes no terrain visual object");
   terrain->SetEngineType(kEngineType);
@@ -224,7 +243,16 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   view->width = window.Width();
   view->height = window.Height();
   view->rgb = window.FrameRgb();
-  if (rc == 0 && then) then(gm, objects.get(), *view);
+  if (rc == 0 && then) {
+    view->redraw = [&]() {
+      std::string problem;
+      const int r = DrawFrames(o, deadline, gm, objects.get(), view, &problem);
+      view->rgb = window.FrameRgb();
+      return r;
+    };
+    then(gm, objects.get(), *view);
+    view->redraw = nullptr;
+  }
   return rc;
 }
 

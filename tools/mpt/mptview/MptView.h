@@ -60,6 +60,10 @@ struct tView {
   int resolutionPercent = 0;    // of the last frame
   unsigned glError = 0;         // the first OpenGL error found after a frame (0: none)
   tViewSky sky;
+  // While the caller's then runs: draws the view again from the same camera
+  // (as the first frames were drawn) and takes the new frame into rgb; 0, or
+  // 1 when the frames failed.
+  std::function<int()> redraw;
 };
 
 // Parses the command line; false with a message (or the usage) in *error.

@@ -1,0 +1,169 @@
+#include "engine/objects/extradata/ExtraDataManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/lomix/Lomix.h"
+#include "engine/objects/extradata/ExtraDataTextStyle.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/blocks/BlocksTree.h"
+#include "engine/streaming/extradata/ExtraDataLayerManager.h"
+#include "wximpl/util/Win32Util.h"
+
+namespace {
+CExtraDataManager* g_pExtraDataManager = nullptr;
+}  // namespace
+
+CExtraDataManager* GetExtraDataManager() { return g_pExtraDataManager; }
+void SetExtraDataManager(CExtraDataManager* manager) { g_pExtraDataManager = manager; }
+
+CExtraDataManager::~CExtraDataManager() { CExtraDataManager::ClearExtraData(); }
+
+void CExtraDataManager::ClearExtraData() {
+  delete m_pLayerManager;
+  m_pLayerManager = nullptr;
+  ClearBlocks();
+  m_bBlockTree = 1;
+}
+
+void CExtraDataManager::RefreshExtraData() { ClearBlocks(); }
+
+int CheckPlugPool(_ExtraDataCBStruct* record) {
+  // Records with a raster plug-in slot belong to the raster tile pool, which
+  // answers for them itself; every other record passes.
+  (void)record;
+  return 0;
+}
+
+int CExtraDataManager::AddExtraDataCB(void* record) {
+  auto* r = static_cast<_ExtraDataCBStruct*>(record);
+  if (r == nullptr || r->block == nullptr) return 0;
+  if (const int rc = CheckPlugPool(r)) return rc;
+  // A status of 0 or more is the cache's question about a pending block, not
+  // a decoded block: nothing to file or paint.
+  if (r->status >= 0) return 0;
+  tJPEGCacheBlock* block = r->block;
+  int level = block->level;
+  if (m_bBlockTree) {
+    if (CBlocksTree* node = AddBlock(block, reinterpret_cast<unsigned char*>(r->colour),
+                                     reinterpret_cast<unsigned char*>(block->heights), r->hasData))
+      level = node->m_nDataLevel;
+  }
+  PrimObj* painter = Painter();
+  if (painter == nullptr) return 0;
+  return painter->DrawPrimitivesOnTerrain(block, level, r->index, r->colour, r->context);
+}
+
+void CExtraDataManager::RemoveExtraDataCB(void* block) { RemoveBlock(static_cast<tJPEGCacheBlock*>(block)); }
+
+void CExtraDataManager::SetExtraDataParams(int create, double xOffset, double xScale, double zOffset,
+                                           double zScale, double heightScale, double heightOffset,
+                                           double pixelSize, int deepestLevel) {
+  m_dXOffset = xOffset, m_dXScale = xScale, m_dZOffset = zOffset, m_dZScale = zScale;
+  m_dHeightScale = heightScale, m_dHeightOffset = heightOffset, m_dPixelSize = pixelSize;
+  m_nDeepestLevel = deepestLevel;
+  tTerrainPaintParams paint;
+  paint.xOffset = xOffset, paint.xScale = xScale, paint.zOffset = zOffset, paint.zScale = zScale;
+  paint.heightScale = heightScale, paint.heightOffset = heightOffset;
+  paint.levels = deepestLevel;
+  SetTerrainPaintParams(paint);
+  if (create) {
+    delete m_pLayerManager;
+    m_pLayerManager = new CExtraDataLayerManager(1);
+  }
+}
+
+void CExtraDataManager::GetExtraDataParams(double* xOffset, double* xScale, double* zOffset, double* zScale,
+                                           double* heightScale, double* heightOffset, double* pixelSize,
+                                           int* deepestLevel) const {
+  if (xOffset) *xOffset = m_dXOffset;
+  if (xScale) *xScale = m_dXScale;
+  if (zOffset) *zOffset = m_dZOffset;
+  if (zScale) *zScale = m_dZScale;
+  if (heightScale) *heightScale = m_dHeightScale;
+  if (heightOffset) *heightOffset = m_dHeightOffset;
+  if (pixelSize) *pixelSize = m_dPixelSize;
+  if (deepestLevel) *deepestLevel = m_nDeepestLevel;
+}
+
+int CExtraDataManager::GetObjectAtScreenCoord(int, int, const double* point, int* kinds, void** object,
+                                              double* distance) {
+  if (object != nullptr) *object = nullptr;
+  stVertex hit{0, 0, 0};
+  stVertex* hitOut = nullptr;
+  if (kinds != nullptr && (*kinds & 0x40000000)) {
+    hit.z = -1;
+    hitOut = &hit;
+  }
+  int found = 0;
+  PrimObj* painter = Painter();
+  CBlocksTree* head = CBlocksTree::m_Head;
+  if (point != nullptr && (kinds == nullptr || (*kinds & 4)) && painter != nullptr && head != nullptr) {
+    // The head node's rectangle, then the decoded block under the point.
+    double west, east, north, south;
+    const int level = head->Level();
+    if (g_pGraphicsManager != nullptr && g_pGraphicsManager->m_LatLongEngine) {
+      const double w = 360.0 / std::ldexp(1.0, m_nDeepestLevel - level + 1);
+      west = head->X() * w - 180, east = (head->X() + 1) * w - 180;
+      north = head->Y() * w - 90, south = (head->Y() + 1) * w - 90;
+    } else {
+      const double p = std::ldexp(64.0, level);
+      const double x0 = (head->X() * p - m_dXOffset) / m_dXScale, x1 = ((head->X() + 1) * p - m_dXOffset) / m_dXScale;
+      const double z0 = (head->Y() * p - m_dZOffset) / m_dZScale, z1 = ((head->Y() + 1) * p - m_dZOffset) / m_dZScale;
+      west = std::min(x0, x1), east = std::max(x0, x1), north = std::min(z0, z1), south = std::max(z0, z1);
+    }
+    CBlocksTree* node = GetClosestBlockToPoint(west, north, east, south, point[0], point[2]);
+    if (node != nullptr) {
+      // The node's own position: its record may be moving with the cache.
+      tJPEGCacheBlock block{};
+      block.x = node->X(), block.y = node->Y(), block.level = node->Level();
+      tExtraDataMapping mapping;
+      mapping.xOffset = m_dXOffset, mapping.xScale = m_dXScale, mapping.zOffset = m_dZOffset;
+      mapping.zScale = m_dZScale, mapping.levels = m_nDeepestLevel;
+      double depth = 0;
+      CPrimitive* p = painter->PointOnPrimitiveOnTerrain(mapping, block, node->m_nDataLevel, point[0],
+                                                         point[2], &depth, hitOut);
+      if (p != nullptr) {
+        found = 4;
+        if (object != nullptr) *object = p;
+        if (distance != nullptr) *distance = depth;
+      }
+    }
+  }
+  if (kinds != nullptr) *kinds = found;
+  return 0;
+}
+
+double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, tLabelFont** fonts, int count) {
+  if (label == nullptr) return 0;
+  *label = _LomixLabel{};
+  label->textRed = label->textGreen = label->textBlue = 1.0;
+  if (layer == nullptr) return 0;
+  tExtraDataTextStyle style;
+  GetExtraDataTextStyle(*layer, &style);
+  const bool black = style.fTextColor[0] == 15.0f / 255.0f && style.fTextColor[1] == 15.0f / 255.0f &&
+                     style.fTextColor[2] == 15.0f / 255.0f;
+  label->textRed = black ? 15.0 / 255.0 : double(style.fTextColor[0]);
+  label->textGreen = black ? 15.0 / 255.0 : double(style.fTextColor[1]);
+  label->textBlue = black ? 15.0 / 255.0 : double(style.fTextColor[2]);
+  if (style.bHasBackground) {
+    label->backRed = style.fBackground[0];
+    label->backGreen = style.fBackground[1];
+    label->backBlue = style.fBackground[2];
+    label->backOpacity = style.fBackground[3];
+  }
+  if (fonts == nullptr || count <= 0) return 0;
+  tLabelFont* font = fonts[0];
+  if (style.bHasFontFace) {
+    for (int i = 0; i < count; ++i)
+      if (fonts[i] != nullptr && std::strncmp(fonts[i]->faceName, style.szFontFace, sizeof fonts[i]->faceName) == 0) {
+        font = fonts[i];
+        break;
+      }
+  }
+  if (font == nullptr) return 0;
+  label->font = reinterpret_cast<unsigned long>(CreateFontIndirect(font));
+  return font->height != 0 ? style.dTextSize / font->height : 0;
+}

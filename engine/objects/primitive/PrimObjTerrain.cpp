@@ -1,0 +1,508 @@
+// Painting the terrain-drawn primitives into one decoded terrain block: which
+// primitives touch the block and in what order, their outlines in block
+// pixels, the fill with each primitive's pixel filler, the widened and dashed
+// outlines, terrain modifications, and the flags left on the block for the
+// terrain engine.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/geometry/PolyLine2D.h"
+#include "engine/core/geometry/PolyLine3D.h"
+#include "engine/objects/primitive/GeoTexture.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/raster/Enlarge.h"
+#include "engine/objects/raster/LineDraw.h"
+#include "engine/objects/raster/PolyFill.h"
+#include "engine/objects/raster/TriangleFill.h"
+#include "engine/objects/raster/Winding.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/Tile.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
+#include "engine/render/terrain/engine/MPTEngine.h"
+#include "wximpl/containers/TemplateArray.h"
+
+namespace {
+
+// Level-table entries.
+constexpr uint8_t kEntryHidden = 0;
+constexpr uint8_t kEntryDrawn = 8;
+constexpr uint8_t kEntryTouched = 9;
+
+// Flags the painter leaves in the block's state word.
+constexpr int32_t kBlockTouched = 0x10000;
+constexpr int32_t kBlockElevationFill = 0x20000;
+constexpr int32_t kBlockTilePending = 0x40000;
+constexpr int32_t kBlockRasterFill = 0x100000;
+constexpr int32_t kBlockRasterFinal = 0x200000;
+constexpr int32_t kBlockRasterNotSolid = 0x400000;
+constexpr int32_t kBlockHoles = 0x1000000;
+
+constexpr uint32_t kSolidPattern = 0xFFFFFFFFu;
+
+tTerrainPaintParams g_params;
+
+// The work data of the painter (one block at a time).
+PolyLine2D inPoly;
+int g_inPolySize = 0;
+CTemplateArray<CPrimitive*, 1000> g_pPrim2Render;
+float g_heightCopy[kFloatBlockSide * kFloatBlockSide];
+// Heights for a block that has none: scratch the fillers may write.
+uint16_t g_noHeights[kBlockPixels];
+
+// The block being painted.
+struct tBlockFrame {
+  bool latLong = false;    // the graphics manager's lat-long flag
+  bool globe = false;      // lat-long with the polygonal engine
+  bool floatHeights = false;
+  double west = 0, east = 0, north = 0, south = 0;  // north and south as north' and south'
+  double w = 0;          // block width in the primitives' units
+  double P = 1;          // 2^level
+  double originX = 0, originY = 0;  // finest-level pixels
+  int level = 0, drawingLevel = 0;
+  unsigned bx = 0, by = 0;
+};
+
+int LevelEntry(const CPrimitive* p, int level) {
+  if (p->m_pLevelTable == nullptr) return kEntryDrawn;  // no fade: drawn at every level
+  if (level < 0 || level >= p->m_nLevelTableSize) return kEntryHidden;
+  return p->m_pLevelTable[level];
+}
+
+uint32_t PatternOf(const CPrimitive* p) {
+  return p->m_pLinePattern != nullptr ? p->m_pLinePattern->pattern : kSolidPattern;
+}
+
+// The block pixel of a world point.
+void ToPixel(const tBlockFrame& f, const CPrimitive* p, int i, double* u, double* v) {
+  const bool pivot = p->m_nPivotMode == 1;
+  if (f.globe) {
+    double lon, lat;
+    if (pivot && p->m_pGeoAbsVertices != nullptr) {
+      lon = p->m_pGeoAbsVertices[2 * i], lat = p->m_pGeoAbsVertices[2 * i + 1];
+    } else if (p->m_pGeoVertices != nullptr) {
+      lon = p->m_pGeoVertices[3 * i], lat = p->m_pGeoVertices[3 * i + 2];
+    } else {
+      lon = p->m_pVertices[3 * i], lat = p->m_pVertices[3 * i + 2];
+    }
+    *u = (CutLongitude(lon) - f.west) * 64.0 / f.w;
+    *v = (-lat - f.north) * 64.0 / f.w;
+    return;
+  }
+  double x = p->m_pVertices[3 * i], z = p->m_pVertices[3 * i + 2];
+  if (pivot) x += p->m_dPosition[0], z += p->m_dPosition[2];
+  if (f.latLong) {
+    *u = (CutLongitude(x) - f.west) * 64.0 / f.w;
+    *v = (-z - f.north) * 64.0 / f.w;
+    return;
+  }
+  *u = (x * g_params.xScale + g_params.xOffset) / f.P - double(f.bx) * 64.0;
+  *v = (z * g_params.zScale + g_params.zOffset) / f.P - double(f.by) * 64.0;
+}
+
+// The tile list can hold primitives for the block.
+bool ListQualifies(const tBlockFrame& f, const tTile* tile) {
+  if (tile == nullptr) return true;
+  if (f.latLong) {
+    const int k = f.level - g_params.levels + tile->depth - 1;
+    if (k > 0) return k < 31 && (tile->x >> k) == int(f.bx) && (tile->y >> k) == int(f.by);
+    const int s = -k;
+    if (s >= 32) return tile->x == 0 && tile->y == 0;
+    return unsigned(tile->x) == (f.bx >> s) && unsigned(tile->y) == (f.by >> s);
+  }
+  if (tile->depth == 0) return true;
+  const double minX = tile->corner[0][0], maxX = tile->corner[1][0];
+  const double minZ = tile->corner[0][2], maxZ = tile->corner[4][2];
+  return !(minZ > f.south || maxZ < f.north || minX > f.east || maxX < f.west);
+}
+
+bool ExtentBeyond(const tBlockFrame& f, const CPrimitive* p) {
+  const double* e = p->m_dExtent;  // min x, min z, max x, max z
+  return e[1] > f.south || f.north > e[3] || e[0] > f.east || f.west > e[2];
+}
+
+bool ExtentStrictlyInside(const tBlockFrame& f, const CPrimitive* p) {
+  const double* e = p->m_dExtent;
+  return e[0] > f.west && e[2] < f.east && e[1] > f.north && e[3] < f.south;
+}
+
+// Moves a lat-long primitive's longitudes across the date line for one block
+// and back again when it leaves scope.
+class CDateLineShift {
+ public:
+  CDateLineShift(const tBlockFrame& f, CPrimitive* p) : m_p(p) {
+    if (!f.globe || p->m_dExtent[2] - p->m_dExtent[0] <= 180.0) return;
+    m_shift = f.west < 0 ? -360.0 : 360.0;
+    Apply(true);
+  }
+  ~CDateLineShift() {
+    if (m_shift != 0) Apply(false);
+  }
+
+ private:
+  void Apply(bool forward) {
+    auto move = [&](double& lon) {
+      if (forward) {
+        if ((m_shift > 0 && lon < 0) || (m_shift < 0 && lon >= 0)) lon += m_shift;
+      } else {
+        if ((m_shift < 0 && lon < -180) || (m_shift > 0 && lon >= 180)) lon -= m_shift;
+      }
+    };
+    for (int i = 0; i < m_p->m_nVertices; ++i) {
+      if (m_p->m_pGeoVertices != nullptr) move(m_p->m_pGeoVertices[3 * i]);
+      if (m_p->m_pGeoAbsVertices != nullptr) move(m_p->m_pGeoAbsVertices[2 * i]);
+    }
+  }
+  CPrimitive* m_p;
+  double m_shift = 0;
+};
+
+// Grows the outline's storage to n points.
+void ReserveOutline(int n) {
+  if (n > g_inPolySize) {
+    inPoly.SetData(n, 0);
+    g_inPolySize = n;
+  }
+  inPoly.m_nCount = inPoly.m_nSize = n;
+}
+
+// One block pixel from the outline (0 when outside the points).
+dPoint2D OutlinePoint(int i) { return i >= 0 && i < g_inPolySize ? inPoly.m_pPoints[i] : dPoint2D{0, 0}; }
+
+bool SegmentCrosses(dPoint2D a, dPoint2D b, double h, double shift) {
+  double x0 = a.x + shift, y0 = a.y + shift, x1 = b.x + shift, y1 = b.y + shift;
+  return LineIntersect(x0, y0, 0, x1, y1, 0, -h, -h, 63 + h, 63 + h) != 0;
+}
+
+}  // namespace
+
+void SetTerrainPaintParams(const tTerrainPaintParams& params) { g_params = params; }
+const tTerrainPaintParams& GetTerrainPaintParams() { return g_params; }
+
+int OrderCompare(const void* a, const void* b) {
+  const CPrimitive* p = *static_cast<CPrimitive* const*>(a);
+  const CPrimitive* q = *static_cast<CPrimitive* const*>(b);
+  return static_cast<int>(p->m_fOrder - q->m_fOrder);
+}
+
+// ---- The filler of a plain primitive ----
+
+namespace {
+tColorDrawParam g_colourRecords[2];
+}  // namespace
+
+tPixelFiller CPrimitive::GetDrawFunc() { return FillPixel_Color; }
+
+void* CPrimitive::GetDrawParam(int which) {
+  tColorDrawParam& r = g_colourRecords[which == 1 ? 0 : 1];
+  r = tColorDrawParam{};
+  r.colour = m_dwFillColor;
+  return &r;
+}
+
+void* CPrimitive::SetDrawParam(tdTodaySetting* setting, int which) {
+  auto* r = static_cast<tColorDrawParam*>(GetDrawParam(which));
+  if (r != nullptr && setting != nullptr) {
+    r->heightMode = setting->m_nHeightMode;
+    r->heightValue = setting->m_pHeightValue;
+  }
+  return r;
+}
+
+// ---- Outline tracking ----
+
+int PrimObj::ClipPoints(CPrimitive*, PolyLine2D* outline, double h, int c, int& inside, int& state, int& first,
+                        int& last) {
+  if (c < 0 || inside < 0 || outline == nullptr) return 1;
+  const dPoint2D p = outline->m_pPoints[c], q = outline->m_pPoints[c + 1];
+  if (std::trunc(p.x) == std::trunc(q.x) && std::trunc(p.y) == std::trunc(q.y)) {
+    if (inside == 0) return 1;
+    if (state == 0) --last;
+    return 0;
+  }
+  if (SegmentCrosses(p, q, h, 0)) {
+    if (inside == 0) {
+      first = c;
+      inside = 1;
+    } else if (state != 0) {
+      last = c + 1;
+      state = 2;
+    }
+  } else if (inside != 0 && (state == 0 || state == 2)) {
+    last = c + 1;
+    state = 1;
+  }
+  return 1;
+}
+
+int PrimObj::CheckClipPrimAndBlock(CPrimitive* primitive, PolyLine2D* outline, double h) {
+  if (primitive == nullptr || outline == nullptr) return 0;
+  const int n = std::min(primitive->m_nVertices, outline->m_nCount);
+  for (int i = 0; i + 1 < n; ++i)
+    if (SegmentCrosses(outline->m_pPoints[i], outline->m_pPoints[i + 1], h, 0.5)) return 1;
+  if (primitive->m_nFillMode >= kFillSolid) {
+    const double corners[4][2] = {{-h, -h}, {63 + h, -h}, {-h, 63 + h}, {63 + h, 63 + h}};
+    for (const auto& c : corners)
+      if (outline->IsPointInsidePolygon(c[0], c[1], 1e-10) != 0) return 1;
+  }
+  return 0;
+}
+
+// ---- Terrain modifications ----
+
+int PrimObj::DrawTerrainModification(CPrimitive* p, PolyLine2D& outline, void* heights, int* touched) {
+  if (p == nullptr || heights == nullptr) return 0;
+  auto* destination = static_cast<float*>(heights);
+  std::memcpy(g_heightCopy, destination, sizeof g_heightCopy);
+  const int mode = p->m_pGeoTexture != nullptr ? p->m_pGeoTexture->m_nBlendMode : 0;
+  const int ground = p->m_pGeoTexture != nullptr ? p->m_pGeoTexture->m_nGroundVertices : 0;
+  const bool globe = CPrimitive::IsLatLongWorld();
+  auto corner = [&](PolyLine3D& tri, int i, bool terrain) {
+    const dPoint2D pt = i < outline.m_nCount ? outline.m_pPoints[i] : dPoint2D{0, 0};
+    double z = 0;
+    if (terrain) {
+      if (pt.x >= 0 && pt.x <= 63 && pt.y >= 0 && pt.y <= 63) {
+        z = g_heightCopy[int(pt.y / 2) * kFloatBlockSide + int(pt.x / 2)];
+      } else if (CMPTEngine* engine = CMPTEngine::Current()) {
+        _MPTVIEWPOINT at{};
+        at.x = globe && p->m_pGeoVertices ? CutLongitude(p->m_pGeoVertices[3 * i]) : p->m_pVertices[3 * i];
+        at.y = globe && p->m_pGeoVertices ? p->m_pGeoVertices[3 * i + 2] : p->m_pVertices[3 * i + 2];
+        engine->GetHeight(&at, &z, 0, 0, nullptr);
+      }
+    } else {
+      z = globe && p->m_pGeoVertices ? p->m_pGeoVertices[3 * i + 1] : p->m_pVertices[3 * i + 1];
+    }
+    tri.AddPoint(pt.x, pt.y, z, terrain ? 0 : 1);
+  };
+  PolyLine3D tri(3, 1);
+  auto blend = [&](int a, int b, int c, bool fan) {
+    tri.m_nCount = 0;
+    corner(tri, a, !fan && a < ground);
+    corner(tri, b, !fan && b < ground);
+    corner(tri, c, !fan && c < ground);
+    DrawClippedTriangle2(g_heightCopy, destination, &tri, mode, touched);
+  };
+  if (p->m_nTriangles > 0 && p->m_pTriangles != nullptr) {
+    for (int t = 0; t < p->m_nTriangles; ++t) {
+      const int a = p->m_pTriangles[3 * t], b = p->m_pTriangles[3 * t + 1], c = p->m_pTriangles[3 * t + 2];
+      if (a >= p->m_nVertices || b >= p->m_nVertices || c >= p->m_nVertices) continue;
+      blend(a, b, c, false);
+    }
+  } else {
+    // The fan's first corner takes its own height too.
+    for (int j = 1; j + 1 < outline.m_nCount; ++j) blend(0, j, j + 1, true);
+  }
+  return 0;
+}
+
+// ---- The painter ----
+
+int PrimObj::DrawPrimitivesOnTerrain(tJPEGCacheBlock* block, int drawingLevel, int slot, void* colours,
+                                     void* context) {
+  return DrawPrimitivesOnTerrain(g_params, block, drawingLevel, slot, colours, context);
+}
+
+int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCacheBlock* block, int drawingLevel,
+                                     int, void* colourBlock, void*) {
+  if (block == nullptr) return 0;
+  g_params = params;
+  auto* colours = static_cast<uint32_t*>(colourBlock);
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  tBlockFrame f;
+  f.latLong = gm != nullptr && gm->m_LatLongEngine;
+  f.floatHeights = gm != nullptr && gm->m_PolygonalEngine;
+  f.globe = f.latLong && f.floatHeights;
+  f.level = block->level;
+  f.drawingLevel = drawingLevel;
+  f.bx = unsigned(block->x);
+  f.by = unsigned(block->y);
+  f.P = std::ldexp(1.0, f.level);
+  f.originX = double(f.bx) * 64.0 * f.P;
+  f.originY = double(f.by) * 64.0 * f.P;
+  double heightScale = params.heightScale, heightOffset = params.heightOffset;
+  if (f.floatHeights) heightScale = 1, heightOffset = 0;
+  double margin = 0;
+  if (f.latLong) {
+    f.w = 360.0 / std::ldexp(1.0, params.levels - f.level + 1);
+    f.west = f.bx * f.w - 180;
+    f.east = (f.bx + 1) * f.w - 180;
+    if (f.west > 180) f.west -= 360;
+    if (f.east > 180) f.east -= 360;
+    f.north = f.by * f.w - 90;
+    f.south = (f.by + 1) * f.w - 90;
+  } else {
+    const double x0 = (f.originX - params.xOffset) / params.xScale;
+    const double x1 = (f.originX + 64 * f.P - params.xOffset) / params.xScale;
+    const double z0 = (f.originY - params.zOffset) / params.zScale;
+    const double z1 = (f.originY + 64 * f.P - params.zOffset) / params.zScale;
+    f.west = std::min(x0, x1), f.east = std::max(x0, x1);
+    f.north = std::min(z0, z1), f.south = std::max(z0, z1);
+    f.w = f.east - f.west;
+    margin = (std::ldexp(1.0, drawingLevel - f.level) - 1) * 1.5 + 0.25;
+    f.west -= 4 * margin, f.east += 4 * margin, f.north -= 4 * margin, f.south += 4 * margin;
+  }
+  if (!(f.w > 0)) return 0;
+
+  // Collection.
+  g_pPrim2Render.RemoveAll();
+  float running = 0;
+  bool sort = false;
+  for (tTileList* list = m_pObjList; list != nullptr; list = list->next) {
+    if (!ListQualifies(f, list->tile)) continue;
+    for (CWorldObject* o = list->first; o != nullptr; o = o->m_pNext) {
+      auto* p = static_cast<CPrimitive*>(o);
+      const bool elevation = p->IsElevationSourced() != 0;
+      if ((colours == nullptr) != elevation) continue;
+      p->m_bChanged = 0;
+      if (!p->m_bShow || p->m_nVertices <= 0 || p->m_pVertices == nullptr) continue;
+      if (LevelEntry(p, f.level) == kEntryHidden) continue;
+      if (ExtentBeyond(f, p)) continue;
+      if ((p->m_fOrder != running && g_pPrim2Render.GetCount() > 0) || running > p->m_fOrder) sort = true;
+      running = p->m_fOrder;
+      g_pPrim2Render.Add(p);
+    }
+  }
+  const int collected = g_pPrim2Render.GetCount();
+  if (collected == 0) return 0;
+  if (collected >= 2 && sort)
+    std::qsort(g_pPrim2Render.GetData(), size_t(collected), sizeof(CPrimitive*), OrderCompare);
+
+  const bool linesAllowed = f.floatHeights || drawingLevel == f.level;
+  bool refined = false;
+  int32_t& flags = block->state;
+  auto* heights = block->heights != nullptr ? reinterpret_cast<uint16_t*>(block->heights) : g_noHeights;
+
+  for (int k = 0; k < collected; ++k) {
+    CPrimitive* p = g_pPrim2Render[k];
+    const int entry = LevelEntry(p, f.level);
+    if (entry == kEntryTouched && (flags & kBlockTouched)) continue;
+    CDateLineShift dateLine(f, p);
+    const int n = p->m_nVertices;
+    const double h = p->m_dLineWidth == 0 ? 0.5 : std::max(2.0, std::fabs(p->m_dLineWidth) / (f.w / 64.0));
+
+    // Outline into block pixels, keeping the run that comes near the block.
+    ReserveOutline(n);
+    int inside = 0, state = 0, first = 0, last = n - 1;
+    if (p->m_nFillMode >= kFillSolid || n <= 2 || PatternOf(p) != kSolidPattern) inside = -1;
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+      ToPixel(f, p, i, &inPoly.m_pPoints[out].x, &inPoly.m_pPoints[out].y);
+      out += ClipPoints(p, &inPoly, h, out - 1, inside, state, first, last);
+    }
+    if (inside == 0) continue;
+
+    if (!(flags & kBlockTouched) && (ExtentStrictlyInside(f, p) || CheckClipPrimAndBlock(p, &inPoly, 0)))
+      flags |= kBlockTouched;
+    if (entry == kEntryTouched) continue;
+
+    if (p->m_nFillMode >= kFillSolid) {
+      if (p->m_nKind == kPrimTerrainModification) {
+        if (f.floatHeights) {
+          int touched = 0;
+          DrawTerrainModification(p, inPoly, block->heights, &touched);
+          if (touched) flags |= kBlockTouched;
+        }
+        continue;
+      }
+      const int count = p->m_nKind == kPrimArc ? n : n - 1;
+      inPoly.m_nCount = inPoly.m_nSize = std::max(count, 0);
+      if (drawingLevel > f.level && !f.floatHeights && count > 0) {
+        const int winding = TriPoly(&inPoly);
+        PolyLine2D offsets(count, 0);
+        offsets.m_nCount = count;
+        for (int i = 0; i < count; ++i) {
+          offsets.m_pPoints[i] = {0, 0};
+          EnlargePolygonPoint(i, margin, winding, &inPoly, count, &offsets);
+        }
+        for (int i = 0; i < count; ++i) {
+          inPoly.m_pPoints[i].x += offsets.m_pPoints[i].x;
+          inPoly.m_pPoints[i].y += offsets.m_pPoints[i].y;
+        }
+        if (p->m_nKind != kPrimArc && n - 1 < g_inPolySize) inPoly.m_pPoints[n - 1] = inPoly.m_pPoints[0];
+      }
+      tdTodaySetting setting;
+      uint16_t heightValue = 0;
+      if (p->m_nDrawingMode == 2) {
+        double value = 0;
+        if (p->m_dModifyHeight != -8000000.0) {
+          setting.m_nHeightMode = 1;
+        } else if (p->m_pGroundOffsets != nullptr && p->m_pGroundOffsets[0] == kAbsoluteHeight) {
+          p->m_dModifyHeight = p->m_pVertices[1] + (p->m_nPivotMode == 1 ? p->m_dPosition[1] : 0);
+          setting.m_nHeightMode = 1;
+        } else {
+          setting.m_nHeightMode = 2;
+          value = p->m_pGroundOffsets != nullptr ? p->m_pGroundOffsets[0] / heightScale : 0;
+        }
+        if (setting.m_nHeightMode == 1) value = (p->m_dModifyHeight - heightOffset) / heightScale;
+        heightValue = static_cast<uint16_t>(static_cast<int64_t>(std::isfinite(value) ? value : 0));
+      }
+      setting.m_pHeightValue = &heightValue;
+      setting.m_dHeightScale = heightScale;
+      setting.m_dHeightOffset = heightOffset;
+      setting.m_dBlockOriginX = f.originX;
+      setting.m_dBlockOriginY = f.originY;
+      setting.m_nLevel = f.level;
+      if (p->m_pGeoTexture != nullptr && p->IsElevationSourced()) {
+        setting.m_dGeoScale = p->m_pGeoTexture->m_dGeoScale;
+        setting.m_dGeoOffset = p->m_pGeoTexture->m_dGeoOffset;
+      }
+      void* param = p->SetDrawParam(&setting, 0);
+      const tPixelFiller filler = p->GetDrawFunc();
+      if (!f.floatHeights) setting.m_dwFlags = kSettingLoadNow;
+      if (entry >= kEntryDrawn) setting.m_dwFlags |= kSettingBeyondSource;
+      if (p->m_nKind == kPrimTerrainHole && !(flags & kBlockHoles) && colours != nullptr)
+        for (int i = 0; i < kBlockPixels; ++i) colours[i] |= 0xFF000000u;
+      int filled = 0;
+      if (filler != nullptr && inPoly.m_nSize >= 3)
+        DrawClippedPolyParam(colours, heights, &inPoly, param, filler, &filled);
+      if (setting.m_nHeightMode == 1) p->m_dModifyHeight = heightValue * heightScale + heightOffset;
+      if (setting.m_nHeightMode == 3 && filled) flags |= kBlockHoles;
+      if (p->m_pGeoTexture != nullptr && p->m_pGeoTexture->m_pPlug != nullptr &&
+          (setting.m_dwFlags & kSettingRasterFill)) {
+        filled = 0;
+        if (setting.m_dwFlags & kSettingTilePending) {
+          // The lock count in the low half stays: the cache still holds it.
+          flags = (flags & 0xFFFF) | kBlockTilePending;
+        }
+        if (setting.m_dwFlags & kSettingElevation) flags |= kBlockElevationFill;
+        if (!p->IsSolid()) flags |= kBlockRasterNotSolid;
+        if (setting.m_dwFlags & kSettingFinal) {
+          if (!refined) flags |= kBlockRasterFinal;
+        } else {
+          flags &= ~kBlockRasterFinal;
+        }
+        refined = true;
+        flags |= kBlockRasterFill;
+      }
+      if (filled == 1) flags |= kBlockTouched;
+    }
+
+    // Outlines.
+    if ((p->m_dwOutlineColor >> 24) == 0 || !(p->m_nFillMode == kFillOutline || p->m_nFillMode == kFillWithOutline))
+      continue;
+    if ((PatternOf(p) != kSolidPattern && !linesAllowed) || p->IsElevationSourced() || colours == nullptr) continue;
+    uint32_t pattern = PatternOf(p);
+    const int points = std::min(n, g_inPolySize);
+    for (int e = std::max(first, 0); e < last && e < n - 1; ++e) {
+      int a = e, b = e + 1;
+      if (p->m_pEdges != nullptr) {
+        if (2 * e + 1 >= p->m_nEdgeIndices) break;
+        a = p->m_pEdges[2 * e], b = p->m_pEdges[2 * e + 1];
+        if (a == b) continue;
+      }
+      if (a >= points || b >= points) continue;
+      const dPoint2D pa = OutlinePoint(a), pb = OutlinePoint(b);
+      double x0 = pa.x + 0.5, y0 = pa.y + 0.5, x1 = pb.x + 0.5, y1 = pb.y + 0.5;
+      const double sx = x0, sy = y0;
+      if (!LineIntersect(x0, y0, 0, x1, y1, 0, -0.5, -0.5, 63.5, 63.5)) continue;
+      if (p->m_pLinePattern != nullptr) {
+        const int s = int(std::max(std::fabs(std::trunc(y0) - std::trunc(sy)), std::fabs(std::trunc(x0) - std::trunc(sx)))) % 32;
+        if (s != 0) pattern = (pattern << s) | (pattern >> (32 - s));
+      }
+      if (DrawLine(colours, int(x0), int(y0), int(x1), int(y1), p->m_dwOutlineColor, 0, pattern))
+        flags |= kBlockTouched;
+    }
+  }
+  return 0;
+}

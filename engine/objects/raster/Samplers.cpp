@@ -1,0 +1,97 @@
+#include "engine/objects/raster/Samplers.h"
+
+const int MaskOr[2] = {0, 255};
+
+namespace {
+
+// The last cell sampled: its source, kind of sampler, corner and the four
+// corners' channels (blue, green, red, alpha) scaled by 2048.
+struct tCellCache {
+  const unsigned char* source = nullptr;
+  int kind = -1;
+  int lx = -1, ly = -1;
+  int c[4][4] = {};  // corner 00, 10, 01, 11; channel b, g, r, a
+};
+tCellCache g_cell;
+
+inline int Wrap(int v, int n) {
+  const int r = v % n;
+  return r < 0 ? r + n : r;
+}
+
+// One 16-bit texel's channels, 11-bit fixed point.
+inline void Texel16(const unsigned char* pixels, unsigned long pitch, int x, int y, int* out) {
+  const uint16_t t = reinterpret_cast<const uint16_t*>(pixels + size_t(y) * pitch)[x];
+  out[0] = ((t & 0x1F) * 8) << 11;
+  out[1] = (((t >> 5) & 0x1F) * 8) << 11;
+  out[2] = (((t >> 10) & 0x1F) * 8) << 11;
+  out[3] = MaskOr[t >> 15] << 11;
+}
+
+inline uint32_t Blend(int fx, int fy, int channels) {
+  uint32_t out = 0;
+  for (int ch = 0; ch < channels; ++ch) {
+    const int* c = &g_cell.c[0][0];
+    const int c00 = c[0 * 4 + ch], c10 = c[1 * 4 + ch], c01 = c[2 * 4 + ch], c11 = c[3 * 4 + ch];
+    const int top = c00 + (((c10 - c00) * fx) >> 11);
+    const int bottom = c01 + (((c11 - c01) * fx) >> 11);
+    const int v = (top + (((bottom - top) * fy) >> 11)) >> 11;
+    out |= uint32_t(v & 0xFF) << (8 * ch);
+  }
+  return out;
+}
+
+inline bool Cached(const unsigned char* source, int kind, int x, int y) {
+  if (g_cell.source == source && g_cell.kind == kind && g_cell.lx == x && g_cell.ly == y) return true;
+  g_cell.source = source;
+  g_cell.kind = kind;
+  g_cell.lx = x;
+  g_cell.ly = y;
+  return false;
+}
+
+uint32_t Sample16(const unsigned char* pixels, int kind, int x0, int y0, double X, double Y, int w, int h,
+                  unsigned long pitch) {
+  const int fx = static_cast<int>(X * 2048.0) & 0x7FF;
+  const int fy = static_cast<int>(Y * 2048.0) & 0x7FF;
+  const int ax = Wrap(x0, w), ay = Wrap(y0, h);
+  if (!Cached(pixels, kind, ax, ay)) {
+    const int bx = Wrap(x0 + 1, w), by = Wrap(y0 + 1, h);
+    Texel16(pixels, pitch, ax, ay, g_cell.c[0]);
+    Texel16(pixels, pitch, bx, ay, g_cell.c[1]);
+    Texel16(pixels, pitch, ax, by, g_cell.c[2]);
+    Texel16(pixels, pitch, bx, by, g_cell.c[3]);
+  }
+  return Blend(fx, fy, 4);
+}
+
+}  // namespace
+
+void ResetSamplerCache() { g_cell = tCellCache{}; }
+
+uint32_t SAMPLER_16(const unsigned char* pixels, double x, double y, int width, int height, unsigned long pitch) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return 0;
+  const double X = x + width - 0.5, Y = y + height - 0.5;
+  return Sample16(pixels, 0, static_cast<int>(X), static_cast<int>(Y), X, Y, width, height, pitch);
+}
+
+uint32_t SAMPLER_16b(const unsigned char* pixels, int xs, int ys, double x, double y, int width, int height,
+                     unsigned long pitch) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return 0;
+  return Sample16(pixels, 1, xs, ys, x + width - 0.5, y + height - 0.5, width, height, pitch);
+}
+
+uint32_t SAMPLER(const unsigned char* tile, double x, double y) {
+  if (tile == nullptr) return 0;
+  const int cx = Wrap(static_cast<int>(x), 256), cy = Wrap(static_cast<int>(y), 256);
+  const unsigned char* p = tile + 3 * (size_t(cy) * 256 + size_t(cx));
+  if (cx == 255 || cy == 255) return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  if (!Cached(tile, 2, cx, cy)) {
+    const unsigned char* q[4] = {p, p + 3, p + 3 * 256, p + 3 * 257};
+    for (int k = 0; k < 4; ++k) {
+      for (int ch = 0; ch < 3; ++ch) g_cell.c[k][ch] = q[k][ch] << 11;
+      g_cell.c[k][3] = 0;
+    }
+  }
+  return Blend(static_cast<int>(x * 2048.0) & 0x7FF, static_cast<int>(y * 2048.0) & 0x7FF, 3);
+}

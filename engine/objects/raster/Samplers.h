@@ -1,0 +1,35 @@
+// The bilinear texel samplers of the image and raster fillers, in 11-bit
+// fixed point: each corner channel is scaled by 2048, the fractions are the
+// 11 bits below the texel position, and the result is truncated.
+//
+// The corner values of the last cell sampled stay in one shared cache and
+// serve again while consecutive samples fall into the same cell of the same
+// source buffer: the cache is keyed by the buffer as well as by the cell, so a
+// fill that moves to another texture or tile never reuses another image's
+// corners.
+//
+// Thread rules: the cache is process-wide and not locked; samplers run on
+// the block-decoding thread only.
+#pragma once
+
+#include <cstdint>
+
+// The colour between texel centres of a texture of 16-bit texels (bit 15
+// opaque, 10-14 red, 5-9 green, 0-4 blue), the texture repeating in both
+// directions: 0xAARRGGBB with alpha 0 or 255 per texel, interpolated.
+uint32_t SAMPLER_16(const unsigned char* pixels, double x, double y, int width, int height, unsigned long pitch);
+// The same within one surface of a texture cut into surfaces: the cell's
+// corner (xs, ys) within the surface, the full position (x, y) for the
+// fractions, the surface's size.
+uint32_t SAMPLER_16b(const unsigned char* pixels, int xs, int ys, double x, double y, int width, int height,
+                     unsigned long pitch);
+// The colour at (x, y) of a 256 x 256 tile of 3-byte pixels (byte 0 the low
+// byte of the result): 0x00RRGGBB, interpolated between (x, y) and the next
+// column and row; the last column and row give the pixel itself.
+uint32_t SAMPLER(const unsigned char* tile, double x, double y);
+
+// The two alpha values of a texel's opaque bit.
+extern const int MaskOr[2];
+
+// Forgets the cached cell (tests; a new source buffer at an old address).
+void ResetSamplerCache();
