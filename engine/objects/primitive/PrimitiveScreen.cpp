@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/objects/primitive/Primitive.h"
@@ -189,9 +190,14 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
     const int count = std::min(kScreenRun, m_nVertices - first);
     ProjectRun(projector, m_pVertices + 3 * first, count, o, zSign, &run);
     tQuadInt ahead4 = {}, in4 = {};
+    // The nearest and farthest depth in the window, four lanes each: the
+    // least and greatest float give the same doubles (and 1.1 times the
+    // greatest the greatest product) as the depths taken one by one.
+    const float infinity = std::numeric_limits<float>::infinity();
+    tQuad nearest4 = tQuad{} + infinity, farthest4 = tQuad{} - infinity;
     alignas(16) int32_t inAt[kScreenRun];
     for (int k = 0; k < count; k += 4) {
-      const tQuad x = Load<tQuad>(run.x + k), y = Load<tQuad>(run.y + k);
+      const tQuad x = Load<tQuad>(run.x + k), y = Load<tQuad>(run.y + k), z = Load<tQuad>(run.z + k);
       const tQuadInt isAhead = Load<tQuadInt>(run.ahead + k);
       ahead4 -= isAhead;
       // Only a vertex ahead widens the box.
@@ -201,17 +207,20 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
       top4 = (isAhead & (iy < top4)) ? iy : top4, bottom4 = (isAhead & (iy > bottom4)) ? iy : bottom4;
       const tQuadInt in = isAhead & (x >= windowLeft) & (x < windowRight) & (y >= windowTop) & (y < windowBottom);
       in4 -= in;
+      nearest4 = (in & (z < nearest4)) ? z : nearest4;
+      farthest4 = (in & (z > farthest4)) ? z : farthest4;
       std::memcpy(inAt + k, &in, sizeof in);
     }
     const int ahead = ahead4[0] + ahead4[1] + ahead4[2] + ahead4[3];
-    inside += in4[0] + in4[1] + in4[2] + in4[3];
-    // The depths of the vertices in the window, in order.
-    for (int k = 0; k < count; ++k) {
-      const bool in = inAt[k] != 0;
-      const double depth = run.z[k];
-      nearDepth = std::min(nearDepth, in ? depth : nearDepth);
-      farDepth = std::max(farDepth, in ? 1.1 * depth : farDepth);
-      sum += in ? depth : 0.0;
+    const int insideRun = in4[0] + in4[1] + in4[2] + in4[3];
+    if (insideRun > 0) {
+      inside += insideRun;
+      const float nearest = std::min(std::min(nearest4[0], nearest4[1]), std::min(nearest4[2], nearest4[3]));
+      const float farthest = std::max(std::max(farthest4[0], farthest4[1]), std::max(farthest4[2], farthest4[3]));
+      nearDepth = std::min<double>(nearDepth, nearest);
+      farDepth = std::max(farDepth, 1.1 * static_cast<double>(farthest));
+      // Their sum in order.
+      for (int k = 0; k < count; ++k) sum += inAt[k] ? static_cast<double>(run.z[k]) : 0.0;
     }
     front += ahead;
     if (!device) continue;
