@@ -38,7 +38,13 @@ void PrefetchVertices(CWorldObject* next) {
   const char* v = reinterpret_cast<const char*>(p->m_pVertices);
   if (!v) return;
   const size_t bytes = std::min<size_t>(size_t(std::max(p->m_nVertices, 0)) * 3 * sizeof(double), 1024);
-  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(v + at);
+  // The empty statement keeps the loop: a loop of nothing but prefetches
+  // counts as dead code to the optimiser, which removed it with every
+  // prefetch of this function.
+  for (size_t at = 0; at < bytes; at += 64) {
+    __builtin_prefetch(v + at);
+    asm volatile("");
+  }
 }
 
 }  // namespace
