@@ -5,6 +5,11 @@
 //   the OpenGL world offscreen against one glDrawArrays a polygon of the same
 //   triangles with the same GL state, both ending in glFinish (timed by the
 //   clock: the rasteriser works on threads of its own).
+//
+// The benchmark table gives each measure's mean over its own run. The ratio
+// lines come from paired rounds after it: ours and the reference timed back
+// to back, and the median of the rounds' ratios
+// (bench/support/PairedRounds.h).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -13,10 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/PairedRounds.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/world/OpenGLWorld.h"
 #include "tests/support/gl/OffscreenWindow.h"
@@ -83,33 +90,37 @@ struct BoxScene {
   std::vector<CPrimitive*> all;
 };
 
+void ScreenBoxes(BoxScene& scene) {
+  scene.prims.CalculateScreenBox();
+  benchmark::DoNotOptimize(scene.prims.m_dNearest);
+}
+
+void TransformVertexLoop(BoxScene& scene) {
+  double sum = 0;
+  // The same primitives in the same order: the manager's lists.
+  for (tTileList* l = scene.prims.m_pObjList; l; l = l->next)
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      const CPrimitive* p = static_cast<CPrimitive*>(o);
+      for (int i = 0; i < p->m_nVertices; ++i) {
+        const double* v = p->m_pVertices + 3 * i;
+        double sx, sy, depth;
+        scene.gm.TransformVertex(v[0], v[1], -v[2], &sx, &sy, &depth, nullptr);
+        sum += sx + sy + depth;
+      }
+    }
+  benchmark::DoNotOptimize(sum);
+}
+
 void BM_ScreenBoxes(benchmark::State& state) {
   BoxScene scene;
-  for (auto _ : state) {
-    scene.prims.CalculateScreenBox();
-    benchmark::DoNotOptimize(scene.prims.m_dNearest);
-  }
+  for (auto _ : state) ScreenBoxes(scene);
   state.SetItemsProcessed(state.iterations() * kBoxPrimitives);
 }
 BENCHMARK(BM_ScreenBoxes)->Unit(benchmark::kMicrosecond);
 
 void BM_TransformVertexLoop(benchmark::State& state) {
   BoxScene scene;
-  for (auto _ : state) {
-    double sum = 0;
-    // The same primitives in the same order: the manager's lists.
-    for (tTileList* l = scene.prims.m_pObjList; l; l = l->next)
-      for (CWorldObject* o = l->first; o; o = o->m_pNext) {
-        const CPrimitive* p = static_cast<CPrimitive*>(o);
-        for (int i = 0; i < p->m_nVertices; ++i) {
-          const double* v = p->m_pVertices + 3 * i;
-          double sx, sy, depth;
-          scene.gm.TransformVertex(v[0], v[1], -v[2], &sx, &sy, &depth, nullptr);
-          sum += sx + sy + depth;
-        }
-      }
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) TransformVertexLoop(scene);
   state.SetItemsProcessed(state.iterations() * kBoxPrimitives);
 }
 BENCHMARK(BM_TransformVertexLoop)->Unit(benchmark::kMicrosecond);
@@ -166,44 +177,43 @@ FrameScene& Frame() {
   return scene;
 }
 
-void BM_PrimitiveFrame(benchmark::State& state) {
-  FrameScene& scene = Frame();
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.prims.CalculateScreenBox();
-    scene.prims.DrawPrimitives();
-    glFinish();
-  }
-  state.SetItemsProcessed(state.iterations() * kFramePolygons);
-}
-BENCHMARK(BM_PrimitiveFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_PlainDrawArrays(benchmark::State& state) {
-  FrameScene& scene = Frame();
-  // The manager's drawing state (it leaves culling on when it is done), then
-  // the same fans as camera-relative client arrays.
+void PrimitiveFrame(FrameScene& scene) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene.prims.CalculateScreenBox();
   scene.prims.DrawPrimitives();
-  scene.world.m_pRenderDevice->DisableCullMode();
-  scene.world.RestoreMatrices();
-  std::vector<tRenderVertex> vertices(size_t(kFramePolygons) * kCorners);
-  for (int q = 0; q < kFramePolygons; ++q) {
-    const CPrimitive* p = scene.all[size_t(q)];
-    for (int c = 0; c < kCorners; ++c) {
-      tRenderVertex& w = vertices[size_t(q) * kCorners + size_t(c)];
-      const double* v = p->m_pVertices + 3 * c;
-      w.x = static_cast<float>(v[0] - scene.world.m_CamPos[0]);
-      w.y = static_cast<float>(v[1] - scene.world.m_CamPos[1]);
-      w.z = static_cast<float>(-v[2] - scene.world.m_CamPos[2]);
-      ColourToBytes(0xFFFF0000u, w.colour);
-      w.u = w.v = 0;
+  glFinish();
+}
+
+// The same fans as camera-relative client arrays, drawn one glDrawArrays a
+// polygon in the state the manager's drawing leaves.
+class PlainFans {
+ public:
+  explicit PlainFans(FrameScene& scene) : m_vertices(size_t(kFramePolygons) * kCorners) {
+    for (int q = 0; q < kFramePolygons; ++q) {
+      const CPrimitive* p = scene.all[size_t(q)];
+      for (int c = 0; c < kCorners; ++c) {
+        tRenderVertex& w = m_vertices[size_t(q) * kCorners + size_t(c)];
+        const double* v = p->m_pVertices + 3 * c;
+        w.x = static_cast<float>(v[0] - scene.world.m_CamPos[0]);
+        w.y = static_cast<float>(v[1] - scene.world.m_CamPos[1]);
+        w.z = static_cast<float>(-v[2] - scene.world.m_CamPos[2]);
+        ColourToBytes(0xFFFF0000u, w.colour);
+        w.u = w.v = 0;
+      }
     }
   }
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  const GLsizei stride = sizeof(tRenderVertex);
-  for (auto _ : state) {
+  // The manager's drawing state (it leaves culling on when it is done).
+  static void Prepare(FrameScene& scene) {
+    scene.prims.DrawPrimitives();
+    scene.world.m_pRenderDevice->DisableCullMode();
+    scene.world.RestoreMatrices();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  void Draw() const {
+    const GLsizei stride = sizeof(tRenderVertex);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int q = 0; q < kFramePolygons; ++q) {
-      const tRenderVertex* first = &vertices[size_t(q) * kCorners];
+      const tRenderVertex* first = &m_vertices[size_t(q) * kCorners];
       glVertexPointer(3, GL_FLOAT, stride, &first->x);
       glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->colour);
       glTexCoordPointer(2, GL_FLOAT, stride, &first->u);
@@ -211,9 +221,52 @@ void BM_PlainDrawArrays(benchmark::State& state) {
     }
     glFinish();
   }
+
+ private:
+  std::vector<tRenderVertex> m_vertices;
+};
+
+void BM_PrimitiveFrame(benchmark::State& state) {
+  FrameScene& scene = Frame();
+  for (auto _ : state) PrimitiveFrame(scene);
+  state.SetItemsProcessed(state.iterations() * kFramePolygons);
+}
+BENCHMARK(BM_PrimitiveFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PlainDrawArrays(benchmark::State& state) {
+  FrameScene& scene = Frame();
+  const PlainFans fans(scene);
+  PlainFans::Prepare(scene);
+  for (auto _ : state) fans.Draw();
   state.SetItemsProcessed(state.iterations() * kFramePolygons);
 }
 BENCHMARK(BM_PlainDrawArrays)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The ratio of ours against the reference from paired rounds, each round
+// timing the same number of calls of both, enough for a few milliseconds;
+// the median times of one call are printed with it. refSetUp, when given,
+// runs untimed before the reference's calls of each round.
+void PrintPairedRatio(const char* what, const char* reference, int rounds, const std::function<void()>& ours,
+                      const std::function<void()>& ref, const std::function<void()>& refSetUp = {}) {
+  ours();
+  if (refSetUp) refSetUp();
+  ref();
+  const int calls = orvbench::CallsFor(ours, 0.005);
+  auto timeCalls = [calls](const std::function<void()>& f) {
+    return orvbench::Seconds([&] {
+      for (int c = 0; c < calls; ++c) f();
+    });
+  };
+  orvbench::PairedRounds paired;
+  paired.Run(rounds, {[&](int) { return timeCalls(ours); },
+                      [&](int) {
+                        if (refSetUp) refSetUp();
+                        return timeCalls(ref);
+                      }});
+  std::printf("median of %d paired rounds of %d calls: %s %.3f ms, %s %.3f ms\n", rounds, calls, what,
+              paired.MedianSeconds(0) / calls * 1e3, reference, paired.MedianSeconds(1) / calls * 1e3);
+  orvbench::PrintRatio(what, reference, paired.MedianRatio(0, 1));
+}
 
 }  // namespace
 
@@ -221,8 +274,20 @@ int main(int argc, char** argv) {
   // As the other drawing benchmarks: Mesa's large per-frame blocks are not
   // handed back to the system after every frame.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  return orvbench::RunWithRatios(
-      argc, argv,
-      {{"screen boxes", "BM_ScreenBoxes", "BM_TransformVertexLoop", "TransformVertex loop"},
-       {"primitive frame", "BM_PrimitiveFrame/real_time", "BM_PlainDrawArrays/real_time", "glDrawArrays"}});
+  const int rc = orvbench::RunWithRatios(argc, argv, {});
+  if (rc != 0) return rc;
+  constexpr int kRounds = 101;
+  // The drawn frame first: a box scene, when it goes, leaves no graphics
+  // manager behind for the frame's scene.
+  FrameScene& scene = Frame();
+  const PlainFans fans(scene);
+  // The reference draws in the state the manager's drawing leaves, set
+  // untimed before its calls in every round.
+  PrintPairedRatio(
+      "primitive frame", "glDrawArrays", kRounds, [&] { PrimitiveFrame(scene); }, [&] { fans.Draw(); },
+      [&] { PlainFans::Prepare(scene); });
+  BoxScene boxes;
+  PrintPairedRatio("screen boxes", "TransformVertex loop", kRounds, [&] { ScreenBoxes(boxes); },
+                   [&] { TransformVertexLoop(boxes); });
+  return 0;
 }

@@ -28,17 +28,36 @@ tTileList* NewList(tTile* tile) {
 
 CPrimitive* AsPrimitive(CWorldObject* object) { return static_cast<CPrimitive*>(object); }
 
-// The screen-box pass walks its lists once a frame, each primitive's vertices
-// elsewhere in memory: the next primitive's vertices are asked for while this
-// one is projected, and the one after it.
+// Asks for the cache line at an address. The empty asm statement keeps
+// loops of prefetches: a loop of nothing but prefetches counts as dead code
+// to the optimiser, which removes it with every other prefetch of the
+// function.
+inline void Prefetch(const void* at) {
+  __builtin_prefetch(at);
+  asm volatile("");
+}
+
+// The screen-box pass walks its lists once a frame, each primitive and its
+// vertices elsewhere in memory: while one primitive is projected, the next
+// one's vertices are asked for, and the fields of the one after it that the
+// pass reads (its vertices' address among them, for the next step).
+void PrefetchFields(const CWorldObject* object) {
+  if (!object) return;
+  const CPrimitive* p = static_cast<const CPrimitive*>(object);
+  const void* fields[] = {&p->m_pNext, &p->m_pVertices, &p->m_nVertices, &p->m_nGroundVertices, &p->m_dPosition,
+                          &p->m_dBoxDiagonal, &p->m_fMaxVisibleDist, &p->m_dDistFromCamera, &p->m_p3DObject,
+                          &p->m_bShow, &p->m_bVisible, &p->m_bChanged};
+  for (const void* field : fields) Prefetch(field);
+}
+
 void PrefetchVertices(CWorldObject* next) {
   if (!next) return;
-  __builtin_prefetch(next->m_pNext);
+  PrefetchFields(next->m_pNext);
   const CPrimitive* p = AsPrimitive(next);
   const char* v = reinterpret_cast<const char*>(p->m_pVertices);
   if (!v) return;
   const size_t bytes = std::min<size_t>(size_t(std::max(p->m_nVertices, 0)) * 3 * sizeof(double), 1024);
-  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(v + at);
+  for (size_t at = 0; at < bytes; at += 64) Prefetch(v + at);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 // TransformVertex, their z negated unless the z-flip flag is set.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/objects/primitive/Primitive.h"
@@ -41,6 +44,71 @@ double Reciprocal(double d) { return d > 1 ? 1 / d : 1; }
 double Interpolate(double wa, double a, double wb, double b, double wc, double c) {
   if (CPrimitive::m_bLinearDepth) return wa * a + wb * b + wc * c;
   return 1 / (wa * Reciprocal(a) + wb * Reciprocal(b) + wc * Reciprocal(c));
+}
+
+
+// Vertices handled at once by the screen box.
+constexpr int kScreenRun = 64;
+
+using tPair = double __attribute__((vector_size(16)));
+using tPairMask = long long __attribute__((vector_size(16)));
+using tFloatPair = float __attribute__((vector_size(8)));
+using tQuad = float __attribute__((vector_size(16)));
+using tQuadInt = int32_t __attribute__((vector_size(16)));
+
+// Four lanes from an array.
+template <class Quad, class T>
+Quad Load(const T* from) {
+  Quad q;
+  std::memcpy(&q, from, sizeof q);
+  return q;
+}
+
+// A run of projected vertices: interleaved x, y, depth for the device
+// object, and each apart (padded to whole quads) for the box and window.
+struct tScreenRun {
+  float screen[3 * kScreenRun + 3];
+  alignas(16) float x[kScreenRun];
+  alignas(16) float y[kScreenRun];
+  alignas(16) float z[kScreenRun];
+  alignas(16) int32_t ahead[kScreenRun];  // -1 ahead, 0 not
+};
+
+// Projects count vertices (x, y, z triples, each plus offset and then its z
+// times zSign) into screen x, y and depth as floats, and marks those ahead
+// of the camera. Two vertices go at once through the arithmetic of
+// tScreenProjector::Project, lane by lane the same operations in the same
+// order, so a vertex ahead gets exactly Project's (and TransformVertex's)
+// values; a vertex not ahead lands on the screen centre.
+void ProjectRun(const tScreenProjector& p, const double* v, int count, const double* offset, double zSign,
+                tScreenRun* run) {
+  float* screen = run->screen;
+  const tPair zero = {0, 0}, one = {1, 1};
+  for (int k = 0; k < count; k += 2) {
+    // An odd last vertex goes twice; the copy lands past the end.
+    const double* a = v + 3 * k;
+    const double* b = k + 1 < count ? a + 3 : a;
+    const tPair x = tPair{a[0], b[0]} + offset[0], y = tPair{a[1], b[1]} + offset[1];
+    const tPair z = zSign * (tPair{a[2], b[2]} + offset[2]);
+    const tPair d0 = x - p.cam[0], d1 = y - p.cam[1], d2 = z - p.cam[2];
+    const tPair cx = p.rot[0][0] * d0 + p.rot[0][1] * d1 + p.rot[0][2] * d2;
+    const tPair cy = -(p.rot[1][0] * d0 + p.rot[1][1] * d1 + p.rot[1][2] * d2);
+    const tPair cz = p.rot[2][0] * d0 + p.rot[2][1] * d1 + p.rot[2][2] * d2;
+    const tPairMask isAhead = cz > zero;
+    const tPair s = isAhead ? p.focal / (isAhead ? cz : one) : zero;
+    const tFloatPair sx = __builtin_convertvector(p.centreX + s * cx, tFloatPair);
+    const tFloatPair sy = __builtin_convertvector(p.centreY + s * cy, tFloatPair);
+    const tFloatPair sz = __builtin_convertvector(cz, tFloatPair);
+    float* out = screen + 3 * k;
+    out[0] = sx[0], out[1] = sy[0], out[2] = sz[0];
+    out[3] = sx[1], out[4] = sy[1], out[5] = sz[1];
+    run->x[k] = sx[0], run->x[k + 1] = sx[1];
+    run->y[k] = sy[0], run->y[k + 1] = sy[1];
+    run->z[k] = sz[0], run->z[k + 1] = sz[1];
+    run->ahead[k] = isAhead[0] ? -1 : 0, run->ahead[k + 1] = isAhead[1] ? -1 : 0;
+  }
+  // The lanes past the last vertex count as behind, at the origin.
+  for (int k = count; k < kScreenRun && k % 4 != 0; ++k) run->x[k] = run->y[k] = run->z[k] = 0, run->ahead[k] = 0;
 }
 
 }  // namespace
@@ -89,40 +157,84 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
   m_dDistFromCamera = 0;
   const int l = gm->m_ViewportX, t = gm->m_ViewportY, w = gm->m_ViewportWidth, h = gm->m_ViewportHeight;
   box->left = l + w, box->right = l - 1, box->top = t + h, box->bottom = t - 1;
-  stVertex p;
-  const bool positionInside =
-      globe ? Project(gm, m_dPosition[0] * 0.9998, m_dPosition[1] * 0.9998, m_dPosition[2] * 0.9998, &p)
-            : Project(gm, m_dPosition[0], -1000, m_dPosition[2], &p);
-  const bool posIn = positionInside && InWindow(gm, p.x, p.y);
-  const bool offset = m_nPivotMode == 1 && !globe;
-  int front = 0, inside = 0;
-  double sum = 0;
   // Every listed vertex passes here every frame: the projection's per-frame
   // terms and the window's edges are worked out once.
   const tScreenProjector projector = gm->ScreenProjector();
   const double zSign = gm->m_LeftHanded ? 1 : -1;
+  double px, py, pz;
+  if (globe)
+    projector.Project(m_dPosition[0] * 0.9998, m_dPosition[1] * 0.9998, zSign * (m_dPosition[2] * 0.9998), &px, &py,
+                      &pz, nullptr);
+  else
+    projector.Project(m_dPosition[0], -1000, zSign * m_dPosition[2], &px, &py, &pz, nullptr);
+  const bool posIn = pz > 0 && InWindow(gm, static_cast<float>(px), static_cast<float>(py));
+  const bool offset = m_nPivotMode == 1 && !globe;
+  int front = 0, inside = 0;
+  double sum = 0;
   const double o[3] = {offset ? m_dPosition[0] : 0, offset ? m_dPosition[1] : 0, offset ? m_dPosition[2] : 0};
-  const double windowLeft = -w, windowRight = 3 * l + 2 * w, windowTop = -h, windowBottom = 3 * t + 2 * h;
+  // The window's edges are whole pixels: exact as floats.
+  const float windowLeft = static_cast<float>(-w), windowRight = static_cast<float>(3 * l + 2 * w);
+  const float windowTop = static_cast<float>(-h), windowBottom = static_cast<float>(3 * t + 2 * h);
   LONG boxLeft = box->left, boxRight = box->right, boxTop = box->top, boxBottom = box->bottom;
   double nearDepth = *nearD, farDepth = *farD;
   C3DObject* device = m_p3DObject;
-  for (int i = 0; i < m_nVertices; ++i) {
-    const double* v = m_pVertices + 3 * i;
-    double px, py, pz;
-    projector.Project(v[0] + o[0], v[1] + o[1], zSign * (v[2] + o[2]), &px, &py, &pz, nullptr);
-    if (!(pz > 0)) continue;
-    const float sx = static_cast<float>(px), sy = static_cast<float>(py), sz = static_cast<float>(pz);
-    ++front;
-    if (device) device->SetCoord(i, sx, sy, sz);
-    const LONG ix = static_cast<LONG>(sx), iy = static_cast<LONG>(sy);
-    boxLeft = std::min(boxLeft, ix), boxRight = std::max(boxRight, ix);
-    boxTop = std::min(boxTop, iy), boxBottom = std::max(boxBottom, iy);
-    if (sx >= windowLeft && sx < windowRight && sy >= windowTop && sy < windowBottom) {
-      ++inside;
-      nearDepth = std::min<double>(nearDepth, sz);
-      farDepth = std::max<double>(farDepth, 1.1 * sz);
-      sum += sz;
+  // Vertices are projected a run at a time into screen vertices on the
+  // stack, two at once, then walked for the box and the window, and handed
+  // to the device object in one call: the loops call nothing and take no
+  // branch per vertex.
+  tScreenRun run;
+  // The box's edges, four lanes each, folded into one at the end.
+  tQuadInt left4 = tQuadInt{} + boxLeft, right4 = tQuadInt{} + boxRight;
+  tQuadInt top4 = tQuadInt{} + boxTop, bottom4 = tQuadInt{} + boxBottom;
+  for (int first = 0; first < m_nVertices; first += kScreenRun) {
+    const int count = std::min(kScreenRun, m_nVertices - first);
+    ProjectRun(projector, m_pVertices + 3 * first, count, o, zSign, &run);
+    tQuadInt ahead4 = {}, in4 = {};
+    // The nearest and farthest depth in the window, four lanes each: the
+    // least and greatest float give the same doubles (and 1.1 times the
+    // greatest the greatest product) as the depths taken one by one.
+    const float infinity = std::numeric_limits<float>::infinity();
+    tQuad nearest4 = tQuad{} + infinity, farthest4 = tQuad{} - infinity;
+    alignas(16) int32_t inAt[kScreenRun];
+    for (int k = 0; k < count; k += 4) {
+      const tQuad x = Load<tQuad>(run.x + k), y = Load<tQuad>(run.y + k), z = Load<tQuad>(run.z + k);
+      const tQuadInt isAhead = Load<tQuadInt>(run.ahead + k);
+      ahead4 -= isAhead;
+      // Only a vertex ahead widens the box.
+      const tQuadInt ix = __builtin_convertvector(isAhead ? x : tQuad{}, tQuadInt);
+      const tQuadInt iy = __builtin_convertvector(isAhead ? y : tQuad{}, tQuadInt);
+      left4 = (isAhead & (ix < left4)) ? ix : left4, right4 = (isAhead & (ix > right4)) ? ix : right4;
+      top4 = (isAhead & (iy < top4)) ? iy : top4, bottom4 = (isAhead & (iy > bottom4)) ? iy : bottom4;
+      const tQuadInt in = isAhead & (x >= windowLeft) & (x < windowRight) & (y >= windowTop) & (y < windowBottom);
+      in4 -= in;
+      nearest4 = (in & (z < nearest4)) ? z : nearest4;
+      farthest4 = (in & (z > farthest4)) ? z : farthest4;
+      std::memcpy(inAt + k, &in, sizeof in);
     }
+    const int ahead = ahead4[0] + ahead4[1] + ahead4[2] + ahead4[3];
+    const int insideRun = in4[0] + in4[1] + in4[2] + in4[3];
+    if (insideRun > 0) {
+      inside += insideRun;
+      const float nearest = std::min(std::min(nearest4[0], nearest4[1]), std::min(nearest4[2], nearest4[3]));
+      const float farthest = std::max(std::max(farthest4[0], farthest4[1]), std::max(farthest4[2], farthest4[3]));
+      nearDepth = std::min<double>(nearDepth, nearest);
+      farDepth = std::max(farDepth, 1.1 * static_cast<double>(farthest));
+      // Their sum in order.
+      for (int k = 0; k < count; ++k) sum += inAt[k] ? static_cast<double>(run.z[k]) : 0.0;
+    }
+    front += ahead;
+    if (!device) continue;
+    if (ahead == count) {
+      device->SetCoords(first, count, run.screen);
+      continue;
+    }
+    // Vertices behind the camera keep their screen coordinates.
+    for (int k = 0; k < count; ++k)
+      if (run.ahead[k]) device->SetCoord(first + k, run.screen[3 * k], run.screen[3 * k + 1], run.screen[3 * k + 2]);
+  }
+  for (int k = 0; k < 4; ++k) {
+    boxLeft = std::min(boxLeft, left4[k]), boxRight = std::max(boxRight, right4[k]);
+    boxTop = std::min(boxTop, top4[k]), boxBottom = std::max(boxBottom, bottom4[k]);
   }
   box->left = boxLeft, box->right = boxRight, box->top = boxTop, box->bottom = boxBottom;
   m_bScreenDepthsMapped = false;

@@ -72,4 +72,8 @@ public:
   virtual int RestoreTranslation(const float* saved);
   virtual int SetPointSize(float size);
   virtual int SetMaxPointSize(float size);
+  // Screen coordinates of count vertices from first on, from x, y, z
+  // triples, as SetCoord on each: one call where a run of vertices is
+  // projected at once.
+  virtual void SetCoords(int first, int count, const float* xyz) = 0;
 };

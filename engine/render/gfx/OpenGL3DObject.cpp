@@ -38,6 +38,11 @@ void COpenGL3DObject::SetCoord(int i, float x, float y, float z) {
   SetPosition(m_tl[i], x, y, z);
 }
 
+void COpenGL3DObject::SetCoords(int first, int count, const float* xyz) {
+  tRenderVertex* v = m_tl + first;
+  for (int k = 0; k < count; ++k) SetPosition(v[k], xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]);
+}
+
 void COpenGL3DObject::SetXYCoord(int i, float x, float y) {
   m_tl[i].x = x;
   m_tl[i].y = y;

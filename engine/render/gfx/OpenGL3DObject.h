@@ -80,6 +80,7 @@ public:
   int RestoreTranslation(const float* saved) override;
   int SetPointSize(float size) override;
   int SetMaxPointSize(float size) override;
+  void SetCoords(int first, int count, const float* xyz) override;
 
   // Whether the L array is the shared buffer (for tests of the sharing).
   bool UsesSharedLBuffer() const;

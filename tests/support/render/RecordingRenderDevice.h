@@ -174,6 +174,9 @@ class CRecording3DObject : public C3DObject {
     for (int i = 0; i < count && i < int(m_tl.size()); ++i) m_tl[size_t(i)] = tRecordedVertex{};
   }
   void SetCoord(int i, float x, float y, float z) override { Set(m_tl[size_t(i)], x, y, z); }
+  void SetCoords(int first, int count, const float* xyz) override {
+    for (int k = 0; k < count; ++k) Set(m_tl[size_t(first + k)], xyz[3 * k], xyz[3 * k + 1], xyz[3 * k + 2]);
+  }
   void SetXYCoord(int i, float x, float y) override { m_tl[size_t(i)].x = x, m_tl[size_t(i)].y = y; }
   void SetTwoCoords(int i, int j, float x, float y, float z) override { SetCoord(i, x, y, z), SetCoord(j, x, y, z); }
   void SetThreeCoords(int i, int j, int k, float x, float y, float z) override {

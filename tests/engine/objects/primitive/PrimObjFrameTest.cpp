@@ -3,6 +3,8 @@
 // errors, and the re-filing into finer tiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ class PrimObjFrame : public testing::Test {
   }
   ~PrimObjFrame() override {
     prims.RemoveAllPrimitives();
+    gm.m_pRenderDevice = nullptr;  // a test may hand it the device
     ResetGraphicsManagerGlobals();
   }
   // The brute-force projection of an engine point.
@@ -98,6 +101,61 @@ TEST_F(PrimObjFrame, ScreenBoxAndPicks) {
   EXPECT_EQ(prims.PointOnPrimitive(110, 90, &depth, 1, nullptr), filled);
   EXPECT_NEAR(depth, 120, 1e-3);
   (void)point;
+}
+
+// The screen box's vertices are TransformVertex's, rounded to floats, in the
+// primitive's device object: outlines longer than one run of the projection,
+// with vertices beyond the visible window and behind the camera (those keep
+// the screen coordinates they had).
+TEST_F(PrimObjFrame, ScreenVerticesAreTransformVertexs) {
+  struct tCase {
+    const char* what;
+    int n;
+    double depth, swing;  // vertex i at depth + swing * cos(i)
+  } cases[] = {
+      {"all ahead, some beyond the window", 67, 100, 0},
+      {"crossing the camera's plane", 70, 20, 40},
+      {"a triangle", 3, 100, 10},
+  };
+  gm.m_pRenderDevice = &device;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> v;
+    for (int i = 0; i < c.n; ++i) {
+      const double r = 60 + 100 * std::fabs(std::sin(3.0 * i)), a = 2 * M_PI * i / c.n;
+      v.insert(v.end(), {r * std::cos(a) + 0.37, r * std::sin(a) - 0.21, -(c.depth + c.swing * std::cos(i))});
+    }
+    CPrimitive* p = Add(new CPrimitive(c.n, v.data(), 1));
+    ASSERT_NE(p->m_p3DObject, nullptr);
+    // A closed outline may hold its first vertex again at its end.
+    const int n = p->m_nVertices;
+    ASSERT_GE(n, c.n);
+    for (int i = 0; i < n; ++i) p->m_p3DObject->SetCoord(i, -7, -8, -9);
+    _RECT box = {};
+    double nearD = 1e300, farD = 0;
+    p->CalculateScreenBox(&nearD, &farD, &box);
+    double far = 0, sum = 0;
+    int inside = 0;
+    for (int i = 0; i < n; ++i) {
+      const double* at = p->m_pVertices + 3 * i;
+      double sx, sy, depth;
+      gm.TransformVertex(at[0], at[1], -at[2], &sx, &sy, &depth, nullptr);
+      const float want[3] = {static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(depth)};
+      const float kept[3] = {-7, -8, -9};
+      const float* expected = depth > 0 ? want : kept;
+      EXPECT_EQ(p->m_p3DObject->GetX(i), expected[0]) << "vertex " << i;
+      EXPECT_EQ(p->m_p3DObject->GetY(i), expected[1]) << "vertex " << i;
+      EXPECT_EQ(p->m_p3DObject->GetZ(i), expected[2]) << "vertex " << i;
+      if (depth > 0 && want[0] >= -200 && want[0] < 400 && want[1] >= -200 && want[1] < 400) {
+        ++inside;
+        far = std::max<double>(far, 1.1 * want[2]);
+        sum += want[2];
+      }
+    }
+    ASSERT_GT(inside, 0);
+    EXPECT_EQ(farD, far);
+    EXPECT_EQ(p->m_dDistFromCamera, sum / inside);
+  }
 }
 
 TEST_F(PrimObjFrame, HeightOnASlopedPolygonIsThePlanes) {

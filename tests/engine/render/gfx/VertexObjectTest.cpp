@@ -73,6 +73,21 @@ TEST(VertexObject, PositionSettersAndCopies) {
   EXPECT_EQ(points[3], 7);
   EXPECT_EQ(points[8], 9);
 
+  // A run of positions: those vertices' positions only.
+  COpenGL3DObject c(4, nullptr);
+  c.SetCoord(0, -1, -1, -1);
+  c.SetCoord(3, -2, -2, -2);
+  c.SetColor(2, 0x11223344u);
+  const float run[6] = {1, 2, 3, 4, 5, 6};
+  c.SetCoords(1, 2, run);
+  const float want[4][3] = {{-1, -1, -1}, {1, 2, 3}, {4, 5, 6}, {-2, -2, -2}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(c.GetX(i), want[i][0]) << i;
+    EXPECT_EQ(c.GetY(i), want[i][1]) << i;
+    EXPECT_EQ(c.GetZ(i), want[i][2]) << i;
+  }
+  EXPECT_EQ(c.GetColor(2), 0x11223344u);
+
   COpenGL3DObject b(3, nullptr);
   b.SetColor(0, 0xFF00FF00u);
   a.SetColor(2, 0x11223344u);
