@@ -43,11 +43,12 @@ class CMesh : public CPrimitive {
   // Merges exactly equal vertices (NaN never equals; 0 equals -0) into the
   // front of vertices, *count the distinct number, and keeps the renumbered
   // indices for SetIndices. 0 only for a missing count.
-  int OptimizeVertices(double* vertices, int* count, const uint16_t* indices, int indexCount);
-  int SetVertices(const double* vertices, int count);
-  int SetIndices(const uint16_t* indices, int count);
-  int BuildFaces(const int32_t* faceMaterials, int materialCount, int);
-  int SetTexture(const uint16_t* indices, const double* uvs, const int32_t* faceMaterials, int materialCount,
+  virtual int OptimizeVertices(double* vertices, int* count, const uint16_t* indices, int indexCount);
+  using CPrimitive::SetVertices;
+  virtual int SetVertices(const double* vertices, int count);
+  virtual int SetIndices(const uint16_t* indices, int count);
+  virtual int BuildFaces(const int32_t* faceMaterials, int materialCount, int);
+  virtual int SetTexture(const uint16_t* indices, const double* uvs, const int32_t* faceMaterials, int materialCount,
                  const _LomixMaterial* materials, void*, int);
 
   int GetObjectType(CLomixLoadable** out);
