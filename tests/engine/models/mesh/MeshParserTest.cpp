@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
@@ -165,6 +166,24 @@ struct tUserCase {
 };
 
 class UserMeshInvariants : public ::testing::TestWithParam<tUserCase> {};
+
+TEST(UserMeshEntry, GivesAHandleOr40003) {
+  double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  unsigned short good[3] = {0, 1, 2}, bad[3] = {0, 1, 3};
+  int f[1] = {0};
+  _LomixMaterial m;
+  void* handle = nullptr;
+  EXPECT_EQ(LomixPrimitiveLoadUserMesh(&handle, 3, v, 3, bad, nullptr, 1, f, &m), kModelLoadError);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(LomixPrimitiveLoadUserMesh(nullptr, 3, v, 3, good, nullptr, 1, f, &m), 20005);
+  ASSERT_EQ(LomixPrimitiveLoadUserMesh(&handle, 3, v, 3, good, nullptr, 1, f, &m), 0);
+  auto* parser = static_cast<CUserParser*>(handle);
+  CMesh* mesh = parser->CreateNewMesh();
+  EXPECT_EQ(mesh->InitMesh(), 0);
+  EXPECT_EQ(mesh->m_nTriangles, 1);
+  delete mesh;
+  parser->Release();
+}
 
 TEST_P(UserMeshInvariants, AreRefused) {
   const double v[12] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1};

@@ -1,0 +1,24 @@
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
+
+namespace {
+
+constexpr int kNullHandle = 20005;
+CLomixTypesManager* g_MeshTypes = nullptr;
+
+}  // namespace
+
+void LomixPrimitiveSetMeshTypes(CLomixTypesManager* registry) { g_MeshTypes = registry; }
+
+int LomixPrimitiveLoadUserMesh(void** handle, int vertexCount, double* vertices, int indexCount,
+                               unsigned short* indices, double* uvs, int materialCount, int* faceMaterials,
+                               _LomixMaterial* materials) {
+  if (!handle) return kNullHandle;
+  auto* parser = new CUserParser(g_MeshTypes);
+  if (!parser->LoadUserMesh(vertexCount, vertices, indexCount, indices, uvs, materialCount, faceMaterials,
+                            materials)) {
+    parser->Release();
+    return kModelLoadError;
+  }
+  *handle = parser;
+  return 0;
+}
