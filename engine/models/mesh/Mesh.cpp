@@ -243,33 +243,59 @@ int CMesh::Refresh(CLomixLoadable* loadable) {
 }
 
 int CMesh::DrawPrimitive(CRenderDevice* device) {
-  if (!device || !m_p3DObject || !m_bVisible) return 1;
-  if (m_dDistFromCamera > m_fMaxVisibleDist) return 1;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!m_bShow || !device || !gm || !m_p3DObject || !m_pTriangles) return 1;
+  // Culling by visibility and fade; maps the screen depths for the depth
+  // buffer when the screen-box pass projected the vertices.
+  if (!SetVerticesColorAndZ()) return 1;
   if (device->DisableColorKey() != 0 || device->SetTexBlendModulate() != 0 || device->SetTexAddressUVWrap() != 0) {
     SetLomixD3DErrorFormat(kModelLoadError, kMeshSource, kLineRenderState, " Could not SetRenderState");
     return 0;
   }
-  const CLomixTexture* previous = nullptr;
+  m_BlendState = -1;
+  const double zSign = gm->m_LeftHanded ? 1 : -1;
+  const bool offset = m_nPivotMode == 1 && !IsLatLongWorld();
+  const CLomixTexture* bound = nullptr;
   for (tMeshGroup& g : m_Groups) {
-    if (!g.object) continue;
-    g.object->SetTLVertexType();
-    for (int k = 0; k < g.indexCount; ++k) g.object->CopyTLVertexXYZRHW(m_p3DObject, m_pTriangles[g.firstIndex + k], k);
-    if (!g.texture || !g.textureCurrent) {
-      if (m_TextureWasSet || previous) device->SetNoTexture();
+    C3DObject* o = g.object;
+    if (!o || g.indexCount <= 0) continue;
+    if (m_bCameraRelative) {
+      // Untransformed vertices relative to the camera; colour and texture
+      // coordinates from the group's own vertices.
+      o->AllocateLVertices(g.indexCount);
+      o->SetLVertexType();
+      for (int k = 0; k < g.indexCount; ++k) {
+        const double* v = m_pVertices + 3 * m_pTriangles[g.firstIndex + k];
+        const double x = v[0] + (offset ? m_dPosition[0] : 0), y = v[1] + (offset ? m_dPosition[1] : 0),
+                     z = v[2] + (offset ? m_dPosition[2] : 0);
+        o->CopyTLtoLVertex(k);
+        o->SetLVertexCoord(k, float(x - gm->m_CamPos[0]), float(y - gm->m_CamPos[1]),
+                           float(zSign * z - gm->m_CamPos[2]));
+      }
+    } else {
+      o->SetTLVertexType();
+      for (int k = 0; k < g.indexCount; ++k) o->CopyTLVertexXYZRHW(m_p3DObject, m_pTriangles[g.firstIndex + k], k);
+    }
+    const bool textured = g.texture && g.textureCurrent;
+    if (!textured) {
+      if (m_TextureWasSet) device->SetNoTexture();
       m_TextureWasSet = 0;
-      previous = nullptr;
-    } else if (g.texture != previous) {
+      bound = nullptr;
+    } else if (g.texture != bound || !m_TextureWasSet) {
       g.texture->SetTexture(0);
       m_TextureWasSet = 1;
-      previous = g.texture;
+      bound = g.texture;
     }
-    if (g.object->DrawPrimitiveTransformed(kTriangleList, 0, g.indexCount) != 0) {
+    const int code = o->DrawPrimitive(kTriangleList, 0, g.indexCount);
+    if (m_bCameraRelative) {
+      o->FreeLVertices();
+      o->SetTLVertexType();
+    }
+    if (code != 0) {
       SetLomixD3DErrorFormat(kModelLoadError, kMeshSource, kLineDraw, " Could not DrawPrimitive");
       return 0;
     }
-    g.object->FreeLVertices();
   }
-  m_p3DObject->FreeLVertices();
   device->EnableColorKey();
   device->SetTexBlendDecal();
   device->SetNoTexture();
