@@ -151,8 +151,23 @@ int CMesh::BuildFaces(const int32_t* faceMaterials, int materialCount, int) {
 
 int CMesh::SetTexture(const uint16_t* indices, const double* uvs, const int32_t*, int materialCount,
                       const _LomixMaterial* materials, void*, int) {
-  (void)indices;
+  std::vector<int> corner;  // by model vertex: its corner in the current group, or -1
   for (tMeshGroup& g : m_Groups) {
+    // The group's corners: the distinct model vertices its triangles name.
+    g.cornerVertex.clear();
+    g.cornerIndices.resize(size_t(g.indexCount));
+    std::vector<uint16_t> cornerModel;
+    for (int k = 0; k < g.indexCount; ++k) {
+      const uint16_t model = indices[g.firstIndex + k];
+      if (model >= corner.size()) corner.resize(size_t(model) + 1, -1);
+      if (corner[model] < 0) {
+        corner[model] = int(g.cornerVertex.size());
+        g.cornerVertex.push_back(m_pTriangles[g.firstIndex + k]);
+        cornerModel.push_back(model);
+      }
+      g.cornerIndices[size_t(k)] = uint16_t(corner[model]);
+    }
+    for (uint16_t model : cornerModel) corner[model] = -1;
     if (g.material < 0 || g.material >= materialCount) continue;
     const _LomixMaterial& m = materials[g.material];
     if (m.texture && m.texture->GetKind() == LOADABLE_COMPOSITE) {
@@ -162,10 +177,10 @@ int CMesh::SetTexture(const uint16_t* indices, const double* uvs, const int32_t*
       composite->CreateMipMap();
       double u0 = 0, su = 1, v0 = 0, sv = 1, w = 0, h = 0;
       if (g.texture) g.texture->GetUV(0, 0, &u0, &su, &v0, &sv, &w, &h);
-      if (g.object) {
-        for (int k = 0; k < g.indexCount; ++k) {
-          const int v = m_pTriangles[g.firstIndex + k];
-          g.object->SetUV(k, float(uvs[2 * v] * su), float(uvs[2 * v + 1] * sv));
+      if (g.object && uvs) {
+        for (size_t c = 0; c < cornerModel.size(); ++c) {
+          const int v = cornerModel[c];
+          g.object->SetUV(int(c), float(uvs[2 * v] * su), float(uvs[2 * v + 1] * sv));
         }
       }
     }
@@ -258,14 +273,15 @@ int CMesh::DrawPrimitive(CRenderDevice* device) {
   const CLomixTexture* bound = nullptr;
   for (tMeshGroup& g : m_Groups) {
     C3DObject* o = g.object;
-    if (!o || g.indexCount <= 0) continue;
+    const int corners = int(g.cornerVertex.size());
+    if (!o || g.indexCount <= 0 || corners == 0) continue;
     if (m_bCameraRelative) {
       // Untransformed vertices relative to the camera; colour and texture
       // coordinates from the group's own vertices.
-      o->AllocateLVertices(g.indexCount);
+      o->AllocateLVertices(corners);
       o->SetLVertexType();
-      for (int k = 0; k < g.indexCount; ++k) {
-        const double* v = m_pVertices + 3 * m_pTriangles[g.firstIndex + k];
+      for (int k = 0; k < corners; ++k) {
+        const double* v = m_pVertices + 3 * g.cornerVertex[size_t(k)];
         const double x = v[0] + (offset ? m_dPosition[0] : 0), y = v[1] + (offset ? m_dPosition[1] : 0),
                      z = v[2] + (offset ? m_dPosition[2] : 0);
         o->CopyTLtoLVertex(k);
@@ -274,7 +290,7 @@ int CMesh::DrawPrimitive(CRenderDevice* device) {
       }
     } else {
       o->SetTLVertexType();
-      for (int k = 0; k < g.indexCount; ++k) o->CopyTLVertexXYZRHW(m_p3DObject, m_pTriangles[g.firstIndex + k], k);
+      for (int k = 0; k < corners; ++k) o->CopyTLVertexXYZRHW(m_p3DObject, g.cornerVertex[size_t(k)], k);
     }
     const bool textured = g.texture && g.textureCurrent;
     if (!textured) {
@@ -286,7 +302,8 @@ int CMesh::DrawPrimitive(CRenderDevice* device) {
       m_TextureWasSet = 1;
       bound = g.texture;
     }
-    const int code = o->DrawPrimitive(kTriangleList, 0, g.indexCount);
+    const int code =
+        o->DrawIndexedPrimitive(kTriangleList, 0, corners, g.cornerIndices.data(), g.indexCount, 0, corners - 1);
     if (m_bCameraRelative) {
       o->FreeLVertices();
       o->SetTLVertexType();

@@ -28,6 +28,13 @@ struct tMeshGroup {
   int32_t textureCurrent = 1;
   uint32_t colour = 0;                   // ARGB
   int32_t material = 0;                  // the material of its triangles
+  // The group's distinct corners (a corner is a vertex of the model as
+  // read, so that each keeps its own texture coordinates): the mesh vertex
+  // each stands on, and the group's triangles over them. The device object
+  // holds one vertex per corner, so each corner is updated once a frame and
+  // the group is drawn with one indexed call.
+  std::vector<uint16_t> cornerVertex;
+  std::vector<uint16_t> cornerIndices;
 };
 
 class CMesh : public CPrimitive {
