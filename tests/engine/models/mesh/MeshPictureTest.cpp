@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/models/types/ImageTypeMakers.h"
 #include "engine/models/readers/x/XParser.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/image/PngImage.h"
 #include "tools/models/xwrite/XWriter.h"
 
 namespace {
@@ -40,10 +44,12 @@ tXScene BigCube() {
   return s;
 }
 
-class MeshPicture : public testing::Test {
+// The toolkit draws the composites that textures are made of.
+class MeshPicture : public ToolkitFixture {
  protected:
   MeshPicture() : gl(kWidth, kHeight) {}
   void SetUp() override {
+    ToolkitFixture::SetUp();
     ASSERT_EQ(gl.Start(), 0);
     g_pGraphicsManager = &gl.world;
     gl.world.m_PolygonalEngine = 1;
@@ -65,6 +71,7 @@ class MeshPicture : public testing::Test {
   void TearDown() override {
     prims.RemoveAllPrimitives();
     ResetGraphicsManagerGlobals();
+    ToolkitFixture::TearDown();
   }
 
   tPixel Project(double x, double y, double z) const {
@@ -194,6 +201,51 @@ TEST_F(MeshPicture, AUserMeshDrawsTheSamePictureAsTheReader) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) differ += !Near(a.At(x, y), b.At(x, y), 0);
   EXPECT_EQ(differ, 0);
+  reader->Release();
+}
+
+// A 64 x 64 PNG of four coloured quadrants.
+const Rgba kQuadrants[2][2] = {{{0xFF, 0xFF, 0, 0xFF}, {0, 0xFF, 0xFF, 0xFF}},   // top: left, right
+                               {{0xFF, 0, 0xFF, 0xFF}, {0, 0x84, 0xFF, 0xFF}}};  // bottom (5-bit exact: composites are 16-bit)
+std::vector<uint8_t> QuadrantPng() {
+  std::vector<uint8_t> rgba(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const Rgba c = kQuadrants[y / 32][x / 32];
+      uint8_t* p = &rgba[size_t(4 * (64 * y + x))];
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  return orvtest::EncodeRgbaPng(64, 64, rgba);
+}
+
+TEST_F(MeshPicture, ATexturedSideShowsTheImagesQuadrants) {
+  CLomixTypesManager registry;
+  InstallImageTypeMakers(&registry);
+  const std::vector<uint8_t> png = QuadrantPng();
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("quad.png"), std::string(png.begin(), png.end())));
+  tXScene scene = BigCube();
+  // Every side white and textured, so that the texture shows unmodulated;
+  // the material is a named one (an inline one with a texture would end the
+  // list and leave the texture coordinates out).
+  tXMaterial white;
+  white.name = "Quads";
+  white.texture = "quad.png";
+  scene.topMaterials = {white};
+  scene.materialList.resize(1);
+  scene.materialList[0].reference = true;
+  scene.materialList[0].ref = "Quads";
+  scene.faceMaterials.assign(6, 0);
+  ASSERT_TRUE(WriteXFile(dir.file("cube.x"), scene));
+  auto* reader = new CXParser(dir.path().c_str(), "cube.x", &registry);
+  ASSERT_EQ(reader->LoadPath(1), 0);
+  ASSERT_NE(reader->m_Materials[0].texture, nullptr);
+  const SwappedFrame frame = Draw(reader, "MeshPicture.TexturedCube");
+  auto at = [&](double fx, double fy) { return Project(kX + kSide * fx, kY + kSide * fy, kZ + kSide); };
+  EXPECT_TRUE(Near(frame.At(int(at(0.25, 0.75).x), int(at(0.25, 0.75).y)), kQuadrants[0][0], 2));
+  EXPECT_TRUE(Near(frame.At(int(at(0.75, 0.75).x), int(at(0.75, 0.75).y)), kQuadrants[0][1], 2));
+  EXPECT_TRUE(Near(frame.At(int(at(0.25, 0.25).x), int(at(0.25, 0.25).y)), kQuadrants[1][0], 2));
+  EXPECT_TRUE(Near(frame.At(int(at(0.75, 0.25).x), int(at(0.75, 0.25).y)), kQuadrants[1][1], 2));
+  frame.SaveIfTestFailed();
   reader->Release();
 }
 
