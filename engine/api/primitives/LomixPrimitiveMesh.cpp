@@ -1,5 +1,8 @@
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/models/mesh/MeshTerrain.h"
+
 namespace {
 
 constexpr int kNullHandle = 20005;
@@ -7,7 +10,11 @@ CLomixTypesManager* g_MeshTypes = nullptr;
 
 }  // namespace
 
-void LomixPrimitiveSetMeshTypes(CLomixTypesManager* registry) { g_MeshTypes = registry; }
+void LomixPrimitiveSetMeshTypes(CLomixTypesManager* registry) {
+  g_MeshTypes = registry;
+  // Terrain-textured meshes ask the terrain engine for block textures.
+  CMeshTerrain::SetBlockIndexLookup(registry ? &MPTGetBlockIndex : nullptr);
+}
 
 int LomixPrimitiveLoadUserMesh(void** handle, int vertexCount, double* vertices, int indexCount,
                                unsigned short* indices, double* uvs, int materialCount, int* faceMaterials,

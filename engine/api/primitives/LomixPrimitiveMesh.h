@@ -9,7 +9,8 @@ class CLomixTypesManager;
 
 // The registry through which user meshes load the textures their materials
 // name (the world's, installed at start; null: named textures are not
-// loaded).
+// loaded); also connects terrain-textured meshes to the terrain engine's
+// block textures.
 void LomixPrimitiveSetMeshTypes(CLomixTypesManager* registry);
 
 // Makes a user mesh from the caller's arrays (vertices and texture

@@ -14,10 +14,8 @@
 
 namespace {
 
-constexpr const char* kMeshSource = "Mesh";
 constexpr int kLineRenderState = 181;
 constexpr int kLineDraw = 260;
-constexpr int kTriangleList = 4;
 
 CRenderDevice* Device() {
   return g_pGraphicsManager != nullptr ? g_pGraphicsManager->m_pRenderDevice : nullptr;
@@ -89,7 +87,7 @@ int CMesh::OptimizeVertices(double* vertices, int* count, const uint16_t* indice
   return 1;
 }
 
-int CMesh::SetVertices(const double* vertices, int count) {
+int SetMeshVertices(CPrimitive* mesh, const double* vertices, int count) {
   if (count <= 0 || !vertices) return 0;
   double ox = 0, oz = 0;
   PrimitiveWorldOffset(&ox, &oz);
@@ -99,14 +97,16 @@ int CMesh::SetVertices(const double* vertices, int count) {
     stored[3 * i + 1] = double(float(vertices[3 * i + 1]));
     stored[3 * i + 2] = double(float(vertices[3 * i + 2] + oz));
   }
-  if (InitVertices(count, stored.data(), 0) != 0) return 0;
-  m_nKind = kPrimVector;
-  m_nAlpha = 255;
-  if (m_p3DObject) m_p3DObject->InitVertices(count);
-  SetPivotMode(1);
-  GetBoundingBox();
+  if (mesh->InitVertices(count, stored.data(), 0) != 0) return 0;
+  mesh->m_nKind = kPrimVector;
+  mesh->m_nAlpha = 255;
+  if (mesh->m_p3DObject) mesh->m_p3DObject->InitVertices(count);
+  mesh->SetPivotMode(1);
+  mesh->GetBoundingBox();
   return 1;
 }
+
+int CMesh::SetVertices(const double* vertices, int count) { return SetMeshVertices(this, vertices, count); }
 
 int CMesh::SetIndices(const uint16_t* indices, int count) {
   m_nIndexCount = count;

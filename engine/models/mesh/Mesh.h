@@ -18,6 +18,11 @@ class CLomixLoadable;
 class CLomixTexture;
 struct _LomixMaterial;
 
+// The source name of the meshes' drawing messages, and the device's
+// triangle-list primitive type.
+constexpr const char* kMeshSource = "Mesh";
+constexpr int kTriangleList = 4;
+
 // One run of triangles with the same material.
 struct tMeshGroup {
   int32_t firstIndex = 0;
@@ -36,6 +41,11 @@ struct tMeshGroup {
   std::vector<uint16_t> cornerVertex;
   std::vector<uint16_t> cornerIndices;
 };
+
+// The vertices of a mesh (both mesh classes): stored with the world offset
+// in single precision, the position their mean, relative to it (pivot mode
+// 1), on the ground and boxed. 0 for none.
+int SetMeshVertices(CPrimitive* mesh, const double* vertices, int count);
 
 class CMesh : public CPrimitive {
  public:
