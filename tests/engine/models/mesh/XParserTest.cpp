@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/readers/x/XParser.h"
 #include "tests/support/ParamName.h"
@@ -215,6 +216,63 @@ TEST(XSceneText, DescribesTheCubeAndFaults) {
   EXPECT_EQ(scene.fault, tXFault::kTruncated);
   EXPECT_FALSE(ParseXScene("vertex 1 2\n", &scene, &error));
   EXPECT_NE(error.find("line 1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Passes the registry's reloads on to one mesh, as the objects manager
+// passes them on to the meshes it holds.
+class MeshSink : public ILoadableRefreshSink {
+ public:
+  int Refresh(CLomixLoadable* loadable) override { return mesh ? mesh->Refresh(loadable) : 0; }
+  CMesh* mesh = nullptr;
+};
+
+TEST(XParserDownload, APlaceholderMeshIsRebuiltWhenTheFileArrivesKeepingItsPlace) {
+  ResetLomixGlobals();
+  orvtest::TempDir dir;
+  CLomixTypesManager registry;
+  MeshSink sink;
+  registry.SetRefreshSink(&sink);
+  auto* reader = new CXParser(dir.path().c_str(), "late.x", &registry);
+  registry.AddType(reader);
+  reader->SetLoadState(LOAD_STATE_QUEUED);  // as when the URL is not cached yet
+  ASSERT_EQ(reader->LoadPath(0), 0);
+  CMesh* mesh = reader->CreateNewMesh();
+  sink.mesh = mesh;
+  ASSERT_EQ(mesh->InitMesh(), 0);
+  EXPECT_EQ(mesh->m_nVertices, 4);
+  mesh->SetPosition(100, 5, -40);
+
+  // The download arrives.
+  ASSERT_TRUE(WriteXFile(dir.file("late.x"), CubeScene(32)));
+  reader->SetPath(dir.path().c_str(), "late.x");
+  reader->SetLoadState(LOAD_STATE_READY);
+  EXPECT_EQ(registry.Refresh(reader), 0);
+  EXPECT_EQ(mesh->m_nVertices, 8);
+  EXPECT_EQ(mesh->m_nTriangles, 12);
+  EXPECT_EQ(mesh->Groups().size(), 2u);
+  EXPECT_DOUBLE_EQ(mesh->m_dPosition[0], 100);
+  EXPECT_DOUBLE_EQ(mesh->m_dPosition[2], -40);
+  delete mesh;
+  registry.Release(reader);
+}
+
+TEST(XParserDownload, AFileThatArrivesBrokenLeavesTheReasonAndTheNames) {
+  ResetLomixGlobals();
+  orvtest::TempDir dir;
+  tXScene scene = CubeScene(32);
+  scene.fault = tXFault::kIndexPastVertices;
+  ASSERT_TRUE(WriteXFile(dir.file("bad.x"), scene));
+  CXParser reader(dir.path().c_str(), "bad.x", nullptr);
+  EXPECT_EQ(reader.Refresh(), 0);
+  EXPECT_EQ(reader.GetLoadState(), LOAD_STATE_READY);
+  const std::string text = GetLomixD3DError();
+  EXPECT_NE(text.find("Failed to load " + dir.path() + "\\bad.x"), std::string::npos) << text;
+  EXPECT_NE(text.find("names a vertex the mesh does not have"), std::string::npos) << text;
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), 1);
 }
 
 }  // namespace
