@@ -185,7 +185,15 @@ int CWorldManager::UnpackPackage(CInet3DPool* pool, const std::string& full, con
   }
   char model[kPackagePathMax + 1] = {};
   std::snprintf(model, sizeof model, "%s", item->m_szFile);
-  UnCompressAllFiles(folder->c_str(), full.c_str(), model);
+  // A package that cannot be unpacked whole is a failed download; what was
+  // written of it goes.
+  if (UnCompressAllFiles(folder->c_str(), full.c_str(), model) != 0) {
+    DeleteDirectoryWithFiles(folder->c_str());
+    char text[FOLDER_PATH_SIZE + 64];
+    std::snprintf(text, sizeof text, "Failed to unpack %s.\n", full.c_str());
+    pool->ReportError(kDownloadError, text);
+    return kDownloadError;
+  }
   *name = model;
   return 0;
 }
@@ -223,7 +231,8 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
     }
     result = refreshed;
   }
-  if (!unpacked.empty() && result == 0) {
+  // The unpacked folder goes whether or not the model could be read.
+  if (!unpacked.empty()) {
     const size_t slash = unpacked.find_last_of('/');
     if (FindFolderInsideDir(unpacked.substr(slash + 1).c_str(), unpacked.substr(0, slash).c_str()))
       DeleteDirectoryWithFiles(unpacked.c_str());

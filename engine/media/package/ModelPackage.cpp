@@ -92,10 +92,11 @@ bool ReadEntry(tReader& r, BYTE* work, std::vector<unsigned char>* plain) {
   if (!r.Read(packed.data(), P)) return false;
   plain->resize(U);
   ULONG_PTR length = U;
+  // The stream must give exactly the plain size the entry announces: a
+  // shorter file would be written as if it were whole.
   if (compress_(COMPRESS_ACTION_DECOMPRESS, work, packed.data(), P, plain->data(), &length) != 0)
     return false;
-  plain->resize(length);
-  return true;
+  return length == U;
 }
 
 bool IsModelName(const std::string& name) {
@@ -150,6 +151,12 @@ int UnCompressAllFiles(const char* folder, const char* package, char* name) {
   std::vector<BYTE> work(LZRW3_WORK_SIZE);
   std::vector<unsigned char> plain;
   for (const std::string& entry : names) {
+    // A name that would leave the folder means the package was not made by a
+    // packer: nothing of it is trusted further.
+    if (!IsSafePackageName(entry.c_str())) {
+      OrvLog("model package: \"%s\" holds the unsafe name \"%s\"\n", package, entry.c_str());
+      return 1;
+    }
     if (!ReadEntry(r, work.data(), &plain)) {
       OrvLog("model package: \"%s\" ends early at \"%s\"\n", package, entry.c_str());
       return 1;

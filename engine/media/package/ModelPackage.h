@@ -28,10 +28,11 @@ int IsCompressed(const char* path);
 // given (a buffer of kPackagePathMax + 1 bytes), a '.' is appended when it
 // holds none, and then it receives the first table name whose extension is
 // "x" or begins with "flt" (any case). 0 when every file was read; 1 when the
-// package cannot be opened, is not a package, is malformed or ends early
-// (files written before that stay). Entries that cannot be created, or
-// whose names are absolute or hold a ".." component, are skipped with a log
-// line.
+// package cannot be opened, is not a package, is malformed (an entry that
+// unpacks to another size than it announces, a name that is absolute or
+// holds a ".." component, which is never written) or ends early (files
+// written before that stay). Entries that cannot be created are skipped with
+// a log line.
 int UnCompressAllFiles(const char* folder, const char* package, char* name);
 
 // True when a table name stays inside the folder it is unpacked into:

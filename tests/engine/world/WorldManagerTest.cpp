@@ -304,6 +304,37 @@ TEST_F(WorldManagerTest, APackageIsUnpackedLoadedAndItsFolderRemoved) {
   EXPECT_EQ(done[0].text, UrlOf("house.xpc"));
 }
 
+TEST_F(WorldManagerTest, APackageThatCannotBeUnpackedIsAFailedDownload) {
+  const std::vector<tPackageEntry> entries = {{"house.x", {'x', 'o', 'f'}, false}, {"../evil", {1}, false}};
+  const std::vector<unsigned char> bytes = BuildModelPackage(entries);
+  FakeLoadable* model = Download({{"bad.xpc", std::string(bytes.begin(), bytes.end())}})[0];
+  world_.UpdateInetLoadables();
+
+  char temp[FOLDER_PATH_SIZE];
+  ASSERT_GT(GetTempPath(sizeof temp, temp), 0);
+  const std::string cacheName = std::filesystem::path(PathOf(UrlOf("bad.xpc"))).filename().string();
+  const std::string folder = std::string(temp) + std::to_string(GetCurrentProcessId()) + cacheName;
+  EXPECT_TRUE(types_->seen.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_NE(model->GetLoadState(), LOAD_STATE_READY);
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_NE(done[0].result, 0);
+}
+
+TEST_F(WorldManagerTest, AnUnpackedFolderGoesAlsoWhenTheModelFailsToLoad) {
+  const std::vector<tPackageEntry> entries = {{"house.x", {'x', 'o', 'f'}, false}};
+  const std::vector<unsigned char> bytes = BuildModelPackage(entries);
+  types_->answers = {40003};
+  Download({{"house.xpc", std::string(bytes.begin(), bytes.end())}});
+  world_.UpdateInetLoadables();
+  ASSERT_EQ(types_->seen.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(types_->seen[0].folder));
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].result, 40003);
+}
+
 TEST_F(WorldManagerTest, APlainFileIsReadFromTheCache) {
   FakeLoadable* model = Download({{"tree.x", "xof 0303txt"}})[0];
   world_.UpdateInetLoadables();

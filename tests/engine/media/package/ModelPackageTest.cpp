@@ -109,9 +109,16 @@ TEST(ModelPackage, HostileAndBrokenPackagesStayInside) {
     int result;
     int filesInside;
   } rows[] = {
-      {"parent names", BuildModelPackage({{"../../x", Bytes("evil"), true}, {"ok.x", Bytes("ok"), false}}), 0, 1},
-      {"absolute name", BuildModelPackage({{"/x", Bytes("evil"), false}}), 0, 0},
-      {"parent inside a path", BuildModelPackage({{"a/../../x", Bytes("evil"), false}}), 0, 0},
+      // An unsafe name fails the unpack; the entries before it stay.
+      {"parent names", BuildModelPackage({{"../../x", Bytes("evil"), true}, {"ok.x", Bytes("ok"), false}}), 1, 0},
+      {"parent name after a good entry",
+       BuildModelPackage({{"ok.x", Bytes("ok"), false}, {"../x", Bytes("evil"), false}}), 1, 1},
+      {"absolute name", BuildModelPackage({{"/x", Bytes("evil"), false}}), 1, 0},
+      {"absolute system name", BuildModelPackage({{"/etc/x", Bytes("evil"), true}}), 1, 0},
+      {"parent inside a path", BuildModelPackage({{"a/../../x", Bytes("evil"), false}}), 1, 0},
+      {"plain size longer than the stream gives", Patched(good, sizesAt + 4, 151), 1, 0},
+      {"plain size shorter than the stream gives", Patched(good, sizesAt + 4, 149), 1, 0},
+      {"entry cut in its packed bytes", std::vector<unsigned char>(good.begin(), good.end() - 3), 1, 0},
       {"table longer than the file", Patched(good, 4, 0x7fffffff), 1, 0},
       {"packed size beyond the file", Patched(good, sizesAt, 0x7ffffff0), 1, 0},
       {"plain size beyond any expansion", Patched(good, sizesAt + 4, 0xfffffff0), 1, 0},

@@ -1,0 +1,31 @@
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
+
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/models/mesh/MeshTerrain.h"
+
+namespace {
+
+constexpr int kNullHandle = 20005;
+CLomixTypesManager* g_MeshTypes = nullptr;
+
+}  // namespace
+
+void LomixPrimitiveSetMeshTypes(CLomixTypesManager* registry) {
+  g_MeshTypes = registry;
+  // Terrain-textured meshes ask the terrain engine for block textures.
+  CMeshTerrain::SetBlockIndexLookup(registry ? &MPTGetBlockIndex : nullptr);
+}
+
+int LomixPrimitiveLoadUserMesh(void** handle, int vertexCount, double* vertices, int indexCount,
+                               unsigned short* indices, double* uvs, int materialCount, int* faceMaterials,
+                               _LomixMaterial* materials) {
+  if (!handle) return kNullHandle;
+  auto* parser = new CUserParser(g_MeshTypes);
+  if (!parser->LoadUserMesh(vertexCount, vertices, indexCount, indices, uvs, materialCount, faceMaterials,
+                            materials)) {
+    parser->Release();
+    return kModelLoadError;
+  }
+  *handle = parser;
+  return 0;
+}

@@ -1,0 +1,106 @@
+// CMeshTerrain: the mesh of a building whose faces are drawn in plain
+// colour, with a texture image, or with the imagery of the terrain blocks
+// under it, choosing per face a level of detail from its distance and
+// facing. Its geometry and polygons are built by the terrain-textured
+// building builder; this class chooses levels, finds block textures and
+// draws.
+//
+// The terrain's block textures are asked for through a lookup the engine's
+// programming interface installs (the terrain engine lies above the models).
+//
+// Threads: the browser's thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/objects/primitive/Primitive.h"
+
+// A terrain block (x, y on its level) whose texture a polygon shows.
+struct stCoord {
+  int32_t x = 0, y = 0, level = 0;
+};
+
+struct stMeshFace;
+
+// A polygon of a face at one level of detail.
+struct stPoly {
+  uint16_t indexCount = 0;
+  uint16_t firstIndex = 0;
+  int16_t uvOffset = -1;  // first texture-coordinate index, -1 none
+  uint16_t number = 0;    // index into the polygon marks
+  stCoord* block = nullptr;
+  stPoly* next = nullptr;
+  stPoly* nextSameBlock = nullptr;
+  stPoly* parent = nullptr;
+  stPoly* firstChild = nullptr;
+  stMeshFace* face = nullptr;
+};
+
+// Face states.
+constexpr int kFaceTerrain = 0;
+constexpr int kFaceImage = 2;
+constexpr int kFaceColour = 3;
+constexpr int kFaceSkipped = -1;
+
+struct stMeshFace {
+  int32_t state = kFaceColour;
+  uint32_t colour = 0;
+  int32_t level = 0;  // this frame's level; -1 facing away
+  double normal[3] = {};
+  std::vector<stPoly*> levels;  // one polygon list per level used
+  C3DObject* object = nullptr;
+  CLomixLoadable* texture = nullptr;
+};
+
+// The terrain engine's block-texture lookup: (pixel x, pixel y, level,
+// mode, channels, *index); 0 on success with -1 in *index for none.
+using tBlockIndexLookup = int (*)(unsigned x, unsigned y, int level, int mode, char* channels, int* index);
+
+class CMeshTerrain : public CPrimitive {
+ public:
+  CMeshTerrain() { InitZero(); }
+  ~CMeshTerrain() override;
+
+  // Installs the terrain engine's lookup (null: no block textures).
+  static void SetBlockIndexLookup(tBlockIndexLookup lookup);
+
+  void InitZero();
+  using CPrimitive::SetVertices;
+  int SetVertices(const double* vertices, int count);
+  int SetIndices(const uint16_t* indices, int count);
+  // The face's unit normal from the triangle at firstIndex.
+  void CalcNormals(stMeshFace* face, int firstIndex);
+  // Each face's level this frame for a camera at distance d.
+  void CalcSideVisible(double d);
+  // The level a face uses (lowered to one that has polygons), or -1.
+  int CheckDeep(stMeshFace* face);
+  // The texture of the block (x, y) on level, climbing levels until one has
+  // it: its number (x, y and level written back), or -1.
+  int FindBlockTexture(int* x, int* y, int* level);
+  int CalculateScreenBox(double* nearD, double* farD, _RECT* rect);
+  int DrawPrimitive(CRenderDevice* device) override;
+  int SetHeights(int level) override;
+  int SetFillMode(int) override;
+  CLomixLoadable* GetLoadable() override;
+  // A face texture's composite changed: its texture coordinates take the
+  // composite's scale.
+  int Refresh(CLomixLoadable* loadable);
+
+  int32_t m_nFaces = 0;
+  std::vector<stCoord*> m_Blocks;
+  std::vector<double> m_Uvs;         // (u, v) pairs
+  std::vector<uint16_t> m_UvIndices;
+  int32_t m_nLevelsUsed = 0;
+  int32_t m_nTotalVertices = 0;
+  int32_t m_nIndexCount = 0;
+  std::vector<uint8_t> m_PolyMarks, m_VertexMarks;
+  std::vector<stMeshFace*> m_Faces;  // owned, with their polygons
+  int32_t m_nPolygons = 0;
+  int32_t m_nTerrainLevels = 0;
+
+ private:
+  void DestroyMeshTerrain();
+  void UpdateVertex(int i);
+  int DrawTexturedPoly(stPoly* poly, int bx, int by, int level);
+};

@@ -1,0 +1,242 @@
+// The mesh parser base: triangle ordering by texture, texture lookups through
+// the registry, the mesh fill and its failures, user meshes and the check of
+// their invariants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/mesh/Mesh.h"
+#include "engine/models/mesh/MeshParser.h"
+#include "engine/models/types/Anim3DType.h"
+#include "engine/models/types/FrameType.h"
+#include "tests/support/ParamName.h"
+
+namespace {
+
+class StubType : public CLomixLoadable {
+ public:
+  StubType(const char* folder, const char* name, tLoadableType kind) : CLomixLoadable(folder, name, kind) {}
+  explicit StubType(tLoadableType kind) : CLomixLoadable(kind) {}
+  int Refresh() override { return 0; }
+};
+
+// A registry whose frame maker records what it was asked for and makes a
+// frame only for the files named in `present`.
+class MeshParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLomixGlobals();
+    LoadableMakers frames;
+    frames.byName = [this](const char* folder, const char* name, int) -> CLomixLoadable* {
+      asked.push_back(std::string(folder) + "|" + name);
+      for (const std::string& p : present)
+        if (p == std::string(folder) + name) return new StubType(folder, name, LOADABLE_FRAME);
+      return nullptr;
+    };
+    registry.SetMakers(LOADABLE_FRAME, frames);
+    LoadableMakers composites;
+    composites.composite = [this](CLomixList* members) -> CLomixLoadable* {
+      auto* c = new StubType(LOADABLE_COMPOSITE);
+      for (int i = 0; members->GetElement(i); ++i) registry.Release(static_cast<CLomixLoadable*>(members->GetElement(i)));
+      return c;
+    };
+    registry.SetMakers(LOADABLE_COMPOSITE, composites);
+  }
+
+  CLomixTypesManager registry;
+  std::vector<std::string> asked;
+  std::vector<std::string> present;
+};
+
+// Triangles over four vertices with the given face materials; triangle t
+// starts at vertex t % 4, so the result (material x 10 + first vertex) tells
+// where each went.
+struct tSortCase {
+  std::vector<int> faceMaterials;
+  std::vector<const char*> names;  // one per material, null: no texture name
+};
+
+std::vector<int> Sort(const tSortCase& c) {
+  const double vertices[12] = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
+  std::vector<uint16_t> indices;
+  for (size_t t = 0; t < c.faceMaterials.size(); ++t) indices.insert(indices.end(), {uint16_t(t % 4), 1, 2});
+  // Triangle t is told by its first index and, past 4, by the material it had.
+  std::vector<_LomixMaterial> materials(c.names.size());
+  for (size_t m = 0; m < c.names.size(); ++m) materials[m].textureName = const_cast<char*>(c.names[m]);
+  CMeshParser parser(nullptr);
+  parser.Initialize(4, vertices, int(indices.size()), indices.data(), nullptr, int(materials.size()),
+                    c.faceMaterials.data(), materials.data());
+  parser.SortTextures();
+  std::vector<int> out;
+  for (size_t t = 0; t < c.faceMaterials.size(); ++t) out.push_back(parser.m_FaceMaterials[t] * 10 + parser.m_Indices[3 * t]);
+  return out;
+}
+
+TEST(MeshParserSort, OneMaterialKeepsTheOrderAndNumbersEveryTriangleZero) {
+  const tSortCase c{{0, 0, 0, 0}, {"a.png"}};
+  EXPECT_EQ(Sort(c), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(MeshParserSort, MaterialsSharingAnImageFollowEachOther) {
+  // Materials 0 and 2 name the same image, 1 another: 0's triangles, then
+  // 2's, then 1's, each keeping its own material number.
+  const tSortCase c{{2, 1, 0, 2}, {"wall.png", "roof.png", "wall.png"}};
+  EXPECT_EQ(Sort(c), (std::vector<int>{2, 20, 23, 11}));
+}
+
+TEST(MeshParserSort, UnnamedMaterialsAreGroupedOnlyBySameMaterialOrSameTexture) {
+  const double vertices[12] = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
+  const uint16_t indices[12] = {0, 1, 2, 1, 1, 2, 2, 1, 2, 3, 1, 2};
+  StubType shared(LOADABLE_COMPOSITE);
+  std::vector<_LomixMaterial> m(4);
+  m[0].texture = &shared;
+  m[2].texture = &shared;  // 0 and 2 share a loaded texture; 1 and 3 have none
+  const int faces[4] = {3, 2, 1, 0};
+  CMeshParser parser(nullptr);
+  parser.Initialize(4, vertices, 12, indices, nullptr, 4, faces, m.data());
+  parser.SortTextures();
+  EXPECT_EQ(parser.m_FaceMaterials, (std::vector<int32_t>{0, 2, 1, 3}));
+  EXPECT_EQ(parser.m_Indices[0], 3);
+  EXPECT_EQ(parser.m_Indices[3], 1);
+}
+
+TEST_F(MeshParserTest, TexturesAreLookedForByTheirNameThenNextToTheModel) {
+  present = {"/data/city/wall.png", "maps/roof.png"};
+  CMeshParser parser("/data/city", "house.x", LOADABLE_MODEL, &registry);
+  _LomixMaterial m[3];
+  m[0].textureName = const_cast<char*>("wall.png");
+  m[1].textureName = const_cast<char*>("maps/wall.png");
+  m[2].textureName = const_cast<char*>("maps/roof.png");
+  const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const uint16_t i[3] = {0, 1, 2};
+  const int f[1] = {0};
+  parser.Initialize(3, v, 3, i, nullptr, 3, f, m);
+  parser.LoadTextures();
+  // wall.png: the empty folder is refused by the registry, then next to the
+  // model; maps/wall.png: first in maps/, then next to the model.
+  EXPECT_EQ(asked, (std::vector<std::string>{"/data/city/|wall.png", "maps/|wall.png", "/data/city/|wall.png",
+                                             "maps/|roof.png"}));
+  EXPECT_NE(parser.m_Materials[0].texture, nullptr);
+  EXPECT_NE(parser.m_Materials[1].texture, nullptr);
+  EXPECT_NE(parser.m_Materials[2].texture, nullptr);
+}
+
+TEST_F(MeshParserTest, InlineContentNamesGoWholeWithAnEmptyFolder) {
+  present = {"<img src=a.png>"};
+  CLomixLoadable* t = CMeshParser::LoadBmp(&registry, "<img src=a.png>");
+  EXPECT_EQ(asked, (std::vector<std::string>{"|<img src=a.png>"}));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetKind(), LOADABLE_COMPOSITE);
+  registry.Release(t);
+}
+
+// A mesh whose vertex merge fails.
+class UnmergeableMesh : public CMesh {
+ public:
+  using CMesh::CMesh;
+  int OptimizeVertices(double*, int*, const uint16_t*, int) override { return 0; }
+};
+
+TEST(MeshParserFill, FailedVertexMergeGivesLine596And40003) {
+  ResetLomixGlobals();
+  const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const uint16_t i[3] = {0, 1, 2};
+  const int f[1] = {0};
+  _LomixMaterial m;
+  CUserParser parser;
+  ASSERT_EQ(parser.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+  UnmergeableMesh mesh(&parser);
+  EXPECT_EQ(mesh.InitMesh(), kModelLoadError);
+  const std::string text = GetLomixD3DError();
+  EXPECT_NE(text.find("File: MeshParser Line: 596 ==>  Vertices could not be optimized"), std::string::npos) << text;
+}
+
+struct tUserCase {
+  const char* what;
+  int vertices;
+  std::vector<uint16_t> indices;
+  std::vector<int> faces;
+  int materials;
+};
+
+class UserMeshInvariants : public ::testing::TestWithParam<tUserCase> {};
+
+TEST(UserMeshEntry, GivesAHandleOr40003) {
+  double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  unsigned short good[3] = {0, 1, 2}, bad[3] = {0, 1, 3};
+  int f[1] = {0};
+  _LomixMaterial m;
+  void* handle = nullptr;
+  EXPECT_EQ(LomixPrimitiveLoadUserMesh(&handle, 3, v, 3, bad, nullptr, 1, f, &m), kModelLoadError);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(LomixPrimitiveLoadUserMesh(nullptr, 3, v, 3, good, nullptr, 1, f, &m), 20005);
+  ASSERT_EQ(LomixPrimitiveLoadUserMesh(&handle, 3, v, 3, good, nullptr, 1, f, &m), 0);
+  auto* parser = static_cast<CUserParser*>(handle);
+  CMesh* mesh = parser->CreateNewMesh();
+  EXPECT_EQ(mesh->InitMesh(), 0);
+  EXPECT_EQ(mesh->m_nTriangles, 1);
+  delete mesh;
+  parser->Release();
+}
+
+TEST_P(UserMeshInvariants, AreRefused) {
+  const double v[12] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1};
+  const tUserCase& c = GetParam();
+  std::vector<_LomixMaterial> m(size_t(std::max(c.materials, 0)));
+  CUserParser parser;
+  EXPECT_EQ(parser.LoadUserMesh(c.vertices, v, int(c.indices.size()), c.indices.data(), nullptr, c.materials,
+                                c.faces.data(), m.data()),
+            0);
+  EXPECT_EQ(parser.m_nIndices, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserMeshInvariants,
+    ::testing::Values(tUserCase{"index past the vertex count", 4, {0, 1, 4}, {0}, 1},
+                      tUserCase{"material past the list", 4, {0, 1, 2}, {1}, 1},
+                      tUserCase{"negative material", 4, {0, 1, 2}, {-1}, 1},
+                      tUserCase{"index count not a multiple of three", 4, {0, 1, 2, 3}, {0}, 1},
+                      tUserCase{"negative vertex count", -1, {}, {}, 1}),
+    orvtest::NameFromWhat());
+
+TEST(MeshMerge, ExactDuplicatesMergeAndNearOnesAndNaNsStay) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double last = std::nextafter(1.0, 2.0);
+  double v[] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, last, 0, 0, nan, 0, 0, nan, 0, 0, -0.0, 0, 0};
+  const uint16_t i[] = {0, 1, 2, 3, 4, 5, 6, 7, 1};
+  CMesh mesh(nullptr);
+  int count = 8;
+  ASSERT_EQ(mesh.OptimizeVertices(v, &count, i, 9), 1);
+  // 0 and 2 and -0 merge; 1 and 3 merge; the last-bit neighbour and each NaN
+  // stay on their own.
+  EXPECT_EQ(count, 5);
+  ASSERT_EQ(mesh.SetIndices(i, 9), 1);
+  EXPECT_EQ(std::vector<uint16_t>(mesh.m_pTriangles, mesh.m_pTriangles + 9),
+            (std::vector<uint16_t>{0, 1, 0, 1, 2, 3, 4, 0, 1}));
+  EXPECT_EQ(v[6], last);
+  EXPECT_EQ(mesh.OptimizeVertices(v, nullptr, i, 9), 0);
+}
+
+TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
+  const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const uint16_t i[3] = {0, 1, 2};
+  const int f[1] = {0};
+  _LomixMaterial m;
+  CUserParser parser;
+  ASSERT_EQ(parser.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+  CMesh mesh(&parser);
+  ASSERT_EQ(mesh.InitMesh(), 0);
+  mesh.Scale(0, 2, -1);
+  EXPECT_EQ(mesh.m_dScale[0], 1);
+  EXPECT_EQ(mesh.m_dScale[1], 2);
+  EXPECT_EQ(mesh.m_dScale[2], 1);
+  EXPECT_EQ(mesh.Groups().size(), 1u);
+}
+
+}  // namespace

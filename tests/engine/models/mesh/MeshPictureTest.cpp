@@ -1,0 +1,252 @@
+// Model meshes drawn through the OpenGL world offscreen and read back: the
+// cube that xwrite writes covers exactly the pixels of its silhouette,
+// projected by hand with the matrices the world hands to OpenGL, each
+// visible side shows its material's colour, and a user mesh built from the
+// same arrays draws the same picture. Frames are written as PNG for a look.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/mesh/Mesh.h"
+#include "engine/models/types/ImageTypeMakers.h"
+#include "engine/models/readers/x/XParser.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "tests/engine/media/toolkit/ToolkitFixture.h"
+#include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/image/PngImage.h"
+#include "tools/models/xwrite/XWriter.h"
+
+namespace {
+
+using orvtest::OpenGLWorldFixture;
+
+constexpr int kWidth = 160, kHeight = 120;
+constexpr uint32_t kGreySky = 0xFF808080u;
+const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
+const Rgba kRed{0xFF, 0, 0, 0xFF};
+const Rgba kBlue{0, 0, 0xFF, 0xFF};
+
+// The cube: side 10, from (2, 0, -65) to (12, 10, -55).
+constexpr double kSide = 10, kX = 2, kY = 0, kZ = -65;
+
+struct tPixel {
+  double x, y;
+};
+
+tXScene BigCube() {
+  tXScene s = CubeScene(32);
+  for (auto& v : s.vertices) v = {kX + kSide * v[0], kY + kSide * v[1], kZ + kSide * v[2]};
+  return s;
+}
+
+// The toolkit draws the composites that textures are made of.
+class MeshPicture : public ToolkitFixture {
+ protected:
+  MeshPicture() : gl(kWidth, kHeight) {}
+  void SetUp() override {
+    ToolkitFixture::SetUp();
+    ASSERT_EQ(gl.Start(), 0);
+    g_pGraphicsManager = &gl.world;
+    gl.world.m_PolygonalEngine = 1;
+    gl.world.m_BaseFogStart = 1e7, gl.world.m_BaseFogEnd = 2e7;
+    gl.world.UpdateFog();
+    gl.world.SetSkyColor(kGreySky);
+    gl.world.m_NearPlane = 1, gl.world.m_FarPlane = 1000;
+    gl.world.SetProjection();
+    prims.m_pRenderDevice = gl.world.m_pRenderDevice;
+    CPrimitive::m_BlendState = -1;
+    CPrimitive::m_TextureWasSet = 0;
+    // Camera 40 m up over the origin, looking 35 degrees down towards -z.
+    const double a = 35 * M_PI / 180;
+    const double m[9] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a)};
+    _MPTVIEWPOINT vp{};
+    vp.height = 40;
+    gl.world.MoveInWorld(&vp, m);
+  }
+  void TearDown() override {
+    prims.RemoveAllPrimitives();
+    ResetGraphicsManagerGlobals();
+    ToolkitFixture::TearDown();
+  }
+
+  tPixel Project(double x, double y, double z) const {
+    const COpenGLWorld& w = gl.world;
+    const double d[4] = {x - w.m_CamPos[0], y - w.m_CamPos[1], -z - w.m_CamPos[2], 1};
+    double eye[4] = {}, clip[4] = {};
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) eye[r] += w.m_ModelView[4 * c + r] * d[c];
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) clip[r] += w.m_Perspective[4 * c + r] * eye[c];
+    return {(clip[0] / clip[3] + 1) / 2 * w.m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w.m_ViewportHeight};
+  }
+
+  SwappedFrame Draw(CMeshParser* reader, const std::string& name) {
+    CMesh* mesh = reader->CreateNewMesh();
+    EXPECT_EQ(mesh->InitMesh(), 0);
+    prims.AddPrimitive(mesh, 1);
+    gl.Begin();
+    prims.CalculateScreenBox();
+    for (int pass : {1, 2}) {
+      gl.world.m_RenderPass = pass;
+      prims.DrawPrimitives();
+    }
+    SwappedFrame frame = gl.End();
+    frame.WritePng(name + ".png");
+    prims.RemoveAllPrimitives();
+    return frame;
+  }
+
+  OpenGLWorldFixture gl;
+  PrimObj prims{1};
+  orvtest::TempDir dir;
+};
+
+// Signed distance in pixels from p to the convex polygon's boundary: positive inside.
+double InsideBy(const std::vector<tPixel>& polygon, tPixel p) {
+  double area = 0;
+  const size_t n = polygon.size();
+  for (size_t i = 0; i < n; ++i) area += polygon[i].x * polygon[(i + 1) % n].y - polygon[(i + 1) % n].x * polygon[i].y;
+  double inside = 1e300;
+  for (size_t i = 0; i < n; ++i) {
+    const tPixel &a = polygon[i], &b = polygon[(i + 1) % n];
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double cross = ex * (p.y - a.y) - ey * (p.x - a.x);
+    inside = std::min(inside, (area > 0 ? cross : -cross) / std::hypot(ex, ey));
+  }
+  return inside;
+}
+
+bool Near(Rgba got, Rgba want, int tolerance) {
+  return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+         std::abs(got.b - want.b) <= tolerance;
+}
+
+TEST_F(MeshPicture, TheCubeCoversItsSilhouetteAndEachSideShowsItsMaterial) {
+  const tXScene scene = BigCube();
+  ASSERT_TRUE(WriteXFile(dir.file("cube.x"), scene));
+  auto* reader = new CXParser(dir.path().c_str(), "cube.x", nullptr);
+  ASSERT_EQ(reader->LoadPath(1), 0);
+  const SwappedFrame frame = Draw(reader, "MeshPicture.Cube");
+
+  // Each side projected, and whether it faces the camera (its outward
+  // normal towards the camera).
+  struct tSide {
+    std::vector<tPixel> corners;
+    bool front;
+    Rgba colour;
+  };
+  std::vector<tSide> sides;
+  const double cam[3] = {0, 40, 0};
+  for (size_t f = 0; f < scene.faces.size(); ++f) {
+    tSide side;
+    double centre[3] = {};
+    for (uint32_t v : scene.faces[f]) {
+      const auto& p = scene.vertices[v];
+      side.corners.push_back(Project(p[0], p[1], p[2]));
+      for (int k = 0; k < 3; ++k) centre[k] += p[k] / 4;
+    }
+    const double mid[3] = {kX + kSide / 2, kY + kSide / 2, kZ + kSide / 2};
+    double facing = 0;
+    for (int k = 0; k < 3; ++k) facing += (centre[k] - mid[k]) * (cam[k] - centre[k]);
+    side.front = facing > 0;
+    side.colour = scene.faceMaterials[f] == 0 ? kRed : kBlue;
+    sides.push_back(side);
+  }
+  int covered = 0, sky = 0, wrong = 0, coloured = 0, wrongColour = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const tPixel p{x + 0.5, y + 0.5};
+      double by = -1e300;
+      for (const tSide& s : sides) by = std::max(by, InsideBy(s.corners, p));
+      const Rgba got = frame.At(x, y);
+      if (by < -1) {
+        sky += Near(got, kGrey, 2);
+        wrong += !Near(got, kGrey, 2);
+      } else if (by > 1) {
+        covered += !Near(got, kGrey, 2);
+        wrong += Near(got, kGrey, 2);
+      }
+      for (const tSide& s : sides) {
+        if (!s.front || InsideBy(s.corners, p) <= 1.5) continue;
+        ++coloured;
+        wrongColour += !Near(got, s.colour, 2);
+      }
+    }
+  EXPECT_EQ(wrong, 0) << covered << " covered and " << sky << " sky pixels as expected";
+  EXPECT_GT(covered, 300);
+  EXPECT_EQ(wrongColour, 0) << "of " << coloured << " pixels inside visible sides";
+  EXPECT_GT(coloured, 300);
+  frame.SaveIfTestFailed();
+  reader->Release();
+}
+
+TEST_F(MeshPicture, AUserMeshDrawsTheSamePictureAsTheReader) {
+  ASSERT_TRUE(WriteXFile(dir.file("cube.x"), BigCube()));
+  auto* reader = new CXParser(dir.path().c_str(), "cube.x", nullptr);
+  ASSERT_EQ(reader->LoadPath(1), 0);
+  CUserParser user;
+  std::vector<int> faces(reader->m_FaceMaterials.begin(), reader->m_FaceMaterials.end());
+  ASSERT_EQ(user.LoadUserMesh(reader->m_nVertices, reader->m_Vertices.data(), reader->m_nIndices,
+                              reader->m_Indices.data(), reader->m_Uvs.data(), reader->m_nMaterials, faces.data(),
+                              reader->m_Materials.data()),
+            1);
+  const SwappedFrame a = Draw(reader, "MeshPicture.ReaderCube");
+  const SwappedFrame b = Draw(&user, "MeshPicture.UserCube");
+  int differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) differ += !Near(a.At(x, y), b.At(x, y), 0);
+  EXPECT_EQ(differ, 0);
+  reader->Release();
+}
+
+// A 64 x 64 PNG of four coloured quadrants.
+const Rgba kQuadrants[2][2] = {{{0xFF, 0xFF, 0, 0xFF}, {0, 0xFF, 0xFF, 0xFF}},   // top: left, right
+                               {{0xFF, 0, 0xFF, 0xFF}, {0, 0x84, 0xFF, 0xFF}}};  // bottom (5-bit exact: composites are 16-bit)
+std::vector<uint8_t> QuadrantPng() {
+  std::vector<uint8_t> rgba(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const Rgba c = kQuadrants[y / 32][x / 32];
+      uint8_t* p = &rgba[size_t(4 * (64 * y + x))];
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  return orvtest::EncodeRgbaPng(64, 64, rgba);
+}
+
+TEST_F(MeshPicture, ATexturedSideShowsTheImagesQuadrants) {
+  CLomixTypesManager registry;
+  InstallImageTypeMakers(&registry);
+  const std::vector<uint8_t> png = QuadrantPng();
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("quad.png"), std::string(png.begin(), png.end())));
+  tXScene scene = BigCube();
+  // Every side white and textured, so that the texture shows unmodulated;
+  // the material is a named one (an inline one with a texture would end the
+  // list and leave the texture coordinates out).
+  tXMaterial white;
+  white.name = "Quads";
+  white.texture = "quad.png";
+  scene.topMaterials = {white};
+  scene.materialList.resize(1);
+  scene.materialList[0].reference = true;
+  scene.materialList[0].ref = "Quads";
+  scene.faceMaterials.assign(6, 0);
+  ASSERT_TRUE(WriteXFile(dir.file("cube.x"), scene));
+  auto* reader = new CXParser(dir.path().c_str(), "cube.x", &registry);
+  ASSERT_EQ(reader->LoadPath(1), 0);
+  ASSERT_NE(reader->m_Materials[0].texture, nullptr);
+  const SwappedFrame frame = Draw(reader, "MeshPicture.TexturedCube");
+  auto at = [&](double fx, double fy) { return Project(kX + kSide * fx, kY + kSide * fy, kZ + kSide); };
+  EXPECT_TRUE(Near(frame.At(int(at(0.25, 0.75).x), int(at(0.25, 0.75).y)), kQuadrants[0][0], 2));
+  EXPECT_TRUE(Near(frame.At(int(at(0.75, 0.75).x), int(at(0.75, 0.75).y)), kQuadrants[0][1], 2));
+  EXPECT_TRUE(Near(frame.At(int(at(0.25, 0.25).x), int(at(0.25, 0.25).y)), kQuadrants[1][0], 2));
+  EXPECT_TRUE(Near(frame.At(int(at(0.75, 0.25).x), int(at(0.75, 0.25).y)), kQuadrants[1][1], 2));
+  frame.SaveIfTestFailed();
+  reader->Release();
+}
+
+}  // namespace

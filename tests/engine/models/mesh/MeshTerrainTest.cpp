@@ -1,0 +1,122 @@
+// The terrain-textured building mesh: face normals, the level of detail a
+// face takes from its facing and distance, the level it can use, and the
+// search for a terrain block texture over a terrain double.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/models/mesh/MeshTerrain.h"
+#include "tests/support/render/NullGraphicsManager.h"
+
+namespace {
+
+struct tLookupCall {
+  unsigned x, y;
+  int level, mode;
+};
+std::vector<tLookupCall> g_calls;
+// Only block (1, 1) on level 2 and block (0, 0) on level 3 have textures.
+int TerrainDouble(unsigned x, unsigned y, int level, int mode, char*, int* index) {
+  g_calls.push_back({x, y, level, mode});
+  *index = (level == 2 && x == 64 && y == 64) ? 7 : (level == 3 && x == 0 && y == 0) ? 9 : -1;
+  return 0;
+}
+
+class MeshTerrainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_pGraphicsManager = &gm;
+    gm.m_ViewportWidth = 800;
+    gm.m_InvField = 1;
+    g_calls.clear();
+    CMeshTerrain::SetBlockIndexLookup(&TerrainDouble);
+    // A 10 m wall in the plane z = 0: two triangles, both faces over it.
+    const double v[12] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    const uint16_t i[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(mesh.SetVertices(v, 4), 1);
+    ASSERT_EQ(mesh.SetIndices(i, 6), 1);
+    mesh.m_nLevelsUsed = 4;
+    for (double nz : {1.0, -1.0}) {
+      auto* f = new stMeshFace;
+      f->state = kFaceTerrain;
+      f->normal[2] = nz;
+      for (int level = 0; level < 4; ++level) {
+        auto* p = new stPoly;
+        p->indexCount = 6;
+        p->face = f;
+        f->levels.push_back(p);
+      }
+      mesh.m_Faces.push_back(f);
+    }
+  }
+  void TearDown() override {
+    CMeshTerrain::SetBlockIndexLookup(nullptr);
+    g_pGraphicsManager = nullptr;
+  }
+  void CameraAt(double x, double y, double z) {
+    gm.m_CamPos[0] = x, gm.m_CamPos[1] = y, gm.m_CamPos[2] = z;
+  }
+
+  orvtest::CNullGraphicsManager gm;
+  CMeshTerrain mesh;
+};
+
+TEST_F(MeshTerrainTest, NormalsAreUnitCrossProductsOfTheFirstTriangle) {
+  stMeshFace face;
+  mesh.CalcNormals(&face, 0);
+  // (A - B) x (C - B) with A, B, C = (0,0,0), (10,0,0), (10,10,0).
+  EXPECT_DOUBLE_EQ(face.normal[0], 0);
+  EXPECT_DOUBLE_EQ(face.normal[1], 0);
+  EXPECT_DOUBLE_EQ(face.normal[2], -1);
+}
+
+TEST_F(MeshTerrainTest, AFaceLookingAwayGetsLevelMinusOne) {
+  CameraAt(5, 5, 100);
+  mesh.CalcSideVisible(100);
+  EXPECT_GE(mesh.m_Faces[0]->level, 1);
+  EXPECT_EQ(mesh.m_Faces[1]->level, -1);
+  EXPECT_EQ(mesh.CheckDeep(mesh.m_Faces[1]), -1);
+}
+
+TEST_F(MeshTerrainTest, FarSmallMeshesAndPlainColourFacesUseLevelZero) {
+  CameraAt(5, 5, 5000);
+  mesh.CalcSideVisible(5000);  // 800 x 14 m / 5000 is below 10 pixels
+  EXPECT_EQ(mesh.m_Faces[0]->level, 0);
+  CameraAt(5, 5, 100);
+  mesh.m_Faces[0]->state = kFaceColour;
+  mesh.CalcSideVisible(100);
+  EXPECT_EQ(mesh.m_Faces[0]->level, 0);
+}
+
+TEST_F(MeshTerrainTest, TheLevelInUseFallsToOneWithPolygons) {
+  stMeshFace* f = mesh.m_Faces[0];
+  delete f->levels[3];
+  delete f->levels[2];
+  f->levels[3] = f->levels[2] = nullptr;
+  f->level = 3;
+  EXPECT_EQ(mesh.CheckDeep(f), 1);
+  EXPECT_EQ(f->level, 1);
+}
+
+TEST_F(MeshTerrainTest, BlockTexturesAreFoundByClimbingLevels) {
+  mesh.m_nTerrainLevels = 4;
+  int x = 4, y = 5, level = 0;
+  EXPECT_EQ(mesh.FindBlockTexture(&x, &y, &level), 7);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 1);
+  EXPECT_EQ(level, 2);
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[0].x, 256u);
+  EXPECT_EQ(g_calls[0].y, 320u);
+  EXPECT_EQ(g_calls[1].level, 1);
+  for (const tLookupCall& c : g_calls) EXPECT_EQ(uint32_t(c.mode), 0xFCBF0B00u);
+
+  g_calls.clear();
+  x = 8, y = 0, level = 1;  // (8, 0) → (4, 0) → (2, 0) on the last level 3: none
+  EXPECT_EQ(mesh.FindBlockTexture(&x, &y, &level), -1);
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(uint32_t(g_calls[2].mode), 0xFFFF0B00u);
+}
+
+}  // namespace
