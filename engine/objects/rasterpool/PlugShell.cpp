@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "wximpl/util/Win32Util.h"
 
 namespace {
@@ -36,6 +37,11 @@ int CPlugShell::SetName(const char* name, int kind, const char* folder) {
   const size_t comma = m_szName.find(',');
   const std::string library = m_szName.substr(0, comma);
   std::string argument = comma == std::string::npos ? "" : m_szName.substr(comma + 1);
+  if (!folder || !*folder) {
+    // No folder: the plug-in folder of the kind, as set up for its filter list.
+    const PMPlugFiltersManager* list = GetPlugFiltersManager(kind);
+    folder = list ? list->GetFolder() : nullptr;
+  }
   if (!IsPlainFileName(library) || !folder || !*folder) return -1;
   const std::string path = std::string(folder) + library;
   m_hLibrary = LoadLibraryEx(path.c_str(), nullptr, 0);

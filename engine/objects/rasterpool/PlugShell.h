@@ -24,9 +24,11 @@ class CPlugShell {
 
   // Loads "library[,argument]" from folder (texts joined as they stand, so the
   // folder ends with "/"), creates an instance for kind and gives it the
-  // argument text (empty without a comma). 0 on success; 1 when "PlugCreate"
-  // made no instance; -1 when the name is not a plain file name, there is no
-  // folder, or the library or one of its two entries is missing.
+  // argument text (empty without a comma). A null or empty folder means the
+  // plug-in folder of the kind's filter list (PMCheckInit). 0 on success; 1
+  // when "PlugCreate" made no instance; -1 when the name is not a plain file
+  // name, there is no folder, or the library or one of its two entries is
+  // missing.
   int SetName(const char* name, int kind, const char* folder);
   const char* GetName() const { return m_szName.c_str(); }
   bool HasInstance() const { return m_pPlug != nullptr; }

@@ -117,7 +117,7 @@ void CMyPlug::ApplyGuiAllowed(CPlugShell* shell) {
 int CMyPlug::HandSource(CPlugShell* shell, const std::string& source, int bufferSize) {
   std::vector<char> memory(static_cast<size_t>(bufferSize), 0);
   CBuffer buffer(memory.data(), memory.size());
-  buffer.SaveString(source.c_str());
+  buffer.SaveText(source.c_str());
   return shell->Load(&buffer);
 }
 
@@ -131,7 +131,7 @@ void CMyPlug::KeepSourceText(CPlugShell* shell, const char* source, char* memory
   std::memset(memory, 0, kSourceBufferSize);
   shell->Save(&buffer);
   char* text = nullptr;
-  const long length = buffer.LoadString(&text);
+  const long length = buffer.LoadText(&text);
   m_szSource = length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
   m_szSource = m_szSource.substr(0, m_szSource.find(']'));
 }

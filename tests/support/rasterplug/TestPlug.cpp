@@ -94,29 +94,44 @@ class TestPlug final : public IRasterPlug {
   char* GetStatus() override { return m_status; }
   int Load(CBuffer* source) override {
     ++g_loads;
-    char* text = nullptr;
-    const long length = source->LoadString(&text);
-    m_source = length > 0 ? std::string(text, static_cast<size_t>(length)) : "";
-    // A copy is opened from the description this plug-in gave: the same source.
-    if (m_source.rfind(kDescribed, 0) == 0) m_source.erase(0, std::strlen(kDescribed));
+    int result = m_loadResult;
+    if (source->LoadChunk(testplug::kStateTag) == 0) {
+      // A saved state (Save below), taken back in reverse order.
+      result = LoadState(source) == 0 ? m_loadResult : -1;
+    } else {
+      char* text = nullptr;
+      const long length = source->LoadText(&text);
+      m_source = length > 0 ? std::string(text, static_cast<size_t>(length)) : "";
+      // A copy is opened from the description this plug-in gave: the same source.
+      if (m_source.rfind(kDescribed, 0) == 0) m_source.erase(0, std::strlen(kDescribed));
+    }
     {
       std::lock_guard<std::mutex> hold(g_sourceLock);
       g_lastSource = m_source;
     }
-    std::snprintf(m_status, sizeof m_status, "testplug: Load gave %d", m_loadResult);
-    return m_loadResult;
+    std::snprintf(m_status, sizeof m_status, "testplug: Load gave %d", result);
+    return result;
   }
+  // The description as a string item first, so that a text reader finds it
+  // at the front; then the state: the source, the level, the flags and the
+  // state tag.
   int Save(CBuffer* description) override {
     if (m_fillDescription) {
       std::memset(description->GetData(), 'd', description->GetSize());
       return 0;
     }
-    char tail[32];
-    std::snprintf(tail, sizeof tail, "]testplug level %d", m_levels);
-    const std::string text = kDescribed + m_source + tail;
-    return description->SaveString(text.c_str()) ? 0 : -1;
+    const std::string text = Description();
+    if (description->SaveString(text.c_str()) != 0 || description->SaveString(m_source.c_str()) != 0 ||
+        description->SaveUINT(static_cast<unsigned int>(m_level)) != 0 ||
+        description->SaveDWORD(static_cast<unsigned long>(m_flags)) != 0 ||
+        description->SaveChunk(testplug::kStateTag) != 0)
+      return -1;
+    return 0;
   }
-  int GetSaveSize() override { return static_cast<int>(m_source.size()) + 32; }
+  int GetSaveSize() override {
+    return CBuffer::SizeOfString(Description().c_str()) + CBuffer::SizeOfString(m_source.c_str()) +
+           CBuffer::SizeOfUINT() + CBuffer::SizeOfDWORD() + CBuffer::SizeOfChunk();
+  }
   int PlugQueryInterface(int id, void** result) override {
     if (id != 1) return -1;
     *result = static_cast<IPlugGui*>(&g_gui);
@@ -155,6 +170,25 @@ class TestPlug final : public IRasterPlug {
 
  private:
   void Parse();
+  std::string Description() const {
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "]testplug level %d", m_levels);
+    return kDescribed + m_source + tail;
+  }
+  // The items after the state tag; 0, or -1 when one is missing.
+  int LoadState(CBuffer* source) {
+    unsigned long flags = 0;
+    unsigned int level = 0;
+    char* text = nullptr;
+    char* description = nullptr;
+    if (source->LoadDWORD(&flags) != 0 || source->LoadUINT(&level) != 0 || source->LoadString(&text) != 0 ||
+        source->LoadString(&description) != 0)
+      return -1;
+    m_flags = static_cast<int>(flags);
+    m_level = static_cast<int>(level);
+    m_source = text;
+    return 0;
+  }
   void Set(const std::string& key, const std::string& value);
 
   int m_kind;

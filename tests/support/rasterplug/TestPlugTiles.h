@@ -11,6 +11,12 @@
 //   slow    more busy microseconds for every third tile (0), so that tiles
 //           finish out of order
 //   desc    "fill": Save fills the whole buffer with no zero and no ']'
+//
+// Save writes the description ("described:<source>]testplug level <n>") as a
+// string item of CBuffer, then the plug-in's state: the source (string), the
+// selected level (UINT), the flags (DWORD) and kStateTag. Load takes such a
+// state back when the buffer ends with kStateTag, else it reads the source
+// as a text from the front.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +25,9 @@
 namespace testplug {
 
 constexpr int kTileSide = 256;
+
+// The chunk tag that ends the plug-in's saved state.
+constexpr unsigned long kStateTag = 0x54535054;  // "TPST"
 
 // InstanceCommand numbers (plug-ins of version 18 and above).
 enum Command : int {

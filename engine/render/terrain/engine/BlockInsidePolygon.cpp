@@ -2,48 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/geometry/PointInPolygon.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 
 namespace {
 constexpr double kTolerance = 1e-10;
-
-struct tRect {
-  double x0, y0, x1, y1;
-  bool Holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-};
-
-// Clips the segment to the rectangle (Liang-Barsky); true when a part stays.
-bool LineClip(const tRect& r, double ax, double ay, double bx, double by) {
-  double t0 = 0.0, t1 = 1.0;
-  const double dx = bx - ax, dy = by - ay;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {ax - r.x0, r.x1 - ax, ay - r.y0, r.y1 - ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (t > t1) return false;
-      if (t > t0) t0 = t;
-    } else {
-      if (t < t0) return false;
-      if (t < t1) t1 = t;
-    }
-  }
-  return true;
-}
-
-// Even-odd rule.
-bool InsidePolygon(const double* pts, int count, double x, double y) {
-  bool inside = false;
-  for (int i = 0, j = count - 1; i < count; j = i++) {
-    const double xi = pts[2 * i], yi = pts[2 * i + 1], xj = pts[2 * j], yj = pts[2 * j + 1];
-    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
-}
 }  // namespace
 
 int BlockInsidePolygonAt(int levels, int bx, int by, int level, const double* bbox, const double* points, int count,
@@ -51,22 +14,21 @@ int BlockInsidePolygonAt(int levels, int bx, int by, int level, const double* bb
   if (level < 0 || level >= levels || points == nullptr || count <= 0 || bbox == nullptr) return 0;
   const double size = std::ldexp(64.0, level);
   const double w = width / 2.0 + 2.0;
-  const tRect r{bx * size - w, by * size - w, (bx + 1) * size + w, (by + 1) * size + w};
-  if (bbox[2] < r.x0 - kTolerance || bbox[0] > r.x1 + kTolerance || bbox[3] < r.y0 - kTolerance ||
-      bbox[1] > r.y1 + kTolerance)
-    return 0;
-  if (r.x1 - r.x0 > bbox[2] - bbox[0] && r.y1 - r.y0 > bbox[3] - bbox[1]) return 1;
+  const double x0 = bx * size - w, y0 = by * size - w, x1 = (bx + 1) * size + w, y1 = (by + 1) * size + w;
+  if (!Is2RectsIntersect(bbox[0], bbox[1], bbox[2], bbox[3], x0, y0, x1, y1, kTolerance)) return 0;
+  // A block wider than the polygon's box that the box overlaps.
+  if (x1 - x0 > bbox[2] - bbox[0] && x1 - x0 > bbox[3] - bbox[1]) return 1;
   for (int i = 0; i < count; ++i)
-    if (r.Holds(points[2 * i], points[2 * i + 1])) return 1;
-  const int segments = closed == 1 ? count : count - 1;
-  for (int i = 0; i < segments; ++i) {
-    const int j = (i + 1) % count;
-    if (LineClip(r, points[2 * i], points[2 * i + 1], points[2 * j], points[2 * j + 1])) return 1;
-  }
+    if (IsPointInsideBlock(points[2 * i], points[2 * i + 1], x0, y0, x1, y1, kTolerance)) return 1;
+  // The closing segment of a polygon needs no test: when it alone crosses the
+  // block, a block corner on its inner side lies inside the polygon.
+  for (int i = 0; i + 1 < count; ++i)
+    if (LineClip(points[2 * i], points[2 * i + 1], 0, points[2 * i + 2], points[2 * i + 3], 0, x0, y0, x1, y1))
+      return 1;
   if (closed == 1) {
-    const double corners[4][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}};
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     for (const auto& c : corners)
-      if (InsidePolygon(points, count, c[0], c[1])) return 1;
+      if (IsPointInsidePolygon(count, points, c[0], c[1], kTolerance) != kPolygonOutside) return 1;
   }
   return 0;
 }

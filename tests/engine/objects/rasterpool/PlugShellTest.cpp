@@ -230,21 +230,21 @@ TEST_F(FilterLists, CheckMatchNeverMatchesOutsideTheList) {
 TEST(PlugBuffer, TextsComeBackInOrder) {
   char memory[32];
   CBuffer buffer(memory, sizeof memory);
-  ASSERT_EQ(buffer.SaveString("one"), 1);
-  ASSERT_EQ(buffer.SaveString("two"), 1);
+  ASSERT_EQ(buffer.SaveText("one"), 1);
+  ASSERT_EQ(buffer.SaveText("two"), 1);
   char* text = nullptr;
-  EXPECT_EQ(buffer.LoadString(&text), 3);
+  EXPECT_EQ(buffer.LoadText(&text), 3);
   EXPECT_STREQ(text, "one");
-  EXPECT_EQ(buffer.LoadString(&text), 3);
+  EXPECT_EQ(buffer.LoadText(&text), 3);
   EXPECT_STREQ(text, "two");
 }
 
 TEST(PlugBuffer, ATextThatDoesNotFitIsNotWritten) {
   char memory[4];
   CBuffer buffer(memory, sizeof memory);
-  EXPECT_EQ(buffer.SaveString("four"), 0);
-  EXPECT_EQ(buffer.SaveString("abc"), 1);
-  EXPECT_EQ(buffer.SaveString(""), 0);
+  EXPECT_EQ(buffer.SaveText("four"), 0);
+  EXPECT_EQ(buffer.SaveText("abc"), 1);
+  EXPECT_EQ(buffer.SaveText(""), 0);
 }
 
 TEST(PlugBuffer, ReadingStopsAtTheEndWithoutAZero) {
@@ -252,9 +252,9 @@ TEST(PlugBuffer, ReadingStopsAtTheEndWithoutAZero) {
   std::memset(memory, 'x', sizeof memory);
   CBuffer buffer(memory, sizeof memory);
   char* text = nullptr;
-  EXPECT_EQ(buffer.LoadString(&text), 8);
+  EXPECT_EQ(buffer.LoadText(&text), 8);
   EXPECT_EQ(text, memory);
-  EXPECT_EQ(buffer.LoadString(&text), -1);
+  EXPECT_EQ(buffer.LoadText(&text), -1);
   EXPECT_EQ(text, nullptr);
 }
 
