@@ -2,13 +2,17 @@
 // boxes, fade, the duplicate table and the glyph drawing) on the OpenGL world
 // offscreen against 2,000 textured quads of the same screen sizes drawn from
 // the same font atlas with one glDrawArrays each, both ending in glFinish
-// (timed by the clock: the rasteriser works on threads of its own).
+// (timed by the clock: the rasteriser works on threads of its own), in
+// paired rounds.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdio>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,38 +138,40 @@ void BM_LabelDrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelDrawOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_PlainTexturedQuads(benchmark::State& state) {
-  LabelScene& scene = Scene();
-  // The labels' drawing state and their boxes as screen quads over the
-  // whole atlas.
-  scene.Frame();
-  std::vector<tRenderVertex> vertices;
-  for (const CLabel* l : scene.labels) {
-    const _RECT& r = l->m_rcScreen;
-    const float corners[4][4] = {{float(r.left), float(r.top), 0, 0},
-                                 {float(r.right), float(r.top), 1, 0},
-                                 {float(r.right), float(r.bottom), 1, 1},
-                                 {float(r.left), float(r.bottom), 0, 1}};
-    for (const auto& c : corners) {
-      tRenderVertex v{};
-      v.x = c[0], v.y = c[1], v.z = 0;
-      ColourToBytes(0xFFFFFFFFu, v.colour);
-      v.u = c[2], v.v = c[3];
-      vertices.push_back(v);
+// The reference: the labels' boxes as screen quads over the whole atlas,
+// one glDrawArrays each, in the label pass's drawing state (blending, alpha
+// and depth tests as the labels leave them, the atlas bound, no face
+// culling: the pass draws both windings, and with culling left on as the
+// rest of the frame has it these quads, wound the other way round from the
+// glyphs, would not be drawn at all).
+struct PlainQuads {
+  explicit PlainQuads(LabelScene& s) : scene(s) {
+    scene.Frame();
+    for (const CLabel* l : scene.labels) {
+      const _RECT& r = l->m_rcScreen;
+      const float corners[4][4] = {{float(r.left), float(r.top), 0, 0},
+                                   {float(r.right), float(r.top), 1, 0},
+                                   {float(r.right), float(r.bottom), 1, 1},
+                                   {float(r.left), float(r.bottom), 0, 1}};
+      for (const auto& c : corners) {
+        tRenderVertex v{};
+        v.x = c[0], v.y = c[1], v.z = 0;
+        ColourToBytes(0xFFFFFFFFu, v.colour);
+        v.u = c[2], v.v = c[3];
+        vertices.push_back(v);
+      }
     }
   }
-  scene.labels.front()->m_pFontType->Texture()->SetTexture(0);
-  glEnable(GL_TEXTURE_2D);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(scene.world.m_Ortho);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  const GLsizei stride = sizeof(tRenderVertex);
-  for (auto _ : state) {
+  void Frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.labels.front()->m_pFontType->Texture()->SetTexture(0);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    scene.world.SetOrthoProjection();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const GLsizei stride = sizeof(tRenderVertex);
     for (int q = 0; q < kLabels; ++q) {
       const tRenderVertex* first = &vertices[size_t(q) * 4];
       glVertexPointer(3, GL_FLOAT, stride, &first->x);
@@ -173,9 +179,39 @@ void BM_PlainTexturedQuads(benchmark::State& state) {
       glTexCoordPointer(2, GL_FLOAT, stride, &first->u);
       glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     }
+    glEnable(GL_CULL_FACE);
+    scene.world.RestoreMatrices();
     glFinish();
   }
-  scene.world.RestoreMatrices();
+
+  LabelScene& scene;
+  std::vector<tRenderVertex> vertices;
+};
+
+PlainQuads& Quads() {
+  static PlainQuads quads(Scene());
+  return quads;
+}
+
+// The share of the window's pixels that a frame changed from the clear
+// colour: a side that draws nothing is no measure.
+double CoveredShare() {
+  std::vector<uint32_t> pixels(size_t(kSize) * kSize);
+  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  float c[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
+  uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(std::lround(c[i] * 255));
+  uint32_t clear = 0;
+  std::memcpy(&clear, bytes, 4);
+  size_t changed = 0;
+  for (uint32_t p : pixels) changed += p != clear;
+  return double(changed) / double(pixels.size());
+}
+
+void BM_PlainTexturedQuads(benchmark::State& state) {
+  PlainQuads& quads = Quads();
+  for (auto _ : state) quads.Frame();
   state.SetItemsProcessed(state.iterations() * kLabels);
 }
 BENCHMARK(BM_PlainTexturedQuads)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -186,7 +222,28 @@ int main(int argc, char** argv) {
   // As the other drawing benchmarks: Mesa's large per-frame blocks are not
   // handed back to the system after every frame.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  return orvbench::RunWithRatios(
-      argc, argv,
-      {{"label frame", "BM_LabelFrame/real_time", "BM_PlainTexturedQuads/real_time", "textured quads"}});
+  // Both sides must draw: each frame once, then its covered share.
+  PlainQuads& quads = Quads();
+  quads.Frame();
+  const double reference = CoveredShare();
+  Scene().Frame();
+  const double labels = CoveredShare();
+  std::fprintf(stderr, "bench_labels: pixels changed: labels %.2f, textured quads %.2f\n", labels, reference);
+  if (labels < 0.05 || reference < 0.05) {
+    std::fprintf(stderr, "bench_labels: a side drew (almost) nothing\n");
+    return 1;
+  }
+  // Paired rounds of a few frames a side: the load of the shared machine
+  // changes over seconds and would otherwise follow one side's mean.
+  return orvbench::RunWithPairedRatios(argc, argv,
+                                       {{"label frame", "textured quads",
+                                         [] {
+                                           Scene().Frame();
+                                           return true;
+                                         },
+                                         [] {
+                                           Quads().Frame();
+                                           return true;
+                                         }}},
+                                       21, 0.1);
 }

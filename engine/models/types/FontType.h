@@ -73,8 +73,9 @@ class CFontType : public CResourceType {
   virtual int MeasureGlyph(CLomixBitmap* atlas, char c, int* width, int* height);
 
  private:
-  // Draws the cells into the atlas and fills the table; 0, or Init's result.
-  int DrawGlyphs(CLomixBitmap* atlas, tFontGlyph* glyphs);
+  // Draws the cells into the atlas, each glyph outlined in one colour and
+  // drawn over it in the other, and fills the table; 0, or Init's result.
+  int DrawGlyphs(CLomixBitmap* atlas, tFontGlyph* glyphs, uint32_t outline, uint32_t text);
 
   std::unique_ptr<CLomixTexture> m_pTexture;
   unsigned long m_nFont = 0;

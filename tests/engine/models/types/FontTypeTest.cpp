@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/toolkit/SysText.h"
@@ -148,6 +149,36 @@ TEST_F(FontTypeTest, TheAtlasIsMadeInTheDevicesLabelDepth) {
     ASSERT_EQ(font.Init(), 0);
     ASSERT_EQ(m_graphics.textures.images.size(), 1u);
     EXPECT_EQ(m_graphics.textures.images[0].pixelBytes, bytes);
+  }
+}
+
+// Red text outlined in blue over the black ground: every drawn pixel is a
+// mix of the two colours at full strength (red + blue = full). A darker
+// shade is an anti-aliased edge over black, which the texture would keep
+// opaque as a dark fringe around the glyphs.
+TEST_F(FontTypeTest, GlyphEdgesAreTheirColoursOrGroundNeverDarkShades) {
+  for (const auto& [depth, full, slack] : {std::tuple{16, 248, 16}, {24, 255, 6}}) {
+    SCOPED_TRACE(depth);
+    m_graphics.m_TextureDepth = depth;
+    m_graphics.textures.images.clear();
+    CFontType font(&m_label);
+    ASSERT_EQ(font.Init(), 0);
+    ASSERT_EQ(m_graphics.textures.images.size(), 1u);
+    const auto& atlas = m_graphics.textures.images[0];
+    int drawn = 0, dark = 0, outline = 0;
+    for (int y = 0; y < atlas.height; ++y)
+      for (int x = 0; x < atlas.width; ++x) {
+        const uint32_t rgb = atlas.Rgb(x, y);
+        if (rgb == 0) continue;
+        ++drawn;
+        const int red = int(rgb >> 16 & 0xFF), green = int(rgb >> 8 & 0xFF), blue = int(rgb & 0xFF);
+        outline += red == 0 && blue == full;
+        if (green != 0 || red + blue < full - slack) {
+          if (++dark <= 5) ADD_FAILURE() << "a dark shade " << std::hex << rgb << " at " << std::dec << x << ", " << y;
+        }
+      }
+    EXPECT_GT(outline, 100) << "the outline is drawn";
+    EXPECT_EQ(dark, 0) << "of " << drawn << " drawn pixels";
   }
 }
 
