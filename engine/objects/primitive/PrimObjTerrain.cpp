@@ -158,6 +158,38 @@ class CDateLineShift {
   double m_shift = 0;
 };
 
+// A point of the block, in block pixels, in the primitives' horizontal
+// units: on a lat-long world by the block's longitude and latitude span (the
+// pixel taken as given), on a flat world through the extra-data mapping back
+// from finest-level pixels (the pixel centre taken back to the pixel's corner).
+void PixelToWorld(const tBlockFrame& f, double col, double row, double* x, double* z) {
+  if (f.latLong) {
+    *x = col * f.w / 64.0 + f.west;
+    *z = -(row * f.w / 64.0 + f.north);
+    return;
+  }
+  *x = ((col - 0.5 + double(f.bx) * 64.0) * f.P - g_params.xOffset) / g_params.xScale;
+  *z = ((row - 0.5 + double(f.by) * 64.0) * f.P - g_params.zOffset) / g_params.zScale;
+}
+
+// A primitive's line label that waits off screen moves to the middle of the
+// segment just drawn (clipped ends, in pixel centres), one metre above the
+// ground, turned along the segment; the last segment drawn wins.
+void MoveLineLabel(const tBlockFrame& f, CPrimitive* p, double colA, double rowA, double colB, double rowB) {
+  CPrimitive* label = p->m_pLabel;
+  if (label == nullptr || label->GetVisible() != 0 || !label->m_bShow) return;
+  double xA, zA, xB, zB, x, z;
+  PixelToWorld(f, colA, rowA, &xA, &zA);
+  PixelToWorld(f, colB, rowB, &xB, &zB);
+  PixelToWorld(f, (colA + colB) / 2, (rowA + rowB) / 2, &x, &z);
+  // Degrees of longitude shrink with the cosine of the latitude.
+  const double across = f.latLong ? std::cos(z * M_PI / 180.0) : 1.0;
+  const double heading = std::atan2((xA - xB) * across, zB - zA) * 180.0 / M_PI + 90.0;
+  label->SetPosition(x, 1.0 - kGroundBase, z);  // ground-relative: 1 m above the ground
+  label->SetOrientation(0, heading, 0);
+  label->MovedAlongLine();
+}
+
 // Grows the outline's storage to n points.
 void ReserveOutline(int n) {
   if (n > g_inPolySize) {
@@ -502,6 +534,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       }
       if (DrawLine(colours, int(x0), int(y0), int(x1), int(y1), p->m_dwOutlineColor, 0, pattern))
         flags |= kBlockTouched;
+      MoveLineLabel(f, p, x0, y0, x1, y1);
     }
   }
   return 0;
