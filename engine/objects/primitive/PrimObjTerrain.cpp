@@ -10,6 +10,7 @@
 
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
+#include "engine/objects/primitive/DateLineShift.h"
 #include "engine/objects/primitive/GeoTexture.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/Enlarge.h"
@@ -126,37 +127,6 @@ bool ExtentStrictlyInside(const tBlockFrame& f, const CPrimitive* p) {
   const double* e = p->m_dExtent;
   return e[0] > f.west && e[2] < f.east && e[1] > f.north && e[3] < f.south;
 }
-
-// Moves a lat-long primitive's longitudes across the date line for one block
-// and back again when it leaves scope.
-class CDateLineShift {
- public:
-  CDateLineShift(const tBlockFrame& f, CPrimitive* p) : m_p(p) {
-    if (!f.globe || p->m_dExtent[2] - p->m_dExtent[0] <= 180.0) return;
-    m_shift = f.west < 0 ? -360.0 : 360.0;
-    Apply(true);
-  }
-  ~CDateLineShift() {
-    if (m_shift != 0) Apply(false);
-  }
-
- private:
-  void Apply(bool forward) {
-    auto move = [&](double& lon) {
-      if (forward) {
-        if ((m_shift > 0 && lon < 0) || (m_shift < 0 && lon >= 0)) lon += m_shift;
-      } else {
-        if ((m_shift < 0 && lon < -180) || (m_shift > 0 && lon >= 180)) lon -= m_shift;
-      }
-    };
-    for (int i = 0; i < m_p->m_nVertices; ++i) {
-      if (m_p->m_pGeoVertices != nullptr) move(m_p->m_pGeoVertices[3 * i]);
-      if (m_p->m_pGeoAbsVertices != nullptr) move(m_p->m_pGeoAbsVertices[2 * i]);
-    }
-  }
-  CPrimitive* m_p;
-  double m_shift = 0;
-};
 
 // A point of the block, in block pixels, in the primitives' horizontal
 // units: on a lat-long world by the block's longitude and latitude span (the
@@ -409,7 +379,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
     CPrimitive* p = g_pPrim2Render[k];
     const int entry = LevelEntry(p, f.level);
     if (entry == kEntryTouched && (flags & kBlockTouched)) continue;
-    CDateLineShift dateLine(f, p);
+    CDateLineShift dateLine(f.globe, f.west, p);
     const int n = p->m_nVertices;
     const double h = p->m_dLineWidth == 0 ? 0.5 : std::max(2.0, std::fabs(p->m_dLineWidth) / (f.w / 64.0));
 
