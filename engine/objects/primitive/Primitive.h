@@ -150,6 +150,9 @@ class CPrimitive : public CWorldObject {
   int SetFade(double minDist, double maxDist) override;
   virtual double GetDistFromCamera() { return m_dDistFromCamera; }
   virtual CLomixLoadable* GetLoadable();
+  // A loadable the primitive may show was loaded again: the whole terrain is
+  // to be painted again (g_Refresh). 0.
+  virtual int Refresh(CLomixLoadable* loadable);
   virtual void FreeExBuffer();
   // Resolves the ground-relative heights against the terrain: 0 while the
   // terrain is not there, 1, or 2 when a primitive placed through its
