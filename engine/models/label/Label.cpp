@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/label/LabelObj.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
@@ -116,6 +117,16 @@ int CLabel::SetOrientation(double pitch, double yaw, double roll) {
   m_dRoll = roll;
   CalcLabel3DInfo();
   return 0;
+}
+
+void CLabel::MovedAlongLine() {
+  m_dFade = 0;
+  m_nShowState = kLabelHidden;
+  // Removal forgets the manager: keep the layer to file the label again.
+  if (auto* layer = dynamic_cast<LabelObj*>(m_pObjManager)) {
+    layer->RemoveLabelFromList(this);
+    layer->AddLabelToList(this, 1);
+  }
 }
 
 void CLabel::SetLockMode(int mode) {

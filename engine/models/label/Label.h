@@ -90,6 +90,8 @@ class CLabel : public CPrimitive {
   int Scale(double sx, double sy, double sz) override;
   // Degrees; the axes of a world-space label follow.
   int SetOrientation(double pitch, double yaw, double roll) override;
+  // Faded out and filed again into its layer's global tile.
+  void MovedAlongLine() override;
 
   // ---- The label's own ----
   void SetMinSize(int size) { m_nMinSize = size; }

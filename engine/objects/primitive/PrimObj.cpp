@@ -393,6 +393,17 @@ int PrimObj::GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, 
   return 1;
 }
 
+int PrimObj::Refresh(CLomixLoadable* loadable) {
+  for (tTileList* l = m_pObjList; l; l = l->next)
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CPrimitive* p = AsPrimitive(o);
+      p->Refresh(loadable);
+      if (g_pGraphicsManager && g_pGraphicsManager->m_ChangeCB)
+        g_pGraphicsManager->m_ChangeCB(p, 1, p->m_nObjectKind, 0, 0);
+    }
+  return 0;
+}
+
 bool PrimObj::CheckLists() const {
   int count = 0;
   for (const tTileList* l = m_pObjList; l; l = l->next) {

@@ -58,6 +58,9 @@ class PrimObj : public UvisObj {
   ~PrimObj() override;
 
   void ClearTiles() override { RemoveAllPrimitives(); }
+  // Every listed primitive refreshes with the loadable, and the graphics
+  // manager's change callback (when set) hears of each. 0.
+  int Refresh(CLomixLoadable* loadable) override;
   // Re-files primitives into the tiles that hold their boxes while more
   // objects are visible than the graphics manager's threshold; at most
   // kMaxRefilings a call.

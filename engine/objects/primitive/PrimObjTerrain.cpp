@@ -10,6 +10,7 @@
 
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
+#include "engine/objects/primitive/DateLineShift.h"
 #include "engine/objects/primitive/GeoTexture.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/Enlarge.h"
@@ -127,36 +128,37 @@ bool ExtentStrictlyInside(const tBlockFrame& f, const CPrimitive* p) {
   return e[0] > f.west && e[2] < f.east && e[1] > f.north && e[3] < f.south;
 }
 
-// Moves a lat-long primitive's longitudes across the date line for one block
-// and back again when it leaves scope.
-class CDateLineShift {
- public:
-  CDateLineShift(const tBlockFrame& f, CPrimitive* p) : m_p(p) {
-    if (!f.globe || p->m_dExtent[2] - p->m_dExtent[0] <= 180.0) return;
-    m_shift = f.west < 0 ? -360.0 : 360.0;
-    Apply(true);
+// A point of the block, in block pixels, in the primitives' horizontal
+// units: on a lat-long world by the block's longitude and latitude span (the
+// pixel taken as given), on a flat world through the extra-data mapping back
+// from finest-level pixels (the pixel centre taken back to the pixel's corner).
+void PixelToWorld(const tBlockFrame& f, double col, double row, double* x, double* z) {
+  if (f.latLong) {
+    *x = col * f.w / 64.0 + f.west;
+    *z = -(row * f.w / 64.0 + f.north);
+    return;
   }
-  ~CDateLineShift() {
-    if (m_shift != 0) Apply(false);
-  }
+  *x = ((col - 0.5 + double(f.bx) * 64.0) * f.P - g_params.xOffset) / g_params.xScale;
+  *z = ((row - 0.5 + double(f.by) * 64.0) * f.P - g_params.zOffset) / g_params.zScale;
+}
 
- private:
-  void Apply(bool forward) {
-    auto move = [&](double& lon) {
-      if (forward) {
-        if ((m_shift > 0 && lon < 0) || (m_shift < 0 && lon >= 0)) lon += m_shift;
-      } else {
-        if ((m_shift < 0 && lon < -180) || (m_shift > 0 && lon >= 180)) lon -= m_shift;
-      }
-    };
-    for (int i = 0; i < m_p->m_nVertices; ++i) {
-      if (m_p->m_pGeoVertices != nullptr) move(m_p->m_pGeoVertices[3 * i]);
-      if (m_p->m_pGeoAbsVertices != nullptr) move(m_p->m_pGeoAbsVertices[2 * i]);
-    }
-  }
-  CPrimitive* m_p;
-  double m_shift = 0;
-};
+// A primitive's line label that waits off screen moves to the middle of the
+// segment just drawn (clipped ends, in pixel centres), one metre above the
+// ground, turned along the segment; the last segment drawn wins.
+void MoveLineLabel(const tBlockFrame& f, CPrimitive* p, double colA, double rowA, double colB, double rowB) {
+  CPrimitive* label = p->m_pLabel;
+  if (label == nullptr || label->GetVisible() != 0 || !label->m_bShow) return;
+  double xA, zA, xB, zB, x, z;
+  PixelToWorld(f, colA, rowA, &xA, &zA);
+  PixelToWorld(f, colB, rowB, &xB, &zB);
+  PixelToWorld(f, (colA + colB) / 2, (rowA + rowB) / 2, &x, &z);
+  // Degrees of longitude shrink with the cosine of the latitude.
+  const double across = f.latLong ? std::cos(z * M_PI / 180.0) : 1.0;
+  const double heading = std::atan2((xA - xB) * across, zB - zA) * 180.0 / M_PI + 90.0;
+  label->SetPosition(x, 1.0 - kGroundBase, z);  // ground-relative: 1 m above the ground
+  label->SetOrientation(0, heading, 0);
+  label->MovedAlongLine();
+}
 
 // Grows the outline's storage to n points.
 void ReserveOutline(int n) {
@@ -377,7 +379,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
     CPrimitive* p = g_pPrim2Render[k];
     const int entry = LevelEntry(p, f.level);
     if (entry == kEntryTouched && (flags & kBlockTouched)) continue;
-    CDateLineShift dateLine(f, p);
+    CDateLineShift dateLine(f.globe, f.west, p);
     const int n = p->m_nVertices;
     const double h = p->m_dLineWidth == 0 ? 0.5 : std::max(2.0, std::fabs(p->m_dLineWidth) / (f.w / 64.0));
 
@@ -502,6 +504,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       }
       if (DrawLine(colours, int(x0), int(y0), int(x1), int(y1), p->m_dwOutlineColor, 0, pattern))
         flags |= kBlockTouched;
+      MoveLineLabel(f, p, x0, y0, x1, y1);
     }
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/DateLineShift.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/BlockRaster.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -111,7 +112,12 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
       }
       if (!p->m_bShow || (p->GetParam() & kParamNotPickedOnTerrain) || p->m_nVertices <= 0) continue;
       const double* e = p->m_dExtent;  // min x, min z, max x, max z
-      if (e[1] > f.south || f.north > e[3] || e[0] > f.east || f.west > e[2]) continue;
+      if (e[1] > f.south || f.north > e[3]) continue;
+      // A primitive across the date line is taken to the block's side of it
+      // for the test instead of being judged by its extent in x.
+      const bool globe = f.latLong && gm->m_PolygonalEngine;
+      if (!(globe && CDateLineShift::Spans(p)) && (e[0] > f.east || f.west > e[2])) continue;
+      const CDateLineShift dateLine(globe, f.west, p);
       const int n = p->m_nVertices;
       points.assign(size_t(n) + 1, stVertex{});
       const bool offset = p->m_nPivotMode == 1;

@@ -32,7 +32,6 @@
 class C3DObject;
 class CRenderDevice;
 class CMPTEngine;
-class CLabel;
 struct tGeoTexture;
 
 // Kinds (m_nKind).
@@ -140,6 +139,10 @@ class CPrimitive : public CWorldObject {
   virtual int RotateAngle(double pitch, double yaw, double roll);
   virtual int Rotate(double dPitch, double dYaw, double dRoll);
   virtual int SetOrientation(double pitch, double yaw, double roll);
+  // The terrain painter has moved this primitive to the middle of a line it
+  // labels: a label restarts its fade from faded out and its layer files it
+  // again at the new place. Nothing for other primitives.
+  virtual void MovedAlongLine() {}
   virtual int SetDrawingMode(int mode);
   // Visibility distances (-1: none), stored as floats; a terrain-drawn
   // primitive also rebuilds its level table and snaps both to block sizes
@@ -147,6 +150,9 @@ class CPrimitive : public CWorldObject {
   int SetFade(double minDist, double maxDist) override;
   virtual double GetDistFromCamera() { return m_dDistFromCamera; }
   virtual CLomixLoadable* GetLoadable();
+  // A loadable the primitive may show was loaded again: the whole terrain is
+  // to be painted again (g_Refresh). 0.
+  virtual int Refresh(CLomixLoadable* loadable);
   virtual void FreeExBuffer();
   // Resolves the ground-relative heights against the terrain: 0 while the
   // terrain is not there, 1, or 2 when a primitive placed through its
@@ -287,7 +293,9 @@ class CPrimitive : public CWorldObject {
   static bool IsLatLongSurfaceWorld();
 
   // ---- The record ----
-  CLabel* m_pLabel = nullptr;
+  // The label attached to a line (a CLabel of the label layer), or null; the
+  // terrain painter moves it along the line it paints.
+  CPrimitive* m_pLabel = nullptr;
   C3DObject* m_p3DObject = nullptr;
   int32_t m_nVertices = 0;
   double* m_pVertices = nullptr;  // 3 x m_nVertices, owned

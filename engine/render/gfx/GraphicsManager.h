@@ -50,6 +50,8 @@ enum { kPlaneNear, kPlaneFar, kPlaneLeft, kPlaneRight, kPlaneBottom, kPlaneTop }
 using LomixProgressCB = int (*)(int, void*);
 using LomixHeightCB = int (*)(_MPTVIEWPOINT*, double*, int, int);
 using LomixNotifyCB = int (*)(int, void*);
+// Told of a changed object: (object, 1, object kind, 0, 0).
+using LomixChangeCB = int (*)(void*, int, int, int, int);
 
 // The camera's projection with its per-frame terms worked out once, for
 // passes that project many points (the primitives' screen boxes): the same
@@ -338,6 +340,7 @@ class CGraphicsManager {
   LomixNotifyCB m_LoadCompleteCB = nullptr;
   LomixNotifyCB m_TextureLoadCB = nullptr;
   LomixHeightCB m_HeightCB = nullptr;
+  LomixChangeCB m_ChangeCB = nullptr;  // optional
   double m_VoxelScale = 0, m_VoxelRatio = 0;
   double m_LightPos[3] = {0, 1, -1};
   double m_LightDir[3] = {};

@@ -339,4 +339,49 @@ TEST_F(PrimObjFrame, TerrainPicksReturnThePrimitivePaintedLast) {
   EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, 15, 20, nullptr, nullptr), nullptr);
 }
 
+TEST_F(PrimObjFrame, ATerrainPickAcrossTheDateLineShiftsThePolygonToTheBlocksSide) {
+  // A lat-long world of 4 levels: a block of level 0 spans 11.25 degrees.
+  gm.m_LatLongEngine = 1;
+  tExtraDataMapping mapping;
+  mapping.levels = 4;
+  // A filled quad from longitude 170 across the date line to -170, between
+  // latitudes -2 and -8 (its extent in x spans 340 degrees); closed, its
+  // first corner repeats at the end.
+  const double lon[] = {170, -170, -170, 170, 170}, lat[] = {-2, -2, -8, -8, -2};
+  const double flat[] = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
+  CPrimitive* p = Add(new CPrimitive(4, flat, 1));
+  p->m_nFillMode = 1;
+  p->CheckConvex(0);
+  delete[] p->m_pGeoVertices;
+  ASSERT_EQ(p->m_nVertices, 5);
+  p->m_pGeoVertices = new double[15];
+  for (int i = 0; i < 5; ++i) {
+    p->m_pGeoVertices[3 * i] = lon[i];
+    p->m_pGeoVertices[3 * i + 1] = 0;
+    p->m_pGeoVertices[3 * i + 2] = lat[i];
+  }
+  p->m_dExtent[0] = -170, p->m_dExtent[1] = 2, p->m_dExtent[2] = 170, p->m_dExtent[3] = 8;
+  struct tCase {
+    const char* what;
+    unsigned x;      // block column (row 8: latitudes 0 to -11.25)
+    double pickLon;  // picked at latitude -5
+    bool hit;
+  } cases[] = {
+      {"east of 168.75, inside", 31, 175, true},
+      {"west of -168.75, inside", 0, -175, true},
+      {"east block, beyond the quad's edge", 31, 169, false},
+      {"west block, beyond the quad's edge", 0, -169, false},
+  };
+  for (const tCase& c : cases) {
+    tJPEGCacheBlock block = {};
+    block.x = c.x, block.y = 8, block.level = 0;
+    double distance = 0;
+    EXPECT_EQ(prims.PointOnPrimitiveOnTerrain(mapping, block, 0, c.pickLon, -5, &distance, nullptr),
+              c.hit ? p : nullptr)
+        << c.what;
+    // The longitudes are back where they were.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(p->m_pGeoVertices[3 * i], lon[i]) << c.what << " vertex " << i;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 // a first list whose tile the graphics manager freed.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
@@ -137,6 +141,33 @@ TEST_F(PrimObjFiling, WithoutObjectTilesPrimitivesStillFile) {
   prims.RemovePrimitive(a);
   EXPECT_TRUE(prims.CheckLists());
   delete a;
+}
+
+// What the graphics manager's change callback heard.
+std::vector<std::pair<void*, int>> g_changes;
+int RecordChange(void* object, int one, int kind, int a, int b) {
+  if (one == 1 && a == 0 && b == 0) g_changes.emplace_back(object, kind);
+  return 0;
+}
+
+TEST_F(PrimObjFiling, RefreshAsksForTheTerrainAndTellsTheChangeCallbackOfEveryPrimitive) {
+  CPrimitive* global = At(0, 0);
+  CPrimitive* boxed = At(900, 900);
+  boxed->m_nObjectKind = 3;
+  prims.AddPrimitive(global, 1);
+  prims.AddPrimitive(boxed, 0);
+  ASSERT_EQ(Lists(), 2);
+  g_Refresh = 0;
+  EXPECT_EQ(prims.Refresh(nullptr), 0);  // no callback: only the terrain refresh
+  EXPECT_EQ(g_Refresh, 1);
+  g_changes.clear();
+  gm.m_ChangeCB = RecordChange;
+  g_Refresh = 0;
+  EXPECT_EQ(prims.Refresh(nullptr), 0);
+  EXPECT_EQ(g_Refresh, 1);
+  const std::vector<std::pair<void*, int>> expected = {{global, 0}, {boxed, 3}};
+  EXPECT_EQ(g_changes, expected);
+  g_Refresh = 0;
 }
 
 }  // namespace
