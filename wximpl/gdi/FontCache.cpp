@@ -3,7 +3,6 @@
 #include <wx/font.h>
 
 #include <cctype>
-#include <cstring>
 #include <string>
 
 #include "wximpl/containers/LFCCArray.h"
@@ -72,15 +71,6 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  DWORD underline, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, const char* face) {
   return find_or_create(font_convert_size(height), width, escapement, orientation, weight, italic,
                         underline, face);
-}
-
-HFONT CreateFontIndirect(const LOGFONT* font) {
-  if (font == nullptr) return nullptr;
-  const std::string face(font->lfFaceName, strnlen(font->lfFaceName, sizeof font->lfFaceName));
-  return CreateFont(font->lfHeight, font->lfWidth, font->lfEscapement, font->lfOrientation, font->lfWeight,
-                    font->lfItalic, font->lfUnderline, font->lfStrikeOut, font->lfCharSet, font->lfOutPrecision,
-                    font->lfClipPrecision, font->lfQuality, font->lfPitchAndFamily,
-                    face.empty() ? nullptr : face.c_str());
 }
 
 int font_convert_size(int height) {

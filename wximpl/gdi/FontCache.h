@@ -15,39 +15,12 @@
 
 #include "wximpl/base/Win32Types.h"
 
-// A font description as callers hand fonts in (the graphics manager keeps
-// copies of 1028 bytes): the character height first, then the creation
-// values CreateFont takes, and the face name.
-constexpr int LF_FACESIZE = 1000;
-typedef struct tagLOGFONT {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  char lfFaceName[LF_FACESIZE];  // NUL-terminated; empty for the default face
-} LOGFONT;
-static_assert(sizeof(LOGFONT) == 1028, "a font description is copied whole as 1028 bytes");
-
 // The face used when none is given.
 extern const char* const default_face_name;
 
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face);
-
-// The cached font of a description (CreateFont with its values; a face name
-// without its terminator within the record is cut at the record's end); null
-// for a null description.
-HFONT CreateFontIndirect(const LOGFONT* font);
 
 // The point size of a logical height (12 for a height the table lacks).
 int font_convert_size(int height);

@@ -232,6 +232,7 @@ void GetLocalTime(SYSTEMTIME*) {}
 DWORD GetPrivateProfileString(LPCSTR, LPCSTR, LPCSTR, LPSTR, DWORD, LPCSTR) { return 0; }
 
 HANDLE LoadImage(HINSTANCE, LPCSTR, UINT, int, int, UINT) { return nullptr; }
+HFONT CreateFontIndirect(const void*) { return nullptr; }
 BOOL GetIconInfo(HICON, void*) { return 0; }
 BOOL DrawIcon(HDC, int, int, HICON) { return 0; }
 BOOL DestroyIcon(HICON) { return 0; }

@@ -10,7 +10,7 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/blocks/BlocksTree.h"
 #include "engine/streaming/extradata/ExtraDataLayerManager.h"
-#include "wximpl/gdi/FontCache.h"
+#include "wximpl/util/Win32Util.h"
 
 namespace {
 CExtraDataManager* g_pExtraDataManager = nullptr;
@@ -136,7 +136,7 @@ int CExtraDataManager::GetObjectAtScreenCoord(int, int, const double* point, int
   return 0;
 }
 
-double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, LOGFONT** fonts, int count) {
+double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, tLabelFont** fonts, int count) {
   if (label == nullptr) return 0;
   *label = _LomixLabel{};
   label->textRed = label->textGreen = label->textBlue = 1.0;
@@ -155,16 +155,15 @@ double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, LOGFONT** fon
     label->backOpacity = style.fBackground[3];
   }
   if (fonts == nullptr || count <= 0) return 0;
-  LOGFONT* font = fonts[0];
+  tLabelFont* font = fonts[0];
   if (style.bHasFontFace) {
     for (int i = 0; i < count; ++i)
-      if (fonts[i] != nullptr &&
-          std::strncmp(fonts[i]->lfFaceName, style.szFontFace, sizeof fonts[i]->lfFaceName) == 0) {
+      if (fonts[i] != nullptr && std::strncmp(fonts[i]->faceName, style.szFontFace, sizeof fonts[i]->faceName) == 0) {
         font = fonts[i];
         break;
       }
   }
   if (font == nullptr) return 0;
-  label->font = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(CreateFontIndirect(font)));
-  return font->lfHeight != 0 ? style.dTextSize / font->lfHeight : 0;
+  label->font = reinterpret_cast<unsigned long>(CreateFontIndirect(font));
+  return font->height != 0 ? style.dTextSize / font->height : 0;
 }

@@ -23,8 +23,14 @@ struct _LomixLabel;
 class CExtraDataLayer;
 class CExtraDataLayerManager;
 class PrimObj;
-struct tagLOGFONT;
 class CPrimitive;
+
+// A font as the label style of a layer chooses it: its height (the text
+// scale divides by it) and its face name.
+struct tLabelFont {
+  int32_t height = 0;
+  char faceName[32] = {};
+};
 
 class CExtraDataManager {
  public:
@@ -84,13 +90,11 @@ class CExtraDataManager {
 // raster plug-in slot, which is every record the terrain engine makes).
 int CheckPlugPool(_ExtraDataCBStruct* record);
 
-// Fills a label description from a layer's text style: text colour, its
-// background, and the font handle (a font of the toolkit's font cache) made
-// from the first of count font descriptions, or from the first whose face is
-// the layer's font face. The text scale: the layer's text size (1 without
-// one) over the chosen description's height; 0 when no font is given or its
-// height is 0 (the label then keeps the default font).
-double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, tagLOGFONT** fonts, int count);
+// Fills a label description from a layer's text style (text colour, its
+// background, the font chosen among count fonts by the layer's face name);
+// the text scale: the layer's text size over the chosen font's height, 1 over
+// it without a size (0 when no font is given or its height is 0).
+double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, tLabelFont** fonts, int count);
 
 // The process's extra-data manager (the world manager's), or null.
 CExtraDataManager* GetExtraDataManager();

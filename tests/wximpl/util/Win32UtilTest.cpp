@@ -298,6 +298,7 @@ TEST(Win32Util, FunctionsWithoutEffectReturnTheirFixedResults) {
   EXPECT_EQ(st.wYear, 0x1111);
 
   EXPECT_EQ(LoadImage(nullptr, "x", 0, 0, 0, 0), nullptr);
+  EXPECT_EQ(CreateFontIndirect(nullptr), nullptr);
   EXPECT_EQ(GetIconInfo(nullptr, nullptr), 0);
   EXPECT_EQ(DrawIcon(nullptr, 0, 0, nullptr), 0);
   EXPECT_EQ(DestroyIcon(nullptr), 0);
