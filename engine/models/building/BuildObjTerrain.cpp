@@ -78,8 +78,10 @@ tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock&
   return f;
 }
 
-// The roof corners of a building in block pixels.
+// The roof corners of a building in block pixels, in an exactly sized
+// polygon (the rasteriser takes its size as the point count).
 void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, PolyLine2D* out) {
+  out->SetData(count, 0);
   out->m_nCount = 0;
   const bool pivot = b->m_nPivotMode == 1 && !f.latLong;
   for (int i = 0; i < count; ++i) {
@@ -88,8 +90,9 @@ void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, PolyLi
     if (pivot) x += b->m_dPosition[0], z += b->m_dPosition[2];
     double u, v;
     f.Pixel(x, z, &u, &v);
-    out->AddPoint(u, v, 0);
+    out->m_pPoints[out->m_nCount++] = {u, v};
   }
+  out->m_nSize = count;
 }
 
 }  // namespace
@@ -107,7 +110,9 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
   const double heightScale = floats ? 1.0 : params.heightScale, heightOffset = floats ? 0.0 : params.heightOffset;
   auto* colours = static_cast<uint32_t*>(colourBlock);
   auto* heights = block->heights != nullptr ? reinterpret_cast<uint16_t*>(block->heights) : g_noHeights;
-  std::memcpy(g_heightsBefore, heights, sizeof g_heightsBefore);
+  // 64 x 64 16-bit heights, or 32 x 32 floats with the polygonal engine.
+  const size_t heightBytes = floats ? kFloatBlockSide * kFloatBlockSide * sizeof(float) : sizeof g_heightsBefore;
+  std::memcpy(g_heightsBefore, heights, heightBytes);
   if (m_pObjList && !m_pObjList->tile && gm) m_pObjList->tile = gm->m_pTileRoot;
   PolyLine2D roof;
   for (tTileList* l = m_pObjList; l; l = l->next) {
@@ -145,7 +150,6 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       const int variant = b->m_nDrawingMode == kDrawBuildingPainted ? kHeightMin
                           : (param & kParamHeightVariant)          ? kHeightMax
                                                                    : kHeightWrite;
-      if (mode == kFillRelative && drawingLevel != block->level) continue;
       // The roof colour: a building keeps its colours per wall and roof.
       const uint32_t colour = b->m_pBaseColors != nullptr ? b->m_pBaseColors[corners] : b->m_dwFillColor;
       int format = floats ? kHeightFormatFloat : kHeightFormat16;
@@ -153,7 +157,10 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
         int none = 0, colourFormat = format;
         DrawClippedPoly(colours, heights, &roof, colour, kFillColour, &none, &colourFormat);
       }
-      if (paintHeights && block->heights != nullptr) {
+      // A height above the ground is painted only into blocks at their own
+      // level: a coarser block's ground under the building is another one.
+      const bool ownLevel = mode != kFillRelative || drawingLevel == block->level;
+      if (paintHeights && ownLevel && block->heights != nullptr) {
         DrawClippedPoly2(colours, heights, &roof, colour, mode, &value, &format, g_heightsBefore, variant);
         if (format & 2) block->state |= kBlockElevationFill;
       }
