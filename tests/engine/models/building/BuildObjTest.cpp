@@ -8,7 +8,9 @@
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/BuildObj.h"
+#include "engine/objects/raster/BlockRaster.h"
 #include "engine/render/gfx/Tile.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/engine/models/building/BuildingFixture.h"
 
@@ -141,6 +143,42 @@ TEST_F(BuildingLayer, RoofHeightComesFromShownBuildingsWithTheHeightFlag) {
     EXPECT_NEAR(height, c.expected, 1e-6);
     EXPECT_EQ(hit, c.expected > 0 ? b : nullptr);
   }
+}
+
+TEST_F(BuildingLayer, TerrainModeBuildingPaintsItsRoofColourAndHeightIntoABlock) {
+  gm.m_PolygonalEngine = 0;  // 16-bit heights
+  // Database pixels are world metres; a stored height h is h / 2 - 10 m.
+  tTerrainPaintParams params;
+  params.heightScale = 0.5, params.heightOffset = -10, params.levels = 3;
+  BuildObj painted{0};
+  std::vector<double> p = Box(10, 20, 30, 40, 0, 30);
+  CBuilding* b = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&b, 8, p.data(), nullptr), 0);
+  b->SetWallColor(4, 1, 0, 0, 1);
+  b->SetParam(0x04);  // heights too
+  b->CalcMinMax();
+  std::vector<uint32_t> colours(kBlockPixels, 0x00808080u);
+  std::vector<uint16_t> heights(kBlockPixels, 7);
+  tJPEGCacheBlock block{};
+  block.heights = reinterpret_cast<float*>(heights.data());
+  EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 0, colours.data()), 0);
+  struct tCase {
+    const char* name;
+    int x, y;
+    uint32_t colour;
+    uint16_t height;
+  };
+  for (const tCase& c : {tCase{"inside", 20, 30, 0x00FF0000u, uint16_t((30 + 10) / 0.5)},
+                         tCase{"outside", 5, 30, 0x00808080u, 7}, tCase{"beyond", 40, 50, 0x00808080u, 7}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(colours[size_t(c.y * kBlockSide + c.x)] & 0xFFFFFFu, c.colour);
+    EXPECT_EQ(heights[size_t(c.y * kBlockSide + c.x)], c.height);
+  }
+  EXPECT_TRUE(block.state & 0x20000) << "the block's heights were painted";
+  // Picked on the block where it is painted.
+  EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, 20, 30, nullptr), b);
+  EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, 5, 30, nullptr), nullptr);
+  painted.RemoveAllBuildings();
 }
 
 }  // namespace
