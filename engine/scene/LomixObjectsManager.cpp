@@ -142,8 +142,9 @@ int CLomixObjectsManager::ReleaseObjects() {
 
 int CLomixObjectsManager::RestoreHeights() {
   if (PrimObj* labels = Labels(0)) labels->RestoreHeights();
-  for (tVisualType type : {kVisualPrimitives, kVisualBuildingMeshes, kVisualMeshes, kVisualBuildings})
+  for (tVisualType type : {kVisualPrimitives, kVisualBuildingMeshes, kVisualMeshes})
     if (PrimObj* prims = Prims(type, 0)) prims->RestoreHeights();
+  if (BuildObj* buildings = Buildings(kVisualBuildings, 0)) buildings->RestoreHeights();
   return 0;
 }
 

@@ -63,3 +63,9 @@ class CWorldExtraData : public IWorldExtraData {
  private:
   CExtraDataManager* m_pManager;
 };
+
+class CExtraDataManager;
+class CLomixObjectsManager;
+// Has the extra-data manager paint and pick the objects manager's buildings
+// in a terrain drawing mode (visual type 10), looked up without making them.
+void InstallTerrainBuildings(CExtraDataManager* extraData, CLomixObjectsManager* objects);

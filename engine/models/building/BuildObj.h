@@ -1,33 +1,82 @@
-// BuildObj: the visual-object manager of extruded buildings (primitives of
-// kind 4). Made registered (flag 1) it draws them in 3D (visual type 8); made
-// unregistered (flag 0) it paints them into terrain blocks (type 10). It files
-// its buildings per object tile the way the primitive manager does, and owns
-// them.
+// BuildObj: the visual-object manager of extruded buildings (CBuilding,
+// primitives of kind 4). Made registered (flag 1) it draws them in 3D
+// (visual type 8) in every render pass; made unregistered (flag 0) it holds
+// the buildings switched to a terrain drawing mode (type 10) and paints them
+// into decoded terrain blocks. It files its buildings per object tile the
+// way the primitive manager does (new buildings stay in the global tile, and
+// are never re-filed), and owns them.
 //
-// This holds the filing. Drawing, picking, heights and the collection of a
-// tile's buildings answer "nothing" here until buildings draw themselves; the
-// queries are virtual so that the objects manager's tests can stand in
-// buildings at set distances.
+// The objects manager also moves building meshes (kind 5) into the type-10
+// layer; they are filed and listed here but neither drawn, painted nor
+// picked as buildings.
 //
-// Threads: the browser's thread only.
+// Sources by role: BuildObj.cpp (filing, frame, picking, heights, tiles),
+// BuildObjTerrain.cpp (painting into terrain blocks and picking there).
+//
+// Threads: the browser's thread only (the block painting keeps a static
+// height copy).
 #pragma once
 
 #include "engine/objects/primitive/PrimObj.h"
+
+class CBuilding;
+struct tJPEGCacheBlock;
+
+// The layer's refusal of a point count below 6 or odd.
+constexpr int kBuildingBadPointCount = 40050;
 
 class BuildObj : public PrimObj {
  public:
   explicit BuildObj(int registered) : PrimObj(registered) {}
 
+  // A new building of n points (x, y, z; the world offset is applied while
+  // it is built and the caller's array ends as given) filed in the global
+  // tile: 0, or kBuildingBadPointCount (nothing made, *out unchanged).
+  int AddBuilding(CBuilding** out, int n, double* points, const int* wallFlags);
   // Files a building: into the global tile with global set, else by its box.
-  void AddBuilding(CPrimitive* building, int global) { AddPrimitive(building, global); }
+  void AddBuilding(CPrimitive* building, int global);
   // Unlinks a building from its list and its object tile; not deleted.
   void RemoveBuilding(CPrimitive* building) { RemovePrimitive(building); }
+  void RemoveAllBuildings() { RemoveAllPrimitives(); }
+  // SetHeights(1) on every building.
+  void RestoreHeights();
 
-  // The nearest visible building under the screen point, its depth in
-  // *distance; null when none.
+  // Buildings are never re-filed into finer tiles.
+  void OptimizeObjects() override {}
+  // Every shown building of a visible tile projected into its own device
+  // object; 0.
+  int CalculateScreenBox() override;
+  // The 3D pass: roofs, walls and outlines of the buildings of visible
+  // tiles (pass 1 the black-and-white ones, pass 2 the others, else all).
+  void DrawPrimitives() override;
+  void AddObject(CWorldObject* object) override;
+  int SaveIntersect() override { return 0; }
+  int LoadIntersectBBox(int index, tBBoxReturn* box) override;
+
+  // The nearest shown building of a visible tile under the screen point
+  // (all 0: only those with parameter bit 0x10), its depth in *distance;
+  // null when none.
   virtual CPrimitive* PointOnBuilding(double x, double y, double* distance, int all);
-  // Raises *height to the highest roof under the ground point and replaces
-  // *hit with that building; 0.
+  // Raises *height to the highest roof under the ground point among shown
+  // buildings with parameter bit 0x01 and replaces *hit with that building;
+  // 0.
   virtual int GetHeight(double x, double z, double terrain, double* height, void** hit);
   using PrimObj::GetHeight;
+  // Appends the buildings of the tile (and, with flag 0x40000000, of the
+  // tiles inside it) that have parameter bit 0x100, up to *limit (20 when
+  // not given); 1.
+  int GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out) override;
+
+  // ---- Terrain drawing mode (BuildObjTerrain.cpp) ----
+  // Paints the shown buildings into the decoded block: roof outline in the
+  // fill colour and, when asked by the parameter flags or drawing mode 3,
+  // the roof height. drawingLevel is the level the block is shown at. 0.
+  int DrawBuildingsOnTerrain(tJPEGCacheBlock* block, int drawingLevel, int blockId, void*, void*, void* colours);
+  int DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCacheBlock* block, int drawingLevel,
+                             void* colours);
+  // The building whose outline covers the ground point in the block painted
+  // from drawingLevel (*out the building too); null when none.
+  CPrimitive* PointOnBuildingOnTerrain(tJPEGCacheBlock* block, int drawingLevel, double x, double z, void** out);
+  CPrimitive* PointOnBuildingOnTerrain(const tTerrainPaintParams& params, const tJPEGCacheBlock& block,
+                                       int drawingLevel, double x, double z, void** out);
 };

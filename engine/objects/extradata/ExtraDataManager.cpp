@@ -52,8 +52,10 @@ int CExtraDataManager::AddExtraDataCB(void* record) {
       level = node->m_nDataLevel;
   }
   PrimObj* painter = Painter();
-  if (painter == nullptr) return 0;
-  return painter->DrawPrimitivesOnTerrain(block, level, r->index, r->colour, r->context);
+  const int rc = painter != nullptr ? painter->DrawPrimitivesOnTerrain(block, level, r->index, r->colour, r->context) : 0;
+  // Buildings stand on the primitives painted under them.
+  if (m_buildings.paint) m_buildings.paint(block, level, r->index, r->colour);
+  return rc;
 }
 
 void CExtraDataManager::RemoveExtraDataCB(void* block) { RemoveBlock(static_cast<tJPEGCacheBlock*>(block)); }
@@ -100,7 +102,9 @@ int CExtraDataManager::GetObjectAtScreenCoord(int, int, const double* point, int
   int found = 0;
   PrimObj* painter = Painter();
   CBlocksTree* head = CBlocksTree::m_Head;
-  if (point != nullptr && (kinds == nullptr || (*kinds & 4)) && painter != nullptr && head != nullptr) {
+  const bool primitives = (kinds == nullptr || (*kinds & 4)) && painter != nullptr;
+  const bool buildings = (kinds == nullptr || (*kinds & 0x10)) && m_buildings.pick;
+  if (point != nullptr && (primitives || buildings) && head != nullptr) {
     // The head node's rectangle, then the decoded block under the point.
     double west, east, north, south;
     const int level = head->Level();
@@ -123,12 +127,18 @@ int CExtraDataManager::GetObjectAtScreenCoord(int, int, const double* point, int
       mapping.xOffset = m_dXOffset, mapping.xScale = m_dXScale, mapping.zOffset = m_dZOffset;
       mapping.zScale = m_dZScale, mapping.levels = m_nDeepestLevel;
       double depth = 0;
-      CPrimitive* p = painter->PointOnPrimitiveOnTerrain(mapping, block, node->m_nDataLevel, point[0],
-                                                         point[2], &depth, hitOut);
+      CPrimitive* p = primitives ? painter->PointOnPrimitiveOnTerrain(mapping, block, node->m_nDataLevel, point[0],
+                                                                      point[2], &depth, hitOut)
+                                 : nullptr;
       if (p != nullptr) {
         found = 4;
         if (object != nullptr) *object = p;
         if (distance != nullptr) *distance = depth;
+      } else if (buildings) {
+        if (CPrimitive* b = m_buildings.pick(block, node->m_nDataLevel, point[0], point[2])) {
+          found = 16;
+          if (object != nullptr) *object = b;
+        }
       }
     }
   }

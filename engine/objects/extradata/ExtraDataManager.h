@@ -24,6 +24,7 @@ class CExtraDataLayer;
 class CExtraDataLayerManager;
 class PrimObj;
 class CPrimitive;
+struct tJPEGCacheBlock;
 
 // A font as the label style of a layer chooses it: its height (the text
 // scale divides by it) and its face name.
@@ -62,14 +63,24 @@ class CExtraDataManager {
   // Any output may be null.
   void GetExtraDataParams(double* xOffset, double* xScale, double* zOffset, double* zScale, double* heightScale,
                           double* heightOffset, double* pixelSize, int* deepestLevel) const;
-  // The terrain-drawn primitive under the world point (point: x, y, z). kinds
-  // (optional) gets 4 for a hit, else 0; object the primitive; distance its
-  // depth. 0.
+  // The terrain-drawn primitive under the world point (point: x, y, z) when
+  // kinds (optional) has bit 4, else, with bit 0x10, the terrain-mode
+  // building there. kinds gets 4 or 16 for a hit, else 0; object the
+  // primitive; distance its depth. 0.
   int GetObjectAtScreenCoord(int x, int y, const double* point, int* kinds, void** object, double* distance);
 
   // How the terrain-drawn primitive object is found (none: nothing painted).
   void SetPainterLookup(tPainterLookup lookup) { m_painter = std::move(lookup); }
   PrimObj* Painter() const { return m_painter ? m_painter() : nullptr; }
+
+  // The buildings in a terrain drawing mode: painted into every decoded
+  // block after its primitives, and picked there when no primitive is. Their
+  // layer lives above this library; its owner hands in the two operations.
+  struct tTerrainBuildings {
+    std::function<void(tJPEGCacheBlock* block, int drawingLevel, int slot, void* colours)> paint;
+    std::function<CPrimitive*(const tJPEGCacheBlock& block, int drawingLevel, double x, double z)> pick;
+  };
+  void SetTerrainBuildings(tTerrainBuildings buildings) { m_buildings = std::move(buildings); }
 
   CExtraDataLayerManager* GetLayerManager() const { return m_pLayerManager; }
   int UsesBlockTree() const { return m_bBlockTree; }
@@ -84,6 +95,7 @@ class CExtraDataManager {
   int32_t m_nDeepestLevel = 0;
   int32_t m_nRefreshCache = 0;
   tPainterLookup m_painter;
+  tTerrainBuildings m_buildings;
 };
 
 // The raster tile pool's check of a callback record: 0 (a record without a

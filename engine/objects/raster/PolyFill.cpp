@@ -190,6 +190,20 @@ int DrawClippedPoly2(uint32_t* colours, uint16_t* heights, const PolyLine2D* pol
                      int* value, int* format, const uint16_t* source, int minMax) {
   const bool floats = format && *format == kHeightFormatFloat;
   if (format) *format = 0;
+  // A relative fill against a source gives every pixel its own source height
+  // plus the delta, over the whole block too.
+  const bool relativeToSource = source != nullptr && mode != kFillColour && mode != kFillHeight;
+  if (raster::IsWholeBlock(polygon) && relativeToSource) {
+    if (floats) {
+      for (int i = 0; i < kFloatBlockSide * kFloatBlockSide; ++i)
+        Cells(heights)[i] = ByMinMax(Cells(heights)[i], float(ClampHeight(WholeCell(Cells(source)[i]) + *value)), minMax);
+    } else {
+      for (int i = 0; i < kBlockPixels; ++i)
+        heights[i] = ByMinMax(heights[i], ClampHeight(int64_t(source[i]) + *value), minMax);
+    }
+    if (format) *format = 2;
+    return 1;
+  }
   if (raster::IsWholeBlock(polygon)) {
     if (mode == kFillColour && format) *format = 1;
     return floats ? DrawRectPolyHeightsFloat(colours, Cells(heights), colour, mode, value)

@@ -27,6 +27,7 @@
 #include "engine/render/terrain/factory/MptObj.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "engine/world/WorldManager.h"
+#include "engine/world/WorldManagerAdapters.h"
 #include "engine/streaming/dbname/DatabaseName.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/cli/ToolMessages.h"
@@ -225,6 +226,7 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   CLomixObjectsManager* objectsSeen = objects.get();
   extraData.SetPainterLookup(
       [objectsSeen] { return dynamic_cast<PrimObj*>(objectsSeen->GetObject(kVisualPaintedPrimitives, 0)); });
+  InstallTerrainBuildings(&extraData, objectsSeen);
   if ((rc = LomixSetUpExtraData()) != 0) return Fail(error, "cannot set the extra data up: " + CodeText(rc));
   auto* terrain = dynamic_cast<CMptObj*>(objects->CreateVisualObject(kVisualTerrain));
   if (terrain == nullptr) return Fail(error, "the objects manager makes no terrain visual object");

@@ -333,4 +333,35 @@ TEST(BlockFill, DrawClippedPoly2KeepsTheLargerOrSmallerHeightAndCollectsItsFlags
   EXPECT_EQ(delta, 10);
 }
 
+TEST(BlockFill, RelativeFillAgainstASourceGivesEveryPixelOfASpanItsSourcePlusTheDelta) {
+  // A full 64-pixel row, and the whole block: nothing accumulates along the
+  // span, and the sum is clamped to 0..65535.
+  std::vector<uint16_t> source(kBlockPixels, 0);
+  for (int c = 0; c < kBlockSide; ++c) source[size_t(c)] = uint16_t(c < 32 ? 100 * c : 65500 + (c - 32));
+  struct tCase {
+    const char* name;
+    int delta;
+  };
+  for (const tCase& t : {tCase{"raised", 40}, tCase{"lowered", -150}}) {
+    SCOPED_TRACE(t.name);
+    const PolyLine2D row = Polygon({{0, 0}, {64, 0}, {64, 1}, {0, 1}});
+    tBlock block;
+    int delta = t.delta, format = kHeightFormat16;
+    DrawClippedPoly2(block.colours.data(), block.heights.data(), &row, 0, kFillRelative, &delta, &format, source.data(),
+                     kHeightWrite);
+    EXPECT_EQ(delta, t.delta);
+    for (int c = 0; c < kBlockSide; ++c)
+      ASSERT_EQ(block.heights[size_t(c)], std::clamp(int(source[size_t(c)]) + t.delta, 0, 65535)) << "column " << c;
+    EXPECT_EQ(block.heights[kBlockSide], 0) << "the next row is left alone";
+
+    const PolyLine2D whole = Polygon({{0, 0}, {64, 0}, {64, 64}, {0, 64}}, {1, -1, 2, -2});
+    tBlock all;
+    delta = t.delta, format = kHeightFormat16;
+    DrawClippedPoly2(all.colours.data(), all.heights.data(), &whole, 0, kFillRelative, &delta, &format, source.data(),
+                     kHeightWrite);
+    for (int c = 0; c < kBlockSide; ++c)
+      ASSERT_EQ(all.heights[size_t(c)], std::clamp(int(source[size_t(c)]) + t.delta, 0, 65535)) << "column " << c;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,26 @@
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/models/building/BuildObj.h"
+#include "engine/models/building/Building.h"
+#include "engine/scene/LomixObjectsManager.h"
+
+namespace {
+CLomixObjectsManager* g_pPrimitiveObjects = nullptr;
+constexpr unsigned long kNewBuildingParam = 0x01;
+}  // namespace
+
+void SetLomixPrimitiveObjects(CLomixObjectsManager* objects) { g_pPrimitiveObjects = objects; }
+CLomixObjectsManager* GetLomixPrimitiveObjects() { return g_pPrimitiveObjects; }
+
+int LomixPrimitiveAddBuilding(void** handle, int n, double* points) {
+  if (n < 6 || (n & 1) || points == nullptr) return LOMIX_ERR_BUILDING_VERTICES;
+  CLomixObjectsManager* objects = g_pPrimitiveObjects;
+  auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;
+  CBuilding* building = nullptr;
+  if (layer == nullptr || layer->AddBuilding(&building, n, points, nullptr) != 0 || building == nullptr)
+    return LOMIX_ERR_NOTHING_ADDED;
+  building->SetParam(kNewBuildingParam);
+  if (handle != nullptr) *handle = building;
+  return 0;
+}

@@ -1,0 +1,21 @@
+// The engine interface's entries for extruded buildings. They reach the
+// process's objects manager, which the world's owner installs
+// (SetLomixPrimitiveObjects) when it makes the engine's managers.
+//
+// Threads: the browser's thread only.
+#pragma once
+
+class CLomixObjectsManager;
+
+// The objects manager the primitive entries use (null: none; the entries
+// then make nothing).
+void SetLomixPrimitiveObjects(CLomixObjectsManager* objects);
+CLomixObjectsManager* GetLomixPrimitiveObjects();
+
+// A building of n points (x, y, z; the first n / 2 the roof outline, the
+// rest the base corners under them) with every wall, filed in the global
+// tile of the buildings drawn in 3D; its parameter flags 1 (height queries
+// and the black-and-white display). 0 and the building in *handle;
+// LOMIX_ERR_BUILDING_VERTICES for n below 6 or odd; LOMIX_ERR_NOTHING_ADDED
+// when no building was made. The caller's points end as given.
+int LomixPrimitiveAddBuilding(void** handle, int n, double* points);

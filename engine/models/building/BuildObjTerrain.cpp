@@ -1,0 +1,214 @@
+// Buildings in a terrain drawing mode: painted into each decoded terrain
+// block (roof outline in the roof colour, and the roof height when asked),
+// and picked on a block by their outline.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/geometry/PolyLine2D.h"
+#include "engine/models/building/BuildObj.h"
+#include "engine/models/building/Building.h"
+#include "engine/objects/raster/Enlarge.h"
+#include "engine/objects/raster/PolyFill.h"
+#include "engine/objects/raster/Winding.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
+
+namespace {
+
+constexpr uint32_t kParamPaintHeights = 0x04;
+constexpr uint32_t kParamHeightVariant = 0x08;
+constexpr int32_t kBlockElevationFill = 0x20000;
+constexpr double kUncomputedHeight = -8000000.0;
+
+// The heights of the block being painted, as they were before painting.
+uint16_t g_heightsBefore[kBlockPixels];
+uint16_t g_noHeights[kBlockPixels];
+
+// One block's place: its bounds in world x and z, and the mapping of world
+// points into its pixels.
+struct tBuildingBlock {
+  bool latLong = false;
+  double e = 0, west = 0, south = 0;  // lat-long: span and edges in degrees
+  double s = 1;                        // flat: 2^level
+  unsigned bx = 0, by = 0;
+  double minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+  double margin = 0;
+  tTerrainPaintParams params;
+
+  void Pixel(double x, double z, double* u, double* v) const {
+    if (latLong) {
+      *u = (x - west) * 64.0 / e;
+      *v = (-z - south) * 64.0 / e;
+    } else {
+      *u = (params.xOffset + params.xScale * x) / s - 64.0 * bx;
+      *v = (params.zOffset + params.zScale * z) / s - 64.0 * by;
+    }
+  }
+  bool Misses(const CPrimitive* p) const {
+    const double* x = p->m_dExtent;  // min x, min z, max x, max z
+    return x[1] > maxZ || x[3] < minZ || x[0] > maxX || x[2] < minX;
+  }
+};
+
+tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock& block, int drawingLevel) {
+  tBuildingBlock f;
+  f.params = params;
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  f.latLong = gm != nullptr && gm->m_LatLongEngine;
+  f.bx = unsigned(block.x), f.by = unsigned(block.y);
+  if (f.latLong) {
+    f.e = 360.0 / std::ldexp(1.0, params.levels - block.level + 1);
+    f.west = f.bx * f.e - 180;
+    f.south = f.by * f.e - 90;
+    f.minX = f.west, f.maxX = f.west + f.e;
+    // Latitudes run the other way: the block's rows go south.
+    f.minZ = -(f.south + f.e), f.maxZ = -f.south;
+    return f;
+  }
+  f.s = std::ldexp(1.0, block.level);
+  f.margin = 1.5 * (std::ldexp(1.0, drawingLevel - block.level) - 1);
+  auto world = [&](double pixel, double offset, double scale) { return (pixel * f.s - offset) / scale; };
+  const double x0 = world(64.0 * f.bx - 4 * f.margin, params.xOffset, params.xScale);
+  const double x1 = world(64.0 * f.bx + 64 + 4 * f.margin, params.xOffset, params.xScale);
+  const double z0 = world(64.0 * f.by - 4 * f.margin, params.zOffset, params.zScale);
+  const double z1 = world(64.0 * f.by + 64 + 4 * f.margin, params.zOffset, params.zScale);
+  f.minX = std::min(x0, x1), f.maxX = std::max(x0, x1), f.minZ = std::min(z0, z1), f.maxZ = std::max(z0, z1);
+  return f;
+}
+
+// The roof corners of a building in block pixels, in an exactly sized
+// polygon (the rasteriser takes its size as the point count).
+void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, PolyLine2D* out) {
+  out->SetData(count, 0);
+  out->m_nCount = 0;
+  const bool pivot = b->m_nPivotMode == 1 && !f.latLong;
+  for (int i = 0; i < count; ++i) {
+    double x = b->m_pVertices[3 * i], z = b->m_pVertices[3 * i + 2];
+    if (f.latLong && b->m_pGeoVertices != nullptr) x = b->m_pGeoVertices[3 * i], z = b->m_pGeoVertices[3 * i + 2];
+    if (pivot) x += b->m_dPosition[0], z += b->m_dPosition[2];
+    double u, v;
+    f.Pixel(x, z, &u, &v);
+    out->m_pPoints[out->m_nCount++] = {u, v};
+  }
+  out->m_nSize = count;
+}
+
+}  // namespace
+
+int BuildObj::DrawBuildingsOnTerrain(tJPEGCacheBlock* block, int drawingLevel, int, void*, void*, void* colours) {
+  return DrawBuildingsOnTerrain(GetTerrainPaintParams(), block, drawingLevel, colours);
+}
+
+int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCacheBlock* block, int drawingLevel,
+                                     void* colourBlock) {
+  if (block == nullptr) return 0;
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  const bool floats = gm != nullptr && gm->m_PolygonalEngine;
+  const tBuildingBlock f = BlockOf(params, *block, drawingLevel);
+  const double heightScale = floats ? 1.0 : params.heightScale, heightOffset = floats ? 0.0 : params.heightOffset;
+  auto* colours = static_cast<uint32_t*>(colourBlock);
+  auto* heights = block->heights != nullptr ? reinterpret_cast<uint16_t*>(block->heights) : g_noHeights;
+  // 64 x 64 16-bit heights, or 32 x 32 floats with the polygonal engine.
+  const size_t heightBytes = floats ? kFloatBlockSide * kFloatBlockSide * sizeof(float) : sizeof g_heightsBefore;
+  std::memcpy(g_heightsBefore, heights, heightBytes);
+  if (m_pObjList && !m_pObjList->tile && gm) m_pObjList->tile = gm->m_pTileRoot;
+  PolyLine2D roof;
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CBuilding* b = dynamic_cast<CBuilding*>(o);
+      if (!b || !b->m_bShow || b->Corners() < 3 || f.Misses(b)) continue;
+      const int corners = b->Corners();
+      RoofInPixels(f, b, corners, &roof);
+      if (drawingLevel > block->level && !floats) {
+        const int winding = TriPoly(&roof);
+        PolyLine2D offsets(corners, 0);
+        offsets.m_nCount = corners;
+        for (int i = 0; i < corners; ++i) {
+          offsets.m_pPoints[i] = {0, 0};
+          EnlargePolygonPoint(i, f.margin, winding, &roof, corners, &offsets);
+        }
+        for (int i = 0; i < corners; ++i) {
+          roof.m_pPoints[i].x += offsets.m_pPoints[i].x;
+          roof.m_pPoints[i].y += offsets.m_pPoints[i].y;
+        }
+      }
+      // The height: above the ground for a ground-relative roof, else the
+      // roof's absolute height, in the block's height units.
+      int mode = kFillHeight, value = 0;
+      const bool uncomputed = b->m_dModifyHeight == kUncomputedHeight;
+      if (uncomputed && b->m_pGroundOffsets != nullptr && b->m_pGroundOffsets[0] != kAbsoluteHeight) {
+        mode = kFillRelative;
+        value = static_cast<int>(b->m_pGroundOffsets[0] / heightScale);
+      } else {
+        if (uncomputed) b->m_dModifyHeight = b->m_pVertices[1];
+        value = static_cast<int>((b->m_dModifyHeight - heightOffset) / heightScale);
+      }
+      const uint32_t param = static_cast<uint32_t>(b->GetParam());
+      const bool paintHeights = (param & kParamPaintHeights) || b->m_nDrawingMode == kDrawBuildingPainted;
+      const int variant = b->m_nDrawingMode == kDrawBuildingPainted ? kHeightMin
+                          : (param & kParamHeightVariant)          ? kHeightMax
+                                                                   : kHeightWrite;
+      // The roof colour: a building keeps its colours per wall and roof.
+      const uint32_t colour = b->m_pBaseColors != nullptr ? b->m_pBaseColors[corners] : b->m_dwFillColor;
+      int format = floats ? kHeightFormatFloat : kHeightFormat16;
+      if (colours != nullptr) {
+        int none = 0, colourFormat = format;
+        DrawClippedPoly(colours, heights, &roof, colour, kFillColour, &none, &colourFormat);
+      }
+      // A height above the ground is painted only into blocks at their own
+      // level: a coarser block's ground under the building is another one.
+      const bool ownLevel = mode != kFillRelative || drawingLevel == block->level;
+      if (paintHeights && ownLevel && block->heights != nullptr) {
+        DrawClippedPoly2(colours, heights, &roof, colour, mode, &value, &format, g_heightsBefore, variant);
+        if (format & 2) block->state |= kBlockElevationFill;
+      }
+    }
+  }
+  return 0;
+}
+
+CPrimitive* BuildObj::PointOnBuildingOnTerrain(tJPEGCacheBlock* block, int drawingLevel, double x, double z,
+                                               void** out) {
+  if (block == nullptr) return nullptr;
+  return PointOnBuildingOnTerrain(GetTerrainPaintParams(), *block, drawingLevel, x, z, out);
+}
+
+CPrimitive* BuildObj::PointOnBuildingOnTerrain(const tTerrainPaintParams& params, const tJPEGCacheBlock& block,
+                                               int drawingLevel, double x, double z, void** out) {
+  if (out) *out = nullptr;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (m_pObjList && !m_pObjList->tile && gm) m_pObjList->tile = gm->m_pTileRoot;
+  const tBuildingBlock f = BlockOf(params, block, drawingLevel);
+  double qx, qy;
+  f.Pixel(x, z, &qx, &qy);
+  const double tolerance = f.margin + 1;
+  std::vector<stVertex> points;
+  PolyLine2D roof;
+  for (tTileList* l = m_pObjList; l; l = l->next) {
+    if (gm && !gm->IsTileVisible(l->tile)) continue;
+    CWorldObject* last = l->last;
+    for (CWorldObject* o = last; o; o = o->m_pPrev) {
+      CBuilding* b = dynamic_cast<CBuilding*>(o);
+      if (!b || !b->m_bShow || b->Corners() < 3 || f.Misses(b)) continue;
+      const int corners = b->Corners();
+      RoofInPixels(f, b, corners, &roof);
+      points.resize(size_t(corners) + 1);
+      for (int i = 0; i < corners; ++i) points[size_t(i)] = {float(roof.m_pPoints[i].x), float(roof.m_pPoints[i].y), 1};
+      points[size_t(corners)] = {float(qx), float(qy), 1};
+      const int kept = b->m_nVertices, fill = b->m_nFillMode;
+      b->m_nVertices = corners;
+      b->m_nFillMode = kFillSolid;
+      double depth = 0;
+      const int hit = b->PointOnPrimitive(points.data(), &depth, corners, tolerance, nullptr);
+      b->m_nVertices = kept;
+      b->m_nFillMode = fill;
+      if (hit) {
+        if (out) *out = b;
+        return b;
+      }
+    }
+  }
+  return nullptr;
+}

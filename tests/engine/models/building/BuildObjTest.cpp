@@ -1,0 +1,185 @@
+// The building layer: creation through the engine interface, the render
+// passes, the buildings of a tile, picking and roof heights.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/models/building/BuildObj.h"
+#include "engine/objects/raster/BlockRaster.h"
+#include "engine/render/gfx/Tile.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
+#include "engine/scene/LomixObjectsManager.h"
+#include "tests/engine/models/building/BuildingFixture.h"
+
+namespace orvtest {
+namespace {
+
+class BuildingLayer : public BuildingFixture {
+ protected:
+  BuildingLayer() {
+    gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+    layer.m_pRenderDevice = &device;
+  }
+  ~BuildingLayer() override { layer.RemoveAllBuildings(); }
+  CBuilding* Add(const std::vector<double>& points, unsigned long param) {
+    std::vector<double> p = points;
+    CBuilding* b = nullptr;
+    EXPECT_EQ(layer.AddBuilding(&b, int(p.size() / 3), p.data(), nullptr), 0);
+    if (b) b->SetParam(param);
+    return b;
+  }
+  BuildObj layer{1};
+};
+
+TEST_F(BuildingLayer, AddBuildingThroughTheInterfaceChecksItsPointCount) {
+  CLomixObjectsManager objects;
+  SetLomixPrimitiveObjects(&objects);
+  std::vector<double> points = Box(0, 0, 10, 10, 0, 20);
+  for (int n : {4, 7, 0, -2}) {
+    void* handle = nullptr;
+    EXPECT_EQ(LomixPrimitiveAddBuilding(&handle, n, points.data()), LOMIX_ERR_BUILDING_VERTICES) << n;
+    EXPECT_EQ(handle, nullptr);
+  }
+  gm.m_WorldOffsetX = 1000, gm.m_WorldOffsetZ = -500;  // applied while building, undone after
+  const std::vector<double> given = points;
+  void* handle = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddBuilding(&handle, 8, points.data()), 0);
+  EXPECT_EQ(points, given) << "the caller's array ends as it was given";
+  auto* b = static_cast<CPrimitive*>(handle);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->m_nKind, kPrimBuilding);
+  EXPECT_EQ(b->GetParam(), 1u);
+  EXPECT_EQ(b->GetObjManager(), objects.GetObject(kVisualBuildings, 0));
+  SetLomixPrimitiveObjects(nullptr);
+  // The layer itself refuses a bad count with its own code.
+  CBuilding* none = nullptr;
+  EXPECT_EQ(layer.AddBuilding(&none, 7, points.data(), nullptr), kBuildingBadPointCount);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(BuildingLayer, TwoPassBlackAndWhiteModeDrawsBuildingsByTheirFirstFlag) {
+  gm.m_SeeThrough = 1;  // the black-and-white display
+  CBuilding* marked = Add(Box(-30, -110, -10, -90, -10, 10), 0x01);
+  CBuilding* plain = Add(Box(10, -110, 30, -90, -10, 10), 0x00);
+  ASSERT_TRUE(marked && plain);
+  layer.CalculateScreenBox();
+  // Each building's draws tell which it is by the side of the view they fall on.
+  auto sides = [this] {
+    std::vector<std::string> out;
+    for (const auto& d : device.Draws()) {
+      double sum = 0;
+      for (const auto& v : d.vertices) sum += v.x;
+      out.push_back(!d.vertices.empty() && sum / double(d.vertices.size()) < 100 ? "marked" : "plain");
+    }
+    return out;
+  };
+  struct tCase {
+    const char* name;
+    int pass;
+    std::vector<std::string> drawn;  // cap and walls of each building drawn
+  };
+  for (const tCase& c : {tCase{"pass 1", 1, {"marked", "marked"}}, tCase{"pass 2", 2, {"plain", "plain"}},
+                         tCase{"one pass", 0, {"marked", "marked", "plain", "plain"}}}) {
+    SCOPED_TRACE(c.name);
+    gm.m_RenderPass = c.pass;
+    device.calls.clear();
+    layer.DrawPrimitives();
+    EXPECT_EQ(sides(), c.drawn);
+  }
+}
+
+TEST_F(BuildingLayer, ObjectsOfATileStopAtTheLimit) {
+  for (int i = 0; i < 4; ++i) Add(Box(10.0 * i, 0, 10.0 * i + 5, 5, 0, 5), 0x100);
+  Add(Box(100, 0, 105, 5, 0, 5), 0);  // not asked for
+  tTile* tile = gm.AddPrimitiveToTile(nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(tile, nullptr);
+  struct tCase {
+    const char* name;
+    int* limit;
+    int expected;
+  };
+  int two = 2;
+  for (const tCase& c : {tCase{"limit 2", &two, 2}, tCase{"no limit", nullptr, 4}}) {
+    SCOPED_TRACE(c.name);
+    tWorldObjectArray out;
+    EXPECT_EQ(layer.GetObjectsInTile(tile, nullptr, 0, c.limit, &out), 1);
+    EXPECT_EQ(out.GetCount(), c.expected);
+  }
+}
+
+TEST_F(BuildingLayer, PickTakesOnlyPickableBuildingsUnlessAllAreAsked) {
+  CBuilding* b = Add(Box(-10, -110, 10, -90, -10, 10), 0x00);
+  layer.CalculateScreenBox();
+  double d = 0;
+  EXPECT_EQ(layer.PointOnBuilding(100, 100, &d, 0), nullptr);
+  EXPECT_EQ(layer.PointOnBuilding(100, 100, &d, 1), b);
+  EXPECT_NEAR(d, 90, 0.5);
+  b->SetParam(0x10);
+  EXPECT_EQ(layer.PointOnBuilding(100, 100, &d, 0), b);
+  EXPECT_EQ(layer.PointOnBuilding(2, 2, &d, 1), nullptr);
+}
+
+TEST_F(BuildingLayer, RoofHeightComesFromShownBuildingsWithTheHeightFlag) {
+  gm.m_LeftHanded = 1;  // world z as the engine's
+  CBuilding* b = Add(Box(0, 0, 10, 10, 0, 30), 0x01);
+  struct tCase {
+    const char* name;
+    unsigned long param;
+    int shown;
+    double x, z;
+    double expected;
+  };
+  for (const tCase& c : {tCase{"on the roof", 0x01, 1, 5, 5, 30}, tCase{"beside it", 0x01, 1, 15, 5, -1},
+                         tCase{"without the flag", 0x10, 1, 5, 5, -1}, tCase{"hidden", 0x01, 0, 5, 5, -1}}) {
+    SCOPED_TRACE(c.name);
+    b->SetParam(c.param);
+    b->m_bShow = c.shown;
+    double height = -1;
+    void* hit = nullptr;
+    EXPECT_EQ(layer.GetHeight(c.x, c.z, 0, &height, &hit), 0);
+    EXPECT_NEAR(height, c.expected, 1e-6);
+    EXPECT_EQ(hit, c.expected > 0 ? b : nullptr);
+  }
+}
+
+TEST_F(BuildingLayer, TerrainModeBuildingPaintsItsRoofColourAndHeightIntoABlock) {
+  gm.m_PolygonalEngine = 0;  // 16-bit heights
+  // Database pixels are world metres; a stored height h is h / 2 - 10 m.
+  tTerrainPaintParams params;
+  params.heightScale = 0.5, params.heightOffset = -10, params.levels = 3;
+  BuildObj painted{0};
+  std::vector<double> p = Box(10, 20, 30, 40, 0, 30);
+  CBuilding* b = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&b, 8, p.data(), nullptr), 0);
+  b->SetWallColor(4, 1, 0, 0, 1);
+  b->SetParam(0x04);  // heights too
+  b->CalcMinMax();
+  std::vector<uint32_t> colours(kBlockPixels, 0x00808080u);
+  std::vector<uint16_t> heights(kBlockPixels, 7);
+  tJPEGCacheBlock block{};
+  block.heights = reinterpret_cast<float*>(heights.data());
+  EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 0, colours.data()), 0);
+  struct tCase {
+    const char* name;
+    int x, y;
+    uint32_t colour;
+    uint16_t height;
+  };
+  for (const tCase& c : {tCase{"inside", 20, 30, 0x00FF0000u, uint16_t((30 + 10) / 0.5)},
+                         tCase{"outside", 5, 30, 0x00808080u, 7}, tCase{"beyond", 40, 50, 0x00808080u, 7}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(colours[size_t(c.y * kBlockSide + c.x)] & 0xFFFFFFu, c.colour);
+    EXPECT_EQ(heights[size_t(c.y * kBlockSide + c.x)], c.height);
+  }
+  EXPECT_TRUE(block.state & 0x20000) << "the block's heights were painted";
+  // Picked on the block where it is painted.
+  EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, 20, 30, nullptr), b);
+  EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, 5, 30, nullptr), nullptr);
+  painted.RemoveAllBuildings();
+}
+
+}  // namespace
+}  // namespace orvtest
