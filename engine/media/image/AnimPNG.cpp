@@ -81,5 +81,5 @@ int CAnimPNG::Open(char* name) {
 
 void CAnimPNG::SetColorBitMasks(unsigned long mask1, unsigned long mask2, unsigned long mask3) {
   m_th = LiftThresholds(mask1, mask2, mask3, 256, true);
-  LiftRows(m_th, true);
+  LiftOnDelivery(m_th, true);
 }

@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Pixels the near-black lift looks at together.
-constexpr int kLiftGroup = 64;
-
-// The smallest of the bytes of kLiftGroup pixels at p. The loop has a fixed
-// length, which the compiler turns into vector instructions.
-uint8_t SmallestByte(const unsigned char* p) {
-  uint8_t least = 255;
-  for (int k = 0; k < 3 * kLiftGroup; ++k) least = p[k] < least ? p[k] : least;
-  return least;
-}
-
-}  // namespace
-
 void CStillImage::Close() {
   m_rows.clear();
   m_rows.shrink_to_fit();
   m_palette.clear();
   m_delivered = false;
+  m_liftPending = false;
 }
 
 bool CStillImage::MakeRows(int width, int height, int bitsPerPixel, bool zeroed) {
@@ -30,6 +16,7 @@ bool CStillImage::MakeRows(int width, int height, int bitsPerPixel, bool zeroed)
   m_width = width;
   m_height = height;
   m_bpp = bitsPerPixel;
+  m_liftPending = false;
   if (zeroed) {
     m_rows.assign(size_t(Stride()) * size_t(height), 0);
   } else {
@@ -51,20 +38,17 @@ void CStillImage::ClearUnwritten(int decoded) {
 
 void CStillImage::LiftRows(const tLiftThresholds& th, bool keepBlack) {
   if (m_bpp != 24 || m_rows.empty()) return;
-  // A pixel is lifted only when each of its bytes is below its threshold, so
-  // a group of pixels without a byte below the largest threshold is passed
-  // over whole.
-  const uint8_t limit = std::max({th.t[0], th.t[1], th.t[2]});
-  if (limit == 0) return;
-  for (int y = 0; y < m_height; ++y) {
-    unsigned char* p = Row(y);
-    int x = 0;
-    for (; x + kLiftGroup <= m_width; x += kLiftGroup, p += 3 * kLiftGroup) {
-      if (SmallestByte(p) >= limit) continue;
-      for (int k = 0; k < kLiftGroup; ++k) LiftPixel(p + 3 * k, th, keepBlack);
-    }
-    for (; x < m_width; ++x, p += 3) LiftPixel(p, th, keepBlack);
-  }
+  for (int y = 0; y < m_height; ++y) LiftRow(Row(y), m_width, th, keepBlack);
+}
+
+void CStillImage::LiftOnDelivery(const tLiftThresholds& th, bool keepBlack) {
+  if (m_bpp != 24 || m_rows.empty()) return;
+  // An earlier lift still waiting goes into the rows first, so that each
+  // call acts as a lift of the rows as they stand.
+  if (m_liftPending) LiftRows(m_lift, m_liftKeepsBlack);
+  m_lift = th;
+  m_liftKeepsBlack = keepBlack;
+  m_liftPending = true;
 }
 
 int CStillImage::FirstImage(CLomixBitmap** frame, unsigned long mask1, unsigned long mask2, unsigned long mask3) {
@@ -75,8 +59,8 @@ int CStillImage::FirstImage(CLomixBitmap** frame, unsigned long mask1, unsigned 
 
 int CStillImage::NextImage(CLomixBitmap** frame) {
   if (m_rows.empty() || m_delivered) return 0;
-  const int result =
-      DeliverPicture(frame, m_width, m_height, m_bpp, m_palette.empty() ? nullptr : m_palette.data(), m_rows.data());
+  const int result = DeliverPicture(frame, m_width, m_height, m_bpp, m_palette.empty() ? nullptr : m_palette.data(),
+                                    m_rows.data(), m_liftPending ? &m_lift : nullptr, m_liftKeepsBlack);
   if (result == 1) m_delivered = true;
   return result;
 }
