@@ -70,7 +70,7 @@ class CStillImage : public CAnimImage {
   // The rows, top first, padded to 4 bytes, from m_firstRow on.
   std::vector<uint8_t, tRowAllocator<uint8_t>> m_rows;
   size_t m_firstRow = 0;
-  std::vector<uint8_t> m_palette;                       // 1024 bytes, or empty
+  std::vector<uint8_t> m_palette;  // 1024 bytes, or empty
   int m_width = 0;
   int m_height = 0;
   int m_bpp = 24;
