@@ -18,15 +18,16 @@ CLomixBitmap::~CLomixBitmap() {
   delete[] m_palette;
 }
 
-int CLomixBitmap::CreateSurface() {
+int CLomixBitmap::CreateSurface(bool cleared) {
   SysDeleteDIB(this);
-  if (SysCreateDIB(this) != 0) return 1;
+  if (SysCreateDIB(this, cleared) != 0) return 1;
   // No toolkit surface (no GUI): the pixels alone, laid out the same way.
   if (m_width <= 0 || m_height <= 0) return 0;
   if (m_bpp != 8 && m_bpp != 16 && m_bpp != 24 && m_bpp != 32) return 0;
   const int64_t pitch = (int64_t{m_bpp / 8} * m_width + 3) & ~int64_t{3};
   if (pitch * m_height > kMaxDataSize - 1) return 0;
-  m_data = new (std::nothrow) unsigned char[static_cast<size_t>(pitch * m_height)]();
+  const size_t bytes = static_cast<size_t>(pitch * m_height);
+  m_data = cleared ? new (std::nothrow) unsigned char[bytes]() : new (std::nothrow) unsigned char[bytes];
   if (m_data == nullptr) return 0;
   m_pitch = static_cast<int>(pitch);
   m_dataSize = static_cast<int>(pitch * m_height);

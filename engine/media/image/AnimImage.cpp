@@ -1,10 +1,23 @@
 #include "engine/media/image/AnimImage.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/media/bitmap/LomixBitmap.h"
 
 namespace {
+
+// Pixels the near-black lift looks at together.
+constexpr int kLiftGroup = 64;
+
+// The smallest of the bytes of kLiftGroup pixels at p. The loop has a fixed
+// length, which the compiler turns into vector instructions.
+uint8_t SmallestByte(const unsigned char* p) {
+  uint8_t least = 255;
+  for (int k = 0; k < 3 * kLiftGroup; ++k) least = p[k] < least ? p[k] : least;
+  return least;
+}
 
 uint8_t Threshold(unsigned long mask, unsigned numerator) {
   const uint32_t m = uint32_t(mask);
@@ -29,6 +42,21 @@ tLiftThresholds LiftThresholds(unsigned long mask1, unsigned long mask2, unsigne
   return th;
 }
 
+void LiftRow(unsigned char* row, int width, const tLiftThresholds& th, bool keepBlack) {
+  // A pixel is lifted only when each of its bytes is below its threshold, so
+  // a group of pixels without a byte below the largest threshold is passed
+  // over whole.
+  const uint8_t limit = std::max({th.t[0], th.t[1], th.t[2]});
+  if (limit == 0) return;
+  unsigned char* p = row;
+  int x = 0;
+  for (; x + kLiftGroup <= width; x += kLiftGroup, p += 3 * kLiftGroup) {
+    if (SmallestByte(p) >= limit) continue;
+    for (int k = 0; k < kLiftGroup; ++k) LiftPixel(p + 3 * k, th, keepBlack);
+  }
+  for (; x < width; ++x, p += 3) LiftPixel(p, th, keepBlack);
+}
+
 bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
   bytes->clear();
   FILE* file = name ? std::fopen(name, "rb") : nullptr;
@@ -41,7 +69,7 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
 }
 
 int DeliverPicture(CLomixBitmap** frame, int width, int height, int bitsPerPixel, const unsigned char* palette,
-                   const unsigned char* rows) {
+                   const unsigned char* rows, const tLiftThresholds* lift, bool keepBlack) {
   if (!frame || !*frame) return -1;
   CLomixBitmap* bitmap = *frame;
   bitmap->m_width = width;
@@ -49,7 +77,21 @@ int DeliverPicture(CLomixBitmap** frame, int width, int height, int bitsPerPixel
   bitmap->m_bpp = bitsPerPixel;
   bitmap->m_pitch = 0;
   if (palette) bitmap->SetPalette(palette, CLomixBitmap::kPaletteBytes);
-  if (!bitmap->CreateSurface()) return -1;
-  bitmap->SetBuffer(rows);
+  // Every pixel byte is written below, so the new pixels are not cleared
+  // first.
+  if (!bitmap->CreateSurface(false)) return -1;
+  if (!lift || bitsPerPixel != 24 || !bitmap->m_data) {
+    bitmap->SetBuffer(rows);
+    return 1;
+  }
+  // As SetBuffer, with the lift in the same pass: one read of the rows
+  // instead of a lift over them and a copy after it.
+  const size_t pitch = size_t(bitmap->m_pitch);
+  for (int y = 0; y < height; ++y) {
+    unsigned char* to = bitmap->m_data + size_t(y) * pitch;
+    std::memcpy(to, rows + size_t(y) * pitch, pitch);
+    LiftRow(to, width, *lift, keepBlack);
+  }
+  bitmap->UpdateDevice();
   return 1;
 }

@@ -67,6 +67,11 @@ inline void LiftPixel(unsigned char* p, const tLiftThresholds& th, bool keepBlac
   }
 }
 
+// Lifts every pixel of a 24-bit row of width pixels as LiftPixel does,
+// passing over whole groups of pixels that have no byte below the largest
+// threshold.
+void LiftRow(unsigned char* row, int width, const tLiftThresholds& th, bool keepBlack);
+
 // The bytes of a row of width pixels of bitsPerPixel, padded to 4 bytes.
 inline int64_t PaddedRow(int64_t width, int bitsPerPixel) { return (width * (bitsPerPixel / 8) + 3) & ~int64_t(3); }
 
@@ -80,6 +85,8 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes);
 
 // Delivers a decoded picture into *frame: size and depth, the palette when
 // one is given (1024 bytes), the surface, then the rows (laid out as the
-// surface's). 1, or -1 when the surface cannot be made.
+// surface's). With a lift, each 24-bit row is lifted (LiftRow) as it is
+// copied, while it is still in the cache. 1, or -1 when the surface cannot
+// be made.
 int DeliverPicture(CLomixBitmap** frame, int width, int height, int bitsPerPixel, const unsigned char* palette,
-                   const unsigned char* rows);
+                   const unsigned char* rows, const tLiftThresholds* lift = nullptr, bool keepBlack = false);

@@ -107,5 +107,5 @@ int CAnimJPG::Open(char* name) {
 
 void CAnimJPG::SetColorBitMasks(unsigned long mask1, unsigned long mask2, unsigned long mask3) {
   m_th = LiftThresholds(mask1, mask2, mask3, 512, true);
-  if (m_palette.empty()) LiftRows(m_th, false);
+  if (m_palette.empty()) LiftOnDelivery(m_th, false);
 }

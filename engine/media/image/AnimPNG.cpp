@@ -48,7 +48,7 @@ int CAnimPNG::Open(char* name) {
   // alpha through blue, green, red, alpha pixels.
   if (DecodesOpaque(file, &width, &height)) {
     if (!MakeRows(width, height, 24, false)) return 0;
-    unsigned char* rows = m_rows.data();
+    unsigned char* rows = Rows();
     int decodedWidth = 0, decodedHeight = 0;
     if (ReadPng(file.data(), unsigned(file.size()), 0, &rows, Stride(), &decodedWidth, &decodedHeight) != kPngOk ||
         decodedWidth != width || decodedHeight != height) {
@@ -81,5 +81,5 @@ int CAnimPNG::Open(char* name) {
 
 void CAnimPNG::SetColorBitMasks(unsigned long mask1, unsigned long mask2, unsigned long mask3) {
   m_th = LiftThresholds(mask1, mask2, mask3, 256, true);
-  LiftRows(m_th, true);
+  LiftOnDelivery(m_th, true);
 }

@@ -103,7 +103,7 @@ int CAnimSGI::Open(char* name) {
 
 void CAnimSGI::SetColorBitMasks(unsigned long mask1, unsigned long mask2, unsigned long mask3) {
   m_th = LiftThresholds(mask1, mask2, mask3, 256, true);
-  for (int y = 0; y < m_height && !m_rows.empty(); ++y) {
+  for (int y = 0; y < m_height && HasRows(); ++y) {
     unsigned char* p = Row(y);
     for (int x = 0; x < m_width; ++x, p += 3) {
       if (!m_alpha.empty() && m_alpha[size_t(y) * size_t(m_width) + size_t(x)] < 128) {

@@ -5,24 +5,26 @@
 
 namespace {
 
-// Pixels the near-black lift looks at together.
-constexpr int kLiftGroup = 64;
-
-// The smallest of the bytes of kLiftGroup pixels at p. The loop has a fixed
-// length, which the compiler turns into vector instructions.
-uint8_t SmallestByte(const unsigned char* p) {
-  uint8_t least = 255;
-  for (int k = 0; k < 3 * kLiftGroup; ++k) least = p[k] < least ? p[k] : least;
-  return least;
-}
+// Where the rows start, in bytes past a boundary of kRowBoundary bytes. The
+// JPEG library's vector colour conversion writes a row that starts on a 16-
+// or 32-byte boundary with streaming stores, which send it past the caches;
+// the delivery reads the rows again right after the decode, from the cache
+// when they were stored the ordinary way. Rows starting 8 bytes past the
+// boundary are written that way: the decode and the delivery together take
+// far less time for pictures that fit the cache, and still less for larger
+// ones.
+constexpr size_t kRowBoundary = 32;
+constexpr size_t kRowStart = 8;
 
 }  // namespace
 
 void CStillImage::Close() {
   m_rows.clear();
   m_rows.shrink_to_fit();
+  m_firstRow = 0;
   m_palette.clear();
   m_delivered = false;
+  m_liftPending = false;
 }
 
 bool CStillImage::MakeRows(int width, int height, int bitsPerPixel, bool zeroed) {
@@ -30,41 +32,42 @@ bool CStillImage::MakeRows(int width, int height, int bitsPerPixel, bool zeroed)
   m_width = width;
   m_height = height;
   m_bpp = bitsPerPixel;
+  m_liftPending = false;
+  const size_t bytes = size_t(Stride()) * size_t(height) + kRowBoundary;
   if (zeroed) {
-    m_rows.assign(size_t(Stride()) * size_t(height), 0);
+    m_rows.assign(bytes, 0);
   } else {
     m_rows.clear();
-    m_rows.resize(size_t(Stride()) * size_t(height));
+    m_rows.resize(bytes);
   }
+  const size_t at = reinterpret_cast<uintptr_t>(m_rows.data()) % kRowBoundary;
+  m_firstRow = (kRowBoundary + kRowStart - at) % kRowBoundary;
   return true;
 }
 
 void CStillImage::ClearUnwritten(int decoded) {
-  if (m_rows.empty()) return;
+  if (!HasRows()) return;
   decoded = std::clamp(decoded, 0, m_height);
   const size_t pixels = size_t(m_width) * size_t(m_bpp / 8), stride = size_t(Stride());
   if (stride > pixels) {
     for (int y = 0; y < decoded; ++y) std::memset(Row(y) + pixels, 0, stride - pixels);
   }
-  std::memset(m_rows.data() + size_t(decoded) * stride, 0, size_t(m_height - decoded) * stride);
+  std::memset(Rows() + size_t(decoded) * stride, 0, size_t(m_height - decoded) * stride);
 }
 
 void CStillImage::LiftRows(const tLiftThresholds& th, bool keepBlack) {
-  if (m_bpp != 24 || m_rows.empty()) return;
-  // A pixel is lifted only when each of its bytes is below its threshold, so
-  // a group of pixels without a byte below the largest threshold is passed
-  // over whole.
-  const uint8_t limit = std::max({th.t[0], th.t[1], th.t[2]});
-  if (limit == 0) return;
-  for (int y = 0; y < m_height; ++y) {
-    unsigned char* p = Row(y);
-    int x = 0;
-    for (; x + kLiftGroup <= m_width; x += kLiftGroup, p += 3 * kLiftGroup) {
-      if (SmallestByte(p) >= limit) continue;
-      for (int k = 0; k < kLiftGroup; ++k) LiftPixel(p + 3 * k, th, keepBlack);
-    }
-    for (; x < m_width; ++x, p += 3) LiftPixel(p, th, keepBlack);
-  }
+  if (m_bpp != 24 || !HasRows()) return;
+  for (int y = 0; y < m_height; ++y) LiftRow(Row(y), m_width, th, keepBlack);
+}
+
+void CStillImage::LiftOnDelivery(const tLiftThresholds& th, bool keepBlack) {
+  if (m_bpp != 24 || !HasRows()) return;
+  // An earlier lift still waiting goes into the rows first, so that each
+  // call acts as a lift of the rows as they stand.
+  if (m_liftPending) LiftRows(m_lift, m_liftKeepsBlack);
+  m_lift = th;
+  m_liftKeepsBlack = keepBlack;
+  m_liftPending = true;
 }
 
 int CStillImage::FirstImage(CLomixBitmap** frame, unsigned long mask1, unsigned long mask2, unsigned long mask3) {
@@ -74,9 +77,9 @@ int CStillImage::FirstImage(CLomixBitmap** frame, unsigned long mask1, unsigned 
 }
 
 int CStillImage::NextImage(CLomixBitmap** frame) {
-  if (m_rows.empty() || m_delivered) return 0;
-  const int result =
-      DeliverPicture(frame, m_width, m_height, m_bpp, m_palette.empty() ? nullptr : m_palette.data(), m_rows.data());
+  if (!HasRows() || m_delivered) return 0;
+  const int result = DeliverPicture(frame, m_width, m_height, m_bpp, m_palette.empty() ? nullptr : m_palette.data(),
+                                    Rows(), m_liftPending ? &m_lift : nullptr, m_liftKeepsBlack);
   if (result == 1) m_delivered = true;
   return result;
 }

@@ -57,15 +57,32 @@ class CStillImage : public CAnimImage {
   // decoded rows: the padding at the end of those rows and the rows after.
   void ClearUnwritten(int decoded);
   int Stride() const { return int(PaddedRow(m_width, m_bpp)); }
-  unsigned char* Row(int y) { return m_rows.data() + size_t(y) * size_t(Stride()); }
-  // Applies the near-black lift (LiftPixel) to every pixel of 24-bit rows.
-  void LiftRows(const tLiftThresholds& th, bool keepBlack);
+  bool HasRows() const { return !m_rows.empty(); }
+  unsigned char* Rows() { return m_rows.data() + m_firstRow; }
+  unsigned char* Row(int y) { return Rows() + size_t(y) * size_t(Stride()); }
+  // The near-black lift of 24-bit rows (LiftPixel on every pixel), made on
+  // the way into the bitmap: the rows keep their decoded pixels and each
+  // delivery lifts them in the pass that copies them. A lift still waiting
+  // from an earlier call is made in the rows first, so the outcome is that
+  // of lifting the rows at every call.
+  void LiftOnDelivery(const tLiftThresholds& th, bool keepBlack);
 
-  std::vector<uint8_t, tRowAllocator<uint8_t>> m_rows;  // rows top first, padded to 4 bytes
-  std::vector<uint8_t> m_palette;                       // 1024 bytes, or empty
+  // The rows, top first, padded to 4 bytes, from m_firstRow on.
+  std::vector<uint8_t, tRowAllocator<uint8_t>> m_rows;
+  size_t m_firstRow = 0;
+  std::vector<uint8_t> m_palette;  // 1024 bytes, or empty
   int m_width = 0;
   int m_height = 0;
   int m_bpp = 24;
   bool m_delivered = false;
   tLiftThresholds m_th;
+
+ private:
+  // Lifts the rows in place.
+  void LiftRows(const tLiftThresholds& th, bool keepBlack);
+
+  // The lift the next deliveries make (LiftOnDelivery).
+  tLiftThresholds m_lift;
+  bool m_liftKeepsBlack = false;
+  bool m_liftPending = false;
 };

@@ -104,7 +104,7 @@ void ReplaceSurface(CLomixBitmap* bitmap, wxBitmap* surface) {
 
 }  // namespace
 
-int SysCreateDIB(CLomixBitmap* bitmap) {
+int SysCreateDIB(CLomixBitmap* bitmap, bool cleared) {
   if (bitmap == nullptr || !SizeIsSound(bitmap) || !ToolkitGuiUp()) return 0;
   wxBitmap* surface = new wxBitmap(bitmap->m_width, bitmap->m_height, 24);
   if (!surface->IsOk()) {
@@ -117,7 +117,8 @@ int SysCreateDIB(CLomixBitmap* bitmap) {
   bitmap->m_dc = static_cast<wxMemoryDC*>(dc);
   bitmap->m_pitch = PitchOf(bitmap);
   bitmap->m_dataSize = bitmap->m_pitch * bitmap->m_height;
-  bitmap->m_data = new unsigned char[static_cast<size_t>(bitmap->m_dataSize)]();
+  const size_t bytes = static_cast<size_t>(bitmap->m_dataSize);
+  bitmap->m_data = cleared ? new unsigned char[bytes]() : new unsigned char[bytes];
   dc->data = bitmap->m_data;
   dc->allocated = bitmap->m_dataSize;
   dc->width = bitmap->m_width;

@@ -16,9 +16,9 @@
 class CLomixBitmap;
 
 // Makes the surface and the own buffer (pitch: the smallest multiple of 4
-// that holds a row); 1, or 0 for a width or height <= 0, a buffer above
-// 2^31 bytes, or no surface.
-int SysCreateDIB(CLomixBitmap* bitmap);
+// that holds a row), zeroed unless cleared is false; 1, or 0 for a width or
+// height <= 0, a buffer above 2^31 bytes, or no surface.
+int SysCreateDIB(CLomixBitmap* bitmap, bool cleared = true);
 // Frees the surface, the context and the own buffer. Safe on a bitmap
 // without a surface.
 void SysDeleteDIB(CLomixBitmap* bitmap);

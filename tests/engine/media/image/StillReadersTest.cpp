@@ -12,7 +12,10 @@
 #include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/image/AnimBmp.h"
+#include "engine/media/image/AnimJPG.h"
+#include "engine/media/image/AnimPNG.h"
 #include "engine/media/image/ImageLoader.h"
 #include "engine/media/image/ReadPng.h"
 #include "tests/engine/media/image/ImageFixtures.h"
@@ -361,6 +364,54 @@ TEST_F(StillReaders, NearBlackLiftReachesEveryPixelOfAWideRow) {
       Bytes truncated = c.file;
       truncated.resize(truncated.size() / 2);
       EXPECT_FALSE(Load(c.name, truncated).opened);
+    }
+  }
+}
+
+// Each SetColorBitMasks lifts the pixels as they stand after the calls
+// before it, and a picture delivered again (FirstImage) comes out as it did
+// the first time: a dark pixel lifted for a 16-bit device keeps that level
+// when the masks of a 32-bit device follow, whose own thresholds are lower.
+// FirstImage's thresholds change no pixel.
+TEST_F(StillReaders, SuccessiveLiftsActOnThePixelsAsLiftedBefore) {
+  // A dark pixel first, then bright ones: (3, 3, 3) in the PNG, black in
+  // the JPEG (lossy by a few levels, lifted with the rest).
+  Bytes rgb(3 * 3 * 2, 200);
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  const Bytes png = orvtest::EncodeRgbaPng(2, 1, {3, 3, 3, 255, 200, 200, 200, 255});
+  const Bytes jpg = imagetest::EncodeJpeg(3, 2, 3, rgb, 100);
+  const struct {
+    const char* what;
+    bool jpeg;
+    std::vector<unsigned long> masks;  // one call for each
+    uint32_t dark;                     // pixel (0, 0) delivered
+  } cases[] = {
+      {"png, 32-bit device", false, {0xFF}, 0x030303},
+      {"png, 16-bit then 32-bit", false, {0x1F, 0xFF}, 0x0B0B0B},
+      {"png, 32-bit then 16-bit", false, {0xFF, 0x1F}, 0x0B0B0B},
+      {"jpeg, 32-bit device", true, {0xFF}, 0x010101},
+      {"jpeg, 16-bit then 32-bit", true, {0x1F, 0xFF}, 0x171717},
+      {"jpeg, 32-bit then 16-bit", true, {0xFF, 0x1F}, 0x171717},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file(c.jpeg ? "l.jpg" : "l.png");
+    const Bytes& file = c.jpeg ? jpg : png;
+    orvtest::WriteFile(path, std::string(file.begin(), file.end()));
+    CAnimJPG jpegReader;
+    CAnimPNG pngReader;
+    CAnimImage& reader = c.jpeg ? static_cast<CAnimImage&>(jpegReader) : pngReader;
+    std::string name = path;
+    ASSERT_EQ(reader.Open(name.data()), 1);
+    for (unsigned long mask : c.masks) reader.SetColorBitMasks(mask, mask, mask);
+    for (int delivery = 0; delivery < 2; ++delivery) {
+      CLomixBitmap bitmap;
+      CLomixBitmap* frame = &bitmap;
+      ASSERT_EQ(delivery == 0 ? reader.NextImage(&frame) : reader.FirstImage(&frame, 0x1F, 0x1F, 0x1F), 1);
+      EXPECT_EQ(reader.NextImage(&frame), 0);
+      const uint32_t dark = uint32_t(bitmap.m_data[2]) << 16 | uint32_t(bitmap.m_data[1]) << 8 | bitmap.m_data[0];
+      EXPECT_EQ(dark, c.dark) << "delivery " << delivery;
+      EXPECT_GE(bitmap.m_data[3], 190) << "delivery " << delivery;  // the bright pixel stays
     }
   }
 }
