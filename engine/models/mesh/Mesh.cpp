@@ -8,6 +8,7 @@
 #include "engine/models/mesh/MeshParser.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
+#include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
@@ -174,6 +175,10 @@ int CMesh::SetTexture(const uint16_t* indices, const double* uvs, const int32_t*
       auto* composite = static_cast<Anim3DType*>(m.texture);
       g.materialType = composite;
       g.texture = composite->Texture(0);
+      // While the image is still on its way the composite holds only its
+      // placeholder: the group is drawn untextured until it is refreshed.
+      const int state = composite->GetLoadState();
+      g.textureCurrent = state == LOAD_STATE_QUEUED || state == LOAD_STATE_DOWNLOADING ? 0 : 1;
       composite->CreateMipMap();
       double u0 = 0, su = 1, v0 = 0, sv = 1, w = 0, h = 0;
       if (g.texture) g.texture->GetUV(0, 0, &u0, &su, &v0, &sv, &w, &h);
@@ -260,6 +265,8 @@ int CMesh::Refresh(CLomixLoadable* loadable) {
 int CMesh::DrawPrimitive(CRenderDevice* device) {
   CGraphicsManager* gm = g_pGraphicsManager;
   if (!m_bShow || !device || !gm || !m_p3DObject || !m_pTriangles) return 1;
+  // Over see-through terrain the mesh is drawn white and untextured.
+  const bool blackAndWhite = IsBlackAndWhiteObject() != 0;
   // Culling by visibility and fade; maps the screen depths for the depth
   // buffer when the screen-box pass projected the vertices.
   if (!SetVerticesColorAndZ()) return 1;
@@ -275,6 +282,8 @@ int CMesh::DrawPrimitive(CRenderDevice* device) {
     C3DObject* o = g.object;
     const int corners = int(g.cornerVertex.size());
     if (!o || g.indexCount <= 0 || corners == 0) continue;
+    const uint32_t ownColour = o->GetColor(0);
+    if (blackAndWhite) o->SetColorAll(g.indexCount, FixColor(ownColour | 0xFF000000u));
     if (m_bCameraRelative) {
       // Untransformed vertices relative to the camera; colour and texture
       // coordinates from the group's own vertices.
@@ -292,7 +301,7 @@ int CMesh::DrawPrimitive(CRenderDevice* device) {
       o->SetTLVertexType();
       for (int k = 0; k < corners; ++k) o->CopyTLVertexXYZRHW(m_p3DObject, g.cornerVertex[size_t(k)], k);
     }
-    const bool textured = g.texture && g.textureCurrent;
+    const bool textured = g.texture && g.textureCurrent && !blackAndWhite;
     if (!textured) {
       if (m_TextureWasSet) device->SetNoTexture();
       m_TextureWasSet = 0;
@@ -304,6 +313,7 @@ int CMesh::DrawPrimitive(CRenderDevice* device) {
     }
     const int code =
         o->DrawIndexedPrimitive(kTriangleList, 0, corners, g.cornerIndices.data(), g.indexCount, 0, corners - 1);
+    if (blackAndWhite) o->SetColorAll(g.indexCount, ownColour);
     if (m_bCameraRelative) {
       o->FreeLVertices();
       o->SetTLVertexType();

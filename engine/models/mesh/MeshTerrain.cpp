@@ -7,6 +7,7 @@
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
+#include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
@@ -201,6 +202,10 @@ int CMeshTerrain::DrawTexturedPoly(stPoly* poly, int bx, int by, int level) {
   C3DObject* o = face->object;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
   const bool offset = m_nPivotMode == 1 && !IsLatLongWorld();
+  // Over see-through terrain the faces are drawn white.
+  const bool blackAndWhite = IsBlackAndWhiteObject() != 0;
+  const uint32_t faceColour = face->colour | 0xFF000000u;
+  const uint32_t ownColour = o->GetColor(0);
   if (m_bCameraRelative) {
     o->AllocateLVertices(poly->indexCount);
     o->SetLVertexType();
@@ -229,12 +234,14 @@ int CMeshTerrain::DrawTexturedPoly(stPoly* poly, int bx, int by, int level) {
       const double* V = m_pVertices + 3 * v;
       const double x = V[0] + (offset ? m_dPosition[0] : 0), y = V[1] + (offset ? m_dPosition[1] : 0),
                    z = V[2] + (offset ? m_dPosition[2] : 0);
-      o->SetLVertexColor(i, face->colour | 0xFF000000u);
+      o->SetLVertexColor(i, blackAndWhite ? FixColor(faceColour) : faceColour);
       o->SetLVertexCoord(i, float(x - gm->m_CamPos[0]), float(y - gm->m_CamPos[1]),
                          float(zSign * z - gm->m_CamPos[2]));
     }
   }
+  if (blackAndWhite && !m_bCameraRelative) o->SetColorAll(poly->indexCount, FixColor(faceColour));
   const int code = o->DrawPrimitive(kTriangleList, 0, poly->indexCount);
+  if (blackAndWhite && !m_bCameraRelative) o->SetColorAll(poly->indexCount, ownColour);
   if (m_bCameraRelative) {
     o->FreeLVertices();
     o->SetTLVertexType();

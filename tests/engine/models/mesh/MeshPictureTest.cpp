@@ -15,6 +15,7 @@
 #include "engine/models/types/ImageTypeMakers.h"
 #include "engine/models/readers/x/XParser.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/raster/PixelFillers.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/support/TempDir.h"
@@ -89,6 +90,12 @@ class MeshPicture : public ToolkitFixture {
     CMesh* mesh = reader->CreateNewMesh();
     EXPECT_EQ(mesh->InitMesh(), 0);
     prims.AddPrimitive(mesh, 1);
+    SwappedFrame frame = DrawFrame(name);
+    prims.RemoveAllPrimitives();
+    return frame;
+  }
+  // One frame of the primitives added, written as PNG.
+  SwappedFrame DrawFrame(const std::string& name) {
     gl.Begin();
     prims.CalculateScreenBox();
     for (int pass : {1, 2}) {
@@ -97,7 +104,6 @@ class MeshPicture : public ToolkitFixture {
     }
     SwappedFrame frame = gl.End();
     frame.WritePng(name + ".png");
-    prims.RemoveAllPrimitives();
     return frame;
   }
 
@@ -218,15 +224,11 @@ std::vector<uint8_t> QuadrantPng() {
   return orvtest::EncodeRgbaPng(64, 64, rgba);
 }
 
-TEST_F(MeshPicture, ATexturedSideShowsTheImagesQuadrants) {
-  CLomixTypesManager registry;
-  InstallImageTypeMakers(&registry);
-  const std::vector<uint8_t> png = QuadrantPng();
-  ASSERT_TRUE(orvtest::WriteFile(dir.file("quad.png"), std::string(png.begin(), png.end())));
+// The cube, every side white and textured with the quadrant PNG. The
+// texture shows unmodulated; the material is a named one (an inline one with
+// a texture would end the list and leave the texture coordinates out).
+tXScene QuadrantCube() {
   tXScene scene = BigCube();
-  // Every side white and textured, so that the texture shows unmodulated;
-  // the material is a named one (an inline one with a texture would end the
-  // list and leave the texture coordinates out).
   tXMaterial white;
   white.name = "Quads";
   white.texture = "quad.png";
@@ -235,18 +237,103 @@ TEST_F(MeshPicture, ATexturedSideShowsTheImagesQuadrants) {
   scene.materialList[0].reference = true;
   scene.materialList[0].ref = "Quads";
   scene.faceMaterials.assign(6, 0);
-  ASSERT_TRUE(WriteXFile(dir.file("cube.x"), scene));
-  auto* reader = new CXParser(dir.path().c_str(), "cube.x", &registry);
-  ASSERT_EQ(reader->LoadPath(1), 0);
-  ASSERT_NE(reader->m_Materials[0].texture, nullptr);
+  return scene;
+}
+
+class TexturedMeshPicture : public MeshPicture {
+ protected:
+  void SetUp() override {
+    MeshPicture::SetUp();
+    InstallImageTypeMakers(&registry);
+    const std::vector<uint8_t> png = QuadrantPng();
+    ASSERT_TRUE(orvtest::WriteFile(dir.file("quad.png"), std::string(png.begin(), png.end())));
+    ASSERT_TRUE(WriteXFile(dir.file("cube.x"), QuadrantCube()));
+    reader = new CXParser(dir.path().c_str(), "cube.x", &registry);
+    ASSERT_EQ(reader->LoadPath(1), 0);
+    ASSERT_NE(reader->m_Materials[0].texture, nullptr);
+  }
+  void TearDown() override {
+    prims.RemoveAllPrimitives();
+    if (reader) reader->Release();
+    MeshPicture::TearDown();
+  }
+  // The colours at the middles of the top side's quadrants, in the image's
+  // order, and whether each is the image's.
+  std::vector<Rgba> TopQuadrants(const SwappedFrame& frame) const {
+    std::vector<Rgba> out;
+    for (double fy : {0.75, 0.25})
+      for (double fx : {0.25, 0.75}) {
+        const tPixel p = Project(kX + kSide * fx, kY + kSide * fy, kZ + kSide);
+        out.push_back(frame.At(int(p.x), int(p.y)));
+      }
+    return out;
+  }
+  static int ImageQuadrantsShown(const std::vector<Rgba>& got) {
+    int shown = 0;
+    for (int q = 0; q < 4; ++q) shown += Near(got[size_t(q)], kQuadrants[q / 2][q % 2], 2);
+    return shown;
+  }
+  static int WhiteShown(const std::vector<Rgba>& got) {
+    int white = 0;
+    for (const Rgba& c : got) white += Near(c, Rgba{0xFF, 0xFF, 0xFF, 0xFF}, 2);
+    return white;
+  }
+  CMesh* AddMesh() {
+    CMesh* mesh = reader->CreateNewMesh();
+    EXPECT_EQ(mesh->InitMesh(), 0);
+    prims.AddPrimitive(mesh, 1);
+    return mesh;
+  }
+
+  CLomixTypesManager registry;
+  CXParser* reader = nullptr;
+};
+
+TEST_F(TexturedMeshPicture, ATexturedSideShowsTheImagesQuadrants) {
   const SwappedFrame frame = Draw(reader, "MeshPicture.TexturedCube");
-  auto at = [&](double fx, double fy) { return Project(kX + kSide * fx, kY + kSide * fy, kZ + kSide); };
-  EXPECT_TRUE(Near(frame.At(int(at(0.25, 0.75).x), int(at(0.25, 0.75).y)), kQuadrants[0][0], 2));
-  EXPECT_TRUE(Near(frame.At(int(at(0.75, 0.75).x), int(at(0.75, 0.75).y)), kQuadrants[0][1], 2));
-  EXPECT_TRUE(Near(frame.At(int(at(0.25, 0.25).x), int(at(0.25, 0.25).y)), kQuadrants[1][0], 2));
-  EXPECT_TRUE(Near(frame.At(int(at(0.75, 0.25).x), int(at(0.75, 0.25).y)), kQuadrants[1][1], 2));
+  EXPECT_EQ(ImageQuadrantsShown(TopQuadrants(frame)), 4);
   frame.SaveIfTestFailed();
-  reader->Release();
+}
+
+// Over see-through terrain a mesh that follows the black-and-white display
+// is drawn white without its texture; back in colour it shows the image
+// again, its own colours untouched.
+TEST_F(TexturedMeshPicture, BlackAndWhiteDisplayDrawsWhiteUntexturedAndRestoresColours) {
+  CMesh* mesh = AddMesh();
+  mesh->SetParam(mesh->GetParam() | kParamBlackAndWhite);
+  gl.world.m_SeeThrough = 1;
+  g_nTerrainOpacity = 256;  // opaque white, so that the picture does not depend on blending
+  const SwappedFrame grey = DrawFrame("MeshPicture.BlackAndWhiteCube");
+  EXPECT_EQ(WhiteShown(TopQuadrants(grey)), 4);
+  grey.SaveIfTestFailed();
+  ASSERT_FALSE(mesh->Groups().empty());
+  EXPECT_EQ(mesh->Groups()[0].object->GetColor(0), mesh->Groups()[0].colour) << "the group's own colour is back";
+
+  gl.world.m_SeeThrough = 0;
+  const SwappedFrame colour = DrawFrame("MeshPicture.ColourAgainCube");
+  EXPECT_EQ(ImageQuadrantsShown(TopQuadrants(colour)), 4);
+  colour.SaveIfTestFailed();
+  ResetTerrainOpacity();
+}
+
+// A material whose image is still downloading: its group is drawn without a
+// texture (the composite holds only a placeholder) and shows the image once
+// the arrived composite is refreshed.
+TEST_F(TexturedMeshPicture, AGroupWhoseTextureIsDownloadingDrawsUntexturedUntilRefreshed) {
+  CLomixLoadable* composite = reader->m_Materials[0].texture;
+  composite->SetLoadState(LOAD_STATE_QUEUED);
+  CMesh* mesh = AddMesh();
+  EXPECT_EQ(mesh->GetLoadable(), composite) << "the visual object downloads by distance";
+  const SwappedFrame waiting = DrawFrame("MeshPicture.TextureWaitingCube");
+  EXPECT_EQ(WhiteShown(TopQuadrants(waiting)), 4) << "the white material, untextured";
+  waiting.SaveIfTestFailed();
+
+  composite->SetLoadState(LOAD_STATE_READY);
+  mesh->Refresh(composite);
+  EXPECT_EQ(mesh->GetLoadable(), nullptr);
+  const SwappedFrame arrived = DrawFrame("MeshPicture.TextureArrivedCube");
+  EXPECT_EQ(ImageQuadrantsShown(TopQuadrants(arrived)), 4);
+  arrived.SaveIfTestFailed();
 }
 
 }  // namespace
