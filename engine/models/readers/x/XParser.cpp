@@ -395,9 +395,7 @@ class CXParser::Parse {
 };
 
 CXParser::CXParser(const char* folder, const char* name, CLomixTypesManager* registry)
-    : CMeshParser(folder, name, LOADABLE_MODEL, registry) {
-  if (folder && name) ProcessFileName(folder, name);
-}
+    : CMeshParser(folder, name, LOADABLE_MODEL, registry) {}
 
 CXParser::~CXParser() { ClearNamedMaterials(); }
 
