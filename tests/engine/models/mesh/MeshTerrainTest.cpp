@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/models/mesh/MeshTerrain.h"
+#include "engine/objects/raster/PixelFillers.h"
 #include "tests/support/render/NullGraphicsManager.h"
+#include "tests/support/render/RecordingRenderDevice.h"
 
 namespace {
 
@@ -117,6 +119,77 @@ TEST_F(MeshTerrainTest, BlockTexturesAreFoundByClimbingLevels) {
   EXPECT_EQ(mesh.FindBlockTexture(&x, &y, &level), -1);
   ASSERT_EQ(g_calls.size(), 3u);
   EXPECT_EQ(uint32_t(g_calls[2].mode), 0xFFFF0B00u);
+}
+
+// A plain-colour wall drawn through a recording device: the colours its
+// vertices are drawn with, over see-through terrain or not, from screen
+// vertices (their colours set by the builder) or camera-relative ones.
+class MeshTerrainDraw : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kWallColour = 0x40336699u;
+  void SetUp() override {
+    g_pGraphicsManager = &gm;
+    gm.m_pRenderDevice = &device;
+    gm.m_FogStart = 1e6, gm.m_FogEnd = 2e6;
+    const double v[12] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    const uint16_t i[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(mesh.SetVertices(v, 4), 1);
+    ASSERT_EQ(mesh.SetIndices(i, 6), 1);
+    mesh.m_nLevelsUsed = 1;
+    mesh.m_nPolygons = 1;
+    auto* f = new stMeshFace;
+    f->state = kFaceColour;
+    f->colour = kWallColour;
+    f->level = 0;
+    f->object = device.Create3DObject(6);
+    f->object->SetColorAll(6, kWallColour);
+    auto* p = new stPoly;
+    p->indexCount = 6;
+    p->face = f;
+    f->levels.push_back(p);
+    mesh.m_Faces.push_back(f);
+    mesh.SaveIntersect(1, 0);
+    mesh.m_dDistFromCamera = 50;
+    g_nTerrainOpacity = 128;
+  }
+  void TearDown() override {
+    ResetTerrainOpacity();
+    mesh.DestroyPrimitive();  // its vertex object goes back to the device
+    g_pGraphicsManager = nullptr;
+    gm.m_pRenderDevice = nullptr;  // the test's own
+  }
+
+  orvtest::CNullGraphicsManager gm;
+  orvtest::CRecordingRenderDevice device;
+  CMeshTerrain mesh;
+};
+
+TEST_F(MeshTerrainDraw, BlackAndWhiteDisplayDrawsTheFacesWhite) {
+  const uint32_t white = FixColor(kWallColour | 0xFF000000u);
+  ASSERT_EQ(white, 0x7FFFFFFFu) << "alpha 255 at opacity 128";
+  struct tCase {
+    const char* name;
+    bool cameraRelative, blackAndWhite;
+    uint32_t drawn;
+  } cases[] = {
+      {"screen vertices in colour", false, false, kWallColour},
+      {"screen vertices, see-through terrain", false, true, white},
+      {"camera-relative in colour", true, false, kWallColour | 0xFF000000u},
+      {"camera-relative, see-through terrain", true, true, white},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.calls.clear();
+    mesh.m_bCameraRelative = c.cameraRelative;
+    mesh.SetParam(c.blackAndWhite ? kParamBlackAndWhite : 0);
+    gm.m_SeeThrough = 1;
+    EXPECT_EQ(mesh.DrawPrimitive(&device), 1);
+    const auto draws = device.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 6u);
+    for (const orvtest::tRecordedVertex& v : draws[0].vertices) EXPECT_EQ(v.colour, c.drawn);
+    EXPECT_EQ(mesh.m_Faces[0]->object->GetColor(0), kWallColour) << "the face keeps its own colour";
+  }
 }
 
 }  // namespace
