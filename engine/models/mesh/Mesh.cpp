@@ -182,6 +182,7 @@ int CMesh::SetTexture(const uint16_t* indices, const double* uvs, const int32_t*
       composite->CreateMipMap();
       double u0 = 0, su = 1, v0 = 0, sv = 1, w = 0, h = 0;
       if (g.texture) g.texture->GetUV(0, 0, &u0, &su, &v0, &sv, &w, &h);
+      g.uScale = su, g.vScale = sv;
       if (g.object && uvs) {
         for (size_t c = 0; c < cornerModel.size(); ++c) {
           const int v = cornerModel[c];
@@ -242,6 +243,7 @@ int CMesh::Refresh(CLomixLoadable* loadable) {
       if (g.materialType != loadable) continue;
       g.texture = composite->Texture(0);
       g.textureCurrent = 1;
+      RescaleTextureCoordinates(g);
     }
     return 0;
   }
@@ -260,6 +262,23 @@ int CMesh::Refresh(CLomixLoadable* loadable) {
   m_fMinVisibleDist = fadeMin, m_fMaxVisibleDist = fadeMax;
   m_pObjManager = manager;
   return result;
+}
+
+// The arrived image may fill less of its texture than the placeholder did
+// (an image padded to the texture's size): the group's texture coordinates
+// follow the new texture's right and bottom coordinates.
+void CMesh::RescaleTextureCoordinates(tMeshGroup& g) {
+  if (!g.texture || !g.object) return;
+  double u0 = 0, su = 1, v0 = 0, sv = 1, w = 0, h = 0;
+  g.texture->GetUV(0, 0, &u0, &su, &v0, &sv, &w, &h);
+  if (su == g.uScale && sv == g.vScale) return;
+  if (g.uScale > 0 && g.vScale > 0)
+    for (int c = 0; c < int(g.cornerVertex.size()); ++c) {
+      float u = 0, v = 0;
+      g.object->GetUV(c, &u, &v);
+      g.object->SetUV(c, float(u / g.uScale * su), float(v / g.vScale * sv));
+    }
+  g.uScale = su, g.vScale = sv;
 }
 
 int CMesh::DrawPrimitive(CRenderDevice* device) {

@@ -33,6 +33,9 @@ struct tMeshGroup {
   int32_t textureCurrent = 1;
   uint32_t colour = 0;                   // ARGB
   int32_t material = 0;                  // the material of its triangles
+  // The right and bottom texture coordinates of the texture the device
+  // texture coordinates were scaled for.
+  double uScale = 1, vScale = 1;
   // The group's distinct corners (a corner is a vertex of the model as
   // read, so that each keeps its own texture coordinates): the mesh vertex
   // each stands on, and the group's triangles over them. The device object
@@ -87,6 +90,7 @@ class CMesh : public CPrimitive {
 
  private:
   void DestroyMesh();
+  void RescaleTextureCoordinates(tMeshGroup& g);
 
   std::vector<tMeshGroup> m_Groups;
   int32_t m_nIndexCount = 0;

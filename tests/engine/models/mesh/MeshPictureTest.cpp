@@ -14,6 +14,8 @@
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/types/ImageTypeMakers.h"
 #include "engine/models/readers/x/XParser.h"
+#include "engine/models/texture/LomixTexture.h"
+#include "engine/models/types/Anim3DType.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/PixelFillers.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
@@ -210,18 +212,18 @@ TEST_F(MeshPicture, AUserMeshDrawsTheSamePictureAsTheReader) {
   reader->Release();
 }
 
-// A 64 x 64 PNG of four coloured quadrants.
+// A PNG of four coloured quadrants, 64 x 64 unless told.
 const Rgba kQuadrants[2][2] = {{{0xFF, 0xFF, 0, 0xFF}, {0, 0xFF, 0xFF, 0xFF}},   // top: left, right
                                {{0xFF, 0, 0xFF, 0xFF}, {0, 0x84, 0xFF, 0xFF}}};  // bottom (5-bit exact: composites are 16-bit)
-std::vector<uint8_t> QuadrantPng() {
-  std::vector<uint8_t> rgba(64 * 64 * 4);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const Rgba c = kQuadrants[y / 32][x / 32];
-      uint8_t* p = &rgba[size_t(4 * (64 * y + x))];
+std::vector<uint8_t> QuadrantPng(int side = 64) {
+  std::vector<uint8_t> rgba(size_t(side * side * 4));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const Rgba c = kQuadrants[2 * y / side][2 * x / side];
+      uint8_t* p = &rgba[size_t(4 * (side * y + x))];
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
     }
-  return orvtest::EncodeRgbaPng(64, 64, rgba);
+  return orvtest::EncodeRgbaPng(side, side, rgba);
 }
 
 // The cube, every side white and textured with the quadrant PNG. The
@@ -334,6 +336,27 @@ TEST_F(TexturedMeshPicture, AGroupWhoseTextureIsDownloadingDrawsUntexturedUntilR
   const SwappedFrame arrived = DrawFrame("MeshPicture.TextureArrivedCube");
   EXPECT_EQ(ImageQuadrantsShown(TopQuadrants(arrived)), 4);
   arrived.SaveIfTestFailed();
+}
+
+// The image that arrives fills less of its texture than the one the mesh
+// was made with (48 pixels padded to a 64-pixel texture): the refreshed
+// group's texture coordinates follow, and the side still shows the image's
+// four quadrants rather than the padding.
+TEST_F(TexturedMeshPicture, ASmallerImageArrivingKeepsItsQuadrantsInPlace) {
+  auto* composite = static_cast<Anim3DType*>(reader->m_Materials[0].texture);
+  CMesh* mesh = AddMesh();
+  const std::vector<uint8_t> smaller = QuadrantPng(48);
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("quad.png"), std::string(smaller.begin(), smaller.end())));
+  ASSERT_GT(composite->MemberCount(), 0);
+  ASSERT_EQ(registry.Refresh(composite->Member(0)), 0);
+  double u0 = 0, su = 0, v0 = 0, sv = 0, w = 0, h = 0;
+  ASSERT_NE(composite->Texture(0), nullptr);
+  composite->Texture(0)->GetUV(0, 0, &u0, &su, &v0, &sv, &w, &h);
+  ASSERT_LT(su, 1) << "the image no longer fills its texture";
+  mesh->Refresh(composite);
+  const SwappedFrame frame = DrawFrame("MeshPicture.SmallerImageCube");
+  EXPECT_EQ(ImageQuadrantsShown(TopQuadrants(frame)), 4);
+  frame.SaveIfTestFailed();
 }
 
 }  // namespace
