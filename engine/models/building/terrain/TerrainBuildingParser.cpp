@@ -58,10 +58,10 @@ int TexturesEnabled() {
   return textures ? textures->IsTerrainTexturesEnabled() : 1;
 }
 
-bool LatLongWithoutPolygonal() {
-  const CGraphicsManager* gm = g_pGraphicsManager;
-  return CPrimitive::IsLatLongWorld() && !(gm && gm->m_PolygonalEngine);
-}
+// Whether the engine works in latitude and longitude.
+bool LatLong() { return g_pGraphicsManager && g_pGraphicsManager->m_LatLongEngine; }
+
+bool LatLongWithoutPolygonal() { return LatLong() && !g_pGraphicsManager->m_PolygonalEngine; }
 
 double Cross(const dPoint2D& o, const dPoint2D& a, const dPoint2D& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -377,14 +377,25 @@ void CTerrainBuildingParser::FindDoubledEdges(int face, unsigned short* indices)
     return a < b;
   });
   auto same = [p](int a, int b) { return p[2 * a] == p[2 * b] && p[2 * a + 1] == p[2 * b + 1]; };
+  // The two ends of a bridge edge are the same point twice; the edge leaving
+  // one copy runs back into the other.
   std::vector<std::pair<int, int>> pairs;
-  for (int k = 0; k < n; ++k) {
-    const int a = order[size_t(k)], b = order[size_t((k + 1) % n)];
-    if (a == b || !same(a, b)) continue;
+  auto add = [&](int a, int b) {
     const int a1 = (a + 1) % n, b1 = (b + n - 1) % n;
-    if (same(a1, b1) && !same(a, a1)) pairs.emplace_back(a, b);
+    if (a1 == b1 || !same(a1, b1) || same(a, a1)) return false;
+    for (auto [pa, pb] : pairs)
+      if ((pa == a && pb == b) || (pa == b1 && (pb + n - 1) % n == a) || (pa == a && (pb + n - 1) % n == b1) ||
+          (pa == b1 && pb == a1))
+        return true;
+    pairs.emplace_back(a, b);
+    return true;
+  };
+  for (int k = 0; k + 1 < n; ++k) {
+    const int a = order[size_t(k)], b = order[size_t(k + 1)];
+    if (!same(a, b)) continue;
+    if (!add(a, b)) add(b, a);
   }
-  if (pairs.empty() || int(pairs.size()) >= n / 4 + (n / 4 == 0)) return;
+  if (pairs.empty() || int(pairs.size()) >= n / 4) return;
   for (auto [a, b] : pairs) {
     const int a1 = (a + 1) % n, b1 = (b + n - 1) % n;
     const double dx = p[2 * a1] - p[2 * a], dy = p[2 * a1 + 1] - p[2 * a + 1];
@@ -429,7 +440,7 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   TerrainBuildingParams params;
   if (g_ParamsSource) g_ParamsSource(&params);
   m_nLevelCount = params.depth - params.levelShift;
-  if (CPrimitive::IsLatLongWorld()) {
+  if (LatLong()) {
     m_basex = 180, m_basey = 90, m_flipx = 1, m_flipy = -1;
     m_mppv = 360.0 / std::ldexp(1.0, m_nLevelCount - 1) / 256;
   } else {
@@ -475,7 +486,7 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   m_nBaseLevel = B;
   int levels = std::max(E, G) - B + 1;
   if (levels <= 0 || B + 6 >= m_nLevelCount - 1) levels = 1;
-  m_dTolScale = CPrimitive::IsLatLongWorld() ? 1 : 1000000.0 / std::max({1, y1 - y0, x1 - x0});
+  m_dTolScale = LatLong() ? 1 : 1000000.0 / std::max({1, y1 - y0, x1 - x0});
   m_nLevelsUsed = std::min(levels, 3) + 1;
   // Grid corners of the base level.
   for (int row = y0 >> (B + 6); row <= (y1 >> (B + 6)) + 1; ++row)
@@ -566,15 +577,13 @@ void CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
 // along the line.
 int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices) {
   if (outline->m_nCount != 4) return 0;
+  // A line: every corner on the line through the first two (or, when those
+  // coincide, through the first and third).
   const dPoint2D* p = outline->m_pPoints;
-  double maxX = std::max(p[0].x, p[1].x), maxY = std::max(p[0].y, p[1].y);
-  bool line = false;
-  for (int k = 2; k <= 3 && !line; ++k) {
-    maxX = std::max(maxX, p[k].x), maxY = std::max(maxY, p[k].y);
-    const double d = (p[0].x - p[1].x) * (p[0].x - p[k].x) + (p[0].y - p[1].y) * (p[0].y - p[k].y);
-    const double cross = (p[1].x - p[0].x) * (p[k].y - p[0].y) - (p[1].y - p[0].y) * (p[k].x - p[0].x);
-    line = std::fabs(cross) < 1e-10 || std::fabs(d) < 1e-10;
-  }
+  const dPoint2D b = (p[1].x != p[0].x || p[1].y != p[0].y) ? p[1] : p[2];
+  const double span = std::hypot(b.x - p[0].x, b.y - p[0].y);
+  bool line = true;
+  for (int k = 1; k < 4 && line; ++k) line = std::fabs(Cross(p[0], b, p[k])) <= 1e-10 * std::max(span, 1.0);
   if (!line) return 0;
   stMeshSide& s = m_Sides[size_t(face)];
   // Sideways: across the line's direction.
@@ -592,8 +601,6 @@ int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, uns
     g_pCoord2D[2 * size_t(s.cornerCoord + i)] = x;
     g_pCoord2D[2 * size_t(s.cornerCoord + i) + 1] = y;
   }
-  (void)maxX;
-  (void)maxY;
   return 1;
 }
 
@@ -893,7 +900,7 @@ int CTerrainBuildingParser::MoveATinyBitAndDoItAgain(CPrimitive** out, int F, Lo
   // 0.1 m; on a latitude-longitude world converted to degrees at the
   // building's latitude, so that every retry really moves the building.
   double sx = 0.1, sz = 0.1;
-  if (CPrimitive::IsLatLongWorld()) {
+  if (LatLong()) {
     sz = 0.1 * kDegreesPerMetre;
     const double c = std::cos(pivot[2] * M_PI / 180);
     sx = std::fabs(c) > 1e-6 ? sz / std::fabs(c) : sz;
@@ -995,7 +1002,7 @@ int CTerrainBuildingParser::GetFaceUV(double su, double sv, double angle, int co
                                       unsigned short* indices, double* uv) {
   if (count < 3 || !vertices || !indices || !uv) return kBuildingBadInput;
   std::vector<dPoint3D> c(static_cast<size_t>(count));
-  const bool metres = CPrimitive::IsLatLongWorld() && (su < 0 || sv < 0) && g_pGraphicsManager;
+  const bool metres = LatLong() && (su < 0 || sv < 0) && g_pGraphicsManager;
   for (int i = 0; i < count; ++i) {
     double p[3] = {vertices[3 * indices[i]], vertices[3 * indices[i] + 1], vertices[3 * indices[i] + 2]};
     if (metres) g_pGraphicsManager->LatLongToMeters(p);
