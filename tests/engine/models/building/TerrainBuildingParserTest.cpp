@@ -387,10 +387,6 @@ TEST_F(TerrainBuilding, TwoWallsOfOneMaterialSharePolygons) {
 
 // ---- Property: the cut tiles the roof ----
 
-double Area(const std::vector<const double*>& t) {
-  return 0.5 * std::fabs((t[1][0] - t[0][0]) * (t[2][2] - t[0][2]) - (t[1][2] - t[0][2]) * (t[2][0] - t[0][0]));
-}
-
 TEST_F(TerrainBuilding, CutPolygonsOfEachLevelTileTheRoofOnItsPlane) {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> pos(70, 900), size(20, 400), slope(-0.3, 0.3);
@@ -425,16 +421,19 @@ TEST_F(TerrainBuilding, CutPolygonsOfEachLevelTileTheRoofOnItsPlane) {
     ASSERT_EQ(b.Build(builder, &out), 0) << trial;
     auto* m = static_cast<CMeshTerrain*>(out);
     const stMeshFace* f = m->m_Faces[0];
-    const double* V = m->m_pVertices;
-    // Vertices are stored relative to the pivot (as floats, shifted by the world offset).
+    // The pieces' triangles in terrain pixels (ground metres here), from the
+    // mesh's 2D coordinates, which keep full precision.
+    auto pixel = [&](const stPoly* p, int i) { return &m->m_Uvs[2 * size_t(m->m_UvIndices[size_t(p->uvOffset + i)])]; };
     for (size_t slot = 1; slot < f->levels.size(); ++slot) {
       if (!f->levels[slot]) continue;
       double sum = 0;
       for (const stPoly* p = f->levels[slot]; p; p = p->next)
-        for (int i = 0; i < p->indexCount; i += 3)
-          sum += Area({V + 3 * m->m_pTriangles[p->firstIndex + i], V + 3 * m->m_pTriangles[p->firstIndex + i + 1],
-                       V + 3 * m->m_pTriangles[p->firstIndex + i + 2]});
-      EXPECT_NEAR(sum, area, area * 1e-6) << "trial " << trial << " slot " << slot;
+        for (int i = 0; i < p->indexCount; i += 3) {
+          const double *A = pixel(p, i), *B = pixel(p, i + 1), *C = pixel(p, i + 2);
+          sum += 0.5 * std::fabs((B[0] - A[0]) * (C[1] - A[1]) - (B[1] - A[1]) * (C[0] - A[0]));
+        }
+      // Triangles inside the roof whose areas add up to the roof's cannot overlap.
+      EXPECT_NEAR(sum, area, area * 1e-9) << "trial " << trial << " slot " << slot;
     }
     // Every added point on the roof plane (exactly, before the mesh's float storage).
     const stMeshSide& s = builder.Sides()[0];
