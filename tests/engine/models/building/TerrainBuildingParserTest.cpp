@@ -288,6 +288,9 @@ TEST_F(TerrainBuilding, RetriesOnALatLongWorldMoveTheBuilding) {
   EXPECT_EQ(places.size(), 5u);
   // 0.1 m north is about 9e-7 degrees.
   EXPECT_NEAR(g_pivots[1][2] - g_pivots[0][2], 0.1 / 111111.111111, 1e-12);
+  delete mesh;  // while its graphics manager lives
+  mesh = nullptr;
+  g_pGraphicsManager = nullptr;
 }
 
 // ---- Cutting along the block grid ----
