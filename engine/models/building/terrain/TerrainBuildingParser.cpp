@@ -503,8 +503,9 @@ void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, u
   auto C = [&](int t) { return vertices + 3 * indices[first + t % count]; };
   for (int t = 0; t + 2 < count; ++t) {
     const double *A = C(t), *Bp = C(t + 1), *Cp = C(t + 2);
-    const double turn = (Bp[0] - A[0]) * (Cp[2] - A[2]) - (Bp[2] - A[2]) * (Cp[0] - A[0]);
-    const double w = turn > 0 ? 1 : turn < 0 ? -1 : 1;
+    const stVector tri[3] = {{A[0], A[1], A[2]}, {Bp[0], Bp[1], Bp[2]}, {Cp[0], Cp[1], Cp[2]}};
+    const int turn = CPrimitive::TriArea(tri, 0, 1, 2, 0);
+    const double w = turn == 0 ? 1 : turn;
     const double u[3] = {Bp[0] - Cp[0], Bp[1] - Cp[1], Bp[2] - Cp[2]}, v[3] = {Bp[0] - A[0], Bp[1] - A[1], Bp[2] - A[2]};
     N[0] += w * (u[1] * v[2] - u[2] * v[1]);
     N[1] += w * (u[2] * v[0] - u[0] * v[2]);
@@ -527,7 +528,10 @@ void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices) {
   for (int t : tris) g_pIndexes3D.push_back(indices[s.firstIndex + t]);
   _LomixMaterial m = m_Materials[size_t(s.materialRef)];
   if (s.meshFace->state == kFaceTerrain) m.red = m.green = m.blue = 254, m.alpha = 255;
-  if (m_nShading) ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
+  // A face showing the terrain's imagery stays unshaded, so that it reads
+  // like the terrain beside it.
+  if (m_nShading && s.meshFace->state != kFaceTerrain)
+    ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
   s.meshFace->colour = (uint32_t(m.alpha) << 24) | (uint32_t(m.red) << 16) | (uint32_t(m.green) << 8) | m.blue;
   s.largestPolygon = std::max(s.largestPolygon, 3 * s.triangles);
 }
