@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kRoofs = 200, kCorners = 12, kLevels = 3;
-constexpr double kScale = 1e6;  // Clipper's integer units
+constexpr int kRoofs = 200, kRoofCorners = 12, kCutLevels = 3;
+constexpr double kClipperScale = 1e6;  // Clipper's integer units
 
 int FlatTerrain(TerrainBuildingParams* out) {
   *out = TerrainBuildingParams{};
@@ -38,15 +38,15 @@ std::vector<Roof> MakeRoofs() {
   std::vector<Roof> roofs(kRoofs);
   for (Roof& r : roofs) {
     const double cx = centre(rng), cz = centre(rng), R = radius(rng);
-    for (int i = 0; i < kCorners; ++i) {
-      const double t = 2 * M_PI * i / kCorners, k = R * jitter(rng);
+    for (int i = 0; i < kRoofCorners; ++i) {
+      const double t = 2 * M_PI * i / kRoofCorners, k = R * jitter(rng);
       const double x = cx + k * std::cos(t), z = cz + k * std::sin(t);
       r.vertices.insert(r.vertices.end(), {x, 10, z});
       r.ground.insert(r.ground.end(), {x, z});
       r.indices.push_back((unsigned short)i);
     }
     r.material.red = r.material.green = r.material.blue = r.material.alpha = 1;
-    r.material.corners = kCorners;
+    r.material.corners = kRoofCorners;
     r.material.texCoordOffset = 0;
     r.pivot[0] = cx, r.pivot[2] = cz;
   }
@@ -68,10 +68,10 @@ bool CutRoofsOurs() {
     LomixFaceMaterial2* faces[1] = {&r.material};
     CTerrainBuildingParser parser;
     CPrimitive* mesh = nullptr;
-    const int result = parser.LoadBuildingMesh2(&mesh, 1, faces, kCorners, r.vertices.data(), kCorners,
-                                                r.indices.data(), kCorners, r.ground.data(), r.pivot);
+    const int result = parser.LoadBuildingMesh2(&mesh, 1, faces, kRoofCorners, r.vertices.data(), kRoofCorners,
+                                                r.indices.data(), kRoofCorners, r.ground.data(), r.pivot);
     delete mesh;
-    if (result != 0 || parser.LevelsUsed() != kLevels + 1) return false;
+    if (result != 0 || parser.LevelsUsed() != kCutLevels + 1) return false;
   }
   return true;
 }
@@ -83,17 +83,17 @@ bool CutRoofsClipper() {
   for (const Roof& r : Roofs()) {
     ClipperLib::Path subject;
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (int i = 0; i < kCorners; ++i) {
+    for (int i = 0; i < kRoofCorners; ++i) {
       const double x = r.ground[2 * i], y = r.ground[2 * i + 1];
-      subject.push_back({ClipperLib::cInt(std::llround(x * kScale)), ClipperLib::cInt(std::llround(y * kScale))});
+      subject.push_back({ClipperLib::cInt(std::llround(x * kClipperScale)), ClipperLib::cInt(std::llround(y * kClipperScale))});
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
     const int bx0 = int(x0) - 6, by0 = int(y0) - 6, bx1 = int(x1) + 6, by1 = int(y1) + 6;
-    for (int L = 0; L < kLevels; ++L) {
+    for (int L = 0; L < kCutLevels; ++L) {
       const int s = 6 + L;
       for (int by = by0 >> s; by <= by1 >> s; ++by)
         for (int bx = bx0 >> s; bx <= bx1 >> s; ++bx) {
-          const auto c = [](double v) { return ClipperLib::cInt(std::llround(v * kScale)); };
+          const auto c = [](double v) { return ClipperLib::cInt(std::llround(v * kClipperScale)); };
           const double a = bx << s, b = by << s, e = (bx + 1) << s, f = (by + 1) << s;
           const ClipperLib::Path square = {{c(a), c(b)}, {c(e), c(b)}, {c(e), c(f)}, {c(a), c(f)}};
           ClipperLib::Clipper clipper;
