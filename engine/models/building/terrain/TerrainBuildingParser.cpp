@@ -190,7 +190,7 @@ int CTerrainBuildingParser::LoadBuildingMesh2(CPrimitive** out, int F, LomixFace
                                               double* uvs, double* pivot) {
   if (out) *out = nullptr;
   if (!out || !pivot) return kBuildingBadInput;
-  const int checked = CheckInput(F, faces, V, indexCount, indices, U);
+  const int checked = CheckInput(F, faces, V, vertices, indexCount, indices, U, uvs);
   if (checked != 0) return checked;
   return Build(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
 }
@@ -198,15 +198,16 @@ int CTerrainBuildingParser::LoadBuildingMesh2(CPrimitive** out, int F, LomixFace
 // The caller's arrays must agree with each other before anything is read
 // from them: the corner counts add up to the index count, every vertex
 // number is below the vertex count, and every face's pairs lie in the array.
-int CTerrainBuildingParser::CheckInput(int F, LomixFaceMaterial2** faces, int V, int indexCount,
-                                       const unsigned short* indices, int U) {
+int CTerrainBuildingParser::CheckInput(int F, LomixFaceMaterial2** faces, int V, const double* vertices,
+                                       int indexCount, const unsigned short* indices, int U, const double* uvs) {
   if (F < 0 || V < 0 || U < 0 || indexCount < 0) return kBuildingBadInput;
-  if (F > 0 && !faces) return kBuildingBadInput;
+  if ((F > 0 && !faces) || (V > 0 && !vertices) || (U > 0 && !uvs)) return kBuildingBadInput;
+  for (int f = 0; f < F; ++f)
+    if (!faces[f] || faces[f]->corners < 0) return kBuildingBadInput;
   if (V > kMaxVertices || F > kMaxFaces || U > kMaxPairs) return 0;  // all skipped with a warning
   long total = 0;
   for (int f = 0; f < F; ++f) {
     const LomixFaceMaterial2* m = faces[f];
-    if (!m || m->corners < 0) return kBuildingBadInput;
     total += m->corners;
     if (m->texCoordOffset != -1 && (m->texCoordOffset < 0 || m->texCoordOffset % 2 != 0 ||
                                     long(m->texCoordOffset / 2) + m->corners > long(U)))

@@ -112,7 +112,8 @@ class CTerrainBuildingParser : public CLomixLoadable {
  private:
   int Build(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices, int indexCount,
             unsigned short* indices, int U, double* uvs, double* pivot);
-  int CheckInput(int F, LomixFaceMaterial2** faces, int V, int indexCount, const unsigned short* indices, int U);
+  int CheckInput(int F, LomixFaceMaterial2** faces, int V, const double* vertices, int indexCount,
+                 const unsigned short* indices, int U, const double* uvs);
   void PrepareMaterials(LomixFaceMaterial2** faces);
   bool CheckFaces(LomixFaceMaterial2** faces, const double* vertices, unsigned short* indices, int U,
                   double* uvs);

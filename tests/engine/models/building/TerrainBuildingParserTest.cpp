@@ -229,6 +229,23 @@ TEST_F(TerrainBuilding, NoPivotIsBadInput) {
   EXPECT_EQ(mesh, nullptr);
 }
 
+TEST_F(TerrainBuilding, NullArraysAreBadInputEvenPastTheLimits) {
+  Building b = Building::Box(100, 100, 110, 120, 5, false);
+  std::vector<LomixFaceMaterial2*> faces;
+  for (auto& m : b.materials) faces.push_back(&m);
+  faces[2] = nullptr;
+  EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 1001, b.vertices.data(), 20, b.indices.data(), 0,
+                                     nullptr, b.pivot),
+            kBuildingBadInput);
+  faces[2] = &b.materials[2];
+  EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, nullptr, 20, b.indices.data(), 0, nullptr, b.pivot),
+            kBuildingBadInput);
+  EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, b.vertices.data(), 20, b.indices.data(), 4, nullptr,
+                                     b.pivot),
+            kBuildingBadInput);
+  EXPECT_EQ(mesh, nullptr);
+}
+
 TEST_F(TerrainBuilding, FaceUVSpansTheScaleAndRefusesAZeroScale) {
   double v[] = {0, 0, 0, 4, 0, 0, 0, 3, 0};
   unsigned short idx[] = {0, 1, 2};
