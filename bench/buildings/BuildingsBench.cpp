@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/buildings/RoofCutting.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/models/building/BuildObj.h"
 #include "engine/models/building/Building.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
         [&scene, &prepared] {
           if (!prepared) scene.PrepareReference(), prepared = true;
           return scene.Reference();
-        }}},
+        }},
+       {"roof cutting", "Clipper", CutRoofsOurs, CutRoofsClipper}},
       15, 0.2);
 }

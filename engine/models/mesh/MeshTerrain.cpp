@@ -260,6 +260,9 @@ int CMeshTerrain::DrawPrimitive(CRenderDevice* device) {
   if (!m_bCameraRelative)
     for (int i = 0; i < m_nVertices && size_t(i) < m_VertexMarks.size(); ++i) m_VertexMarks[size_t(i)] = 1;
   if (m_Faces.empty() || !SetVerticesColorAndZ()) return 1;
+  // The visual object's screen-box pass calls the primitive's own
+  // CalculateScreenBox (not virtual), so the faces' levels are chosen here.
+  CalcSideVisible(m_dDistFromCamera);
   m_PolyMarks.resize(size_t(std::max(m_nPolygons, 0)), 0);
   device->DisableColorKey();
   device->SetTexBlendModulate();

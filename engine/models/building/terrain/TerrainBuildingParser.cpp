@@ -1,0 +1,1043 @@
+#include "engine/models/building/terrain/TerrainBuildingParser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "engine/core/clip/ClipPoly.h"
+#include "engine/core/geo/GeoSystem.h"
+#include "engine/core/geometry/Plane.h"
+#include "engine/core/geometry/PolyLine2D.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/render/gfx/3DObject.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/RenderDevice.h"
+#include "engine/render/gfx/TextureManager.h"
+
+namespace {
+
+constexpr int kMaxFaces = 500, kMaxVertices = 1000, kMaxPairs = 1000;
+constexpr int kSnTol = 6;  // pixels around the ground box; twice the widening of a line
+constexpr const char* kParserSource = "MeshParser";
+constexpr int kLineVertices = 3231, kLineIndices = 3239;
+constexpr double kDegreesPerMetre = 1.0 / 111111.111111;
+
+tTerrainParamsSource g_ParamsSource = nullptr;
+tTerrainTexturesEnabled g_TexturesEnabled = nullptr;
+CTerrainBuildingParser::tPlaneFault g_PlaneFault = nullptr;
+
+// Conversion between ground positions and terrain pixels, set by every build
+// that has a terrain-textured face.
+double m_basex = 0, m_basey = 0, m_flipx = 1, m_flipy = 1, m_mppv = 1;
+
+// Work arrays shared by every build: they keep their storage between builds.
+std::vector<double> g_pCoord2D;        // 2D coordinates, pairs
+std::vector<uint16_t> g_pIndexes2D;    // 2D coordinate number per 3D index entry
+std::vector<uint16_t> g_pIndexes3D;    // plain triangulations, then block polygons
+std::vector<dPoint2D> g_new_corner_points;
+std::vector<double> g_pVertices;       // input vertices
+std::vector<double> g_pVertices2D;     // the (possibly moved) texture-coordinate pairs
+std::vector<double> g_pVers;           // input vertices relative to the pivot
+
+void InitZeroGlobals() {
+  g_pCoord2D.clear();
+  g_pIndexes2D.clear();
+  g_pIndexes3D.clear();
+  g_new_corner_points.clear();
+  g_pVertices.clear();
+  g_pVertices2D.clear();
+  g_pVers.clear();
+}
+
+int TexturesEnabled() {
+  if (g_TexturesEnabled) return g_TexturesEnabled();
+  CGraphicsManager* gm = g_pGraphicsManager;
+  CRenderDevice* device = gm ? gm->m_pRenderDevice : nullptr;
+  CTextureManager* textures = device ? device->GetTextureManager() : nullptr;
+  return textures ? textures->IsTerrainTexturesEnabled() : 1;
+}
+
+// Whether the engine works in latitude and longitude.
+bool LatLong() { return g_pGraphicsManager && g_pGraphicsManager->m_LatLongEngine; }
+
+bool LatLongWithoutPolygonal() { return LatLong() && !g_pGraphicsManager->m_PolygonalEngine; }
+
+double Cross(const dPoint2D& o, const dPoint2D& a, const dPoint2D& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Ear clipping of a simple polygon; a fan when no ear is found. Triangles
+// are written as point numbers, each wound like the polygon.
+int Triangulate(const std::vector<dPoint2D>& p, std::vector<int>& tris) {
+  const int n = int(p.size());
+  tris.clear();
+  if (n < 3) return 0;
+  double area = 0;
+  for (int i = 0; i < n; ++i) area += p[size_t(i)].x * p[size_t((i + 1) % n)].y - p[size_t((i + 1) % n)].x * p[size_t(i)].y;
+  const double sign = area < 0 ? -1 : 1;
+  std::vector<int> ring(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) ring[size_t(i)] = i;
+  while (ring.size() > 3) {
+    const int m = int(ring.size());
+    bool clipped = false;
+    for (int i = 0; i < m && !clipped; ++i) {
+      const int a = ring[size_t((i + m - 1) % m)], b = ring[size_t(i)], c = ring[size_t((i + 1) % m)];
+      if (sign * Cross(p[size_t(a)], p[size_t(b)], p[size_t(c)]) <= 0) continue;
+      bool inside = false;
+      for (int k = 0; k < m && !inside; ++k) {
+        const int q = ring[size_t(k)];
+        if (q == a || q == b || q == c) continue;
+        const dPoint2D& P = p[size_t(q)];
+        if ((P.x == p[size_t(a)].x && P.y == p[size_t(a)].y) || (P.x == p[size_t(c)].x && P.y == p[size_t(c)].y))
+          continue;
+        inside = sign * Cross(p[size_t(a)], p[size_t(b)], P) >= 0 && sign * Cross(p[size_t(b)], p[size_t(c)], P) >= 0 &&
+                 sign * Cross(p[size_t(c)], p[size_t(a)], P) >= 0;
+      }
+      if (inside) continue;
+      tris.insert(tris.end(), {a, b, c});
+      ring.erase(ring.begin() + i);
+      clipped = true;
+    }
+    if (!clipped) {  // numerically degenerate rest: a fan
+      for (size_t k = 1; k + 1 < ring.size(); ++k) tris.insert(tris.end(), {ring[0], ring[k], ring[k + 1]});
+      return int(tris.size() / 3);
+    }
+  }
+  tris.insert(tris.end(), {ring[0], ring[1], ring[2]});
+  return int(tris.size() / 3);
+}
+
+// The corners of a 3D face in the coordinate plane it is flattest in.
+std::vector<dPoint2D> Flatten(const double* vertices, const unsigned short* idx, int n) {
+  double N[3] = {0, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    const double* a = vertices + 3 * idx[i];
+    const double* b = vertices + 3 * idx[(i + 1) % n];
+    N[0] += (a[1] - b[1]) * (a[2] + b[2]);
+    N[1] += (a[2] - b[2]) * (a[0] + b[0]);
+    N[2] += (a[0] - b[0]) * (a[1] + b[1]);
+  }
+  const int drop = std::fabs(N[0]) >= std::fabs(N[1]) && std::fabs(N[0]) >= std::fabs(N[2]) ? 0
+                   : std::fabs(N[1]) >= std::fabs(N[2])                                    ? 1
+                                                                                           : 2;
+  std::vector<dPoint2D> out(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double* v = vertices + 3 * idx[i];
+    out[size_t(i)] = drop == 0 ? dPoint2D{v[1], v[2]} : drop == 1 ? dPoint2D{v[2], v[0]} : dPoint2D{v[0], v[1]};
+  }
+  return out;
+}
+
+uint64_t BlockKey(unsigned bx, unsigned by, int level) {
+  return (uint64_t(unsigned(level) & 0xff) << 56) | (uint64_t(bx & 0xfffffff) << 28) | uint64_t(by & 0xfffffff);
+}
+
+stPoly* NewPoly(stMeshFace* face, int& counter) {
+  auto* p = new stPoly;
+  p->face = face;
+  p->number = uint16_t(counter++);
+  return p;
+}
+
+}  // namespace
+
+int Line2DLine2DIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                          double* x, double* y) {
+  const double d = (x4 - x3) * (y2 - y1) - (x2 - x1) * (y4 - y3);
+  if (std::fabs(d) < 1e-10) return 0;
+  *x = (x4 * x2 * (y3 - y1) + x3 * x1 * (y4 - y2) + x3 * x2 * (y1 - y4) + x4 * x1 * (y2 - y3)) / d;
+  if (std::fabs(x2 - x1) > 1e-10) *y = y1 + (*x - x1) * (y2 - y1) / (x2 - x1);
+  else if (std::fabs(x4 - x3) > 1e-10) *y = y3 + (*x - x3) * (y4 - y3) / (x4 - x3);
+  else *y = 0;
+  return 1;
+}
+
+void CTerrainBuildingParser::SetTerrainParamsSource(tTerrainParamsSource source) { g_ParamsSource = source; }
+void CTerrainBuildingParser::SetTerrainTexturesEnabled(tTerrainTexturesEnabled enabled) { g_TexturesEnabled = enabled; }
+void CTerrainBuildingParser::SetPlaneFaultForTesting(tPlaneFault fault) { g_PlaneFault = fault; }
+
+CTerrainBuildingParser::CTerrainBuildingParser() : CLomixLoadable(LOADABLE_MODEL) {}
+
+CTerrainBuildingParser::~CTerrainBuildingParser() { DestroyBuildingParser(); }
+
+void CTerrainBuildingParser::DestroyBuildingParser() {
+  m_Sides.clear();
+  m_Materials.clear();
+  m_MaterialNames.clear();
+  for (stCoord* c : m_BlockList) delete c;
+  m_BlockList.clear();
+  m_BlockTail.clear();
+  m_BlockKey.clear();
+  delete m_pMesh;  // with its faces and polygons
+  m_pMesh = nullptr;
+}
+
+void CTerrainBuildingParser::InitZero() {
+  DestroyBuildingParser();
+  m_nShading = 1;
+  m_pIndices = nullptr;
+  m_nBaseLevel = m_nLevelCount = m_nFaces = m_nVertexCount = 0;
+  std::fill(std::begin(m_Box), std::end(m_Box), 0);
+  m_nLevelsUsed = 2;
+  m_nPlainIndexCount = m_nIndexCount = m_nFinalVertexCount = m_nInputVertices = m_nPolygons = 0;
+  m_dTolScale = 1;
+  m_nWarning = 0;
+}
+
+int CTerrainBuildingParser::LoadBuildingMesh2(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V,
+                                              double* vertices, int indexCount, unsigned short* indices, int U,
+                                              double* uvs, double* pivot) {
+  if (out) *out = nullptr;
+  if (!out || !pivot) return kBuildingBadInput;
+  const int checked = CheckInput(F, faces, V, vertices, indexCount, indices, U, uvs);
+  if (checked != 0) return checked;
+  return Build(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
+}
+
+// The caller's arrays must agree with each other before anything is read
+// from them: the corner counts add up to the index count, every vertex
+// number is below the vertex count, and every face's pairs lie in the array.
+int CTerrainBuildingParser::CheckInput(int F, LomixFaceMaterial2** faces, int V, const double* vertices,
+                                       int indexCount, const unsigned short* indices, int U, const double* uvs) {
+  if (F < 0 || V < 0 || U < 0 || indexCount < 0) return kBuildingBadInput;
+  if ((F > 0 && !faces) || (V > 0 && !vertices) || (U > 0 && !uvs)) return kBuildingBadInput;
+  for (int f = 0; f < F; ++f)
+    if (!faces[f] || faces[f]->corners < 0) return kBuildingBadInput;
+  if (V > kMaxVertices || F > kMaxFaces || U > kMaxPairs) return 0;  // all skipped with a warning
+  long total = 0;
+  for (int f = 0; f < F; ++f) {
+    const LomixFaceMaterial2* m = faces[f];
+    total += m->corners;
+    if (m->texCoordOffset != -1 && (m->texCoordOffset < 0 || m->texCoordOffset % 2 != 0 ||
+                                    long(m->texCoordOffset / 2) + m->corners > long(U)))
+      return kBuildingBadInput;
+  }
+  if (total != indexCount || (total > 0 && !indices)) return kBuildingBadInput;
+  for (long i = 0; i < total; ++i)
+    if (indices[i] >= V) return kBuildingBadInput;
+  return 0;
+}
+
+int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices,
+                                  int indexCount, unsigned short* indices, int U, double* uvs, double* pivot) {
+  InitZero();
+  InitZeroGlobals();
+  *out = nullptr;
+  m_nFaces = F;
+  m_nInputVertices = m_nVertexCount = V;
+  m_pIndices = indices;
+  m_Sides.assign(size_t(F), stMeshSide{});
+  std::copy(pivot, pivot + 3, m_Pivot);
+  g_pVertices.assign(vertices, vertices + 3 * size_t(V));
+  g_pVertices2D.assign(uvs ? uvs : nullptr, uvs ? uvs + 2 * size_t(U) : nullptr);
+  int first = 0;
+  m_pMesh = new CMeshTerrain;
+  for (int f = 0; f < F; ++f) {
+    stMeshSide& s = m_Sides[size_t(f)];
+    s.firstIndex = first;
+    s.corners = faces[f]->corners;
+    s.resolution = double(faces[f]->resolution);
+    first += s.corners;
+    s.meshFace = new stMeshFace;
+    m_pMesh->m_Faces.push_back(s.meshFace);
+  }
+  PrepareMaterials(faces);
+  const bool terrain = CheckFaces(faces, vertices, indices, U, g_pVertices2D.data());
+  g_pVers.resize(3 * size_t(V));
+  PrepareRelativeVertices(vertices, V, g_pVers.data());
+  if (terrain) {
+    PrepareStates(U, g_pVertices2D.data());
+    if (m_Box[0] < 0 || m_Box[1] < 0) return kBuildingNegativePixels;
+  } else {
+    m_nLevelsUsed = 2;
+  }
+  PrepareSidesWithoutTerrain(indices);
+  for (int l = 0; l < F; ++l) {
+    if (m_Sides[size_t(l)].meshFace->state != kFaceTerrain) continue;
+    const int k = m_Sides[size_t(l)].materialRef;
+    if (!PrepareSideWithTerrainTexture(l, k, indices))
+      return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
+    if (!CalcSide3DFrom2D(l, indices)) {
+      const int result = MoveATinyBitAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
+      if (result != kBuildingMeshFailed) return result;
+      return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
+    }
+  }
+  if (!InitMeshTerrain()) return kBuildingMeshFailed;
+  *out = m_pMesh;
+  m_pMesh = nullptr;
+  return m_nWarning;
+}
+
+void CTerrainBuildingParser::PrepareMaterials(LomixFaceMaterial2** faces) {
+  m_Materials.assign(m_Sides.size(), _LomixMaterial{});
+  m_MaterialNames.assign(m_Sides.size(), {});
+  for (size_t j = 0; j < m_Sides.size(); ++j) {
+    const LomixFaceMaterial2& in = *faces[j];
+    _LomixMaterial& m = m_Materials[j];
+    m.red = uint8_t(std::clamp(in.red, 0.0, 1.0) * 255);
+    m.green = uint8_t(std::clamp(in.green, 0.0, 1.0) * 255);
+    m.blue = uint8_t(std::clamp(in.blue, 0.0, 1.0) * 255);
+    m.alpha = uint8_t(std::clamp(in.alpha, 0.0, 1.0) * 255);
+    const bool named = in.texture && in.texture[0];
+    if (named) {
+      m_MaterialNames[j].assign(in.texture, in.texture + std::strlen(in.texture) + 1);
+      m.textureName = m_MaterialNames[j].data();
+    }
+    stMeshSide& s = m_Sides[j];
+    s.uvOffset = in.texCoordOffset;
+    s.materialRef = int(j);
+    for (size_t k = 0; k < j; ++k) {
+      const LomixFaceMaterial2& o = *faces[k];
+      const bool oNamed = o.texture && o.texture[0];
+      bool same;
+      if (in.texCoordOffset == -1)
+        same = o.texCoordOffset == -1 && !oNamed && m_Materials[k].red == m.red && m_Materials[k].green == m.green &&
+               m_Materials[k].blue == m.blue && !named;
+      else
+        same = o.texCoordOffset == in.texCoordOffset && named == oNamed &&
+               (!named || std::strcmp(o.texture, in.texture) == 0);
+      if (same) {
+        s.materialRef = int(k);
+        break;
+      }
+    }
+    s.meshFace->state = in.texCoordOffset == -1 ? kFaceColour : named ? kFaceImage : kFaceTerrain;
+  }
+}
+
+bool CTerrainBuildingParser::CheckFaces(LomixFaceMaterial2** faces, const double* vertices,
+                                        unsigned short* indices, int U, double* uvs) {
+  (void)faces;
+  const int F = int(m_Sides.size());
+  if (F > kMaxFaces || m_nInputVertices > kMaxVertices || U > kMaxPairs) {
+    m_nWarning = kBuildingTooLarge;
+    for (stMeshSide& s : m_Sides) s.materialRef = -1, s.meshFace->state = kFaceSkipped;
+    return false;
+  }
+  const int enabled = TexturesEnabled();
+  for (int f = 0; f < F; ++f) {
+    stMeshSide& s = m_Sides[size_t(f)];
+    const int n = s.corners;
+    int flat = 0;
+    for (int i = 0; i < n; ++i) {
+      const double* P = vertices + 3 * indices[s.firstIndex + (i + n - 1) % n];
+      const double* C = vertices + 3 * indices[s.firstIndex + i];
+      const double* N = vertices + 3 * indices[s.firstIndex + (i + 1) % n];
+      const double a[3] = {P[0] - C[0], P[1] - C[1], P[2] - C[2]}, b[3] = {N[0] - C[0], N[1] - C[1], N[2] - C[2]};
+      const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+      const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+      if (la == 0 || lb == 0 || std::fabs((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb)) > 0.9999999999) ++flat;
+    }
+    if (flat == n) {
+      s.materialRef = -1;
+      s.meshFace->state = kFaceSkipped;
+      continue;
+    }
+    int& state = s.meshFace->state;
+    if (!enabled && (state == kFaceImage || state == kFaceTerrain)) {
+      state = kFaceColour;
+      m_nWarning = kBuildingTexturesDisabled;
+    }
+    if (state != kFaceTerrain) continue;
+    s.groundOutline = uvs + s.uvOffset;
+    bool collapsed = true;
+    for (int i = 0; i < n && collapsed; ++i) {
+      const double* c = s.groundOutline + 2 * i;
+      const double* p = s.groundOutline + 2 * ((i + n - 1) % n);
+      const double* q = s.groundOutline + 2 * ((i + 1) % n);
+      collapsed = std::fabs(c[0] - p[0]) < 1e-5 && std::fabs(c[1] - p[1]) < 1e-5 && std::fabs(c[0] - q[0]) < 1e-5 &&
+                  std::fabs(c[1] - q[1]) < 1e-5;
+    }
+    if (collapsed) {
+      state = kFaceColour;
+      m_nWarning = kBuildingTextureDataWrong;
+    }
+  }
+  if (F > 0 && m_Sides.back().meshFace->state == kFaceTerrain) FindDoubledEdges(F - 1, indices);
+  for (const stMeshSide& s : m_Sides)
+    if (s.meshFace->state == kFaceTerrain) return true;
+  return false;
+}
+
+// A roof whose outline runs out along an edge and back along it (a
+// courtyard joined by a bridge edge) has its two copies of the edge moved
+// apart by 1e-10, and the walls along them are left out.
+void CTerrainBuildingParser::FindDoubledEdges(int face, unsigned short* indices) {
+  (void)indices;
+  stMeshSide& roof = m_Sides[size_t(face)];
+  const int n = roof.corners;
+  if (n <= 3) return;
+  double* p = roof.groundOutline;
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+  std::sort(order.begin(), order.end(), [p](int a, int b) {
+    if (p[2 * a] != p[2 * b]) return p[2 * a] < p[2 * b];
+    if (p[2 * a + 1] != p[2 * b + 1]) return p[2 * a + 1] < p[2 * b + 1];
+    return a < b;
+  });
+  auto same = [p](int a, int b) { return p[2 * a] == p[2 * b] && p[2 * a + 1] == p[2 * b + 1]; };
+  // The two ends of a bridge edge are the same point twice; the edge leaving
+  // one copy runs back into the other.
+  std::vector<std::pair<int, int>> pairs;
+  auto add = [&](int a, int b) {
+    const int a1 = (a + 1) % n, b1 = (b + n - 1) % n;
+    if (a1 == b1 || !same(a1, b1) || same(a, a1)) return false;
+    for (auto [pa, pb] : pairs)
+      if ((pa == a && pb == b) || (pa == b1 && (pb + n - 1) % n == a) || (pa == a && (pb + n - 1) % n == b1) ||
+          (pa == b1 && pb == a1))
+        return true;
+    pairs.emplace_back(a, b);
+    return true;
+  };
+  for (int k = 0; k + 1 < n; ++k) {
+    const int a = order[size_t(k)], b = order[size_t(k + 1)];
+    if (!same(a, b)) continue;
+    if (!add(a, b)) add(b, a);
+  }
+  if (pairs.empty() || int(pairs.size()) >= n / 4) return;
+  for (auto [a, b] : pairs) {
+    const int a1 = (a + 1) % n, b1 = (b + n - 1) % n;
+    const double dx = p[2 * a1] - p[2 * a], dy = p[2 * a1 + 1] - p[2 * a + 1];
+    const double ox = (dy > 0) - (dy < 0), oy = -((dx > 0) - (dx < 0));
+    for (int q : {a, a1}) p[2 * q] += ox * 1e-10, p[2 * q + 1] += oy * 1e-10;
+    for (int q : {b, b1}) p[2 * q] -= ox * 1e-10, p[2 * q + 1] -= oy * 1e-10;
+    for (int wall : {a, b1})
+      if (wall < face) m_Sides[size_t(wall)].materialRef = -1, m_Sides[size_t(wall)].meshFace->state = kFaceSkipped;
+  }
+}
+
+void CTerrainBuildingParser::PrepareRelativeVertices(const double* vertices, int n, double* out) const {
+  const double* c = m_Pivot;
+  const bool degrees = LatLongWithoutPolygonal();
+  for (int i = 0; i < n; ++i) {
+    const double* P = vertices + 3 * i;
+    if (degrees) {
+      double dx = P[0] - c[0], dz = P[2] - c[2];
+      out[3 * i] = std::fabs(dx) > 180 ? dx * -111111.111111 + 40000000 : dx * 111111.111111;
+      out[3 * i + 2] = std::fabs(dz) > 180 ? dz * -111111.111111 + 40000000 : dz * 111111.111111;
+    } else {
+      out[3 * i] = CGeoSystem::SignedDistance(P[0], c[2], c[0], c[2]);
+      out[3 * i + 2] = CGeoSystem::SignedDistance(c[0], P[2], c[0], c[2]);
+    }
+    out[3 * i + 1] = P[1];
+  }
+}
+
+void CTerrainBuildingParser::ToPixels(double x, double z, double* px, double* py) const {
+  *px = (x * m_flipx + m_basex) / m_mppv;
+  *py = (z * m_flipy + m_basey) / m_mppv;
+}
+
+void CTerrainBuildingParser::ToGround(double px, double py, double* x, double* z) const {
+  *x = (px * m_mppv - m_basex) / m_flipx;
+  *z = (py * m_mppv - m_basey) / m_flipy;
+}
+
+int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
+  (void)U;
+  (void)pairs;
+  TerrainBuildingParams params;
+  if (g_ParamsSource) g_ParamsSource(&params);
+  m_nLevelCount = params.depth - params.levelShift;
+  if (LatLong()) {
+    m_basex = 180, m_basey = 90, m_flipx = 1, m_flipy = -1;
+    m_mppv = 360.0 / std::ldexp(1.0, m_nLevelCount - 1) / 256;
+  } else {
+    m_basex = params.basex, m_basey = params.basey, m_flipx = params.flipx == 0 ? 1 : params.flipx;
+    m_flipy = params.flipy == 0 ? 1 : params.flipy;
+    m_mppv = std::ldexp(1.0, params.levelShift);
+  }
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  for (const stMeshSide& s : m_Sides) {
+    if (s.meshFace->state != kFaceTerrain) continue;
+    for (int i = 0; i < s.corners; ++i)
+      for (int k = 0; k < 2; ++k)
+        lo[k] = std::min(lo[k], s.groundOutline[2 * i + k]), hi[k] = std::max(hi[k], s.groundOutline[2 * i + k]);
+  }
+  double ax, ay, bx, by;
+  ToPixels(lo[0], lo[1], &ax, &ay);
+  ToPixels(hi[0], hi[1], &bx, &by);
+  m_Box[0] = int(std::min(ax, bx)) - kSnTol, m_Box[2] = int(std::max(ax, bx)) + kSnTol;
+  m_Box[1] = int(std::min(ay, by)) - kSnTol, m_Box[3] = int(std::max(ay, by)) + kSnTol;
+  const int x0 = m_Box[0], y0 = m_Box[1], x1 = m_Box[2], y1 = m_Box[3];
+  if (x0 < 0 || y0 < 0) return 0;
+  auto firstCommon = [this](int a, int b) {
+    int L = 0;
+    while (L < m_nLevelCount - 1 && (a >> (L + 6)) != (b >> (L + 6))) ++L;
+    return L;
+  };
+  const int E = firstCommon(y0, y1), G = firstCommon(x0, x1);
+  int B = 0;
+  while (B < 24 && ((x1 >> (B + 6)) - (x0 >> (B + 6)) > 12 || (y1 >> (B + 6)) - (y0 >> (B + 6)) > 12)) ++B;
+  const double scale = std::ldexp(1.0, params.levelShift) / (params.metresPerPixel > 0 ? params.metresPerPixel : 1);
+  int smallest = 1 << 30;
+  for (stMeshSide& s : m_Sides) {
+    if (s.meshFace->state != kFaceTerrain) continue;
+    int k = 0;
+    if (s.resolution > 0) {
+      const double r = std::log2(s.resolution * scale);
+      k = r > 0 ? int(r) : int(std::ceil(r));
+    }
+    s.level = std::max(B, k - params.levelShift);
+    smallest = std::min(smallest, s.level);
+  }
+  if (smallest != (1 << 30) && smallest > B) B = smallest;
+  m_nBaseLevel = B;
+  int levels = std::max(E, G) - B + 1;
+  if (levels <= 0 || B + 6 >= m_nLevelCount - 1) levels = 1;
+  m_dTolScale = LatLong() ? 1 : 1000000.0 / std::max({1, y1 - y0, x1 - x0});
+  m_nLevelsUsed = std::min(levels, 3) + 1;
+  // Grid corners of the base level.
+  for (int row = y0 >> (B + 6); row <= (y1 >> (B + 6)) + 1; ++row)
+    for (int col = x0 >> (B + 6); col <= (x1 >> (B + 6)) + 1; ++col)
+      g_new_corner_points.push_back({double(col << (B + 6)), double(row << (B + 6))});
+  return levels;
+}
+
+void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, unsigned short* indices,
+                                       unsigned char& r, unsigned char& g, unsigned char& b) {
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm || count < 3) return;
+  double N[3] = {0, 0, 0};
+  auto C = [&](int t) { return vertices + 3 * indices[first + t % count]; };
+  for (int t = 0; t + 2 < count; ++t) {
+    const double *A = C(t), *Bp = C(t + 1), *Cp = C(t + 2);
+    const stVector tri[3] = {{A[0], A[1], A[2]}, {Bp[0], Bp[1], Bp[2]}, {Cp[0], Cp[1], Cp[2]}};
+    const int turn = CPrimitive::TriArea(tri, 0, 1, 2, 0);
+    const double w = turn == 0 ? 1 : turn;
+    const double u[3] = {Bp[0] - Cp[0], Bp[1] - Cp[1], Bp[2] - Cp[2]}, v[3] = {Bp[0] - A[0], Bp[1] - A[1], Bp[2] - A[2]};
+    N[0] += w * (u[1] * v[2] - u[2] * v[1]);
+    N[1] += w * (u[2] * v[0] - u[0] * v[2]);
+    N[2] += w * (u[0] * v[1] - u[1] * v[0]);
+  }
+  const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+  const double* L = gm->m_LightDir;
+  const double factor = len > 0 ? 0.7 + 0.3 * (N[0] * L[0] + N[1] * L[1] + N[2] * L[2]) / len : 0.7;
+  r = (unsigned char)std::clamp(int(r * factor), 0, 255);
+  g = (unsigned char)std::clamp(int(g * factor), 0, 255);
+  b = (unsigned char)std::clamp(int(b * factor), 0, 255);
+}
+
+void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  const std::vector<dPoint2D> flat = Flatten(g_pVers.data(), indices + s.firstIndex, s.corners);
+  std::vector<int> tris;
+  s.firstPlain = int(g_pIndexes3D.size());
+  s.triangles = Triangulate(flat, tris);
+  for (int t : tris) g_pIndexes3D.push_back(indices[s.firstIndex + t]);
+  _LomixMaterial m = m_Materials[size_t(s.materialRef)];
+  if (s.meshFace->state == kFaceTerrain) m.red = m.green = m.blue = 254, m.alpha = 255;
+  // A face showing the terrain's imagery stays unshaded, so that it reads
+  // like the terrain beside it.
+  if (m_nShading && s.meshFace->state != kFaceTerrain)
+    ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
+  s.meshFace->colour = (uint32_t(m.alpha) << 24) | (uint32_t(m.red) << 16) | (uint32_t(m.green) << 8) | m.blue;
+  s.largestPolygon = std::max(s.largestPolygon, 3 * s.triangles);
+}
+
+void CTerrainBuildingParser::PrepareSidesWithoutTerrain(unsigned short* indices) {
+  for (int f = 0; f < int(m_Sides.size()); ++f) {
+    stMeshSide& s = m_Sides[size_t(f)];
+    if (s.meshFace->state == kFaceSkipped) continue;
+    s.meshFace->levels.assign(size_t(m_nLevelsUsed), nullptr);
+    InsertSideIdxs(f, indices);
+    if (s.meshFace->state == kFaceTerrain) continue;
+    // Plain and image faces: one polygon over the plain triangulation.
+    stPoly* p = NewPoly(s.meshFace, m_nPolygons);
+    p->firstIndex = uint16_t(s.firstPlain);
+    p->indexCount = uint16_t(3 * s.triangles);
+    s.meshFace->levels[0] = p;
+  }
+  m_nPlainIndexCount = int(g_pIndexes3D.size());
+}
+
+// ---- Terrain texture polygons ----
+
+stCoord* CTerrainBuildingParser::FindOrAddBlock(unsigned bx, unsigned by, int level) {
+  const uint64_t key = BlockKey(bx, by, level);
+  for (size_t i = 0; i < m_BlockKey.size(); ++i)
+    if (m_BlockKey[i] == key) return m_BlockList[i];
+  auto* c = new stCoord{int32_t(bx), int32_t(by), level};
+  m_BlockList.push_back(c);
+  m_BlockTail.push_back(nullptr);
+  m_BlockKey.push_back(key);
+  return c;
+}
+
+// Polygons that show one block are chained so that the mesh draws them
+// while that block's texture is bound.
+void CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
+  for (size_t i = 0; i < m_BlockList.size(); ++i)
+    if (m_BlockList[i] == poly->block) {
+      if (m_BlockTail[i]) m_BlockTail[i]->nextSameBlock = poly;
+      m_BlockTail[i] = poly;
+      return;
+    }
+}
+
+// A wall standing on its footprint has a ground outline that is a line; its
+// raised corners are moved sideways so that the outline covers the imagery
+// along the line.
+int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices) {
+  if (outline->m_nCount != 4) return 0;
+  // A line: every corner on the line through the first two (or, when those
+  // coincide, through the first and third).
+  const dPoint2D* p = outline->m_pPoints;
+  const dPoint2D b = (p[1].x != p[0].x || p[1].y != p[0].y) ? p[1] : p[2];
+  const double span = std::hypot(b.x - p[0].x, b.y - p[0].y);
+  bool line = true;
+  for (int k = 1; k < 4 && line; ++k) line = std::fabs(Cross(p[0], b, p[k])) <= 1e-10 * std::max(span, 1.0);
+  if (!line) return 0;
+  stMeshSide& s = m_Sides[size_t(face)];
+  // Sideways: across the line's direction.
+  double dx = p[1].x - p[0].x, dy = p[1].y - p[0].y;
+  if (dx == 0 && dy == 0) dx = p[2].x - p[0].x, dy = p[2].y - p[0].y;
+  const double len = std::hypot(dx, dy);
+  if (len == 0) return 0;
+  for (int i = 0; i < 4; ++i) {
+    const double h = g_pVertices[3 * size_t(indices[s.firstIndex + i]) + 1];
+    if (h == 0) continue;
+    const double half = kSnTol / 2.0;
+    const double x = p[i].x - dy / len * half * (h > 0 ? 1 : -1), y = p[i].y + dx / len * half * (h > 0 ? 1 : -1);
+    outline->SetPoint(i, x, y, i);
+    s.cornerPixels[size_t(i)] = {x, y};
+    g_pCoord2D[2 * size_t(s.cornerCoord + i)] = x;
+    g_pCoord2D[2 * size_t(s.cornerCoord + i) + 1] = y;
+  }
+  return 1;
+}
+
+int CTerrainBuildingParser::CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  if (g_pIndexes2D.size() + size_t(3 * s.triangles) > 32767 || g_pCoord2D.size() / 2 >= 65535) return 0;
+  stPoly* p = NewPoly(s.meshFace, m_nPolygons);
+  p->firstIndex = uint16_t(s.firstPlain);
+  p->indexCount = uint16_t(3 * s.triangles);
+  p->block = FindOrAddBlock(bx, by, level);
+  p->uvOffset = int16_t(g_pIndexes2D.size());
+  const uint16_t coord = uint16_t(g_pCoord2D.size() / 2);
+  g_pCoord2D.push_back(double((bx << (level + 6)) + 32));
+  g_pCoord2D.push_back(double((by << (level + 6)) + 32));
+  g_pIndexes2D.insert(g_pIndexes2D.end(), size_t(3 * s.triangles), coord);
+  p->next = s.meshFace->levels[0];
+  s.meshFace->levels[0] = p;
+  return 1;
+}
+
+// The vertex and 2D coordinate numbers of a piece's points: an outline
+// corner keeps its own; a point the cutting made is found again by its
+// pixel position, so that pieces on both sides of a block edge share it.
+int CTerrainBuildingParser::PointNumbers(const PolyLine2D* piece, int face, std::vector<int>& vertex,
+                                         std::vector<int>& coord) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  const double tol = 1e-6;
+  vertex.clear(), coord.clear();
+  for (int i = 0; i < piece->m_nCount; ++i) {
+    const dPoint2D q = piece->m_pPoints[i];
+    int found = -1;
+    for (int j = 0; j < s.corners && found < 0; ++j)
+      if (std::fabs(s.cornerPixels[size_t(j)].x - q.x) < tol && std::fabs(s.cornerPixels[size_t(j)].y - q.y) < tol)
+        found = j;
+    if (found >= 0) {
+      vertex.push_back(m_pIndices[s.firstIndex + found]);
+      coord.push_back(s.cornerCoord + found);
+      continue;
+    }
+    for (size_t a = 0; a < s.addedPixels.size() && found < 0; ++a)
+      if (std::fabs(s.addedPixels[a].x - q.x) < tol && std::fabs(s.addedPixels[a].y - q.y) < tol) found = int(a);
+    if (found < 0) {
+      found = int(s.addedPixels.size());
+      if (m_nVertexCount >= 65535 || g_pCoord2D.size() / 2 >= 65535) return 0;
+      int edge = -1;
+      const int n = s.corners;
+      for (int e = 0; e < n && edge < 0; ++e) {
+        const dPoint2D A = s.cornerPixels[size_t(e)], B = s.cornerPixels[size_t((e + 1) % n)];
+        const double L = std::hypot(B.x - A.x, B.y - A.y);
+        if (L == 0) continue;
+        const double d = std::fabs(Cross(A, B, q)) / L;
+        const double t = ((q.x - A.x) * (B.x - A.x) + (q.y - A.y) * (B.y - A.y)) / (L * L);
+        if (d < 1e-7 && t >= -1e-9 && t <= 1 + 1e-9) edge = e;
+      }
+      s.addedPixels.push_back(q);
+      s.addedEdge.push_back(edge);
+      s.addedCoord.push_back(int(g_pCoord2D.size() / 2));
+      g_pCoord2D.push_back(q.x);
+      g_pCoord2D.push_back(q.y);
+      ++m_nVertexCount;
+    }
+    vertex.push_back(s.firstNewVertex + found);
+    coord.push_back(s.addedCoord[size_t(found)]);
+  }
+  return 1;
+}
+
+stPoly* CTerrainBuildingParser::AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  std::vector<int> vertex, coord, tris;
+  if (!PointNumbers(piece, face, vertex, coord)) return nullptr;
+  std::vector<dPoint2D> pts(piece->m_pPoints, piece->m_pPoints + piece->m_nCount);
+  const int count = Triangulate(pts, tris);
+  if (g_pIndexes3D.size() + tris.size() > 65535 || g_pIndexes2D.size() + tris.size() > 32767) return nullptr;
+  stPoly* p = NewPoly(s.meshFace, m_nPolygons);
+  p->block = FindOrAddBlock(bx, by, level);
+  p->firstIndex = uint16_t(g_pIndexes3D.size());
+  p->uvOffset = int16_t(g_pIndexes2D.size());
+  p->indexCount = uint16_t(tris.size());
+  for (int t : tris) {
+    g_pIndexes3D.push_back(uint16_t(vertex[size_t(t)]));
+    g_pIndexes2D.push_back(uint16_t(coord[size_t(t)]));
+  }
+  LinkToBlock(p);
+  s.triangles += count;
+  s.largestPolygon = std::max(s.largestPolygon, int(tris.size()));
+  return p;
+}
+
+int CTerrainBuildingParser::BuildPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face,
+                                      stPoly* parent, stPoly** chain) {
+  *chain = nullptr;
+  stMeshSide& s = m_Sides[size_t(face)];
+  if (level < s.level || level < m_nBaseLevel) return 1;
+  const double size = std::ldexp(1.0, level + 6);
+  dRect2D rect{bx * size, by * size, (bx + 1) * size, (by + 1) * size};
+  PolyLine2D** pieces = nullptr;
+  PolyLine2D* out = nullptr;
+  CClipPoly clip;
+  const int n = clip.PolygonClip(piece, &rect, &out);
+  (void)pieces;
+  if (n < 0) return 0;
+  int ok = 1;
+  const int slot = m_nBaseLevel + m_nLevelsUsed - 1 - (level - 1);
+  for (int i = 0; i < n && ok; ++i) {
+    if (out[i].m_nCount <= 2) continue;
+    stPoly* p = AddNewPoly(bx, by, level, &out[i], face);
+    if (!p) {
+      ok = 0;
+      break;
+    }
+    p->parent = parent;
+    p->next = *chain;
+    *chain = p;
+    if (level - 1 < std::max(s.level, m_nBaseLevel) || slot >= m_nLevelsUsed) continue;
+    for (int j = 0; j < 4 && ok; ++j) {
+      stPoly* sub = nullptr;
+      ok = BuildPoly(2 * bx + (j & 1), 2 * by + j / 2, level - 1, &out[i], face, p, &sub);
+      if (!sub) continue;
+      p->firstChild = sub;
+      stPoly* last = sub;
+      while (last->next) last = last->next;
+      last->next = s.meshFace->levels[size_t(slot)];
+      s.meshFace->levels[size_t(slot)] = sub;
+    }
+  }
+  delete[] out;
+  return ok;
+}
+
+int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, PolyLine2D* outline, unsigned bx0, unsigned by0,
+                                                        unsigned bx1, unsigned by1, int top) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  const int plain = s.triangles;
+  if (!CreateOnePixelPoly(face, bx0 + (bx1 - bx0) / 2, by0 + (by1 - by0) / 2, top)) return 0;
+  s.largestPolygon = std::max(s.largestPolygon, 3 * plain);
+  s.triangles = 0;
+  for (unsigned by = by0; by <= by1; ++by)
+    for (unsigned bx = bx0; bx <= bx1; ++bx) {
+      stPoly* chain = nullptr;
+      if (!BuildPoly(bx, by, top, outline, face, nullptr, &chain)) return 0;
+      if (!chain) continue;
+      stPoly* last = chain;
+      while (last->next) last = last->next;
+      last->next = s.meshFace->levels[1];
+      s.meshFace->levels[1] = chain;
+    }
+  return s.triangles > 0;
+}
+
+int CTerrainBuildingParser::PrepareSideWithTerrainTexture(int face, int reference, unsigned short* indices) {
+  stMeshSide& r = m_Sides[size_t(reference)];
+  if (r.meshFace->levels.size() != size_t(m_nLevelsUsed)) r.meshFace->levels.assign(size_t(m_nLevelsUsed), nullptr);
+  if (!r.prepared) {
+    r.prepared = true;
+    r.groundOutline = g_pVertices2D.data() + r.uvOffset;
+    r.firstNewVertex = m_nVertexCount;
+    r.cornerCoord = int(g_pCoord2D.size() / 2);
+    PolyLine2D outline(r.corners, 1);
+    for (int i = 0; i < r.corners; ++i) {
+      double px, py;
+      ToPixels(r.groundOutline[2 * i], r.groundOutline[2 * i + 1], &px, &py);
+      outline.AddPoint(px, py, i);
+      r.cornerPixels.push_back({px, py});
+      g_pCoord2D.push_back(px);
+      g_pCoord2D.push_back(py);
+    }
+    CorrectPolyIfLine(&outline, reference, indices);
+    const int top = m_nBaseLevel + m_nLevelsUsed - 2;
+    if (!CalculateClipPolyWithBlocks(reference, &outline, unsigned(m_Box[0]) >> (top + 6),
+                                     unsigned(m_Box[1]) >> (top + 6), unsigned(m_Box[2]) >> (top + 6),
+                                     unsigned(m_Box[3]) >> (top + 6), top))
+      return 0;
+  }
+  if (face != reference) return BuildSameTexPoly(face, reference, indices);
+  return 1;
+}
+
+// A face with the same ground outline and material as an earlier one takes
+// copies of its polygons: the 2D entries are shared, the 3D entries name the
+// face's own corners and added points.
+int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned short* indices) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  stMeshSide& r = m_Sides[size_t(reference)];
+  if (s.prepared) return 1;
+  s.prepared = true;
+  s.meshFace->levels.assign(size_t(m_nLevelsUsed), nullptr);
+  s.cornerPixels = r.cornerPixels;
+  s.addedPixels = r.addedPixels;
+  s.addedEdge = r.addedEdge;
+  s.addedCoord = r.addedCoord;
+  s.cornerCoord = r.cornerCoord;
+  s.firstNewVertex = m_nVertexCount;
+  m_nVertexCount += int(r.addedPixels.size());
+  if (m_nVertexCount > 65535) return 0;
+  std::map<int, int> vertexMap;
+  for (int j = 0; j < r.corners && j < s.corners; ++j)
+    vertexMap.emplace(indices[r.firstIndex + j], indices[s.firstIndex + j]);
+  const int offset = s.firstNewVertex - r.firstNewVertex;
+  std::map<const stPoly*, stPoly*> copies;
+  // The whole-face polygon of slot 0 is the face's own plain triangulation.
+  const stPoly* whole = r.meshFace->levels[0];
+  const int plain = s.triangles;
+  s.triangles = 0;
+  if (whole && whole->block) {
+    s.triangles = plain;
+    if (!CreateOnePixelPoly(face, unsigned(whole->block->x), unsigned(whole->block->y), whole->block->level)) return 0;
+    s.triangles = 0;
+  }
+  s.largestPolygon = std::max(s.largestPolygon, 3 * plain);
+  for (size_t slot = 1; slot < r.meshFace->levels.size(); ++slot) {
+    stPoly** tail = &s.meshFace->levels[slot];
+    for (const stPoly* q = r.meshFace->levels[slot]; q; q = q->next) {
+      if (g_pIndexes3D.size() + q->indexCount > 65535) return 0;
+      stPoly* p = NewPoly(s.meshFace, m_nPolygons);
+      p->block = q->block;
+      p->uvOffset = q->uvOffset;
+      p->indexCount = q->indexCount;
+      p->firstIndex = uint16_t(g_pIndexes3D.size());
+      for (int i = 0; i < q->indexCount; ++i) {
+        const int v = g_pIndexes3D[size_t(q->firstIndex + i)];
+        int mapped;
+        if (v < m_nInputVertices) {
+          auto it = vertexMap.find(v);
+          if (it == vertexMap.end()) return 0;
+          mapped = it->second;
+        } else {
+          mapped = v + offset;
+        }
+        g_pIndexes3D.push_back(uint16_t(mapped));
+      }
+      auto parent = copies.find(q->parent);
+      p->parent = parent == copies.end() ? nullptr : parent->second;
+      if (p->parent && !p->parent->firstChild) p->parent->firstChild = p;
+      copies[q] = p;
+      LinkToBlock(p);
+      s.triangles += q->indexCount / 3;
+      s.largestPolygon = std::max(s.largestPolygon, int(q->indexCount));
+      *tail = p;
+      tail = &p->next;
+    }
+  }
+  return 1;
+}
+
+// The added points of a face get their places on the face's plane: a point
+// on an outline edge divides the edge's 3D corners as it divides the edge in
+// pixels; a point inside the outline is placed by the affine map from pixels
+// to the plane that the outline's corners define.
+int CTerrainBuildingParser::CalcSide3DFrom2D(int face, unsigned short* indices) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  if (g_PlaneFault && g_PlaneFault(m_Pivot)) return 0;
+  const int n = s.corners;
+  const double* V = g_pVers.data();
+  auto corner = [&](int j) { return V + 3 * indices[s.firstIndex + (j % n)]; };
+  // The best-spread corner triple, in pixels, for points inside.
+  int ia = -1, ib = -1, ic = -1;
+  double best = 0;
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      for (int c = b + 1; c < n; ++c) {
+        const double area = std::fabs(Cross(s.cornerPixels[size_t(a)], s.cornerPixels[size_t(b)], s.cornerPixels[size_t(c)]));
+        if (area > best) best = area, ia = a, ib = b, ic = c;
+      }
+  const size_t m = s.addedPixels.size();
+  s.newVertices.assign(3 * m, 0);
+  for (size_t i = 0; i < m; ++i) {
+    const dPoint2D q = s.addedPixels[i];
+    double* out = &s.newVertices[3 * i];
+    const int e = s.addedEdge[i];
+    if (e >= 0) {
+      const dPoint2D A = s.cornerPixels[size_t(e)], B = s.cornerPixels[size_t((e + 1) % n)];
+      const double L = std::hypot(B.x - A.x, B.y - A.y);
+      const double r = L > 0 ? std::hypot(q.x - A.x, q.y - A.y) / L : 0;
+      const double *P = corner(e), *Q = corner(e + 1);
+      for (int k = 0; k < 3; ++k) out[k] = P[k] + r * (Q[k] - P[k]);
+      continue;
+    }
+    if (ia < 0 || best < 1e-12) return 0;
+    const dPoint2D A = s.cornerPixels[size_t(ia)], B = s.cornerPixels[size_t(ib)], C = s.cornerPixels[size_t(ic)];
+    const double det = Cross(A, B, C);
+    const double u = Cross(A, q, C) / det, w = Cross(A, B, q) / det;
+    const double *P = corner(ia), *Q = corner(ib), *R = corner(ic);
+    for (int k = 0; k < 3; ++k) out[k] = P[k] + u * (Q[k] - P[k]) + w * (R[k] - P[k]);
+    if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) return 0;
+  }
+  return 1;
+}
+
+// ---- Retries ----
+
+int CTerrainBuildingParser::MoveATinyBitAndDoItAgain(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V,
+                                                     double* vertices, int indexCount, unsigned short* indices,
+                                                     int U, double* uvs, double* pivot) {
+  if (m_nRetriesLeft <= 0) return kBuildingMeshFailed;
+  const int r = m_nRetriesLeft;
+  // 0.1 m; on a latitude-longitude world converted to degrees at the
+  // building's latitude, so that every retry really moves the building.
+  double sx = 0.1, sz = 0.1;
+  if (LatLong()) {
+    sz = 0.1 * kDegreesPerMetre;
+    const double c = std::cos(pivot[2] * M_PI / 180);
+    sx = std::fabs(c) > 1e-6 ? sz / std::fabs(c) : sz;
+  }
+  double mx = r % 2 ? sx : 0, mz = r % 2 ? 0 : sz;
+  if (r <= 2) mx *= -2, mz *= -2;
+  const double moved[3] = {pivot[0] + mx, pivot[1], pivot[2] + mz};
+  std::vector<double> pairs(uvs ? uvs : nullptr, uvs ? uvs + 2 * size_t(U) : nullptr);
+  std::vector<bool> done(pairs.size() / 2, false);
+  for (int f = 0; f < F; ++f) {
+    const LomixFaceMaterial2* m = faces[f];
+    if (m->texCoordOffset < 0) continue;
+    for (int i = 0; i < m->corners; ++i) {
+      const size_t at = size_t(m->texCoordOffset / 2 + i);
+      if (at >= done.size() || done[at]) continue;
+      done[at] = true;
+      pairs[2 * at] += mx, pairs[2 * at + 1] += mz;
+    }
+  }
+  DestroyBuildingParser();
+  --m_nRetriesLeft;
+  double movedPivot[3] = {moved[0], moved[1], moved[2]};
+  return Build(out, F, faces, V, vertices, indexCount, indices, U, pairs.empty() ? nullptr : pairs.data(),
+               movedPivot);
+}
+
+int CTerrainBuildingParser::ChangeMaterialAndDoItAgain(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V,
+                                                       double* vertices, int indexCount, unsigned short* indices,
+                                                       int U, double* uvs, double* pivot, int face) {
+  DestroyBuildingParser();
+  std::vector<LomixFaceMaterial2*> list(faces, faces + F);
+  LomixFaceMaterial2 plain = *faces[face];
+  plain.texCoordOffset = -1;
+  list[size_t(face)] = &plain;
+  const int result = Build(out, F, list.data(), V, vertices, indexCount, indices, U, uvs, pivot);
+  if (result != 0 && (result < 22000 || result > 22199)) return result;
+  return kBuildingFaceFellBack;
+}
+
+// ---- The mesh ----
+
+int CTerrainBuildingParser::InitMeshTerrain() {
+  CMeshTerrain* mesh = m_pMesh;
+  m_nFinalVertexCount = m_nVertexCount;
+  std::vector<double> final(3 * size_t(m_nFinalVertexCount), 0.0);
+  std::copy(g_pVers.begin(), g_pVers.end(), final.begin());
+  for (const stMeshSide& s : m_Sides)
+    for (size_t k = 0; k < s.newVertices.size() && 3 * size_t(s.firstNewVertex) + k < final.size(); ++k)
+      final[3 * size_t(s.firstNewVertex) + k] = s.newVertices[k];
+  CGraphicsManager* gm = g_pGraphicsManager;
+  CRenderDevice* device = gm ? gm->m_pRenderDevice : nullptr;
+  if (device)
+    for (const stMeshSide& s : m_Sides) {
+      if (s.meshFace->state == kFaceSkipped || s.largestPolygon <= 0) continue;
+      C3DObject* o = device->Create3DObject(s.largestPolygon);
+      if (!o) continue;
+      o->InitVertices(s.largestPolygon);
+      for (int i = 0; i < s.largestPolygon; ++i) o->SetSpecular(i, 0xff000000u);
+      o->SetColorAll(s.largestPolygon, s.meshFace->colour);
+      s.meshFace->object = o;
+    }
+  if (!mesh->SetVertices(final.data(), m_nFinalVertexCount)) {
+    SetLomixD3DErrorFormat(kBuildingMeshFailed, kParserSource, kLineVertices, " Vertices could not be set");
+    return 0;
+  }
+  mesh->SetPivot(m_Pivot[0], m_Pivot[1], m_Pivot[2]);
+  m_nIndexCount = int(g_pIndexes3D.size());
+  if (!mesh->SetIndices(g_pIndexes3D.data(), m_nIndexCount)) {
+    SetLomixD3DErrorFormat(kBuildingMeshFailed, kParserSource, kLineIndices, " Indices could not be set");
+    return 0;
+  }
+  mesh->m_nFillMode = kFillSolid;
+  mesh->m_nTriangles = m_nPlainIndexCount / 3;
+  mesh->m_nVertices = m_nInputVertices;
+  mesh->m_nPolygons = m_nPolygons;
+  mesh->m_nTerrainLevels = m_nLevelCount;
+  for (const stCoord* c : m_BlockList) mesh->m_Blocks.push_back(new stCoord(*c));
+  // The mesh's polygons point at its own copies of the block records.
+  std::map<const stCoord*, stCoord*> blocks;
+  for (size_t i = 0; i < m_BlockList.size(); ++i) blocks[m_BlockList[i]] = mesh->m_Blocks[i];
+  for (stMeshFace* f : mesh->m_Faces)
+    for (stPoly* list : f->levels)
+      for (stPoly* p = list; p; p = p->next)
+        if (p->block) p->block = blocks[p->block];
+  mesh->m_Uvs = g_pCoord2D;
+  mesh->m_UvIndices = g_pIndexes2D;
+  mesh->m_nFaces = m_nFaces;
+  mesh->m_PolyMarks.assign(size_t(m_nPolygons), 0);
+  mesh->m_VertexMarks.assign(size_t(m_nFinalVertexCount), 0);
+  mesh->m_nLevelsUsed = m_nLevelsUsed;
+  for (int f = int(m_Sides.size()) - 1; f >= 0; --f) {
+    const stMeshSide& s = m_Sides[size_t(f)];
+    if (s.meshFace->state != kFaceSkipped) mesh->CalcNormals(s.meshFace, s.firstPlain);
+  }
+  return 1;
+}
+
+int CTerrainBuildingParser::GetFaceUV(double su, double sv, double angle, int count, double* vertices,
+                                      unsigned short* indices, double* uv) {
+  if (count < 3 || !vertices || !indices || !uv) return kBuildingBadInput;
+  std::vector<dPoint3D> c(static_cast<size_t>(count));
+  const bool metres = LatLong() && (su < 0 || sv < 0) && g_pGraphicsManager;
+  for (int i = 0; i < count; ++i) {
+    double p[3] = {vertices[3 * indices[i]], vertices[3 * indices[i] + 1], vertices[3 * indices[i] + 2]};
+    if (metres) g_pGraphicsManager->LatLongToMeters(p);
+    c[size_t(i)] = {p[0], p[1], p[2]};
+  }
+  C_Plane plane;
+  bool found = false;
+  for (int i = 0; !found && (i == 0 || i + 3 < count); ++i) {
+    const dPoint3D a = c[size_t(i)], b = c[size_t((i + 1) % count)];
+    for (int k = i + 2; k < count && !found; ++k) {
+      const dPoint3D q = c[size_t(k)];
+      if (distance_point_line(a.x, a.y, a.z, b.x, b.y, b.z, q.x, q.y, q.z) >= 1e-10)
+        found = plane.SetPoints(a, b, q) != 0;
+    }
+  }
+  if (!found) return kBuildingBadInput;
+  std::vector<dPoint2D> q(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) q[size_t(i)] = plane.ConvertToPlaneCoordinates(c[size_t(i)]);
+  const double a = M_PI - std::atan2(q[1].y - q[0].y, q[1].x - q[0].x) + M_PI * angle / 180;
+  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+  for (dPoint2D& p : q) {
+    p = {p.x * std::cos(a) - p.y * std::sin(a), p.y * std::cos(a) + p.x * std::sin(a)};
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  if (su == 0 || sv == 0) return kBuildingMeshFailed;
+  if (su < 0) su = (x1 - x0) / -su;
+  if (sv < 0) sv = (y1 - y0) / -sv;
+  for (int i = 0; i < count; ++i) {
+    uv[2 * i] = x1 > x0 ? (q[size_t(i)].x - x0) / (x1 - x0) * su : 0;
+    uv[2 * i + 1] = y1 > y0 ? (y1 - q[size_t(i)].y) / (y1 - y0) * sv : 0;
+  }
+  return 0;
+}

@@ -1,0 +1,172 @@
+// CTerrainBuildingParser: builds the terrain mesh (CMeshTerrain) of a
+// building given as faces with materials. A face is drawn in a plain colour,
+// with a texture image, or with the terrain's own imagery: its ground outline
+// is cut along the terrain's block grid at up to three levels of detail, each
+// piece showing one block's texture, and the points the cutting adds get
+// positions on the face's plane.
+//
+// The terrain's parameters (extra-data conversion, depth, metres per pixel)
+// come through a source the engine's programming interface installs, since
+// the terrain engine lies above the models.
+//
+// Threads: the browser's thread only; the work arrays are file-wide, so one
+// build (with its nested retries) runs at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/geometry/Geometry2D.h"
+#include "engine/core/lomix/Lomix.h"
+#include "engine/models/mesh/MeshParser.h"
+#include "engine/models/mesh/MeshTerrain.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
+
+class PolyLine2D;
+
+// Result codes of a build.
+constexpr int kBuildingTexturesDisabled = 22001;
+constexpr int kBuildingTextureDataWrong = 22002;
+constexpr int kBuildingFaceFellBack = 22003;
+constexpr int kBuildingTooLarge = 22005;
+constexpr int kBuildingNegativePixels = 20013;
+constexpr int kBuildingBadInput = 40055;
+constexpr int kBuildingMeshFailed = 40056;
+
+// The terrain's parameters a build needs.
+struct TerrainBuildingParams {
+  double basex = 0, basey = 0, flipx = 1, flipy = 1;  // extra-data conversion
+  int levelShift = 0;            // s: a terrain pixel is 2^s units
+  int depth = 0;                 // the terrain's depth parameter
+  double metresPerPixel = 1;     // the terrain's metres per pixel
+};
+// Fills the parameters; 0 on success.
+using tTerrainParamsSource = int (*)(TerrainBuildingParams* out);
+// Whether terrain textures are drawn (the texture manager's switch).
+using tTerrainTexturesEnabled = int (*)();
+
+// A face of a build (one per input face).
+struct stMeshSide {
+  int32_t materialRef = -1;
+  int32_t triangles = 0;
+  int32_t level = 0;
+  double resolution = 0;
+  int32_t corners = 0, firstIndex = 0, uvOffset = -1;
+  int32_t firstPlain = 0;
+  double* groundOutline = nullptr;     // the face's pairs in the working copy
+  bool prepared = false;               // block polygons made
+  std::vector<double> newVertices;     // 3 doubles per added point, relative
+  std::vector<dPoint2D> cornerPixels;  // pixel positions of the outline's corners
+  std::vector<dPoint2D> addedPixels;   // pixel positions of the added points
+  std::vector<int> addedEdge;          // outline edge of each added point, -1 inside
+  std::vector<int> addedCoord;         // 2D coordinate number of each added point
+  int32_t firstNewVertex = 0;          // vertex number of the first added point
+  int32_t cornerCoord = 0;             // 2D coordinate number of corner 0
+  stMeshFace* meshFace = nullptr;
+  int32_t largestPolygon = 0;
+};
+
+class CTerrainBuildingParser : public CLomixLoadable {
+ public:
+  CTerrainBuildingParser();
+  ~CTerrainBuildingParser() override;
+
+  static void SetTerrainParamsSource(tTerrainParamsSource source);
+  static void SetTerrainTexturesEnabled(tTerrainTexturesEnabled enabled);
+  // A check the plane step runs before placing a face's added points, given
+  // the pivot of the attempt: 1 makes the step fail (test faults only).
+  using tPlaneFault = int (*)(const double* pivot);
+  static void SetPlaneFaultForTesting(tPlaneFault fault);
+
+  int LoadBuildingMesh2(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices,
+                        int indexCount, unsigned short* indices, int U, double* uvs, double* pivot);
+  int MoveATinyBitAndDoItAgain(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices,
+                               int indexCount, unsigned short* indices, int U, double* uvs, double* pivot);
+  int ChangeMaterialAndDoItAgain(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices,
+                                 int indexCount, unsigned short* indices, int U, double* uvs, double* pivot,
+                                 int face);
+  // Texture coordinates (count (u, v) pairs) of the face whose corners are
+  // vertices[indices[i]]: 0, 40055 (no plane) or 40056 (a zero scale).
+  static int GetFaceUV(double su, double sv, double angle, int count, double* vertices, unsigned short* indices,
+                       double* uv);
+  void ShadeFace(int first, int count, double* vertices, unsigned short* indices, unsigned char& r,
+                 unsigned char& g, unsigned char& b);
+  void DestroyBuildingParser();
+  void InitZero();
+  int Refresh() override { return 0; }
+
+  // The state of the last build, for callers and tests.
+  const std::vector<stMeshSide>& Sides() const { return m_Sides; }
+  int BaseLevel() const { return m_nBaseLevel; }
+  int LevelsUsed() const { return m_nLevelsUsed; }
+  int VertexCount() const { return m_nVertexCount; }
+  int RetriesLeft() const { return m_nRetriesLeft; }
+  const double* Pivot() const { return m_Pivot; }
+  // The ground box in pixels (x0, y0, x1, y1).
+  const int* GroundBox() const { return m_Box; }
+
+  // Pixel box, base level, levels and the conversion values over the
+  // terrain faces' ground outlines; the levels count.
+  int PrepareStates(int U, double* pairs);
+
+ private:
+  int Build(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices, int indexCount,
+            unsigned short* indices, int U, double* uvs, double* pivot);
+  int CheckInput(int F, LomixFaceMaterial2** faces, int V, const double* vertices, int indexCount,
+                 const unsigned short* indices, int U, const double* uvs);
+  void PrepareMaterials(LomixFaceMaterial2** faces);
+  bool CheckFaces(LomixFaceMaterial2** faces, const double* vertices, unsigned short* indices, int U,
+                  double* uvs);
+  void FindDoubledEdges(int face, unsigned short* indices);
+  void PrepareRelativeVertices(const double* vertices, int n, double* out) const;
+  void PrepareSidesWithoutTerrain(unsigned short* indices);
+  void InsertSideIdxs(int face, unsigned short* indices);
+  int PrepareSideWithTerrainTexture(int face, int reference, unsigned short* indices);
+  int CalculateClipPolyWithBlocks(int face, PolyLine2D* outline, unsigned bx0, unsigned by0, unsigned bx1,
+                                  unsigned by1, int top);
+  int BuildPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face, stPoly* parent,
+                stPoly** chain);
+  stPoly* AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face);
+  int BuildSameTexPoly(int face, int reference, unsigned short* indices);
+  int CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level);
+  int CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices);
+  int PointNumbers(const PolyLine2D* piece, int face, std::vector<int>& vertex, std::vector<int>& coord);
+  int CalcSide3DFrom2D(int face, unsigned short* indices);
+  stCoord* FindOrAddBlock(unsigned bx, unsigned by, int level);
+  void LinkToBlock(stPoly* poly);
+  int InitMeshTerrain();
+  void ToPixels(double x, double z, double* px, double* py) const;
+  void ToGround(double px, double py, double* x, double* z) const;
+
+  std::vector<_LomixMaterial> m_Materials;
+  std::vector<std::vector<char>> m_MaterialNames;
+  double m_Pivot[3] = {};
+  int32_t m_nShading = 1;
+  std::vector<stMeshSide> m_Sides;
+  unsigned short* m_pIndices = nullptr;
+  int32_t m_nBaseLevel = 0;
+  int32_t m_nLevelCount = 0;
+  int32_t m_nFaces = 0;
+  int32_t m_nVertexCount = 0;
+  int32_t m_Box[4] = {};
+  int32_t m_nLevelsUsed = 2;
+  int32_t m_nPlainIndexCount = 0;
+  int32_t m_nIndexCount = 0;
+  int32_t m_nFinalVertexCount = 0;
+  int32_t m_nInputVertices = 0;
+  int32_t m_nPolygons = 0;
+  double m_dTolScale = 1;
+  CMeshTerrain* m_pMesh = nullptr;
+  int32_t m_nRetriesLeft = 4;
+  int32_t m_nWarning = 0;
+  // Blocks of the build: their records (handed to the mesh as copies) and
+  // the last polygon shown by each, for the same-block chains.
+  std::vector<stCoord*> m_BlockList;
+  std::vector<stPoly*> m_BlockTail;
+  std::vector<uint64_t> m_BlockKey;
+};
+
+// The point where the lines through (x1, y1)-(x2, y2) and (x3, y3)-(x4, y4)
+// meet: 1, or 0 for parallel lines.
+int Line2DLine2DIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                          double* x, double* y);

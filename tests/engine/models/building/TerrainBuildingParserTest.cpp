@@ -1,0 +1,470 @@
+// The terrain-textured building builder over a terrain double whose pixels
+// are ground metres (no offset, no flip, no level shift): the kinds of face,
+// the checks of the caller's arrays, the warnings, the retries and the
+// fallback, face texture coordinates, and the cutting of terrain-textured
+// faces along the block grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/api/primitives/LomixPrimitiveBuilding.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/building/terrain/TerrainBuildingParser.h"
+#include "tests/support/render/NullGraphicsManager.h"
+
+namespace {
+
+int TerrainDouble(TerrainBuildingParams* out) {
+  *out = TerrainBuildingParams{};
+  out->depth = 20;
+  out->metresPerPixel = 1;
+  return 0;
+}
+int g_TexturesOn = 1;
+int TexturesSwitch() { return g_TexturesOn; }
+
+// A building as the application hands it: faces with materials, vertices,
+// corner lists and ground pairs.
+struct Building {
+  std::vector<LomixFaceMaterial2> materials;
+  std::vector<double> vertices;
+  std::vector<unsigned short> indices;
+  std::vector<double> uvs;
+  double pivot[3] = {0, 0, 0};
+
+  int Vertex(double x, double y, double z) {
+    vertices.insert(vertices.end(), {x, y, z});
+    return int(vertices.size() / 3 - 1);
+  }
+  // A face over the vertex numbers; ground pairs given (x, z) make it
+  // terrain-textured.
+  void Face(std::vector<int> corners, double grey, const std::vector<double>& ground = {}) {
+    LomixFaceMaterial2 m;
+    m.red = m.green = m.blue = grey, m.alpha = 1;
+    m.corners = int(corners.size());
+    if (!ground.empty()) {
+      m.texCoordOffset = int(uvs.size());
+      uvs.insert(uvs.end(), ground.begin(), ground.end());
+    }
+    for (int c : corners) indices.push_back((unsigned short)c);
+    materials.push_back(m);
+  }
+  // A box from (x0, z0) to (x1, z1), height h: four walls, then the roof;
+  // the roof terrain-textured when asked.
+  static Building Box(double x0, double z0, double x1, double z1, double h, bool terrainRoof) {
+    Building b;
+    const double xs[4] = {x0, x1, x1, x0}, zs[4] = {z0, z0, z1, z1};
+    for (int i = 0; i < 4; ++i) b.Vertex(xs[i], 0, zs[i]);
+    for (int i = 0; i < 4; ++i) b.Vertex(xs[i], h, zs[i]);
+    for (int i = 0; i < 4; ++i) b.Face({i, (i + 1) % 4, 4 + (i + 1) % 4, 4 + i}, 0.5);
+    std::vector<double> ground;
+    for (int i = 0; i < 4; ++i) ground.insert(ground.end(), {xs[i], zs[i]});
+    b.Face({4, 5, 6, 7}, 0.8, terrainRoof ? ground : std::vector<double>{});
+    b.pivot[0] = (x0 + x1) / 2, b.pivot[2] = (z0 + z1) / 2;
+    return b;
+  }
+  int Build(CTerrainBuildingParser& parser, CPrimitive** out) {
+    std::vector<LomixFaceMaterial2*> faces;
+    for (auto& m : materials) faces.push_back(&m);
+    return parser.LoadBuildingMesh2(out, int(faces.size()), faces.data(), int(vertices.size() / 3),
+                                    vertices.data(), int(indices.size()), indices.data(), int(uvs.size() / 2),
+                                    uvs.data(), pivot);
+  }
+};
+
+class TerrainBuilding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CTerrainBuildingParser::SetTerrainParamsSource(&TerrainDouble);
+    CTerrainBuildingParser::SetTerrainTexturesEnabled(&TexturesSwitch);
+    g_TexturesOn = 1;
+  }
+  void TearDown() override {
+    delete mesh;
+    CTerrainBuildingParser::SetTerrainParamsSource(nullptr);
+    CTerrainBuildingParser::SetTerrainTexturesEnabled(nullptr);
+    CTerrainBuildingParser::SetPlaneFaultForTesting(nullptr);
+    g_pGraphicsManager = nullptr;
+  }
+  CMeshTerrain* Mesh() { return static_cast<CMeshTerrain*>(mesh); }
+  static int Count(const stPoly* p) {
+    int n = 0;
+    for (; p; p = p->next) ++n;
+    return n;
+  }
+  CTerrainBuildingParser parser;
+  CPrimitive* mesh = nullptr;
+};
+
+TEST_F(TerrainBuilding, PlainBoxGivesFivePlainTriangulationsAndNoBlocks) {
+  Building b = Building::Box(100, 100, 110, 120, 5, false);
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_TRUE(Mesh()->m_Blocks.empty());
+  EXPECT_EQ(Mesh()->m_nIndexCount, 5 * 2 * 3);
+  for (const stMeshSide& s : parser.Sides()) {
+    EXPECT_EQ(s.meshFace->state, kFaceColour);
+    EXPECT_EQ(s.triangles, 2);
+    EXPECT_EQ(Count(s.meshFace->levels[0]), 1);
+  }
+  // Equal plain colours share the first wall's material.
+  EXPECT_EQ(parser.Sides()[3].materialRef, 0);
+  EXPECT_EQ(parser.Sides()[4].materialRef, 4);
+}
+
+TEST_F(TerrainBuilding, TerrainRoofWithTexturesDisabledIsPlainWithWarning) {
+  g_TexturesOn = 0;
+  Building b = Building::Box(100, 100, 110, 120, 5, true);
+  EXPECT_EQ(b.Build(parser, &mesh), kBuildingTexturesDisabled);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceColour);
+  EXPECT_TRUE(Mesh()->m_Blocks.empty());
+}
+
+TEST_F(TerrainBuilding, CollapsedGroundOutlineIsPlainWithWarning) {
+  Building b = Building::Box(100, 100, 110, 120, 5, false);
+  b.materials[4].texCoordOffset = 0;
+  b.uvs.assign(8, 150.0);
+  EXPECT_EQ(b.Build(parser, &mesh), kBuildingTextureDataWrong);
+  EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceColour);
+}
+
+TEST_F(TerrainBuilding, WallOnAGroundLineIsWidenedAtItsRaisedCorners) {
+  Building b;
+  b.Vertex(100, 0, 100), b.Vertex(140, 0, 100), b.Vertex(140, 8, 100), b.Vertex(100, 8, 100);
+  b.Face({0, 1, 2, 3}, 0.5, {100, 100, 140, 100, 140, 100, 100, 100});
+  b.pivot[0] = 120, b.pivot[2] = 100;
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  const stMeshSide& wall = parser.Sides()[0];
+  ASSERT_EQ(wall.cornerPixels.size(), 4u);
+  EXPECT_DOUBLE_EQ(wall.cornerPixels[0].y, 100);
+  EXPECT_DOUBLE_EQ(wall.cornerPixels[1].y, 100);
+  EXPECT_DOUBLE_EQ(std::fabs(wall.cornerPixels[2].y - 100), 3);
+  EXPECT_DOUBLE_EQ(std::fabs(wall.cornerPixels[3].y - 100), 3);
+  EXPECT_GT(wall.triangles, 0);
+}
+
+TEST_F(TerrainBuilding, CourtyardBridgeEdgeSkipsItsWallsAndMovesItsCopiesApart) {
+  // An outer square and a courtyard joined by a bridge from (100,100) to (110,110).
+  const double pts[10][2] = {{100, 100}, {140, 100}, {140, 140}, {100, 140}, {100, 100},
+                             {110, 110}, {110, 130}, {130, 130}, {130, 110}, {110, 110}};
+  Building b;
+  for (auto& p : pts) b.Vertex(p[0], 0, p[1]);
+  for (auto& p : pts) b.Vertex(p[0], 6, p[1]);
+  for (int i = 0; i < 10; ++i) b.Face({i, (i + 1) % 10, 10 + (i + 1) % 10, 10 + i}, 0.5);
+  std::vector<double> ground;
+  std::vector<int> roof;
+  for (int i = 0; i < 10; ++i) ground.insert(ground.end(), {pts[i][0], pts[i][1]}), roof.push_back(10 + i);
+  b.Face(roof, 0.7, ground);
+  b.pivot[0] = 120, b.pivot[2] = 120;
+  const std::vector<double> before = b.uvs;
+  const int result = b.Build(parser, &mesh);
+  EXPECT_TRUE(result == 0 || result == kBuildingFaceFellBack) << result;
+  EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceSkipped);
+  EXPECT_EQ(parser.Sides()[9].meshFace->state, kFaceSkipped);
+  for (int w : {0, 1, 2, 3, 5, 6, 7, 8}) EXPECT_EQ(parser.Sides()[size_t(w)].meshFace->state, kFaceColour) << w;
+  // The caller's pairs are left alone; the working copies moved apart.
+  EXPECT_EQ(b.uvs, before);
+  const double* g = parser.Sides()[10].groundOutline;
+  ASSERT_NE(g, nullptr);
+  EXPECT_NE(g[0], g[8]);
+  EXPECT_NEAR(std::fabs(g[0] - g[8]), 2e-10, 1e-12);
+}
+
+TEST_F(TerrainBuilding, MoreThanFiveHundredFacesGiveNoMeshWithTheIndicesMessage) {
+  Building b;
+  for (int i = 0; i < 501; ++i) b.Face({0, 1, 2}, 0.5);
+  b.Vertex(0, 0, 0), b.Vertex(1, 0, 0), b.Vertex(0, 0, 1);
+  EXPECT_EQ(b.Build(parser, &mesh), kBuildingMeshFailed);
+  EXPECT_EQ(mesh, nullptr);
+  EXPECT_NE(g_LomixD3DError.find("Indices could not be set"), std::string::npos) << g_LomixD3DError;
+}
+
+TEST_F(TerrainBuilding, FaceOnOneLineIsSkippedAndTheOthersBuilt) {
+  Building b = Building::Box(100, 100, 110, 120, 5, false);
+  const int a = b.Vertex(100, 0, 100), c = b.Vertex(105, 0, 100), d = b.Vertex(110, 0, 100);
+  b.Face({a, c, d}, 0.3);
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  EXPECT_EQ(parser.Sides()[5].meshFace->state, kFaceSkipped);
+  EXPECT_EQ(parser.Sides()[5].materialRef, -1);
+  EXPECT_EQ(Mesh()->m_nIndexCount, 5 * 2 * 3);
+}
+
+// The caller's arrays are checked before any is read.
+struct BadInput {
+  const char* name;
+  void (*spoil)(Building&);
+};
+class TerrainBuildingBadInput : public TerrainBuilding, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(TerrainBuildingBadInput, GivesBadInputAndNoMesh) {
+  Building b = Building::Box(100, 100, 110, 120, 5, true);
+  GetParam().spoil(b);
+  EXPECT_EQ(b.Build(parser, &mesh), kBuildingBadInput);
+  EXPECT_EQ(mesh, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, TerrainBuildingBadInput,
+    ::testing::Values(BadInput{"CornerCountsAboveIndexCount", [](Building& b) { b.materials[0].corners = 5; }},
+                      BadInput{"CornerCountsBelowIndexCount", [](Building& b) { b.indices.push_back(0); }},
+                      BadInput{"VertexNumberPastTheCount", [](Building& b) { b.indices[3] = 8; }},
+                      BadInput{"TexturePairsPastTheArray", [](Building& b) { b.materials[4].texCoordOffset = 2; }},
+                      BadInput{"NegativeTextureOffset", [](Building& b) { b.materials[4].texCoordOffset = -4; }},
+                      BadInput{"NegativeCornerCount", [](Building& b) { b.materials[4].corners = -1; }}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+TEST_F(TerrainBuilding, NoPivotIsBadInput) {
+  Building b = Building::Box(100, 100, 110, 120, 5, false);
+  std::vector<LomixFaceMaterial2*> faces;
+  for (auto& m : b.materials) faces.push_back(&m);
+  EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, b.vertices.data(), 20, b.indices.data(), 0,
+                                     nullptr, nullptr),
+            kBuildingBadInput);
+  EXPECT_EQ(mesh, nullptr);
+}
+
+TEST_F(TerrainBuilding, NullArraysAreBadInputEvenPastTheLimits) {
+  Building b = Building::Box(100, 100, 110, 120, 5, false);
+  std::vector<LomixFaceMaterial2*> faces;
+  for (auto& m : b.materials) faces.push_back(&m);
+  faces[2] = nullptr;
+  EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 1001, b.vertices.data(), 20, b.indices.data(), 0,
+                                     nullptr, b.pivot),
+            kBuildingBadInput);
+  faces[2] = &b.materials[2];
+  EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, nullptr, 20, b.indices.data(), 0, nullptr, b.pivot),
+            kBuildingBadInput);
+  EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, b.vertices.data(), 20, b.indices.data(), 4, nullptr,
+                                     b.pivot),
+            kBuildingBadInput);
+  EXPECT_EQ(mesh, nullptr);
+}
+
+TEST_F(TerrainBuilding, FaceUVSpansTheScaleAndRefusesAZeroScale) {
+  double v[] = {0, 0, 0, 4, 0, 0, 0, 3, 0};
+  unsigned short idx[] = {0, 1, 2};
+  double uv[6] = {};
+  ASSERT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 3, v, idx, uv), 0);
+  double u0 = 1e9, u1 = -1e9, w0 = 1e9, w1 = -1e9;
+  for (int i = 0; i < 3; ++i)
+    u0 = std::min(u0, uv[2 * i]), u1 = std::max(u1, uv[2 * i]), w0 = std::min(w0, uv[2 * i + 1]),
+    w1 = std::max(w1, uv[2 * i + 1]);
+  EXPECT_NEAR(u0, 0, 1e-12);
+  EXPECT_NEAR(u1, 2, 1e-12);
+  EXPECT_NEAR(w0, 0, 1e-12);
+  EXPECT_NEAR(w1, 1, 1e-12);
+  // The first edge runs along -u after the rotation.
+  EXPECT_GT(uv[0], uv[2]);
+  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(0, 1, 0, 3, v, idx, uv), kBuildingMeshFailed);
+  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 0, v, idx, uv), kBuildingBadInput);
+  double line[] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 3, line, idx, uv), kBuildingBadInput);
+}
+
+std::vector<std::array<double, 3>> g_pivots;
+int AlwaysFail(const double* pivot) {
+  g_pivots.push_back({pivot[0], pivot[1], pivot[2]});
+  return 1;
+}
+
+TEST_F(TerrainBuilding, FailingPlaneRetriesFourTimesThenFallsBackToPlainColour) {
+  g_pivots.clear();
+  CTerrainBuildingParser::SetPlaneFaultForTesting(&AlwaysFail);
+  Building b = Building::Box(100, 100, 150, 140, 5, true);
+  EXPECT_EQ(b.Build(parser, &mesh), kBuildingFaceFellBack);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(parser.RetriesLeft(), 0);
+  EXPECT_EQ(g_pivots.size(), 5u);
+  EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceColour);
+  // The attempts stand at (0, s), (s, s), (s, -s), (-s, -s) from the first.
+  const double s = 0.1;
+  const double expect[4][2] = {{0, s}, {s, s}, {s, -s}, {-s, -s}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(g_pivots[size_t(i + 1)][0] - g_pivots[0][0], expect[i][0], 1e-12) << i;
+    EXPECT_NEAR(g_pivots[size_t(i + 1)][2] - g_pivots[0][2], expect[i][1], 1e-12) << i;
+  }
+}
+
+TEST_F(TerrainBuilding, RetriesOnALatLongWorldMoveTheBuilding) {
+  orvtest::CNullGraphicsManager gm;
+  gm.m_LatLongEngine = 1;
+  g_pGraphicsManager = &gm;
+  g_pivots.clear();
+  CTerrainBuildingParser::SetPlaneFaultForTesting(&AlwaysFail);
+  Building b = Building::Box(10.0, 45.0, 10.0004, 45.0003, 5, true);
+  EXPECT_EQ(b.Build(parser, &mesh), kBuildingFaceFellBack);
+  ASSERT_EQ(g_pivots.size(), 5u);
+  std::set<std::pair<double, double>> places;
+  for (auto& p : g_pivots) places.insert({p[0], p[2]});
+  EXPECT_EQ(places.size(), 5u);
+  // 0.1 m north is about 9e-7 degrees.
+  EXPECT_NEAR(g_pivots[1][2] - g_pivots[0][2], 0.1 / 111111.111111, 1e-12);
+  delete mesh;  // while its graphics manager lives
+  mesh = nullptr;
+  g_pGraphicsManager = nullptr;
+}
+
+// ---- Cutting along the block grid ----
+
+TEST_F(TerrainBuilding, RoofInsideOneBlockGivesOnePolygonPerLevelAndTheWholeFace) {
+  Building b = Building::Box(80, 80, 110, 110, 5, true);
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  const stMeshSide& roof = parser.Sides()[4];
+  ASSERT_EQ(int(roof.meshFace->levels.size()), parser.LevelsUsed());
+  EXPECT_EQ(Count(roof.meshFace->levels[0]), 1);
+  for (int slot = 1; slot < parser.LevelsUsed(); ++slot) EXPECT_EQ(Count(roof.meshFace->levels[size_t(slot)]), 1);
+  EXPECT_EQ(parser.VertexCount(), 8);
+  EXPECT_FALSE(Mesh()->m_Blocks.empty());
+}
+
+TEST_F(TerrainBuilding, RoofCrossingOneBlockEdgeSharesTheTwoNewPoints) {
+  Building b = Building::Box(100, 10, 150, 40, 5, true);
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  const stMeshSide& roof = parser.Sides()[4];
+  EXPECT_EQ(parser.BaseLevel(), 0);
+  // The finest level (the last slot) holds the two halves.
+  EXPECT_EQ(Count(roof.meshFace->levels.back()), 2);
+  EXPECT_EQ(parser.VertexCount(), 8 + 2);
+  ASSERT_EQ(roof.newVertices.size(), 6u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(roof.newVertices[3 * i] + 125, 128, 1e-9);  // relative to the pivot at x 125
+    EXPECT_NEAR(roof.newVertices[3 * i + 1], 5, 1e-9);
+  }
+}
+
+TEST_F(TerrainBuilding, RoofCrossingABlockCornerAddsTheCornerAtTheLinesMeeting) {
+  Building b = Building::Box(100, 100, 150, 150, 5, true);
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  const stMeshSide& roof = parser.Sides()[4];
+  EXPECT_EQ(Count(roof.meshFace->levels.back()), 4);
+  int inside = 0;
+  for (size_t i = 0; i < roof.addedPixels.size(); ++i)
+    if (roof.addedEdge[i] < 0) {
+      ++inside;
+      EXPECT_DOUBLE_EQ(roof.addedPixels[i].x, 128);
+      EXPECT_DOUBLE_EQ(roof.addedPixels[i].y, 128);
+      EXPECT_NEAR(roof.newVertices[3 * i] + 125, 128, 1e-9);
+      EXPECT_NEAR(roof.newVertices[3 * i + 2] + 125, 128, 1e-9);
+    }
+  EXPECT_EQ(inside, 1);
+  EXPECT_EQ(parser.VertexCount(), 8 + 5);
+}
+
+TEST_F(TerrainBuilding, WideGroundBoxRaisesTheBaseLevel) {
+  Building b = Building::Box(100, 100, 1000, 200, 5, true);  // box 94..1006 in x
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  EXPECT_EQ(parser.GroundBox()[0], 94);
+  EXPECT_EQ(parser.GroundBox()[2], 1006);
+  EXPECT_EQ(parser.BaseLevel(), 1);
+}
+
+TEST_F(TerrainBuilding, CoarseFaceResolutionRaisesTheBaseLevel) {
+  Building fine = Building::Box(100, 100, 300, 200, 5, true);
+  ASSERT_EQ(fine.Build(parser, &mesh), 0);
+  const int levelsFine = parser.LevelsUsed();
+  delete mesh;
+  mesh = nullptr;
+  Building coarse = Building::Box(100, 100, 300, 200, 5, true);
+  coarse.materials[4].resolution = 4;  // 4 m a pixel: level 2
+  ASSERT_EQ(coarse.Build(parser, &mesh), 0);
+  EXPECT_EQ(parser.BaseLevel(), 2);
+  EXPECT_LT(parser.LevelsUsed(), levelsFine);
+}
+
+TEST_F(TerrainBuilding, TwoWallsOfOneMaterialSharePolygons) {
+  Building b;
+  // Two walls over the same ground pairs (the same material) facing apart.
+  b.Vertex(100, 0, 100), b.Vertex(200, 0, 100), b.Vertex(200, 8, 100), b.Vertex(100, 8, 100);
+  b.Vertex(100, 0, 101), b.Vertex(200, 0, 101), b.Vertex(200, 8, 101), b.Vertex(100, 8, 101);
+  LomixFaceMaterial2 m;
+  m.red = m.green = m.blue = m.alpha = 1, m.corners = 4, m.texCoordOffset = 0;
+  b.materials = {m, m};
+  b.indices = {0, 1, 2, 3, 7, 6, 5, 4};
+  b.uvs = {100, 100, 200, 100, 200, 100, 100, 100};
+  b.pivot[0] = 150, b.pivot[2] = 100;
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  const stMeshSide &first = parser.Sides()[0], &second = parser.Sides()[1];
+  EXPECT_EQ(second.materialRef, 0);
+  for (size_t slot = 1; slot < first.meshFace->levels.size(); ++slot) {
+    const stPoly* p = first.meshFace->levels[slot];
+    const stPoly* q = second.meshFace->levels[slot];
+    EXPECT_EQ(Count(p), Count(q));
+    for (; p && q; p = p->next, q = q->next) {
+      EXPECT_EQ(p->uvOffset, q->uvOffset);  // the 2D entries are shared
+      EXPECT_EQ(p->block, q->block);
+      EXPECT_NE(p->firstIndex, q->firstIndex);  // own 3D entries
+    }
+  }
+  EXPECT_EQ(first.addedPixels.size(), second.addedPixels.size());
+  EXPECT_EQ(parser.VertexCount(), 8 + 2 * int(first.addedPixels.size()));
+}
+
+// ---- Property: the cut tiles the roof ----
+
+TEST_F(TerrainBuilding, CutPolygonsOfEachLevelTileTheRoofOnItsPlane) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> pos(70, 900), size(20, 400), slope(-0.3, 0.3);
+  for (int trial = 0; trial < 40; ++trial) {
+    const double x0 = pos(rng), z0 = pos(rng), w = size(rng), d = size(rng);
+    const double a = slope(rng), c = slope(rng);
+    auto h = [&](double x, double z) { return 10 + a * (x - x0) + c * (z - z0); };
+    std::vector<std::array<double, 2>> outline;
+    if (trial % 2 == 0) {  // a convex polygon on an ellipse
+      const int n = 5 + trial % 7;
+      for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * i / n;
+        outline.push_back({x0 + w / 2 * (1 + std::cos(t)), z0 + d / 2 * (1 + std::sin(t))});
+      }
+    } else {  // an L
+      outline = {{x0, z0}, {x0 + w, z0}, {x0 + w, z0 + d / 2}, {x0 + w / 2, z0 + d / 2}, {x0 + w / 2, z0 + d}, {x0, z0 + d}};
+    }
+    Building b;
+    std::vector<int> corners;
+    std::vector<double> ground;
+    for (auto& p : outline) corners.push_back(b.Vertex(p[0], h(p[0], p[1]), p[1])), ground.insert(ground.end(), {p[0], p[1]});
+    b.Face(corners, 0.5, ground);
+    b.pivot[0] = x0, b.pivot[2] = z0;
+    double area = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const auto &p = outline[i], &q = outline[(i + 1) % outline.size()];
+      area += p[0] * q[1] - q[0] * p[1];
+    }
+    area = std::fabs(area) / 2;
+    CTerrainBuildingParser builder;
+    CPrimitive* out = nullptr;
+    ASSERT_EQ(b.Build(builder, &out), 0) << trial;
+    auto* m = static_cast<CMeshTerrain*>(out);
+    const stMeshFace* f = m->m_Faces[0];
+    // The pieces' triangles in terrain pixels (ground metres here), from the
+    // mesh's 2D coordinates, which keep full precision.
+    auto pixel = [&](const stPoly* p, int i) { return &m->m_Uvs[2 * size_t(m->m_UvIndices[size_t(p->uvOffset + i)])]; };
+    for (size_t slot = 1; slot < f->levels.size(); ++slot) {
+      if (!f->levels[slot]) continue;
+      double sum = 0;
+      for (const stPoly* p = f->levels[slot]; p; p = p->next)
+        for (int i = 0; i < p->indexCount; i += 3) {
+          const double *A = pixel(p, i), *B = pixel(p, i + 1), *C = pixel(p, i + 2);
+          sum += 0.5 * std::fabs((B[0] - A[0]) * (C[1] - A[1]) - (B[1] - A[1]) * (C[0] - A[0]));
+        }
+      // Triangles inside the roof whose areas add up to the roof's cannot overlap.
+      EXPECT_NEAR(sum, area, area * 1e-9) << "trial " << trial << " slot " << slot;
+    }
+    // Every added point on the roof plane (exactly, before the mesh's float storage).
+    const stMeshSide& s = builder.Sides()[0];
+    for (size_t i = 0; i < s.addedPixels.size(); ++i) {
+      const double x = s.newVertices[3 * i] + x0, y = s.newVertices[3 * i + 1], z = s.newVertices[3 * i + 2] + z0;
+      EXPECT_NEAR(y, h(x, z), 1e-9) << trial;
+      EXPECT_NEAR(x, s.addedPixels[i].x, 1e-9);
+      EXPECT_NEAR(z, s.addedPixels[i].y, 1e-9);
+    }
+    delete out;
+  }
+}
+
+}  // namespace
