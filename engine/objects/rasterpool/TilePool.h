@@ -96,6 +96,12 @@ class CPool {
   // When the chosen stamp exceeds 100, every stamp and *counter drop by 100.
   int GetFreeBlock(int* counter);
   void FreePerPlugID(int id);
+  // Reads the tile (x, y, level) of plugId now, on the calling (browser's)
+  // thread, into slot (or, for -1, a slot from GetFreeBlock after the clock
+  // advances), under the slot's lock, and links key to it. The slot, or -1
+  // when no slot is free or the read fails: then the slot is left empty and
+  // the index untouched, so a failed read is never served as a tile.
+  int LoadNow(int key, int x, int y, int level, int plugId, CMyPlug* plug, int slot);
   // Stops the threads and waits for them, frees the open sources' copies
   // (unloading their libraries) and the tiles. 1, or 0 when freed before and
   // not used since (a new source, thread or size makes it used again).

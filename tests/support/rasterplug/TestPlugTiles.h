@@ -11,6 +11,8 @@
 //   slow    more busy microseconds for every third tile (0), so that tiles
 //           finish out of order
 //   desc    "fill": Save fills the whole buffer with no zero and no ']'
+//   tileflags  the content flags of every tile (instance parameter 6); by
+//           default 1 (finest data) at level 0 and 0xF01 above
 //
 // Save writes the description ("described:<source>]testplug level <n>") as a
 // string item of CBuffer, then the plug-in's state: the source (string), the

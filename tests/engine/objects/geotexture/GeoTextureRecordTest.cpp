@@ -1,0 +1,90 @@
+// The texture record: removal, source ids, top levels, the key colour and
+// the renaming of paths a raster plug-in cannot read.
+#include <filesystem>
+#include <fstream>
+
+#include "tests/engine/objects/geotexture/GeoTextureFixture.h"
+
+namespace geotest {
+namespace {
+
+TEST_F(GeoTest, EmptyFileNameRemovesTheRecord) {
+  CMyDualTexture** slot = NewSlot();
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>("roof.png");
+  ASSERT_EQ(SetTexture(slot, &m, frame_), 0);
+  ASSERT_NE(*slot, nullptr);
+  FakeImage* image = &images_.back();
+  m.texture = const_cast<char*>("");
+  EXPECT_EQ(SetTexture(slot, &m, frame_), -1);
+  EXPECT_EQ(*slot, nullptr);
+  EXPECT_EQ(image->released, 1);
+}
+
+TEST_F(GeoTest, SourcesShareIdsByFileNameWithoutCase) {
+  CMyDualTexture **a = NewSlot(), **b = NewSlot(), **c = NewSlot(), **d = NewSlot();
+  ASSERT_EQ(OpenSource(a, "maps/a.tst", "w=1024;h=1024"), 0);
+  ASSERT_EQ(OpenSource(b, "maps/a.tst", "w=1024;h=1024"), 0);
+  ASSERT_EQ(OpenSource(c, "MAPS/A.TST", "w=1024;h=1024"), 0);
+  ASSERT_EQ(OpenSource(d, "maps/b.tst", "w=1024;h=1024"), 0);
+  EXPECT_EQ((*a)->m_nPlugId, 1);  // the first id given out
+  EXPECT_EQ((*b)->m_nPlugId, 1);
+  EXPECT_EQ((*c)->m_nPlugId, 1);
+  EXPECT_EQ((*d)->m_nPlugId, 2);
+  // A refreshed source keeps its id, so its tiles stay reachable.
+  ASSERT_EQ(RefreshTexture2(a), 0);
+  EXPECT_EQ((*a)->m_nPlugId, 1);
+  EXPECT_EQ(gPLUGS_SourceNames.size(), 3u);
+}
+
+TEST_F(GeoTest, TopLevelOfASmallSourceIsZeroWhenSetAndOneWhenRefreshed) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "small.tst", "w=256;h=200;levels=3"), 0);
+  EXPECT_EQ((*slot)->m_nTopLevel, 0);
+  ASSERT_EQ(RefreshTexture2(slot), 0);
+  EXPECT_EQ((*slot)->m_nTopLevel, 1);
+}
+
+TEST_F(GeoTest, SourceThePlugInRefusesRemovesTheRecordWithItsMessage) {
+  CMyDualTexture** slot = NewSlot();
+  EXPECT_EQ(OpenSource(slot, "bad.tst", "load=-3"), -1);
+  EXPECT_EQ(*slot, nullptr);
+  EXPECT_EQ(images_.back().released, 1);
+}
+
+TEST_F(GeoTest, KeyColourIsKeptWithRedAndBlueExchanged) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "a.tst", ""), 0);
+  SetTextureImageKeyColor(*slot, 1, 0x11223344u);  // 0xAABBGGRR
+  EXPECT_EQ((*slot)->m_dwKeyColor, 0x11443322u);   // 0xAARRGGBB
+  EXPECT_EQ((*slot)->m_bKeyOrNull, 1);
+}
+
+TEST(FixFileNameForPMPlugs, LeavesAPathWithoutBracket) {
+  std::string path = "/data/maps/a.tst";
+  EXPECT_EQ(FixFileNameForPMPlugs(&path, "a.tst"), nullptr);
+  EXPECT_EQ(path, "/data/maps/a.tst");
+}
+
+TEST(FixFileNameForPMPlugs, CopiesAPathWithBracketToTheTemporaryFolder) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "geotexture-fix]dir";
+  std::filesystem::create_directories(folder);
+  const std::string source = (folder / "tile]1.tst").string();
+  std::ofstream(source) << "raster";
+  std::string path = source;
+  const char* fixed = FixFileNameForPMPlugs(&path, "tile]1.tst");
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(std::filesystem::path(path).filename().string(), "tile_1.tst");
+  EXPECT_EQ(path.find(']'), std::string::npos);
+  EXPECT_EQ(path.find('\\'), std::string::npos);
+  EXPECT_EQ(path.substr(path.size() - 11), "/tile_1.tst");
+  std::ifstream copy(path);
+  std::string text;
+  copy >> text;
+  EXPECT_EQ(text, "raster");
+  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace geotest

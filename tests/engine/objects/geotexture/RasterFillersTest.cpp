@@ -1,0 +1,226 @@
+// The raster fillers with the test plug-in: synchronous and asynchronous
+// fills, the pool's replacement through the fill path, elevation with null
+// values, failed reads, and a record released while its tile is read.
+#include <cmath>
+#include <cstring>
+
+#include "tests/engine/objects/geotexture/GeoTextureFixture.h"
+
+namespace geotest {
+namespace {
+
+// The plug-in's colour at source pixel (x, y) of level, channel ch.
+double Channel(int x, int y, int level, uint32_t hash, int ch) {
+  return (testplug::PixelValue(0, 0, level, hash, x, y) >> (8 * ch)) & 0xFF;
+}
+
+// Bilinear reference in double precision between the texel at (x, y) and
+// the next column and row of the same tile (the last column and row give the
+// texel itself).
+double Reference(double x, double y, int level, uint32_t hash, int ch) {
+  const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+  if ((cx & 0xFF) == 255 || (cy & 0xFF) == 255) return Channel(cx, cy, level, hash, ch);
+  const double fx = x - cx, fy = y - cy;
+  const double top = Channel(cx, cy, level, hash, ch) * (1 - fx) + Channel(cx + 1, cy, level, hash, ch) * fx;
+  const double bottom =
+      Channel(cx, cy + 1, level, hash, ch) * (1 - fx) + Channel(cx + 1, cy + 1, level, hash, ch) * fx;
+  return top * (1 - fy) + bottom * fy;
+}
+
+struct BlockCase {
+  const char* name;
+  int level;
+  double originX, originY;  // the block's corner in finest-level pixels
+};
+
+class SynchronousFill : public GeoTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(SynchronousFill, PaintsTheSourceAtTheMappedTexels) {
+  const BlockCase& c = GetParam();
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/colour.tst", "w=1024;h=1024;levels=3"), 0);
+  tdTodaySetting setting;
+  setting.m_nLevel = c.level;
+  setting.m_dBlockOriginX = c.originX, setting.m_dBlockOriginY = c.originY;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
+  std::vector<uint16_t> heights(kBlockPixels, 0);
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  EXPECT_TRUE(setting.m_dwFlags & kSettingRasterFill);
+  EXPECT_FALSE(setting.m_dwFlags & kSettingTilePending);
+  const uint32_t hash = testplug::SourceHash(LastSource((*slot)->m_pPlug).c_str());
+  const double u = std::ldexp(1.0, c.level);
+  int worst = 0;
+  for (int row = 0; row < kBlockSide; ++row)
+    for (int col = 0; col < kBlockSide; ++col) {
+      const double x = (col * u + c.originX) / u, y = (row * u + c.originY) / u;
+      const uint32_t got = colours[static_cast<size_t>(kBlockSide * row + col)];
+      EXPECT_EQ(got >> 24, 0u);
+      for (int ch = 0; ch < 3; ++ch) {
+        const double diff = std::fabs(((got >> (8 * ch)) & 0xFF) - Reference(x, y, c.level, hash, ch));
+        worst = std::max(worst, static_cast<int>(std::ceil(diff - 1e-9)));
+      }
+    }
+  EXPECT_LE(worst, 1) << "largest difference from the double-precision bilinear value";
+}
+
+const BlockCase kBlockCases[] = {
+    {"Level0WithinOneTile", 0, 0.25, 0.5},
+    {"Level0AcrossATileEdge", 0, 230.3, 10.75},
+    {"Level1", 1, 130.5, 64.25},
+};
+INSTANTIATE_TEST_SUITE_P(Blocks, SynchronousFill, ::testing::ValuesIn(kBlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GeoTest, AsynchronousFillReportsItsTileAndRepaintsAsTheSynchronousFill) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/colour.tst", "w=1024;h=1024;levels=1"), 0);
+  std::vector<uint16_t> heights(kBlockPixels, 0);
+  auto paint = [&](uint32_t flags, tdTodaySetting* setting) {
+    *setting = tdTodaySetting{};
+    setting->m_dBlockOriginX = 300.5, setting->m_dBlockOriginY = 20.25;
+    setting->m_dwFlags = flags;
+    tGeoTextureDrawParam param{setting, *slot, 0xFF000000u};
+    std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
+    Paint(FillPixel_Texture2, &colours, &heights, &param);
+    return colours;
+  };
+  tdTodaySetting setting;
+  const std::vector<uint32_t> synchronous = paint(kSettingLoadNow, &setting);
+  gPLUGS_pool.FreePerPlugID((*slot)->m_nPlugId);
+
+  const std::vector<uint32_t> first = paint(0, &setting);
+  EXPECT_TRUE(setting.m_dwFlags & kSettingTilePending);
+  EXPECT_EQ(setting.m_nTileRequest, PlugTileKey((*slot)->m_nPlugId, 0, 256, 0));
+  EXPECT_EQ(first[0], 0x12345678u);  // nothing painted until the tile arrives
+  std::vector<uint32_t> again;
+  ASSERT_TRUE(orvtest::PollUntil([&] {
+    gPLUGS_pool.CheckReady();
+    again = paint(0, &setting);
+    return !(setting.m_dwFlags & kSettingTilePending);
+  }));
+  EXPECT_EQ(again, synchronous);
+}
+
+TEST_F(GeoTest, SixtyFirstTileReplacesTheOldestAndStampsDropByAHundred) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/big.tst", "w=2048;h=2048;levels=1"), 0);
+  *gPLUGS_pool.GetClock() = 150;
+  std::vector<uint32_t> colours(kBlockPixels);
+  std::vector<uint16_t> heights(kBlockPixels);
+  auto fillTile = [&](int t) {
+    tdTodaySetting setting;
+    setting.m_dBlockOriginX = (t % 8) * 256 + 10, setting.m_dBlockOriginY = (t / 8) * 256 + 10;
+    setting.m_dwFlags = kSettingLoadNow;
+    tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+    ++*gPLUGS_pool.GetClock();  // time passes between blocks
+    Paint(FillPixel_Texture2, &colours, &heights, &param);
+  };
+  auto keyOf = [&](int t) { return PlugTileKey((*slot)->m_nPlugId, 0, (t % 8) * 256, (t / 8) * 256); };
+  for (int t = 0; t < 60; ++t) fillTile(t);
+  const int oldest = gPLUGS_pool.GetIndex(keyOf(0));
+  ASSERT_GE(oldest, 0);
+  std::vector<int> stamps;
+  for (int s = 0; s < 60; ++s) stamps.push_back(gPLUGS_pool.GetTile(s).nStamp);
+  ASSERT_GT(gPLUGS_pool.GetTile(oldest).nStamp, 100);
+  fillTile(60);
+  EXPECT_EQ(gPLUGS_pool.GetIndex(keyOf(0)), -1);
+  EXPECT_EQ(gPLUGS_pool.GetIndex(keyOf(60)), oldest);
+  for (int s = 0; s < 60; ++s) {
+    if (s == oldest) continue;
+    EXPECT_EQ(gPLUGS_pool.GetTile(s).nStamp, stamps[static_cast<size_t>(s)] - 100) << "slot " << s;
+  }
+  EXPECT_EQ(gPLUGS_pool.GetTile(oldest).nStamp, *gPLUGS_pool.GetClock());
+}
+
+TEST_F(GeoTest, ElevationFillSkipsCellsNextToTheNullValue) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/heights.tst", "w=512;h=512;levels=1", 4), 0);
+  SetGeoTextureScaleAndOffset(*slot, 1, 0);
+  const uint32_t hash = testplug::SourceHash(LastSource((*slot)->m_pPlug).c_str());
+  auto height = [&](int x, int y) { return static_cast<float>(testplug::PixelValue(0, 0, 0, hash, x, y) % 100000u); };
+  // Texel (20, 20) is the null value: cells whose corners touch it are skipped.
+  SetTextureElevationNullValue(*slot, 1, height(20, 20));
+  tdTodaySetting setting;
+  setting.m_dHeightScale = 1;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels);
+  std::vector<uint16_t> heights(kBlockPixels);
+  float* cells = reinterpret_cast<float*>(heights.data());
+  std::fill(cells, cells + kFloatBlockSide * kFloatBlockSide, -1.0f);
+  Paint(FillPixel_Height2, &colours, &heights, &param);
+  EXPECT_TRUE(setting.m_dwFlags & kSettingElevation);
+  // Cell (cx, cy) samples texel (2 cx, 2 cy); it is skipped when any corner
+  // of its sampling cell holds the null value (texel (20, 20) among others).
+  const float null = height(20, 20);
+  int skipped = 0;
+  for (int cy = 0; cy < kFloatBlockSide; ++cy)
+    for (int cx = 0; cx < kFloatBlockSide; ++cx) {
+      const int x = 2 * cx, y = 2 * cy;
+      const bool touchesNull = height(x, y) == null || height(x + 1, y) == null || height(x, y + 1) == null ||
+                               height(x + 1, y + 1) == null;
+      const float got = cells[kFloatBlockSide * cy + cx];
+      skipped += touchesNull;
+      EXPECT_EQ(got, touchesNull ? -1.0f : height(x, y)) << cx << "," << cy;
+    }
+  EXPECT_GT(skipped, 0);
+  EXPECT_EQ(cells[kFloatBlockSide * 10 + 10], -1.0f);
+  // A sample between texels with a null corner is skipped too.
+  setting = tdTodaySetting{};
+  setting.m_dHeightScale = 1;
+  setting.m_dBlockOriginX = 19.5, setting.m_dBlockOriginY = 19.5;
+  setting.m_dwFlags = kSettingLoadNow;
+  std::fill(cells, cells + kFloatBlockSide * kFloatBlockSide, -1.0f);
+  Paint(FillPixel_Height2, &colours, &heights, &param);
+  EXPECT_EQ(cells[0], -1.0f);
+  EXPECT_NE(cells[1], -1.0f);
+}
+
+TEST_F(GeoTest, FailedSynchronousReadFreesItsSlotAndLeavesTheIndex) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/broken.tst", "w=1024;h=1024;levels=1;rect=-7"), 0);
+  tdTodaySetting setting;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
+  std::vector<uint16_t> heights(kBlockPixels);
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  EXPECT_EQ(colours, std::vector<uint32_t>(kBlockPixels, 0x12345678u));
+  EXPECT_EQ(gPLUGS_pool.GetIndex(PlugTileKey((*slot)->m_nPlugId, 0, 0, 0)), -1);
+  for (int s = 0; s < gPLUGS_pool.GetSize(); ++s) EXPECT_EQ(gPLUGS_pool.GetTile(s).nState, CPool::kTileEmpty);
+}
+
+TEST_F(GeoTest, RecordReleasedWhileItsTileIsReadIsFreedOnceAfterTheRead) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/pending.tst", "w=1024;h=1024;levels=1"), 0);
+  CMyPlug* probe = new CMyPlug;  // keeps the library loaded and counts instances
+  ASSERT_EQ(probe->Init("probe.tst", "testplug.so", 3, ORV_TEST_RASTERPLUG_DIR), 0);
+  auto command = [&](int what) {
+    void* out = nullptr;
+    probe->GetCopy(0)->InstanceCommand(what, nullptr, &out);
+    return reinterpret_cast<intptr_t>(out);
+  };
+  const intptr_t before = command(testplug::kInstances);
+  command(testplug::kCloseLatch);
+  tdTodaySetting setting;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels);
+  std::vector<uint16_t> heights(kBlockPixels);
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  ASSERT_TRUE(setting.m_dwFlags & kSettingTilePending);
+  ASSERT_TRUE(orvtest::PollUntil([&] { return command(testplug::kWaiting) >= 1; }));
+  CMyPlug* plug = (*slot)->m_pPlug;
+  EXPECT_EQ(plug->GetRefCount(), 2);  // the record and the update
+  (*slot)->Release();
+  *slot = nullptr;
+  EXPECT_EQ(plug->GetRefCount(), 1);  // the update keeps the source open
+  command(testplug::kOpenLatch);
+  ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
+  EXPECT_LT(command(testplug::kInstances), before);  // the source's copies are gone
+  probe->Release();
+}
+
+}  // namespace
+}  // namespace geotest
