@@ -85,6 +85,28 @@ bool StartWalk(tGeoTextureDrawParam* p, int column, int row, double stepScale, t
 // offset in its tile plus the fraction of the walk.
 inline double InTile(double t, int wrapped) { return (wrapped & 0xFF) + (t - std::trunc(t)); }
 
+// SAMPLER's colour without the shared cell cache (a span at the finer
+// levels moves to a new cell at nearly every pixel): the same 11-bit
+// arithmetic, bit for bit.
+inline uint32_t SampleTile(const unsigned char* tile, double x, double y) {
+  const int cx = static_cast<int>(x) & 0xFF, cy = static_cast<int>(y) & 0xFF;
+  const unsigned char* p = tile + 3 * (cy * 256 + cx);
+  if (cx == 255 || cy == 255) return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  const int fx = static_cast<int>(x * 2048.0) & 0x7FF, fy = static_cast<int>(y * 2048.0) & 0x7FF;
+  const unsigned char* q = p + 3 * 256;
+  uint32_t out = 0;
+  for (int ch = 0; ch < 3; ++ch) {
+    const int c00 = p[ch] << 11, c10 = p[ch + 3] << 11, c01 = q[ch] << 11, c11 = q[ch + 3] << 11;
+    const int top = c00 + (((c10 - c00) * fx) >> 11);
+    const int bottom = c01 + (((c11 - c01) * fx) >> 11);
+    out |= uint32_t(((top + (((bottom - top) * fy) >> 11)) >> 11) & 0xFF) << (8 * ch);
+  }
+  return out;
+}
+
+// x mod n for 0 <= x <= n: a pixel exactly at the source's far edge wraps.
+inline int WrapEdge(int x, int n) { return x >= n ? x % n : x; }
+
 inline uint32_t Mix(uint32_t pixel, uint32_t sample, uint32_t a, uint32_t typeByte) {
   uint32_t out = typeByte;
   for (int sh = 0; sh <= 16; sh += 8)
@@ -106,10 +128,6 @@ void Request(tdTodaySetting* s, int key, int x, int y, int level) {
 }
 
 }  // namespace
-
-int PlugTileKey(int plugId, int level, int x, int y) {
-  return ((plugId % 32) * 32 + level % 32) * 256 + ((x >> 8) % 16) + ((y >> 8) % 16) * 16;
-}
 
 int Add2Pool() {
   tdTodaySetting* s = g_data->setting;
@@ -155,19 +173,8 @@ int Add2Pool() {
   return best;
 }
 
-int ChangeBlock() {
+int ChangeBlockMissed(int key, int slot) {
   const int x = g_xn & kTileMask, y = g_yn & kTileMask;
-  const int key = PlugTileKey(g_plugid, g_level, x, y);
-  int slot = gPLUGS_pool.GetIndex(key);
-  if (slot >= 0) {
-    tPlugs_Tile& tile = gPLUGS_pool.GetTile(slot);
-    if (HoldsTile(tile, x, y, g_level, g_plugid)) {
-      tile.nStamp = *gPLUGS_pool.GetClock();
-      if (tile.nExtra == kFinestTile) g_bBlockFinal = 1;
-      g_tmpbuf = tile.pixels.data();
-      return -4;
-    }
-  }
   if (!(g_data->setting->m_dwFlags & kSettingLoadNow)) return Add2Pool();
   slot = gPLUGS_pool.LoadNow(key, x, y, g_level, g_plugid, g_data->record->m_pPlug, slot);
   if (slot < 0) return -1;
@@ -191,7 +198,6 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
   const bool keyed = r.m_bKeyOrNull != 0;
   const uint32_t keyColour = r.m_dwKeyColor & 0xFFFFFFu;
   int current = -1;
-  ResetSamplerCache();
   for (int i = 0; i < count;) {
     int X = static_cast<int>(k.tx), Y = static_cast<int>(k.ty);
     if (X > k.w || Y > k.h || X < 0 || Y < 0) {
@@ -200,7 +206,7 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
       k.tx += k.sx, k.ty += k.sy, ++i;
       continue;
     }
-    X %= k.w, Y %= k.h;
+    X = WrapEdge(X, k.w), Y = WrapEdge(Y, k.h);
     const int key = PlugTileKey(g_plugid, g_level, X, Y);
     if (key != current) {
       g_ScaleFlag = 1;
@@ -209,7 +215,6 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
       TakeFinal(s);
       if (rc == -4) {
         current = key;
-        ResetSamplerCache();
         continue;
       }
       if (rc < 1 || rc <= g_level) return;
@@ -220,7 +225,7 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
       current = -1;
       continue;
     }
-    const uint32_t sample = SAMPLER(g_tmpbuf, InTile(k.tx, X), InTile(k.ty, Y));
+    const uint32_t sample = SampleTile(g_tmpbuf, InTile(k.tx, X), InTile(k.ty, Y));
     if (!keyed || (sample & 0xFFFFFFu) != keyColour)
       colours[i] = a == 255 ? sample : Mix(colours[i], sample, a, 0);
     k.tx += k.sx, k.ty += k.sy, ++i;
@@ -252,7 +257,7 @@ void FillPixel_Height2(uint32_t*, uint16_t* heights, int count, int column, int 
       k.tx += k.sx, k.ty += k.sy, ++i;
       continue;
     }
-    X %= k.w, Y %= k.h;
+    X = WrapEdge(X, k.w), Y = WrapEdge(Y, k.h);
     const int key = PlugTileKey(g_plugid, g_level, X, Y);
     if (key != current) {
       g_ScaleFlag = 0;
