@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/lomix/LomixGlobals.h"
+
 #include "tests/engine/objects/geotexture/GeoTextureFixture.h"
 
 namespace geotest {
@@ -47,8 +49,10 @@ TEST_F(GeoTest, TopLevelOfASmallSourceIsZeroWhenSetAndOneWhenRefreshed) {
 
 TEST_F(GeoTest, SourceThePlugInRefusesRemovesTheRecordWithItsMessage) {
   CMyDualTexture** slot = NewSlot();
+  SetLomixD3DError(0, "");
   EXPECT_EQ(OpenSource(slot, "bad.tst", "load=-3"), -1);
   EXPECT_EQ(*slot, nullptr);
+  EXPECT_NE(GetLomixD3DError().find("testplug: Load gave -3"), std::string::npos) << GetLomixD3DError();
   EXPECT_EQ(images_.back().released, 1);
 }
 

@@ -73,6 +73,87 @@ const BlockCase kBlockCases[] = {
 INSTANTIATE_TEST_SUITE_P(Blocks, SynchronousFill, ::testing::ValuesIn(kBlockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GeoTest, KeyColourLeavesThePixelsWhoseSampleMatchesIt) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/keyed.tst", "w=1024;h=1024;levels=1"), 0);
+  const uint32_t hash = testplug::SourceHash(LastSource((*slot)->m_pPlug).c_str());
+  auto texel = [&](int x, int y) { return testplug::PixelValue(0, 0, 0, hash, x, y) & 0xFFFFFFu; };
+  const uint32_t key = texel(5, 5);
+  // Given as 0xAABBGGRR.
+  SetTextureImageKeyColor(*slot, 1, 0xFF000000u | (key & 0xFF) << 16 | (key & 0xFF00) | (key >> 16 & 0xFF));
+  tdTodaySetting setting;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
+  std::vector<uint16_t> heights(kBlockPixels);
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  int kept = 0;
+  for (int row = 0; row < kBlockSide; ++row)
+    for (int col = 0; col < kBlockSide; ++col) {
+      const uint32_t got = colours[static_cast<size_t>(kBlockSide * row + col)];
+      const bool keyed = texel(col, row) == key;
+      kept += keyed;
+      EXPECT_EQ(got, keyed ? 0x12345678u : texel(col, row)) << col << "," << row;
+    }
+  EXPECT_GT(kept, 0);
+}
+
+// A level-0 block whose tile is missing while the level-1 tile holding it is
+// cached: drawn from level 1 while the tile is requested, unless the level-1
+// tile says it holds the finest data of that quadrant.
+struct FallbackCase {
+  const char* name;
+  int tileFlags;  // of every tile the plug-in reads
+  bool final;
+};
+
+class CoarserFallback : public GeoTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(CoarserFallback, DrawsFromTheCachedCoarserTile) {
+  const FallbackCase& c = GetParam();
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/levels.tst", "w=1024;h=1024;levels=3;tileflags=" + std::to_string(c.tileFlags)),
+            0);
+  const uint32_t hash = testplug::SourceHash(LastSource((*slot)->m_pPlug).c_str());
+  std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
+  std::vector<uint16_t> heights(kBlockPixels);
+  tdTodaySetting setting;
+  setting.m_nLevel = 1;
+  setting.m_dBlockOriginX = setting.m_dBlockOriginY = 20;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  Paint(FillPixel_Texture2, &colours, &heights, &param);  // caches level 1's tile (0, 0)
+
+  setting = tdTodaySetting{};
+  setting.m_dBlockOriginX = 300.25, setting.m_dBlockOriginY = 300.5;  // level 1's quadrant 3
+  std::fill(colours.begin(), colours.end(), 0x12345678u);
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  // A level-0 block is final by its level anyway; what the tile's flags
+  // decide is whether the finer tile is still awaited.
+  EXPECT_TRUE(setting.m_dwFlags & kSettingFinal);
+  EXPECT_EQ((setting.m_dwFlags & kSettingTilePending) != 0, !c.final);
+  EXPECT_TRUE(setting.m_dwFlags & kSettingCoarserLevel);
+  EXPECT_EQ(setting.m_nTileLevel, 1);
+  EXPECT_EQ(setting.m_nTileRequest != 0, !c.final);
+  int worst = 0;
+  for (int row = 0; row < kBlockSide; ++row)
+    for (int col = 0; col < kBlockSide; ++col) {
+      const uint32_t got = colours[static_cast<size_t>(kBlockSide * row + col)];
+      for (int ch = 0; ch < 3; ++ch) {
+        const double ref = Reference((col + 300.25) / 2, (row + 300.5) / 2, 1, hash, ch);
+        worst = std::max(worst, static_cast<int>(std::ceil(std::fabs(((got >> (8 * ch)) & 0xFF) - ref) - 1e-9)));
+      }
+    }
+  EXPECT_LE(worst, 1);
+}
+
+const FallbackCase kFallbackCases[] = {
+    {"AllQuadrantsFinerKeepsTheRequest", 0xF01, false},
+    {"QuadrantWithoutFinerDataIsFinal", 0x100, true},
+};
+INSTANTIATE_TEST_SUITE_P(Flags, CoarserFallback, ::testing::ValuesIn(kFallbackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GeoTest, AsynchronousFillReportsItsTileAndRepaintsAsTheSynchronousFill) {
   CMyDualTexture** slot = NewSlot();
   ASSERT_EQ(OpenSource(slot, "maps/colour.tst", "w=1024;h=1024;levels=1"), 0);
