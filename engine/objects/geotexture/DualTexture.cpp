@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/geotexture/RasterFillers.h"
 #include "engine/objects/geotexture/SourceNames.h"
 #include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "engine/objects/rasterpool/RasterSource.h"
@@ -52,6 +53,44 @@ std::string SourcePath(const IGeoTextureImage* image) {
 
 void SetGeoTextureImageLoader(tGeoTextureImageLoader loader) { g_loader = loader; }
 tGeoTextureImageLoader GetGeoTextureImageLoader() { return g_loader; }
+
+namespace {
+
+// The parameter records of the current block (one fill at a time, on the
+// drawing thread).
+tGeoTextureDrawParam g_rasterParam;
+tTextureDrawParam g_imageParam;
+
+CMyDualTexture* Record(tGeoTexture* record) { return static_cast<CMyDualTexture*>(record); }
+
+}  // namespace
+
+CMyDualTexture::CMyDualTexture() {
+  m_pRelease = [](tGeoTexture* r) { Record(r)->Release(); };
+  m_pGetFiller = [](tGeoTexture* r) { return Record(r)->GetFiller(); };
+  m_pSetDrawParam = [](tGeoTexture* r, tdTodaySetting* setting, uint32_t colour) -> void* {
+    CMyDualTexture* d = Record(r);
+    const tPixelFiller filler = d->GetFiller();
+    if (filler == nullptr) return nullptr;
+    if (filler == FillPixel_Texture2 || filler == FillPixel_Height2) {
+      g_rasterParam = {setting, d, colour};
+      return &g_rasterParam;
+    }
+    g_imageParam = {setting, d, d->m_pLoadable->GetTexture(), colour};
+    return &g_imageParam;
+  };
+}
+
+tPixelFiller CMyDualTexture::GetFiller() {
+  if (m_pLoadable == nullptr || !m_pLoadable->IsReady()) return nullptr;
+  if (m_pPlug != nullptr) {
+    if (!m_pPlug->IsOpened() || m_pPlug->GetPlacement() != kExtentGeographic) return nullptr;
+    return m_nSourceMode == kGeoSourceElevation ? FillPixel_Height2 : FillPixel_Texture2;
+  }
+  ITexelSurfaces* texture = m_pLoadable->GetTexture();
+  if (texture == nullptr) return nullptr;
+  return texture->GetSurfacesX() * texture->GetSurfacesY() > 1 ? FillPixel_TextureBig : FillPixel_Texture;
+}
 
 CMyDualTexture::~CMyDualTexture() {
   ReleasePlug(this);

@@ -72,7 +72,9 @@ struct tDualTextureFrame {
 
 class CMyDualTexture : public tGeoTexture, public tTextureMapping {
  public:
-  CMyDualTexture() = default;
+  // A record with the primitive's hooks set (release, filler choice and
+  // parameter records).
+  CMyDualTexture();
   CMyDualTexture(const CMyDualTexture&) = delete;
   CMyDualTexture& operator=(const CMyDualTexture&) = delete;
 
@@ -97,6 +99,12 @@ class CMyDualTexture : public tGeoTexture, public tTextureMapping {
   uint32_t m_dwKeyColor = 0;
   int32_t m_bKeyOrNull = 0;
   std::string m_szPlugName;
+
+  // The filler that paints the record into terrain blocks: the raster
+  // fillers for a plug-in source placed by its four corners (elevation or
+  // colour by the source mode), the image fillers for an image texture, null
+  // when there is nothing to paint.
+  tPixelFiller GetFiller();
 
  private:
   ~CMyDualTexture();

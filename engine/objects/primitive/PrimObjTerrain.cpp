@@ -192,7 +192,11 @@ namespace {
 tColorDrawParam g_colourRecords[2];
 }  // namespace
 
-tPixelFiller CPrimitive::GetDrawFunc() { return FillPixel_Color; }
+tPixelFiller CPrimitive::GetDrawFunc() {
+  if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pGetFiller != nullptr)
+    if (const tPixelFiller filler = m_pGeoTexture->m_pGetFiller(m_pGeoTexture)) return filler;
+  return FillPixel_Color;
+}
 
 void* CPrimitive::GetDrawParam(int which) {
   tColorDrawParam& r = g_colourRecords[which == 1 ? 0 : 1];
@@ -202,6 +206,8 @@ void* CPrimitive::GetDrawParam(int which) {
 }
 
 void* CPrimitive::SetDrawParam(tdTodaySetting* setting, int which) {
+  if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pSetDrawParam != nullptr)
+    if (void* param = m_pGeoTexture->m_pSetDrawParam(m_pGeoTexture, setting, m_dwFillColor)) return param;
   auto* r = static_cast<tColorDrawParam*>(GetDrawParam(which));
   if (r != nullptr && setting != nullptr) {
     r->heightMode = setting->m_nHeightMode;

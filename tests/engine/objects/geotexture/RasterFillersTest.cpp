@@ -3,6 +3,9 @@
 // values, failed reads, and a record released while its tile is read.
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#include "engine/objects/primitive/Primitive.h"
 
 #include "tests/engine/objects/geotexture/GeoTextureFixture.h"
 
@@ -273,9 +276,39 @@ TEST_F(GeoTest, FailedSynchronousReadFreesItsSlotAndLeavesTheIndex) {
   for (int s = 0; s < gPLUGS_pool.GetSize(); ++s) EXPECT_EQ(gPLUGS_pool.GetTile(s).nState, CPool::kTileEmpty);
 }
 
-TEST_F(GeoTest, RecordReleasedWhileItsTileIsReadIsFreedOnceAfterTheRead) {
+// A square primitive of the test's world that holds the record in *slot
+// (the primitive takes the slot's reference).
+std::unique_ptr<CPrimitive> Holder(CMyDualTexture** slot) {
+  const double v[15] = {0, 0, 0, 64, 0, 0, 64, 0, 64, 0, 0, 64, 0, 0, 0};
+  auto p = std::make_unique<CPrimitive>(5, v, 1);
+  p->m_nFillMode = kFillSolid;
+  p->m_pGeoTexture = *slot;
+  *slot = nullptr;
+  return p;
+}
+
+TEST_F(GeoTest, PrimitiveChoosesTheRasterFillerBySourceMode) {
+  CMyDualTexture **colour = NewSlot(), **heights = NewSlot();
+  ASSERT_EQ(OpenSource(colour, "maps/c.tst", "w=1024;h=1024"), 0);
+  ASSERT_EQ(OpenSource(heights, "maps/h.tst", "w=1024;h=1024", 4), 0);
+  CMyDualTexture* record = *colour;
+  auto a = Holder(colour);
+  auto b = Holder(heights);
+  EXPECT_EQ(a->GetDrawFunc(), &FillPixel_Texture2);
+  EXPECT_EQ(b->GetDrawFunc(), &FillPixel_Height2);
+  tdTodaySetting setting;
+  auto* param = static_cast<tGeoTextureDrawParam*>(a->SetDrawParam(&setting, 0));
+  ASSERT_NE(param, nullptr);
+  EXPECT_EQ(param->record, record);
+  EXPECT_EQ(param->setting, &setting);
+  EXPECT_EQ(param->colour, a->m_dwFillColor);
+}
+
+TEST_F(GeoTest, PrimitiveDestroyedWhileItsTileIsReadFreesItsSourceOnceAfterTheRead) {
   CMyDualTexture** slot = NewSlot();
   ASSERT_EQ(OpenSource(slot, "maps/pending.tst", "w=1024;h=1024;levels=1"), 0);
+  CMyPlug* plug = (*slot)->m_pPlug;
+  auto primitive = Holder(slot);
   CMyPlug* probe = new CMyPlug;  // keeps the library loaded and counts instances
   ASSERT_EQ(probe->Init("probe.tst", "testplug.so", 3, ORV_TEST_RASTERPLUG_DIR), 0);
   auto command = [&](int what) {
@@ -286,16 +319,16 @@ TEST_F(GeoTest, RecordReleasedWhileItsTileIsReadIsFreedOnceAfterTheRead) {
   const intptr_t before = command(testplug::kInstances);
   command(testplug::kCloseLatch);
   tdTodaySetting setting;
-  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  void* param = primitive->SetDrawParam(&setting, 0);
   std::vector<uint32_t> colours(kBlockPixels);
   std::vector<uint16_t> heights(kBlockPixels);
-  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  for (int row = 0; row < kBlockSide; ++row)
+    primitive->GetDrawFunc()(colours.data() + kBlockSide * row, heights.data() + kBlockSide * row, kBlockSide, 0,
+                             row, param);
   ASSERT_TRUE(setting.m_dwFlags & kSettingTilePending);
   ASSERT_TRUE(orvtest::PollUntil([&] { return command(testplug::kWaiting) >= 1; }));
-  CMyPlug* plug = (*slot)->m_pPlug;
   EXPECT_EQ(plug->GetRefCount(), 2);  // the record and the update
-  (*slot)->Release();
-  *slot = nullptr;
+  primitive.reset();
   EXPECT_EQ(plug->GetRefCount(), 1);  // the update keeps the source open
   command(testplug::kOpenLatch);
   ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
