@@ -120,6 +120,13 @@ class CPool {
   // Links finished tiles to their keys and re-opens marked sources. 0 when
   // all thread records are free, else 3.
   int CheckReady();
+  // The answer to the terrain cache's question about a block painted while
+  // tile request id was pending (id the key, negative while the request
+  // waits among the delayed ones): finished tiles are collected and a
+  // delayed request handed to a free thread; then 3 while the request is
+  // still at work or waiting, 1 when the block should be painted again (its
+  // tile has arrived, or the request was lost and the paint asks anew).
+  int AnswerPendingTile(int id);
   int DoGetColors(int i);
   void ReleasePlug(CMyPlug* plug);
   void ReleasePlugs();

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
 
 #include "tests/engine/objects/geotexture/GeoTextureFixture.h"
 
@@ -274,6 +276,40 @@ TEST_F(GeoTest, FailedSynchronousReadFreesItsSlotAndLeavesTheIndex) {
   EXPECT_EQ(colours, std::vector<uint32_t>(kBlockPixels, 0x12345678u));
   EXPECT_EQ(gPLUGS_pool.GetIndex(PlugTileKey((*slot)->m_nPlugId, 0, 0, 0)), -1);
   for (int s = 0; s < gPLUGS_pool.GetSize(); ++s) EXPECT_EQ(gPLUGS_pool.GetTile(s).nState, CPool::kTileEmpty);
+}
+
+TEST_F(GeoTest, PendingBlockIsPaintedAgainOnceItsTileHasArrived) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/query.tst", "w=1024;h=1024;levels=1"), 0);
+  CMyPlug* plug = (*slot)->m_pPlug;
+  auto command = [&](int what) {
+    void* out = nullptr;
+    plug->GetCopy(0)->InstanceCommand(what, nullptr, &out);
+    return reinterpret_cast<intptr_t>(out);
+  };
+  command(testplug::kCloseLatch);
+  tdTodaySetting setting;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels);
+  std::vector<uint16_t> heights(kBlockPixels);
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  ASSERT_GT(setting.m_nTileRequest, 0);
+  _ExtraDataCBStruct query{};
+  query.status = 1;
+  query.min256 = setting.m_nTileRequest;
+  EXPECT_EQ(CheckPlugPool(&query), 1);
+  EXPECT_EQ(query.max256, 3);  // still being read
+  command(testplug::kOpenLatch);
+  ASSERT_TRUE(orvtest::PollUntil([&] {
+    CheckPlugPool(&query);
+    return query.max256 == 1;
+  }));
+  // A normal call and a query without a pending id pass.
+  _ExtraDataCBStruct normal{};
+  normal.status = -1;
+  EXPECT_EQ(CheckPlugPool(&normal), 0);
+  query.min256 = 0;
+  EXPECT_EQ(CheckPlugPool(&query), 0);
 }
 
 // A square primitive of the test's world that holds the record in *slot
