@@ -75,7 +75,13 @@ void CalcAllWeNeedForDualTexture(CMyDualTexture* r, const tDualTextureFrame& f) 
   const double unit = f.latLong ? L : f.kx;
   const double metres = f.latLong ? kMetresPerDegree : 1;
   double refX = minX, refY = minY;
-  if (sx > 0) {
+  if (sx > 0 && plug != nullptr && !f.latLong) {
+    // The placement's rows run from y1 to y2 whichever way the world's z
+    // grows in pixels: texel y = (z - y1) / (y2 - y1) x height. With a
+    // north-up world (kz = -kx) this is height / H / kx.
+    r->m_dScaleX = width * sx / W / f.kx;
+    r->m_dScaleY = sy * height / H / -f.kz;
+  } else if (sx > 0) {
     r->m_dScaleX = width * sx / W / unit;
     r->m_dScaleY = sy * height / H / unit;
   } else {

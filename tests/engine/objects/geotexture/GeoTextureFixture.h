@@ -51,6 +51,7 @@ class GeoTest : public ::testing::Test {
     PMCheckInit(4, ORV_TEST_RASTERPLUG_DIR);
     FreeSourceNames();
     images_.clear();
+    frame_.kz = -1;  // north up: one texel of level 0 a terrain pixel
     SetGeoTextureImageLoader(&GeoTest::Load);
   }
   void TearDown() override {
