@@ -6,6 +6,7 @@
 //   plain bilinear loop over the same source pixels held in one flat array.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -53,6 +54,7 @@ struct Setup {
     m.texture = const_cast<char*>("bench.tst");
     std::string plug = "testplug.so,w=" + std::to_string(kSide) + ";h=" + std::to_string(kSide) + ";levels=1";
     tDualTextureFrame frame;
+    frame.kz = -1;  // north up: one texel a terrain pixel
     if (SetTexture2(&record, &m, nullptr, 1, 3, nullptr, 0, &plug, frame) != 0 || record == nullptr) {
       std::fprintf(stderr, "bench_geotexture: the test plug-in cannot be opened\n");
       std::exit(1);
@@ -75,6 +77,13 @@ struct Setup {
           std::copy_n(&tile[size_t(r) * 768], 768, &flat[(size_t(ty + r) * kSide + tx) * 3]);
       }
     for (int t = 0; t < 60; ++t) keys.push_back(PlugTileKey(record->m_nPlugId, 0, (t % 8) * 256, (t / 8) * 256));
+    // The warm fill must draw every pixel from the cached tiles.
+    std::fill(colours.begin(), colours.end(), 0xFF000000u);
+    Fill(59, &colours, &heights, 0);
+    if ((setting.m_dwFlags & kSettingTilePending) || std::count(colours.begin(), colours.end(), 0xFF000000u) != 0) {
+      std::fprintf(stderr, "bench_geotexture: the warm fill does not draw from the pool\n");
+      std::exit(1);
+    }
   }
 
   // A block inside tile t, away from its edges.
