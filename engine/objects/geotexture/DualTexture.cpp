@@ -203,6 +203,8 @@ int RefreshTexture2(CMyDualTexture** slot) {
   CMyDualTexture* r = *slot;
   if (r->m_pLoadable == nullptr || r->m_pPlug == nullptr) return -1;
   const std::string path = SourcePath(r->m_pLoadable);
+  // No update thread may read through the source while it is reopened.
+  gPLUGS_pool.ReleasePlug(r->m_pPlug);
   if (r->m_pPlug->Init(path.c_str(), r->m_szPlugName.c_str(), r->m_nSourceMode, GetPlugPath(r->m_nSourceMode)) != 0) {
     Drop(slot);
     return -1;
@@ -213,6 +215,49 @@ int RefreshTexture2(CMyDualTexture** slot) {
   // tiles stay reachable and freeable.
   r->m_nPlugId = CreatePlugHash(r->m_szTexture.c_str());
   return 0;
+}
+
+int RefreshTexture(CMyDualTexture** slot, IGeoTextureImage* image, const tDualTextureFrame& frame) {
+  if (slot == nullptr || *slot == nullptr) return 0;
+  g_Refresh = 1;
+  if ((*slot)->m_pPlug != nullptr && (*slot)->m_pLoadable == image && RefreshTexture2(slot) != 0) return -1;
+  CalcAllWeNeedForDualTexture(*slot, frame);
+  return 0;
+}
+
+void GetTextureGeoInfo(const CMyDualTexture* record, int* geo, double* x1, double* y1, double* x2, double* y2,
+                       const char** name) {
+  *geo = 0;
+  *x1 = *y1 = *x2 = *y2 = 0;
+  *name = nullptr;
+  if (record == nullptr || record->m_pPlug == nullptr) return;
+  *name = record->m_pPlug->GetSource().c_str();
+  CPlugShell* shell = record->m_pPlug->GetCopy(0);
+  if (shell == nullptr) return;
+  const int f = shell->HaveGeo();
+  const tPlugGeoCoords* c = shell->GetGeoCoords();
+  const int width = record->m_pPlug->GetWidth(), height = record->m_pPlug->GetHeight();
+  if ((f & 7) == 0) {
+    *x2 = width, *y2 = height;
+  } else if (c == nullptr) {
+    return;
+  } else if ((f & 3) == 3) {
+    *geo = 1;
+    *x1 = c->x1, *y1 = c->y1, *x2 = c->x2, *y2 = c->y2;
+  } else if ((f & 5) == 5) {
+    *geo = 1;
+    *x1 = c->x1, *y1 = c->y1;
+    *x2 = c->x1 + width * c->pixelWidth;
+    *y2 = c->y1 - height * c->pixelHeight;
+  }
+}
+
+CPlugShell* GetGeoTexturePlug(const CMyDualTexture* record, int* levels) {
+  if (record == nullptr || record->m_pLoadable == nullptr || !record->m_pLoadable->IsReady() ||
+      record->m_pPlug == nullptr)
+    return nullptr;
+  if (levels != nullptr) *levels = record->m_pPlug->GetLevels();
+  return record->m_pPlug->GetCopy(0);
 }
 
 void SetTextureGeoInfo(CMyDualTexture* record, double x1, double y1, double x2, double y2,

@@ -29,6 +29,7 @@
 #include "engine/objects/raster/PixelFillers.h"
 
 class CMyPlug;
+class CPlugShell;
 
 // A texture image as the record uses it: the file's name and folder (which
 // name a raster source), whether it is loaded, its texels for the image
@@ -127,6 +128,18 @@ int SetTexture(CMyDualTexture** slot, const LomixFaceMaterial* material, const t
 // Reopens the record's source (after its file was reloaded). 0; -1 when it
 // cannot be opened: the record is released and *slot becomes null.
 int RefreshTexture2(CMyDualTexture** slot);
+// After image was reloaded: asks for a whole-terrain refresh, reopens the
+// source when the record reads it through a plug-in (opening a source whose
+// image was not loaded at SetTexture2), and recomputes the mapping. 0; -1
+// when the source cannot be opened (the record is released, *slot null).
+int RefreshTexture(CMyDualTexture** slot, IGeoTextureImage* image, const tDualTextureFrame& frame);
+// The source's extent: geo 1 with its corners when the plug-in knows them,
+// else geo 0 with (0, 0) and (width, height) in pixels; all 0 and a null
+// name without a plug-in source.
+void GetTextureGeoInfo(const CMyDualTexture* record, int* geo, double* x1, double* y1, double* x2, double* y2,
+                       const char** name);
+// The plug-in's first copy and the source's level count, or null.
+CPlugShell* GetGeoTexturePlug(const CMyDualTexture* record, int* levels);
 // Computes the mapping from terrain pixels to texels and the texture
 // coordinates of the outline's vertices.
 void CalcAllWeNeedForDualTexture(CMyDualTexture* record, const tDualTextureFrame& frame);

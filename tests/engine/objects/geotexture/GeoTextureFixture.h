@@ -29,11 +29,12 @@ class FakeImage : public IGeoTextureImage {
       : file_(std::move(file)), folder_(std::move(folder)), w_(w), h_(h) {}
   const char* GetFileName() const override { return file_.c_str(); }
   const char* GetFolderName() const override { return folder_.c_str(); }
-  bool IsReady() const override { return true; }
+  bool IsReady() const override { return ready; }
   ITexelSurfaces* GetTexture() override { return nullptr; }
   void GetSize(int* dw, int* dh, int* fw, int* fh) const override { *dw = *fw = w_, *dh = *fh = h_; }
   void Release() override { ++released; }
   int released = 0;
+  bool ready = true;
 
  private:
   std::string file_, folder_;

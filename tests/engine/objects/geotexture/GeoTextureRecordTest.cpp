@@ -64,6 +64,62 @@ TEST_F(GeoTest, KeyColourIsKeptWithRedAndBlueExchanged) {
   EXPECT_EQ((*slot)->m_bKeyOrNull, 1);
 }
 
+TEST_F(GeoTest, SourceWhoseImageLoadsLaterIsOpenedByTheRefresh) {
+  CMyDualTexture** slot = NewSlot();
+  SetGeoTextureImageLoader([](const char* name) -> IGeoTextureImage* {
+    images_.emplace_back(name, "/data/maps");
+    images_.back().ready = false;
+    return &images_.back();
+  });
+  ASSERT_EQ(OpenSource(slot, "late.tst", "w=1024;h=1024"), 0);
+  ASSERT_NE(*slot, nullptr);
+  EXPECT_FALSE((*slot)->m_pPlug->IsOpened());
+  EXPECT_EQ((*slot)->GetFiller(), nullptr);  // drawn without its source until then
+  images_.back().ready = true;
+  g_Refresh = 0;
+  EXPECT_EQ(RefreshTexture(slot, &images_.back(), frame_), 0);
+  EXPECT_EQ(g_Refresh, 1);
+  EXPECT_TRUE((*slot)->m_pPlug->IsOpened());
+  EXPECT_EQ((*slot)->m_nPlugId, 1);
+  EXPECT_EQ((*slot)->m_nLevels, 3);
+}
+
+struct GeoInfoCase {
+  const char* name;
+  const char* argument;
+  int geo;
+  double x1, y1, x2, y2;
+};
+
+class TextureGeoInfo : public GeoTest, public ::testing::WithParamInterface<GeoInfoCase> {};
+
+TEST_P(TextureGeoInfo, ReportsTheSourcesExtent) {
+  const GeoInfoCase& c = GetParam();
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "extent.tst", c.argument), 0);
+  int geo = -1;
+  double x1, y1, x2, y2;
+  const char* name = nullptr;
+  GetTextureGeoInfo(*slot, &geo, &x1, &y1, &x2, &y2, &name);
+  EXPECT_EQ(geo, c.geo);
+  EXPECT_DOUBLE_EQ(x1, c.x1);
+  EXPECT_DOUBLE_EQ(y1, c.y1);
+  EXPECT_DOUBLE_EQ(x2, c.x2);
+  EXPECT_DOUBLE_EQ(y2, c.y2);
+  ASSERT_NE(name, nullptr);
+  int levels = 0;
+  EXPECT_EQ(GetGeoTexturePlug(*slot, &levels), (*slot)->m_pPlug->GetCopy(0));
+  EXPECT_EQ(levels, 3);
+}
+
+const GeoInfoCase kGeoInfoCases[] = {
+    {"WithoutGeographyThePixelExtent", "w=300;h=200", 0, 0, 0, 300, 200},
+    {"BothCornersKnown", "w=300;h=200;geo=3;x1=10;y1=50;x2=40;y2=20", 1, 10, 50, 40, 20},
+    {"OriginAndPixelSize", "w=300;h=200;geo=5;x1=10;y1=50;pw=0.5;ph=0.25", 1, 10, 50, 160, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Extents, TextureGeoInfo, ::testing::ValuesIn(kGeoInfoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FixFileNameForPMPlugs, LeavesAPathWithoutBracket) {
   std::string path = "/data/maps/a.tst";
   EXPECT_EQ(FixFileNameForPMPlugs(&path, "a.tst"), nullptr);
