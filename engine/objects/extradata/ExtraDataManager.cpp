@@ -7,6 +7,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/objects/extradata/ExtraDataTextStyle.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/rasterpool/TilePool.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/blocks/BlocksTree.h"
 #include "engine/streaming/extradata/ExtraDataLayerManager.h"
@@ -31,10 +32,12 @@ void CExtraDataManager::ClearExtraData() {
 void CExtraDataManager::RefreshExtraData() { ClearBlocks(); }
 
 int CheckPlugPool(_ExtraDataCBStruct* record) {
-  // Records with a raster plug-in slot belong to the raster tile pool, which
-  // answers for them itself; every other record passes.
-  (void)record;
-  return 0;
+  // A normal call passes. The cache's question about a block left pending
+  // names the raster tile request the painter recorded for it (the block's
+  // pending id): the tile pool answers it (3 still pending, 1 paint again).
+  if (record == nullptr || record->status != 1 || record->min256 == 0) return 0;
+  record->max256 = gPLUGS_pool.AnswerPendingTile(record->min256);
+  return 1;
 }
 
 int CExtraDataManager::AddExtraDataCB(void* record) {

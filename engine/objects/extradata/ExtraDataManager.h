@@ -98,8 +98,10 @@ class CExtraDataManager {
   tTerrainBuildings m_buildings;
 };
 
-// The raster tile pool's check of a callback record: 0 (a record without a
-// raster plug-in slot, which is every record the terrain engine makes).
+// The raster tile pool's check of a callback record: 0 for a normal call;
+// for the cache's question about a pending block (status 1, the pending id
+// the painter left, a raster tile request) the pool's answer in the maximum
+// field (3 still pending, 1 paint again) and 1.
 int CheckPlugPool(_ExtraDataCBStruct* record);
 
 // Fills a label description from a layer's text style (text colour, its

@@ -2,12 +2,19 @@
 // the terrain refresh and the terrain painter read: whether it holds a raster
 // plug-in copy, the source mode (4: an elevation source), the blend mode and
 // ground vertex count of a terrain modification, and an elevation source's
-// scale and offset. The record is owned by the primitive's texture owner.
+// scale and offset. A record without a release hook is owned by the
+// primitive's texture owner; a record with one (the reference-counted texture
+// record of a textured primitive) is let go of through it when the primitive
+// is destroyed, and chooses the filler and parameter record with which the
+// primitive is painted into terrain blocks.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/objects/raster/BlockRaster.h"
+
 class CMyPlug;
+struct tdTodaySetting;
 
 constexpr int kGeoSourceElevation = 4;
 
@@ -18,4 +25,10 @@ struct tGeoTexture {
   int32_t m_nGroundVertices = 0;  // terrain modifications: leading vertices that take the terrain's height
   double m_dGeoScale = 0;         // an elevation source's scale and offset
   double m_dGeoOffset = 0;
+  // Drops the primitive's reference on the record.
+  void (*m_pRelease)(tGeoTexture* record) = nullptr;
+  // The filler that paints the record's texture (null: the primitive's own)
+  // and its parameter record for one block, with the primitive's fill colour.
+  tPixelFiller (*m_pGetFiller)(tGeoTexture* record) = nullptr;
+  void* (*m_pSetDrawParam)(tGeoTexture* record, tdTodaySetting* setting, uint32_t colour) = nullptr;
 };

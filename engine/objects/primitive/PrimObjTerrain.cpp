@@ -194,7 +194,11 @@ namespace {
 tColorDrawParam g_colourRecords[2];
 }  // namespace
 
-tPixelFiller CPrimitive::GetDrawFunc() { return FillPixel_Color; }
+tPixelFiller CPrimitive::GetDrawFunc() {
+  if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pGetFiller != nullptr)
+    if (const tPixelFiller filler = m_pGeoTexture->m_pGetFiller(m_pGeoTexture)) return filler;
+  return FillPixel_Color;
+}
 
 void* CPrimitive::GetDrawParam(int which) {
   tColorDrawParam& r = g_colourRecords[which == 1 ? 0 : 1];
@@ -204,6 +208,8 @@ void* CPrimitive::GetDrawParam(int which) {
 }
 
 void* CPrimitive::SetDrawParam(tdTodaySetting* setting, int which) {
+  if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pSetDrawParam != nullptr)
+    if (void* param = m_pGeoTexture->m_pSetDrawParam(m_pGeoTexture, setting, m_dwFillColor)) return param;
   auto* r = static_cast<tColorDrawParam*>(GetDrawParam(which));
   if (r != nullptr && setting != nullptr) {
     r->heightMode = setting->m_nHeightMode;
@@ -466,6 +472,8 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
         if (setting.m_dwFlags & kSettingTilePending) {
           // The lock count in the low half stays: the cache still holds it.
           flags = (flags & 0xFFFF) | kBlockTilePending;
+          // The pending id the cache asks about: the tile request.
+          if (setting.m_nTileRequest != 0) block->idleFrames = setting.m_nTileRequest;
         }
         if (setting.m_dwFlags & kSettingElevation) flags |= kBlockElevationFill;
         if (!p->IsSolid()) flags |= kBlockRasterNotSolid;

@@ -9,6 +9,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/math/Constants.h"
+#include "engine/objects/primitive/GeoTexture.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/gfx/GraphicsManager.h"
 
@@ -362,6 +363,10 @@ void CPrimitive::FreeGeometry() {
 
 void CPrimitive::DestroyPrimitive() {
   FreeGeometry();
+  if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pRelease != nullptr) {
+    m_pGeoTexture->m_pRelease(m_pGeoTexture);
+    m_pGeoTexture = nullptr;
+  }
   FreeArray(m_pLevelTable);
   m_nLevelTableSize = 0;
   m_nVertices = 0;

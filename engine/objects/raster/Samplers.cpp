@@ -1,5 +1,8 @@
 #include "engine/objects/raster/Samplers.h"
 
+#include <cmath>
+#include <cstring>
+
 const int MaskOr[2] = {0, 255};
 
 namespace {
@@ -94,4 +97,27 @@ uint32_t SAMPLER(const unsigned char* tile, double x, double y) {
     }
   }
   return Blend(static_cast<int>(x * 2048.0) & 0x7FF, static_cast<int>(y * 2048.0) & 0x7FF, 3);
+}
+
+float NoNullValue() {
+  const uint32_t bits = 0x7FC0DEADu;
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+float NullValue = NoNullValue();
+
+float SAMPLER_H(const float* tile, double x, double y) {
+  if (tile == nullptr) return NullValue;
+  const int cx = Wrap(static_cast<int>(x), 256), cy = Wrap(static_cast<int>(y), 256);
+  const float* p = tile + size_t(cy) * 256 + size_t(cx);
+  if (cx == 255 || cy == 255) return *p;
+  const float c00 = p[0], c10 = p[1], c01 = p[256], c11 = p[257];
+  for (const float c : {c00, c10, c01, c11})
+    if (std::memcmp(&c, &NullValue, sizeof c) == 0) return NullValue;
+  const float fx = static_cast<float>(std::fmod(x, 1.0)), fy = static_cast<float>(std::fmod(y, 1.0));
+  const float top = c00 + fx * (c10 - c00);
+  const float bottom = c01 + fx * (c11 - c01);
+  return top + fy * (bottom - top);
 }

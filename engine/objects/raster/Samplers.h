@@ -28,6 +28,17 @@ uint32_t SAMPLER_16b(const unsigned char* pixels, int xs, int ys, double x, doub
 // column and row; the last column and row give the pixel itself.
 uint32_t SAMPLER(const unsigned char* tile, double x, double y);
 
+// The height at (x, y) of a 256 x 256 tile of floats, interpolated in single
+// precision between (x, y) and the next column and row; the last column and
+// row give the value itself. When any of the four corners equals NullValue
+// bit for bit, the result is NullValue.
+float SAMPLER_H(const float* tile, double x, double y);
+// The elevation null value of the current elevation fill (a quiet NaN
+// pattern that no source writes when no null value is in force).
+extern float NullValue;
+// NullValue's value when no null value is in force.
+float NoNullValue();
+
 // The two alpha values of a texel's opaque bit.
 extern const int MaskOr[2];
 

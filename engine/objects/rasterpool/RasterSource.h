@@ -89,6 +89,11 @@ class CMyPlug {
   double GetCoarsePixelSize() const { return m_dCoarsePixelSize; }
   unsigned GetPlacement() const { return m_dwPlacement; }
   void GetExtent(double* x1, double* y1, double* x2, double* y2) const;
+  // Places the source by its four corners (left, top, right, bottom).
+  void SetExtent(double x1, double y1, double x2, double y2) {
+    m_dX1 = x1, m_dY1 = y1, m_dX2 = x2, m_dY2 = y2;
+    m_dwPlacement = kExtentGeographic;
+  }
   bool HasProjection() const { return m_bProjection != 0; }
 
  private:

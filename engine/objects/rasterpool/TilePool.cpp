@@ -79,6 +79,34 @@ void CPool::FreePerPlugID(int id) {
   }
 }
 
+int CPool::LoadNow(int key, int x, int y, int level, int plugId, CMyPlug* plug, int slot) {
+  if (key < 0 || key >= kIndexSize || !plug || GetSize() == 0) return -1;
+  if (slot < 0 || slot >= GetSize() || IsSlotHeld(slot) || GetTile(slot).nState == kTileFilling) {
+    ++m_nClock;
+    slot = GetFreeBlock(&m_nClock);
+    if (slot < 0) return -1;
+  }
+  tPlugs_Tile& tile = GetTile(slot);
+  CCriticalSectionHold hold(GetTileLock(slot));
+  if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
+  tile.nKey = -1;
+  int extra = 0;
+  if (plug->GetColors(tile.pixels.data(), x, y, level, &extra) != 0) {
+    tile.nState = kTileEmpty;
+    return -1;
+  }
+  tile.nX = x;
+  tile.nY = y;
+  tile.nLevel = level;
+  tile.nPlugID = plugId;
+  tile.nExtra = extra;
+  tile.nStamp = m_nClock;
+  tile.nKey = key;
+  tile.nState = kTileReady;
+  m_Index[static_cast<size_t>(key)] = slot;
+  return slot;
+}
+
 void CPool::RegisterPlug(CMyPlug* plug) {
   std::lock_guard<std::mutex> hold(m_PlugsLock);
   m_Plugs.insert(plug);

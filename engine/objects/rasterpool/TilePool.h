@@ -96,6 +96,12 @@ class CPool {
   // When the chosen stamp exceeds 100, every stamp and *counter drop by 100.
   int GetFreeBlock(int* counter);
   void FreePerPlugID(int id);
+  // Reads the tile (x, y, level) of plugId now, on the calling (browser's)
+  // thread, into slot (or, for -1, a slot from GetFreeBlock after the clock
+  // advances), under the slot's lock, and links key to it. The slot, or -1
+  // when no slot is free or the read fails: then the slot is left empty and
+  // the index untouched, so a failed read is never served as a tile.
+  int LoadNow(int key, int x, int y, int level, int plugId, CMyPlug* plug, int slot);
   // Stops the threads and waits for them, frees the open sources' copies
   // (unloading their libraries) and the tiles. 1, or 0 when freed before and
   // not used since (a new source, thread or size makes it used again).
@@ -114,6 +120,13 @@ class CPool {
   // Links finished tiles to their keys and re-opens marked sources. 0 when
   // all thread records are free, else 3.
   int CheckReady();
+  // The answer to the terrain cache's question about a block painted while
+  // tile request id was pending (id the key, negative while the request
+  // waits among the delayed ones): finished tiles are collected and a
+  // delayed request handed to a free thread; then 3 while the request is
+  // still at work or waiting, 1 when the block should be painted again (its
+  // tile has arrived, or the request was lost and the paint asks anew).
+  int AnswerPendingTile(int id);
   int DoGetColors(int i);
   void ReleasePlug(CMyPlug* plug);
   void ReleasePlugs();

@@ -363,3 +363,17 @@ void CPool::ReleasePlugs() {
 void CPool::ClearDelayed() {
   for (int d = kThreads; d < kThreads + kDelayed; ++d) ResetRecord(m_Records[d], false);
 }
+
+int CPool::AnswerPendingTile(int id) {
+  const int key = std::abs(id);
+  if (key == 0 || key >= kIndexSize) return 1;
+  CheckReady();
+  if (id < 0) AddDelayed(key);
+  const int slot = m_Index[static_cast<size_t>(key)];
+  if (slot >= 0 && slot < GetSize() && GetTile(slot).nState.load() == kTileReady) return 1;
+  for (const tPlugs_Block& record : m_Records) {
+    const int state = record.nState.load(std::memory_order_acquire);
+    if ((state == kRequested || state == kDone) && record.nKey == key) return 3;
+  }
+  return 1;
+}

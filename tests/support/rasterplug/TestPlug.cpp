@@ -142,7 +142,10 @@ class TestPlug final : public IRasterPlug {
     WaitAtLatch();
     if (m_rectResult != 0) return m_rectResult;
     BusyMicroseconds(m_work + ((x / testplug::kTileSide + y / testplug::kTileSide) % 3 == 0 ? m_slow : 0));
-    testplug::FillTile(static_cast<unsigned char*>(pixels), m_kind, x, y, m_level, m_source.c_str());
+    if (m_smooth && m_kind != 4)
+      testplug::FillSmoothTile(static_cast<unsigned char*>(pixels), x, y, m_level);
+    else
+      testplug::FillTile(static_cast<unsigned char*>(pixels), m_kind, x, y, m_level, m_source.c_str());
     return 0;
   }
   int Prefetch(int, int) override { return 0; }
@@ -154,7 +157,8 @@ class TestPlug final : public IRasterPlug {
   }
   int InstanceGetParam(int id, void** value) override {
     if (id != kPlugParamTileFlags) return -1;
-    *value = reinterpret_cast<void*>(static_cast<intptr_t>(m_level == 0 ? 1 : 0xF01));
+    const int flags = m_tileFlags >= 0 ? m_tileFlags : (m_level == 0 ? 1 : 0xF01);
+    *value = reinterpret_cast<void*>(static_cast<intptr_t>(flags));
     return 0;
   }
   int InstanceCommand(int command, void*, void** out) override;
@@ -198,6 +202,8 @@ class TestPlug final : public IRasterPlug {
   char m_filters[32] = "Test (*.tst)|*.tst";
   char m_status[64] = "testplug: ok";
   int m_version = 18;
+  bool m_smooth = false;
+  int m_tileFlags = -1;  // the content flags of every tile; -1: 1 at level 0, else 0xF01
   int m_geo = 0;
   int m_width = 1024;
   int m_height = 1024;
@@ -253,6 +259,8 @@ void TestPlug::Set(const std::string& key, const std::string& value) {
   else if (key == "levels") m_levels = n;
   else if (key == "load") m_loadResult = n;
   else if (key == "rect") m_rectResult = n;
+  else if (key == "tileflags") m_tileFlags = n;
+  else if (key == "smooth") m_smooth = n != 0;
   else if (key == "work") m_work = n;
   else if (key == "slow") m_slow = n;
   else if (key == "desc") m_fillDescription = value == "fill";

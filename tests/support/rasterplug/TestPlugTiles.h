@@ -11,6 +11,9 @@
 //   slow    more busy microseconds for every third tile (0), so that tiles
 //           finish out of order
 //   desc    "fill": Save fills the whole buffer with no zero and no ']'
+//   smooth  1: colour tiles of the smooth pattern (SmoothPixel) instead
+//   tileflags  the content flags of every tile (instance parameter 6); by
+//           default 1 (finest data) at level 0 and 0xF01 above
 //
 // Save writes the description ("described:<source>]testplug level <n>") as a
 // string item of CBuffer, then the plug-in's state: the source (string), the
@@ -77,6 +80,20 @@ inline void FillTile(unsigned char* out, int kind, int x, int y, int level, cons
   const uint32_t h = SourceHash(source);
   for (int row = 0; row < kTileSide; ++row)
     for (int col = 0; col < kTileSide; ++col) PutPixel(out, kind, row * kTileSide + col, PixelValue(x, y, level, h, col, row));
+}
+
+// The smooth pattern, for pictures: at level-0 source pixel (x, y), red
+// x / 2 and green y / 2 (mod 256), blue 64: 0x00RRGGBB. Every level shows
+// the same pattern.
+inline uint32_t SmoothPixel(int x, int y) {
+  return static_cast<uint32_t>((x / 2) & 0xFF) << 16 | static_cast<uint32_t>((y / 2) & 0xFF) << 8 | 64u;
+}
+
+// Fills the colour tile at (x, y) of level with the smooth pattern.
+inline void FillSmoothTile(unsigned char* out, int x, int y, int level) {
+  for (int row = 0; row < kTileSide; ++row)
+    for (int col = 0; col < kTileSide; ++col)
+      PutPixel(out, 3, row * kTileSide + col, SmoothPixel((x + col) << level, (y + row) << level));
 }
 
 // Whether a colour tile holds the pixels of (x, y, level) of source, checked

@@ -1,0 +1,150 @@
+// The texture record: removal, source ids, top levels, the key colour and
+// the renaming of paths a raster plug-in cannot read.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/lomix/LomixGlobals.h"
+
+#include "tests/engine/objects/geotexture/GeoTextureFixture.h"
+
+namespace geotest {
+namespace {
+
+TEST_F(GeoTest, EmptyFileNameRemovesTheRecord) {
+  CMyDualTexture** slot = NewSlot();
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>("roof.png");
+  ASSERT_EQ(SetTexture(slot, &m, frame_), 0);
+  ASSERT_NE(*slot, nullptr);
+  FakeImage* image = &images_.back();
+  m.texture = const_cast<char*>("");
+  EXPECT_EQ(SetTexture(slot, &m, frame_), -1);
+  EXPECT_EQ(*slot, nullptr);
+  EXPECT_EQ(image->released, 1);
+}
+
+TEST_F(GeoTest, SourcesShareIdsByFileNameWithoutCase) {
+  CMyDualTexture **a = NewSlot(), **b = NewSlot(), **c = NewSlot(), **d = NewSlot();
+  ASSERT_EQ(OpenSource(a, "maps/a.tst", "w=1024;h=1024"), 0);
+  ASSERT_EQ(OpenSource(b, "maps/a.tst", "w=1024;h=1024"), 0);
+  ASSERT_EQ(OpenSource(c, "MAPS/A.TST", "w=1024;h=1024"), 0);
+  ASSERT_EQ(OpenSource(d, "maps/b.tst", "w=1024;h=1024"), 0);
+  EXPECT_EQ((*a)->m_nPlugId, 1);  // the first id given out
+  EXPECT_EQ((*b)->m_nPlugId, 1);
+  EXPECT_EQ((*c)->m_nPlugId, 1);
+  EXPECT_EQ((*d)->m_nPlugId, 2);
+  // A refreshed source keeps its id, so its tiles stay reachable.
+  ASSERT_EQ(RefreshTexture2(a), 0);
+  EXPECT_EQ((*a)->m_nPlugId, 1);
+  EXPECT_EQ(gPLUGS_SourceNames.size(), 3u);
+}
+
+TEST_F(GeoTest, TopLevelOfASmallSourceIsZeroWhenSetAndOneWhenRefreshed) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "small.tst", "w=256;h=200;levels=3"), 0);
+  EXPECT_EQ((*slot)->m_nTopLevel, 0);
+  ASSERT_EQ(RefreshTexture2(slot), 0);
+  EXPECT_EQ((*slot)->m_nTopLevel, 1);
+}
+
+TEST_F(GeoTest, SourceThePlugInRefusesRemovesTheRecordWithItsMessage) {
+  CMyDualTexture** slot = NewSlot();
+  SetLomixD3DError(0, "");
+  EXPECT_EQ(OpenSource(slot, "bad.tst", "load=-3"), -1);
+  EXPECT_EQ(*slot, nullptr);
+  EXPECT_NE(GetLomixD3DError().find("testplug: Load gave -3"), std::string::npos) << GetLomixD3DError();
+  EXPECT_EQ(images_.back().released, 1);
+}
+
+TEST_F(GeoTest, KeyColourIsKeptWithRedAndBlueExchanged) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "a.tst", ""), 0);
+  SetTextureImageKeyColor(*slot, 1, 0x11223344u);  // 0xAABBGGRR
+  EXPECT_EQ((*slot)->m_dwKeyColor, 0x11443322u);   // 0xAARRGGBB
+  EXPECT_EQ((*slot)->m_bKeyOrNull, 1);
+}
+
+TEST_F(GeoTest, SourceWhoseImageLoadsLaterIsOpenedByTheRefresh) {
+  CMyDualTexture** slot = NewSlot();
+  SetGeoTextureImageLoader([](const char* name) -> IGeoTextureImage* {
+    images_.emplace_back(name, "/data/maps");
+    images_.back().ready = false;
+    return &images_.back();
+  });
+  ASSERT_EQ(OpenSource(slot, "late.tst", "w=1024;h=1024"), 0);
+  ASSERT_NE(*slot, nullptr);
+  EXPECT_FALSE((*slot)->m_pPlug->IsOpened());
+  EXPECT_EQ((*slot)->GetFiller(), nullptr);  // drawn without its source until then
+  images_.back().ready = true;
+  g_Refresh = 0;
+  EXPECT_EQ(RefreshTexture(slot, &images_.back(), frame_), 0);
+  EXPECT_EQ(g_Refresh, 1);
+  EXPECT_TRUE((*slot)->m_pPlug->IsOpened());
+  EXPECT_EQ((*slot)->m_nPlugId, 1);
+  EXPECT_EQ((*slot)->m_nLevels, 3);
+}
+
+struct GeoInfoCase {
+  const char* name;
+  const char* argument;
+  int geo;
+  double x1, y1, x2, y2;
+};
+
+class TextureGeoInfo : public GeoTest, public ::testing::WithParamInterface<GeoInfoCase> {};
+
+TEST_P(TextureGeoInfo, ReportsTheSourcesExtent) {
+  const GeoInfoCase& c = GetParam();
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "extent.tst", c.argument), 0);
+  int geo = -1;
+  double x1, y1, x2, y2;
+  const char* name = nullptr;
+  GetTextureGeoInfo(*slot, &geo, &x1, &y1, &x2, &y2, &name);
+  EXPECT_EQ(geo, c.geo);
+  EXPECT_DOUBLE_EQ(x1, c.x1);
+  EXPECT_DOUBLE_EQ(y1, c.y1);
+  EXPECT_DOUBLE_EQ(x2, c.x2);
+  EXPECT_DOUBLE_EQ(y2, c.y2);
+  ASSERT_NE(name, nullptr);
+  int levels = 0;
+  EXPECT_EQ(GetGeoTexturePlug(*slot, &levels), (*slot)->m_pPlug->GetCopy(0));
+  EXPECT_EQ(levels, 3);
+}
+
+const GeoInfoCase kGeoInfoCases[] = {
+    {"WithoutGeographyThePixelExtent", "w=300;h=200", 0, 0, 0, 300, 200},
+    {"BothCornersKnown", "w=300;h=200;geo=3;x1=10;y1=50;x2=40;y2=20", 1, 10, 50, 40, 20},
+    {"OriginAndPixelSize", "w=300;h=200;geo=5;x1=10;y1=50;pw=0.5;ph=0.25", 1, 10, 50, 160, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Extents, TextureGeoInfo, ::testing::ValuesIn(kGeoInfoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FixFileNameForPMPlugs, LeavesAPathWithoutBracket) {
+  std::string path = "/data/maps/a.tst";
+  EXPECT_EQ(FixFileNameForPMPlugs(&path, "a.tst"), nullptr);
+  EXPECT_EQ(path, "/data/maps/a.tst");
+}
+
+TEST(FixFileNameForPMPlugs, CopiesAPathWithBracketToTheTemporaryFolder) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "geotexture-fix]dir";
+  std::filesystem::create_directories(folder);
+  const std::string source = (folder / "tile]1.tst").string();
+  std::ofstream(source) << "raster";
+  std::string path = source;
+  const char* fixed = FixFileNameForPMPlugs(&path, "tile]1.tst");
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(std::filesystem::path(path).filename().string(), "tile_1.tst");
+  EXPECT_EQ(path.find(']'), std::string::npos);
+  EXPECT_EQ(path.find('\\'), std::string::npos);
+  EXPECT_EQ(path.substr(path.size() - 11), "/tile_1.tst");
+  std::ifstream copy(path);
+  std::string text;
+  copy >> text;
+  EXPECT_EQ(text, "raster");
+  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace geotest
