@@ -79,10 +79,10 @@ TEST_F(BuildingLayer, TwoPassBlackAndWhiteModeDrawsBuildingsByTheirFirstFlag) {
   struct tCase {
     const char* name;
     int pass;
-    std::vector<std::string> drawn;  // cap and walls of each building drawn
+    std::vector<std::string> drawn;  // one draw (cap and walls) a building
   };
-  for (const tCase& c : {tCase{"pass 1", 1, {"marked", "marked"}}, tCase{"pass 2", 2, {"plain", "plain"}},
-                         tCase{"one pass", 0, {"marked", "marked", "plain", "plain"}}}) {
+  for (const tCase& c : {tCase{"pass 1", 1, {"marked"}}, tCase{"pass 2", 2, {"plain"}},
+                         tCase{"one pass", 0, {"marked", "plain"}}}) {
     SCOPED_TRACE(c.name);
     gm.m_RenderPass = c.pass;
     device.calls.clear();
