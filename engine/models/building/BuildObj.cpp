@@ -106,6 +106,8 @@ int BuildObj::AddBuilding(CBuilding** out, int n, double* points, const int* wal
   return 0;
 }
 
+int BuildObj::AddBuilding(CBuilding**, int, double*, int, int*, int*, int*) { return 1; }
+
 void BuildObj::AddBuilding(CPrimitive* building, int global) {
   if (building == nullptr) return;
   building->GetBoundingBox();
