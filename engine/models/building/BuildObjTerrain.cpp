@@ -9,6 +9,7 @@
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/models/building/BuildObj.h"
 #include "engine/models/building/Building.h"
+#include "engine/objects/primitive/DateLineShift.h"
 #include "engine/objects/raster/Enlarge.h"
 #include "engine/objects/raster/PolyFill.h"
 #include "engine/objects/raster/Winding.h"
@@ -78,16 +79,46 @@ tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock&
   return f;
 }
 
+// Point i of a building where the block reads it: geographic on a lat-long
+// world, else the vertex (plus the position with pivot mode 1); a longitude
+// taken across the date line by shift.
+void PointOf(const tBuildingBlock& f, const CBuilding* b, int i, double shift, double* x, double* z) {
+  *x = b->m_pVertices[3 * i], *z = b->m_pVertices[3 * i + 2];
+  if (f.latLong && b->m_pGeoVertices != nullptr) *x = b->m_pGeoVertices[3 * i], *z = b->m_pGeoVertices[3 * i + 2];
+  if (b->m_nPivotMode == 1 && !f.latLong) *x += b->m_dPosition[0], *z += b->m_dPosition[2];
+  if (shift != 0) *x = CDateLineShift::Moved(*x, shift);
+}
+
+// A building whose extent spans more than 180 degrees of longitude crosses
+// the date line: for this block its longitudes are taken to the block's side
+// (the building itself is left as it is). 0 for the others.
+double DateLineShiftOf(const tBuildingBlock& f, const CBuilding* b) {
+  return f.latLong && CDateLineShift::Spans(b) ? CDateLineShift::ShiftFor(f.west) : 0.0;
+}
+
+// The building misses the block: by its extent, or across the date line by
+// the range of its shifted longitudes.
+bool MissesBlock(const tBuildingBlock& f, const CBuilding* b, double shift) {
+  if (shift == 0) return f.Misses(b);
+  const double* e = b->m_dExtent;
+  if (e[1] > f.maxZ || e[3] < f.minZ) return true;
+  double low = 1e300, high = -1e300;
+  for (int i = 0; i < b->m_nVertices; ++i) {
+    double x, z;
+    PointOf(f, b, i, shift, &x, &z);
+    low = std::min(low, x), high = std::max(high, x);
+  }
+  return low > f.maxX || high < f.minX;
+}
+
 // The roof corners of a building in block pixels, in an exactly sized
 // polygon (the rasteriser takes its size as the point count).
-void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, PolyLine2D* out) {
+void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, double shift, PolyLine2D* out) {
   out->SetData(count, 0);
   out->m_nCount = 0;
-  const bool pivot = b->m_nPivotMode == 1 && !f.latLong;
   for (int i = 0; i < count; ++i) {
-    double x = b->m_pVertices[3 * i], z = b->m_pVertices[3 * i + 2];
-    if (f.latLong && b->m_pGeoVertices != nullptr) x = b->m_pGeoVertices[3 * i], z = b->m_pGeoVertices[3 * i + 2];
-    if (pivot) x += b->m_dPosition[0], z += b->m_dPosition[2];
+    double x, z;
+    PointOf(f, b, i, shift, &x, &z);
     double u, v;
     f.Pixel(x, z, &u, &v);
     out->m_pPoints[out->m_nCount++] = {u, v};
@@ -118,9 +149,11 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
   for (tTileList* l = m_pObjList; l; l = l->next) {
     for (CWorldObject* o = l->first; o; o = o->m_pNext) {
       CBuilding* b = dynamic_cast<CBuilding*>(o);
-      if (!b || !b->m_bShow || b->Corners() < 3 || f.Misses(b)) continue;
+      if (!b || !b->m_bShow || b->Corners() < 3) continue;
+      const double shift = DateLineShiftOf(f, b);
+      if (MissesBlock(f, b, shift)) continue;
       const int corners = b->Corners();
-      RoofInPixels(f, b, corners, &roof);
+      RoofInPixels(f, b, corners, shift, &roof);
       if (drawingLevel > block->level && !floats) {
         const int winding = TriPoly(&roof);
         PolyLine2D offsets(corners, 0);
@@ -191,9 +224,11 @@ CPrimitive* BuildObj::PointOnBuildingOnTerrain(const tTerrainPaintParams& params
     CWorldObject* last = l->last;
     for (CWorldObject* o = last; o; o = o->m_pPrev) {
       CBuilding* b = dynamic_cast<CBuilding*>(o);
-      if (!b || !b->m_bShow || b->Corners() < 3 || f.Misses(b)) continue;
+      if (!b || !b->m_bShow || b->Corners() < 3) continue;
+      const double shift = DateLineShiftOf(f, b);
+      if (MissesBlock(f, b, shift)) continue;
       const int corners = b->Corners();
-      RoofInPixels(f, b, corners, &roof);
+      RoofInPixels(f, b, corners, shift, &roof);
       points.resize(size_t(corners) + 1);
       for (int i = 0; i < corners; ++i) points[size_t(i)] = {float(roof.m_pPoints[i].x), float(roof.m_pPoints[i].y), 1};
       points[size_t(corners)] = {float(qx), float(qy), 1};

@@ -189,5 +189,44 @@ TEST_F(BuildingLayer, TerrainModeBuildingPaintsItsRoofColourAndHeightIntoABlock)
   painted.RemoveAllBuildings();
 }
 
+// On a lat-long world a building across the date line (its extent wider than
+// 180 degrees) is painted and picked on each side of it by its longitudes
+// taken to the block's side; it stays as it was.
+TEST_F(BuildingLayer, BuildingAcrossTheDateLineIsPaintedAndPickedOnBothSides) {
+  gm.m_PolygonalEngine = 0, gm.m_LatLongEngine = 1;  // degrees, 16-bit heights
+  tTerrainPaintParams params;
+  params.levels = 8;  // level-0 blocks span 0.703125 degrees
+  BuildObj painted{0};
+  // Across the equator too, rows 0 .. 54 of the blocks south of it.
+  std::vector<double> p = Box(-179.5, -0.6, 179.5, 0.6, 0, 30);
+  CBuilding* b = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&b, 8, p.data(), nullptr), 0);
+  b->SetWallColor(4, 1, 0, 0, 1);
+  b->CalcMinMax();
+  const std::vector<double> kept(b->m_pVertices, b->m_pVertices + 24);
+  struct tCase {
+    const char* name;
+    int bx;
+    int insideU, outsideU;        // pixel columns at row 30
+    double insideLon, outsideLon;  // picked at latitude 0.3
+  };
+  // East block: west edge 179.296875, the roof from column 18.5 eastward.
+  // West block: west edge -180, the roof up to column 45.5.
+  for (const tCase& c : {tCase{"east of the line", 511, 40, 5, 179.8, 179.35},
+                         tCase{"west of the line", 0, 20, 60, -179.8, -179.35}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> colours(kBlockPixels, 0x00808080u);
+    tJPEGCacheBlock block{};
+    block.x = c.bx, block.y = 128;
+    EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 0, colours.data()), 0);
+    EXPECT_EQ(colours[size_t(30 * kBlockSide + c.insideU)] & 0xFFFFFFu, 0x00FF0000u);
+    EXPECT_EQ(colours[size_t(30 * kBlockSide + c.outsideU)] & 0xFFFFFFu, 0x00808080u);
+    EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, c.insideLon, -0.3, nullptr), b);
+    EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, c.outsideLon, -0.3, nullptr), nullptr);
+    EXPECT_EQ(std::vector<double>(b->m_pVertices, b->m_pVertices + 24), kept);
+  }
+  painted.RemoveAllBuildings();
+}
+
 }  // namespace
 }  // namespace orvtest
