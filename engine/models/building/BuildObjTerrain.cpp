@@ -22,6 +22,9 @@ constexpr uint32_t kParamPaintHeights = 0x04;
 constexpr uint32_t kParamHeightVariant = 0x08;
 constexpr int32_t kBlockElevationFill = 0x20000;
 constexpr double kUncomputedHeight = -8000000.0;
+// A building whose roof covers more than this many blocks keeps the roof
+// height it is first painted with.
+constexpr double kLargeBuildingBlocks = 1.5;
 
 // The heights of the block being painted, as they were before painting.
 uint16_t g_heightsBefore[kBlockPixels];
@@ -46,6 +49,11 @@ struct tBuildingBlock {
       *u = (params.xOffset + params.xScale * x) / s - 64.0 * bx;
       *v = (params.zOffset + params.zScale * z) / s - 64.0 * by;
     }
+  }
+  // The primitive's extent lies inside the block.
+  bool Contains(const CPrimitive* p) const {
+    const double* x = p->m_dExtent;
+    return x[0] >= minX && x[2] <= maxX && x[1] >= minZ && x[3] <= maxZ;
   }
   bool Misses(const CPrimitive* p) const {
     const double* x = p->m_dExtent;  // min x, min z, max x, max z
@@ -126,6 +134,22 @@ void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, double
   out->m_nSize = count;
 }
 
+// The roof height a relative fill wrote, in height units: the ground before
+// painting under the first roof corner (taken to the nearest pixel of the
+// block) plus the height above it, as the painter clamps it.
+double RelativeRoofHeight(const PolyLine2D& roof, int above, bool floats) {
+  const int side = floats ? kFloatBlockSide : kBlockSide;
+  const double scale = double(side) / kBlockSide;
+  auto cell = [&](double p) { return std::clamp(int(std::floor(p * scale)), 0, side - 1); };
+  const size_t at = size_t(cell(roof.m_pPoints[0].y) * side + cell(roof.m_pPoints[0].x));
+  if (floats) {
+    float ground = 0;
+    std::memcpy(&ground, reinterpret_cast<const unsigned char*>(g_heightsBefore) + at * sizeof(float), sizeof ground);
+    return double(ground) + above;
+  }
+  return std::clamp(double(g_heightsBefore[at]) + above, 0.0, 65535.0);
+}
+
 }  // namespace
 
 int BuildObj::DrawBuildingsOnTerrain(tJPEGCacheBlock* block, int drawingLevel, int, void*, void*, void* colours) {
@@ -194,8 +218,16 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       // level: a coarser block's ground under the building is another one.
       const bool ownLevel = mode != kFillRelative || drawingLevel == block->level;
       if (paintHeights && ownLevel && block->heights != nullptr) {
-        DrawClippedPoly2(colours, heights, &roof, colour, mode, &value, &format, g_heightsBefore, variant);
+        const int wrote =
+            DrawClippedPoly2(colours, heights, &roof, colour, mode, &value, &format, g_heightsBefore, variant);
         if (format & 2) block->state |= kBlockElevationFill;
+        // A building much larger than the block, painted above the ground
+        // here, keeps the roof height it got: the blocks painted after this
+        // one give it the same flat roof instead of following their ground.
+        if (wrote && uncomputed && !f.Contains(b) && std::fabs(roof.Area()) > kLargeBuildingBlocks * kBlockPixels) {
+          const double written = mode == kFillRelative ? RelativeRoofHeight(roof, value, floats) : value;
+          b->m_dModifyHeight = written * heightScale + heightOffset;
+        }
       }
     }
   }

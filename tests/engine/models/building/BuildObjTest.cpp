@@ -189,6 +189,42 @@ TEST_F(BuildingLayer, TerrainModeBuildingPaintsItsRoofColourAndHeightIntoABlock)
   painted.RemoveAllBuildings();
 }
 
+// A ground-relative building much larger than a block keeps the roof height
+// of the first block it is painted into: the next block gets that flat roof,
+// not its own ground plus the height. A small one follows each block's ground.
+TEST_F(BuildingLayer, LargeBuildingKeepsTheRoofHeightFirstPainted) {
+  gm.m_PolygonalEngine = 0;  // 16-bit heights
+  tTerrainPaintParams params;
+  params.heightScale = 0.5, params.heightOffset = -10, params.levels = 3;
+  BuildObj painted{0};
+  constexpr double kGround = -8000000.0;  // 30 m above the ground
+  std::vector<double> large = Box(-20, -20, 150, 60, kGround, kGround + 30);
+  std::vector<double> small = Box(100, 10, 110, 20, kGround, kGround + 30);
+  CBuilding* big = nullptr;
+  CBuilding* little = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&big, 8, large.data(), nullptr), 0);
+  ASSERT_EQ(painted.AddBuilding(&little, 8, small.data(), nullptr), 0);
+  for (CBuilding* b : {big, little}) b->SetParam(0x04), b->CalcMinMax();
+  auto paint = [&](unsigned bx, uint16_t ground) {
+    std::vector<uint16_t> heights(kBlockPixels, ground);
+    tJPEGCacheBlock block{};
+    block.x = bx;
+    block.heights = reinterpret_cast<float*>(heights.data());
+    painted.DrawBuildingsOnTerrain(params, &block, 0, nullptr);
+    return heights;
+  };
+  // Block 0, ground 100 units: 30 m is 60 units above it.
+  EXPECT_EQ(paint(0, 100)[size_t(30 * kBlockSide + 30)], 160);
+  EXPECT_DOUBLE_EQ(big->m_dModifyHeight, 160 * 0.5 - 10);
+  EXPECT_DOUBLE_EQ(little->m_dModifyHeight, kGround) << "not painted yet";
+  // Block 1 (x 64 .. 128), ground 300 units.
+  const std::vector<uint16_t> next = paint(1, 300);
+  EXPECT_EQ(next[size_t(30 * kBlockSide + 16)], 160) << "the large roof stays flat";
+  EXPECT_EQ(next[size_t(15 * kBlockSide + 41)], 360) << "the small one stands on this ground";
+  EXPECT_DOUBLE_EQ(little->m_dModifyHeight, kGround);
+  painted.RemoveAllBuildings();
+}
+
 // On a lat-long world a building across the date line (its extent wider than
 // 180 degrees) is painted and picked on each side of it by its longitudes
 // taken to the block's side; it stays as it was.
