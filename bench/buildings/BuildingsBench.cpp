@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/buildings/RoofCutting.h"
@@ -126,6 +127,17 @@ struct Scene {
     return true;
   }
 
+  // Pixels of the frame just drawn that differ from a cleared frame.
+  long Covered() {
+    std::vector<uint8_t> frame(size_t(kSize) * kSize * 4), clear(frame.size());
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    long covered = 0;
+    for (size_t i = 0; i < frame.size(); i += 4) covered += std::memcmp(&frame[i], &clear[i], 4) != 0;
+    return covered;
+  }
+
   OffscreenWindow window;
   _LomixInit init;
   COpenGLWorld world;
@@ -162,14 +174,22 @@ int main(int argc, char** argv) {
   // handed back to the system after every frame.
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   Scene& scene = TheScene();
-  bool prepared = false;
+  // Both sides must draw the same buildings: a reference left culled or
+  // off screen by some state would make the ratio meaningless.
+  scene.Ours();
+  const long ours = scene.Covered();
+  scene.PrepareReference();
+  scene.Reference();
+  const long reference = scene.Covered();
+  std::printf("covered pixels: building frame %ld, glDrawArrays %ld\n", ours, reference);
+  if (ours == 0 || std::labs(ours - reference) > reference / 50) {
+    std::fprintf(stderr, "bench_buildings: the two frames cover different pixels\n");
+    return 1;
+  }
   return orvbench::RunWithPairedRatios(
       argc, argv,
       {{"building frame", "glDrawArrays", [&scene] { return scene.Ours(); },
-        [&scene, &prepared] {
-          if (!prepared) scene.PrepareReference(), prepared = true;
-          return scene.Reference();
-        }},
+        [&scene] { return scene.Reference(); }},
        {"roof cutting", "Clipper", CutRoofsOurs, CutRoofsClipper}},
       15, 0.2);
 }

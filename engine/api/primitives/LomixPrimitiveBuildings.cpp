@@ -24,3 +24,15 @@ int LomixPrimitiveAddBuilding(void** handle, int n, double* points) {
   if (handle != nullptr) *handle = building;
   return 0;
 }
+
+int LomixPrimitiveAddIndexedBuilding(void** handle, int n, double* points, int count, int* first, int* second) {
+  if (n < 6 || (n & 1) || points == nullptr) return LOMIX_ERR_BUILDING_VERTICES;
+  CLomixObjectsManager* objects = g_pPrimitiveObjects;
+  auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;
+  CBuilding* building = nullptr;
+  if (layer != nullptr) layer->AddBuilding(&building, n, points, count, first, second, nullptr);
+  if (building == nullptr) return LOMIX_ERR_NOTHING_ADDED;
+  building->SetParam(kNewBuildingParam);
+  if (handle != nullptr) *handle = building;
+  return 0;
+}

@@ -19,3 +19,10 @@ CLomixObjectsManager* GetLomixPrimitiveObjects();
 // LOMIX_ERR_BUILDING_VERTICES for n below 6 or odd; LOMIX_ERR_NOTHING_ADDED
 // when no building was made. The caller's points end as given.
 int LomixPrimitiveAddBuilding(void** handle, int n, double* points);
+
+// A building from n points and indexed outlines (an int and two int arrays
+// whose meaning is open): LOMIX_ERR_BUILDING_VERTICES for n below 6 or odd,
+// else the layer's indexed filing, which makes nothing on this platform, and
+// LOMIX_ERR_NOTHING_ADDED. *handle is left as it is; a value it already held
+// is never reported as a new building.
+int LomixPrimitiveAddIndexedBuilding(void** handle, int n, double* points, int count, int* first, int* second);

@@ -33,6 +33,9 @@ class BuildObj : public PrimObj {
   // it is built and the caller's array ends as given) filed in the global
   // tile: 0, or kBuildingBadPointCount (nothing made, *out unchanged).
   int AddBuilding(CBuilding** out, int n, double* points, const int* wallFlags);
+  // Buildings given by indexed outlines are not made on this platform: the
+  // extra data is ignored, nothing is created and *out is left as it is; 1.
+  int AddBuilding(CBuilding** out, int n, double* points, int count, int* first, int* second, int* third);
   // Files a building: into the global tile with global set, else by its box.
   void AddBuilding(CPrimitive* building, int global);
   // Unlinks a building from its list and its object tile; not deleted.

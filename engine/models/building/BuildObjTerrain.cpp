@@ -9,6 +9,7 @@
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/models/building/BuildObj.h"
 #include "engine/models/building/Building.h"
+#include "engine/objects/primitive/DateLineShift.h"
 #include "engine/objects/raster/Enlarge.h"
 #include "engine/objects/raster/PolyFill.h"
 #include "engine/objects/raster/Winding.h"
@@ -21,6 +22,9 @@ constexpr uint32_t kParamPaintHeights = 0x04;
 constexpr uint32_t kParamHeightVariant = 0x08;
 constexpr int32_t kBlockElevationFill = 0x20000;
 constexpr double kUncomputedHeight = -8000000.0;
+// A building whose roof covers more than this many blocks keeps the roof
+// height it is first painted with.
+constexpr double kLargeBuildingBlocks = 1.5;
 
 // The heights of the block being painted, as they were before painting.
 uint16_t g_heightsBefore[kBlockPixels];
@@ -45,6 +49,11 @@ struct tBuildingBlock {
       *u = (params.xOffset + params.xScale * x) / s - 64.0 * bx;
       *v = (params.zOffset + params.zScale * z) / s - 64.0 * by;
     }
+  }
+  // The primitive's extent lies inside the block.
+  bool Contains(const CPrimitive* p) const {
+    const double* x = p->m_dExtent;
+    return x[0] >= minX && x[2] <= maxX && x[1] >= minZ && x[3] <= maxZ;
   }
   bool Misses(const CPrimitive* p) const {
     const double* x = p->m_dExtent;  // min x, min z, max x, max z
@@ -78,21 +87,67 @@ tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock&
   return f;
 }
 
+// Point i of a building where the block reads it: geographic on a lat-long
+// world, else the vertex (plus the position with pivot mode 1); a longitude
+// taken across the date line by shift.
+void PointOf(const tBuildingBlock& f, const CBuilding* b, int i, double shift, double* x, double* z) {
+  *x = b->m_pVertices[3 * i], *z = b->m_pVertices[3 * i + 2];
+  if (f.latLong && b->m_pGeoVertices != nullptr) *x = b->m_pGeoVertices[3 * i], *z = b->m_pGeoVertices[3 * i + 2];
+  if (b->m_nPivotMode == 1 && !f.latLong) *x += b->m_dPosition[0], *z += b->m_dPosition[2];
+  if (shift != 0) *x = CDateLineShift::Moved(*x, shift);
+}
+
+// A building whose extent spans more than 180 degrees of longitude crosses
+// the date line: for this block its longitudes are taken to the block's side
+// (the building itself is left as it is). 0 for the others.
+double DateLineShiftOf(const tBuildingBlock& f, const CBuilding* b) {
+  return f.latLong && CDateLineShift::Spans(b) ? CDateLineShift::ShiftFor(f.west) : 0.0;
+}
+
+// The building misses the block: by its extent, or across the date line by
+// the range of its shifted longitudes.
+bool MissesBlock(const tBuildingBlock& f, const CBuilding* b, double shift) {
+  if (shift == 0) return f.Misses(b);
+  const double* e = b->m_dExtent;
+  if (e[1] > f.maxZ || e[3] < f.minZ) return true;
+  double low = 1e300, high = -1e300;
+  for (int i = 0; i < b->m_nVertices; ++i) {
+    double x, z;
+    PointOf(f, b, i, shift, &x, &z);
+    low = std::min(low, x), high = std::max(high, x);
+  }
+  return low > f.maxX || high < f.minX;
+}
+
 // The roof corners of a building in block pixels, in an exactly sized
 // polygon (the rasteriser takes its size as the point count).
-void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, PolyLine2D* out) {
+void RoofInPixels(const tBuildingBlock& f, const CBuilding* b, int count, double shift, PolyLine2D* out) {
   out->SetData(count, 0);
   out->m_nCount = 0;
-  const bool pivot = b->m_nPivotMode == 1 && !f.latLong;
   for (int i = 0; i < count; ++i) {
-    double x = b->m_pVertices[3 * i], z = b->m_pVertices[3 * i + 2];
-    if (f.latLong && b->m_pGeoVertices != nullptr) x = b->m_pGeoVertices[3 * i], z = b->m_pGeoVertices[3 * i + 2];
-    if (pivot) x += b->m_dPosition[0], z += b->m_dPosition[2];
+    double x, z;
+    PointOf(f, b, i, shift, &x, &z);
     double u, v;
     f.Pixel(x, z, &u, &v);
     out->m_pPoints[out->m_nCount++] = {u, v};
   }
   out->m_nSize = count;
+}
+
+// The roof height a relative fill wrote, in height units: the ground before
+// painting under the first roof corner (taken to the nearest pixel of the
+// block) plus the height above it, as the painter clamps it.
+double RelativeRoofHeight(const PolyLine2D& roof, int above, bool floats) {
+  const int side = floats ? kFloatBlockSide : kBlockSide;
+  const double scale = double(side) / kBlockSide;
+  auto cell = [&](double p) { return std::clamp(int(std::floor(p * scale)), 0, side - 1); };
+  const size_t at = size_t(cell(roof.m_pPoints[0].y) * side + cell(roof.m_pPoints[0].x));
+  if (floats) {
+    float ground = 0;
+    std::memcpy(&ground, reinterpret_cast<const unsigned char*>(g_heightsBefore) + at * sizeof(float), sizeof ground);
+    return double(ground) + above;
+  }
+  return std::clamp(double(g_heightsBefore[at]) + above, 0.0, 65535.0);
 }
 
 }  // namespace
@@ -118,9 +173,11 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
   for (tTileList* l = m_pObjList; l; l = l->next) {
     for (CWorldObject* o = l->first; o; o = o->m_pNext) {
       CBuilding* b = dynamic_cast<CBuilding*>(o);
-      if (!b || !b->m_bShow || b->Corners() < 3 || f.Misses(b)) continue;
+      if (!b || !b->m_bShow || b->Corners() < 3) continue;
+      const double shift = DateLineShiftOf(f, b);
+      if (MissesBlock(f, b, shift)) continue;
       const int corners = b->Corners();
-      RoofInPixels(f, b, corners, &roof);
+      RoofInPixels(f, b, corners, shift, &roof);
       if (drawingLevel > block->level && !floats) {
         const int winding = TriPoly(&roof);
         PolyLine2D offsets(corners, 0);
@@ -161,8 +218,16 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       // level: a coarser block's ground under the building is another one.
       const bool ownLevel = mode != kFillRelative || drawingLevel == block->level;
       if (paintHeights && ownLevel && block->heights != nullptr) {
-        DrawClippedPoly2(colours, heights, &roof, colour, mode, &value, &format, g_heightsBefore, variant);
+        const int wrote =
+            DrawClippedPoly2(colours, heights, &roof, colour, mode, &value, &format, g_heightsBefore, variant);
         if (format & 2) block->state |= kBlockElevationFill;
+        // A building much larger than the block, painted above the ground
+        // here, keeps the roof height it got: the blocks painted after this
+        // one give it the same flat roof instead of following their ground.
+        if (wrote && uncomputed && !f.Contains(b) && std::fabs(roof.Area()) > kLargeBuildingBlocks * kBlockPixels) {
+          const double written = mode == kFillRelative ? RelativeRoofHeight(roof, value, floats) : value;
+          b->m_dModifyHeight = written * heightScale + heightOffset;
+        }
       }
     }
   }
@@ -191,9 +256,11 @@ CPrimitive* BuildObj::PointOnBuildingOnTerrain(const tTerrainPaintParams& params
     CWorldObject* last = l->last;
     for (CWorldObject* o = last; o; o = o->m_pPrev) {
       CBuilding* b = dynamic_cast<CBuilding*>(o);
-      if (!b || !b->m_bShow || b->Corners() < 3 || f.Misses(b)) continue;
+      if (!b || !b->m_bShow || b->Corners() < 3) continue;
+      const double shift = DateLineShiftOf(f, b);
+      if (MissesBlock(f, b, shift)) continue;
       const int corners = b->Corners();
-      RoofInPixels(f, b, corners, &roof);
+      RoofInPixels(f, b, corners, shift, &roof);
       points.resize(size_t(corners) + 1);
       for (int i = 0; i < corners; ++i) points[size_t(i)] = {float(roof.m_pPoints[i].x), float(roof.m_pPoints[i].y), 1};
       points[size_t(corners)] = {float(qx), float(qy), 1};

@@ -124,6 +124,7 @@ CBuilding::CBuilding(int n, const double* points, const int* wallFlags) {
       m_nMinWallIndex = std::min(m_nMinWallIndex, v);
       m_nMaxWallIndex = std::max(m_nMaxWallIndex, v + 3);
     }
+    BuildSurface();
     SetFillColor(kDefaultGrey, kDefaultGrey, kDefaultGrey, 1.0);
     if (IsLatLongWorld()) LatLongToMeters();
   } catch (...) {
@@ -142,6 +143,24 @@ CBuilding::~CBuilding() {
   delete[] m_pBaseColors;
 }
 
+// Within one draw call triangles are drawn in list order, so the cap followed
+// by the walls gives the picture of two calls. A fan's triangle t is
+// (0, t, t + 1), the same corners and last vertex as the fan draws it.
+void CBuilding::BuildSurface() {
+  const int corners = Corners();
+  m_SurfaceTriangles.clear();
+  if (m_nTriangles > 0 && m_pTriangles != nullptr) {
+    m_SurfaceTriangles.assign(m_pTriangles, m_pTriangles + 3 * m_nTriangles);
+    m_nMaxSurfaceIndex = m_nMaxIndex;
+  } else {
+    for (int t = 1; t + 1 < corners; ++t)
+      m_SurfaceTriangles.insert(m_SurfaceTriangles.end(), {0, uint16_t(t), uint16_t(t + 1)});
+    m_nMaxSurfaceIndex = corners - 1;
+  }
+  m_SurfaceTriangles.insert(m_SurfaceTriangles.end(), m_pWallTriangles, m_pWallTriangles + 6 * m_nWalls);
+  if (m_nWalls > 0) m_nMaxSurfaceIndex = std::max(m_nMaxSurfaceIndex, int(m_nMaxWallIndex));
+}
+
 int CBuilding::GetSizeOf() {
   long long size = CPrimitive::GetSizeOf() - static_cast<long long>(sizeof(CPrimitive)) + sizeof(CBuilding);
   const long long corners = Corners();
@@ -149,6 +168,7 @@ int CBuilding::GetSizeOf() {
   if (m_pBaseColors != nullptr) size += 4 * corners + 4;
   if (m_pWallFlags != nullptr) size += 4 * corners;
   if (m_pWallTriangles != nullptr) size += 6LL * m_nVertices;
+  size += 2LL * static_cast<long long>(m_SurfaceTriangles.capacity());
   return static_cast<int>(std::min<long long>(size, 0x7fffffff));
 }
 

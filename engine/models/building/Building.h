@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/objects/primitive/Primitive.h"
 
@@ -61,6 +62,13 @@ class CBuilding : public CPrimitive {
   // wall, else 0.
   int PointOnBuilding(double x, double y, double* depth);
 
+  // The roof cap's triangles (its triangulation, or a fan over the roof
+  // corners) followed by the wall triangles: the building's filled surface in
+  // drawing order, as one indexed triangle list over device vertices
+  // 0 .. MaxSurfaceIndex().
+  const std::vector<uint16_t>& SurfaceTriangles() const { return m_SurfaceTriangles; }
+  int MaxSurfaceIndex() const { return m_nMaxSurfaceIndex; }
+
   int Corners() const { return m_nVertices / 2; }
   int WallCount() const { return m_nWalls; }
   bool Reversed() const { return m_bReversed; }
@@ -77,7 +85,10 @@ class CBuilding : public CPrimitive {
 
  private:
   void BuildOutline();
+  void BuildSurface();
   bool m_bReversed = false;
+  std::vector<uint16_t> m_SurfaceTriangles;
+  int m_nMaxSurfaceIndex = 0;
 };
 
 // 0xAARRGGBB from components in 0..1, each truncated x 255.

@@ -11,7 +11,7 @@ class CDateLineShift {
  public:
   CDateLineShift(bool globe, double blockWest, CPrimitive* p) : m_p(p) {
     if (!globe || !Spans(p)) return;
-    m_shift = blockWest < 0 ? -360.0 : 360.0;
+    m_shift = ShiftFor(blockWest);
     Apply(true);
   }
   ~CDateLineShift() {
@@ -23,12 +23,19 @@ class CDateLineShift {
   // The primitive's extent spans more than 180 degrees of longitude.
   static bool Spans(const CPrimitive* p) { return p->m_dExtent[2] - p->m_dExtent[0] > 180.0; }
   bool Shifted() const { return m_shift != 0; }
+  // The shift towards a block whose west edge is blockWest.
+  static double ShiftFor(double blockWest) { return blockWest < 0 ? -360.0 : 360.0; }
+  // A longitude taken across the date line by shift: only those on the far
+  // side (negative ones for +360, the others for -360) move.
+  static double Moved(double lon, double shift) {
+    return (shift > 0 && lon < 0) || (shift < 0 && lon >= 0) ? lon + shift : lon;
+  }
 
  private:
   void Apply(bool forward) {
     auto move = [&](double& lon) {
       if (forward) {
-        if ((m_shift > 0 && lon < 0) || (m_shift < 0 && lon >= 0)) lon += m_shift;
+        lon = Moved(lon, m_shift);
       } else {
         if ((m_shift < 0 && lon < -180) || (m_shift > 0 && lon >= 180)) lon -= m_shift;
       }

@@ -58,6 +58,11 @@ public:
   virtual void CopyLVertexXYZ(C3DObject* object, int from, int to) = 0;
   virtual void FreeExBuffer() = 0;
   virtual int GetSizeOf();
+  // Loads the projection the selected vertices need (pixels for screen
+  // vertices, the camera's for 3D ones), as DrawPrimitive does before it
+  // draws; indexed draws switch none, so a caller drawing only indexed lists
+  // selects it first. Devices without projections do nothing.
+  virtual void SelectProjection() {}
   virtual int DrawPrimitive(int type, int start, int count) = 0;
   virtual int DrawIndexedPrimitive(int type, int start, int count, const uint16_t* indices,
                                    int indexCount, int a, int b) = 0;

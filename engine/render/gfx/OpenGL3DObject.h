@@ -66,6 +66,7 @@ public:
   void CopyLVertex(C3DObject* object, int from, int to) override;
   void CopyLVertexXYZ(C3DObject* object, int from, int to) override;
   void FreeExBuffer() override;
+  void SelectProjection() override;
   int DrawPrimitive(int type, int start, int count) override;
   int DrawIndexedPrimitive(int type, int start, int count, const uint16_t* indices, int indexCount,
                            int a, int b) override;

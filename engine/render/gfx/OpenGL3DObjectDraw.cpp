@@ -55,7 +55,7 @@ bool COpenGL3DObject::PrepareMode(int type, GLenum* mode) const {
   return true;
 }
 
-int COpenGL3DObject::DrawPrimitive(int type, int start, int count) {
+void COpenGL3DObject::SelectProjection() {
   if (m_projection) {
     if (m_current == m_tl) {
       m_projection->SetOrthoProjection();
@@ -63,6 +63,10 @@ int COpenGL3DObject::DrawPrimitive(int type, int start, int count) {
       m_projection->RestoreMatrices();
     }
   }
+}
+
+int COpenGL3DObject::DrawPrimitive(int type, int start, int count) {
+  SelectProjection();
   GLenum mode = GL_POINTS;
   if (!m_current || count <= 0 || !PrepareMode(type, &mode)) {
     return 0;

@@ -53,6 +53,14 @@ TEST_F(BuildingLayer, AddBuildingThroughTheInterfaceChecksItsPointCount) {
   EXPECT_EQ(b->m_nKind, kPrimBuilding);
   EXPECT_EQ(b->GetParam(), 1u);
   EXPECT_EQ(b->GetObjManager(), objects.GetObject(kVisualBuildings, 0));
+  // Indexed outlines make nothing: a refused count, else nothing added, and a
+  // handle that already held a building is not reported as a new one.
+  int indices[4] = {0, 1, 2, 3};
+  for (int n : {4, 7}) EXPECT_EQ(LomixPrimitiveAddIndexedBuilding(&handle, n, points.data(), 4, indices, indices),
+                                 LOMIX_ERR_BUILDING_VERTICES) << n;
+  EXPECT_EQ(LomixPrimitiveAddIndexedBuilding(&handle, 8, points.data(), 4, indices, indices), LOMIX_ERR_NOTHING_ADDED);
+  EXPECT_EQ(handle, b) << "the handle is left as it was";
+  EXPECT_EQ(points, given);
   SetLomixPrimitiveObjects(nullptr);
   // The layer itself refuses a bad count with its own code.
   CBuilding* none = nullptr;
@@ -79,10 +87,10 @@ TEST_F(BuildingLayer, TwoPassBlackAndWhiteModeDrawsBuildingsByTheirFirstFlag) {
   struct tCase {
     const char* name;
     int pass;
-    std::vector<std::string> drawn;  // cap and walls of each building drawn
+    std::vector<std::string> drawn;  // one draw (cap and walls) a building
   };
-  for (const tCase& c : {tCase{"pass 1", 1, {"marked", "marked"}}, tCase{"pass 2", 2, {"plain", "plain"}},
-                         tCase{"one pass", 0, {"marked", "marked", "plain", "plain"}}}) {
+  for (const tCase& c : {tCase{"pass 1", 1, {"marked"}}, tCase{"pass 2", 2, {"plain"}},
+                         tCase{"one pass", 0, {"marked", "plain"}}}) {
     SCOPED_TRACE(c.name);
     gm.m_RenderPass = c.pass;
     device.calls.clear();
@@ -178,6 +186,81 @@ TEST_F(BuildingLayer, TerrainModeBuildingPaintsItsRoofColourAndHeightIntoABlock)
   // Picked on the block where it is painted.
   EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, 20, 30, nullptr), b);
   EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, 5, 30, nullptr), nullptr);
+  painted.RemoveAllBuildings();
+}
+
+// A ground-relative building much larger than a block keeps the roof height
+// of the first block it is painted into: the next block gets that flat roof,
+// not its own ground plus the height. A small one follows each block's ground.
+TEST_F(BuildingLayer, LargeBuildingKeepsTheRoofHeightFirstPainted) {
+  gm.m_PolygonalEngine = 0;  // 16-bit heights
+  tTerrainPaintParams params;
+  params.heightScale = 0.5, params.heightOffset = -10, params.levels = 3;
+  BuildObj painted{0};
+  constexpr double kGround = -8000000.0;  // 30 m above the ground
+  std::vector<double> large = Box(-20, -20, 150, 60, kGround, kGround + 30);
+  std::vector<double> small = Box(100, 10, 110, 20, kGround, kGround + 30);
+  CBuilding* big = nullptr;
+  CBuilding* little = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&big, 8, large.data(), nullptr), 0);
+  ASSERT_EQ(painted.AddBuilding(&little, 8, small.data(), nullptr), 0);
+  for (CBuilding* b : {big, little}) b->SetParam(0x04), b->CalcMinMax();
+  auto paint = [&](unsigned bx, uint16_t ground) {
+    std::vector<uint16_t> heights(kBlockPixels, ground);
+    tJPEGCacheBlock block{};
+    block.x = bx;
+    block.heights = reinterpret_cast<float*>(heights.data());
+    painted.DrawBuildingsOnTerrain(params, &block, 0, nullptr);
+    return heights;
+  };
+  // Block 0, ground 100 units: 30 m is 60 units above it.
+  EXPECT_EQ(paint(0, 100)[size_t(30 * kBlockSide + 30)], 160);
+  EXPECT_DOUBLE_EQ(big->m_dModifyHeight, 160 * 0.5 - 10);
+  EXPECT_DOUBLE_EQ(little->m_dModifyHeight, kGround) << "not painted yet";
+  // Block 1 (x 64 .. 128), ground 300 units.
+  const std::vector<uint16_t> next = paint(1, 300);
+  EXPECT_EQ(next[size_t(30 * kBlockSide + 16)], 160) << "the large roof stays flat";
+  EXPECT_EQ(next[size_t(15 * kBlockSide + 41)], 360) << "the small one stands on this ground";
+  EXPECT_DOUBLE_EQ(little->m_dModifyHeight, kGround);
+  painted.RemoveAllBuildings();
+}
+
+// On a lat-long world a building across the date line (its extent wider than
+// 180 degrees) is painted and picked on each side of it by its longitudes
+// taken to the block's side; it stays as it was.
+TEST_F(BuildingLayer, BuildingAcrossTheDateLineIsPaintedAndPickedOnBothSides) {
+  gm.m_PolygonalEngine = 0, gm.m_LatLongEngine = 1;  // degrees, 16-bit heights
+  tTerrainPaintParams params;
+  params.levels = 8;  // level-0 blocks span 0.703125 degrees
+  BuildObj painted{0};
+  // Across the equator too, rows 0 .. 54 of the blocks south of it.
+  std::vector<double> p = Box(-179.5, -0.6, 179.5, 0.6, 0, 30);
+  CBuilding* b = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&b, 8, p.data(), nullptr), 0);
+  b->SetWallColor(4, 1, 0, 0, 1);
+  b->CalcMinMax();
+  const std::vector<double> kept(b->m_pVertices, b->m_pVertices + 24);
+  struct tCase {
+    const char* name;
+    int bx;
+    int insideU, outsideU;        // pixel columns at row 30
+    double insideLon, outsideLon;  // picked at latitude 0.3
+  };
+  // East block: west edge 179.296875, the roof from column 18.5 eastward.
+  // West block: west edge -180, the roof up to column 45.5.
+  for (const tCase& c : {tCase{"east of the line", 511, 40, 5, 179.8, 179.35},
+                         tCase{"west of the line", 0, 20, 60, -179.8, -179.35}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> colours(kBlockPixels, 0x00808080u);
+    tJPEGCacheBlock block{};
+    block.x = c.bx, block.y = 128;
+    EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 0, colours.data()), 0);
+    EXPECT_EQ(colours[size_t(30 * kBlockSide + c.insideU)] & 0xFFFFFFu, 0x00FF0000u);
+    EXPECT_EQ(colours[size_t(30 * kBlockSide + c.outsideU)] & 0xFFFFFFu, 0x00808080u);
+    EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, c.insideLon, -0.3, nullptr), b);
+    EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, c.outsideLon, -0.3, nullptr), nullptr);
+    EXPECT_EQ(std::vector<double>(b->m_pVertices, b->m_pVertices + 24), kept);
+  }
   painted.RemoveAllBuildings();
 }
 

@@ -62,6 +62,31 @@ TEST_F(Building, MissingWallHasNoTrianglesNoColourAndNoOutline) {
   EXPECT_EQ(b->m_dwOutlineColor, 0xFF000000u);
 }
 
+// The layer draws cap and walls as one list: the cap's triangles first (a fan
+// over the roof corners when convex, its triangulation when not), then the
+// walls that exist.
+TEST_F(Building, SurfaceListsTheCapBeforeTheWalls) {
+  const int flags[4] = {1, 0, 1, 1};
+  CBuilding* square = Make(Box(0, 0, 10, 10, 0, 20), flags);
+  std::vector<uint16_t> expected{0, 1, 2, 0, 2, 3};
+  expected.insert(expected.end(), square->m_pWallTriangles, square->m_pWallTriangles + 18);
+  EXPECT_EQ(square->SurfaceTriangles(), expected);
+  EXPECT_EQ(square->MaxSurfaceIndex(), 19);
+
+  // An L-shaped roof, counter-clockwise: triangulated, not a fan.
+  const std::vector<double> l{0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20};  // (x, z) corners
+  std::vector<double> points;
+  for (int half = 0; half < 2; ++half)
+    for (int i = 0; i < 6; ++i) points.insert(points.end(), {l[2 * i], half ? 0.0 : 20.0, l[2 * i + 1]});
+  CBuilding* ell = Make(points);
+  ASSERT_FALSE(ell->Reversed());
+  ASSERT_EQ(ell->m_nTriangles, 4);
+  std::vector<uint16_t> cap(ell->m_pTriangles, ell->m_pTriangles + 12);
+  cap.insert(cap.end(), ell->m_pWallTriangles, ell->m_pWallTriangles + 36);
+  EXPECT_EQ(ell->SurfaceTriangles(), cap);
+  EXPECT_EQ(ell->MaxSurfaceIndex(), 6 + 4 * 5 + 3);
+}
+
 TEST_F(Building, WallsAreShadedByTheirAngleToTheLight) {
   gm.SetLightPosition(0, 0, -1);  // along wall 0's outward normal
   struct tCase {
