@@ -46,7 +46,16 @@ struct tVertexHash {
 
 CMesh::CMesh(CMeshParser* reader) : m_pReader(reader) { m_nFillMode = kFillSolid; }
 
-CMesh::~CMesh() { DestroyMesh(); }
+CMesh::~CMesh() {
+  DestroyMesh();
+  if (m_bHoldsReader && m_pReader) m_pReader->Release();
+}
+
+void CMesh::HoldReader() {
+  if (m_bHoldsReader || !m_pReader) return;
+  m_pReader->AddRef();
+  m_bHoldsReader = true;
+}
 
 int CMesh::InitMesh() {
   Init();

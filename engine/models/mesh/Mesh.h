@@ -84,6 +84,9 @@ class CMesh : public CPrimitive {
   const std::vector<tMeshGroup>& Groups() const { return m_Groups; }
   int IndexCount() const { return m_nIndexCount; }
   CMeshParser* Reader() const { return m_pReader; }
+  // The mesh takes a reference to its reader, given back when the mesh is
+  // destroyed: for readers that live only as long as their mesh.
+  void HoldReader();
 
  private:
   void DestroyMesh();
@@ -94,4 +97,5 @@ class CMesh : public CPrimitive {
   CMeshParser* m_pReader;
   double m_dPositionCopy[3] = {};
   bool m_bPositionSet = false;
+  bool m_bHoldsReader = false;
 };
