@@ -61,7 +61,7 @@ void WriteVertex(Out& o, const tFltVertex& v) {
   o.zeros(start + size_t(size) - o.b.size());  // packed colour, colour index, reserved
 }
 
-void WriteItem(Out& o, const tFltScene& scene, const tFltItem& it, bool* offsetFault) {
+void WriteItem(Out& o, const std::vector<uint32_t>& offsets, const tFltItem& it, bool* offsetFault) {
   switch (it.kind) {
     case tFltItem::kPush: o.head(kFltPush, 4); break;
     case tFltItem::kPop: o.head(kFltPop, 4); break;
@@ -104,7 +104,7 @@ void WriteItem(Out& o, const tFltScene& scene, const tFltItem& it, bool* offsetF
       if (it.corners.empty()) break;
       o.head(kFltVertexList, unsigned(4 + 4 * it.corners.size()));
       for (uint32_t c : it.corners) {
-        uint32_t off = FltVertexOffset(scene, c);
+        uint32_t off = c < offsets.size() ? offsets[c] : offsets.back();
         if (*offsetFault) {
           off += 4;
           *offsetFault = false;
@@ -156,15 +156,22 @@ std::vector<unsigned char> BuildFltFile(const tFltScene& scene) {
     o.u32(uint32_t(t.pattern));
     o.zeros(8);  // x and y location in the palette
   }
+  // Each vertex's offset from the palette's start, and the palette's end.
+  std::vector<uint32_t> offsets;
+  offsets.reserve(scene.vertices.size() + 1);
   uint32_t palette = 8;
-  for (const tFltVertex& v : scene.vertices) palette += uint32_t(FltVertexRecordSize(v.opcode));
+  for (const tFltVertex& v : scene.vertices) {
+    offsets.push_back(palette);
+    palette += uint32_t(FltVertexRecordSize(v.opcode));
+  }
+  offsets.push_back(palette);
   o.head(kFltVertexPalette, 8);
   o.u32(palette);
   for (const tFltVertex& v : scene.vertices) WriteVertex(o, v);
   const int depth = scene.fault == tFltFault::kDeepNesting ? 25 : 0;
   for (int i = 0; i < depth; ++i) o.head(kFltPush, 4);
   bool offsetFault = scene.fault == tFltFault::kOffsetOffPalette;
-  for (const tFltItem& it : scene.items) WriteItem(o, scene, it, &offsetFault);
+  for (const tFltItem& it : scene.items) WriteItem(o, offsets, it, &offsetFault);
   for (int i = 0; i < depth; ++i) o.head(kFltPop, 4);
   if (scene.fault == tFltFault::kRecordPastFile) {
     o.head(kFltVertexList, 4 + 4 * 100);

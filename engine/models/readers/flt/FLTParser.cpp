@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "engine/core/lomix/LomixGlobals.h"
-#include "engine/media/io/BinInputBuffer.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/readers/flt/FLTRecords.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -189,6 +188,7 @@ class CFLTParser::Parse {
     if (m_vertexAt.size() > size_t(kFltMaxVertices))
       return Fail("more than " + std::to_string(kFltMaxVertices) + " vertex records");
     if (m_triangles == 0) return Fail("no visible polygon of 3 or more corners");
+    MakeVertexTable();
     return Build();
   }
 
@@ -235,10 +235,22 @@ class CFLTParser::Parse {
     return out <= d && d < in;
   }
 
+  // A direct table from offset / 4 to vertex number when every vertex
+  // record lies on a 4-byte step from the palette (as records are written);
+  // the sorted offsets are searched otherwise.
+  void MakeVertexTable() {
+    if (m_paletteAt == SIZE_MAX || m_vertexAt.empty() || m_vertexAt.front() < m_paletteAt) return;
+    for (size_t at : m_vertexAt)
+      if ((at - m_paletteAt) % 4 != 0) return;
+    m_table.assign((m_vertexAt.back() - m_paletteAt) / 4 + 1, -1);
+    for (size_t k = 0; k < m_vertexAt.size(); ++k) m_table[(m_vertexAt[k] - m_paletteAt) / 4] = int32_t(k);
+  }
+
   // The vertex number of the record at the offset from the vertex palette,
   // -1 when no vertex record starts there.
   int VertexAt(uint32_t offset) const {
     if (m_paletteAt == SIZE_MAX) return -1;
+    if (!m_table.empty()) return offset % 4 == 0 && offset / 4 < m_table.size() ? m_table[offset / 4] : -1;
     const size_t at = m_paletteAt + offset;
     auto it = std::lower_bound(m_vertexAt.begin(), m_vertexAt.end(), at);
     if (it == m_vertexAt.end() || *it != at) return -1;
@@ -398,6 +410,7 @@ class CFLTParser::Parse {
   size_t m_size;
   std::vector<flt::tRecord> m_records;
   std::vector<size_t> m_vertexAt;  // file offsets of the vertex records, in order
+  std::vector<int32_t> m_table;     // offset / 4 from the palette -> vertex number, -1 none
   size_t m_paletteAt = SIZE_MAX;
   std::vector<int32_t> m_patterns;
   std::vector<std::string> m_textureNames;
@@ -446,14 +459,12 @@ int CFLTParser::LoadPath(int flag) {
   std::string folder = GetFolder() ? GetFolder() : "";
   if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   m_FileBuffer = folder + "/" + (GetFileName() ? GetFileName() : "");
-  BinInputBuffer in(m_FileBuffer.c_str());
-  std::vector<unsigned char> bytes(in.size());
+  const std::vector<unsigned char> bytes = flt::ReadWholeFile(m_FileBuffer.c_str());
   if (bytes.empty()) {
     DestroyParser();
     m_LoadError = "Could not read " + m_FileBuffer;
     return 1;
   }
-  in.block(bytes.data(), int(bytes.size()));
   if (!ParseBytes(bytes.data(), bytes.size())) return 1;
   LoadTextures();
   SortTextures();

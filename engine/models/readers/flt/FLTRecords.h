@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,11 +41,29 @@ inline double F64(const unsigned char* p) {
   return d;
 }
 
+// A record's place in the file (files are below 4 GiB: lengths are 16-bit
+// and the file is read whole).
 struct tRecord {
-  size_t at = 0;
-  int opcode = 0;
-  size_t length = 0;
+  uint32_t at = 0;
+  uint16_t opcode = 0;
+  uint16_t length = 0;
 };
+
+// The whole file; empty when it cannot be read.
+inline std::vector<unsigned char> ReadWholeFile(const char* path) {
+  std::vector<unsigned char> bytes;
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return bytes;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long end = std::ftell(f);
+    if (end > 0 && uint64_t(end) < (uint64_t(1) << 32) && std::fseek(f, 0, SEEK_SET) == 0) {
+      bytes.resize(size_t(end));
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    }
+  }
+  std::fclose(f);
+  return bytes;
+}
 
 // The smallest length a used record needs for the fields read from it.
 inline size_t MinLength(int opcode) {
@@ -66,6 +85,11 @@ inline bool IsVertex(int opcode) { return opcode >= kVertexColour && opcode <= k
 // Splits the bytes into records; false with the reason for a record shorter
 // than its head or its fields, or one running past the end of the file.
 inline bool SplitRecords(const unsigned char* b, size_t size, std::vector<tRecord>* out, std::string* why) {
+  if (size >= (uint64_t(1) << 32)) {
+    *why = "file of 4 GiB or more";
+    return false;
+  }
+  out->reserve(out->size() + size / 32);
   size_t at = 0;
   while (at < size) {
     if (size - at < 4) {
@@ -73,7 +97,7 @@ inline bool SplitRecords(const unsigned char* b, size_t size, std::vector<tRecor
       return false;
     }
     tRecord r;
-    r.at = at;
+    r.at = uint32_t(at);
     r.opcode = U16(b + at);
     r.length = U16(b + at + 2);
     if (r.length < 4) {

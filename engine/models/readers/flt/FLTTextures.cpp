@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
-#include "engine/media/io/BinInputBuffer.h"
 #include "engine/models/readers/flt/FLTParser.h"
 #include "engine/models/readers/flt/FLTRecords.h"
 
@@ -138,10 +137,8 @@ int GetFLTTexturesFromBytes(const void* bytes, size_t size, const std::string& f
 
 int GetFLTTextures(const char* path, tFltTextureCallback callback, int /*mode*/, void* data) {
   if (!path) return -1;
-  BinInputBuffer in(path);
-  std::vector<unsigned char> bytes(in.size());
+  const std::vector<unsigned char> bytes = flt::ReadWholeFile(path);
   if (bytes.empty()) return -1;
-  in.block(bytes.data(), int(bytes.size()));
   const std::string p(path);
   const size_t sep = p.find_last_of("/\\");
   const std::string folder = sep == std::string::npos ? "" : p.substr(0, sep + 1);
