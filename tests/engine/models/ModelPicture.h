@@ -27,7 +27,7 @@ class ModelPictureWorld {
  public:
   ModelPictureWorld(int width, int height) : gl(width, height) {}
 
-  int Start(double height, double pitchDegrees) {
+  int Start(double height, double pitchDegrees, double viewpointX = 0, double viewpointY = 0) {
     if (gl.Start() != 0) return 1;
     g_pGraphicsManager = &gl.world;
     gl.world.m_PolygonalEngine = 1;
@@ -43,6 +43,8 @@ class ModelPictureWorld {
     const double m[9] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a)};
     _MPTVIEWPOINT vp{};
     vp.height = height;
+    vp.x = viewpointX;
+    vp.y = viewpointY;
     gl.world.MoveInWorld(&vp, m);
     return 0;
   }
