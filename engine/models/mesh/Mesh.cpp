@@ -58,6 +58,9 @@ void CMesh::HoldReader() {
 }
 
 int CMesh::InitMesh() {
+  // A rebuild gives back the previous build's groups and geometry first.
+  DestroyMesh();
+  DestroyPrimitive();
   Init();
   m_Groups.clear();
   m_nIndexCount = 0;
