@@ -68,7 +68,7 @@ class CMesh : public CPrimitive {
   virtual int SetTexture(const uint16_t* indices, const double* uvs, const int32_t* faceMaterials, int materialCount,
                  const _LomixMaterial* materials, void*, int);
 
-  int GetObjectType(CLomixLoadable** out);
+  int GetObjectType(CLomixLoadable** out) override;
   int DrawPrimitive(CRenderDevice* device) override;
   int SetFillColor(double r, double g, double b, double a) override;
   int SetFillMode(int mode) override;
