@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/models/building/BuildingParser.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/readers/flt/FLTParser.h"
 #include "engine/models/readers/x/XParser.h"
@@ -33,6 +34,8 @@ void InstallLoadableMakers(CLomixTypesManager& registry) {
     if (CFLTParser::IsFltFileName(name)) return new CFLTParser(folder, name, types);
     return nullptr;
   };
+  // Building mesh builders: new and never shared.
+  models.unshared = [types]() -> CLomixLoadable* { return new CBuildingParser(types); };
   registry.SetMakers(LOADABLE_MODEL, std::move(models));
 }
 

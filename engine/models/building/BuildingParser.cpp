@@ -7,6 +7,8 @@
 
 #include "engine/core/geo/GeoSystem.h"
 #include "engine/core/lomix/Lomix.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -201,4 +203,17 @@ int CBuildingParser::SetMesh(CMesh* mesh) {
   const int result = CMeshParser::SetMesh(mesh);
   if (mesh) mesh->m_nKind = kPrimBuildingMesh;
   return result;
+}
+
+CBuildingParser* LoadBuildingBuilder(CLomixTypesManager* registry, int n, const double* points,
+                                     LomixFaceMaterial* const* faces) {
+  if (!registry) return nullptr;
+  auto* parser = dynamic_cast<CBuildingParser*>(registry->CreateType(LOADABLE_MODEL));
+  if (!parser) return nullptr;
+  if (!parser->LoadBuildingMesh(n, points, faces)) {
+    SetLomixD3DError(kModelLoadError, "Failed to load building.\n");
+    registry->Release(parser);
+    return nullptr;
+  }
+  return parser;
 }

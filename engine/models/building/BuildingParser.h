@@ -13,6 +13,7 @@
 #include "engine/models/mesh/MeshParser.h"
 
 struct LomixFaceMaterial;
+class CLomixTypesManager;
 
 class CBuildingParser : public CMeshParser {
  public:
@@ -42,3 +43,10 @@ class CBuildingParser : public CMeshParser {
   int32_t m_nShading = 0;
   int32_t m_nSides = 0;
 };
+
+// A new building parser from the types registry (kind 4 alone, entered in
+// the registry) built from the points and faces; on failure
+// "Failed to load building.\n" becomes the engine's error, the parser is
+// given back and null returned.
+CBuildingParser* LoadBuildingBuilder(CLomixTypesManager* registry, int n, const double* points,
+                                     LomixFaceMaterial* const* faces);

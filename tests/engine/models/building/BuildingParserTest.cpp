@@ -13,6 +13,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/building/BuildingParser.h"
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
@@ -262,6 +263,24 @@ TEST_F(BuildingParserTest, OddOrTooFewPointsGiveThePointsErrorFromBothEntries) {
     EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, n, points.data(), pointers.data()), kBuildingPointsError) << n;
     EXPECT_EQ(handle, nullptr);
   }
+}
+
+TEST_F(BuildingParserTest, RegistryBuilderIsEnteredOnSuccessAndGivenBackOnFailure) {
+  CLomixTypesManager registry;
+  LoadableMakers makers;
+  makers.unshared = [&registry]() -> CLomixLoadable* { return new CBuildingParser(&registry); };
+  registry.SetMakers(LOADABLE_MODEL, std::move(makers));
+  Faces(4);
+  std::vector<double> points = Building(kSquare, 3);
+  CBuildingParser* built = LoadBuildingBuilder(&registry, 8, points.data(), pointers.data());
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->m_nVertices, 20);
+  EXPECT_EQ(built->GetRefCount(), 1);
+  faces[4].texture = const_cast<char*>("roof.rgb");
+  faces[4].vScale = 0;
+  EXPECT_EQ(LoadBuildingBuilder(&registry, 8, points.data(), pointers.data()), nullptr);
+  EXPECT_NE(GetLomixD3DError().find("Failed to load building.\n"), std::string::npos);
+  EXPECT_EQ(registry.Release(built), 0);
 }
 
 TEST_F(BuildingParserTest, LoadEntryHandsTheParserToTheCaller) {
