@@ -2,6 +2,8 @@
 // - loading a 60,000-vertex, 100,000-triangle DirectX model written by
 //   xwrite (read, merge, group, fill a mesh) against assimp importing the
 //   same file with JoinIdenticalVertices and Triangulate;
+// - loading the same geometry written as OpenFlight by fltwrite through the
+//   OpenFlight reader against the DirectX load;
 // - drawing that mesh through CMesh on the OpenGL world offscreen (screen
 //   boxes and the draw) against plain glDrawElements of the same vertices in
 //   16-bit index chunks with the same GL state, both ending in glFinish
@@ -31,10 +33,12 @@
 #include "engine/core/lzrw3/Lzrw3.h"
 #include "engine/media/package/ModelPackage.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/models/readers/flt/FLTParser.h"
 #include "engine/models/readers/x/XParser.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/world/OpenGLWorld.h"
 #include "tests/support/gl/OffscreenWindow.h"
+#include "tools/models/fltwrite/FltWriter.h"
 #include "tools/models/package/PackageWriter.h"
 #include "tools/models/xwrite/XWriter.h"
 
@@ -82,6 +86,28 @@ const std::string& ModelFile() {
   return path;
 }
 
+// The same grid as OpenFlight: vertices with texture coordinates, one
+// untextured face per quad (colour materials), in four groups.
+const std::string& FltModelFile() {
+  static const std::string path = [] {
+    tFltScene s;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c)
+        FltAddVertex(&s, c * 0.5 - 50, -r * 0.5 - 10, std::sin(c * 0.1) * std::cos(r * 0.07) * 3,
+                     float(c / double(kColumns - 1)), float(r / double(kRows - 1)));
+    for (int q = 0; q < kQuads; ++q) {
+      if (q % (kQuads / kMaterials) == 0) s.items.push_back(FltSimple(tFltItem::kGroup));
+      const uint32_t r = uint32_t(q / (kColumns - 1)), c = uint32_t(q % (kColumns - 1));
+      const uint32_t a = r * kColumns + c;
+      s.items.push_back(FltFace({a, a + 1, a + 1 + kColumns, a + kColumns}, -1, uint16_t(q * kMaterials / kQuads * 4096)));
+    }
+    const std::string file = Folder() + "/grid.flt";
+    if (!WriteFltFile(file, s)) std::exit(1);
+    return file;
+  }();
+  return path;
+}
+
 // ---- Loading ----
 
 // Without a graphics manager, as a reader fills a mesh before any frame.
@@ -89,6 +115,19 @@ void LoadOurs() {
   CGraphicsManager* const drawing = g_pGraphicsManager;
   g_pGraphicsManager = nullptr;
   auto* reader = new CXParser(Folder().c_str(), "grid.x", nullptr);
+  if (reader->LoadPath(1) != 0) std::exit(1);
+  CMesh* mesh = reader->CreateNewMesh();
+  if (mesh->InitMesh() != 0) std::exit(1);
+  benchmark::DoNotOptimize(mesh->m_nTriangles);
+  delete mesh;
+  reader->Release();
+  g_pGraphicsManager = drawing;
+}
+
+void LoadFlt() {
+  CGraphicsManager* const drawing = g_pGraphicsManager;
+  g_pGraphicsManager = nullptr;
+  auto* reader = new CFLTParser(Folder().c_str(), "grid.flt", nullptr);
   if (reader->LoadPath(1) != 0) std::exit(1);
   CMesh* mesh = reader->CreateNewMesh();
   if (mesh->InitMesh() != 0) std::exit(1);
@@ -110,6 +149,12 @@ void BM_LoadX(benchmark::State& state) {
   for (auto _ : state) LoadOurs();
 }
 BENCHMARK(BM_LoadX)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFlt(benchmark::State& state) {
+  FltModelFile();
+  for (auto _ : state) LoadFlt();
+}
+BENCHMARK(BM_LoadFlt)->Unit(benchmark::kMillisecond);
 
 void BM_AssimpImport(benchmark::State& state) {
   ModelFile();
@@ -330,6 +375,8 @@ int main(int argc, char** argv) {
   const int rc = orvbench::RunWithRatios(argc, argv, {});
   if (rc != 0) return rc;
   PrintPaired("x load", "assimp", &LoadOurs, &LoadAssimp, 15);
+  FltModelFile();
+  PrintPaired("flt load", "x load", &LoadFlt, &LoadOurs, 15);
   Scene();
   Plain();
   PrintPaired("mesh draw", "glDrawElements", &DrawOurs, [] { Plain().Draw(); }, 21);

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "engine/models/building/BuildingParser.h"
 #include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/readers/flt/FLTParser.h"
 #include "engine/models/readers/x/XParser.h"
 #include "engine/models/types/FontType.h"
 #include "engine/models/types/ImageTypeMakers.h"
@@ -24,13 +26,16 @@ void InstallLoadableMakers(CLomixTypesManager& registry) {
   LoadableMakers tables;
   tables.byPath = [](const char* caption) -> CLomixLoadable* { return new CPesadu(caption); };
   registry.SetMakers(kLoadablePseudoColours, std::move(tables));
-  // Model readers by file name: DirectX models and model packages.
+  // Model readers by file name: DirectX and OpenFlight models and their packages.
   LoadableMakers models;
   CLomixTypesManager* types = &registry;
   models.byName = [types](const char* folder, const char* name, int) -> CLomixLoadable* {
     if (CXParser::IsXFileName(name)) return new CXParser(folder, name, types);
+    if (CFLTParser::IsFltFileName(name)) return new CFLTParser(folder, name, types);
     return nullptr;
   };
+  // Building mesh builders: new and never shared.
+  models.unshared = [types]() -> CLomixLoadable* { return new CBuildingParser(types); };
   registry.SetMakers(LOADABLE_MODEL, std::move(models));
 }
 

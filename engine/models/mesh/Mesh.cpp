@@ -47,9 +47,21 @@ struct tVertexHash {
 
 CMesh::CMesh(CMeshParser* reader) : m_pReader(reader) { m_nFillMode = kFillSolid; }
 
-CMesh::~CMesh() { DestroyMesh(); }
+CMesh::~CMesh() {
+  DestroyMesh();
+  if (m_bHoldsReader && m_pReader) m_pReader->Release();
+}
+
+void CMesh::HoldReader() {
+  if (m_bHoldsReader || !m_pReader) return;
+  m_pReader->AddRef();
+  m_bHoldsReader = true;
+}
 
 int CMesh::InitMesh() {
+  // A rebuild gives back the previous build's groups and geometry first.
+  DestroyMesh();
+  DestroyPrimitive();
   Init();
   m_Groups.clear();
   m_nIndexCount = 0;

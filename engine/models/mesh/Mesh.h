@@ -71,7 +71,7 @@ class CMesh : public CPrimitive {
   virtual int SetTexture(const uint16_t* indices, const double* uvs, const int32_t* faceMaterials, int materialCount,
                  const _LomixMaterial* materials, void*, int);
 
-  int GetObjectType(CLomixLoadable** out);
+  int GetObjectType(CLomixLoadable** out) override;
   int DrawPrimitive(CRenderDevice* device) override;
   int SetFillColor(double r, double g, double b, double a) override;
   int SetFillMode(int mode) override;
@@ -87,6 +87,9 @@ class CMesh : public CPrimitive {
   const std::vector<tMeshGroup>& Groups() const { return m_Groups; }
   int IndexCount() const { return m_nIndexCount; }
   CMeshParser* Reader() const { return m_pReader; }
+  // The mesh takes a reference to its reader, given back when the mesh is
+  // destroyed: for readers that live only as long as their mesh.
+  void HoldReader();
 
  private:
   void DestroyMesh();
@@ -98,4 +101,5 @@ class CMesh : public CPrimitive {
   CMeshParser* m_pReader;
   double m_dPositionCopy[3] = {};
   bool m_bPositionSet = false;
+  bool m_bHoldsReader = false;
 };

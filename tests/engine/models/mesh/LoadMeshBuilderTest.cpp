@@ -13,6 +13,7 @@
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/LoadMeshBuilder.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/models/readers/flt/FLTParser.h"
 #include "engine/models/readers/x/XParser.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -22,6 +23,7 @@
 #include "tests/engine/models/types/CopyingDevice.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/image/JpegImage.h"
+#include "tools/models/fltwrite/FltWriter.h"
 #include "tools/models/package/PackageWriter.h"
 #include "tools/models/xwrite/XWriter.h"
 #include "wximpl/file/Folders.h"
@@ -114,6 +116,25 @@ TEST_F(LoadMeshBuilderTest, ABadModelInAPackageFailsWithItsReasonAndLeavesNoFold
   EXPECT_EQ(g_LomixD3DErrorCode.load(), 1);
   EXPECT_FALSE(std::filesystem::exists(UnpackFolder("bad.xpc")));
   EXPECT_EQ(m_registry->DoesExist(m_dir.path().c_str(), "bad.xpc", LOADABLE_MODEL), nullptr);
+}
+
+TEST_F(LoadMeshBuilderTest, AnOpenFlightPackageLoadsItsModelWithItsTexture) {
+  tFltScene scene = FltBoxScene(2);
+  scene.textures = {{"./tex/wall.jpg", 0}};
+  for (tFltItem& item : scene.items)
+    if (item.kind == tFltItem::kFace) item.pattern = 0;
+  ASSERT_TRUE(WriteModelPackage(m_dir.file("house.fpc"),
+                                {{"tex/wall.jpg", Jpeg(), true}, {"house.flt", BuildFltFile(scene), false}}));
+
+  CMeshParser* reader = LoadMeshBuilder(m_registry, m_dir.path().c_str(), "house.fpc");
+  ASSERT_NE(reader, nullptr) << GetLomixD3DError();
+  EXPECT_NE(dynamic_cast<CFLTParser*>(reader), nullptr);
+  EXPECT_STREQ(reader->GetFileName(), "house.flt");
+  EXPECT_EQ(reader->m_nIndices, 36);
+  ASSERT_EQ(reader->m_nMaterials, 1);
+  EXPECT_NE(reader->m_Materials[0].texture, nullptr) << "the texture was loaded before the folder went";
+  EXPECT_FALSE(std::filesystem::exists(UnpackFolder("house.fpc")));
+  m_registry->Release(reader);
 }
 
 TEST_F(LoadMeshBuilderTest, NamesThatAreNoModelsAreRefusedByTheRegistry) {

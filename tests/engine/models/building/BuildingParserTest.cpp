@@ -1,0 +1,310 @@
+// The building mesh builder: vertex and triangle layout for both windings
+// and concave outlines, wall and roof texture coordinates, the baked light
+// shading, and the programming interface's entries with their refusals and
+// the mesh that outlives its entry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
+#include "engine/core/lomix/Lomix.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/building/BuildingParser.h"
+#include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/mesh/Mesh.h"
+#include "tests/support/render/NullGraphicsManager.h"
+
+namespace {
+
+// A building of the given outline (x, z pairs), top at height, bottom at 0.
+std::vector<double> Building(const std::vector<std::pair<double, double>>& outline, double height) {
+  std::vector<double> p;
+  for (double y : {height, 0.0})
+    for (const auto& c : outline) p.insert(p.end(), {c.first, y, c.second});
+  return p;
+}
+
+const std::vector<std::pair<double, double>> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const std::vector<std::pair<double, double>> kL = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+
+class BuildingParserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLomixGlobals();
+    g_pGraphicsManager = &gm;
+    SetLight(0, -1, 0);
+  }
+  void TearDown() override {
+    for (CBuildingParser* p : parsers) p->Release();
+    g_pGraphicsManager = nullptr;
+  }
+  void SetLight(double x, double y, double z) {
+    gm.m_LightDir[0] = x;
+    gm.m_LightDir[1] = y;
+    gm.m_LightDir[2] = z;
+  }
+
+  // Face materials: one per wall, then the roof, grey 0.8 unless changed.
+  void Faces(int sides) {
+    faces.assign(size_t(sides) + 1, LomixFaceMaterial{});
+    for (LomixFaceMaterial& f : faces) f.red = f.green = f.blue = f.alpha = 0.8;
+    pointers.clear();
+    for (LomixFaceMaterial& f : faces) pointers.push_back(&f);
+  }
+
+  CBuildingParser* Build(std::vector<double> points) {
+    auto* p = new CBuildingParser();
+    parsers.push_back(p);
+    EXPECT_TRUE(p->LoadBuildingMesh(int(points.size() / 3), points.data(), pointers.data())) << p->LoadError();
+    return p;
+  }
+
+  // The roof triangles (those of the roof's material; the base orders the
+  // triangles by texture).
+  static std::vector<int> RoofTriangles(const CBuildingParser& p) {
+    std::vector<int> out;
+    for (size_t t = 0; t < p.m_FaceMaterials.size(); ++t)
+      if (p.m_FaceMaterials[t] == p.m_nSides) out.push_back(int(t));
+    return out;
+  }
+
+  // The area of the roof triangles in (x, z), and whether one covers the point.
+  static double RoofArea(const CBuildingParser& p, double px = 1e9, double pz = 1e9, bool* covers = nullptr) {
+    double area = 0;
+    for (int t : RoofTriangles(p)) {
+      const double* a = &p.m_Vertices[3 * p.m_Indices[3 * t]];
+      const double* b = &p.m_Vertices[3 * p.m_Indices[3 * t + 1]];
+      const double* c = &p.m_Vertices[3 * p.m_Indices[3 * t + 2]];
+      auto cross = [](const double* u, const double* v, double x, double z) {
+        return (v[0] - u[0]) * (z - u[2]) - (v[2] - u[2]) * (x - u[0]);
+      };
+      area += std::abs(cross(a, b, c[0], c[2])) / 2;
+      const double s1 = cross(a, b, px, pz), s2 = cross(b, c, px, pz), s3 = cross(c, a, px, pz);
+      if (covers && ((s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0))) *covers = true;
+    }
+    return area;
+  }
+
+  orvtest::CNullGraphicsManager gm;
+  std::vector<LomixFaceMaterial> faces;
+  std::vector<LomixFaceMaterial*> pointers;
+  std::vector<CBuildingParser*> parsers;
+};
+
+TEST_F(BuildingParserTest, SquareGivesTwentyVerticesTenTrianglesFiveMaterialsAtTheBottomCentre) {
+  Faces(4);
+  CBuildingParser* p = Build(Building(kSquare, 12));
+  EXPECT_EQ(p->m_nVertices, 20);
+  EXPECT_EQ(p->m_nIndices, 30);
+  EXPECT_EQ(p->m_nMaterials, 5);
+  EXPECT_EQ(std::vector<double>(p->m_dPosition, p->m_dPosition + 3), (std::vector<double>{5, 0, 5}));
+  // The roof is the fan from roof vertex 0.
+  std::vector<std::vector<uint16_t>> roof;
+  for (int t : RoofTriangles(*p)) roof.push_back({p->m_Indices.begin() + 3 * t, p->m_Indices.begin() + 3 * t + 3});
+  std::sort(roof.begin(), roof.end());
+  EXPECT_EQ(roof, (std::vector<std::vector<uint16_t>>{{0, 1, 2}, {0, 2, 3}}));
+  EXPECT_DOUBLE_EQ(RoofArea(*p), 100.0);
+  // Roof corners relative to the centre, at the top's height.
+  EXPECT_DOUBLE_EQ(std::abs(p->m_Vertices[0]), 5.0);
+  EXPECT_DOUBLE_EQ(p->m_Vertices[1], 12.0);
+  EXPECT_EQ(p->CheckData(), 1);
+}
+
+TEST_F(BuildingParserTest, OtherWindingBuildsTheWallsInReverseAndTheSameRoof) {
+  Faces(4);
+  std::vector<std::pair<double, double>> reversed(kSquare.rbegin(), kSquare.rend());
+  CBuildingParser* a = Build(Building(kSquare, 12));
+  CBuildingParser* b = Build(Building(reversed, 12));
+  EXPECT_DOUBLE_EQ(RoofArea(*b), 100.0);
+  // Each wall's quad A, B, C, D: A and B on the top, C and D under B and A;
+  // both windings give the walls the same facing.
+  for (const CBuildingParser* p : {a, b}) {
+    for (int j = 0; j < 4; ++j) {
+      const double* v = &p->m_Vertices[3 * (4 + 4 * j)];
+      EXPECT_EQ(v[1], 12.0);
+      EXPECT_EQ(v[4], 12.0);
+      EXPECT_EQ(v[7], 0.0);
+      EXPECT_EQ(v[6], v[3]);
+      EXPECT_EQ(v[9], v[0]);
+    }
+  }
+  // Walls follow each other (wall j ends where wall j + 1 starts), and the
+  // normal (A - D) × (A - B) of every wall points the same way in both
+  // windings relative to the building's centre.
+  auto facing = [](const CBuildingParser* p, int j) {
+    const double* A = &p->m_Vertices[3 * (4 + 4 * j)];
+    const double *B = A + 3, *D = A + 9;
+    const double u[3] = {A[0] - D[0], A[1] - D[1], A[2] - D[2]}, v[3] = {A[0] - B[0], A[1] - B[1], A[2] - B[2]};
+    const double nx = u[1] * v[2] - u[2] * v[1], nz = u[0] * v[1] - u[1] * v[0];
+    return nx * (A[0] + B[0]) + nz * (A[2] + B[2]) > 0 ? 1 : -1;
+  };
+  for (int j = 0; j < 4; ++j) {
+    for (const CBuildingParser* p : {a, b}) {
+      const double* B = &p->m_Vertices[3 * (4 + 4 * j) + 3];
+      const double* nextA = &p->m_Vertices[3 * (4 + 4 * ((j + 1) % 4))];
+      EXPECT_EQ(std::vector<double>(B, B + 3), std::vector<double>(nextA, nextA + 3)) << j;
+    }
+    EXPECT_EQ(facing(a, j), facing(b, j)) << j;
+  }
+  // Both run round the outline in the same direction, so the reversed
+  // outline's walls come in the reverse side order: the corners the walls
+  // start at are the same cycle.
+  auto starts = [](const CBuildingParser* p) {
+    std::vector<std::pair<double, double>> out;
+    for (int j = 0; j < 4; ++j) out.push_back({p->m_Vertices[3 * (4 + 4 * j)], p->m_Vertices[3 * (4 + 4 * j) + 2]});
+    return out;
+  };
+  std::vector<std::pair<double, double>> sa = starts(a), sb = starts(b);
+  bool rotation = false;
+  for (int r = 0; r < 4 && !rotation; ++r) {
+    std::rotate(sb.begin(), sb.begin() + 1, sb.end());
+    rotation = sa == sb;
+  }
+  EXPECT_TRUE(rotation);
+}
+
+TEST_F(BuildingParserTest, LOutlineRoofIsFourEarClippedTrianglesOutsideTheNotch) {
+  Faces(6);
+  bool covers = false;
+  CBuildingParser* p = Build(Building(kL, 5));
+  EXPECT_EQ(p->m_nIndices, 3 * (4 + 12));
+  EXPECT_EQ(RoofTriangles(*p).size(), 4u);
+  const double cx = p->m_dPosition[0], cz = p->m_dPosition[2];
+  EXPECT_DOUBLE_EQ(RoofArea(*p, 15 - cx, 15 - cz, &covers), 300.0);
+  EXPECT_FALSE(covers);
+}
+
+TEST_F(BuildingParserTest, WallTextureScalesRepeatOrTileInMetres) {
+  struct {
+    double us, vs;
+    double uEnd, vEnd;
+  } cases[] = {{-3, -3, 4, 2}, {0, 0, 1, 1}, {2, 3, 2, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.us) + " " + std::to_string(c.vs));
+    Faces(4);
+    faces[0].texture = const_cast<char*>("brick.rgb");
+    faces[0].uScale = c.us;
+    faces[0].vScale = c.vs;
+    CBuildingParser* p = Build(Building({{0, 0}, {12, 0}, {12, 12}, {0, 12}}, 6));
+    // Wall 0 is the 12 m wall at z = 0 in either side order; find its slot.
+    int w = -1;
+    for (int j = 0; j < 4; ++j) {
+      const double* v = &p->m_Vertices[3 * (4 + 4 * j)];
+      if (v[2] == -6 && v[5] == -6) w = 4 + 4 * j;
+    }
+    ASSERT_GE(w, 0);
+    std::vector<double> uv(p->m_Uvs.begin() + 2 * w, p->m_Uvs.begin() + 2 * w + 8);
+    EXPECT_EQ(uv, (std::vector<double>{0, 0, c.uEnd, 0, c.uEnd, c.vEnd, 0, c.vEnd}));
+  }
+}
+
+TEST_F(BuildingParserTest, RoofTextureCoordinatesSpanTheScales) {
+  Faces(4);
+  faces[4].texture = const_cast<char*>("roof.rgb");
+  faces[4].uScale = 2;
+  faces[4].vScale = -5;  // 10 m roof, 5 m tiles
+  CBuildingParser* p = Build(Building(kSquare, 3));
+  double umax = 0, vmax = 0, umin = 9, vmin = 9;
+  for (int k = 0; k < 4; ++k) {
+    umin = std::min(umin, p->m_Uvs[2 * k]);
+    umax = std::max(umax, p->m_Uvs[2 * k]);
+    vmin = std::min(vmin, p->m_Uvs[2 * k + 1]);
+    vmax = std::max(vmax, p->m_Uvs[2 * k + 1]);
+  }
+  EXPECT_NEAR(umin, 0, 1e-9);
+  EXPECT_NEAR(umax, 2, 1e-9);
+  EXPECT_NEAR(vmin, 0, 1e-9);
+  EXPECT_NEAR(vmax, 2, 1e-9);
+}
+
+TEST_F(BuildingParserTest, ShadingFactorsFollowTheLightAlongAWallsNormal) {
+  Faces(4);
+  CBuildingParser* probe = Build(Building(kSquare, 10));
+  // Wall 0's normal (A - D) × (A - B), as the builder takes it.
+  const double* A = &probe->m_Vertices[3 * 4];
+  const double* B = A + 3;
+  const double* D = A + 9;
+  const double u[3] = {A[0] - D[0], A[1] - D[1], A[2] - D[2]};
+  const double v[3] = {A[0] - B[0], A[1] - B[1], A[2] - B[2]};
+  double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  SetLight(n[0] / len, n[1] / len, n[2] / len);
+  CBuildingParser* p = Build(Building(kSquare, 10));
+  const int grey = int(0.8 * 255);
+  EXPECT_EQ(p->m_Materials[0].red, int(grey * 1.0));
+  EXPECT_EQ(p->m_Materials[2].red, int(grey * (0.7 - 0.3)));
+  EXPECT_EQ(p->m_Materials[1].red, int(grey * 0.7));
+  EXPECT_EQ(p->m_Materials[0].alpha, grey);  // alpha is not shaded
+  const double zero[3] = {0, 0, 0};
+  EXPECT_DOUBLE_EQ(CBuildingParser::ShadeFactor(zero), 0.7);
+}
+
+TEST_F(BuildingParserTest, TexturedRoofWithAScaleOfZeroFailsBothEntries) {
+  Faces(4);
+  faces[4].texture = const_cast<char*>("roof.rgb");
+  faces[4].uScale = 1;
+  faces[4].vScale = 0;
+  std::vector<double> points = Building(kSquare, 3);
+  void* handle = nullptr;
+  EXPECT_EQ(LomixPrimitiveLoadBuildingMesh(&handle, 8, points.data(), pointers.data()), 40003);
+  EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), 40003);
+  EXPECT_EQ(handle, nullptr);
+}
+
+TEST_F(BuildingParserTest, OddOrTooFewPointsGiveThePointsErrorFromBothEntries) {
+  Faces(4);
+  std::vector<double> points = Building(kSquare, 3);
+  for (int n : {4, 5, 7}) {
+    void* handle = nullptr;
+    EXPECT_EQ(LomixPrimitiveLoadBuildingMesh(&handle, n, points.data(), pointers.data()), kBuildingPointsError) << n;
+    EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, n, points.data(), pointers.data()), kBuildingPointsError) << n;
+    EXPECT_EQ(handle, nullptr);
+  }
+}
+
+TEST_F(BuildingParserTest, RegistryBuilderIsEnteredOnSuccessAndGivenBackOnFailure) {
+  CLomixTypesManager registry;
+  LoadableMakers makers;
+  makers.unshared = [&registry]() -> CLomixLoadable* { return new CBuildingParser(&registry); };
+  registry.SetMakers(LOADABLE_MODEL, std::move(makers));
+  Faces(4);
+  std::vector<double> points = Building(kSquare, 3);
+  CBuildingParser* built = LoadBuildingBuilder(&registry, 8, points.data(), pointers.data());
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->m_nVertices, 20);
+  EXPECT_EQ(built->GetRefCount(), 1);
+  faces[4].texture = const_cast<char*>("roof.rgb");
+  faces[4].vScale = 0;
+  EXPECT_EQ(LoadBuildingBuilder(&registry, 8, points.data(), pointers.data()), nullptr);
+  EXPECT_NE(GetLomixD3DError().find("Failed to load building.\n"), std::string::npos);
+  EXPECT_EQ(registry.Release(built), 0);
+}
+
+TEST_F(BuildingParserTest, LoadEntryHandsTheParserToTheCaller) {
+  Faces(4);
+  std::vector<double> points = Building(kSquare, 3);
+  void* handle = nullptr;
+  ASSERT_EQ(LomixPrimitiveLoadBuildingMesh(&handle, 8, points.data(), pointers.data()), 0);
+  auto* parser = static_cast<CBuildingParser*>(handle);
+  EXPECT_EQ(parser->m_nVertices, 20);
+  parser->Release();
+}
+
+TEST_F(BuildingParserTest, MeshFromTheAddEntryRebuildsAfterTheEntryReturned) {
+  Faces(4);
+  std::vector<double> points = Building(kSquare, 3);
+  void* handle = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), 0);
+  auto* mesh = static_cast<CMesh*>(handle);
+  EXPECT_EQ(mesh->m_nKind, kPrimBuildingMesh);
+  EXPECT_EQ(mesh->m_nTriangles, 10);
+  // The parser must still be there for a rebuild.
+  ASSERT_EQ(mesh->InitMesh(), 0);
+  EXPECT_EQ(mesh->m_nTriangles, 10);
+  delete mesh;
+}
+
+}  // namespace
