@@ -72,8 +72,14 @@ tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock&
     f.west = f.bx * f.e - 180;
     f.south = f.by * f.e - 90;
     f.minX = f.west, f.maxX = f.west + f.e;
-    // Latitudes run the other way: the block's rows go south.
-    f.minZ = -(f.south + f.e), f.maxZ = -f.south;
+    // Latitudes run the other way: the block's rows go south. On the
+    // surface world the buildings' extents hold their z range negated (the
+    // primitives' terrain frame there), so the block's bounds are negated too.
+    if (CPrimitive::IsLatLongSurfaceWorld()) {
+      f.minZ = f.south, f.maxZ = f.south + f.e;
+    } else {
+      f.minZ = -(f.south + f.e), f.maxZ = -f.south;
+    }
     return f;
   }
   f.s = std::ldexp(1.0, block.level);

@@ -264,5 +264,35 @@ TEST_F(BuildingLayer, BuildingAcrossTheDateLineIsPaintedAndPickedOnBothSides) {
   painted.RemoveAllBuildings();
 }
 
+// On the surface world a building's extent holds its z range negated; the
+// block's bounds must follow, or a building wholly south of the equator is
+// never painted (and one north of it lands on the mirrored block).
+TEST_F(BuildingLayer, BuildingSouthOfTheEquatorIsPaintedAndPickedInItsBlock) {
+  gm.m_PolygonalEngine = 0, gm.m_LatLongEngine = 1;
+  tTerrainPaintParams params;
+  params.levels = 8;  // level-0 blocks span 0.703125 degrees
+  BuildObj painted{0};
+  // Block 270 starts at 9.84375 E: the roof covers columns 23.3 to 59.7 and
+  // rows 9.1 to 54.6 of block row 128, the first south of the equator.
+  std::vector<double> p = Box(10.1, -0.6, 10.5, -0.1, 0, 30);
+  CBuilding* b = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&b, 8, p.data(), nullptr), 0);
+  b->SetWallColor(4, 1, 0, 0, 1);
+  b->CalcMinMax();
+  std::vector<uint32_t> colours(kBlockPixels, 0x00808080u);
+  tJPEGCacheBlock block{};
+  block.x = 270, block.y = 128;
+  EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 0, colours.data()), 0);
+  EXPECT_EQ(colours[size_t(30 * kBlockSide + 40)] & 0xFFFFFFu, 0x00FF0000u);
+  EXPECT_EQ(colours[size_t(30 * kBlockSide + 5)] & 0xFFFFFFu, 0x00808080u);
+  EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, 10.3, -0.3, nullptr), b);
+  // The block mirrored about the equator holds nothing of it.
+  std::vector<uint32_t> mirrored(kBlockPixels, 0x00808080u);
+  block.y = 127;
+  EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 0, mirrored.data()), 0);
+  EXPECT_EQ(mirrored[size_t(30 * kBlockSide + 40)] & 0xFFFFFFu, 0x00808080u);
+  painted.RemoveAllBuildings();
+}
+
 }  // namespace
 }  // namespace orvtest
