@@ -9,8 +9,9 @@
 namespace {
 
 CLomixTypesManager* g_registry = nullptr;
-// Counts installations: an image of an earlier registry finds its composite
-// already freed with that registry and leaves it alone.
+// Counts installations: an image of an earlier registry, which is gone, lets
+// go of the wrapper only. Its composite was unlisted by that registry and
+// releases its members through it, so it cannot be freed safely any more.
 unsigned g_generation = 0;
 
 class CGeoTextureImage : public IGeoTextureImage {

@@ -12,7 +12,8 @@
 class CLomixTypesManager;
 
 // Texture files of primitives are loaded through registry from now on; null
-// removes the loader (a world going away with its registry). Images loaded
-// before are then let go of without touching the old registry, which frees
-// its types itself.
+// removes the loader (a world going away with its registry). An image
+// released after its registry is gone does not touch the registry or the
+// composite (which would release its members through the registry); such
+// images are to be released before the world ends.
 void InstallGeoTextureImages(CLomixTypesManager* registry);

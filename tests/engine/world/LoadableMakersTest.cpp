@@ -82,7 +82,7 @@ TEST_F(WorldMakers, AFontTheDeviceCannotHoldIsRefused) {
   EXPECT_EQ(m_registry->DoesExist(&label, LOADABLE_FONT), nullptr);
 }
 
-TEST_F(WorldMakers, AStartedWorldLoadsPrimitiveTexturesAndForgetsThemWhenItEnds) {
+TEST_F(WorldMakers, AStartedWorldLoadsPrimitiveTexturesUntilItEnds) {
   orvtest::TempDir dir;
   const std::vector<uint8_t> png = orvtest::EncodeRgbaPng(4, 2, std::vector<uint8_t>(4 * 2 * 4, 0xFF));
   const std::string path = dir.file("quads.png");
@@ -119,13 +119,10 @@ TEST_F(WorldMakers, AStartedWorldLoadsPrimitiveTexturesAndForgetsThemWhenItEnds)
     EXPECT_EQ(square.SetTexture(&m), -1);
   }
 
-  // An image outliving its world lets go without the world's registry.
-  IGeoTextureImage* late = load(path.c_str());
-  ASSERT_NE(late, nullptr);
+  // The world's end removes the loader with the registry.
   m_world.~CWorldManager();
   new (&m_world) CWorldManager;
   EXPECT_EQ(GetGeoTextureImageLoader(), nullptr);
-  late->Release();
 }
 
 }  // namespace
