@@ -11,6 +11,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 #include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/mesh/GeoTextureImage.h"
 #include "engine/media/package/ModelPackage.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/world/OpenGLWorld.h"
@@ -46,7 +47,10 @@ int Bit(unsigned int flags, int bit) { return static_cast<int>((flags >> bit) & 
 }  // namespace
 
 CWorldManager::~CWorldManager() {
-  if (m_pTypes != nullptr) CTerrainGrad::ResetTableRegistry();
+  if (m_pTypes != nullptr) {
+    CTerrainGrad::ResetTableRegistry();
+    InstallGeoTextureImages(nullptr);
+  }
   delete m_pTypes;
   delete m_pObjects;
   delete m_pExtraData;
@@ -66,6 +70,7 @@ int CWorldManager::Init(void* window, int type, _LomixInit* init) {
   types->SetUser(objects);
   SetManagers(types, new CWorldObjects(objects), new CWorldExtraData(objects));
   InstallPseudoColourTables(*registry);
+  InstallGeoTextureImages(registry);
   return CreateGraphicManager(window, type, init);
 }
 

@@ -68,6 +68,7 @@ class CMesh : public CPrimitive {
   virtual int SetVertices(const double* vertices, int count);
   virtual int SetIndices(const uint16_t* indices, int count);
   virtual int BuildFaces(const int32_t* faceMaterials, int materialCount, int);
+  using CPrimitive::SetTexture;
   virtual int SetTexture(const uint16_t* indices, const double* uvs, const int32_t* faceMaterials, int materialCount,
                  const _LomixMaterial* materials, void*, int);
 

@@ -43,6 +43,9 @@ class IGeoTextureImage {
   // The texture's drawn size (its first surface) and full size, in texels.
   virtual void GetSize(int* drawnWidth, int* drawnHeight, int* fullWidth, int* fullHeight) const = 0;
   virtual void Release() = 0;
+  // What the image was loaded from (the loader's own resource), so that a
+  // reload of that resource finds the records showing it; null when unknown.
+  virtual const void* GetSource() const { return nullptr; }
 
  protected:
   virtual ~IGeoTextureImage() = default;

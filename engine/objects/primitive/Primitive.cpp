@@ -407,11 +407,6 @@ int CPrimitive::IsBlackAndWhiteObject() {
 
 CLomixLoadable* CPrimitive::GetLoadable() { return nullptr; }
 
-int CPrimitive::Refresh(CLomixLoadable*) {
-  g_Refresh = 1;
-  return 0;
-}
-
 void CPrimitive::FreeExBuffer() {
   if (m_p3DObject != nullptr) m_p3DObject->FreeExBuffer();
 }

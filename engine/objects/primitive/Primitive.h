@@ -33,6 +33,7 @@ class C3DObject;
 class CRenderDevice;
 class CMPTEngine;
 struct tGeoTexture;
+struct LomixFaceMaterial;
 
 // Kinds (m_nKind).
 constexpr int kPrimVector = 0;  // polyline, polygon or indexed triangle set
@@ -151,7 +152,10 @@ class CPrimitive : public CWorldObject {
   virtual double GetDistFromCamera() { return m_dDistFromCamera; }
   virtual CLomixLoadable* GetLoadable();
   // A loadable the primitive may show was loaded again: the whole terrain is
-  // to be painted again (g_Refresh). 0.
+  // to be painted again (g_Refresh); a texture record reading its raster
+  // source from this loadable reopens the source, and the texture mapping is
+  // computed again (PrimitiveTexture.cpp). 0, or -1 when the reopened source
+  // cannot be read (the texture record is dropped).
   virtual int Refresh(CLomixLoadable* loadable);
   virtual void FreeExBuffer();
   // Resolves the ground-relative heights against the terrain: 0 while the
@@ -219,6 +223,17 @@ class CPrimitive : public CWorldObject {
   virtual void* GetDrawParam(int which);
   // GetDrawParam with the drawing context's height mode and value filled in.
   virtual void* SetDrawParam(tdTodaySetting* setting, int which);
+
+  // ---- Texture (PrimitiveTexture.cpp) ----
+  // Gives the primitive the material's texture image, stretched or repeated
+  // over its outline (the material's scales and rotation). 0; -1 when the
+  // material names no texture or the image cannot be had: any texture
+  // record is dropped. No material: 0, nothing changed.
+  virtual int SetTexture(const LomixFaceMaterial* material);
+  // Computes the texture record's mapping from terrain pixels to texels and
+  // the texture coordinates of the outline, and hands them to the device
+  // object. Nothing without a texture record.
+  void CalcAllWeNeedForDualTexture();
 
   // ---- Terrain refresh (TerrainRefresh.cpp) ----
   // Asks for the decoded blocks under the primitive to be decoded again, or

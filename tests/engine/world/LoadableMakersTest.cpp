@@ -3,15 +3,24 @@
 // atlases, shares fonts and refuses what cannot be drawn.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "engine/core/lomix/Lomix.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/FontType.h"
+#include "engine/objects/geotexture/DualTexture.h"
+#include "engine/objects/primitive/Primitive.h"
 #include "engine/models/types/TextType.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/world/WorldManager.h"
 #include "engine/world/WorldManagerAdapters.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/types/CopyingDevice.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/image/PngImage.h"
 
 namespace {
 
@@ -71,6 +80,49 @@ TEST_F(WorldMakers, AFontTheDeviceCannotHoldIsRefused) {
   _LomixLabel label;
   EXPECT_EQ(m_registry->CreateType(&label, LOADABLE_FONT, 0), nullptr);
   EXPECT_EQ(m_registry->DoesExist(&label, LOADABLE_FONT), nullptr);
+}
+
+TEST_F(WorldMakers, AStartedWorldLoadsPrimitiveTexturesUntilItEnds) {
+  orvtest::TempDir dir;
+  const std::vector<uint8_t> png = orvtest::EncodeRgbaPng(4, 2, std::vector<uint8_t>(4 * 2 * 4, 0xFF));
+  const std::string path = dir.file("quads.png");
+  ASSERT_TRUE(orvtest::WriteFile(path, std::string(png.begin(), png.end())));
+
+  tGeoTextureImageLoader load = GetGeoTextureImageLoader();
+  ASSERT_NE(load, nullptr);
+  IGeoTextureImage* image = load(path.c_str());
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(image->IsReady());
+  EXPECT_STREQ(image->GetFileName(), "quads.png");
+  EXPECT_NE(std::string(image->GetFolderName()).find(std::filesystem::path(path).parent_path().filename().string()),
+            std::string::npos);
+  int dw = 0, dh = 0, fw = 0, fh = 0;
+  image->GetSize(&dw, &dh, &fw, &fh);
+  EXPECT_EQ(fw, 4);
+  EXPECT_EQ(fh, 2);
+  EXPECT_NE(image->GetTexture(), nullptr);
+  auto* composite = static_cast<CLomixLoadable*>(const_cast<void*>(image->GetSource()));
+  EXPECT_EQ(m_registry->Find(composite), 1);
+  image->Release();
+
+  // A primitive given the file as its material's texture paints it with
+  // the image fillers.
+  {
+    const double v[] = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+    CPrimitive square(4, v, 1);
+    LomixFaceMaterial m;
+    m.texture = const_cast<char*>(path.c_str());
+    ASSERT_EQ(square.SetTexture(&m), 0);
+    ASSERT_NE(square.m_pGeoTexture, nullptr);
+    EXPECT_EQ(square.m_pGeoTexture->m_pGetFiller(square.m_pGeoTexture), &FillPixel_Texture);
+    m.texture = const_cast<char*>("");
+    EXPECT_EQ(square.SetTexture(&m), -1);
+  }
+
+  // The world's end removes the loader with the registry.
+  m_world.~CWorldManager();
+  new (&m_world) CWorldManager;
+  EXPECT_EQ(GetGeoTextureImageLoader(), nullptr);
 }
 
 }  // namespace

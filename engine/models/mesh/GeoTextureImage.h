@@ -1,0 +1,19 @@
+// The texture images of primitives: a primitive's texture record loads the
+// material's texture file through the loader installed here, which makes the
+// image as a model's texture is made (CMeshParser::LoadBmp, a composite
+// around a frame type) and hands it over as an IGeoTextureImage. The
+// composite names the raster source (its frame's file and folder), is ready
+// once its load state is 2, and gives its first frame texture to the image
+// fillers.
+//
+// Threads: the browser's thread (the registry's).
+#pragma once
+
+class CLomixTypesManager;
+
+// Texture files of primitives are loaded through registry from now on; null
+// removes the loader (a world going away with its registry). An image
+// released after its registry is gone does not touch the registry or the
+// composite (which would release its members through the registry); such
+// images are to be released before the world ends.
+void InstallGeoTextureImages(CLomixTypesManager* registry);

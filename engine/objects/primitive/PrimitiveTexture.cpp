@@ -1,0 +1,99 @@
+// A primitive's texture: setting the texture record from a material, the
+// mapping from terrain pixels to texels with the outline's texture
+// coordinates, and the refresh after the texture's file was loaded again.
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/lomix/Lomix.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/geotexture/DualTexture.h"
+#include "engine/objects/primitive/Primitive.h"
+#include "engine/render/gfx/3DObject.h"
+#include "engine/render/terrain/engine/MPTEngine.h"
+
+namespace {
+
+// The texture record of a primitive: a record with a release hook is the
+// reference-counted texture record (GeoTexture.h); others belong to their
+// owner and are not texture records.
+CMyDualTexture* DualTexture(tGeoTexture* record) {
+  return record != nullptr && record->m_pRelease != nullptr ? static_cast<CMyDualTexture*>(record) : nullptr;
+}
+
+// Where the primitive lies and how the database maps the world to pixels.
+tDualTextureFrame TextureFrame(const CPrimitive& p) {
+  tDualTextureFrame f;
+  f.latLong = CPrimitive::IsLatLongWorld();
+  f.pivotMode = p.m_nPivotMode;
+  const int n = p.m_pVertices != nullptr ? p.m_nVertices : 0;
+  f.vertices.reserve(2 * size_t(n));
+  if (f.latLong && p.m_pGeoPosition != nullptr) {
+    f.posX = p.m_pGeoPosition[0], f.posY = p.m_pGeoPosition[2];
+    // Longitude and latitude differences to the position, from the
+    // geographic vertices (their absolute form when placed by the pivot).
+    const bool absolute = p.m_nPivotMode == 1 && p.m_pGeoAbsVertices != nullptr;
+    for (int i = 0; i < n; ++i) {
+      double lon = 0, lat = 0;
+      if (absolute) lon = p.m_pGeoAbsVertices[2 * i], lat = p.m_pGeoAbsVertices[2 * i + 1];
+      else if (p.m_pGeoVertices != nullptr) lon = p.m_pGeoVertices[3 * i], lat = p.m_pGeoVertices[3 * i + 2];
+      else lon = p.m_pVertices[3 * i], lat = p.m_pVertices[3 * i + 2];
+      f.vertices.push_back(CutLongitude(lon - f.posX));
+      f.vertices.push_back(lat - f.posY);
+    }
+  } else {
+    f.posX = p.m_dPosition[0], f.posY = p.m_dPosition[2];
+    for (int i = 0; i < n; ++i) {
+      f.vertices.push_back(p.m_pVertices[3 * i]);
+      f.vertices.push_back(p.m_pVertices[3 * i + 2]);
+    }
+  }
+  double pixelSize = 0;
+  int levels = 0;
+  if (PrimitiveExtraDataLevels(&pixelSize, &levels)) f.deepestLevel = levels;
+  if (CMPTEngine* engine = CMPTEngine::Current()) {
+    double kx = 0, ox = 0, kz = 0, oz = 0;
+    if (engine->GetExtraDataParams(&ox, &kx, &oz, &kz, nullptr, nullptr, nullptr) == 0 && kx != 0 && kz != 0)
+      f.kx = kx, f.ox = ox, f.kz = kz, f.oz = oz;
+  }
+  return f;
+}
+
+// The record's texture coordinates become the device object's.
+void HandUV(CPrimitive& p, const CMyDualTexture* record) {
+  if (record == nullptr || p.m_p3DObject == nullptr) return;
+  const size_t n = std::min(record->m_pUV.size() / 2, size_t(std::max(p.m_nVertices, 0)));
+  for (size_t i = 0; i < n; ++i)
+    p.m_p3DObject->SetUV(static_cast<int>(i), record->m_pUV[2 * i], record->m_pUV[2 * i + 1]);
+}
+
+}  // namespace
+
+int CPrimitive::SetTexture(const LomixFaceMaterial* material) {
+  if (material == nullptr) return 0;
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (m_pGeoTexture != nullptr && record == nullptr) return -1;  // a record of another owner stays
+  const int rc = ::SetTexture(&record, material, TextureFrame(*this));
+  m_pGeoTexture = record;
+  HandUV(*this, record);
+  return rc;
+}
+
+void CPrimitive::CalcAllWeNeedForDualTexture() {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr) return;
+  ::CalcAllWeNeedForDualTexture(record, TextureFrame(*this));
+  HandUV(*this, record);
+}
+
+int CPrimitive::Refresh(CLomixLoadable* loadable) {
+  g_Refresh = 1;
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr) return 0;
+  // Only a record reading its source from this loadable reopens it.
+  IGeoTextureImage* image = record->m_pLoadable;
+  const bool holds = image != nullptr && loadable != nullptr && image->GetSource() == loadable;
+  const int rc = ::RefreshTexture(&record, holds ? image : nullptr, TextureFrame(*this));
+  m_pGeoTexture = record;
+  HandUV(*this, record);
+  return rc;
+}

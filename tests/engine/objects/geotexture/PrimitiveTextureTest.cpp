@@ -1,0 +1,121 @@
+// A primitive's texture: the record SetTexture gives it (and drops again),
+// a record of another owner left alone, and the refresh after a reload that
+// reopens only a source read from the reloaded resource.
+#include <algorithm>
+#include <list>
+#include <memory>
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/Primitive.h"
+#include "tests/engine/objects/geotexture/GeoTextureFixture.h"
+
+namespace geotest {
+namespace {
+
+// An image that names the resource it was loaded from.
+class SourcedImage : public FakeImage {
+ public:
+  using FakeImage::FakeImage;
+  const void* GetSource() const override { return source; }
+  const void* source = nullptr;
+};
+
+int g_resource;  // stands for the loaded resource
+std::list<SourcedImage> g_sourced;
+bool g_loadedReady = true;  // whether the next image is loaded at once
+
+IGeoTextureImage* LoadSourced(const char* name) {
+  g_sourced.emplace_back(name, "/data/maps");
+  g_sourced.back().source = &g_resource;
+  g_sourced.back().ready = g_loadedReady;
+  return &g_sourced.back();
+}
+
+// A flat square of side 10 at the origin.
+std::unique_ptr<CPrimitive> Square() {
+  const double v[] = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+  return std::make_unique<CPrimitive>(4, v, 1);
+}
+
+TEST_F(GeoTest, SetTextureStretchesTheImageAndAnEmptyNameDropsIt) {
+  auto p = Square();
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>("roof.png");
+  ASSERT_EQ(p->SetTexture(&m), 0);
+  ASSERT_NE(p->m_pGeoTexture, nullptr);
+  auto* r = static_cast<CMyDualTexture*>(p->m_pGeoTexture);
+  // Scales of 0: the image's corners on the outline's vertices.
+  // The closing vertex repeats the first corner.
+  const std::vector<float> corners = {1, 0, 0, 0, 0, 1, 1, 1, 1, 0};
+  EXPECT_EQ(r->m_pUV, corners);
+  FakeImage& image = images_.back();
+
+  // Setting again keeps the record and takes the new image.
+  m.uScale = m.vScale = 2;
+  ASSERT_EQ(p->SetTexture(&m), 0);
+  EXPECT_EQ(p->m_pGeoTexture, r);
+  EXPECT_EQ(image.released, 1);
+  EXPECT_FLOAT_EQ(*std::max_element(r->m_pUV.begin(), r->m_pUV.end()), 2.0f);
+
+  m.texture = const_cast<char*>("");
+  EXPECT_EQ(p->SetTexture(&m), -1);
+  EXPECT_EQ(p->m_pGeoTexture, nullptr);
+  EXPECT_EQ(images_.back().released, 1);
+  EXPECT_EQ(p->SetTexture(nullptr), 0);
+}
+
+TEST_F(GeoTest, SetTextureLeavesARecordOfAnotherOwner) {
+  auto p = Square();
+  tGeoTexture owned;  // no release hook: not the primitive's to replace
+  p->m_pGeoTexture = &owned;
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>("roof.png");
+  EXPECT_EQ(p->SetTexture(&m), -1);
+  EXPECT_EQ(p->m_pGeoTexture, &owned);
+  EXPECT_EQ(p->Refresh(nullptr), 0);
+  EXPECT_EQ(p->m_pGeoTexture, &owned);
+  p->m_pGeoTexture = nullptr;
+}
+
+TEST_F(GeoTest, RefreshOpensALateSourceOnlyForItsOwnResource) {
+  SetGeoTextureImageLoader(&LoadSourced);
+  struct tCase {
+    const char* what;
+    CLomixLoadable* reloaded;
+    bool opened;
+  };
+  const tCase cases[] = {
+      {"its resource", reinterpret_cast<CLomixLoadable*>(&g_resource), true},
+      {"another resource", reinterpret_cast<CLomixLoadable*>(&g_sourced), false},
+      {"no resource", nullptr, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_sourced.clear();
+    // The image is not loaded yet: the source stays closed, no mapping.
+    CMyDualTexture* record = nullptr;
+    LomixFaceMaterial m;
+    m.texture = const_cast<char*>("late.tst");
+    std::string plug = "testplug.so,w=512;h=512;levels=2";
+    g_loadedReady = false;
+    ASSERT_EQ(SetTexture2(&record, &m, nullptr, 1, 3, nullptr, 0, &plug, frame_), 0);
+    g_loadedReady = true;
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->m_pPlug, nullptr);
+    EXPECT_FALSE(record->m_pPlug->IsOpened());
+    EXPECT_TRUE(record->m_pUV.empty());
+
+    auto p = Square();
+    p->m_pGeoTexture = record;  // the primitive takes the reference
+    g_sourced.back().ready = true;
+    g_Refresh = 0;
+    EXPECT_EQ(p->Refresh(c.reloaded), 0);
+    EXPECT_EQ(g_Refresh, 1);
+    ASSERT_EQ(p->m_pGeoTexture, record);
+    EXPECT_EQ(record->m_pPlug->IsOpened(), c.opened);
+    EXPECT_EQ(record->m_pUV.size(), 10u);  // the mapping is computed once the image is there
+  }
+}
+
+}  // namespace
+}  // namespace geotest
