@@ -258,3 +258,33 @@ int CUserParser::LoadUserMeshOld(int vertexCount, const double* vertices, int in
     return 0;
   return m_pMesh && SetMesh(m_pMesh) ? 1 : 0;
 }
+
+int CMeshParser::RefreshModelFile() {
+  const int result = LoadPath(1);
+  if (result != 0) {
+    std::string text = std::string("Failed to load ") + (GetFolder() ? GetFolder() : "") + "\\" +
+                       (GetFileName() ? GetFileName() : "");
+    if (!m_LoadError.empty()) text += "\n" + m_LoadError;
+    SetLomixD3DError(result, text.c_str());
+  }
+  SetLoadState(LOAD_STATE_READY);
+  return 0;
+}
+
+int CMeshParser::SetModelMesh(CMesh* mesh) {
+  const int result = CMeshParser::SetMesh(mesh);
+  if (mesh) mesh->m_nKind = kPrimModelMesh;
+  return result;
+}
+
+void CMeshParser::BuildSquare(const _LomixMaterial& material) {
+  DestroyParser();
+  m_Materials = {material};
+  m_nMaterials = 1;
+  m_Vertices = {-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10};
+  m_Uvs = {0, 0, 1, 0, 1, 1, 0, 1};
+  m_nVertices = 4;
+  m_Indices = {0, 1, 2, 0, 2, 3};
+  m_nIndices = 6;
+  m_FaceMaterials = {0, 0};
+}

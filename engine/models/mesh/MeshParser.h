@@ -98,6 +98,16 @@ class CMeshParser : public CLomixLoadable {
   // Frees the material list, giving back textures the registry still knows.
   void FreeMaterials();
 
+  // What the model readers share. Reads the model's file again; a failure is
+  // told through the engine's error text ("Failed to load" the file, then the
+  // reader's reason), and the parser is ready either way. Answers 0.
+  int RefreshModelFile();
+  // SetMesh, the mesh then marked a model mesh.
+  int SetModelMesh(CMesh* mesh);
+  // The placeholder square shown while a model cannot be had: 20 m a side,
+  // two triangles, one material.
+  void BuildSquare(const _LomixMaterial& material);
+
   CLomixTypesManager* m_pRegistry = nullptr;
   std::string m_LoadError;
 };

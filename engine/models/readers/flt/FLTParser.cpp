@@ -471,37 +471,15 @@ int CFLTParser::LoadPath(int flag) {
   return 0;
 }
 
-int CFLTParser::Refresh() {
-  const int result = LoadPath(1);
-  if (result != 0) {
-    std::string text = std::string("Failed to load ") + (GetFolder() ? GetFolder() : "") + "\\" +
-                       (GetFileName() ? GetFileName() : "");
-    if (!m_LoadError.empty()) text += "\n" + m_LoadError;
-    SetLomixD3DError(result, text.c_str());
-  }
-  SetLoadState(LOAD_STATE_READY);
-  return 0;
-}
+int CFLTParser::Refresh() { return RefreshModelFile(); }
 
-int CFLTParser::SetMesh(CMesh* mesh) {
-  const int result = CMeshParser::SetMesh(mesh);
-  if (mesh) mesh->m_nKind = kPrimModelMesh;
-  return result;
-}
+int CFLTParser::SetMesh(CMesh* mesh) { return SetModelMesh(mesh); }
 
 void CFLTParser::BuildDefaultMesh() {
-  DestroyParser();
   _LomixMaterial grey;
   grey.red = grey.green = grey.blue = 200;
   grey.alpha = 255;
-  m_Materials = {grey};
-  m_nMaterials = 1;
-  m_Vertices = {-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10};
-  m_Uvs = {0, 0, 1, 0, 1, 1, 0, 1};
-  m_nVertices = 4;
-  m_Indices = {0, 1, 2, 0, 2, 3};
-  m_nIndices = 6;
-  m_FaceMaterials = {0, 0};
+  BuildSquare(grey);
 }
 
 void myfix2(unsigned char* data, int size, int count) {

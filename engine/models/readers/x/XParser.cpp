@@ -475,36 +475,13 @@ int CXParser::LoadPath(int flag) {
   return 0;
 }
 
-int CXParser::Refresh() {
-  const int result = LoadPath(1);
-  if (result != 0) {
-    const std::string reason = m_LoadError;
-    std::string text = std::string("Failed to load ") + (GetFolder() ? GetFolder() : "") + "\\" +
-                       (GetFileName() ? GetFileName() : "");
-    if (!reason.empty()) text += "\n" + reason;
-    SetLomixD3DError(result, text.c_str());
-  }
-  SetLoadState(LOAD_STATE_READY);
-  return 0;
-}
+int CXParser::Refresh() { return RefreshModelFile(); }
 
-int CXParser::SetMesh(CMesh* mesh) {
-  const int result = CMeshParser::SetMesh(mesh);
-  if (mesh) mesh->m_nKind = kPrimModelMesh;
-  return result;
-}
+int CXParser::SetMesh(CMesh* mesh) { return SetModelMesh(mesh); }
 
 void CXParser::BuildDefaultMesh() {
-  DestroyParser();
   _LomixMaterial grey;
   grey.red = grey.green = grey.blue = 128;
   grey.alpha = 0;
-  m_Materials = {grey};
-  m_nMaterials = 1;
-  m_Vertices = {-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10};
-  m_Uvs = {0, 0, 1, 0, 1, 1, 0, 1};
-  m_nVertices = 4;
-  m_Indices = {0, 1, 2, 0, 2, 3};
-  m_nIndices = 6;
-  m_FaceMaterials = {0, 0};
+  BuildSquare(grey);
 }
