@@ -3,7 +3,9 @@
 // offscreen against 2,000 textured quads of the same screen sizes drawn from
 // the same font atlas with one glDrawArrays each, both ending in glFinish
 // (timed by the clock: the rasteriser works on threads of its own), in
-// paired rounds.
+// paired rounds. Rows for a cost table beside it: the screen boxes alone,
+// the drawing alone, and the labels' glyph quads drawn with plain calls
+// (as laid out, and without the cells' transparent padding).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -193,6 +195,96 @@ PlainQuads& Quads() {
   return quads;
 }
 
+// The labels' own glyph quads (the vertices their text drawing lays out,
+// one glDrawArrays of triangles per label, the label pass's state): what
+// the glyph geometry costs the rasteriser without the label code around it.
+// trim > 0 draws each cell less trim atlas pixels on every side: at 2 the
+// cells lose their transparent padding and keep the outlined glyph, which
+// shows what the padding of the atlas cells costs.
+struct GlyphQuads {
+  GlyphQuads(LabelScene& s, double trim) : scene(s) {
+    scene.Frame();
+    for (const CLabel* l : scene.labels) {
+      const CFontType* font = l->m_pFontType;
+      const double aw = font->AtlasWidth(), ah = font->AtlasHeight(), k = l->m_dScreenScale;
+      double px = std::trunc(l->m_p3DObject->GetX(0) + 1) + 0.5, py = std::trunc(l->m_p3DObject->GetY(0) + 1) + 0.5;
+      int ox, oy;
+      l->GetTextPixelOffset(0, &ox, &oy);
+      px += ox * k, py += oy * k;
+      const float z = l->m_p3DObject->GetZ(0);
+      first.push_back(int(vertices.size()));
+      for (const char* c = l->m_pTextType->Text(); *c; ++c) {
+        const tFontGlyph g = font->Glyph(static_cast<unsigned char>(*c));
+        const double gw = (g.right - g.left) * k * aw, gh = (g.lower - g.upper) * k * ah;
+        const double du = trim / aw, dv = trim / ah, d = trim * k;
+        const double x0 = px + d, y0 = py + d, x1 = px + gw - d, y1 = py + gh - d;
+        const double v[6][4] = {{x0, y0, g.left + du, g.upper + dv},  {x0, y1, g.left + du, g.lower - dv},
+                                {x1, y0, g.right - du, g.upper + dv}, {x1, y1, g.right - du, g.lower - dv},
+                                {x1, y0, g.right - du, g.upper + dv}, {x0, y1, g.left + du, g.lower - dv}};
+        for (const auto& c6 : v) {
+          tRenderVertex r{};
+          r.x = float(c6[0]), r.y = float(c6[1]), r.z = z;
+          ColourToBytes(l->m_p3DObject->GetColor(0), r.colour);
+          r.u = float(c6[2]), r.v = float(c6[3]);
+          vertices.push_back(r);
+        }
+        area += (x1 - x0) * (y1 - y0);
+        px += gw - 5 * k;
+      }
+    }
+    first.push_back(int(vertices.size()));
+  }
+  void Frame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.labels.front()->m_pFontType->Texture()->SetTexture(0);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    scene.world.SetOrthoProjection();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const GLsizei stride = sizeof(tRenderVertex);
+    for (size_t q = 0; q + 1 < first.size(); ++q) {
+      const tRenderVertex* v = &vertices[size_t(first[q])];
+      glVertexPointer(3, GL_FLOAT, stride, &v->x);
+      glColorPointer(4, GL_UNSIGNED_BYTE, stride, v->colour);
+      glTexCoordPointer(2, GL_FLOAT, stride, &v->u);
+      glDrawArrays(GL_TRIANGLES, 0, first[q + 1] - first[q]);
+    }
+    glEnable(GL_CULL_FACE);
+    scene.world.RestoreMatrices();
+    glFinish();
+  }
+
+  LabelScene& scene;
+  std::vector<tRenderVertex> vertices;
+  std::vector<int> first;
+  double area = 0;
+};
+
+GlyphQuads& Glyphs() {
+  static GlyphQuads glyphs(Scene(), 0);
+  return glyphs;
+}
+GlyphQuads& Trimmed() {
+  static GlyphQuads glyphs(Scene(), 2);
+  return glyphs;
+}
+
+void BM_GlyphQuadsRaw(benchmark::State& state) {
+  GlyphQuads& glyphs = Glyphs();
+  for (auto _ : state) glyphs.Frame();
+  state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(BM_GlyphQuadsRaw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_GlyphQuadsTrimmed(benchmark::State& state) {
+  GlyphQuads& glyphs = Trimmed();
+  for (auto _ : state) glyphs.Frame();
+  state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(BM_GlyphQuadsTrimmed)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // The share of the window's pixels that a frame changed from the clear
 // colour: a side that draws nothing is no measure.
 double CoveredShare() {
@@ -229,6 +321,11 @@ int main(int argc, char** argv) {
   Scene().Frame();
   const double labels = CoveredShare();
   std::fprintf(stderr, "bench_labels: pixels changed: labels %.2f, textured quads %.2f\n", labels, reference);
+  double boxes = 0;
+  for (const CLabel* l : Scene().labels)
+    boxes += double(l->m_rcScreen.right - l->m_rcScreen.left) * (l->m_rcScreen.bottom - l->m_rcScreen.top);
+  std::fprintf(stderr, "bench_labels: pixels drawn: glyph cells %.0f, trimmed %.0f, boxes %.0f\n", Glyphs().area,
+               Trimmed().area, boxes);
   if (labels < 0.05 || reference < 0.05) {
     std::fprintf(stderr, "bench_labels: a side drew (almost) nothing\n");
     return 1;
