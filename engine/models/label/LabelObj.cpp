@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/geo/GeoMovement.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/label/LabelCamera.h"
 #include "engine/models/texture/LomixTexture.h"
@@ -90,13 +91,7 @@ void LabelObj::AddLabel(CLabel** out, void* source, int form, double* position, 
   position[2] -= oz;
 }
 
-void LabelObj::AddLabelToList(CLabel* label, int toGlobal) {
-  label->m_pObjManager = this;
-  label->m_nTileFiling = 0;
-  if (toGlobal || g_pGraphicsManager == nullptr || g_pGraphicsManager->m_pTileRoot == nullptr) {
-    AddPrimitive(label, 1);
-    return;
-  }
+void LabelObj::FilingBox(const CLabel* label, double* min, double* max, bool filing) {
   // The box grows by the label's diagonal so that a tile holds the label
   // wherever its picture lies around the anchor.
   double w = 0, h = 0;
@@ -105,14 +100,45 @@ void LabelObj::AddLabelToList(CLabel* label, int toGlobal) {
     w = label->m_pTextType->WidestLine() + 6,
     h = label->m_pTextType->LineHeight() * label->m_pTextType->LineCount() + 2;
   const double d = std::max(w, h) * 1.41421 * label->m_dLabelScale;
-  double* lo = label->m_dBoxMin;
-  double* hi = label->m_dBoxMax;
-  lo[0] -= d / 2, lo[2] -= d / 2, hi[0] += d / 2, hi[2] += d / 2, lo[1] -= d / 2;
-  hi[1] = hi[1] < -100000 ? hi[1] - d : hi[1] + d;
-  if (label->m_dPositionGroundOffset != kAbsoluteHeight) lo[1] = hi[1] = 0;
-  if (label->m_fMaxVisibleDist > 0) hi[1] = label->m_pVertices[1] + label->m_fMaxVisibleDist;
-  AddPrimitive(label, 0);
+  std::copy_n(label->m_dBoxMin, 3, min);
+  std::copy_n(label->m_dBoxMax, 3, max);
+  min[0] -= d / 2, min[2] -= d / 2, max[0] += d / 2, max[2] += d / 2, min[1] -= d / 2;
+  max[1] = max[1] < -100000 ? max[1] - d : max[1] + d;
+  const bool globe = CPrimitive::IsLatLongWorld() && g_pGraphicsManager != nullptr;
+  if (globe) {
+    // Tiles of a globe are squares of longitude and latitude.
+    g_pGraphicsManager->MetersToLatLong(min);
+    g_pGraphicsManager->MetersToLatLong(max);
+    min[0] = WrapDegrees(min[0]), max[0] = WrapDegrees(max[0]);
+    for (int k = 0; k < 3; ++k)
+      if (min[k] > max[k]) std::swap(min[k], max[k]);
+  }
+  if (!filing) return;
+  if (label->m_dPositionGroundOffset != kAbsoluteHeight) min[1] = max[1] = 0;
+  if (label->m_fMaxVisibleDist > 0 && label->m_pVertices) {
+    const double* anchor = globe && label->m_pGeoVertices ? label->m_pGeoVertices : label->m_pVertices;
+    max[1] = anchor[1] + label->m_fMaxVisibleDist;
+  }
 }
+
+void LabelObj::AddLabelToList(CLabel* label, int toGlobal) {
+  label->m_pObjManager = this;
+  label->m_nTileFiling = 0;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (toGlobal || gm == nullptr || gm->m_pTileRoot == nullptr) {
+    AddPrimitive(label, 1);
+    return;
+  }
+  double min[3], max[3];
+  FilingBox(label, min, max, true);
+  tTile* tile = gm->AddPrimitiveToTile(min, max, nullptr, 0);
+  label->m_nTileFiling = min[0] == kTileStayMark ? kFiledByBoxStays : kFiledByBox;
+  tTileList* list = FileInTile(label, tile);
+  // Tiles farther than their labels can be seen are passed over whole.
+  if (label->m_fMaxVisibleDist > list->maxVisibleDist) list->maxVisibleDist = label->m_fMaxVisibleDist;
+}
+
+void LabelObj::Refile(CPrimitive* primitive) { AddLabelToList(static_cast<CLabel*>(primitive), 0); }
 
 void LabelObj::RemoveLabel(CLabel* label) {
   RemovePrimitive(label);
@@ -349,6 +375,9 @@ int LabelObj::GetObjectsInTile(tTile* tile, void*, int flags, int* limit, tWorld
   if (out == nullptr) return 1;
   const int most = limit ? *limit : 20;
   if (out->GetCount() >= most) return 1;
+  double west = 0, low = 0, span = 0;
+  const bool square = tile != nullptr && tile->depth > 0;
+  if (square) TileSquare(tile, &west, &low, &span);
   for (tTileList* l = m_pObjList; l; l = l->next) {
     const bool global = l->tile == nullptr || l->tile->depth == 0;
     bool below = false;
@@ -360,8 +389,13 @@ int LabelObj::GetObjectsInTile(tTile* tile, void*, int flags, int* limit, tWorld
     for (CWorldObject* o = l->first; o; o = o->m_pNext) {
       if (!(o->GetParam() & kParamRefresh)) continue;
       if (global) {
-        const CLabel* label = static_cast<CLabel*>(o);
-        if (tile && label->m_pVertices && !ZXInTile(label->m_pVertices[0], label->m_pVertices[2], tile)) continue;
+        // A label of the global tile belongs to every tile its picture may
+        // cover.
+        if (square) {
+          double min[3], max[3];
+          FilingBox(static_cast<CLabel*>(o), min, max, false);
+          if (max[0] < west || min[0] > west + span || max[2] < low || min[2] > low + span) continue;
+        }
         bool listed = false;
         for (int i = 0; i < out->GetCount() && !listed; ++i) listed = (*out)[i] == o;
         if (listed) continue;

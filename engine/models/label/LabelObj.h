@@ -35,8 +35,15 @@ class LabelObj : public PrimObj {
   // list of types (form -1) at position (x, height, z; shifted by the world
   // offset while the label is made) and files it; the label into *out.
   void AddLabel(CLabel** out, void* source, int form, double* position, int alignV, int alignH, double scale);
-  // Files the label into the global tile (toGlobal) or the tile of its box.
+  // Files the label into the global tile (toGlobal) or the tile of its
+  // filing box; a list filed by box keeps the largest maximum visibility
+  // distance of its labels.
   void AddLabelToList(CLabel* label, int toGlobal);
+  // The box a label is filed by: its bounding box grown by the diagonal of
+  // its picture, in longitude, height and latitude on a globe. filing: a
+  // ground-relative label spans heights 0 to 0, and one with a maximum
+  // visibility distance reaches that far above its anchor.
+  static void FilingBox(const CLabel* label, double* min, double* max, bool filing);
   void RemoveLabelFromList(CLabel* label) { RemovePrimitive(label); }
   // Unlinks the label, lowers the count and deletes the label.
   void RemoveLabel(CLabel* label);
@@ -55,7 +62,9 @@ class LabelObj : public PrimObj {
   CLomixLoadable* GetClosestObj(double* distance) override;
   int LoadIntersectBBox(int index, tBBoxReturn* box) override;
   // Labels with parameter bit 0x100 of the tile, never beyond *limit (20
-  // without a limit); 1.
+  // without a limit): those of the global tile whose filing boxes meet the
+  // tile's square, then those filed in the tile (or below it with flag
+  // 0x40000000); 1.
   int GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out) override;
 
   // The nearest label under the screen point among visible tiles, its depth
@@ -86,6 +95,10 @@ class LabelObj : public PrimObj {
   CLomixTypesManager* m_pTypes = nullptr;
   C3DObject* m_pWorldQuads = nullptr;
   C3DObject* m_pScreenQuads = nullptr;
+
+ protected:
+  // Re-filing of crowded tiles goes by the label's filing box.
+  void Refile(CPrimitive* primitive) override;
 
  private:
   // The duplicate rule for a visible label with bit 0x400; false when it

@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int kFiledByBox = 1;
-constexpr int kSentToBack = 2;
-constexpr int kFiledByBoxStays = 3;
-constexpr int kListSettled = 4;  // on a list's first primitive: nothing in it needs re-filing
 constexpr int kRenderStateErrorLine = 253;
 constexpr uint32_t kParamPickable = 0x10;
 constexpr uint32_t kParamHeightSurface = 0x01;
@@ -86,7 +82,7 @@ void PrimObj::OptimizeObjects() {
       const bool qualifies = global ? (p->m_nTileFiling == 0 && p->m_bChanged == 0) : p->m_nTileFiling == kFiledByBox;
       if (qualifies) {
         RemovePrimitive(p);
-        AddPrimitive(p, 0);
+        Refile(p);
         if (++moved >= kMaxRefilings) return;
       }
       o = following;
@@ -153,12 +149,26 @@ void PrimObj::DrawPrimitives() {
   if (code != 0) g_LomixD3DErrorCode |= code;
 }
 
+void PrimObj::TileSquare(const tTile* tile, double* west, double* low, double* span) {
+  if (CPrimitive::IsLatLongWorld()) {
+    *span = 360.0 / std::ldexp(1.0, tile->depth);
+    *west = tile->x * *span - 180;
+    *low = 90 - tile->y * *span - *span;  // the tile runs south from its north edge
+    return;
+  }
+  double baseX = 0, baseZ = 0, size = 0;
+  if (g_pGraphicsManager) g_pGraphicsManager->GetBase(&baseX, &baseZ, &size);
+  *span = size / std::ldexp(1.0, tile->depth);
+  *west = baseX + tile->x * *span;
+  *low = baseZ + tile->y * *span;
+}
+
 int PrimObj::ZXInTile(double x, double z, const tTile* tile) const {
   if (!tile || tile->depth == 0) return 1;
   if (CPrimitive::IsLatLongWorld()) {
-    const double s = 360.0 / std::ldexp(1.0, tile->depth);
-    const double west = tile->x * s - 180, north = 90 - tile->y * s;
-    return x >= west && x <= west + s && z >= north - s && z <= north ? 1 : 0;
+    double west, low, s;
+    TileSquare(tile, &west, &low, &s);
+    return x >= west && x <= west + s && z >= low && z <= low + s ? 1 : 0;
   }
   double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
   for (const auto& c : tile->corner) {
@@ -213,6 +223,10 @@ void PrimObj::AddPrimitive(CPrimitive* primitive, int global) {
     tile = gm->AddPrimitiveToTile(min, max, nullptr, 0);
     primitive->m_nTileFiling = min[0] == kTileStayMark ? kFiledByBoxStays : kFiledByBox;
   }
+  FileInTile(primitive, tile);
+}
+
+tTileList* PrimObj::FileInTile(CPrimitive* primitive, tTile* tile) {
   tTileList* list = ListOf(tile);
   const bool atHead = primitive->m_nTileFiling == kSentToBack;
   primitive->m_pPrev = primitive->m_pNext = nullptr;
@@ -230,6 +244,7 @@ void PrimObj::AddPrimitive(CPrimitive* primitive, int global) {
   primitive->m_pObjManager = this;
   ++m_nPrimitives;
   m_bChanged = 1;
+  return list;
 }
 
 tTileList* PrimObj::ListHolding(CPrimitive* primitive) {
@@ -352,20 +367,8 @@ int PrimObj::GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, 
   };
   // The global list's primitives by their boxes against the tile's rectangle.
   if (m_pObjList && gm && m_pObjList->tile == gm->m_pTileRoot) {
-    double baseX = 0, baseZ = 0, size = 0;
-    gm->GetBase(&baseX, &baseZ, &size);
-    double west, north, span;
-    if (CPrimitive::IsLatLongWorld()) {
-      span = 360.0 / std::ldexp(1.0, tile->depth);
-      west = tile->x * span - 180;
-      north = 90 - tile->y * span;
-    } else {
-      span = size / std::ldexp(1.0, tile->depth);
-      west = baseX + tile->x * span;
-      north = baseZ + tile->y * span;
-    }
-    // On a lat-long world the tile runs south from its north edge.
-    const double low = CPrimitive::IsLatLongWorld() ? north - span : north;
+    double west, low, span;
+    TileSquare(tile, &west, &low, &span);
     for (CWorldObject* o = m_pObjList->first; o; o = o->m_pNext) {
       CPrimitive* p = AsPrimitive(o);
       if (!(p->GetParam() & kParamRefresh)) continue;

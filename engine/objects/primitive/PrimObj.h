@@ -135,12 +135,29 @@ class PrimObj : public UvisObj {
 
   // 1 when (x, z) lies in the tile's rectangle (edges included).
   int ZXInTile(double x, double z, const tTile* tile) const;
+  // The ground square of a tile: its west edge, its low edge along the
+  // second axis (the southern one on a lat-long world) and its side, in
+  // degrees on a lat-long world, else in the grid's units from its base.
+  static void TileSquare(const tTile* tile, double* west, double* low, double* span);
 
   static constexpr int kMaxRefilings = 52;
+  // Tile filing states of a primitive (m_nTileFiling): 0 unfiled or global.
+  static constexpr int kFiledByBox = 1;
+  static constexpr int kSentToBack = 2;
+  static constexpr int kFiledByBoxStays = 3;  // its box fits no finer tile
+  static constexpr int kListSettled = 4;      // on a list's first primitive: nothing in it needs re-filing
 
   int Count() const { return m_nPrimitives; }
   // Walks every list both ways: the ends, the links, the count. True when sound.
   bool CheckLists() const;
+
+ protected:
+  // Links a primitive at its list's end (the head when sent to back) in the
+  // list of the tile, counts it; the list.
+  tTileList* FileInTile(CPrimitive* primitive, tTile* tile);
+  // Files a primitive again by its box, as the re-filing of crowded tiles
+  // does; objects with a box of their own override it.
+  virtual void Refile(CPrimitive* primitive) { AddPrimitive(primitive, 0); }
 
  private:
   tTileList* ListOf(tTile* tile);

@@ -1,6 +1,8 @@
 // The label layer's frame: which of two equal labels is drawn, the draw order
-// of the two passes, the near plane while drawing, the collection of a
-// tile's labels and the pick of a label standing in the world.
+// of the two passes, the near plane while drawing, the filing of labels in
+// object tiles (by box, on a globe in degrees, with the lists' visibility
+// distances), the collection of a tile's labels and the pick of a label
+// standing in the world.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +127,115 @@ TEST_F(LabelLayer, ObjectsInTileStopAtTheLimit) {
     tWorldObjectArray out;
     EXPECT_EQ(layer->GetObjectsInTile(nullptr, nullptr, 0, c.limit, &out), 1);
     EXPECT_EQ(out.GetCount(), c.expected) << c.what;
+  }
+}
+
+// Labels filed in the object tiles of a flat grid 1024 m wide centred on the
+// origin, or of a globe.
+class LabelFiling : public LabelLayer {
+ protected:
+  void Grid(bool globe) {
+    gm.m_LatLongEngine = globe ? 1 : 0;
+    gm.InitTiles(-512, 512, -512, 512, 0, 0);
+  }
+  // The list that holds the label.
+  tTileList* ListOf(const CLabel* label) {
+    for (tTileList* l = layer->m_pObjList; l; l = l->next)
+      for (CWorldObject* o = l->first; o; o = o->m_pNext)
+        if (o == label) return l;
+    return nullptr;
+  }
+  // Files the label again, into the global tile or by its box.
+  void Refile(CLabel* label, int toGlobal) {
+    layer->RemoveLabelFromList(label);
+    layer->AddLabelToList(label, toGlobal);
+  }
+};
+
+// On a globe the filing box is in degrees: the label lands in a tile of the
+// quadtree whose square holds its longitude and latitude, and a tile query
+// finds it there.
+TEST_F(LabelFiling, AGlobeLabelIsFiledByItsLongitudeAndLatitude) {
+  Grid(true);
+  CLabel* label = Add(Texture(32, 16), 10.3, 500, 45.2);
+  label->SetParam(kParamRefresh);
+  tTileList* list = ListOf(label);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->tile, nullptr);
+  EXPECT_GE(list->tile->depth, 4);
+  EXPECT_TRUE(layer->ZXInTile(10.3, 45.2, list->tile));
+  EXPECT_EQ(label->m_nTileFiling, PrimObj::kFiledByBox);
+
+  // Filed in the global tile, a tile query takes it by its box in degrees.
+  Refile(label, 1);
+  tTile east{};
+  east.depth = 4;  // 22.5 degrees a side: x 8 from 0 east, y 1 from 67.5 south
+  east.x = 8, east.y = 1;
+  tTile west = east;
+  west.x = 7;
+  for (tTile* t : {&east, &west}) {
+    tWorldObjectArray out;
+    layer->GetObjectsInTile(t, nullptr, 0, nullptr, &out);
+    EXPECT_EQ(out.GetCount(), t == &east ? 1 : 0) << "tile x " << t->x;
+  }
+}
+
+// A list filed by box keeps the largest maximum visibility distance of its
+// labels, and a tile farther from the camera than that is passed over.
+TEST_F(LabelFiling, AListKeepsItsLabelsLargestVisibilityDistance) {
+  Grid(false);
+  CLomixTexture* texture = Texture(32, 16);
+  CLabel* far = Add(texture, 0, 0, -100);
+  CLabel* near = Add(texture, 5, 0, -100);
+  far->m_fMaxVisibleDist = 500;
+  near->m_fMaxVisibleDist = 300;
+  Refile(far, 0);
+  Refile(near, 0);
+  tTileList* list = ListOf(far);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(ListOf(near), list);
+  ASSERT_NE(list->tile, nullptr);
+  EXPECT_EQ(list->maxVisibleDist, 500.0f);
+  struct tCase {
+    float tileDistance;
+    int visible;
+  } cases[] = {{0, 1}, {450, 1}, {550, 0}};
+  list->tile->visible = 1;
+  for (const tCase& c : cases) {
+    list->tile->distance = c.tileDistance;
+    layer->CalculateScreenBox();
+    EXPECT_EQ(far->m_bVisible, c.visible) << "tile at " << c.tileDistance;
+  }
+}
+
+// A label of the global tile belongs to a tile when its filing box (the
+// anchor grown by half the picture's diagonal, 22.6 m for 32 x 16 pixels)
+// meets the tile's square, not only when its anchor lies inside.
+TEST_F(LabelFiling, TileQueriesTakeGlobalLabelsByTheirFilingBoxes) {
+  Grid(false);
+  CLomixTexture* texture = Texture(32, 16);
+  tTile tile{};
+  tile.depth = 3;  // 128 m a side from the grid's corner: x and z 0 .. 128
+  tile.x = tile.y = 4;
+  gm.CalculateTileBoundBox(&tile, 0, 0, 128, 128, 0, 2000);
+  struct tCase {
+    const char* what;
+    double x, z;
+    int taken;
+  } cases[] = {
+      {"anchor inside", 50, 50, 1},
+      {"anchor 10 m west, box inside", -10, 50, 1},
+      {"anchor 10 m beyond the far edge, box inside", 50, 138, 1},
+      {"anchor 40 m west, box outside", -40, 50, 0},
+  };
+  for (const tCase& c : cases) {
+    CLabel* label = Add(texture, c.x, 0, c.z);
+    label->SetParam(kParamRefresh);
+    Refile(label, 1);
+    tWorldObjectArray out;
+    layer->GetObjectsInTile(&tile, nullptr, 0, nullptr, &out);
+    EXPECT_EQ(out.GetCount(), c.taken) << c.what;
+    layer->RemoveLabel(label);
   }
 }
 
