@@ -1,7 +1,10 @@
-// One screen-space label drawn into the recording device: the background by
-// its colour, and an image cut into 2 x 2 surfaces drawn as four quads.
+// One label drawn into the recording device: in screen space the background
+// by its colour and an image cut into 2 x 2 surfaces drawn as four quads;
+// standing in the world its selection frame, background and image along its
+// axes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "tests/engine/models/label/LabelFixture.h"
@@ -10,6 +13,7 @@ namespace {
 
 using orvtest::LabelFixture;
 
+constexpr int kLineStrip = 3;
 constexpr int kTriangleFan = 6;
 
 class LabelDraw : public LabelFixture {
@@ -90,6 +94,52 @@ TEST_F(LabelDraw, ATwoByTwoSurfaceTextureDrawsFourQuadsSizedByTheirSurfaces) {
   // The four surfaces cover the image.
   EXPECT_NEAR(draws[3].vertices[2].x - x0, 100 * s, 2 * s);
   EXPECT_NEAR(draws[3].vertices[2].y - y0, 90 * s, 2 * s);
+}
+
+// A label standing upright in the world 100 m ahead (lock mode 1, a metre to
+// a picture pixel), drawn from the camera-relative lit vertices: the yellow
+// selection frame two screen pixels (a metre at 100 m) around the quad, the
+// background a quarter metre behind the image plane, the image along the
+// label's right (+x) and down (-y) axes.
+TEST_F(LabelDraw, ALabelStandingInTheWorldDrawsFrameBackgroundAndImageAlongItsAxes) {
+  CLabel* label = Add(Texture(32, 16, 0, 0.5, 0x800000FFu), 0, 0, -100);
+  label->m_bLimitedGrowing = 0;
+  label->SetLockMode(1);
+  label->SetOrientation(90, 0, 0);
+  label->SetSelection(0xFF00FF00u);
+  const auto draws = DrawOnce();
+  ASSERT_EQ(draws.size(), 3u);
+  for (const auto& d : draws) EXPECT_TRUE(d.fromL);
+  struct tQuad {
+    const char* what;
+    size_t draw;
+    int type;
+    uint32_t colour;
+    std::vector<std::array<float, 3>> corners;
+  } quads[] = {
+      {"selection frame", 0, kLineStrip, 0xFFFFFF00u, {{-1, 1, 100}, {33, 1, 100}, {33, -17, 100}, {-1, -17, 100}, {-1, 1, 100}}},
+      {"background", 1, kTriangleFan, 0x800000FFu, {{0, 0, 100.25f}, {32, 0, 100.25f}, {32, -16, 100.25f}, {0, -16, 100.25f}}},
+      {"image", 2, kTriangleFan, 0xFFFFFFFFu, {{0, 0, 100}, {32, 0, 100}, {32, -16, 100}, {0, -16, 100}}},
+  };
+  for (const tQuad& q : quads) {
+    SCOPED_TRACE(q.what);
+    const auto& d = draws[q.draw];
+    EXPECT_EQ(d.type, q.type);
+    ASSERT_EQ(d.vertices.size(), q.corners.size());
+    for (size_t i = 0; i < q.corners.size(); ++i) {
+      EXPECT_NEAR(d.vertices[i].x, q.corners[i][0], 1e-3) << "corner " << i;
+      EXPECT_NEAR(d.vertices[i].y, q.corners[i][1], 1e-3) << "corner " << i;
+      EXPECT_NEAR(d.vertices[i].z, q.corners[i][2], 1e-3) << "corner " << i;
+      EXPECT_EQ(d.vertices[i].colour, q.colour) << "corner " << i;
+    }
+  }
+  // The image's texture coordinates run from the anchor's corner.
+  double uS, uE, vS, vE, w, h;
+  label->m_pTexture->GetUV(0, 0, &uS, &uE, &vS, &vE, &w, &h);
+  EXPECT_FLOAT_EQ(draws[2].vertices[0].u, float(uS));
+  EXPECT_FLOAT_EQ(draws[2].vertices[0].v, float(vS));
+  EXPECT_FLOAT_EQ(draws[2].vertices[2].u, float(uE));
+  EXPECT_FLOAT_EQ(draws[2].vertices[2].v, float(vE));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Text labels drawn glyph by glyph from a font atlas into the recording
 // device: lock mode -1 draws background and text but no image, a long text
-// goes in batches of 49 glyphs with the pen running on, and parameter bit
-// 0x80 puts the text on pixel centres. Glyph sizes come from the font the
+// goes in batches of 49 glyphs with the pen running on, parameter bit 0x80
+// puts the text on pixel centres, and text standing in the world lies in
+// front of its background. Glyph sizes come from the font the
 // toolkit has, so the checks hold for any font.
 #include <gtest/gtest.h>
 
@@ -127,6 +128,33 @@ TEST_F(LabelText, BitEightyPutsScreenTextOnPixelCentres) {
     EXPECT_NEAR(text.vertices[0].x, c.x, 1e-4);
     EXPECT_NEAR(text.vertices[0].y, c.y, 1e-4);
   }
+}
+
+// Standing upright in the world 100 m ahead at a metre to a pixel, the text
+// lies a quarter metre in front of the image plane and the background a
+// quarter metre behind it; glyph cells run along the right (+x) and down
+// (-y) axes from the anchor.
+TEST_F(LabelText, TextStandingInTheWorldLiesInFrontOfItsBackground) {
+  CLabel* label = AddText("Dock");
+  label->m_bLimitedGrowing = 0;
+  label->SetLockMode(1);
+  label->SetOrientation(90, 0, 0);
+  const auto draws = DrawOnce();
+  ASSERT_EQ(draws.size(), 2u);
+  const auto& background = draws[0];
+  const auto& text = draws[1];
+  EXPECT_TRUE(background.fromL && text.fromL);
+  EXPECT_EQ(background.type, kTriangleFan);
+  ASSERT_EQ(text.type, kTriangleList);
+  ASSERT_EQ(text.count, 6 * 4);
+  for (const auto& v : background.vertices) EXPECT_NEAR(v.z, 100.25, 1e-3);
+  for (const auto& v : text.vertices) EXPECT_NEAR(v.z, 99.75, 1e-3);
+  const CFontType* font = label->m_pFontType;
+  const tFontGlyph g = font->Glyph('D');
+  EXPECT_NEAR(text.vertices[0].x, 0, 1e-3);
+  EXPECT_NEAR(text.vertices[0].y, 0, 1e-3);
+  EXPECT_NEAR(text.vertices[2].x, (g.right - g.left) * font->AtlasWidth(), 1e-3);
+  EXPECT_NEAR(text.vertices[1].y, -(g.lower - g.upper) * font->AtlasHeight(), 1e-3);
 }
 
 }  // namespace
