@@ -140,6 +140,32 @@ void BM_LabelDrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelDrawOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Screen-space vertices drawn with plain calls, one glDrawArrays of the mode
+// per run from first[i] to first[i + 1], over the font atlas in the label
+// pass's drawing state, ending in glFinish.
+void DrawPlain(LabelScene& scene, const std::vector<tRenderVertex>& vertices, const std::vector<int>& first,
+               GLenum mode) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene.labels.front()->m_pFontType->Texture()->SetTexture(0);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  scene.world.SetOrthoProjection();
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  const GLsizei stride = sizeof(tRenderVertex);
+  for (size_t q = 0; q + 1 < first.size(); ++q) {
+    const tRenderVertex* v = &vertices[size_t(first[q])];
+    glVertexPointer(3, GL_FLOAT, stride, &v->x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, v->colour);
+    glTexCoordPointer(2, GL_FLOAT, stride, &v->u);
+    glDrawArrays(mode, 0, first[q + 1] - first[q]);
+  }
+  glEnable(GL_CULL_FACE);
+  scene.world.RestoreMatrices();
+  glFinish();
+}
+
 // The reference: the labels' boxes as screen quads over the whole atlas,
 // one glDrawArrays each, in the label pass's drawing state (blending, alpha
 // and depth tests as the labels leave them, the atlas bound, no face
@@ -150,6 +176,7 @@ struct PlainQuads {
   explicit PlainQuads(LabelScene& s) : scene(s) {
     scene.Frame();
     for (const CLabel* l : scene.labels) {
+      first.push_back(int(vertices.size()));
       const _RECT& r = l->m_rcScreen;
       const float corners[4][4] = {{float(r.left), float(r.top), 0, 0},
                                    {float(r.right), float(r.top), 1, 0},
@@ -163,31 +190,13 @@ struct PlainQuads {
         vertices.push_back(v);
       }
     }
+    first.push_back(int(vertices.size()));
   }
-  void Frame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.labels.front()->m_pFontType->Texture()->SetTexture(0);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    scene.world.SetOrthoProjection();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    const GLsizei stride = sizeof(tRenderVertex);
-    for (int q = 0; q < kLabels; ++q) {
-      const tRenderVertex* first = &vertices[size_t(q) * 4];
-      glVertexPointer(3, GL_FLOAT, stride, &first->x);
-      glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->colour);
-      glTexCoordPointer(2, GL_FLOAT, stride, &first->u);
-      glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    }
-    glEnable(GL_CULL_FACE);
-    scene.world.RestoreMatrices();
-    glFinish();
-  }
+  void Frame() { DrawPlain(scene, vertices, first, GL_TRIANGLE_FAN); }
 
   LabelScene& scene;
   std::vector<tRenderVertex> vertices;
+  std::vector<int> first;  // each quad's first vertex, then the end
 };
 
 PlainQuads& Quads() {
@@ -234,27 +243,7 @@ struct GlyphQuads {
     }
     first.push_back(int(vertices.size()));
   }
-  void Frame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.labels.front()->m_pFontType->Texture()->SetTexture(0);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    scene.world.SetOrthoProjection();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    const GLsizei stride = sizeof(tRenderVertex);
-    for (size_t q = 0; q + 1 < first.size(); ++q) {
-      const tRenderVertex* v = &vertices[size_t(first[q])];
-      glVertexPointer(3, GL_FLOAT, stride, &v->x);
-      glColorPointer(4, GL_UNSIGNED_BYTE, stride, v->colour);
-      glTexCoordPointer(2, GL_FLOAT, stride, &v->u);
-      glDrawArrays(GL_TRIANGLES, 0, first[q + 1] - first[q]);
-    }
-    glEnable(GL_CULL_FACE);
-    scene.world.RestoreMatrices();
-    glFinish();
-  }
+  void Frame() { DrawPlain(scene, vertices, first, GL_TRIANGLES); }
 
   LabelScene& scene;
   std::vector<tRenderVertex> vertices;
