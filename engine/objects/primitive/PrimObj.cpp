@@ -7,6 +7,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 
 namespace {
 
@@ -402,6 +403,25 @@ int PrimObj::Refresh(CLomixLoadable* loadable) {
         g_pGraphicsManager->m_ChangeCB(p, 1, p->m_nObjectKind, 0, 0);
     }
   return 0;
+}
+
+CLomixLoadable* PrimObj::GetClosestObj(double* distance) {
+  if (!distance) return nullptr;
+  CLomixLoadable* found = nullptr;
+  for (tTileList* l = m_pObjList; l; l = l->next)
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CPrimitive* p = AsPrimitive(o);
+      CLomixLoadable* loadable = p->GetLoadable();
+      if (!loadable || loadable->GetLoadState() != LOAD_STATE_QUEUED) continue;
+      double d = p->GetDistFromCamera();
+      if (d < 0) d *= -10;
+      if (!(*distance > d)) continue;
+      if (CLomixLoadable* waiting = loadable->FindWaitingResourse()) {
+        *distance = d;
+        found = waiting;
+      }
+    }
+  return found;
 }
 
 bool PrimObj::CheckLists() const {

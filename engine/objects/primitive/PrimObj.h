@@ -61,6 +61,11 @@ class PrimObj : public UvisObj {
   // Every listed primitive refreshes with the loadable, and the graphics
   // manager's change callback (when set) hears of each. 0.
   int Refresh(CLomixLoadable* loadable) override;
+  // The download waited for by the primitive nearest the camera among those
+  // nearer than *distance whose loadable is queued (a negative camera
+  // distance counts ten times over); *distance becomes that primitive's
+  // distance. Null, *distance unchanged, when there is none.
+  CLomixLoadable* GetClosestObj(double* distance) override;
   // Re-files primitives into the tiles that hold their boxes while more
   // objects are visible than the graphics manager's threshold; at most
   // kMaxRefilings a call.

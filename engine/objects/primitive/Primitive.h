@@ -234,6 +234,17 @@ class CPrimitive : public CWorldObject {
   // the texture coordinates of the outline, and hands them to the device
   // object. Nothing without a texture record.
   void CalcAllWeNeedForDualTexture();
+  // Binds the texture record's image on the device for the fill: 1, or 0
+  // when there is none to bind (no record, no image texture yet, or a
+  // black-and-white object, which is drawn untextured).
+  int SetGeoTextureOnDevice();
+  // A dash pattern is about to overwrite the device object's texture
+  // coordinates: a record with coordinates of its own is flagged to give
+  // them back (RestoreGeoTextureUV).
+  void FlagGeoTextureUV();
+  // Gives the device object the record's texture coordinates back when
+  // flagged, and clears the flag.
+  void RestoreGeoTextureUV();
 
   // ---- Terrain refresh (TerrainRefresh.cpp) ----
   // Asks for the decoded blocks under the primitive to be decoded again, or

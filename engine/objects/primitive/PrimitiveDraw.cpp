@@ -449,9 +449,12 @@ int CPrimitive::DrawPrimitive(CRenderDevice* device) {
       }
     }
   }
+  // However the draw ends, a texture record's coordinates that a dash
+  // pattern overwrote are given back for the next fill.
   auto finish = [&](int result) {
     if (lineVertices) o->FreeLVertices();
     o->SetTLVertexType();
+    RestoreGeoTextureUV();
     return result;
   };
   auto useFillVertices = [&] {
@@ -463,7 +466,9 @@ int CPrimitive::DrawPrimitive(CRenderDevice* device) {
   if (m_nFillMode > 0) {
     const bool bias = (GetParam() & kParamFillDepthBias) != 0;
     if (bias) gm->SetDepthBias(kOutlineDepthBias);
-    if (m_TextureWasSet) {
+    if (SetGeoTextureOnDevice()) {
+      m_TextureWasSet = 1;
+    } else if (m_TextureWasSet) {
       device->SetNoTexture();
       m_TextureWasSet = 0;
     }
@@ -505,6 +510,7 @@ int CPrimitive::DrawPrimitive(CRenderDevice* device) {
       }
       textures->SetTexture(pattern);
       m_TextureWasSet = 1;
+      FlagGeoTextureUV();
       // One bit of the mask a pixel along the line at the outline's distance
       // this frame: u counts pixels in units of the mask's 32.
       const double width = gm->m_ProjectionWidth > 0 ? gm->m_ProjectionWidth : gm->m_ViewportWidth;

@@ -3,11 +3,13 @@
 // a first list whose tile the graphics manager freed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
@@ -168,6 +170,83 @@ TEST_F(PrimObjFiling, RefreshAsksForTheTerrainAndTellsTheChangeCallbackOfEveryPr
   const std::vector<std::pair<void*, int>> expected = {{global, 0}, {boxed, 3}};
   EXPECT_EQ(g_changes, expected);
   g_Refresh = 0;
+}
+
+// A loadable that waits for another resource (or for none).
+class CWaitingLoadable : public CLomixLoadable {
+ public:
+  CWaitingLoadable() : CLomixLoadable(LOADABLE_MODEL) {}
+  int Refresh() override { return 0; }
+  CLomixLoadable* FindWaitingResourse() const override { return waiting; }
+  CLomixLoadable* waiting = nullptr;
+};
+
+// A loadable of the base's kind: it names no resource of its own.
+class CPlainLoadable : public CLomixLoadable {
+ public:
+  CPlainLoadable() : CLomixLoadable(LOADABLE_MODEL) {}
+  int Refresh() override { return 0; }
+};
+
+// A primitive showing a loadable, at a set camera distance.
+class CLoadingPrimitive : public CPrimitive {
+ public:
+  CLomixLoadable* GetLoadable() override { return loadable; }
+  CLomixLoadable* loadable = nullptr;
+};
+
+TEST_F(PrimObjFiling, TheClosestWaitingDownloadIsThatOfTheNearestQueuedPrimitive) {
+  struct tPrim {
+    double distance;
+    int state;     // the loadable's load state
+    bool waits;    // whether it names a waiting resource
+    bool boxed;    // filed by box (another list) rather than globally
+  };
+  struct tCase {
+    const char* name;
+    std::vector<tPrim> prims;
+    double given;
+    int answer;  // index of the primitive whose resource is the answer, -1 none
+    double distance;
+  } cases[] = {
+      {"the nearest of three queued", {{300, 1, true, false}, {100, 1, true, true}, {200, 1, true, false}}, 1e9, 1, 100},
+      {"a loaded loadable is not waiting", {{100, 2, true, false}, {200, 1, true, false}}, 1e9, 1, 200},
+      {"a downloading loadable is not waiting", {{100, 3, true, false}}, 1e9, -1, 1e9},
+      {"a queued loadable naming no resource", {{100, 1, false, false}, {150, 1, true, false}}, 1e9, 1, 150},
+      {"nothing nearer than the given distance", {{100, 1, true, false}}, 100, -1, 100},
+      {"just nearer than the given distance", {{100, 1, true, false}}, 100.5, 0, 100},
+      {"a negative distance counts ten times", {{-5, 1, true, false}, {40, 1, true, false}}, 1e9, 1, 40},
+      {"a small negative distance still wins", {{-3, 1, true, false}, {40, 1, true, false}}, 1e9, 0, 30},
+      {"of equal distances the first found", {{70, 1, true, false}, {70, 1, true, false}}, 1e9, 0, 70},
+      {"no primitive shows a loadable", {}, 1e9, -1, 1e9},
+  };
+  for (const tCase& c : cases) {
+    std::vector<std::unique_ptr<CWaitingLoadable>> loadables;
+    std::vector<std::unique_ptr<CPlainLoadable>> resources;
+    for (const tPrim& t : c.prims) {
+      auto* p = new CLoadingPrimitive;
+      p->m_dDistFromCamera = t.distance;
+      p->m_dBoxMin[0] = p->m_dBoxMin[2] = 899, p->m_dBoxMax[0] = p->m_dBoxMax[2] = 901;
+      loadables.push_back(std::make_unique<CWaitingLoadable>());
+      loadables.back()->SetLoadState(t.state);
+      resources.push_back(std::make_unique<CPlainLoadable>());
+      if (t.waits) loadables.back()->waiting = resources.back().get();
+      p->loadable = loadables.back().get();
+      prims.AddPrimitive(p, t.boxed ? 0 : 1);
+    }
+    // A primitive without a loadable is passed over.
+    prims.AddPrimitive(At(0, 0), 1);
+    double distance = c.given;
+    CLomixLoadable* answer = prims.GetClosestObj(&distance);
+    EXPECT_EQ(answer, c.answer < 0 ? nullptr : resources[size_t(c.answer)].get()) << c.name;
+    EXPECT_EQ(distance, c.distance) << c.name;
+    prims.RemoveAllPrimitives();
+  }
+  EXPECT_EQ(prims.GetClosestObj(nullptr), nullptr);
+  // A queued plain loadable waits for nothing it could name.
+  CPlainLoadable plain;
+  plain.SetLoadState(LOAD_STATE_QUEUED);
+  EXPECT_EQ(plain.FindWaitingResourse(), nullptr);
 }
 
 }  // namespace
