@@ -264,6 +264,9 @@ class CPrimitive : public CWorldObject {
   int CalculateScreenBox(double* nearD, double* farD, _RECT* box);
   // The bounding-sphere form for positioned primitives.
   int CalculateScreenBox2(double* nearD, double* farD);
+  // 1 when a corner of the box lies in front of the camera and one such
+  // corner projects into the visible window (three screens each way).
+  int IsBoundingBoxVisible();
   // 1 when the primitive lies under the screen point within 3 pixels (its
   // depth into *depth, the nearest outline point into *hit when hit->z is
   // -1 on entry), else 0.
