@@ -361,6 +361,32 @@ TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
   EXPECT_EQ(full.GetCount(), 2);
 }
 
+TEST_F(PrimObjFrame, OnTheGlobeObjectsInATileAreFoundByTheirGeographicBoxes) {
+  gm.m_LatLongEngine = 1;
+  gm.m_LeftHanded = 1;
+  gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  // Half a degree square at longitude 10, latitude 20.
+  const double v[] = {10, 0, 20, 10.5, 0, 20, 10.5, 0, 20.5, 10, 0, 20.5};
+  CPrimitive* p = Add(new CPrimitive(4, v, 1));
+  p->SetParam(kParamRefresh);
+  struct tCase {
+    const char* name;
+    int x, y;  // a tile of depth 3: 45 degrees a side, from 180 west and 90 north
+    int found;
+  } cases[] = {
+      {"the tile holding it", 4, 1, 1},
+      {"the tile east of it", 5, 1, 0},
+      {"the tile south of it", 4, 2, 0},
+  };
+  for (const tCase& c : cases) {
+    tTile tile = {};
+    tile.depth = 3, tile.x = c.x, tile.y = c.y;
+    tWorldObjectArray out;
+    prims.GetObjectsInTile(&tile, nullptr, 0, nullptr, &out);
+    EXPECT_EQ(out.GetCount(), c.found) << c.name;
+  }
+}
+
 TEST_F(PrimObjFrame, TerrainPicksReturnThePrimitivePaintedLast) {
   // Block 0 of level 0: world x and z 0 to 64 are its pixels.
   const tExtraDataMapping mapping;

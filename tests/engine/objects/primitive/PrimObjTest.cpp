@@ -404,4 +404,55 @@ TEST_F(PrimObjFiling, RemovingALayerDeletesARunAndJoinsTheListAroundIt) {
   EXPECT_TRUE(prims.CheckLists());
 }
 
+TEST_F(PrimObjFiling, FilingByBoxTakesUnresolvedHeightsAsGroundAndRecordsTheFarthestVisibility) {
+  // A box far taller than a tile holds: filed where it is, unless its heights
+  // still wait for the terrain.
+  struct tCase {
+    const char* name;
+    double groundOffset;
+    int heightsSet;
+    int filing;
+  } cases[] = {
+      {"absolute heights", kAbsoluteHeight, 0, 3},
+      {"ground-relative, not yet resolved", 10, 0, 1},
+      {"ground-relative, resolved", 10, 1, 3},
+  };
+  for (const tCase& c : cases) {
+    CPrimitive* p = At(100, 100);
+    p->m_dBoxMin[1] = 0, p->m_dBoxMax[1] = 50000;
+    p->m_dPositionGroundOffset = c.groundOffset;
+    p->m_bHeightsSet = c.heightsSet;
+    prims.AddPrimitive(p, 0);
+    EXPECT_EQ(p->m_nTileFiling, c.filing) << c.name;
+    EXPECT_EQ(p->m_dBoxMax[1], 50000) << c.name << ": the primitive's box stays";
+    prims.RemovePrimitive(p);
+    delete p;
+  }
+  // A list filed by box keeps the largest maximum visibility distance of its
+  // primitives; the global list and primitives without a limit leave it.
+  const float limits[] = {500, 1e9f, 300};
+  CPrimitive* boxed = nullptr;
+  for (float limit : limits) {
+    CPrimitive* p = At(900, 900);
+    p->m_fMaxVisibleDist = limit;
+    prims.AddPrimitive(p, 0);
+    if (!boxed) boxed = p;
+    CPrimitive* g = At(0, 0);
+    g->m_fMaxVisibleDist = limit;
+    prims.AddPrimitive(g, 1);
+  }
+  int checked = 0;
+  for (const tTileList* l = prims.m_pObjList; l; l = l->next) {
+    if (l->tile == gm.m_pTileRoot) {
+      EXPECT_EQ(l->maxVisibleDist, 0.0f);
+      ++checked;
+    }
+    if (l->first == boxed) {
+      EXPECT_EQ(l->maxVisibleDist, 500.0f);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2);
+}
+
 }  // namespace
