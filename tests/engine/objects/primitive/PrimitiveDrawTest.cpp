@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/math/Constants.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/LinePattern.h"
 #include "engine/objects/primitive/Primitive.h"
@@ -207,6 +208,33 @@ TEST_F(PrimitiveDraw, ADashedLineStepsOneMaskBitAPixel) {
   Draw(p);
   EXPECT_TRUE(device.CallsNamed("SetTexture").empty());
   EXPECT_EQ(device.CallsNamed("SetNoTexture").size(), 1u);
+}
+
+TEST_F(PrimitiveDraw, DashSegmentLengthsAreMetresOnEveryWorld) {
+  // Two segments: 3-4-5 in metres on a flat world; on the surface engine's
+  // lat-long world one degree along the equator at a height, written
+  // ground-relative for the second segment (100 m above the terrain).
+  const double chord = 2 * std::sin(0.5 * M_PI / 180);
+  struct tCase {
+    const char* name;
+    bool latLong;
+    std::vector<double> vertices;
+    double first, second;
+  } cases[] = {
+      {"flat world", false, {0, 0, 0, 3, 4, 0, 3, 4, 12}, 5, 12},
+      {"surface world", true, {10, 50, 0, 11, 50, 0, 12, 100 - 8000000.0, 0}, chord * (kEarthRadius + 50),
+       std::hypot(kEarthRadius + 100 - (kEarthRadius + 50) * std::cos(M_PI / 180),
+                  (kEarthRadius + 50) * std::sin(M_PI / 180))},
+  };
+  for (const tCase& c : cases) {
+    gm.m_LatLongEngine = c.latLong;
+    gm.m_PolygonalEngine = !c.latLong;
+    CPrimitive* p = Line(c.vertices);
+    p->SetLinePattern(LS_SMALL_DASH);
+    ASSERT_NE(p->m_pLinePattern, nullptr);
+    EXPECT_NEAR(p->m_pLinePattern->lengths[0], c.first, 1e-6) << c.name;
+    EXPECT_NEAR(p->m_pLinePattern->lengths[1], c.second, 1e-6) << c.name;
+  }
 }
 
 TEST_F(PrimitiveDraw, TheFadeHalvesAlphaHalfwayAndDrawsNothingBeyond) {
