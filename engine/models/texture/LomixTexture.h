@@ -43,7 +43,7 @@ class CLomixTexture : public ITexelSurfaces {
   int GetSurfacesX() const override { return m_nSurfacesX; }
   int GetSurfacesY() const override { return m_nSurfacesY; }
   // Surface i (row x columns + column) becomes the device's texture; 0.
-  int SetTexture(int i);
+  int SetTexture(int i) override;
   // The surface's texture coordinates, each divided by its texture size (both
   // by the larger of the two with square textures), and its drawn size in
   // pixels. Outside the grid everything is 0.

@@ -74,7 +74,7 @@ class Anim3DType : public CLomixLoadable {
   // 32 x 32. Null when no surface can be made.
   CLomixBitmap* MakeTranparentBMP();
   // The first member queued for download, or null.
-  CLomixLoadable* FindWaitingResourse() const;
+  CLomixLoadable* FindWaitingResourse() const override;
   // Deletes the border margins, the frame textures and the frame end times.
   void Free();
 

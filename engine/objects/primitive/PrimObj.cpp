@@ -7,6 +7,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr uint32_t kParamPickable = 0x10;
 constexpr uint32_t kParamHeightSurface = 0x01;
 constexpr int kDefaultTileObjects = 20;
 constexpr int kTilesInside = 0x40000000;  // GetObjectsInTile: also the lists of tiles inside
+constexpr float kNoVisibilityLimit = 1e9f;  // a primitive's maximum visible distance when it has none
 
 tTileList* NewList(tTile* tile) {
   tTileList* list = static_cast<tTileList*>(std::calloc(1, sizeof(tTileList)));
@@ -23,6 +25,19 @@ tTileList* NewList(tTile* tile) {
 }
 
 CPrimitive* AsPrimitive(CWorldObject* object) { return static_cast<CPrimitive*>(object); }
+
+// The box a primitive is filed and found by: its geographic box, computed
+// afresh, on a lat-long world (where the tiles are in degrees), else its box
+// in the engine's frame, which every change of its shape or place keeps
+// current.
+void FilingBox(CPrimitive* p, double* min, double* max) {
+  if (CPrimitive::IsLatLongWorld()) {
+    p->GetWorldBoxLatLong(min, max, 1);
+    return;
+  }
+  std::copy(p->m_dBoxMin, p->m_dBoxMin + 3, min);
+  std::copy(p->m_dBoxMax, p->m_dBoxMax + 3, max);
+}
 
 // Asks for the cache line at an address. The empty asm statement keeps
 // loops of prefetches: a loop of nothing but prefetches counts as dead code
@@ -217,9 +232,12 @@ void PrimObj::AddPrimitive(CPrimitive* primitive, int global) {
   if (gm && global) {
     tile = gm->AddPrimitiveToTile(nullptr, nullptr, nullptr, 0);
   } else if (gm) {
-    // The tile search marks a box that fits no finer tile: give it a copy.
-    double min[3] = {primitive->m_dBoxMin[0], primitive->m_dBoxMin[1], primitive->m_dBoxMin[2]};
-    double max[3] = {primitive->m_dBoxMax[0], primitive->m_dBoxMax[1], primitive->m_dBoxMax[2]};
+    // A copy: the tile search marks a box that fits no finer tile.
+    double min[3], max[3];
+    FilingBox(primitive, min, max);
+    // Heights still to be resolved against the terrain count as on the
+    // ground.
+    if (primitive->m_dPositionGroundOffset != kAbsoluteHeight && !primitive->m_bHeightsSet) min[1] = max[1] = 0;
     tile = gm->AddPrimitiveToTile(min, max, nullptr, 0);
     primitive->m_nTileFiling = min[0] == kTileStayMark ? kFiledByBoxStays : kFiledByBox;
   }
@@ -241,6 +259,10 @@ tTileList* PrimObj::FileInTile(CPrimitive* primitive, tTile* tile) {
     list->last->m_pNext = primitive;
     list->last = primitive;
   }
+  // The list remembers how far its farthest-seen primitive shows, so that
+  // the screen boxes can pass over it from farther away.
+  if (!global && primitive->m_fMaxVisibleDist != kNoVisibilityLimit)
+    list->maxVisibleDist = std::max(list->maxVisibleDist, primitive->m_fMaxVisibleDist);
   primitive->m_pObjManager = this;
   ++m_nPrimitives;
   m_bChanged = 1;
@@ -372,9 +394,9 @@ int PrimObj::GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, 
     for (CWorldObject* o = m_pObjList->first; o; o = o->m_pNext) {
       CPrimitive* p = AsPrimitive(o);
       if (!(p->GetParam() & kParamRefresh)) continue;
-      if (p->m_dBoxMax[0] < west || p->m_dBoxMin[0] > west + span || p->m_dBoxMax[2] < low ||
-          p->m_dBoxMin[2] > low + span || listed(p))
-        continue;
+      double min[3], max[3];
+      FilingBox(p, min, max);
+      if (max[0] < west || min[0] > west + span || max[2] < low || min[2] > low + span || listed(p)) continue;
       out->Add(p);
       if (out->GetCount() > most) return 1;
     }
@@ -405,6 +427,25 @@ int PrimObj::Refresh(CLomixLoadable* loadable) {
         g_pGraphicsManager->m_ChangeCB(p, 1, p->m_nObjectKind, 0, 0);
     }
   return 0;
+}
+
+CLomixLoadable* PrimObj::GetClosestObj(double* distance) {
+  if (!distance) return nullptr;
+  CLomixLoadable* found = nullptr;
+  for (tTileList* l = m_pObjList; l; l = l->next)
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
+      CPrimitive* p = AsPrimitive(o);
+      CLomixLoadable* loadable = p->GetLoadable();
+      if (!loadable || loadable->GetLoadState() != LOAD_STATE_QUEUED) continue;
+      double d = p->GetDistFromCamera();
+      if (d < 0) d *= -10;
+      if (!(*distance > d)) continue;
+      if (CLomixLoadable* waiting = loadable->FindWaitingResourse()) {
+        *distance = d;
+        found = waiting;
+      }
+    }
+  return found;
 }
 
 bool PrimObj::CheckLists() const {

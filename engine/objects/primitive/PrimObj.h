@@ -23,6 +23,7 @@
 #include "engine/render/visual/UvisObj.h"
 
 struct tJPEGCacheBlock;
+class CMeshParser;
 class PolyLine2D;
 
 // The open database's block-to-world parameters as the terrain painter reads
@@ -61,6 +62,11 @@ class PrimObj : public UvisObj {
   // Every listed primitive refreshes with the loadable, and the graphics
   // manager's change callback (when set) hears of each. 0.
   int Refresh(CLomixLoadable* loadable) override;
+  // The download waited for by the primitive nearest the camera among those
+  // nearer than *distance whose loadable is queued (a negative camera
+  // distance counts ten times over); *distance becomes that primitive's
+  // distance. Null, *distance unchanged, when there is none.
+  CLomixLoadable* GetClosestObj(double* distance) override;
   // Re-files primitives into the tiles that hold their boxes while more
   // objects are visible than the graphics manager's threshold; at most
   // kMaxRefilings a call.
@@ -85,8 +91,48 @@ class PrimObj : public UvisObj {
   void RemovePrimitive(CPrimitive* primitive);
   // Deletes every primitive and frees every list.
   void RemoveAllPrimitives();
-  // Resolves the ground-relative heights again; nothing to resolve yet.
-  void RestoreHeights() {}
+  // Resolves every primitive's ground-relative heights again (SetHeights
+  // with level 1), list by list.
+  void RestoreHeights();
+  // Deletes count primitives of one list from first on (fewer where the list
+  // ends) and joins the list around them; an emptied list is kept.
+  void RemoveLayer(CPrimitive* first, int count);
+
+  // ---- Adding primitives (PrimObjAdd.cpp) ----
+  // Each makes its primitive from the caller's points shifted by the world
+  // offset (the caller's array comes back as it was), hands it back through
+  // out and files it into the global tile.
+  // A polyline (closed 0) or polygon of n x, y, z triples: 0, or
+  // LOMIX_ERR_TOO_FEW_VERTICES (nothing made, out null) for fewer than 2
+  // points, or fewer than 3 closed.
+  int AddVector(CPrimitive** out, int n, double* xyz, int closed);
+  // An indexed triangle set (edges: pairs of vertex indices, or null): 0, or
+  // LOMIX_ERR_TOO_FEW_VERTICES when there are fewer than 3 vertices or
+  // indices or the index count is not a multiple of 3.
+  int AddIndexedVector(CPrimitive** out, int n, double* xyz, int nIndices, unsigned short* indices, int nEdges,
+                       unsigned short* edges);
+  // A circle about centre; 1.
+  int AddCircle(CPrimitive** out, double* centre, double radius, int segments);
+  // An elliptic arc (angles in radians); 1.
+  int AddArc(CPrimitive** out, double* centre, double radiusX, double radiusY, double start, double end,
+             double rotation, int segments);
+  // A point, or a small cross when cross is 1; 1.
+  int AddPoint(CPrimitive** out, double* xyz, int cross);
+  // Replaces a primitive's vertices (SetVertices) from shifted points; its
+  // result.
+  int SetVector(CPrimitive* primitive, int n, double* xyz, int closed);
+  static int FreeObjects(int) { return 0; }
+  // A terrain hole from a polygon (the terrain-modification library,
+  // PrimObjTerrainMods.cpp): 0, or LOMIX_ERR_TOO_FEW_VERTICES for fewer than
+  // 3 points.
+  int AddTerrainHole(CPrimitive** out, int n, double* xyz);
+  // A height-coloured gradient (PrimObjTerrainMods.cpp), with AddVector's
+  // point rules and results.
+  int AddVectorTerrainGrad(CPrimitive** out, int n, double* xyz, int closed);
+  // A mesh made by a loaded model reader (the mesh library, PrimObjMesh.cpp):
+  // its InitMesh result; a mesh that fails is deleted and out is null,
+  // else it is filed and placed at the parser's position (no world offset).
+  int AddMesh(CPrimitive** out, CMeshParser* parser);
 
   // The nearest pickable primitive under the screen point among visible
   // tiles, its depth in *distance; null when none.
@@ -139,6 +185,9 @@ class PrimObj : public UvisObj {
   // second axis (the southern one on a lat-long world) and its side, in
   // degrees on a lat-long world, else in the grid's units from its base.
   static void TileSquare(const tTile* tile, double* west, double* low, double* span);
+
+  // Hands a new primitive out and files it into the global tile.
+  CPrimitive* Adopt(CPrimitive** out, CPrimitive* primitive);
 
   static constexpr int kMaxRefilings = 52;
   // Tile filing states of a primitive (m_nTileFiling): 0 unfiled or global.

@@ -234,6 +234,17 @@ class CPrimitive : public CWorldObject {
   // the texture coordinates of the outline, and hands them to the device
   // object. Nothing without a texture record.
   void CalcAllWeNeedForDualTexture();
+  // Binds the texture record's image on the device for the fill: 1, or 0
+  // when there is none to bind (no record, no image texture yet, or a
+  // black-and-white object, which is drawn untextured).
+  int SetGeoTextureOnDevice();
+  // A dash pattern is about to overwrite the device object's texture
+  // coordinates: a record with coordinates of its own is flagged to give
+  // them back (RestoreGeoTextureUV).
+  void FlagGeoTextureUV();
+  // Gives the device object the record's texture coordinates back when
+  // flagged, and clears the flag.
+  void RestoreGeoTextureUV();
 
   // ---- Terrain refresh (TerrainRefresh.cpp) ----
   // Asks for the decoded blocks under the primitive to be decoded again, or
@@ -253,6 +264,9 @@ class CPrimitive : public CWorldObject {
   int CalculateScreenBox(double* nearD, double* farD, _RECT* box);
   // The bounding-sphere form for positioned primitives.
   int CalculateScreenBox2(double* nearD, double* farD);
+  // 1 when a corner of the box lies in front of the camera and one such
+  // corner projects into the visible window (three screens each way).
+  int IsBoundingBoxVisible();
   // 1 when the primitive lies under the screen point within 3 pixels (its
   // depth into *depth, the nearest outline point into *hit when hit->z is
   // -1 on entry), else 0.

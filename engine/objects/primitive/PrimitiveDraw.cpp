@@ -221,9 +221,21 @@ int CPrimitive::SetLinePattern(uint32_t pattern) {
   delete[] m_pLinePattern->lengths;
   const int n = m_nVertices;
   m_pLinePattern->lengths = new double[size_t(std::max(n, 1))]();
+  // The segments' lengths in metres: on the surface engine over a lat-long
+  // database the vertices are longitudes and latitudes, measured between
+  // their earth-centred points (a ground-relative height decoded first).
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  const bool geographic = gm && IsLatLongSurfaceWorld();
+  auto metres = [&](int i, double* p) {
+    std::copy(m_pVertices + 3 * i, m_pVertices + 3 * i + 3, p);
+    if (!geographic) return;
+    if (p[1] < kGroundRelativeLimit) p[1] += kGroundBase;
+    gm->LatLongToMeters(p);
+  };
   for (int i = 0; i + 1 < n; ++i) {
-    const double* a = m_pVertices + 3 * i;
-    const double* b = a + 3;
+    double a[3], b[3];
+    metres(i, a);
+    metres(i + 1, b);
     m_pLinePattern->lengths[i] = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
                                            (b[2] - a[2]) * (b[2] - a[2]));
   }
@@ -449,9 +461,12 @@ int CPrimitive::DrawPrimitive(CRenderDevice* device) {
       }
     }
   }
+  // However the draw ends, a texture record's coordinates that a dash
+  // pattern overwrote are given back for the next fill.
   auto finish = [&](int result) {
     if (lineVertices) o->FreeLVertices();
     o->SetTLVertexType();
+    RestoreGeoTextureUV();
     return result;
   };
   auto useFillVertices = [&] {
@@ -463,7 +478,9 @@ int CPrimitive::DrawPrimitive(CRenderDevice* device) {
   if (m_nFillMode > 0) {
     const bool bias = (GetParam() & kParamFillDepthBias) != 0;
     if (bias) gm->SetDepthBias(kOutlineDepthBias);
-    if (m_TextureWasSet) {
+    if (SetGeoTextureOnDevice()) {
+      m_TextureWasSet = 1;
+    } else if (m_TextureWasSet) {
       device->SetNoTexture();
       m_TextureWasSet = 0;
     }
@@ -505,6 +522,7 @@ int CPrimitive::DrawPrimitive(CRenderDevice* device) {
       }
       textures->SetTexture(pattern);
       m_TextureWasSet = 1;
+      FlagGeoTextureUV();
       // One bit of the mask a pixel along the line at the outline's distance
       // this frame: u counts pixels in units of the mask's 32.
       const double width = gm->m_ProjectionWidth > 0 ? gm->m_ProjectionWidth : gm->m_ViewportWidth;

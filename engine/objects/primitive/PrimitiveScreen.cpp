@@ -276,6 +276,21 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
   return 1;
 }
 
+int CPrimitive::IsBoundingBoxVisible() {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (!gm) return 0;
+  bool ahead = false, inside = false;
+  for (int corner = 0; corner < 8; ++corner) {
+    stVertex p;
+    if (!Project(gm, (corner & 1) ? m_dBoxMax[0] : m_dBoxMin[0], (corner & 2) ? m_dBoxMax[1] : m_dBoxMin[1],
+                 (corner & 4) ? m_dBoxMax[2] : m_dBoxMin[2], &p))
+      continue;
+    ahead = true;
+    inside = inside || InWindow(gm, p.x, p.y);
+  }
+  return ahead && inside ? 1 : 0;
+}
+
 int CPrimitive::PointOnPrimitive(double x, double y, double* depth, stVertex* hit) {
   CGraphicsManager* gm = g_pGraphicsManager;
   if (!gm || m_nVertices <= 0) return 0;
@@ -392,21 +407,48 @@ int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double*
 
 int CPrimitive::GetHeight(double x, double z, double, double top, double* height, void** hit) {
   const int n = m_nVertices;
-  if (n <= 0 || IsLatLongWorld()) return 0;
-  // Looked at from above: (x, z) on the ground, the depth below a level over
-  // the top.
+  if (n <= 0 || !m_pVertices) return 0;
+  // Looked at from above: each vertex a point (u, v) on the ground with the
+  // depth below a level over the top, the ground point the pick point.
   const double base = top + 1000;
   const bool offset = m_nPivotMode == 1;
   std::vector<stVertex> points(n + 1);
-  for (int i = 0; i < n; ++i) {
-    const double* v = m_pVertices + 3 * i;
-    points[i].x = static_cast<float>(v[0]);
-    points[i].y = static_cast<float>(v[2]);
-    points[i].z = static_cast<float>(base - (v[1] + (offset ? m_dPosition[1] : 0)));
-  }
-  points[n].x = static_cast<float>(offset ? x - m_dPosition[0] : x);
-  points[n].y = static_cast<float>(offset ? z - m_dPosition[2] : z);
   points[n].z = 0;
+  if (IsLatLongWorld()) {
+    // Degrees as millionths around the ground point, from the absolute
+    // geographic pairs when placed by the position.
+    if (!m_pGeoVertices) return 0;
+    const bool pairs = offset && m_pGeoAbsVertices;
+    const double raise = offset && m_pGeoPosition ? m_pGeoPosition[1] : 0;
+    for (int i = 0; i < n; ++i) {
+      const double* g = m_pGeoVertices + 3 * i;
+      const double lon = pairs ? m_pGeoAbsVertices[2 * i] : g[0], lat = pairs ? m_pGeoAbsVertices[2 * i + 1] : g[2];
+      points[i].x = static_cast<float>((lon - x) * 1e6);
+      points[i].y = static_cast<float>((lat - z) * 1e6);
+      points[i].z = static_cast<float>(base - (g[1] + raise));
+    }
+    points[n].x = points[n].y = 0;
+  } else if (IsLatLongSurfaceWorld()) {
+    // Millionths of a degree: about the ground point, or about the position
+    // for vertices placed by it.
+    for (int i = 0; i < n; ++i) {
+      const double* v = m_pVertices + 3 * i;
+      points[i].x = static_cast<float>(offset ? v[0] * 1e6 : (v[0] - x) * 1e6);
+      points[i].y = static_cast<float>(offset ? v[2] * 1e6 : (v[2] - z) * 1e6);
+      points[i].z = static_cast<float>(base - (v[1] + (offset ? m_dPosition[1] : 0)));
+    }
+    points[n].x = static_cast<float>(offset ? (x - m_dPosition[0]) * 1e6 : 0);
+    points[n].y = static_cast<float>(offset ? (z - m_dPosition[2]) * 1e6 : 0);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const double* v = m_pVertices + 3 * i;
+      points[i].x = static_cast<float>(v[0]);
+      points[i].y = static_cast<float>(v[2]);
+      points[i].z = static_cast<float>(base - (v[1] + (offset ? m_dPosition[1] : 0)));
+    }
+    points[n].x = static_cast<float>(offset ? x - m_dPosition[0] : x);
+    points[n].y = static_cast<float>(offset ? z - m_dPosition[2] : z);
+  }
   // Seen from straight above, depth runs linearly across the surface.
   double depth = 0;
   const int linear = m_bLinearDepth;

@@ -97,3 +97,24 @@ int CPrimitive::Refresh(CLomixLoadable* loadable) {
   HandUV(*this, record);
   return rc;
 }
+
+int CPrimitive::SetGeoTextureOnDevice() {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr || record->m_pLoadable == nullptr || IsBlackAndWhiteObject()) return 0;
+  ITexelSurfaces* texture = record->m_pLoadable->GetTexture();
+  if (texture == nullptr) return 0;
+  texture->SetTexture(0);
+  return 1;
+}
+
+void CPrimitive::FlagGeoTextureUV() {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record != nullptr && !record->m_pUV.empty()) record->m_bRestoreUV = 1;
+}
+
+void CPrimitive::RestoreGeoTextureUV() {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr || !record->m_bRestoreUV) return;
+  HandUV(*this, record);
+  record->m_bRestoreUV = 0;
+}

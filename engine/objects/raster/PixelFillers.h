@@ -70,6 +70,9 @@ class ITexelSurfaces {
   // Locks surface i: 0 with the pixels and pitch, else non-zero.
   virtual int GetBuffer(unsigned char** pixels, unsigned long* pitch, int i) = 0;
   virtual int ReleaseBuffer(int i) = 0;
+  // Makes surface i the device's texture for drawing in 3D; 0. Texels that
+  // live only in memory bind nothing.
+  virtual int SetTexture(int /*i*/) { return 0; }
 };
 
 // How a block pixel maps into a texture (the mapping part of a geo-texture

@@ -53,6 +53,9 @@ class CLomixLoadable {
   virtual int Add3DType(CLomixLoadable* loadable);
   virtual int GetBoxSize(_LomixVec* size);
   virtual int ResetLODLoadState();
+  // The resource this loadable waits for that is queued for download (a
+  // composite's first queued member), or null: a plain loadable names none.
+  virtual CLomixLoadable* FindWaitingResourse() const { return nullptr; }
 
   // Replaces the resolved folder and file name by copies.
   void SetPath(const char* folder, const char* name);

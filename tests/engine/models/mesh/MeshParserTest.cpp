@@ -13,6 +13,7 @@
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/mesh/MeshParser.h"
+#include "engine/objects/primitive/PrimObj.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/FrameType.h"
 #include "tests/support/ParamName.h"
@@ -155,6 +156,42 @@ TEST(MeshParserFill, FailedVertexMergeGivesLine596And40003) {
   EXPECT_EQ(mesh.InitMesh(), kModelLoadError);
   const std::string text = GetLomixD3DError();
   EXPECT_NE(text.find("File: MeshParser Line: 596 ==>  Vertices could not be optimized"), std::string::npos) << text;
+}
+
+// A user mesh reader whose meshes cannot merge their vertices.
+class CUnmergeableParser : public CUserParser {
+ public:
+  CMesh* CreateNewMesh() override { return new UnmergeableMesh(this); }
+};
+
+TEST(MeshAdder, FilesAMeshAtTheReadersPositionOrDeletesOneThatFails) {
+  ResetLomixGlobals();
+  const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const uint16_t i[3] = {0, 1, 2};
+  const int f[1] = {0};
+  _LomixMaterial m;
+  CUserParser good;
+  ASSERT_EQ(good.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+  good.m_dPosition[0] = 5, good.m_dPosition[1] = 6, good.m_dPosition[2] = 7;
+  CUnmergeableParser bad;
+  ASSERT_EQ(bad.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+  PrimObj meshes(0);
+  CPrimitive* out = nullptr;
+  EXPECT_EQ(meshes.AddMesh(&out, &good), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(meshes.Count(), 1);
+  EXPECT_EQ(meshes.m_pObjList->first, out);
+  EXPECT_EQ(out->m_dPosition[0], 5);
+  EXPECT_EQ(out->m_dPosition[1], 6);
+  EXPECT_EQ(out->m_dPosition[2], 7);
+  EXPECT_EQ(out->m_nTriangles, 1);
+  // A mesh whose build fails is not kept.
+  EXPECT_EQ(meshes.AddMesh(&out, &bad), kModelLoadError);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(meshes.Count(), 1);
+  EXPECT_EQ(meshes.AddMesh(&out, nullptr), 20005);
+  EXPECT_EQ(out, nullptr);
+  meshes.RemoveAllPrimitives();
 }
 
 struct tUserCase {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,76 @@ TEST_F(PrimObjFrame, HeightOnASlopedPolygonIsThePlanes) {
   }
 }
 
+TEST_F(PrimObjFrame, HeightOnASlopedPolygonOnLatLongWorlds) {
+  // The plane h = 1 + 5000 (lon - 10) + 2500 (lat - 20) over a triangle of
+  // 0.004 degrees; the pick works in millionths of a degree.
+  auto plane = [](double lon, double lat) { return 1 + 5000 * (lon - 10) + 2500 * (lat - 20); };
+  struct tCase {
+    const char* name;
+    bool polygonal;   // the globe of the polygonal engine, else the surface engine
+    bool byPosition;  // vertices about the position (pivot mode 1)
+  } cases[] = {
+      {"globe", true, false},
+      {"surface world", false, false},
+      {"surface world, vertices about the position", false, true},
+  };
+  for (const tCase& c : cases) {
+    gm.m_LatLongEngine = 1;
+    gm.m_PolygonalEngine = c.polygonal;
+    gm.m_LeftHanded = 1;
+    const double lon[] = {10, 10.004, 10}, lat[] = {20, 20, 20.004};
+    const double raise = c.byPosition ? 2 : 0;  // the position's height
+    std::vector<double> v;
+    for (int i = 0; i < 3; ++i) {
+      if (c.byPosition) v.insert(v.end(), {lon[i] - 10, plane(lon[i], lat[i]), lat[i] - 20});
+      else v.insert(v.end(), {lon[i], plane(lon[i], lat[i]), lat[i]});
+    }
+    auto p = std::make_unique<CPrimitive>(3, v.data(), 1);
+    if (c.byPosition) {
+      p->m_nPivotMode = 1;
+      p->m_dPosition[0] = 10, p->m_dPosition[1] = raise, p->m_dPosition[2] = 20;
+    }
+    p->GetBoundingBox();
+    p->m_nFillMode = 1;
+    p->CheckConvex(0);
+    const double pick[][2] = {{10.001, 20.001}, {10.0005, 20.002}, {10.002, 20.0005}};
+    for (const auto& q : pick) {
+      double height = -1e9;
+      void* hit = nullptr;
+      p->GetHeight(q[0], q[1], 0, 100, &height, &hit);
+      EXPECT_NEAR(height, plane(q[0], q[1]) + raise, 1e-3) << c.name << " at " << q[0] << ", " << q[1];
+      EXPECT_EQ(hit, p.get()) << c.name;
+    }
+    // Beyond the triangle nothing is hit and the height stays.
+    double height = -1e9;
+    void* hit = nullptr;
+    p->GetHeight(10.003, 20.003, 0, 100, &height, &hit);
+    EXPECT_EQ(height, -1e9) << c.name;
+    EXPECT_EQ(hit, nullptr) << c.name;
+  }
+}
+
+TEST_F(PrimObjFrame, ABoundingBoxIsVisibleWithACornerAheadInTheWindow) {
+  // The window runs from -200 to 400 pixels each way on the 200 x 200 view.
+  struct tCase {
+    const char* name;
+    double min[3], max[3];
+    int visible;
+  } cases[] = {
+      {"ahead in the view", {-10, -10, -110}, {10, 10, -90}, 1},
+      {"behind the camera", {-10, -10, 50}, {10, 10, 70}, 0},
+      {"ahead, far off to the side", {5000, -10, -110}, {5010, 10, -90}, 0},
+      {"ahead, two screens to the side", {-130, -1, -101}, {-120, 1, -100}, 1},
+      {"across the camera's plane", {-10, -10, -50}, {10, 10, 50}, 1},
+  };
+  for (const tCase& c : cases) {
+    CPrimitive p;
+    std::copy(c.min, c.min + 3, p.m_dBoxMin);
+    std::copy(c.max, c.max + 3, p.m_dBoxMax);
+    EXPECT_EQ(p.IsBoundingBoxVisible(), c.visible) << c.name;
+  }
+}
+
 // A primitive whose drawing is recorded.
 class CDrawnPrimitive : public CPrimitive {
  public:
@@ -288,6 +359,32 @@ TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
   full.Add(inside), full.Add(inside);
   prims.GetObjectsInTile(&tile, &limit, 0, &limit, &full);
   EXPECT_EQ(full.GetCount(), 2);
+}
+
+TEST_F(PrimObjFrame, OnTheGlobeObjectsInATileAreFoundByTheirGeographicBoxes) {
+  gm.m_LatLongEngine = 1;
+  gm.m_LeftHanded = 1;
+  gm.InitTiles(0, 1024, 1024, 0, 0, 0);
+  // Half a degree square at longitude 10, latitude 20.
+  const double v[] = {10, 0, 20, 10.5, 0, 20, 10.5, 0, 20.5, 10, 0, 20.5};
+  CPrimitive* p = Add(new CPrimitive(4, v, 1));
+  p->SetParam(kParamRefresh);
+  struct tCase {
+    const char* name;
+    int x, y;  // a tile of depth 3: 45 degrees a side, from 180 west and 90 north
+    int found;
+  } cases[] = {
+      {"the tile holding it", 4, 1, 1},
+      {"the tile east of it", 5, 1, 0},
+      {"the tile south of it", 4, 2, 0},
+  };
+  for (const tCase& c : cases) {
+    tTile tile = {};
+    tile.depth = 3, tile.x = c.x, tile.y = c.y;
+    tWorldObjectArray out;
+    prims.GetObjectsInTile(&tile, nullptr, 0, nullptr, &out);
+    EXPECT_EQ(out.GetCount(), c.found) << c.name;
+  }
 }
 
 TEST_F(PrimObjFrame, TerrainPicksReturnThePrimitivePaintedLast) {

@@ -3,11 +3,16 @@
 // a first list whose tile the graphics manager freed.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
@@ -168,6 +173,286 @@ TEST_F(PrimObjFiling, RefreshAsksForTheTerrainAndTellsTheChangeCallbackOfEveryPr
   const std::vector<std::pair<void*, int>> expected = {{global, 0}, {boxed, 3}};
   EXPECT_EQ(g_changes, expected);
   g_Refresh = 0;
+}
+
+// A loadable that waits for another resource (or for none).
+class CWaitingLoadable : public CLomixLoadable {
+ public:
+  CWaitingLoadable() : CLomixLoadable(LOADABLE_MODEL) {}
+  int Refresh() override { return 0; }
+  CLomixLoadable* FindWaitingResourse() const override { return waiting; }
+  CLomixLoadable* waiting = nullptr;
+};
+
+// A loadable of the base's kind: it names no resource of its own.
+class CPlainLoadable : public CLomixLoadable {
+ public:
+  CPlainLoadable() : CLomixLoadable(LOADABLE_MODEL) {}
+  int Refresh() override { return 0; }
+};
+
+// A primitive showing a loadable, at a set camera distance.
+class CLoadingPrimitive : public CPrimitive {
+ public:
+  CLomixLoadable* GetLoadable() override { return loadable; }
+  CLomixLoadable* loadable = nullptr;
+};
+
+TEST_F(PrimObjFiling, TheClosestWaitingDownloadIsThatOfTheNearestQueuedPrimitive) {
+  struct tPrim {
+    double distance;
+    int state;     // the loadable's load state
+    bool waits;    // whether it names a waiting resource
+    bool boxed;    // filed by box (another list) rather than globally
+  };
+  struct tCase {
+    const char* name;
+    std::vector<tPrim> prims;
+    double given;
+    int answer;  // index of the primitive whose resource is the answer, -1 none
+    double distance;
+  } cases[] = {
+      {"the nearest of three queued", {{300, 1, true, false}, {100, 1, true, true}, {200, 1, true, false}}, 1e9, 1, 100},
+      {"a loaded loadable is not waiting", {{100, 2, true, false}, {200, 1, true, false}}, 1e9, 1, 200},
+      {"a downloading loadable is not waiting", {{100, 3, true, false}}, 1e9, -1, 1e9},
+      {"a queued loadable naming no resource", {{100, 1, false, false}, {150, 1, true, false}}, 1e9, 1, 150},
+      {"nothing nearer than the given distance", {{100, 1, true, false}}, 100, -1, 100},
+      {"just nearer than the given distance", {{100, 1, true, false}}, 100.5, 0, 100},
+      {"a negative distance counts ten times", {{-5, 1, true, false}, {40, 1, true, false}}, 1e9, 1, 40},
+      {"a small negative distance still wins", {{-3, 1, true, false}, {40, 1, true, false}}, 1e9, 0, 30},
+      {"of equal distances the first found", {{70, 1, true, false}, {70, 1, true, false}}, 1e9, 0, 70},
+      {"no primitive shows a loadable", {}, 1e9, -1, 1e9},
+  };
+  for (const tCase& c : cases) {
+    std::vector<std::unique_ptr<CWaitingLoadable>> loadables;
+    std::vector<std::unique_ptr<CPlainLoadable>> resources;
+    for (const tPrim& t : c.prims) {
+      auto* p = new CLoadingPrimitive;
+      p->m_dDistFromCamera = t.distance;
+      p->m_dBoxMin[0] = p->m_dBoxMin[2] = 899, p->m_dBoxMax[0] = p->m_dBoxMax[2] = 901;
+      loadables.push_back(std::make_unique<CWaitingLoadable>());
+      loadables.back()->SetLoadState(t.state);
+      resources.push_back(std::make_unique<CPlainLoadable>());
+      if (t.waits) loadables.back()->waiting = resources.back().get();
+      p->loadable = loadables.back().get();
+      prims.AddPrimitive(p, t.boxed ? 0 : 1);
+    }
+    // A primitive without a loadable is passed over.
+    prims.AddPrimitive(At(0, 0), 1);
+    double distance = c.given;
+    CLomixLoadable* answer = prims.GetClosestObj(&distance);
+    EXPECT_EQ(answer, c.answer < 0 ? nullptr : resources[size_t(c.answer)].get()) << c.name;
+    EXPECT_EQ(distance, c.distance) << c.name;
+    prims.RemoveAllPrimitives();
+  }
+  EXPECT_EQ(prims.GetClosestObj(nullptr), nullptr);
+  // A queued plain loadable waits for nothing it could name.
+  CPlainLoadable plain;
+  plain.SetLoadState(LOAD_STATE_QUEUED);
+  EXPECT_EQ(plain.FindWaitingResourse(), nullptr);
+}
+
+TEST_F(PrimObjFiling, AddersFileTheirPrimitivesGloballyAndGiveTheCallersPointsBack) {
+  // A world offset whose sums and differences are exact in doubles.
+  gm.m_WorldOffsetX = 1000.5, gm.m_WorldOffsetZ = -250.25;
+  struct tCase {
+    const char* name;
+    std::vector<double> points;
+    std::function<int(PrimObj&, CPrimitive**, double*)> add;
+    int result;   // expected result
+    int kind;     // kind of the primitive made (ignored when none is made)
+    int fill;     // its fill mode
+  } cases[] = {
+      {"a polyline of 2 points", {0, 1, 0, 2.5, 1, 4}, [](PrimObj& o, CPrimitive** out, double* v) {
+         return o.AddVector(out, 2, v, 0); }, 0, kPrimVector, kFillOutline},
+      {"2 points cannot close", {0, 1, 0, 2.5, 1, 4}, [](PrimObj& o, CPrimitive** out, double* v) {
+         return o.AddVector(out, 2, v, 1); }, LOMIX_ERR_TOO_FEW_VERTICES, 0, 0},
+      {"a polygon of 3 points", {0, 1, 0, 2.5, 1, 4, 8, 0, 0}, [](PrimObj& o, CPrimitive** out, double* v) {
+         return o.AddVector(out, 3, v, 1); }, 0, kPrimVector, kFillOutline},
+      {"a single point is no polyline", {0, 1, 0}, [](PrimObj& o, CPrimitive** out, double* v) {
+         return o.AddVector(out, 1, v, 0); }, LOMIX_ERR_TOO_FEW_VERTICES, 0, 0},
+      {"6 vertices and 7 indices", std::vector<double>(18, 0.5), [](PrimObj& o, CPrimitive** out, double* v) {
+         unsigned short i[] = {0, 1, 2, 3, 4, 5, 0};
+         return o.AddIndexedVector(out, 6, v, 7, i, 0, nullptr); }, LOMIX_ERR_TOO_FEW_VERTICES, 0, 0},
+      {"an indexed set of two triangles", {0, 0, 0, 4, 0, 0, 4, 0, 4, 0, 0, 4}, [](PrimObj& o, CPrimitive** out, double* v) {
+         unsigned short i[] = {0, 1, 2, 0, 2, 3};
+         return o.AddIndexedVector(out, 4, v, 6, i, 0, nullptr); }, 0, kPrimVector, kFillOutline},
+      {"an indexed set of 2 vertices", {0, 0, 0, 4, 0, 0}, [](PrimObj& o, CPrimitive** out, double* v) {
+         unsigned short i[] = {0, 1, 1};
+         return o.AddIndexedVector(out, 2, v, 3, i, 0, nullptr); }, LOMIX_ERR_TOO_FEW_VERTICES, 0, 0},
+      {"a circle", {10, 0, 10}, [](PrimObj& o, CPrimitive** out, double* v) {
+         return o.AddCircle(out, v, 5, 12); }, 1, kPrimCircle, kFillOutline},
+      {"a cross", {10, 0, 10}, [](PrimObj& o, CPrimitive** out, double* v) {
+         return o.AddPoint(out, v, 1); }, 1, kPrimPoint, kFillCross},
+      {"a point", {10, 0, 10}, [](PrimObj& o, CPrimitive** out, double* v) {
+         return o.AddPoint(out, v, 0); }, 1, kPrimPoint, kFillSinglePoint},
+  };
+  for (const tCase& c : cases) {
+    std::vector<double> points = c.points;
+    const int before = prims.Count();
+    CPrimitive* out = reinterpret_cast<CPrimitive*>(&points);  // a stale value the call must replace
+    const int rc = c.add(prims, &out, points.data());
+    EXPECT_EQ(rc, c.result) << c.name;
+    EXPECT_EQ(points, c.points) << c.name << ": the caller's points come back as they were";
+    const bool made = rc == 0 || rc == 1;
+    if (!made) {
+      EXPECT_EQ(out, nullptr) << c.name;
+      EXPECT_EQ(prims.Count(), before) << c.name;
+      continue;
+    }
+    ASSERT_NE(out, nullptr) << c.name;
+    EXPECT_EQ(prims.Count(), before + 1) << c.name;
+    EXPECT_EQ(prims.m_pObjList->tile, gm.m_pTileRoot) << c.name;
+    EXPECT_EQ(prims.m_pObjList->last, out) << c.name;
+    EXPECT_EQ(out->m_pObjManager, &prims) << c.name;
+    EXPECT_EQ(out->m_nKind, c.kind) << c.name;
+    EXPECT_EQ(out->m_nFillMode, c.fill) << c.name;
+    // Made in the frame of primitives drawn in 3D: shifted by the offset.
+    if (c.kind == kPrimVector) {
+      EXPECT_EQ(out->m_pVertices[0], c.points[0] + 1000.5) << c.name;
+      EXPECT_EQ(out->m_pVertices[2], c.points[2] - 250.25) << c.name;
+    } else if (c.kind == kPrimPoint && c.fill == kFillSinglePoint) {
+      EXPECT_EQ(out->m_pVertices[0], 1010.5) << c.name;
+      EXPECT_EQ(out->m_pVertices[2], -240.25) << c.name;
+    }
+  }
+  EXPECT_TRUE(prims.CheckLists());
+  // Replacing a primitive's points shifts them the same way.
+  CPrimitive* line = nullptr;
+  std::vector<double> two = {0, 0, 0, 1, 0, 1};
+  ASSERT_EQ(prims.AddVector(&line, 2, two.data(), 0), 0);
+  std::vector<double> three = {2, 0, 2, 3, 0, 3, 4, 0, 4};
+  const std::vector<double> given = three;
+  EXPECT_EQ(prims.SetVector(line, 3, three.data(), 0), 0);
+  EXPECT_EQ(three, given);
+  ASSERT_EQ(line->m_nVertices, 3);
+  EXPECT_EQ(line->m_pVertices[6], 1004.5);
+  EXPECT_EQ(line->m_pVertices[8], -246.25);
+  EXPECT_EQ(PrimObj::FreeObjects(0), 0);
+}
+
+// A primitive that counts its deletions and the level of each height pass.
+class CCountedPrimitive : public CPrimitive {
+ public:
+  CCountedPrimitive(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+  ~CCountedPrimitive() override { m_log->push_back("deleted " + m_name); }
+  int SetHeights(int level) override {
+    m_log->push_back(m_name + " heights " + std::to_string(level));
+    return 1;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
+  std::string m_name;
+};
+
+TEST_F(PrimObjFiling, RemovingALayerDeletesARunAndJoinsTheListAroundIt) {
+  std::vector<std::string> log;
+  std::vector<CPrimitive*> p;
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    p.push_back(new CCountedPrimitive(&log, name));
+    prims.AddPrimitive(p.back(), 1);
+  }
+  // Two filed by box into a later list.
+  CPrimitive* far1 = new CCountedPrimitive(&log, "far1");
+  CPrimitive* far2 = new CCountedPrimitive(&log, "far2");
+  for (CPrimitive* f : {far1, far2}) {
+    f->m_dBoxMin[0] = f->m_dBoxMin[2] = 899, f->m_dBoxMax[0] = f->m_dBoxMax[2] = 901;
+    prims.AddPrimitive(f, 0);
+  }
+  ASSERT_EQ(Lists(), 2);
+  const int rootCount = gm.m_pTileRoot->count;
+
+  prims.RestoreHeights();
+  const std::vector<std::string> heights = {"a heights 1", "b heights 1", "c heights 1", "d heights 1",
+                                            "e heights 1", "far1 heights 1", "far2 heights 1"};
+  EXPECT_EQ(log, heights);
+  log.clear();
+
+  prims.RemoveLayer(p[1], 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"deleted b", "deleted c"}));
+  EXPECT_EQ(p[0]->m_pNext, p[3]);
+  EXPECT_EQ(p[3]->m_pPrev, p[0]);
+  EXPECT_EQ(prims.Count(), 5);
+  EXPECT_EQ(gm.m_pTileRoot->count, rootCount - 2);
+  EXPECT_TRUE(prims.CheckLists());
+  // A run beyond the list's end stops there.
+  log.clear();
+  prims.RemoveLayer(p[3], 10);
+  EXPECT_EQ(log, (std::vector<std::string>{"deleted d", "deleted e"}));
+  EXPECT_EQ(prims.m_pObjList->last, p[0]);
+  EXPECT_EQ(p[0]->m_pNext, nullptr);
+  EXPECT_TRUE(prims.CheckLists());
+  // Emptied lists stay, the first and a later one.
+  prims.RemoveLayer(p[0], 1);
+  prims.RemoveLayer(far1, 2);
+  EXPECT_EQ(Lists(), 2);
+  EXPECT_EQ(prims.m_pObjList->first, nullptr);
+  EXPECT_EQ(prims.Count(), 0);
+  EXPECT_TRUE(prims.CheckLists());
+  // Nothing happens for a primitive that is not filed here or a count of 0.
+  CCountedPrimitive stray(&log, "stray");
+  log.clear();
+  prims.RemoveLayer(&stray, 1);
+  prims.RemoveLayer(nullptr, 1);
+  EXPECT_TRUE(log.empty());
+  // Filing goes on into the kept lists.
+  CPrimitive* again = At(900, 900);
+  prims.AddPrimitive(again, 0);
+  prims.AddPrimitive(new CPrimitive, 1);
+  EXPECT_EQ(prims.Count(), 2);
+  EXPECT_TRUE(prims.CheckLists());
+}
+
+TEST_F(PrimObjFiling, FilingByBoxTakesUnresolvedHeightsAsGroundAndRecordsTheFarthestVisibility) {
+  // A box far taller than a tile holds: filed where it is, unless its heights
+  // still wait for the terrain.
+  struct tCase {
+    const char* name;
+    double groundOffset;
+    int heightsSet;
+    int filing;
+  } cases[] = {
+      {"absolute heights", kAbsoluteHeight, 0, 3},
+      {"ground-relative, not yet resolved", 10, 0, 1},
+      {"ground-relative, resolved", 10, 1, 3},
+  };
+  for (const tCase& c : cases) {
+    CPrimitive* p = At(100, 100);
+    p->m_dBoxMin[1] = 0, p->m_dBoxMax[1] = 50000;
+    p->m_dPositionGroundOffset = c.groundOffset;
+    p->m_bHeightsSet = c.heightsSet;
+    prims.AddPrimitive(p, 0);
+    EXPECT_EQ(p->m_nTileFiling, c.filing) << c.name;
+    EXPECT_EQ(p->m_dBoxMax[1], 50000) << c.name << ": the primitive's box stays";
+    prims.RemovePrimitive(p);
+    delete p;
+  }
+  // A list filed by box keeps the largest maximum visibility distance of its
+  // primitives; the global list and primitives without a limit leave it.
+  const float limits[] = {500, 1e9f, 300};
+  CPrimitive* boxed = nullptr;
+  for (float limit : limits) {
+    CPrimitive* p = At(900, 900);
+    p->m_fMaxVisibleDist = limit;
+    prims.AddPrimitive(p, 0);
+    if (!boxed) boxed = p;
+    CPrimitive* g = At(0, 0);
+    g->m_fMaxVisibleDist = limit;
+    prims.AddPrimitive(g, 1);
+  }
+  int checked = 0;
+  for (const tTileList* l = prims.m_pObjList; l; l = l->next) {
+    if (l->tile == gm.m_pTileRoot) {
+      EXPECT_EQ(l->maxVisibleDist, 0.0f);
+      ++checked;
+    }
+    if (l->first == boxed) {
+      EXPECT_EQ(l->maxVisibleDist, 500.0f);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/math/Constants.h"
+#include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/LinePattern.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "tests/support/render/NullGraphicsManager.h"
@@ -208,6 +210,33 @@ TEST_F(PrimitiveDraw, ADashedLineStepsOneMaskBitAPixel) {
   EXPECT_EQ(device.CallsNamed("SetNoTexture").size(), 1u);
 }
 
+TEST_F(PrimitiveDraw, DashSegmentLengthsAreMetresOnEveryWorld) {
+  // Two segments: 3-4-5 in metres on a flat world; on the surface engine's
+  // lat-long world one degree along the equator at a height, written
+  // ground-relative for the second segment (100 m above the terrain).
+  const double chord = 2 * std::sin(0.5 * M_PI / 180);
+  struct tCase {
+    const char* name;
+    bool latLong;
+    std::vector<double> vertices;
+    double first, second;
+  } cases[] = {
+      {"flat world", false, {0, 0, 0, 3, 4, 0, 3, 4, 12}, 5, 12},
+      {"surface world", true, {10, 50, 0, 11, 50, 0, 12, 100 - 8000000.0, 0}, chord * (kEarthRadius + 50),
+       std::hypot(kEarthRadius + 100 - (kEarthRadius + 50) * std::cos(M_PI / 180),
+                  (kEarthRadius + 50) * std::sin(M_PI / 180))},
+  };
+  for (const tCase& c : cases) {
+    gm.m_LatLongEngine = c.latLong;
+    gm.m_PolygonalEngine = !c.latLong;
+    CPrimitive* p = Line(c.vertices);
+    p->SetLinePattern(LS_SMALL_DASH);
+    ASSERT_NE(p->m_pLinePattern, nullptr);
+    EXPECT_NEAR(p->m_pLinePattern->lengths[0], c.first, 1e-6) << c.name;
+    EXPECT_NEAR(p->m_pLinePattern->lengths[1], c.second, 1e-6) << c.name;
+  }
+}
+
 TEST_F(PrimitiveDraw, TheFadeHalvesAlphaHalfwayAndDrawsNothingBeyond) {
   struct tCase {
     const char* name;
@@ -243,6 +272,166 @@ TEST_F(PrimitiveDraw, AFailingDrawWritesTheErrorAndStops) {
   device.failing.clear();
   EXPECT_EQ(Draw(p).size(), 2u);
   EXPECT_EQ(g_LomixD3DErrorCode.load(), 0);
+}
+
+// A texture image whose one surface binds a texture name on the recording
+// device (no texels for the fillers).
+class CBindingSurfaces : public ITexelSurfaces {
+ public:
+  CBindingSurfaces(CRecordingRenderDevice* device, TextureName name) : m_device(device), m_name(name) {}
+  int GetSurfacesX() const override { return 1; }
+  int GetSurfacesY() const override { return 1; }
+  void GetUV(int, int, double* u0, double* u1, double* v0, double* v1, double* w, double* h) const override {
+    *u0 = *v0 = 0, *u1 = *v1 = 1, *w = *h = 64;
+  }
+  int GetBuffer(unsigned char**, unsigned long*, int) override { return -1; }
+  int ReleaseBuffer(int) override { return 0; }
+  int SetTexture(int i) override {
+    if (i == 0) m_device->GetTextureManager()->SetTexture(m_name);
+    return 0;
+  }
+
+ private:
+  CRecordingRenderDevice* m_device;
+  TextureName m_name;
+};
+
+class CTextureImage : public IGeoTextureImage {
+ public:
+  const char* GetFileName() const override { return "quadrants.png"; }
+  const char* GetFolderName() const override { return ""; }
+  bool IsReady() const override { return true; }
+  ITexelSurfaces* GetTexture() override { return surfaces; }
+  void GetSize(int* dw, int* dh, int* fw, int* fh) const override { *dw = *dh = *fw = *fh = 64; }
+  void Release() override {}
+  ITexelSurfaces* surfaces = nullptr;
+};
+
+constexpr TextureName kImageTexture = 77;
+
+// Primitives textured with one image, stretched over their outline.
+class PrimitiveTextureDraw : public PrimitiveDraw {
+ protected:
+  PrimitiveTextureDraw() {
+    image.surfaces = &surfaces;
+    s_image = &image;
+    SetGeoTextureImageLoader([](const char*) -> IGeoTextureImage* { return s_image; });
+  }
+  ~PrimitiveTextureDraw() override {
+    prims.clear();  // the records let go of the image
+    SetGeoTextureImageLoader(nullptr);
+    s_image = nullptr;
+  }
+  // A textured square; fill mode 1 (the fill alone) or 2 (the outline over it).
+  CPrimitive* TexturedSquare(int fill) {
+    CPrimitive* p = Square(20, -100);
+    p->SetOutlineColor(0, 0, 1, 1);
+    p->m_nFillMode = 1;
+    p->SetFillColor(1, 0, 0, 1);
+    p->m_nFillMode = fill;
+    LomixFaceMaterial material;
+    material.texture = const_cast<char*>("quadrants.png");
+    EXPECT_EQ(p->SetTexture(&material), 0);
+    return p;
+  }
+  // The names of the texture calls and draws, in order.
+  std::vector<std::string> TextureOrder() const {
+    std::vector<std::string> out;
+    for (const auto& c : device.calls) {
+      if (c.name == "SetTexture") out.push_back(c.value == kImageTexture ? "image" : "pattern");
+      else if (c.name == "SetNoTexture") out.push_back("none");
+      else if (c.name.rfind("Draw", 0) == 0) out.push_back(c.type == kTriangleFan ? "fill" : "outline");
+    }
+    return out;
+  }
+  // The stretched image's coordinates at the square's corners (the closing
+  // vertex repeats the first).
+  static constexpr float kCornerUV[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+
+  static inline CTextureImage* s_image = nullptr;
+  CTextureImage image;
+  CBindingSurfaces surfaces{&device, kImageTexture};
+};
+
+TEST_F(PrimitiveTextureDraw, ATexturedFillBindsItsImageAndDrawsItUntinted) {
+  struct tCase {
+    const char* name;
+    int fill;
+    bool blackAndWhite;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"fill only", 1, false, {"image", "fill"}},
+      {"fill then an outline without texture", 2, false, {"image", "fill", "none", "outline"}},
+      {"a black-and-white object is drawn untextured", 1, true, {"fill"}},
+  };
+  for (const tCase& c : cases) {
+    CPrimitive::m_TextureWasSet = 0;
+    CPrimitive* p = TexturedSquare(c.fill);
+    gm.m_SeeThrough = c.blackAndWhite;
+    if (c.blackAndWhite) p->SetParam(kParamBlackAndWhite);
+    const auto draws = Draw(p);
+    EXPECT_EQ(TextureOrder(), c.order) << c.name;
+    ASSERT_FALSE(draws.empty()) << c.name;
+    const auto& fill = draws[0].vertices;
+    ASSERT_EQ(fill.size(), 4u) << c.name;
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(fill[i].u, kCornerUV[i][0]) << c.name << ", corner " << i;
+      EXPECT_FLOAT_EQ(fill[i].v, kCornerUV[i][1]) << c.name << ", corner " << i;
+      if (!c.blackAndWhite) {
+        EXPECT_EQ(fill[i].colour, 0xFFFFFFFFu) << c.name << ": the texture is not tinted";
+      }
+    }
+    EXPECT_EQ(CPrimitive::m_TextureWasSet, c.fill == 1 && !c.blackAndWhite) << c.name;
+  }
+}
+
+TEST_F(PrimitiveTextureDraw, TextureStateCarriesFromOnePrimitiveToTheNext) {
+  CPrimitive* textured = TexturedSquare(1);
+  CPrimitive* plain = Square(20, -100);
+  plain->SetOutlineColor(0, 1, 0, 1);
+  plain->m_nFillMode = 1;
+  plain->SetFillColor(0, 1, 0, 1);
+  image.surfaces = nullptr;  // an image whose texture is not made yet binds nothing
+  CPrimitive* waiting = TexturedSquare(1);
+  image.surfaces = &surfaces;
+  device.calls.clear();
+  for (CPrimitive* p : {textured, plain, waiting, textured, waiting}) {
+    double nearD = 1e300, farD = 0;
+    _RECT box = {};
+    p->m_bVisible = p->CalculateScreenBox(&nearD, &farD, &box);
+    if (p == waiting) image.surfaces = nullptr;
+    ASSERT_EQ(p->DrawPrimitive(&device), 1);
+    image.surfaces = &surfaces;
+  }
+  const std::vector<std::string> expected = {"image", "fill", "none", "fill", "fill", "image", "fill", "none", "fill"};
+  EXPECT_EQ(TextureOrder(), expected);
+}
+
+TEST_F(PrimitiveTextureDraw, ADashedOutlineLeavesTheFillsCoordinatesForTheNextFrame) {
+  struct tCase {
+    const char* name;
+    double width;
+  } cases[] = {{"thin dashes over the projected vertices", 0}, {"wide dashes over ribbons", 1.5}};
+  for (const tCase& c : cases) {
+    CPrimitive* p = TexturedSquare(2);
+    p->SetLineWidth(c.width);
+    p->SetLinePattern(LS_MEDIUM_DASH);
+    for (int frame = 0; frame < 3; ++frame) {
+      const auto draws = Draw(p);
+      const std::vector<std::string> order = {"image", "fill", "pattern", "outline"};
+      EXPECT_EQ(TextureOrder(), order) << c.name;
+      ASSERT_EQ(draws.size(), 2u) << c.name;
+      for (size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(draws[0].vertices[i].u, kCornerUV[i][0]) << c.name << ", frame " << frame << ", corner " << i;
+        EXPECT_FLOAT_EQ(draws[0].vertices[i].v, kCornerUV[i][1]) << c.name << ", frame " << frame << ", corner " << i;
+      }
+      // The outline steps through the mask along its length.
+      float along = 0;
+      for (const tRecordedVertex& v : draws[1].vertices) along = std::max(along, v.u);
+      EXPECT_GT(along, 1.0f) << c.name;
+      EXPECT_EQ(draws[1].vertices[0].v, 0.0f) << c.name;
+    }
+  }
 }
 
 }  // namespace

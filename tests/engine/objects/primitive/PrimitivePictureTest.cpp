@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/LinePattern.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/render/gfx/TextureManager.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 
 namespace {
@@ -341,6 +343,101 @@ TEST_F(PrimitivePicture, AShadowMeshFollowsWhetherThePrimitiveQualifies) {
   EXPECT_EQ(gl.world.CreateShadowFromBuildingMesh(const_cast<double*>(three), 3, const_cast<uint16_t*>(beyond), 1, nullptr),
             nullptr);
   EXPECT_EQ(gl.world.CreateShadowFromBuildingMesh(nullptr, 3, const_cast<uint16_t*>(beyond), 1, nullptr), nullptr);
+}
+
+// A 64 x 64 texture of four one-colour quadrants made on the world's
+// device, standing in for a loaded image: rows from the top, red and green
+// above blue and yellow.
+class CQuadrantImage : public IGeoTextureImage, public ITexelSurfaces {
+ public:
+  static constexpr int kSide = 64;
+  static Rgba Quadrant(bool right, bool lower) {
+    if (!lower) return right ? Rgba{0, 0xFF, 0, 0xFF} : Rgba{0xFF, 0, 0, 0xFF};
+    return right ? Rgba{0xFF, 0xFF, 0, 0xFF} : Rgba{0, 0, 0xFF, 0xFF};
+  }
+  explicit CQuadrantImage(CTextureManager* textures) : m_textures(textures) {
+    std::vector<uint8_t> texels(size_t(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const Rgba c = Quadrant(x >= kSide / 2, y >= kSide / 2);
+        uint8_t* t = &texels[size_t(4 * (y * kSide + x))];
+        // The device's texel is the word 0xAARRGGBB, low byte first.
+        t[0] = c.b, t[1] = c.g, t[2] = c.r, t[3] = 0xFF;
+      }
+    int w2 = 0, h2 = 0;
+    m_name = textures->CreateExternalTexture(kSide, kSide, texels.data(), kSide * 4, &w2, &h2);
+  }
+  ~CQuadrantImage() override { m_textures->ReleaseTexture(m_name); }
+
+  // The image.
+  const char* GetFileName() const override { return "quadrants.png"; }
+  const char* GetFolderName() const override { return ""; }
+  bool IsReady() const override { return true; }
+  ITexelSurfaces* GetTexture() override { return this; }
+  void GetSize(int* dw, int* dh, int* fw, int* fh) const override { *dw = *dh = *fw = *fh = kSide; }
+  void Release() override {}
+  // Its one surface.
+  int GetSurfacesX() const override { return 1; }
+  int GetSurfacesY() const override { return 1; }
+  void GetUV(int, int, double* u0, double* u1, double* v0, double* v1, double* w, double* h) const override {
+    *u0 = *v0 = 0, *u1 = *v1 = 1, *w = *h = kSide;
+  }
+  int GetBuffer(unsigned char**, unsigned long*, int) override { return -1; }
+  int ReleaseBuffer(int) override { return 0; }
+  int SetTexture(int i) override {
+    if (i == 0) m_textures->SetTexture(m_name);
+    return 0;
+  }
+
+  TextureName m_name = 0;
+
+ private:
+  CTextureManager* m_textures;
+};
+
+CQuadrantImage* g_quadrants = nullptr;
+
+TEST_F(PrimitivePicture, ATexturedFillShowsItsImageInPlaceFrameAfterFrameUnderDashes) {
+  LookDown(80, 90);
+  CQuadrantImage quadrants(gl.world.m_pRenderDevice->GetTextureManager());
+  ASSERT_NE(quadrants.m_name, 0u);
+  g_quadrants = &quadrants;
+  SetGeoTextureImageLoader([](const char*) -> IGeoTextureImage* { return g_quadrants; });
+  // A 40 m square with the image stretched over it, and a dashed outline
+  // drawn over the fill: the dashes' coordinates along the outline must not
+  // stay on the fill's vertices for the next frame.
+  const double cx = 3, cz = -2, half = 20;
+  CPrimitive* square = GroundSquare(cx, cz, half);
+  square->SetOutlineColor(1, 1, 1, 1);
+  square->m_nFillMode = 1;
+  square->SetFillColor(1, 1, 1, 1);
+  square->m_nFillMode = 2;
+  LomixFaceMaterial material;
+  material.texture = const_cast<char*>("quadrants.png");
+  ASSERT_EQ(square->SetTexture(&material), 0);
+  square->SetLinePattern(LS_SMALL_DASH);
+  // Stretched over the outline from its first corner: u runs from 1 at the
+  // west edge to 0 at the east, v from 0 at the south edge (the lower z) to 1
+  // at the north; the texture's rows run with v.
+  auto worldAt = [&](double u, double v) { return Project(cx + half - 2 * half * u, 0, cz - half + 2 * half * v); };
+  for (int frame = 0; frame < 2; ++frame) {
+    const SwappedFrame picture = Frame("PrimitivePicture.Textured" + std::to_string(frame));
+    for (double u : {0.25, 0.75})
+      for (double v : {0.25, 0.75}) {
+        const Rgba want = CQuadrantImage::Quadrant(u >= 0.5, v >= 0.5);
+        // The middle of the quadrant and 6 texels towards each of its corners.
+        for (double du : {-0.1, 0.0, 0.1})
+          for (double dv : {-0.1, 0.0, 0.1})
+            EXPECT_TRUE(ColourNear(picture, worldAt(u + du, v + dv), want, 2))
+                << "frame " << frame << ", texture point (" << u + du << ", " << v + dv << ")";
+      }
+    // Outside the square, the clear colour.
+    EXPECT_TRUE(ColourNear(picture, worldAt(-0.1, 0.5), kGrey, 2)) << "frame " << frame;
+    picture.SaveIfTestFailed();
+  }
+  prims.RemoveAllPrimitives();  // the record lets go of the image
+  SetGeoTextureImageLoader(nullptr);
+  g_quadrants = nullptr;
 }
 
 }  // namespace

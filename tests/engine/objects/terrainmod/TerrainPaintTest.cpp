@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/terrainmod/TerrainGrad.h"
 #include "engine/objects/terrainmod/TerrainHole.h"
 #include "engine/render/terrain/blocks/CacheRecords.h"
 #include "tests/support/render/NullGraphicsManager.h"
@@ -209,5 +211,45 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(t.block.state, 0x10000);
                    }}),
     [](const testing::TestParamInfo<tPaintCase>& info) { return info.param.name; });
+
+TEST(TerrainModAdders, HolesAndGradientsAreFiledGloballyFromTheCallersPoints) {
+  tPaint t;
+  t.gm.m_WorldOffsetX = 64.5, t.gm.m_WorldOffsetZ = -32.25;
+  const std::vector<double> square = {0, 0, 0, 8, 0, 0, 8, 0, 8, 0, 0, 8};
+  struct tCase {
+    const char* name;
+    int n, closed;
+    bool hole;
+    int result;
+  } cases[] = {
+      {"a hole of 2 points", 2, 1, true, LOMIX_ERR_TOO_FEW_VERTICES},
+      {"a hole of 4 points", 4, 1, true, 0},
+      {"a gradient of 2 closed points", 2, 1, false, LOMIX_ERR_TOO_FEW_VERTICES},
+      {"an open gradient of 2 points", 2, 0, false, 0},
+      {"a gradient of 4 points", 4, 1, false, 0},
+  };
+  for (const tCase& c : cases) {
+    std::vector<double> points = square;
+    CPrimitive* out = reinterpret_cast<CPrimitive*>(&points);
+    const int before = t.prims.Count();
+    const int rc = c.hole ? t.prims.AddTerrainHole(&out, c.n, points.data())
+                          : t.prims.AddVectorTerrainGrad(&out, c.n, points.data(), c.closed);
+    EXPECT_EQ(rc, c.result) << c.name;
+    EXPECT_EQ(points, square) << c.name;
+    if (rc != 0) {
+      EXPECT_EQ(out, nullptr) << c.name;
+      EXPECT_EQ(t.prims.Count(), before) << c.name;
+      continue;
+    }
+    ASSERT_NE(out, nullptr) << c.name;
+    EXPECT_EQ(t.prims.Count(), before + 1) << c.name;
+    EXPECT_EQ(t.prims.m_pObjList->last, out) << c.name;
+    EXPECT_EQ(c.hole ? dynamic_cast<CTerrainHole*>(out) != nullptr : dynamic_cast<CTerrainGrad*>(out) != nullptr,
+              true)
+        << c.name;
+    EXPECT_EQ(out->m_pVertices[3], 72.5) << c.name;
+    EXPECT_EQ(out->m_pVertices[5], -32.25) << c.name;
+  }
+}
 
 }  // namespace
