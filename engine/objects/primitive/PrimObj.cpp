@@ -241,7 +241,11 @@ void PrimObj::AddPrimitive(CPrimitive* primitive, int global) {
     tile = gm->AddPrimitiveToTile(min, max, nullptr, 0);
     primitive->m_nTileFiling = min[0] == kTileStayMark ? kFiledByBoxStays : kFiledByBox;
   }
-  FileInTile(primitive, tile);
+  tTileList* list = FileInTile(primitive, tile);
+  // The list remembers how far its farthest-seen primitive shows, so that
+  // the screen boxes can pass over it from farther away.
+  if (!global && primitive->m_fMaxVisibleDist != kNoVisibilityLimit)
+    list->maxVisibleDist = std::max(list->maxVisibleDist, primitive->m_fMaxVisibleDist);
 }
 
 tTileList* PrimObj::FileInTile(CPrimitive* primitive, tTile* tile) {
@@ -259,10 +263,6 @@ tTileList* PrimObj::FileInTile(CPrimitive* primitive, tTile* tile) {
     list->last->m_pNext = primitive;
     list->last = primitive;
   }
-  // The list remembers how far its farthest-seen primitive shows, so that
-  // the screen boxes can pass over it from farther away.
-  if (!global && primitive->m_fMaxVisibleDist != kNoVisibilityLimit)
-    list->maxVisibleDist = std::max(list->maxVisibleDist, primitive->m_fMaxVisibleDist);
   primitive->m_pObjManager = this;
   ++m_nPrimitives;
   m_bChanged = 1;
