@@ -23,10 +23,11 @@ class BuildingMeshPicture : public ::testing::Test {
   BuildingMeshPicture() : world(kWidth, kHeight) {}
   void TearDown() override { world.Stop(); }
 
-  // A box-shaped building from (x0, 0, z0) to (x0 + 10, height, z0 + 10);
-  // walls orange, the roof blue.
-  CMesh* Build(double x0, double z0, double height) {
-    const double outline[4][2] = {{x0, z0}, {x0 + 10, z0}, {x0 + 10, z0 + 10}, {x0, z0 + 10}};
+  // A box-shaped building from (x0, 0, z0) to (x0 + 10, height, z0 + 10),
+  // its outline listed in either order; walls orange, the roof blue.
+  CMesh* Build(double x0, double z0, double height, bool reversed = false) {
+    std::vector<std::vector<double>> outline = {{x0, z0}, {x0 + 10, z0}, {x0 + 10, z0 + 10}, {x0, z0 + 10}};
+    if (reversed) std::reverse(outline.begin(), outline.end());
     points.clear();
     for (double y : {height, 0.0})
       for (const auto& c : outline) points.insert(points.end(), {c[0], y, c[1]});
@@ -78,26 +79,31 @@ TEST_F(BuildingMeshPicture, SeenFromAboveTheRoofShowsItsMaterialColour) {
   frame.SaveIfTestFailed();
 }
 
-TEST_F(BuildingMeshPicture, WallAlongTheLightAndTheWallAtRightAnglesDifferByTheirFactors) {
-  // The camera 60 m before the building and 30 m to the side of its centre,
-  // so that it sees the front wall and the wall on its side.
-  ASSERT_EQ(world.Start(40, 35, -30, 60), 0);
-  // Along the builder's normal (A - D) × (A - B) of the wall at z = 5: for
-  // this outline the walls are taken in the given order, which makes that
-  // normal point into the building, (0, 0, -1).
-  const double light[3] = {0, 0, -1};
-  std::copy(light, light + 3, world.gl.world.m_LightDir);
-  const SwappedFrame frame = world.Draw(Build(-5, -5, 10), "BuildingMeshPicture.Walls");
-  int front = 0, side = 0;
-  EXPECT_EQ(WrongInside(frame, {{-5, 10, 5}, {5, 10, 5}, {5, 0, 5}, {-5, 0, 5}}, Shaded(faces[0], 1.0), 3, &front), 0)
-      << "of " << front << " pixels of the lit wall";
-  EXPECT_EQ(WrongInside(frame, {{-5, 10, -5}, {-5, 10, 5}, {-5, 0, 5}, {-5, 0, -5}}, Shaded(faces[0], 0.7), 3,
-                        &side),
-            0)
-      << "of " << side << " pixels of the wall at right angles";
-  EXPECT_GT(front, 200);
-  EXPECT_GT(side, 50);
-  frame.SaveIfTestFailed();
+// Seen obliquely with the light along the outward normal of the wall at
+// z = 5: that wall keeps its colour (1.0) and the wall at right angles gets
+// 0.7, whichever way the outline is listed.
+TEST_F(BuildingMeshPicture, WallFacingTheLightAndTheWallAtRightAnglesDifferByTheirFactors) {
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed outline" : "given outline");
+    // The camera 60 m before the building and 30 m to the side of its
+    // centre, so that it sees the front wall and the wall on its side.
+    ASSERT_EQ(world.Start(40, 35, -30, 60), 0);
+    const double light[3] = {0, 0, 1};
+    std::copy(light, light + 3, world.gl.world.m_LightDir);
+    const SwappedFrame frame = world.Draw(Build(-5, -5, 10, reversed), "BuildingMeshPicture.Walls");
+    int front = 0, side = 0;
+    EXPECT_EQ(WrongInside(frame, {{-5, 10, 5}, {5, 10, 5}, {5, 0, 5}, {-5, 0, 5}}, Shaded(faces[0], 1.0), 3, &front),
+              0)
+        << "of " << front << " pixels of the lit wall";
+    EXPECT_EQ(WrongInside(frame, {{-5, 10, -5}, {-5, 10, 5}, {-5, 0, 5}, {-5, 0, -5}}, Shaded(faces[0], 0.7), 3,
+                          &side),
+              0)
+        << "of " << side << " pixels of the wall at right angles";
+    EXPECT_GT(front, 200);
+    EXPECT_GT(side, 50);
+    frame.SaveIfTestFailed();
+    world.Stop();
+  }
 }
 
 }  // namespace
