@@ -66,17 +66,27 @@ class BuildingMeshPicture : public ::testing::Test {
   std::vector<LomixFaceMaterial> faces;
 };
 
+// Straight down on a building: at the origin, away from it, and away from
+// it with the camera over it.
 TEST_F(BuildingMeshPicture, SeenFromAboveTheRoofShowsItsMaterialColour) {
-  ASSERT_EQ(world.Start(60, 90), 0);
-  const double light[3] = {1, 0, 0};  // across the roof: factor 0.7
-  std::copy(light, light + 3, world.gl.world.m_LightDir);
-  const SwappedFrame frame = world.Draw(Build(-5, -5, 10), "BuildingMeshPicture.Roof");
-  int inside = 0;
-  const int wrong = WrongInside(frame, {{-5, 10, -5}, {5, 10, -5}, {5, 10, 5}, {-5, 10, 5}},
-                                Shaded(faces[4], 0.7), 2, &inside);
-  EXPECT_EQ(wrong, 0) << "of " << inside;
-  EXPECT_GT(inside, 300);
-  frame.SaveIfTestFailed();
+  const struct {
+    double x0, z0, cameraX, cameraZ;
+  } places[] = {{-5, -5, 0, 0}, {8, -20, 0, 0}, {195, -305, 200, -300}, {1995, 3005, 2000, 3010}};
+  for (const auto& at : places) {
+    SCOPED_TRACE("building at " + std::to_string(at.x0) + ", " + std::to_string(at.z0));
+    ASSERT_EQ(world.Start(60, 90, at.cameraX, at.cameraZ), 0);
+    const double light[3] = {1, 0, 0};  // across the roof: factor 0.7
+    std::copy(light, light + 3, world.gl.world.m_LightDir);
+    const SwappedFrame frame = world.Draw(Build(at.x0, at.z0, 10), "BuildingMeshPicture.Roof");
+    int inside = 0;
+    const double x1 = at.x0 + 10, z1 = at.z0 + 10;
+    const int wrong = WrongInside(frame, {{at.x0, 10, at.z0}, {x1, 10, at.z0}, {x1, 10, z1}, {at.x0, 10, z1}},
+                                  Shaded(faces[4], 0.7), 2, &inside);
+    EXPECT_EQ(wrong, 0) << "of " << inside;
+    EXPECT_GT(inside, 300);
+    frame.SaveIfTestFailed();
+    world.Stop();
+  }
 }
 
 // Seen obliquely with the light along the outward normal of the wall at
