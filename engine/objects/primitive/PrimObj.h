@@ -24,6 +24,7 @@
 
 struct tJPEGCacheBlock;
 class PolyLine2D;
+class CMeshParser;
 
 // The open database's block-to-world parameters as the terrain painter reads
 // them: a world point (x, z) lies at finest-level pixel (x · xScale + xOffset,
@@ -81,6 +82,12 @@ class PrimObj : public UvisObj {
   // Files a primitive: into the global tile with global set, else into the
   // tile that holds its box.
   void AddPrimitive(CPrimitive* primitive, int global);
+  // A new mesh made by the model reader (through *out), filled, filed into
+  // the global tile and placed at the reader's position: 0. When the mesh
+  // cannot be filled it is deleted, *out becomes null and the fill's error
+  // is returned. Defined with the meshes (engine/models/mesh/), the layer of
+  // the readers, which lies above this one.
+  int AddMesh(CPrimitive** out, CMeshParser* parser);
   // Unlinks a primitive from its list and its object tile; not deleted.
   void RemovePrimitive(CPrimitive* primitive);
   // Deletes every primitive and frees every list.

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
 #include "engine/core/lomix/Lomix.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "tests/engine/models/ModelPicture.h"
 
 namespace {
@@ -20,8 +22,16 @@ constexpr int kWidth = 160, kHeight = 120;
 
 class BuildingMeshPicture : public ::testing::Test {
  protected:
-  BuildingMeshPicture() : world(kWidth, kHeight) {}
-  void TearDown() override { world.Stop(); }
+  BuildingMeshPicture() : world(kWidth, kHeight) { LomixPrimitiveSetBuildingObjects(&objects); }
+  void TearDown() override {
+    world.Stop();
+    LomixPrimitiveSetBuildingObjects(nullptr);
+  }
+
+  // Draws the building meshes the entry filed in the objects manager.
+  SwappedFrame Draw(const std::string& name) {
+    return world.Draw(*static_cast<PrimObj*>(objects.GetObject(kVisualBuildingMeshes, 1)), name);
+  }
 
   // A box-shaped building from (x0, 0, z0) to (x0 + 10, height, z0 + 10),
   // its outline listed in either order; walls orange, the roof blue.
@@ -61,6 +71,7 @@ class BuildingMeshPicture : public ::testing::Test {
     return wrong;
   }
 
+  CLomixObjectsManager objects;
   orvtest::ModelPictureWorld world;
   std::vector<double> points;
   std::vector<LomixFaceMaterial> faces;
@@ -77,7 +88,8 @@ TEST_F(BuildingMeshPicture, SeenFromAboveTheRoofShowsItsMaterialColour) {
     ASSERT_EQ(world.Start(60, 90, at.cameraX, at.cameraZ), 0);
     const double light[3] = {1, 0, 0};  // across the roof: factor 0.7
     std::copy(light, light + 3, world.gl.world.m_LightDir);
-    const SwappedFrame frame = world.Draw(Build(at.x0, at.z0, 10), "BuildingMeshPicture.Roof");
+    ASSERT_NE(Build(at.x0, at.z0, 10), nullptr);
+    const SwappedFrame frame = Draw("BuildingMeshPicture.Roof");
     int inside = 0;
     const double x1 = at.x0 + 10, z1 = at.z0 + 10;
     const int wrong = WrongInside(frame, {{at.x0, 10, at.z0}, {x1, 10, at.z0}, {x1, 10, z1}, {at.x0, 10, z1}},
@@ -100,7 +112,8 @@ TEST_F(BuildingMeshPicture, WallFacingTheLightAndTheWallAtRightAnglesDifferByThe
     ASSERT_EQ(world.Start(40, 35, -30, 60), 0);
     const double light[3] = {0, 0, 1};
     std::copy(light, light + 3, world.gl.world.m_LightDir);
-    const SwappedFrame frame = world.Draw(Build(-5, -5, 10, reversed), "BuildingMeshPicture.Walls");
+    ASSERT_NE(Build(-5, -5, 10, reversed), nullptr);
+    const SwappedFrame frame = Draw("BuildingMeshPicture.Walls");
     int front = 0, side = 0;
     EXPECT_EQ(WrongInside(frame, {{-5, 10, 5}, {5, 10, 5}, {5, 0, 5}, {-5, 0, 5}}, Shaded(faces[0], 1.0), 3, &front),
               0)

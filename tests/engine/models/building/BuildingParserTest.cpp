@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
@@ -321,18 +325,53 @@ TEST_F(BuildingParserTest, LoadEntryHandsTheParserToTheCaller) {
   parser->Release();
 }
 
-TEST_F(BuildingParserTest, MeshFromTheAddEntryRebuildsAfterTheEntryReturned) {
+// The add entry files its mesh in the building-mesh visual object with its
+// parameter 1, placed at the bottom centre; the mesh outlives the entry's
+// parser and still rebuilds from it.
+TEST_F(BuildingParserTest, AddEntryFilesItsMeshInTheBuildingMeshObjectAndOutlivesItsParser) {
+  CLomixObjectsManager objects;
+  LomixPrimitiveSetBuildingObjects(&objects);
   Faces(4);
-  std::vector<double> points = Building(kSquare, 3);
+  std::vector<double> points = Building({{20, 30}, {30, 30}, {30, 40}, {20, 40}}, 3);
   void* handle = nullptr;
   ASSERT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), 0);
   auto* mesh = static_cast<CMesh*>(handle);
+  auto* meshes = static_cast<PrimObj*>(objects.GetObject(kVisualBuildingMeshes, 0));
+  ASSERT_NE(meshes, nullptr);
+  EXPECT_EQ(meshes->Count(), 1);
+  EXPECT_EQ(mesh->m_pObjManager, meshes);
   EXPECT_EQ(mesh->m_nKind, kPrimBuildingMesh);
+  EXPECT_EQ(mesh->GetParam(), 1u);
+  EXPECT_EQ(std::vector<double>(mesh->m_dPosition, mesh->m_dPosition + 3), (std::vector<double>{25, 0, 35}));
   EXPECT_EQ(mesh->m_nTriangles, 10);
-  // The parser must still be there for a rebuild.
-  ASSERT_EQ(mesh->InitMesh(), 0);
+  // The parser must still be there for a rebuild, which keeps the placement.
+  ASSERT_EQ(mesh->Refresh(mesh->Reader()), 0);
   EXPECT_EQ(mesh->m_nTriangles, 10);
-  delete mesh;
+  EXPECT_EQ(mesh->m_nKind, kPrimBuildingMesh);
+  EXPECT_EQ(std::vector<double>(mesh->m_dPosition, mesh->m_dPosition + 3), (std::vector<double>{25, 0, 35}));
+  EXPECT_EQ(objects.PrimitiveRemove(mesh), 0);
+  EXPECT_EQ(meshes->Count(), 0);
+  LomixPrimitiveSetBuildingObjects(nullptr);
+}
+
+TEST_F(BuildingParserTest, AddEntryWithoutAnObjectsManagerAddsNothing) {
+  Faces(4);
+  std::vector<double> points = Building(kSquare, 3);
+  void* handle = &points;  // an old value
+  EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), LOMIX_ERR_NOTHING_ADDED);
+  EXPECT_EQ(handle, nullptr);
+}
+
+// A reader that cannot fill its mesh: the mesh is deleted, nothing filed,
+// the fill's error returned.
+TEST_F(BuildingParserTest, AddMeshDeletesAMeshItCannotFill) {
+  PrimObj meshes(1);
+  auto* empty = new CUserParser();
+  CPrimitive* out = reinterpret_cast<CPrimitive*>(&meshes);  // an old value
+  EXPECT_EQ(meshes.AddMesh(&out, empty), kModelLoadError);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(meshes.Count(), 0);
+  empty->Release();
 }
 
 }  // namespace
