@@ -1,6 +1,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/mesh/Mesh.h"
@@ -16,7 +17,7 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
     *code = kBuildingPointsError;
     return nullptr;
   }
-  auto* parser = new CBuildingParser();
+  auto* parser = new CBuildingParser(LomixPrimitiveMeshTypes());
   if (!parser->LoadBuildingMesh(n, points, faces)) {
     parser->Release();
     *code = kModelLoadError;
