@@ -1,5 +1,7 @@
-// Texture-image faces of terrain-textured buildings drawn through the OpenGL
-// world offscreen: a roof wearing a four-colour image, seen straight down,
+// Roofs wearing a texture image, drawn through the OpenGL world offscreen.
+// A building mesh's textured roof shows the whole image, one colour in each
+// quarter of the roof. Texture-image faces of terrain-textured buildings: a
+// roof wearing a four-colour image, seen straight down,
 // shows each colour where its texture coordinates lay it, and a roof whose
 // image cannot be loaded shows its own colour; an image that arrives again
 // smaller keeps its place, and a retry that moves the building leaves the
@@ -9,10 +11,12 @@
 // the camera's matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
+#include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/core/lomix/Lomix.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
@@ -20,6 +24,7 @@
 #include "engine/models/mesh/MeshTerrain.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/ImageTypeMakers.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/ModelPicture.h"
 #include "tests/support/TempDir.h"
@@ -53,7 +58,7 @@ std::string QuarterPng(int side = kSide) {
   return std::string(png.begin(), png.end());
 }
 
-class TerrainBuildingImagePicture : public ToolkitFixture {
+class BuildingImagePicture : public ToolkitFixture {
  protected:
   void SetUp() override {
     ToolkitFixture::SetUp();
@@ -160,19 +165,19 @@ class TerrainBuildingImagePicture : public ToolkitFixture {
 // Probes at the middles of the roof's quarters and nearer its corners: the
 // roof point (x, z) has texture coordinates ((x + 5) / 10, (z + 5) / 10),
 // and the image pixel there is the expected colour.
-TEST_F(TerrainBuildingImagePicture, ARoofWearsItsImageWhereItsTextureCoordinatesLayIt) {
+TEST_F(BuildingImagePicture, ARoofWearsItsImageWhereItsTextureCoordinatesLayIt) {
   ASSERT_EQ(world.Start(60, 90), 0);
   const double up[3] = {0, 1, 0};  // the roof unshaded: the white material leaves the image as it is
   std::copy(up, up + 3, world.gl.world.m_LightDir);
   CMeshTerrain* mesh = Build(dir.file("quarters.png"));
   ASSERT_NE(mesh, nullptr);
   ASSERT_NE(mesh->m_Faces[4]->texture, nullptr) << "the image is loaded";
-  EXPECT_EQ(WrongQuarters(mesh, "TerrainBuildingImagePicture.Roof"), 0);
+  EXPECT_EQ(WrongQuarters(mesh, "BuildingImagePicture.Roof"), 0);
 }
 
 // Far away the face shows the image's middle (every corner at (0.5, 0.5));
 // near, its own coordinates times the texture's extent.
-TEST_F(TerrainBuildingImagePicture, AnImageFaceHasAFarPolygonAtTheMiddleAndANearOneWithItsCoordinates) {
+TEST_F(BuildingImagePicture, AnImageFaceHasAFarPolygonAtTheMiddleAndANearOneWithItsCoordinates) {
   ASSERT_EQ(world.Start(60, 90), 0);
   CMeshTerrain* mesh = Build(dir.file("quarters.png"));
   ASSERT_NE(mesh, nullptr);
@@ -190,7 +195,7 @@ TEST_F(TerrainBuildingImagePicture, AnImageFaceHasAFarPolygonAtTheMiddleAndANear
   delete mesh;
 }
 
-TEST_F(TerrainBuildingImagePicture, ARoofWhoseImageCannotBeLoadedShowsItsColour) {
+TEST_F(BuildingImagePicture, ARoofWhoseImageCannotBeLoadedShowsItsColour) {
   ASSERT_EQ(world.Start(60, 90), 0);
   const double up[3] = {0, 1, 0};
   std::copy(up, up + 3, world.gl.world.m_LightDir);
@@ -198,7 +203,7 @@ TEST_F(TerrainBuildingImagePicture, ARoofWhoseImageCannotBeLoadedShowsItsColour)
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->m_Faces[4]->texture, nullptr);
   world.prims.AddPrimitive(mesh, 1);
-  const SwappedFrame frame = world.Draw(world.prims, "TerrainBuildingImagePicture.MissingImage");
+  const SwappedFrame frame = world.Draw(world.prims, "BuildingImagePicture.MissingImage");
   const orvtest::tPixel p = world.Project(-2, 10, 2);
   EXPECT_TRUE(orvtest::Near(frame.At(int(p.x), int(p.y)), Rgba{0xFF, 0xFF, 0xFF, 0xFF}, 2));
   frame.SaveIfTestFailed();
@@ -207,7 +212,7 @@ TEST_F(TerrainBuildingImagePicture, ARoofWhoseImageCannotBeLoadedShowsItsColour)
 // The image arrives again smaller (48 pixels padded to a 64-pixel
 // texture): the face's coordinates follow the new texture's extent, each
 // pair once, and the quarters stay in place.
-TEST_F(TerrainBuildingImagePicture, AnImageArrivingSmallerKeepsItsQuartersInPlace) {
+TEST_F(BuildingImagePicture, AnImageArrivingSmallerKeepsItsQuartersInPlace) {
   ASSERT_EQ(world.Start(60, 90), 0);
   const double up[3] = {0, 1, 0};
   std::copy(up, up + 3, world.gl.world.m_LightDir);
@@ -221,13 +226,13 @@ TEST_F(TerrainBuildingImagePicture, AnImageArrivingSmallerKeepsItsQuartersInPlac
   mesh->Refresh(composite);
   ASSERT_LT(mesh->m_Faces[4]->uScale, 1) << "the image no longer fills its texture";
   ExpectNearCoordinatesFromTheCaller(mesh);
-  EXPECT_EQ(WrongQuarters(mesh, "TerrainBuildingImagePicture.SmallerImage"), 0);
+  EXPECT_EQ(WrongQuarters(mesh, "BuildingImagePicture.SmallerImage"), 0);
 }
 
 // A terrain-textured wall whose plane step fails once makes the build move
 // the building a little and try again: the wall's ground outline moves with
 // it, the roof's image coordinates do not.
-TEST_F(TerrainBuildingImagePicture, ARetryMovesGroundOutlinesButNotImageCoordinates) {
+TEST_F(BuildingImagePicture, ARetryMovesGroundOutlinesButNotImageCoordinates) {
   ASSERT_EQ(world.Start(60, 90), 0);
   CTerrainBuildingParser::SetTerrainParamsSource(&TerrainDouble);
   CTerrainBuildingParser::SetPlaneFaultForTesting(
@@ -240,6 +245,53 @@ TEST_F(TerrainBuildingImagePicture, ARetryMovesGroundOutlinesButNotImageCoordina
   EXPECT_EQ(mesh->m_Faces[0]->state, kFaceTerrain);
   ExpectNearCoordinatesFromTheCaller(mesh);
   delete mesh;
+}
+
+// The building mesh builder lays the roof's image by the roof's first edge
+// and its extent: with scales 1 and 1 each quarter of the roof shows one of
+// the image's quarters, all four of them, and the walls stay plain.
+TEST_F(BuildingImagePicture, ABuildingMeshRoofShowsTheWholeImage) {
+  CLomixObjectsManager objects;
+  LomixPrimitiveSetBuildingObjects(&objects);
+  ASSERT_EQ(world.Start(60, 90), 0);
+  const double up[3] = {0, 1, 0};
+  std::copy(up, up + 3, world.gl.world.m_LightDir);
+  std::vector<double> points;
+  for (double y : {10.0, 0.0})
+    for (const auto& c : std::vector<std::vector<double>>{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}})
+      points.insert(points.end(), {c[0], y, c[1]});
+  std::vector<LomixFaceMaterial> materials(5, LomixFaceMaterial{0.5, 0.5, 0.5, 1});
+  name = dir.file("quarters.png");
+  materials[4] = {1, 1, 1, 1};
+  materials[4].texture = name.data();
+  materials[4].uScale = materials[4].vScale = 1;
+  std::vector<LomixFaceMaterial*> pointers;
+  for (LomixFaceMaterial& m : materials) pointers.push_back(&m);
+  void* handle = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), 0);
+  const SwappedFrame frame =
+      world.Draw(*static_cast<PrimObj*>(objects.GetObject(kVisualBuildingMeshes, 0)), "BuildingImagePicture.Mesh");
+  std::vector<int> shown;
+  for (double u : {0.25, 0.75})
+    for (double v : {0.25, 0.75}) {
+      int quarter = -1;
+      for (double du : {-0.15, 0.0, 0.15})
+        for (double dv : {-0.15, 0.0, 0.15}) {
+          const orvtest::tPixel p = world.Project(-5 + 10 * (u + du), 10, -5 + 10 * (v + dv));
+          const Rgba got = frame.At(int(p.x), int(p.y));
+          int which = -1;
+          for (int q = 0; q < 4; ++q)
+            if (orvtest::Near(got, kQuarters[q / 2][q % 2], 4)) which = q;
+          if (quarter == -1) quarter = which;
+          EXPECT_EQ(which, quarter) << "roof quarter " << u << " " << v << " is one colour";
+        }
+      EXPECT_NE(quarter, -1) << "roof quarter " << u << " " << v << " shows an image colour";
+      shown.push_back(quarter);
+    }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3}));
+  frame.SaveIfTestFailed();
+  LomixPrimitiveSetBuildingObjects(nullptr);
 }
 
 }  // namespace
