@@ -1,11 +1,10 @@
 // Roofs wearing a texture image, drawn through the OpenGL world offscreen.
 // A building mesh's textured roof shows the whole image, one colour in each
-// quarter of the roof. Texture-image faces of terrain-textured buildings: a
-// roof wearing a four-colour image, seen straight down,
-// shows each colour where its texture coordinates lay it, and a roof whose
-// image cannot be loaded shows its own colour; an image that arrives again
-// smaller keeps its place, and a retry that moves the building leaves the
-// image's coordinates alone. The
+// quarter of the roof. A terrain-textured building's texture-image roof,
+// seen straight down, shows each colour of a four-colour image where its
+// texture coordinates lay it; a roof whose image cannot be loaded shows its
+// own colour; an image that arrives again smaller keeps its place; and a
+// retry that moves the building leaves the image's coordinates alone. The
 // image's pixel under each probe comes from the roof's texture coordinates
 // at the probe's place; the probe's pixel from the outline projected with
 // the camera's matrices.
@@ -45,7 +44,8 @@ int TerrainDouble(TerrainBuildingParams* out) {
   return 0;
 }
 // The image's quarters, top row first: left, right.
-const Rgba kQuarters[2][2] = {{{0xFF, 0xFF, 0, 0xFF}, {0, 0xFF, 0xFF, 0xFF}}, {{0xFF, 0, 0xFF, 0xFF}, {0, 0, 0xFF, 0xFF}}};
+const Rgba kQuarters[2][2] = {{{0xFF, 0xFF, 0, 0xFF}, {0, 0xFF, 0xFF, 0xFF}},
+                              {{0xFF, 0, 0xFF, 0xFF}, {0, 0, 0xFF, 0xFF}}};
 
 std::string QuarterPng(int side = kSide) {
   std::vector<uint8_t> rgba;
@@ -81,8 +81,6 @@ class BuildingImagePicture : public ToolkitFixture {
   // (-5, 5).
   CMeshTerrain* Build(const std::string& image, bool terrainWall = false) {
     const double c[4][2] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
-    // (The pivot is the origin; on the terrain a pixel is a metre, and the
-    // outline is taken 100 pixels in from the terrain's corner.)
     std::vector<double> vertices;
     for (double y : {10.0, 0.0})
       for (const auto& p : c) vertices.insert(vertices.end(), {p[0], y, p[1]});
