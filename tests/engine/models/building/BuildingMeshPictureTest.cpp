@@ -71,8 +71,10 @@ class BuildingMeshPicture : public ::testing::Test {
     return wrong;
   }
 
-  CLomixObjectsManager objects;
   orvtest::ModelPictureWorld world;
+  // After the world: its building-mesh object leaves the world's list of
+  // visuals when the manager goes.
+  CLomixObjectsManager objects;
   std::vector<double> points;
   std::vector<LomixFaceMaterial> faces;
 };
