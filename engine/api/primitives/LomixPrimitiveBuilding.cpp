@@ -32,6 +32,10 @@ void LomixPrimitiveSetBuildingObjects(CLomixObjectsManager* objects) {
   CTerrainBuildingParser::SetTerrainParamsSource(objects ? &TerrainParams : nullptr);
 }
 
+PrimObj* LomixPrimitiveBuildingMeshObjects() {
+  return g_BuildingObjects ? static_cast<PrimObj*>(g_BuildingObjects->GetObject(kVisualBuildingMeshes, 1)) : nullptr;
+}
+
 int LomixPrimitiveAddBuildingMesh2(void** handle, int F, LomixFaceMaterial2** faces, int V, double* vertices,
                                    int indexCount, unsigned short* indices, int U, double* uvs, double* pivot) {
   if (!handle) return kBuildingBadInput;
@@ -41,11 +45,10 @@ int LomixPrimitiveAddBuildingMesh2(void** handle, int F, LomixFaceMaterial2** fa
   const int result = parser->LoadBuildingMesh2(&mesh, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
   parser->Release();
   if (result != 0 && (result < 22000 || result > 22199)) return result;
-  if (g_BuildingObjects)
-    if (auto* meshes = static_cast<PrimObj*>(g_BuildingObjects->GetObject(kVisualBuildingMeshes, 1))) {
-      meshes->AddPrimitive(mesh, 1);
-      mesh->SetParam(1);
-    }
+  if (PrimObj* meshes = LomixPrimitiveBuildingMeshObjects()) {
+    meshes->AddPrimitive(mesh, 1);
+    mesh->SetParam(1);
+  }
   mesh->m_nKind = kPrimBuildingMesh;
   *handle = mesh;
   return result;

@@ -12,6 +12,12 @@ class CLomixObjectsManager;
 // the terrain-textured building builder to the terrain engine's parameters.
 void LomixPrimitiveSetBuildingObjects(CLomixObjectsManager* objects);
 
+class PrimObj;
+
+// The installed objects manager's building-mesh visual object (type 9),
+// made on demand; null when no objects manager is installed.
+PrimObj* LomixPrimitiveBuildingMeshObjects();
+
 // Builds a building's mesh from its faces: 0 or a warning (22000 to 22199)
 // with the primitive in *handle and entered in the building-mesh visual
 // object, or an error code (40055 bad input, 40056 nothing could be built,

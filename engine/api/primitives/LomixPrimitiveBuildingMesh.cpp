@@ -1,11 +1,15 @@
 #include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
 
+#include "engine/api/primitives/LomixPrimitiveBuilding.h"
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/objects/primitive/PrimObj.h"
 
 namespace {
 
-constexpr int kBuildingNullHandle = 20005;
+constexpr int kBuildingNullHandle = LOMIX_ERR_NULL_OBJECT;
 
 // A built parser with one reference, or null with the error in *code.
 CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* code) {
@@ -13,7 +17,7 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
     *code = kBuildingPointsError;
     return nullptr;
   }
-  auto* parser = new CBuildingParser();
+  auto* parser = new CBuildingParser(LomixPrimitiveMeshTypes());
   if (!parser->LoadBuildingMesh(n, points, faces)) {
     parser->Release();
     *code = kModelLoadError;
@@ -35,19 +39,24 @@ int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFa
 
 int LomixPrimitiveAddBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
   if (!handle) return kBuildingNullHandle;
+  *handle = nullptr;
   int code = 0;
   CBuildingParser* parser = Build(n, points, faces, &code);
   if (!parser) return code;
-  CMesh* mesh = parser->CreateNewMesh();
-  // The mesh keeps its parser alive for its rebuilds; the entry's own
-  // reference goes.
-  mesh->HoldReader();
-  parser->Release();
-  const int result = mesh->InitMesh();
-  if (result != 0) {
-    delete mesh;
-    return result;
+  CPrimitive* mesh = nullptr;
+  if (PrimObj* meshes = LomixPrimitiveBuildingMeshObjects()) {
+    const int result = meshes->AddMesh(&mesh, parser);
+    if (result != 0) {
+      parser->Release();
+      return result;
+    }
+    mesh->SetParam(1);
+    // The mesh rebuilds from its parser (a reload, a texture that arrives),
+    // so it keeps the parser alive; the entry's own reference goes.
+    static_cast<CMesh*>(mesh)->HoldReader();
   }
+  parser->Release();
+  if (!mesh) return LOMIX_ERR_NOTHING_ADDED;
   *handle = mesh;
   return 0;
 }

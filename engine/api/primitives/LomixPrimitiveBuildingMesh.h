@@ -16,7 +16,11 @@ constexpr int kBuildingPointsError = 20023;
 // 6, 40003 when the build fails (a textured roof with a scale of 0).
 int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces);
 
-// The same build, made into a mesh of kind 5 placed at the bottom outline's
-// centre: 0 with the mesh (a CMesh) in *handle. The mesh holds the only
-// reference to its parser, which lives as long as the mesh.
+// The same build, made into a mesh of kind 5 by the building-mesh visual
+// object of the installed objects manager (LomixPrimitiveSetBuildingObjects),
+// filed there with its parameter 1 and placed at the bottom outline's
+// centre: 0 with the mesh (a CMesh) in *handle, which is null on every
+// failure. 20010 when no objects manager is installed; the mesh fill's
+// error when the mesh cannot be filled. The mesh holds the only reference
+// to its parser, which lives as long as the mesh.
 int LomixPrimitiveAddBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces);

@@ -1,6 +1,7 @@
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "engine/models/mesh/MeshTerrain.h"
 
 namespace {
@@ -12,9 +13,13 @@ CLomixTypesManager* g_MeshTypes = nullptr;
 
 void LomixPrimitiveSetMeshTypes(CLomixTypesManager* registry) {
   g_MeshTypes = registry;
-  // Terrain-textured meshes ask the terrain engine for block textures.
+  // Terrain-textured meshes ask the terrain engine for block textures, and
+  // load the images of their texture-image faces through the registry.
   CMeshTerrain::SetBlockIndexLookup(registry ? &MPTGetBlockIndex : nullptr);
+  CTerrainBuildingParser::SetTextureTypes(registry);
 }
+
+CLomixTypesManager* LomixPrimitiveMeshTypes() { return g_MeshTypes; }
 
 int LomixPrimitiveLoadUserMesh(void** handle, int vertexCount, double* vertices, int indexCount,
                                unsigned short* indices, double* uvs, int materialCount, int* faceMaterials,

@@ -7,11 +7,14 @@
 
 class CLomixTypesManager;
 
-// The registry through which user meshes load the textures their materials
+// The registry through which user meshes, building meshes and the texture-
+// image faces of terrain-textured buildings load the images their materials
 // name (the world's, installed at start; null: named textures are not
 // loaded); also connects terrain-textured meshes to the terrain engine's
 // block textures.
 void LomixPrimitiveSetMeshTypes(CLomixTypesManager* registry);
+// The registry installed above (may be null).
+CLomixTypesManager* LomixPrimitiveMeshTypes();
 
 // Makes a user mesh from the caller's arrays (vertices and texture
 // coordinates per vertex, three indices per triangle, one material per

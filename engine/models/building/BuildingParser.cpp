@@ -55,8 +55,13 @@ void CBuildingParser::ShadeWall(const double* v, int face, unsigned char& r, uns
   const int h = m_nSides;
   double n[3] = {0, 0, 0};
   if (face < h) {
+    // The walls run round the outline in the direction of negative turn
+    // (the build reverses an outline of positive turn), and for that
+    // direction (A - B) × (A - D) points out of the building, as the
+    // extruded building's walls do: a wall facing the light is lit whichever
+    // way the caller listed the outline.
     const int w = h + 4 * face;
-    EdgeCross(Vec(v, w), Vec(v, w + 3), Vec(v, w + 1), n);  // (A - D) × (A - B)
+    EdgeCross(Vec(v, w), Vec(v, w + 1), Vec(v, w + 3), n);  // (A - B) × (A - D)
   } else {
     const stVector* roof = reinterpret_cast<const stVector*>(v);
     for (int t = 0; t + 2 < h; ++t) {
@@ -137,6 +142,10 @@ bool CBuildingParser::LoadBuildingMesh(int n, const double* points, LomixFaceMat
   auto o = [&](int j) { return winding == 1 ? (h - j + 1) % h : j; };
   auto next = [&](int j) { return winding == 1 ? (h + o(j) - 1) % h : (j + 1) % h; };
   auto roofOf = [&](int k) { return winding == 1 ? (h - k + 1) % h : k; };
+  // The caller's wall (from outline point i to i + 1) that side j joins:
+  // reversed sides are the caller's walls in reverse order, so each face's
+  // material stays on the wall the caller gave it to.
+  auto wallOf = [&](int j) { return winding == 1 ? (h - j) % h : j; };
 
   std::vector<double> vertices(3 * 5 * size_t(h));
   auto put = [&](int slot, const double* P) {
@@ -175,7 +184,7 @@ bool CBuildingParser::LoadBuildingMesh(int n, const double* points, LomixFaceMat
   std::vector<_LomixMaterial> materials(size_t(h) + 1);
   std::vector<double> uvs(2 * 5 * size_t(h), 0.0);
   for (int f = 0; f <= h; ++f) {
-    const LomixFaceMaterial* in = faces[f];
+    const LomixFaceMaterial* in = faces[f < h ? wallOf(f) : h];
     _LomixMaterial& m = materials[size_t(f)];
     m.red = Byte(in->red);
     m.green = Byte(in->green);

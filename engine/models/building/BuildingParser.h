@@ -22,14 +22,17 @@ class CBuildingParser : public CMeshParser {
 
   // Builds the mesh arrays from n points (n / 2 top points, then the bottom
   // points under them; y the height) and n / 2 + 1 face materials (walls,
-  // then the roof). False, with nothing kept, when n is odd or below 6 or a
-  // textured roof has a scale of 0.
+  // wall i from outline point i to i + 1, then the roof). The sides are
+  // built in the direction of negative turn whichever way the outline runs;
+  // each wall keeps the material the caller gave it. False, with nothing
+  // kept, when n is odd or below 6 or a textured roof has a scale of 0.
   bool LoadBuildingMesh(int n, const double* points, LomixFaceMaterial* const* faces);
   // The base's fill, then the mesh becomes a building mesh whatever the result.
   int SetMesh(CMesh* mesh) override;
 
-  // Shades the colour of face f (walls 0 .. h - 1, then the roof) by the
-  // light: factor 0.7 + 0.3 cos(normal, light), 0.7 for a zero normal.
+  // Shades the colour of face f (walls 0 .. h - 1 in side order, then the
+  // roof) by the light: factor 0.7 + 0.3 cos(normal, light) with the normal
+  // pointing out of the building (the roof's up), 0.7 for a zero normal.
   void ShadeWall(const double* vertices, int face, unsigned char& r, unsigned char& g, unsigned char& b) const;
   // The four texture coordinates of a wall; 1.
   int SetWallUV(const LomixFaceMaterial* face, double* uv, const double* vertices, int wall) const;

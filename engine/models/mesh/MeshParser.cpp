@@ -77,10 +77,10 @@ int CMeshParser::CheckData() const {
   return 1;
 }
 
-CLomixLoadable* CMeshParser::LoadBmp(CLomixTypesManager* registry, const char* name) {
+CLomixLoadable* CMeshParser::LoadBmp(CLomixTypesManager* registry, const char* name, bool inlineContent) {
   if (!registry || !name) return nullptr;
   std::string folder, file;
-  if (name[0] == '<') file = name;  // inline content, whole
+  if (inlineContent && name[0] == '<') file = name;  // inline content, whole
   else SplitPath(name, &folder, &file);
   CLomixLoadable* frame = registry->CreateType(folder.c_str(), file.c_str(), LOADABLE_FRAME, 1);
   if (!frame) return nullptr;

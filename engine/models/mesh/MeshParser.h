@@ -60,7 +60,9 @@ class CMeshParser : public CLomixLoadable {
   // by the file name next to the model.
   void LoadTextures();
   // One texture image as a composite of kind 5 around a frame type, or null.
-  static CLomixLoadable* LoadBmp(CLomixTypesManager* registry, const char* name);
+  // A name beginning with '<' is inline content, passed whole, unless
+  // inlineContent is false: then every name is split into folder and file.
+  static CLomixLoadable* LoadBmp(CLomixTypesManager* registry, const char* name, bool inlineContent = true);
   // Orders the triangles so that triangles sharing a texture are consecutive.
   void SortTextures();
 

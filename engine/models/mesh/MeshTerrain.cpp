@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
@@ -159,18 +161,26 @@ int CMeshTerrain::Refresh(CLomixLoadable* loadable) {
   auto* composite = static_cast<Anim3DType*>(loadable);
   double u0 = 0, su = 1, v0 = 0, sv = 1, w = 0, h = 0;
   if (CLomixTexture* t = composite->Texture(0)) t->GetUV(0, 0, &u0, &su, &v0, &sv, &w, &h);
+  std::vector<bool> done;
   for (stMeshFace* f : m_Faces) {
-    if (f->texture != loadable) continue;
+    if (f->texture != loadable || (su == f->uScale && sv == f->vScale)) continue;
+    if (!(f->uScale > 0 && f->vScale > 0)) continue;
+    done.assign(m_Uvs.size() / 2, false);
     for (int level = 1; level < m_nLevelsUsed && size_t(level) < f->levels.size(); ++level)
       for (stPoly* p = f->levels[size_t(level)]; p; p = p->next) {
         if (p->uvOffset < 0) continue;
         for (int i = 0; i < p->indexCount; ++i) {
           const size_t at = size_t(p->uvOffset) + size_t(i);
-          if (at >= m_UvIndices.size() || 2 * size_t(m_UvIndices[at]) + 1 >= m_Uvs.size()) continue;
-          m_Uvs[2 * size_t(m_UvIndices[at])] *= su;
-          m_Uvs[2 * size_t(m_UvIndices[at]) + 1] *= sv;
+          if (at >= m_UvIndices.size()) continue;
+          const size_t pair = m_UvIndices[at];
+          // A pair that several corners name is rescaled once.
+          if (pair >= done.size() || done[pair]) continue;
+          done[pair] = true;
+          m_Uvs[2 * pair] *= su / f->uScale;
+          m_Uvs[2 * pair + 1] *= sv / f->vScale;
         }
       }
+    f->uScale = su, f->vScale = sv;
   }
   return 0;
 }
@@ -313,6 +323,8 @@ void CMeshTerrain::DestroyMeshTerrain() {
   CRenderDevice* device = g_pGraphicsManager ? g_pGraphicsManager->m_pRenderDevice : nullptr;
   for (auto it = m_Faces.rbegin(); it != m_Faces.rend(); ++it) {
     stMeshFace* f = *it;
+    if (f->texture && m_pTextureTypes && m_pTextureTypes->Find(f->texture)) m_pTextureTypes->Release(f->texture);
+    f->texture = nullptr;
     if (f->object) {
       f->object->FreeLVertices();
       if (device) device->Remove3DObject(f->object);

@@ -16,6 +16,8 @@
 
 #include "engine/objects/primitive/Primitive.h"
 
+class CLomixTypesManager;
+
 // A terrain block (x, y on its level) whose texture a polygon shows.
 struct stCoord {
   int32_t x = 0, y = 0, level = 0;
@@ -50,7 +52,11 @@ struct stMeshFace {
   double normal[3] = {};
   std::vector<stPoly*> levels;  // one polygon list per level used
   C3DObject* object = nullptr;
+  // A texture-image face's composite (one reference, given back through the
+  // mesh's registry), and the right and bottom texture coordinates of the
+  // texture its coordinates were scaled for.
   CLomixLoadable* texture = nullptr;
+  double uScale = 1, vScale = 1;
 };
 
 // The terrain engine's block-texture lookup: (pixel x, pixel y, level,
@@ -83,8 +89,9 @@ class CMeshTerrain : public CPrimitive {
   int SetHeights(int level) override;
   int SetFillMode(int) override;
   CLomixLoadable* GetLoadable() override;
-  // A face texture's composite changed: its texture coordinates take the
-  // composite's scale.
+  // A face texture's composite changed: the face's texture coordinates
+  // follow the right and bottom coordinates of its new texture (each pair
+  // rescaled once, from the scale it was made for).
   int Refresh(CLomixLoadable* loadable);
 
   int32_t m_nFaces = 0;
@@ -98,6 +105,8 @@ class CMeshTerrain : public CPrimitive {
   std::vector<stMeshFace*> m_Faces;  // owned, with their polygons
   int32_t m_nPolygons = 0;
   int32_t m_nTerrainLevels = 0;
+  // The registry the face textures are given back to (null: not given back).
+  CLomixTypesManager* m_pTextureTypes = nullptr;
 
  private:
   void DestroyMeshTerrain();

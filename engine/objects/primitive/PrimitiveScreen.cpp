@@ -111,11 +111,20 @@ void ProjectRun(const tScreenProjector& p, const double* v, int count, const dou
   for (int k = count; k < kScreenRun && k % 4 != 0; ++k) run->x[k] = run->y[k] = run->z[k] = 0, run->ahead[k] = 0;
 }
 
+// The sphere test of a primitive's position: the graphics manager's
+// camera lives in the frame the projection works in, where z is negated
+// unless the world is left-handed, so the position is taken into that frame
+// first (as the projection and the distance do).
+int ClipPositionSphere(CGraphicsManager* gm, double radius, const double* position) {
+  const double centre[3] = {position[0], position[1], gm->m_LeftHanded ? position[2] : -position[2]};
+  return gm->ClipSphere(radius, centre);
+}
+
 }  // namespace
 
 int CPrimitive::CalculateScreenBox2(double* nearD, double* farD) {
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (!gm || !SetHeights(0) || !gm->ClipSphere(m_dBoxDiagonal / 2, m_dPosition)) return 0;
+  if (!gm || !SetHeights(0) || !ClipPositionSphere(gm, m_dBoxDiagonal / 2, m_dPosition)) return 0;
   m_bCameraRelative = 1;
   const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
                                   gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
@@ -135,7 +144,8 @@ int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
   if ((m_bChanged || !m_bHeightsSet) && !SetHeights(0)) return 0;
   const bool globe = IsLatLongWorld();
   const bool absolute = m_dPositionGroundOffset == kAbsoluteHeight;
-  if (m_nPivotMode == 1 && !absolute && globe && !gm->ClipSphere(m_dBoxDiagonal / 2, m_dPosition)) return 0;
+  if (m_nPivotMode == 1 && !absolute && globe && !ClipPositionSphere(gm, m_dBoxDiagonal / 2, m_dPosition))
+    return 0;
 
   m_bCameraRelative = 1;
   const bool byDistance = m_nKind == kPrimPoint ||

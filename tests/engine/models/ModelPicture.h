@@ -71,15 +71,22 @@ class ModelPictureWorld {
   // frame as name.png.
   SwappedFrame Draw(CMesh* mesh, const std::string& name) {
     prims.AddPrimitive(mesh, 1);
+    return Draw(prims, name);
+  }
+
+  // Draws the primitives the manager holds (its device set to the world's),
+  // deletes them after, and writes the frame as name.png.
+  SwappedFrame Draw(PrimObj& objects, const std::string& name) {
+    objects.m_pRenderDevice = gl.world.m_pRenderDevice;
     gl.Begin();
-    prims.CalculateScreenBox();
+    objects.CalculateScreenBox();
     for (int pass : {1, 2}) {
       gl.world.m_RenderPass = pass;
-      prims.DrawPrimitives();
+      objects.DrawPrimitives();
     }
     SwappedFrame frame = gl.End();
     frame.WritePng(name + ".png");
-    prims.RemoveAllPrimitives();
+    objects.RemoveAllPrimitives();
     return frame;
   }
 

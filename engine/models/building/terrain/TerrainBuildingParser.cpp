@@ -10,6 +10,8 @@
 #include "engine/core/geometry/Plane.h"
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/models/texture/LomixTexture.h"
+#include "engine/models/types/Anim3DType.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
@@ -24,6 +26,7 @@ constexpr int kLineVertices = 3231, kLineIndices = 3239;
 constexpr double kDegreesPerMetre = 1.0 / 111111.111111;
 
 tTerrainParamsSource g_ParamsSource = nullptr;
+CLomixTypesManager* g_TextureTypes = nullptr;
 tTerrainTexturesEnabled g_TexturesEnabled = nullptr;
 CTerrainBuildingParser::tPlaneFault g_PlaneFault = nullptr;
 
@@ -173,6 +176,12 @@ void CTerrainBuildingParser::DestroyBuildingParser() {
   m_pMesh = nullptr;
 }
 
+void CTerrainBuildingParser::SetTextureTypes(CLomixTypesManager* registry) { g_TextureTypes = registry; }
+
+CLomixLoadable* CTerrainBuildingParser::LoadBmp(const char* name) {
+  return CMeshParser::LoadBmp(g_TextureTypes, name, false);
+}
+
 void CTerrainBuildingParser::InitZero() {
   DestroyBuildingParser();
   m_nShading = 1;
@@ -233,6 +242,7 @@ int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** 
   g_pVertices2D.assign(uvs ? uvs : nullptr, uvs ? uvs + 2 * size_t(U) : nullptr);
   int first = 0;
   m_pMesh = new CMeshTerrain;
+  m_pMesh->m_pTextureTypes = g_TextureTypes;
   for (int f = 0; f < F; ++f) {
     stMeshSide& s = m_Sides[size_t(f)];
     s.firstIndex = first;
@@ -520,13 +530,14 @@ void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, u
   b = (unsigned char)std::clamp(int(b * factor), 0, 255);
 }
 
-void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices) {
+void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices, std::vector<int>* corners) {
   stMeshSide& s = m_Sides[size_t(face)];
   const std::vector<dPoint2D> flat = Flatten(g_pVers.data(), indices + s.firstIndex, s.corners);
   std::vector<int> tris;
   s.firstPlain = int(g_pIndexes3D.size());
   s.triangles = Triangulate(flat, tris);
   for (int t : tris) g_pIndexes3D.push_back(indices[s.firstIndex + t]);
+  if (corners) *corners = tris;
   _LomixMaterial m = m_Materials[size_t(s.materialRef)];
   if (s.meshFace->state == kFaceTerrain) m.red = m.green = m.blue = 254, m.alpha = 255;
   // A face showing the terrain's imagery stays unshaded, so that it reads
@@ -542,15 +553,58 @@ void CTerrainBuildingParser::PrepareSidesWithoutTerrain(unsigned short* indices)
     stMeshSide& s = m_Sides[size_t(f)];
     if (s.meshFace->state == kFaceSkipped) continue;
     s.meshFace->levels.assign(size_t(m_nLevelsUsed), nullptr);
-    InsertSideIdxs(f, indices);
+    std::vector<int> corners;
+    InsertSideIdxs(f, indices, &corners);
     if (s.meshFace->state == kFaceTerrain) continue;
     // Plain and image faces: one polygon over the plain triangulation.
     stPoly* p = NewPoly(s.meshFace, m_nPolygons);
     p->firstIndex = uint16_t(s.firstPlain);
     p->indexCount = uint16_t(3 * s.triangles);
     s.meshFace->levels[0] = p;
+    if (s.meshFace->state == kFaceImage) PrepareImageSide(f, p, corners);
   }
   m_nPlainIndexCount = int(g_pIndexes3D.size());
+}
+
+void CTerrainBuildingParser::PrepareImageSide(int face, stPoly* plain, const std::vector<int>& corners) {
+  stMeshSide& s = m_Sides[size_t(face)];
+  stMeshFace* mf = s.meshFace;
+  const stMeshSide& ref = m_Sides[size_t(s.materialRef)];
+  const int n = plain->indexCount;
+  // The texture coordinates take two 2D index runs of the polygon's length
+  // and one coordinate per corner and one more; beyond what the polygon
+  // records can address the face stays in its colour.
+  if (size_t(n) != corners.size() || ref.uvOffset < 0 || g_pIndexes2D.size() + 2 * size_t(n) > 32767 ||
+      g_pCoord2D.size() / 2 + size_t(s.corners) + 1 > 65535)
+    return;
+  CLomixLoadable* texture = LoadBmp(m_Materials[size_t(s.materialRef)].textureName);
+  if (!texture) return;  // an image that cannot be loaded leaves the face in its colour
+  auto* composite = static_cast<Anim3DType*>(texture);
+  composite->CreateMipMap();
+  mf->texture = texture;
+  // The image may fill only part of its texture (padded to a power of
+  // two): the coordinates reach the image's right and bottom edges.
+  double u0 = 0, su = 1, v0 = 0, sv = 1, w = 0, h = 0;
+  if (CLomixTexture* t = composite->Texture(0)) t->GetUV(0, 0, &u0, &su, &v0, &sv, &w, &h);
+  mf->uScale = su, mf->vScale = sv;
+
+  // Seen from far the face shows the image's middle.
+  const uint16_t middle = uint16_t(g_pCoord2D.size() / 2);
+  g_pCoord2D.insert(g_pCoord2D.end(), {0.5, 0.5});
+  plain->uvOffset = int16_t(g_pIndexes2D.size());
+  g_pIndexes2D.insert(g_pIndexes2D.end(), size_t(n), middle);
+
+  // Near, the image laid by the face's own texture coordinates.
+  const uint16_t first = uint16_t(g_pCoord2D.size() / 2);
+  const double* pairs = g_pVertices2D.data() + ref.uvOffset;
+  for (int k = 0; k < s.corners; ++k) g_pCoord2D.insert(g_pCoord2D.end(), {pairs[2 * k] * su, pairs[2 * k + 1] * sv});
+  stPoly* textured = NewPoly(mf, m_nPolygons);
+  textured->firstIndex = plain->firstIndex;
+  textured->indexCount = plain->indexCount;
+  textured->uvOffset = int16_t(g_pIndexes2D.size());
+  for (int corner : corners) g_pIndexes2D.push_back(uint16_t(first + corner));
+  if (mf->levels.size() > 1) mf->levels[1] = textured;
+  else mf->levels.push_back(textured);
 }
 
 // ---- Terrain texture polygons ----
@@ -916,8 +970,10 @@ int CTerrainBuildingParser::MoveATinyBitAndDoItAgain(CPrimitive** out, int F, Lo
   std::vector<double> pairs(uvs ? uvs : nullptr, uvs ? uvs + 2 * size_t(U) : nullptr);
   std::vector<bool> done(pairs.size() / 2, false);
   for (int f = 0; f < F; ++f) {
+    // Only ground outlines move with the building: the pairs of a face with
+    // a texture image are its texture coordinates.
     const LomixFaceMaterial2* m = faces[f];
-    if (m->texCoordOffset < 0) continue;
+    if (m->texCoordOffset < 0 || (m->texture && m->texture[0])) continue;
     for (int i = 0; i < m->corners; ++i) {
       const size_t at = size_t(m->texCoordOffset / 2 + i);
       if (at >= done.size() || done[at]) continue;

@@ -23,6 +23,7 @@
 #include "engine/streaming/loadable/LomixLoadable.h"
 
 class PolyLine2D;
+class CLomixTypesManager;
 
 // Result codes of a build.
 constexpr int kBuildingTexturesDisabled = 22001;
@@ -72,6 +73,12 @@ class CTerrainBuildingParser : public CLomixLoadable {
   ~CTerrainBuildingParser() override;
 
   static void SetTerrainParamsSource(tTerrainParamsSource source);
+  // The registry that texture-image faces load their images through (null:
+  // image faces are drawn in their colour).
+  static void SetTextureTypes(CLomixTypesManager* registry);
+  // One texture image as a composite through that registry, or null; every
+  // name is split into folder and file.
+  static CLomixLoadable* LoadBmp(const char* name);
   static void SetTerrainTexturesEnabled(tTerrainTexturesEnabled enabled);
   // A check the plane step runs before placing a face's added points, given
   // the pivot of the attempt: 1 makes the step fail (test faults only).
@@ -120,7 +127,13 @@ class CTerrainBuildingParser : public CLomixLoadable {
   void FindDoubledEdges(int face, unsigned short* indices);
   void PrepareRelativeVertices(const double* vertices, int n, double* out) const;
   void PrepareSidesWithoutTerrain(unsigned short* indices);
-  void InsertSideIdxs(int face, unsigned short* indices);
+  // The face's plain triangulation; corners (when given) receives the
+  // face corner of every index entry appended.
+  void InsertSideIdxs(int face, unsigned short* indices, std::vector<int>* corners = nullptr);
+  // A texture-image face's image and its two polygons over the plain
+  // triangulation: slot 0 at the image's middle, slot 1 with the face's
+  // texture coordinates.
+  void PrepareImageSide(int face, stPoly* plain, const std::vector<int>& corners);
   int PrepareSideWithTerrainTexture(int face, int reference, unsigned short* indices);
   int CalculateClipPolyWithBlocks(int face, PolyLine2D* outline, unsigned bx0, unsigned by0, unsigned bx1,
                                   unsigned by1, int top);

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
@@ -132,14 +136,14 @@ TEST_F(BuildingParserTest, OtherWindingBuildsTheWallsInReverseAndTheSameRoof) {
     }
   }
   // Walls follow each other (wall j ends where wall j + 1 starts), and the
-  // normal (A - D) × (A - B) of every wall points the same way in both
-  // windings relative to the building's centre.
+  // normal (A - B) × (A - D) of every wall points out of the building in
+  // both windings.
   auto facing = [](const CBuildingParser* p, int j) {
     const double* A = &p->m_Vertices[3 * (4 + 4 * j)];
     const double *B = A + 3, *D = A + 9;
-    const double u[3] = {A[0] - D[0], A[1] - D[1], A[2] - D[2]}, v[3] = {A[0] - B[0], A[1] - B[1], A[2] - B[2]};
+    const double u[3] = {A[0] - B[0], A[1] - B[1], A[2] - B[2]}, v[3] = {A[0] - D[0], A[1] - D[1], A[2] - D[2]};
     const double nx = u[1] * v[2] - u[2] * v[1], nz = u[0] * v[1] - u[1] * v[0];
-    return nx * (A[0] + B[0]) + nz * (A[2] + B[2]) > 0 ? 1 : -1;
+    return nx * (A[0] + B[0]) + nz * (A[2] + B[2]) > 0 ? 1 : -1;  // vertices are relative to the centre
   };
   for (int j = 0; j < 4; ++j) {
     for (const CBuildingParser* p : {a, b}) {
@@ -147,7 +151,8 @@ TEST_F(BuildingParserTest, OtherWindingBuildsTheWallsInReverseAndTheSameRoof) {
       const double* nextA = &p->m_Vertices[3 * (4 + 4 * ((j + 1) % 4))];
       EXPECT_EQ(std::vector<double>(B, B + 3), std::vector<double>(nextA, nextA + 3)) << j;
     }
-    EXPECT_EQ(facing(a, j), facing(b, j)) << j;
+    EXPECT_EQ(facing(a, j), 1) << j;
+    EXPECT_EQ(facing(b, j), 1) << j;
   }
   // Both run round the outline in the same direction, so the reversed
   // outline's walls come in the reverse side order: the corners the walls
@@ -220,24 +225,51 @@ TEST_F(BuildingParserTest, RoofTextureCoordinatesSpanTheScales) {
   EXPECT_NEAR(vmax, 2, 1e-9);
 }
 
-TEST_F(BuildingParserTest, ShadingFactorsFollowTheLightAlongAWallsNormal) {
-  Faces(4);
-  CBuildingParser* probe = Build(Building(kSquare, 10));
-  // Wall 0's normal (A - D) × (A - B), as the builder takes it.
-  const double* A = &probe->m_Vertices[3 * 4];
-  const double* B = A + 3;
-  const double* D = A + 9;
-  const double u[3] = {A[0] - D[0], A[1] - D[1], A[2] - D[2]};
-  const double v[3] = {A[0] - B[0], A[1] - B[1], A[2] - B[2]};
-  double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  SetLight(n[0] / len, n[1] / len, n[2] / len);
-  CBuildingParser* p = Build(Building(kSquare, 10));
-  const int grey = int(0.8 * 255);
-  EXPECT_EQ(p->m_Materials[0].red, int(grey * 1.0));
-  EXPECT_EQ(p->m_Materials[2].red, int(grey * (0.7 - 0.3)));
-  EXPECT_EQ(p->m_Materials[1].red, int(grey * 0.7));
-  EXPECT_EQ(p->m_Materials[0].alpha, grey);  // alpha is not shaded
+// For either outline order and a light along each axis: the wall facing
+// the light keeps its colour (1.0), the wall facing away gets 0.4, the walls
+// at right angles 0.7, and the roof 1.0 under a light from straight above.
+// Every caller wall has its own colour, which stays on the wall joining its
+// two corners. Facing is taken from the geometry: the outward direction of a
+// wall of a square centred on the building's position is its midpoint.
+TEST_F(BuildingParserTest, WallFacingTheLightIsLitInEitherOutlineOrder) {
+  const std::vector<std::pair<double, double>> centred = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+  const std::vector<std::pair<double, double>> reversed(centred.rbegin(), centred.rend());
+  const double lights[][3] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
+  for (const auto* outline : {&centred, &reversed})
+    for (const auto& L : lights) {
+      SCOPED_TRACE(std::string(outline == &centred ? "given order" : "reversed order") + ", light " +
+                   std::to_string(L[0]) + " " + std::to_string(L[1]) + " " + std::to_string(L[2]));
+      SetLight(L[0], L[1], L[2]);
+      Faces(4);
+      for (int i = 0; i < 4; ++i) faces[size_t(i)].red = 0.2 * (i + 1);
+      CBuildingParser* p = Build(Building(*outline, 10));
+      auto shaded = [](double value, double k) { return int(int(value * 255) * k); };
+      int lit = 0, away = 0;
+      for (int j = 0; j < 4; ++j) {
+        const double* A = &p->m_Vertices[3 * (4 + 4 * j)];
+        const double* B = A + 3;
+        const double mx = (A[0] + B[0]) / 10, mz = (A[2] + B[2]) / 10;  // unit outward direction
+        const double k = 0.7 + 0.3 * (mx * L[0] + mz * L[2]);
+        lit += k == 1.0;
+        away += k < 0.5;
+        // The caller's wall i runs from corner i to corner i + 1.
+        int wall = -1;
+        for (int i = 0; i < 4; ++i) {
+          const auto &c0 = (*outline)[size_t(i)], &c1 = (*outline)[size_t((i + 1) % 4)];
+          const bool forward = c0.first == A[0] && c0.second == A[2] && c1.first == B[0] && c1.second == B[2];
+          const bool backward = c1.first == A[0] && c1.second == A[2] && c0.first == B[0] && c0.second == B[2];
+          if (forward || backward) wall = i;
+        }
+        ASSERT_GE(wall, 0) << "side " << j;
+        EXPECT_EQ(p->m_Materials[size_t(j)].red, shaded(faces[size_t(wall)].red, k)) << "side " << j;
+        EXPECT_EQ(p->m_Materials[size_t(j)].alpha, int(0.8 * 255));  // alpha is not shaded
+      }
+      if (L[1] == 0) {
+        EXPECT_EQ(lit, 1);
+        EXPECT_EQ(away, 1);
+      }
+      EXPECT_EQ(p->m_Materials[4].red, shaded(0.8, 0.7 + 0.3 * L[1]));
+    }
   const double zero[3] = {0, 0, 0};
   EXPECT_DOUBLE_EQ(CBuildingParser::ShadeFactor(zero), 0.7);
 }
@@ -293,18 +325,53 @@ TEST_F(BuildingParserTest, LoadEntryHandsTheParserToTheCaller) {
   parser->Release();
 }
 
-TEST_F(BuildingParserTest, MeshFromTheAddEntryRebuildsAfterTheEntryReturned) {
+// The add entry files its mesh in the building-mesh visual object with its
+// parameter 1, placed at the bottom centre; the mesh outlives the entry's
+// parser and still rebuilds from it.
+TEST_F(BuildingParserTest, AddEntryFilesItsMeshInTheBuildingMeshObjectAndOutlivesItsParser) {
+  CLomixObjectsManager objects;
+  LomixPrimitiveSetBuildingObjects(&objects);
   Faces(4);
-  std::vector<double> points = Building(kSquare, 3);
+  std::vector<double> points = Building({{20, 30}, {30, 30}, {30, 40}, {20, 40}}, 3);
   void* handle = nullptr;
   ASSERT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), 0);
   auto* mesh = static_cast<CMesh*>(handle);
+  auto* meshes = static_cast<PrimObj*>(objects.GetObject(kVisualBuildingMeshes, 0));
+  ASSERT_NE(meshes, nullptr);
+  EXPECT_EQ(meshes->Count(), 1);
+  EXPECT_EQ(mesh->m_pObjManager, meshes);
   EXPECT_EQ(mesh->m_nKind, kPrimBuildingMesh);
+  EXPECT_EQ(mesh->GetParam(), 1u);
+  EXPECT_EQ(std::vector<double>(mesh->m_dPosition, mesh->m_dPosition + 3), (std::vector<double>{25, 0, 35}));
   EXPECT_EQ(mesh->m_nTriangles, 10);
-  // The parser must still be there for a rebuild.
-  ASSERT_EQ(mesh->InitMesh(), 0);
+  // The parser must still be there for a rebuild, which keeps the placement.
+  ASSERT_EQ(mesh->Refresh(mesh->Reader()), 0);
   EXPECT_EQ(mesh->m_nTriangles, 10);
-  delete mesh;
+  EXPECT_EQ(mesh->m_nKind, kPrimBuildingMesh);
+  EXPECT_EQ(std::vector<double>(mesh->m_dPosition, mesh->m_dPosition + 3), (std::vector<double>{25, 0, 35}));
+  EXPECT_EQ(objects.PrimitiveRemove(mesh), 0);
+  EXPECT_EQ(meshes->Count(), 0);
+  LomixPrimitiveSetBuildingObjects(nullptr);
+}
+
+TEST_F(BuildingParserTest, AddEntryWithoutAnObjectsManagerAddsNothing) {
+  Faces(4);
+  std::vector<double> points = Building(kSquare, 3);
+  void* handle = &points;  // an old value
+  EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), LOMIX_ERR_NOTHING_ADDED);
+  EXPECT_EQ(handle, nullptr);
+}
+
+// A reader that cannot fill its mesh: the mesh is deleted, nothing filed,
+// the fill's error returned.
+TEST_F(BuildingParserTest, AddMeshDeletesAMeshItCannotFill) {
+  PrimObj meshes(1);
+  auto* empty = new CUserParser();
+  CPrimitive* out = reinterpret_cast<CPrimitive*>(&meshes);  // an old value
+  EXPECT_EQ(meshes.AddMesh(&out, empty), kModelLoadError);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(meshes.Count(), 0);
+  empty->Release();
 }
 
 }  // namespace
