@@ -11,6 +11,7 @@
 #include "engine/api/startup/LomixLights.h"
 #include "engine/api/startup/LomixRenderSize.h"
 #include "engine/api/startup/LomixStartup.h"
+#include "engine/api/stubs/LomixStubs.h"
 #include "engine/core/geo/GeoDatabase.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/loadable/LomixTypesManager.h"
@@ -39,13 +40,6 @@ CTextureManager* Textures(CGraphicsManager* gm) {
   return gm != nullptr && gm->m_pRenderDevice != nullptr ? gm->m_pRenderDevice->GetTextureManager() : nullptr;
 }
 
-// The graphics manager's progress while the terrain's depth table is made,
-// passed on as the engine's internal notification.
-int DepthProgress(int stage, void* data) {
-  LomixInternalCB(stage, data);
-  return 0;
-}
-
 // Pushes the parameter block to the terrain engine and reads back what it
 // accepted.
 int PushMPTParamBlock() {
@@ -71,7 +65,7 @@ int LomixMPTOpen(const char* name, int* engineTypes) {
   // One database at a time: an open one closes first, with everything that
   // depends on it.
   if (g_MPTOpened || g_MPTLoaded) LomixMPTUnload();
-  const int rc = MPTOpen(analysed.m_OldName, g_nBlockManagerBlocks, nullptr, engineTypes);
+  const int rc = MPTOpen(analysed.m_OldName, g_nBlockManagerBlocks, reinterpret_cast<void*>(&MptDll_CB), engineTypes);
   if (rc != 0) return rc;
   if (engineTypes != nullptr)
     *engineTypes &= g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetSupportedEngineTypes() : 0;
@@ -119,7 +113,7 @@ int LomixMPTSetEngineType(int type) {
   g_MPTps[kMptParamQuality] = g_fInitialQuality;
   if (g_fLomixMaxTRansferRate != 0) g_MPTps[kMptParamMaxTransferRate] = g_fLomixMaxTRansferRate;
   LomixInternalCB(kStageDepth, nullptr);
-  gm->SetProgressCB(&DepthProgress);
+  gm->SetProgressCB(&LomixD3D_CB);
   if (g_fInitialHorizonDist != -1.0) g_MPTps[kMptParamHorizonDist] = g_fInitialHorizonDist;
   if (g_fInitialImagineDepth != -1.0) g_MPTps[kMptParamImagineDepth] = g_fInitialImagineDepth;
   if ((rc = PushMPTParamBlock()) != 0) {

@@ -7,9 +7,12 @@
 
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/startup/LomixRenderSize.h"
 #include "engine/api/startup/LomixStartup.h"
+#include "engine/api/terrain/LomixDatabase.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/geotexture/SourceNames.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/mpt/SystemMemory.h"
@@ -178,6 +181,23 @@ TEST_F(LomixStartup, FailedGraphicsManagerIsReturnedAndLeavesNone) {
   EXPECT_NE(g_pMPTRender, nullptr);
   EXPECT_EQ(LomixUnInit(), 0);
   EXPECT_EQ(g_pMPTRender, nullptr);
+}
+
+// The primitive entries reach the world's objects manager from the start-up
+// to the shut-down; the project's close forgets the raster sources' names.
+TEST_F(LomixStartup, PrimitiveEntriesReachTheWorldWhileItLives) {
+  _LomixInit init;
+  init.mode = 2;
+  ASSERT_EQ(LomixInitialize(&init), 0);
+  ASSERT_NE(LomixObjects(), nullptr);
+  EXPECT_EQ(GetLomixPrimitiveObjects(), LomixObjects());
+  CreatePlugHash("first source");
+  ASSERT_EQ(gPLUGS_SourceNames.size(), 2u);  // the placeholder and the name
+  EXPECT_EQ(LomixProjectClose(), 0);
+  EXPECT_EQ(CreatePlugHash("second source"), 1);
+  EXPECT_EQ(LomixUnInit(), 0);
+  EXPECT_EQ(GetLomixPrimitiveObjects(), nullptr);
+  FreeSourceNames();
 }
 
 TEST_F(LomixStartup, CapabilityQueries) {
