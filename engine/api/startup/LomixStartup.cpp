@@ -117,9 +117,9 @@ int LomixInitialize(_LomixInit* init) {
 }
 
 int LomixInitGraphicEngine(void*, int graphicsLibrary, int, _LomixInit* init) {
-  // The terrain engine's factory and the terrain's visual object, once.
-  static const bool installed = (InstallTerrainEngine(), true);
-  (void)installed;
+  // The terrain engine's factory and the terrain's visual object (again on
+  // every start: a test may have put the stand-ins back).
+  InstallTerrainEngine();
   const int machineType = 0;
   LomixInternalCB(kStageStart, nullptr);
   g_StartParams = 0;

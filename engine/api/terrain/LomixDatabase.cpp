@@ -1,5 +1,7 @@
 #include "engine/api/terrain/LomixDatabase.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -81,7 +83,7 @@ int LomixMPTSetEngineType(int type) {
   if (gm == nullptr) return 20007;
   LomixInternalCB(kStageSetUp, nullptr);
   g_iEngineType = type;
-  const int cacheBlocks = static_cast<int>(g_MPTCacheSize);
+  const int cacheBlocks = static_cast<int>(std::clamp<long long>(g_MPTCacheSize, 0, INT_MAX));
   int rc = 0;
   if (type == kPolygonal) {
     if ((rc = gm->CreateTerrainGM(cacheBlocks)) != 0) return rc;
@@ -181,8 +183,10 @@ int LomixProjectOpen(const char*) {
   double unused[5] = {}, heightOffset = 0;
   int shift = 0;
   MPTGetExtraDataParams(&unused[0], &unused[1], &unused[2], &unused[3], &unused[4], &heightOffset, &shift);
-  const int levels = static_cast<int>(static_cast<int>(g_MPTps[kMptParamMaxDepth]) -
-                                      g_MPTps[kMptParamImagineDepth] - 2);
+  // The levels as whole numbers; the block holds what the engine accepted,
+  // but a value beyond an int is taken at the int's bound.
+  const auto whole = [](double v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e9, 1e9)) : 0; };
+  const int levels = whole(whole(g_MPTps[kMptParamMaxDepth]) - g_MPTps[kMptParamImagineDepth] - 2);
   gm->InitTiles(static_cast<float>(geo.x1), static_cast<float>(geo.x2), static_cast<float>(geo.y1),
                 static_cast<float>(geo.y2), static_cast<float>(levels), static_cast<float>(heightOffset));
   return 0;

@@ -80,7 +80,9 @@ int LomixSetTerrainOpacity(int percent) {
     const double sky = g_MPTps[kMptParamSkyColor];
     g_MPTps[kMptParamSkyColor] = kFogOff;
     gm->SetSceneFog(MPTParamBlock());
-    g_MPTps[kMptParamSkyColor] = static_cast<double>(static_cast<int>(sky));
+    // Back as a whole number; a colour with its alpha byte set lies beyond
+    // an int, so it is truncated as a double (a NaN colour counts as 0).
+    g_MPTps[kMptParamSkyColor] = std::isfinite(sky) ? std::trunc(sky) : 0.0;
   }
   return 0;
 }
