@@ -93,6 +93,10 @@ void CSkyObj::SetPlanetImage(CSkyImage* image, int body) {
 void CSkyObj::AdoptPlanetImage(CSkyImage* image, int body) {
   std::unique_ptr<CSkyImage> owned(image);
   if (body < 0 || body >= kSkyImageCount) return;
+  if (image != nullptr && m_OwnedImages[body].get() == image) {
+    owned.release();  // already the sky's
+    return;
+  }
   SetPlanetImage(image, body);
   m_OwnedImages[body] = std::move(owned);
 }
