@@ -55,7 +55,11 @@ int LomixPrepareStream(int kind, char* path, char* target, void* context) {
     default:
       rc = kStreamFailed;
   }
-  return rc == 0 ? 0 : kStreamFailed;
+  if (rc == 0) return 0;
+  // A list cut short by the failure would name files of a model that
+  // cannot be read: the lists stay empty.
+  ClearStreamLists(lists);
+  return kStreamFailed;
 }
 
 int LomixPrepareStreamLOD(int kind, char** names, char* a, char*, double*, int*, int, int, int, int, char** out) {

@@ -11,7 +11,8 @@
 // 2 an OpenFlight model's files are listed (path); after either the stream
 // is prepared for target; 3 the stream is prepared from path; 0x80000000
 // every file of the package path is unpacked into the folder target. Any
-// other kind, and any failure of these steps, gives 20039; else 0.
+// other kind, and any failure of these steps, gives 20039 with both lists
+// empty; else 0.
 int LomixPrepareStream(int kind, char* path, char* target, void* context);
 // Kind 1: the graphics manager builds a level-of-detail model file; kind 4:
 // *out := null and it copies the file names[0] into the folder a; kind
