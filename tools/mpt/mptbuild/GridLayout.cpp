@@ -143,7 +143,7 @@ bool ComputeLayout(int w, int h, const tPlacement& p, tGridLayout* g, std::strin
     g->sy = double(h) / gh;
     g->oy = 0;
   }
-  if (!g->globe) g->units = p.units;
+  g->latLong = !g->globe && p.units == "LatLong";
   const double pixels = double(g->x1 - g->x0) * double(g->y1 - g->y0);
   if (pixels > double(int64_t(1) << 28)) {
     *error = "the finest level would have " + std::to_string((long long)pixels) +

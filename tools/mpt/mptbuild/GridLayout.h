@@ -45,6 +45,7 @@ struct tPlacement {
 
 struct tGridLayout {
   bool globe = false;
+  bool latLong = false;   // a flat map in degrees ("LatLong"), not metres
   int levels = 1;         // L
   double mpp = 1.0;       // units (degrees or metres) per pixel of the finest level
   double metresPerPixel = 1.0;  // mpp, times 131,072 on a globe (the engine's metres per pixel)
@@ -56,11 +57,9 @@ struct tGridLayout {
   // v = (py + 0.5) * sy + oy, in image pixels (pixel centres at +0.5).
   double sx = 1, ox = 0, sy = 1, oy = 0;
 
-  std::string units;  // a flat map's units name; empty: "Meters"
-
-  const char* Units() const { return globe ? "LatLongGlobe" : units.empty() ? "Meters" : units.c_str(); }
+  const char* Units() const { return globe ? "LatLongGlobe" : latLong ? "LatLong" : "Meters"; }
   // True when the units are degrees (a globe, or a flat "LatLong" map).
-  bool Degrees() const { return globe || units == "LatLong"; }
+  bool Degrees() const { return globe || latLong; }
   // Pixels of the finest level across the root block(s).
   long long RootPixels() const { return 256LL << (levels - 1); }
 };
