@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -84,6 +85,28 @@ const tStateCase kStates[] = {
        EXPECT_EQ(types, -7);
        EXPECT_EQ(g_MPTOpened, 0);
        EXPECT_EQ(g_pMPTRender->IsOpen(), 0);
+     }},
+    {"MissingOrBrokenFilesOpenNothing",
+     [](LomixSession&) {
+       const orvtest::TempDir dir;
+       const std::string broken = dir.file("broken.mpt");
+       std::FILE* f = std::fopen(broken.c_str(), "wb");
+       ASSERT_NE(f, nullptr);
+       std::fputs("MPT4 but nothing after it", f);
+       std::fclose(f);
+       int types = 0;
+       void* header = nullptr;
+       for (const std::string& name : {dir.file("missing.mpt"), broken}) {
+         SCOPED_TRACE(name);
+         EXPECT_NE(LomixMPTOpen(name.c_str(), &types), 0);
+         EXPECT_EQ(g_MPTOpened, 0);
+         EXPECT_EQ(LomixMPTSetEngineType(2), -1);
+         EXPECT_NE(LomixUnloadedMPTOpen(name.c_str(), &header), 0);
+         EXPECT_EQ(header, nullptr);
+       }
+       EXPECT_EQ(LomixMPTOpen(nullptr, &types), -1);
+       EXPECT_EQ(LomixUnloadedMPTOpen(nullptr, &header), -1);
+       EXPECT_EQ(LomixMPTUnload(), 0);
      }},
     {"FailedEngineTypeThenUnloadCloses",
      [](LomixSession&) {
