@@ -243,6 +243,27 @@ const tStateCase kStates[] = {
        EXPECT_EQ(state.optimize, 3);
        ResetGlbModelState();
      }},
+    {"HeightsAreTheDatabasesRamp",
+     [](LomixSession& s) {
+       ASSERT_EQ(s.Load(Flat()), 0) << s.Error();
+       ASSERT_EQ(s.DrawComplete(lomixdb::FlatNadir({8, 8})), 0) << s.Error();
+       for (double x : {100.0, 512.0, 900.0}) {
+         _MPTVIEWPOINT at{x, 1000, -512, -90, 0, 0};
+         double height = -1;
+         ASSERT_EQ(LomixMPTGetHeight(&at, &height, 0, 0, nullptr, 0, nullptr, nullptr), 0) << x;
+         const double ramp =
+             viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
+         EXPECT_NEAR(height, ramp, 5) << x;
+       }
+       // A grid of heights comes from the terrain engine and goes back to it.
+       _MPTHEIGHTMAP map{};
+       map.centerX = 512, map.centerY = -512, map.spacing = 8, map.width = 64, map.depth = 64;
+       EXPECT_EQ(LomixMPTGetHeightsMap(&map), 0);
+       if (map.samples != nullptr) {
+         EXPECT_GT(map.columns * map.rows, 0);
+       }
+       EXPECT_EQ(LomixMPTReleaseHeightsMap(&map), 0);
+     }},
     {"OpacityZeroIsStoredAsOne",
      [](LomixSession&) {
        EXPECT_EQ(LomixSetTerrainOpacity(0), 0);
