@@ -85,7 +85,20 @@ void CSkyObj::SetLight(double r, double g, double b, int) {
 }
 
 void CSkyObj::SetPlanetImage(CSkyImage* image, int body) {
-  if (body >= 0 && body < kSkyImageCount) m_Images[body] = image;
+  if (body < 0 || body >= kSkyImageCount) return;
+  m_Images[body] = image;
+  if (m_OwnedImages[body].get() != image) m_OwnedImages[body].reset();
+}
+
+void CSkyObj::AdoptPlanetImage(CSkyImage* image, int body) {
+  std::unique_ptr<CSkyImage> owned(image);
+  if (body < 0 || body >= kSkyImageCount) return;
+  if (image != nullptr && m_OwnedImages[body].get() == image) {
+    owned.release();  // already the sky's
+    return;
+  }
+  SetPlanetImage(image, body);
+  m_OwnedImages[body] = std::move(owned);
 }
 
 CSkyImage* CSkyObj::GetPlanetImage(int body) const {
@@ -110,6 +123,7 @@ void CSkyObj::SetFogColor(unsigned long colour) {
 
 void CSkyObj::ClearTiles() {
   std::fill(std::begin(m_Images), std::end(m_Images), nullptr);
+  for (auto& owned : m_OwnedImages) owned.reset();
   std::fill(std::begin(m_Times), std::end(m_Times), 0);
   m_Scales[0] = m_Scales[1] = 8.0f;
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/render/visual/UvisObj.h"
 #include "engine/render/visual/VisualRoles.h"
@@ -88,12 +89,25 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   int SetSky(int mode);
   int GetSky() const { return m_SkyMode; }
   void SetLight(double r, double g, double b, int unused);
+  // Lends the picture of a body (or of a lens-flare element); the caller
+  // keeps it alive while it is set. A picture the sky owned in that place
+  // is deleted.
   void SetPlanetImage(CSkyImage* image, int body);
+  // The same, the sky taking the picture over: it deletes it when another
+  // picture (or none) is set in its place, when the pictures are cleared
+  // and when the sky is deleted. A body outside the pictures deletes it at
+  // once.
+  void AdoptPlanetImage(CSkyImage* image, int body);
   CSkyImage* GetPlanetImage(int body) const;
   // Seconds since 1970-01-01 UTC, 0 for now; used through the low 32 bits.
   void SetPlanetTime(int64_t seconds, int body);
   void SetMapLong(double degrees) { m_MapLong = degrees; }
   void SetPlanetScale(float scale, int body);
+  // What the setters above keep: a body's time (0 outside the bodies), a
+  // body's scale (0 outside the sun and the moon) and the map longitude.
+  int64_t GetPlanetTime(int body) const { return body >= 0 && body < kBodies ? m_Times[body] : 0; }
+  float GetPlanetScale(int body) const { return body >= 0 && body < 2 ? m_Scales[body] : 0.0f; }
+  double GetMapLong() const { return m_MapLong; }
   // From 0x00BBGGRR colours.
   void SetSkyColor(unsigned long colour);
   void SetFogColor(unsigned long colour);
@@ -204,6 +218,7 @@ class CSkyObj : public UvisObj, public ISkyVisual {
   uint32_t m_BandColour = 0xFFFFFFFFu;
   uint32_t m_ClearColour = kSpaceColour;
   CSkyImage* m_Images[kSkyImageCount] = {};
+  std::unique_ptr<CSkyImage> m_OwnedImages[kSkyImageCount];  // the pictures the sky took over
   int64_t m_Times[kBodies] = {};
   double m_MapLong = 0;
   float m_Scales[2] = {8.0f, 8.0f};

@@ -34,7 +34,7 @@ bool WriteReport(const mpt::tBuildReport& r, const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
   out << std::setprecision(17);
   const mpt::tGridLayout& l = r.layout;
-  out << l.globe << ' ' << l.levels << ' ' << l.mpp << ' ' << l.metresPerPixel << '\n'
+  out << l.globe << ' ' << l.latLong << ' ' << l.levels << ' ' << l.mpp << ' ' << l.metresPerPixel << '\n'
       << l.x0 << ' ' << l.y0 << ' ' << l.x1 << ' ' << l.y1 << '\n'
       << l.geoX1 << ' ' << l.geoY1 << ' ' << l.geoX2 << ' ' << l.geoY2 << '\n'
       << l.sx << ' ' << l.ox << ' ' << l.sy << ' ' << l.oy << '\n'
@@ -53,7 +53,7 @@ bool WriteReport(const mpt::tBuildReport& r, const std::string& path) {
 bool ReadReport(const std::string& path, mpt::tBuildReport* r) {
   std::ifstream in(path);
   mpt::tGridLayout& l = r->layout;
-  in >> l.globe >> l.levels >> l.mpp >> l.metresPerPixel >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.geoX1 >> l.geoY1 >>
+  in >> l.globe >> l.latLong >> l.levels >> l.mpp >> l.metresPerPixel >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.geoX1 >> l.geoY1 >>
       l.geoX2 >> l.geoY2 >> l.sx >> l.ox >> l.sy >> l.oy;
   in >> r->heights.scale >> r->heights.offset >> r->heights.factor;
   in >> r->blocks >> r->subBlocks >> r->emptySubBlocks >> r->loweredQuality >> r->lowestQuality;

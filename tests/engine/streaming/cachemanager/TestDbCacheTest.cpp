@@ -36,6 +36,7 @@ class TestDbCacheTest : public ::testing::Test {
 void ExpectSameReport(const mpt::tBuildReport& a, const mpt::tBuildReport& b) {
   const mpt::tGridLayout &la = a.layout, &lb = b.layout;
   EXPECT_EQ(la.globe, lb.globe);
+  EXPECT_EQ(la.latLong, lb.latLong);
   EXPECT_EQ(la.levels, lb.levels);
   EXPECT_EQ(la.mpp, lb.mpp);
   EXPECT_EQ(la.metresPerPixel, lb.metresPerPixel);
