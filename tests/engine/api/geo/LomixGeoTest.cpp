@@ -226,12 +226,13 @@ TEST_F(LomixGeoTest, AimAndDistanceAreTheGlobalSystems) {
 TEST_F(LomixGeoTest, MovingThenMeasuringBackGivesTheDistance) {
   std::mt19937 random(64);
   std::uniform_real_distribution<double> longitude(-180, 180), latitude(-70, 70), angle(-180, 180),
-      pitch(-60, 60), length(1000, 2000000);
+      pitch(-60, 60), logLength(std::log(0.5), std::log(2000000.0));
   for (const _MPTGEOCOORD* database : {&kGlobe, &kFlat}) {
     GeoDatabaseOpened(database);
     for (int i = 0; i < 300; ++i) {
       const double start[3] = {longitude(random), 100, latitude(random)};
-      const double d = length(random) * (i % 2 ? -1 : 1);
+      // From half a metre (measured by the straight line) to 2,000 km.
+      const double d = std::exp(logLength(random)) * (i % 2 ? -1 : 1);
       double moved[3] = {start[0], start[1], start[2]}, yaw = angle(random);
       // Along one axis of the frame: forward with a pitch, sideways or up.
       const int axis = i % 3;
