@@ -40,7 +40,11 @@ void PrepareServerSource(const char* path) {
 int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes) {
   if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
   PrepareServerSource(path);
-  return g_pMPTRender->Open(path, blocks, callback, engineTypes);
+  const int rc = g_pMPTRender->Open(path, blocks, callback, engineTypes);
+  // A database open before was closed: its engine is no longer live, and
+  // the new one has none until MPTInitEngine.
+  g_pMPTEngine = nullptr;
+  return rc;
 }
 
 int MPTGetOpenFailure(tOpenFailure* out) {
@@ -51,7 +55,11 @@ int MPTGetOpenFailure(tOpenFailure* out) {
 
 int MPTClose() {
   if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
-  return g_pMPTRender->Close();
+  const int rc = g_pMPTRender->Close();
+  // The closed database's engine stays with the render object until the
+  // next InitEngine, but it is no longer the live one.
+  if (rc == 0) g_pMPTEngine = nullptr;
+  return rc;
 }
 
 int MPTInitEngine(int type, int cacheBlocks) {

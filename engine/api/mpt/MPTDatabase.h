@@ -23,6 +23,8 @@ int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes);
 // Why the last MPTOpen failed (see tOpenFailure) in *out: 0, or -25 without
 // a render object (*out is then cleared).
 int MPTGetOpenFailure(tOpenFailure* out);
+// Opening and closing leave g_pMPTEngine null: the terrain engine is live
+// only from MPTInitEngine until the database closes.
 int MPTClose();
 // On return g_pMPTEngine is the render object's engine (null when none).
 int MPTInitEngine(int type, int cacheBlocks);

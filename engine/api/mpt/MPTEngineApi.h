@@ -7,6 +7,9 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/render/terrain/engine/BlockInsidePolygon.h"
 
+struct _ExtraDataCBStruct;
+struct tJPEGCacheBlock;
+
 class CMPTEngine;
 
 // g_pMPTEngine as the terrain engine, or null.
@@ -40,3 +43,33 @@ int MPTScreenToWorld(double* pixel, double* world);
 // (parameter 20) goes through MPTDiskCacheOpen. Called once when the render
 // library installs its engine factory.
 void MPTConnectEngine();
+
+// The remaining forwarders to the terrain engine, each its result or -24
+// without one.
+int MPTSetParam(_MPTPARAMSTRUCT* parameters);
+int MPTGetParam(_MPTPARAMSTRUCT* parameters);
+int MPTSetRenderState(int mode, int value);
+int MPTGetHeightsMap(_MPTHEIGHTMAP* map);
+int MPTReleaseHeightsMap(_MPTHEIGHTMAP* map);
+int MPTSetStaticImageCB(void (*callback)(void* colour, int x, int y, int level));
+int MPTSetRemoveBlockCB(void (*callback)(int x, int y, int level, int index));
+int MPTSetAddExtraDataCB(int (*callback)(_ExtraDataCBStruct*));
+int MPTSetRemoveExtraDataCB(void (*callback)(tJPEGCacheBlock*));
+int MPTSetMatrix(_MPTMATRIX* matrix);
+int MPVLoad(void** out, char* name, unsigned char** data, int* size);
+int MPVUnload(void* handle);
+int MPTSetLight(double red, double green, double blue, int on);
+int MPTSetLightPosition(double x, double y, double z);
+int MPTSetFrameRate(double rate);
+int MPTSetCameraLookAt(float ex, float ey, float ez, float tx, float ty, float tz);
+int MPTGetRange(_MPTVIEWPOINT* viewpoint, double distance, double* range);
+int MPTGetVideoIntersect(double* point, void** out);
+int MPTSetVideoObjectList(void* list);
+int MPTGetDataFromDisk(int on);
+int MPTRefreshVertexDevice();
+int MPTSetTextureFadeIn(int on);
+// The decoded-block cache's new-block callback; 0.
+int MPTSetNewBlockCB(void (*callback)());
+// Modes 10 and 11 switch the earth model's stop-recursion flag off and on;
+// 12 to 20 do nothing; any other mode becomes its optimisation mode. 0.
+int MPTTerrainOptimizationMode(int mode);

@@ -10,6 +10,31 @@ int g_Refresh = 0;
 std::string g_LomixD3DError;
 std::atomic<int> g_LomixD3DErrorCode{0};
 
+int g_MPTLoaded = 0;
+int g_MPTOpened = 0;
+int g_NewMPT = 0;
+long long g_MPTCacheSize = 0;
+long long g_MPTDefaultCacheSize = 0;
+int g_nBlockManagerBlocks = 60;
+double g_fInitialQuality = 0.0;
+double g_fInitialHorizonDist = -1.0;
+double g_fInitialImagineDepth = -1.0;
+double g_fLomixMaxTRansferRate = 0.0;
+int g_StartParams = 0;
+int g_iMachineType = 0;
+int g_iEngineType = 0;
+int g_iGraphicLib = 0;
+int g_bUseGMXFile = 0;
+int g_bDirectDrawInLomix = 1;
+int g_bUsePolygonalEngine = 0;
+int g_bUseLatLongEngine = 0;
+int g_bLeftCoords = 0;
+double g_dStretchX = 0.0, g_dStretchY = 0.0;
+void* g_DefaultLight1 = nullptr;
+void* g_DefaultLight2 = nullptr;
+int g_Refresh2 = 0;
+char g_LomixError[kLomixErrorTextMax] = {};
+
 namespace {
 
 std::mutex g_errorLock;
@@ -54,4 +79,17 @@ void ResetLomixGlobals() {
   std::memset(g_MPTps, 0, sizeof g_MPTps);
   g_Refresh = 0;
   g_internalHandler = nullptr;
+  g_MPTLoaded = g_MPTOpened = g_NewMPT = 0;
+  g_MPTCacheSize = g_MPTDefaultCacheSize = 0;
+  g_nBlockManagerBlocks = 60;
+  g_fInitialQuality = 0.0;
+  g_fInitialHorizonDist = g_fInitialImagineDepth = -1.0;
+  g_fLomixMaxTRansferRate = 0.0;
+  g_StartParams = g_iMachineType = g_iEngineType = g_iGraphicLib = g_bUseGMXFile = 0;
+  g_bDirectDrawInLomix = 1;
+  g_bUsePolygonalEngine = g_bUseLatLongEngine = g_bLeftCoords = 0;
+  g_dStretchX = g_dStretchY = 0.0;
+  g_DefaultLight1 = g_DefaultLight2 = nullptr;
+  g_Refresh2 = 0;
+  g_LomixError[0] = '\0';
 }

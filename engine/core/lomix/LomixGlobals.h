@@ -19,12 +19,16 @@
 #include <atomic>
 #include <string>
 
+#include "engine/core/lomix/Lomix.h"
+
 // The longest error text, in characters; longer texts are cut.
 constexpr int kLomixErrorTextMax = 2048;
 
 // The engine's terrain parameters and the whole-terrain refresh request.
 extern double g_MPTps[40];
 extern int g_Refresh;
+// g_MPTps as the parameter record the terrain engine reads and writes.
+inline _MPTPARAMSTRUCT* MPTParamBlock() { return reinterpret_cast<_MPTPARAMSTRUCT*>(g_MPTps); }
 
 // The engine's last error text; read and written through the functions below.
 extern std::string g_LomixD3DError;
@@ -50,6 +54,36 @@ void SetLomixInternalHandler(tLomixInternalHandler handler);
 // Sends an internal notification to the installed handler, if any.
 void LomixInternalCB(int code, void* data);
 
-// For tests: clears the error, the parameters and the refresh request, and
-// removes the handler.
+// The engine interface's process-wide state (browser's thread only). The
+// initialisation, the database functions and the frame own these words; each
+// starts as below and ResetLomixGlobals puts it back.
+extern int g_MPTLoaded;             // 1 while a database is loaded and its engine set up
+extern int g_MPTOpened;             // 1 after a database was opened, 0 after it was unloaded
+extern int g_NewMPT;                // 1 when a database became loaded (the geodesy rebuilds and clears it)
+extern long long g_MPTCacheSize;    // the terrain engine's memory cache, in blocks
+extern long long g_MPTDefaultCacheSize;  // the memory cache computed from the machine's memory
+extern int g_nBlockManagerBlocks;   // 60: blocks of the database's block manager
+extern double g_fInitialQuality;    // 0.0: the quality set before a load
+extern double g_fInitialHorizonDist;    // -1.0: none
+extern double g_fInitialImagineDepth;   // -1.0: none
+extern double g_fLomixMaxTRansferRate;  // 0.0: none
+extern int g_StartParams;           // bit 0x40: the depth-buffer scale is not pushed
+extern int g_iMachineType;          // always 0 here
+extern int g_iEngineType;           // 2 polygonal engine, 1 stretched surfaces
+extern int g_iGraphicLib;           // 1, or 4096 for OpenGL
+extern int g_bUseGMXFile;           // model support: graphics library 1
+extern int g_bDirectDrawInLomix;    // 1: the render size follows the window
+extern int g_bUsePolygonalEngine;
+extern int g_bUseLatLongEngine;     // the loaded database is a globe
+extern int g_bLeftCoords;           // the loaded database's y1 > y2
+extern double g_dStretchX, g_dStretchY;
+extern void* g_DefaultLight1;       // the two default lights (null without model support)
+extern void* g_DefaultLight2;
+extern int g_Refresh2;              // a refresh due after a primitive's visibility or mode changed
+
+// The text buffer LomixGetErrorString returns.
+extern char g_LomixError[kLomixErrorTextMax];
+
+// For tests: clears the error, the parameters and the refresh requests,
+// removes the handler and puts the interface's state above back to its start.
 void ResetLomixGlobals();

@@ -16,12 +16,65 @@ int LevelsFor(double need) {
   return l;
 }
 
+// Where the engine's grid puts a corner along one axis: the grid origin is
+// the first corner, taken in the axis's direction, rounded down to whole root
+// blocks of `root` units; the result is the first corner's distance from it
+// in pixels of `mpp` units.
+double CornerOffsetPixels(double first, double second, double root, double mpp) {
+  const double flipped = second > first ? first : -first;
+  return (flipped - std::floor(flipped / root) * root) / mpp;
+}
+
+// The data pixels [*lo, *hi) that an image span of `count` pixels starting
+// `offset` pixels into the grid covers.
+void DataSpan(double offset, double count, int* lo, int* hi) {
+  *lo = int(std::floor(offset + kEps));
+  *hi = std::max(*lo + 1, int(std::ceil(offset + count - kEps)));
+}
+
+bool LayOutExtent(int w, int h, const tPlacement& p, tGridLayout* g, std::string* error) {
+  *error = ExtentProblem(p);
+  if (!error->empty()) return false;
+  const double width = std::fabs(p.x2 - p.x1), height = std::fabs(p.y2 - p.y1);
+  g->mpp = width / w;
+  g->metresPerPixel = g->mpp;
+  const double rows = height / g->mpp;
+  if (!(g->mpp > 0) || !std::isfinite(rows) || rows > 1e8) {
+    *error = "--extent: the height is too large for the width's pixel size";
+    return false;
+  }
+  const int gh = std::max(1, int(std::lround(rows)));
+  g->levels = p.levels != 0 ? p.levels : LevelsFor(std::max(w, gh));
+  const double root = double(g->RootPixels()) * g->mpp;
+  const double offX = CornerOffsetPixels(p.x1, p.x2, root, g->mpp);
+  const double offY = CornerOffsetPixels(p.y1, p.y2, root, g->mpp);
+  DataSpan(offX, w, &g->x0, &g->x1);
+  DataSpan(offY, gh, &g->y0, &g->y1);
+  g->geoX1 = p.x1;
+  g->geoY1 = p.y1;
+  g->geoX2 = p.x2;
+  g->geoY2 = p.y2;
+  // Grid pixel centre px lies (px + 0.5 - offX) image pixels from the image's
+  // left edge; rows are stretched from gh to the image's h.
+  g->sx = 1;
+  g->ox = -offX;
+  g->sy = double(h) / gh;
+  g->oy = -offY * g->sy;
+  return true;
+}
+
 }  // namespace
 
 std::string ExtentProblem(const tPlacement& p) {
   if (p.globe && !(p.west >= -180 && p.east <= 180 && p.west < p.east && p.south >= -90 && p.north <= 90 &&
                    p.south < p.north))
     return "--globe needs -180 <= WEST < EAST <= 180 and -90 <= SOUTH < NORTH <= 90";
+  if (!p.globe && p.extent &&
+      !(std::isfinite(p.x1) && std::isfinite(p.y1) && std::isfinite(p.x2) && std::isfinite(p.y2) && p.x1 != p.x2 &&
+        p.y1 != p.y2))
+    return "--extent needs finite X1 Y1 X2 Y2 with X1 != X2 and Y1 != Y2";
+  if (!p.globe && !p.units.empty() && p.units != "Meters" && p.units != "LatLong")
+    return "--units needs Meters or LatLong";
   return std::string();
 }
 
@@ -59,6 +112,8 @@ bool ComputeLayout(int w, int h, const tPlacement& p, tGridLayout* g, std::strin
     g->ox = (-180 - p.west) * w / (p.east - p.west);
     g->sy = pix * h / (p.north - p.south);
     g->oy = (p.north - 90) * h / (p.north - p.south);
+  } else if (p.extent) {
+    if (!LayOutExtent(w, h, p, g, error)) return false;
   } else {
     const double widthM = p.widthM > 0 ? p.widthM : double(w);
     const double heightM = p.heightM > 0 ? p.heightM : double(h) * widthM / w;
@@ -88,6 +143,7 @@ bool ComputeLayout(int w, int h, const tPlacement& p, tGridLayout* g, std::strin
     g->sy = double(h) / gh;
     g->oy = 0;
   }
+  if (!g->globe) g->units = p.units;
   const double pixels = double(g->x1 - g->x0) * double(g->y1 - g->y0);
   if (pixels > double(int64_t(1) << 28)) {
     *error = "the finest level would have " + std::to_string((long long)pixels) +

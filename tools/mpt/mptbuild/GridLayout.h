@@ -17,6 +17,16 @@
 // and (WIDTH_M, -HEIGHT_M) at the bottom right, so that y runs north as on a
 // map and the engine's grid origin (the corners' minimum rounded down to
 // whole root blocks) is exactly the top left corner.
+//
+// Flat with an extent: the corners are written as given, the image's top
+// left pixel at (X1, Y1) and its bottom right at (X2, Y2), with square pixels
+// of |X2 - X1| / image width. The engine runs an axis backwards when its
+// second corner is below the first (X1 > X2 or Y1 > Y2) and puts its grid
+// origin at the first corner rounded down to whole root blocks along the
+// axis's direction, so the image starts where that origin leaves the first
+// corner: at a whole pixel when the corner lies on the pixel grid, otherwise
+// resampled there. The units name is "Meters" or "LatLong" (degrees on a
+// flat map).
 #pragma once
 
 #include <string>
@@ -27,6 +37,9 @@ struct tPlacement {
   bool globe = false;
   double west = -180.0, south = -90.0, east = 180.0, north = 90.0;  // globe, degrees
   double widthM = 0.0, heightM = 0.0;  // flat, metres; 0: one metre per image pixel
+  bool extent = false;                 // flat: the corners below replace widthM and heightM
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // flat: the image's top left and bottom right corners
+  std::string units;                   // flat: "Meters" (also when empty) or "LatLong"
   int levels = 0;                      // 0: enough for the image's resolution
 };
 
@@ -43,7 +56,11 @@ struct tGridLayout {
   // v = (py + 0.5) * sy + oy, in image pixels (pixel centres at +0.5).
   double sx = 1, ox = 0, sy = 1, oy = 0;
 
-  const char* Units() const { return globe ? "LatLongGlobe" : "Meters"; }
+  std::string units;  // a flat map's units name; empty: "Meters"
+
+  const char* Units() const { return globe ? "LatLongGlobe" : units.empty() ? "Meters" : units.c_str(); }
+  // True when the units are degrees (a globe, or a flat "LatLong" map).
+  bool Degrees() const { return globe || units == "LatLong"; }
   // Pixels of the finest level across the root block(s).
   long long RootPixels() const { return 256LL << (levels - 1); }
 };
@@ -52,7 +69,9 @@ struct tGridLayout {
 constexpr int kMaxLevels = 20;
 
 // "" when the placement's extent can be built; otherwise why not (a globe's
-// extent must lie within the world with WEST < EAST and SOUTH < NORTH).
+// extent must lie within the world with WEST < EAST and SOUTH < NORTH; a
+// flat extent needs finite corners with X1 != X2 and Y1 != Y2; the units of
+// a flat map are "Meters" or "LatLong").
 std::string ExtentProblem(const tPlacement& placement);
 
 // The layout of an image of w by h pixels; false and a message for a

@@ -1,7 +1,7 @@
 // mptbuild: makes a terrain database from an image and a height grid.
 //   mptbuild IMAGE -o OUT.mpt [--heights HEIGHTS.png]
-//            [--globe WEST SOUTH EAST NORTH | --flat WIDTH_M HEIGHT_M]
-//            [--levels N] [--quality Q]
+//            [--globe WEST SOUTH EAST NORTH | --flat WIDTH_M HEIGHT_M | --extent X1 Y1 X2 Y2]
+//            [--units Meters|LatLong] [--levels N] [--quality Q]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +16,15 @@ namespace {
 
 const char* kUsage =
     "usage: mptbuild IMAGE -o OUT.mpt [--heights HEIGHTS.png] [--globe WEST SOUTH EAST NORTH | --flat WIDTH_M "
-    "HEIGHT_M] [--levels N] [--quality Q]\n"
+    "HEIGHT_M | --extent X1 Y1 X2 Y2] [--units Meters|LatLong] [--levels N] [--quality Q]\n"
     "  IMAGE      a PNG or JPEG image\n"
     "  --heights  a 16-bit grey PNG of heights in metres (none: flat at 0 m)\n"
     "  --globe    a globe database in degrees, the image spanning the given extent\n"
-    "  --flat     a flat database in metres (default: one metre per image pixel)\n"
+    "  --flat     a flat database in metres (default: one metre per image pixel), corners (0, 0) at the top\n"
+    "             left and (WIDTH_M, -HEIGHT_M) at the bottom right\n"
+    "  --extent   a flat database whose corners are written as given: the image's top left at (X1, Y1), its\n"
+    "             bottom right at (X2, Y2); X1 > X2 or Y1 > Y2 runs that axis backwards (mirrors the map)\n"
+    "  --units    a flat database's units: Meters (default) or LatLong (degrees)\n"
     "  --levels   number of levels (default: enough for the image's resolution)\n"
     "  --quality  colour quality 1 to 100 (default 89)\n";
 
@@ -69,11 +73,22 @@ int main(int argc, char** argv) {
     } else if (a == "--heights") {
       if (!need(1)) return Usage("--heights needs a file name");
       heights = argv[++i];
-    } else if (a == "--globe" || a == "--flat") {
-      if (placed) return Usage("give --globe or --flat once");
+    } else if (a == "--globe" || a == "--flat" || a == "--extent") {
+      if (placed) return Usage("give one of --globe, --flat and --extent, once");
       placed = true;
       options.placement.globe = a == "--globe";
-      if (options.placement.globe) {
+      if (a == "--extent") {
+        double v[4];
+        if (!need(4) || !Number(argv[i + 1], &v[0]) || !Number(argv[i + 2], &v[1]) || !Number(argv[i + 3], &v[2]) ||
+            !Number(argv[i + 4], &v[3]))
+          return Usage("--extent needs X1 Y1 X2 Y2");
+        options.placement.extent = true;
+        options.placement.x1 = v[0];
+        options.placement.y1 = v[1];
+        options.placement.x2 = v[2];
+        options.placement.y2 = v[3];
+        i += 4;
+      } else if (options.placement.globe) {
         double v[4];
         if (!need(4) || !Number(argv[i + 1], &v[0]) || !Number(argv[i + 2], &v[1]) || !Number(argv[i + 3], &v[2]) ||
             !Number(argv[i + 4], &v[3]))
@@ -91,6 +106,10 @@ int main(int argc, char** argv) {
         options.placement.heightM = h;
         i += 2;
       }
+    } else if (a == "--units") {
+      if (!need(1)) return Usage("--units needs Meters or LatLong");
+      options.placement.units = argv[++i];
+      if (options.placement.units.empty()) return Usage("--units needs Meters or LatLong");
     } else if (a == "--levels") {
       if (!need(1) || !Integer(argv[i + 1], &options.placement.levels) || options.placement.levels < 1 ||
           options.placement.levels > mpt::kMaxLevels)
@@ -109,6 +128,8 @@ int main(int argc, char** argv) {
     }
   }
   if (image.empty() || out.empty()) return Usage(std::string("an image and -o OUT.mpt are needed\n") + kUsage);
+  if (options.placement.globe && !options.placement.units.empty())
+    return Usage("--units is for flat databases (a globe is in LatLongGlobe)");
   const std::string badExtent = mpt::ExtentProblem(options.placement);
   if (!badExtent.empty()) return Usage(badExtent);
 
@@ -133,7 +154,7 @@ int main(int argc, char** argv) {
   std::printf("  image %s: %dx%d pixels%s%s\n", image.c_str(), rgb.width, rgb.height, heights.empty() ? "" : ", heights ",
               heights.c_str());
   std::printf("  %s database, %d levels, %.10g %s per pixel (data pixels %d..%d x %d..%d of the finest level)\n",
-              g.Units(), g.levels, g.mpp, g.globe ? "degrees" : "metres", g.x0, g.x1 - 1, g.y0, g.y1 - 1);
+              g.Units(), g.levels, g.mpp, g.Degrees() ? "degrees" : "metres", g.x0, g.x1 - 1, g.y0, g.y1 - 1);
   std::printf("  corners (%.10g, %.10g) to (%.10g, %.10g)\n", g.geoX1, g.geoY1, g.geoX2, g.geoY2);
   std::printf("  %d blocks (%d at level 0), %d sub-blocks with data, %d empty; largest block %d bytes\n", r.blocks,
               r.levelZeroBlocks, r.subBlocks, r.emptySubBlocks, r.maxBlockSize);

@@ -15,7 +15,7 @@
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
 #include "tools/mpt/mptpicture/PictureChecks.h"
-#include "tests/tools/mpt/mptview/ViewDbs.h"
+#include "tests/support/mpt/ViewDbs.h"
 #include "engine/core/math/Constants.h"
 #include "tools/mpt/mptsky/SunPlace.h"
 #include "tools/mpt/mptview/MptView.h"

@@ -28,7 +28,7 @@
 #include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mptserve/TestServers.h"
-#include "tests/tools/mpt/mptview/ViewDbs.h"
+#include "tests/support/mpt/ViewDbs.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptserve/MptServeHandler.h"

@@ -1,4 +1,4 @@
-#include "tests/tools/mpt/mptview/ViewDbs.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// The databases that mptview's tests draw: the cell image (565-exact colour
+// The databases that the pictures drawn through the engine (mptview and the
+// engine interface) are checked against: the cell image (565-exact colour
 // cells, tests/support/mpt/TestTerrain.h) on a height ramp, as two flat maps
 // and as a globe, built by the database builder once per test run
 // (tests/support/BuildOnce.h) and copied into a folder of the test process.

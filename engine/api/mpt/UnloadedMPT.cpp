@@ -1,0 +1,43 @@
+#include "engine/api/mpt/UnloadedMPT.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/streaming/local/ComUnitIOLocal.h"
+#include "engine/streaming/mpt/BaseICacheManagerImpl.h"
+#include "engine/streaming/mpt/Header.h"
+#include "engine/streaming/net/ComIOUnitNet.h"
+
+namespace {
+constexpr int kCannotOpen = -1;
+}
+
+int UnloadedMPTOpen(const char* name, void** header) {
+  if (name == nullptr || header == nullptr) return kCannotOpen;
+  *header = nullptr;
+  const bool network = std::strchr(name, '@') != nullptr;
+  std::unique_ptr<IUnitIO> reader;
+  if (network)
+    reader = std::make_unique<CComIOUnitNet>();
+  else
+    reader = std::make_unique<CComUnitIOLocal>();
+  auto client = std::make_unique<CBaseICacheManagerImpl>();
+  int rc = reader->SetClientIO(client.get(), 0);
+  if (rc == 0) rc = reader->OpenIO(name, 0);
+  if (rc != 0) return rc;
+  if (network && (rc = reader->ConnectIO(name, 0, 0)) != 0) {
+    reader->CloseIO(name, 0);
+    return rc;
+  }
+  IUnknown* made = nullptr;
+  rc = reader->GetHeaderIO(name, 0, 0, nullptr, &made);
+  if (network) reader->DisconnectIO(name, 0, 0);
+  reader->CloseIO(name, 0);
+  auto* got = static_cast<CHeader*>(made);
+  if (rc != 0 || got == nullptr) {
+    delete got;
+    return rc != 0 ? rc : kCannotOpen;
+  }
+  *header = got;
+  return 0;
+}

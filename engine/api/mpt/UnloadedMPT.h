@@ -1,0 +1,15 @@
+// Headers of terrain databases that are not loaded: a database's header read
+// by a unit reader of its own (the local reader, or the network reader for a
+// name with '@'), with a minimal cache manager made for the call, so that
+// an open database and its readers are left alone.
+//
+// Threads: the browser's thread; the network reader talks to the server on
+// it (bounded by the reader's own waits).
+#pragma once
+
+#include "engine/core/lomix/Lomix.h"
+
+// Opens the reader on the old-style name, reads the header and closes the
+// reader: 0 and the header (a CHeader) in *header, or the failing step's
+// code; -1 for a null name or output.
+int UnloadedMPTOpen(const char* name, void** header);

@@ -1,0 +1,241 @@
+#include "engine/api/startup/LomixStartup.h"
+
+#include <dlfcn.h>
+
+#include <new>
+
+#include "engine/api/downloads/LomixDownloads.h"
+#include "engine/api/mpt/MPTDatabase.h"
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/primitives/LomixPrimitiveBuilding.h"
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
+#include "engine/api/startup/LomixErrors.h"
+#include "engine/api/startup/LomixLights.h"
+#include "engine/api/startup/LomixRenderSize.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/Primitive.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/scene/SceneVisuals.h"
+#include "engine/streaming/download/Inet3DPool.h"
+#include "engine/streaming/mpt/SystemMemory.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+#include "engine/streaming/net/MptNetInterface.h"
+#include "engine/world/WorldManagerAdapters.h"
+#include "wximpl/file/IOFILE.h"
+
+CWorldManager* g_pWorldManager = nullptr;
+IDQNet* g_LomixNetInterface = nullptr;
+
+namespace {
+
+constexpr int kUnknownMode = 20029;
+constexpr int kOutOfMemory = 20001;
+constexpr int kWorldNotInitialised = 20007;
+constexpr int kLibraryModels = 1;
+constexpr int kLibraryOpenGL = 4096;
+constexpr unsigned kFlagPolygonal = 0x80;
+constexpr unsigned kFlagSmallCache = 0x1000;
+constexpr long long kCacheMin = 250, kCacheMax = 10000, kSmallCacheMax = 5000;
+constexpr double kDllVersion = 1.06004;
+constexpr int kStageStart = 0, kStageWorld = 0x20000, kStageDone = 0x30000;
+
+tLomixDatabaseClose g_databaseClose = nullptr;
+CWorldManager::tGraphicsFactory g_graphicsFactory = nullptr;
+// The handler that was installed before the start-up installed its own;
+// g_handlerInstalled while the engine's is in place.
+std::new_handler g_previousHandler = nullptr;
+bool g_handlerInstalled = false;
+
+// The world's managers as the primitive entries reach them (null: none).
+void ConnectPrimitives(bool connect) {
+  CLomixObjectsManager* objects = connect ? LomixObjects() : nullptr;
+  SetLomixPrimitiveObjects(objects);
+  LomixPrimitiveSetBuildingObjects(objects);
+  LomixPrimitiveSetMeshTypes(connect ? LomixTypes() : nullptr);
+}
+
+void DestroyWorld() {
+  if (g_pWorldManager == nullptr) return;
+  ConnectPrimitives(false);
+  delete g_pWorldManager;
+  g_pWorldManager = nullptr;
+}
+
+void RestoreNewHandler() {
+  if (!g_handlerInstalled) return;
+  std::set_new_handler(g_previousHandler);
+  g_previousHandler = nullptr;
+  g_handlerInstalled = false;
+}
+
+}  // namespace
+
+CLomixObjectsManager* LomixObjects() {
+  auto* objects = g_pWorldManager != nullptr ? dynamic_cast<CWorldObjects*>(g_pWorldManager->GetObjects()) : nullptr;
+  return objects != nullptr ? objects->Get() : nullptr;
+}
+
+CLomixTypesManager* LomixTypes() {
+  auto* types = g_pWorldManager != nullptr ? dynamic_cast<CWorldTypes*>(g_pWorldManager->GetTypes()) : nullptr;
+  return types != nullptr ? types->Get() : nullptr;
+}
+
+CExtraDataManager* LomixExtraData() {
+  IWorldExtraData* extra = g_pWorldManager != nullptr ? g_pWorldManager->GetExtraData() : nullptr;
+  return extra != nullptr ? extra->Get() : nullptr;
+}
+
+long long LomixDefaultCacheBlocks(long long physicalBytes) {
+  const long long blocks = (physicalBytes - 10485760LL) / 102400LL;
+  return static_cast<long long>(static_cast<double>(blocks) / 3.5);
+}
+
+void SetLomixDatabaseClose(tLomixDatabaseClose close) { g_databaseClose = close; }
+
+void SetLomixGraphicsFactory(CWorldManager::tGraphicsFactory factory) { g_graphicsFactory = factory; }
+
+int LomixInitialize(_LomixInit* init) {
+  if (init == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  switch (init->mode) {
+    case 0: g_iEngineType = 2; g_iGraphicLib = kLibraryModels; break;
+    case 1: g_iEngineType = 1; g_iGraphicLib = kLibraryModels; break;
+    case 2:
+    case 5: g_iEngineType = 2; g_iGraphicLib = kLibraryOpenGL; break;
+    default: return kUnknownMode;
+  }
+  if (init->flags & kFlagPolygonal) g_iEngineType = 2;
+  if (g_Inet3DPool == nullptr) LomixCreateDownloadPool();
+  return LomixInitGraphicEngine(nullptr, g_iGraphicLib, 0, init);
+}
+
+int LomixInitGraphicEngine(void*, int graphicsLibrary, int, _LomixInit* init) {
+  // The terrain engine's factory and the terrain's visual object, once.
+  static const bool installed = (InstallTerrainEngine(), true);
+  (void)installed;
+  const int machineType = 0;
+  LomixInternalCB(kStageStart, nullptr);
+  g_StartParams = 0;
+  g_bDirectDrawInLomix = 1;
+  g_MPTLoaded = 0;
+  g_cLomixRenderSize.SetData(init);
+  g_cLomixRenderSize.NeedResize();
+  for (int i = 0; i < 32; ++i) g_MPTps[i] = -1.0;
+  g_DefaultLight1 = g_DefaultLight2 = nullptr;
+  g_bLeftCoords = 0;
+  g_MPTDefaultCacheSize = 0;
+  g_Refresh = 0;
+  g_MPTCacheSize = 0;
+  g_fInitialHorizonDist = g_fInitialImagineDepth = -1.0;
+  g_dStretchX = init->stretchX;
+  g_dStretchY = init->stretchY;
+  g_bUsePolygonalEngine = g_bUseLatLongEngine = 0;
+
+  if (!g_handlerInstalled) {
+    g_previousHandler = std::set_new_handler(&LomixNewHandler);
+    g_handlerInstalled = true;
+  }
+
+  const long long blocks = LomixDefaultCacheBlocks(GetTotalPhysMemory());
+  g_MPTDefaultCacheSize = blocks;
+  g_MPTCacheSize = blocks < kCacheMin ? kCacheMin : blocks > kCacheMax ? kCacheMax : blocks;
+  if ((init->flags & kFlagSmallCache) && blocks > kSmallCacheMax) g_MPTCacheSize = kSmallCacheMax;
+  g_iMachineType = machineType;
+
+  IOFILE::SetMainWnd(init->window);
+  MPTCheckDllVersion(kDllVersion);
+  int rc = MPTCreateInstance();
+  if (rc != 0) return rc;
+  if (g_pWorldManager == nullptr) {
+    g_pWorldManager = new (std::nothrow) CWorldManager();
+    if (g_pWorldManager == nullptr) return kOutOfMemory;
+  }
+  g_pWorldManager->SetGraphicsFactory(g_graphicsFactory);
+  // The render size is the window's (or the custom one) from here on.
+  _LomixInit* record = &g_cLomixRenderSize.m_Init;
+  record->renderWidth = g_cLomixRenderSize.m_Width;
+  record->renderHeight = g_cLomixRenderSize.m_Height;
+  rc = g_pWorldManager->Init(nullptr, graphicsLibrary, record);
+  if (rc != 0) {
+    // A graphics manager that failed to initialise is of no use to anyone,
+    // and the caller reads the failure's text next: it goes now, so that
+    // nothing asks it.
+    g_pWorldManager->DeleteGraphicManager();
+    return rc;
+  }
+  ConnectPrimitives(true);
+  g_pGraphicsManager->m_HeightCB = &GetHeightCallBack;
+  g_bUseGMXFile = g_iGraphicLib == kLibraryModels ? 1 : 0;
+  LomixInternalCB(kStageWorld, nullptr);
+
+  if ((rc = LomixD3DAddLight(&g_DefaultLight1, 0, 1.0, 1.0, 1.0, 0)) != 0) return rc;
+  if ((rc = LomixD3DAddLight(&g_DefaultLight2, 4, 0.3, 0.3, 0.3, 0)) != 0) return rc;
+  LomixD3DPosition(g_DefaultLight2, 0, 100000, 0);
+  CPrimitive::m_bCreatePoster = 0;
+  LomixInternalCB(kStageDone, nullptr);
+  return 0;
+}
+
+int LomixUnInit() {
+  g_MPTCacheSize = 0;
+  // The database closes while the managers it uses still exist.
+  int closed = 0;
+  if ((g_MPTLoaded || g_MPTOpened) && g_databaseClose != nullptr) closed = g_databaseClose();
+  g_MPTLoaded = g_MPTOpened = 0;
+  DestroyWorld();
+  g_DefaultLight1 = g_DefaultLight2 = nullptr;
+  RestoreNewHandler();
+  if (closed != 0) return closed;
+  const int rc = MPTDeleteInstance();
+  if (rc != 0) return rc;
+  MPTDllBeforeUnload();
+  LomixDeleteDownloadPool();
+  return 0;
+}
+
+int LomixReSetInitParameters(_LomixInit* init) {
+  if (g_pGraphicsManager == nullptr) return kWorldNotInitialised;
+  g_cLomixRenderSize.SetData(init);
+  return g_pGraphicsManager->ReInitialize(init);
+}
+
+int MPTSetNetInterface(IDQNet* net) {
+  g_LomixNetInterface = net;
+  SetMptNetInterface(net);
+  return 0;
+}
+
+int LomixSetNetInterface(IDQNet* net) { return MPTSetNetInterface(net); }
+
+int LomixGetActiveGraphicLib(int* id) {
+  if (g_pGraphicsManager != nullptr && id != nullptr) *id = 0;
+  return 0;
+}
+
+int LomixGetAvailableGraphicLibraries(int* mask) {
+  if (mask == nullptr) return 0;
+  *mask = 0;
+  static const struct {
+    const char* name;
+    int bit;
+  } kLibraries[] = {{"qrmdx3.Dll", 0x2}, {"qrmdx6.Dll", 0x8}, {"qrmdx9.Dll", 0x10}, {"qrmogl.Dll", 0x1000}};
+  for (const auto& library : kLibraries) {
+    if (void* handle = dlopen(library.name, RTLD_LAZY | RTLD_LOCAL)) {
+      *mask |= library.bit;
+      dlclose(handle);
+    }
+  }
+  return 0;
+}
+
+int LomixGetHWSupport(_LomixInit*, int* bits, int* supported) {
+  if (bits != nullptr) *bits = 16;
+  if (supported != nullptr) *supported = 1;
+  return 0;
+}
+
+int CheckMMX() { return 1; }
+
+int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int mode, int) {
+  return MPTGetHeight(viewpoint, height, mode, 0.0, nullptr);
+}

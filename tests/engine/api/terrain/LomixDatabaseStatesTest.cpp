@@ -1,0 +1,220 @@
+// The database states of the engine interface, one case each: what a call
+// answers before a database opens, after a set-up that failed and after an
+// unload, and what a loaded database's units and corners switch on; the
+// disk-cache location, tags, unloaded headers and the terrain opacity.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "engine/api/mpt/MPTDatabase.h"
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/terrain/LomixDatabase.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/raster/PixelFillers.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/streaming/mptrender/MPTRender.h"
+#include "tests/engine/api/terrain/LomixDbProbes.h"
+#include "tests/support/BuildOnce.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewDbs.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+
+namespace {
+
+using orvtest::LomixSession;
+
+constexpr int kSide = 256;
+constexpr const char* kLatLongName = "cells-latlong.mpt";
+constexpr const char* kMirroredName = "cells-mirrored.mpt";
+
+// Two small flat databases of the cell image: one in "LatLong" units, one
+// whose corners run upwards (y1 < y2).
+const std::string& SmallDbs() {
+  static const orvtest::TempDir folder;
+  static const std::string made = [] {
+    const auto make = [](const std::string& dir, std::string* error) {
+      const mpt::CRgbImage image = orvtest::MakeCellImage(kSide, kSide, viewdbs::kCell);
+      mpt::tBuildOptions latLong;
+      latLong.placement.extent = true;
+      latLong.placement.x1 = 10, latLong.placement.y1 = 20, latLong.placement.x2 = 11, latLong.placement.y2 = 19;
+      latLong.placement.units = "LatLong";
+      mpt::tBuildOptions mirrored;
+      mirrored.placement.extent = true;
+      mirrored.placement.x1 = 0, mirrored.placement.y1 = 0, mirrored.placement.x2 = kSide;
+      mirrored.placement.y2 = kSide;
+      mpt::tBuildReport report;
+      return mpt::BuildDatabase(image, nullptr, latLong, dir + "/" + kLatLongName, &report, error) == 0 &&
+             mpt::BuildDatabase(image, nullptr, mirrored, dir + "/" + kMirroredName, &report, error) == 0;
+    };
+    std::string error;
+    if (!orvtest::BuildOnce("lomix-states",
+                            {{kLatLongName, folder.file(kLatLongName)}, {kMirroredName, folder.file(kMirroredName)}},
+                            make, &error))
+      ADD_FAILURE() << error;
+    return folder.path();
+  }();
+  return made;
+}
+
+std::string Flat() { return lomixdb::Db(viewdbs::kFlatName); }
+
+struct tStateCase {
+  const char* name;
+  std::function<void(LomixSession&)> check;  // runs on a started session
+};
+
+const tStateCase kStates[] = {
+    {"EngineTypeBeforeAnOpenIsRefused",
+     [](LomixSession&) {
+       EXPECT_EQ(LomixMPTSetEngineType(2), -1);
+       EXPECT_EQ(g_MPTLoaded, 0);
+       EXPECT_EQ(g_pMPTEngine, nullptr);
+     }},
+    {"RefusedNameOpensNothing",
+     [](LomixSession&) {
+       int types = -7;
+       EXPECT_EQ(LomixMPTOpen("quorr://server-without-path", &types), -1);
+       EXPECT_EQ(LomixMPTOpen("", &types), -1);
+       EXPECT_EQ(types, -7);
+       EXPECT_EQ(g_MPTOpened, 0);
+       EXPECT_EQ(g_pMPTRender->IsOpen(), 0);
+     }},
+    {"FailedEngineTypeThenUnloadCloses",
+     [](LomixSession&) {
+       int types = 0;
+       ASSERT_EQ(LomixMPTOpen(Flat().c_str(), &types), 0);
+       EXPECT_EQ(types, 2);
+       EXPECT_NE(LomixMPTSetEngineType(1), 0);  // this platform has no engine of type 1
+       EXPECT_EQ(g_MPTOpened, 1);
+       EXPECT_EQ(g_MPTLoaded, 0);
+       ASSERT_EQ(g_pMPTRender->IsOpen(), 1);
+       EXPECT_EQ(LomixMPTUnload(), 0);
+       EXPECT_EQ(g_MPTOpened, 0);
+       EXPECT_EQ(g_pMPTRender->IsOpen(), 0);
+     }},
+    {"ForwardersAnswerNoEngineAfterAnUnload",
+     [](LomixSession& s) {
+       ASSERT_EQ(s.Load(Flat()), 0) << s.Error();
+       _MPTPARAMSTRUCT params{};
+       EXPECT_EQ(MPTGetParam(&params), 0);
+       ASSERT_EQ(LomixMPTUnload(), 0);
+       EXPECT_EQ(g_pMPTEngine, nullptr);
+       _MPTVIEWPOINT at{100, 1000, -100, -90, 0, 0};
+       double height = 0, a = 0;
+       int shift = 0;
+       EXPECT_EQ(MPTGetParam(&params), -24);
+       EXPECT_EQ(MPTGetHeight(&at, &height, 0, 0, nullptr), -24);
+       EXPECT_EQ(MPTGetExtraDataParams(&a, &a, &a, &a, &a, &a, &shift), -24);
+       EXPECT_EQ(MPTRender(&at, nullptr), -24);
+       EXPECT_EQ(MPTGetDataFromDisk(1), -24);
+     }},
+    {"GlobeUnitsSetTheGlobeFlag",
+     [](LomixSession& s) {
+       ASSERT_EQ(s.Load(lomixdb::Db(viewdbs::kGlobeName)), 0) << s.Error();
+       EXPECT_EQ(g_bUseLatLongEngine, 1);
+       EXPECT_EQ(g_pGraphicsManager->m_LatLongEngine, 1);
+     }},
+    {"LatLongUnitsAreNoGlobe",
+     [](LomixSession& s) {
+       ASSERT_EQ(s.Load(SmallDbs() + "/" + kLatLongName), 0) << s.Error();
+       _MPTGEOCOORD geo{};
+       ASSERT_EQ(LomixMPTGetGeoCoords(&geo), 0);
+       EXPECT_STREQ(geo.units, "LatLong");
+       EXPECT_EQ(g_bUseLatLongEngine, 0);
+       EXPECT_EQ(g_pGraphicsManager->m_LatLongEngine, 0);
+     }},
+    {"CornersRunningDownSetLeftCoordinates",
+     [](LomixSession& s) {
+       ASSERT_EQ(s.Load(Flat()), 0) << s.Error();  // (0, 0) to (1024, -1024)
+       EXPECT_EQ(g_bLeftCoords, 1);
+       EXPECT_EQ(g_pGraphicsManager->m_LeftHanded, 1);
+       ASSERT_EQ(s.Load(SmallDbs() + "/" + kMirroredName), 0) << s.Error();  // (0, 0) to (256, 256)
+       EXPECT_EQ(g_bLeftCoords, 0);
+       EXPECT_EQ(g_pGraphicsManager->m_LeftHanded, 0);
+     }},
+    {"DiskCacheLocationIsTheCacheFolderUntilSet",
+     [](LomixSession&) {
+       char path[1024] = {};
+       EXPECT_EQ(LomixDiskCacheGetLocation(path), 0);
+       const std::string location = path;
+       const std::string tail = "MPTDiskCache.dat";
+       ASSERT_GE(location.size(), tail.size());
+       EXPECT_EQ(location.substr(location.size() - tail.size()), tail);
+       EXPECT_EQ(LomixDiskCacheOpen("/nonexistent/elsewhere.dat", 0), 0);
+       EXPECT_EQ(LomixDiskCacheGetLocation(path), 0);
+       EXPECT_STREQ(path, "/nonexistent/elsewhere.dat");
+       EXPECT_EQ(LomixDiskCacheGetLocation(nullptr), 0);
+     }},
+    {"TagsNeedALoadedDatabase",
+     [](LomixSession& s) {
+       int length = 0;
+       char* data = nullptr;
+       EXPECT_EQ(LomixMPTGetTag(3, nullptr, &length, &data), -1);
+       int types = 0;
+       ASSERT_EQ(LomixMPTOpen(Flat().c_str(), &types), 0);
+       EXPECT_EQ(LomixMPTGetTag(3, nullptr, &length, &data), -1);  // opened, not loaded
+       ASSERT_EQ(LomixMPTSetEngineType(2), 0) << s.Error();
+       EXPECT_EQ(LomixMPTGetTag(7, nullptr, &length, &data), -1);
+     }},
+    {"UnloadedHeaderGivesUnitsCornersAndTags",
+     [](LomixSession&) {
+       void* header = nullptr;
+       EXPECT_EQ(LomixUnloadedMPTOpen("", &header), -1);
+       ASSERT_EQ(LomixUnloadedMPTOpen(Flat().c_str(), &header), 0);
+       ASSERT_NE(header, nullptr);
+       _MPTGEOCOORD geo{};
+       EXPECT_EQ(LomixUnloadedMPTGetGeoCoords(header, &geo), 0);
+       EXPECT_STREQ(geo.units, "Meters");
+       EXPECT_EQ(geo.x1, 0);
+       EXPECT_EQ(geo.y1, 0);
+       EXPECT_EQ(geo.x2, 1024);
+       EXPECT_EQ(geo.y2, -1024);
+       int length = -1;
+       char* data = nullptr;
+       EXPECT_EQ(LomixUnloadedMPTGetTag(header, 1, nullptr, &length, &data), -32);
+       EXPECT_EQ(LomixUnloadedMPTGetTag(header, 3, nullptr, nullptr, &data), -32);
+       EXPECT_EQ(LomixUnloadedMPTGetTag(nullptr, 3, nullptr, &length, &data), -25);
+       EXPECT_EQ(LomixUnloadedMPTGetTag(header, 3, nullptr, &length, &data), 0);
+       EXPECT_EQ(LomixUnloadedMPTClose(header), 0);
+       EXPECT_EQ(LomixUnloadedMPTClose(nullptr), 0);
+       // Nothing was opened for it.
+       EXPECT_EQ(g_pMPTRender->IsOpen(), 0);
+     }},
+    {"OpacityZeroIsStoredAsOne",
+     [](LomixSession&) {
+       EXPECT_EQ(LomixSetTerrainOpacity(0), 0);
+       EXPECT_EQ(g_nTerrainOpacity, 1);
+       EXPECT_EQ(g_pGraphicsManager->m_Opacity, 1);
+       EXPECT_EQ(g_pGraphicsManager->m_SeeThrough, 1);
+       EXPECT_EQ(LomixSetTerrainOpacity(95), 0);
+       EXPECT_EQ(g_nTerrainOpacity, 95);
+       EXPECT_EQ(g_pGraphicsManager->m_SeeThrough, 0);
+     }},
+};
+
+class LomixDatabaseState : public ::testing::TestWithParam<tStateCase> {
+ protected:
+  void SetUp() override { ResetLomixGlobals(); }
+  void TearDown() override {
+    ResetTerrainOpacity();
+    ResetLomixGlobals();
+  }
+};
+
+TEST_P(LomixDatabaseState, Holds) {
+  orvtest::tLomixOptions options;
+  options.width = lomixdb::kWidth;
+  options.height = lomixdb::kHeight;
+  LomixSession session(options);
+  ASSERT_EQ(session.Start(), 0) << session.Error();
+  GetParam().check(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LomixDatabaseState, ::testing::ValuesIn(kStates),
+                         [](const ::testing::TestParamInfo<tStateCase>& info) { return info.param.name; });
+
+}  // namespace
