@@ -93,6 +93,13 @@ long long LomixDefaultCacheBlocks(long long physicalBytes) {
 
 void SetLomixDatabaseClose(tLomixDatabaseClose close) { g_databaseClose = close; }
 
+void ResetLomixStartup() {
+  g_cLomixRenderSize = LomixRenderSize();
+  g_LomixNetInterface = nullptr;
+  g_databaseClose = nullptr;
+  g_graphicsFactory = nullptr;
+}
+
 void SetLomixGraphicsFactory(CWorldManager::tGraphicsFactory factory) { g_graphicsFactory = factory; }
 
 int LomixInitialize(_LomixInit* init) {

@@ -71,6 +71,11 @@ long long LomixDefaultCacheBlocks(long long physicalBytes);
 typedef int (*tLomixDatabaseClose)();
 void SetLomixDatabaseClose(tLomixDatabaseClose close);
 
+// For tests: the start-up's own words back to their start (the render size
+// record, the network interface, the database close, the graphics
+// factory). Call only while the engine is not started.
+void ResetLomixStartup();
+
 // For tests: the maker of the next start-ups' graphics managers (null: the
 // engine's own). A maker whose manager fails to initialise makes
 // LomixInitialize fail with the manager's code.

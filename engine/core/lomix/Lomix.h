@@ -68,6 +68,23 @@ struct _MPTMATRIX {
 };
 static_assert(sizeof(_MPTMATRIX) == 72, "_MPTMATRIX is nine doubles");
 
+// A world point: x, y, z.
+struct _LomixVec {
+  double x;
+  double y;
+  double z;
+};
+static_assert(sizeof(_LomixVec) == 24, "_LomixVec is three doubles");
+
+// A point with a fourth component for the projection.
+struct _Vec4D {
+  double x;
+  double y;
+  double z;
+  double w;
+};
+static_assert(sizeof(_Vec4D) == 32, "_Vec4D is four doubles");
+
 // Units and extent of a terrain database.
 struct _MPTGEOCOORD {
   char units[32];  // NUL-terminated: "Meters", "LatLong" or "LatLongGlobe"

@@ -34,6 +34,7 @@ class LomixStartup : public ::testing::Test {
     if (g_pMPTRender != nullptr) LomixUnInit();
     CRecordingGraphicsManager::Uninstall();
     SetPhysMemoryQuery(nullptr);
+    ResetLomixStartup();
     ResetLomixGlobals();
   }
 };

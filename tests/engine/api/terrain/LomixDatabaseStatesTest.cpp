@@ -4,6 +4,7 @@
 // disk-cache location, tags, unloaded headers and the terrain opacity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/globe/GlbModelState.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/BuildOnce.h"
@@ -183,6 +185,40 @@ const tStateCase kStates[] = {
        EXPECT_EQ(LomixUnloadedMPTClose(nullptr), 0);
        // Nothing was opened for it.
        EXPECT_EQ(g_pMPTRender->IsOpen(), 0);
+     }},
+    {"GridCellOfAPointOnABorderHasNoWidth",
+     [](LomixSession& s) {
+       double x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+       EXPECT_EQ(LomixAlignToGrid(100, -100, &x0, &y0, &x1, &y1, 0), 0);
+       EXPECT_EQ(x0, -1);  // no database: nothing written
+       ASSERT_EQ(s.Load(Flat()), 0) << s.Error();
+       // A point inside a cell of the finest level's blocks, then one on
+       // that cell's west border.
+       EXPECT_EQ(LomixAlignToGrid(100, -100, &x0, &y0, &x1, &y1, 0), 0);
+       EXPECT_LT(x0, 100);
+       EXPECT_GT(x1, 100);
+       EXPECT_LE(std::min(y0, y1), -100);
+       EXPECT_GE(std::max(y0, y1), -100);
+       const double border = x0;
+       EXPECT_EQ(LomixAlignToGrid(border, -100, &x0, &y0, &x1, &y1, 0), 0);
+       EXPECT_EQ(x0, border);
+       EXPECT_EQ(x1, border);
+     }},
+    {"OptimisationModesSwitchOnlyTheirFlags",
+     [](LomixSession&) {
+       tGlbModelState& state = GlbModelState();
+       state.stopRecursion = 0;
+       state.optimize = 1;
+       EXPECT_EQ(TerrainOptimizationMode(15), 0);
+       EXPECT_EQ(state.stopRecursion, 0);
+       EXPECT_EQ(state.optimize, 1);
+       EXPECT_EQ(TerrainOptimizationMode(11), 0);
+       EXPECT_EQ(state.stopRecursion, 1);
+       EXPECT_EQ(TerrainOptimizationMode(10), 0);
+       EXPECT_EQ(state.stopRecursion, 0);
+       EXPECT_EQ(TerrainOptimizationMode(3), 0);
+       EXPECT_EQ(state.optimize, 3);
+       ResetGlbModelState();
      }},
     {"OpacityZeroIsStoredAsOne",
      [](LomixSession&) {
