@@ -5,6 +5,7 @@
 // Arguments and handles.
 constexpr int LOMIX_ERR_NULL_HANDLE = 20004;       // a null primitive, label or building handle
 constexpr int LOMIX_ERR_NULL_OBJECT = 20005;       // a null object
+constexpr int LOMIX_ERR_GENERIC = 20008;           // the generic error (a failed conversion)
 constexpr int LOMIX_ERR_NOTHING_ADDED = 20010;     // nothing was added
 constexpr int LOMIX_NOT_INPLEMENTED = 20012;       // the operation is not available for the object
 constexpr int LOMIX_ERR_OUT_OF_RANGE = 20013;      // a value out of its range

@@ -3,6 +3,7 @@
 // p.x row0 + p.y row1 + p.z row2 + row3. A plain value; any thread.
 #pragma once
 
+#include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector.h"
 
 struct matrix {
@@ -39,6 +40,11 @@ struct matrix {
   matrix& View(const vector& forward, const vector& up, const vector& eye);
   // Makes rows 0 to 2 orthonormal again, keeping row 0's direction.
   matrix& NormalizeRotation();
+  // Rows 0 to 2 := the rotation of q (a unit quaternion), so that
+  // ApplyRotation turns a vector as q.ApplyRotation does; row 3 stays.
+  matrix& SetOrientation(const quaternion& q);
+  // The unit quaternion of rows 0 to 2 (a rotation), one of the two signs.
+  quaternion GetOrientation() const;
 
   matrix& operator*=(float s);
   matrix& operator+=(const matrix& m);
