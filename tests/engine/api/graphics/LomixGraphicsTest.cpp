@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "engine/api/graphics/LomixStreams.h"
@@ -22,6 +24,9 @@
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/image/PngImage.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tests/support/sky/SkyPictures.h"
+#include "tests/support/sky/SkyProbes.h"
+#include "tests/support/sky/SkyTimes.h"
 
 namespace {
 
@@ -158,6 +163,35 @@ TEST(LomixGraphicsTest, SkyPicturesAreReplacedKeptAndFreedOnce) {
   // them with it; no new one is taken without a database.
   ASSERT_EQ(session.Unload(), 0);
   EXPECT_EQ(load(png, kSkySun), kNoDatabase);
+  EXPECT_EQ(session.Stop(), 0);
+}
+
+// Over the globe at 10 E 50 N, 2 km up, looking west-north-west and a
+// little up on a midsummer evening: the sun's picture, loaded through the
+// interface, stands where the sky puts the sun.
+TEST(LomixGraphicsTest, TheSunsPictureShowsAtTheSunsPlace) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  LomixSession session(Options());
+  ASSERT_EQ(session.Start(), 0) << session.Error();
+  ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kGlobeName)), 0) << session.Error();
+  CSkyObj* sky = LomixSky();
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(sky->SetSky(1), 0);
+  const orvtest::tSkyPicture disc = orvtest::DiscPicture(64, orvtest::kSunRgb);
+  std::vector<uint8_t> png = orvtest::EncodeRgbaPng(disc.side, disc.side, disc.rgba);
+  ASSERT_EQ(LomixLoadSkyImage(png.data(), int(png.size()), kSkySun), 0);
+  ASSERT_EQ(LomixSetSkyTime(kSkySun, orvtest::MidsummerEvening()), 0);
+  ASSERT_EQ(session.DrawComplete(_MPTVIEWPOINT{10, 2000, 50, 10, 75, 0}), 0) << session.Error();
+  const orvtest::tSunShot sun = orvtest::SunShotOf(*sky);
+  ASSERT_TRUE(sun.depth > 0 && sun.x > sun.radius + 4 && sun.x < session.Width() - sun.radius - 4 &&
+              sun.y > sun.radius + 4 && sun.y < session.Height() - sun.radius - 4)
+      << "the sun is at " << sun.x << ", " << sun.y << " depth " << sun.depth << " radius " << sun.radius;
+  const SwappedFrame frame = session.Frame();
+  EXPECT_TRUE(orvtest::SunDrawnAtItsPlace(orvtest::PixelsOf(frame), sun,
+                                          orvtest::RgbaOfArgb(0xFF000000u | orvtest::kSunRgb)));
+  frame.SaveIfTestFailed();
+  EXPECT_EQ(session.Unload(), 0);
   EXPECT_EQ(session.Stop(), 0);
 }
 

@@ -10,9 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/api/mpt/MPTDatabase.h"
-#include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
-#include "tests/support/TempDir.h"
+#include "tests/engine/api/terrain/LomixDbProbes.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 namespace {
 
@@ -143,17 +142,19 @@ int RecordProgress(char*, unsigned long, void*) {
 }
 
 TEST(LomixStubsTest, AProgressFunctionIsNeverCalledWhileADatabaseOpens) {
-  orvtest::TempDir dir;
-  streamtest::tTestDb db;
-  std::string error;
-  ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 256, 256, 2, &db, &error)) << error;
-  streamtest::ShortenTimings();
-
   g_progressCalls = 0;
   EXPECT_EQ(LomixSetProgressCB(RecordProgress), 0);
-  ASSERT_EQ(MPTCreateInstance(), 0);
-  int types = 0;
-  ASSERT_EQ(MPTOpen(db.path.c_str(), 10, reinterpret_cast<void*>(MptDll_CB), &types), 0);
+  {
+    orvtest::tLomixOptions options;
+    options.width = lomixdb::kWidth;
+    options.height = lomixdb::kHeight;
+    orvtest::LomixSession session(options);
+    ASSERT_EQ(session.Start(), 0) << session.Error();
+    ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kFlatName)), 0) << session.Error();
+    ASSERT_EQ(session.DrawComplete(lomixdb::FlatNadir({3, 3})), 0) << session.Error();
+    EXPECT_EQ(session.Unload(), 0);
+    EXPECT_EQ(session.Stop(), 0);
+  }
   // The callbacks the engine hands out during start-up and the open answer
   // 0 at every stage and report to no one.
   for (int stage : {0, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000}) {
@@ -166,8 +167,6 @@ TEST(LomixStubsTest, AProgressFunctionIsNeverCalledWhileADatabaseOpens) {
   EXPECT_EQ(LomixGetProgressString(1, &text, &length, 0), 0);
   EXPECT_EQ(text, kTextCanary);
   EXPECT_EQ(length, 77u);
-  EXPECT_EQ(MPTClose(), 0);
-  EXPECT_EQ(MPTDeleteInstance(), 0);
   EXPECT_EQ(g_progressCalls, 0);
 }
 
