@@ -269,6 +269,11 @@ TEST_F(LomixPrimitiveSetters, UserDataAndLabelAreKeptWithThePrimitive) {
   EXPECT_EQ(LomixPrimitiveAttachLabel(p.get(), label.get()), 0);
   EXPECT_EQ(p->m_pLabel, label.get());
   EXPECT_EQ(LomixPrimitiveSendToBack(p.get(), 7), 0);  // no manager lists it
+  // A null handle is refused rather than followed.
+  EXPECT_EQ(LomixPrimitiveSetUserData(nullptr, &data), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveGetUserData(nullptr, &out), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveAttachLabel(nullptr, label.get()), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveSendToBack(nullptr, 0), LOMIX_ERR_NULL_HANDLE);
 }
 
 TEST_F(LomixPrimitiveSetters, BuildingOnlyCallsAnswerByKindAndChangeNothing) {
