@@ -10,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/host/net/CurlDQNet.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/streaming/download/Inet3DPool.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/world/WorldManager.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
 #include "tests/support/Poll.h"
@@ -50,8 +52,12 @@ class ModelDownload : public orvtest::UrlCacheFixture {
     g_reports.clear();
     orvtest::tLomixOptions options;
     options.width = 64, options.height = 48;
-    options.network = true;
     session = std::make_unique<orvtest::LomixSession>(options);
+    // Files by URL reach the network through the interface the application
+    // hands the file layer.
+    net = DQNetCurlInstanceCreate();
+    ASSERT_NE(net, nullptr);
+    CHttpNetFile::SetNetInterface(net);
     ASSERT_EQ(session->Start(), 0) << session->Error();
     ASSERT_EQ(LomixSetLoadingCompletedCallBack(&Record), 0);
   }
@@ -59,6 +65,8 @@ class ModelDownload : public orvtest::UrlCacheFixture {
     if (type != nullptr) LomixD3DUnload(type);
     session.reset();
     server.Stop();
+    CHttpNetFile::SetNetInterface(nullptr);
+    if (net != nullptr) DQNetCurlInstanceDelete(net);
     ResetLomixModels();
     UrlCacheFixture::TearDown();
   }
@@ -72,6 +80,7 @@ class ModelDownload : public orvtest::UrlCacheFixture {
 
   orvtest::LoopbackHttpServer server;
   std::unique_ptr<orvtest::LomixSession> session;
+  IDQNet* net = nullptr;
   void* type = nullptr;
 };
 
@@ -91,7 +100,7 @@ TEST_F(ModelDownload, TheCallbackIsToldOnceOnTheFramesThreadWithTheFolderAndFile
   const std::vector<tReport> reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].type, type);
-  EXPECT_EQ(reports[0].result, 0);
+  EXPECT_EQ(reports[0].result, 0) << GetLomixD3DError();
   EXPECT_EQ(reports[0].name, folder + "/cube.x");
   EXPECT_EQ(reports[0].thread, std::this_thread::get_id());
   EXPECT_EQ(LomixD3DRemove(object), 0);

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "engine/api/models/LomixModels.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/world/OpenGLWorld.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -282,6 +284,33 @@ TEST_F(ModelScene, AShadowMakesTheShadowManagerAndTheMeshsShadow) {
   EXPECT_EQ(LomixD3DRemoveShadow(object), 0);
   EXPECT_EQ(mesh->m_hShadow, 0u);
   EXPECT_EQ(LomixD3DRemove(object), 0);
+}
+
+// A mesh painted into the terrain and queued for its redraw inside a
+// batch, then removed through the model family: its queue entry goes with
+// it, so the batch's end redraws nothing deleted (the address sanitiser
+// watches), and the terrain it covered is painted again.
+TEST_F(ModelScene, RemovingAQueuedMeshInsideABatchLeavesNoEntryBehind) {
+  void* object = nullptr;
+  CMesh* mesh = AddCube(&object);
+  ASSERT_NE(mesh, nullptr);
+  const double px = 8.5 * viewdbs::kCell, py = -8.5 * viewdbs::kCell;
+  EXPECT_EQ(LomixD3DPosition(object, px, Ground(px) + 2, py), 0);
+  EXPECT_EQ(LomixD3DScale(object, kSide, kSide, kSide), 0);
+
+  EXPECT_EQ(LomixPrimitiveSetLockMode(nullptr, 2, 0), 0);
+  ASSERT_EQ(LomixPrimitiveSetDrawingMode(object, 1), 0);
+  ASSERT_EQ(mesh->m_nDrawingMode, 1);
+  ASSERT_GT(g_pClipRefreshPrimitives.GetCount(), 0) << "queued by the drawing-mode change";
+  g_Refresh = 0;
+  EXPECT_EQ(LomixD3DRemove(object), 0);
+  EXPECT_EQ(g_Refresh, 1) << "a terrain-drawn model's removal refreshes the terrain";
+  for (int i = 0; i < g_pClipRefreshPrimitives.GetCount(); ++i)
+    EXPECT_NE(g_pClipRefreshPrimitives[i], static_cast<CPrimitive*>(mesh)) << "entry " << i;
+  EXPECT_EQ(LomixPrimitiveUnSetLockMode(nullptr, 0, 8), 0);
+
+  const _MPTVIEWPOINT camera = lomixdb::FlatNadir({8, 8});
+  lomixdb::ExpectCellAtCentre(session, camera, {8, 8});
 }
 
 }  // namespace
