@@ -18,7 +18,7 @@ constexpr int kLomixNoModelObject = 40030;
 inline int LomixModelObjectType(CWorldObject* object) {
   const int kind = object->m_nObjectKind;
   if (kind == kObjectModel || kind == kObjectLight) return kind;
-  return dynamic_cast<CPrimitive*>(object) != nullptr ? kObjectPrimitive : kind;
+  return object->AsPrimitive() != nullptr ? kObjectPrimitive : kind;
 }
 
 // With model support, whether the object is one of the kinds given.
@@ -29,7 +29,7 @@ inline bool LomixModelRoute(CWorldObject* object, int kindA, int kindB = -1) {
 }
 
 // The primitive behind a mesh-route object (null for anything else).
-inline CPrimitive* LomixMeshPrimitive(CWorldObject* object) { return dynamic_cast<CPrimitive*>(object); }
+inline CPrimitive* LomixMeshPrimitive(CWorldObject* object) { return object->AsPrimitive(); }
 
 // A change to a primitive painted into the terrain is shown by refreshing
 // the whole terrain on the next frame.
