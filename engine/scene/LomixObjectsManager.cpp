@@ -205,7 +205,12 @@ int CLomixObjectsManager::MoveToPainted(CPrimitive* primitive) {
     if (PrimObj* from = Prims(kVisualBuildingMeshes, 0)) from->RemovePrimitive(primitive);
     if (BuildObj* to = Buildings(kVisualPaintedBuildings, 1)) to->AddBuilding(primitive, 1);
   } else {
-    if (PrimObj* from = Prims(kVisualPrimitives, 0)) from->RemovePrimitive(primitive);
+    // A primitive leaves the manager that lists it: a model mesh is listed
+    // by the meshes' manager, not the 3D primitives'; left there, it would
+    // stay listed after it was painted, removed and deleted.
+    PrimObj* from = dynamic_cast<PrimObj*>(primitive->GetObjManager());
+    if (from == nullptr) from = Prims(kVisualPrimitives, 0);
+    if (from != nullptr) from->RemovePrimitive(primitive);
     if (PrimObj* to = Prims(kVisualPaintedPrimitives, 1)) to->AddPrimitive(primitive, 1);
   }
   return 0;
