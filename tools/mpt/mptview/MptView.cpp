@@ -10,9 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
+#include "engine/api/graphics/LomixGraphics.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixDatabase.h"
@@ -122,6 +125,19 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* geo
   return 0;
 }
 
+// A picture of the sky's sun or moon from a PNG file, handed to the sky
+// through the interface: "" (also for no file), or why not.
+std::string LoadSkyPicture(const std::string& path, tLomixSkyObject body, const char* what) {
+  if (path.empty()) return "";
+  const std::string head = std::string("cannot read the ") + what + " picture " + path + ": ";
+  const std::string problem = mpttool::FileProblem(path);
+  if (!problem.empty()) return head + problem;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const int rc = LomixLoadSkyImage(bytes.data(), static_cast<int>(bytes.size()), body);
+  return rc == 0 ? "" : LomixFailure(head + "not a readable PNG", rc);
+}
+
 // "x, y, height" of a camera.
 std::string Coordinates(const _MPTVIEWPOINT& c) {
   char text[96];
@@ -210,8 +226,14 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   if (rc != 0) return Fail(error, LomixFailure("cannot start the engine", rc));
   _MPTGEOCOORD geo;
   if (OpenDatabase(o, deadline, &geo, error) != 0) return 1;
+  // The sky's set-up, then its pictures through the interface.
+  tMptSkyOptions skyOptions = o.sky;
+  skyOptions.sunPng.clear();
+  skyOptions.moonPng.clear();
   CMptSky sky;
-  const std::string skyProblem = sky.Start(LomixObjects(), o.sky);
+  std::string skyProblem = sky.Start(LomixObjects(), skyOptions);
+  if (skyProblem.empty() && o.sky.enabled) skyProblem = LoadSkyPicture(o.sky.sunPng, kSkySun, "sun");
+  if (skyProblem.empty() && o.sky.enabled) skyProblem = LoadSkyPicture(o.sky.moonPng, kSkyMoon, "moon");
   if (!skyProblem.empty()) return Fail(error, skyProblem);
 
   view->globe = g_bUseLatLongEngine != 0;

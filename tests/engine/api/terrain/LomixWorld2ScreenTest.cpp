@@ -127,13 +127,24 @@ std::vector<tCell> CellsInView() {
   return cells;
 }
 
-TEST(LomixWorld2Screen, ProjectionsLandOnTheCellsTheFrameShows) {
-  orvtest::tLomixOptions options;
-  options.width = lomixdb::kWidth;
-  options.height = lomixdb::kHeight;
-  LomixSession session(options);
-  ASSERT_EQ(session.Start(), 0) << session.Error();
-  ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kFlatName)), 0) << session.Error();
+// The engine started on the test's window with a cell database loaded.
+class WorldToScreen : public ::testing::Test {
+ protected:
+  static orvtest::tLomixOptions Options() {
+    orvtest::tLomixOptions o;
+    o.width = lomixdb::kWidth;
+    o.height = lomixdb::kHeight;
+    return o;
+  }
+  void StartWith(const char* db) {
+    ASSERT_EQ(session.Start(), 0) << session.Error();
+    ASSERT_EQ(session.Load(lomixdb::Db(db)), 0) << session.Error();
+  }
+  LomixSession session{Options()};
+};
+
+TEST_F(WorldToScreen, ProjectionsLandOnTheCellsTheFrameShows) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(viewdbs::kFlatName));
   ASSERT_NO_FATAL_FAILURE(DrawComplete(kOblique));
   const SwappedFrame frame = session.Frame();
   const double c = viewdbs::kCell;
@@ -172,13 +183,8 @@ TEST(LomixWorld2Screen, ProjectionsLandOnTheCellsTheFrameShows) {
 
 // On a globe the point is given as longitude, height, latitude: straight
 // below the camera is the view's centre, showing the cell there.
-TEST(LomixWorld2Screen, GlobePointsAreGivenInDegrees) {
-  orvtest::tLomixOptions options;
-  options.width = lomixdb::kWidth;
-  options.height = lomixdb::kHeight;
-  LomixSession session(options);
-  ASSERT_EQ(session.Start(), 0) << session.Error();
-  ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kGlobeName)), 0) << session.Error();
+TEST_F(WorldToScreen, GlobePointsAreGivenInDegrees) {
+  ASSERT_NO_FATAL_FAILURE(StartWith(viewdbs::kGlobeName));
   const tCell cell{5, 9};
   const _MPTVIEWPOINT camera = lomixdb::GlobeNadir(cell);
   ASSERT_NO_FATAL_FAILURE(DrawComplete(camera));
