@@ -170,10 +170,11 @@ TEST_F(LomixPrimitiveSetters, SettersInsideABatchQueueThePrimitiveOnce) {
   auto p = Square(1);
   BeginClipRefreshBatch(kLockBatching);
   for (int i = 0; i < 5; ++i) LomixPrimitiveMovePosition(p.get(), 1, 0, 0);
-  EXPECT_TRUE(g_redraws.empty());
+  // Only the area it left is redrawn at once, at its first move.
+  EXPECT_EQ(g_redraws, std::vector<int>{kRefreshBeforeChange});
   EXPECT_EQ(g_pClipRefreshPrimitives.GetCount(), 1);
   EndClipRefreshBatch(kRefreshAfterChange);
-  EXPECT_EQ(g_redraws, std::vector<int>{kRefreshAfterChange});
+  EXPECT_EQ(g_redraws, (std::vector<int>{kRefreshBeforeChange, kRefreshAfterChange}));
 }
 
 // ---- What the setters hand the primitive ----
