@@ -157,23 +157,33 @@ int LomixPrimitiveRemoveDuplicateEdges(void* handle, int* count) {
   return 0;
 }
 
+// The calls below are documented as taking a valid handle; a null one is
+// answered with LOMIX_ERR_NULL_HANDLE rather than followed.
 int LomixPrimitiveSendToBack(void* handle, int /*unused*/) {
-  UvisObj* manager = LomixPrimitiveFromHandle(handle)->GetObjManager();
+  CPrimitive* p = LomixPrimitiveFromHandle(handle);
+  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  UvisObj* manager = p->GetObjManager();
   return manager != nullptr ? manager->SendToBack(handle, 0) : 0;
 }
 
 int LomixPrimitiveSetUserData(void* handle, void* data) {
-  LomixPrimitiveFromHandle(handle)->SetUserData(data);
+  CPrimitive* p = LomixPrimitiveFromHandle(handle);
+  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  p->SetUserData(data);
   return 0;
 }
 
 int LomixPrimitiveGetUserData(void* handle, void** data) {
-  LomixPrimitiveFromHandle(handle)->GetUserData(data);
+  CPrimitive* p = LomixPrimitiveFromHandle(handle);
+  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  p->GetUserData(data);
   return 0;
 }
 
 int LomixPrimitiveAttachLabel(void* handle, void* label) {
-  LomixPrimitiveFromHandle(handle)->m_pLabel = static_cast<CPrimitive*>(label);
+  CPrimitive* p = LomixPrimitiveFromHandle(handle);
+  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  p->m_pLabel = static_cast<CPrimitive*>(label);
   return 0;
 }
 

@@ -71,12 +71,13 @@ int LomixPrimitiveGetVisible(void* handle, int* visible);
 // when given.
 int LomixPrimitiveRemoveDuplicateEdges(void* handle, int* count);
 // The primitive's manager puts it behind the others; 0 without a manager.
-// The second argument is not used. The handle is not checked.
+// The second argument is not used. Callers pass a valid handle: a null one
+// answers LOMIX_ERR_NULL_HANDLE here and in the three calls below.
 int LomixPrimitiveSendToBack(void* handle, int unused);
-// The caller's pointer kept with the object. The handle is not checked.
+// The caller's pointer kept with the object.
 int LomixPrimitiveSetUserData(void* handle, void* data);
 int LomixPrimitiveGetUserData(void* handle, void** data);
-// Keeps a label handle with the primitive. The handle is not checked.
+// Keeps a label handle with the primitive.
 int LomixPrimitiveAttachLabel(void* handle, void* label);
 
 // Calls for buildings only: LOMIX_ERR_NULL_HANDLE on null,

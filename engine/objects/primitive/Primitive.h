@@ -113,6 +113,7 @@ class CPrimitive : public CWorldObject {
   int GetVisible() override { return m_bVisible; }
   UvisObj* GetObjManager() override { return m_pObjManager; }
   int CanUnload() override { return 1; }
+  CPrimitive* AsPrimitive() override { return this; }
   int IsBlackAndWhiteObject() override;
 
   // ---- Geometry ----

@@ -4,8 +4,7 @@
 // distances, the angle conversions, user data and the building-only calls.
 //
 // The terrain's redraw requests are caught where the primitive hands its
-// outline to the terrain engine, with the refresh kind in the flags' low
-// byte.
+// outline to the terrain engine.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,24 +19,12 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
+#include "tests/support/lomix/RefreshPolyRecorder.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// The kinds (2 after, 4 before, 8 removal) of the redraws the terrain
-// engine was asked for, in order.
-std::vector<int> g_redraws;
-
-int RecordParams(double* xo, double* xs, double* zo, double* zs) {
-  *xo = 0, *xs = 1, *zo = 0, *zs = 1;
-  return 0;
-}
-int RecordRedraw(double*, int, int, int flags, double) {
-  g_redraws.push_back(flags & 0xFF);
-  return 0;
-}
 
 // A primitive that notes the angles its turning operations receive and the
 // distances of its fade.
@@ -74,14 +61,11 @@ class LomixPrimitiveSetters : public testing::Test {
  protected:
   LomixPrimitiveSetters() {
     g_pGraphicsManager = &gm;
-    g_redraws.clear();
-    SetTerrainRefreshSeam({RecordParams, RecordRedraw});
     ResetClipRefresh();
     ResetLomixGlobals();
   }
   ~LomixPrimitiveSetters() override {
     ResetClipRefresh();
-    ResetTerrainRefreshSeam();
     ResetLomixGlobals();
     ResetGraphicsManagerGlobals();
   }
@@ -94,7 +78,12 @@ class LomixPrimitiveSetters : public testing::Test {
     p->m_nDrawingMode = drawingMode;
     return p;
   }
+  // The kinds (2 after, 4 before) of the redraws the terrain engine was
+  // asked for, in order.
+  std::vector<int> Redraws() const { return recorder.Kinds(); }
+
   orvtest::CNullGraphicsManager gm;
+  orvtest::RefreshPolyRecorder recorder;
 };
 
 // ---- The redraw each setter asks for ----
@@ -149,18 +138,18 @@ TEST_P(LomixPrimitiveSetterRedraw, DrapedPrimitiveIsRedrawnAsItsChangeNeeds) {
   auto p = Square(1);
   ASSERT_EQ(GetParam().call(p.get()), 0);
   const std::vector<int> expected[] = {{}, {kRefreshAfterChange}, {kRefreshBeforeChange, kRefreshAfterChange}};
-  EXPECT_EQ(g_redraws, expected[GetParam().redraw]);
+  EXPECT_EQ(Redraws(), expected[GetParam().redraw]);
 }
 
 TEST_P(LomixPrimitiveSetterRedraw, PrimitiveDrawnIn3DRedrawsNoTerrain) {
   auto p = Square(0);
   ASSERT_EQ(GetParam().call(p.get()), 0);
-  EXPECT_TRUE(g_redraws.empty());
+  EXPECT_TRUE(Redraws().empty());
 }
 
 TEST_P(LomixPrimitiveSetterRedraw, NullHandleIsRefused) {
   EXPECT_EQ(GetParam().call(nullptr), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_TRUE(g_redraws.empty());
+  EXPECT_TRUE(Redraws().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Setters, LomixPrimitiveSetterRedraw, testing::ValuesIn(kSetterCases),
@@ -170,11 +159,11 @@ TEST_F(LomixPrimitiveSetters, SettersInsideABatchQueueThePrimitiveOnce) {
   auto p = Square(1);
   BeginClipRefreshBatch(kLockBatching);
   for (int i = 0; i < 5; ++i) LomixPrimitiveMovePosition(p.get(), 1, 0, 0);
-  // Only the area it left is redrawn at once, at its first move.
-  EXPECT_EQ(g_redraws, std::vector<int>{kRefreshBeforeChange});
+  // Only the area it covered before the first move is marked at once.
+  EXPECT_EQ(Redraws(), std::vector<int>{kRefreshBeforeChange});
   EXPECT_EQ(g_pClipRefreshPrimitives.GetCount(), 1);
   EndClipRefreshBatch(kRefreshAfterChange);
-  EXPECT_EQ(g_redraws, (std::vector<int>{kRefreshBeforeChange, kRefreshAfterChange}));
+  EXPECT_EQ(Redraws(), (std::vector<int>{kRefreshBeforeChange, kRefreshAfterChange}));
 }
 
 // ---- What the setters hand the primitive ----
@@ -205,7 +194,7 @@ TEST_F(LomixPrimitiveSetters, NegativeVisibilityDistancesMeanNoLimitAndRedrawNot
   EXPECT_EQ(p->call, "SetFade");
   EXPECT_EQ(p->args[0], -1.0);
   EXPECT_EQ(p->args[1], 100.0);
-  EXPECT_TRUE(g_redraws.empty());
+  EXPECT_TRUE(Redraws().empty());
 }
 
 TEST_F(LomixPrimitiveSetters, OrderIsKeptAsAFloat) {
@@ -242,11 +231,11 @@ TEST_F(LomixPrimitiveSetters, VisibilityRedrawsOnlyWhenItChanges) {
   };
   for (const auto& c : cases) {
     auto p = Square(c.drawingMode);
-    g_redraws.clear();
+    recorder.Clear();
     g_Refresh2 = 0;
     ASSERT_EQ(LomixPrimitiveSetVisible(p.get(), c.show), 0);
     EXPECT_EQ(p->m_bShow, c.show);
-    EXPECT_EQ(g_redraws, c.redraws) << "mode " << c.drawingMode << " show " << c.show;
+    EXPECT_EQ(Redraws(), c.redraws) << "mode " << c.drawingMode << " show " << c.show;
     EXPECT_EQ(g_Refresh2, c.refresh2) << "mode " << c.drawingMode << " show " << c.show;
   }
 }
@@ -254,11 +243,11 @@ TEST_F(LomixPrimitiveSetters, VisibilityRedrawsOnlyWhenItChanges) {
 TEST_F(LomixPrimitiveSetters, ShowingAHiddenDrapedPrimitiveRedrawsItsAreaAfter) {
   auto p = Square(1);
   LomixPrimitiveSetVisible(p.get(), 0);
-  g_redraws.clear();
+  recorder.Clear();
   ASSERT_EQ(LomixPrimitiveSetVisible(p.get(), 1), 0);
-  EXPECT_EQ(g_redraws, std::vector<int>{kRefreshAfterChange});
+  EXPECT_EQ(Redraws(), std::vector<int>{kRefreshAfterChange});
   LomixPrimitiveSetVisible(p.get(), 1);
-  EXPECT_EQ(g_redraws.size(), 1u);
+  EXPECT_EQ(Redraws().size(), 1u);
   int visible = -1;
   EXPECT_EQ(LomixPrimitiveGetVisible(nullptr, &visible), LOMIX_ERR_NULL_HANDLE);
   EXPECT_EQ(LomixPrimitiveSetVisible(nullptr, 1), LOMIX_ERR_NULL_HANDLE);
@@ -280,6 +269,11 @@ TEST_F(LomixPrimitiveSetters, UserDataAndLabelAreKeptWithThePrimitive) {
   EXPECT_EQ(LomixPrimitiveAttachLabel(p.get(), label.get()), 0);
   EXPECT_EQ(p->m_pLabel, label.get());
   EXPECT_EQ(LomixPrimitiveSendToBack(p.get(), 7), 0);  // no manager lists it
+  // A null handle is refused rather than followed.
+  EXPECT_EQ(LomixPrimitiveSetUserData(nullptr, &data), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveGetUserData(nullptr, &out), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveAttachLabel(nullptr, label.get()), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveSendToBack(nullptr, 0), LOMIX_ERR_NULL_HANDLE);
 }
 
 TEST_F(LomixPrimitiveSetters, BuildingOnlyCallsAnswerByKindAndChangeNothing) {
@@ -296,7 +290,7 @@ TEST_F(LomixPrimitiveSetters, BuildingOnlyCallsAnswerByKindAndChangeNothing) {
     EXPECT_EQ(p->m_dwOutlineColor, outline);
   }
   EXPECT_EQ(LomixBuildingSetShadedWalls(nullptr, 1), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_TRUE(g_redraws.empty());
+  EXPECT_TRUE(Redraws().empty());
 }
 
 TEST_F(LomixPrimitiveSetters, RemoveDuplicateEdgesGivesTheCountWhenAsked) {
