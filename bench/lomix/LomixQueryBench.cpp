@@ -4,6 +4,13 @@
 // directly (CalcDist, then SetBase, MovePosition and GetNewPosition), which
 // shows what the interface adds per call: the argument checks and the
 // coordinate system's check that its model still fits the open database.
+// Picking: LomixScreenToWorld over a drawn 1024 x 768 oblique view of a flat
+// database holding 500 primitives drawn in 3D and 500 draped on the
+// terrain, at 256 pixels, against the three questions it asks at the same
+// pixels (the terrain engine's ray, the objects manager's and the extra-data
+// manager's object tests), which shows what the interface adds: the resize
+// check, the database's extent, the video objects' intersection and the
+// combination of the answers.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,9 +20,19 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/picking/LomixPicking.h"
+#include "engine/api/startup/LomixRenderSize.h"
+#include "engine/api/startup/LomixStartup.h"
+#include "engine/objects/extradata/ExtraDataManager.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/primitive/Primitive.h"
+#include "engine/scene/LomixObjectsManager.h"
 #include "engine/api/geo/LomixGeo.h"
 #include "engine/core/geo/GeoDatabase.h"
 #include "engine/core/geo/LatLongMove.h"
+#include "tests/support/lomix/LomixSession.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 namespace {
 
@@ -98,6 +115,97 @@ void BM_MovementModelDistMove(benchmark::State& state) {
 }
 BENCHMARK(BM_MovementModelDistMove)->Unit(benchmark::kMicrosecond);
 
+constexpr int kPickMask = 0x17;
+constexpr int kPrimitivesEach = 500;
+constexpr int kPixelsAcross = 16;  // 16 x 16 pixels
+
+// The flat cell database seen obliquely, its primitives, and the pixels.
+struct PickScene {
+  PickScene() : session(Options()) {}
+  static orvtest::tLomixOptions Options() {
+    orvtest::tLomixOptions o;
+    o.width = 1024;
+    o.height = 768;
+    return o;
+  }
+  // 0, or 1 with the failure printed.
+  int Open() {
+    if (session.Start() != 0 || session.Load(viewdbs::Folder() + "/" + viewdbs::kFlatName) != 0) {
+      std::fprintf(stderr, "bench_lomixquery: %s\n", session.Error().c_str());
+      return 1;
+    }
+    std::mt19937 random(500);
+    std::uniform_real_distribution<double> x(150, 870), y(-950, -250), size(4, 12);
+    auto* in3D = static_cast<PrimObj*>(LomixObjects()->GetObject(6, 1));
+    for (int i = 0; i < 2 * kPrimitivesEach; ++i) {
+      const double cx = x(random), cy = y(random), h = size(random);
+      const double ground = viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * cx / viewdbs::kFlatSide;
+      const bool draped = i % 2 == 1;
+      // Upright walls in 3D; squares on the ground to drape.
+      std::vector<double> xyz =
+          draped ? std::vector<double>{cx - h, ground, cy - h, cx + h, ground, cy - h, cx + h, ground, cy + h,
+                                       cx - h, ground, cy + h}
+                 : std::vector<double>{cx - h, ground, cy, cx + h, ground, cy, cx + h, ground + 2 * h, cy,
+                                       cx - h, ground + 2 * h, cy};
+      CPrimitive* p = nullptr;
+      in3D->AddVector(&p, 4, xyz.data(), 1);
+      if (!p) return 1;
+      p->SetFillMode(draped ? kFillOutline : kFillSolid);
+      p->Show(1);
+      if (draped) {
+        LomixObjects()->PrimitiveSetDrawingMode(p, 1);
+        p->ClipRefresh(2);
+      }
+    }
+    g_cLomixRenderSize.NeedResize();  // as the frame does first
+    if (session.DrawComplete(_MPTVIEWPOINT{512, 420, -1150, -25, 0, 0}) != 0) {
+      std::fprintf(stderr, "bench_lomixquery: %s\n", session.Error().c_str());
+      return 1;
+    }
+    for (int j = 0; j < kPixelsAcross; ++j)
+      for (int i = 0; i < kPixelsAcross; ++i)
+        pixels.push_back({1024 * (2 * i + 1) / (2 * kPixelsAcross), 768 * (2 * j + 1) / (2 * kPixelsAcross)});
+    return 0;
+  }
+
+  // Each sums the points and counts the objects found, so that the work is
+  // used and the two sides can be compared.
+  double Interface() {
+    double sum = 0;
+    for (const auto& px : pixels) {
+      _LomixVec p{0, 0, 0};
+      int type = kPickMask;
+      void* object = nullptr;
+      LomixScreenToWorld(px.first, px.second, &p, &type, &object, 1);
+      sum += p.x + p.y + p.z + (object ? 1 : 0);
+    }
+    return sum;
+  }
+
+  double Direct() {
+    double sum = 0;
+    CLomixObjectsManager* objects = LomixObjects();
+    CExtraDataManager* draped = LomixExtraData();
+    for (const auto& px : pixels) {
+      double pixel[2] = {double(px.first), double(px.second)}, p[3] = {0, 0, 0};
+      const bool terrain = MPTScreenToWorld(pixel, p) == 0;
+      int kinds = kPickMask;
+      void* found = nullptr;
+      double distance = terrain ? 0.0 : -1.0;
+      objects->GetObjectAtScreenCoord(px.first, px.second, p, &kinds, &found, &distance, 1);
+      int kinds2 = kPickMask;
+      void* found2 = nullptr;
+      double distance2 = 0;
+      draped->GetObjectAtScreenCoord(px.first, px.second, p, &kinds2, &found2, &distance2);
+      sum += (found || found2) ? 1 : 0;
+    }
+    return sum;
+  }
+
+  orvtest::LomixSession session;
+  std::vector<std::pair<int, int>> pixels;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +218,13 @@ int main(int argc, char** argv) {
                  ours, reference);
     return 1;
   }
+  PickScene picks;
+  if (picks.Open() != 0) return 1;
+  // The pixels must meet objects, or the managers' tests cost nothing.
+  if (const double found = picks.Direct(); found < kPixelsAcross) {
+    std::fprintf(stderr, "bench_lomixquery: only %g of the pixels meet an object\n", found);
+    return 1;
+  }
   return orvbench::RunWithPairedRatios(
       argc, argv,
       {{"GeoDist+GeoMove", "movement model", [&geo] {
@@ -118,6 +233,14 @@ int main(int argc, char** argv) {
         },
         [&geo] {
           benchmark::DoNotOptimize(geo.Model());
+          return true;
+        }},
+       {"ScreenToWorld", "direct picks", [&picks] {
+          benchmark::DoNotOptimize(picks.Interface());
+          return true;
+        },
+        [&picks] {
+          benchmark::DoNotOptimize(picks.Direct());
           return true;
         }}},
       15, 0.2);

@@ -52,6 +52,8 @@ CLomixObjectsManager::~CLomixObjectsManager() {
 void CLomixObjectsManager::ForgetTypes() {
   if (m_pTypes) m_pTypes->SetRefreshSink(nullptr);
   m_pTypes = nullptr;
+  // The labels hold the registry too, to release their types through it.
+  if (LabelObj* labels = Labels(0)) labels->ForgetTypes();
 }
 
 void CLomixObjectsManager::SetVisualMaker(tVisualType type, tVisualMaker maker) {

@@ -1,5 +1,6 @@
 #include "engine/api/graphics/LomixGraphics.h"
 
+#include <cstdint>
 #include <new>
 
 #include "engine/api/startup/LomixStartup.h"
@@ -146,6 +147,16 @@ int LomixGetListTileFree(tTile** tile) {
 
 int LomixGetTilesMaxLevels(int* levels) {
   if (levels != nullptr) *levels = g_pGraphicsManager ? g_pGraphicsManager->m_MaxTileDepth : 0;
+  return 0;
+}
+
+int LomixGetTilePrimitives(tTile* tile, int filter, int flags, void*** objects, int* count) {
+  CLomixObjectsManager* manager = LomixObjects();
+  if (manager == nullptr || count == nullptr) return 0;
+  CWorldObject** found = nullptr;
+  manager->GetObjectsInTile(tile, reinterpret_cast<void*>(static_cast<intptr_t>(filter)), flags,
+                            objects ? &found : nullptr, count);
+  if (objects != nullptr) *objects = reinterpret_cast<void**>(found);
   return 0;
 }
 

@@ -68,6 +68,13 @@ CSkyObj* LomixSky();
 int LomixGetRootTile(tTile** tile);
 int LomixGetListTileFree(tTile** tile);
 int LomixGetTilesMaxLevels(int* levels);
+// The objects manager's objects of the tiles out of view longest, of the
+// kinds of flags (1 models, 2 labels, 4 primitives, 16 buildings): *count in
+// (the limit: 20 unless 1 to 100) and out, *objects the manager's array,
+// valid until its next such question. A non-zero filter lets the limit
+// apply to each manager's share. Without an objects manager nothing is
+// written; always 0.
+int LomixGetTilePrimitives(tTile* tile, int filter, int flags, void*** objects, int* count);
 // With a world manager, its visual objects restart their exposure clocks; 0.
 int LomixResetExposureTime();
 

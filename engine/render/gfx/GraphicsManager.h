@@ -246,6 +246,10 @@ class CGraphicsManager {
   // earth-centred metres. LatLongToMeters returns the left-handed flag.
   int LatLongToMeters(double* point) const;
   void MetersToLatLong(double* point) const;
+  // The world direction of the view ray through the pixel (x, y) per unit
+  // of view depth (its camera-space forward part is 1): the inverse of
+  // TransformVertex's projection, as ScreenTo3DFirst casts it.
+  void PixelRay(double x, double y, double* world) const;
   double DistVertex(double x, double y, double z) const;
   double GetBBox2CameraMinDist(const double* min, const double* max) const;
   int SetExposureTimeParams(int count, const int* values, int flag);

@@ -233,16 +233,21 @@ int CGraphicsManager::ScreenTo3DFirst(int x, int y, double* point, const _MPTGEO
   if ((code = UnLockZbuffer()) != 0) return code;
   if (flag) *flag = depth > 29900 * m_NearPlane;
 
-  const double focal = FocalLength();
-  const double camera[3] = {(x - ScreenCentreX()) / focal, -(y - ScreenCentreY()) / focal, 1};
-  double world[3] = {0, 0, 0};
-  InverseRotate(camera, world);
+  double world[3];
+  PixelRay(x, y, world);
   const double signX = extent && extent->x2 < extent->x1 ? -1 : 1;
   const double signZ = extent && extent->y2 < extent->y1 ? -1 : 1;
   point[0] = m_CamPos[0] + signX * world[0] * depth;
   point[1] = m_CamPos[1] + world[1] * depth;
   point[2] = m_CamPos[2] + signZ * world[2] * depth;
   return 0;
+}
+
+void CGraphicsManager::PixelRay(double x, double y, double* world) const {
+  const double focal = FocalLength();
+  const double camera[3] = {(x - ScreenCentreX()) / focal, -(y - ScreenCentreY()) / focal, 1};
+  world[0] = world[1] = world[2] = 0;
+  InverseRotate(camera, world);
 }
 
 double CGraphicsManager::FocalLength() const {

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/api/primitives/LomixPrimitiveModelMesh.h"
 #include "engine/api/primitives/LomixPrimitiveSpecial.h"
 #include "engine/objects/geotexture/DualTexture.h"
+#include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "engine/objects/terrainmod/TerrainGrad.h"
 #include "tests/engine/api/primitives/PrimitiveApiFixture.h"
 
@@ -281,6 +283,57 @@ TEST_F(PrimitiveApi, GradientTablesOfOneCaptionAreSharedUntilTheLastGradientLets
   EXPECT_EQ(table->GetRefCount(), callers);
   CTerrainGrad::ReleasePesadu(table);
   CTerrainGrad::ReleasePesadu(table);
+}
+
+// A terrain under the building whose pixels are ground metres, terrain
+// textures on, and a roof plane that never fits: the roof falls back to its
+// plain colour and the builder warns.
+int TerrainOfMetres(TerrainBuildingParams* out) {
+  *out = TerrainBuildingParams{};
+  out->depth = 20;
+  out->metresPerPixel = 1;
+  return 0;
+}
+int TexturesOn() { return 1; }
+int PlaneNeverFits(const double*) { return 1; }
+
+TEST_F(PrimitiveApi, ATexturedBuildingThatFellBackToColourIsMadeAndItsWarningReturned) {
+  CTerrainBuildingParser::SetTerrainParamsSource(&TerrainOfMetres);
+  CTerrainBuildingParser::SetTerrainTexturesEnabled(&TexturesOn);
+  CTerrainBuildingParser::SetPlaneFaultForTesting(&PlaneNeverFits);
+  // A box of four walls and a roof textured from the terrain under it.
+  const double xs[4] = {100, 150, 150, 100}, zs[4] = {100, 100, 140, 140};
+  std::vector<double> vertices, uvs;
+  for (double h : {0.0, 5.0})
+    for (int i = 0; i < 4; ++i) vertices.insert(vertices.end(), {xs[i], h, zs[i]});
+  std::vector<unsigned short> indices;
+  std::vector<LomixFaceMaterial2> materials(5);
+  for (int i = 0; i < 5; ++i) {
+    LomixFaceMaterial2& m = materials[size_t(i)];
+    m.red = m.green = m.blue = 0.5, m.alpha = 1;
+    m.corners = 4;
+    if (i < 4) {
+      indices.insert(indices.end(), {(unsigned short)i, (unsigned short)((i + 1) % 4),
+                                     (unsigned short)(4 + (i + 1) % 4), (unsigned short)(4 + i)});
+    } else {
+      indices.insert(indices.end(), {4, 5, 6, 7});
+      m.texCoordOffset = 0;
+      for (int k = 0; k < 4; ++k) uvs.insert(uvs.end(), {xs[k], zs[k]});
+    }
+  }
+  std::vector<LomixFaceMaterial2*> faces;
+  for (auto& m : materials) faces.push_back(&m);
+  double pivot[3] = {125, 0, 120};
+  const int before = Count();
+  void* h = nullptr;
+  const int rc = LomixPrimitiveAddBuildingMesh2(&h, 5, faces.data(), 8, vertices.data(), int(indices.size()),
+                                                indices.data(), int(uvs.size() / 2), uvs.data(), pivot);
+  CTerrainBuildingParser::SetPlaneFaultForTesting(nullptr);
+  CTerrainBuildingParser::SetTerrainTexturesEnabled(nullptr);
+  EXPECT_EQ(rc, 22003);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(static_cast<CPrimitive*>(h)->m_nKind, kPrimBuildingMesh);
+  EXPECT_EQ(Count(), before + 1);
 }
 
 TEST_F(PrimitiveApi, ModelMeshesNeedALoadedType) {
