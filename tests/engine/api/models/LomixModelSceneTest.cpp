@@ -28,6 +28,7 @@
 #include "tests/engine/api/models/ModelGraphicsManager.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/models/xwrite/XWriter.h"
@@ -106,14 +107,8 @@ class ModelScene : public ::testing::Test {
   // A world point (x, height, y) on screen through the matrices the OpenGL
   // world handed to OpenGL for the last frame.
   static tPixel Project(double x, double h, double y) {
-    auto* w = dynamic_cast<COpenGLWorld*>(g_pGraphicsManager);
-    const double d[4] = {x - w->m_CamPos[0], h - w->m_CamPos[1], y - w->m_CamPos[2], 1};
-    double eye[4] = {}, clip[4] = {};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) eye[r] += w->m_ModelView[4 * c + r] * d[c];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) clip[r] += w->m_Perspective[4 * c + r] * eye[c];
-    return {(clip[0] / clip[3] + 1) / 2 * w->m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w->m_ViewportHeight};
+    const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, h, y);
+    return {p.x, p.y};
   }
 
   orvtest::TempDir dir;
