@@ -1,4 +1,5 @@
-// Picking objects over a drawn flat map seen obliquely: a wall drawn in 3D. Each object is placed on the terrain point that a pixel
+// Picking objects over a drawn flat map seen obliquely: a wall drawn in 3D
+// and a polygon draped on the terrain. Each object is placed on the terrain point that a pixel
 // answers, and picked at the pixel it projects to.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using orvtest::LomixSession;
 using picktest::kAllKinds;
 using picktest::Project;
 
+constexpr int kDrawOnTerrain = 1;
 constexpr int kVisual3D = 6;
 const _MPTVIEWPOINT kCamera{512, 260, -300, -30, 180, 0};
 
@@ -47,6 +49,11 @@ CPrimitive* Polygon3D(std::vector<double> xyz) {
   p->SetFillColor(0.9, 0.1, 0.1, 1);
   p->Show(1);
   return p;
+}
+
+// The square of half side h about (x, y) at height z.
+std::vector<double> Square(double x, double z, double y, double h) {
+  return {x - h, z, y - h, x + h, z, y - h, x + h, z, y + h, x - h, z, y + h};
 }
 
 class PickingObjects : public ::testing::Test {
@@ -106,6 +113,31 @@ TEST_F(PickingObjects, AWallDrawnIn3D) {
   _LomixVec p{0, 0, 0};
   EXPECT_EQ(LomixScreenToWorld(int(wx), int(wy), &p, nullptr, &object, 1), 0);
   EXPECT_EQ(object, nullptr);
+}
+
+// A polygon draped on the terrain comes from the draped test; flags bit
+// 0x4 skips that test; a null type still finds it. Picked on its outline:
+// the draped test finds a filled polygon's inside only once it has been
+// triangulated, which drawing it in 3D does.
+TEST_F(PickingObjects, APolygonDrapedOnTheTerrain) {
+  const int x = 2 * session.Width() / 3, y = session.Height() / 2;
+  const _LomixVec g = Ground(x, y);
+  CPrimitive* draped = Polygon3D(Square(g.x + 15, g.y, g.z, 15));
+  draped->SetFillMode(kFillOutline);
+  ASSERT_EQ(LomixObjects()->PrimitiveSetDrawingMode(draped, kDrawOnTerrain), 0);
+  draped->ClipRefresh(2);
+  Redraw();
+  tPick a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(a.type, kPickPrimitives);
+  EXPECT_EQ(a.object, draped);
+  a = Pick(x, y, kAllKinds, 1 | kPickSkipDraped);
+  EXPECT_EQ(a.type, 0);
+  EXPECT_EQ(a.object, nullptr);
+  void* object = nullptr;
+  _LomixVec p{0, 0, 0};
+  EXPECT_EQ(LomixScreenToWorld(x, y, &p, nullptr, &object, 1), 0);
+  EXPECT_EQ(object, draped);
 }
 
 }  // namespace
