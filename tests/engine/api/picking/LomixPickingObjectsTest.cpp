@@ -1,5 +1,6 @@
-// Picking objects over a drawn flat map seen obliquely: a wall drawn in 3D
-// and a polygon draped on the terrain. Each object is placed on the terrain point that a pixel
+// Picking objects over a drawn flat map seen obliquely: a wall drawn in 3D,
+// a polygon draped on the terrain, and a hole draped over an object below
+// the ground. Each object is placed on the terrain point that a pixel
 // answers, and picked at the pixel it projects to.
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using picktest::kAllKinds;
 using picktest::Project;
 
 constexpr int kDrawOnTerrain = 1;
-constexpr int kVisual3D = 6;
+constexpr int kVisual3D = 6, kVisualOnTerrain = 7;
 const _MPTVIEWPOINT kCamera{512, 260, -300, -30, 180, 0};
 
 struct tPick {
@@ -116,14 +117,12 @@ TEST_F(PickingObjects, AWallDrawnIn3D) {
 }
 
 // A polygon draped on the terrain comes from the draped test; flags bit
-// 0x4 skips that test; a null type still finds it. Picked on its outline:
-// the draped test finds a filled polygon's inside only once it has been
-// triangulated, which drawing it in 3D does.
+// 0x4 skips that test; a null type still finds it. It is filled and never
+// drawn in 3D: picked inside, not on its outline.
 TEST_F(PickingObjects, APolygonDrapedOnTheTerrain) {
   const int x = 2 * session.Width() / 3, y = session.Height() / 2;
   const _LomixVec g = Ground(x, y);
-  CPrimitive* draped = Polygon3D(Square(g.x + 15, g.y, g.z, 15));
-  draped->SetFillMode(kFillOutline);
+  CPrimitive* draped = Polygon3D(Square(g.x, g.y, g.z, 15));
   ASSERT_EQ(LomixObjects()->PrimitiveSetDrawingMode(draped, kDrawOnTerrain), 0);
   draped->ClipRefresh(2);
   Redraw();
@@ -138,6 +137,36 @@ TEST_F(PickingObjects, APolygonDrapedOnTheTerrain) {
   _LomixVec p{0, 0, 0};
   EXPECT_EQ(LomixScreenToWorld(x, y, &p, nullptr, &object, 1), 0);
   EXPECT_EQ(object, draped);
+}
+
+// An object 30 m below the ground is hidden by the terrain, until a hole
+// draped on the terrain opens the view to it.
+TEST_F(PickingObjects, AHoleInTheTerrainShowsTheObjectBelow) {
+  const int x = session.Width() / 2, y = 2 * session.Height() / 3;
+  const _LomixVec g = Ground(x, y);
+  // Where the ray through the pixel reaches 30 m below the ground.
+  const double* cam = g_pGraphicsManager->m_CamPos;
+  const double cx = cam[0], ch = cam[1], cy = cam[2];
+  const double t = (ch - (g.y - 30)) / (ch - g.y);
+  const _LomixVec below{cx + (g.x - cx) * t, g.y - 30, cy + (g.z - cy) * t};
+  CPrimitive* buried = Polygon3D(Square(below.x, below.y, below.z, 10));
+  Redraw();
+  tPick a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.type, 0) << "the terrain hides the buried object";
+  EXPECT_EQ(a.object, nullptr);
+
+  CPrimitive* hole = nullptr;
+  std::vector<double> outline = Square(g.x, g.y, g.z, 20);
+  ASSERT_EQ(Manager(kVisualOnTerrain)->AddTerrainHole(&hole, 4, outline.data()), 0);
+  hole->m_nKind = kPrimTerrainHole;
+  hole->SetDrawingMode(kDrawOnTerrain);
+  hole->Show(1);
+  hole->ClipRefresh(2);
+  Redraw();
+  a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(a.type, kPickPrimitives);
+  EXPECT_EQ(a.object, buried);
 }
 
 }  // namespace
