@@ -52,6 +52,8 @@ CLomixObjectsManager::~CLomixObjectsManager() {
 void CLomixObjectsManager::ForgetTypes() {
   if (m_pTypes) m_pTypes->SetRefreshSink(nullptr);
   m_pTypes = nullptr;
+  // The labels hold the registry too, to release their types through it.
+  if (LabelObj* labels = Labels(0)) labels->ForgetTypes();
 }
 
 void CLomixObjectsManager::SetVisualMaker(tVisualType type, tVisualMaker maker) {
@@ -205,7 +207,12 @@ int CLomixObjectsManager::MoveToPainted(CPrimitive* primitive) {
     if (PrimObj* from = Prims(kVisualBuildingMeshes, 0)) from->RemovePrimitive(primitive);
     if (BuildObj* to = Buildings(kVisualPaintedBuildings, 1)) to->AddBuilding(primitive, 1);
   } else {
-    if (PrimObj* from = Prims(kVisualPrimitives, 0)) from->RemovePrimitive(primitive);
+    // A primitive leaves the manager that lists it: a model mesh is listed
+    // by the meshes' manager, not the 3D primitives'; left there, it would
+    // stay listed after it was painted, removed and deleted.
+    PrimObj* from = dynamic_cast<PrimObj*>(primitive->GetObjManager());
+    if (from == nullptr) from = Prims(kVisualPrimitives, 0);
+    if (from != nullptr) from->RemovePrimitive(primitive);
     if (PrimObj* to = Prims(kVisualPaintedPrimitives, 1)) to->AddPrimitive(primitive, 1);
   }
   return 0;

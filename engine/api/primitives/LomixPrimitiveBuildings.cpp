@@ -3,6 +3,7 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/BuildObj.h"
 #include "engine/models/building/Building.h"
+#include "engine/objects/primitive/PrimObj.h"
 #include "engine/scene/LomixObjectsManager.h"
 
 namespace {
@@ -13,7 +14,12 @@ constexpr unsigned long kNewBuildingParam = 0x01;
 void SetLomixPrimitiveObjects(CLomixObjectsManager* objects) { g_pPrimitiveObjects = objects; }
 CLomixObjectsManager* GetLomixPrimitiveObjects() { return g_pPrimitiveObjects; }
 
+PrimObj* LomixPrimitiveVisual(tVisualType type) {
+  return g_pPrimitiveObjects ? dynamic_cast<PrimObj*>(g_pPrimitiveObjects->GetObject(type, 1)) : nullptr;
+}
+
 int LomixPrimitiveAddBuilding(void** handle, int n, double* points) {
+  if (handle != nullptr) *handle = nullptr;
   if (n < 6 || (n & 1) || points == nullptr) return LOMIX_ERR_BUILDING_VERTICES;
   CLomixObjectsManager* objects = g_pPrimitiveObjects;
   auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;
@@ -26,6 +32,9 @@ int LomixPrimitiveAddBuilding(void** handle, int n, double* points) {
 }
 
 int LomixPrimitiveAddIndexedBuilding(void** handle, int n, double* points, int count, int* first, int* second) {
+  // The output starts null: a handle that held an old building must not
+  // read as a new one when the layer makes nothing.
+  if (handle != nullptr) *handle = nullptr;
   if (n < 6 || (n & 1) || points == nullptr) return LOMIX_ERR_BUILDING_VERTICES;
   CLomixObjectsManager* objects = g_pPrimitiveObjects;
   auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;

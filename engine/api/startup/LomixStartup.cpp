@@ -11,7 +11,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/api/startup/LomixErrors.h"
-#include "engine/api/startup/LomixLights.h"
+#include "engine/api/models/LomixLights.h"
 #include "engine/api/startup/LomixRenderSize.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/Primitive.h"

@@ -10,7 +10,7 @@
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/mpt/MPTFileName.h"
-#include "engine/api/startup/LomixLights.h"
+#include "engine/api/models/LomixLights.h"
 #include "engine/api/startup/LomixRenderSize.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/stubs/LomixStubs.h"

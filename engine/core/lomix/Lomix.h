@@ -165,6 +165,14 @@ struct _LomixLabel {
   unsigned long font = 0;
 };
 
+// The frame drawn around a label: a frame image whose top row of pixels marks
+// the frames it holds, and which of them is drawn (from 0; -1 matches any
+// frame when an existing frame type is looked up).
+struct LomixLabelFrame {
+  char* image = nullptr;  // the frame image's full path, NUL-terminated
+  int32_t frameIndex = 0;
+};
+
 // The material of a building face: colour, an optional texture and how the
 // texture lies on a roof.
 struct LomixFaceMaterial {

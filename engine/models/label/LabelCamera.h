@@ -1,7 +1,7 @@
 // What the label code reads of the camera: the focal length in pixels and the
 // projection of a label's anchor. Anchors live in the engine's frame; the
 // view frame that the graphics manager projects negates z unless its axis
-// flag is set.
+// flag or its left-handed flag is set.
 // Threads: the browser's thread only.
 #pragma once
 

@@ -349,6 +349,11 @@ int LabelObj::Refresh(CLomixLoadable* loadable) {
   return 0;
 }
 
+void LabelObj::ForgetTypes() {
+  m_pTypes = nullptr;
+  ForEachLabel(m_pObjList, false, [](CLabel* label, tTileList*) { label->m_pTypes = nullptr; });
+}
+
 CLomixLoadable* LabelObj::GetClosestObj(double* distance) {
   CLomixLoadable* found = nullptr;
   ForEachLabel(m_pObjList, false, [&](CLabel* label, tTileList*) {

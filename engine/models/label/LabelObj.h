@@ -61,6 +61,8 @@ class LabelObj : public PrimObj {
   int Refresh(CLomixLoadable* loadable) override;
   CLomixLoadable* GetClosestObj(double* distance) override;
   int LoadIntersectBBox(int index, tBBoxReturn* box) override;
+  // The registry is going away: the labels release their types directly.
+  void ForgetTypes();
   // Labels with parameter bit 0x100 of the tile, never beyond *limit (20
   // without a limit): those of the global tile whose filing boxes meet the
   // tile's square, then those filed in the tile (or below it with flag

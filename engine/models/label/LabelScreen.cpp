@@ -48,7 +48,10 @@ double LabelFocalLength(const CGraphicsManager* gm) {
 void LabelViewPoint(const CGraphicsManager* gm, const double* p, double* out) {
   out[0] = p[0];
   out[1] = p[1];
-  out[2] = gm->m_AxisFlag ? p[2] : -p[2];
+  // On a map whose y grows northwards (left-handed coordinates) the camera,
+  // the terrain and the primitives keep z as it is; the anchor must too, or
+  // the label would stand mirrored across the map's x axis.
+  out[2] = gm->m_AxisFlag || gm->m_LeftHanded ? p[2] : -p[2];
 }
 
 int LabelProject(const CGraphicsManager* gm, const double* p, double* sx, double* sy, double* depth, double* scale) {

@@ -62,6 +62,14 @@ int CLomixTypesManager::Find(CLomixLoadable* loadable) {
   return list ? list->FindElement(loadable) : 0;
 }
 
+int CLomixTypesManager::CountOf(tLoadableType kind) {
+  CLomixList* list = ListOf(kind);
+  int count = 0;
+  void* cursor = nullptr;
+  for (void* e = list ? list->GetFirstElement(&cursor) : nullptr; e; e = list->GetNextElement(&cursor)) ++count;
+  return count;
+}
+
 int CLomixTypesManager::Release(CLomixLoadable* loadable) {
   if (loadable == nullptr) return 0;
   const int count = loadable->GetRefCount();

@@ -69,6 +69,8 @@ class CLomixTypesManager : public ILoadableRegistry {
   void RemoveType(CLomixLoadable* loadable) override;
   // The 1-based position in its kind's list; 0 when absent.
   int Find(CLomixLoadable* loadable) override;
+  // How many loadables of the kind are listed (0 for a kind outside the lists).
+  int CountOf(tLoadableType kind);
   // Drops one reference: a count of 0 does nothing and gives 0; the last
   // reference first unlists the loadable. The count before the call minus 1.
   int Release(CLomixLoadable* loadable);

@@ -70,3 +70,7 @@ void InstallGeoTextureImages(CLomixTypesManager* registry) {
   ++g_generation;
   SetGeoTextureImageLoader(registry != nullptr ? &LoadGeoTextureImage : nullptr);
 }
+
+IGeoTextureImage* WrapGeoTextureImage(CLomixTypesManager* registry, CLomixLoadable* composite) {
+  return registry != nullptr && composite != nullptr ? new CGeoTextureImage(registry, composite) : nullptr;
+}

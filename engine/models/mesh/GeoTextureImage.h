@@ -17,3 +17,10 @@ class CLomixTypesManager;
 // composite (which would release its members through the registry); such
 // images are to be released before the world ends.
 void InstallGeoTextureImages(CLomixTypesManager* registry);
+
+class CLomixLoadable;
+class IGeoTextureImage;
+
+// A composite image already made through registry (one reference, handed
+// over) as a primitive's texture image.
+IGeoTextureImage* WrapGeoTextureImage(CLomixTypesManager* registry, CLomixLoadable* composite);

@@ -129,7 +129,7 @@ const char* FixFileNameForPMPlugs(std::string* path, const char* name) {
 
 int SetTexture2(CMyDualTexture** slot, const LomixFaceMaterial* material, IGeoTextureImage* image, int sourceFlag,
                 int mode, const char* const* projection, int projectionNumber, std::string* plugName,
-                const tDualTextureFrame& frame) {
+                const tDualTextureFrame& frame, int* plugIndex) {
   if (slot == nullptr || material == nullptr) return 0;
   const bool given = image != nullptr;
   if (!given) {
@@ -156,8 +156,9 @@ int SetTexture2(CMyDualTexture** slot, const LomixFaceMaterial* material, IGeoTe
     std::string path = *file == '<' ? std::string(file).substr(0, kInlineSourceMax) : SourcePath(image);
     std::string plug = plugName != nullptr ? *plugName : "";
     if (plug.empty()) {
-      int index = 0;
+      int index = plugIndex != nullptr ? *plugIndex : 0;
       const char* chosen = GetPlugName(path.c_str(), mode, &index);
+      if (plugIndex != nullptr) *plugIndex = index;
       if (chosen != nullptr) plug = chosen;
       if (plugName != nullptr) *plugName = plug;
     }

@@ -118,14 +118,16 @@ class CMyDualTexture : public tGeoTexture, public tTextureMapping {
 // Sets up the record in *slot from a material (the record is made when
 // *slot is null). Without a given image the material's texture file is
 // loaded; sourceFlag 1 opens the file as a raster source of mode (3 colour,
-// 4 elevation) through the plug-in *plugName (chosen and returned when empty).
+// 4 elevation) through the plug-in *plugName (chosen and returned when empty;
+// its number in the plug-in list is then read from and returned in
+// *plugIndex when given, as GetPlugName does).
 // projection: eight texts (source group, system, datum, unit, then the
 // destination's) or null. 0; -1 when the texture cannot be had or the source
 // cannot be opened: the record is released and *slot becomes null (the
 // engine's error text says why in the second case).
 int SetTexture2(CMyDualTexture** slot, const LomixFaceMaterial* material, IGeoTextureImage* image, int sourceFlag,
                 int mode, const char* const* projection, int projectionNumber, std::string* plugName,
-                const tDualTextureFrame& frame);
+                const tDualTextureFrame& frame, int* plugIndex = nullptr);
 // SetTexture2 of an ordinary texture.
 int SetTexture(CMyDualTexture** slot, const LomixFaceMaterial* material, const tDualTextureFrame& frame);
 // Reopens the record's source (after its file was reloaded). 0; -1 when it

@@ -34,6 +34,8 @@ class CRenderDevice;
 class CMPTEngine;
 struct tGeoTexture;
 struct LomixFaceMaterial;
+class IGeoTextureImage;
+class CPlugShell;
 
 // Kinds (m_nKind).
 constexpr int kPrimVector = 0;  // polyline, polygon or indexed triangle set
@@ -111,6 +113,7 @@ class CPrimitive : public CWorldObject {
   int GetVisible() override { return m_bVisible; }
   UvisObj* GetObjManager() override { return m_pObjManager; }
   int CanUnload() override { return 1; }
+  CPrimitive* AsPrimitive() override { return this; }
   int IsBlackAndWhiteObject() override;
 
   // ---- Geometry ----
@@ -230,6 +233,33 @@ class CPrimitive : public CWorldObject {
   // material names no texture or the image cannot be had: any texture
   // record is dropped. No material: 0, nothing changed.
   virtual int SetTexture(const LomixFaceMaterial* material);
+  // The record's general form: the given image (one reference handed over;
+  // null: the material's texture file is loaded), or with sourceFlag set a
+  // raster source of mode (3 colour, 4 elevation) opened from the material's
+  // file through a raster plug-in: *plugName names it when it points at a
+  // name, else the chosen plug-in's name is stored through it (the record
+  // keeps the text) and its number in *plugIndex. projection: eight texts
+  // or null, with their number. 0; -1 when the texture cannot be had or the
+  // source cannot be opened: the record is dropped (the engine's error text
+  // says why in the second case).
+  int SetTexture2(const LomixFaceMaterial* material, IGeoTextureImage* image, int sourceFlag, int mode,
+                  const char* const* projection, int projectionNumber, int* plugIndex, char** plugName);
+  // SetTexture2 of a raster source read through a plug-in.
+  int SetGeoTexture(const LomixFaceMaterial* material, int mode, const char* const* projection,
+                    int projectionNumber, int* plugIndex, char** plugName);
+  // The raster source's placement: left, top, right, bottom (needs one).
+  void SetTextureGeoInfo(double x1, double y1, double x2, double y2);
+  // The raster source's extent: geo 1 and its corners, geo 0 and its size in
+  // pixels, or all 0 and no name without a source.
+  void GetTextureGeoInfo(int* geo, double* x1, double* y1, double* x2, double* y2, const char** name);
+  // The plug-in's first copy and the source's level count, or null.
+  CPlugShell* GetGeoTexturePlug(int* levels);
+  // The key colour (0xAABBGGRR) or elevation null value of a raster source,
+  // switched on by a non-zero flag; the last set applies. Nothing without a
+  // source.
+  void SetTextureImageKeyColor(int flag, uint32_t colour);
+  void SetTextureElevationNullValue(int flag, float value);
+  void SetGeoTextureScaleAndOffset(double scale, double offset);
   // Computes the texture record's mapping from terrain pixels to texels and
   // the texture coordinates of the outline, and hands them to the device
   // object. Nothing without a texture record.

@@ -2,6 +2,7 @@
 // mapping from terrain pixels to texels with the outline's texture
 // coordinates, and the refresh after the texture's file was loaded again.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/lomix/Lomix.h"
@@ -69,13 +70,62 @@ void HandUV(CPrimitive& p, const CMyDualTexture* record) {
 }  // namespace
 
 int CPrimitive::SetTexture(const LomixFaceMaterial* material) {
-  if (material == nullptr) return 0;
+  return SetTexture2(material, nullptr, 0, 3, nullptr, 0, nullptr, nullptr);
+}
+
+int CPrimitive::SetTexture2(const LomixFaceMaterial* material, IGeoTextureImage* image, int sourceFlag, int mode,
+                            const char* const* projection, int projectionNumber, int* plugIndex, char** plugName) {
+  if (material == nullptr) {
+    if (image != nullptr) image->Release();
+    return 0;
+  }
   CMyDualTexture* record = DualTexture(m_pGeoTexture);
-  if (m_pGeoTexture != nullptr && record == nullptr) return -1;  // a record of another owner stays
-  const int rc = ::SetTexture(&record, material, TextureFrame(*this));
+  if (m_pGeoTexture != nullptr && record == nullptr) {  // a record of another owner stays
+    if (image != nullptr) image->Release();
+    return -1;
+  }
+  const bool named = plugName != nullptr && *plugName != nullptr && **plugName != 0;
+  std::string plug = named ? *plugName : "";
+  const int rc = ::SetTexture2(&record, material, image, sourceFlag, mode, projection, projectionNumber, &plug,
+                               TextureFrame(*this), plugIndex);
   m_pGeoTexture = record;
   HandUV(*this, record);
+  // The chosen plug-in's name, kept by the record.
+  if (plugName != nullptr && !named && record != nullptr && !record->m_szPlugName.empty())
+    *plugName = record->m_szPlugName.data();
   return rc;
+}
+
+int CPrimitive::SetGeoTexture(const LomixFaceMaterial* material, int mode, const char* const* projection,
+                              int projectionNumber, int* plugIndex, char** plugName) {
+  return SetTexture2(material, nullptr, 1, mode, projection, projectionNumber, plugIndex, plugName);
+}
+
+void CPrimitive::SetTextureGeoInfo(double x1, double y1, double x2, double y2) {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr) return;
+  ::SetTextureGeoInfo(record, x1, y1, x2, y2, TextureFrame(*this));
+  HandUV(*this, record);
+}
+
+void CPrimitive::GetTextureGeoInfo(int* geo, double* x1, double* y1, double* x2, double* y2, const char** name) {
+  const char* source = nullptr;
+  ::GetTextureGeoInfo(DualTexture(m_pGeoTexture), geo, x1, y1, x2, y2, &source);
+  if (name != nullptr) *name = source;
+}
+
+CPlugShell* CPrimitive::GetGeoTexturePlug(int* levels) { return ::GetGeoTexturePlug(DualTexture(m_pGeoTexture), levels); }
+
+void CPrimitive::SetTextureImageKeyColor(int flag, uint32_t colour) {
+  ::SetTextureImageKeyColor(DualTexture(m_pGeoTexture), flag, colour);
+}
+
+void CPrimitive::SetTextureElevationNullValue(int flag, float value) {
+  ::SetTextureElevationNullValue(DualTexture(m_pGeoTexture), flag, value);
+}
+
+void CPrimitive::SetGeoTextureScaleAndOffset(double scale, double offset) {
+  ::SetGeoTextureScaleAndOffset(DualTexture(m_pGeoTexture), scale, offset);
 }
 
 void CPrimitive::CalcAllWeNeedForDualTexture() {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/GeoTexture.h"
@@ -16,6 +17,12 @@ namespace {
 
 // The outline handed to the engine, pairs of doubles.
 CTemplateArray<double, 30> g_pRefreshPoints;
+
+// Per queue entry: whether the area its primitive covered when it was first
+// changed in the batch has been redrawn. The unlock redraws only where a
+// primitive ends up, so the area it leaves is marked at its first
+// before-change request, once per primitive and batch.
+std::vector<unsigned char> g_oldAreaMarked;
 
 int EngineParams(double* xOffset, double* xScale, double* zOffset, double* zScale) {
   CMPTEngine* engine = CMPTEngine::Current();
@@ -33,6 +40,7 @@ tTerrainRefreshSeam g_seam{EngineParams, EngineRefreshPoly};
 
 void DropQueue() {
   g_pClipRefreshPrimitives.RemoveAll();
+  g_oldAreaMarked.clear();
   g_nCurrentPrimitive = 0;
 }
 
@@ -46,6 +54,7 @@ int DeepestLevel() {
 }  // namespace
 
 void SetTerrainRefreshSeam(const tTerrainRefreshSeam& seam) { g_seam = seam; }
+tTerrainRefreshSeam GetTerrainRefreshSeam() { return g_seam; }
 void ResetTerrainRefreshSeam() { g_seam = tTerrainRefreshSeam{EngineParams, EngineRefreshPoly}; }
 
 void ResetClipRefresh() {
@@ -75,6 +84,20 @@ int CPrimitive::GeoTextureIsElevation() const {
          m_pGeoTexture->m_nSourceMode == kGeoSourceElevation;
 }
 
+// A before-change request of the queued primitive at index redraws its
+// present area now, unless that was done already in this batch; other
+// requests wait for the unlock.
+static void MarkOldArea(CPrimitive* primitive, int index, int code) {
+  if ((code & 0xFF) != kRefreshBeforeChange || index < 0) return;
+  if (g_oldAreaMarked.size() <= size_t(index)) g_oldAreaMarked.resize(size_t(index) + 1, 0);
+  if (g_oldAreaMarked[size_t(index)]) return;
+  g_oldAreaMarked[size_t(index)] = 1;
+  const int mode = g_nLockMode;
+  g_nLockMode = kLockNone;  // outside the batch for this one redraw
+  primitive->ClipRefresh(code);
+  g_nLockMode = mode;
+}
+
 int CPrimitive::ClipRefresh(int code) {
   if (g_nLockMode != kLockNone) {
     auto& queue = g_pClipRefreshPrimitives;
@@ -94,12 +117,17 @@ int CPrimitive::ClipRefresh(int code) {
       if (queue.GetCount() == 0) {
         queue.Add(this);
         g_nCurrentPrimitive = 0;
+        MarkOldArea(this, 0, code);
         return 0;
       }
-      if (g_nCurrentPrimitive < queue.GetCount() && queue[g_nCurrentPrimitive] == this) return 0;
+      if (g_nCurrentPrimitive < queue.GetCount() && queue[g_nCurrentPrimitive] == this) {
+        MarkOldArea(this, g_nCurrentPrimitive, code);
+        return 0;
+      }
       for (int i = queue.GetCount() - 1; i >= 0; --i) {
         if (queue[i] == this) {
           g_nCurrentPrimitive = i;
+          MarkOldArea(this, i, code);
           return 0;
         }
       }
@@ -112,6 +140,7 @@ int CPrimitive::ClipRefresh(int code) {
     }
     if (!removal) {
       g_nCurrentPrimitive = queue.Add(this);
+      MarkOldArea(this, g_nCurrentPrimitive, code);
       return g_nCurrentPrimitive;
     }
   }

@@ -2,7 +2,9 @@
 // hands a primitive's outline, in the database's finest-level pixels, to the
 // terrain engine, which marks the decoded blocks under it for decoding again.
 // Between the programming interface's lock and unlock the requests are
-// queued instead, one entry per primitive; a batch of more than
+// queued instead, one entry per primitive (the area a primitive leaves is
+// redrawn at its first before-change request of the batch, since the unlock
+// redraws only where it ends up); a batch of more than
 // kMaxQueuedRefreshes distinct primitives becomes one refresh of the whole
 // terrain (g_Refresh).
 //
@@ -53,4 +55,6 @@ struct tTerrainRefreshSeam {
   int (*refreshPoly)(double* points, int count, int filled, int flags, double width) = nullptr;
 };
 void SetTerrainRefreshSeam(const tTerrainRefreshSeam& seam);
+// The seam in place (so that a test's seam can pass calls on to it).
+tTerrainRefreshSeam GetTerrainRefreshSeam();
 void ResetTerrainRefreshSeam();

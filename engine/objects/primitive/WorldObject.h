@@ -15,6 +15,7 @@
 
 class UvisObj;
 class CLomixLoadable;
+class CPrimitive;
 
 // Object families (m_nObjectKind).
 constexpr int kObjectModel = 1;
@@ -79,6 +80,9 @@ class CWorldObject {
   virtual UvisObj* GetObjManager() { return nullptr; }
   // 1 when the objects manager may delete the object once removed.
   virtual int CanUnload() { return 1; }
+  // The object as a primitive (null for other families): the interface's
+  // per-call route test, cheaper than a cast through the hierarchy.
+  virtual CPrimitive* AsPrimitive() { return nullptr; }
   virtual int IsBlackAndWhiteObject() { return 0; }
   virtual void SetUserData(void* data) { m_pUserData = data; }
   virtual void GetUserData(void** data) {

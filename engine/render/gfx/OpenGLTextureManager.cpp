@@ -64,6 +64,22 @@ inline uint16_t Pack16(uint32_t v, int depth) {
   return uint16_t((Nearest((v >> 16) & 0xff, 31) << 11) | (Nearest((v >> 8) & 0xff, 63) << 5) | Nearest(v & 0xff, 31));
 }
 
+// A level of n back to 0 to 255, as OpenGL widens a texel of that many bits.
+inline uint32_t Widen(uint32_t level, uint32_t n) { return (level * 255 + n / 2) / n; }
+
+// A texel of a block with holes cut into it: red, green, blue rounded to the
+// levels the terrain depth holds (as the block's neighbours show them) and
+// the given alpha; at depth 15 pure black stays transparent, as there.
+inline void CutTexel(uint32_t v, int depth, uint8_t alpha, uint8_t* out) {
+  uint32_t r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+  if (depth == 15 || depth == 16) {
+    const uint32_t greens = depth == 16 ? 63 : 31;
+    if (depth == 15 && Pack16(v, 15) == 0) alpha = 0;
+    r = Widen(Nearest(r, 31), 31), g = Widen(Nearest(g, greens), greens), b = Widen(Nearest(b, 31), 31);
+  }
+  out[0] = uint8_t(r), out[1] = uint8_t(g), out[2] = uint8_t(b), out[3] = alpha;
+}
+
 // The 64 x 64 block of pixel words 0x..RRGGBB at 15 or 16 bits, each channel
 // rounded to the nearest level it holds, rows dstStep bytes apart.
 ORV_VECTOR_CLONES void ConvertBlock16(const uint8_t* src, uint8_t* dst, size_t dstStep, int depth) {
@@ -198,7 +214,7 @@ int COpenGLTextureManager::InitTerrainTextures(int type, int count) {
   std::vector<TextureName> names(static_cast<size_t>(count));
   if (count > 0) glGenTextures(count, names.data());
   for (int i = 0; i < count; ++i) {
-    m_TerrainNames[size_t(i)] = TerrainSlot{names[size_t(i)], 0};
+    m_TerrainNames[size_t(i)] = TerrainSlot{names[size_t(i)], 0, {}};
     CountCreated();
   }
   if (type == kEngineTypeGlobe) SetTerrainPitch(kTerrainSide);
@@ -231,7 +247,7 @@ int COpenGLTextureManager::Enlarge(int count) {
   for (int i = 0; i < kept; ++i) names[size_t(i)] = m_TerrainNames[size_t(i)];
   const int lastNew = old > 0 ? count - 2 : count - 1;
   for (int i = kept; i <= lastNew; ++i) {
-    names[size_t(i)] = TerrainSlot{CreateTexture(kTerrainSide, kTerrainSide, m_Buffer.data()), 24};
+    names[size_t(i)] = TerrainSlot{CreateTexture(kTerrainSide, kTerrainSide, m_Buffer.data()), 24, {}};
   }
   if (old > 0) names[size_t(count - 1)] = m_TerrainNames[size_t(old - 1)];
   m_TerrainNames.swap(names);
@@ -244,7 +260,7 @@ void* COpenGLTextureManager::LockBlock(int, int) {
   return m_Buffer.data();
 }
 
-void* COpenGLTextureManager::UpdateTexture(int index, const void* pixels, int, int) {
+void* COpenGLTextureManager::UpdateTexture(int index, const void* pixels, int holes, int) {
   if (!HasTerrainDrawer() || !pixels) return nullptr;
   const int depth = TerrainDepth();
   const size_t size = size_t(DestinationPixelSize(depth));
@@ -253,6 +269,11 @@ void* COpenGLTextureManager::UpdateTexture(int index, const void* pixels, int, i
     return nullptr;
   }
   LockBlock(index, 0);
+  if (holes && index >= 0 && index < m_TerrainCount) {
+    BindForUpload(index);
+    UploadCutBlock(&m_TerrainNames[size_t(index)], static_cast<const uint8_t*>(pixels), depth);
+    return m_Buffer.data();
+  }
   ConvertBlock(static_cast<const uint8_t*>(pixels), depth);
   UnlockBlock(index);
   return m_Buffer.data();
@@ -271,14 +292,38 @@ void COpenGLTextureManager::ConvertBlock(const uint8_t* block, int depth) {
   }
 }
 
-void COpenGLTextureManager::UnlockBlock(int index) {
+void COpenGLTextureManager::BindForUpload(int index) {
   BindTexture(0, index);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   m_BufferedTexture = kNoBufferedTexture;
+}
+
+void COpenGLTextureManager::UnlockBlock(int index) {
+  BindForUpload(index);
   if (index >= 0 && index < m_TerrainCount) UploadBlock(&m_TerrainNames[size_t(index)], TerrainDepth());
+}
+
+// The holes' alphas are kept with the slot for later edge changes; the
+// image is made again only when the slot held another kind of image.
+void COpenGLTextureManager::UploadCutBlock(TerrainSlot* slot, const uint8_t* block, int depth) {
+  constexpr int n = kTerrainSide * kTerrainSide;
+  slot->cutAlpha.resize(n);
+  uint8_t* out = m_Buffer.data();
+  for (int i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, block + 4 * i, 4);
+    CutTexel(v, depth, uint8_t(v >> 24), out + 4 * i);
+    slot->cutAlpha[size_t(i)] = out[4 * i + 3];
+  }
+  if (slot->imageDepth == kCutImage) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTerrainSide, kTerrainSide, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    return;
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTerrainSide, kTerrainSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, out);
+  slot->imageDepth = kCutImage;
 }
 
 void COpenGLTextureManager::UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) {
@@ -288,13 +333,18 @@ void COpenGLTextureManager::UpdateTextureTexels(int index, int x, int y, int w, 
   }
   TerrainSlot& slot = m_TerrainNames[size_t(index)];
   const int depth = TerrainDepth();
-  if (slot.imageDepth != depth) return;  // no image of this depth to change
+  const bool cut = slot.imageDepth == kCutImage && slot.cutAlpha.size() == size_t(kTerrainSide) * kTerrainSide;
+  if (slot.imageDepth != depth && !cut) return;  // no image of this depth to change
   const size_t n = size_t(w) * size_t(h);
   std::vector<uint8_t> texels(n * 4);
   GLenum format = GL_RGBA, type = GL_UNSIGNED_BYTE;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t v = pixels[i];
-    if (depth == 15) {
+    if (cut) {
+      // The texel keeps the alpha its hole mask gave it.
+      const size_t at = size_t(y + int(i) / w) * kTerrainSide + size_t(x + int(i) % w);
+      CutTexel(v, depth, slot.cutAlpha[at], &texels[4 * i]);
+    } else if (depth == 15) {
       const uint16_t t = Pack16(v, 15);
       const uint16_t t1555 = uint16_t((t << 1) | (t ? 1 : 0));  // pure black transparent, as UploadBlock
       std::memcpy(&texels[2 * i], &t1555, 2);
@@ -352,6 +402,7 @@ void COpenGLTextureManager::UploadBlock(TerrainSlot* slot, int depth) {
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), kTerrainSide, kTerrainSide, 0, format, type, m_Buffer.data());
   slot->imageDepth = depth;
+  std::vector<uint8_t>().swap(slot->cutAlpha);
 }
 
 void COpenGLTextureManager::BindTexture(int, int index) {

@@ -61,7 +61,9 @@ class COpenGLTextureManager : public CTextureManager {
   TextureName CreateTextureFromImage(int width, int height, const uint8_t* image, int pitch, int pixelBytes,
                                      int x, int y, int alpha) override;
   int GetBuffer(TextureName name, uint16_t** pixels, int* pitch) override;
-  void* UpdateTexture(int index, const void* pixels, int a, int b) override;
+  // holes: the block's type bytes carry the holes cut into it (0 inside a
+  // hole), which become the texture's alpha.
+  void* UpdateTexture(int index, const void* pixels, int holes, int b) override;
   void* LockBlock(int index, int flags) override;
   void UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) override;
   void UnlockBlock(int index) override;
@@ -94,10 +96,17 @@ class COpenGLTextureManager : public CTextureManager {
  private:
   // A terrain texture: its name and the depth its 64 x 64 image was last
   // uploaded at (0: no image yet), so that a refill at the same depth
-  // replaces the pixels without making the image again.
+  // replaces the pixels without making the image again. A block with
+  // terrain holes cut into it is kept as RGBA bytes whatever the depth
+  // (kCutImage), its colour rounded to the depth's levels and its alpha
+  // taken from the pixels' type bytes, which the hole painter cleared inside
+  // the holes; the alphas are kept so that a change of the edge texels keeps
+  // them.
+  static constexpr int kCutImage = -1;
   struct TerrainSlot {
     TextureName name = 0;
     int imageDepth = 0;
+    std::vector<uint8_t> cutAlpha;  // 64 x 64 when imageDepth is kCutImage
   };
 
   TextureName NameAt(int index) const;
@@ -121,7 +130,13 @@ class COpenGLTextureManager : public CTextureManager {
   TextureName ImageTexture(int width, int height, const uint8_t* image, int pitch, int pixelBytes, int x, int y,
                            int alpha, bool atLeastMinimum);
   void ConvertBlock(const uint8_t* block, int depth);
+  // Binds terrain texture index with the terrain's filters and wrapping and
+  // forgets the buffered read-back.
+  void BindForUpload(int index);
   void UploadBlock(TerrainSlot* slot, int depth);
+  // The block (engine colour pixels with their type bytes) as the RGBA image
+  // of a block with holes cut into it.
+  void UploadCutBlock(TerrainSlot* slot, const uint8_t* block, int depth);
   void ReadBack(GLint internalFormat, int width, int height);
 
   CGraphicsManager* m_pManager;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/lomix/Lomix.h"
+#include "engine/models/label/Label.h"
+#include "engine/models/label/LabelObj.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/FontType.h"
 #include "engine/objects/geotexture/DualTexture.h"
@@ -21,6 +23,7 @@
 #include "tests/engine/models/types/CopyingDevice.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
+#include "wximpl/sync/LomixList.h"
 
 namespace {
 
@@ -123,6 +126,30 @@ TEST_F(WorldMakers, AStartedWorldLoadsPrimitiveTexturesUntilItEnds) {
   m_world.~CWorldManager();
   new (&m_world) CWorldManager;
   EXPECT_EQ(GetGeoTextureImageLoader(), nullptr);
+}
+
+// The world deletes its registry before its objects: labels still holding
+// registry types let go of them without going back to the registry (a use
+// after free before).
+TEST_F(WorldMakers, LabelsReleaseTheirTypesAfterTheRegistryHasGone) {
+  auto* objects = dynamic_cast<CWorldObjects*>(m_world.GetObjects());
+  ASSERT_NE(objects, nullptr);
+  auto* labels = dynamic_cast<LabelObj*>(objects->Get()->CreateVisualObject(kVisualLabels));
+  ASSERT_NE(labels, nullptr);
+  _LomixLabel style;
+  style.text = const_cast<char*>("Quay");
+  CLomixList types;
+  types.AddElement(m_registry->CreateType(&style, LOADABLE_TEXT, 1));
+  types.AddElement(m_registry->CreateType(&style, LOADABLE_FONT, 0));
+  double position[3] = {0, 0, 0};
+  CLabel* label = nullptr;
+  labels->AddLabel(&label, &types, kLabelFormList, position, 0, 0, 1.0);
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(label->m_pTextType, nullptr);
+  ASSERT_NE(label->m_pFontType, nullptr);
+
+  m_world.~CWorldManager();  // the registry, then the objects with the label
+  new (&m_world) CWorldManager;
 }
 
 }  // namespace

@@ -34,74 +34,80 @@ CRecordingGraphicsManager::~CRecordingGraphicsManager() {
   if (g_last == this) g_last = nullptr;
 }
 
+void CRecordingGraphicsManager::Record(const char* name) {
+  calls.push_back(name);
+  if (observer) observer(calls.back());
+}
+
 int CRecordingGraphicsManager::Initialize(void*, int, int, int, int, int) {
-  calls.push_back("Initialize");
+  Record("Initialize");
   return failCode;
 }
 
 int CRecordingGraphicsManager::GetSupportedEngineTypes() {
-  calls.push_back("GetSupportedEngineTypes");
+  Record("GetSupportedEngineTypes");
   return 2;
 }
 
 int CRecordingGraphicsManager::CreateTerrainGM(int blocks) {
-  calls.push_back("CreateTerrainGM");
+  Record("CreateTerrainGM");
   return CNullGraphicsManager::CreateTerrainGM(blocks);
 }
 
 int CRecordingGraphicsManager::MoveInWorld(const _MPTVIEWPOINT* viewpoint, const double* matrix) {
-  calls.push_back("MoveInWorld");
+  Record("MoveInWorld");
   if (viewpoint != nullptr) moves.push_back(*viewpoint);
-  return CNullGraphicsManager::MoveInWorld(viewpoint, matrix);
+  const int rc = CNullGraphicsManager::MoveInWorld(viewpoint, matrix);
+  return moveFailCode != 0 ? moveFailCode : rc;
 }
 
 int CRecordingGraphicsManager::ResizeStart() {
-  calls.push_back("ResizeStart");
+  Record("ResizeStart");
   return 0;
 }
 
 int CRecordingGraphicsManager::ResizeEnd(void*) {
-  calls.push_back("ResizeEnd");
+  Record("ResizeEnd");
   return 0;
 }
 
 int CRecordingGraphicsManager::ResizeMptSurfaces(int, int, void*) {
-  calls.push_back("ResizeMptSurfaces");
+  Record("ResizeMptSurfaces");
   return 0;
 }
 
 int CRecordingGraphicsManager::SetSceneFog(_MPTPARAMSTRUCT* parameters) {
-  calls.push_back("SetSceneFog");
+  Record("SetSceneFog");
   return CNullGraphicsManager::SetSceneFog(parameters);
 }
 
 int CRecordingGraphicsManager::SetMptZbufferScale(double horizon, double imagine, double pixel) {
-  calls.push_back("SetMptZbufferScale");
+  Record("SetMptZbufferScale");
   return CNullGraphicsManager::SetMptZbufferScale(horizon, imagine, pixel);
 }
 
 void CRecordingGraphicsManager::SetLatLongEngine(int flag) {
-  calls.push_back("SetLatLongEngine");
+  Record("SetLatLongEngine");
   CNullGraphicsManager::SetLatLongEngine(flag);
 }
 
 int CRecordingGraphicsManager::ViewRender() {
-  calls.push_back("ViewRender");
+  Record("ViewRender");
   return 0;
 }
 
 int CRecordingGraphicsManager::BeforeRender(void* context, int flag) {
-  calls.push_back("BeforeRender");
+  Record("BeforeRender");
   return CNullGraphicsManager::BeforeRender(context, flag);
 }
 
 int CRecordingGraphicsManager::AfterRender() {
-  calls.push_back("AfterRender");
+  Record("AfterRender");
   return 0;
 }
 
 void CRecordingGraphicsManager::GetErrorMessage(int code, char* out) {
-  calls.push_back("GetErrorMessage");
+  Record("GetErrorMessage");
   CNullGraphicsManager::GetErrorMessage(code, out);
 }
 

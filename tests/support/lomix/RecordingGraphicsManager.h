@@ -6,6 +6,7 @@
 // Threads: the test's thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ class CRecordingGraphicsManager : public CNullGraphicsManager {
   std::vector<std::string> calls;  // the names of the calls, in order
   std::vector<_MPTVIEWPOINT> moves;  // the viewpoints of MoveInWorld
   int failCode = 0;                  // Initialize's answer
+  int moveFailCode = 0;              // MoveInWorld's answer (it moves the camera all the same)
+  // Called with each call's name as it is recorded (may be empty): a test
+  // looks at the engine's state at that step.
+  std::function<void(const std::string&)> observer;
+
+ private:
+  void Record(const char* name);
 };
 
 }  // namespace orvtest

@@ -1,5 +1,7 @@
-// mptview's run: the graphics manager offscreen, the database opened, the
-// terrain engine set up on it, the frames drawn and the picture written.
+// mptview's run through the engine interface, as the application drives it:
+// the engine started on the offscreen window, the database opened and its
+// terrain engine set up, the frames rendered and presented, the picture
+// written, the database unloaded and the engine stopped.
 // The command line and the default camera are in MptViewArgs.cpp.
 #include "tools/mpt/mptview/MptView.h"
 
@@ -11,24 +13,20 @@
 #include <memory>
 #include <thread>
 
-#include "engine/api/extradata/LomixExtraData.h"
-#include "engine/api/mpt/MPTDatabase.h"
-#include "engine/api/mpt/MPTEngineApi.h"
-#include "engine/objects/extradata/ExtraDataManager.h"
-#include "engine/objects/primitive/PrimObj.h"
+#include "engine/api/startup/LomixErrors.h"
+#include "engine/api/startup/LomixStartup.h"
+#include "engine/api/terrain/LomixDatabase.h"
+#include "engine/api/terrain/LomixFrame.h"
+#include "engine/api/terrain/LomixParams.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "engine/core/lomix/LomixGlobals.h"
 #include "engine/render/gfx/GraphicsManager.h"
-#include "engine/render/gfx/TextureManager.h"
-#include "engine/scene/LomixObjectsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
-#include "engine/scene/SceneVisuals.h"
-#include "engine/render/terrain/mesh/GlbBox.h"
-#include "engine/render/terrain/globe/GlbModelState.h"
-#include "engine/render/terrain/engine/MPTEngine.h"
-#include "engine/render/terrain/factory/MptObj.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
-#include "engine/world/WorldManager.h"
-#include "engine/world/WorldManagerAdapters.h"
+#include "engine/render/terrain/globe/GlbModelState.h"
+#include "engine/render/terrain/mesh/GlbBox.h"
 #include "engine/streaming/dbname/DatabaseName.h"
+#include "engine/streaming/net/MptNetInterface.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/cli/OpenFailure.h"
@@ -39,11 +37,14 @@ namespace mptview {
 
 namespace {
 
-using mptcat::CodeText;
 using mptcat::tDeadline;
 
 constexpr int kEngineType = 2;           // the polygonal engine
-constexpr int kBlockManagerBlocks = 60;  // pool slots per level of the database's block manager
+constexpr int kInitMode = 2;             // the polygonal engine drawn with OpenGL
+constexpr unsigned kFlagNoSky = 0x20;    // the init record's flag that forbids the sky
+constexpr int kRefusedName = -1;         // LomixMPTOpen: the name is not a database name
+constexpr double kBlockBytes = 25600;    // parameter 6 counts the memory cache in bytes of blocks
+constexpr double kMinNearClip = 2;       // metres, as the application passes it
 constexpr int kStreamPollMs = 5;         // between two streamed frames
 constexpr int kSteadyFrames = 10;        // streamed frames in a row that show a complete view
 
@@ -58,58 +59,67 @@ std::string LateText(const tOptions& o, const tDeadline& deadline, const std::st
   return deadline.Passed() ? text + " (the time was up: --timeout " + std::to_string(o.timeoutMs) + " ms)" : text;
 }
 
-// The graphics manager made by the world manager, as the engine makes it at
-// start-up, on the tool's window; deleted last.
-struct tGraphics {
-  explicit tGraphics(CViewWindow* window) {
+// The engine started through its interface on the tool's window, with the
+// process's network interface handed to it for a server name; LomixMPTUnload
+// and LomixUnInit at the end, whatever happened.
+struct tEngine {
+  tEngine(CViewWindow* window, IDQNet* net, bool sky) : m_net(net) {
+    init.mode = kInitMode;
+    // Without the sky options the start-up forbids the sky, so the picture
+    // is the terrain alone on the clear colour.
+    if (!sky) init.flags |= kFlagNoSky;
     init.window = window->Info();
     init.stretchX = init.stretchY = 1.0;
   }
-  int Create() { return world.CreateGraphicManager(nullptr, 0, &init); }
+  ~tEngine() {
+    if (!started) return;
+    LomixMPTUnload();
+    LomixUnInit();
+    if (m_net != nullptr) LomixSetNetInterface(nullptr);
+  }
+  tEngine(const tEngine&) = delete;
+  tEngine& operator=(const tEngine&) = delete;
+  int Start() {
+    const int rc = LomixInitialize(&init);
+    started = true;  // a failed start-up leaves parts for LomixUnInit
+    if (rc == 0 && m_net != nullptr) LomixSetNetInterface(m_net);
+    return rc;
+  }
   _LomixInit init;
-  CWorldManager world;
+  bool started = false;
+
+ private:
+  IDQNet* m_net;
 };
 
-// The terrain set-up that follows the opening of a database for the
-// polygonal engine: the terrain drawer, the terrain textures, the engine,
-// then the graphics manager's view of the database (drawing flags, fog,
-// globe and coordinate modes). 0, or 1 with the error set.
-int SetUpTerrain(const tOptions& o, CGraphicsManager* gm, _MPTGEOCOORD* geo, std::string* error) {
-  int rc = gm->CreateTerrainGM(o.cacheBlocks);
-  if (rc != 0) return Fail(error, "the graphics manager makes no terrain drawer: " + std::to_string(rc));
-  CTextureManager* textures = gm->m_pRenderDevice ? gm->m_pRenderDevice->GetTextureManager() : nullptr;
-  if (textures == nullptr) return Fail(error, "the graphics manager has no texture manager");
-  rc = textures->InitTerrainTextures(kEngineType, static_cast<uint16_t>(o.cacheBlocks + 1));
-  if (rc != 0) return Fail(error, "cannot make the terrain textures: " + std::to_string(rc));
-  if ((rc = MPTInitEngine(kEngineType, o.cacheBlocks)) != 0)
-    return Fail(error, "cannot start the terrain engine: " + CodeText(rc));
-  CMPTEngine* engine = MPTTerrainEngine();
-  if (engine == nullptr) return Fail(error, "the database has no drawing terrain engine");
-  _MPTPARAMSTRUCT params{};
-  engine->GetParam(&params);
-  std::memset(geo, 0, sizeof *geo);
-  if ((rc = MPTGetGeoCoords(geo)) != 0) return Fail(error, "the database has no extent: " + CodeText(rc));
-  gm->SetUpDatabaseView(kEngineType, &params, *geo);
-  return 0;
+// A failed interface call: its code and the engine's text for it.
+std::string LomixFailure(const std::string& what, int rc) {
+  return what + ": (" + std::to_string(rc) + ") " + LomixGetErrorString(rc);
 }
 
-// Opens the database on the graphics manager (the terrain engine draws with
-// it) and sets the terrain up. 0, or 1 with the error set.
-int OpenDatabase(const tOptions& o, const tDeadline& deadline, CGraphicsManager* gm, _MPTGEOCOORD* geo,
-                 std::string* error) {
-  if (MPTCreateInstance() != 0) return Fail(error, "cannot create the database render object");
-  MPTSetTerrainGM(gm);
+// Opens the database through the interface and sets the polygonal engine up
+// on it. 0, or 1 with the error set.
+int OpenDatabase(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* geo, std::string* error) {
+  if (o.cacheBlocks != 0) {
+    if (const int rc = LomixSetParam(kMptParamMemoryCache, o.cacheBlocks * kBlockBytes); rc != 0)
+      return Fail(error, LomixFailure("--cache " + std::to_string(o.cacheBlocks), rc));
+  }
   int types = 0, rc = 0;
   {
     const mptcat::tWaitsWithin waits(deadline);
-    rc = MPTOpen(o.name.c_str(), kBlockManagerBlocks, nullptr, &types);
+    rc = LomixMPTOpen(o.name.c_str(), &types);
   }
   if (rc != 0) {
+    if (rc == kRefusedName) return Fail(error, LomixFailure("cannot open " + o.name + ": the name is refused", rc));
     const std::string reason = mptcat::OpenFailureReason(o.name, rc, int(deadline.LeftMsAtLeastOne()));
     return Fail(error, LateText(o, deadline, "cannot open " + o.name + ": " + reason));
   }
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
-  return SetUpTerrain(o, gm, geo, error);
+  if ((rc = LomixMPTSetEngineType(kEngineType)) != 0)
+    return Fail(error, LomixFailure("cannot set the terrain engine up", rc));
+  std::memset(geo, 0, sizeof *geo);
+  if ((rc = LomixMPTGetGeoCoords(geo)) != 0) return Fail(error, LomixFailure("the database has no extent", rc));
+  return 0;
 }
 
 // "x, y, height" of a camera.
@@ -128,18 +138,17 @@ int DrawnBoxes() {
 }
 
 int ResolutionPercent() {
-  _MPTPARAMSTRUCT params{};
-  if (CMPTEngine* engine = MPTTerrainEngine()) engine->GetParam(&params);
-  return static_cast<int>(params.param[kMptParamResolutionPercent]);
+  double percent = 0;
+  LomixGetParam(kMptParamResolutionPercent, &percent);
+  return static_cast<int>(percent);
 }
 
-// One frame as the engine draws it: the camera moved, the scene rendered
-// and swapped. The scene's code (0, or the first failure or warning).
-int DrawFrame(CGraphicsManager* gm, CLomixObjectsManager* objects, const _MPTVIEWPOINT& camera, tView* view) {
+// One frame as the application draws it: LomixRender, then LomixViewRender.
+// LomixRender's code.
+int DrawFrame(const _MPTVIEWPOINT& camera, tView* view) {
   _MPTVIEWPOINT vp = camera;
-  gm->MoveInWorld(&vp, nullptr);
-  const int rc = objects->RenderScene(nullptr);
-  gm->ViewRender();
+  const int rc = LomixRender(&vp, nullptr, kMinNearClip);
+  LomixViewRender();
   const GLenum glError = glGetError();
   if (view->glError == 0) view->glError = glError;
   ++view->frames;
@@ -150,28 +159,23 @@ int DrawFrame(CGraphicsManager* gm, CLomixObjectsManager* objects, const _MPTVIE
 
 // The frames: one data-from-disk frame, or streamed frames until the view
 // is complete or the time is up. 0, or 1 with the error set.
-int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* gm, CLomixObjectsManager* objects,
-               tView* view, std::string* error) {
-  CMPTEngine* engine = MPTTerrainEngine();
+int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::string* error) {
   int rc = 0;
   bool complete = false;
   if (!o.stream) {
     GetRenderTimings().dataFromDiskCapMs = deadline.LeftMs();
-    engine->GetDataFromDisk(1);
-    rc = DrawFrame(gm, objects, view->camera, view);
+    LomixMPTGetDataFromDisk(1);
+    rc = DrawFrame(view->camera, view);
     complete = view->resolutionPercent >= 100;
   } else {
-    _MPTPARAMSTRUCT params{};
-    engine->GetParam(&params);
-    params.param[kMptParamResolutionPercent] = 1;
-    engine->SetParam(&params);
+    LomixSetParam(kMptParamResolutionPercent, 1);
     // The percent a frame reports is counted while the frame before it was
     // modelled (the first frame counts nothing and says 100), and it covers
     // only the boxes the model asked for so far. The view is complete once
     // frames keep saying 100 with the same boxes.
     int steady = 0, lastBoxes = -1;
     do {
-      rc = DrawFrame(gm, objects, view->camera, view);
+      rc = DrawFrame(view->camera, view);
       const bool same = view->resolutionPercent >= 100 && view->boxes == lastBoxes;
       steady = same ? steady + 1 : 0;
       lastBoxes = view->boxes;
@@ -180,7 +184,7 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
       std::this_thread::sleep_for(std::chrono::milliseconds(kStreamPollMs));
     } while (!deadline.Passed());
   }
-  if (rc < 0) return Fail(error, LateText(o, deadline, "the frame failed: " + CodeText(rc)));
+  if (rc != 0) return Fail(error, LateText(o, deadline, LomixFailure("the frame failed", rc)));
   if (view->glError != 0) return Fail(error, "OpenGL reported error " + std::to_string(view->glError));
   if (!complete)
     return Fail(error, "the view was not complete (resolution " + std::to_string(view->resolutionPercent) +
@@ -194,50 +198,25 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, CGraphicsManager* g
   return 0;
 }
 
-// The process's extra-data manager while a view is drawn.
-struct tCurrentExtraData {
-  explicit tCurrentExtraData(CExtraDataManager* manager) { SetExtraDataManager(manager); }
-  ~tCurrentExtraData() { SetExtraDataManager(nullptr); }
-  tCurrentExtraData(const tCurrentExtraData&) = delete;
-  tCurrentExtraData& operator=(const tCurrentExtraData&) = delete;
-};
-
 }  // namespace
 
 int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView& then) {
   *view = tView();
-  static const bool installed = (InstallTerrainEngine(), InstallSkyVisual(), true);
-  (void)installed;
   const tDeadline deadline(o.timeoutMs);
   const mptcat::tNetwork network(IsServerName(o.name.c_str()), deadline);
   CViewWindow window(o.width, o.height);
-  tGraphics graphics(&window);
-  int rc = graphics.Create();
-  if (rc != 0) return Fail(error, "cannot make the offscreen graphics manager: " + std::to_string(rc));
-  CGraphicsManager* gm = g_pGraphicsManager;
-  const mptcat::tSession session;
+  tEngine engine(&window, network.net != nullptr ? network.net : GetMptNetInterface(), o.sky.enabled);
+  int rc = engine.Start();
+  if (rc != 0) return Fail(error, LomixFailure("cannot start the engine", rc));
   _MPTGEOCOORD geo;
-  if (OpenDatabase(o, deadline, gm, &geo, error) != 0) return 1;
-  // Primitives painted into the terrain: the extra-data manager files each
-  // decoded block and has the objects manager's painter draw into it.
-  CExtraDataManager extraData;
-  const tCurrentExtraData current(&extraData);
-  auto objects = std::make_unique<CLomixObjectsManager>();
-  CLomixObjectsManager* objectsSeen = objects.get();
-  extraData.SetPainterLookup(
-      [objectsSeen] { return dynamic_cast<PrimObj*>(objectsSeen->GetObject(kVisualPaintedPrimitives, 0)); });
-  InstallTerrainBuildings(&extraData, objectsSeen);
-  if ((rc = LomixSetUpExtraData()) != 0) return Fail(error, "cannot set the extra data up: " + CodeText(rc));
-  auto* terrain = dynamic_cast<CMptObj*>(objects->CreateVisualObject(kVisualTerrain));
-  if (terrain == nullptr) return Fail(error, "the objects manager makes no terrain visual object");
-  terrain->SetEngineType(kEngineType);
+  if (OpenDatabase(o, deadline, &geo, error) != 0) return 1;
   CMptSky sky;
-  const std::string skyProblem = sky.Start(objects.get(), o.sky);
+  const std::string skyProblem = sky.Start(LomixObjects(), o.sky);
   if (!skyProblem.empty()) return Fail(error, skyProblem);
 
-  view->globe = gm->m_LatLongEngine != 0;
+  view->globe = g_bUseLatLongEngine != 0;
   view->camera = o.hasCamera ? o.camera : DefaultCamera(geo, o.width, o.height);
-  rc = DrawFrames(o, deadline, gm, objects.get(), view, error);
+  rc = DrawFrames(o, deadline, view, error);
   if (const CSkyObj* s = sky.Sky()) {
     view->sky = tViewSky{true, s->SunScreen()[0], s->SunScreen()[1], s->SunScreen()[2], s->SunRadius(),
                          s->ClearColour(), s->BandColour()};
@@ -248,11 +227,11 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   if (rc == 0 && then) {
     view->redraw = [&]() {
       std::string problem;
-      const int r = DrawFrames(o, deadline, gm, objects.get(), view, &problem);
+      const int r = DrawFrames(o, deadline, view, &problem);
       view->rgb = window.FrameRgb();
       return r;
     };
-    then(gm, objects.get(), *view);
+    then(g_pGraphicsManager, LomixObjects(), *view);
     view->redraw = nullptr;
   }
   return rc;

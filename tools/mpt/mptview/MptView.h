@@ -1,8 +1,9 @@
-// mptview: opens a terrain database by name (a file or a database on a
-// streaming server), sets the terrain engine up on an offscreen OpenGL
-// graphics manager as the engine does after opening a database, draws one
-// view from a camera through the engine's own frame (the objects manager's
-// scene with the terrain visual object) and writes the frame as a PNG.
+// mptview: drives the engine through its programming interface as the
+// application does: starts it on an offscreen window, opens a terrain
+// database by name (a file, "quorr://" or another server name) and sets the
+// polygonal engine up on it, renders and presents frames from a camera
+// (LomixRender, LomixViewRender) and writes the last as a PNG. A failing
+// call is reported with its code and the engine's text for it.
 //
 // By default the frame runs in data-from-disk mode: it blocks until every
 // block the view needs is decoded, so the first frame is the complete view
@@ -33,7 +34,7 @@ struct tOptions {
   _MPTVIEWPOINT camera = {};  // x, height, y, pitch, yaw, roll as _MPTVIEWPOINT holds them
   int width = 640, height = 480;
   bool stream = false;        // --stream: ordinary frames until the view is complete
-  int cacheBlocks = 1000;     // the terrain engine's memory cache, in blocks
+  int cacheBlocks = 0;        // the terrain engine's memory cache, in blocks (0: sized from the machine)
   int timeoutMs = 60000;      // how long the whole run may take
   std::string out;            // the frame as PNG
   tMptSkyOptions sky;         // --sky, --time, --sun, --moon

@@ -112,14 +112,16 @@ void CJPEGCacheManager::UploadColour(int index, int level) {
     e.texels[kEdgeTop][t] = pixels[t] & 0xFFFFFF;
     e.texels[kEdgeBottom][t] = pixels[(kSide - 1) * kSide + t] & 0xFFFFFF;
   }
-  // The joined edges into the block's pixels, then the whole texture.
+  // The joined edges into the block's pixels, then the whole texture. The
+  // pixels keep their type bytes: in a block with holes they are the holes.
   uint32_t sides[4][kSide];
   for (int side = 0; side < 4; ++side) ComposeSide(index, side, sides[side]);
+  const auto join = [](uint32_t& pixel, uint32_t colour) { pixel = (pixel & 0xFF000000u) | colour; };
   for (int t = 0; t < kSide; ++t) {
-    pixels[t * kSide] = sides[kEdgeLeft][t];
-    pixels[t * kSide + kSide - 1] = sides[kEdgeRight][t];
-    pixels[t] = sides[kEdgeTop][t];
-    pixels[(kSide - 1) * kSide + t] = sides[kEdgeBottom][t];
+    join(pixels[t * kSide], sides[kEdgeLeft][t]);
+    join(pixels[t * kSide + kSide - 1], sides[kEdgeRight][t]);
+    join(pixels[t], sides[kEdgeTop][t]);
+    join(pixels[(kSide - 1) * kSide + t], sides[kEdgeBottom][t]);
   }
   m_pTextures->UpdateTexture(index, pixels, flags & kChannel32Bit, level);
   // The neighbours' facing edges and corners now join this block.

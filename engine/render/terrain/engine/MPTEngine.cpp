@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/math/Constants.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/mptrender/MPTRender.h"
@@ -180,7 +181,7 @@ bool CMPTEngine::SetMemoryCache(_MPTPARAMSTRUCT* record) {
   const double old = m_E[kMptParamMemoryCache];
   m_E[kMptParamMemoryCache] = v;
   if (!m_pCache) return true;
-  if (v > old) m_pCache->Enlarge(static_cast<int>(v));
+  if (v > old) m_pCache->Enlarge(SaturateCast<int>(v));
   return false;
 }
 
@@ -232,7 +233,7 @@ void CMPTEngine::RecomputeHorizon() {
     return;
   }
   const double ratio = m_E[kMptParamHorizonDist] / MetresPerPixel() / 28000.0;
-  const int lvl = static_cast<int>(std::floor(std::log2(ratio) + 0.5)) + m_nShift;
+  const int lvl = SaturateCast<int>(std::floor(std::log2(ratio) + 0.5) + m_nShift);
   m_nHorizonLevel = -lvl;
   m_E[kMptParamHorizonPixel] = std::ldexp(1.0, lvl) / m_dP;
 }
@@ -250,21 +251,21 @@ int CMPTEngine::SetParam(_MPTPARAMSTRUCT* record) {
   }
   if (p[kMptParamSkyColor] != m_E[kMptParamSkyColor]) {
     m_E[kMptParamSkyColor] = p[kMptParamSkyColor];
-    m_nSkyColour = static_cast<int>(p[kMptParamSkyColor]);
+    m_nSkyColour = SaturateCast<int>(p[kMptParamSkyColor]);
   }
   if (p[kMptParamFogColor] != m_E[kValueFogColor]) {
     m_E[kValueFogColor] = p[kMptParamFogColor];
-    m_nPackedSky = static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(p[kMptParamFogColor])) & 0xFFFFFFu);
+    m_nPackedSky = static_cast<int>(static_cast<uint32_t>(SaturateCast<int64_t>(p[kMptParamFogColor])) & 0xFFFFFFu);
   }
   const bool sky = p[kMptParamSkyFront] != m_E[kMptParamSkyFront] || p[kMptParamSkyAlpha] != m_E[kMptParamSkyAlpha];
   if (p[kMptParamYDivision] != m_E[kMptParamYDivision]) {
     m_E[kMptParamYDivision] = p[kMptParamYDivision] + 0.0;
     m_nShift = 0;
-    YDIV = static_cast<int>(16 + p[kMptParamYDivision]);
+    YDIV = SaturateCast<int>(16 + p[kMptParamYDivision]);
   }
   if (p[kMptParamMatrix] != m_E[kMptParamMatrix]) {
     m_E[kMptParamMatrix] = p[kMptParamMatrix];
-    m_nMatrix = static_cast<int>(p[kMptParamMatrix]);
+    m_nMatrix = SaturateCast<int>(p[kMptParamMatrix]);
   }
   if (SetMemoryCache(record)) restart = true;
   if (p[kMptParamImagineDepth] != m_E[kMptParamImagineDepth]) {
@@ -277,7 +278,7 @@ int CMPTEngine::SetParam(_MPTPARAMSTRUCT* record) {
   }
   if (p[kMptParamAspect] != m_E[kMptParamAspect]) {
     m_E[kMptParamAspect] = p[kMptParamAspect];
-    m_nViewLarger = std::max(m_nViewHeight, static_cast<int>(p[kMptParamAspect] * m_nViewWidth));
+    m_nViewLarger = std::max(m_nViewHeight, SaturateCast<int>(p[kMptParamAspect] * m_nViewWidth));
     ApplyQuality(std::trunc(p[kMptParamQuality]));
   }
   if (p[kMptParamZoom] != m_E[kMptParamZoom]) {
@@ -286,21 +287,21 @@ int CMPTEngine::SetParam(_MPTPARAMSTRUCT* record) {
     quality = true;
   }
   if (p[kMptParamRefresh] != 0.0) {
-    RefreshEngine(static_cast<int>(p[kMptParamRefresh]));
+    RefreshEngine(SaturateCast<int>(p[kMptParamRefresh]));
     p[kMptParamRefresh] = 0.0;
   }
   if (p[kMptParamFading] != m_E[kMptParamFading]) SetFading(p[kMptParamFading]);
   if (p[kMptParamStored18] != m_E[kMptParamStored18]) m_E[kMptParamStored18] = p[kMptParamStored18];
   if (p[kMptParamTriangleList] != m_E[kMptParamTriangleList]) {
     m_E[kMptParamTriangleList] = p[kMptParamTriangleList];
-    m_nTriangleList = static_cast<int>(p[kMptParamTriangleList]) == 0 ? 1 : 0;
+    m_nTriangleList = SaturateCast<int>(p[kMptParamTriangleList]) == 0 ? 1 : 0;
     SetTriangleList(m_nTriangleList);
   }
   SetDiskCache(record);
   if (p[kMptParamGlobeFeedback] != m_E[kValueGlobeFeedback]) m_E[kValueGlobeFeedback] = p[kMptParamGlobeFeedback];
   if (p[kMptParamVideoList] != m_E[kValueVideoList]) {
     m_E[kValueVideoList] = p[kMptParamVideoList];
-    m_nVideoList = static_cast<int>(p[kMptParamVideoList]);
+    m_nVideoList = SaturateCast<int>(p[kMptParamVideoList]);
   }
   if (horizon) RecomputeHorizon();
   if (horizon || sky) {

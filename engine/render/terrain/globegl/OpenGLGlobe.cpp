@@ -91,8 +91,13 @@ int COpenGLGlobe::DrawPrimitive() {
   } else {
     device->SetRenderState(&m_PrimitiveMode);
   }
+  // Holes cut into a block are texels of alpha 0: nothing of the terrain is
+  // drawn there, neither colour nor depth, so what lies beyond shows.
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
   for (int level = 0; level < kGlbLevels; ++level)
     for (GlbBox* box = m_Info->renderLists[level]; box; box = box->next) GlbDrawBox(box, 1, device);
+  glDisable(GL_ALPHA_TEST);
   if (translucent) {
     device->SetRestoreRenderStateTransparent(&m_PrimitiveMode);
   } else {

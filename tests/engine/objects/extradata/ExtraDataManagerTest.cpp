@@ -1,14 +1,19 @@
 // The extra-data manager: its parameters and layer manager, the per-block
 // callback that files a decoded block and has the terrain-drawn primitives
 // painted into it, block removal, and the terrain pick through the block
-// tree.
+// tree; the label style a layer gives.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "engine/core/lomix/Lomix.h"
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/terrain/blocks/BlocksTree.h"
+#include "engine/streaming/extradata/ExtraDataLayer.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
@@ -106,6 +111,90 @@ TEST_F(ExtraData, PicksTheTerrainDrawnPrimitiveUnderAWorldPoint) {
   manager.GetObjectAtScreenCoord(0, 0, outside, &kinds, &object, &distance);
   EXPECT_EQ(kinds, 0);
   EXPECT_EQ(object, nullptr);
+}
+
+// A label styled from a layer: text colour from tag 129, else 80, else white;
+// pure black lifted to 15/255; a background only when a colour is present
+// (130, else 129, else 80) with its alpha; the font chosen by the layer's
+// face name among the fonts given, and the text size over that font's height.
+struct tLabelCase {
+  const char* name;
+  std::function<void(CExtraDataLayer&)> style;
+  double text[3];
+  bool background;
+  double back[4];
+  double scale;
+};
+
+TEST(ExtraDataLabel, InitLabelTakesColoursFontAndScaleFromTheLayer) {
+  const double k = 15.0 / 255.0;
+  const tLabelCase cases[] = {
+      {"a new layer's colour -1 is white text on opaque white", [](CExtraDataLayer&) {}, {1, 1, 1}, true,
+       {1, 1, 1, 1}, 1.0 / 10},
+      {"no colour at all leaves white text and no background",
+       [](CExtraDataLayer& l) { l.SetPresent(EDL_TAG_COLOR, false); }, {1, 1, 1}, false, {0, 0, 0, 0}, 1.0 / 10},
+      {"the text colour wins over the layer colour",
+       [](CExtraDataLayer& l) {
+         l.SetInt(EDL_TAG_COLOR, 0x00FF0000);
+         l.SetInt(EDL_TAG_TEXT_COLOR, 0x40336699);
+       },
+       {0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0}, true, {0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0, 0x40 / 255.0},
+       1.0 / 10},
+      {"pure black text is lifted and the background colour is its own",
+       [](CExtraDataLayer& l) {
+         l.SetInt(EDL_TAG_COLOR, 0);
+         l.SetInt(EDL_TAG_TEXT_BGCOLOR, int32_t(0x80FF8000u));
+       },
+       {k, k, k}, true, {1, 0x80 / 255.0, 0, 0x80 / 255.0}, 1.0 / 10},
+      {"the face name picks the font whose height divides the size",
+       [](CExtraDataLayer& l) {
+         l.SetString(EDL_TAG_FONT_FACE, "Serif");
+         l.SetDouble(EDL_TAG_FONT_SCALE, 3.0);
+       },
+       {1, 1, 1}, true, {1, 1, 1, 1}, 3.0 / 20},
+      {"an unknown face name keeps the first font",
+       [](CExtraDataLayer& l) {
+         l.SetString(EDL_TAG_FONT_FACE, "Nowhere");
+         l.SetDouble(EDL_TAG_FONT_SCALE, 2.0);
+       },
+       {1, 1, 1}, true, {1, 1, 1, 1}, 2.0 / 10},
+  };
+  tLabelFont sans, serif;
+  sans.height = 10, serif.height = 20;
+  std::strcpy(sans.faceName, "Sans");
+  std::strcpy(serif.faceName, "Serif");
+  tLabelFont* fonts[] = {&sans, &serif};
+  for (const tLabelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CExtraDataLayer layer(1, nullptr);
+    c.style(layer);
+    _LomixLabel label;
+    label.fixedWidth = 77;  // the description starts from zero
+    const double scale = InitLabel(&label, &layer, fonts, 2);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+    EXPECT_NEAR(label.textRed, c.text[0], 1e-6);
+    EXPECT_NEAR(label.textGreen, c.text[1], 1e-6);
+    EXPECT_NEAR(label.textBlue, c.text[2], 1e-6);
+    EXPECT_NEAR(label.backRed, c.back[0], 1e-6);
+    EXPECT_NEAR(label.backGreen, c.back[1], 1e-6);
+    EXPECT_NEAR(label.backBlue, c.back[2], 1e-6);
+    EXPECT_NEAR(label.backOpacity, c.back[3], 1e-6);
+    EXPECT_EQ(label.fixedWidth, 0);
+    EXPECT_EQ(label.text, nullptr);
+  }
+}
+
+TEST(ExtraDataLabel, PureBlackTextIsExactlyFifteenOverTwoFiftyFive) {
+  CExtraDataLayer layer(1, nullptr);
+  layer.SetInt(EDL_TAG_TEXT_COLOR, 0x7F000000);  // alpha does not count
+  tLabelFont font;
+  font.height = 4;
+  tLabelFont* fonts[] = {&font};
+  _LomixLabel label;
+  EXPECT_DOUBLE_EQ(InitLabel(&label, &layer, fonts, 1), 0.25);
+  EXPECT_EQ(label.textRed, 0.058823529411764705);
+  EXPECT_EQ(label.textGreen, 0.058823529411764705);
+  EXPECT_EQ(label.textBlue, 0.058823529411764705);
 }
 
 }  // namespace

@@ -19,54 +19,20 @@
 #include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "engine/objects/rasterpool/RasterPool.h"
 #include "engine/scene/LomixObjectsManager.h"
+#include "tests/engine/objects/geotexture/FlatView.h"
 #include "tests/engine/objects/geotexture/GeoTextureFixture.h"
-#include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/mpt/TestTerrain.h"
-#include "tools/mpt/cli/ImageIO.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
 
-constexpr int kSide = 512;  // image pixels of one metre, and the source's size
+constexpr int kSide = geotest::kFlatSide;  // the source's size too
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;
 constexpr int kTolerance = 4;
 
-const std::string& FlatDb() {
-  static const orvtest::TempDir folder;
-  static const std::string path = [] {
-    const auto make = [](const std::string& dir, std::string* error) {
-      mpt::CRgbImage image;
-      image.width = image.height = kSide;
-      image.rgb.assign(size_t(kSide) * kSide * 3, 128);
-      const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
-      mpt::tBuildOptions options;
-      options.placement.widthM = options.placement.heightM = kSide;
-      options.placement.levels = 3;
-      options.quality = 100;
-      mpt::tBuildReport report;
-      return mpt::BuildDatabase(image, &heights, options, dir + "/flat.mpt", &report, error) == 0;
-    };
-    std::string error;
-    if (!orvtest::BuildOnce("geotexture-flat", {{"flat.mpt", folder.file("flat.mpt")}}, make, &error))
-      ADD_FAILURE() << error;
-    return folder.file("flat.mpt");
-  }();
-  return path;
-}
-
-void SavePicture(const mptview::tView& v, const std::string& tag) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
-}
+using geotest::FlatDb;
+using geotest::SavePicture;
 
 geotest::FakeImage g_image("smooth.tst", "/data/maps");
 IGeoTextureImage* LoadImage(const char*) { return &g_image; }

@@ -66,11 +66,13 @@ TEST_F(TerrainRefresh, OnePrimitiveChangedThreeTimesIsQueuedOnce) {
   a->ClipRefresh(kRefreshAfterChange);  // found again behind b
   EXPECT_EQ(g_pClipRefreshPrimitives.GetCount(), 2);
   EXPECT_EQ(g_nCurrentPrimitive, 0);
-  EXPECT_TRUE(g_calls.empty());
+  // Only a's first before-change request drew at once: the area it covered.
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].flags, kRefreshBeforeChange | kRefreshOrdinary);
   EndClipRefreshBatch(kRefreshAfterChange);
-  ASSERT_EQ(g_calls.size(), 2u);  // last queued first
-  EXPECT_DOUBLE_EQ(g_calls[0].points[0], 50);
-  EXPECT_DOUBLE_EQ(g_calls[1].points[0], 0);
+  ASSERT_EQ(g_calls.size(), 3u);  // last queued first
+  EXPECT_DOUBLE_EQ(g_calls[1].points[0], 50);
+  EXPECT_DOUBLE_EQ(g_calls[2].points[0], 0);
   EXPECT_EQ(g_pClipRefreshPrimitives.GetCount(), 0);
   EXPECT_EQ(g_nLockMode, kLockNone);
 }

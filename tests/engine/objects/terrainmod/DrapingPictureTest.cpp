@@ -2,8 +2,8 @@
 // database of one uniform 565-exact grey, seen straight down by mptview's
 // set-up. A red polygon in drawing mode 1 shows once the blocks under it are
 // decoded again, inside its projected outline and nowhere beyond it; moved,
-// it leaves grey behind. The engine's extra-data callbacks are those the
-// set-up installed.
+// it leaves grey behind. A terrain hole shows the frame's clear colour. The
+// engine's extra-data callbacks are those the set-up installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/objects/terrainmod/TerrainGrad.h"
+#include "engine/objects/terrainmod/TerrainHole.h"
+#include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/blocks/BlocksTree.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -109,13 +111,17 @@ double Outside(const tSquare& q, double u, double w) {
 }
 
 // Every other screen pixel whose ground lies on the map at least margin
-// metres inside the red square (it must read red) or outside it (grey);
-// "was" counts the grey ones inside a former square.
+// metres inside the square (it must read the inside colour, red unless
+// given) or outside it (grey); "was" counts the grey ones inside a former
+// square.
 struct tProbe {
   int red = 0, grey = 0, was = 0, wrong = 0;
 };
 
-tProbe Probe(const mptview::tView& v, const tSquare* redSquare, double margin, const tSquare* former = nullptr) {
+constexpr tRgb kRed{255, 0, 0};
+
+tProbe Probe(const mptview::tView& v, const tSquare* redSquare, double margin, const tSquare* former = nullptr,
+             tRgb inside = kRed) {
   tProbe p;
   const double s = kZ / v.camera.height;
   for (int y = 2; y < kH - 2; y += 2)
@@ -126,7 +132,7 @@ tProbe Probe(const mptview::tView& v, const tSquare* redSquare, double margin, c
       const tRgb c = At(v, x, y);
       if (d <= -margin) {
         ++p.red;
-        if (!Near(c, 255, 0, 0)) ++p.wrong;
+        if (!Near(c, inside.r, inside.g, inside.b)) ++p.wrong;
       } else if (d >= margin) {
         ++p.grey;
         if (former != nullptr && Outside(*former, u, w) <= -margin) ++p.was;
@@ -145,13 +151,18 @@ void ToWorld(double px, double py, double* x, double* z) {
   *z = (py - zo) / zs;
 }
 
-void SetSquare(CPrimitive* p, const tSquare& q, bool first) {
-  double v[12];
+// The square's corners as x, y, z triples on the ground.
+void SquareVertices(const tSquare& q, double* v) {
   const double corners[4][2] = {{q.x0, q.y0}, {q.x0 + q.side, q.y0}, {q.x0 + q.side, q.y0 + q.side}, {q.x0, q.y0 + q.side}};
   for (int i = 0; i < 4; ++i) {
     ToWorld(corners[i][0], corners[i][1], &v[3 * i], &v[3 * i + 2]);
     v[3 * i + 1] = 0;
   }
+}
+
+void SetSquare(CPrimitive* p, const tSquare& q, bool first) {
+  double v[12];
+  SquareVertices(q, v);
   if (!first) p->ClipRefresh(kRefreshBeforeChange);
   p->SetVertices(4, v, 1);
   p->CalcMinMax();
@@ -207,6 +218,48 @@ TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanl
     EXPECT_GT(now.was, 1000);  // grey again where it was
     EXPECT_EQ(now.wrong, 0);
     if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "moved");
+  });
+  EXPECT_EQ(rc, 0) << error;
+  EXPECT_TRUE(ran);
+}
+
+// A terrain hole in drawing mode 1 cuts its blocks away once they are
+// decoded again: inside its projected outline nothing of the terrain is
+// drawn and the frame's clear colour shows; around it the grey stays.
+TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
+  mptview::tOptions o;
+  o.name = GreyDb();
+  o.out = "unused.png";
+  o.width = kW;
+  o.height = kH;
+  mptview::tView view;
+  std::string error;
+  bool ran = false;
+  const int rc = mptview::DrawView(o, &view, &error, [&](CGraphicsManager* gm, CLomixObjectsManager* objects,
+                                                          const mptview::tView&) {
+    ran = true;
+    // A clear colour that neither the ground nor anything painted has.
+    gm->SetSkyColor(0xFF3070B0u);
+    const tRgb clear{0x30, 0x70, 0xB0};
+    auto* prims = dynamic_cast<PrimObj*>(objects->CreateVisualObject(kVisualPaintedPrimitives));
+    ASSERT_NE(prims, nullptr);
+    // Made with its outline: setting vertices anew makes a primitive a
+    // plain polygon again.
+    const tSquare at{150, 170, 120};
+    double v[12];
+    SquareVertices(at, v);
+    auto* hole = new CTerrainHole(4, v);
+    hole->SetDrawingMode(1);
+    prims->AddPrimitive(hole, 1);
+    hole->CalcMinMax();
+    hole->ClipRefresh(kRefreshAfterChange);
+    ASSERT_EQ(view.redraw(), 0);
+    const double margin = 4 + 1 / (kZ / view.camera.height);
+    const tProbe cut = Probe(view, &at, margin, nullptr, clear);
+    EXPECT_GT(cut.red, 1000);   // inside the hole
+    EXPECT_GT(cut.grey, 1000);  // the ground around it
+    EXPECT_EQ(cut.wrong, 0);
+    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "hole");
   });
   EXPECT_EQ(rc, 0) << error;
   EXPECT_TRUE(ran);

@@ -1,0 +1,93 @@
+#include "engine/api/models/LomixLights.h"
+
+#include "engine/api/models/LomixModelRoute.h"
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/sky/dome/SkyObj.h"
+#include "engine/scene/LomixObjectsManager.h"
+
+namespace {
+constexpr int kTerrainLightKind = -1;
+constexpr int kLightKind = 4;
+constexpr int kNoGraphicsManager = 20007;
+
+// The terrain's light on a globe: the terrain engine and the sky (when the
+// sky's manager exists) take the colour and switch.
+void LightTerrain(double red, double green, double blue, int on) {
+  MPTSetLight(red, green, blue, on);
+  CLomixObjectsManager* objects = GetLomixPrimitiveObjects();
+  auto* sky = objects ? dynamic_cast<CSkyObj*>(objects->GetObject(kVisualSky, 0)) : nullptr;
+  if (sky != nullptr) sky->SetLight(red, green, blue, on);
+}
+
+// Removes one default light through LomixD3DRemoveLight and clears it.
+int RemoveDefaultLight(void** light) {
+  if (*light == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  const int rc = LomixD3DRemoveLight(*light);
+  *light = nullptr;
+  return rc;
+}
+}  // namespace
+
+int LomixD3DAddLight(void** light, int kind, double red, double green, double blue, int on) {
+  if (!g_bUseGMXFile) return 0;
+  if (light == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kNoGraphicsManager;
+  const int terrain = kind == kTerrainLightKind ? 1 : 0;
+  if (terrain) kind = kLightKind;
+  auto* object = static_cast<CWorldObject*>(gm->CreateLomixObject(kObjectLight));
+  int rc = gm->SetLightObjectParams(object, kind, red, green, blue, terrain);
+  if (rc == 0) rc = gm->AddToWorld(object, nullptr, on);
+  if (rc != 0) {
+    delete object;
+    g_LomixD3DErrorCode = 0;
+    return rc;
+  }
+  if (object == nullptr) return kLomixNoModelObject;
+  object->m_nObjectKind = kObjectLight;
+  *light = object;
+  if (gm->m_LatLongEngine && terrain) LightTerrain(red, green, blue, on);
+  return 0;
+}
+
+int LomixD3DRemoveLight(void* handle) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (!g_bUseGMXFile) return 0;
+  if (handle == kLomixDefaultLights) {
+    const int rc = RemoveDefaultLight(&g_DefaultLight1);
+    if (rc != 0) return rc;
+    return RemoveDefaultLight(&g_DefaultLight2);
+  }
+  auto* light = static_cast<CWorldObject*>(handle);
+  if (light->m_nObjectKind != kObjectLight) return 0;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kNoGraphicsManager;
+  double x = 0, y = 0, z = 0;
+  if (gm->m_LatLongEngine && gm->GetMPTLightParams(light, &x, &y, &z) != 0) LightTerrain(-1, -1, -1, 0);
+  gm->RemoveLomixObject(light);
+  return 0;
+}
+
+int LomixD3DPosition(void* handle, double x, double height, double y) {
+  auto* object = static_cast<CWorldObject*>(handle);
+  if (object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (!LomixModelRoute(object, kObjectModel, kObjectLight)) {
+    if (CPrimitive* primitive = LomixMeshPrimitive(object)) {
+      primitive->SetPosition(x, height, y);
+      LomixMeshChanged(primitive);
+    }
+    return 0;
+  }
+  const int rc = object->Set3DObjectPos(x, height, y);
+  if (rc != 0) return rc;
+  CGraphicsManager* gm = g_pGraphicsManager;
+  double lx = 0, ly = 0, lz = 0;
+  if (gm != nullptr && gm->GetMPTLightParams(object, &lx, &ly, &lz) != 0) {
+    if (g_bUsePolygonalEngine) MPTSetLightPosition(lx, ly, lz);
+    gm->SetLightPosition(lx, ly, lz);
+  }
+  return 0;
+}

@@ -1,0 +1,198 @@
+// The object calls of the model family, their shadows and removal.
+#include <cmath>
+
+#include "engine/api/models/LomixModelRoute.h"
+#include "engine/api/models/LomixModels.h"
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/scene/LomixObjectsManager.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = M_PI / 180.0;
+
+CWorldObject* Object(void* handle) { return static_cast<CWorldObject*>(handle); }
+
+// Runs the model object's operation on the model route (a model or light
+// with model support; models only when modelsOnly) and answers its result,
+// else runs mesh on the primitive behind the object and answers 0.
+template <typename ModelStep, typename MeshStep>
+int Route(void* handle, bool modelsOnly, ModelStep model, MeshStep mesh) {
+  CWorldObject* object = Object(handle);
+  if (object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (LomixModelRoute(object, kObjectModel, modelsOnly ? kObjectModel : kObjectLight)) return model(object);
+  if (CPrimitive* primitive = LomixMeshPrimitive(object)) {
+    if (mesh(primitive)) LomixMeshChanged(primitive);
+  }
+  return 0;
+}
+
+// The mesh route of a call that does nothing for a primitive.
+constexpr auto kNothing = [](CPrimitive*) { return false; };
+
+// Model-route answers where a zero result means no exposure time.
+int Exposure(int rc) { return rc == 0 ? kLomixNoExposure : rc; }
+
+bool HasShadow(CWorldObject* object) {
+  const int kind = LomixModelObjectType(object);
+  return kind == kObjectModel || kind == kObjectPrimitive;
+}
+
+}  // namespace
+
+int LomixD3DSetOrientation(void* handle, double pitch, double yaw, double roll) {
+  pitch *= kRadiansPerDegree, yaw *= kRadiansPerDegree, roll *= kRadiansPerDegree;
+  return Route(
+      handle, false, [&](CWorldObject* o) { return o->RotateAngle3DObject(pitch, yaw, roll); },
+      [&](CPrimitive* p) { return p->SetOrientation(pitch, yaw, roll), true; });
+}
+
+int LomixD3DRotate(void* handle, double pitch, double yaw, double roll) {
+  pitch *= kRadiansPerDegree, yaw *= kRadiansPerDegree, roll *= kRadiansPerDegree;
+  return Route(
+      handle, false, [&](CWorldObject* o) { return o->Rotate3DObject(pitch, yaw, roll); },
+      [&](CPrimitive* p) { return p->RotateAngle(pitch, yaw, roll), true; });
+}
+
+int LomixD3DRotateAngle(void* handle, double pitch, double yaw, double roll) {
+  pitch *= kRadiansPerDegree;
+  yaw = (360.0 - yaw) * kRadiansPerDegree;
+  roll = (360.0 - roll) * kRadiansPerDegree;
+  return Route(
+      handle, false, [&](CWorldObject* o) { return o->RotateAngle3DObject(pitch, yaw, roll); },
+      [&](CPrimitive* p) { return p->SetOrientation(pitch, yaw, roll), true; });
+}
+
+int LomixD3DScale(void* handle, double x, double y, double z) {
+  return Route(
+      handle, false, [&](CWorldObject* o) { return o->Scale3DObject(x, y, z); },
+      [&](CPrimitive* p) { return p->Scale(x, y, z), true; });
+}
+
+int LomixD3DSetVisible(void* handle, int visible) {
+  return Route(
+      handle, false, [&](CWorldObject* o) { return o->Set3DObjectEnable(visible); },
+      [&](CPrimitive* p) { return p->Show(visible), true; });
+}
+
+int LomixD3DRotateMat(void* handle, _MPTMATRIX* matrix) {
+  return Route(
+      handle, false, [&](CWorldObject* o) { return o->Rotate3DObject(reinterpret_cast<double*>(matrix)); },
+      kNothing);
+}
+
+int LomixD3DGetScreenBox(void* handle, _RECT* box, int flag) {
+  return Route(handle, false, [&](CWorldObject* o) { return o->GetScreenBox(box, flag); }, kNothing);
+}
+
+int LomixD3DGetWorldBox(void* handle, _LomixVec* minimum, _LomixVec* maximum) {
+  if (handle == nullptr || minimum == nullptr || maximum == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  auto* min = reinterpret_cast<double*>(minimum);
+  auto* max = reinterpret_cast<double*>(maximum);
+  return Route(
+      handle, false, [&](CWorldObject* o) { return o->GetWorldBox(min, max, 0); },
+      [&](CPrimitive* p) { return p->GetWorldBoxUnrotated(min, max), false; });
+}
+
+int LomixD3DGetExposureTime(void* handle, double* seconds) {
+  return Route(handle, true, [&](CWorldObject* o) { return Exposure(o->GetExposureTime(seconds)); }, kNothing);
+}
+
+int LomixD3DResetExposureTime(void* handle) {
+  return Route(handle, true, [&](CWorldObject* o) { return Exposure(o->ResetExposureTime()); }, kNothing);
+}
+
+int LomixD3DSetAnimationRate(void* handle, double rate) {
+  return Route(handle, true, [&](CWorldObject* o) { return o->SetAnimationRate(rate), 0; }, kNothing);
+}
+
+int LomixD3DPMSetLODTable(void* handle, int count, double* table) {
+  return Route(handle, true, [&](CWorldObject* o) { return o->Set3DObjectLODTable(count, table); }, kNothing);
+}
+
+int LomixD3DDetachChild(void* handle) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  return Route(handle, true, [&](CWorldObject* o) { return o->Detach(); }, kNothing);
+}
+
+int LomixD3DAttachChild(void* parent, void* child) {
+  if (parent == nullptr || child == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  return 0;
+}
+
+int LomixD3DSetTextureLODLevel(void*, int) { return 0; }
+
+int LomixD3DSetObjectParams(void* handle, unsigned long flags) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return Object(handle)->SetParam(flags);
+}
+
+int LomixD3DGetObjectParams(void* handle, unsigned long* flags) {
+  if (handle == nullptr || flags == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  *flags = Object(handle)->GetParam();
+  return 0;
+}
+
+int LomixD3DGetObject(void* handle, void** type) {
+  if (handle == nullptr || type == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return Object(handle)->GetObjectType(reinterpret_cast<CLomixLoadable**>(type));
+}
+
+int LomixD3DSetProgressiveMesh(void* handle, double a, double b, int c) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return Object(handle)->SetProgressiveMesh(a, b, c);
+}
+
+int LomixD3DSetBestFitSize(void* handle, double size) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return Object(handle)->SetBestLODSize(size);
+}
+
+int LomixD3DGetCurrentBFSize(void* handle, double* size) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return Object(handle)->GetBestFitSize(size);
+}
+
+int LomixD3DHighlight(void* handle, int on) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return Object(handle)->Highlight(on);
+}
+
+int LomixD3DSetLighting(void* handle, int on) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return Object(handle)->SetLighting(on);
+}
+
+int LomixD3DAddShadow(void* handle) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (CLomixObjectsManager* objects = GetLomixPrimitiveObjects()) objects->GetObject(kVisualShadow, 1);
+  return HasShadow(Object(handle)) ? Object(handle)->AddShadow() : 0;
+}
+
+int LomixD3DRemoveShadow(void* handle) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return HasShadow(Object(handle)) ? Object(handle)->RemoveShadow() : 0;
+}
+
+int LomixD3DShowShadow(void* handle, int show) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return HasShadow(Object(handle)) ? Object(handle)->ShowShadow(show) : 0;
+}
+
+int LomixD3DRemove(void* handle) {
+  CWorldObject* object = Object(handle);
+  if (object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (LomixModelRoute(object, kObjectModel)) {
+    if (g_pGraphicsManager != nullptr) g_pGraphicsManager->RemoveLomixObject(object);
+    return 0;
+  }
+  if (LomixModelRoute(object, kObjectLight)) {
+    LomixD3DRemoveLight(object);
+    return 0;
+  }
+  if (CPrimitive* primitive = LomixMeshPrimitive(object)) LomixMeshChanged(primitive);
+  CLomixObjectsManager* objects = GetLomixPrimitiveObjects();
+  if (objects == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  return objects->PrimitiveRemove(object);
+}

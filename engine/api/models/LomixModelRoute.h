@@ -1,0 +1,38 @@
+// How the model family chooses between its two routes, shared by its
+// sources: the model route belongs to the graphics manager's own models and
+// lights and runs only with model support (g_bUseGMXFile); every other
+// object is a primitive that the mesh route placed.
+//
+// Threads: the browser's thread only.
+#pragma once
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/primitive/WorldObject.h"
+
+// No model object made by the graphics manager.
+constexpr int kLomixNoModelObject = 40030;
+
+// The family of an object as the model family sees it: a model (1) or
+// light (2) as marked; any primitive is 3, whatever its own mark says.
+inline int LomixModelObjectType(CWorldObject* object) {
+  const int kind = object->m_nObjectKind;
+  if (kind == kObjectModel || kind == kObjectLight) return kind;
+  return object->AsPrimitive() != nullptr ? kObjectPrimitive : kind;
+}
+
+// With model support, whether the object is one of the kinds given.
+inline bool LomixModelRoute(CWorldObject* object, int kindA, int kindB = -1) {
+  if (!g_bUseGMXFile) return false;
+  const int kind = object->m_nObjectKind;
+  return kind == kindA || kind == kindB;
+}
+
+// The primitive behind a mesh-route object (null for anything else).
+inline CPrimitive* LomixMeshPrimitive(CWorldObject* object) { return object->AsPrimitive(); }
+
+// A change to a primitive painted into the terrain is shown by refreshing
+// the whole terrain on the next frame.
+inline void LomixMeshChanged(const CPrimitive* primitive) {
+  if (primitive->m_nDrawingMode != kDrawIn3D) g_Refresh = 1;
+}

@@ -1,0 +1,87 @@
+// The model family's type calls.
+#include "engine/api/models/LomixModelRoute.h"
+#include "engine/api/models/LomixModels.h"
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/api/primitives/LomixPrimitiveMesh.h"
+#include "engine/api/primitives/LomixPrimitiveModelMesh.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/scene/LomixObjectsManager.h"
+
+namespace {
+
+CLomixLoadable* Type(void* handle) { return static_cast<CLomixLoadable*>(handle); }
+
+// With model support, whether the type is a model file of the model route.
+bool ModelType(CLomixLoadable* type) { return g_bUseGMXFile && IsXFile(type->GetFileName()); }
+
+}  // namespace
+
+int LomixD3DLoad(void** type, const char* folder, const char* name, int kind, int flag) {
+  if (!(g_bUseGMXFile && IsXFile(name))) return LomixPrimitiveLoadMesh(type, folder, name);
+  if (type == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  const tLoadableType asked = kind == 2 || kind == 3 ? kind : LOADABLE_OWN_MODEL_FIRST;
+  CLomixTypesManager* registry = LomixPrimitiveMeshTypes();
+  CLomixLoadable* made = registry != nullptr ? registry->CreateType(folder, name, asked, flag) : nullptr;
+  if (made == nullptr) {
+    const int code = g_LomixD3DErrorCode.load();
+    return code != 0 ? code : kLomixModelNotLoaded;
+  }
+  *type = made;
+  return 0;
+}
+
+int LomixD3DUnload(void* handle) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (!ModelType(Type(handle))) return LomixPrimitiveDestroyMesh(handle);
+  if (CLomixTypesManager* registry = LomixPrimitiveMeshTypes()) registry->Release(Type(handle));
+  return 0;
+}
+
+int LomixD3DAdd(void** object, void* handle) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (!ModelType(Type(handle))) {
+    void* made = nullptr;
+    const int rc = LomixPrimitiveAddMesh(&made, handle);
+    if (made != nullptr && rc != kObjNotUnloadable) static_cast<CWorldObject*>(made)->SetParam(0);
+    if (made != nullptr && object != nullptr) *object = made;
+    return rc;
+  }
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kLomixNoModelObject;
+  CLomixObjectsManager* objects = GetLomixPrimitiveObjects();
+  if (!gm->IsUsingUvis() && objects != nullptr) objects->GetObject(kVisualModels, 1);
+  auto* made = static_cast<CWorldObject*>(gm->CreateLomixObject(kObjectModel));
+  const int rc = gm->AddToWorld(made, Type(handle), 0);
+  if (rc != 0) {
+    delete made;
+    g_LomixD3DErrorCode = 0;
+    return rc;
+  }
+  if (made == nullptr) return kLomixNoModelObject;
+  made->m_nObjectKind = kObjectModel;
+  made->SetParam(0);
+  if (object != nullptr) *object = made;
+  return 0;
+}
+
+int LomixD3DGetBoxSize(void* handle, _LomixVec* size) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  return ModelType(Type(handle)) ? Type(handle)->GetBoxSize(size) : 0;
+}
+
+int LomixD3DScaleType(void* handle, double x, double y, double z) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  return ModelType(Type(handle)) ? Type(handle)->SetScale(x, y, z) : 0;
+}
+
+int LomixD3DSetQualityType(void* handle, int quality) {
+  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  return ModelType(Type(handle)) ? Type(handle)->SetQuality(quality) : 0;
+}
+
+int LomixD3DAddToType(void* handle, void* other) {
+  if (handle == nullptr || other == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  return ModelType(Type(handle)) ? Type(handle)->Add3DType(Type(other)) : 0;
+}

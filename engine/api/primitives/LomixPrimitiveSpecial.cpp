@@ -1,0 +1,91 @@
+#include "engine/api/primitives/LomixPrimitiveSpecial.h"
+
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/api/primitives/LomixPrimitiveCreate.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/objects/geotexture/DualTexture.h"
+#include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/primitive/TerrainRefresh.h"
+#include "engine/objects/rasterpool/RasterSource.h"
+#include "engine/objects/terrainmod/TerrainGrad.h"
+
+namespace {
+
+constexpr int kPaintedMode = 1;
+constexpr float kHoleOrder = 999;
+// Keeps the upper seven bits of the fill colour's alpha.
+constexpr uint32_t kGradientAlphaMask = 0xFE000000u;
+
+}  // namespace
+
+int LomixPrimitiveAddTerrainHole(void** handle, int n, double* points, float) {
+  LomixPrimitiveClearHandle(handle);
+  if (n < 3) return kLomixPolygonTooShort;
+  PrimObj* painted = LomixPrimitiveVisual(kVisualPaintedPrimitives);
+  CPrimitive* made = nullptr;
+  if (painted) painted->AddTerrainHole(&made, n, points);
+  if (made) {
+    made->m_nKind = kPrimTerrainHole;
+    made->SetDrawingMode(kPaintedMode);
+    made->m_fOrder = kHoleOrder;
+  }
+  return LomixPrimitiveFinishAdd(handle, made);
+}
+
+int LomixPrimitiveAddTerrainModification(void** handle, int n, double* vertices, int indexCount,
+                                         unsigned short* indices, int mode, int borderCount) {
+  LomixPrimitiveClearHandle(handle);
+  if (const int rc = LomixPrimitiveCheckIndices(n, indexCount, indices, 0, nullptr)) return rc;
+  PrimObj* painted = LomixPrimitiveVisual(kVisualPaintedPrimitives);
+  CPrimitive* made = nullptr;
+  if (painted) painted->AddIndexedVector(&made, n, vertices, indexCount, indices, 0, nullptr);
+  if (!made) return LOMIX_ERR_NOTHING_ADDED;
+  made->m_nKind = kPrimTerrainModification;
+  // The record says how the heights are written: an elevation source of the
+  // given mode whose leading border vertices follow the terrain.
+  auto* record = new CMyDualTexture;
+  record->m_pPlug = new CMyPlug;
+  record->m_nSourceMode = kGeoSourceElevation;
+  record->m_nBlendMode = mode;
+  record->m_nGroundVertices = borderCount;
+  made->m_pGeoTexture = record;
+  made->SetDrawingMode(kPaintedMode);
+  made->SetFillMode(kFillSolid);
+  made->ClipRefresh(kRefreshAfterChange);
+  return LomixPrimitiveFinishAdd(handle, made);
+}
+
+int LomixPrimitiveAddTerrainVectorGradient(void** handle, int n, double* points, int closed) {
+  LomixPrimitiveClearHandle(handle);
+  if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
+  CPrimitive* made = nullptr;
+  if (prims) prims->AddVectorTerrainGrad(&made, n, points, closed);
+  if (made) {
+    LomixPrimitiveSetContureInfo(made, 50, 0, 1);
+    LomixPrimitiveSetGradient(made, nullptr, 255);
+  }
+  return LomixPrimitiveFinishAdd(handle, made);
+}
+
+int LomixGradientCreate(void** table, const char* text) {
+  CPesadu* made = CTerrainGrad::CreatePesadu(text);
+  if (table) *table = made;
+  return made ? 0 : LOMIX_ERR_NULL_HANDLE;
+}
+
+int LomixPrimitiveSetGradient(void* gradient, void* table, unsigned char opacity) {
+  auto* grad = static_cast<CTerrainGrad*>(static_cast<CPrimitive*>(gradient));
+  grad->SetPesadu(static_cast<CPesadu*>(table));
+  if (opacity >= 1 && opacity <= 254) grad->m_dwFillColor &= kGradientAlphaMask;
+  grad->m_nOpacity = opacity;
+  return 0;
+}
+
+int LomixPrimitiveSetContureInfo(void* gradient, double interval, double base, int contours) {
+  auto* grad = static_cast<CTerrainGrad*>(static_cast<CPrimitive*>(gradient));
+  grad->m_fIntervalMetres = float(interval);
+  grad->m_fOffsetMetres = float(base);
+  grad->m_bContours = contours;
+  return 0;
+}

@@ -1,0 +1,281 @@
+#include "engine/api/terrain/LomixFrame.h"
+
+#include <cstdint>
+
+#include "engine/api/mpt/MPTDatabase.h"
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/startup/LomixRenderSize.h"
+#include "engine/api/startup/LomixStartup.h"
+#include "engine/api/terrain/LomixParams.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
+#include "engine/objects/extradata/ExtraDataManager.h"
+#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/scene/LomixObjectsManager.h"
+
+namespace {
+
+constexpr int kNoGraphicsManager = 20007;
+constexpr int kNotProvided = 20012;
+constexpr int kFrameNotLoaded = 20011;
+constexpr int kBadExposure = 20032;
+constexpr int kNoManagerForSwitch = 40046;
+// The lowest the camera goes above the terrain as drawn.
+constexpr double kGroundClearance = 0.2;
+// The cell-size marker that asks the terrain engine for the height of the
+// terrain as it is drawn, not as the data has it.
+double* const kHeightAsDrawn = reinterpret_cast<double*>(uintptr_t{1});
+
+// The copy of the caller's viewpoint the camera moves to: with the polygonal
+// engine raised to at least the clearance above the drawn terrain.
+_MPTVIEWPOINT CameraViewpoint(const _MPTVIEWPOINT& viewpoint, const CGraphicsManager& gm) {
+  _MPTVIEWPOINT copy = viewpoint;
+  if (!gm.m_PolygonalEngine) return copy;
+  double ground = 0;
+  if (MPTGetHeight(&copy, &ground, 0, 0.0, kHeightAsDrawn) != 0) return copy;
+  if (!gm.m_Underground && copy.height < ground + kGroundClearance) copy.height = ground + kGroundClearance;
+  return copy;
+}
+
+// Parameter 5 follows whether the caller passes an orientation matrix; the
+// terrain engine is told only when that changes.
+int SetOrientation(const _MPTVIEWPOINT* viewpoint, _MPTMATRIX* matrix, const CGraphicsManager& gm) {
+  const bool matrixMode = gm.m_UseExplicitMatrix != 0;
+  if (matrix != nullptr) {
+    if (!matrixMode) {
+      g_MPTps[kMptParamMatrix] = 1.0;
+      if (const int rc = MPTSetParam(MPTParamBlock()); rc != 0) return rc;
+    }
+    MPTSetMatrix(matrix);
+    MPTSetNewPosition(viewpoint);
+  } else if (matrixMode) {
+    g_MPTps[kMptParamMatrix] = 0.0;
+    if (const int rc = MPTSetParam(MPTParamBlock()); rc != 0) return rc;
+  }
+  return 0;
+}
+
+// The render surfaces follow the stored init record's new size.
+int ResizeSurfaces(CGraphicsManager* gm) {
+  _LomixInit& init = g_cLomixRenderSize.m_Init;
+  init.renderWidth = g_cLomixRenderSize.m_Width;
+  init.renderHeight = g_cLomixRenderSize.m_Height;
+  if (CLomixObjectsManager* objects = LomixObjects()) objects->ReleaseObjects();
+  if (int rc = gm->ResizeStart(); rc != 0) return rc;
+  if (int rc = gm->ResizeEnd(&init); rc != 0) return rc;
+  if (int rc = gm->SetSceneFog(MPTParamBlock()); rc != 0) return rc;
+  if (gm->m_PolygonalEngine) return LomixResizeMptSurfaces(1.0, 1.0);
+  return LomixResizeMptSurfaces(init.stretchX, init.stretchY);
+}
+
+// The draped data is repainted for a refresh asked for since the last frame:
+// g_Refresh2 (a primitive's visibility or mode changed) before g_Refresh.
+void RefreshDrapedData() {
+  const double request = g_Refresh2 ? 2.0 : g_Refresh ? 1.0 : 0.0;
+  if (request == 0) return;
+  if (CExtraDataManager* extra = LomixExtraData()) extra->RefreshCache(1);
+  LomixSetParam(kMptParamRefresh, request);
+}
+
+// Globe corners and points come as longitude, height, latitude.
+bool TakesLatLong(const CGraphicsManager& gm) { return gm.m_PolygonalEngine && gm.m_LatLongEngine; }
+
+}  // namespace
+
+int LomixRender(_MPTVIEWPOINT* viewpoint, _MPTMATRIX* matrix, double minNearClip) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kNoGraphicsManager;
+  if (viewpoint == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  _MPTVIEWPOINT camera = CameraViewpoint(*viewpoint, *gm);
+  gm->m_MinNear = minNearClip;
+  if (int rc = SetOrientation(viewpoint, matrix, *gm); rc != 0) return rc;
+  if (g_pWorldManager != nullptr) g_pWorldManager->UpdateInetLoadables();
+  if (g_bDirectDrawInLomix && g_cLomixRenderSize.NeedResize()) {
+    if (int rc = ResizeSurfaces(gm); rc != 0) return rc;
+  }
+  if (int rc = gm->MoveInWorld(&camera, matrix != nullptr ? matrix->m : nullptr); rc != 0) return rc;
+  RefreshDrapedData();
+  // The scene's warnings (positive: parts of the terrain still streaming)
+  // leave the frame complete; its failures end it here.
+  if (CLomixObjectsManager* objects = LomixObjects()) {
+    if (int rc = objects->RenderScene(nullptr); rc < 0) return rc;
+  }
+  if (g_Refresh) {
+    g_Refresh = 0;
+    if (CExtraDataManager* extra = LomixExtraData()) extra->RefreshCache(0);
+  }
+  g_Refresh2 = 0;
+  if (g_bUseLatLongEngine) {
+    double feedback = 0;
+    if (LomixGetParam(kMptParamGlobeFeedback, &feedback) == 0 && SaturateCast<int>(feedback) != 0)
+      *viewpoint = gm->m_LastViewpoint;
+  }
+  return 0;
+}
+
+int LomixViewRender() {
+  if (g_pGraphicsManager != nullptr) g_pGraphicsManager->ViewRender();
+  return 0;
+}
+
+int LomixSetCameraPosition(_MPTVIEWPOINT* viewpoint, _MPTMATRIX*) {
+  if (!g_MPTLoaded || viewpoint == nullptr) return 0;
+  const _MPTVIEWPOINT copy = *viewpoint;
+  return MPTSetNewPosition(&copy);
+}
+
+int LomixSetFrameRate(double rate) { return MPTSetFrameRate(rate); }
+
+int LomixSetFrustumAsymmetry(float x, float y) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetFrustumAsymmetry(x, y) : kNoGraphicsManager;
+}
+
+int LomixSetCameraLookAt(float ex, float ey, float ez, float tx, float ty, float tz) {
+  if (g_pGraphicsManager != nullptr) g_pGraphicsManager->SetCameraLookAt(ex, ey, ez, tx, ty, tz);
+  MPTSetCameraLookAt(ex, ey, ez, tx, ty, tz);
+  return 0;
+}
+
+int LomixWorld2Screen(_Vec4D* in, _Vec4D* out) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kNoGraphicsManager;
+  if (in == nullptr || out == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (TakesLatLong(*gm)) {
+    double point[3] = {in->x, in->y, in->z};
+    gm->LatLongToMeters(point);
+    in->x = point[0], in->y = point[1], in->z = point[2];
+  }
+  gm->TransformVertex(in->x, in->y, in->z, &out->x, &out->y, &out->z, &out->w);
+  return 0;
+}
+
+int LomixResizeMptSurfaces(double stretchX, double stretchY) {
+  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  if (int rc = MPTGetParam(MPTParamBlock()); rc != 0) return rc;
+  g_MPTps[kMptParamAspect] = stretchY / stretchX;
+  if (int rc = MPTSetParam(MPTParamBlock()); rc != 0) return rc;
+  return g_pGraphicsManager->ResizeMptSurfaces(SaturateCast<int>(stretchX), SaturateCast<int>(stretchY), nullptr);
+}
+
+int LomixStartUpdateSurfaces() {
+  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  if (CLomixObjectsManager* objects = LomixObjects()) objects->ReleaseObjects();
+  return g_pGraphicsManager->ResizeStart();
+}
+
+int LomixEndUpdateSurfaces(_LomixInit* init) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kNoGraphicsManager;
+  if (init == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (int rc = gm->ResizeEnd(init); rc != 0) return rc;
+  gm->SetSceneFog(MPTParamBlock());
+  return LomixResizeMptSurfaces(init->stretchX, init->stretchY);
+}
+
+int LomixReleaseVideoMemory() {
+  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  return ResizeSurfaces(g_pGraphicsManager);
+}
+
+int LomixSetViewPort(_LomixInit* init) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetViewPort(init) : kNoGraphicsManager;
+}
+
+int LomixChangeYOffset(int offset) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetYOffset(offset) : kNoGraphicsManager;
+}
+
+int LomixLockZbuffer() { return g_pGraphicsManager != nullptr ? g_pGraphicsManager->LockZbuffer() : kNoGraphicsManager; }
+
+int LomixUnLockZbuffer() {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->UnLockZbuffer() : kNoGraphicsManager;
+}
+
+int LomixGetZbufferValue(int x, int y, double* value) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetZbufferValue(x, y, value) : kNoGraphicsManager;
+}
+
+int LomixGetZbuffer(_LomixInit* init, double* values) {
+  if (!g_MPTLoaded) return kFrameNotLoaded;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetAllZbuffer(init, values) : kNoGraphicsManager;
+}
+
+int LomixSetExposureTimeParams(int count, int* thresholds, int flag) {
+  if (count <= 0 || thresholds == nullptr) return kBadExposure;
+  for (int i = 0; i + 1 < count; ++i)
+    if (thresholds[i] < thresholds[i + 1]) return kBadExposure;
+  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  g_pGraphicsManager->SetExposureTimeParams(count, thresholds, flag);
+  return 0;
+}
+
+int LomixAddView(void* window, int* id) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->AddView(window, id) : kNoGraphicsManager;
+}
+
+int LomixSetCurrentView(int id) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetCurrentView(id) : kNoGraphicsManager;
+}
+
+int LomixIsWorkingWithHW(int* hardware, int* other) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->IsWorkingWithHW(hardware, other) : kNoGraphicsManager;
+}
+
+int LomixIsRenderVisible(int* visible) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->IsRenderVisible(visible) : kNoGraphicsManager;
+}
+
+int LomixGetRenderDC(void**) { return kNotProvided; }
+int LomixReleaseRenderDC(void*) { return kNotProvided; }
+int LomixGetRenderBuffer(int, int, int, void*, int) { return kNotProvided; }
+
+int LomixSetVSyncInterval(int interval) {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetVSyncInterval(interval) : kNoManagerForSwitch;
+}
+
+int LomixCheckBoxVisible(double box[24]) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kNoGraphicsManager;
+  if (box == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  auto* corners = reinterpret_cast<double(*)[3]>(box);
+  if (TakesLatLong(*gm))
+    for (int i = 0; i < 8; ++i) gm->LatLongToMeters(corners[i]);
+  double nearest = 0, farthest = 0;
+  return gm->ComputeBoxVisibility(corners, &nearest, &farthest);
+}
+
+int LomixGetRange(_MPTVIEWPOINT* viewpoint, double maxRange, double* range, void** object) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr) return kNoGraphicsManager;
+  if (viewpoint == nullptr || range == nullptr || object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  const _MPTVIEWPOINT saved = gm->m_LastViewpoint;
+  const double yaw = viewpoint->yaw;
+  // Every way out puts the caller's yaw and the manager's camera back.
+  const auto finish = [&](int rc) {
+    viewpoint->yaw = yaw;
+    const int moved = gm->MoveInWorld(&saved, nullptr);
+    return rc != 0 ? rc : moved;
+  };
+  viewpoint->yaw = 360.0 - yaw;
+  if (int rc = gm->MoveInWorld(viewpoint, nullptr); rc != 0) return finish(rc);
+  CLomixObjectsManager* objects = LomixObjects();
+  if (objects != nullptr) objects->CheckAllVisible();
+  viewpoint->yaw = yaw;
+  *range = maxRange;
+  MPTGetRange(viewpoint, maxRange, range);
+  *object = nullptr;
+  if (objects != nullptr) {
+    double point[3] = {viewpoint->x, viewpoint->height, viewpoint->y};
+    int kinds = kPickModels | kPickLabels | kPickPrimitives | kPickBuildings;
+    double distance = maxRange;
+    const int rc = objects->GetObjectAtScreenCoord(gm->m_ViewportWidth / 2, gm->m_ViewportHeight / 2, point, &kinds,
+                                                   object, &distance, 1);
+    if (rc != 0) return finish(rc);
+    if (*object != nullptr) {
+      if (distance > *range) *object = nullptr;
+      else *range = distance;
+    }
+  }
+  return finish(0);
+}

@@ -1,0 +1,203 @@
+// The primitive family drawn through the real OpenGL path, with interface
+// calls only, over a flat database of one uniform 565-exact grey seen
+// straight down: a red polygon drawn in 3D, then painted into the terrain,
+// then hidden; and a painted polygon moved ten times inside one batch, whose
+// picture must equal that of the same moves made one by one, with no red
+// left where it started. Expected places come from the nadir camera's
+// projection (a pixel is width / height metres across).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
+#include "engine/api/primitives/LomixPrimitiveCreate.h"
+#include "engine/api/primitives/LomixPrimitiveSetters.h"
+#include "tests/support/BuildOnce.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/lomix/LomixSession.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+
+namespace {
+
+constexpr int kSide = 512;                     // metres (and image pixels) of the map's side
+constexpr uint8_t kGrey[3] = {132, 130, 132};  // exact in 5-6-5
+constexpr int kW = 200, kH = 150;
+constexpr double kAbove = 200;                 // the camera's height over the flat ground
+constexpr double kScale = kW / kAbove;         // screen pixels per metre on the ground
+
+// A flat grey map.
+bool BuildGrey(const std::string& path, std::string* error) {
+  mpt::CRgbImage image;
+  image.width = image.height = kSide;
+  image.rgb.resize(size_t(kSide) * kSide * 3);
+  for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
+  const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
+  mpt::tBuildOptions options;
+  options.placement.widthM = options.placement.heightM = kSide;
+  options.placement.levels = 3;
+  options.quality = 100;
+  mpt::tBuildReport report;
+  return mpt::BuildDatabase(image, &heights, options, path, &report, error) == 0;
+}
+
+// The databases' folder.
+const std::string& Dbs() {
+  static const orvtest::TempDir folder;
+  static const std::string made = [] {
+    const auto make = [](const std::string& dir, std::string* error) { return BuildGrey(dir + "/grey.mpt", error); };
+    std::string error;
+    if (!orvtest::BuildOnce("api-primitives-grey", {{"grey.mpt", folder.file("grey.mpt")}}, make, &error))
+      ADD_FAILURE() << error;
+    return folder.path();
+  }();
+  return made;
+}
+
+// Straight down over map pixel (u, w) of the database.
+_MPTVIEWPOINT Nadir(double u, double w) { return _MPTVIEWPOINT{u, kAbove, -w, -90, 0, 0}; }
+
+// A square of map pixels [u0, u0 + side) by [w0, w0 + side).
+struct tSquare {
+  double u0, w0, side;
+};
+
+// Its corners in world coordinates (through the open database's mapping) at
+// a height.
+std::vector<double> Corners(const tSquare& q, double height) {
+  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
+  int shift = 0;
+  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
+  const double c[4][2] = {{q.u0, q.w0}, {q.u0 + q.side, q.w0}, {q.u0 + q.side, q.w0 + q.side}, {q.u0, q.w0 + q.side}};
+  std::vector<double> v;
+  for (const auto& p : c) v.insert(v.end(), {(p[0] - xo) / xs, height, (p[1] - zo) / zs});
+  return v;
+}
+
+class PrimitivePicture : public testing::Test {
+ protected:
+  void SetUp() override { Open("grey.mpt", kSide / 2.0, kSide / 2.0); }
+  // The session on a database with the camera in place and the first
+  // frames drawn.
+  void Open(const char* db, double u, double w) {
+    orvtest::tLomixOptions o;
+    o.width = kW;
+    o.height = kH;
+    session = std::make_unique<orvtest::LomixSession>(o);
+    ASSERT_EQ(session->Start(), 0) << session->Error();
+    ASSERT_EQ(session->Load(Dbs() + "/" + db), 0) << session->Error();
+    ResetLomixPrimitiveBatch();
+    camera = Nadir(u, w);
+    ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+  }
+  // Frames until the blocks marked for redrawing are decoded again.
+  void Draw() {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+  }
+  // The screen pixel over map pixel (u, w).
+  int X(double u) const { return int(kW / 2.0 + (u - camera.x) * kScale); }
+  int Y(double w) const { return int(kH / 2.0 + (w + camera.y) * kScale); }
+  // The pixel over the square's centre, and ones a quarter of its side
+  // outside each edge.
+  void ExpectSquare(const tSquare& q, Rgba inside, int tolerance) {
+    const SwappedFrame f = session->Frame();
+    const double cu = q.u0 + q.side / 2, cw = q.w0 + q.side / 2, d = q.side * 0.75;
+    auto alpha = [&](int x, int y) { return f.At(x, y).a; };
+    EXPECT_TRUE(f.PixelNear(X(cu), Y(cw), Rgba{inside.r, inside.g, inside.b, alpha(X(cu), Y(cw))}, tolerance));
+    for (const auto& o : {std::pair{-d, 0.0}, {d, 0.0}, {0.0, -d}, {0.0, d}}) {
+      const int x = X(cu + o.first), y = Y(cw + o.second);
+      EXPECT_TRUE(f.PixelNear(x, y, Rgba{kGrey[0], kGrey[1], kGrey[2], alpha(x, y)}, tolerance)) << x << "," << y;
+    }
+    if (testing::Test::HasFailure()) f.SaveIfTestFailed();
+  }
+  std::vector<Rgba> Pixels() {
+    const SwappedFrame f = session->Frame();
+    std::vector<Rgba> p;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) p.push_back(f.At(x, y));
+    return p;
+  }
+  void SavePicture(const char* tag) {
+    if (!std::getenv("ORV_SAVE_PICTURES") && !testing::Test::HasFailure()) return;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
+  }
+
+  std::unique_ptr<orvtest::LomixSession> session;
+  _MPTVIEWPOINT camera{};
+};
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreyRgba{kGrey[0], kGrey[1], kGrey[2], 255};
+
+TEST_F(PrimitivePicture, ARedPolygonShowsInThreeDThenPaintedIntoTheTerrainAndGoesWhenHidden) {
+  const tSquare q{216, 216, 60};
+  std::vector<double> v = Corners(q, 1.0);
+  void* h = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddVector(&h, 4, v.data(), 1), 0);
+  ASSERT_EQ(LomixPrimitiveSetFillColor(h, 1, 0, 0, 1), 0);
+  Draw();
+  SavePicture("3d");
+  ExpectSquare(q, kRed, 2);
+
+  ASSERT_EQ(LomixPrimitiveSetDrawingMode(h, 1), 0);
+  Draw();
+  SavePicture("painted");
+  ExpectSquare(q, kRed, 4);
+
+  ASSERT_EQ(LomixPrimitiveSetVisible(h, 0), 0);
+  Draw();
+  SavePicture("hidden");
+  ExpectSquare(q, kGreyRgba, 4);
+}
+
+// The unlock redraws the polygon only where it ends up; the area it left is
+// redrawn at its first move in the batch, so no red stays behind.
+TEST_F(PrimitivePicture, TenMovesInOneBatchGiveThePictureOfTheSameMovesOneByOne) {
+  const tSquare start{200, 230, 40};
+  std::vector<double> v = Corners(start, 0);
+  void* h = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddVector(&h, 4, v.data(), 1), 0);
+  ASSERT_EQ(LomixPrimitiveSetFillColor(h, 1, 0, 0, 1), 0);
+  ASSERT_EQ(LomixPrimitiveSetDrawingMode(h, 1), 0);
+  const std::vector<double> home = Corners(start, 0);
+  // The polygon's position is its corners' mean; each move goes 8 m east.
+  double x = 0, y = 0;
+  for (int k = 0; k < 4; ++k) x += home[size_t(3 * k)] / 4, y += home[size_t(3 * k + 2)] / 4;
+  const double step = Corners({start.u0 + 8, start.w0, start.side}, 0)[0] - home[0];
+  auto moveTen = [&] {
+    for (int i = 1; i <= 10; ++i) ASSERT_EQ(LomixPrimitiveSetPosition(h, x + i * step, 0, y), 0);
+  };
+  Draw();
+  ExpectSquare(start, kRed, 4);
+
+  moveTen();
+  Draw();
+  const std::vector<Rgba> oneByOne = Pixels();
+  SavePicture("one-by-one");
+
+  ASSERT_EQ(LomixPrimitiveSetPosition(h, x, 0, y), 0);
+  Draw();
+  ExpectSquare(start, kRed, 4);
+  ASSERT_EQ(LomixPrimitiveSetLockMode(nullptr, 2, 0), 0);
+  moveTen();
+  ASSERT_EQ(LomixPrimitiveUnSetLockMode(nullptr, 0, 2), 0);
+  Draw();
+  SavePicture("batched");
+  const std::vector<Rgba> batched = Pixels();
+  int differ = 0;
+  for (size_t i = 0; i < batched.size(); ++i)
+    differ += batched[i].r != oneByOne[i].r || batched[i].g != oneByOne[i].g || batched[i].b != oneByOne[i].b;
+  EXPECT_EQ(differ, 0);
+  ExpectSquare({start.u0 + 80, start.w0, start.side}, kRed, 4);
+  // Where it started, grey again.
+  const SwappedFrame f = session->Frame();
+  const int cx = X(start.u0 + start.side / 2), cy = Y(start.w0 + start.side / 2);
+  EXPECT_TRUE(f.PixelNear(cx, cy, Rgba{kGrey[0], kGrey[1], kGrey[2], f.At(cx, cy).a}, 4));
+}
+
+}  // namespace
