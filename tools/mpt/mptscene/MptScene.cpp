@@ -24,6 +24,7 @@
 #include "tools/mpt/scene/SceneLomixCalls.h"
 #include "tools/mpt/scene/ScenePlacement.h"
 #include "tools/mpt/scene/SceneReader.h"
+#include "wximpl/util/LayerInit.h"
 
 namespace mptscene {
 
@@ -77,6 +78,18 @@ int ParseSceneArgs(int argc, char** argv, mptview::tOptions* o, std::string* sce
   if (scene->empty()) return Usage("a scene is needed (--scene SCENE)");
   return -1;
 }
+
+// The toolkit, started as the plug-in starts it at load: label texts are
+// drawn with its fonts and drawing surfaces (those need a display).
+struct tToolkit {
+  tToolkit() : started(WxImplInitialize() == 1) {}
+  ~tToolkit() {
+    if (started) WxImplUninitialize();
+  }
+  tToolkit(const tToolkit&) = delete;
+  tToolkit& operator=(const tToolkit&) = delete;
+  bool started;
+};
 
 // The engine through its interface for one run: started, the database
 // opened, and everything closed again at the end.
@@ -178,6 +191,11 @@ int Run(int argc, char** argv) {
     return mpttool::kExitFailure;
   }
 
+  const tToolkit toolkit;
+  if (!toolkit.started) {
+    std::fprintf(stderr, "mptscene: the toolkit did not start\n");
+    return mpttool::kExitFailure;
+  }
   const mptcat::tDeadline deadline(o.timeoutMs);
   const mptcat::tNetwork network(IsServerName(o.name.c_str()), deadline);
   CViewWindow window(o.width, o.height);
