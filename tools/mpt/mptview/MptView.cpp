@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/api/graphics/LomixGraphics.h"
+#include "engine/api/mpt/MPTFileName.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixDatabase.h"
@@ -214,12 +215,21 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::s
   return 0;
 }
 
+// Whether NAME names a database on a server, in the old form
+// ("NAME.mpt@HOST:PORT") or as an address ("quorr://HOST:PORT/NAME.mpt"):
+// the network is then set up before the open.
+bool NamesAServer(const std::string& name) {
+  const CMPTFileName analysed(name.c_str());
+  const char* old = analysed.m_Invalid == 0 && analysed.m_OldName != nullptr ? analysed.m_OldName : name.c_str();
+  return IsServerName(old);
+}
+
 }  // namespace
 
 int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView& then) {
   *view = tView();
   const tDeadline deadline(o.timeoutMs);
-  const mptcat::tNetwork network(IsServerName(o.name.c_str()), deadline);
+  const mptcat::tNetwork network(NamesAServer(o.name), deadline);
   CViewWindow window(o.width, o.height);
   tEngine engine(&window, network.net != nullptr ? network.net : GetMptNetInterface(), o.sky.enabled);
   int rc = engine.Start();
