@@ -261,6 +261,7 @@ TEST_F(PickingObjects, AModelMeshALabelAndABuilding) {
     const int other = row.kind == kPickLabels ? kPickModels : kPickLabels;
     EXPECT_EQ(Pick(x, y, other).object, nullptr) << "not a kind asked for";
   }
+  EXPECT_EQ(LomixD3DUnload(type), 0);  // the caller's reference of the model type
 }
 
 }  // namespace
