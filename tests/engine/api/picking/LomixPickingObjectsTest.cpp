@@ -5,7 +5,9 @@
 // picked at the pixel it projects to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/api/labels/LomixLabels.h"
@@ -25,6 +27,7 @@
 #include "tests/engine/api/picking/PickingProbes.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
+#include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
 namespace {
@@ -193,6 +196,26 @@ TEST_F(PickingObjects, AHoleInTheTerrainShowsTheObjectBelow) {
 // found. The thin variant (flags 0) finds each only once it is marked
 // pickable, then as the full call.
 TEST_F(PickingObjects, AModelMeshALabelAndABuilding) {
+  // Terrain pixels beside and below the objects, inside their cells: the
+  // terrain alone shows each cell's source colour there, and the model, the
+  // building and the label leave it so, in their frame and in the next one.
+  const int w = session.Width(), h = session.Height();
+  const struct {
+    int x, y;
+  } beside[] = {{w / 3, 4 * h / 5}, {2 * w / 3, 4 * h / 5}, {9 * w / 20, h / 2}, {25 * w / 32, 5 * h / 8}};
+  std::vector<Rgba> terrainOnly;
+  for (const auto& p : beside) {
+    const _LomixVec at = Ground(p.x, p.y);
+    const double cx = std::fmod(at.x, viewdbs::kCell), cy = std::fmod(-at.z, viewdbs::kCell);
+    ASSERT_GE(std::min({cx, cy, viewdbs::kCell - cx, viewdbs::kCell - cy}), 2.0)
+        << "pixel " << p.x << "," << p.y << " lies on a cell border";
+    uint8_t cell[3];
+    orvtest::CellColour(int(at.x), int(-at.z), viewdbs::kCell, cell);
+    terrainOnly.push_back(session.Frame().At(p.x, p.y));
+    EXPECT_TRUE(session.Frame().PixelNear(p.x, p.y, Rgba{cell[0], cell[1], cell[2], terrainOnly.back().a}, 6))
+        << "terrain alone, pixel " << p.x << "," << p.y;
+  }
+
   orvtest::TempDir dir;
   ASSERT_TRUE(WriteXFile(dir.file("cube.x"), CubeScene(32)));
   void* type = nullptr;
@@ -222,6 +245,10 @@ TEST_F(PickingObjects, AModelMeshALabelAndABuilding) {
   void* label = nullptr;
   ASSERT_EQ(LomixLabelAddText(&label, &record, at, 2, 2, 1, nullptr), 0);
   Redraw();
+  Redraw();
+  for (size_t i = 0; i < terrainOnly.size(); ++i)
+    EXPECT_TRUE(session.Frame().PixelNear(beside[i].x, beside[i].y, terrainOnly[i], 6))
+        << "with the objects, pixel " << beside[i].x << "," << beside[i].y;
 
   _LomixVec lo{}, hi{};
   ASSERT_EQ(LomixD3DGetWorldBox(cube, &lo, &hi), 0);
