@@ -1,5 +1,7 @@
 // A building placed through the engine interface and seen obliquely across
-// one of its corners, on the flat cell database: of the two
+// one of its corners, on the flat and on the globe cell database (on the
+// globe at the equator, where the light stands halfway up the sky; over
+// Europe it stands nearly overhead and lights every wall alike): of the two
 // walls in view, the one that faces the light more is drawn brighter. Wall
 // places come from LomixWorld2Screen; which wall faces the light more comes
 // from the walls' outward directions in the engine's frame and the graphics
@@ -103,7 +105,8 @@ TEST_P(BuildingShading, TheWallFacingTheLightIsBrighter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Databases, BuildingShading,
-    testing::Values(tCase{"flat", viewdbs::kFlatName, 400, -600, 200, 60, {800, 650, -800, -45, 45, 0}}),
+    testing::Values(tCase{"flat", viewdbs::kFlatName, 400, -600, 200, 60, {800, 650, -800, -45, 45, 0}},
+                    tCase{"globe", viewdbs::kGlobeName, 0.0, 0.0, 0.002, 100, {0.006, 900, -0.003, -45, 45, 0}}),
     [](const testing::TestParamInfo<tCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
