@@ -1,11 +1,12 @@
 // A scene placed on the cell globe through the interface calls (mptscene's
 // placement inside mptview's run): a painted lake, a tower, the xwrite test
-// cube and a terrain hole, drawn straight down from 1,000 km and checked
+// cube, a label and a terrain hole, drawn straight down from 1,000 km and checked
 // where each must show. Where to look comes from LomixWorld2Screen, and every
 // position it gives is first compared with our own projection of the same
 // point from the camera (a sphere, east-north-up axes at the camera, a focal
 // length of the view's larger side), within a pixel. The same view without
-// the scene gives the terrain's own colours.
+// the scene gives the terrain's own colours. The frame is written to
+// MptViewScene.png in the test's folder.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -16,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/labels/LomixLabels.h"
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/core/math/Constants.h"
 #include "tests/support/TempDir.h"
 #include "tools/mpt/mptscene/MptScene.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptview/MptView.h"
+#include "wximpl/util/LayerInit.h"
 
 namespace {
 
@@ -51,7 +55,7 @@ void Geo(const tKm& p, double out[3]) {
 // straight above (kLon, kLat): both points on the sphere, the difference in
 // the camera's east, north and up axes, east to the right and north up the
 // picture, a focal length of the larger side in pixels.
-void OwnProjection(const double geo[3], double* x, double* y) {
+void OwnProjection(const double geo[3], double* x, double* y, double* depthOut) {
   auto centred = [](double lon, double lat, double h, double v[3]) {
     const double r = kEarthRadius + h, a = lon * kPi / 180, b = lat * kPi / 180;
     v[0] = r * std::cos(b) * std::cos(a), v[1] = r * std::cos(b) * std::sin(a), v[2] = r * std::sin(b);
@@ -71,23 +75,25 @@ void OwnProjection(const double geo[3], double* x, double* y) {
   const double focal = std::max(kWidth, kHeight);
   *x = kWidth / 2.0 + focal * e / depth;
   *y = kHeight / 2.0 - focal * n / depth;
+  *depthOut = depth;
 }
 
 // The engine's projection of the point, checked against ours.
 struct tPixel {
   double x = 0, y = 0;
+  double pixelsPerMetre = 0;  // of a picture facing the camera there (our own projection's)
 };
 tPixel Project(const tKm& point) {
   double geo[3];
   Geo(point, geo);
   _Vec4D in{geo[0], geo[1], geo[2], 0}, out{};
   EXPECT_EQ(LomixWorld2Screen(&in, &out), 0);
-  double x = 0, y = 0;
-  OwnProjection(geo, &x, &y);
+  double x = 0, y = 0, depth = 0;
+  OwnProjection(geo, &x, &y, &depth);
   EXPECT_NEAR(out.x, x, 1.0) << "x of " << point.east << "," << point.north << " km";
   EXPECT_NEAR(out.y, y, 1.0) << "y of " << point.east << "," << point.north << " km";
   EXPECT_GT(out.z, 0);
-  return tPixel{out.x, out.y};
+  return tPixel{out.x, out.y, std::max(kWidth, kHeight) / depth};
 }
 
 // The projected box around points.
@@ -140,6 +146,10 @@ constexpr double kTowerHeight = 30000;
 // The cube: 50 km on a side, its corner at the placement.
 const tKm kCube{150, -200, 0};
 constexpr double kCubeSide = 50000;
+// The label, 20 km up, south of the nadir: a scale of 3,000 shows it at
+// about its picture's own size from 1,000 km.
+const tKm kLabel{0, -80, 20000};
+constexpr double kLabelScale = 3000;
 // The hole: 100 x 60 km south-west of the nadir.
 const tKm kHole[4] = {{-250, -240, 0}, {-150, -240, 0}, {-150, -180, 0}, {-250, -180, 0}};
 
@@ -151,7 +161,8 @@ std::string SceneText() {
   s += "\nmodel file=cube.x at=" + Token(kCube) + " scale=50000";
   s += "\nhole";
   for (const tKm& p : kHole) s += " " + Token(p);
-  s += "\n";
+  s += "\nlabel at=" + Token(kLabel) + " text=\"Scene\" colour=#ffffff background=#203050ff align=1,2 scale=" +
+       std::to_string(int(kLabelScale)) + "\n";
   return s;
 }
 
@@ -179,6 +190,11 @@ TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
   tRgb clear;
   auto check = [&](CGraphicsManager*, CLomixObjectsManager*, const mptview::tView& drawn) {
     const CFrame frame(kWidth, drawn.rgb);
+    // The frame, to be looked at.
+    mpt::CRgbImage picture;
+    picture.width = kWidth, picture.height = kHeight, picture.rgb = drawn.rgb;
+    std::string writeError;
+    EXPECT_TRUE(mpt::SavePngRgb("MptViewScene.png", picture, &writeError)) << writeError;
     float c[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
     clear = tRgb{int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255))};
@@ -226,8 +242,36 @@ TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
       const tPixel centre = Project({-200, -210, 0});
       EXPECT_TRUE(Near(frame.At(centre), clear, 4)) << Text(frame.At(centre)) << " for " << Text(clear);
     }
+    // The label: its text inside the box of its picture's size at the
+    // anchor's distance, hung above the anchor and centred on it (align=1,2),
+    // and nothing of it outside that box.
+    {
+      SCOPED_TRACE("the label");
+      void* label = nullptr;
+      for (const mptscene::tPlacedObject& p : placed)
+        if (p.kind == mptscene::eSceneKind::kLabel) label = p.handle;
+      ASSERT_NE(label, nullptr);
+      double w = 0, h = 0;
+      ASSERT_EQ(LomixLabelGetSize(label, &w, &h), 0);
+      const tPixel at = Project(kLabel);
+      tBox box;
+      box.Add(tPixel{at.x - w * at.pixelsPerMetre / 2, at.y - h * at.pixelsPerMetre});
+      box.Add(tPixel{at.x + w * at.pixelsPerMetre / 2, at.y});
+      ASSERT_GT(box.right - box.left, 10) << "the label is too small to check";
+      int text = 0, outside = 0;
+      for (int y = std::max(0, int(box.top) - 10); y <= std::min(kHeight - 1, int(box.bottom) + 10); ++y)
+        for (int x = std::max(0, int(box.left) - 10); x <= std::min(kWidth - 1, int(box.right) + 10); ++x) {
+          const bool in = x + 1 >= box.left && x <= box.right + 1 && y + 1 >= box.top && y <= box.bottom + 1;
+          if (in && Near(frame.At(x, y), tRgb{255, 255, 255}, 24)) ++text;
+          if (!in && !Near(frame.At(x, y), terrain.At(x, y), 6)) ++outside;
+        }
+      EXPECT_GT(text, 10);
+      EXPECT_EQ(outside, 0);
+    }
   };
+  ASSERT_EQ(WxImplInitialize(), 1) << "the toolkit draws the label's text";
   const int rc = mptview::DrawView(o, &view, &error, check, mptscene::SceneObjects(objects, scenePath, &placed));
+  WxImplUninitialize();
   ASSERT_EQ(rc, 0) << error;
 }
 
