@@ -1,5 +1,6 @@
 #include "tools/mpt/mptscene/MptScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -112,6 +113,15 @@ int Run(int argc, char** argv) {
   const tToolkit toolkit;
   if (!toolkit.started) {
     std::fprintf(stderr, "mptscene: the toolkit did not start\n");
+    return mpttool::kExitFailure;
+  }
+  // Without a display the toolkit has no drawing surfaces: a label's text
+  // would be placed and never drawn, so the picture would lack it silently.
+  const auto label = std::find_if(objects.begin(), objects.end(),
+                                  [](const tSceneObject& object) { return object.kind == eSceneKind::kLabel; });
+  if (label != objects.end() && !WxImplHasGui()) {
+    std::fprintf(stderr, "mptscene: %s:%d: a label's text needs a display, and none answers (run under xvfb-run)\n",
+                 scenePath.c_str(), label->line);
     return mpttool::kExitFailure;
   }
   std::vector<tPlacedObject> placed;

@@ -2,8 +2,8 @@
 // does (mptview's library, with all its options: the camera, the size, the
 // sky and its time), places the objects of a scene file on it through the
 // interface's calls (tools/mpt/scene) before the first frame, draws the view
-// and writes the frame as PNG. Labels' texts need the toolkit's display (run
-// under xvfb-run without one).
+// and writes the frame as PNG. Labels' texts need the toolkit's display: a
+// scene with a label fails without one (run under xvfb-run).
 //
 // Exit codes: 0 success; 1 a failure (a failing interface call prints its
 // code's text and the scene line it came from); 2 bad arguments or a scene

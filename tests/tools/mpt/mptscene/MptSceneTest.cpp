@@ -1,7 +1,7 @@
 // mptscene as a user runs it: a scene line that does not read ends with its
 // number (exit 2), a failing interface call with its code's text and the
 // scene line (exit 1), and a scene that places draws (exit 0), with mptview's
-// options (the sky among them).
+// options (the sky among them); a label without a display fails.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +43,14 @@ TEST(MptScene, ExitCodesAndMessages) {
           // mptview's sky options reach the view.
           {db + " --scene " + good + " --sky --time 961612200" + camera, 0, "mptscene: wrote " + out},
       });
+
+  // A label without a display would be placed and never drawn: the run
+  // fails and says so.
+  const std::string labelled = scene("label.scene", "# a label\nlabel at=500,100,-500 text=\"x\"\n");
+  const orvtest::tToolRun headless =
+      orvtest::RunTool("env -u DISPLAY " MPTSCENE " " + db + " --scene " + labelled + camera);
+  EXPECT_EQ(headless.code, 1) << headless.err;
+  EXPECT_NE(headless.err.find(labelled + ":2: a label's text needs a display"), std::string::npos) << headless.err;
 }
 
 }  // namespace
