@@ -209,6 +209,10 @@ TEST_F(PickingObjects, AModelMeshAndABuilding) {
   EXPECT_EQ(a.rc, 0);
   EXPECT_EQ(a.type, kPickBuildings);
   EXPECT_EQ(a.object, building);
+  // The loaded type is the caller's reference: the world's end deletes the
+  // objects, not the types the application still holds.
+  EXPECT_EQ(LomixD3DRemove(cube), 0);
+  EXPECT_EQ(LomixD3DUnload(type), 0);
 }
 
 }  // namespace
