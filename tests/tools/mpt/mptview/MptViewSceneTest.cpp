@@ -262,7 +262,10 @@ TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
       for (int y = std::max(0, int(box.top) - 10); y <= std::min(kHeight - 1, int(box.bottom) + 10); ++y)
         for (int x = std::max(0, int(box.left) - 10); x <= std::min(kWidth - 1, int(box.right) + 10); ++x) {
           const bool in = x + 1 >= box.left && x <= box.right + 1 && y + 1 >= box.top && y <= box.bottom + 1;
-          if (in && Near(frame.At(x, y), tRgb{255, 255, 255}, 24)) ++text;
+          // White text on a dark blue ground: a text pixel is bright in all
+          // three channels, whatever the glyph's anti-aliasing.
+          const tRgb c = frame.At(x, y);
+          if (in && std::min({c.r, c.g, c.b}) >= 160) ++text;
           if (!in && !Near(frame.At(x, y), terrain.At(x, y), 6)) ++outside;
         }
       EXPECT_GT(text, 10);
