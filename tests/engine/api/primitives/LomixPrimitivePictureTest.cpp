@@ -6,7 +6,9 @@
 // left where it started. Expected places come from the nadir camera's
 // projection (a pixel is width / height metres across). A terrain hole added
 // over terrain already drawn shows, inside its outline projected with the
-// frame's own matrices, what the view shows beyond the map's edge.
+// frame's own matrices, what the view shows beyond the map's edge; a height
+// gradient, filled and painted into a database of the same grey on a ramp,
+// shows its table's bands where its ground points project.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -287,6 +289,71 @@ TEST_F(PrimitivePicture, ATerrainHoleAddedOverDrawnTerrainShowsWhatLiesBeyondThe
   Draw();
   SavePicture("removed");
   ExpectSquare(q, kGreyRgba, 4);
+}
+
+// The gradient's table: red up to 30 m, green from 35 m to 65 m, blue from
+// 70 m, blended in between.
+constexpr const char* kBandsTable =
+    "<PseudoColors><Caption>Bands</Caption><Range><Max>100</Max><Min>0</Min></Range><Data><Num>6</Num>"
+    "<Node><Val>100</Val><Color>0000FF</Color></Node><Node><Val>70</Val><Color>0000FF</Color></Node>"
+    "<Node><Val>65</Val><Color>00FF00</Color></Node><Node><Val>35</Val><Color>00FF00</Color></Node>"
+    "<Node><Val>30</Val><Color>FF0000</Color></Node><Node><Val>0</Val><Color>FF0000</Color></Node>"
+    "</Data></PseudoColors>";
+
+// The band of a height (0 red, 1 green, 2 blue), or -1 within 3 m of a
+// blend, where a metre of error in the drawn height shows.
+int Band(double height) {
+  if (height < 27) return 0;
+  if (height > 38 && height < 62) return 1;
+  if (height > 73) return 2;
+  return -1;
+}
+
+// A gradient polygon over the whole ramp with its table attached and the
+// contours off, painted into the terrain and seen from high enough to hold
+// the whole map: ground points along the view's middle row, projected with
+// the frame's matrices, read the band of their height, red, green and blue
+// in turn eastward.
+TEST_F(PrimitivePicture, AGradientOverARampShowsItsBandsInHeightOrder) {
+  Open("ramp.mpt", kSide / 2.0, kSide / 2.0, 650);
+  std::vector<double> v = Corners({-10, -10, kSide + 20.0}, 0);
+  void* grad = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddTerrainVectorGradient(&grad, 4, v.data(), 1), 0);
+  void* table = nullptr;
+  ASSERT_EQ(LomixGradientCreate(&table, kBandsTable), 0);
+  ASSERT_EQ(LomixPrimitiveSetGradient(grad, table, 255), 0);
+  ASSERT_EQ(LomixPrimitiveSetContureInfo(grad, 50, 0, 0), 0);
+  ASSERT_EQ(LomixPrimitiveSetFillColor(grad, 1, 1, 1, 1), 0);
+  ASSERT_EQ(LomixPrimitiveSetFillMode(grad, 1), 0);
+  ASSERT_EQ(LomixPrimitiveSetDrawingMode(grad, 1), 0);
+  Draw();
+  SavePicture("gradient");
+
+  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
+  int shift = 0;
+  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
+  const Rgba colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  const SwappedFrame f = session->Frame();
+  const double w = kSide / 2.0;
+  int seen[3] = {}, wrong = 0;
+  for (double u = 4; u < kSide - 4; u += 1) {
+    const double height = double(kRampHigh) * u / (kSide - 1);
+    const int band = Band(height);
+    if (band < 0) continue;
+    const orvtest::tScreenPixel p = orvtest::ProjectToPixel((u - xo) / xs, height, (w - zo) / zs);
+    const int x = int(std::floor(p.x)), y = int(std::floor(p.y));
+    if (x < 1 || y < 1 || x >= kW - 1 || y >= kH - 1) continue;
+    ++seen[band];
+    const Rgba c = f.At(x, y);
+    if (!Near(c, colours[band], 4) && wrong++ < 5)
+      ADD_FAILURE() << "at " << x << "," << y << " (" << height << " m): " << int(c.r) << "," << int(c.g) << ","
+                    << int(c.b);
+  }
+  for (int b = 0; b < 3; ++b) EXPECT_GT(seen[b], 40) << "band " << b;
+  EXPECT_EQ(wrong, 0);
+  if (testing::Test::HasFailure()) f.SaveIfTestFailed();
+  ASSERT_EQ(LomixPrimitiveRemove(grad), 0);
+  CTerrainGrad::ReleasePesadu(static_cast<CPesadu*>(table));
 }
 
 }  // namespace
