@@ -166,20 +166,42 @@ std::string SceneText() {
   return s;
 }
 
-TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
-  orvtest::TempDir dir;
-  ASSERT_EQ(std::system(("echo cube | " XWRITE " " + dir.file("cube.x") + " - >/dev/null").c_str()), 0);
-  const std::string scenePath = dir.file("objects.scene");
-  ASSERT_TRUE(orvtest::WriteFile(scenePath, SceneText()));
-  std::vector<mptscene::tSceneObject> objects;
+// The scene file written into the folder and read back.
+void ReadScene(const orvtest::TempDir& dir, const std::string& text, std::string* path,
+               std::vector<mptscene::tSceneObject>* objects) {
+  *path = dir.file("objects.scene");
+  ASSERT_TRUE(orvtest::WriteFile(*path, text));
   mptscene::tSceneError sceneError;
-  ASSERT_TRUE(mptscene::ReadSceneFile(scenePath, &objects, &sceneError)) << sceneError.message;
+  ASSERT_TRUE(mptscene::ReadSceneFile(*path, objects, &sceneError)) << sceneError.message;
+}
 
+// The view of the cell globe straight down from the camera.
+mptview::tOptions OverheadView() {
   mptview::tOptions o;
   o.name = viewdbs::Folder() + "/" + viewdbs::kGlobeName;
   o.hasCamera = true;
   o.camera = _MPTVIEWPOINT{kLon, kCameraHeight, kLat, -90, 0, 0};
   o.width = kWidth, o.height = kHeight;
+  return o;
+}
+
+// The frame written as a PNG in the test's folder, to be looked at.
+void SaveFrame(const char* name, const mptview::tView& drawn) {
+  mpt::CRgbImage picture;
+  picture.width = kWidth, picture.height = kHeight, picture.rgb = drawn.rgb;
+  std::string writeError;
+  EXPECT_TRUE(mpt::SavePngRgb(name, picture, &writeError)) << writeError;
+}
+
+TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
+  orvtest::TempDir dir;
+  ASSERT_EQ(std::system(("echo cube | " XWRITE " " + dir.file("cube.x") + " - >/dev/null").c_str()), 0);
+  std::string scenePath;
+  std::vector<mptscene::tSceneObject> objects;
+  ReadScene(dir, SceneText(), &scenePath, &objects);
+  if (HasFatalFailure()) return;
+
+  const mptview::tOptions o = OverheadView();
   std::string error;
   mptview::tView bare;
   ASSERT_EQ(mptview::DrawView(o, &bare, &error), 0) << error;
@@ -190,11 +212,7 @@ TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
   tRgb clear;
   auto check = [&](CGraphicsManager*, CLomixObjectsManager*, const mptview::tView& drawn) {
     const CFrame frame(kWidth, drawn.rgb);
-    // The frame, to be looked at.
-    mpt::CRgbImage picture;
-    picture.width = kWidth, picture.height = kHeight, picture.rgb = drawn.rgb;
-    std::string writeError;
-    EXPECT_TRUE(mpt::SavePngRgb("MptViewScene.png", picture, &writeError)) << writeError;
+    SaveFrame("MptViewScene.png", drawn);
     float c[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
     clear = tRgb{int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255))};
@@ -289,26 +307,18 @@ TEST(MptViewScene, WideLinesKeepTheirWidthOnTheGlobe) {
   text += "\npolygon fill=#3070ffff line=#ffffff drape=1 width=20000";
   for (const tKm& p : kLake) text += " " + Token(p);
   orvtest::TempDir dir;
-  const std::string scenePath = dir.file("wide.scene");
-  ASSERT_TRUE(orvtest::WriteFile(scenePath, text + "\n"));
+  std::string scenePath;
   std::vector<mptscene::tSceneObject> objects;
-  mptscene::tSceneError sceneError;
-  ASSERT_TRUE(mptscene::ReadSceneFile(scenePath, &objects, &sceneError)) << sceneError.message;
+  ReadScene(dir, text + "\n", &scenePath, &objects);
+  if (HasFatalFailure()) return;
 
-  mptview::tOptions o;
-  o.name = viewdbs::Folder() + "/" + viewdbs::kGlobeName;
-  o.hasCamera = true;
-  o.camera = _MPTVIEWPOINT{kLon, kCameraHeight, kLat, -90, 0, 0};
-  o.width = kWidth, o.height = kHeight;
+  const mptview::tOptions o = OverheadView();
   std::string error;
   std::vector<mptscene::tPlacedObject> placed;
   mptview::tView view;
   auto check = [&](CGraphicsManager*, CLomixObjectsManager*, const mptview::tView& drawn) {
     const CFrame frame(kWidth, drawn.rgb);
-    mpt::CRgbImage picture;
-    picture.width = kWidth, picture.height = kHeight, picture.rgb = drawn.rgb;
-    std::string writeError;
-    EXPECT_TRUE(mpt::SavePngRgb("MptViewWideLines.png", picture, &writeError)) << writeError;
+    SaveFrame("MptViewWideLines.png", drawn);
     // The longest run of pixels of a colour along a column (dy = 1) or a
     // row (dx = 1) through the point, 20 pixels either side.
     auto run = [&](const tPixel& at, int dx, int dy, const tRgb& colour, int tolerance) {
