@@ -21,7 +21,7 @@ namespace {
 // Bounds that keep a scene within what one interface call can take.
 constexpr size_t kMaxPoints = 65535;  // the engine indexes vertices with 16 bits
 constexpr int kMaxSegments = 4096;
-constexpr double kMaxWidth = 100;
+constexpr double kMaxWidth = 100000;  // metres: wider than any road or shore seen from space
 constexpr int kMaxFrameIndex = 1000;
 
 struct tKindInfo {
@@ -238,7 +238,7 @@ std::string ReadField(const tToken& t, tSceneObject* o) {
     if (!ParseInt(v, 0, 3, &o->drape)) return bad("expected a drawing mode 0 to 3");
   } else if (k == "width") {
     if (!ParseDouble(v, &o->width) || o->width <= 0 || o->width > kMaxWidth)
-      return bad("expected a width above 0, at most 100 pixels");
+      return bad("expected a width above 0, at most 100000 metres");
   } else if (k == "pattern") {
     uint32_t p = 0;
     if (!ParsePattern(v, &p)) return bad("expected a 32-bit pattern");

@@ -58,7 +58,7 @@ struct tSceneObject {
   std::optional<tSceneColour> fill;    // fill colour (building: walls and roof)
   std::optional<tSceneColour> outline; // outline or line colour (field line=)
   int drape = 0;                       // drawing mode: 0 in 3D, 1 to 3 painted into the terrain
-  double width = 0;                    // line width in pixels; 0 the engine's own
+  double width = 0;                    // line width in metres (world units); 0 a thin line
   std::optional<uint32_t> pattern;     // 32-bit dash pattern of the line
   double radius = 0;                   // circle
   int segments = 36;                   // circle

@@ -166,20 +166,42 @@ std::string SceneText() {
   return s;
 }
 
-TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
-  orvtest::TempDir dir;
-  ASSERT_EQ(std::system(("echo cube | " XWRITE " " + dir.file("cube.x") + " - >/dev/null").c_str()), 0);
-  const std::string scenePath = dir.file("objects.scene");
-  ASSERT_TRUE(orvtest::WriteFile(scenePath, SceneText()));
-  std::vector<mptscene::tSceneObject> objects;
+// The scene file written into the folder and read back.
+void ReadScene(const orvtest::TempDir& dir, const std::string& text, std::string* path,
+               std::vector<mptscene::tSceneObject>* objects) {
+  *path = dir.file("objects.scene");
+  ASSERT_TRUE(orvtest::WriteFile(*path, text));
   mptscene::tSceneError sceneError;
-  ASSERT_TRUE(mptscene::ReadSceneFile(scenePath, &objects, &sceneError)) << sceneError.message;
+  ASSERT_TRUE(mptscene::ReadSceneFile(*path, objects, &sceneError)) << sceneError.message;
+}
 
+// The view of the cell globe straight down from the camera.
+mptview::tOptions OverheadView() {
   mptview::tOptions o;
   o.name = viewdbs::Folder() + "/" + viewdbs::kGlobeName;
   o.hasCamera = true;
   o.camera = _MPTVIEWPOINT{kLon, kCameraHeight, kLat, -90, 0, 0};
   o.width = kWidth, o.height = kHeight;
+  return o;
+}
+
+// The frame written as a PNG in the test's folder, to be looked at.
+void SaveFrame(const char* name, const mptview::tView& drawn) {
+  mpt::CRgbImage picture;
+  picture.width = kWidth, picture.height = kHeight, picture.rgb = drawn.rgb;
+  std::string writeError;
+  EXPECT_TRUE(mpt::SavePngRgb(name, picture, &writeError)) << writeError;
+}
+
+TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
+  orvtest::TempDir dir;
+  ASSERT_EQ(std::system(("echo cube | " XWRITE " " + dir.file("cube.x") + " - >/dev/null").c_str()), 0);
+  std::string scenePath;
+  std::vector<mptscene::tSceneObject> objects;
+  ReadScene(dir, SceneText(), &scenePath, &objects);
+  if (HasFatalFailure()) return;
+
+  const mptview::tOptions o = OverheadView();
   std::string error;
   mptview::tView bare;
   ASSERT_EQ(mptview::DrawView(o, &bare, &error), 0) << error;
@@ -190,11 +212,7 @@ TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
   tRgb clear;
   auto check = [&](CGraphicsManager*, CLomixObjectsManager*, const mptview::tView& drawn) {
     const CFrame frame(kWidth, drawn.rgb);
-    // The frame, to be looked at.
-    mpt::CRgbImage picture;
-    picture.width = kWidth, picture.height = kHeight, picture.rgb = drawn.rgb;
-    std::string writeError;
-    EXPECT_TRUE(mpt::SavePngRgb("MptViewScene.png", picture, &writeError)) << writeError;
+    SaveFrame("MptViewScene.png", drawn);
     float c[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
     clear = tRgb{int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255))};
@@ -275,6 +293,66 @@ TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
   ASSERT_EQ(WxImplInitialize(), 1) << "the toolkit draws the label's text";
   const int rc = mptview::DrawView(o, &view, &error, check, mptscene::SceneObjects(objects, scenePath, &placed));
   WxImplUninitialize();
+  ASSERT_EQ(rc, 0) << error;
+}
+
+// Lines given a width on the globe: the scene's width is metres, as the
+// interface call takes it. A red polyline 20 km up and a draped lake with a
+// white shore, both 20 km wide, seen from 1,000 km: the polyline is a band
+// across its projected midpoint as wide as 20 km there (within 2 pixels), and
+// the shore a band no wider than that plus the blur of the painted terrain's
+// texels, with the lake's own fill inside it.
+TEST(MptViewScene, WideLinesKeepTheirWidthOnTheGlobe) {
+  constexpr double kLineWidth = 20000;
+  const tKm road[2] = {{-200, -100, 20000}, {200, -60, 20000}};
+  std::string text = "polyline line=#ff2020 width=20000";
+  for (const tKm& p : road) text += " " + Token(p);
+  text += "\npolygon fill=#3070ffff line=#ffffff drape=1 width=20000";
+  for (const tKm& p : kLake) text += " " + Token(p);
+  orvtest::TempDir dir;
+  std::string scenePath;
+  std::vector<mptscene::tSceneObject> objects;
+  ReadScene(dir, text + "\n", &scenePath, &objects);
+  if (HasFatalFailure()) return;
+
+  const mptview::tOptions o = OverheadView();
+  std::string error;
+  std::vector<mptscene::tPlacedObject> placed;
+  mptview::tView view;
+  auto check = [&](CGraphicsManager*, CLomixObjectsManager*, const mptview::tView& drawn) {
+    const CFrame frame(kWidth, drawn.rgb);
+    SaveFrame("MptViewWideLines.png", drawn);
+    // The longest run of pixels of a colour along a column (dy = 1) or a
+    // row (dx = 1) through the point, 20 pixels either side.
+    auto run = [&](const tPixel& at, int dx, int dy, const tRgb& colour, int tolerance) {
+      int longest = 0, current = 0;
+      for (int k = -20; k <= 20; ++k) {
+        const int x = int(at.x) + k * dx, y = int(at.y) + k * dy;
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        current = Near(frame.At(x, y), colour, tolerance) ? current + 1 : 0;
+        longest = std::max(longest, current);
+      }
+      return longest;
+    };
+    {
+      SCOPED_TRACE("the polyline");
+      const tPixel mid = Project({0, -80, 20000});
+      // The road climbs 40 km over 400: across a column it is 1 / cos wider.
+      const double expected = kLineWidth * mid.pixelsPerMetre * std::hypot(400.0, 40.0) / 400;
+      ASSERT_GT(expected, 4) << "the band is too narrow to measure";
+      EXPECT_NEAR(run(mid, 0, 1, tRgb{0xff, 0x20, 0x20}, 40), expected, 2.0);
+    }
+    {
+      SCOPED_TRACE("the lake's shore");
+      const tPixel west = Project({-300, 100, 0}), centre = Project({-220, 100, 0});
+      const double expected = kLineWidth * west.pixelsPerMetre;
+      const int shore = run(west, 1, 0, tRgb{0xff, 0xff, 0xff}, 40);
+      EXPECT_GE(shore, 1);
+      EXPECT_LE(shore, expected + 3);
+      EXPECT_TRUE(Near(frame.At(centre), tRgb{0x30, 0x70, 0xff}, 4)) << Text(frame.At(centre));
+    }
+  };
+  const int rc = mptview::DrawView(o, &view, &error, check, mptscene::SceneObjects(objects, scenePath, &placed));
   ASSERT_EQ(rc, 0) << error;
 }
 

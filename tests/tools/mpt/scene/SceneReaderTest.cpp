@@ -153,7 +153,7 @@ TEST(SceneReader, RefusesBadLinesWithTheirNumberAndReason) {
       {"polygon drape=4 0,0,0", 1, "expected a drawing mode 0 to 3"},
       {"polygon drape=1.5 0,0,0", 1, "expected a drawing mode"},
       {"polygon width=0 0,0,0", 1, "expected a width"},
-      {"polygon width=101 0,0,0", 1, "expected a width"},
+      {"polygon width=100001 0,0,0", 1, "at most 100000 metres"},
       {"polygon fill= 0,0,0", 1, "field fill has no value"},
       {"polygon =1 0,0,0", 1, "a field without a name"},
       {"polyline pattern=0x1ffffffff 0,0,0 1,0,0", 1, "expected a 32-bit pattern"},
