@@ -40,7 +40,6 @@ IGeoTextureImage* LoadImage(const char*) { return &g_image; }
 TEST(GeoTexturePicture, DrapedRasterSourceShowsItsPatternAtTheProjectedGround) {
   PMResetForTests();
   PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
-  SetGeoTextureImageLoader(&LoadImage);
   mptview::tOptions o;
   o.name = FlatDb();
   o.out = "unused.png";
@@ -52,6 +51,9 @@ TEST(GeoTexturePicture, DrapedRasterSourceShowsItsPatternAtTheProjectedGround) {
   const int rc = mptview::DrawView(o, &view, &error, [&](CGraphicsManager*, CLomixObjectsManager* objects,
                                                           const mptview::tView&) {
     ran = true;
+    // The engine's start-up installed its own image loader: the test's
+    // goes in after it.
+    SetGeoTextureImageLoader(&LoadImage);
     double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
     int levels = 0;
     MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &levels);

@@ -238,9 +238,6 @@ TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
   const int rc = mptview::DrawView(o, &view, &error, [&](CGraphicsManager* gm, CLomixObjectsManager* objects,
                                                           const mptview::tView&) {
     ran = true;
-    // A clear colour that neither the ground nor anything painted has.
-    gm->SetSkyColor(0xFF3070B0u);
-    const tRgb clear{0x30, 0x70, 0xB0};
     auto* prims = dynamic_cast<PrimObj*>(objects->CreateVisualObject(kVisualPaintedPrimitives));
     ASSERT_NE(prims, nullptr);
     // Made with its outline: setting vertices anew makes a primitive a
@@ -254,6 +251,10 @@ TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
     hole->CalcMinMax();
     hole->ClipRefresh(kRefreshAfterChange);
     ASSERT_EQ(view.redraw(), 0);
+    // The colour the frame was cleared with (the sky's, set each frame),
+    // which neither the grey ground nor anything painted has.
+    const uint32_t sky = gm->m_SkyColor;
+    const tRgb clear{int((sky >> 16) & 0xFF), int((sky >> 8) & 0xFF), int(sky & 0xFF)};
     const double margin = 4 + 1 / (kZ / view.camera.height);
     const tProbe cut = Probe(view, &at, margin, nullptr, clear);
     EXPECT_GT(cut.red, 1000);   // inside the hole
