@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/api/graphics/LomixGraphics.h"
+#include "engine/api/mpt/MPTFileName.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixDatabase.h"
@@ -138,6 +139,13 @@ std::string LoadSkyPicture(const std::string& path, tLomixSkyObject body, const 
   return rc == 0 ? "" : LomixFailure(head + "not a readable PNG", rc);
 }
 
+// Whether the name is a database on a streaming server, in any of the forms
+// the interface takes ("quorr://HOST:PORT/NAME" as well as "NAME@HOST:PORT").
+bool NamesAServer(const std::string& name) {
+  const CMPTFileName analysed(name.c_str());
+  return analysed.m_Invalid == 0 && analysed.m_OldName != nullptr && IsServerName(analysed.m_OldName);
+}
+
 // "x, y, height" of a camera.
 std::string Coordinates(const _MPTVIEWPOINT& c) {
   char text[96];
@@ -219,7 +227,7 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::s
 int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView& then) {
   *view = tView();
   const tDeadline deadline(o.timeoutMs);
-  const mptcat::tNetwork network(IsServerName(o.name.c_str()), deadline);
+  const mptcat::tNetwork network(NamesAServer(o.name), deadline);
   CViewWindow window(o.width, o.height);
   tEngine engine(&window, network.net != nullptr ? network.net : GetMptNetInterface(), o.sky.enabled);
   int rc = engine.Start();
