@@ -165,7 +165,8 @@ endfunction()
 # calling thread: ThreadSanitizer does not see into its threads, and under
 # AddressSanitizer a rasteriser thread still ending at exit now and then
 # crashes the leak checker's tracer. Under AddressSanitizer the leak checker
-# also skips Mesa's and EGL's own libraries (and nothing else), and Mesa's
+# is off for these programs (see below; its suppressions still list Mesa's
+# and EGL's own libraries), and Mesa's
 # shader cache stays off: its writer thread, still busy at exit, crashes the
 # tracer the same way. TOOLKIT marks tests that also start the GUI toolkit:
 # the leak checker then skips the toolkit's libraries as well.
@@ -183,8 +184,13 @@ function(orv_add_gl_test name)
       set(leaks ${CMAKE_BINARY_DIR}/mesa-toolkit-leaks.supp)
       file(WRITE ${leaks} "${mesa}${toolkit}")
     endif()
+    # The leak checker's tracer crashes now and then inside the sanitizer's
+    # runtime (signal 11) while it scans a GL program's dynamic thread-local
+    # storage at exit, failing a test that passed; GL programs run without
+    # the leak check until that is understood. Memory errors are still caught.
     list(APPEND env LP_NUM_THREADS=0
          LSAN_OPTIONS=suppressions=${leaks}
+         ASAN_OPTIONS=detect_leaks=0
          MESA_SHADER_CACHE_DISABLE=true)
   endif()
   set(tsan "")

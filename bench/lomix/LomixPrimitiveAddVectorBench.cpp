@@ -7,22 +7,18 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/lomix/LomixPrimitiveBenchWorld.h"
 #include "bench/lomix/LomixPrimitivesBench.h"
-#include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/objects/primitive/PrimObj.h"
-#include "engine/scene/LomixObjectsManager.h"
-#include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
 
 constexpr int kCalls = 2000;
 constexpr int kPoints = 20;
 
-struct AddVectorScene {
+struct AddVectorScene : lomixbench::PrimitiveWorld {
   AddVectorScene() {
-    g_pGraphicsManager = &gm;
-    SetLomixPrimitiveObjects(&objects);
     prims = LomixPrimitiveVisual(kVisualPrimitives);
     points.resize(size_t(kCalls));
     for (int c = 0; c < kCalls; ++c)
@@ -31,11 +27,6 @@ struct AddVectorScene {
         points[size_t(c)].insert(points[size_t(c)].end(),
                                  {c % 50 * 30 + 10 * std::cos(a), 0, c / 50 * 30 + 10 * std::sin(a)});
       }
-  }
-  // The rows share the process: each side puts its own managers in place.
-  void Use() {
-    g_pGraphicsManager = &gm;
-    SetLomixPrimitiveObjects(&objects);
   }
   bool Interface() {
     Use();
@@ -55,8 +46,6 @@ struct AddVectorScene {
     return all;
   }
 
-  orvtest::CNullGraphicsManager gm;
-  CLomixObjectsManager objects;
   PrimObj* prims = nullptr;
   std::vector<std::vector<double>> points;
 };

@@ -8,26 +8,22 @@
 
 #include <vector>
 
+#include "bench/lomix/LomixPrimitiveBenchWorld.h"
 #include "bench/lomix/LomixPrimitivesBench.h"
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
-#include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/primitive/PrimObj.h"
-#include "engine/scene/LomixObjectsManager.h"
-#include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
 
 constexpr int kPolygons = 500;
 constexpr int kMoves = 10;
 
-struct BatchScene {
+struct BatchScene : lomixbench::PrimitiveWorld {
   BatchScene() {
-    g_pGraphicsManager = &gm;
-    SetLomixPrimitiveObjects(&objects);
     for (int i = 0; i < kPolygons; ++i) {
       const double x = i % 25 * 40.0, z = i / 25 * 40.0;
       double v[] = {x, 0, z, x + 20, 0, z, x + 20, 0, z + 20, x, 0, z + 20};
@@ -40,11 +36,6 @@ struct BatchScene {
   // Where polygon i stands after move m of a round (alternating rounds
   // start from the other side, so that every move changes the place).
   double X(int i, int m) const { return i % 25 * 40.0 + (round % 2 ? m : -m); }
-  // The rows share the process: each side puts its own managers in place.
-  void Use() {
-    g_pGraphicsManager = &gm;
-    SetLomixPrimitiveObjects(&objects);
-  }
   bool Interface() {
     Use();
     ++round;
@@ -73,8 +64,6 @@ struct BatchScene {
     return true;
   }
 
-  orvtest::CNullGraphicsManager gm;
-  CLomixObjectsManager objects;
   std::vector<CPrimitive*> polygons;
   std::vector<double> outline;
   long round = 0;

@@ -41,13 +41,8 @@ int LomixD3DAddLight(void** light, int kind, double red, double green, double bl
   auto* object = static_cast<CWorldObject*>(gm->CreateLomixObject(kObjectLight));
   int rc = gm->SetLightObjectParams(object, kind, red, green, blue, terrain);
   if (rc == 0) rc = gm->AddToWorld(object, nullptr, on);
-  if (rc != 0) {
-    delete object;
-    g_LomixD3DErrorCode = 0;
-    return rc;
-  }
-  if (object == nullptr) return kLomixNoModelObject;
-  object->m_nObjectKind = kObjectLight;
+  rc = LomixTakeModelObject(object, rc, kObjectLight);
+  if (rc != 0) return rc;
   *light = object;
   if (gm->m_LatLongEngine && terrain) LightTerrain(red, green, blue, on);
   return 0;

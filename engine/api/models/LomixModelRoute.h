@@ -28,6 +28,21 @@ inline bool LomixModelRoute(CWorldObject* object, int kindA, int kindB = -1) {
   return kind == kindA || kind == kindB;
 }
 
+// Takes on an object the graphics manager made, once it was added to the
+// world with result rc: a failure deletes the object, clears the device's
+// code and is returned; nothing made gives 40030; else the object is marked
+// with its family; 0.
+inline int LomixTakeModelObject(CWorldObject* made, int rc, int kind) {
+  if (rc != 0) {
+    delete made;
+    g_LomixD3DErrorCode = 0;
+    return rc;
+  }
+  if (made == nullptr) return kLomixNoModelObject;
+  made->m_nObjectKind = kind;
+  return 0;
+}
+
 // The primitive behind a mesh-route object (null for anything else).
 inline CPrimitive* LomixMeshPrimitive(CWorldObject* object) { return object->AsPrimitive(); }
 

@@ -53,14 +53,8 @@ int LomixD3DAdd(void** object, void* handle) {
   CLomixObjectsManager* objects = GetLomixPrimitiveObjects();
   if (!gm->IsUsingUvis() && objects != nullptr) objects->GetObject(kVisualModels, 1);
   auto* made = static_cast<CWorldObject*>(gm->CreateLomixObject(kObjectModel));
-  const int rc = gm->AddToWorld(made, Type(handle), 0);
-  if (rc != 0) {
-    delete made;
-    g_LomixD3DErrorCode = 0;
-    return rc;
-  }
-  if (made == nullptr) return kLomixNoModelObject;
-  made->m_nObjectKind = kObjectModel;
+  const int rc = LomixTakeModelObject(made, gm->AddToWorld(made, Type(handle), 0), kObjectModel);
+  if (rc != 0) return rc;
   made->SetParam(0);
   if (object != nullptr) *object = made;
   return 0;

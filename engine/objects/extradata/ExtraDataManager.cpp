@@ -119,7 +119,10 @@ int CExtraDataManager::GetObjectAtScreenCoord(int, int, const double* point, int
       const double p = std::ldexp(64.0, level);
       const double x0 = (head->X() * p - m_dXOffset) / m_dXScale, x1 = ((head->X() + 1) * p - m_dXOffset) / m_dXScale;
       const double z0 = (head->Y() * p - m_dZOffset) / m_dZScale, z1 = ((head->Y() + 1) * p - m_dZOffset) / m_dZScale;
-      west = std::min(x0, x1), east = std::max(x0, x1), north = std::min(z0, z1), south = std::max(z0, z1);
+      // In the blocks' own order: the descent halves towards the block's
+      // first column and row, which a negative scale puts at the larger
+      // value (a map whose y runs north to south).
+      west = x0, east = x1, north = z0, south = z1;
     }
     CBlocksTree* node = GetClosestBlockToPoint(west, north, east, south, point[0], point[2]);
     if (node != nullptr) {

@@ -135,6 +135,9 @@ CPrimitive* PrimObj::PointOnPrimitiveOnTerrain(const tExtraDataMapping& mapping,
       }
       points[size_t(n)] = f.Pixel(x, z);
       const double tolerance = margin + 1 + std::fabs(p->m_dLineWidth) / (f.width / kBlockSide) / 2;
+      // A filled primitive is tested by its triangles, which drawing it in
+      // 3D makes; one only ever painted into the terrain has none yet.
+      if (p->m_nFillMode > 0 && p->m_nTriangles < 0) p->CheckConvex(0);
       stVertex h = {0, 0, wantPoint ? -1.0f : 0.0f};
       if (!p->PointOnPrimitive(points.data(), out, n, tolerance, hit ? &h : nullptr)) continue;
       if (hit) *hit = h;

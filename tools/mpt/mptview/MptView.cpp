@@ -139,13 +139,6 @@ std::string LoadSkyPicture(const std::string& path, tLomixSkyObject body, const 
   return rc == 0 ? "" : LomixFailure(head + "not a readable PNG", rc);
 }
 
-// Whether the name is a database on a streaming server, in any of the forms
-// the interface takes ("quorr://HOST:PORT/NAME" as well as "NAME@HOST:PORT").
-bool NamesAServer(const std::string& name) {
-  const CMPTFileName analysed(name.c_str());
-  return analysed.m_Invalid == 0 && analysed.m_OldName != nullptr && IsServerName(analysed.m_OldName);
-}
-
 // "x, y, height" of a camera.
 std::string Coordinates(const _MPTVIEWPOINT& c) {
   char text[96];
@@ -220,6 +213,15 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::s
     return Fail(error, "nothing of " + o.name + " was drawn: its extent holds no block the engine can draw " +
                            "(camera at " + Coordinates(view->camera) + ")");
   return 0;
+}
+
+// Whether NAME names a database on a server, in the old form
+// ("NAME.mpt@HOST:PORT") or as an address ("quorr://HOST:PORT/NAME.mpt"):
+// the network is then set up before the open.
+bool NamesAServer(const std::string& name) {
+  const CMPTFileName analysed(name.c_str());
+  const char* old = analysed.m_Invalid == 0 && analysed.m_OldName != nullptr ? analysed.m_OldName : name.c_str();
+  return IsServerName(old);
 }
 
 }  // namespace

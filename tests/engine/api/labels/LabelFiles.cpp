@@ -40,6 +40,14 @@ std::string WriteBorder(const orvtest::TempDir& dir, const std::string& name) {
   return orvtest::MakeBorderGrid({{}, {}, {}}).WritePng(dir, name);
 }
 
+void BlueText(_LomixLabel* record, char* text) {
+  record->text = text;
+  record->textRed = record->textGreen = record->textBlue = 1;
+  record->backRed = record->backGreen = 0;
+  record->backBlue = 1;
+  record->backOpacity = 1;
+}
+
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 

@@ -1,12 +1,13 @@
-// Picture files the label entries' tests compose labels from, written into a
-// test's folder: a four-quadrant PNG, a GIF of a given width, a border image
-// of three frames, and bytes that are no picture.
+// What the label entries' tests compose labels from: picture files written
+// into a test's folder (a four-quadrant PNG, a GIF of a given width, a border
+// image of three frames, bytes that are no picture) and a text record.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/core/lomix/Lomix.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/SwappedFrame.h"
 
@@ -24,6 +25,9 @@ std::string WriteJunk(const orvtest::TempDir& dir, const std::string& name);
 // Three border frames side by side, corners of 4 pixels in the border
 // pictures' corner colours.
 std::string WriteBorder(const orvtest::TempDir& dir, const std::string& name);
+
+// The record of white text on an opaque blue background.
+void BlueText(_LomixLabel* record, char* text);
 
 // The folder part of a path written above (with its trailing '/'), and the
 // file name part.

@@ -13,12 +13,13 @@
 
 #include "engine/api/labels/LomixLabels.h"
 #include "engine/api/startup/LomixStartup.h"
-#include "engine/render/world/OpenGLWorld.h"
+#include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/engine/api/labels/LabelFiles.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/types/BorderPictures.h"
+#include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/ViewDbs.h"
 
 namespace {
@@ -26,9 +27,7 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 const Rgba kBlue{0, 0, 255, 255};
 
-struct tPixel {
-  double x, y;
-};
+using tPixel = orvtest::tScreenPixel;
 
 struct tBox {
   double left, top, right, bottom;
@@ -71,10 +70,7 @@ class LomixLabelPictures : public ToolkitFixture {
     const SwappedFrame drawn = Draw("LomixLabelPictures.Terrain");
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) terrain.push_back(drawn.At(x, y));
-    record.text = m_text;
-    record.textRed = record.textGreen = record.textBlue = 1;
-    record.backBlue = 1;
-    record.backOpacity = 1;
+    labeltest::BlueText(&record, m_text);
   }
   void TearDown() override {
     if (session) {
@@ -101,22 +97,7 @@ class LomixLabelPictures : public ToolkitFixture {
     return frame;
   }
 
-  // The pixel (from the top left) where the interface's point (x, height,
-  // y) lands, by the model-view and perspective matrices OpenGL draws with.
-  tPixel Project(double x, double height, double y) const {
-    auto* w = dynamic_cast<COpenGLWorld*>(g_pGraphicsManager);
-    EXPECT_NE(w, nullptr);
-    // The engine's z runs along the database's y, or against it on a map
-    // whose y grows northwards.
-    const double z = w->m_LeftHanded ? y : -y;
-    const double d[4] = {x - w->m_CamPos[0], height - w->m_CamPos[1], z - w->m_CamPos[2], 1};
-    double eye[4] = {}, clip[4] = {};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) eye[r] += w->m_ModelView[4 * c + r] * d[c];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) clip[r] += w->m_Perspective[4 * c + r] * eye[c];
-    return {(clip[0] / clip[3] + 1) / 2 * w->m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w->m_ViewportHeight};
-  }
+  static tPixel Project(double x, double height, double y) { return orvtest::ProjectToPixel(x, height, y); }
 
   // Screen pixels per metre across at the depth of the point.
   double PixelsPerMetre(const double* p) const {

@@ -86,10 +86,7 @@ class LomixLabels : public ToolkitFixture {
     ASSERT_EQ(session->Start(), 0) << session->Error();
     registry = LomixTypes();
     ASSERT_NE(registry, nullptr);
-    record.text = m_text;
-    record.textRed = record.textGreen = record.textBlue = 1;
-    record.backBlue = 1;
-    record.backOpacity = 1;
+    labeltest::BlueText(&record, m_text);
   }
   void TearDown() override {
     if (session) {

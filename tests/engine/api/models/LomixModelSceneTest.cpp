@@ -14,16 +14,21 @@
 #include <vector>
 
 #include "engine/api/models/LomixModels.h"
+#include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/sky/dome/SkyObj.h"
+#include "engine/render/terrain/engine/MPTPolygonalEngine.h"
 #include "engine/render/world/OpenGLWorld.h"
 #include "engine/scene/LomixObjectsManager.h"
+#include "tests/engine/api/models/ModelGraphicsManager.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/models/xwrite/XWriter.h"
@@ -102,14 +107,8 @@ class ModelScene : public ::testing::Test {
   // A world point (x, height, y) on screen through the matrices the OpenGL
   // world handed to OpenGL for the last frame.
   static tPixel Project(double x, double h, double y) {
-    auto* w = dynamic_cast<COpenGLWorld*>(g_pGraphicsManager);
-    const double d[4] = {x - w->m_CamPos[0], h - w->m_CamPos[1], y - w->m_CamPos[2], 1};
-    double eye[4] = {}, clip[4] = {};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) eye[r] += w->m_ModelView[4 * c + r] * d[c];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) clip[r] += w->m_Perspective[4 * c + r] * eye[c];
-    return {(clip[0] / clip[3] + 1) / 2 * w->m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w->m_ViewportHeight};
+    const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, h, y);
+    return {p.x, p.y};
   }
 
   orvtest::TempDir dir;
@@ -311,6 +310,41 @@ TEST_F(ModelScene, RemovingAQueuedMeshInsideABatchLeavesNoEntryBehind) {
 
   const _MPTVIEWPOINT camera = lomixdb::FlatNadir({8, 8});
   lomixdb::ExpectCellAtCentre(session, camera, {8, 8});
+}
+
+// The terrain's light on a globe, with model support: the terrain engine and
+// the sky take its colour, and removing the light switches both off. This
+// platform's graphics manager makes no light objects, so a manager that
+// makes them stands in while the light is added and removed.
+TEST(ModelGlobe, TheTerrainLightLightsTheGlobesTerrainAndSkyUntilRemoved) {
+  orvtest::tLomixOptions options;
+  options.width = 64, options.height = 48;
+  LomixSession session(options);
+  ASSERT_EQ(session.Start(), 0) << session.Error();
+  ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kGlobeName)), 0) << session.Error();
+  auto* engine = dynamic_cast<CMPTPolygonalEngine*>(MPTTerrainEngine());
+  ASSERT_NE(engine, nullptr);
+  auto* sky = dynamic_cast<CSkyObj*>(LomixObjects()->GetObject(kVisualSky, 1));
+  ASSERT_NE(sky, nullptr);
+  ASSERT_FALSE(engine->IsLightSet());
+  ASSERT_FALSE(sky->IsLightOn());
+
+  orvtest::CModelGraphicsManager lights;
+  lights.m_LatLongEngine = g_pGraphicsManager->m_LatLongEngine;
+  ASSERT_EQ(lights.m_LatLongEngine, 1) << "a globe database";
+  lights.terrainLight = true;
+  CGraphicsManager* drawing = g_pGraphicsManager;
+  g_pGraphicsManager = &lights;
+  g_bUseGMXFile = 1;
+  void* light = nullptr;
+  EXPECT_EQ(LomixD3DAddLight(&light, -1, 0.8, 0.7, 0.6, 1), 0);
+  EXPECT_TRUE(engine->IsLightSet());
+  EXPECT_TRUE(sky->IsLightOn());
+  EXPECT_EQ(LomixD3DRemoveLight(light), 0);
+  EXPECT_FALSE(engine->IsLightSet());
+  EXPECT_FALSE(sky->IsLightOn());
+  g_bUseGMXFile = 0;
+  g_pGraphicsManager = drawing;
 }
 
 }  // namespace

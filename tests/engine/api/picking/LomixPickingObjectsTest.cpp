@@ -1,16 +1,25 @@
-// Picking objects over a drawn flat map seen obliquely: a wall drawn in 3D. Each object is placed on the terrain point that a pixel
-// answers, and picked at the pixel it projects to.
+// Picking objects over a drawn flat map seen obliquely: a wall drawn in 3D,
+// a polygon draped on the terrain, a hole draped over an object below the
+// ground, a model added as a mesh and a building. Each object is made
+// through the interface on the terrain point that a pixel answers, and
+// picked at the pixel it projects to.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "engine/api/models/LomixLights.h"
+#include "engine/api/models/LomixModels.h"
 #include "engine/api/picking/LomixPicking.h"
-#include "engine/api/startup/LomixStartup.h"
-#include "engine/objects/primitive/PrimObj.h"
-#include "engine/objects/primitive/Primitive.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
+#include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/api/primitives/LomixPrimitiveCreate.h"
+#include "engine/api/primitives/LomixPrimitiveSetters.h"
+#include "engine/api/primitives/LomixPrimitiveSpecial.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
+#include "tests/support/TempDir.h"
+#include "tools/models/xwrite/XWriter.h"
 #include "tests/engine/api/picking/PickingProbes.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/mpt/ViewDbs.h"
@@ -21,7 +30,8 @@ using orvtest::LomixSession;
 using picktest::kAllKinds;
 using picktest::Project;
 
-constexpr int kVisual3D = 6;
+constexpr int kDrawOnTerrain = 1;
+constexpr int kFilled = 1;
 const _MPTVIEWPOINT kCamera{512, 260, -300, -30, 180, 0};
 
 struct tPick {
@@ -37,16 +47,19 @@ tPick Pick(double x, double y, int mask, unsigned long flags = 1) {
   return a;
 }
 
-PrimObj* Manager(tVisualType type) { return static_cast<PrimObj*>(LomixObjects()->GetObject(type, 1)); }
-
-// A filled, shown polygon of the 3D primitives (x, height, y triples).
-CPrimitive* Polygon3D(std::vector<double> xyz) {
-  CPrimitive* p = nullptr;
-  EXPECT_EQ(Manager(kVisual3D)->AddVector(&p, int(xyz.size() / 3), xyz.data(), 1), 0);
-  p->SetFillMode(kFillSolid);
-  p->SetFillColor(0.9, 0.1, 0.1, 1);
-  p->Show(1);
+// A filled, shown polygon drawn in 3D (x, height, y triples).
+void* Polygon3D(std::vector<double> xyz) {
+  void* p = nullptr;
+  EXPECT_EQ(LomixPrimitiveAddVector(&p, int(xyz.size() / 3), xyz.data(), 1), 0);
+  EXPECT_EQ(LomixPrimitiveSetFillMode(p, kFilled), 0);
+  EXPECT_EQ(LomixPrimitiveSetFillColor(p, 0.9, 0.1, 0.1, 1), 0);
+  EXPECT_EQ(LomixPrimitiveSetVisible(p, 1), 0);
   return p;
+}
+
+// The square of half side h about (x, y) at height z.
+std::vector<double> Square(double x, double z, double y, double h) {
+  return {x - h, z, y - h, x + h, z, y - h, x + h, z, y + h, x - h, z, y + h};
 }
 
 class PickingObjects : public ::testing::Test {
@@ -75,7 +88,7 @@ TEST_F(PickingObjects, AWallDrawnIn3D) {
   const _LomixVec g = Ground(session.Width() / 3, session.Height() / 2);
   // Upright, 20 m wide, 30 m high, turned 30 degrees off the x axis.
   const double c = std::cos(M_PI / 6) * 10, s = std::sin(M_PI / 6) * 10;
-  CPrimitive* wall = Polygon3D({g.x - c, g.y, g.z - s, g.x + c, g.y, g.z + s, g.x + c, g.y + 30, g.z + s,
+  void* wall = Polygon3D({g.x - c, g.y, g.z - s, g.x + c, g.y, g.z + s, g.x + c, g.y + 30, g.z + s,
                                 g.x - c, g.y + 30, g.z - s});
   Redraw();
   double wx = 0, wy = 0;
@@ -106,6 +119,96 @@ TEST_F(PickingObjects, AWallDrawnIn3D) {
   _LomixVec p{0, 0, 0};
   EXPECT_EQ(LomixScreenToWorld(int(wx), int(wy), &p, nullptr, &object, 1), 0);
   EXPECT_EQ(object, nullptr);
+}
+
+// A polygon draped on the terrain comes from the draped test; flags bit
+// 0x4 skips that test; a null type still finds it. It is filled and never
+// drawn in 3D: picked inside, not on its outline.
+TEST_F(PickingObjects, APolygonDrapedOnTheTerrain) {
+  const int x = 2 * session.Width() / 3, y = session.Height() / 2;
+  const _LomixVec g = Ground(x, y);
+  void* draped = Polygon3D(Square(g.x, g.y, g.z, 15));
+  ASSERT_EQ(LomixPrimitiveSetDrawingMode(draped, kDrawOnTerrain), 0);
+  Redraw();
+  tPick a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(a.type, kPickPrimitives);
+  EXPECT_EQ(a.object, draped);
+  a = Pick(x, y, kAllKinds, 1 | kPickSkipDraped);
+  EXPECT_EQ(a.type, 0);
+  EXPECT_EQ(a.object, nullptr);
+  void* object = nullptr;
+  _LomixVec p{0, 0, 0};
+  EXPECT_EQ(LomixScreenToWorld(x, y, &p, nullptr, &object, 1), 0);
+  EXPECT_EQ(object, draped);
+}
+
+// An object 30 m below the ground is hidden by the terrain, until a hole
+// draped on the terrain opens the view to it.
+TEST_F(PickingObjects, AHoleInTheTerrainShowsTheObjectBelow) {
+  const int x = session.Width() / 2, y = 2 * session.Height() / 3;
+  const _LomixVec g = Ground(x, y);
+  // Where the ray through the pixel reaches 30 m below the ground.
+  const double* cam = g_pGraphicsManager->m_CamPos;
+  const double cx = cam[0], ch = cam[1], cy = cam[2];
+  const double t = (ch - (g.y - 30)) / (ch - g.y);
+  const _LomixVec below{cx + (g.x - cx) * t, g.y - 30, cy + (g.z - cy) * t};
+  void* buried = Polygon3D(Square(below.x, below.y, below.z, 10));
+  Redraw();
+  tPick a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.type, 0) << "the terrain hides the buried object";
+  EXPECT_EQ(a.object, nullptr);
+
+  void* hole = nullptr;
+  std::vector<double> outline = Square(g.x, g.y, g.z, 20);
+  ASSERT_EQ(LomixPrimitiveAddTerrainHole(&hole, 4, outline.data(), 0), 0);
+  ASSERT_EQ(LomixPrimitiveSetVisible(hole, 1), 0);
+  Redraw();
+  a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(a.type, kPickPrimitives);
+  EXPECT_EQ(a.object, buried);
+}
+
+// A model added through LomixD3DAdd is a model mesh (kind 256); an
+// extruded building is kind 16.
+TEST_F(PickingObjects, AModelMeshAndABuilding) {
+  orvtest::TempDir dir;
+  ASSERT_TRUE(WriteXFile(dir.file("cube.x"), CubeScene(32)));
+  void* type = nullptr;
+  ASSERT_EQ(LomixD3DLoad(&type, dir.path().c_str(), "cube.x", 0, 0), 0);
+  void* cube = nullptr;
+  ASSERT_EQ(LomixD3DAdd(&cube, type), 0);
+  const _LomixVec g = Ground(session.Width() / 3, session.Height() / 2);
+  ASSERT_EQ(LomixD3DPosition(cube, g.x, g.y + 2, g.z), 0);
+  ASSERT_EQ(LomixD3DScale(cube, 20, 20, 20), 0);
+
+  // 20 m square, 25 m high: the roof's corners, then the ground's.
+  const _LomixVec b = Ground(2 * session.Width() / 3, session.Height() / 2);
+  std::vector<double> points;
+  for (double h : {b.y + 25, b.y})
+    for (const auto& c : {std::pair{-10, -10}, std::pair{10, -10}, std::pair{10, 10}, std::pair{-10, 10}})
+      points.insert(points.end(), {b.x + c.first, h, b.z + c.second});
+  void* building = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddBuilding(&building, 8, points.data()), 0);
+  ASSERT_EQ(LomixPrimitiveSetVisible(building, 1), 0);
+  Redraw();
+
+  _LomixVec lo{}, hi{};
+  ASSERT_EQ(LomixD3DGetWorldBox(cube, &lo, &hi), 0);
+  double x = 0, y = 0;
+  ASSERT_TRUE(Project(_LomixVec{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, &x, &y));
+  tPick a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(a.type, kPickModelMesh);
+  EXPECT_EQ(a.object, cube);
+  EXPECT_EQ(Pick(x, y, kPickLabels).object, nullptr) << "not a kind asked for";
+
+  ASSERT_TRUE(Project(_LomixVec{b.x, b.y + 12, b.z}, &x, &y));
+  a = Pick(x, y, kAllKinds);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(a.type, kPickBuildings);
+  EXPECT_EQ(a.object, building);
 }
 
 }  // namespace

@@ -127,6 +127,15 @@ class PrimitivePicture : public testing::Test {
     session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
   }
 
+  // A red polygon over the square at a height, drawn in 3D; null on failure.
+  static void* RedPolygon(const tSquare& q, double height) {
+    std::vector<double> v = Corners(q, height);
+    void* h = nullptr;
+    EXPECT_EQ(LomixPrimitiveAddVector(&h, 4, v.data(), 1), 0);
+    EXPECT_EQ(LomixPrimitiveSetFillColor(h, 1, 0, 0, 1), 0);
+    return h;
+  }
+
   std::unique_ptr<orvtest::LomixSession> session;
   _MPTVIEWPOINT camera{};
 };
@@ -136,10 +145,8 @@ const Rgba kGreyRgba{kGrey[0], kGrey[1], kGrey[2], 255};
 
 TEST_F(PrimitivePicture, ARedPolygonShowsInThreeDThenPaintedIntoTheTerrainAndGoesWhenHidden) {
   const tSquare q{216, 216, 60};
-  std::vector<double> v = Corners(q, 1.0);
-  void* h = nullptr;
-  ASSERT_EQ(LomixPrimitiveAddVector(&h, 4, v.data(), 1), 0);
-  ASSERT_EQ(LomixPrimitiveSetFillColor(h, 1, 0, 0, 1), 0);
+  void* h = RedPolygon(q, 1.0);
+  ASSERT_NE(h, nullptr);
   Draw();
   SavePicture("3d");
   ExpectSquare(q, kRed, 2);
@@ -159,10 +166,8 @@ TEST_F(PrimitivePicture, ARedPolygonShowsInThreeDThenPaintedIntoTheTerrainAndGoe
 // redrawn at its first move in the batch, so no red stays behind.
 TEST_F(PrimitivePicture, TenMovesInOneBatchGiveThePictureOfTheSameMovesOneByOne) {
   const tSquare start{200, 230, 40};
-  std::vector<double> v = Corners(start, 0);
-  void* h = nullptr;
-  ASSERT_EQ(LomixPrimitiveAddVector(&h, 4, v.data(), 1), 0);
-  ASSERT_EQ(LomixPrimitiveSetFillColor(h, 1, 0, 0, 1), 0);
+  void* h = RedPolygon(start, 0);
+  ASSERT_NE(h, nullptr);
   ASSERT_EQ(LomixPrimitiveSetDrawingMode(h, 1), 0);
   const std::vector<double> home = Corners(start, 0);
   // The polygon's position is its corners' mean; each move goes 8 m east.

@@ -54,12 +54,13 @@ TEST_F(BuildingLayer, AddBuildingThroughTheInterfaceChecksItsPointCount) {
   EXPECT_EQ(b->GetParam(), 1u);
   EXPECT_EQ(b->GetObjManager(), objects.GetObject(kVisualBuildings, 0));
   // Indexed outlines make nothing: a refused count, else nothing added, and a
-  // handle that already held a building is not reported as a new one.
+  // handle that already held a building is set to null, not reported as a
+  // new one.
   int indices[4] = {0, 1, 2, 3};
   for (int n : {4, 7}) EXPECT_EQ(LomixPrimitiveAddIndexedBuilding(&handle, n, points.data(), 4, indices, indices),
                                  LOMIX_ERR_BUILDING_VERTICES) << n;
   EXPECT_EQ(LomixPrimitiveAddIndexedBuilding(&handle, 8, points.data(), 4, indices, indices), LOMIX_ERR_NOTHING_ADDED);
-  EXPECT_EQ(handle, b) << "the handle is left as it was";
+  EXPECT_EQ(handle, nullptr) << "a call that makes nothing leaves a null handle";
   EXPECT_EQ(points, given);
   SetLomixPrimitiveObjects(nullptr);
   // The layer itself refuses a bad count with its own code.

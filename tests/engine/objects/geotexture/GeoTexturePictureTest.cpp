@@ -51,8 +51,9 @@ TEST(GeoTexturePicture, DrapedRasterSourceShowsItsPatternAtTheProjectedGround) {
   const int rc = mptview::DrawView(o, &view, &error, [&](CGraphicsManager*, CLomixObjectsManager* objects,
                                                           const mptview::tView&) {
     ran = true;
-    // The engine's start-up installed its own image loader: the test's
-    // goes in after it.
+    // The started world installs its own image loader (through the types
+    // registry); the raster source's name is no image, so the test's loader
+    // takes over once the world is up.
     SetGeoTextureImageLoader(&LoadImage);
     double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
     int levels = 0;

@@ -14,12 +14,14 @@
 
 #include "engine/api/extradata/LomixExtraData.h"
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/core/lomix/Lomix.h"
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/objects/terrainmod/TerrainGrad.h"
 #include "engine/objects/terrainmod/TerrainHole.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/sky/dome/SkyObj.h"
 #include "engine/render/terrain/blocks/BlocksTree.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -238,6 +240,13 @@ TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
   const int rc = mptview::DrawView(o, &view, &error, [&](CGraphicsManager* gm, CLomixObjectsManager* objects,
                                                           const mptview::tView&) {
     ran = true;
+    // The frame clears with the sky object's colour where the terrain has a
+    // sky (it darkens into space with the camera's height), else with the
+    // graphics manager's: either differs from the grey ground and from red.
+    gm->SetSkyColor(0xFF3070B0u);
+    const auto* skyObject = dynamic_cast<const CSkyObj*>(objects->GetObject(kVisualSky, 0));
+    const uint32_t colour = skyObject != nullptr ? skyObject->ClearColour() : 0xFF3070B0u;
+    const tRgb clear{int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
     auto* prims = dynamic_cast<PrimObj*>(objects->CreateVisualObject(kVisualPaintedPrimitives));
     ASSERT_NE(prims, nullptr);
     // Made with its outline: setting vertices anew makes a primitive a
@@ -251,10 +260,6 @@ TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
     hole->CalcMinMax();
     hole->ClipRefresh(kRefreshAfterChange);
     ASSERT_EQ(view.redraw(), 0);
-    // The colour the frame was cleared with (the sky's, set each frame),
-    // which neither the grey ground nor anything painted has.
-    const uint32_t sky = gm->m_SkyColor;
-    const tRgb clear{int((sky >> 16) & 0xFF), int((sky >> 8) & 0xFF), int(sky & 0xFF)};
     const double margin = 4 + 1 / (kZ / view.camera.height);
     const tProbe cut = Probe(view, &at, margin, nullptr, clear);
     EXPECT_GT(cut.red, 1000);   // inside the hole

@@ -1,0 +1,45 @@
+// mptscene as a user runs it: a scene line that does not read ends with its
+// number (exit 2), a failing interface call with its code's text and the
+// scene line (exit 1), and a scene that places draws (exit 0).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
+#include "tests/support/mpt/ViewDbs.h"
+
+namespace {
+
+TEST(MptScene, ExitCodesAndMessages) {
+  orvtest::TempDir dir;
+  auto scene = [&](const char* name, const char* text) {
+    const std::string path = dir.file(name);
+    EXPECT_TRUE(orvtest::WriteFile(path, text));
+    return path;
+  };
+  const std::string db = viewdbs::Folder() + "/" + viewdbs::kFlatName;
+  const std::string bad = scene("bad.scene", "# fine\nbuilding height=10 1,0,-1 2,0,-1 2,0,-2\ntriangle 1,0,1\n");
+  // Two base corners: four points, which the building call refuses.
+  const std::string refused = scene("refused.scene", "\nbuilding height=10 100,0,-100 200,0,-100\n");
+  const std::string good = scene("good.scene", "building height=40 400,0,-400 600,0,-400 600,0,-600 400,0,-600\n");
+  const std::string out = dir.file("out.png");
+  const std::string camera = " --camera 512 -512 1500 -90 0 0 --size 160x120 -o " + out;
+  orvtest::ExpectToolCases(
+      MPTSCENE,
+      {
+          {"--help", 0, "usage: mptscene NAME --scene SCENE"},
+          {db + " -o " + out, 2, "a scene is needed (--scene SCENE)"},
+          {db + " --scene", 2, "--scene needs a scene file"},
+          {db + " --scene " + good, 2, "a database NAME and -o OUT.png are needed"},
+          {db + " --scene " + good + " --sky -o " + out, 2, "--sky is mptview's only"},
+          {db + " --scene " + dir.file("missing.scene") + camera, 2, "cannot open " + dir.file("missing.scene")},
+          {db + " --scene " + bad + camera, 2, bad + ":3: unknown object 'triangle'"},
+          {db + " --scene " + refused + camera, 1,
+           refused + ":2: building: LomixPrimitiveAddBuilding: A building requires at least 6 vertices"},
+          {dir.file("none.mpt") + " --scene " + good + camera, 1, "LomixMPTOpen"},
+          {db + " --scene " + good + camera, 0, "mptscene: wrote " + out + ": 160 x 120, 1 objects"},
+      });
+}
+
+}  // namespace
