@@ -144,7 +144,16 @@ function(orv_add_test name)
   # the labels are set by a file that ctest includes after the discovered tests.
   set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   if(A_TOOLKIT)
-    list(APPEND A_ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp)
+    list(APPEND A_ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp:print_suppressions=0)
+  endif()
+  if(ORV_SANITIZE STREQUAL "address")
+    # This compiler's sanitizer runtime takes a dynamic thread-local block
+    # whose start lies 16 bytes past a page boundary for the header glibc
+    # gave such blocks before 2.25, and reads a bogus range from the two
+    # words before it. The leak checker's tracer then crashes scanning that
+    # range at exit (signal 11), by chance, in a program that passed. Not
+    # intercepting __tls_get_addr avoids it; the leak check stays on.
+    list(APPEND A_ENV ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0)
   endif()
   list(APPEND A_ENV ORV_TEST_BUILD_CACHE=${ORV_TEST_BUILD_CACHE})
   set(serial "")
@@ -165,11 +174,12 @@ endfunction()
 # calling thread: ThreadSanitizer does not see into its threads, and under
 # AddressSanitizer a rasteriser thread still ending at exit now and then
 # crashes the leak checker's tracer. Under AddressSanitizer the leak checker
-# is off for these programs (see below; its suppressions still list Mesa's
-# and EGL's own libraries), and Mesa's
+# also skips Mesa's and EGL's own libraries (and nothing else), and Mesa's
 # shader cache stays off: its writer thread, still busy at exit, crashes the
 # tracer the same way. TOOLKIT marks tests that also start the GUI toolkit:
-# the leak checker then skips the toolkit's libraries as well.
+# the leak checker then skips the toolkit's libraries as well. The checker
+# prints no list of the suppressions it used: tests read the standard error
+# of the tools they run, line by line.
 function(orv_add_gl_test name)
   cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
@@ -184,13 +194,8 @@ function(orv_add_gl_test name)
       set(leaks ${CMAKE_BINARY_DIR}/mesa-toolkit-leaks.supp)
       file(WRITE ${leaks} "${mesa}${toolkit}")
     endif()
-    # The leak checker's tracer crashes now and then inside the sanitizer's
-    # runtime (signal 11) while it scans a GL program's dynamic thread-local
-    # storage at exit, failing a test that passed; GL programs run without
-    # the leak check until that is understood. Memory errors are still caught.
     list(APPEND env LP_NUM_THREADS=0
-         LSAN_OPTIONS=suppressions=${leaks}
-         ASAN_OPTIONS=detect_leaks=0
+         LSAN_OPTIONS=suppressions=${leaks}:print_suppressions=0
          MESA_SHADER_CACHE_DISABLE=true)
   endif()
   set(tsan "")

@@ -28,6 +28,9 @@ int LomixPrimitiveAddTerrainHole(void** handle, int n, double* points, float) {
     made->m_nKind = kPrimTerrainHole;
     made->SetDrawingMode(kPaintedMode);
     made->m_fOrder = kHoleOrder;
+    // Terrain already drawn under it is cut only once its blocks are drawn
+    // again.
+    made->ClipRefresh(kRefreshAfterChange);
   }
   return LomixPrimitiveFinishAdd(handle, made);
 }

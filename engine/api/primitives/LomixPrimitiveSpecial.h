@@ -9,7 +9,8 @@
 #pragma once
 
 // A hole of n points (at least 3, else 20017) painted into the terrain:
-// kind 8, drawing mode 1, drawing order 999. The float is not used.
+// kind 8, drawing mode 1, drawing order 999; the terrain under it is redrawn
+// at once (or queued by an open batch). The float is not used.
 int LomixPrimitiveAddTerrainHole(void** handle, int n, double* points, float unused);
 
 // Triangles over n vertices that set (mode 1), raise (2) or lower (3) the

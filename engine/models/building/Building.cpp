@@ -79,7 +79,13 @@ CBuilding::CBuilding(int n, const double* points, const int* wallFlags) {
     for (int i = 0; i < n; ++i)
       for (int k = 0; k < 3; ++k) sum[k] += m_pVertices[3 * i + k];
     for (int k = 0; k < 3; ++k) m_dPosition[k] = sum[k] / n;
-    GetBoundingBox();
+    // The box of the points as given. Not GetBoundingBox: on a globe that
+    // turns the vertices into metres at once, before the ground-relative
+    // heights are recorded (every height would become 0 above the ground,
+    // the roof falling onto the base) and before the orientation and the
+    // roof analysis below, which work on the points as given; the turn into
+    // metres comes last.
+    PointBox();
     if (m_p3DObject != nullptr) m_p3DObject->InitVertices(5 * corners);
 
     // A roof listed clockwise (x right, z up) is reversed, each half in place
@@ -161,6 +167,21 @@ void CBuilding::BuildSurface() {
   if (m_nWalls > 0) m_nMaxSurfaceIndex = std::max(m_nMaxSurfaceIndex, int(m_nMaxWallIndex));
 }
 
+void CBuilding::PointBox() {
+  for (int k = 0; k < 3; ++k) {
+    m_dBoxMin[k] = 1e300;
+    m_dBoxMax[k] = -1e300;
+  }
+  for (int i = 0; i < m_nVertices; ++i)
+    for (int k = 0; k < 3; ++k) {
+      m_dBoxMin[k] = std::min(m_dBoxMin[k], m_pVertices[3 * i + k]);
+      m_dBoxMax[k] = std::max(m_dBoxMax[k], m_pVertices[3 * i + k]);
+    }
+  double d[3];
+  for (int k = 0; k < 3; ++k) d[k] = m_dBoxMax[k] - m_dBoxMin[k];
+  m_dBoxDiagonal = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
 int CBuilding::GetSizeOf() {
   long long size = CPrimitive::GetSizeOf() - static_cast<long long>(sizeof(CPrimitive)) + sizeof(CBuilding);
   const long long corners = Corners();
@@ -205,6 +226,14 @@ double CBuilding::ShadeFactor(int i) const {
     const double* base = v + 3 * (i + corners);
     const double* next = v + 3 * (i + 1);  // the last wall: the first base corner, under roof corner 0
     n = Cross(Sub(roof, next), Sub(roof, base));
+    // The construction turns the roof so that this normal points out of the
+    // building in the frame of the points as given. On a globe the normal is
+    // taken in earth-centred metres, whose frame is mirrored against
+    // longitude and latitude: there it points into the building, and the
+    // wall facing away from the light would be drawn brightest. The roof's
+    // turning seen from above (its vector area against the upward edge)
+    // tells the two frames apart.
+    if (RoofTurnsAgainstWalls()) n = {-n.x, -n.y, -n.z};
   } else {
     const stVector* p = reinterpret_cast<const stVector*>(v);
     for (int k = 0; k + 2 < corners; ++k) {
@@ -218,6 +247,20 @@ double CBuilding::ShadeFactor(int i) const {
   double light[3] = {0, 0, 1};
   if (const CGraphicsManager* gm = g_pGraphicsManager) std::memcpy(light, gm->m_LightDir, sizeof light);
   return kDegenerateShade + kShadeSpan * (n.x * light[0] + n.y * light[1] + n.z * light[2]) / len;
+}
+
+bool CBuilding::RoofTurnsAgainstWalls() const {
+  const int corners = Corners();
+  const double* v = m_pVertices;
+  // Summed about roof corner 0, so that earth-centred coordinates keep
+  // their precision.
+  tVec3 area = {0, 0, 0};
+  for (int k = 1; k + 1 < corners; ++k) {
+    const tVec3 c = Cross(Sub(v + 3 * k, v), Sub(v + 3 * (k + 1), v));
+    area.x += c.x, area.y += c.y, area.z += c.z;
+  }
+  const tVec3 up = Sub(v, v + 3 * corners);  // roof corner 0 above base corner 0
+  return area.x * up.x + area.y * up.y + area.z * up.z > 0;
 }
 
 void CBuilding::ShadeWall(int i, double& r, double& g, double& b) const {

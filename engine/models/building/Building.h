@@ -84,6 +84,13 @@ class CBuilding : public CPrimitive {
   int32_t m_nMaxWallIndex = 0;
 
  private:
+  // The box of the vertices as they stand, without the globe's turn into
+  // metres.
+  void PointBox();
+  // Whether the roof, seen from above, turns the other way than on a flat
+  // world, so that the walls' normals as taken point inward (a globe's
+  // mirrored metric frame).
+  bool RoofTurnsAgainstWalls() const;
   void BuildOutline();
   void BuildSurface();
   bool m_bReversed = false;

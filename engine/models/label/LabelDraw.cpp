@@ -40,10 +40,15 @@ int Justification(int code) { return std::abs(code) / 10 % 10; }
 // width, glyph height, glyph) per glyph, flush(n) when a batch of n glyphs
 // is full or the text ends, and newLine(line) at each line feed. Widths and
 // heights are in atlas pixels times scale; the pen moves on by the width
-// less 5 scaled atlas pixels (the cells overlap by their padding).
+// less 5 scaled atlas pixels (the cells overlap by their padding). The pen's
+// y is the top of the line's text, which the box's text height (lines times
+// line height) holds with its descent: each cell starts its padding above
+// it, or every glyph would sit that padding lower and the last line's
+// descenders would hang below the label's box.
 template <typename Put, typename Flush, typename NewLine>
 int WalkGlyphs(const CFontType* font, const char* text, double scale, Put put, Flush flush, NewLine newLine) {
   const double aw = font->AtlasWidth(), ah = font->AtlasHeight();
+  const double rise = CFontType::kCellPadAbove * scale;
   const tFontGlyph space = font->Glyph(' ');
   const double lineStep = ((space.lower - space.upper) * ah - 5) * scale;
   int n = 0, line = 0;
@@ -62,7 +67,7 @@ int WalkGlyphs(const CFontType* font, const char* text, double scale, Put put, F
     }
     const tFontGlyph g = font->Glyph(code);
     const double gw = (g.right - g.left) * scale * aw, gh = (g.lower - g.upper) * scale * ah;
-    put(n++, px, py, gw, gh, g);
+    put(n++, px, py - rise, gw, gh, g);
     px += gw - 5 * scale;
   }
   return n > 0 ? flush(n) : 1;

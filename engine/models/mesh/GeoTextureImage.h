@@ -12,10 +12,12 @@
 class CLomixTypesManager;
 
 // Texture files of primitives are loaded through registry from now on; null
-// removes the loader (a world going away with its registry). An image
-// released after its registry is gone does not touch the registry or the
-// composite (which would release its members through the registry); such
-// images are to be released before the world ends.
+// removes the loader (a world going away with its registry). Either way the
+// images made so far release their composites through their registry now,
+// which must still live (with the device's texture manager): an image still
+// held by a primitive keeps its file and folder names, is no longer ready and
+// has no texture, and its own release later touches neither the registry nor
+// the device.
 void InstallGeoTextureImages(CLomixTypesManager* registry);
 
 class CLomixLoadable;

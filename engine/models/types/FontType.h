@@ -32,6 +32,10 @@ class CFontType : public CResourceType {
  public:
   static constexpr int kFirstChar = 32;
   static constexpr int kGlyphs = 224;
+  // Atlas pixels from a cell's upper edge down to the top of its glyph's
+  // line (the cell's 2-pixel margin and half a texel): a glyph drawn with
+  // its line's top at the pen starts its cell this far above it.
+  static constexpr double kCellPadAbove = 2.5;
 
   // Takes the font handle and packs the colours; ready, without an atlas.
   explicit CFontType(const _LomixLabel* label);

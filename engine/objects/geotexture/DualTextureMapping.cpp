@@ -105,6 +105,21 @@ void CalcAllWeNeedForDualTexture(CMyDualTexture* r, const tDualTextureFrame& f) 
   r->m_dCos = std::cos(fa);
   r->m_dSinLon = std::sin(-fa) * A;
   r->m_dSin = std::sin(-fa);
+  // A stretched image covers the primitive once: its border texels are not
+  // to blend with the opposite side. The image's place in texel positions is
+  // the whole image size around the centre of the outline's box, taken back
+  // through the rotation and into finest-level pixels.
+  r->m_bClampEdges = stretch && plug == nullptr;
+  r->m_dImageX = r->m_dImageY = 0;
+  if (r->m_bClampEdges && width > 0 && height > 0) {
+    const double bx = (minX + maxX) / 2 - refX, by = (minY + maxY) / 2 - refY;
+    const double u = (c * bx + s * by) / A, v = c * by - s * bx;
+    const double dx = f.latLong ? u * L : u * f.kx, dy = f.latLong ? -v * L : v * f.kz;
+    const double tx = r->m_dScaleX * (r->m_dCosLon * dx - r->m_dSin * dy);
+    const double ty = r->m_dScaleY * (r->m_dCos * dy + r->m_dSinLon * dx);
+    r->m_dImageX = std::floor(tx / width) * width;
+    r->m_dImageY = std::floor(ty / height) * height;
+  }
   if (sx < 0) sx = W / -sx * metres;
   if (sy < 0) sy = H / -sy * metres;
 

@@ -54,12 +54,31 @@ tWalk StartWalk(const tTextureDrawParam& p, int column, int row) {
   const double dx = column * u + (s != nullptr ? s->m_dBlockOriginX : 0) - m.m_dOriginX;
   const double dy = row * u + (s != nullptr ? s->m_dBlockOriginY : 0) - m.m_dOriginY;
   tWalk w{};
-  w.tx = WrapInto(m.m_dScaleX * (m.m_dCosLon * dx - m.m_dSin * dy), m.m_nWidth);
-  w.ty = WrapInto(m.m_dScaleY * (m.m_dCos * dy + m.m_dSinLon * dx), m.m_nHeight);
-  w.sx = WrapInto(u * m.m_dScaleX * m.m_dCosLon, m.m_nWidth);
-  w.sy = WrapInto(u * m.m_dScaleY * m.m_dSinLon, m.m_nHeight);
+  w.tx = m.m_dScaleX * (m.m_dCosLon * dx - m.m_dSin * dy);
+  w.ty = m.m_dScaleY * (m.m_dCos * dy + m.m_dSinLon * dx);
+  w.sx = u * m.m_dScaleX * m.m_dCosLon;
+  w.sy = u * m.m_dScaleY * m.m_dSinLon;
+  // A repeated image wraps the walk into the texture; a stretched one keeps
+  // it as it is (a pixel just outside the image must not become a texel of
+  // the far side) and each sample is held at the border instead.
+  if (m.m_bClampEdges) {
+    w.tx -= m.m_dImageX;
+    w.ty -= m.m_dImageY;
+  } else {
+    w.tx = WrapInto(w.tx, m.m_nWidth);
+    w.ty = WrapInto(w.ty, m.m_nHeight);
+    w.sx = WrapInto(w.sx, m.m_nWidth);
+    w.sy = WrapInto(w.sy, m.m_nHeight);
+  }
   w.point = u * m.m_dScaleX >= 1 || u * m.m_dScaleY >= 1;
   return w;
+}
+
+// The texel column (or row) of position t in a texture of n: wrapped round,
+// or held within 0 .. n - 1.
+inline int TexelIndex(double t, int n, bool clamp) {
+  if (!clamp) return int(t) % n;
+  return t > 0 ? std::min(int(std::min(t, double(n))), n - 1) : 0;
 }
 
 bool Usable(const tTextureDrawParam* p) {
@@ -169,11 +188,14 @@ void FillPixel_Texture(uint32_t* colours, uint16_t*, int count, int column, int 
   unsigned long pitch = 0;
   if (p->texture->GetBuffer(&pixels, &pitch, 0) != 0 || pixels == nullptr) return;
   const int w = p->mapping->m_nWidth, h = p->mapping->m_nHeight;
+  const bool clamp = p->mapping->m_bClampEdges != 0;
   const uint32_t a = p->colour >> 24;
   tWalk k = StartWalk(*p, column, row);
   for (int i = 0; i < count; ++i) {
     if (k.point)
-      PaintTexel(&colours[i], TexelAt(pixels, pitch, int(k.tx) % w, int(k.ty) % h), a);
+      PaintTexel(&colours[i], TexelAt(pixels, pitch, TexelIndex(k.tx, w, clamp), TexelIndex(k.ty, h, clamp)), a);
+    else if (clamp)
+      PaintSample(&colours[i], SAMPLER_16_Clamped(pixels, k.tx, k.ty, w, h, pitch), a);
     else
       PaintSample(&colours[i], SAMPLER_16(pixels, k.tx, k.ty, w, h, pitch), a);
     k.tx += k.sx;
@@ -190,6 +212,7 @@ void FillPixel_TextureBig(uint32_t* colours, uint16_t*, int count, int column, i
   const int sw = static_cast<int>(swd), sh = static_cast<int>(shd), across = p->texture->GetSurfacesX();
   if (sw <= 0 || sh <= 0 || across <= 0) return;
   const int w = p->mapping->m_nWidth, h = p->mapping->m_nHeight;
+  const bool clamp = p->mapping->m_bClampEdges != 0;
   const uint32_t a = p->colour >> 24;
   int locked = -1;
   unsigned char* pixels = nullptr;
@@ -206,10 +229,10 @@ void FillPixel_TextureBig(uint32_t* colours, uint16_t*, int count, int column, i
   tWalk k = StartWalk(*p, column, row);
   for (int i = 0; i < count; ++i) {
     if (k.point) {
-      const int x = int(k.tx) % w, y = int(k.ty) % h;
+      const int x = TexelIndex(k.tx, w, clamp), y = TexelIndex(k.ty, h, clamp);
       if (lock(x, y)) PaintTexel(&colours[i], TexelAt(pixels, pitch, x % sw, y % sh), a);
     } else {
-      const int x = int(k.tx - 0.5) % w, y = int(k.ty - 0.5) % h;
+      const int x = TexelIndex(k.tx - 0.5, w, clamp), y = TexelIndex(k.ty - 0.5, h, clamp);
       if (lock(x, y))
         PaintSample(&colours[i], SAMPLER_16b(pixels, x % sw, y % sh, k.tx, k.ty, sw, sh, pitch), a);
     }

@@ -89,6 +89,13 @@ struct tTextureMapping {
   double m_dScaleX = 1;   // texels per finest-level pixel
   double m_dScaleY = 1;
   double m_dCosLon = 1, m_dCos = 1, m_dSinLon = 0, m_dSin = 0;
+  // Non-zero: the image is stretched once over the primitive, so positions
+  // are held at its border instead of wrapping round to the far side (a
+  // repeated image wraps). The image then lies at texel positions
+  // m_dImageX .. m_dImageX + width and m_dImageY .. m_dImageY + height (whole
+  // image sizes).
+  int32_t m_bClampEdges = 0;
+  double m_dImageX = 0, m_dImageY = 0;
 };
 
 // The record of the image fillers: the context, the mapping, the texture

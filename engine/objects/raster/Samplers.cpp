@@ -1,6 +1,7 @@
 #include "engine/objects/raster/Samplers.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 const int MaskOr[2] = {0, 255};
@@ -21,6 +22,8 @@ inline int Wrap(int v, int n) {
   const int r = v % n;
   return r < 0 ? r + n : r;
 }
+
+inline int Clamp(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }
 
 // One 16-bit texel's channels, 11-bit fixed point.
 inline void Texel16(const unsigned char* pixels, unsigned long pitch, int x, int y, int* out) {
@@ -53,13 +56,21 @@ inline bool Cached(const unsigned char* source, int kind, int x, int y) {
   return false;
 }
 
+// The kinds of cell in the cache.
+enum { kCell16 = 0, kCell16Surface = 1, kCellTile = 2, kCell16Clamped = 3 };
+
+// Corners (x0, y0) and the next column and row, wrapped round the texture or,
+// for kCell16Clamped, held at its border; the fractions from X and Y.
 uint32_t Sample16(const unsigned char* pixels, int kind, int x0, int y0, double X, double Y, int w, int h,
                   unsigned long pitch) {
   const int fx = static_cast<int>(X * 2048.0) & 0x7FF;
   const int fy = static_cast<int>(Y * 2048.0) & 0x7FF;
-  const int ax = Wrap(x0, w), ay = Wrap(y0, h);
-  if (!Cached(pixels, kind, ax, ay)) {
-    const int bx = Wrap(x0 + 1, w), by = Wrap(y0 + 1, h);
+  const bool clamp = kind == kCell16Clamped;
+  // A held cell is keyed by its unclamped corner: the cells either side of
+  // the border hold different texels.
+  const int ax = clamp ? Clamp(x0, w) : Wrap(x0, w), ay = clamp ? Clamp(y0, h) : Wrap(y0, h);
+  if (!Cached(pixels, kind, clamp ? x0 : ax, clamp ? y0 : ay)) {
+    const int bx = clamp ? Clamp(x0 + 1, w) : Wrap(x0 + 1, w), by = clamp ? Clamp(y0 + 1, h) : Wrap(y0 + 1, h);
     Texel16(pixels, pitch, ax, ay, g_cell.c[0]);
     Texel16(pixels, pitch, bx, ay, g_cell.c[1]);
     Texel16(pixels, pitch, ax, by, g_cell.c[2]);
@@ -75,13 +86,26 @@ void ResetSamplerCache() { g_cell = tCellCache{}; }
 uint32_t SAMPLER_16(const unsigned char* pixels, double x, double y, int width, int height, unsigned long pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0) return 0;
   const double X = x + width - 0.5, Y = y + height - 0.5;
-  return Sample16(pixels, 0, static_cast<int>(X), static_cast<int>(Y), X, Y, width, height, pitch);
+  return Sample16(pixels, kCell16, static_cast<int>(X), static_cast<int>(Y), X, Y, width, height, pitch);
+}
+
+uint32_t SAMPLER_16_Clamped(const unsigned char* pixels, double x, double y, int width, int height,
+                            unsigned long pitch) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return 0;
+  // NaN becomes 0 as well.
+  x = x > 0 ? std::min(x, double(width)) : 0.0;
+  y = y > 0 ? std::min(y, double(height)) : 0.0;
+  // The same fractions as the repeating sampler; the corner is one texture
+  // size back, -1 .. size - 1.
+  const double X = x + width - 0.5, Y = y + height - 0.5;
+  return Sample16(pixels, kCell16Clamped, static_cast<int>(X) - width, static_cast<int>(Y) - height, X, Y, width,
+                  height, pitch);
 }
 
 uint32_t SAMPLER_16b(const unsigned char* pixels, int xs, int ys, double x, double y, int width, int height,
                      unsigned long pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0) return 0;
-  return Sample16(pixels, 1, xs, ys, x + width - 0.5, y + height - 0.5, width, height, pitch);
+  return Sample16(pixels, kCell16Surface, xs, ys, x + width - 0.5, y + height - 0.5, width, height, pitch);
 }
 
 uint32_t SAMPLER(const unsigned char* tile, double x, double y) {
@@ -89,7 +113,7 @@ uint32_t SAMPLER(const unsigned char* tile, double x, double y) {
   const int cx = Wrap(static_cast<int>(x), 256), cy = Wrap(static_cast<int>(y), 256);
   const unsigned char* p = tile + 3 * (size_t(cy) * 256 + size_t(cx));
   if (cx == 255 || cy == 255) return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-  if (!Cached(tile, 2, cx, cy)) {
+  if (!Cached(tile, kCellTile, cx, cy)) {
     const unsigned char* q[4] = {p, p + 3, p + 3 * 256, p + 3 * 257};
     for (int k = 0; k < 4; ++k) {
       for (int ch = 0; ch < 3; ++ch) g_cell.c[k][ch] = q[k][ch] << 11;

@@ -18,6 +18,11 @@
 // opaque, 10-14 red, 5-9 green, 0-4 blue), the texture repeating in both
 // directions: 0xAARRGGBB with alpha 0 or 255 per texel, interpolated.
 uint32_t SAMPLER_16(const unsigned char* pixels, double x, double y, int width, int height, unsigned long pitch);
+// The same for a texture that does not repeat: x is held within 0 .. width
+// and y within 0 .. height, and a sample less than half a texel from the
+// border takes the border texels only (no blend with the opposite side).
+uint32_t SAMPLER_16_Clamped(const unsigned char* pixels, double x, double y, int width, int height,
+                            unsigned long pitch);
 // The same within one surface of a texture cut into surfaces: the cell's
 // corner (xs, ys) within the surface, the full position (x, y) for the
 // fractions, the surface's size.

@@ -3,6 +3,7 @@
 // atlases, shares fonts and refuses what cannot be drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/FontType.h"
 #include "engine/objects/geotexture/DualTexture.h"
+#include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/models/types/TextType.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -126,6 +128,50 @@ TEST_F(WorldMakers, AStartedWorldLoadsPrimitiveTexturesUntilItEnds) {
   m_world.~CWorldManager();
   new (&m_world) CWorldManager;
   EXPECT_EQ(GetGeoTextureImageLoader(), nullptr);
+}
+
+// The world deletes its registry before its objects, so the images that
+// primitives (or anyone) still hold give their composites back when the
+// world ends: the texture goes back to the device while it lives, and a
+// later release touches neither (the composite was leaked before).
+TEST_F(WorldMakers, TheWorldsEndFreesTheImagesStillHeld) {
+  orvtest::TempDir dir;
+  const std::vector<uint8_t> png = orvtest::EncodeRgbaPng(4, 2, std::vector<uint8_t>(4 * 2 * 4, 0xFF));
+  const std::string path = dir.file("drawn.png"), other = dir.file("held.png");
+  ASSERT_TRUE(orvtest::WriteFile(path, std::string(png.begin(), png.end())));
+  ASSERT_TRUE(orvtest::WriteFile(other, std::string(png.begin(), png.end())));
+  auto& textures = dynamic_cast<orvtest::CCopyingGraphics&>(*g_pGraphicsManager).textures;
+
+  auto* objects = dynamic_cast<CWorldObjects*>(m_world.GetObjects());
+  ASSERT_NE(objects, nullptr);
+  auto* prims = dynamic_cast<PrimObj*>(objects->Get()->CreateVisualObject(kVisualPaintedPrimitives));
+  ASSERT_NE(prims, nullptr);
+  const double v[] = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+  auto* square = new CPrimitive(4, v, 1);
+  prims->AddPrimitive(square, 1);
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>(path.c_str());
+  ASSERT_EQ(square->SetTexture(&m), 0);
+  ASSERT_EQ(textures.images.size(), 1u);
+  const TextureName drawn = textures.images.back().name;
+
+  // An image held past the world's end by its caller.
+  IGeoTextureImage* held = GetGeoTextureImageLoader()(other.c_str());
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(textures.images.size(), 2u);
+  const TextureName kept = textures.images.back().name;
+
+  std::vector<TextureName> released;
+  textures.releasedLog = &released;
+  m_world.~CWorldManager();
+  new (&m_world) CWorldManager;
+  EXPECT_NE(std::find(released.begin(), released.end(), drawn), released.end()) << "the primitive's image";
+  EXPECT_NE(std::find(released.begin(), released.end(), kept), released.end()) << "the held image";
+
+  EXPECT_FALSE(held->IsReady());
+  EXPECT_EQ(held->GetTexture(), nullptr);
+  EXPECT_STREQ(held->GetFileName(), "held.png");
+  held->Release();
 }
 
 // The world deletes its registry before its objects: labels still holding

@@ -1,49 +1,29 @@
 #include "tools/mpt/mptscene/MptScene.h"
 
-#include <GL/gl.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/api/mpt/MPTEngineApi.h"
-#include "engine/api/startup/LomixErrors.h"
-#include "engine/api/startup/LomixStartup.h"
-#include "engine/api/terrain/LomixDatabase.h"
-#include "engine/api/terrain/LomixTerrainData.h"
-#include "engine/api/terrain/LomixFrame.h"
-#include "engine/api/terrain/LomixParams.h"
-#include "engine/render/terrain/engine/RenderTimings.h"
-#include "engine/streaming/dbname/DatabaseName.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/cli/ToolMessages.h"
-#include "tools/mpt/cli/ToolSession.h"
-#include "tools/mpt/mptview/MptView.h"
-#include "tools/mpt/mptview/ViewWindow.h"
 #include "tools/mpt/scene/SceneLomixCalls.h"
-#include "tools/mpt/scene/ScenePlacement.h"
-#include "tools/mpt/scene/SceneReader.h"
 #include "wximpl/util/LayerInit.h"
 
 namespace mptscene {
 
 const char* const kUsage =
-    "usage: mptscene NAME --scene SCENE [--camera X Y HEIGHT PITCH YAW ROLL] [--size WxH]\n"
-    "                [--timeout MS] -o OUT.png\n"
+    "usage: mptscene NAME --scene SCENE [mptview's options] -o OUT.png\n"
     "  NAME       a terrain database, as mptview takes it\n"
     "  --scene    the scene file: one object per line (the README's \"Scene files\");\n"
     "             models and frames named by relative paths are found beside it\n"
-    "  --camera, --size, --timeout   as mptview takes them (mptview --help)\n"
+    "  --camera, --size, --stream, --cache, --timeout, --sky, --time, --sun, --moon\n"
+    "             as mptview takes them (mptview --help)\n"
     "  -o         the picture, as PNG\n"
     "Exit codes: 0 success, 1 a failure (a failing interface call prints its text and\n"
     "the scene line), 2 bad arguments or a scene line that does not read.\n";
 
 namespace {
-
-constexpr int kEngineType = 2;  // the polygonal engine
-constexpr int kInitMode = 2;    // as the application initialises the engine
-constexpr double kMinNearClip = 2;    // metres, as the application passes it
 
 int Usage(const std::string& error) {
   std::fprintf(stderr, "mptscene: %s\n%s", error.c_str(), kUsage);
@@ -64,8 +44,6 @@ int ParseSceneArgs(int argc, char** argv, mptview::tOptions* o, std::string* sce
       *scene = argv[++i];
       continue;
     }
-    if (a == "--stream" || a == "--sky" || a == "--time" || a == "--sun" || a == "--moon")
-      return Usage(a + " is mptview's only");
     rest.push_back(argv[i]);
   }
   std::string error;
@@ -91,79 +69,6 @@ struct tToolkit {
   bool started;
 };
 
-// The engine through its interface for one run: started, the database
-// opened, and everything closed again at the end.
-class CEngineRun {
- public:
-  explicit CEngineRun(CViewWindow* window) {
-    m_init.mode = kInitMode;
-    m_init.stretchX = m_init.stretchY = 1.0;
-    m_init.window = window->Info();
-  }
-  ~CEngineRun() {
-    if (m_opened) LomixMPTUnload();
-    if (m_started) LomixUnInit();
-    if (m_net) LomixSetNetInterface(nullptr);
-  }
-  CEngineRun(const CEngineRun&) = delete;
-  CEngineRun& operator=(const CEngineRun&) = delete;
-
-  // 0, or the failing call's code with "CALL: TEXT (CODE)" in *error.
-  int Open(const std::string& name, IDQNet* net, std::string* error) {
-    int rc = LomixInitialize(&m_init);
-    if (rc != 0) return Failed("LomixInitialize", rc, error);
-    m_started = true;
-    if (net != nullptr) {
-      LomixSetNetInterface(net);
-      m_net = true;
-    }
-    int types = 0;
-    if ((rc = LomixMPTOpen(name.c_str(), &types)) != 0) return Failed("LomixMPTOpen", rc, error);
-    m_opened = true;
-    if ((rc = LomixMPTSetEngineType(kEngineType)) != 0) return Failed("LomixMPTSetEngineType", rc, error);
-    return 0;
-  }
-
- private:
-  static int Failed(const char* call, int code, std::string* error) {
-    *error = std::string(call) + ": " + LomixGetErrorString(code) + " (code " + std::to_string(code) + ")";
-    return code;
-  }
-
-  _LomixInit m_init;
-  bool m_started = false, m_opened = false, m_net = false;
-};
-
-// Frames from the camera as the application draws them (LomixRender, then
-// LomixViewRender) until every block the view needs is in: each frame waits,
-// within the run's time, for the blocks it asks for. 0, or 1 with the
-// reason in *error.
-int DrawComplete(const _MPTVIEWPOINT& camera, const mptcat::tDeadline& deadline, int* frames, int* resolution,
-                 std::string* error) {
-  GetRenderTimings().dataFromDiskCapMs = static_cast<int>(deadline.LeftMsAtLeastOne());
-  LomixMPTGetDataFromDisk(1);
-  do {
-    _MPTVIEWPOINT vp = camera;
-    const int rc = LomixRender(&vp, nullptr, kMinNearClip);
-    LomixViewRender();
-    ++*frames;
-    if (rc != 0) {
-      *error = "the frame failed: " + mptcat::CodeText(rc);
-      return 1;
-    }
-    if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
-      *error = "OpenGL error " + std::to_string(glError);
-      return 1;
-    }
-    double percent = 0;
-    LomixGetParam(kMptParamResolutionPercent, &percent);
-    *resolution = static_cast<int>(percent);
-    if (*resolution >= 100) return 0;
-  } while (!deadline.Passed());
-  *error = "the view was not complete (resolution " + std::to_string(*resolution) + "%) within the time";
-  return 1;
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -171,6 +76,20 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+mptview::tViewObjects SceneObjects(const std::vector<tSceneObject>& objects, const std::string& scenePath,
+                                   std::vector<tPlacedObject>* placed) {
+  const tSceneCalls calls = LomixSceneCalls();
+  mptview::tViewObjects hooks;
+  hooks.place = [&objects, scenePath, calls, placed](std::string* error) {
+    std::string problem;
+    if (PlaceScene(objects, FolderOf(scenePath), calls, placed, &problem) == 0) return 0;
+    *error = scenePath + ":" + problem;
+    return 1;
+  };
+  hooks.remove = [calls, placed]() { RemoveScene(calls, placed); };
+  return hooks;
+}
 
 int Run(int argc, char** argv) {
   mptview::tOptions o;
@@ -196,53 +115,34 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "mptscene: the toolkit did not start\n");
     return mpttool::kExitFailure;
   }
-  const mptcat::tDeadline deadline(o.timeoutMs);
-  const mptcat::tNetwork network(IsServerName(o.name.c_str()), deadline);
-  CViewWindow window(o.width, o.height);
-  std::string error;
-  int rc = 0;
-  std::vector<tPlacedObject> placed;
-  const tSceneCalls calls = LomixSceneCalls();
-  int frames = 0, resolution = 0;
-  {
-    CEngineRun engine(&window);
-    if (engine.Open(o.name, network.net, &error) != 0) {
-      std::fprintf(stderr, "mptscene: %s: %s\n", o.name.c_str(), error.c_str());
-      return mpttool::kExitFailure;
-    }
-    if (PlaceScene(objects, FolderOf(scenePath), calls, &placed, &error) != 0) {
-      std::fprintf(stderr, "mptscene: %s:%s\n", scenePath.c_str(), error.c_str());
-      RemoveScene(calls, &placed);
-      return mpttool::kExitFailure;
-    }
-    _MPTVIEWPOINT camera = o.camera;
-    if (!o.hasCamera) {
-      _MPTGEOCOORD geo{};
-      if ((rc = LomixMPTGetGeoCoords(&geo)) != 0) {
-        std::fprintf(stderr, "mptscene: the database has no extent: %s\n", mptcat::CodeText(rc).c_str());
-        RemoveScene(calls, &placed);
-        return mpttool::kExitFailure;
-      }
-      camera = mptview::DefaultCamera(geo, o.width, o.height);
-    }
-    rc = DrawComplete(camera, deadline, &frames, &resolution, &error);
-    RemoveScene(calls, &placed);
-  }
-  mpt::CRgbImage image;
-  image.width = o.width;
-  image.height = o.height;
-  image.rgb = window.FrameRgb();
-  if (image.rgb.empty()) {
-    std::fprintf(stderr, "mptscene: no frame was drawn: %s\n", error.c_str());
+  // Without a display the toolkit has no drawing surfaces: a label's text
+  // would be placed and never drawn, so the picture would lack it silently.
+  const auto label = std::find_if(objects.begin(), objects.end(),
+                                  [](const tSceneObject& object) { return object.kind == eSceneKind::kLabel; });
+  if (label != objects.end() && !WxImplHasGui()) {
+    std::fprintf(stderr, "mptscene: %s:%d: a label's text needs a display, and none answers (run under xvfb-run)\n",
+                 scenePath.c_str(), label->line);
     return mpttool::kExitFailure;
   }
+  std::vector<tPlacedObject> placed;
+  mptview::tView view;
+  std::string error;
+  const int rc = mptview::DrawView(o, &view, &error, {}, SceneObjects(objects, scenePath, &placed));
+  if (view.rgb.empty()) {
+    std::fprintf(stderr, "mptscene: %s\n", error.c_str());
+    return mpttool::kExitFailure;
+  }
+  mpt::CRgbImage image;
+  image.width = view.width;
+  image.height = view.height;
+  image.rgb = view.rgb;
   std::string writeError;
   if (!mpt::SavePngRgb(o.out, image, &writeError)) {
     std::fprintf(stderr, "mptscene: %s\n", writeError.c_str());
     return mpttool::kExitFailure;
   }
-  std::printf("mptscene: wrote %s: %d x %d, %zu objects, %d frames, resolution %d%%\n", o.out.c_str(), o.width,
-              o.height, objects.size(), frames, resolution);
+  std::printf("mptscene: wrote %s: %d x %d, %zu objects, %d frames, resolution %d%%\n", o.out.c_str(), view.width,
+              view.height, objects.size(), view.frames, view.resolutionPercent);
   if (rc != 0) {
     std::fprintf(stderr, "mptscene: %s\n", error.c_str());
     return mpttool::kExitFailure;

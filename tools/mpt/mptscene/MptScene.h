@@ -1,9 +1,9 @@
-// mptscene: opens a terrain database through the engine's interface on an
-// offscreen window, places the objects of a scene file on it through the
-// interface's calls (tools/mpt/scene), draws the view from a camera until
-// every block it needs is in, and writes the frame as PNG. It takes
-// mptview's options for the database, the camera, the size and the time.
-// Labels' texts need the toolkit's display (run under xvfb-run without one).
+// mptscene: mptview with a scene. It opens a terrain database as mptview
+// does (mptview's library, with all its options: the camera, the size, the
+// sky and its time), places the objects of a scene file on it through the
+// interface's calls (tools/mpt/scene) before the first frame, draws the view
+// and writes the frame as PNG. Labels' texts need the toolkit's display: a
+// scene with a label fails without one (run under xvfb-run).
 //
 // Exit codes: 0 success; 1 a failure (a failing interface call prints its
 // code's text and the scene line it came from); 2 bad arguments or a scene
@@ -13,7 +13,21 @@
 // stream meanwhile.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "tools/mpt/mptview/MptView.h"
+#include "tools/mpt/scene/ScenePlacement.h"
+#include "tools/mpt/scene/SceneReader.h"
+
 namespace mptscene {
+
+// The scene's objects as objects of mptview's run: placed through the
+// interface once the database is open (a failing call ends the run with
+// "SCENE:LINE: KIND: CALL: TEXT (code CODE)"), and removed again before the
+// engine stops. objects and placed must outlive the run.
+mptview::tViewObjects SceneObjects(const std::vector<tSceneObject>& objects, const std::string& scenePath,
+                                   std::vector<tPlacedObject>* placed);
 
 int Run(int argc, char** argv);
 

@@ -226,7 +226,8 @@ bool NamesAServer(const std::string& name) {
 
 }  // namespace
 
-int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView& then) {
+int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView& then,
+             const tViewObjects& objects) {
   *view = tView();
   const tDeadline deadline(o.timeoutMs);
   const mptcat::tNetwork network(NamesAServer(o.name), deadline);
@@ -245,6 +246,14 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   if (skyProblem.empty() && o.sky.enabled) skyProblem = LoadSkyPicture(o.sky.sunPng, kSkySun, "sun");
   if (skyProblem.empty() && o.sky.enabled) skyProblem = LoadSkyPicture(o.sky.moonPng, kSkyMoon, "moon");
   if (!skyProblem.empty()) return Fail(error, skyProblem);
+  // The caller's objects, taken away again before the engine stops.
+  struct tRemoval {
+    const std::function<void()>& remove;
+    ~tRemoval() {
+      if (remove) remove();
+    }
+  } removal{objects.remove};
+  if (objects.place && objects.place(error) != 0) return 1;
 
   view->globe = g_bUseLatLongEngine != 0;
   view->camera = o.hasCamera ? o.camera : DefaultCamera(geo, o.width, o.height);

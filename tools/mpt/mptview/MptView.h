@@ -82,11 +82,23 @@ _MPTVIEWPOINT DefaultCamera(const _MPTGEOCOORD& geo, int width, int height);
 // of the same set-up (the benchmarks do).
 using tWithView = std::function<void(CGraphicsManager* gm, CLomixObjectsManager* objects, const tView& view)>;
 
-// Opens the database, draws the view, calls then (when given and the view
-// was drawn) and closes everything again. 0 on success (the view is complete
-// and no OpenGL error was left), 1 on failure with a message in *error;
-// *view holds what was drawn, if anything.
-int DrawView(const tOptions& options, tView* view, std::string* error, const tWithView& then = {});
+// Objects a caller puts on the view (mptscene places a scene's): place runs
+// once the database is open and the sky is set up, before the first frame,
+// and answers 0, or another value with the reason in *error, which ends the
+// run; remove runs after the last frame and the caller's then, while the
+// engine is still up, also when place or the frames failed.
+struct tViewObjects {
+  std::function<int(std::string* error)> place;
+  std::function<void()> remove;
+};
+
+// Opens the database, places the objects (when given), draws the view,
+// calls then (when given and the view was drawn) and closes everything
+// again. 0 on success (the view is complete and no OpenGL error was left),
+// 1 on failure with a message in *error; *view holds what was drawn, if
+// anything.
+int DrawView(const tOptions& options, tView* view, std::string* error, const tWithView& then = {},
+             const tViewObjects& objects = {});
 
 // The whole tool: parse, draw, write. The exit code: 0 success, 1 failure
 // (a message on standard error), 2 bad arguments.

@@ -6,6 +6,7 @@
 // written as PNG to the working directory, for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -166,8 +167,8 @@ class LomixLabelPictures : public ToolkitFixture {
   double ground = 0;
   std::vector<Rgba> terrain;  // the frame without labels, row by row
   orvtest::TempDir dir;
-  // No descenders: the last line's glyph cells reach below the box.
-  char m_text[32] = "Harbour Gate\r\nNorth Mole";
+  // The last line's descenders reach the bottom of the box.
+  char m_text[32] = "Harbour Gate\r\nNorth Quay";
   _LomixLabel record;
 };
 
@@ -199,6 +200,34 @@ TEST_F(LomixLabelPictures, ATextLabelShowsItsBlueBoxAtItsAlignment) {
     ExpectTerrainOutside(Draw(std::string("LomixLabelPictures.Hidden.") + c.name), tBox{0, 0, -10, -10});
     EXPECT_EQ(LomixLabelRemove(label), 0);
   }
+}
+
+// Descenders reach down to the text's full height (ascent and descent):
+// the lowest rows the label changes, glyphs and their outline, lie inside
+// its background box, and the glyphs' own lowest row sits near its bottom.
+TEST_F(LomixLabelPictures, TextDescendersStayInsideTheBox) {
+  char text[] = "jumpy gypsy";
+  _LomixLabel low = record;
+  low.text = text;
+  double p[3];
+  At(p, -20, 10);
+  void* label = nullptr;
+  ASSERT_EQ(LomixLabelAddText(&label, &low, p, 0, 0, 1, nullptr), 0);
+  const SwappedFrame frame = Draw("LomixLabelPictures.Descenders");
+  const tBox box = BoxOf(label, p, 0, 0);
+  int changed = -1, glyph = -1;  // the lowest rows of each
+  for (int y = std::max(0, int(box.top)); y < std::min(kHeight, int(box.bottom) + 8); ++y)
+    for (int x = int(box.left) + 1; x < int(box.right) && x < kWidth; ++x) {
+      const Rgba c = frame.At(x, y);
+      if (Near(c, TerrainAt(x, y), 2)) continue;
+      changed = y;
+      if (c.r >= 128 && std::abs(c.r - c.g) <= 2) glyph = y;  // white text, not its blue outline
+    }
+  EXPECT_LT(changed + 0.5, box.bottom + 0.5) << "the label changes rows below its box, which ends at " << box.bottom;
+  EXPECT_LT(glyph + 0.5, box.bottom) << "the glyphs' lowest row";
+  EXPECT_GT(glyph + 0.5, box.bottom - 6) << "the descenders reach down near the box's bottom";
+  ExpectBlueBox(frame, box);
+  EXPECT_EQ(LomixLabelRemove(label), 0);
 }
 
 TEST_F(LomixLabelPictures, AnImageLabelShowsItsQuadrants) {

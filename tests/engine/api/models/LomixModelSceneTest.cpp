@@ -3,8 +3,9 @@
 // drawn offscreen: a two-material cube written by xwrite, loaded, added,
 // placed, turned and scaled, covers exactly the pixels of its corners
 // projected by hand with the camera's matrices and shows its materials;
-// hidden it shows the terrain behind; the object and type calls reach the
-// mesh; shadows; and a removal inside a terrain batch.
+// hidden it shows the terrain behind; moved or removed its pixels go; the
+// object and type calls reach the mesh; shadows; a removal inside a terrain
+// batch; and a type the application still holds when the engine ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/models/mesh/MeshParser.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
@@ -211,6 +213,78 @@ TEST_F(ModelScene, ThePlacedTurnedScaledCubeCoversItsProjectedCornersAndShowsIts
   EXPECT_EQ(notTerrain, 0) << "of " << terrain << " hidden pixels showing the cell's colour";
   if (HasFailure()) session.Frame().WritePng("ModelScene.CubeHidden.png");
   EXPECT_EQ(LomixD3DRemove(object), 0);
+}
+
+// A model drawn in 3D (drawing mode 0, as added) shows where it stands:
+// moved, its pixels go with it and the terrain comes back where it was;
+// removed, they go. Neither change touches the terrain (no refresh).
+TEST_F(ModelScene, AModelDrawnIn3DShowsWhereItStandsUntilMovedOrRemoved) {
+  void* object = nullptr;
+  CMesh* mesh = AddCube(&object);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->m_nDrawingMode, 0);
+  EXPECT_EQ(LomixD3DScale(object, kSide, kSide, kSide), 0);
+  // Two places 16 m apart inside cell (8, 8), seen from its north.
+  const double ax = 8.5 * viewdbs::kCell - 8, bx = ax + 16, y = -8.5 * viewdbs::kCell;
+  const _MPTVIEWPOINT camera{ax + 4, Ground(ax) + 46, y + 40, -45, 180, 0};
+  uint8_t cell[3];
+  orvtest::CellColour(int(8.5 * viewdbs::kCell), int(8.5 * viewdbs::kCell), viewdbs::kCell, cell);
+  const Rgba ground{cell[0], cell[1], cell[2], 0xFF};
+  // The pixels around the projected middle of the cube's box: all the
+  // cube's colours (red top, blue sides), or all the cell's.
+  const auto middle = [&]() {
+    _LomixVec lo{}, hi{};
+    EXPECT_EQ(LomixD3DGetWorldBox(object, &lo, &hi), 0);
+    return Project((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+  };
+  const auto count = [&](const SwappedFrame& frame, tPixel at, bool cube) {
+    int n = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const Rgba c = frame.At(int(at.x) + dx, int(at.y) + dy);
+        n += cube ? Near(c, kRed, 2) || Near(c, kBlue, 2) : Near(c, ground, 2);
+      }
+    return n;
+  };
+
+  g_Refresh = 0;
+  EXPECT_EQ(LomixD3DPosition(object, ax, Ground(ax) + 2, y), 0);
+  EXPECT_EQ(g_Refresh, 0) << "a model drawn in 3D leaves the terrain as it is";
+  ASSERT_EQ(session.DrawComplete(camera), 0) << session.Error();
+  const tPixel a = middle();
+  EXPECT_EQ(count(session.Frame(), a, true), 9) << "the cube at " << a.x << ", " << a.y;
+  session.Frame().WritePng("ModelScene.Placed.png");
+
+  EXPECT_EQ(LomixD3DPosition(object, bx, Ground(bx) + 2, y), 0);
+  EXPECT_EQ(g_Refresh, 0);
+  ASSERT_EQ(session.DrawComplete(camera), 0) << session.Error();
+  const tPixel b = middle();
+  ASSERT_GT(std::abs(b.x - a.x), 10) << "the places lie apart on screen";
+  EXPECT_EQ(count(session.Frame(), b, true), 9) << "the cube moved to " << b.x << ", " << b.y;
+  EXPECT_EQ(count(session.Frame(), a, false), 9) << "the terrain where it stood";
+  session.Frame().WritePng("ModelScene.Moved.png");
+
+  EXPECT_EQ(LomixD3DRemove(object), 0);
+  EXPECT_EQ(g_Refresh, 0);
+  ASSERT_EQ(session.DrawComplete(camera), 0) << session.Error();
+  EXPECT_EQ(count(session.Frame(), b, false), 9) << "the terrain where it was removed";
+  session.Frame().WritePng("ModelScene.Removed.png");
+}
+
+// The loaded type is the application's reference (the cube made from it
+// takes none): the world's end deletes the cube and leaves the type to the
+// application, whose unload after the end frees it (the address sanitiser
+// watches both).
+TEST_F(ModelScene, ATypeStillHeldAtTheEndIsFreedByItsUnload) {
+  void* object = nullptr;
+  ASSERT_NE(AddCube(&object), nullptr);
+  auto* loadable = static_cast<CLomixLoadable*>(static_cast<CMeshParser*>(type));
+  EXPECT_EQ(loadable->GetRefCount(), 1) << "the application's";
+  EXPECT_EQ(session.Unload(), 0);
+  EXPECT_EQ(session.Stop(), 0);
+  EXPECT_EQ(loadable->GetRefCount(), 1) << "the application's";
+  EXPECT_EQ(LomixD3DUnload(type), 0);
+  type = nullptr;
 }
 
 TEST_F(ModelScene, ObjectAndTypeCallsReachTheMesh) {

@@ -1,13 +1,16 @@
 // Picking objects over a drawn flat map seen obliquely: a wall drawn in 3D,
 // a polygon draped on the terrain, a hole draped over an object below the
-// ground, a model added as a mesh and a building. Each object is made
-// through the interface on the terrain point that a pixel answers, and
+// ground, a model added as a mesh, a label and a building. Each object is
+// made through the interface on the terrain point that a pixel answers, and
 // picked at the pixel it projects to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "engine/api/labels/LomixLabels.h"
 #include "engine/api/models/LomixLights.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/picking/LomixPicking.h"
@@ -20,8 +23,11 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/support/TempDir.h"
 #include "tools/models/xwrite/XWriter.h"
+#include "tests/engine/api/labels/LabelFiles.h"
 #include "tests/engine/api/picking/PickingProbes.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
+#include "tests/engine/media/toolkit/ToolkitFixture.h"
+#include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
 namespace {
@@ -32,6 +38,7 @@ using picktest::Project;
 
 constexpr int kDrawOnTerrain = 1;
 constexpr int kFilled = 1;
+constexpr unsigned long kPickable = 0x10;  // object parameter: found by picks with flags 0
 const _MPTVIEWPOINT kCamera{512, 260, -300, -30, 180, 0};
 
 struct tPick {
@@ -62,14 +69,27 @@ std::vector<double> Square(double x, double z, double y, double h) {
   return {x - h, z, y - h, x + h, z, y - h, x + h, z, y + h, x - h, z, y + h};
 }
 
-class PickingObjects : public ::testing::Test {
+// Labels measure and draw their text in the toolkit's fonts: the toolkit
+// runs for each test.
+class PickingObjects : public ToolkitFixture {
  protected:
   void SetUp() override {
+    ToolkitFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(session.Start(), 0) << session.Error();
+    started = true;
     ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kFlatName)), 0) << session.Error();
     ASSERT_EQ(picktest::DrawView(session, kCamera), 0) << session.Error();
   }
-  void TearDown() override { session.Frame().SaveIfTestFailed(); }
+  void TearDown() override {
+    if (started) {
+      session.Frame().SaveIfTestFailed();
+      // The engine lets its labels' fonts go before the toolkit stops.
+      session.Unload();
+      EXPECT_EQ(session.Stop(), 0);
+    }
+    ToolkitFixture::TearDown();
+  }
   // The terrain point under the pixel.
   _LomixVec Ground(int x, int y) {
     const tPick a = Pick(x, y, 0);
@@ -79,6 +99,7 @@ class PickingObjects : public ::testing::Test {
   }
   void Redraw() { ASSERT_EQ(picktest::DrawView(session, kCamera), 0) << session.Error(); }
   LomixSession session{picktest::Options()};
+  bool started = false;
 };
 
 // A wall drawn in 3D across the view: kind 4 and the wall itself; asked
@@ -170,9 +191,31 @@ TEST_F(PickingObjects, AHoleInTheTerrainShowsTheObjectBelow) {
   EXPECT_EQ(a.object, buried);
 }
 
-// A model added through LomixD3DAdd is a model mesh (kind 256); an
-// extruded building is kind 16.
-TEST_F(PickingObjects, AModelMeshAndABuilding) {
+// A model added through LomixD3DAdd is a model mesh (kind 256), a label
+// kind 2 and an extruded building kind 16; a kind not asked for is not
+// found. The thin variant (flags 0) finds each only once it is marked
+// pickable, then as the full call.
+TEST_F(PickingObjects, AModelMeshALabelAndABuilding) {
+  // Terrain pixels beside and below the objects, inside their cells: the
+  // terrain alone shows each cell's source colour there, and the model, the
+  // building and the label leave it so, in their frame and in the next one.
+  const int w = session.Width(), h = session.Height();
+  const struct {
+    int x, y;
+  } beside[] = {{w / 3, 4 * h / 5}, {2 * w / 3, 4 * h / 5}, {9 * w / 20, h / 2}, {25 * w / 32, 5 * h / 8}};
+  std::vector<Rgba> terrainOnly;
+  for (const auto& p : beside) {
+    const _LomixVec at = Ground(p.x, p.y);
+    const double cx = std::fmod(at.x, viewdbs::kCell), cy = std::fmod(-at.z, viewdbs::kCell);
+    ASSERT_GE(std::min({cx, cy, viewdbs::kCell - cx, viewdbs::kCell - cy}), 2.0)
+        << "pixel " << p.x << "," << p.y << " lies on a cell border";
+    uint8_t cell[3];
+    orvtest::CellColour(int(at.x), int(-at.z), viewdbs::kCell, cell);
+    terrainOnly.push_back(session.Frame().At(p.x, p.y));
+    EXPECT_TRUE(session.Frame().PixelNear(p.x, p.y, Rgba{cell[0], cell[1], cell[2], terrainOnly.back().a}, 6))
+        << "terrain alone, pixel " << p.x << "," << p.y;
+  }
+
   orvtest::TempDir dir;
   ASSERT_TRUE(WriteXFile(dir.file("cube.x"), CubeScene(32)));
   void* type = nullptr;
@@ -192,23 +235,60 @@ TEST_F(PickingObjects, AModelMeshAndABuilding) {
   void* building = nullptr;
   ASSERT_EQ(LomixPrimitiveAddBuilding(&building, 8, points.data()), 0);
   ASSERT_EQ(LomixPrimitiveSetVisible(building, 1), 0);
+
+  // A text label centred on its place, 20 m above the ground between them.
+  const _LomixVec l = Ground(session.Width() / 2, session.Height() / 4);
+  char text[] = "Harbour Gate";
+  _LomixLabel record;
+  labeltest::BlueText(&record, text);
+  double at[3] = {l.x, l.y + 20, l.z};
+  void* label = nullptr;
+  ASSERT_EQ(LomixLabelAddText(&label, &record, at, 2, 2, 1, nullptr), 0);
   Redraw();
+  Redraw();
+  for (size_t i = 0; i < terrainOnly.size(); ++i)
+    EXPECT_TRUE(session.Frame().PixelNear(beside[i].x, beside[i].y, terrainOnly[i], 6))
+        << "with the objects, pixel " << beside[i].x << "," << beside[i].y;
 
   _LomixVec lo{}, hi{};
   ASSERT_EQ(LomixD3DGetWorldBox(cube, &lo, &hi), 0);
-  double x = 0, y = 0;
-  ASSERT_TRUE(Project(_LomixVec{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, &x, &y));
-  tPick a = Pick(x, y, kAllKinds);
-  EXPECT_EQ(a.rc, 0);
-  EXPECT_EQ(a.type, kPickModelMesh);
-  EXPECT_EQ(a.object, cube);
-  EXPECT_EQ(Pick(x, y, kPickLabels).object, nullptr) << "not a kind asked for";
-
-  ASSERT_TRUE(Project(_LomixVec{b.x, b.y + 12, b.z}, &x, &y));
-  a = Pick(x, y, kAllKinds);
-  EXPECT_EQ(a.rc, 0);
-  EXPECT_EQ(a.type, kPickBuildings);
-  EXPECT_EQ(a.object, building);
+  const struct {
+    const char* name;
+    _LomixVec centre;
+    int kind;
+    void* object;
+  } rows[] = {
+      {"model mesh", {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}, kPickModelMesh, cube},
+      {"label", {at[0], at[1], at[2]}, kPickLabels, label},
+      {"building", {b.x, b.y + 12, b.z}, kPickBuildings, building},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    double x = 0, y = 0;
+    ASSERT_TRUE(Project(row.centre, &x, &y));
+    const tPick a = Pick(x, y, kAllKinds);
+    EXPECT_EQ(a.rc, 0);
+    EXPECT_EQ(a.type, row.kind);
+    EXPECT_EQ(a.object, row.object);
+    // The thin variant's flags 0 find only objects marked pickable.
+    const auto thin = [&](int* kind) {
+      *kind = kAllKinds;
+      void* object = &kind;
+      EXPECT_EQ(LomixGetObjectAtScreenCoord(int(std::lround(x)), int(std::lround(y)), kind, &object), 0);
+      return object;
+    };
+    int kind = 0;
+    EXPECT_EQ(thin(&kind), nullptr);
+    EXPECT_EQ(kind, 0);
+    unsigned long params = 0;
+    ASSERT_EQ(LomixD3DGetObjectParams(row.object, &params), 0);
+    ASSERT_EQ(LomixD3DSetObjectParams(row.object, params | kPickable), 0);
+    EXPECT_EQ(thin(&kind), row.object);
+    EXPECT_EQ(kind, row.kind);
+    const int other = row.kind == kPickLabels ? kPickModels : kPickLabels;
+    EXPECT_EQ(Pick(x, y, other).object, nullptr) << "not a kind asked for";
+  }
+  EXPECT_EQ(LomixD3DUnload(type), 0);  // the caller's reference of the model type
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Picking through the engine interface over drawn frames of the cell
 // databases (flat and globe): a terrain pixel answers the place whose source
-// colour it shows and that projects back onto it; a sky pixel answers a far
-// point along the view; pixels outside the view and a pending resize change
-// nothing or answer nothing; the thin variants answer as the full call.
+// colour it shows and that, at the drawn surface's height, projects back
+// onto it (on the globe the answer carries the terrain's own height, above
+// the drawn mesh); a sky pixel answers a far point along the view; pixels
+// outside the view and a pending resize change nothing or answer nothing;
+// the thin variants answer as the full call.
 #include "engine/api/picking/LomixPicking.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/engine/api/picking/PickingProbes.h"
@@ -39,9 +42,17 @@ void ImagePixel(const char* db, const _LomixVec& p, double* ix, double* iy) {
   }
 }
 
-// Straight down on the globe: in oblique views the drawn mesh, coarser than
-// the terrain's heights that the answer carries, stands lower than the
-// answered point, which then projects off the pixel.
+// The terrain height at a database point: the terrain's own, or that of the
+// surface as drawn (the terrain engine's marker for its drawn mesh).
+double HeightAt(const _LomixVec& p, bool asDrawn) {
+  double* const kHeightAsDrawn = reinterpret_cast<double*>(uintptr_t{1});
+  _MPTVIEWPOINT at{p.x, p.y, p.z, 0, 0, 0};
+  double height = -99999;
+  EXPECT_EQ(LomixMPTGetHeight(&at, &height, 0, 0, asDrawn ? kHeightAsDrawn : nullptr, 0, nullptr, nullptr), 0)
+      << "at " << p.x << "," << p.z;
+  return height;
+}
+
 struct tTerrainRow {
   const char* name;
   const char* db;
@@ -54,6 +65,7 @@ TEST(LomixPickingTest, TerrainPixelsAnswerThePlaceTheyShow) {
       {"flat, straight down", viewdbs::kFlatName, lomixdb::FlatNadir({5, 5}), 2},
       {"flat, oblique", viewdbs::kFlatName, _MPTVIEWPOINT{500, 300, -600, -60, 30, 0}, 2},
       {"globe, straight down", viewdbs::kGlobeName, lomixdb::GlobeNadir({9, 4}), 3},
+      {"globe, oblique", viewdbs::kGlobeName, _MPTVIEWPOINT{-2, 1000000, 38, -60, 30, 0}, 3},
   };
   for (const tTerrainRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -72,12 +84,27 @@ TEST(LomixPickingTest, TerrainPixelsAnswerThePlaceTheyShow) {
         ASSERT_EQ(LomixScreenToWorld(x, y, &p, &type, &object, 1), 0) << x << "," << y;
         EXPECT_EQ(type, 0) << x << "," << y;
         EXPECT_EQ(object, nullptr) << x << "," << y;
+        // The place where the ray meets the surface as drawn: at that
+        // surface's height it projects back onto the pixel.
+        const double drawn = HeightAt(p, true);
         double sx = 0, sy = 0;
-        ASSERT_TRUE(Project(p, &sx, &sy)) << x << "," << y;
+        ASSERT_TRUE(Project(_LomixVec{p.x, drawn, p.z}, &sx, &sy)) << x << "," << y;
         EXPECT_NEAR(sx, x, 1.0) << "pixel " << x << "," << y << " answered " << p.x << "," << p.y << "," << p.z;
         EXPECT_NEAR(sy, y, 1.0) << "pixel " << x << "," << y << " answered " << p.x << "," << p.y << "," << p.z;
         double ix = 0, iy = 0;
         ImagePixel(row.db, p, &ix, &iy);
+        // Its height: the drawn surface's on the flat map; on the globe the
+        // terrain's own height there (the ramp's, within its sampling),
+        // which the drawn mesh, coarser on the sphere's curve, may lie
+        // kilometres below: seen obliquely, the answer then projects a few
+        // pixels off the pixel; straight down, along its ray.
+        if (IsGlobe(row.db)) {
+          EXPECT_DOUBLE_EQ(p.y, HeightAt(p, false)) << "pixel " << x << "," << y;
+          EXPECT_NEAR(p.y, viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * ix / viewdbs::kGlobeWidth, 3)
+              << "pixel " << x << "," << y;
+        } else {
+          EXPECT_NEAR(p.y, drawn, 0.01) << "pixel " << x << "," << y;
+        }
         const double cx = std::fmod(ix, viewdbs::kCell), cy = std::fmod(iy, viewdbs::kCell);
         if (std::min({cx, cy, viewdbs::kCell - cx, viewdbs::kCell - cy}) < row.margin) continue;
         uint8_t want[3];

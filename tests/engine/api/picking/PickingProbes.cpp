@@ -1,7 +1,7 @@
 #include "tests/engine/api/picking/PickingProbes.h"
 
 #include "engine/api/startup/LomixRenderSize.h"
-#include "engine/render/gfx/GraphicsManager.h"
+#include "engine/api/terrain/LomixFrame.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 
 namespace picktest {
@@ -19,12 +19,11 @@ int DrawView(orvtest::LomixSession& session, const _MPTVIEWPOINT& camera) {
 }
 
 bool Project(const _LomixVec& point, double* sx, double* sy) {
-  CGraphicsManager* gm = g_pGraphicsManager;
-  double p[3] = {point.x, point.y, point.z};
-  if (gm->IsGlobe()) gm->LatLongToMeters(p);
-  double depth = 0, scale = 0;
-  gm->TransformVertex(p[0], p[1], p[2], sx, sy, &depth, &scale);
-  return depth > 0;
+  _Vec4D in{point.x, point.y, point.z, 0}, out{0, 0, 0, 0};
+  if (LomixWorld2Screen(&in, &out) != 0) return false;
+  *sx = out.x;
+  *sy = out.y;
+  return out.z > 0;
 }
 
 }  // namespace picktest

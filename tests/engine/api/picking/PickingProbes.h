@@ -18,8 +18,8 @@ orvtest::tLomixOptions Options();
 int DrawView(orvtest::LomixSession& session, const _MPTVIEWPOINT& camera);
 
 // The pixel of a database point (x, height, y; longitude and latitude on a
-// globe) in the last frame: metres first on a globe, then the camera's
-// projection. False behind the camera.
+// globe) in the last frame, as the interface projects it
+// (LomixWorld2Screen). False behind the camera.
 bool Project(const _LomixVec& point, double* sx, double* sy);
 
 }  // namespace picktest

@@ -206,7 +206,10 @@ TEST_F(PrimitiveApi, ReshapingChecksTheVerticesBeforeTheHandle) {
   EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(PrimitiveApi, TerrainHoleIsPaintedLastAsAHole) {
+// The terrain already drawn under a new hole is redrawn at once (one
+// after-change request), else the hole shows only when something else
+// redraws those blocks.
+TEST_F(PrimitiveApi, TerrainHoleIsPaintedLastAsAHoleAndRedrawsItsTerrainOnce) {
   void* h = nullptr;
   ASSERT_EQ(LomixPrimitiveAddTerrainHole(&h, 3, g_three, 0), 0);
   auto* p = static_cast<CPrimitive*>(h);
@@ -214,6 +217,15 @@ TEST_F(PrimitiveApi, TerrainHoleIsPaintedLastAsAHole) {
   EXPECT_EQ(p->m_nDrawingMode, 1);
   EXPECT_EQ(p->m_fOrder, 999.0f);
   EXPECT_EQ(p->GetObjManager(), LomixObjects()->GetObject(kVisualPaintedPrimitives, 0));
+  EXPECT_EQ(refreshes.Kinds(), std::vector<int>{2});
+  // Inside a queueing batch the hole waits for the unlock like any change.
+  refreshes.Clear();
+  void* queued = nullptr;
+  ASSERT_EQ(LomixPrimitiveSetLockMode(nullptr, 2, 0), 0);
+  ASSERT_EQ(LomixPrimitiveAddTerrainHole(&queued, 3, g_three, 0), 0);
+  EXPECT_TRUE(refreshes.Calls().empty());
+  ASSERT_EQ(LomixPrimitiveUnSetLockMode(nullptr, 0, 2), 0);
+  EXPECT_EQ(refreshes.Kinds(), std::vector<int>{2});
 }
 
 TEST_F(PrimitiveApi, TerrainModificationCarriesItsModeAndRedrawsItsTerrainOnce) {

@@ -4,9 +4,15 @@
 // then hidden; and a painted polygon moved ten times inside one batch, whose
 // picture must equal that of the same moves made one by one, with no red
 // left where it started. Expected places come from the nadir camera's
-// projection (a pixel is width / height metres across).
+// projection (a pixel is width / height metres across). A terrain hole added
+// over terrain already drawn shows, inside its outline projected with the
+// frame's own matrices, what the view shows beyond the map's edge; a height
+// gradient, filled and painted into a database of the same grey on a ramp,
+// shows its table's bands where its ground points project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,9 +22,13 @@
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
+#include "engine/api/primitives/LomixPrimitiveSpecial.h"
+#include "engine/objects/terrainmod/Pesadu.h"
+#include "engine/objects/terrainmod/TerrainGrad.h"
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/lomix/LomixSession.h"
+#include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
@@ -30,13 +40,15 @@ constexpr int kW = 200, kH = 150;
 constexpr double kAbove = 200;                 // the camera's height over the flat ground
 constexpr double kScale = kW / kAbove;         // screen pixels per metre on the ground
 
-// A flat grey map.
-bool BuildGrey(const std::string& path, std::string* error) {
+constexpr int kRampHigh = 100;  // metres at the east edge of the ramp database (0 at the west)
+
+// A grey map, flat or rising eastward from 0 m to the given height.
+bool BuildGrey(const std::string& path, int rampHigh, std::string* error) {
   mpt::CRgbImage image;
   image.width = image.height = kSide;
   image.rgb.resize(size_t(kSide) * kSide * 3);
   for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
-  const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
+  const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, rampHigh);
   mpt::tBuildOptions options;
   options.placement.widthM = options.placement.heightM = kSide;
   options.placement.levels = 3;
@@ -49,9 +61,12 @@ bool BuildGrey(const std::string& path, std::string* error) {
 const std::string& Dbs() {
   static const orvtest::TempDir folder;
   static const std::string made = [] {
-    const auto make = [](const std::string& dir, std::string* error) { return BuildGrey(dir + "/grey.mpt", error); };
+    const auto make = [](const std::string& dir, std::string* error) {
+      return BuildGrey(dir + "/grey.mpt", 0, error) && BuildGrey(dir + "/ramp.mpt", kRampHigh, error);
+    };
     std::string error;
-    if (!orvtest::BuildOnce("api-primitives-grey", {{"grey.mpt", folder.file("grey.mpt")}}, make, &error))
+    if (!orvtest::BuildOnce("api-primitives-grey-and-ramp",
+                            {{"grey.mpt", folder.file("grey.mpt")}, {"ramp.mpt", folder.file("ramp.mpt")}}, make, &error))
       ADD_FAILURE() << error;
     return folder.path();
   }();
@@ -59,7 +74,7 @@ const std::string& Dbs() {
 }
 
 // Straight down over map pixel (u, w) of the database.
-_MPTVIEWPOINT Nadir(double u, double w) { return _MPTVIEWPOINT{u, kAbove, -w, -90, 0, 0}; }
+_MPTVIEWPOINT Nadir(double u, double w, double above = kAbove) { return _MPTVIEWPOINT{u, above, -w, -90, 0, 0}; }
 
 // A square of map pixels [u0, u0 + side) by [w0, w0 + side).
 struct tSquare {
@@ -83,7 +98,7 @@ class PrimitivePicture : public testing::Test {
   void SetUp() override { Open("grey.mpt", kSide / 2.0, kSide / 2.0); }
   // The session on a database with the camera in place and the first
   // frames drawn.
-  void Open(const char* db, double u, double w) {
+  void Open(const char* db, double u, double w, double above = kAbove) {
     orvtest::tLomixOptions o;
     o.width = kW;
     o.height = kH;
@@ -91,7 +106,7 @@ class PrimitivePicture : public testing::Test {
     ASSERT_EQ(session->Start(), 0) << session->Error();
     ASSERT_EQ(session->Load(Dbs() + "/" + db), 0) << session->Error();
     ResetLomixPrimitiveBatch();
-    camera = Nadir(u, w);
+    camera = Nadir(u, w, above);
     ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
   }
   // Frames until the blocks marked for redrawing are decoded again.
@@ -203,6 +218,142 @@ TEST_F(PrimitivePicture, TenMovesInOneBatchGiveThePictureOfTheSameMovesOneByOne)
   const SwappedFrame f = session->Frame();
   const int cx = X(start.u0 + start.side / 2), cy = Y(start.w0 + start.side / 2);
   EXPECT_TRUE(f.PixelNear(cx, cy, Rgba{kGrey[0], kGrey[1], kGrey[2], f.At(cx, cy).a}, 4));
+}
+
+// Screen pixels of a projected outline: how far a pixel centre lies inside
+// the convex polygon (negative outside), in pixels.
+struct tOutline {
+  std::vector<orvtest::tScreenPixel> corners;
+  double Inside(double x, double y) const {
+    // The least distance to an edge's line, signed for each winding: the
+    // outline's own winding gives the positive one inside.
+    double d[2] = {1e30, 1e30};
+    const size_t n = corners.size();
+    for (size_t i = 0; i < n; ++i) {
+      const auto& a = corners[i];
+      const auto& b = corners[(i + 1) % n];
+      const double ex = b.x - a.x, ey = b.y - a.y, side = ((x - a.x) * ey - (y - a.y) * ex) / std::hypot(ex, ey);
+      d[0] = std::min(d[0], side);
+      d[1] = std::min(d[1], -side);
+    }
+    return std::max(d[0], d[1]);
+  }
+};
+
+tOutline Project(const std::vector<double>& v) {
+  tOutline o;
+  for (size_t i = 0; i + 2 < v.size(); i += 3) o.corners.push_back(orvtest::ProjectToPixel(v[i], v[i + 1], v[i + 2]));
+  return o;
+}
+
+bool Near(const Rgba& a, const Rgba& b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// A hole added after the terrain under it was drawn: the blocks under it are
+// drawn again, and inside its projected outline no terrain is drawn, so the
+// colour seen beyond the map's east edge shows there, while the ground
+// around it stays grey. Removed, the ground is whole again.
+TEST_F(PrimitivePicture, ATerrainHoleAddedOverDrawnTerrainShowsWhatLiesBeyondTheTerrain) {
+  Open("grey.mpt", kSide - 40, kSide / 2.0);
+  // Off the map, 28 m beyond its edge: what the frame shows without terrain.
+  const Rgba beyond = session->Frame().At(X(kSide + 28), kH / 2);
+  ASSERT_FALSE(Near(beyond, kGreyRgba, 16)) << "the view must see past the map's edge";
+  const tSquare q{420, 231, 50};
+  std::vector<double> v = Corners(q, 0);
+  void* hole = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddTerrainHole(&hole, 4, v.data(), 0), 0);
+  Draw();
+  SavePicture("hole");
+  const tOutline outline = Project(v);
+  const SwappedFrame f = session->Frame();
+  const double margin = 3;  // screen pixels (a metre each) off the outline and the map's edge
+  int inside = 0, outside = 0, wrong = 0;
+  for (int y = 1; y < kH - 1; ++y)
+    for (int x = 1; x < X(kSide) - margin; ++x) {
+      const double d = outline.Inside(x + 0.5, y + 0.5);
+      if (std::abs(d) < margin) continue;
+      const Rgba c = f.At(x, y);
+      const bool ok = d > 0 ? Near(c, beyond, 4) : Near(c, kGreyRgba, 4);
+      (d > 0 ? inside : outside)++;
+      if (!ok && wrong++ < 5)
+        ADD_FAILURE() << "at " << x << "," << y << (d > 0 ? " inside: " : " outside: ") << int(c.r) << "," << int(c.g)
+                      << "," << int(c.b);
+    }
+  EXPECT_GT(inside, 1500);
+  EXPECT_GT(outside, 10000);
+  EXPECT_EQ(wrong, 0);
+  if (testing::Test::HasFailure()) f.SaveIfTestFailed();
+
+  ASSERT_EQ(LomixPrimitiveRemove(hole), 0);
+  Draw();
+  SavePicture("removed");
+  ExpectSquare(q, kGreyRgba, 4);
+}
+
+// The gradient's table: red up to 30 m, green from 35 m to 65 m, blue from
+// 70 m, blended in between.
+constexpr const char* kBandsTable =
+    "<PseudoColors><Caption>Bands</Caption><Range><Max>100</Max><Min>0</Min></Range><Data><Num>6</Num>"
+    "<Node><Val>100</Val><Color>0000FF</Color></Node><Node><Val>70</Val><Color>0000FF</Color></Node>"
+    "<Node><Val>65</Val><Color>00FF00</Color></Node><Node><Val>35</Val><Color>00FF00</Color></Node>"
+    "<Node><Val>30</Val><Color>FF0000</Color></Node><Node><Val>0</Val><Color>FF0000</Color></Node>"
+    "</Data></PseudoColors>";
+
+// The band of a height (0 red, 1 green, 2 blue), or -1 within 3 m of a
+// blend, where a metre of error in the drawn height shows.
+int Band(double height) {
+  if (height < 27) return 0;
+  if (height > 38 && height < 62) return 1;
+  if (height > 73) return 2;
+  return -1;
+}
+
+// A gradient polygon over the whole ramp with its table attached and the
+// contours off, painted into the terrain and seen from high enough to hold
+// the whole map: ground points along the view's middle row, projected with
+// the frame's matrices, read the band of their height, red, green and blue
+// in turn eastward.
+TEST_F(PrimitivePicture, AGradientOverARampShowsItsBandsInHeightOrder) {
+  Open("ramp.mpt", kSide / 2.0, kSide / 2.0, 650);
+  std::vector<double> v = Corners({-10, -10, kSide + 20.0}, 0);
+  void* grad = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddTerrainVectorGradient(&grad, 4, v.data(), 1), 0);
+  void* table = nullptr;
+  ASSERT_EQ(LomixGradientCreate(&table, kBandsTable), 0);
+  ASSERT_EQ(LomixPrimitiveSetGradient(grad, table, 255), 0);
+  ASSERT_EQ(LomixPrimitiveSetContureInfo(grad, 50, 0, 0), 0);
+  ASSERT_EQ(LomixPrimitiveSetFillColor(grad, 1, 1, 1, 1), 0);
+  ASSERT_EQ(LomixPrimitiveSetFillMode(grad, 1), 0);
+  ASSERT_EQ(LomixPrimitiveSetDrawingMode(grad, 1), 0);
+  Draw();
+  SavePicture("gradient");
+
+  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
+  int shift = 0;
+  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
+  const Rgba colours[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  const SwappedFrame f = session->Frame();
+  const double w = kSide / 2.0;
+  int seen[3] = {}, wrong = 0;
+  for (double u = 4; u < kSide - 4; u += 1) {
+    const double height = double(kRampHigh) * u / (kSide - 1);
+    const int band = Band(height);
+    if (band < 0) continue;
+    const orvtest::tScreenPixel p = orvtest::ProjectToPixel((u - xo) / xs, height, (w - zo) / zs);
+    const int x = int(std::floor(p.x)), y = int(std::floor(p.y));
+    if (x < 1 || y < 1 || x >= kW - 1 || y >= kH - 1) continue;
+    ++seen[band];
+    const Rgba c = f.At(x, y);
+    if (!Near(c, colours[band], 4) && wrong++ < 5)
+      ADD_FAILURE() << "at " << x << "," << y << " (" << height << " m): " << int(c.r) << "," << int(c.g) << ","
+                    << int(c.b);
+  }
+  for (int b = 0; b < 3; ++b) EXPECT_GT(seen[b], 40) << "band " << b;
+  EXPECT_EQ(wrong, 0);
+  if (testing::Test::HasFailure()) f.SaveIfTestFailed();
+  ASSERT_EQ(LomixPrimitiveRemove(grad), 0);
+  CTerrainGrad::ReleasePesadu(static_cast<CPesadu*>(table));
 }
 
 }  // namespace

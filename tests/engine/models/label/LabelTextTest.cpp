@@ -109,15 +109,16 @@ TEST_F(LabelText, SixtyGlyphsDrawAsTwoBatchesWithThePenRunningOn) {
   EXPECT_NEAR(last[1].y - last[0].y, (g.lower - g.upper) * s * font->AtlasHeight(), 1e-3);
 }
 
-// The anchor projects to (100.3, 100.7); the text starts a pixel inside the
-// box, on a pixel centre with bit 0x80, and glyph corners sit half a pixel
-// before the pen.
+// The anchor projects to (100.3, 100.7); the text's line starts a pixel
+// inside the box, on a pixel centre with bit 0x80; glyph corners sit half a
+// pixel before the pen across, and the cell's padding above it down.
 TEST_F(LabelText, BitEightyPutsScreenTextOnPixelCentres) {
   CLabel* label = AddText("Quay", 0.15, -0.35);
+  constexpr float kPad = float(CFontType::kCellPadAbove);  // at scale 1
   struct tCase {
     uint32_t param;
     float x, y;
-  } cases[] = {{0, 100.8f, 101.2f}, {kLabelParamPixelCentres, 101.0f, 101.0f}};
+  } cases[] = {{0, 100.8f, 101.2f - kPad}, {kLabelParamPixelCentres, 101.0f, 101.0f - kPad}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.param);
     label->SetParam(c.param);
@@ -133,7 +134,7 @@ TEST_F(LabelText, BitEightyPutsScreenTextOnPixelCentres) {
 // Standing upright in the world 100 m ahead at a metre to a pixel, the text
 // lies a quarter metre in front of the image plane and the background a
 // quarter metre behind it; glyph cells run along the right (+x) and down
-// (-y) axes from the anchor.
+// (-y) axes from the anchor, each starting its padding above the line.
 TEST_F(LabelText, TextStandingInTheWorldLiesInFrontOfItsBackground) {
   CLabel* label = AddText("Dock");
   label->m_bLimitedGrowing = 0;
@@ -152,9 +153,9 @@ TEST_F(LabelText, TextStandingInTheWorldLiesInFrontOfItsBackground) {
   const CFontType* font = label->m_pFontType;
   const tFontGlyph g = font->Glyph('D');
   EXPECT_NEAR(text.vertices[0].x, 0, 1e-3);
-  EXPECT_NEAR(text.vertices[0].y, 0, 1e-3);
+  EXPECT_NEAR(text.vertices[0].y, CFontType::kCellPadAbove, 1e-3);
   EXPECT_NEAR(text.vertices[2].x, (g.right - g.left) * font->AtlasWidth(), 1e-3);
-  EXPECT_NEAR(text.vertices[1].y, -(g.lower - g.upper) * font->AtlasHeight(), 1e-3);
+  EXPECT_NEAR(text.vertices[1].y, CFontType::kCellPadAbove - (g.lower - g.upper) * font->AtlasHeight(), 1e-3);
 }
 
 }  // namespace

@@ -42,7 +42,15 @@ class CCopyingTextureManager : public CMemoryTextureManager {
     return images.back().name;
   }
 
+  int ReleaseTexture(TextureName name) override {
+    if (releasedLog != nullptr) releasedLog->push_back(name);
+    return CMemoryTextureManager::ReleaseTexture(name);
+  }
+
   std::vector<tImage> images;
+  // When set, every texture released is noted here (the log may outlive the
+  // device).
+  std::vector<TextureName>* releasedLog = nullptr;
 };
 
 // Publishes itself as the graphics manager, with the given largest texture.

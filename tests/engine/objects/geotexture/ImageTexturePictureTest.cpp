@@ -2,7 +2,7 @@
 // OpenGL path: a flat grey database seen straight down by mptview's set-up,
 // the image read from a PNG through a types registry as the world reads it
 // (its bitmaps are the GUI toolkit's). Each quadrant of the PNG shows over
-// its quarter of the square.
+// its quarter of the square, right up to the square's edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +31,8 @@ namespace {
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;
 constexpr int kTolerance = 4;
+// Along the edges the terrain texture's filtering may mix in a little more.
+constexpr int kEdgeTolerance = 8;
 
 using geotest::FlatDb;
 using geotest::SavePicture;
@@ -105,6 +107,7 @@ TEST_F(ImageTexturePicture, AnImageStretchedOverAPolygonShowsItsQuadrantsInPlace
     // Probes at least margin pixels away from the square's edges and from
     // the lines between the quadrants.
     int probes[2][2] = {}, wrong = 0, worst = 0;
+    int edgeProbes[4] = {}, edgeWrong = 0, edgeWorst = 0;
     const double s = kZ / view.camera.height;
     const double margin = 8;
     const bool shown = orvtest::PollUntil([&] {
@@ -125,9 +128,33 @@ TEST_F(ImageTexturePicture, AnImageStretchedOverAPolygonShowsItsQuadrantsInPlace
           ++probes[row][column];
           if (d > kTolerance) ++wrong;
         }
-      return probes[0][0] > 200 && probes[0][1] > 200 && probes[1][0] > 200 && probes[1][1] > 200 && wrong == 0;
+      // Along each edge, the pixels about one database pixel inside show
+      // that edge's own colour: the border texels do not blend with the
+      // image's opposite side.
+      std::memset(edgeProbes, 0, sizeof edgeProbes);
+      edgeWrong = edgeWorst = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const double u = view.camera.x + (x + 0.5 - kW / 2.0) / s - x0;
+          const double w = -view.camera.y + (y + 0.5 - kH / 2.0) / s - y0;
+          const double distances[4] = {w, side - u, side - w, u};  // top, right, bottom, left
+          const int edge = int(std::min_element(distances, distances + 4) - distances);
+          if (distances[edge] < 0.75 || distances[edge] > 1.75) continue;
+          const double along = edge % 2 == 0 ? u : w;
+          if (along < margin || along > side - margin || std::abs(along - side / 2) < margin) continue;
+          const tQuadrant& q = quadrants[w < side / 2 ? 0 : 1][u < side / 2 ? 0 : 1];
+          const uint8_t* c = &view.rgb[(size_t(y) * size_t(view.width) + size_t(x)) * 3];
+          const int d = std::max({std::abs(c[0] - q.r), std::abs(c[1] - q.g), std::abs(c[2] - q.b)});
+          edgeWorst = std::max(edgeWorst, d);
+          ++edgeProbes[edge];
+          if (d > kEdgeTolerance) ++edgeWrong;
+        }
+      return probes[0][0] > 200 && probes[0][1] > 200 && probes[1][0] > 200 && probes[1][1] > 200 && wrong == 0 &&
+             std::min({edgeProbes[0], edgeProbes[1], edgeProbes[2], edgeProbes[3]}) >= 100 && edgeWrong == 0;
     });
-    EXPECT_TRUE(shown) << wrong << " wrong, worst " << worst;
+    EXPECT_TRUE(shown) << wrong << " wrong, worst " << worst << "; along the edges " << edgeWrong << " wrong of "
+                       << edgeProbes[0] << " " << edgeProbes[1] << " " << edgeProbes[2] << " " << edgeProbes[3]
+                       << ", worst " << edgeWorst;
     if (!shown || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "quadrants");
   });
   EXPECT_EQ(rc, 0) << error;

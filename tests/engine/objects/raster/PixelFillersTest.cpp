@@ -260,6 +260,51 @@ TEST(Fillers, BigTextureReadsEachTexelFromItsSurface) {
   EXPECT_EQ(t.locks, 3);  // surface changes: 0, 1, 0
 }
 
+// A texture one row of four texels (red, green, green, blue) walked from
+// texel position x: the first pixel painted. A stretched image holds its
+// border texels; a repeated one wraps round to the far side.
+struct tEdgeCase {
+  std::string name;
+  bool big;      // through the filler of textures in several surfaces
+  double scale;  // texels per block pixel: 1 point samples, 0.25 interpolates
+  double x;
+  bool clamp;
+  uint32_t expected;
+};
+
+class ImageEdges : public testing::TestWithParam<tEdgeCase> {};
+
+TEST_P(ImageEdges, FirstPixelHasTheExpectedColour) {
+  const tEdgeCase& c = GetParam();
+  ResetSamplerCache();
+  CFakeTexels one(4, 1), two(2, 1, 2, 1);
+  CFakeTexels& t = c.big ? two : one;
+  const uint16_t texels[4] = {Texel(31, 0, 0, true), Texel(0, 31, 0, true), Texel(0, 31, 0, true),
+                              Texel(0, 0, 31, true)};
+  for (int x = 0; x < 4; ++x) (c.big ? t.At(x / 2, x % 2, 0) : t.At(0, x, 0)) = texels[x];
+  tTextured r(&t, 4, 1, 0xFF000000u, c.scale);
+  r.mapping.m_dOriginX = -c.x / c.scale;
+  r.mapping.m_bClampEdges = c.clamp;
+  uint32_t pixel = kGrey;
+  (c.big ? FillPixel_TextureBig : FillPixel_Texture)(&pixel, nullptr, 1, 0, 0, &r.param);
+  EXPECT_EQ(pixel & 0xFFFFFFu, c.expected) << std::hex << pixel;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StretchedHoldsRepeatedWraps, ImageEdges,
+    testing::Values(
+        tEdgeCase{"StretchedInterpolatedNearLeftEdgeIsTheEdgeTexel", false, 0.25, 0.1, true, 0xF80000u},
+        tEdgeCase{"StretchedInterpolatedNearRightEdgeIsTheEdgeTexel", false, 0.25, 3.9, true, 0x0000F8u},
+        tEdgeCase{"StretchedInterpolatedJustOutsideIsTheNearEdge", false, 0.25, -0.2, true, 0xF80000u},
+        tEdgeCase{"StretchedInterpolatedInsideStillBlends", false, 0.25, 1.0, true, 0x7C7C00u},
+        tEdgeCase{"RepeatedInterpolatedNearLeftEdgeBlendsWithTheRight", false, 0.25, 0.1, false, 0x940063u},
+        tEdgeCase{"StretchedPointJustOutsideIsTheNearEdge", false, 1.0, -0.25, true, 0xF80000u},
+        tEdgeCase{"RepeatedPointJustOutsideWrapsToTheFarSide", false, 1.0, -0.25, false, 0x0000F8u},
+        tEdgeCase{"StretchedBigPointJustOutsideIsTheNearEdge", true, 1.0, -0.25, true, 0xF80000u},
+        tEdgeCase{"StretchedBigPointAtTheFarEdgeIsTheFarTexel", true, 1.0, 4.0, true, 0x0000F8u},
+        tEdgeCase{"RepeatedBigPointJustOutsideWrapsToTheFarSide", true, 1.0, -0.25, false, 0x0000F8u}),
+    [](const testing::TestParamInfo<tEdgeCase>& info) { return info.param.name; });
+
 TEST(Fillers, TexturedFillersDrawNothingWithoutATexture) {
   tTextured r(nullptr, 4, 4, 0xFF000000u);
   uint32_t pixel = kGrey;

@@ -1,6 +1,7 @@
 // mptscene as a user runs it: a scene line that does not read ends with its
 // number (exit 2), a failing interface call with its code's text and the
-// scene line (exit 1), and a scene that places draws (exit 0).
+// scene line (exit 1), and a scene that places draws (exit 0), with mptview's
+// options (the sky among them); a label without a display fails.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,14 +33,24 @@ TEST(MptScene, ExitCodesAndMessages) {
           {db + " -o " + out, 2, "a scene is needed (--scene SCENE)"},
           {db + " --scene", 2, "--scene needs a scene file"},
           {db + " --scene " + good, 2, "a database NAME and -o OUT.png are needed"},
-          {db + " --scene " + good + " --sky -o " + out, 2, "--sky is mptview's only"},
+          {db + " --scene " + good + " --time soon" + camera, 2, "--time takes whole seconds"},
           {db + " --scene " + dir.file("missing.scene") + camera, 2, "cannot open " + dir.file("missing.scene")},
           {db + " --scene " + bad + camera, 2, bad + ":3: unknown object 'triangle'"},
           {db + " --scene " + refused + camera, 1,
            refused + ":2: building: LomixPrimitiveAddBuilding: A building requires at least 6 vertices"},
-          {dir.file("none.mpt") + " --scene " + good + camera, 1, "LomixMPTOpen"},
+          {dir.file("none.mpt") + " --scene " + good + camera, 1, "cannot open " + dir.file("none.mpt")},
           {db + " --scene " + good + camera, 0, "mptscene: wrote " + out + ": 160 x 120, 1 objects"},
+          // mptview's sky options reach the view.
+          {db + " --scene " + good + " --sky --time 961612200" + camera, 0, "mptscene: wrote " + out},
       });
+
+  // A label without a display would be placed and never drawn: the run
+  // fails and says so.
+  const std::string labelled = scene("label.scene", "# a label\nlabel at=500,100,-500 text=\"x\"\n");
+  const orvtest::tToolRun headless =
+      orvtest::RunTool("env -u DISPLAY " MPTSCENE " " + db + " --scene " + labelled + camera);
+  EXPECT_EQ(headless.code, 1) << headless.err;
+  EXPECT_NE(headless.err.find(labelled + ":2: a label's text needs a display"), std::string::npos) << headless.err;
 }
 
 }  // namespace
