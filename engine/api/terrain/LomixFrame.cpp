@@ -234,6 +234,31 @@ int LomixSetVSyncInterval(int interval) {
   return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetVSyncInterval(interval) : kNoManagerForSwitch;
 }
 
+int LomixSetRenderedImageRatio(double ratio) {
+  if (g_pGraphicsManager == nullptr) return kNoManagerForSwitch;
+  g_pGraphicsManager->m_RenderedImageRatio = ratio;
+  return 0;
+}
+
+int LomixEnableLighting(int on) {
+  if (g_pGraphicsManager != nullptr) g_pGraphicsManager->m_Lighting = on;
+  return 0;
+}
+
+int LomixRenderSingleSide(int on) {
+  if (g_pGraphicsManager != nullptr) g_pGraphicsManager->m_SingleSide = on;
+  return 0;
+}
+
+// Outside the interface's contract before start-up; answered with 20007
+// rather than reaching for a device that is not there.
+int LomixSetZBufferTest(int on) {
+  CGraphicsManager* gm = g_pGraphicsManager;
+  if (gm == nullptr || gm->m_pRenderDevice == nullptr) return kNoGraphicsManager;
+  gm->m_pRenderDevice->SetZBufferTest(on);
+  return 0;
+}
+
 int LomixCheckBoxVisible(double box[24]) {
   CGraphicsManager* gm = g_pGraphicsManager;
   if (gm == nullptr) return kNoGraphicsManager;

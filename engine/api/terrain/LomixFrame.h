@@ -63,6 +63,14 @@ int LomixGetRenderDC(void** dc);
 int LomixReleaseRenderDC(void* dc);
 int LomixGetRenderBuffer(int kind, int width, int height, void* buffer, int pitch);
 int LomixSetVSyncInterval(int interval);
+// Switches the graphics manager keeps for the application: 0. Without a
+// manager the image ratio answers 40046, lighting and single side change
+// nothing and answer 0, the depth test answers 20007.
+int LomixSetRenderedImageRatio(double ratio);
+int LomixEnableLighting(int on);
+int LomixRenderSingleSide(int on);
+// Sets the render device's depth-test switch and applies it on the device.
+int LomixSetZBufferTest(int on);
 
 // Whether any part of the box (eight corners of x, y, z; on a globe with the
 // polygonal engine longitude, height, latitude, converted in place) is in

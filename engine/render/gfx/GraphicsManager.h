@@ -377,6 +377,12 @@ class CGraphicsManager {
   // The largest on-screen scale of labels that limit their growing.
   double m_LabelGrowLimit = 1.0;
   double m_DefaultNear = 0, m_DefaultFar = 0, m_MinNear = 0;
+  // Switches the application sets through the engine interface and the
+  // manager keeps for it: lighting, single-sided drawing and the ratio of the
+  // rendered image. No drawing of this manager reads them.
+  int m_Lighting = 0;
+  int m_SingleSide = 0;
+  double m_RenderedImageRatio = 1.0;
 
  private:
   int TilePlaneTest(const double rel[8][3]) const;

@@ -22,3 +22,8 @@ int CRenderDevice::ExecuteRenderState() {
 int CRenderDevice::DrawTile(void*) {
   return 0;
 }
+
+int CRenderDevice::SetZBufferTest(int on) {
+  m_ZBufferTest = on;
+  return on != 0 ? EnableZTest() : DisableZTest();
+}

@@ -58,4 +58,10 @@ public:
   // The device's texture manager (owned by the OpenGL device); none until a
   // device has one.
   virtual CTextureManager* GetTextureManager() { return nullptr; }
+
+  // The depth-test switch the application sets (on until it says otherwise):
+  // stored, then applied with EnableZTest or DisableZTest. The drawing parts
+  // switch the depth test around their own passes as before.
+  int SetZBufferTest(int on);
+  int m_ZBufferTest = 1;
 };

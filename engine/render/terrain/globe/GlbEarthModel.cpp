@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/core/math/Constants.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/globe/GlbBlockCache.h"
 #include "engine/render/terrain/mesh/GlbConnectTheBox.h"
@@ -96,7 +97,9 @@ void CGlbEarthModel::InitModel() {
     auto count = [b](double f, double a1, double a2) -> int {
       const double lo = std::min(f * a1, f * a2), hi = std::max(f * a1, f * a2);
       const double n = std::floor((std::ceil(hi / b) * b - std::floor(lo / b) * b) / b + 0.5);
-      return n > 0 && b > 0 ? static_cast<int>(static_cast<unsigned>(n)) : 0;
+      // A count that twice would not fit the grid's int (a header's absurd
+      // extent) makes no grid: nothing of the database is drawable.
+      return n > 0 && b > 0 && FitsWhole<int>(2 * n) ? static_cast<int>(n) : 0;
     };
     s.baseX = 2 * count(s.flipX, x1, x2);
     s.baseY = 2 * count(s.flipY, y1, y2);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/terrain/LomixFrame.h"
 #include "engine/api/terrain/LomixParams.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
@@ -196,7 +197,8 @@ const double kUnwholeValues[] = {std::numeric_limits<double>::quiet_NaN(), std::
 
 // For every id: the y-division, memory cache, imagine depth and block count
 // refuse with 20013 and change nothing; a NaN colour counts as 0; no id
-// crashes or converts unchecked (the sanitizer build checks float casts).
+// crashes or converts unchecked (the sanitizer build checks float casts),
+// neither when set nor in the frame drawn with what was taken.
 void FeedUnwholeValues(bool loaded) {
   for (double v : kUnwholeValues) {
     for (int id = -1; id <= kLastId; ++id) {
@@ -215,6 +217,12 @@ void FeedUnwholeValues(bool loaded) {
       LomixGetParam(id, &out);
       int clip = 0;
       LomixMPTGetCorrectClip(&clip);
+    }
+    if (loaded) {
+      SCOPED_TRACE(testing::Message() << "frame after every id took " << v);
+      _MPTVIEWPOINT camera{0, 500, 0, -90, 0, 0};
+      EXPECT_EQ(LomixRender(&camera, nullptr, 2), 0);
+      EXPECT_EQ(LomixViewRender(), 0);
     }
   }
 }

@@ -320,13 +320,17 @@ TEST(MptViewRuns, TwoRunsGiveTheSamePicture) {
 // The same database streamed through our server, drawn from the same camera.
 void ExpectServedPictureIsLocal(const char* name, const _MPTVIEWPOINT& camera) {
   orvtest::TestServers servers(viewdbs::Folder());
-  const std::string at = "@" + servers.Start().HostPort();
+  const std::string hostPort = servers.Start().HostPort();
   const mptview::tView local = Draw(Db(name), &camera);
-  const mptview::tView served = Draw(name + at, &camera);
-  EXPECT_EQ(served.resolutionPercent, 100);
-  EXPECT_TRUE(local.rgb == served.rgb);
+  // Both forms of a server name: the old one and the "quorr://" one.
+  for (const std::string& served_name : {name + ("@" + hostPort), "quorr://" + hostPort + "/" + name}) {
+    SCOPED_TRACE(served_name);
+    const mptview::tView served = Draw(served_name, &camera);
+    EXPECT_EQ(served.resolutionPercent, 100);
+    EXPECT_TRUE(local.rgb == served.rgb);
+    SaveIfTestFailed(served, "served");
+  }
   SaveIfTestFailed(local, "local");
-  SaveIfTestFailed(served, "served");
 }
 
 TEST(MptViewRuns, LoopbackServerGivesTheLocalGlobePicture) {
