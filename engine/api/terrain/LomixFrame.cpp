@@ -250,6 +250,8 @@ int LomixRenderSingleSide(int on) {
   return 0;
 }
 
+int LomixCanRednerShadow() { return g_pGraphicsManager != nullptr ? g_pGraphicsManager->m_CanRenderShadow : 0; }
+
 // Outside the interface's contract before start-up; answered with 20007
 // rather than reaching for a device that is not there.
 int LomixSetZBufferTest(int on) {

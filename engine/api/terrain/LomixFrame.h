@@ -69,6 +69,8 @@ int LomixSetVSyncInterval(int interval);
 int LomixSetRenderedImageRatio(double ratio);
 int LomixEnableLighting(int on);
 int LomixRenderSingleSide(int on);
+// The graphics manager's shadow capability; 0 without a manager.
+int LomixCanRednerShadow();
 // Sets the render device's depth-test switch and applies it on the device.
 int LomixSetZBufferTest(int on);
 

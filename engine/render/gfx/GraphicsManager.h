@@ -383,6 +383,9 @@ class CGraphicsManager {
   int m_Lighting = 0;
   int m_SingleSide = 0;
   double m_RenderedImageRatio = 1.0;
+  // Whether this manager draws shadows: its shadow meshes are placeholders
+  // that draw nothing, so it answers no.
+  int m_CanRenderShadow = 0;
 
  private:
   int TilePlaneTest(const double rel[8][3]) const;

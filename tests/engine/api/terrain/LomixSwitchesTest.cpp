@@ -40,6 +40,7 @@ TEST(LomixSwitches, WithoutAGraphicsManagerEachAnswersItsCode) {
     SCOPED_TRACE(s.what);
     EXPECT_EQ(s.set(1), s.codeWithoutManager);
   }
+  EXPECT_EQ(LomixCanRednerShadow(), 0) << "no manager, no shadows";
 }
 
 // Each switch is kept as given, off and on again, and the depth test is in
@@ -64,6 +65,12 @@ TEST(LomixSwitches, ManagerKeepsEachSwitchAndTheDeviceAppliesTheDepthTest) {
   EXPECT_EQ(LomixSetZBufferTest(1), 0);
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // The shadow capability is the manager's answer: none from this one, and
+  // whatever a manager that draws shadows would say.
+  EXPECT_EQ(LomixCanRednerShadow(), 0);
+  g_pGraphicsManager->m_CanRenderShadow = 1;
+  EXPECT_EQ(LomixCanRednerShadow(), 1);
+  g_pGraphicsManager->m_CanRenderShadow = 0;
 
   ASSERT_EQ(session.Stop(), 0) << session.Error();
   for (const tSwitch& s : kSwitches) {
