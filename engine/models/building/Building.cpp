@@ -168,18 +168,13 @@ void CBuilding::BuildSurface() {
 }
 
 void CBuilding::PointBox() {
-  for (int k = 0; k < 3; ++k) {
-    m_dBoxMin[k] = 1e300;
-    m_dBoxMax[k] = -1e300;
-  }
+  double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
   for (int i = 0; i < m_nVertices; ++i)
     for (int k = 0; k < 3; ++k) {
-      m_dBoxMin[k] = std::min(m_dBoxMin[k], m_pVertices[3 * i + k]);
-      m_dBoxMax[k] = std::max(m_dBoxMax[k], m_pVertices[3 * i + k]);
+      low[k] = std::min(low[k], m_pVertices[3 * i + k]);
+      high[k] = std::max(high[k], m_pVertices[3 * i + k]);
     }
-  double d[3];
-  for (int k = 0; k < 3; ++k) d[k] = m_dBoxMax[k] - m_dBoxMin[k];
-  m_dBoxDiagonal = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  SetFlatBox(low, high);
 }
 
 int CBuilding::GetSizeOf() {

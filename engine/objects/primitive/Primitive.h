@@ -426,6 +426,11 @@ class CPrimitive : public CWorldObject {
   // While set, SetHeights answers 1 at once (a poster render).
   static int m_bCreatePoster;
 
+ protected:
+  // Stores a flat world's box and diagonal from the vertices' lowest and
+  // highest coordinates.
+  void SetFlatBox(const double* low, const double* high);
+
  private:
   // Frees every owned array and the device object; pointers cleared.
   void FreeGeometry();
@@ -447,9 +452,6 @@ class CPrimitive : public CWorldObject {
   // pass may gather their results on the way (a derived class that may
   // override them gets the calls).
   bool OwnBoxPasses() const;
-  // Stores a flat world's box and diagonal from the vertices' lowest and
-  // highest coordinates.
-  void SetFlatBox(const double* low, const double* high);
   // Stores m_dExtent from a flat or surface world's gathered extent.
   void SetExtent(const double* e);
 };
