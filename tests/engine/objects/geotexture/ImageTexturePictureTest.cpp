@@ -24,6 +24,7 @@
 #include "tests/engine/objects/geotexture/FlatView.h"
 #include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -35,7 +36,6 @@ constexpr int kTolerance = 4;
 constexpr int kEdgeTolerance = 8;
 
 using geotest::FlatDb;
-using geotest::SavePicture;
 
 using ImageTexturePicture = ToolkitFixture;
 
@@ -155,7 +155,7 @@ TEST_F(ImageTexturePicture, AnImageStretchedOverAPolygonShowsItsQuadrantsInPlace
     EXPECT_TRUE(shown) << wrong << " wrong, worst " << worst << "; along the edges " << edgeWrong << " wrong of "
                        << edgeProbes[0] << " " << edgeProbes[1] << " " << edgeProbes[2] << " " << edgeProbes[3]
                        << ", worst " << edgeWorst;
-    if (!shown || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "quadrants");
+    if (!shown || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, "quadrants");
   });
   EXPECT_EQ(rc, 0) << error;
   EXPECT_TRUE(ran);
