@@ -1,7 +1,7 @@
 // What the picture tests that draw a database through mptview share: the
-// flat database they build (one metre a pixel), a pixel of the drawn frame,
-// the frame written as PNG beside the test's output, and the world position
-// of a database pixel while the database is open.
+// flat database they build (one metre a pixel), the view's options, a pixel
+// of the drawn frame, the frame written as PNG beside the test's output, and
+// the world position of a database pixel while the database is open.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +29,18 @@ inline bool BuildMetreDatabase(const mpt::CRgbImage& image, const mpt::CHeightGr
   options.quality = 100;
   mpt::tBuildReport report;
   return mpt::BuildDatabase(image, heights, options, path, &report, error) == 0;
+}
+
+// The options of a view that a test draws and checks in memory: the
+// database and the frame's size (drawing writes no PNG; the name is a
+// placeholder).
+inline mptview::tOptions ViewOptions(const std::string& name, int width, int height) {
+  mptview::tOptions o;
+  o.name = name;
+  o.out = "unused.png";
+  o.width = width;
+  o.height = height;
+  return o;
 }
 
 struct tRgb {

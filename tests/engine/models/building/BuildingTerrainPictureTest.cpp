@@ -52,11 +52,7 @@ const std::string& GreyDb() {
 }
 
 TEST(BuildingTerrainPicture, BuildingInATerrainModeShowsOnTheTerrainAndIsPickedThere) {
-  mptview::tOptions o;
-  o.name = GreyDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(GreyDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;

@@ -156,11 +156,7 @@ class TerrainBuildingPicture : public ::testing::Test {
     CMeshTerrain::SetBlockIndexLookup(nullptr);
   }
   void Run(bool textures, const std::function<void(const mptview::tView&, CMeshTerrain*)>& check) {
-    mptview::tOptions o;
-    o.name = QuadrantDb();
-    o.out = "unused.png";
-    o.width = kW;
-    o.height = kH;
+    mptview::tOptions o = orvtest::ViewOptions(QuadrantDb(), kW, kH);
     mptview::tView view;
     std::string error;
     bool ran = false;

@@ -40,11 +40,7 @@ IGeoTextureImage* LoadImage(const char*) { return &g_image; }
 TEST(GeoTexturePicture, DrapedRasterSourceShowsItsPatternAtTheProjectedGround) {
   PMResetForTests();
   PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
-  mptview::tOptions o;
-  o.name = FlatDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(FlatDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;

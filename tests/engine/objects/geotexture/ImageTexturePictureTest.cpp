@@ -118,11 +118,7 @@ void DrawSquare(const std::string& tag, Drape drape, Shows shows, Report report)
   CLomixTypesManager registry;
   InstallLoadableMakers(registry);
   InstallGeoTextureImages(&registry);
-  mptview::tOptions o;
-  o.name = FlatDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(FlatDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;

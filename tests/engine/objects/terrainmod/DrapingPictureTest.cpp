@@ -141,11 +141,7 @@ void SetSquare(CPrimitive* p, const tSquare& q, bool first) {
 }
 
 TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanly) {
-  mptview::tOptions o;
-  o.name = GreyDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(GreyDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -198,11 +194,7 @@ TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanl
 // decoded again: inside its projected outline nothing of the terrain is
 // drawn and the frame's clear colour shows; around it the grey stays.
 TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
-  mptview::tOptions o;
-  o.name = GreyDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(GreyDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -244,11 +236,7 @@ TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
 // at 400 m without contour lines: across the view from west to east the
 // colours follow the table in height order.
 TEST(DrapingPicture, AGradientOverTheRampShowsItsTableInHeightOrder) {
-  mptview::tOptions o;
-  o.name = RampDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(RampDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;

@@ -118,11 +118,7 @@ TEST(MptBuildExtent, TheImageShowsWhereItsCornersPutIt) {
   for (const tExtentCase& c : kExtents) {
     SCOPED_TRACE(c.name);
     orvtest::TempDir dir;
-    mptview::tOptions o;
-    o.name = Build(dir, c);
-    o.out = "unused.png";
-    o.width = kW;
-    o.height = kH;
+    mptview::tOptions o = orvtest::ViewOptions(Build(dir, c), kW, kH);
     mptview::tView v;
     std::string error;
     ASSERT_EQ(mptview::DrawView(o, &v, &error), 0) << error;

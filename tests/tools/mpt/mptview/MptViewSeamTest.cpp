@@ -163,11 +163,7 @@ tFrameMatch CompareFrame(const mptview::tView& view, const mpt::CRgbImage& im, b
 }
 
 mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT& camera) {
-  mptview::tOptions o;
-  o.name = name;
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(name, kW, kH);
   o.hasCamera = true;
   o.camera = camera;
   mptview::tView v;

@@ -56,11 +56,7 @@ tRgb CellAt(double u, double v) {
 }
 
 mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT* camera, bool stream = false) {
-  mptview::tOptions o;
-  o.name = name;
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(name, kW, kH);
   o.stream = stream;
   if (camera != nullptr) {
     o.hasCamera = true;
