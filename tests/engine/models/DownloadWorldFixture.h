@@ -9,19 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "app/host/net/CurlDQNet.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/streaming/download/Inet3DPool.h"
-#include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/world/WorldManager.h"
 #include "engine/world/WorldManagerAdapters.h"
-#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
-#include "tests/support/net/LoopbackHttpServer.h"
+#include "tests/engine/streaming/urlcache/LoopbackNetFixture.h"
 
 namespace orvtest {
 
-class DownloadWorldFixture : public UrlCacheFixture {
+class DownloadWorldFixture : public LoopbackNetFixture {
  protected:
   // The makers of the loadables the test loads.
   virtual void InstallMakers(CLomixTypesManager* registry) = 0;
@@ -29,10 +26,8 @@ class DownloadWorldFixture : public UrlCacheFixture {
   virtual ILoadableRefreshSink* RefreshSink() = 0;
 
   void SetUp() override {
-    UrlCacheFixture::SetUp();
-    net_ = DQNetCurlInstanceCreate();
-    ASSERT_NE(net_, nullptr);
-    CHttpNetFile::SetNetInterface(net_);
+    LoopbackNetFixture::SetUp();
+    if (HasFatalFailure()) return;
     pool_ = std::make_unique<CInet3DPool>();
     g_Inet3DPool = pool_.get();
     registry_ = new CLomixTypesManager;
@@ -45,10 +40,7 @@ class DownloadWorldFixture : public UrlCacheFixture {
     world_.reset();  // deletes the registry
     g_Inet3DPool = nullptr;
     pool_.reset();
-    server_.Stop();
-    CHttpNetFile::SetNetInterface(nullptr);
-    DQNetCurlInstanceDelete(net_);
-    UrlCacheFixture::TearDown();
+    LoopbackNetFixture::TearDown();
   }
   // The download pool's last error, for failure messages.
   std::string LastError() {
@@ -57,8 +49,6 @@ class DownloadWorldFixture : public UrlCacheFixture {
     return text;
   }
 
-  LoopbackHttpServer server_;
-  IDQNet* net_ = nullptr;
   std::unique_ptr<CInet3DPool> pool_;
   CLomixTypesManager* registry_ = nullptr;
   std::unique_ptr<CWorldManager> world_;
