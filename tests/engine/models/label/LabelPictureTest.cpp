@@ -23,8 +23,8 @@
 namespace {
 
 using orvtest::Near;
-using orvtest::tPixel;
 using orvtest::OpenGLWorldFixture;
+using orvtest::tPixel;
 
 constexpr int kWidth = 200, kHeight = 160;
 constexpr uint32_t kGreySky = 0xFF808080u;

@@ -21,8 +21,8 @@ namespace {
 
 using orvtest::ColourNear;
 using orvtest::InsideBy;
-using orvtest::tPixel;
 using orvtest::OpenGLWorldFixture;
+using orvtest::tPixel;
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr uint32_t kGreySky = 0xFF808080u;
