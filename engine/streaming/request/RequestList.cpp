@@ -149,7 +149,11 @@ int CRequestList::GetMaxImportant(int frameBound, CacheDisk* diskCache) {
 unsigned int CRequestList::GetMaxPriorityBoxes(int slot, int frameBound) {
   std::lock_guard<std::mutex> lock(m_Lock);
   if (slot < 0 || slot >= m_nSlots) return 0;
-  return TakePriorityBoxes(m_Slots[static_cast<size_t>(slot)], frameBound);
+  // A slot freed since it was chosen (another thread served it) holds no
+  // request: it answers no sub-block and stays as free slots are.
+  tRequestSlot& s = m_Slots[static_cast<size_t>(slot)];
+  if (s.nFree != 0) return 0;
+  return TakePriorityBoxes(s, frameBound);
 }
 
 int CRequestList::TakeRequest(int slot, int frameBound, bool boxes, tTakenRequest* out) {

@@ -78,7 +78,8 @@ class CRequestList {
   // (0 without one).
   int GetMaxImportant(int frameBound, CacheDisk* diskCache = nullptr);
   // The sub-blocks of a slot stamped at frameBound - 1 or later; clears those
-  // stamps and sets the slot's frame stamp to 1.
+  // stamps and sets the slot's frame stamp to 1. A free slot answers 0 and
+  // is left as it is.
   unsigned int GetMaxPriorityBoxes(int slot, int frameBound);
   // GetRequest and, with boxes, GetMaxPriorityBoxes(slot, frameBound) in
   // one hold of the lock: 1 with the request in *out; 0, changing nothing,

@@ -207,6 +207,14 @@ TEST_F(RequestListTest, PriorityBoxesAreTheRecentStampsAndAreTaken) {
   EXPECT_EQ(m_list.GetMaxPriorityBoxes(slot, 10), 0u);
   EXPECT_EQ(m_list.GetMaxPriorityBoxes(-1, 10), 0u);
   EXPECT_EQ(m_list.GetMaxPriorityBoxes(640, 10), 0u);
+  // A slot freed after it was chosen (another thread served it): nothing,
+  // even for a bound that every stamp meets, and it stays a clean free slot.
+  const int served = m_list.AddBox(5, 5, 3, 0, 4, 3);
+  m_list.Remove(served);
+  EXPECT_EQ(m_list.GetMaxPriorityBoxes(served, 0), 0u);
+  m_list.GetSlot(served, &s);
+  EXPECT_EQ(s.nFree, 1);
+  EXPECT_EQ(s.nFrame, 0);
   // Taking a request gives the block and, when asked, takes its boxes the
   // same way; a slot without a request gives nothing and stays as it is.
   m_list.AddBox(3, 3, 3, 6, 12, 5);
