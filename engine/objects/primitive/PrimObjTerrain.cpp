@@ -129,21 +129,20 @@ bool ExtentStrictlyInside(const tBlockFrame& f, const CPrimitive* p) {
 }
 
 // A point of the block, in block pixels, in the primitives' horizontal
-// units: on a lat-long world by the block's longitude and latitude span (the
-// pixel taken as given), on a flat world through the extra-data mapping back
-// from finest-level pixels (the pixel centre taken back to the pixel's corner).
+// units: on a lat-long world by the block's longitude and latitude span, on a
+// flat world through the extra-data mapping back from finest-level pixels.
 void PixelToWorld(const tBlockFrame& f, double col, double row, double* x, double* z) {
   if (f.latLong) {
     *x = col * f.w / 64.0 + f.west;
     *z = -(row * f.w / 64.0 + f.north);
     return;
   }
-  *x = ((col - 0.5 + double(f.bx) * 64.0) * f.P - g_params.xOffset) / g_params.xScale;
-  *z = ((row - 0.5 + double(f.by) * 64.0) * f.P - g_params.zOffset) / g_params.zScale;
+  *x = ((col + double(f.bx) * 64.0) * f.P - g_params.xOffset) / g_params.xScale;
+  *z = ((row + double(f.by) * 64.0) * f.P - g_params.zOffset) / g_params.zScale;
 }
 
 // A primitive's line label that waits off screen moves to the middle of the
-// segment just drawn (clipped ends, in pixel centres), one metre above the
+// segment just drawn (its ends clipped to the block), one metre above the
 // ground, turned along the segment; the last segment drawn wins.
 void MoveLineLabel(const tBlockFrame& f, CPrimitive* p, double colA, double rowA, double colB, double rowB) {
   CPrimitive* label = p->m_pLabel;
@@ -172,9 +171,17 @@ void ReserveOutline(int n) {
 // One block pixel from the outline (0 when outside the points).
 dPoint2D OutlinePoint(int i) { return i >= 0 && i < g_inPolySize ? inPoly.m_pPoints[i] : dPoint2D{0, 0}; }
 
-bool SegmentCrosses(dPoint2D a, dPoint2D b, double h, double shift) {
-  double x0 = a.x + shift, y0 = a.y + shift, x1 = b.x + shift, y1 = b.y + shift;
-  return LineIntersect(x0, y0, 0, x1, y1, 0, -h, -h, 63 + h, 63 + h) != 0;
+// Block pixel coordinates put pixel (c, k) at the square c .. c + 1,
+// k .. k + 1: the terrain shows the block's pixels so, and the polygon filler
+// paints the pixels whose centres lie inside. Lines are drawn through the
+// pixels that hold their points, and every test of "near the block" is taken
+// around the block's square 0 .. 64, the same margin on every side.
+constexpr double kBlockEdge = 64.0;
+
+// The segment passes through the square lo .. hi in both axes.
+bool SegmentCrosses(dPoint2D a, dPoint2D b, double lo, double hi) {
+  double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+  return LineIntersect(x0, y0, 0, x1, y1, 0, lo, lo, hi, hi) != 0;
 }
 
 }  // namespace
@@ -229,7 +236,9 @@ int PrimObj::ClipPoints(CPrimitive*, PolyLine2D* outline, double h, int c, int& 
     if (state == 0) --last;
     return 0;
   }
-  if (SegmentCrosses(p, q, h, 0)) {
+  // Within h of the block's pixel centres (0.5 .. 63.5): a thin line's
+  // margin of half a pixel is the block's square itself.
+  if (SegmentCrosses(p, q, 0.5 - h, kBlockEdge - 0.5 + h)) {
     if (inside == 0) {
       first = c;
       inside = 1;
@@ -248,9 +257,11 @@ int PrimObj::CheckClipPrimAndBlock(CPrimitive* primitive, PolyLine2D* outline, d
   if (primitive == nullptr || outline == nullptr) return 0;
   const int n = std::min(primitive->m_nVertices, outline->m_nCount);
   for (int i = 0; i + 1 < n; ++i)
-    if (SegmentCrosses(outline->m_pPoints[i], outline->m_pPoints[i + 1], h, 0.5)) return 1;
+    if (SegmentCrosses(outline->m_pPoints[i], outline->m_pPoints[i + 1], -h, kBlockEdge + h)) return 1;
   if (primitive->m_nFillMode >= kFillSolid) {
-    const double corners[4][2] = {{-h, -h}, {63 + h, -h}, {-h, 63 + h}, {63 + h, 63 + h}};
+    // The centres of the block's corner pixels, moved out by the margin.
+    const double lo = 0.5 - h, hi = kBlockEdge - 0.5 + h;
+    const double corners[4][2] = {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
     for (const auto& c : corners)
       if (outline->IsPointInsidePolygon(c[0], c[1], 1e-10) != 0) return 1;
   }
@@ -503,11 +514,16 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       }
       if (a >= points || b >= points) continue;
       const dPoint2D pa = OutlinePoint(a), pb = OutlinePoint(b);
-      double x0 = pa.x + 0.5, y0 = pa.y + 0.5, x1 = pb.x + 0.5, y1 = pb.y + 0.5;
+      // Each end is drawn in the pixel that holds it; clipped to the block's
+      // square, an end on its far side (64) falls in the next block and is
+      // not drawn here.
+      double x0 = pa.x, y0 = pa.y, x1 = pb.x, y1 = pb.y;
       const double sx = x0, sy = y0;
-      if (!LineIntersect(x0, y0, 0, x1, y1, 0, -0.5, -0.5, 63.5, 63.5)) continue;
+      if (!LineIntersect(x0, y0, 0, x1, y1, 0, 0, 0, kBlockEdge, kBlockEdge)) continue;
       if (p->m_pLinePattern != nullptr) {
-        const int s = int(std::max(std::fabs(std::trunc(y0) - std::trunc(sy)), std::fabs(std::trunc(x0) - std::trunc(sx)))) % 32;
+        // The dashes keep their phase: the pattern moves on by the pixels
+        // clipped off before the start.
+        const int s = int(std::max(std::fabs(std::floor(y0) - std::floor(sy)), std::fabs(std::floor(x0) - std::floor(sx)))) % 32;
         if (s != 0) pattern = (pattern << s) | (pattern >> (32 - s));
       }
       if (DrawLine(colours, int(x0), int(y0), int(x1), int(y1), p->m_dwOutlineColor, 0, pattern))

@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         tLabelCase{"ASegmentLeavingTheBlockTakesTheMiddleOfItsDrawnPart",
                    [](tLinePaint& t) {
-                     // Drawn from x 40 to the block's last pixel centre (63.5).
+                     // Drawn from x 40 to the block's east edge (64).
                      t.Line({40, 30, 100, 30});
                      t.Paint();
-                     t.ExpectMovedTo((40 + 63) / 2.0, 30, 0, 1e-9);
+                     t.ExpectMovedTo((40 + 64) / 2.0, 30, 0, 1e-9);
                    }},
         tLabelCase{"TheLastSegmentDrawnWins",
                    [](tLinePaint& t) {
@@ -155,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                      const double w = 11.25, west = 0, north = -67.5;
                      t.Line({2, 62, 8, 60});
                      t.Paint();
-                     // The pixel centres of the two ends, as the painter draws them.
-                     const double colA = (2 - west) * 64 / w + 0.5, rowA = (-62 - north) * 64 / w + 0.5;
-                     const double colB = (8 - west) * 64 / w + 0.5, rowB = (-60 - north) * 64 / w + 0.5;
+                     // The two ends in block pixels.
+                     const double colA = (2 - west) * 64 / w, rowA = (-62 - north) * 64 / w;
+                     const double colB = (8 - west) * 64 / w, rowB = (-60 - north) * 64 / w;
                      const double lat = -((rowA + rowB) / 2 * w / 64 + north);
                      const double lon = (colA + colB) / 2 * w / 64 + west;
                      const double yaw = std::atan2((colA - colB) * std::cos(lat * kDegree), rowA - rowB) / kDegree + 90;

@@ -5,6 +5,7 @@
 // and a polyline that passes far away, as one table of cases.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -211,6 +212,115 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(t.block.state, 0x10000);
                    }}),
     [](const testing::TestParamInfo<tPaintCase>& info) { return info.param.name; });
+
+// Where a draped shape's edges land. The terrain shows block pixel (c, k) as
+// the square c .. c + 1, k .. k + 1 of the block's pixel coordinates: a fill
+// covers the pixels whose centres lie inside its outline, and the outline
+// runs through the pixels that hold it, alike on all four sides. Each row
+// puts the four edges at given block pixels, a quarter or three quarters
+// into a pixel (so no centre lies on an edge), at a block level of the flat
+// test terrain or in a block of a lat-long surface world; the whole block
+// must match.
+TEST(TerrainPaintEdges, FillAndOutlineLieOnTheOutlineOnEverySide) {
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;  // an opaque line writes its type byte too
+  struct tCase {
+    const char* name;
+    int level;      // the block's level on the flat terrain
+    bool latLong;   // else block (16, 2) of level 0 of a lat-long world
+    double west, east, north, south;  // block pixels
+  } cases[] = {
+      {"flat level 0, west and south a quarter in", 0, false, 10.25, 30.75, 12.75, 28.25},
+      {"flat level 0, east and north a quarter in", 0, false, 10.75, 30.25, 12.25, 28.75},
+      {"flat level 1, west and south a quarter in", 1, false, 10.25, 30.75, 12.75, 28.25},
+      {"flat level 1, east and north a quarter in", 1, false, 10.75, 30.25, 12.25, 28.75},
+      {"flat level 2, west and south a quarter in", 2, false, 20.25, 60.75, 3.75, 41.25},
+      {"flat level 2, east and north a quarter in", 2, false, 20.75, 60.25, 3.25, 41.75},
+      {"lat-long, west and south a quarter in", 0, true, 10.25, 30.75, 12.75, 28.25},
+      {"lat-long, east and north a quarter in", 0, true, 10.75, 30.25, 12.25, 28.75},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPaint t;
+    t.block.level = c.level;
+    // Block pixels to the primitive's (x, z): finest-level pixels on the flat
+    // terrain; degrees from longitude 0 and latitude 67.5 southwards (11.25
+    // degrees a block) on the lat-long one.
+    auto world = [&](double u, double v, std::vector<double>* xz) {
+      if (c.latLong) {
+        const double degrees = 11.25 / kBlockSide;
+        xz->insert(xz->end(), {u * degrees, 67.5 - v * degrees});
+      } else {
+        const double scale = std::ldexp(1.0, c.level);
+        xz->insert(xz->end(), {u * scale, v * scale});
+      }
+    };
+    if (c.latLong) {
+      t.gm.m_LatLongEngine = 1;
+      t.block.x = 16, t.block.y = 2;
+    }
+    std::vector<double> xz;
+    world(c.west, c.north, &xz);
+    world(c.east, c.north, &xz);
+    world(c.east, c.south, &xz);
+    world(c.west, c.south, &xz);
+    CPrimitive* p = t.Add(xz, 1, kBlue, kFillWithOutline);
+    p->m_dwOutlineColor = kWhite;
+    t.Paint();
+
+    const int w = int(std::floor(c.west)), e = int(std::floor(c.east));
+    const int n = int(std::floor(c.north)), s = int(std::floor(c.south));
+    int wrong = 0;
+    std::string shown;
+    for (int y = 0; y < kBlockSide; ++y)
+      for (int x = 0; x < kBlockSide; ++x) {
+        const bool rim = ((x == w || x == e) && y >= n && y <= s) || ((y == n || y == s) && x >= w && x <= e);
+        const bool inside = x + 0.5 > c.west && x + 0.5 < c.east && y + 0.5 > c.north && y + 0.5 < c.south;
+        const uint32_t expected = rim ? kWhite : inside ? (kBlue & 0xFFFFFF) : kGrey;
+        if (t.At(x, y) == expected) continue;
+        if (++wrong <= 6) shown += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    EXPECT_EQ(wrong, 0) << "pixels off, the first at" << shown;
+  }
+}
+
+// A line drawn beside the block's edges: a line a little inside an edge is
+// drawn in the edge's pixels, one a little outside is left to the next
+// block, on every side. Three points keep the painter's run tracking on: the
+// line runs across the block and turns away outside it.
+TEST(TerrainPaintEdges, LinesBesideTheBlockEdgesFallInTheBlockThatHoldsThem) {
+  struct tCase {
+    const char* name;
+    bool vertical;
+    double at;  // block pixels: the column of a vertical line, the row of a horizontal one
+    int drawn;  // the column or row drawn, -1 for none
+  } cases[] = {
+      {"a quarter inside the west edge", true, 0.25, 0},
+      {"a quarter inside the east edge", true, 63.75, 63},
+      {"a quarter beyond the west edge", true, -0.25, -1},
+      {"a quarter beyond the east edge", true, 64.25, -1},
+      {"a quarter inside the north edge", false, 0.25, 0},
+      {"a quarter inside the south edge", false, 63.75, 63},
+      {"a quarter beyond the north edge", false, -0.25, -1},
+      {"a quarter beyond the south edge", false, 64.25, -1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPaint t;
+    CPrimitive* p = c.vertical ? t.Add({c.at, -20, c.at, 84, c.at + 200, 84}, 0, 0, kFillOutline)
+                               : t.Add({-20, c.at, 84, c.at, 84, c.at + 200}, 0, 0, kFillOutline);
+    p->m_dwOutlineColor = kRed;
+    t.Paint();
+    int onLine = 0, elsewhere = 0;
+    for (int y = 0; y < kBlockSide; ++y)
+      for (int x = 0; x < kBlockSide; ++x) {
+        if (t.At(x, y) == kGrey) continue;
+        ++((c.vertical ? x : y) == c.drawn ? onLine : elsewhere);
+      }
+    EXPECT_EQ(onLine, c.drawn < 0 ? 0 : kBlockSide);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ((t.block.state & 0x10000) != 0, c.drawn >= 0);
+  }
+}
 
 TEST(TerrainModAdders, HolesAndGradientsAreFiledGloballyFromTheCallersPoints) {
   tPaint t;

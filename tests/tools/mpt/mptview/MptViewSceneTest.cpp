@@ -138,8 +138,30 @@ std::string Token(const tKm& p) {
   return text;
 }
 
-// The lake: 160 x 120 km, west of the nadir.
-const tKm kLake[4] = {{-300, 40, 0}, {-140, 40, 0}, {-140, 160, 0}, {-300, 160, 0}};
+// A point at a column and row of the globe database's pixels (column 0 at
+// 180 degrees west, row 0 at 90 north), in kilometres from the nadir.
+tKm AtDatabasePixel(double column, double row) {
+  const double degrees = 360.0 / viewdbs::kGlobeWidth;
+  const double kmPerDegree = kEarthRadius * kPi / 180 / 1000;
+  return tKm{(column * degrees - 180 - kLon) * kmPerDegree * std::cos(kLat * kPi / 180),
+             (90 - row * degrees - kLat) * kmPerDegree, 0};
+}
+
+// The lake: about 165 x 135 km, west of the nadir. Its edges lie a twentieth
+// of a database pixel inside the pixels' boundaries, so its fill and shore
+// cover whole pixels of the finest level (about 5 x 6 screen pixels each
+// here). The picture blends those pixels with their neighbours up to the
+// neighbours' centres, half a database pixel beyond the outline.
+constexpr double kLakeWest = 1036.05, kLakeEast = 1046.95, kLakeNorth = 279.05, kLakeSouth = 285.95;
+constexpr double kLakeMiddleColumn = (kLakeWest + kLakeEast) / 2, kLakeMiddleRow = (kLakeNorth + kLakeSouth) / 2;
+const tKm kLake[4] = {AtDatabasePixel(kLakeWest, kLakeSouth), AtDatabasePixel(kLakeEast, kLakeSouth),
+                      AtDatabasePixel(kLakeEast, kLakeNorth), AtDatabasePixel(kLakeWest, kLakeNorth)};
+const tKm kLakeCentre = AtDatabasePixel(kLakeMiddleColumn, kLakeMiddleRow);
+// Beside the middle of each side (west, east, north, south): the centre of
+// the database pixel next to the lake's own, where the terrain's colour is
+// unblended.
+const tKm kBesideLake[4] = {AtDatabasePixel(1035.5, kLakeMiddleRow), AtDatabasePixel(1047.5, kLakeMiddleRow),
+                            AtDatabasePixel(kLakeMiddleColumn, 278.5), AtDatabasePixel(kLakeMiddleColumn, 286.5)};
 // The tower's base, 80 km square, 30 km high.
 const tKm kTower[4] = {{120, 80, 0}, {200, 80, 0}, {200, 160, 0}, {120, 160, 0}};
 constexpr double kTowerHeight = 30000;
@@ -217,16 +239,17 @@ TEST(MptViewScene, EveryObjectShowsWhereItsProjectionFalls) {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
     clear = tRgb{int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255))};
 
-    // The lake's fill at its centre; the terrain's own colour 3 pixels
-    // outside its outline, in the middle of its west and north sides. (On
-    // the east and south sides the painted lake spills up to a texel of the
-    // database's picture, about 6 pixels here, beyond its outline.)
+    // The lake's fill at its centre; the terrain's own colour beside the
+    // middle of each side, 3 pixels beyond the centre of the database pixel
+    // next to the lake's.
     {
       SCOPED_TRACE("the lake");
-      const tPixel centre = Project({-220, 100, 0});
+      const tPixel centre = Project(kLakeCentre);
       EXPECT_TRUE(Near(frame.At(centre), tRgb{0x30, 0x70, 0xff}, 4)) << Text(frame.At(centre));
-      const tPixel west = Project({-300, 100, 0}), north = Project({-220, 160, 0});
-      for (const tPixel& p : {tPixel{west.x - 3, west.y}, tPixel{north.x, north.y - 3}})
+      const tPixel west = Project(kBesideLake[0]), east = Project(kBesideLake[1]);
+      const tPixel north = Project(kBesideLake[2]), south = Project(kBesideLake[3]);
+      for (const tPixel& p : {tPixel{west.x - 3, west.y}, tPixel{east.x + 3, east.y}, tPixel{north.x, north.y - 3},
+                              tPixel{south.x, south.y + 3}})
         EXPECT_TRUE(Near(frame.At(p), terrain.At(p), 4))
             << "at " << p.x << "," << p.y << ": " << Text(frame.At(p)) << " for " << Text(terrain.At(p));
     }
@@ -344,7 +367,7 @@ TEST(MptViewScene, WideLinesKeepTheirWidthOnTheGlobe) {
     }
     {
       SCOPED_TRACE("the lake's shore");
-      const tPixel west = Project({-300, 100, 0}), centre = Project({-220, 100, 0});
+      const tPixel west = Project(AtDatabasePixel(kLakeWest, kLakeMiddleRow)), centre = Project(kLakeCentre);
       const double expected = kLineWidth * west.pixelsPerMetre;
       const int shore = run(west, 1, 0, tRgb{0xff, 0xff, 0xff}, 40);
       EXPECT_GE(shore, 1);
