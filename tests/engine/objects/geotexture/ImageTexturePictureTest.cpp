@@ -26,6 +26,7 @@
 #include "tests/engine/objects/geotexture/FlatView.h"
 #include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -37,7 +38,6 @@ constexpr int kTolerance = 4;
 constexpr int kEdgeTolerance = 8;
 
 using geotest::FlatDb;
-using geotest::SavePicture;
 
 using ImageTexturePicture = ToolkitFixture;
 
@@ -118,11 +118,7 @@ void DrawSquare(const std::string& tag, Drape drape, Shows shows, Report report)
   CLomixTypesManager registry;
   InstallLoadableMakers(registry);
   InstallGeoTextureImages(&registry);
-  mptview::tOptions o;
-  o.name = FlatDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(FlatDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -133,7 +129,7 @@ void DrawSquare(const std::string& tag, Drape drape, Shows shows, Report report)
         if (::testing::Test::HasFatalFailure()) return;
         const bool shown = orvtest::PollUntil([&] { return view.redraw() == 0 && shows(view); });
         EXPECT_TRUE(shown) << report();
-        if (!shown || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, tag);
+        if (!shown || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, tag);
       });
   EXPECT_EQ(rc, 0) << error;
   EXPECT_TRUE(ran);
