@@ -59,7 +59,12 @@ void CJPEGCacheManager::Update() {
 
 void CJPEGCacheManager::CalculateResolution() {
   if (m_pManager != nullptr && m_pManager->GetRenderDataFlag()) {
-    const int percent = nCountNotImagine != 0 ? 100 - 100 * nCountImagine / nCountNotImagine : 100;
+    int percent = nCountNotImagine != 0 ? 100 - 100 * nCountImagine / nCountNotImagine : 100;
+    // The missing share is cut to a whole percent: with more than a hundred
+    // requests, one block still missing would read as 100, and whoever
+    // waits for 100 (the data-from-disk frame, the network prefetch) would
+    // go on with a coarse block in the view.
+    if (nCountImagine > 0) percent = std::min(percent, 99);
     m_Words.resolution.store(percent);
   }
   nCountImagine = 0;

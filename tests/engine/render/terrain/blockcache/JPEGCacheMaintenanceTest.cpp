@@ -114,16 +114,25 @@ TEST_F(Maintenance, TheWordsOutliveTheCache) {
   EXPECT_EQ(seen->IsViewpointUnchanged(), 0);
 }
 
+// The percent says 100 only when no request of the frame was enlarged: a
+// single coarse block among more than a hundred requests is not complete
+// (the data-from-disk frame stops at 100 and draws what it has).
 TEST_F(Maintenance, TheResolutionPercentCountsEnlargedRequests) {
   MakeCache(100, 0);
   manager->SetRenderDataFlag(1);
-  nCountImagine = 1;
-  nCountNotImagine = 4;
-  cache->Update();
-  EXPECT_EQ(cache->GetResolutionPercent(), 75);
-  EXPECT_EQ(nCountImagine, 0);
-  cache->Update();
-  EXPECT_EQ(cache->GetResolutionPercent(), 100);
+  struct tRow {
+    int enlarged, requests, percent;
+  };
+  for (const tRow& row : {tRow{1, 4, 75}, tRow{4, 128, 97}, tRow{1, 128, 99}, tRow{1, 1000, 99}, tRow{0, 128, 100},
+                          tRow{128, 128, 0}, tRow{0, 0, 100}}) {
+    SCOPED_TRACE(::testing::Message() << row.enlarged << " of " << row.requests);
+    nCountImagine = row.enlarged;
+    nCountNotImagine = row.requests;
+    cache->Update();
+    EXPECT_EQ(cache->GetResolutionPercent(), row.percent);
+    EXPECT_EQ(nCountImagine, 0);
+    EXPECT_EQ(nCountNotImagine, 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
