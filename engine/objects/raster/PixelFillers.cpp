@@ -115,6 +115,91 @@ inline uint16_t TexelAt(const unsigned char* pixels, unsigned long pitch, int x,
   return reinterpret_cast<const uint16_t*>(pixels + size_t(y) * pitch)[x];
 }
 
+// The two texel columns (or rows) of the cell holding position t in a
+// texture of n texels, and the 11-bit fraction between their centres, as
+// the samplers take them: wrapped round the whole texture, or, for an image
+// that does not repeat, t held within 0 .. n and the columns within
+// 0 .. n - 1.
+inline void CellAt(double t, int n, bool clamp, int* first, int* next, int* fraction) {
+  if (clamp) t = t > 0 ? std::min(t, double(n)) : 0.0;  // NaN too becomes 0
+  const double T = t + n - 0.5;
+  const int i = static_cast<int>(T) - n;
+  *fraction = static_cast<int>(T * 2048.0) & 0x7FF;
+  if (clamp) {
+    *first = std::clamp(i, 0, n - 1);
+    *next = std::clamp(i + 1, 0, n - 1);
+  } else {
+    *first = ((i % n) + n) % n;
+    *next = (((i + 1) % n) + n) % n;
+  }
+}
+
+// The most texels one run of a span gathers: four corners of kTexelRun
+// block pixels.
+constexpr int kTexelRun = 64;
+
+// Texels of an image held in several surfaces of sw x sh texels, `across`
+// to a row, gathered for a run of block pixels. The device may hold only one
+// surface's pixels at a time, so each surface is locked once per run (the
+// one still locked first) and every texel wanted from it read then.
+class CSurfaceTexels {
+ public:
+  CSurfaceTexels(ITexelSurfaces* texture, int sw, int sh, int across)
+      : m_texture(texture), m_sw(sw), m_sh(sh), m_across(across) {}
+  ~CSurfaceTexels() {
+    if (m_locked >= 0) m_texture->ReleaseBuffer(m_locked);
+  }
+  CSurfaceTexels(const CSurfaceTexels&) = delete;
+  CSurfaceTexels& operator=(const CSurfaceTexels&) = delete;
+
+  // Slot i wants image texel (x, y), both within the image.
+  void Want(int i, int x, int y) {
+    m_surface[i] = x / m_sw + (y / m_sh) * m_across;
+    m_x[i] = x % m_sw;
+    m_y[i] = y % m_sh;
+  }
+  // Reads slots 0 .. n - 1 into texel; ok is false where the surface could
+  // not be locked.
+  void Read(int n) {
+    bool read[4 * kTexelRun] = {};
+    for (int left = n; left > 0;) {
+      int s = -1;
+      for (int i = 0; i < n && s < 0; ++i)
+        if (!read[i] && m_surface[i] == m_locked) s = m_locked;
+      for (int i = 0; i < n && s < 0; ++i)
+        if (!read[i]) s = m_surface[i];
+      const bool locked = Lock(s);
+      for (int i = 0; i < n; ++i) {
+        if (read[i] || m_surface[i] != s) continue;
+        read[i] = true;
+        --left;
+        ok[i] = locked;
+        if (locked) texel[i] = TexelAt(m_pixels, m_pitch, m_x[i], m_y[i]);
+      }
+    }
+  }
+
+  uint16_t texel[4 * kTexelRun] = {};
+  bool ok[4 * kTexelRun] = {};
+
+ private:
+  bool Lock(int s) {
+    if (s == m_locked) return m_pixels != nullptr;
+    if (m_locked >= 0) m_texture->ReleaseBuffer(m_locked);
+    m_locked = s;
+    m_pixels = nullptr;
+    if (m_texture->GetBuffer(&m_pixels, &m_pitch, s) != 0) m_pixels = nullptr;
+    return m_pixels != nullptr;
+  }
+
+  ITexelSurfaces* m_texture;
+  int m_sw, m_sh, m_across;
+  int m_locked = -1;
+  unsigned char* m_pixels = nullptr;
+  unsigned long m_pitch = 0;
+  int m_surface[4 * kTexelRun] = {}, m_x[4 * kTexelRun] = {}, m_y[4 * kTexelRun] = {};
+};
+
 // The contour bands: a height h lies in band ((g + 16384 h) mod P) < P / 2.
 struct tBands {
   int64_t g = 0, period = 0;
@@ -214,32 +299,37 @@ void FillPixel_TextureBig(uint32_t* colours, uint16_t*, int count, int column, i
   const int w = p->mapping->m_nWidth, h = p->mapping->m_nHeight;
   const bool clamp = p->mapping->m_bClampEdges != 0;
   const uint32_t a = p->colour >> 24;
-  int locked = -1;
-  unsigned char* pixels = nullptr;
-  unsigned long pitch = 0;
-  auto lock = [&](int x, int y) {
-    const int s = x / sw + (y / sh) * across;
-    if (s == locked) return pixels != nullptr;
-    if (locked >= 0) p->texture->ReleaseBuffer(locked);
-    locked = s;
-    pixels = nullptr;
-    if (p->texture->GetBuffer(&pixels, &pitch, s) != 0) pixels = nullptr;
-    return pixels != nullptr;
-  };
+  CSurfaceTexels texels(p->texture, sw, sh, across);
   tWalk k = StartWalk(*p, column, row);
-  for (int i = 0; i < count; ++i) {
+  int fx[kTexelRun], fy[kTexelRun];
+  for (int done = 0; done < count; done += kTexelRun) {
+    const int n = std::min(kTexelRun, count - done);
+    uint32_t* out = colours + done;
     if (k.point) {
-      const int x = TexelIndex(k.tx, w, clamp), y = TexelIndex(k.ty, h, clamp);
-      if (lock(x, y)) PaintTexel(&colours[i], TexelAt(pixels, pitch, x % sw, y % sh), a);
-    } else {
-      const int x = TexelIndex(k.tx - 0.5, w, clamp), y = TexelIndex(k.ty - 0.5, h, clamp);
-      if (lock(x, y))
-        PaintSample(&colours[i], SAMPLER_16b(pixels, x % sw, y % sh, k.tx, k.ty, sw, sh, pitch), a);
+      for (int i = 0; i < n; ++i, k.tx += k.sx, k.ty += k.sy)
+        texels.Want(i, TexelIndex(k.tx, w, clamp), TexelIndex(k.ty, h, clamp));
+      texels.Read(n);
+      for (int i = 0; i < n; ++i)
+        if (texels.ok[i]) PaintTexel(&out[i], texels.texel[i], a);
+      continue;
     }
-    k.tx += k.sx;
-    k.ty += k.sy;
+    // Each corner of the cell is read from the surface that holds it, so
+    // cells across a seam between surfaces blend the texels either side.
+    for (int i = 0; i < n; ++i, k.tx += k.sx, k.ty += k.sy) {
+      int x0, x1, y0, y1;
+      CellAt(k.tx, w, clamp, &x0, &x1, &fx[i]);
+      CellAt(k.ty, h, clamp, &y0, &y1, &fy[i]);
+      texels.Want(4 * i, x0, y0);
+      texels.Want(4 * i + 1, x1, y0);
+      texels.Want(4 * i + 2, x0, y1);
+      texels.Want(4 * i + 3, x1, y1);
+    }
+    texels.Read(4 * n);
+    for (int i = 0; i < n; ++i) {
+      const bool* ok = &texels.ok[4 * i];
+      if (ok[0] && ok[1] && ok[2] && ok[3]) PaintSample(&out[i], BlendTexels16(&texels.texel[4 * i], fx[i], fy[i]), a);
+    }
   }
-  if (locked >= 0) p->texture->ReleaseBuffer(locked);
 }
 
 void FillPixel_Grad(uint32_t* colours, uint16_t* heights, int count, int column, int row, void* param) {

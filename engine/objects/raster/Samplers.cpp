@@ -34,10 +34,10 @@ inline void Texel16(const unsigned char* pixels, unsigned long pitch, int x, int
   out[3] = MaskOr[t >> 15] << 11;
 }
 
-inline uint32_t Blend(int fx, int fy, int channels) {
+inline uint32_t Blend(const int (&corners)[4][4], int fx, int fy, int channels) {
   uint32_t out = 0;
   for (int ch = 0; ch < channels; ++ch) {
-    const int* c = &g_cell.c[0][0];
+    const int* c = &corners[0][0];
     const int c00 = c[0 * 4 + ch], c10 = c[1 * 4 + ch], c01 = c[2 * 4 + ch], c11 = c[3 * 4 + ch];
     const int top = c00 + (((c10 - c00) * fx) >> 11);
     const int bottom = c01 + (((c11 - c01) * fx) >> 11);
@@ -76,7 +76,7 @@ uint32_t Sample16(const unsigned char* pixels, int kind, int x0, int y0, double 
     Texel16(pixels, pitch, ax, by, g_cell.c[2]);
     Texel16(pixels, pitch, bx, by, g_cell.c[3]);
   }
-  return Blend(fx, fy, 4);
+  return Blend(g_cell.c, fx, fy, 4);
 }
 
 }  // namespace
@@ -108,6 +108,12 @@ uint32_t SAMPLER_16b(const unsigned char* pixels, int xs, int ys, double x, doub
   return Sample16(pixels, kCell16Surface, xs, ys, x + width - 0.5, y + height - 0.5, width, height, pitch);
 }
 
+uint32_t BlendTexels16(const uint16_t corners[4], int fx, int fy) {
+  int c[4][4];
+  for (int k = 0; k < 4; ++k) Texel16(reinterpret_cast<const unsigned char*>(&corners[k]), 0, 0, 0, c[k]);
+  return Blend(c, fx & 0x7FF, fy & 0x7FF, 4);
+}
+
 uint32_t SAMPLER(const unsigned char* tile, double x, double y) {
   if (tile == nullptr) return 0;
   const int cx = Wrap(static_cast<int>(x), 256), cy = Wrap(static_cast<int>(y), 256);
@@ -120,7 +126,7 @@ uint32_t SAMPLER(const unsigned char* tile, double x, double y) {
       g_cell.c[k][3] = 0;
     }
   }
-  return Blend(static_cast<int>(x * 2048.0) & 0x7FF, static_cast<int>(y * 2048.0) & 0x7FF, 3);
+  return Blend(g_cell.c, static_cast<int>(x * 2048.0) & 0x7FF, static_cast<int>(y * 2048.0) & 0x7FF, 3);
 }
 
 float NoNullValue() {

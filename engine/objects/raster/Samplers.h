@@ -28,6 +28,11 @@ uint32_t SAMPLER_16_Clamped(const unsigned char* pixels, double x, double y, int
 // fractions, the surface's size.
 uint32_t SAMPLER_16b(const unsigned char* pixels, int xs, int ys, double x, double y, int width, int height,
                      unsigned long pitch);
+// The colour between four 16-bit texels gathered by the caller (corner 00,
+// 10, 01 and 11), at the 11-bit fractions fx and fy (0 .. 2047): the blend
+// of the samplers above for a cell whose texels lie in different surfaces.
+// It does not touch the cell cache.
+uint32_t BlendTexels16(const uint16_t corners[4], int fx, int fy);
 // The colour at (x, y) of a 256 x 256 tile of 3-byte pixels (byte 0 the low
 // byte of the result): 0x00RRGGBB, interpolated between (x, y) and the next
 // column and row; the last column and row give the pixel itself.

@@ -21,36 +21,15 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/world/WorldManager.h"
 #include "engine/world/WorldManagerAdapters.h"
-#include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/types/CopyingDevice.h"
+#include "tests/engine/world/StartedWorldFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 #include "wximpl/sync/LomixList.h"
 
 namespace {
 
-CGraphicsManager* MakeGraphics(int) { return new orvtest::CCopyingGraphics; }
-
-class WorldMakers : public ToolkitFixture {
- protected:
-  void SetUp() override {
-    ToolkitFixture::SetUp();
-    m_world.SetGraphicsFactory(&MakeGraphics);
-    _LomixInit init;
-    ASSERT_EQ(m_world.Init(nullptr, 0, &init), 0);
-    auto* types = dynamic_cast<CWorldTypes*>(m_world.GetTypes());
-    ASSERT_NE(types, nullptr);
-    m_registry = types->Get();
-  }
-  void TearDown() override {
-    m_world.DeleteGraphicManager();
-    CLomixObjectsManager::ResetVisualMakers();
-    ToolkitFixture::TearDown();
-  }
-
-  CWorldManager m_world;
-  CLomixTypesManager* m_registry = nullptr;
-};
+using WorldMakers = orvtest::StartedWorldFixture;
 
 TEST_F(WorldMakers, AStartedWorldMakesTextsAndFontsFromLabels) {
   _LomixLabel label;

@@ -19,12 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/streaming/urlcache/UrlFileTimes.h"
-#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/engine/streaming/urlcache/LoopbackNetFixture.h"
 #include "tests/support/Poll.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 #include "tests/support/render/NullGraphicsManager.h"
@@ -125,16 +124,14 @@ bool WaitUntil(const std::function<bool()>& cond) {
   return PollUntil(cond, std::chrono::seconds(30), std::chrono::milliseconds(2));
 }
 
-class WorldManagerTest : public UrlCacheFixture {
+class WorldManagerTest : public LoopbackNetFixture {
  protected:
   void SetUp() override {
-    UrlCacheFixture::SetUp();
     g_log.clear();
     g_completions.clear();
     g_errors.clear();
-    net_ = DQNetCurlInstanceCreate();
-    ASSERT_NE(net_, nullptr);
-    CHttpNetFile::SetNetInterface(net_);
+    LoopbackNetFixture::SetUp();
+    if (HasFatalFailure()) return;
     pool_ = std::make_unique<CInet3DPool>();
     pool_->SetLoadingCompletedCallBack(&OnCompleted);
     pool_->SetErrorReporter(&OnError);
@@ -147,10 +144,7 @@ class WorldManagerTest : public UrlCacheFixture {
     loadables_.clear();
     g_Inet3DPool = nullptr;
     pool_.reset();  // aborts held transfers and stops the threads
-    server_.Stop();
-    CHttpNetFile::SetNetInterface(nullptr);
-    DQNetCurlInstanceDelete(net_);
-    UrlCacheFixture::TearDown();
+    LoopbackNetFixture::TearDown();
   }
 
   std::string Folder() const { return server_.Url("/m"); }
@@ -209,8 +203,6 @@ class WorldManagerTest : public UrlCacheFixture {
   // Lets the cache's clock pass the files' expiry: the cache no longer has them.
   void ExpireCache() { TestClock() += UrlFileTimes().cacheExpirySeconds + 1; }
 
-  LoopbackHttpServer server_;
-  IDQNet* net_ = nullptr;
   std::unique_ptr<CInet3DPool> pool_;
   std::vector<std::unique_ptr<FakeLoadable>> loadables_;
   FakeObjects* objects_ = nullptr;

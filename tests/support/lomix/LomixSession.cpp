@@ -26,6 +26,7 @@ constexpr int kInitMode = 2;
 LomixSession::LomixSession(const tLomixOptions& options)
     : m_options(options), m_window(options.width, options.height) {
   m_init.mode = kInitMode;
+  m_init.flags = options.initFlags;
   m_init.stretchX = m_init.stretchY = 1.0;
   m_init.window = m_window.Info();
 }

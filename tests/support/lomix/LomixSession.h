@@ -10,6 +10,16 @@
 // moved to the camera, the world's objects manager renders the scene, the
 // view is presented and swapped onto the window's port.
 //
+// Colours: the session sets neither the sky colour (parameter 1) nor the fog
+// colour (parameter 26), which the application always sets from its view
+// settings. The loaded database's sky is on, so a frame keeps the engine's
+// own defaults: it clears to the sky's black, and on a flat map everything
+// seen below the horizon where no terrain is drawn (past the map's edge,
+// through a terrain hole) is the sky's ground disc in its untouched fog
+// colour, white, while parameter 26 still reads 0, the engine's "not set".
+// A test that looks there sets the colours through LomixSetParam, or forbids
+// the sky with the init flag 0x20 to see the clear colour instead.
+//
 // Threads: the test's thread; the database's threads stream meanwhile.
 #pragma once
 
@@ -29,6 +39,7 @@ struct tLomixOptions {
   // (made for the session and deleted after LomixUnInit).
   bool network = false;
   int timeoutMs = 120000;  // bound of the frames until the view is complete
+  unsigned int initFlags = 0;  // the init record's flags (0x20: no sky)
 };
 
 class LomixSession {

@@ -33,6 +33,15 @@ class CNullGraphicsManager : public CGraphicsManager {
 
   // Sets viewport, field and planes as the OpenGL world's set-up would.
   void SetView(int width, int height, double field);
+  // Makes this the graphics manager, with the polygonal engine, as a camera
+  // at the origin looking along -z of the engine's frame (the projection
+  // negates z): 2 pixels a metre at 100 m on a 200 x 200 view.
+  void InstallPinholeCamera() {
+    g_pGraphicsManager = this;
+    m_PolygonalEngine = 1;
+    SetView(200, 200, 1);
+    m_Rot[0][0] = m_Rot[1][1] = m_Rot[2][2] = 1;
+  }
 
   std::optional<double> depth;  // the depth every pixel reports
 };

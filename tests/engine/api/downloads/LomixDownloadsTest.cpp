@@ -7,39 +7,30 @@
 
 #include <string>
 
-#include "app/host/net/CurlDQNet.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/world/WorldManager.h"
-#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/engine/streaming/urlcache/LoopbackNetFixture.h"
 #include "tests/support/Poll.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 
 namespace orvtest {
 namespace {
 
-class LomixDownloadsTest : public UrlCacheFixture {
+class LomixDownloadsTest : public LoopbackNetFixture {
  protected:
   void SetUp() override {
-    UrlCacheFixture::SetUp();
     ResetLomixGlobals();
-    net_ = DQNetCurlInstanceCreate();
-    ASSERT_NE(net_, nullptr);
-    CHttpNetFile::SetNetInterface(net_);
+    LoopbackNetFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(LomixCreateDownloadPool(), 0);
   }
   void TearDown() override {
     LomixDeleteDownloadPool();
-    server_.Stop();
-    CHttpNetFile::SetNetInterface(nullptr);
-    DQNetCurlInstanceDelete(net_);
+    LoopbackNetFixture::TearDown();
     ResetLomixGlobals();
-    UrlCacheFixture::TearDown();
   }
-
-  LoopbackHttpServer server_;
-  IDQNet* net_ = nullptr;
 };
 
 TEST_F(LomixDownloadsTest, IsMadeOnceAndDeletedAtShutDown) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 
 #include "engine/api/geo/LomixGeo.h"
@@ -13,30 +12,14 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Constants.h"
 #include "tests/engine/api/geo/GeodesyEdgeCases.h"
+#include "tests/engine/core/geo/GeoStateFixture.h"
 
 namespace {
 
-_MPTGEOCOORD Database(const char* units, double x1, double y1, double x2, double y2) {
-  _MPTGEOCOORD geo = {};
-  std::strncpy(geo.units, units, sizeof geo.units - 1);
-  geo.x1 = x1;
-  geo.y1 = y1;
-  geo.x2 = x2;
-  geo.y2 = y2;
-  return geo;
-}
+const _MPTGEOCOORD kGlobe = orvtest::GeoDatabaseRecord("LatLongGlobe", -180, 90, 180, -90);
+const _MPTGEOCOORD kFlat = orvtest::GeoDatabaseRecord("Meters", 0, 0, 10000, 10000);
 
-const _MPTGEOCOORD kGlobe = Database("LatLongGlobe", -180, 90, 180, -90);
-const _MPTGEOCOORD kFlat = Database("Meters", 0, 0, 10000, 10000);
-
-class LomixGeoTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
-  }
-  void TearDown() override { g_GeoSystem.ResetForTest(); }
-};
+class LomixGeoTest : public orvtest::GeoStateTest {};
 
 using geoedge::Geo;
 using geoedge::ToLatLong;

@@ -11,6 +11,7 @@
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/streaming/mpt/StreamPrepare.h"
+#include "tests/support/NameList.h"
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 #include "tools/models/package/PackageWriter.h"
@@ -19,15 +20,6 @@ namespace {
 
 constexpr int kStreamFailed = 20039;
 constexpr int kPackage = static_cast<int>(0x80000000u);
-
-std::vector<std::string> Split(const char* list, int used) {
-  std::vector<std::string> out;
-  for (int at = 0; at < used;) {
-    out.emplace_back(list + at);
-    at += int(out.back().size()) + 1;
-  }
-  return out;
-}
 
 
 TEST(LomixStreamsTest, AnOpenFlightModelListsItselfAndItsTextures) {
@@ -42,9 +34,9 @@ TEST(LomixStreamsTest, AnOpenFlightModelListsItselfAndItsTextures) {
   std::string path = dir.file("house.flt"), target = "house";
   ASSERT_EQ(LomixPrepareStream(2, path.data(), target.data(), nullptr), 0) << GetLomixD3DError();
   tPrepareStreamParam* lists = GetPrepareStreamParam();
-  EXPECT_EQ(Split(lists->pNameList, *lists->pNameListOff),
+  EXPECT_EQ(orvtest::SplitNameList(lists->pNameList, *lists->pNameListOff),
             (std::vector<std::string>{"house.flt", "brick.rgb", "roof.rgb"}));
-  EXPECT_EQ(Split(lists->pNameListAbs, *lists->pNameListOffAbs),
+  EXPECT_EQ(orvtest::SplitNameList(lists->pNameListAbs, *lists->pNameListOffAbs),
             (std::vector<std::string>{dir.file("house.flt"), dir.file("brick.rgb"), dir.file("roof.rgb")}));
 
   // A second preparation starts from empty lists: a file that cannot be

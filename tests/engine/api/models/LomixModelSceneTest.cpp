@@ -29,6 +29,7 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/engine/api/models/ModelGraphicsManager.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
+#include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/TestTerrain.h"
@@ -43,29 +44,9 @@ constexpr double kSide = 8;  // the cube's scale: a unit cube 8 m wide
 const Rgba kRed{0xFF, 0, 0, 0xFF};
 const Rgba kBlue{0, 0, 0xFF, 0xFF};
 
-struct tPixel {
-  double x, y;
-};
-
-bool Near(Rgba got, Rgba want, int tolerance) {
-  return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-         std::abs(got.b - want.b) <= tolerance;
-}
-
-// Signed distance in pixels from p to the convex polygon's boundary: positive inside.
-double InsideBy(const std::vector<tPixel>& polygon, tPixel p) {
-  double area = 0;
-  const size_t n = polygon.size();
-  for (size_t i = 0; i < n; ++i) area += polygon[i].x * polygon[(i + 1) % n].y - polygon[(i + 1) % n].x * polygon[i].y;
-  double inside = 1e300;
-  for (size_t i = 0; i < n; ++i) {
-    const tPixel &a = polygon[i], &b = polygon[(i + 1) % n];
-    const double ex = b.x - a.x, ey = b.y - a.y;
-    const double cross = ex * (p.y - a.y) - ey * (p.x - a.x);
-    inside = std::min(inside, (area > 0 ? cross : -cross) / std::hypot(ex, ey));
-  }
-  return inside;
-}
+using orvtest::InsideBy;
+using orvtest::Near;
+using orvtest::tPixel;
 
 // The frame's pixels, copied (the window's frame changes with the next one).
 std::vector<Rgba> Pixels(const SwappedFrame& frame) {

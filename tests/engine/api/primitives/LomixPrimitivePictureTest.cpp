@@ -6,9 +6,12 @@
 // left where it started. Expected places come from the nadir camera's
 // projection (a pixel is width / height metres across). A terrain hole added
 // over terrain already drawn shows, inside its outline projected with the
-// frame's own matrices, what the view shows beyond the map's edge; a height
+// frame's own matrices, what the view shows beyond the map's edge: the sky's
+// ground disc in the fog colour given through the interface (white while it
+// is not set), or the clear grey of space when the sky is forbidden; a height
 // gradient, filled and painted into a database of the same grey on a ramp,
 // shows its table's bands where its ground points project.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
 #include "engine/api/primitives/LomixPrimitiveSpecial.h"
+#include "engine/api/terrain/LomixParams.h"
 #include "engine/objects/terrainmod/Pesadu.h"
 #include "engine/objects/terrainmod/TerrainGrad.h"
 #include "tests/support/BuildOnce.h"
@@ -102,6 +106,7 @@ class PrimitivePicture : public testing::Test {
     orvtest::tLomixOptions o;
     o.width = kW;
     o.height = kH;
+    o.initFlags = initFlags;
     session = std::make_unique<orvtest::LomixSession>(o);
     ASSERT_EQ(session->Start(), 0) << session->Error();
     ASSERT_EQ(session->Load(Dbs() + "/" + db), 0) << session->Error();
@@ -139,7 +144,9 @@ class PrimitivePicture : public testing::Test {
   void SavePicture(const char* tag) {
     if (!std::getenv("ORV_SAVE_PICTURES") && !testing::Test::HasFailure()) return;
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
+    std::replace(name.begin(), name.end(), '/', '.');  // parameterised names stay one file
+    session->Frame().WritePng(name);
   }
 
   // A red polygon over the square at a height, drawn in 3D; null on failure.
@@ -153,6 +160,7 @@ class PrimitivePicture : public testing::Test {
 
   std::unique_ptr<orvtest::LomixSession> session;
   _MPTVIEWPOINT camera{};
+  unsigned int initFlags = 0;  // the next Open's init record flags
 };
 
 const Rgba kRed{255, 0, 0, 255};
@@ -250,15 +258,56 @@ bool Near(const Rgba& a, const Rgba& b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+// What the frame shows where no terrain is drawn, seen straight down past a
+// flat map's edge: with the sky on, the sky's ground disc, drawn below the
+// horizon in the fog colour (parameter 26, 0x00BBGGRR), white while that is
+// not set; with the sky forbidden, the clear colour of space. Either way the
+// clear colour is the one the sky gives the frame: the sky colour
+// (parameter 1), or that grey.
+struct tBeyondCase {
+  const char* name;
+  unsigned int initFlags;
+  double sky, fog;  // set through LomixSetParam after the load; < 0 leaves it unset
+  Rgba beyond, clear;
+};
+
+const tBeyondCase kBeyondCases[] = {
+    {"UnsetColoursShowTheSkysWhiteGroundUnderItsBlackClear", 0, -1, -1, {255, 255, 255, 255}, {0, 0, 0, 255}},
+    {"ColoursSetThroughTheInterfaceShowTheFogColourBeyond", 0, 0x804020, 0x10C0A0, {0xA0, 0xC0, 0x10, 255},
+     {0x20, 0x40, 0x80, 255}},
+    {"ForbiddenSkyShowsTheClearGreyOfSpaceBeyond", 0x20, 0x804020, 0x10C0A0, {0x1F, 0x1F, 0x1F, 255},
+     {0x1F, 0x1F, 0x1F, 255}},
+};
+
+class HolePicture : public PrimitivePicture, public testing::WithParamInterface<tBeyondCase> {
+ protected:
+  void SetUp() override {}  // each case opens its own session
+};
+
 // A hole added after the terrain under it was drawn: the blocks under it are
-// drawn again, and inside its projected outline no terrain is drawn, so the
-// colour seen beyond the map's east edge shows there, while the ground
+// drawn again, and inside its projected outline no terrain is drawn, so what
+// the frame shows beyond the map's east edge shows there, while the ground
 // around it stays grey. Removed, the ground is whole again.
-TEST_F(PrimitivePicture, ATerrainHoleAddedOverDrawnTerrainShowsWhatLiesBeyondTheTerrain) {
+TEST_P(HolePicture, ShowsWhatTheFrameShowsBeyondTheMapsEdge) {
+  const tBeyondCase& c = GetParam();
+  initFlags = c.initFlags;
   Open("grey.mpt", kSide - 40, kSide / 2.0);
-  // Off the map, 28 m beyond its edge: what the frame shows without terrain.
+  if (c.sky >= 0) {
+    ASSERT_EQ(LomixSetParam(kMptParamSkyColor, c.sky), 0);
+  }
+  if (c.fog >= 0) {
+    ASSERT_EQ(LomixSetParam(kMptParamFogColor, c.fog), 0);
+  }
+  Draw();
+  // Off the map, 28 m beyond its edge.
   const Rgba beyond = session->Frame().At(X(kSide + 28), kH / 2);
-  ASSERT_FALSE(Near(beyond, kGreyRgba, 16)) << "the view must see past the map's edge";
+  EXPECT_TRUE(Near(beyond, c.beyond, 2)) << int(beyond.r) << "," << int(beyond.g) << "," << int(beyond.b);
+  float clear[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  const Rgba clearRgba{uint8_t(std::lround(clear[0] * 255)), uint8_t(std::lround(clear[1] * 255)),
+                       uint8_t(std::lround(clear[2] * 255)), 255};
+  EXPECT_TRUE(Near(clearRgba, c.clear, 1)) << int(clearRgba.r) << "," << int(clearRgba.g) << "," << int(clearRgba.b);
+
   const tSquare q{420, 231, 50};
   std::vector<double> v = Corners(q, 0);
   void* hole = nullptr;
@@ -273,12 +322,12 @@ TEST_F(PrimitivePicture, ATerrainHoleAddedOverDrawnTerrainShowsWhatLiesBeyondThe
     for (int x = 1; x < X(kSide) - margin; ++x) {
       const double d = outline.Inside(x + 0.5, y + 0.5);
       if (std::abs(d) < margin) continue;
-      const Rgba c = f.At(x, y);
-      const bool ok = d > 0 ? Near(c, beyond, 4) : Near(c, kGreyRgba, 4);
+      const Rgba p = f.At(x, y);
+      const bool ok = d > 0 ? Near(p, c.beyond, 4) : Near(p, kGreyRgba, 4);
       (d > 0 ? inside : outside)++;
       if (!ok && wrong++ < 5)
-        ADD_FAILURE() << "at " << x << "," << y << (d > 0 ? " inside: " : " outside: ") << int(c.r) << "," << int(c.g)
-                      << "," << int(c.b);
+        ADD_FAILURE() << "at " << x << "," << y << (d > 0 ? " inside: " : " outside: ") << int(p.r) << "," << int(p.g)
+                      << "," << int(p.b);
     }
   EXPECT_GT(inside, 1500);
   EXPECT_GT(outside, 10000);
@@ -290,6 +339,9 @@ TEST_F(PrimitivePicture, ATerrainHoleAddedOverDrawnTerrainShowsWhatLiesBeyondThe
   SavePicture("removed");
   ExpectSquare(q, kGreyRgba, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Beyond, HolePicture, testing::ValuesIn(kBeyondCases),
+                         [](const testing::TestParamInfo<tBeyondCase>& info) { return info.param.name; });
 
 // The gradient's table: red up to 30 m, green from 35 m to 65 m, blue from
 // 70 m, blended in between.

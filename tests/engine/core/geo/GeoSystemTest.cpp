@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "engine/core/geo/GeoDatabase.h"
@@ -13,30 +12,14 @@
 #include "engine/core/geo/MeterMove.h"
 #include "engine/core/geo/GeoSystem.h"
 #include "engine/core/math/Constants.h"
+#include "tests/engine/core/geo/GeoStateFixture.h"
 
 namespace {
 
-_MPTGEOCOORD Database(const char* units, double x1, double y1, double x2, double y2) {
-  _MPTGEOCOORD geo = {};
-  std::strncpy(geo.units, units, sizeof geo.units - 1);
-  geo.x1 = x1;
-  geo.y1 = y1;
-  geo.x2 = x2;
-  geo.y2 = y2;
-  return geo;
-}
+const _MPTGEOCOORD kGlobe = orvtest::GeoDatabaseRecord("LatLongGlobe", -180, 90, 180, -90);
+const _MPTGEOCOORD kFlat = orvtest::GeoDatabaseRecord("Meters", 0, 0, 1000, 1000);
 
-const _MPTGEOCOORD kGlobe = Database("LatLongGlobe", -180, 90, 180, -90);
-const _MPTGEOCOORD kFlat = Database("Meters", 0, 0, 1000, 1000);
-
-class GeoSystemTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
-  }
-  void TearDown() override { g_GeoSystem.ResetForTest(); }
-};
+class GeoSystemTest : public orvtest::GeoStateTest {};
 
 bool IsSphere(const CGeoSystem& s) {
   return dynamic_cast<CLatLongMove*>(s.GetMovement()) != nullptr;
@@ -67,12 +50,12 @@ TEST_F(GeoSystemTest, UnitsChooseTheMovementModel) {
   };
   const Case cases[] = {
       {kGlobe, true, ""},
-      {Database("LatLong", 0, 0, 10, 10), false, "1,0 0,-1"},
-      {Database("Meters", 0, 0, 10, 10), false, "1,0 0,-1"},
-      {Database("Meters", 10, 0, 0, 10), false, "-1,0 0,-1"},
-      {Database("LatLong", 0, 10, 10, 0), false, "1,0 0,1"},
-      {Database("Meters", 5, 5, -5, -5), false, "-1,0 0,1"},
-      {Database("LatLongGlobeX", 0, 0, 1, 1), false, "1,0 0,-1"},
+      {orvtest::GeoDatabaseRecord("LatLong", 0, 0, 10, 10), false, "1,0 0,-1"},
+      {orvtest::GeoDatabaseRecord("Meters", 0, 0, 10, 10), false, "1,0 0,-1"},
+      {orvtest::GeoDatabaseRecord("Meters", 10, 0, 0, 10), false, "-1,0 0,-1"},
+      {orvtest::GeoDatabaseRecord("LatLong", 0, 10, 10, 0), false, "1,0 0,1"},
+      {orvtest::GeoDatabaseRecord("Meters", 5, 5, -5, -5), false, "-1,0 0,1"},
+      {orvtest::GeoDatabaseRecord("LatLongGlobeX", 0, 0, 1, 1), false, "1,0 0,-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.database.units << " " << c.database.x1 << ","
@@ -89,7 +72,7 @@ TEST_F(GeoSystemTest, UnitsChooseTheMovementModel) {
 }
 
 TEST_F(GeoSystemTest, LatLongDatabaseMeasuresInItsOwnUnits) {
-  const _MPTGEOCOORD latLong = Database("LatLong", 0, 0, 10, 10);
+  const _MPTGEOCOORD latLong = orvtest::GeoDatabaseRecord("LatLong", 0, 0, 10, 10);
   GeoDatabaseOpened(&latLong);
   EXPECT_DOUBLE_EQ(g_GeoSystem.CalcDist(0, 0, 0, 3, 0, 4), 5);
   GeoDatabaseOpened(&kGlobe);

@@ -18,10 +18,7 @@ namespace orvtest {
 class BuildingFixture : public testing::Test {
  protected:
   BuildingFixture() {
-    g_pGraphicsManager = &gm;
-    gm.m_PolygonalEngine = 1;
-    gm.SetView(200, 200, 1);
-    gm.m_Rot[0][0] = gm.m_Rot[1][1] = gm.m_Rot[2][2] = 1;
+    gm.InstallPinholeCamera();
     gm.m_NearPlane = 1, gm.m_FarPlane = 10000;
     gm.m_FogStart = 1e7, gm.m_FogEnd = 2e7;
     gm.m_pRenderDevice = &device;

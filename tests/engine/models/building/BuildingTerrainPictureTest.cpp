@@ -20,6 +20,7 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
@@ -40,12 +41,7 @@ const std::string& GreyDb() {
       image.width = image.height = kSide;
       image.rgb.resize(size_t(kSide) * kSide * 3);
       for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
-      mpt::tBuildOptions options;
-      options.placement.widthM = options.placement.heightM = kSide;
-      options.placement.levels = 3;
-      options.quality = 100;
-      mpt::tBuildReport report;
-      return mpt::BuildDatabase(image, nullptr, options, dir + "/flat.mpt", &report, error) == 0;
+      return orvtest::BuildMetreDatabase(image, nullptr, dir + "/flat.mpt", error);
     };
     std::string error;
     if (!orvtest::BuildOnce("buildings-flat-grey", {{"flat.mpt", folder.file("flat.mpt")}}, make, &error))
@@ -55,32 +51,8 @@ const std::string& GreyDb() {
   return path;
 }
 
-// World (x, z) of a database pixel, through the open database's mapping.
-void ToWorld(double px, double py, double* x, double* z) {
-  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
-  int shift = 0;
-  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
-  *x = (px - xo) / xs;
-  *z = (py - zo) / zs;
-}
-
-void SavePicture(const mptview::tView& v, const std::string& tag) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
-}
-
 TEST(BuildingTerrainPicture, BuildingInATerrainModeShowsOnTheTerrainAndIsPickedThere) {
-  mptview::tOptions o;
-  o.name = GreyDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(GreyDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -94,7 +66,7 @@ TEST(BuildingTerrainPicture, BuildingInATerrainModeShowsOnTheTerrainAndIsPickedT
     const double corners[4][2] = {{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
     std::vector<double> points(24);
     for (int i = 0; i < 8; ++i) {
-      ToWorld(corners[i % 4][0], corners[i % 4][1], &points[3 * i], &points[3 * i + 2]);
+      orvtest::DatabasePixelToWorld(corners[i % 4][0], corners[i % 4][1], &points[3 * i], &points[3 * i + 2]);
       points[3 * i + 1] = -8000000.0;  // on the ground
     }
     CBuilding* b = nullptr;
@@ -127,20 +99,20 @@ TEST(BuildingTerrainPicture, BuildingInATerrainModeShowsOnTheTerrainAndIsPickedT
     EXPECT_GT(red, 1000);
     EXPECT_GT(grey, 1000);
     EXPECT_EQ(wrong, 0);
-    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "building");
+    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, "building");
 
     // A pick on the terrain at the footprint's middle answers the building.
     CExtraDataManager* extraData = GetExtraDataManager();
     ASSERT_NE(extraData, nullptr);
     double point[3] = {0, 0, 0};
-    ToWorld(x0 + side / 2, y0 + side / 2, &point[0], &point[2]);
+    orvtest::DatabasePixelToWorld(x0 + side / 2, y0 + side / 2, &point[0], &point[2]);
     int kinds = 0x10;
     void* object = nullptr;
     double distance = 0;
     EXPECT_EQ(extraData->GetObjectAtScreenCoord(0, 0, point, &kinds, &object, &distance), 0);
     EXPECT_EQ(object, b);
     EXPECT_EQ(kinds, 16);
-    ToWorld(x0 - 20, y0 - 20, &point[0], &point[2]);
+    orvtest::DatabasePixelToWorld(x0 - 20, y0 - 20, &point[0], &point[2]);
     kinds = 0x10;
     EXPECT_EQ(extraData->GetObjectAtScreenCoord(0, 0, point, &kinds, &object, &distance), 0);
     EXPECT_EQ(object, nullptr);

@@ -22,11 +22,14 @@
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
+
+using orvtest::tRgb;
 
 constexpr int kSide = 512;
 constexpr int kW = 640, kH = 480;
@@ -45,12 +48,7 @@ bool BuildQuadrants(const std::string& path, std::string* error) {
     for (int x = 0; x < kSide; ++x)
       for (int c = 0; c < 3; ++c) image.rgb[(size_t(y) * kSide + size_t(x)) * 3 + size_t(c)] = kQuad[Quadrant(x, y)][c];
   const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
-  mpt::tBuildOptions options;
-  options.placement.widthM = options.placement.heightM = kSide;
-  options.placement.levels = 3;
-  options.quality = 100;
-  mpt::tBuildReport report;
-  return mpt::BuildDatabase(image, &heights, options, path, &report, error) == 0;
+  return orvtest::BuildMetreDatabase(image, &heights, path, error);
 }
 
 const std::string& QuadrantDb() {
@@ -66,34 +64,8 @@ const std::string& QuadrantDb() {
   return path;
 }
 
-struct tRgb {
-  int r, g, b;
-};
-tRgb At(const mptview::tView& v, int x, int y) {
-  const uint8_t* p = &v.rgb[(size_t(y) * size_t(v.width) + size_t(x)) * 3];
-  return tRgb{p[0], p[1], p[2]};
-}
 bool Near(tRgb a, const uint8_t* c, int tol) {
   return std::abs(a.r - c[0]) <= tol && std::abs(a.g - c[1]) <= tol && std::abs(a.b - c[2]) <= tol;
-}
-
-void SavePicture(const mptview::tView& v, const std::string& tag) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
-}
-
-void ToWorld(double px, double py, double* x, double* z) {
-  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
-  int shift = 0;
-  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
-  *x = (px - xo) / xs;
-  *z = (py - zo) / zs;
 }
 
 constexpr double kRoof0 = 150, kRoof1 = 350, kHeight = 3;
@@ -106,7 +78,7 @@ int AddBox(CPrimitive** mesh) {
   for (double h : {0.0, kHeight})
     for (int i = 0; i < 4; ++i) {
       double x, z;
-      ToWorld(px[i], py[i], &x, &z);
+      orvtest::DatabasePixelToWorld(px[i], py[i], &x, &z);
       vertices.insert(vertices.end(), {x, h, z});
       if (h == 0) ground.insert(ground.end(), {x, z});
     }
@@ -126,7 +98,7 @@ int AddBox(CPrimitive** mesh) {
   std::vector<LomixFaceMaterial2*> faces;
   for (auto& f : m) faces.push_back(&f);
   double pivot[3];
-  ToWorld((kRoof0 + kRoof1) / 2, (kRoof0 + kRoof1) / 2, &pivot[0], &pivot[2]);
+  orvtest::DatabasePixelToWorld((kRoof0 + kRoof1) / 2, (kRoof0 + kRoof1) / 2, &pivot[0], &pivot[2]);
   pivot[1] = 0;
   void* handle = nullptr;
   const int rc = LomixPrimitiveAddBuildingMesh2(&handle, 5, faces.data(), 8, vertices.data(), 20, indices.data(), 4,
@@ -151,7 +123,7 @@ tCount Probe(const mptview::tView& v, const uint8_t* plain) {
       const double ur = v.camera.x + (x + 0.5 - kW / 2.0) / sr, wr = -v.camera.y + (y + 0.5 - kH / 2.0) / sr;
       const bool onRoof = ur > kRoof0 + margin && ur < kRoof1 - margin && wr > kRoof0 + margin && wr < kRoof1 - margin;
       const bool offBuilding = u < kRoof0 - margin || u > kRoof1 + margin || w < kRoof0 - margin || w > kRoof1 + margin;
-      const tRgb c = At(v, x, y);
+      const tRgb c = orvtest::ViewPixel(v, x, y);
       if (onRoof) {
         if (std::fabs(ur - kSide / 2) < 3 || std::fabs(wr - kSide / 2) < 3) continue;
         ++n.roof;
@@ -170,7 +142,7 @@ tCount Probe(const mptview::tView& v, const uint8_t* plain) {
 // when it does not.
 double Boundary(const mptview::tView& v, int y) {
   for (int x = 1; x < kW; ++x) {
-    const tRgb a = At(v, x - 1, y), b = At(v, x, y);
+    const tRgb a = orvtest::ViewPixel(v, x - 1, y), b = orvtest::ViewPixel(v, x, y);
     if (a.r >= 128 && b.r < 128 && b.g >= 64) return x - 1 + (a.r - 128.0) / (a.r - b.r) + 0.5;
   }
   return -1;
@@ -184,11 +156,7 @@ class TerrainBuildingPicture : public ::testing::Test {
     CMeshTerrain::SetBlockIndexLookup(nullptr);
   }
   void Run(bool textures, const std::function<void(const mptview::tView&, CMeshTerrain*)>& check) {
-    mptview::tOptions o;
-    o.name = QuadrantDb();
-    o.out = "unused.png";
-    o.width = kW;
-    o.height = kH;
+    mptview::tOptions o = orvtest::ViewOptions(QuadrantDb(), kW, kH);
     mptview::tView view;
     std::string error;
     bool ran = false;
@@ -205,7 +173,7 @@ class TerrainBuildingPicture : public ::testing::Test {
       ASSERT_EQ(view.redraw(), 0);
       ASSERT_EQ(view.redraw(), 0);
       check(view, static_cast<CMeshTerrain*>(mesh));
-      if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, textures ? "textured" : "plain");
+      if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, textures ? "textured" : "plain");
     });
     EXPECT_EQ(rc, 0) << error;
     EXPECT_TRUE(ran);

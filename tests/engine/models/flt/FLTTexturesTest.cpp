@@ -8,19 +8,11 @@
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/readers/flt/FLTParser.h"
+#include "tests/support/NameList.h"
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
 namespace {
-
-std::vector<std::string> Split(const char* list, int used) {
-  std::vector<std::string> out;
-  for (int at = 0; at < used;) {
-    out.emplace_back(list + at);
-    at += int(out.back().size()) + 1;
-  }
-  return out;
-}
 
 std::vector<uint32_t> Quad(tFltScene* s) {
   return {FltAddVertex(s, 0, 0, 0), FltAddVertex(s, 1, 0, 0), FltAddVertex(s, 1, 1, 0), FltAddVertex(s, 0, 1, 0)};
@@ -54,9 +46,9 @@ TEST_F(FLTFileListTest, ListsTheFileAndEachVisibleTextureOnceByTheFormOfItsName)
              FltFace(q, 3),  FltLod(2000, 500), FltFace(q, 5)};
   ASSERT_EQ(List(s), 0) << GetLomixD3DError();
   const std::string F = dir.path() + "/";
-  EXPECT_EQ(Split(names.data(), namesUsed),
+  EXPECT_EQ(orvtest::SplitNameList(names.data(), namesUsed),
             (std::vector<std::string>{"model.flt", "brick.rgb", ".\\maps/brick.rgb", "./tex/roof.rgb", "plain.rgb"}));
-  EXPECT_EQ(Split(paths.data(), pathsUsed),
+  EXPECT_EQ(orvtest::SplitNameList(paths.data(), pathsUsed),
             (std::vector<std::string>{F + "model.flt", F + "../maps/brick.rgb", F + "maps/brick.rgb",
                                       F + "tex/roof.rgb", F + "plain.rgb"}));
 }
@@ -69,9 +61,9 @@ TEST_F(FLTFileListTest, RootedTextureNamesUseTheFileWhenItExists) {
   s.items = {FltFace(q, 0), FltFace(q, 1)};
   ASSERT_EQ(List(s), 0);
   const std::string F = dir.path() + "/";
-  EXPECT_EQ(Split(paths.data(), pathsUsed),
+  EXPECT_EQ(orvtest::SplitNameList(paths.data(), pathsUsed),
             (std::vector<std::string>{F + "model.flt", F + "real.rgb", F + "ghost.rgb"}));
-  EXPECT_EQ(Split(names.data(), namesUsed), (std::vector<std::string>{"model.flt", "real.rgb", "ghost.rgb"}));
+  EXPECT_EQ(orvtest::SplitNameList(names.data(), namesUsed), (std::vector<std::string>{"model.flt", "real.rgb", "ghost.rgb"}));
 }
 
 TEST_F(FLTFileListTest, PathsWithoutSeparatorAndUnreadableFilesGiveTheStreamError) {

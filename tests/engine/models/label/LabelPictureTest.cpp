@@ -15,13 +15,16 @@
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/FontType.h"
 #include "engine/models/types/TextType.h"
+#include "tests/engine/models/label/TextLabel.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
-#include "wximpl/sync/LomixList.h"
+#include "tests/engine/render/gfx/WorldPicture.h"
 #include "wximpl/util/LayerInit.h"
 
 namespace {
 
+using orvtest::Near;
 using orvtest::OpenGLWorldFixture;
+using orvtest::tPixel;
 
 constexpr int kWidth = 200, kHeight = 160;
 constexpr uint32_t kGreySky = 0xFF808080u;
@@ -30,16 +33,6 @@ const Rgba kBlue{0, 0, 0xFF, 0xFF};
 constexpr int kQuadrantSide = 100;
 const uint8_t kQuadrants[4][3] = {{255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {255, 0, 255}};  // r, g, b
 
-struct tPixel {
-  double x, y;
-};
-
-// Success when the pixel's colour (not its alpha) is within tolerance.
-bool Near(const Rgba& got, const Rgba& want, int tolerance) {
-  return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-         std::abs(got.b - want.b) <= tolerance;
-}
-
 class LabelPicture : public testing::Test {
  protected:
   LabelPicture() : gl(kWidth, kHeight) {}
@@ -47,13 +40,7 @@ class LabelPicture : public testing::Test {
     ASSERT_EQ(WxImplInitialize(), 1);
     ASSERT_TRUE(WxImplHasGui()) << "needs an X display";
     ASSERT_EQ(gl.Start(), 0);
-    g_pGraphicsManager = &gl.world;
-    gl.world.m_PolygonalEngine = 1;
-    gl.world.m_BaseFogStart = 1e7, gl.world.m_BaseFogEnd = 2e7;  // no fade by fog
-    gl.world.UpdateFog();
-    gl.world.SetSkyColor(kGreySky);
-    gl.world.m_NearPlane = 1, gl.world.m_FarPlane = 1000;
-    gl.world.SetProjection();
+    orvtest::ReadyPictureWorld(gl.world, kGreySky);
     // A level camera 10 m up, looking along the engine's -z.
     const double level[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     _MPTVIEWPOINT vp{};
@@ -75,16 +62,7 @@ class LabelPicture : public testing::Test {
 
   // The pixel (from the top left) where an engine point lands, by the
   // matrices OpenGL draws with.
-  tPixel Project(double x, double y, double z) const {
-    const COpenGLWorld& w = gl.world;
-    const double d[4] = {x - w.m_CamPos[0], y - w.m_CamPos[1], -z - w.m_CamPos[2], 1};
-    double eye[4] = {}, clip[4] = {};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) eye[r] += w.m_ModelView[4 * c + r] * d[c];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) clip[r] += w.m_Perspective[4 * c + r] * eye[c];
-    return {(clip[0] / clip[3] + 1) / 2 * w.m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w.m_ViewportHeight};
-  }
+  tPixel Project(double x, double y, double z) const { return orvtest::WorldPixel(gl.world, x, y, z); }
 
   // Screen boxes, then the two passes of both layers; the frame (written as
   // PNG, no OpenGL error pending).
@@ -104,23 +82,7 @@ class LabelPicture : public testing::Test {
 
   // A text label at (x, y, z) of white text on an opaque blue background.
   CLabel* AddText(const char* text, double x, double y, double z) {
-    m_text = text;
-    _LomixLabel desc;
-    desc.text = m_text.data();
-    desc.textRed = desc.textGreen = desc.textBlue = 1;
-    desc.backBlue = 1;
-    desc.backOpacity = 1;
-    auto* textType = new CTextType(&desc);
-    EXPECT_EQ(textType->CalcTextSize(), 0);
-    auto* font = new CFontType(&desc);
-    EXPECT_EQ(font->Init(), 0);
-    CLomixList list;
-    list.AddElement(textType);
-    list.AddElement(font);
-    double p[3] = {x, y, z};
-    CLabel* label = nullptr;
-    layer.AddLabel(&label, &list, kLabelFormList, p, 0, 0, 1.0);
-    return label;
+    return orvtest::AddWhiteOnBlueText(layer, &m_text, text, x, y, z);
   }
 
   // A 100 x 100 picture of four quadrants (kQuadrants, row by row) as a

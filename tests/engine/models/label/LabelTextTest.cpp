@@ -14,7 +14,7 @@
 #include "engine/models/types/TextType.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/label/LabelFixture.h"
-#include "wximpl/sync/LomixList.h"
+#include "tests/engine/models/label/TextLabel.h"
 
 namespace {
 
@@ -34,23 +34,7 @@ class LabelText : public orvtest::LabelFixture {
   // A list-form label of the text at (x, y, -100) on an opaque blue
   // background.
   CLabel* AddText(const std::string& text, double x = 0, double y = 0) {
-    m_text = text;
-    _LomixLabel desc;
-    desc.text = m_text.data();
-    desc.textRed = desc.textGreen = desc.textBlue = 1;
-    desc.backBlue = 1;
-    desc.backOpacity = 1;
-    auto* textType = new CTextType(&desc);
-    EXPECT_EQ(textType->CalcTextSize(), 0);
-    auto* font = new CFontType(&desc);
-    EXPECT_EQ(font->Init(), 0);
-    CLomixList list;
-    list.AddElement(textType);
-    list.AddElement(font);
-    double p[3] = {x, y, -100};
-    CLabel* label = nullptr;
-    layer->AddLabel(&label, &list, kLabelFormList, p, 0, 0, 1.0);
-    return label;
+    return orvtest::AddWhiteOnBlueText(*layer, &m_text, text, x, y, -100);
   }
   std::vector<orvtest::CRecordingRenderDevice::tCall> DrawOnce() {
     layer->CalculateScreenBox();

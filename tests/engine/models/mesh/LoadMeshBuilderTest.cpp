@@ -19,8 +19,8 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/world/WorldManager.h"
 #include "engine/world/WorldManagerAdapters.h"
-#include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/types/CopyingDevice.h"
+#include "tests/engine/world/StartedWorldFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/image/JpegImage.h"
 #include "tools/models/fltwrite/FltWriter.h"
@@ -30,24 +30,11 @@
 
 namespace {
 
-CGraphicsManager* MakeGraphics(int) { return new orvtest::CCopyingGraphics; }
-
-class LoadMeshBuilderTest : public ToolkitFixture {
+class LoadMeshBuilderTest : public orvtest::StartedWorldFixture {
  protected:
   void SetUp() override {
-    ToolkitFixture::SetUp();
     ResetLomixGlobals();
-    m_world.SetGraphicsFactory(&MakeGraphics);
-    _LomixInit init;
-    ASSERT_EQ(m_world.Init(nullptr, 0, &init), 0);
-    auto* types = dynamic_cast<CWorldTypes*>(m_world.GetTypes());
-    ASSERT_NE(types, nullptr);
-    m_registry = types->Get();
-  }
-  void TearDown() override {
-    m_world.DeleteGraphicManager();
-    CLomixObjectsManager::ResetVisualMakers();
-    ToolkitFixture::TearDown();
+    StartedWorldFixture::SetUp();
   }
 
   // The temporary folder a package of that name unpacks into.
@@ -65,8 +52,6 @@ class LoadMeshBuilderTest : public ToolkitFixture {
     return orvtest::CompressJpeg64(rgb.data(), 64 * 3, 90);
   }
 
-  CWorldManager m_world;
-  CLomixTypesManager* m_registry = nullptr;
   orvtest::TempDir m_dir;
 };
 

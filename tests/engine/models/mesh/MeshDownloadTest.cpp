@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/LoadMeshBuilder.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/readers/x/XParser.h"
 #include "engine/streaming/download/Inet3DPool.h"
-#include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/world/WorldManager.h"
-#include "engine/world/WorldManagerAdapters.h"
-#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/engine/models/DownloadWorldFixture.h"
 #include "tests/support/Poll.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 #include "tools/models/xwrite/XWriter.h"
@@ -39,52 +36,18 @@ class MeshObjects : public ILoadableRefreshSink {
   std::vector<CLomixLoadable*> told;
 };
 
-class NoObjects : public IWorldObjects {
- public:
-  CLomixLoadable* GetClosestObj(double) override { return nullptr; }
-};
-
-class MeshDownload : public UrlCacheFixture {
+class MeshDownload : public DownloadWorldFixture {
  protected:
-  void SetUp() override {
-    UrlCacheFixture::SetUp();
-    net_ = DQNetCurlInstanceCreate();
-    ASSERT_NE(net_, nullptr);
-    CHttpNetFile::SetNetInterface(net_);
-    pool_ = std::make_unique<CInet3DPool>();
-    g_Inet3DPool = pool_.get();
-    registry_ = new CLomixTypesManager;
+  void InstallMakers(CLomixTypesManager* registry) override {
     LoadableMakers models;
-    CLomixTypesManager* types = registry_;
-    models.byName = [types](const char* folder, const char* name, int) -> CLomixLoadable* {
-      return CXParser::IsXFileName(name) ? new CXParser(folder, name, types) : nullptr;
+    models.byName = [registry](const char* folder, const char* name, int) -> CLomixLoadable* {
+      return CXParser::IsXFileName(name) ? new CXParser(folder, name, registry) : nullptr;
     };
-    registry_->SetMakers(LOADABLE_MODEL, std::move(models));
-    registry_->SetRefreshSink(&objects_);
-    world_ = std::make_unique<CWorldManager>();
-    world_->SetManagers(new CWorldTypes(registry_), new NoObjects, new CWorldExtraData);
+    registry->SetMakers(LOADABLE_MODEL, std::move(models));
   }
-  void TearDown() override {
-    world_.reset();  // deletes the registry
-    g_Inet3DPool = nullptr;
-    pool_.reset();
-    server_.Stop();
-    CHttpNetFile::SetNetInterface(nullptr);
-    DQNetCurlInstanceDelete(net_);
-    UrlCacheFixture::TearDown();
-  }
-  std::string LastError() {
-    std::string text;
-    pool_->GetLastError(&text);
-    return text;
-  }
+  ILoadableRefreshSink* RefreshSink() override { return &objects_; }
 
-  LoopbackHttpServer server_;
-  IDQNet* net_ = nullptr;
-  std::unique_ptr<CInet3DPool> pool_;
-  CLomixTypesManager* registry_ = nullptr;
   MeshObjects objects_;
-  std::unique_ptr<CWorldManager> world_;
 };
 
 TEST_F(MeshDownload, TheMeshShowsThePlaceholderAndIsRebuiltWhenTheFileArrives) {

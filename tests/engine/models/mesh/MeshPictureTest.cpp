@@ -20,13 +20,17 @@
 #include "engine/objects/raster/PixelFillers.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 #include "tools/models/xwrite/XWriter.h"
 
 namespace {
 
+using orvtest::InsideBy;
+using orvtest::Near;
 using orvtest::OpenGLWorldFixture;
+using orvtest::tPixel;
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr uint32_t kGreySky = 0xFF808080u;
@@ -36,10 +40,6 @@ const Rgba kBlue{0, 0, 0xFF, 0xFF};
 
 // The cube: side 10, from (2, 0, -65) to (12, 10, -55).
 constexpr double kSide = 10, kX = 2, kY = 0, kZ = -65;
-
-struct tPixel {
-  double x, y;
-};
 
 tXScene BigCube() {
   tXScene s = CubeScene(32);
@@ -54,22 +54,12 @@ class MeshPicture : public ToolkitFixture {
   void SetUp() override {
     ToolkitFixture::SetUp();
     ASSERT_EQ(gl.Start(), 0);
-    g_pGraphicsManager = &gl.world;
-    gl.world.m_PolygonalEngine = 1;
-    gl.world.m_BaseFogStart = 1e7, gl.world.m_BaseFogEnd = 2e7;
-    gl.world.UpdateFog();
-    gl.world.SetSkyColor(kGreySky);
-    gl.world.m_NearPlane = 1, gl.world.m_FarPlane = 1000;
-    gl.world.SetProjection();
+    orvtest::ReadyPictureWorld(gl.world, kGreySky);
     prims.m_pRenderDevice = gl.world.m_pRenderDevice;
     CPrimitive::m_BlendState = -1;
     CPrimitive::m_TextureWasSet = 0;
     // Camera 40 m up over the origin, looking 35 degrees down towards -z.
-    const double a = 35 * M_PI / 180;
-    const double m[9] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a)};
-    _MPTVIEWPOINT vp{};
-    vp.height = 40;
-    gl.world.MoveInWorld(&vp, m);
+    orvtest::LookDown(gl.world, 40, 35);
   }
   void TearDown() override {
     prims.RemoveAllPrimitives();
@@ -77,16 +67,7 @@ class MeshPicture : public ToolkitFixture {
     ToolkitFixture::TearDown();
   }
 
-  tPixel Project(double x, double y, double z) const {
-    const COpenGLWorld& w = gl.world;
-    const double d[4] = {x - w.m_CamPos[0], y - w.m_CamPos[1], -z - w.m_CamPos[2], 1};
-    double eye[4] = {}, clip[4] = {};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) eye[r] += w.m_ModelView[4 * c + r] * d[c];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) clip[r] += w.m_Perspective[4 * c + r] * eye[c];
-    return {(clip[0] / clip[3] + 1) / 2 * w.m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w.m_ViewportHeight};
-  }
+  tPixel Project(double x, double y, double z) const { return orvtest::WorldPixel(gl.world, x, y, z); }
 
   SwappedFrame Draw(CMeshParser* reader, const std::string& name) {
     CMesh* mesh = reader->CreateNewMesh();
@@ -113,26 +94,6 @@ class MeshPicture : public ToolkitFixture {
   PrimObj prims{1};
   orvtest::TempDir dir;
 };
-
-// Signed distance in pixels from p to the convex polygon's boundary: positive inside.
-double InsideBy(const std::vector<tPixel>& polygon, tPixel p) {
-  double area = 0;
-  const size_t n = polygon.size();
-  for (size_t i = 0; i < n; ++i) area += polygon[i].x * polygon[(i + 1) % n].y - polygon[(i + 1) % n].x * polygon[i].y;
-  double inside = 1e300;
-  for (size_t i = 0; i < n; ++i) {
-    const tPixel &a = polygon[i], &b = polygon[(i + 1) % n];
-    const double ex = b.x - a.x, ey = b.y - a.y;
-    const double cross = ex * (p.y - a.y) - ey * (p.x - a.x);
-    inside = std::min(inside, (area > 0 ? cross : -cross) / std::hypot(ex, ey));
-  }
-  return inside;
-}
-
-bool Near(Rgba got, Rgba want, int tolerance) {
-  return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-         std::abs(got.b - want.b) <= tolerance;
-}
 
 TEST_F(MeshPicture, TheCubeCoversItsSilhouetteAndEachSideShowsItsMaterial) {
   const tXScene scene = BigCube();

@@ -10,18 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/BorderType.h"
 #include "engine/models/types/FrameType.h"
 #include "engine/models/types/ImageTypeMakers.h"
 #include "engine/streaming/download/Inet3DPool.h"
-#include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/world/WorldManager.h"
-#include "engine/world/WorldManagerAdapters.h"
+#include "tests/engine/models/DownloadWorldFixture.h"
 #include "tests/engine/models/types/BorderPictures.h"
-#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
 #include "tests/support/Poll.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 
@@ -42,11 +39,6 @@ class RecordingObjects : public ILoadableRefreshSink {
   std::vector<std::string> told;
 };
 
-class NoObjects : public IWorldObjects {
- public:
-  CLomixLoadable* GetClosestObj(double) override { return nullptr; }
-};
-
 std::string QuadPng(int width, int height) {
   PngSpec spec;
   spec.width = width, spec.height = height, spec.colourType = PNG_COLOR_TYPE_RGB;
@@ -55,30 +47,10 @@ std::string QuadPng(int width, int height) {
   return std::string(png.begin(), png.end());
 }
 
-class CompositeDownload : public UrlCacheFixture {
+class CompositeDownload : public DownloadWorldFixture {
  protected:
-  void SetUp() override {
-    UrlCacheFixture::SetUp();
-    net_ = DQNetCurlInstanceCreate();
-    ASSERT_NE(net_, nullptr);
-    CHttpNetFile::SetNetInterface(net_);
-    pool_ = std::make_unique<CInet3DPool>();
-    g_Inet3DPool = pool_.get();
-    registry_ = new CLomixTypesManager;
-    InstallImageTypeMakers(registry_);
-    registry_->SetRefreshSink(&objects_);
-    world_ = std::make_unique<CWorldManager>();
-    world_->SetManagers(new CWorldTypes(registry_), new NoObjects, new CWorldExtraData);
-  }
-  void TearDown() override {
-    world_.reset();  // deletes the registry
-    g_Inet3DPool = nullptr;
-    pool_.reset();
-    server_.Stop();
-    CHttpNetFile::SetNetInterface(nullptr);
-    DQNetCurlInstanceDelete(net_);
-    UrlCacheFixture::TearDown();
-  }
+  void InstallMakers(CLomixTypesManager* registry) override { InstallImageTypeMakers(registry); }
+  ILoadableRefreshSink* RefreshSink() override { return &objects_; }
   // A composite of the members, the caller's references handed over.
   Anim3DType* Composite(std::vector<CLomixLoadable*> members) {
     CLomixList list;
@@ -89,18 +61,7 @@ class CompositeDownload : public UrlCacheFixture {
     return static_cast<Anim3DType*>(registry_->CreateComplexType(&list, LOADABLE_COMPOSITE));
   }
 
-  std::string LastError() {
-    std::string text;
-    pool_->GetLastError(&text);
-    return text;
-  }
-
-  LoopbackHttpServer server_;
-  IDQNet* net_ = nullptr;
-  std::unique_ptr<CInet3DPool> pool_;
-  CLomixTypesManager* registry_ = nullptr;
   RecordingObjects objects_;
-  std::unique_ptr<CWorldManager> world_;
   TempDir dir_;
 };
 

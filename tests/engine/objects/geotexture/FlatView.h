@@ -1,9 +1,7 @@
 // The flat view of the geo-texture pictures: a flat grey database of
-// 512 x 512 pixels of one metre, made once by mptbuild, and the frame of a
-// view written as PNG beside the test's output.
+// 512 x 512 pixels of one metre, made once by mptbuild.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,9 +9,7 @@
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
-#include "tools/mpt/cli/ImageIO.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
-#include "tools/mpt/mptview/MptView.h"
+#include "tests/support/mpt/ViewPicture.h"
 
 namespace geotest {
 
@@ -27,12 +23,7 @@ inline const std::string& FlatDb() {
       image.width = image.height = kFlatSide;
       image.rgb.assign(size_t(kFlatSide) * kFlatSide * 3, 128);
       const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kFlatSide, kFlatSide, 0, 0);
-      mpt::tBuildOptions options;
-      options.placement.widthM = options.placement.heightM = kFlatSide;
-      options.placement.levels = 3;
-      options.quality = 100;
-      mpt::tBuildReport report;
-      return mpt::BuildDatabase(image, &heights, options, dir + "/flat.mpt", &report, error) == 0;
+      return orvtest::BuildMetreDatabase(image, &heights, dir + "/flat.mpt", error);
     };
     std::string error;
     if (!orvtest::BuildOnce("geotexture-flat", {{"flat.mpt", folder.file("flat.mpt")}}, make, &error))
@@ -40,17 +31,6 @@ inline const std::string& FlatDb() {
     return folder.file("flat.mpt");
   }();
   return path;
-}
-
-inline void SavePicture(const mptview::tView& v, const std::string& tag) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
 }
 
 }  // namespace geotest

@@ -22,6 +22,7 @@
 #include "tests/engine/objects/geotexture/FlatView.h"
 #include "tests/engine/objects/geotexture/GeoTextureFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -32,7 +33,6 @@ constexpr double kZ = kW;
 constexpr int kTolerance = 4;
 
 using geotest::FlatDb;
-using geotest::SavePicture;
 
 geotest::FakeImage g_image("smooth.tst", "/data/maps");
 IGeoTextureImage* LoadImage(const char*) { return &g_image; }
@@ -40,11 +40,7 @@ IGeoTextureImage* LoadImage(const char*) { return &g_image; }
 TEST(GeoTexturePicture, DrapedRasterSourceShowsItsPatternAtTheProjectedGround) {
   PMResetForTests();
   PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
-  mptview::tOptions o;
-  o.name = FlatDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(FlatDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -112,7 +108,7 @@ TEST(GeoTexturePicture, DrapedRasterSourceShowsItsPatternAtTheProjectedGround) {
         }
       return probes > 1000 && wrong == 0;
     })) << probes << " probes, " << wrong << " wrong, worst " << worst;
-    SavePicture(view, "smooth");
+    orvtest::SaveViewPicture(view, "smooth");
   });
   EXPECT_EQ(rc, 0) << error;
   EXPECT_TRUE(ran);

@@ -22,10 +22,7 @@ namespace {
 class PrimObjFrame : public testing::Test {
  protected:
   PrimObjFrame() {
-    g_pGraphicsManager = &gm;
-    gm.m_PolygonalEngine = 1;
-    gm.SetView(200, 200, 1);
-    gm.m_Rot[0][0] = gm.m_Rot[1][1] = gm.m_Rot[2][2] = 1;
+    gm.InstallPinholeCamera();
     prims.m_pRenderDevice = &device;
   }
   ~PrimObjFrame() override {

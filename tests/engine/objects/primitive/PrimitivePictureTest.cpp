@@ -15,31 +15,25 @@
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/gfx/TextureManager.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
+#include "tests/engine/render/gfx/WorldPicture.h"
 
 namespace {
 
+using orvtest::ColourNear;
+using orvtest::InsideBy;
 using orvtest::OpenGLWorldFixture;
+using orvtest::tPixel;
 
 constexpr int kWidth = 160, kHeight = 120;
 constexpr uint32_t kGreySky = 0xFF808080u;
 const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
-
-struct tPixel {
-  double x, y;
-};
 
 class PrimitivePicture : public testing::Test {
  protected:
   PrimitivePicture() : gl(kWidth, kHeight) {}
   void SetUp() override {
     ASSERT_EQ(gl.Start(), 0);
-    g_pGraphicsManager = &gl.world;
-    gl.world.m_PolygonalEngine = 1;
-    gl.world.m_BaseFogStart = 1e7, gl.world.m_BaseFogEnd = 2e7;  // no fade by fog
-    gl.world.UpdateFog();
-    gl.world.SetSkyColor(kGreySky);
-    gl.world.m_NearPlane = 1, gl.world.m_FarPlane = 1000;
-    gl.world.SetProjection();
+    orvtest::ReadyPictureWorld(gl.world, kGreySky);
     prims.m_pRenderDevice = gl.world.m_pRenderDevice;
     CPrimitive::m_BlendState = -1;
     CPrimitive::m_TextureWasSet = 0;
@@ -51,28 +45,11 @@ class PrimitivePicture : public testing::Test {
 
   // A camera at height h over the origin, looking down by the given angle
   // towards the engine's -z (90: straight down).
-  void LookDown(double h, double degrees) {
-    const double a = degrees * M_PI / 180;
-    const double m[9] = {1, 0, 0, 0, std::cos(a), std::sin(a), 0, -std::sin(a), std::cos(a)};
-    _MPTVIEWPOINT vp{};
-    vp.height = h;
-    gl.world.MoveInWorld(&vp, m);
-  }
+  void LookDown(double h, double degrees) { orvtest::LookDown(gl.world, h, degrees); }
 
   // The pixel (from the top left) where an engine point lands, by the
   // matrices OpenGL draws with.
-  tPixel Project(double x, double y, double z) const {
-    const COpenGLWorld& w = gl.world;
-    const double d[4] = {x - w.m_CamPos[0], y - w.m_CamPos[1], -z - w.m_CamPos[2], 1};
-    double eye[4] = {}, clip[4] = {};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) eye[r] += w.m_ModelView[4 * c + r] * d[c];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) clip[r] += w.m_Perspective[4 * c + r] * eye[c];
-    // The viewport keeps the window's top left; it may be larger than the
-    // window (never below 128 pixels a side).
-    return {(clip[0] / clip[3] + 1) / 2 * w.m_ViewportWidth, (1 - clip[1] / clip[3]) / 2 * w.m_ViewportHeight};
-  }
+  tPixel Project(double x, double y, double z) const { return orvtest::WorldPixel(gl.world, x, y, z); }
 
   // Screen boxes, then the two passes; the frame (written as PNG).
   SwappedFrame Frame(const std::string& name) {
@@ -100,35 +77,6 @@ class PrimitivePicture : public testing::Test {
   OpenGLWorldFixture gl;
   PrimObj prims{1};
 };
-
-// Success when the pixel's colour (not its alpha) is within tolerance.
-testing::AssertionResult ColourNear(const SwappedFrame& frame, tPixel at, Rgba want, int tolerance) {
-  const Rgba got = frame.At(int(at.x), int(at.y));
-  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-      std::abs(got.b - want.b) <= tolerance)
-    return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "pixel (" << int(at.x) << ", " << int(at.y) << ") is (" << int(got.r) << ", "
-                                     << int(got.g) << ", " << int(got.b) << ")";
-}
-
-// Signed distance in pixels from p to the convex polygon's boundary: positive
-// inside.
-double InsideBy(const std::vector<tPixel>& polygon, tPixel p) {
-  double area = 0;
-  const size_t n = polygon.size();
-  for (size_t i = 0; i < n; ++i) {
-    const tPixel &a = polygon[i], &b = polygon[(i + 1) % n];
-    area += a.x * b.y - b.x * a.y;
-  }
-  double inside = 1e300;
-  for (size_t i = 0; i < n; ++i) {
-    const tPixel &a = polygon[i], &b = polygon[(i + 1) % n];
-    const double ex = b.x - a.x, ey = b.y - a.y;
-    const double cross = ex * (p.y - a.y) - ey * (p.x - a.x);
-    inside = std::min(inside, (area > 0 ? cross : -cross) / std::hypot(ex, ey));
-  }
-  return inside;
-}
 
 TEST_F(PrimitivePicture, ARedSquareLiesWhereItsCornersProject) {
   LookDown(40, 35);

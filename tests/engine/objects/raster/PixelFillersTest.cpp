@@ -257,12 +257,37 @@ TEST(Fillers, BigTextureReadsEachTexelFromItsSurface) {
   const uint32_t want[6] = {0xF80000, 0xF80000, 0x00F800, 0x00F800, 0xF80000, 0xF80000};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(row[i], want[i]) << i;
   EXPECT_EQ(t.locks, t.releases);
-  EXPECT_EQ(t.locks, 3);  // surface changes: 0, 1, 0
+  EXPECT_EQ(t.locks, 2);  // each surface once for the span
 }
 
-// A texture one row of four texels (red, green, green, blue) walked from
+// A texture of four surfaces of 2 x 2, black but for the four texels around
+// the point where the surfaces meet, sampled bilinearly right there: each
+// corner comes from its own surface.
+TEST(Fillers, BigTextureBlendsTheFourSurfacesMeetingAtACorner) {
+  ResetSamplerCache();
+  CFakeTexels t(2, 2, 2, 2);
+  const uint16_t black = Texel(0, 0, 0, true);
+  for (int s = 0; s < 4; ++s)
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) t.At(s, x, y) = black;
+  t.At(0, 1, 1) = Texel(31, 0, 0, true);
+  t.At(1, 0, 1) = Texel(0, 31, 0, true);
+  t.At(2, 1, 0) = Texel(0, 0, 31, true);
+  t.At(3, 0, 0) = Texel(31, 31, 31, true);
+  tTextured r(&t, 4, 4, 0xFF000000u, 0.25);
+  r.mapping.m_dOriginX = r.mapping.m_dOriginY = -8.0;  // texel position 2, 2
+  r.mapping.m_bClampEdges = true;
+  uint32_t pixel = kGrey;
+  FillPixel_TextureBig(&pixel, nullptr, 1, 0, 0, &r.param);
+  EXPECT_EQ(pixel & 0xFFFFFFu, 0x7C7C7Cu) << std::hex << pixel;
+  EXPECT_EQ(t.locks, 4);
+  EXPECT_EQ(t.releases, 4);
+}
+
+// A texture one row of four texels (red, green, white, blue) walked from
 // texel position x: the first pixel painted. A stretched image holds its
-// border texels; a repeated one wraps round to the far side.
+// border texels; a repeated one wraps round to the far side. Cut into two
+// surfaces, the cell between texels 1 and 2 blends across the seam.
 struct tEdgeCase {
   std::string name;
   bool big;      // through the filler of textures in several surfaces
@@ -279,7 +304,7 @@ TEST_P(ImageEdges, FirstPixelHasTheExpectedColour) {
   ResetSamplerCache();
   CFakeTexels one(4, 1), two(2, 1, 2, 1);
   CFakeTexels& t = c.big ? two : one;
-  const uint16_t texels[4] = {Texel(31, 0, 0, true), Texel(0, 31, 0, true), Texel(0, 31, 0, true),
+  const uint16_t texels[4] = {Texel(31, 0, 0, true), Texel(0, 31, 0, true), Texel(31, 31, 31, true),
                               Texel(0, 0, 31, true)};
   for (int x = 0; x < 4; ++x) (c.big ? t.At(x / 2, x % 2, 0) : t.At(0, x, 0)) = texels[x];
   tTextured r(&t, 4, 1, 0xFF000000u, c.scale);
@@ -302,7 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
         tEdgeCase{"RepeatedPointJustOutsideWrapsToTheFarSide", false, 1.0, -0.25, false, 0x0000F8u},
         tEdgeCase{"StretchedBigPointJustOutsideIsTheNearEdge", true, 1.0, -0.25, true, 0xF80000u},
         tEdgeCase{"StretchedBigPointAtTheFarEdgeIsTheFarTexel", true, 1.0, 4.0, true, 0x0000F8u},
-        tEdgeCase{"RepeatedBigPointJustOutsideWrapsToTheFarSide", true, 1.0, -0.25, false, 0x0000F8u}),
+        tEdgeCase{"RepeatedBigPointJustOutsideWrapsToTheFarSide", true, 1.0, -0.25, false, 0x0000F8u},
+        tEdgeCase{"StretchedBigInterpolatedAcrossTheSeamBlendsBothSurfaces", true, 0.25, 2.0, true, 0x7CF87Cu},
+        tEdgeCase{"RepeatedBigInterpolatedAcrossTheSeamBlendsBothSurfaces", true, 0.25, 2.0, false, 0x7CF87Cu},
+        tEdgeCase{"StretchedBigInterpolatedNearLeftEdgeIsTheEdgeTexel", true, 0.25, 0.1, true, 0xF80000u},
+        tEdgeCase{"StretchedBigInterpolatedNearRightEdgeIsTheEdgeTexel", true, 0.25, 3.9, true, 0x0000F8u},
+        tEdgeCase{"StretchedBigInterpolatedJustOutsideIsTheNearEdge", true, 0.25, -0.2, true, 0xF80000u},
+        tEdgeCase{"RepeatedBigInterpolatedNearLeftEdgeBlendsWithTheRight", true, 0.25, 0.1, false, 0x940063u}),
     [](const testing::TestParamInfo<tEdgeCase>& info) { return info.param.name; });
 
 TEST(Fillers, TexturedFillersDrawNothingWithoutATexture) {

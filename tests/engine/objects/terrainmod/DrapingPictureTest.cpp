@@ -28,11 +28,14 @@
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
+
+using orvtest::tRgb;
 
 constexpr int kSide = 512;                      // image pixels of one metre
 constexpr uint8_t kGrey[3] = {132, 130, 132};   // exact in 5-6-5
@@ -48,12 +51,7 @@ bool BuildGrey(const std::string& path, int rampHigh, std::string* error) {
   image.rgb.resize(size_t(kSide) * kSide * 3);
   for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
   const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, rampHigh);
-  mpt::tBuildOptions options;
-  options.placement.widthM = options.placement.heightM = kSide;
-  options.placement.levels = 3;
-  options.quality = 100;
-  mpt::tBuildReport report;
-  return mpt::BuildDatabase(image, &heights, options, path, &report, error) == 0;
+  return orvtest::BuildMetreDatabase(image, &heights, path, error);
 }
 
 constexpr int kRampHigh = 400;
@@ -76,26 +74,6 @@ const std::string& GreyDb() {
 std::string RampDb() {
   const std::string grey = GreyDb();
   return grey.substr(0, grey.size() - std::string("grey.mpt").size()) + "ramp.mpt";
-}
-
-struct tRgb {
-  int r, g, b;
-};
-
-tRgb At(const mptview::tView& v, int x, int y) {
-  const uint8_t* p = &v.rgb[(size_t(y) * size_t(v.width) + size_t(x)) * 3];
-  return tRgb{p[0], p[1], p[2]};
-}
-
-void SavePicture(const mptview::tView& v, const std::string& tag) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
 }
 
 // A square of database pixels [x0, x0 + side) by [y0, y0 + side).
@@ -131,7 +109,7 @@ tProbe Probe(const mptview::tView& v, const tSquare* redSquare, double margin, c
       const double u = v.camera.x + (x + 0.5 - kW / 2.0) / s, w = -v.camera.y + (y + 0.5 - kH / 2.0) / s;
       if (u < margin || w < margin || u > kSide - margin || w > kSide - margin) continue;
       const double d = redSquare != nullptr ? Outside(*redSquare, u, w) : margin;
-      const tRgb c = At(v, x, y);
+      const tRgb c = orvtest::ViewPixel(v, x, y);
       if (d <= -margin) {
         ++p.red;
         if (!Near(c, inside.r, inside.g, inside.b)) ++p.wrong;
@@ -144,20 +122,11 @@ tProbe Probe(const mptview::tView& v, const tSquare* redSquare, double margin, c
   return p;
 }
 
-// World (x, z) of a database pixel, through the open database's mapping.
-void ToWorld(double px, double py, double* x, double* z) {
-  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
-  int shift = 0;
-  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
-  *x = (px - xo) / xs;
-  *z = (py - zo) / zs;
-}
-
 // The square's corners as x, y, z triples on the ground.
 void SquareVertices(const tSquare& q, double* v) {
   const double corners[4][2] = {{q.x0, q.y0}, {q.x0 + q.side, q.y0}, {q.x0 + q.side, q.y0 + q.side}, {q.x0, q.y0 + q.side}};
   for (int i = 0; i < 4; ++i) {
-    ToWorld(corners[i][0], corners[i][1], &v[3 * i], &v[3 * i + 2]);
+    orvtest::DatabasePixelToWorld(corners[i][0], corners[i][1], &v[3 * i], &v[3 * i + 2]);
     v[3 * i + 1] = 0;
   }
 }
@@ -172,11 +141,7 @@ void SetSquare(CPrimitive* p, const tSquare& q, bool first) {
 }
 
 TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanly) {
-  mptview::tOptions o;
-  o.name = GreyDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(GreyDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -211,7 +176,7 @@ TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanl
     EXPECT_GT(red.red, 1000);
     EXPECT_GT(red.grey, 1000);
     EXPECT_EQ(red.wrong, 0);
-    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "red");
+    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, "red");
 
     SetSquare(p, moved, false);
     ASSERT_EQ(view.redraw(), 0);
@@ -219,7 +184,7 @@ TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanl
     EXPECT_GT(now.red, 1000);
     EXPECT_GT(now.was, 1000);  // grey again where it was
     EXPECT_EQ(now.wrong, 0);
-    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "moved");
+    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, "moved");
   });
   EXPECT_EQ(rc, 0) << error;
   EXPECT_TRUE(ran);
@@ -229,11 +194,7 @@ TEST(DrapingPicture, ARedPolygonShowsAfterItsBlocksAreDecodedAgainAndMovesCleanl
 // decoded again: inside its projected outline nothing of the terrain is
 // drawn and the frame's clear colour shows; around it the grey stays.
 TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
-  mptview::tOptions o;
-  o.name = GreyDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(GreyDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -265,7 +226,7 @@ TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
     EXPECT_GT(cut.red, 1000);   // inside the hole
     EXPECT_GT(cut.grey, 1000);  // the ground around it
     EXPECT_EQ(cut.wrong, 0);
-    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "hole");
+    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, "hole");
   });
   EXPECT_EQ(rc, 0) << error;
   EXPECT_TRUE(ran);
@@ -275,11 +236,7 @@ TEST(DrapingPicture, AHoleShowsTheClearColourInside) {
 // at 400 m without contour lines: across the view from west to east the
 // colours follow the table in height order.
 TEST(DrapingPicture, AGradientOverTheRampShowsItsTableInHeightOrder) {
-  mptview::tOptions o;
-  o.name = RampDb();
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(RampDb(), kW, kH);
   mptview::tView view;
   std::string error;
   bool ran = false;
@@ -305,7 +262,7 @@ TEST(DrapingPicture, AGradientOverTheRampShowsItsTableInHeightOrder) {
     prims->AddPrimitive(grad, 1);
     SetSquare(grad, {-10, -10, kSide + 20}, true);
     ASSERT_EQ(view.redraw(), 0);
-    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) SavePicture(view, "gradient");
+    if (::testing::Test::HasFailure() || std::getenv("ORV_SAVE_PICTURES")) orvtest::SaveViewPicture(view, "gradient");
     // Along the middle row, over the map: red falls and blue rises eastward.
     const double s = kZ / view.camera.height;
     const int y = kH / 2;
@@ -314,7 +271,7 @@ TEST(DrapingPicture, AGradientOverTheRampShowsItsTableInHeightOrder) {
     for (int x = 0; x < kW; x += 8) {
       const double u = view.camera.x + (x + 0.5 - kW / 2.0) / s;
       if (u < 8 || u > kSide - 8) continue;
-      const tRgb c = At(view, x, y);
+      const tRgb c = orvtest::ViewPixel(view, x, y);
       if (probes++ == 0) first = c;
       EXPECT_LE(c.r, lastRed + kCodec) << "at " << x;
       EXPECT_GE(c.b, lastBlue - kCodec) << "at " << x;

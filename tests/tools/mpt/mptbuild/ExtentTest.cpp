@@ -15,10 +15,13 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
 #include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
+
+using orvtest::tRgb;
 
 constexpr int kSide = 512;  // image pixels
 constexpr int kCell = 64;
@@ -84,23 +87,6 @@ TEST(MptBuildExtent, TheHeaderHoldsTheCornersAndUnitsAsGiven) {
   }
 }
 
-struct tRgb {
-  int r, g, b;
-};
-
-// When the running test has failed, writes the picture beside its output.
-void SaveIfTestFailed(const mptview::tView& v, const char* tag) {
-  if (!::testing::Test::HasFailure() || v.rgb.empty()) return;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
-}
-
 // Looking straight down with yaw 0 from the default camera over the
 // extent's centre, every cell's centre, placed by the corners (image pixel
 // (u, v) at x1 + u (x2 - x1) / side, y1 + v (y2 - y1) / side), shows the
@@ -132,18 +118,14 @@ TEST(MptBuildExtent, TheImageShowsWhereItsCornersPutIt) {
   for (const tExtentCase& c : kExtents) {
     SCOPED_TRACE(c.name);
     orvtest::TempDir dir;
-    mptview::tOptions o;
-    o.name = Build(dir, c);
-    o.out = "unused.png";
-    o.width = kW;
-    o.height = kH;
+    mptview::tOptions o = orvtest::ViewOptions(Build(dir, c), kW, kH);
     mptview::tView v;
     std::string error;
     ASSERT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
     EXPECT_EQ(v.glError, 0u);
     EXPECT_FALSE(v.globe);
     EXPECT_EQ(CheckCells(v, c), (kSide / kCell) * (kSide / kCell));
-    SaveIfTestFailed(v, c.name);
+    orvtest::SaveViewPictureIfTestFailed(v, c.name);
   }
 }
 

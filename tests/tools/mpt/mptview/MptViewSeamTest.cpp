@@ -26,6 +26,7 @@
 #include "tests/support/BuildOnce.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/cli/ImageIO.h"
@@ -161,25 +162,8 @@ tFrameMatch CompareFrame(const mptview::tView& view, const mpt::CRgbImage& im, b
   return m;
 }
 
-void SaveIfTestFailed(const mptview::tView& v, const std::string& tag) {
-  if (!::testing::Test::HasFailure() || v.rgb.empty()) return;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  std::replace(path.begin(), path.end(), '/', '.');  // parameterised names hold slashes
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
-}
-
 mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT& camera) {
-  mptview::tOptions o;
-  o.name = name;
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(name, kW, kH);
   o.hasCamera = true;
   o.camera = camera;
   mptview::tView v;
@@ -205,7 +189,7 @@ void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const 
     EXPECT_LE(m.meanAbs[c], kFrameBound) << "channel " << c;
     EXPECT_LE(std::fabs(m.meanSigned[c]), 1.0) << "channel " << c;
   }
-  SaveIfTestFailed(v, tag);
+  orvtest::SaveViewPictureIfTestFailed(v, tag);
 }
 
 class PicturesJoin : public ::testing::TestWithParam<const char*> {

@@ -16,6 +16,7 @@
 #include "tests/support/sky/SkyTimes.h"
 #include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "engine/core/math/Constants.h"
 #include "tools/mpt/mptsky/SunPlace.h"
 #include "tools/mpt/mptview/MptView.h"
@@ -42,11 +43,7 @@ class MptViewSky : public testing::Test {
   }
 
   mptview::tView Draw(const char* db, const _MPTVIEWPOINT& camera, int64_t time = orvtest::MidsummerEvening()) {
-    mptview::tOptions o;
-    o.name = viewdbs::Folder() + "/" + db;
-    o.out = "unused.png";
-    o.width = kW;
-    o.height = kH;
+    mptview::tOptions o = orvtest::ViewOptions(viewdbs::Folder() + "/" + db, kW, kH);
     o.hasCamera = true;
     o.camera = camera;
     o.sky.enabled = true;

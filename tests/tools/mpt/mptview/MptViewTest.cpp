@@ -29,12 +29,15 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mptserve/TestServers.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptserve/MptServeHandler.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
+
+using orvtest::tRgb;
 
 using viewdbs::kCell;
 
@@ -44,15 +47,6 @@ constexpr int kTolerance = 2;            // per channel
 
 std::string Db(const char* name) { return viewdbs::Folder() + "/" + name; }
 
-struct tRgb {
-  int r, g, b;
-};
-
-tRgb At(const mptview::tView& v, int x, int y) {
-  const uint8_t* p = &v.rgb[(size_t(y) * size_t(v.width) + size_t(x)) * 3];
-  return tRgb{p[0], p[1], p[2]};
-}
-
 bool Same(tRgb a, tRgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 tRgb CellAt(double u, double v) {
@@ -61,25 +55,8 @@ tRgb CellAt(double u, double v) {
   return tRgb{c[0], c[1], c[2]};
 }
 
-// When the running test has failed, writes the picture beside its output.
-void SaveIfTestFailed(const mptview::tView& v, const char* tag) {
-  if (!::testing::Test::HasFailure() || v.rgb.empty()) return;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png";
-  mpt::CRgbImage image;
-  image.width = v.width;
-  image.height = v.height;
-  image.rgb = v.rgb;
-  std::string error;
-  if (mpt::SavePngRgb(path, image, &error)) std::printf("picture written to %s\n", path.c_str());
-}
-
 mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT* camera, bool stream = false) {
-  mptview::tOptions o;
-  o.name = name;
-  o.out = "unused.png";
-  o.width = kW;
-  o.height = kH;
+  mptview::tOptions o = orvtest::ViewOptions(name, kW, kH);
   o.stream = stream;
   if (camera != nullptr) {
     o.hasCamera = true;
@@ -119,7 +96,7 @@ int CheckFlatCells(const mptview::tView& v, int tolerance, int width = viewdbs::
       const double py = kH / 2.0 + ex * std::sin(turn) + sy * std::cos(turn);
       if (px < 4 || py < 4 || px > kW - 5 || py > kH - 5) continue;
       ++probes;
-      const tRgb got = At(v, int(px), int(py)), want = CellAt(u, w);
+      const tRgb got = orvtest::ViewPixel(v, int(px), int(py)), want = CellAt(u, w);
       EXPECT_NEAR(got.r, want.r, tolerance) << "cell " << i << "," << j << " at pixel " << px << "," << py;
       EXPECT_NEAR(got.g, want.g, tolerance) << "cell " << i << "," << j << " at pixel " << px << "," << py;
       EXPECT_NEAR(got.b, want.b, tolerance) << "cell " << i << "," << j << " at pixel " << px << "," << py;
@@ -133,14 +110,14 @@ TEST(MptViewFlat, OverheadShowsEveryCellAtItsNadirPixel) {
   EXPECT_GT(v.boxes, 0);
   EXPECT_FALSE(v.globe);
   EXPECT_GT(CheckFlatCells(v, kTolerance), 100);
-  SaveIfTestFailed(v, "overhead");
+  orvtest::SaveViewPictureIfTestFailed(v, "overhead");
 }
 
 TEST(MptViewFlat, LowCameraOffCentreShowsItsCells) {
   const _MPTVIEWPOINT camera{700, 900, -300, -90, 0, 0};
   const mptview::tView v = Draw(Db(viewdbs::kFlatName), &camera);
   EXPECT_GT(CheckFlatCells(v, kTolerance), 40);
-  SaveIfTestFailed(v, "low");
+  orvtest::SaveViewPictureIfTestFailed(v, "low");
 }
 
 // Yaw 90 looks west: the map's west is at the top of the picture. Negative
@@ -156,7 +133,7 @@ TEST(MptViewFlat, YawAndRollTurnTheViewAsTheHelpSays) {
     const _MPTVIEWPOINT camera{500, 1600, -520, -90, t.yaw, t.roll};
     const mptview::tView v = Draw(Db(viewdbs::kFlatName), &camera);
     EXPECT_GT(CheckFlatCells(v, kTolerance), 100);
-    SaveIfTestFailed(v, "turned");
+    orvtest::SaveViewPictureIfTestFailed(v, "turned");
   }
 }
 
@@ -165,7 +142,7 @@ TEST(MptViewFlat, StreamedFramesCompleteTheSameView) {
   EXPECT_EQ(v.resolutionPercent, 100);
   EXPECT_GE(v.frames, 1);
   EXPECT_GT(CheckFlatCells(v, kTolerance), 100);
-  SaveIfTestFailed(v, "streamed");
+  orvtest::SaveViewPictureIfTestFailed(v, "streamed");
 }
 
 // The demo's flat map has a 2:1 extent in four levels: the coarsest level's
@@ -184,10 +161,10 @@ TEST(MptViewFlat, AViewOverAPartlyEmptyCoarsestBlockCompletes) {
     // The south edge's lowest pixel, where the ramp is highest.
     const double south = kH / 2.0 + (c.y + viewdbs::kWideHeight) * kZ / (c.height - viewdbs::kRampHigh);
     ASSERT_LT(south, kH - 20) << "the view must show the empty half";
-    const tRgb outside = At(v, kW / 2, 2);
+    const tRgb outside = orvtest::ViewPixel(v, kW / 2, 2);
     for (int y = int(south) + 4; y < kH; y += 4)
-      for (int x = 4; x < kW - 4; x += 16) ASSERT_TRUE(Same(At(v, x, y), outside)) << x << "," << y;
-    SaveIfTestFailed(v, stream ? "streamed" : "disk");
+      for (int x = 4; x < kW - 4; x += 16) ASSERT_TRUE(Same(orvtest::ViewPixel(v, x, y), outside)) << x << "," << y;
+    orvtest::SaveViewPictureIfTestFailed(v, stream ? "streamed" : "disk");
   }
 }
 
@@ -230,13 +207,13 @@ TEST(MptViewEarth, FlatOverheadShowsThePictureWithinTheCodecsError) {
       }
       if (!smooth) continue;
       ++probes;
-      const tRgb got = At(v, px, py);
+      const tRgb got = orvtest::ViewPixel(v, px, py);
       EXPECT_NEAR(got.r, source(u, w, 0), 24) << px << "," << py;
       EXPECT_NEAR(got.g, source(u, w, 1), 24) << px << "," << py;
       EXPECT_NEAR(got.b, source(u, w, 2), 24) << px << "," << py;
     }
   EXPECT_GT(probes, 50);
-  SaveIfTestFailed(v, "earth");
+  orvtest::SaveViewPictureIfTestFailed(v, "earth");
 }
 
 // ---- The globe ----
@@ -255,12 +232,12 @@ TEST(MptViewGlobe, NadirShowsTheImagePixelUnderTheCamera) {
     const double u = (lon + 180) / 360 * viewdbs::kGlobeWidth, w = (90 - lat) / 180 * viewdbs::kGlobeHeight;
     const tRgb want = CellAt(u, w);
     for (const auto& d : {std::pair{0, 0}, {-20, 0}, {20, 0}, {0, -20}, {0, 20}}) {
-      const tRgb got = At(v, kW / 2 + d.first, kH / 2 + d.second);
+      const tRgb got = orvtest::ViewPixel(v, kW / 2 + d.first, kH / 2 + d.second);
       EXPECT_NEAR(got.r, want.r, kTolerance) << d.first << "," << d.second;
       EXPECT_NEAR(got.g, want.g, kTolerance) << d.first << "," << d.second;
       EXPECT_NEAR(got.b, want.b, kTolerance) << d.first << "," << d.second;
     }
-    SaveIfTestFailed(v, "nadir");
+    orvtest::SaveViewPictureIfTestFailed(v, "nadir");
   }
 }
 
@@ -270,19 +247,19 @@ TEST(MptViewGlobe, WholeDiscHasTheRadiusOfTheSilhouette) {
   const mptview::tView v = Draw(Db(viewdbs::kGlobeName), nullptr);
   ASSERT_DOUBLE_EQ(v.camera.height, 2e7);
   const double want = kZ * std::tan(std::asin(kEarthRadius / (kEarthRadius + v.camera.height)));
-  const tRgb clear = At(v, 0, 0);
+  const tRgb clear = orvtest::ViewPixel(v, 0, 0);
   double sum = 0;
   for (int k = 0; k < 16; ++k) {
     const double a = 2 * kPi * k / 16;
     double r = 0;
-    while (r < kW && !Same(At(v, int(kW / 2 + (r + 0.5) * std::cos(a)), int(kH / 2 + (r + 0.5) * std::sin(a))),
+    while (r < kW && !Same(orvtest::ViewPixel(v, int(kW / 2 + (r + 0.5) * std::cos(a)), int(kH / 2 + (r + 0.5) * std::sin(a))),
                            clear))
       r += 1;
     EXPECT_NEAR(r, want, 4) << "direction " << k;
     sum += r;
   }
   EXPECT_NEAR(sum / 16, want, 2);
-  SaveIfTestFailed(v, "disc");
+  orvtest::SaveViewPictureIfTestFailed(v, "disc");
 }
 
 // Looking 20 degrees down from 300 km, the horizon lies where the rays
@@ -294,12 +271,12 @@ TEST(MptViewGlobe, ObliqueViewShowsTerrainBelowTheHorizonAndClearAbove) {
   const double dip = std::acos(kEarthRadius / (kEarthRadius + h));
   const double horizon = kH / 2.0 + kZ * std::tan(dip + pitch * kPi / 180);
   ASSERT_GT(horizon, 20);
-  const tRgb clear = At(v, 0, 0);
+  const tRgb clear = orvtest::ViewPixel(v, 0, 0);
   for (int x : {kW / 2 - 10, kW / 2, kW / 2 + 10}) {
-    for (int y = 0; y < horizon - 3; ++y) ASSERT_TRUE(Same(At(v, x, y), clear)) << x << "," << y;
-    for (int y = int(horizon) + 4; y < kH; ++y) ASSERT_FALSE(Same(At(v, x, y), clear)) << x << "," << y;
+    for (int y = 0; y < horizon - 3; ++y) ASSERT_TRUE(Same(orvtest::ViewPixel(v, x, y), clear)) << x << "," << y;
+    for (int y = int(horizon) + 4; y < kH; ++y) ASSERT_FALSE(Same(orvtest::ViewPixel(v, x, y), clear)) << x << "," << y;
   }
-  SaveIfTestFailed(v, "oblique");
+  orvtest::SaveViewPictureIfTestFailed(v, "oblique");
 }
 
 // ---- Repeatability and the server ----
@@ -312,8 +289,8 @@ TEST(MptViewRuns, TwoRunsGiveTheSamePicture) {
     const mptview::tView first = Draw(Db(name), &camera);
     const mptview::tView second = Draw(Db(name), &camera);
     EXPECT_TRUE(first.rgb == second.rgb);
-    SaveIfTestFailed(first, "first");
-    SaveIfTestFailed(second, "second");
+    orvtest::SaveViewPictureIfTestFailed(first, "first");
+    orvtest::SaveViewPictureIfTestFailed(second, "second");
   }
 }
 
@@ -328,9 +305,9 @@ void ExpectServedPictureIsLocal(const char* name, const _MPTVIEWPOINT& camera) {
     const mptview::tView served = Draw(served_name, &camera);
     EXPECT_EQ(served.resolutionPercent, 100);
     EXPECT_TRUE(local.rgb == served.rgb);
-    SaveIfTestFailed(served, "served");
+    orvtest::SaveViewPictureIfTestFailed(served, "served");
   }
-  SaveIfTestFailed(local, "local");
+  orvtest::SaveViewPictureIfTestFailed(local, "local");
 }
 
 TEST(MptViewRuns, LoopbackServerGivesTheLocalGlobePicture) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "app/host/net/CurlDQNet.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
-#include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
+#include "tests/engine/streaming/urlcache/LoopbackNetFixture.h"
 #include "tests/support/Poll.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 
@@ -28,23 +27,7 @@ std::string Body(size_t n) {
   return s;
 }
 
-class LoopbackDownload : public UrlCacheFixture {
- protected:
-  void SetUp() override {
-    UrlCacheFixture::SetUp();
-    net_ = DQNetCurlInstanceCreate();
-    ASSERT_NE(net_, nullptr);
-    CHttpNetFile::SetNetInterface(net_);
-  }
-  void TearDown() override {
-    server_.Stop();
-    CHttpNetFile::SetNetInterface(nullptr);
-    DQNetCurlInstanceDelete(net_);
-    UrlCacheFixture::TearDown();
-  }
-  LoopbackHttpServer server_;
-  IDQNet* net_ = nullptr;
-};
+using LoopbackDownload = LoopbackNetFixture;
 
 TEST_F(LoopbackDownload, FileIsDownloadedIntoTheCache) {
   const std::string body = Body(200000);
