@@ -8,9 +8,13 @@ endif()
 
 # The sanitizer builds keep only line tables as debug information (-g1): their
 # reports name file and line, and their objects are smaller and link faster.
+# GCC's "undefined" group leaves out float-cast-overflow (a double such as
+# 1e300 or NaN converted to an integer), so it is named on its own, and, like
+# the rest of the group, a report from it ends the test.
 if(ORV_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow -g1)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 elseif(ORV_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=thread)
