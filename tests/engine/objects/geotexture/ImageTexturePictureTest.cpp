@@ -230,16 +230,14 @@ TEST_F(ImageTexturePicture, AnImageCutIntoSurfacesShowsNoSeamWhereTheSurfacesMee
       }
     return probes > 10000 && wrong == 0;
   };
-  CGraphicsManager* changed = nullptr;
-  int maxWidth = 0, maxHeight = 0;
   DrawSquare(
       "ramp",
       [&](CGraphicsManager* manager, CLomixObjectsManager* objects) {
         ASSERT_NE(manager, nullptr);
         // Surfaces of at most 12 texels, each after the first starting on
         // the last texel of the one before: three across and three down.
-        changed = manager;
-        maxWidth = manager->m_MaxTexWidth, maxHeight = manager->m_MaxTexHeight;
+        // The manager belongs to this view and goes with it, so the limit
+        // needs no restoring.
         manager->m_MaxTexWidth = manager->m_MaxTexHeight = 12;
         DrapeSquare(objects, png);
       },
@@ -249,7 +247,6 @@ TEST_F(ImageTexturePicture, AnImageCutIntoSurfacesShowsNoSeamWhereTheSurfacesMee
         out << wrong << " wrong of " << probes << ", worst " << worst << " at (" << worstU << ", " << worstW << ")";
         return out.str();
       });
-  if (changed != nullptr) changed->m_MaxTexWidth = maxWidth, changed->m_MaxTexHeight = maxHeight;
 }
 
 }  // namespace
