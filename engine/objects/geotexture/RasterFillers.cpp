@@ -82,8 +82,9 @@ bool StartWalk(tGeoTextureDrawParam* p, int column, int row, double stepScale, t
 }
 
 // The sample position within the current tile: the wrapped source pixel's
-// offset in its tile plus the fraction of the walk.
-inline double InTile(double t, int wrapped) { return (wrapped & 0xFF) + (t - std::trunc(t)); }
+// offset in its tile plus the fraction of the walk. whole is int(t), which
+// equals trunc(t) for every t the walk reaches, and costs no rounding call.
+inline double InTile(double t, int whole, int wrapped) { return (wrapped & 0xFF) + (t - whole); }
 
 // SAMPLER's colour without the shared cell cache (a span at the finer
 // levels moves to a new cell at nearly every pixel): the same 11-bit
@@ -94,14 +95,13 @@ inline uint32_t SampleTile(const unsigned char* tile, double x, double y) {
   if (cx == 255 || cy == 255) return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
   const int fx = static_cast<int>(x * 2048.0) & 0x7FF, fy = static_cast<int>(y * 2048.0) & 0x7FF;
   const unsigned char* q = p + 3 * 256;
-  uint32_t out = 0;
-  for (int ch = 0; ch < 3; ++ch) {
+  auto channel = [&](int ch) {
     const int c00 = p[ch] << 11, c10 = p[ch + 3] << 11, c01 = q[ch] << 11, c11 = q[ch + 3] << 11;
     const int top = c00 + (((c10 - c00) * fx) >> 11);
     const int bottom = c01 + (((c11 - c01) * fx) >> 11);
-    out |= uint32_t(((top + (((bottom - top) * fy) >> 11)) >> 11) & 0xFF) << (8 * ch);
-  }
-  return out;
+    return uint32_t(((top + (((bottom - top) * fy) >> 11)) >> 11) & 0xFF);
+  };
+  return channel(0) | channel(1) << 8 | channel(2) << 16;
 }
 
 // x mod n for 0 <= x <= n: a pixel exactly at the source's far edge wraps.
@@ -197,17 +197,26 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
   const bool tint = (p->colour & 0xFFFFFFu) != 0;
   const bool keyed = r.m_bKeyOrNull != 0;
   const uint32_t keyColour = r.m_dwKeyColor & 0xFFFFFFu;
+  // The walk's tile key and pixels in locals: the stores into colours may
+  // alias the shared words, which would otherwise be read again per pixel.
+  const int plugId = g_plugid;
+  int level = g_level;
+  const unsigned char* tile = nullptr;
   int current = -1;
+  // The walk in locals too, written back only when the level changes.
+  double tx = k.tx, ty = k.ty, sx = k.sx, sy = k.sy;
+  int w = k.w, h = k.h;
   for (int i = 0; i < count;) {
-    int X = static_cast<int>(k.tx), Y = static_cast<int>(k.ty);
-    if (X > k.w || Y > k.h || X < 0 || Y < 0) {
+    const int tX = static_cast<int>(tx), tY = static_cast<int>(ty);
+    int X = tX, Y = tY;
+    if (X > w || Y > h || X < 0 || Y < 0) {
       if (tint) colours[i] = Mix(colours[i], p->colour, a >> 1, colours[i] & 0xFF000000u);
       current = -1;
-      k.tx += k.sx, k.ty += k.sy, ++i;
+      tx += sx, ty += sy, ++i;
       continue;
     }
-    X = WrapEdge(X, k.w), Y = WrapEdge(Y, k.h);
-    const int key = PlugTileKey(g_plugid, g_level, X, Y);
+    X = WrapEdge(X, w), Y = WrapEdge(Y, h);
+    const int key = PlugTileKey(plugId, level, X, Y);
     if (key != current) {
       g_ScaleFlag = 1;
       g_xn = X, g_yn = Y;
@@ -215,20 +224,23 @@ void FillPixel_Texture2(uint32_t* colours, uint16_t*, int count, int column, int
       TakeFinal(s);
       if (rc == -4) {
         current = key;
+        tile = g_tmpbuf;
         continue;
       }
       if (rc < 1 || rc <= g_level) return;
+      k = tRasterWalk{tx, ty, sx, sy, w, h};
       Coarsen(&k, rc - g_level, s);
+      tx = k.tx, ty = k.ty, sx = k.sx, sy = k.sy, w = k.w, h = k.h;
       s->m_nTileLevel = rc;
       s->m_dwFlags |= kSettingCoarserLevel;
-      g_level = rc;
+      g_level = level = rc;
       current = -1;
       continue;
     }
-    const uint32_t sample = SampleTile(g_tmpbuf, InTile(k.tx, X), InTile(k.ty, Y));
+    const uint32_t sample = SampleTile(tile, InTile(tx, tX, X), InTile(ty, tY, Y));
     if (!keyed || (sample & 0xFFFFFFu) != keyColour)
       colours[i] = a == 255 ? sample : Mix(colours[i], sample, a, 0);
-    k.tx += k.sx, k.ty += k.sy, ++i;
+    tx += sx, ty += sy, ++i;
   }
 }
 
@@ -251,7 +263,8 @@ void FillPixel_Height2(uint32_t*, uint16_t* heights, int count, int column, int 
   int current = -1;
   const int cellsCount = count / 2;
   for (int i = 0; i < cellsCount && cx0 + i < kFloatBlockSide;) {
-    int X = static_cast<int>(k.tx), Y = static_cast<int>(k.ty);
+    const int tX = static_cast<int>(k.tx), tY = static_cast<int>(k.ty);
+    int X = tX, Y = tY;
     if (X > k.w || Y > k.h || X < 0 || Y < 0) {
       current = -1;
       k.tx += k.sx, k.ty += k.sy, ++i;
@@ -268,7 +281,7 @@ void FillPixel_Height2(uint32_t*, uint16_t* heights, int count, int column, int 
       current = key;
       continue;
     }
-    const float v = SAMPLER_H(reinterpret_cast<const float*>(g_tmpbuf), InTile(k.tx, X), InTile(k.ty, Y));
+    const float v = SAMPLER_H(reinterpret_cast<const float*>(g_tmpbuf), InTile(k.tx, tX, X), InTile(k.ty, tY, Y));
     if (!nullInForce || std::memcmp(&v, &NullValue, sizeof v) != 0)
       cells[kFloatBlockSide * cy + cx0 + i] = static_cast<float>(v * scale + offset);
     k.tx += k.sx, k.ty += k.sy, ++i;
