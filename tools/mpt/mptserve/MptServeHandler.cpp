@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kOk = 200;
+constexpr int kNotModified = 304;
 constexpr int kBadRequest = 400;
 constexpr int kNotFound = 404;
 
@@ -71,7 +72,60 @@ std::string TreeText(CXMLTree& tree) {
   return std::string(text.data(), size_t(length));
 }
 
+// FNV-1a over the bytes of a value, continuing from h.
+template <typename T>
+uint64_t Mix(uint64_t h, const T& value) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&value);
+  for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
+// A digest of what the database file was when it was checked: two servers
+// of one file give the same, a file changed in place another.
+uint64_t FileIdentity(const CMptServeFiles::File& file) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  h = Mix(h, uint64_t(file.device));
+  h = Mix(h, uint64_t(file.inode));
+  h = Mix(h, int64_t(file.stamp.size));
+  h = Mix(h, int64_t(file.stamp.modified.tv_sec));
+  h = Mix(h, int64_t(file.stamp.modified.tv_nsec));
+  h = Mix(h, int64_t(file.stamp.changed.tv_sec));
+  h = Mix(h, int64_t(file.stamp.changed.tv_nsec));
+  return Mix(h, int64_t(file.dataEnd));
+}
+
+// An entity tag of a digest; weak when replies under it may differ in bytes
+// that mean the same.
+std::string EntityTag(uint64_t digest, bool weak) {
+  char text[24];
+  std::snprintf(text, sizeof(text), "\"%016llx\"", static_cast<unsigned long long>(digest));
+  return (weak ? "W/" : "") + std::string(text);
+}
+
+// An entity tag without its weak marker.
+std::string OpaqueTag(std::string tag) {
+  if (tag.size() >= 2 && tag[0] == 'W' && tag[1] == '/') tag.erase(0, 2);
+  return tag;
+}
+
 }  // namespace
+
+bool CMptServeHandler::MatchesIfNoneMatch(const std::string& ifNoneMatch, const std::string& etag) {
+  if (etag.empty()) return false;
+  const std::string want = OpaqueTag(etag);
+  size_t from = 0;
+  while (from <= ifNoneMatch.size()) {
+    size_t comma = ifNoneMatch.find(',', from);
+    if (comma == std::string::npos) comma = ifNoneMatch.size();
+    size_t a = from, b = comma;
+    while (a < b && (ifNoneMatch[a] == ' ' || ifNoneMatch[a] == '\t')) ++a;
+    while (b > a && (ifNoneMatch[b - 1] == ' ' || ifNoneMatch[b - 1] == '\t')) --b;
+    const std::string tag = ifNoneMatch.substr(a, b - a);
+    if (tag == "*" || (!tag.empty() && OpaqueTag(tag) == want)) return true;
+    from = comma + 1;
+  }
+  return false;
+}
 
 CMptServeHandler::CMptServeHandler(MptServeOptions options)
     : m_options(std::move(options)), m_files(m_options.dir) {}
@@ -104,7 +158,14 @@ bool CMptServeHandler::ParseTarget(const std::string& target, MptServeRequest* r
 }
 
 int CMptServeHandler::Answer(const std::string& target, std::string* body) {
+  std::string etag;
+  return Answer(target, std::string(), body, &etag);
+}
+
+int CMptServeHandler::Answer(const std::string& target, const std::string& ifNoneMatch, std::string* body,
+                             std::string* etag) {
   body->clear();
+  etag->clear();
   MptServeRequest request;
   const bool parsed = ParseTarget(target, &request);
   {
@@ -116,9 +177,9 @@ int CMptServeHandler::Answer(const std::string& target, std::string* body) {
   if (!parsed) return kBadRequest;
   switch (request.command) {
     case mptnet::kCmdHeader:
-      return AnswerHeader(request, body);
+      return AnswerHeader(request, ifNoneMatch, body, etag);
     case mptnet::kCmdNewBlock:
-      return AnswerNewBlock(request, body);
+      return AnswerNewBlock(request, ifNoneMatch, body, etag);
     case mptnet::kCmdDisconnect:
       return AnswerDisconnect(request, body);
     default:
@@ -133,7 +194,8 @@ void CMptServeHandler::Preamble(int command, std::string* body) {
   body->append(preamble, sizeof(preamble));
 }
 
-int CMptServeHandler::AnswerHeader(const MptServeRequest& request, std::string* body) {
+int CMptServeHandler::AnswerHeader(const MptServeRequest& request, const std::string& ifNoneMatch,
+                                   std::string* body, std::string* etag) {
   if (request.fields.empty()) return kBadRequest;
   const mptnet::HeaderCoder coder;
   std::string plain;
@@ -148,12 +210,20 @@ int CMptServeHandler::AnswerHeader(const MptServeRequest& request, std::string* 
   CXMLNode* root = reply.m_pRoot;
   int error = m_options.headerError;
   std::string headerText;
+  std::string tag;
   if (error == 0) {
     const auto database = m_files.Open(file);
     CHeader header;
     if (!database || header.Init(database->path.c_str()) != 0) {
       error = mptnet::kServerErrorNoDatabase;
     } else {
+      // Weak: every reply carries a user id of its own, the header is the
+      // same.
+      tag = EntityTag(Mix(FileIdentity(*database), int(mptnet::kCmdHeader)), true);
+      if (MatchesIfNoneMatch(ifNoneMatch, tag) && database->Unchanged()) {
+        *etag = tag;
+        return kNotModified;
+      }
       header.DeleteNotSend();
       headerText = TreeText(header.m_Tree);
       _GUID handle{};
@@ -189,10 +259,12 @@ int CMptServeHandler::AnswerHeader(const MptServeRequest& request, std::string* 
   Preamble(mptnet::kCmdHeader, body);
   PutLE32(body, uint32_t(scrambled.size()));
   body->append(scrambled);
+  if (error == 0) *etag = tag;  // a server error is not kept: it may be gone at the next request
   return kOk;
 }
 
-int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string* body) {
+int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, const std::string& ifNoneMatch,
+                                     std::string* body, std::string* etag) {
   // map name, position, size, mask, then the suffixes.
   if (request.fields.size() < 4) return kBadRequest;
   unsigned long long position = 0;
@@ -209,6 +281,12 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string
   if (position > static_cast<unsigned long long>(database->dataEnd) || record == database->blocks.end())
     return kNotFound;
   const int fd = database->fd;
+  // The reply is the block as checked, in the parts the mask selects.
+  const std::string tag = EntityTag(Mix(Mix(FileIdentity(*database), record->second), mask), false);
+  if (MatchesIfNoneMatch(ifNoneMatch, tag) && database->Unchanged()) {
+    *etag = tag;
+    return kNotModified;
+  }
 
   unsigned char wire[BIGBOX_SIZE];
   if (!CMptServeFiles::ReadAt(fd, static_cast<long long>(position), wire, sizeof(wire))) return kNotFound;
@@ -247,6 +325,7 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, std::string
   if (!database->Unchanged()) return kNotFound;
   Preamble(mptnet::kCmdNewBlock, body);
   body->append(payload);
+  *etag = tag;
   return kOk;
 }
 

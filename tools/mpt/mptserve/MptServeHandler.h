@@ -10,6 +10,15 @@
 // asks for them, then the selected sub-blocks) and the disconnect 0x99 (two
 // bytes). Anything else, and any request that names no database, an unknown
 // position or an inconsistent block, is refused (HTTP 404).
+//
+// A block reply, and a header reply that gives a database's header, may be
+// kept by any HTTP cache between the server and its clients: each carries a
+// validator (ETag) made from the identity of the database file as it was
+// checked (device, inode, size, times, where its blocks end) and, for a
+// block, the digest of its record and side data and the mask asked for. A
+// request whose If-None-Match holds the current validator is answered 304
+// with no body. Every other reply (refusals, server errors in a header
+// reply, the disconnect) has no validator and is not to be kept.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +51,12 @@ struct MptServeOptions {
   // and a request body within this long of its head.
   int headTimeoutMs = 5000;
   int bodyTimeoutMs = 5000;
+  // How long, in seconds, a cache may keep a block or header reply
+  // (Cache-Control: public, max-age).
+  int maxAgeSeconds = 86400;
+  // A file that gets one line per request answered ("GET target status
+  // bytes"); empty: none.
+  std::string logPath;
 };
 
 // One request as the handler understood it.
@@ -60,6 +75,15 @@ class CMptServeHandler {
   // Answers one request target: the HTTP status (200, 400 or 404) and, for
   // 200, the reply body (the 6-byte preamble and the payload).
   int Answer(const std::string& target, std::string* body);
+  // The same, for a request that carries an If-None-Match (empty: none):
+  // 304 with an empty body when it holds the reply's current validator.
+  // *etag receives the validator of a reply that caches may keep (200 or
+  // 304), and is emptied for every other reply.
+  int Answer(const std::string& target, const std::string& ifNoneMatch, std::string* body, std::string* etag);
+
+  // Whether an If-None-Match value (a list of entity tags, or "*") holds
+  // the entity tag etag, by the weak comparison.
+  static bool MatchesIfNoneMatch(const std::string& ifNoneMatch, const std::string& etag);
 
   static constexpr size_t kMaxKept = 4096;
 
@@ -78,8 +102,10 @@ class CMptServeHandler {
   static bool ParseTarget(const std::string& target, MptServeRequest* request);
 
  private:
-  int AnswerHeader(const MptServeRequest& request, std::string* body);
-  int AnswerNewBlock(const MptServeRequest& request, std::string* body);
+  int AnswerHeader(const MptServeRequest& request, const std::string& ifNoneMatch, std::string* body,
+                   std::string* etag);
+  int AnswerNewBlock(const MptServeRequest& request, const std::string& ifNoneMatch, std::string* body,
+                     std::string* etag);
   int AnswerDisconnect(const MptServeRequest& request, std::string* body);
   static void Preamble(int command, std::string* body);
 

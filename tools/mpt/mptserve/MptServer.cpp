@@ -1,6 +1,7 @@
 #include "tools/mpt/mptserve/MptServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -106,12 +108,16 @@ const char* StatusText(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 304:
+      return "Not Modified";
     case 400:
       return "Bad Request";
     case 405:
       return "Method Not Allowed";
     case 501:
       return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
     default:
       return "Not Found";
   }
@@ -135,6 +141,23 @@ std::string HeaderValue(const std::string& head, const char* name) {
   return std::string();
 }
 
+// A request target as one line of the log: bytes that could break the line
+// (controls, blanks, non-ASCII) as %XX.
+std::string LogText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F || c == '%') {
+      char hex[4];
+      std::snprintf(hex, sizeof(hex), "%%%02X", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CMptServer::~CMptServer() { Stop(); }
@@ -151,10 +174,19 @@ bool CMptServer::Start(const MptServeOptions& options, std::string* error) {
     if (error) *error = "bad port";
     return false;
   }
+  if (!options.logPath.empty()) {
+    m_log = open(options.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (m_log < 0) {
+      if (error) *error = "cannot write the log " + options.logPath + ": " + std::strerror(errno);
+      return false;
+    }
+  }
   m_handler.reset(new CMptServeHandler(options));
   m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_listen < 0) {
     if (error) *error = std::string("socket: ") + std::strerror(errno);
+    if (m_log >= 0) close(m_log);
+    m_log = -1;
     return false;
   }
   const int on = 1;
@@ -167,6 +199,8 @@ bool CMptServer::Start(const MptServeOptions& options, std::string* error) {
   if (bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(m_listen, 64) != 0 ||
       getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
     const int failure = errno;
+    if (m_log >= 0) close(m_log);
+    m_log = -1;
     const std::string port = std::to_string(options.port);
     if (error)
       *error = "cannot listen on 127.0.0.1:" + port + ": " +
@@ -201,6 +235,8 @@ void CMptServer::Stop() {
     if (c->thread.joinable()) c->thread.join();
   if (m_listen >= 0) close(m_listen);
   m_listen = -1;
+  if (m_log >= 0) close(m_log);
+  m_log = -1;
 }
 
 void CMptServer::ReapFinished() {
@@ -403,7 +439,9 @@ void CMptServer::Serve(int fd, Connection* self) {
     pending.erase(0, end + 4);
     // A body in another framing would be read as the next request.
     if (!HeaderValue(head, "Transfer-Encoding").empty()) {
-      SendReply(fd, self, "HTTP/1.1 501 Not Implemented\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      SendReply(fd, self,
+                "HTTP/1.1 501 Not Implemented\r\nCache-Control: no-store\r\nContent-Length: 0\r\n"
+                "Connection: close\r\n\r\n");
       break;
     }
     // A GET has no body; a small one a client sends anyway is skipped,
@@ -414,7 +452,9 @@ void CMptServer::Serve(int fd, Connection* self) {
     if (!length.empty()) {
       size_t skip = 0;
       if (!ParseContentLength(length, &skip)) {
-        SendReply(fd, self, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        SendReply(fd, self,
+                  "HTTP/1.1 400 Bad Request\r\nCache-Control: no-store\r\nContent-Length: 0\r\n"
+                  "Connection: close\r\n\r\n");
         break;
       }
       const auto bodyEnd = Clock::now() + bodyTime;
@@ -449,14 +489,35 @@ void CMptServer::Serve(int fd, Connection* self) {
 
     int status = 405;
     std::string body;
-    if (method == "GET") status = m_handler->Answer(target, &body);
+    std::string etag;
+    if (method == "GET") status = m_handler->Answer(target, HeaderValue(head, "If-None-Match"), &body, &etag);
+    if (m_log >= 0) {
+      const std::string line =
+          LogText(method) + " " + LogText(target) + " " + std::to_string(status) + " " + std::to_string(body.size()) + "\n";
+      // One write per line, to a file opened for appending: lines of
+      // connections served at once do not mix.
+      if (write(m_log, line.data(), line.size()) < 0) {
+        // A log that cannot be written does not stop the serving.
+      }
+    }
     if (!Stall()) break;
 
     const int every = m_handler->Options().dropEvery;
     const bool drop = every > 0 && (++m_replies % every) == 0;
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) + "\r\n";
-    reply += "Content-Type: application/octet-stream\r\n";
-    reply += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    // What a cache between the server and its clients may do with the reply:
+    // keep a block or a database's header for the configured time, under
+    // its validator; keep nothing else.
+    if (!etag.empty()) {
+      reply += "Cache-Control: public, max-age=" + std::to_string(m_handler->Options().maxAgeSeconds) + "\r\n";
+      reply += "ETag: " + etag + "\r\n";
+    } else {
+      reply += "Cache-Control: no-store\r\n";
+    }
+    if (status != 304) {
+      reply += "Content-Type: application/octet-stream\r\n";
+      reply += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    }
     reply += keep && !drop ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (drop) {
       ++m_dropped;

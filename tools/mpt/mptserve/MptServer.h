@@ -99,6 +99,7 @@ class CMptServer {
 
   std::unique_ptr<CMptServeHandler> m_handler;
   int m_listen = -1;
+  int m_log = -1;  // the request log, opened for appending; -1: none
   uint16_t m_port = 0;
   std::thread m_acceptor;
   std::atomic<bool> m_stopping{false};

@@ -1,9 +1,11 @@
-// mptserve DIR [--port P] [--delay MS] [--drop N] [--header-error CODE]
+// mptserve DIR [--port P] [--max-age S] [--log FILE] [--delay MS] [--drop N] [--header-error CODE]
 //
 // Serves the terrain databases in DIR to the streaming client over HTTP on
 // 127.0.0.1, in the streaming server protocol, until interrupted (SIGINT or
 // SIGTERM). Port 0 (the default) picks a free port. Prints
 // "listening on 127.0.0.1:P" once it accepts connections.
+//   --max-age S         how long a cache may keep a block reply (seconds)
+//   --log FILE          append a line per request answered to FILE
 //   --delay MS          stall MS milliseconds before each reply
 //   --drop N            cut every Nth reply short
 //   --header-error CODE answer every header request with server error CODE
@@ -22,9 +24,12 @@
 namespace {
 
 const char* const kUsage =
-    "usage: mptserve DIR [--port P] [--delay MS] [--drop N] [--header-error CODE]\n"
+    "usage: mptserve DIR [--port P] [--max-age S] [--log FILE] [--delay MS] [--drop N] [--header-error CODE]\n"
     "  DIR                 the folder whose terrain databases are served (names relative to it)\n"
     "  --port P            the port on 127.0.0.1 (default 0: a free one)\n"
+    "  --max-age S         how long, in seconds, an HTTP cache may keep a block or header reply\n"
+    "                      (default 86400, one day)\n"
+    "  --log FILE          append one line per request answered to FILE: method, target, status, bytes\n"
     "  --delay MS          stall MS milliseconds before each reply\n"
     "  --drop N            cut every Nth reply short\n"
     "  --header-error CODE answer every header request with server error CODE\n"
@@ -67,6 +72,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(a, "--port") == 0) {
       target = &options.port;
       high = 65535;
+    } else if (std::strcmp(a, "--max-age") == 0) {
+      target = &options.maxAgeSeconds;
+      high = 0x7FFFFFFF;
+    } else if (std::strcmp(a, "--log") == 0) {
+      if (i + 1 >= argc || argv[i + 1][0] == 0) {
+        std::fprintf(stderr, "mptserve: --log needs a file\n");
+        return Usage();
+      }
+      options.logPath = argv[++i];
+      continue;
     } else if (std::strcmp(a, "--delay") == 0) {
       target = &options.delayMs;
       high = 3600 * 1000;

@@ -2,13 +2,16 @@
 // executable as the demo and the tests start it.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "tests/engine/streaming/net/support/NetTestDatabase.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
+#include "tests/support/hostile/RawClient.h"
+#include "wximpl/xml/XMLTree.h"
 #include "tools/mpt/mptserve/MptServeHandler.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
@@ -50,6 +55,24 @@ TEST(MptServeHandlerTest, TargetsSplitIntoCommandAndFields) {
       EXPECT_EQ(c.fields, request.fields) << c.target;
     }
   }
+}
+
+// The block request of the root block of `name` with `mask`.
+std::string RootBlockTarget(const nettest::TestDatabase& db, const std::string& name, const char* mask) {
+  char pos[32];
+  std::snprintf(pos, sizeof(pos), "%llX", db.Root().pos);
+  return "/92?" + name + "?" + pos + "?0?" + mask + "?uid=1001?ver=873?mg=x?proxy=1";
+}
+
+// The header request for `file`, as the client scrambles it.
+std::string HeaderTarget(const char* file) {
+  CXMLTree tree;
+  tree.m_pRoot->SetKey("HeaderReq\\File", file);
+  tree.m_pRoot->SetKey("HeaderReq\\Version", 873);
+  std::vector<char> text(size_t(tree.GetTextSize(0)) + 1);
+  int length = 0;
+  tree.WriteToBuffer(text.data(), &length, 0);
+  return "/95?" + mptnet::HeaderCoder().Encode(text.data(), length) + "?proxy=1";
 }
 
 class MptServeHandlerAnswers : public ::testing::Test {
@@ -104,6 +127,80 @@ TEST_F(MptServeHandlerAnswers, BlockRepliesFollowTheMask) {
   EXPECT_EQ(8u, body.size());
   ASSERT_EQ(1u, handler.Disconnected().size());
   EXPECT_EQ(0xBEEFu, handler.Disconnected()[0]);
+}
+
+// A block reply and a database's header carry a validator; a request that
+// holds it gets 304 and no body; refusals, server errors and the disconnect
+// carry none (a cache keeps nothing of them).
+TEST_F(MptServeHandlerAnswers, KeepableRepliesCarryAValidatorThatAnswersNotModified) {
+  CMptServeHandler handler(options);
+  std::string body, etag;
+  const std::string block = RootBlockTarget(db, "sample.mpt", "1FFFF");
+  ASSERT_EQ(200, handler.Answer(block, "", &body, &etag));
+  ASSERT_EQ(18u, etag.size()) << etag;  // a strong tag: the bytes are the same every time
+  EXPECT_EQ('"', etag.front());
+  const std::string full = body;
+  const struct {
+    std::string ifNoneMatch;
+    int status;
+  } conditions[] = {
+      {etag, 304},
+      {"W/" + etag, 304},  // If-None-Match compares weakly
+      {"*", 304},
+      {"\"0000000000000000\", " + etag, 304},
+      {"\"0000000000000000\"", 200},
+      {etag.substr(0, 9) + "\"", 200},
+      {"", 200},
+  };
+  for (const auto& c : conditions) {
+    std::string tag;
+    EXPECT_EQ(c.status, handler.Answer(block, c.ifNoneMatch, &body, &tag)) << c.ifNoneMatch;
+    EXPECT_EQ(etag, tag) << c.ifNoneMatch;
+    EXPECT_EQ(c.status == 304 ? std::string() : full, body) << c.ifNoneMatch;
+  }
+  // Another mask is another reply.
+  std::string other;
+  ASSERT_EQ(200, handler.Answer(RootBlockTarget(db, "sample.mpt", "10001"), "", &body, &other));
+  EXPECT_NE(etag, other);
+  EXPECT_EQ(200, handler.Answer(RootBlockTarget(db, "sample.mpt", "10001"), etag, &body, &other));
+
+  // The header: weak, since each reply carries a user id of its own.
+  std::string header;
+  ASSERT_EQ(200, handler.Answer(HeaderTarget("sample.mpt"), "", &body, &header));
+  EXPECT_EQ(0u, header.rfind("W/\"", 0)) << header;
+  EXPECT_EQ(304, handler.Answer(HeaderTarget("sample.mpt"), header, &body, &etag));
+  EXPECT_TRUE(body.empty());
+
+  for (const std::string& target : {HeaderTarget("missing.mpt"), RootBlockTarget(db, "missing.mpt", "1FFFF"),
+                                    std::string("/92?sample.mpt?3?0?10000"), std::string("/92?sample.mpt?xyz?0?1"),
+                                    std::string("/99?uid=beef?proxy=1"), std::string("/84?sample.mpt?8")}) {
+    handler.Answer(target, "*", &body, &etag);
+    EXPECT_TRUE(etag.empty()) << target;
+  }
+  MptServeOptions failing = options;
+  failing.headerError = 50002;
+  CMptServeHandler refusing(failing);
+  EXPECT_EQ(200, refusing.Answer(HeaderTarget("sample.mpt"), "", &body, &etag));
+  EXPECT_TRUE(etag.empty());
+}
+
+// A database written again in place is another file to a cache: its old
+// validators no longer match.
+TEST_F(MptServeHandlerAnswers, ADatabaseChangedInPlaceGetsNewValidators) {
+  CMptServeHandler handler(options);
+  std::string body, before, after, header;
+  const std::string block = RootBlockTarget(db, "sample.mpt", "1FFFF");
+  ASSERT_EQ(200, handler.Answer(block, "", &body, &before));
+  ASSERT_EQ(200, handler.Answer(HeaderTarget("sample.mpt"), "", &body, &header));
+  nettest::WriteTestDatabase(dir.path(), "sample.mpt");
+  const timespec times[2] = {{1000000, 0}, {1000000, 0}};  // another time than any write now
+  ASSERT_EQ(0, utimensat(AT_FDCWD, db.path.c_str(), times, 0));
+  EXPECT_EQ(200, handler.Answer(block, before, &body, &after));
+  EXPECT_NE(before, after);
+  EXPECT_FALSE(after.empty());
+  std::string again;
+  EXPECT_EQ(200, handler.Answer(HeaderTarget("sample.mpt"), header, &body, &again));
+  EXPECT_NE(header, again);
 }
 
 // The executable, started as the demo starts it.
@@ -183,6 +280,53 @@ TEST_F(MptServeProcess, ServesTheHeaderAndStopsOnSignal) {
   EXPECT_EQ(0, Wait());
 }
 
+// Over HTTP: what a cache may keep says so, with its validator, and a
+// request that holds it gets a bodiless 304; a refusal says not to keep it.
+// The log has a line per request.
+TEST_F(MptServeProcess, RepliesTellCachesWhatToKeepAndTheLogHasALineEach) {
+  const nettest::TestDatabase db = nettest::WriteTestDatabase(dir.path(), "sample.mpt");
+  const std::string log = dir.file("requests.log");
+  const std::string line = Start({dir.path(), "--max-age", "120", "--log", log});
+  int port = 0;
+  ASSERT_EQ(1, std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port)) << line;
+  const std::string block = RootBlockTarget(db, "sample.mpt", "1FFFF");
+  auto get = [&](const std::string& target, const std::string& extra) {
+    orvtest::RawClient client(static_cast<uint16_t>(port));
+    EXPECT_TRUE(client.Send("GET " + target + " HTTP/1.1\r\nHost: x\r\n" + extra + "Connection: close\r\n\r\n"));
+    return client.ReadUntilClosed(std::chrono::seconds(20));
+  };
+  const std::string ok = get(block, "");
+  EXPECT_EQ(200, orvtest::StatusOf(ok)) << ok;
+  EXPECT_NE(ok.find("\r\nCache-Control: public, max-age=120\r\n"), std::string::npos) << ok;
+  const size_t at = ok.find("\r\nETag: ");
+  ASSERT_NE(at, std::string::npos) << ok;
+  const std::string etag = ok.substr(at + 8, ok.find("\r\n", at + 2) - at - 8);
+
+  const std::string same = get(block, "If-None-Match: " + etag + "\r\n");
+  EXPECT_EQ(304, orvtest::StatusOf(same)) << same;
+  EXPECT_NE(same.find("\r\nETag: " + etag + "\r\n"), std::string::npos) << same;
+  EXPECT_EQ(same.find("Content-Length"), std::string::npos) << same;
+  EXPECT_EQ(same.size(), same.find("\r\n\r\n") + 4) << same;  // no body
+
+  for (const std::string& target : {RootBlockTarget(db, "missing.mpt", "1FFFF"), std::string("/92?sample.mpt?x")}) {
+    const std::string refused = get(target, "If-None-Match: *\r\n");
+    EXPECT_GE(orvtest::StatusOf(refused), 400) << refused;
+    EXPECT_NE(refused.find("\r\nCache-Control: no-store\r\n"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("ETag"), std::string::npos) << refused;
+  }
+  std::istringstream lines(orvtest::ReadFile(log));
+  std::vector<std::string> logged;
+  for (std::string l; std::getline(lines, l);) logged.push_back(l);
+  ASSERT_EQ(4u, logged.size());
+  EXPECT_EQ(0u, logged[0].rfind("GET " + block + " 200 ", 0)) << logged[0];
+  EXPECT_EQ("GET " + block + " 304 0", logged[1]);
+  EXPECT_EQ(0u, logged[2].rfind("GET /92?missing.mpt?", 0)) << logged[2];
+  EXPECT_EQ(" 404 0", logged[2].substr(logged[2].size() - 6));
+  EXPECT_EQ("GET /92?sample.mpt?x 400 0", logged[3]);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(0, Wait());
+}
+
 TEST_F(MptServeProcess, DroppedRepliesFailTheClient) {
   nettest::WriteTestDatabase(dir.path(), "sample.mpt");
   const std::string line = Start({dir.path(), "--drop", "1", "--delay", "5"});
@@ -221,6 +365,9 @@ TEST_F(MptServeProcess, BadArgumentsFoldersAndPortsExitWithAMessage) {
       {d + " --port 70000", 2, "usage: mptserve DIR"},
       {d + " --delay x", 2, "mptserve: --delay needs a number"},
       {d + " --header-error 0", 2, "mptserve: --header-error needs a number from 1"},
+      {d + " --max-age -1", 2, "mptserve: --max-age needs a number from 0"},
+      {d + " --log", 2, "mptserve: --log needs a file"},
+      {d + " --log " + dir.file("no/such/folder/log"), 1, "mptserve: cannot write the log " + dir.file("no/such/folder/log")},
       {d + " --bogus", 2, "mptserve: unknown option --bogus"},
       {d + " second", 2, "mptserve: more than one folder given"},
       {dir.file("absent"), 1, "mptserve: cannot serve " + dir.file("absent") + ": no such folder"},
