@@ -5,13 +5,8 @@
 // for one; with one server stopped a view still completes; a refusal is
 // never kept, so a database that appears later is served. Skipped where
 // nginx is not installed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,6 +19,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ToolRun.h"
 #include "tests/support/hostile/RawClient.h"
+#include "tests/support/mpt/ListeningProcess.h"
 #include "tests/support/mpt/ViewDbs.h"
 
 namespace {
@@ -31,74 +27,6 @@ namespace {
 bool NginxInstalled() {
   return orvtest::RunTool("command -v nginx || test -x /usr/sbin/nginx").code == 0;
 }
-
-// A process the test started: its standard output read through a pipe,
-// ended (SIGTERM, then SIGKILL after a bound) when the test ends, and also
-// when the test process dies first.
-class Child {
- public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Stop(); }
-
-  // Starts argv, its standard error into errPath, and waits for its line
-  // "listening on 127.0.0.1:P": P, or 0 when it did not come.
-  int Start(const std::vector<std::string>& argv, const std::string& errPath) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return 0;
-    const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (getppid() != parent) _exit(127);
-      dup2(fds[1], 1);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err >= 0) dup2(err, 2);
-      std::vector<std::string> copy = argv;
-      std::vector<char*> args;
-      for (std::string& a : copy) args.push_back(a.data());
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    m_out = fds[0];
-    if (m_pid < 0) return 0;
-    std::string text;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-      pollfd p{m_out, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char chunk[256];
-      const ssize_t n = read(m_out, chunk, sizeof(chunk));
-      if (n <= 0) break;
-      text.append(chunk, size_t(n));
-      const size_t at = text.find("listening on 127.0.0.1:");
-      if (at != std::string::npos && text.find('\n', at) != std::string::npos)
-        return std::atoi(text.c_str() + at + 23);
-    }
-    return 0;
-  }
-
-  void Stop() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      if (!orvtest::PollUntil([&] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, std::chrono::seconds(20),
-                              std::chrono::milliseconds(10))) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-      }
-      m_pid = -1;
-    }
-    if (m_out >= 0) close(m_out);
-    m_out = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_out = -1;
-};
 
 // Lines of a file that begin with `prefix`, from line `from` on.
 std::vector<std::string> LinesFrom(const std::string& path, size_t from, const std::string& prefix) {
@@ -139,7 +67,7 @@ class ServeCache : public ::testing::Test {
     const int nginx = std::atoi(orvtest::ReadFile(Out() + "/nginx.pid").c_str());
     if (nginx > 0 && kill(nginx, SIGTERM) == 0)
       orvtest::PollUntil([&] { return kill(nginx, 0) != 0; }, std::chrono::seconds(20), std::chrono::milliseconds(10));
-    for (Child& s : servers) s.Stop();
+    for (orvtest::ListeningProcess& s : servers) s.Stop();
   }
 
   std::string Db() const { return dir.file("db"); }
@@ -166,8 +94,8 @@ class ServeCache : public ::testing::Test {
   }
 
   orvtest::TempDir dir;  // first: it outlives the processes that use it
-  Child servers[2];
-  Child cache;
+  orvtest::ListeningProcess servers[2];
+  orvtest::ListeningProcess cache;
   int serverPorts[2] = {0, 0};
   int cachePort = 0;
 };
