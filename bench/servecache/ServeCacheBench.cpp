@@ -41,32 +41,31 @@ std::string ReadAll(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Seconds of processor time (user and system) that process pid has used.
-double CpuSeconds(pid_t pid) {
+// The fields of /proc/PID/stat from the third (the state) on: the second,
+// the name, may hold blanks. Empty when the process is gone.
+std::vector<std::string> StatFields(pid_t pid) {
   const std::string text = ReadAll("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  // After the name: state, then 10 fields up to utime (field 14) and stime.
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::strtoull(field.c_str(), nullptr, 10);
-    if (i == 15) system = std::strtoull(field.c_str(), nullptr, 10);
-  }
-  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+  std::vector<std::string> fields;
+  if (close == std::string::npos || close + 2 > text.size()) return fields;
+  std::istringstream in(text.substr(close + 2));
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
 }
 
-// The parent of process pid, or 0.
+// Seconds of processor time (user and system) that process pid has used:
+// fields 14 and 15, in clock ticks.
+double CpuSeconds(pid_t pid) {
+  const std::vector<std::string> f = StatFields(pid);
+  if (f.size() < 13) return 0;
+  const unsigned long long ticks = std::strtoull(f[11].c_str(), nullptr, 10) + std::strtoull(f[12].c_str(), nullptr, 10);
+  return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The parent of process pid (field 4), or 0.
 pid_t ParentOf(pid_t pid) {
-  const std::string text = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string state;
-  long parent = 0;
-  fields >> state >> parent;
-  return pid_t(parent);
+  const std::vector<std::string> f = StatFields(pid);
+  return f.size() < 2 ? 0 : pid_t(std::atol(f[1].c_str()));
 }
 
 // The processor time of process pid and its children.
