@@ -141,13 +141,13 @@ std::string HeaderValue(const std::string& head, const char* name) {
   return std::string();
 }
 
-// A request target as one line of the log: bytes that could break the line
-// (controls, blanks, non-ASCII) as %XX.
+// A request target as one line of the log, as the client sent it but for
+// the bytes that could break the line (controls, blanks, non-ASCII): %XX.
 std::string LogText(const std::string& text) {
   std::string out;
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F || c == '%') {
+    if (u <= 0x20 || u >= 0x7F) {
       char hex[4];
       std::snprintf(hex, sizeof(hex), "%%%02X", u);
       out += hex;
