@@ -220,7 +220,7 @@ TEST_F(MptServeProcess, BadArgumentsFoldersAndPortsExitWithAMessage) {
       {d + " --port 70000", 2, "mptserve: --port needs a number from 0 to 65535"},
       {d + " --port 70000", 2, "usage: mptserve DIR"},
       {d + " --delay x", 2, "mptserve: --delay needs a number"},
-      {d + " --header-error 0", 2, "mptserve: --header-error needs a number from 1"},
+      {d + " --header-error 0", 2, "mptserve: --header-error needs a number from 50001 to 50254"},
       {d + " --bogus", 2, "mptserve: unknown option --bogus"},
       {d + " second", 2, "mptserve: more than one folder given"},
       {dir.file("absent"), 1, "mptserve: cannot serve " + dir.file("absent") + ": no such folder"},
