@@ -240,6 +240,11 @@ std::string ReadField(const tToken& t, tSceneObject* o) {
       o->outline = c;
     else if (k == "colour")
       o->textColour = c;
+    else if (c.red == 0 && c.green == 0 && c.blue == 0 && c.opacity == 1)
+      // The label call takes a background of exactly 0, 0, 0 as none: it
+      // would outline the text rather than paint the box asked for.
+      return bad("a black background is never painted (the label call takes #000000 as no background and outlines "
+                 "the text in black): #010101ff paints a black box");
     else
       o->background = c;
   } else if (k == "drape") {

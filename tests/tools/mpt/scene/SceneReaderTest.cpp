@@ -146,6 +146,8 @@ TEST(SceneReader, RefusesBadLinesWithTheirNumberAndReason) {
       {"polygon 0,0,0 1e999,0,0 1,0,1", 1, "expected a point"},
       {"polygon 0,0,0 1e300,0,0 1,0,1", 1, "each number from -10000000 to 10000000"},
       {"label at=2,1e300,48 text=\"x\"", 1, "each number from -10000000 to 10000000"},
+      {"label at=2,0,48 text=\"x\" background=#000000ff", 1, "a black background is never painted"},
+      {"label at=2,0,48 text=\"x\" background=#000000", 1, "a black background is never painted"},
       {"polygon 0,0,0 ,0,0 1,0,1", 1, "expected a point"},
       {"polygon fill=#12345 0,0,0", 1, "expected a colour"},
       {"polygon fill=123456 0,0,0", 1, "expected a colour"},
