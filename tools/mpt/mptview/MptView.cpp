@@ -111,6 +111,19 @@ std::string LomixFailure(const std::string& what, int rc, const char* words = "t
   return what + ": " + (text.empty() ? std::string(words) : text) + " (code " + std::to_string(rc) + ")";
 }
 
+// OpenGL's name for one of its error codes.
+const char* GlErrorText(unsigned code) {
+  switch (code) {
+    case GL_INVALID_ENUM: return "invalid enum";
+    case GL_INVALID_VALUE: return "invalid value";
+    case GL_INVALID_OPERATION: return "invalid operation";
+    case GL_STACK_OVERFLOW: return "stack overflow";
+    case GL_STACK_UNDERFLOW: return "stack underflow";
+    case GL_OUT_OF_MEMORY: return "out of memory";
+    default: return "an error OpenGL 1.2 does not name";
+  }
+}
+
 bool PowerOfTwo(unsigned v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // The width and height a PNG's header gives; false when the bytes do not
@@ -269,7 +282,8 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::s
     } while (!deadline.Passed());
   }
   if (rc != 0) return Fail(error, LateText(o, deadline, LomixFailure("the frame failed", rc)));
-  if (view->glError != 0) return Fail(error, "OpenGL reported error " + std::to_string(view->glError));
+  if (view->glError != 0)
+    return Fail(error, "OpenGL reported error " + std::to_string(view->glError) + " (" + GlErrorText(view->glError) + ")");
   if (!complete)
     return Fail(error, "the view was not complete (resolution " + std::to_string(view->resolutionPercent) +
                            "%) when the time was up (--timeout " + std::to_string(o.timeoutMs) + " ms)");
