@@ -259,13 +259,17 @@ TEST(SceneReader, ReadsTheReadmeExample) {
   const std::string readme = orvtest::ReadFile(ORV_SOURCE_DIR "/README.md");
   const size_t section = readme.find("## Scene files");
   ASSERT_NE(section, std::string::npos);
-  const size_t open = readme.find("```\n", section);
+  // The example writes its scene with a here-document: the lines between
+  // "<<'EOF'" and "EOF".
+  const std::string start = "<<'EOF'\n", end = "\nEOF\n";
+  const size_t open = readme.find(start, section);
   ASSERT_NE(open, std::string::npos);
-  const size_t close = readme.find("```", open + 4);
+  const size_t close = readme.find(end, open);
   ASSERT_NE(close, std::string::npos);
   std::vector<tSceneObject> objects;
   tSceneError error;
-  ASSERT_TRUE(ParseScene(readme.substr(open + 4, close - open - 4), &objects, &error))
+  const size_t first = open + start.size();
+  ASSERT_TRUE(ParseScene(readme.substr(first, close + 1 - first), &objects, &error))
       << "example line " << error.line << ": " << error.message;
   std::set<eSceneKind> kinds;
   for (const tSceneObject& o : objects) kinds.insert(o.kind);
