@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/log/Log.h"
 #include "wximpl/gdi/FontCache.h"
 
 namespace {
@@ -77,7 +76,8 @@ int WxImplInitialize() {
   if (StartGui()) {
     g_mode = kModeGui;
   } else if (StartBase()) {
-    OrvLog("toolkit: no display, running without GUI");
+    // Silent: only a caller that needs the GUI (a text to draw) knows
+    // whether its absence changes the result, and says so (WxImplHasGui).
     g_mode = kModeBase;
   } else {
     return 0;

@@ -18,7 +18,7 @@ inline int64_t UtcSeconds(int year, int month, int day, int hour, int minute = 0
 }
 
 // 2000-06-21 12:00 UTC: on a map at longitude 0 the sun stands 66.5 degrees
-// high, to the south.
+// high, to the north (the map stands on the equator).
 inline int64_t Midsummer() { return UtcSeconds(2000, 6, 21, 12); }
 
 // 2000-06-21 17:20 UTC: on a map at longitude 0 the sun stands about 9

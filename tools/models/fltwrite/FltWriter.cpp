@@ -304,7 +304,9 @@ bool ParseFltScene(const std::string& text, tFltScene* scene, std::string* error
       std::vector<uint32_t> corners;
       uint32_t c;
       while (in >> c) {
-        if (c >= scene->vertices.size()) return fail("face names a vertex not yet given");
+        if (c >= scene->vertices.size())
+          return fail("face names vertex " + std::to_string(c) + ", past the " + std::to_string(scene->vertices.size()) +
+                      " vertices given before it (numbered from 0)");
         corners.push_back(c);
       }
       scene->items.push_back(FltFace(corners, int16_t(pattern), uint16_t(transparency)));

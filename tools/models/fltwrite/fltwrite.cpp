@@ -1,13 +1,9 @@
 // fltwrite: writes a big-endian OpenFlight model file from a scene description.
 //   fltwrite OUT.flt SCENE.txt    (SCENE "-" reads the description from standard input)
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "tools/models/fltwrite/FltWriter.h"
-#include "tools/mpt/cli/ToolMessages.h"
+#include "tools/mpt/cli/DescriptionTool.h"
 
 namespace {
 
@@ -29,35 +25,18 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
-    std::fputs(kUsage, stdout);
-    return mpttool::kExitSuccess;
-  }
-  if (argc != 3) {
-    std::fprintf(stderr, "fltwrite: OUT.flt and SCENE are needed\n%s", kUsage);
-    return mpttool::kExitUsage;
-  }
-  std::stringstream text;
-  if (std::string(argv[2]) == "-") {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream in(argv[2]);
-    if (!in) {
-      std::fprintf(stderr, "fltwrite: cannot read %s\n", argv[2]);
-      return mpttool::kExitFailure;
-    }
-    text << in.rdbuf();
-  }
   tFltScene scene;
-  std::string error;
-  if (!ParseFltScene(text.str(), &scene, &error)) {
-    std::fprintf(stderr, "fltwrite: %s: %s\n", argv[2], error.c_str());
-    return mpttool::kExitUsage;
-  }
-  if (!WriteFltFile(argv[1], scene)) {
-    std::fprintf(stderr, "fltwrite: cannot write %s\n", argv[1]);
-    return mpttool::kExitFailure;
-  }
-  std::printf("wrote %s: %zu vertices, %zu records\n", argv[1], scene.vertices.size(), scene.items.size());
-  return mpttool::kExitSuccess;
+  mpttool::tDescriptionTool tool;
+  tool.name = "fltwrite";
+  tool.usage = kUsage;
+  tool.what = "OUT.flt and SCENE";
+  tool.parse = [&scene](const std::string& text) {
+    std::string error;
+    return ParseFltScene(text, &scene, &error) ? std::string() : error;
+  };
+  tool.write = [&scene](const std::string& out) { return WriteFltFile(out, scene); };
+  tool.summary = [&scene]() {
+    return std::to_string(scene.vertices.size()) + " vertices, " + std::to_string(scene.items.size()) + " records";
+  };
+  return mpttool::RunDescriptionTool(argc, argv, tool);
 }

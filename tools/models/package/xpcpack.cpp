@@ -1,9 +1,11 @@
 // xpcpack: writes a model package from files.
 //   xpcpack OUT.xpc NAME=FILE [=NAME=FILE ...]   (prefix NAME with '=' to store it unpacked)
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/media/package/ModelPackage.h"
 #include "tools/models/package/PackageWriter.h"
 #include "tools/mpt/cli/ToolMessages.h"
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage(argc < 2 ? "OUT.xpc and at least one NAME=FILE are needed" : "at least one NAME=FILE is needed");
   std::vector<tPackageEntry> entries;
   std::vector<std::string> files;
+  std::set<std::string> names;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     tPackageEntry e;
@@ -62,6 +65,11 @@ int main(int argc, char** argv) {
     const size_t eq = arg.find('=');
     if (eq == std::string::npos || eq == 0) return Usage(std::string(argv[i]) + " is not NAME=FILE or =NAME=FILE");
     e.name = arg.substr(0, eq);
+    // The reader skips a name that would leave its folder, and a second
+    // entry of the same name would overwrite the first.
+    if (!IsSafePackageName(e.name.c_str()))
+      return Usage("the entry name " + e.name + " would leave the package's folder (absolute, or with a '..' part)");
+    if (!names.insert(e.name).second) return Usage("the entry name " + e.name + " is given twice");
     files.push_back(arg.substr(eq + 1));
     entries.push_back(std::move(e));
   }

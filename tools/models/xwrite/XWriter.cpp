@@ -269,7 +269,14 @@ bool ParseXScene(const std::string& text, tXScene* s, std::string* error) {
     } else if (word == "face") {
       std::vector<uint32_t> f;
       uint32_t i;
-      while (in >> i) f.push_back(i);
+      while (in >> i) {
+        if (i >= s->vertices.size())
+          return fail("face names vertex " + std::to_string(i) + ", past the " + std::to_string(s->vertices.size()) +
+                      " vertices given before it (numbered from 0)");
+        f.push_back(i);
+      }
+      if (!in.eof()) return fail("face takes vertex numbers from 0");
+      if (f.size() < 3) return fail("face takes at least three vertex numbers");
       s->faces.push_back(f);
       uint32_t m = 0;
       s->faceMaterials.push_back(m);

@@ -1,13 +1,9 @@
 // xwrite: writes a binary DirectX model file from a scene description.
 //   xwrite OUT.x SCENE.txt    (SCENE "-" reads the description from standard input)
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 #include "tools/models/xwrite/XWriter.h"
-#include "tools/mpt/cli/ToolMessages.h"
+#include "tools/mpt/cli/DescriptionTool.h"
 
 namespace {
 
@@ -33,35 +29,18 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
-    std::fputs(kUsage, stdout);
-    return mpttool::kExitSuccess;
-  }
-  if (argc != 3) {
-    std::fprintf(stderr, "xwrite: OUT.x and SCENE are needed\n%s", kUsage);
-    return mpttool::kExitUsage;
-  }
-  std::stringstream text;
-  if (std::string(argv[2]) == "-") {
-    text << std::cin.rdbuf();
-  } else {
-    std::ifstream in(argv[2]);
-    if (!in) {
-      std::fprintf(stderr, "xwrite: cannot read %s\n", argv[2]);
-      return mpttool::kExitFailure;
-    }
-    text << in.rdbuf();
-  }
   tXScene scene;
-  std::string error;
-  if (!ParseXScene(text.str(), &scene, &error)) {
-    std::fprintf(stderr, "xwrite: %s: %s\n", argv[2], error.c_str());
-    return mpttool::kExitUsage;
-  }
-  if (!WriteXFile(argv[1], scene)) {
-    std::fprintf(stderr, "xwrite: cannot write %s\n", argv[1]);
-    return mpttool::kExitFailure;
-  }
-  std::printf("wrote %s: %zu vertices, %zu faces\n", argv[1], scene.vertices.size(), scene.faces.size());
-  return mpttool::kExitSuccess;
+  mpttool::tDescriptionTool tool;
+  tool.name = "xwrite";
+  tool.usage = kUsage;
+  tool.what = "OUT.x and SCENE";
+  tool.parse = [&scene](const std::string& text) {
+    std::string error;
+    return ParseXScene(text, &scene, &error) ? std::string() : error;
+  };
+  tool.write = [&scene](const std::string& out) { return WriteXFile(out, scene); };
+  tool.summary = [&scene]() {
+    return std::to_string(scene.vertices.size()) + " vertices, " + std::to_string(scene.faces.size()) + " faces";
+  };
+  return mpttool::RunDescriptionTool(argc, argv, tool);
 }

@@ -10,6 +10,7 @@
 #include "app/host/net/CurlDQNet.h"
 #include "app/host/net/DQProxy.h"
 #include "engine/streaming/timings/StreamingTimings.h"
+#include "engine/streaming/mapdata/HeaderKeys.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/streaming/net/ComIOUnitNet.h"
 #include "engine/streaming/net/MptNetInterface.h"
@@ -19,6 +20,9 @@
 namespace mptcat {
 
 namespace {
+
+// A code the engine has no text for: its answer is the text of the unknown.
+constexpr int kNoSuchCode = -999999;
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -42,10 +46,14 @@ bool ParseInteger(const char* text, int* value) {
   return true;
 }
 
+// The engine's text for a code; for the codes it has no text for, the
+// tool's own words.
 std::string CodeText(int code) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%s (%d)", CMPTRender::GetErrorString(code), code);
-  return text;
+  std::string words = CMPTRender::GetErrorString(code);
+  if (words == CMPTRender::GetErrorString(kNoSuchCode)) {
+    words = code == MAPDATA_ERR_UNIT_SETUP ? "no source of the database could be opened" : "an error without a text";
+  }
+  return words + " (" + std::to_string(code) + ")";
 }
 
 tDeadline::tDeadline(int ms) : m_endMs(NowMs() + ms) {}

@@ -65,6 +65,14 @@ bool LayOutExtent(int w, int h, const tPlacement& p, tGridLayout* g, std::string
 
 }  // namespace
 
+namespace {
+
+constexpr double kMaxFlatExtent = 1e7;
+
+std::string ExtentLimitText() { return "10000000"; }
+
+}  // namespace
+
 std::string ExtentProblem(const tPlacement& p) {
   if (p.globe && !(p.west >= -180 && p.east <= 180 && p.west < p.east && p.south >= -90 && p.north <= 90 &&
                    p.south < p.north))
@@ -73,6 +81,14 @@ std::string ExtentProblem(const tPlacement& p) {
       !(std::isfinite(p.x1) && std::isfinite(p.y1) && std::isfinite(p.x2) && std::isfinite(p.y2) && p.x1 != p.x2 &&
         p.y1 != p.y2))
     return "--extent needs finite X1 Y1 X2 Y2 with X1 != X2 and Y1 != Y2";
+  // The engine draws a flat map whose corners lie within kMaxFlatExtent of
+  // its origin; a larger map has no block it can draw.
+  if (!p.globe && !p.extent && !(p.widthM <= kMaxFlatExtent && p.heightM <= kMaxFlatExtent))
+    return "--flat needs WIDTH_M and HEIGHT_M from above 0 to " + ExtentLimitText() + " metres";
+  if (!p.globe && p.extent &&
+      !(std::fabs(p.x1) <= kMaxFlatExtent && std::fabs(p.x2) <= kMaxFlatExtent && std::fabs(p.y1) <= kMaxFlatExtent &&
+        std::fabs(p.y2) <= kMaxFlatExtent))
+    return "--extent needs X1 Y1 X2 Y2 from -" + ExtentLimitText() + " to " + ExtentLimitText();
   if (!p.globe && !p.units.empty() && p.units != "Meters" && p.units != "LatLong")
     return "--units needs Meters or LatLong";
   return std::string();

@@ -41,6 +41,15 @@ bool Region(int argc, char** argv, int i, int r[4]) {
   return true;
 }
 
+// "" when the box X0 Y0 X1 Y1 (X1 and Y1 past its last column and row) holds
+// at least one pixel and lies inside the picture; else why not.
+std::string BoxProblem(const char* option, const int r[4], const mpt::CRgbImage& image) {
+  if (r[0] >= 0 && r[1] >= 0 && r[0] < r[2] && r[1] < r[3] && r[2] <= image.width && r[3] <= image.height) return "";
+  return std::string(option) + " " + std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) +
+         " " + std::to_string(r[3]) + " is not a box inside the picture: it needs 0 <= X0 < X1 <= " +
+         std::to_string(image.width) + " and 0 <= Y0 < Y1 <= " + std::to_string(image.height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +75,7 @@ int main(int argc, char** argv) {
     } else if (a == "--seams") {
       int r[4] = {0, 0, image.width, image.height};
       if (Region(argc, argv, i, r)) i += 4;
+      if (const std::string problem = BoxProblem("--seams", r, image); !problem.empty()) return Usage(problem.c_str());
       const mptpicture::tSeam s = mptpicture::FindSeam(image.rgb, image.width, image.height, r[0], r[1], r[2], r[3]);
       if (s.Holds()) {
         std::printf("%s: no seam\n", path.c_str());
@@ -78,6 +88,7 @@ int main(int argc, char** argv) {
       int r[4];
       if (!Region(argc, argv, i, r)) return Usage("--mean needs X0 Y0 X1 Y1");
       i += 4;
+      if (const std::string problem = BoxProblem("--mean", r, image); !problem.empty()) return Usage(problem.c_str());
       double mean[3];
       if (!mptpicture::MeanColour(image.rgb, image.width, image.height, r[0], r[1], r[2], r[3], mean)) {
         std::fprintf(stderr, "mptpicture: the region lies outside %s\n", path.c_str());

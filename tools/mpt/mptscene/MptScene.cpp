@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/scene/SceneLomixCalls.h"
 #include "wximpl/util/LayerInit.h"
@@ -20,8 +20,9 @@ const char* const kUsage =
     "  --camera, --size, --stream, --cache, --timeout, --sky, --time, --sun, --moon\n"
     "             as mptview takes them (mptview --help)\n"
     "  -o         the picture, as PNG\n"
-    "Exit codes: 0 success, 1 a failure (a failing interface call prints its text and\n"
-    "the scene line), 2 bad arguments or a scene line that does not read.\n";
+    "Exit codes: 0 success, 1 a failure (a scene file or database that cannot be read, a\n"
+    "scene line that does not read, a failing interface call: its text and the scene\n"
+    "line), 2 bad arguments or a camera or sky picture the view cannot draw.\n";
 
 namespace {
 
@@ -99,10 +100,14 @@ int Run(int argc, char** argv) {
 
   std::vector<tSceneObject> objects;
   tSceneError sceneError;
+  // A scene that cannot be read, like a database that cannot be opened, is
+  // input the run fails on (1); bad arguments are 2.
   if (!ReadSceneFile(scenePath, &objects, &sceneError)) {
-    if (sceneError.line == 0) return Usage(sceneError.message);
-    std::fprintf(stderr, "mptscene: %s:%d: %s\n", scenePath.c_str(), sceneError.line, sceneError.message.c_str());
-    return mpttool::kExitUsage;
+    if (sceneError.line == 0)
+      std::fprintf(stderr, "mptscene: %s\n", sceneError.message.c_str());
+    else
+      std::fprintf(stderr, "mptscene: %s:%d: %s\n", scenePath.c_str(), sceneError.line, sceneError.message.c_str());
+    return mpttool::kExitFailure;
   }
   const std::string unwritable = mpttool::CannotWrite({o.out});
   if (!unwritable.empty()) {
@@ -120,33 +125,24 @@ int Run(int argc, char** argv) {
   const auto label = std::find_if(objects.begin(), objects.end(),
                                   [](const tSceneObject& object) { return object.kind == eSceneKind::kLabel; });
   if (label != objects.end() && !WxImplHasGui()) {
-    std::fprintf(stderr, "mptscene: %s:%d: a label's text needs a display, and none answers (run under xvfb-run)\n",
-                 scenePath.c_str(), label->line);
+    const char* display = std::getenv("DISPLAY");
+    const std::string missing = display == nullptr || *display == '\0'
+                                    ? std::string("DISPLAY is not set")
+                                    : "the display " + std::string(display) + " does not answer";
+    std::fprintf(stderr,
+                 "mptscene: %s:%d: a label's text needs an X display, and %s: run under a virtual one "
+                 "(xvfb-run -a mptscene ...)\n",
+                 scenePath.c_str(), label->line, missing.c_str());
     return mpttool::kExitFailure;
   }
   std::vector<tPlacedObject> placed;
   mptview::tView view;
   std::string error;
   const int rc = mptview::DrawView(o, &view, &error, {}, SceneObjects(objects, scenePath, &placed));
-  if (view.rgb.empty()) {
-    std::fprintf(stderr, "mptscene: %s\n", error.c_str());
-    return mpttool::kExitFailure;
-  }
-  mpt::CRgbImage image;
-  image.width = view.width;
-  image.height = view.height;
-  image.rgb = view.rgb;
-  std::string writeError;
-  if (!mpt::SavePngRgb(o.out, image, &writeError)) {
-    std::fprintf(stderr, "mptscene: %s\n", writeError.c_str());
-    return mpttool::kExitFailure;
-  }
+  if (mptview::WriteViewPicture("mptscene", o.out, rc, error, view) != 0)
+    return rc != 0 ? rc : mpttool::kExitFailure;
   std::printf("mptscene: wrote %s: %d x %d, %zu objects, %d frames, resolution %d%%\n", o.out.c_str(), view.width,
               view.height, objects.size(), view.frames, view.resolutionPercent);
-  if (rc != 0) {
-    std::fprintf(stderr, "mptscene: %s\n", error.c_str());
-    return mpttool::kExitFailure;
-  }
   return mpttool::kExitSuccess;
 }
 

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "engine/streaming/mpt/Header.h"
+#include "engine/streaming/net/NetProtocol.h"
 #include "tools/mpt/cli/ToolMessages.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
@@ -31,8 +32,8 @@ const char* const kUsage =
     "                      (default 86400, one day)\n"
     "  --log FILE          append one line per request answered to FILE: method, target, status, bytes\n"
     "  --delay MS          stall MS milliseconds before each reply\n"
-    "  --drop N            cut every Nth reply short\n"
-    "  --header-error CODE answer every header request with server error CODE\n"
+    "  --drop N            cut every Nth reply short (N from 1)\n"
+    "  --header-error CODE answer every header request with server error CODE (50001 to 50254)\n"
     "Prints \"listening on 127.0.0.1:P\" once it accepts connections; stops on SIGINT or SIGTERM.\n";
 
 int Usage() {
@@ -87,11 +88,14 @@ int main(int argc, char** argv) {
       high = 3600 * 1000;
     } else if (std::strcmp(a, "--drop") == 0) {
       target = &options.dropEvery;
+      low = 1;  // every first reply cut short would serve nothing; leave --drop out for none
       high = 1000000;
     } else if (std::strcmp(a, "--header-error") == 0) {
+      // The server errors of the streaming protocol: a client reads other
+      // numbers as no error or as a failure of its own.
       target = &options.headerError;
-      low = 1;
-      high = 0x7FFFFFFF;
+      low = mptnet::kServerErrorFirst;
+      high = mptnet::kServerErrorLast;
     } else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
       std::fputs(kUsage, stdout);
       return mpttool::kExitSuccess;

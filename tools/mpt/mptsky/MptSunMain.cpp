@@ -30,6 +30,12 @@ bool Number(const char* text, double* out) {
   return end != text && *end == '\0' && std::isfinite(*out);
 }
 
+int DaysInMonth(int year, int month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,8 +44,15 @@ int main(int argc, char** argv) {
     return mpttool::kExitSuccess;
   }
   double lon = 0, lat = 0;
-  if (argc != 5 || !Number(argv[1], &lon) || !Number(argv[2], &lat) || std::fabs(lon) > 180 || std::fabs(lat) > 90)
-    return Usage("LON (-180 to 180), LAT (-90 to 90) and one of --time or --sunset are needed");
+  if (argc < 5) return Usage("LON, LAT and one of --time or --sunset are needed");
+  if (argc > 5) {
+    const std::string extra = argv[5];
+    if ((extra == "--time" || extra == "--sunset") && extra != argv[3])
+      return Usage("--time and --sunset conflict: give one of them");
+    return Usage(("one of --time or --sunset, and nothing after it (" + extra + ")").c_str());
+  }
+  if (!Number(argv[1], &lon) || std::fabs(lon) > 180) return Usage("LON takes degrees from -180 to 180");
+  if (!Number(argv[2], &lat) || std::fabs(lat) > 90) return Usage("LAT takes degrees from -90 to 90");
   const std::string what = argv[3];
   double elevation = 0, azimuth = 0;
   if (what == "--time") {
@@ -53,9 +66,12 @@ int main(int argc, char** argv) {
   }
   if (what != "--sunset") return Usage(("unknown option " + what).c_str());
   std::tm day{};
-  if (std::sscanf(argv[4], "%d-%d-%d", &day.tm_year, &day.tm_mon, &day.tm_mday) != 3 || day.tm_mon < 1 ||
-      day.tm_mon > 12 || day.tm_mday < 1 || day.tm_mday > 31 || day.tm_year < 1971 || day.tm_year > 2037)
+  char rest = 0;
+  if (std::sscanf(argv[4], "%4d-%2d-%2d%c", &day.tm_year, &day.tm_mon, &day.tm_mday, &rest) != 3 ||
+      day.tm_year < 1971 || day.tm_year > 2037)
     return Usage("--sunset takes a date YYYY-MM-DD from 1971 to 2037");
+  if (day.tm_mon < 1 || day.tm_mon > 12 || day.tm_mday < 1 || day.tm_mday > DaysInMonth(day.tm_year, day.tm_mon))
+    return Usage((std::string("--sunset: ") + argv[4] + " is not a date of the calendar").c_str());
   day.tm_year -= 1900;
   day.tm_mon -= 1;
   day.tm_hour = 12;

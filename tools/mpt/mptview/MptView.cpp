@@ -57,6 +57,12 @@ int Fail(std::string* error, const std::string& text) {
   return 1;
 }
 
+// A camera or a picture the view cannot draw: a usage error.
+int RefuseView(std::string* error, const std::string& text) {
+  *error = text;
+  return mpttool::kExitUsage;
+}
+
 // A failure's text, saying so when the run's time was up: a server that
 // stalls or trickles ends the run there, whatever step it was at.
 std::string LateText(const tOptions& o, const tDeadline& deadline, const std::string& text) {
@@ -96,9 +102,76 @@ struct tEngine {
   IDQNet* m_net;
 };
 
-// A failed interface call: its code and the engine's text for it.
-std::string LomixFailure(const std::string& what, int rc) {
-  return what + ": (" + std::to_string(rc) + ") " + LomixGetErrorString(rc);
+// A failed interface call: the engine's text for its code, or the caller's
+// words where the engine has none, and the code.
+std::string LomixFailure(const std::string& what, int rc, const char* words = "the call failed") {
+  const char* engineText = LomixGetErrorString(rc);
+  std::string text = engineText != nullptr ? engineText : "";
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  return what + ": " + (text.empty() ? std::string(words) : text) + " (code " + std::to_string(rc) + ")";
+}
+
+// OpenGL's name for one of its error codes.
+const char* GlErrorText(unsigned code) {
+  switch (code) {
+    case GL_INVALID_ENUM: return "invalid enum";
+    case GL_INVALID_VALUE: return "invalid value";
+    case GL_INVALID_OPERATION: return "invalid operation";
+    case GL_STACK_OVERFLOW: return "stack overflow";
+    case GL_STACK_UNDERFLOW: return "stack underflow";
+    case GL_OUT_OF_MEMORY: return "out of memory";
+    default: return "an error OpenGL 1.2 does not name";
+  }
+}
+
+bool PowerOfTwo(unsigned v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// The width and height a PNG's header gives; false when the bytes do not
+// start like a PNG.
+bool PngSize(const std::vector<unsigned char>& bytes, unsigned* width, unsigned* height) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
+  auto be32 = [&](size_t at) {
+    return unsigned(bytes[at]) << 24 | unsigned(bytes[at + 1]) << 16 | unsigned(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+  *width = be32(16);
+  *height = be32(20);
+  return true;
+}
+
+// A globe camera's place the view can draw: 0 or 2 with the reason.
+int CheckGlobeCamera(const _MPTVIEWPOINT& c, std::string* error) {
+  char text[200];
+  if (!(c.x >= -180 && c.x <= 360)) {
+    std::snprintf(text, sizeof text, "--camera: a longitude of %g degrees cannot be drawn: it runs from -180 to 360", c.x);
+    return RefuseView(error, text);
+  }
+  if (!(c.y >= -90 && c.y <= 90)) {
+    std::snprintf(text, sizeof text, "--camera: a latitude of %g degrees cannot be drawn: it runs from -90 to 90", c.y);
+    return RefuseView(error, text);
+  }
+  return 0;
+}
+
+// After the frame: a camera below the ground under it (or below the height
+// zero, the sea) sees the terrain from inside: 0 or 2 with the reason.
+int CheckCameraAboveGround(const _MPTVIEWPOINT& c, std::string* error) {
+  char text[240];
+  if (c.height < 0) {
+    std::snprintf(text, sizeof text,
+                  "--camera: a camera at height %g m stands below the height zero of the database (the sea): "
+                  "it sees the terrain from below",
+                  c.height);
+    return RefuseView(error, text);
+  }
+  _MPTVIEWPOINT at = c;
+  double ground = 0;
+  if (LomixMPTGetHeight(&at, &ground, 0, 0, nullptr, 0, nullptr, nullptr) != 0 || !(c.height < ground)) return 0;
+  std::snprintf(text, sizeof text,
+                "--camera: a camera at height %g m stands below the ground under it (%.0f m there): it sees the "
+                "terrain from below",
+                c.height, ground);
+  return RefuseView(error, text);
 }
 
 // Opens the database through the interface and sets the polygonal engine up
@@ -127,16 +200,23 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* geo
 }
 
 // A picture of the sky's sun or moon from a PNG file, handed to the sky
-// through the interface: "" (also for no file), or why not.
-std::string LoadSkyPicture(const std::string& path, tLomixSkyObject body, const char* what) {
+// through the interface: "" (also for no file), or why not (*refused set
+// when the picture is one the sky cannot draw).
+std::string LoadSkyPicture(const std::string& path, tLomixSkyObject body, const char* what, bool* refused) {
   if (path.empty()) return "";
   const std::string head = std::string("cannot read the ") + what + " picture " + path + ": ";
   const std::string problem = mpttool::FileProblem(path);
   if (!problem.empty()) return head + problem;
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  unsigned width = 0, height = 0;
+  if (PngSize(bytes, &width, &height) && !(PowerOfTwo(width) && PowerOfTwo(height))) {
+    *refused = true;
+    return head + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels: the sky draws pictures whose sides are powers of two (64 x 64, 128 x 256, ...)";
+  }
   const int rc = LomixLoadSkyImage(bytes.data(), static_cast<int>(bytes.size()), body);
-  return rc == 0 ? "" : LomixFailure(head + "not a readable PNG", rc);
+  return rc == 0 ? "" : LomixFailure(head + "not a readable PNG", rc, "the engine cannot decode it");
 }
 
 // "x, y, height" of a camera.
@@ -202,7 +282,8 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::s
     } while (!deadline.Passed());
   }
   if (rc != 0) return Fail(error, LateText(o, deadline, LomixFailure("the frame failed", rc)));
-  if (view->glError != 0) return Fail(error, "OpenGL reported error " + std::to_string(view->glError));
+  if (view->glError != 0)
+    return Fail(error, "OpenGL reported error " + std::to_string(view->glError) + " (" + GlErrorText(view->glError) + ")");
   if (!complete)
     return Fail(error, "the view was not complete (resolution " + std::to_string(view->resolutionPercent) +
                            "%) when the time was up (--timeout " + std::to_string(o.timeoutMs) + " ms)");
@@ -237,15 +318,19 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   if (rc != 0) return Fail(error, LomixFailure("cannot start the engine", rc));
   _MPTGEOCOORD geo;
   if (OpenDatabase(o, deadline, &geo, error) != 0) return 1;
+  const bool globe = g_bUseLatLongEngine != 0;
+  if (o.hasCamera && globe && CheckGlobeCamera(o.camera, error) != 0) return mpttool::kExitUsage;
   // The sky's set-up, then its pictures through the interface.
   tMptSkyOptions skyOptions = o.sky;
   skyOptions.sunPng.clear();
   skyOptions.moonPng.clear();
   CMptSky sky;
   std::string skyProblem = sky.Start(LomixObjects(), skyOptions);
-  if (skyProblem.empty() && o.sky.enabled) skyProblem = LoadSkyPicture(o.sky.sunPng, kSkySun, "sun");
-  if (skyProblem.empty() && o.sky.enabled) skyProblem = LoadSkyPicture(o.sky.moonPng, kSkyMoon, "moon");
-  if (!skyProblem.empty()) return Fail(error, skyProblem);
+  bool pictureRefused = false;
+  if (skyProblem.empty() && o.sky.enabled) skyProblem = LoadSkyPicture(o.sky.sunPng, kSkySun, "sun", &pictureRefused);
+  if (skyProblem.empty() && o.sky.enabled)
+    skyProblem = LoadSkyPicture(o.sky.moonPng, kSkyMoon, "moon", &pictureRefused);
+  if (!skyProblem.empty()) return pictureRefused ? RefuseView(error, skyProblem) : Fail(error, skyProblem);
   // The caller's objects, taken away again before the engine stops.
   struct tRemoval {
     const std::function<void()>& remove;
@@ -255,9 +340,10 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   } removal{objects.remove};
   if (objects.place && objects.place(error) != 0) return 1;
 
-  view->globe = g_bUseLatLongEngine != 0;
+  view->globe = globe;
   view->camera = o.hasCamera ? o.camera : DefaultCamera(geo, o.width, o.height);
   rc = DrawFrames(o, deadline, view, error);
+  if (rc == 0 && o.hasCamera) rc = CheckCameraAboveGround(o.camera, error);
   if (const CSkyObj* s = sky.Sky()) {
     view->sky = tViewSky{true, s->SunScreen()[0], s->SunScreen()[1], s->SunScreen()[2], s->SunRadius(),
                          s->ClearColour(), s->BandColour()};
@@ -294,8 +380,18 @@ int Run(int argc, char** argv) {
   }
   tView view;
   const int rc = DrawView(o, &view, &error);
-  if (view.rgb.empty()) {
-    std::fprintf(stderr, "mptview: %s\n", error.c_str());
+  if (WriteViewPicture("mptview", o.out, rc, error, view) != 0) return rc != 0 ? rc : mpttool::kExitFailure;
+  std::printf("mptview: wrote %s: %d x %d, %d frames, %d boxes drawn, resolution %d%%\n", o.out.c_str(), view.width,
+              view.height, view.frames, view.boxes, view.resolutionPercent);
+  return 0;
+}
+
+int WriteViewPicture(const char* tool, const std::string& out, int rc, const std::string& error, const tView& view) {
+  if (rc != 0 || view.rgb.empty()) {
+    // A frame drawn by a failed run is not the view asked for: say that it
+    // was not written.
+    const std::string notWritten = view.rgb.empty() ? "" : " (" + out + " not written)";
+    std::fprintf(stderr, "%s: %s%s\n", tool, error.c_str(), notWritten.c_str());
     return 1;
   }
   mpt::CRgbImage image;
@@ -303,14 +399,8 @@ int Run(int argc, char** argv) {
   image.height = view.height;
   image.rgb = view.rgb;
   std::string writeError;
-  if (!mpt::SavePngRgb(o.out, image, &writeError)) {
-    std::fprintf(stderr, "mptview: %s\n", writeError.c_str());
-    return 1;
-  }
-  std::printf("mptview: wrote %s: %d x %d, %d frames, %d boxes drawn, resolution %d%%\n", o.out.c_str(), view.width,
-              view.height, view.frames, view.boxes, view.resolutionPercent);
-  if (rc != 0) {
-    std::fprintf(stderr, "mptview: %s\n", error.c_str());
+  if (!mpt::SavePngRgb(out, image, &writeError)) {
+    std::fprintf(stderr, "%s: %s\n", tool, writeError.c_str());
     return 1;
   }
   return 0;

@@ -95,10 +95,18 @@ struct tViewObjects {
 // Opens the database, places the objects (when given), draws the view,
 // calls then (when given and the view was drawn) and closes everything
 // again. 0 on success (the view is complete and no OpenGL error was left),
-// 1 on failure with a message in *error; *view holds what was drawn, if
-// anything.
+// 1 on failure, 2 when the camera or a sky picture is one the view cannot
+// draw (a globe camera off the globe's range, below the ground or the
+// sea, a sky picture whose sides are not powers of two), each with a
+// message in *error; *view holds what was drawn, if anything.
 int DrawView(const tOptions& options, tView* view, std::string* error, const tWithView& then = {},
              const tViewObjects& objects = {});
+
+// Writes the view's picture when the run succeeded (rc 0): 0 when written;
+// otherwise prints "TOOL: <error>" (with "(OUT not written)" when a frame
+// was drawn) or the write's failure, and answers 1, leaving no picture of a
+// failed view behind.
+int WriteViewPicture(const char* tool, const std::string& out, int rc, const std::string& error, const tView& view);
 
 // The whole tool: parse, draw, write. The exit code: 0 success, 1 failure
 // (a message on standard error), 2 bad arguments.

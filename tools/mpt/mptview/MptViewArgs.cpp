@@ -1,6 +1,8 @@
 // mptview's command line and its default camera.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "tools/mpt/cli/ToolSession.h"
 #include "tools/mpt/mptview/MptView.h"
@@ -51,6 +53,12 @@ constexpr int kMaxSide = 4096;
 bool Refuse(std::string* error, const std::string& text) {
   *error = text;
   return false;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 bool ParseSize(const char* text, int* width, int* height) {
@@ -126,6 +134,12 @@ bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
   }
   if (o->name.empty() || o->out.empty())
     return Refuse(error, std::string("a database NAME and -o OUT.png are needed\n") + kUsage);
+  if (o->hasCamera && !(o->camera.pitch >= -90 && o->camera.pitch <= 90))
+    return Refuse(error, "--camera: a PITCH of " + Number(o->camera.pitch) +
+                             " degrees cannot be drawn: it runs from -90 (straight down) to 90 (straight up)");
+  if (!o->sky.enabled && (!o->sky.sunPng.empty() || !o->sky.moonPng.empty()))
+    return Refuse(error, std::string(o->sky.sunPng.empty() ? "--moon" : "--sun") +
+                             " draws a picture in the sky: it needs --sky");
   return true;
 }
 

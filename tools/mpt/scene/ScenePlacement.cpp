@@ -1,6 +1,9 @@
 #include "tools/mpt/scene/ScenePlacement.h"
 
+#include <string>
 #include <utility>
+
+#include "tools/mpt/cli/ToolMessages.h"
 
 namespace mptscene {
 
@@ -67,6 +70,7 @@ class CPlacer {
   static constexpr int kMissingCall = -1;
   const char* m_Failed = "";
   bool m_Missing = false;
+  std::string m_ModelPath;  // a model's file, as the load was asked for it
 
  private:
   // The colours, width, pattern and drawing mode of a primitive just made.
@@ -150,6 +154,7 @@ int CPlacer::Place(const std::string& folder) {
     }
     case eSceneKind::kModel: {
       const std::string path = InFolder(folder, o.file);
+      m_ModelPath = path;
       const size_t slash = path.rfind('/');
       const std::string modelFolder = slash == std::string::npos ? "." : path.substr(0, slash);
       const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -169,6 +174,18 @@ int CPlacer::Place(const std::string& folder) {
   return 0;
 }
 
+// The engine's text on one line, without the blanks around it; "the call
+// failed" where it has none.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "the call failed";
+  text.erase(0, first);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 }  // namespace
 
 int PlaceScene(const std::vector<tSceneObject>& objects, const std::string& folder, const tSceneCalls& calls,
@@ -182,11 +199,20 @@ int PlaceScene(const std::vector<tSceneObject>& objects, const std::string& fold
     if (p.handle != nullptr || p.type != nullptr) placed->push_back(p);
     if (code == 0) continue;
     std::string what;
-    if (placer.m_Missing)
-      what = "not available in this build";
-    else
-      what = (calls.errorText ? calls.errorText(code) : std::string()) + " (code " + std::to_string(code) + ")";
-    *error = std::to_string(o.line) + ": " + SceneKindName(o.kind) + ": " + placer.m_Failed + ": " + what;
+    const std::string fileProblem =
+        placer.m_ModelPath.empty() ? std::string() : mpttool::FileProblem(placer.m_ModelPath);
+    if (placer.m_Missing) {
+      what = std::string(placer.m_Failed) + ": not available in this build";
+    } else if (!fileProblem.empty()) {
+      // The load failed on a file that is not there: its path and why,
+      // rather than the reader's own trace.
+      what = "cannot open " + placer.m_ModelPath + ": " + fileProblem + " (" + placer.m_Failed + ": code " +
+             std::to_string(code) + ")";
+    } else {
+      what = std::string(placer.m_Failed) + ": " + OneLine(calls.errorText ? calls.errorText(code) : std::string()) +
+             " (code " + std::to_string(code) + ")";
+    }
+    *error = std::to_string(o.line) + ": " + SceneKindName(o.kind) + ": " + what;
     return code;
   }
   return 0;

@@ -167,9 +167,17 @@ bool ParseNumbers(std::string_view text, size_t n, double* out) {
   return true;
 }
 
+// A point's numbers lie within the reach of the maps the engine draws (a
+// flat map's corners within 10,000 km of its origin); beyond it nothing can
+// be drawn.
+constexpr double kMaxCoordinate = 1e7;
+constexpr char kPointExpected[] = "expected a point x,height,y, each number from -10000000 to 10000000";
+
 bool ParsePoint(std::string_view text, tScenePoint* p) {
   double v[3];
   if (!ParseNumbers(text, 3, v)) return false;
+  for (double c : v)
+    if (std::fabs(c) > kMaxCoordinate) return false;
   *p = {v[0], v[1], v[2]};
   return true;
 }
@@ -222,7 +230,7 @@ std::string ReadField(const tToken& t, tSceneObject* o) {
   const std::string& v = t.value;
   auto bad = [&](const char* want) { return "field " + k + "=" + v + ": " + want; };
   if (k == "at") {
-    if (!ParsePoint(v, &o->at)) return bad("expected a point x,height,y");
+    if (!ParsePoint(v, &o->at)) return bad(kPointExpected);
   } else if (k == "fill" || k == "line" || k == "colour" || k == "background") {
     tSceneColour c;
     if (!ParseColour(v, &c)) return bad("expected a colour #rrggbb or #rrggbbaa");
@@ -232,6 +240,11 @@ std::string ReadField(const tToken& t, tSceneObject* o) {
       o->outline = c;
     else if (k == "colour")
       o->textColour = c;
+    else if (c.red == 0 && c.green == 0 && c.blue == 0 && c.opacity == 1)
+      // The label call takes a background of exactly 0, 0, 0 as none: it
+      // would outline the text rather than paint the box asked for.
+      return bad("a black background is never painted (the label call takes #000000 as no background and outlines "
+                 "the text in black): #010101ff paints a black box");
     else
       o->background = c;
   } else if (k == "drape") {
@@ -288,7 +301,7 @@ std::string ParseLine(const std::vector<tToken>& tokens, tSceneObject* o) {
       if (!kind->points) return std::string(kind->name) + " takes no points ('" + t.value + "')";
       if (o->points.size() >= kMaxPoints) return "more than 65535 points";
       tScenePoint p;
-      if (!ParsePoint(t.value, &p)) return "'" + t.value + "': expected a point x,height,y";
+      if (!ParsePoint(t.value, &p)) return "'" + t.value + "': " + kPointExpected;
       o->points.push_back(p);
       continue;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
 
@@ -31,8 +32,12 @@ double CSkyObj::ProjectionScale() const {
   return width / m.m_Field;
 }
 
-// The body's world position from its zenith point. On a flat map the
-// earth-centred axes are turned so that the map's up is the earth's.
+// The body's world position from its zenith point. On a globe the manager
+// turns it into earth-centred metres. A flat map stands at 0 E 0 N of the
+// earth: there the body is placed as seen from that point of the surface,
+// east along x, up along y and north along z (up the map, whichever way the
+// map's y runs), so that it stands at the azimuth and elevation the
+// astronomy gives for that place.
 void CSkyObj::PlaceBody(int body, double world[3]) const {
   double longitude = 0, latitude = 0;
   const long seconds = static_cast<int32_t>(m_Times[body]);
@@ -41,16 +46,19 @@ void CSkyObj::PlaceBody(int body, double world[3]) const {
   } else {
     CalculateMoonPosition(seconds, &longitude, &latitude);
   }
-  world[0] = longitude;
-  world[1] = body == kSkySun ? kSunDistance : kMoonDistance;
-  world[2] = latitude;
-  m_pManager->LatLongToMeters(world);
-  if (!m_pManager->IsGlobe()) {
-    const double x = world[0], y = world[1], z = world[2];
-    world[0] = -x;
-    world[1] = -z;
-    world[2] = -(y - kEarthRadius);
+  const double distance = body == kSkySun ? kSunDistance : kMoonDistance;
+  if (m_pManager->IsGlobe()) {
+    world[0] = longitude;
+    world[1] = distance;
+    world[2] = latitude;
+    m_pManager->LatLongToMeters(world);
+    return;
   }
+  const double lon = longitude * kDegToRad, lat = latitude * kDegToRad;
+  const double r = kEarthRadius + distance;
+  world[0] = r * std::cos(lat) * std::sin(lon);
+  world[1] = r * std::cos(lat) * std::cos(lon) - kEarthRadius;
+  world[2] = r * std::sin(lat);
 }
 
 void CSkyObj::BodyDirection(int body, double out[3]) const {

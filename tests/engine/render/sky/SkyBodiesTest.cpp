@@ -46,6 +46,28 @@ TEST_F(SkyBodies, SunPictureStandsAtItsPlaceAndSize) {
   EXPECT_TRUE(orvtest::SunDrawnAtItsPlace(orvtest::PixelsOf(frame), orvtest::SunShotOf(m_sky), kSunRgba));
 }
 
+// A flat map's bodies stand where the astronomy puts them for 0 E 0 N,
+// whichever way the map's y runs: at midsummer noon the sun stands 66.5
+// degrees high to the north (up the map, +z), in the evening to the west
+// (-x) and north of west.
+TEST_F(SkyBodies, FlatMapSunStandsAtItsAzimuthInEitherHandedness) {
+  for (int leftHanded : {1, 0}) {
+    SCOPED_TRACE(leftHanded);
+    m_world.m_LeftHanded = leftHanded;
+    double noon[3], evening[3];
+    m_sky.SetPlanetTime(Midsummer(), kSkySun);
+    m_sky.BodyDirection(kSkySun, noon);
+    EXPECT_NEAR(std::asin(noon[1]) / kDegToRad, 66.5, 0.5);
+    EXPECT_GT(noon[2], 0.35);
+    EXPECT_NEAR(noon[0], 0, 0.02);
+    m_sky.SetPlanetTime(orvtest::MidsummerEvening(), kSkySun);
+    m_sky.BodyDirection(kSkySun, evening);
+    EXPECT_GT(evening[1], 0.1);
+    EXPECT_LT(evening[0], -0.8);
+    EXPECT_GT(evening[2], 0.3);
+  }
+}
+
 // A body without a picture is not drawn; the moon's picture elsewhere in the
 // sky leaves the sun's place empty.
 TEST_F(SkyBodies, BodyWithoutPictureIsNotDrawn) {

@@ -42,8 +42,8 @@ class SkyFrame : public testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     ASSERT_TRUE(m_gl.Ready()) << m_gl.Error();
-    // Flat maps here use left-handed coordinates, under which the noon sun
-    // stands above the map.
+    // Flat maps here use left-handed coordinates (north-up, as mptbuild
+    // makes them).
     m_world.m_LeftHanded = 1;
     m_sky.SetSky(1);
   }
@@ -63,15 +63,17 @@ class SkyFrame : public testing::Test {
   }
 
   // The direction of the sun or the moon on the flat map, from the
-  // astronomy and the manager's earth-centred coordinates; distance gets the
-  // body's distance from the map's origin.
+  // astronomy's zenith point, as seen from the map's place on the earth
+  // (0 E 0 N, on the surface): east along x, up along y, north along z;
+  // distance gets the body's distance from the map's origin.
   void BodyDirection(int body, int64_t seconds, double out[3], double* distance = nullptr) {
     const tSkyDate date = BreakDownSkyTime(static_cast<int32_t>(seconds), 0, 0);
     const bool sun = body == kSkySun;
     const tZenithPoint p = sun ? CalculateSunPosition(date) : CalculateMoonPosition(date);
-    double e[3] = {p.longitude, sun ? 149597870691.0 : 384403000.0, p.latitude};
-    m_world.LatLongToMeters(e);
-    const double flat[3] = {-e[0], -e[2], -(e[1] - kR)};
+    const double r = kR + (sun ? 149597870691.0 : 384403000.0);
+    const double lon = p.longitude * kDegToRad, lat = p.latitude * kDegToRad;
+    const double flat[3] = {r * std::cos(lat) * std::sin(lon), r * std::cos(lat) * std::cos(lon) - kR,
+                            r * std::sin(lat)};
     const double length = std::sqrt(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2]);
     for (int i = 0; i < 3; ++i) out[i] = flat[i] / length;
     if (distance) *distance = length;

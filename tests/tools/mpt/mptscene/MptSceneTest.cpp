@@ -1,5 +1,6 @@
-// mptscene as a user runs it: a scene line that does not read ends with its
-// number (exit 2), a failing interface call with its code's text and the
+// mptscene as a user runs it: a scene file that is missing or a line that
+// does not read ends with the reason (and the line's number; exit 1, as for
+// a database that cannot be opened), a failing interface call with its code's text and the
 // scene line (exit 1), and a scene that places draws (exit 0), with mptview's
 // options (the sky among them); a label without a display fails.
 #include <gtest/gtest.h>
@@ -34,8 +35,8 @@ TEST(MptScene, ExitCodesAndMessages) {
           {db + " --scene", 2, "--scene needs a scene file"},
           {db + " --scene " + good, 2, "a database NAME and -o OUT.png are needed"},
           {db + " --scene " + good + " --time soon" + camera, 2, "--time takes whole seconds"},
-          {db + " --scene " + dir.file("missing.scene") + camera, 2, "cannot open " + dir.file("missing.scene")},
-          {db + " --scene " + bad + camera, 2, bad + ":3: unknown object 'triangle'"},
+          {db + " --scene " + dir.file("missing.scene") + camera, 1, "cannot open " + dir.file("missing.scene")},
+          {db + " --scene " + bad + camera, 1, bad + ":3: unknown object 'triangle'"},
           {db + " --scene " + refused + camera, 1,
            refused + ":2: building: LomixPrimitiveAddBuilding: A building requires at least 6 vertices"},
           {dir.file("none.mpt") + " --scene " + good + camera, 1, "cannot open " + dir.file("none.mpt")},
@@ -50,7 +51,7 @@ TEST(MptScene, ExitCodesAndMessages) {
   const orvtest::tToolRun headless =
       orvtest::RunTool("env -u DISPLAY " MPTSCENE " " + db + " --scene " + labelled + camera);
   EXPECT_EQ(headless.code, 1) << headless.err;
-  EXPECT_NE(headless.err.find(labelled + ":2: a label's text needs a display"), std::string::npos) << headless.err;
+  EXPECT_NE(headless.err.find(labelled + ":2: a label's text needs an X display, and DISPLAY is not set"), std::string::npos) << headless.err;
 }
 
 }  // namespace

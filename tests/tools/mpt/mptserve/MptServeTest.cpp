@@ -364,7 +364,7 @@ TEST_F(MptServeProcess, BadArgumentsFoldersAndPortsExitWithAMessage) {
       {d + " --port 70000", 2, "mptserve: --port needs a number from 0 to 65535"},
       {d + " --port 70000", 2, "usage: mptserve DIR"},
       {d + " --delay x", 2, "mptserve: --delay needs a number"},
-      {d + " --header-error 0", 2, "mptserve: --header-error needs a number from 1"},
+      {d + " --header-error 0", 2, "mptserve: --header-error needs a number from 50001 to 50254"},
       {d + " --max-age -1", 2, "mptserve: --max-age needs a number from 0"},
       {d + " --log", 2, "mptserve: --log needs a file"},
       {d + " --log " + dir.file("no/such/folder/log"), 1, "mptserve: cannot write the log " + dir.file("no/such/folder/log")},

@@ -39,8 +39,7 @@ class MptSky : public testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     ASSERT_EQ(fixture.Start(), 0);
-    // The sky stands over a flat map in left-handed coordinates: in
-    // right-handed ones it places the bodies under the map.
+    // A flat map in left-handed coordinates (north-up, as mptbuild makes it).
     fixture.world.m_LeftHanded = 1;
     g_pGraphicsManager = &fixture.world;
     InstallSkyVisual();

@@ -68,23 +68,38 @@ class MptViewSky : public testing::Test {
   static constexpr const char* kSun = "mptview-sky/sun.png";
 };
 
-// The sun's azimuth at 2000-06-21 17:20 UTC over the flat map (left-handed,
-// as the database's north runs to smaller y): 23.79 degrees past west
-// towards the map's south, at yaw 113.79; 9.6 degrees high.
-constexpr double kSunYaw = 113.79;
+// A flat map stands at 0 E 0 N: its sun stands where the astronomy's
+// azimuth and elevation for that place say (at 2000-06-21 17:20 UTC about
+// 23.8 degrees north of west and 9.6 degrees high), with north up the map.
+// A camera turned to the azimuth (yaw = 360 - azimuth) sees it in the middle
+// column, at its elevation above the middle row.
+double FlatSunYaw(double* elevation = nullptr) {
+  double e = 0, azimuth = 0;
+  mptsky::SunAt(0, 0, orvtest::MidsummerEvening(), &e, &azimuth);
+  if (elevation) *elevation = e;
+  return 360 - azimuth;
+}
 
-TEST_F(MptViewSky, FlatSunsetShowsTheSunAndItsHalo) {
-  const mptview::tView v = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 300, -512, 0, kSunYaw, 0});
+TEST_F(MptViewSky, FlatSunsetShowsTheSunAtItsAzimuthWithItsHalo) {
+  double elevation = 0;
+  const double yaw = FlatSunYaw(&elevation);
+  EXPECT_NEAR(yaw, 66.2, 0.5);  // west-north-west
+  EXPECT_NEAR(elevation, 9.6, 0.3);
+  const mptview::tView v = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 300, -512, 0, yaw, 0});
+  EXPECT_GT(v.sky.sunDepth, 0);
   EXPECT_NEAR(v.sky.sunX, kW / 2.0, 2);
-  EXPECT_NEAR(v.sky.sunY, kH / 2.0 - kW * std::tan(9.6 * kPi / 180), 8);
+  EXPECT_NEAR(v.sky.sunY, kH / 2.0 - kW * std::tan(elevation * kPi / 180), 8);
   ExpectSunAndHalo(v);
+  // Turned to the mirrored direction (south of west), the sun is not seen.
+  const mptview::tView mirrored = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 300, -512, 0, 180 - yaw, 0});
+  EXPECT_FALSE(mirrored.sky.sunDepth > 0 && std::fabs(mirrored.sky.sunX - kW / 2.0) < kW / 2.0);
 }
 
 // Looking away from the sun (no halo there), the band lies over the horizon:
 // from 1000 m (above the map's highest ground) the horizon is 112.9 km
 // away, 0.51 degrees down.
 TEST_F(MptViewSky, FlatBandFadesUpwardsAwayFromTheSun) {
-  const mptview::tView v = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 1000, -512, 0, kSunYaw + 180, 0});
+  const mptview::tView v = Draw(viewdbs::kFlatName, _MPTVIEWPOINT{512, 1000, -512, 0, FlatSunYaw() + 180, 0});
   EXPECT_LE(v.sky.sunDepth, 0);
   // The band is wider than the view this low: it fades all the way up.
   orvtest::tHorizonPoint at;

@@ -144,6 +144,10 @@ TEST(SceneReader, RefusesBadLinesWithTheirNumberAndReason) {
       {"polygon 0,0,0 inf,0,0 1,0,1", 1, "expected a point"},
       {"polygon 0,0,0 0x10,0,0 1,0,1", 1, "expected a point"},
       {"polygon 0,0,0 1e999,0,0 1,0,1", 1, "expected a point"},
+      {"polygon 0,0,0 1e300,0,0 1,0,1", 1, "each number from -10000000 to 10000000"},
+      {"label at=2,1e300,48 text=\"x\"", 1, "each number from -10000000 to 10000000"},
+      {"label at=2,0,48 text=\"x\" background=#000000ff", 1, "a black background is never painted"},
+      {"label at=2,0,48 text=\"x\" background=#000000", 1, "a black background is never painted"},
       {"polygon 0,0,0 ,0,0 1,0,1", 1, "expected a point"},
       {"polygon fill=#12345 0,0,0", 1, "expected a colour"},
       {"polygon fill=123456 0,0,0", 1, "expected a colour"},
@@ -255,13 +259,17 @@ TEST(SceneReader, ReadsTheReadmeExample) {
   const std::string readme = orvtest::ReadFile(ORV_SOURCE_DIR "/README.md");
   const size_t section = readme.find("## Scene files");
   ASSERT_NE(section, std::string::npos);
-  const size_t open = readme.find("```\n", section);
+  // The example writes its scene with a here-document: the lines between
+  // "<<'EOF'" and "EOF".
+  const std::string start = "<<'EOF'\n", end = "\nEOF\n";
+  const size_t open = readme.find(start, section);
   ASSERT_NE(open, std::string::npos);
-  const size_t close = readme.find("```", open + 4);
+  const size_t close = readme.find(end, open);
   ASSERT_NE(close, std::string::npos);
   std::vector<tSceneObject> objects;
   tSceneError error;
-  ASSERT_TRUE(ParseScene(readme.substr(open + 4, close - open - 4), &objects, &error))
+  const size_t first = open + start.size();
+  ASSERT_TRUE(ParseScene(readme.substr(first, close + 1 - first), &objects, &error))
       << "example line " << error.line << ": " << error.message;
   std::set<eSceneKind> kinds;
   for (const tSceneObject& o : objects) kinds.insert(o.kind);
