@@ -132,7 +132,7 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
   // The visibility pass with the frame record of the moment (CurrentFrame).
   int CheckAllVisible();
   int CheckAllVisible(const tFrameContext& frame);
-  int CopyAllZBuffer();
+  int CopyAllZBuffer(const tFrameContext& frame);
   int RenderObjects(tFrameContext frame);
   int RenderScene(void* context);
 

@@ -71,9 +71,9 @@ int CLomixObjectsManager::CheckAllVisible(const tFrameContext& frame) {
   return warning;
 }
 
-int CLomixObjectsManager::CopyAllZBuffer() {
+int CLomixObjectsManager::CopyAllZBuffer(const tFrameContext& frame) {
   CFirstObj* first = dynamic_cast<CFirstObj*>(m_pObjects[kVisualFirst]);
-  CGraphicsManager* gm = g_pGraphicsManager;
+  CGraphicsManager* gm = frame.graphics;
   if (!first || !gm) return 0;
   if (gm->m_PolygonalEngine) {
     delete first;
@@ -130,7 +130,7 @@ int CLomixObjectsManager::RenderScene(void* context) {
   int visibility = 0, rendering = 0;
   if (terrain >= 0) {
     visibility = CheckAllVisible(frame);
-    if (visibility >= 0) CopyAllZBuffer();
+    if (visibility >= 0) CopyAllZBuffer(frame);
     rendering = RenderObjects(frame);
   }
   const int after = gm->AfterRender();

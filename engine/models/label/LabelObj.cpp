@@ -33,6 +33,10 @@ CRenderDevice* LabelObj::Device() const {
   return g_pGraphicsManager ? g_pGraphicsManager->m_pRenderDevice : nullptr;
 }
 
+CRenderDevice* LabelObj::DeviceFor(const tFrameContext& frame) const {
+  return m_pRenderDevice ? m_pRenderDevice : frame.device;
+}
+
 void LabelObj::AddLabel(CLabel* label) {
   label->m_pLines = m_pLines;
   label->m_pTypes = m_pTypes;
@@ -281,7 +285,7 @@ int LabelObj::CalculateScreenBox(const tFrameContext& frame) {
 
 void LabelObj::DrawPrimitives(const tFrameContext& frame) {
   CGraphicsManager* gm = frame.graphics;
-  CRenderDevice* d = m_pRenderDevice ? m_pRenderDevice : frame.device;
+  CRenderDevice* d = DeviceFor(frame);
   if (gm == nullptr || d == nullptr) return;
   for (int i = 0; i < 3; ++i) m_Axis[i] = gm->m_Rot[2][i];
   if (m_bNoTransform < 0) m_bNoTransform = gm->IsNoTransform() ? 1 : 0;
@@ -318,8 +322,8 @@ void LabelObj::DrawPrimitives(const tFrameContext& frame) {
   for (; label; label = label->m_pNextDraw) {
     if (label->SetVertices()) {
       g_LomixD3DErrorCode = 0;
-      if (label->m_nLockMode <= 0) DrawLabelDecal(label, background);
-      else DrawLabelAxis(label, background);
+      if (label->m_nLockMode <= 0) DrawLabelDecal(frame, label, background);
+      else DrawLabelAxis(frame, label, background);
       if (g_LomixD3DErrorCode != 0) {
         failed = true;
         break;

@@ -77,8 +77,8 @@ class LabelObj : public PrimObj {
 
   // Draws one label in screen space or standing in the world (LabelDraw.cpp);
   // 1 drawn, 0 on a device error or without text to draw.
-  int DrawLabelDecal(CLabel* label, C3DObject* object);
-  int DrawLabelAxis(CLabel* label, C3DObject* object);
+  int DrawLabelDecal(const tFrameContext& frame, CLabel* label, C3DObject* object);
+  int DrawLabelAxis(const tFrameContext& frame, CLabel* label, C3DObject* object);
 
   // The camera's height above the terrain of the frame's engine; -1 when the
   // terrain there is unknown.
@@ -113,6 +113,8 @@ class LabelObj : public PrimObj {
   void LinkTransparent();
   // The device that vertex objects come from.
   CRenderDevice* Device() const;
+  // The device a frame draws with: the layer's own, else the frame's.
+  CRenderDevice* DeviceFor(const tFrameContext& frame) const;
   // The label's text drawing shares the screen buffer and the no-transform
   // answer.
   friend class CLabel;
