@@ -13,6 +13,7 @@
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderPass.h"
+#include "engine/render/visual/FrameContext.h"
 #include "engine/render/gfx/RenderDevice.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 #include "wximpl/sync/LomixList.h"

@@ -8,6 +8,7 @@
 
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderPass.h"
+#include "engine/render/visual/FrameContext.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
+#include "engine/render/visual/FrameContext.h"
 
 int CMptObj::RenderEngineFrame(CMPTEngine* engine) {
   CGraphicsManager* gm = m_pGraphicsManager;
