@@ -157,7 +157,7 @@ void PrimObj::DrawPrimitives(const tFrameContext& frame) {
       // Solid, coloured primitives belong with the terrain's layer.
       const bool opaque = p->IsSolid() && !p->IsBlackAndWhiteObject();
       if (!DrawnInPass(pass, opaque)) continue;
-      if (!p->DrawPrimitive(d)) return;
+      if (!p->DrawPrimitive(frame)) return;
     }
   }
   code = EndShapePass(*d, pass);

@@ -253,7 +253,7 @@ class CDrawnPrimitive : public CPrimitive {
   CDrawnPrimitive(std::vector<std::string>* log, const char* name, uint32_t fill) : log_(log), name_(name) {
     m_dwFillColor = fill;
   }
-  int DrawPrimitive(CRenderDevice*) override {
+  int DrawPrimitive(const tFrameContext&) override {
     log_->push_back(name_);
     return 1;
   }
