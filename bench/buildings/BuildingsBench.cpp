@@ -19,6 +19,7 @@
 #include "engine/models/building/Building.h"
 #include "engine/render/world/OpenGLWorld.h"
 #include "tests/support/gl/OffscreenWindow.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ struct Scene {
 
   bool Ours() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    layer.CalculateScreenBox();
-    layer.DrawPrimitives();
+    layer.CalculateScreenBox(orvtest::FrameFor(world, layer));
+    layer.DrawPrimitives(orvtest::FrameFor(world, layer));
     glFinish();
     return true;
   }
@@ -81,7 +82,7 @@ struct Scene {
   // The layer's drawing state, then each building's roof fan and walls as
   // one list of triangles in camera-relative client arrays.
   void PrepareReference() {
-    layer.DrawPrimitives();
+    layer.DrawPrimitives(orvtest::FrameFor(world, layer));
     world.m_pRenderDevice->DisableCullMode();
     world.RestoreMatrices();
     perBuilding = 3 * (kCorners - 2) + 6 * kCorners;

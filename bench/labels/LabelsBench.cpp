@@ -28,6 +28,7 @@
 #include "tests/support/gl/OffscreenWindow.h"
 #include "wximpl/sync/LomixList.h"
 #include "wximpl/util/LayerInit.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -90,9 +91,9 @@ struct LabelScene {
   }
   void Frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    layer.CalculateScreenBox();
-    world.m_RenderPass = 0;
-    layer.DrawPrimitives();
+    layer.CalculateScreenBox(orvtest::FrameFor(world, layer));
+    world.m_RenderPass = tRenderPass::kOnePass;
+    layer.DrawPrimitives(orvtest::FrameFor(world, layer));
     glFinish();
   }
 
@@ -120,7 +121,7 @@ BENCHMARK(BM_LabelFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LabelScreenBoxes(benchmark::State& state) {
   LabelScene& scene = Scene();
   for (auto _ : state) {
-    scene.layer.CalculateScreenBox();
+    scene.layer.CalculateScreenBox(orvtest::FrameFor(scene.world, scene.layer));
     benchmark::DoNotOptimize(scene.layer.DrawHead());
   }
   state.SetItemsProcessed(state.iterations() * kLabels);
@@ -129,11 +130,11 @@ BENCHMARK(BM_LabelScreenBoxes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LabelDrawOnly(benchmark::State& state) {
   LabelScene& scene = Scene();
-  scene.layer.CalculateScreenBox();
+  scene.layer.CalculateScreenBox(orvtest::FrameFor(scene.world, scene.layer));
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.world.m_RenderPass = 0;
-    scene.layer.DrawPrimitives();
+    scene.world.m_RenderPass = tRenderPass::kOnePass;
+    scene.layer.DrawPrimitives(orvtest::FrameFor(scene.world, scene.layer));
     glFinish();
   }
   state.SetItemsProcessed(state.iterations() * kLabels);

@@ -41,6 +41,7 @@
 #include "tools/models/fltwrite/FltWriter.h"
 #include "tools/models/package/PackageWriter.h"
 #include "tools/models/xwrite/XWriter.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -215,8 +216,8 @@ void DrawOurs() {
   DrawScene& scene = Scene();
   g_pGraphicsManager = &scene.world;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.prims.CalculateScreenBox();
-  scene.prims.DrawPrimitives();
+  scene.prims.CalculateScreenBox(orvtest::FrameFor(scene.world, scene.prims));
+  scene.prims.DrawPrimitives(orvtest::FrameFor(scene.world, scene.prims));
   glFinish();
 }
 
@@ -225,7 +226,7 @@ void DrawOurs() {
 struct PlainElements {
   PlainElements() {
     DrawScene& scene = Scene();
-    scene.prims.DrawPrimitives();  // the manager's GL state
+    scene.prims.DrawPrimitives(orvtest::FrameFor(scene.world, scene.prims));  // the manager's GL state
     scene.world.m_pRenderDevice->DisableCullMode();
     scene.world.RestoreMatrices();
     const CMesh* m = scene.mesh;

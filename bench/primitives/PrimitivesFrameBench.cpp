@@ -29,6 +29,7 @@
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ struct BoxScene {
     }
     for (tTile* t = gm.m_pTileHead; t; t = t->next) t->visible = 1;
     if (gm.m_pTileRoot) gm.m_pTileRoot->visible = 1;
-    prims.CalculateScreenBox();  // heights resolved once
+    prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));  // heights resolved once
   }
   ~BoxScene() {
     prims.RemoveAllPrimitives();
@@ -91,7 +92,7 @@ struct BoxScene {
 };
 
 void ScreenBoxes(BoxScene& scene) {
-  scene.prims.CalculateScreenBox();
+  scene.prims.CalculateScreenBox(orvtest::FrameFor(scene.gm, scene.prims));
   benchmark::DoNotOptimize(scene.prims.m_dNearest);
 }
 
@@ -179,8 +180,8 @@ FrameScene& Frame() {
 
 void PrimitiveFrame(FrameScene& scene) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.prims.CalculateScreenBox();
-  scene.prims.DrawPrimitives();
+  scene.prims.CalculateScreenBox(orvtest::FrameFor(scene.world, scene.prims));
+  scene.prims.DrawPrimitives(orvtest::FrameFor(scene.world, scene.prims));
   glFinish();
 }
 
@@ -204,7 +205,7 @@ class PlainFans {
   }
   // The manager's drawing state (it leaves culling on when it is done).
   static void Prepare(FrameScene& scene) {
-    scene.prims.DrawPrimitives();
+    scene.prims.DrawPrimitives(orvtest::FrameFor(scene.world, scene.prims));
     scene.world.m_pRenderDevice->DisableCullMode();
     scene.world.RestoreMatrices();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -58,7 +58,7 @@ class CEmptySky : public UvisObj, public ISkyVisual {
 class CEmptyTerrain : public UvisObj, public ITerrainVisual {
  public:
   CEmptyTerrain() : UvisObj(1) {}
-  int RenderVoxelTerrain() override { return 0; }
+  int RenderVoxelTerrain(const tFrameContext&) override { return 0; }
 };
 
 struct tScene {

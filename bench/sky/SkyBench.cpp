@@ -25,6 +25,7 @@
 #include "engine/core/math/Vec3.h"
 #include "engine/render/gfx/RenderVertex.h"
 #include "engine/render/sky/dome/SkyObj.h"
+#include "engine/render/visual/FrameContext.h"
 #include "platform/agl/Agl.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyTestWorld.h"
@@ -109,7 +110,7 @@ void BM_SkyObj(benchmark::State& state) {
   for (auto _ : state) {
     scene.sky.CalculateBackgroundColor();
     BeginFrame(scene);
-    scene.sky.DrawPrimitives();
+    scene.sky.DrawPrimitives(MakeFrameContext(&scene.world));
     scene.sky.DrawLensFlare();
     glFinish();
   }
@@ -293,7 +294,7 @@ void BM_RawClientArraySky(benchmark::State& state) {
   // One frame of the sky places the sun; the reference draws from there.
   scene.sky.CalculateBackgroundColor();
   BeginFrame(scene);
-  scene.sky.DrawPrimitives();
+  scene.sky.DrawPrimitives(MakeFrameContext(&scene.world));
   RawSky raw(scene);
   for (auto _ : state) {
     BeginFrame(scene);

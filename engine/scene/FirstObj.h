@@ -15,9 +15,9 @@ class CFirstObj : public UvisObj {
   CFirstObj() : UvisObj(1) {}
 
   // 1; with the copy flag on, 0 when the depth copy fails.
-  int Render() override;
+  int Render(const tFrameContext& frame) override;
   // Takes the graphics manager's nearest object distance; 0.
-  int CalculateScreenBox() override;
+  int CalculateScreenBox(const tFrameContext& frame) override;
 
   int32_t m_bCopyZBuffer = 0;
 };

@@ -13,7 +13,10 @@
 // those are primitives, CPrimitive*, and labels, CLabel*) and, when given the
 // types registry, the registry's sink for reloads.
 //
-// The graphics manager is the process's (g_pGraphicsManager). The sky and
+// The graphics manager is the process's (g_pGraphicsManager). Each frame the
+// objects manager makes the frame record (tFrameContext: graphics manager,
+// render device, pass, viewport, terrain engine) once and hands it to the
+// managers' visibility and drawing passes and to the terrain. The sky and
 // terrain managers live above this library: their owners install makers for
 // visual types 1 and 2 (SetVisualMaker); until then those types make nothing.
 //
@@ -29,6 +32,7 @@
 
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/objects/primitive/WorldObject.h"
+#include "engine/render/visual/FrameContext.h"
 #include "engine/render/visual/UvisObj.h"
 #include "engine/render/terrain/blocks/BlockObjects.h"
 
@@ -121,9 +125,15 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
                              int flags);
 
   // --- The frame ---
+  // The record of the frame about to be drawn: the process's graphics
+  // manager as it stands (its device, pass and viewport) and the terrain
+  // engine of the open database.
+  static tFrameContext CurrentFrame();
+  // The visibility pass with the frame record of the moment (CurrentFrame).
   int CheckAllVisible();
-  int CopyAllZBuffer();
-  int RenderObjects();
+  int CheckAllVisible(const tFrameContext& frame);
+  int CopyAllZBuffer(const tFrameContext& frame);
+  int RenderObjects(tFrameContext frame);
   int RenderScene(void* context);
 
  private:
@@ -132,7 +142,7 @@ class CLomixObjectsManager : public ILoadableRefreshSink {
   LabelObj* Labels(int create);
   int MoveToPainted(CPrimitive* primitive);
   int MoveTo3D(CPrimitive* primitive);
-  void RenderInOrder(const tVisualType* types, int count);
+  void RenderInOrder(const tFrameContext& frame, const tVisualType* types, int count);
   void DrawLensFlare();
   void CollectTile(tTile* tile, void* filter, int flags, int* limit);
   void Pick(int x, int y, int mask, int flag, stVertex* vertex, double* best, int* kind, void** object);

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/RenderPass.h"
+#include "engine/render/terrain/engine/MPTEngine.h"
+#include "engine/render/visual/FrameContext.h"
 #include "engine/scene/FirstObj.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/render/visual/VisualRoles.h"
@@ -40,8 +43,14 @@ double SeeThroughFarthest(const CGraphicsManager* gm) {
 
 }  // namespace
 
-int CLomixObjectsManager::CheckAllVisible() {
-  CGraphicsManager* gm = g_pGraphicsManager;
+tFrameContext CLomixObjectsManager::CurrentFrame() {
+  return MakeFrameContext(g_pGraphicsManager, CMPTEngine::Current());
+}
+
+int CLomixObjectsManager::CheckAllVisible() { return CheckAllVisible(CurrentFrame()); }
+
+int CLomixObjectsManager::CheckAllVisible(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
   if (!gm) return kObjNoGraphicsManager;
   ShowAndHideBlocks();
   gm->m_NearestDist = kNearestStart;
@@ -51,7 +60,7 @@ int CLomixObjectsManager::CheckAllVisible() {
   for (tVisualType type = 1; type < kVisualSlots; ++type) {
     UvisObj* manager = m_pObjects[type];
     if (!manager || !DrawsIn3D(type)) continue;
-    const int rc = manager->CalculateScreenBox();
+    const int rc = manager->CalculateScreenBox(frame);
     if (rc < 0) return rc;
     if (rc > 0) warning = rc;
     gm->m_NearestDist = std::min(gm->m_NearestDist, manager->m_dNearest);
@@ -62,9 +71,9 @@ int CLomixObjectsManager::CheckAllVisible() {
   return warning;
 }
 
-int CLomixObjectsManager::CopyAllZBuffer() {
+int CLomixObjectsManager::CopyAllZBuffer(const tFrameContext& frame) {
   CFirstObj* first = dynamic_cast<CFirstObj*>(m_pObjects[kVisualFirst]);
-  CGraphicsManager* gm = g_pGraphicsManager;
+  CGraphicsManager* gm = frame.graphics;
   if (!first || !gm) return 0;
   if (gm->m_PolygonalEngine) {
     delete first;
@@ -75,9 +84,9 @@ int CLomixObjectsManager::CopyAllZBuffer() {
   return 0;
 }
 
-void CLomixObjectsManager::RenderInOrder(const tVisualType* types, int count) {
+void CLomixObjectsManager::RenderInOrder(const tFrameContext& frame, const tVisualType* types, int count) {
   for (int i = 0; i < count; ++i)
-    if (UvisObj* manager = m_pObjects[types[i]]) manager->Render();
+    if (UvisObj* manager = m_pObjects[types[i]]) manager->Render(frame);
   DrawLensFlare();
 }
 
@@ -85,20 +94,21 @@ void CLomixObjectsManager::DrawLensFlare() {
   if (m_pSky) m_pSky->DrawLensFlare();
 }
 
-int CLomixObjectsManager::RenderObjects() {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CLomixObjectsManager::RenderObjects(tFrameContext frame) {
+  CGraphicsManager* gm = frame.graphics;
   if (!gm) return kObjNoGraphicsManager;
   if (gm->IsUsingUvis()) return gm->RenderObjects();
   if (!SeeThrough(gm)) {
-    RenderInOrder(kDrawOrder, kDrawCount);
+    RenderInOrder(frame, kDrawOrder, kDrawCount);
     return 0;
   }
-  // Two layers, the terrain's and the objects', without the shadow.
-  for (int pass = 1; pass <= 2; ++pass) {
-    gm->m_RenderPass = pass;
-    RenderInOrder(kDrawOrder, kDrawCount - 1);
+  // Two layers, the terrain's and the objects', without the shadow. The
+  // graphics manager holds the pass too, for the sky.
+  for (tRenderPass pass : {tRenderPass::kTerrainLayer, tRenderPass::kObjectsLayer}) {
+    gm->m_RenderPass = frame.pass = pass;
+    RenderInOrder(frame, kDrawOrder, kDrawCount - 1);
   }
-  gm->m_RenderPass = 0;
+  gm->m_RenderPass = tRenderPass::kOnePass;
   return 0;
 }
 
@@ -113,13 +123,15 @@ int CLomixObjectsManager::RenderScene(void* context) {
     OptimizeObjects();
     gm->CheckTileVisible(nullptr, 2);
   }
+  // The frame record, once the frame has started (its viewport is set).
+  const tFrameContext frame = CurrentFrame();
   int terrain = 0;
-  if (m_pTerrain) terrain = m_pTerrain->RenderVoxelTerrain();
+  if (m_pTerrain) terrain = m_pTerrain->RenderVoxelTerrain(frame);
   int visibility = 0, rendering = 0;
   if (terrain >= 0) {
-    visibility = CheckAllVisible();
-    if (visibility >= 0) CopyAllZBuffer();
-    rendering = RenderObjects();
+    visibility = CheckAllVisible(frame);
+    if (visibility >= 0) CopyAllZBuffer(frame);
+    rendering = RenderObjects(frame);
   }
   const int after = gm->AfterRender();
   for (int failure : {setUp, terrain < 0 ? terrain : 0, visibility < 0 ? visibility : 0, rendering})

@@ -13,7 +13,7 @@ bool CastsShadow(CPrimitive* p) { return p->m_hShadow > kNoShadowMesh && p->m_bC
 
 }  // namespace
 
-int CShadowObj::Render() {
+int CShadowObj::Render(const tFrameContext& /*frame*/) {
   if (!m_pGraphicsManager) return 1;
   if (m_pGraphicsManager->IsUsingUvis()) return 1;
   bool again = true;

@@ -23,7 +23,7 @@ class CShadowObj : public UvisObj {
 
   // 1 without drawing when the graphics manager draws through visual objects
   // itself; else the pass's result (0 on success).
-  int Render() override;
+  int Render(const tFrameContext& frame) override;
 
  private:
   int Pass(bool* again);

@@ -13,5 +13,5 @@ class CXFileObj : public UvisObj {
 
   // 1 when the graphics manager draws through visual objects itself, else
   // the negated result of its RenderObjects.
-  int Render() override;
+  int Render(const tFrameContext& frame) override;
 };

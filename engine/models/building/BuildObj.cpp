@@ -7,6 +7,8 @@
 #include "engine/models/building/Building.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/RenderPass.h"
+#include "engine/render/visual/FrameContext.h"
 #include "engine/render/gfx/RenderDevice.h"
 
 namespace {
@@ -128,11 +130,12 @@ void BuildObj::RestoreHeights() {
     for (CWorldObject* o = l->first; o; o = o->m_pNext) static_cast<CPrimitive*>(o)->SetHeights(1);
 }
 
-int BuildObj::CalculateScreenBox() {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int BuildObj::CalculateScreenBox(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
   if (gm) {
-    m_rcScreen[0] = gm->m_ViewportX, m_rcScreen[1] = gm->m_ViewportY;
-    m_rcScreen[2] = gm->m_ViewportX + gm->m_ViewportWidth, m_rcScreen[3] = gm->m_ViewportY + gm->m_ViewportHeight;
+    const tViewport& v = frame.viewport;
+    m_rcScreen[0] = v.x, m_rcScreen[1] = v.y;
+    m_rcScreen[2] = v.x + v.width, m_rcScreen[3] = v.y + v.height;
     double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
     for (tTileList* l = m_pObjList; l; l = l->next) {
       if (!gm->IsTileVisible(l->tile)) continue;
@@ -149,15 +152,13 @@ int BuildObj::CalculateScreenBox() {
   return 0;
 }
 
-void BuildObj::DrawPrimitives() {
-  CRenderDevice* d = m_pRenderDevice;
-  CGraphicsManager* gm = g_pGraphicsManager;
+void BuildObj::DrawPrimitives(const tFrameContext& frame) {
+  CRenderDevice* d = frame.device;
+  CGraphicsManager* gm = frame.graphics;
   if (!d || !gm) return;
-  const int pass = gm->m_RenderPass;
-  int code = d->SetShadeModeFlat() | d->EnableBlend() | d->SetBlendModeAlpha() | d->DisableCullMode() |
-             d->EnableZTest();
-  code |= pass == 2 ? d->DisableZWrite() : d->EnableZWrite();
-  code |= d->EnableColorKey() | d->SetNoTexture();
+  const tRenderPass pass = frame.pass;
+  int code = BeginShapePass(*d, pass);
+  code |= d->SetNoTexture();
   g_LomixD3DErrorCode |= code;
   if (g_LomixD3DErrorCode != 0) {
     SetLomixD3DErrorFormat(g_LomixD3DErrorCode, kSource, kRenderStateLine, " Could not SetRenderState");
@@ -168,14 +169,14 @@ void BuildObj::DrawPrimitives() {
     for (CWorldObject* o = l->first; o; o = o->m_pNext) {
       CBuilding* b = AsBuilding(o);
       if (!b || !b->m_bShow || !b->m_p3DObject || b->Corners() < 1) continue;
+      // Black-and-white buildings belong with the terrain's layer.
       const bool bw = b->IsBlackAndWhiteObject() != 0;
-      if ((pass == 1 && !bw) || (pass == 2 && bw)) continue;
+      if (!DrawnInPass(pass, bw)) continue;
       if (!b->SetRenderColors()) continue;
       if (!DrawBuilding(b, gm)) return;
     }
   }
-  code = d->SetCullModeCCW();
-  if (pass == 2) code |= d->EnableZWrite();
+  code = EndShapePass(*d, pass);
   g_LomixD3DErrorCode |= code;
 }
 

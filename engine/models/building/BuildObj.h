@@ -48,10 +48,11 @@ class BuildObj : public PrimObj {
   void OptimizeObjects() override {}
   // Every shown building of a visible tile projected into its own device
   // object; 0.
-  int CalculateScreenBox() override;
+  int CalculateScreenBox(const tFrameContext& frame) override;
   // The 3D pass: roofs, walls and outlines of the buildings of visible
-  // tiles (pass 1 the black-and-white ones, pass 2 the others, else all).
-  void DrawPrimitives() override;
+  // tiles in the frame's pass (the terrain's layer the black-and-white ones,
+  // the objects' layer the others, the one-pass frame all).
+  void DrawPrimitives(const tFrameContext& frame) override;
   void AddObject(CWorldObject* object) override;
   int SaveIntersect() override { return 0; }
   int LoadIntersectBBox(int index, tBBoxReturn* box) override;

@@ -19,6 +19,7 @@
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
+#include "engine/render/visual/FrameContext.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ int CLabel::DrawLabelText() {
   return WalkGlyphs(m_pFontType, m_pTextType->Text(), s, put, flush, newLine);
 }
 
-int LabelObj::DrawLabelDecal(CLabel* label, C3DObject* object) {
-  CRenderDevice* d = Device();
+int LabelObj::DrawLabelDecal(const tFrameContext& frame, CLabel* label, C3DObject* object) {
+  CRenderDevice* d = DeviceFor(frame);
   C3DObject* quad = label->m_p3DObject;
   if (d == nullptr || quad == nullptr) return 0;
   const bool transformed = m_bNoTransform > 0;
@@ -248,9 +249,9 @@ int LabelObj::DrawLabelDecal(CLabel* label, C3DObject* object) {
   return 1;
 }
 
-int LabelObj::DrawLabelAxis(CLabel* label, C3DObject* object) {
-  CGraphicsManager* gm = g_pGraphicsManager;
-  CRenderDevice* d = Device();
+int LabelObj::DrawLabelAxis(const tFrameContext& frame, CLabel* label, C3DObject* object) {
+  CGraphicsManager* gm = frame.graphics;
+  CRenderDevice* d = DeviceFor(frame);
   C3DObject* lit = m_pWorldQuads;
   if (gm == nullptr || d == nullptr || lit == nullptr || label->m_p3DInfo == nullptr) return 0;
   lit->SetLVertexType();

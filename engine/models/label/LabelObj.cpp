@@ -12,6 +12,8 @@
 #include "engine/models/types/TextType.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/RenderPass.h"
+#include "engine/render/visual/FrameContext.h"
 #include "engine/render/gfx/RenderDevice.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 #include "wximpl/sync/LomixList.h"
@@ -30,6 +32,10 @@ LabelObj::~LabelObj() {
 CRenderDevice* LabelObj::Device() const {
   if (m_pRenderDevice) return m_pRenderDevice;
   return g_pGraphicsManager ? g_pGraphicsManager->m_pRenderDevice : nullptr;
+}
+
+CRenderDevice* LabelObj::DeviceFor(const tFrameContext& frame) const {
+  return m_pRenderDevice ? m_pRenderDevice : frame.device;
 }
 
 void LabelObj::AddLabel(CLabel* label) {
@@ -164,9 +170,9 @@ int LabelObj::ResetExposureTime() {
   return 1;
 }
 
-double LabelObj::CameraHeightAboveGround() {
-  CGraphicsManager* gm = g_pGraphicsManager;
-  CMPTEngine* engine = CMPTEngine::Current();
+double LabelObj::CameraHeightAboveGround(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
+  CMPTEngine* engine = frame.terrain;
   if (gm == nullptr || engine == nullptr) return -1;
   double p[3] = {gm->m_CamPos[0], gm->m_CamPos[1], gm->m_CamPos[2]};
   if (gm->IsGlobe()) gm->MetersToLatLong(p);
@@ -239,12 +245,12 @@ void LabelObj::LinkTransparent() {
   m_Transparent.clear();
 }
 
-int LabelObj::CalculateScreenBox() {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int LabelObj::CalculateScreenBox(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
   m_pDrawHead = m_pDrawBoundary = nullptr;
   if (gm == nullptr) return 0;
   double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
-  CLabel::m_HeightAboveGround = CameraHeightAboveGround();
+  CLabel::m_HeightAboveGround = CameraHeightAboveGround(frame);
   std::fill(std::begin(m_pDupBits), std::end(m_pDupBits), 0u);
   for (tTileList* l = m_pObjList; l; l = l->next) {
     if (!gm->IsTileVisible(l->tile)) continue;
@@ -278,9 +284,9 @@ int LabelObj::CalculateScreenBox() {
   return 0;
 }
 
-void LabelObj::DrawPrimitives() {
-  CGraphicsManager* gm = g_pGraphicsManager;
-  CRenderDevice* d = Device();
+void LabelObj::DrawPrimitives(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
+  CRenderDevice* d = DeviceFor(frame);
   if (gm == nullptr || d == nullptr) return;
   for (int i = 0; i < 3; ++i) m_Axis[i] = gm->m_Rot[2][i];
   if (m_bNoTransform < 0) m_bNoTransform = gm->IsNoTransform() ? 1 : 0;
@@ -288,7 +294,9 @@ void LabelObj::DrawPrimitives() {
   const double nearPlane = gm->m_NearPlane;
   gm->m_NearPlane = nearPlane * 1.05;
   gm->SetFrontBackClip();
-  const bool pass2 = gm->m_RenderPass == 2;
+  // The labels nearer than the boundary are drawn with the terrain's layer,
+  // the others with the objects' layer.
+  const bool pass2 = frame.pass == tRenderPass::kObjectsLayer;
   int code = 0;
   code |= d->SetShadeModeFlat();
   code |= d->EnableBlend();
@@ -315,14 +323,14 @@ void LabelObj::DrawPrimitives() {
   for (; label; label = label->m_pNextDraw) {
     if (label->SetVertices()) {
       g_LomixD3DErrorCode = 0;
-      if (label->m_nLockMode <= 0) DrawLabelDecal(label, background);
-      else DrawLabelAxis(label, background);
+      if (label->m_nLockMode <= 0) DrawLabelDecal(frame, label, background);
+      else DrawLabelAxis(frame, label, background);
       if (g_LomixD3DErrorCode != 0) {
         failed = true;
         break;
       }
     }
-    if (gm->m_RenderPass == 1 && label == m_pDrawBoundary) break;
+    if (frame.pass == tRenderPass::kTerrainLayer && label == m_pDrawBoundary) break;
   }
   if (background) d->Remove3DObject(background);
   if (failed) {

@@ -6,8 +6,9 @@
 // are visible, suppresses duplicates of the same picture and text through a
 // 1024-slot table, and orders the visible ones into a draw list: opaque
 // labels at its head, the others after the boundary farthest first. The
-// render passes draw that list (pass 1 up to the boundary, pass 2 after it,
-// any other pass all of it); LabelDraw.cpp draws one label.
+// render passes draw that list (the terrain's layer up to the boundary, the
+// objects' layer after it, the one-pass frame all of it); LabelDraw.cpp draws
+// one label.
 //
 // The queries are virtual so that the objects manager's tests can stand in
 // labels at set distances; the camera's height above the ground is virtual
@@ -53,9 +54,10 @@ class LabelObj : public PrimObj {
   void SetFarLabel() {}
 
   // Each frame: visibility, duplicates and the draw order; 0.
-  int CalculateScreenBox() override;
-  // Draws the draw list in the graphics manager's render pass.
-  void DrawPrimitives() override;
+  int CalculateScreenBox(const tFrameContext& frame) override;
+  // Draws the draw list in the frame's pass, with the manager's own device
+  // or else the frame's.
+  void DrawPrimitives(const tFrameContext& frame) override;
   // The labels of a reloaded animated type show its first frame again; a
   // negative scale becomes a scale from the image width. 0.
   int Refresh(CLomixLoadable* loadable) override;
@@ -75,12 +77,12 @@ class LabelObj : public PrimObj {
 
   // Draws one label in screen space or standing in the world (LabelDraw.cpp);
   // 1 drawn, 0 on a device error or without text to draw.
-  int DrawLabelDecal(CLabel* label, C3DObject* object);
-  int DrawLabelAxis(CLabel* label, C3DObject* object);
+  int DrawLabelDecal(const tFrameContext& frame, CLabel* label, C3DObject* object);
+  int DrawLabelAxis(const tFrameContext& frame, CLabel* label, C3DObject* object);
 
-  // The camera's height above the terrain; -1 when the terrain there is
-  // unknown.
-  virtual double CameraHeightAboveGround();
+  // The camera's height above the terrain of the frame's engine; -1 when the
+  // terrain there is unknown.
+  virtual double CameraHeightAboveGround(const tFrameContext& frame);
 
   // The draw list of the current frame.
   CLabel* DrawHead() const { return m_pDrawHead; }
@@ -111,6 +113,8 @@ class LabelObj : public PrimObj {
   void LinkTransparent();
   // The device that vertex objects come from.
   CRenderDevice* Device() const;
+  // The device a frame draws with: the layer's own, else the frame's.
+  CRenderDevice* DeviceFor(const tFrameContext& frame) const;
   // The label's text drawing shares the screen buffer and the no-transform
   // answer.
   friend class CLabel;

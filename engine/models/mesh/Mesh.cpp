@@ -12,6 +12,7 @@
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
+#include "engine/render/visual/FrameContext.h"
 
 namespace {
 
@@ -293,8 +294,9 @@ void CMesh::RescaleTextureCoordinates(tMeshGroup& g) {
   g.uScale = su, g.vScale = sv;
 }
 
-int CMesh::DrawPrimitive(CRenderDevice* device) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CMesh::DrawPrimitive(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
+  CRenderDevice* device = frame.device;
   if (!m_bShow || !device || !gm || !m_p3DObject || !m_pTriangles) return 1;
   // Over see-through terrain the mesh is drawn white and untextured.
   const bool blackAndWhite = IsBlackAndWhiteObject() != 0;

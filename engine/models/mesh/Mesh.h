@@ -73,7 +73,7 @@ class CMesh : public CPrimitive {
                  const _LomixMaterial* materials, void*, int);
 
   int GetObjectType(CLomixLoadable** out) override;
-  int DrawPrimitive(CRenderDevice* device) override;
+  int DrawPrimitive(const tFrameContext& frame) override;
   int SetFillColor(double r, double g, double b, double a) override;
   int SetFillMode(int mode) override;
   int SetPosition(double x, double y, double z) override;

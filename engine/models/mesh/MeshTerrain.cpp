@@ -14,6 +14,7 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
 #include "engine/render/gfx/TextureManager.h"
+#include "engine/render/visual/FrameContext.h"
 
 namespace {
 
@@ -264,8 +265,9 @@ int CMeshTerrain::DrawTexturedPoly(stPoly* poly, int bx, int by, int level) {
   return 1;
 }
 
-int CMeshTerrain::DrawPrimitive(CRenderDevice* device) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CMeshTerrain::DrawPrimitive(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
+  CRenderDevice* device = frame.device;
   if (!m_bVisible || !device || !gm) return 1;
   if (!m_bCameraRelative)
     for (int i = 0; i < m_nVertices && size_t(i) < m_VertexMarks.size(); ++i) m_VertexMarks[size_t(i)] = 1;

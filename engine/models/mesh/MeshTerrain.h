@@ -85,7 +85,7 @@ class CMeshTerrain : public CPrimitive {
   // it: its number (x, y and level written back), or -1.
   int FindBlockTexture(int* x, int* y, int* level);
   int CalculateScreenBox(double* nearD, double* farD, _RECT* rect);
-  int DrawPrimitive(CRenderDevice* device) override;
+  int DrawPrimitive(const tFrameContext& frame) override;
   int SetHeights(int level) override;
   int SetFillMode(int) override;
   CLomixLoadable* GetLoadable() override;

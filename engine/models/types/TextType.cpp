@@ -15,7 +15,8 @@ namespace {
 
 constexpr double kColourTolerance = 0.001;
 
-char* CopyText(const char* text) {
+// A new copy of the string on the heap (released with free); null for null.
+char* DuplicateString(const char* text) {
   if (text == nullptr) return nullptr;
   const size_t n = std::strlen(text) + 1;
   char* copy = static_cast<char*>(std::malloc(n));
@@ -59,7 +60,7 @@ int CalcIDX(const char* text) {
 
 CTextType::CTextType(const _LomixLabel* label, int bitsPerPixel)
     : CResourceType(LOADABLE_TEXT), m_Label(*label), m_nDepth(bitsPerPixel) {
-  m_Label.text = CopyText(label->text);
+  m_Label.text = DuplicateString(label->text);
   m_nIndex = CalcIDX(m_Label.text);
   if (m_Label.backRed == 0 && m_Label.backGreen == 0 && m_Label.backBlue == 0) m_Label.backOpacity = 0;
   m_dOpacity = m_Label.backOpacity;

@@ -12,8 +12,10 @@
 // drawing thread; otherwise it is requested from the pool's update threads
 // and the span ends (or draws from a coarser cached tile).
 //
-// Threads: the drawing thread only; the request state below is process-wide
-// and not locked (one fill at a time).
+// Each fill keeps its tile request (tTileRequest) for itself, so the state
+// of one fill never leaks into the next.
+//
+// Threads: the drawing thread only.
 #pragma once
 
 #include <cstdint>
@@ -41,23 +43,30 @@ inline int PlugTileKey(int plugId, int level, int x, int y) {
 void FillPixel_Texture2(uint32_t* colours, uint16_t* heights, int count, int column, int row, void* param);
 void FillPixel_Height2(uint32_t* colours, uint16_t* heights, int count, int column, int row, void* param);
 
-// The current tile request of a fill.
-extern int g_xn, g_yn, g_level, g_plugid, g_sizex, g_sizey;
-extern tGeoTextureDrawParam* g_data;
-extern const unsigned char* g_tmpbuf;
-extern int g_bBlockFinal;
-extern int g_ScaleFlag;
+// The tile request of one fill: the source pixel the walk stands on, the
+// level and source in use, the source's size at that level, and what the
+// lookup found.
+struct tTileRequest {
+  int x = 0, y = 0;                  // the source pixel, at the level in use
+  int level = 0;
+  int plugId = 0;
+  int sizeX = 0, sizeY = 0;
+  tGeoTextureDrawParam* data = nullptr;
+  const unsigned char* pixels = nullptr;  // the tile found (ChangeBlock -4)
+  bool final = false;                // the tile found holds the finest data of its area
+  bool coarserLevels = true;         // Add2Pool may look at coarser cached levels
+};
 
-// Finds the tile of the current request: -4 when it is in g_tmpbuf (read now
+// Finds the tile of the request: -4 when it is in request.pixels (read now
 // under kSettingLoadNow); -1 when it cannot be had (a failed read leaves the
 // slot free and the index alone); otherwise Add2Pool's answer. The cached
 // case is inline: the fillers call it at every change of tile.
-inline int ChangeBlock();
+inline int ChangeBlock(tTileRequest& request);
 // ChangeBlock when the index does not lead to the tile.
-int ChangeBlockMissed(int key, int slot);
+int ChangeBlockMissed(tTileRequest& request, int key, int slot);
 // Requests the tile from the update threads and looks for a coarser cached
 // level holding the pixel: that level (1 or more), or -1.
-int Add2Pool();
+int Add2Pool(tTileRequest& request);
 
 // The pool's tile (x, y) of level of source plugId, tile origins, when the
 // key index leads to it ready: its slot record, its use stamp renewed; else
@@ -73,13 +82,13 @@ inline tPlugs_Tile* LookupTile(int x, int y, int level, int plugId, int* slot) {
   return &tile;
 }
 
-inline int ChangeBlock() {
-  const int x = g_xn & ~0xFF, y = g_yn & ~0xFF;
+inline int ChangeBlock(tTileRequest& request) {
+  const int x = request.x & ~0xFF, y = request.y & ~0xFF;
   int slot = -1;
-  if (tPlugs_Tile* tile = LookupTile(x, y, g_level, g_plugid, &slot)) {
-    if (tile->nExtra == 1) g_bBlockFinal = 1;  // the finest data of its area
-    g_tmpbuf = tile->pixels.data();
+  if (tPlugs_Tile* tile = LookupTile(x, y, request.level, request.plugId, &slot)) {
+    if (tile->nExtra == 1) request.final = true;  // the finest data of its area
+    request.pixels = tile->pixels.data();
     return -4;
   }
-  return ChangeBlockMissed(PlugTileKey(g_plugid, g_level, x, y), slot);
+  return ChangeBlockMissed(request, PlugTileKey(request.plugId, request.level, x, y), slot);
 }

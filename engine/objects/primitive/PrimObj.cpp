@@ -7,6 +7,8 @@
 #include "engine/core/lomix/LomixGlobals.h"
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/RenderPass.h"
+#include "engine/render/visual/FrameContext.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 
 namespace {
@@ -107,11 +109,11 @@ void PrimObj::OptimizeObjects() {
   }
 }
 
-int PrimObj::CalculateScreenBox() {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int PrimObj::CalculateScreenBox(const tFrameContext& frame) {
+  CGraphicsManager* gm = frame.graphics;
   if (gm) {
-    _RECT box = {gm->m_ViewportX, gm->m_ViewportY, gm->m_ViewportX + gm->m_ViewportWidth,
-                 gm->m_ViewportY + gm->m_ViewportHeight};
+    const tViewport& v = frame.viewport;
+    _RECT box = {v.x, v.y, v.x + v.width, v.y + v.height};
     double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
     for (tTileList* l = m_pObjList; l; l = l->next) {
       if (!gm->IsTileVisible(l->tile)) continue;  // its primitives keep their flags
@@ -131,15 +133,15 @@ int PrimObj::CalculateScreenBox() {
   return 0;
 }
 
-void PrimObj::DrawPrimitives() {
-  CRenderDevice* d = m_pRenderDevice;
-  CGraphicsManager* gm = g_pGraphicsManager;
+void PrimObj::DrawPrimitives(const tFrameContext& frame) {
+  CRenderDevice* d = frame.device;
+  CGraphicsManager* gm = frame.graphics;
   if (!d || !gm) return;
-  const int pass = gm->m_RenderPass;
-  int code = d->SetShadeModeFlat() | d->EnableBlend() | d->SetBlendModeAlpha() | d->DisableCullMode() |
-             d->EnableZTest();
-  code |= pass == 2 ? d->DisableZWrite() : d->EnableZWrite();
-  code |= d->EnableColorKey() | d->EnableTexturePerspective() | d->ApplyTextureFilter() | d->SetNoTexture();
+  const tRenderPass pass = frame.pass;
+  int code = BeginShapePass(*d, pass);
+  code |= d->EnableTexturePerspective();
+  code |= d->ApplyTextureFilter();
+  code |= d->SetNoTexture();
   CPrimitive::m_TextureWasSet = 0;
   CPrimitive::m_BlendState = -1;
   if (code != 0) {
@@ -152,14 +154,13 @@ void PrimObj::DrawPrimitives() {
     if (!gm->IsTileVisible(l->tile)) continue;
     for (CWorldObject* o = l->first; o; o = o->m_pNext) {
       CPrimitive* p = AsPrimitive(o);
+      // Solid, coloured primitives belong with the terrain's layer.
       const bool opaque = p->IsSolid() && !p->IsBlackAndWhiteObject();
-      if ((pass == 1 && !opaque) || (pass == 2 && opaque)) continue;
-      if (!p->DrawPrimitive(d)) return;
+      if (!DrawnInPass(pass, opaque)) continue;
+      if (!p->DrawPrimitive(frame)) return;
     }
   }
-  code = 0;
-  if (pass == 2) code |= d->EnableZWrite();
-  code |= d->SetCullModeCCW();
+  code = EndShapePass(*d, pass);
   d->SetNoTexture();
   if (code != 0) g_LomixD3DErrorCode |= code;
 }

@@ -73,10 +73,11 @@ class PrimObj : public UvisObj {
   void OptimizeObjects() override;
   // Every listed primitive's screen box and visibility; sets the visible
   // flag; 0.
-  int CalculateScreenBox() override;
-  // Draws the primitives of visible tiles in the graphics manager's render
-  // pass: 1 the opaque ones, 2 the rest, any other value all of them.
-  void DrawPrimitives() override;
+  int CalculateScreenBox(const tFrameContext& frame) override;
+  // Draws the primitives of visible tiles in the frame's pass with the
+  // frame's device: the terrain's layer the opaque ones, the objects' layer
+  // the rest, the one-pass frame all of them.
+  void DrawPrimitives(const tFrameContext& frame) override;
   // Files the primitive again at the head of the global tile's list when flag
   // is not negative; 1.
   int SendToBack(void* primitive, int flag) override;

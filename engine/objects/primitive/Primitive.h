@@ -28,6 +28,7 @@
 
 #include "engine/objects/primitive/WorldObject.h"
 #include "engine/objects/raster/PixelFillers.h"
+#include "engine/render/visual/FrameContext.h"
 
 class C3DObject;
 class CRenderDevice;
@@ -181,9 +182,10 @@ class CPrimitive : public CWorldObject {
   // The fade band at camera distance dist and the factor (1 opaque) to apply
   // to alpha beyond its start; 0 when the primitive is beyond the band.
   int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
-  // Draws the primitive for the current frame; 1, or 0 on a device error
-  // (the device's code in g_LomixD3DErrorCode and the error text written).
-  virtual int DrawPrimitive(CRenderDevice* device);
+  // Draws the primitive in the frame with the frame's device; 1, or 0 on a
+  // device error (the device's code in g_LomixD3DErrorCode and the error
+  // text written).
+  virtual int DrawPrimitive(const tFrameContext& frame);
   // Colours from components in 0..1 (see PrimitiveDraw.cpp for how each
   // moves the fill mode).
   virtual int SetFillColor(double r, double g, double b, double a);

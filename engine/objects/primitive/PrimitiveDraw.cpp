@@ -14,6 +14,7 @@
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/TextureManager.h"
+#include "engine/render/visual/FrameContext.h"
 
 namespace {
 
@@ -393,9 +394,10 @@ tVec Cross(tVec a, tVec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.
 
 }  // namespace
 
-int CPrimitive::DrawPrimitive(CRenderDevice* device) {
+int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
   if (!m_bShow) return 1;
-  CGraphicsManager* gm = g_pGraphicsManager;
+  CGraphicsManager* gm = frame.graphics;
+  CRenderDevice* device = frame.device;
   C3DObject* o = m_p3DObject;
   const int n = m_nVertices;
   if (!gm || !o || !device || n <= 0 || !m_pVertices) return 1;

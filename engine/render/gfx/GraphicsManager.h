@@ -25,6 +25,7 @@
 #include "engine/core/math/Constants.h"
 #include "engine/render/gfx/TerrainDrawerBase.h"
 #include "engine/render/gfx/RenderDevice.h"
+#include "engine/render/gfx/RenderPass.h"
 #include "engine/render/gfx/Tile.h"
 
 class GlbDevice;
@@ -310,7 +311,7 @@ class CGraphicsManager {
   // value): read by the earth model, its queries and the see-through
   // distance of the objects manager.
   float m_UndergroundDepth = 0;
-  int m_RenderPass = 0;
+  tRenderPass m_RenderPass = tRenderPass::kOnePass;
   int m_SameViewpoint = 0;
   double m_NearFloor = 0;
   CRenderDevice* m_pRenderDevice = nullptr;  // owned

@@ -21,7 +21,7 @@ int UvisObj::CheckVisible() {
   return 0;
 }
 
-int UvisObj::Render() {
-  DrawPrimitives();
+int UvisObj::Render(const tFrameContext& frame) {
+  DrawPrimitives(frame);
   return 1;
 }

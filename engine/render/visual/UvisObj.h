@@ -4,7 +4,8 @@
 // visual type, and calls them every frame: CalculateScreenBox in the
 // visibility pass (a manager then reports the nearest and farthest distance of
 // its objects, from which the near and far planes are set), Render in the
-// drawing pass.
+// drawing pass. Both get the frame record (tFrameContext): the graphics
+// manager, render device, pass, viewport and terrain engine of the frame.
 //
 // A registered manager (constructor flag on) announces itself to the graphics
 // manager as a user visual and takes the graphics manager's render device;
@@ -25,6 +26,7 @@
 #include <cstdint>
 
 #include "engine/render/gfx/Tile.h"
+#include "engine/render/visual/FrameContext.h"
 
 class CGraphicsManager;
 class CRenderDevice;
@@ -89,12 +91,12 @@ class UvisObj : public ITileManagerObj {
 
   // Sets the visible flag; 0.
   virtual int CheckVisible();
-  virtual void DrawPrimitives() {}
+  virtual void DrawPrimitives(const tFrameContext& /*frame*/) {}
   // Draws (DrawPrimitives); 1.
-  virtual int Render();
+  virtual int Render(const tFrameContext& frame);
   // The visibility pass: updates the distances; negative fails the frame,
   // positive is a warning. 0 in the base.
-  virtual int CalculateScreenBox() { return 0; }
+  virtual int CalculateScreenBox(const tFrameContext& /*frame*/) { return 0; }
   virtual int SendToBack(void* /*object*/, int /*flag*/) { return 0; }
   // A loadable of a kind the manager draws was reloaded; non-zero ends the
   // objects manager's search.

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "engine/render/visual/FrameContext.h"
+
 class UvisObj;
 
 class ISkyVisual {
@@ -23,7 +25,7 @@ class ITerrainVisual {
  public:
   virtual ~ITerrainVisual() = default;
   // Runs a non-polygonal terrain engine's frame; negative fails the frame.
-  virtual int RenderVoxelTerrain() = 0;
+  virtual int RenderVoxelTerrain(const tFrameContext& frame) = 0;
   // How the terrain asks its objects manager for the first-object manager
   // (visual type 3), which engine type 1 needs; installed by the objects
   // manager when it makes the terrain.

@@ -15,6 +15,7 @@
 #include "engine/objects/primitive/PrimObj.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace orvtest {
 
@@ -54,10 +55,10 @@ class ModelPictureWorld {
   SwappedFrame Draw(PrimObj& objects, const std::string& name) {
     objects.m_pRenderDevice = gl.world.m_pRenderDevice;
     gl.Begin();
-    objects.CalculateScreenBox();
+    objects.CalculateScreenBox(orvtest::FrameFor(gl.world, objects));
     for (int pass : {1, 2}) {
-      gl.world.m_RenderPass = pass;
-      objects.DrawPrimitives();
+      gl.world.m_RenderPass = tRenderPass(pass);
+      objects.DrawPrimitives(orvtest::FrameFor(gl.world, objects));
     }
     SwappedFrame frame = gl.End();
     frame.WritePng(name + ".png");

@@ -5,6 +5,7 @@
 #include "engine/scene/FirstObj.h"
 #include "engine/scene/XFileObj.h"
 #include "tests/engine/scene/SceneDoubles.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace scenetest {
 namespace {
@@ -27,19 +28,19 @@ class OwnManagers : public testing::Test {
 
 TEST_F(OwnManagers, TheFirstObjectCopiesDepthOnlyWithItsFlag) {
   CFirstObj first;
-  EXPECT_EQ(first.Render(), 1);
+  EXPECT_EQ(first.Render(orvtest::FrameFor(gm, first)), 1);
   EXPECT_EQ(gm.copies, 0);
   first.m_bCopyZBuffer = 1;
-  EXPECT_EQ(first.Render(), 1);
+  EXPECT_EQ(first.Render(orvtest::FrameFor(gm, first)), 1);
   gm.copyFails = 20;
-  EXPECT_EQ(first.Render(), 0);
+  EXPECT_EQ(first.Render(orvtest::FrameFor(gm, first)), 0);
   EXPECT_EQ(gm.copies, 2);
 }
 
 TEST_F(OwnManagers, TheFirstObjectsNearestIsTheGraphicsManagers) {
   CFirstObj first;
   gm.m_NearestDist = 42;
-  EXPECT_EQ(first.CalculateScreenBox(), 0);
+  EXPECT_EQ(first.CalculateScreenBox(orvtest::FrameFor(gm, first)), 0);
   EXPECT_EQ(first.m_dNearest, 42);
 }
 
@@ -47,9 +48,9 @@ TEST_F(OwnManagers, ModelsAreDrawnByTheGraphicsManager) {
   CXFileObj models;
   gm.usingUvis = 1;
   gm.modelResult = 5;
-  EXPECT_EQ(models.Render(), 1);
+  EXPECT_EQ(models.Render(orvtest::FrameFor(gm, models)), 1);
   gm.usingUvis = 0;
-  EXPECT_EQ(models.Render(), -5);
+  EXPECT_EQ(models.Render(orvtest::FrameFor(gm, models)), -5);
 }
 
 }  // namespace

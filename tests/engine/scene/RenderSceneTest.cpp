@@ -162,7 +162,7 @@ TEST_F(RenderScene, SeenThroughTheManagersDrawTwiceWithoutTheShadow) {
     expected.push_back("Flare");
   }
   EXPECT_EQ(Renders(log), expected);
-  EXPECT_EQ(gm.m_RenderPass, 0);
+  EXPECT_EQ(gm.m_RenderPass, tRenderPass::kOnePass);
 }
 
 TEST_F(RenderScene, AGraphicsManagerDrawingThroughItsObjectsDrawsEverything) {

@@ -98,12 +98,12 @@ class CSceneGraphicsManager : public orvtest::CNullGraphicsManager {
 class CRecordingVisual : public UvisObj {
  public:
   CRecordingVisual(Log* log, int registered = 1) : UvisObj(registered), m_pLog(log) {}
-  int Render() override {
-    const int pass = g_pGraphicsManager->m_RenderPass;
+  int Render(const tFrameContext& frame) override {
+    const int pass = int(frame.pass);
     m_pLog->push_back("Render " + std::to_string(m_nVisualType) + (pass ? "/" + std::to_string(pass) : ""));
     return 1;
   }
-  int CalculateScreenBox() override {
+  int CalculateScreenBox(const tFrameContext&) override {
     m_pLog->push_back("Box " + std::to_string(m_nVisualType));
     m_dNearest = nearest;
     m_dFarthest = farthest;
@@ -130,7 +130,7 @@ class CRecordingSky : public CRecordingVisual, public ISkyVisual {
 class CRecordingTerrain : public CRecordingVisual, public ITerrainVisual {
  public:
   using CRecordingVisual::CRecordingVisual;
-  int RenderVoxelTerrain() override {
+  int RenderVoxelTerrain(const tFrameContext&) override {
     m_pLog->push_back("Voxel");
     return voxelResult;
   }

@@ -29,7 +29,7 @@ class ShadowPass : public SceneTest {
   }
   Log Run() {
     log.clear();
-    result = shadow->Render();
+    result = shadow->Render(CLomixObjectsManager::CurrentFrame());
     return log;
   }
   UvisObj* shadow;

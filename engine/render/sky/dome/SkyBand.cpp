@@ -104,7 +104,7 @@ CSkyObj::tRing CSkyObj::HorizonRing() const {
   return ring;
 }
 
-void CSkyObj::DrawPrimitives() {
+void CSkyObj::DrawPrimitives(const tFrameContext& /*frame*/) {
   if (!m_SkyMode || InSpecialMode(kSkyModeUnderground) || InSpecialMode(kSkyModeSecondPass) ||
       !m_pManager->m_pRenderDevice || !m_pBand) {
     return;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/gfx/RenderPass.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ uint32_t CSkyObj::Tint(uint32_t colour, const tSkyRampEntry& entry, double weigh
 
 // The sky's visual object stands far out along the view, so that it sorts
 // behind everything else.
-int CSkyObj::CalculateScreenBox() {
+int CSkyObj::CalculateScreenBox(const tFrameContext& /*frame*/) {
   if (!m_SkyMode) {
     m_ClearColour = kSpaceColour;
     return 0;
@@ -209,7 +210,7 @@ int CSkyObj::CalculateScreenBox() {
 bool CSkyObj::InSpecialMode(int mode) const {
   switch (mode) {
     case kSkyModeUnderground: return m_pManager->m_Underground != 0;
-    case kSkyModeSecondPass: return m_pManager->m_RenderPass == 2;
+    case kSkyModeSecondPass: return m_pManager->m_RenderPass == tRenderPass::kObjectsLayer;
     case kSkyModePoster: return m_pManager->GetPosterRenderRatio() != 1.0;
     default: return false;
   }

@@ -118,8 +118,8 @@ class CSkyObj : public UvisObj, public ISkyVisual {
 
   // --- The visual object, in the base's order ---
   int CheckVisible() override { return 0; }
-  void DrawPrimitives() override;
-  int CalculateScreenBox() override;
+  void DrawPrimitives(const tFrameContext& frame) override;
+  int CalculateScreenBox(const tFrameContext& frame) override;
   void ClearTiles() override;
   int SaveIntersect() override { return 0; }
   // The sky has no box to load: the result says loaded. 0.

@@ -5,22 +5,22 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
+#include "engine/render/visual/FrameContext.h"
 
-int CMptObj::RenderEngineFrame() {
+int CMptObj::RenderEngineFrame(CMPTEngine* engine) {
   CGraphicsManager* gm = m_pGraphicsManager;
   const int* size = gm->GetMPTWorkSurface();
   _MPTWORKSURFACE surface{0, 0, size[0], size[1]};
-  CMPTEngine* engine = CMPTEngine::Current();
   return engine != nullptr ? engine->Render(&gm->m_LastViewpoint, &surface) : MPT_ERR_NO_ENGINE;
 }
 
-int CMptObj::CalculateScreenBox() {
+int CMptObj::CalculateScreenBox(const tFrameContext& frame) {
   CGraphicsManager* gm = m_pGraphicsManager;
   if (gm == nullptr || !gm->m_PolygonalEngine) return 0;
   const bool globe = gm->IsGlobe();
-  CMPTEngine* engine = CMPTEngine::Current();
+  CMPTEngine* engine = frame.terrain;
   if (!globe && engine != nullptr) engine->SetFrontBackClip(gm->m_NearPlane, gm->m_FarPlane);
-  const int result = RenderEngineFrame();
+  const int result = RenderEngineFrame(engine);
   double nearest = 0, farthest = 0;
   if (engine != nullptr) engine->GetFrontBackClip(&nearest, &farthest);
   if (nearest != 0 && farthest != 0) {
@@ -35,11 +35,11 @@ int CMptObj::CalculateScreenBox() {
   return result;
 }
 
-void CMptObj::DrawPrimitives() {
+void CMptObj::DrawPrimitives(const tFrameContext& frame) {
   CGraphicsManager* gm = m_pGraphicsManager;
   if (m_nEngineType != 2 || gm == nullptr) return;
   if (m_pRenderDevice != nullptr) m_pRenderDevice->EnableZTest();
-  CMPTEngine* engine = CMPTEngine::Current();
+  CMPTEngine* engine = frame.terrain;
   if (engine == nullptr) return;
   engine->SetFrontBackClip(gm->m_NearPlane, gm->m_FarPlane);
   engine->DrawPrimitive();
@@ -57,11 +57,11 @@ int CMptObj::LoadIntersectBBox(int, tBBoxReturn* box) {
   return 0;
 }
 
-int CMptObj::RenderVoxelTerrain() {
+int CMptObj::RenderVoxelTerrain(const tFrameContext& frame) {
   CGraphicsManager* gm = m_pGraphicsManager;
   if (m_nEngineType == 2 || gm == nullptr) return 0;
   const int prepared = gm->PrepareWorkSurface();
-  const int rendered = RenderEngineFrame();
+  const int rendered = RenderEngineFrame(frame.terrain);
   const int copied = gm->CopyTerrainImage();
   for (int rc : {prepared, rendered, copied})
     if (rc != 0) return rc;

@@ -2,7 +2,8 @@
 // In the frame's visibility pass CalculateScreenBox runs the terrain engine's
 // frame (MPTRender) and reports the terrain's nearest and farthest distances;
 // in the drawing pass DrawPrimitives draws the engine's model
-// (MPTDrawPrimitive). The graphics manager is the one it was made on.
+// (MPTDrawPrimitive). The graphics manager is the one it was made on; the
+// terrain engine is the frame's (tFrameContext::terrain).
 //
 // The graphics manager keeps its work surface as width and height
 // (GetMPTWorkSurface); the engine's record has them as its third and fourth
@@ -13,6 +14,8 @@
 
 #include "engine/render/visual/UvisObj.h"
 #include "engine/render/visual/VisualRoles.h"
+
+class CMPTEngine;
 
 class CMptObj : public UvisObj, public ITerrainVisual {
  public:
@@ -25,13 +28,13 @@ class CMptObj : public UvisObj, public ITerrainVisual {
   int CheckVisible() override { return 0; }
   // Engine type 2 only: depth test on, the manager's clip distances to the
   // engine, and the engine draws its model.
-  void DrawPrimitives() override;
+  void DrawPrimitives(const tFrameContext& frame) override;
   // The engine's frame; its result (a disk error once, else 0).
-  int CalculateScreenBox() override;
+  int CalculateScreenBox(const tFrameContext& frame) override;
   int SaveIntersect() override { return 0; }
   int LoadIntersectBBox(int, tBBoxReturn* box) override;
   // 0 for engine type 2; another type's frame goes through the work surface.
-  int RenderVoxelTerrain() override;
+  int RenderVoxelTerrain(const tFrameContext& frame) override;
 
   // The terrain engine's type (from the interface when it is set). Type 1
   // also makes the first-object manager (through the objects manager) and
@@ -41,7 +44,9 @@ class CMptObj : public UvisObj, public ITerrainVisual {
   int GetEngineType() const { return m_nEngineType; }
 
  private:
-  int RenderEngineFrame();
+  // The engine's frame on the graphics manager's work surface; without an
+  // engine, MPT_ERR_NO_ENGINE.
+  int RenderEngineFrame(CMPTEngine* engine);
 
   int m_nEngineType = 0;
   std::function<UvisObj*()> m_MakeFirst;

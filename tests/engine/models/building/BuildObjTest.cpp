@@ -13,6 +13,7 @@
 #include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/engine/models/building/BuildingFixture.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace orvtest {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(BuildingLayer, TwoPassBlackAndWhiteModeDrawsBuildingsByTheirFirstFlag) {
   CBuilding* marked = Add(Box(-30, -110, -10, -90, -10, 10), 0x01);
   CBuilding* plain = Add(Box(10, -110, 30, -90, -10, 10), 0x00);
   ASSERT_TRUE(marked && plain);
-  layer.CalculateScreenBox();
+  layer.CalculateScreenBox(orvtest::FrameFor(gm, layer));
   // Each building's draws tell which it is by the side of the view they fall on.
   auto sides = [this] {
     std::vector<std::string> out;
@@ -93,9 +94,9 @@ TEST_F(BuildingLayer, TwoPassBlackAndWhiteModeDrawsBuildingsByTheirFirstFlag) {
   for (const tCase& c : {tCase{"pass 1", 1, {"marked"}}, tCase{"pass 2", 2, {"plain"}},
                          tCase{"one pass", 0, {"marked", "plain"}}}) {
     SCOPED_TRACE(c.name);
-    gm.m_RenderPass = c.pass;
+    gm.m_RenderPass = tRenderPass(c.pass);
     device.calls.clear();
-    layer.DrawPrimitives();
+    layer.DrawPrimitives(orvtest::FrameFor(gm, layer));
     EXPECT_EQ(sides(), c.drawn);
   }
 }
@@ -121,7 +122,7 @@ TEST_F(BuildingLayer, ObjectsOfATileStopAtTheLimit) {
 
 TEST_F(BuildingLayer, PickTakesOnlyPickableBuildingsUnlessAllAreAsked) {
   CBuilding* b = Add(Box(-10, -110, 10, -90, -10, 10), 0x00);
-  layer.CalculateScreenBox();
+  layer.CalculateScreenBox(orvtest::FrameFor(gm, layer));
   double d = 0;
   EXPECT_EQ(layer.PointOnBuilding(100, 100, &d, 0), nullptr);
   EXPECT_EQ(layer.PointOnBuilding(100, 100, &d, 1), b);

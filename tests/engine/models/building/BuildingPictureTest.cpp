@@ -16,6 +16,7 @@
 #include "engine/models/building/Building.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ class BuildingPicture : public testing::Test {
   // state checked after it.
   SwappedFrame Frame(const std::string& name) {
     gl.Begin();
-    layer.CalculateScreenBox();
-    gl.world.m_RenderPass = 0;
-    layer.DrawPrimitives();
+    layer.CalculateScreenBox(orvtest::FrameFor(gl.world, layer));
+    gl.world.m_RenderPass = tRenderPass::kOnePass;
+    layer.DrawPrimitives(orvtest::FrameFor(gl.world, layer));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
     SwappedFrame frame = gl.End();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;

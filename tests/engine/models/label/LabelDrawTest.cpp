@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/engine/models/label/LabelFixture.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ constexpr int kTriangleFan = 6;
 class LabelDraw : public LabelFixture {
  protected:
   std::vector<orvtest::CRecordingRenderDevice::tCall> DrawOnce() {
-    layer->CalculateScreenBox();
+    layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
     device.calls.clear();
-    gm.m_RenderPass = 0;
-    layer->DrawPrimitives();
+    gm.m_RenderPass = tRenderPass::kOnePass;
+    layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
     return device.Draws();
   }
 };

@@ -16,6 +16,7 @@
 #include "engine/models/texture/LomixTexture.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace orvtest {
 
@@ -31,7 +32,7 @@ class CClipRecordingManager : public CNullGraphicsManager {
 
 class CTestLabelLayer : public LabelObj {
  public:
-  double CameraHeightAboveGround() override { return heightAboveGround; }
+  double CameraHeightAboveGround(const tFrameContext&) override { return heightAboveGround; }
   double heightAboveGround = -1;
 };
 
@@ -77,9 +78,9 @@ class LabelFixture : public testing::Test {
   void DepthOf(double z, double depth) { gm.m_CamPos[2] = -z - depth; }
   // One frame of the layer: screen boxes, then a single-pass draw.
   void Frame() {
-    layer->CalculateScreenBox();
-    gm.m_RenderPass = 0;
-    layer->DrawPrimitives();
+    layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
+    gm.m_RenderPass = tRenderPass::kOnePass;
+    layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
   }
 
   CClipRecordingManager gm;

@@ -10,6 +10,7 @@
 
 #include "engine/models/types/Anim3DType.h"
 #include "tests/engine/models/label/LabelFixture.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ TEST_F(LabelLayer, OfTwoEqualLabelsOneIsDrawn) {
   for (const tCase& c : cases) {
     first->m_bVisible = c.firstBefore;
     later->m_bVisible = c.laterBefore;
-    layer->CalculateScreenBox();
+    layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
     EXPECT_EQ(first->m_bVisible, c.firstAfter) << c.what;
     EXPECT_EQ(later->m_bVisible, c.laterAfter) << c.what;
   }
   // Without the bit both are drawn.
   first->SetParam(0);
-  layer->CalculateScreenBox();
+  layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
   EXPECT_EQ(first->m_bVisible + later->m_bVisible, 2);
 }
 
@@ -73,7 +74,7 @@ TEST_F(LabelLayer, OpaqueInPassOneFadingInPassTwoFarthestFirst) {
     l->m_dFade = 0.2;
   }
   const std::vector<CLabel*> all = {firstFading, opaque, nearFading, farFading};
-  layer->CalculateScreenBox();
+  layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
   for (CLabel* l : all) ASSERT_EQ(l->m_bVisible, 1);
 
   struct tPass {
@@ -82,9 +83,9 @@ TEST_F(LabelLayer, OpaqueInPassOneFadingInPassTwoFarthestFirst) {
   } passes[] = {{1, {opaque, firstFading}}, {2, {farFading, nearFading}}, {0, {opaque, firstFading, farFading, nearFading}}};
   for (const tPass& p : passes) {
     SCOPED_TRACE(p.pass);
-    gm.m_RenderPass = p.pass;
+    gm.m_RenderPass = tRenderPass(p.pass);
     device.calls.clear();
-    layer->DrawPrimitives();
+    layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
     std::vector<CLabel*> drawn;
     for (const auto& d : device.Draws()) drawn.push_back(DrawnLabel(d, all));
     EXPECT_EQ(drawn, p.drawn);
@@ -102,10 +103,10 @@ TEST_F(LabelLayer, AnEmptyLayerLeavesTheNearClipAsItWas) {
   const double nearPlane = 7.882022474553885;
   ASSERT_NE(nearPlane * 1.05 / 1.05, nearPlane);
   gm.m_NearPlane = nearPlane;
-  layer->CalculateScreenBox();
+  layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
   EXPECT_EQ(layer->DrawHead(), nullptr);
   device.calls.clear();
-  layer->DrawPrimitives();
+  layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
   EXPECT_TRUE(device.Draws().empty());
   EXPECT_EQ(gm.m_NearPlane, nearPlane);
   ASSERT_EQ(gm.nearPlanes.size(), 2u);
@@ -203,7 +204,7 @@ TEST_F(LabelFiling, AListKeepsItsLabelsLargestVisibilityDistance) {
   list->tile->visible = 1;
   for (const tCase& c : cases) {
     list->tile->distance = c.tileDistance;
-    layer->CalculateScreenBox();
+    layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
     EXPECT_EQ(far->m_bVisible, c.visible) << "tile at " << c.tileDistance;
   }
 }
@@ -247,7 +248,7 @@ TEST_F(LabelLayer, PicksAWorldSpaceLabelWhereItsQuadLies) {
   standing->SetLockMode(1);
   standing->SetOrientation(90, 0, 0);  // stands upright
   standing->SetParam(kLabelParamPickable);
-  layer->CalculateScreenBox();
+  layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
   ASSERT_EQ(standing->m_bVisible, 1);
   // The quad spans x 0..20 and, from the anchor, 10 m along its up axis; at
   // 100 m a metre is 2 pixels.

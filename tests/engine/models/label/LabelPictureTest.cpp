@@ -19,6 +19,7 @@
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "wximpl/util/LayerInit.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -68,12 +69,12 @@ class LabelPicture : public testing::Test {
   // PNG, no OpenGL error pending).
   SwappedFrame Frame(const std::string& name) {
     gl.Begin();
-    layer.CalculateScreenBox();
-    lines.CalculateScreenBox();
+    layer.CalculateScreenBox(orvtest::FrameFor(gl.world, layer));
+    lines.CalculateScreenBox(orvtest::FrameFor(gl.world, lines));
     for (int pass : {1, 2}) {
-      gl.world.m_RenderPass = pass;
-      lines.DrawPrimitives();
-      layer.DrawPrimitives();
+      gl.world.m_RenderPass = tRenderPass(pass);
+      lines.DrawPrimitives(orvtest::FrameFor(gl.world, lines));
+      layer.DrawPrimitives(orvtest::FrameFor(gl.world, layer));
     }
     SwappedFrame frame = gl.End();
     frame.WritePng(name + ".png");

@@ -15,6 +15,7 @@
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/label/LabelFixture.h"
 #include "tests/engine/models/label/TextLabel.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ class LabelText : public orvtest::LabelFixture {
     return orvtest::AddWhiteOnBlueText(*layer, &m_text, text, x, y, -100);
   }
   std::vector<orvtest::CRecordingRenderDevice::tCall> DrawOnce() {
-    layer->CalculateScreenBox();
+    layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
     device.calls.clear();
-    gm.m_RenderPass = 0;
-    layer->DrawPrimitives();
+    gm.m_RenderPass = tRenderPass::kOnePass;
+    layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
     return device.Draws();
   }
   std::string m_text;

@@ -24,6 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 #include "tools/models/xwrite/XWriter.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -80,10 +81,10 @@ class MeshPicture : public ToolkitFixture {
   // One frame of the primitives added, written as PNG.
   SwappedFrame DrawFrame(const std::string& name) {
     gl.Begin();
-    prims.CalculateScreenBox();
+    prims.CalculateScreenBox(orvtest::FrameFor(gl.world, prims));
     for (int pass : {1, 2}) {
-      gl.world.m_RenderPass = pass;
-      prims.DrawPrimitives();
+      gl.world.m_RenderPass = tRenderPass(pass);
+      prims.DrawPrimitives(orvtest::FrameFor(gl.world, prims));
     }
     SwappedFrame frame = gl.End();
     frame.WritePng(name + ".png");

@@ -8,6 +8,7 @@
 
 #include "engine/models/mesh/MeshTerrain.h"
 #include "engine/objects/raster/PixelFillers.h"
+#include "engine/render/visual/FrameContext.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
@@ -183,7 +184,7 @@ TEST_F(MeshTerrainDraw, BlackAndWhiteDisplayDrawsTheFacesWhite) {
     mesh.m_bCameraRelative = c.cameraRelative;
     mesh.SetParam(c.blackAndWhite ? kParamBlackAndWhite : 0);
     gm.m_SeeThrough = 1;
-    EXPECT_EQ(mesh.DrawPrimitive(&device), 1);
+    EXPECT_EQ(mesh.DrawPrimitive(MakeFrameContext(&gm)), 1);
     const auto draws = device.Draws();
     ASSERT_EQ(draws.size(), 1u);
     ASSERT_EQ(draws[0].vertices.size(), 6u);

@@ -14,6 +14,7 @@
 #include "engine/render/terrain/blocks/CacheRecords.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(PrimObjFrame, ScreenBoxAndPicks) {
   CPrimitive* filled = Add(Square(30, -120, 1));  // never analysed
   const double at[] = {0, -20, -100};
   CPrimitive* point = Add(new CPrimitive(at, 0));
-  prims.CalculateScreenBox();
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
   ASSERT_EQ(square->m_bVisible, 1);
   ASSERT_EQ(ln->m_bVisible, 1);
 
@@ -252,7 +253,7 @@ class CDrawnPrimitive : public CPrimitive {
   CDrawnPrimitive(std::vector<std::string>* log, const char* name, uint32_t fill) : log_(log), name_(name) {
     m_dwFillColor = fill;
   }
-  int DrawPrimitive(CRenderDevice*) override {
+  int DrawPrimitive(const tFrameContext&) override {
     log_->push_back(name_);
     return 1;
   }
@@ -279,8 +280,8 @@ TEST_F(PrimObjFrame, PassesDrawOpaqueThenTheRest) {
   for (const tPass& p : passes) {
     log.clear();
     device.calls.clear();
-    gm.m_RenderPass = p.pass;
-    prims.DrawPrimitives();
+    gm.m_RenderPass = tRenderPass(p.pass);
+    prims.DrawPrimitives(orvtest::FrameFor(gm, prims));
     EXPECT_EQ(log, p.drawn) << "pass " << p.pass;
     const std::vector<std::string> names = device.Names();
     ASSERT_GE(names.size(), 10u);
@@ -293,7 +294,7 @@ TEST_F(PrimObjFrame, AFailingStateCallWritesTheErrorAndDrawsNothing) {
   std::vector<std::string> log;
   Add(new CDrawnPrimitive(&log, "opaque", 0xFF00FF00u));
   device.failing = {"EnableColorKey"};
-  prims.DrawPrimitives();
+  prims.DrawPrimitives(orvtest::FrameFor(gm, prims));
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(GetLomixD3DError(), "File: Engine/Lomix/PrimObj Line: 253 ==>  Could not SetRenderState");
   EXPECT_NE(g_LomixD3DErrorCode.load(), 0);

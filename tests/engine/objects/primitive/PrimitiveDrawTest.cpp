@@ -13,6 +13,7 @@
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/LinePattern.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/render/visual/FrameContext.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
@@ -62,7 +63,7 @@ class PrimitiveDraw : public testing::Test {
     _RECT box = {};
     p->m_bVisible = p->CalculateScreenBox(&nearD, &farD, &box);
     device.calls.clear();
-    EXPECT_EQ(p->DrawPrimitive(&device), expected);
+    EXPECT_EQ(p->DrawPrimitive(MakeFrameContext(&gm)), expected);
     return device.Draws();
   }
   static double Distance(const tRecordedVertex& a, const tRecordedVertex& b) {
@@ -109,7 +110,7 @@ TEST_F(PrimitiveDraw, FillModesDrawFillThenOutlineInTheirColours) {
     }
     // Drawn again without a new screen-box pass: the depths stay mapped once.
     device.calls.clear();
-    EXPECT_EQ(p->DrawPrimitive(&device), 1);
+    EXPECT_EQ(p->DrawPrimitive(MakeFrameContext(&gm)), 1);
     EXPECT_NEAR(device.Draws()[0].vertices[0].z, gm.GetZBufferVal(100), 1e-6) << c.name;
   }
 }
@@ -397,7 +398,7 @@ TEST_F(PrimitiveTextureDraw, TextureStateCarriesFromOnePrimitiveToTheNext) {
     _RECT box = {};
     p->m_bVisible = p->CalculateScreenBox(&nearD, &farD, &box);
     if (p == waiting) image.surfaces = nullptr;
-    ASSERT_EQ(p->DrawPrimitive(&device), 1);
+    ASSERT_EQ(p->DrawPrimitive(MakeFrameContext(&gm)), 1);
     image.surfaces = &surfaces;
   }
   const std::vector<std::string> expected = {"image", "fill", "none", "fill", "fill", "image", "fill", "none", "fill"};

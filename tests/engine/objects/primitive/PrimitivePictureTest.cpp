@@ -16,6 +16,7 @@
 #include "engine/render/gfx/TextureManager.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/render/TestFrame.h"
 
 namespace {
 
@@ -54,10 +55,10 @@ class PrimitivePicture : public testing::Test {
   // Screen boxes, then the two passes; the frame (written as PNG).
   SwappedFrame Frame(const std::string& name) {
     gl.Begin();
-    prims.CalculateScreenBox();
+    prims.CalculateScreenBox(orvtest::FrameFor(gl.world, prims));
     for (int pass : {1, 2}) {
-      gl.world.m_RenderPass = pass;
-      prims.DrawPrimitives();
+      gl.world.m_RenderPass = tRenderPass(pass);
+      prims.DrawPrimitives(orvtest::FrameFor(gl.world, prims));
     }
     SwappedFrame frame = gl.End();  // no OpenGL error pending
     frame.WritePng(name + ".png");
@@ -223,9 +224,9 @@ TEST_F(PrimitivePicture, AShadowDarkensTheGroundAlongTheLightOnly) {
   ASSERT_GT(caster->m_hShadow, kNoShadowMesh);
 
   gl.Begin();
-  prims.CalculateScreenBox();
-  gl.world.m_RenderPass = 1;
-  prims.DrawPrimitives();
+  prims.CalculateScreenBox(orvtest::FrameFor(gl.world, prims));
+  gl.world.m_RenderPass = tRenderPass::kTerrainLayer;
+  prims.DrawPrimitives(orvtest::FrameFor(gl.world, prims));
   // The shadow pass as the shadow manager runs it.
   ASSERT_EQ(gl.world.PreRenderShadow(), 0);
   gl.world.RenderMeshShadow(reinterpret_cast<void*>(caster->m_hShadow), caster->m_dWorldMatrix);

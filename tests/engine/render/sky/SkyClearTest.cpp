@@ -58,7 +58,7 @@ TEST_F(SkyFrame, SkyOffClearsToGreyAndDrawsNothing) {
   double dir[3];
   SunDirection(Midsummer(), dir);
   LookAlong(dir, 1000);
-  m_sky.DrawPrimitives();  // drawn before the frame: it must not draw
+  m_sky.DrawPrimitives(MakeFrameContext(&m_world));  // drawn before the frame: it must not draw
   const SwappedFrame frame = DrawFrame();
   EXPECT_EQ(m_sky.ClearColour(), CSkyObj::kSpaceColour);
   EXPECT_TRUE(frame.RectNear(0, 0, kWidth, kHeight, kSpaceRgba, 1));

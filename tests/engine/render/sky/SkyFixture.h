@@ -14,6 +14,7 @@
 #include "engine/core/math/Constants.h"
 #include "engine/core/math/Vec3.h"
 #include "engine/render/sky/dome/SkyObj.h"
+#include "engine/render/visual/FrameContext.h"
 #include "tests/support/gl/OffscreenContext.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyProbes.h"
@@ -54,8 +55,8 @@ class SkyFrame : public testing::Test {
   SwappedFrame DrawFrame() {
     m_sky.CalculateBackgroundColor();
     m_world.BeginFrame();
-    m_sky.CalculateScreenBox();
-    m_sky.DrawPrimitives();
+    m_sky.CalculateScreenBox(MakeFrameContext(&m_world));
+    m_sky.DrawPrimitives(MakeFrameContext(&m_world));
     m_sky.DrawLensFlare();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     m_gl.Swap();

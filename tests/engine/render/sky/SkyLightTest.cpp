@@ -9,6 +9,7 @@
 #include "engine/core/math/Constants.h"
 #include "engine/render/sky/dome/SkyLight.h"
 #include "engine/render/sky/dome/SkyObj.h"
+#include "engine/render/visual/FrameContext.h"
 #include "tests/support/ParamName.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
@@ -154,11 +155,11 @@ TEST(SkySettings, ScreenBoxPlacesTheSkyAlongTheView) {
   CSkyObj sky(&manager, 1000);
   sky.SetSky(1);
   const double d = 10 * (kEarthRadius + 1000);
-  EXPECT_EQ(sky.CalculateScreenBox(), 0);
+  EXPECT_EQ(sky.CalculateScreenBox(MakeFrameContext(&manager)), 0);
   EXPECT_NEAR(sky.Position()[1], 0.8 * d, 1e-3);
   EXPECT_NEAR(sky.Position()[2], -0.6 * d, 1e-3);
   manager.m_AxisFlag = 1;
-  sky.CalculateScreenBox();
+  sky.CalculateScreenBox(MakeFrameContext(&manager));
   EXPECT_NEAR(sky.Position()[2], 0.6 * d, 1e-3);
 }
 
