@@ -1,4 +1,4 @@
-#include "app/host/net/DQProxy.h"
+#include "app/net/DQProxy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
-#include "app/host/net/DQProxyLog.h"
+#include "app/net/CurlDQNet.h"
+#include "app/net/DQProxyLog.h"
 #include "engine/objects/plugproxy/PlugProxy.h"
 #include "engine/streaming/deadline/TransferDeadline.h"
 #include "jse/JSE.h"

@@ -1,4 +1,4 @@
-#include "app/host/net/DQProxyLog.h"
+#include "app/net/DQProxyLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/host/net/DQProxy.h"
+#include "app/net/DQProxy.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
-#include "app/host/net/DQProxyLog.h"
+#include "app/net/CurlDQNet.h"
+#include "app/net/DQProxyLog.h"
 #include "engine/objects/plugproxy/PlugProxy.h"
 #include "engine/objects/rasterpool/RasterSource.h"
 #include "jse/JSE.h"
 #include "platform/sysconfig/SystemProxySettings.h"
-#include "tests/app/host/net/NetTestUtil.h"
+#include "tests/app/net/NetTestUtil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/net/LoopbackHttpServer.h"

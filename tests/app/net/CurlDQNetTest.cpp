@@ -1,4 +1,4 @@
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/app/host/net/NetTestUtil.h"
+#include "tests/app/net/NetTestUtil.h"
 #include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 

@@ -1,4 +1,4 @@
-#include "app/host/plugin/EventTranslation.h"
+#include "app/plugin/EventTranslation.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "app/host/net/DQProxy.h"
+#include "app/net/DQProxy.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 
 #include <curl/curl.h>
 

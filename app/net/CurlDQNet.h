@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/net/IDQNet.h"
-#include "app/host/net/ProxySettings.h"
+#include "app/net/ProxySettings.h"
 
 typedef void CURL;
 typedef void CURLM;

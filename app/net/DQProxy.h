@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/host/net/ProxySettings.h"
+#include "app/net/ProxySettings.h"
 
 class IDQNet;
 
