@@ -3,7 +3,8 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -103,15 +104,16 @@ int COVProfile::ReadFormatOne(const std::string& bytes) {
   const int64_t plain = ReadInt32(bytes, static_cast<std::size_t>(offset));
   if (plain <= 0 || plain > ProfileLimits().maxTextBytes) return 0;
   const std::size_t stream = static_cast<std::size_t>(offset) + 4;
-  std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(plain)]);
+  // Unpacked straight into the text the reader keeps.
+  std::string text(static_cast<std::size_t>(plain), '\0');
   uLongf unpacked = static_cast<uLongf>(plain);
-  const int rc = uncompress(reinterpret_cast<Bytef*>(text.get()), &unpacked,
+  const int rc = uncompress(reinterpret_cast<Bytef*>(text.data()), &unpacked,
                             reinterpret_cast<const Bytef*>(bytes.data() + stream),
                             static_cast<uLong>(bytes.size() - stream));
   // The text must fill exactly the announced length: fewer bytes would leave
   // memory that was never written in the project text.
   if (rc != Z_OK || unpacked != static_cast<uLongf>(plain)) return 0;
-  return TakeText(text.get(), static_cast<uint64_t>(plain));
+  return TakeText(std::move(text));
 }
 
 int COVProfile::SetFileType(FILE_TYPE type) {

@@ -37,8 +37,10 @@ class COVProfile : public CProfile {
   ~COVProfile() override = default;
 
   // Opens a file by the first of ".OVH", ".FLY" and ".TRF" found anywhere
-  // in its upper-cased path; 1 when the text is loaded.
+  // in its upper-cased path; 1 when the text is loaded. A path given as a
+  // character pointer is opened by its kind too.
   int SetFile(const CString& path);
+  int SetFile(const char* path) override { return SetFile(CString(path)); }
   // Data beginning with "FLY" is a packed project; other data a plain text.
   int SetFile(const void* data, uint64_t length) override;
   // Reads a ".FLY" project from data or, when it is null, from the file

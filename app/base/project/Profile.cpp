@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "app/base/shared/Messages.h"
 #include "wximpl/dialogs/MessageBox.h"
@@ -26,7 +28,7 @@ constexpr unsigned kRestoreBackup = 57854;
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::size_t SkipBlanks(const std::string& line, std::size_t p) {
+std::size_t SkipBlanks(std::string_view line, std::size_t p) {
   while (p < line.size() && IsBlank(line[p])) ++p;
   return p;
 }
@@ -159,19 +161,27 @@ int CProfile::TakeText(const char* data, uint64_t length) {
   return length > 0 ? 1 : 0;
 }
 
+int CProfile::TakeText(std::string&& text) {
+  m_data = std::move(text);
+  m_nCurPos = 0;
+  return m_data.empty() ? 0 : 1;
+}
+
 bool CProfile::ReadNextLine() {
-  m_strLine.clear();
+  m_strLine = std::string_view();
   const uint64_t end = m_data.size();
   while (m_nCurPos < end && IsBreak(m_data[m_nCurPos])) ++m_nCurPos;
   if (m_nCurPos >= end) return false;
   const char* start = m_data.data() + m_nCurPos;
-  const void* cr = std::memchr(start, '\r', end - m_nCurPos);
-  const void* lf = std::memchr(start, '\n', end - m_nCurPos);
-  const char* stop = static_cast<const char*>(cr);
-  if (stop == nullptr || (lf != nullptr && static_cast<const char*>(lf) < stop)) stop = static_cast<const char*>(lf);
+  // The nearer of the next LF and the next CR; CR is looked for only before
+  // the LF, so a text of one kind of break is scanned once.
+  const char* lf = static_cast<const char*>(std::memchr(start, '\n', end - m_nCurPos));
+  const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - start) : end - m_nCurPos;
+  const char* cr = static_cast<const char*>(std::memchr(start, '\r', span));
+  const char* stop = cr != nullptr ? cr : lf;
   // The last characters without a break after them are never a line.
   if (stop == nullptr) return false;
-  m_strLine.assign(start, static_cast<std::size_t>(stop - start));
+  m_strLine = std::string_view(start, static_cast<std::size_t>(stop - start));
   m_nCurPos += static_cast<uint64_t>(stop - start) + 1;
   return true;
 }
@@ -274,6 +284,7 @@ int CProfile::GetNextStringToBuffer(const char* key) {
   }
   m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_pValue), static_cast<unsigned long>(m_nValueLen));
   m_nBufferPos = 0;
+  RecordChanged();
   return 1;
 }
 

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "wximpl/string/String.h"
 
@@ -180,6 +181,7 @@ class CProfile {
  protected:
   // Stores the bytes as the text (after CloseFile's release).
   int TakeText(const char* data, uint64_t length);
+  int TakeText(std::string&& text);
   // Reads the file at path whole, within the size limit; false when it
   // cannot be opened or read or is too large. empty: the file had no bytes.
   static bool ReadWholeFile(const char* path, std::string& bytes);
@@ -197,6 +199,12 @@ class CProfile {
   void AppendValue(const char* text, std::size_t length);
   void SkipSeparators();
   void StepOverString();
+  int EndOfNumberItem();
+  // Steps over one item of the record; for a tag, the span of its name (cut
+  // to kMaxLabel). False at the end of the record or at "(" without ")".
+  bool StepItem(std::size_t& nameStart, std::size_t& nameLength, bool& tag);
+  // A new current record: its tags are walked again on the next lookup.
+  void RecordChanged();
   // The position after the next "<}>" from start, or npos.
   std::size_t StringEnd(std::size_t start) const;
   // Loads the file at path, asking to restore it from its backup when empty.
@@ -204,12 +212,24 @@ class CProfile {
 
   CString m_strBuffer;
   std::size_t m_nBufferPos = 0;
+  // The tags of the current record in order (their names' spans and the
+  // position after each), walked once from its start on the first tag
+  // lookup, and where that walk ended.
+  struct tTagSpan {
+    std::size_t nameStart;
+    std::size_t nameLength;
+    std::size_t after;
+  };
+  std::vector<tTagSpan> m_Tags;
+  std::size_t m_nTagWalkEnd = 0;
+  bool m_bTagsIndexed = false;
   int64_t m_nSectionPos = -1;
   FILE_TYPE m_nFileType = FILE_TYPE_NONE;
   int m_nWriteFd = -1;  // the file being written, or -1
   std::string m_data;   // the text (or the text being written)
   uint64_t m_nCurPos = 0;
-  std::string m_strLine;
+  // The current line: a view into the text.
+  std::string_view m_strLine;
   // The value buffer of the key reads, grown by ReAlocStr and reused.
   char* m_pValue = nullptr;
   int64_t m_nValueSize = 0;

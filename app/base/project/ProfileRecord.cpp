@@ -25,7 +25,13 @@ bool IsSeparator(char c) { return c == ' ' || c == ','; }
 const char* CProfile::SetBuffer(const char* text) {
   m_strBuffer = text;
   m_nBufferPos = 0;
+  RecordChanged();
   return m_strBuffer;
+}
+
+void CProfile::RecordChanged() {
+  m_Tags.clear();
+  m_bTagsIndexed = false;
 }
 
 void CProfile::SkipSeparators() {
@@ -34,34 +40,47 @@ void CProfile::SkipSeparators() {
   while (m_nBufferPos < length && IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
 }
 
+// Moves past the item at the position to the next blank; whether there was
+// one (more items may follow) or the item ended the record.
+int CProfile::EndOfNumberItem() {
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* record = m_strBuffer;
+  const void* blank = std::memchr(record + m_nBufferPos, ' ', length - m_nBufferPos);
+  m_nBufferPos = blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - record) : length;
+  return blank != nullptr ? 1 : 0;
+}
+
 int CProfile::GetIntegerFromBuffer(int* value) {
   SkipSeparators();
-  const char* record = m_strBuffer;
-  const char* start = record + m_nBufferPos;
+  const char* start = static_cast<const char*>(m_strBuffer) + m_nBufferPos;
   char* end = nullptr;
-  errno = 0;
   const long number = std::strtol(start, &end, 10);
   if (end == start) throw CProfileError(kNoNumber);
   *value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
-  const char* blank = std::strchr(start, ' ');
-  m_nBufferPos = blank != nullptr ? static_cast<std::size_t>(blank - record) : std::strlen(record);
-  return blank != nullptr ? 1 : 0;
+  return EndOfNumberItem();
 }
 
 int CProfile::GetDoubleFromBuffer(double* value) {
   SkipSeparators();
-  const char* record = m_strBuffer;
-  const char* start = record + m_nBufferPos;
-  // The item is copied first, at most 99 characters, and converted.
-  char item[kMaxNumberItem + 1] = {};
-  std::strncpy(item, start, kMaxNumberItem);
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* start = static_cast<const char*>(m_strBuffer) + m_nBufferPos;
+  // The conversion sees at most 99 characters of the item. When a blank (or
+  // the record's end) comes within them, the conversion stops there anyway
+  // and reads the record in place; otherwise it reads a copy cut to 99.
+  const std::size_t rest = length - m_nBufferPos;
+  const std::size_t window = std::min(rest, kMaxNumberItem);
+  char item[kMaxNumberItem + 1];
+  const char* text = start;
+  if (rest > kMaxNumberItem && std::memchr(start, ' ', window) == nullptr) {
+    std::memcpy(item, start, kMaxNumberItem);
+    item[kMaxNumberItem] = 0;
+    text = item;
+  }
   char* end = nullptr;
-  const double number = std::strtod(item, &end);
-  if (end == item) throw CProfileError(kNoNumber);
+  const double number = std::strtod(text, &end);
+  if (end == text) throw CProfileError(kNoNumber);
   *value = number;
-  const char* blank = std::strchr(start, ' ');
-  m_nBufferPos = blank != nullptr ? static_cast<std::size_t>(blank - record) : std::strlen(record);
-  return blank != nullptr ? 1 : 0;
+  return EndOfNumberItem();
 }
 
 std::size_t CProfile::StringEnd(std::size_t start) const {
@@ -92,41 +111,68 @@ void CProfile::StepOverString() {
   m_nBufferPos = end == std::string::npos ? static_cast<std::size_t>(m_strBuffer.GetLength()) : end;
 }
 
-int CProfile::GetLabelFromBuffer(char* label) {
-  label[0] = 0;
+bool CProfile::StepItem(std::size_t& nameStart, std::size_t& nameLength, bool& tag) {
   SkipSeparators();
+  tag = false;
   const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
   const char* record = m_strBuffer;
-  if (m_nBufferPos >= length) return 0;
-  if (std::strncmp(record + m_nBufferPos, "<{>", 3) == 0) {
+  if (m_nBufferPos >= length) return false;
+  if (length - m_nBufferPos >= 3 && std::memcmp(record + m_nBufferPos, "<{>", 3) == 0) {
     StepOverString();
-    return 1;
+    return true;
   }
   if (record[m_nBufferPos] == '(') {
     const char* close = static_cast<const char*>(std::memchr(record + m_nBufferPos, ')', length - m_nBufferPos));
-    if (close == nullptr) return 0;
-    const char* name = record + m_nBufferPos + 1;
+    if (close == nullptr) return false;
+    nameStart = m_nBufferPos + 1;
     // A longer name is cut: it then equals no label of its full length.
-    const std::size_t size = std::min(static_cast<std::size_t>(close - name), static_cast<std::size_t>(kMaxLabel));
-    std::memcpy(label, name, size);
-    label[size] = 0;
+    nameLength = std::min(static_cast<std::size_t>(close - record) - nameStart, static_cast<std::size_t>(kMaxLabel));
     m_nBufferPos = static_cast<std::size_t>(close - record) + 1;
-    return 1;
+    tag = true;
+    return true;
   }
   while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+  return true;
+}
+
+int CProfile::GetLabelFromBuffer(char* label) {
+  label[0] = 0;
+  std::size_t start = 0;
+  std::size_t length = 0;
+  bool tag = false;
+  if (!StepItem(start, length, tag)) return 0;
+  if (tag) {
+    std::memcpy(label, static_cast<const char*>(m_strBuffer) + start, length);
+    label[length] = 0;
+  }
   return 1;
 }
 
 int CProfile::SetLabelInBuffer(CString label) {
-  m_nBufferPos = 0;
-  char name[kMaxLabel + 1];
-  for (;;) {
-    SkipSeparators();
-    const bool tag = m_nBufferPos < static_cast<std::size_t>(m_strBuffer.GetLength()) &&
-                     static_cast<const char*>(m_strBuffer)[m_nBufferPos] == '(';
-    if (!GetLabelFromBuffer(name)) return 0;
-    if (tag && label == name) return 1;
+  // The walk from the record's start always meets the same tags, so it is
+  // done once per record and its stops are looked up after that.
+  if (!m_bTagsIndexed) {
+    m_nBufferPos = 0;
+    tTagSpan span{};
+    bool tag = false;
+    while (StepItem(span.nameStart, span.nameLength, tag)) {
+      if (!tag) continue;
+      span.after = m_nBufferPos;
+      m_Tags.push_back(span);
+    }
+    m_nTagWalkEnd = m_nBufferPos;
+    m_bTagsIndexed = true;
   }
+  const std::size_t wanted = static_cast<std::size_t>(label.GetLength());
+  const char* record = m_strBuffer;
+  for (const tTagSpan& span : m_Tags) {
+    if (span.nameLength == wanted && std::memcmp(record + span.nameStart, static_cast<const char*>(label), wanted) == 0) {
+      m_nBufferPos = span.after;
+      return 1;
+    }
+  }
+  m_nBufferPos = m_nTagWalkEnd;
+  return 0;
 }
 
 int CProfile::MoveToNextItemInBuffer() {
