@@ -96,6 +96,8 @@ void CProfile::CloseFile() {
 }
 
 void CProfile::CopyFileName(const char* path) {
+  // The packed reader reads its own file name again as a text.
+  if (path == m_szFileName) return;
   std::strncpy(m_szFileName, path, kMaxPath);
   m_szFileName[kMaxPath] = 0;
 }
