@@ -1,11 +1,11 @@
 #include "app/base/project/LineProfile.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "app/base/shared/Numbers.h"
 
 namespace {
 
@@ -76,8 +76,7 @@ int CLineProfile::GetIntegerFromBuffer(int* value) {
   const CPoint span = m_Tags[static_cast<std::size_t>(m_nSelected)]->GetCurrentParam();
   if (span.x < 0) return 0;
   const std::string item(static_cast<const char*>(m_strLine) + span.x, static_cast<std::size_t>(span.y));
-  const long number = std::strtol(item.c_str(), nullptr, 10);
-  *value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+  *value = OvReadInt(item.c_str());
   return 1;
 }
 

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "app/base/shared/Messages.h"
+#include "app/base/shared/Numbers.h"
 #include "wximpl/dialogs/MessageBox.h"
 
 namespace {
@@ -31,13 +31,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::size_t SkipBlanks(std::string_view line, std::size_t p) {
   while (p < line.size() && IsBlank(line[p])) ++p;
   return p;
-}
-
-int ToInt(const char* text) {
-  const long value = std::strtol(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
 }
 
 // Reads fd whole into bytes; false on a read error.
@@ -314,13 +307,13 @@ int CProfile::GetStringToBuffer(const char* key) {
 
 int CProfile::GetInteger(const char* key, int* value) {
   const int found = SectionValue(key, false);
-  *value = found ? ToInt(m_pValue) : 0;
+  *value = found ? OvReadInt(m_pValue) : 0;
   return found;
 }
 
 int CProfile::GetInteger(const char* key, int& value, int def) {
   const int found = SectionValue(key, false);
-  value = found ? ToInt(m_pValue) : def;
+  value = found ? OvReadInt(m_pValue) : def;
   return found ? found : def;
 }
 
@@ -344,7 +337,7 @@ int CProfile::GetString(const char* section, const char* key, char* value) {
 int CProfile::GetInteger(const char* section, const char* key, int* value) {
   if (!SetSection(section)) return 0;
   const int found = FindValue(key, false);
-  *value = found ? ToInt(m_pValue) : 0;
+  *value = found ? OvReadInt(m_pValue) : 0;
   return found;
 }
 

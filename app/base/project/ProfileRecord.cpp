@@ -3,12 +3,12 @@
 #include "app/base/project/Profile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "app/base/shared/Numbers.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ int CProfile::GetIntegerFromBuffer(int* value) {
   SkipSeparators();
   const char* start = static_cast<const char*>(m_strBuffer) + m_nBufferPos;
   char* end = nullptr;
-  const long number = std::strtol(start, &end, 10);
+  const int number = OvReadInt(start, &end);
   if (end == start) throw CProfileError(kNoNumber);
-  *value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+  *value = number;
   return EndOfNumberItem();
 }
 

@@ -1,25 +1,15 @@
 #include "app/base/shared/Versions.h"
 
 #include <array>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/base/services/AppServices.h"
+#include "app/base/shared/Numbers.h"
 
 namespace {
 
 constexpr int kPieces = 4;
 constexpr std::size_t kMaxChars = 99;
-
-// atoi's reading of a piece, with a number beyond int clamped to its range
-// rather than left undefined.
-int ReadPiece(const char* piece) {
-  const long value = std::strtol(piece, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 std::array<int, kPieces> SplitVersion(const char* text) {
   std::array<int, kPieces> pieces{};
@@ -28,7 +18,7 @@ std::array<int, kPieces> SplitVersion(const char* text) {
   std::strncpy(copy, text, kMaxChars);
   const char* piece = copy;
   for (int i = 0; i < kPieces && piece != nullptr; ++i) {
-    pieces[i] = ReadPiece(piece);
+    pieces[i] = OvReadInt(piece);
     piece = std::strchr(piece, '.');
     if (piece != nullptr) ++piece;
   }
