@@ -10,7 +10,9 @@
 //   7   1  format: 1 (any other is refused with error 1000)
 //   B   4  int32: the length of the plain text (B: the block offset)
 //   B+4 .. the plain text as one zlib stream, to the end of the file
-// A file that does not begin with "FLY" is a plain text, whatever its name.
+// A file that does not begin with "FLY" is a plain text, whatever its name;
+// a ".FLY" file of one or two bytes that are the start of "FLY" is a packed
+// file cut short and fails.
 //
 // Nothing in the header is trusted: a file shorter than 12 bytes, a block
 // offset outside 8 .. length - 4, a plain length outside 1 .. the reader's
