@@ -205,6 +205,7 @@ void CProfile::AppendValue(const char* text, std::size_t length) {
 
 int CProfile::FindValue(const char* key, bool limited) {
   m_nValueLen = 0;
+  m_value = std::string_view();
   if (key == nullptr) return 0;
   const std::size_t keyLength = std::strlen(key);
   std::size_t p = 0;
@@ -226,6 +227,12 @@ int CProfile::FindValue(const char* key, bool limited) {
     CString warning;
     warning.Format(kValueTooLong, key);
     OvWarningMessage(warning, MB_ICONSTOP);
+    m_value = std::string_view(m_pValue, m_nValueLen);
+    return 1;
+  }
+  // A value of one line is read where it stands in the text.
+  if (m_strLine.back() != '\\' && m_strLine.back() != '/') {
+    m_value = Unquoted(m_strLine.substr(p));
     return 1;
   }
   AppendValue(m_strLine.data() + p, length);
@@ -239,18 +246,38 @@ int CProfile::FindValue(const char* key, bool limited) {
       CString warning;
       warning.Format(kValueTooLong, key);
       OvWarningMessage(warning, MB_ICONSTOP);
+      m_value = std::string_view(m_pValue, m_nValueLen);
       return 1;
     }
     --m_nValueLen;
     AppendValue(m_strLine.data(), m_strLine.size());
   }
-  if (m_nValueLen > 5 && std::memcmp(m_pValue, "<{>", 3) == 0 &&
-      std::memcmp(m_pValue + m_nValueLen - 3, "<}>", 3) == 0) {
-    std::memmove(m_pValue, m_pValue + 3, m_nValueLen - 6);
-    m_nValueLen -= 6;
-    m_pValue[m_nValueLen] = 0;
-  }
+  const std::string_view joined = Unquoted(std::string_view(m_pValue, m_nValueLen));
+  // The value buffer keeps its value at its start.
+  std::memmove(m_pValue, joined.data(), joined.size());
+  m_nValueLen = joined.size();
+  m_pValue[m_nValueLen] = 0;
+  m_value = std::string_view(m_pValue, m_nValueLen);
   return 1;
+}
+
+std::string_view CProfile::Unquoted(std::string_view value) {
+  if (value.size() > 5 && value.substr(0, 3) == "<{>" && value.substr(value.size() - 3) == "<}>")
+    return value.substr(3, value.size() - 6);
+  return value;
+}
+
+const char* CProfile::ValueText() {
+  if (m_value.data() != m_pValue) {
+    // A view into the text (never into the buffer itself): copied into the
+    // value buffer, which ends it.
+    const std::string_view view = m_value;
+    m_nValueLen = 0;
+    AppendValue(view.data(), view.size());
+  } else {
+    m_pValue[m_value.size()] = 0;
+  }
+  return m_pValue;
 }
 
 int CProfile::SectionValue(const char* key, bool limited) {
@@ -261,14 +288,14 @@ int CProfile::SectionValue(const char* key, bool limited) {
 
 int CProfile::GetNextString(const char* key, CString& value) {
   if (!FindValue(key, false)) return 0;
-  value = CString(reinterpret_cast<const unsigned char*>(m_pValue), static_cast<unsigned long>(m_nValueLen));
+  value = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
   return 1;
 }
 
 int CProfile::GetNextString(const char* key, char* value) {
   if (!FindValue(key, true)) return 0;
-  std::memcpy(value, m_pValue, m_nValueLen);
-  value[m_nValueLen] = 0;
+  std::memcpy(value, m_value.data(), m_value.size());
+  value[m_value.size()] = 0;
   return 1;
 }
 
@@ -277,7 +304,7 @@ int CProfile::GetNextStringToBuffer(const char* key) {
     m_nBufferPos = 0;
     return 0;
   }
-  m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_pValue), static_cast<unsigned long>(m_nValueLen));
+  m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
   m_nBufferPos = 0;
   RecordChanged();
   return 1;
@@ -291,8 +318,8 @@ int CProfile::GetString(const char* key, CString& value) {
 
 int CProfile::GetString(const char* key, char* value) {
   if (!SectionValue(key, true)) return 0;
-  std::memcpy(value, m_pValue, m_nValueLen);
-  value[m_nValueLen] = 0;
+  std::memcpy(value, m_value.data(), m_value.size());
+  value[m_value.size()] = 0;
   return 1;
 }
 
@@ -307,25 +334,25 @@ int CProfile::GetStringToBuffer(const char* key) {
 
 int CProfile::GetInteger(const char* key, int* value) {
   const int found = SectionValue(key, false);
-  *value = found ? OvReadInt(m_pValue) : 0;
+  *value = found ? OvReadInt(ValueText()) : 0;
   return found;
 }
 
 int CProfile::GetInteger(const char* key, int& value, int def) {
   const int found = SectionValue(key, false);
-  value = found ? OvReadInt(m_pValue) : def;
+  value = found ? OvReadInt(ValueText()) : def;
   return found ? found : def;
 }
 
 int CProfile::GetDouble(const char* key, double* value) {
   const int found = SectionValue(key, false);
-  *value = found ? std::strtod(m_pValue, nullptr) : 0.0;
+  *value = found ? std::strtod(ValueText(), nullptr) : 0.0;
   return found;
 }
 
 int CProfile::GetDouble(const char* key, double& value, double def) {
   const int found = SectionValue(key, false);
-  value = found ? std::strtod(m_pValue, nullptr) : def;
+  value = found ? std::strtod(ValueText(), nullptr) : def;
   return found;
 }
 
@@ -337,13 +364,13 @@ int CProfile::GetString(const char* section, const char* key, char* value) {
 int CProfile::GetInteger(const char* section, const char* key, int* value) {
   if (!SetSection(section)) return 0;
   const int found = FindValue(key, false);
-  *value = found ? OvReadInt(m_pValue) : 0;
+  *value = found ? OvReadInt(ValueText()) : 0;
   return found;
 }
 
 int CProfile::GetDouble(const char* section, const char* key, double* value) {
   if (!SetSection(section)) return 0;
   const int found = FindValue(key, false);
-  *value = found ? std::strtod(m_pValue, nullptr) : 0.0;
+  *value = found ? std::strtod(ValueText(), nullptr) : 0.0;
   return found;
 }

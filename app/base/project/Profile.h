@@ -192,10 +192,15 @@ class CProfile {
 
  private:
   bool ReadNextLine();
-  // The forward search of key from the position: the value in m_pValue
-  // (m_nValueLen bytes). limited: at most kMaxBufferValue characters.
+  // The forward search of key from the position: the value in m_value.
+  // limited: at most kMaxBufferValue characters.
   int FindValue(const char* key, bool limited);
   int SectionValue(const char* key, bool limited);
+  // The value without its "<{>" and "<}>" when it is longer than five
+  // characters and carries both.
+  static std::string_view Unquoted(std::string_view value);
+  // The value found, ended by a zero byte (in the value buffer).
+  const char* ValueText();
   void AppendValue(const char* text, std::size_t length);
   void SkipSeparators();
   void StepOverString();
@@ -230,8 +235,11 @@ class CProfile {
   uint64_t m_nCurPos = 0;
   // The current line: a view into the text.
   std::string_view m_strLine;
-  // The value buffer of the key reads, grown by ReAlocStr and reused.
+  // The value buffer of the key reads, grown by ReAlocStr and reused; it
+  // holds values joined from several lines and values converted to numbers.
   char* m_pValue = nullptr;
   int64_t m_nValueSize = 0;
   std::size_t m_nValueLen = 0;
+  // The value found by the last key read: in the text, or in the buffer.
+  std::string_view m_value;
 };
