@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 
 namespace {
 

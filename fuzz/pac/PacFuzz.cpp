@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/host/net/DQProxy.h"
+#include "app/net/DQProxy.h"
 #include "jse/JSE.h"
 
 namespace {

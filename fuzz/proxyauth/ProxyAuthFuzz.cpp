@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/host/net/DQProxy.h"
+#include "app/net/DQProxy.h"
 #include "fuzz/FuzzTemp.h"
 #include "wximpl/file/Folders.h"
 

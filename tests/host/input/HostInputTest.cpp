@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host/plugin/EventTranslation.h"
+#include "app/plugin/EventTranslation.h"
 #include "host/input/HostInput.h"
 #include "platform/carbon/CarbonState.h"
 #include "tests/support/window/RecordingWnd.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/startup/LomixStartup.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/host/net/CurlDQNet.h"
-#include "app/host/net/DQProxy.h"
+#include "app/net/CurlDQNet.h"
+#include "app/net/DQProxy.h"
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
 #include "engine/streaming/mptrender/MPTRender.h"

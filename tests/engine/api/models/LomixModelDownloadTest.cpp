@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"

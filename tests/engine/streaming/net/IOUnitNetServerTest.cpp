@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/mpt/Header.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/streaming/mapdata/MapData.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mpt/UnitFactory.h"

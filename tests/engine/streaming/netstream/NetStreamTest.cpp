@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/timings/StreamingTimings.h"

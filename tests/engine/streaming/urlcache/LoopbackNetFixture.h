@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
 #include "tests/support/net/LoopbackHttpServer.h"

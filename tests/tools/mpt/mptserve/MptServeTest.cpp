@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/streaming/net/HeaderCoder.h"
 #include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/net/MptNetInterface.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
 #include "engine/streaming/net/ComIOUnitNet.h"
 #include "engine/streaming/net/MptNetInterface.h"

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/host/net/CurlDQNet.h"
+#include "app/net/CurlDQNet.h"
 #include "engine/render/terrain/engine/MPTPolygonalEngine.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/net/MptNetInterface.h"

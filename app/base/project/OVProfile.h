@@ -1,0 +1,62 @@
+// COVProfile: the project reader the system constructs. The text layer of
+// CProfile plus the choice of how a file is read from the kind its path
+// names (".OVH" and ".TRF" texts, ".FLY" projects), the packed form of a
+// ".FLY" project, a last-error code and the import flag of the project
+// loader.
+//
+// The packed form (little-endian, no alignment):
+//   0   3  "FLY"
+//   3   4  int32: the offset of the packed block
+//   7   1  format: 1 (any other is refused with error 1000)
+//   B   4  int32: the length of the plain text (B: the block offset)
+//   B+4 .. the plain text as one zlib stream, to the end of the file
+// A file that does not begin with "FLY" is a plain text, whatever its name;
+// a ".FLY" file of one or two bytes that are the start of "FLY" is a packed
+// file cut short and fails.
+//
+// Nothing in the header is trusted: a file shorter than 12 bytes, a block
+// offset outside 8 .. length - 4, a plain length outside 1 .. the reader's
+// text limit, and a stream that does not unpack to exactly the announced
+// length fail like a failed decompression (result 0, no error code).
+//
+// Threads: the browser's thread; one reader per load or record parse.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/base/project/Profile.h"
+
+class COVProfile : public CProfile {
+ public:
+  // Last-error codes.
+  static constexpr int kErrorFormat = 1000;    // a packed file of another format
+  static constexpr int kErrorNoName = 1001;    // no file name
+  static constexpr int kErrorUnknownKind = 1002;  // a path of no known kind
+
+  COVProfile() = default;
+  COVProfile(const char* path, int load);
+  ~COVProfile() override = default;
+
+  // Opens a file by the first of ".OVH", ".FLY" and ".TRF" found anywhere
+  // in its upper-cased path; 1 when the text is loaded. A path given as a
+  // character pointer is opened by its kind too.
+  int SetFile(const CString& path);
+  int SetFile(const char* path) override { return SetFile(CString(path)); }
+  // Data beginning with "FLY" is a packed project; other data a plain text.
+  int SetFile(const void* data, uint64_t length) override;
+  // Reads a ".FLY" project from data or, when it is null, from the file
+  // named in the reader's file name.
+  int ReadFlyFile(const void* data, uint64_t length);
+  // Unpacks format one from the bytes of a packed file.
+  int ReadFormatOne(const std::string& bytes);
+  int SetFileType(FILE_TYPE type);
+  int IsCompressed() const { return GetFileType() == FILE_TYPE_PACKED; }
+  // The last error, cleared by the call.
+  int GetLastError();
+  int SetLabelInBuffer(CString label) override { return CProfile::SetLabelInBuffer(label); }
+
+  int32_t m_nPackedOffset = 0;
+  int m_nLastError = 0;
+  int m_bImport = 0;
+};

@@ -1,0 +1,376 @@
+// CProfile: loading, sections and key reads. The record items and the
+// multi-line conversions are in ProfileRecord.cpp, the writer in
+// ProfileWrite.cpp.
+#include "app/base/project/Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "app/base/shared/Messages.h"
+#include "app/base/shared/Numbers.h"
+#include "wximpl/dialogs/MessageBox.h"
+
+namespace {
+
+constexpr int64_t kValueStep = 102400;
+// String-table ids of the reader's messages.
+constexpr unsigned kValueRunsOut = 20004;
+constexpr unsigned kValueTooLong = 20135;
+constexpr unsigned kRestoreBackup = 57854;
+
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t SkipBlanks(std::string_view line, std::size_t p) {
+  while (p < line.size() && IsBlank(line[p])) ++p;
+  return p;
+}
+
+// Reads fd whole into bytes; false on a read error.
+bool ReadAll(int fd, int64_t size, std::string& bytes) {
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return done == static_cast<std::size_t>(size);
+}
+
+}  // namespace
+
+tProfileLimits& ProfileLimits() {
+  static tProfileLimits limits;
+  return limits;
+}
+
+void ResetProfileLimits() { ProfileLimits() = tProfileLimits(); }
+
+int64_t ReAlocStr(char** buffer, int64_t size, int64_t needed) {
+  if (size > needed && *buffer != nullptr) return size;
+  int64_t grown = kValueStep;
+  while (grown <= needed) grown += kValueStep;
+  char* fresh = new char[static_cast<std::size_t>(grown)];
+  const int64_t kept = *buffer != nullptr ? size : 0;
+  if (kept > 0) std::memcpy(fresh, *buffer, static_cast<std::size_t>(kept));
+  std::memset(fresh + kept, 0, static_cast<std::size_t>(grown - kept));
+  delete[] *buffer;
+  *buffer = fresh;
+  return grown;
+}
+
+CProfile::CProfile() = default;
+
+CProfile::CProfile(const char* path, int load) {
+  if (load) SetFile(path);
+}
+
+CProfile::~CProfile() {
+  if (m_nWriteFd >= 0) ::close(m_nWriteFd);
+  delete[] m_pValue;
+}
+
+void CProfile::CloseFile() {
+  std::string().swap(m_data);
+  m_nCurPos = 0;
+  m_nFileType = FILE_TYPE_NONE;
+  if (m_nWriteFd >= 0) ::close(m_nWriteFd);
+  m_nWriteFd = -1;
+}
+
+void CProfile::CopyFileName(const char* path) {
+  // The packed reader reads its own file name again as a text.
+  if (path == m_szFileName) return;
+  std::strncpy(m_szFileName, path, kMaxPath);
+  m_szFileName[kMaxPath] = 0;
+}
+
+std::string CProfile::BackupName(const char* path) {
+  std::string name = path != nullptr ? path : "";
+  const std::size_t slash = name.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  // A dot that begins the file name ("/x/.hidden") is no extension.
+  if (dot != std::string::npos && dot > start) name.resize(dot);
+  return name + ".bak";
+}
+
+bool CProfile::ReadWholeFile(const char* path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  // Only a regular file within the limit is read: a larger one fails like a
+  // file that cannot be read, before anything is allocated for it.
+  const bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= ProfileLimits().maxFileBytes;
+  const bool read = fits && ReadAll(fd, st.st_size, bytes);
+  ::close(fd);
+  return read;
+}
+
+bool CProfile::LoadFileOrBackup(const char* path, std::string& bytes) {
+  if (!ReadWholeFile(path, bytes)) return false;
+  if (!bytes.empty()) return true;
+  const std::string backup = BackupName(path);
+  struct stat st {};
+  if (::stat(backup.c_str(), &st) != 0) return false;
+  CString question;
+  question.Format(kRestoreBackup, path);
+  if (OvMessageBox(question, kOvWarningCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  ::unlink(path);
+  if (::rename(backup.c_str(), path) != 0) return false;
+  return ReadWholeFile(path, bytes) && !bytes.empty();
+}
+
+int CProfile::SetFile(const char* path) {
+  if (m_nWriteFd >= 0) ::close(m_nWriteFd);
+  m_nWriteFd = -1;
+  if (path == nullptr || *path == 0) return 0;
+  CopyFileName(path);
+  std::string bytes;
+  if (!LoadFileOrBackup(path, bytes)) return 0;
+  if (static_cast<int64_t>(bytes.size()) > ProfileLimits().maxTextBytes) return 0;
+  m_data.swap(bytes);
+  m_nCurPos = 0;
+  return 1;
+}
+
+int CProfile::SetFile(const void* data, uint64_t length) {
+  if (data == nullptr || length == 0 || length > static_cast<uint64_t>(ProfileLimits().maxTextBytes)) return 0;
+  return TakeText(static_cast<const char*>(data), length);
+}
+
+int CProfile::TakeText(const char* data, uint64_t length) {
+  m_data.assign(data, static_cast<std::size_t>(length));
+  m_nCurPos = 0;
+  return length > 0 ? 1 : 0;
+}
+
+int CProfile::TakeText(std::string&& text) {
+  m_data = std::move(text);
+  m_nCurPos = 0;
+  return m_data.empty() ? 0 : 1;
+}
+
+bool CProfile::ReadNextLine() {
+  m_strLine = std::string_view();
+  const uint64_t end = m_data.size();
+  while (m_nCurPos < end && IsBreak(m_data[m_nCurPos])) ++m_nCurPos;
+  if (m_nCurPos >= end) return false;
+  const char* start = m_data.data() + m_nCurPos;
+  // The nearer of the next LF and the next CR; CR is looked for only before
+  // the LF, so a text of one kind of break is scanned once.
+  const char* lf = static_cast<const char*>(std::memchr(start, '\n', end - m_nCurPos));
+  const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - start) : end - m_nCurPos;
+  const char* cr = static_cast<const char*>(std::memchr(start, '\r', span));
+  const char* stop = cr != nullptr ? cr : lf;
+  // The last characters without a break after them are never a line.
+  if (stop == nullptr) return false;
+  m_strLine = std::string_view(start, static_cast<std::size_t>(stop - start));
+  m_nCurPos += static_cast<uint64_t>(stop - start) + 1;
+  return true;
+}
+
+int CProfile::SetSection(const char* name) {
+  if (m_data.empty() || name == nullptr) return 0;
+  const std::size_t length = std::strlen(name);
+  m_nCurPos = 0;
+  while (ReadNextLine()) {
+    if (m_strLine.size() >= length + 2 && m_strLine[0] == '[' && m_strLine.compare(1, length, name) == 0 &&
+        m_strLine[length + 1] == ']') {
+      m_nSectionPos = static_cast<int64_t>(m_nCurPos);
+      return 1;
+    }
+  }
+  m_nCurPos = m_data.size();
+  return 0;
+}
+
+void CProfile::AppendValue(const char* text, std::size_t length) {
+  m_nValueSize = ReAlocStr(&m_pValue, m_nValueSize, static_cast<int64_t>(m_nValueLen + length + 1));
+  std::memcpy(m_pValue + m_nValueLen, text, length);
+  m_nValueLen += length;
+  m_pValue[m_nValueLen] = 0;
+}
+
+int CProfile::FindValue(const char* key, bool limited) {
+  m_nValueLen = 0;
+  m_value = std::string_view();
+  if (key == nullptr) return 0;
+  const std::size_t keyLength = std::strlen(key);
+  std::size_t p = 0;
+  for (;;) {
+    if (!ReadNextLine() || m_strLine[0] == '[') return 0;
+    if (m_strLine[0] == ';') continue;
+    p = SkipBlanks(m_strLine, 0);
+    if (m_strLine.compare(p, keyLength, key) != 0) continue;
+    p = SkipBlanks(m_strLine, p + keyLength);
+    if (p >= m_strLine.size() || m_strLine[p] != '=') continue;
+    p = SkipBlanks(m_strLine, p + 1);
+    // An empty value is missing, and the search stops at it.
+    if (p >= m_strLine.size()) return 0;
+    break;
+  }
+  std::size_t length = m_strLine.size() - p;
+  if (limited && length > static_cast<std::size_t>(kMaxBufferValue)) {
+    AppendValue(m_strLine.data() + p, kMaxBufferValue);
+    CString warning;
+    warning.Format(kValueTooLong, key);
+    OvWarningMessage(warning, MB_ICONSTOP);
+    m_value = std::string_view(m_pValue, m_nValueLen);
+    return 1;
+  }
+  // A value of one line is read where it stands in the text.
+  if (m_strLine.back() != '\\' && m_strLine.back() != '/') {
+    m_value = Unquoted(m_strLine.substr(p));
+    return 1;
+  }
+  AppendValue(m_strLine.data() + p, length);
+  while (m_nValueLen > 0 && (m_pValue[m_nValueLen - 1] == '\\' || m_pValue[m_nValueLen - 1] == '/')) {
+    if (!ReadNextLine()) {
+      OvWarningMessage(kValueRunsOut);
+      return 0;
+    }
+    if (m_strLine[0] == ';' || m_strLine[0] == '[') continue;
+    if (limited && m_nValueLen + m_strLine.size() > static_cast<std::size_t>(kMaxBufferValue)) {
+      CString warning;
+      warning.Format(kValueTooLong, key);
+      OvWarningMessage(warning, MB_ICONSTOP);
+      m_value = std::string_view(m_pValue, m_nValueLen);
+      return 1;
+    }
+    --m_nValueLen;
+    AppendValue(m_strLine.data(), m_strLine.size());
+  }
+  const std::string_view joined = Unquoted(std::string_view(m_pValue, m_nValueLen));
+  // The value buffer keeps its value at its start.
+  std::memmove(m_pValue, joined.data(), joined.size());
+  m_nValueLen = joined.size();
+  m_pValue[m_nValueLen] = 0;
+  m_value = std::string_view(m_pValue, m_nValueLen);
+  return 1;
+}
+
+std::string_view CProfile::Unquoted(std::string_view value) {
+  if (value.size() > 5 && value.substr(0, 3) == "<{>" && value.substr(value.size() - 3) == "<}>")
+    return value.substr(3, value.size() - 6);
+  return value;
+}
+
+const char* CProfile::ValueText() {
+  if (m_value.data() != m_pValue) {
+    // A view into the text (never into the buffer itself): copied into the
+    // value buffer, which ends it.
+    const std::string_view view = m_value;
+    m_nValueLen = 0;
+    AppendValue(view.data(), view.size());
+  } else {
+    m_pValue[m_value.size()] = 0;
+  }
+  return m_pValue;
+}
+
+int CProfile::SectionValue(const char* key, bool limited) {
+  if (m_data.empty() || m_nSectionPos < 0) return 0;
+  m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
+  return FindValue(key, limited);
+}
+
+int CProfile::GetNextString(const char* key, CString& value) {
+  if (!FindValue(key, false)) return 0;
+  value = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
+  return 1;
+}
+
+int CProfile::GetNextString(const char* key, char* value) {
+  if (!FindValue(key, true)) return 0;
+  std::memcpy(value, m_value.data(), m_value.size());
+  value[m_value.size()] = 0;
+  return 1;
+}
+
+int CProfile::GetNextStringToBuffer(const char* key) {
+  if (!FindValue(key, false)) {
+    m_nBufferPos = 0;
+    return 0;
+  }
+  m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
+  m_nBufferPos = 0;
+  RecordChanged();
+  return 1;
+}
+
+int CProfile::GetString(const char* key, CString& value) {
+  if (m_data.empty() || m_nSectionPos < 0) return 0;
+  m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
+  return GetNextString(key, value);
+}
+
+int CProfile::GetString(const char* key, char* value) {
+  if (!SectionValue(key, true)) return 0;
+  std::memcpy(value, m_value.data(), m_value.size());
+  value[m_value.size()] = 0;
+  return 1;
+}
+
+int CProfile::GetStringToBuffer(const char* key) {
+  if (m_data.empty() || m_nSectionPos < 0) {
+    m_nBufferPos = 0;
+    return 0;
+  }
+  m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
+  return GetNextStringToBuffer(key);
+}
+
+int CProfile::GetInteger(const char* key, int* value) {
+  const int found = SectionValue(key, false);
+  *value = found ? OvReadInt(ValueText()) : 0;
+  return found;
+}
+
+int CProfile::GetInteger(const char* key, int& value, int def) {
+  const int found = SectionValue(key, false);
+  value = found ? OvReadInt(ValueText()) : def;
+  return found ? found : def;
+}
+
+int CProfile::GetDouble(const char* key, double* value) {
+  const int found = SectionValue(key, false);
+  *value = found ? std::strtod(ValueText(), nullptr) : 0.0;
+  return found;
+}
+
+int CProfile::GetDouble(const char* key, double& value, double def) {
+  const int found = SectionValue(key, false);
+  value = found ? std::strtod(ValueText(), nullptr) : def;
+  return found;
+}
+
+int CProfile::GetString(const char* section, const char* key, char* value) {
+  if (!SetSection(section)) return 0;
+  return GetNextString(key, value);
+}
+
+int CProfile::GetInteger(const char* section, const char* key, int* value) {
+  if (!SetSection(section)) return 0;
+  const int found = FindValue(key, false);
+  *value = found ? OvReadInt(ValueText()) : 0;
+  return found;
+}
+
+int CProfile::GetDouble(const char* section, const char* key, double* value) {
+  if (!SetSection(section)) return 0;
+  const int found = FindValue(key, false);
+  *value = found ? std::strtod(ValueText(), nullptr) : 0.0;
+  return found;
+}

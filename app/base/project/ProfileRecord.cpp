@@ -1,0 +1,222 @@
+// CProfile: the items of the current record, and the one-line form of texts
+// of several lines.
+#include "app/base/project/Profile.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/base/shared/Numbers.h"
+
+namespace {
+
+constexpr const char* kNoNumber = "Error reading parameters";
+constexpr const char* kEndOfRecord = "EOL";
+constexpr const char* kNotAString = "String format incorrect";
+// The longest number item converted.
+constexpr std::size_t kMaxNumberItem = 99;
+
+bool IsSeparator(char c) { return c == ' ' || c == ','; }
+
+}  // namespace
+
+const char* CProfile::SetBuffer(const char* text) {
+  m_strBuffer = text;
+  m_nBufferPos = 0;
+  RecordChanged();
+  return m_strBuffer;
+}
+
+void CProfile::RecordChanged() {
+  m_Tags.clear();
+  m_bTagsIndexed = false;
+}
+
+void CProfile::SkipSeparators() {
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* record = m_strBuffer;
+  while (m_nBufferPos < length && IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+}
+
+// Moves past the item at the position to the next blank; whether there was
+// one (more items may follow) or the item ended the record.
+int CProfile::EndOfNumberItem() {
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* record = m_strBuffer;
+  const void* blank = std::memchr(record + m_nBufferPos, ' ', length - m_nBufferPos);
+  m_nBufferPos = blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - record) : length;
+  return blank != nullptr ? 1 : 0;
+}
+
+int CProfile::GetIntegerFromBuffer(int* value) {
+  SkipSeparators();
+  const char* start = static_cast<const char*>(m_strBuffer) + m_nBufferPos;
+  char* end = nullptr;
+  const int number = OvReadInt(start, &end);
+  if (end == start) throw CProfileError(kNoNumber);
+  *value = number;
+  return EndOfNumberItem();
+}
+
+int CProfile::GetDoubleFromBuffer(double* value) {
+  SkipSeparators();
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* start = static_cast<const char*>(m_strBuffer) + m_nBufferPos;
+  // The conversion sees at most 99 characters of the item. When a blank (or
+  // the record's end) comes within them, the conversion stops there anyway
+  // and reads the record in place; otherwise it reads a copy cut to 99.
+  const std::size_t rest = length - m_nBufferPos;
+  const std::size_t window = std::min(rest, kMaxNumberItem);
+  char item[kMaxNumberItem + 1];
+  const char* text = start;
+  if (rest > kMaxNumberItem && std::memchr(start, ' ', window) == nullptr) {
+    std::memcpy(item, start, kMaxNumberItem);
+    item[kMaxNumberItem] = 0;
+    text = item;
+  }
+  char* end = nullptr;
+  const double number = std::strtod(text, &end);
+  if (end == text) throw CProfileError(kNoNumber);
+  *value = number;
+  return EndOfNumberItem();
+}
+
+std::size_t CProfile::StringEnd(std::size_t start) const {
+  const std::string_view record(m_strBuffer, static_cast<std::size_t>(m_strBuffer.GetLength()));
+  const std::size_t marker = record.find("<}>", start);
+  return marker == std::string_view::npos ? marker : marker + 3;
+}
+
+void CProfile::GetStringFromBuffer(CString& value) {
+  SkipSeparators();
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* record = m_strBuffer;
+  if (m_nBufferPos >= length) throw CProfileError(kEndOfRecord);
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (m_nBufferPos + i >= length) throw CProfileError(kEndOfRecord);
+    if (record[m_nBufferPos + i] != "<{>"[i]) throw CProfileError(kNotAString);
+  }
+  const std::size_t start = m_nBufferPos + 3;
+  const std::size_t end = StringEnd(start);
+  if (end == std::string::npos) throw CProfileError(kEndOfRecord);
+  value = CString(reinterpret_cast<const unsigned char*>(record + start),
+                  static_cast<unsigned long>(end - 3 - start));
+  m_nBufferPos = end;
+}
+
+void CProfile::StepOverString() {
+  const std::size_t end = StringEnd(m_nBufferPos + 3);
+  m_nBufferPos = end == std::string::npos ? static_cast<std::size_t>(m_strBuffer.GetLength()) : end;
+}
+
+bool CProfile::StepItem(std::size_t& nameStart, std::size_t& nameLength, bool& tag) {
+  SkipSeparators();
+  tag = false;
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* record = m_strBuffer;
+  if (m_nBufferPos >= length) return false;
+  if (length - m_nBufferPos >= 3 && std::memcmp(record + m_nBufferPos, "<{>", 3) == 0) {
+    StepOverString();
+    return true;
+  }
+  if (record[m_nBufferPos] == '(') {
+    const char* close = static_cast<const char*>(std::memchr(record + m_nBufferPos, ')', length - m_nBufferPos));
+    if (close == nullptr) return false;
+    nameStart = m_nBufferPos + 1;
+    // A longer name is cut: it then equals no label of its full length.
+    nameLength = std::min(static_cast<std::size_t>(close - record) - nameStart, static_cast<std::size_t>(kMaxLabel));
+    m_nBufferPos = static_cast<std::size_t>(close - record) + 1;
+    tag = true;
+    return true;
+  }
+  while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+  return true;
+}
+
+int CProfile::GetLabelFromBuffer(char* label) {
+  label[0] = 0;
+  std::size_t start = 0;
+  std::size_t length = 0;
+  bool tag = false;
+  if (!StepItem(start, length, tag)) return 0;
+  if (tag) {
+    std::memcpy(label, static_cast<const char*>(m_strBuffer) + start, length);
+    label[length] = 0;
+  }
+  return 1;
+}
+
+int CProfile::SetLabelInBuffer(CString label) {
+  // The walk from the record's start always meets the same tags, so it is
+  // done once per record and its stops are looked up after that.
+  if (!m_bTagsIndexed) {
+    m_nBufferPos = 0;
+    tTagSpan span{};
+    bool tag = false;
+    while (StepItem(span.nameStart, span.nameLength, tag)) {
+      if (!tag) continue;
+      span.after = m_nBufferPos;
+      m_Tags.push_back(span);
+    }
+    m_nTagWalkEnd = m_nBufferPos;
+    m_bTagsIndexed = true;
+  }
+  const std::size_t wanted = static_cast<std::size_t>(label.GetLength());
+  const char* record = m_strBuffer;
+  for (const tTagSpan& span : m_Tags) {
+    if (span.nameLength == wanted && std::memcmp(record + span.nameStart, static_cast<const char*>(label), wanted) == 0) {
+      m_nBufferPos = span.after;
+      return 1;
+    }
+  }
+  m_nBufferPos = m_nTagWalkEnd;
+  return 0;
+}
+
+int CProfile::MoveToNextItemInBuffer() {
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* record = m_strBuffer;
+  while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+  return m_nBufferPos < length ? 1 : 0;
+}
+
+CString CProfile::ConverMultiLineToLine(const CString& text) {
+  const char* in = text;
+  const std::size_t length = static_cast<std::size_t>(text.GetLength());
+  std::string out;
+  out.reserve(length * 2);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = in[i];
+    if (i + 1 < length && ((c == '\r' && in[i + 1] == '\n') || (c == '\n' && in[i + 1] == '\r'))) {
+      out += "\\n";
+      ++i;
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return CString(reinterpret_cast<const unsigned char*>(out.data()), static_cast<unsigned long>(out.size()));
+}
+
+CString CProfile::ConverLineToMultiLine(const CString& text) {
+  const char* in = text;
+  const std::size_t length = static_cast<std::size_t>(text.GetLength());
+  std::string out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = in[i];
+    if (c == '\\' && i + 1 < length && in[i + 1] == 'n') {
+      out += "\r\n";
+      ++i;
+    } else if (c == '\\' && i + 1 < length && in[i + 1] == '\\') {
+      out += '\\';
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return CString(reinterpret_cast<const unsigned char*>(out.data()), static_cast<unsigned long>(out.size()));
+}

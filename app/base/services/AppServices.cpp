@@ -1,0 +1,25 @@
+#include "app/base/services/AppServices.h"
+
+namespace {
+
+IAppServices& DefaultApp() {
+  static IAppServices defaults;
+  return defaults;
+}
+
+IViewServices& DefaultView() {
+  static IViewServices defaults;
+  return defaults;
+}
+
+// Set and read on the browser's thread only.
+IAppServices* g_app = nullptr;
+IViewServices* g_view = nullptr;
+
+}  // namespace
+
+IAppServices& AppServices() { return g_app != nullptr ? *g_app : DefaultApp(); }
+IViewServices& ViewServices() { return g_view != nullptr ? *g_view : DefaultView(); }
+
+void InstallAppServices(IAppServices* services) { g_app = services; }
+void InstallViewServices(IViewServices* services) { g_view = services; }

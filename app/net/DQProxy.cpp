@@ -1,0 +1,299 @@
+#include "app/net/DQProxy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "app/net/CurlDQNet.h"
+#include "app/net/DQProxyLog.h"
+#include "engine/objects/plugproxy/PlugProxy.h"
+#include "engine/streaming/deadline/TransferDeadline.h"
+#include "jse/JSE.h"
+#include "platform/sysconfig/SystemProxySettings.h"
+#include "wximpl/file/Folders.h"
+#include "wximpl/util/CopyText.h"
+
+int32_t DQProxy::_network_proxy_type = -1;
+proxy_settings DQProxy::_static_proxy;
+bool DQProxy::_static_proxy_exclude_simple_hostnames = false;
+std::string DQProxy::_static_proxy_exceptions_list;
+std::atomic<bool> DQProxy::_pac_script_timed_out{false};
+
+namespace {
+
+constexpr size_t kPacMax = 65536;         // a longer script is not taken
+constexpr size_t kAnswerMax = 65536;      // the script's answer, terminator included
+constexpr size_t kAuthRead = 64;          // bytes of the credentials file looked at
+constexpr const char* kAuthFile = "proxy_auth";
+const char* const kPacArguments[] = {"url", "host"};
+
+const char* TrueFalse(bool value) { return value ? "true" : "false"; }
+
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > 0x7f || c == '\0') return false;
+  return true;
+}
+
+// How long the script's fetch may take.
+unsigned PacFetchMs(IDQNet* net) {
+  if (auto* curl = dynamic_cast<CurlDQNet*>(net)) return curl->timings().pacFetchMs;
+  return DQNetTimings().pacFetchMs;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+const char* SkipBlanks(const char* text) {
+  while (IsBlank(*text)) ++text;
+  return text;
+}
+
+void LogAnswer(const char* name, bool result, const char* url, const proxy_settings* out) {
+  std::string shownUrl = DQProxyLog::RedactUrl(url);
+  DQProxyLog::Write(
+      "%s:\n\tresult: %s\n\tinUrl: %s\n\toutProxy->type: %d\n\toutProxy->host: %s\n\toutProxy->port: %d\n"
+      "\toutProxy->auth: %s\n",
+      name, TrueFalse(result), shownUrl.c_str(), out->type, out->host, out->port,
+      DQProxyLog::AuthText(out->auth));
+}
+
+}  // namespace
+
+bool DQProxy::Init(IDQNet* net) {
+  UnInit();
+  DQProxyLog::Open();
+  read_proxy_prefs(net);
+  if (_network_proxy_type > 0) {
+    if (auto* curl = dynamic_cast<CurlDQNet*>(net)) curl->proxy_callback.store(&DQProxy::FindProxyForUrl);
+  }
+  // Raster plug-ins that fetch on their own ask the same resolver.
+  SetPlugProxy(_network_proxy_type, &DQProxy::FindProxyForUrl);
+  return true;
+}
+
+void DQProxy::UnInit() {
+  _network_proxy_type = -1;
+  SetPlugProxy(_network_proxy_type, nullptr);
+  _static_proxy.clear();
+  _static_proxy_exclude_simple_hostnames = false;
+  _static_proxy_exceptions_list.clear();
+  _pac_script_timed_out = false;
+  DQProxyLog::Close();
+}
+
+bool DQProxy::read_proxy_prefs(IDQNet* net) {
+  _network_proxy_type = 0;
+  bool result = mac_read_proxy_prefs(net);
+  if (result) read_auth_file();
+  DQProxyLog::Write(
+      "read_proxy_prefs:\n\tresult: %s\n\tnetwork_proxy_type: %d\n\texclude_simple_hostnames: %s\n"
+      "\texceptions_list: %s\n\tstatic_proxy.type: %d\n\tstatic_proxy.host: %s\n\tstatic_proxy.port: %d\n"
+      "\tstatic_proxy.auth: %s\n",
+      TrueFalse(result), _network_proxy_type, TrueFalse(_static_proxy_exclude_simple_hostnames),
+      _static_proxy_exceptions_list.c_str(), _static_proxy.type, _static_proxy.host, _static_proxy.port,
+      DQProxyLog::AuthText(_static_proxy.auth));
+  return result;
+}
+
+bool DQProxy::mac_read_proxy_prefs(IDQNet* net) {
+  return mac_read_proxy_http_prefs() || mac_read_proxy_pac_prefs(net);
+}
+
+bool DQProxy::mac_read_proxy_http_prefs() {
+  SCProxySettings settings;
+  if (!SCCopyProxySettings(&settings)) return false;
+  if (!settings.HTTPEnable || *settings.HTTPEnable == 0) return false;
+  if (!settings.HTTPProxy || settings.HTTPProxy->size() > proxy_settings::kHostMax || !IsAscii(*settings.HTTPProxy))
+    return false;
+  if (!settings.HTTPPort || *settings.HTTPPort < INT32_MIN || *settings.HTTPPort > INT32_MAX) return false;
+
+  CopyText(_static_proxy.host, sizeof _static_proxy.host, settings.HTTPProxy->c_str());
+  _static_proxy.port = static_cast<int32_t>(*settings.HTTPPort);
+  _static_proxy.type = PROXY_TYPE_HTTP;
+  _network_proxy_type = 1;
+  _static_proxy_exclude_simple_hostnames = false;
+  if (settings.ExcludeSimpleHostnames) _static_proxy_exclude_simple_hostnames = *settings.ExcludeSimpleHostnames != 0;
+
+  _static_proxy_exceptions_list.clear();
+  if (settings.ExceptionsList) {
+    for (const std::string& item : *settings.ExceptionsList) {
+      if (!IsAscii(item)) continue;
+      if (!_static_proxy_exceptions_list.empty()) _static_proxy_exceptions_list += ", ";
+      _static_proxy_exceptions_list += item;
+    }
+  }
+  return true;
+}
+
+bool DQProxy::mac_read_proxy_pac_prefs(IDQNet* net) {
+  SCProxySettings settings;
+  std::string url;
+  if (SCCopyProxySettings(&settings) && settings.ProxyAutoConfigEnable && *settings.ProxyAutoConfigEnable != 0 &&
+      settings.ProxyAutoConfigURLString && IsAscii(*settings.ProxyAutoConfigURLString)) {
+    url = *settings.ProxyAutoConfigURLString;
+  }
+
+  // The script is fetched without proxy: the callback is not installed yet.
+  std::vector<char> script(kPacMax + 1, '\0');
+  bool fetched = false;
+  if (!url.empty() && net) {
+    DQNET_HANDLE handle = net->open();
+    if (handle != 0) {
+      size_t count = 0;
+      if (net->get_url(handle, url.c_str()) == DQNET_OK) {
+        // A server that trickles the script is cut off at the deadline;
+        // start-up then goes direct, as after any failed fetch.
+        CTransferDeadline deadline(net, handle, PacFetchMs(net));
+        fetched = net->read(handle, script.data(), kPacMax, &count) == DQNET_END && count > 0 && !deadline.Expired();
+        if (fetched) script[count] = '\0';
+      }
+      net->close(handle);
+    }
+  }
+
+  bool result = fetched && load_pac_script(script.data());
+  std::string shownUrl = DQProxyLog::RedactUrl(url.c_str());
+  DQProxyLog::Write("mac_read_proxy_pac_prefs:\n\tresult: %s\n\tproxy_pac_url: %s\n\tproxy_pac: \n-->%s<--\n",
+                    TrueFalse(result), shownUrl.c_str(), fetched ? script.data() : "");
+  return result;
+}
+
+bool DQProxy::load_pac_script(const char* script) {
+  if (!script) return false;
+  // Whatever an earlier script left (its function, a helper it replaced)
+  // must not reach this one: it starts in a fresh engine.
+  _pac_script_timed_out = false;
+  if (!JSE::Restart()) return false;
+
+  // The whole script first, so the functions and variables it defines beside
+  // FindProxyForURL exist for its calls.
+  char type[16] = "";
+  bool loaded = JSE::EvaluateScript(script, nullptr, 0) &&
+                JSE::EvaluateScript("typeof FindProxyForURL", type, sizeof type) &&
+                std::strcmp(type, "function") == 0;
+  if (!loaded) {
+    // A script that fails as a whole may still have a usable function body.
+    std::vector<char> body(kPacMax + 1, '\0');
+    loaded = JSE::ExtractFunctionBody(script, "FindProxyForURL", body.data(), body.size()) &&
+             JSE::InstallFunction("FindProxyForURL", 2, kPacArguments, body.data());
+  }
+  if (loaded) _network_proxy_type = 2;
+  return loaded;
+}
+
+bool DQProxy::read_auth_file() {
+  char folder[1014];
+  if (GetPrefsPath(sizeof folder, folder) == 0) return false;
+  std::string path = std::string(folder) + kAuthFile;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  unsigned char bytes[kAuthRead];
+  ssize_t got = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    do {
+      got = ::read(fd, bytes, sizeof bytes);
+    } while (got < 0 && errno == EINTR);
+  }
+  ::close(fd);
+  if (got <= 0) return false;
+
+  size_t length = static_cast<size_t>(got);
+  if (std::count(bytes, bytes + length, ':') != 1) return false;
+  size_t i = 0;
+  while (i < length && (bytes[i] < 0x20 || bytes[i] >= 0x7f)) ++i;
+  size_t copied = 0;
+  for (; i < length && bytes[i] >= 0x20 && bytes[i] < 0x7f && copied < proxy_settings::kAuthMax; ++i)
+    _static_proxy.auth[copied++] = static_cast<char>(bytes[i]);
+  _static_proxy.auth[copied] = '\0';
+  return copied > 2;
+}
+
+int DQProxy::FindProxyForUrl(const char* url, proxy_settings* out) {
+  if (!out) return -1;
+  if (url && std::strncmp(url, "file://", 7) == 0) return -1;
+  if (_network_proxy_type <= 0) return -1;
+  bool given;
+  if (_network_proxy_type == 1) {
+    if (url) {
+      given = static_proxy_for_url(url, out);
+    } else {
+      *out = _static_proxy;
+      given = true;
+    }
+  } else {
+    given = dynamic_proxy_for_url(url ? url : kPlaceholderUrl, out);
+  }
+  return given ? 0 : -1;
+}
+
+bool DQProxy::mac_static_proxy_for_url(const char* url, proxy_settings* out) {
+  char domain[kTextMax + 1];
+  bool simple = false;
+  if (ExtractDomainFromUrl(url, domain, &simple)) {
+    if (_static_proxy_exclude_simple_hostnames && simple) return false;
+    if (_static_proxy_exceptions_list.find(domain) != std::string::npos) return false;
+  }
+  *out = _static_proxy;
+  return true;
+}
+
+bool DQProxy::static_proxy_for_url(const char* url, proxy_settings* out) {
+  bool result = mac_static_proxy_for_url(url, out);
+  if (result) CopyText(out->auth, sizeof out->auth, _static_proxy.auth);
+  LogAnswer("static_proxy_for_url", result, url, out);
+  return result;
+}
+
+bool DQProxy::mac_dynamic_proxy_for_url(const char* url, proxy_settings* out) {
+  if (_network_proxy_type != 2 || !url || _pac_script_timed_out) return false;
+  char host[kTextMax + 1] = "";
+  ExtractHostPortFromUrl(url, host, nullptr);
+  std::vector<char> answer(kAnswerMax, '\0');
+  const char* arguments[] = {url, host};
+  bool timedOut = false;
+  if (!JSE::CallFunction("FindProxyForURL", 2, arguments, answer.data(), answer.size(), &timedOut)) {
+    // A script that ran out of time once would cost its whole budget on
+    // every later request: it is not asked again.
+    if (timedOut && !_pac_script_timed_out.exchange(true))
+      DQProxyLog::Write("mac_dynamic_proxy_for_url:\n\tFindProxyForURL ran out of time; not called again\n");
+    return false;
+  }
+  char proxyHost[kTextMax + 1] = "";
+  long port = 0;
+  if (!ParsePacAnswer(answer.data(), proxyHost, &port)) return false;
+  CopyText(out->host, sizeof out->host, proxyHost);
+  out->port = static_cast<int32_t>(port);
+  out->type = PROXY_TYPE_HTTP;
+  return true;
+}
+
+bool DQProxy::ParsePacAnswer(const char* answer, char* host, long* port) {
+  const char* text = SkipBlanks(answer);
+  if (std::strncmp(text, "DIRECT", 6) == 0) return false;
+  const char* entry = std::strstr(text, "PROXY");
+  // "PROXY", at least one blank, then the host up to the entry's end: an
+  // answer that ends sooner names none.
+  if (!entry || !IsBlank(entry[5])) return false;
+  const char* start = SkipBlanks(entry + 5);
+  size_t length = std::strcspn(start, "; \t\r\n");
+  if (length == 0) return false;
+  if (length > static_cast<size_t>(kTextMax)) length = kTextMax;
+  char item[kTextMax + 1];
+  std::memcpy(item, start, length);
+  item[length] = '\0';
+  return ExtractHostPortFromUrl(item, host, port);
+}
+
+bool DQProxy::dynamic_proxy_for_url(const char* url, proxy_settings* out) {
+  bool result = mac_dynamic_proxy_for_url(url, out);
+  if (result) CopyText(out->auth, sizeof out->auth, _static_proxy.auth);
+  LogAnswer("dynamic_proxy_for_url", result, url, out);
+  return result;
+}

@@ -1,0 +1,182 @@
+// A project file fetched by URL, against a loopback server: from the URL disk
+// cache when it keeps the file, else into the process's private download
+// folder under the URL's own (made safe) name, never through a link planted
+// in the shared temporary folder; and the URL cache object's choice of which
+// names to download.
+#include "app/base/shared/Download.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/base/stubs/UrlCache.h"
+#include "app/net/CurlDQNet.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/streaming/urlcache/UrlCache.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/net/LoopbackHttpServer.h"
+#include "wximpl/file/Folders.h"
+
+namespace {
+
+const std::string kBody = "[MPT]\nFileName=site.mpt\n";
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CACHE_HOME", dir_.file("cache").c_str(), 1);
+    ::setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
+    ::mkdir(dir_.file("cache").c_str(), 0700);
+    ::mkdir(dir_.file("tmp").c_str(), 0700);
+    ResetDownloadFolderForTests();
+    net_ = DQNetCurlInstanceCreate();
+    ASSERT_NE(net_, nullptr);
+    CHttpNetFile::SetNetInterface(net_);
+    server_.SetFallback([](const orvtest::HttpRequest& request) {
+      if (request.path.find("missing") != std::string::npos) return orvtest::HttpResponse::Text(404, "no");
+      return orvtest::HttpResponse::Text(200, kBody);
+    });
+  }
+  void TearDown() override {
+    server_.Stop();
+    if (BVIsCacheOpen()) BVUninitCache();
+    CHttpNetFile::SetNetInterface(nullptr);
+    DQNetCurlInstanceDelete(net_);
+    ResetDownloadFolderForTests();
+  }
+
+  std::string CacheDataFolder() {
+    std::vector<char> folder(FOLDER_PATH_SIZE);
+    EXPECT_GT(GetCacheDataPath(static_cast<unsigned long>(folder.size()), folder.data()), 0);
+    return folder.data();
+  }
+
+  std::string TempFolder() {
+    std::vector<char> folder(FOLDER_PATH_SIZE);
+    EXPECT_GT(GetTempPath(static_cast<unsigned long>(folder.size()), folder.data()), 0);
+    return folder.data();
+  }
+
+  orvtest::TempDir dir_;
+  orvtest::SavedEnvironment saved_;
+  orvtest::LoopbackHttpServer server_;
+  IDQNet* net_ = nullptr;
+};
+
+TEST_F(DownloadTest, CachedFileGivesItsCachePath) {
+  ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
+  ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), int64_t(4) << 20), 0);
+  const std::string url = server_.Url("/maps/site.fly");
+  const std::string path(OvURLDownloadToCacheFile(url.c_str()));
+  char cached[2048];
+  ASSERT_EQ(BVGetCacheFileName(url.c_str(), cached, sizeof cached), 0);
+  EXPECT_EQ(path, cached);
+  EXPECT_EQ(orvtest::ReadFile(path), kBody);
+}
+
+TEST_F(DownloadTest, WithoutTheCacheTheFileLandsInThePrivateFolder) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"/maps/site.fly", "site.fly"},
+      {"/maps/site.fly?user=a&x=1", "site.fly_user_a_x_1"},
+      {"/maps/..%2F..%2Fsite.fly", ".._2F.._2Fsite.fly"},
+      {"/maps/", "download"},
+  };
+  std::string folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string path(OvURLDownloadToCacheFile(server_.Url(c.path).c_str()));
+    ASSERT_FALSE(path.empty());
+    const std::string here = path.substr(0, path.rfind('/') + 1);
+    EXPECT_EQ(path.substr(here.size()), c.name);
+    EXPECT_EQ(orvtest::ReadFile(path), kBody);
+    // One folder per process, inside the user's cache folder, private.
+    if (folder.empty()) folder = here;
+    EXPECT_EQ(here, folder);
+  }
+  EXPECT_EQ(folder.rfind(CacheDataFolder() + "download-", 0), 0u) << folder;
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+
+  // The same name again replaces the earlier download.
+  const std::string again(OvURLDownloadToCacheFile(server_.Url("/maps/site.fly").c_str()));
+  EXPECT_EQ(again, folder + "site.fly");
+  EXPECT_EQ(orvtest::ReadFile(again), kBody);
+}
+
+TEST_F(DownloadTest, LinkPlantedAtTheSharedTemporaryNameIsLeftAlone) {
+  const std::string victim = dir_.file("victim.txt");
+  ASSERT_TRUE(orvtest::WriteFile(victim, "precious"));
+  const std::string planted = TempFolder() + "site.fly";
+  ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+
+  const std::string path(OvURLDownloadToCacheFile(server_.Url("/maps/site.fly").c_str()));
+  ASSERT_FALSE(path.empty());
+  EXPECT_NE(path, planted);
+  EXPECT_EQ(orvtest::ReadFile(path), kBody);
+  EXPECT_EQ(orvtest::ReadFile(victim), "precious");
+  struct stat st {};
+  ASSERT_EQ(::lstat(planted.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(DownloadTest, FailedDownloadGivesTheEmptyText) {
+  EXPECT_TRUE(OvURLDownloadToCacheFile(server_.Url("/maps/missing.fly").c_str()).IsEmpty());
+}
+
+TEST(DownloadName, UrlNamesAreMadeSafe) {
+  const struct {
+    std::string url;
+    std::string name;
+  } cases[] = {
+      {"http://h/a/site.fly", "site.fly"},
+      {"http://h/a/../site.fly", "site.fly"},
+      {"http://h/a/b?c=/../../etc/passwd", "passwd"},
+      {"http://h/a/..", "download"},
+      {"http://h/a/.", "download"},
+      {"http://h/a/", "download"},
+      {"http://h/a\\b c.fly", "b_c.fly"},
+      {"http://h/a/\xe9t\xe9.fly", "_t_.fly"},
+      {"http://h/a/" + std::string(300, 'n') + ".fly", std::string(196, 'n') + ".fly"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(OvDownloadFileName(c.url.c_str()), c.name);
+  }
+}
+
+TEST_F(DownloadTest, UrlCacheDownloadsWebUrlsInAnyCase) {
+  CUrlCache cache(16);
+  const std::string url = "HtTp://" + server_.HostPort() + "/maps/site.fly";
+  const std::string path(cache.GetOvhPath(url.c_str()));
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(orvtest::ReadFile(path), kBody);
+  EXPECT_EQ(server_.RequestCount(), 1u);
+
+  // A secure URL is fetched as well (the loopback server speaks no TLS, so
+  // the download fails, but it was tried). The handshake that never ends is
+  // given up after a short connection limit.
+  DQNetTimings quick;
+  quick.connectTimeoutSec = 1;
+  IDQNet* net = DQNetCurlInstanceCreate(quick);
+  ASSERT_NE(net, nullptr);
+  CHttpNetFile::SetNetInterface(net);
+  const size_t connections = server_.ConnectionCount();
+  const std::string secure = "HTTPS://" + server_.HostPort() + "/maps/site.fly";
+  EXPECT_TRUE(cache.GetOvhPath(secure.c_str()).IsEmpty());
+  EXPECT_GT(server_.ConnectionCount(), connections);
+  CHttpNetFile::SetNetInterface(net_);
+  DQNetCurlInstanceDelete(net);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Packed projects and file kinds: files packed by the flypack tool read back
+// byte for byte, the kind chosen from the path, and a table of broken packed
+// files (made with flypack's header options and by cutting and flipping
+// bytes) that must each fail without an allocation above the reader's limit.
+#include "app/base/project/OVProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
+
+// The largest single allocation while counting is on: the reader must never
+// ask for more than its limit, whatever a header announces. The replacement
+// allocates with malloc and frees with free, which the compiler cannot see
+// through from the call sites.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<std::size_t> g_largest{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load() && size > g_largest.load()) g_largest = size;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+const std::string kFixtures = ORV_PROJECT_FIXTURES;
+
+class PackedTest : public ::testing::Test {
+ protected:
+  // Packs the fixture into name with flypack's extra options.
+  std::string Pack(const std::string& name, const std::string& options = "") {
+    const std::string path = dir_.file(name);
+    const orvtest::tToolRun run =
+        orvtest::RunTool(std::string(FLYPACK) + " " + kFixtures + "/site-1234.txt -o '" + path + "' " + options);
+    EXPECT_EQ(run.code, 0) << run.err;
+    return path;
+  }
+
+  std::string Text() { return orvtest::ReadFile(kFixtures + "/site-1234.txt"); }
+
+  orvtest::TempDir dir_;
+};
+
+TEST_F(PackedTest, PackedFileReadsBackByteForByteInAnyCase) {
+  ASSERT_EQ(Text().size(), 1234u);
+  for (const char* name : {"site.fly", "site.FLY", "site.Fly"}) {
+    SCOPED_TRACE(name);
+    const std::string path = Pack(name);
+    COVProfile profile;
+    ASSERT_EQ(profile.SetFile(CString(path.c_str())), 1);
+    EXPECT_EQ(profile.GetFileType(), FILE_TYPE_PACKED);
+    EXPECT_EQ(profile.IsCompressed(), 1);
+    EXPECT_EQ(profile.GetText(), Text());
+    EXPECT_EQ(profile.m_nPackedOffset, 8);
+    CString copyright;
+    ASSERT_EQ(profile.SetSection("MPT"), 1);
+    EXPECT_EQ(profile.GetString("DataCopyright", copyright), 1);
+    EXPECT_STREQ(copyright, "  Survey data/");
+  }
+}
+
+TEST_F(PackedTest, MemoryDataChoosesItsFormByItsStart) {
+  const std::string packed = orvtest::ReadFile(Pack("site.fly"));
+  COVProfile fromPacked;
+  ASSERT_EQ(fromPacked.SetFile(packed.data(), packed.size()), 1);
+  EXPECT_EQ(fromPacked.GetFileType(), FILE_TYPE_PACKED);
+  EXPECT_EQ(fromPacked.GetText(), Text());
+
+  const std::string text = Text();
+  COVProfile fromText;
+  ASSERT_EQ(fromText.SetFile(text.data(), text.size()), 1);
+  EXPECT_EQ(fromText.GetFileType(), FILE_TYPE_TEXT);
+  EXPECT_EQ(fromText.GetText(), text);
+}
+
+TEST_F(PackedTest, KindComesFromThePath) {
+  const std::string text = Text();
+  for (const char* name : {"plain.FLY", "plain.ovh", "plain.trf"}) ASSERT_TRUE(orvtest::WriteFile(dir_.file(name), text));
+  const std::string both = Pack("both.ovh.fly");
+  const struct {
+    std::string path;
+    int result;
+    int type;
+    int error;
+    std::string text;
+  } cases[] = {
+      {dir_.file("plain.FLY"), 1, FILE_TYPE_TEXT, 0, text},
+      {dir_.file("plain.ovh"), 1, FILE_TYPE_TEXT, 0, text},
+      {dir_.file("plain.trf"), 1, FILE_TYPE_NONE, 0, text},
+      {dir_.file("plain.txt"), 0, FILE_TYPE_NONE, COVProfile::kErrorUnknownKind, ""},
+      {"", 0, FILE_TYPE_NONE, COVProfile::kErrorNoName, ""},
+      // ".OVH" is found first: the packed file is read as a text.
+      {both, 1, FILE_TYPE_TEXT, 0, orvtest::ReadFile(both)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    COVProfile profile;
+    EXPECT_EQ(profile.SetFile(CString(c.path.c_str())), c.result);
+    EXPECT_EQ(profile.GetFileType(), c.type);
+    EXPECT_EQ(profile.GetLastError(), c.error);
+    EXPECT_EQ(profile.GetLastError(), 0);
+    EXPECT_EQ(profile.GetText(), c.text);
+  }
+}
+
+TEST_F(PackedTest, OtherFormatIsRefusedOnce) {
+  const std::string path = Pack("format2.fly", "--format 2");
+  COVProfile profile;
+  EXPECT_EQ(profile.SetFile(CString(path.c_str())), 0);
+  EXPECT_EQ(profile.GetLastError(), COVProfile::kErrorFormat);
+  EXPECT_EQ(profile.GetLastError(), 0);
+}
+
+TEST_F(PackedTest, BrokenPackedFilesFailWithinTheLimit) {
+  const std::string good = orvtest::ReadFile(Pack("good.fly"));
+  ASSERT_GT(good.size(), 20u);
+  struct tBroken {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<tBroken> cases;
+  for (std::size_t n = 0; n < 12; ++n) cases.push_back({"cut to " + std::to_string(n) + " bytes", good.substr(0, n)});
+  const struct {
+    const char* name;
+    std::string options;
+  } made[] = {
+      {"offset 0", "--offset 0"},
+      {"offset 7", "--offset 7"},
+      {"offset 9", "--offset 9"},
+      {"offset past the end", "--offset " + std::to_string(good.size())},
+      {"offset at the last 3 bytes", "--offset " + std::to_string(good.size() - 3)},
+      {"offset negative", "--offset -8"},
+      {"plain length 0", "--plain-length 0"},
+      {"plain length -1", "--plain-length -1"},
+      {"plain length 2^31 - 1", "--plain-length 2147483647"},
+      {"plain length one more", "--plain-length 1235"},
+      {"plain length one less", "--plain-length 1233"},
+  };
+  for (const auto& m : made) cases.push_back({m.name, orvtest::ReadFile(Pack("made.fly", m.options))});
+  const std::size_t stream = 12;
+  cases.push_back({"stream cut in half", good.substr(0, stream + (good.size() - stream) / 2)});
+  std::string flipped = good;
+  flipped[stream + (good.size() - stream) / 2] ^= 0x20;
+  cases.push_back({"stream with a byte flipped", flipped});
+
+  for (const tBroken& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file("broken.fly");
+    ASSERT_TRUE(orvtest::WriteFile(path, c.bytes));
+    for (bool fromMemory : {false, true}) {
+      SCOPED_TRACE(fromMemory ? "from memory" : "from the file");
+      // Memory data shorter than "FLY" is a plain text, not a packed file.
+      if (fromMemory && c.bytes.size() < 3) continue;
+      COVProfile profile;
+      g_largest = 0;
+      g_counting = true;
+      const int result = fromMemory ? profile.SetFile(c.bytes.data(), c.bytes.size())
+                                    : profile.SetFile(CString(path.c_str()));
+      g_counting = false;
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(profile.GetLastError(), 0);
+      EXPECT_TRUE(profile.GetText().empty());
+      EXPECT_LT(g_largest.load(), std::size_t(1) << 20);
+    }
+  }
+}
+
+TEST_F(PackedTest, TextAboveTheShrunkLimitIsNotUnpacked) {
+  const std::string path = Pack("site.fly");
+  ProfileLimits().maxTextBytes = 1233;
+  COVProfile profile;
+  g_largest = 0;
+  g_counting = true;
+  EXPECT_EQ(profile.SetFile(CString(path.c_str())), 0);
+  g_counting = false;
+  EXPECT_LT(g_largest.load(), std::size_t(1233));
+  ProfileLimits().maxTextBytes = 1234;
+  EXPECT_EQ(profile.SetFile(CString(path.c_str())), 1);
+  ResetProfileLimits();
+}
+
+TEST(FlyPackTool, RefusesBadArguments) {
+  orvtest::ExpectToolCases(FLYPACK, {
+                                        {"", 2, "no text file given"},
+                                        {"a.txt", 2, "no output file given"},
+                                        {"a.txt -o x.fly --offset many", 2, "--offset takes a 32-bit number"},
+                                        {"a.txt -o x.fly --format 256", 2, "--format takes a number from 0 to 255"},
+                                        {"/no/such/file.txt -o x.fly", 1, "cannot open /no/such/file.txt"},
+                                        {"--help", 0, "usage: flypack"},
+                                    });
+}
+
+}  // namespace

@@ -1,0 +1,502 @@
+// The project-file text layer: the text format and its two search modes,
+// the items of records, the one-line form of texts of several lines, the
+// writer read back, and the restore of an empty file from its backup.
+#include "app/base/project/Profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/defs.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/base/project/OVProfile.h"
+#include "app/base/shared/Messages.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Records the texts of the message boxes shown, answering with `answer`.
+class ShownMessages {
+ public:
+  explicit ShownMessages(int answer = wxID_OK) {
+    SetMessageBoxPresenter([this, answer](const char* text, const char*, long) {
+      texts.push_back(text);
+      return answer;
+    });
+  }
+  ~ShownMessages() { SetMessageBoxPresenter(nullptr); }
+
+  std::vector<std::string> texts;
+};
+
+std::string TableText(unsigned id, const char* argument = nullptr) {
+  CString text;
+  if (argument != nullptr)
+    text.Format(id, argument);
+  else
+    text.LoadString(id);
+  return std::string(text);
+}
+
+enum class Op { kSection, kNext, kAt, kNextBuffer, kInt, kIntDefault, kDouble, kDoubleDefault };
+
+struct tStep {
+  Op op;
+  std::string arg;
+  int result;
+  std::string value;  // the value read (numbers as printed with %g)
+};
+
+struct tTextCase {
+  const char* name;
+  std::string text;
+  std::vector<tStep> steps;
+  unsigned warning;  // the string-table id of the one warning shown, or 0
+};
+
+std::string RunStep(CProfile& profile, const tStep& step, int& result) {
+  CString text;
+  char buffer[CProfile::kMaxBufferValue + 1];
+  char number[64];
+  int i = -1;
+  double d = -1;
+  switch (step.op) {
+    case Op::kSection:
+      result = profile.SetSection(step.arg.c_str());
+      return "";
+    case Op::kNext:
+      result = profile.GetNextString(step.arg.c_str(), text);
+      return std::string(text);
+    case Op::kAt:
+      result = profile.GetString(step.arg.c_str(), text);
+      return std::string(text);
+    case Op::kNextBuffer:
+      buffer[0] = 0;
+      result = profile.GetNextString(step.arg.c_str(), buffer);
+      return buffer;
+    case Op::kInt:
+      result = profile.GetInteger(step.arg.c_str(), &i);
+      break;
+    case Op::kIntDefault:
+      result = profile.GetInteger(step.arg.c_str(), i, 7) == 7 ? 0 : 1;
+      break;
+    case Op::kDouble:
+      result = profile.GetDouble(step.arg.c_str(), &d);
+      std::snprintf(number, sizeof number, "%g", d);
+      return number;
+    case Op::kDoubleDefault:
+      result = profile.GetDouble(step.arg.c_str(), d, 1.5);
+      std::snprintf(number, sizeof number, "%g", d);
+      return number;
+  }
+  return std::to_string(i);
+}
+
+std::vector<tTextCase> TextCases() {
+  const std::string long4000(4000, 'a');
+  const std::string long5000(5000, 'b');
+  return {
+      {"CR breaks", "[S]\rk=1\r", {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "1"}}, 0},
+      {"LF breaks", "[S]\nk=1\n", {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "1"}}, 0},
+      {"CR LF breaks", "[S]\r\nk=1\r\n", {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "1"}}, 0},
+      {"mixed breaks", "[S]\r\n\r\nj=0\n\rk=1\r",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "1"}, {Op::kAt, "j", 1, "0"}}, 0},
+      {"last line without break", "[S]\nj=0\nk=1", {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 0, ""}}, 0},
+      {"header after a blank", " [S]\nk=1\n", {{Op::kSection, "S", 0, ""}, {Op::kAt, "k", 0, ""}}, 0},
+      {"first of two sections", "[S]\nk=1\n[S]\nk=2\n", {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "1"}}, 0},
+      {"header with trailing text", "[S] old\nk=1\n", {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "1"}}, 0},
+      {"key with further letters", "[S]\nkey2=1\n\t key \t= \t2\nkeyx=3\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "key", 1, "2"}, {Op::kAt, "keyx", 1, "3"}, {Op::kAt, "ke", 0, ""}},
+       0},
+      {"comment lines", "[S]\n;k=0\nk=1\n", {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "1"}}, 0},
+      {"empty value stops a forward search", "[S]\nk=\nk=2\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kNext, "k", 0, ""}, {Op::kNext, "k", 1, "2"}}, 0},
+      {"forward reads go on", "[S]\n0=a\n1=b\n0=c\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kNext, "0", 1, "a"}, {Op::kNext, "0", 1, "c"}, {Op::kAt, "0", 1, "a"}}, 0},
+      {"failed forward read ends in the next section", "[A]\na=1\n[B]\nb=2\n",
+       {{Op::kSection, "A", 1, ""}, {Op::kNext, "x", 0, ""}, {Op::kNext, "b", 1, "2"}}, 0},
+      {"missing section keeps the old start", "[A]\na=1\n[B]\nb=2\n",
+       {{Op::kSection, "A", 1, ""}, {Op::kSection, "C", 0, ""}, {Op::kAt, "a", 1, "1"}, {Op::kNext, "b", 0, ""}},
+       0},
+      {"continuation by backslash and slash", "[S]\nk=ab\\\n;comment\n[X]\ncd/\n  ef\nj=1\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "abcd  ef"}, {Op::kNext, "j", 1, "1"}}, 0},
+      {"slash takes in the next key line", "[S]\nurl=http://h/\nj=1\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "url", 1, "http://hj=1"}}, 0},
+      {"continuation at the end of the text", "[S]\nk=ab\\\n;c\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 0, ""}}, 20004},
+      {"buffer read over 4095 characters", "[S]\nk=" + long4000 + "\\\n" + std::string(200, 'c') + "\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kNextBuffer, "k", 1, long4000 + "\\"}}, 20135},
+      {"buffer read of a first line over 4095", "[S]\nk=" + long5000 + "\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kNextBuffer, "k", 1, std::string(4095, 'b')}}, 20135},
+      {"text read has no limit", "[S]\nk=" + long4000 + "\\\n" + long5000 + "\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, long4000 + long5000}}, 0},
+      {"quoted values", "[S]\nk=<{>  word/<}>\nj=<{><}>\nq=<{>x\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "  word/"}, {Op::kAt, "j", 1, ""}, {Op::kAt, "q", 1, "<{>x"}},
+       0},
+      {"numbers need a section", "[S]\ni=42\nd=2.5\n",
+       {{Op::kInt, "i", 0, "0"},
+        {Op::kDouble, "d", 0, "0"},
+        {Op::kSection, "S", 1, ""},
+        {Op::kInt, "i", 1, "42"},
+        {Op::kInt, "x", 0, "0"},
+        {Op::kIntDefault, "x", 0, "7"},
+        {Op::kDouble, "d", 1, "2.5"},
+        {Op::kDouble, "x", 0, "0"},
+        {Op::kDoubleDefault, "x", 0, "1.5"}},
+       0},
+  };
+}
+
+TEST(ProfileText, ReadsFollowTheFormat) {
+  for (const tTextCase& c : TextCases()) {
+    SCOPED_TRACE(c.name);
+    ShownMessages shown;
+    CProfile profile;
+    ASSERT_EQ(profile.SetFile(c.text.data(), c.text.size()), 1);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      int result = -1;
+      const std::string value = RunStep(profile, c.steps[i], result);
+      EXPECT_EQ(result, c.steps[i].result);
+      if (c.steps[i].op != Op::kSection) {
+        EXPECT_EQ(value, c.steps[i].value);
+      }
+    }
+    if (c.warning == 0) {
+      EXPECT_TRUE(shown.texts.empty());
+    } else {
+      ASSERT_EQ(shown.texts.size(), 1u);
+      EXPECT_EQ(shown.texts[0], c.warning == 20135 ? TableText(20135, "k") : TableText(c.warning));
+    }
+  }
+}
+
+TEST(ProfileText, EmptyReaderFindsNothing) {
+  CProfile profile;
+  CString value("kept");
+  EXPECT_EQ(profile.SetSection("S"), 0);
+  EXPECT_EQ(profile.GetNextString("k", value), 0);
+  EXPECT_EQ(profile.GetString("k", value), 0);
+  EXPECT_STREQ(value, "kept");
+  EXPECT_EQ(profile.GetFileType(), FILE_TYPE_NONE);
+  EXPECT_EQ(profile.SetFile(nullptr, 5), 0);
+  EXPECT_EQ(profile.SetFile("x", 0), 0);
+}
+
+// --- Records ---
+
+TEST(ProfileRecord, NumbersTagsAndStrings) {
+  CProfile p;
+  int i = 0;
+  double d = 0;
+  CString s;
+
+  p.SetBuffer("1,2, 3");
+  EXPECT_EQ(p.GetIntegerFromBuffer(&i), 1);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(p.GetIntegerFromBuffer(&i), 0);
+  EXPECT_EQ(i, 3);
+
+  p.SetBuffer(" (Lct) 1.5 2.5 (HT) 3");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(p.SetLabelInBuffer("HT"), 1);
+    EXPECT_EQ(p.GetIntegerFromBuffer(&i), 0);
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(p.SetLabelInBuffer("Lct"), 1);
+    EXPECT_EQ(p.GetDoubleFromBuffer(&d), 1);
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(p.GetDoubleFromBuffer(&d), 1);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(p.SetLabelInBuffer("lct"), 0);
+  }
+
+  p.SetBuffer("<{>a (B) c<}> (B) 7");
+  EXPECT_EQ(p.SetLabelInBuffer("B"), 1);
+  EXPECT_EQ(p.GetIntegerFromBuffer(&i), 0);
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(p.SetLabelInBuffer("B) c<}>"), 0);
+  p.SetBuffer("<{>a (B) c<}> (B) 7");
+  p.GetStringFromBuffer(s);
+  EXPECT_STREQ(s, "a (B) c");
+
+  p.SetBuffer("<{><}>,<{>x, y<}>");
+  p.GetStringFromBuffer(s);
+  EXPECT_STREQ(s, "");
+  p.GetStringFromBuffer(s);
+  EXPECT_STREQ(s, "x, y");
+
+  // A number directly followed by a name in parentheses is one item.
+  p.SetBuffer("5(T) 6");
+  EXPECT_EQ(p.SetLabelInBuffer("T"), 0);
+}
+
+TEST(ProfileRecord, MalformedItemsThrowTheirTexts) {
+  const struct {
+    const char* record;
+    bool number;
+    const char* thrown;
+  } cases[] = {
+      {"<{>word", false, "EOL"},          {"word", false, "String format incorrect"},
+      {"", false, "EOL"},                 {"<{", false, "EOL"},
+      {"  ,", false, "EOL"},              {"<x>a<}>", false, "String format incorrect"},
+      {"abc", true, "Error reading parameters"}, {"", true, "Error reading parameters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    CProfile p;
+    p.SetBuffer(c.record);
+    CString s;
+    int i = 0;
+    try {
+      if (c.number)
+        p.GetIntegerFromBuffer(&i);
+      else
+        p.GetStringFromBuffer(s);
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const CProfileError& e) {
+      EXPECT_STREQ(e.Text(), c.thrown);
+    }
+  }
+}
+
+TEST(ProfileRecord, LongTagIsCutAndMatchesNothing) {
+  const std::string name(150, 't');
+  CProfile p;
+  p.SetBuffer(("(" + name + ") 5").c_str());
+  EXPECT_EQ(p.SetLabelInBuffer(name.c_str()), 0);
+  char label[CProfile::kMaxLabel + 1];
+  p.SetBuffer(("(" + name + ") 5").c_str());
+  EXPECT_EQ(p.GetLabelFromBuffer(label), 1);
+  EXPECT_EQ(std::string(label), std::string(99, 't'));
+  // A "(" without ")" ends the walk.
+  p.SetBuffer("(open 5");
+  EXPECT_EQ(p.GetLabelFromBuffer(label), 0);
+}
+
+TEST(ProfileRecord, MissingKeyRewindsThePreviousRecord) {
+  const std::string text = "[S]\n0=1 2 3\n1=4\n";
+  CProfile p;
+  ASSERT_EQ(p.SetFile(text.data(), text.size()), 1);
+  ASSERT_EQ(p.SetSection("S"), 1);
+  ASSERT_EQ(p.GetNextStringToBuffer("0"), 1);
+  int i = 0;
+  p.GetIntegerFromBuffer(&i);
+  p.GetIntegerFromBuffer(&i);
+  EXPECT_EQ(i, 2);
+  EXPECT_EQ(p.GetNextStringToBuffer("9"), 0);
+  EXPECT_EQ(p.GetIntegerFromBuffer(&i), 1);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(p.GetStringToBuffer("1"), 1);
+  EXPECT_EQ(p.GetIntegerFromBuffer(&i), 0);
+  EXPECT_EQ(i, 4);
+}
+
+// --- Texts of several lines ---
+
+// What the round trip gives: LF CR pairs become CR LF, nothing else changes.
+std::string PairsAsCrLf(const std::string& t) {
+  std::string out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (i + 1 < t.size() && t[i] == '\n' && t[i + 1] == '\r') {
+      out += "\r\n";
+      ++i;
+    } else if (i + 1 < t.size() && t[i] == '\r' && t[i + 1] == '\n') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
+}
+
+std::string RoundTrip(const std::string& t) {
+  const CString packed = CProfile::ConverMultiLineToLine(CString(reinterpret_cast<const unsigned char*>(t.data()),
+                                                                 static_cast<unsigned long>(t.size())));
+  const CString back = CProfile::ConverLineToMultiLine(packed);
+  return std::string(static_cast<const char*>(back), static_cast<std::size_t>(back.GetLength()));
+}
+
+TEST(ProfileLines, MultiLineTextsComeBack) {
+  const struct {
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"a\\nb", "a\\\\nb"},
+      {"one\r\ntwo", "one\\ntwo"},
+      {"one\n\rtwo", "one\\ntwo"},
+      {"lone\rcr\nlf", "lone\rcr\nlf"},
+      {"\\", "\\\\"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::string(CProfile::ConverMultiLineToLine(c.text.c_str())), c.line);
+    EXPECT_EQ(RoundTrip(c.text), PairsAsCrLf(c.text));
+  }
+  std::mt19937 random(78);
+  for (int n = 0; n < 500; ++n) {
+    std::string t(random() % 64, '\0');
+    for (char& ch : t) {
+      // Mostly the characters that matter, and any other byte.
+      const unsigned pick = random() % 8;
+      ch = pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? '\\' : pick == 3 ? 'n' : static_cast<char>(random());
+    }
+    ASSERT_EQ(RoundTrip(t), PairsAsCrLf(t)) << "text " << n;
+  }
+}
+
+// --- The writer ---
+
+std::string Words(std::size_t length, bool blanks) {
+  std::string t;
+  std::mt19937 random(static_cast<unsigned>(length));
+  while (t.size() < length) {
+    t += static_cast<char>('a' + random() % 26);
+    if (blanks && t.size() < length - 1 && random() % 6 == 0) t += ' ';
+  }
+  return t.substr(0, length);
+}
+
+TEST(ProfileWriter, WrittenLinesReadBackEqual) {
+  orvtest::TempDir dir;
+  const std::string path = dir.file("written.fly");
+  const std::vector<std::size_t> lengths = {1, 91, 5000, 20000};
+  {
+    CProfile writer;
+    ASSERT_EQ(writer.OpenFileForWriting(path.c_str()), 1);
+    ASSERT_EQ(writer.StartWritingSection("TEXTS"), 1);
+    EXPECT_EQ(writer.StartWritingSection("NESTED"), 0);
+    for (std::size_t length : lengths) {
+      for (bool blanks : {false, true}) {
+        const std::string key = std::to_string(length) + (blanks ? "b" : "w");
+        writer.AddLine((key + "=" + Words(length, blanks)).c_str());
+      }
+    }
+    EXPECT_EQ(writer.EndWrittingSection(), 1);
+    EXPECT_EQ(writer.StartWritingSection(std::string(109, 's').c_str()), 0);
+    EXPECT_EQ(writer.StartWritingSection(std::string(108, 's').c_str()), 1);
+    writer.AddLine("k=1");
+    writer.EndWrittingSection();
+    writer.EndWritingFile();
+  }
+  COVProfile reader;
+  ASSERT_EQ(reader.SetFile(CString(path.c_str())), 1);
+  EXPECT_EQ(reader.GetFileType(), FILE_TYPE_TEXT);
+  ASSERT_EQ(reader.SetSection("TEXTS"), 1);
+  for (std::size_t length : lengths) {
+    for (bool blanks : {false, true}) {
+      const std::string key = std::to_string(length) + (blanks ? "b" : "w");
+      SCOPED_TRACE(key);
+      CString value;
+      ASSERT_EQ(reader.GetString(key.c_str(), value), 1);
+      EXPECT_EQ(std::string(value), Words(length, blanks));
+    }
+  }
+  ASSERT_EQ(reader.SetSection(std::string(108, 's').c_str()), 1);
+  int k = 0;
+  EXPECT_EQ(reader.GetInteger("k", &k), 1);
+  EXPECT_EQ(k, 1);
+}
+
+TEST(ProfileWriter, RewritingKeepsTheOldFileUntilDone) {
+  orvtest::TempDir dir;
+  const std::string path = dir.file("site.fly");
+  ASSERT_TRUE(orvtest::WriteFile(path, "old"));
+  CProfile writer;
+  ASSERT_EQ(writer.OpenFileForWriting(path.c_str()), 1);
+  EXPECT_EQ(orvtest::ReadFile(dir.file("site.bak")), "old");
+  writer.StartWritingSection("S");
+  writer.AddLine("k=new");
+  writer.EndWrittingSection();
+  writer.EndWritingFile();
+  EXPECT_EQ(orvtest::ReadFile(path), "[S]\nk=new\n\n");
+  struct stat st {};
+  EXPECT_NE(::stat(dir.file("site.bak").c_str(), &st), 0);
+
+  ShownMessages shown;
+  EXPECT_EQ(writer.OpenFileForWriting(""), 0);
+  EXPECT_EQ(writer.OpenFileForWriting(dir.file("no/such/folder/x.fly").c_str()), 0);
+  EXPECT_EQ(writer.StartWritingSection("S"), 0);
+  ASSERT_EQ(shown.texts.size(), 2u);
+  EXPECT_EQ(shown.texts[0], TableText(20005));
+  EXPECT_EQ(shown.texts[1], TableText(20127, dir.file("no/such/folder/x.fly").c_str()));
+}
+
+// --- Loading files ---
+
+TEST(ProfileBackup, EmptyProjectIsRestoredOnlyWhenTheUserAgrees) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    orvtest::TempDir dir;
+    const std::string path = dir.file("Site.FLY");
+    ASSERT_TRUE(orvtest::WriteFile(path, ""));
+    ASSERT_TRUE(orvtest::WriteFile(dir.file("Site.bak"), "[S]\nk=restored\n"));
+    ShownMessages shown(yes ? wxID_YES : wxID_NO);
+    COVProfile profile;
+    EXPECT_EQ(profile.SetFile(CString(path.c_str())), yes ? 1 : 0);
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_EQ(shown.texts[0], TableText(57854, path.c_str()));
+    if (yes) {
+      CString value;
+      ASSERT_EQ(profile.SetSection("S"), 1);
+      EXPECT_EQ(profile.GetString("k", value), 1);
+      EXPECT_STREQ(value, "restored");
+      EXPECT_EQ(orvtest::ReadFile(path), "[S]\nk=restored\n");
+    } else {
+      EXPECT_EQ(orvtest::ReadFile(path), "");
+      EXPECT_EQ(orvtest::ReadFile(dir.file("Site.bak")), "[S]\nk=restored\n");
+    }
+  }
+}
+
+TEST(ProfileBackup, BackupIsTheFileNameWithItsOwnExtension) {
+  const struct {
+    const char* path;
+    const char* backup;
+  } cases[] = {
+      {"/data/Maps.v2/site", "/data/Maps.v2/site.bak"},
+      {"/data/Site.FLY", "/data/Site.bak"},
+      {"site.tar.fly", "site.tar.bak"},
+      {"/data/.hidden", "/data/.hidden.bak"},
+      {"/data/dir.d/", "/data/dir.d/.bak"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CProfile::BackupName(c.path), c.backup);
+  }
+}
+
+TEST(ProfileBackup, UnrelatedFileNamedByTheOldRuleIsLeftAlone) {
+  orvtest::TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("Maps.v2").c_str(), 0700), 0);
+  const std::string path = dir.file("Maps.v2/site");
+  ASSERT_TRUE(orvtest::WriteFile(path, ""));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("maps.bak"), "someone else's file"));
+  ShownMessages shown(wxID_YES);
+  CProfile profile;
+  EXPECT_EQ(profile.SetFile(path.c_str()), 0);
+  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_EQ(orvtest::ReadFile(dir.file("maps.bak")), "someone else's file");
+  EXPECT_EQ(orvtest::ReadFile(path), "");
+}
+
+TEST(ProfileLimitsTest, FileOverTheSizeLimitIsNotRead) {
+  orvtest::TempDir dir;
+  const std::string text = "[S]\nk=" + std::string(200, 'v') + "\n";
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("big.ovh"), text));
+  ProfileLimits().maxFileBytes = static_cast<int64_t>(text.size()) - 1;
+  COVProfile profile;
+  EXPECT_EQ(profile.SetFile(CString(dir.file("big.ovh").c_str())), 0);
+  EXPECT_TRUE(profile.GetText().empty());
+  ProfileLimits().maxFileBytes = static_cast<int64_t>(text.size());
+  EXPECT_EQ(profile.SetFile(CString(dir.file("big.ovh").c_str())), 1);
+  ResetProfileLimits();
+}
+
+}  // namespace
