@@ -14,11 +14,19 @@ void CLomixObject::InstaceChanged(void* oldInstance, void* newInstance) {
   if (view.HasRenderWindow() && view.GetObjectUnderCursor() == oldInstance) view.ClearObjectUnderCursor();
 }
 
+bool CLomixObject::NoInstance() {
+  if (GetInstance() != nullptr) return false;
+  m_nLastResult = 1;
+  return true;
+}
+
 bool CLomixObject::SetMinMaxVisibilityDistance(double min, double max) {
+  if (NoInstance()) return false;
   return TryLomix(Lx().PrimitiveSetMinMaxVisibilityDistance(GetInstance(), min, max)) == 0;
 }
 
 bool CLomixObject::SetObjectParam(unsigned long bits, int on) {
+  if (NoInstance()) return false;
   unsigned long word = 0;
   Lx().D3DGetObjectParams(GetInstance(), &word);
   if (on)

@@ -28,12 +28,18 @@ class CLomixObject : public CLomix {
   // cleared; the render window forgets the old instance as the object under
   // the cursor.
   virtual void InstaceChanged(void* oldInstance, void* newInstance);
+  // Without an engine instance these two, like every operation of the
+  // object bridges, set the last result to 1 and return false without
+  // calling the engine.
   virtual bool SetMinMaxVisibilityDistance(double min, double max);
   // ORs bits into the instance's object parameter word (on) or clears them.
   virtual bool SetObjectParam(unsigned long bits, int on);
   virtual void* Detach() { return nullptr; }
 
  protected:
+  // True (last result 1) when the bridge has no engine instance.
+  bool NoInstance();
+
   int m_bVisible = 0;
   double m_LastPosition[3] = {0, 0, 0};
   double m_dScale = 0;

@@ -191,4 +191,15 @@ TEST_F(LomixFunnelTest, ObjectParametersAreOredInAndClearedOnTheWord) {
   SetLomixEntries(nullptr);
 }
 
+TEST_F(LomixFunnelTest, WithoutAnEngineInstanceNothingIsAskedOfTheEngine) {
+  orvtest::RecordingEntries entries;
+  TestObject object(nullptr, nullptr);
+  EXPECT_FALSE(object.SetObjectParam(0x1, 1));
+  EXPECT_EQ(object.GetLastResult(), 1);
+  EXPECT_FALSE(object.SetMinMaxVisibilityDistance(10, 100));
+  EXPECT_EQ(object.GetLastResult(), 1);
+  EXPECT_TRUE(entries.calls.empty());
+  EXPECT_TRUE(shown.empty());
+}
+
 }  // namespace

@@ -296,10 +296,7 @@ TEST_F(LomixGeneralTest, OpeningChoosesTheEngineTypeAndAlwaysResetsTheResolution
 
 TEST_F(LomixGeneralTest, StartingFillsTheInitRecordOnceAndStoppingTwiceStopsOnce) {
   RecordingEntries entries;
-  entries.answers["Initialize"] = 0;
-  entries.answers["UnInit"] = 0;
-  entries.answers["IsWorkingWithHW"] = 0;
-  entries.answers["MPTSetTerrainTextureMorph"] = 0;
+  entries.Answer({"Initialize", "UnInit", "IsWorkingWithHW", "MPTSetTerrainTextureMorph"}, 0);
   view.stretchX = 1.7;
   CLomixGeneral bridge;
   EXPECT_EQ(bridge.Init(nullptr), 1);
@@ -325,10 +322,7 @@ TEST_F(LomixGeneralTest, StartingFillsTheInitRecordOnceAndStoppingTwiceStopsOnce
 
 TEST_F(LomixGeneralTest, TheDefaultLabelLivesFromProjectOpenToProjectClose) {
   RecordingEntries entries;
-  entries.answers["ProjectOpen"] = 0;
-  entries.answers["ProjectClose"] = 0;
-  entries.answers["LabelSetVisible"] = 0;
-  entries.answers["LabelRemove"] = 0;
+  entries.Answer({"ProjectOpen", "ProjectClose", "LabelSetVisible", "LabelRemove"}, 0);
   CLomixGeneral bridge;
   // Without a label only the engine's project closes.
   EXPECT_EQ(bridge.LomixCloseProject(), 0);

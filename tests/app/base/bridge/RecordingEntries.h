@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -45,6 +46,10 @@ class RecordingEntries {
     return out;
   }
   int Count(const std::string& name) const { return int(Calls(name).size()); }
+  // The entries named answer code without calling the engine.
+  void Answer(std::initializer_list<const char*> names, int code) {
+    for (const char* name : names) answers[name] = code;
+  }
 
   std::vector<tLomixCall> calls;
   // An entry's answer instead of the engine's (entries that answer a code).
