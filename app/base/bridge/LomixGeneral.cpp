@@ -6,6 +6,7 @@
 #include "app/base/settings/Registry.h"
 #include "app/base/shared/Messages.h"
 #include "engine/api/mpt/MPTFileName.h"
+#include "wximpl/string/String.h"
 
 int CLomixGeneral::m_bLomixInit = 0;
 int CLomixGeneral::m_bTerrainLoaded = 0;
@@ -69,8 +70,12 @@ int CLomixGeneral::Init(PluginWindowInfo* window) {
   m_Init.window = window;
   const int code = Lx().Initialize(&m_Init);
   if (code != 0) {
-    const char* text = Lx().GetErrorString(code);
-    OvWarningMessage(text != nullptr ? text : "", 32);
+    const CString text = Lx().GetErrorString(code);
+    // A failed start leaves what it made before the failure for the
+    // engine's shut-down: it goes now, so that nothing is lost and the next
+    // start begins from nothing.
+    Lx().UnInit();
+    OvWarningMessage(text, 32);
     return 0;
   }
   m_bLomixInit = 1;

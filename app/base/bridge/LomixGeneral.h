@@ -41,7 +41,8 @@ class CLomixGeneral : public CLomix {
 
   // --- Engine start and stop ---
   // 1 when the engine was started now; 0 when it was running or failed (the
-  // engine's text is then shown).
+  // engine's text is then shown, and what the failed start made is shut
+  // down).
   int Init(PluginWindowInfo* window);
   // Init on the render window's native window record.
   int Init();

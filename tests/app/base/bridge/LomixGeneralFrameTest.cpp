@@ -102,10 +102,12 @@ class LomixGeneralFrameTest : public ::testing::Test {
 TEST_F(LomixGeneralFrameTest, StartFailureFrameGuardsPresentingAndStop) {
   orvtest::RecordingEntries entries;
   // A graphics manager that fails to start: the engine's text once, the
-  // engine left stopped; a later start succeeds.
+  // engine left stopped (what the failed start made is shut down at once);
+  // a later start succeeds.
   orvtest::CRecordingGraphicsManager::Install(20029);
   EXPECT_EQ(bridge.Init(), 0);
   orvtest::CRecordingGraphicsManager::Uninstall();
+  EXPECT_EQ(entries.Count("UnInit"), 1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], std::string(LomixGetErrorString(20029)));
   EXPECT_EQ(bridge.IsLomixInitialized(), 0);
@@ -141,7 +143,7 @@ TEST_F(LomixGeneralFrameTest, StartFailureFrameGuardsPresentingAndStop) {
   EXPECT_EQ(bridge.UnLoadTerrainFile(), 0);
   EXPECT_EQ(bridge.Close(), 0);
   EXPECT_EQ(bridge.Close(), 0);
-  EXPECT_EQ(entries.Count("UnInit"), 1);
+  EXPECT_EQ(entries.Count("UnInit"), 2);
   EXPECT_EQ(bridge.IsLomixInitialized(), 0);
 }
 

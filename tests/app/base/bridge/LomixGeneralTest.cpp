@@ -143,7 +143,7 @@ TEST_F(LomixGeneralTest, HeightsAskTheEngineInsideTheExtentWithTheObjectFlags) {
     } else {
       EXPECT_EQ(rc, -23);
       ASSERT_EQ(entries.Count("MPTGetHeight"), 1);
-      const std::vector<double>& args = entries.Calls("MPTGetHeight")[0].args;
+      const std::vector<double> args = entries.Calls("MPTGetHeight")[0].args;
       EXPECT_EQ(args[5], row.wantFlags);
       EXPECT_EQ(args[6], row.wantKinds);
     }
