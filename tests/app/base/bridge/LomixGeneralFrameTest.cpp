@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/bridge/DefaultLabel.h"
 #include "app/base/shared/ComMethodCall.h"
 #include "engine/api/geo/LomixGeo.h"
 #include "engine/api/picking/LomixPicking.h"
@@ -140,7 +141,19 @@ TEST_F(LomixGeneralFrameTest, StartFailureFrameGuardsPresentingAndStop) {
   bridge.DrawView(0);
   EXPECT_GT(SwappedFrame(window.Port()).FrameCount(), frames);
   EXPECT_TRUE(shown.size() == 1u) << shown.back();
+  // The project brings the shared default label: a hidden engine label,
+  // removed when the terrain closes.
+  EXPECT_EQ(bridge.LomixOpenProject(""), 0);
+  ASSERT_NE(g_DefaultLabel, nullptr);
+  void* label = g_DefaultLabel->GetLomixInstance();
+  EXPECT_NE(label, nullptr);
+  ASSERT_EQ(entries.Count("LabelSetVisible"), 1);
+  EXPECT_EQ(entries.Calls("LabelSetVisible")[0].args,
+            (std::vector<double>{orvtest::RecordingEntries::Arg(label), 0}));
   EXPECT_EQ(bridge.UnLoadTerrainFile(), 0);
+  EXPECT_EQ(g_DefaultLabel, nullptr);
+  ASSERT_EQ(entries.Count("LabelRemove"), 1);
+  EXPECT_EQ(entries.Calls("LabelRemove")[0].args[0], orvtest::RecordingEntries::Arg(label));
   EXPECT_EQ(bridge.Close(), 0);
   EXPECT_EQ(bridge.Close(), 0);
   EXPECT_EQ(entries.Count("UnInit"), 2);
