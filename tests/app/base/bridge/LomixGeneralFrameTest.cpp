@@ -165,15 +165,17 @@ TEST_F(LomixGeneralFrameTest, DatabasesOpenOneAfterAnother) {
   const struct {
     const char* name;
     _MPTVIEWPOINT camera;
-    int i, j;  // the cell under the camera
+    int i, j;           // the cell under the camera
+    int displayMethod;  // 2 would take engine type 1 where it is offered
   } rows[] = {
-      {viewdbs::kFlatName, lomixdb::FlatNadir({5, 5}), 5, 5},
-      {viewdbs::kWideName, lomixdb::FlatNadir({20, 3}), 20, 3},
-      {viewdbs::kGlobeName, lomixdb::GlobeNadir({9, 4}), 9, 4},
+      {viewdbs::kFlatName, lomixdb::FlatNadir({5, 5}), 5, 5, 0},
+      {viewdbs::kWideName, lomixdb::FlatNadir({20, 3}), 20, 3, 2},
+      {viewdbs::kGlobeName, lomixdb::GlobeNadir({9, 4}), 9, 4, 2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     orvtest::RecordingEntries entries;
+    view.displayMethod = row.displayMethod;
     ASSERT_EQ(Open(row.name), 0);
     EXPECT_EQ(CLomixGeneral::m_bTerrainLoaded, 1);
     EXPECT_EQ(bridge.GetEngineType(), 2) << "the OpenGL world offers the polygonal engine only";
