@@ -7,7 +7,8 @@
 //   IAppServices   the controller's project state, the settings store, the
 //                  main window, the browser's allocator for texts handed to
 //                  the page, and the events to the page
-//   IViewServices  the render window
+//   IViewServices  the render window, the render settings, the camera, the
+//                  head-up display and the tooltip
 //
 // Installing keeps the pointer, not the object: the installer keeps it alive
 // until it installs null (which restores the default).
@@ -16,8 +17,11 @@
 
 #include <cstddef>
 
+#include "engine/core/lomix/Lomix.h"
+#include "wximpl/base/Win32Types.h"
 #include "wximpl/string/String.h"
 
+class CLomixGeneral;
 class CRegistry;
 
 // The project-file version this build writes and reads: the controller's
@@ -56,6 +60,20 @@ class IAppServices {
   virtual int NotifyMouse(int /*kind*/, unsigned /*flags*/, int /*x*/, int /*y*/, int /*wheel*/) { return 0; }
   // The coordinate conversion of the units changed.
   virtual void ResetConversionKey() {}
+
+  // --- The engine bridge and the application's engine wishes ---
+  // The terrain bridge the application object made; null before.
+  virtual CLomixGeneral* GetLomixGeneral() { return nullptr; }
+  // The database path the controller names (empty when none).
+  virtual CString GetTerrainPath() { return CString(); }
+  // Whether the polygonal engine is accepted (set from the start) or
+  // requested.
+  virtual bool IsPolygonalEngineAccepted() { return true; }
+  virtual bool IsPolygonalEngineRequested() { return false; }
+  // The project's data copyright text.
+  virtual CString GetDataCopyright() { return CString(); }
+  // A text for the controller's message line.
+  virtual void SetMessageText(const char* /*text*/, int /*a*/, int /*b*/) {}
 };
 
 class IViewServices {
@@ -67,6 +85,58 @@ class IViewServices {
   // The render window's frame counter, raised once per drawn frame; 0
   // without a render window.
   virtual unsigned long GetFrameCounter() { return 0; }
+
+  // --- The render window (defaults: there is none) ---
+  // The browser's window record the engine draws into; null without one.
+  virtual PluginWindowInfo* GetNativeWindow() { return nullptr; }
+  // Whether the native window is still a valid window.
+  virtual bool IsNativeWindowValid() { return false; }
+  // The client rectangle (0, 0, width, height); false without a window.
+  virtual bool GetClientRect(RECT* /*rect*/) { return false; }
+  // A client point to screen coordinates (unchanged without a window).
+  virtual void ClientToScreen(POINT* /*point*/) {}
+  // The engine object recorded under the cursor in the current frame, and
+  // clearing that record.
+  virtual void* GetObjectUnderCursor() { return nullptr; }
+  virtual void ClearObjectUnderCursor() {}
+  // Whether the window still waits for its first frame.
+  virtual bool WaitsForFirstFrame() { return false; }
+  // The point of the horizon under a window point (x, height, y); false
+  // when there is none.
+  virtual bool GetHorizonPoint(int /*x*/, int /*y*/, double* /*point*/) { return false; }
+
+  // --- The render settings ---
+  // The terrain extent fetched when the terrain opened (zeros before).
+  virtual _MPTGEOCOORD GetTerrainExtent() { return _MPTGEOCOORD{}; }
+  // Whether the terrain is geographic (longitude and latitude).
+  virtual bool IsGeographic() { return false; }
+  // The display method (2: the terrain is shown without the polygonal
+  // engine).
+  virtual int GetDisplayMethod() { return 0; }
+  // The horizontal stretch.
+  virtual double GetStretchX() { return 1.0; }
+  virtual void SetStretchX(double /*stretch*/) {}
+  // The zoom factor (1: the normal field of view).
+  virtual double GetZoomFactor() { return 1.0; }
+  // Picks under a window point with the kinds of *type as mask; the point
+  // (x, height, y), the kind hit in *type and the object; false when the
+  // pick fails.
+  virtual bool Screen2World(int /*x*/, int /*y*/, double* /*point*/, int* /*type*/, void** /*object*/) {
+    return false;
+  }
+  // The ground height under (x, y); false when there is none.
+  virtual bool GetGroundHeight(double /*x*/, double /*y*/, double* /*height*/) { return false; }
+
+  // --- The camera ---
+  // The position (x, height, y); zeros without a camera.
+  virtual void GetCameraPosition(double* position) { position[0] = position[1] = position[2] = 0; }
+  virtual double GetViewYaw() { return 0; }
+  virtual double GetViewPitch() { return 0; }
+  virtual double GetHeightAboveGround() { return 0; }
+
+  // --- What is drawn over the view at the end of a frame ---
+  virtual void DrawHud() {}
+  virtual void DrawToolTip() {}
 };
 
 // The installed services, or the defaults; never null.

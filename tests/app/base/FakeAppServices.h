@@ -3,6 +3,10 @@
 // window, all set by the test. Each installs itself while it lives.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
 
@@ -20,12 +24,22 @@ class FakeAppServices : public IAppServices {
   void* GetMainWindow() override { return mainWindow; }
   CRegistry* GetRegistry() override { return registry; }
   void ResetConversionKey() override { ++conversionResets; }
+  CLomixGeneral* GetLomixGeneral() override { return lomixGeneral; }
+  CString GetTerrainPath() override { return terrainPath; }
+  bool IsPolygonalEngineAccepted() override { return polygonalAccepted; }
+  bool IsPolygonalEngineRequested() override { return polygonalRequested; }
+  void SetMessageText(const char* text, int, int) override { messageTexts.push_back(text); }
 
   CString projectPath;
   bool loading = false;
   void* mainWindow = nullptr;
   CRegistry* registry = nullptr;
   int conversionResets = 0;
+  CLomixGeneral* lomixGeneral = nullptr;
+  CString terrainPath;
+  bool polygonalAccepted = true;
+  bool polygonalRequested = false;
+  std::vector<std::string> messageTexts;
 };
 
 class FakeViewServices : public IViewServices {
@@ -37,9 +51,57 @@ class FakeViewServices : public IViewServices {
 
   bool HasRenderWindow() override { return renderWindow; }
   unsigned long GetFrameCounter() override { return frames; }
+  PluginWindowInfo* GetNativeWindow() override { return nativeWindow; }
+  bool IsNativeWindowValid() override { return nativeValid; }
+  bool GetClientRect(RECT* rect) override {
+    if (!renderWindow) return false;
+    *rect = RECT{0, 0, clientWidth, clientHeight};
+    return true;
+  }
+  void ClientToScreen(POINT* point) override {
+    point->x += screenLeft;
+    point->y += screenTop;
+  }
+  void* GetObjectUnderCursor() override { return objectUnderCursor; }
+  void ClearObjectUnderCursor() override { objectUnderCursor = nullptr; }
+  bool WaitsForFirstFrame() override { return waitsForFirstFrame; }
+  bool GetHorizonPoint(int x, int y, double* point) override { return horizon && horizon(x, y, point); }
+  _MPTGEOCOORD GetTerrainExtent() override { return extent; }
+  bool IsGeographic() override { return geographic; }
+  int GetDisplayMethod() override { return displayMethod; }
+  double GetStretchX() override { return stretchX; }
+  void SetStretchX(double stretch) override { stretchX = stretch; }
+  double GetZoomFactor() override { return zoom; }
+  bool Screen2World(int x, int y, double* point, int* type, void** object) override {
+    return pick && pick(x, y, point, type, object);
+  }
+  void GetCameraPosition(double* position) override {
+    for (int k = 0; k < 3; ++k) position[k] = camera[k];
+  }
+  double GetViewYaw() override { return viewYaw; }
+  double GetViewPitch() override { return viewPitch; }
+  double GetHeightAboveGround() override { return heightAboveGround; }
+  void DrawHud() override { ++hudDraws; }
+  void DrawToolTip() override { ++toolTipDraws; }
 
   bool renderWindow = true;
   unsigned long frames = 0;
+  PluginWindowInfo* nativeWindow = nullptr;
+  bool nativeValid = true;
+  int clientWidth = 640, clientHeight = 480;
+  int screenLeft = 0, screenTop = 0;  // the client area's corner on the screen
+  void* objectUnderCursor = nullptr;
+  bool waitsForFirstFrame = false;
+  std::function<bool(int x, int y, double* point)> horizon;
+  _MPTGEOCOORD extent{};
+  bool geographic = false;
+  int displayMethod = 0;
+  double stretchX = 1.0;
+  double zoom = 1.0;
+  std::function<bool(int x, int y, double* point, int* type, void** object)> pick;
+  double camera[3] = {0, 0, 0};
+  double viewYaw = 0, viewPitch = 0, heightAboveGround = 0;
+  int hudDraws = 0, toolTipDraws = 0;
 };
 
 }  // namespace orvtest

@@ -1,0 +1,158 @@
+// A table of engine entry points for the bridges' tests: every call is
+// recorded with its arguments (numbers as they are; an int or double
+// pointer as the value it points to when the call is made, NaN for null;
+// other pointers as their address), then answered with the test's code for
+// that entry when it set one (without calling the engine), else by the
+// engine's own function. A hook per entry runs before the answer. Installs
+// itself while it lives.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/base/bridge/LomixEntries.h"
+
+namespace orvtest {
+
+struct tLomixCall {
+  std::string name;
+  std::vector<double> args;
+};
+
+class RecordingEntries {
+ public:
+  RecordingEntries();
+  ~RecordingEntries() {
+    SetLomixEntries(nullptr);
+    s_current = nullptr;
+  }
+  RecordingEntries(const RecordingEntries&) = delete;
+  RecordingEntries& operator=(const RecordingEntries&) = delete;
+
+  // The calls of the entry name, in order.
+  std::vector<tLomixCall> Calls(const std::string& name) const {
+    std::vector<tLomixCall> out;
+    for (const tLomixCall& c : calls)
+      if (c.name == name) out.push_back(c);
+    return out;
+  }
+  int Count(const std::string& name) const { return int(Calls(name).size()); }
+  // The entries named answer code without calling the engine.
+  void Answer(std::initializer_list<const char*> names, int code) {
+    for (const char* name : names) answers[name] = code;
+  }
+
+  std::vector<tLomixCall> calls;
+  // An entry's answer instead of the engine's (entries that answer a code).
+  std::map<std::string, int> answers;
+  // Run when the entry is called, before it answers.
+  std::map<std::string, std::function<void()>> hooks;
+
+  static RecordingEntries* s_current;
+
+  template <typename T>
+  static double Arg(T value) {
+    if constexpr (std::is_same_v<T, int*> || std::is_same_v<T, double*> || std::is_same_v<T, const double*>) {
+      return value != nullptr ? double(*value) : std::numeric_limits<double>::quiet_NaN();
+    } else if constexpr (std::is_pointer_v<T>) {
+      return double(reinterpret_cast<uintptr_t>(value));
+    } else {
+      return double(value);
+    }
+  }
+
+ private:
+  tLomixEntries m_table{};
+};
+
+inline RecordingEntries* RecordingEntries::s_current = nullptr;
+
+template <std::size_t N>
+struct tEntryName {
+  char text[N];
+  constexpr tEntryName(const char (&t)[N]) { std::copy_n(t, N, text); }
+};
+
+template <tEntryName Name, auto Field, typename = decltype(Field)>
+struct RecordedEntry;
+
+template <tEntryName Name, auto Field, typename R, typename... A>
+struct RecordedEntry<Name, Field, R (*tLomixEntries::*)(A...)> {
+  static R Call(A... a) {
+    RecordingEntries& r = *RecordingEntries::s_current;
+    r.calls.push_back(tLomixCall{Name.text, {RecordingEntries::Arg(a)...}});
+    auto hook = r.hooks.find(Name.text);
+    if (hook != r.hooks.end() && hook->second) hook->second();
+    if constexpr (std::is_same_v<R, int>) {
+      auto answer = r.answers.find(Name.text);
+      if (answer != r.answers.end()) return answer->second;
+    }
+    return (LomixEngineEntries().*Field)(a...);
+  }
+};
+
+#define ORV_RECORD(field) m_table.field = &RecordedEntry<#field, &tLomixEntries::field>::Call
+
+inline RecordingEntries::RecordingEntries() {
+  ORV_RECORD(Initialize);
+  ORV_RECORD(UnInit);
+  ORV_RECORD(ReSetInitParameters);
+  ORV_RECORD(GetActiveGraphicLib);
+  ORV_RECORD(IsWorkingWithHW);
+  ORV_RECORD(GetErrorString);
+  ORV_RECORD(MPTOpen);
+  ORV_RECORD(MPTSetEngineType);
+  ORV_RECORD(MPTUnload);
+  ORV_RECORD(MPTSetTerrainTextureMorph);
+  ORV_RECORD(ProjectOpen);
+  ORV_RECORD(ProjectClose);
+  ORV_RECORD(MPTGetGeoCoords);
+  ORV_RECORD(MPTGetHeight);
+  ORV_RECORD(MPTGetType);
+  ORV_RECORD(SetAbortCB);
+  ORV_RECORD(GetParam);
+  ORV_RECORD(SetParam);
+  ORV_RECORD(Render);
+  ORV_RECORD(ViewRender);
+  ORV_RECORD(SetCameraPosition);
+  ORV_RECORD(World2Screen);
+  ORV_RECORD(ScreenToWorld);
+  ORV_RECORD(LockZbuffer);
+  ORV_RECORD(UnLockZbuffer);
+  ORV_RECORD(GetZbufferValue);
+  ORV_RECORD(GetZbuffer);
+  ORV_RECORD(GetRenderDC);
+  ORV_RECORD(ReleaseRenderDC);
+  ORV_RECORD(IsRenderVisible);
+  ORV_RECORD(SetExposureTimeParams);
+  ORV_RECORD(ResetExposureTime);
+  ORV_RECORD(SetProgressCB);
+  ORV_RECORD(LabelAddText);
+  ORV_RECORD(LabelSetVisible);
+  ORV_RECORD(LabelRemove);
+  ORV_RECORD(PrimitiveSetUserData);
+  ORV_RECORD(PrimitiveSetMinMaxVisibilityDistance);
+  ORV_RECORD(D3DGetObjectParams);
+  ORV_RECORD(D3DSetObjectParams);
+  ORV_RECORD(GeoDist);
+  ORV_RECORD(GeoAim);
+  ORV_RECORD(GeoMove);
+  ORV_RECORD(GeoCreateCoordSys);
+  ORV_RECORD(GeoReleaseCoordSys);
+  ORV_RECORD(GeoLatLong2Metric);
+  s_current = this;
+  SetLomixEntries(&m_table);
+}
+
+#undef ORV_RECORD
+
+}  // namespace orvtest
