@@ -15,17 +15,14 @@
 
 #include "app/base/bridge/LomixModel.h"
 #include "app/base/bridge/LomixPrimitive.h"
-#include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
-#include "tests/support/BuildOnce.h"
+#include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/lomix/ScreenProjection.h"
-#include "tests/support/mpt/TestTerrain.h"
 #include "tools/models/xwrite/XWriter.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
 namespace {
 
@@ -33,35 +30,13 @@ using orvtest::InsideBy;
 using orvtest::Near;
 using orvtest::tPixel;
 
-constexpr int kSide = 512;                     // metres (and image pixels) of the map's side
-constexpr uint8_t kGrey[3] = {132, 130, 132};  // exact in 5-6-5
+using orvtest::kGrey;
+using orvtest::kGreySide;
+constexpr int kSide = kGreySide;
 constexpr int kW = 200, kH = 150;
 constexpr double kAbove = 200;  // the camera's height over the flat ground
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kGreyRgba{kGrey[0], kGrey[1], kGrey[2], 255};
-
-bool BuildGrey(const std::string& path, std::string* error) {
-  mpt::CRgbImage image;
-  image.width = image.height = kSide;
-  image.rgb.resize(size_t(kSide) * kSide * 3);
-  for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
-  const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
-  mpt::tBuildOptions options;
-  options.placement.widthM = options.placement.heightM = kSide;
-  options.placement.levels = 3;
-  options.quality = 100;
-  mpt::tBuildReport report;
-  return mpt::BuildDatabase(image, &heights, options, path, &report, error) == 0;
-}
-
-// World (x, y) of map pixel (u, w) through the open database's mapping.
-void MapToWorld(double u, double w, double* x, double* y) {
-  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
-  int shift = 0;
-  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
-  *x = (u - xo) / xs;
-  *y = (w - zo) / zs;
-}
 
 class ObjectBridgePicture : public testing::Test {
  protected:
@@ -71,12 +46,7 @@ class ObjectBridgePicture : public testing::Test {
       return 0;
     });
     std::string error;
-    ASSERT_TRUE(orvtest::BuildOnce("app-bridge-grey", {{"grey.mpt", dir.file("grey.mpt")}},
-                                   [](const std::string& folder, std::string* e) {
-                                     return BuildGrey(folder + "/grey.mpt", e);
-                                   },
-                                   &error))
-        << error;
+    ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
     orvtest::tLomixOptions o;
     o.width = kW;
     o.height = kH;
@@ -132,7 +102,7 @@ TEST_F(ObjectBridgePicture, ARedPolygonShowsInsideItsOutlineAndGoesWithItsBridge
   std::vector<tPixel> outline;
   for (const auto& [u, w] : {std::pair{216.0, 216.0}, {276.0, 216.0}, {276.0, 276.0}, {216.0, 276.0}}) {
     double x = 0, y = 0;
-    MapToWorld(u, w, &x, &y);
+    orvtest::GreyMapToWorld(u, w, &x, &y);
     points.insert(points.end(), {x, 1.0, y});
   }
   {
@@ -161,7 +131,7 @@ TEST_F(ObjectBridgePicture, ARedPolygonShowsInsideItsOutlineAndGoesWithItsBridge
 TEST_F(ObjectBridgePicture, TheCubePlacedThroughTheModelBridgeCoversItsProjectedTop) {
   ASSERT_TRUE(WriteXFile(dir.file("cube.x"), CubeScene(32)));
   double x = 0, y = 0;
-  MapToWorld(kSide / 2.0, kSide / 2.0, &x, &y);
+  orvtest::GreyMapToWorld(kSide / 2.0, kSide / 2.0, &x, &y);
   CLomix3D cube(nullptr);
   ASSERT_TRUE(cube.Create(dir.file("cube.x").c_str(), 30, x, 2, y, 0, 0, 0, 0, 0)) << cube.GetLastResult();
   _LomixVec lo{}, hi{};
