@@ -208,8 +208,11 @@ bool CLomix3D::GetTextures(CMyArray<CString>& names) {
 
 void CLomix3D::AddTexture(CString name) { m_Textures.Add(name); }
 
-void CLomix3D::ObjectLoadCallback(void* instance, int completed, int, int code, char* fileName) {
-  if (code != 0 && completed == 0 && g_bShowObjectLoadFailMessage) {
+// The engine calls this only when a model's download has ended, and always
+// with 0 as its second argument; reading that argument as "completed" would
+// never tell the owner, so every report counts as the end of the load.
+void CLomix3D::ObjectLoadCallback(void* instance, int, int, int code, char* fileName) {
+  if (code != 0 && g_bShowObjectLoadFailMessage) {
     // Messages posted to the main window are not delivered on this
     // platform: the text goes to the log and nothing is allocated for it.
     CString message;
@@ -217,9 +220,7 @@ void CLomix3D::ObjectLoadCallback(void* instance, int completed, int, int code, 
     if (CardLibrary()) message += "\n" + CString(kNewerGraphicsCard);
     OrvLog("%s", (const char*)message);
   }
-  if (completed != 0) {
-    if (IModelLoadSink* sink = ModelLoadSink()) sink->ModelLoaded(instance, code);
-  }
+  if (IModelLoadSink* sink = ModelLoadSink()) sink->ModelLoaded(instance, code);
 }
 
 void CLomix3D::TextureCallback(char*, char* name) {

@@ -44,8 +44,10 @@ class CLomix3D : public CLomixObject {
   void* GetInstance() const override { return m_pInstance; }
   const CString& GetFileName() const { return m_FileName; }
 
-  // The engine's callbacks.
-  static void ObjectLoadCallback(void* instance, int completed, int, int code, char* fileName);
+  // The engine's callbacks. The load report gives the engine's loadable (the
+  // loaded model) with the load's code (0 loaded) to the model-load sink,
+  // and logs a failure.
+  static void ObjectLoadCallback(void* instance, int, int, int code, char* fileName);
   static void TextureCallback(char*, char* name);
 
   // The bridge whose model is being loaded (the texture callback's target);

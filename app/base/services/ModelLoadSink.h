@@ -8,7 +8,8 @@
 class IModelLoadSink {
  public:
   virtual ~IModelLoadSink() = default;
-  // The loading of the model of instance completed with code (0 loaded).
+  // The loading of a model ended with code (0 loaded); instance is the
+  // engine's loadable the report names.
   virtual void ModelLoaded(void* instance, int code) = 0;
 };
 
