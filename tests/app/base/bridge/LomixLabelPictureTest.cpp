@@ -24,7 +24,6 @@ namespace {
 using orvtest::Near;
 
 constexpr int kW = 200, kH = 150;
-constexpr double kAbove = 200;
 const Rgba kBlue{0, 0, 255, 255};
 const Rgba kGreyRgba{orvtest::kGrey[0], orvtest::kGrey[1], orvtest::kGrey[2], 255};
 
@@ -36,16 +35,7 @@ class LabelBridgePicture : public ToolkitFixture {
       shown.push_back(text);
       return 0;
     });
-    std::string error;
-    ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
-    orvtest::tLomixOptions o;
-    o.width = kW;
-    o.height = kH;
-    session = std::make_unique<orvtest::LomixSession>(o);
-    ASSERT_EQ(session->Start(), 0) << session->Error();
-    ASSERT_EQ(session->Load(dir.file("grey.mpt")), 0) << session->Error();
-    camera = _MPTVIEWPOINT{orvtest::kGreySide / 2.0, kAbove, -orvtest::kGreySide / 2.0, -90, 0, 0};
-    ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+    orvtest::OpenGreySession(dir.path(), kW, kH, &session);
   }
   void TearDown() override {
     SetMessageBoxPresenter(nullptr);
@@ -60,7 +50,7 @@ class LabelBridgePicture : public ToolkitFixture {
 
   orvtest::TempDir dir;
   std::unique_ptr<orvtest::LomixSession> session;
-  _MPTVIEWPOINT camera{};
+  const _MPTVIEWPOINT camera = orvtest::GreyNadir();
   std::vector<std::string> shown;
 };
 

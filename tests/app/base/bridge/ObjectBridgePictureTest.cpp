@@ -34,7 +34,6 @@ using orvtest::kGrey;
 using orvtest::kGreySide;
 constexpr int kSide = kGreySide;
 constexpr int kW = 200, kH = 150;
-constexpr double kAbove = 200;  // the camera's height over the flat ground
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kGreyRgba{kGrey[0], kGrey[1], kGrey[2], 255};
 
@@ -45,17 +44,8 @@ class ObjectBridgePicture : public testing::Test {
       shown.push_back(text);
       return 0;
     });
-    std::string error;
-    ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
-    orvtest::tLomixOptions o;
-    o.width = kW;
-    o.height = kH;
-    session = std::make_unique<orvtest::LomixSession>(o);
-    ASSERT_EQ(session->Start(), 0) << session->Error();
-    ASSERT_EQ(session->Load(dir.file("grey.mpt")), 0) << session->Error();
     ResetLomixPrimitiveBatch();
-    camera = _MPTVIEWPOINT{kSide / 2.0, kAbove, -kSide / 2.0, -90, 0, 0};
-    ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+    orvtest::OpenGreySession(dir.path(), kW, kH, &session);
   }
   void TearDown() override { SetMessageBoxPresenter(nullptr); }
 
@@ -92,7 +82,7 @@ class ObjectBridgePicture : public testing::Test {
 
   orvtest::TempDir dir;
   std::unique_ptr<orvtest::LomixSession> session;
-  _MPTVIEWPOINT camera{};
+  const _MPTVIEWPOINT camera = orvtest::GreyNadir();
   std::vector<std::string> shown;
 };
 
