@@ -5,25 +5,26 @@
 
 IDefaultLabel* g_DefaultLabel = nullptr;
 
+// Made silently: a project opens without a default label when the engine
+// refuses one.
 CDefaultLabel::CDefaultLabel() {
+  m_Label.SetSilent(1);
   char empty[1] = {0};
   _LomixLabel record;
   record.text = empty;
-  double position[3] = {0, 0, 0};
-  void* label = nullptr;
-  if (Lx().LabelAddText(&label, &record, position, 0, 0, 1.0, nullptr) != 0 || label == nullptr) return;
-  m_pInstance = label;
-  Lx().LabelSetVisible(m_pInstance, 0);
+  if (!m_Label.CreateTextLabel(&record, 0, 0, 0, 1.0, 0, 0, LomixLabelFrame{})) return;
+  m_Label.Show(0);
 }
 
 // A label still holding its engine label removes it, so that nothing is
-// left in the engine after the label object is gone.
+// left in the engine after the label object is gone. The bridge itself
+// would only forget the label while it is the shared one.
 CDefaultLabel::~CDefaultLabel() {
-  if (m_pInstance != nullptr) Lx().LabelRemove(m_pInstance);
+  if (void* instance = Detach()) Lx().LabelRemove(instance);
 }
 
 void* CDefaultLabel::Detach() {
-  void* instance = m_pInstance;
-  m_pInstance = nullptr;
+  void* instance = m_Label.GetInstance();
+  m_Label.SetInstance(nullptr);
   return instance;
 }

@@ -5,6 +5,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include "app/base/bridge/LomixLabel.h"
+
 class IDefaultLabel {
  public:
   virtual ~IDefaultLabel() = default;
@@ -15,8 +17,8 @@ class IDefaultLabel {
 };
 
 // Its least form: a hidden engine text label with an empty text, made at
-// construction. Without an engine label (the engine refused it) it stands
-// for nothing.
+// construction through a label bridge. Without an engine label (the engine
+// refused it) it stands for nothing.
 class CDefaultLabel : public IDefaultLabel {
  public:
   CDefaultLabel();
@@ -24,11 +26,11 @@ class CDefaultLabel : public IDefaultLabel {
   CDefaultLabel(const CDefaultLabel&) = delete;
   CDefaultLabel& operator=(const CDefaultLabel&) = delete;
 
-  void* GetLomixInstance() const override { return m_pInstance; }
+  void* GetLomixInstance() const override { return m_Label.GetInstance(); }
   void* Detach() override;
 
  private:
-  void* m_pInstance = nullptr;
+  CLomixLabel m_Label{nullptr};
 };
 
 // The shared default label, or null while no project is open.

@@ -67,6 +67,85 @@ struct tLomixEntries {
   int (*GeoReleaseCoordSys)(void* handle);
   int (*GeoLatLong2Metric)(double longitude, double height, double latitude, double* x, double* y, double* z,
                            void* handle);
+  // The label bridge.
+  int (*LabelAddImage)(void** label, const char* folder, const char* file, double* position, int alignV, int alignH,
+                       double scale, LomixLabelFrame* frame);
+  int (*LabelSetPosition)(void* label, double x, double height, double y);
+  int (*LabelSetOrientation)(void* label, double pitch, double yaw, double roll);
+  int (*LabelSetLockMode)(void* label, int mode);
+  int (*LabelSetScale)(void* label, double scale);
+  int (*LabelGetScale)(void* label, double* scale);
+  int (*LabelGetSize)(void* label, double* width, double* height);
+  int (*LabelSetMinSize)(void* label, int size);
+  int (*LabelSetMinHeight)(void* label, double height);
+  int (*LabelSetLimitedGrowing)(void* label, int on);
+  int (*LabelSetLine)(void* label, unsigned long colour, double* points, int count);
+  int (*LabelRemoveLine)(void* label);
+  int (*LabelSetSelection)(void* label, unsigned long colour);
+  int (*LabelRemoveSelection)(void* label);
+  int (*LabelGetExposureTime)(void* label, double* seconds);
+  int (*LabelResetExposureTime)(void* label);
+  int (*GetNumberOfFrames)(const char* path, int* count);
+  // The primitive bridge.
+  int (*PrimitiveRemove)(void* handle);
+  int (*PrimitiveAddVector)(void** handle, int n, double* points, int closed);
+  int (*PrimitiveAddSplineVector)(void** handle, int n, double* points, int closed);
+  int (*PrimitiveAddBuilding)(void** handle, int n, double* points);
+  int (*PrimitiveAddBuildingMesh2)(void** handle, int faceCount, LomixFaceMaterial2** faces, int vertexCount,
+                                   double* vertices, int indexCount, unsigned short* indices, int uvCount,
+                                   double* uvs, double* pivot);
+  int (*PrimitiveAddIndexedBuilding)(void** handle, int n, double* points, int count, int* first, int* second);
+  int (*PrimitiveAddCircle)(void** handle, double* centre, double radius, int segments);
+  int (*PrimitiveAddArc)(void** handle, double* centre, double radiusX, double radiusY, double start, double end,
+                         int segments);
+  int (*PrimitiveAddPoint)(void** handle, double* position, int style);
+  int (*PrimitiveAddIndexedVector)(void** handle, int n, double* vertices, int indexCount, unsigned short* indices,
+                                   int edgeCount, unsigned short* edges);
+  int (*PrimitiveAddTerrainVectorGradient)(void** handle, int n, double* points, int closed);
+  int (*GradientCreate)(void** table, const char* text);
+  int (*PrimitiveSetGradient)(void* gradient, void* table, unsigned char opacity);
+  int (*PrimitiveSetContureInfo)(void* gradient, double interval, double base, int contours);
+  int (*PrimitiveSetPosition)(void* handle, double x, double height, double y);
+  int (*PrimitiveSetPivot)(void* handle, double x, double height, double y);
+  int (*PrimitiveSetPivotMode)(void* handle, int mode);
+  int (*PrimitiveMovePosition)(void* handle, double dx, double dheight, double dy);
+  int (*PrimitiveSetOrientation)(void* handle, double pitch, double yaw, double roll);
+  int (*PrimitiveScale)(void* handle, double sx, double sheight, double sy);
+  int (*PrimitiveRotateMat)(void* handle, double* matrix);
+  int (*PrimitiveSetVisible)(void* handle, int visible);
+  int (*PrimitiveSetDrawingMode)(void* handle, int mode);
+  int (*PrimitiveSetFillMode)(void* handle, int mode);
+  int (*PrimitiveSetOutlineColor)(void* handle, double red, double green, double blue, double opacity);
+  int (*PrimitiveSetFillColor)(void* handle, double red, double green, double blue, double opacity);
+  int (*PrimitiveSetLineBackColor)(void* handle, double red, double green, double blue, double opacity);
+  int (*PrimitiveSetLineWidth)(void* handle, double width);
+  int (*PrimitiveSetLinePattern)(void* handle, unsigned int pattern);
+  int (*PrimitiveSetOrder)(void* handle, double order);
+  int (*BuildingSetWallColor)(void* handle, int wall, double red, double green, double blue, double opacity);
+  int (*BuildingSetWallTexture)(void* handle, int wall, void* texture);
+  int (*PrimitiveSetTexture)(void* handle, LomixFaceMaterial* material);
+  int (*PrimitiveSetGeoTexture)(void* handle, LomixFaceMaterial* material, int kind, char* sourceGroup,
+                                char* sourceSystem, char* sourceDatum, char* sourceUnit, char* destinationGroup,
+                                char* destinationSystem, char* destinationDatum, char* destinationUnit, int projection,
+                                int* plugNumber, char** plugName);
+  int (*PrimitiveSetGeoTextureScaleAndOffset)(void* handle, double scale, double offset);
+  int (*PrimitiveGetTextureGeoInfo)(void* handle, int* geo, double* left, double* top, double* right, double* bottom,
+                                    char** name);
+  // The model bridge.
+  int (*D3DLoad)(void** type, const char* folder, const char* name, int kind, int flag);
+  int (*D3DUnload)(void* type);
+  int (*D3DAdd)(void** object, void* type);
+  int (*D3DRemove)(void* object);
+  int (*D3DGetObject)(void* object, void** type);
+  int (*D3DPosition)(void* object, double x, double height, double y);
+  int (*D3DRotateAngle)(void* object, double pitch, double yaw, double roll);
+  int (*D3DScale)(void* object, double x, double y, double z);
+  int (*D3DSetVisible)(void* object, int visible);
+  int (*D3DGetWorldBox)(void* object, _LomixVec* minimum, _LomixVec* maximum);
+  int (*D3DGetExposureTime)(void* object, double* seconds);
+  int (*D3DResetExposureTime)(void* object);
+  int (*SetLoadingCompletedCallBack)(void (*callback)(void* type, int, int, int result, char* name));
+  int (*SetTextureLoadingCallBack)(void (*callback)(char*, char*));
 };
 
 // The engine's own functions.

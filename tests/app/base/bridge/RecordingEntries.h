@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -26,6 +28,10 @@ namespace orvtest {
 struct tLomixCall {
   std::string name;
   std::vector<double> args;
+  // The texts the call was given, in order: each text argument, the image
+  // path of a label record and the image of a label frame ("(null)" for
+  // none).
+  std::vector<std::string> texts;
 };
 
 class RecordingEntries {
@@ -54,10 +60,34 @@ class RecordingEntries {
   std::vector<tLomixCall> calls;
   // An entry's answer instead of the engine's (entries that answer a code).
   std::map<std::string, int> answers;
+  // Entries whose first argument is an output handle write this one there
+  // when they answer the test's code.
+  std::map<std::string, void*> handles;
   // Run when the entry is called, before it answers.
   std::map<std::string, std::function<void()>> hooks;
 
   static RecordingEntries* s_current;
+
+  template <typename T>
+  static void Text(std::vector<std::string>& out, T value) {
+    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+      out.push_back(value != nullptr ? value : "(null)");
+    } else if constexpr (std::is_same_v<T, _LomixLabel*>) {
+      out.push_back(value != nullptr && value->imagePath != nullptr ? value->imagePath : "(null)");
+    } else if constexpr (std::is_same_v<T, LomixLabelFrame*>) {
+      out.push_back(value != nullptr && value->image != nullptr ? value->image : "(null)");
+    } else if constexpr (std::is_same_v<T, LomixFaceMaterial*>) {
+      // "texture u v angle" of a face material.
+      if (value == nullptr) {
+        out.push_back("(null)");
+      } else {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s %g %g %g", value->texture != nullptr ? value->texture : "(null)",
+                      value->uScale, value->vScale, value->roofAngle);
+        out.push_back(text);
+      }
+    }
+  }
 
   template <typename T>
   static double Arg(T value) {
@@ -89,12 +119,24 @@ template <tEntryName Name, auto Field, typename R, typename... A>
 struct RecordedEntry<Name, Field, R (*tLomixEntries::*)(A...)> {
   static R Call(A... a) {
     RecordingEntries& r = *RecordingEntries::s_current;
-    r.calls.push_back(tLomixCall{Name.text, {RecordingEntries::Arg(a)...}});
+    tLomixCall call{Name.text, {RecordingEntries::Arg(a)...}, {}};
+    (RecordingEntries::Text(call.texts, a), ...);
+    r.calls.push_back(call);
     auto hook = r.hooks.find(Name.text);
     if (hook != r.hooks.end() && hook->second) hook->second();
     if constexpr (std::is_same_v<R, int>) {
       auto answer = r.answers.find(Name.text);
-      if (answer != r.answers.end()) return answer->second;
+      if (answer != r.answers.end()) {
+        if constexpr (sizeof...(A) > 0) {
+          using First = std::tuple_element_t<0, std::tuple<A...>>;
+          if constexpr (std::is_same_v<First, void**>) {
+            auto handle = r.handles.find(Name.text);
+            void** out = std::get<0>(std::tie(a...));
+            if (handle != r.handles.end() && out != nullptr) *out = handle->second;
+          }
+        }
+        return answer->second;
+      }
     }
     return (LomixEngineEntries().*Field)(a...);
   }
@@ -149,6 +191,73 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(GeoCreateCoordSys);
   ORV_RECORD(GeoReleaseCoordSys);
   ORV_RECORD(GeoLatLong2Metric);
+  ORV_RECORD(LabelAddImage);
+  ORV_RECORD(LabelSetPosition);
+  ORV_RECORD(LabelSetOrientation);
+  ORV_RECORD(LabelSetLockMode);
+  ORV_RECORD(LabelSetScale);
+  ORV_RECORD(LabelGetScale);
+  ORV_RECORD(LabelGetSize);
+  ORV_RECORD(LabelSetMinSize);
+  ORV_RECORD(LabelSetMinHeight);
+  ORV_RECORD(LabelSetLimitedGrowing);
+  ORV_RECORD(LabelSetLine);
+  ORV_RECORD(LabelRemoveLine);
+  ORV_RECORD(LabelSetSelection);
+  ORV_RECORD(LabelRemoveSelection);
+  ORV_RECORD(LabelGetExposureTime);
+  ORV_RECORD(LabelResetExposureTime);
+  ORV_RECORD(GetNumberOfFrames);
+  ORV_RECORD(PrimitiveRemove);
+  ORV_RECORD(PrimitiveAddVector);
+  ORV_RECORD(PrimitiveAddSplineVector);
+  ORV_RECORD(PrimitiveAddBuilding);
+  ORV_RECORD(PrimitiveAddBuildingMesh2);
+  ORV_RECORD(PrimitiveAddIndexedBuilding);
+  ORV_RECORD(PrimitiveAddCircle);
+  ORV_RECORD(PrimitiveAddArc);
+  ORV_RECORD(PrimitiveAddPoint);
+  ORV_RECORD(PrimitiveAddIndexedVector);
+  ORV_RECORD(PrimitiveAddTerrainVectorGradient);
+  ORV_RECORD(GradientCreate);
+  ORV_RECORD(PrimitiveSetGradient);
+  ORV_RECORD(PrimitiveSetContureInfo);
+  ORV_RECORD(PrimitiveSetPosition);
+  ORV_RECORD(PrimitiveSetPivot);
+  ORV_RECORD(PrimitiveSetPivotMode);
+  ORV_RECORD(PrimitiveMovePosition);
+  ORV_RECORD(PrimitiveSetOrientation);
+  ORV_RECORD(PrimitiveScale);
+  ORV_RECORD(PrimitiveRotateMat);
+  ORV_RECORD(PrimitiveSetVisible);
+  ORV_RECORD(PrimitiveSetDrawingMode);
+  ORV_RECORD(PrimitiveSetFillMode);
+  ORV_RECORD(PrimitiveSetOutlineColor);
+  ORV_RECORD(PrimitiveSetFillColor);
+  ORV_RECORD(PrimitiveSetLineBackColor);
+  ORV_RECORD(PrimitiveSetLineWidth);
+  ORV_RECORD(PrimitiveSetLinePattern);
+  ORV_RECORD(PrimitiveSetOrder);
+  ORV_RECORD(BuildingSetWallColor);
+  ORV_RECORD(BuildingSetWallTexture);
+  ORV_RECORD(PrimitiveSetTexture);
+  ORV_RECORD(PrimitiveSetGeoTexture);
+  ORV_RECORD(PrimitiveSetGeoTextureScaleAndOffset);
+  ORV_RECORD(PrimitiveGetTextureGeoInfo);
+  ORV_RECORD(D3DLoad);
+  ORV_RECORD(D3DUnload);
+  ORV_RECORD(D3DAdd);
+  ORV_RECORD(D3DRemove);
+  ORV_RECORD(D3DGetObject);
+  ORV_RECORD(D3DPosition);
+  ORV_RECORD(D3DRotateAngle);
+  ORV_RECORD(D3DScale);
+  ORV_RECORD(D3DSetVisible);
+  ORV_RECORD(D3DGetWorldBox);
+  ORV_RECORD(D3DGetExposureTime);
+  ORV_RECORD(D3DResetExposureTime);
+  ORV_RECORD(SetLoadingCompletedCallBack);
+  ORV_RECORD(SetTextureLoadingCallBack);
   s_current = this;
   SetLomixEntries(&m_table);
 }

@@ -1,0 +1,69 @@
+// The picture tests' database: a flat map of one uniform 565-exact grey at
+// height 0, 512 m (and image pixels) a side, made once per test run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/api/mpt/MPTEngineApi.h"
+#include "tests/support/BuildOnce.h"
+#include "tests/support/lomix/LomixSession.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+
+namespace orvtest {
+
+inline constexpr int kGreySide = 512;
+inline constexpr uint8_t kGrey[3] = {132, 130, 132};
+
+// Copies the grey database to path (building it on first use).
+inline bool GreyDatabase(const std::string& path, std::string* error) {
+  const auto make = [](const std::string& folder, std::string* e) {
+    mpt::CRgbImage image;
+    image.width = image.height = kGreySide;
+    image.rgb.resize(size_t(kGreySide) * kGreySide * 3);
+    for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
+    const mpt::CHeightGrid heights = MakeRampHeights(kGreySide, kGreySide, 0, 0);
+    mpt::tBuildOptions options;
+    options.placement.widthM = options.placement.heightM = kGreySide;
+    options.placement.levels = 3;
+    options.quality = 100;
+    mpt::tBuildReport report;
+    return mpt::BuildDatabase(image, &heights, options, folder + "/grey.mpt", &report, e) == 0;
+  };
+  return BuildOnce("app-bridge-grey", {{"grey.mpt", path}}, make, error);
+}
+
+// World (x, y) of map pixel (u, w) through the open database's mapping.
+inline void GreyMapToWorld(double u, double w, double* x, double* y) {
+  double xo = 0, xs = 1, zo = 0, zs = 1, hs = 1, ho = 0;
+  int shift = 0;
+  MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
+  *x = (u - xo) / xs;
+  *y = (w - zo) / zs;
+}
+
+// Where the grey session's camera looks straight down from: 200 m above
+// the map's centre.
+inline _MPTVIEWPOINT GreyNadir() { return _MPTVIEWPOINT{kGreySide / 2.0, 200, -kGreySide / 2.0, -90, 0, 0}; }
+
+// A started session of width by height on a copy of the grey database in
+// folder, its first frames drawn from GreyNadir(). Fails the test (and
+// leaves session as far as it got) when a step fails.
+inline void OpenGreySession(const std::string& folder, int width, int height,
+                            std::unique_ptr<LomixSession>* session) {
+  std::string error;
+  ASSERT_TRUE(GreyDatabase(folder + "/grey.mpt", &error)) << error;
+  tLomixOptions o;
+  o.width = width;
+  o.height = height;
+  *session = std::make_unique<LomixSession>(o);
+  ASSERT_EQ((*session)->Start(), 0) << (*session)->Error();
+  ASSERT_EQ((*session)->Load(folder + "/grey.mpt"), 0) << (*session)->Error();
+  ASSERT_EQ((*session)->DrawComplete(GreyNadir()), 0) << (*session)->Error();
+}
+
+}  // namespace orvtest
