@@ -5,6 +5,7 @@
 
 #include <GL/glu.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

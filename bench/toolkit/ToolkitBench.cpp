@@ -16,8 +16,8 @@
 
 #include "bench/support/BenchRatio.h"
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
-#include "engine/media/toolkit/SysText.h"
+#include "engine/media/bitmap/SysBitmap.h"
+#include "engine/media/bitmap/SysText.h"
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/util/LayerInit.h"
 

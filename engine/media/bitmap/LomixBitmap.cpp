@@ -1,17 +1,11 @@
 #include "engine/media/bitmap/LomixBitmap.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "engine/media/toolkit/SysBitmap.h"
-
-namespace {
-
-// The largest pixel buffer, as the toolkit surfaces allow.
-constexpr int64_t kMaxDataSize = int64_t{1} << 31;
-
-}  // namespace
+#include "engine/media/bitmap/SysBitmap.h"
 
 CLomixBitmap::~CLomixBitmap() {
   SysDeleteDIB(this);
@@ -25,7 +19,7 @@ int CLomixBitmap::CreateSurface(bool cleared) {
   if (m_width <= 0 || m_height <= 0) return 0;
   if (m_bpp != 8 && m_bpp != 16 && m_bpp != 24 && m_bpp != 32) return 0;
   const int64_t pitch = (int64_t{m_bpp / 8} * m_width + 3) & ~int64_t{3};
-  if (pitch * m_height > kMaxDataSize - 1) return 0;
+  if (pitch * m_height > kMaxBitmapBytes - 1) return 0;
   const size_t bytes = static_cast<size_t>(pitch * m_height);
   m_data = cleared ? new (std::nothrow) unsigned char[bytes]() : new (std::nothrow) unsigned char[bytes];
   if (m_data == nullptr) return 0;

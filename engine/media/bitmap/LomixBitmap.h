@@ -2,7 +2,7 @@
 // label text, frames and borders are drawn into it, and textures are made
 // from it. It holds its pixels (rows from the top, at a row pitch) and,
 // while the toolkit's GUI runs, a toolkit memory drawing context with a
-// toolkit bitmap selected into it; the functions of engine/media/toolkit/
+// toolkit bitmap selected into it; the functions of SysBitmap.h and SysText.h
 // move pixels between the two and draw on the surface. Without the GUI a
 // surface is its pixels alone (no drawing context), so pictures can be read
 // and made into textures headless.

@@ -7,6 +7,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
+#include "engine/models/mesh/MeshParser.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/objects/raster/PixelFillers.h"

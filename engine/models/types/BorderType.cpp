@@ -5,7 +5,7 @@
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
+#include "engine/media/bitmap/SysBitmap.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/FrameType.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
-#include "engine/media/toolkit/SysText.h"
+#include "engine/media/bitmap/SysBitmap.h"
+#include "engine/media/bitmap/SysText.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/LabelPixels.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/media/bitmap/SysBitmap.h"
 #include "engine/media/image/AnimImage.h"
 #include "engine/media/image/ImageLoader.h"
-#include "engine/media/toolkit/SysBitmap.h"
 #include "engine/models/types/Anim3DType.h"
 
 std::string JoinResourcePath(const char* folder, const char* name) {

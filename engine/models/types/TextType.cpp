@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
-#include "engine/media/toolkit/SysText.h"
+#include "engine/media/bitmap/SysBitmap.h"
+#include "engine/media/bitmap/SysText.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/LabelPixels.h"
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/core/lomix/Lomix.h"
-#include "engine/objects/primitive/GeoTexture.h"
+#include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/raster/PixelFillers.h"
 
 class CMyPlug;

@@ -7,7 +7,11 @@
 // any thread.
 #pragma once
 
-#include "engine/objects/rasterpool/RasterPlug.h"
+// The host's proxy resolver handed to plug-ins as parameter 7
+// (kPlugParamProxyResolver of RasterPlug.h): 0 with the proxy for the URL in
+// *settings, -1 when the URL goes direct.
+struct proxy_settings;
+typedef int (*PlugProxyResolver)(const char* url, proxy_settings* settings);
 
 void SetPlugProxy(int type, PlugProxyResolver resolver);
 int GetPlugProxyType();

@@ -10,8 +10,8 @@
 
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
+#include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/primitive/DateLineShift.h"
-#include "engine/objects/primitive/GeoTexture.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/Enlarge.h"
 #include "engine/objects/raster/LineDraw.h"

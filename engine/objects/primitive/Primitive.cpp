@@ -9,7 +9,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/math/Constants.h"
-#include "engine/objects/primitive/GeoTexture.h"
+#include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/gfx/GraphicsManager.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
-#include "engine/objects/primitive/GeoTexture.h"
+#include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 

@@ -1,6 +1,7 @@
 // Cutting a polygon in two along a vertical or horizontal line.
 #include "engine/objects/raster/PolySplit.h"
 
+#include <cstddef>
 #include <new>
 #include <vector>
 

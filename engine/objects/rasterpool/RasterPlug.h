@@ -35,7 +35,7 @@ enum : int {
 enum : int {
   kPlugParamThreaded = 5,      // set to 1: the instance serves a reading thread
   kPlugParamTileFlags = 6,     // the content flags of the last tile read
-  kPlugParamProxyResolver = 7  // the host's proxy resolver (PlugProxyResolver)
+  kPlugParamProxyResolver = 7  // the host's proxy resolver (PlugProxyResolver, PlugProxy.h)
 };
 
 // The first plug-in version with instance parameters and commands.
@@ -102,11 +102,6 @@ class IRasterPlug {
 // The library's two entries.
 typedef IRasterPlug* (*PlugCreateFn)(int kind);
 typedef void (*PlugDeleteFn)(IRasterPlug* plug);
-
-// The host's proxy resolver handed to plug-ins as parameter 7: 0 with the
-// proxy for the URL in *settings, -1 when the URL goes direct.
-struct proxy_settings;
-typedef int (*PlugProxyResolver)(const char* url, proxy_settings* settings);
 
 // The seed of the BinStr alphabet that encodes a projection description for
 // the reprojecting plug-in (see CMyPlug::Init); the plug-in decodes with it.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/geometry/Plane.h"
+#include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // to capacity) as the rasteriser wants.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/geometry/PolyLine2D.h"

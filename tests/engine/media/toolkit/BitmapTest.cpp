@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
+#include "engine/media/bitmap/SysBitmap.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
-#include "engine/media/toolkit/SysText.h"
+#include "engine/media/bitmap/SysBitmap.h"
+#include "engine/media/bitmap/SysText.h"
 #include "wximpl/dialogs/MessageBox.h"
 #include "wximpl/gdi/DC.h"
 #include "wximpl/gdi/FontCache.h"

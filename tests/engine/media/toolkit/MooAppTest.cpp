@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/media/bitmap/SysBitmap.h"
+#include "engine/media/bitmap/SysText.h"
 #include "engine/objects/rasterpool/RasterPool.h"
 #include "engine/objects/mooapp/MooApp.h"
-#include "engine/media/toolkit/SysBitmap.h"
-#include "engine/media/toolkit/SysText.h"
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/util/LayerInit.h"
 

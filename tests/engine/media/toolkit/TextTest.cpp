@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
-#include "engine/media/toolkit/SysText.h"
+#include "engine/media/bitmap/SysBitmap.h"
+#include "engine/media/bitmap/SysText.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "wximpl/gdi/FontCache.h"
 

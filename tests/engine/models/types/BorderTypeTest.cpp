@@ -12,7 +12,7 @@
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysBitmap.h"
+#include "engine/media/bitmap/SysBitmap.h"
 #include "engine/models/types/Anim3DType.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/types/BorderPictures.h"

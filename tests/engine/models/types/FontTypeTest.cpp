@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysText.h"
+#include "engine/media/bitmap/SysText.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/TypeMakers.h"

@@ -2,6 +2,7 @@
 // primitives, including a database opened later with more levels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/lomix/Lomix.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
-#include "engine/objects/primitive/GeoTexture.h"
+#include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "tests/support/render/NullGraphicsManager.h"
 

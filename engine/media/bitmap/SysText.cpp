@@ -1,5 +1,5 @@
 // Text colour, fonts, drawing and measuring; surfaces are in SysBitmap.cpp.
-#include "engine/media/toolkit/SysText.h"
+#include "engine/media/bitmap/SysText.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysColour.h"
+#include "engine/media/bitmap/SysColour.h"
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/gdi/Toolkit.h"
 

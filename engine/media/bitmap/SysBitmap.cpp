@@ -1,5 +1,5 @@
 // Surfaces and pixels; text drawing is in SysText.cpp.
-#include "engine/media/toolkit/SysBitmap.h"
+#include "engine/media/bitmap/SysBitmap.h"
 
 #include <wx/bitmap.h>
 #include <wx/brush.h>
@@ -12,12 +12,10 @@
 #include <cstring>
 
 #include "engine/media/bitmap/LomixBitmap.h"
-#include "engine/media/toolkit/SysColour.h"
+#include "engine/media/bitmap/SysColour.h"
 #include "wximpl/gdi/Toolkit.h"
 
 namespace {
-
-constexpr int64_t kMaxDataSize = int64_t{1} << 31;
 
 // The bitmap's drawing context, which also records the own buffer it was
 // made with: the bitmap's fields are public, and transfers are sized from
@@ -57,7 +55,7 @@ int PitchOf(const CLomixBitmap* bitmap) {
 bool SizeIsSound(const CLomixBitmap* bitmap) {
   if (bitmap->m_width <= 0 || bitmap->m_height <= 0 || bitmap->m_bpp <= 0) return false;
   const int64_t row = (int64_t{bitmap->m_bpp / 8} * bitmap->m_width + 3) & ~int64_t{3};
-  return row * bitmap->m_height <= kMaxDataSize;
+  return row * bitmap->m_height <= kMaxBitmapBytes;
 }
 
 // One own-buffer pixel as image red, green, blue. 16-bit words are 5-5-5

@@ -13,7 +13,12 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <cstdint>
+
 class CLomixBitmap;
+
+// The largest own buffer in bytes, as the toolkit surfaces allow.
+constexpr int64_t kMaxBitmapBytes = int64_t{1} << 31;
 
 // Makes the surface and the own buffer (pitch: the smallest multiple of 4
 // that holds a row), zeroed unless cleared is false; 1, or 0 for a width or
