@@ -2,8 +2,11 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // clang-format off
 #include <jpeglib.h>
@@ -195,6 +198,50 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, in
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPLE*>(&samples[size_t(info.next_scanline) * size_t(width) * size_t(components)]);
     jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+Bytes EncodeProgressiveJpeg(int width, int height, uint8_t level, int scansPerCoefficient) {
+  constexpr int kTopBit = 10;  // the library's largest successive-approximation bit for 8-bit samples
+  const int steps = std::clamp(scansPerCoefficient, 1, kTopBit + 1);
+  const int firstBit = steps - 1;
+  std::vector<jpeg_scan_info> script;
+  for (int k = 0; k < 64; ++k) {
+    for (int s = 0; s < steps; ++s) {
+      jpeg_scan_info scan{};
+      scan.comps_in_scan = 1;
+      scan.component_index[0] = 0;
+      scan.Ss = k;
+      scan.Se = k;
+      scan.Ah = s == 0 ? 0 : firstBit - s + 1;
+      scan.Al = firstBit - s;
+      script.push_back(scan);
+    }
+  }
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  info.scan_info = script.data();
+  info.num_scans = int(script.size());
+  jpeg_start_compress(&info, TRUE);
+  const Bytes row(size_t(width), level);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW r = const_cast<JSAMPLE*>(row.data());
+    jpeg_write_scanlines(&info, &r, 1);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
