@@ -105,7 +105,9 @@ int CAnimBmp::Open(char* name) {
   }
   const int64_t rowSize = ((int64_t(bits) * width + 31) / 32) * 4;
   std::vector<uint8_t> row(size_t(rowSize), 0);
-  for (int64_t k = 0; k < height; ++k) {
+  // Rows past the end of the file stay as MakeRows left them (zero): a few
+  // bytes announcing millions of rows are not read row by row.
+  for (int64_t k = 0; k < height && in.ok(); ++k) {
     in.block(row.data(), int(rowSize));
     unsigned char* out = Row(int(topDown ? k : height - 1 - k));
     if (bits >= 8) {
