@@ -15,10 +15,12 @@
 
 namespace {
 
-// The most scans a progressive picture may have. Encoders write about ten;
-// each scan is a pass over the whole coefficient buffer, so a small file of
-// tens of thousands of empty scans would keep the decoder busy for minutes.
-constexpr int kMaxScans = 500;
+// The most scans a progressive picture may have. Encoders write about ten
+// (a few dozen at most); each scan is a pass over the whole coefficient
+// buffer, so a small file of tens of thousands of empty scans would keep the
+// decoder busy for minutes, and 500 scans over 4096 x 4096 pixels (600 KB)
+// still took 10 s.
+constexpr int kMaxScans = 100;
 
 struct tJpegError {
   jpeg_error_mgr manager;

@@ -199,6 +199,8 @@ int PlaceScene(const std::vector<tSceneObject>& objects, const std::string& fold
       what = "not available in this build";
     else
       what = (calls.errorText ? calls.errorText(code) : std::string()) + " (code " + std::to_string(code) + ")";
+    // A label that fails with a frame names the frame's file too.
+    if (o.kind == eSceneKind::kLabel && !o.frame.empty()) what += " (frame " + InFolder(folder, o.frame) + ")";
     *error = std::to_string(o.line) + ": " + SceneKindName(o.kind) + ": " + placer.m_Failed + ": " + what;
     return code;
   }

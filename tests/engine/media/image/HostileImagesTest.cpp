@@ -92,12 +92,12 @@ TEST_F(HostileImages, GifMinimumCodeSizeLeavesRoomInTheTable) {
 // sound: each coefficient alone, bit by bit), with the scans as the reason;
 // one of fewer scans decodes as usual.
 TEST_F(HostileImages, JpegOfTooManyScansIsRefusedWithItsReason) {
-  const Bytes few = imagetest::EncodeProgressiveJpeg(16, 16, 90, 2);
+  const Bytes few = imagetest::EncodeProgressiveJpeg(16, 16, 90, 1);  // 64 scans
   Loaded l = Load("few.jpg", few);
   ASSERT_EQ(l.frames.size(), 1u);
   EXPECT_NEAR(l.frames[0].Index(5, 5), 90, 2);
 
-  const Bytes many = imagetest::EncodeProgressiveJpeg(16, 16, 90, 11);
+  const Bytes many = imagetest::EncodeProgressiveJpeg(16, 16, 90, 2);  // 128 scans
   EXPECT_FALSE(Load("many.jpg", many).opened);
   const std::string error = GetLomixD3DError();
   EXPECT_NE(error.find("many.jpg"), std::string::npos) << error;

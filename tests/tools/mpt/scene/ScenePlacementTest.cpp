@@ -242,6 +242,14 @@ TEST(ScenePlacement, ARefusedFrameImageStopsWithTheFileAndItsReason) {
   ASSERT_EQ(r.log.size(), 1u) << "the refused label is not made";
   EXPECT_NE(r.log[0].find("frame=/scenes/ok.png:0"), std::string::npos) << r.log[0];
   EXPECT_EQ(placed.size(), 1u);
+
+  // A frame accepted here whose label then fails names the frame as well.
+  CRecorder later;
+  later.fail["LabelAddText"] = 20003;
+  placed.clear();
+  EXPECT_EQ(mptscene::PlaceScene(Read("label at=0,0,0 text=a frame=ok.png"), "/scenes", later.c, &placed, &error),
+            20003);
+  EXPECT_EQ(error, "1: label: LomixLabelAddText: ? (code 20003) (frame /scenes/ok.png)");
 }
 
 }  // namespace
