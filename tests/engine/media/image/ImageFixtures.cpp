@@ -177,7 +177,12 @@ Bytes EncodeGif(int width, int height, const Bytes& globalRgb, const std::vector
   return out;
 }
 
-Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality) {
+namespace {
+
+// A JPEG of the samples through libjpeg; with a script, its scans in order
+// (a progressive picture).
+Bytes Compress(int width, int height, int components, const Bytes& samples, int quality,
+               const std::vector<jpeg_scan_info>* script) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -194,6 +199,10 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, in
   if (components == 3 && quality >= 100) {
     for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   }
+  if (script) {
+    info.scan_info = script->data();
+    info.num_scans = int(script->size());
+  }
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPLE*>(&samples[size_t(info.next_scanline) * size_t(width) * size_t(components)]);
@@ -204,6 +213,12 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, in
   Bytes out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+}  // namespace
+
+Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality) {
+  return Compress(width, height, components, samples, quality, nullptr);
 }
 
 Bytes EncodeProgressiveJpeg(int width, int height, uint8_t level, int scansPerCoefficient) {
@@ -223,31 +238,7 @@ Bytes EncodeProgressiveJpeg(int width, int height, uint8_t level, int scansPerCo
       script.push_back(scan);
     }
   }
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  info.scan_info = script.data();
-  info.num_scans = int(script.size());
-  jpeg_start_compress(&info, TRUE);
-  const Bytes row(size_t(width), level);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW r = const_cast<JSAMPLE*>(row.data());
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return Compress(width, height, 1, Bytes(size_t(width) * size_t(height), level), 75, &script);
 }
 
 }  // namespace imagetest
