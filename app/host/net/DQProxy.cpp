@@ -32,6 +32,7 @@ proxy_settings DQProxy::_static_proxy;
 bool DQProxy::_static_proxy_exclude_simple_hostnames = false;
 std::string DQProxy::_static_proxy_exceptions_list;
 std::atomic<bool> DQProxy::_pac_script_timed_out{false};
+DQProxy::tProxyAnswers DQProxy::_proxy_probe = &DQProxy::ProxyAnswers;
 
 namespace {
 
@@ -275,7 +276,7 @@ bool DQProxy::mac_dynamic_proxy_for_url(const char* url, proxy_settings* out) {
   }
   char proxyHost[kTextMax + 1] = "";
   long port = 0;
-  if (!ParsePacAnswer(answer.data(), proxyHost, &port, &ProxyAnswers)) return false;
+  if (!ParsePacAnswer(answer.data(), proxyHost, &port, _proxy_probe)) return false;
   CopyText(out->host, sizeof out->host, proxyHost);
   out->port = static_cast<int32_t>(port);
   out->type = PROXY_TYPE_HTTP;

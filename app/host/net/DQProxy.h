@@ -68,6 +68,9 @@ class DQProxy {
   // Whether host:port takes a TCP connection within 1.5 s; a proxy found
   // dead is answered false for a minute without trying again.
   static bool ProxyAnswers(const char* host, long port);
+  // The check the script's answers go through (ProxyAnswers; fuzzing puts
+  // one in that opens no connection).
+  static tProxyAnswers _proxy_probe;
 
   // The URL asked about when the network interface passes none: a host in
   // the reserved top-level domain for invalid names.
