@@ -267,6 +267,8 @@ std::string ReadField(const tToken& t, tSceneObject* o) {
   } else if (k == "scale") {
     if (!ParseDouble(v, &o->scale) || o->scale <= 0) return bad("expected a scale above 0");
   } else if (k == "file") {
+    // A name ending in a separator (or empty) names a folder, not a model.
+    if (v.empty() || v.back() == '/') return bad("expected a model file, not a folder");
     o->file = v;
   } else if (k == "orientation") {
     if (!ParsePoint(v, &o->orientation)) return bad("expected pitch,yaw,roll in degrees");

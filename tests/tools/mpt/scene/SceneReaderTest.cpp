@@ -179,6 +179,8 @@ TEST(SceneReader, RefusesBadLinesWithTheirNumberAndReason) {
       {"label at=0,0,0 text=x scale=0", 1, "expected a scale above 0"},
       {"model at=0,0,0", 1, "model needs field file"},
       {"model file=a.x at=0,0,0 orientation=0,0", 1, "expected pitch,yaw,roll"},
+      {"model file=/ at=0,0,0", 1, "expected a model file, not a folder"},
+      {"model file=\"models/\" at=0,0,0", 1, "expected a model file, not a folder"},
       {"hole radius=3 0,0,0", 1, "hole has no field radius"},
       {"point at=0,0,0\n\npoint at=0,0,0\x01", 3, "a control character"},
       };
