@@ -13,7 +13,8 @@
 #include "fuzz/FuzzTemp.h"
 
 inline int FuzzImageFile(const uint8_t* data, size_t size, const char* ending) {
-  if (size > (1u << 22)) return 0;
+  // Past the readers' file cap (64 MiB) only the cap itself is tested.
+  if (size > (1u << 24)) return 0;
   const std::string path = FuzzTempFolder() + "/input." + ending;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) std::abort();

@@ -1,13 +1,21 @@
 #include "app/net/DQProxy.h"
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/net/CurlDQNet.h"
@@ -24,6 +32,7 @@ proxy_settings DQProxy::_static_proxy;
 bool DQProxy::_static_proxy_exclude_simple_hostnames = false;
 std::string DQProxy::_static_proxy_exceptions_list;
 std::atomic<bool> DQProxy::_pac_script_timed_out{false};
+DQProxy::tProxyAnswers DQProxy::_proxy_probe = &DQProxy::ProxyAnswers;
 
 namespace {
 
@@ -267,28 +276,89 @@ bool DQProxy::mac_dynamic_proxy_for_url(const char* url, proxy_settings* out) {
   }
   char proxyHost[kTextMax + 1] = "";
   long port = 0;
-  if (!ParsePacAnswer(answer.data(), proxyHost, &port)) return false;
+  if (!ParsePacAnswer(answer.data(), proxyHost, &port, _proxy_probe)) return false;
   CopyText(out->host, sizeof out->host, proxyHost);
   out->port = static_cast<int32_t>(port);
   out->type = PROXY_TYPE_HTTP;
   return true;
 }
 
-bool DQProxy::ParsePacAnswer(const char* answer, char* host, long* port) {
-  const char* text = SkipBlanks(answer);
-  if (std::strncmp(text, "DIRECT", 6) == 0) return false;
-  const char* entry = std::strstr(text, "PROXY");
-  // "PROXY", at least one blank, then the host up to the entry's end: an
-  // answer that ends sooner names none.
-  if (!entry || !IsBlank(entry[5])) return false;
-  const char* start = SkipBlanks(entry + 5);
-  size_t length = std::strcspn(start, "; \t\r\n");
-  if (length == 0) return false;
-  if (length > static_cast<size_t>(kTextMax)) length = kTextMax;
-  char item[kTextMax + 1];
-  std::memcpy(item, start, length);
-  item[length] = '\0';
-  return ExtractHostPortFromUrl(item, host, port);
+bool DQProxy::ParsePacAnswer(const char* answer, char* host, long* port, tProxyAnswers answers) {
+  const char* text = answer;
+  for (;;) {
+    text = SkipBlanks(text);
+    const char* end = text + std::strcspn(text, ";");
+    // The entry's keyword, in any case: "DIRECT" goes direct; "PROXY", at
+    // least one blank and the host names a proxy; others are passed over.
+    if (strncasecmp(text, "DIRECT", 6) == 0) return false;
+    if (strncasecmp(text, "PROXY", 5) == 0 && IsBlank(text[5])) {
+      const char* start = SkipBlanks(text + 5);
+      size_t length = std::strcspn(start, "; \t\r\n");
+      if (length > static_cast<size_t>(kTextMax)) length = kTextMax;
+      if (length > 0) {
+        char item[kTextMax + 1];
+        std::memcpy(item, start, length);
+        item[length] = '\0';
+        char found[kTextMax + 1] = "";
+        long foundPort = 0;
+        ExtractHostPortFromUrl(item, found, &foundPort);
+        // A proxy that does not answer gives way to the entries after it,
+        // as browsers do; the last entry is taken as it stands.
+        const bool more = *end == ';' && *SkipBlanks(end + 1) != '\0';
+        if (found[0] && (!more || !answers || foundPort <= 0 || answers(found, foundPort))) {
+          std::memcpy(host, found, std::strlen(found) + 1);
+          if (foundPort > 0) *port = foundPort;
+          return true;
+        }
+      }
+    }
+    if (*end != ';') return false;
+    text = end + 1;
+  }
+}
+
+bool DQProxy::ProxyAnswers(const char* host, long port) {
+  // Proxies found dead are remembered for a while, so that every request
+  // does not wait for the same dead proxy again.
+  static std::mutex lock;
+  static std::map<std::string, std::chrono::steady_clock::time_point> dead;
+  constexpr auto kRemembered = std::chrono::seconds(60);
+  constexpr int kConnectMs = 1500;
+  const std::string key = std::string(host) + ":" + std::to_string(port);
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> held(lock);
+    const auto it = dead.find(key);
+    if (it != dead.end() && now - it->second < kRemembered) return false;
+  }
+  // A bracketed address is looked up without its brackets.
+  std::string name(host);
+  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  bool answered = false;
+  if (getaddrinfo(name.c_str(), std::to_string(port).c_str(), &hints, &found) == 0) {
+    for (const addrinfo* a = found; a && !answered; a = a->ai_next) {
+      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) continue;
+      if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+        answered = true;
+      } else if (errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        answered = ::poll(&p, 1, kConnectMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                   error == 0;
+      }
+      ::close(fd);
+    }
+    freeaddrinfo(found);
+  }
+  std::lock_guard<std::mutex> held(lock);
+  if (answered) dead.erase(key);
+  else dead[key] = now;
+  return answered;
 }
 
 bool DQProxy::dynamic_proxy_for_url(const char* url, proxy_settings* out) {

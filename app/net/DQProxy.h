@@ -57,10 +57,20 @@ class DQProxy {
   static bool ExtractHostFromUrl(const char* text, char* host);
   static bool ExtractDomainFromUrl(const char* url, char* domain, bool* simple);
   static bool isTLD(const char* text);
-  // The proxy a script's answer names first ("PROXY host:port; ..."):
-  // false for "DIRECT" first or no usable entry. Blanks around entries and
-  // between "PROXY" and the host are skipped.
-  static bool ParsePacAnswer(const char* answer, char* host, long* port);
+  // The proxy a script's answer names ("PROXY host:port; ..."), its entries
+  // taken in order: false at "DIRECT" or when no entry is usable. Keywords
+  // count in any case; blanks around entries and between "PROXY" and the
+  // host are skipped; other entries (SOCKS) are passed over; a host may be
+  // a bracketed IPv6 address. With `answers`, a proxy that answers false
+  // (it does not take connections) gives way to the entries after it.
+  using tProxyAnswers = bool (*)(const char* host, long port);
+  static bool ParsePacAnswer(const char* answer, char* host, long* port, tProxyAnswers answers = nullptr);
+  // Whether host:port takes a TCP connection within 1.5 s; a proxy found
+  // dead is answered false for a minute without trying again.
+  static bool ProxyAnswers(const char* host, long port);
+  // The check the script's answers go through (ProxyAnswers; fuzzing puts
+  // one in that opens no connection).
+  static tProxyAnswers _proxy_probe;
 
   // The URL asked about when the network interface passes none: a host in
   // the reserved top-level domain for invalid names.

@@ -34,8 +34,10 @@ const char kTopLevelDomains[] =
 
 const char kPlaceholderHost[] = "proxy-discovery.invalid";
 
-// The host part of a URL (after "://" when there is one, up to '/', '?', '#'
-// or ':'), from a copy of at most 2048 characters; `rest` is what follows it.
+// The host part of a URL (after "://" when there is one and after user
+// information ending in '@', up to '/', '?', '#' or ':'; a bracketed IPv6
+// address whole), from a copy of at most 2048 characters; what follows it
+// starts at (*host)[returned length].
 size_t HostSpan(const char* text, char* copy, const char** host) {
   size_t length = std::strlen(text);
   if (length > static_cast<size_t>(DQProxy::kTextMax)) length = DQProxy::kTextMax;
@@ -43,6 +45,17 @@ size_t HostSpan(const char* text, char* copy, const char** host) {
   copy[length] = '\0';
   const char* scheme = std::strstr(copy, "://");
   *host = scheme ? scheme + 3 : copy;
+  const size_t authority = std::strcspn(*host, "/?#");
+  for (size_t i = authority; i > 0; --i) {
+    if ((*host)[i - 1] == '@') {
+      *host += i;
+      break;
+    }
+  }
+  if (**host == '[') {
+    const char* close = std::strchr(*host, ']');
+    if (close && size_t(close - *host) < std::strcspn(*host, "/?#")) return size_t(close - *host) + 1;
+  }
   return std::strcspn(*host, "/?#:");
 }
 

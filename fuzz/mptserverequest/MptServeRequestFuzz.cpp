@@ -6,6 +6,8 @@
 // was answered must give exactly the bytes of one of the database's block
 // records (its record and side data, the sub-blocks its mask asks for), and
 // nothing else is ever answered with data but a header or a disconnect.
+// Each run has a server of its own and no deadline that a loaded machine
+// could reach, so a run's outcome depends on its bytes only.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -90,9 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MptServeOptions options;
   options.dir = FuzzTempFolder();
   options.keepRequests = true;
-  options.idleTimeoutMs = 2000;
-  options.headTimeoutMs = 2000;
-  options.bodyTimeoutMs = 2000;
+  // The whole input is sent at once and the sending side closed, so no
+  // deadline is needed to end a run: deadlines far past any run keep its
+  // outcome a matter of the bytes alone, however loaded the machine.
+  options.idleTimeoutMs = 60000;
+  options.headTimeoutMs = 60000;
+  options.bodyTimeoutMs = 60000;
   Database();
   CMptServer server;
   std::string error;

@@ -3,7 +3,8 @@
 // byte is odd, the rest of the input is the script's answer itself. The URL
 // parsers get the input too. Then a second, sound script is loaded in the
 // same engine: whatever the first one left behind (helpers replaced, globals
-// set, a time-out) must not change the second one's answers.
+// set, a time-out) must not change the second one's answers. No connection
+// is opened: a proxy named "dead" is taken not to answer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,8 +35,14 @@ const char kSecondScript[] =
     "  return typeof route == 'undefined' ? 'PROXY other:83' : 'DIRECT';\n"
     "}\n";
 
-// The second script's answers, whatever came before it.
+// The second script's answers, whatever came before it. The sound script
+// gets a budget no pause of a loaded machine reaches (the hostile ones keep
+// their short one), so its answers depend on the first script alone.
 void CheckSecondScript() {
+  const JSELimits hostile = JSE::Limits();
+  JSELimits sound = hostile;
+  sound.timeoutMs = 20000;
+  JSE::SetLimits(sound);
   if (!DQProxy::load_pac_script(kSecondScript)) __builtin_trap();
   const struct {
     const char* url;
@@ -48,12 +55,16 @@ void CheckSecondScript() {
     if (DQProxy::FindProxyForUrl(a.url, &out) != 0 || std::strcmp(out.host, a.host) != 0 || out.port != a.port)
       __builtin_trap();
   }
+  JSE::SetLimits(hostile);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool configured = [] {
+    // Answers with a fallback ask whether their proxy answers: without a
+    // connection to wherever the input points, proxies named "dead" do not.
+    DQProxy::_proxy_probe = [](const char* host, long) { return std::strstr(host, "dead") == nullptr; };
     JSELimits limits;
     limits.timeoutMs = 50;
     limits.regexpStepLimit = 100000;

@@ -7,7 +7,7 @@
 #include "engine/streaming/net/ServerSelector.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
+  if (size > (1u << 23)) return 0;
   CServerSelector selector;
   unsigned long long state = size;
   for (size_t i = 0; i < size && i < 8; ++i) state = state * 131 + data[i];

@@ -57,7 +57,7 @@ void Exercise(const char* text, int length, int filter) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
+  if (size > (1u << 23)) return 0;
   // A copy of exactly the input's size: no terminating zero to lean on.
   std::vector<char> text(data, data + size);
   const char* p = text.empty() ? nullptr : text.data();

@@ -49,6 +49,29 @@ TEST_F(JSETest, PacHelperFunctionsAnswerAsDocumented) {
       {"convert_addr('300.0.0.1')", "738197505"},  // each part masked to 8 bits
       {"dnsResolve('www.example.com')", "null"},
       {"dnsResolve('localhost')", "null"},
+      {"dnsResolve('10.1.2.3')", "10.1.2.3"},  // an address needs no resolution
+      {"dnsResolve('10.1.2.256')", "null"},
+      {"dnsResolve('1.2.3')", "null"},
+      {"isResolvable('192.168.0.1')", "true"},
+      {"isInNet(dnsResolve('192.168.1.77'), '192.168.0.0', '255.255.0.0')", "true"},
+      {"weekdayRange('SUN', 'SAT')", "true"},
+      {"weekdayRange('SUN', 'SAT', 'GMT')", "true"},
+      {"weekdayRange('SAT', 'FRI')", "true"},  // wraps past Saturday: every day
+      {"weekdayRange('XYZ')", "false"},
+      {"weekdayRange('MON', 'XYZ')", "false"},
+      {"[0,1,2,3,4,5,6].filter(function (d) { return weekdayRange(['SUN','MON','TUE','WED','THU','FRI','SAT'][d]); })"
+       ".join() == String(new Date().getDay())",
+       "true"},
+      {"weekdayRange(['SUN','MON','TUE','WED','THU','FRI','SAT'][new Date().getUTCDay()], 'GMT')", "true"},
+      {"timeRange(0, 23)", "true"},
+      {"timeRange(0, 23, 'GMT')", "true"},
+      {"timeRange(new Date().getHours())", "true"},
+      {"timeRange(new Date().getUTCHours(), 'GMT')", "true"},
+      {"timeRange(0, 0, 23, 59)", "true"},
+      {"timeRange(0, 0, 0, 23, 59, 59, 'GMT')", "true"},
+      {"timeRange(12, 0, 11, 59)", "true"},  // wraps past midnight: the whole day
+      {"timeRange(1, 2, 3)", "<failed>"},
+      {"alert('tracing'); 'after'", "after"},
       {"myIpAddress()", "127.0.0.1"},
       {"dnsDomainLevels('www')", "0"},
       {"dnsDomainLevels('www.example.co.uk')", "3"},

@@ -450,12 +450,12 @@ CAttribItem* CXMLNode::FindAttrib(const char* name) {
   return nullptr;
 }
 
-CAttribItem* CXMLNode::AddAttrib(const char* name, int nameLength, bool inArena) {
+CAttribItem* CXMLNode::AddAttrib(const char* name, int nameLength, bool inArena, CAttribItem* last) {
   tXMLArena* arena = inArena ? m_pShared->m_pArena : nullptr;
   CAttribItem* a = arena ? new (xmlstore::ArenaAlloc(arena, sizeof(CAttribItem))) CAttribItem : new CAttribItem;
   a->m_bInArena = arena != nullptr;
   a->m_pName = xmlstore::NewText(name, static_cast<size_t>(nameLength), arena);
-  CAttribItem** link = &m_pAttrib;
+  CAttribItem** link = last ? &last->m_pNext : &m_pAttrib;
   while (*link) link = &(*link)->m_pNext;
   *link = a;
   return a;

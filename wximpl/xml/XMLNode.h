@@ -198,7 +198,9 @@ class CXMLNode {
   int ReadNodeName(const char* text, int& pos, int& tagEnd, int& gt, tReadStatus& state);
   int ReadAttrib(const char* text, int from, int tagEnd, int gt);
   CAttribItem* FindAttrib(const char* name);
-  CAttribItem* AddAttrib(const char* name, int nameLength, bool inArena);
+  // last, when given, is the list's last item (the search for it is left
+  // out, which keeps reading many attributes linear).
+  CAttribItem* AddAttrib(const char* name, int nameLength, bool inArena, CAttribItem* last = nullptr);
   char* Work(int needed);
   template <class Sink>
   void Write(Sink& sink, int indented, int indent, int withSiblings);

@@ -6,6 +6,8 @@
 // kMaxDepth is malformed, so no text can exhaust the stack.
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "wximpl/xml/XMLNode.h"
 #include "wximpl/xml/XMLScan.h"
@@ -164,6 +166,15 @@ int CXMLNode::ReadNodeName(const char* text, int& pos, int& tagEnd, int& gt, tRe
 // or name='value' pairs, names and values trimmed of white space, values
 // stored as written. A ">" inside a quoted value ends the tag there.
 int CXMLNode::ReadAttrib(const char* text, int from, int tagEnd, int gt) {
+  // The names seen so far, for the search of a repeated name (whose value
+  // replaces the first's): one lookup per attribute instead of a walk of
+  // the list, so an element of many attributes reads in linear time.
+  std::unordered_map<std::string_view, CAttribItem*> seen;
+  CAttribItem* last = nullptr;
+  for (CAttribItem* it = m_pAttrib; it; it = it->m_pNext) {
+    seen.emplace(it->m_pName, it);
+    last = it;
+  }
   int q = from;
   for (;;) {
     while (q < tagEnd && IsWhite(text[q])) ++q;
@@ -176,12 +187,13 @@ int CXMLNode::ReadAttrib(const char* text, int from, int tagEnd, int gt) {
     for (int i = ns; i < ne; ++i)
       if (IsWhite(text[i])) return 0;  // a blank inside the name
     if (ne - ns + 1 > m_pShared->m_nWorkSize) return 0;
-    CAttribItem* a = nullptr;
-    for (CAttribItem* it = m_pAttrib; it && !a; it = it->m_pNext)
-      if (std::strlen(it->m_pName) == static_cast<size_t>(ne - ns) &&
-          std::memcmp(it->m_pName, text + ns, static_cast<size_t>(ne - ns)) == 0)
-        a = it;
-    if (!a) a = AddAttrib(text + ns, ne - ns, true);
+    const auto found = seen.find(std::string_view(text + ns, static_cast<size_t>(ne - ns)));
+    CAttribItem* a = found != seen.end() ? found->second : nullptr;
+    if (!a) {
+      a = AddAttrib(text + ns, ne - ns, true, last);
+      last = a;
+      seen.emplace(a->m_pName, a);
+    }
     // The value's opening quote; the tag's ">" ends the search (gt is the
     // first ">" of the tag, so no search below passes it).
     int s = eq + 1;

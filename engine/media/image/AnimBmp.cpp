@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/media/io/BinInputBuffer.h"
@@ -34,6 +37,12 @@ int CAnimBmp::Open(char* name) {
   Close();
   m_status = 0;
   m_paletteEntries = 0;
+  m_refusal.clear();
+  std::error_code error;
+  if (name && std::filesystem::file_size(name, error) > kMaxImageFileBytes && !error) {
+    m_refusal = "a picture file longer than " + std::to_string(kMaxImageFileBytes) + " bytes";
+    return Refuse(kWrongMagic, '1', 36);
+  }
   BinInputBuffer in(name);
   if (in.size() == 0) return Refuse(0, '1', 36);
   const int magic = in.word() & 0xFFFF;
@@ -88,14 +97,17 @@ int CAnimBmp::Open(char* name) {
   const bool topDown = height < 0;
   if (topDown) height = -height;
   const int outBits = bits < 8 ? 8 : int(bits);
-  if (width <= 0 || height <= 0 || width * height > kMaxImagePixels) return Refuse(kWrongMagic, '7', 93);
+  m_refusal = PictureSizeRefusal(width, height);
+  if (!m_refusal.empty()) return Refuse(kWrongMagic, '7', 93);
   if (!MakeRows(int(width), int(height), outBits)) {
     m_status = kNoMemory;
     return 0;
   }
   const int64_t rowSize = ((int64_t(bits) * width + 31) / 32) * 4;
   std::vector<uint8_t> row(size_t(rowSize), 0);
-  for (int64_t k = 0; k < height; ++k) {
+  // Rows past the end of the file stay as MakeRows left them (zero): a few
+  // bytes announcing millions of rows are not read row by row.
+  for (int64_t k = 0; k < height && in.ok(); ++k) {
     in.block(row.data(), int(rowSize));
     unsigned char* out = Row(int(topDown ? k : height - 1 - k));
     if (bits >= 8) {

@@ -197,6 +197,7 @@ struct CAnimGif::tDecoder {
         }
         firstChar = suffix[size_t(code)];
         stack[size_t(stackPos++)] = uint8_t(firstChar);
+        if (nextFree >= kTableSize) return false;
         prefix[size_t(nextFree)] = uint16_t(previous);
         suffix[size_t(nextFree)] = uint8_t(firstChar);
         if (++nextFree >= kTableSize) return false;
@@ -220,13 +221,24 @@ CAnimGif::~CAnimGif() { Close(); }
 int CAnimGif::Open(char* name) {
   Close();
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, &bytes)) return 0;
+  m_refusal.clear();
+  if (!ReadWholeFile(name, &bytes, &m_refusal)) return 0;
   return OpenBytes(bytes.data(), bytes.size());
 }
 
 int CAnimGif::OpenBytes(const uint8_t* bytes, size_t size) {
   Close();
   if (!bytes || !size) return 0;
+  // The screen's size is known from the header: a screen too large to hold
+  // is refused here, before its canvas is made.
+  constexpr size_t kScreenEnd = 10;
+  if (size >= kScreenEnd) {
+    const int64_t width = bytes[6] | bytes[7] << 8, height = bytes[8] | bytes[9] << 8;
+    if (width > 0 && height > 0) {
+      m_refusal = PictureSizeRefusal(width, height);
+      if (!m_refusal.empty()) return 0;
+    }
+  }
   m_file.assign(bytes, bytes + size);
   m_decoder = std::make_unique<tDecoder>();
   m_started = false;
@@ -416,8 +428,10 @@ int CAnimGif::ReadInfo(CLomixBitmap** frame) {
           d->state = kError;
           return kStepError;
         }
+        // The clear and end codes and at least one new entry must fit below
+        // the largest code, so the table never grows past its last slot.
         const int m = d->block[0];
-        if (m > kMaxCodeBits) {
+        if (m >= kMaxCodeBits) {
           d->state = kError;
           break;
         }

@@ -57,14 +57,42 @@ void LiftRow(unsigned char* row, int width, const tLiftThresholds& th, bool keep
   for (; x < width; ++x, p += 3) LiftPixel(p, th, keepBlack);
 }
 
-bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
+std::string PictureSizeRefusal(int64_t width, int64_t height) {
+  if (width > 0 && height > 0 && width <= kMaxImagePixels && height <= kMaxImagePixels &&
+      width * height <= kMaxImagePixels) {
+    return {};
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "a picture of %lld x %lld pixels (at most %lld pixels are decoded)",
+                static_cast<long long>(width), static_cast<long long>(height),
+                static_cast<long long>(kMaxImagePixels));
+  return text;
+}
+
+bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes, std::string* refusal) {
   bytes->clear();
   FILE* file = name ? std::fopen(name, "rb") : nullptr;
   if (!file) return false;
+  // One byte past the cap tells a file at the cap from a longer one.
   uint8_t chunk[65536];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  while (bytes->size() <= kMaxImageFileBytes &&
+         (n = std::fread(chunk, 1, std::min<uint64_t>(sizeof chunk, kMaxImageFileBytes + 1 - bytes->size()), file)) >
+             0) {
+    bytes->insert(bytes->end(), chunk, chunk + n);
+  }
   std::fclose(file);
+  if (bytes->size() > kMaxImageFileBytes) {
+    bytes->clear();
+    bytes->shrink_to_fit();
+    if (refusal) {
+      char text[120];
+      std::snprintf(text, sizeof text, "a picture file longer than %llu bytes",
+                    static_cast<unsigned long long>(kMaxImageFileBytes));
+      *refusal = text;
+    }
+    return false;
+  }
   return !bytes->empty();
 }
 

@@ -15,13 +15,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CLomixBitmap;
 
-// The largest picture a reader decodes, in pixels; larger ones are refused
-// before any pixel memory is taken.
-constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+// The largest picture a reader decodes, in pixels (4096 x 4096, the largest
+// texture of the devices the viewer draws on); larger ones are refused, with
+// their size as the reason, before any pixel memory is taken. A picture of
+// this size takes 48 MB of rows and as much again as a bitmap.
+constexpr int64_t kMaxImagePixels = int64_t(1) << 24;
+
+// The largest picture file a reader reads, in bytes: no sound picture within
+// kMaxImagePixels needs more, and a longer file (or an endless one, such as
+// a device) is refused without reading past this.
+constexpr uint64_t kMaxImageFileBytes = uint64_t(1) << 26;
+
+// Empty when a width x height picture may be decoded; otherwise the reason it
+// is refused.
+std::string PictureSizeRefusal(int64_t width, int64_t height);
 
 class CAnimImage {
  public:
@@ -44,6 +56,12 @@ class CAnimImage {
   // Adapts the decoded pixels to the device's colour depth (the near-black
   // lift); the base does nothing.
   virtual void SetColorBitMasks(unsigned long, unsigned long, unsigned long) {}
+  // Why the last Open failed, when the reader knows it (too large a picture,
+  // too long a file, too many scans); empty otherwise.
+  const std::string& Refusal() const { return m_refusal; }
+
+ protected:
+  std::string m_refusal;
 };
 
 // The three threshold bytes of the near-black lift for the device's colour
@@ -80,8 +98,10 @@ inline uint32_t Be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Reads the whole file; false when it cannot be read or is empty.
-bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes);
+// Reads the whole file; false when it cannot be read, is empty or is longer
+// than kMaxImageFileBytes (then *refusal, when given, says so; nothing past
+// the cap is read).
+bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes, std::string* refusal = nullptr);
 
 // Delivers a decoded picture into *frame: size and depth, the palette when
 // one is given (1024 bytes), the surface, then the rows (laid out as the

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // clang-format off
 #include <jpeglib.h>
@@ -14,18 +15,37 @@
 
 namespace {
 
+// The most scans a progressive picture may have. Encoders write about ten
+// (a few dozen at most); each scan is a pass over the whole coefficient
+// buffer, so a small file of tens of thousands of empty scans would keep the
+// decoder busy for minutes, and 500 scans over 4096 x 4096 pixels (600 KB)
+// still took 10 s.
+constexpr int kMaxScans = 100;
+
 struct tJpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
+  bool tooManyScans = false;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) { longjmp(reinterpret_cast<tJpegError*>(info->err)->jump, 1); }
 void NoMessage(j_common_ptr) {}
 
+// Called by the library between the steps of reading the input: past
+// kMaxScans scans the decode is given up through the error exit.
+void OnProgress(j_common_ptr info) {
+  if (!info->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+    reinterpret_cast<tJpegError*>(info->err)->tooManyScans = true;
+    OnError(info);
+  }
+}
+
 // What the decode hands back; trivially destructible.
 struct tJpegRead {
   jpeg_decompress_struct info;
   tJpegError error;
+  jpeg_progress_mgr progress;
   FILE* file = nullptr;
 };
 
@@ -44,15 +64,20 @@ void CmykToBgr(const uint8_t* cmyk, bool inverted, uint8_t* bgr) {
 int CAnimJPG::Open(char* name) {
   Close();
   m_opened = false;
+  m_refusal.clear();
   tJpegRead read;
   std::memset(&read.info, 0, sizeof read.info);
+  std::memset(&read.progress, 0, sizeof read.progress);
   read.file = name ? std::fopen(name, "rb") : nullptr;
   if (!read.file) return 0;
   read.info.err = jpeg_std_error(&read.error.manager);
   read.error.manager.error_exit = OnError;
   read.error.manager.output_message = NoMessage;
   jpeg_create_decompress(&read.info);
+  read.progress.progress_monitor = OnProgress;
+  read.info.progress = &read.progress;
   if (setjmp(read.error.jump)) {
+    if (read.error.tooManyScans) m_refusal = "a progressive picture of more than " + std::to_string(kMaxScans) + " scans";
     jpeg_destroy_decompress(&read.info);
     std::fclose(read.file);
     CStillImage::Close();

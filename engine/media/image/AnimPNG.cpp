@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/media/image/ReadPng.h"
 
@@ -14,7 +15,9 @@ namespace {
 // decode with alpha. width and height are the header's.
 bool DecodesOpaque(const std::vector<uint8_t>& file, int* width, int* height) {
   constexpr size_t kSignature = 8, kChunkHead = 8, kCrc = 4, kHeaderData = 13;
-  if (file.size() < kSignature + kChunkHead + kHeaderData) return false;
+  // The chunk walk starts after the header's checksum, so a file that ends
+  // inside it has no chunk to walk.
+  if (file.size() < kSignature + kChunkHead + kHeaderData + kCrc) return false;
   const uint8_t* header = file.data() + kSignature;
   if (Be32(header) != kHeaderData || std::memcmp(header + 4, "IHDR", 4) != 0) return false;
   const uint32_t w = Be32(header + 8), h = Be32(header + 12);
@@ -42,7 +45,8 @@ bool DecodesOpaque(const std::vector<uint8_t>& file, int* width, int* height) {
 int CAnimPNG::Open(char* name) {
   Close();
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(name, &file)) return 0;
+  m_refusal.clear();
+  if (!ReadWholeFile(name, &file, &m_refusal)) return 0;
   int width = 0, height = 0;
   // An opaque picture is decoded straight into the padded rows; one with
   // alpha through blue, green, red, alpha pixels.
@@ -59,7 +63,9 @@ int CAnimPNG::Open(char* name) {
     return 1;
   }
   unsigned char* bgra = nullptr;
-  if (ReadPng(file.data(), unsigned(file.size()), 1, &bgra, 0, &width, &height) != kPngOk) return 0;
+  const int result = ReadPng(file.data(), unsigned(file.size()), 1, &bgra, 0, &width, &height);
+  if (result == kPngTooLarge) m_refusal = "a picture of more than " + std::to_string(kMaxPngPixels) + " pixels";
+  if (result != kPngOk) return 0;
   if (!MakeRows(width, height, 24)) {
     delete[] bgra;
     return 0;

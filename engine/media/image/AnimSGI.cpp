@@ -60,7 +60,8 @@ void CAnimSGI::Close() {
 int CAnimSGI::Open(char* name) {
   Close();
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(name, &file) || file.size() < kHeader) return 0;
+  m_refusal.clear();
+  if (!ReadWholeFile(name, &file, &m_refusal) || file.size() < kHeader) return 0;
   const uint8_t* h = file.data();
   if (Be16(h) != kMagic || Be32(h + 104) != 0) return 0;
   const bool rle = h[2] == 1;

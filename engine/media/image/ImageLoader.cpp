@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/media/bitmap/LomixBitmap.h"
@@ -30,9 +31,14 @@ bool EndsWith(const std::string& name, const char* ending) {
   return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ending) == 0;
 }
 
-void OpenError(int line) {
-  char text[256];
-  std::snprintf(text, sizeof text, "File: %s Line:%4d ==> could not Open file.", "ImageLoader.cpp", line);
+// The reader's reason, when it gave one, follows the text with the file's
+// name.
+void OpenError(int line, const std::string& name = {}, const std::string& reason = {}) {
+  char text[1024];
+  const int n = std::snprintf(text, sizeof text, "File: %s Line:%4d ==> could not Open file.", "ImageLoader.cpp", line);
+  if (!reason.empty() && n > 0 && size_t(n) < sizeof text) {
+    std::snprintf(text + n, sizeof text - size_t(n), " %s: %s", name.c_str(), reason.c_str());
+  }
   SetLomixD3DError(kImageOpenFailed, text);
 }
 
@@ -99,7 +105,7 @@ int CImageLoader::Open(const char* name) {
   }
   std::string copy(name);
   if (!m_reader->Open(copy.data())) {
-    OpenError(kLineOpenFailed);
+    OpenError(kLineOpenFailed, copy, m_reader->Refusal());
     Free();
     return kImageOpenFailed;
   }

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-// The largest picture decoded, in pixels; larger headers are refused before
-// any pixel memory is taken.
-constexpr int64_t kMaxPngPixels = int64_t(1) << 28;
+// The largest picture decoded, in pixels (4096 x 4096, as the picture
+// readers); larger headers are refused before any pixel memory is taken.
+constexpr int64_t kMaxPngPixels = int64_t(1) << 24;
 
 // Results of ReadPng.
 constexpr int kPngOk = 0;

@@ -28,7 +28,8 @@ void CStillImage::Close() {
 }
 
 bool CStillImage::MakeRows(int width, int height, int bitsPerPixel, bool zeroed) {
-  if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxImagePixels) return false;
+  m_refusal = PictureSizeRefusal(width, height);
+  if (!m_refusal.empty()) return false;
   m_width = width;
   m_height = height;
   m_bpp = bitsPerPixel;

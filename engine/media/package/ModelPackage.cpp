@@ -73,7 +73,8 @@ bool WriteEntry(const char* folder, const std::string& name, const unsigned char
     OrvLog("model package: cannot create \"%s\"; skipped\n", path.c_str());
     return false;
   }
-  return std::fwrite(data, 1, size, out.get()) == size;
+  // An empty entry is an empty file (an empty entry's bytes may be null).
+  return size == 0 || std::fwrite(data, 1, size, out.get()) == size;
 }
 
 // Reads one entry's bytes and unpacks them; false when the package ends

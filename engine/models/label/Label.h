@@ -112,6 +112,7 @@ class CLabel : public CPrimitive {
   // widened), 0 not.
   int CalculateScreenBox(double* nearD, double* farD, _RECT* rect);
   // The quad's colour and depth for drawing; 0 when not to be drawn.
+  using CPrimitive::SetVertices;
   int SetVertices();
   // The label's own pick test along the world ray dir from the camera.
   int PointOnLabel(double x, double y, double* depth, const float* dir);

@@ -83,7 +83,7 @@ class CMesh : public CPrimitive {
   void FreeExBuffer() override;
   // A material composite changed: its groups take its texture. The mesh's
   // own reader changed: the mesh is rebuilt, keeping its placement.
-  int Refresh(CLomixLoadable* loadable);
+  int Refresh(CLomixLoadable* loadable) override;
 
   const std::vector<tMeshGroup>& Groups() const { return m_Groups; }
   int IndexCount() const { return m_nIndexCount; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "engine/core/lomix/LomixGlobals.h"
@@ -91,10 +92,47 @@ CLomixLoadable* CMeshParser::LoadBmp(CLomixTypesManager* registry, const char* n
   return composite;
 }
 
+bool NameInsideFolder(const std::string& folder, const std::string& name) {
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  std::string base = folder;
+  while (!base.empty() && separator(base.back())) base.pop_back();
+  size_t at = 0;
+  if (!base.empty() || (!folder.empty() && separator(folder[0]))) {
+    // The folder itself, then a separator.
+    if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0 || !separator(name[base.size()]))
+      return false;
+    at = base.size() + 1;
+  } else if (name.empty() || separator(name[0]) || (name.size() >= 2 && name[1] == ':')) {
+    return false;  // a root or a drive
+  }
+  int depth = 0;
+  bool file = false;
+  while (at <= name.size()) {
+    size_t end = at;
+    while (end < name.size() && !separator(name[end])) ++end;
+    const std::string step = name.substr(at, end - at);
+    if (step == "..") {
+      if (--depth < 0) return false;
+      file = false;
+    } else if (!step.empty() && step != ".") {
+      ++depth;
+      file = true;
+    }
+    at = end + 1;
+  }
+  return file && depth > 0;
+}
+
 void CMeshParser::LoadTextures() {
   const char* folder = GetFolder();
+  m_TextureWarnings.clear();
   for (_LomixMaterial& m : m_Materials) {
     if (!m.textureName) continue;
+    if (m_bTexturesInFolder && !NameInsideFolder(folder ? folder : "", m.textureName)) {
+      m_TextureWarnings.push_back(std::string("texture \"") + m.textureName +
+                                  "\" lies outside the model's folder: not loaded");
+      continue;
+    }
     CLomixLoadable* texture = LoadBmp(m_pRegistry, m.textureName);
     if (!texture && folder && *folder) {
       // A name whose path is not valid where the model now lies: next to the model.

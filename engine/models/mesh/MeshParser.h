@@ -57,8 +57,13 @@ class CMeshParser : public CLomixLoadable {
   // material count, counts not negative, at most 65,536 vertices.
   int CheckData() const;
   // Loads the texture of every material that names one: by the name, then
-  // by the file name next to the model.
+  // by the file name next to the model. For a model read from a file, a
+  // name outside the model's folder (a root, or steps that climb above the
+  // folder) is not opened: the material stays without its texture and a
+  // warning is kept (TextureWarnings).
   void LoadTextures();
+  // The texture names LoadTextures refused, each with its reason.
+  const std::vector<std::string>& TextureWarnings() const { return m_TextureWarnings; }
   // One texture image as a composite of kind 5 around a frame type, or null.
   // A name beginning with '<' is inline content, passed whole, unless
   // inlineContent is false: then every name is split into folder and file.
@@ -112,7 +117,17 @@ class CMeshParser : public CLomixLoadable {
 
   CLomixTypesManager* m_pRegistry = nullptr;
   std::string m_LoadError;
+  // Set by the readers of model files: texture names must lie inside the
+  // model's folder.
+  bool m_bTexturesInFolder = false;
+  std::vector<std::string> m_TextureWarnings;
 };
+
+// Whether name lies inside folder: it starts with the folder (when there is
+// one; otherwise it must not start at a root or a drive) and its steps after
+// it, "." and ".." resolved, never climb above the folder. Both separators
+// count.
+bool NameInsideFolder(const std::string& folder, const std::string& name);
 
 class CUserParser : public CMeshParser {
  public:

@@ -92,7 +92,7 @@ class CMeshTerrain : public CPrimitive {
   // A face texture's composite changed: the face's texture coordinates
   // follow the right and bottom coordinates of its new texture (each pair
   // rescaled once, from the scale it was made for).
-  int Refresh(CLomixLoadable* loadable);
+  int Refresh(CLomixLoadable* loadable) override;
 
   int32_t m_nFaces = 0;
   std::vector<stCoord*> m_Blocks;

@@ -1,5 +1,6 @@
 #include "engine/streaming/netsource/CloseNetThread.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -24,14 +25,7 @@ unsigned CloseNetThreadFunc(void* parameter) {
   std::unique_ptr<std::string> text(static_cast<std::string*>(parameter));
   std::string server;
   long long user = 0;
-  {
-    CXMLTree tree;
-    if (tree.ReadFromBuffer(text->data(), static_cast<int>(text->size())) == 0) return 0;
-    char* value = nullptr;
-    if (tree.m_pRoot->GetKey(kServerKey, &value) == 0 || value == nullptr) return 0;
-    server = value;
-    tree.m_pRoot->GetKey(kUserKey, &user);
-  }
+  if (!ReadCloseNetText(*text, &server, &user)) return 0;
   text.reset();
   auto client = std::make_unique<CMptNetClient>();
   {
@@ -52,6 +46,18 @@ unsigned CloseNetThreadFunc(void* parameter) {
 }
 
 }  // namespace
+
+bool ReadCloseNetText(const std::string& text, std::string* server, long long* user) {
+  *user = 0;
+  if (text.size() > size_t(INT_MAX)) return false;
+  CXMLTree tree;
+  if (tree.ReadFromBuffer(text.data(), static_cast<int>(text.size())) == 0) return false;
+  char* value = nullptr;
+  if (tree.m_pRoot->GetKey(kServerKey, &value) == 0 || value == nullptr) return false;
+  *server = value;
+  tree.m_pRoot->GetKey(kUserKey, user);
+  return true;
+}
 
 std::string MakeCloseNetText(const std::string& host, int secure, int port, uint32_t userId) {
   char server[CMptNetClient::kTextSize + 16];

@@ -14,6 +14,10 @@
 // The text the thread is started with.
 std::string MakeCloseNetText(const std::string& host, int secure, int port, uint32_t userId);
 
+// Reads such a text: the server and the user id (0 when the text has
+// none); false when the text is not a key tree or names no server.
+bool ReadCloseNetText(const std::string& text, std::string* server, long long* user);
+
 // Starts the thread with that text and hands it to SetCloseNetThread. false
 // when it cannot be started (nothing is sent then).
 bool StartCloseNetThread(const std::string& text);

@@ -1,6 +1,9 @@
 #include "app/net/DQProxy.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +145,11 @@ TEST(DQProxyText, HostPortAndDomainOfUrls) {
       {"http://h:0/", true, "h", true, "h", -1},
       {"http://h:99999/", true, "h", true, "h", -1},
       {"http://h:12ab/", true, "h", true, "h", 12},
+      {"http://user:secret@www.example.com:8080/x", true, "example.com", false, "www.example.com", 8080},
+      {"http://user@intranet/", true, "intranet", true, "intranet", -1},
+      {"http://a@b@www.example.org/x?q=c@d", true, "example.org", false, "www.example.org", -1},
+      {"http://[::1]:8080/x", true, "[::1]", true, "[::1]", 8080},
+      {"http://u:p@[2001:db8::7]/", true, "[2001:db8::7]", true, "[2001:db8::7]", -1},
   };
   for (const UrlCase& c : cases) {
     SCOPED_TRACE(c.url);
@@ -239,7 +247,13 @@ TEST_F(DQProxyTest, ScriptAnswersBecomeProxies) {
   const AnswerCase cases[] = {
       {"DIRECT", false, nullptr, 0},
       {"DIRECT; PROXY p:8080", false, nullptr, 0},
-      {"PROXY p:8080; DIRECT", true, "p", 8080},
+      {"PROXY p:8080; DIRECT", false, nullptr, 0},  // p does not answer: direct, as listed
+      {"PROXY p:8080; PROXY q:81", true, "q", 81},   // the last entry is taken as it stands
+      {"proxy p:8080", true, "p", 8080},
+      {"Proxy p:8080", true, "p", 8080},
+      {"direct; PROXY p:8080", false, nullptr, 0},
+      {"PROXY [::1]:3128", true, "[::1]", 3128},
+      {"PROXY [2001:db8::7]", true, "[2001:db8::7]", 0},
       {"PROXY p:8080", true, "p", 8080},
       {"PROXY p", true, "p", 0},  // given, but port 0: the network interface goes direct
       {"SOCKS s:1080", false, nullptr, 0},
@@ -248,7 +262,8 @@ TEST_F(DQProxyTest, ScriptAnswersBecomeProxies) {
       {"PROXY ", false, nullptr, 0},
       {"", false, nullptr, 0},
       {"PROXY  p:8080", true, "p", 8080},
-      {" \tPROXY \t p:8080 ; DIRECT", true, "p", 8080},
+      {" \tPROXY \t p:8080 ", true, "p", 8080},
+      {" \tPROXY \t p:8080 ; DIRECT", false, nullptr, 0},  // p does not answer
       {"PROXY p ; DIRECT", true, "p", 0},
       {"  DIRECT; PROXY p:8080", false, nullptr, 0},
       {"PROXYp:8080", false, nullptr, 0},
@@ -274,6 +289,44 @@ TEST_F(DQProxyTest, ScriptAnswersBecomeProxies) {
   }
   proxy_settings out;
   EXPECT_EQ(DQProxy::FindProxyForUrl("file:///x", &out), -1);
+}
+
+// "PROXY a; PROXY b; DIRECT": a proxy that takes connections is used; one
+// that does not gives way to the next entry, down to DIRECT.
+TEST_F(DQProxyTest, ADeadProxyGivesWayToTheNextEntry) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const std::string live = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  // A port that takes no connection: one just given back.
+  const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in gone{};
+  gone.sin_family = AF_INET;
+  gone.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&gone), sizeof gone), 0);
+  size = sizeof gone;
+  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&gone), &size), 0);
+  ::close(closed);
+  const std::string dead = "127.0.0.1:" + std::to_string(ntohs(gone.sin_port));
+
+  const std::string script = "function FindProxyForURL(url, host) {\n"
+                             "  if (host == 'a') return 'PROXY " + live + "; DIRECT';\n"
+                             "  if (host == 'b') return 'PROXY " + dead + "; PROXY " + live + "; DIRECT';\n"
+                             "  return 'PROXY " + dead + "; DIRECT';\n}\n";
+  ASSERT_TRUE(DQProxy::load_pac_script(script.c_str()));
+  proxy_settings out;
+  ASSERT_EQ(DQProxy::FindProxyForUrl("http://a/", &out), 0);
+  EXPECT_EQ("127.0.0.1:" + std::to_string(out.port), live);
+  ASSERT_EQ(DQProxy::FindProxyForUrl("http://b/", &out), 0);
+  EXPECT_EQ("127.0.0.1:" + std::to_string(out.port), live);
+  EXPECT_EQ(DQProxy::FindProxyForUrl("http://c/", &out), -1);
+  ::close(listener);
 }
 
 struct AuthCase {

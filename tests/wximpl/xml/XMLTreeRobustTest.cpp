@@ -112,6 +112,31 @@ TEST(XMLTreeRobust, DeepNestingFailsCleanly) {
   EXPECT_EQ(Parse(over, Nest(CXMLNode::kMaxDepth + 1)), 0);
 }
 
+// One element of 200,000 attributes (2.3 MB, as a hostile server reply may
+// be) reads in linear time: every name is looked up once among those seen.
+// A repeated name keeps its first place and takes the later value.
+TEST(XMLTreeRobust, ElementOfManyAttributesReadsEveryOneOnce) {
+  constexpr int kCount = 200000;
+  std::string text = "<e";
+  for (int i = 0; i < kCount; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i % 7) + "\"";
+  text += " a5=\"again\" a0=\"first\"/>";
+  CXMLTree tree;
+  ASSERT_EQ(Parse(tree, text), 1);
+  const CXMLNode* e = tree.m_pRoot->m_pChild;
+  ASSERT_NE(e, nullptr);
+  int count = 0;
+  const CAttribItem* at[6] = {};
+  for (const CAttribItem* a = e->m_pAttrib; a; a = a->m_pNext, ++count)
+    if (count < 6) at[count] = a;
+  EXPECT_EQ(count, kCount);
+  ASSERT_NE(at[5], nullptr);
+  EXPECT_STREQ(at[0]->m_pName, "a0");
+  EXPECT_STREQ(at[0]->m_pValue, "first");
+  EXPECT_STREQ(at[5]->m_pName, "a5");
+  EXPECT_STREQ(at[5]->m_pValue, "again");
+  EXPECT_STREQ(at[4]->m_pValue, "4");
+}
+
 TEST(XMLTreeRobust, DeepTreesBuiltByCodeAreFreedWithoutRecursion) {
   CXMLTree tree;
   CXMLNode* n = tree.m_pRoot;

@@ -22,6 +22,10 @@
 namespace {
 
 constexpr size_t kMaxRequestHead = 64 * 1024;
+// The lingering close: how long, and how many bytes, a connection that ends
+// still reads and drops what its client sends.
+constexpr int kLingerMs = 1000;
+constexpr size_t kLingerBytes = 256 * 1024;
 // A GET has no body; one a client sends anyway is skipped up to this size.
 constexpr unsigned long long kMaxRequestBody = 64 * 1024;
 // Back-off of the accept loop when the process is out of descriptors or
@@ -528,6 +532,24 @@ void CMptServer::Serve(int fd, Connection* self) {
     reply += body;
     if (!SendReply(fd, self, reply)) break;
     ++self->unasked;
+  }
+  // A lingering close: the sending side is closed after the last reply,
+  // then what the client still sends is read and dropped for a short while.
+  // Closing with bytes unread would reset the connection, and the client
+  // could lose replies it had not read yet (the 400 or 501 that ends a
+  // connection among them), depending on timing alone.
+  if (!m_stopping) {
+    SetWaiting(self, Wait::kRequest);
+    shutdown(fd, SHUT_WR);
+    const auto lingerEnd = Clock::now() + std::chrono::milliseconds(std::min(idleMs, kLingerMs));
+    size_t dropped = 0;
+    while (dropped <= kLingerBytes) {
+      const int wait = MsUntil(lingerEnd, idleMs);
+      if (wait <= 0) break;
+      const ssize_t n = RecvWithin(fd, chunk, sizeof(chunk), wait);
+      if (n <= 0) break;
+      dropped += size_t(n);
+    }
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -9,6 +9,8 @@
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
 #include "engine/api/primitives/LomixPrimitiveSpecial.h"
 #include "engine/api/startup/LomixErrors.h"
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/media/image/ImageLoader.h"
 
 namespace mptscene {
 
@@ -52,6 +54,18 @@ tSceneCalls LomixSceneCalls() {
   c.modelOrientation = &LomixD3DSetOrientation;
   c.modelRemove = &LomixD3DRemove;
   c.modelUnload = &LomixD3DUnload;
+  c.imageRefusal = [](const std::string& path) -> std::string {
+    CImageLoader loader(0);
+    if (loader.Open(path.c_str()) != 0) {
+      // The loader's text after its source line: what failed, and the
+      // reader's reason when it gave one.
+      const std::string text = GetLomixD3DError();
+      const size_t at = text.find("==> ");
+      return at == std::string::npos ? "the image cannot be opened" : text.substr(at + 4);
+    }
+    if (!loader.NextImage()) return "its first frame cannot be decoded";
+    return {};
+  };
   c.errorText = [](int code) {
     const char* text = LomixGetErrorString(code);
     return std::string(text != nullptr ? text : "");

@@ -71,6 +71,7 @@ class CPlacer {
   const char* m_Failed = "";
   bool m_Missing = false;
   std::string m_ModelPath;  // a model's file, as the load was asked for it
+  std::string m_Refusal;  // a refused frame image: what it is and why
 
  private:
   // The colours, width, pattern and drawing mode of a primitive just made.
@@ -148,9 +149,16 @@ int CPlacer::Place(const std::string& folder) {
       record.backBlue = o.background.blue;
       record.backOpacity = o.background.opacity;
       double position[3] = {o.at.x, o.at.height, o.at.y};
+      const std::string frame = o.frame.empty() ? std::string() : InFolder(folder, o.frame);
+      if (!frame.empty() && m_Calls.imageRefusal) {
+        const std::string why = m_Calls.imageRefusal(frame);
+        if (!why.empty()) {
+          m_Refusal = "frame " + frame + ": " + why;
+          return kSceneFrameRefused;
+        }
+      }
       return Call("LomixLabelAddText", m_Calls.labelAddText, out, &record, position, o.verticalAlign,
-                  o.horizontalAlign, o.scale, o.frame.empty() ? std::string() : InFolder(folder, o.frame),
-                  o.frameIndex);
+                  o.horizontalAlign, o.scale, frame, o.frameIndex);
     }
     case eSceneKind::kModel: {
       const std::string path = InFolder(folder, o.file);
@@ -198,6 +206,10 @@ int PlaceScene(const std::vector<tSceneObject>& objects, const std::string& fold
     int code = placer.Place(folder);
     if (p.handle != nullptr || p.type != nullptr) placed->push_back(p);
     if (code == 0) continue;
+    if (!placer.m_Refusal.empty()) {
+      *error = std::to_string(o.line) + ": " + SceneKindName(o.kind) + ": " + placer.m_Refusal;
+      return code;
+    }
     std::string what;
     const std::string fileProblem =
         placer.m_ModelPath.empty() ? std::string() : mpttool::FileProblem(placer.m_ModelPath);
@@ -212,6 +224,8 @@ int PlaceScene(const std::vector<tSceneObject>& objects, const std::string& fold
       what = std::string(placer.m_Failed) + ": " + OneLine(calls.errorText ? calls.errorText(code) : std::string()) +
              " (code " + std::to_string(code) + ")";
     }
+    // A label that fails with a frame names the frame's file too.
+    if (o.kind == eSceneKind::kLabel && !o.frame.empty()) what += " (frame " + InFolder(folder, o.frame) + ")";
     *error = std::to_string(o.line) + ": " + SceneKindName(o.kind) + ": " + what;
     return code;
   }

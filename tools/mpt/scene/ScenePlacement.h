@@ -50,7 +50,14 @@ struct tSceneCalls {
   std::function<int(void* type)> modelUnload;
   // The text of a code, as the interface gives it.
   std::function<std::string(int code)> errorText;
+  // Why a label's frame image cannot be shown (it cannot be opened, or its
+  // first frame cannot be decoded); empty when it can. Left empty, frames
+  // are not looked at before the label is made.
+  std::function<std::string(const std::string& path)> imageRefusal;
 };
+
+// The code a label answers with when its frame image is refused.
+constexpr int kSceneFrameRefused = 20003;
 
 // What one placed object left in the engine.
 struct tPlacedObject {
@@ -65,7 +72,10 @@ struct tPlacedObject {
 // object was placed; otherwise the failing call's code, with
 // "LINE: KIND: CALL: TEXT (code CODE)" in *error, the objects placed before
 // it (and the failing one, when it was made) staying in *placed. An entry
-// the table lacks gives -1 and "not available in this build".
+// the table lacks gives -1 and "not available in this build". A label whose
+// frame image is refused (imageRefusal) is not made: kSceneFrameRefused
+// and "LINE: label: frame FILE: REASON", whether the image would fail to
+// open or to decode later, so every refused frame fails the same way.
 int PlaceScene(const std::vector<tSceneObject>& objects, const std::string& folder, const tSceneCalls& calls,
                std::vector<tPlacedObject>* placed, std::string* error);
 

@@ -280,6 +280,8 @@ std::string ReadField(const tToken& t, tSceneObject* o) {
   } else if (k == "scale") {
     if (!ParseDouble(v, &o->scale) || o->scale <= 0) return bad("expected a scale above 0");
   } else if (k == "file") {
+    // A name ending in a separator (or empty) names a folder, not a model.
+    if (v.empty() || v.back() == '/') return bad("expected a model file, not a folder");
     o->file = v;
   } else if (k == "orientation") {
     if (!ParsePoint(v, &o->orientation)) return bad("expected pitch,yaw,roll in degrees");
@@ -329,8 +331,23 @@ const char* SceneKindName(eSceneKind kind) {
   return "?";
 }
 
+int64_t SceneObjectVertices(const tSceneObject& o) {
+  switch (o.kind) {
+    case eSceneKind::kCircle: return o.segments;
+    case eSceneKind::kPoint: return o.style == 1 ? 4 : 1;
+    case eSceneKind::kBuilding: return 2 * int64_t(o.points.size());
+    case eSceneKind::kLabel: return 4;
+    case eSceneKind::kModel: return 0;
+    case eSceneKind::kPolygon:
+    case eSceneKind::kPolyline:
+    case eSceneKind::kHole: return int64_t(o.points.size());
+  }
+  return 0;
+}
+
 bool ParseScene(std::string_view text, std::vector<tSceneObject>* objects, tSceneError* error) {
   objects->clear();
+  int64_t vertices = 0;
   int number = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -357,6 +374,10 @@ bool ParseScene(std::string_view text, std::vector<tSceneObject>* objects, tScen
     o.line = number;
     problem = ParseLine(tokens, &o);
     if (!problem.empty()) return fail(problem);
+    vertices += SceneObjectVertices(o);
+    if (vertices > kSceneVertexBudget)
+      return fail("the scene's objects pass its budget of " + std::to_string(kSceneVertexBudget) +
+                  " vertices here");
     objects->push_back(std::move(o));
   }
   return true;

@@ -80,9 +80,21 @@ struct tSceneError {
   std::string message;  // what is wrong with the line
 };
 
+// The most vertices a scene's objects may take together. Placing costs
+// time and memory by the vertex (20,000 circles of 4,096 segments, a file
+// of 1.4 MB, took 39 s and 4.7 GB); a scene past the budget is refused at
+// the line where its total passed it.
+constexpr int64_t kSceneVertexBudget = 1000000;
+
+// The vertices an object takes: a circle its segments, an outline or a line
+// its points, a building twice its outline (base and roof), a point 1 (4 as
+// a cross), a label its 4 corners, a model none of the scene's own.
+int64_t SceneObjectVertices(const tSceneObject& object);
+
 // Reads the scene text. True with the objects in file order; false with the
 // first bad line's number and what is wrong in *error (objects then holds
-// the lines before it).
+// the lines before it). The objects' vertices together must stay within
+// kSceneVertexBudget.
 bool ParseScene(std::string_view text, std::vector<tSceneObject>* objects, tSceneError* error);
 
 // One object as a scene line (no line end) that reads back to the same

@@ -30,10 +30,6 @@ CLomixTypesManager* g_TextureTypes = nullptr;
 tTerrainTexturesEnabled g_TexturesEnabled = nullptr;
 CTerrainBuildingParser::tPlaneFault g_PlaneFault = nullptr;
 
-// Conversion between ground positions and terrain pixels, set by every build
-// that has a terrain-textured face.
-double m_basex = 0, m_basey = 0, m_flipx = 1, m_flipy = 1, m_mppv = 1;
-
 // Work arrays shared by every build: they keep their storage between builds.
 std::vector<double> g_pCoord2D;        // 2D coordinates, pairs
 std::vector<uint16_t> g_pIndexes2D;    // 2D coordinate number per 3D index entry
@@ -306,7 +302,9 @@ void CTerrainBuildingParser::PrepareMaterials(LomixFaceMaterial2** faces) {
         same = o.texCoordOffset == -1 && !oNamed && m_Materials[k].red == m.red && m_Materials[k].green == m.green &&
                m_Materials[k].blue == m.blue && !named;
       else
-        same = o.texCoordOffset == in.texCoordOffset && named == oNamed &&
+        // The same ground outline is the same pairs: the same offset and the
+        // same number of corners (a face's corner pixels are its outline's).
+        same = o.texCoordOffset == in.texCoordOffset && o.corners == in.corners && named == oNamed &&
                (!named || std::strcmp(o.texture, in.texture) == 0);
       if (same) {
         s.materialRef = int(k);
@@ -800,12 +798,16 @@ int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, PolyLine2D* ou
   for (unsigned by = by0; by <= by1; ++by)
     for (unsigned bx = bx0; bx <= bx1; ++bx) {
       stPoly* chain = nullptr;
-      if (!BuildPoly(bx, by, top, outline, face, nullptr, &chain)) return 0;
-      if (!chain) continue;
-      stPoly* last = chain;
-      while (last->next) last = last->next;
-      last->next = s.meshFace->levels[1];
-      s.meshFace->levels[1] = chain;
+      const int ok = BuildPoly(bx, by, top, outline, face, nullptr, &chain);
+      // The polygons made before a failure belong to the face as well, which
+      // frees them with the mesh.
+      if (chain) {
+        stPoly* last = chain;
+        while (last->next) last = last->next;
+        last->next = s.meshFace->levels[1];
+        s.meshFace->levels[1] = chain;
+      }
+      if (!ok) return 0;
     }
   return s.triangles > 0;
 }
@@ -913,6 +915,7 @@ int CTerrainBuildingParser::CalcSide3DFrom2D(int face, unsigned short* indices) 
   stMeshSide& s = m_Sides[size_t(face)];
   if (g_PlaneFault && g_PlaneFault(m_Pivot)) return 0;
   const int n = s.corners;
+  if (s.cornerPixels.size() < size_t(n)) return 0;
   const double* V = g_pVers.data();
   auto corner = [&](int j) { return V + 3 * indices[s.firstIndex + (j % n)]; };
   // The best-spread corner triple, in pixels, for points inside.

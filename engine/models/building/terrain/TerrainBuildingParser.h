@@ -6,8 +6,8 @@
 // positions on the face's plane.
 //
 // The terrain's parameters (extra-data conversion, depth, metres per pixel)
-// come through a source the engine's programming interface installs, since
-// the terrain engine lies above the models.
+// come through a source the engine's programming interface installs; the
+// terrain engine itself lies below the models.
 //
 // Threads: the browser's thread only; the work arrays are file-wide, so one
 // build (with its nested retries) runs at a time.
@@ -169,6 +169,9 @@ class CTerrainBuildingParser : public CLomixLoadable {
   int32_t m_nInputVertices = 0;
   int32_t m_nPolygons = 0;
   double m_dTolScale = 1;
+  // Conversion between ground positions and terrain pixels, set by every
+  // build that has a terrain-textured face.
+  double m_basex = 0, m_basey = 0, m_flipx = 1, m_flipy = 1, m_mppv = 1;
   CMeshTerrain* m_pMesh = nullptr;
   int32_t m_nRetriesLeft = 4;
   int32_t m_nWarning = 0;

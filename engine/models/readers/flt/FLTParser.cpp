@@ -219,9 +219,17 @@ class CFLTParser::Parse {
           m_textureNames.emplace_back(reinterpret_cast<const char*>(q + 4), strnlen(reinterpret_cast<const char*>(q + 4), 200));
           break;
         }
-        case flt::kVertexList:
-          if (levels.Visible() && (r.length - 4) / 4 >= 3) m_triangles += (r.length - 4) / 4 - 2;
+        case flt::kVertexList: {
+          const size_t n = (r.length - 4) / 4;
+          if (!levels.Visible() || n < 3) break;
+          // Triangulating a face costs the square of its corners; longer
+          // outlines than any modeller writes are refused.
+          if (n > size_t(kFltMaxFaceCorners))
+            return Fail("a face of " + std::to_string(n) + " corners (at most " +
+                        std::to_string(kFltMaxFaceCorners) + ")");
+          m_triangles += n - 2;
           break;
+        }
         default:
           if (flt::IsVertex(r.opcode)) m_vertexAt.push_back(r.at);
       }
@@ -421,6 +429,7 @@ class CFLTParser::Parse {
 CFLTParser::CFLTParser(const char* folder, const char* file, CLomixTypesManager* registry)
     : CMeshParser(folder, file, LOADABLE_MODEL, registry) {
   m_nReader = 2;
+  m_bTexturesInFolder = true;
 }
 
 CFLTParser::CFLTParser(CMesh* mesh, CLomixTypesManager* registry) : CMeshParser(mesh, registry) { m_nReader = 2; }

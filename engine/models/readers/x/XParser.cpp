@@ -395,7 +395,9 @@ class CXParser::Parse {
 };
 
 CXParser::CXParser(const char* folder, const char* name, CLomixTypesManager* registry)
-    : CMeshParser(folder, name, LOADABLE_MODEL, registry) {}
+    : CMeshParser(folder, name, LOADABLE_MODEL, registry) {
+  m_bTexturesInFolder = true;
+}
 
 CXParser::~CXParser() { ClearNamedMaterials(); }
 

@@ -2,8 +2,11 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // clang-format off
 #include <jpeglib.h>
@@ -174,7 +177,12 @@ Bytes EncodeGif(int width, int height, const Bytes& globalRgb, const std::vector
   return out;
 }
 
-Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality) {
+namespace {
+
+// A JPEG of the samples through libjpeg; with a script, its scans in order
+// (a progressive picture).
+Bytes Compress(int width, int height, int components, const Bytes& samples, int quality,
+               const std::vector<jpeg_scan_info>* script) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -191,6 +199,10 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, in
   if (components == 3 && quality >= 100) {
     for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
   }
+  if (script) {
+    info.scan_info = script->data();
+    info.num_scans = int(script->size());
+  }
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPLE*>(&samples[size_t(info.next_scanline) * size_t(width) * size_t(components)]);
@@ -201,6 +213,32 @@ Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, in
   Bytes out(buffer, buffer + size);
   std::free(buffer);
   return out;
+}
+
+}  // namespace
+
+Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality) {
+  return Compress(width, height, components, samples, quality, nullptr);
+}
+
+Bytes EncodeProgressiveJpeg(int width, int height, uint8_t level, int scansPerCoefficient) {
+  constexpr int kTopBit = 10;  // the library's largest successive-approximation bit for 8-bit samples
+  const int steps = std::clamp(scansPerCoefficient, 1, kTopBit + 1);
+  const int firstBit = steps - 1;
+  std::vector<jpeg_scan_info> script;
+  for (int k = 0; k < 64; ++k) {
+    for (int s = 0; s < steps; ++s) {
+      jpeg_scan_info scan{};
+      scan.comps_in_scan = 1;
+      scan.component_index[0] = 0;
+      scan.Ss = k;
+      scan.Se = k;
+      scan.Ah = s == 0 ? 0 : firstBit - s + 1;
+      scan.Al = firstBit - s;
+      script.push_back(scan);
+    }
+  }
+  return Compress(width, height, 1, Bytes(size_t(width) * size_t(height), level), 75, &script);
 }
 
 }  // namespace imagetest

@@ -63,5 +63,10 @@ Bytes EncodeGif(int width, int height, const Bytes& globalRgb, const std::vector
 // A JPEG of width x height pixels of components bytes each (1 grey, 3 red,
 // green, blue, 4 CMYK as stored).
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality);
+// A progressive greyscale JPEG of width x height pixels of level whose scan
+// script takes every coefficient alone, in successive approximation from bit
+// 10 down: scans per coefficient of 1 (a plain first scan) to 11, so the file
+// has 64 to 704 scans, all of them sound.
+Bytes EncodeProgressiveJpeg(int width, int height, uint8_t level, int scansPerCoefficient);
 
 }  // namespace imagetest

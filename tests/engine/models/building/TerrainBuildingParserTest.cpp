@@ -405,6 +405,28 @@ TEST_F(TerrainBuilding, TwoWallsOfOneMaterialSharePolygons) {
   EXPECT_EQ(parser.VertexCount(), 8 + 2 * int(first.addedPixels.size()));
 }
 
+// Faces whose ground pairs start at the same offset but have different
+// corner counts do not share an outline: each gets the corner pixels of its
+// own corners (the face with more corners would otherwise place its points
+// from the shorter face's corner list, reading past it).
+TEST_F(TerrainBuilding, FacesOfOneOffsetButOtherCornerCountsKeepTheirOwnOutlines) {
+  Building b;
+  b.Vertex(100, 0, 100), b.Vertex(200, 0, 100), b.Vertex(200, 8, 100), b.Vertex(100, 8, 100);
+  b.Vertex(100, 0, 101), b.Vertex(200, 0, 101), b.Vertex(200, 8, 101);
+  LomixFaceMaterial2 m;
+  m.red = m.green = m.blue = m.alpha = 1, m.texCoordOffset = 0;
+  LomixFaceMaterial2 triangle = m, quad = m;
+  triangle.corners = 3, quad.corners = 4;
+  b.materials = {triangle, quad};
+  b.indices = {4, 5, 6, 0, 1, 2, 3};
+  b.uvs = {100, 100, 200, 100, 200, 170, 100, 170};
+  b.pivot[0] = 150, b.pivot[2] = 100;
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  ASSERT_EQ(parser.Sides().size(), 2u);
+  EXPECT_EQ(parser.Sides()[1].materialRef, 1);
+  for (const stMeshSide& s : parser.Sides()) EXPECT_EQ(s.cornerPixels.size(), size_t(s.corners));
+}
+
 // ---- Property: the cut tiles the roof ----
 
 TEST_F(TerrainBuilding, CutPolygonsOfEachLevelTileTheRoofOnItsPlane) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,76 @@ TEST_F(FLTParserTest, TextureNamesKeepOnlyDotDirectoriesAndRootedNames) {
   EXPECT_STREQ(p.m_Materials[1].textureName, "/data/city/brick.rgb");
   EXPECT_STREQ(p.m_Materials[2].textureName, "/abs/wall.rgb");
   EXPECT_STREQ(p.m_Materials[3].textureName, "/data/city/plain.rgb");
+}
+
+// Only names inside the model's folder are opened: the climbing name and the
+// rooted one are refused with a warning each, and their materials keep no
+// texture; the others are looked up as usual.
+TEST_F(FLTParserTest, TexturesOutsideTheModelsFolderAreRefusedWithAWarning) {
+  tFltScene s;
+  s.textures = {{"../maps/brick.rgb", 0}, {"maps/brick.rgb", 1}, {"/abs/wall.rgb", 2}, {"./sub/../plain.rgb", 3}};
+  s.items = {FltFace(AddQuad(&s, 0, 0, 1), 0)};
+  CFLTParser p("/data/city/", "model.flt", nullptr);
+  const std::vector<unsigned char> bytes = BuildFltFile(s);
+  ASSERT_EQ(p.ParseBytes(bytes.data(), bytes.size()), 1) << p.LoadError();
+  p.LoadTextures();
+  ASSERT_EQ(p.TextureWarnings().size(), 2u);
+  EXPECT_NE(p.TextureWarnings()[0].find("/data/city/../maps/brick.rgb"), std::string::npos);
+  EXPECT_NE(p.TextureWarnings()[1].find("/abs/wall.rgb"), std::string::npos);
+  for (const _LomixMaterial& m : p.m_Materials) EXPECT_EQ(m.texture, nullptr);
+}
+
+struct tInside {
+  const char* what;
+  const char* folder;
+  const char* name;
+  bool inside;
+};
+
+class TextureNameInsideFolder : public ::testing::TestWithParam<tInside> {};
+
+TEST_P(TextureNameInsideFolder, FollowsTheStepsOfTheName) {
+  EXPECT_EQ(NameInsideFolder(GetParam().folder, GetParam().name), GetParam().inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TextureNameInsideFolder,
+    ::testing::Values(tInside{"a file in the folder", "/m/", "/m/a.rgb", true},
+                      tInside{"a file in a sub-folder", "/m", "/m/t/a.rgb", true},
+                      tInside{"a step up that stays inside", "/m", "/m/t/../a.rgb", true},
+                      tInside{"a step up out of the folder", "/m", "/m/../a.rgb", false},
+                      tInside{"backslash steps out of the folder", "C:\\m", "C:\\m\\t\\..\\..\\a.rgb", false},
+                      tInside{"a sibling folder sharing the prefix", "/m", "/mx/a.rgb", false},
+                      tInside{"a rooted name", "/m", "/etc/a.rgb", false},
+                      tInside{"the folder itself", "/m", "/m/", false},
+                      tInside{"no folder and a relative name", "", "t/a.rgb", true},
+                      tInside{"no folder and a rooted name", "", "/a.rgb", false},
+                      tInside{"no folder and a drive", "", "D:/a.rgb", false},
+                      tInside{"no folder and a climbing name", "", "t/../../a.rgb", false}),
+    orvtest::NameFromWhat());
+
+// Triangulating a face costs the square of its corners: a face of more than
+// the most corners is refused with the count in the reason.
+TEST_F(FLTParserTest, FaceCornersAreBoundedWithAClearError) {
+  for (int corners : {kFltMaxFaceCorners, kFltMaxFaceCorners + 1}) {
+    SCOPED_TRACE(corners);
+    tFltScene s;
+    std::vector<uint32_t> ring;
+    for (int i = 0; i < corners; ++i) {
+      const double a = 2 * 3.14159265358979 * i / corners;
+      ring.push_back(FltAddVertex(&s, std::cos(a), std::sin(a), 0));
+    }
+    s.items = {FltFace(ring)};
+    const int result = Load(s);
+    if (corners <= kFltMaxFaceCorners) {
+      EXPECT_EQ(result, 0) << parser->LoadError();
+      EXPECT_EQ(parser->m_nIndices, 3 * (corners - 2));
+    } else {
+      EXPECT_EQ(result, 1);
+      EXPECT_NE(parser->LoadError().find(std::to_string(corners) + " corners"), std::string::npos)
+          << parser->LoadError();
+    }
+  }
 }
 
 TEST_F(FLTParserTest, PatternIndicesOutOfOrderAreLookedUpAndUnknownOnesKeepTheDefault) {

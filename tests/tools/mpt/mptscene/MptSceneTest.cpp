@@ -25,6 +25,10 @@ TEST(MptScene, ExitCodesAndMessages) {
   // Two base corners: four points, which the building call refuses.
   const std::string refused = scene("refused.scene", "\nbuilding height=10 100,0,-100 200,0,-100\n");
   const std::string good = scene("good.scene", "building height=40 400,0,-400 600,0,-400 600,0,-600 400,0,-600\n");
+  // 245 circles of 4,096 segments pass the budget of a million vertices.
+  std::string circles;
+  for (int i = 0; i < 245; ++i) circles += "circle at=500,0,-500 radius=50 segments=4096\n";
+  const std::string heavy = scene("heavy.scene", circles.c_str());
   const std::string out = dir.file("out.png");
   const std::string camera = " --camera 512 -512 1500 -90 0 0 --size 160x120 -o " + out;
   orvtest::ExpectToolCases(
@@ -37,6 +41,7 @@ TEST(MptScene, ExitCodesAndMessages) {
           {db + " --scene " + good + " --time soon" + camera, 2, "--time takes whole seconds"},
           {db + " --scene " + dir.file("missing.scene") + camera, 1, "cannot open " + dir.file("missing.scene")},
           {db + " --scene " + bad + camera, 1, bad + ":3: unknown object 'triangle'"},
+          {db + " --scene " + heavy + camera, 1, heavy + ":245: the scene's objects pass its budget of 1000000"},
           {db + " --scene " + refused + camera, 1,
            refused + ":2: building: LomixPrimitiveAddBuilding: A building requires at least 6 vertices"},
           {dir.file("none.mpt") + " --scene " + good + camera, 1, "cannot open " + dir.file("none.mpt")},
@@ -52,6 +57,19 @@ TEST(MptScene, ExitCodesAndMessages) {
       orvtest::RunTool("env -u DISPLAY " MPTSCENE " " + db + " --scene " + labelled + camera);
   EXPECT_EQ(headless.code, 1) << headless.err;
   EXPECT_NE(headless.err.find(labelled + ":2: a label's text needs an X display, and DISPLAY is not set"), std::string::npos) << headless.err;
+
+  // A frame image the readers refuse (54 bytes asking for 20000 x 20000
+  // pixels) fails the run, naming the file and the reason.
+  std::string bmp(54, '\0');
+  bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 54, bmp[14] = 40, bmp[26] = 1, bmp[28] = 24;
+  for (int at : {18, 22}) bmp[size_t(at)] = char(20000 & 0xff), bmp[size_t(at) + 1] = char(20000 >> 8);
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("huge.bmp"), bmp));
+  const std::string framed = scene("framed.scene", "label at=500,100,-500 text=\"x\" frame=huge.bmp\n");
+  const orvtest::tToolRun refusedFrame = orvtest::RunTool(MPTSCENE " " + db + " --scene " + framed + camera);
+  EXPECT_EQ(refusedFrame.code, 1) << refusedFrame.err;
+  EXPECT_NE(refusedFrame.err.find(framed + ":1: label: frame " + dir.file("huge.bmp") + ": "), std::string::npos)
+      << refusedFrame.err;
+  EXPECT_NE(refusedFrame.err.find("20000 x 20000 pixels"), std::string::npos) << refusedFrame.err;
 }
 
 }  // namespace

@@ -199,6 +199,28 @@ TEST_F(MptServeHostile, BrokenFramingIsRefusedAndClosed) {
   EXPECT_EQ(200, Normal(*server));
 }
 
+// A connection the server ends while its client is still sending (a refused
+// framing followed by more bytes) is closed gracefully: the client reads the
+// refusal in full even when it reads only after the server has finished. A
+// close with bytes unread would reset the connection and drop the reply.
+TEST_F(MptServeHostile, ARefusalIsNotLostToBytesTheClientStillSent) {
+  auto server = Serve();
+  const std::string refused = "GET /99?uid=1 HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n";
+  for (const size_t after : {size_t(0), size_t(1000), size_t(100000)}) {
+    SCOPED_TRACE(after);
+    orvtest::RawClient client(server->Port());
+    ASSERT_TRUE(client.Send(refused + std::string(after, 'x')));
+    client.FinishSending();
+    // The server has finished with the connection before anything is read.
+    ASSERT_TRUE(orvtest::PollUntil([&] { return server->OpenConnections() == 0; }));
+    bool closed = false;
+    const std::string reply = client.ReadUntilClosed(seconds(20), &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(400, orvtest::StatusOf(reply)) << reply;
+  }
+  EXPECT_EQ(200, Normal(*server));
+}
+
 TEST_F(MptServeHostile, IdleConnectionsAreBoundedAndTimedOut) {
   options.maxConnections = 4;
   options.idleTimeoutMs = 300;

@@ -223,4 +223,33 @@ TEST(ScenePlacement, AFailingCallStopsWithItsLineCallAndText) {
   }
 }
 
+// One rule for frame images: a refused one (whatever the step that refuses
+// it) stops the placement before the label is made, naming the file and the
+// reason; a frame that is accepted is passed on as before.
+TEST(ScenePlacement, ARefusedFrameImageStopsWithTheFileAndItsReason) {
+  CRecorder r;
+  std::vector<std::string> asked;
+  r.c.imageRefusal = [&asked](const std::string& path) {
+    asked.push_back(path);
+    return path.find("huge") != std::string::npos ? std::string("a picture of 20000 x 20000 pixels") : std::string();
+  };
+  std::vector<tPlacedObject> placed;
+  std::string error;
+  const std::string scene = "label at=0,0,0 text=a frame=ok.png\nlabel at=0,0,0 text=b frame=huge.bmp\n";
+  EXPECT_EQ(mptscene::PlaceScene(Read(scene), "/scenes", r.c, &placed, &error), mptscene::kSceneFrameRefused);
+  EXPECT_EQ(error, "2: label: frame /scenes/huge.bmp: a picture of 20000 x 20000 pixels");
+  EXPECT_EQ(asked, (std::vector<std::string>{"/scenes/ok.png", "/scenes/huge.bmp"}));
+  ASSERT_EQ(r.log.size(), 1u) << "the refused label is not made";
+  EXPECT_NE(r.log[0].find("frame=/scenes/ok.png:0"), std::string::npos) << r.log[0];
+  EXPECT_EQ(placed.size(), 1u);
+
+  // A frame accepted here whose label then fails names the frame as well.
+  CRecorder later;
+  later.fail["LabelAddText"] = 20003;
+  placed.clear();
+  EXPECT_EQ(mptscene::PlaceScene(Read("label at=0,0,0 text=a frame=ok.png"), "/scenes", later.c, &placed, &error),
+            20003);
+  EXPECT_EQ(error, "1: label: LomixLabelAddText: ? (code 20003) (frame /scenes/ok.png)");
+}
+
 }  // namespace

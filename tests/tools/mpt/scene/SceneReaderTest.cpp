@@ -13,7 +13,9 @@
 namespace {
 
 using mptscene::eSceneKind;
+using mptscene::kSceneVertexBudget;
 using mptscene::ParseScene;
+using mptscene::SceneObjectVertices;
 using mptscene::tSceneError;
 using mptscene::tSceneObject;
 
@@ -181,6 +183,8 @@ TEST(SceneReader, RefusesBadLinesWithTheirNumberAndReason) {
       {"label at=0,0,0 text=x scale=0", 1, "expected a scale above 0"},
       {"model at=0,0,0", 1, "model needs field file"},
       {"model file=a.x at=0,0,0 orientation=0,0", 1, "expected pitch,yaw,roll"},
+      {"model file=/ at=0,0,0", 1, "expected a model file, not a folder"},
+      {"model file=\"models/\" at=0,0,0", 1, "expected a model file, not a folder"},
       {"hole radius=3 0,0,0", 1, "hole has no field radius"},
       {"point at=0,0,0\n\npoint at=0,0,0\x01", 3, "a control character"},
       };
@@ -204,6 +208,33 @@ TEST(SceneReader, RefusesANulByteInTheText) {
   EXPECT_FALSE(ParseScene(text, &objects, &error));
   EXPECT_EQ(error.line, 1);
   EXPECT_NE(error.message.find("control character"), std::string::npos) << error.message;
+}
+
+// A scene whose objects together pass the vertex budget is refused at the
+// line where the total passed it; up to the budget it is read. Circles of
+// 4,096 segments: 244 fit in the budget of a million, the 245th passes it.
+TEST(SceneReader, RefusesAScenePastItsVertexBudgetAtTheLineThatPassesIt) {
+  const std::string circle = "circle at=2,0,48 radius=10 segments=4096\n";
+  const int64_t fit = kSceneVertexBudget / 4096;
+  std::string text = "# many circles\n";
+  for (int64_t i = 0; i < fit; ++i) text += circle;
+  std::vector<tSceneObject> objects;
+  tSceneError error;
+  ASSERT_TRUE(ParseScene(text, &objects, &error)) << error.message;
+  EXPECT_EQ(int64_t(objects.size()), fit);
+  text += "point at=2,0,48\n" + circle;
+  EXPECT_FALSE(ParseScene(text, &objects, &error));
+  EXPECT_EQ(error.line, int(fit) + 3);
+  EXPECT_NE(error.message.find(std::to_string(kSceneVertexBudget)), std::string::npos) << error.message;
+
+  tSceneObject building;
+  building.kind = eSceneKind::kBuilding;
+  building.points.resize(5);
+  tSceneObject cross;
+  cross.kind = eSceneKind::kPoint;
+  cross.style = 1;
+  EXPECT_EQ(SceneObjectVertices(building), 10);
+  EXPECT_EQ(SceneObjectVertices(cross), 4);
 }
 
 TEST(SceneReader, ReadsAFileAndNamesAFileItCannotRead) {
