@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/image/AnimBmp.h"
 #include "engine/media/image/AnimGif.h"
@@ -33,7 +34,7 @@ bool EndsWith(const std::string& name, const char* ending) {
 void OpenError(int line) {
   char text[256];
   std::snprintf(text, sizeof text, "File: %s Line:%4d ==> could not Open file.", "ImageLoader.cpp", line);
-  SetLomixD3DError(kImageOpenFailed, text);
+  SetLomixD3DError(LOMIX_ERR_LOAD_FAILED, text);
 }
 
 }  // namespace
@@ -82,8 +83,8 @@ int CImageLoader::Open(const char* name) {
   }
   Free();
   if (!name) {
-    g_LomixD3DErrorCode = kImageOpenFailed;
-    return kImageOpenFailed;
+    g_LomixD3DErrorCode = LOMIX_ERR_LOAD_FAILED;
+    return LOMIX_ERR_LOAD_FAILED;
   }
   if (name[0] == '<') {
     m_reader = std::make_unique<CAnimPmPlug>();
@@ -95,13 +96,13 @@ int CImageLoader::Open(const char* name) {
   if (!m_reader) {
     OpenError(kLineNoReader);
     Free();
-    return kImageOpenFailed;
+    return LOMIX_ERR_LOAD_FAILED;
   }
   std::string copy(name);
   if (!m_reader->Open(copy.data())) {
     OpenError(kLineOpenFailed);
     Free();
-    return kImageOpenFailed;
+    return LOMIX_ERR_LOAD_FAILED;
   }
   m_reader->SetColorBitMasks(g_masks[0], g_masks[1], g_masks[2]);
   m_open = true;
