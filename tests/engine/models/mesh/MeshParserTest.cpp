@@ -261,13 +261,18 @@ TEST(MeshMerge, ExactDuplicatesMergeAndNearOnesAndNaNsStay) {
   EXPECT_EQ(mesh.OptimizeVertices(v, nullptr, i, 9), 0);
 }
 
-TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
+// Fills the reader with one triangle of one default material.
+void LoadOneTriangle(CUserParser* parser) {
   const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
   const uint16_t i[3] = {0, 1, 2};
   const int f[1] = {0};
   _LomixMaterial m;
+  ASSERT_EQ(parser->LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+}
+
+TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
   CUserParser parser;
-  ASSERT_EQ(parser.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadOneTriangle(&parser));
   CMesh mesh(&parser);
   ASSERT_EQ(mesh.InitMesh(), 0);
   mesh.Scale(0, 2, -1);
@@ -280,12 +285,8 @@ TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
 // A fill colour component out of 0..1 saturates in its own byte: the mesh
 // packs its colour as every other primitive does.
 TEST(MeshFillColour, ComponentsOutOfRangeStayInTheirByte) {
-  const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const uint16_t i[3] = {0, 1, 2};
-  const int f[1] = {0};
-  _LomixMaterial m;
   CUserParser parser;
-  ASSERT_EQ(parser.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadOneTriangle(&parser));
   CMesh mesh(&parser);
   ASSERT_EQ(mesh.InitMesh(), 0);
   mesh.SetFillColor(0.5, 0.25, 1.0, 1.0);
