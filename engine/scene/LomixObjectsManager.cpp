@@ -4,6 +4,7 @@
 // LomixObjectsManagerQuery.cpp.
 #include "engine/scene/LomixObjectsManager.h"
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/BuildObj.h"
 #include "engine/models/label/LabelObj.h"
 #include "engine/models/texture/LomixTexture.h"
@@ -173,7 +174,7 @@ int CLomixObjectsManager::PrimitiveAdd(CWorldObject* object) {
 int CLomixObjectsManager::PrimitiveRemove(CWorldObject* object) {
   if (!object) return 0;
   if (UvisObj* manager = object->GetObjManager()) manager->RemoveObject(object);
-  if (!object->CanUnload()) return kObjNotUnloadable;
+  if (!object->CanUnload()) return LOMIX_ERR_NOT_UNLOADABLE;
   delete object;
   return 0;
 }
@@ -193,7 +194,7 @@ int CLomixObjectsManager::LabelRemove(CLabel* label, int release) {
   if (LabelObj* labels = Labels(0)) labels->RemoveLabel(label);
   else delete label;
   if (!due) return 0;
-  if (!type && !texture) return kObjNoPicture;
+  if (!type && !texture) return LOMIX_ERR_LOAD_FAILED;
   if (type && m_pTypes) m_pTypes->Release(type);
   if (texture) texture->Release();
   return 0;

@@ -46,8 +46,6 @@ class LabelObj;
 class PrimObj;
 
 // Results.
-constexpr int kObjNotUnloadable = 40068;  // PrimitiveRemove kept the object
-constexpr int kObjNoPicture = 40046;      // LabelRemove found no picture to release
 constexpr int kObjNoGraphicsManager = -1;  // a frame step without a graphics manager
 
 // Kinds of GetObjectAtScreenCoord's mask and answer, and of GetHeight.

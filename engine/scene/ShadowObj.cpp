@@ -1,5 +1,6 @@
 #include "engine/scene/ShadowObj.h"
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -26,7 +27,7 @@ int CShadowObj::Render(const tFrameContext& /*frame*/) {
 int CShadowObj::Pass(bool* again) {
   CGraphicsManager* gm = m_pGraphicsManager;
   const int begun = gm->PreRenderShadow();
-  *again = begun == kShadowAnotherPass;
+  *again = begun == LOMIX_SHADOW_ANOTHER_PASS;
   if (begun != 0 && !*again) return begun;
   gm->RenderXFilesShadow();
   for (tVisualType type : kShadowCasters)

@@ -13,9 +13,6 @@
 class CLomixObjectsManager;
 class PrimObj;
 
-// PreRenderShadow's request for another pass after this one.
-constexpr int kShadowAnotherPass = 40069;
-
 class CShadowObj : public UvisObj {
  public:
   // The managers whose objects cast shadows are taken from objects.

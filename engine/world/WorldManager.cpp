@@ -9,6 +9,7 @@
 
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/GeoTextureImage.h"
@@ -185,8 +186,8 @@ int CWorldManager::UnpackPackage(CInet3DPool* pool, const std::string& full, con
   if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
     char text[FOLDER_PATH_SIZE + 64];
     std::snprintf(text, sizeof text, "Failed to create Uncompress Directory  %s.\n", folder->c_str());
-    pool->ReportError(kDownloadError, text);
-    return kDownloadError;
+    pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
+    return LOMIX_ERR_LOAD_FAILED;
   }
   char model[kPackagePathMax + 1] = {};
   std::snprintf(model, sizeof model, "%s", item->m_szFile);
@@ -196,8 +197,8 @@ int CWorldManager::UnpackPackage(CInet3DPool* pool, const std::string& full, con
     DeleteDirectoryWithFiles(folder->c_str());
     char text[FOLDER_PATH_SIZE + 64];
     std::snprintf(text, sizeof text, "Failed to unpack %s.\n", full.c_str());
-    pool->ReportError(kDownloadError, text);
-    return kDownloadError;
+    pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
+    return LOMIX_ERR_LOAD_FAILED;
   }
   *name = model;
   return 0;
@@ -223,14 +224,14 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
   } else {
     char text[CQueueItem::kFolderUrlChars + CQueueItem::kFileChars + 32];
     std::snprintf(text, sizeof text, "Failed to get file  : %s/%s", item->m_szFolderUrl, item->m_szFile);
-    pool->ReportError(kDownloadError, text);
-    result = kDownloadError;
+    pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
+    result = LOMIX_ERR_LOAD_FAILED;
   }
   if (result == 0 && loadable) {
     loadable->SetPath(folder.c_str(), name.c_str());
     loadable->SetLoadState(LOAD_STATE_READY);
     const int refreshed = m_pTypes ? m_pTypes->Refresh(loadable) : 0;
-    if (refreshed == kRetryLater) {
+    if (refreshed == LOMIX_WARN_RETRY_LATER) {
       pool->DoneQueue().Push_back(item, 0);  // the same item, on the next frame
       return false;
     }

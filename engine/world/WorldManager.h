@@ -13,6 +13,8 @@
 // download threads fill the done queue meanwhile.
 #pragma once
 
+#include "engine/core/lomix/LomixResultCodes.h"
+
 #include <string>
 
 class CLomixLoadable;
@@ -34,7 +36,7 @@ class IWorldObjects {
 class IWorldTypes {
  public:
   virtual ~IWorldTypes() = default;
-  // Reloads the loadable and what depends on it: 0, kRetryLater, or an error.
+  // Reloads the loadable and what depends on it: 0, LOMIX_WARN_RETRY_LATER, or an error.
   virtual int Refresh(CLomixLoadable* loadable) = 0;
 };
 
@@ -51,8 +53,6 @@ class IWorldExtraData {
 
 class CWorldManager {
  public:
-  // Refresh's answer for "try again on a later frame".
-  static constexpr int kRetryLater = 22004;
   // The most items the work queue holds before it is fed.
   static constexpr int kWorkQueueFeedLimit = 3;
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 
 namespace {
@@ -36,9 +37,9 @@ struct Reader {
 };
 
 bool Known(int code) {
-  return code == 0 || code == kBuildingTexturesDisabled || code == kBuildingTextureDataWrong ||
-         code == kBuildingFaceFellBack || code == kBuildingTooLarge || code == kBuildingNegativePixels ||
-         code == kBuildingBadInput || code == kBuildingMeshFailed;
+  return code == 0 || code == LOMIX_WARN_BUILDING_TEXTURES || code == LOMIX_WARN_BUILDING_TEXTURE_DATA ||
+         code == LOMIX_WARN_BUILDING_FACES_COLOURED || code == LOMIX_WARN_BUILDING_TOO_MANY_VERTICES ||
+         code == LOMIX_OUT_OF_RANGE || code == LOMIX_ERR_MISSING_ARGUMENT || code == LOMIX_ERR_MESH_NOT_BUILT;
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<double> uv(2 * size_t(materials[0].corners));
       const int rc = CTerrainBuildingParser::GetFaceUV(2, 1, 30, materials[0].corners, vertices.data(),
                                                        indices.data(), uv.data());
-      if (rc != 0 && rc != kBuildingBadInput) {
+      if (rc != 0 && rc != LOMIX_ERR_MISSING_ARGUMENT) {
         std::fprintf(stderr, "terrainbuilding: face coordinates %d\n", rc);
         std::abort();
       }

@@ -22,7 +22,7 @@ int LomixSetUpExtraData() {
   CMPTEngine* engine = MPTTerrainEngine();
   if (engine == nullptr) return -24;
   CExtraDataManager* manager = GetExtraDataManager();
-  if (manager == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (manager == nullptr) return LOMIX_OBJECT_IS_NULL;
   double xOffset = 0, xScale = 1, zOffset = 0, zScale = 1, heightScale = 1, heightOffset = 0;
   int shift = 0;
   const int rc = MPTGetExtraDataParams(&xOffset, &xScale, &zOffset, &zScale, &heightScale, &heightOffset, &shift);

@@ -14,7 +14,7 @@ CGeoSystem& SystemOf(void* handle) {
 
 int LomixGeoCreateCoordSys(void** handle, const char* group, const char* name, const char* datum,
                            const char* unit, const double* basePoint) {
-  if (!handle) return LOMIX_ERR_NULL_HANDLE;
+  if (!handle) return LOMIX_INSTANCE_IS_NULL;
   *handle = new CGeoSystem(group, name, datum, unit, basePoint);
   return 0;
 }
@@ -27,7 +27,7 @@ int LomixGeoReleaseCoordSys(void* handle) {
 int LomixGeoSetCoordSys(void*) { return 0; }
 
 int LomixGeoDist(double* distance, const double* first, const double* second, void*) {
-  if (!distance || !first || !second) return LOMIX_ERR_NULL_HANDLE;
+  if (!distance || !first || !second) return LOMIX_INSTANCE_IS_NULL;
   *distance =
       g_GeoSystem.CalcDist(first[0], first[1], first[2], second[0], second[1], second[2]);
   return 0;
@@ -35,34 +35,34 @@ int LomixGeoDist(double* distance, const double* first, const double* second, vo
 
 int LomixGeoMove(double* x, double* y, double* z, double pitch, double* yaw, double roll, double a,
                  double b, double c, void* handle) {
-  if (!x || !y || !z) return LOMIX_ERR_NULL_HANDLE;
+  if (!x || !y || !z) return LOMIX_INSTANCE_IS_NULL;
   SystemOf(handle).ChangePoint(x, y, z, pitch, yaw, roll, a, b, c);
   return 0;
 }
 
 int LomixGeoAim(const double* first, const double* second, double* pitch, double* yaw, void*) {
-  if (!first || !second || !pitch || !yaw) return LOMIX_ERR_NULL_HANDLE;
+  if (!first || !second || !pitch || !yaw) return LOMIX_INSTANCE_IS_NULL;
   g_GeoSystem.AimToPoint(first[0], first[1], first[2], second[0], second[1], second[2], pitch,
                          yaw);
   return 0;
 }
 
 int LomixGeoAverage(const double* points, int count, double* out, void*) {
-  if (!out || (!points && count > 0)) return LOMIX_ERR_NULL_HANDLE;
+  if (!out || (!points && count > 0)) return LOMIX_INSTANCE_IS_NULL;
   g_GeoSystem.Average(points, count, out);
   return 0;
 }
 
 int LomixGeoMetric2LatLong(double x, double y, double z, double* longitude, double* height,
                            double* latitude, void* handle) {
-  if (!longitude || !height || !latitude) return LOMIX_ERR_NULL_HANDLE;
+  if (!longitude || !height || !latitude) return LOMIX_INSTANCE_IS_NULL;
   const Point3 metric = {x, y, z};
   Point3 geo;
   CGeoMovement* model = handle ? static_cast<CGeoSystem*>(handle)->GetMovement() : nullptr;
   const int converted =
       model ? model->Meter2LatLong(&metric, &geo) : CLatLongMove(0, 0).Meter2LatLong(&metric, &geo);
   // A model that cannot convert writes nothing: keep the caller's values.
-  if (converted != 1) return LOMIX_ERR_GENERIC;
+  if (converted != 1) return LOMIX_GENERIC_ERROR;
   *longitude = WrapDegrees(geo.x);
   *height = geo.y;
   *latitude = geo.z;
@@ -71,7 +71,7 @@ int LomixGeoMetric2LatLong(double x, double y, double z, double* longitude, doub
 
 int LomixGeoLatLong2Metric(double longitude, double height, double latitude, double* x, double* y,
                            double* z, void* handle) {
-  if (!x || !y || !z) return LOMIX_ERR_NULL_HANDLE;
+  if (!x || !y || !z) return LOMIX_INSTANCE_IS_NULL;
   const Point3 geo = {longitude, height, latitude};
   Point3 metric;
   int converted = 0;
@@ -80,7 +80,7 @@ int LomixGeoLatLong2Metric(double longitude, double height, double latitude, dou
   } else if (CGeoMovement* model = static_cast<CGeoSystem*>(handle)->GetMovement()) {
     converted = model->LatLong2Meter(&geo, &metric);
   }
-  if (converted != 1) return LOMIX_ERR_GENERIC;
+  if (converted != 1) return LOMIX_GENERIC_ERROR;
   *x = metric.x;
   *y = metric.y;
   *z = metric.z;

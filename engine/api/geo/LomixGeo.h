@@ -10,13 +10,15 @@
 // z); on a globe and for lat-long values (longitude, height, latitude) in
 // degrees and metres. Angles are degrees.
 //
-// Results: 0; LOMIX_ERR_GENERIC (20008) when a conversion fails;
-// LOMIX_ERR_NULL_HANDLE (20004) for a null point or a null required output,
+// Results: 0; LOMIX_GENERIC_ERROR (20008) when a conversion fails;
+// LOMIX_INSTANCE_IS_NULL (20004) for a null point or a null required output,
 // with nothing written.
 //
 // Threads: the browser's thread, like every engine entry; a system must not
 // be used from two threads at once.
 #pragma once
+
+#include "engine/core/lomix/LomixResultCodes.h"
 
 // Creates a coordinate system from its group, name, datum and unit texts
 // (only the name is read) and stores its handle in *handle. The name

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kNoTextureObject = 20003;   // an external texture cannot be made
-constexpr int kNoDatabase = 20011;        // the sky needs a loaded database
-constexpr int kNoGraphicsManager = 40004;
-
 // A sky picture the sky owns: the external texture it shows, unloaded and
 // deleted with it.
 class CSkyOwnedPicture : public CSkyExternalImage {
@@ -40,7 +36,7 @@ int LoadPicture(unsigned char* data, int size, ILoadableRegistry* registry, int*
                 CLomixExternalTexture** out) {
   *out = nullptr;
   auto* picture = new (std::nothrow) CLomixExternalTexture(registry);
-  if (picture == nullptr) return kNoTextureObject;
+  if (picture == nullptr) return LOMIX_COULD_NOT_LOAD_ANIM;
   const int rc = picture->Load(data, size > 0 ? static_cast<unsigned>(size) : 0u, width, height);
   if (rc != 0) {
     picture->Unload();
@@ -54,7 +50,7 @@ int LoadPicture(unsigned char* data, int size, ILoadableRegistry* registry, int*
 }  // namespace
 
 int LomixCreateTexture(unsigned char* data, int size, int* width, int* height, void** texture) {
-  if (data == nullptr || texture == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (data == nullptr || texture == nullptr) return LOMIX_INSTANCE_IS_NULL;
   CLomixExternalTexture* picture = nullptr;
   const int rc = LoadPicture(data, size, LomixTypes(), width, height, &picture);
   if (rc == 0) *texture = picture;
@@ -62,7 +58,7 @@ int LomixCreateTexture(unsigned char* data, int size, int* width, int* height, v
 }
 
 int LomixDeleteTexture(void* texture) {
-  if (texture == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (texture == nullptr) return LOMIX_INSTANCE_IS_NULL;
   auto* picture = static_cast<CLomixExternalTexture*>(texture);
   const int rc = picture->Unload();
   if (rc == 0) delete picture;
@@ -70,7 +66,7 @@ int LomixDeleteTexture(void* texture) {
 }
 
 int LomixRenderTexture(void* texture, _LomixTextureParams* placement, int mode) {
-  if (texture == nullptr || placement == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (texture == nullptr || placement == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return static_cast<CLomixExternalTexture*>(texture)->Render(placement, mode);
 }
 
@@ -98,9 +94,9 @@ CSkyObj* LomixSky() {
 
 int LomixLoadSkyImage(unsigned char* data, int size, tLomixSkyObject kind) {
   CSkyObj* sky = LomixSky();
-  if (sky == nullptr || !g_MPTLoaded) return kNoDatabase;
-  if (!SkyPicture(kind)) return LOMIX_ERR_OUT_OF_RANGE;
-  if (data == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (sky == nullptr || !g_MPTLoaded) return LOMIX_MPT_NOT_LOADED;
+  if (!SkyPicture(kind)) return LOMIX_OUT_OF_RANGE;
+  if (data == nullptr) return LOMIX_INSTANCE_IS_NULL;
   // The sky's pictures are not listed in the registry: only the sky frees
   // them, whatever the registry clears.
   CLomixExternalTexture* picture = nullptr;
@@ -109,7 +105,7 @@ int LomixLoadSkyImage(unsigned char* data, int size, tLomixSkyObject kind) {
   if (owned == nullptr) {
     picture->Unload();
     delete picture;
-    return kNoTextureObject;
+    return LOMIX_COULD_NOT_LOAD_ANIM;
   }
   sky->AdoptPlanetImage(owned, kind);
   return 0;
@@ -166,7 +162,7 @@ int LomixResetExposureTime() {
 }
 
 int LomixGetAvailableVideoMemory(unsigned long* total, unsigned long* free) {
-  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  if (g_pGraphicsManager == nullptr) return LOMIX_ERR_NO_GRAPHICS_MANAGER;
   int t = 0, f = 0;
   const int rc = g_pGraphicsManager->GetAvailableVideoMemory(&t, &f);
   if (total != nullptr) *total = static_cast<unsigned long>(t);
@@ -175,7 +171,7 @@ int LomixGetAvailableVideoMemory(unsigned long* total, unsigned long* free) {
 }
 
 int LomixGetAviWriter(IAviWriter** writer) {
-  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  if (g_pGraphicsManager == nullptr) return LOMIX_ERR_NO_GRAPHICS_MANAGER;
   if (writer != nullptr) *writer = static_cast<IAviWriter*>(g_pGraphicsManager->GetAviWriter());
   return 0;
 }

@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/package/ModelPackage.h"
 #include "engine/models/readers/flt/FLTParser.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/streaming/mpt/StreamPrepare.h"
 
 namespace {
-
-constexpr int kStreamNoGraphicsManager = 20007;
-constexpr int kStreamFailed = 20039;
 
 constexpr int kStreamDirectX = 1;
 constexpr int kStreamOpenFlight = 2;
@@ -36,30 +34,30 @@ int LomixPrepareStream(int kind, char* path, char* target, void* context) {
   int rc = 0;
   switch (kind) {
     case kStreamDirectX:
-      if (g_pGraphicsManager == nullptr) return kStreamNoGraphicsManager;
+      if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
       rc = g_pGraphicsManager->CreateXFileList(path);
       if (rc == 0) rc = PrepareStream(target, nullptr, 0);
       break;
     case kStreamOpenFlight:
       rc = path ? CreateFLTFileList(path, context, lists->pNameList, lists->pNameListOff, lists->pNameListAbs,
                                     lists->pNameListOffAbs, PREPARE_NAME_LIST_SIZE, PREPARE_NAME_LIST_SIZE)
-                : kStreamFailed;
+                : LOMIX_ERR_PREPARE_FAILED;
       if (rc == 0) rc = PrepareStream(target, nullptr, 0);
       break;
     case kStreamFromPath:
       rc = PrepareStream(target, path, 0);
       break;
     case kStreamPackage:
-      rc = target && path ? UnCompressAllFiles(target, path, nullptr) : kStreamFailed;
+      rc = target && path ? UnCompressAllFiles(target, path, nullptr) : LOMIX_ERR_PREPARE_FAILED;
       break;
     default:
-      rc = kStreamFailed;
+      rc = LOMIX_ERR_PREPARE_FAILED;
   }
   if (rc == 0) return 0;
   // A list cut short by the failure would name files of a model that
   // cannot be read: the lists stay empty.
   ClearStreamLists(lists);
-  return kStreamFailed;
+  return LOMIX_ERR_PREPARE_FAILED;
 }
 
 int LomixPrepareStreamLOD(int kind, char** names, char* a, char*, double*, int*, int, int, int, int, char** out) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/api/startup/LomixStartup.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/label/LabelObj.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/Anim3DType.h"
@@ -294,12 +295,12 @@ int LomixLabelSetSubImage(void* label, float left, float top, float width, float
 
 int LomixLabelGetExposureTime(void* label, double* seconds) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
-  return AsLabel(label)->GetExposureTime(seconds) == 0 ? kLomixExposureError : 0;
+  return AsLabel(label)->GetExposureTime(seconds) == 0 ? LOMIX_ERR_EXPOSURE : 0;
 }
 
 int LomixLabelResetExposureTime(void* label) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
-  return AsLabel(label)->ResetExposureTime() == 0 ? kLomixExposureError : 0;
+  return AsLabel(label)->ResetExposureTime() == 0 ? LOMIX_ERR_EXPOSURE : 0;
 }
 
 int LomixLabelGetNumFonts(int* count) {
@@ -318,7 +319,7 @@ int LomixGetNumberOfFrames(const char* path, int* count) {
   if (count != nullptr) *count = 0;
   CLomixTypesManager* registry = LomixTypes();
   CLomixLoadable* made = registry ? registry->CreateBorderType(path, -1, LOADABLE_BORDER) : nullptr;
-  if (made == nullptr) return kLomixFramesFileError;
+  if (made == nullptr) return LOMIX_ERR_FRAMES_FILE;
   auto* border = dynamic_cast<CBorderType*>(made);
   if (count != nullptr) *count = border != nullptr && border->BorderImage() != nullptr ? border->FrameCount() : -1;
   registry->Release(made);

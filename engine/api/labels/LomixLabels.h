@@ -15,12 +15,6 @@
 
 class Anim3DType;
 
-// Results of the label entries.
-constexpr int LOMIX_COULD_NOT_LOAD_ANIM = 20003;  // the label's picture could not be composed
-constexpr int LOMIX_INSTANCE_IS_NULL = 20004;     // a null label handle (or a missing argument)
-constexpr int kLomixFramesFileError = 20031;      // the frame image could not be taken
-constexpr int kLomixExposureError = 20032;        // the label keeps no exposure time
-
 // ---- Creation ----
 // A text label at position (x, height, y) from the record: its text with a
 // font, beside or over the record's image, inside the frame when one is

@@ -11,7 +11,6 @@
 namespace {
 constexpr int kTerrainLightKind = -1;
 constexpr int kLightKind = 4;
-constexpr int kNoGraphicsManager = 20007;
 
 // The terrain's light on a globe: the terrain engine and the sky (when the
 // sky's manager exists) take the colour and switch.
@@ -24,7 +23,7 @@ void LightTerrain(double red, double green, double blue, int on) {
 
 // Removes one default light through LomixD3DRemoveLight and clears it.
 int RemoveDefaultLight(void** light) {
-  if (*light == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (*light == nullptr) return LOMIX_INSTANCE_IS_NULL;
   const int rc = LomixD3DRemoveLight(*light);
   *light = nullptr;
   return rc;
@@ -33,9 +32,9 @@ int RemoveDefaultLight(void** light) {
 
 int LomixD3DAddLight(void** light, int kind, double red, double green, double blue, int on) {
   if (!g_bUseGMXFile) return 0;
-  if (light == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (light == nullptr) return LOMIX_INSTANCE_IS_NULL;
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kNoGraphicsManager;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   const int terrain = kind == kTerrainLightKind ? 1 : 0;
   if (terrain) kind = kLightKind;
   auto* object = static_cast<CWorldObject*>(gm->CreateLomixObject(kObjectLight));
@@ -49,7 +48,7 @@ int LomixD3DAddLight(void** light, int kind, double red, double green, double bl
 }
 
 int LomixD3DRemoveLight(void* handle) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!g_bUseGMXFile) return 0;
   if (handle == kLomixDefaultLights) {
     const int rc = RemoveDefaultLight(&g_DefaultLight1);
@@ -59,7 +58,7 @@ int LomixD3DRemoveLight(void* handle) {
   auto* light = static_cast<CWorldObject*>(handle);
   if (light->m_nObjectKind != kObjectLight) return 0;
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kNoGraphicsManager;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   double x = 0, y = 0, z = 0;
   if (gm->m_LatLongEngine && gm->GetMPTLightParams(light, &x, &y, &z) != 0) LightTerrain(-1, -1, -1, 0);
   gm->RemoveLomixObject(light);
@@ -68,7 +67,7 @@ int LomixD3DRemoveLight(void* handle) {
 
 int LomixD3DPosition(void* handle, double x, double height, double y) {
   auto* object = static_cast<CWorldObject*>(handle);
-  if (object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (object == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!LomixModelRoute(object, kObjectModel, kObjectLight)) {
     if (CPrimitive* primitive = LomixMeshPrimitive(object)) {
       primitive->SetPosition(x, height, y);

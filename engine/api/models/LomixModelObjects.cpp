@@ -20,7 +20,7 @@ CWorldObject* Object(void* handle) { return static_cast<CWorldObject*>(handle); 
 template <typename ModelStep, typename MeshStep>
 int Route(void* handle, bool modelsOnly, ModelStep model, MeshStep mesh) {
   CWorldObject* object = Object(handle);
-  if (object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (object == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (LomixModelRoute(object, kObjectModel, modelsOnly ? kObjectModel : kObjectLight)) return model(object);
   if (CPrimitive* primitive = LomixMeshPrimitive(object)) {
     if (mesh(primitive)) LomixMeshChanged(primitive);
@@ -32,7 +32,7 @@ int Route(void* handle, bool modelsOnly, ModelStep model, MeshStep mesh) {
 constexpr auto kNothing = [](CPrimitive*) { return false; };
 
 // Model-route answers where a zero result means no exposure time.
-int Exposure(int rc) { return rc == 0 ? kLomixNoExposure : rc; }
+int Exposure(int rc) { return rc == 0 ? LOMIX_ERR_EXPOSURE : rc; }
 
 bool HasShadow(CWorldObject* object) {
   const int kind = LomixModelObjectType(object);
@@ -87,7 +87,7 @@ int LomixD3DGetScreenBox(void* handle, _RECT* box, int flag) {
 }
 
 int LomixD3DGetWorldBox(void* handle, _LomixVec* minimum, _LomixVec* maximum) {
-  if (handle == nullptr || minimum == nullptr || maximum == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr || minimum == nullptr || maximum == nullptr) return LOMIX_INSTANCE_IS_NULL;
   auto* min = reinterpret_cast<double*>(minimum);
   auto* max = reinterpret_cast<double*>(maximum);
   return Route(
@@ -112,77 +112,77 @@ int LomixD3DPMSetLODTable(void* handle, int count, double* table) {
 }
 
 int LomixD3DDetachChild(void* handle) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
   return Route(handle, true, [&](CWorldObject* o) { return o->Detach(); }, kNothing);
 }
 
 int LomixD3DAttachChild(void* parent, void* child) {
-  if (parent == nullptr || child == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (parent == nullptr || child == nullptr) return LOMIX_OBJECT_IS_NULL;
   return 0;
 }
 
 int LomixD3DSetTextureLODLevel(void*, int) { return 0; }
 
 int LomixD3DSetObjectParams(void* handle, unsigned long flags) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->SetParam(flags);
 }
 
 int LomixD3DGetObjectParams(void* handle, unsigned long* flags) {
-  if (handle == nullptr || flags == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr || flags == nullptr) return LOMIX_INSTANCE_IS_NULL;
   *flags = Object(handle)->GetParam();
   return 0;
 }
 
 int LomixD3DGetObject(void* handle, void** type) {
-  if (handle == nullptr || type == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr || type == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->GetObjectType(reinterpret_cast<CLomixLoadable**>(type));
 }
 
 int LomixD3DSetProgressiveMesh(void* handle, double a, double b, int c) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->SetProgressiveMesh(a, b, c);
 }
 
 int LomixD3DSetBestFitSize(void* handle, double size) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->SetBestLODSize(size);
 }
 
 int LomixD3DGetCurrentBFSize(void* handle, double* size) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->GetBestFitSize(size);
 }
 
 int LomixD3DHighlight(void* handle, int on) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->Highlight(on);
 }
 
 int LomixD3DSetLighting(void* handle, int on) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->SetLighting(on);
 }
 
 int LomixD3DAddShadow(void* handle) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (CLomixObjectsManager* objects = GetLomixPrimitiveObjects()) objects->GetObject(kVisualShadow, 1);
   return HasShadow(Object(handle)) ? Object(handle)->AddShadow() : 0;
 }
 
 int LomixD3DRemoveShadow(void* handle) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return HasShadow(Object(handle)) ? Object(handle)->RemoveShadow() : 0;
 }
 
 int LomixD3DShowShadow(void* handle, int show) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return HasShadow(Object(handle)) ? Object(handle)->ShowShadow(show) : 0;
 }
 
 int LomixD3DRemove(void* handle) {
   CWorldObject* object = Object(handle);
-  if (object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (object == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (LomixModelRoute(object, kObjectModel)) {
     if (g_pGraphicsManager != nullptr) g_pGraphicsManager->RemoveLomixObject(object);
     return 0;
@@ -193,6 +193,6 @@ int LomixD3DRemove(void* handle) {
   }
   if (CPrimitive* primitive = LomixMeshPrimitive(object)) LomixMeshChanged(primitive);
   CLomixObjectsManager* objects = GetLomixPrimitiveObjects();
-  if (objects == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (objects == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return objects->PrimitiveRemove(object);
 }

@@ -7,11 +7,9 @@
 #pragma once
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/objects/primitive/WorldObject.h"
-
-// No model object made by the graphics manager.
-constexpr int kLomixNoModelObject = 40030;
 
 // The family of an object as the model family sees it: a model (1) or
 // light (2) as marked; any primitive is 3, whatever its own mark says.
@@ -38,7 +36,7 @@ inline int LomixTakeModelObject(CWorldObject* made, int rc, int kind) {
     g_LomixD3DErrorCode = 0;
     return rc;
   }
-  if (made == nullptr) return kLomixNoModelObject;
+  if (made == nullptr) return LOMIX_ERR_NO_MODEL_OBJECT;
   made->m_nObjectKind = kind;
   return 0;
 }

@@ -20,36 +20,36 @@ bool ModelType(CLomixLoadable* type) { return g_bUseGMXFile && IsXFile(type->Get
 
 int LomixD3DLoad(void** type, const char* folder, const char* name, int kind, int flag) {
   if (!(g_bUseGMXFile && IsXFile(name))) return LomixPrimitiveLoadMesh(type, folder, name);
-  if (type == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (type == nullptr) return LOMIX_OBJECT_IS_NULL;
   const tLoadableType asked = kind == 2 || kind == 3 ? kind : LOADABLE_OWN_MODEL_FIRST;
   CLomixTypesManager* registry = LomixPrimitiveMeshTypes();
   CLomixLoadable* made = registry != nullptr ? registry->CreateType(folder, name, asked, flag) : nullptr;
   if (made == nullptr) {
     const int code = g_LomixD3DErrorCode.load();
-    return code != 0 ? code : kLomixModelNotLoaded;
+    return code != 0 ? code : LOMIX_COULD_NOT_LOAD_MESH;
   }
   *type = made;
   return 0;
 }
 
 int LomixD3DUnload(void* handle) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
   if (!ModelType(Type(handle))) return LomixPrimitiveDestroyMesh(handle);
   if (CLomixTypesManager* registry = LomixPrimitiveMeshTypes()) registry->Release(Type(handle));
   return 0;
 }
 
 int LomixD3DAdd(void** object, void* handle) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
   if (!ModelType(Type(handle))) {
     void* made = nullptr;
     const int rc = LomixPrimitiveAddMesh(&made, handle);
-    if (made != nullptr && rc != kObjNotUnloadable) static_cast<CWorldObject*>(made)->SetParam(0);
+    if (made != nullptr && rc != LOMIX_ERR_NOT_UNLOADABLE) static_cast<CWorldObject*>(made)->SetParam(0);
     if (made != nullptr && object != nullptr) *object = made;
     return rc;
   }
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kLomixNoModelObject;
+  if (gm == nullptr) return LOMIX_ERR_NO_MODEL_OBJECT;
   CLomixObjectsManager* objects = GetLomixPrimitiveObjects();
   if (!gm->IsUsingUvis() && objects != nullptr) objects->GetObject(kVisualModels, 1);
   auto* made = static_cast<CWorldObject*>(gm->CreateLomixObject(kObjectModel));
@@ -61,21 +61,21 @@ int LomixD3DAdd(void** object, void* handle) {
 }
 
 int LomixD3DGetBoxSize(void* handle, _LomixVec* size) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
   return ModelType(Type(handle)) ? Type(handle)->GetBoxSize(size) : 0;
 }
 
 int LomixD3DScaleType(void* handle, double x, double y, double z) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
   return ModelType(Type(handle)) ? Type(handle)->SetScale(x, y, z) : 0;
 }
 
 int LomixD3DSetQualityType(void* handle, int quality) {
-  if (handle == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
   return ModelType(Type(handle)) ? Type(handle)->SetQuality(quality) : 0;
 }
 
 int LomixD3DAddToType(void* handle, void* other) {
-  if (handle == nullptr || other == nullptr) return LOMIX_ERR_NULL_OBJECT;
+  if (handle == nullptr || other == nullptr) return LOMIX_OBJECT_IS_NULL;
   return ModelType(Type(handle)) ? Type(handle)->Add3DType(Type(other)) : 0;
 }

@@ -25,9 +25,6 @@
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/base/Win32Types.h"
 
-constexpr int kLomixModelNotLoaded = 20002;
-constexpr int kLomixNoExposure = 20032;
-
 // 1 when the file name is a model for the model route: the text after its
 // last '.' (the whole name without one) starts with 'x' or 'X' or is "dae"
 // in any case; a name whose last '.' is its first character is none. Null: 0.

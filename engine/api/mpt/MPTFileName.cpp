@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "wximpl/util/Win32Util.h"
 
 namespace {
@@ -100,8 +101,8 @@ int CMPTFileName::Analyze() {
     }
     return 0;
   }
-  if (const char* at = std::strchr(m_FullName, '@'); at != nullptr) {
-    AnalyzeAt(at);
+  if (const tDatabaseName parsed = ParseDatabaseName(m_FullName); parsed.Streamed()) {
+    AnalyzeAt(parsed);
     return 0;
   }
   m_MPTName = CopyText(m_FullName, std::strlen(m_FullName));
@@ -137,16 +138,16 @@ int CMPTFileName::AnalyzeScheme(int prefixLength) {
   // Parts the old-style name cannot carry: reading it back would give
   // another database or server.
   if (server.find('$') != std::string::npos) return -1;
-  if (std::strchr(database, '@') != nullptr || SchemePrefix(database) != 0) return -1;
+  if (IsServerName(database) || SchemePrefix(database) != 0) return -1;
 
   m_Server = CopyText(server);
   m_MPTName = CopyText(database, std::strlen(database));
   return 0;
 }
 
-void CMPTFileName::AnalyzeAt(const char* at) {
-  m_MPTName = CopyText(m_FullName, static_cast<size_t>(at - m_FullName));
-  std::string server(at + 1);
+void CMPTFileName::AnalyzeAt(const tDatabaseName& parsed) {
+  m_MPTName = CopyText(parsed.path);
+  std::string server = parsed.server;
   bool portGiven = false;
   if (size_t colon = server.find(':'); colon != std::string::npos) {
     m_Port = LeadingPort(server.c_str() + colon + 1);

@@ -21,6 +21,8 @@
 // itself starts with a scheme prefix.
 #pragma once
 
+struct tDatabaseName;
+
 class CMPTFileName {
  public:
   // A null or empty name is invalid; otherwise the name is copied, analysed
@@ -53,5 +55,6 @@ class CMPTFileName {
 
  private:
   int AnalyzeScheme(int prefixLength);
-  void AnalyzeAt(const char* at);
+  // A PATH@SERVER name, split at its first '@' by the database-name reader.
+  void AnalyzeAt(const tDatabaseName& parsed);
 };

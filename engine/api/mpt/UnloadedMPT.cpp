@@ -1,8 +1,8 @@
 #include "engine/api/mpt/UnloadedMPT.h"
 
-#include <cstring>
 #include <memory>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/local/ComUnitIOLocal.h"
 #include "engine/streaming/mpt/BaseICacheManagerImpl.h"
 #include "engine/streaming/mpt/Header.h"
@@ -15,7 +15,7 @@ constexpr int kCannotOpen = -1;
 int UnloadedMPTOpen(const char* name, void** header) {
   if (name == nullptr || header == nullptr) return kCannotOpen;
   *header = nullptr;
-  const bool network = std::strchr(name, '@') != nullptr;
+  const bool network = IsServerName(name);
   std::unique_ptr<IUnitIO> reader;
   if (network)
     reader = std::make_unique<CComIOUnitNet>();

@@ -8,6 +8,7 @@
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kOutsideView = -32;
-constexpr int kNoGraphicsManager = 20007;
 constexpr int kTerrainMissed = -20;  // the terrain engine's answer for a ray that meets no terrain
 constexpr int kPolygonalEngine = 2;
 // The objects manager's starting distance: -1 skips its test against the
@@ -77,7 +77,7 @@ int LomixScreenToWorld(int x, int y, _LomixVec* point, int* type, void** object,
     return 0;
   }
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (!gm) return kNoGraphicsManager;
+  if (!gm) return LOMIX_WORLD_NOT_INITIALIZED;
   if (x < 0 || y < 0 || x >= gm->m_ViewportWidth || y >= gm->m_ViewportHeight) return kOutsideView;
   _LomixVec local{0, 0, 0};
   if (!point) point = &local;
@@ -181,6 +181,6 @@ int LomixScreenTo3DFirst(int x, int y, _LomixVec* point, void** object) {
 }
 
 int LomixScreenTo3DNext(void** object) {
-  if (!g_pGraphicsManager) return kNoGraphicsManager;
+  if (!g_pGraphicsManager) return LOMIX_WORLD_NOT_INITIALIZED;
   return g_pGraphicsManager->ScreenTo3DNext(object);
 }

@@ -17,7 +17,7 @@ constexpr int kLockIgnored = 32;
 }  // namespace
 
 int LomixPrimitiveSetDrawingMode(void* handle, int mode) {
-  if (!handle) return LOMIX_ERR_NULL_HANDLE;
+  if (!handle) return LOMIX_INSTANCE_IS_NULL;
   auto* primitive = static_cast<CPrimitive*>(handle);
   const int old = primitive->m_nDrawingMode;
   if (CLomixObjectsManager* objects = GetLomixPrimitiveObjects())
@@ -31,7 +31,7 @@ int LomixPrimitiveSetDrawingMode(void* handle, int mode) {
 }
 
 int LomixPrimitiveRemove(void* handle) {
-  if (!handle) return LOMIX_ERR_NULL_HANDLE;
+  if (!handle) return LOMIX_INSTANCE_IS_NULL;
   auto* primitive = static_cast<CPrimitive*>(handle);
   if (primitive->m_nDrawingMode != kDrawIn3D || primitive->m_nKind == kPrimTerrainModification)
     primitive->ClipRefresh(kRefreshRemoval);

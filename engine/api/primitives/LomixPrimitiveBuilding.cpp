@@ -1,6 +1,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
 
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
@@ -38,7 +39,7 @@ PrimObj* LomixPrimitiveBuildingMeshObjects() {
 
 int LomixPrimitiveAddBuildingMesh2(void** handle, int F, LomixFaceMaterial2** faces, int V, double* vertices,
                                    int indexCount, unsigned short* indices, int U, double* uvs, double* pivot) {
-  if (!handle) return kBuildingBadInput;
+  if (!handle) return LOMIX_ERR_MISSING_ARGUMENT;
   *handle = nullptr;
   auto* parser = new CTerrainBuildingParser;
   CPrimitive* mesh = nullptr;
@@ -56,6 +57,6 @@ int LomixPrimitiveAddBuildingMesh2(void** handle, int F, LomixFaceMaterial2** fa
 
 int LomixPrimitiveGetMeshFaceUV(double su, double sv, double angle, int count, double* vertices,
                                 unsigned short* indices, double* uv) {
-  if (count == 0 || !vertices || !indices || !uv) return kBuildingBadInput;
+  if (count == 0 || !vertices || !indices || !uv) return LOMIX_ERR_MISSING_ARGUMENT;
   return CTerrainBuildingParser::GetFaceUV(su, sv, angle, count, vertices, indices, uv);
 }

@@ -9,18 +9,16 @@
 
 namespace {
 
-constexpr int kBuildingNullHandle = LOMIX_ERR_NULL_OBJECT;
-
 // A built parser with one reference, or null with the error in *code.
 CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* code) {
   if (n < 6 || n % 2 != 0) {
-    *code = kBuildingPointsError;
+    *code = LOMIX_ERR_BUILDING_VERTICES;
     return nullptr;
   }
   auto* parser = new CBuildingParser(LomixPrimitiveMeshTypes());
   if (!parser->LoadBuildingMesh(n, points, faces)) {
     parser->Release();
-    *code = kModelLoadError;
+    *code = LOMIX_ERR_MODEL_NOT_LOADED;
     return nullptr;
   }
   return parser;
@@ -29,7 +27,7 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
 }  // namespace
 
 int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
-  if (!handle) return kBuildingNullHandle;
+  if (!handle) return LOMIX_OBJECT_IS_NULL;
   int code = 0;
   CBuildingParser* parser = Build(n, points, faces, &code);
   if (!parser) return code;
@@ -38,7 +36,7 @@ int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFa
 }
 
 int LomixPrimitiveAddBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
-  if (!handle) return kBuildingNullHandle;
+  if (!handle) return LOMIX_OBJECT_IS_NULL;
   *handle = nullptr;
   int code = 0;
   CBuildingParser* parser = Build(n, points, faces, &code);
@@ -56,7 +54,7 @@ int LomixPrimitiveAddBuildingMesh(void** handle, int n, double* points, LomixFac
     static_cast<CMesh*>(mesh)->HoldReader();
   }
   parser->Release();
-  if (!mesh) return LOMIX_ERR_NOTHING_ADDED;
+  if (!mesh) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   *handle = mesh;
   return 0;
 }

@@ -6,9 +6,6 @@
 
 struct LomixFaceMaterial;
 
-// The error for a point count that is odd or below 6.
-constexpr int kBuildingPointsError = 20023;
-
 // Builds a building mesh parser from n points (n / 2 top points, then the
 // bottom points under them) and n / 2 + 1 face materials (walls, then the
 // roof): 0 with the parser in *handle (the caller's; not entered in the

@@ -25,7 +25,7 @@ int LomixPrimitiveAddBuilding(void** handle, int n, double* points) {
   auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;
   CBuilding* building = nullptr;
   if (layer == nullptr || layer->AddBuilding(&building, n, points, nullptr) != 0 || building == nullptr)
-    return LOMIX_ERR_NOTHING_ADDED;
+    return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   building->SetParam(kNewBuildingParam);
   if (handle != nullptr) *handle = building;
   return 0;
@@ -40,7 +40,7 @@ int LomixPrimitiveAddIndexedBuilding(void** handle, int n, double* points, int c
   auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;
   CBuilding* building = nullptr;
   if (layer != nullptr) layer->AddBuilding(&building, n, points, count, first, second, nullptr);
-  if (building == nullptr) return LOMIX_ERR_NOTHING_ADDED;
+  if (building == nullptr) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   building->SetParam(kNewBuildingParam);
   if (handle != nullptr) *handle = building;
   return 0;

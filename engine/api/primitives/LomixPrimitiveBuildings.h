@@ -5,6 +5,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/render/visual/UvisObj.h"
 
 class CLomixObjectsManager;
@@ -22,7 +23,7 @@ PrimObj* LomixPrimitiveVisual(tVisualType type);
 // rest the base corners under them) with every wall, filed in the global
 // tile of the buildings drawn in 3D; its parameter flags 1 (height queries
 // and the black-and-white display). 0 and the building in *handle;
-// LOMIX_ERR_BUILDING_VERTICES for n below 6 or odd; LOMIX_ERR_NOTHING_ADDED
+// LOMIX_ERR_BUILDING_VERTICES for n below 6 or odd; LOMIX_COULD_NOT_ADD_PRIMITIVE
 // when no building was made. *handle is null on every failure. The caller's
 // points end as given.
 int LomixPrimitiveAddBuilding(void** handle, int n, double* points);
@@ -30,6 +31,6 @@ int LomixPrimitiveAddBuilding(void** handle, int n, double* points);
 // A building from n points and indexed outlines (an int and two int arrays
 // whose meaning is open): LOMIX_ERR_BUILDING_VERTICES for n below 6 or odd,
 // else the layer's indexed filing, which makes nothing on this platform, and
-// LOMIX_ERR_NOTHING_ADDED. *handle is set to null before the building is
+// LOMIX_COULD_NOT_ADD_PRIMITIVE. *handle is set to null before the building is
 // made, so a value it already held is never reported as a new building.
 int LomixPrimitiveAddIndexedBuilding(void** handle, int n, double* points, int count, int* first, int* second);

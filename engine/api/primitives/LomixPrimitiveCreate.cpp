@@ -34,23 +34,23 @@ void LomixPrimitiveClearHandle(void** handle) {
 }
 
 int LomixPrimitiveFinishAdd(void** handle, CPrimitive* made) {
-  if (!made) return LOMIX_ERR_NOTHING_ADDED;
+  if (!made) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   if (handle) *handle = made;
   return 0;
 }
 
 int LomixPrimitiveCheckLine(int n, int closed) {
-  if (closed != 0 && n < 3) return kLomixPolygonTooShort;
-  if (closed == 0 && n < 2) return kLomixPolylineTooShort;
+  if (closed != 0 && n < 3) return LOMIX_ERR_POLYGON_TOO_SHORT;
+  if (closed == 0 && n < 2) return LOMIX_ERR_POLYLINE_TOO_SHORT;
   return 0;
 }
 
 int LomixPrimitiveCheckIndices(int n, int indexCount, const unsigned short* indices, int edgeCount,
                                const unsigned short* edges) {
-  if (indexCount < 3 || n < 3) return kLomixPolygonTooShort;
-  if (indexCount % 3 != 0) return kLomixIndicesNotTriangles;
-  if (!indices || !IndicesBelow(indices, indexCount, n)) return kLomixIndexOutOfRange;
-  if (edges && !IndicesBelow(edges, edgeCount, n)) return kLomixIndexOutOfRange;
+  if (indexCount < 3 || n < 3) return LOMIX_ERR_POLYGON_TOO_SHORT;
+  if (indexCount % 3 != 0) return LOMIX_ERR_INDICES_NOT_TRIANGLES;
+  if (!indices || !IndicesBelow(indices, indexCount, n)) return LOMIX_ERR_INDEX_OUT_OF_RANGE;
+  if (edges && !IndicesBelow(edges, edgeCount, n)) return LOMIX_ERR_INDEX_OUT_OF_RANGE;
   return 0;
 }
 
@@ -134,7 +134,7 @@ int LomixPrimitiveAddSplineVector(void** handle, int n, double* points, int clos
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   std::vector<double> samples;
-  if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_ERR_NOTHING_ADDED;
+  if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return AddLine(handle, int(samples.size() / 3), samples.data(), closed);
 }
 
@@ -142,7 +142,7 @@ int LomixPrimitiveAddWidthVector(void** handle, int n, double* points, int close
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   std::vector<double> band;
-  if (!LomixBandOutline(n, points, &band)) return LOMIX_ERR_NOTHING_ADDED;
+  if (!LomixBandOutline(n, points, &band)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return AddLine(handle, 2 * n, band.data(), 1);
 }
 
@@ -201,14 +201,14 @@ int Reshape(CPrimitive* primitive, int n, double* points, int closed) {
 
 int LomixPrimitiveSetVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
-  if (!handle) return LOMIX_ERR_NULL_HANDLE;
+  if (!handle) return LOMIX_INSTANCE_IS_NULL;
   return Reshape(static_cast<CPrimitive*>(handle), n, points, closed);
 }
 
 int LomixPrimitiveSetSplineVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
-  if (!handle) return LOMIX_ERR_NULL_HANDLE;
+  if (!handle) return LOMIX_INSTANCE_IS_NULL;
   std::vector<double> samples;
-  if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_ERR_NOTHING_ADDED;
+  if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return Reshape(static_cast<CPrimitive*>(handle), int(samples.size() / 3), samples.data(), closed);
 }

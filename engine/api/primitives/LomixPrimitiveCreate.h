@@ -13,12 +13,6 @@
 
 #include <vector>
 
-// The family's argument errors.
-constexpr int kLomixPolylineTooShort = 20016;    // "A polyline requires at least two vertices"
-constexpr int kLomixPolygonTooShort = 20017;     // "A polygon requires at least three vertices"
-constexpr int kLomixIndicesNotTriangles = 20022; // an index count that is no multiple of 3
-constexpr int kLomixIndexOutOfRange = 20024;     // an index past the vertices
-
 // An adding call's start: the caller's handle (when given) set to null, so
 // that a call that makes nothing never reports what it held before.
 void LomixPrimitiveClearHandle(void** handle);

@@ -1,12 +1,12 @@
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "engine/models/mesh/MeshTerrain.h"
 
 namespace {
 
-constexpr int kNullHandle = 20005;
 CLomixTypesManager* g_MeshTypes = nullptr;
 
 }  // namespace
@@ -24,12 +24,12 @@ CLomixTypesManager* LomixPrimitiveMeshTypes() { return g_MeshTypes; }
 int LomixPrimitiveLoadUserMesh(void** handle, int vertexCount, double* vertices, int indexCount,
                                unsigned short* indices, double* uvs, int materialCount, int* faceMaterials,
                                _LomixMaterial* materials) {
-  if (!handle) return kNullHandle;
+  if (!handle) return LOMIX_OBJECT_IS_NULL;
   auto* parser = new CUserParser(g_MeshTypes);
   if (!parser->LoadUserMesh(vertexCount, vertices, indexCount, indices, uvs, materialCount, faceMaterials,
                             materials)) {
     parser->Release();
-    return kModelLoadError;
+    return LOMIX_ERR_MODEL_NOT_LOADED;
   }
   *handle = parser;
   return 0;

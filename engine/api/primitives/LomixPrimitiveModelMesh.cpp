@@ -15,13 +15,13 @@ int LomixPrimitiveLoadMesh(void** type, const char* folder, const char* name) {
 
 int LomixPrimitiveAddMesh(void** handle, void* type) {
   if (handle) *handle = nullptr;
-  if (!type) return LOMIX_ERR_NULL_OBJECT;
+  if (!type) return LOMIX_OBJECT_IS_NULL;
   PrimObj* meshes = LomixPrimitiveVisual(kVisualMeshes);
-  if (!meshes) return LOMIX_ERR_NOTHING_ADDED;
+  if (!meshes) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   CPrimitive* mesh = nullptr;
   const int result = meshes->AddMesh(&mesh, static_cast<CMeshParser*>(type));
   if (result != 0) return result;
-  if (!mesh) return LOMIX_ERR_NOTHING_ADDED;
+  if (!mesh) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   if (handle) *handle = mesh;
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <numbers>
 
 #include "engine/core/lomix/LomixGlobals.h"
-#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/api/primitives/LomixPrimitiveHandle.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/visual/UvisObj.h"
 
@@ -24,7 +24,7 @@ bool TerrainDrawn(const CPrimitive* p) { return p->m_nDrawingMode != kDrawIn3D; 
 template <typename Operation>
 int Set(void* handle, tRedraw redraw, Operation&& operation) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (redraw == tRedraw::kBeforeAndAfter && TerrainDrawn(p)) p->ClipRefresh(kRefreshBeforeChange);
   operation(p);
   if (redraw != tRedraw::kNone && TerrainDrawn(p)) p->ClipRefresh(kRefreshAfterChange);
@@ -81,7 +81,7 @@ int LomixPrimitiveScale(void* handle, double sx, double sheight, double sy) {
 }
 
 int LomixPrimitiveRotateMat(void* handle, double* matrix) {
-  if (matrix == nullptr) return handle == nullptr ? LOMIX_ERR_NULL_HANDLE : LOMIX_ERR_NULL_OBJECT;
+  if (matrix == nullptr) return handle == nullptr ? LOMIX_INSTANCE_IS_NULL : LOMIX_OBJECT_IS_NULL;
   double m[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[r][c] = matrix[3 * r + c];
@@ -134,7 +134,7 @@ int LomixPrimitiveSetTextureElevationNullValue(void* handle, int flag, float val
 
 int LomixPrimitiveSetVisible(void* handle, int visible) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (visible == p->m_bShow) return 0;
   p->Show(visible);
   if (TerrainDrawn(p)) p->ClipRefresh(visible ? kRefreshAfterChange : kRefreshBeforeChange);
@@ -144,45 +144,45 @@ int LomixPrimitiveSetVisible(void* handle, int visible) {
 
 int LomixPrimitiveGetVisible(void* handle, int* visible) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (visible != nullptr) *visible = p->GetVisible();
   return 0;
 }
 
 int LomixPrimitiveRemoveDuplicateEdges(void* handle, int* count) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   const int removed = p->RemoveDuplicateEdges();
   if (count != nullptr) *count = removed;
   return 0;
 }
 
 // The calls below are documented as taking a valid handle; a null one is
-// answered with LOMIX_ERR_NULL_HANDLE rather than followed.
+// answered with LOMIX_INSTANCE_IS_NULL rather than followed.
 int LomixPrimitiveSendToBack(void* handle, int /*unused*/) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   UvisObj* manager = p->GetObjManager();
   return manager != nullptr ? manager->SendToBack(handle, 0) : 0;
 }
 
 int LomixPrimitiveSetUserData(void* handle, void* data) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   p->SetUserData(data);
   return 0;
 }
 
 int LomixPrimitiveGetUserData(void* handle, void** data) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   p->GetUserData(data);
   return 0;
 }
 
 int LomixPrimitiveAttachLabel(void* handle, void* label) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   p->m_pLabel = static_cast<CPrimitive*>(label);
   return 0;
 }
@@ -192,7 +192,7 @@ namespace {
 // The building-only calls answer whether the primitive is a building.
 int BuildingOnly(void* handle) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return p->m_nKind == kPrimBuilding ? 0 : LOMIX_ERR_NOT_A_BUILDING;
 }
 

@@ -2,7 +2,7 @@
 // scaling, line width and pattern, drawing order, visibility and fade
 // distances, user data and the building-only calls.
 //
-// Each setter checks the handle (null: LOMIX_ERR_NULL_HANDLE), hands its
+// Each setter checks the handle (null: LOMIX_INSTANCE_IS_NULL), hands its
 // values to the primitive's own operation and, for a primitive painted into
 // the terrain (drawing mode other than 0), asks for the terrain blocks under
 // it to be redrawn: those that change what the primitive covers redraw its
@@ -13,6 +13,8 @@
 //
 // Threads: the browser's thread only.
 #pragma once
+
+#include "engine/core/lomix/LomixResultCodes.h"
 
 // Colours: red, green, blue and opacity from 0 to 1. Redrawn after.
 int LomixPrimitiveSetFillColor(void* handle, double red, double green, double blue, double opacity);
@@ -72,7 +74,7 @@ int LomixPrimitiveGetVisible(void* handle, int* visible);
 int LomixPrimitiveRemoveDuplicateEdges(void* handle, int* count);
 // The primitive's manager puts it behind the others; 0 without a manager.
 // The second argument is not used. Callers pass a valid handle: a null one
-// answers LOMIX_ERR_NULL_HANDLE here and in the three calls below.
+// answers LOMIX_INSTANCE_IS_NULL here and in the three calls below.
 int LomixPrimitiveSendToBack(void* handle, int unused);
 // The caller's pointer kept with the object.
 int LomixPrimitiveSetUserData(void* handle, void* data);
@@ -80,7 +82,7 @@ int LomixPrimitiveGetUserData(void* handle, void** data);
 // Keeps a label handle with the primitive.
 int LomixPrimitiveAttachLabel(void* handle, void* label);
 
-// Calls for buildings only: LOMIX_ERR_NULL_HANDLE on null,
+// Calls for buildings only: LOMIX_INSTANCE_IS_NULL on null,
 // LOMIX_ERR_NOT_A_BUILDING when the primitive is not a building, else 0.
 // They change nothing.
 int LomixBuildingSetWallTexture(void* handle, int wall, void* texture);

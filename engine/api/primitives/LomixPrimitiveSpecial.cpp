@@ -20,7 +20,7 @@ constexpr uint32_t kGradientAlphaMask = 0xFE000000u;
 
 int LomixPrimitiveAddTerrainHole(void** handle, int n, double* points, float) {
   LomixPrimitiveClearHandle(handle);
-  if (n < 3) return kLomixPolygonTooShort;
+  if (n < 3) return LOMIX_ERR_POLYGON_TOO_SHORT;
   PrimObj* painted = LomixPrimitiveVisual(kVisualPaintedPrimitives);
   CPrimitive* made = nullptr;
   if (painted) painted->AddTerrainHole(&made, n, points);
@@ -42,7 +42,7 @@ int LomixPrimitiveAddTerrainModification(void** handle, int n, double* vertices,
   PrimObj* painted = LomixPrimitiveVisual(kVisualPaintedPrimitives);
   CPrimitive* made = nullptr;
   if (painted) painted->AddIndexedVector(&made, n, vertices, indexCount, indices, 0, nullptr);
-  if (!made) return LOMIX_ERR_NOTHING_ADDED;
+  if (!made) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   made->m_nKind = kPrimTerrainModification;
   // The record says how the heights are written: an elevation source of the
   // given mode whose leading border vertices follow the terrain.
@@ -74,7 +74,7 @@ int LomixPrimitiveAddTerrainVectorGradient(void** handle, int n, double* points,
 int LomixGradientCreate(void** table, const char* text) {
   CPesadu* made = CTerrainGrad::CreatePesadu(text);
   if (table) *table = made;
-  return made ? 0 : LOMIX_ERR_NULL_HANDLE;
+  return made ? 0 : LOMIX_INSTANCE_IS_NULL;
 }
 
 int LomixPrimitiveSetGradient(void* gradient, void* table, unsigned char opacity) {

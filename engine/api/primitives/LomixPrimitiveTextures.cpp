@@ -17,8 +17,6 @@
 
 namespace {
 
-// A label's picture could not be composed.
-constexpr int kCouldNotLoadAnim = 20003;
 // A texture from a picture: a plain texture, not geo-referenced.
 constexpr int kPlainTexture = 3;
 
@@ -29,7 +27,7 @@ int LomixPrimitiveSetGeoTexture(void* handle, LomixFaceMaterial* material, int k
                                 char* destinationSystem, char* destinationDatum, char* destinationUnit,
                                 int projection, int* plugNumber, char** plugName) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   const char* const texts[8] = {sourceGroup,      sourceSystem,      sourceDatum,      sourceUnit,
                                 destinationGroup, destinationSystem, destinationDatum, destinationUnit};
   if (p->SetGeoTexture(material, kind, texts, projection, plugNumber, plugName) == 0) return 0;
@@ -42,7 +40,7 @@ int LomixPrimitiveGetTextureGeoInfo(void* handle, int* geo, double* left, double
                                     double* bottom, char** name) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
   if (p == nullptr || geo == nullptr || left == nullptr || top == nullptr || right == nullptr || bottom == nullptr)
-    return LOMIX_ERR_NULL_HANDLE;
+    return LOMIX_INSTANCE_IS_NULL;
   const char* source = nullptr;
   p->GetTextureGeoInfo(geo, left, top, right, bottom, &source);
   if (name != nullptr) *name = const_cast<char*>(source);
@@ -51,7 +49,7 @@ int LomixPrimitiveGetTextureGeoInfo(void* handle, int* geo, double* left, double
 
 int LomixPrimitiveGetGeoTexturePlug(void* handle, void** shell, int* levels) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
-  if (p == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   int count = 0;
   CPlugShell* copy = p->GetGeoTexturePlug(&count);
   if (shell != nullptr) *shell = copy;
@@ -63,9 +61,9 @@ const char* LomixPrimitiveGetTextureGeoFilters(int kind) { return GetPlugFilters
 
 int LomixPrimitiveSetTextureFromLabel(void* handle, LomixFaceMaterial* material, _LomixLabel* label,
                                       LomixLabelFrame* frame, int* width, int* height) {
-  if (label == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
   CLomixTypesManager* registry = LomixPrimitiveMeshTypes();
-  if (registry == nullptr) return kCouldNotLoadAnim;
+  if (registry == nullptr) return LOMIX_COULD_NOT_LOAD_ANIM;
   // The members, each with one reference that the composite takes over.
   CLomixList members;
   CLomixLoadable* image = nullptr;
@@ -78,7 +76,7 @@ int LomixPrimitiveSetTextureFromLabel(void* handle, LomixFaceMaterial* material,
   if (text == nullptr) {
     if (made != nullptr) registry->Release(made);
     if (image != nullptr) registry->Release(image);
-    return kCouldNotLoadAnim;
+    return LOMIX_COULD_NOT_LOAD_ANIM;
   }
   members.AddElement(text);
   if (frame != nullptr && frame->image != nullptr)
@@ -87,7 +85,7 @@ int LomixPrimitiveSetTextureFromLabel(void* handle, LomixFaceMaterial* material,
   auto* composite = dynamic_cast<Anim3DType*>(made);
   if (composite == nullptr) {
     if (made != nullptr) registry->Release(made);
-    return kCouldNotLoadAnim;
+    return LOMIX_COULD_NOT_LOAD_ANIM;
   }
   if (width != nullptr) *width = composite->FrameWidth();
   if (height != nullptr) *height = composite->FrameHeight();

@@ -14,6 +14,7 @@
 #include "engine/api/models/LomixLights.h"
 #include "engine/api/startup/LomixRenderSize.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/SceneVisuals.h"
@@ -29,9 +30,6 @@ IDQNet* g_LomixNetInterface = nullptr;
 
 namespace {
 
-constexpr int kUnknownMode = 20029;
-constexpr int kOutOfMemory = 20001;
-constexpr int kWorldNotInitialised = 20007;
 constexpr int kLibraryModels = 1;
 constexpr int kLibraryOpenGL = 4096;
 constexpr unsigned kFlagPolygonal = 0x80;
@@ -103,13 +101,13 @@ void ResetLomixStartup() {
 void SetLomixGraphicsFactory(CWorldManager::tGraphicsFactory factory) { g_graphicsFactory = factory; }
 
 int LomixInitialize(_LomixInit* init) {
-  if (init == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (init == nullptr) return LOMIX_INSTANCE_IS_NULL;
   switch (init->mode) {
     case 0: g_iEngineType = 2; g_iGraphicLib = kLibraryModels; break;
     case 1: g_iEngineType = 1; g_iGraphicLib = kLibraryModels; break;
     case 2:
     case 5: g_iEngineType = 2; g_iGraphicLib = kLibraryOpenGL; break;
-    default: return kUnknownMode;
+    default: return LOMIX_ERR_UNKNOWN_MODE;
   }
   if (init->flags & kFlagPolygonal) g_iEngineType = 2;
   if (g_Inet3DPool == nullptr) LomixCreateDownloadPool();
@@ -155,7 +153,7 @@ int LomixInitGraphicEngine(void*, int graphicsLibrary, int, _LomixInit* init) {
   if (rc != 0) return rc;
   if (g_pWorldManager == nullptr) {
     g_pWorldManager = new (std::nothrow) CWorldManager();
-    if (g_pWorldManager == nullptr) return kOutOfMemory;
+    if (g_pWorldManager == nullptr) return LOMIX_OUT_OF_MEMORY;
   }
   g_pWorldManager->SetGraphicsFactory(g_graphicsFactory);
   // The render size is the window's (or the custom one) from here on.
@@ -201,7 +199,7 @@ int LomixUnInit() {
 }
 
 int LomixReSetInitParameters(_LomixInit* init) {
-  if (g_pGraphicsManager == nullptr) return kWorldNotInitialised;
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   g_cLomixRenderSize.SetData(init);
   return g_pGraphicsManager->ReInitialize(init);
 }

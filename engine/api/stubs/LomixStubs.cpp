@@ -2,38 +2,31 @@
 
 #include "engine/core/lomix/LomixResultCodes.h"
 
-namespace {
-
-// The engine's generic error: what every video entry answers.
-constexpr int kVideoUnavailable = 20008;
-
-}  // namespace
-
 int LomixVideoGetCurrentPosition(void*, double*, double*, double*, double*, double*, double*, double*) {
-  return kVideoUnavailable;
+  return LOMIX_GENERIC_ERROR;
 }
 int LomixVideoGetOriginalPosition(void*, double*, double*, double*, double*, double*, double*, double*) {
-  return kVideoUnavailable;
+  return LOMIX_GENERIC_ERROR;
 }
-int LomixVideoShowCameraLine(void*, int) { return kVideoUnavailable; }
-int LomixVideoShowCameraProjector(void*, int) { return kVideoUnavailable; }
-int LomixVideoCanSeek(void*, int*) { return kVideoUnavailable; }
-int LomixVideoGetVideoPosition(void*, double*) { return kVideoUnavailable; }
-int LomixVideoGetLength(void*, double*) { return kVideoUnavailable; }
-int LomixVideoSetVideoPosition(void*, double) { return kVideoUnavailable; }
-int LomixVideoSetRate(void*, double) { return kVideoUnavailable; }
-int LomixVideoPlay(void*, int) { return kVideoUnavailable; }
-int LomixVideoSetStatusCallback(void*, tLomixVideoStatusCallback) { return kVideoUnavailable; }
-int LomixVideoSetFOV(void*, double) { return kVideoUnavailable; }
-int LomixVideoSetCameraLineColor(void*, double, double, double, double) { return kVideoUnavailable; }
-int LomixVideoSetCameraLineLength(void*, double) { return kVideoUnavailable; }
-int LomixVideoSetCameraProjectorColor(void*, double, double, double, double) { return kVideoUnavailable; }
-int LomixVideoSetCameraProjectorLength(void*, double) { return kVideoUnavailable; }
-int LomixVideoOpacity(void*, double) { return kVideoUnavailable; }
-int LomixVideoSetAudioVolume(void*, double) { return kVideoUnavailable; }
-int LomixVideoEnableSound(void*, int) { return kVideoUnavailable; }
-int LomixVideoUseTelemetry(void*, int) { return kVideoUnavailable; }
-int LomixVideoSetTelemetryFile(void*, char*) { return kVideoUnavailable; }
+int LomixVideoShowCameraLine(void*, int) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoShowCameraProjector(void*, int) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoCanSeek(void*, int*) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoGetVideoPosition(void*, double*) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoGetLength(void*, double*) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetVideoPosition(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetRate(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoPlay(void*, int) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetStatusCallback(void*, tLomixVideoStatusCallback) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetFOV(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetCameraLineColor(void*, double, double, double, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetCameraLineLength(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetCameraProjectorColor(void*, double, double, double, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetCameraProjectorLength(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoOpacity(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetAudioVolume(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoEnableSound(void*, int) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoUseTelemetry(void*, int) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetTelemetryFile(void*, char*) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoSetExternalImage(void*, VARIANT, VARIANT, int) { return LOMIX_NOT_INPLEMENTED; }
 
 int LomixCPTGetDataFormat(void*, _CPT_DATA_FORMAT*) { return LOMIX_NOT_INPLEMENTED; }

@@ -16,6 +16,7 @@
 #include "engine/api/stubs/LomixStubs.h"
 #include "engine/core/geo/GeoDatabase.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/geotexture/SourceNames.h"
@@ -80,7 +81,7 @@ int LomixMPTOpen(const char* name, int* engineTypes) {
 int LomixMPTSetEngineType(int type) {
   if (!g_MPTOpened) return kNotOpened;
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return 20007;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   LomixInternalCB(kStageSetUp, nullptr);
   g_iEngineType = type;
   const int cacheBlocks = static_cast<int>(std::clamp<long long>(g_MPTCacheSize, 0, INT_MAX));

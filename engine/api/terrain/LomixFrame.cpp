@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr int kNoGraphicsManager = 20007;
-constexpr int kNotProvided = 20012;
-constexpr int kFrameNotLoaded = 20011;
-constexpr int kBadExposure = 20032;
-constexpr int kNoManagerForSwitch = 40046;
 // The lowest the camera goes above the terrain as drawn.
 constexpr double kGroundClearance = 0.2;
 // The cell-size marker that asks the terrain engine for the height of the
@@ -85,8 +80,8 @@ bool TakesLatLong(const CGraphicsManager& gm) { return gm.m_PolygonalEngine && g
 
 int LomixRender(_MPTVIEWPOINT* viewpoint, _MPTMATRIX* matrix, double minNearClip) {
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kNoGraphicsManager;
-  if (viewpoint == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  if (viewpoint == nullptr) return LOMIX_INSTANCE_IS_NULL;
   _MPTVIEWPOINT camera = CameraViewpoint(*viewpoint, *gm);
   gm->m_MinNear = minNearClip;
   if (int rc = SetOrientation(viewpoint, matrix, *gm); rc != 0) return rc;
@@ -128,7 +123,7 @@ int LomixSetCameraPosition(_MPTVIEWPOINT* viewpoint, _MPTMATRIX*) {
 int LomixSetFrameRate(double rate) { return MPTSetFrameRate(rate); }
 
 int LomixSetFrustumAsymmetry(float x, float y) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetFrustumAsymmetry(x, y) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetFrustumAsymmetry(x, y) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixSetCameraLookAt(float ex, float ey, float ez, float tx, float ty, float tz) {
@@ -139,8 +134,8 @@ int LomixSetCameraLookAt(float ex, float ey, float ez, float tx, float ty, float
 
 int LomixWorld2Screen(_Vec4D* in, _Vec4D* out) {
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kNoGraphicsManager;
-  if (in == nullptr || out == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  if (in == nullptr || out == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (TakesLatLong(*gm)) {
     double point[3] = {in->x, in->y, in->z};
     gm->LatLongToMeters(point);
@@ -151,7 +146,7 @@ int LomixWorld2Screen(_Vec4D* in, _Vec4D* out) {
 }
 
 int LomixResizeMptSurfaces(double stretchX, double stretchY) {
-  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   if (int rc = MPTGetParam(MPTParamBlock()); rc != 0) return rc;
   g_MPTps[kMptParamAspect] = stretchY / stretchX;
   if (int rc = MPTSetParam(MPTParamBlock()); rc != 0) return rc;
@@ -159,83 +154,83 @@ int LomixResizeMptSurfaces(double stretchX, double stretchY) {
 }
 
 int LomixStartUpdateSurfaces() {
-  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   if (CLomixObjectsManager* objects = LomixObjects()) objects->ReleaseObjects();
   return g_pGraphicsManager->ResizeStart();
 }
 
 int LomixEndUpdateSurfaces(_LomixInit* init) {
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kNoGraphicsManager;
-  if (init == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  if (init == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (int rc = gm->ResizeEnd(init); rc != 0) return rc;
   gm->SetSceneFog(MPTParamBlock());
   return LomixResizeMptSurfaces(init->stretchX, init->stretchY);
 }
 
 int LomixReleaseVideoMemory() {
-  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   return ResizeSurfaces(g_pGraphicsManager);
 }
 
 int LomixSetViewPort(_LomixInit* init) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetViewPort(init) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetViewPort(init) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixChangeYOffset(int offset) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetYOffset(offset) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetYOffset(offset) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
-int LomixLockZbuffer() { return g_pGraphicsManager != nullptr ? g_pGraphicsManager->LockZbuffer() : kNoGraphicsManager; }
+int LomixLockZbuffer() { return g_pGraphicsManager != nullptr ? g_pGraphicsManager->LockZbuffer() : LOMIX_WORLD_NOT_INITIALIZED; }
 
 int LomixUnLockZbuffer() {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->UnLockZbuffer() : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->UnLockZbuffer() : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixGetZbufferValue(int x, int y, double* value) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetZbufferValue(x, y, value) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetZbufferValue(x, y, value) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixGetZbuffer(_LomixInit* init, double* values) {
-  if (!g_MPTLoaded) return kFrameNotLoaded;
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetAllZbuffer(init, values) : kNoGraphicsManager;
+  if (!g_MPTLoaded) return LOMIX_MPT_NOT_LOADED;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetAllZbuffer(init, values) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixSetExposureTimeParams(int count, int* thresholds, int flag) {
-  if (count <= 0 || thresholds == nullptr) return kBadExposure;
+  if (count <= 0 || thresholds == nullptr) return LOMIX_ERR_EXPOSURE;
   for (int i = 0; i + 1 < count; ++i)
-    if (thresholds[i] < thresholds[i + 1]) return kBadExposure;
-  if (g_pGraphicsManager == nullptr) return kNoGraphicsManager;
+    if (thresholds[i] < thresholds[i + 1]) return LOMIX_ERR_EXPOSURE;
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   g_pGraphicsManager->SetExposureTimeParams(count, thresholds, flag);
   return 0;
 }
 
 int LomixAddView(void* window, int* id) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->AddView(window, id) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->AddView(window, id) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixSetCurrentView(int id) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetCurrentView(id) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetCurrentView(id) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixIsWorkingWithHW(int* hardware, int* other) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->IsWorkingWithHW(hardware, other) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->IsWorkingWithHW(hardware, other) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
 int LomixIsRenderVisible(int* visible) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->IsRenderVisible(visible) : kNoGraphicsManager;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->IsRenderVisible(visible) : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
-int LomixGetRenderDC(void**) { return kNotProvided; }
-int LomixReleaseRenderDC(void*) { return kNotProvided; }
-int LomixGetRenderBuffer(int, int, int, void*, int) { return kNotProvided; }
+int LomixGetRenderDC(void**) { return LOMIX_NOT_INPLEMENTED; }
+int LomixReleaseRenderDC(void*) { return LOMIX_NOT_INPLEMENTED; }
+int LomixGetRenderBuffer(int, int, int, void*, int) { return LOMIX_NOT_INPLEMENTED; }
 
 int LomixSetVSyncInterval(int interval) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetVSyncInterval(interval) : kNoManagerForSwitch;
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->SetVSyncInterval(interval) : LOMIX_ERR_LOAD_FAILED;
 }
 
 int LomixSetRenderedImageRatio(double ratio) {
-  if (g_pGraphicsManager == nullptr) return kNoManagerForSwitch;
+  if (g_pGraphicsManager == nullptr) return LOMIX_ERR_LOAD_FAILED;
   g_pGraphicsManager->m_RenderedImageRatio = ratio;
   return 0;
 }
@@ -256,15 +251,15 @@ int LomixCanRednerShadow() { return g_pGraphicsManager != nullptr ? g_pGraphicsM
 // rather than reaching for a device that is not there.
 int LomixSetZBufferTest(int on) {
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr || gm->m_pRenderDevice == nullptr) return kNoGraphicsManager;
+  if (gm == nullptr || gm->m_pRenderDevice == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   gm->m_pRenderDevice->SetZBufferTest(on);
   return 0;
 }
 
 int LomixCheckBoxVisible(double box[24]) {
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kNoGraphicsManager;
-  if (box == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  if (box == nullptr) return LOMIX_INSTANCE_IS_NULL;
   auto* corners = reinterpret_cast<double(*)[3]>(box);
   if (TakesLatLong(*gm))
     for (int i = 0; i < 8; ++i) gm->LatLongToMeters(corners[i]);
@@ -274,8 +269,8 @@ int LomixCheckBoxVisible(double box[24]) {
 
 int LomixGetRange(_MPTVIEWPOINT* viewpoint, double maxRange, double* range, void** object) {
   CGraphicsManager* gm = g_pGraphicsManager;
-  if (gm == nullptr) return kNoGraphicsManager;
-  if (viewpoint == nullptr || range == nullptr || object == nullptr) return LOMIX_ERR_NULL_HANDLE;
+  if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  if (viewpoint == nullptr || range == nullptr || object == nullptr) return LOMIX_INSTANCE_IS_NULL;
   const _MPTVIEWPOINT saved = gm->m_LastViewpoint;
   const double yaw = viewpoint->yaw;
   // Every way out puts the caller's yaw and the manager's camera back.

@@ -5,6 +5,7 @@
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Saturate.h"
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -14,11 +15,6 @@
 #include "engine/streaming/mpt/SystemMemory.h"
 
 namespace {
-
-constexpr int kNullOutput = 20004;
-constexpr int kNotLoaded = 20011;
-constexpr int kOutOfRange = 20013;
-constexpr int kBlockCountFixed = 20030;
 
 constexpr double kBlockBytes = 25600.0;
 constexpr long long kSystemReserve = 10485760;
@@ -71,17 +67,17 @@ bool SetBeforeLoad(int id, double value, int* rc);
 int SetLoaded(int id, double value);
 
 int SetMemoryCacheBeforeLoad(double value) {
-  if (!FitsWhole<long long>(value)) return kOutOfRange;
-  if (static_cast<long long>(value) > LomixMemoryCacheLimit()) return kOutOfRange;
+  if (!FitsWhole<long long>(value)) return LOMIX_OUT_OF_RANGE;
+  if (static_cast<long long>(value) > LomixMemoryCacheLimit()) return LOMIX_OUT_OF_RANGE;
   const long long blocks = static_cast<long long>(value / kBlockBytes);
-  if (blocks < g_MPTCacheSize) return kOutOfRange;
+  if (blocks < g_MPTCacheSize) return LOMIX_OUT_OF_RANGE;
   g_MPTCacheSize = blocks;
   return 0;
 }
 
 // After a load the cache only grows, and a refused size is not reported.
 int SetMemoryCacheLoaded(double value) {
-  if (!FitsWhole<long long>(value)) return kOutOfRange;
+  if (!FitsWhole<long long>(value)) return LOMIX_OUT_OF_RANGE;
   const long long blocks = value == 0 ? g_MPTDefaultCacheSize : static_cast<long long>(std::floor(value / kBlockBytes));
   if (blocks == g_MPTCacheSize) return 0;
   const double bytes = value == 0 ? static_cast<double>(blocks) * kBlockBytes : value;
@@ -118,9 +114,9 @@ int SetFogColour(double value) {
 }
 
 int SetYDivision(double value) {
-  if (!FitsWhole<int>(value)) return kOutOfRange;
+  if (!FitsWhole<int>(value)) return LOMIX_OUT_OF_RANGE;
   const long long step = static_cast<long long>(value) - SaturateCast<int>(Entry(kMptParamImagineDepth));
-  if (step < kYDivisionBelow || step > kYDivisionAbove) return kOutOfRange;
+  if (step < kYDivisionBelow || step > kYDivisionAbove) return LOMIX_OUT_OF_RANGE;
   if (value == SaturateCast<int>(Entry(kMptParamYDivision))) return 0;
   Entry(kMptParamYDivision) = value;
   if (const int rc = LomixMPTSetParam(); rc != 0) return rc;
@@ -131,7 +127,7 @@ int SetYDivision(double value) {
 }
 
 int SetImagineDepth(double value) {
-  if (!FitsWhole<int>(value)) return kOutOfRange;
+  if (!FitsWhole<int>(value)) return LOMIX_OUT_OF_RANGE;
   if (value == SaturateCast<int>(Entry(kMptParamImagineDepth))) return 0;
   Entry(kMptParamImagineDepth) = value;
   if (int rc = LomixMPTSetParam(); rc != 0) return rc;
@@ -173,7 +169,7 @@ bool SetBeforeLoad(int id, double value, int* rc) {
       case kMptParamQuality: g_fInitialQuality = value; return true;
       case kMptParamHorizonDist: g_fInitialHorizonDist = value; return true;
       case kMptParamImagineDepth:
-        if (!FitsWhole<int>(value)) *rc = kOutOfRange;
+        if (!FitsWhole<int>(value)) *rc = LOMIX_OUT_OF_RANGE;
         else g_fInitialImagineDepth = value;
         return true;
       case kMptParamMemoryCache: *rc = SetMemoryCacheBeforeLoad(value); return true;
@@ -182,8 +178,8 @@ bool SetBeforeLoad(int id, double value, int* rc) {
     }
   }
   if (id == 25) {
-    if (g_MPTLoaded) *rc = kBlockCountFixed;
-    else if (!FitsWhole<int>(value)) *rc = kOutOfRange;
+    if (g_MPTLoaded) *rc = LOMIX_ERR_CACHE_SIZE_FIXED;
+    else if (!FitsWhole<int>(value)) *rc = LOMIX_OUT_OF_RANGE;
     else g_nBlockManagerBlocks = static_cast<int>(value);
     return true;
   }
@@ -219,11 +215,11 @@ int SetLoaded(int id, double value) {
     case kMptParamRefresh: return SetRefreshRequest(value);
     case kMptParamDiskCache:
       if (value == Entry(id)) return 0;
-      if (!(value >= kDiskCacheMin && value <= kDiskCacheMax)) return kOutOfRange;
+      if (!(value >= kDiskCacheMin && value <= kDiskCacheMax)) return LOMIX_OUT_OF_RANGE;
       return SetWhenDifferent(id, value);
     case 21: return SetAtmosphere(value);
     case kMptParamFogColor: return SetFogColour(value);
-    default: return kOutOfRange;
+    default: return LOMIX_OUT_OF_RANGE;
   }
 }
 
@@ -234,17 +230,17 @@ long long LomixMemoryCacheLimit() { return (GetTotalPhysMemory() - kSystemReserv
 int LomixSetParam(LomixParamId id, double value) {
   int rc = 0;
   if (SetBeforeLoad(id, value, &rc)) return rc;
-  if (!g_MPTLoaded) return kNotLoaded;
+  if (!g_MPTLoaded) return LOMIX_MPT_NOT_LOADED;
   return SetLoaded(id, value);
 }
 
 int LomixGetParam(LomixParamId id, double* value) {
-  if (value == nullptr) return kNullOutput;
+  if (value == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (id == 25) {
     *value = g_nBlockManagerBlocks;
     return 0;
   }
-  if (!g_MPTLoaded) return kNotLoaded;
+  if (!g_MPTLoaded) return LOMIX_MPT_NOT_LOADED;
   if (const int rc = MPTGetParam(MPTParamBlock()); rc != 0) return rc;
   switch (id) {
     case kMptParamMemoryCache: *value = kBlockBytes * Entry(id); return 0;
@@ -262,7 +258,7 @@ int LomixGetParam(LomixParamId id, double* value) {
     case kMptParamDiskCache:
       *value = Entry(id);
       return 0;
-    default: return kOutOfRange;
+    default: return LOMIX_OUT_OF_RANGE;
   }
 }
 
@@ -272,13 +268,13 @@ int LomixMPTSetParam() {
 }
 
 int LomixMPTGetParam(_MPTPARAMSTRUCT* out) {
-  if (out == nullptr) return kNullOutput;
+  if (out == nullptr) return LOMIX_INSTANCE_IS_NULL;
   *out = *MPTParamBlock();
   return 0;
 }
 
 int LomixMPTGetCorrectClip(int* value) {
-  if (value == nullptr) return kNullOutput;
+  if (value == nullptr) return LOMIX_INSTANCE_IS_NULL;
   *value = SaturateCast<int>(Entry(kMptParamCorrectClip));
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "engine/api/mpt/UnloadedMPT.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/label/LabelObj.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -98,7 +99,7 @@ int LomixSetUndergroundSurface(float value) {
 }
 
 int LomixMPTSetTerrainTextureMorph(int on) {
-  if (g_pGraphicsManager == nullptr) return 20007;
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   const int rc = g_pGraphicsManager->SetTerrainTextureMorph(on);
   MPTRefreshVertexDevice();
   return rc;

@@ -13,3 +13,7 @@ inline constexpr double kEarthRadius = 6378137.0;
 // Metres of one degree along a great circle of that earth (2 pi R / 360).
 inline constexpr double kMetresPerDegree = 111319.49079327358;
 static_assert(kMetresPerDegree == kEarthRadius * kPi / 180.0);
+// The shorter degree some parts measure in: ten thousand kilometres from the
+// pole to the equator over 90 degrees, as the engine writes it. Line widths
+// in a lat-long world and the terrain buildings' vertices use this one.
+inline constexpr double kShortMetresPerDegree = 111111.111111;

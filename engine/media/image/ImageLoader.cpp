@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/image/AnimBmp.h"
 #include "engine/media/image/AnimGif.h"
@@ -39,7 +40,7 @@ void OpenError(int line, const std::string& name = {}, const std::string& reason
   if (!reason.empty() && n > 0 && size_t(n) < sizeof text) {
     std::snprintf(text + n, sizeof text - size_t(n), " %s: %s", name.c_str(), reason.c_str());
   }
-  SetLomixD3DError(kImageOpenFailed, text);
+  SetLomixD3DError(LOMIX_ERR_LOAD_FAILED, text);
 }
 
 }  // namespace
@@ -88,8 +89,8 @@ int CImageLoader::Open(const char* name) {
   }
   Free();
   if (!name) {
-    g_LomixD3DErrorCode = kImageOpenFailed;
-    return kImageOpenFailed;
+    g_LomixD3DErrorCode = LOMIX_ERR_LOAD_FAILED;
+    return LOMIX_ERR_LOAD_FAILED;
   }
   if (name[0] == '<') {
     m_reader = std::make_unique<CAnimPmPlug>();
@@ -101,13 +102,13 @@ int CImageLoader::Open(const char* name) {
   if (!m_reader) {
     OpenError(kLineNoReader);
     Free();
-    return kImageOpenFailed;
+    return LOMIX_ERR_LOAD_FAILED;
   }
   std::string copy(name);
   if (!m_reader->Open(copy.data())) {
     OpenError(kLineOpenFailed, copy, m_reader->Refusal());
     Free();
-    return kImageOpenFailed;
+    return LOMIX_ERR_LOAD_FAILED;
   }
   m_reader->SetColorBitMasks(g_masks[0], g_masks[1], g_masks[2]);
   m_open = true;

@@ -13,15 +13,14 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include "engine/core/lomix/LomixResultCodes.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 class CAnimImage;
 class CLomixBitmap;
-
-// The loader's result when a picture cannot be opened.
-constexpr int kImageOpenFailed = 40046;
 
 class CImageLoader {
  public:
@@ -30,7 +29,7 @@ class CImageLoader {
   CImageLoader(const CImageLoader&) = delete;
   CImageLoader& operator=(const CImageLoader&) = delete;
 
-  // 0 when the picture is open, kImageOpenFailed otherwise (with the
+  // 0 when the picture is open, LOMIX_ERR_LOAD_FAILED otherwise (with the
   // engine's last error code set, and its text naming the loader's line
   // when a reader could not open the file).
   int Open(const char* name);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/Building.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int kLineList = 2;
-constexpr int kTriangleList = 4;
 constexpr const char* kSource = "Engine/Lomix/BuildObj";
 constexpr int kRenderStateLine = 50;
 constexpr int kCapLine = 209;
@@ -88,7 +87,7 @@ bool DrawBuilding(CBuilding* b, CGraphicsManager* gm) {
 }  // namespace
 
 int BuildObj::AddBuilding(CBuilding** out, int n, double* points, const int* wallFlags) {
-  if (n < 6 || (n & 1) || points == nullptr) return kBuildingBadPointCount;
+  if (n < 6 || (n & 1) || points == nullptr) return LOMIX_ERR_TOO_FEW_VERTICES;
   double ox = 0, oz = 0;
   PrimitiveWorldOffset(&ox, &oz);
   auto shift = [&](double sign) {

@@ -17,13 +17,11 @@
 // height copy).
 #pragma once
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/PrimObj.h"
 
 class CBuilding;
 struct tJPEGCacheBlock;
-
-// The layer's refusal of a point count below 6 or odd.
-constexpr int kBuildingBadPointCount = 40050;
 
 class BuildObj : public PrimObj {
  public:
@@ -31,7 +29,7 @@ class BuildObj : public PrimObj {
 
   // A new building of n points (x, y, z; the world offset is applied while
   // it is built and the caller's array ends as given) filed in the global
-  // tile: 0, or kBuildingBadPointCount (nothing made, *out unchanged).
+  // tile: 0, or LOMIX_ERR_TOO_FEW_VERTICES (nothing made, *out unchanged).
   int AddBuilding(CBuilding** out, int n, double* points, const int* wallFlags);
   // Buildings given by indexed outlines are not made on this platform: the
   // extra data is ignored, nothing is created and *out is left as it is; 1.

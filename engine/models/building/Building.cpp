@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/math/Colour.h"
 #include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -24,8 +25,6 @@ struct tVec3 {
 
 tVec3 Sub(const double* a, const double* b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 tVec3 Cross(tVec3 a, tVec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-int Channel(double c) { return std::clamp(static_cast<int>(c * 255.0), 0, 255); }
 
 // A channel shaded by factor, to the nearest level: the same whether the
 // colour came as components or from its stored bytes.
@@ -49,11 +48,6 @@ uint32_t BlendWithFog(uint32_t own, uint32_t fog, int w) {
 }
 
 }  // namespace
-
-uint32_t PackBuildingColor(double r, double g, double b, double a) {
-  return static_cast<uint32_t>(Channel(a)) << 24 | static_cast<uint32_t>(Channel(r)) << 16 |
-         static_cast<uint32_t>(Channel(g)) << 8 | static_cast<uint32_t>(Channel(b));
-}
 
 CBuilding::CBuilding(int n, const double* points, const int* wallFlags) {
   m_nFillMode = kFillSolid;
@@ -198,7 +192,7 @@ int CBuilding::SetFillColor(double r, double g, double b, double a) {
 
 int CBuilding::SetWallColor(int i, double r, double g, double b, double a) {
   if (i < 0 || i > Corners() || m_pBaseColors == nullptr) return 0;
-  m_pBaseColors[i] = PackBuildingColor(r, g, b, a);
+  m_pBaseColors[i] = PackColour(r, g, b, a);
   m_pRenderColors[i] = m_bShadedWalls ? ShadePacked(m_pBaseColors[i], ShadeFactor(i)) : m_pBaseColors[i];
   return 0;
 }
@@ -282,7 +276,7 @@ void CBuilding::BuildOutline() {
 
 int CBuilding::SetOutlineColor(double r, double g, double b, double a) {
   if (m_pEdges == nullptr && m_pWallFlags != nullptr) BuildOutline();
-  m_dwOutlineColor = PackBuildingColor(r, g, b, a);
+  m_dwOutlineColor = PackColour(r, g, b, a);
   return 0;
 }
 

@@ -97,6 +97,3 @@ class CBuilding : public CPrimitive {
   std::vector<uint16_t> m_SurfaceTriangles;
   int m_nMaxSurfaceIndex = 0;
 };
-
-// 0xAARRGGBB from components in 0..1, each truncated x 255.
-uint32_t PackBuildingColor(double r, double g, double b, double a);

@@ -8,6 +8,7 @@
 #include "engine/core/geo/GeoSystem.h"
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/objects/primitive/Primitive.h"
@@ -220,7 +221,7 @@ CBuildingParser* LoadBuildingBuilder(CLomixTypesManager* registry, int n, const 
   auto* parser = dynamic_cast<CBuildingParser*>(registry->CreateType(LOADABLE_MODEL));
   if (!parser) return nullptr;
   if (!parser->LoadBuildingMesh(n, points, faces)) {
-    SetLomixD3DError(kModelLoadError, "Failed to load building.\n");
+    SetLomixD3DError(LOMIX_ERR_MODEL_NOT_LOADED, "Failed to load building.\n");
     registry->Release(parser);
     return nullptr;
   }

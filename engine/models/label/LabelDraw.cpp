@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr int kLineList = 2;
-constexpr int kLineStrip = 3;
-constexpr int kTriangleList = 4;
-constexpr int kTriangleFan = 6;
-
 int Draw(C3DObject* object, bool transformed, int type, int count) {
   return transformed ? object->DrawPrimitiveTransformed(type, 0, count) : object->DrawPrimitive(type, 0, count);
 }
@@ -35,7 +30,6 @@ int Draw(C3DObject* object, bool transformed, int type, int count) {
 // The units digit of a code with the code's sign, and its tens digit.
 int Placement(int code) { return code % 10; }
 int Justification(int code) { return std::abs(code) / 10 % 10; }
-
 
 // The glyph walk shared by both kinds of label: calls put(pen x, pen y, glyph
 // width, glyph height, glyph) per glyph, flush(n) when a batch of n glyphs

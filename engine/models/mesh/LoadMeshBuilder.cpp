@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/package/ModelPackage.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/MeshParser.h"
@@ -62,7 +63,7 @@ CMeshParser* LoadMeshBuilder(CLomixTypesManager* registry, const char* folder, c
   } else {
     char cachedFolder[CHttpNetFile::kNameChars] = {}, cachedName[CHttpNetFile::kNameChars] = {};
     if (!CheckFileInCache(folder, name, cachedFolder, cachedName)) {
-      Fail(kModelLoadError, std::string("File not found localy: ") + name + ".\n");
+      Fail(LOMIX_ERR_MODEL_NOT_LOADED, std::string("File not found localy: ") + name + ".\n");
       registry->Release(reader);
       return nullptr;
     }
@@ -77,7 +78,7 @@ CMeshParser* LoadMeshBuilder(CLomixTypesManager* registry, const char* folder, c
     GetTempPath(sizeof temp, temp);
     unpacked = std::string(temp) + std::to_string(GetCurrentProcessId()) + file;
     if (!CreateDirectory(unpacked.c_str(), nullptr)) {
-      Fail(kModelLoadError, "Failed to create Uncompress Directory  " + unpacked + ".\n");
+      Fail(LOMIX_ERR_MODEL_NOT_LOADED, "Failed to create Uncompress Directory  " + unpacked + ".\n");
       registry->Release(reader);
       return nullptr;
     }

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Colour.h"
 #include "engine/models/mesh/MeshParser.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
@@ -68,7 +70,7 @@ int CMesh::InitMesh() {
   m_nIndexCount = 0;
   m_Remapped.clear();
   m_nFillMode = kFillSolid;
-  if (!m_pReader || !m_pReader->SetMesh(this)) return kModelLoadError;
+  if (!m_pReader || !m_pReader->SetMesh(this)) return LOMIX_ERR_MODEL_NOT_LOADED;
   return 0;
 }
 
@@ -215,7 +217,7 @@ int CMesh::GetObjectType(CLomixLoadable** out) {
 }
 
 int CMesh::SetFillColor(double r, double g, double b, double a) {
-  m_dwFillColor = uint32_t(a * 255) << 24 | uint32_t(r * 255) << 16 | uint32_t(g * 255) << 8 | uint32_t(b * 255);
+  m_dwFillColor = PackColour(r, g, b, a);
   for (tMeshGroup& group : m_Groups)
     if (group.object) group.object->SetColorAll(group.indexCount, m_dwFillColor);
   return int(m_Groups.size());
@@ -304,7 +306,7 @@ int CMesh::DrawPrimitive(const tFrameContext& frame) {
   // buffer when the screen-box pass projected the vertices.
   if (!SetVerticesColorAndZ()) return 1;
   if (device->DisableColorKey() != 0 || device->SetTexBlendModulate() != 0 || device->SetTexAddressUVWrap() != 0) {
-    SetLomixD3DErrorFormat(kModelLoadError, kMeshSource, kLineRenderState, " Could not SetRenderState");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshSource, kLineRenderState, " Could not SetRenderState");
     return 0;
   }
   m_BlendState = -1;
@@ -352,7 +354,7 @@ int CMesh::DrawPrimitive(const tFrameContext& frame) {
       o->SetTLVertexType();
     }
     if (code != 0) {
-      SetLomixD3DErrorFormat(kModelLoadError, kMeshSource, kLineDraw, " Could not DrawPrimitive");
+      SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshSource, kLineDraw, " Could not DrawPrimitive");
       return 0;
     }
   }

@@ -18,10 +18,8 @@ class CLomixLoadable;
 class CLomixTexture;
 struct _LomixMaterial;
 
-// The source name of the meshes' drawing messages, and the device's
-// triangle-list primitive type.
+// The source name of the meshes' drawing messages.
 constexpr const char* kMeshSource = "Mesh";
-constexpr int kTriangleList = 4;
 
 // One run of triangles with the same material.
 struct tMeshGroup {

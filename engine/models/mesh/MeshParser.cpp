@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/types/Anim3DType.h"
@@ -206,26 +207,26 @@ int CMeshParser::SetMesh(CMesh* mesh) {
   std::vector<double> working(m_Vertices);
   m_nOptimizedVertices = m_nVertices;
   if (!mesh->OptimizeVertices(working.data(), &m_nOptimizedVertices, m_Indices.data(), m_nIndices)) {
-    SetLomixD3DErrorFormat(kModelLoadError, kMeshParserSource, kLineOptimize, " Vertices could not be optimized");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshParserSource, kLineOptimize, " Vertices could not be optimized");
     return 0;
   }
   if (!mesh->SetVertices(working.data(), m_nOptimizedVertices)) {
-    SetLomixD3DErrorFormat(kModelLoadError, kMeshParserSource, kLineSetVertices, " Vertices could not be set");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshParserSource, kLineSetVertices, " Vertices could not be set");
     return 0;
   }
   mesh->SetPivot(m_dPosition[0], m_dPosition[1], m_dPosition[2]);
   working = {};
   if (!mesh->SetIndices(m_Indices.data(), m_nIndices)) {
-    SetLomixD3DErrorFormat(kModelLoadError, kMeshParserSource, kLineSetIndices, " Indices could not be set");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshParserSource, kLineSetIndices, " Indices could not be set");
     return 0;
   }
   if (!mesh->BuildFaces(m_FaceMaterials.data(), m_nMaterials, 0)) {
-    SetLomixD3DErrorFormat(kModelLoadError, kMeshParserSource, kLineBuildFaces, " Faces could not be built");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshParserSource, kLineBuildFaces, " Faces could not be built");
     return 0;
   }
   if (!mesh->SetTexture(m_Indices.data(), m_Uvs.data(), m_FaceMaterials.data(), m_nMaterials,
                         m_Materials.data(), nullptr, 0)) {
-    SetLomixD3DErrorFormat(kModelLoadError, kMeshParserSource, kLineSetTexture, " Textures could not be set");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshParserSource, kLineSetTexture, " Textures could not be set");
     return 0;
   }
   return 1;

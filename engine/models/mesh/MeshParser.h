@@ -35,10 +35,6 @@ constexpr int kLineSetIndices = 614;
 constexpr int kLineBuildFaces = 620;
 constexpr int kLineSetTexture = 626;
 
-// The engine's error for a model that cannot be read or a mesh that cannot
-// be filled.
-constexpr int kModelLoadError = 40003;
-
 class CMeshParser : public CLomixLoadable {
  public:
   // A parser of kind 4 with no path; textures are created through registry

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/mesh/MeshParser.h"
@@ -259,7 +260,7 @@ int CMeshTerrain::DrawTexturedPoly(stPoly* poly, int bx, int by, int level) {
     o->SetTLVertexType();
   }
   if (code != 0) {
-    SetLomixD3DErrorFormat(kModelLoadError, kMeshSource, kLineDrawPoly, " Could not DrawPrimitive");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshSource, kLineDrawPoly, " Could not DrawPrimitive");
     return 0;
   }
   m_PolyMarks[poly->number] = 1;

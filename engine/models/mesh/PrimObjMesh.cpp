@@ -7,7 +7,7 @@
 
 int PrimObj::AddMesh(CPrimitive** out, CMeshParser* parser) {
   if (out) *out = nullptr;
-  if (!parser) return LOMIX_ERR_NULL_OBJECT;
+  if (!parser) return LOMIX_OBJECT_IS_NULL;
   CMesh* mesh = parser->CreateNewMesh();
   if (!mesh) return LOMIX_ERR_MESH_NOT_BUILT;
   if (out) *out = mesh;

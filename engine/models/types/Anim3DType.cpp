@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/texture/LomixTexture.h"
@@ -105,7 +106,7 @@ int Anim3DType::Refresh() {
     }
   } else {
     CLomixBitmap* placeholder = MakeTranparentBMP();
-    if (placeholder == nullptr) return kTypeNoSurface;
+    if (placeholder == nullptr) return LOMIX_COULD_NOT_LOAD_ANIM;
     m_nFrames = 1;
     MakeTexture(placeholder);
     delete placeholder;

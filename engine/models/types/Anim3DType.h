@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 
 class CLomixBitmap;
@@ -43,7 +44,7 @@ class Anim3DType : public CLomixLoadable {
   // The 1-based position among the members; 0 when absent.
   int FindInTypeList(CLomixLoadable* loadable) const;
   // Rebuilds the frames from the members that are ready: state 2 when all
-  // are, else 1. 0, a member's error, or kTypeNoSurface when the placeholder
+  // are, else 1. 0, a member's error, or LOMIX_COULD_NOT_LOAD_ANIM when the placeholder
   // cannot be made.
   int Refresh() override;
 

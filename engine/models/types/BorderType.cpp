@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/bitmap/SysBitmap.h"
 #include "engine/models/types/Anim3DType.h"
@@ -60,7 +61,7 @@ tSide ScanSide(int origin, int limit, const std::function<bool(int)>& marker) {
 }
 
 void SidesDisagree() {
-  SetLomixD3DErrorFormat(kTypeBadResource, kSourceName, kLineSidesDisagree, "Error in label's frame");
+  SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineSidesDisagree, "Error in label's frame");
 }
 
 // Copies or stretches an edge piece onto its place along the target's edge:
@@ -73,20 +74,20 @@ int DrawSegment(CLomixBitmap* target, int x, int y, int w, int h, CLomixBitmap* 
   if (sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return 1;
   if (stretched) {
     if (SysLomixStretchBlt(target, x, y, w, h, source, sx, sy, sw, sh, 0)) return 1;
-    SetLomixD3DErrorFormat(kTypeBadResource, kSourceName, kLineStretchFailed, "BitBlt failed");
+    SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineStretchFailed, "BitBlt failed");
     return 0;
   }
   if (w == sw) {
     for (int k = 0; k < h; k += sh)
       if (!SysLomixBitBlt(target, x, y + k, w, std::min(sh, h - k), source, sx, sy, 0)) {
-        SetLomixD3DErrorFormat(kTypeBadResource, kSourceName, kLineTileAlongYFailed, "BitBlt failed");
+        SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineTileAlongYFailed, "BitBlt failed");
         return 0;
       }
     return 1;
   }
   for (int k = 0; k < w; k += sw)
     if (!SysLomixBitBlt(target, x + k, y, std::min(sw, w - k), h, source, sx, sy, 0)) {
-      SetLomixD3DErrorFormat(kTypeBadResource, kSourceName, kLineTileAlongXFailed, "BitBlt failed");
+      SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineTileAlongXFailed, "BitBlt failed");
       return 0;
     }
   return 1;
@@ -222,10 +223,10 @@ int CBorderType::Refresh() {
   SetLoadState(LOAD_STATE_READY);
   m_pBorderImage = m_Loader.NextImage();
   if (m_pBorderImage == nullptr) {
-    SetLomixD3DErrorFormat(kTypeBadResource, kSourceName, kLineSidesDisagree, "Error in label's frame");
-    return kTypeBadResource;
+    SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineSidesDisagree, "Error in label's frame");
+    return LOMIX_ERR_LOAD_FAILED;
   }
-  return FindBorderFrames(BitmapBorderPixels(m_pBorderImage), &m_Frames) ? 0 : kTypeBadResource;
+  return FindBorderFrames(BitmapBorderPixels(m_pBorderImage), &m_Frames) ? 0 : LOMIX_ERR_LOAD_FAILED;
 }
 
 int CBorderType::Compare(const char* folder, const char* name, int frame) {
@@ -235,7 +236,7 @@ int CBorderType::Compare(const char* folder, const char* name, int frame) {
 int CBorderType::DrawBorder(int n, CLomixBitmap* borderImage, CLomixBitmap* target) {
   const tBorderFrame* frame = Frame(n);
   if (frame == nullptr) {
-    SetLomixD3DErrorFormat(kTypeBadResource, kSourceName, kLineFrameOutOfRange, "Number of frame not in set range");
+    SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineFrameOutOfRange, "Number of frame not in set range");
     return 0;
   }
   if (borderImage == nullptr || target == nullptr) return 0;
@@ -266,7 +267,7 @@ int CBorderType::Combine(Anim3DType* composite) {
   // The frame is checked before any of its sizes is read.
   const tBorderFrame* frame = Frame(m_nFrame);
   if (frame == nullptr || m_pBorderImage == nullptr) {
-    return SetLomixD3DErrorFormat(kTypeBadResource, kSourceName, kLineFrameOutOfRange,
+    return SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineFrameOutOfRange,
                                   "Number of frame not in set range");
   }
   const tBorderFrame& r = *frame;
@@ -276,7 +277,7 @@ int CBorderType::Combine(Anim3DType* composite) {
                                     old->m_height + r.topLeftHeight + r.bottomLeftHeight, old->m_bpp);
     if (!framed->CreateSurface()) {
       delete framed;
-      return kTypeNoSurface;
+      return LOMIX_COULD_NOT_LOAD_ANIM;
     }
     DrawBorder(m_nFrame, m_pBorderImage, framed);
     composite->ReplaceBitmap(i, framed);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/image/ImageLoader.h"
 #include "engine/models/types/ResourceType.h"
 
@@ -66,13 +67,13 @@ class CBorderType : public CResourceType {
   ~CBorderType() override;
 
   // Loads the border image from the resolved names (joined with '/') and
-  // analyses it: 0; the loader's error (state 0); kTypeBadResource when the
+  // analyses it: 0; the loader's error (state 0); LOMIX_ERR_LOAD_FAILED when the
   // image has no picture or its frames disagree.
   int Refresh() override;
   // 1 for the requested folder and name and a frame of -1 or this type's.
   int Compare(const char* folder, const char* name, int frame) override;
   // Puts every frame bitmap of the composite inside this type's border and
-  // records the border insets. 0; kTypeNoSurface; kTypeBadResource (with the
+  // records the border insets. 0; LOMIX_COULD_NOT_LOAD_ANIM; LOMIX_ERR_LOAD_FAILED (with the
   // engine's error text) when the type's frame is not one of those found.
   int Combine(Anim3DType* composite) override;
   // Draws border frame n around the edges of target; 1, or 0 (with the

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/bitmap/SysBitmap.h"
 #include "engine/media/image/AnimImage.h"
@@ -44,7 +45,7 @@ int CFrameType::Combine(Anim3DType* composite) {
       frame = new CLomixBitmap(image->m_width, image->m_height, composite->BitsPerPixel());
       if (!frame->CreateSurface()) {
         delete frame;
-        result = kTypeNoSurface;
+        result = LOMIX_COULD_NOT_LOAD_ANIM;
         break;
       }
       composite->AddLomixBMP(frame);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/types/ResourceType.h"
 
 class CImageLoader;
@@ -32,7 +33,7 @@ class CFrameType : public CResourceType {
   int Refresh() override;
   // Reads every frame of the image into the composite's bitmaps (reusing
   // those that exist, appending new ones at the composite's depth), sets the
-  // composite's path, description and frame delay. 0, kTypeNoSurface, or the
+  // composite's path, description and frame delay. 0, LOMIX_COULD_NOT_LOAD_ANIM, or the
   // loader's error.
   int Combine(Anim3DType* composite) override;
 

@@ -8,10 +8,6 @@
 
 class Anim3DType;
 
-// Results of the resource types and composites.
-constexpr int kTypeNoSurface = 20003;     // a bitmap could not get a surface
-constexpr int kTypeBadResource = 40046;   // a border image or frame number that cannot be used
-
 class CResourceType : public CLomixLoadable {
  public:
   using CLomixLoadable::CLomixLoadable;

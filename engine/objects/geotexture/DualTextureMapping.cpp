@@ -3,13 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/math/Constants.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/rasterpool/RasterSource.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = 111319.49079327358;
 
 // size / 2^ceil(log2(size)): the part of a power-of-two texture the image fills.
 double FillRatio(int size) {

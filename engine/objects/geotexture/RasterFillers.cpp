@@ -21,8 +21,7 @@ bool Usable(const tGeoTextureDrawParam* p) {
 }
 
 bool HoldsTile(const tPlugs_Tile& tile, int x, int y, int level, int plugId) {
-  return tile.nState == CPool::kTileReady && tile.nX == x && tile.nY == y && tile.nLevel == level &&
-         tile.nPlugID == plugId;
+  return tile.nState == CPool::kTileReady && tile.TileKey() == tPlugs_TileKey{x, y, level, plugId};
 }
 
 // A span's walk through the source at the level in use.

@@ -75,7 +75,7 @@ inline tPlugs_Tile* LookupTile(int x, int y, int level, int plugId, int* slot) {
   *slot = gPLUGS_pool.GetIndex(PlugTileKey(plugId, level, x, y));
   if (*slot < 0) return nullptr;
   tPlugs_Tile& tile = gPLUGS_pool.GetTile(*slot);
-  if (tile.nX != x || tile.nY != y || tile.nLevel != level || tile.nPlugID != plugId ||
+  if (tile.TileKey() != tPlugs_TileKey{x, y, level, plugId} ||
       tile.nState.load(std::memory_order_acquire) != CPool::kTileReady)
     return nullptr;
   tile.nStamp = *gPLUGS_pool.GetClock();

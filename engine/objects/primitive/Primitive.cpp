@@ -23,6 +23,15 @@ constexpr double kTwoPi = 2.0 * kPi;
 // A span shorter than a full turn by more than this is an arc.
 constexpr double kFullTurnSlack = 0.001;
 
+// The mean of n points (three doubles each) into out.
+void Centroid(const double* points, int n, double* out) {
+  for (int k = 0; k < 3; ++k) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += points[3 * i + k];
+    out[k] = sum / n;
+  }
+}
+
 template <class T>
 void FreeArray(T*& p) {
   delete[] p;
@@ -255,11 +264,7 @@ int CPrimitive::InitVertices(int n, const double* vertices, int closed) {
   AllocateVertices(total);
   std::memcpy(m_pVertices, vertices, 3 * sizeof(double) * size_t(n));
   if (addClosing) std::memcpy(m_pVertices + 3 * n, vertices, 3 * sizeof(double));
-  for (int k = 0; k < 3; ++k) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += vertices[3 * i + k];
-    m_dPosition[k] = sum / n;
-  }
+  Centroid(vertices, n, m_dPosition);
   if (IsLatLongWorld()) CalcPivot(n);
   InitOnGround();
   if (closed == 2 && total > 3) {
@@ -303,11 +308,7 @@ int CPrimitive::InitIndexedVector(int n, const double* vertices, int nIndices, c
     m_p3DObject = g_pGraphicsManager->m_pRenderDevice->Create3DObject(n, nIndices);
   AllocateVertices(n);
   std::memcpy(m_pVertices, vertices, 3 * sizeof(double) * size_t(n));
-  for (int k = 0; k < 3; ++k) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += vertices[3 * i + k];
-    m_dPosition[k] = sum / n;
-  }
+  Centroid(vertices, n, m_dPosition);
   if (IsLatLongWorld()) CalcPivot(n);
   InitOnGround();
   m_pTriangles = new uint16_t[size_t(nIndices)];

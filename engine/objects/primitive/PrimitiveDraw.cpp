@@ -11,7 +11,10 @@
 
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/math/Colour.h"
+#include "engine/core/math/Constants.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/visual/FrameContext.h"
@@ -122,14 +125,8 @@ int CPrimitive::SetFade(double minDist, double maxDist) {
 
 namespace {
 
-constexpr double kWidthMetresPerDegree = 111111.111111;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kSolidPattern = 0xFFFFFFFFu;
-
-uint32_t PackColour(double r, double g, double b, double a) {
-  auto byte = [](double c) { return static_cast<uint32_t>(static_cast<int>(std::clamp(c, 0.0, 1.0) * 255)); };
-  return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
-}
 
 bool IsPointOrCross(const CPrimitive& p) { return p.m_nKind == kPrimPoint || p.m_nFillMode < 0; }
 
@@ -195,7 +192,7 @@ int CPrimitive::SetFillMode(int fill) {
 
 int CPrimitive::SetLineWidth(double width) {
   const CGraphicsManager* gm = g_pGraphicsManager;
-  if (IsLatLongWorld()) width /= kWidthMetresPerDegree;
+  if (IsLatLongWorld()) width /= kShortMetresPerDegree;
   else if (gm && !gm->m_PolygonalEngine) width = 0;  // the surface engine draws thin lines only
   const double grow = (std::fabs(width) - std::fabs(m_dLineWidth)) / 2;
   m_dGeoBoxMin[0] -= grow, m_dGeoBoxMin[2] -= grow;
@@ -342,14 +339,6 @@ void CPrimitive::SetVerticesColorPhase2() {
 
 namespace {
 
-// Device primitive types of the vertex object.
-constexpr int kPointList = 1;
-constexpr int kLineList = 2;
-constexpr int kLineStrip = 3;
-constexpr int kTriangleList = 4;
-constexpr int kTriangleStrip = 5;
-constexpr int kTriangleFan = 6;
-
 constexpr double kOutlineDepthBias = 1.005;
 constexpr const char* kDrawSource = "Engine/Lomix/Primitive";
 constexpr int kPatternTexels = 32;
@@ -438,7 +427,7 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
     }
     if (wide) {
       double half = m_dLineWidth * 0.5;
-      if (IsLatLongWorld()) half *= kWidthMetresPerDegree;
+      if (IsLatLongWorld()) half *= kShortMetresPerDegree;
       const float h = static_cast<float>(std::fabs(half));
       tVec up = {0, 1, 0};
       if (IsLatLongWorld())

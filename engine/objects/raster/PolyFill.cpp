@@ -168,17 +168,22 @@ int FillPolygon(uint32_t* colours, uint16_t* heights, const PolyLine2D* polygon,
   return written ? 1 : 0;
 }
 
+// A polygon that covers the whole block: the block filled at once (a colour
+// fill reports the wide colour format).
+int FillWholeBlock(uint32_t* colours, uint16_t* heights, uint32_t colour, int mode, int* value, bool floats,
+                   int* format) {
+  if (mode == kFillColour && format) *format = 1;
+  return floats ? DrawRectPolyHeightsFloat(colours, Cells(heights), colour, mode, value)
+                : DrawRectPoly(colours, heights, colour, mode, value);
+}
+
 }  // namespace
 
 int DrawClippedPoly(uint32_t* colours, uint16_t* heights, const PolyLine2D* polygon, uint32_t colour, int mode,
                     int* value, int* format) {
   const bool floats = format && *format == kHeightFormatFloat;
   if (format) *format = 0;
-  if (raster::IsWholeBlock(polygon)) {
-    if (mode == kFillColour && format) *format = 1;
-    return floats ? DrawRectPolyHeightsFloat(colours, Cells(heights), colour, mode, value)
-                  : DrawRectPoly(colours, heights, colour, mode, value);
-  }
+  if (raster::IsWholeBlock(polygon)) return FillWholeBlock(colours, heights, colour, mode, value, floats, format);
   bool wideColour = false, wideHeight = false;
   const int result =
       FillPolygon(colours, heights, polygon, colour, mode, value, floats, nullptr, kHeightWrite, &wideColour, &wideHeight);
@@ -204,11 +209,7 @@ int DrawClippedPoly2(uint32_t* colours, uint16_t* heights, const PolyLine2D* pol
     if (format) *format = 2;
     return 1;
   }
-  if (raster::IsWholeBlock(polygon)) {
-    if (mode == kFillColour && format) *format = 1;
-    return floats ? DrawRectPolyHeightsFloat(colours, Cells(heights), colour, mode, value)
-                  : DrawRectPoly(colours, heights, colour, mode, value);
-  }
+  if (raster::IsWholeBlock(polygon)) return FillWholeBlock(colours, heights, colour, mode, value, floats, format);
   bool wideColour = false, wideHeight = false;
   const int result =
       FillPolygon(colours, heights, polygon, colour, mode, value, floats, source, minMax, &wideColour, &wideHeight);

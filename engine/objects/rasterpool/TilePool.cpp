@@ -95,10 +95,7 @@ int CPool::LoadNow(int key, int x, int y, int level, int plugId, CMyPlug* plug, 
     tile.nState = kTileEmpty;
     return -1;
   }
-  tile.nX = x;
-  tile.nY = y;
-  tile.nLevel = level;
-  tile.nPlugID = plugId;
+  tile.TileKey() = {x, y, level, plugId};
   tile.nExtra = extra;
   tile.nStamp = m_nClock;
   tile.nKey = key;

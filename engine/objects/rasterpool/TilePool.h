@@ -33,13 +33,22 @@
 class CMyPlug;
 class CPool;
 
-// A tile slot.
-struct tPlugs_Tile {
+// What names a tile: its column, row and level in one raster source. Slots
+// and update records carry it; it is filled, compared and handed on whole.
+struct tPlugs_TileKey {
+  int nX = -1;
+  int nY = -1;
+  int nLevel = -1;
+  int nPlugID = -1;
+  bool operator==(const tPlugs_TileKey&) const = default;
+  tPlugs_TileKey& TileKey() { return *this; }
+  const tPlugs_TileKey& TileKey() const { return *this; }
+};
+
+// A tile slot (an empty one names tile 0, 0 of level 0 of source 0).
+struct tPlugs_Tile : tPlugs_TileKey {
+  tPlugs_Tile() : tPlugs_TileKey{0, 0, 0, 0} {}
   std::vector<unsigned char> pixels;  // kTileBytes
-  int nX = 0;
-  int nY = 0;
-  int nLevel = 0;
-  int nPlugID = 0;
   std::atomic<int> nState{0};  // CPool::kTileEmpty, kTileReady, kTileFilling
   int nStamp = 0;              // the clock at its last use
   int nKey = -1;               // the key it is indexed under
@@ -47,13 +56,9 @@ struct tPlugs_Tile {
 };
 
 // An update record: three thread records, then twelve delayed records.
-struct tPlugs_Block {
+struct tPlugs_Block : tPlugs_TileKey {
   std::atomic<CPool*> pool{nullptr};  // set while the record's thread runs
   int nBlock = -1;                    // the tile slot
-  int nX = -1;
-  int nY = -1;
-  int nLevel = -1;
-  int nPlugID = -1;
   int nKey = -1;
   CMyPlug* pPlug = nullptr;
   std::atomic<int> nState{0};  // kFree, kDone, kRequested, kClaimed, kClosed
@@ -154,11 +159,11 @@ class CPool {
  private:
   void Construct();
   bool IsSlotHeld(int slot) const;
-  int TakeSlot(int key, int x, int y, int level, int plugId, int slot);
+  int TakeSlot(int key, const tPlugs_TileKey& name, int slot);
   bool ClaimRecord(int i);
   // Starts the threads; a free one (-1 none), or -2 when one has the tile.
-  int FindFreeThread(int x, int y, int level, int plugId);
-  void HandOver(int i, int slot, int key, int x, int y, int level, int plugId, CMyPlug* plug);
+  int FindFreeThread(const tPlugs_TileKey& name);
+  void HandOver(int i, int slot, int key, const tPlugs_TileKey& name, CMyPlug* plug);
   void LinkDone(tPlugs_Block& record);
   void ReopenSource(int i);
   void WaitWhileRequested(const tPlugs_Block& record, const CMyPlug* plug);
@@ -167,9 +172,9 @@ class CPool {
   // The thread's poll: sleeps up to the poll period or until work or the
   // stop flag arrives. False when the thread was asked to stop.
   bool Poll(tPlugs_Block& record);
-  int QueueDelayed(int key, int x, int y, int level, int plugId, CMyPlug* plug);
+  int QueueDelayed(int key, const tPlugs_TileKey& name, CMyPlug* plug);
   void FreePlugs();
-  static bool Holds(const tPlugs_Tile& tile, int x, int y, int level, int plugId);
+  static bool Holds(const tPlugs_Tile& tile, const tPlugs_TileKey& name);
 
   std::vector<tPlugs_Tile*> m_Tiles;
   std::vector<CRITICAL_SECTION> m_Locks;

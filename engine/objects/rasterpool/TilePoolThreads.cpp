@@ -22,9 +22,7 @@ void SleepStep() { ThreadSleep(static_cast<DWORD>(GetRasterPoolTimings().release
 
 }  // namespace
 
-bool CPool::Holds(const tPlugs_Tile& tile, int x, int y, int level, int plugId) {
-  return tile.nX == x && tile.nY == y && tile.nLevel == level && tile.nPlugID == plugId;
-}
+bool CPool::Holds(const tPlugs_Tile& tile, const tPlugs_TileKey& name) { return tile.TileKey() == name; }
 
 int CPool::__WaitForThread(HANDLE thread, int seconds) {
   if (!thread) return 0;
@@ -38,12 +36,13 @@ void CPool::ResetRecord(tPlugs_Block& record, bool keepClosed) {
   if (record.pPlug && record.bRefHeld) {
     if (record.nBlock >= 0 && record.nBlock < GetSize()) {
       tPlugs_Tile& tile = GetTile(record.nBlock);
-      if (tile.nState == kTileFilling && Holds(tile, record.nX, record.nY, record.nLevel, record.nPlugID))
+      if (tile.nState == kTileFilling && Holds(tile, record.TileKey()))
         tile.nState = kTileEmpty;
     }
     record.pPlug->Release();
   }
-  record.nBlock = record.nX = record.nY = record.nLevel = record.nPlugID = record.nKey = -1;
+  record.TileKey() = {};
+  record.nBlock = record.nKey = -1;
   record.pPlug = nullptr;
   record.nThread = -1;
   record.bRefHeld = 0;
@@ -165,11 +164,11 @@ bool CPool::ClaimRecord(int i) {
   return m_Records[i].nState.compare_exchange_strong(free, kClaimed);
 }
 
-int CPool::TakeSlot(int key, int x, int y, int level, int plugId, int slot) {
+int CPool::TakeSlot(int key, const tPlugs_TileKey& name, int slot) {
   tPlugs_Tile& tile = GetTile(slot);
   if (tile.nState == kTileFilling) tile.nState = kTileEmpty;  // no record holds it: a stale mark
   CCriticalSectionHold hold(GetTileLock(slot));
-  if (Holds(tile, x, y, level, plugId) && tile.nState == kTileReady) {
+  if (Holds(tile, name) && tile.nState == kTileReady) {
     if (tile.nKey >= 0 && tile.nKey != key && m_Index[static_cast<size_t>(tile.nKey)] == slot)
       m_Index[static_cast<size_t>(tile.nKey)] = -1;
     m_Index[static_cast<size_t>(key)] = slot;
@@ -179,22 +178,16 @@ int CPool::TakeSlot(int key, int x, int y, int level, int plugId, int slot) {
   if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
   tile.nState = kTileFilling;
   tile.nStamp = m_nClock;
-  tile.nX = x;
-  tile.nY = y;
-  tile.nLevel = level;
-  tile.nPlugID = plugId;
+  tile.TileKey() = name;
   tile.nKey = key;
   tile.nExtra = 0;
   return 0;
 }
 
-void CPool::HandOver(int i, int slot, int key, int x, int y, int level, int plugId, CMyPlug* plug) {
+void CPool::HandOver(int i, int slot, int key, const tPlugs_TileKey& name, CMyPlug* plug) {
   tPlugs_Block& record = m_Records[i];
   record.nBlock = slot;
-  record.nX = x;
-  record.nY = y;
-  record.nLevel = level;
-  record.nPlugID = plugId;
+  record.TileKey() = name;
   record.nKey = key;
   record.pPlug = plug;
   record.bRefHeld = 1;
@@ -205,7 +198,7 @@ void CPool::HandOver(int i, int slot, int key, int x, int y, int level, int plug
   Wake(record);
 }
 
-int CPool::QueueDelayed(int key, int x, int y, int level, int plugId, CMyPlug* plug) {
+int CPool::QueueDelayed(int key, const tPlugs_TileKey& name, CMyPlug* plug) {
   tPlugs_Block* free = nullptr;
   for (int d = kThreads; d < kThreads + kDelayed; ++d) {
     tPlugs_Block& record = m_Records[d];
@@ -214,17 +207,14 @@ int CPool::QueueDelayed(int key, int x, int y, int level, int plugId, CMyPlug* p
   }
   if (free) {
     free->nKey = key;
-    free->nX = x;
-    free->nY = y;
-    free->nLevel = level;
-    free->nPlugID = plugId;
+    free->TileKey() = name;
     free->pPlug = plug;
     free->nState = kRequested;
   }
   return -3;
 }
 
-int CPool::FindFreeThread(int x, int y, int level, int plugId) {
+int CPool::FindFreeThread(const tPlugs_TileKey& name) {
   int thread = -1;
   for (int i = 0; i < kThreads; ++i) {
     InitJPUpdateThread(i);
@@ -232,36 +222,35 @@ int CPool::FindFreeThread(int x, int y, int level, int plugId) {
     if (!record.pool.load()) continue;
     const int state = record.nState.load(std::memory_order_acquire);
     if (state == kFree && thread < 0) thread = i;
-    if ((state == kRequested || state == kDone) && record.nX == x && record.nY == y && record.nLevel == level &&
-        record.nPlugID == plugId)
-      return -2;
+    if ((state == kRequested || state == kDone) && record.TileKey() == name) return -2;
   }
   return thread;
 }
 
 int CPool::Add2Get(int key, int x, int y, int level, int plugId, CMyPlug* plug) {
   if (key < 0 || key >= kIndexSize || !plug || GetSize() == 0) return -3;
+  const tPlugs_TileKey name{x, y, level, plugId};
   int thread = -1;
   // A free thread may close its record just before it is claimed: it is
   // then started again on the next round.
   for (int round = 0; round <= kThreads && thread < 0; ++round) {
-    const int found = FindFreeThread(x, y, level, plugId);
+    const int found = FindFreeThread(name);
     if (found == -2) return -2;
     if (found < 0) break;
     if (ClaimRecord(found)) thread = found;
   }
-  if (thread < 0) return QueueDelayed(key, x, y, level, plugId, plug);
+  if (thread < 0) return QueueDelayed(key, name, plug);
   int slot = m_Index[static_cast<size_t>(key)];
   if (slot < 0 || slot >= GetSize() || IsSlotHeld(slot)) slot = GetFreeBlock(&m_nClock);
   if (slot < 0) {
     m_Records[thread].nState.store(kFree, std::memory_order_release);
-    return QueueDelayed(key, x, y, level, plugId, plug);
+    return QueueDelayed(key, name, plug);
   }
-  if (TakeSlot(key, x, y, level, plugId, slot) == -2) {
+  if (TakeSlot(key, name, slot) == -2) {
     m_Records[thread].nState.store(kFree, std::memory_order_release);
     return -2;
   }
-  HandOver(thread, slot, key, x, y, level, plugId, plug);
+  HandOver(thread, slot, key, name, plug);
   return -4;
 }
 
@@ -281,12 +270,12 @@ int CPool::AddDelayed(int key) {
   const int slot = GetFreeBlock(&m_nClock);
   if (slot < 0) return -2;
   if (!ClaimRecord(thread)) return -2;
-  if (TakeSlot(key, delayed->nX, delayed->nY, delayed->nLevel, delayed->nPlugID, slot) == -2) {
+  if (TakeSlot(key, delayed->TileKey(), slot) == -2) {
     m_Records[thread].nState.store(kFree, std::memory_order_release);
     ResetRecord(*delayed, false);
     return -3;
   }
-  HandOver(thread, slot, key, delayed->nX, delayed->nY, delayed->nLevel, delayed->nPlugID, delayed->pPlug);
+  HandOver(thread, slot, key, delayed->TileKey(), delayed->pPlug);
   ResetRecord(*delayed, false);
   return 4;
 }
@@ -297,7 +286,7 @@ void CPool::LinkDone(tPlugs_Block& record) {
   CCriticalSectionHold hold(GetTileLock(record.nBlock));
   // The slot may have been freed or given to another tile meanwhile: a key
   // is linked only to its own tile.
-  if (!Holds(tile, record.nX, record.nY, record.nLevel, record.nPlugID) || tile.nKey != record.nKey) return;
+  if (!Holds(tile, record.TileKey()) || tile.nKey != record.nKey) return;
   m_Index[static_cast<size_t>(record.nKey)] = record.nBlock;
   tile.nStamp = m_nClock;
   if (tile.nState == kTileFilling) tile.nState = kTileEmpty;

@@ -13,6 +13,15 @@
 
 #include "engine/render/gfx/RenderVertex.h"
 
+// The primitive types the vertex object draws (DrawPrimitive and its kin):
+// points, lines, line strip, triangles, triangle strip and triangle fan.
+constexpr int kPointList = 1;
+constexpr int kLineList = 2;
+constexpr int kLineStrip = 3;
+constexpr int kTriangleList = 4;
+constexpr int kTriangleStrip = 5;
+constexpr int kTriangleFan = 6;
+
 class C3DObject {
 public:
   virtual ~C3DObject();

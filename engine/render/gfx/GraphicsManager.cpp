@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/render/terrain/mesh/GlbDevice.h"
 #include "engine/render/terrain/blocks/TerrainModes.h"
 
@@ -49,7 +50,7 @@ int CGraphicsManager::BeforeRenderBase() {
   return 0;
 }
 
-int CGraphicsManager::AfterRenderBase() { return m_OutOfTextures ? kGfxOutOfTextures : 0; }
+int CGraphicsManager::AfterRenderBase() { return m_OutOfTextures ? LOMIX_ERR_OUT_OF_TEXTURES : 0; }
 
 void CGraphicsManager::TextureOutOfResources() {
   if (m_TextureBudget == kInitialTextureBudget)

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "engine/core/lomix/Lomix.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Constants.h"
 #include "engine/render/gfx/TerrainDrawerBase.h"
 #include "engine/render/gfx/RenderDevice.h"
@@ -32,14 +33,6 @@ class GlbDevice;
 struct GlbBox;
 class CLomixLoadable;
 class CWorldObject;
-
-// Engine error codes of the graphics manager.
-constexpr int kGfxNoPoint = 20004;
-constexpr int kGfxNoTerrainDrawer = 20036;
-constexpr int kGfxNoViews = 40025;
-constexpr int kGfxNoVSync = 40057;
-constexpr int kGfxNoMorph = 40059;
-constexpr int kGfxOutOfTextures = 40066;
 
 constexpr int kMaxFonts = 100;
 constexpr int kFontRecordSize = 1028;
@@ -101,7 +94,7 @@ class CGraphicsManager {
   virtual ~CGraphicsManager();
   virtual int GetSupportedEngineTypes() { return 0; }
   virtual int CreateGraphicEnvFromHandle(void*, int, void*, void*, void*) { return 0; }
-  virtual int CreateTerrainGM(int) { return kGfxNoTerrainDrawer; }
+  virtual int CreateTerrainGM(int) { return LOMIX_ERR_NO_TERRAIN_DRAWER; }
   virtual int BeforeRender(void* context, int flag) = 0;
   virtual int BeforeRenderBase();
   virtual int AfterRender() { return 0; }
@@ -231,7 +224,7 @@ class CGraphicsManager {
   virtual int IsGlbVertexDeviceChange();
   virtual void GlbVertexDeviceReset();
   virtual int IsMorphAvailable() { return 0; }
-  virtual int SetTerrainTextureMorph(int) { return kGfxNoMorph; }
+  virtual int SetTerrainTextureMorph(int) { return LOMIX_ERR_NO_TEXTURE_MORPH; }
   virtual void* GetAviWriter() { return nullptr; }
   virtual int StartOcclusionQuery() { return -1; }
   virtual int EndOcclusionQuery(int* count);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/LatStretchFactors.h"
 #include "engine/core/math/Constants.h"
 #include "engine/core/math/MatRot.h"
@@ -220,7 +221,7 @@ void CGraphicsManager::MoveInWorldVoxelLatLong(double c) {
 // The depth starts at 0: the base GetZbufferValue does not write it.
 int CGraphicsManager::ScreenTo3DFirst(int x, int y, double* point, const _MPTGEOCOORD* extent,
                                       void** object, int* flag) {
-  if (!point) return kGfxNoPoint;
+  if (!point) return LOMIX_INSTANCE_IS_NULL;
   if (x * m_RenderStretchX > m_ViewportWidth || y > m_ViewportHeight) {
     point[0] = point[1] = point[2] = 0;
     if (object) *object = nullptr;

@@ -6,13 +6,6 @@
 
 namespace {
 
-// Primitive types 1 to 6: points, lines, line strip, triangles, triangle
-// strip and triangle fan, in the order of kModes below.
-constexpr int kPoints = 1;
-constexpr int kLines = 2;
-constexpr int kLineStrip = 3;
-constexpr int kTriangleFan = 6;
-
 // A point's size is 15 pixels per unit of the size handed in.
 constexpr float kPointScale = 15.0f;
 
@@ -36,13 +29,13 @@ void COpenGL3DObject::SetPointers(const tRenderVertex* first) {
 bool COpenGL3DObject::PrepareMode(int type, GLenum* mode) const {
   static const GLenum kModes[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP,
                                   GL_TRIANGLE_FAN};
-  if (type < kPoints || type > kTriangleFan) {
+  if (type < kPointList || type > kTriangleFan) {
     return false;
   }
-  *mode = kModes[type - kPoints];
-  if (type == kPoints) {
+  *mode = kModes[type - kPointList];
+  if (type == kPointList) {
     SetPolygonMode(GL_POINT);
-  } else if (type == kLines || type == kLineStrip) {
+  } else if (type == kLineList || type == kLineStrip) {
     SetPolygonMode(GL_LINE);
     // OpenGL refuses widths of 0 or less and would keep GL_INVALID_VALUE
     // pending; lines then keep the width last set.
@@ -83,7 +76,7 @@ int COpenGL3DObject::DrawIndexedPrimitive(int type, int, int count, const uint16
     return 0;
   }
   SetPointers(m_current);
-  if (type == kPoints) {
+  if (type == kPointList) {
     if (count > 0) {
       glDrawArrays(GL_POINTS, 0, count); // points ignore the index list
     }

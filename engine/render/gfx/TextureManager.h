@@ -12,6 +12,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include "engine/core/lomix/LomixResultCodes.h"
+
 #include <cstdint>
 
 // The name of a texture (an OpenGL texture name; 0 is none).
@@ -74,7 +76,7 @@ class CTextureManager {
 
   // Video textures are not supported.
   virtual int CreateVideoTexture(const char* /*path*/, TextureName* /*texture*/, void** /*handle*/) {
-    return kVideoTexturesUnsupported;
+    return LOMIX_ERR_VIDEO_UNSUPPORTED;
   }
   virtual int DeleteVideoTexture(void* /*handle*/) { return 0; }
   virtual int ResizeVideoTexture(void* /*handle*/, int /*width*/, int /*height*/) { return 0; }
@@ -96,6 +98,4 @@ class CTextureManager {
     (void)pixelBytes;
     return CreateTexture(width, height, image, pitch, x, y, alpha);
   }
-
-  static constexpr int kVideoTexturesUnsupported = 40203;
 };

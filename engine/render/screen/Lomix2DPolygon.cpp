@@ -1,10 +1,11 @@
 #include "engine/render/screen/Lomix2DPolygon.h"
 
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 
 namespace {
 
-constexpr int kTriangleStrip = 5;
 constexpr float kScreenDepth = 0.001f;
 
 CRenderDevice* Device() {
@@ -28,9 +29,9 @@ int CLomix2DPolygon::PreRender() {
 int CLomix2DPolygon::Render(int count, uint32_t colour, const _LomixPoint* points) {
   CRenderDevice* device = Device();
   // The count comes from the caller: no vertex object for no points.
-  if (!device || count < 1 || !points) return kPolygonNoVertices;
+  if (!device || count < 1 || !points) return LOMIX_ERR_CANNOT_CREATE;
   C3DObject* object = device->Create3DObject(count);
-  if (!object) return kPolygonNoVertices;
+  if (!object) return LOMIX_ERR_CANNOT_CREATE;
   object->InitVertices(count);
   object->SetTLVertexType();
   for (int i = 0; i < count; ++i) {

@@ -7,6 +7,8 @@
 // Threads: the browser's thread only, inside a frame.
 #pragma once
 
+#include "engine/core/lomix/LomixResultCodes.h"
+
 #include <cstdint>
 
 // A screen point in pixels.
@@ -15,15 +17,12 @@ struct _LomixPoint {
   int32_t y;
 };
 
-// No vertex object could be made (also for no points or a count below 1).
-constexpr int kPolygonNoVertices = 40042;
-
 class CLomix2DPolygon {
  public:
   static int PreRender();
   // Fills the points as a triangle strip (so they come alternating between
   // the two sides of the shape) in the colour (0xAARRGGBB). DrawPrimitive's
-  // result (0), or kPolygonNoVertices.
+  // result (0), or LOMIX_ERR_CANNOT_CREATE.
   static int Render(int count, uint32_t colour, const _LomixPoint* points);
   static int PostRender();
 };

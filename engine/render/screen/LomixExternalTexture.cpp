@@ -1,11 +1,12 @@
 #include "engine/render/screen/LomixExternalTexture.h"
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/image/ReadPng.h"
+#include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 
 namespace {
 
-constexpr int kTriangleStrip = 5;
 constexpr float kScreenDepth = 0.001f;
 
 CRenderDevice* Device() {
@@ -32,11 +33,11 @@ int CLomixExternalTexture::Load(const uint8_t* pixels, int width, int height, in
   CTextureManager* textures = Textures();
   int w2 = 0, h2 = 0;
   m_Texture = textures ? textures->CreateExternalTexture(width, height, pixels, pitch, &w2, &h2) : 0;
-  if (!m_Texture) return kPictureNoTexture;
+  if (!m_Texture) return LOMIX_ERR_CANNOT_CREATE;
   m_pVertices = device->Create3DObject(4);
   if (!m_pVertices) {
     Delete();  // no texture is left behind
-    return kPictureNoTexture;
+    return LOMIX_ERR_CANNOT_CREATE;
   }
   m_pVertices->InitVertices(4);
   m_pVertices->SetTLVertexType();
@@ -54,7 +55,7 @@ int CLomixExternalTexture::Load(const void* png, unsigned int length, int* width
   // A length of 0 would make ReadPng take the bytes for a stdio stream.
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  if (!png || !length || ReadPng(png, length, 1, &pixels, 0, &w, &h) != kPngOk) return kPictureUnreadable;
+  if (!png || !length || ReadPng(png, length, 1, &pixels, 0, &w, &h) != kPngOk) return LOMIX_ERR_LOAD_FAILED;
   const int result = Load(pixels, w, h, w * 4);
   delete[] pixels;
   if (width) *width = w;
@@ -79,7 +80,7 @@ int CLomixExternalTexture::PreRender() {
 int CLomixExternalTexture::Render(const _LomixTextureParams* params, int filter) {
   CRenderDevice* device = Device();
   CTextureManager* textures = Textures();
-  if (!m_Texture || !m_pVertices || !params || !textures) return kPictureNoTexture;
+  if (!m_Texture || !m_pVertices || !params || !textures) return LOMIX_ERR_CANNOT_CREATE;
   textures->SetTexture(m_Texture);
   const float bias = float(g_pGraphicsManager->GetTextureScreenBias());
   for (int i = 0; i < 4; ++i) {

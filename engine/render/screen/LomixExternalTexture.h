@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/loadable/LoadableRegistry.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 #include "engine/render/gfx/TextureManager.h"
@@ -31,10 +32,6 @@ struct _LomixTextureParams {
   uint32_t colour;
 };
 
-// Results of loading and drawing.
-constexpr int kPictureNoTexture = 40042;   // no texture (budget reached) or no vertex object
-constexpr int kPictureUnreadable = 40046;  // the PNG bytes cannot be decoded
-
 class CLomixExternalTexture : public CLomixLoadable {
  public:
   // types: the registry the picture is listed in while loaded (may be null).
@@ -45,14 +42,14 @@ class CLomixExternalTexture : public CLomixLoadable {
 
   // Makes the texture and its quad from width x height pixels (blue, green,
   // red, alpha; rows pitch bytes apart) and lists the picture; 0 or
-  // kPictureNoTexture. A picture loaded again drops its earlier texture.
+  // LOMIX_ERR_CANNOT_CREATE. A picture loaded again drops its earlier texture.
   int Load(const uint8_t* pixels, int width, int height, int pitch);
-  // The same from PNG bytes; kPictureUnreadable when they cannot be decoded.
+  // The same from PNG bytes; LOMIX_ERR_LOAD_FAILED when they cannot be decoded.
   int Load(const void* png, unsigned int length, int* width, int* height);
 
   static int PreRender();
   // Draws the picture at the corners; filter set keeps the magnification
-  // filter. DrawPrimitive's result, or kPictureNoTexture before a Load.
+  // filter. DrawPrimitive's result, or LOMIX_ERR_CANNOT_CREATE before a Load.
   int Render(const _LomixTextureParams* params, int filter);
   static int PostRender();
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/image/ImageLoader.h"
 #include "engine/render/world/GlbDeviceOpenGL.h"
 #include "engine/render/gfx/OpenGLRenderDevice.h"
@@ -21,7 +22,7 @@ const GLint kPixelAttributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 24
 // failure that left none still fails.
 int ContextFailure() {
   const int code = CMPTRender::MyAGLReportError();
-  return code != 0 ? code : kGfxGenericError;
+  return code != 0 ? code : LOMIX_GENERIC_ERROR;
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ int COpenGLWorld::MakeCurrent() {
 
 int COpenGLWorld::Initialize(void* initRecord, int, int, int, int, int) {
   _LomixInit* init = static_cast<_LomixInit*>(initRecord);
-  if (!init) return kGfxNoPoint;
+  if (!init) return LOMIX_INSTANCE_IS_NULL;
   m_pWindow = init->window;
   // A second initialisation starts from a fresh context; the render device
   // kept from the first is pointed at it (never at the destroyed one).
@@ -80,7 +81,7 @@ int COpenGLWorld::Initialize(void* initRecord, int, int, int, int, int) {
   auto* device = dynamic_cast<COpenGLRenderDevice*>(m_pRenderDevice);
   if (device) device->SetContext(nullptr);
   m_PixelFormat = setupPixelFormat();
-  if (!m_PixelFormat) return kGfxNoPixelFormat;
+  if (!m_PixelFormat) return LOMIX_ERR_NO_PIXEL_FORMAT;
   const int attached = AttachContext();
   if (device) device->SetContext(m_Context);
   if (attached != 0) return attached;
@@ -110,11 +111,11 @@ int COpenGLWorld::Initialize(void* initRecord, int, int, int, int, int) {
 int COpenGLWorld::AttachContext() {
   m_Context = aglCreateContext(m_PixelFormat, nullptr);
   if (!m_Context) return ContextFailure();
-  if (!m_pWindow || !m_pWindow->port) return kGfxNoPoint;
+  if (!m_pWindow || !m_pWindow->port) return LOMIX_INSTANCE_IS_NULL;
   if (!aglSetDrawable(m_Context, m_pWindow->port)) return ContextFailure();
   if (!aglEnable(m_Context, AGL_BUFFER_RECT) || !aglEnable(m_Context, AGL_CLIP_REGION))
     return ContextFailure();
-  if (MakeCurrent() != 0) return kGfxGenericError;
+  if (MakeCurrent() != 0) return LOMIX_GENERIC_ERROR;
   return 0;
 }
 
@@ -156,7 +157,7 @@ int COpenGLWorld::CheckExtension(const char* name, const char* list) {
 
 int COpenGLWorld::ResizeEnd(void* initRecord) {
   _LomixInit* init = static_cast<_LomixInit*>(initRecord);
-  if (!init) return kGfxNoPoint;
+  if (!init) return LOMIX_INSTANCE_IS_NULL;
   m_pWindow = init->window;
   SetViewPort(init);
   m_RenderStretchX = init->stretchX;

@@ -32,16 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/ScreenProjection.h"
 #include "platform/agl/Agl.h"
 
 struct PluginWindowInfo;
-
-// No pixel format has the attributes the world asks for.
-constexpr int kGfxNoPixelFormat = 40301;
-// A context step failed without leaving an error of the context layer.
-constexpr int kGfxGenericError = 20008;
 
 class COpenGLWorld : public CGraphicsManager {
  public:
@@ -113,13 +109,13 @@ class COpenGLWorld : public CGraphicsManager {
   void* GetDevice() override { return nullptr; }
   double GetTextureScreenBias() override { return 0.0; }
   double* MoveTransVZ() override { return m_Rot[2]; }
-  int AddView(void*, void*) override { return kGfxNoViews; }
+  int AddView(void*, void*) override { return LOMIX_ERR_NO_VIEWS; }
   int SetCurrentView(int index) override;
   int IsWorkingWithHW(int*, int*) override { return -1; }
   int IsRenderVisible(int* out) override;
   int GetRenderDC(void**) override { return -1; }
   int ReleaseRenderDC(void*) override { return -1; }
-  int SetVSyncInterval(int) override { return kGfxNoVSync; }
+  int SetVSyncInterval(int) override { return LOMIX_ERR_NO_VSYNC; }
   int RemoveAllNotVisible() { return 1; }
 
   // --- Non-virtual operations ---

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/render/world/OpenGLWorld.h"
 #include "platform/carbon/PluginWindowInfo.h"
 
@@ -56,7 +57,7 @@ void COpenGLWorld::SetBufferRect() {
 // side, which is the side the perspective spreads the field over.
 int COpenGLWorld::SetViewPort(void* initRecord) {
   const _LomixInit* init = static_cast<const _LomixInit*>(initRecord);
-  if (!init) return kGfxNoPoint;
+  if (!init) return LOMIX_INSTANCE_IS_NULL;
   MakeCurrent();
   SetBufferRect();
   aglUpdateContext(m_Context);
@@ -216,7 +217,7 @@ void COpenGLWorld::RemoveDepthBias(double) {
 // colour is the FogColor parameter (0xAARRGGBB in a double), and the fog
 // colour takes its bytes from the lowest up as red, green, blue and alpha.
 int COpenGLWorld::SetSceneFog(_MPTPARAMSTRUCT* parameters) {
-  if (!parameters) return kGfxNoPoint;
+  if (!parameters) return LOMIX_INSTANCE_IS_NULL;
   m_BaseFogStart = parameters->param[kMptParamSkyFront];
   m_BaseFogEnd = parameters->param[kMptParamHorizonDist];
   if (m_FogStart > m_FogEnd) m_BaseFogStart = m_BaseFogEnd;
@@ -260,7 +261,7 @@ int COpenGLWorld::ViewRender() {
 // Pixel (x, y) counts from the window's top left; OpenGL's rows from its
 // bottom.
 int COpenGLWorld::GetFloatZbufferValue(int x, int y, float* out) {
-  if (!out) return kGfxNoPoint;
+  if (!out) return LOMIX_INSTANCE_IS_NULL;
   const int windowHeight = m_pWindow ? m_pWindow->height : m_ViewportHeight;
   glReadPixels(x, windowHeight - 1 - y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, out);
   return 0;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/DownloadUrl.h"
 #include "engine/streaming/urlcache/UrlFileTimes.h"
 #include "platform/log/Log.h"
@@ -156,7 +157,7 @@ int Fail(std::string* error, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   *error = text;
-  return kDownloadError;
+  return LOMIX_ERR_LOAD_FAILED;
 }
 
 }  // namespace

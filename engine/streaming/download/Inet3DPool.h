@@ -11,13 +11,11 @@
 #include <mutex>
 #include <string>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/Queue.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "wximpl/base/Win32Types.h"
 #include "wximpl/sync/CriticalSection.h"
-
-// The engine's error code of every download failure.
-constexpr int kDownloadError = 40046;
 
 // The engine's loading-completed callback: the loadable, 0, 0, the result
 // (0 or an error code) and the text "folder URL/file".
@@ -90,7 +88,7 @@ class CInet3DPool {
 
   unsigned ThreadLoadFile(int index);
   int LoadQueueItem(CQueueItem* item, int index);
-  // 0, or kDownloadError with the failure's text in *error.
+  // 0, or LOMIX_ERR_LOAD_FAILED with the failure's text in *error.
   int InetLoadFile(CQueueItem* item, int index, std::string* error);
   void IdleWait();
 

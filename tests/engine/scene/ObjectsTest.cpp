@@ -2,6 +2,7 @@
 // removing primitives and labels (with their pictures), reloads.
 #include <gtest/gtest.h>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "tests/engine/scene/SceneDoubles.h"
@@ -75,7 +76,7 @@ TEST_F(Removal, PrimitiveRemoveDeletesWhatMayBeUnloaded) {
   prims->AddPrimitive(gone, 1);
   prims->AddPrimitive(kept, 1);
   EXPECT_EQ(manager().PrimitiveRemove(gone), 0);
-  EXPECT_EQ(manager().PrimitiveRemove(kept), kObjNotUnloadable);
+  EXPECT_EQ(manager().PrimitiveRemove(kept), LOMIX_ERR_NOT_UNLOADABLE);
   EXPECT_EQ(prims->Count(), 0);
   EXPECT_TRUE(prims->CheckLists());
   delete kept;
@@ -161,7 +162,7 @@ TEST_F(LabelRemove, ALeaderLineLivesWithThePrimitivesAndGoesWithItsLabel) {
 }
 
 TEST_F(LabelRemove, ADueReleaseWithoutAPictureIsReported) {
-  EXPECT_EQ(manager().LabelRemove(Label(), 1), kObjNoPicture);
+  EXPECT_EQ(manager().LabelRemove(Label(), 1), LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(manager().LabelRemove(Label(), 0), 0);
 }
 

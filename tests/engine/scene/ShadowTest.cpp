@@ -2,6 +2,7 @@
 // visited, and the pass's result.
 #include <gtest/gtest.h>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/scene/ShadowObj.h"
 #include "tests/engine/scene/SceneDoubles.h"
 
@@ -48,7 +49,7 @@ TEST_F(ShadowPass, CastersDrawInManagerOrderBuildingMeshesMeshesPrimitives) {
 
 TEST_F(ShadowPass, AnotherPassWhenTheGraphicsManagerAsks) {
   Caster(5, 50);
-  gm.preShadow = {kShadowAnotherPass};
+  gm.preShadow = {LOMIX_SHADOW_ANOTHER_PASS};
   const Log once = {"PreRenderShadow", "RenderXFilesShadow", "mesh 50", "PostRenderShadow"};
   Log twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
@@ -82,7 +83,7 @@ TEST_F(ShadowPass, FailuresEndThePass) {
   EXPECT_EQ(Run(), (Log{"PreRenderShadow"}));
   EXPECT_EQ(result, 40025);
   gm.postShadow = 40066;
-  gm.preShadow = {kShadowAnotherPass};
+  gm.preShadow = {LOMIX_SHADOW_ANOTHER_PASS};
   Run();
   EXPECT_EQ(result, 40066);
   EXPECT_EQ(std::count(log.begin(), log.end(), "PreRenderShadow"), 1);

@@ -7,6 +7,7 @@
 //
 // The server holds every reply until the test releases it, so that a frame
 // only moves requests into work and never also finds them finished.
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/world/WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -340,7 +341,7 @@ TEST_F(WorldManagerTest, APlainFileIsReadFromTheCache) {
 
 TEST_F(WorldManagerTest, AReloadThatAsksForLaterIsTriedAgainNextFrame) {
   FakeLoadable* model = Download({{"a.x", "xof"}})[0];
-  types_->answers = {CWorldManager::kRetryLater, 0};
+  types_->answers = {LOMIX_WARN_RETRY_LATER, 0};
   world_.UpdateInetLoadables();
   EXPECT_EQ(pool_->DoneQueue().GetSize(), 1);
   EXPECT_TRUE(Completions().empty());

@@ -40,7 +40,7 @@ std::string ServerReason(const tOpenFailure& f, const tDatabaseName& name, int c
   const std::string& server = name.server;
   switch (f.reason) {
     case eOpenFailure::kServerNoAnswer: {
-      const tServerAddress address = ParseServerAddress(server.c_str());
+      const tServerAddress& address = name.address;
       const std::string problem =
           address.problem.empty() ? mpttool::ConnectProblem(address.host, address.port, connectWaitMs) : "";
       if (!problem.empty()) return "cannot connect to the server " + server + ": " + problem;

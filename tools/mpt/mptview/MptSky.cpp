@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/screen/LomixExternalTexture.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -86,7 +87,7 @@ std::string CMptSky::LoadPicture(const std::string& path, int body, const char* 
   auto picture = std::make_unique<CLomixExternalTexture>();
   int width = 0, height = 0;
   const int result = picture->Load(bytes.data(), static_cast<unsigned int>(bytes.size()), &width, &height);
-  if (result == kPictureUnreadable) return head + "not a readable PNG";
+  if (result == LOMIX_ERR_LOAD_FAILED) return head + "not a readable PNG";
   if (result != 0) return head + "no texture for it";
   m_pImages[body] = std::make_unique<CSkyExternalImage>(picture.get());
   m_pPictures[body] = std::move(picture);

@@ -10,6 +10,8 @@
 #include "engine/core/geometry/Plane.h"
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Constants.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/render/gfx/3DObject.h"
@@ -23,7 +25,7 @@ constexpr int kMaxFaces = 500, kMaxVertices = 1000, kMaxPairs = 1000;
 constexpr int kSnTol = 6;  // pixels around the ground box; twice the widening of a line
 constexpr const char* kParserSource = "MeshParser";
 constexpr int kLineVertices = 3231, kLineIndices = 3239;
-constexpr double kDegreesPerMetre = 1.0 / 111111.111111;
+constexpr double kDegreesPerMetre = 1.0 / kShortMetresPerDegree;
 
 tTerrainParamsSource g_ParamsSource = nullptr;
 CLomixTypesManager* g_TextureTypes = nullptr;
@@ -194,7 +196,7 @@ int CTerrainBuildingParser::LoadBuildingMesh2(CPrimitive** out, int F, LomixFace
                                               double* vertices, int indexCount, unsigned short* indices, int U,
                                               double* uvs, double* pivot) {
   if (out) *out = nullptr;
-  if (!out || !pivot) return kBuildingBadInput;
+  if (!out || !pivot) return LOMIX_ERR_MISSING_ARGUMENT;
   const int checked = CheckInput(F, faces, V, vertices, indexCount, indices, U, uvs);
   if (checked != 0) return checked;
   return Build(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
@@ -205,10 +207,10 @@ int CTerrainBuildingParser::LoadBuildingMesh2(CPrimitive** out, int F, LomixFace
 // number is below the vertex count, and every face's pairs lie in the array.
 int CTerrainBuildingParser::CheckInput(int F, LomixFaceMaterial2** faces, int V, const double* vertices,
                                        int indexCount, const unsigned short* indices, int U, const double* uvs) {
-  if (F < 0 || V < 0 || U < 0 || indexCount < 0) return kBuildingBadInput;
-  if ((F > 0 && !faces) || (V > 0 && !vertices) || (U > 0 && !uvs)) return kBuildingBadInput;
+  if (F < 0 || V < 0 || U < 0 || indexCount < 0) return LOMIX_ERR_MISSING_ARGUMENT;
+  if ((F > 0 && !faces) || (V > 0 && !vertices) || (U > 0 && !uvs)) return LOMIX_ERR_MISSING_ARGUMENT;
   for (int f = 0; f < F; ++f)
-    if (!faces[f] || faces[f]->corners < 0) return kBuildingBadInput;
+    if (!faces[f] || faces[f]->corners < 0) return LOMIX_ERR_MISSING_ARGUMENT;
   if (V > kMaxVertices || F > kMaxFaces || U > kMaxPairs) return 0;  // all skipped with a warning
   long total = 0;
   for (int f = 0; f < F; ++f) {
@@ -216,11 +218,11 @@ int CTerrainBuildingParser::CheckInput(int F, LomixFaceMaterial2** faces, int V,
     total += m->corners;
     if (m->texCoordOffset != -1 && (m->texCoordOffset < 0 || m->texCoordOffset % 2 != 0 ||
                                     long(m->texCoordOffset / 2) + m->corners > long(U)))
-      return kBuildingBadInput;
+      return LOMIX_ERR_MISSING_ARGUMENT;
   }
-  if (total != indexCount || (total > 0 && !indices)) return kBuildingBadInput;
+  if (total != indexCount || (total > 0 && !indices)) return LOMIX_ERR_MISSING_ARGUMENT;
   for (long i = 0; i < total; ++i)
-    if (indices[i] >= V) return kBuildingBadInput;
+    if (indices[i] >= V) return LOMIX_ERR_MISSING_ARGUMENT;
   return 0;
 }
 
@@ -254,7 +256,7 @@ int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** 
   PrepareRelativeVertices(vertices, V, g_pVers.data());
   if (terrain) {
     PrepareStates(U, g_pVertices2D.data());
-    if (m_Box[0] < 0 || m_Box[1] < 0) return kBuildingNegativePixels;
+    if (m_Box[0] < 0 || m_Box[1] < 0) return LOMIX_OUT_OF_RANGE;
   } else {
     m_nLevelsUsed = 2;
   }
@@ -266,11 +268,11 @@ int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** 
       return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
     if (!CalcSide3DFrom2D(l, indices)) {
       const int result = MoveATinyBitAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
-      if (result != kBuildingMeshFailed) return result;
+      if (result != LOMIX_ERR_MESH_NOT_BUILT) return result;
       return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
     }
   }
-  if (!InitMeshTerrain()) return kBuildingMeshFailed;
+  if (!InitMeshTerrain()) return LOMIX_ERR_MESH_NOT_BUILT;
   *out = m_pMesh;
   m_pMesh = nullptr;
   return m_nWarning;
@@ -320,7 +322,7 @@ bool CTerrainBuildingParser::CheckFaces(LomixFaceMaterial2** faces, const double
   (void)faces;
   const int F = int(m_Sides.size());
   if (F > kMaxFaces || m_nInputVertices > kMaxVertices || U > kMaxPairs) {
-    m_nWarning = kBuildingTooLarge;
+    m_nWarning = LOMIX_WARN_BUILDING_TOO_MANY_VERTICES;
     for (stMeshSide& s : m_Sides) s.materialRef = -1, s.meshFace->state = kFaceSkipped;
     return false;
   }
@@ -346,7 +348,7 @@ bool CTerrainBuildingParser::CheckFaces(LomixFaceMaterial2** faces, const double
     int& state = s.meshFace->state;
     if (!enabled && (state == kFaceImage || state == kFaceTerrain)) {
       state = kFaceColour;
-      m_nWarning = kBuildingTexturesDisabled;
+      m_nWarning = LOMIX_WARN_BUILDING_TEXTURES;
     }
     if (state != kFaceTerrain) continue;
     s.groundOutline = uvs + s.uvOffset;
@@ -360,7 +362,7 @@ bool CTerrainBuildingParser::CheckFaces(LomixFaceMaterial2** faces, const double
     }
     if (collapsed) {
       state = kFaceColour;
-      m_nWarning = kBuildingTextureDataWrong;
+      m_nWarning = LOMIX_WARN_BUILDING_TEXTURE_DATA;
     }
   }
   if (F > 0 && m_Sides.back().meshFace->state == kFaceTerrain) FindDoubledEdges(F - 1, indices);
@@ -423,8 +425,8 @@ void CTerrainBuildingParser::PrepareRelativeVertices(const double* vertices, int
     const double* P = vertices + 3 * i;
     if (degrees) {
       double dx = P[0] - c[0], dz = P[2] - c[2];
-      out[3 * i] = std::fabs(dx) > 180 ? dx * -111111.111111 + 40000000 : dx * 111111.111111;
-      out[3 * i + 2] = std::fabs(dz) > 180 ? dz * -111111.111111 + 40000000 : dz * 111111.111111;
+      out[3 * i] = std::fabs(dx) > 180 ? dx * -kShortMetresPerDegree + 40000000 : dx * kShortMetresPerDegree;
+      out[3 * i + 2] = std::fabs(dz) > 180 ? dz * -kShortMetresPerDegree + 40000000 : dz * kShortMetresPerDegree;
     } else {
       out[3 * i] = CGeoSystem::SignedDistance(P[0], c[2], c[0], c[2]);
       out[3 * i + 2] = CGeoSystem::SignedDistance(c[0], P[2], c[0], c[2]);
@@ -957,7 +959,7 @@ int CTerrainBuildingParser::CalcSide3DFrom2D(int face, unsigned short* indices) 
 int CTerrainBuildingParser::MoveATinyBitAndDoItAgain(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V,
                                                      double* vertices, int indexCount, unsigned short* indices,
                                                      int U, double* uvs, double* pivot) {
-  if (m_nRetriesLeft <= 0) return kBuildingMeshFailed;
+  if (m_nRetriesLeft <= 0) return LOMIX_ERR_MESH_NOT_BUILT;
   const int r = m_nRetriesLeft;
   // 0.1 m; on a latitude-longitude world converted to degrees at the
   // building's latitude, so that every retry really moves the building.
@@ -1001,7 +1003,7 @@ int CTerrainBuildingParser::ChangeMaterialAndDoItAgain(CPrimitive** out, int F, 
   list[size_t(face)] = &plain;
   const int result = Build(out, F, list.data(), V, vertices, indexCount, indices, U, uvs, pivot);
   if (result != 0 && (result < 22000 || result > 22199)) return result;
-  return kBuildingFaceFellBack;
+  return LOMIX_WARN_BUILDING_FACES_COLOURED;
 }
 
 // ---- The mesh ----
@@ -1027,13 +1029,13 @@ int CTerrainBuildingParser::InitMeshTerrain() {
       s.meshFace->object = o;
     }
   if (!mesh->SetVertices(final.data(), m_nFinalVertexCount)) {
-    SetLomixD3DErrorFormat(kBuildingMeshFailed, kParserSource, kLineVertices, " Vertices could not be set");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MESH_NOT_BUILT, kParserSource, kLineVertices, " Vertices could not be set");
     return 0;
   }
   mesh->SetPivot(m_Pivot[0], m_Pivot[1], m_Pivot[2]);
   m_nIndexCount = int(g_pIndexes3D.size());
   if (!mesh->SetIndices(g_pIndexes3D.data(), m_nIndexCount)) {
-    SetLomixD3DErrorFormat(kBuildingMeshFailed, kParserSource, kLineIndices, " Indices could not be set");
+    SetLomixD3DErrorFormat(LOMIX_ERR_MESH_NOT_BUILT, kParserSource, kLineIndices, " Indices could not be set");
     return 0;
   }
   mesh->m_nFillMode = kFillSolid;
@@ -1064,7 +1066,7 @@ int CTerrainBuildingParser::InitMeshTerrain() {
 
 int CTerrainBuildingParser::GetFaceUV(double su, double sv, double angle, int count, double* vertices,
                                       unsigned short* indices, double* uv) {
-  if (count < 3 || !vertices || !indices || !uv) return kBuildingBadInput;
+  if (count < 3 || !vertices || !indices || !uv) return LOMIX_ERR_MISSING_ARGUMENT;
   std::vector<dPoint3D> c(static_cast<size_t>(count));
   const bool metres = LatLong() && (su < 0 || sv < 0) && g_pGraphicsManager;
   for (int i = 0; i < count; ++i) {
@@ -1082,7 +1084,7 @@ int CTerrainBuildingParser::GetFaceUV(double su, double sv, double angle, int co
         found = plane.SetPoints(a, b, q) != 0;
     }
   }
-  if (!found) return kBuildingBadInput;
+  if (!found) return LOMIX_ERR_MISSING_ARGUMENT;
   std::vector<dPoint2D> q(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) q[size_t(i)] = plane.ConvertToPlaneCoordinates(c[size_t(i)]);
   const double a = M_PI - std::atan2(q[1].y - q[0].y, q[1].x - q[0].x) + M_PI * angle / 180;
@@ -1091,7 +1093,7 @@ int CTerrainBuildingParser::GetFaceUV(double su, double sv, double angle, int co
     p = {p.x * std::cos(a) - p.y * std::sin(a), p.y * std::cos(a) + p.x * std::sin(a)};
     x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
-  if (su == 0 || sv == 0) return kBuildingMeshFailed;
+  if (su == 0 || sv == 0) return LOMIX_ERR_MESH_NOT_BUILT;
   if (su < 0) su = (x1 - x0) / -su;
   if (sv < 0) sv = (y1 - y0) / -sv;
   for (int i = 0; i < count; ++i) {

@@ -25,15 +25,6 @@
 class PolyLine2D;
 class CLomixTypesManager;
 
-// Result codes of a build.
-constexpr int kBuildingTexturesDisabled = 22001;
-constexpr int kBuildingTextureDataWrong = 22002;
-constexpr int kBuildingFaceFellBack = 22003;
-constexpr int kBuildingTooLarge = 22005;
-constexpr int kBuildingNegativePixels = 20013;
-constexpr int kBuildingBadInput = 40055;
-constexpr int kBuildingMeshFailed = 40056;
-
 // The terrain's parameters a build needs.
 struct TerrainBuildingParams {
   double basex = 0, basey = 0, flipx = 1, flipy = 1;  // extra-data conversion

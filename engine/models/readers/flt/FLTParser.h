@@ -33,9 +33,6 @@ constexpr int kFltMaxVertices = 65536;
 // The most corners a visible face may have; a file with a longer face is
 // refused.
 constexpr int kFltMaxFaceCorners = 1024;
-// The stream-preparation error and the names list overflow.
-constexpr int kFltListError = 20039;
-constexpr int kFltListTooLong = 40042;
 // The names list limit of the lister, and the size of the lists the
 // programming interface hands in.
 constexpr size_t kFltNamesLimit = 1022975;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/readers/flt/FLTParser.h"
 #include "engine/models/readers/flt/FLTRecords.h"
 
@@ -76,13 +77,13 @@ void CallBack(const char* full, const char* name, int, void* data) {
   if (!Append(l->names, l->namesUsed, namesSize, name)) {
     char text[64];
     std::snprintf(text, sizeof text, "Name list too long %d\n", *l->namesUsed);
-    SetLomixD3DError(kFltListTooLong, text);
-    l->code = kFltListTooLong;
+    SetLomixD3DError(LOMIX_ERR_CANNOT_CREATE, text);
+    l->code = LOMIX_ERR_CANNOT_CREATE;
     return;
   }
   if (!Append(l->paths, l->pathsUsed, l->pathsSize, full)) {
-    SetLomixD3DError(kFltListTooLong, "Path list too long\n");
-    l->code = kFltListTooLong;
+    SetLomixD3DError(LOMIX_ERR_CANNOT_CREATE, "Path list too long\n");
+    l->code = LOMIX_ERR_CANNOT_CREATE;
   }
 }
 
@@ -147,23 +148,23 @@ int GetFLTTextures(const char* path, tFltTextureCallback callback, int /*mode*/,
 
 int CreateFLTFileList(const char* path, void*, char* names, int* namesUsed, char* paths, int* pathsUsed,
                       size_t namesSize, size_t pathsSize) {
-  if (!path || !names || !namesUsed || !paths || !pathsUsed) return kFltListError;
+  if (!path || !names || !namesUsed || !paths || !pathsUsed) return LOMIX_ERR_PREPARE_FAILED;
   const std::string p(path);
   size_t sep = p.find_last_of('\\');
   if (sep == std::string::npos) sep = p.find_last_of('/');
-  if (sep == std::string::npos) return kFltListError;
+  if (sep == std::string::npos) return LOMIX_ERR_PREPARE_FAILED;
   tLists lists{names, namesUsed, namesSize, paths, pathsUsed, pathsSize};
   if (!Append(names, namesUsed, std::min(namesSize, kFltNamesLimit), p.substr(sep + 1)) ||
       !Append(paths, pathsUsed, pathsSize, p)) {
-    SetLomixD3DError(kFltListTooLong, "Name list too long\n");
-    return kFltListTooLong;
+    SetLomixD3DError(LOMIX_ERR_CANNOT_CREATE, "Name list too long\n");
+    return LOMIX_ERR_CANNOT_CREATE;
   }
   g_LomixD3DErrorCode = 0;
   if (GetFLTTextures(path, &CallBack, 0, &lists) != 0) {
     char text[1400];
     std::snprintf(text, sizeof text, "FLT file %s wrong or corrupted\n", path);
-    SetLomixD3DError(kFltListError, text);
-    return kFltListError;
+    SetLomixD3DError(LOMIX_ERR_PREPARE_FAILED, text);
+    return LOMIX_ERR_PREPARE_FAILED;
   }
   return lists.code;
 }

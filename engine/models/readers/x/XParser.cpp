@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/io/BinInputBuffer.h"
 #include "engine/models/mesh/Mesh.h"
 
@@ -107,7 +108,7 @@ class CXParser::Parse {
 
   bool Fail(int line, const char* why) {
     if (!failed) {
-      SetLomixD3DErrorFormat(kModelLoadError, kXParserSource, line, " %s", why);
+      SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kXParserSource, line, " %s", why);
       m_p.m_LoadError = GetLomixD3DError();
     }
     failed = true;

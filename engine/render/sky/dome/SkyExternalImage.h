@@ -10,6 +10,7 @@
 // Threads: the browser's thread, with the drawing context current.
 #pragma once
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/render/sky/dome/SkyImage.h"
 
 class CLomixExternalTexture;
@@ -18,7 +19,7 @@ class CSkyExternalImage : public CSkyImage {
  public:
   explicit CSkyExternalImage(const CLomixExternalTexture* picture) : m_pPicture(picture) {}
 
-  // 0, or kPictureNoTexture when the picture holds no texture or there is no
+  // 0, or LOMIX_ERR_CANNOT_CREATE when the picture holds no texture or there is no
   // texture manager.
   int Bind() override;
 

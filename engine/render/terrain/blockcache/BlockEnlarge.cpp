@@ -8,20 +8,12 @@
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/terrain/blockcache/BlockScale.h"
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/units/ChannelStream.h"
 #include "engine/streaming/units/IUnitData.h"
 
 namespace {
-
-int ChannelsWanted(const char* channels) {
-  int ch = 0;
-  if (channels != nullptr && std::strchr(channels, 'C') != nullptr) ch |= kWantColour;
-  if (channels != nullptr && std::strchr(channels, 'H') != nullptr) ch |= kWantHeights;
-  return ch;
-}
-
-bool IsCleanMode(uint32_t m) { return m == kModeClean || m == kModeInterface; }
 
 // The drawing mark of a channel: 0x10 unless 0x20 says it is cur's own.
 bool Mark(int parentFlags, int curFlags) {

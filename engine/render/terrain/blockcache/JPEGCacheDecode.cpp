@@ -6,6 +6,7 @@
 
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/units/ChannelStream.h"
@@ -15,15 +16,6 @@ namespace {
 
 // The terrain map: the cache decodes map 0's blocks.
 constexpr int kTerrainMap = 0;
-
-int ChannelsWanted(const char* channels) {
-  int ch = 0;
-  if (channels != nullptr && std::strchr(channels, 'C') != nullptr) ch |= kWantColour;
-  if (channels != nullptr && std::strchr(channels, 'H') != nullptr) ch |= kWantHeights;
-  return ch;
-}
-
-bool IsCleanMode(uint32_t m) { return m == kModeClean || m == kModeInterface; }
 
 int MarksOf(int32_t state) {
   int f = 0;

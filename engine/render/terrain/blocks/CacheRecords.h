@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // Marks of the state word's upper half, set by the extra-data drawing.
 enum : int32_t {
@@ -105,3 +106,14 @@ enum : int32_t {
   kWantColour = 0x1,
   kWantHeights = 0x8000,
 };
+
+// The channels a request's channel text asks for: 'C' colour, 'H' heights.
+inline int ChannelsWanted(const char* channels) {
+  int ch = 0;
+  if (channels != nullptr && std::strchr(channels, 'C') != nullptr) ch |= kWantColour;
+  if (channels != nullptr && std::strchr(channels, 'H') != nullptr) ch |= kWantHeights;
+  return ch;
+}
+
+// A request in one of the two modes that ask for clean (undrawn) channels.
+inline bool IsCleanMode(uint32_t m) { return m == kModeClean || m == kModeInterface; }

@@ -2,6 +2,7 @@
 // failures (a download thread's, and the world manager's hand-over) written
 // into the engine's last error, over a loopback server and the URL disk cache.
 #include "engine/api/downloads/LomixDownloads.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,9 @@ TEST_F(LomixDownloadsTest, ADownloadThatFailsBecomesTheEnginesLastError) {
   g_Inet3DPool->WorkQueue().Push_back(&item, 1);
   g_Inet3DPool->ExecutePool();
   ASSERT_TRUE(PollUntil([] { return g_LomixD3DErrorCode.load() != 0; }, std::chrono::seconds(30)));
-  EXPECT_EQ(g_LomixD3DErrorCode.load(), kDownloadError);
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), LOMIX_ERR_LOAD_FAILED);
   std::string text;
-  EXPECT_EQ(g_Inet3DPool->GetLastError(&text), kDownloadError);
+  EXPECT_EQ(g_Inet3DPool->GetLastError(&text), LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(GetLomixD3DError(), text);
   EXPECT_NE(text.find("/m/missing.x"), std::string::npos) << text;
 }
@@ -60,7 +61,7 @@ TEST_F(LomixDownloadsTest, AHandOverThatFailsBecomesTheEnginesLastError) {
   g_Inet3DPool->DoneQueue().Push_back(&item, 1);
   CWorldManager world;
   world.UpdateInetLoadables();
-  EXPECT_EQ(g_LomixD3DErrorCode.load(), kDownloadError);
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(GetLomixD3DError(), "Failed to get file  : " + server_.Url("/m") + "/gone.x");
 }
 

@@ -125,7 +125,7 @@ void CheckEdgeCases() {
          // Without a model yet: lat-long to metric fails, metric to lat-long
          // falls back on the sphere.
          double x = 7, y = 8, z = 9;
-         EXPECT_EQ(LomixGeoLatLong2Metric(1, 2, 3, &x, &y, &z, named), LOMIX_ERR_GENERIC);
+         EXPECT_EQ(LomixGeoLatLong2Metric(1, 2, 3, &x, &y, &z, named), LOMIX_GENERIC_ERROR);
          EXPECT_EQ(x, 7);
          int result = -1;
          EXPECT_NEAR(ToLatLong(0, 0, kEarthRadius, named, &result).longitude, 0, 1e-9);
@@ -133,7 +133,7 @@ void CheckEdgeCases() {
          // A move gives it the open database's model.
          double mx = 0, my = 0, mz = 0;
          LomixGeoMove(&mx, &my, &mz, 0, nullptr, 0, 0, 0, 1, named);
-         const int expected = globe ? 0 : LOMIX_ERR_GENERIC;
+         const int expected = globe ? 0 : LOMIX_GENERIC_ERROR;
          EXPECT_EQ(LomixGeoLatLong2Metric(0, 0, 0, &x, &y, &z, named), expected);
          const Geo kept = ToLatLong(0, 0, kEarthRadius, named, &result);
          EXPECT_EQ(result, expected);
@@ -147,17 +147,17 @@ void CheckEdgeCases() {
          const double p[3] = {0, 0, 0};
          double d = 0, a = 0, b = 0, out[3];
          EXPECT_EQ(LomixGeoCreateCoordSys(nullptr, "", "LatLongTangLocal", "", "", p),
-                   LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoDist(nullptr, p, p), LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoDist(&d, nullptr, p), LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoMove(&a, nullptr, &b, 0, nullptr, 0, 1, 1, 1), LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoAim(p, nullptr, &a, &b), LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoAim(p, p, &a, nullptr), LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoAverage(nullptr, 2, out), LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoAverage(p, 1, nullptr), LOMIX_ERR_NULL_HANDLE);
+                   LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoDist(nullptr, p, p), LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoDist(&d, nullptr, p), LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoMove(&a, nullptr, &b, 0, nullptr, 0, 1, 1, 1), LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoAim(p, nullptr, &a, &b), LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoAim(p, p, &a, nullptr), LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoAverage(nullptr, 2, out), LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoAverage(p, 1, nullptr), LOMIX_INSTANCE_IS_NULL);
          EXPECT_EQ(LomixGeoAverage(nullptr, 0, out), 0);
-         EXPECT_EQ(LomixGeoMetric2LatLong(0, 0, 1, &a, nullptr, &b), LOMIX_ERR_NULL_HANDLE);
-         EXPECT_EQ(LomixGeoLatLong2Metric(0, 0, 0, nullptr, &a, &b), LOMIX_ERR_NULL_HANDLE);
+         EXPECT_EQ(LomixGeoMetric2LatLong(0, 0, 1, &a, nullptr, &b), LOMIX_INSTANCE_IS_NULL);
+         EXPECT_EQ(LomixGeoLatLong2Metric(0, 0, 0, nullptr, &a, &b), LOMIX_INSTANCE_IS_NULL);
        }},
   };
   for (const EdgeCase& c : cases) {

@@ -6,6 +6,7 @@
 // picture shows each quadrant at its place, half alpha blends half over the
 // terrain, and a screen triangle fills the pixels inside it.
 #include "engine/api/graphics/LomixGraphics.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ namespace {
 using orvtest::LomixSession;
 
 constexpr int kNoDatabase = 20011;
-constexpr int kUnreadable = kPictureUnreadable;
+constexpr int kUnreadable = LOMIX_ERR_LOAD_FAILED;
 
 orvtest::tLomixOptions Options() {
   orvtest::tLomixOptions o;

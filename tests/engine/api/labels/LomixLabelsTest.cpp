@@ -4,6 +4,7 @@
 // leak checker watches the rest), the negative-scale rule, frame counts,
 // exposure, fonts, and null handles.
 #include "engine/api/labels/LomixLabels.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(LomixLabelsWithoutEngine, CreationFailsAndNullHandlesAreRefused) {
   EXPECT_EQ(LomixLabelAddImage(&label, "/tmp/", "a.png", at, 0, 0, 1, nullptr), LOMIX_COULD_NOT_LOAD_ANIM);
   EXPECT_EQ(label, &record) << "no label was made";
   int count = 7;
-  EXPECT_EQ(LomixGetNumberOfFrames("/tmp/border.png", &count), kLomixFramesFileError);
+  EXPECT_EQ(LomixGetNumberOfFrames("/tmp/border.png", &count), LOMIX_ERR_FRAMES_FILE);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(LomixLabelGetNumFonts(&count), 0);
   EXPECT_EQ(count, 0);
@@ -272,16 +273,16 @@ TEST_F(LomixLabels, FramesAreCountedAndTheBorderTypeReleased) {
   EXPECT_EQ(count, -1);
   EXPECT_EQ(registry->CountOf(7), 0);
   count = 5;
-  EXPECT_EQ(LomixGetNumberOfFrames(nullptr, &count), kLomixFramesFileError);
+  EXPECT_EQ(LomixGetNumberOfFrames(nullptr, &count), LOMIX_ERR_FRAMES_FILE);
   EXPECT_EQ(count, 0);
 }
 
 TEST_F(LomixLabels, ExposureWithoutClassesIsAnError) {
   void* label = AddText(&record);
   double seconds = 7;
-  EXPECT_EQ(LomixLabelGetExposureTime(label, &seconds), kLomixExposureError);
+  EXPECT_EQ(LomixLabelGetExposureTime(label, &seconds), LOMIX_ERR_EXPOSURE);
   EXPECT_EQ(seconds, 7);
-  EXPECT_EQ(LomixLabelResetExposureTime(label), kLomixExposureError);
+  EXPECT_EQ(LomixLabelResetExposureTime(label), LOMIX_ERR_EXPOSURE);
   EXPECT_EQ(LomixLabelRemove(label), 0);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/world/WorldManager.h"
@@ -115,7 +116,7 @@ TEST_F(ModelDownload, AFileTheServerLacksGivesTheDownloadsErrorCode) {
   const std::vector<tReport> reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].type, type);
-  EXPECT_EQ(reports[0].result, kDownloadError);
+  EXPECT_EQ(reports[0].result, LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(reports[0].name, folder + "/missing.x");
 }
 

@@ -148,7 +148,7 @@ TEST_P(LomixPrimitiveSetterRedraw, PrimitiveDrawnIn3DRedrawsNoTerrain) {
 }
 
 TEST_P(LomixPrimitiveSetterRedraw, NullHandleIsRefused) {
-  EXPECT_EQ(GetParam().call(nullptr), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(GetParam().call(nullptr), LOMIX_INSTANCE_IS_NULL);
   EXPECT_TRUE(Redraws().empty());
 }
 
@@ -212,7 +212,7 @@ TEST_F(LomixPrimitiveSetters, RotateMatReadsTheMatrixRowByRow) {
   const double (*m)[3] = reinterpret_cast<const double (*)[3]>(turn);
   q->RotateMat(m);
   for (int i = 0; i < 3 * p->m_nVertices; ++i) EXPECT_EQ(p->m_pVertices[i], q->m_pVertices[i]) << i;
-  EXPECT_EQ(LomixPrimitiveRotateMat(p.get(), nullptr), LOMIX_ERR_NULL_OBJECT);
+  EXPECT_EQ(LomixPrimitiveRotateMat(p.get(), nullptr), LOMIX_OBJECT_IS_NULL);
 }
 
 // ---- Visibility ----
@@ -249,8 +249,8 @@ TEST_F(LomixPrimitiveSetters, ShowingAHiddenDrapedPrimitiveRedrawsItsAreaAfter) 
   LomixPrimitiveSetVisible(p.get(), 1);
   EXPECT_EQ(Redraws().size(), 1u);
   int visible = -1;
-  EXPECT_EQ(LomixPrimitiveGetVisible(nullptr, &visible), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_EQ(LomixPrimitiveSetVisible(nullptr, 1), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveGetVisible(nullptr, &visible), LOMIX_INSTANCE_IS_NULL);
+  EXPECT_EQ(LomixPrimitiveSetVisible(nullptr, 1), LOMIX_INSTANCE_IS_NULL);
   p->m_bVisible = 1;  // seen in the last frame
   EXPECT_EQ(LomixPrimitiveGetVisible(p.get(), &visible), 0);
   EXPECT_EQ(visible, 1);
@@ -270,10 +270,10 @@ TEST_F(LomixPrimitiveSetters, UserDataAndLabelAreKeptWithThePrimitive) {
   EXPECT_EQ(p->m_pLabel, label.get());
   EXPECT_EQ(LomixPrimitiveSendToBack(p.get(), 7), 0);  // no manager lists it
   // A null handle is refused rather than followed.
-  EXPECT_EQ(LomixPrimitiveSetUserData(nullptr, &data), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_EQ(LomixPrimitiveGetUserData(nullptr, &out), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_EQ(LomixPrimitiveAttachLabel(nullptr, label.get()), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_EQ(LomixPrimitiveSendToBack(nullptr, 0), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveSetUserData(nullptr, &data), LOMIX_INSTANCE_IS_NULL);
+  EXPECT_EQ(LomixPrimitiveGetUserData(nullptr, &out), LOMIX_INSTANCE_IS_NULL);
+  EXPECT_EQ(LomixPrimitiveAttachLabel(nullptr, label.get()), LOMIX_INSTANCE_IS_NULL);
+  EXPECT_EQ(LomixPrimitiveSendToBack(nullptr, 0), LOMIX_INSTANCE_IS_NULL);
 }
 
 TEST_F(LomixPrimitiveSetters, BuildingOnlyCallsAnswerByKindAndChangeNothing) {
@@ -289,7 +289,7 @@ TEST_F(LomixPrimitiveSetters, BuildingOnlyCallsAnswerByKindAndChangeNothing) {
     EXPECT_EQ(p->m_dwFillColor, fill);
     EXPECT_EQ(p->m_dwOutlineColor, outline);
   }
-  EXPECT_EQ(LomixBuildingSetShadedWalls(nullptr, 1), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixBuildingSetShadedWalls(nullptr, 1), LOMIX_INSTANCE_IS_NULL);
   EXPECT_TRUE(Redraws().empty());
 }
 
@@ -302,7 +302,7 @@ TEST_F(LomixPrimitiveSetters, RemoveDuplicateEdgesGivesTheCountWhenAsked) {
   EXPECT_EQ(LomixPrimitiveRemoveDuplicateEdges(p.get(), &count), 0);
   EXPECT_EQ(count, twin->RemoveDuplicateEdges());
   EXPECT_EQ(LomixPrimitiveRemoveDuplicateEdges(p.get(), nullptr), 0);
-  EXPECT_EQ(LomixPrimitiveRemoveDuplicateEdges(nullptr, &count), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveRemoveDuplicateEdges(nullptr, &count), LOMIX_INSTANCE_IS_NULL);
 }
 
 }  // namespace

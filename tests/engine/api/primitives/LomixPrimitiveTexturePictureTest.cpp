@@ -245,7 +245,7 @@ TEST_F(LomixPrimitiveTexturePicture, LabelMeasuredWithoutAPrimitiveKeepsNothing)
   EXPECT_EQ(width2, width);
   EXPECT_EQ(height2, height);
   EXPECT_EQ(LomixPrimitiveSetTextureFromLabel(nullptr, &material, nullptr, nullptr, &width, &height),
-            LOMIX_ERR_NULL_HANDLE);
+            LOMIX_INSTANCE_IS_NULL);
 }
 
 }  // namespace

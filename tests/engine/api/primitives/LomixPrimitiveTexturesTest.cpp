@@ -118,12 +118,12 @@ TEST_F(LomixPrimitiveGeoTexture, ExtentOfTheSourceOrZerosWithout) {
 TEST_F(LomixPrimitiveGeoTexture, ExtentQueryRefusesMissingOutputs) {
   int geo;
   double l, t, r, b;
-  EXPECT_EQ(LomixPrimitiveGetTextureGeoInfo(nullptr, &geo, &l, &t, &r, &b, nullptr), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_EQ(LomixPrimitiveGetTextureGeoInfo(prim_.get(), nullptr, &l, &t, &r, &b, nullptr), LOMIX_ERR_NULL_HANDLE);
-  EXPECT_EQ(LomixPrimitiveGetTextureGeoInfo(prim_.get(), &geo, &l, &t, &r, nullptr, nullptr), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveGetTextureGeoInfo(nullptr, &geo, &l, &t, &r, &b, nullptr), LOMIX_INSTANCE_IS_NULL);
+  EXPECT_EQ(LomixPrimitiveGetTextureGeoInfo(prim_.get(), nullptr, &l, &t, &r, &b, nullptr), LOMIX_INSTANCE_IS_NULL);
+  EXPECT_EQ(LomixPrimitiveGetTextureGeoInfo(prim_.get(), &geo, &l, &t, &r, nullptr, nullptr), LOMIX_INSTANCE_IS_NULL);
   EXPECT_EQ(LomixPrimitiveSetGeoTexture(nullptr, nullptr, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                         nullptr, nullptr, 0, nullptr, nullptr),
-            LOMIX_ERR_NULL_HANDLE);
+            LOMIX_INSTANCE_IS_NULL);
 }
 
 TEST_F(LomixPrimitiveGeoTexture, PlugQueryGivesTheFirstCopyAndLevels) {
@@ -135,7 +135,7 @@ TEST_F(LomixPrimitiveGeoTexture, PlugQueryGivesTheFirstCopyAndLevels) {
   ASSERT_EQ(LomixPrimitiveGetGeoTexturePlug(prim_.get(), &shell, &levels), 0);
   EXPECT_EQ(shell, Record()->m_pPlug->GetCopy(0));
   EXPECT_EQ(levels, 4);
-  EXPECT_EQ(LomixPrimitiveGetGeoTexturePlug(nullptr, &shell, &levels), LOMIX_ERR_NULL_HANDLE);
+  EXPECT_EQ(LomixPrimitiveGetGeoTexturePlug(nullptr, &shell, &levels), LOMIX_INSTANCE_IS_NULL);
 }
 
 TEST_F(LomixPrimitiveGeoTexture, KeyColourAndNullValueShareTheirSwitchTheLastApplies) {

@@ -2,6 +2,7 @@
 // never reading before a short name's start), the placeholder checkerboard,
 // keep-frames replay without the file against decoding again, the error of
 // a reader that cannot open its file, and the bitmap's palette and flip.
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/image/ImageLoader.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(ImageLoader, NamesShorterThanAnEndingAreNotReadBeforeTheirStart) {
     std::unique_ptr<char[]> name(new char[n]);
     std::memcpy(name.get(), text, n);
     CImageLoader loader(0);
-    ASSERT_EQ(loader.Open(name.get()), std::strcmp(text, "bw") == 0 ? kImageOpenFailed : 0) << text;
+    ASSERT_EQ(loader.Open(name.get()), std::strcmp(text, "bw") == 0 ? LOMIX_ERR_LOAD_FAILED : 0) << text;
   }
 }
 
@@ -110,7 +111,7 @@ TEST(ImageLoader, KeepFramesReplaysWithoutTheFileAndDiscardDecodesAgain) {
   while (discard.NextImage()) ++count;
   EXPECT_EQ(count, 5);
   std::filesystem::remove(path);
-  EXPECT_EQ(discard.Open(path.c_str()), kImageOpenFailed);  // it reads the file again
+  EXPECT_EQ(discard.Open(path.c_str()), LOMIX_ERR_LOAD_FAILED);  // it reads the file again
 }
 
 TEST(ImageLoader, AFailingReaderGivesTheOpenErrorNamingItsLine) {
@@ -132,13 +133,13 @@ TEST(ImageLoader, AFailingReaderGivesTheOpenErrorNamingItsLine) {
       EXPECT_EQ(loader.NextImage(), nullptr);
       continue;
     }
-    EXPECT_EQ(result, kImageOpenFailed);
-    EXPECT_EQ(g_LomixD3DErrorCode.load(), kImageOpenFailed);
+    EXPECT_EQ(result, LOMIX_ERR_LOAD_FAILED);
+    EXPECT_EQ(g_LomixD3DErrorCode.load(), LOMIX_ERR_LOAD_FAILED);
     EXPECT_NE(GetLomixD3DError().find("Line: 214 ==> could not Open file."), std::string::npos) << GetLomixD3DError();
     EXPECT_EQ(loader.NextImage(), nullptr);
   }
   CImageLoader loader(0);
-  EXPECT_EQ(loader.Open(nullptr), kImageOpenFailed);
+  EXPECT_EQ(loader.Open(nullptr), LOMIX_ERR_LOAD_FAILED);
 }
 
 TEST(LomixBitmap, SetPaletteCopiesAtMost1024BytesAndNullFreesIt) {

@@ -60,13 +60,13 @@ TEST_F(BuildingLayer, AddBuildingThroughTheInterfaceChecksItsPointCount) {
   int indices[4] = {0, 1, 2, 3};
   for (int n : {4, 7}) EXPECT_EQ(LomixPrimitiveAddIndexedBuilding(&handle, n, points.data(), 4, indices, indices),
                                  LOMIX_ERR_BUILDING_VERTICES) << n;
-  EXPECT_EQ(LomixPrimitiveAddIndexedBuilding(&handle, 8, points.data(), 4, indices, indices), LOMIX_ERR_NOTHING_ADDED);
+  EXPECT_EQ(LomixPrimitiveAddIndexedBuilding(&handle, 8, points.data(), 4, indices, indices), LOMIX_COULD_NOT_ADD_PRIMITIVE);
   EXPECT_EQ(handle, nullptr) << "a call that makes nothing leaves a null handle";
   EXPECT_EQ(points, given);
   SetLomixPrimitiveObjects(nullptr);
   // The layer itself refuses a bad count with its own code.
   CBuilding* none = nullptr;
-  EXPECT_EQ(layer.AddBuilding(&none, 7, points.data(), nullptr), kBuildingBadPointCount);
+  EXPECT_EQ(layer.AddBuilding(&none, 7, points.data(), nullptr), LOMIX_ERR_TOO_FEW_VERTICES);
   EXPECT_EQ(none, nullptr);
 }
 

@@ -11,9 +11,9 @@
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/api/primitives/LomixPrimitiveBuildingMesh.h"
-#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
@@ -291,8 +291,8 @@ TEST_F(BuildingParserTest, OddOrTooFewPointsGiveThePointsErrorFromBothEntries) {
   std::vector<double> points = Building(kSquare, 3);
   for (int n : {4, 5, 7}) {
     void* handle = nullptr;
-    EXPECT_EQ(LomixPrimitiveLoadBuildingMesh(&handle, n, points.data(), pointers.data()), kBuildingPointsError) << n;
-    EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, n, points.data(), pointers.data()), kBuildingPointsError) << n;
+    EXPECT_EQ(LomixPrimitiveLoadBuildingMesh(&handle, n, points.data(), pointers.data()), LOMIX_ERR_BUILDING_VERTICES) << n;
+    EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, n, points.data(), pointers.data()), LOMIX_ERR_BUILDING_VERTICES) << n;
     EXPECT_EQ(handle, nullptr);
   }
 }
@@ -358,7 +358,7 @@ TEST_F(BuildingParserTest, AddEntryWithoutAnObjectsManagerAddsNothing) {
   Faces(4);
   std::vector<double> points = Building(kSquare, 3);
   void* handle = &points;  // an old value
-  EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), LOMIX_ERR_NOTHING_ADDED);
+  EXPECT_EQ(LomixPrimitiveAddBuildingMesh(&handle, 8, points.data(), pointers.data()), LOMIX_COULD_NOT_ADD_PRIMITIVE);
   EXPECT_EQ(handle, nullptr);
 }
 
@@ -368,7 +368,7 @@ TEST_F(BuildingParserTest, AddMeshDeletesAMeshItCannotFill) {
   PrimObj meshes(1);
   auto* empty = new CUserParser();
   CPrimitive* out = reinterpret_cast<CPrimitive*>(&meshes);  // an old value
-  EXPECT_EQ(meshes.AddMesh(&out, empty), kModelLoadError);
+  EXPECT_EQ(meshes.AddMesh(&out, empty), LOMIX_ERR_MODEL_NOT_LOADED);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(meshes.Count(), 0);
   empty->Release();

@@ -14,41 +14,30 @@
 
 #include "engine/models/building/BuildObj.h"
 #include "engine/models/building/Building.h"
-#include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/render/TestFrame.h"
+#include "tests/support/render/WorldPictureTest.h"
 
 namespace {
 
 using orvtest::ColourNear;
 using orvtest::InsideBy;
-using orvtest::OpenGLWorldFixture;
 using orvtest::tPixel;
 
 constexpr int kWidth = 160, kHeight = 120;
-constexpr uint32_t kGreySky = 0xFF808080u;
 const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
 
-class BuildingPicture : public testing::Test {
+class BuildingPicture : public orvtest::WorldPictureTest<> {
  protected:
-  BuildingPicture() : gl(kWidth, kHeight) {}
+  BuildingPicture() : WorldPictureTest(kWidth, kHeight) {}
   void SetUp() override {
-    ASSERT_EQ(gl.Start(), 0);
-    orvtest::ReadyPictureWorld(gl.world, kGreySky);
+    ASSERT_NO_FATAL_FAILURE(StartPicture());
     layer.m_pRenderDevice = gl.world.m_pRenderDevice;
   }
   void TearDown() override {
     layer.RemoveAllBuildings();
-    ResetGraphicsManagerGlobals();
+    EndPicture();
   }
-
-  // A camera at height h over the origin, looking down by the given angle
-  // towards the engine's -z (90: straight down).
-  void LookDown(double h, double degrees) { orvtest::LookDown(gl.world, h, degrees); }
-
-  // The pixel (from the top left) where an engine point lands, by the
-  // matrices OpenGL draws with.
-  tPixel Project(double x, double y, double z) const { return orvtest::WorldPixel(gl.world, x, y, z); }
 
   // Screen boxes and the one-pass draw; the frame, with OpenGL's error
   // state checked after it.
@@ -79,7 +68,6 @@ class BuildingPicture : public testing::Test {
     return Prism({{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}, top);
   }
 
-  OpenGLWorldFixture gl;
   BuildObj layer{1};
 };
 

@@ -14,6 +14,7 @@
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
@@ -120,7 +121,7 @@ TEST_F(TerrainBuilding, PlainBoxGivesFivePlainTriangulationsAndNoBlocks) {
 TEST_F(TerrainBuilding, TerrainRoofWithTexturesDisabledIsPlainWithWarning) {
   g_TexturesOn = 0;
   Building b = Building::Box(100, 100, 110, 120, 5, true);
-  EXPECT_EQ(b.Build(parser, &mesh), kBuildingTexturesDisabled);
+  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_WARN_BUILDING_TEXTURES);
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceColour);
   EXPECT_TRUE(Mesh()->m_Blocks.empty());
@@ -130,7 +131,7 @@ TEST_F(TerrainBuilding, CollapsedGroundOutlineIsPlainWithWarning) {
   Building b = Building::Box(100, 100, 110, 120, 5, false);
   b.materials[4].texCoordOffset = 0;
   b.uvs.assign(8, 150.0);
-  EXPECT_EQ(b.Build(parser, &mesh), kBuildingTextureDataWrong);
+  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_WARN_BUILDING_TEXTURE_DATA);
   EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceColour);
 }
 
@@ -164,7 +165,7 @@ TEST_F(TerrainBuilding, CourtyardBridgeEdgeSkipsItsWallsAndMovesItsCopiesApart) 
   b.pivot[0] = 120, b.pivot[2] = 120;
   const std::vector<double> before = b.uvs;
   const int result = b.Build(parser, &mesh);
-  EXPECT_TRUE(result == 0 || result == kBuildingFaceFellBack) << result;
+  EXPECT_TRUE(result == 0 || result == LOMIX_WARN_BUILDING_FACES_COLOURED) << result;
   EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceSkipped);
   EXPECT_EQ(parser.Sides()[9].meshFace->state, kFaceSkipped);
   for (int w : {0, 1, 2, 3, 5, 6, 7, 8}) EXPECT_EQ(parser.Sides()[size_t(w)].meshFace->state, kFaceColour) << w;
@@ -180,7 +181,7 @@ TEST_F(TerrainBuilding, MoreThanFiveHundredFacesGiveNoMeshWithTheIndicesMessage)
   Building b;
   for (int i = 0; i < 501; ++i) b.Face({0, 1, 2}, 0.5);
   b.Vertex(0, 0, 0), b.Vertex(1, 0, 0), b.Vertex(0, 0, 1);
-  EXPECT_EQ(b.Build(parser, &mesh), kBuildingMeshFailed);
+  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_ERR_MESH_NOT_BUILT);
   EXPECT_EQ(mesh, nullptr);
   EXPECT_NE(g_LomixD3DError.find("Indices could not be set"), std::string::npos) << g_LomixD3DError;
 }
@@ -205,7 +206,7 @@ class TerrainBuildingBadInput : public TerrainBuilding, public ::testing::WithPa
 TEST_P(TerrainBuildingBadInput, GivesBadInputAndNoMesh) {
   Building b = Building::Box(100, 100, 110, 120, 5, true);
   GetParam().spoil(b);
-  EXPECT_EQ(b.Build(parser, &mesh), kBuildingBadInput);
+  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_ERR_MISSING_ARGUMENT);
   EXPECT_EQ(mesh, nullptr);
 }
 
@@ -225,7 +226,7 @@ TEST_F(TerrainBuilding, NoPivotIsBadInput) {
   for (auto& m : b.materials) faces.push_back(&m);
   EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, b.vertices.data(), 20, b.indices.data(), 0,
                                      nullptr, nullptr),
-            kBuildingBadInput);
+            LOMIX_ERR_MISSING_ARGUMENT);
   EXPECT_EQ(mesh, nullptr);
 }
 
@@ -236,13 +237,13 @@ TEST_F(TerrainBuilding, NullArraysAreBadInputEvenPastTheLimits) {
   faces[2] = nullptr;
   EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 1001, b.vertices.data(), 20, b.indices.data(), 0,
                                      nullptr, b.pivot),
-            kBuildingBadInput);
+            LOMIX_ERR_MISSING_ARGUMENT);
   faces[2] = &b.materials[2];
   EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, nullptr, 20, b.indices.data(), 0, nullptr, b.pivot),
-            kBuildingBadInput);
+            LOMIX_ERR_MISSING_ARGUMENT);
   EXPECT_EQ(parser.LoadBuildingMesh2(&mesh, 5, faces.data(), 8, b.vertices.data(), 20, b.indices.data(), 4, nullptr,
                                      b.pivot),
-            kBuildingBadInput);
+            LOMIX_ERR_MISSING_ARGUMENT);
   EXPECT_EQ(mesh, nullptr);
 }
 
@@ -261,10 +262,10 @@ TEST_F(TerrainBuilding, FaceUVSpansTheScaleAndRefusesAZeroScale) {
   EXPECT_NEAR(w1, 1, 1e-12);
   // The first edge runs along -u after the rotation.
   EXPECT_GT(uv[0], uv[2]);
-  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(0, 1, 0, 3, v, idx, uv), kBuildingMeshFailed);
-  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 0, v, idx, uv), kBuildingBadInput);
+  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(0, 1, 0, 3, v, idx, uv), LOMIX_ERR_MESH_NOT_BUILT);
+  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 0, v, idx, uv), LOMIX_ERR_MISSING_ARGUMENT);
   double line[] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
-  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 3, line, idx, uv), kBuildingBadInput);
+  EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 3, line, idx, uv), LOMIX_ERR_MISSING_ARGUMENT);
 }
 
 std::vector<std::array<double, 3>> g_pivots;
@@ -277,7 +278,7 @@ TEST_F(TerrainBuilding, FailingPlaneRetriesFourTimesThenFallsBackToPlainColour) 
   g_pivots.clear();
   CTerrainBuildingParser::SetPlaneFaultForTesting(&AlwaysFail);
   Building b = Building::Box(100, 100, 150, 140, 5, true);
-  EXPECT_EQ(b.Build(parser, &mesh), kBuildingFaceFellBack);
+  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_WARN_BUILDING_FACES_COLOURED);
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(parser.RetriesLeft(), 0);
   EXPECT_EQ(g_pivots.size(), 5u);
@@ -298,7 +299,7 @@ TEST_F(TerrainBuilding, RetriesOnALatLongWorldMoveTheBuilding) {
   g_pivots.clear();
   CTerrainBuildingParser::SetPlaneFaultForTesting(&AlwaysFail);
   Building b = Building::Box(10.0, 45.0, 10.0004, 45.0003, 5, true);
-  EXPECT_EQ(b.Build(parser, &mesh), kBuildingFaceFellBack);
+  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_WARN_BUILDING_FACES_COLOURED);
   ASSERT_EQ(g_pivots.size(), 5u);
   std::set<std::pair<double, double>> places;
   for (auto& p : g_pivots) places.insert({p[0], p[2]});

@@ -16,6 +16,7 @@
 
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "engine/models/mesh/MeshTerrain.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -168,7 +169,7 @@ class TerrainBuildingPicture : public ::testing::Test {
       if (!textures) CTerrainBuildingParser::SetTerrainTexturesEnabled([] { return 0; });
       CPrimitive* mesh = nullptr;
       const int built = AddBox(&mesh);
-      EXPECT_EQ(built, textures ? 0 : kBuildingTexturesDisabled);
+      EXPECT_EQ(built, textures ? 0 : LOMIX_WARN_BUILDING_TEXTURES);
       ASSERT_NE(mesh, nullptr);
       ASSERT_EQ(view.redraw(), 0);
       ASSERT_EQ(view.redraw(), 0);

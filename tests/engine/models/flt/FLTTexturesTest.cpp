@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/readers/flt/FLTParser.h"
 #include "tests/support/NameList.h"
 #include "tests/support/TempDir.h"
@@ -69,13 +70,13 @@ TEST_F(FLTFileListTest, RootedTextureNamesUseTheFileWhenItExists) {
 TEST_F(FLTFileListTest, PathsWithoutSeparatorAndUnreadableFilesGiveTheStreamError) {
   int nu = 0, pu = 0;
   char n[64], p[64];
-  EXPECT_EQ(CreateFLTFileList("model.flt", nullptr, n, &nu, p, &pu, sizeof n, sizeof p), kFltListError);
+  EXPECT_EQ(CreateFLTFileList("model.flt", nullptr, n, &nu, p, &pu, sizeof n, sizeof p), LOMIX_ERR_PREPARE_FAILED);
   EXPECT_EQ(CreateFLTFileList(dir.file("absent.flt").c_str(), nullptr, n, &nu, p, &pu, sizeof n, sizeof p),
-            kFltListError);
+            LOMIX_ERR_PREPARE_FAILED);
   EXPECT_NE(GetLomixD3DError().find("wrong or corrupted"), std::string::npos);
   tFltScene s = FltBoxScene(1);
   s.fault = tFltFault::kZeroLength;
-  EXPECT_EQ(List(s), kFltListError);
+  EXPECT_EQ(List(s), LOMIX_ERR_PREPARE_FAILED);
 }
 
 TEST_F(FLTFileListTest, ANamesListOfTheInterfacesSizeIsNeverOverrun) {
@@ -88,12 +89,12 @@ TEST_F(FLTFileListTest, ANamesListOfTheInterfacesSizeIsNeverOverrun) {
     s.textures.push_back({name, k});
     s.items.push_back(FltFace(q, int16_t(k)));
   }
-  EXPECT_EQ(List(s), kFltListTooLong);
+  EXPECT_EQ(List(s), LOMIX_ERR_CANNOT_CREATE);
   EXPECT_LE(size_t(namesUsed), kFltListSize);
   EXPECT_LE(size_t(pathsUsed), kFltListSize);
   EXPECT_NE(GetLomixD3DError().find("too long"), std::string::npos);
   // A list too small even for the file's own name.
-  EXPECT_EQ(List(s, 4), kFltListTooLong);
+  EXPECT_EQ(List(s, 4), LOMIX_ERR_CANNOT_CREATE);
   EXPECT_EQ(namesUsed, 0);
 }
 

@@ -16,32 +16,29 @@
 #include "engine/models/types/FontType.h"
 #include "engine/models/types/TextType.h"
 #include "tests/engine/models/label/TextLabel.h"
-#include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/render/WorldPictureTest.h"
 #include "wximpl/util/LayerInit.h"
 #include "tests/support/render/TestFrame.h"
 
 namespace {
 
 using orvtest::Near;
-using orvtest::OpenGLWorldFixture;
 using orvtest::tPixel;
 
 constexpr int kWidth = 200, kHeight = 160;
-constexpr uint32_t kGreySky = 0xFF808080u;
 const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
 const Rgba kBlue{0, 0, 0xFF, 0xFF};
 constexpr int kQuadrantSide = 100;
 const uint8_t kQuadrants[4][3] = {{255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {255, 0, 255}};  // r, g, b
 
-class LabelPicture : public testing::Test {
+class LabelPicture : public orvtest::WorldPictureTest<> {
  protected:
-  LabelPicture() : gl(kWidth, kHeight) {}
+  LabelPicture() : WorldPictureTest(kWidth, kHeight) {}
   void SetUp() override {
     ASSERT_EQ(WxImplInitialize(), 1);
     ASSERT_TRUE(WxImplHasGui()) << "needs an X display";
-    ASSERT_EQ(gl.Start(), 0);
-    orvtest::ReadyPictureWorld(gl.world, kGreySky);
+    ASSERT_NO_FATAL_FAILURE(StartPicture());
     // A level camera 10 m up, looking along the engine's -z.
     const double level[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     _MPTVIEWPOINT vp{};
@@ -50,20 +47,15 @@ class LabelPicture : public testing::Test {
     layer.m_pRenderDevice = gl.world.m_pRenderDevice;
     layer.m_pLines = &lines;
     lines.m_pRenderDevice = gl.world.m_pRenderDevice;
-    CPrimitive::m_BlendState = -1;
-    CPrimitive::m_TextureWasSet = 0;
+    ResetPrimitiveDrawState();
   }
   void TearDown() override {
     layer.RemoveAllPrimitives();
     lines.RemoveAllPrimitives();
     texture.reset();
-    ResetGraphicsManagerGlobals();
+    EndPicture();
     WxImplUninitialize();
   }
-
-  // The pixel (from the top left) where an engine point lands, by the
-  // matrices OpenGL draws with.
-  tPixel Project(double x, double y, double z) const { return orvtest::WorldPixel(gl.world, x, y, z); }
 
   // Screen boxes, then the two passes of both layers; the frame (written as
   // PNG, no OpenGL error pending).
@@ -117,7 +109,6 @@ class LabelPicture : public testing::Test {
   // depth of a point straight ahead at z (camera at 0).
   double MetresPerPixel(double y, double z) const { return 1 / (Project(1, y, z).x - Project(0, y, z).x); }
 
-  OpenGLWorldFixture gl;
   LabelObj layer;
   PrimObj lines{1};
   std::unique_ptr<CLomixTexture> texture;

@@ -10,6 +10,7 @@
 
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/mesh/MeshParser.h"
@@ -153,7 +154,7 @@ TEST(MeshParserFill, FailedVertexMergeGivesLine596And40003) {
   CUserParser parser;
   ASSERT_EQ(parser.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
   UnmergeableMesh mesh(&parser);
-  EXPECT_EQ(mesh.InitMesh(), kModelLoadError);
+  EXPECT_EQ(mesh.InitMesh(), LOMIX_ERR_MODEL_NOT_LOADED);
   const std::string text = GetLomixD3DError();
   EXPECT_NE(text.find("File: MeshParser Line: 596 ==>  Vertices could not be optimized"), std::string::npos) << text;
 }
@@ -186,7 +187,7 @@ TEST(MeshAdder, FilesAMeshAtTheReadersPositionOrDeletesOneThatFails) {
   EXPECT_EQ(out->m_dPosition[2], 7);
   EXPECT_EQ(out->m_nTriangles, 1);
   // A mesh whose build fails is not kept.
-  EXPECT_EQ(meshes.AddMesh(&out, &bad), kModelLoadError);
+  EXPECT_EQ(meshes.AddMesh(&out, &bad), LOMIX_ERR_MODEL_NOT_LOADED);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(meshes.Count(), 1);
   EXPECT_EQ(meshes.AddMesh(&out, nullptr), 20005);
@@ -210,7 +211,7 @@ TEST(UserMeshEntry, GivesAHandleOr40003) {
   int f[1] = {0};
   _LomixMaterial m;
   void* handle = nullptr;
-  EXPECT_EQ(LomixPrimitiveLoadUserMesh(&handle, 3, v, 3, bad, nullptr, 1, f, &m), kModelLoadError);
+  EXPECT_EQ(LomixPrimitiveLoadUserMesh(&handle, 3, v, 3, bad, nullptr, 1, f, &m), LOMIX_ERR_MODEL_NOT_LOADED);
   EXPECT_EQ(handle, nullptr);
   EXPECT_EQ(LomixPrimitiveLoadUserMesh(nullptr, 3, v, 3, good, nullptr, 1, f, &m), 20005);
   ASSERT_EQ(LomixPrimitiveLoadUserMesh(&handle, 3, v, 3, good, nullptr, 1, f, &m), 0);
@@ -260,13 +261,18 @@ TEST(MeshMerge, ExactDuplicatesMergeAndNearOnesAndNaNsStay) {
   EXPECT_EQ(mesh.OptimizeVertices(v, nullptr, i, 9), 0);
 }
 
-TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
+// Fills the reader with one triangle of one default material.
+void LoadOneTriangle(CUserParser* parser) {
   const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
   const uint16_t i[3] = {0, 1, 2};
   const int f[1] = {0};
   _LomixMaterial m;
+  ASSERT_EQ(parser->LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+}
+
+TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
   CUserParser parser;
-  ASSERT_EQ(parser.LoadUserMesh(3, v, 3, i, nullptr, 1, f, &m), 1);
+  ASSERT_NO_FATAL_FAILURE(LoadOneTriangle(&parser));
   CMesh mesh(&parser);
   ASSERT_EQ(mesh.InitMesh(), 0);
   mesh.Scale(0, 2, -1);
@@ -274,6 +280,19 @@ TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
   EXPECT_EQ(mesh.m_dScale[1], 2);
   EXPECT_EQ(mesh.m_dScale[2], 1);
   EXPECT_EQ(mesh.Groups().size(), 1u);
+}
+
+// A fill colour component out of 0..1 saturates in its own byte: the mesh
+// packs its colour as every other primitive does.
+TEST(MeshFillColour, ComponentsOutOfRangeStayInTheirByte) {
+  CUserParser parser;
+  ASSERT_NO_FATAL_FAILURE(LoadOneTriangle(&parser));
+  CMesh mesh(&parser);
+  ASSERT_EQ(mesh.InitMesh(), 0);
+  mesh.SetFillColor(0.5, 0.25, 1.0, 1.0);
+  EXPECT_EQ(mesh.m_dwFillColor, 0xFF7F3FFFu);
+  mesh.SetFillColor(2.0, -1.0, 0.0, 1.0);
+  EXPECT_EQ(mesh.m_dwFillColor, 0xFFFF0000u);
 }
 
 }  // namespace

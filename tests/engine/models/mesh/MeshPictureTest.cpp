@@ -19,8 +19,8 @@
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/PixelFillers.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
-#include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/render/WorldPictureTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 #include "tools/models/xwrite/XWriter.h"
@@ -30,11 +30,9 @@ namespace {
 
 using orvtest::InsideBy;
 using orvtest::Near;
-using orvtest::OpenGLWorldFixture;
 using orvtest::tPixel;
 
 constexpr int kWidth = 160, kHeight = 120;
-constexpr uint32_t kGreySky = 0xFF808080u;
 const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
 const Rgba kRed{0xFF, 0, 0, 0xFF};
 const Rgba kBlue{0, 0, 0xFF, 0xFF};
@@ -49,26 +47,22 @@ tXScene BigCube() {
 }
 
 // The toolkit draws the composites that textures are made of.
-class MeshPicture : public ToolkitFixture {
+class MeshPicture : public orvtest::WorldPictureTest<ToolkitFixture> {
  protected:
-  MeshPicture() : gl(kWidth, kHeight) {}
+  MeshPicture() : WorldPictureTest(kWidth, kHeight) {}
   void SetUp() override {
     ToolkitFixture::SetUp();
-    ASSERT_EQ(gl.Start(), 0);
-    orvtest::ReadyPictureWorld(gl.world, kGreySky);
+    ASSERT_NO_FATAL_FAILURE(StartPicture());
     prims.m_pRenderDevice = gl.world.m_pRenderDevice;
-    CPrimitive::m_BlendState = -1;
-    CPrimitive::m_TextureWasSet = 0;
+    ResetPrimitiveDrawState();
     // Camera 40 m up over the origin, looking 35 degrees down towards -z.
-    orvtest::LookDown(gl.world, 40, 35);
+    LookDown(40, 35);
   }
   void TearDown() override {
     prims.RemoveAllPrimitives();
-    ResetGraphicsManagerGlobals();
+    EndPicture();
     ToolkitFixture::TearDown();
   }
-
-  tPixel Project(double x, double y, double z) const { return orvtest::WorldPixel(gl.world, x, y, z); }
 
   SwappedFrame Draw(CMeshParser* reader, const std::string& name) {
     CMesh* mesh = reader->CreateNewMesh();
@@ -91,7 +85,6 @@ class MeshPicture : public ToolkitFixture {
     return frame;
   }
 
-  OpenGLWorldFixture gl;
   PrimObj prims{1};
   orvtest::TempDir dir;
 };

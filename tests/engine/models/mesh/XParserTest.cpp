@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/readers/x/XParser.h"
@@ -128,7 +129,7 @@ TEST_F(XParserTest, MeshWithAnotherNameContributesNothingAndFailsTheFill) {
   EXPECT_EQ(parser->m_nVertices, 0);
   EXPECT_EQ(parser->m_nIndices, 0);
   CMesh* mesh = parser->CreateNewMesh();
-  EXPECT_EQ(mesh->InitMesh(), kModelLoadError);
+  EXPECT_EQ(mesh->InitMesh(), LOMIX_ERR_MODEL_NOT_LOADED);
   EXPECT_NE(GetLomixD3DError().find("Vertices could not be set"), std::string::npos) << GetLomixD3DError();
   delete mesh;
   parser->Release();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/readers/x/XParser.h"
 #include "tests/support/ParamName.h"
@@ -38,7 +39,7 @@ TEST_P(XRealFiles, BehaveAsTheReaderAllows) {
   if (f.load == 0) {
     EXPECT_EQ(parser->m_nVertices, 0);
     CMesh* mesh = parser->CreateNewMesh();
-    EXPECT_EQ(mesh->InitMesh(), kModelLoadError);
+    EXPECT_EQ(mesh->InitMesh(), LOMIX_ERR_MODEL_NOT_LOADED);
     delete mesh;
   }
   EXPECT_NE(GetLomixD3DError().find(f.message), std::string::npos) << GetLomixD3DError();

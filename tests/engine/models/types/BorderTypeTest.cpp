@@ -2,6 +2,7 @@
 // disagree, and (with the GUI's surfaces) borders drawn around a
 // composite's frames, stretched and tiled edges, and a frame number outside
 // those found.
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/types/BorderType.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(BorderMarkers, SidesThatDisagreeFailTheWholeImage) {
   std::vector<tBorderFrame> frames;
   EXPECT_FALSE(FindBorderFrames(MakeBorderGrid({{}, crooked}).Pixels(), &frames));
   EXPECT_TRUE(frames.empty());
-  EXPECT_EQ(g_LomixD3DErrorCode.load(), kTypeBadResource);
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), LOMIX_ERR_LOAD_FAILED);
   EXPECT_NE(GetLomixD3DError().find("Error in label's frame"), std::string::npos) << GetLomixD3DError();
   ResetLomixGlobals();
 }
@@ -156,7 +157,7 @@ TEST_F(BorderDrawing, AFrameNumberOutsideTheFramesFoundFailsAndReadsNothing) {
     ASSERT_EQ(outside.FrameCount(), 1);
     auto composite = Composite(10, 10, 0x30A050);
     CLomixBitmap* before = composite->GetBitmap(0);
-    EXPECT_EQ(outside.Combine(composite.get()), kTypeBadResource) << n;
+    EXPECT_EQ(outside.Combine(composite.get()), LOMIX_ERR_LOAD_FAILED) << n;
     EXPECT_NE(GetLomixD3DError().find("Number of frame not in set range"), std::string::npos) << n;
     EXPECT_EQ(composite->GetBitmap(0), before) << "the bitmap is left as it was";
     EXPECT_EQ(before->m_width, 10);
@@ -177,10 +178,10 @@ TEST_F(BorderDrawing, AMissingOrCrookedImageLeavesTheTypeUnready) {
   FrameSpec crooked;
   crooked.leftSideLength = 3;
   auto border = Border(MakeBorderGrid({crooked}), 0);
-  EXPECT_EQ(border->Refresh(), kTypeBadResource);
+  EXPECT_EQ(border->Refresh(), LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(border->FrameCount(), 0);
   auto composite = Composite(10, 10, 0x30A050);
-  EXPECT_EQ(border->Combine(composite.get()), kTypeBadResource);
+  EXPECT_EQ(border->Combine(composite.get()), LOMIX_ERR_LOAD_FAILED);
 }
 
 }  // namespace

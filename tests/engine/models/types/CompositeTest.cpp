@@ -1,6 +1,7 @@
 // Composite images without the GUI: rebuilding from the members that are
 // ready with the placeholder while one waits, equality by members, the
 // timer's frame sequence on a counter the test moves, and line patterns.
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/types/Anim3DType.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +86,8 @@ TEST(Composite, WaitingMembersGiveThePlaceholderUntilTheyAreReady) {
   composite.SetScale(1, 1, 1);
   EXPECT_DOUBLE_EQ(composite.ScaleY(), 16.0 / 24.0);
 
-  other->error = kTypeNoSurface;
-  EXPECT_EQ(composite.Refresh(), kTypeNoSurface) << "a member's error comes back at once";
+  other->error = LOMIX_COULD_NOT_LOAD_ANIM;
+  EXPECT_EQ(composite.Refresh(), LOMIX_COULD_NOT_LOAD_ANIM) << "a member's error comes back at once";
 }
 
 TEST(Composite, EqualByMembersInAnyOrderAndReleasesThem) {
@@ -171,7 +172,7 @@ TEST(FrameType, EveryFrameOfAnAnimationBecomesACompositeFrame) {
   ASSERT_EQ(composite.Refresh(), 0);
   EXPECT_EQ(composite.FrameCount(), 3);
   std::filesystem::remove(dir.file("spin.gif"));
-  EXPECT_EQ(composite.Refresh(), kImageOpenFailed);
+  EXPECT_EQ(composite.Refresh(), LOMIX_ERR_LOAD_FAILED);
 }
 
 // A counter the test moves, 1000 counts a second.

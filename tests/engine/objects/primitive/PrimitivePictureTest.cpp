@@ -14,43 +14,31 @@
 #include "engine/objects/primitive/LinePattern.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/gfx/TextureManager.h"
-#include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/render/TestFrame.h"
+#include "tests/support/render/WorldPictureTest.h"
 
 namespace {
 
 using orvtest::ColourNear;
 using orvtest::InsideBy;
-using orvtest::OpenGLWorldFixture;
 using orvtest::tPixel;
 
 constexpr int kWidth = 160, kHeight = 120;
-constexpr uint32_t kGreySky = 0xFF808080u;
 const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
 
-class PrimitivePicture : public testing::Test {
+class PrimitivePicture : public orvtest::WorldPictureTest<> {
  protected:
-  PrimitivePicture() : gl(kWidth, kHeight) {}
+  PrimitivePicture() : WorldPictureTest(kWidth, kHeight) {}
   void SetUp() override {
-    ASSERT_EQ(gl.Start(), 0);
-    orvtest::ReadyPictureWorld(gl.world, kGreySky);
+    ASSERT_NO_FATAL_FAILURE(StartPicture());
     prims.m_pRenderDevice = gl.world.m_pRenderDevice;
-    CPrimitive::m_BlendState = -1;
-    CPrimitive::m_TextureWasSet = 0;
+    ResetPrimitiveDrawState();
   }
   void TearDown() override {
     prims.RemoveAllPrimitives();
-    ResetGraphicsManagerGlobals();
+    EndPicture();
   }
-
-  // A camera at height h over the origin, looking down by the given angle
-  // towards the engine's -z (90: straight down).
-  void LookDown(double h, double degrees) { orvtest::LookDown(gl.world, h, degrees); }
-
-  // The pixel (from the top left) where an engine point lands, by the
-  // matrices OpenGL draws with.
-  tPixel Project(double x, double y, double z) const { return orvtest::WorldPixel(gl.world, x, y, z); }
 
   // Screen boxes, then the two passes; the frame (written as PNG).
   SwappedFrame Frame(const std::string& name) {
@@ -75,7 +63,6 @@ class PrimitivePicture : public testing::Test {
     return Add(new CPrimitive(4, v, 1));
   }
 
-  OpenGLWorldFixture gl;
   PrimObj prims{1};
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Constants.h"
 #include "engine/render/terrain/blocks/TerrainModes.h"
 #include "tests/support/render/NullGraphicsManager.h"
@@ -54,7 +55,7 @@ TEST(GraphicsState, TextureBudgetIsSetOnceAndReportedAfterTheFrame) {
   EXPECT_EQ(gm.BeforeRenderBase(), 0);
   gm.TextureOutOfResources();
   EXPECT_EQ(gm.m_TextureBudget, 950);
-  EXPECT_EQ(gm.AfterRenderBase(), kGfxOutOfTextures);
+  EXPECT_EQ(gm.AfterRenderBase(), LOMIX_ERR_OUT_OF_TEXTURES);
   gm.m_TextureCount = 2000;
   gm.TextureOutOfResources();
   EXPECT_EQ(gm.m_TextureBudget, 950);  // once only
@@ -319,7 +320,7 @@ TEST(GraphicsState, ScreenTo3DFirstFollowsTheExtentsDirection) {
   double point[3] = {};
   ASSERT_EQ(gm.ScreenTo3DFirst(400, 100, point, nullptr, nullptr, nullptr), 0);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(point[k], want[k], 1e-9);
-  EXPECT_EQ(gm.ScreenTo3DFirst(1, 1, nullptr, &ordinary, nullptr, nullptr), kGfxNoPoint);
+  EXPECT_EQ(gm.ScreenTo3DFirst(1, 1, nullptr, &ordinary, nullptr, nullptr), LOMIX_INSTANCE_IS_NULL);
 }
 
 // The lat-long voxel scale is the power of two nearest a degree's metres,

@@ -1,6 +1,7 @@
 // The OpenGL world's set-up and its state: initialisation and its failures,
 // the viewport and projection scales, the near and far planes, extensions,
 // fog, poster values, the vertex device and the fixed answers.
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/render/world/OpenGLWorld.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ TEST(OpenGLWorld, AnExtensionMustBeAWholeToken) {
 TEST(OpenGLWorld, APixelFormatThatCannotBeChosenGives40301) {
   OpenGLWorldFixture gl(128, 128);
   AglFailNextForTest(AglFailure::kPixelFormat);
-  EXPECT_EQ(gl.Start(), kGfxNoPixelFormat);
+  EXPECT_EQ(gl.Start(), LOMIX_ERR_NO_PIXEL_FORMAT);
   EXPECT_EQ(aglGetError(), static_cast<GLenum>(AGL_NO_ERROR));
 }
 
@@ -198,9 +199,9 @@ TEST(OpenGLWorld, ADrawableThatCannotBeAttachedReturnsTheLayersError) {
 
 TEST(OpenGLWorld, AMissingRecordOrWindowIsRefused) {
   COpenGLWorld world;
-  EXPECT_EQ(world.Initialize(nullptr, 0, 0, 0, 0, 0), kGfxNoPoint);
+  EXPECT_EQ(world.Initialize(nullptr, 0, 0, 0, 0, 0), LOMIX_INSTANCE_IS_NULL);
   _LomixInit init;
-  EXPECT_EQ(world.Initialize(&init, 0, 0, 0, 0, 0), kGfxNoPoint);
+  EXPECT_EQ(world.Initialize(&init, 0, 0, 0, 0, 0), LOMIX_INSTANCE_IS_NULL);
 }
 
 struct ClipCase {
@@ -466,8 +467,8 @@ TEST(OpenGLWorld, OcclusionQueriesAndFixedAnswers) {
   EXPECT_EQ(visible, 1);
   EXPECT_EQ(w.GetSupportedEngineTypes(), 2);
   EXPECT_EQ(w.IsUsingUvis(), 0);
-  EXPECT_EQ(w.AddView(nullptr, nullptr), kGfxNoViews);
-  EXPECT_EQ(w.SetVSyncInterval(1), kGfxNoVSync);
+  EXPECT_EQ(w.AddView(nullptr, nullptr), LOMIX_ERR_NO_VIEWS);
+  EXPECT_EQ(w.SetVSyncInterval(1), LOMIX_ERR_NO_VSYNC);
   EXPECT_EQ(w.GetRenderDC(nullptr), -1);
   EXPECT_EQ(w.ReleaseRenderDC(nullptr), -1);
   EXPECT_EQ(w.IsWorkingWithHW(nullptr, nullptr), -1);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/render/screen/Lomix2DPolygon.h"
 #include "engine/render/screen/LomixExternalTexture.h"
@@ -160,18 +161,18 @@ TEST_F(ScreenPicture, BytesThatAreNotPngLeaveNoTexture) {
   CLomixExternalTexture picture;
   const uint8_t bytes[] = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
   int width = 0, height = 0;
-  EXPECT_EQ(picture.Load(bytes, sizeof bytes, &width, &height), kPictureUnreadable);
-  EXPECT_EQ(picture.Load(bytes, 0, &width, &height), kPictureUnreadable);
+  EXPECT_EQ(picture.Load(bytes, sizeof bytes, &width, &height), LOMIX_ERR_LOAD_FAILED);
+  EXPECT_EQ(picture.Load(bytes, 0, &width, &height), LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(picture.Texture(), 0u);
   EXPECT_EQ(Count(), 0);
   const _LomixTextureParams params = OwnSize(0xffffffffu);
-  EXPECT_EQ(picture.Render(&params, 1), kPictureNoTexture);
+  EXPECT_EQ(picture.Render(&params, 1), LOMIX_ERR_CANNOT_CREATE);
 }
 
 TEST_F(ScreenPicture, AtTheBudgetThereIsNoPicture) {
   m_manager.m_TextureBudget = 0;
   CLomixExternalTexture picture;
-  EXPECT_EQ(LoadPng(&picture), kPictureNoTexture);
+  EXPECT_EQ(LoadPng(&picture), LOMIX_ERR_CANNOT_CREATE);
   EXPECT_EQ(picture.Vertices(), nullptr);
   EXPECT_EQ(Count(), 0);
 }
@@ -229,9 +230,9 @@ TEST_F(ScreenPolygon, StripOrderFillsTheRectangle) {
 
 TEST_F(ScreenPolygon, NoPointsMakeNoVertexObject) {
   const _LomixPoint points[3] = {{1, 1}, {9, 1}, {1, 9}};
-  EXPECT_EQ(CLomix2DPolygon::Render(0, 0xffffffffu, points), kPolygonNoVertices);
-  EXPECT_EQ(CLomix2DPolygon::Render(-5, 0xffffffffu, points), kPolygonNoVertices);
-  EXPECT_EQ(CLomix2DPolygon::Render(3, 0xffffffffu, nullptr), kPolygonNoVertices);
+  EXPECT_EQ(CLomix2DPolygon::Render(0, 0xffffffffu, points), LOMIX_ERR_CANNOT_CREATE);
+  EXPECT_EQ(CLomix2DPolygon::Render(-5, 0xffffffffu, points), LOMIX_ERR_CANNOT_CREATE);
+  EXPECT_EQ(CLomix2DPolygon::Render(3, 0xffffffffu, nullptr), LOMIX_ERR_CANNOT_CREATE);
   const SwappedFrame frame = SwapAndRead();
   EXPECT_TRUE(frame.PixelNear(3, 3, kBlack));
 }

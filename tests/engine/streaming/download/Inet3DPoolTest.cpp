@@ -1,3 +1,4 @@
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/Inet3DPool.h"
 
 #include <gtest/gtest.h>
@@ -213,15 +214,15 @@ TEST_F(Inet3DPoolTest, CutOffDownloadIsReportedAndFetchedAgain) {
   ASSERT_TRUE(PollUntil([&] { return Reports().size() == 1; }));
   Report r = Reports()[0];
   EXPECT_EQ(r.loadable, Object(7));
-  EXPECT_EQ(r.result, kDownloadError);
+  EXPECT_EQ(r.result, LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(r.text, "http://h/dir/a.x");
   std::string text;
-  EXPECT_EQ(pool_->GetLastError(&text), kDownloadError);
+  EXPECT_EQ(pool_->GetLastError(&text), LOMIX_ERR_LOAD_FAILED);
   EXPECT_EQ(text, " receiveing error():  Could not read file h/dir/a.x");
   {
     std::lock_guard<std::mutex> lock(g_reportsLock);
     ASSERT_EQ(g_errors.size(), 1u);
-    EXPECT_EQ(g_errors[0].first, kDownloadError);
+    EXPECT_EQ(g_errors[0].first, LOMIX_ERR_LOAD_FAILED);
     EXPECT_EQ(g_errors[0].second, text);
   }
   EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
