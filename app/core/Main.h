@@ -11,6 +11,8 @@
 #include "wximpl/string/String.h"
 
 class CControlData;
+class CProfile;
+class COVProfile;
 
 // The numbers under which the controls are registered.
 enum CONTROL_ID { CONTROL_RENDER_WINDOW = 0, CONTROL_INFO_TREE = 1 };
@@ -31,6 +33,33 @@ class CMain {
   // Settings, units and the engine on the main window's record: the engine
   // bridge's answer.
   int Init();
+
+  // The flags of LoadFly: the steps a load runs.
+  static constexpr unsigned kLoadRender = 0x1;
+  static constexpr unsigned kLoadCamera = 0x2;
+  static constexpr unsigned kLoadLocations = 0x4;
+  static constexpr unsigned kLoadTerrain = 0x80;
+  static constexpr unsigned kLoadObjects = 0x100;
+  static constexpr unsigned kLoadAutoStart = 0x400;
+  static constexpr unsigned kLoadImport = 0x8000;
+  static constexpr unsigned kLoadWhole = 0xFFFFFFFFu;
+
+  // Opens a whole project (the open one is closed first when it is the same
+  // file); 1 on success.
+  int OnFileOpen(CString path, int = 0);
+  // The load sequence; 1 on success. A file with a section "EXTENSION" is
+  // imported into the open project. data and length must be null and 0.
+  int LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned length);
+  // The terrain part of a project; 0 on failure, with report cleared when
+  // the failure was shown already.
+  int Load(COVProfile& profile, int& report);
+  // The database path of the "MPT" section; a section without "FileName"
+  // closes the open project.
+  CString GetProfileMPT(CProfile* profile);
+  // The end of a load: auto start and the start message.
+  void LoadFinished();
+  // Keeps the folder of path and makes it current.
+  void SetCurrDir(const char* path);
 
   // Closes the project: every part unloads in a fixed order; a nested call
   // returns at once. Always 1.
