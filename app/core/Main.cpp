@@ -13,6 +13,7 @@
 #include "app/core/Accessors.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/ControlData.h"
+#include "app/view/RenderWnd.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "wximpl/window/Wnd.h"
@@ -61,11 +62,15 @@ int CMain::Init() {
   CString quality("Normal");
   if (registry) registry->Read(REGISTRY_GLOBAL, "TerrainModelQuality", quality);
   double terrainQuality = quality == "High" ? 50.0 : (quality == "Best" ? 100.0 : 0.0);
+  CWnd* mainWindow = OvGetMainWnd();
+  auto* render = new CRenderWnd();
+  if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
+  SetControl(CONTROL_RENDER_WINDOW, render);
+  if (!render->Init()) return 0;
   CUnits units;
   units.Init();
   if (!general) return 0;
   general->SetTerrainQuality(terrainQuality);
-  CWnd* mainWindow = OvGetMainWnd();
   return general->Init(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
 }
 
@@ -96,18 +101,18 @@ void CMain::UnLoad() {
 int CMain::OnCloseApp() {
   m_bAppClosing = 1;
   CloseAll(0);
-  if (CLomixGeneral* general = OVGetLomixGeneral()) general->Close();
+  if (CRenderWnd* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW))) render->CleanUp();
   for (auto& [id, control] : m_Controls) delete control;
   m_Controls.clear();
   return 1;
 }
 
 void CMain::MainLoop() {
-  // The render window draws the frame; until it is registered there is
-  // nothing to draw.
-  if (!GetControl(CONTROL_RENDER_WINDOW)) return;
+  auto* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW));
+  if (!render || !render->GetSafeHwnd()) return;
+  // Nothing thrown by the frame leaves it (an abandoned load included).
   try {
-    if (CLomixGeneral* general = OVGetLomixGeneral()) general->DrawView(0);
+    render->Draw();
   } catch (...) {
   }
 }

@@ -13,6 +13,7 @@
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/view/RenderWnd.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "platform/log/Log.h"
 #include "wximpl/window/Wnd.h"
@@ -50,9 +51,32 @@ class CAppServicesImpl : public IAppServices {
   void SetMessageText(const char* text, int a, int b) override {
     if (CMain* main = OVGetMain()) main->SetMessageText(CString(text), a, b);
   }
+  void SetTerrainQualityAndStream(int quality, int rate) override {
+    if (CMain* main = OVGetMain()) main->SetTerrainQualityAndStream(quality, rate);
+  }
+};
+
+// The render window as the lower layers see it.
+class CViewServicesImpl : public IViewServices {
+ public:
+  static CRenderWnd* Render() { return OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW); }
+  bool HasRenderWindow() override { return Render() != nullptr; }
+  unsigned long GetFrameCounter() override { return Render() ? Render()->GetFrameCounter() : 0; }
+  PluginWindowInfo* GetNativeWindow() override { return Render() ? Render()->GetSafeHwnd() : nullptr; }
+  bool IsNativeWindowValid() override { return GetNativeWindow() != nullptr; }
+  bool GetClientRect(RECT* rect) override {
+    if (!Render() || !rect) return false;
+    Render()->CWnd::GetClientRect(rect);
+    return true;
+  }
+  void ClientToScreen(POINT* point) override {
+    if (Render() && point) Render()->CWnd::ClientToScreen(point);
+  }
+  bool WaitsForFirstFrame() override { return Render() && Render()->WaitsForFirstFrame(); }
 };
 
 CAppServicesImpl s_AppServices;
+CViewServicesImpl s_ViewServices;
 
 // The folder of the library this code lives in (the plug-in file).
 CString LibraryFolder() {
@@ -80,6 +104,7 @@ COrvandelXApp::~COrvandelXApp() {
   DeleteAndClear(m_pMainWnd);
   DeleteAndClear(m_pRegistry);
   InstallAppServices(nullptr);
+  InstallViewServices(nullptr);
   g_OVApp = nullptr;
 }
 
@@ -109,6 +134,7 @@ int COrvandelXApp::InitInstance(PluginWindowInfo* window, IDQNet* net) {
   m_pRegistry->SetPath(REGISTRY_PRODUCT, product);
   m_pRegistry->Write(REGISTRY_GLOBAL, "New OVH Name", m_strPendingLoadPath);
   InstallAppServices(&s_AppServices);
+  InstallViewServices(&s_ViewServices);
   InitGlobals();
   int result = m_pMain->Init();
   m_pNetInterface = net;

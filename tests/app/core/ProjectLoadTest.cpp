@@ -26,9 +26,18 @@ class MessageSink : public nsIBVOrvandelEvents {
  public:
   int AddRef() override { return 1; }
   int Release() override { return 0; }
-  int OnFrame() override { return 0; }
-  int OnloadFinished() override { return 0; }
-  int OnRenderQualityChanged(int) override { return 0; }
+  int OnFrame() override {
+    events.push_back("OnFrame");
+    return 0;
+  }
+  int OnloadFinished() override {
+    events.push_back("OnloadFinished");
+    return 0;
+  }
+  int OnRenderQualityChanged(int quality) override {
+    events.push_back("Quality" + std::to_string(quality));
+    return 0;
+  }
   int OnOrvandelMessage(const char* text, const char* source) override {
     messages.push_back(std::string(text) + "|" + source);
     return 0;
@@ -42,6 +51,7 @@ class MessageSink : public nsIBVOrvandelEvents {
     return false;
   }
   std::vector<std::string> messages;
+  std::vector<std::string> events;
 };
 
 enum class Form { Text, Packed };
@@ -50,7 +60,8 @@ class ProjectLoadTest : public ::testing::TestWithParam<Form> {
  protected:
   void SetUp() override {
     entries.Answer({"Initialize", "UnInit", "GetActiveGraphicLib", "IsWorkingWithHW", "SetParam", "GetParam",
-                    "MPTOpen", "MPTSetEngineType", "MPTGetGeoCoords", "MPTUnload", "ProjectOpen", "ProjectClose"},
+                    "MPTOpen", "MPTSetEngineType", "MPTGetGeoCoords", "MPTUnload", "ProjectOpen", "ProjectClose", "Render",
+                    "ViewRender", "SetAbortCB"},
                    0);
     SetMessageBoxPresenter([this](const char* text, const char*, long) {
       boxes.push_back(text ? text : "");
@@ -111,6 +122,24 @@ TEST_P(ProjectLoadTest, ProjectNamingADatabaseOpensIt) {
   EXPECT_TRUE(sink.Saw("\r\nInitializing...|MessageBarText"));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Main().m_bLoading, 0);
+}
+
+// Idle calls draw one frame each once the project is open: the page hears
+// of every frame, and of the end of loading once, after the first frame.
+TEST_P(ProjectLoadTest, IdleCallsDrawFramesAndLoadingFinishesOnce) {
+  app.OnIdle();  // no project: no frame
+  EXPECT_EQ(entries.Count("Render"), 0);
+  ASSERT_EQ(Open(Project("flat", kFlat)), 1);
+  EXPECT_TRUE(sink.events.empty());  // nothing before the first frame
+  for (int i = 0; i < 3; ++i) app.OnIdle();
+  EXPECT_EQ(entries.Count("Render"), 3);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"OnFrame", "OnloadFinished", "Quality0", "OnFrame", "Quality0",
+                                                   "OnFrame", "Quality0"}));
+  // Reopening makes the next frame the first of a project again.
+  sink.events.clear();
+  ASSERT_EQ(Open(Project("flat", kFlat)), 1);
+  app.OnIdle();
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"OnFrame", "OnloadFinished", "Quality0"}));
 }
 
 // Reopening: the same project (or another naming the same database) keeps
