@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/base/bridge/LomixGeneral.h"
+#include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/stubs/UrlCache.h"
@@ -43,10 +44,11 @@ void WarnEngineCode(int code) {
 
 }  // namespace
 
+CMain::CMain() : m_strFlyFileVersion(g_OrvandelVersion) {}
+
 CMain::~CMain() = default;
 
 int CMain::Init() {
-  m_strFlyFileVersion = CString(g_OrvandelVersion);
   CRegistry* registry = OVGetRegistry();
   CLomixGeneral* general = OVGetLomixGeneral();
   if (registry && m_nTerrainCacheSize > 0) {

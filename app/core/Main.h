@@ -25,7 +25,8 @@ class CMain {
   static constexpr int kFileMissingReported = 4;
   static constexpr int kMaxTerrainCacheMB = 2000;
 
-  CMain() = default;
+  // The defaults; the project-file version is this build's.
+  CMain();
   ~CMain();
   CMain(const CMain&) = delete;
   CMain& operator=(const CMain&) = delete;

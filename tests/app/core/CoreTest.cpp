@@ -150,7 +150,11 @@ TEST_F(CoreTest, SecondApplicationIsRefusedAndFirstLeavesNoDanglingPointer) {
   ASSERT_EQ(first->InitInstance(&window, nullptr), 1);
   COrvandelXApp second;
   PluginWindowInfo otherWindow{};
+  testing::internal::CaptureStderr();
   EXPECT_EQ(second.InitInstance(&otherWindow, nullptr), COrvandelXApp::kRefused);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "only one Orvandel view per process: this embed is refused"),
+            std::string::npos);
   EXPECT_EQ(OvGetApp(), first);
   EXPECT_EQ(second.m_pMain, nullptr);
 
