@@ -10,6 +10,12 @@ class CRegistry;
 class CLomixGeneral;
 class CUrlCache;
 class CControlData;
+class CRender;
+class CHud;
+class CRoute;
+class CArmy2;
+class CMessageCenter;
+class CLayerManager;
 class CWnd;
 
 COrvandelXApp* OvGetApp();
@@ -18,6 +24,12 @@ CMain* OVGetMain();
 CRegistry* OVGetRegistry();
 CLomixGeneral* OVGetLomixGeneral();
 CUrlCache* OVGetUrlCache();
+CRender* OVGetRender();
+CHud* OVGetHud();
+CRoute* OVGetRoute();
+CArmy2* OVGetArmy();
+CMessageCenter* OVGetMessageCenter();
+CLayerManager* OVGetLayerManager();
 
 // The control the controller registered under a number (0 the render
 // window, 1 the object tree); null when there is none.

@@ -14,7 +14,14 @@
 #include "app/core/Accessors.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/ControlData.h"
+#include "app/objects/SerialNum.h"
+#include "app/layers/InfoTree.h"
+#include "app/layers/MessageCenter.h"
+#include "app/objects/Army2.h"
+#include "app/view/Hud.h"
+#include "app/view/Render.h"
 #include "app/view/RenderWnd.h"
+#include "app/view/route/Route.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "wximpl/window/Wnd.h"
@@ -68,6 +75,7 @@ int CMain::Init() {
   auto* render = new CRenderWnd();
   if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
   SetControl(CONTROL_RENDER_WINDOW, render);
+  SetControl(CONTROL_INFO_TREE, new CInfoTree());
   if (!render->Init()) return 0;
   CUnits units;
   units.Init();
@@ -79,9 +87,15 @@ int CMain::Init() {
 int CMain::CloseAll(int) {
   if (m_bClosing) return 1;
   m_bClosing = 1;
+  if (CHud* hud = OVGetHud()) hud->Unload();
+  if (CRoute* route = OVGetRoute()) route->UnLoad();
   if (CLomixGeneral* general = OVGetLomixGeneral()) general->ResetExposureTime();
+  if (CRender* render = OVGetRender()) render->UnLoad();
+  if (CArmy2* army = OVGetArmy()) army->UnLoad();
   if (CUrlCache* cache = OVGetUrlCache()) cache->UnLoad();
+  if (CMessageCenter* messages = OVGetMessageCenter()) messages->Unload();
   UnLoad();
+  CSerialNum::m_nSerialAdjust = 0;
   m_bClosing = 0;
   return 1;
 }

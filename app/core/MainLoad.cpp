@@ -14,6 +14,9 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/core/RestoreOriginalParam.h"
+#include "app/layers/MessageCenter.h"
+#include "app/objects/Army2.h"
+#include "app/view/Render.h"
 #include "app/objects/ControlData.h"
 #include "app/objects/SerialNum.h"
 
@@ -185,6 +188,11 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       }
     }
 
+    if ((flags & kLoadRender) && OVGetRender() && !OVGetRender()->Load(profile.get())) {
+      report = 0;
+      throw LoadFailed{};
+    }
+
     if (CControlData* render = GetControl(CONTROL_RENDER_WINDOW))
       if (!render->Load(*profile, 0)) throw LoadFailed{};
 
@@ -207,13 +215,30 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       if (profile->GetString("StartMessage", startMessage)) m_nStartMessage = atoi(startMessage);
     }
 
-    if (!m_bImporting) SetTerrainCacheSize(0, CString());
+    if (!m_bImporting) {
+      SetTerrainCacheSize(0, CString());
+      if (CRender* render = OVGetRender()) render->Init(1, general);
+    }
 
     if (CControlData* tree = GetControl(CONTROL_INFO_TREE))
       if (!tree->Load(*profile, 0)) throw LoadFailed{};
 
-    if ((flags & kLoadObjects) && !quiet)
-      SetMessageText(ProgressText("Buffering (3D Objects)", "Press ESC to abort the loading process"));
+    if (flags & kLoadObjects) {
+      if (!quiet) SetMessageText(ProgressText("Buffering (3D Objects)", "Press ESC to abort the loading process"));
+      if (CArmy2* army = OVGetArmy()) {
+        army->m_bLoading = 1;
+        army->m_bReady = 0;
+        try {
+          army->Load(*profile, 0);
+        } catch (...) {
+          army->m_bLoading = 0;
+          army->m_bReady = 1;
+          throw;
+        }
+        army->m_bLoading = 0;
+        army->m_bReady = 1;
+      }
+    }
     if (!quiet) SetMessageText(ProgressText("Initializing...", nullptr));
 
     if (flags & kLoadAutoStart) m_bAutoStartPending = 1;
@@ -238,12 +263,8 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
 }
 
 void CMain::LoadFinished() {
-  if (m_nStartMessage != -1) {
-    // The project's start message, offered to the page as the message of
-    // owner 0 and its number.
-    std::string key = "0_" + std::to_string(m_nStartMessage);
-    _Module.NotifyOrvandelEventMessageCenter(key.c_str(), "0_0");
-  }
+  if (m_nStartMessage != -1)
+    if (CMessageCenter* messages = OVGetMessageCenter()) messages->DisplayMessage(0, m_nStartMessage, "0_0");
   m_bAutoStartPending = 0;
   m_bImporting = 0;
 }

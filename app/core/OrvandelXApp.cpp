@@ -13,7 +13,12 @@
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/layers/MessageCenter.h"
+#include "app/objects/Army2.h"
+#include "app/view/Hud.h"
+#include "app/view/Render.h"
 #include "app/view/RenderWnd.h"
+#include "app/view/route/Route.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "platform/log/Log.h"
 #include "wximpl/window/Wnd.h"
@@ -147,7 +152,13 @@ int COrvandelXApp::InitGlobals() {
   m_pNetInterface = nullptr;
   m_pMain = new CMain();
   m_pLomixGeneral = new CLomixGeneral();
+  m_pRender = new CRender();
+  m_pHud = new CHud();
   m_pUrlCache = new CUrlCache(16);
+  m_pRoute = new CRoute();
+  m_pArmy = new CArmy2();
+  m_pMessageCenter = new CMessageCenter();
+  m_pLayerManager = new CLayerManager();
   m_bGlobalsCreated = true;
   return 1;
 }
@@ -157,7 +168,13 @@ int COrvandelXApp::UninitGlobals() {
   m_pNetInterface = nullptr;
   DeleteAndClear(m_pMain);
   DeleteAndClear(m_pLomixGeneral);
+  DeleteAndClear(m_pRender);
+  DeleteAndClear(m_pHud);
   DeleteAndClear(m_pUrlCache);
+  DeleteAndClear(m_pRoute);
+  DeleteAndClear(m_pArmy);
+  DeleteAndClear(m_pMessageCenter);
+  DeleteAndClear(m_pLayerManager);
   m_bGlobalsCreated = false;
   return 1;
 }
@@ -205,6 +222,12 @@ CMain* OVGetMain() { return g_OVApp ? g_OVApp->m_pMain : nullptr; }
 CRegistry* OVGetRegistry() { return g_OVApp ? g_OVApp->m_pRegistry : nullptr; }
 CLomixGeneral* OVGetLomixGeneral() { return g_OVApp ? g_OVApp->m_pLomixGeneral : nullptr; }
 CUrlCache* OVGetUrlCache() { return g_OVApp ? g_OVApp->m_pUrlCache : nullptr; }
+CRender* OVGetRender() { return g_OVApp ? g_OVApp->m_pRender : nullptr; }
+CHud* OVGetHud() { return g_OVApp ? g_OVApp->m_pHud : nullptr; }
+CRoute* OVGetRoute() { return g_OVApp ? g_OVApp->m_pRoute : nullptr; }
+CArmy2* OVGetArmy() { return g_OVApp ? g_OVApp->m_pArmy : nullptr; }
+CMessageCenter* OVGetMessageCenter() { return g_OVApp ? g_OVApp->m_pMessageCenter : nullptr; }
+CLayerManager* OVGetLayerManager() { return g_OVApp ? g_OVApp->m_pLayerManager : nullptr; }
 
 CControlData* __GetControlData(int id) {
   CMain* main = OVGetMain();

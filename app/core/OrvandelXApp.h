@@ -17,7 +17,15 @@ class CMain;
 class CRegistry;
 class CLomixGeneral;
 class CUrlCache;
+class CRender;
+class CHud;
+class CRoute;
+class CArmy2;
+class CMessageCenter;
 class CWnd;
+
+// The layer manager: an object without state in this form.
+class CLayerManager {};
 class IDQNet;
 struct PluginWindowInfo;
 
@@ -68,7 +76,13 @@ class COrvandelXApp {
   CMain* m_pMain = nullptr;
   CRegistry* m_pRegistry = nullptr;
   CLomixGeneral* m_pLomixGeneral = nullptr;
+  CRender* m_pRender = nullptr;
+  CHud* m_pHud = nullptr;
   CUrlCache* m_pUrlCache = nullptr;
+  CRoute* m_pRoute = nullptr;
+  CArmy2* m_pArmy = nullptr;
+  CMessageCenter* m_pMessageCenter = nullptr;
+  CLayerManager* m_pLayerManager = nullptr;
   CString m_strPendingLoadPath;
   int m_bPolygonalAccepted = 1;
   int m_bPolygonalRequested = 0;

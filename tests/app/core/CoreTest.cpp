@@ -13,7 +13,9 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/layers/InfoTree.h"
 #include "app/objects/ControlData.h"
+#include "app/view/RenderWnd.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
@@ -102,7 +104,12 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
   EXPECT_NE(OVGetUrlCache(), nullptr);
   EXPECT_NE(OVGetRegistry(), nullptr);
   EXPECT_EQ(app.InitGlobals(), 0);  // a second time creates nothing
-  EXPECT_EQ(OvGetSafeControl<CControlData*>(1), nullptr);
+  EXPECT_NE(OvGetSafeControl<CRenderWnd*>(0), nullptr);
+  EXPECT_EQ(OvGetSafeControl<CRenderWnd*>(1), nullptr);  // the object tree is not a render window
+  EXPECT_NE(OvGetSafeControl<CInfoTree*>(1), nullptr);
+  const void* singletons[] = {OVGetRender(), OVGetHud(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
+                              OVGetLayerManager()};
+  for (const void* singleton : singletons) EXPECT_NE(singleton, nullptr);
 
   EXPECT_EQ(app.ExitInstance(), 1);
   EXPECT_EQ(OVGetMain(), nullptr);
@@ -110,6 +117,9 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
   EXPECT_EQ(OVGetUrlCache(), nullptr);
   EXPECT_EQ(OVGetRegistry(), nullptr);
   EXPECT_EQ(OvGetMainWnd(), nullptr);
+  const void* gone[] = {OVGetRender(), OVGetHud(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
+                        OVGetLayerManager(), __GetControlData(0), __GetControlData(1)};
+  for (const void* singleton : gone) EXPECT_EQ(singleton, nullptr);
   EXPECT_EQ(app.UninitGlobals(), 0);  // nothing left to delete
 }
 
