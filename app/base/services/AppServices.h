@@ -74,6 +74,9 @@ class IAppServices {
   virtual CString GetDataCopyright() { return CString(); }
   // A text for the controller's message line.
   virtual void SetMessageText(const char* /*text*/, int /*a*/, int /*b*/) {}
+  // The render window's quality report of a frame (resolution percent and
+  // transfer rate); the controller passes it to the page.
+  virtual void SetTerrainQualityAndStream(int /*quality*/, int /*rate*/) {}
 };
 
 class IViewServices {

@@ -1,0 +1,184 @@
+#include "app/core/Main.h"
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/base/services/AppServices.h"
+#include "app/base/settings/Registry.h"
+#include "app/base/shared/Messages.h"
+#include "app/base/stubs/UrlCache.h"
+#include "app/base/units/Units.h"
+#include "app/core/Accessors.h"
+#include "app/core/OrvandelXModule.h"
+#include "app/objects/ControlData.h"
+#include "app/objects/SerialNum.h"
+#include "app/layers/InfoTree.h"
+#include "app/layers/MessageCenter.h"
+#include "app/objects/Army2.h"
+#include "app/view/Hud.h"
+#include "app/view/Render.h"
+#include "app/view/RenderWnd.h"
+#include "app/view/route/Route.h"
+#include "engine/api/startup/LomixErrors.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "wximpl/window/Wnd.h"
+
+namespace {
+
+int ClampCache(int size) { return size < 1 ? 1 : (size > CMain::kMaxTerrainCacheMB ? CMain::kMaxTerrainCacheMB : size); }
+
+bool EndsWithDat(const char* path) {
+  std::string text(path ? path : "");
+  if (text.size() < 4) return false;
+  std::string tail = text.substr(text.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".dat";
+}
+
+bool FileExists(const char* path) {
+  std::error_code error;
+  return path && *path && std::filesystem::is_regular_file(path, error);
+}
+
+// A failed disk-cache call shows the engine's text for its code.
+void WarnEngineCode(int code) {
+  const char* text = LomixGetErrorString(code);
+  OvWarningMessage(text ? text : "", 32);
+}
+
+}  // namespace
+
+CMain::CMain() : m_strFlyFileVersion(g_OrvandelVersion) {}
+
+CMain::~CMain() = default;
+
+int CMain::Init() {
+  CRegistry* registry = OVGetRegistry();
+  CLomixGeneral* general = OVGetLomixGeneral();
+  if (registry && m_nTerrainCacheSize > 0) {
+    int size = 0;
+    if (registry->Read(REGISTRY_GLOBAL, "TerrainCacheSize1", size)) {
+      m_nTerrainCacheSize = ClampCache(size);
+    } else if (registry->Read(REGISTRY_GLOBAL, "TerrainCacheSize", size) && size != 15) {
+      m_nTerrainCacheSize = ClampCache(size);
+      registry->Write(REGISTRY_GLOBAL, "TerrainCacheSize1", m_nTerrainCacheSize);
+      registry->RemoveValue(REGISTRY_GLOBAL, "TerrainCacheSize");
+    }
+  }
+  CString quality("Normal");
+  if (registry) registry->Read(REGISTRY_GLOBAL, "TerrainModelQuality", quality);
+  double terrainQuality = quality == "High" ? 50.0 : (quality == "Best" ? 100.0 : 0.0);
+  CWnd* mainWindow = OvGetMainWnd();
+  auto* render = new CRenderWnd();
+  if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
+  SetControl(CONTROL_RENDER_WINDOW, render);
+  SetControl(CONTROL_INFO_TREE, new CInfoTree());
+  if (!render->Init()) return 0;
+  CUnits units;
+  units.Init();
+  if (!general) return 0;
+  general->SetTerrainQuality(terrainQuality);
+  return general->Init(mainWindow ? mainWindow->GetSafeHwnd() : nullptr);
+}
+
+int CMain::CloseAll(int) {
+  if (m_bClosing) return 1;
+  m_bClosing = 1;
+  if (CHud* hud = OVGetHud()) hud->Unload();
+  if (CRoute* route = OVGetRoute()) route->UnLoad();
+  if (CLomixGeneral* general = OVGetLomixGeneral()) general->ResetExposureTime();
+  if (CRender* render = OVGetRender()) render->UnLoad();
+  if (CArmy2* army = OVGetArmy()) army->UnLoad();
+  if (CUrlCache* cache = OVGetUrlCache()) cache->UnLoad();
+  if (CMessageCenter* messages = OVGetMessageCenter()) messages->Unload();
+  UnLoad();
+  CSerialNum::m_nSerialAdjust = 0;
+  m_bClosing = 0;
+  return 1;
+}
+
+void CMain::UnLoad() {
+  m_nStartMessage = -1;
+  m_strDescription = CString();
+  if (CControlData* render = GetControl(CONTROL_RENDER_WINDOW)) render->UnLoad();
+  if (!m_strTerrainPath.IsEmpty() && m_bUnloadTerrain) {
+    SetMessageText(CString("Please Wait... Unloading Data"));
+    if (CLomixGeneral* general = OVGetLomixGeneral()) general->UnLoadTerrainFile();
+    m_strTerrainPath = CString();
+    m_strDataCopyright = CString();
+  }
+  if (CControlData* tree = GetControl(CONTROL_INFO_TREE)) tree->UnLoad();
+  m_bLoading = 0;
+}
+
+int CMain::OnCloseApp() {
+  m_bAppClosing = 1;
+  CloseAll(0);
+  if (CRenderWnd* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW))) render->CleanUp();
+  for (auto& [id, control] : m_Controls) delete control;
+  m_Controls.clear();
+  return 1;
+}
+
+void CMain::MainLoop() {
+  auto* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW));
+  if (!render || !render->GetSafeHwnd()) return;
+  // Nothing thrown by the frame leaves it (an abandoned load included).
+  try {
+    render->Draw();
+  } catch (...) {
+  }
+}
+
+void CMain::SetMessageText(const CString& text, int, int) {
+  _Module.NotifyOrvandelEventMessageCenter(text, "MessageBarText");
+}
+
+void CMain::SetTerrainQualityAndStream(int quality, int) {
+  if (quality == -1) return;
+  _Module.NotifyOrvandelEventRenderQuality(quality / 10 * 10);
+}
+
+void CMain::SetTerrainCacheSize(int sizeMB, CString path) {
+  if (sizeMB >= 1)
+    m_nTerrainCacheSize = sizeMB > kMaxTerrainCacheMB ? kMaxTerrainCacheMB : sizeMB;
+  else if (sizeMB == -1)
+    m_nTerrainCacheSize = 0;
+  char location[1024 + 1] = {};
+  int code = LomixDiskCacheGetLocation(location);
+  if (code != 0) WarnEngineCode(code);
+  CString target = path.IsEmpty() ? CString(location) : path;
+  if (!EndsWithDat(target)) return;
+  code = LomixDiskCacheOpen(target, m_nTerrainCacheSize * 1048576);
+  if (code != 0) WarnEngineCode(code);
+}
+
+int CMain::CheckFile(CString path, CString& found, int kind) {
+  CUrlCache* cache = OVGetUrlCache();
+  if (cache && cache->IsOvhFromInternet()) {
+    found = cache->GetLocal(path, kind);
+    return found.IsEmpty() ? kFileMissingReported : kFileFound;
+  }
+  if (FileExists(path)) {
+    found = path;
+    return kFileFound;
+  }
+  if (m_bMissingFileReported) return kFileMissingReported;
+  if (found.IsEmpty()) return kFileMissing;
+  m_bMissingFileReported = 1;
+  return kFileMissingReported;
+}
+
+CControlData* CMain::GetControl(CONTROL_ID id) const {
+  auto it = m_Controls.find(id);
+  return it == m_Controls.end() ? nullptr : it->second;
+}
+
+void CMain::SetControl(CONTROL_ID id, CControlData* control) {
+  CControlData*& slot = m_Controls[id];
+  if (slot && slot != control) delete slot;
+  slot = control;
+}

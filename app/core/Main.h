@@ -1,0 +1,113 @@
+// CMain: the central controller. It registers the application's controls,
+// starts the engine through the engine bridge, runs one frame per idle call,
+// closes projects by unloading every part in a fixed order, passes status
+// texts and the render quality to the page, and keeps the terrain disk
+// cache's size.
+// Threads: the browser's thread only.
+#pragma once
+
+#include <map>
+
+#include "wximpl/string/String.h"
+
+class CControlData;
+class CProfile;
+class COVProfile;
+
+// The numbers under which the controls are registered.
+enum CONTROL_ID { CONTROL_RENDER_WINDOW = 0, CONTROL_INFO_TREE = 1 };
+
+class CMain {
+ public:
+  // The answers of CheckFile.
+  static constexpr int kFileFound = 2;
+  static constexpr int kFileMissing = 3;
+  static constexpr int kFileMissingReported = 4;
+  static constexpr int kMaxTerrainCacheMB = 2000;
+
+  // The defaults; the project-file version is this build's.
+  CMain();
+  ~CMain();
+  CMain(const CMain&) = delete;
+  CMain& operator=(const CMain&) = delete;
+
+  // Settings, units and the engine on the main window's record: the engine
+  // bridge's answer.
+  int Init();
+
+  // The flags of LoadFly: the steps a load runs.
+  static constexpr unsigned kLoadRender = 0x1;
+  static constexpr unsigned kLoadCamera = 0x2;
+  static constexpr unsigned kLoadLocations = 0x4;
+  static constexpr unsigned kLoadTerrain = 0x80;
+  static constexpr unsigned kLoadObjects = 0x100;
+  static constexpr unsigned kLoadAutoStart = 0x400;
+  static constexpr unsigned kLoadImport = 0x8000;
+  static constexpr unsigned kLoadWhole = 0xFFFFFFFFu;
+
+  // Opens a whole project (the open one is closed first when it is the same
+  // file); 1 on success.
+  int OnFileOpen(CString path, int = 0);
+  // The load sequence; 1 on success. A file with a section "EXTENSION" is
+  // imported into the open project. data and length must be null and 0.
+  int LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned length);
+  // The terrain part of a project; 0 on failure, with report cleared when
+  // the failure was shown already.
+  int Load(COVProfile& profile, int& report);
+  // The database path of the "MPT" section; a section without "FileName"
+  // closes the open project.
+  CString GetProfileMPT(CProfile* profile);
+  // The end of a load: auto start and the start message.
+  void LoadFinished();
+  // Keeps the folder of path and makes it current.
+  void SetCurrDir(const char* path);
+
+  // Closes the project: every part unloads in a fixed order; a nested call
+  // returns at once. Always 1.
+  int CloseAll(int unused);
+  // The controller's own part of closing.
+  void UnLoad();
+  // The final close: the project, then the controls. 1.
+  int OnCloseApp();
+  // One frame of the render window; nothing leaves it.
+  void MainLoop();
+
+  // A status text for the page, from the sender "MessageBarText".
+  void SetMessageText(const CString& text, int = 0, int = 0);
+  // Reports the render quality cut to a multiple of ten; -1 reports
+  // nothing.
+  void SetTerrainQualityAndStream(int quality, int rate);
+  // 1..2000 stored (more as 2000), -1 stores 0, others keep the size; the
+  // disk cache is then reopened at path, or at its current location when
+  // path is empty, provided that ends in ".dat".
+  void SetTerrainCacheSize(int sizeMB, CString path);
+  // Locates a resource file of the project: 2 with found set, 3 for a
+  // missing file when found came empty, else 4 (and 4 at once for every
+  // later missing file of the same load).
+  int CheckFile(CString path, CString& found, int kind);
+
+  CControlData* GetControl(CONTROL_ID id) const;
+  // Registers a control (replacing one of the same number); the controller
+  // deletes it at OnCloseApp.
+  void SetControl(CONTROL_ID id, CControlData* control);
+
+  int m_bLoading = 0;
+  int m_bMissingFileReported = 0;
+  int m_bImporting = 0;
+  int m_bUnloadTerrain = 0;
+  int m_bClosing = 0;
+  CString m_strProjectPath;
+  CString m_strProjectDir;
+  CString m_strTerrainPath;
+  CString m_strDataCopyright;
+  int m_nTerrainCacheSize = 30;
+  int m_bLayerImport = 0;
+  int m_bAppClosing = 0;
+  CString m_strFlyFileVersion;
+  CString m_strDescription;
+  int m_nStartMessage = -1;
+  int m_bAutoStartPending = 0;
+
+ private:
+  std::map<int, CControlData*> m_Controls;
+};

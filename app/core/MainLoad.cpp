@@ -1,0 +1,270 @@
+// The controller's project loads: a whole project, an import into the open
+// one, the terrain part of a project and the end of a load.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/base/project/OVProfile.h"
+#include "app/base/settings/Registry.h"
+#include "app/base/shared/ComMethodCall.h"
+#include "app/base/shared/Messages.h"
+#include "app/base/stubs/UrlCache.h"
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXModule.h"
+#include "app/core/RestoreOriginalParam.h"
+#include "app/layers/MessageCenter.h"
+#include "app/objects/Army2.h"
+#include "app/view/Render.h"
+#include "app/objects/ControlData.h"
+#include "app/objects/SerialNum.h"
+
+namespace {
+
+// The string-table messages of failed loads.
+constexpr unsigned kMsgNoProject = 20080;
+constexpr unsigned kMsgLoadFailed = 20082;
+constexpr unsigned kMsgTerrainSetFailed = 20094;
+constexpr unsigned kMsgTerrainFailed = 20095;
+constexpr unsigned kMsgUnreadableFile = 20138;
+constexpr unsigned kMsgTerrainMissing = 57809;
+constexpr unsigned kMsgTerrainDamaged = 57810;
+// The style of the terrain open's message: OK with an error icon.
+constexpr unsigned kTerrainBoxStyle = 0xA0;
+
+// A step of the load failed; the message (if any) is decided by the report
+// flag at the catch.
+struct LoadFailed {};
+
+CString ProgressText(const char* first, const char* second) {
+  std::string text = "\r\n";
+  text += first;
+  if (second) {
+    text += "\r\n";
+    text += second;
+  }
+  return CString(text.c_str());
+}
+
+// The string-table message of a terrain database that did not open; 0 for
+// the codes that show nothing.
+unsigned TerrainFailureMessage(int code, const CString& path) {
+  if (code == CLomixGeneral::kNoTerrain || code == 40054) return 0;
+  if (code == -30) return kMsgTerrainDamaged;
+  if (code == -27) return kMsgTerrainMissing;
+  std::string text(path);
+  bool set = text.find(".MPS") != std::string::npos || text.find(".mps") != std::string::npos;
+  return set ? kMsgTerrainSetFailed : kMsgTerrainFailed;
+}
+
+// The warning of a project reader that could not open its file.
+void WarnOpenFailure(int error, const CString& passed, const CString& translated) {
+  switch (error) {
+    case COVProfile::kErrorNoName: {
+      const CString& shown = translated.IsEmpty() ? passed : translated;
+      if (shown.IsEmpty()) {
+        OvWarningMessage(kMsgNoProject);
+      } else {
+        CString text;
+        text.Format(kMsgUnreadableFile, static_cast<const char*>(shown));
+        OvWarningMessage(text, 32);
+      }
+      break;
+    }
+    case COVProfile::kErrorUnknownKind: OvWarningMessage("Unknown File Type", 32); break;
+    // A packed file of an unknown format is as unreadable as any other: the
+    // general load failure is shown, so a page call does not report success.
+    case COVProfile::kErrorFormat:
+    default: OvWarningMessage(kMsgLoadFailed); break;
+  }
+}
+
+}  // namespace
+
+void CMain::SetCurrDir(const char* path) {
+  std::string text(path ? path : "");
+  std::size_t cut = text.find_last_of("\\/");
+  if (cut != std::string::npos) text.resize(cut + 1);
+  m_strProjectDir = CString(text.c_str());
+}
+
+int CMain::OnFileOpen(CString path, int) {
+  if (path.IsEmpty()) return 0;
+  if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", path);
+  m_bUnloadTerrain = 0;
+  if (path.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
+  return LoadFly(path, kLoadWhole, 0, nullptr, 0);
+}
+
+CString CMain::GetProfileMPT(CProfile* profile) {
+  if (!profile || !profile->SetSection("MPT")) return CString();
+  CString value;
+  if (!profile->GetNextString("FileName", value)) {
+    CloseAll(1);
+    return CString();
+  }
+  return value;
+}
+
+int CMain::Load(COVProfile& profile, int& report) {
+  SetMessageText(ProgressText("Buffering (Terrain Data)", "Press ESC to abort the loading process"));
+  if (!profile.SetSection("MPT")) return 1;
+  CLomixGeneral* general = OVGetLomixGeneral();
+  if (m_strTerrainPath.IsEmpty()) {
+    CString name;
+    if (!profile.GetNextString("FileName", name)) return 0;
+    m_strTerrainPath = name;
+    int code = -1;
+    if (general) {
+      CLomixSilence silence(*general);
+      code = general->LoadTerrainFile(m_strTerrainPath);
+    }
+    if (code != 0) {
+      report = 0;
+      // Shown through the application's message rule: during a page call it
+      // becomes the call's last error instead of a modal box.
+      if (unsigned id = TerrainFailureMessage(code, m_strTerrainPath))
+        OvMessageBox(CString(id), "Orvandel", kTerrainBoxStyle);
+      return 0;
+    }
+  }
+  if (general) general->LomixOpenProject(m_strProjectPath);
+  CString copyright;
+  m_strDataCopyright = profile.GetNextString("DataCopyright", copyright) ? CProfile::ConverLineToMultiLine(copyright)
+                                                                           : CString();
+  return 1;
+}
+
+int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned length) {
+  if (data || length) return 0;  // loading from memory is not supported
+  CRestoreOriginalParamHelper restore(*this);
+  m_bLoading = 1;
+  m_bImporting = 0;
+  int report = 1;
+  m_bMissingFileReported = 0;
+  auto profile = std::make_unique<COVProfile>();
+  const bool whole = flags == kLoadWhole;
+  try {
+    CUrlCache* cache = OVGetUrlCache();
+    CString local = cache ? cache->GetOvhPath(path) : path;
+    if (!profile->SetFile(local)) {
+      WarnOpenFailure(profile->GetLastError(), path, local);
+      report = 0;
+      if (!whole) {
+        m_bLoading = 0;
+        return 0;
+      }
+      throw LoadFailed{};
+    }
+
+    const bool import = (!whole && (flags & kLoadImport)) || profile->SetSection("EXTENSION");
+    if (import) {
+      m_bImporting = 1;
+      profile->m_bImport = 1;
+      CSerialNum::m_nSerialAdjust = ++CSerialNum::m_nSerialGenerator;
+    } else {
+      m_bImporting = 0;
+      m_bUnloadTerrain = 0;
+      CloseAll(0);
+    }
+
+    m_bUnloadTerrain = 1;
+    m_bLoading = 1;
+    if (m_bImporting) restore.SetOriginalParameter(path, &m_strProjectPath);
+    m_strProjectPath = path;
+    SetCurrDir(path);
+
+    CLomixGeneral* general = OVGetLomixGeneral();
+    if ((flags & kLoadTerrain) && !m_bImporting && !m_strTerrainPath.IsEmpty()) {
+      m_bUnloadTerrain = 1;
+      CString named = GetProfileMPT(profile.get());
+      if (named.CompareNoCase(m_strTerrainPath) != 0) {
+        SetMessageText(CString("Unloading Terrain..."));
+        if (general) general->UnLoadTerrainFile();
+        m_strTerrainPath = CString();
+      } else if (general) {
+        general->LomixCloseProject();
+      }
+    }
+
+    if ((flags & kLoadRender) && OVGetRender() && !OVGetRender()->Load(profile.get())) {
+      report = 0;
+      throw LoadFailed{};
+    }
+
+    if (CControlData* render = GetControl(CONTROL_RENDER_WINDOW))
+      if (!render->Load(*profile, 0)) throw LoadFailed{};
+
+    if ((flags & kLoadTerrain) && !m_bImporting) {
+      if (!Load(*profile, report)) {
+        if (report) OvWarningMessage(kMsgNoProject);
+        report = 0;
+        throw LoadFailed{};
+      }
+    }
+    if ((flags & kLoadTerrain) && m_strTerrainPath.IsEmpty()) throw LoadFailed{};
+
+    if (flags != 0 && !m_bImporting) {
+      CString description;
+      m_strDescription = profile->GetNextString("Description", description) ? description : CString();
+      // The start message is read from the section "DESCRIPTION" when the
+      // project has one, else from the section last found.
+      profile->SetSection("DESCRIPTION");
+      CString startMessage;
+      if (profile->GetString("StartMessage", startMessage)) m_nStartMessage = atoi(startMessage);
+    }
+
+    if (!m_bImporting) {
+      SetTerrainCacheSize(0, CString());
+      if (CRender* render = OVGetRender()) render->Init(1, general);
+    }
+
+    if (CControlData* tree = GetControl(CONTROL_INFO_TREE))
+      if (!tree->Load(*profile, 0)) throw LoadFailed{};
+
+    if (flags & kLoadObjects) {
+      if (!quiet) SetMessageText(ProgressText("Buffering (3D Objects)", "Press ESC to abort the loading process"));
+      if (CArmy2* army = OVGetArmy()) {
+        army->m_bLoading = 1;
+        army->m_bReady = 0;
+        try {
+          army->Load(*profile, 0);
+        } catch (...) {
+          army->m_bLoading = 0;
+          army->m_bReady = 1;
+          throw;
+        }
+        army->m_bLoading = 0;
+        army->m_bReady = 1;
+      }
+    }
+    if (!quiet) SetMessageText(ProgressText("Initializing...", nullptr));
+
+    if (flags & kLoadAutoStart) m_bAutoStartPending = 1;
+    m_bLoading = 0;
+    if (m_bImporting) {
+      ++CSerialNum::m_nSerialGenerator;
+      CSerialNum::UpdateSerialGenerator(CSerialNum::m_nSerialGenerator + CSerialNum::m_nSerialAdjust);
+    }
+    LoadFinished();
+    return 1;
+  } catch (...) {
+    if (report) OvWarningMessage(kMsgLoadFailed);
+    profile.reset();
+    m_bUnloadTerrain = 1;
+    if (!m_bLayerImport) {
+      CloseAll(1);
+      m_strTerrainPath = CString();
+    }
+    m_bLoading = 0;
+    return 0;
+  }
+}
+
+void CMain::LoadFinished() {
+  if (m_nStartMessage != -1)
+    if (CMessageCenter* messages = OVGetMessageCenter()) messages->DisplayMessage(0, m_nStartMessage, "0_0");
+  m_bAutoStartPending = 0;
+  m_bImporting = 0;
+}

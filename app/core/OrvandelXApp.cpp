@@ -1,0 +1,235 @@
+#include "app/core/OrvandelXApp.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/base/services/AppServices.h"
+#include "app/base/settings/Registry.h"
+#include "app/base/shared/Paths.h"
+#include "app/base/stubs/UrlCache.h"
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXModule.h"
+#include "app/layers/MessageCenter.h"
+#include "app/objects/Army2.h"
+#include "app/view/Hud.h"
+#include "app/view/Render.h"
+#include "app/view/RenderWnd.h"
+#include "app/view/route/Route.h"
+#include "engine/api/startup/LomixStartup.h"
+#include "platform/log/Log.h"
+#include "wximpl/window/Wnd.h"
+
+COrvandelXApp* g_OVApp = nullptr;
+int COrvandelXApp::nKickIdleCounter = 0;
+
+const char* const g_OrvandelGlobals = "SOFTWARE\\Brevant\\Orvandel Globals";
+const char* const g_OrvandelStats = "SOFTWARE\\Brevant\\Stats\\";
+const char* const g_OrvandelViewer = "SOFTWARE\\Brevant\\Orvandel Viewer\\";
+
+namespace {
+
+// The application's answers to the lower layers' seams, over the live
+// application object's singletons.
+class CAppServicesImpl : public IAppServices {
+ public:
+  CString GetProjectPath() override { return OVGetMain() ? OVGetMain()->m_strProjectPath : CString(); }
+  bool IsLoading() override { return OVGetMain() && OVGetMain()->m_bLoading; }
+  CString GetFlyFileVersion() override { return CString(g_OrvandelVersion); }
+  CRegistry* GetRegistry() override { return OVGetRegistry(); }
+  void* GetMainWindow() override { return OvGetMainWnd(); }
+  void NotifyEvent(int event) override { _Module.NotifyOrvandelEvent(event); }
+  int NotifyMessage(const char* text, const char* source) override {
+    return _Module.NotifyOrvandelEventMessageCenter(text, source);
+  }
+  int NotifyMouse(int kind, unsigned flags, int x, int y, int wheel) override {
+    return _Module.NotifyOrvandelEventMouse(kind, flags, x, y, wheel);
+  }
+  CLomixGeneral* GetLomixGeneral() override { return OVGetLomixGeneral(); }
+  CString GetTerrainPath() override { return OVGetMain() ? OVGetMain()->m_strTerrainPath : CString(); }
+  bool IsPolygonalEngineAccepted() override { return g_OVApp && g_OVApp->m_bPolygonalAccepted; }
+  bool IsPolygonalEngineRequested() override { return g_OVApp && g_OVApp->m_bPolygonalRequested; }
+  CString GetDataCopyright() override { return OVGetMain() ? OVGetMain()->m_strDataCopyright : CString(); }
+  void SetMessageText(const char* text, int a, int b) override {
+    if (CMain* main = OVGetMain()) main->SetMessageText(CString(text), a, b);
+  }
+  void SetTerrainQualityAndStream(int quality, int rate) override {
+    if (CMain* main = OVGetMain()) main->SetTerrainQualityAndStream(quality, rate);
+  }
+};
+
+// The render window as the lower layers see it.
+class CViewServicesImpl : public IViewServices {
+ public:
+  static CRenderWnd* Render() { return OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW); }
+  bool HasRenderWindow() override { return Render() != nullptr; }
+  unsigned long GetFrameCounter() override { return Render() ? Render()->GetFrameCounter() : 0; }
+  PluginWindowInfo* GetNativeWindow() override { return Render() ? Render()->GetSafeHwnd() : nullptr; }
+  bool IsNativeWindowValid() override { return GetNativeWindow() != nullptr; }
+  bool GetClientRect(RECT* rect) override {
+    if (!Render() || !rect) return false;
+    Render()->CWnd::GetClientRect(rect);
+    return true;
+  }
+  void ClientToScreen(POINT* point) override {
+    if (Render() && point) Render()->CWnd::ClientToScreen(point);
+  }
+  bool WaitsForFirstFrame() override { return Render() && Render()->WaitsForFirstFrame(); }
+};
+
+CAppServicesImpl s_AppServices;
+CViewServicesImpl s_ViewServices;
+
+// The folder of the library this code lives in (the plug-in file).
+CString LibraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) && info.dli_fname) return OvGetPath(info.dli_fname);
+  return OvGetPath("");
+}
+
+template <typename T> void DeleteAndClear(T*& pointer) {
+  delete pointer;
+  pointer = nullptr;
+}
+
+}  // namespace
+
+COrvandelXApp::COrvandelXApp() {
+  // The first object becomes the live application; later ones stay refused
+  // while it lives.
+  if (!g_OVApp) g_OVApp = this;
+}
+
+COrvandelXApp::~COrvandelXApp() {
+  if (!IsLive()) return;
+  UninitGlobals();
+  DeleteAndClear(m_pMainWnd);
+  DeleteAndClear(m_pRegistry);
+  InstallAppServices(nullptr);
+  InstallViewServices(nullptr);
+  g_OVApp = nullptr;
+}
+
+bool COrvandelXApp::IsLive() const { return g_OVApp == this; }
+
+int COrvandelXApp::InitInstance(PluginWindowInfo* window, IDQNet* net) {
+  if (!window) return 0;
+  // An object made while another lived may take over once that one is gone.
+  if (!g_OVApp) g_OVApp = this;
+  if (!IsLive()) {
+    OrvLog("%s\n", kRefusalLog);
+    return kRefused;
+  }
+  delete m_pMainWnd;
+  m_pMainWnd = new CWnd();
+  m_pMainWnd->Attach(window);
+  m_strAppName = CString("Orvandel");
+  m_strAppFolder = LibraryFolder();
+  delete m_pRegistry;
+  m_pRegistry = new CRegistry();
+  m_pRegistry->SetPath(REGISTRY_GLOBAL, CString(g_OrvandelGlobals));
+  m_pRegistry->SetPath(REGISTRY_STATISTICS, CString(g_OrvandelStats));
+  char cwd[PATH_MAX] = {};
+  m_strCurrentDir = getcwd(cwd, sizeof cwd) ? CString(cwd) : CString(".");
+  CString product(g_OrvandelViewer);
+  product += g_OrvandelVersion;
+  m_pRegistry->SetPath(REGISTRY_PRODUCT, product);
+  m_pRegistry->Write(REGISTRY_GLOBAL, "New OVH Name", m_strPendingLoadPath);
+  InstallAppServices(&s_AppServices);
+  InstallViewServices(&s_ViewServices);
+  InitGlobals();
+  int result = m_pMain->Init();
+  m_pNetInterface = net;
+  LomixSetNetInterface(net);
+  return result;
+}
+
+int COrvandelXApp::InitGlobals() {
+  if (m_bGlobalsCreated) return 0;
+  m_pNetInterface = nullptr;
+  m_pMain = new CMain();
+  m_pLomixGeneral = new CLomixGeneral();
+  m_pRender = new CRender();
+  m_pHud = new CHud();
+  m_pUrlCache = new CUrlCache(16);
+  m_pRoute = new CRoute();
+  m_pArmy = new CArmy2();
+  m_pMessageCenter = new CMessageCenter();
+  m_pLayerManager = new CLayerManager();
+  m_bGlobalsCreated = true;
+  return 1;
+}
+
+int COrvandelXApp::UninitGlobals() {
+  if (!m_bGlobalsCreated) return 0;
+  m_pNetInterface = nullptr;
+  DeleteAndClear(m_pMain);
+  DeleteAndClear(m_pLomixGeneral);
+  DeleteAndClear(m_pRender);
+  DeleteAndClear(m_pHud);
+  DeleteAndClear(m_pUrlCache);
+  DeleteAndClear(m_pRoute);
+  DeleteAndClear(m_pArmy);
+  DeleteAndClear(m_pMessageCenter);
+  DeleteAndClear(m_pLayerManager);
+  m_bGlobalsCreated = false;
+  return 1;
+}
+
+int COrvandelXApp::UninitMainWindow() {
+  if (m_pMain) m_pMain->OnCloseApp();
+  if (m_pMainWnd) m_pMainWnd->Detach();
+  DeleteAndClear(m_pMainWnd);
+  m_nInplaceRefusals = 0;
+  return UninitGlobals();
+}
+
+int COrvandelXApp::ExitInstance() {
+  if (!IsLive()) return 1;
+  UninitMainWindow();
+  DeleteAndClear(m_pRegistry);
+  return 1;
+}
+
+int COrvandelXApp::OnIdle() {
+  if (nKickIdleCounter) return 0;
+  nKickIdleCounter = 1;
+  if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {
+    usleep(1000);
+    m_pMain->MainLoop();
+  }
+  --nKickIdleCounter;
+  return 0;
+}
+
+int COrvandelXApp::DoMessageBox(const char* text, unsigned type, unsigned) {
+  return m_pMainWnd ? m_pMainWnd->MessageBox(text, m_strAppName, type) : 0;
+}
+
+void COrvandelXApp::SetCanInplaceRender(bool allow) {
+  if (!allow)
+    ++m_nInplaceRefusals;
+  else if (m_nInplaceRefusals > 0)
+    --m_nInplaceRefusals;
+}
+
+COrvandelXApp* OvGetApp() { return g_OVApp; }
+CWnd* OvGetMainWnd() { return g_OVApp ? g_OVApp->m_pMainWnd : nullptr; }
+CMain* OVGetMain() { return g_OVApp ? g_OVApp->m_pMain : nullptr; }
+CRegistry* OVGetRegistry() { return g_OVApp ? g_OVApp->m_pRegistry : nullptr; }
+CLomixGeneral* OVGetLomixGeneral() { return g_OVApp ? g_OVApp->m_pLomixGeneral : nullptr; }
+CUrlCache* OVGetUrlCache() { return g_OVApp ? g_OVApp->m_pUrlCache : nullptr; }
+CRender* OVGetRender() { return g_OVApp ? g_OVApp->m_pRender : nullptr; }
+CHud* OVGetHud() { return g_OVApp ? g_OVApp->m_pHud : nullptr; }
+CRoute* OVGetRoute() { return g_OVApp ? g_OVApp->m_pRoute : nullptr; }
+CArmy2* OVGetArmy() { return g_OVApp ? g_OVApp->m_pArmy : nullptr; }
+CMessageCenter* OVGetMessageCenter() { return g_OVApp ? g_OVApp->m_pMessageCenter : nullptr; }
+CLayerManager* OVGetLayerManager() { return g_OVApp ? g_OVApp->m_pLayerManager : nullptr; }
+
+CControlData* __GetControlData(int id) {
+  CMain* main = OVGetMain();
+  return main ? main->GetControl(static_cast<CONTROL_ID>(id)) : nullptr;
+}

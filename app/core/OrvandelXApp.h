@@ -1,0 +1,99 @@
+// COrvandelXApp: the application object of a plug-in instance. On the
+// browser's window it sets up the settings store, creates the singletons in
+// a fixed order, starts the controller and the engine, runs one frame per
+// idle call, and closes everything again in a fixed order.
+//
+// One live application per process: the singletons and the event fan-out
+// are process-wide, so a second embed while one application object exists
+// is refused (InitInstance makes nothing and answers kRefused). g_OVApp is
+// cleared when its object is deleted, so an instance created after the first
+// one is gone works.
+// Threads: the browser's thread only.
+#pragma once
+
+#include "wximpl/string/String.h"
+
+class CMain;
+class CRegistry;
+class CLomixGeneral;
+class CUrlCache;
+class CRender;
+class CHud;
+class CRoute;
+class CArmy2;
+class CMessageCenter;
+class CWnd;
+
+// The layer manager: an object without state in this form.
+class CLayerManager {};
+class IDQNet;
+struct PluginWindowInfo;
+
+extern const char* const g_OrvandelGlobals;
+extern const char* const g_OrvandelStats;
+extern const char* const g_OrvandelViewer;
+
+class COrvandelXApp {
+ public:
+  // The answer of InitInstance for an embed refused because another
+  // application object is live.
+  static constexpr int kRefused = -1;
+  static constexpr const char* kRefusalLog = "only one Orvandel view per process: this embed is refused";
+
+  COrvandelXApp();
+  virtual ~COrvandelXApp();
+  COrvandelXApp(const COrvandelXApp&) = delete;
+  COrvandelXApp& operator=(const COrvandelXApp&) = delete;
+
+  // Start-up on the browser's window record: the controller's Init result;
+  // 0 for a null record; kRefused while another application object lives.
+  int InitInstance(PluginWindowInfo* window, IDQNet* net);
+  // 1 when the singletons were created (deleted) now, 0 when there was
+  // nothing to do.
+  int InitGlobals();
+  int UninitGlobals();
+  // Closes the project, lets go of the main window and deletes the
+  // singletons, then the settings store. 1.
+  int ExitInstance();
+  int UninitMainWindow();
+  // One frame while a terrain database is open and nothing loads; returns
+  // at once from inside a running frame.
+  int OnIdle();
+  virtual int DoMessageBox(const char* text, unsigned type, unsigned helpId);
+
+  bool CanInplaceRender() const { return true; }
+  void SetCanInplaceRender(bool allow);
+  int GetInplaceRefusals() const { return m_nInplaceRefusals; }
+  // Whether this object is the process's live application (false for a
+  // refused one).
+  bool IsLive() const;
+
+  // The re-entry counter of OnIdle.
+  static int nKickIdleCounter;
+
+  CString m_strAppName;
+  CWnd* m_pMainWnd = nullptr;
+  CMain* m_pMain = nullptr;
+  CRegistry* m_pRegistry = nullptr;
+  CLomixGeneral* m_pLomixGeneral = nullptr;
+  CRender* m_pRender = nullptr;
+  CHud* m_pHud = nullptr;
+  CUrlCache* m_pUrlCache = nullptr;
+  CRoute* m_pRoute = nullptr;
+  CArmy2* m_pArmy = nullptr;
+  CMessageCenter* m_pMessageCenter = nullptr;
+  CLayerManager* m_pLayerManager = nullptr;
+  CString m_strPendingLoadPath;
+  int m_bPolygonalAccepted = 1;
+  int m_bPolygonalRequested = 0;
+  IDQNet* m_pNetInterface = nullptr;
+  CString m_strCurrentDir;
+  CString m_strAppFolder;
+  bool m_bGlobalsCreated = false;
+
+ private:
+  int m_nInplaceRefusals = 0;
+};
+
+// The live application object; null when there is none.
+extern COrvandelXApp* g_OVApp;

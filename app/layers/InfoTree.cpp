@@ -1,0 +1,24 @@
+#include "app/layers/InfoTree.h"
+
+#include <vector>
+
+unsigned long CInfoTree::AddGroup(const char* name, unsigned long parent, int, int) {
+  const unsigned long item = m_nNext++;
+  m_Groups[item] = Group{name ? name : "", parent};
+  return item;
+}
+
+const char* CInfoTree::FindItem(unsigned long item) const {
+  auto it = m_Groups.find(item);
+  return it == m_Groups.end() ? nullptr : it->second.name.c_str();
+}
+
+int CInfoTree::DeleteBranch(unsigned long item, int, int) {
+  if (!m_Groups.count(item)) return 0;
+  std::vector<unsigned long> doomed{item};
+  for (std::size_t i = 0; i < doomed.size(); ++i)
+    for (const auto& [id, group] : m_Groups)
+      if (group.parent == doomed[i]) doomed.push_back(id);
+  for (unsigned long id : doomed) m_Groups.erase(id);
+  return 1;
+}

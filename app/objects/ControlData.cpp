@@ -1,0 +1,3 @@
+#include "app/objects/ControlData.h"
+
+CControlData::~CControlData() = default;

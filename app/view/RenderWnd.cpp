@@ -1,0 +1,79 @@
+#include "app/view/RenderWnd.h"
+
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/base/services/AppServices.h"
+#include "app/base/shared/Timing.h"
+
+double g_nCycleCount = 0.03;
+
+namespace {
+
+// The page's mouse kinds.
+constexpr int kMouseLeftUp = 4;
+constexpr int kMouseLeftDown = 6;
+constexpr int kMouseMiddleUp = 7;
+constexpr int kMouseMiddleDown = 10;
+constexpr int kMouseRightDown = 12;
+// Frame events: a frame begins, loading finished.
+constexpr int kEventFrame = 2;
+constexpr int kEventLoadFinished = 0;
+// The engine parameters of the quality report.
+constexpr int kParamTransferRate = 23;
+constexpr int kParamResolutionPercent = 24;
+
+void OfferMouse(int kind, UINT flags, CPoint point) { AppServices().NotifyMouse(kind, flags, point.x, point.y, 0); }
+
+}  // namespace
+
+int CRenderWnd::Init() { return 1; }
+
+int CRenderWnd::Load(COVProfile&, int) {
+  m_bFirstFrame = true;
+  return 1;
+}
+
+void CRenderWnd::UnLoad() { m_bFirstFrame = false; }
+
+void CRenderWnd::CleanUp() {
+  if (CLomixGeneral* general = AppServices().GetLomixGeneral()) general->Close();
+}
+
+void CRenderWnd::Draw() {
+  IAppServices& app = AppServices();
+  if (app.GetTerrainPath().IsEmpty() || app.IsLoading()) return;
+  CLomixGeneral* general = app.GetLomixGeneral();
+  if (!general) return;
+
+  app.NotifyEvent(kEventFrame);
+  general->Render(&m_Viewpoint, nullptr);
+  ++m_nFrameCounter;
+  if (m_bFirstFrame) {
+    m_bFirstFrame = false;
+    app.NotifyEvent(kEventLoadFinished);
+    general->SetLomixSetAbortCB(nullptr);
+  }
+
+  double resolution = 0;
+  double rate = 0;
+  general->GetTerrainResolutionPercent(&resolution);
+  general->GetTerrainActualTransferRate(&rate);
+  // A resolution short of complete is reported a tenth lower, so the page
+  // sees 100 only once the view is complete.
+  double quality = resolution == 100.0 ? resolution : resolution * 0.9;
+  app.SetTerrainQualityAndStream(static_cast<int>(quality), static_cast<int>(rate));
+
+  general->DrawView(0);
+
+  const double now = OvGetTickCount();
+  if (m_dLastFrameMs > 0) {
+    double seconds = (now - m_dLastFrameMs) / 1000.0;
+    g_nCycleCount = seconds < kMinCycle ? kMinCycle : (seconds > kMaxCycle ? kMaxCycle : seconds);
+  }
+  m_dLastFrameMs = now;
+}
+
+void CRenderWnd::OnLButtonDown(UINT flags, CPoint point) { OfferMouse(kMouseLeftDown, flags, point); }
+void CRenderWnd::OnLButtonUp(UINT flags, CPoint point) { OfferMouse(kMouseLeftUp, flags, point); }
+void CRenderWnd::OnRButtonDown(UINT flags, CPoint point) { OfferMouse(kMouseRightDown, flags, point); }
+void CRenderWnd::OnMButtonDown(UINT flags, CPoint point) { OfferMouse(kMouseMiddleDown, flags, point); }
+void CRenderWnd::OnMButtonUp(UINT flags, CPoint point) { OfferMouse(kMouseMiddleUp, flags, point); }

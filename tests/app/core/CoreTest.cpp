@@ -1,0 +1,296 @@
+// The application object, the controller's reports to the page and the
+// event fan-out, driven as the shell drives them: a window record, idle
+// calls, page events through a recording sink.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/base/services/AppServices.h"
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXApp.h"
+#include "app/core/OrvandelXModule.h"
+#include "app/layers/InfoTree.h"
+#include "app/objects/ControlData.h"
+#include "app/view/RenderWnd.h"
+#include "platform/carbon/PluginWindowInfo.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/bridge/RecordingEntries.h"
+#include "wximpl/base/Win32Types.h"
+
+namespace {
+
+// The page's event object: every call recorded; it may be told to throw.
+class RecordingSink : public nsIBVOrvandelEvents {
+ public:
+  int AddRef() override { return ++refs; }
+  int Release() override { return --refs; }
+  int OnFrame() override { return Record("OnFrame"); }
+  int OnloadFinished() override { return Record("OnloadFinished"); }
+  int OnRenderQualityChanged(int q) override { return Record("OnRenderQualityChanged(" + std::to_string(q) + ")"); }
+  int OnOrvandelMessage(const char* text, const char* source) override {
+    return Record(std::string("OnOrvandelMessage(") + text + "," + source + ")");
+  }
+  int OnRButtonDown(unsigned f, int x, int y) override { return Record("OnRButtonDown" + Args(f, x, y)); }
+  int OnLButtonDown(unsigned f, int x, int y) override { return Record("OnLButtonDown" + Args(f, x, y)); }
+  int OnLButtonDblClk(unsigned f, int x, int y) override { return Record("OnLButtonDblClk" + Args(f, x, y)); }
+
+  std::vector<std::string> calls;
+  bool throwing = false;
+  int refs = 0;
+
+ private:
+  static std::string Args(unsigned f, int x, int y) {
+    return "(" + std::to_string(f) + "," + std::to_string(x) + "," + std::to_string(y) + ")";
+  }
+  int Record(const std::string& call) {
+    calls.push_back(call);
+    if (throwing) throw std::runtime_error("page failed");
+    return 0;
+  }
+};
+
+// A render window that is a window and shown.
+class ShownRenderWindow : public IViewServices {
+ public:
+  ShownRenderWindow() { InstallViewServices(this); }
+  ~ShownRenderWindow() override { InstallViewServices(nullptr); }
+  bool HasRenderWindow() override { return true; }
+  bool IsNativeWindowValid() override { return true; }
+};
+
+// The engine answers every start and stop as done, and no message box
+// waits for a user.
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    entries.Answer({"Initialize", "UnInit", "GetActiveGraphicLib", "IsWorkingWithHW", "SetParam", "MPTUnload",
+                    "ProjectClose"},
+                   0);
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      boxes.push_back(text ? text : "");
+      return 1;
+    });
+    _Module.SetSite(&sink);
+  }
+  void TearDown() override {
+    _Module.SetSite(nullptr);
+    SetMessageBoxPresenter(nullptr);
+  }
+
+  orvtest::RecordingEntries entries;
+  RecordingSink sink;
+  std::vector<std::string> boxes;
+  PluginWindowInfo window{};
+};
+
+TEST_F(CoreTest, InitInstanceWithoutWindowMakesNothing) {
+  COrvandelXApp app;
+  EXPECT_EQ(app.InitInstance(nullptr, nullptr), 0);
+  EXPECT_EQ(OVGetMain(), nullptr);
+  EXPECT_EQ(OVGetRegistry(), nullptr);
+  EXPECT_EQ(OvGetMainWnd(), nullptr);
+}
+
+TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
+  COrvandelXApp app;
+  app.InitInstance(&window, nullptr);
+  EXPECT_EQ(OvGetApp(), &app);
+  EXPECT_NE(OVGetMain(), nullptr);
+  EXPECT_NE(OVGetLomixGeneral(), nullptr);
+  EXPECT_NE(OVGetUrlCache(), nullptr);
+  EXPECT_NE(OVGetRegistry(), nullptr);
+  EXPECT_EQ(app.InitGlobals(), 0);  // a second time creates nothing
+  EXPECT_NE(OvGetSafeControl<CRenderWnd*>(0), nullptr);
+  EXPECT_EQ(OvGetSafeControl<CRenderWnd*>(1), nullptr);  // the object tree is not a render window
+  EXPECT_NE(OvGetSafeControl<CInfoTree*>(1), nullptr);
+  const void* singletons[] = {OVGetRender(), OVGetHud(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
+                              OVGetLayerManager()};
+  for (const void* singleton : singletons) EXPECT_NE(singleton, nullptr);
+
+  EXPECT_EQ(app.ExitInstance(), 1);
+  EXPECT_EQ(OVGetMain(), nullptr);
+  EXPECT_EQ(OVGetLomixGeneral(), nullptr);
+  EXPECT_EQ(OVGetUrlCache(), nullptr);
+  EXPECT_EQ(OVGetRegistry(), nullptr);
+  EXPECT_EQ(OvGetMainWnd(), nullptr);
+  const void* gone[] = {OVGetRender(), OVGetHud(), OVGetRoute(), OVGetArmy(), OVGetMessageCenter(),
+                        OVGetLayerManager(), __GetControlData(0), __GetControlData(1)};
+  for (const void* singleton : gone) EXPECT_EQ(singleton, nullptr);
+  EXPECT_EQ(app.UninitGlobals(), 0);  // nothing left to delete
+}
+
+TEST_F(CoreTest, IdleWithoutProjectOrWhileLoadingRunsNoFrame) {
+  COrvandelXApp app;
+  app.InitInstance(&window, nullptr);
+  int rendersBefore = entries.Count("Render");
+  app.OnIdle();
+  OVGetMain()->m_strTerrainPath = CString("flat.mpt");
+  OVGetMain()->m_bLoading = 1;
+  app.OnIdle();
+  EXPECT_EQ(entries.Count("Render"), rendersBefore);
+  EXPECT_EQ(COrvandelXApp::nKickIdleCounter, 0);
+  // From inside a running frame the call returns at once.
+  COrvandelXApp::nKickIdleCounter = 1;
+  OVGetMain()->m_bLoading = 0;
+  app.OnIdle();
+  EXPECT_EQ(COrvandelXApp::nKickIdleCounter, 1);
+  COrvandelXApp::nKickIdleCounter = 0;
+  OVGetMain()->m_strTerrainPath = CString();
+  app.ExitInstance();
+}
+
+TEST_F(CoreTest, InplaceRefusalCounterNeverGoesBelowZero) {
+  COrvandelXApp app;
+  app.SetCanInplaceRender(true);
+  EXPECT_EQ(app.GetInplaceRefusals(), 0);
+  app.SetCanInplaceRender(false);
+  app.SetCanInplaceRender(false);
+  app.SetCanInplaceRender(true);
+  EXPECT_EQ(app.GetInplaceRefusals(), 1);
+}
+
+// Two embeds in one process: the second is refused while the first lives,
+// and once the first is gone nothing points at it.
+TEST_F(CoreTest, SecondApplicationIsRefusedAndFirstLeavesNoDanglingPointer) {
+  auto* first = new COrvandelXApp();
+  ASSERT_EQ(first->InitInstance(&window, nullptr), 1);
+  COrvandelXApp second;
+  PluginWindowInfo otherWindow{};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(second.InitInstance(&otherWindow, nullptr), COrvandelXApp::kRefused);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "only one Orvandel view per process: this embed is refused"),
+            std::string::npos);
+  EXPECT_EQ(OvGetApp(), first);
+  EXPECT_EQ(second.m_pMain, nullptr);
+
+  first->ExitInstance();
+  delete first;
+  EXPECT_EQ(OvGetApp(), nullptr);
+  second.OnIdle();  // clean: touches nothing of the deleted object
+  // The remaining instance may start once the first is gone.
+  EXPECT_EQ(second.InitInstance(&otherWindow, nullptr), 1);
+  EXPECT_EQ(OvGetApp(), &second);
+  second.ExitInstance();
+}
+
+TEST_F(CoreTest, QualityReportsReachThePageAsMultiplesOfTen) {
+  ShownRenderWindow shown;
+  CMain main;
+  struct Case {
+    int quality;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {87, {"OnRenderQualityChanged(80)"}},
+      {100, {"OnRenderQualityChanged(100)"}},
+      {5, {"OnRenderQualityChanged(0)"}},
+      {57, {"OnRenderQualityChanged(50)"}},
+      {-1, {}},
+  };
+  for (const Case& c : cases) {
+    sink.calls.clear();
+    main.SetTerrainQualityAndStream(c.quality, 0);
+    EXPECT_EQ(sink.calls, c.expected) << c.quality;
+  }
+}
+
+TEST_F(CoreTest, EventsReachThePageByTheirRules) {
+  ShownRenderWindow shown;
+  COrvandelXApp app;
+  app.InitInstance(&window, nullptr);
+  CMain* main = OVGetMain();
+  struct Case {
+    const char* name;
+    bool withSink;
+    bool closing;
+    bool throwing;
+    void (*send)(CMain*);
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"no sink, no call", false, false, false, [](CMain*) { _Module.NotifyOrvandelEvent(2); }, {}},
+      {"frame", true, false, false, [](CMain*) { _Module.NotifyOrvandelEvent(2); }, {"OnFrame"}},
+      {"load finished", true, false, false, [](CMain*) { _Module.NotifyOrvandelEvent(0); }, {"OnloadFinished"}},
+      {"view drawn sends nothing", true, false, false, [](CMain*) { _Module.NotifyOrvandelEvent(5); }, {}},
+      {"middle click is nothing", true, false, false,
+       [](CMain*) {
+         _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_MDOWN, 16, 3, 4, 0);
+         _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_MUP, 0, 3, 4, 0);
+       },
+       {}},
+      {"left down", true, false, false,
+       [](CMain*) { _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_LDOWN, 1, 10, 20, 0); }, {"OnLButtonDown(1,10,20)"}},
+      {"left double click", true, false, false,
+       [](CMain*) { _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_LDBLCLK, 1, 5, 6, 0); },
+       {"OnLButtonDblClk(1,5,6)"}},
+      {"right down", true, false, false,
+       [](CMain*) { _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_RDOWN, 2, 7, 8, 0); }, {"OnRButtonDown(2,7,8)"}},
+      {"message bar text", true, false, false, [](CMain* m) { m->SetMessageText(CString("Initializing...")); },
+       {"OnOrvandelMessage(Initializing...,MessageBarText)"}},
+      {"while closing only the quality", true, true, false,
+       [](CMain* m) {
+         _Module.NotifyOrvandelEvent(2);
+         m->SetMessageText(CString("Please Wait... Unloading Data"));
+         m->SetTerrainQualityAndStream(100, 0);
+       },
+       {"OnRenderQualityChanged(100)"}},
+      {"page throws: dropped", true, false, true,
+       [](CMain* m) {
+         _Module.NotifyOrvandelEvent(2);
+         m->SetTerrainQualityAndStream(30, 0);
+       },
+       {"OnFrame", "OnRenderQualityChanged(30)"}},
+  };
+  for (const Case& c : cases) {
+    sink.calls.clear();
+    sink.throwing = c.throwing;
+    _Module.SetSite(c.withSink ? &sink : nullptr);
+    main->m_bClosing = c.closing;
+    c.send(main);
+    EXPECT_EQ(sink.calls, c.expected) << c.name;
+  }
+  main->m_bClosing = 0;
+  sink.throwing = false;
+  app.ExitInstance();
+}
+
+TEST_F(CoreTest, FrameEventNeedsAShownRenderWindow) {
+  _Module.NotifyOrvandelEvent(2);
+  _Module.NotifyOrvandelEventRenderQuality(50);
+  EXPECT_TRUE(sink.calls.empty());
+}
+
+TEST_F(CoreTest, TerrainCacheSizeIsClamped) {
+  CMain main;
+  struct Case {
+    int size;
+    int stored;
+  };
+  const Case cases[] = {{5000, 2000}, {-1, 0}, {0, 0}, {120, 120}, {0, 120}, {-7, 120}};
+  for (const Case& c : cases) {
+    main.SetTerrainCacheSize(c.size, CString());
+    EXPECT_EQ(main.m_nTerrainCacheSize, c.stored) << c.size;
+  }
+}
+
+TEST_F(CoreTest, CheckFileReportsAMissingFileOncePerLoad) {
+  CMain main;
+  CString found;
+  const char* existing = "/proc/self/status";
+  EXPECT_EQ(main.CheckFile(CString(existing), found, 0), CMain::kFileFound);
+  EXPECT_STREQ(found, existing);
+
+  CString empty;
+  EXPECT_EQ(main.CheckFile(CString("/no/such/file.png"), empty, 0), CMain::kFileMissing);
+  CString given("fallback.png");
+  EXPECT_EQ(main.CheckFile(CString("/no/such/file.png"), given, 0), CMain::kFileMissingReported);
+  CString emptyAgain;
+  EXPECT_EQ(main.CheckFile(CString("/no/such/other.png"), emptyAgain, 0), CMain::kFileMissingReported);
+}
+
+}  // namespace
