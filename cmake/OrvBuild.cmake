@@ -52,6 +52,9 @@ function(orv_optimise_under_asan)
   if(ORV_SANITIZE STREQUAL "address")
     foreach(target IN LISTS ARGN)
       target_compile_options(${target} PRIVATE -O1)
+      # A header precompiled without optimisation does not fit an optimised
+      # compile.
+      set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
     endforeach()
   endif()
 endfunction()
@@ -68,7 +71,19 @@ function(orv_add_present_subdirs)
   endforeach()
 endfunction()
 
+# ORV_SHARED_LIBS builds the libraries that orv_add_library declares without a
+# kind as shared libraries (the asan preset sets it). Linked statically,
+# every one of the many test executables carries a copy of every library it
+# reaches, with its sanitizer instrumentation: most of those builds' link time
+# and disk. Linked shared, each library is linked once and an executable holds
+# only its own code.
+option(ORV_SHARED_LIBS "Build the libraries as shared libraries" OFF)
+
 # orv_add_library(NAME [STATIC|SHARED|INTERFACE] SOURCES ... DEPS ...)
+# Without a kind: static, or shared with ORV_SHARED_LIBS, but always static in
+# tests/, fuzz/ and bench/: their libraries link static helpers (GoogleTest,
+# tests/support) that the executable links too, and a shared library would
+# carry a second copy of those helpers' globals, each destroyed at exit.
 function(orv_add_library name)
   cmake_parse_arguments(A "STATIC;SHARED;INTERFACE" "" "SOURCES;DEPS" ${ARGN})
   if(A_INTERFACE)
@@ -79,7 +94,9 @@ function(orv_add_library name)
     return()
   endif()
   set(kind STATIC)
-  if(A_SHARED)
+  string(REGEX MATCH "^${PROJECT_SOURCE_DIR}/(tests|fuzz|bench)(/|$)" outside_product
+         "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(A_SHARED OR (ORV_SHARED_LIBS AND NOT A_STATIC AND NOT outside_product))
     set(kind SHARED)
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
@@ -111,6 +128,48 @@ function(orv_register_test_target target)
   set_property(GLOBAL APPEND PROPERTY ORV_TEST_TARGETS ${target})
 endfunction()
 
+# ORV_TEST_PCH (set by the asan preset): every test executable reuses one
+# precompiled header of GoogleTest, GoogleMock and the standard headers the
+# tests use most, parsed once per build instead of once per test target. The
+# plain build leaves it off, so there a test that does not include what it
+# uses still fails to compile.
+option(ORV_TEST_PCH "Test executables share a precompiled header" OFF)
+# The compiler takes the header only when the macros it depends on are set as
+# they were when it was made: the toolkit's flags set _FILE_OFFSET_BITS=64 (no
+# change on a 64-bit system) and -pthread, so every test executable sets them
+# alike. A test whose settings still differ parses the headers itself.
+if(ORV_TEST_PCH)
+  set(CMAKE_CXX_COMPILE_OPTIONS_INVALID_PCH "")
+endif()
+
+function(orv_use_test_pch target)
+  if(NOT ORV_TEST_PCH)
+    return()
+  endif()
+  if(NOT TARGET orv_test_pch)
+    set(source ${PROJECT_BINARY_DIR}/orv_test_pch.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "// The object that carries the tests' precompiled header.\n")
+    endif()
+    # Compiled as the executables are (-fPIE, not a library's -fPIC): the
+    # compiler takes a precompiled header only with the settings it was made
+    # with.
+    add_library(orv_test_pch OBJECT ${source})
+    set_target_properties(orv_test_pch PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(orv_test_pch PRIVATE -fPIE)
+    target_link_libraries(orv_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_compile_definitions(orv_test_pch PRIVATE _FILE_OFFSET_BITS=64)
+    target_compile_options(orv_test_pch PRIVATE -pthread)
+    target_precompile_headers(orv_test_pch PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <functional> <memory> <random> <string> <thread> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orv_test_pch)
+  target_compile_definitions(${target} PRIVATE _FILE_OFFSET_BITS=64)
+  target_compile_options(${target} PRIVATE -pthread)
+endfunction()
+
 # orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
 #              [SERIAL] [TIMEOUT seconds])
 # One GoogleTest executable; every test case becomes its own ctest test, run in
@@ -125,10 +184,12 @@ function(orv_add_test name)
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    orv_use_test_pch(${name})
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  orv_use_test_pch(${name})
   orv_register_test_target(${name})
   set(labels ${A_LABELS})
   if(A_TSAN)
