@@ -4,6 +4,7 @@
 
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 
@@ -20,6 +21,9 @@ bool Reserve(std::vector<double>* buffer, size_t count) {
     return false;
   }
 }
+
+// n points of x, height and y, all finite numbers.
+bool PointsFinite(int n, const double* points) { return AllFinite(points, 3LL * n); }
 
 bool IndicesBelow(const unsigned short* indices, int count, int n) {
   for (int i = 0; i < count; ++i)
@@ -127,12 +131,14 @@ int AddLine(void** handle, int n, double* points, int closed) {
 int LomixPrimitiveAddVector(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   return AddLine(handle, n, points, closed);
 }
 
 int LomixPrimitiveAddSplineVector(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;
   if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return AddLine(handle, int(samples.size() / 3), samples.data(), closed);
@@ -141,6 +147,7 @@ int LomixPrimitiveAddSplineVector(void** handle, int n, double* points, int clos
 int LomixPrimitiveAddWidthVector(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> band;
   if (!LomixBandOutline(n, points, &band)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return AddLine(handle, 2 * n, band.data(), 1);
@@ -150,6 +157,7 @@ int LomixPrimitiveAddIndexedVector(void** handle, int n, double* vertices, int i
                                    unsigned short* indices, int edgeCount, unsigned short* edges) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckIndices(n, indexCount, indices, edgeCount, edges)) return rc;
+  if (!PointsFinite(n, vertices)) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddIndexedVector(&made, n, vertices, indexCount, indices, edgeCount, edges);
@@ -158,6 +166,7 @@ int LomixPrimitiveAddIndexedVector(void** handle, int n, double* vertices, int i
 
 int LomixPrimitiveAddCircle(void** handle, double* centre, double radius, int segments) {
   LomixPrimitiveClearHandle(handle);
+  if (!PointsFinite(1, centre) || !AllFinite({radius})) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddCircle(&made, centre, radius, segments);
@@ -167,6 +176,7 @@ int LomixPrimitiveAddCircle(void** handle, double* centre, double radius, int se
 int LomixPrimitiveAddArc(void** handle, double* centre, double radiusX, double radiusY, double start, double end,
                          int segments) {
   LomixPrimitiveClearHandle(handle);
+  if (!PointsFinite(1, centre) || !AllFinite({radiusX, radiusY, start, end})) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddArc(&made, centre, radiusX, radiusY, start, end, 0.0, segments);
@@ -175,6 +185,7 @@ int LomixPrimitiveAddArc(void** handle, double* centre, double radiusX, double r
 
 int LomixPrimitiveAddPoint(void** handle, double* position, int style) {
   LomixPrimitiveClearHandle(handle);
+  if (!PointsFinite(1, position)) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddPoint(&made, position, style);
@@ -202,12 +213,14 @@ int Reshape(CPrimitive* primitive, int n, double* points, int closed) {
 int LomixPrimitiveSetVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   return Reshape(static_cast<CPrimitive*>(handle), n, points, closed);
 }
 
 int LomixPrimitiveSetSplineVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;
   if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return Reshape(static_cast<CPrimitive*>(handle), int(samples.size() / 3), samples.data(), closed);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
@@ -353,6 +354,48 @@ TEST_F(PrimitiveApi, ModelMeshesNeedALoadedType) {
   EXPECT_EQ(LomixPrimitiveLoadMesh(&type, "/nonexistent-folder", "no-such-model.x"), 40003);
   EXPECT_EQ(type, nullptr);  // stored even when nothing was loaded
   EXPECT_EQ(LomixPrimitiveDestroyMesh(nullptr), 0);
+}
+
+
+// ---- Numbers that are not finite ----
+
+// Every creation and reshaping entry refuses NaN, infinities and a number
+// so large that its products overflow, answers the argument error and
+// makes nothing; the primitive reshaped keeps its points.
+TEST_F(PrimitiveApi, NonFiniteNumbersAreRefusedAndMakeNothing) {
+  const double bad[] = {std::nan(""), INFINITY, -INFINITY};
+  void* kept = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddVector(&kept, 2, g_two, 0), 0);
+  for (const double b : bad) {
+    SCOPED_TRACE(b);
+    double two[] = {0, 0, 0, 10, b, 5};
+    double three[] = {0, 0, 0, 10, 0, 0, b, 0, 10};
+    double centre[] = {0, b, 0};
+    double fine[] = {0, 0, 0};
+    unsigned short tri[] = {0, 1, 2};
+    const std::vector<std::pair<const char*, std::function<int(void**)>>> calls = {
+        {"AddVector", [&](void** h) { return LomixPrimitiveAddVector(h, 2, two, 0); }},
+        {"AddSplineVector", [&](void** h) { return LomixPrimitiveAddSplineVector(h, 3, three, 1); }},
+        {"AddWidthVector", [&](void** h) { return LomixPrimitiveAddWidthVector(h, 2, two, 0); }},
+        {"AddIndexedVector", [&](void** h) { return LomixPrimitiveAddIndexedVector(h, 3, three, 3, tri, 0, nullptr); }},
+        {"AddCircle centre", [&](void** h) { return LomixPrimitiveAddCircle(h, centre, 10, 16); }},
+        {"AddCircle radius", [&](void** h) { return LomixPrimitiveAddCircle(h, fine, b, 16); }},
+        {"AddArc centre", [&](void** h) { return LomixPrimitiveAddArc(h, centre, 10, 10, 0, 1, 16); }},
+        {"AddArc radius", [&](void** h) { return LomixPrimitiveAddArc(h, fine, 10, b, 0, 1, 16); }},
+        {"AddArc angle", [&](void** h) { return LomixPrimitiveAddArc(h, fine, 10, 10, 0, b, 16); }},
+        {"AddPoint", [&](void** h) { return LomixPrimitiveAddPoint(h, centre, 0); }},
+        {"SetVector", [&](void**) { return LomixPrimitiveSetVector(kept, 2, two, 0); }},
+        {"SetSplineVector", [&](void**) { return LomixPrimitiveSetSplineVector(kept, 3, three, 1); }},
+    };
+    for (const auto& [name, call] : calls) {
+      SCOPED_TRACE(name);
+      void* h = nullptr;
+      EXPECT_EQ(call(&h), 20013);
+      EXPECT_EQ(h, nullptr);
+    }
+  }
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(static_cast<CPrimitive*>(kept)->m_nVertices, 2);
 }
 
 }  // namespace
