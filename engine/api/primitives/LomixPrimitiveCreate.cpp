@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kSamplesPerSegment = 10;
 
+// The most segments a circle, arc or spline may ask for: more than a frame
+// can draw, and far less than the memory a caller's int could demand.
+constexpr int kMaxSegments = 65536;
+
 // Sizes a buffer of doubles without throwing; false when it cannot be had.
 bool Reserve(std::vector<double>* buffer, size_t count) {
   try {
@@ -72,6 +76,7 @@ bool LomixSampleSpline(int n, const double* points, int closed, std::vector<doub
   const bool wraps = closed != 0;
   const int segments = wraps ? n : n - 1;
   if (n < 2 || segments < 1) return Reserve(samples, 0);
+  if (segments > kMaxSegments) return false;
   const size_t count = size_t(kSamplesPerSegment) * size_t(segments) + (wraps ? 0 : 1);
   if (!Reserve(samples, 3 * count)) return false;
   const double* P = points;
@@ -138,6 +143,7 @@ int LomixPrimitiveAddVector(void** handle, int n, double* points, int closed) {
 int LomixPrimitiveAddSplineVector(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if ((closed != 0 ? n : n - 1) > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;
   if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
@@ -167,6 +173,7 @@ int LomixPrimitiveAddIndexedVector(void** handle, int n, double* vertices, int i
 int LomixPrimitiveAddCircle(void** handle, double* centre, double radius, int segments) {
   LomixPrimitiveClearHandle(handle);
   if (!PointsFinite(1, centre) || !AllFinite({radius})) return LOMIX_OUT_OF_RANGE;
+  if (segments > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddCircle(&made, centre, radius, segments);
@@ -177,6 +184,7 @@ int LomixPrimitiveAddArc(void** handle, double* centre, double radiusX, double r
                          int segments) {
   LomixPrimitiveClearHandle(handle);
   if (!PointsFinite(1, centre) || !AllFinite({radiusX, radiusY, start, end})) return LOMIX_OUT_OF_RANGE;
+  if (segments > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddArc(&made, centre, radiusX, radiusY, start, end, 0.0, segments);
@@ -220,6 +228,7 @@ int LomixPrimitiveSetVector(void* handle, int n, double* points, int closed) {
 int LomixPrimitiveSetSplineVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  if ((closed != 0 ? n : n - 1) > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;
   if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;

@@ -398,4 +398,43 @@ TEST_F(PrimitiveApi, NonFiniteNumbersAreRefusedAndMakeNothing) {
   EXPECT_EQ(static_cast<CPrimitive*>(kept)->m_nVertices, 2);
 }
 
+// Circles, arcs and splines are bounded at 65,536 segments: one more is
+// refused with the argument error before any memory is asked for (an int
+// from the caller could ask for gigabytes).
+TEST_F(PrimitiveApi, SegmentCountsAreBounded) {
+  double centre[] = {0, 0, 0};
+  std::vector<double> many(3 * size_t(65538), 0.0);
+  for (size_t k = 0; k < many.size() / 3; ++k) many[3 * k] = double(k);
+  struct tCase {
+    const char* name;
+    std::function<int(void**, int)> call;  // with the segments asked for
+  };
+  const tCase cases[] = {
+      {"Circle", [&](void** h, int s) { return LomixPrimitiveAddCircle(h, centre, 10, s); }},
+      {"Arc", [&](void** h, int s) { return LomixPrimitiveAddArc(h, centre, 10, 5, 0, 1, s); }},
+      {"Closed spline", [&](void** h, int s) { return LomixPrimitiveAddSplineVector(h, s, many.data(), 1); }},
+      {"Open spline", [&](void** h, int s) { return LomixPrimitiveAddSplineVector(h, s + 1, many.data(), 0); }},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* h = nullptr;
+    EXPECT_EQ(c.call(&h, 2000000000), 20013);
+    EXPECT_EQ(h, nullptr);
+  }
+  const int before = Count();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* h = nullptr;
+    EXPECT_EQ(c.call(&h, 65537), 20013);
+    EXPECT_EQ(Count(), before);
+  }
+  void* h = nullptr;
+  EXPECT_EQ(LomixPrimitiveAddCircle(&h, centre, 10, 65536), 0);
+  EXPECT_NE(h, nullptr);
+  void* spline = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddVector(&spline, 2, g_two, 0), 0);
+  EXPECT_EQ(LomixPrimitiveSetSplineVector(spline, 65537, many.data(), 1), 20013);
+  EXPECT_EQ(static_cast<CPrimitive*>(spline)->m_nVertices, 2);
+}
+
 }  // namespace
