@@ -5,6 +5,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Saturate.h"
+#include "engine/models/building/Building.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 
@@ -202,6 +203,11 @@ int LomixPrimitiveAddPoint(void** handle, double* position, int style) {
 
 namespace {
 
+// A building's walls, roof and screen box are made from its outline when it
+// is added; new points would leave them sized for the old outline, so a
+// building is not reshaped.
+bool IsBuilding(void* handle) { return dynamic_cast<CBuilding*>(static_cast<CPrimitive*>(handle)) != nullptr; }
+
 // Replaces the points of a primitive: its terrain is redrawn where it lay
 // and where it lies after; it is filed again so its tile follows the box.
 int Reshape(CPrimitive* primitive, int n, double* points, int closed) {
@@ -221,6 +227,7 @@ int Reshape(CPrimitive* primitive, int n, double* points, int closed) {
 int LomixPrimitiveSetVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  if (IsBuilding(handle)) return LOMIX_OUT_OF_RANGE;
   if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   return Reshape(static_cast<CPrimitive*>(handle), n, points, closed);
 }
@@ -228,6 +235,7 @@ int LomixPrimitiveSetVector(void* handle, int n, double* points, int closed) {
 int LomixPrimitiveSetSplineVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  if (IsBuilding(handle)) return LOMIX_OUT_OF_RANGE;
   if ((closed != 0 ? n : n - 1) > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;

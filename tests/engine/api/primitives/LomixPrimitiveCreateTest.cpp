@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -435,6 +436,25 @@ TEST_F(PrimitiveApi, SegmentCountsAreBounded) {
   ASSERT_EQ(LomixPrimitiveAddVector(&spline, 2, g_two, 0), 0);
   EXPECT_EQ(LomixPrimitiveSetSplineVector(spline, 65537, many.data(), 1), 20013);
   EXPECT_EQ(static_cast<CPrimitive*>(spline)->m_nVertices, 2);
+}
+
+// A building's walls and screen box are made from its outline: reshaping
+// one is refused with the argument error and leaves it as it was (before,
+// the next frame wrote past its vertex array).
+TEST_F(PrimitiveApi, ABuildingIsNotReshaped) {
+  double box[] = {0, 10, 0, 10, 10, 0, 10, 10, 10, 0, 10, 10, 0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+  for (const auto& [name, n, points] : {std::tuple{"six points", 6, g_building}, std::tuple{"eight points", 8, box}}) {
+    SCOPED_TRACE(name);
+    void* h = nullptr;
+    ASSERT_EQ(LomixPrimitiveAddBuilding(&h, n, points), 0);
+    auto* building = static_cast<CPrimitive*>(h);
+    const int vertices = building->m_nVertices;
+    std::vector<double> before(building->m_pVertices, building->m_pVertices + 3 * vertices);
+    EXPECT_EQ(LomixPrimitiveSetVector(h, 3, g_three, 1), 20013);
+    EXPECT_EQ(LomixPrimitiveSetSplineVector(h, 3, g_three, 1), 20013);
+    EXPECT_EQ(building->m_nVertices, vertices);
+    EXPECT_EQ(std::vector<double>(building->m_pVertices, building->m_pVertices + 3 * vertices), before);
+  }
 }
 
 }  // namespace
