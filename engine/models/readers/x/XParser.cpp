@@ -163,8 +163,11 @@ class CXParser::Parse {
   uint32_t FloatSize() const { return m_p.m_nFloatBits == 64 ? 8 : 4; }
 
   // Skips an object from right after its name, by brace counting.
-  void Unknown() {
-    int depth = 0;
+  void Unknown() { SkipTo(0); }
+
+  // Skips tokens until the brace that closes the object depth braces deep
+  // (0: the object's opening brace is still to come).
+  void SkipTo(int depth) {
     while (!failed) {
       switch (Token()) {
         case kName:
@@ -277,6 +280,10 @@ class CXParser::Parse {
       uvs.push_back(f[i]);
       uvs.push_back(1.0 - f[i + 1]);
     }
+    // The coordinates end at their own closing brace, so whatever follows
+    // them (the material list in the common exporters' order) is still
+    // read as part of the mesh.
+    SkipTo(1);
   }
 
   // The next record of the material table, or null past its end.

@@ -74,16 +74,22 @@ TEST_F(XParserTest, UnknownObjectsAndTemplatesAreSkipped) {
   parser->Release();
 }
 
-TEST_F(XParserTest, TextureCoordinatesBeforeTheMaterialListLeaveNoMaterials) {
-  // The coordinates' closing brace ends the mesh: the list after them is
-  // read at the top level and skipped.
+TEST_F(XParserTest, TextureCoordinatesBeforeTheMaterialListKeepTheMaterials) {
+  // The common exporters' order: the coordinates end at their own closing
+  // brace and the list after them is still the mesh's.
   tXScene scene = CubeScene(32);
   scene.uvsBeforeList = true;
   CXParser* parser = nullptr;
   ASSERT_EQ(Load(scene, &parser), 0) << GetLomixD3DError();
-  EXPECT_EQ(parser->m_nMaterials, 0);
+  ASSERT_EQ(parser->m_nMaterials, 2);
+  EXPECT_EQ(parser->m_Materials[0].red, 255);
+  EXPECT_EQ(parser->m_Materials[1].blue, 255);
   EXPECT_EQ(parser->m_nIndices, 36);
   EXPECT_DOUBLE_EQ(parser->m_Uvs[1], 0.75);
+  CMesh* mesh = parser->CreateNewMesh();
+  ASSERT_EQ(mesh->InitMesh(), 0) << GetLomixD3DError();
+  EXPECT_EQ(mesh->Groups().size(), 2u);
+  delete mesh;
   parser->Release();
 }
 
