@@ -36,6 +36,7 @@ constexpr int kLineUnexpected = 230;
 constexpr int kLineTooMany = 240;
 constexpr int kLineBadVertex = 250;
 constexpr int kLineBadMaterial = 260;
+constexpr int kLineNoMesh = 270;
 
 char* CopyName(const std::string& s) {
   char* copy = new char[s.size() + 1];
@@ -101,6 +102,15 @@ class CXParser::Parse {
         Unknown();
       }
     }
+  }
+
+  // After the top level: a file from which no mesh with faces was read is
+  // refused here, with the reason, rather than loading with nothing to draw.
+  bool HasMesh() {
+    if (failed) return false;
+    if (vertexCount > 0 && !faces.empty()) return true;
+    return Fail(kLineNoMesh,
+                "The file holds no mesh the reader takes (only a top-level mesh is read, not one inside frames)");
   }
 
  private:
@@ -432,7 +442,13 @@ int CXParser::StartParsing(BinInputBuffer& in) {
   if (!parse.Header()) return 0;
   while (!in.error() && !parse.failed) parse.TopLevel();
   ClearNamedMaterials();
-  if (parse.failed) return 0;
+  if (!parse.HasMesh()) return 0;
+  // A mesh without a material list is drawn in one white group.
+  if (parse.materials.empty()) {
+    _LomixMaterial white;
+    white.red = white.green = white.blue = white.alpha = 255;
+    parse.materials.push_back(white);
+  }
 
   // The faces become triangles: a fan over each face of 3 or more corners,
   // with the material of its face-material entry (the last one for faces
