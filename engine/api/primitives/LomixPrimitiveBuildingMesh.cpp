@@ -3,6 +3,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/objects/primitive/PrimObj.h"
@@ -28,6 +29,7 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
 
 int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
   if (!handle) return LOMIX_OBJECT_IS_NULL;
+  if (n > 0 && !AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   int code = 0;
   CBuildingParser* parser = Build(n, points, faces, &code);
   if (!parser) return code;
@@ -38,6 +40,7 @@ int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFa
 int LomixPrimitiveAddBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
   if (!handle) return LOMIX_OBJECT_IS_NULL;
   *handle = nullptr;
+  if (n > 0 && !AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   int code = 0;
   CBuildingParser* parser = Build(n, points, faces, &code);
   if (!parser) return code;

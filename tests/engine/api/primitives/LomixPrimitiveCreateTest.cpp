@@ -6,6 +6,7 @@
 // shared pseudo-colour tables).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -385,6 +386,16 @@ TEST_F(PrimitiveApi, NonFiniteNumbersAreRefusedAndMakeNothing) {
         {"AddArc radius", [&](void** h) { return LomixPrimitiveAddArc(h, fine, 10, b, 0, 1, 16); }},
         {"AddArc angle", [&](void** h) { return LomixPrimitiveAddArc(h, fine, 10, 10, 0, b, 16); }},
         {"AddPoint", [&](void** h) { return LomixPrimitiveAddPoint(h, centre, 0); }},
+        {"AddBuilding", [&](void** h) {
+           double walls[18];
+           std::copy(g_building, g_building + 18, walls);
+           walls[7] = b;
+           return LomixPrimitiveAddBuilding(h, 6, walls);
+         }},
+        {"AddTerrainHole", [&](void** h) { return LomixPrimitiveAddTerrainHole(h, 3, three, 0); }},
+        {"AddTerrainModification",
+         [&](void** h) { return LomixPrimitiveAddTerrainModification(h, 3, three, 3, tri, 1, 0); }},
+        {"AddTerrainVectorGradient", [&](void** h) { return LomixPrimitiveAddTerrainVectorGradient(h, 3, three, 1); }},
         {"SetVector", [&](void**) { return LomixPrimitiveSetVector(kept, 2, two, 0); }},
         {"SetSplineVector", [&](void**) { return LomixPrimitiveSetSplineVector(kept, 3, three, 1); }},
     };
@@ -397,6 +408,12 @@ TEST_F(PrimitiveApi, NonFiniteNumbersAreRefusedAndMakeNothing) {
   }
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(static_cast<CPrimitive*>(kept)->m_nVertices, 2);
+  void* gradient = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddTerrainVectorGradient(&gradient, 3, g_three, 1), 0);
+  EXPECT_EQ(LomixPrimitiveSetContureInfo(gradient, std::nan(""), 0, 1), 20013);
+  EXPECT_EQ(LomixPrimitiveSetContureInfo(gradient, 10, INFINITY, 1), 20013);
+  EXPECT_EQ(LomixPrimitiveSetContureInfo(nullptr, 10, 0, 1), 20004);
+  EXPECT_EQ(LomixPrimitiveSetGradient(nullptr, nullptr, 255), 20004);
 }
 
 // Circles, arcs and splines are bounded at 65,536 segments: one more is
