@@ -2,7 +2,6 @@
 
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/core/lomix/LomixResultCodes.h"
-#include "engine/core/math/Saturate.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
@@ -42,8 +41,6 @@ int LomixPrimitiveAddBuildingMesh2(void** handle, int F, LomixFaceMaterial2** fa
                                    int indexCount, unsigned short* indices, int U, double* uvs, double* pivot) {
   if (!handle) return LOMIX_ERR_MISSING_ARGUMENT;
   *handle = nullptr;
-  if ((V > 0 && !AllFinite(vertices, 3LL * V)) || (U > 0 && !AllFinite(uvs, 2LL * U)) || !AllFinite(pivot, 3))
-    return LOMIX_OUT_OF_RANGE;
   auto* parser = new CTerrainBuildingParser;
   CPrimitive* mesh = nullptr;
   const int result = parser->LoadBuildingMesh2(&mesh, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);

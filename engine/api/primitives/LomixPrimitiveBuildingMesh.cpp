@@ -16,6 +16,10 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
     *code = LOMIX_ERR_BUILDING_VERTICES;
     return nullptr;
   }
+  if (!AllFinite(points, 3LL * n)) {
+    *code = LOMIX_OUT_OF_RANGE;
+    return nullptr;
+  }
   auto* parser = new CBuildingParser(LomixPrimitiveMeshTypes());
   if (!parser->LoadBuildingMesh(n, points, faces)) {
     parser->Release();
@@ -29,7 +33,6 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
 
 int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
   if (!handle) return LOMIX_OBJECT_IS_NULL;
-  if (n > 0 && !AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   int code = 0;
   CBuildingParser* parser = Build(n, points, faces, &code);
   if (!parser) return code;
@@ -40,7 +43,6 @@ int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFa
 int LomixPrimitiveAddBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
   if (!handle) return LOMIX_OBJECT_IS_NULL;
   *handle = nullptr;
-  if (n > 0 && !AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   int code = 0;
   CBuildingParser* parser = Build(n, points, faces, &code);
   if (!parser) return code;
