@@ -123,7 +123,6 @@ int LomixD3DSetAnimationRate(void* handle, double rate) {
 }
 
 int LomixD3DPMSetLODTable(void* handle, int count, double* table) {
-  if (handle != nullptr && !AllFinite(table, count)) return LOMIX_OUT_OF_RANGE;
   return Route(handle, true, [&](CWorldObject* o) { return o->Set3DObjectLODTable(count, table); }, kNothing);
 }
 

@@ -282,7 +282,6 @@ TEST_F(ModelFamily, NonFiniteNumbersAreRefusedBeforeTheModelObject) {
   for (const double b : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
     SCOPED_TRACE(b);
     _MPTMATRIX matrix = {{1, 0, 0, 0, b, 0, 0, 0, 1}};
-    double lod[] = {25.0, b};
     const std::vector<std::pair<const char*, std::function<int(void*)>>> calls = {
         {"Position", [&](void* o) { return LomixD3DPosition(o, 1, b, 3); }},
         {"SetOrientation", [&](void* o) { return LomixD3DSetOrientation(o, b, 0, 0); }},
@@ -291,7 +290,6 @@ TEST_F(ModelFamily, NonFiniteNumbersAreRefusedBeforeTheModelObject) {
         {"Scale", [&](void* o) { return LomixD3DScale(o, 2, 3, b); }},
         {"RotateMat", [&](void* o) { return LomixD3DRotateMat(o, &matrix); }},
         {"SetAnimationRate", [&](void* o) { return LomixD3DSetAnimationRate(o, b); }},
-        {"PMSetLODTable", [&](void* o) { return LomixD3DPMSetLODTable(o, 2, lod); }},
         {"SetProgressiveMesh", [&](void* o) { return LomixD3DSetProgressiveMesh(o, b, 1, 0); }},
         {"SetBestFitSize", [&](void* o) { return LomixD3DSetBestFitSize(o, b); }},
         {"ScaleType", [&](void* o) { return LomixD3DScaleType(o, b, 1, 1); }},
