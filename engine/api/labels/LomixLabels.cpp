@@ -7,6 +7,7 @@
 
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/label/LabelObj.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/Anim3DType.h"
@@ -115,6 +116,7 @@ double LabelScaleForImage(double scale, const Anim3DType* type) {
 int LomixLabelAddText(void** out, _LomixLabel* record, double* position, int alignV, int alignH, double scale,
                       LomixLabelFrame* frame) {
   if (out == nullptr || record == nullptr || position == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite(position, 3) || !AllFinite({scale})) return LOMIX_OUT_OF_RANGE;
   CLomixTypesManager* registry = LomixTypes();
   if (registry == nullptr) return LOMIX_COULD_NOT_LOAD_ANIM;
   CTakenTypes taken(registry);
@@ -161,6 +163,7 @@ int LomixLabelAddText(void** out, _LomixLabel* record, double* position, int ali
 int LomixLabelAddImage(void** out, const char* folder, const char* file, double* position, int alignV, int alignH,
                        double scale, LomixLabelFrame* frame) {
   if (out == nullptr || folder == nullptr || file == nullptr || position == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite(position, 3) || !AllFinite({scale})) return LOMIX_OUT_OF_RANGE;
   CLomixTypesManager* registry = LomixTypes();
   if (registry == nullptr) return LOMIX_COULD_NOT_LOAD_ANIM;
   CTakenTypes taken(registry);
@@ -179,6 +182,7 @@ int LomixLabelAdd(void** out, void* texture, double* position, int alignV, int a
 }
 
 int LabelAdd(void** out, void* source, int index, double* position, int alignV, int alignH, double scale) {
+  if (!AllFinite(position, position != nullptr ? 3 : 0) || !AllFinite({scale})) return LOMIX_OUT_OF_RANGE;
   CLabel* label = AddToLayer(source, index, position, alignV, alignH, scale);
   if (label != nullptr && out != nullptr) *out = label;
   return 0;
@@ -192,18 +196,21 @@ int LomixLabelRemove(void* label) {
 
 int LomixLabelSetPosition(void* label, double x, double height, double y) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({x, height, y})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetPosition(x, height, y);
   return 0;
 }
 
 int LomixLabelMovePosition(void* label, double dx, double dheight, double dy) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({dx, dheight, dy})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->MovePosition(dx, dheight, dy);
   return 0;
 }
 
 int LomixLabelSetOrientation(void* label, double pitch, double yaw, double roll) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({pitch, yaw, roll})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetOrientation(pitch, yaw, roll);
   return 0;
 }
@@ -216,6 +223,7 @@ int LomixLabelSetLockMode(void* label, int mode) {
 
 int LomixLabelSetScale(void* label, double scale) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({scale})) return LOMIX_OUT_OF_RANGE;
   CLabel* l = AsLabel(label);
   l->m_dLabelScale = LabelScaleForImage(scale, l->Anim());
   return 0;
@@ -241,6 +249,7 @@ int LomixLabelSetMinSize(void* label, int size) {
 
 int LomixLabelSetMinHeight(void* label, double height) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({height})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetMinHeight(height);
   return 0;
 }
@@ -253,6 +262,7 @@ int LomixLabelSetLimitedGrowing(void* label, int on) {
 
 int LomixLabelSetLimitGrowScale(void* label, double scale) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({scale})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetLimitGrowScale(scale);
   return 0;
 }
@@ -265,6 +275,7 @@ int LomixLabelSetVisible(void* label, int visible) {
 
 int LomixLabelSetLine(void* label, unsigned long colour, double* point, int relative) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite(point, 3)) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetLine(colour, point, relative);
   return 0;
 }

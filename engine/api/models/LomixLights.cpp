@@ -4,6 +4,7 @@
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -68,6 +69,7 @@ int LomixD3DRemoveLight(void* handle) {
 int LomixD3DPosition(void* handle, double x, double height, double y) {
   auto* object = static_cast<CWorldObject*>(handle);
   if (object == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({x, height, y})) return LOMIX_OUT_OF_RANGE;
   if (!LomixModelRoute(object, kObjectModel, kObjectLight)) {
     if (CPrimitive* primitive = LomixMeshPrimitive(object)) {
       primitive->SetPosition(x, height, y);

@@ -1,10 +1,12 @@
 // The object calls of the model family, their shadows and removal.
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/api/models/LomixModelRoute.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
 
@@ -28,6 +30,15 @@ int Route(void* handle, bool modelsOnly, ModelStep model, MeshStep mesh) {
   return 0;
 }
 
+// Route for a call of numbers: NaN and infinities are refused with the
+// argument error and the object is left as it was.
+template <typename ModelStep, typename MeshStep>
+int RouteFinite(void* handle, bool modelsOnly, std::initializer_list<double> numbers, ModelStep model, MeshStep mesh) {
+  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite(numbers)) return LOMIX_OUT_OF_RANGE;
+  return Route(handle, modelsOnly, model, mesh);
+}
+
 // The mesh route of a call that does nothing for a primitive.
 constexpr auto kNothing = [](CPrimitive*) { return false; };
 
@@ -42,31 +53,34 @@ bool HasShadow(CWorldObject* object) {
 }  // namespace
 
 int LomixD3DSetOrientation(void* handle, double pitch, double yaw, double roll) {
+  if (handle != nullptr && !AllFinite({pitch, yaw, roll})) return LOMIX_OUT_OF_RANGE;
   pitch *= kRadiansPerDegree, yaw *= kRadiansPerDegree, roll *= kRadiansPerDegree;
-  return Route(
-      handle, false, [&](CWorldObject* o) { return o->RotateAngle3DObject(pitch, yaw, roll); },
+  return RouteFinite(
+      handle, false, {pitch, yaw, roll}, [&](CWorldObject* o) { return o->RotateAngle3DObject(pitch, yaw, roll); },
       [&](CPrimitive* p) { return p->SetOrientation(pitch, yaw, roll), true; });
 }
 
 int LomixD3DRotate(void* handle, double pitch, double yaw, double roll) {
+  if (handle != nullptr && !AllFinite({pitch, yaw, roll})) return LOMIX_OUT_OF_RANGE;
   pitch *= kRadiansPerDegree, yaw *= kRadiansPerDegree, roll *= kRadiansPerDegree;
-  return Route(
-      handle, false, [&](CWorldObject* o) { return o->Rotate3DObject(pitch, yaw, roll); },
+  return RouteFinite(
+      handle, false, {pitch, yaw, roll}, [&](CWorldObject* o) { return o->Rotate3DObject(pitch, yaw, roll); },
       [&](CPrimitive* p) { return p->RotateAngle(pitch, yaw, roll), true; });
 }
 
 int LomixD3DRotateAngle(void* handle, double pitch, double yaw, double roll) {
+  if (handle != nullptr && !AllFinite({pitch, yaw, roll})) return LOMIX_OUT_OF_RANGE;
   pitch *= kRadiansPerDegree;
   yaw = (360.0 - yaw) * kRadiansPerDegree;
   roll = (360.0 - roll) * kRadiansPerDegree;
-  return Route(
-      handle, false, [&](CWorldObject* o) { return o->RotateAngle3DObject(pitch, yaw, roll); },
+  return RouteFinite(
+      handle, false, {pitch, yaw, roll}, [&](CWorldObject* o) { return o->RotateAngle3DObject(pitch, yaw, roll); },
       [&](CPrimitive* p) { return p->SetOrientation(pitch, yaw, roll), true; });
 }
 
 int LomixD3DScale(void* handle, double x, double y, double z) {
-  return Route(
-      handle, false, [&](CWorldObject* o) { return o->Scale3DObject(x, y, z); },
+  return RouteFinite(
+      handle, false, {x, y, z}, [&](CWorldObject* o) { return o->Scale3DObject(x, y, z); },
       [&](CPrimitive* p) { return p->Scale(x, y, z), true; });
 }
 
@@ -77,6 +91,7 @@ int LomixD3DSetVisible(void* handle, int visible) {
 }
 
 int LomixD3DRotateMat(void* handle, _MPTMATRIX* matrix) {
+  if (handle != nullptr && matrix != nullptr && !AllFinite(matrix->m, 9)) return LOMIX_OUT_OF_RANGE;
   return Route(
       handle, false, [&](CWorldObject* o) { return o->Rotate3DObject(reinterpret_cast<double*>(matrix)); },
       kNothing);
@@ -104,7 +119,7 @@ int LomixD3DResetExposureTime(void* handle) {
 }
 
 int LomixD3DSetAnimationRate(void* handle, double rate) {
-  return Route(handle, true, [&](CWorldObject* o) { return o->SetAnimationRate(rate), 0; }, kNothing);
+  return RouteFinite(handle, true, {rate}, [&](CWorldObject* o) { return o->SetAnimationRate(rate), 0; }, kNothing);
 }
 
 int LomixD3DPMSetLODTable(void* handle, int count, double* table) {
@@ -141,11 +156,13 @@ int LomixD3DGetObject(void* handle, void** type) {
 
 int LomixD3DSetProgressiveMesh(void* handle, double a, double b, int c) {
   if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({a, b})) return LOMIX_OUT_OF_RANGE;
   return Object(handle)->SetProgressiveMesh(a, b, c);
 }
 
 int LomixD3DSetBestFitSize(void* handle, double size) {
   if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({size})) return LOMIX_OUT_OF_RANGE;
   return Object(handle)->SetBestLODSize(size);
 }
 

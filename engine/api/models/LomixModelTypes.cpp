@@ -5,6 +5,7 @@
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/api/primitives/LomixPrimitiveModelMesh.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -67,6 +68,7 @@ int LomixD3DGetBoxSize(void* handle, _LomixVec* size) {
 
 int LomixD3DScaleType(void* handle, double x, double y, double z) {
   if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (!AllFinite({x, y, z})) return LOMIX_OUT_OF_RANGE;
   return ModelType(Type(handle)) ? Type(handle)->SetScale(x, y, z) : 0;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/objects/primitive/PrimObj.h"
@@ -13,6 +14,10 @@ namespace {
 CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* code) {
   if (n < 6 || n % 2 != 0) {
     *code = LOMIX_ERR_BUILDING_VERTICES;
+    return nullptr;
+  }
+  if (!AllFinite(points, 3LL * n)) {
+    *code = LOMIX_OUT_OF_RANGE;
     return nullptr;
   }
   auto* parser = new CBuildingParser(LomixPrimitiveMeshTypes());

@@ -1,6 +1,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/building/BuildObj.h"
 #include "engine/models/building/Building.h"
 #include "engine/objects/primitive/PrimObj.h"
@@ -21,6 +22,7 @@ PrimObj* LomixPrimitiveVisual(tVisualType type) {
 int LomixPrimitiveAddBuilding(void** handle, int n, double* points) {
   if (handle != nullptr) *handle = nullptr;
   if (n < 6 || (n & 1) || points == nullptr) return LOMIX_ERR_BUILDING_VERTICES;
+  if (!AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   CLomixObjectsManager* objects = g_pPrimitiveObjects;
   auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;
   CBuilding* building = nullptr;
@@ -36,6 +38,7 @@ int LomixPrimitiveAddIndexedBuilding(void** handle, int n, double* points, int c
   // read as a new one when the layer makes nothing.
   if (handle != nullptr) *handle = nullptr;
   if (n < 6 || (n & 1) || points == nullptr) return LOMIX_ERR_BUILDING_VERTICES;
+  if (!AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   CLomixObjectsManager* objects = g_pPrimitiveObjects;
   auto* layer = objects ? dynamic_cast<BuildObj*>(objects->GetObject(kVisualBuildings, 1)) : nullptr;
   CBuilding* building = nullptr;

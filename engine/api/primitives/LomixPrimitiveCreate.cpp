@@ -4,12 +4,18 @@
 
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
+#include "engine/models/building/Building.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 
 namespace {
 
 constexpr int kSamplesPerSegment = 10;
+
+// The most segments a circle, arc or spline may ask for: more than a frame
+// can draw, and far less than the memory a caller's int could demand.
+constexpr int kMaxSegments = 65536;
 
 // Sizes a buffer of doubles without throwing; false when it cannot be had.
 bool Reserve(std::vector<double>* buffer, size_t count) {
@@ -20,6 +26,9 @@ bool Reserve(std::vector<double>* buffer, size_t count) {
     return false;
   }
 }
+
+// n points of x, height and y, all finite numbers.
+bool PointsFinite(int n, const double* points) { return AllFinite(points, 3LL * n); }
 
 bool IndicesBelow(const unsigned short* indices, int count, int n) {
   for (int i = 0; i < count; ++i)
@@ -68,6 +77,7 @@ bool LomixSampleSpline(int n, const double* points, int closed, std::vector<doub
   const bool wraps = closed != 0;
   const int segments = wraps ? n : n - 1;
   if (n < 2 || segments < 1) return Reserve(samples, 0);
+  if (segments > kMaxSegments) return false;
   const size_t count = size_t(kSamplesPerSegment) * size_t(segments) + (wraps ? 0 : 1);
   if (!Reserve(samples, 3 * count)) return false;
   const double* P = points;
@@ -127,12 +137,15 @@ int AddLine(void** handle, int n, double* points, int closed) {
 int LomixPrimitiveAddVector(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   return AddLine(handle, n, points, closed);
 }
 
 int LomixPrimitiveAddSplineVector(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if ((closed != 0 ? n : n - 1) > kMaxSegments) return LOMIX_OUT_OF_RANGE;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;
   if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return AddLine(handle, int(samples.size() / 3), samples.data(), closed);
@@ -141,6 +154,7 @@ int LomixPrimitiveAddSplineVector(void** handle, int n, double* points, int clos
 int LomixPrimitiveAddWidthVector(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> band;
   if (!LomixBandOutline(n, points, &band)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return AddLine(handle, 2 * n, band.data(), 1);
@@ -150,6 +164,7 @@ int LomixPrimitiveAddIndexedVector(void** handle, int n, double* vertices, int i
                                    unsigned short* indices, int edgeCount, unsigned short* edges) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckIndices(n, indexCount, indices, edgeCount, edges)) return rc;
+  if (!PointsFinite(n, vertices)) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddIndexedVector(&made, n, vertices, indexCount, indices, edgeCount, edges);
@@ -158,6 +173,8 @@ int LomixPrimitiveAddIndexedVector(void** handle, int n, double* vertices, int i
 
 int LomixPrimitiveAddCircle(void** handle, double* centre, double radius, int segments) {
   LomixPrimitiveClearHandle(handle);
+  if (!PointsFinite(1, centre) || !AllFinite({radius})) return LOMIX_OUT_OF_RANGE;
+  if (segments > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddCircle(&made, centre, radius, segments);
@@ -167,6 +184,8 @@ int LomixPrimitiveAddCircle(void** handle, double* centre, double radius, int se
 int LomixPrimitiveAddArc(void** handle, double* centre, double radiusX, double radiusY, double start, double end,
                          int segments) {
   LomixPrimitiveClearHandle(handle);
+  if (!PointsFinite(1, centre) || !AllFinite({radiusX, radiusY, start, end})) return LOMIX_OUT_OF_RANGE;
+  if (segments > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddArc(&made, centre, radiusX, radiusY, start, end, 0.0, segments);
@@ -175,6 +194,7 @@ int LomixPrimitiveAddArc(void** handle, double* centre, double radiusX, double r
 
 int LomixPrimitiveAddPoint(void** handle, double* position, int style) {
   LomixPrimitiveClearHandle(handle);
+  if (!PointsFinite(1, position)) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddPoint(&made, position, style);
@@ -182,6 +202,11 @@ int LomixPrimitiveAddPoint(void** handle, double* position, int style) {
 }
 
 namespace {
+
+// A building's walls, roof and screen box are made from its outline when it
+// is added; new points would leave them sized for the old outline, so a
+// building is not reshaped.
+bool IsBuilding(void* handle) { return dynamic_cast<CBuilding*>(static_cast<CPrimitive*>(handle)) != nullptr; }
 
 // Replaces the points of a primitive: its terrain is redrawn where it lay
 // and where it lies after; it is filed again so its tile follows the box.
@@ -202,12 +227,17 @@ int Reshape(CPrimitive* primitive, int n, double* points, int closed) {
 int LomixPrimitiveSetVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  if (IsBuilding(handle)) return LOMIX_OUT_OF_RANGE;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   return Reshape(static_cast<CPrimitive*>(handle), n, points, closed);
 }
 
 int LomixPrimitiveSetSplineVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
   if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  if (IsBuilding(handle)) return LOMIX_OUT_OF_RANGE;
+  if ((closed != 0 ? n : n - 1) > kMaxSegments) return LOMIX_OUT_OF_RANGE;
+  if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;
   if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   return Reshape(static_cast<CPrimitive*>(handle), int(samples.size() / 3), samples.data(), closed);

@@ -2,6 +2,7 @@
 
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 #include "engine/models/mesh/MeshTerrain.h"
 
@@ -25,6 +26,7 @@ int LomixPrimitiveLoadUserMesh(void** handle, int vertexCount, double* vertices,
                                unsigned short* indices, double* uvs, int materialCount, int* faceMaterials,
                                _LomixMaterial* materials) {
   if (!handle) return LOMIX_OBJECT_IS_NULL;
+  if (vertexCount > 0 && !AllFinite(vertices, 3LL * vertexCount)) return LOMIX_OUT_OF_RANGE;
   auto* parser = new CUserParser(g_MeshTypes);
   if (!parser->LoadUserMesh(vertexCount, vertices, indexCount, indices, uvs, materialCount, faceMaterials,
                             materials)) {

@@ -1,10 +1,12 @@
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
 
+#include <initializer_list>
 #include <numbers>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/visual/UvisObj.h"
 
@@ -29,6 +31,15 @@ int Set(void* handle, tRedraw redraw, Operation&& operation) {
   operation(p);
   if (redraw != tRedraw::kNone && TerrainDrawn(p)) p->ClipRefresh(kRefreshAfterChange);
   return 0;
+}
+
+// The same for a setter of numbers: NaN and infinities are refused and the
+// primitive is left as it was.
+template <typename Operation>
+int Set(void* handle, tRedraw redraw, std::initializer_list<double> numbers, Operation&& operation) {
+  if (LomixPrimitiveFromHandle(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite(numbers)) return LOMIX_OUT_OF_RANGE;
+  return Set(handle, redraw, operation);
 }
 
 // A negative distance is no limit.
@@ -61,27 +72,28 @@ int LomixPrimitiveSetLinePattern(void* handle, unsigned int pattern) {
 }
 
 int LomixPrimitiveSetOrder(void* handle, double order) {
-  return Set(handle, tRedraw::kAfter, [&](CPrimitive* p) { p->m_fOrder = static_cast<float>(order); });
+  return Set(handle, tRedraw::kAfter, {order}, [&](CPrimitive* p) { p->m_fOrder = static_cast<float>(order); });
 }
 
 int LomixPrimitiveSetPivot(void* handle, double x, double height, double y) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) { p->SetPivot(x, height, y); });
+  return Set(handle, tRedraw::kBeforeAndAfter, {x, height, y}, [&](CPrimitive* p) { p->SetPivot(x, height, y); });
 }
 
 int LomixPrimitiveSetPosition(void* handle, double x, double height, double y) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) { p->SetPosition(x, height, y); });
+  return Set(handle, tRedraw::kBeforeAndAfter, {x, height, y}, [&](CPrimitive* p) { p->SetPosition(x, height, y); });
 }
 
 int LomixPrimitiveMovePosition(void* handle, double dx, double dheight, double dy) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) { p->MovePosition(dx, dheight, dy); });
+  return Set(handle, tRedraw::kBeforeAndAfter, {dx, dheight, dy}, [&](CPrimitive* p) { p->MovePosition(dx, dheight, dy); });
 }
 
 int LomixPrimitiveScale(void* handle, double sx, double sheight, double sy) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) { p->Scale(sx, sheight, sy); });
+  return Set(handle, tRedraw::kBeforeAndAfter, {sx, sheight, sy}, [&](CPrimitive* p) { p->Scale(sx, sheight, sy); });
 }
 
 int LomixPrimitiveRotateMat(void* handle, double* matrix) {
   if (matrix == nullptr) return handle == nullptr ? LOMIX_INSTANCE_IS_NULL : LOMIX_OBJECT_IS_NULL;
+  if (handle != nullptr && !AllFinite(matrix, 9)) return LOMIX_OUT_OF_RANGE;
   double m[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[r][c] = matrix[3 * r + c];
@@ -89,27 +101,27 @@ int LomixPrimitiveRotateMat(void* handle, double* matrix) {
 }
 
 int LomixPrimitiveSetOrientation(void* handle, double pitch, double yaw, double roll) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) {
+  return Set(handle, tRedraw::kBeforeAndAfter, {pitch, yaw, roll}, [&](CPrimitive* p) {
     p->SetOrientation(pitch * kRadiansPerDegree, yaw * kRadiansPerDegree, roll * kRadiansPerDegree);
   });
 }
 
 int LomixPrimitiveRotate(void* handle, double pitch, double yaw, double roll) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) {
+  return Set(handle, tRedraw::kBeforeAndAfter, {pitch, yaw, roll}, [&](CPrimitive* p) {
     p->Rotate(pitch * kRadiansPerDegree, yaw * kRadiansPerDegree, roll * kRadiansPerDegree);
   });
 }
 
 int LomixPrimitiveRotateAngle(void* handle, double pitch, double yaw, double roll) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) { p->RotateAngle(-pitch, yaw, roll); });
+  return Set(handle, tRedraw::kBeforeAndAfter, {pitch, yaw, roll}, [&](CPrimitive* p) { p->RotateAngle(-pitch, yaw, roll); });
 }
 
 int LomixPrimitiveSetLineWidth(void* handle, double width) {
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) { p->SetLineWidth(width); });
+  return Set(handle, tRedraw::kBeforeAndAfter, {width}, [&](CPrimitive* p) { p->SetLineWidth(width); });
 }
 
 int LomixPrimitiveSetMinMaxVisibilityDistance(void* handle, double minimum, double maximum) {
-  return Set(handle, tRedraw::kNone, [&](CPrimitive* p) { p->SetFade(Distance(minimum), Distance(maximum)); });
+  return Set(handle, tRedraw::kNone, {minimum, maximum}, [&](CPrimitive* p) { p->SetFade(Distance(minimum), Distance(maximum)); });
 }
 
 int LomixPrimitiveSetTexture(void* handle, LomixFaceMaterial* material) {
@@ -117,11 +129,11 @@ int LomixPrimitiveSetTexture(void* handle, LomixFaceMaterial* material) {
 }
 
 int LomixPrimitiveSetTextureGeoInfo(void* handle, double left, double top, double right, double bottom) {
-  return Set(handle, tRedraw::kAfter, [&](CPrimitive* p) { p->SetTextureGeoInfo(left, top, right, bottom); });
+  return Set(handle, tRedraw::kAfter, {left, top, right, bottom}, [&](CPrimitive* p) { p->SetTextureGeoInfo(left, top, right, bottom); });
 }
 
 int LomixPrimitiveSetGeoTextureScaleAndOffset(void* handle, double scale, double offset) {
-  return Set(handle, tRedraw::kNone, [&](CPrimitive* p) { p->SetGeoTextureScaleAndOffset(scale, offset); });
+  return Set(handle, tRedraw::kNone, {scale, offset}, [&](CPrimitive* p) { p->SetGeoTextureScaleAndOffset(scale, offset); });
 }
 
 int LomixPrimitiveSetTextureImageKeyColor(void* handle, int flag, unsigned int colour) {

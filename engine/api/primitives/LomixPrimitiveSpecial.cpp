@@ -3,6 +3,7 @@
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kGradientAlphaMask = 0xFE000000u;
 int LomixPrimitiveAddTerrainHole(void** handle, int n, double* points, float) {
   LomixPrimitiveClearHandle(handle);
   if (n < 3) return LOMIX_ERR_POLYGON_TOO_SHORT;
+  if (!AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   PrimObj* painted = LomixPrimitiveVisual(kVisualPaintedPrimitives);
   CPrimitive* made = nullptr;
   if (painted) painted->AddTerrainHole(&made, n, points);
@@ -39,6 +41,7 @@ int LomixPrimitiveAddTerrainModification(void** handle, int n, double* vertices,
                                          unsigned short* indices, int mode, int borderCount) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckIndices(n, indexCount, indices, 0, nullptr)) return rc;
+  if (!AllFinite(vertices, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   PrimObj* painted = LomixPrimitiveVisual(kVisualPaintedPrimitives);
   CPrimitive* made = nullptr;
   if (painted) painted->AddIndexedVector(&made, n, vertices, indexCount, indices, 0, nullptr);
@@ -61,6 +64,7 @@ int LomixPrimitiveAddTerrainModification(void** handle, int n, double* vertices,
 int LomixPrimitiveAddTerrainVectorGradient(void** handle, int n, double* points, int closed) {
   LomixPrimitiveClearHandle(handle);
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
+  if (!AllFinite(points, 3LL * n)) return LOMIX_OUT_OF_RANGE;
   PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
   CPrimitive* made = nullptr;
   if (prims) prims->AddVectorTerrainGrad(&made, n, points, closed);
@@ -78,6 +82,7 @@ int LomixGradientCreate(void** table, const char* text) {
 }
 
 int LomixPrimitiveSetGradient(void* gradient, void* table, unsigned char opacity) {
+  if (gradient == nullptr) return LOMIX_INSTANCE_IS_NULL;
   auto* grad = static_cast<CTerrainGrad*>(static_cast<CPrimitive*>(gradient));
   grad->SetPesadu(static_cast<CPesadu*>(table));
   if (opacity >= 1 && opacity <= 254) grad->m_dwFillColor &= kGradientAlphaMask;
@@ -86,6 +91,8 @@ int LomixPrimitiveSetGradient(void* gradient, void* table, unsigned char opacity
 }
 
 int LomixPrimitiveSetContureInfo(void* gradient, double interval, double base, int contours) {
+  if (gradient == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!AllFinite({interval, base})) return LOMIX_OUT_OF_RANGE;
   auto* grad = static_cast<CTerrainGrad*>(static_cast<CPrimitive*>(gradient));
   grad->m_fIntervalMetres = float(interval);
   grad->m_fOffsetMetres = float(base);

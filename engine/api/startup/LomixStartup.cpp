@@ -190,12 +190,13 @@ int LomixUnInit() {
   DestroyWorld();
   g_DefaultLight1 = g_DefaultLight2 = nullptr;
   RestoreNewHandler();
-  if (closed != 0) return closed;
+  // A close that failed still ends the engine: the render instance and the
+  // download pool go, then the close's failure is reported.
   const int rc = MPTDeleteInstance();
-  if (rc != 0) return rc;
+  if (rc != 0 && closed == 0) return rc;
   MPTDllBeforeUnload();
   LomixDeleteDownloadPool();
-  return 0;
+  return closed;
 }
 
 int LomixReSetInitParameters(_LomixInit* init) {

@@ -76,12 +76,20 @@ void RefreshDrapedData() {
 // Globe corners and points come as longitude, height, latitude.
 bool TakesLatLong(const CGraphicsManager& gm) { return gm.m_PolygonalEngine && gm.m_LatLongEngine; }
 
+// A viewpoint (and matrix, when given) of finite numbers only: the frame
+// turns them into screen positions and block levels.
+bool CameraFinite(const _MPTVIEWPOINT& v, const _MPTMATRIX* matrix, double extra) {
+  return AllFinite({v.x, v.height, v.y, v.pitch, v.yaw, v.roll, extra}) &&
+         (matrix == nullptr || AllFinite(matrix->m, 9));
+}
+
 }  // namespace
 
 int LomixRender(_MPTVIEWPOINT* viewpoint, _MPTMATRIX* matrix, double minNearClip) {
   CGraphicsManager* gm = g_pGraphicsManager;
   if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   if (viewpoint == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!CameraFinite(*viewpoint, matrix, minNearClip)) return LOMIX_OUT_OF_RANGE;
   _MPTVIEWPOINT camera = CameraViewpoint(*viewpoint, *gm);
   gm->m_MinNear = minNearClip;
   if (int rc = SetOrientation(viewpoint, matrix, *gm); rc != 0) return rc;
@@ -115,6 +123,7 @@ int LomixViewRender() {
 }
 
 int LomixSetCameraPosition(_MPTVIEWPOINT* viewpoint, _MPTMATRIX*) {
+  if (viewpoint != nullptr && !CameraFinite(*viewpoint, nullptr, 0)) return LOMIX_OUT_OF_RANGE;
   if (!g_MPTLoaded || viewpoint == nullptr) return 0;
   const _MPTVIEWPOINT copy = *viewpoint;
   return MPTSetNewPosition(&copy);
@@ -271,6 +280,7 @@ int LomixGetRange(_MPTVIEWPOINT* viewpoint, double maxRange, double* range, void
   CGraphicsManager* gm = g_pGraphicsManager;
   if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
   if (viewpoint == nullptr || range == nullptr || object == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (!CameraFinite(*viewpoint, nullptr, maxRange)) return LOMIX_OUT_OF_RANGE;
   const _MPTVIEWPOINT saved = gm->m_LastViewpoint;
   const double yaw = viewpoint->yaw;
   // Every way out puts the caller's yaw and the manager's camera back.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/label/Label.h"
 #include "engine/models/label/LabelCamera.h"
 #include "engine/models/texture/LomixTexture.h"
@@ -199,10 +200,10 @@ int CLabel::CalculateScreenBox(double* nearD, double* farD, _RECT* rect) {
     for (const double* corner : c) {
       double cx, cy, cd;
       gm->TransformVertex(corner[0], corner[1], corner[2], &cx, &cy, &cd, nullptr);
-      left = std::min(left, double(int(cx)));
-      right = std::max(right, double(int(cx)));
-      top = std::min(top, double(int(cy)));
-      bottom = std::max(bottom, double(int(cy)));
+      left = std::min(left, double(SaturateCast<int>(cx)));
+      right = std::max(right, double(SaturateCast<int>(cx)));
+      top = std::min(top, double(SaturateCast<int>(cy)));
+      bottom = std::max(bottom, double(SaturateCast<int>(cy)));
       if (cd < depth) depth = cd;
     }
     *nearD = std::min(*nearD, depth);
@@ -246,10 +247,10 @@ int CLabel::CalculateScreenBox(double* nearD, double* farD, _RECT* rect) {
   *nearD = std::min(*nearD, depth);
   *farD = std::max(*farD, 1.1 * depth);
   _RECT r;
-  r.left = int(std::max(0.0, left - vx));
-  r.top = int(std::max(0.0, top - vy));
-  r.right = int(std::min(right - vx, double(gm->m_ViewportWidth - 1)));
-  r.bottom = int(std::min(bottom - vy, double(gm->m_ViewportHeight - 1)));
+  r.left = SaturateCast<int>(std::max(0.0, left - vx));
+  r.top = SaturateCast<int>(std::max(0.0, top - vy));
+  r.right = SaturateCast<int>(std::min(right - vx, double(gm->m_ViewportWidth - 1)));
+  r.bottom = SaturateCast<int>(std::min(bottom - vy, double(gm->m_ViewportHeight - 1)));
   *rect = r;
   if (double(r.right - r.left) * double(r.bottom - r.top) == 0) return 0;
   m_rcScreen = r;
@@ -257,7 +258,7 @@ int CLabel::CalculateScreenBox(double* nearD, double* farD, _RECT* rect) {
   if (m_pImageTimer != nullptr) m_pTexture = m_pImageTimer->GetCurrentDecal();
   CountExposure(r);
   if (m_pSelection != nullptr) {
-    const _RECT box = {int(left), int(top), int(right), int(bottom)};
+    const _RECT box = {SaturateCast<int>(left), SaturateCast<int>(top), SaturateCast<int>(right), SaturateCast<int>(bottom)};
     LayOutSelection(box, sx, sy);
   }
   return 1;
@@ -274,7 +275,7 @@ void CLabel::CountExposure(const _RECT& rect) {
     full = std::max(full, double(m_pTextType->WidestLine()) * m_pTextType->LineHeight() * m_pTextType->LineCount());
   if (full <= 0) return;
   const double area = double(rect.right - rect.left) * double(rect.bottom - rect.top);
-  const int p = int(area / full * 100 + 0.5);
+  const int p = SaturateCast<int>(area / full * 100 + 0.5);
   for (int i = 0; i < n; ++i) {
     if (gm->m_pExposure[i] <= p) {
       m_pExposure[i] += gm->m_FrameTime;
@@ -335,7 +336,7 @@ int CLabel::SetVertices() {
   m_dPrevFade = m_dFade;
   double a = m_dFade > 0 && m_dFade < kFadeFull ? 2 * m_dFade : 1;
   if (m_dDistFromCamera > start) a *= factor;
-  const uint32_t colour = (uint32_t(int(a * 255)) << 24) | 0x00FFFFFFu;
+  const uint32_t colour = (uint32_t(SaturateCast<int>(a * 255)) << 24) | 0x00FFFFFFu;
   const float z = float(g_pGraphicsManager->GetZBufferVal(m_dDistFromCamera));
   if (m_p3DObject != nullptr) {
     m_p3DObject->SetColorAll(4, colour);

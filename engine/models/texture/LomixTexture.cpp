@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/objects/raster/Samplers.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
 
@@ -68,6 +69,8 @@ CLomixTexture::CLomixTexture(CLomixBitmap* bitmap, unsigned long keyColour) {
 }
 
 CLomixTexture::~CLomixTexture() {
+  // The samplers' cached cell may hold this texture's corners.
+  SamplerSourceReleased();
   if (!m_pTextureManager || !m_ppSurfaces) return;
   for (int i = 0; i < m_nSurfacesX * m_nSurfacesY; ++i) {
     if (m_ppSurfaces[i]) m_pTextureManager->ReleaseTexture(m_ppSurfaces[i]);

@@ -12,10 +12,12 @@
 
 #include <cstdint>
 
+#include "engine/core/math/Saturate.h"
+
 #include "engine/render/gfx/GraphicsManager.h"
 
 inline uint32_t LabelChannel(double value) {
-  const int v = static_cast<int>(value * 255);
+  const int v = SaturateCast<int>(value * 255);
   return v < 0 ? 0 : static_cast<uint32_t>(v) & 0xFF;
 }
 

@@ -81,9 +81,11 @@ int DrawRectPolyHeightsFloat(uint32_t* colours, float* heights, uint32_t colour,
     std::fill(heights, heights + cells, float(*value));
     return 1;
   }
-  heights[0] += float(*value);
-  *value = int(std::clamp<int64_t>(WholeCell(heights[0]), INT32_MIN, INT32_MAX));
-  std::fill(heights + 1, heights + cells, heights[0]);
+  // Relative: the first cell's whole height plus the delta, clamped to
+  // 0..65535 as the scan path clamps.
+  const uint16_t h = ClampHeight(WholeCell(heights[0]) + *value);
+  *value = h;
+  std::fill(heights, heights + cells, float(h));
   return 1;
 }
 

@@ -2,16 +2,24 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 const int MaskOr[2] = {0, 255};
 
 namespace {
 
-// The last cell sampled: its source, kind of sampler, corner and the four
-// corners' channels (blue, green, red, alpha) scaled by 2048.
+// The generation of the sources: it moves on whenever a sampled texture is
+// released, so that a buffer freed and another allocated at the same
+// address never match the cell cached from the first.
+uint64_t g_generation = 1;
+
+// The last cell sampled: its source and the generation it was sampled in,
+// kind of sampler, corner and the four corners' channels (blue, green, red,
+// alpha) scaled by 2048.
 struct tCellCache {
   const unsigned char* source = nullptr;
+  uint64_t generation = 0;
   int kind = -1;
   int lx = -1, ly = -1;
   int c[4][4] = {};  // corner 00, 10, 01, 11; channel b, g, r, a
@@ -48,8 +56,11 @@ inline uint32_t Blend(const int (&corners)[4][4], int fx, int fy, int channels) 
 }
 
 inline bool Cached(const unsigned char* source, int kind, int x, int y) {
-  if (g_cell.source == source && g_cell.kind == kind && g_cell.lx == x && g_cell.ly == y) return true;
+  if (g_cell.source == source && g_cell.generation == g_generation && g_cell.kind == kind && g_cell.lx == x &&
+      g_cell.ly == y)
+    return true;
   g_cell.source = source;
+  g_cell.generation = g_generation;
   g_cell.kind = kind;
   g_cell.lx = x;
   g_cell.ly = y;
@@ -81,7 +92,12 @@ uint32_t Sample16(const unsigned char* pixels, int kind, int x0, int y0, double 
 
 }  // namespace
 
-void ResetSamplerCache() { g_cell = tCellCache{}; }
+void ResetSamplerCache() {
+  ++g_generation;
+  g_cell = tCellCache{};
+}
+
+void SamplerSourceReleased() { ResetSamplerCache(); }
 
 uint32_t SAMPLER_16(const unsigned char* pixels, double x, double y, int width, int height, unsigned long pitch) {
   if (pixels == nullptr || width <= 0 || height <= 0) return 0;

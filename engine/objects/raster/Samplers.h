@@ -4,9 +4,10 @@
 //
 // The corner values of the last cell sampled stay in one shared cache and
 // serve again while consecutive samples fall into the same cell of the same
-// source buffer: the cache is keyed by the buffer as well as by the cell, so a
-// fill that moves to another texture or tile never reuses another image's
-// corners.
+// source buffer: the cache is keyed by the buffer and a generation number as
+// well as by the cell, so a fill that moves to another texture or tile never
+// reuses another image's corners, nor does a new texture whose buffer sits
+// at a released one's address (a release starts a new generation).
 //
 // Thread rules: the cache is process-wide and not locked; samplers run on
 // the block-decoding thread only.
@@ -52,5 +53,8 @@ float NoNullValue();
 // The two alpha values of a texel's opaque bit.
 extern const int MaskOr[2];
 
-// Forgets the cached cell (tests; a new source buffer at an old address).
+// Forgets the cached cell and starts a new generation.
 void ResetSamplerCache();
+// The same, called when a sampled texture releases its pixels: no cell of
+// it, nor of a buffer later allocated at its address, matches again.
+void SamplerSourceReleased();

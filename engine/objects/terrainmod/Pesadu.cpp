@@ -38,9 +38,11 @@ int CPesadu::Init(const char* text) {
     m_szCaption[kCaptionSize - 1] = 0;
   }
   float max = 0, min = 0;
-  // A range must be present and not empty: every index divides by it.
+  // A range must be present and not empty, and the table's factor (entries
+  // per unit of range, taken in single precision as the fill does) finite:
+  // every index divides by it.
   if (!root->GetKey("Range\\Max", &max) || !root->GetKey("Range\\Min", &min) || !(max > min) ||
-      !std::isfinite(max - min)) {
+      !std::isfinite(max - min) || !std::isfinite(float(kEntries) / (max - min))) {
     m_pTree.reset();
     return -1;
   }
@@ -83,9 +85,11 @@ void CPesadu::FillBuffer() {
     *colour = c & 0xFFFFFF;
     return true;
   };
-  // An index bounded to the table (one past its end is the top).
+  // An index bounded to the table (one past its end is the top); a value
+  // that is not a number has no place in it (-1).
   auto index = [&](float v) {
     const double i = std::trunc(double(v - m_fMin) * double(k) + 0.5);
+    if (std::isnan(i)) return -1;
     return static_cast<int>(std::clamp(i, 0.0, double(kEntries)));
   };
   for (int d = n - 1; d >= 1; --d) {
@@ -93,7 +97,7 @@ void CPesadu::FillBuffer() {
     uint32_t cd, ce;
     if (!node(d, &vd, &cd) || !node(d - 1, &ve, &ce)) continue;
     const int i = index(vd), f = index(ve);
-    if (i == f) continue;
+    if (i == f || i < 0 || f < 0) continue;
     int32_t run[3], step[3];
     for (int ch = 0; ch < 3; ++ch) {
       const int shift = 16 - 8 * ch;

@@ -36,6 +36,7 @@ constexpr int kLineUnexpected = 230;
 constexpr int kLineTooMany = 240;
 constexpr int kLineBadVertex = 250;
 constexpr int kLineBadMaterial = 260;
+constexpr int kLineNoMesh = 270;
 
 char* CopyName(const std::string& s) {
   char* copy = new char[s.size() + 1];
@@ -103,6 +104,15 @@ class CXParser::Parse {
     }
   }
 
+  // After the top level: a file from which no mesh with faces was read is
+  // refused here, with the reason, rather than loading with nothing to draw.
+  bool HasMesh() {
+    if (failed) return false;
+    if (vertexCount > 0 && !faces.empty()) return true;
+    return Fail(kLineNoMesh,
+                "The file holds no mesh the reader takes (only a top-level mesh is read, not one inside frames)");
+  }
+
  private:
   uint64_t Left() const { return m_in.size() > uint32_t(m_in.tell()) ? m_in.size() - uint32_t(m_in.tell()) : 0; }
 
@@ -163,8 +173,11 @@ class CXParser::Parse {
   uint32_t FloatSize() const { return m_p.m_nFloatBits == 64 ? 8 : 4; }
 
   // Skips an object from right after its name, by brace counting.
-  void Unknown() {
-    int depth = 0;
+  void Unknown() { SkipTo(0); }
+
+  // Skips tokens until the brace that closes the object depth braces deep
+  // (0: the object's opening brace is still to come).
+  void SkipTo(int depth) {
     while (!failed) {
       switch (Token()) {
         case kName:
@@ -277,6 +290,10 @@ class CXParser::Parse {
       uvs.push_back(f[i]);
       uvs.push_back(1.0 - f[i + 1]);
     }
+    // The coordinates end at their own closing brace, so whatever follows
+    // them (the material list in the common exporters' order) is still
+    // read as part of the mesh.
+    SkipTo(1);
   }
 
   // The next record of the material table, or null past its end.
@@ -425,7 +442,13 @@ int CXParser::StartParsing(BinInputBuffer& in) {
   if (!parse.Header()) return 0;
   while (!in.error() && !parse.failed) parse.TopLevel();
   ClearNamedMaterials();
-  if (parse.failed) return 0;
+  if (!parse.HasMesh()) return 0;
+  // A mesh without a material list is drawn in one white group.
+  if (parse.materials.empty()) {
+    _LomixMaterial white;
+    white.red = white.green = white.blue = white.alpha = 255;
+    parse.materials.push_back(white);
+  }
 
   // The faces become triangles: a fan over each face of 3 or more corners,
   // with the material of its face-material entry (the last one for faces

@@ -8,6 +8,7 @@
 
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/core/math/Constants.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/core/math/Vec3.h"
 #include "engine/render/terrain/globe/GlbBlockCache.h"
 #include "engine/render/terrain/mesh/GlbDevice.h"
@@ -376,7 +377,7 @@ void CGlbEarthModel::BuildGlbHash(GlbBox* box, int) {
     const double nearest = box->mesh.GetFrontClip(s.position[0], s.position[1], s.position[2]);
     if (nearest < -m_FrontClip) m_FrontClip = static_cast<float>(-nearest);
   }
-  s.countImagine += std::max(0, M - static_cast<int>(box->detail) - level);
+  s.countImagine += std::max(0, M - SaturateCast<int>(box->detail) - level);
   s.countNotImagine += 1;
   const float morph = (static_cast<float>(M) - static_cast<float>(box->detail) - level + 1 - 0.5f) * 1.2f + 0.5f;
   box->mesh.m_Morph = std::clamp(morph, 0.0f, 1.0f);

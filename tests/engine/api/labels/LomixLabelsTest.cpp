@@ -9,15 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/models/label/Label.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/types/Anim3DType.h"
+#include "engine/models/types/LabelPixels.h"
 #include "engine/models/types/TextType.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/engine/api/labels/LabelFiles.h"
@@ -305,6 +308,54 @@ TEST_F(LomixLabels, FontsAreCountedAndCopiedWhole) {
     EXPECT_EQ(LomixLabelGetFont(untouched.data(), outside), 0);
     EXPECT_EQ(untouched, std::vector<unsigned char>(kFontRecordSize, 0xEE)) << "index " << outside;
   }
+}
+
+// Every label entry that takes a number refuses NaN and the infinities with
+// the argument error and leaves the label where and as large as it was.
+TEST_F(LomixLabels, NonFiniteNumbersAreRefusedAndChangeNothing) {
+  void* label = AddText(&record);
+  auto* l = static_cast<CLabel*>(label);
+  const double scale = l->m_dLabelScale;
+  for (const double b : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    SCOPED_TRACE(b);
+    double at[3] = {10, b, -10};
+    const std::vector<std::pair<const char*, std::function<int()>>> calls = {
+        {"AddText position", [&] { void* o = nullptr; return LomixLabelAddText(&o, &record, at, 0, 0, 1, nullptr); }},
+        {"AddText scale", [&] {
+           double fine[3] = {0, 0, 0};
+           void* o = nullptr;
+           return LomixLabelAddText(&o, &record, fine, 0, 0, b, nullptr);
+         }},
+        {"AddImage", [&] { void* o = nullptr; return LomixLabelAddImage(&o, "/", "x.png", at, 0, 0, 1, nullptr); }},
+        {"Add", [&] { void* o = nullptr; return LomixLabelAdd(&o, nullptr, at, 0, 0, 1); }},
+        {"SetPosition", [&] { return LomixLabelSetPosition(label, b, 0, 0); }},
+        {"MovePosition", [&] { return LomixLabelMovePosition(label, 0, b, 0); }},
+        {"SetOrientation", [&] { return LomixLabelSetOrientation(label, 0, 0, b); }},
+        {"SetScale", [&] { return LomixLabelSetScale(label, b); }},
+        {"SetMinHeight", [&] { return LomixLabelSetMinHeight(label, b); }},
+        {"SetLimitGrowScale", [&] { return LomixLabelSetLimitGrowScale(label, b); }},
+        {"SetLine", [&] { return LomixLabelSetLine(label, 0, at, 0); }},
+    };
+    const tCounts before = Counts();
+    for (const auto& [name, call] : calls) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(call(), LOMIX_OUT_OF_RANGE);
+    }
+    EXPECT_EQ(Counts(), before);
+  }
+  EXPECT_EQ(l->m_dLabelScale, scale);
+  EXPECT_EQ(LomixLabelRemove(label), 0);
+}
+
+// Record colours far out of range or not numbers give whole bytes: NaN is
+// 0, the infinities and 1e300 saturate before the low byte is taken.
+TEST(LabelColours, ChannelsOfNumbersOutOfRangeSaturate) {
+  EXPECT_EQ(LabelChannel(std::nan("")), 0u);
+  EXPECT_EQ(LabelChannel(-double(INFINITY)), 0u);
+  EXPECT_EQ(LabelChannel(-1e300), 0u);
+  EXPECT_EQ(LabelChannel(double(INFINITY)), 0xFFu);
+  EXPECT_EQ(LabelChannel(1e300), 0xFFu);
+  EXPECT_EQ(LabelChannel(0.5), 127u);
 }
 
 }  // namespace

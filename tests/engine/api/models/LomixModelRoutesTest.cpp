@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/models/LomixModels.h"
@@ -268,6 +269,37 @@ TEST_F(ModelFamily, ModelRouteObjectCallsReachTheModelObject) {
     light->calls.clear();
     EXPECT_EQ(c.call(light), c.modelsOnly ? 0 : c.zeroAnswer);
     EXPECT_EQ(light->calls.size(), c.modelsOnly ? 0u : 1u) << "lights take the model route unless for models only";
+  }
+  EXPECT_EQ(LomixD3DRemove(model), 0);
+}
+
+// Every object call of numbers refuses NaN and the infinities with the
+// argument error before the model object is reached.
+TEST_F(ModelFamily, NonFiniteNumbersAreRefusedBeforeTheModelObject) {
+  ASSERT_EQ(Start(0), 0);
+  CFakeModelObject* model = AddModel();
+  ASSERT_NE(model, nullptr);
+  for (const double b : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    SCOPED_TRACE(b);
+    _MPTMATRIX matrix = {{1, 0, 0, 0, b, 0, 0, 0, 1}};
+    const std::vector<std::pair<const char*, std::function<int(void*)>>> calls = {
+        {"Position", [&](void* o) { return LomixD3DPosition(o, 1, b, 3); }},
+        {"SetOrientation", [&](void* o) { return LomixD3DSetOrientation(o, b, 0, 0); }},
+        {"Rotate", [&](void* o) { return LomixD3DRotate(o, 0, b, 0); }},
+        {"RotateAngle", [&](void* o) { return LomixD3DRotateAngle(o, 0, 0, b); }},
+        {"Scale", [&](void* o) { return LomixD3DScale(o, 2, 3, b); }},
+        {"RotateMat", [&](void* o) { return LomixD3DRotateMat(o, &matrix); }},
+        {"SetAnimationRate", [&](void* o) { return LomixD3DSetAnimationRate(o, b); }},
+        {"SetProgressiveMesh", [&](void* o) { return LomixD3DSetProgressiveMesh(o, b, 1, 0); }},
+        {"SetBestFitSize", [&](void* o) { return LomixD3DSetBestFitSize(o, b); }},
+        {"ScaleType", [&](void* o) { return LomixD3DScaleType(o, b, 1, 1); }},
+    };
+    for (const auto& [name, call] : calls) {
+      SCOPED_TRACE(name);
+      model->calls.clear();
+      EXPECT_EQ(call(model), 20013);
+      EXPECT_TRUE(model->calls.empty());
+    }
   }
   EXPECT_EQ(LomixD3DRemove(model), 0);
 }

@@ -6,11 +6,14 @@
 // shared pseudo-colour tables).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
@@ -353,6 +356,122 @@ TEST_F(PrimitiveApi, ModelMeshesNeedALoadedType) {
   EXPECT_EQ(LomixPrimitiveLoadMesh(&type, "/nonexistent-folder", "no-such-model.x"), 40003);
   EXPECT_EQ(type, nullptr);  // stored even when nothing was loaded
   EXPECT_EQ(LomixPrimitiveDestroyMesh(nullptr), 0);
+}
+
+
+// ---- Numbers that are not finite ----
+
+// Every creation and reshaping entry refuses NaN, infinities and a number
+// so large that its products overflow, answers the argument error and
+// makes nothing; the primitive reshaped keeps its points.
+TEST_F(PrimitiveApi, NonFiniteNumbersAreRefusedAndMakeNothing) {
+  const double bad[] = {std::nan(""), INFINITY, -INFINITY};
+  void* kept = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddVector(&kept, 2, g_two, 0), 0);
+  for (const double b : bad) {
+    SCOPED_TRACE(b);
+    double two[] = {0, 0, 0, 10, b, 5};
+    double three[] = {0, 0, 0, 10, 0, 0, b, 0, 10};
+    double centre[] = {0, b, 0};
+    double fine[] = {0, 0, 0};
+    unsigned short tri[] = {0, 1, 2};
+    const std::vector<std::pair<const char*, std::function<int(void**)>>> calls = {
+        {"AddVector", [&](void** h) { return LomixPrimitiveAddVector(h, 2, two, 0); }},
+        {"AddSplineVector", [&](void** h) { return LomixPrimitiveAddSplineVector(h, 3, three, 1); }},
+        {"AddWidthVector", [&](void** h) { return LomixPrimitiveAddWidthVector(h, 2, two, 0); }},
+        {"AddIndexedVector", [&](void** h) { return LomixPrimitiveAddIndexedVector(h, 3, three, 3, tri, 0, nullptr); }},
+        {"AddCircle centre", [&](void** h) { return LomixPrimitiveAddCircle(h, centre, 10, 16); }},
+        {"AddCircle radius", [&](void** h) { return LomixPrimitiveAddCircle(h, fine, b, 16); }},
+        {"AddArc centre", [&](void** h) { return LomixPrimitiveAddArc(h, centre, 10, 10, 0, 1, 16); }},
+        {"AddArc radius", [&](void** h) { return LomixPrimitiveAddArc(h, fine, 10, b, 0, 1, 16); }},
+        {"AddArc angle", [&](void** h) { return LomixPrimitiveAddArc(h, fine, 10, 10, 0, b, 16); }},
+        {"AddPoint", [&](void** h) { return LomixPrimitiveAddPoint(h, centre, 0); }},
+        {"AddBuilding", [&](void** h) {
+           double walls[18];
+           std::copy(g_building, g_building + 18, walls);
+           walls[7] = b;
+           return LomixPrimitiveAddBuilding(h, 6, walls);
+         }},
+        {"AddTerrainHole", [&](void** h) { return LomixPrimitiveAddTerrainHole(h, 3, three, 0); }},
+        {"AddTerrainModification",
+         [&](void** h) { return LomixPrimitiveAddTerrainModification(h, 3, three, 3, tri, 1, 0); }},
+        {"AddTerrainVectorGradient", [&](void** h) { return LomixPrimitiveAddTerrainVectorGradient(h, 3, three, 1); }},
+        {"SetVector", [&](void**) { return LomixPrimitiveSetVector(kept, 2, two, 0); }},
+        {"SetSplineVector", [&](void**) { return LomixPrimitiveSetSplineVector(kept, 3, three, 1); }},
+    };
+    for (const auto& [name, call] : calls) {
+      SCOPED_TRACE(name);
+      void* h = nullptr;
+      EXPECT_EQ(call(&h), 20013);
+      EXPECT_EQ(h, nullptr);
+    }
+  }
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(static_cast<CPrimitive*>(kept)->m_nVertices, 2);
+  void* gradient = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddTerrainVectorGradient(&gradient, 3, g_three, 1), 0);
+  EXPECT_EQ(LomixPrimitiveSetContureInfo(gradient, std::nan(""), 0, 1), 20013);
+  EXPECT_EQ(LomixPrimitiveSetContureInfo(gradient, 10, INFINITY, 1), 20013);
+  EXPECT_EQ(LomixPrimitiveSetContureInfo(nullptr, 10, 0, 1), 20004);
+  EXPECT_EQ(LomixPrimitiveSetGradient(nullptr, nullptr, 255), 20004);
+}
+
+// Circles, arcs and splines are bounded at 65,536 segments: one more is
+// refused with the argument error before any memory is asked for (an int
+// from the caller could ask for gigabytes).
+TEST_F(PrimitiveApi, SegmentCountsAreBounded) {
+  double centre[] = {0, 0, 0};
+  std::vector<double> many(3 * size_t(65538), 0.0);
+  for (size_t k = 0; k < many.size() / 3; ++k) many[3 * k] = double(k);
+  struct tCase {
+    const char* name;
+    std::function<int(void**, int)> call;  // with the segments asked for
+  };
+  const tCase cases[] = {
+      {"Circle", [&](void** h, int s) { return LomixPrimitiveAddCircle(h, centre, 10, s); }},
+      {"Arc", [&](void** h, int s) { return LomixPrimitiveAddArc(h, centre, 10, 5, 0, 1, s); }},
+      {"Closed spline", [&](void** h, int s) { return LomixPrimitiveAddSplineVector(h, s, many.data(), 1); }},
+      {"Open spline", [&](void** h, int s) { return LomixPrimitiveAddSplineVector(h, s + 1, many.data(), 0); }},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* h = nullptr;
+    EXPECT_EQ(c.call(&h, 2000000000), 20013);
+    EXPECT_EQ(h, nullptr);
+  }
+  const int before = Count();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* h = nullptr;
+    EXPECT_EQ(c.call(&h, 65537), 20013);
+    EXPECT_EQ(Count(), before);
+  }
+  void* h = nullptr;
+  EXPECT_EQ(LomixPrimitiveAddCircle(&h, centre, 10, 65536), 0);
+  EXPECT_NE(h, nullptr);
+  void* spline = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddVector(&spline, 2, g_two, 0), 0);
+  EXPECT_EQ(LomixPrimitiveSetSplineVector(spline, 65537, many.data(), 1), 20013);
+  EXPECT_EQ(static_cast<CPrimitive*>(spline)->m_nVertices, 2);
+}
+
+// A building's walls and screen box are made from its outline: reshaping
+// one is refused with the argument error and leaves it as it was (before,
+// the next frame wrote past its vertex array).
+TEST_F(PrimitiveApi, ABuildingIsNotReshaped) {
+  double box[] = {0, 10, 0, 10, 10, 0, 10, 10, 10, 0, 10, 10, 0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+  for (const auto& [name, n, points] : {std::tuple{"six points", 6, g_building}, std::tuple{"eight points", 8, box}}) {
+    SCOPED_TRACE(name);
+    void* h = nullptr;
+    ASSERT_EQ(LomixPrimitiveAddBuilding(&h, n, points), 0);
+    auto* building = static_cast<CPrimitive*>(h);
+    const int vertices = building->m_nVertices;
+    std::vector<double> before(building->m_pVertices, building->m_pVertices + 3 * vertices);
+    EXPECT_EQ(LomixPrimitiveSetVector(h, 3, g_three, 1), 20013);
+    EXPECT_EQ(LomixPrimitiveSetSplineVector(h, 3, g_three, 1), 20013);
+    EXPECT_EQ(building->m_nVertices, vertices);
+    EXPECT_EQ(std::vector<double>(building->m_pVertices, building->m_pVertices + 3 * vertices), before);
+  }
 }
 
 }  // namespace

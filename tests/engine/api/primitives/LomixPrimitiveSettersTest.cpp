@@ -7,10 +7,12 @@
 // outline to the terrain engine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
@@ -303,6 +305,51 @@ TEST_F(LomixPrimitiveSetters, RemoveDuplicateEdgesGivesTheCountWhenAsked) {
   EXPECT_EQ(count, twin->RemoveDuplicateEdges());
   EXPECT_EQ(LomixPrimitiveRemoveDuplicateEdges(p.get(), nullptr), 0);
   EXPECT_EQ(LomixPrimitiveRemoveDuplicateEdges(nullptr, &count), LOMIX_INSTANCE_IS_NULL);
+}
+
+
+// Every setter of numbers refuses NaN and the infinities with the argument
+// error, redraws nothing and leaves the primitive as it was.
+TEST_F(LomixPrimitiveSetters, NonFiniteNumbersAreRefusedAndChangeNothing) {
+  for (const double b : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    SCOPED_TRACE(b);
+    const double matrix[9] = {1, 0, 0, 0, b, 0, 0, 0, 1};
+    const std::vector<std::pair<const char*, std::function<int(void*)>>> calls = {
+        {"SetOrder", [&](void* h) { return LomixPrimitiveSetOrder(h, b); }},
+        {"SetPivot", [&](void* h) { return LomixPrimitiveSetPivot(h, 0, b, 0); }},
+        {"SetPosition", [&](void* h) { return LomixPrimitiveSetPosition(h, b, 0, 0); }},
+        {"MovePosition", [&](void* h) { return LomixPrimitiveMovePosition(h, 0, 0, b); }},
+        {"Scale", [&](void* h) { return LomixPrimitiveScale(h, 1, b, 1); }},
+        {"RotateMat", [&](void* h) { return LomixPrimitiveRotateMat(h, const_cast<double*>(matrix)); }},
+        {"SetOrientation", [&](void* h) { return LomixPrimitiveSetOrientation(h, b, 0, 0); }},
+        {"Rotate", [&](void* h) { return LomixPrimitiveRotate(h, 0, b, 0); }},
+        {"RotateAngle", [&](void* h) { return LomixPrimitiveRotateAngle(h, 0, 0, b); }},
+        {"SetLineWidth", [&](void* h) { return LomixPrimitiveSetLineWidth(h, b); }},
+        {"SetMinMaxVisibilityDistance", [&](void* h) { return LomixPrimitiveSetMinMaxVisibilityDistance(h, 0, b); }},
+        {"SetTextureGeoInfo", [&](void* h) { return LomixPrimitiveSetTextureGeoInfo(h, 0, 0, b, 1); }},
+        {"SetGeoTextureScaleAndOffset", [&](void* h) { return LomixPrimitiveSetGeoTextureScaleAndOffset(h, b, 0); }},
+    };
+    for (const auto& [name, call] : calls) {
+      SCOPED_TRACE(name);
+      auto p = Square(1);
+      const float order = p->m_fOrder;
+      p->call.clear();
+      EXPECT_EQ(call(p.get()), 20013);
+      EXPECT_EQ(call(nullptr), LOMIX_INSTANCE_IS_NULL);
+      EXPECT_TRUE(Redraws().empty());
+      EXPECT_EQ(p->call, "");
+      EXPECT_EQ(p->m_fOrder, order);
+      ResetClipRefresh();
+    }
+  }
+}
+
+// Colours out of range or not numbers are held to 0..1 (NaN counts as 0)
+// rather than refused.
+TEST_F(LomixPrimitiveSetters, ColoursThatAreNotNumbersAreClamped) {
+  auto p = Square(0);
+  EXPECT_EQ(LomixPrimitiveSetFillColor(p.get(), std::nan(""), INFINITY, -INFINITY, 1e300), 0);
+  EXPECT_EQ(p->m_dwFillColor, 0xFF00FF00u);
 }
 
 }  // namespace

@@ -172,6 +172,23 @@ TEST_F(LomixStartup, ShutDownTwiceFindsNoRenderObject) {
   EXPECT_EQ(LomixUnInit(), -25);
 }
 
+// A database close that fails does not leave the engine half up: the
+// render instance and the download pool are gone, then the close's failure
+// is reported; a second shut-down finds nothing to end.
+TEST_F(LomixStartup, FailedCloseStillEndsTheEngineThenIsReported) {
+  _LomixInit init;
+  init.mode = 2;
+  ASSERT_EQ(LomixInitialize(&init), 0);
+  ASSERT_NE(g_Inet3DPool, nullptr);
+  SetLomixDatabaseClose([] { return 20011; });
+  g_MPTLoaded = 1;
+  EXPECT_EQ(LomixUnInit(), 20011);
+  EXPECT_EQ(g_pMPTRender, nullptr);
+  EXPECT_EQ(g_Inet3DPool, nullptr);
+  EXPECT_EQ(g_pGraphicsManager, nullptr);
+  EXPECT_EQ(LomixUnInit(), -25);
+}
+
 TEST_F(LomixStartup, FailedGraphicsManagerIsReturnedAndLeavesNone) {
   CRecordingGraphicsManager::Install(20035);
   _LomixInit init;

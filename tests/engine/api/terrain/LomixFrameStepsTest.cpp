@@ -7,6 +7,7 @@
 // caller's viewpoint back whatever happens.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -194,6 +195,32 @@ TEST_F(LomixFrameSteps, FailedCameraMoveEndsTheFrame) {
   EXPECT_EQ(LomixRender(&vp, nullptr, 2), 20008);
   EXPECT_EQ(m_gm->calls, std::vector<std::string>{"MoveInWorld"});
   EXPECT_EQ(g_Refresh, 1);
+}
+
+// A camera of numbers that are not finite is refused before anything moves:
+// each of the viewpoint's six numbers, the matrix and the near clip, for
+// the frame, the camera position and the range query.
+TEST_F(LomixFrameSteps, NonFiniteCamerasAreRefusedBeforeAnythingMoves) {
+  for (const double b : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+    for (int k = 0; k < 8; ++k) {
+      SCOPED_TRACE(testing::Message() << "number " << k << " is " << b);
+      _MPTVIEWPOINT vp = kCamera;
+      _MPTMATRIX m{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+      double nearClip = 2;
+      if (k < 6) (&vp.x)[k] = b;
+      else if (k == 6) m.m[4] = b;
+      else nearClip = b;
+      m_gm->calls.clear();
+      EXPECT_EQ(LomixRender(&vp, &m, nearClip), 20013);
+      if (k < 6) {
+        EXPECT_EQ(LomixSetCameraPosition(&vp, nullptr), 20013);
+        double range = 0;
+        void* object = nullptr;
+        EXPECT_EQ(LomixGetRange(&vp, 100, &range, &object), 20013);
+      }
+      EXPECT_TRUE(m_gm->calls.empty());
+    }
+  }
 }
 
 TEST_F(LomixFrameSteps, ExposureThresholdsMustNotIncrease) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/types/ImageTypeMakers.h"
@@ -36,6 +37,7 @@ constexpr int kWidth = 160, kHeight = 120;
 const Rgba kGrey{0x80, 0x80, 0x80, 0xFF};
 const Rgba kRed{0xFF, 0, 0, 0xFF};
 const Rgba kBlue{0, 0, 0xFF, 0xFF};
+const Rgba kWhite{0xFF, 0xFF, 0xFF, 0xFF};
 
 // The cube: side 10, from (2, 0, -65) to (12, 10, -55).
 constexpr double kSide = 10, kX = 2, kY = 0, kZ = -65;
@@ -85,16 +87,38 @@ class MeshPicture : public orvtest::WorldPictureTest<ToolkitFixture> {
     return frame;
   }
 
+  // Draws the cube read from scene (written as cube.x) and checks its
+  // silhouette and the colour of each side facing the camera.
+  void CheckCube(const tXScene& scene, const std::string& name, bool white);
+
   PrimObj prims{1};
   orvtest::TempDir dir;
 };
 
+// The cube as written in the order this project's writer uses (materials,
+// then texture coordinates), in the common exporters' order (coordinates
+// first), and with no material list (drawn white).
 TEST_F(MeshPicture, TheCubeCoversItsSilhouetteAndEachSideShowsItsMaterial) {
-  const tXScene scene = BigCube();
+  struct tCase {
+    const char* name;
+    bool uvsFirst;
+    bool noList;
+  };
+  for (const tCase& c : {tCase{"Cube", false, false}, tCase{"CubeUvsFirst", true, false},
+                         tCase{"CubeWithoutMaterials", false, true}}) {
+    SCOPED_TRACE(c.name);
+    tXScene scene = BigCube();
+    scene.uvsBeforeList = c.uvsFirst;
+    if (c.noList) scene.materialList.clear();
+    CheckCube(scene, std::string("MeshPicture.") + c.name, c.noList);
+  }
+}
+
+void MeshPicture::CheckCube(const tXScene& scene, const std::string& name, bool white) {
   ASSERT_TRUE(WriteXFile(dir.file("cube.x"), scene));
   auto* reader = new CXParser(dir.path().c_str(), "cube.x", nullptr);
-  ASSERT_EQ(reader->LoadPath(1), 0);
-  const SwappedFrame frame = Draw(reader, "MeshPicture.Cube");
+  ASSERT_EQ(reader->LoadPath(1), 0) << GetLomixD3DError();
+  const SwappedFrame frame = Draw(reader, name);
 
   // Each side projected, and whether it faces the camera (its outward
   // normal towards the camera).
@@ -117,7 +141,7 @@ TEST_F(MeshPicture, TheCubeCoversItsSilhouetteAndEachSideShowsItsMaterial) {
     double facing = 0;
     for (int k = 0; k < 3; ++k) facing += (centre[k] - mid[k]) * (cam[k] - centre[k]);
     side.front = facing > 0;
-    side.colour = scene.faceMaterials[f] == 0 ? kRed : kBlue;
+    side.colour = white ? kWhite : scene.faceMaterials[f] == 0 ? kRed : kBlue;
     sides.push_back(side);
   }
   int covered = 0, sky = 0, wrong = 0, coloured = 0, wrongColour = 0;

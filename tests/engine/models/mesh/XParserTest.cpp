@@ -74,16 +74,22 @@ TEST_F(XParserTest, UnknownObjectsAndTemplatesAreSkipped) {
   parser->Release();
 }
 
-TEST_F(XParserTest, TextureCoordinatesBeforeTheMaterialListLeaveNoMaterials) {
-  // The coordinates' closing brace ends the mesh: the list after them is
-  // read at the top level and skipped.
+TEST_F(XParserTest, TextureCoordinatesBeforeTheMaterialListKeepTheMaterials) {
+  // The common exporters' order: the coordinates end at their own closing
+  // brace and the list after them is still the mesh's.
   tXScene scene = CubeScene(32);
   scene.uvsBeforeList = true;
   CXParser* parser = nullptr;
   ASSERT_EQ(Load(scene, &parser), 0) << GetLomixD3DError();
-  EXPECT_EQ(parser->m_nMaterials, 0);
+  ASSERT_EQ(parser->m_nMaterials, 2);
+  EXPECT_EQ(parser->m_Materials[0].red, 255);
+  EXPECT_EQ(parser->m_Materials[1].blue, 255);
   EXPECT_EQ(parser->m_nIndices, 36);
   EXPECT_DOUBLE_EQ(parser->m_Uvs[1], 0.75);
+  CMesh* mesh = parser->CreateNewMesh();
+  ASSERT_EQ(mesh->InitMesh(), 0) << GetLomixD3DError();
+  EXPECT_EQ(mesh->Groups().size(), 2u);
+  delete mesh;
   parser->Release();
 }
 
@@ -121,16 +127,35 @@ TEST_F(XParserTest, ReferencedTopLevelMaterialsGiveColourAndTexture) {
   parser->Release();
 }
 
-TEST_F(XParserTest, MeshWithAnotherNameContributesNothingAndFailsTheFill) {
+// A file from which no mesh was read fails at the load with the reason,
+// not later at the fill with nothing to draw.
+TEST_F(XParserTest, AFileWithNoMeshReadFailsAtTheLoadWithTheReason) {
   tXScene scene = CubeScene(32);
   scene.meshName = "Box01";
   CXParser* parser = nullptr;
-  ASSERT_EQ(Load(scene, &parser), 0) << GetLomixD3DError();
+  EXPECT_EQ(Load(scene, &parser), 1);
+  EXPECT_NE(GetLomixD3DError().find("no mesh the reader takes"), std::string::npos) << GetLomixD3DError();
   EXPECT_EQ(parser->m_nVertices, 0);
   EXPECT_EQ(parser->m_nIndices, 0);
+  parser->Release();
+}
+
+// A mesh without a material list is drawn: one white group covers its faces.
+TEST_F(XParserTest, AMeshWithoutAMaterialListIsOneWhiteGroup) {
+  tXScene scene = CubeScene(32);
+  scene.materialList.clear();
+  for (uint32_t& m : scene.faceMaterials) m = 0;
+  CXParser* parser = nullptr;
+  ASSERT_EQ(Load(scene, &parser), 0) << GetLomixD3DError();
+  ASSERT_EQ(parser->m_nMaterials, 1);
+  EXPECT_EQ(parser->m_Materials[0].red, 255);
+  EXPECT_EQ(parser->m_Materials[0].green, 255);
+  EXPECT_EQ(parser->m_Materials[0].blue, 255);
+  EXPECT_EQ(parser->m_Materials[0].alpha, 255);
   CMesh* mesh = parser->CreateNewMesh();
-  EXPECT_EQ(mesh->InitMesh(), LOMIX_ERR_MODEL_NOT_LOADED);
-  EXPECT_NE(GetLomixD3DError().find("Vertices could not be set"), std::string::npos) << GetLomixD3DError();
+  ASSERT_EQ(mesh->InitMesh(), 0) << GetLomixD3DError();
+  EXPECT_EQ(mesh->Groups().size(), 1u);
+  EXPECT_EQ(mesh->m_nTriangles, 12);
   delete mesh;
   parser->Release();
 }

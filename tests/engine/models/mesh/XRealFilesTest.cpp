@@ -1,7 +1,7 @@
 // Model files nobody here wrote (the assimp test models): text-encoded and
 // compressed files are refused, an empty file cannot be loaded, and binary
-// files whose meshes sit inside frames (which this reader skips) load
-// nothing and fail cleanly when a mesh is filled from them.
+// files whose meshes sit inside frames (which this reader skips) are refused
+// at the load with that reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         tRealFile{"text model", "X", "test.x", 1, "Parsed file is in the wrong fomat"},
         tRealFile{"compressed cube", "X", "test_cube_compressed.x", 1, "Parsed file is in the wrong fomat"},
         tRealFile{"empty file", "invalid", "empty.x", 1, "Could not Load file to parse"},
-        tRealFile{"binary cube in a frame", "X", "test_cube_binary.x", 0, "Vertices could not be set"},
-        tRealFile{"binary truespace model", "X", "fromtruespace_bin32.x", 0, "Vertices could not be set"}),
+        tRealFile{"binary cube in a frame", "X", "test_cube_binary.x", 1, "no mesh the reader takes"},
+        tRealFile{"binary truespace model", "X", "fromtruespace_bin32.x", 1, "no mesh the reader takes"}),
     orvtest::NameFromWhat());
 
 }  // namespace

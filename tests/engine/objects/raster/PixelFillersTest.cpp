@@ -4,6 +4,7 @@
 // and the longitude and colour helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -232,6 +233,30 @@ TEST(Samplers, TwoTexturesWithTheSameCellGiveTheirOwnColours) {
   FillPixel_Texture(&second, nullptr, 1, 5, 5, &r2.param);
   EXPECT_EQ(first & 0xFFFFFF, 0xF80000u);
   EXPECT_EQ(second & 0xFFFFFF, 0x0000F8u);
+}
+
+// A texture released and another made at the same address (here the same
+// buffer given new texels) never reuses the cached corners of the first.
+TEST(Samplers, ATextureAtAReleasedOnesAddressGivesItsOwnColours) {
+  ResetSamplerCache();
+  CFakeTexels t(4, 4);
+  std::vector<unsigned char> tile(256 * 256 * 3, 0x11);
+  const auto paint = [&](bool red) {
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) t.At(0, x, y) = red ? Texel(31, 0, 0, true) : Texel(0, 0, 31, true);
+  };
+  paint(true);
+  EXPECT_EQ(SAMPLER_16(t.Bytes(), 1.7, 1.2, 4, 4, 8), 0xFFF80000u);
+  EXPECT_EQ(SAMPLER_16_Clamped(t.Bytes(), 1.7, 1.2, 4, 4, 8), 0xFFF80000u);
+  EXPECT_EQ(SAMPLER(tile.data(), 5.5, 9.5), 0x111111u);
+  SamplerSourceReleased();
+  paint(false);
+  std::fill(tile.begin(), tile.end(), 0x77);
+  EXPECT_EQ(SAMPLER_16(t.Bytes(), 1.7, 1.2, 4, 4, 8), 0xFF0000F8u);
+  SamplerSourceReleased();
+  EXPECT_EQ(SAMPLER_16_Clamped(t.Bytes(), 1.7, 1.2, 4, 4, 8), 0xFF0000F8u);
+  SamplerSourceReleased();
+  EXPECT_EQ(SAMPLER(tile.data(), 5.5, 9.5), 0x777777u);
 }
 
 TEST(Samplers, SurfaceSamplerWrapsWithinItsSurface) {

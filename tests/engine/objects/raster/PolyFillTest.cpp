@@ -299,6 +299,36 @@ TEST(BlockFill, FloatHeightsAreWrittenFromEvenRowsOnly) {
   EXPECT_EQ(cells[32 + 4], 10.75f);
 }
 
+// The relative float fill, over the whole block and by scan lines alike,
+// holds the first cell's whole height plus the delta within 0..65535.
+TEST(BlockFill, RelativeFloatFillsClampAlikeOverTheBlockAndByScanLines) {
+  struct tCase {
+    float start;
+    int delta;
+    float expected;
+  };
+  const tCase cases[] = {{10.75f, 5, 15.0f}, {65530.0f, 100, 65535.0f}, {3.0f, -10, 0.0f}, {100.0f, 2000000000, 65535.0f}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " + " << c.delta);
+    std::vector<float> whole(size_t(kFloatBlockSide) * kFloatBlockSide, c.start);
+    int delta = c.delta;
+    EXPECT_EQ(DrawRectPolyHeightsFloat(nullptr, whole.data(), 0, kFillRelative, &delta), 1);
+    EXPECT_EQ(delta, int(c.expected));
+    EXPECT_EQ(whole[0], c.expected);
+    EXPECT_EQ(whole.back(), c.expected);
+
+    tBlock block;
+    float* cells = reinterpret_cast<float*>(block.heights.data());
+    std::fill(cells, cells + 1024, c.start);
+    const PolyLine2D square = Polygon({{0, 0}, {8, 0}, {8, 4}, {0, 4}});
+    int scanDelta = c.delta, format = kHeightFormatFloat;
+    EXPECT_EQ(DrawClippedPoly(block.colours.data(), block.heights.data(), &square, 0, kFillRelative, &scanDelta, &format),
+              1);
+    EXPECT_EQ(scanDelta, delta);
+    EXPECT_EQ(cells[0], whole[0]);
+  }
+}
+
 TEST(BlockFill, DrawClippedPoly2KeepsTheLargerOrSmallerHeightAndCollectsItsFlags) {
   const PolyLine2D square = Polygon({{0, 0}, {4, 0}, {4, 1}, {0, 1}});
   struct Row {

@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
         tTextCase{"MaxEqualToMinIsRefused", Table("a", Range("5", "5"), ""), -1, {}},
         tTextCase{"MaxBelowMinIsRefused", Table("a", Range("1", "5"), ""), -1, {}},
         tTextCase{"MissingRangeIsRefused", Table("a", "", ""), -1, {}},
+        tTextCase{"ARangeTooSmallForAFiniteFactorIsRefused", Table("a", Range("1e-35", "0"), ""), -1, {}},
+        tTextCase{"ANodeThatIsNotANumberCoversNothing",
+                  Table("a", Range("10", "0"),
+                        "<Data><Num>3</Num>" + Node("5", "00FF00") + Node("0", "00FF00") + Node("nan", "FF0000") +
+                            "</Data>"),
+                  0, {{0, 0x00FF00u}, {16383, 0x00FF00u}, {20000, 0u}, {32767, 0u}}},
         tTextCase{"AnotherRootIsRefused", "<Colours><Range><Max>1</Max><Min>0</Min></Range></Colours>", -1, {}},
         tTextCase{"UnparsableTextIsRefused", "not a table", -1, {}},
         tTextCase{"NodesOutsideTheRangeAreBoundedToTheTable",
