@@ -147,7 +147,9 @@ _MPTVIEWPOINT DefaultCamera(const _MPTGEOCOORD& geo, int width, int height) {
   const double x = (geo.x1 + geo.x2) / 2, y = (geo.y1 + geo.y2) / 2;
   if (std::strcmp(geo.units, "LatLongGlobe") == 0) return _MPTVIEWPOINT{x, 2e7, y, -90, 0, 0};
   const double focal = std::max(width, height);
-  const double h = std::max(std::abs(geo.x2 - geo.x1) * focal / width, std::abs(geo.y2 - geo.y1) * focal / height);
+  // The ratio first: a side near the largest double must not overflow to
+  // infinity, which the engine refuses as a camera.
+  const double h = std::max(std::abs(geo.x2 - geo.x1) * (focal / width), std::abs(geo.y2 - geo.y1) * (focal / height));
   return _MPTVIEWPOINT{x, h, y, -90, 0, 0};
 }
 
