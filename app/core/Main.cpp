@@ -19,6 +19,7 @@
 #include "app/layers/MessageCenter.h"
 #include "app/objects/Army2.h"
 #include "app/view/Hud.h"
+#include "app/view/Plane.h"
 #include "app/view/Render.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/route/Route.h"
@@ -76,6 +77,7 @@ int CMain::Init() {
   if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
   SetControl(CONTROL_RENDER_WINDOW, render);
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
+  render->SetCamera(OVGetPlane());
   if (!render->Init()) return 0;
   CUnits units;
   units.Init();
@@ -91,6 +93,7 @@ int CMain::CloseAll(int) {
   if (CRoute* route = OVGetRoute()) route->UnLoad();
   if (CLomixGeneral* general = OVGetLomixGeneral()) general->ResetExposureTime();
   if (CRender* render = OVGetRender()) render->UnLoad();
+  if (CPlane* plane = OVGetPlane()) plane->UnLoad();
   if (CArmy2* army = OVGetArmy()) army->UnLoad();
   if (CUrlCache* cache = OVGetUrlCache()) cache->UnLoad();
   if (CMessageCenter* messages = OVGetMessageCenter()) messages->Unload();

@@ -16,6 +16,7 @@
 #include "app/core/RestoreOriginalParam.h"
 #include "app/layers/MessageCenter.h"
 #include "app/objects/Army2.h"
+#include "app/view/Plane.h"
 #include "app/view/Render.h"
 #include "app/objects/ControlData.h"
 #include "app/objects/SerialNum.h"
@@ -220,6 +221,12 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       if (CRender* render = OVGetRender()) render->Init(1, general);
     }
 
+    if (flags & kLoadCamera)
+      if (CPlane* plane = OVGetPlane()) {
+        plane->m_bStartModePending = 0;
+        plane->Load(*profile, (flags & kLoadTerrain) ? 0 : 1, 0);
+      }
+
     if (CControlData* tree = GetControl(CONTROL_INFO_TREE))
       if (!tree->Load(*profile, 0)) throw LoadFailed{};
 
@@ -263,6 +270,8 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
 }
 
 void CMain::LoadFinished() {
+  if (m_bAutoStartPending)
+    if (CPlane* plane = OVGetPlane()) plane->RunAutoStart(m_bImporting);
   if (m_nStartMessage != -1)
     if (CMessageCenter* messages = OVGetMessageCenter()) messages->DisplayMessage(0, m_nStartMessage, "0_0");
   m_bAutoStartPending = 0;

@@ -16,6 +16,7 @@
 #include "app/layers/MessageCenter.h"
 #include "app/objects/Army2.h"
 #include "app/view/Hud.h"
+#include "app/view/Plane.h"
 #include "app/view/Render.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/route/Route.h"
@@ -154,6 +155,8 @@ int COrvandelXApp::InitGlobals() {
   m_pLomixGeneral = new CLomixGeneral();
   m_pRender = new CRender();
   m_pHud = new CHud();
+  m_pPlane = new CPlane();
+  m_pPlane->Attach(m_pRender, m_pLomixGeneral);
   m_pUrlCache = new CUrlCache(16);
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
@@ -170,6 +173,7 @@ int COrvandelXApp::UninitGlobals() {
   DeleteAndClear(m_pLomixGeneral);
   DeleteAndClear(m_pRender);
   DeleteAndClear(m_pHud);
+  DeleteAndClear(m_pPlane);
   DeleteAndClear(m_pUrlCache);
   DeleteAndClear(m_pRoute);
   DeleteAndClear(m_pArmy);
@@ -224,6 +228,7 @@ CLomixGeneral* OVGetLomixGeneral() { return g_OVApp ? g_OVApp->m_pLomixGeneral :
 CUrlCache* OVGetUrlCache() { return g_OVApp ? g_OVApp->m_pUrlCache : nullptr; }
 CRender* OVGetRender() { return g_OVApp ? g_OVApp->m_pRender : nullptr; }
 CHud* OVGetHud() { return g_OVApp ? g_OVApp->m_pHud : nullptr; }
+CPlane* OVGetPlane() { return g_OVApp ? g_OVApp->m_pPlane : nullptr; }
 CRoute* OVGetRoute() { return g_OVApp ? g_OVApp->m_pRoute : nullptr; }
 CArmy2* OVGetArmy() { return g_OVApp ? g_OVApp->m_pArmy : nullptr; }
 CMessageCenter* OVGetMessageCenter() { return g_OVApp ? g_OVApp->m_pMessageCenter : nullptr; }

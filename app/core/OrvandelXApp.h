@@ -19,6 +19,7 @@ class CLomixGeneral;
 class CUrlCache;
 class CRender;
 class CHud;
+class CPlane;
 class CRoute;
 class CArmy2;
 class CMessageCenter;
@@ -78,6 +79,7 @@ class COrvandelXApp {
   CLomixGeneral* m_pLomixGeneral = nullptr;
   CRender* m_pRender = nullptr;
   CHud* m_pHud = nullptr;
+  CPlane* m_pPlane = nullptr;
   CUrlCache* m_pUrlCache = nullptr;
   CRoute* m_pRoute = nullptr;
   CArmy2* m_pArmy = nullptr;

@@ -3,6 +3,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Timing.h"
+#include "app/view/Plane.h"
 
 double g_nCycleCount = 0.03;
 
@@ -25,7 +26,10 @@ void OfferMouse(int kind, UINT flags, CPoint point) { AppServices().NotifyMouse(
 
 }  // namespace
 
-int CRenderWnd::Init() { return 1; }
+int CRenderWnd::Init() {
+  if (m_pPlane) m_pPlane->Init();
+  return 1;
+}
 
 int CRenderWnd::Load(COVProfile&, int) {
   m_bFirstFrame = true;
@@ -44,8 +48,13 @@ void CRenderWnd::Draw() {
   CLomixGeneral* general = app.GetLomixGeneral();
   if (!general) return;
 
+  _MPTVIEWPOINT* viewpoint = &m_Viewpoint;
+  if (m_pPlane) {
+    m_pPlane->MainLoop();
+    if (m_pPlane->GetViewPoint()) viewpoint = m_pPlane->GetViewPoint();
+  }
   app.NotifyEvent(kEventFrame);
-  general->Render(&m_Viewpoint, nullptr);
+  general->Render(viewpoint, nullptr);
   ++m_nFrameCounter;
   if (m_bFirstFrame) {
     m_bFirstFrame = false;

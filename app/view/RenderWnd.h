@@ -10,6 +10,8 @@
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/window/Wnd.h"
 
+class CPlane;
+
 // The seconds between the last two drawn frames, clamped to 0.001 .. 0.3;
 // every per-frame motion uses it.
 extern double g_nCycleCount;
@@ -22,7 +24,10 @@ class CRenderWnd : public CWnd, public CControlData {
   CRenderWnd() = default;
   ~CRenderWnd() override = default;
 
-  // 1 when the window is ready to draw.
+  // The camera whose viewpoint each frame renders; null draws the fixed
+  // viewpoint below.
+  void SetCamera(CPlane* plane) { m_pPlane = plane; }
+  // Initialises the camera. 1 when the window is ready to draw.
   int Init();
   // A project opens: its first frame is still to come.
   int Load(COVProfile& profile, int flags) override;
@@ -35,7 +40,7 @@ class CRenderWnd : public CWnd, public CControlData {
   unsigned long GetFrameCounter() const { return m_nFrameCounter; }
   bool WaitsForFirstFrame() const { return m_bFirstFrame; }
 
-  // The viewpoint handed to the engine each frame.
+  // The viewpoint handed to the engine when there is no camera.
   _MPTVIEWPOINT m_Viewpoint{};
 
   // Mouse buttons: offered to the page, then nothing more yet.
@@ -46,6 +51,7 @@ class CRenderWnd : public CWnd, public CControlData {
   void OnMButtonUp(UINT flags, CPoint point) override;
 
  private:
+  CPlane* m_pPlane = nullptr;
   unsigned long m_nFrameCounter = 0;
   bool m_bFirstFrame = false;
   double m_dLastFrameMs = 0;

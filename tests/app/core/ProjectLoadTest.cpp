@@ -4,6 +4,7 @@
 // recording table, so every database open is seen with its path.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/SerialNum.h"
+#include "app/view/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
@@ -131,8 +133,14 @@ TEST_P(ProjectLoadTest, IdleCallsDrawFramesAndLoadingFinishesOnce) {
   EXPECT_EQ(entries.Count("Render"), 0);
   ASSERT_EQ(Open(Project("flat", kFlat)), 1);
   EXPECT_TRUE(sink.events.empty());  // nothing before the first frame
+  // Going home renders the home view at once, before the first frame.
+  EXPECT_EQ(entries.Count("Render"), 1);
   for (int i = 0; i < 3; ++i) app.OnIdle();
-  EXPECT_EQ(entries.Count("Render"), 3);
+  EXPECT_EQ(entries.Count("Render"), 4);
+  // Every frame renders the camera's viewpoint record.
+  ASSERT_NE(OVGetPlane(), nullptr);
+  const double record = double(reinterpret_cast<uintptr_t>(OVGetPlane()->GetViewPoint()));
+  for (const orvtest::tLomixCall& call : entries.Calls("Render")) EXPECT_EQ(call.args.at(0), record);
   EXPECT_EQ(sink.events, (std::vector<std::string>{"OnFrame", "OnloadFinished", "Quality0", "OnFrame", "Quality0",
                                                    "OnFrame", "Quality0"}));
   // Reopening makes the next frame the first of a project again.

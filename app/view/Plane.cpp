@@ -1,0 +1,222 @@
+#include "app/view/Plane.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/base/project/OVProfile.h"
+#include "app/base/services/AppServices.h"
+#include "app/base/settings/Registry.h"
+#include "app/base/units/Units.h"
+#include "app/view/Render.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+// The height a home without one is placed at.
+constexpr double kDefaultHomeHeight = 1000;
+// Part of the horizon distance the camera may climb to right after a jump.
+constexpr double kHorizonShare = 0.7;
+
+bool Given(double value) { return value != CPlane::kNotGiven; }
+
+}  // namespace
+
+void CPlane::CutAngle(double* angle) {
+  if (!angle) return;
+  if (!std::isfinite(*angle)) {
+    *angle = 0;
+    return;
+  }
+  double folded = std::fmod(*angle, 360.0);
+  if (folded < 0) folded += 360.0;
+  // A tiny negative angle folds to exactly 360 in double arithmetic.
+  if (folded >= 360.0) folded = 0;
+  *angle = folded;
+}
+
+void CPlane::Init() {
+  m_bMouseYaw = 1;
+  m_bMousePitch = 0;
+  if (CRegistry* registry = AppServices().GetRegistry()) {
+    registry->Read(REGISTRY_GLOBAL, "MouseYawForPlane", m_bMouseYaw);
+    registry->Read(REGISTRY_GLOBAL, "MousePitchForPlane", m_bMousePitch);
+  }
+}
+
+int CPlane::Load(COVProfile& profile, int flightModelOnly, int /*autoStartFlags*/) {
+  m_dSpeed = 0;
+  m_dGroundHeight = 0;
+  if (flightModelOnly) return 1;
+
+  // An imported file without its own home leaves the project's home alone.
+  if (profile.SetSection("START_POSITION") || !profile.m_bImport) {
+    _MPTVIEWPOINT& home = m_HomeViewPoint;
+    profile.GetDouble("X", home.x, kNotGiven);
+    profile.GetDouble("Y", home.y, kNotGiven);
+    // A home left to the terrain stays "not given" rather than being moved
+    // through the user's coordinate system as a position.
+    if (Given(home.x) && Given(home.y)) CUnits::ConvertCoord(home.x, home.y, 1);
+    profile.GetDouble("Height", home.height, kNotGiven);
+    profile.GetInteger("HeightAboveGround", m_bHomeHeightAboveGround, 0);
+    profile.GetDouble("Yaw", home.yaw, 0);
+    profile.GetDouble("Pitch", home.pitch, 0);
+    profile.GetDouble("Roll", home.roll, kNotGiven);
+    profile.GetDouble("CameraDeltaYaw", m_dHomeCameraDeltaYaw, 0);
+    profile.GetDouble("CameraDeltaPitch", m_dHomeCameraDeltaPitch, 0);
+    profile.GetDouble("WaitSeconds", m_dWaitSeconds, 0);
+    m_dWaitRemaining = m_dWaitSeconds;
+  }
+
+  m_bStartModePending = profile.SetSection("START_MODE") ? 1 : 0;
+  if (!m_pViewPoint) m_pViewPoint = std::make_unique<_MPTVIEWPOINT>();
+  m_dSpeed = 0;
+  m_dGroundHeight = 0;
+  m_PlaneMode = 0;
+  return 1;
+}
+
+void CPlane::UnLoad() {
+  m_bStartModePending = 0;
+  m_dGroundHeight = 0;
+}
+
+void CPlane::RunAutoStart(int onlyWithStartMode) {
+  const bool run = !onlyWithStartMode || m_bStartModePending;
+  m_bStartModePending = 0;
+  if (run) Home();
+}
+
+void CPlane::Home() {
+  JumpToPosition(&m_HomeViewPoint, kKeepSpeed);
+  m_dCameraDeltaYaw = m_dHomeCameraDeltaYaw;
+  m_dCameraDeltaPitch = m_dHomeCameraDeltaPitch;
+  SetCameraViewpoint();
+  if (m_pGeneral && m_pViewPoint && ViewServices().WaitsForFirstFrame()) m_pGeneral->Render(m_pViewPoint.get(), nullptr);
+}
+
+void CPlane::MainLoop() { SetCameraViewpoint(); }
+
+void CPlane::ClampToExtent(double* x, double* y) const {
+  if (!m_pRender || m_pRender->m_bGeographic) return;
+  const _MPTGEOCOORD& e = m_pRender->m_Extent;
+  const double loX = std::min(e.x1, e.x2), hiX = std::max(e.x1, e.x2);
+  const double loY = std::min(e.y1, e.y2), hiY = std::max(e.y1, e.y2);
+  *x = std::clamp(*x, loX, hiX);
+  *y = std::clamp(*y, loY, hiY);
+}
+
+int CPlane::MovePosition(double x, double y, double height, double yaw, double pitch, double roll,
+                         double cameraDeltaYaw, double cameraDeltaPitch) {
+  if (!m_pRender) return 0;
+  ClampToExtent(&x, &y);
+  m_dX = x;
+  m_dY = y;
+  m_dHeight = height;
+  m_dYaw = yaw;
+  m_dPitch = pitch;
+  m_dRoll = roll;
+  m_dCameraDeltaYaw = cameraDeltaYaw;
+  m_dCameraDeltaPitch = cameraDeltaPitch;
+  CutAngle(&m_dYaw);
+  CutAngle(&m_dPitch);
+  CutAngle(&m_dRoll);
+  CutAngle(&m_dCameraDeltaYaw);
+  CutAngle(&m_dCameraDeltaPitch);
+  return SetPosition(0);
+}
+
+int CPlane::JumpToPosition(const _MPTVIEWPOINT* viewpoint, double speed) {
+  if (!viewpoint) return 0;
+  m_PlaneMode = 0;
+  if (speed != kKeepSpeed) m_dSpeed = speed;
+  _MPTVIEWPOINT vp = *viewpoint;
+  if (!Given(vp.x) || !Given(vp.y)) {
+    const _MPTGEOCOORD extent = m_pRender ? m_pRender->m_Extent : _MPTGEOCOORD{};
+    if (!Given(vp.x)) vp.x = (extent.x1 + extent.x2) / 2;
+    if (!Given(vp.y)) vp.y = (extent.y1 + extent.y2) / 2;
+  }
+  if (!Given(vp.height)) vp.height = kDefaultHomeHeight;
+  if (!Given(vp.pitch)) vp.pitch = 0;
+  if (!Given(vp.yaw)) vp.yaw = 0;
+  if (!Given(vp.roll)) vp.roll = 0;
+  ClampToExtent(&vp.x, &vp.y);
+
+  // After the first frame the terrain engine knows the ground: a jump of the
+  // tiled engine goes no higher than it may fly.
+  if (m_pGeneral && m_pGeneral->GetEngineType() == 1 && !ViewServices().WaitsForFirstFrame()) {
+    double ground = 0;
+    _MPTVIEWPOINT probe = vp;
+    if (m_pGeneral->GetTerrainHeight(&probe, &ground, 0, 0, nullptr, 0, nullptr) == 0 && std::isfinite(ground)) {
+      double horizon = 0;
+      double limit = ground + m_dMaxAltitude;
+      if (m_pGeneral->GetTerrainHorizonDist(&horizon) == 0 && horizon > 0)
+        limit = std::min(limit, ground + kHorizonShare * horizon);
+      vp.height = std::min(vp.height, limit);
+    }
+  }
+
+  m_dX = vp.x;
+  m_dY = vp.y;
+  m_dHeight = vp.height;
+  m_dPitch = vp.pitch;
+  m_dYaw = vp.yaw;
+  m_dRoll = vp.roll;
+  CutAngle(&m_dPitch);
+  CutAngle(&m_dYaw);
+  CutAngle(&m_dRoll);
+  return SetPosition(1);
+}
+
+void CPlane::SetCameraViewpoint() {
+  CutAngle(&m_dCameraDeltaYaw);
+  CutAngle(&m_dCameraDeltaPitch);
+  CutAngle(&m_dYaw);
+  CutAngle(&m_dPitch);
+  m_dViewYaw = m_dYaw + m_dCameraDeltaYaw;
+  CutAngle(&m_dViewYaw);
+
+  constexpr int kModeAttached = 3;
+  const bool limit = m_PlaneMode != kModeAttached;
+  if (limit) {
+    if (m_dPitch > kPitchUp && m_dPitch < 180) m_dPitch = kPitchUp;
+    if (m_dPitch > 180 && m_dPitch < kPitchDown) m_dPitch = kPitchDown;
+  }
+  m_dViewPitch = m_dPitch + m_dCameraDeltaPitch;
+  CutAngle(&m_dViewPitch);
+  if (limit) {
+    if (m_dViewPitch > kPitchUp && m_dViewPitch < 180) {
+      m_dViewPitch = kPitchUp;
+      m_dCameraDeltaPitch = m_dPitch > 180 ? 360 - m_dPitch + kPitchUp : kPitchUp - m_dPitch;
+    } else if (m_dViewPitch > 180 && m_dViewPitch < kPitchDown) {
+      m_dViewPitch = kPitchDown;
+      m_dCameraDeltaPitch = kPitchDown - m_dPitch;
+      CutAngle(&m_dCameraDeltaPitch);
+    }
+    if (m_dViewPitch > 180) m_dViewPitch -= 360;
+  }
+
+  double roll = m_dRoll;
+  CutAngle(&roll);
+  if (roll > 180) roll -= 360;
+  if (!m_pViewPoint) m_pViewPoint = std::make_unique<_MPTVIEWPOINT>();
+  constexpr double kRadians = 3.14159265358979323846 / 180.0;
+  _MPTVIEWPOINT& vp = *m_pViewPoint;
+  vp.x = m_dX;
+  vp.height = m_dHeight;
+  vp.y = m_dY;
+  vp.pitch = m_dViewPitch + std::sin(m_dCameraDeltaYaw * kRadians) * roll;
+  vp.yaw = m_dViewYaw;
+  vp.roll = roll * std::cos(m_dCameraDeltaYaw * kRadians);
+}
+
+int CPlane::SetPosition(int apply) {
+  SetCameraViewpoint();
+  if (!apply) return 0;
+  if (!m_pGeneral) return 0;
+  const int code = m_pGeneral->SetCameraPosition(m_pViewPoint.get(), nullptr);
+  if (code == 0 || code == kEngineNoChange) return 1;
+  // A refused viewpoint keeps the previous camera; the viewer goes on.
+  OrvLog("the engine refused the camera position (%d)\n", code);
+  return 0;
+}
