@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
@@ -79,6 +81,38 @@ class CViewServicesImpl : public IViewServices {
     if (Render() && point) Render()->CWnd::ClientToScreen(point);
   }
   bool WaitsForFirstFrame() override { return Render() && Render()->WaitsForFirstFrame(); }
+  _MPTGEOCOORD GetTerrainExtent() override { return OVGetRender() ? OVGetRender()->m_Extent : _MPTGEOCOORD{}; }
+  bool IsGeographic() override { return OVGetRender() && OVGetRender()->m_bGeographic; }
+  int GetDisplayMethod() override { return OVGetRender() ? OVGetRender()->m_nDisplayMethod : 0; }
+  double GetStretchX() override { return OVGetRender() ? OVGetRender()->m_dStretch : 1.0; }
+  void SetStretchX(double stretch) override {
+    if (OVGetRender()) OVGetRender()->m_dStretch = stretch;
+  }
+  double GetZoomFactor() override { return OVGetRender() ? OVGetRender()->m_dZoom : 1.0; }
+  bool Screen2World(int x, int y, double* point, int* type, void** object) override {
+    CRender* render = OVGetRender();
+    unsigned id = 0;
+    return render && point && render->Screen2World(x, y, &point[0], &point[2], &point[1], type, id, object);
+  }
+  bool GetGroundHeight(double x, double y, double* height) override {
+    CRender* render = OVGetRender();
+    if (!render || !height) return false;
+    // A height that is not a number marks a failed query.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    *height = render->GetGroundHeight(x, y, 0, 0, nan, 0, nullptr, 0);
+    return !std::isnan(*height);
+  }
+  void GetCameraPosition(double* position) override {
+    CPlane* plane = OVGetPlane();
+    position[0] = plane ? plane->m_dX : 0;
+    position[1] = plane ? plane->m_dHeight : 0;
+    position[2] = plane ? plane->m_dY : 0;
+  }
+  double GetViewYaw() override { return OVGetPlane() ? OVGetPlane()->m_dViewYaw : 0; }
+  double GetViewPitch() override { return OVGetPlane() ? OVGetPlane()->m_dViewPitch : 0; }
+  double GetHeightAboveGround() override {
+    return OVGetPlane() ? OVGetPlane()->m_dHeight - OVGetPlane()->m_dGroundHeight : 0;
+  }
 };
 
 CAppServicesImpl s_AppServices;
