@@ -1,0 +1,188 @@
+// A project opened through the application as the shell opens it, drawn by
+// the real engine on an offscreen window: its home puts the camera over the
+// flat cell database looking down, idle calls draw until the page hears
+// quality 100, and every cell centre in view shows its source colour where
+// the engine's projection of the camera puts it. The packed form of the
+// project draws the same frame byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXApp.h"
+#include "app/core/OrvandelXModule.h"
+#include "app/view/Plane.h"
+#include "app/view/Render.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "engine/render/terrain/engine/RenderTimings.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gl/OffscreenWindow.h"
+#include "tests/support/gl/SwappedFrame.h"
+#include "tests/support/lomix/ScreenProjection.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewDbs.h"
+#include "tools/project/flypack/FlyPack.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr int kIdleBound = 400;
+
+// The flat map's ground height at database x (the ramp from west to east).
+double RampHeight(double x) {
+  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
+}
+
+class QualitySink : public nsIBVOrvandelEvents {
+ public:
+  int AddRef() override { return 1; }
+  int Release() override { return 0; }
+  int OnFrame() override { return 0; }
+  int OnloadFinished() override { return 0; }
+  int OnRenderQualityChanged(int quality) override {
+    last = quality;
+    return 0;
+  }
+  int OnOrvandelMessage(const char*, const char*) override { return 0; }
+  int OnRButtonDown(unsigned, int, int) override { return 0; }
+  int OnLButtonDown(unsigned, int, int) override { return 0; }
+  int OnLButtonDblClk(unsigned, int, int) override { return 0; }
+  int last = -1;
+};
+
+enum class Form { Text, Packed };
+
+// One frame's pixels, top row first.
+struct tFrame {
+  std::vector<Rgba> pixels;
+  bool operator==(const tFrame& o) const {
+    if (pixels.size() != o.pixels.size()) return false;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (pixels[i].r != o.pixels[i].r || pixels[i].g != o.pixels[i].g || pixels[i].b != o.pixels[i].b) return false;
+    return true;
+  }
+};
+
+class AppPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      shown.push_back(text ? text : "");
+      return 1;
+    });
+    // Each frame waits, within a bound, for the blocks it asks for.
+    GetRenderTimings().dataFromDiskCapMs = 60000;
+  }
+  void TearDown() override { SetMessageBoxPresenter(nullptr); }
+
+  std::string ProjectText() const {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "[MPT]\nFileName=%s/%s\n[START_POSITION]\nX=512\nY=-512\nHeight=%.3f\nYaw=0\nPitch=0\n"
+                  "CameraDeltaPitch=-90\n",
+                  viewdbs::Folder().c_str(), viewdbs::kFlatName, RampHeight(512) + 700);
+    return text;
+  }
+  std::string Project(Form form) {
+    const std::string text = ProjectText();
+    if (form == Form::Text) {
+      const std::string path = dir.file("cells.ovh");
+      std::ofstream(path, std::ios::binary) << text;
+      return path;
+    }
+    std::string packed;
+    flypack::tOptions options;
+    EXPECT_TRUE(flypack::Pack(text, options, packed));
+    const std::string path = dir.file("cells.fly");
+    std::ofstream(path, std::ios::binary) << packed;
+    return path;
+  }
+
+  // Opens the project in a fresh application on the window, idles until the
+  // page hears quality 100, checks the cells and returns the frame.
+  tFrame DrawAndCheck(Form form) {
+    tFrame out;
+    OffscreenWindow window(kWidth, kHeight);
+    QualitySink sink;
+    _Module.SetSite(&sink);
+    COrvandelXApp app;
+    EXPECT_EQ(app.InitInstance(window.Info(), nullptr), 1);
+    LomixMPTGetDataFromDisk(1);
+    const std::string path = Project(form);
+    EXPECT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
+    int idles = 0;
+    while (sink.last != 100 && idles < kIdleBound) {
+      app.OnIdle();
+      ++idles;
+    }
+    EXPECT_EQ(sink.last, 100) << "after " << idles << " idle calls";
+
+    // The render settings know the flat terrain, and picking and heights
+    // answer through them.
+    CRender* render = OVGetRender();
+    EXPECT_FALSE(render->m_bGeographic);
+    EXPECT_NEAR(std::fabs(render->m_Extent.x2 - render->m_Extent.x1), viewdbs::kFlatSide, 1);
+    EXPECT_NEAR(render->GetGroundHeight(400.5, -300, 0, 0, -1, 0, nullptr, 0), RampHeight(400.5), 0.5);
+    double wx = 0, wy = 0, wh = 0;
+    int type = 0;
+    unsigned id = 0;
+    EXPECT_EQ(render->Screen2World(kWidth / 2, kHeight / 2, &wx, &wy, &wh, &type, id, nullptr), 1);
+    EXPECT_NEAR(wx, 512, 4);
+    EXPECT_NEAR(wy, -512, 4);
+    EXPECT_NEAR(wh, RampHeight(wx), 0.5);
+    EXPECT_EQ(render->Screen2World(-1, 5, &wx, &wy, &wh, &type, id, nullptr), 0);
+
+    // The map upright: north above south, east right of west.
+    const orvtest::tScreenPixel north = orvtest::ProjectToPixel(512, RampHeight(512), -448);
+    const orvtest::tScreenPixel south = orvtest::ProjectToPixel(512, RampHeight(512), -576);
+    const orvtest::tScreenPixel west = orvtest::ProjectToPixel(448, RampHeight(448), -512);
+    const orvtest::tScreenPixel east = orvtest::ProjectToPixel(576, RampHeight(576), -512);
+    EXPECT_LT(north.y, south.y);
+    EXPECT_NEAR(north.x, south.x, 2);
+    EXPECT_LT(west.x, east.x);
+    EXPECT_NEAR(west.y, east.y, 2);
+
+    const SwappedFrame frame(window.Port());
+    int probed = 0;
+    for (int j = 0; j < viewdbs::kFlatSide / viewdbs::kCell; ++j)
+      for (int i = 0; i < viewdbs::kFlatSide / viewdbs::kCell; ++i) {
+        const double x = (i + 0.5) * viewdbs::kCell, y = -(j + 0.5) * viewdbs::kCell;
+        const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, RampHeight(x), y);
+        if (p.x < 4 || p.x >= kWidth - 4 || p.y < 4 || p.y >= kHeight - 4) continue;
+        uint8_t want[3];
+        orvtest::CellColour(int(x), int(-y), viewdbs::kCell, want);
+        const int px = int(p.x), py = int(p.y);
+        EXPECT_TRUE(frame.PixelNear(px, py, Rgba{want[0], want[1], want[2], frame.At(px, py).a}, 2))
+            << "cell " << i << "," << j << " at " << px << "," << py;
+        ++probed;
+      }
+    EXPECT_GE(probed, 4);
+    frame.SaveIfTestFailed();
+    for (int y = 0; y < frame.Height(); ++y)
+      for (int x = 0; x < frame.Width(); ++x) out.pixels.push_back(frame.At(x, y));
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    app.ExitInstance();
+    _Module.SetSite(nullptr);
+    return out;
+  }
+
+  orvtest::TempDir dir;
+  std::vector<std::string> shown;
+};
+
+TEST_F(AppPictureTest, TheHomeOverTheCellsDrawsEveryCellAndBothFormsAgree) {
+  const tFrame text = DrawAndCheck(Form::Text);
+  const tFrame packed = DrawAndCheck(Form::Packed);
+  ASSERT_FALSE(text.pixels.empty());
+  EXPECT_TRUE(text == packed) << "the packed project drew another frame";
+}
+
+}  // namespace
