@@ -48,6 +48,12 @@ class CMain {
   // Opens a whole project (the open one is closed first when it is the same
   // file); 1 on success.
   int OnFileOpen(CString path, int = 0);
+  // Imports a project file as a layer group under parentGroup (kTopGroup:
+  // the top level): the group's handle, or -1 without an object tree or
+  // group. A failed load deletes the group again.
+  static constexpr unsigned long kTopGroup = 0xFFFF0000ul;
+  static constexpr unsigned kLoadLayer = 0x9115;
+  long ImportFlyPlugIn(unsigned long parentGroup, CString& path);
   // The load sequence; 1 on success. A file with a section "EXTENSION" is
   // imported into the open project. data and length must be null and 0.
   int LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned length);

@@ -14,6 +14,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/core/RestoreOriginalParam.h"
+#include "app/layers/InfoTree.h"
 #include "app/layers/MessageCenter.h"
 #include "app/objects/Army2.h"
 #include "app/view/Plane.h"
@@ -96,6 +97,36 @@ int CMain::OnFileOpen(CString path, int) {
   m_bUnloadTerrain = 0;
   if (path.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
   return LoadFly(path, kLoadWhole, 0, nullptr, 0);
+}
+
+long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
+  auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
+  if (!tree) return -1;
+  // The group is named after the file: its name after the last folder
+  // separator (either kind), up to its last dot.
+  std::string name(static_cast<const char*>(path));
+  const std::size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  const unsigned long group = tree->AddGroup(name.c_str(), parentGroup, 0, 0);
+  if (!group) return -1;
+  if (tree->IsNameExistBetweenBrothers(group, name.c_str(), 0))
+    tree->SetItemText(group, tree->MakeIndexedName(name.c_str()).c_str());
+
+  m_bLayerImport = 1;
+  tree->SetBaseGroupForImport(group);
+  const int loaded = LoadFly(path, kLoadLayer, 0, nullptr, 0);
+  tree->SetBaseGroupForImport(0);
+  m_bLayerImport = 0;
+  if (!loaded) tree->DeleteBranch(group, 1, 0);
+
+  // Clearing the message bar must not lose the load's error text of a
+  // running page call.
+  const CString error = CComMethodCall::m_LastError;
+  SetMessageText(CString(" "));
+  if (CComMethodCall::m_nCallInProgress > 0) CComMethodCall::m_LastError = error;
+  return static_cast<long>(group);
 }
 
 CString CMain::GetProfileMPT(CProfile* profile) {

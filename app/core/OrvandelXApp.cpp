@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
@@ -24,6 +28,10 @@
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "platform/log/Log.h"
+#include "wximpl/geometry/Rect.h"
+#include "wximpl/inert/Registry.h"
+#include "wximpl/inert/System.h"
+#include "wximpl/inert/WindowHandles.h"
 #include "wximpl/window/Wnd.h"
 
 COrvandelXApp* g_OVApp = nullptr;
@@ -161,6 +169,7 @@ int COrvandelXApp::InitInstance(PluginWindowInfo* window, IDQNet* net) {
   delete m_pMainWnd;
   m_pMainWnd = new CWnd();
   m_pMainWnd->Attach(window);
+  InitFullScreenRect();
   m_strAppName = CString("Orvandel");
   m_strAppFolder = LibraryFolder();
   delete m_pRegistry;
@@ -271,4 +280,69 @@ CLayerManager* OVGetLayerManager() { return g_OVApp ? g_OVApp->m_pLayerManager :
 CControlData* __GetControlData(int id) {
   CMain* main = OVGetMain();
   return main ? main->GetControl(static_cast<CONTROL_ID>(id)) : nullptr;
+}
+
+RECT g_FullScreenRect{};
+
+namespace {
+
+// Unites one display's rectangle into the rectangle the data points to.
+BOOL UniteMonitor(void*, HDC, LPRECT monitor, LPARAM data) {
+  RECT* all = reinterpret_cast<RECT*>(data);
+  if (monitor) UnionRect(all, all, monitor);
+  return 1;
+}
+
+// A string value of the registry; empty when there is none.
+std::string ReadClassesValue(const char* key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::string();
+  char value[1024] = {};
+  DWORD size = sizeof(value) - 1;
+  const LONG rc = RegQueryValueEx(handle, nullptr, nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &size);
+  RegCloseKey(handle);
+  if (rc != ERROR_SUCCESS) return std::string();
+  value[sizeof(value) - 1] = '\0';
+  return value;
+}
+
+}  // namespace
+
+int COrvandelXApp::PreTranslateMessage(MSG* message) {
+  if (!message) return 1;
+  CWnd* render = dynamic_cast<CWnd*>(__GetControlData(CONTROL_RENDER_WINDOW));
+  if (render && render->GetSafeHwnd() && render->PreTranslateMessage(message)) {
+    message->message = 0;
+    message->wParam = 0;
+    message->lParam = 0;
+  }
+  return 1;
+}
+
+bool COrvandelXApp::ShellExecute(const char* document, bool fallBack, bool skipShell) {
+  if (!document) return false;
+  if (!skipShell) {
+    HINSTANCE result = ::ShellExecute(nullptr, "open", document, nullptr, nullptr, 1);
+    if (reinterpret_cast<uintptr_t>(result) > 32) return true;
+  }
+  if (!fallBack) return false;
+  const std::string fileClass = ReadClassesValue(".htm");
+  if (fileClass.empty()) return false;
+  std::string command = ReadClassesValue((fileClass + "\\shell\\open\\command").c_str());
+  if (command.empty()) return false;
+  for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::size_t exe = command.find(".EXE");
+  if (exe == std::string::npos) return false;
+  // The program up to ".EXE" and the one character after it (its closing
+  // quote, when the path is quoted).
+  command.erase(std::min(command.size(), exe + 5));
+  command += " \"";
+  command += document;
+  command += "\"";
+  return WinExec(command.c_str(), 1) > 31;
+}
+
+void COrvandelXApp::InitFullScreenRect() {
+  if (g_FullScreenRect.right > g_FullScreenRect.left && g_FullScreenRect.bottom > g_FullScreenRect.top) return;
+  EnumDisplayMonitors(nullptr, nullptr, UniteMonitor, reinterpret_cast<LPARAM>(&g_FullScreenRect));
 }

@@ -11,7 +11,9 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include "wximpl/base/Win32Types.h"
 #include "wximpl/string/String.h"
+#include "wximpl/window/Wnd.h"
 
 class CMain;
 class CRegistry;
@@ -62,6 +64,16 @@ class COrvandelXApp {
   int OnIdle();
   virtual int DoMessageBox(const char* text, unsigned type, unsigned helpId);
 
+  // Offers a message to the render window; a consumed one is cleared. 1.
+  int PreTranslateMessage(MSG* message);
+  // Opens the document with the desktop's handler, or with the browser the
+  // ".htm" files are registered to when fallBack is set; false when neither
+  // starts it (always here: this platform has neither).
+  bool ShellExecute(const char* document, bool fallBack, bool skipShell);
+  // Makes the full-screen rectangle the union of the displays' rectangles
+  // once; this platform reports no display, so it stays empty.
+  static void InitFullScreenRect();
+
   bool CanInplaceRender() const { return true; }
   void SetCanInplaceRender(bool allow);
   int GetInplaceRefusals() const { return m_nInplaceRefusals; }
@@ -99,3 +111,6 @@ class COrvandelXApp {
 
 // The live application object; null when there is none.
 extern COrvandelXApp* g_OVApp;
+// The rectangle a full-screen view covers: empty until InitFullScreenRect
+// finds the displays.
+extern RECT g_FullScreenRect;

@@ -1,5 +1,6 @@
 #include "app/layers/InfoTree.h"
 
+#include <cstdio>
 #include <vector>
 
 unsigned long CInfoTree::AddGroup(const char* name, unsigned long parent, int, int) {
@@ -20,5 +21,26 @@ int CInfoTree::DeleteBranch(unsigned long item, int, int) {
     for (const auto& [id, group] : m_Groups)
       if (group.parent == doomed[i]) doomed.push_back(id);
   for (unsigned long id : doomed) m_Groups.erase(id);
+  return 1;
+}
+
+int CInfoTree::IsNameExistBetweenBrothers(unsigned long item, const char* name, int) {
+  auto self = m_Groups.find(item);
+  if (self == m_Groups.end() || !name) return 0;
+  for (const auto& [id, group] : m_Groups)
+    if (id != item && group.parent == self->second.parent && group.name == name) return 1;
+  return 0;
+}
+
+std::string CInfoTree::MakeIndexedName(const char* name) {
+  char text[64];
+  std::snprintf(text, sizeof text, " ##%d", ++m_nNameIndex);
+  return std::string(name ? name : "") + text;
+}
+
+int CInfoTree::SetItemText(unsigned long item, const char* text) {
+  auto it = m_Groups.find(item);
+  if (it == m_Groups.end()) return 0;
+  it->second.name = text ? text : "";
   return 1;
 }

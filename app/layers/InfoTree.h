@@ -22,6 +22,15 @@ class CInfoTree : public CControlData {
   const char* FindItem(unsigned long item) const;
   // Deletes the group and everything under it; 1 when it existed.
   int DeleteBranch(unsigned long item, int, int);
+  // Non-zero when another group under the item's parent has the name.
+  int IsNameExistBetweenBrothers(unsigned long item, const char* name, int);
+  // The name with the tree's next running index: "name ##n".
+  std::string MakeIndexedName(const char* name);
+  // Renames the group; 0 when there is none.
+  int SetItemText(unsigned long item, const char* text);
+  // The group under which an imported project's groups go (0: none).
+  void SetBaseGroupForImport(unsigned long item) { m_nBaseGroupForImport = item; }
+  unsigned long GetBaseGroupForImport() const { return m_nBaseGroupForImport; }
 
  private:
   struct Group {
@@ -30,4 +39,6 @@ class CInfoTree : public CControlData {
   };
   std::map<unsigned long, Group> m_Groups;
   unsigned long m_nNext = 1;
+  int m_nNameIndex = 0;
+  unsigned long m_nBaseGroupForImport = 0;
 };

@@ -293,4 +293,25 @@ TEST_F(CoreTest, CheckFileReportsAMissingFileOncePerLoad) {
   EXPECT_EQ(main.CheckFile(CString("/no/such/other.png"), emptyAgain, 0), CMain::kFileMissingReported);
 }
 
+// The platform has no shell, no registered browser and no displays: opening
+// a document reports failure whichever way is asked, and the full-screen
+// rectangle stays empty. A message the render window does not consume is
+// passed on unchanged.
+TEST_F(CoreTest, PlatformInertServicesReportNothingDone) {
+  COrvandelXApp app;
+  ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+  for (bool fallBack : {false, true})
+    for (bool skipShell : {false, true})
+      EXPECT_FALSE(app.ShellExecute("http://127.0.0.1/", fallBack, skipShell)) << fallBack << skipShell;
+  EXPECT_FALSE(app.ShellExecute(nullptr, true, false));
+  EXPECT_EQ(g_FullScreenRect.right - g_FullScreenRect.left, 0);
+  EXPECT_EQ(g_FullScreenRect.bottom - g_FullScreenRect.top, 0);
+  MSG message{nullptr, 6, 1, (20 << 16) | 10};
+  EXPECT_EQ(app.PreTranslateMessage(&message), 1);
+  EXPECT_EQ(message.message, 6u);
+  EXPECT_EQ(message.lParam, (20 << 16) | 10);
+  EXPECT_EQ(app.PreTranslateMessage(nullptr), 1);
+  app.ExitInstance();
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/layers/InfoTree.h"
 #include "app/objects/SerialNum.h"
 #include "app/view/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
@@ -288,6 +289,32 @@ TEST(PackedProjectLoad, UnknownFormatShowsTheGeneralFailureOnce) {
   EXPECT_EQ(entries.Count("MPTOpen"), 0);
   app.ExitInstance();
   SetMessageBoxPresenter(nullptr);
+}
+
+// A layer file imports into the open project as a group named after the
+// file; a second group of the same name gets an indexed name; a file that
+// does not load leaves no group behind; the project stays open throughout.
+TEST_P(ProjectLoadTest, LayerImportsAsAGroupNamedAfterItsFile) {
+  ASSERT_EQ(Open(Project("flat", kFlat)), 1);
+  auto* tree = OvGetSafeControl<CInfoTree*>(1);
+  ASSERT_NE(tree, nullptr);
+  CString layer(Project("roads", "[EXTENSION]\n[OBJECTS]\n").c_str());
+  const long first = Main().ImportFlyPlugIn(CMain::kTopGroup, layer);
+  ASSERT_GT(first, 0);
+  EXPECT_STREQ(tree->FindItem(first), "roads");
+  const long second = Main().ImportFlyPlugIn(CMain::kTopGroup, layer);
+  ASSERT_GT(second, 0);
+  EXPECT_STRNE(tree->FindItem(second), "roads");
+  EXPECT_EQ(std::string(tree->FindItem(second)).rfind("roads ##", 0), 0u);
+  EXPECT_EQ(Main().m_bLayerImport, 0);
+  EXPECT_EQ(tree->GetBaseGroupForImport(), 0u);
+
+  CString missing(dir.file("missing.ovh").c_str());
+  boxes.clear();
+  const long failed = Main().ImportFlyPlugIn(CMain::kTopGroup, missing);
+  EXPECT_EQ(tree->FindItem(failed), nullptr);
+  EXPECT_STREQ(Main().m_strTerrainPath, "flat.mpt");
+  EXPECT_EQ(entries.Count("MPTUnload"), 0);
 }
 
 }  // namespace
