@@ -128,7 +128,6 @@ int CPlane::MovePosition(double x, double y, double height, double yaw, double p
 
 int CPlane::JumpToPosition(const _MPTVIEWPOINT* viewpoint, double speed) {
   if (!viewpoint) return 0;
-  m_PlaneMode = 0;
   if (speed != kKeepSpeed) m_dSpeed = speed;
   _MPTVIEWPOINT vp = *viewpoint;
   if (!Given(vp.x) || !Given(vp.y)) {
