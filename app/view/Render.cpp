@@ -1,6 +1,7 @@
 #include "app/view/Render.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"

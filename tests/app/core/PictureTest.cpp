@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -65,7 +66,9 @@ struct tFrame {
   bool operator==(const tFrame& o) const {
     if (pixels.size() != o.pixels.size()) return false;
     for (size_t i = 0; i < pixels.size(); ++i)
-      if (pixels[i].r != o.pixels[i].r || pixels[i].g != o.pixels[i].g || pixels[i].b != o.pixels[i].b) return false;
+      if (pixels[i].r != o.pixels[i].r || pixels[i].g != o.pixels[i].g || pixels[i].b != o.pixels[i].b ||
+          pixels[i].a != o.pixels[i].a)
+        return false;
     return true;
   }
 };
