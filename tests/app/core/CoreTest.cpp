@@ -16,9 +16,12 @@
 #include "app/layers/InfoTree.h"
 #include "app/objects/ControlData.h"
 #include "app/view/RenderWnd.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "engine/streaming/diskcache/DiskCacheInit.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/support/TempDir.h"
 #include "wximpl/base/Win32Types.h"
 
 namespace {
@@ -276,6 +279,36 @@ TEST_F(CoreTest, TerrainCacheSizeIsClamped) {
     main.SetTerrainCacheSize(c.size, CString());
     EXPECT_EQ(main.m_nTerrainCacheSize, c.stored) << c.size;
   }
+}
+
+// The disk cache is opened again with the size in force, at the location it
+// has or at the one given, only when that names a cache file (".dat").
+TEST_F(CoreTest, TerrainCacheSizeReopensTheCacheFileInPlace) {
+  orvtest::TempDir dir;
+  const std::string cache = dir.file("terrain.dat");
+  ASSERT_EQ(LomixDiskCacheOpen(cache.c_str(), 1048576), 0);
+  char location[1024 + 1] = {};
+
+  CMain main;
+  main.SetTerrainCacheSize(3, CString());
+  ASSERT_EQ(LomixDiskCacheGetLocation(location), 0);
+  EXPECT_EQ(std::string(location), cache);
+  EXPECT_EQ(g_GlobalDiskCacheInit.nSize, 3LL * 1048576);
+  main.SetTerrainCacheSize(0, CString());
+  EXPECT_EQ(g_GlobalDiskCacheInit.nSize, 3LL * 1048576) << "0 keeps the size in force";
+
+  const std::string other = dir.file("other.dat");
+  main.SetTerrainCacheSize(5, CString(other.c_str()));
+  ASSERT_EQ(LomixDiskCacheGetLocation(location), 0);
+  EXPECT_EQ(std::string(location), other);
+  EXPECT_EQ(g_GlobalDiskCacheInit.nSize, 5LL * 1048576);
+
+  main.SetTerrainCacheSize(7, CString(dir.file("notes.txt").c_str()));
+  ASSERT_EQ(LomixDiskCacheGetLocation(location), 0);
+  EXPECT_EQ(std::string(location), other);
+  EXPECT_EQ(g_GlobalDiskCacheInit.nSize, 5LL * 1048576);
+  LomixDiskCacheClose();
+  ResetGlobalDiskCacheInit();
 }
 
 TEST_F(CoreTest, CheckFileReportsAMissingFileOncePerLoad) {
