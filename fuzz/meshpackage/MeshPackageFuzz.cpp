@@ -8,13 +8,11 @@
 // Whatever the input, the load ends (a mesh or a refusal), the temporary
 // folder is removed, releasing the model leaves no model nor texture in the
 // registry, and nothing appears beside the package.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,16 +30,6 @@
 #include "wximpl/file/Folders.h"
 
 namespace {
-
-std::set<std::string> List(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 constexpr std::string_view kTextureMark = "\n@@TEX@@\n";
 
@@ -100,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (registry.CountOf(LOADABLE_MODEL) != 0 || registry.CountOf(LOADABLE_FRAME) != 0) std::abort();
   }
   // The unpacked files live for the load only, and land nowhere else.
-  if (List(models) != std::set<std::string>{"m.xpc"}) std::abort();
-  if (!List(tempBase).empty()) std::abort();  // a temporary folder left behind
-  if (List(root) != std::set<std::string>{"models", "tmp"}) std::abort();
+  if (FuzzFolderNames(models) != std::set<std::string>{"m.xpc"}) std::abort();
+  if (!FuzzFolderNames(tempBase).empty()) std::abort();  // a temporary folder left behind
+  if (FuzzFolderNames(root) != std::set<std::string>{"models", "tmp"}) std::abort();
   WxDeleteDirectoryWithFiles(root.c_str(), 1);
   return 0;
 }

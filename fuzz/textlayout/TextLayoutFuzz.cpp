@@ -10,6 +10,7 @@
 // small for the text clips it), the bitmap drawn has the size the type
 // announced, and the type compares equal to its own description.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,7 +35,10 @@ void CheckBitmap(const CTextType& type, const CLomixBitmap* bitmap) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool gui = WxImplInitialize() == 1 && WxImplHasGui();
-  if (!gui) std::abort();  // no display: nothing here would be measured
+  if (!gui) {
+    std::fprintf(stderr, "textlayout: needs an X display (run under xvfb-run)\n");
+    std::abort();
+  }
   if (size < kHeader || size - kHeader > kMaxText) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + kHeader, size - kHeader);
   static const double kOpacities[] = {1, 0.5, 0, -1};
