@@ -34,7 +34,13 @@ void CheckBitmap(const CTextType& type, const CLomixBitmap* bitmap) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool gui = WxImplInitialize() == 1 && WxImplHasGui();
+  // Started once for the process and stopped at its exit, before the
+  // toolkit's caches are destroyed, so that the fonts they keep are freed.
+  static const bool gui = [] {
+    const bool started = WxImplInitialize() == 1;
+    if (started) std::atexit([] { WxImplUninitialize(); });
+    return started && WxImplHasGui();
+  }();
   if (!gui) {
     std::fprintf(stderr, "textlayout: needs an X display (run under xvfb-run)\n");
     std::abort();
