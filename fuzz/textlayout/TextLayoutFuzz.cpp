@@ -1,10 +1,11 @@
 // A label's text and its layout codes from the input, made into a text type
 // as the registry makes one, measured, sized alone and beside an image, and
-// drawn, then combined into a composite of two frames. The first 10 bytes
-// are the description: fixed width and height (one byte each, times 4),
-// vertical and horizontal codes (signed bytes), the background opacity's
-// choice, the text and background colours (one byte per channel pair) and
-// the image's width and height; the rest is the text (up to its first NUL).
+// drawn, then combined into composites without and with frames. The first
+// 10 bytes are the description: fixed width and height (one byte each,
+// times 4), vertical and horizontal codes (signed bytes), the background
+// opacity's choice and the bitmaps' depth (24 or 16 bits), the text and
+// background colours (one byte per channel pair) and the image's width and
+// height; the rest is the text (up to its first NUL).
 // The toolkit measures and draws the text, so this needs an X display.
 // Whatever the input: nothing is drawn outside the bitmap (a fixed box too
 // small for the text clips it), the bitmap drawn has the size the type
@@ -63,9 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   label.backBlue = (data[7] >> 4) / 15.0;
   const int imageWidth = 1 + data[8] % 64, imageHeight = 1 + data[9] % 64;
 
-  std::unique_ptr<CTextType> type(static_cast<CTextType*>(MakeTextType(&label)));
-  if (!type) return 0;
+  // Made by the registry's maker at the labels' depth, or at 16 bits.
+  const int depth = (data[4] & 4) ? 16 : 24;
+  std::unique_ptr<CTextType> type;
+  if (depth == 16) {
+    type = std::make_unique<CTextType>(&label, depth);
+    if (type->CalcTextSize() != 0) return 0;
+  } else {
+    type.reset(static_cast<CTextType*>(MakeTextType(&label)));
+    if (!type) return 0;
+  }
   if (!type->Compare(&label)) std::abort();
+  CTextType same(&label, depth);
+  if (!type->CompareTextType(&same)) std::abort();
   if (type->LineEnds().size() != type->LineWidths().size()) std::abort();
   for (int32_t w : type->LineWidths())
     if (w < 0 || w > type->WidestLine()) std::abort();
@@ -75,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<CLomixBitmap> alone(type->TakeBitmap());
     CheckBitmap(*type, alone.get());
   }
-  CLomixBitmap image(imageWidth, imageHeight, 24);
+  CLomixBitmap image(imageWidth, imageHeight, depth);
   type->SizeFor(&image);
   int x = 0, y = 0;
   type->ImagePosition(imageWidth, imageHeight, &x, &y);
@@ -84,9 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckBitmap(*type, beside.get());
   }
 
+  // Into a composite without frames (the text becomes its one frame) and
+  // into one with two frames (each redrawn with the text).
+  Anim3DType empty;
+  type->Combine(&empty);
+  if (empty.GetBitmapCount() != 1) std::abort();
   Anim3DType composite;
-  composite.AddLomixBMP(new CLomixBitmap(imageWidth, imageHeight, 24));
-  composite.AddLomixBMP(new CLomixBitmap(imageHeight, imageWidth, 24));
+  composite.AddLomixBMP(new CLomixBitmap(imageWidth, imageHeight, depth));
+  composite.AddLomixBMP(new CLomixBitmap(imageHeight, imageWidth, depth));
   type->Combine(&composite);
   if (composite.GetBitmapCount() != 2) std::abort();
   return 0;
