@@ -1,8 +1,8 @@
 // FuzzTempFolder: a private temporary folder for a fuzz target's files, made
 // once per process under FuzzTempBase() and removed, with everything in it,
-// when the process exits. The path lives in a plain character array, so
-// it is still there when the exit handler runs, whatever order the static
-// objects are destroyed in.
+// when the process exits. The path lives in a plain character array, so it
+// is still there when the exit handler runs, whatever order the static
+// objects are destroyed in. FuzzFolderNames: what a folder holds.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 // Where temporary folders go: $TMPDIR when set, else the memory file system
@@ -42,4 +43,14 @@ inline std::string FuzzTempFolder() {
     std::atexit(fuzztemp::RemoveFolder);
   }
   return fuzztemp::g_folder;
+}
+
+// The names in a folder (none when it cannot be read), for targets that
+// check what a run left where.
+inline std::set<std::string> FuzzFolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.insert(it->path().filename().string());
+  return names;
 }

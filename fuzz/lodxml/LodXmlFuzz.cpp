@@ -4,13 +4,11 @@
 // refused: nothing may appear outside the target folder, nothing may be
 // taken from outside the package's folder, and no temporary folder may be
 // left behind.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,16 +19,6 @@
 #include "wximpl/file/Folders.h"
 
 namespace {
-
-std::set<std::string> List(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 std::vector<unsigned char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -56,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   gm->CopyLODXFile(package.c_str(), dst.c_str());
   gm->UncompressLODXFile(package.c_str(), dst.c_str());
-  if (List(root) != std::set<std::string>{"dst", "secret.x", "src", "tmp"}) std::abort();
-  if (List(src) != std::set<std::string>{"m0.x", "model.xpc"}) std::abort();
-  if (!List(tempBase).empty()) std::abort();  // a temporary folder left behind
-  for (const std::string& name : List(dst))
+  if (FuzzFolderNames(root) != std::set<std::string>{"dst", "secret.x", "src", "tmp"}) std::abort();
+  if (FuzzFolderNames(src) != std::set<std::string>{"m0.x", "model.xpc"}) std::abort();
+  if (!FuzzFolderNames(tempBase).empty()) std::abort();  // a temporary folder left behind
+  for (const std::string& name : FuzzFolderNames(dst))
     if (name == "secret.x") std::abort();
   WxDeleteDirectoryWithFiles(root.c_str(), 1);
   return 0;
