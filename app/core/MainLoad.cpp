@@ -17,8 +17,8 @@
 #include "app/layers/InfoTree.h"
 #include "app/layers/MessageCenter.h"
 #include "app/objects/Army2.h"
-#include "app/view/Plane.h"
-#include "app/view/Render.h"
+#include "app/view/camera/Plane.h"
+#include "app/view/render/Render.h"
 #include "app/objects/ControlData.h"
 #include "app/objects/SerialNum.h"
 

@@ -3,7 +3,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Timing.h"
-#include "app/view/Plane.h"
+#include "app/view/camera/Plane.h"
 
 double g_nCycleCount = 0.03;
 

@@ -16,7 +16,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/InfoTree.h"
 #include "app/objects/SerialNum.h"
-#include "app/view/Plane.h"
+#include "app/view/camera/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"

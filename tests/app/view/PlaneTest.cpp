@@ -1,7 +1,7 @@
 // The camera placed directly: angles folded into [0, 360), the view kept
 // off the vertical, jumps whose missing fields come from the terrain, the
 // home read from a project, and the engine's refusal of a viewpoint.
-#include "app/view/Plane.h"
+#include "app/view/camera/Plane.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/shared/ComMethodCall.h"
-#include "app/view/Render.h"
+#include "app/view/render/Render.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"

@@ -1,4 +1,4 @@
-#include "app/view/Render.h"
+#include "app/view/render/Render.h"
 
 #include <cstring>
 #include <initializer_list>

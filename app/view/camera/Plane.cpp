@@ -1,4 +1,4 @@
-#include "app/view/Plane.h"
+#include "app/view/camera/Plane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
 #include "app/base/units/Units.h"
-#include "app/view/Render.h"
+#include "app/view/render/Render.h"
 #include "platform/log/Log.h"
 
 namespace {
