@@ -7,11 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
 #include "engine/objects/geotexture/GeoTexture.h"
-#include "engine/objects/primitive/DateLineShift.h"
+#include "engine/objects/primitive/GlobeRing.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/raster/Enlarge.h"
 #include "engine/objects/raster/LineDraw.h"
@@ -75,20 +76,80 @@ uint32_t PatternOf(const CPrimitive* p) {
   return p->m_pLinePattern != nullptr ? p->m_pLinePattern->pattern : kSolidPattern;
 }
 
+// A vertex's own longitude and latitude on a globe.
+const double* GeoVertex(const CPrimitive* p, int i, int* stride) {
+  if (p->m_nPivotMode == 1 && p->m_pGeoAbsVertices != nullptr) return *stride = 1, p->m_pGeoAbsVertices + 2 * i;
+  *stride = 2;
+  return (p->m_pGeoVertices != nullptr ? p->m_pGeoVertices : p->m_pVertices) + 3 * i;
+}
+double GeoLongitude(const CPrimitive* p, int i) {
+  int stride = 0;
+  return GeoVertex(p, i, &stride)[0];
+}
+double GeoLatitude(const CPrimitive* p, int i) {
+  int stride = 0;
+  return GeoVertex(p, i, &stride)[stride];
+}
+
+// A shape on a globe as the painter draws it: its longitudes as one
+// continuous run (GlobeRing.h), the pole its ring encloses, and the copies
+// of it, whole turns apart, that reach the block being painted (a shape
+// across the date line reaches blocks on both sides of it through different
+// copies).
+struct tGlobeShape {
+  std::vector<double> lon;
+  double west = 0, east = 0;   // of the continuous run, widened by half the line width
+  double south = 0, north = 0; // latitudes, the enclosed pole's cap included
+  int pole = 0;                // +1 north, -1 south, 0 none
+  double shift = 0;            // the copy being painted: degrees added to lon
+  int copies = 0;
+  double shifts[4] = {0, 0, 0, 0};
+};
+tGlobeShape g_globe;
+
+bool FillsRing(const CPrimitive* p) {
+  return p->m_nFillMode >= kFillSolid && p->m_nKind != kPrimArc && p->m_nVertices >= 4;
+}
+
+// Reads the shape into g_globe and finds the copies that reach the block
+// (west .. east in longitude, north' .. south' the negated latitudes).
+void GlobeShape(const tBlockFrame& f, const CPrimitive* p) {
+  tGlobeShape& g = g_globe;
+  const int n = p->m_nVertices;
+  if (g.lon.size() < size_t(n)) g.lon.resize(size_t(n));
+  globering::Unwrap(n, [p](int i) { return GeoLongitude(p, i); }, g.lon.data());
+  g.pole = FillsRing(p) ? globering::EnclosedPole(n, g.lon.data(), [p](int i) { return GeoLatitude(p, i); },
+                                                  GeoLongitude(p, 0), GeoLongitude(p, n - 1))
+                        : 0;
+  const double half = std::fabs(0.5 * p->m_dLineWidth);
+  g.west = g.east = g.lon[0];
+  g.south = g.north = GeoLatitude(p, 0);
+  for (int i = 1; i < n; ++i) {
+    g.west = std::min(g.west, g.lon[size_t(i)]), g.east = std::max(g.east, g.lon[size_t(i)]);
+    const double lat = GeoLatitude(p, i);
+    g.south = std::min(g.south, lat), g.north = std::max(g.north, lat);
+  }
+  if (g.pole > 0) g.north = 90;
+  if (g.pole < 0) g.south = -90;
+  g.west -= half, g.east += half, g.south -= half, g.north += half;
+  g.copies = 0;
+  g.shift = 0;
+  if (-g.north > f.south || f.north > -g.south) return;
+  // The run lies within a turn and a half of longitude 0: copies from two
+  // turns west to two turns east cover every block.
+  for (int k = -2; k <= 2 && g.copies < 4; ++k) {
+    const double s = 360.0 * k;
+    if (g.west + s <= f.east && g.east + s >= f.west) g.shifts[g.copies++] = s;
+  }
+}
+
 // The block pixel of a world point.
 void ToPixel(const tBlockFrame& f, const CPrimitive* p, int i, double* u, double* v) {
   const bool pivot = p->m_nPivotMode == 1;
   if (f.globe) {
-    double lon, lat;
-    if (pivot && p->m_pGeoAbsVertices != nullptr) {
-      lon = p->m_pGeoAbsVertices[2 * i], lat = p->m_pGeoAbsVertices[2 * i + 1];
-    } else if (p->m_pGeoVertices != nullptr) {
-      lon = p->m_pGeoVertices[3 * i], lat = p->m_pGeoVertices[3 * i + 2];
-    } else {
-      lon = p->m_pVertices[3 * i], lat = p->m_pVertices[3 * i + 2];
-    }
-    *u = (CutLongitude(lon) - f.west) * 64.0 / f.w;
-    *v = (-lat - f.north) * 64.0 / f.w;
+    // The shape's continuous longitudes, moved by the copy's whole turns.
+    *u = (g_globe.lon[size_t(i)] + g_globe.shift - f.west) * 64.0 / f.w;
+    *v = (-GeoLatitude(p, i) - f.north) * 64.0 / f.w;
     return;
   }
   double x = p->m_pVertices[3 * i], z = p->m_pVertices[3 * i + 2];
@@ -121,6 +182,15 @@ bool ListQualifies(const tBlockFrame& f, const tTile* tile) {
 bool ExtentBeyond(const tBlockFrame& f, const CPrimitive* p) {
   const double* e = p->m_dExtent;  // min x, min z, max x, max z
   return e[1] > f.south || f.north > e[3] || e[0] > f.east || f.west > e[2];
+}
+
+// On a globe: no copy of the shape reaches the block. Only a shape whose
+// extent spans more than half the globe in longitude (one across the date
+// line or around a pole) is measured again; the others' extent stands.
+bool GlobeBeyond(const tBlockFrame& f, const CPrimitive* p) {
+  if (p->m_dExtent[2] - p->m_dExtent[0] <= 180.0) return ExtentBeyond(f, p);
+  GlobeShape(f, p);
+  return g_globe.copies == 0;
 }
 
 bool ExtentStrictlyInside(const tBlockFrame& f, const CPrimitive* p) {
@@ -376,7 +446,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       p->m_bChanged = 0;
       if (!p->m_bShow || p->m_nVertices <= 0 || p->m_pVertices == nullptr) continue;
       if (LevelEntry(p, f.level) == kEntryHidden) continue;
-      if (ExtentBeyond(f, p)) continue;
+      if (f.globe ? GlobeBeyond(f, p) : ExtentBeyond(f, p)) continue;
       if ((p->m_fOrder != running && g_pPrim2Render.GetCount() > 0) || running > p->m_fOrder) sort = true;
       running = p->m_fOrder;
       g_pPrim2Render.Add(p);
@@ -396,139 +466,159 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
     CPrimitive* p = g_pPrim2Render[k];
     const int entry = LevelEntry(p, f.level);
     if (entry == kEntryTouched && (flags & kBlockTouched)) continue;
-    CDateLineShift dateLine(f.globe, f.west, p);
-    const int n = p->m_nVertices;
-    const double h = p->m_dLineWidth == 0 ? 0.5 : std::max(2.0, std::fabs(p->m_dLineWidth) / (f.w / 64.0));
-
-    // Outline into block pixels, keeping the run that comes near the block.
-    ReserveOutline(n);
-    int inside = 0, state = 0, first = 0, last = n - 1;
-    if (p->m_nFillMode >= kFillSolid || n <= 2 || PatternOf(p) != kSolidPattern) inside = -1;
-    int out = 0;
-    for (int i = 0; i < n; ++i) {
-      ToPixel(f, p, i, &inPoly.m_pPoints[out].x, &inPoly.m_pPoints[out].y);
-      out += ClipPoints(p, &inPoly, h, out - 1, inside, state, first, last);
+    int copies = 1;
+    if (f.globe) {
+      GlobeShape(f, p);
+      copies = g_globe.copies;
     }
-    if (inside == 0) continue;
+    for (int copy = 0; copy < copies; ++copy) {
+      if (f.globe) g_globe.shift = g_globe.shifts[copy];
+      const int n = p->m_nVertices;
+      const double h = p->m_dLineWidth == 0 ? 0.5 : std::max(2.0, std::fabs(p->m_dLineWidth) / (f.w / 64.0));
 
-    if (!(flags & kBlockTouched) && (ExtentStrictlyInside(f, p) || CheckClipPrimAndBlock(p, &inPoly, 0)))
-      flags |= kBlockTouched;
-    if (entry == kEntryTouched) continue;
+      // Outline into block pixels, keeping the run that comes near the block.
+      const bool cap = f.globe && g_globe.pole != 0;
+      ReserveOutline(cap ? n + 2 : n);
+      int inside = 0, state = 0, first = 0, last = n - 1;
+      if (p->m_nFillMode >= kFillSolid || n <= 2 || PatternOf(p) != kSolidPattern) inside = -1;
+      int out = 0;
+      for (int i = 0; i < n; ++i) {
+        ToPixel(f, p, i, &inPoly.m_pPoints[out].x, &inPoly.m_pPoints[out].y);
+        out += ClipPoints(p, &inPoly, h, out - 1, inside, state, first, last);
+      }
+      if (inside == 0) continue;
+      if (cap) {
+        // A ring around a pole closes over the pole: from its last point to
+        // the pole and along the pole back above its first point.
+        const double pole = g_globe.pole > 0 ? 90.0 : -90.0;
+        const double ends[2] = {g_globe.lon[size_t(n - 1)], g_globe.lon[0]};
+        for (int e = 0; e < 2; ++e) {
+          inPoly.m_pPoints[n + e].x = (ends[e] + g_globe.shift - f.west) * 64.0 / f.w;
+          inPoly.m_pPoints[n + e].y = (-pole - f.north) * 64.0 / f.w;
+        }
+      }
 
-    if (p->m_nFillMode >= kFillSolid) {
-      if (p->m_nKind == kPrimTerrainModification) {
-        if (f.floatHeights) {
-          int touched = 0;
-          DrawTerrainModification(p, inPoly, block->heights, &touched);
-          if (touched) flags |= kBlockTouched;
-        }
-        continue;
-      }
-      const int count = p->m_nKind == kPrimArc ? n : n - 1;
-      inPoly.m_nCount = inPoly.m_nSize = std::max(count, 0);
-      if (drawingLevel > f.level && !f.floatHeights && count > 0) {
-        const int winding = TriPoly(&inPoly);
-        PolyLine2D offsets(count, 0);
-        offsets.m_nCount = count;
-        for (int i = 0; i < count; ++i) {
-          offsets.m_pPoints[i] = {0, 0};
-          EnlargePolygonPoint(i, margin, winding, &inPoly, count, &offsets);
-        }
-        for (int i = 0; i < count; ++i) {
-          inPoly.m_pPoints[i].x += offsets.m_pPoints[i].x;
-          inPoly.m_pPoints[i].y += offsets.m_pPoints[i].y;
-        }
-        if (p->m_nKind != kPrimArc && n - 1 < g_inPolySize) inPoly.m_pPoints[n - 1] = inPoly.m_pPoints[0];
-      }
-      tdTodaySetting setting;
-      uint16_t heightValue = 0;
-      if (p->m_nDrawingMode == 2) {
-        double value = 0;
-        if (p->m_dModifyHeight != -8000000.0) {
-          setting.m_nHeightMode = 1;
-        } else if (p->m_pGroundOffsets != nullptr && p->m_pGroundOffsets[0] == kAbsoluteHeight) {
-          p->m_dModifyHeight = p->m_pVertices[1] + (p->m_nPivotMode == 1 ? p->m_dPosition[1] : 0);
-          setting.m_nHeightMode = 1;
-        } else {
-          setting.m_nHeightMode = 2;
-          value = p->m_pGroundOffsets != nullptr ? p->m_pGroundOffsets[0] / heightScale : 0;
-        }
-        if (setting.m_nHeightMode == 1) value = (p->m_dModifyHeight - heightOffset) / heightScale;
-        heightValue = static_cast<uint16_t>(static_cast<int64_t>(std::isfinite(value) ? value : 0));
-      }
-      setting.m_pHeightValue = &heightValue;
-      setting.m_dHeightScale = heightScale;
-      setting.m_dHeightOffset = heightOffset;
-      setting.m_dBlockOriginX = f.originX;
-      setting.m_dBlockOriginY = f.originY;
-      setting.m_nLevel = f.level;
-      if (p->m_pGeoTexture != nullptr && p->IsElevationSourced()) {
-        setting.m_dGeoScale = p->m_pGeoTexture->m_dGeoScale;
-        setting.m_dGeoOffset = p->m_pGeoTexture->m_dGeoOffset;
-      }
-      void* param = p->SetDrawParam(&setting, 0);
-      const tPixelFiller filler = p->GetDrawFunc();
-      if (!f.floatHeights) setting.m_dwFlags = kSettingLoadNow;
-      if (entry >= kEntryDrawn) setting.m_dwFlags |= kSettingBeyondSource;
-      if (p->m_nKind == kPrimTerrainHole && !(flags & kBlockHoles) && colours != nullptr)
-        for (int i = 0; i < kBlockPixels; ++i) colours[i] |= 0xFF000000u;
-      int filled = 0;
-      if (filler != nullptr && inPoly.m_nSize >= 3)
-        DrawClippedPolyParam(colours, heights, &inPoly, param, filler, &filled);
-      if (setting.m_nHeightMode == 1) p->m_dModifyHeight = heightValue * heightScale + heightOffset;
-      if (setting.m_nHeightMode == 3 && filled) flags |= kBlockHoles;
-      if (p->m_pGeoTexture != nullptr && p->m_pGeoTexture->m_pPlug != nullptr &&
-          (setting.m_dwFlags & kSettingRasterFill)) {
-        filled = 0;
-        if (setting.m_dwFlags & kSettingTilePending) {
-          // The lock count in the low half stays: the cache still holds it.
-          flags = (flags & 0xFFFF) | kBlockTilePending;
-          // The pending id the cache asks about: the tile request.
-          if (setting.m_nTileRequest != 0) block->idleFrames = setting.m_nTileRequest;
-        }
-        if (setting.m_dwFlags & kSettingElevation) flags |= kBlockElevationFill;
-        if (!p->IsSolid()) flags |= kBlockRasterNotSolid;
-        if (setting.m_dwFlags & kSettingFinal) {
-          if (!refined) flags |= kBlockRasterFinal;
-        } else {
-          flags &= ~kBlockRasterFinal;
-        }
-        refined = true;
-        flags |= kBlockRasterFill;
-      }
-      if (filled == 1) flags |= kBlockTouched;
-    }
-
-    // Outlines.
-    if ((p->m_dwOutlineColor >> 24) == 0 || !(p->m_nFillMode == kFillOutline || p->m_nFillMode == kFillWithOutline))
-      continue;
-    if ((PatternOf(p) != kSolidPattern && !linesAllowed) || p->IsElevationSourced() || colours == nullptr) continue;
-    uint32_t pattern = PatternOf(p);
-    const int points = std::min(n, g_inPolySize);
-    for (int e = std::max(first, 0); e < last && e < n - 1; ++e) {
-      int a = e, b = e + 1;
-      if (p->m_pEdges != nullptr) {
-        if (2 * e + 1 >= p->m_nEdgeIndices) break;
-        a = p->m_pEdges[2 * e], b = p->m_pEdges[2 * e + 1];
-        if (a == b) continue;
-      }
-      if (a >= points || b >= points) continue;
-      const dPoint2D pa = OutlinePoint(a), pb = OutlinePoint(b);
-      // Each end is drawn in the pixel that holds it; clipped to the block's
-      // square, an end on its far side (64) falls in the next block and is
-      // not drawn here.
-      double x0 = pa.x, y0 = pa.y, x1 = pb.x, y1 = pb.y;
-      const double sx = x0, sy = y0;
-      if (!LineIntersect(x0, y0, 0, x1, y1, 0, 0, 0, kBlockEdge, kBlockEdge)) continue;
-      if (p->m_pLinePattern != nullptr) {
-        // The dashes keep their phase: the pattern moves on by the pixels
-        // clipped off before the start.
-        const int s = int(std::max(std::fabs(std::floor(y0) - std::floor(sy)), std::fabs(std::floor(x0) - std::floor(sx)))) % 32;
-        if (s != 0) pattern = (pattern << s) | (pattern >> (32 - s));
-      }
-      if (DrawLine(colours, int(x0), int(y0), int(x1), int(y1), p->m_dwOutlineColor, 0, pattern))
+      if (!(flags & kBlockTouched) && (ExtentStrictlyInside(f, p) || CheckClipPrimAndBlock(p, &inPoly, 0)))
         flags |= kBlockTouched;
-      MoveLineLabel(f, p, x0, y0, x1, y1);
+      if (entry == kEntryTouched) continue;
+
+      if (p->m_nFillMode >= kFillSolid) {
+        if (p->m_nKind == kPrimTerrainModification) {
+          if (f.floatHeights) {
+            int touched = 0;
+            DrawTerrainModification(p, inPoly, block->heights, &touched);
+            if (touched) flags |= kBlockTouched;
+          }
+          continue;
+        }
+        // A ring around a pole keeps its last point (a whole turn from its
+        // first) and the two on the pole.
+        const int count = cap ? n + 2 : p->m_nKind == kPrimArc ? n : n - 1;
+        inPoly.m_nCount = inPoly.m_nSize = std::max(count, 0);
+        if (drawingLevel > f.level && !f.floatHeights && count > 0) {
+          const int winding = TriPoly(&inPoly);
+          PolyLine2D offsets(count, 0);
+          offsets.m_nCount = count;
+          for (int i = 0; i < count; ++i) {
+            offsets.m_pPoints[i] = {0, 0};
+            EnlargePolygonPoint(i, margin, winding, &inPoly, count, &offsets);
+          }
+          for (int i = 0; i < count; ++i) {
+            inPoly.m_pPoints[i].x += offsets.m_pPoints[i].x;
+            inPoly.m_pPoints[i].y += offsets.m_pPoints[i].y;
+          }
+          if (p->m_nKind != kPrimArc && n - 1 < g_inPolySize) inPoly.m_pPoints[n - 1] = inPoly.m_pPoints[0];
+        }
+        tdTodaySetting setting;
+        uint16_t heightValue = 0;
+        if (p->m_nDrawingMode == 2) {
+          double value = 0;
+          if (p->m_dModifyHeight != -8000000.0) {
+            setting.m_nHeightMode = 1;
+          } else if (p->m_pGroundOffsets != nullptr && p->m_pGroundOffsets[0] == kAbsoluteHeight) {
+            p->m_dModifyHeight = p->m_pVertices[1] + (p->m_nPivotMode == 1 ? p->m_dPosition[1] : 0);
+            setting.m_nHeightMode = 1;
+          } else {
+            setting.m_nHeightMode = 2;
+            value = p->m_pGroundOffsets != nullptr ? p->m_pGroundOffsets[0] / heightScale : 0;
+          }
+          if (setting.m_nHeightMode == 1) value = (p->m_dModifyHeight - heightOffset) / heightScale;
+          heightValue = static_cast<uint16_t>(static_cast<int64_t>(std::isfinite(value) ? value : 0));
+        }
+        setting.m_pHeightValue = &heightValue;
+        setting.m_dHeightScale = heightScale;
+        setting.m_dHeightOffset = heightOffset;
+        setting.m_dBlockOriginX = f.originX;
+        setting.m_dBlockOriginY = f.originY;
+        setting.m_nLevel = f.level;
+        if (p->m_pGeoTexture != nullptr && p->IsElevationSourced()) {
+          setting.m_dGeoScale = p->m_pGeoTexture->m_dGeoScale;
+          setting.m_dGeoOffset = p->m_pGeoTexture->m_dGeoOffset;
+        }
+        void* param = p->SetDrawParam(&setting, 0);
+        const tPixelFiller filler = p->GetDrawFunc();
+        if (!f.floatHeights) setting.m_dwFlags = kSettingLoadNow;
+        if (entry >= kEntryDrawn) setting.m_dwFlags |= kSettingBeyondSource;
+        if (p->m_nKind == kPrimTerrainHole && !(flags & kBlockHoles) && colours != nullptr)
+          for (int i = 0; i < kBlockPixels; ++i) colours[i] |= 0xFF000000u;
+        int filled = 0;
+        if (filler != nullptr && inPoly.m_nSize >= 3)
+          DrawClippedPolyParam(colours, heights, &inPoly, param, filler, &filled);
+        if (setting.m_nHeightMode == 1) p->m_dModifyHeight = heightValue * heightScale + heightOffset;
+        if (setting.m_nHeightMode == 3 && filled) flags |= kBlockHoles;
+        if (p->m_pGeoTexture != nullptr && p->m_pGeoTexture->m_pPlug != nullptr &&
+            (setting.m_dwFlags & kSettingRasterFill)) {
+          filled = 0;
+          if (setting.m_dwFlags & kSettingTilePending) {
+            // The lock count in the low half stays: the cache still holds it.
+            flags = (flags & 0xFFFF) | kBlockTilePending;
+            // The pending id the cache asks about: the tile request.
+            if (setting.m_nTileRequest != 0) block->idleFrames = setting.m_nTileRequest;
+          }
+          if (setting.m_dwFlags & kSettingElevation) flags |= kBlockElevationFill;
+          if (!p->IsSolid()) flags |= kBlockRasterNotSolid;
+          if (setting.m_dwFlags & kSettingFinal) {
+            if (!refined) flags |= kBlockRasterFinal;
+          } else {
+            flags &= ~kBlockRasterFinal;
+          }
+          refined = true;
+          flags |= kBlockRasterFill;
+        }
+        if (filled == 1) flags |= kBlockTouched;
+      }
+
+      // Outlines.
+      if ((p->m_dwOutlineColor >> 24) == 0 || !(p->m_nFillMode == kFillOutline || p->m_nFillMode == kFillWithOutline))
+        continue;
+      if ((PatternOf(p) != kSolidPattern && !linesAllowed) || p->IsElevationSourced() || colours == nullptr) continue;
+      uint32_t pattern = PatternOf(p);
+      const int points = std::min(n, g_inPolySize);
+      for (int e = std::max(first, 0); e < last && e < n - 1; ++e) {
+        int a = e, b = e + 1;
+        if (p->m_pEdges != nullptr) {
+          if (2 * e + 1 >= p->m_nEdgeIndices) break;
+          a = p->m_pEdges[2 * e], b = p->m_pEdges[2 * e + 1];
+          if (a == b) continue;
+        }
+        if (a >= points || b >= points) continue;
+        const dPoint2D pa = OutlinePoint(a), pb = OutlinePoint(b);
+        // Each end is drawn in the pixel that holds it; clipped to the block's
+        // square, an end on its far side (64) falls in the next block and is
+        // not drawn here.
+        double x0 = pa.x, y0 = pa.y, x1 = pb.x, y1 = pb.y;
+        const double sx = x0, sy = y0;
+        if (!LineIntersect(x0, y0, 0, x1, y1, 0, 0, 0, kBlockEdge, kBlockEdge)) continue;
+        if (p->m_pLinePattern != nullptr) {
+          // The dashes keep their phase: the pattern moves on by the pixels
+          // clipped off before the start.
+          const int s = int(std::max(std::fabs(std::floor(y0) - std::floor(sy)), std::fabs(std::floor(x0) - std::floor(sx)))) % 32;
+          if (s != 0) pattern = (pattern << s) | (pattern >> (32 - s));
+        }
+        if (DrawLine(colours, int(x0), int(y0), int(x1), int(y1), p->m_dwOutlineColor, 0, pattern))
+          flags |= kBlockTouched;
+        MoveLineLabel(f, p, x0, y0, x1, y1);
+      }
     }
   }
   return 0;

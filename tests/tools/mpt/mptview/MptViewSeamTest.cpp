@@ -10,9 +10,10 @@
 // - The whole frame: for every pixel, the source image's colour where the
 //   pixel's ray meets the globe (a sphere of the earth model's radius) or
 //   the flat map, bilinear in the source between pixel centres. The mean
-//   absolute difference per channel stays within kFrameBound, and the mean
-//   signed difference within one level of zero: the picture is neither
-//   darker nor brighter than its source.
+//   absolute difference per channel stays within that view's own bound (what
+//   it measures now and a small margin, so that a view growing worse is
+//   caught), and the mean signed difference within one level of zero: the
+//   picture is neither darker nor brighter than its source.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,10 +37,13 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr double kFocal = std::max(kW, kH);  // the projection spreads its field of one over the larger side
-// The mean absolute difference per channel, of 255: the codec's error at the
-// builder's default quality (largest in blue on the earth picture: 7.6 at
-// most over these views) and the resampling's.
-constexpr double kFrameBound = 8.0;
+// The mean absolute difference per channel (red, green, blue), of 255, that
+// one view may reach: the codec's error at the builder's default quality and
+// the resampling's as each view measures them now, plus kMargin.
+struct tBound {
+  double rgb[3];
+};
+constexpr double kMargin = 0.3;
 constexpr const char* kEarth = "/usr/share/xplanet/images/earth.jpg";
 // The flat maps: the picture over 8192 m by 4096 m (a 2048 x 1024 picture in
 // pixels of 4 m, blocks of 256 m), in four levels, as the demo builds its own.
@@ -174,7 +178,8 @@ mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT& camera) {
 }
 
 // Checks both rules on one view; the measures go to the test's output.
-void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const std::string& tag) {
+void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const std::string& tag,
+               const tBound& measured) {
   SCOPED_TRACE(tag);
   const mptview::tView v = Draw(globe ? s.globe : s.flat, camera);
   if (v.rgb.size() != size_t(kW) * kH * 3) return;
@@ -186,7 +191,7 @@ void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const 
   std::printf("%s: mean difference per channel %.2f %.2f %.2f (signed %+.2f %+.2f %+.2f)\n", tag.c_str(),
               m.meanAbs[0], m.meanAbs[1], m.meanAbs[2], m.meanSigned[0], m.meanSigned[1], m.meanSigned[2]);
   for (int c = 0; c < 3; ++c) {
-    EXPECT_LE(m.meanAbs[c], kFrameBound) << "channel " << c;
+    EXPECT_LE(m.meanAbs[c], measured.rgb[c] + kMargin) << "channel " << c;
     EXPECT_LE(std::fabs(m.meanSigned[c]), 1.0) << "channel " << c;
   }
   orvtest::SaveViewPictureIfTestFailed(v, tag);
@@ -204,6 +209,7 @@ class PicturesJoin : public ::testing::TestWithParam<const char*> {
     }
     ASSERT_TRUE(MakeDatabases(&source, dir, &error)) << error;
   }
+  bool Earth() const { return std::string(source.name) == "earth"; }
   orvtest::TempDir dir;
   tSource source;
 };
@@ -217,17 +223,31 @@ class PicturesJoin : public ::testing::TestWithParam<const char*> {
 // on the earth picture's coast that misregistration alone moves the signed
 // mean by 3 levels.
 TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
-  for (const double height : {3e6, 1e6, 3e5})
-    CheckView(source, true, _MPTVIEWPOINT{11.25, height, 45, -90, 0, 0},
-              "globe-" + std::to_string(int(height / 1000)) + "km");
+  struct tView {
+    double height;
+    tBound earth, pattern;
+  };
+  const tView views[] = {{3e6, {{3.9, 3.4, 5.8}}, {{3.3, 2.6, 3.6}}},
+                         {1e6, {{4.0, 3.6, 5.9}}, {{3.4, 2.8, 3.6}}},
+                         {3e5, {{4.7, 3.7, 7.6}}, {{2.0, 1.8, 1.9}}}};
+  for (const tView& v : views)
+    CheckView(source, true, _MPTVIEWPOINT{11.25, v.height, 45, -90, 0, 0},
+              "globe-" + std::to_string(int(v.height / 1000)) + "km", Earth() ? v.earth : v.pattern);
 }
 
 // Over (4352, -1024) m, where four blocks of every level meet: from 1,500 m
 // the finest level is drawn, from 500 m and 150 m enlarged blocks.
 TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
-  for (const double height : {1500.0, 500.0, 150.0})
-    CheckView(source, false, _MPTVIEWPOINT{4352, height, -1024, -90, 0, 0},
-              "flat-" + std::to_string(int(height)) + "m");
+  struct tView {
+    double height;
+    tBound earth, pattern;
+  };
+  const tView views[] = {{1500, {{2.1, 1.6, 4.3}}, {{2.6, 1.7, 2.9}}},
+                         {500, {{2.3, 1.5, 4.6}}, {{2.6, 1.7, 3.2}}},
+                         {150, {{3.0, 2.2, 6.2}}, {{2.3, 1.7, 2.6}}}};
+  for (const tView& v : views)
+    CheckView(source, false, _MPTVIEWPOINT{4352, v.height, -1024, -90, 0, 0},
+              "flat-" + std::to_string(int(v.height)) + "m", Earth() ? v.earth : v.pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PicturesJoin, ::testing::Values("earth", "pattern"),
