@@ -206,6 +206,15 @@ class CPrimitive : public CWorldObject {
   // The fade's alpha factor at the current camera distance (1 before the
   // fade starts).
   double FadeFactor();
+  // The pieces each edge of a shape drawn in 3D on a globe is cut into so
+  // that its chords follow the globe's curve (PrimitiveCurve.cpp): 1 when
+  // every edge's chord lies close enough to the curve and the shape is
+  // drawn through its own vertices.
+  int CurvePieces() const;
+  // Draws the shape with every edge cut into pieces and every face into
+  // pieces squared, each point on the curve at its blended height; as
+  // DrawPrimitive's result.
+  int DrawOnCurve(const tFrameContext& frame, int pieces);
 
   // ---- Shadows (PrimitiveDraw.cpp), drawn by the graphics manager ----
   // A building or model mesh gets its shadow mesh at once; a plain vector

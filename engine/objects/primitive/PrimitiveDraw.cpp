@@ -14,6 +14,7 @@
 #include "engine/core/math/Colour.h"
 #include "engine/core/math/Constants.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/primitive/PrimitiveDevice.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/TextureManager.h"
@@ -337,14 +338,20 @@ void CPrimitive::SetVerticesColorPhase2() {
 
 // ---- Drawing ----
 
+using primdraw::kOutlineDepthBias;
+using primdraw::kPatternTexels;
+using primdraw::tVec;
+
 namespace {
 
-constexpr double kOutlineDepthBias = 1.005;
 constexpr const char* kDrawSource = "Engine/Lomix/Primitive";
-constexpr int kPatternTexels = 32;
 
-// Stores a device draw's result; on an error writes the error text. True when
-// the draw succeeded.
+tVec Cross(tVec a, tVec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+}  // namespace
+
+namespace primdraw {
+
 bool DrawSucceeded(int code, int line) {
   g_LomixD3DErrorCode = code;
   if (code == 0) return true;
@@ -352,10 +359,6 @@ bool DrawSucceeded(int code, int line) {
   return false;
 }
 
-// The texture of a dash mask: 32 texels across, one a bit from bit 0, white
-// where the bit is set and clear where it is not; every row alike, so that
-// no row of padding is sampled. Shared by every primitive with that mask on
-// the texture manager.
 TextureName PatternTexture(CTextureManager* textures, uint32_t pattern) {
   static std::map<std::pair<CTextureManager*, uint32_t>, TextureName> made;
   const auto key = std::make_pair(textures, pattern);
@@ -375,13 +378,24 @@ TextureName PatternTexture(CTextureManager* textures, uint32_t pattern) {
   return name;
 }
 
-struct tVec {
-  float x, y, z;
-};
+tVec RibbonOffset(tVec up, tVec a, tVec b, float half) {
+  const tVec d = {b.x - a.x, b.y - a.y, b.z - a.z};
+  const tVec c = Cross(up, d);
+  const float len = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+  return len > 0 ? tVec{half * c.x / len, half * c.y / len, half * c.z / len} : tVec{0, 0, 0};
+}
 
-tVec Cross(tVec a, tVec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double DashTexelsPerMetre(const CGraphicsManager* gm, const CPrimitive& p) {
+  const double width = gm->m_ProjectionWidth > 0 ? gm->m_ProjectionWidth : gm->m_ViewportWidth;
+  const double distance =
+      p.m_pLinePattern && p.m_pLinePattern->distance < 1e19 ? p.m_pLinePattern->distance : p.m_dDistFromCamera;
+  return distance > 0 ? width * gm->m_InvField / distance / kPatternTexels : 0;
+}
 
-}  // namespace
+}  // namespace primdraw
+
+using primdraw::DrawSucceeded;
+using primdraw::PatternTexture;
 
 int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
   if (!m_bShow) return 1;
@@ -398,6 +412,8 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
   }
   if (!SetVerticesColorAndZ()) return 1;
   o->SetTLVertexType();
+  // A large shape on a globe follows the globe's curve at its height.
+  if (const int pieces = CurvePieces(); pieces > 1) return DrawOnCurve(frame, pieces);
 
   const double* first = m_pVertices;
   const double* last = m_pVertices + 3 * (n - 1);
@@ -435,11 +451,7 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
               static_cast<float>(zSign * m_dPosition[2])};
       for (int i = 0; i + 1 < n; ++i) {
         const tVec a = relative(i), b = relative(i + 1);
-        const tVec d = {b.x - a.x, b.y - a.y, b.z - a.z};
-        const tVec u = m_dLineWidth < 0 ? a : up;
-        const tVec c = Cross(u, d);
-        const float len = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
-        const tVec off = len > 0 ? tVec{h * c.x / len, h * c.y / len, h * c.z / len} : tVec{0, 0, 0};
+        const tVec off = primdraw::RibbonOffset(m_dLineWidth < 0 ? a : up, a, b, h);
         const int k = n + 4 * i;
         o->SetLVertexCoord(k, a.x - off.x, a.y - off.y, a.z - off.z);
         o->SetLVertexCoord(k + 1, a.x + off.x, a.y + off.y, a.z + off.z);
@@ -516,9 +528,7 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
       FlagGeoTextureUV();
       // One bit of the mask a pixel along the line at the outline's distance
       // this frame: u counts pixels in units of the mask's 32.
-      const double width = gm->m_ProjectionWidth > 0 ? gm->m_ProjectionWidth : gm->m_ViewportWidth;
-      const double distance = m_pLinePattern->distance < 1e19 ? m_pLinePattern->distance : m_dDistFromCamera;
-      const double perMetre = distance > 0 ? width * gm->m_InvField / distance / kPatternTexels : 0;
+      const double perMetre = primdraw::DashTexelsPerMetre(gm, *this);
       double along = 0;
       for (int i = 0; i < n; ++i) {
         const float u = static_cast<float>(along * perMetre);
