@@ -1,5 +1,9 @@
 #include "engine/render/screen/LomixExternalTexture.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/media/image/ReadPng.h"
 #include "engine/render/gfx/3DObject.h"
@@ -18,6 +22,41 @@ CTextureManager* Textures() {
   return device ? device->GetTextureManager() : nullptr;
 }
 
+// A picture drawn scaled is filtered between neighbouring texels, and the
+// colour of a clear texel then mixes into its opaque neighbour's: a clear
+// black margin darkens the edge of a disc (the sun's rim drawn darker than
+// both the sun and the sky). Each clear texel next to one that shows takes
+// the colour of its showing neighbours, weighted by their alpha, and stays
+// clear; the filtered edge then lies between the picture and what is behind
+// it. Pixels are blue, green, red, alpha. False when nothing needed it.
+bool BleedIntoClear(const uint8_t* pixels, int width, int height, int pitch, std::vector<uint8_t>* out) {
+  auto texel = [&](int x, int y) { return pixels + size_t(y) * size_t(pitch) + size_t(x) * 4; };
+  bool any = false;
+  for (int y = 0; y < height && !any; ++y)
+    for (int x = 0; x < width && !any; ++x) any = texel(x, y)[3] == 0;
+  if (!any) return false;
+  out->resize(size_t(width) * size_t(height) * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* to = out->data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+      const uint8_t* from = texel(x, y);
+      for (int c = 0; c < 4; ++c) to[c] = from[c];
+      if (from[3] != 0) continue;
+      unsigned sum[3] = {0, 0, 0}, weight = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const uint8_t* n = texel(nx, ny);
+          for (int c = 0; c < 3; ++c) sum[c] += unsigned(n[c]) * n[3];
+          weight += n[3];
+        }
+      if (weight == 0) continue;
+      for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((sum[c] + weight / 2) / weight);
+    }
+  return true;
+}
+
 }  // namespace
 
 CLomixExternalTexture::CLomixExternalTexture(ILoadableRegistry* types)
@@ -32,6 +71,11 @@ int CLomixExternalTexture::Load(const uint8_t* pixels, int width, int height, in
   CRenderDevice* device = Device();
   CTextureManager* textures = Textures();
   int w2 = 0, h2 = 0;
+  std::vector<uint8_t> bled;
+  if (pixels && width > 0 && height > 0 && pitch >= width * 4 && BleedIntoClear(pixels, width, height, pitch, &bled)) {
+    pixels = bled.data();
+    pitch = width * 4;
+  }
   m_Texture = textures ? textures->CreateExternalTexture(width, height, pixels, pitch, &w2, &h2) : 0;
   if (!m_Texture) return LOMIX_ERR_CANNOT_CREATE;
   m_pVertices = device->Create3DObject(4);
