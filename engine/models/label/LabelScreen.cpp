@@ -16,6 +16,7 @@
 #include "engine/models/types/ImageTimer.h"
 #include "engine/models/types/TextType.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
@@ -337,7 +338,12 @@ int CLabel::SetVertices() {
   double a = m_dFade > 0 && m_dFade < kFadeFull ? 2 * m_dFade : 1;
   if (m_dDistFromCamera > start) a *= factor;
   const uint32_t colour = (uint32_t(SaturateCast<int>(a * 255)) << 24) | 0x00FFFFFFu;
-  const float z = float(g_pGraphicsManager->GetZBufferVal(m_dDistFromCamera));
+  // Outlines are drawn with a depth bias that pulls them towards the viewer;
+  // the label's picture stands at its anchor's distance pulled in by the
+  // same factor (not nearer than the near plane), so that a line behind the
+  // label does not come through it and one in front still crosses it.
+  CGraphicsManager* gm = g_pGraphicsManager;
+  const float z = float(gm->GetZBufferVal(std::max(m_dDistFromCamera / kShapeDepthBias, gm->m_NearPlane)));
   if (m_p3DObject != nullptr) {
     m_p3DObject->SetColorAll(4, colour);
     for (int i = 0; i < 4; ++i) m_p3DObject->SetZ(i, z);

@@ -61,6 +61,12 @@ constexpr int kFillOutline = 0;
 constexpr int kFillSolid = 1;
 constexpr int kFillWithOutline = 2;
 
+// The depth bias outlines are drawn with, so that a line lies over its own
+// fill and the ground it runs along: depths are pulled towards the viewer
+// by this factor. Labels are drawn with it too, so that a label nearer than
+// a line stays in front of it.
+constexpr double kShapeDepthBias = 1.005;
+
 // Shadow handles 0 and 1 mean no shadow mesh (1: wanted, none built yet).
 constexpr uintptr_t kNoShadowMesh = 1;
 

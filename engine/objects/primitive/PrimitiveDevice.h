@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
+#include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/TextureManager.h"
 
 class CGraphicsManager;
-class CPrimitive;
 
 namespace primdraw {
 
 // The depth bias around outlines (and fills that ask for it).
-constexpr double kOutlineDepthBias = 1.005;
+constexpr double kOutlineDepthBias = kShapeDepthBias;
 // Texels across a dash mask's texture: one a bit of the 32-bit mask.
 constexpr int kPatternTexels = 32;
 
