@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -121,6 +122,37 @@ TEST_F(MptViewSky, GlobeSunsetShowsTheSunAndItsHalo) {
               v.sky.sunY < kH - 30)
       << "the sun is at " << v.sky.sunX << ", " << v.sky.sunY << " depth " << v.sky.sunDepth;
   ExpectSunAndHalo(v);
+}
+
+// The sun's rim lies between the sun and the sky: along rays from the sun's
+// centre outwards, every pixel from a few pixels inside the rim to a few
+// beyond it has each channel between the disc's colour and the sky's there
+// (within 4), never darker or brighter than both. A clear margin of the
+// sun's picture filtered into its rim made the rim a dark ring.
+TEST_F(MptViewSky, TheSunsRimLiesBetweenTheSunAndTheSky) {
+  const mptview::tView v = Draw(viewdbs::kGlobeName, _MPTVIEWPOINT{10, 2000, 50, 10, 75, 0});
+  const double r = v.sky.sunRadius;
+  ASSERT_GT(r, 6) << "the sun is too small to measure its rim";
+  ASSERT_TRUE(v.sky.sunDepth > 0 && v.sky.sunX > 2 * r && v.sky.sunX < kW - 2 * r && v.sky.sunY > 2 * r &&
+              v.sky.sunY < kH - 2 * r);
+  auto pixel = [&](double x, double y) {
+    const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  constexpr int kRays = 24;
+  for (int k = 0; k < kRays; ++k) {
+    const double a = 2 * kPi * k / kRays, dx = std::cos(a), dy = std::sin(a);
+    const auto sun = pixel(v.sky.sunX + dx * (r - 4), v.sky.sunY + dy * (r - 4));
+    const auto sky = pixel(v.sky.sunX + dx * (r + 4), v.sky.sunY + dy * (r + 4));
+    for (double d = r - 4; d <= r + 4; d += 0.5) {
+      const auto p = pixel(v.sky.sunX + dx * d, v.sky.sunY + dy * d);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(p[c] >= std::min(sun[c], sky[c]) - 4 && p[c] <= std::max(sun[c], sky[c]) + 4)
+            << "ray " << k << " at " << d << " channel " << c << ": " << p[c] << " between " << sun[c] << " and "
+            << sky[c];
+    }
+  }
+  orvtest::SaveViewPictureIfTestFailed(v, "rim");
 }
 
 // At the sunset that the sky's own astronomy gives for 10 E 50 N on
