@@ -180,20 +180,7 @@ int CPrimitive::DrawOnCurve(const tFrameContext& frame, int k) {
   const size_t count = edges.size() / 2 * perEdge * (wide ? 2 : 1);
   o->AllocateLVertices(static_cast<int>(count));
   o->SetLVertexType();
-  CTextureManager* textures = device->GetTextureManager();
-  TextureName pattern = 0;
-  if (m_pLinePattern && textures) {
-    pattern = primdraw::PatternTexture(textures, m_pLinePattern->pattern);
-    m_pLinePattern->texture = reinterpret_cast<void*>(static_cast<uintptr_t>(pattern));
-  }
-  if (pattern) {
-    if (m_BlendState != 2) {
-      device->SetTexBlendModulateAlpha();
-      m_BlendState = 2;
-    }
-    textures->SetTexture(pattern);
-    m_TextureWasSet = 1;
-  }
+  const TextureName pattern = primdraw::BindDashPattern(*this, device);
   const double perMetre = pattern ? primdraw::DashTexelsPerMetre(gm, *this) : 0;
   const float half = static_cast<float>(std::fabs(m_dLineWidth * 0.5 * (IsLatLongWorld() ? kShortMetresPerDegree : 1)));
   double along = 0;

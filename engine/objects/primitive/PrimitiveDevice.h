@@ -10,6 +10,7 @@
 #include "engine/render/gfx/TextureManager.h"
 
 class CGraphicsManager;
+class CRenderDevice;
 
 namespace primdraw {
 
@@ -31,6 +32,11 @@ bool DrawSucceeded(int code, int line);
 // no row of padding is sampled. Shared by every primitive with that mask on
 // the texture manager.
 TextureName PatternTexture(CTextureManager* textures, uint32_t pattern);
+
+// Binds the primitive's dash mask for its outline (the texture blend
+// modulating with alpha, as the mask's clear texels need); 0 without a
+// pattern or a texture manager.
+TextureName BindDashPattern(CPrimitive& p, CRenderDevice* device);
 
 // Half a ribbon's width across the segment a .. b, square to the segment and
 // to up.

@@ -385,6 +385,21 @@ tVec RibbonOffset(tVec up, tVec a, tVec b, float half) {
   return len > 0 ? tVec{half * c.x / len, half * c.y / len, half * c.z / len} : tVec{0, 0, 0};
 }
 
+TextureName BindDashPattern(CPrimitive& p, CRenderDevice* device) {
+  CTextureManager* textures = device->GetTextureManager();
+  if (!p.m_pLinePattern || !textures) return 0;
+  const TextureName pattern = PatternTexture(textures, p.m_pLinePattern->pattern);
+  p.m_pLinePattern->texture = reinterpret_cast<void*>(static_cast<uintptr_t>(pattern));
+  if (!pattern) return 0;
+  if (CPrimitive::m_BlendState != 2) {
+    device->SetTexBlendModulateAlpha();
+    CPrimitive::m_BlendState = 2;
+  }
+  textures->SetTexture(pattern);
+  CPrimitive::m_TextureWasSet = 1;
+  return pattern;
+}
+
 double DashTexelsPerMetre(const CGraphicsManager* gm, const CPrimitive& p) {
   const double width = gm->m_ProjectionWidth > 0 ? gm->m_ProjectionWidth : gm->m_ViewportWidth;
   const double distance =
@@ -395,7 +410,6 @@ double DashTexelsPerMetre(const CGraphicsManager* gm, const CPrimitive& p) {
 }  // namespace primdraw
 
 using primdraw::DrawSucceeded;
-using primdraw::PatternTexture;
 
 int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
   if (!m_bShow) return 1;
@@ -512,19 +526,8 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
       const uint32_t colour = o->GetColor(0);
       for (int k = n; k < ribbonEnd; ++k) o->SetLVertexColor(k, colour);
     }
-    CTextureManager* textures = device->GetTextureManager();
-    TextureName pattern = 0;
-    if (m_pLinePattern && textures) {
-      pattern = PatternTexture(textures, m_pLinePattern->pattern);
-      m_pLinePattern->texture = reinterpret_cast<void*>(static_cast<uintptr_t>(pattern));
-    }
+    const TextureName pattern = primdraw::BindDashPattern(*this, device);
     if (pattern) {
-      if (m_BlendState != 2) {
-        device->SetTexBlendModulateAlpha();
-        m_BlendState = 2;
-      }
-      textures->SetTexture(pattern);
-      m_TextureWasSet = 1;
       FlagGeoTextureUV();
       // One bit of the mask a pixel along the line at the outline's distance
       // this frame: u counts pixels in units of the mask's 32.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/core/math/Constants.h"
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
@@ -81,6 +83,32 @@ inline void DatabasePixelToWorld(double px, double py, double* x, double* z) {
   MPTGetExtraDataParams(&xo, &xs, &zo, &zs, &hs, &ho, &shift);
   *x = (px - xo) / xs;
   *z = (py - zo) / zs;
+}
+
+// Where the ray of pixel (px, py) of a view of width x height looking
+// straight down from camera c (on a globe: longitude x, latitude y, height
+// above the sphere of the earth model's radius) meets the sphere of the
+// given radius about the globe's centre, in a frame with x towards 0 E 0 N,
+// y towards 90 E and z towards the north pole; false when it misses. The
+// projection spreads a field of one over the larger side.
+inline bool OverheadRayHit(const _MPTVIEWPOINT& c, int width, int height, int px, int py, double radius,
+                           double hit[3]) {
+  const double focal = std::max(width, height);
+  const double lon = c.x * kPi / 180, lat = c.y * kPi / 180;
+  const double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+  const double east[3] = {-std::sin(lon), std::cos(lon), 0};
+  const double north[3] = {-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
+  const double dx = px + 0.5 - width / 2.0, dy = height / 2.0 - (py + 0.5);
+  double d[3], o[3];
+  for (int k = 0; k < 3; ++k) d[k] = dx * east[k] + dy * north[k] - focal * up[k];
+  const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  for (int k = 0; k < 3; ++k) d[k] /= n, o[k] = (kEarthRadius + c.height) * up[k];
+  const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
+  const double cc = o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - radius * radius;
+  if (b * b - cc < 0) return false;
+  const double t = -b - std::sqrt(b * b - cc);
+  for (int k = 0; k < 3; ++k) hit[k] = o[k] + t * d[k];
+  return true;
 }
 
 }  // namespace orvtest

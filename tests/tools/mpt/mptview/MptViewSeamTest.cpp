@@ -44,6 +44,11 @@ struct tBound {
   double rgb[3];
 };
 constexpr double kMargin = 0.3;
+// A view's camera height and its bounds over the two pictures.
+struct tViewBounds {
+  double height;
+  tBound earth, pattern;
+};
 constexpr const char* kEarth = "/usr/share/xplanet/images/earth.jpg";
 // The flat maps: the picture over 8192 m by 4096 m (a 2048 x 1024 picture in
 // pixels of 4 m, blocks of 256 m), in four levels, as the demo builds its own.
@@ -109,21 +114,8 @@ double Bilinear(const mpt::CRgbImage& im, double u, double v, int c, bool wrap) 
 // Where the ray of pixel (px, py) of an overhead view meets the globe, as
 // picture position; false when it misses.
 bool GlobeHit(const _MPTVIEWPOINT& c, const mpt::CRgbImage& im, int px, int py, double* u, double* v) {
-  const double lon = c.x * kPi / 180, lat = c.y * kPi / 180;
-  const double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-  const double east[3] = {-std::sin(lon), std::cos(lon), 0};
-  const double north[3] = {-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
-  const double dx = px + 0.5 - kW / 2.0, dy = kH / 2.0 - (py + 0.5);
-  double d[3], o[3];
-  for (int k = 0; k < 3; ++k) d[k] = dx * east[k] + dy * north[k] - kFocal * up[k];
-  const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  for (int k = 0; k < 3; ++k) d[k] /= n, o[k] = (kEarthRadius + c.height) * up[k];
-  const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
-  const double cc = o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - kEarthRadius * kEarthRadius;
-  if (b * b - cc < 0) return false;
-  const double t = -b - std::sqrt(b * b - cc);
   double p[3];
-  for (int k = 0; k < 3; ++k) p[k] = o[k] + t * d[k];
+  if (!orvtest::OverheadRayHit(c, kW, kH, px, py, kEarthRadius, p)) return false;
   const double hitLon = std::atan2(p[1], p[0]) * 180 / kPi;
   const double hitLat = std::asin(std::clamp(p[2] / kEarthRadius, -1.0, 1.0)) * 180 / kPi;
   *u = (hitLon + 180) / 360 * im.width;
@@ -223,14 +215,10 @@ class PicturesJoin : public ::testing::TestWithParam<const char*> {
 // on the earth picture's coast that misregistration alone moves the signed
 // mean by 3 levels.
 TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
-  struct tView {
-    double height;
-    tBound earth, pattern;
-  };
-  const tView views[] = {{3e6, {{3.9, 3.4, 5.8}}, {{3.3, 2.6, 3.6}}},
-                         {1e6, {{4.0, 3.6, 5.9}}, {{3.4, 2.8, 3.6}}},
-                         {3e5, {{4.7, 3.7, 7.6}}, {{2.0, 1.8, 1.9}}}};
-  for (const tView& v : views)
+  const tViewBounds views[] = {{3e6, {{3.9, 3.4, 5.8}}, {{3.3, 2.6, 3.6}}},
+                               {1e6, {{4.0, 3.6, 5.9}}, {{3.4, 2.8, 3.6}}},
+                               {3e5, {{4.7, 3.7, 7.6}}, {{2.0, 1.8, 1.9}}}};
+  for (const tViewBounds& v : views)
     CheckView(source, true, _MPTVIEWPOINT{11.25, v.height, 45, -90, 0, 0},
               "globe-" + std::to_string(int(v.height / 1000)) + "km", Earth() ? v.earth : v.pattern);
 }
@@ -238,14 +226,10 @@ TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
 // Over (4352, -1024) m, where four blocks of every level meet: from 1,500 m
 // the finest level is drawn, from 500 m and 150 m enlarged blocks.
 TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
-  struct tView {
-    double height;
-    tBound earth, pattern;
-  };
-  const tView views[] = {{1500, {{2.1, 1.6, 4.3}}, {{2.6, 1.7, 2.9}}},
-                         {500, {{2.3, 1.5, 4.6}}, {{2.6, 1.7, 3.2}}},
-                         {150, {{3.0, 2.2, 6.2}}, {{2.3, 1.7, 2.6}}}};
-  for (const tView& v : views)
+  const tViewBounds views[] = {{1500, {{2.1, 1.6, 4.3}}, {{2.6, 1.7, 2.9}}},
+                               {500, {{2.3, 1.5, 4.6}}, {{2.6, 1.7, 3.2}}},
+                               {150, {{3.0, 2.2, 6.2}}, {{2.3, 1.7, 2.6}}}};
+  for (const tViewBounds& v : views)
     CheckView(source, false, _MPTVIEWPOINT{4352, v.height, -1024, -90, 0, 0},
               "flat-" + std::to_string(int(v.height)) + "m", Earth() ? v.earth : v.pattern);
 }

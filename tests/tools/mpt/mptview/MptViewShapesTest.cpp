@@ -40,7 +40,6 @@
 namespace {
 
 constexpr int kW = 320, kH = 240;
-constexpr double kFocal = std::max(kW, kH);
 
 using orvtest::tRgb;
 
@@ -220,26 +219,12 @@ int CoveredPixels(const _MPTVIEWPOINT& c, double height, const std::vector<std::
     unit(corners[(i + 1) % n][0], corners[(i + 1) % n][1], b);
     normals[i] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
   }
-  double up[3];
-  unit(c.x, c.y, up);
-  const double lon = c.x * kPi / 180, lat = c.y * kPi / 180;
-  const double east[3] = {-std::sin(lon), std::cos(lon), 0};
-  const double north[3] = {-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
   const double r = kEarthRadius + height;
   int covered = 0;
   for (int py = 0; py < kH; ++py)
     for (int px = 0; px < kW; ++px) {
-      const double dx = px + 0.5 - kW / 2.0, dy = kH / 2.0 - (py + 0.5);
-      double d[3], o[3];
-      for (int k = 0; k < 3; ++k) d[k] = dx * east[k] + dy * north[k] - kFocal * up[k];
-      const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      for (int k = 0; k < 3; ++k) d[k] /= len, o[k] = (kEarthRadius + c.height) * up[k];
-      const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
-      const double cc = o[0] * o[0] + o[1] * o[1] + o[2] * o[2] - r * r;
-      if (b * b - cc < 0) continue;
-      const double t = -b - std::sqrt(b * b - cc);
       double p[3];
-      for (int k = 0; k < 3; ++k) p[k] = o[k] + t * d[k];
+      if (!orvtest::OverheadRayHit(c, kW, kH, px, py, r, p)) continue;
       int sign = 0;
       bool in = true;
       for (const auto& m : normals) {
