@@ -107,6 +107,27 @@ const tCase kCases[] = {
        Relative(p, 4, &x, &z);
        EXPECT_NEAR(std::atan2(z, x), 10 * kDeg, 1e-12);
      }},
+    {"arc from 350 degrees four turns back to 10 degrees three turns on runs through 0", [](tInput&) {},
+     [](tInput&) { return Arc(350 * kDeg - 8 * kPi, 10 * kDeg + 6 * kPi, 4); }, kPrimArc, 5,
+     [](CPrimitive& p, tInput&) {
+       double x, z;
+       Relative(p, 2, &x, &z);
+       EXPECT_NEAR(x, 10, 1e-9);
+       EXPECT_NEAR(z, 0, 1e-9);
+     }},
+    {"arc whose angles lie 1e300 radians out is made at once", [](tInput&) {},
+     [](tInput&) { return Arc(1e300, -1e300, 4); }, kPrimArc, 5,
+     [](CPrimitive& p, tInput&) {
+       for (int i = 0; i < 15; ++i) EXPECT_TRUE(std::isfinite(p.m_pVertices[i]));
+     }},
+    {"ellipse with a radius of 1e300 keeps the polar angles and its automatic segments", [](tInput&) {},
+     [](tInput&) { return Arc(0, kPi / 2, 0, 10, -1e300); }, kPrimArc, 5,
+     [](CPrimitive& p, tInput&) {
+       double x, z;
+       Relative(p, 0, &x, &z);
+       EXPECT_NEAR(x, 10, 1e-12);
+       EXPECT_EQ(z, 0);
+     }},
     {"full turn with 0 segments makes 13", [](tInput&) {}, [](tInput&) { return Arc(0, 2 * kPi, 0); }, kPrimCircle, 14,
      [](CPrimitive& p, tInput&) {
        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p.m_pVertices[39 + k], p.m_pVertices[k], 1e-12);
