@@ -138,8 +138,11 @@ class SeededCalls : public ToolkitFixture {
     if (pool.empty() || Chance(0.08)) return nullptr;
     return pool[size_t(Pick(int(pool.size())))];
   }
+  // Drops one entry of the handle (a shared type is listed once for each
+  // reference the test holds).
   static void Forget(std::vector<void*>* pool, void* handle) {
-    pool->erase(std::remove(pool->begin(), pool->end(), handle), pool->end());
+    const auto at = std::find(pool->begin(), pool->end(), handle);
+    if (at != pool->end()) pool->erase(at);
   }
   void Keep(std::vector<void*>* pool, int rc, void* handle) {
     if (rc == 0 && handle != nullptr) pool->push_back(handle);

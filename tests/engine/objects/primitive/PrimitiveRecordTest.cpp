@@ -4,6 +4,7 @@
 // of an empty primitive and the world object's default answers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/math/Constants.h"
+#include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "tests/support/ParamName.h"
 
@@ -281,6 +283,24 @@ TEST(PrimitiveRecord, WorldObjectDefaultsAnswerNothingDone) {
   EXPECT_EQ(back, &data);
   EXPECT_EQ(o.CanUnload(), 1);
   EXPECT_EQ(o.IsBlackAndWhiteObject(), 0);  // no translucent terrain
+}
+
+// The painting order compares the single-precision difference truncated:
+// orders less than 1 apart are equal; an order beyond a float's range (an
+// infinite float) saturates instead of converting an infinity or NaN.
+TEST(PrimitiveRecord, OrderCompareTruncatesAndSaturates) {
+  const float inf = INFINITY;
+  const struct {
+    float a, b;
+    int expected;
+  } rows[] = {{3, 1, 2}, {1, 3, -2}, {0.5f, 0.2f, 0}, {inf, 1, INT_MAX}, {-inf, 1, INT_MIN},
+              {inf, inf, 0}, {3e9f, -3e9f, INT_MAX}};
+  for (const auto& r : rows) {
+    CPrimitive a, b;
+    a.m_fOrder = r.a, b.m_fOrder = r.b;
+    const CPrimitive *pa = &a, *pb = &b;
+    EXPECT_EQ(OrderCompare(&pa, &pb), r.expected) << r.a << " against " << r.b;
+  }
 }
 
 }  // namespace
