@@ -9,6 +9,7 @@
 #include "engine/core/math/Saturate.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
@@ -138,14 +139,25 @@ class SeededCalls : public ToolkitFixture {
     if (pool.empty() || Chance(0.08)) return nullptr;
     return pool[size_t(Pick(int(pool.size())))];
   }
-  // Drops one entry of the handle (a shared type is listed once for each
-  // reference the test holds).
-  static void Forget(std::vector<void*>* pool, void* handle) {
-    const auto at = std::find(pool->begin(), pool->end(), handle);
-    if (at != pool->end()) pool->erase(at);
-  }
-  void Keep(std::vector<void*>* pool, int rc, void* handle) {
+  static void Keep(std::vector<void*>* pool, int rc, void* handle) {
     if (rc == 0 && handle != nullptr) pool->push_back(handle);
+  }
+  // A removal's result: once it succeeded, the handle leaves the pools (one
+  // entry each: a shared type is listed once for each reference held).
+  static int Gone(int rc, void* handle, std::initializer_list<std::vector<void*>*> pools) {
+    if (rc != 0) return rc;
+    for (std::vector<void*>* pool : pools) {
+      const auto at = std::find(pool->begin(), pool->end(), handle);
+      if (at != pool->end()) pool->erase(at);
+    }
+    return rc;
+  }
+  // A creation: its result, the object made kept in the pool.
+  int Made(std::vector<void*>* pool, const std::function<int(void**)>& make) {
+    void* h = nullptr;
+    const int rc = make(&h);
+    Keep(pool, rc, h);
+    return rc;
   }
 
   // ---- The calls ----
@@ -177,127 +189,109 @@ std::vector<SeededCalls::tCall> SeededCalls::Calls() {
   auto object = [this] { return From(objects_); };
   auto label = [this] { return From(labels_); };
   auto gradient = [this] { return Chance(0.3) ? From(objects_) : From(gradients_); };
+  // A creation of a primitive: the object made joins the pool.
+  auto create = [this](const char* name, std::function<int(void**)> make) {
+    return tCall{name, false, [this, make](void*) { return Made(&objects_, make); }, nullptr};
+  };
   std::vector<tCall> calls = {
       // ---- Primitive creation ----
-      {"AddVector", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddVector(&h, Count(), Points(), Pick(2));
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddSplineVector", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddSplineVector(&h, Count(), Points(), Pick(2));
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddWidthVector", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddWidthVector(&h, Count(), Points(), Pick(2));
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddCircle", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddCircle(&h, Points(), Number(1, 100), Segments());
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddArc", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddArc(&h, Points(), Number(1, 100), Number(1, 100), Angle(), Angle(),
-                                             Segments());
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddPoint", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddPoint(&h, Points(), Pick(4));
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddBuilding", false, [this](void*) {
-         void* h = nullptr;
-         int n = 0;
-         double* p = BuildingPoints(&n);
-         const int rc = LomixPrimitiveAddBuilding(&h, n, p);
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddTerrainHole", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddTerrainHole(&h, Count(), Points(), 0);
-         Keep(&objects_, rc, h);
-         return rc;
-       }, nullptr},
-      {"AddTerrainVectorGradient", false, [this](void*) {
-         void* h = nullptr;
-         const int rc = LomixPrimitiveAddTerrainVectorGradient(&h, Count(), Points(), 1);
-         Keep(&objects_, rc, h);
-         Keep(&gradients_, rc, h);
-         return rc;
-       }, nullptr},
+      create("AddVector", [this](void** h) { return LomixPrimitiveAddVector(h, Count(), Points(), Pick(2)); }),
+      create("AddSplineVector",
+             [this](void** h) { return LomixPrimitiveAddSplineVector(h, Count(), Points(), Pick(2)); }),
+      create("AddWidthVector",
+             [this](void** h) { return LomixPrimitiveAddWidthVector(h, Count(), Points(), Pick(2)); }),
+      create("AddCircle",
+             [this](void** h) { return LomixPrimitiveAddCircle(h, Points(), Number(1, 100), Segments()); }),
+      create("AddArc",
+             [this](void** h) {
+               return LomixPrimitiveAddArc(h, Points(), Number(1, 100), Number(1, 100), Angle(), Angle(), Segments());
+             }),
+      create("AddPoint", [this](void** h) { return LomixPrimitiveAddPoint(h, Points(), Pick(4)); }),
+      create("AddBuilding",
+             [this](void** h) {
+               int n = 0;
+               double* p = BuildingPoints(&n);
+               return LomixPrimitiveAddBuilding(h, n, p);
+             }),
+      create("AddTerrainHole", [this](void** h) { return LomixPrimitiveAddTerrainHole(h, Count(), Points(), 0); }),
+      create("AddTerrainVectorGradient",
+             [this](void** h) {
+               const int rc = LomixPrimitiveAddTerrainVectorGradient(h, Count(), Points(), 1);
+               Keep(&gradients_, rc, *h);
+               return rc;
+             }),
       // ---- Primitive changes ----
-      {"SetFillColor", false, [this](void* h) { return LomixPrimitiveSetFillColor(h, Colour(), Colour(), Colour(), Colour()); }, object},
-      {"SetOutlineColor", false, [this](void* h) { return LomixPrimitiveSetOutlineColor(h, Colour(), Colour(), Colour(), Colour()); }, object},
-      {"SetLineBackColor", false, [this](void* h) { return LomixPrimitiveSetLineBackColor(h, Colour(), Colour(), Colour(), Colour()); }, object},
+      {"SetFillColor", false,
+       [this](void* h) { return LomixPrimitiveSetFillColor(h, Colour(), Colour(), Colour(), Colour()); }, object},
+      {"SetOutlineColor", false,
+       [this](void* h) { return LomixPrimitiveSetOutlineColor(h, Colour(), Colour(), Colour(), Colour()); }, object},
+      {"SetLineBackColor", false,
+       [this](void* h) { return LomixPrimitiveSetLineBackColor(h, Colour(), Colour(), Colour(), Colour()); }, object},
       {"SetFillMode", false, [this](void* h) { return LomixPrimitiveSetFillMode(h, Pick(4) - 1); }, object},
       {"SetDrawingMode", false, [this](void* h) { return LomixPrimitiveSetDrawingMode(h, Pick(4)); }, object},
       {"SetOrder", true, [this](void* h) { return LomixPrimitiveSetOrder(h, Number(-10, 10)); }, object},
-      {"SetPivot", true, [this](void* h) { return LomixPrimitiveSetPivot(h, Coordinate(), Coordinate(), Coordinate()); }, object},
-      {"SetPosition", true, [this](void* h) { return LomixPrimitiveSetPosition(h, Coordinate(), Number(0, 80), -Coordinate()); }, object},
-      {"MovePosition", true, [this](void* h) { return LomixPrimitiveMovePosition(h, Number(-20, 20), Number(-5, 5), Number(-20, 20)); }, object},
+      {"SetPivot", true,
+       [this](void* h) { return LomixPrimitiveSetPivot(h, Coordinate(), Coordinate(), Coordinate()); }, object},
+      {"SetPosition", true,
+       [this](void* h) { return LomixPrimitiveSetPosition(h, Coordinate(), Number(0, 80), -Coordinate()); }, object},
+      {"MovePosition", true,
+       [this](void* h) {
+         return LomixPrimitiveMovePosition(h, Number(-20, 20), Number(-5, 5), Number(-20, 20));
+       }, object},
       {"Scale", true, [this](void* h) { return LomixPrimitiveScale(h, Scale(), Scale(), Scale()); }, object},
       {"RotateMat", true, [this](void* h) {
          double m[9];
          for (double& v : m) v = Number(-1, 1);
          return LomixPrimitiveRotateMat(h, m);
        }, object},
-      {"SetOrientation", true, [this](void* h) { return LomixPrimitiveSetOrientation(h, Angle(), Angle(), Angle()); }, object},
+      {"SetOrientation", true,
+       [this](void* h) { return LomixPrimitiveSetOrientation(h, Angle(), Angle(), Angle()); }, object},
       {"Rotate", true, [this](void* h) { return LomixPrimitiveRotate(h, Angle(), Angle(), Angle()); }, object},
-      {"RotateAngle", true, [this](void* h) { return LomixPrimitiveRotateAngle(h, Angle(), Angle(), Angle()); }, object},
+      {"RotateAngle", true,
+       [this](void* h) { return LomixPrimitiveRotateAngle(h, Angle(), Angle(), Angle()); }, object},
       {"SetLineWidth", true, [this](void* h) { return LomixPrimitiveSetLineWidth(h, Number(0, 20)); }, object},
-      {"SetMinMaxVisibilityDistance", true, [this](void* h) { return LomixPrimitiveSetMinMaxVisibilityDistance(h, Number(0, 100), Number(100, 5000)); }, object},
+      {"SetMinMaxVisibilityDistance", true,
+       [this](void* h) {
+         return LomixPrimitiveSetMinMaxVisibilityDistance(h, Number(0, 100), Number(100, 5000));
+       }, object},
       {"SetVisible", false, [this](void* h) { return LomixPrimitiveSetVisible(h, Pick(2)); }, object},
       {"SetVector", false, [this](void* h) { return LomixPrimitiveSetVector(h, Count(), Points(), Pick(2)); }, object},
-      {"SetSplineVector", false, [this](void* h) { return LomixPrimitiveSetSplineVector(h, Count(), Points(), Pick(2)); }, object},
-      {"BuildingSetWallColor", false, [this](void* h) { return LomixBuildingSetWallColor(h, Pick(8), Colour(), Colour(), Colour(), Colour()); }, object},
-      {"SetContureInfo", true, [this](void* h) { return LomixPrimitiveSetContureInfo(h, Number(1, 100), Coordinate(), Pick(2)); }, gradient},
-      {"SetGradient", false, [this](void* h) { return LomixPrimitiveSetGradient(h, From(tables_), static_cast<unsigned char>(Pick(256))); }, gradient},
-      {"GradientCreate", false, [this](void*) {
-         void* t = nullptr;
-         const int rc = LomixGradientCreate(&t, "<PseudoColors><Caption>Seeded</Caption><Range><Max>80</Max>"
-                                                 "<Min>0</Min></Range><Data><Num>2</Num><Node><Val>80</Val>"
-                                                 "<Color>0000FF</Color></Node><Node><Val>0</Val><Color>FF0000"
-                                                 "</Color></Node></Data></PseudoColors>");
-         Keep(&tables_, rc, t);  // each creation gives the caller one reference
-         return rc;
-       }, nullptr},
-      {"PrimitiveRemove", false, [this](void* h) {
-         const int rc = LomixPrimitiveRemove(h);
-         if (rc == 0) Forget(&objects_, h), Forget(&gradients_, h);
-         return rc;
+      {"SetSplineVector", false,
+       [this](void* h) { return LomixPrimitiveSetSplineVector(h, Count(), Points(), Pick(2)); }, object},
+      {"BuildingSetWallColor", false,
+       [this](void* h) {
+         return LomixBuildingSetWallColor(h, Pick(8), Colour(), Colour(), Colour(), Colour());
        }, object},
+      {"SetContureInfo", true,
+       [this](void* h) { return LomixPrimitiveSetContureInfo(h, Number(1, 100), Coordinate(), Pick(2)); }, gradient},
+      {"SetGradient", false,
+       [this](void* h) {
+         return LomixPrimitiveSetGradient(h, From(tables_), static_cast<unsigned char>(Pick(256)));
+       }, gradient},
+      // Each creation gives the caller one reference of the shared table.
+      {"GradientCreate", false, [this](void*) {
+         return Made(&tables_, [](void** t) {
+           return LomixGradientCreate(t, "<PseudoColors><Caption>Seeded</Caption><Range><Max>80</Max><Min>0</Min>"
+                                         "</Range><Data><Num>2</Num><Node><Val>80</Val><Color>0000FF</Color></Node>"
+                                         "<Node><Val>0</Val><Color>FF0000</Color></Node></Data></PseudoColors>");
+         });
+       }, nullptr},
+      {"PrimitiveRemove", false, [this](void* h) { return Gone(LomixPrimitiveRemove(h), h, {&objects_, &gradients_}); },
+       object},
       // ---- Models (mesh route: their objects are primitives) ----
       {"D3DLoad", false, [this](void*) {
-         void* t = nullptr;
-         const int rc = LomixD3DLoad(&t, dir_.path().c_str(), Chance(0.9) ? "cube.x" : "absent.x", 0, 0);
-         Keep(&types_, rc, t);
-         return rc;
+         return Made(&types_, [this](void** t) {
+           return LomixD3DLoad(t, dir_.path().c_str(), Chance(0.9) ? "cube.x" : "absent.x", 0, 0);
+         });
        }, nullptr},
-      {"D3DAdd", false, [this](void* t) {
-         void* h = nullptr;
-         const int rc = LomixD3DAdd(&h, t);
-         Keep(&objects_, rc, h);
-         return rc;
-       }, [this] { return From(types_); }},
-      {"D3DUnload", false, [this](void* t) {
-         const int rc = LomixD3DUnload(t);
-         if (rc == 0) Forget(&types_, t);
-         return rc;
-       }, [this] { return From(types_); }},
-      {"D3DPosition", true, [this](void* h) { return LomixD3DPosition(h, Coordinate(), Number(0, 80), -Coordinate()); }, object},
-      {"D3DSetOrientation", true, [this](void* h) { return LomixD3DSetOrientation(h, Angle(), Angle(), Angle()); }, object},
+      {"D3DAdd", false, [this](void* t) { return Made(&objects_, [t](void** h) { return LomixD3DAdd(h, t); }); },
+       [this] { return From(types_); }},
+      {"D3DUnload", false, [this](void* t) { return Gone(LomixD3DUnload(t), t, {&types_}); },
+       [this] { return From(types_); }},
+      {"D3DPosition", true,
+       [this](void* h) { return LomixD3DPosition(h, Coordinate(), Number(0, 80), -Coordinate()); }, object},
+      {"D3DSetOrientation", true,
+       [this](void* h) { return LomixD3DSetOrientation(h, Angle(), Angle(), Angle()); }, object},
       {"D3DRotate", true, [this](void* h) { return LomixD3DRotate(h, Angle(), Angle(), Angle()); }, object},
       {"D3DRotateAngle", true, [this](void* h) { return LomixD3DRotateAngle(h, Angle(), Angle(), Angle()); }, object},
       {"D3DScale", true, [this](void* h) { return LomixD3DScale(h, Scale(), Scale(), Scale()); }, object},
@@ -307,37 +301,34 @@ std::vector<SeededCalls::tCall> SeededCalls::Calls() {
          return LomixD3DGetWorldBox(h, &a, &b);
        }, object},
       {"D3DSetBestFitSize", true, [this](void* h) { return LomixD3DSetBestFitSize(h, Number(0, 100)); }, object},
-      {"D3DSetProgressiveMesh", true, [this](void* h) { return LomixD3DSetProgressiveMesh(h, Number(0, 1), Number(0, 1), Pick(3)); }, object},
+      {"D3DSetProgressiveMesh", true,
+       [this](void* h) { return LomixD3DSetProgressiveMesh(h, Number(0, 1), Number(0, 1), Pick(3)); }, object},
       {"D3DSetAnimationRate", true, [this](void* h) { return LomixD3DSetAnimationRate(h, Number(0, 5)); }, object},
-      {"D3DRemove", false, [this](void* h) {
-         const int rc = LomixD3DRemove(h);
-         if (rc == 0) Forget(&objects_, h), Forget(&gradients_, h);
-         return rc;
-       }, object},
+      {"D3DRemove", false, [this](void* h) { return Gone(LomixD3DRemove(h), h, {&objects_, &gradients_}); }, object},
       // ---- Labels ----
       {"LabelAddText", false, [this](void*) {
          _LomixLabel record;
          labeltest::BlueText(&record, text_);
          record.textRed = Colour(), record.textGreen = Colour(), record.textBlue = Colour();
          record.backRed = Colour(), record.backOpacity = Chance(0.5) ? 1 : Colour();
-         void* l = nullptr;
          double at[3] = {Coordinate(), Number(0, 80), -Coordinate()};
-         const int rc = LomixLabelAddText(&l, &record, at, Pick(3), Pick(3), Number(0.1, 3), nullptr);
-         Keep(&labels_, rc, l);
-         return rc;
+         return Made(&labels_, [&](void** l) {
+           return LomixLabelAddText(l, &record, at, Pick(3), Pick(3), Number(0.1, 3), nullptr);
+         });
        }, nullptr},
       {"LabelAddImage", false, [this](void*) {
-         void* l = nullptr;
          const std::string folder = dir_.path() + "/";
          double at[3] = {Coordinate(), Number(0, 80), -Coordinate()};
-         const int rc = LomixLabelAddImage(&l, folder.c_str(), "quadrants.png", at, Pick(3), Pick(3),
-                                           Number(-2, 3), nullptr);
-         Keep(&labels_, rc, l);
-         return rc;
+         return Made(&labels_, [&](void** l) {
+           return LomixLabelAddImage(l, folder.c_str(), "quadrants.png", at, Pick(3), Pick(3), Number(-2, 3), nullptr);
+         });
        }, nullptr},
-      {"LabelSetPosition", true, [this](void* l) { return LomixLabelSetPosition(l, Coordinate(), Number(0, 80), -Coordinate()); }, label},
-      {"LabelMovePosition", true, [this](void* l) { return LomixLabelMovePosition(l, Number(-20, 20), Number(-5, 5), Number(-20, 20)); }, label},
-      {"LabelSetOrientation", true, [this](void* l) { return LomixLabelSetOrientation(l, Angle(), Angle(), Angle()); }, label},
+      {"LabelSetPosition", true,
+       [this](void* l) { return LomixLabelSetPosition(l, Coordinate(), Number(0, 80), -Coordinate()); }, label},
+      {"LabelMovePosition", true,
+       [this](void* l) { return LomixLabelMovePosition(l, Number(-20, 20), Number(-5, 5), Number(-20, 20)); }, label},
+      {"LabelSetOrientation", true,
+       [this](void* l) { return LomixLabelSetOrientation(l, Angle(), Angle(), Angle()); }, label},
       {"LabelSetLockMode", false, [this](void* l) { return LomixLabelSetLockMode(l, Pick(3) - 1); }, label},
       {"LabelSetScale", true, [this](void* l) { return LomixLabelSetScale(l, Number(-3, 3)); }, label},
       {"LabelSetMinHeight", true, [this](void* l) { return LomixLabelSetMinHeight(l, Number(0, 50)); }, label},
@@ -358,11 +349,7 @@ std::vector<SeededCalls::tCall> SeededCalls::Calls() {
          double w = 0, h = 0;
          return LomixLabelGetSize(l, &w, &h);
        }, label},
-      {"LabelRemove", false, [this](void* l) {
-         const int rc = LomixLabelRemove(l);
-         if (rc == 0) Forget(&labels_, l);
-         return rc;
-       }, label},
+      {"LabelRemove", false, [this](void* l) { return Gone(LomixLabelRemove(l), l, {&labels_}); }, label},
       // ---- Camera ----
       {"SetCameraPosition", true, [this](void*) {
          _MPTVIEWPOINT v{Coordinate(), Number(10, 900), -Coordinate(), Angle(), Angle(), Angle()};
@@ -373,7 +360,8 @@ std::vector<SeededCalls::tCall> SeededCalls::Calls() {
                                      float(Coordinate()), 0.0f, float(-Coordinate()));
        }, nullptr},
       {"SetFrameRate", false, [this](void*) { return LomixSetFrameRate(Number(1, 60)); }, nullptr},
-      {"SetFrustumAsymmetry", false, [this](void*) { return LomixSetFrustumAsymmetry(float(Number(-1, 1)), float(Number(-1, 1))); }, nullptr},
+      {"SetFrustumAsymmetry", false,
+       [this](void*) { return LomixSetFrustumAsymmetry(float(Number(-1, 1)), float(Number(-1, 1))); }, nullptr},
       {"SetRenderedImageRatio", false, [this](void*) { return LomixSetRenderedImageRatio(Number(0.5, 2)); }, nullptr},
       {"World2Screen", false, [this](void*) {
          _Vec4D in{Coordinate(), Number(0, 80), -Coordinate(), 1}, out{};
