@@ -3,7 +3,9 @@
 // for height sources (kind 4), with the plug-in folder of that kind. Entry 0
 // is never matched. Nothing adds entries on this platform, so the lists stay
 // empty and callers name their plug-in themselves; the folder is what the
-// engine reads from them.
+// engine reads from them. A plug-in saved in a state buffer is loaded back
+// only when its list names it (IsRegisteredPlug), so with empty lists no
+// saved state loads a library.
 //
 // The plain functions below reach the two process-wide lists.
 // Threads: the browser's thread sets the lists up (PMCheckInit, once per
