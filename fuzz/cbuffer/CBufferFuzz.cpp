@@ -1,8 +1,9 @@
 // Fuzz target of the tagged stack of CBuffer: the bytes are a saved state
 // (all of them in use) and are loaded back three ways: as a plug-in item
-// (LoadPlug, which may load the test plug-ins from their folder and hand the
-// rest to the instance's Load), by the test plug-in's own Load, and item by
-// item with the kinds chosen by the bytes themselves. Loading never reads
+// (LoadPlug, which may load the registered test plug-in from its folder and
+// hand the rest to the instance's Load, and loads nothing else), by the test
+// plug-in's own Load, and item by item with the kinds chosen by the bytes
+// themselves. Loading never reads
 // outside the buffer (the memory is exactly the input's size), never moves
 // the position up, and every string handed out ends inside the buffer.
 #include <cstdint>
@@ -60,7 +61,13 @@ void LoadItems(CBuffer& buffer, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int init = PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR) | PMCheckInit(4, ORV_TEST_RASTERPLUG_DIR);
+  // Only the test plug-in is registered, for colour sources: a saved state
+  // naming any other library, or this one as a height source, is refused.
+  static const int init = [] {
+    const int bits = PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR) | PMCheckInit(4, ORV_TEST_RASTERPLUG_DIR);
+    GetPlugFiltersManager(3)->AddEntry("testplug.so", "Test (*.tst)", "*.tst");
+    return bits;
+  }();
   (void)init;
   if (size == 0) return 0;
   std::vector<char> memory(data, data + size);
@@ -69,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (buffer.Use(size) != 0) Fail("Use refused the whole capacity");
   CPlugShell* rebuilt = nullptr;
   buffer.LoadPlug(&rebuilt);
+  if (rebuilt != nullptr && !IsRegisteredPlug(rebuilt->GetName(), rebuilt->GetType()))
+    Fail("a plug-in that is not registered was loaded");
   delete rebuilt;
 
   static CPlugShell* plug = [] {

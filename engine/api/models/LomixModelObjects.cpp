@@ -9,6 +9,7 @@
 #include "engine/core/math/Saturate.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
+#include "engine/streaming/loadable/LomixLoadable.h"
 
 namespace {
 
@@ -153,6 +154,24 @@ int LomixD3DGetObject(void* handle, void** type) {
   if (handle == nullptr || type == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->GetObjectType(reinterpret_cast<CLomixLoadable**>(type));
 }
+
+namespace {
+
+// Whether the type the object shows plays the medium; a model object plays
+// none.
+int ShowsMedium(void* handle, int medium) {
+  CWorldObject* object = Object(handle);
+  if (object == nullptr || LomixModelObjectType(object) == kObjectModel) return 0;
+  CLomixLoadable* type = nullptr;
+  object->GetObjectType(&type);
+  return type != nullptr && type->GetMediaKind() == medium ? 1 : 0;
+}
+
+}  // namespace
+
+int IsInstVideo(void* handle) { return ShowsMedium(handle, kMediaVideo); }
+
+int IsInstCpt(void* handle) { return ShowsMedium(handle, kMediaPointCloud); }
 
 int LomixD3DSetProgressiveMesh(void* handle, double a, double b, int c) {
   if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;

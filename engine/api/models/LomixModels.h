@@ -90,6 +90,11 @@ int LomixD3DSetBestFitSize(void* object, double size);
 int LomixD3DGetCurrentBFSize(void* object, double* size);
 int LomixD3DHighlight(void* object, int on);
 int LomixD3DSetLighting(void* object, int on);
+// Whether the object shows a video (IsInstVideo) or a point cloud
+// (IsInstCpt): 1 when the type it shows plays one, else 0; 0 for a null
+// object, a model object and an object that shows no type.
+int IsInstVideo(void* object);
+int IsInstCpt(void* object);
 
 // Shadows of models and primitives (whatever the model support); other
 // objects: 0. Adding first makes the shadow manager (visual type 14).

@@ -81,9 +81,18 @@ int LomixGradientCreate(void** table, const char* text) {
   return made ? 0 : LOMIX_INSTANCE_IS_NULL;
 }
 
+namespace {
+
+// The terrain gradient behind a handle, or null for any other primitive,
+// whose object has no gradient fields to write.
+CTerrainGrad* AsGradient(void* handle) { return dynamic_cast<CTerrainGrad*>(static_cast<CPrimitive*>(handle)); }
+
+}  // namespace
+
 int LomixPrimitiveSetGradient(void* gradient, void* table, unsigned char opacity) {
   if (gradient == nullptr) return LOMIX_INSTANCE_IS_NULL;
-  auto* grad = static_cast<CTerrainGrad*>(static_cast<CPrimitive*>(gradient));
+  CTerrainGrad* grad = AsGradient(gradient);
+  if (grad == nullptr) return LOMIX_OUT_OF_RANGE;
   grad->SetPesadu(static_cast<CPesadu*>(table));
   if (opacity >= 1 && opacity <= 254) grad->m_dwFillColor &= kGradientAlphaMask;
   grad->m_nOpacity = opacity;
@@ -93,7 +102,8 @@ int LomixPrimitiveSetGradient(void* gradient, void* table, unsigned char opacity
 int LomixPrimitiveSetContureInfo(void* gradient, double interval, double base, int contours) {
   if (gradient == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({interval, base})) return LOMIX_OUT_OF_RANGE;
-  auto* grad = static_cast<CTerrainGrad*>(static_cast<CPrimitive*>(gradient));
+  CTerrainGrad* grad = AsGradient(gradient);
+  if (grad == nullptr) return LOMIX_OUT_OF_RANGE;
   grad->m_fIntervalMetres = float(interval);
   grad->m_fOffsetMetres = float(base);
   grad->m_bContours = contours;

@@ -34,9 +34,11 @@ int LomixGradientCreate(void** table, const char* text);
 // Attaches a table to a gradient (the old one loses its reference, the new
 // one gains one; null only detaches) and sets its opacity; an opacity from 1
 // to 254 also clears the fill colour's red, green, blue and lowest alpha
-// bit. The handle must be a gradient. 0.
+// bit. 0; 20004 for a null handle, 20013 when the primitive is not a
+// gradient (it is left alone).
 int LomixPrimitiveSetGradient(void* gradient, void* table, unsigned char opacity);
 
 // The contour interval and base height in metres and the contour switch of
-// a gradient (the handle must be one). 0.
+// a gradient. 0; 20004 for a null handle, 20013 for a number that is not
+// finite or a primitive that is not a gradient.
 int LomixPrimitiveSetContureInfo(void* gradient, double interval, double base, int contours);

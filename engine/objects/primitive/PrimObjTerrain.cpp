@@ -11,6 +11,7 @@
 
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/primitive/GlobeRing.h"
 #include "engine/objects/primitive/PrimObj.h"
@@ -262,7 +263,10 @@ const tTerrainPaintParams& GetTerrainPaintParams() { return g_params; }
 int OrderCompare(const void* a, const void* b) {
   const CPrimitive* p = *static_cast<CPrimitive* const*>(a);
   const CPrimitive* q = *static_cast<CPrimitive* const*>(b);
-  return static_cast<int>(p->m_fOrder - q->m_fOrder);
+  // The single-precision difference, truncated; an order of 1e300 is an
+  // infinite float, and infinite or NaN differences saturate (NaN: equal).
+  const float difference = p->m_fOrder - q->m_fOrder;
+  return SaturateCast<int>(difference);
 }
 
 // ---- The filler of a plain primitive ----

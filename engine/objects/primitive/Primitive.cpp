@@ -9,6 +9,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/math/Constants.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -107,6 +108,21 @@ CPrimitive::CPrimitive(const double* position, int cross) : CPrimitive() {
   GetBoundingBox();
 }
 
+namespace {
+
+// The angle moved by whole turns into [0, 2 pi]: an angle in that range
+// stays as it is, a negative one lands in [0, 2 pi), a larger one in
+// (0, 2 pi]. In one step, so that an angle of many turns (1e300) costs
+// no more than a small one.
+double IntoOneTurn(double a) {
+  if (a >= 0 && a <= kTwoPi) return a;
+  const double r = std::fmod(a, kTwoPi);
+  if (a < 0) return r < 0 ? r + kTwoPi : 0.0;
+  return r == 0 ? kTwoPi : r;
+}
+
+}  // namespace
+
 CPrimitive::CPrimitive(const double* centre, double radiusX, double radiusY, double start, double end,
                        double rotation, int segments)
     : CPrimitive() {
@@ -119,10 +135,8 @@ CPrimitive::CPrimitive(const double* centre, double radiusX, double radiusY, dou
     radiusX /= f * std::fabs(std::cos(centre[2] * kDegToRad));
   }
   // Bring both angles into [0, 2 pi]; the arc runs towards increasing angle.
-  while (start < 0) start += kTwoPi;
-  while (start > kTwoPi) start -= kTwoPi;
-  while (end < 0) end += kTwoPi;
-  while (end > kTwoPi) end -= kTwoPi;
+  start = IntoOneTurn(start);
+  end = IntoOneTurn(end);
   const double endPolar = end;
   if (start >= end) end += kTwoPi;
   if (end - start < kTwoPi - kFullTurnSlack) m_nKind = kPrimArc;
@@ -137,15 +151,19 @@ CPrimitive::CPrimitive(const double* centre, double radiusX, double radiusY, dou
     g_pGraphicsManager->LatLongToMeters(m_dPosition);
   }
   if (radiusX != radiusY) {
+    // Radii whose squares overflow (1e300) give no parameters: the polar
+    // angles stand.
     const double a = radiusX * radiusX, b = radiusY * radiusY;
     const double ts = EllipseParameter(start, a, b);
     double te = EllipseParameter(endPolar, a, b);
     if (ts >= te) te += kTwoPi;
-    start = ts;
-    end = te;
+    if (std::isfinite(ts) && std::isfinite(te)) {
+      start = ts;
+      end = te;
+    }
   }
   const double span = end - start;
-  if (segments <= 2) segments = static_cast<int>(span * 12 * 0.5 / kPi) + 1;
+  if (segments <= 2) segments = SaturateCast<int>(span * 12 * 0.5 / kPi) + 1;
   const int n = segments + 1;
   AllocateVertices(n);
   const double cr = std::cos(rotation), sr = std::sin(rotation);

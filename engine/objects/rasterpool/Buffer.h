@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "engine/objects/rasterpool/PlugShell.h"
 
 class CBuffer {
@@ -171,8 +172,11 @@ class CBuffer {
   // stores a new shell there, loads the named library from the plug-in folder
   // of its type and lets the new instance read its own items (its Load).
   // 0; -2 when the last tag is not a plug-in's; -1 when the name or type is
-  // missing (*shell untouched), or the library cannot be loaded (the new
-  // empty shell stays in *shell), or the instance's Load fails.
+  // missing or the name is not a plug-in registered in the raster plug-in
+  // list of its type (*shell untouched: a saved state never makes the
+  // process load a library of its choosing), or the library cannot be
+  // loaded (the new empty shell stays in *shell), or the instance's Load
+  // fails.
   int LoadPlug(CPlugShell** shell) {
     if (!shell) return -1;
     if (LoadChunk(kTagPlug) != 0) return -2;
@@ -180,6 +184,7 @@ class CBuffer {
     if (LoadString(&name) != 0) return -1;
     unsigned long type = 0;
     if (LoadDWORD(&type) != 0) return -1;
+    if (!IsRegisteredPlug(name, static_cast<int>(static_cast<int32_t>(type)))) return -1;
     delete *shell;
     *shell = new CPlugShell;
     if ((*shell)->SetName(name, static_cast<int>(static_cast<int32_t>(type)), nullptr) != 0) return -1;

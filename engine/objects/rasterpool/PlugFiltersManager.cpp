@@ -55,6 +55,26 @@ const char* PMPlugFiltersManager::FindPlug(const char* source, int* index) const
   return nullptr;
 }
 
+namespace {
+
+std::string LibraryOf(const std::string& name) { return name.substr(0, name.find(',')); }
+
+}  // namespace
+
+bool PMPlugFiltersManager::HoldsPlug(const char* name) const {
+  if (name == nullptr) return false;
+  const std::string library = LibraryOf(name);
+  if (library.empty()) return false;
+  for (const Entry& entry : m_Entries)
+    if (LibraryOf(entry.name) == library) return true;
+  return false;
+}
+
+bool IsRegisteredPlug(const char* name, int kind) {
+  const PMPlugFiltersManager* list = GetPlugFiltersManager(kind);
+  return list != nullptr && list->HoldsPlug(name);
+}
+
 PMPlugFiltersManager* GetPlugFiltersManager(int kind) {
   if (kind == 3) return &g_colours;
   if (kind == 4) return &g_heights;

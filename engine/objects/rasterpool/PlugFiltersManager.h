@@ -3,7 +3,9 @@
 // for height sources (kind 4), with the plug-in folder of that kind. Entry 0
 // is never matched. Nothing adds entries on this platform, so the lists stay
 // empty and callers name their plug-in themselves; the folder is what the
-// engine reads from them.
+// engine reads from them. A plug-in saved in a state buffer is loaded back
+// only when its list names it (IsRegisteredPlug), so with empty lists no
+// saved state loads a library.
 //
 // The plain functions below reach the two process-wide lists.
 // Threads: the browser's thread sets the lists up (PMCheckInit, once per
@@ -36,6 +38,9 @@ class PMPlugFiltersManager {
   // Whether the entry's pattern holds the extension (dot included) after one
   // of its '.' characters, in any case. "*.*" matches nothing.
   bool CheckMatch(const char* extension, int entry) const;
+  // Whether the library of a plug-in name (the text before any ',') is the
+  // library of one of the entries (entry 0 included).
+  bool HoldsPlug(const char* name) const;
 
   int GetCount() const { return static_cast<int>(m_Entries.size()); }
   int GetKind() const { return m_nKind; }
@@ -55,6 +60,10 @@ class PMPlugFiltersManager {
 int PMCheckInit(int kind, const char* folder);
 // The plug-in for a source of kind 3 or 4 (FindPlug); null for other kinds.
 const char* GetPlugName(const char* source, int kind, int* index);
+// Whether the plug-in name is registered in the list of kind 3 or 4
+// (HoldsPlug); false for other kinds. Only registered plug-ins are loaded
+// from a saved state.
+bool IsRegisteredPlug(const char* name, int kind);
 // The kind's combined filter text (null while empty) and plug-in folder; null
 // for kinds other than 3 and 4.
 const char* GetPlugFilters(int kind);

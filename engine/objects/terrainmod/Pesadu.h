@@ -26,10 +26,29 @@ class CXMLTree;
 
 constexpr tLoadableType kLoadablePseudoColours = 10;
 
+// The table's inner record: the caption, the range, the two recorded flags,
+// the colour table and the parsed text. Its destructor frees the tree and
+// the table.
+struct PESADUDATA {
+  static constexpr int kCaptionSize = 32;
+
+  PESADUDATA() = default;
+  ~PESADUDATA();
+  PESADUDATA(const PESADUDATA&) = delete;
+  PESADUDATA& operator=(const PESADUDATA&) = delete;
+
+  char m_szCaption[kCaptionSize] = {};  // at most 31 characters
+  float m_fMin = 0, m_fMax = 0;
+  int32_t m_bStretch = 0;  // the text has a "Streach" element
+  int32_t m_bShadow = 0;   // the text has a "Shadow" element
+  std::unique_ptr<uint32_t[]> m_pColors;  // 32768 entries 0x00RRGGBB, built on first use
+  std::unique_ptr<CXMLTree> m_pTree;      // the text read
+};
+
 class CPesadu : public CLomixLoadable, public IPseudoColourTable {
  public:
   static constexpr int kEntries = 32768;
-  static constexpr int kCaptionSize = 32;
+  static constexpr int kCaptionSize = PESADUDATA::kCaptionSize;
 
   // Kind 10, requested folder "", requested name the name given.
   explicit CPesadu(const char* name);
@@ -38,6 +57,7 @@ class CPesadu : public CLomixLoadable, public IPseudoColourTable {
   // Reads the text once: 0, or -1 when it does not parse, has no
   // "PseudoColors" root or no valid range. A table already read ignores it.
   int Init(const char* text);
+  // Frees the tree and the table.
   void Free();
   // The colour table, built on first use; null without a text read.
   const uint32_t* GetPesaduData() override;
@@ -45,19 +65,14 @@ class CPesadu : public CLomixLoadable, public IPseudoColourTable {
   // Tables are never reloaded.
   int Refresh() override { return 0; }
 
-  const char* Caption() const { return m_szCaption; }
-  float Min() const { return m_fMin; }
-  float Max() const { return m_fMax; }
+  const char* Caption() const { return m_Data.m_szCaption; }
+  float Min() const { return m_Data.m_fMin; }
+  float Max() const { return m_Data.m_fMax; }
   int IsInited() const { return m_bInited; }
-  int HasStretch() const { return m_bStretch; }
-  int HasShadow() const { return m_bShadow; }
+  int HasStretch() const { return m_Data.m_bStretch; }
+  int HasShadow() const { return m_Data.m_bShadow; }
 
  private:
-  char m_szCaption[kCaptionSize] = {};
-  float m_fMin = 0, m_fMax = 0;
-  int32_t m_bStretch = 0;
-  int32_t m_bShadow = 0;
-  std::unique_ptr<uint32_t[]> m_pColors;
-  std::unique_ptr<CXMLTree> m_pTree;
+  PESADUDATA m_Data;
   int32_t m_bInited = 0;
 };

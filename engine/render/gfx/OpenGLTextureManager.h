@@ -65,7 +65,6 @@ class COpenGLTextureManager : public CTextureManager {
   // hole), which become the texture's alpha.
   void* UpdateTexture(int index, const void* pixels, int holes, int b) override;
   void* LockBlock(int index, int flags) override;
-  void UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) override;
   void UnlockBlock(int index) override;
   void BindTexture(int ignored, int index) override;
   TextureName GetTexSurface(int index) override { return NameAt(index); }
@@ -76,6 +75,7 @@ class COpenGLTextureManager : public CTextureManager {
   int Enlarge(int count) override;
   TextureName CreateExternalTexture(int width, int height, const uint8_t* pixels, int pitch, int* width2,
                                     int* height2) override;
+  void UpdateTextureTexels(int index, int x, int y, int w, int h, const uint32_t* pixels) override;
 
   // Uploads a width x height picture of 4-byte blue, green, red, alpha pixels
   // into the bound texture as RGBA; unless keepAlpha, pixels with colour

@@ -54,11 +54,6 @@ class CTextureManager {
   // pixels (blue, green, red, unused); the pixel buffer, or null when there
   // is nothing to fill.
   virtual void* UpdateTexture(int /*index*/, const void* /*pixels*/, int /*a*/, int /*b*/) { return nullptr; }
-  // Replaces the w x h texels at (x, y) of terrain texture index, already
-  // filled by UpdateTexture, with engine colour pixels (blue, green, red,
-  // unused; rows w apart), converted as UpdateTexture converts them.
-  virtual void UpdateTextureTexels(int /*index*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/,
-                                   const uint32_t* /*pixels*/) {}
   // Forgets the buffered read-back and returns the pixel buffer.
   virtual void* LockBlock(int /*index*/, int /*flags*/) { return nullptr; }
   // Uploads the pixel buffer into terrain texture index.
@@ -98,4 +93,10 @@ class CTextureManager {
     (void)pixelBytes;
     return CreateTexture(width, height, image, pitch, x, y, alpha);
   }
+  // Also after the specified slots: replaces the w x h texels at (x, y) of
+  // terrain texture index, already filled by UpdateTexture, with engine
+  // colour pixels (blue, green, red, unused; rows w apart), converted as
+  // UpdateTexture converts them.
+  virtual void UpdateTextureTexels(int /*index*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/,
+                                   const uint32_t* /*pixels*/) {}
 };

@@ -657,6 +657,20 @@ double CBlockCacheManager::GetMeterPerPixel() {
   return m_nGlobe ? info->dMPP * GetMeterPerDegree() : info->dMPP;
 }
 
+double CBlockCacheManager::GetPictureExtentMetres(bool y) {
+  HDR_GEOCOORDSDATA geo;
+  if (GetGeoCoords(&geo) != 0) return 0.0;
+  return std::fabs(y ? geo.y2 - geo.y1 : geo.x2 - geo.x1) * GetMeterPerDegree();
+}
+
+uint32_t CBlockCacheManager::GetPicturePixels(bool y) {
+  const double mpp = GetMeterPerPixel();
+  if (!(mpp > 0.0)) return 0;
+  const double pixels = std::trunc(GetPictureExtentMetres(y) / mpp);
+  if (!(pixels >= 0.0)) return 0;
+  return pixels >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(pixels);
+}
+
 int CBlockCacheManager::GetBaseAndFlip(double* baseX, double* baseY, double* flipX, double* flipY, double* size) {
   tHeaderInfo* info = Info(0);
   if (info == nullptr) return -1;

@@ -53,6 +53,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -229,6 +230,12 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   double GetMeterPerDegree();
   double GetMeterPerDegreeCorrection();
   double GetMeterPerPixel();
+  // The database's x (or y) extent in metres: its extent in degrees times
+  // metres per degree (0 without a header).
+  double GetPictureExtentMetres(bool y);
+  // The same in pixels of its finest level: metres over metres per pixel,
+  // truncated into 0..4294967295 (0 without a positive metres per pixel).
+  uint32_t GetPicturePixels(bool y);
   int GetBaseAndFlip(double* baseX, double* baseY, double* flipX, double* flipY, double* size);
   // The terrain engines' base and flip: on a globe (as the engine judges it
   // from the units) x runs east from 0 and y south from the north pole in

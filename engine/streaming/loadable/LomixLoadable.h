@@ -18,6 +18,12 @@ constexpr tLoadableType LOADABLE_MODEL = 4;            // a 3D model reader
 constexpr tLoadableType LOADABLE_NEVER_DOWNLOADED = 11;
 constexpr tLoadableType LOADABLE_SCREEN_TEXTURE = 13;
 
+// What a type plays, beside its kind (GetMediaKind): nothing special, a point
+// cloud or a video.
+constexpr int kMediaNone = 0;
+constexpr int kMediaPointCloud = 3;
+constexpr int kMediaVideo = 4;
+
 // Load states.
 constexpr int LOAD_STATE_NOTHING = 0;      // the file name is empty
 constexpr int LOAD_STATE_QUEUED = 1;       // waiting in the download pool
@@ -56,6 +62,9 @@ class CLomixLoadable {
   // The resource this loadable waits for that is queued for download (a
   // composite's first queued member), or null: a plain loadable names none.
   virtual CLomixLoadable* FindWaitingResourse() const { return nullptr; }
+  // What the type plays (kMediaNone, kMediaPointCloud, kMediaVideo). No type
+  // of this platform plays a point cloud or a video.
+  virtual int GetMediaKind() const { return kMediaNone; }
 
   // Replaces the resolved folder and file name by copies.
   void SetPath(const char* folder, const char* name);

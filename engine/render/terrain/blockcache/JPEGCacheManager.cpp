@@ -95,32 +95,17 @@ void CJPEGCacheManager::SetAbortCB(AbortCB cb) {
   if (m_pManager != nullptr) m_pManager->SetAbortCB(cb);
 }
 
-namespace {
-
-// The database's x (or y) extent in metres; 0 without a manager.
-double ExtentMetres(CBlockCacheManager* manager, bool y) {
-  if (manager == nullptr) return 0.0;
-  HDR_GEOCOORDSDATA geo;
-  std::memset(&geo, 0, sizeof geo);
-  manager->GetGeoCoords(&geo);
-  return std::fabs(y ? geo.y2 - geo.y1 : geo.x2 - geo.x1) * manager->GetMeterPerDegree();
+uint32_t CJPEGCacheManager::GetPictureWidth() const {
+  return m_pManager != nullptr ? m_pManager->GetPicturePixels(false) : 0;
 }
 
-// Metres over metres per pixel, truncated into 0..4294967295.
-uint32_t PixelsOf(CBlockCacheManager* manager, double metres) {
-  const double mpp = manager != nullptr ? manager->GetMeterPerPixel() : 0.0;
-  if (!(mpp > 0.0)) return 0;
-  const double pixels = std::trunc(metres / mpp);
-  return pixels >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(pixels);
+uint32_t CJPEGCacheManager::GetPictureHeight() const {
+  return m_pManager != nullptr ? m_pManager->GetPicturePixels(true) : 0;
 }
 
-}  // namespace
-
-uint32_t CJPEGCacheManager::GetPictureWidth() const { return PixelsOf(m_pManager, ExtentMetres(m_pManager, false)); }
-
-uint32_t CJPEGCacheManager::GetPictureHeight() const { return PixelsOf(m_pManager, ExtentMetres(m_pManager, true)); }
-
-double CJPEGCacheManager::GetPicWidthInMeters() const { return ExtentMetres(m_pManager, false); }
+double CJPEGCacheManager::GetPicWidthInMeters() const {
+  return m_pManager != nullptr ? m_pManager->GetPictureExtentMetres(false) : 0.0;
+}
 
 double CJPEGCacheManager::GetHeightFactor(double* factor, double* offset) const {
   double division = 0.0, heightOffset = 0.0, mpp = 1.0;

@@ -189,7 +189,12 @@ bool CMPTEngine::ImagineDepthFits(double value) {
   if (!std::isfinite(value) || value < 0.0) return false;
   CBlockCacheManager* m = GetBlockManager();
   const int dbLevels = m != nullptr ? std::max(m->GetLevelCount(), 0) : 0;
-  return std::trunc(value) <= double(kMaxCacheLevels - dbLevels);
+  if (std::trunc(value) > double(kMaxCacheLevels - dbLevels)) return false;
+  if (m == nullptr) return true;
+  const int shift = static_cast<int>(value);
+  const double side = std::ldexp(std::max(m->GetPicturePixels(false), m->GetPicturePixels(true)), shift);
+  const double coarsest = std::ldexp(64.0, std::max(dbLevels + shift - 1, 0));
+  return std::ceil(side / coarsest) * coarsest < kMaxPicturePixels;
 }
 
 void CMPTEngine::SetImagineDepth(double value) {
@@ -407,13 +412,15 @@ int CMPTEngine::GetBlockIndex(unsigned x, unsigned y, int level, int mode, char*
   return 0;
 }
 
+double CMPTEngine::FrameThroughput(CBlockCacheManager& manager) { return manager.GetThroughput(); }
+
 void CMPTEngine::CalculateThroughPut() {
   CBlockCacheManager* m = GetBlockManager();
   if (m == nullptr || m->IsNetwork() == 0) {
     m_E[kValueActualTransferRate] = 0.0;
     return;
   }
-  m_Rates[m_nRateNext] = m->GetThroughput();
+  m_Rates[m_nRateNext] = FrameThroughput(*m);
   m_nRateNext = (m_nRateNext + 1) % kRates;
   m_nRateCount = std::min(m_nRateCount + 1, kRates);
   double sum = 0.0;

@@ -27,6 +27,8 @@
 
 // 16 + YDivision - S.
 extern int YDIV;
+class CBlockCacheManager;
+
 // The bounding box of the last refreshed polygon: x1, y1, x2, y2.
 extern double poly_rect[4];
 
@@ -49,8 +51,13 @@ class CMPTEngine : public IMPTEngine {
   static constexpr double kVersion = 1.06004;
   static constexpr double kMinCacheBlocks = 200.0;
   // The most cache levels (database levels + S): block positions in level-0
-  // pixels are `x << (level + 6)` and must stay below 2^31.
+  // pixels are `x << (level + 6)`, a shift that must stay below 31.
   static constexpr int kMaxCacheLevels = 25;
+  // The picture's larger side in level-0 pixels (its finest pixels x 2^S),
+  // rounded up to whole blocks of the coarsest cache level, must stay below
+  // this: every block's position, and the end of the last one, then fits a
+  // signed 32-bit integer.
+  static constexpr double kMaxPicturePixels = 2147483648.0;
   static constexpr double kMinDiskCache = 1024000.0;
   // Where the disk-cache size goes (the interface's MPTDiskCacheOpen).
   using DiskCacheOpenFn = int (*)(const char* path, long long size);
@@ -150,6 +157,9 @@ class CMPTEngine : public IMPTEngine {
  protected:
   // The derived engine's quality hook (already clamped to 0..100).
   virtual void ApplyQuality(double) {}
+  // This frame's sample of the network transfer rate: the block cache
+  // manager's throughput.
+  virtual double FrameThroughput(CBlockCacheManager& manager);
   // Replaces the cache (null: none) and publishes it.
   void ReplaceCache(std::unique_ptr<IEngineBlockCache> cache);
   // After a new cache: picture width, D, MaxDepth, the callbacks' holders
@@ -181,8 +191,9 @@ class CMPTEngine : public IMPTEngine {
   bool SetMemoryCache(_MPTPARAMSTRUCT* record);
   void SetImagineDepth(double value);
   // Whether ImagineDepth `value` keeps the cache's levels, its hash and its
-  // shifts in range: finite, not negative, and database levels + S at most
-  // kMaxCacheLevels.
+  // block positions in range: finite, not negative, database levels + S at
+  // most kMaxCacheLevels, and the picture in level-0 pixels below
+  // kMaxPicturePixels.
   bool ImagineDepthFits(double value);
   void SetFading(double value);
   void SetDiskCache(_MPTPARAMSTRUCT* record);

@@ -12,6 +12,7 @@
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/primitive/WorldObject.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
@@ -46,6 +47,56 @@ class CNamedType : public CLomixLoadable {
   explicit CNamedType(const char* name) : CLomixLoadable("models", name, 1) {}
   int Refresh() override { return 0; }
 };
+
+// A type that plays a medium, and an object that shows it.
+class CMediaType : public CLomixLoadable {
+ public:
+  explicit CMediaType(int medium) : CLomixLoadable("media", "clip", LOADABLE_MODEL), medium_(medium) {}
+  int Refresh() override { return 0; }
+  int GetMediaKind() const override { return medium_; }
+
+ private:
+  int medium_;
+};
+
+class CShowingObject : public CWorldObject {
+ public:
+  CShowingObject(int kind, CLomixLoadable* type) : type_(type) { m_nObjectKind = kind; }
+  int GetObjectType(CLomixLoadable** out) override {
+    *out = type_;
+    return 0;
+  }
+
+ private:
+  CLomixLoadable* type_;
+};
+
+// A model object shows no video or point cloud whatever its type plays;
+// other objects answer by the medium of the type they show.
+TEST(ModelFamilyMedia, VideoAndPointCloudByTheTypeShown) {
+  CMediaType video(kMediaVideo), cloud(kMediaPointCloud), mesh(kMediaNone);
+  const struct {
+    const char* what;
+    int kind;
+    CLomixLoadable* type;
+    int video, cloud;
+  } cases[] = {
+      {"model showing a video", kObjectModel, &video, 0, 0},
+      {"model showing a point cloud", kObjectModel, &cloud, 0, 0},
+      {"primitive showing a video", kObjectPrimitive, &video, 1, 0},
+      {"mesh showing a point cloud", kObjectMesh, &cloud, 0, 1},
+      {"light showing a video", kObjectLight, &video, 1, 0},
+      {"primitive showing a mesh type", kObjectPrimitive, &mesh, 0, 0},
+      {"primitive showing no type", kObjectPrimitive, nullptr, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CShowingObject object(c.kind, c.type);
+    EXPECT_EQ(IsInstVideo(&object), c.video) << c.what;
+    EXPECT_EQ(IsInstCpt(&object), c.cloud) << c.what;
+  }
+  EXPECT_EQ(IsInstVideo(nullptr), 0);
+  EXPECT_EQ(IsInstCpt(nullptr), 0);
+}
 
 class ModelFamily : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 // manager's light direction.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
+#include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -100,6 +102,60 @@ TEST_P(BuildingShading, TheWallFacingTheLightIsBrighter) {
       << "walls " << brightness[0] << " and " << brightness[1] << ", facing the light " << facing[0] << " and "
       << facing[1];
   if (testing::Test::HasFailure()) frame.SaveIfTestFailed();
+  EXPECT_EQ(LomixPrimitiveRemove(building), 0);
+}
+
+// A building keeps the outline it was made with: a reshape is refused with
+// the argument error (new points would leave its walls, roof and screen box
+// sized for the old outline, and the next frame would write past them), and
+// the frames LomixRender draws after it show the building as before.
+TEST(BuildingReshape, ARefusedReshapeLeavesTheBuildingDrawnAsBefore) {
+  orvtest::tLomixOptions o;
+  o.width = kW, o.height = kH;
+  orvtest::LomixSession session(o);
+  ASSERT_EQ(session.Start(), 0) << session.Error();
+  ASSERT_EQ(session.Load(viewdbs::Folder() + "/" + viewdbs::kFlatName), 0) << session.Error();
+  const _MPTVIEWPOINT camera{800, 650, -800, -45, 45, 0};
+  ASSERT_EQ(session.DrawComplete(camera), 0) << session.Error();
+  // Two frames through the interface; the pixels of the last one.
+  const auto draw = [&] {
+    for (int i = 0; i < 2; ++i) {
+      _MPTVIEWPOINT vp = camera;
+      EXPECT_EQ(LomixRender(&vp, nullptr, 2), 0);
+      EXPECT_EQ(LomixViewRender(), 0);
+    }
+    std::vector<Rgba> pixels;
+    const SwappedFrame frame = session.Frame();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) pixels.push_back(frame.At(x, y));
+    return pixels;
+  };
+  // How many pixels differ by more than the tolerance in a channel.
+  const auto differ = [](const std::vector<Rgba>& a, const std::vector<Rgba>& b, int tolerance) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      n += std::abs(a[i].r - b[i].r) > tolerance || std::abs(a[i].g - b[i].g) > tolerance ||
+           std::abs(a[i].b - b[i].b) > tolerance;
+    return n;
+  };
+  const std::vector<Rgba> bare = draw();
+
+  std::vector<double> points;
+  for (double h : {kGround + 60, kGround})
+    for (const auto& p : {std::array<double, 2>{400, -600}, {600, -600}, {600, -400}, {400, -400}})
+      points.insert(points.end(), {p[0], h, p[1]});
+  void* building = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddBuilding(&building, 8, points.data()), 0);
+  ASSERT_EQ(LomixPrimitiveSetFillColor(building, kGrey, kGrey, kGrey, 1), 0);
+  const std::vector<Rgba> drawn = draw();
+  ASSERT_GT(differ(drawn, bare, 8), 500) << "pixels the building covers";
+
+  double triangle[] = {450, kGround + 60, -550, 550, kGround + 60, -550, 500, kGround + 60, -450};
+  EXPECT_EQ(LomixPrimitiveSetVector(building, 3, triangle, 1), 20013);
+  EXPECT_EQ(LomixPrimitiveSetSplineVector(building, 3, triangle, 1), 20013);
+  const std::vector<Rgba> after = draw();
+  EXPECT_EQ(differ(after, drawn, 1), 0) << "pixels that changed after the refused reshape";
+  if (testing::Test::HasFailure()) session.Frame().SaveIfTestFailed();
   EXPECT_EQ(LomixPrimitiveRemove(building), 0);
 }
 

@@ -414,6 +414,13 @@ TEST_F(PrimitiveApi, NonFiniteNumbersAreRefusedAndMakeNothing) {
   EXPECT_EQ(LomixPrimitiveSetContureInfo(gradient, 10, INFINITY, 1), 20013);
   EXPECT_EQ(LomixPrimitiveSetContureInfo(nullptr, 10, 0, 1), 20004);
   EXPECT_EQ(LomixPrimitiveSetGradient(nullptr, nullptr, 255), 20004);
+  // A primitive that is no gradient has no gradient fields to write: the
+  // gradient calls refuse it and leave its fill colour alone.
+  auto* line = static_cast<CPrimitive*>(kept);
+  const uint32_t fill = line->m_dwFillColor;
+  EXPECT_EQ(LomixPrimitiveSetContureInfo(kept, 10, 0, 1), 20013);
+  EXPECT_EQ(LomixPrimitiveSetGradient(kept, nullptr, 100), 20013);
+  EXPECT_EQ(line->m_dwFillColor, fill);
 }
 
 // Circles, arcs and splines are bounded at 65,536 segments: one more is

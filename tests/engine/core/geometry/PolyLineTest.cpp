@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
 #include "engine/core/geometry/PolyLine3DTri.h"
+#include "engine/core/geometry/PolygonShape.h"
 #include "tests/engine/core/geometry/TestPolygons.h"
 #include "tests/support/ParamName.h"
 
@@ -347,6 +349,40 @@ TEST(PolyLine, MinimizeOutMovesACloseCornerOutward) {
   EXPECT_NEAR(p.m_pPoints[2].x, 2, 1e-12);
   EXPECT_NEAR(p.m_pPoints[2].y, 0.1, 1e-12);
   EXPECT_EQ(p.IsPointInsidePolygon(1, 0.5, 0), 1);
+}
+
+// A corner whose x counts how often the point test reads it, and stops the
+// test (by throwing) once it has read far more than any answer needs.
+struct tCountedX {
+  double v;
+  long* reads;
+  operator double() const {
+    if (++*reads > 1000000) throw std::runtime_error("the point test does not end");
+    return v;
+  }
+};
+struct tCountedPoint {
+  tCountedX x;
+  double y;
+};
+
+// A point beside a vertical edge but within a wide tolerance of it, above or
+// below the square: the line through the point moves by a relative 1e-10 a
+// try and would need billions of tries to leave the tolerance, so the moves
+// are bounded and the point is then counted without the vertical edges.
+TEST(PolyLine, APointWithinAWideToleranceOfAVerticalEdgeIsAnswered) {
+  const struct {
+    double x, y;
+  } rows[] = {{0.5, 50}, {0.5, -50}, {9.5, 50}, {0, 60}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "(" << r.x << ", " << r.y << ")");
+    long reads = 0;
+    const std::vector<tCountedPoint> square = {
+        {{0, &reads}, 0}, {{10, &reads}, 0}, {{10, &reads}, 10}, {{0, &reads}, 10}};
+    int answer = -9;
+    EXPECT_NO_THROW(answer = point_in_ring(square.data(), 4, r.x, r.y, 1.0));
+    EXPECT_EQ(answer, kOutsidePolygon);
+  }
 }
 
 TEST(PolyLine, ExportThenImportRestoresPointsAndCodes) {

@@ -84,6 +84,35 @@ TEST_F(GeoTest, SourceWhoseImageLoadsLaterIsOpenedByTheRefresh) {
   EXPECT_EQ((*slot)->m_nLevels, 3);
 }
 
+// The raster source is the image's folder and file name joined by one '/'
+// (none after an empty folder, no second one after a folder ending in '/').
+TEST_F(GeoTest, TheSourcePathJoinsFolderAndFileWithOneSlash) {
+  static std::string folder;
+  SetGeoTextureImageLoader([](const char* name) -> IGeoTextureImage* {
+    images_.emplace_back(name, folder);
+    return &images_.back();
+  });
+  const struct {
+    const char* folder;
+    const char* file;
+    const char* source;
+  } rows[] = {
+      {"/data/maps", "a.tst", "/data/maps/a.tst"},
+      {"/data/maps/", "a.tst", "/data/maps/a.tst"},
+      {"/data/maps", "region/b.tst", "/data/maps/region/b.tst"},
+      {"", "c.tst", "c.tst"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "folder \"" << r.folder << "\", file \"" << r.file << '"');
+    folder = r.folder;
+    CMyDualTexture** slot = NewSlot();
+    ASSERT_EQ(OpenSource(slot, r.file, "w=256;h=256"), 0);
+    ASSERT_NE(*slot, nullptr);
+    ASSERT_NE((*slot)->m_pPlug, nullptr);
+    EXPECT_EQ(LastSource((*slot)->m_pPlug), r.source);
+  }
+}
+
 struct GeoInfoCase {
   const char* name;
   const char* argument;

@@ -4,6 +4,7 @@
 // of an empty primitive and the world object's default answers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/math/Constants.h"
+#include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "tests/support/ParamName.h"
 
@@ -106,6 +108,27 @@ const tCase kCases[] = {
        EXPECT_NEAR(z, 0, 1e-12);
        Relative(p, 4, &x, &z);
        EXPECT_NEAR(std::atan2(z, x), 10 * kDeg, 1e-12);
+     }},
+    {"arc from 350 degrees four turns back to 10 degrees three turns on runs through 0", [](tInput&) {},
+     [](tInput&) { return Arc(350 * kDeg - 8 * kPi, 10 * kDeg + 6 * kPi, 4); }, kPrimArc, 5,
+     [](CPrimitive& p, tInput&) {
+       double x, z;
+       Relative(p, 2, &x, &z);
+       EXPECT_NEAR(x, 10, 1e-9);
+       EXPECT_NEAR(z, 0, 1e-9);
+     }},
+    {"arc whose angles lie 1e300 radians out is made at once", [](tInput&) {},
+     [](tInput&) { return Arc(1e300, -1e300, 4); }, kPrimArc, 5,
+     [](CPrimitive& p, tInput&) {
+       for (int i = 0; i < 15; ++i) EXPECT_TRUE(std::isfinite(p.m_pVertices[i]));
+     }},
+    {"ellipse with a radius of 1e300 keeps the polar angles and its automatic segments", [](tInput&) {},
+     [](tInput&) { return Arc(0, kPi / 2, 0, 10, -1e300); }, kPrimArc, 5,
+     [](CPrimitive& p, tInput&) {
+       double x, z;
+       Relative(p, 0, &x, &z);
+       EXPECT_NEAR(x, 10, 1e-12);
+       EXPECT_EQ(z, 0);
      }},
     {"full turn with 0 segments makes 13", [](tInput&) {}, [](tInput&) { return Arc(0, 2 * kPi, 0); }, kPrimCircle, 14,
      [](CPrimitive& p, tInput&) {
@@ -260,6 +283,24 @@ TEST(PrimitiveRecord, WorldObjectDefaultsAnswerNothingDone) {
   EXPECT_EQ(back, &data);
   EXPECT_EQ(o.CanUnload(), 1);
   EXPECT_EQ(o.IsBlackAndWhiteObject(), 0);  // no translucent terrain
+}
+
+// The painting order compares the single-precision difference truncated:
+// orders less than 1 apart are equal; an order beyond a float's range (an
+// infinite float) saturates instead of converting an infinity or NaN.
+TEST(PrimitiveRecord, OrderCompareTruncatesAndSaturates) {
+  const float inf = INFINITY;
+  const struct {
+    float a, b;
+    int expected;
+  } rows[] = {{3, 1, 2}, {1, 3, -2}, {0.5f, 0.2f, 0}, {inf, 1, INT_MAX}, {-inf, 1, INT_MIN},
+              {inf, inf, 0}, {3e9f, -3e9f, INT_MAX}};
+  for (const auto& r : rows) {
+    CPrimitive a, b;
+    a.m_fOrder = r.a, b.m_fOrder = r.b;
+    const CPrimitive *pa = &a, *pb = &b;
+    EXPECT_EQ(OrderCompare(&pa, &pb), r.expected) << r.a << " against " << r.b;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/engine/core/geometry/TestPolygons.h"
+#include "engine/core/geometry/PolyLine2DColor.h"
 #include "engine/objects/raster/PolyFill.h"
 
 namespace {
@@ -231,6 +232,40 @@ TEST(BlockFill, ARelativeFillRaisesTheFirstPixelAndGivesItsHeightToAll) {
   for (int r = 10; r < 12; ++r)
     for (int c = 10; c < 14; ++c) EXPECT_EQ(block.heights[size_t(64 * r + c)], first);
   EXPECT_EQ(block.heights[size_t(64 * 12 + 10)], 100 + (64 * 12 + 10) % 7);
+}
+
+// Colour polygons as the block tree keeps them: each record carries its own
+// colour, mode and height into the filler, and a relative record gets back
+// the height its fill gave, so the next block it is drawn into continues at
+// that height.
+TEST(BlockFill, ColourPolygonsFillWithTheirOwnColourModeAndHeight) {
+  struct Row {
+    const char* what;
+    uint32_t colour;
+    int mode, height;
+    uint32_t colourAfter;
+    int heightAfter, recordAfter;
+  };
+  const std::vector<Row> rows = {
+      {"colour", 0xFF405060, kFillColour, 999, 0x405060, 200, 999},
+      {"height", 0xFF405060, kFillHeight, 1234, 0, 1234, 1234},
+      {"relative", 0xFF405060, kFillRelative, -50, 0, 150, 150},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    tBlock block;
+    std::fill(block.heights.begin(), block.heights.end(), uint16_t(200));
+    PolyLine2DColor record;
+    EXPECT_EQ(record.m_nCount, 0);
+    static_cast<PolyLine2D&>(record) = Polygon({{8, 8}, {24, 8}, {24, 16}, {8, 16}});
+    record.m_dwColor = r.colour, record.m_nMode = r.mode, record.m_nHeight = r.height;
+    DrawClippedPoly(block.colours.data(), block.heights.data(), &record, record.m_dwColor, record.m_nMode,
+                    &record.m_nHeight, nullptr);
+    EXPECT_EQ(block.colours[size_t(64 * 10 + 10)], r.colourAfter);
+    EXPECT_EQ(block.heights[size_t(64 * 10 + 10)], r.heightAfter);
+    EXPECT_EQ(block.heights[size_t(64 * 20 + 10)], 200) << "outside the polygon";
+    EXPECT_EQ(record.m_nHeight, r.recordAfter);
+  }
 }
 
 // The relative fill clamps to 0..65535 in both of its paths: the scan and the

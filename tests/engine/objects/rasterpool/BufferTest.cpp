@@ -223,6 +223,10 @@ class PlugItems : public ::testing::Test {
   void SetUp() override {
     PMResetForTests();
     PMCheckInit(3, kFolder);  // the folder that a rebuilt plug-in is loaded from
+    // The colour plug-ins a saved state may name: the test plug-in, and one
+    // whose library is missing from the folder.
+    GetPlugFiltersManager(3)->AddEntry("testplug.so", "Test (*.tst)", "*.tst");
+    GetPlugFiltersManager(3)->AddEntry("nosuch.so", "Missing (*.nsx)", "*.nsx");
   }
   void TearDown() override { PMResetForTests(); }
 };
@@ -280,15 +284,16 @@ TEST_F(PlugItems, DescriptionReadsAsTextFromTheFront) {
 }
 
 // How a buffer for LoadPlug is made.
-enum class Make { Nothing, DwordOnly, Real, BadName, MissingLibrary, NoType };
+enum class Make { Nothing, DwordOnly, Real, Named, NoType };
 
 struct LoadPlugCase {
   const char* label;
   Make make;
-  const char* name;  // the real plug-in's name
+  const char* name;  // the real plug-in's name, or the name item written
   int result;
   bool replaced;  // *shell holds a new shell
   bool instance;  // ... with an instance
+  unsigned long type = 3;  // the type item written with a name (Make::Named)
 };
 
 class LoadPlugTable : public PlugItems, public ::testing::WithParamInterface<LoadPlugCase> {};
@@ -305,10 +310,9 @@ TEST_P(LoadPlugTable, GivesTheResultAndShell) {
       OpenTestPlug(&source, c.name, "maps/c.tst", 1);
       ASSERT_EQ(buffer.SavePlug(&source), 0);
       break;
-    case Make::BadName:
-    case Make::MissingLibrary:
-      buffer.SaveDWORD(3);
-      buffer.SaveString(c.make == Make::BadName ? "../plugs/testplug.so" : "nosuch.so");
+    case Make::Named:
+      buffer.SaveDWORD(c.type);
+      buffer.SaveString(c.name);
       buffer.SaveChunk(4);
       break;
     case Make::NoType:
@@ -331,8 +335,10 @@ const LoadPlugCase kLoadPlugCases[] = {
     {"EmptyBuffer", Make::Nothing, nullptr, -2, false, false},
     {"LastItemNotAPlugIn", Make::DwordOnly, nullptr, -2, false, false},
     {"NameMissingItsType", Make::NoType, nullptr, -1, false, false},
-    {"NameNotAPlainFileName", Make::BadName, nullptr, -1, true, false},
-    {"MissingLibrary", Make::MissingLibrary, nullptr, -1, true, false},
+    {"NameNotAPlainFileName", Make::Named, "../plugs/testplug.so", -1, false, false},
+    {"LibraryNotRegistered", Make::Named, "testplug_nullcreate.so", -1, false, false},
+    {"RegisteredForTheOtherKindOnly", Make::Named, "testplug.so", -1, false, false, 4},
+    {"RegisteredLibraryMissing", Make::Named, "nosuch.so", -1, true, false},
     {"InstanceLoadFails", Make::Real, "testplug.so,load=-7", -1, true, true},
     {"Rebuilt", Make::Real, "testplug.so", 0, true, true},
 };

@@ -95,9 +95,15 @@ class CTestEngine : public CMPTEngine {
   float zoom = 0;
   std::vector<int> refreshModes, triangleList;
   std::vector<double> qualities;
+  // The throughput each frame samples, in turn (0 once they run out).
+  std::vector<double> throughputs;
+  size_t throughputsTaken = 0;
 
  protected:
   void ApplyQuality(double q) override { qualities.push_back(q); }
+  double FrameThroughput(CBlockCacheManager&) override {
+    return throughputsTaken < throughputs.size() ? throughputs[throughputsTaken++] : 0.0;
+  }
 };
 
 }  // namespace enginetest

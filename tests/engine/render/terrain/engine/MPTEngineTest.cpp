@@ -4,6 +4,7 @@
 // changed polygon and the height map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -244,13 +245,22 @@ TEST_F(EngineTest, StoredIdsTable) {
   }
 }
 
-// ImagineDepth sizes the cache's levels, its hash and its shifts: the
-// largest value that keeps database levels + S at 25 is taken; any value
-// past it, negative or not a number refuses the record and changes nothing.
-TEST_F(EngineTest, ImagineDepthPastTheLargestSafeValueIsRefused) {
-  Open(false);
-  const int dbLevels = render->GetManager()->GetLevelCount();
-  const double largest = CMPTEngine::kMaxCacheLevels - dbLevels;
+// ImagineDepth sizes the cache's levels, its hash and its block positions:
+// the largest value that keeps the picture's larger side times 2^S below
+// 2^31 is taken (flat 1024 pixels: 20; globe 2048: 19, where database
+// levels + S alone would allow 21 and the last column of level 24 would
+// start at 2^31); any value past it, negative or not a number refuses the
+// record and changes nothing.
+class ImagineDepthBound : public EngineTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImagineDepthBound, PastTheLargestSafeValueIsRefused) {
+  const bool globe = GetParam();
+  Open(globe);
+  CBlockCacheManager* manager = render->GetManager();
+  const int dbLevels = manager->GetLevelCount();
+  ASSERT_EQ(std::max(manager->GetPicturePixels(false), manager->GetPicturePixels(true)), globe ? 2048u : 1024u);
+  const double largest = globe ? 19 : 20;
+  ASSERT_LT(largest, CMPTEngine::kMaxCacheLevels - dbLevels) << "the level count alone would allow more";
   struct {
     double value;
     int rc;
@@ -270,11 +280,14 @@ TEST_F(EngineTest, ImagineDepthPastTheLargestSafeValueIsRefused) {
       for (int id = 0; id < 40; ++id) EXPECT_EQ(after.param[id], before.param[id]) << "id " << id;
     } else {
       EXPECT_EQ(engine->cacheShift, int(largest));
-      EXPECT_EQ(after.param[kMptParamMaxDepth], CMPTEngine::kMaxCacheLevels);
+      EXPECT_EQ(after.param[kMptParamMaxDepth], dbLevels + int(largest));
       EXPECT_EQ(after.param[kMptParamQuality], 77);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, ImagineDepthBound, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Globe" : "Flat"); });
 
 // The matrix is accepted and changes nothing; Load with no name hands out
 // the manager's extra-data layers, with a name nothing; Unload does nothing.
@@ -364,20 +377,31 @@ TEST_F(EngineTest, ExtraDataParamsDescribeTheGrid) {
   EXPECT_EQ(lone.GetExtraDataParams(&xb, &xs, &yb, &ys, &unit, &offset, &shift), -23);
 }
 
-// The average counts only the samples taken: on a network source after a
-// few frames the ring's untouched entries (-1) are left out, so the mean of
-// the cache's rates (0 here) is 0, not pulled below it. A local source
-// always reports 0.
+// The average counts only the samples taken: on a network source it is the
+// mean of the frames' throughputs, of the last 50 once the ring is full
+// (its untouched entries, -1, are left out before that). A local source
+// always reports 0, whatever the manager's throughput.
 TEST_F(EngineTest, TransferRateAveragesOnlyTheSamplesTaken) {
   Open(false);
+  // Frame i (from 1) samples 100 x i bytes a second.
+  for (int i = 1; i <= 60; ++i) engine->throughputs.push_back(100.0 * i);
   for (const bool network : {false, true}) {
     SCOPED_TRACE(network ? "network" : "local");
     GetBlockManager()->SetICMParam(ICMPARAM_NETWORK, 0, reinterpret_cast<void*>(INT_PTR{network}));
     ASSERT_EQ(GetBlockManager()->IsNetwork(), network ? 1 : 0);
-    for (int frames : {1, 3, 60}) {
-      for (int i = 0; i < frames; ++i) engine->CalculateThroughPut();
-      EXPECT_EQ(engine->GetAverageRate(), 0.0) << frames;
-      EXPECT_EQ(Current().param[kMptParamActualTransferRate], 0.0) << frames;
+    engine->throughputsTaken = 0;
+    // After 1, 3, 50 and 60 frames: the mean of 100 x (1..n), the ring's
+    // last 50 at 60 (frames 11 to 60).
+    const struct {
+      int frames;
+      double mean;
+    } rows[] = {{1, 100}, {3, 200}, {50, 2550}, {60, 3550}};
+    int done = 0;
+    for (const auto& r : rows) {
+      for (; done < r.frames; ++done) engine->CalculateThroughPut();
+      const double want = network ? r.mean : 0.0;
+      EXPECT_DOUBLE_EQ(engine->GetAverageRate(), want) << r.frames << " frames";
+      EXPECT_DOUBLE_EQ(Current().param[kMptParamActualTransferRate], want) << r.frames << " frames";
     }
   }
 }

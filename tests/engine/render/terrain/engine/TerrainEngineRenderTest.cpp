@@ -476,17 +476,33 @@ TEST_F(TerrainEngineRender, AGrownCacheUpdatesTheMemoryCacheParameter) {
   EXPECT_EQ(JPEGManager->GetBlockCount(), grown) << "the rebuilt cache";
 }
 
-// The picture's size as the real cache gives it: the globe database is
-// 1024 x 512 pixels at S = 0.
-TEST_F(TerrainEngineRender, TheCacheGivesThePicturesSize) {
-  ASSERT_EQ(scene.Open(globePath), 0);
+// The picture's size as the real cache gives it, each side from its own
+// extent: the globe database is 1024 x 512 pixels at S = 0, the flat ones
+// 512 x 512 and 640 x 384 (neither 2:1, so a height taken as half the width
+// shows).
+struct tPictureSize {
+  const char* name;
+  std::string (*database)();
+  int width, height;
+};
+class PictureSize : public TerrainEngineRender, public ::testing::WithParamInterface<tPictureSize> {};
+
+TEST_P(PictureSize, TheCacheGivesThePicturesSize) {
+  const tPictureSize& c = GetParam();
+  ASSERT_EQ(scene.Open(c.database()), 0);
   _MPTPARAMSTRUCT p;
   scene.Engine()->GetParam(&p);
   ASSERT_NE(JPEGManager, nullptr);
-  EXPECT_EQ(JPEGManager->GetPictureWidth(), uint32_t(kGlobeW));
-  EXPECT_EQ(JPEGManager->GetPictureHeight(), uint32_t(kGlobeH));
-  EXPECT_NEAR(JPEGManager->GetPicWidthInMeters(), kGlobeW * p.param[kMptParamMetersPerPixel], 1e-6 * kGlobeW);
+  EXPECT_EQ(JPEGManager->GetPictureWidth(), uint32_t(c.width));
+  EXPECT_EQ(JPEGManager->GetPictureHeight(), uint32_t(c.height));
+  EXPECT_NEAR(JPEGManager->GetPicWidthInMeters(), c.width * p.param[kMptParamMetersPerPixel], 1e-6 * c.width);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, PictureSize,
+                         ::testing::Values(tPictureSize{"Globe", GlobeCellDatabase, kGlobeW, kGlobeH},
+                                           tPictureSize{"FlatSquare", FlatCellDatabase, kFlatSide, kFlatSide},
+                                           tPictureSize{"FlatOblong", OblongCellDatabase, kOblongW, kOblongH}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Engine type 1 asks the objects manager for the first-object manager;
 // the polygonal engine's type 2 does not.

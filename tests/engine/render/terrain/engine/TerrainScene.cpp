@@ -58,6 +58,12 @@ std::string FlatCellDatabase() {
       [] { return MakeRampHeights(kFlatSide, kFlatSide, 0, 7); }, mpt::tPlacement());
 }
 
+std::string OblongCellDatabase() {
+  return CellDatabase(
+      "terrain-scene-flat-cells-640x384", "oblong-cells.mpt", kOblongW, kOblongH,
+      [] { return MakeRampHeights(kOblongW, kOblongH, 0, 7); }, mpt::tPlacement());
+}
+
 std::string GlobeCellDatabase() {
   mpt::tPlacement placement;
   placement.globe = true;

@@ -33,6 +33,9 @@ constexpr int kFlatSide = 512;
 constexpr int kGlobeW = 1024, kGlobeH = 512;
 std::string FlatCellDatabase();
 std::string GlobeCellDatabase();
+// A flat cell database that is neither square nor 2:1 (1 m per pixel).
+constexpr int kOblongW = 640, kOblongH = 384;
+std::string OblongCellDatabase();
 
 // The relief database: the cell image over a flat map of kReliefSide pixels
 // square at 2 m per pixel (three levels), on heights in metres that rise
