@@ -26,6 +26,7 @@
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -35,33 +36,15 @@
 
 namespace {
 
+using orvtest::QualitySink;
+using orvtest::RampHeight;
+
 constexpr int kWidth = 320, kHeight = 240;
 constexpr int kIdleBound = 400;
 // The cell looked at: its centre in database coordinates.
 constexpr int kCellI = 10, kCellJ = 5;
 constexpr double kTargetX = (kCellI + 0.5) * viewdbs::kCell, kTargetY = -(kCellJ + 0.5) * viewdbs::kCell;
 constexpr double kDistance = 500;
-
-double RampHeight(double x) {
-  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
-}
-
-class QualitySink : public nsIBVOrvandelEvents {
- public:
-  int AddRef() override { return 1; }
-  int Release() override { return 0; }
-  int OnFrame() override { return 0; }
-  int OnloadFinished() override { return 0; }
-  int OnRenderQualityChanged(int quality) override {
-    last = quality;
-    return 0;
-  }
-  int OnOrvandelMessage(const char*, const char*) override { return 0; }
-  int OnRButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDblClk(unsigned, int, int) override { return 0; }
-  int last = -1;
-};
 
 class LocationPictureTest : public ::testing::Test {
  protected:
