@@ -5,6 +5,7 @@
 // numbers that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/geometry/Geometry.h"
 #include "app/base/units/Units.h"
 #include "app/core/api/OvAPI.h"
 #include "app/locations/Locations.h"
@@ -224,10 +226,13 @@ TEST_F(CameraMethods, FacingNorthTurnsTheViewOrFliesAround) {
   const std::vector<double>& a = arounds[0].args;
   EXPECT_EQ(std::vector<double>(a.begin(), a.begin() + 3), (std::vector<double>{5000, 0, 5000}));
   EXPECT_EQ(std::vector<double>(a.begin() + 3, a.begin() + 6), (std::vector<double>{4000, 500, 6000}));
-  // The arc over its time factor: at most 2, so the speed's size is at
-  // least half the arc, and never more than 180 / 0.4.
-  EXPECT_LE(std::fabs(a[6]), 180 / 0.4);
-  EXPECT_GT(std::fabs(a[6]), 0);
+  // The shortest turn from the heading centre-to-camera round to the south
+  // of the centre, over its time factor |arc| / 30 held within [0.4, 2].
+  double pitch = 0, heading = 0;
+  OvLomixGeoAim(5000, 0, 5000, 4000, 500, 6000, &pitch, &heading, nullptr);
+  const double arc = CPlane::GetShortArcDirection(heading, 180);
+  ASSERT_NE(arc, 0);
+  EXPECT_NEAR(a[6], arc / std::clamp(std::fabs(arc) / 30, 0.4, 2.0), 1e-9);
   EXPECT_EQ(a[7], 1);
   EXPECT_EQ(a[8], 0) << "north";
 }
