@@ -1,4 +1,4 @@
-// What the pictures of the application over the flat cell database share:
+// What pictures of the application over the flat cell database need:
 // the ground height of its ramp and a page sink that keeps the last render
 // quality the page heard.
 #pragma once
