@@ -47,9 +47,9 @@ class IAppServices {
   // The main window, owner of message boxes; null when there is none.
   virtual void* GetMainWindow() { return nullptr; }
   // A block of `size` bytes for a text handed to the page, which frees it
-  // with the browser's allocator; null when it cannot be had. The default has
-  // no browser and gives null.
-  virtual void* AllocPageText(std::size_t /*size*/) { return nullptr; }
+  // with the browser's allocator; null when it cannot be had. The default
+  // asks the installed page-text allocator (below), null without one.
+  virtual void* AllocPageText(std::size_t size);
 
   // --- Events to the page (best effort: the defaults send nothing) ---
   // A numbered event (0 loading finished, 2 a frame begins, 5 view drawn).
@@ -137,6 +137,35 @@ class IViewServices {
   virtual double GetViewPitch() { return 0; }
   virtual double GetHeightAboveGround() { return 0; }
 
+  // --- The camera's commands and the routes, as the saved locations and
+  // the tree items give them (defaults: no camera, no route) ---
+  // A pose: x, y, height, yaw, pitch, roll, camera delta yaw, camera delta
+  // pitch, in the camera's own (internal) values.
+  virtual void StopCamera() {}
+  // The camera's mode and the kind of its movement (0, 0 free flight).
+  virtual void SetCameraMode(int /*mode*/, int /*kind*/) {}
+  // The item the camera plays (flies to or circles); null for none.
+  virtual void SetCurrentPlay(void* /*item*/) {}
+  virtual void* GetCurrentPlay() { return nullptr; }
+  // Moves the camera to the pose (all eight values).
+  virtual void MoveCamera(const double* /*pose*/) {}
+  // Sets the body's yaw and pitch and the camera's deltas.
+  virtual void SetCameraAngles(double /*yaw*/, double /*pitch*/, double /*deltaYaw*/, double /*deltaPitch*/) {}
+  // Sets the camera's deltas alone.
+  virtual void SetCameraDeltas(double /*deltaYaw*/, double /*deltaPitch*/) {}
+  // Jumps to the first six values of the pose, keeping the speed.
+  virtual void JumpCamera(const double* /*pose*/) {}
+  // Levels the body under the view (pitch, roll).
+  virtual void AlignCamera(int /*pitch*/, int /*roll*/) {}
+  virtual bool IsRoutePlaying() { return false; }
+  virtual void StopRoute() {}
+  // Switches the motion-pattern route on or off.
+  virtual void SetTemporaryRoute(int /*on*/, int /*kind*/) {}
+  // The reference of a motion pattern (0 circle, 1 oval, 2 line, 3 arc).
+  virtual void SetRouteReference(int /*type*/, double /*x*/, double /*height*/, double /*y*/, double /*distance*/,
+                                 double /*pitch*/) {}
+  virtual void SetPatternRouteElevation(double /*elevation*/) {}
+
   // --- What is drawn over the view at the end of a frame ---
   virtual void DrawHud() {}
   virtual void DrawToolTip() {}
@@ -145,6 +174,10 @@ class IViewServices {
 // The installed services, or the defaults; never null.
 IAppServices& AppServices();
 IViewServices& ViewServices();
+// The browser's allocator of texts handed to the page (the plug-in shell
+// installs it; tests install one that counts); null: none.
+using PageTextAllocator = void* (*)(std::size_t size);
+void InstallPageTextAllocator(PageTextAllocator allocator);
 // Install an implementation; null restores the default.
 void InstallAppServices(IAppServices* services);
 void InstallViewServices(IViewServices* services);

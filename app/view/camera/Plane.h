@@ -8,8 +8,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/locations/LocationData.h"
 #include "engine/core/lomix/Lomix.h"
+#include "wximpl/string/String.h"
 
 class COVProfile;
 class CRender;
@@ -45,7 +49,6 @@ class CPlane {
   // creates the viewpoint record. 1.
   int Load(COVProfile& profile, int flightModelOnly, int autoStartFlags);
   void UnLoad();
-  void Stop() {}
   // Goes home unless onlyWithStartMode is set and the project has no start
   // mode.
   void RunAutoStart(int onlyWithStartMode);
@@ -67,6 +70,41 @@ class CPlane {
   // Brings a finite angle into [0, 360); a value that is not a number
   // becomes 0.
   static void CutAngle(double* angle);
+
+  // --- Least-form movements of the page interface and the saved locations
+  // (PlaneMoves.cpp): each records its call in m_Moves and places the camera
+  // at once where a movement would end; the flight model and the movements
+  // replace them. ---
+  struct tMoveCall {
+    std::string name;
+    std::vector<double> args;
+  };
+  std::vector<tMoveCall> m_Moves;
+  // The scratch location of the page's fly-to, and the item played.
+  CLocationData m_Location{1};
+  CTreeData* m_pCurrentPlay = nullptr;
+  // The page's fly-to (x and y in terrain coordinates, yaw in the user's
+  // sense): every known kind puts the camera at the end of its flight; an
+  // unknown kind does nothing. 0 for a point off the terrain (warning) or
+  // an unknown kind, else 1.
+  int FlyTo(double x, double y, double heightAboveGround, double distance, double yaw, double pitch,
+            const CString& kind);
+  int Zoom(double distance, unsigned long flags, double rate);
+  int Zoom(double distance, double x, double y, double height, unsigned flags, int fromPoint);
+  void SetSpeed(double speed);
+  void Stop();
+  void OnStop();
+  void SetMode(int mode, int kind, int object, int, int);
+  void SetCurrentPlay(CTreeData* item) { m_pCurrentPlay = item; }
+  int FlyAround(const double* centre, const double* start, double angularSpeed, int stopAtHeading, double heading);
+  int Aspire(double x, double height, double y, double yaw, double pitch, unsigned long milliseconds);
+  void AlignPlane(int pitch, int roll);
+  // The height above the ground under the camera.
+  double GetHeightAboveGround();
+  // The signed shortest turn from one angle to another, in [-180, 180].
+  static double GetShortArcDirection(double from, double to);
+  // Whether the point lies on the terrain (always on a geographic one).
+  bool CheckLocation(double x, double y) const;
 
   const _MPTVIEWPOINT* GetViewPoint() const { return m_pViewPoint.get(); }
   _MPTVIEWPOINT* GetViewPoint() { return m_pViewPoint.get(); }
