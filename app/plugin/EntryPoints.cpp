@@ -1,9 +1,11 @@
 #include "app/plugin/EntryPoints.h"
 
 #include <clocale>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "app/base/services/AppServices.h"
 #include "app/net/CurlDQNet.h"
 #include "app/net/DQProxy.h"
 #include "app/plugin/PluginInstance.h"
@@ -50,6 +52,15 @@ char* NPN_StrDup(const char* text) {
   return copy;
 }
 
+namespace {
+
+// The application's texts for the page come from the browser's allocator.
+void* PageTextAlloc(std::size_t size) {
+  return size < UINT32_MAX ? NPN_MemAlloc(static_cast<uint32_t>(size)) : nullptr;
+}
+
+}  // namespace
+
 // ---- Locale ----
 
 void SetBaseLocale() {
@@ -95,6 +106,7 @@ extern "C" {
 
 NPError NP_Initialize(NPNetscapeFuncs* browserFuncs) {
   browser = browserFuncs;
+  InstallPageTextAllocator(&PageTextAlloc);
   WxImplInitialize();
   return NS_PluginInitialize();
 }
@@ -125,6 +137,7 @@ NPError NP_Shutdown() {
   ResetOvObjectIdentifiers();
   ResetValueObjectIdentifiers();
   WxImplUninitialize();
+  InstallPageTextAllocator(nullptr);
   return NPERR_NO_ERROR;
 }
 

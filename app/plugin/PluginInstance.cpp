@@ -162,7 +162,7 @@ int nsPluginInstance::SetEventSite(nsIBVOrvandelEvents* sink) {
   m_pSink = sink;
   // The fan-out takes the new sink before the previous one goes, so no
   // event reaches a released sink.
-  _Module.SetSite(sink);
+  HandSinkToApi(sink);
   if (previous) previous->Release();
   return 0;
 }

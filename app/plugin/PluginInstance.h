@@ -96,6 +96,8 @@ class nsPluginInstance : public NPObject {
  private:
   // The window record's place and size from the window copy and the port.
   void RefreshRecord(const QDRect& bounds);
+  // Gives the sink to the event fan-out through the programming interface.
+  static void HandSinkToApi(nsIBVOrvandelEvents* sink);
 
   NPP m_npp;
   bool m_bInitialized = false;
@@ -111,7 +113,6 @@ class nsPluginInstance : public NPObject {
   QDRegion m_WindowClipRgn;
   QDRect m_LocalClipRect;
   nsIBVOrvandelEvents* m_pSink = nullptr;
-  bool m_bDisplayErrors = true;
   QDRegion m_VisibleRgn;
   PluginWindowInfo m_WindowInfo;
 };

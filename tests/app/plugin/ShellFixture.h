@@ -1,10 +1,13 @@
 // The plug-in file loaded into the test process as a browser loads it: the
 // browser's table, the library, a browser window with the plug-in area at
-// (30, 40) of its port, and message boxes recorded instead of shown.
+// (30, 40) of its port, and message boxes recorded instead of shown. The
+// user's folders (the URL disk cache among them) lie in a home of the test's
+// own; the resources are the source tree's.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "host/input/HostWindow.h"
 #include "platform/carbon/CarbonState.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 namespace shelltest {
 
@@ -25,6 +30,8 @@ class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCarbonState();
+    ASSERT_TRUE(orvtest::UseTempHome(home.file("home")));
+    setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
     SetMessageBoxPresenter([this](const char* text, const char*, long) {
       shown.push_back(text ? text : "");
       return 1;
@@ -66,6 +73,8 @@ class Shell : public ::testing::Test {
     return ok;
   }
 
+  orvtest::TempDir home;
+  orvtest::SavedEnvironment environment;
   CBrowser browser;
   CPluginLibrary library{&browser};
   CHostWindow window;
