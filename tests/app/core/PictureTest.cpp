@@ -18,6 +18,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
+#include "tests/support/app/QualitySink.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -40,23 +41,6 @@ constexpr int kIdleBound = 400;
 double RampHeight(double x) {
   return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
 }
-
-class QualitySink : public nsIBVOrvandelEvents {
- public:
-  int AddRef() override { return 1; }
-  int Release() override { return 0; }
-  int OnFrame() override { return 0; }
-  int OnloadFinished() override { return 0; }
-  int OnRenderQualityChanged(int quality) override {
-    last = quality;
-    return 0;
-  }
-  int OnOrvandelMessage(const char*, const char*) override { return 0; }
-  int OnRButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDblClk(unsigned, int, int) override { return 0; }
-  int last = -1;
-};
 
 enum class Form { Text, Packed };
 

@@ -13,29 +13,13 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
+#include "tests/support/app/QualitySink.h"
 #include "tests/support/gl/OffscreenWindow.h"
 
 namespace {
 
 constexpr int kIdleBound = 2000;
 constexpr int kSettleIdles = 2;
-
-class QualitySink : public nsIBVOrvandelEvents {
- public:
-  int AddRef() override { return 1; }
-  int Release() override { return 0; }
-  int OnFrame() override { return 0; }
-  int OnloadFinished() override { return 0; }
-  int OnRenderQualityChanged(int quality) override {
-    last = quality;
-    return 0;
-  }
-  int OnOrvandelMessage(const char*, const char*) override { return 0; }
-  int OnRButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDblClk(unsigned, int, int) override { return 0; }
-  int last = -1;
-};
 
 void PutWord(std::ofstream& out, uint32_t value) {
   const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
