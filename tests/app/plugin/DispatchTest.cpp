@@ -80,6 +80,49 @@ TEST_F(Shell, EveryMethodRunsWithExactlyItsCount) {
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
+TEST_F(Shell, MethodsWithOutputsGiveThePageTheirKind) {
+  StartInstance();
+  ASSERT_TRUE(browser.SetProperty(object, "DisplayErrorMessages", BoolVariant(false)));
+  // Without a project every call fails; the page still gets a defined value.
+  struct Case {
+    const char* method;
+    std::vector<NPVariant> args;
+    NPVariantType type;
+  };
+  const Case cases[] = {
+      {"GetBgAlpha", {IntVariant(0)}, NPVariantType_Double},
+      {"GetImageryOrder", {IntVariant(0)}, NPVariantType_Double},
+      {"FindItem", {StringVariant("a\\b", 3)}, NPVariantType_Int32},
+      {"GetLomixObjectID", {IntVariant(0)}, NPVariantType_String},
+      {"GetPositionEx", {IntVariant(0)}, NPVariantType_Object},
+      {"ScreenToWorld", {IntVariant(5), IntVariant(5), IntVariant(0xFF)}, NPVariantType_Object},
+      {"SetClipRect", {IntVariant(0), IntVariant(0), IntVariant(5), IntVariant(5)}, NPVariantType_Void},
+  };
+  for (const Case& c : cases) {
+    NPVariant result;
+    EXPECT_TRUE(browser.Invoke(object, c.method, c.args, &result)) << c.method;
+    EXPECT_EQ(result.type, c.type) << c.method;
+    if (result.type == NPVariantType_String) {
+      EXPECT_EQ(result.value.stringValue.UTF8Length, 0u) << c.method;
+    }
+    if (result.type == NPVariantType_Object) {
+      // A failed call's object holds zeros.
+      NPVariant x;
+      EXPECT_TRUE(browser.GetProperty(result.value.objectValue, c.method[0] == 'S' ? "WorldX" : "X", &x));
+      EXPECT_EQ(x.value.doubleValue, 0.0) << c.method;
+      if (c.method[0] == 'S') {
+        // Not the mask the page passed in.
+        EXPECT_TRUE(browser.GetProperty(result.value.objectValue, "TypeCode", &x));
+        EXPECT_EQ(x.value.intValue, 0);
+      }
+    }
+    browser.ReleaseVariant(&result);
+  }
+  EndInstance();
+  EXPECT_EQ(browser.LiveBlocks(), 0u);
+  EXPECT_EQ(browser.LiveObjects(), 0u);
+}
+
 TEST_F(Shell, DisplayErrorMessagesIsTheOneProperty) {
   StartInstance();
   for (const char* name : {"DisplayErrorMessages", "displayErrorMessages", "X", "FlyTo"})
