@@ -1,6 +1,6 @@
 // COvAPI: the camera and view methods of the page interface. Page numbers
 // are checked where they enter: a call with a number that is not finite, or
-// beyond kPageNumberLimit, is refused before anything moves.
+// beyond kOvPlaceNumberLimit, is refused before anything moves.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/ComMethodCall.h"
+#include "app/base/shared/Numbers.h"
 #include "app/base/units/Units.h"
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
@@ -28,9 +29,6 @@
 
 namespace {
 
-// No coordinate, height, angle, distance or speed of a terrain comes near
-// this; larger numbers only overflow the camera's arithmetic.
-constexpr double kPageNumberLimit = 1e12;
 // The rate of the page's zoom movement.
 constexpr double kZoomRate = 0.05;
 // The kind of a pick that hit nothing (the sky).
@@ -55,8 +53,7 @@ bool NoTerrain() {
 
 // Whether every number the page gave can be used.
 bool Usable(std::initializer_list<double> values) {
-  return std::all_of(values.begin(), values.end(),
-                     [](double v) { return std::isfinite(v) && std::fabs(v) <= kPageNumberLimit; });
+  return std::all_of(values.begin(), values.end(), OvUsablePlaceNumber);
 }
 
 CRenderWnd* RenderWindow() { return OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW); }
