@@ -18,12 +18,12 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "tests/support/app/QualitySink.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -34,13 +34,11 @@
 
 namespace {
 
+using orvtest::QualitySink;
+using orvtest::RampHeight;
+
 constexpr int kWidth = 320, kHeight = 240;
 constexpr int kIdleBound = 400;
-
-// The flat map's ground height at database x (the ramp from west to east).
-double RampHeight(double x) {
-  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
-}
 
 enum class Form { Text, Packed };
 

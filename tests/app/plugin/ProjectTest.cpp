@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/carbon/Events.h"
+#include "tests/app/core/CellPicture.h"
 #include "tests/app/plugin/ShellFixture.h"
 #include "tests/support/ToolRun.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -22,10 +23,7 @@ namespace {
 constexpr int kIdleBound = 2000;
 constexpr int kSettleIdles = 2;
 
-// The flat map's ground height at database x (the ramp from west to east).
-double RampHeight(double x) {
-  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
-}
+using orvtest::RampHeight;
 
 class ProjectShell : public shelltest::Shell {
  protected:

@@ -13,7 +13,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "tests/support/app/QualitySink.h"
+#include "tests/app/core/CellPicture.h"
 #include "tests/support/gl/OffscreenWindow.h"
 
 namespace {
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   OffscreenWindow window(width, height);
-  QualitySink sink;
+  orvtest::QualitySink sink;
   _Module.SetSite(&sink);
   int rc = 0;
   {
