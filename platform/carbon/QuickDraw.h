@@ -47,9 +47,12 @@ struct OpaqueWindowPtr {
   CGrafPtr port = nullptr;
 };
 
-// A region; only rectangular regions exist here.
+// A region: a set of rectangles that do not overlap, with their bounding box.
+// A region made from one rectangle holds that rectangle; the difference of
+// two (Regions.h) may hold several.
 struct QDRegion {
   QDRect bounds;
   bool empty = true;
+  std::vector<QDRect> rects;
 };
 typedef QDRegion* RgnHandle;

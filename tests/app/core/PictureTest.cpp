@@ -23,6 +23,7 @@
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -33,30 +34,11 @@
 
 namespace {
 
+using orvtest::QualitySink;
+using orvtest::RampHeight;
+
 constexpr int kWidth = 320, kHeight = 240;
 constexpr int kIdleBound = 400;
-
-// The flat map's ground height at database x (the ramp from west to east).
-double RampHeight(double x) {
-  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
-}
-
-class QualitySink : public nsIBVOrvandelEvents {
- public:
-  int AddRef() override { return 1; }
-  int Release() override { return 0; }
-  int OnFrame() override { return 0; }
-  int OnloadFinished() override { return 0; }
-  int OnRenderQualityChanged(int quality) override {
-    last = quality;
-    return 0;
-  }
-  int OnOrvandelMessage(const char*, const char*) override { return 0; }
-  int OnRButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDblClk(unsigned, int, int) override { return 0; }
-  int last = -1;
-};
 
 enum class Form { Text, Packed };
 
