@@ -1,18 +1,37 @@
 // CArmy2: the store of the project's scene objects. In this form it holds
-// none; the controller raises its loading mark and lowers its ready mark
+// the entries added to it under their ids and maps engine instances back to
+// them; the controller raises its loading mark and lowers its ready mark
 // around Load, as it will when the objects are read.
 // Threads: the browser's thread only.
 #pragma once
 
+#include <map>
+
 class COVProfile;
+class IArmyMan;
 
 class CArmy2 {
  public:
+  // The id answered for no object.
+  static constexpr unsigned kNoObject = static_cast<unsigned>(-1);
+
   int Load(COVProfile&, int) { return 1; }
-  void UnLoad() {}
-  void* GetObject(unsigned long) { return nullptr; }
+  void UnLoad() { m_Objects.clear(); }
+  // Puts an entry into the store (not owned) and gives a placeable one its
+  // id. The new id.
+  unsigned AddToArmy(IArmyMan* entry, void* data);
+  void* GetObject(unsigned long id);
+  int IsExistObject(unsigned long id) const { return m_Objects.count(static_cast<unsigned>(id)) != 0; }
   void* FindSerial(unsigned long) { return nullptr; }
+  // The id of the entry that owns an engine instance; -1 for none, for an
+  // entry the store no longer holds, and (with visibleOnly) for a hidden
+  // placeable object.
+  unsigned FindObject(void* instance, int visibleOnly);
 
   int m_bLoading = 0;
   int m_bReady = 1;
+
+ private:
+  std::map<unsigned, IArmyMan*> m_Objects;
+  unsigned m_nNextId = 1;
 };
