@@ -146,6 +146,9 @@ class CProfile {
   int GetDoubleFromBuffer(double* value);
   // The next string item. Throws "EOL" or "String format incorrect".
   void GetStringFromBuffer(CString& value);
+  // The next item as it stands, up to the next blank or comma (a tag
+  // included). Throws "EOL" at the end of the record.
+  void GetItemFromBuffer(CString& value);
   // Finds the tag label from the record's start: 1 with the position after
   // its ")", 0 when the record has none.
   virtual int SetLabelInBuffer(CString label);

@@ -106,6 +106,17 @@ void CProfile::GetStringFromBuffer(CString& value) {
   m_nBufferPos = end;
 }
 
+void CProfile::GetItemFromBuffer(CString& value) {
+  SkipSeparators();
+  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
+  const char* record = m_strBuffer;
+  if (m_nBufferPos >= length) throw CProfileError(kEndOfRecord);
+  const std::size_t start = m_nBufferPos;
+  while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
+  value = CString(reinterpret_cast<const unsigned char*>(record + start),
+                  static_cast<unsigned long>(m_nBufferPos - start));
+}
+
 void CProfile::StepOverString() {
   const std::size_t end = StringEnd(m_nBufferPos + 3);
   m_nBufferPos = end == std::string::npos ? static_cast<std::size_t>(m_strBuffer.GetLength()) : end;

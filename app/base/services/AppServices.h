@@ -143,6 +143,35 @@ class IViewServices {
   virtual double GetViewPitch() { return 0; }
   virtual double GetHeightAboveGround() { return 0; }
 
+  // --- The camera's commands and the routes, as the saved locations and
+  // the tree items give them (defaults: no camera, no route) ---
+  // A pose: x, y, height, yaw, pitch, roll, camera delta yaw, camera delta
+  // pitch, in the camera's own (internal) values.
+  virtual void StopCamera() {}
+  // The camera's mode and the kind of its movement (0, 0 free flight).
+  virtual void SetCameraMode(int /*mode*/, int /*kind*/) {}
+  // The item the camera plays (flies to or circles); null for none.
+  virtual void SetCurrentPlay(void* /*item*/) {}
+  virtual void* GetCurrentPlay() { return nullptr; }
+  // Moves the camera to the pose (all eight values).
+  virtual void MoveCamera(const double* /*pose*/) {}
+  // Sets the body's yaw and pitch and the camera's deltas.
+  virtual void SetCameraAngles(double /*yaw*/, double /*pitch*/, double /*deltaYaw*/, double /*deltaPitch*/) {}
+  // Sets the camera's deltas alone.
+  virtual void SetCameraDeltas(double /*deltaYaw*/, double /*deltaPitch*/) {}
+  // Jumps to the first six values of the pose, keeping the speed.
+  virtual void JumpCamera(const double* /*pose*/) {}
+  // Levels the body under the view (pitch, roll).
+  virtual void AlignCamera(int /*pitch*/, int /*roll*/) {}
+  virtual bool IsRoutePlaying() { return false; }
+  virtual void StopRoute() {}
+  // Switches the motion-pattern route on or off.
+  virtual void SetTemporaryRoute(int /*on*/, int /*kind*/) {}
+  // The reference of a motion pattern (0 circle, 1 oval, 2 line, 3 arc).
+  virtual void SetRouteReference(int /*type*/, double /*x*/, double /*height*/, double /*y*/, double /*distance*/,
+                                 double /*pitch*/) {}
+  virtual void SetPatternRouteElevation(double /*elevation*/) {}
+
   // --- What is drawn over the view at the end of a frame ---
   virtual void DrawHud() {}
   virtual void DrawToolTip() {}
