@@ -123,6 +123,9 @@ class CViewServicesImpl : public IViewServices {
     position[1] = plane ? plane->m_dHeight : 0;
     position[2] = plane ? plane->m_dY : 0;
   }
+  void HomeCamera() override {
+    if (CPlane* plane = OVGetPlane()) plane->Home();
+  }
   double GetViewYaw() override { return OVGetPlane() ? OVGetPlane()->m_dViewYaw : 0; }
   double GetViewPitch() override { return OVGetPlane() ? OVGetPlane()->m_dViewPitch : 0; }
   double GetHeightAboveGround() override {

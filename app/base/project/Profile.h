@@ -132,6 +132,9 @@ class CProfile {
   // atof of the value; 0.0 (or def) is stored when the key is missing.
   int GetDouble(const char* key, double* value);
   int GetDouble(const char* key, double& value, double def);
+  // GetDouble with def, where a value that is not finite ("nan", "inf",
+  // or beyond a double's range) counts as missing.
+  int GetFiniteDouble(const char* key, double& value, double def);
   // SetSection, then a forward read.
   int GetString(const char* section, const char* key, char* value);
   int GetInteger(const char* section, const char* key, int* value);

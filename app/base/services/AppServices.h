@@ -148,6 +148,8 @@ class IViewServices {
   // A pose: x, y, height, yaw, pitch, roll, camera delta yaw, camera delta
   // pitch, in the camera's own (internal) values.
   virtual void StopCamera() {}
+  // Sends the camera to the project's home position.
+  virtual void HomeCamera() {}
   // The camera's mode and the kind of its movement (0, 0 free flight).
   virtual void SetCameraMode(int /*mode*/, int /*kind*/) {}
   // The item the camera plays (flies to or circles); null for none.

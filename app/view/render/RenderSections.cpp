@@ -36,8 +36,8 @@ int g_nFirstDisplayMethod = -1;
 // A "MAP" number; a value that is not finite counts as missing.
 double ReadNumber(CProfile& profile, const char* key, double def) {
   double value = def;
-  profile.GetDouble(key, value, def);
-  return std::isfinite(value) ? value : def;
+  profile.GetFiniteDouble(key, value, def);
+  return value;
 }
 
 // A line of the writer, formatted.

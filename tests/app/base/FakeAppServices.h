@@ -81,6 +81,10 @@ class FakeViewServices : public IViewServices {
   double GetViewYaw() override { return viewYaw; }
   double GetViewPitch() override { return viewPitch; }
   double GetHeightAboveGround() override { return heightAboveGround; }
+  void HomeCamera() override {
+    ++homes;
+    if (home) home();
+  }
   void DrawHud() override { ++hudDraws; }
   void DrawToolTip() override { ++toolTipDraws; }
 
@@ -102,6 +106,9 @@ class FakeViewServices : public IViewServices {
   double camera[3] = {0, 0, 0};
   double viewYaw = 0, viewPitch = 0, heightAboveGround = 0;
   int hudDraws = 0, toolTipDraws = 0;
+  // HomeCamera's count and what it runs.
+  int homes = 0;
+  std::function<void()> home;
 };
 
 }  // namespace orvtest

@@ -40,6 +40,7 @@ class PlaneTest : public ::testing::Test {
     render.m_Extent.x2 = 1000;
     render.m_Extent.y2 = 500;
     plane.Attach(&render, &general);
+    view.home = [this] { plane.Home(); };
   }
   void TearDown() override {
     SetMessageBoxPresenter(nullptr);
