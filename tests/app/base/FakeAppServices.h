@@ -21,6 +21,7 @@ class FakeAppServices : public IAppServices {
 
   CString GetProjectPath() override { return projectPath; }
   bool IsLoading() override { return loading; }
+  bool IsImporting() override { return importing; }
   void* GetMainWindow() override { return mainWindow; }
   CRegistry* GetRegistry() override { return registry; }
   void ResetConversionKey() override { ++conversionResets; }
@@ -28,10 +29,14 @@ class FakeAppServices : public IAppServices {
   CString GetTerrainPath() override { return terrainPath; }
   bool IsPolygonalEngineAccepted() override { return polygonalAccepted; }
   bool IsPolygonalEngineRequested() override { return polygonalRequested; }
+  void AcceptPolygonalEngine() override { polygonalAccepted = true; }
+  void SetPendingLoadPath(const CString& path) override { pendingLoadPath = path; }
   void SetMessageText(const char* text, int, int) override { messageTexts.push_back(text); }
 
   CString projectPath;
   bool loading = false;
+  bool importing = false;
+  CString pendingLoadPath;
   void* mainWindow = nullptr;
   CRegistry* registry = nullptr;
   int conversionResets = 0;
