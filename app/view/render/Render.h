@@ -80,8 +80,8 @@ class CRender {
 
   // --- Heights ---
   // The height at (x, y): asked with the mode, then with the other mode
-  // (0 and any other swap); the fallback when both fail. With objectKinds 0
-  // the object output is null.
+  // (0 and any other swap); the fallback when both fail or the point lies
+  // outside the open terrain. With objectKinds 0 the object output is null.
   double GetGroundHeight(double x, double y, double resolution, int mode, double fallback, int objectKinds,
                          void** object, int drawn);
   // The same query with mode 2 and no second try; 0 when it fails.
@@ -155,6 +155,8 @@ class CRender {
   void ReadExtent();
   void EmptyCoordSys();
   bool UnitsAre(const char* units) const;
+  // Whether (x, y) lies within the terrain's corners.
+  bool InsideExtent(double x, double y) const;
   // A colour component within 0..255; a component that is not a number is 0.
   static double ColourComponent(double v);
 

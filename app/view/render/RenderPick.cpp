@@ -1,4 +1,5 @@
 // CRender's ground heights, picking and the extent test.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -20,6 +21,12 @@ double* const kDrawnTerrain = reinterpret_cast<double*>(std::uintptr_t{1});
 
 }  // namespace
 
+bool CRender::InsideExtent(double x, double y) const {
+  // Written so that a coordinate that is not a number lies outside.
+  return x >= std::min(m_Extent.x1, m_Extent.x2) && x <= std::max(m_Extent.x1, m_Extent.x2) &&
+         y >= std::min(m_Extent.y1, m_Extent.y2) && y <= std::max(m_Extent.y1, m_Extent.y2);
+}
+
 int CRender::CheckLocation(double x, double y) const {
   if (!std::isfinite(x) || !std::isfinite(y)) return 0;
   if (m_bGlobe) return y >= -90 && y <= 90 ? 1 : 0;
@@ -38,6 +45,9 @@ double CRender::GetGroundHeight(double x, double y, double resolution, int mode,
                                 void** object, int drawn) {
   if (object && objectKinds == 0) *object = nullptr;
   if (!m_pGeneral) return fallback;
+  // Outside the open terrain there is no ground: the bridge would answer a
+  // height of 0 as if there were.
+  if (OvSafeIsTerrainLoaded() && !InsideExtent(x, y)) return fallback;
   _MPTVIEWPOINT at{x, 0, y, 0, 0, 0};
   double height = 0;
   double* selector = drawn ? kDrawnTerrain : nullptr;

@@ -370,10 +370,13 @@ TEST_F(RenderSettingsTest, GroundHeightRetriesTheOtherModeThenFallsBack) {
     EXPECT_EQ(render.GetGroundHeight(500, -500, 0, c.mode, -7, 0, nullptr, 0), c.height) << c.mode;
     EXPECT_EQ(engine.heightModes, c.asked) << c.mode;
   }
-  // Outside the terrain the bridge answers 0 without asking the engine.
-  engine.heightModes.clear();
-  EXPECT_EQ(render.GetGroundHeight(5000, -500, 0, 0, -7, 0, nullptr, 0), 0);
-  EXPECT_TRUE(engine.heightModes.empty());
+  // Outside the terrain (or at no place at all) there is no ground: the
+  // fallback, without asking the engine.
+  for (double x : {5000.0, -0.5, kNaN}) {
+    engine.heightModes.clear();
+    EXPECT_EQ(render.GetGroundHeight(x, -500, 0, 0, -7, 0, nullptr, 0), -7) << x;
+    EXPECT_TRUE(engine.heightModes.empty());
+  }
 }
 
 // The writer's sections read back to the same settings, and write the same
