@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,6 +180,12 @@ class CProfile {
   // Appends a value line, cut into continued chunks of about 90 characters
   // at blanks (at most 4093); a reader joins them back.
   void AddLine(const char* line);
+  // AddLine of a line formatted as printf does (cut at 255 characters).
+  template <typename... A> void AddFormattedLine(const char* format, A... args) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, args...);
+    AddLine(line);
+  }
   int EndWrittingSection();
   // Writes the text to the file, closes it and deletes the backup.
   virtual void EndWritingFile();

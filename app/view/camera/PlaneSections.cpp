@@ -55,12 +55,6 @@ constexpr double kGlobeHomeDeltaPitch = -89.9;
 // The fixed zoom lines of the writer.
 constexpr double kWrittenZoomMin = 100, kWrittenZoomMax = 15000000;
 
-template <typename... A> void WriteLine(COVProfile& profile, const char* format, A... args) {
-  char line[256];
-  std::snprintf(line, sizeof line, format, args...);
-  profile.AddLine(line);
-}
-
 }  // namespace
 
 void CPlane::SetFlightModelDefaults() {
@@ -165,28 +159,28 @@ int CPlane::SaveStartMode(COVProfile& profile) {
 int CPlane::Save(COVProfile& profile) {
   const _MPTVIEWPOINT& home = m_HomeViewPoint;
   profile.StartWritingSection("START_POSITION");
-  WriteLine(profile, "X = %f", home.x);
-  WriteLine(profile, "Y = %f", home.y);
-  WriteLine(profile, "Height = %f", home.height);
-  WriteLine(profile, "HeightAboveGround = %d", m_bHomeHeightAboveGround);
-  WriteLine(profile, "Yaw = %f", home.yaw);
-  WriteLine(profile, "Pitch = %f", home.pitch);
-  WriteLine(profile, "Roll = %f", home.roll);
-  WriteLine(profile, "CameraDeltaYaw = %f", m_dHomeCameraDeltaYaw);
-  WriteLine(profile, "CameraDeltaPitch = %f", m_dHomeCameraDeltaPitch);
-  WriteLine(profile, "WaitSeconds = %f", m_dWaitSeconds);
+  profile.AddFormattedLine("X = %f", home.x);
+  profile.AddFormattedLine("Y = %f", home.y);
+  profile.AddFormattedLine("Height = %f", home.height);
+  profile.AddFormattedLine("HeightAboveGround = %d", m_bHomeHeightAboveGround);
+  profile.AddFormattedLine("Yaw = %f", home.yaw);
+  profile.AddFormattedLine("Pitch = %f", home.pitch);
+  profile.AddFormattedLine("Roll = %f", home.roll);
+  profile.AddFormattedLine("CameraDeltaYaw = %f", m_dHomeCameraDeltaYaw);
+  profile.AddFormattedLine("CameraDeltaPitch = %f", m_dHomeCameraDeltaPitch);
+  profile.AddFormattedLine("WaitSeconds = %f", m_dWaitSeconds);
   profile.EndWrittingSection();
 
   profile.StartWritingSection("FLIGHT_MODEL");
   for (const tFlightKey& k : kFlightKeys) {
     char format[64];
     std::snprintf(format, sizeof format, "%s = %%f", k.key);
-    WriteLine(profile, format, this->*k.field);
+    profile.AddFormattedLine(format, this->*k.field);
   }
-  WriteLine(profile, "Zoom Level Min = %f", kWrittenZoomMin);
-  WriteLine(profile, "Zoom Level Max = %f", kWrittenZoomMax);
-  WriteLine(profile, "Adjust Speed to Altitude = %d", m_bAdjustSpeedToAltitude);
-  WriteLine(profile, "Flight Model Version = %d", m_nFlightModelVersion);
+  profile.AddFormattedLine("Zoom Level Min = %f", kWrittenZoomMin);
+  profile.AddFormattedLine("Zoom Level Max = %f", kWrittenZoomMax);
+  profile.AddFormattedLine("Adjust Speed to Altitude = %d", m_bAdjustSpeedToAltitude);
+  profile.AddFormattedLine("Flight Model Version = %d", m_nFlightModelVersion);
   profile.EndWrittingSection();
   return 1;
 }

@@ -1,6 +1,7 @@
 // CRender's project sections ("MAP", "COORDINATE_SYSTEM"), the coordinate
 // systems of the project and of the terrain, and the file code.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,12 +41,6 @@ double ReadNumber(CProfile& profile, const char* key, double def) {
   return value;
 }
 
-// A line of the writer, formatted.
-template <typename... A> void WriteLine(CProfile& profile, const char* format, A... args) {
-  char line[256];
-  std::snprintf(line, sizeof line, format, args...);
-  profile.AddLine(line);
-}
 
 }  // namespace
 
@@ -168,19 +163,19 @@ CString CRender::GetCoordString() const {
 
 int CRender::Save(CProfile& profile) {
   profile.StartWritingSection("MAP");
-  WriteLine(profile, "HorizonDist = %lf", m_dHorizonDist);
-  WriteLine(profile, "FogStart = %lf", m_dFogStart);
-  WriteLine(profile, "FogColorRed = %lf", m_dSkyColor[0]);
-  WriteLine(profile, "FogColorGreen = %lf", m_dSkyColor[1]);
-  WriteLine(profile, "FogColorBlue = %lf", m_dSkyColor[2]);
-  WriteLine(profile, "CorrectClip = %lf", m_dCorrectClip);
-  WriteLine(profile, "ImagineDepth = %lf", m_dImagineDepth);
-  WriteLine(profile, "DeltaToSeaLevel = %lf", m_dDeltaToSeaLevel);
-  WriteLine(profile, "HighFrameRate = %lf", m_dStretch == 0.5 ? 1.0 : 0.0);
-  WriteLine(profile, "ActualFogColorRed = %lf", m_dFogColor[0]);
-  WriteLine(profile, "ActualFogColorGreen = %lf", m_dFogColor[1]);
-  WriteLine(profile, "ActualFogColorBlue = %lf", m_dFogColor[2]);
-  WriteLine(profile, "DisplayMethod = %d", m_nDisplayMethod);
+  profile.AddFormattedLine("HorizonDist = %lf", m_dHorizonDist);
+  profile.AddFormattedLine("FogStart = %lf", m_dFogStart);
+  profile.AddFormattedLine("FogColorRed = %lf", m_dSkyColor[0]);
+  profile.AddFormattedLine("FogColorGreen = %lf", m_dSkyColor[1]);
+  profile.AddFormattedLine("FogColorBlue = %lf", m_dSkyColor[2]);
+  profile.AddFormattedLine("CorrectClip = %lf", m_dCorrectClip);
+  profile.AddFormattedLine("ImagineDepth = %lf", m_dImagineDepth);
+  profile.AddFormattedLine("DeltaToSeaLevel = %lf", m_dDeltaToSeaLevel);
+  profile.AddFormattedLine("HighFrameRate = %lf", m_dStretch == 0.5 ? 1.0 : 0.0);
+  profile.AddFormattedLine("ActualFogColorRed = %lf", m_dFogColor[0]);
+  profile.AddFormattedLine("ActualFogColorGreen = %lf", m_dFogColor[1]);
+  profile.AddFormattedLine("ActualFogColorBlue = %lf", m_dFogColor[2]);
+  profile.AddFormattedLine("DisplayMethod = %d", m_nDisplayMethod);
   profile.EndWrittingSection();
   const CString coord = GetCoordString();
   if (!coord.IsEmpty()) {

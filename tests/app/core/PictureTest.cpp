@@ -23,6 +23,7 @@
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/core/QualitySink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -41,22 +42,7 @@ double RampHeight(double x) {
   return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
 }
 
-class QualitySink : public nsIBVOrvandelEvents {
- public:
-  int AddRef() override { return 1; }
-  int Release() override { return 0; }
-  int OnFrame() override { return 0; }
-  int OnloadFinished() override { return 0; }
-  int OnRenderQualityChanged(int quality) override {
-    last = quality;
-    return 0;
-  }
-  int OnOrvandelMessage(const char*, const char*) override { return 0; }
-  int OnRButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDblClk(unsigned, int, int) override { return 0; }
-  int last = -1;
-};
+using orvtest::QualitySink;
 
 enum class Form { Text, Packed };
 

@@ -33,6 +33,7 @@
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/support/BuildOnce.h"
+#include "tests/app/core/QualitySink.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -118,25 +119,13 @@ double Ramp(double fraction, int pixels) {
   return kRampLow + (kRampHigh - kRampLow) * std::clamp(px, 0.0, pixels - 1.0) / (pixels - 1);
 }
 
-class QualitySink : public nsIBVOrvandelEvents {
- public:
-  int AddRef() override { return 1; }
-  int Release() override { return 0; }
-  int OnFrame() override { return 0; }
-  int OnloadFinished() override { return 0; }
-  int OnRenderQualityChanged(int quality) override {
-    last = quality;
-    return 0;
-  }
-  int OnOrvandelMessage(const char*, const char*) override { return 0; }
-  int OnRButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDown(unsigned, int, int) override { return 0; }
-  int OnLButtonDblClk(unsigned, int, int) override { return 0; }
-  int last = -1;
-};
+using orvtest::QualitySink;
 
 // A scene object that stands in for the object families: it only has an id.
 class StandInObject : public CMoveable2 {};
+
+// The flat cell map's ground height at its middle.
+const double kFlatMiddleHeight = Ramp(512.0 / viewdbs::kFlatSide, viewdbs::kFlatSide);
 
 class RenderTerrainTest : public ::testing::Test {
  protected:
@@ -165,6 +154,14 @@ class RenderTerrainTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << database << "\n" << sections;
     sink.last = -1;
     return OVGetMain()->OnFileOpen(CString(path.c_str())) == 1;
+  }
+  // The flat cell map with its home 700 m over its middle, looking down,
+  // drawn complete.
+  bool OpenOverTheFlatCells() {
+    char home[160];
+    std::snprintf(home, sizeof home, "[START_POSITION]\nX=512\nY=-512\nHeight=%.3f\nCameraDeltaPitch=-90\n",
+                  kFlatMiddleHeight + 700);
+    return Open(viewdbs::Folder() + "/" + viewdbs::kFlatName, home) && DrawComplete();
   }
   // Idle calls until the page hears quality 100.
   bool DrawComplete() {
@@ -360,12 +357,7 @@ TEST_F(RenderTerrainTest, HomeLeftToTheTerrain) {
 // colour is the pixel's and whose height is the ramp's; a point outside the
 // window picks nothing.
 TEST_F(RenderTerrainTest, PickingOnTheFlatMapFindsTheCellsDrawn) {
-  const double ramp512 = Ramp(512.0 / viewdbs::kFlatSide, viewdbs::kFlatSide);
-  char home[160];
-  std::snprintf(home, sizeof home, "[START_POSITION]\nX=512\nY=-512\nHeight=%.3f\nCameraDeltaPitch=-90\n",
-                ramp512 + 700);
-  ASSERT_TRUE(Open(viewdbs::Folder() + "/" + viewdbs::kFlatName, home));
-  ASSERT_TRUE(DrawComplete());
+  ASSERT_TRUE(OpenOverTheFlatCells());
   const SwappedFrame frame(window->Port());
   CRender* render = OVGetRender();
   int probed = 0;
@@ -454,15 +446,10 @@ TEST_F(RenderTerrainTest, PickingOnTheGlobeFindsTheCellsDrawn) {
 // A 3D object made through the engine's interface and owned by a scene
 // object: the pick names the scene object and hands out the engine object.
 TEST_F(RenderTerrainTest, PickingAnObjectNamesItsSceneObject) {
-  const double ramp512 = Ramp(512.0 / viewdbs::kFlatSide, viewdbs::kFlatSide);
-  char home[160];
-  std::snprintf(home, sizeof home, "[START_POSITION]\nX=512\nY=-512\nHeight=%.3f\nCameraDeltaPitch=-90\n",
-                ramp512 + 700);
-  ASSERT_TRUE(Open(viewdbs::Folder() + "/" + viewdbs::kFlatName, home));
-  ASSERT_TRUE(DrawComplete());
+  ASSERT_TRUE(OpenOverTheFlatCells());
   // A block 80 m square and 60 m high under the view's centre.
   std::vector<double> points;
-  for (double h : {ramp512 + 60, ramp512 - 5})
+  for (double h : {kFlatMiddleHeight + 60, kFlatMiddleHeight - 5})
     for (const auto& c : {std::pair{-40, -40}, std::pair{40, -40}, std::pair{40, 40}, std::pair{-40, 40}})
       points.insert(points.end(), {512.0 + c.first, h, -512.0 + c.second});
   void* building = nullptr;
