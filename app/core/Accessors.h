@@ -32,6 +32,8 @@ CRoute* OVGetRoute();
 CArmy2* OVGetArmy();
 CMessageCenter* OVGetMessageCenter();
 CLayerManager* OVGetLayerManager();
+// OVGetLocations() is declared with CLocations (app/locations/Locations.h),
+// OVGetAPI() with COvAPI (app/core/api/OvAPI.h).
 
 // The control the controller registered under a number (0 the render
 // window, 1 the object tree); null when there is none.

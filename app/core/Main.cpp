@@ -17,6 +17,7 @@
 #include "app/objects/SerialNum.h"
 #include "app/layers/InfoTree.h"
 #include "app/layers/MessageCenter.h"
+#include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -94,6 +95,7 @@ int CMain::CloseAll(int) {
   if (CLomixGeneral* general = OVGetLomixGeneral()) general->ResetExposureTime();
   if (CRender* render = OVGetRender()) render->UnLoad();
   if (CPlane* plane = OVGetPlane()) plane->UnLoad();
+  if (CLocations* locations = OVGetLocations()) locations->UnLoad();
   if (CArmy2* army = OVGetArmy()) army->UnLoad();
   if (CUrlCache* cache = OVGetUrlCache()) cache->UnLoad();
   if (CMessageCenter* messages = OVGetMessageCenter()) messages->Unload();

@@ -16,6 +16,7 @@
 #include "app/core/RestoreOriginalParam.h"
 #include "app/layers/InfoTree.h"
 #include "app/layers/MessageCenter.h"
+#include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
@@ -262,6 +263,9 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
 
     if (CControlData* tree = GetControl(CONTROL_INFO_TREE))
       if (!tree->Load(*profile, 0)) throw LoadFailed{};
+
+    if (flags & kLoadLocations)
+      if (CLocations* locations = OVGetLocations()) locations->Load(*profile, 0);
 
     if (flags & kLoadObjects) {
       if (!quiet) SetMessageText(ProgressText("Buffering (3D Objects)", "Press ESC to abort the loading process"));

@@ -20,6 +20,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/MessageCenter.h"
+#include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -131,6 +132,55 @@ class CViewServicesImpl : public IViewServices {
   double GetHeightAboveGround() override {
     return OVGetPlane() ? OVGetPlane()->m_dHeight - OVGetPlane()->m_dGroundHeight : 0;
   }
+  void StopCamera() override {
+    if (CPlane* plane = OVGetPlane()) plane->Stop();
+  }
+  void SetCameraMode(int mode, int kind) override {
+    if (CPlane* plane = OVGetPlane()) plane->SetMode(mode, kind, -1, 0, 0);
+  }
+  void SetCurrentPlay(void* item) override {
+    if (CPlane* plane = OVGetPlane()) plane->SetCurrentPlay(static_cast<CTreeData*>(item));
+  }
+  void* GetCurrentPlay() override { return OVGetPlane() ? OVGetPlane()->m_pCurrentPlay : nullptr; }
+  void MoveCamera(const double* p) override {
+    if (CPlane* plane = OVGetPlane()) plane->MovePosition(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+  }
+  void SetCameraAngles(double yaw, double pitch, double deltaYaw, double deltaPitch) override {
+    CPlane* plane = OVGetPlane();
+    if (!plane) return;
+    plane->m_dYaw = yaw;
+    plane->m_dPitch = pitch;
+    plane->m_dCameraDeltaYaw = deltaYaw;
+    plane->m_dCameraDeltaPitch = deltaPitch;
+    plane->SetCameraViewpoint();
+  }
+  void SetCameraDeltas(double deltaYaw, double deltaPitch) override {
+    CPlane* plane = OVGetPlane();
+    if (!plane) return;
+    plane->m_dCameraDeltaYaw = deltaYaw;
+    plane->m_dCameraDeltaPitch = deltaPitch;
+    plane->SetCameraViewpoint();
+  }
+  void JumpCamera(const double* p) override {
+    const _MPTVIEWPOINT at{p[0], p[2], p[1], p[4], p[3], p[5]};
+    if (CPlane* plane = OVGetPlane()) plane->JumpToPosition(&at, CPlane::kKeepSpeed);
+  }
+  void AlignCamera(int pitch, int roll) override {
+    if (CPlane* plane = OVGetPlane()) plane->AlignPlane(pitch, roll);
+  }
+  bool IsRoutePlaying() override { return OVGetRoute() && OVGetRoute()->IsPlaying(-1); }
+  void StopRoute() override {
+    if (CRoute* route = OVGetRoute()) route->Stop();
+  }
+  void SetTemporaryRoute(int on, int kind) override {
+    if (CRoute* route = OVGetRoute()) route->SetTemporaryRoute(on, kind);
+  }
+  void SetRouteReference(int type, double x, double height, double y, double distance, double pitch) override {
+    if (CRoute* route = OVGetRoute()) route->SetReference(type, x, height, y, distance, pitch);
+  }
+  void SetPatternRouteElevation(double elevation) override {
+    if (CRoute* route = OVGetRoute()) route->SetPatternRouteElevation(elevation);
+  }
 };
 
 CAppServicesImpl s_AppServices;
@@ -215,6 +265,8 @@ int COrvandelXApp::InitGlobals() {
   m_pArmy = new CArmy2();
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pMessageCenter = new CMessageCenter();
+  m_pLocations = new CLocations();
+  OVSetLocations(m_pLocations);
   m_pLayerManager = new CLayerManager();
   m_bGlobalsCreated = true;
   return 1;
@@ -232,7 +284,11 @@ int COrvandelXApp::UninitGlobals() {
   DeleteAndClear(m_pRoute);
   DeleteAndClear(m_pArmy);
   DeleteAndClear(m_pMessageCenter);
+  OVSetLocations(nullptr);
+  DeleteAndClear(m_pLocations);
   DeleteAndClear(m_pLayerManager);
+  if (m_pAPI && m_pfnDeleteAPI) m_pfnDeleteAPI(m_pAPI);
+  m_pAPI = nullptr;
   m_bGlobalsCreated = false;
   return 1;
 }
@@ -255,6 +311,11 @@ int COrvandelXApp::ExitInstance() {
 int COrvandelXApp::OnIdle() {
   if (nKickIdleCounter) return 0;
   nKickIdleCounter = 1;
+  if (IsLive() && m_pMain && !m_strPendingLoadPath.IsEmpty() && !m_pMain->m_bLoading) {
+    const CString path = m_strPendingLoadPath;
+    m_strPendingLoadPath.Empty();
+    m_pMain->OnFileOpen(path);
+  }
   if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {
     usleep(1000);
     m_pMain->MainLoop();

@@ -25,6 +25,8 @@ class CPlane;
 class CRoute;
 class CArmy2;
 class CMessageCenter;
+class CLocations;
+class COvAPI;
 class CWnd;
 
 // The layer manager: an object without state in this form.
@@ -59,8 +61,10 @@ class COrvandelXApp {
   // singletons, then the settings store. 1.
   int ExitInstance();
   int UninitMainWindow();
-  // One frame while a terrain database is open and nothing loads; returns
-  // at once from inside a running frame.
+  // Opens the project an asynchronous LoadEx left pending (outside any
+  // page call, so a failure is shown as any load failure is); then one
+  // frame while a terrain database is open and nothing loads. Returns at
+  // once from inside a running frame.
   int OnIdle();
   virtual int DoMessageBox(const char* text, unsigned type, unsigned helpId);
 
@@ -96,7 +100,13 @@ class COrvandelXApp {
   CRoute* m_pRoute = nullptr;
   CArmy2* m_pArmy = nullptr;
   CMessageCenter* m_pMessageCenter = nullptr;
+  CLocations* m_pLocations = nullptr;
   CLayerManager* m_pLayerManager = nullptr;
+  // The page interface, the last singleton: the page-interface library
+  // makes it on first use (OVGetAPI) and hands the deleter with it; it goes
+  // with the other singletons.
+  COvAPI* m_pAPI = nullptr;
+  void (*m_pfnDeleteAPI)(COvAPI*) = nullptr;
   CString m_strPendingLoadPath;
   int m_bPolygonalAccepted = 1;
   int m_bPolygonalRequested = 0;

@@ -8,6 +8,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
+#include "app/base/shared/Numbers.h"
 #include "app/base/units/Units.h"
 #include "app/locations/Locations.h"
 #include "wximpl/base/Win32Types.h"
@@ -34,11 +35,12 @@ constexpr int kModeFlyTo = 3, kKindFlyToPlayed = 9;
 // The commands that stop a playing route.
 constexpr unsigned kCmdStopRoute[] = {34005, 34008, 34009};
 
-// The next number of the record; one that is not finite is malformed.
+// The next number of the record; one that is not finite, or beyond any
+// place or view, is malformed.
 double ReadNumber(CProfile& profile) {
   double value = 0;
   profile.GetDoubleFromBuffer(&value);
-  if (!std::isfinite(value)) throw CProfileError(kNotANumber);
+  if (!OvUsablePlaceNumber(value)) throw CProfileError(kNotANumber);
   return value;
 }
 

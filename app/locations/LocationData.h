@@ -40,8 +40,8 @@ class CLocationData : public CTreeData, public CSerialNum, public CHotLinkData {
 
   // Reads a record of either form; false (after warning 20131 with the
   // reader's text) when its main part is malformed, the tree, serial and
-  // hot-link parts then left unread. Numbers that are not finite are
-  // malformed.
+  // hot-link parts then left unread. Numbers that are not finite, or beyond
+  // kOvPlaceNumberLimit, are malformed.
   bool Load(const CString& record) override;
   CString GetStringToSave() override;
   void OnCommand(unsigned command) override;

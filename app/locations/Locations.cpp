@@ -15,6 +15,13 @@ constexpr const char* kPressEscape = "Press ESC to abort the loading process";
 
 CLocations* s_pLocations = nullptr;
 
+// A location about to be deleted stops being the camera's played item, so
+// the camera never sends a command to a deleted location.
+void ForgetPlayed(CLocationData* location) {
+  IViewServices& view = ViewServices();
+  if (view.GetCurrentPlay() == static_cast<CTreeData*>(location)) view.SetCurrentPlay(nullptr);
+}
+
 // The page's progress text: CR LF, the first line, CR LF, the second.
 CString ProgressText(const CString& first, const char* second) {
   CString text;
@@ -51,7 +58,10 @@ int CLocations::Load(COVProfile& profile, int) {
 void CLocations::RemoveAll() {
   std::list<CLocationData*> doomed;
   doomed.swap(m_List);
-  for (CLocationData* location : doomed) delete location;
+  for (CLocationData* location : doomed) {
+    ForgetPlayed(location);
+    delete location;
+  }
 }
 
 std::list<CLocationData*>::iterator CLocations::Find(void* position) {
@@ -63,6 +73,7 @@ void CLocations::Remove(void* position) {
   if (it == m_List.end()) return;
   CLocationData* location = *it;
   m_List.erase(it);
+  ForgetPlayed(location);
   delete location;
 }
 

@@ -1,6 +1,7 @@
 #include "app/objects/Army2.h"
 
 #include "app/objects/Moveable2.h"
+#include "app/objects/SerialNum.h"
 
 unsigned CArmy2::AddToArmy(IArmyMan* entry, void*) {
   if (!entry) return kNoObject;
@@ -10,9 +11,9 @@ unsigned CArmy2::AddToArmy(IArmyMan* entry, void*) {
   return id;
 }
 
-void* CArmy2::GetObject(unsigned long id) {
+CSerialNum* CArmy2::GetObject(unsigned long id) {
   auto it = m_Objects.find(static_cast<unsigned>(id));
-  return it == m_Objects.end() ? nullptr : it->second;
+  return it == m_Objects.end() ? nullptr : dynamic_cast<CSerialNum*>(it->second);
 }
 
 unsigned CArmy2::FindObject(void* instance, int visibleOnly) {

@@ -8,5 +8,8 @@ class CHud {
   void InitHud() {}
   void Unload() {}
   void DrawHud() {}
-  void SetHudLayers(int) {}
+  void SetHudLayers(int layers) { m_nHudLayers = layers; }
+
+  // The layers the page last asked for (1000 of its SetParam).
+  int m_nHudLayers = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/view/RenderWnd.h"
 
+#include <string>
+
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Timing.h"
@@ -86,3 +88,26 @@ void CRenderWnd::OnLButtonUp(UINT flags, CPoint point) { OfferMouse(kMouseLeftUp
 void CRenderWnd::OnRButtonDown(UINT flags, CPoint point) { OfferMouse(kMouseRightDown, flags, point); }
 void CRenderWnd::OnMButtonDown(UINT flags, CPoint point) { OfferMouse(kMouseMiddleDown, flags, point); }
 void CRenderWnd::OnMButtonUp(UINT flags, CPoint point) { OfferMouse(kMouseMiddleUp, flags, point); }
+
+void CRenderWnd::SetInputMode(int mode) {
+  m_nInputMode = mode;
+  m_Calls.push_back("SetInputMode(" + std::to_string(mode) + ")");
+}
+
+void CRenderWnd::SetMeasurementMode(unsigned mode) {
+  m_bMeasurementActive = mode != static_cast<unsigned>(-1);
+  if (m_bMeasurementActive) m_nMeasurementMode = mode;
+  m_Calls.push_back("SetMeasurementMode(" + std::to_string(static_cast<int>(mode)) + ")");
+}
+
+void CRenderWnd::EmulatePopupClick(CPoint point) {
+  m_Calls.push_back("EmulatePopupClick(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")");
+}
+
+void CRenderWnd::OnRoutePopupPatternCircle() { m_Calls.push_back("OnRoutePopupPatternCircle()"); }
+
+void CRenderWnd::GetTerrainCenterForZoom(double* centre) const {
+  for (int k = 0; k < 3; ++k) centre[k] = m_ZoomCentre[k];
+}
+
+void CRenderWnd::TakeFocus() { m_Calls.push_back("SetFocus()"); }

@@ -6,6 +6,9 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/objects/ControlData.h"
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/window/Wnd.h"
@@ -49,6 +52,26 @@ class CRenderWnd : public CWnd, public CControlData {
   void OnRButtonDown(UINT flags, CPoint point) override;
   void OnMButtonDown(UINT flags, CPoint point) override;
   void OnMButtonUp(UINT flags, CPoint point) override;
+
+  // --- Least-form navigation and measurement state the page interface sets:
+  // each operation records its call in m_Calls (as "Name(args)"); the
+  // navigation and measurement tools replace them. ---
+  // 0 steering, 1 rotating, 2 panning, 3 and 4 no steering by the mouse.
+  int m_nNavigationMode = 0;
+  int m_bMeasurementActive = 0;
+  unsigned m_nMeasurementMode = 0;
+  int m_nInputMode = 0;
+  // The view centre used for zooming (x, height, y); all -1: none.
+  double m_ZoomCentre[3] = {-1, -1, -1};
+  std::vector<std::string> m_Calls;
+  void SetInputMode(int mode);
+  // -1 ends measuring; any other mode starts it.
+  void SetMeasurementMode(unsigned mode);
+  void EmulatePopupClick(CPoint point);
+  void OnRoutePopupPatternCircle();
+  // The view centre for zooming: x, height, y (all -1 when there is none).
+  void GetTerrainCenterForZoom(double* centre) const;
+  void TakeFocus();
 
  private:
   CPlane* m_pPlane = nullptr;

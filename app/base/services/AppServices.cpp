@@ -15,6 +15,7 @@ IViewServices& DefaultView() {
 // Set and read on the browser's thread only.
 IAppServices* g_app = nullptr;
 IViewServices* g_view = nullptr;
+PageTextAllocator g_pageTextAllocator = nullptr;
 
 }  // namespace
 
@@ -23,3 +24,9 @@ IViewServices& ViewServices() { return g_view != nullptr ? *g_view : DefaultView
 
 void InstallAppServices(IAppServices* services) { g_app = services; }
 void InstallViewServices(IViewServices* services) { g_view = services; }
+
+void* IAppServices::AllocPageText(std::size_t size) {
+  return g_pageTextAllocator != nullptr ? g_pageTextAllocator(size) : nullptr;
+}
+
+void InstallPageTextAllocator(PageTextAllocator allocator) { g_pageTextAllocator = allocator; }

@@ -49,9 +49,9 @@ class IAppServices {
   // The main window, owner of message boxes; null when there is none.
   virtual void* GetMainWindow() { return nullptr; }
   // A block of `size` bytes for a text handed to the page, which frees it
-  // with the browser's allocator; null when it cannot be had. The default has
-  // no browser and gives null.
-  virtual void* AllocPageText(std::size_t /*size*/) { return nullptr; }
+  // with the browser's allocator; null when it cannot be had. The default
+  // asks the installed page-text allocator (below), null without one.
+  virtual void* AllocPageText(std::size_t size);
 
   // --- Events to the page (best effort: the defaults send nothing) ---
   // A numbered event (0 loading finished, 2 a frame begins, 5 view drawn).
@@ -182,6 +182,10 @@ class IViewServices {
 // The installed services, or the defaults; never null.
 IAppServices& AppServices();
 IViewServices& ViewServices();
+// The browser's allocator of texts handed to the page (the plug-in shell
+// installs it; tests install one that counts); null: none.
+using PageTextAllocator = void* (*)(std::size_t size);
+void InstallPageTextAllocator(PageTextAllocator allocator);
 // Install an implementation; null restores the default.
 void InstallAppServices(IAppServices* services);
 void InstallViewServices(IViewServices* services);

@@ -22,7 +22,7 @@ bool Given(double value) { return value != CPlane::kNotGiven; }
 
 }  // namespace
 
-CPlane::CPlane() : m_Location(0) { SetFlightModelDefaults(); }
+CPlane::CPlane() { SetFlightModelDefaults(); }
 
 void CPlane::CutAngle(double* angle) {
   if (!angle) return;
@@ -37,14 +37,6 @@ void CPlane::CutAngle(double* angle) {
   // A tiny negative angle folds to exactly 360 in double arithmetic.
   if (folded >= 360.0) folded = 0;
   *angle = folded;
-}
-
-double CPlane::GetShortArcDirection(double from, double to) {
-  CutAngle(&from);
-  CutAngle(&to);
-  double d = to - from;
-  if (std::fabs(d) > 180) d = d < 0 ? d + 360 : -(360 - d);
-  return d;
 }
 
 double CPlane::GetZoomLevel(int i) const { return i >= 0 && i < kZoomLevelCount ? m_dZoomLevel[i] : 0; }
@@ -71,7 +63,7 @@ void CPlane::RunAutoStart(int onlyWithStartMode) {
 void CPlane::StopAutoStart() {
   if (std::trunc(m_dWaitRemaining) <= 0) return;
   m_dWaitRemaining = 0;
-  m_PlaneMode = kModeFree;
+  SetMode(kModeFree, 0, -1, 0, 0);
 }
 
 void CPlane::SetPositionAsHome() {

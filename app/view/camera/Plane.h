@@ -13,9 +13,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/locations/LocationData.h"
 #include "engine/core/lomix/Lomix.h"
+#include "wximpl/string/String.h"
 
 class COVProfile;
 class CRender;
@@ -78,8 +81,6 @@ class CPlane {
   // The project closed: no auto-start object, no played item, the flight
   // model's defaults.
   void UnLoad();
-  void Stop() {}
-
   // --- Home and auto start ---
   // Unless onlyWithStartMode is set and the project has no start mode, runs
   // the auto start (home, then the auto-start object). Clears the pending
@@ -94,7 +95,6 @@ class CPlane {
   void SetPositionAsHome();
 
   // --- Queries ---
-  double GetHeightAboveGround() const { return m_dHeight - m_dGroundHeight; }
   double GetHeightAboveGroundObjectExluded() const { return m_dHeight - m_dGroundHeight; }
   // The height plus the render settings' delta to sea level.
   double GetHeightAboveSeaLevel() const;
@@ -102,12 +102,8 @@ class CPlane {
   double GetZoomLevel(int i) const;
   // -1 outside mode 3.
   int GetModeIndex() const { return m_PlaneMode == kModeAttached ? m_AttachMode : -1; }
-  void SetCurrentPlay(CTreeData* item) { m_pCurrentPlay = item; }
   void ForceFlyToEndPosition() { m_bKeepAttachMode = 1; }
   void OnHorizonDistanceChanged(double) {}
-  // The signed turn (degrees, within [-180, 180]) from one angle to
-  // another the short way.
-  static double GetShortArcDirection(double from, double to);
   // One frame of the camera: rebuilds the viewpoint record.
   void MainLoop();
 
@@ -125,6 +121,41 @@ class CPlane {
   // Brings any finite angle into [0, 360); an angle that is not finite
   // becomes 0 (logged).
   static void CutAngle(double* angle);
+
+  // --- Least-form movements of the page interface and the saved locations
+  // (PlaneMoves.cpp): each records its call in m_Moves and places the camera
+  // at once where a movement would end; the flight model and the movements
+  // replace them. ---
+  struct tMoveCall {
+    std::string name;
+    std::vector<double> args;
+  };
+  std::vector<tMoveCall> m_Moves;
+  // The scratch location of the page's fly-to, and the item played.
+  CLocationData m_Location{1};
+  CTreeData* m_pCurrentPlay = nullptr;
+  // The page's fly-to (x and y in terrain coordinates, yaw in the user's
+  // sense): every known kind puts the camera at the end of its flight; an
+  // unknown kind does nothing. 0 for a point off the terrain (warning) or
+  // an unknown kind, else 1.
+  int FlyTo(double x, double y, double heightAboveGround, double distance, double yaw, double pitch,
+            const CString& kind);
+  int Zoom(double distance, unsigned long flags, double rate);
+  int Zoom(double distance, double x, double y, double height, unsigned flags, int fromPoint);
+  void SetSpeed(double speed);
+  void Stop();
+  void OnStop();
+  void SetMode(int mode, int kind, int object, int, int);
+  void SetCurrentPlay(CTreeData* item) { m_pCurrentPlay = item; }
+  int FlyAround(const double* centre, const double* start, double angularSpeed, int stopAtHeading, double heading);
+  int Aspire(double x, double height, double y, double yaw, double pitch, unsigned long milliseconds);
+  void AlignPlane(int pitch, int roll);
+  // The height above the ground under the camera.
+  double GetHeightAboveGround();
+  // The signed shortest turn from one angle to another, in [-180, 180].
+  static double GetShortArcDirection(double from, double to);
+  // Whether the point lies on the terrain (always on a geographic one).
+  bool CheckLocation(double x, double y) const;
 
   const _MPTVIEWPOINT* GetViewPoint() const { return m_pViewPoint.get(); }
   _MPTVIEWPOINT* GetViewPoint() { return m_pViewPoint.get(); }
@@ -172,9 +203,6 @@ class CPlane {
   unsigned m_nAttachedObject = static_cast<unsigned>(-1);
   int m_nSavedZoomIndex = 2;
   int m_bKeepAttachMode = 0;
-  CTreeData* m_pCurrentPlay = nullptr;
-  // The scratch location through which the page's fly-to kinds run.
-  CLocationData m_Location;
   int m_bStartModePending = 0;
   int m_bMovedByProgram = 0;
   int m_bMouseYaw = 1, m_bMousePitch = 0;

@@ -132,7 +132,7 @@ int CPlane::Load(COVProfile& profile, int flightModelOnly, int autoStartFlags) {
 
   if (!m_pViewPoint) m_pViewPoint = std::make_unique<_MPTVIEWPOINT>();
   ClearMotion();
-  m_PlaneMode = kModeFree;
+  SetMode(kModeFree, 0, -1, 0, 0);
   return 1;
 }
 

@@ -23,7 +23,7 @@
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
-#include "tests/app/core/QualitySink.h"
+#include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -37,12 +37,8 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 constexpr int kIdleBound = 400;
 
-// The flat map's ground height at database x (the ramp from west to east).
-double RampHeight(double x) {
-  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
-}
-
 using orvtest::QualitySink;
+using orvtest::RampHeight;
 
 enum class Form { Text, Packed };
 

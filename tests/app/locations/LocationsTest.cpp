@@ -190,6 +190,7 @@ TEST_F(LocationsTest, MalformedRecordsWarnAndStayInTheList) {
       {"cut short", "Location0 = (Lct) 10 20 30", "Error reading parameters"},
       {"not a number", "Location0 = (Lct) nan 20 30 45 -30 500", "Error reading parameters"},
       {"infinite", "Location0 = (Lct) 10 20 inf 45 -30 500", "Error reading parameters"},
+      {"beyond any place", "Location0 = (Lct) 10 20 30 45 -30 1e300", "Error reading parameters"},
       {"an older form without a name", "Location0 = 1 2 3 4 5 6 7 8", "String format incorrect"},
       {"an older form cut short", "Location0 = <{>Old<}> 1 2 3", "Error reading parameters"},
   };
@@ -368,6 +369,14 @@ TEST_F(LocationsTest, DeletingTheLocationThatPlaysStopsTheCamera) {
   const std::vector<std::string> want = {"SetMode(0,0)", "SetCurrentPlay(null)"};
   EXPECT_EQ(view.calls, want);
   EXPECT_EQ(locations.GetCount(), 0);
+}
+
+TEST_F(LocationsTest, ClosingTheProjectLeavesTheCameraNoLocationToPlay) {
+  LoadSection(locations, "Location0 = (Lct) 1 2 3 0 -10 100 (HT) 0 (ACTION) 2 0\n");
+  locations.GetList().front()->OnCommand(34000);
+  ASSERT_NE(view.played, nullptr);
+  locations.UnLoad();
+  EXPECT_EQ(view.played, nullptr);
 }
 
 TEST_F(LocationsTest, StopCommandsStopOnlyAPlayingRoute) {

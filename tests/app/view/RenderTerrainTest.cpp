@@ -33,7 +33,7 @@
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/support/BuildOnce.h"
-#include "tests/app/core/QualitySink.h"
+#include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"

@@ -1,10 +1,17 @@
-// The page's side of the view's events for tests that idle until the view is
-// complete: it keeps the last render quality the page heard (-1 before any).
+// What pictures of the application over the flat cell database need:
+// the ground height of its ramp and a page sink that keeps the last render
+// quality the page heard.
 #pragma once
 
 #include "app/core/OrvandelXModule.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 namespace orvtest {
+
+// The flat map's ground height at database x (the ramp from west to east).
+inline double RampHeight(double x) {
+  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
+}
 
 class QualitySink : public nsIBVOrvandelEvents {
  public:
