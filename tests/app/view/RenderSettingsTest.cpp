@@ -370,6 +370,16 @@ TEST_F(RenderSettingsTest, GroundHeightRetriesTheOtherModeThenFallsBack) {
     EXPECT_EQ(render.GetGroundHeight(500, -500, 0, c.mode, -7, 0, nullptr, 0), c.height) << c.mode;
     EXPECT_EQ(engine.heightModes, c.asked) << c.mode;
   }
+  // The accurate query asks the finest heights once; 0 when it fails.
+  engine.heightModes.clear();
+  engine.height = [](double, double, int mode, double* h) {
+    *h = 10 + mode;
+    return mode == 2;
+  };
+  EXPECT_EQ(render.GetAccurateGroundHeight(500, -500, 0, 0, 0, nullptr), 12);
+  engine.height = [](double, double, int, double*) { return false; };
+  EXPECT_EQ(render.GetAccurateGroundHeight(500, -500, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(engine.heightModes, (std::vector<int>{2, 2}));
   // Outside the terrain (or at no place at all) there is no ground: the
   // fallback, without asking the engine.
   for (double x : {5000.0, -0.5, kNaN}) {
