@@ -221,7 +221,7 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       }
     }
 
-    if ((flags & kLoadRender) && OVGetRender() && !OVGetRender()->Load(profile.get())) {
+    if ((flags & kLoadRender) && OVGetRender() && !OVGetRender()->Load(*profile)) {
       report = 0;
       throw LoadFailed{};
     }
@@ -250,7 +250,9 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
 
     if (!m_bImporting) {
       SetTerrainCacheSize(0, CString());
-      if (CRender* render = OVGetRender()) render->Init(1, general);
+      if (CRender* render = OVGetRender()) render->Init(1);
+    } else if (m_bLayerImport) {
+      if (CRender* render = OVGetRender()) render->ReadMPTCoordinateSystem();
     }
 
     if (flags & kLoadCamera)

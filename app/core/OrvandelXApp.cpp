@@ -50,6 +50,7 @@ class CAppServicesImpl : public IAppServices {
  public:
   CString GetProjectPath() override { return OVGetMain() ? OVGetMain()->m_strProjectPath : CString(); }
   bool IsLoading() override { return OVGetMain() && OVGetMain()->m_bLoading; }
+  bool IsImporting() override { return OVGetMain() && OVGetMain()->m_bImporting; }
   CString GetFlyFileVersion() override { return CString(g_OrvandelVersion); }
   CRegistry* GetRegistry() override { return OVGetRegistry(); }
   void* GetMainWindow() override { return OvGetMainWnd(); }
@@ -64,6 +65,12 @@ class CAppServicesImpl : public IAppServices {
   CString GetTerrainPath() override { return OVGetMain() ? OVGetMain()->m_strTerrainPath : CString(); }
   bool IsPolygonalEngineAccepted() override { return g_OVApp && g_OVApp->m_bPolygonalAccepted; }
   bool IsPolygonalEngineRequested() override { return g_OVApp && g_OVApp->m_bPolygonalRequested; }
+  void AcceptPolygonalEngine() override {
+    if (g_OVApp) g_OVApp->m_bPolygonalAccepted = 1;
+  }
+  void SetPendingLoadPath(const CString& path) override {
+    if (g_OVApp) g_OVApp->m_strPendingLoadPath = path;
+  }
   CString GetDataCopyright() override { return OVGetMain() ? OVGetMain()->m_strDataCopyright : CString(); }
   void SetMessageText(const char* text, int a, int b) override {
     if (CMain* main = OVGetMain()) main->SetMessageText(CString(text), a, b);
@@ -116,6 +123,9 @@ class CViewServicesImpl : public IViewServices {
     position[0] = plane ? plane->m_dX : 0;
     position[1] = plane ? plane->m_dHeight : 0;
     position[2] = plane ? plane->m_dY : 0;
+  }
+  void HomeCamera() override {
+    if (CPlane* plane = OVGetPlane()) plane->Home();
   }
   double GetViewYaw() override { return OVGetPlane() ? OVGetPlane()->m_dViewYaw : 0; }
   double GetViewPitch() override { return OVGetPlane() ? OVGetPlane()->m_dViewPitch : 0; }
@@ -253,6 +263,7 @@ int COrvandelXApp::InitGlobals() {
   m_pUrlCache = new CUrlCache(16);
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
+  m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pMessageCenter = new CMessageCenter();
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);

@@ -2,11 +2,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "app/base/project/Profile.h"
+#include "app/base/services/AppServices.h"
+#include "app/base/shared/Messages.h"
+#include "app/objects/TreeData.h"
 
 unsigned long CSerialNum::m_nSerialGenerator = 0;
 unsigned long CSerialNum::m_nSerialAdjust = 0;
+int CSerialNum::m_nProfileIndex = -1;
+unsigned long CSerialNum::m_uiSerialNumAutoStart = 0;
+CSerialNum* CSerialNum::m_pSerialNumAutoStart = nullptr;
 
 namespace {
 
@@ -62,4 +69,56 @@ CString CSerialNum::GetUniqSerial() const {
   CString text;
   if (HasSerialNumber()) text.Format("%lu_%lu", m_nSerialNumber, m_nInstance);
   return text;
+}
+
+CSerialNum::~CSerialNum() {
+  if (m_pSerialNumAutoStart == this) ClearAutoStart();
+}
+
+int CSerialNum::LoadAutoStart(const CString& value, int instance) {
+  CProfile record;
+  record.SetBuffer(value);
+  m_uiSerialNumAutoStart = 0;
+  for (const char* tag : {"SN", "rt", "ft", "att"}) {
+    if (!record.SetLabelInBuffer(CString(tag))) continue;
+    m_nProfileIndex = instance;
+    int number = 0;
+    try {
+      record.GetIntegerFromBuffer(&number);
+    } catch (const CProfileError&) {
+      number = -1;
+    }
+    if (number < 0) {
+      OvWarningMessage(kMsgBadAutoStart);
+      return 1;
+    }
+    m_uiSerialNumAutoStart = static_cast<unsigned long>(number);
+    return 1;
+  }
+  return 1;
+}
+
+CString CSerialNum::GetStringToSaveAutoStart() {
+  CString text;
+  if (!m_pSerialNumAutoStart) return text;
+  m_uiSerialNumAutoStart = m_pSerialNumAutoStart->m_nSerialNumber;
+  if (m_uiSerialNumAutoStart != 0) text.Format(" (%s) %lu", kSerialTag, m_uiSerialNumAutoStart);
+  return text;
+}
+
+void CSerialNum::SetAutoStart(CSerialNum* object) {
+  m_pSerialNumAutoStart = object;
+  if (!object) return;
+  object->SetSerialNumber();
+  m_uiSerialNumAutoStart = object->m_nSerialNumber;
+}
+
+CSerialNum* CSerialNum::FindStartMode(unsigned long) { return nullptr; }
+
+int CSerialNum::RunAutoStart() {
+  ViewServices().HomeCamera();
+  if (m_uiSerialNumAutoStart == 0) return 0;
+  SetAutoStart(FindStartMode(m_uiSerialNumAutoStart));
+  if (auto* item = dynamic_cast<CTreeData*>(m_pSerialNumAutoStart)) item->OnCommand(item->GetDefaultCommand());
+  return 1;
 }

@@ -27,7 +27,10 @@ class CSerialNum {
   }
 
   CSerialNum() = default;
-  virtual ~CSerialNum() = default;
+  // An auto-start object that goes away is no longer the auto start.
+  virtual ~CSerialNum();
+  CSerialNum(const CSerialNum&) = default;
+  CSerialNum& operator=(const CSerialNum&) = default;
 
   // Reads the "(SN)" part of the current record of profile ("%u_%u"), the
   // import adjust added to the serial number. A missing or malformed part,
@@ -50,4 +53,33 @@ class CSerialNum {
 
   unsigned long m_nSerialNumber = 0;
   unsigned long m_nInstance = 0;
+
+  // --- The project's auto start: the one item (route, location or object)
+  // whose default command runs when a project has loaded ---
+  // The string-table warning of a malformed "StartMode" number.
+  static constexpr unsigned kMsgBadAutoStart = 20103;
+  // Reads the auto-start serial number from a "StartMode" value (the first
+  // of the tags "SN", "rt", "ft" and "att" present); a malformed number
+  // (not a number, negative) warns and leaves none. 1.
+  static int LoadAutoStart(const CString& value, int instance);
+  // " (SN) <number>" of the auto-start object, empty without one.
+  static CString GetStringToSaveAutoStart();
+  // Sends the camera home, then finds the auto-start object and runs its
+  // default command. 0 when there is no auto start, else 1.
+  static int RunAutoStart();
+  // Makes object the auto-start object (null clears the object and keeps
+  // the number).
+  static void SetAutoStart(CSerialNum* object);
+  // The route or store entry of the serial number; null in this form, as
+  // neither keeps serial numbers yet.
+  static CSerialNum* FindStartMode(unsigned long serial);
+  // Forgets the auto-start object and its number (the project closed).
+  static void ClearAutoStart() {
+    m_pSerialNumAutoStart = nullptr;
+    m_uiSerialNumAutoStart = 0;
+  }
+
+  static int m_nProfileIndex;
+  static unsigned long m_uiSerialNumAutoStart;
+  static CSerialNum* m_pSerialNumAutoStart;
 };

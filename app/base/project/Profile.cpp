@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -353,6 +354,12 @@ int CProfile::GetDouble(const char* key, double* value) {
 int CProfile::GetDouble(const char* key, double& value, double def) {
   const int found = SectionValue(key, false);
   value = found ? std::strtod(ValueText(), nullptr) : def;
+  return found;
+}
+
+int CProfile::GetFiniteDouble(const char* key, double& value, double def) {
+  const int found = GetDouble(key, value, def) && std::isfinite(value);
+  if (!found) value = def;
   return found;
 }
 

@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,9 @@ class CProfile {
   // atof of the value; 0.0 (or def) is stored when the key is missing.
   int GetDouble(const char* key, double* value);
   int GetDouble(const char* key, double& value, double def);
+  // GetDouble with def, where a value that is not finite ("nan", "inf",
+  // or beyond a double's range) counts as missing.
+  int GetFiniteDouble(const char* key, double& value, double def);
   // SetSection, then a forward read.
   int GetString(const char* section, const char* key, char* value);
   int GetInteger(const char* section, const char* key, int* value);
@@ -176,6 +180,12 @@ class CProfile {
   // Appends a value line, cut into continued chunks of about 90 characters
   // at blanks (at most 4093); a reader joins them back.
   void AddLine(const char* line);
+  // AddLine of a line formatted as printf does (cut at 255 characters).
+  template <typename... A> void AddFormattedLine(const char* format, A... args) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, args...);
+    AddLine(line);
+  }
   int EndWrittingSection();
   // Writes the text to the file, closes it and deletes the backup.
   virtual void EndWritingFile();

@@ -37,6 +37,8 @@ class IAppServices {
   virtual CString GetProjectPath() { return CString(); }
   // Whether a project is being loaded.
   virtual bool IsLoading() { return false; }
+  // Whether the project being loaded is imported into the open one.
+  virtual bool IsImporting() { return false; }
   // The project-file version text.
   virtual CString GetFlyFileVersion() { return CString(g_OrvandelVersion); }
 
@@ -70,6 +72,10 @@ class IAppServices {
   // requested.
   virtual bool IsPolygonalEngineAccepted() { return true; }
   virtual bool IsPolygonalEngineRequested() { return false; }
+  // Turns the polygonal-engine switch on (the user accepted it).
+  virtual void AcceptPolygonalEngine() {}
+  // The project path the application opens again at its next chance.
+  virtual void SetPendingLoadPath(const CString& /*path*/) {}
   // The project's data copyright text.
   virtual CString GetDataCopyright() { return CString(); }
   // A text for the controller's message line.
@@ -142,6 +148,8 @@ class IViewServices {
   // A pose: x, y, height, yaw, pitch, roll, camera delta yaw, camera delta
   // pitch, in the camera's own (internal) values.
   virtual void StopCamera() {}
+  // Sends the camera to the project's home position.
+  virtual void HomeCamera() {}
   // The camera's mode and the kind of its movement (0, 0 free flight).
   virtual void SetCameraMode(int /*mode*/, int /*kind*/) {}
   // The item the camera plays (flies to or circles); null for none.

@@ -7,7 +7,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
-#include "app/base/units/Units.h"
+#include "app/objects/SerialNum.h"
 #include "app/view/render/Render.h"
 #include "platform/log/Log.h"
 
@@ -22,17 +22,27 @@ bool Given(double value) { return value != CPlane::kNotGiven; }
 
 }  // namespace
 
+CPlane::CPlane() { SetFlightModelDefaults(); }
+
 void CPlane::CutAngle(double* angle) {
   if (!angle) return;
   if (!std::isfinite(*angle)) {
+    OrvLog("an angle that is not finite was taken as 0\n");
     *angle = 0;
     return;
   }
+  // fmod gives the loop's result for any finite angle, without a bound.
   double folded = std::fmod(*angle, 360.0);
   if (folded < 0) folded += 360.0;
   // A tiny negative angle folds to exactly 360 in double arithmetic.
   if (folded >= 360.0) folded = 0;
   *angle = folded;
+}
+
+double CPlane::GetZoomLevel(int i) const { return i >= 0 && i < kZoomLevelCount ? m_dZoomLevel[i] : 0; }
+
+double CPlane::GetHeightAboveSeaLevel() const {
+  return m_dHeight + (m_pRender ? m_pRender->m_dDeltaToSeaLevel : 0.0);
 }
 
 void CPlane::Init() {
@@ -44,47 +54,28 @@ void CPlane::Init() {
   }
 }
 
-int CPlane::Load(COVProfile& profile, int flightModelOnly, int /*autoStartFlags*/) {
-  m_dSpeed = 0;
-  m_dGroundHeight = 0;
-  if (flightModelOnly) return 1;
-
-  // An imported file without its own home leaves the project's home alone.
-  if (profile.SetSection("START_POSITION") || !profile.m_bImport) {
-    _MPTVIEWPOINT& home = m_HomeViewPoint;
-    profile.GetDouble("X", home.x, kNotGiven);
-    profile.GetDouble("Y", home.y, kNotGiven);
-    // A home left to the terrain stays "not given" rather than being moved
-    // through the user's coordinate system as a position.
-    if (Given(home.x) && Given(home.y)) CUnits::ConvertCoord(home.x, home.y, 1);
-    profile.GetDouble("Height", home.height, kNotGiven);
-    profile.GetInteger("HeightAboveGround", m_bHomeHeightAboveGround, 0);
-    profile.GetDouble("Yaw", home.yaw, 0);
-    profile.GetDouble("Pitch", home.pitch, 0);
-    profile.GetDouble("Roll", home.roll, kNotGiven);
-    profile.GetDouble("CameraDeltaYaw", m_dHomeCameraDeltaYaw, 0);
-    profile.GetDouble("CameraDeltaPitch", m_dHomeCameraDeltaPitch, 0);
-    profile.GetDouble("WaitSeconds", m_dWaitSeconds, 0);
-    m_dWaitRemaining = m_dWaitSeconds;
-  }
-
-  m_bStartModePending = profile.SetSection("START_MODE") ? 1 : 0;
-  if (!m_pViewPoint) m_pViewPoint = std::make_unique<_MPTVIEWPOINT>();
-  m_dSpeed = 0;
-  m_dGroundHeight = 0;
-  m_PlaneMode = 0;
-  return 1;
-}
-
-void CPlane::UnLoad() {
-  m_bStartModePending = 0;
-  m_dGroundHeight = 0;
-}
-
 void CPlane::RunAutoStart(int onlyWithStartMode) {
   const bool run = !onlyWithStartMode || m_bStartModePending;
   m_bStartModePending = 0;
-  if (run) Home();
+  if (run) CSerialNum::RunAutoStart();
+}
+
+void CPlane::StopAutoStart() {
+  if (std::trunc(m_dWaitRemaining) <= 0) return;
+  m_dWaitRemaining = 0;
+  SetMode(kModeFree, 0, -1, 0, 0);
+}
+
+void CPlane::SetPositionAsHome() {
+  m_HomeViewPoint.x = m_dX;
+  m_HomeViewPoint.y = m_dY;
+  m_HomeViewPoint.height = m_dHeight;
+  m_HomeViewPoint.yaw = m_dYaw;
+  m_HomeViewPoint.pitch = m_dPitch;
+  m_HomeViewPoint.roll = m_dRoll;
+  m_dHomeCameraDeltaYaw = m_dCameraDeltaYaw;
+  m_dHomeCameraDeltaPitch = m_dCameraDeltaPitch;
+  m_bHomeHeightAboveGround = 0;
 }
 
 void CPlane::Home() {
@@ -175,7 +166,6 @@ void CPlane::SetCameraViewpoint() {
   m_dViewYaw = m_dYaw + m_dCameraDeltaYaw;
   CutAngle(&m_dViewYaw);
 
-  constexpr int kModeAttached = 3;
   const bool limit = m_PlaneMode != kModeAttached;
   if (limit) {
     if (m_dPitch > kPitchUp && m_dPitch < 180) m_dPitch = kPitchUp;

@@ -1,9 +1,14 @@
 // CPlane: the camera. It holds where the camera is and where it looks (the
-// body's orientation plus the camera's own turn), the project's home
-// position, and the engine viewpoint record that each frame hands to the
-// engine. In this form it reads the home position, goes home when a project
-// has loaded, and places the camera directly; the flight model, the modes and
-// the movements are not here yet.
+// body's orientation plus the camera's own turn), the flight model that
+// limits how it may move, the project's home position with its start wait
+// and auto start, the mode with its played item, and the engine viewpoint
+// record that each frame hands to the engine. It reads and writes the
+// project sections "FLIGHT_MODEL", "START_POSITION" and "START_MODE".
+// The movements and the per-frame flight are not here yet: this form places
+// the camera directly.
+//
+// Sources: Plane.cpp (positioning, angles, home), PlaneSections.cpp (the
+// flight model and the project sections).
 // Threads: the browser's thread only.
 #pragma once
 
@@ -18,6 +23,7 @@
 class COVProfile;
 class CRender;
 class CLomixGeneral;
+class CTreeData;
 
 class CPlane {
  public:
@@ -31,7 +37,17 @@ class CPlane {
   static constexpr double kPitchUp = 89.9;
   static constexpr double kPitchDown = 270.1;
 
-  CPlane() = default;
+  // The number of zoom levels, and the largest zoom distance (metres).
+  static constexpr int kZoomLevelCount = 5;
+  static constexpr double kMaxZoomDistance = 15000000;
+  // The camera modes used: free flight, following the route manager, flying
+  // to or following an object or a saved location.
+  static constexpr int kModeFree = 0;
+  static constexpr int kModeRoute = 1;
+  static constexpr int kModeAttached = 3;
+
+  // Zeroes the state and sets the flight model's defaults.
+  CPlane();
   ~CPlane() = default;
   CPlane(const CPlane&) = delete;
   CPlane& operator=(const CPlane&) = delete;
@@ -43,16 +59,51 @@ class CPlane {
     m_pGeneral = general;
   }
 
+  // --- The flight model and the project sections ---
+  // The flight model's constructor values, the zoom levels; clears the
+  // ground height.
+  void SetFlightModelDefaults();
+  // Values for a view of the whole globe (speeds, greatest altitude, home
+  // high above the equator looking down).
+  void SetGlobeDefaults();
   // Reads the mouse settings (both missing on this platform).
   void Init();
-  // Reads "START_POSITION" into the home position unless flightModelOnly;
-  // creates the viewpoint record. 1.
+  // Reads "FLIGHT_MODEL" and, unless flightModelOnly, "START_POSITION" and
+  // "START_MODE"; ends in free flight with a viewpoint record. A number that
+  // is not finite counts as a missing key. 1.
   int Load(COVProfile& profile, int flightModelOnly, int autoStartFlags);
+  // Hands "START_MODE" to the auto start and marks it pending. 1.
+  int LoadStartMode(COVProfile& profile, int autoStartFlags);
+  // Writers of "START_POSITION" and "FLIGHT_MODEL", and of "START_MODE",
+  // into an open writer. 1.
+  int Save(COVProfile& profile);
+  int SaveStartMode(COVProfile& profile);
+  // The project closed: no auto-start object, no played item, the flight
+  // model's defaults.
   void UnLoad();
-  // Goes home unless onlyWithStartMode is set and the project has no start
-  // mode.
+  // --- Home and auto start ---
+  // Unless onlyWithStartMode is set and the project has no start mode, runs
+  // the auto start (home, then the auto-start object). Clears the pending
+  // start mode.
   void RunAutoStart(int onlyWithStartMode);
+  // Ends a start wait that runs, to free flight.
+  void StopAutoStart();
+  // Jumps to the home position with the home's camera deltas; before the
+  // render window's first frame the view is rendered at once.
   void Home();
+  // The current position and orientation become the home.
+  void SetPositionAsHome();
+
+  // --- Queries ---
+  double GetHeightAboveGroundObjectExluded() const { return m_dHeight - m_dGroundHeight; }
+  // The height plus the render settings' delta to sea level.
+  double GetHeightAboveSeaLevel() const;
+  // Zoom level i (0..4); 0 for any other index.
+  double GetZoomLevel(int i) const;
+  // -1 outside mode 3.
+  int GetModeIndex() const { return m_PlaneMode == kModeAttached ? m_AttachMode : -1; }
+  void ForceFlyToEndPosition() { m_bKeepAttachMode = 1; }
+  void OnHorizonDistanceChanged(double) {}
   // One frame of the camera: rebuilds the viewpoint record.
   void MainLoop();
 
@@ -67,8 +118,8 @@ class CPlane {
   // success (or the engine's "no change"), 0 otherwise (logged).
   int SetPosition(int apply);
 
-  // Brings a finite angle into [0, 360); a value that is not a number
-  // becomes 0.
+  // Brings any finite angle into [0, 360); an angle that is not finite
+  // becomes 0 (logged).
   static void CutAngle(double* angle);
 
   // --- Least-form movements of the page interface and the saved locations
@@ -109,24 +160,59 @@ class CPlane {
   const _MPTVIEWPOINT* GetViewPoint() const { return m_pViewPoint.get(); }
   _MPTVIEWPOINT* GetViewPoint() { return m_pViewPoint.get(); }
 
+  // Position and orientation.
   double m_dX = 0, m_dY = 0, m_dHeight = 0;
   double m_dYaw = 0, m_dPitch = 0, m_dRoll = 0;
   double m_dCameraDeltaYaw = 0, m_dCameraDeltaPitch = 0;
   double m_dViewYaw = 0, m_dViewPitch = 0;
-  double m_dSpeed = 0;
-  double m_dGroundHeight = 0;
-  double m_dHoldHeightAboveGround = -1;
-  double m_dMaxAltitude = 30000;
-  int m_PlaneMode = 0;
 
+  // Motion.
+  double m_dSpeed = 0;
+  double m_dPitchRate = 0, m_dYawRate = 0, m_dRollRate = 0;
+  double m_dPrevPitchRate = 0, m_dPrevYawRate = 0;
+  double m_dSlideSpeed = 0;
+  double m_dSlideStep = 0, m_dElevationStep = 0;
+  double m_dHoldHeightAboveGround = -1;
+  double m_dGroundHeight = 0;
+  double m_dSurfaceHeight = 0;
+  double m_dPrevHeightAboveGround = 0;
+  double m_dPanRamp = 0.01;
+
+  // The flight model ("FLIGHT_MODEL"; values of SetFlightModelDefaults).
+  double m_dMaxSpeed = 0, m_dMinSpeed = 0, m_dSpeedAccel = 0, m_dSpeedDeAccel = 0;
+  double m_dMinAltitude = 0, m_dMaxAltitude = 0, m_dAltitudeSpeed = 0;
+  double m_dTurnMaxSpeed = 0, m_dTurnAccel = 0, m_dTurnDeAccel = 0;
+  double m_dPitchMaxSpeed = 0, m_dPitchAccel = 0, m_dPitchDeAccel = 0;
+  double m_dRollMaxSpeed = 0, m_dRollAccel = 0, m_dRollDeAccel = 0;
+  double m_dRollEffectPitch = 0, m_dRollEffectYaw = 0, m_dPitchEffectYaw = 0, m_dPitchEffectSpeed = 0;
+  int m_bAdjustSpeedToAltitude = 0;
+  int m_nFlightModelVersion = 0;
+  double m_dZoomLevel[kZoomLevelCount] = {};
+  double m_dMaxZoomDistance = kMaxZoomDistance;
+
+  // Home ("START_POSITION").
   _MPTVIEWPOINT m_HomeViewPoint{};
   double m_dHomeCameraDeltaYaw = 0, m_dHomeCameraDeltaPitch = 0;
   int m_bHomeHeightAboveGround = 0;
   double m_dWaitSeconds = 0, m_dWaitRemaining = 0;
+
+  // Mode and movement.
+  int m_PlaneMode = kModeFree;
+  int m_AttachMode = 5;
+  double m_dFollowDistance = 300;
+  unsigned m_nAttachedObject = static_cast<unsigned>(-1);
+  int m_nSavedZoomIndex = 2;
+  int m_bKeepAttachMode = 0;
   int m_bStartModePending = 0;
+  int m_bMovedByProgram = 0;
   int m_bMouseYaw = 1, m_bMousePitch = 0;
 
  private:
+  // Clears the speed, the rates, the steps and the ground heights, and
+  // takes the slide speed from the flight model.
+  void ClearMotion();
+  void LoadFlightModel(COVProfile& profile);
+  void LoadStartPosition(COVProfile& profile);
   // On a terrain that is not geographic, x and y are kept inside the extent.
   void ClampToExtent(double* x, double* y) const;
 

@@ -21,6 +21,7 @@ class FakeAppServices : public IAppServices {
 
   CString GetProjectPath() override { return projectPath; }
   bool IsLoading() override { return loading; }
+  bool IsImporting() override { return importing; }
   void* GetMainWindow() override { return mainWindow; }
   CRegistry* GetRegistry() override { return registry; }
   void ResetConversionKey() override { ++conversionResets; }
@@ -28,10 +29,14 @@ class FakeAppServices : public IAppServices {
   CString GetTerrainPath() override { return terrainPath; }
   bool IsPolygonalEngineAccepted() override { return polygonalAccepted; }
   bool IsPolygonalEngineRequested() override { return polygonalRequested; }
+  void AcceptPolygonalEngine() override { polygonalAccepted = true; }
+  void SetPendingLoadPath(const CString& path) override { pendingLoadPath = path; }
   void SetMessageText(const char* text, int, int) override { messageTexts.push_back(text); }
 
   CString projectPath;
   bool loading = false;
+  bool importing = false;
+  CString pendingLoadPath;
   void* mainWindow = nullptr;
   CRegistry* registry = nullptr;
   int conversionResets = 0;
@@ -81,6 +86,10 @@ class FakeViewServices : public IViewServices {
   double GetViewYaw() override { return viewYaw; }
   double GetViewPitch() override { return viewPitch; }
   double GetHeightAboveGround() override { return heightAboveGround; }
+  void HomeCamera() override {
+    ++homes;
+    if (home) home();
+  }
   void DrawHud() override { ++hudDraws; }
   void DrawToolTip() override { ++toolTipDraws; }
 
@@ -102,6 +111,9 @@ class FakeViewServices : public IViewServices {
   double camera[3] = {0, 0, 0};
   double viewYaw = 0, viewPitch = 0, heightAboveGround = 0;
   int hudDraws = 0, toolTipDraws = 0;
+  // HomeCamera's count and what it runs.
+  int homes = 0;
+  std::function<void()> home;
 };
 
 }  // namespace orvtest

@@ -339,6 +339,7 @@ void FillHeader(CXMLTree& tree, const tGridLayout& g, const tHeightStorage& h, c
   root->SetKey(HDRKEY_MAXDEPTH, g.levels);
   root->SetKey(HDRKEY_MPP, g.mpp);
   root->SetKey(HDRKEY_MAPLISTCOUNT, 1);
+  if (!f.coordSys.empty()) root->SetKey(HDRKEY_GEOCOORDSYS, f.coordSys.c_str());
   char path[32];
   for (int m = 0; m <= 1; ++m) {
     std::snprintf(path, sizeof path, HDRKEY_MAP_FORMAT, m);
@@ -368,6 +369,12 @@ int BuildDatabase(const CRgbImage& image, const CHeightGrid* heights, const tBui
   *report = tBuildReport();
   std::string dummy;
   if (error == nullptr) error = &dummy;
+  // The header's reader takes element texts as they stand: "<" would end
+  // the text and "&" is refused.
+  if (options.coordSys.find_first_of("<&") != std::string::npos) {
+    *error = "the coordinate system text holds \"<\" or \"&\", which a header cannot carry";
+    return -1;
+  }
   if (options.quality < 1 || options.quality > 100) {
     *error = "--quality must be between 1 and 100";
     return -1;
@@ -414,6 +421,7 @@ int BuildDatabase(const CRgbImage& image, const CHeightGrid* heights, const tBui
   facts.entrySize = report->entrySize;
   facts.maxBlockSize = options.faults.omitMaxBlockSize ? 0 : report->maxBlockSize;
   facts.mapHandle = report->mapHandle;
+  facts.coordSys = options.coordSys;
   FillHeader(tree, grid, pyramid.Storage(), facts);
   report->headerText = CMptWriter::HeaderText(tree, true);
   if (writer.Finish(tree, true) != 0) {

@@ -41,6 +41,9 @@ struct tBuildOptions {
   int quality = 89;
   tBlockLimits limits;
   int threads = 0;  // encoding threads; 0: the machine's processors (at most 8)
+  // The terrain's coordinate-system text (the header key "GeoCoordSys");
+  // empty: no key.
+  std::string coordSys;
   tBuildFaults faults;
 };
 
@@ -79,6 +82,7 @@ struct tHeaderFacts {
   int entrySize = 0;
   int maxBlockSize = 0;  // 0: no "MaxBlockSize" key
   GUID mapHandle = {};
+  std::string coordSys;  // empty: no "GeoCoordSys" key
 };
 
 // The header keys of a single-map database: "Header\Version" 1,
@@ -89,7 +93,8 @@ struct tHeaderFacts {
 // EntryBlockOffset, EntryBlockSize, MaxBlockSize, UnitIO (the local unit
 // reader's class, its source name, version 100), UnitData (the current data
 // unit's class, source name, version 102) and Extra (HeightScale,
-// HeightOffset). Identifiers are written in the key tree's form.
+// HeightOffset). Identifiers are written in the key tree's form. A
+// coordinate-system text becomes the key "GeoCoordSys" at the root.
 void FillHeader(CXMLTree& tree, const tGridLayout& layout, const tHeightStorage& heights, const tHeaderFacts& facts);
 
 // Builds the database at outPath. heights may be null (flat at 0 m).

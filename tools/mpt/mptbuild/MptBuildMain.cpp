@@ -1,11 +1,13 @@
 // mptbuild: makes a terrain database from an image and a height grid.
 //   mptbuild IMAGE -o OUT.mpt [--heights HEIGHTS.png]
 //            [--globe WEST SOUTH EAST NORTH | --flat WIDTH_M HEIGHT_M | --extent X1 Y1 X2 Y2]
-//            [--units Meters|LatLong] [--levels N] [--quality Q]
+//            [--units Meters|LatLong] [--levels N] [--quality Q] [--coordsys FILE]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tools/mpt/cli/ToolMessages.h"
@@ -16,7 +18,7 @@ namespace {
 
 const char* kUsage =
     "usage: mptbuild IMAGE -o OUT.mpt [--heights HEIGHTS.png] [--globe WEST SOUTH EAST NORTH | --flat WIDTH_M "
-    "HEIGHT_M | --extent X1 Y1 X2 Y2] [--units Meters|LatLong] [--levels N] [--quality Q]\n"
+    "HEIGHT_M | --extent X1 Y1 X2 Y2] [--units Meters|LatLong] [--levels N] [--quality Q] [--coordsys FILE]\n"
     "  IMAGE      a PNG or JPEG image\n"
     "  --heights  a 16-bit grey PNG of heights in metres (none: flat at 0 m)\n"
     "  --globe    a globe database in degrees, the image spanning the given extent\n"
@@ -26,7 +28,8 @@ const char* kUsage =
     "             bottom right at (X2, Y2); X1 > X2 or Y1 > Y2 runs that axis backwards (mirrors the map)\n"
     "  --units    a flat database's units: Meters (default) or LatLong (degrees)\n"
     "  --levels   number of levels (default: enough for the image's resolution)\n"
-    "  --quality  colour quality 1 to 100 (default 89)\n";
+    "  --quality  colour quality 1 to 100 (default 89)\n"
+    "  --coordsys a text file whose text becomes the database's coordinate system (header key GeoCoordSys)\n";
 
 // A failure of the work: exit 1.
 int Fail(const std::string& message) {
@@ -48,6 +51,14 @@ bool Number(const char* text, double* value) {
   return errno == 0 && end != text && *end == '\0';
 }
 
+// The whole text of a file; false when it cannot be read.
+bool ReadText(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
 bool Integer(const char* text, int* value) {
   double d = 0;
   if (!Number(text, &d) || d != double(int(d))) return false;
@@ -58,7 +69,7 @@ bool Integer(const char* text, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string image, out, heights;
+  std::string image, out, heights, coordSys;
   mpt::tBuildOptions options;
   bool placed = false;
   for (int i = 1; i < argc; ++i) {
@@ -110,6 +121,9 @@ int main(int argc, char** argv) {
       if (!need(1)) return Usage("--units needs Meters or LatLong");
       options.placement.units = argv[++i];
       if (options.placement.units.empty()) return Usage("--units needs Meters or LatLong");
+    } else if (a == "--coordsys") {
+      if (!need(1) || *argv[i + 1] == '\0') return Usage("--coordsys needs a file name");
+      coordSys = argv[++i];
     } else if (a == "--levels") {
       if (!need(1) || !Integer(argv[i + 1], &options.placement.levels) || options.placement.levels < 1 ||
           options.placement.levels > mpt::kMaxLevels)
@@ -135,7 +149,7 @@ int main(int argc, char** argv) {
 
   std::string error;
   mpt::CRgbImage rgb;
-  for (const std::string& input : {image, heights}) {
+  for (const std::string& input : {image, heights, coordSys}) {
     if (input.empty()) continue;
     const std::string problem = mpttool::FileProblem(input);
     if (!problem.empty()) return Fail("cannot open " + input + ": " + problem);
@@ -143,6 +157,7 @@ int main(int argc, char** argv) {
   const std::string unwritable = mpttool::CannotWrite({out});
   if (!unwritable.empty()) return Fail(unwritable);
   if (!mpt::LoadImageFile(image, &rgb, &error)) return Fail(error);
+  if (!coordSys.empty() && !ReadText(coordSys, &options.coordSys)) return Fail("cannot read " + coordSys);
   mpt::CHeightGrid grid;
   if (!heights.empty() && !mpt::LoadHeightGrid(heights, &grid, &error)) return Fail(error);
 

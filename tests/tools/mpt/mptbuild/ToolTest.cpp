@@ -44,6 +44,27 @@ TEST(MptBuildTool, BuildsAndReportsWhatItWrote) {
   EXPECT_NE(header.out.find("<MaxDepth>2</MaxDepth>"), std::string::npos);
 }
 
+// The coordinate-system file's text, line breaks and brackets included, is
+// the header's "GeoCoordSys" key as the header reader gives it back.
+TEST(MptBuildTool, CoordSysFileBecomesTheHeaderKey) {
+  orvtest::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(mpt::SavePngRgb(dir.file("in.png"), Gradient(64, 64), &error)) << error;
+  const std::string text = "[CoordSysInfo]\nGroupKey = UTM\nSystemKey = UTM-33N (north)\nUnitKey = METERS\n";
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("cs.txt"), text));
+  const tToolRun r = RunTool(std::string(MPTBUILD) + " " + dir.file("in.png") + " -o " + dir.file("out.mpt") +
+                             " --coordsys " + dir.file("cs.txt"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const tToolRun header = RunTool(std::string(MPTHEADER) + " " + dir.file("out.mpt"));
+  ASSERT_EQ(header.code, 0) << header.err;
+  EXPECT_NE(header.out.find("<GeoCoordSys>[CoordSysInfo]"), std::string::npos) << header.out;
+  EXPECT_NE(header.out.find("SystemKey = UTM-33N (north)\nUnitKey"), std::string::npos) << header.out;
+  // Without the option the header has no such key.
+  const tToolRun plain = RunTool(std::string(MPTBUILD) + " " + dir.file("in.png") + " -o " + dir.file("plain.mpt"));
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(RunTool(std::string(MPTHEADER) + " " + dir.file("plain.mpt")).out.find("GeoCoordSys"), std::string::npos);
+}
+
 TEST(MptBuildTool, BadInputFailsWithAClearMessage) {
   orvtest::TempDir dir;
   std::string error;
@@ -51,6 +72,7 @@ TEST(MptBuildTool, BadInputFailsWithAClearMessage) {
   ASSERT_TRUE(orvtest::WriteFile(dir.file("junk.png"), "\x89PNG\r\n\x1a\nnot really"));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("text.jpg"), "hello"));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("empty.png"), ""));
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("markup.txt"), "[CoordSysInfo]\nGroupKey = <UTM> & more\n"));
   const std::string in = dir.file("in.png"), out = " -o " + dir.file("out.mpt");
   ExpectToolCases(MPTBUILD, {
       {"--help", 0, "usage: mptbuild"},
@@ -66,6 +88,11 @@ TEST(MptBuildTool, BadInputFailsWithAClearMessage) {
       {in + out + " --extent 0 0 1 1 --flat 5 5", 2, "mptbuild: give one of --globe, --flat and --extent, once"},
       {in + out + " --extent 0 0 1", 2, "mptbuild: --extent needs X1 Y1 X2 Y2"},
       {in + out + " --units", 2, "mptbuild: --units needs Meters or LatLong"},
+      {in + out + " --coordsys", 2, "mptbuild: --coordsys needs a file name"},
+      {in + out + " --coordsys " + dir.file("missing.txt"), 1,
+       "mptbuild: cannot open " + dir.file("missing.txt") + ": no such file"},
+      {in + out + " --coordsys " + dir.file("empty.png"), 1, "the file is empty"},
+      {in + out + " --coordsys " + dir.file("markup.txt"), 1, "a header cannot carry"},
       {in + out + " --units Feet", 2, "mptbuild: --units needs Meters or LatLong"},
       {in + out + " --globe -1 -1 1 1 --units LatLong", 2, "mptbuild: --units is for flat databases"},
       {dir.file("missing.png") + out, 1, "mptbuild: cannot open " + dir.file("missing.png") + ": no such file"},
