@@ -97,9 +97,14 @@ uint64_t FileIdentity(const CMptServeFiles::File& file) {
 // An entity tag of a digest; weak when replies under it may differ in bytes
 // that mean the same.
 std::string EntityTag(uint64_t digest, bool weak) {
-  char text[24];
-  std::snprintf(text, sizeof(text), "\"%016llx\"", static_cast<unsigned long long>(digest));
-  return (weak ? "W/" : "") + std::string(text);
+  // Sixteen lower-case hex digits, written out by hand: every block reply
+  // makes one, and a formatted print took a sixth of the block answer's own
+  // work outside its reads.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag = weak ? "W/\"" : "\"";
+  for (int shift = 60; shift >= 0; shift -= 4) tag += kHex[(digest >> shift) & 0xFu];
+  tag += '"';
+  return tag;
 }
 
 // An entity tag without its weak marker.
