@@ -5,6 +5,10 @@
 // request URLs from the same server with as many transfers in flight over
 // kept-alive connections, in one run. Opening, closing and connecting are
 // not timed. Both report block requests per second.
+//
+// The benchmark table gives each side's mean over its own run; the ratio
+// lines come from paired rounds of the two sides after it, each round's
+// ratio taken per block (bench/support/PairedRounds.h).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -24,6 +28,7 @@
 #include "app/net/CurlDQNet.h"
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchRatio.h"
+#include "bench/support/PairedRounds.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/net/ComIOUnitNet.h"
 #include "engine/streaming/net/MptNetInterface.h"
@@ -172,23 +177,35 @@ const std::vector<std::string>& Urls(int connections) {
   return urls;
 }
 
+// One streaming run from the server with that many connections, opened
+// and closed untimed: false when the database could not be opened with
+// them.
+bool TimeStream(int connections, double* seconds, long long* blocks) {
+  CMptServer& server = Server(connections);
+  auto m = Open(connections);
+  if (!m || m->GetReadThreadNum() != connections) return false;
+  const int before = server.Handler().CountOf(mptnet::kCmdNewBlock);
+  const auto start = std::chrono::steady_clock::now();
+  Stream(*m);
+  const auto end = std::chrono::steady_clock::now();
+  *blocks = server.Handler().CountOf(mptnet::kCmdNewBlock) - before;
+  *seconds = std::chrono::duration<double>(end - start).count();
+  Close(std::move(m));
+  return true;
+}
+
 void BM_StreamFromServer(benchmark::State& state) {
   const int connections = static_cast<int>(state.range(0));
-  CMptServer& server = Server(connections);
   long long blocks = 0;
   for (auto _ : state) {
-    auto m = Open(connections);
-    if (!m || m->GetReadThreadNum() != connections) {
+    double seconds = 0;
+    long long streamed = 0;
+    if (!TimeStream(connections, &seconds, &streamed)) {
       state.SkipWithError("cannot open the database from the server");
       return;
     }
-    const int before = server.Handler().CountOf(mptnet::kCmdNewBlock);
-    const auto start = std::chrono::steady_clock::now();
-    Stream(*m);
-    const auto end = std::chrono::steady_clock::now();
-    blocks += server.Handler().CountOf(mptnet::kCmdNewBlock) - before;
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    Close(std::move(m));
+    blocks += streamed;
+    state.SetIterationTime(seconds);
   }
   state.SetItemsProcessed(blocks);
   state.counters["connections"] = connections;
@@ -260,6 +277,21 @@ class CurlMultiFetch {
   size_t m_bytes = 0;
 };
 
+// One libcurl run over the recorded URLs: the connections are made before
+// timing, as the streaming's read threads connect before it is timed (one
+// warm-up round). False when a transfer failed.
+bool TimeCurl(int connections, const std::vector<std::string>& urls, double* seconds) {
+  CurlMultiFetch fetch(connections);
+  const std::vector<std::string> warm(urls.begin(), urls.begin() + std::min<size_t>(urls.size(), connections));
+  if (!fetch.Fetch(warm)) return false;
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = fetch.Fetch(urls);
+  const auto end = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(fetch.Bytes());
+  *seconds = std::chrono::duration<double>(end - start).count();
+  return ok;
+}
+
 void BM_CurlMulti(benchmark::State& state) {
   const int connections = static_cast<int>(state.range(0));
   const std::vector<std::string>& urls = Urls(connections);
@@ -268,30 +300,45 @@ void BM_CurlMulti(benchmark::State& state) {
     return;
   }
   long long blocks = 0;
-  size_t bytes = 0;
   for (auto _ : state) {
-    // The connections are made before timing, as the streaming's read
-    // threads connect before it is timed: one warm-up round.
-    CurlMultiFetch fetch(connections);
-    const std::vector<std::string> warm(urls.begin(), urls.begin() + std::min<size_t>(urls.size(), connections));
-    if (!fetch.Fetch(warm)) {
+    double seconds = 0;
+    if (!TimeCurl(connections, urls, &seconds)) {
       state.SkipWithError("a libcurl fetch failed");
       return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = fetch.Fetch(urls);
-    const auto end = std::chrono::steady_clock::now();
-    if (!ok) {
-      state.SkipWithError("a libcurl fetch failed");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.SetIterationTime(seconds);
     blocks += static_cast<long long>(urls.size());
-    bytes += fetch.Bytes();
   }
-  benchmark::DoNotOptimize(bytes);
   state.SetItemsProcessed(blocks);
   state.counters["connections"] = connections;
+}
+
+// The ratio of blocks per second, streaming against libcurl, from paired
+// rounds: each measure answers its seconds per block.
+void PrintPairedRatio(int connections, int rounds) {
+  const std::vector<std::string>& urls = Urls(connections);
+  const std::string what = "blocks streamed from the server with " + std::to_string(connections) + " connections";
+  const std::string reference = "libcurl multi, " + std::to_string(connections) + " in flight";
+  orvbench::PairedRounds paired;
+  const bool ok = !urls.empty() && paired.Run(rounds, {[&](int) {
+                                                 double seconds = 0;
+                                                 long long blocks = 0;
+                                                 if (!TimeStream(connections, &seconds, &blocks) || blocks <= 0)
+                                                   return -1.0;
+                                                 return seconds / double(blocks);
+                                               },
+                                               [&](int) {
+                                                 double seconds = 0;
+                                                 if (!TimeCurl(connections, urls, &seconds)) return -1.0;
+                                                 return seconds / double(urls.size());
+                                               }});
+  if (!ok) {
+    std::fprintf(stderr, "bench_netstream: paired rounds with %d connections failed\n", connections);
+    return;
+  }
+  std::printf("median of %d paired rounds with %d connections: streaming %.1f us, libcurl %.1f us a block\n",
+              paired.Rounds(), connections, paired.MedianSeconds(0) * 1e6, paired.MedianSeconds(1) * 1e6);
+  orvbench::PrintRatio(what.c_str(), reference.c_str(), paired.MedianRatio(0, 1));
 }
 
 BENCHMARK(BM_StreamFromServer)->Arg(3)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -301,12 +348,12 @@ BENCHMARK(BM_CurlMulti)->Arg(3)->Arg(8)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  const int rc = orvbench::RunWithRatios(
-      argc, argv,
-      {{"blocks streamed from the server with 3 connections", "BM_StreamFromServer/3/manual_time",
-        "BM_CurlMulti/3/manual_time", "libcurl multi, 3 in flight"},
-       {"blocks streamed from the server with 8 connections", "BM_StreamFromServer/8/manual_time",
-        "BM_CurlMulti/8/manual_time", "libcurl multi, 8 in flight"}});
+  const int rc = orvbench::RunWithRatios(argc, argv, {});
+  if (rc == 0) {
+    constexpr int kRounds = 31;
+    PrintPairedRatio(3, kRounds);
+    PrintPairedRatio(8, kRounds);
+  }
   tSetup& s = Setup();
   s.servers.clear();
   SetMptNetInterface(nullptr);

@@ -97,9 +97,14 @@ uint64_t FileIdentity(const CMptServeFiles::File& file) {
 // An entity tag of a digest; weak when replies under it may differ in bytes
 // that mean the same.
 std::string EntityTag(uint64_t digest, bool weak) {
-  char text[24];
-  std::snprintf(text, sizeof(text), "\"%016llx\"", static_cast<unsigned long long>(digest));
-  return (weak ? "W/" : "") + std::string(text);
+  // Sixteen lower-case hex digits, written out by hand: every block reply
+  // makes one, and a formatted print took a sixth of the block answer's own
+  // work outside its reads.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag = weak ? "W/\"" : "\"";
+  for (int shift = 60; shift >= 0; shift -= 4) tag += kHex[(digest >> shift) & 0xFu];
+  tag += '"';
+  return tag;
 }
 
 // An entity tag without its weak marker.
@@ -307,6 +312,16 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, const std::
     payload.append(reinterpret_cast<char*>(wire), sizeof(wire));
     payload.append(side);
   }
+  // Sub-blocks that follow one another in the file are read in one go: one
+  // read for a whole block instead of one for each of its sixteen.
+  size_t runAt = payload.size();  // where the bytes of the run go
+  long long runFrom = 0;          // where the run starts in the file
+  size_t runLength = 0;
+  auto readRun = [&] {
+    const bool read = runLength == 0 || CMptServeFiles::ReadAt(fd, runFrom, payload.data() + runAt, runLength);
+    runLength = 0;
+    return read;
+  };
   for (int i = 0; i < box.nCount && box.nLength != 0; ++i) {
     if (!(mask & (1ull << i))) continue;
     int piece = 0;
@@ -316,11 +331,16 @@ int CMptServeHandler::AnswerNewBlock(const MptServeRequest& request, const std::
       continue;                     // no table: nothing to send
     }
     if (piece == 0) continue;
-    const size_t at = payload.size();
-    payload.resize(at + size_t(piece));
-    if (!CMptServeFiles::ReadAt(fd, sidePosition + offset, payload.data() + at, size_t(piece)))
-      return kNotFound;
+    const long long from = sidePosition + offset;
+    if (runLength > 0 && from != runFrom + static_cast<long long>(runLength) && !readRun()) return kNotFound;
+    if (runLength == 0) {
+      runAt = payload.size();
+      runFrom = from;
+    }
+    payload.resize(payload.size() + size_t(piece));
+    runLength += size_t(piece);
   }
+  if (!readRun()) return kNotFound;
   // A file changed while it was read gives nothing of what was read.
   if (!database->Unchanged()) return kNotFound;
   Preamble(mptnet::kCmdNewBlock, body);

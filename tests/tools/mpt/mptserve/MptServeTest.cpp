@@ -121,8 +121,23 @@ TEST_F(MptServeHandlerAnswers, BlockRepliesFollowTheMask) {
   EXPECT_EQ(std::string(2, '\0'), body.substr(6, 2));  // no block message
   EXPECT_EQ(size_t(6 + 2 + 96) + db.Root().side.size() + db.Root().subs[0].size(), body.size());
   EXPECT_EQ(db.Root().side, body.substr(6 + 2 + 96, db.Root().side.size()));
-  ASSERT_EQ(200, handler.Answer(std::string("/92?sample.mpt?") + pos + "?0?A000", &body));
-  EXPECT_EQ(db.Root().subs[13] + db.Root().subs[15], body.substr(8));
+  // Sub-blocks apart, side by side, and all of them, without the record.
+  const auto& subs = db.Root().subs;
+  std::string all;
+  for (const std::string& sub : subs) all += sub;
+  const struct {
+    const char* mask;
+    std::string sent;
+  } cases[] = {
+      {"A000", subs[13] + subs[15]},
+      {"C000", subs[14] + subs[15]},
+      {"3009", subs[0] + subs[3] + subs[12] + subs[13]},
+      {"FFFF", all},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(200, handler.Answer(std::string("/92?sample.mpt?") + pos + "?0?" + c.mask, &body)) << c.mask;
+    EXPECT_EQ(c.sent, body.substr(8)) << c.mask;
+  }
   ASSERT_EQ(200, handler.Answer("/99?uid=beef", &body));
   EXPECT_EQ(8u, body.size());
   ASSERT_EQ(1u, handler.Disconnected().size());
