@@ -351,11 +351,6 @@ ORV_AVX2 void IdctToSamplesAvx2(const short* in, short* out) {
   }
 }
 #undef ORV_AVX2
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
 #endif
 
 // The transform of a block whose columns hold nothing below row 0: every
@@ -380,7 +375,7 @@ inline void IdctToSamples(const short* in, short* out, unsigned acColumns) {
     return;
   }
 #if defined(__x86_64__)
-  if (HaveAvx2()) {
+  if (MMXJpeg::HaveAvx2()) {
     IdctToSamplesAvx2(in, out);
     return;
   }
@@ -417,6 +412,15 @@ const int MMXJpeg::extend_offset[16] = {0,
                                         (-1 << 15) + 1};
 
 const unsigned char* MMXJpeg::SampleRangeLimit() { return kRangeLimit.data(); }
+
+bool MMXJpeg::HaveAvx2() {
+#if defined(__x86_64__)
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+#else
+  return false;
+#endif
+}
 
 MMXJpeg::MMXJpeg() : MMXJpeg(75) {}
 
