@@ -15,9 +15,16 @@ namespace {
 constexpr double kAanScale[8] = {1.0,         1.387039845, 1.306562965, 1.175875602,
                                  1.0,         0.785694958, 0.541196100, 0.275899379};
 
+// Bits looked at by the combined lookup of an AC code and its value.
+constexpr int kFastBits = 10;
+
 struct SharedTables {
   float dct[64];
   MMXJpeg::d_derived_tbl derived[2][2];  // [index][0 = DC, 1 = AC]
+  // For each kFastBits-bit prefix whose AC code and value bits both lie in
+  // it, with a value of -128 to 127: value << 8 | run << 4 | bits used;
+  // otherwise 0.
+  int16_t fastAc[2][1 << kFastBits];
 
   SharedTables() {
     for (int r = 0; r < 8; ++r)
@@ -25,6 +32,22 @@ struct SharedTables {
     for (int index = 0; index < 2; ++index) {
       MakeDerived(jpegtables::kDcBits[index], jpegtables::kDcValues[index], 12, derived[index][0]);
       MakeDerived(jpegtables::kAcBits[index], jpegtables::kAcValues[index], 162, derived[index][1]);
+      MakeFastAc(derived[index][1], fastAc[index]);
+    }
+  }
+
+  static void MakeFastAc(const MMXJpeg::d_derived_tbl& t, int16_t* fast) {
+    for (int i = 0; i < (1 << kFastBits); ++i) {
+      fast[i] = 0;
+      const unsigned look = t.look[i >> (kFastBits - 8)];
+      const int length = static_cast<int>(look >> 8);
+      const int run = static_cast<int>(look >> 4) & 15;
+      const int size = static_cast<int>(look) & 15;
+      if (look == 0 || size == 0 || length + size > kFastBits) continue;
+      int value = (i >> (kFastBits - length - size)) & ((1 << size) - 1);
+      if (value < MMXJpeg::extend_test[size]) value += MMXJpeg::extend_offset[size];
+      if (value < -128 || value > 127) continue;
+      fast[i] = static_cast<int16_t>(value * 256 + (run << 4) + length + size);
     }
   }
 
@@ -471,6 +494,7 @@ void MMXJpeg::DecodeCoefficients(int index, const unsigned char* data, int dataL
   const SharedTables& shared = Shared();
   const d_derived_tbl& dc = shared.derived[index & 1][0];
   const d_derived_tbl& ac = shared.derived[index & 1][1];
+  const int16_t* fastAc = shared.fastAc[index & 1];
   BitReader br{data, data + (dataLength > 0 ? dataLength : 0), 0, 0};
   br.Fill();
   // DC: the predictor is 0 for every block.
@@ -478,6 +502,15 @@ void MMXJpeg::DecodeCoefficients(int index, const unsigned char* data, int dataL
   sink.Put(0, br.Receive(s));
   for (int k = 1; k < 64;) {
     if (br.count < 32) br.Fill();
+    // Most codes and their values are read with one lookup.
+    const int fast = fastAc[br.Peek(kFastBits)];
+    if (fast) {
+      br.count -= fast & 15;
+      k += (fast >> 4) & 15;  // at most 78: the guard entries hold 63
+      sink.Put(jpeg_natural_order[k], fast >> 8);
+      ++k;
+      continue;
+    }
     int rs = br.Decode(ac);
     int r = rs >> 4;
     s = rs & 15;
