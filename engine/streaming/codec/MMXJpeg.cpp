@@ -25,6 +25,11 @@ struct SharedTables {
   // it, with a value of -128 to 127: value << 8 | run << 4 | bits used;
   // otherwise 0.
   int16_t fastAc[2][1 << kFastBits];
+  // For each coded coefficient (with the guard entries): its index in the
+  // transposed block, and the bit of its column there when it lies below
+  // that column's row 0.
+  unsigned char transposedOrder[80];
+  unsigned char belowRowZero[80];
 
   SharedTables() {
     for (int r = 0; r < 8; ++r)
@@ -33,6 +38,11 @@ struct SharedTables {
       MakeDerived(jpegtables::kDcBits[index], jpegtables::kDcValues[index], 12, derived[index][0]);
       MakeDerived(jpegtables::kAcBits[index], jpegtables::kAcValues[index], 162, derived[index][1]);
       MakeFastAc(derived[index][1], fastAc[index]);
+    }
+    for (int k = 0; k < 80; ++k) {
+      const int position = MMXJpeg::jpeg_natural_order[k];
+      transposedOrder[k] = static_cast<unsigned char>((position & 7) * 8 + (position >> 3));
+      belowRowZero[k] = static_cast<unsigned char>(((position & 7) != 0) << (position >> 3));
     }
   }
 
@@ -105,13 +115,6 @@ constexpr std::array<unsigned char, 1024> MakeRangeLimit() {
 }
 constexpr std::array<unsigned char, 1024> kRangeLimit = MakeRangeLimit();
 
-// Index in the transposed block of each position of the coefficient block.
-constexpr std::array<unsigned char, 64> MakeTranspose() {
-  std::array<unsigned char, 64> t{};
-  for (int p = 0; p < 64; ++p) t[p] = static_cast<unsigned char>((p & 7) * 8 + (p >> 3));
-  return t;
-}
-constexpr std::array<unsigned char, 64> kTranspose = MakeTranspose();
 
 // The bit reader of one piece. Bytes are taken in order; 0xFF 0x00 gives the
 // data byte 0xFF, further 0xFF bytes after a 0xFF are skipped, and any other
@@ -187,22 +190,26 @@ struct BitReader {
   }
 };
 
-// Stores raw coefficients at their position in the coefficient block.
+// Stores raw coefficients at their position in the coefficient block; k is
+// the index in coding order (up to 79, the guard entries standing for 63).
 struct RawSink {
   short* coefficients;
-  inline void Put(int position, int value) { coefficients[position] = static_cast<short>(value); }
+  inline void Put(int k, int value) {
+    coefficients[MMXJpeg::jpeg_natural_order[k]] = static_cast<short>(value);
+  }
 };
 
 // Dequantises each coefficient as it arrives into the transposed block and
-// records which of its columns hold values below row 0.
+// records which of its columns hold values below row 0. The tables are
+// indexed in coding order so that no lookup waits on another.
 struct DequantSink {
   short* t;
-  const float* dequant;
+  const float* dequant;  // in coding order
+  const SharedTables& shared;
   unsigned acColumns;
-  inline void Put(int position, int value) {
-    t[kTranspose[position]] =
-        static_cast<short>(static_cast<int>(dequant[position] * static_cast<float>(value)));
-    acColumns |= ((position & 7) != 0) << (position >> 3);
+  inline void Put(int k, int value) {
+    t[shared.transposedOrder[k]] = static_cast<short>(static_cast<int>(dequant[k] * static_cast<float>(value)));
+    acColumns |= shared.belowRowZero[k];
   }
 };
 
@@ -481,8 +488,10 @@ void MMXJpeg::JpegSetQuantTable(int index, const unsigned char* base, int scale)
 
 void MMXJpeg::BuildDequantTables() {
   const float* dct = Shared().dct;
-  for (int index = 0; index < 2; ++index)
+  for (int index = 0; index < 2; ++index) {
     for (int i = 0; i < 64; ++i) m_dequant[index][i] = static_cast<float>(m_quant[index][i]) * dct[i];
+    for (int k = 0; k < 80; ++k) m_dequantCoded[index][k] = m_dequant[index][jpeg_natural_order[k]];
+  }
 }
 
 const float* MMXJpeg::DctTable() { return Shared().dct; }
@@ -507,7 +516,7 @@ void MMXJpeg::DecodeCoefficients(int index, const unsigned char* data, int dataL
     if (fast) {
       br.count -= fast & 15;
       k += (fast >> 4) & 15;  // at most 78: the guard entries hold 63
-      sink.Put(jpeg_natural_order[k], fast >> 8);
+      sink.Put(k, fast >> 8);
       ++k;
       continue;
     }
@@ -516,7 +525,7 @@ void MMXJpeg::DecodeCoefficients(int index, const unsigned char* data, int dataL
     s = rs & 15;
     if (s) {
       k += r;  // at most 78: the guard entries hold 63
-      sink.Put(jpeg_natural_order[k], br.Receive(s));
+      sink.Put(k, br.Receive(s));
       ++k;
     } else if (r == 15) {
       k += 16;
@@ -554,11 +563,22 @@ int MMXJpeg::Decompress(short* out, const unsigned char* piece, int length, int 
   int n = piece[0];
   if (n == 0 || n > length) return kBadPiece;
 #if defined(__SSE2__)
-  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(m_TmpSWORDBlock + i), _mm_setzero_si128());
+  // Written out: as a loop the compiler makes it a string store, whose
+  // start-up costs more than these eight stores.
+  __m128i* block = reinterpret_cast<__m128i*>(m_TmpSWORDBlock);
+  const __m128i zero = _mm_setzero_si128();
+  _mm_store_si128(block + 0, zero);
+  _mm_store_si128(block + 1, zero);
+  _mm_store_si128(block + 2, zero);
+  _mm_store_si128(block + 3, zero);
+  _mm_store_si128(block + 4, zero);
+  _mm_store_si128(block + 5, zero);
+  _mm_store_si128(block + 6, zero);
+  _mm_store_si128(block + 7, zero);
 #else
   std::memset(m_TmpSWORDBlock, 0, sizeof m_TmpSWORDBlock);
 #endif
-  DequantSink sink{m_TmpSWORDBlock, m_dequant[index & 1], 0};
+  DequantSink sink{m_TmpSWORDBlock, m_dequantCoded[index & 1], Shared(), 0};
   DecodeCoefficients(index, piece + 1, n - 1, sink);
   IdctToSamples(m_TmpSWORDBlock, out, sink.acColumns);
   return n;

@@ -101,6 +101,7 @@ class MMXJpeg {
   short m_quant[2][64];
   // q * DctTable per position of the coefficient block, single precision.
   float m_dequant[2][64];
+  float m_dequantCoded[2][80];  // m_dequant in coding order, with the guard entries
   // Bit reader state: next byte, end of the data, buffered bits.
   const unsigned char* m_pInput = nullptr;
   const unsigned char* m_pEnd = nullptr;
