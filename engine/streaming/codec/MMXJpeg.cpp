@@ -360,9 +360,12 @@ ORV_AVX2 inline void Transpose8V(__m256i* r) {
 
 ORV_AVX2 void IdctToSamplesAvx2(const short* in, short* out) {
   __m256i v[8];
+  // The loops are unrolled so that the eight vectors stay in registers.
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r)
     v[r] = _mm256_slli_epi32(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r * 8))), 8);
   Idct8V(v);  // columns: each vector is one row of all eight columns
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) v[r] = _mm256_srai_epi32(v[r], 8);
   Transpose8V(v);
   Idct8V(v);  // rows: each vector is now one column of all eight rows
@@ -370,11 +373,13 @@ ORV_AVX2 void IdctToSamplesAvx2(const short* in, short* out) {
   const __m256i mask = _mm256_set1_epi32(1023);
   const __m256i top = _mm256_set1_epi32(255);
   const __m256i wrap = _mm256_set1_epi32(639);
+#pragma GCC unroll 8
   for (int x = 0; x < 8; ++x) {
     __m256i i = _mm256_and_si256(_mm256_srai_epi32(v[x], 3), mask);
     v[x] = _mm256_andnot_si256(_mm256_cmpgt_epi32(i, wrap), _mm256_min_epi32(i, top));
   }
   Transpose8V(v);
+#pragma GCC unroll 4
   for (int r = 0; r < 8; r += 2) {
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(v[r], v[r + 1]), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + r * 8), packed);
