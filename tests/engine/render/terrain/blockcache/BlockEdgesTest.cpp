@@ -47,6 +47,9 @@ long ResidentBytes() {
 // the height grids and edge texels of the blocks it has decoded, not of every
 // record: 10,000 records of 8 KiB heights and 1 KiB edges would be 90 MB.
 TEST_F(BlockEdges, ALargeCacheHoldsMemoryForTheBlocksItDraws) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator writes the memory it hands out";
+#endif
   OpenFlat(1024, 4);
   LoadLevel(0);
   const long before = ResidentBytes();
