@@ -2,10 +2,21 @@
 // decoding the same 64x64 content, coded as a baseline JPEG of the same
 // quality (2:1 chroma in both directions), from memory into 4-byte pixels.
 // Both sides work through the same set of sub-blocks cut from the demo's
-// earth image. Rates are in pixels per second.
+// earth image. Rates are in pixels per second; the ratios come from paired
+// rounds, each side in turn, so that the load of a shared machine cancels.
+//
+// The references: libjpeg-turbo's defaults (accurate integer transform,
+// smooth chroma upsampling), and its fastest setting that still decodes
+// correctly for these blocks: the accurate transform (the fast one gains
+// nothing measurable here and loses accuracy) with plain chroma
+// upsampling, which repeats each chroma sample over its 2x2 pixels as our
+// codec does, read a whole 16-row band per call (row by row, the plain
+// upsampler copies every pair of rows through a spare row and is slower
+// than the defaults).
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <memory>
 #include <string>
@@ -59,75 +70,122 @@ const Corpus& GetCorpus() {
   return corpus;
 }
 
-void BM_Block16ColourDecode(benchmark::State& state) {
-  const Corpus& corpus = GetCorpus();
-  Block16 codec(nullptr);
-  codec.SetJpegQuality(kQuality);
-  std::vector<TRGB> plane(64 * 64);
-  size_t next = 0;
-  for (auto _ : state) {
-    const std::vector<uint8_t>& stream = corpus.ours[next];
-    next = next + 1 == corpus.ours.size() ? 0 : next + 1;
+// Our codec decoding one sub-block after another.
+class OursDecoder {
+ public:
+  OursDecoder() : codec_(nullptr), plane_(64 * 64) { codec_.SetJpegQuality(kQuality); }
+
+  // Decodes the next sub-block; false when a unit is refused.
+  bool DecodeNext() {
+    const Corpus& corpus = GetCorpus();
+    const std::vector<uint8_t>& stream = corpus.ours[next_];
+    next_ = next_ + 1 == corpus.ours.size() ? 0 : next_ + 1;
     int pos = 0;
     const int size = static_cast<int>(stream.size());
     for (int u = 0; u < 16; ++u) {
-      int n = codec.DecompressColor(&plane[(u / 4) * 16 * 64 + (u % 4) * 16], stream.data() + pos, size - pos);
-      if (n < 0) {
-        state.SkipWithError("unit refused");
-        return;
-      }
+      int n = codec_.DecompressColor(&plane_[(u / 4) * 16 * 64 + (u % 4) * 16], stream.data() + pos, size - pos);
+      if (n < 0) return false;
       pos += n;
     }
-    benchmark::DoNotOptimize(plane.data());
+    benchmark::DoNotOptimize(plane_.data());
     benchmark::ClobberMemory();
+    return true;
   }
-  state.SetItemsProcessed(state.iterations() * 64 * 64);
-}
 
-void DecodeJpegBench(benchmark::State& state, bool fast) {
-  const Corpus& corpus = GetCorpus();
-  jpeg_decompress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_decompress(&c);
-  std::vector<uint8_t> plane(64 * 64 * 4);
-  size_t next = 0;
+ private:
+  Block16 codec_;
+  std::vector<TRGB> plane_;
+  size_t next_ = 0;
+};
+
+// libjpeg-turbo decoding one sub-block after another, with its defaults or
+// with the fastest correct setting (see the top of this file).
+class JpegDecoder {
+ public:
+  explicit JpegDecoder(bool fastest) : fastest_(fastest), plane_(64 * 64 * 4) {
+    c_.err = jpeg_std_error(&e_);
+    jpeg_create_decompress(&c_);
+  }
+  ~JpegDecoder() { jpeg_destroy_decompress(&c_); }
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+  bool DecodeNext() {
+    const Corpus& corpus = GetCorpus();
+    const std::vector<uint8_t>& jpeg = corpus.jpeg[next_];
+    next_ = next_ + 1 == corpus.jpeg.size() ? 0 : next_ + 1;
+    jpeg_mem_src(&c_, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&c_, TRUE);
+    c_.out_color_space = JCS_EXT_BGRX;
+    if (fastest_) c_.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&c_);
+    const int band = fastest_ ? 16 : 1;
+    while (c_.output_scanline < c_.output_height) {
+      JSAMPROW rows[16];
+      const int count = std::min<int>(band, static_cast<int>(c_.output_height - c_.output_scanline));
+      for (int r = 0; r < count; ++r) rows[r] = &plane_[static_cast<size_t>(c_.output_scanline + r) * 64 * 4];
+      jpeg_read_scanlines(&c_, rows, static_cast<JDIMENSION>(count));
+    }
+    jpeg_finish_decompress(&c_);
+    benchmark::DoNotOptimize(plane_.data());
+    benchmark::ClobberMemory();
+    return true;
+  }
+
+ private:
+  bool fastest_;
+  jpeg_decompress_struct c_;
+  jpeg_error_mgr e_;
+  std::vector<uint8_t> plane_;
+  size_t next_ = 0;
+};
+
+template <typename Decoder>
+void RunDecoder(benchmark::State& state, Decoder& decoder) {
   for (auto _ : state) {
-    const std::vector<uint8_t>& jpeg = corpus.jpeg[next];
-    next = next + 1 == corpus.jpeg.size() ? 0 : next + 1;
-    jpeg_mem_src(&c, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&c, TRUE);
-    c.out_color_space = JCS_EXT_BGRX;
-    if (fast) {
-      c.dct_method = JDCT_IFAST;
-      c.do_fancy_upsampling = FALSE;
+    if (!decoder.DecodeNext()) {
+      state.SkipWithError("unit refused");
+      return;
     }
-    jpeg_start_decompress(&c);
-    while (c.output_scanline < c.output_height) {
-      JSAMPROW row = &plane[static_cast<size_t>(c.output_scanline) * 64 * 4];
-      jpeg_read_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_decompress(&c);
-    benchmark::DoNotOptimize(plane.data());
-    benchmark::ClobberMemory();
   }
-  jpeg_destroy_decompress(&c);
   state.SetItemsProcessed(state.iterations() * 64 * 64);
 }
 
-void BM_LibjpegTurboDecode(benchmark::State& state) { DecodeJpegBench(state, false); }
-void BM_LibjpegTurboDecodeFast(benchmark::State& state) { DecodeJpegBench(state, true); }
+void BM_Block16ColourDecode(benchmark::State& state) {
+  OursDecoder decoder;
+  RunDecoder(state, decoder);
+}
+void BM_LibjpegTurboDecode(benchmark::State& state) {
+  JpegDecoder decoder(false);
+  RunDecoder(state, decoder);
+}
+void BM_LibjpegTurboDecodeFastest(benchmark::State& state) {
+  JpegDecoder decoder(true);
+  RunDecoder(state, decoder);
+}
 
 BENCHMARK(BM_Block16ColourDecode);
 BENCHMARK(BM_LibjpegTurboDecode);
-BENCHMARK(BM_LibjpegTurboDecodeFast);
+BENCHMARK(BM_LibjpegTurboDecodeFastest);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return orvbench::RunWithRatios(
+  OursDecoder ours;
+  JpegDecoder defaults(false);
+  JpegDecoder fastest(true);
+  // Each call decodes the whole corpus once.
+  auto wholeCorpus = [](auto& decoder) {
+    return [&decoder] {
+      for (size_t i = 0; i < GetCorpus().ours.size(); ++i)
+        if (!decoder.DecodeNext()) return false;
+      return true;
+    };
+  };
+  return orvbench::RunWithPairedRatios(
       argc, argv,
-      {{"colour decode 64x64", "BM_Block16ColourDecode", "BM_LibjpegTurboDecode", "libjpeg-turbo"},
-       {"colour decode 64x64", "BM_Block16ColourDecode", "BM_LibjpegTurboDecodeFast",
-        "libjpeg-turbo (fast DCT, plain upsampling)"}});
+      {{"colour decode 64x64", "libjpeg-turbo", wholeCorpus(ours), wholeCorpus(defaults)},
+       {"colour decode 64x64", "libjpeg-turbo (accurate DCT, plain upsampling, 16-row bands)", wholeCorpus(ours),
+        wholeCorpus(fastest)}},
+      31, 0.02);
 }

@@ -1,7 +1,9 @@
 // The raster-tile fill path, single-threaded on both sides:
 // - tile lookups through the pool's direct-mapped key index (LookupTile,
 //   ChangeBlock's cached case) with a full pool, against std::unordered_map::find on the same
-//   keys;
+//   keys, with a cost table of the lookup's steps beside it (each row adds a
+//   step: the key alone, the index entry, the slot's key check, and the
+//   whole lookup with its ready state and use stamp);
 // - 1,000 blocks filled by FillPixel_Texture2 from warm pool tiles, against a
 //   plain bilinear loop over the same source pixels held in one flat array.
 #include <benchmark/benchmark.h>
@@ -120,6 +122,45 @@ long long PoolLookups() {
   return found;
 }
 
+// The lookup's steps, for the cost table: each adds one to the one before.
+long long KeysAlone() {
+  const Setup& s = TheSetup();
+  const int plugId = s.record->m_nPlugId;
+  long long sum = 0;
+  for (int i = 0; i < kLookups; ++i) {
+    const int t = i % 60;
+    const int x = (t % 8) * 256 + (i & 0xFF), y = (t / 8) * 256;
+    sum += PlugTileKey(plugId, 0, x & ~0xFF, y & ~0xFF);
+  }
+  return sum;
+}
+
+long long IndexEntries() {
+  const Setup& s = TheSetup();
+  const int plugId = s.record->m_nPlugId;
+  long long found = 0;
+  for (int i = 0; i < kLookups; ++i) {
+    const int t = i % 60;
+    const int x = (t % 8) * 256 + (i & 0xFF), y = (t / 8) * 256;
+    found += gPLUGS_pool.GetIndex(PlugTileKey(plugId, 0, x & ~0xFF, y & ~0xFF)) >= 0;
+  }
+  return found;
+}
+
+long long SlotKeyChecks() {
+  const Setup& s = TheSetup();
+  const int plugId = s.record->m_nPlugId;
+  long long found = 0;
+  for (int i = 0; i < kLookups; ++i) {
+    const int t = i % 60;
+    const int x = (t % 8) * 256 + (i & 0xFF), y = (t / 8) * 256;
+    const int slot = gPLUGS_pool.GetIndex(PlugTileKey(plugId, 0, x & ~0xFF, y & ~0xFF));
+    if (slot < 0) continue;
+    found += gPLUGS_pool.GetTile(slot).TileKey() == tPlugs_TileKey{x & ~0xFF, y & ~0xFF, 0, plugId};
+  }
+  return found;
+}
+
 std::unordered_map<int, int>& Map() {
   static std::unordered_map<int, int> map = [] {
     std::unordered_map<int, int> m;
@@ -188,6 +229,34 @@ void Bench(benchmark::State& state) {
   state.counters["result"] = double(result);
 }
 
+// Nanoseconds per lookup of each step in turn, the medians of rounds that
+// time every row once, so that the rows share the machine's load.
+void PrintLookupCosts() {
+  struct Row {
+    const char* name;
+    long long (*f)();
+    std::vector<double> ns;
+  };
+  std::vector<Row> rows = {{"key", KeysAlone, {}},
+                           {"+ index entry", IndexEntries, {}},
+                           {"+ slot key check", SlotKeyChecks, {}},
+                           {"+ ready state and use stamp (the lookup)", PoolLookups, {}},
+                           {"unordered_map::find with its key", MapLookups, {}}};
+  const int batches = orvbench::CallsFor([] { PoolLookups(); }, 0.002);
+  for (int round = 0; round < 31; ++round)
+    for (Row& r : rows) {
+      const double seconds = orvbench::Seconds([&] {
+        for (int b = 0; b < batches; ++b) benchmark::DoNotOptimize(r.f());
+      });
+      r.ns.push_back(seconds * 1e9 / (double(batches) * kLookups));
+    }
+  std::printf("pool lookup cost, ns per lookup (median of 31 rounds):\n");
+  for (Row& r : rows) {
+    std::sort(r.ns.begin(), r.ns.end());
+    std::printf("  %-44s %6.2f\n", r.name, r.ns[r.ns.size() / 2]);
+  }
+}
+
 void PrintPairedRatio(const char* what, const char* reference, long long (*ours)(), long long (*ref)()) {
   ours();
   ref();
@@ -212,6 +281,7 @@ int main(int argc, char** argv) {
   const int rc = orvbench::RunWithRatios(argc, argv, {});
   if (rc != 0) return rc;
   PrintPairedRatio("pool lookup", "unordered_map", PoolLookups, MapLookups);
+  PrintLookupCosts();
   PrintPairedRatio("warm fill", "bilinear loop", WarmFill, BilinearLoop);
   return 0;
 }

@@ -4,6 +4,11 @@
 // directly (CalcDist, then SetBase, MovePosition and GetNewPosition), which
 // shows what the interface adds per call: the argument checks and the
 // coordinate system's check that its model still fits the open database.
+// The interface answers for the database open last, and the picking scene
+// opens a flat one: each scene makes its own database the open one before
+// it is measured (once a round; one side's switch is the other's too), and
+// the two geodesy sides are checked to give the same answers with the
+// picking scene open, so that both do the spherical work.
 // Picking: LomixScreenToWorld over a drawn 1024 x 768 oblique view of a flat
 // database holding 500 primitives drawn in 3D and 500 draped on the
 // terrain, at 256 pixels, against the three questions it asks at the same
@@ -44,9 +49,13 @@ struct GeoQuery {
   double a, b, c;  // the move: right, up, forward
 };
 
+// Makes coords the open database's unless they are already.
+void MakeOpen(const _MPTGEOCOORD& coords) {
+  if (std::memcmp(&g_GeoCoords, &coords, sizeof coords) != 0) GeoDatabaseOpened(&coords);
+}
+
 struct GeoScene {
   GeoScene() {
-    _MPTGEOCOORD globe = {};
     std::strcpy(globe.units, "LatLongGlobe");
     globe.x1 = -180, globe.y1 = 90, globe.x2 = 180, globe.y2 = -90;
     GeoDatabaseOpened(&globe);
@@ -65,6 +74,7 @@ struct GeoScene {
   // Each sums every distance, moved coordinate and yaw, so that the work is
   // used and the two sides can be compared.
   double Interface() {
+    MakeOpen(globe);
     double sum = 0;
     for (const GeoQuery& q : queries) {
       double d = 0;
@@ -77,6 +87,7 @@ struct GeoScene {
   }
 
   double Model() {
+    MakeOpen(globe);
     double sum = 0;
     for (const GeoQuery& q : queries) {
       const Point3 from = {q.from[0], q.from[1], q.from[2]};
@@ -92,6 +103,7 @@ struct GeoScene {
     return sum;
   }
 
+  _MPTGEOCOORD globe = {};
   std::vector<GeoQuery> queries;
   CLatLongMove model{0, 0};
 };
@@ -134,6 +146,7 @@ struct PickScene {
       std::fprintf(stderr, "bench_lomixquery: %s\n", session.Error().c_str());
       return 1;
     }
+    flat = g_GeoCoords;
     std::mt19937 random(500);
     std::uniform_real_distribution<double> x(150, 870), y(-950, -250), size(4, 12);
     auto* in3D = static_cast<PrimObj*>(LomixObjects()->GetObject(6, 1));
@@ -171,6 +184,7 @@ struct PickScene {
   // Each sums the points and counts the objects found, so that the work is
   // used and the two sides can be compared.
   double Interface() {
+    MakeOpen(flat);
     double sum = 0;
     for (const auto& px : pixels) {
       _LomixVec p{0, 0, 0};
@@ -183,6 +197,7 @@ struct PickScene {
   }
 
   double Direct() {
+    MakeOpen(flat);
     double sum = 0;
     CLomixObjectsManager* objects = LomixObjects();
     CExtraDataManager* draped = LomixExtraData();
@@ -203,6 +218,7 @@ struct PickScene {
   }
 
   orvtest::LomixSession session;
+  _MPTGEOCOORD flat = {};  // the flat database's coordinates, as it opened
   std::vector<std::pair<int, int>> pixels;
 };
 
@@ -210,16 +226,16 @@ struct PickScene {
 
 int main(int argc, char** argv) {
   GeoScene& geo = TheGeoScene();
-  // Both sides must compute the same answers, or the ratio compares
-  // different work.
+  PickScene picks;
+  if (picks.Open() != 0) return 1;
+  // Both sides must compute the same answers with the flat database open
+  // too, or the ratio compares different work.
   const double ours = geo.Interface(), reference = geo.Model();
   if (ours != reference) {
     std::fprintf(stderr, "bench_lomixquery: the interface's geodesy answers %.17g, the model %.17g\n",
                  ours, reference);
     return 1;
   }
-  PickScene picks;
-  if (picks.Open() != 0) return 1;
   // The pixels must meet objects, or the managers' tests cost nothing.
   if (const double found = picks.Direct(); found < kPixelsAcross) {
     std::fprintf(stderr, "bench_lomixquery: only %g of the pixels meet an object\n", found);

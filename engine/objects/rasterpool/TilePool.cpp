@@ -1,7 +1,9 @@
 #include "engine/objects/rasterpool/TilePool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/objects/rasterpool/RasterPoolTimings.h"
 #include "engine/objects/rasterpool/RasterSource.h"
@@ -14,8 +16,11 @@ CPool::CPool() { Construct(); }
 
 CPool::~CPool() { gFree(); }
 
+void CPool::tIndexFree::operator()(int* index) const { std::free(index); }
+
 void CPool::Construct() {
-  m_Index.assign(kIndexSize, -1);
+  m_Index.reset(static_cast<int*>(std::calloc(kIndexSize, sizeof(int))));
+  if (!m_Index) throw std::bad_alloc();
   m_nClock = 0;
   m_bFreed = 0;
   m_bStop = 0;
@@ -72,7 +77,7 @@ void CPool::FreePerPlugID(int id) {
     tPlugs_Tile& tile = GetTile(slot);
     if (tile.nPlugID != id) continue;
     CCriticalSectionHold hold(GetTileLock(slot));
-    if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
+    if (tile.nKey >= 0 && GetIndex(tile.nKey) == slot) SetIndex(tile.nKey, -1);
     tile.nKey = -1;
     tile.nState = kTileEmpty;
     std::memset(tile.pixels.data(), 0xFF, tile.pixels.size());
@@ -88,7 +93,7 @@ int CPool::LoadNow(int key, int x, int y, int level, int plugId, CMyPlug* plug, 
   }
   tPlugs_Tile& tile = GetTile(slot);
   CCriticalSectionHold hold(GetTileLock(slot));
-  if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
+  if (tile.nKey >= 0 && GetIndex(tile.nKey) == slot) SetIndex(tile.nKey, -1);
   tile.nKey = -1;
   int extra = 0;
   if (plug->GetColors(tile.pixels.data(), x, y, level, &extra) != 0) {
@@ -100,7 +105,7 @@ int CPool::LoadNow(int key, int x, int y, int level, int plugId, CMyPlug* plug, 
   tile.nStamp = m_nClock;
   tile.nKey = key;
   tile.nState = kTileReady;
-  m_Index[static_cast<size_t>(key)] = slot;
+  SetIndex(key, slot);
   return slot;
 }
 

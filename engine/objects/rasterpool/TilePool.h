@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -148,7 +149,7 @@ class CPool {
   // For the fillers and tests.
   tPlugs_Tile& GetTile(int slot) { return *m_Tiles[static_cast<size_t>(slot)]; }
   CRITICAL_SECTION* GetTileLock(int slot) { return &m_Locks[static_cast<size_t>(slot)]; }
-  int GetIndex(int key) const { return m_Index[static_cast<size_t>(key)]; }
+  int GetIndex(int key) const { return m_Index[static_cast<size_t>(key)] - 1; }
   int* GetClock() { return &m_nClock; }
   const tPlugs_Block& GetRecord(int i) const { return m_Records[i]; }
   bool IsThreadRunning(int i) const { return m_Records[i].pool.load() != nullptr; }
@@ -182,7 +183,14 @@ class CPool {
   tPlugs_Block m_Records[kThreads + kDelayed];
   std::atomic<int> m_bStop{0};
   std::atomic<int> m_bFreed{0};
-  std::vector<int> m_Index;
+  // The key-to-slot index holds slot + 1 (0: none), so that it comes zeroed
+  // from calloc: its pages stay the system's zero pages until keys are
+  // indexed, and a process that draws no raster tiles holds none of it.
+  void SetIndex(int key, int slot) { m_Index[static_cast<size_t>(key)] = slot + 1; }
+  struct tIndexFree {
+    void operator()(int* index) const;
+  };
+  std::unique_ptr<int[], tIndexFree> m_Index;
   int m_nClock = 0;
   int m_nProcessors = 0;
   std::mutex m_PlugsLock;

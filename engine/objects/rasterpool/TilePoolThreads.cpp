@@ -169,13 +169,13 @@ int CPool::TakeSlot(int key, const tPlugs_TileKey& name, int slot) {
   if (tile.nState == kTileFilling) tile.nState = kTileEmpty;  // no record holds it: a stale mark
   CCriticalSectionHold hold(GetTileLock(slot));
   if (Holds(tile, name) && tile.nState == kTileReady) {
-    if (tile.nKey >= 0 && tile.nKey != key && m_Index[static_cast<size_t>(tile.nKey)] == slot)
-      m_Index[static_cast<size_t>(tile.nKey)] = -1;
-    m_Index[static_cast<size_t>(key)] = slot;
+    if (tile.nKey >= 0 && tile.nKey != key && GetIndex(tile.nKey) == slot)
+      SetIndex(tile.nKey, -1);
+    SetIndex(key, slot);
     tile.nKey = key;
     return -2;
   }
-  if (tile.nKey >= 0 && m_Index[static_cast<size_t>(tile.nKey)] == slot) m_Index[static_cast<size_t>(tile.nKey)] = -1;
+  if (tile.nKey >= 0 && GetIndex(tile.nKey) == slot) SetIndex(tile.nKey, -1);
   tile.nState = kTileFilling;
   tile.nStamp = m_nClock;
   tile.TileKey() = name;
@@ -240,7 +240,7 @@ int CPool::Add2Get(int key, int x, int y, int level, int plugId, CMyPlug* plug) 
     if (ClaimRecord(found)) thread = found;
   }
   if (thread < 0) return QueueDelayed(key, name, plug);
-  int slot = m_Index[static_cast<size_t>(key)];
+  int slot = GetIndex(key);
   if (slot < 0 || slot >= GetSize() || IsSlotHeld(slot)) slot = GetFreeBlock(&m_nClock);
   if (slot < 0) {
     m_Records[thread].nState.store(kFree, std::memory_order_release);
@@ -263,7 +263,7 @@ int CPool::AddDelayed(int key) {
   for (int i = 0; i < kThreads; ++i) InitJPUpdateThread(i);
   const int thread = GetFreeThread();
   if (thread < 0) return -2;
-  if (key >= kIndexSize || m_Index[static_cast<size_t>(key)] != -1) {
+  if (key >= kIndexSize || GetIndex(key) != -1) {
     ResetRecord(*delayed, false);
     return -1;
   }
@@ -287,7 +287,7 @@ void CPool::LinkDone(tPlugs_Block& record) {
   // The slot may have been freed or given to another tile meanwhile: a key
   // is linked only to its own tile.
   if (!Holds(tile, record.TileKey()) || tile.nKey != record.nKey) return;
-  m_Index[static_cast<size_t>(record.nKey)] = record.nBlock;
+  SetIndex(record.nKey, record.nBlock);
   tile.nStamp = m_nClock;
   if (tile.nState == kTileFilling) tile.nState = kTileEmpty;
 }
@@ -358,7 +358,7 @@ int CPool::AnswerPendingTile(int id) {
   if (key == 0 || key >= kIndexSize) return 1;
   CheckReady();
   if (id < 0) AddDelayed(key);
-  const int slot = m_Index[static_cast<size_t>(key)];
+  const int slot = GetIndex(key);
   if (slot >= 0 && slot < GetSize() && GetTile(slot).nState.load() == kTileReady) return 1;
   for (const tPlugs_Block& record : m_Records) {
     const int state = record.nState.load(std::memory_order_acquire);

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -179,10 +181,85 @@ int Block16::Decompress(_tag_TRGB* colour, void* heights, const unsigned char* d
   return size;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+#define ORV_AVX2 __attribute__((target("avx2")))
+
+// (x * k) / 2^s rounded toward zero, as the tables' double products are
+// truncated; the pairs (k, s) below give every table entry exactly for x of
+// -128 to 127.
+ORV_AVX2 inline __m256i TruncatedProduct(__m256i x, int k, int s) {
+  __m256i p = _mm256_mullo_epi32(x, _mm256_set1_epi32(k));
+  __m256i towardZero = _mm256_and_si256(_mm256_srai_epi32(p, 31), _mm256_set1_epi32((1 << s) - 1));
+  return _mm256_srai_epi32(_mm256_add_epi32(p, towardZero), s);
+}
+
+// Eight chroma samples (centred on 0) of one plane row, from shorts.
+ORV_AVX2 inline __m256i CentredChroma(const short* samples) {
+  __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)));
+  return _mm256_sub_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xFF)), _mm256_set1_epi32(128));
+}
+
+// Eight 32-bit offsets as sixteen shorts, each repeated for the two pixels
+// its chroma sample covers.
+ORV_AVX2 inline __m256i Doubled(__m256i offsets) {
+  __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(offsets, offsets), 0xA0);
+  return _mm256_unpacklo_epi16(packed, packed);
+}
+
+// The conversion below for sixteen pixels a row, the chroma offsets computed
+// in lanes rather than looked up.
+ORV_AVX2 void ConvertAvx2(_tag_TRGB* out, const short* planes) {
+  const __m256i bias = _mm256_set1_epi32(64);
+  const __m256i lumaMask = _mm256_set1_epi16(0xFF);
+  const __m256i zero = _mm256_setzero_si256();
+  for (int cy = 0; cy < 8; ++cy) {
+    __m256i cb = CentredChroma(planes + kCb + cy * 8);
+    __m256i cr = CentredChroma(planes + kCr + cy * 8);
+    __m256i u1 = TruncatedProduct(cb, 45107, 10);    // UArray1
+    __m256i u2 = TruncatedProduct(cb, 1858077, 13);  // UArray2
+    __m256i v1 = TruncatedProduct(cr, 183763, 10);   // VArray1
+    __m256i v2 = TruncatedProduct(cr, 374415, 12);   // VArray2
+    __m256i blue = Doubled(_mm256_srai_epi32(_mm256_add_epi32(bias, u2), 7));
+    __m256i green = Doubled(_mm256_srai_epi32(_mm256_sub_epi32(_mm256_sub_epi32(bias, u1), v2), 7));
+    __m256i red = Doubled(_mm256_srai_epi32(_mm256_add_epi32(bias, v1), 7));
+    for (int y = cy * 2; y < cy * 2 + 2; ++y) {
+      const short* left = planes + kY + (y >> 3) * 64 + (y & 7) * 8;
+      const short* right = left + 2 * 64;
+      __m256i luma = _mm256_and_si256(
+          _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(left))),
+          lumaMask);
+      __m256i b = _mm256_add_epi16(luma, blue);
+      __m256i g = _mm256_add_epi16(luma, green);
+      __m256i r = _mm256_add_epi16(luma, red);
+      // Saturation to 0..255 is the clamp; each 128-bit lane holds eight pixels.
+      __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, b), _mm256_packus_epi16(g, g));
+      __m256i r0 = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, r), zero);
+      __m256i lo = _mm256_unpacklo_epi16(bg, r0);
+      __m256i hi = _mm256_unpackhi_epi16(bg, r0);
+      _tag_TRGB* dst = out + y * Block16::kPlaneStride;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute2x128_si256(lo, hi, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+  }
+}
+#undef ORV_AVX2
+
+}  // namespace
+#endif
+
 // blue = clamp((Y * 128 + 64 + UArray2[Cb]) >> 7) equals clamp(Y + ((64 + UArray2[Cb]) >> 7))
 // since Y * 128 is a multiple of 128 (likewise green and red), so each pixel
 // is its luma plus one offset per chroma sample and colour, limited to 0..255.
 void Block16::yuvt2trgb(_tag_TRGB* out, const short* planes) {
+#if defined(__x86_64__)
+  if (MMXJpeg::HaveAvx2()) {
+    ConvertAvx2(out, planes);
+    return;
+  }
+#endif
   const ColourTables& t = Colour();
   // Offsets of each chroma row, each repeated for the two pixels it covers.
   alignas(16) short offsets[8][3][16];

@@ -15,9 +15,21 @@ namespace {
 constexpr double kAanScale[8] = {1.0,         1.387039845, 1.306562965, 1.175875602,
                                  1.0,         0.785694958, 0.541196100, 0.275899379};
 
+// Bits looked at by the combined lookup of an AC code and its value.
+constexpr int kFastBits = 10;
+
 struct SharedTables {
   float dct[64];
   MMXJpeg::d_derived_tbl derived[2][2];  // [index][0 = DC, 1 = AC]
+  // For each kFastBits-bit prefix whose AC code and value bits both lie in
+  // it, with a value of -128 to 127: value << 8 | run << 4 | bits used;
+  // otherwise 0.
+  int16_t fastAc[2][1 << kFastBits];
+  // For each coded coefficient (with the guard entries): its index in the
+  // transposed block, and the bit of its column there when it lies below
+  // that column's row 0.
+  unsigned char transposedOrder[80];
+  unsigned char belowRowZero[80];
 
   SharedTables() {
     for (int r = 0; r < 8; ++r)
@@ -25,6 +37,27 @@ struct SharedTables {
     for (int index = 0; index < 2; ++index) {
       MakeDerived(jpegtables::kDcBits[index], jpegtables::kDcValues[index], 12, derived[index][0]);
       MakeDerived(jpegtables::kAcBits[index], jpegtables::kAcValues[index], 162, derived[index][1]);
+      MakeFastAc(derived[index][1], fastAc[index]);
+    }
+    for (int k = 0; k < 80; ++k) {
+      const int position = MMXJpeg::jpeg_natural_order[k];
+      transposedOrder[k] = static_cast<unsigned char>((position & 7) * 8 + (position >> 3));
+      belowRowZero[k] = static_cast<unsigned char>(((position & 7) != 0) << (position >> 3));
+    }
+  }
+
+  static void MakeFastAc(const MMXJpeg::d_derived_tbl& t, int16_t* fast) {
+    for (int i = 0; i < (1 << kFastBits); ++i) {
+      fast[i] = 0;
+      const unsigned look = t.look[i >> (kFastBits - 8)];
+      const int length = static_cast<int>(look >> 8);
+      const int run = static_cast<int>(look >> 4) & 15;
+      const int size = static_cast<int>(look) & 15;
+      if (look == 0 || size == 0 || length + size > kFastBits) continue;
+      int value = (i >> (kFastBits - length - size)) & ((1 << size) - 1);
+      if (value < MMXJpeg::extend_test[size]) value += MMXJpeg::extend_offset[size];
+      if (value < -128 || value > 127) continue;
+      fast[i] = static_cast<int16_t>(value * 256 + (run << 4) + length + size);
     }
   }
 
@@ -82,13 +115,6 @@ constexpr std::array<unsigned char, 1024> MakeRangeLimit() {
 }
 constexpr std::array<unsigned char, 1024> kRangeLimit = MakeRangeLimit();
 
-// Index in the transposed block of each position of the coefficient block.
-constexpr std::array<unsigned char, 64> MakeTranspose() {
-  std::array<unsigned char, 64> t{};
-  for (int p = 0; p < 64; ++p) t[p] = static_cast<unsigned char>((p & 7) * 8 + (p >> 3));
-  return t;
-}
-constexpr std::array<unsigned char, 64> kTranspose = MakeTranspose();
 
 // The bit reader of one piece. Bytes are taken in order; 0xFF 0x00 gives the
 // data byte 0xFF, further 0xFF bytes after a 0xFF are skipped, and any other
@@ -164,22 +190,26 @@ struct BitReader {
   }
 };
 
-// Stores raw coefficients at their position in the coefficient block.
+// Stores raw coefficients at their position in the coefficient block; k is
+// the index in coding order (up to 79, the guard entries standing for 63).
 struct RawSink {
   short* coefficients;
-  inline void Put(int position, int value) { coefficients[position] = static_cast<short>(value); }
+  inline void Put(int k, int value) {
+    coefficients[MMXJpeg::jpeg_natural_order[k]] = static_cast<short>(value);
+  }
 };
 
 // Dequantises each coefficient as it arrives into the transposed block and
-// records which of its columns hold values below row 0.
+// records which of its columns hold values below row 0. The tables are
+// indexed in coding order so that no lookup waits on another.
 struct DequantSink {
   short* t;
-  const float* dequant;
+  const float* dequant;  // in coding order
+  const SharedTables& shared;
   unsigned acColumns;
-  inline void Put(int position, int value) {
-    t[kTranspose[position]] =
-        static_cast<short>(static_cast<int>(dequant[position] * static_cast<float>(value)));
-    acColumns |= ((position & 7) != 0) << (position >> 3);
+  inline void Put(int k, int value) {
+    t[shared.transposedOrder[k]] = static_cast<short>(static_cast<int>(dequant[k] * static_cast<float>(value)));
+    acColumns |= shared.belowRowZero[k];
   }
 };
 
@@ -330,9 +360,12 @@ ORV_AVX2 inline void Transpose8V(__m256i* r) {
 
 ORV_AVX2 void IdctToSamplesAvx2(const short* in, short* out) {
   __m256i v[8];
+  // The loops are unrolled so that the eight vectors stay in registers.
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r)
     v[r] = _mm256_slli_epi32(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r * 8))), 8);
   Idct8V(v);  // columns: each vector is one row of all eight columns
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) v[r] = _mm256_srai_epi32(v[r], 8);
   Transpose8V(v);
   Idct8V(v);  // rows: each vector is now one column of all eight rows
@@ -340,22 +373,19 @@ ORV_AVX2 void IdctToSamplesAvx2(const short* in, short* out) {
   const __m256i mask = _mm256_set1_epi32(1023);
   const __m256i top = _mm256_set1_epi32(255);
   const __m256i wrap = _mm256_set1_epi32(639);
+#pragma GCC unroll 8
   for (int x = 0; x < 8; ++x) {
     __m256i i = _mm256_and_si256(_mm256_srai_epi32(v[x], 3), mask);
     v[x] = _mm256_andnot_si256(_mm256_cmpgt_epi32(i, wrap), _mm256_min_epi32(i, top));
   }
   Transpose8V(v);
+#pragma GCC unroll 4
   for (int r = 0; r < 8; r += 2) {
     __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(v[r], v[r + 1]), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + r * 8), packed);
   }
 }
 #undef ORV_AVX2
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
 #endif
 
 // The transform of a block whose columns hold nothing below row 0: every
@@ -380,7 +410,7 @@ inline void IdctToSamples(const short* in, short* out, unsigned acColumns) {
     return;
   }
 #if defined(__x86_64__)
-  if (HaveAvx2()) {
+  if (MMXJpeg::HaveAvx2()) {
     IdctToSamplesAvx2(in, out);
     return;
   }
@@ -418,6 +448,15 @@ const int MMXJpeg::extend_offset[16] = {0,
 
 const unsigned char* MMXJpeg::SampleRangeLimit() { return kRangeLimit.data(); }
 
+bool MMXJpeg::HaveAvx2() {
+#if defined(__x86_64__)
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+#else
+  return false;
+#endif
+}
+
 MMXJpeg::MMXJpeg() : MMXJpeg(75) {}
 
 MMXJpeg::MMXJpeg(int quality) {
@@ -454,8 +493,10 @@ void MMXJpeg::JpegSetQuantTable(int index, const unsigned char* base, int scale)
 
 void MMXJpeg::BuildDequantTables() {
   const float* dct = Shared().dct;
-  for (int index = 0; index < 2; ++index)
+  for (int index = 0; index < 2; ++index) {
     for (int i = 0; i < 64; ++i) m_dequant[index][i] = static_cast<float>(m_quant[index][i]) * dct[i];
+    for (int k = 0; k < 80; ++k) m_dequantCoded[index][k] = m_dequant[index][jpeg_natural_order[k]];
+  }
 }
 
 const float* MMXJpeg::DctTable() { return Shared().dct; }
@@ -467,6 +508,7 @@ void MMXJpeg::DecodeCoefficients(int index, const unsigned char* data, int dataL
   const SharedTables& shared = Shared();
   const d_derived_tbl& dc = shared.derived[index & 1][0];
   const d_derived_tbl& ac = shared.derived[index & 1][1];
+  const int16_t* fastAc = shared.fastAc[index & 1];
   BitReader br{data, data + (dataLength > 0 ? dataLength : 0), 0, 0};
   br.Fill();
   // DC: the predictor is 0 for every block.
@@ -474,12 +516,21 @@ void MMXJpeg::DecodeCoefficients(int index, const unsigned char* data, int dataL
   sink.Put(0, br.Receive(s));
   for (int k = 1; k < 64;) {
     if (br.count < 32) br.Fill();
+    // Most codes and their values are read with one lookup.
+    const int fast = fastAc[br.Peek(kFastBits)];
+    if (fast) {
+      br.count -= fast & 15;
+      k += (fast >> 4) & 15;  // at most 78: the guard entries hold 63
+      sink.Put(k, fast >> 8);
+      ++k;
+      continue;
+    }
     int rs = br.Decode(ac);
     int r = rs >> 4;
     s = rs & 15;
     if (s) {
       k += r;  // at most 78: the guard entries hold 63
-      sink.Put(jpeg_natural_order[k], br.Receive(s));
+      sink.Put(k, br.Receive(s));
       ++k;
     } else if (r == 15) {
       k += 16;
@@ -517,11 +568,22 @@ int MMXJpeg::Decompress(short* out, const unsigned char* piece, int length, int 
   int n = piece[0];
   if (n == 0 || n > length) return kBadPiece;
 #if defined(__SSE2__)
-  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(m_TmpSWORDBlock + i), _mm_setzero_si128());
+  // Written out: as a loop the compiler makes it a string store, whose
+  // start-up costs more than these eight stores.
+  __m128i* block = reinterpret_cast<__m128i*>(m_TmpSWORDBlock);
+  const __m128i zero = _mm_setzero_si128();
+  _mm_store_si128(block + 0, zero);
+  _mm_store_si128(block + 1, zero);
+  _mm_store_si128(block + 2, zero);
+  _mm_store_si128(block + 3, zero);
+  _mm_store_si128(block + 4, zero);
+  _mm_store_si128(block + 5, zero);
+  _mm_store_si128(block + 6, zero);
+  _mm_store_si128(block + 7, zero);
 #else
   std::memset(m_TmpSWORDBlock, 0, sizeof m_TmpSWORDBlock);
 #endif
-  DequantSink sink{m_TmpSWORDBlock, m_dequant[index & 1], 0};
+  DequantSink sink{m_TmpSWORDBlock, m_dequantCoded[index & 1], Shared(), 0};
   DecodeCoefficients(index, piece + 1, n - 1, sink);
   IdctToSamples(m_TmpSWORDBlock, out, sink.acColumns);
   return n;

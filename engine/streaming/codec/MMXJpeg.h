@@ -89,6 +89,10 @@ class MMXJpeg {
   // (1024 entries: 0 to 255 hold their index, 256 to 639 hold 255, the rest 0).
   static const unsigned char* SampleRangeLimit();
 
+  // Whether the processor runs the AVX2 forms of the transform and of the
+  // colour conversion (checked once).
+  static bool HaveAvx2();
+
  private:
   template <typename Sink>
   void DecodeCoefficients(int index, const unsigned char* data, int dataLength, Sink& sink);
@@ -97,6 +101,7 @@ class MMXJpeg {
   short m_quant[2][64];
   // q * DctTable per position of the coefficient block, single precision.
   float m_dequant[2][64];
+  float m_dequantCoded[2][80];  // m_dequant in coding order, with the guard entries
   // Bit reader state: next byte, end of the data, buffered bits.
   const unsigned char* m_pInput = nullptr;
   const unsigned char* m_pEnd = nullptr;

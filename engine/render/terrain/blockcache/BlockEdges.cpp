@@ -14,6 +14,7 @@
 // is then changed in place: one row or column per side neighbour, one texel
 // per diagonal one.
 #include <cstring>
+#include <memory>
 
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
@@ -42,8 +43,8 @@ int CJPEGCacheManager::EdgeNeighbour(int index, int dx, int dy) const {
 }
 
 bool CJPEGCacheManager::HasEdges(int index) const {
-  if (index < 0 || size_t(index) >= m_Edges.size()) return false;
-  const tBlockEdges& e = m_Edges[size_t(index)];
+  if (index < 0 || size_t(index) >= m_Edges.size() || !m_Edges[size_t(index)]) return false;
+  const tBlockEdges& e = *m_Edges[size_t(index)];
   const tJPEGCacheBlock& b = m_pBlocks[index];
   const int f = m_pChannels[index].colourFlags;
   return e.level >= 0 && e.x == b.x && e.y == b.y && e.level == b.level && (f & kChannelDecoded) &&
@@ -60,7 +61,7 @@ uint32_t CJPEGCacheManager::CornerTexel(int index, int cx, int cy) const {
       if (other < 0) continue;
       // The texel of that block at the shared corner.
       const int ox = dx ? 1 - cx : cx, oy = dy ? 1 - cy : cy;
-      words[n++] = m_Edges[size_t(other)].texels[ox ? kEdgeRight : kEdgeLeft][oy ? kSide - 1 : 0];
+      words[n++] = m_Edges[size_t(other)]->texels[ox ? kEdgeRight : kEdgeLeft][oy ? kSide - 1 : 0];
     }
   return Mean(words, n);
 }
@@ -71,9 +72,9 @@ void CJPEGCacheManager::ComposeSide(int index, int side, uint32_t* out) const {
   const int dx = column ? (far ? 1 : -1) : 0, dy = column ? 0 : (far ? 1 : -1);
   const int facing = column ? (far ? kEdgeLeft : kEdgeRight) : (far ? kEdgeTop : kEdgeBottom);
   const int n = EdgeNeighbour(index, dx, dy);
-  const uint32_t* own = m_Edges[size_t(index)].texels[side];
+  const uint32_t* own = m_Edges[size_t(index)]->texels[side];
   for (int t = 1; t < kSide - 1; ++t) {
-    const uint32_t pair[2] = {own[t], n >= 0 ? m_Edges[size_t(n)].texels[facing][t] : own[t]};
+    const uint32_t pair[2] = {own[t], n >= 0 ? m_Edges[size_t(n)]->texels[facing][t] : own[t]};
     out[t] = Mean(pair, 2);
   }
   const int cx = column ? (far ? 1 : 0) : -1, cy = column ? -1 : (far ? 1 : 0);
@@ -98,12 +99,16 @@ void CJPEGCacheManager::UploadColour(int index, int level) {
   const int flags = m_pChannels[index].colourFlags;
   auto* pixels = static_cast<uint32_t*>(m_pColour[index]);
   if (index >= m_nBlocks || (flags & kChannelClear)) {
-    if (index >= 0 && size_t(index) < m_Edges.size()) m_Edges[size_t(index)].level = -1;
+    if (index >= 0 && size_t(index) < m_Edges.size() && m_Edges[size_t(index)]) m_Edges[size_t(index)]->level = -1;
     m_pTextures->UpdateTexture(index, pixels, flags & kChannel32Bit, level);
     return;
   }
+  // A record's edges are made when it first shows colour: a cache of many
+  // records holds edges only for the blocks it has drawn.
   if (m_Edges.size() < size_t(m_nBlocks)) m_Edges.resize(size_t(m_nBlocks));
-  tBlockEdges& e = m_Edges[size_t(index)];
+  std::unique_ptr<tBlockEdges>& slot = m_Edges[size_t(index)];
+  if (!slot) slot = std::make_unique<tBlockEdges>();
+  tBlockEdges& e = *slot;
   const tJPEGCacheBlock& b = m_pBlocks[index];
   e.x = b.x, e.y = b.y, e.level = b.level;
   for (int t = 0; t < kSide; ++t) {

@@ -4,7 +4,9 @@
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/render/gfx/TerrainDrawerBase.h"
 #include "engine/render/gfx/TextureManager.h"
@@ -164,10 +166,16 @@ float* CJPEGCacheManager::HeightSlot(int i) const {
   return m_HeightChunks[chunk].get() + size_t(i % kChunkBlocks) * kHeightSlotFloats;
 }
 
+void CJPEGCacheManager::tChunkFree::operator()(float* chunk) const { std::free(chunk); }
+
 bool CJPEGCacheManager::AddHeightChunks(int blocks) {
   const size_t need = size_t((blocks + kChunkBlocks - 1) / kChunkBlocks);
-  while (m_HeightChunks.size() < need)
-    m_HeightChunks.push_back(std::make_unique<float[]>(size_t(kChunkBlocks) * kHeightSlotFloats));
+  while (m_HeightChunks.size() < need) {
+    // calloc, not a zeroing new: the zeroed pages stay untouched until used.
+    float* chunk = static_cast<float*>(std::calloc(size_t(kChunkBlocks) * kHeightSlotFloats, sizeof(float)));
+    if (chunk == nullptr) throw std::bad_alloc();
+    m_HeightChunks.emplace_back(chunk);
+  }
   return true;
 }
 

@@ -218,7 +218,13 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   CGraphicManager* m_pGraphic;
   CTextureManager* m_pTextures = nullptr;
   IUnitData* m_pUnit = nullptr;
-  std::vector<std::unique_ptr<float[]>> m_HeightChunks;
+  // Height chunks come zeroed from calloc (freed with free): their pages are
+  // the system's zero pages until a block's heights are written, so a cache
+  // of many blocks holds memory only for the blocks it has decoded.
+  struct tChunkFree {
+    void operator()(float* chunk) const;
+  };
+  std::vector<std::unique_ptr<float[], tChunkFree>> m_HeightChunks;
   tJPEGCacheBlock* m_pBlocks = nullptr;
   tJPEGChannelState* m_pChannels = nullptr;
   tJPEGExtraInfo* m_pExtra = nullptr;
@@ -226,7 +232,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   std::unique_ptr<uint8_t[]> m_ScratchRaw;
   uint8_t* m_pScratch = nullptr;  // colour (16,384 bytes) then a height block
   std::vector<uint32_t> m_ColourWork;
-  std::vector<tBlockEdges> m_Edges;  // by record; grows with the records
+  std::vector<std::unique_ptr<tBlockEdges>> m_Edges;  // by record, made when first drawn
   std::vector<float> m_HeightWork;
   int m_nHeightsDone = 0;
   int m_nLastBudget = CDecodedBlockWords::kBaseBudget;

@@ -156,6 +156,35 @@ TEST(CoderHuffman, EveryStandardSymbolDecodes) {
   }
 }
 
+// Every AC value of -127 to 127 after every run, in both indices: most of
+// these codes and their value bits are read in one lookup, the rest (long
+// codes, wide values) bit by bit, and the two must agree.
+TEST(CoderHuffman, EveryShortAcValueAfterEveryRunDecodes) {
+  MMXJpeg coder;
+  for (int index = 0; index < 2; ++index)
+    for (int run = 0; run < 16; ++run)
+      for (int value = -127; value <= 127; ++value) {
+        if (value == 0) continue;
+        mpt::CPieceWriter w(index);
+        w.PutDc(-5);
+        ASSERT_TRUE(w.PutAc(run, value));
+        w.PutAc(0, -value);  // the next position
+        w.PutEob();
+        std::vector<uint8_t> piece = w.Finish();
+        short coefficients[64] = {};
+        coder.DecodeOneBlock(coefficients, index, piece.data() + 1, piece[0] - 1);
+        SCOPED_TRACE(testing::Message() << "index " << index << " run " << run << " value " << value);
+        ASSERT_EQ(coefficients[0], -5);
+        ASSERT_EQ(coefficients[MMXJpeg::jpeg_natural_order[1 + run]], value);
+        ASSERT_EQ(coefficients[MMXJpeg::jpeg_natural_order[2 + run]], -value);
+        for (int k = 1; k < 64; ++k) {
+          if (k != 1 + run && k != 2 + run) {
+            ASSERT_EQ(coefficients[MMXJpeg::jpeg_natural_order[k]], 0) << "at " << k;
+          }
+        }
+      }
+}
+
 std::vector<uint8_t> SomePiece(int seed) {
   std::mt19937 rng(seed);
   mpt::CPieceEncoder encoder(90);

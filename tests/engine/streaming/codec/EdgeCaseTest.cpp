@@ -188,4 +188,45 @@ TEST(CodecEdgeCases, DecodeToKnownValues) {
   }
 }
 
+// Every pair of chroma samples, under luma values that reach both clamps,
+// converted as the tables define it: each colour is
+// clamp((Y * 128 + 64 + offset) >> 7), the offset from UArray1/2, VArray1/2.
+TEST(CodecEdgeCases, ColourConversionFollowsTheTablesForEveryChromaPair) {
+  const short* u1 = Block16::UArray1();
+  const short* u2 = Block16::UArray2();
+  const short* v1 = Block16::VArray1();
+  const short* v2 = Block16::VArray2();
+  auto clamp = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+  std::vector<short> planes(Block16::kWorkSamples, 0);
+  std::vector<TRGB> out(16 * Block16::kPlaneStride);
+  int mismatches = 0;
+  for (int call = 0; call < 256 * 256 / 64 && mismatches < 4; ++call) {
+    for (int i = 0; i < 64; ++i) {
+      const int pair = call * 64 + i;
+      planes[4 * 64 + i] = static_cast<short>(pair >> 8);   // Cb
+      planes[5 * 64 + i] = static_cast<short>(pair & 255);  // Cr
+    }
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        planes[((x >> 3) * 2 + (y >> 3)) * 64 + (y & 7) * 8 + (x & 7)] =
+            static_cast<short>((call * 37 + y * 16 + x * 89) & 255);
+    Block16::yuvt2trgb(out.data(), planes.data());
+    for (int y = 0; y < 16 && mismatches < 4; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const int luma = planes[((x >> 3) * 2 + (y >> 3)) * 64 + (y & 7) * 8 + (x & 7)];
+        const int cb = planes[4 * 64 + (y >> 1) * 8 + (x >> 1)];
+        const int cr = planes[5 * 64 + (y >> 1) * 8 + (x >> 1)];
+        const int blue = clamp((luma * 128 + 64 + u2[cb]) >> 7);
+        const int green = clamp((luma * 128 + 64 - u1[cb] - v2[cr]) >> 7);
+        const int red = clamp((luma * 128 + 64 + v1[cr]) >> 7);
+        const TRGB& p = out[y * Block16::kPlaneStride + x];
+        if (p.b != blue || p.g != green || p.r != red || p.t != 0) {
+          ADD_FAILURE() << "Y " << luma << " Cb " << cb << " Cr " << cr << ": " << int{p.b} << ' ' << int{p.g} << ' '
+                        << int{p.r} << ' ' << int{p.t} << ", expected " << blue << ' ' << green << ' ' << red << " 0";
+          ++mismatches;
+        }
+      }
+  }
+}
+
 }  // namespace

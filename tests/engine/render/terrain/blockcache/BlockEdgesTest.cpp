@@ -2,6 +2,9 @@
 // hold the mean of the two decoded edge texels, the four corners around a
 // point the mean of the four, the inside stays the decode, and the result
 // does not depend on the order in which the blocks arrive.
+#include <unistd.h>
+
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -29,6 +32,36 @@ class BlockEdges : public CacheTest {
  protected:
   int Request(int bx, int by) { return cache->GetBlockCore(bx << 6, by << 6, 0, "C032", kModeModel); }
 };
+
+// The process's resident memory in bytes (0 when it cannot be read).
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(f);
+  return read ? resident * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// A cache sized for many blocks (the largest default the engine gives) holds
+// the height grids and edge texels of the blocks it has decoded, not of every
+// record: 10,000 records of 8 KiB heights and 1 KiB edges would be 90 MB.
+TEST_F(BlockEdges, ALargeCacheHoldsMemoryForTheBlocksItDraws) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator writes the memory it hands out";
+#endif
+  OpenFlat(1024, 4);
+  LoadLevel(0);
+  const long before = ResidentBytes();
+  ASSERT_GT(before, 0);
+  MakeCache(10000, 0);
+  for (int b = 0; b < 4; ++b) ASSERT_GE(Request(b, 0), 0);
+  // The test's texture manager keeps every texture's 64 x 64 texels of 4
+  // bytes in memory; the rest is the cache's.
+  const long textureBytes = 10001L * 64 * 64 * 4;
+  const long grown = ResidentBytes() - before - textureBytes;
+  EXPECT_LT(grown, 24L << 20) << "the cache holds " << (grown >> 20) << " MiB";
+}
 
 TEST_F(BlockEdges, NeighboursJoinWhicheverArrivesFirst) {
   OpenFlat(1024, 4);
