@@ -10,6 +10,7 @@
 
 #include "platform/carbon/Events.h"
 #include "tests/app/plugin/ShellFixture.h"
+#include "tests/support/Poll.h"
 
 namespace {
 
@@ -108,7 +109,10 @@ TEST_F(Shell, ShutDownLeavesNoThreadAndNoDescriptor) {
   const int descriptors = CountEntries("/proc/self/fd");
   Start();
   library.Stop();
-  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  // A thread the shut-down has told to end may still be on its way out of
+  // the kernel's list on a loaded machine; one that was never told stays.
+  EXPECT_TRUE(orvtest::PollUntil([&] { return CountEntries("/proc/self/task") == threads; }))
+      << CountEntries("/proc/self/task") << " threads against " << threads;
   EXPECT_EQ(CountEntries("/proc/self/fd"), descriptors);
 }
 

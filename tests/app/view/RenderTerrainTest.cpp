@@ -228,9 +228,14 @@ TEST_F(RenderTerrainTest, SettingsReadBackFromTheEngine) {
   const double room = 25 - (Param(LomixParamId(8)) - depth);
   render->ImagineDepth(room + 1);
   EXPECT_EQ(Param(LomixParamId(7)), depth);
-  render->ImagineDepth(room);
-  EXPECT_EQ(Param(LomixParamId(7)), room);
   EXPECT_TRUE(shown.empty()) << shown.front();
+  // Within the level budget the engine still refuses a depth whose level-0
+  // positions pass 2^31: 1,000 pixels x 2^22 do, x 2^20 do not.
+  ASSERT_EQ(room, 22);
+  render->ImagineDepth(room);
+  EXPECT_EQ(Param(LomixParamId(7)), depth);
+  render->ImagineDepth(room - 2);
+  EXPECT_EQ(Param(LomixParamId(7)), room - 2);
 }
 
 // The terrain's coordinate system: the tag a database carries, or lat-long

@@ -47,6 +47,7 @@ constexpr int kEngineType = 2;           // the polygonal engine
 constexpr int kInitMode = 2;             // the polygonal engine drawn with OpenGL
 constexpr unsigned kFlagNoSky = 0x20;    // the init record's flag that forbids the sky
 constexpr int kRefusedName = -1;         // LomixMPTOpen: the name is not a database name
+constexpr int kEngineDepthRefused = -32;  // LomixMPTSetEngineType: the picture is too large
 constexpr double kBlockBytes = 25600;    // parameter 6 counts the memory cache in bytes of blocks
 constexpr double kMinNearClip = 2;       // metres, as the application passes it
 constexpr int kStreamPollMs = 5;         // between two streamed frames
@@ -192,8 +193,14 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* geo
     return Fail(error, LateText(o, deadline, "cannot open " + o.name + ": " + reason));
   }
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
-  if ((rc = LomixMPTSetEngineType(kEngineType)) != 0)
+  if ((rc = LomixMPTSetEngineType(kEngineType)) != 0) {
+    // The engine refuses a sub-level depth whose block positions, in the
+    // finest pixels, would pass 32 bits: a picture far too large to draw.
+    if (rc == kEngineDepthRefused)
+      return Fail(error, "cannot set the terrain engine up for " + o.name +
+                             ": its picture is too large for the engine's block positions (code -32)");
     return Fail(error, LomixFailure("cannot set the terrain engine up", rc));
+  }
   std::memset(geo, 0, sizeof *geo);
   if ((rc = LomixMPTGetGeoCoords(geo)) != 0) return Fail(error, LomixFailure("the database has no extent", rc));
   return 0;

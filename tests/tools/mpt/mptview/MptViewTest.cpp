@@ -401,8 +401,9 @@ TEST(MptViewTool, WritesThePictureAndOneLineOrExitsWithACode) {
 }
 
 // A database whose extent holds no block the engine can draw (x2 = 1e308):
-// mptview exits 1 and says that nothing was drawn, where it used to report
-// a complete view of no boxes.
+// mptview exits 1 and says why, where it used to report a complete view of
+// no boxes. The engine refuses such a picture when it is set up, since its
+// block positions would pass 32 bits.
 TEST(MptViewTool, ADatabaseWithNothingDrawableExitsWithAMessage) {
   orvtest::TempDir dir;
   const std::string db = dir.file("far.mpt");
@@ -415,7 +416,9 @@ TEST(MptViewTool, ADatabaseWithNothingDrawableExitsWithAMessage) {
   }
   const orvtest::tToolRun r = orvtest::RunTool(std::string(MPTVIEW) + " " + db + " --size 160x120 -o " + dir.file("far.png"));
   EXPECT_EQ(r.code, 1) << r.out;
-  EXPECT_NE(r.err.find("nothing of " + db + " was drawn"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot set the terrain engine up for " + db + ": its picture is too large"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(orvtest::ReadFile(dir.file("far.png")).empty());
 }
 
 // mptview run with `args`, waited for within `bound` (then killed: code -1).
