@@ -264,6 +264,8 @@ class CPlane {
   double m_dHomeCameraDeltaYaw = 0, m_dHomeCameraDeltaPitch = 0;
   int m_bHomeHeightAboveGround = 0;
   double m_dWaitSeconds = 0, m_dWaitRemaining = 0;
+  // Set by the first frame of a start wait, from which the wait counts.
+  int m_bWaitStarted = 0;
 
   // Mode and movement.
   int m_PlaneMode = kModeFree;

@@ -75,12 +75,15 @@ bool CPlane::SurfaceHeight(double* height) const {
 
 int CPlane::MainLoop() {
   const double dt = g_nCycleCount;
-  // A start wait freezes the camera, except in the first frame after a load.
-  if (m_dWaitRemaining > 0 && m_dWaitRemaining != m_dWaitSeconds) {
-    m_dWaitRemaining -= dt;
-    return 1;
+  // A start wait freezes the camera for its seconds after the first frame
+  // after a load, which runs normally and starts the wait's clock.
+  if (m_dWaitRemaining > 0) {
+    if (m_bWaitStarted || m_dWaitRemaining != m_dWaitSeconds) {
+      m_dWaitRemaining -= dt;
+      return 1;
+    }
+    m_bWaitStarted = 1;
   }
-  m_dWaitRemaining -= dt;
   HandleKeys();
   m_nMouseCode = 0;
   if (!g_bMousePause && !MovementActive()) HandleMouse();

@@ -186,12 +186,15 @@ TEST_F(CameraMethods, ZoomTowardsTheViewCentre) {
   EXPECT_TRUE(Moves("ZoomToPoint").empty()) << "sky under the centre";
   g_terrain.pickKind = 1;
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000), kOvOk);
+  const std::vector<double> before = Pose();
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000 | 0x40), kOvOk);
+  const std::vector<double> after = Pose();
+  // The camera makes the zoom: it backs 300 m straight away.
+  EXPECT_NEAR(std::hypot(after[0] - before[0], after[1] - before[1], after[2] - before[2]), 300, 1e-6);
   const auto zooms = Moves("ZoomToPoint");
   ASSERT_EQ(zooms.size(), 2u);
   EXPECT_EQ(zooms[0].args, (std::vector<double>{300, 4100, 6100, 20, double(0xFFFFFFFFu), 1}));
   EXPECT_EQ(zooms[1].args, (std::vector<double>{-300, 4100, 6100, 20, double(0xFFFFFFFFu), 0}));
-  EXPECT_NEAR(Plane().m_dX, 4000, 1e-9) << "the zoom is the camera's to make";
 }
 
 TEST_F(CameraMethods, FacingNorthTurnsTheViewOrFliesAround) {
