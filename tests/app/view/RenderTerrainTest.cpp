@@ -23,6 +23,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/Army2.h"
 #include "app/objects/Moveable2.h"
+#include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
@@ -474,6 +475,82 @@ TEST_F(RenderTerrainTest, PickingAnObjectNamesItsSceneObject) {
   EXPECT_EQ(OVGetRender()->ScreenToMoveable(kWidth / 2, kHeight / 2, int(0x8000019fu), nullptr), CArmy2::kNoObject);
   Keep(SwappedFrame(window->Port()), "picking-object");
   LomixPrimitiveSetUserData(building, nullptr);
+  LomixPrimitiveRemove(building);
+}
+
+// The camera on the flat ramp, drawn frame by frame at a fixed frame time
+// (the drawn frames load the ground near the camera): descending at
+// full rate and flying uphill 20 m above the ground never take it below the
+// least altitude (the ground from the height grid, within one grid step of
+// slope and the whole metres heights are kept in); a 100 m building in its
+// path stops it 2 m behind its previous position, outside the footprint.
+TEST_F(RenderTerrainTest, TheCameraNeverFliesIntoTheGround) {
+  ASSERT_TRUE(Open(Databases() + "/" + kFlat));
+  ASSERT_TRUE(DrawComplete());
+  CPlane* plane = OVGetPlane();
+  CRenderWnd* window = OvGetSafeControl<CRenderWnd*>(0);
+  ASSERT_NE(window, nullptr);
+  g_bMousePause = 0;
+  // One drawn frame at 0.1 s (the window measures the next frame's time at
+  // the end of each).
+  const auto frame = [this] {
+    g_nCycleCount = 0.1;
+    app.OnIdle();
+  };
+  const double tolerance = double(kRampHigh - kRampLow) / (kFlatPixels - 1) + 1;
+  const auto ground = [](double x) { return Ramp(x / kFlatSide, kFlatPixels); };
+  const auto place = [plane](double x, double y, double height) {
+    plane->MovePosition(x, y, height, 270, 0, 0, 0, 0);  // user heading 90: east
+    plane->m_dSpeed = 0;
+    plane->m_dOldX = x;
+    plane->m_dOldY = height;
+    plane->m_dOldZ = y;
+  };
+
+  // Down at full rate from 300 m over the middle.
+  place(5000, -5000, ground(5000) + 300);
+  window->SetKey('X', true);
+  for (int i = 0; i < 300; ++i) {
+    frame();
+    ASSERT_GE(plane->m_dHeight, ground(plane->m_dX) + plane->m_dMinAltitude - tolerance) << "frame " << i;
+  }
+  window->SetKey('X', false);
+  EXPECT_LT(plane->m_dHeight, ground(5000) + 30) << "it came down to the limit";
+
+  // Level at 20 m, uphill eastwards for 30 s.
+  plane->m_bAdjustSpeedToAltitude = 0;
+  place(200, -5000, ground(200) + 20);
+  plane->m_dSpeed = 300;
+  for (int i = 0; i < 300; ++i) {
+    frame();
+    ASSERT_GE(plane->m_dHeight, ground(plane->m_dX) + plane->m_dMinAltitude - tolerance) << "frame " << i;
+  }
+  EXPECT_GT(plane->m_dX, 8000) << "it flew east across the ramp";
+
+  // A building 100 m high and 100 m deep ahead.
+  const double front = 6000, h0 = ground(front);
+  std::vector<double> points;
+  for (double h : {h0 + 100, h0 - 5})
+    for (const auto& c : {std::pair{front, -5100.0}, std::pair{front + 100, -5100.0}, std::pair{front + 100, -4900.0},
+                          std::pair{front, -4900.0}})
+      points.insert(points.end(), {c.first, h, c.second});
+  void* building = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddBuilding(&building, 8, points.data()), 0);
+  ASSERT_EQ(LomixPrimitiveSetVisible(building, 1), 0);
+  for (int i = 0; i < 3; ++i) app.OnIdle();
+  place(front - 300, -5000, ground(front - 300) + 20);
+  plane->m_dSpeed = 50;
+  plane->m_dSurfaceHeight = plane->m_dGroundHeight = ground(front - 300);
+  double lastX = plane->m_dX;
+  bool stopped = false;
+  for (int i = 0; i < 100 && !stopped; ++i) {
+    lastX = plane->m_dX;
+    frame();
+    stopped = plane->m_dSpeed == 0;
+    ASSERT_FALSE(plane->m_dX > front && plane->m_dHeight < h0 + 100) << "inside the footprint below the roof";
+  }
+  ASSERT_TRUE(stopped);
+  EXPECT_NEAR(lastX - plane->m_dX, 2, 1e-6) << "2 m behind the previous position";
   LomixPrimitiveRemove(building);
 }
 
