@@ -554,4 +554,45 @@ TEST_F(RenderTerrainTest, TheCameraNeverFliesIntoTheGround) {
   LomixPrimitiveRemove(building);
 }
 
+// The viewpoint's record reaches the engine in its order and the yaw's
+// sense: over the flat cells, looking straight down (the view kept 0.1
+// degrees off the vertical) the view's centre shows the cell under the
+// camera; 500 m up, looking 45 degrees down with the user's heading 90
+// (east), it shows the cell where that line meets the ramp east of the
+// camera.
+TEST_F(RenderTerrainTest, TheViewpointLooksWhereTheCameraPoints) {
+  ASSERT_TRUE(OpenOverTheFlatCells());
+  CPlane* plane = OVGetPlane();
+  const auto ramp = [](double x) { return Ramp(x / viewdbs::kFlatSide, viewdbs::kFlatSide); };
+  const auto centreShows = [this](double x, double y) {
+    const SwappedFrame frame(window->Port());
+    uint8_t source[3];
+    orvtest::CellColour(int(x), int(-y), viewdbs::kCell, source);
+    return frame.PixelNear(kWidth / 2, kHeight / 2, Rgba{source[0], source[1], source[2],
+                                                         frame.At(kWidth / 2, kHeight / 2).a}, 2);
+  };
+
+  // Height 0 lies below the ground: the frame step lifts the camera.
+  plane->MovePosition(544, -544, 0, 0, 0, 0, 0, -90);
+  sink.last = -1;
+  ASSERT_TRUE(DrawComplete());
+  EXPECT_NEAR(plane->m_dViewPitch, -89.9, 1e-9);
+  EXPECT_GE(plane->m_dHeight, ramp(544) + plane->m_dMinAltitude - 1.5);
+  EXPECT_TRUE(centreShows(544, -544));
+  Keep(SwappedFrame(window->Port()), "viewpoint-down");
+
+  // 45 degrees down towards the east over the rising ramp: the line meets
+  // the ground d metres east, where 500 - d = ramp(x + d) - ramp(x).
+  const double x0 = 200, above = 500;
+  double d = above;
+  for (int i = 0; i < 50; ++i) d = above - (ramp(x0 + d) - ramp(x0));
+  ASSERT_GT(std::fmod(x0 + d, viewdbs::kCell), 8);
+  ASSERT_LT(std::fmod(x0 + d, viewdbs::kCell), viewdbs::kCell - 8);
+  plane->MovePosition(x0, -544, ramp(x0) + above, 360 - 90, 0, 0, 0, -45);
+  sink.last = -1;
+  ASSERT_TRUE(DrawComplete());
+  EXPECT_TRUE(centreShows(x0 + d, -544)) << "the cell " << d << " m east";
+  Keep(SwappedFrame(window->Port()), "viewpoint-east");
+}
+
 }  // namespace
