@@ -53,7 +53,6 @@ bool AllFinite(std::initializer_list<double> values) {
 }  // namespace
 
 void CPlane::SetSpeed(double speed) {
-  m_Moves.push_back({"SetSpeed", {speed}});
   if (!std::isfinite(speed)) return;
   if (m_PlaneMode == kModeFree) {
     m_dSpeed = std::max(m_dMinSpeed, std::min(m_dMaxSpeed, speed));
@@ -116,7 +115,6 @@ int CPlane::PushPopPosition(int push) {
 }
 
 void CPlane::AlignPlane(int alignYaw, int alignPitch) {
-  m_Moves.push_back({"AlignPlane", {double(alignYaw), double(alignPitch)}});
   if (m_PlaneMode != kModeFree) return;
   if (alignPitch) {
     m_dCameraDeltaPitch += m_dPitch;
@@ -221,8 +219,7 @@ void CPlane::SetPositionForPanning(double u, double v) {
   m_dPanRamp += kPanRampStep + (w < 1 ? (1 - w) * kPanRampSlowStep : 0);
 }
 
-int CPlane::Zoom(double distance, double px, double py, double ph, unsigned flags, int fromPoint) {
-  m_Moves.push_back({"ZoomToPoint", {distance, px, py, ph, double(flags), double(fromPoint)}});
+int CPlane::Zoom(double distance, double px, double py, double ph, unsigned /*flags*/, int fromPoint) {
   if (!AllFinite({distance, px, py, ph})) return 0;
   m_bMovedByProgram = 1;
   const double oldX = m_dX, oldH = m_dHeight, oldY = m_dY;
