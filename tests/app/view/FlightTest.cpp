@@ -471,7 +471,7 @@ TEST_F(FlightTest, JumpsAndTheSavedSlot) {
   double aimPitch = 0, aimYaw = 0;
   OvLomixGeoAim(plane.m_dX, plane.m_dHeight, plane.m_dY, 4000, 0, 0, &aimPitch, &aimYaw, nullptr);
   EXPECT_NEAR(plane.m_dViewPitch, aimPitch, 1e-6);
-  EXPECT_NEAR(plane.m_dViewYaw, aimYaw < 0 ? aimYaw + 360 : aimYaw, 1e-6);
+  EXPECT_NEAR(std::remainder(plane.m_dViewYaw - aimYaw, 360.0), 0, 1e-6);
 
   // Two pushes, then a pop, return to the second.
   Place(10, 20, 300, 40, 5);
@@ -488,6 +488,39 @@ TEST_F(FlightTest, JumpsAndTheSavedSlot) {
   EXPECT_EQ(plane.m_dYaw, 80);
   EXPECT_EQ(plane.m_dCameraDeltaYaw, 15);
   EXPECT_EQ(plane.m_dCameraDeltaPitch, 0);
+}
+
+// The engine record: x, height, y, then the view pitch with the roll mixed
+// in by the camera's delta yaw, the view yaw, and the rest of the roll; the
+// object mode keeps the view pitch in [0, 360).
+TEST_F(FlightTest, ViewpointRecord) {
+  struct Row {
+    int mode;
+    double pitch, deltaPitch, roll, deltaYaw;
+    double recordPitch, recordYaw, recordRoll;
+  } rows[] = {
+      {0, 50, 45, 0, 0, 89.9, 10, 0},
+      {0, 200, 0, 0, 0, -89.9, 10, 0},
+      {3, 100, 0, 0, 0, 100, 10, 0},
+      {3, 300, 0, 0, 0, 300, 10, 0},
+      {0, 10, 0, 30, 90, 40, 100, 0},
+      {0, 10, 0, 330, 90, -20, 100, 0},
+      {0, 10, 0, 30, 0, 10, 10, 30},
+  };
+  for (const Row& row : rows) {
+    plane.m_PlaneMode = row.mode;
+    Place(1, 2, 3, 10, row.pitch);
+    plane.m_dCameraDeltaPitch = row.deltaPitch;
+    plane.m_dCameraDeltaYaw = row.deltaYaw;
+    plane.m_dRoll = row.roll;
+    plane.SetCameraViewpoint();
+    const _MPTVIEWPOINT* vp = plane.GetViewPoint();
+    ASSERT_NE(vp, nullptr);
+    const double got[] = {vp->x, vp->height, vp->y, vp->pitch, vp->yaw, vp->roll};
+    const double want[] = {1, 3, 2, row.recordPitch, row.recordYaw, row.recordRoll};
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(got[k], want[k], 1e-9) << "field " << k << " mode " << row.mode << " pitch " << row.pitch;
+  }
 }
 
 TEST_F(FlightTest, AligningFoldsTheCameraDeltas) {
@@ -552,6 +585,7 @@ TEST_F(FlightTest, RotatingAroundThePointOfInterest) {
   double aimPitch = 0, aimYaw = 0;
   OvLomixGeoAim(plane.m_dX, plane.m_dHeight, plane.m_dY, 0, 0, 0, &aimPitch, &aimYaw, nullptr);
   EXPECT_NEAR(plane.m_dViewPitch, aimPitch, 1e-6) << "the point stays at the view centre";
+  EXPECT_NEAR(std::remainder(plane.m_dViewYaw - aimYaw, 360.0), 0, 1e-6);
   EXPECT_EQ(plane.m_dSpeed, 0);
 
   // Tilting below the least altitude goes back to the position before it.
@@ -592,6 +626,18 @@ TEST_F(FlightTest, DirectZoom) {
   EXPECT_NEAR(plane.m_dX, 0, 1e-6);
   EXPECT_LT(plane.m_dY, 0) << "on the camera's side";
   EXPECT_GT(plane.m_dHeight, 0);
+
+  // A point that ends up behind the camera within a metre of its ground
+  // track: the horizontal move is undone.
+  Place(0, 0, 100);
+  double fx = 0, fh = 0, fy = 0, fyaw = 0;
+  OvLomixGeoMove(&fx, &fh, &fy, 0, &fyaw, 0, 0, 0, 1, 0);  // one metre forward
+  plane.m_dCameraDeltaPitch = -89.9;
+  plane.SetCameraViewpoint();
+  ASSERT_EQ(plane.Zoom(60, -0.5 * fx, -0.5 * fy, 0, 0, 0), 1);
+  EXPECT_EQ(plane.m_dX, 0);
+  EXPECT_EQ(plane.m_dY, 0);
+  EXPECT_NEAR(plane.m_dHeight, 100 - 60 * std::sin(89.9 * M_PI / 180), 1e-6) << "the height change stays";
 
   // The kept height above ground follows the change.
   Place(0, -1000, 1000);
