@@ -62,6 +62,7 @@ const char* const kLatLong = "latlong.mpt";
 const char* const kGlobePatch = "globepatch.mpt";
 const char* const kSquare = "square.mpt";
 const char* const kMirrored = "mirrored.mpt";
+const char* const kRelief = "relief.mpt";
 const char* const kCoordSysText =
     "[CoordSysInfo]\nGroupKey = UTM\nSystemKey = UTM-33N\nDatumKey = WGS84\nUnitKey = WGS84\n";
 
@@ -96,7 +97,13 @@ const std::string& Databases() {
       square.x1 = 0, square.y1 = 0, square.x2 = 100, square.y2 = 100;
       mpt::tPlacement mirrored = square;
       mirrored.x1 = 100, mirrored.x2 = 0;
-      return Build(kFlatPixels, flat, "", dir + "/" + kFlat, error) &&
+      mpt::tBuildOptions reliefOptions;
+      reliefOptions.placement = flat;
+      reliefOptions.quality = 100;
+      const mpt::CRgbImage reliefImage = orvtest::MakeCellImage(kFlatPixels, kFlatPixels, kFlatPixels / 8);
+      const mpt::CHeightGrid relief = orvtest::MakeTestHeights(kFlatPixels, kFlatPixels);
+      return mpt::BuildDatabase(reliefImage, &relief, reliefOptions, dir + "/" + kRelief, nullptr, error) == 0 &&
+             Build(kFlatPixels, flat, "", dir + "/" + kFlat, error) &&
              Build(kSmallPixels, small, kCoordSysText, dir + "/" + kCoordSys, error) &&
              Build(kSmallPixels, latLong, "", dir + "/" + kLatLong, error) &&
              Build(kSmallPixels * 4, globe, "", dir + "/" + kGlobePatch, error) &&
@@ -104,7 +111,7 @@ const std::string& Databases() {
              Build(kSmallPixels, mirrored, "", dir + "/" + kMirrored, error);
     };
     std::vector<std::pair<std::string, std::string>> files;
-    for (const char* name : {kFlat, kCoordSys, kLatLong, kGlobePatch, kSquare, kMirrored})
+    for (const char* name : {kFlat, kCoordSys, kLatLong, kGlobePatch, kSquare, kMirrored, kRelief})
       files.emplace_back(name, folder.file(name));
     std::string error;
     if (!orvtest::BuildOnce("view-render-terrains", files, make, &error)) ADD_FAILURE() << error;
@@ -593,6 +600,55 @@ TEST_F(RenderTerrainTest, TheViewpointLooksWhereTheCameraPoints) {
   ASSERT_TRUE(DrawComplete());
   EXPECT_TRUE(centreShows(x0 + d, -544)) << "the cell " << d << " m east";
   Keep(SwappedFrame(window->Port()), "viewpoint-east");
+}
+
+// Over the relief the database was built from: descending at full rate and
+// flying east 20 m over the ground for 30 s never take the camera below the
+// least altitude, the ground taken from the height grid within the rise to
+// its neighbouring samples (and the whole metres heights are kept in).
+TEST_F(RenderTerrainTest, TheCameraFollowsTheReliefFromAbove) {
+  ASSERT_TRUE(Open(Databases() + "/" + kRelief));
+  ASSERT_TRUE(DrawComplete());
+  const mpt::CHeightGrid grid = orvtest::MakeTestHeights(kFlatPixels, kFlatPixels);
+  const double metresPerPixel = double(kFlatSide) / kFlatPixels;
+  // The grid's height under (x, y) and the greatest rise to a neighbour.
+  const auto ground = [&](double x, double y, double* rise) {
+    const int i = std::clamp(int(x / metresPerPixel), 0, kFlatPixels - 1);
+    const int j = std::clamp(int(-y / metresPerPixel), 0, kFlatPixels - 1);
+    const auto at = [&](int a, int b) {
+      return double(grid.samples[size_t(std::clamp(b, 0, kFlatPixels - 1)) * kFlatPixels + std::clamp(a, 0, kFlatPixels - 1)]);
+    };
+    *rise = 0;
+    for (int b = -1; b <= 1; ++b)
+      for (int a = -1; a <= 1; ++a) *rise = std::max(*rise, std::fabs(at(i + a, j + b) - at(i, j)));
+    return at(i, j);
+  };
+  CPlane* plane = OVGetPlane();
+  CRenderWnd* window = OvGetSafeControl<CRenderWnd*>(0);
+  ASSERT_NE(window, nullptr);
+  g_bMousePause = 0;
+  const auto check = [&](int i) {
+    g_nCycleCount = 0.1;
+    app.OnIdle();
+    double rise = 0;
+    const double g = ground(plane->m_dX, plane->m_dY, &rise);
+    return plane->m_dHeight >= g + plane->m_dMinAltitude - rise - 1
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure() << "frame " << i << " at " << plane->m_dX << "," << plane->m_dY << ": "
+                                               << plane->m_dHeight << " over ground " << g;
+  };
+  double rise = 0;
+  plane->MovePosition(2000, -5000, ground(2000, -5000, &rise) + 400, 270, 0, 0, 0, 0);
+  plane->m_dSpeed = 0;
+  window->SetKey('X', true);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(check(i));
+  window->SetKey('X', false);
+
+  plane->m_bAdjustSpeedToAltitude = 0;
+  plane->MovePosition(1000, -5000, ground(1000, -5000, &rise) + 20, 270, 0, 0, 0, 0);
+  plane->m_dSpeed = 250;
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(check(i));
+  EXPECT_GT(plane->m_dX, 8000) << "it flew east across the relief";
 }
 
 }  // namespace
