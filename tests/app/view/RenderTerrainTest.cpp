@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/geometry/Geometry.h"
 #include "app/base/units/Units.h"
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
@@ -649,6 +650,23 @@ TEST_F(RenderTerrainTest, TheCameraFollowsTheReliefFromAbove) {
   plane->m_dSpeed = 250;
   for (int i = 0; i < 300; ++i) ASSERT_TRUE(check(i));
   EXPECT_GT(plane->m_dX, 8000) << "it flew east across the relief";
+}
+
+// A jump to a terrain point ends looking at it from a quarter of its
+// distance (at most half the height): the point lies at the view's centre
+// of the next frame.
+TEST_F(RenderTerrainTest, AJumpToATerrainPointLooksAtIt) {
+  ASSERT_TRUE(OpenOverTheFlatCells());
+  CPlane* plane = OVGetPlane();
+  const double px = 800, py = -300, ph = Ramp(px / viewdbs::kFlatSide, viewdbs::kFlatSide);
+  const double d = Distance3(plane->m_dX, plane->m_dHeight, plane->m_dY, px, ph, py, 0);
+  const double s = std::min(0.5 * plane->m_dHeight, 0.25 * d);
+  ASSERT_EQ(plane->JumpToTerrainPoint(px, py, ph), 1);
+  EXPECT_NEAR(Distance3(plane->m_dX, plane->m_dHeight, plane->m_dY, px, ph, py, 0), s, 1e-6);
+  app.OnIdle();
+  const orvtest::tScreenPixel p = orvtest::ProjectToPixel(px, ph, py);
+  EXPECT_NEAR(p.x, kWidth / 2.0, 1);
+  EXPECT_NEAR(p.y, kHeight / 2.0, 1);
 }
 
 }  // namespace
