@@ -7,8 +7,6 @@
 #include "app/base/shared/Timing.h"
 #include "app/view/camera/Plane.h"
 
-double g_nCycleCount = 0.03;
-
 namespace {
 
 // The page's mouse kinds.
@@ -105,9 +103,5 @@ void CRenderWnd::EmulatePopupClick(CPoint point) {
 }
 
 void CRenderWnd::OnRoutePopupPatternCircle() { m_Calls.push_back("OnRoutePopupPatternCircle()"); }
-
-void CRenderWnd::GetTerrainCenterForZoom(double* centre) const {
-  for (int k = 0; k < 3; ++k) centre[k] = m_ZoomCentre[k];
-}
 
 void CRenderWnd::TakeFocus() { m_Calls.push_back("SetFocus()"); }

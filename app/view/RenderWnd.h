@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "app/objects/ControlData.h"
+#include "app/view/cursor/ViewInput.h"
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/window/Wnd.h"
 
 class CPlane;
 
-// The seconds between the last two drawn frames, clamped to 0.001 .. 0.3;
-// every per-frame motion uses it.
-extern double g_nCycleCount;
-
-class CRenderWnd : public CWnd, public CControlData {
+class CRenderWnd : public CWnd, public CControlData, public CViewInput {
  public:
   static constexpr double kMinCycle = 0.001;
   static constexpr double kMaxCycle = 0.3;
@@ -56,21 +53,15 @@ class CRenderWnd : public CWnd, public CControlData {
   // --- Least-form navigation and measurement state the page interface sets:
   // each operation records its call in m_Calls (as "Name(args)"); the
   // navigation and measurement tools replace them. ---
-  // 0 steering, 1 rotating, 2 panning, 3 and 4 no steering by the mouse.
-  int m_nNavigationMode = 0;
   int m_bMeasurementActive = 0;
   unsigned m_nMeasurementMode = 0;
   int m_nInputMode = 0;
-  // The view centre used for zooming (x, height, y); all -1: none.
-  double m_ZoomCentre[3] = {-1, -1, -1};
   std::vector<std::string> m_Calls;
   void SetInputMode(int mode);
   // -1 ends measuring; any other mode starts it.
   void SetMeasurementMode(unsigned mode);
   void EmulatePopupClick(CPoint point);
   void OnRoutePopupPatternCircle();
-  // The view centre for zooming: x, height, y (all -1 when there is none).
-  void GetTerrainCenterForZoom(double* centre) const;
   void TakeFocus();
 
  private:

@@ -16,6 +16,8 @@
 // ThreadSafeConvertCoord uses only its arguments.
 #pragma once
 
+#include <cmath>
+
 #include "wximpl/string/String.h"
 
 enum VelocityUnit : int { kVelocityKmh = 0, kVelocityMph = 1, kVelocityKnots = 2 };
@@ -73,6 +75,11 @@ class CUnits {
   static CString GetLocationString();      // "Meter" for metric, else "Long/Lat"
 
   // --- Values (rounded to 9 significant digits when round is set) ---
+  // Sine and cosine of an angle in degrees.
+  static double DSIN(double degrees) { return std::sin(degrees * kRadiansPerDegree); }
+  static double DCOS(double degrees) { return std::cos(degrees * kRadiansPerDegree); }
+  static constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
   static double UserVelocityToOVHVelocity(double v, bool round);
   static double OVHVelocityToUserVelocity(double v, bool round);
   static double UserAccelToOVHAccel(double v, bool round);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
 #include "app/objects/SerialNum.h"
+#include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "platform/log/Log.h"
 
@@ -15,8 +17,6 @@ namespace {
 
 // The height a home without one is placed at.
 constexpr double kDefaultHomeHeight = 1000;
-// Part of the horizon distance the camera may climb to right after a jump.
-constexpr double kHorizonShare = 0.7;
 
 bool Given(double value) { return value != CPlane::kNotGiven; }
 
@@ -86,8 +86,6 @@ void CPlane::Home() {
   if (m_pGeneral && m_pViewPoint && ViewServices().WaitsForFirstFrame()) m_pGeneral->Render(m_pViewPoint.get(), nullptr);
 }
 
-void CPlane::MainLoop() { SetCameraViewpoint(); }
-
 void CPlane::ClampToExtent(double* x, double* y) const {
   if (!m_pRender || m_pRender->m_bGeographic) return;
   const _MPTGEOCOORD& e = m_pRender->m_Extent;
@@ -100,6 +98,8 @@ void CPlane::ClampToExtent(double* x, double* y) const {
 int CPlane::MovePosition(double x, double y, double height, double yaw, double pitch, double roll,
                          double cameraDeltaYaw, double cameraDeltaPitch) {
   if (!m_pRender) return 0;
+  for (double v : {x, y, height, yaw, pitch, roll, cameraDeltaYaw, cameraDeltaPitch})
+    if (!std::isfinite(v)) return 0;
   ClampToExtent(&x, &y);
   m_dX = x;
   m_dY = y;
@@ -118,9 +118,12 @@ int CPlane::MovePosition(double x, double y, double height, double yaw, double p
 }
 
 int CPlane::JumpToPosition(const _MPTVIEWPOINT* viewpoint, double speed) {
-  if (!viewpoint) return 0;
-  if (speed != kKeepSpeed) m_dSpeed = speed;
+  if (!viewpoint || !std::isfinite(speed)) return 0;
   _MPTVIEWPOINT vp = *viewpoint;
+  for (double v : {vp.x, vp.y, vp.height, vp.pitch, vp.yaw, vp.roll})
+    if (!std::isfinite(v)) return 0;
+  const tPose before = SavePose();
+  if (speed != kKeepSpeed) m_dSpeed = speed;
   if (!Given(vp.x) || !Given(vp.y)) {
     const _MPTGEOCOORD extent = m_pRender ? m_pRender->m_Extent : _MPTGEOCOORD{};
     if (!Given(vp.x)) vp.x = (extent.x1 + extent.x2) / 2;
@@ -155,7 +158,32 @@ int CPlane::JumpToPosition(const _MPTVIEWPOINT* viewpoint, double speed) {
   CutAngle(&m_dPitch);
   CutAngle(&m_dYaw);
   CutAngle(&m_dRoll);
-  return SetPosition(1);
+  const int applied = SetPosition(1);
+  // A viewpoint the engine refused leaves the camera where it was.
+  if (!applied) RestorePose(before);
+  return applied;
+}
+
+CPlane::tPose CPlane::SavePose() const {
+  tPose pose{m_dX,   m_dY,      m_dHeight,         m_dYaw,           m_dPitch,          m_dRoll,
+             m_dCameraDeltaYaw, m_dCameraDeltaPitch, m_dViewYaw, m_dViewPitch, m_dSpeed, _MPTVIEWPOINT{}, m_PlaneMode};
+  if (m_pViewPoint) pose.record = *m_pViewPoint;
+  return pose;
+}
+
+void CPlane::RestorePose(const tPose& pose) {
+  m_dX = pose.x;
+  m_dY = pose.y;
+  m_dHeight = pose.height;
+  m_dYaw = pose.yaw;
+  m_dPitch = pose.pitch;
+  m_dRoll = pose.roll;
+  m_dCameraDeltaYaw = pose.deltaYaw;
+  m_dCameraDeltaPitch = pose.deltaPitch;
+  m_dViewYaw = pose.viewYaw;
+  m_dViewPitch = pose.viewPitch;
+  m_dSpeed = pose.speed;
+  if (m_pViewPoint) *m_pViewPoint = pose.record;
 }
 
 void CPlane::SetCameraViewpoint() {
@@ -202,10 +230,12 @@ void CPlane::SetCameraViewpoint() {
 int CPlane::SetPosition(int apply) {
   SetCameraViewpoint();
   if (!apply) return 0;
+  if (m_pInput) m_pInput->m_bPaint = 0;
   if (!m_pGeneral) return 0;
+  // The bridge's funnel records the code (or shows it outside a page call);
+  // a refusal, such as a closing database, is no reason to end the viewer.
   const int code = m_pGeneral->SetCameraPosition(m_pViewPoint.get(), nullptr);
   if (code == 0 || code == kEngineNoChange) return 1;
-  // A refused viewpoint keeps the previous camera; the viewer goes on.
   OrvLog("the engine refused the camera position (%d)\n", code);
   return 0;
 }

@@ -4,11 +4,14 @@
 // and auto start, the mode with its played item, and the engine viewpoint
 // record that each frame hands to the engine. It reads and writes the
 // project sections "FLIGHT_MODEL", "START_POSITION" and "START_MODE".
-// The movements and the per-frame flight are not here yet: this form places
-// the camera directly.
+// Once per frame MainLoop reads the keys and the mouse, runs the flight
+// model, keeps the camera inside the terrain and its altitude limits, stops
+// it at surfaces and builds the viewpoint.
 //
-// Sources: Plane.cpp (positioning, angles, home), PlaneSections.cpp (the
-// flight model and the project sections).
+// Sources: Plane.cpp (positioning, angles, home), PlaneFlight.cpp (the
+// frame step and the flight model), PlaneView.cpp (direct positioning,
+// rotation, panning and the direct zoom), PlaneSections.cpp (the flight
+// model and the project sections).
 // Threads: the browser's thread only.
 #pragma once
 
@@ -22,6 +25,8 @@
 
 class COVProfile;
 class CRender;
+class CRoute;
+class CViewInput;
 class CLomixGeneral;
 class CTreeData;
 
@@ -36,6 +41,11 @@ class CPlane {
   // The pitch limits that keep the view off the vertical.
   static constexpr double kPitchUp = 89.9;
   static constexpr double kPitchDown = 270.1;
+  // A height below this stands for h + 8,000,000 metres above the ground.
+  static constexpr double kEncodedAboveGround = -4000000;
+  static constexpr double kEncodingOffset = 8000000;
+  // Share of the horizon distance the tiled engine lets the camera climb to.
+  static constexpr double kHorizonShare = 0.7;
 
   // The number of zoom levels, and the largest zoom distance (metres).
   static constexpr int kZoomLevelCount = 5;
@@ -58,6 +68,40 @@ class CPlane {
     m_pRender = render;
     m_pGeneral = general;
   }
+
+  // The render window's inputs and the route manager the frame step reads;
+  // either may be null.
+  void AttachView(CViewInput* input, CRoute* route) {
+    m_pInput = input;
+    m_pRoute = route;
+  }
+
+  // The input kinds of SetYaw and SetPitch: a held key accelerates, a mouse
+  // deflection is absolute; kind 2 changes nothing for yaw.
+  enum { kInputAccel = 0, kInputAbsolute = 1, kInputNone = 2 };
+  // Where an input acts: on the flight rates, on the camera deltas, or as
+  // the mouse settings say.
+  enum { kOnRates = 0, kOnCamera = 1, kAsSettings = 2 };
+
+  // --- The frame step and the flight model (PlaneFlight.cpp) ---
+  // One frame: keys, mouse, the motion and the viewpoint record. 1.
+  int MainLoop();
+  // The motion of one frame with the limits; 0 without the 3D view.
+  int Move();
+  int HandleKeys();
+  int HandleMouse();
+  void SetYaw(double v, int kind, int target);
+  void SetPitch(double v, int kind, int target);
+  // The speed factor that grows with the height above ground (1 when the
+  // flight model does not adjust it).
+  double GetSpeedScale(double& scale);
+  void SetSlider(double b, int unused);
+  void SetSlider45(double b);
+  void ChangeElevation(double e);
+  void SetElevation(double e);
+  int HandleJoyStick() { return 1; }
+  // 1 when the camera was stopped at a surface this frame.
+  int CollisionDetection(double prevSurface, double oldX, double oldHeight, double oldY);
 
   // --- The flight model and the project sections ---
   // The flight model's constructor values, the zoom levels; clears the
@@ -104,14 +148,35 @@ class CPlane {
   int GetModeIndex() const { return m_PlaneMode == kModeAttached ? m_AttachMode : -1; }
   void ForceFlyToEndPosition() { m_bKeepAttachMode = 1; }
   void OnHorizonDistanceChanged(double) {}
-  // One frame of the camera: rebuilds the viewpoint record.
-  void MainLoop();
-
+  // Places the camera; a value that is not finite leaves it as it was (0).
   int MovePosition(double x, double y, double height, double yaw, double pitch, double roll, double cameraDeltaYaw,
                    double cameraDeltaPitch);
   // Applies a record whose -1 fields are taken from the terrain: the centre
   // of its extent, 1000 m, level.
   int JumpToPosition(const _MPTVIEWPOINT* viewpoint, double speed);
+  // Free flight at the place (speed 0): warning 20088 and 0 for a place off
+  // the terrain or a value that is not finite.
+  int JumpToPosition(double x, double y, double height, double yaw, double pitch, double roll);
+  // Looks at the point from a quarter of its distance (at most half the
+  // height): warning 20050 and 0 when the point is refused.
+  int JumpToTerrainPoint(double x, double y, double height);
+  // push: saves the position into the one slot; 0: jumps back to it.
+  int PushPopPosition(int push);
+  // Only in free flight: the pitch into the camera delta pitch, the camera
+  // delta yaw into the yaw.
+  void AlignPlane(int alignYaw, int alignPitch);
+  // The camera deltas into the body (the pitch kept when asked).
+  void AlignPlaneToCamera(int keepPitch);
+  // The pitch and yaw from one point to another (roll 0).
+  _MPTVIEWPOINT GetViewAngle(_MPTVIEWPOINT from, _MPTVIEWPOINT to);
+  // Rotates around the render window's point of interest.
+  void SetPositionForPOI(double u, double v);
+  // Moves over the ground with the mouse.
+  void SetPositionForPanning(double u, double v);
+  // The distance the zoom works on.
+  double GetCurrentZoomDistance();
+  void ResetZoom() {}
+  void SetZoomIndex(int i);
   // Builds the engine record from the body and the camera deltas.
   void SetCameraViewpoint();
   // SetCameraViewpoint; with apply set, hands the record to the engine: 1 on
@@ -141,7 +206,12 @@ class CPlane {
   int FlyTo(double x, double y, double heightAboveGround, double distance, double yaw, double pitch,
             const CString& kind);
   int Zoom(double distance, unsigned long flags, double rate);
+  // Moves the camera d metres straight towards the point (away when d is
+  // negative, or from the point with fromPoint). 0 for values that are not
+  // finite.
   int Zoom(double distance, double x, double y, double height, unsigned flags, int fromPoint);
+  // In free flight within the flight model's bounds; in mode 1 through the
+  // route manager. A speed that is not finite changes nothing.
   void SetSpeed(double speed);
   void Stop();
   void OnStop();
@@ -149,7 +219,6 @@ class CPlane {
   void SetCurrentPlay(CTreeData* item) { m_pCurrentPlay = item; }
   int FlyAround(const double* centre, const double* start, double angularSpeed, int stopAtHeading, double heading);
   int Aspire(double x, double height, double y, double yaw, double pitch, unsigned long milliseconds);
-  void AlignPlane(int pitch, int roll);
   // The height above the ground under the camera.
   double GetHeightAboveGround();
   // The signed shortest turn from one angle to another, in [-180, 180].
@@ -195,6 +264,8 @@ class CPlane {
   double m_dHomeCameraDeltaYaw = 0, m_dHomeCameraDeltaPitch = 0;
   int m_bHomeHeightAboveGround = 0;
   double m_dWaitSeconds = 0, m_dWaitRemaining = 0;
+  // Set by the first frame of a start wait, from which the wait counts.
+  int m_bWaitStarted = 0;
 
   // Mode and movement.
   int m_PlaneMode = kModeFree;
@@ -207,6 +278,12 @@ class CPlane {
   int m_bMovedByProgram = 0;
   int m_bMouseYaw = 1, m_bMousePitch = 0;
 
+  // The frame step's inputs and state.
+  int m_bPitchInput = 0, m_bYawInput = 0;
+  int m_nMouseCode = 0;
+  double m_dOldX = 0, m_dOldY = 0, m_dOldZ = 0;
+  double m_dLastAbsY = 0;
+
  private:
   // Clears the speed, the rates, the steps and the ground heights, and
   // takes the slide speed from the flight model.
@@ -216,7 +293,32 @@ class CPlane {
   // On a terrain that is not geographic, x and y are kept inside the extent.
   void ClampToExtent(double* x, double* y) const;
 
+  // No movement objects exist yet: nothing is ever active.
+  bool MovementActive() const { return false; }
+  // Free flight's motion of one frame.
+  void FlyFree(double dt);
+  // The route manager's motion of one frame; false ends the step at once.
+  bool FollowRoute(double dt);
+  // Leaves the route for free flight with the camera deltas folded.
+  void LeaveRoute();
+  // The optical zoom factor that slows turns in a magnified view.
+  double ZoomFactor() const;
+  // The ground under (x, y): of the terrain data, or of the displayed mesh.
+  double Ground(double x, double y, int drawn, double fallback) const;
+  // The surface with objects at the camera; false when it is not known.
+  bool SurfaceHeight(double* height) const;
+  // The camera's placement, kept across a refused viewpoint.
+  struct tPose {
+    double x, y, height, yaw, pitch, roll, deltaYaw, deltaPitch, viewYaw, viewPitch, speed;
+    _MPTVIEWPOINT record;
+    int mode;
+  };
+  tPose SavePose() const;
+  void RestorePose(const tPose& pose);
+
   std::unique_ptr<_MPTVIEWPOINT> m_pViewPoint;
+  CViewInput* m_pInput = nullptr;
+  CRoute* m_pRoute = nullptr;
   CRender* m_pRender = nullptr;
   CLomixGeneral* m_pGeneral = nullptr;
 };

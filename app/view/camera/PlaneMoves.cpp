@@ -11,14 +11,12 @@
 #include "app/base/shared/Messages.h"
 #include "app/base/units/Units.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 
 namespace {
 
 constexpr unsigned kMsgOffTerrain = 20050;
-// A height below this stands for h + 8,000,000 metres above the ground.
-constexpr double kEncodedAboveGround = -4000000;
-constexpr double kEncodingOffset = 8000000;
 constexpr double kFlyToPitch = -50;
 
 // The kinds of the page's fly-to and the command each sends its location.
@@ -91,17 +89,13 @@ int CPlane::Zoom(double distance, unsigned long flags, double rate) {
   return 1;
 }
 
-int CPlane::Zoom(double distance, double x, double y, double height, unsigned flags, int fromPoint) {
-  m_Moves.push_back({"ZoomToPoint", {distance, x, y, height, double(flags), double(fromPoint)}});
-  return 1;
+// The least stop: free flight halts and the mouse pauses until its next
+// action.
+void CPlane::Stop() {
+  m_Moves.push_back({"Stop", {}});
+  if (m_PlaneMode == kModeFree) m_dSpeed = m_dRoll = m_dRollRate = 0;
+  g_bMousePause = 1;
 }
-
-void CPlane::SetSpeed(double speed) {
-  m_Moves.push_back({"SetSpeed", {speed}});
-  m_dSpeed = speed;
-}
-
-void CPlane::Stop() { m_Moves.push_back({"Stop", {}}); }
 
 void CPlane::OnStop() {
   m_Moves.push_back({"OnStop", {}});
@@ -129,8 +123,6 @@ int CPlane::Aspire(double x, double height, double y, double yaw, double pitch, 
   m_Moves.push_back({"Aspire", {x, height, y, yaw, pitch, double(milliseconds)}});
   return 1;
 }
-
-void CPlane::AlignPlane(int pitch, int roll) { m_Moves.push_back({"AlignPlane", {double(pitch), double(roll)}}); }
 
 double CPlane::GetHeightAboveGround() {
   if (m_pRender) m_dGroundHeight = m_pRender->GetGroundHeight(m_dX, m_dY, 0, 0, m_dGroundHeight, 0, nullptr, 0);

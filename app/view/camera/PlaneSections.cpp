@@ -119,6 +119,7 @@ void CPlane::LoadStartPosition(COVProfile& profile) {
   profile.GetFiniteDouble("CameraDeltaPitch", m_dHomeCameraDeltaPitch, 0);
   profile.GetFiniteDouble("WaitSeconds", m_dWaitSeconds, 0);
   m_dWaitRemaining = m_dWaitSeconds;
+  m_bWaitStarted = 0;
 }
 
 int CPlane::Load(COVProfile& profile, int flightModelOnly, int autoStartFlags) {

@@ -17,6 +17,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/string/String.h"
 
@@ -119,6 +121,15 @@ class CRender {
 
   // Forgets the first display method ever loaded. For tests.
   static void ResetForTests();
+
+  // Heights answered by a function instead of the engine (tests): kind 0 the
+  // terrain data, 1 the displayed mesh, 2 the surface with objects at the
+  // camera. False: no answer (the caller's fallback).
+  using tHeightSeam = std::function<bool(double x, double y, int kind, double* height)>;
+  tHeightSeam m_HeightSeam;
+  static constexpr int kHeightData = 0;
+  static constexpr int kHeightMesh = 1;
+  static constexpr int kHeightSurface = 2;
 
   // --- State (read by the camera, the measurement tools and the seams) ---
   double m_dMetersPerPixel = 0;

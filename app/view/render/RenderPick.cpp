@@ -44,6 +44,10 @@ int CRender::CheckLocation(double x, double y) const {
 double CRender::GetGroundHeight(double x, double y, double resolution, int mode, double fallback, int objectKinds,
                                 void** object, int drawn) {
   if (object && objectKinds == 0) *object = nullptr;
+  if (m_HeightSeam) {
+    double height = 0;
+    return m_HeightSeam(x, y, drawn ? kHeightMesh : kHeightData, &height) ? height : fallback;
+  }
   if (!m_pGeneral) return fallback;
   // Outside the open terrain there is no ground: the bridge would answer a
   // height of 0 as if there were.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/geometry/Geometry.h"
 #include "app/base/units/Units.h"
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
@@ -23,6 +24,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/Army2.h"
 #include "app/objects/Moveable2.h"
+#include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
@@ -61,6 +63,7 @@ const char* const kLatLong = "latlong.mpt";
 const char* const kGlobePatch = "globepatch.mpt";
 const char* const kSquare = "square.mpt";
 const char* const kMirrored = "mirrored.mpt";
+const char* const kRelief = "relief.mpt";
 const char* const kCoordSysText =
     "[CoordSysInfo]\nGroupKey = UTM\nSystemKey = UTM-33N\nDatumKey = WGS84\nUnitKey = WGS84\n";
 
@@ -95,7 +98,13 @@ const std::string& Databases() {
       square.x1 = 0, square.y1 = 0, square.x2 = 100, square.y2 = 100;
       mpt::tPlacement mirrored = square;
       mirrored.x1 = 100, mirrored.x2 = 0;
-      return Build(kFlatPixels, flat, "", dir + "/" + kFlat, error) &&
+      mpt::tBuildOptions reliefOptions;
+      reliefOptions.placement = flat;
+      reliefOptions.quality = 100;
+      const mpt::CRgbImage reliefImage = orvtest::MakeCellImage(kFlatPixels, kFlatPixels, kFlatPixels / 8);
+      const mpt::CHeightGrid relief = orvtest::MakeTestHeights(kFlatPixels, kFlatPixels);
+      return mpt::BuildDatabase(reliefImage, &relief, reliefOptions, dir + "/" + kRelief, nullptr, error) == 0 &&
+             Build(kFlatPixels, flat, "", dir + "/" + kFlat, error) &&
              Build(kSmallPixels, small, kCoordSysText, dir + "/" + kCoordSys, error) &&
              Build(kSmallPixels, latLong, "", dir + "/" + kLatLong, error) &&
              Build(kSmallPixels * 4, globe, "", dir + "/" + kGlobePatch, error) &&
@@ -103,7 +112,7 @@ const std::string& Databases() {
              Build(kSmallPixels, mirrored, "", dir + "/" + kMirrored, error);
     };
     std::vector<std::pair<std::string, std::string>> files;
-    for (const char* name : {kFlat, kCoordSys, kLatLong, kGlobePatch, kSquare, kMirrored})
+    for (const char* name : {kFlat, kCoordSys, kLatLong, kGlobePatch, kSquare, kMirrored, kRelief})
       files.emplace_back(name, folder.file(name));
     std::string error;
     if (!orvtest::BuildOnce("view-render-terrains", files, make, &error)) ADD_FAILURE() << error;
@@ -480,6 +489,189 @@ TEST_F(RenderTerrainTest, PickingAnObjectNamesItsSceneObject) {
   Keep(SwappedFrame(window->Port()), "picking-object");
   LomixPrimitiveSetUserData(building, nullptr);
   LomixPrimitiveRemove(building);
+}
+
+// The camera on the flat ramp, drawn frame by frame at a fixed frame time
+// (the drawn frames load the ground near the camera): descending at
+// full rate and flying uphill 20 m above the ground never take it below the
+// least altitude (the ground from the height grid, within one grid step of
+// slope and the whole metres heights are kept in); a 100 m building in its
+// path stops it 2 m behind its previous position, outside the footprint.
+TEST_F(RenderTerrainTest, TheCameraNeverFliesIntoTheGround) {
+  ASSERT_TRUE(Open(Databases() + "/" + kFlat));
+  ASSERT_TRUE(DrawComplete());
+  CPlane* plane = OVGetPlane();
+  CRenderWnd* window = OvGetSafeControl<CRenderWnd*>(0);
+  ASSERT_NE(window, nullptr);
+  g_bMousePause = 0;
+  // One drawn frame at 0.1 s (the window measures the next frame's time at
+  // the end of each).
+  const auto frame = [this] {
+    g_nCycleCount = 0.1;
+    app.OnIdle();
+  };
+  const double tolerance = double(kRampHigh - kRampLow) / (kFlatPixels - 1) + 1;
+  const auto ground = [](double x) { return Ramp(x / kFlatSide, kFlatPixels); };
+  const auto place = [plane](double x, double y, double height) {
+    plane->MovePosition(x, y, height, 270, 0, 0, 0, 0);  // user heading 90: east
+    plane->m_dSpeed = 0;
+    plane->m_dOldX = x;
+    plane->m_dOldY = height;
+    plane->m_dOldZ = y;
+  };
+
+  // Down at full rate from 300 m over the middle.
+  place(5000, -5000, ground(5000) + 300);
+  window->SetKey('X', true);
+  for (int i = 0; i < 300; ++i) {
+    frame();
+    ASSERT_GE(plane->m_dHeight, ground(plane->m_dX) + plane->m_dMinAltitude - tolerance) << "frame " << i;
+  }
+  window->SetKey('X', false);
+  EXPECT_LT(plane->m_dHeight, ground(5000) + 30) << "it came down to the limit";
+
+  // Level at 20 m, uphill eastwards for 30 s.
+  plane->m_bAdjustSpeedToAltitude = 0;
+  place(200, -5000, ground(200) + 20);
+  plane->m_dSpeed = 300;
+  for (int i = 0; i < 300; ++i) {
+    frame();
+    ASSERT_GE(plane->m_dHeight, ground(plane->m_dX) + plane->m_dMinAltitude - tolerance) << "frame " << i;
+  }
+  EXPECT_GT(plane->m_dX, 8000) << "it flew east across the ramp";
+
+  // A building 100 m high and 100 m deep ahead.
+  const double front = 6000, h0 = ground(front);
+  std::vector<double> points;
+  for (double h : {h0 + 100, h0 - 5})
+    for (const auto& c : {std::pair{front, -5100.0}, std::pair{front + 100, -5100.0}, std::pair{front + 100, -4900.0},
+                          std::pair{front, -4900.0}})
+      points.insert(points.end(), {c.first, h, c.second});
+  void* building = nullptr;
+  ASSERT_EQ(LomixPrimitiveAddBuilding(&building, 8, points.data()), 0);
+  ASSERT_EQ(LomixPrimitiveSetVisible(building, 1), 0);
+  for (int i = 0; i < 3; ++i) app.OnIdle();
+  place(front - 300, -5000, ground(front - 300) + 20);
+  plane->m_dSpeed = 50;
+  plane->m_dSurfaceHeight = plane->m_dGroundHeight = ground(front - 300);
+  double lastX = plane->m_dX;
+  bool stopped = false;
+  for (int i = 0; i < 100 && !stopped; ++i) {
+    lastX = plane->m_dX;
+    frame();
+    stopped = plane->m_dSpeed == 0;
+    ASSERT_FALSE(plane->m_dX > front && plane->m_dHeight < h0 + 100) << "inside the footprint below the roof";
+  }
+  ASSERT_TRUE(stopped);
+  EXPECT_NEAR(lastX - plane->m_dX, 2, 1e-6) << "2 m behind the previous position";
+  LomixPrimitiveRemove(building);
+}
+
+// The viewpoint's record reaches the engine in its order and the yaw's
+// sense: over the flat cells, looking straight down (the view kept 0.1
+// degrees off the vertical) the view's centre shows the cell under the
+// camera; 500 m up, looking 45 degrees down with the user's heading 90
+// (east), it shows the cell where that line meets the ramp east of the
+// camera.
+TEST_F(RenderTerrainTest, TheViewpointLooksWhereTheCameraPoints) {
+  ASSERT_TRUE(OpenOverTheFlatCells());
+  CPlane* plane = OVGetPlane();
+  const auto ramp = [](double x) { return Ramp(x / viewdbs::kFlatSide, viewdbs::kFlatSide); };
+  const auto centreShows = [this](double x, double y) {
+    const SwappedFrame frame(window->Port());
+    uint8_t source[3];
+    orvtest::CellColour(int(x), int(-y), viewdbs::kCell, source);
+    return frame.PixelNear(kWidth / 2, kHeight / 2, Rgba{source[0], source[1], source[2],
+                                                         frame.At(kWidth / 2, kHeight / 2).a}, 2);
+  };
+
+  // Height 0 lies below the ground: the frame step lifts the camera.
+  plane->MovePosition(544, -544, 0, 0, 0, 0, 0, -90);
+  sink.last = -1;
+  ASSERT_TRUE(DrawComplete());
+  EXPECT_NEAR(plane->m_dViewPitch, -89.9, 1e-9);
+  EXPECT_GE(plane->m_dHeight, ramp(544) + plane->m_dMinAltitude - 1.5);
+  EXPECT_TRUE(centreShows(544, -544));
+  Keep(SwappedFrame(window->Port()), "viewpoint-down");
+
+  // 45 degrees down towards the east over the rising ramp: the line meets
+  // the ground d metres east, where 500 - d = ramp(x + d) - ramp(x).
+  const double x0 = 200, above = 500;
+  double d = above;
+  for (int i = 0; i < 50; ++i) d = above - (ramp(x0 + d) - ramp(x0));
+  ASSERT_GT(std::fmod(x0 + d, viewdbs::kCell), 8);
+  ASSERT_LT(std::fmod(x0 + d, viewdbs::kCell), viewdbs::kCell - 8);
+  plane->MovePosition(x0, -544, ramp(x0) + above, 360 - 90, 0, 0, 0, -45);
+  sink.last = -1;
+  ASSERT_TRUE(DrawComplete());
+  EXPECT_TRUE(centreShows(x0 + d, -544)) << "the cell " << d << " m east";
+  Keep(SwappedFrame(window->Port()), "viewpoint-east");
+}
+
+// Over the relief the database was built from: descending at full rate and
+// flying east 20 m over the ground for 30 s never take the camera below the
+// least altitude, the ground taken from the height grid within the rise to
+// its neighbouring samples (and the whole metres heights are kept in).
+TEST_F(RenderTerrainTest, TheCameraFollowsTheReliefFromAbove) {
+  ASSERT_TRUE(Open(Databases() + "/" + kRelief));
+  ASSERT_TRUE(DrawComplete());
+  const mpt::CHeightGrid grid = orvtest::MakeTestHeights(kFlatPixels, kFlatPixels);
+  const double metresPerPixel = double(kFlatSide) / kFlatPixels;
+  // The grid's height under (x, y) and the greatest rise to a neighbour.
+  const auto ground = [&](double x, double y, double* rise) {
+    const int i = std::clamp(int(x / metresPerPixel), 0, kFlatPixels - 1);
+    const int j = std::clamp(int(-y / metresPerPixel), 0, kFlatPixels - 1);
+    const auto at = [&](int a, int b) {
+      return double(grid.samples[size_t(std::clamp(b, 0, kFlatPixels - 1)) * kFlatPixels + std::clamp(a, 0, kFlatPixels - 1)]);
+    };
+    *rise = 0;
+    for (int b = -1; b <= 1; ++b)
+      for (int a = -1; a <= 1; ++a) *rise = std::max(*rise, std::fabs(at(i + a, j + b) - at(i, j)));
+    return at(i, j);
+  };
+  CPlane* plane = OVGetPlane();
+  CRenderWnd* window = OvGetSafeControl<CRenderWnd*>(0);
+  ASSERT_NE(window, nullptr);
+  g_bMousePause = 0;
+  const auto check = [&](int i) {
+    g_nCycleCount = 0.1;
+    app.OnIdle();
+    double rise = 0;
+    const double g = ground(plane->m_dX, plane->m_dY, &rise);
+    return plane->m_dHeight >= g + plane->m_dMinAltitude - rise - 1
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure() << "frame " << i << " at " << plane->m_dX << "," << plane->m_dY << ": "
+                                               << plane->m_dHeight << " over ground " << g;
+  };
+  double rise = 0;
+  plane->MovePosition(2000, -5000, ground(2000, -5000, &rise) + 400, 270, 0, 0, 0, 0);
+  plane->m_dSpeed = 0;
+  window->SetKey('X', true);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(check(i));
+  window->SetKey('X', false);
+
+  plane->m_bAdjustSpeedToAltitude = 0;
+  plane->MovePosition(1000, -5000, ground(1000, -5000, &rise) + 20, 270, 0, 0, 0, 0);
+  plane->m_dSpeed = 250;
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(check(i));
+  EXPECT_GT(plane->m_dX, 8000) << "it flew east across the relief";
+}
+
+// A jump to a terrain point ends looking at it from a quarter of its
+// distance (at most half the height): the point lies at the view's centre
+// of the next frame.
+TEST_F(RenderTerrainTest, AJumpToATerrainPointLooksAtIt) {
+  ASSERT_TRUE(OpenOverTheFlatCells());
+  CPlane* plane = OVGetPlane();
+  const double px = 800, py = -300, ph = Ramp(px / viewdbs::kFlatSide, viewdbs::kFlatSide);
+  const double d = Distance3(plane->m_dX, plane->m_dHeight, plane->m_dY, px, ph, py, 0);
+  const double s = std::min(0.5 * plane->m_dHeight, 0.25 * d);
+  ASSERT_EQ(plane->JumpToTerrainPoint(px, py, ph), 1);
+  EXPECT_NEAR(Distance3(plane->m_dX, plane->m_dHeight, plane->m_dY, px, ph, py, 0), s, 1e-6);
+  app.OnIdle();
+  const orvtest::tScreenPixel p = orvtest::ProjectToPixel(px, ph, py);
+  EXPECT_NEAR(p.x, kWidth / 2.0, 1);
+  EXPECT_NEAR(p.y, kHeight / 2.0, 1);
 }
 
 }  // namespace

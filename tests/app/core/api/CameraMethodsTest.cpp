@@ -176,22 +176,24 @@ TEST_F(CameraMethods, OffsetsInMetresFollowTheFirstAxisWhateverTheYaw) {
 TEST_F(CameraMethods, ZoomTowardsTheViewCentre) {
   Open(kUnits[0]);
   Place(kUnits[0]);
+  const std::vector<double> placed = Pose();
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000), kOvOk);
-  EXPECT_TRUE(Moves("ZoomToPoint").empty()) << "no view centre";
+  EXPECT_EQ(Pose(), placed) << "no view centre";
   Window().m_ZoomCentre[0] = 4100;
   Window().m_ZoomCentre[1] = 20;
   Window().m_ZoomCentre[2] = 6100;
   g_terrain.pickKind = 32;
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000), kOvOk);
-  EXPECT_TRUE(Moves("ZoomToPoint").empty()) << "sky under the centre";
+  EXPECT_EQ(Pose(), placed) << "sky under the centre";
   g_terrain.pickKind = 1;
+  // From the centre: the camera ends 300 m from it on its line of sight.
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000), kOvOk);
+  const std::vector<double> before = Pose();
+  EXPECT_NEAR(std::hypot(before[0] - 4100, before[1] - 6100, before[2] - 20), 300, 1e-6);
+  // Towards the centre by -300: the camera backs 300 m straight away.
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000 | 0x40), kOvOk);
-  const auto zooms = Moves("ZoomToPoint");
-  ASSERT_EQ(zooms.size(), 2u);
-  EXPECT_EQ(zooms[0].args, (std::vector<double>{300, 4100, 6100, 20, double(0xFFFFFFFFu), 1}));
-  EXPECT_EQ(zooms[1].args, (std::vector<double>{-300, 4100, 6100, 20, double(0xFFFFFFFFu), 0}));
-  EXPECT_NEAR(Plane().m_dX, 4000, 1e-9) << "the zoom is the camera's to make";
+  const std::vector<double> after = Pose();
+  EXPECT_NEAR(std::hypot(after[0] - before[0], after[1] - before[1], after[2] - before[2]), 300, 1e-6);
 }
 
 TEST_F(CameraMethods, FacingNorthTurnsTheViewOrFliesAround) {

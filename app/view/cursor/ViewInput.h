@@ -1,0 +1,63 @@
+// CViewInput: what the render window tells the camera each frame: the held
+// keys, the mouse's navigation input through the cursor, the navigation
+// mode, the point of interest of the rotate navigation, the zoom point, the
+// first-frame and paint flags, the picked point and the frame counter. The
+// render window is one; tests fill the entries directly.
+// Threads: the browser's thread only.
+#pragma once
+
+#include "app/view/cursor/MyCursor.h"
+
+// The seconds between the last two drawn frames, clamped to 0.001 .. 0.3;
+// every per-frame motion uses it.
+extern double g_nCycleCount;
+// While non-zero the mouse does not steer the camera; stopping the camera
+// sets it, the next mouse action clears it.
+extern int g_bMousePause;
+
+class CViewInput {
+ public:
+  static constexpr int kKeyCount = 256;
+  // The navigation modes: steering, rotating around the point of interest,
+  // panning; 3 and 4 leave the camera to the page.
+  static constexpr int kNavSteer = 0;
+  static constexpr int kNavRotate = 1;
+  static constexpr int kNavPan = 2;
+  // GetMouseInfo's codes.
+  static constexpr int kMouseNone = 0;
+  static constexpr int kMouseSteer = 1;
+  static constexpr int kMousePanBar = 2;
+
+  CViewInput() { m_Cursor.Init(); }
+  virtual ~CViewInput() = default;
+
+  // Non-zero while the key with that virtual-key code is held.
+  int GetKeyboard(int key) const { return key >= 0 && key < kKeyCount ? m_Keys[key] : 0; }
+  void SetKey(int key, bool down) {
+    if (key >= 0 && key < kKeyCount) m_Keys[key] = down ? 1 : 0;
+  }
+  // The navigation input: in steering mode, while a button steers, the
+  // cursor's (1); otherwise 0 with zero inputs.
+  int GetMouseInfo(double* pitchInput, double* yawInput, double* third, int force);
+  // The point of interest and the rotation radius; 0 when the inputs are to
+  // be ignored.
+  int GetPOIForRotateSubMode(double& x, double& y, double& height, double& radius) const;
+  // The view centre for zooming: x, height, y (all -1 when there is none).
+  void GetTerrainCenterForZoom(double* centre) const;
+  void ForgetZoomCentre() { m_ZoomCentre[0] = m_ZoomCentre[1] = m_ZoomCentre[2] = -1; }
+
+  unsigned char m_Keys[kKeyCount] = {};
+  int m_nNavigationMode = kNavSteer;
+  CMyCursor m_Cursor;
+  // The view centre used for zooming (x, height, y); all -1: none.
+  double m_ZoomCentre[3] = {-1, -1, -1};
+  // The rotate navigation's point (x, y, height) and radius, and whether the
+  // inputs count.
+  double m_POI[4] = {0, 0, 0, 0};
+  int m_bPOIValid = 1;
+  // Set when the window drew its picture; a viewpoint handed to the engine
+  // clears it.
+  int m_bPaint = 0;
+  // The world point under the cursor this frame (x, height, y).
+  double m_PickedPoint[3] = {0, 0, 0};
+};

@@ -1,0 +1,120 @@
+// The camera's frame step against the height queries it must make: free
+// flight over a globe database with keys held and the mouse steering, one
+// CPlane::MainLoop per call, against the same three engine height queries
+// (the surface with objects, the displayed mesh, the terrain data) at the
+// camera's place. The step's own arithmetic (rates, flight, limits, the
+// viewpoint) is what the ratio leaves; target: at least 0.8.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXApp.h"
+#include "app/view/RenderWnd.h"
+#include "app/view/camera/Plane.h"
+#include "app/view/cursor/ViewInput.h"
+#include "bench/support/BenchRatio.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/support/gl/OffscreenWindow.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr int kRounds = 15;
+constexpr double kRoundSeconds = 0.2;
+// The object mask of the surface query: buildings and other objects.
+constexpr unsigned long kSurfaceObjects = 2;
+// Selects the displayed mesh in the engine's height query.
+double* const kDrawnMesh = reinterpret_cast<double*>(std::uintptr_t{1});
+
+bool BuildGlobe(const std::string& path) {
+  const mpt::CRgbImage image = orvtest::MakeCellImage(1024, 512, 64);
+  const mpt::CHeightGrid heights = orvtest::MakeTestHeights(1024, 512);
+  mpt::tBuildOptions options;
+  options.placement.globe = true;
+  options.placement.west = -180;
+  options.placement.east = 180;
+  options.placement.south = -90;
+  options.placement.north = 90;
+  std::string error;
+  if (mpt::BuildDatabase(image, &heights, options, path, nullptr, &error) != 0) {
+    std::fprintf(stderr, "bench_view: cannot build the globe: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
+  SetMessageBoxPresenter([](const char*, const char*, long) { return 1; });
+  char folder[] = "/tmp/orvbench-view-XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  const std::string database = std::string(folder) + "/globe.mpt";
+  const std::string project = std::string(folder) + "/view.ovh";
+  if (!BuildGlobe(database)) return 1;
+  std::ofstream(project, std::ios::binary) << "[MPT]\nFileName=" << database << "\n";
+
+  int rc = 1;
+  {
+    OffscreenWindow window(kWidth, kHeight);
+    COrvandelXApp app;
+    if (app.InitInstance(window.Info(), nullptr) != 1 || OVGetMain()->OnFileOpen(CString(project.c_str())) != 1) {
+      std::fprintf(stderr, "bench_view: the globe does not open\n");
+      return 1;
+    }
+    LomixMPTGetDataFromDisk(1);
+    CPlane* plane = OVGetPlane();
+    CRenderWnd* view = OvGetSafeControl<CRenderWnd*>(0);
+    plane->MovePosition(10, 45, 3000, 0, 0, 0, 0, -20);
+    for (int i = 0; i < 30; ++i) app.OnIdle();
+
+    // Accelerating and turning with the keys, steered by the middle button
+    // up and to the left of the dead area.
+    view->SetKey('A', true);
+    view->SetKey(37, true);
+    view->m_Cursor.SetClientSize(kWidth, kHeight);
+    view->m_Cursor.m_nMouseX = kWidth / 4;
+    view->m_Cursor.m_nMouseY = kHeight / 4;
+    view->m_Cursor.m_bMiddleSteering = 1;
+    const auto step = [plane] {
+      g_nCycleCount = 0.02;
+      g_bMousePause = 0;
+      plane->MainLoop();
+      return plane->GetViewPoint() != nullptr;
+    };
+    const auto queries = [plane] {
+      _MPTVIEWPOINT at{plane->m_dX, plane->m_dHeight, plane->m_dY, 0, 0, 0};
+      double surface = 0, mesh = 0, data = 0;
+      const bool ok = LomixMPTGetHeight(&at, &surface, 0, 0, nullptr, kSurfaceObjects, nullptr, nullptr) == 0;
+      at.height = 0;
+      LomixMPTGetHeight(&at, &mesh, 0, 0, kDrawnMesh, 0, nullptr, nullptr);
+      LomixMPTGetHeight(&at, &data, 0, 0, nullptr, 0, nullptr, nullptr);
+      benchmark::DoNotOptimize(surface + mesh + data);
+      return ok;
+    };
+    benchmark::RegisterBenchmark("camera/step", [&](benchmark::State& s) {
+      for (auto _ : s) step();
+    });
+    benchmark::RegisterBenchmark("camera/height queries", [&](benchmark::State& s) {
+      for (auto _ : s) queries();
+    });
+    rc = orvbench::RunWithPairedRatios(argc, argv, {{"camera step", "its height queries", step, queries}}, kRounds,
+                                       kRoundSeconds);
+    app.ExitInstance();
+  }
+  std::remove(database.c_str());
+  std::remove(project.c_str());
+  rmdir(folder);
+  return rc;
+}
