@@ -35,6 +35,7 @@ constexpr const char* kWrapSource =
     "})";
 
 constexpr const char* kObjectKey = DUK_HIDDEN_SYMBOL("npobject");
+constexpr const char* kTimeoutKey = DUK_HIDDEN_SYMBOL("timeout");
 constexpr const char* kScriptsKey = "scripts";
 constexpr const char* kWrapKey = "wrap";
 
@@ -235,9 +236,11 @@ struct PageNatives {
       if (done) return 0;
       if (Interrupted(e)) return Throw(ctx, e);
       if (Clock::now() > end) {
-        e->m_timedOut = true;
+        // A time-out the page may catch; uncaught, it ends the run as one.
         duk_push_error_object(ctx, DUK_ERR_RANGE_ERROR, "runUntil: the condition did not hold within %.0f ms",
-                              bounded ? duk_get_number(ctx, 1) : 0.0);
+                              bounded ? duk_get_number(ctx, 1) : e->m_timeoutMs);
+        duk_push_true(ctx);
+        duk_put_prop_string(ctx, -2, kTimeoutKey);
         (void)duk_throw(ctx);
         return 0;
       }
@@ -322,11 +325,13 @@ struct PageNatives {
   }
   static duk_ret_t Save(duk_context* ctx) {
     CPageEngine* e = Engine(ctx);
-    if (!e->m_host->Save(duk_require_string(ctx, 0), &e->m_throw)) return Throw(ctx, e);
+    if (Interrupted(e) || !e->m_host->Save(duk_require_string(ctx, 0), &e->m_throw)) return Throw(ctx, e);
     return 0;
   }
   static duk_ret_t Log(duk_context* ctx) {
-    Engine(ctx)->m_host->Log(duk_safe_to_string(ctx, 0));
+    CPageEngine* e = Engine(ctx);
+    if (Interrupted(e)) return Throw(ctx, e);
+    e->m_host->Log(duk_safe_to_string(ctx, 0));
     return 0;
   }
   static duk_ret_t Exit(duk_context* ctx) {
@@ -472,6 +477,11 @@ void CPageEngine::Release() {
 
 double CPageEngine::ElapsedMs() const {
   return std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
+}
+
+void CPageEngine::SetDeadline(std::chrono::steady_clock::time_point deadline) {
+  m_deadline = deadline;
+  m_timeoutMs = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
 }
 
 bool CPageEngine::PastDeadline() const { return Clock::now() > m_deadline; }
@@ -675,10 +685,15 @@ bool CPageEngine::InvokeScript(tScriptObject* object, NPIdentifier name, const N
 
 void CPageEngine::RecordError(int index) {
   duk_context* ctx = m_ctx;
+  index = duk_normalize_index(ctx, index);
   if (PastDeadline()) m_timedOut = true;
+  if (duk_is_object(ctx, index)) {
+    duk_get_prop_string(ctx, index, kTimeoutKey);
+    if (duk_get_boolean(ctx, -1)) m_timedOut = true;
+    duk_pop(ctx);
+  }
   if (m_failed) return;
   m_failed = true;
-  index = duk_normalize_index(ctx, index);
   m_line = 0;
   if (duk_is_error(ctx, index)) {
     duk_get_prop_string(ctx, index, "message");
@@ -723,7 +738,9 @@ EPageEnd CPageEngine::Run(const std::string& source, const std::string& name) {
   duk_set_top(ctx, top);
   if (m_exiting) return EPageEnd::kDone;
   if (m_closed) return EPageEnd::kClosed;
-  if (m_timedOut) return EPageEnd::kTimedOut;
+  if (rc != DUK_EXEC_SUCCESS && m_timedOut) return EPageEnd::kTimedOut;
+  // An error of a handler ends the run even when the page caught what it
+  // rethrew.
   if (m_failed) return EPageEnd::kError;
   return EPageEnd::kDone;
 }

@@ -55,7 +55,7 @@ class CPageHost {
 enum class EPageEnd {
   kDone,      // the script ran to its end, or called host.exit
   kError,     // the script or a handler threw; Message() and Line() say what
-  kTimedOut,  // the deadline passed, or a runUntil's wait ran out
+  kTimedOut,  // the deadline passed, or a runUntil's wait ran out uncaught
   kClosed,    // the host's window was closed
 };
 
@@ -70,8 +70,9 @@ class CPageEngine {
   void SetPlugin(NPObject* scriptable);
   // Where the events are written, one line each; none when not set.
   void SetEventSink(std::function<void(const std::string&)> sink) { m_eventSink = std::move(sink); }
-  // The moment past which the page is stopped.
-  void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+  // The moment past which the page is stopped; a runUntil without its own
+  // bound waits until then.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline);
 
   // Runs the script; name is the file name its errors give.
   EPageEnd Run(const std::string& source, const std::string& name);
@@ -120,6 +121,7 @@ class CPageEngine {
   std::function<void(const std::string&)> m_eventSink;
   std::chrono::steady_clock::time_point m_start;
   std::chrono::steady_clock::time_point m_deadline;
+  double m_timeoutMs = 0;
   std::deque<std::string> m_strings;
   std::vector<NPObject*> m_made;
   int m_nextScriptId = 1;
