@@ -623,8 +623,21 @@ std::string CPageEngine::DescribeEvent(const char* name, const NPVariant* args, 
         line += number;
         break;
       case NPVariantType_String:
+        // One event a line: line breaks and backslashes are escaped.
         line += '"';
-        line.append(v.value.stringValue.UTF8Characters, v.value.stringValue.UTF8Length);
+        for (uint32_t k = 0; k < v.value.stringValue.UTF8Length; ++k) {
+          const char c = v.value.stringValue.UTF8Characters[k];
+          if (c == '\n') {
+            line += "\\n";
+          } else if (c == '\r') {
+            line += "\\r";
+          } else if (c == '\\' || c == '"') {
+            line += '\\';
+            line += c;
+          } else {
+            line += c;
+          }
+        }
         line += '"';
         break;
       case NPVariantType_Object:

@@ -43,11 +43,12 @@ EMouseButton ButtonOf(int button) {
 }  // namespace
 
 std::string ProjectPage(const std::string& project, const std::string& out) {
-  return "var complete = false;\n"
-         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { if (q >= 100) complete = true; } });\n"
+  // Complete: ten frames in a row at quality 100 (the first frames of a
+  // streamed database report 100 before its blocks are asked for).
+  return "var complete = 0;\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100 ? complete + 1 : 0; } });\n"
          "plugin.LoadEx(" + Quote(project) + ", '', '', false);\n"
-         "host.runUntil(function () { return complete; });\n"
-         "host.idle(2);\n" +
+         "host.runUntil(function () { return complete >= 10; });\n" +
          (out.empty() ? std::string() : "host.save(" + Quote(out) + ");\n");
 }
 

@@ -213,11 +213,11 @@ TEST_F(PageEngineTest, APageObjectBecomesAnEventSite) {
   EXPECT_EQ(Describe(result), "string r2");
   browser.ReleaseVariant(&result);
   // A method the page did not give is still an event, and answers nothing.
-  ASSERT_TRUE(browser.Invoke(site, "OnOther", {StringVariant("x")}, &result));
+  ASSERT_TRUE(browser.Invoke(site, "OnOther", {StringVariant("two\nlines \"quoted\"")}, &result));
   EXPECT_EQ(result.type, NPVariantType_Void);
   EXPECT_TRUE(browser.HasMethod(site, "OnThing"));
   EXPECT_FALSE(browser.HasMethod(site, "OnOther"));
-  EXPECT_EQ(events, (std::vector<std::string>{"OnThing 2 0.5", "OnOther \"x\""}));
+  EXPECT_EQ(events, (std::vector<std::string>{"OnThing 2 0.5", "OnOther \"two\\nlines \\\"quoted\\\"\""}));
   ASSERT_EQ(Run("report();"), EPageEnd::kDone);
   EXPECT_EQ(host.logs, std::vector<std::string>{"2,0.5"});
 }
