@@ -122,20 +122,17 @@ struct PageNatives {
     return 0;
   }
 
-  static duk_ret_t HasMethod(duk_context* ctx) {
+  // Whether the object has the method (or the property) of that name.
+  static duk_ret_t Has(duk_context* ctx, bool method) {
     CPageEngine* e = Engine(ctx);
     NPObject* object = Target(ctx, 0);
-    const bool has = object && e->m_browser->HasMethod(object, duk_require_string(ctx, 1));
+    const char* name = duk_require_string(ctx, 1);
+    const bool has = object && (method ? e->m_browser->HasMethod(object, name) : e->m_browser->HasProperty(object, name));
     duk_push_boolean(ctx, has);
     return 1;
   }
-  static duk_ret_t HasProperty(duk_context* ctx) {
-    CPageEngine* e = Engine(ctx);
-    NPObject* object = Target(ctx, 0);
-    const bool has = object && e->m_browser->HasProperty(object, duk_require_string(ctx, 1));
-    duk_push_boolean(ctx, has);
-    return 1;
-  }
+  static duk_ret_t HasMethod(duk_context* ctx) { return Has(ctx, true); }
+  static duk_ret_t HasProperty(duk_context* ctx) { return Has(ctx, false); }
   static duk_ret_t Get(duk_context* ctx) {
     CPageEngine* e = Engine(ctx);
     if (!Access(e, ctx, false)) return Throw(ctx, e);
