@@ -446,6 +446,9 @@ CPageEngine::~CPageEngine() {
   duk_context* ctx = m_ctx;
   m_ctx = nullptr;  // objects the heap's finalizers release no longer reach it
   duk_destroy_heap(ctx);
+  // The page's objects the plug-in still holds outlive the page: they answer
+  // nothing from now on.
+  for (tScriptObject* script : m_scripts) script->engine = nullptr;
 }
 
 void CPageEngine::SetPlugin(NPObject* scriptable) {
@@ -570,6 +573,7 @@ NPVariant CPageEngine::ToVariant(int index) {
       auto* script = static_cast<tScriptObject*>(CBrowser::CreateObject(nullptr, ScriptClass()));
       script->engine = this;
       script->id = m_nextScriptId++;
+      m_scripts.insert(script);
       duk_push_global_stash(ctx);
       duk_get_prop_string(ctx, -1, kScriptsKey);
       duk_dup(ctx, index);
@@ -591,6 +595,7 @@ void CPageEngine::ClearArguments() {
 }
 
 void CPageEngine::ForgetScript(tScriptObject* object) {
+  m_scripts.erase(object);
   if (!m_ctx) return;
   duk_context* ctx = m_ctx;
   duk_push_global_stash(ctx);

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +124,7 @@ class CPageEngine {
   double m_timeoutMs = 0;
   std::deque<std::string> m_strings;
   std::vector<NPObject*> m_made;
+  std::set<tScriptObject*> m_scripts;  // the page's objects alive in the browser
   int m_nextScriptId = 1;
   bool m_failed = false;
   bool m_timedOut = false;

@@ -220,6 +220,10 @@ TEST_F(PageEngineTest, APageObjectBecomesAnEventSite) {
   EXPECT_EQ(events, (std::vector<std::string>{"OnThing 2 0.5", "OnOther \"two\\nlines \\\"quoted\\\"\""}));
   ASSERT_EQ(Run("report();"), EPageEnd::kDone);
   EXPECT_EQ(host.logs, std::vector<std::string>{"2,0.5"});
+  // The plug-in may hold the site longer than the page lives: it then
+  // answers nothing (and is given back by the plug-in later).
+  engine.reset();
+  EXPECT_FALSE(browser.Invoke(site, "OnThing", {IntVariant(1)}, &result));
 }
 
 TEST_F(PageEngineTest, ErrorsEndThePageWithTheirLine) {
