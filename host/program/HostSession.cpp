@@ -1,11 +1,11 @@
 #include "host/program/HostSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "engine/media/image/WritePng.h"
