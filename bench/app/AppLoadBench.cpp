@@ -14,17 +14,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/core/Accessors.h"
-#include "app/core/Main.h"
-#include "app/core/OrvandelXApp.h"
-#include "app/core/OrvandelXModule.h"
+#include "bench/app/InProcessRoad.h"
 #include "engine/api/terrain/LomixFrame.h"
-#include "engine/api/terrain/LomixTerrainData.h"
-#include "engine/render/terrain/engine/RenderTimings.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/mpt/ViewDbs.h"
 
@@ -35,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kFrames = 100;
 constexpr double kMinNearClip = 2;  // metres, as the application passes it
-constexpr int kIdleBound = 2000;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -45,13 +38,8 @@ struct tRoad {
   double x, y, height;  // the project's start position, straight down
 };
 
-struct tTimes {
-  double openMs = 0;
-  double frameMs = 0;
-};
-
 // The engine fixture: open and draw complete, then plain frames.
-bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, tTimes* out) {
+bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, orvbench::tInProcessTimes* out) {
   orvtest::tLomixOptions options;
   options.width = kWidth;
   options.height = kHeight;
@@ -71,32 +59,6 @@ bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, tTimes* out) {
   }
   out->frameMs = Ms(Clock::now() - frames) / kFrames;
   return true;
-}
-
-// The application: OnFileOpen, OnIdle until quality 100, then idle frames.
-bool Application(const std::string& project, tTimes* out) {
-  OffscreenWindow window(kWidth, kHeight);
-  orvtest::QualitySink sink;
-  _Module.SetSite(&sink);
-  bool ok = false;
-  {
-    COrvandelXApp app;
-    if (app.InitInstance(window.Info(), nullptr) == 1) {
-      GetRenderTimings().dataFromDiskCapMs = 60000;
-      LomixMPTGetDataFromDisk(1);
-      const Clock::time_point start = Clock::now();
-      ok = OVGetMain()->OnFileOpen(CString(project.c_str())) == 1;
-      for (int i = 0; ok && sink.last != 100 && i < kIdleBound; ++i) app.OnIdle();
-      ok = ok && sink.last == 100;
-      out->openMs = Ms(Clock::now() - start);
-      const Clock::time_point frames = Clock::now();
-      for (int i = 0; ok && i < kFrames; ++i) app.OnIdle();
-      out->frameMs = Ms(Clock::now() - frames) / kFrames;
-      app.ExitInstance();
-    }
-  }
-  _Module.SetSite(nullptr);
-  return ok;
 }
 
 }  // namespace
@@ -124,8 +86,8 @@ int main() {
     std::ofstream(project, std::ios::binary) << text;
     // The application turns a view straight down to -89.9 degrees.
     const _MPTVIEWPOINT camera{road.x, road.height, road.y, -89.9, 0, 0};
-    tTimes engine, app;
-    if (!Engine(path, camera, &engine) || !Application(project, &app)) {
+    orvbench::tInProcessTimes engine, app;
+    if (!Engine(path, camera, &engine) || !orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, true, &app)) {
       std::fprintf(stderr, "bench_appload: the %s road failed\n", road.name);
       code = 1;
       continue;

@@ -17,77 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Accessors.h"
-#include "app/core/Main.h"
-#include "app/core/OrvandelXApp.h"
-#include "app/core/OrvandelXModule.h"
+#include "bench/app/InProcessRoad.h"
 #include "bench/support/BenchDatabase.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
-#include "tests/app/core/CellPicture.h"
+#include "tests/host/program/PageLog.h"
 #include "tests/support/ToolRun.h"
-#include "tests/support/gl/OffscreenWindow.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 200;         // frames of a complete view timed
 constexpr int kPacedFrames = 300;    // frames at the requested interval
 constexpr int kIntervalMs = 33;
 constexpr int kCompleteFrames = 10;  // frames in a row at quality 100
-
-// Counts the frames in a row that reported quality 100.
-class CompleteSink : public orvtest::QualitySink {
- public:
-  int OnRenderQualityChanged(int quality) override {
-    inRow = quality == 100 ? inRow + 1 : 0;
-    return QualitySink::OnRenderQualityChanged(quality);
-  }
-  int inRow = 0;
-};
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct tInProcess {
-  double openMs = 0;
-  double frameMs = 0;
-};
-
-// The project opened in this process: from OnFileOpen to a complete view,
-// then kFrames idle calls of the complete view.
-bool InProcess(const std::string& project, tInProcess* out) {
-  OffscreenWindow window(1024, 768);
-  CompleteSink sink;
-  _Module.SetSite(&sink);
-  COrvandelXApp app;
-  if (app.InitInstance(window.Info(), nullptr) != 1) return false;
-  const Clock::time_point start = Clock::now();
-  bool ok = OVGetMain()->OnFileOpen(CString(project.c_str())) == 1;
-  for (int i = 0; ok && sink.inRow < kCompleteFrames && i < 100000; ++i) app.OnIdle();
-  ok = ok && sink.inRow >= kCompleteFrames;
-  out->openMs = Ms(Clock::now() - start);
-  const Clock::time_point frames = Clock::now();
-  for (int i = 0; ok && i < kFrames; ++i) app.OnIdle();
-  out->frameMs = Ms(Clock::now() - frames) / kFrames;
-  app.ExitInstance();
-  _Module.SetSite(nullptr);
-  return ok;
-}
-
-// The numbers of each "name v1 v2 ..." line the page logged.
-std::map<std::string, std::vector<double>> Logged(const std::string& out) {
-  std::map<std::string, std::vector<double>> lines;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    double v;
-    while (words >> v) lines[name].push_back(v);
-  }
-  return lines;
-}
 
 std::string Page(const std::string& project, int frames) {
   return "var inRow = 0, frames = 0, times = [];\n"
@@ -132,12 +73,12 @@ int main() {
   const std::string env = "HOME=" + db.folder + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " ";
 
   int code = 0;
-  tInProcess in;
-  const bool inOk = InProcess(project, &in);
+  orvbench::tInProcessTimes in;
+  const bool inOk = orvbench::RunInProcess(project, 1024, 768, kCompleteFrames, kFrames, false, &in);
   const orvtest::tToolRun host = orvtest::RunTool(env + "--page " + page + " --size 1024x768 --timeout 600");
   const orvtest::tToolRun slow = orvtest::RunTool(env + "--page " + paced + " --size 320x240 --idle-ms " +
                                                   std::to_string(kIntervalMs) + " --timeout 600");
-  auto h = Logged(host.out), s = Logged(slow.out);
+  auto h = hosttest::Logged(host.out), s = hosttest::Logged(slow.out);
   if (!inOk || host.code != 0 || slow.code != 0 || h["frame"].empty() || h["open"].empty() || s["p95"].empty()) {
     std::fprintf(stderr, "bench_host: a run failed (in-process %s; host %d: %s; paced %d: %s)\n",
                  inOk ? "done" : "failed", host.code, host.err.c_str(), slow.code, slow.err.c_str());

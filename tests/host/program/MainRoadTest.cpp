@@ -18,6 +18,7 @@
 
 #include "engine/core/math/Constants.h"
 #include "tests/host/program/HostFixture.h"
+#include "tests/host/program/PageLog.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tests/support/mptserve/TestServers.h"
@@ -34,20 +35,6 @@ struct tCamera {
   double lon = 0, lat = 0, height = 0;
 };
 
-// The numbers of each "name v1 v2 ..." line the page logged.
-std::map<std::string, std::vector<double>> Logged(const std::string& out) {
-  std::map<std::string, std::vector<double>> lines;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    double v;
-    while (words >> v) lines[name].push_back(v);
-  }
-  return lines;
-}
 
 struct tVec {
   double x, y, z;
@@ -154,7 +141,7 @@ TEST_F(MainRoad, APageDrivesTheGlobeFromTheServer) {
                                     " --events " + dir.file("events.txt") + " --timeout 120");
   ASSERT_EQ(run.code, 0) << run.err << run.out;
   EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
-  auto logged = Logged(run.out);
+  auto logged = hosttest::Logged(run.out);
 
   // The start: the camera the page reads, and the cells it shows.
   const std::vector<double>& start = logged["start"];
