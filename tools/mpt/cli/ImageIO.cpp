@@ -8,6 +8,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "engine/media/image/WritePng.h"
+
 namespace mpt {
 
 namespace {
@@ -196,17 +198,7 @@ bool LoadHeightGrid(const std::string& path, CHeightGrid* grid, std::string* err
 }
 
 bool SavePngRgb(const std::string& path, const CRgbImage& image, std::string* error) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = png_uint_32(image.width);
-  png.height = png_uint_32(image.height);
-  png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr)) {
-    *error = path + ": cannot write the PNG image (" + png.message + ")";
-    return false;
-  }
-  return true;
+  return ::SavePngRgb(path, image.width, image.height, image.rgb.data(), error);
 }
 
 bool SavePngGray16(const std::string& path, const CHeightGrid& grid, std::string* error) {

@@ -33,6 +33,7 @@ bool LoadImageFile(const std::string& path, CRgbImage* image, std::string* error
 // A 16-bit grey PNG. Any other PNG (colour, 8-bit, alpha) is refused.
 bool LoadHeightGrid(const std::string& path, CHeightGrid* grid, std::string* error);
 
+// The RGB picture as a PNG, through the media layer's writer.
 bool SavePngRgb(const std::string& path, const CRgbImage& image, std::string* error);
 bool SavePngGray16(const std::string& path, const CHeightGrid& grid, std::string* error);
 bool SaveJpegRgb(const std::string& path, const CRgbImage& image, int quality, std::string* error);

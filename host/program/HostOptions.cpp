@@ -1,0 +1,101 @@
+#include "host/program/HostOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A whole number filling the text, in [low, high].
+bool ReadInt(const std::string& text, int low, int high, int* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != 0 || v < low || v > high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// Two whole numbers separated by sep.
+bool ReadPair(const std::string& text, char sep, int low, int high, int* a, int* b) {
+  const size_t at = text.find(sep);
+  return at != std::string::npos && ReadInt(text.substr(0, at), low, high, a) &&
+         ReadInt(text.substr(at + 1), low, high, b);
+}
+
+}  // namespace
+
+const char* HostUsage() {
+  return "usage: orvandel-host [--plugin LIB] (--page PAGE.js | --project FILE) [--size WxH] [--at X,Y]\n"
+         "                     [--window offscreen|x11] [--idle-ms MS] [--timeout SECONDS] [--out VIEW.png]\n"
+         "                     [--events FILE]\n"
+         "exit codes: 0 done, 1 page error, 2 usage, 3 plug-in not loadable, 4 time-out\n";
+}
+
+bool ParseHostOptions(int argc, const char* const* argv, tHostOptions* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      *error = "";
+      return false;
+    }
+    if (option.rfind("--", 0) != 0) {
+      *error = "unexpected argument " + option;
+      return false;
+    }
+    if (i + 1 >= argc) {
+      *error = option + " needs a value";
+      return false;
+    }
+    const std::string value = argv[++i];
+    if (option == "--plugin") {
+      o->plugin = value;
+    } else if (option == "--page") {
+      o->page = value;
+    } else if (option == "--project") {
+      o->project = value;
+    } else if (option == "--size") {
+      if (!ReadPair(value, 'x', 1, kMaxHostSide, &o->width, &o->height)) {
+        *error = "--size takes WxH, each 1 to " + std::to_string(kMaxHostSide) + ", not " + value;
+        return false;
+      }
+    } else if (option == "--at") {
+      if (!ReadPair(value, ',', 0, kMaxHostSide, &o->atX, &o->atY)) {
+        *error = "--at takes X,Y, each 0 to " + std::to_string(kMaxHostSide) + ", not " + value;
+        return false;
+      }
+    } else if (option == "--window") {
+      if (value != "offscreen" && value != "x11") {
+        *error = "--window takes offscreen or x11, not " + value;
+        return false;
+      }
+      o->x11 = value == "x11";
+    } else if (option == "--idle-ms") {
+      if (!ReadInt(value, 0, 60000, &o->idleMs)) {
+        *error = "--idle-ms takes 0 to 60000, not " + value;
+        return false;
+      }
+    } else if (option == "--timeout") {
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != 0 || !(seconds > 0) || seconds > 86400) {
+        *error = "--timeout takes seconds above 0, not " + value;
+        return false;
+      }
+      o->timeoutSeconds = seconds;
+    } else if (option == "--out") {
+      o->out = value;
+    } else if (option == "--events") {
+      o->events = value;
+    } else {
+      *error = "unknown option " + option;
+      return false;
+    }
+  }
+  if (o->page.empty() == o->project.empty()) {
+    *error = o->page.empty() ? "give --page or --project" : "give --page or --project, not both";
+    return false;
+  }
+  return true;
+}

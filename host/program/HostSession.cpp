@@ -1,0 +1,270 @@
+#include "host/program/HostSession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "engine/media/image/WritePng.h"
+#include "host/browser/PluginLibrary.h"
+#include "host/input/HostInput.h"
+#include "host/window/X11Window.h"
+#include "platform/carbon/QuickDraw.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The text as a JavaScript string literal.
+std::string Quote(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+EMouseButton ButtonOf(int button) {
+  return button == 1 ? EMouseButton::kRight : button == 2 ? EMouseButton::kMiddle : EMouseButton::kLeft;
+}
+
+}  // namespace
+
+std::string ProjectPage(const std::string& project, const std::string& out) {
+  // Complete: ten frames in a row at quality 100 (the first frames of a
+  // streamed database report 100 before its blocks are asked for).
+  return "var complete = 0;\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100 ? complete + 1 : 0; } });\n"
+         "plugin.LoadEx(" + Quote(project) + ", '', '', false);\n"
+         "host.runUntil(function () { return complete >= 10; });\n" +
+         (out.empty() ? std::string() : "host.save(" + Quote(out) + ");\n");
+}
+
+CHostSession::CHostSession(tHostOptions options) : m_options(std::move(options)) {}
+
+CHostSession::~CHostSession() = default;
+
+void CHostSession::PlaceArea(int width, int height) {
+  m_window.PlaceWindow(0, 0, m_options.atX + width, m_options.atY + height);
+  m_window.PlacePlugin(m_options.atX, m_options.atY, width, height);
+}
+
+int CHostSession::Run() {
+  std::string source;
+  std::string name;
+  if (!m_options.page.empty()) {
+    std::ifstream in(m_options.page, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "orvandel-host: cannot read the page %s\n", m_options.page.c_str());
+      return kHostUsage;
+    }
+    source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const size_t slash = m_options.page.rfind('/');
+    name = slash == std::string::npos ? m_options.page : m_options.page.substr(slash + 1);
+  } else {
+    char* resolved = ::realpath(m_options.project.c_str(), nullptr);
+    const std::string project = resolved ? resolved : m_options.project;
+    std::free(resolved);
+    source = ProjectPage(project, m_options.out);
+    name = "project page";
+  }
+  if (!m_options.events.empty()) {
+    m_events.open(m_options.events, std::ios::binary | std::ios::trunc);
+    if (!m_events) {
+      std::fprintf(stderr, "orvandel-host: cannot write the events file %s\n", m_options.events.c_str());
+      return kHostUsage;
+    }
+  }
+
+  CBrowser browser;
+  CPluginLibrary library(&browser);
+  if (!library.Load(m_options.plugin)) {
+    std::fprintf(stderr, "orvandel-host: %s\n", library.Error().c_str());
+    return kHostNoPlugin;
+  }
+  std::unique_ptr<CX11Window> x11;
+  if (m_options.x11) {
+    std::string error;
+    x11 = CX11Window::Open(m_options.width, m_options.height, &error);
+    if (!x11) {
+      std::fprintf(stderr, "orvandel-host: %s\n", error.c_str());
+      library.Unload();
+      return kHostUsage;
+    }
+    m_x11 = x11.get();
+  }
+
+  int code = kHostDone;
+  {
+    CPluginInstance instance(&library);
+    m_instance = &instance;
+    PlaceArea(m_options.width, m_options.height);
+    const NPError created = instance.New();
+    if (created != NPERR_NO_ERROR) {
+      std::fprintf(stderr, "orvandel-host: the plug-in refused the instance (%d)\n", created);
+      code = kHostNoPlugin;
+    }
+    instance.SetWindow(&m_window);
+    NPObject* scriptable = code == kHostDone ? instance.ScriptableObject() : nullptr;
+    if (code == kHostDone && !scriptable) {
+      std::fprintf(stderr, "orvandel-host: the plug-in gives no scripting object\n");
+      code = kHostNoPlugin;
+    }
+    auto engine = std::make_unique<CPageEngine>(&browser, this);
+    if (code == kHostDone) {
+      engine->SetPlugin(scriptable);
+      browser.Release(scriptable);
+      if (m_events.is_open())
+        engine->SetEventSink([this](const std::string& line) { m_events << line << '\n' << std::flush; });
+      engine->SetDeadline(Clock::now() + std::chrono::microseconds(
+                                             static_cast<int64_t>(m_options.timeoutSeconds * 1e6)));
+      m_nextIdle = Clock::now();
+      switch (engine->Run(source, name)) {
+        case EPageEnd::kDone:
+          code = engine->ExitCode();
+          // A window stays until the user closes it.
+          while (m_x11 && !Closed()) IdleOnce();
+          break;
+        case EPageEnd::kClosed:
+          code = kHostDone;
+          break;
+        case EPageEnd::kError:
+          std::fprintf(stderr, "orvandel-host: %s:%d: %s\n", name.c_str(), engine->Line(), engine->Message().c_str());
+          code = kHostPageError;
+          break;
+        case EPageEnd::kTimedOut:
+          std::fprintf(stderr, "orvandel-host: %s: timed out after %.0f ms: %s\n", name.c_str(), engine->ElapsedMs(),
+                       engine->Message().c_str());
+          code = kHostTimedOut;
+          break;
+      }
+    }
+    // The page's objects go while the instance lives, then the instance
+    // (which releases the event site), then the heap.
+    engine->Release();
+    instance.Destroy();
+    engine.reset();
+    m_instance = nullptr;
+  }
+  library.Unload();
+  m_x11 = nullptr;
+  x11.reset();
+  std::fprintf(stderr, "orvandel-host: at exit: %zu live objects, %zu live blocks\n", browser.LiveObjects(),
+               browser.LiveBlocks());
+  return code;
+}
+
+void CHostSession::IdleOnce() {
+  if (m_options.idleMs > 0) {
+    const Clock::time_point now = Clock::now();
+    if (m_nextIdle > now) std::this_thread::sleep_until(m_nextIdle);
+    m_nextIdle = std::max(m_nextIdle, now) + std::chrono::milliseconds(m_options.idleMs);
+  }
+  if (m_instance && m_instance->Input()) m_instance->Input()->Idle();
+  Present();
+}
+
+int CHostSession::Move(int x, int y) {
+  const int answer = m_instance->Input()->MoveTo(x, y);
+  Present();
+  return answer;
+}
+
+int CHostSession::Press(int button, int modifiers, bool down) {
+  const uint16_t extra = static_cast<uint16_t>(modifiers);
+  const int answer = down ? m_instance->Input()->Press(ButtonOf(button), extra)
+                          : m_instance->Input()->Release(ButtonOf(button), extra);
+  Present();
+  return answer;
+}
+
+int CHostSession::Drag(const std::vector<std::pair<int, int>>& path, int button) {
+  std::vector<HostPoint> points;
+  for (const auto& p : path) points.push_back(HostPoint{p.first, p.second});
+  const int answer = m_instance->Input()->Drag(points, ButtonOf(button));
+  Present();
+  return answer;
+}
+
+int CHostSession::Key(uint32_t code) {
+  const int answer = m_instance->Input()->Key(code);
+  Present();
+  return answer;
+}
+
+bool CHostSession::Resize(int width, int height, std::string* error) {
+  if (width < 1 || height < 1 || width > kMaxHostSide || height > kMaxHostSide) {
+    *error = "resize: each side is 1 to " + std::to_string(kMaxHostSide);
+    return false;
+  }
+  if (m_x11 && !m_x11->Resize(width, height, error)) return false;
+  PlaceArea(width, height);
+  m_instance->SetWindow(&m_window);
+  return true;
+}
+
+bool CHostSession::Save(const std::string& path, std::string* error) {
+  const PortFrame& frame = m_window.GrafPort()->frame;
+  if (frame.frameCount == 0 || frame.width <= 0 || frame.height <= 0) {
+    *error = "save: the plug-in has drawn no frame yet";
+    return false;
+  }
+  const size_t pixels = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+  std::vector<uint8_t> rgb(pixels * 3);
+  for (size_t i = 0; i < pixels; ++i) {
+    rgb[3 * i] = frame.rgba[4 * i];
+    rgb[3 * i + 1] = frame.rgba[4 * i + 1];
+    rgb[3 * i + 2] = frame.rgba[4 * i + 2];
+  }
+  return SavePngRgb(path, frame.width, frame.height, rgb.data(), error);
+}
+
+void CHostSession::Log(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+bool CHostSession::Closed() {
+  if (!m_x11) return false;
+  Present();
+  return m_x11->Closed();
+}
+
+void CHostSession::Present() {
+  if (!m_x11) return;
+  const PortFrame& frame = m_window.GrafPort()->frame;
+  if (frame.frameCount != m_shownFrame) {
+    m_shownFrame = frame.frameCount;
+    m_x11->Show(frame);
+  }
+  m_x11->Pump([this](const CX11Window::tEvent& event) {
+    if (!m_instance || !m_instance->Input()) return;
+    switch (event.kind) {
+      case CX11Window::tEvent::kMotion:
+        m_instance->Input()->MoveTo(event.x, event.y);
+        break;
+      case CX11Window::tEvent::kButton:
+        m_instance->Input()->MoveTo(event.x, event.y);
+        if (event.down)
+          m_instance->Input()->Press(ButtonOf(event.button), event.modifiers);
+        else
+          m_instance->Input()->Release(ButtonOf(event.button), event.modifiers);
+        break;
+      case CX11Window::tEvent::kKey:
+        m_instance->Input()->Key(event.code);
+        break;
+    }
+  });
+}
