@@ -49,22 +49,12 @@ bool MakeGlobe(const orvtest::TempDir& dir, std::string* path, std::string* erro
   return orvtest::BuildOnce("mptview-cracks", {{kName, *path}}, make, error);
 }
 
-mptview::tView Draw(const std::string& db, const _MPTVIEWPOINT& camera) {
-  mptview::tOptions o = orvtest::ViewOptions(db, kW, kH);
-  o.hasCamera = true;
-  o.camera = camera;
-  mptview::tView v;
-  std::string error;
-  EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
-  return v;
-}
-
 TEST(MptViewCracks, NoClearColourInTheGroundOfObliqueViews) {
   orvtest::TempDir dir;
   std::string db, built;
   ASSERT_TRUE(MakeGlobe(dir, &db, &built)) << built;
   // The clear colour: a view from 500 km looking up into the empty sky.
-  const mptview::tView up = Draw(db, _MPTVIEWPOINT{11.25, 5e5, 45, 60, 0, 0});
+  const mptview::tView up = orvtest::DrawFromCamera(db, kW, kH, _MPTVIEWPOINT{11.25, 5e5, 45, 60, 0, 0});
   ASSERT_EQ(up.rgb.size(), size_t(kW) * kH * 3);
   const orvtest::tRgb clear = orvtest::ViewPixel(up, kW / 2, kH / 2);
   const int channel[3] = {clear.r, clear.g, clear.b};
@@ -74,7 +64,7 @@ TEST(MptViewCracks, NoClearColourInTheGroundOfObliqueViews) {
     for (double yaw = 0; yaw < 360; yaw += 15) {
       const std::string tag = std::to_string(int(height / 1000)) + "km-yaw" + std::to_string(int(yaw));
       SCOPED_TRACE(tag);
-      const mptview::tView v = Draw(db, _MPTVIEWPOINT{11.25, height, 45, kPitch, yaw, 0});
+      const mptview::tView v = orvtest::DrawFromCamera(db, kW, kH, _MPTVIEWPOINT{11.25, height, 45, kPitch, yaw, 0});
       ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
       const auto isClear = [&](int x, int y) {
         const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];

@@ -162,12 +162,7 @@ tFrameMatch CompareFrame(const mptview::tView& view, const mpt::CRgbImage& im, b
 }
 
 mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT& camera) {
-  mptview::tOptions o = orvtest::ViewOptions(name, kW, kH);
-  o.hasCamera = true;
-  o.camera = camera;
-  mptview::tView v;
-  std::string error;
-  EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
+  mptview::tView v = orvtest::DrawFromCamera(name, kW, kH, camera);
   EXPECT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
   return v;
 }
