@@ -231,7 +231,7 @@ std::vector<tPatch> Census(CGraphicsManager* gm) {
   for (GlbBox* head : GlbModelState().renderList)
     for (GlbBox* b = head; b != nullptr; b = b->next) {
       tPatch p;
-      p.triangles = b->mesh.m_InnerTriangles + b->mesh.m_SideTriangleCount;
+      p.triangles = b->mesh.DrawnTriangles();
       p.texture = b->blockIndex;
       const float f = std::min(b->mesh.m_Fade, 1.0f);
       p.twoPasses = morph && b->Level() != 0 && b->parent && 1 - f * b->mesh.m_Morph > kParentVisible;

@@ -328,6 +328,10 @@ class CGraphicsManager {
   double m_FrustumAsymX = 0, m_FrustumAsymY = 0;
   double m_RenderStretchX = 1.0, m_RenderStretchY = 1.0;
   int m_TextureDepth = 32;
+  // Terrain textures of 32-bit texels even where the OpenGL version allows
+  // the 16-bit ones the plug-in uses: a tool's choice (mptview's), set
+  // before the first terrain texture is made.
+  int m_TrueColourTerrain = 0;
   int m_TexMinWidth = 16, m_TexMinHeight = 16;
   int m_MaxColor[3] = {31, 31, 31};
   int m_MaxTexWidth = 0, m_MaxTexHeight = 0;

@@ -2,6 +2,7 @@
 // manager. Textures from images are in OpenGLTextureImages.cpp.
 #include "engine/render/gfx/OpenGLTextureManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,7 +193,7 @@ int COpenGLTextureManager::TerrainDepth() {
   if (!m_TerrainDepth) {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version) return 32;  // no context yet: ask again next time
-    m_TerrainDepth = TerrainDepthForVersion(version);
+    m_TerrainDepth = m_pManager != nullptr && m_pManager->m_TrueColourTerrain ? 32 : TerrainDepthForVersion(version);
   }
   return m_TerrainDepth;
 }
@@ -442,7 +443,12 @@ int COpenGLTextureManager::GetBuffer(TextureName name, uint16_t** pixels, int* p
     if (height <= 0) height = kTerrainSide;
     ReserveBuffer(width * height);
     std::memset(m_Buffer.data(), 127, size_t(width) * size_t(height) * 4);
-    ReadBack(format, width, height);
+    // A terrain texture is read at the terrain's depth; a picture's texture
+    // at the depth pictures are made with, which a tool's choice of 32-bit
+    // terrain texels leaves at 16 (its alpha bit read back as 1555).
+    const bool terrain = std::any_of(m_TerrainNames.begin(), m_TerrainNames.end(),
+                                     [name](const TerrainSlot& slot) { return slot.name == name; });
+    ReadBack(format, width, height, terrain ? TerrainDepth() : std::min(TerrainDepth(), TextureDepthSetting()));
     ++m_ReadBacks;
     m_BufferedTexture = name;
     m_BufferedWidth = width;
@@ -452,15 +458,15 @@ int COpenGLTextureManager::GetBuffer(TextureName name, uint16_t** pixels, int* p
   return 0;
 }
 
-// RGB comes back as 565, RGBA as 1555; at a 32-bit terrain depth both are
-// read as bytes of 0 to 127 and packed into 565. Other formats stay at 127.
-void COpenGLTextureManager::ReadBack(GLint internalFormat, int width, int height) {
+// RGB comes back as 565, RGBA as 1555; at a 32-bit depth both are read as
+// bytes of 0 to 127 and packed into 565. Other formats stay at 127.
+void COpenGLTextureManager::ReadBack(GLint internalFormat, int width, int height, int depth) {
   const bool rgb = internalFormat == GL_RGB || internalFormat == GL_RGB5;
   const bool rgba = internalFormat == GL_RGBA || internalFormat == GL_RGB5_A1;
   if (!rgb && !rgba) return;
   uint8_t* data = m_Buffer.data();
   const size_t n = size_t(width) * size_t(height);
-  if (TerrainDepth() == 16) {
+  if (depth == 16) {
     auto* p = reinterpret_cast<uint16_t*>(data);
     if (rgb) {
       glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);

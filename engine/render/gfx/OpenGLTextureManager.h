@@ -137,7 +137,7 @@ class COpenGLTextureManager : public CTextureManager {
   // The block (engine colour pixels with their type bytes) as the RGBA image
   // of a block with holes cut into it.
   void UploadCutBlock(TerrainSlot* slot, const uint8_t* block, int depth);
-  void ReadBack(GLint internalFormat, int width, int height);
+  void ReadBack(GLint internalFormat, int width, int height, int depth);
 
   CGraphicsManager* m_pManager;
   AGLContext m_Context;

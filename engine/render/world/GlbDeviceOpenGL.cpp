@@ -32,7 +32,7 @@ int GlbDevice_OpenGL::DrawPrim(void*, int bind, void* source, GlbBox* box) {
   const unsigned char* vertices = mesh.VertexBuffer();
   glVertexPointer(3, GL_FLOAT, kVertexSize, vertices);
   glTexCoordPointer(2, GL_FLOAT, kVertexSize, vertices + kUVOffset);
-  const int triangles = mesh.m_InnerTriangles + mesh.m_SideTriangleCount;
+  const int triangles = mesh.DrawnTriangles();
   glDrawElements(GL_TRIANGLES, triangles * 3, GL_UNSIGNED_SHORT, mesh.Indices());
   return 0;
 }

@@ -45,6 +45,18 @@ inline mptview::tOptions ViewOptions(const std::string& name, int width, int hei
   return o;
 }
 
+// The view of the database from camera, drawn in memory at width x height;
+// a failed run is a test failure (the frame is then empty).
+inline mptview::tView DrawFromCamera(const std::string& name, int width, int height, const _MPTVIEWPOINT& camera) {
+  mptview::tOptions o = ViewOptions(name, width, height);
+  o.hasCamera = true;
+  o.camera = camera;
+  mptview::tView v;
+  std::string error;
+  EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
+  return v;
+}
+
 struct tRgb {
   int r = 0, g = 0, b = 0;
 };

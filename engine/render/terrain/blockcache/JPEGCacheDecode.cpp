@@ -148,7 +148,11 @@ int CJPEGCacheManager::GetBlockCore(int x, int y, int level, const char* channel
     }
   }
   if (m == kModeInterface || m == kModeClean) return -1;
-  if (!ok || ((ch & kWantHeights) && m_nDataFromDisk)) return i;
+  // Heights read from disk are not enlarged where the database has the
+  // level: the reader brings the real block. Below its finest level
+  // (level < S) nothing will ever be read, and an enlargement is the only
+  // way a block there exists.
+  if (!ok || ((ch & kWantHeights) && m_nDataFromDisk && level >= m_nShift)) return i;
   return CreateScaledBlock2(x, y, level, -1, m, channels);
 }
 

@@ -361,6 +361,17 @@ void CGlbEarthModel::GlbInitVerts2(GlbBox* box, int index) {
   }
   box->mesh.SetData(target.data(), source.data(), static_cast<int>(target.size()),
                     const_cast<unsigned short*>(GlbGridIndices(t)), GlbGridTriangles(t));
+  // The skirt hangs 1/8192 of the box's side into the ground: a hundred
+  // times the rounding it covers (some 1e-6 of the side), and shallow
+  // enough to stay out of sight where a terrain hole opens the ground.
+  double a[3], b[3], down[3];
+  CornerPosition(box, box->Column(), box->Row(), 1.0, a);
+  CornerPosition(box, box->Column() + 1, box->Row(), 1.0, b);
+  const double across[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double depth = vec3::Length(across) / 8192;
+  const double centre = vec3::Length(c);
+  for (int k = 0; k < 3; ++k) down[k] = s.sphere ? (centre > 0 ? -c[k] / centre * depth : 0.0) : (k == 1 ? -depth : 0.0);
+  box->mesh.SetSkirt(down);
   box->mesh.m_AppliedMorph = kForceMorph;
 }
 

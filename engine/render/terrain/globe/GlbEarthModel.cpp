@@ -253,6 +253,8 @@ int CGlbEarthModel::CreateModel(_MPTVIEWPOINT* viewpoint) {
   }
   for (int flags : kGlbConnectPasses)
     for (int i = 0; i < s.baseX * s.baseY; ++i) RunOverBlocks(&s.baseBoxes[i], flags);
+  for (GlbBox* list : s.renderList)
+    for (GlbBox* box = list; box; box = box->next) box->mesh.HangSkirt();
   if (!m_pCache->GetDataFromDisk()) RandomRefresh();
   SetClipDistances();
   m_pManager->GlbVertexDeviceReset();

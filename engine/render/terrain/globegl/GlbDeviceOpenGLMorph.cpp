@@ -50,7 +50,7 @@ int GlbDevice_OpenGLMorph::DrawPrim(void* context, int bind, void* source, GlbBo
   glColor4f(1, 1, 1, 1);
   if (bind) BindBlock(textures, box->blockIndex);
   const unsigned char* vertices = mesh.VertexBuffer();
-  const int count = 3 * (mesh.m_InnerTriangles + mesh.m_SideTriangleCount);
+  const int count = 3 * mesh.DrawnTriangles();
   // The layout the mesh was built with: a device change is not always
   // followed by a rebuild of every mesh.
   const int stride = mesh.m_VertexSize > 0 ? mesh.m_VertexSize : kVertexSize;

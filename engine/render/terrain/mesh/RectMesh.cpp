@@ -180,6 +180,7 @@ void CRectMesh::Clear() {
   }
   std::vector<float>().swap(m_VideoCoords);
   m_InnerTriangles = m_InnerVertices = m_FirstApex = m_SideTriangleCount = m_VertexCount = 0;
+  m_SkirtTriangles = 0;
   m_VertexSize = m_UVOffset = 0;
 }
 
@@ -281,6 +282,54 @@ void CRectMesh::WriteVertices(GlbDevice* device, const GlbFullVertex* target, co
     const GlbFullVertex& t = target[i];
     from[at] = {s.x, s.y, s.z, s.u, s.v};
     to[at] = {t.x, t.y, t.z, t.u, t.v};
+  }
+}
+
+void CRectMesh::SetSkirt(const double down[3]) {
+  m_SkirtTriangles = 0;
+  for (int k = 0; k < 3; ++k) m_SkirtDown[k] = static_cast<float>(down[k]);
+  size_t skirtVertices = 0, segments = 0;
+  for (int s = 0; s < 4; ++s) {
+    if (m_SideCount[s] <= 0) continue;
+    skirtVertices += static_cast<size_t>(m_SideCount[s]) + 1;
+    segments += static_cast<size_t>(m_SideCount[s]);
+  }
+  if (segments == 0 || m_VertexCount + skirtVertices > 65536) return;
+  const size_t bytes = static_cast<size_t>(m_VertexSize) * (m_VertexCount + skirtVertices);
+  if (m_Vertices.size() < bytes) m_Vertices.resize(bytes);
+  const size_t first = 3 * static_cast<size_t>(m_InnerTriangles + m_SideTriangleCount);
+  // Each segment is a quad drawn from both faces: the gap it fills may be
+  // seen from either box's side.
+  if (m_Indices.size() < first + 12 * segments) m_Indices.resize(first + 12 * segments);
+  unsigned short* out = m_Indices.data() + first;
+  int skirt = m_VertexCount;
+  for (int s = 0; s < 4; ++s) {
+    if (m_SideCount[s] <= 0) continue;
+    for (int j = 0; j < m_SideCount[s]; ++j, out += 12) {
+      const auto v0 = static_cast<unsigned short>(m_Side[s][j].vertex);
+      const auto v1 = static_cast<unsigned short>(m_Side[s][j + 1].vertex);
+      const auto k0 = static_cast<unsigned short>(skirt + j), k1 = static_cast<unsigned short>(skirt + j + 1);
+      const unsigned short quad[12] = {v0, v1, k1, v0, k1, k0, k1, v1, v0, k0, k1, v0};
+      std::copy(quad, quad + 12, out);
+    }
+    skirt += m_SideCount[s] + 1;
+  }
+  m_SkirtTriangles = static_cast<int32_t>(4 * segments);
+  HangSkirt();
+}
+
+void CRectMesh::HangSkirt() {
+  if (m_SkirtTriangles == 0) return;
+  const size_t stride = static_cast<size_t>(m_VertexSize);
+  int skirt = m_VertexCount;
+  for (int s = 0; s < 4; ++s) {
+    if (m_SideCount[s] <= 0) continue;
+    for (int j = 0; j <= m_SideCount[s]; ++j, ++skirt) {
+      unsigned char* to = &m_Vertices[stride * static_cast<size_t>(skirt)];
+      std::memcpy(to, &m_Vertices[stride * static_cast<size_t>(m_Side[s][j].vertex)], stride);
+      float* p = reinterpret_cast<float*>(to);
+      for (int k = 0; k < 3; ++k) p[k] += m_SkirtDown[k];
+    }
   }
 }
 

@@ -94,6 +94,21 @@ class CRectMesh {
   // of the drawable buffer.
   double GetFrontClip(double x, double y, double z);
 
+  // The skirt: a narrow strip hanging from every side, offset by `down` (in
+  // the model's frame: the way into the ground, as long as the skirt is
+  // deep) from the side's vertices. Neighbouring meshes share their side
+  // vertices only up to the rounding of positions kept relative to each
+  // box's own centre and drawn through each box's own matrix, so their
+  // joined sides can leave gaps narrower than a pixel that let single
+  // pixels of the clear colour through; the skirt fills them with the
+  // side's own texels. Kept until the next SetData.
+  void SetSkirt(const double down[3]);
+  // Places the skirt under the sides as stitching left them; run after the
+  // frame's joins.
+  void HangSkirt();
+  // Triangles the device draws: interior, side and skirt.
+  int DrawnTriangles() const { return m_InnerTriangles + m_SideTriangleCount + m_SkirtTriangles; }
+
   // Drawing goes through the vertex device; these only walk their lists.
   void DrawIn(void*);
   void DrawOut(void*);
@@ -146,6 +161,8 @@ class CRectMesh {
   int32_t m_FirstApex = 0;
   int32_t m_SideTriangleCount = 0;
   int32_t m_VertexCount = 0;
+  int32_t m_SkirtTriangles = 0;  // after the side triangles in the index buffer
+  float m_SkirtDown[3] = {0, 0, 0};
   int32_t m_VertexSize = 0;  // layout the drawable buffer was built with
   int32_t m_UVOffset = 0;
 

@@ -1,7 +1,8 @@
 // Stitching neighbouring box meshes: a crack test on random patchworks, the
 // same stitched vertices whatever boxes were built or stitched before, the
 // corner welding of equal neighbours, the coarse side that is denser than its
-// finer neighbours, a neighbour 64 columns away, and boxes that do not touch.
+// finer neighbours, a neighbour 64 columns away, boxes that do not touch, and
+// the skirt hung under the stitched sides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -261,6 +262,59 @@ TEST_F(Stitch, EqualNeighboursShareTheirSideVerticesAndAverageTheCorners) {
   EXPECT_NE(l0[1][1], r0[1][1]);
   EXPECT_EQ(left.mesh.m_SideState[kRectSideRight] & 0xFF, 0);
   EXPECT_EQ(right.mesh.m_SideState[kRectSideLeft] & 0xFF, 0xFF);
+}
+
+// The skirt hangs under the sides as stitching left them: every segment of
+// every side has a triangle facing each way whose third vertex lies exactly
+// the skirt's offset below the segment's end, after the joins moved it.
+TEST_F(Stitch, TheSkirtHangsUnderTheStitchedSides) {
+  GlbBox left, right;
+  left.mesh.m_Level = right.mesh.m_Level = 4;
+  left.mesh.m_Column = 6;
+  right.mesh.m_Column = 7;
+  left.mesh.m_Row = right.mesh.m_Row = 3;
+  BuildPatchBox(&left, 3, nullptr, 0, 1.0);
+  BuildPatchBox(&right, 3, nullptr, 0, 1.3);  // other heights: stitching moves a side
+  const double down[3] = {0.0, -0.25, 0.0};
+  for (GlbBox* b : {&left, &right}) {
+    b->mesh.SetSkirt(down);
+    b->mesh.m_Morph = 1.0f;
+    b->mesh.Morph(0);
+  }
+  const std::vector<Point> before = SidePoints(left.mesh, kRectSideRight);
+  CGlbBoxIndex index;
+  index.Insert(&left);
+  index.Insert(&right);
+  for (int flags : kGlbConnectPasses) {
+    GlbConnectTheBox(&left, flags, index);
+    GlbConnectTheBox(&right, flags, index);
+  }
+  ASSERT_NE(SidePoints(left.mesh, kRectSideRight)[1][1], before[1][1]);
+  for (GlbBox* b : {&left, &right}) {
+    CRectMesh& m = b->mesh;
+    m.HangSkirt();
+    const unsigned short* skirt = m.Indices() + 3 * size_t(m.m_InnerTriangles + m.m_SideTriangleCount);
+    const int skirtTriangles = m.DrawnTriangles() - m.m_InnerTriangles - m.m_SideTriangleCount;
+    for (int s = 0; s < 4; ++s)
+      for (int j = 0; j < m.m_SideCount[s]; ++j) {
+        const int v0 = m.Side(s)[j].vertex, v1 = m.Side(s)[j + 1].vertex;
+        int facing[2] = {0, 0};
+        for (int t = 0; t < skirtTriangles; ++t) {
+          const unsigned short* tri = skirt + 3 * t;
+          for (int r = 0; r < 3; ++r) {
+            const int a = tri[r], b2 = tri[(r + 1) % 3], c = tri[(r + 2) % 3];
+            if (!((a == v0 && b2 == v1) || (a == v1 && b2 == v0))) continue;
+            ++facing[a == v0 ? 0 : 1];
+            const float* end = m.VertexPosition(v1);
+            const float* hung = m.VertexPosition(c);
+            for (int k = 0; k < 3; ++k)
+              EXPECT_EQ(hung[k], end[k] + float(down[k])) << "side " << s << " segment " << j;
+          }
+        }
+        EXPECT_EQ(facing[0], 1) << "side " << s << " segment " << j;
+        EXPECT_EQ(facing[1], 1) << "side " << s << " segment " << j;
+      }
+  }
 }
 
 // A coarse box with a 32 x 32 grid beside two finer boxes with 2 x 2 grids:

@@ -44,6 +44,9 @@ struct tBound {
   double rgb[3];
 };
 constexpr double kMargin = 0.3;
+// The seam rule's floor in a view that stretches a source pixel over many
+// screen pixels: one level per channel from one line to the next, and a half.
+constexpr double kGradientFloor = 3.5;
 // A view's camera height and its bounds over the two pictures.
 struct tViewBounds {
   double height;
@@ -159,23 +162,18 @@ tFrameMatch CompareFrame(const mptview::tView& view, const mpt::CRgbImage& im, b
 }
 
 mptview::tView Draw(const std::string& name, const _MPTVIEWPOINT& camera) {
-  mptview::tOptions o = orvtest::ViewOptions(name, kW, kH);
-  o.hasCamera = true;
-  o.camera = camera;
-  mptview::tView v;
-  std::string error;
-  EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
+  mptview::tView v = orvtest::DrawFromCamera(name, kW, kH, camera);
   EXPECT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
   return v;
 }
 
 // Checks both rules on one view; the measures go to the test's output.
 void CheckView(const tSource& s, bool globe, const _MPTVIEWPOINT& camera, const std::string& tag,
-               const tBound& measured) {
+               const tBound& measured, double seamFloor = mptpicture::kSeamFloor) {
   SCOPED_TRACE(tag);
   const mptview::tView v = Draw(globe ? s.globe : s.flat, camera);
   if (v.rgb.size() != size_t(kW) * kH * 3) return;
-  const mptpicture::tSeam seam = mptpicture::FindSeam(v.rgb, kW, kH, 0, 0, kW, kH);
+  const mptpicture::tSeam seam = mptpicture::FindSeam(v.rgb, kW, kH, 0, 0, kW, kH, seamFloor);
   EXPECT_TRUE(seam.Holds()) << (seam.column ? "column " : "row ") << seam.at << ": D " << seam.d << " against "
                             << seam.reference << " around it";
   const tFrameMatch m = CompareFrame(v, s.image, globe);
@@ -215,9 +213,9 @@ class PicturesJoin : public ::testing::TestWithParam<const char*> {
 // on the earth picture's coast that misregistration alone moves the signed
 // mean by 3 levels.
 TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
-  const tViewBounds views[] = {{3e6, {{3.9, 3.4, 5.8}}, {{3.3, 2.6, 3.6}}},
-                               {1e6, {{4.0, 3.6, 5.9}}, {{3.4, 2.8, 3.6}}},
-                               {3e5, {{4.7, 3.7, 7.6}}, {{2.0, 1.8, 1.9}}}};
+  const tViewBounds views[] = {{3e6, {{3.8, 3.3, 5.5}}, {{3.0, 2.4, 3.2}}},
+                               {1e6, {{3.8, 3.5, 5.6}}, {{3.1, 2.7, 3.4}}},
+                               {3e5, {{4.6, 3.7, 7.3}}, {{1.7, 1.6, 2.0}}}};
   for (const tViewBounds& v : views)
     CheckView(source, true, _MPTVIEWPOINT{11.25, v.height, 45, -90, 0, 0},
               "globe-" + std::to_string(int(v.height / 1000)) + "km", Earth() ? v.earth : v.pattern);
@@ -226,12 +224,17 @@ TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
 // Over (4352, -1024) m, where four blocks of every level meet: from 1,500 m
 // the finest level is drawn, from 500 m and 150 m enlarged blocks.
 TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
-  const tViewBounds views[] = {{1500, {{2.1, 1.6, 4.3}}, {{2.6, 1.7, 2.9}}},
-                               {500, {{2.3, 1.5, 4.6}}, {{2.6, 1.7, 3.2}}},
-                               {150, {{3.0, 2.2, 6.2}}, {{2.3, 1.7, 2.6}}}};
-  for (const tViewBounds& v : views)
+  const tViewBounds views[] = {{1500, {{2.0, 1.5, 3.8}}, {{2.2, 1.5, 2.5}}},
+                               {500, {{2.0, 1.4, 4.2}}, {{2.2, 1.5, 2.8}}},
+                               {150, {{2.8, 2.2, 6.0}}, {{1.9, 1.5, 2.5}}}};
+  for (const tViewBounds& v : views) {
+    // From 150 m a source pixel of 4 m spans 17 screen pixels: a smooth
+    // stretch of 8-bit texels steps by one level per channel every few
+    // rows, which the seam rule takes with its floor for such gradients.
+    const double floor = v.height < 200 ? kGradientFloor : mptpicture::kSeamFloor;
     CheckView(source, false, _MPTVIEWPOINT{4352, v.height, -1024, -90, 0, 0},
-              "flat-" + std::to_string(int(v.height)) + "m", Earth() ? v.earth : v.pattern);
+              "flat-" + std::to_string(int(v.height)) + "m", Earth() ? v.earth : v.pattern, floor);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PicturesJoin, ::testing::Values("earth", "pattern"),

@@ -79,6 +79,26 @@ TEST_F(Enlarge, BelowTheFinestDataBlocksAreEnlargedOneSixAndSevenLevelsDown) {
   EXPECT_EQ(Request(bx1 * 2, by1 * 2, 0), -1);
 }
 
+// Read from a file (data-from-disk mode) the reader brings every real
+// block, but below the finest level there is none to read: heights there
+// are enlarged all the same, or no terrain below the finest level exists.
+TEST_F(Enlarge, BelowTheFinestDataHeightsAreEnlargedAlsoWhenReadFromDisk) {
+  OpenFlat(1024, 4);
+  MakeCache(100, 8);
+  cache->SetDataFromDisk(1);
+  Load(64, 128, 0);
+  const int source = Request(1, 2, 8);
+  ASSERT_GE(source, 0);
+  for (int level = 7; level >= 5; --level) {
+    const int made = Request(1 << (8 - level), 2 << (8 - level), level);
+    ASSERT_GE(made, 0) << "level " << level;
+    EXPECT_TRUE(cache->Channel(made).heightFlags & kChannelDecoded) << "level " << level;
+    EXPECT_EQ(ChannelDepth(cache->Channel(made).heightFlags), 8 - level);
+    MeshBuilt(made);
+  }
+  CheckMade(Request(2, 4, 7), source, 2, 4, 1);
+}
+
 TEST_F(Enlarge, TheEdgeComesFromTheRightAndLowerNeighboursOrRepeats) {
   OpenFlat(1024, 4);
   MakeCache(100, 2);

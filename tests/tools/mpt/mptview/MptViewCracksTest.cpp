@@ -1,0 +1,90 @@
+// Cracks in the ground: oblique views drawn by mptview over the point where
+// four boxes of every level meet (11.25 E 45 N on a globe with hills, as the
+// demo builds its own), looking
+// along the boxes' joined sides in turn, at 5, 50 and 500 km. Neighbouring
+// boxes keep their shared side vertices relative to their own centres and
+// are drawn each through its own matrix, so their sides meet only up to
+// rounding; where a joined side runs almost through a column of pixel
+// centres, single pixels of the clear colour used to show through. No pixel
+// of the ground (below the globe's limb) may show the clear colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/math/Constants.h"
+#include "tests/support/BuildOnce.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewPicture.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+#include "tools/mpt/mptbuild/HeightGen.h"
+#include "tools/mpt/mptview/MptView.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr double kPitch = -30;
+
+// A globe of 2048 x 1024 pixels in soft colour waves (none near the clear
+// colour) over the demo's synthetic hills: 1024 x 512 heights up to 6,000 m.
+bool MakeGlobe(const orvtest::TempDir& dir, std::string* path, std::string* error) {
+  constexpr const char* kName = "cracks-globe.mpt";
+  *path = dir.file(kName);
+  const auto make = [](const std::string& folder, std::string* e) {
+    const mpt::CRgbImage image = orvtest::PaintImage(2048, 1024, [](int x, int y, uint8_t* p) {
+      p[0] = uint8_t(150 + 60 * std::sin(2 * kPi * x / 170.0));
+      p[1] = uint8_t(160 + 50 * std::sin(2 * kPi * y / 130.0));
+      p[2] = uint8_t(120 + 40 * std::cos(2 * kPi * (x + y) / 210.0));
+    });
+    const mpt::CHeightGrid heights = mpt::MakeSyntheticHeights(1024, 512, 6000, 7);
+    mpt::tBuildOptions options;
+    options.placement.globe = true;
+    mpt::tBuildReport report;
+    return mpt::BuildDatabase(image, &heights, options, folder + "/" + kName, &report, e) == 0;
+  };
+  return orvtest::BuildOnce("mptview-cracks", {{kName, *path}}, make, error);
+}
+
+TEST(MptViewCracks, NoClearColourInTheGroundOfObliqueViews) {
+  orvtest::TempDir dir;
+  std::string db, built;
+  ASSERT_TRUE(MakeGlobe(dir, &db, &built)) << built;
+  // The clear colour: a view from 500 km looking up into the empty sky.
+  const mptview::tView up = orvtest::DrawFromCamera(db, kW, kH, _MPTVIEWPOINT{11.25, 5e5, 45, 60, 0, 0});
+  ASSERT_EQ(up.rgb.size(), size_t(kW) * kH * 3);
+  const orvtest::tRgb clear = orvtest::ViewPixel(up, kW / 2, kH / 2);
+  const int channel[3] = {clear.r, clear.g, clear.b};
+  // Looking along each of the four sides that meet under the camera, and
+  // the ways between.
+  for (const double height : {5e3, 5e4, 5e5})
+    for (double yaw = 0; yaw < 360; yaw += 15) {
+      const std::string tag = std::to_string(int(height / 1000)) + "km-yaw" + std::to_string(int(yaw));
+      SCOPED_TRACE(tag);
+      const mptview::tView v = orvtest::DrawFromCamera(db, kW, kH, _MPTVIEWPOINT{11.25, height, 45, kPitch, yaw, 0});
+      ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+      const auto isClear = [&](int x, int y) {
+        const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(p[c] - channel[c]) > 1) return false;
+        return true;
+      };
+      // The ground of a column: every pixel below its first one that is not
+      // of the clear colour (the globe's limb curves, so no one row holds).
+      int holes = 0, firstX = -1, firstY = -1;
+      for (int x = 0; x < kW; ++x) {
+        int y = 0;
+        while (y < kH && isClear(x, y)) ++y;
+        for (; y < kH; ++y)
+          if (isClear(x, y) && holes++ == 0) firstX = x, firstY = y;
+      }
+      EXPECT_EQ(holes, 0) << "pixels of the clear colour in the ground, the first at (" << firstX << ", " << firstY
+                          << ")";
+      if (holes != 0) orvtest::SaveViewPicture(v, tag);
+    }
+}
+
+}  // namespace
