@@ -135,7 +135,8 @@ int BuildObj::CalculateScreenBox(const tFrameContext& frame) {
     const tViewport& v = frame.viewport;
     m_rcScreen[0] = v.x, m_rcScreen[1] = v.y;
     m_rcScreen[2] = v.x + v.width, m_rcScreen[3] = v.y + v.height;
-    double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
+    // Only the objects in view set the distances (as in PrimObj).
+    double nearD = kNoNearestDistance, farD = 0;
     for (tTileList* l = m_pObjList; l; l = l->next) {
       if (!gm->IsTileVisible(l->tile)) continue;
       for (CWorldObject* o = l->first; o; o = o->m_pNext) {

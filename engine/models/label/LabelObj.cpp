@@ -249,7 +249,8 @@ int LabelObj::CalculateScreenBox(const tFrameContext& frame) {
   CGraphicsManager* gm = frame.graphics;
   m_pDrawHead = m_pDrawBoundary = nullptr;
   if (gm == nullptr) return 0;
-  double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
+  // Only the objects in view set the distances (as in PrimObj).
+  double nearD = kNoNearestDistance, farD = 0;
   CLabel::m_HeightAboveGround = CameraHeightAboveGround(frame);
   std::fill(std::begin(m_pDupBits), std::end(m_pDupBits), 0u);
   for (tTileList* l = m_pObjList; l; l = l->next) {

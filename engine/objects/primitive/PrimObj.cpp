@@ -114,7 +114,10 @@ int PrimObj::CalculateScreenBox(const tFrameContext& frame) {
   if (gm) {
     const tViewport& v = frame.viewport;
     _RECT box = {v.x, v.y, v.x + v.width, v.y + v.height};
-    double nearD = gm->m_NearPlane, farD = gm->m_FarPlane;
+    // Only the objects in view set the distances. Starting from the planes in
+    // use would hand them back unchanged when nothing is in view, and the
+    // near plane, half the nearest distance, would halve on every frame.
+    double nearD = kNoNearestDistance, farD = 0;
     for (tTileList* l = m_pObjList; l; l = l->next) {
       if (!gm->IsTileVisible(l->tile)) continue;  // its primitives keep their flags
       const bool inRange = l->maxVisibleDist == 0 || !l->tile || l->tile->distance == 0 ||

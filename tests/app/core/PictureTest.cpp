@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/Accessors.h"
@@ -168,6 +169,109 @@ TEST_F(AppPictureTest, TheHomeOverTheCellsDrawsEveryCellAndBothFormsAgree) {
   const tFrame packed = DrawAndCheck(Form::Packed);
   ASSERT_FALSE(text.pixels.empty());
   EXPECT_TRUE(text == packed) << "the packed project drew another frame";
+}
+
+// The pixels of a square at the centre of the last swapped frame, rows top
+// first.
+std::vector<Rgba> CentreSquare(const SwappedFrame& frame, int side) {
+  std::vector<Rgba> out;
+  const int x0 = (frame.Width() - side) / 2, y0 = (frame.Height() - side) / 2;
+  for (int y = y0; y < y0 + side; ++y)
+    for (int x = x0; x < x0 + side; ++x) out.push_back(frame.At(x, y));
+  return out;
+}
+
+// The first pixel where two squares differ in colour, or -1.
+int FirstDifference(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return static_cast<int>(i);
+  return a.size() == b.size() ? -1 : 0;
+}
+
+// A complete view stays as it is while the camera stays put: idle calls
+// well past the page's quality 100 keep drawing the same picture. Each
+// frame sets its near and far planes from what it sees, so planes that
+// drifted from one frame to the next would first cut into the terrain and
+// then lose it, leaving only the sky.
+struct tStillCase {
+  const char* what;
+  const char* db;
+  double x, y, height;  // the home: database x and y (longitude and latitude on the globe)
+  int side;             // the square at the centre of the view that shows only terrain
+};
+
+TEST_F(AppPictureTest, ACompleteViewStaysWhileTheCameraStaysPut) {
+  // The frames right after quality 100 may still refine the mesh; the
+  // picture has to settle within a few and then hold for many more.
+  constexpr int kSettleBound = 10, kMoreIdles = 40;
+  const tStillCase cases[] = {
+      {"the flat map from 700 m", viewdbs::kFlatName, 512, -512, RampHeight(512) + 700, 200},
+      {"the globe from 3000 km", viewdbs::kGlobeName, 9, 4, 3000000, 100},
+  };
+  for (const tStillCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "[MPT]\nFileName=%s/%s\n[START_POSITION]\nX=%.3f\nY=%.3f\nHeight=%.3f\nYaw=0\nPitch=0\n"
+                  "CameraDeltaPitch=-90\n",
+                  viewdbs::Folder().c_str(), c.db, c.x, c.y, c.height);
+    const std::string path = dir.file("still.ovh");
+    std::ofstream(path, std::ios::binary) << text;
+
+    OffscreenWindow window(kWidth, kHeight);
+    QualitySink sink;
+    _Module.SetSite(&sink);
+    COrvandelXApp app;
+    ASSERT_EQ(app.InitInstance(window.Info(), nullptr), 1);
+    LomixMPTGetDataFromDisk(1);
+    ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
+    int idles = 0;
+    while (sink.last != 100 && idles < kIdleBound) {
+      app.OnIdle();
+      ++idles;
+    }
+    ASSERT_EQ(sink.last, 100) << "after " << idles << " idle calls";
+
+    const SwappedFrame frame(window.Port());
+    std::vector<Rgba> settled = CentreSquare(frame, c.side);
+    int settling = 0;
+    for (; settling < kSettleBound; ++settling) {
+      app.OnIdle();
+      std::vector<Rgba> next = CentreSquare(frame, c.side);
+      const bool same = FirstDifference(settled, next) < 0;
+      settled = std::move(next);
+      if (same) break;
+    }
+    EXPECT_LT(settling, kSettleBound) << "the picture kept changing after quality 100";
+    // The settled view shows the cells over the whole square: differing
+    // colours, none of them the white or black of a frame without terrain.
+    bool varied = false, blank = false;
+    for (const Rgba& p : settled) {
+      varied = varied || p.r != settled[0].r || p.g != settled[0].g || p.b != settled[0].b;
+      blank = blank || (p.r == p.g && p.g == p.b && (p.r == 0 || p.r == 255));
+    }
+    EXPECT_TRUE(varied && !blank) << "the settled view shows no cells at its centre";
+
+    const uint64_t settledFrame = frame.FrameCount();
+    int calls = 0;
+    for (int k = 1; k <= kMoreIdles; ++k) {
+      app.OnIdle();
+      ++calls;
+      const int at = FirstDifference(settled, CentreSquare(frame, c.side));
+      if (at < 0) continue;
+      const Rgba p = CentreSquare(frame, c.side)[size_t(at)], want = settled[size_t(at)];
+      ADD_FAILURE() << "idle call " << k << " after the view settled drew (" << int(p.r) << "," << int(p.g) << ","
+                    << int(p.b) << ") at square pixel " << at % c.side << "," << at / c.side << " where it had ("
+                    << int(want.r) << "," << int(want.g) << "," << int(want.b) << ")";
+      break;
+    }
+    EXPECT_EQ(frame.FrameCount(), settledFrame + calls) << "every idle call draws a frame";
+    EXPECT_EQ(sink.last, 100);
+    frame.SaveIfTestFailed();
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    app.ExitInstance();
+    _Module.SetSite(nullptr);
+  }
 }
 
 }  // namespace

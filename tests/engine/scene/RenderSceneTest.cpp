@@ -119,6 +119,27 @@ TEST_F(RenderScene, NearAndFarPlanesComeFromTheManagersDistances) {
   EXPECT_EQ(gm.clipFar, 9000);
 }
 
+// The primitive, building and label layers with nothing in view leave the
+// distances to the others, whatever planes are in use: handing back the
+// planes of the last frame made the near plane halve on every frame of a
+// still camera until the far plane, tied to it, lost the terrain.
+TEST_F(RenderScene, EmptyObjectLayersLeaveThePlanesToWhatIsInView) {
+  CLomixObjectsManager::SetVisualMaker(4, [this] { return new CRecordingVisual(&log); });
+  manager().CreateVisualObject(4);
+  Slot<CRecordingVisual>(4)->nearest = 350;
+  Slot<CRecordingVisual>(4)->farthest = 5000;
+  for (tVisualType t : {kVisualPrimitives, kVisualBuildings, kVisualLabels})
+    ASSERT_NE(manager().CreateVisualObject(t), nullptr) << t;
+  const double planes[][2] = {{175, 10240}, {0.5, 32768}, {4000, 6000}};
+  for (const auto& p : planes) {
+    gm.m_NearPlane = p[0];
+    gm.m_FarPlane = p[1];
+    manager().CheckAllVisible();
+    EXPECT_EQ(gm.clipNear, 350) << "planes " << p[0] << ", " << p[1];
+    EXPECT_EQ(gm.clipFar, 5000) << "planes " << p[0] << ", " << p[1];
+  }
+}
+
 TEST_F(RenderScene, WithoutDistancesTheNearestStaysAtItsStart) {
   manager().RenderScene(nullptr);
   EXPECT_EQ(gm.clipNear, 150000);
