@@ -306,11 +306,12 @@ class CPrimitive : public CWorldObject {
   int GeoTextureIsElevation() const;
 
   // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
-  // The screen box and visibility this frame; widens *nearD and *farD; the
-  // box of the projected vertices into *box. 1 visible, 0 not.
-  int CalculateScreenBox(double* nearD, double* farD, _RECT* box);
+  // The screen box and visibility in the frame (projected by its graphics
+  // manager); widens *nearD and *farD; the box of the projected vertices
+  // into *box. 1 visible, 0 not.
+  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box);
   // The bounding-sphere form for positioned primitives.
-  int CalculateScreenBox2(double* nearD, double* farD);
+  int CalculateScreenBox2(const tFrameContext& frame, double* nearD, double* farD);
   // 1 when a corner of the box lies in front of the camera and one such
   // corner projects into the visible window (three screens each way).
   int IsBoundingBoxVisible();
