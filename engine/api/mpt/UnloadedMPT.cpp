@@ -15,7 +15,8 @@ constexpr int kCannotOpen = -1;
 int UnloadedMPTOpen(const char* name, void** header) {
   if (name == nullptr || header == nullptr) return kCannotOpen;
   *header = nullptr;
-  const bool network = IsServerName(name);
+  const tDatabaseName parsed = ParseDatabaseName(name);
+  const bool network = parsed.Streamed();
   std::unique_ptr<IUnitIO> reader;
   if (network)
     reader = std::make_unique<CComIOUnitNet>();
@@ -23,14 +24,14 @@ int UnloadedMPTOpen(const char* name, void** header) {
     reader = std::make_unique<CComUnitIOLocal>();
   auto client = std::make_unique<CBaseICacheManagerImpl>();
   int rc = reader->SetClientIO(client.get(), 0);
-  if (rc == 0) rc = reader->OpenIO(name, 0);
+  if (rc == 0) rc = reader->OpenIO(parsed, 0);
   if (rc != 0) return rc;
   if (network && (rc = reader->ConnectIO(name, 0, 0)) != 0) {
     reader->CloseIO(name, 0);
     return rc;
   }
   IUnknown* made = nullptr;
-  rc = reader->GetHeaderIO(name, 0, 0, nullptr, &made);
+  rc = reader->GetHeaderIO(parsed, 0, 0, nullptr, &made);
   if (network) reader->DisconnectIO(name, 0, 0);
   reader->CloseIO(name, 0);
   auto* got = static_cast<CHeader*>(made);

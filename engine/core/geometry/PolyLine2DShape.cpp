@@ -1,51 +1,12 @@
 // The polygon routines on point arrays (PolygonShape.h) and PolyLine2D's
 // direction, convexity, triangulation, point-in-polygon test and area.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
+#include "engine/core/geometry/EarClip.h"
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolygonShape.h"
-
-namespace {
-
-bool Same(const dPoint2D& a, const dPoint2D& b) { return a.x == b.x && a.y == b.y; }
-
-// The working copy of the ear clipping: the points in order without a point
-// equal to the one taken before it, nor the point before the last when it
-// equals the first; and each working point's index in the polygon.
-void WorkingCopy(const dPoint2D* p, int n, std::vector<dPoint2D>* points, std::vector<int>* index) {
-  for (int i = 0; i < n; ++i) {
-    if (!points->empty() && Same(p[i], points->back())) continue;
-    if (i == n - 2 && !points->empty() && Same(p[i], points->front())) continue;
-    points->push_back(p[i]);
-    index->push_back(i);
-  }
-}
-
-// The z component of (b - a) x (p - a), as the side tests of Geometry2D
-// compute it.
-double SideOf(const dPoint2D& a, const dPoint2D& b, const dPoint2D& p) {
-  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-}
-
-// True when a working point other than the candidate's corners (s, s + 1,
-// s + 2) lies in the candidate (corners and edges count as inside): the test
-// of is_point_inside_triangle, with each corner's side of the opposite edge
-// computed once for the candidate.
-bool AnyPointInside(const std::vector<dPoint2D>& w, int s) {
-  const int m = int(w.size());
-  const dPoint2D& a = w[std::size_t(s)];
-  const dPoint2D& b = w[std::size_t((s + 1) % m)];
-  const dPoint2D& c = w[std::size_t((s + 2) % m)];
-  const double sideB = SideOf(a, c, b), sideA = SideOf(b, c, a), sideC = SideOf(a, b, c);
-  for (int k = 3; k < m; ++k) {
-    const dPoint2D& p = w[std::size_t((s + k) % m)];
-    if (SideOf(a, c, p) * sideB >= 0 && SideOf(b, c, p) * sideA >= 0 && SideOf(a, b, p) * sideC >= 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 int polygon_direction(const dPoint2D* p, int n) {
   if (n <= 0) return 0;
@@ -75,46 +36,20 @@ int polygon_convexity(const dPoint2D* p, int n, int* dir) {
   return kPolygonConvex;
 }
 
-// The start moves one place in the polygon's direction per attempt; fails
-// after a full round of wrong turns, or after more rejections in a row than
-// there are points.
+// The working copy drops repeated corners and a second to last corner equal
+// to the first; the start moves one place in the polygon's direction per
+// attempt and keeps its number after a cut; nothing is kept after a full
+// round of wrong turns since the last cut, or after more rejections in a row
+// than there are corners.
 int polygon_clip_ears(const dPoint2D* p, int n, int dir, int* triangles, int* count) {
   *count = 0;
-  std::vector<dPoint2D> w;
-  std::vector<int> index;
-  WorkingCopy(p, n, &w, &index);
-  int m = int(w.size());
-  if (m < 3) return 0;
-  int emitted = 0, s = 0, rejections = 0;
-  auto emit = [&](int a, int b, int c) {
-    triangles[3 * emitted] = index[std::size_t(a)];
-    triangles[3 * emitted + 1] = index[std::size_t(b)];
-    triangles[3 * emitted + 2] = index[std::size_t(c)];
-    ++emitted;
-  };
-  while (m > 3) {
-    int attempts = 0;
-    for (;;) {
-      s = (m + s + dir) % m;
-      if (direction_of_triangle2D(w[std::size_t(s)], w[std::size_t((s + 1) % m)], w[std::size_t((s + 2) % m)]) != dir) {
-        if (++attempts >= m) return 0;
-        continue;
-      }
-      if (AnyPointInside(w, s)) {
-        if (rejections > m) return 0;
-        ++rejections;
-        continue;
-      }
-      break;
-    }
-    emit(s, (s + 1) % m, (s + 2) % m);
-    w.erase(w.begin() + (s + 1) % m);
-    index.erase(index.begin() + (s + 1) % m);
-    --m;
-    rejections = 0;
-  }
-  if (direction_of_triangle2D(w[0], w[1], w[2]) == dir) emit(0, 1, 2);
-  *count = emitted;
+  tEarClipOptions options;
+  options.step = dir;
+  options.duplicates = eEarDuplicates::kRepeatsAndSecond;
+  std::vector<int> out;
+  if (ClipEars(p, n, dir, options, &out) != eEarResult::kClipped) return 0;
+  std::copy(out.begin(), out.end(), triangles);
+  *count = int(out.size() / 3);
   return 1;
 }
 

@@ -142,7 +142,7 @@ int BuildObj::CalculateScreenBox(const tFrameContext& frame) {
       for (CWorldObject* o = l->first; o; o = o->m_pNext) {
         CBuilding* b = AsBuilding(o);
         if (!b || !b->m_bShow) continue;
-        b->m_bVisible = b->CalculateScreenBox(&nearD, &farD, b->m_p3DObject);
+        b->m_bVisible = b->CalculateScreenBox(frame, &nearD, &farD, b->m_p3DObject);
       }
     }
     m_dNearest = nearD;

@@ -325,8 +325,8 @@ int CBuilding::SetRenderOutlineColor() {
   return 1;
 }
 
-int CBuilding::CalculateScreenBox(double* nearD, double* farD, C3DObject* object) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CBuilding::CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, C3DObject* object) {
+  CGraphicsManager* gm = frame.graphics;
   const int n = m_nVertices, corners = Corners();
   if (gm == nullptr || corners < 1) return 0;
   if (m_bChanged && !SetHeights(0)) return 0;
@@ -391,7 +391,7 @@ int CBuilding::PointOnBuilding(double x, double y, double* depth) {
   double nearD = 1e300, farD = 0;
   const double keptDistance = m_dDistFromCamera;
   const int32_t keptRelative = m_bCameraRelative;
-  const bool projected = CalculateScreenBox(&nearD, &farD, scratch) != 0;
+  const bool projected = CalculateScreenBox(MakeFrameContext(gm), &nearD, &farD, scratch) != 0;
   std::vector<stVertex> points(size_t(count) + 1);
   for (int i = 0; i < count; ++i) points[size_t(i)] = {scratch->GetX(i), scratch->GetY(i), scratch->GetZ(i)};
   gm->m_pRenderDevice->Remove3DObject(scratch);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/render/visual/FrameContext.h"
 
 class CBuilding : public CPrimitive {
  public:
@@ -54,10 +55,11 @@ class CBuilding : public CPrimitive {
   int SetRenderColors();
   // The outline colour on every device vertex; 0 when no outline is drawn.
   int SetRenderOutlineColor();
-  // Projects the points into object (the device vertex layout) and widens
-  // near and far by the visible depths; 0 when the ground-relative heights
-  // cannot be resolved after a change, else 1.
-  int CalculateScreenBox(double* nearD, double* farD, C3DObject* object);
+  // Projects the points into object (the device vertex layout) with the
+  // frame's graphics manager and widens near and far by the visible depths;
+  // 0 when the ground-relative heights cannot be resolved after a change,
+  // else 1.
+  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, C3DObject* object);
   // 1 and the nearest depth when the screen point lies on the roof or a
   // wall, else 0.
   int PointOnBuilding(double x, double y, double* depth);

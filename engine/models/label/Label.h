@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/render/visual/FrameContext.h"
 
 class Anim3DType;
 class CFontType;
@@ -108,9 +109,9 @@ class CLabel : public CPrimitive {
   void SetSubImage(double left, double top, double width, double height);
 
   // ---- Screen box, fade and attachments (LabelScreen.cpp) ----
-  // The screen box this frame: 1 visible (box into *rect, the depths
-  // widened), 0 not.
-  int CalculateScreenBox(double* nearD, double* farD, _RECT* rect);
+  // The screen box in the frame (projected by its graphics manager): 1
+  // visible (box into *rect, the depths widened), 0 not.
+  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
   // The quad's colour and depth for drawing; 0 when not to be drawn.
   using CPrimitive::SetVertices;
   int SetVertices();

@@ -266,7 +266,7 @@ int LabelObj::CalculateScreenBox(const tFrameContext& frame) {
       if (m_bDataFromDisk) label->m_nShowState = kLabelReset;
       const bool wasVisible = label->m_bVisible != 0;
       _RECT rect{};
-      label->m_bVisible = label->CalculateScreenBox(&nearD, &farD, &rect);
+      label->m_bVisible = label->CalculateScreenBox(frame, &nearD, &farD, &rect);
       if (!label->m_bVisible) continue;
       if (label->GetParam() & kLabelParamUnique) Deduplicate(label, wasVisible);
     }

@@ -124,8 +124,8 @@ bool CLabel::StepFade(bool tooSmall, bool bigEnough) {
   return step != kEnd;
 }
 
-int CLabel::CalculateScreenBox(double* nearD, double* farD, _RECT* rect) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect) {
+  CGraphicsManager* gm = frame.graphics;
   if (gm == nullptr || m_pVertices == nullptr) return 0;
   auto hidden = [&]() {
     if (m_pLine) m_pLine->Show(0);
@@ -359,7 +359,7 @@ int CLabel::PointOnLabel(double x, double y, double* depth, const float* dir) {
   if (m_nLockMode <= 0 || m_p3DInfo == nullptr) {
     double n = 1e300, f = 0;
     _RECT r{};
-    if (!CalculateScreenBox(&n, &f, &r)) return 0;
+    if (!CalculateScreenBox(MakeFrameContext(gm), &n, &f, &r)) return 0;
     if (x < r.left - 1 + gm->m_ViewportX || x > r.right + 1 + gm->m_ViewportX || y < r.top - 1 + gm->m_ViewportY ||
         y > r.bottom + 1 + gm->m_ViewportY)
       return 0;

@@ -134,8 +134,8 @@ int CMeshTerrain::FindBlockTexture(int* x, int* y, int* level) {
   return -1;
 }
 
-int CMeshTerrain::CalculateScreenBox(double* nearD, double* farD, _RECT* rect) {
-  const int visible = CPrimitive::CalculateScreenBox(nearD, farD, rect);
+int CMeshTerrain::CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect) {
+  const int visible = CPrimitive::CalculateScreenBox(frame, nearD, farD, rect);
   if (visible) CalcSideVisible(m_dDistFromCamera);
   return visible;
 }

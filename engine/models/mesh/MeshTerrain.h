@@ -84,7 +84,7 @@ class CMeshTerrain : public CPrimitive {
   // The texture of the block (x, y) on level, climbing levels until one has
   // it: its number (x, y and level written back), or -1.
   int FindBlockTexture(int* x, int* y, int* level);
-  int CalculateScreenBox(double* nearD, double* farD, _RECT* rect);
+  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
   int DrawPrimitive(const tFrameContext& frame) override;
   int SetHeights(int level) override;
   int SetFillMode(int) override;

@@ -125,7 +125,7 @@ int PrimObj::CalculateScreenBox(const tFrameContext& frame) {
       for (CWorldObject* o = l->first; o; o = o->m_pNext) {
         CPrimitive* p = AsPrimitive(o);
         PrefetchVertices(o->m_pNext);
-        p->m_bVisible = inRange && p->m_bShow ? p->CalculateScreenBox(&nearD, &farD, &box) : 0;
+        p->m_bVisible = inRange && p->m_bShow ? p->CalculateScreenBox(frame, &nearD, &farD, &box) : 0;
       }
     }
     m_rcScreen[0] = box.left, m_rcScreen[1] = box.top, m_rcScreen[2] = box.right, m_rcScreen[3] = box.bottom;

@@ -306,11 +306,12 @@ class CPrimitive : public CWorldObject {
   int GeoTextureIsElevation() const;
 
   // ---- Screen boxes, picking and heights (PrimitiveScreen.cpp) ----
-  // The screen box and visibility this frame; widens *nearD and *farD; the
-  // box of the projected vertices into *box. 1 visible, 0 not.
-  int CalculateScreenBox(double* nearD, double* farD, _RECT* box);
+  // The screen box and visibility in the frame (projected by its graphics
+  // manager); widens *nearD and *farD; the box of the projected vertices
+  // into *box. 1 visible, 0 not.
+  int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box);
   // The bounding-sphere form for positioned primitives.
-  int CalculateScreenBox2(double* nearD, double* farD);
+  int CalculateScreenBox2(const tFrameContext& frame, double* nearD, double* farD);
   // 1 when a corner of the box lies in front of the camera and one such
   // corner projects into the visible window (three screens each way).
   int IsBoundingBoxVisible();
@@ -349,20 +350,15 @@ class CPrimitive : public CWorldObject {
   static int TriArea(const stVector* v, int a, int b, int c, double tolerance);
   // The same on screen vertices (x, y), tolerance 1e-5.
   static int TriArea(const stVertex* v, int a, int b, int c);
-  static int SameSide(const stVector* v, int p, int q, int a, int b);
-  static int InsideTri(const stVector* v, int p, int a, int b, int c);
   // The winding (+1, -1) of the first count vertices as a ring, 0 when it
   // cannot be told; count -1: all but the closing vertex.
   int TriPoly(int count, double tolerance);
   // 1 convex, 0 not, 2 degenerate; the winding in *winding.
   int IsConvex(int* winding, double tolerance);
-  void AddSubPoly(const stVector* v, int a, int b, int c);
   // Leaves the fan (m_nTriangles 0) or a triangle list. Refuses with
   // LOMIX_ERR_TOO_FEW_VERTICES (fan) more than kMaxIndexedVertices
   // vertices; else 0.
   int CheckConvex(double tolerance);
-  void SwitchXY();
-  void SwitchZY();
 
   // The world kinds of the graphics manager.
   static bool IsLatLongWorld();

@@ -1,13 +1,15 @@
 // The outline analysis of a filled primitive: the turn of three vertices,
-// the winding of the outline, the convexity test, the ear clipping that
-// triangulates a concave outline in its flattest plane, and the removal of
-// segments the outline runs along twice (the bridges joining holes).
+// the winding of the outline, the convexity test, the triangulation of a
+// concave outline in its flattest plane by the shared ear clipper, and the
+// removal of segments the outline runs along twice (the bridges joining
+// holes).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
+#include "engine/core/geometry/EarClip.h"
+#include "engine/core/geometry/PolygonShape.h"
 #include "engine/objects/primitive/Primitive.h"
 
 namespace {
@@ -27,21 +29,6 @@ double Turn(const stVector& a, const stVector& b, const stVector& c) {
 }
 
 int Sign(double f, double tolerance) { return f > tolerance ? 1 : (f < -tolerance ? -1 : 0); }
-
-// True when v[q] keeps (a, b, c) from being cut off as an ear: it lies
-// inside the triangle or on one of its sides without being one of its
-// corners. A vertex on a side matters: the diagonal (a, c) through a reflex
-// corner would leave the rest of the outline touching itself, and the next
-// ear would then cover ground outside the outline. A degenerate triangle
-// covers nothing, so only a vertex strictly inside blocks it (none can).
-bool BlocksEar(const stVector* v, int q, int a, int b, int c) {
-  const stVector &p = v[q], &A = v[a], &B = v[b], &C = v[c];
-  const double o = Turn(A, B, C);
-  if (o == 0) return CPrimitive::InsideTri(v, q, a, b, c) != 0;
-  for (const stVector* corner : {&A, &B, &C})
-    if (p.x == corner->x && p.z == corner->z) return false;
-  return Turn(A, B, p) * o >= 0 && Turn(B, C, p) * o >= 0 && Turn(C, A, p) * o >= 0;
-}
 
 }  // namespace
 
@@ -63,17 +50,6 @@ int CPrimitive::TriArea(const stVertex* v, int a, int b, int c) {
   const double f = 0.5 * ((double(v[c].x) - v[a].x) * (double(v[b].y) - v[a].y) -
                           (double(v[b].x) - v[a].x) * (double(v[c].y) - v[a].y));
   return Sign(f, 1e-5);
-}
-
-int CPrimitive::SameSide(const stVector* v, int p, int q, int a, int b) {
-  const double ex = v[b].x - v[a].x, ez = v[b].z - v[a].z;
-  const double sp = (v[p].x - v[a].x) * ez - (v[p].z - v[a].z) * ex;
-  const double sq = ez * (v[q].x - v[a].x) - ex * (v[q].z - v[a].z);
-  return sp * sq > 0 ? 1 : 0;
-}
-
-int CPrimitive::InsideTri(const stVector* v, int p, int a, int b, int c) {
-  return SameSide(v, p, a, b, c) && SameSide(v, p, b, a, c) && SameSide(v, p, c, a, b) ? 1 : 0;
 }
 
 int CPrimitive::TriPoly(int count, double tolerance) {
@@ -107,22 +83,6 @@ int CPrimitive::IsConvex(int* winding, double tolerance) {
   return 1;
 }
 
-void CPrimitive::AddSubPoly(const stVector*, int a, int b, int c) {
-  if (m_pTriangles == nullptr || m_nTriangles >= m_nVertices) return;
-  uint16_t* t = m_pTriangles + 3 * m_nTriangles++;
-  t[0] = uint16_t(a);
-  t[1] = uint16_t(b);
-  t[2] = uint16_t(c);
-}
-
-void CPrimitive::SwitchXY() {
-  for (int i = 0; i < m_nVertices; ++i) std::swap(m_pVertices[3 * i], m_pVertices[3 * i + 1]);
-}
-
-void CPrimitive::SwitchZY() {
-  for (int i = 0; i < m_nVertices; ++i) std::swap(m_pVertices[3 * i + 2], m_pVertices[3 * i + 1]);
-}
-
 int CPrimitive::CheckConvex(double tolerance) {
   m_nTriangles = 0;
   delete[] m_pTriangles;
@@ -130,91 +90,36 @@ int CPrimitive::CheckConvex(double tolerance) {
   const int n = m_nVertices;
   if ((m_nKind != kPrimVector && m_nKind != kPrimBuilding) || n < 4 || m_pVertices == nullptr) return 0;
   if (n > kMaxIndexedVertices) return LOMIX_ERR_TOO_FEW_VERTICES;
-  // Examine the outline in the plane of its two largest extents.
-  double low[3] = {m_pVertices[0], m_pVertices[1], m_pVertices[2]}, high[3] = {low[0], low[1], low[2]};
-  for (int i = 1; i < n; ++i)
-    for (int k = 0; k < 3; ++k) {
-      low[k] = std::min(low[k], m_pVertices[3 * i + k]);
-      high[k] = std::max(high[k], m_pVertices[3 * i + k]);
-    }
-  const double dx = high[0] - low[0], dy = high[1] - low[1], dz = high[2] - low[2];
-  if (dx == 0 && dy == 0 && dz == 0) return 0;
-  void (CPrimitive::*swap)() = nullptr;
-  if (dy > dz && dx > dz)
-    swap = &CPrimitive::SwitchZY;
-  else if (dy > dx && dz > dx)
-    swap = &CPrimitive::SwitchXY;
-  if (swap != nullptr) (this->*swap)();
-
+  // Examine the outline (without its closing vertex) in the plane of its two
+  // largest extents. Repeated corners and a last corner equal to the first
+  // are left out; the start follows its corner after a cut; only corners
+  // turning against the outline, and not lying on the ear's corners, keep an
+  // ear. A full round of wrong turns leaves no triangle; more rejections in a
+  // row than corners keep the triangles cut so far.
+  const std::vector<dPoint2D> flat =
+      FlattenToPlane(n, [this](int i) { return m_pVertices + 3 * i; }, eFlattenRule::kByExtent);
+  if (flat.empty()) return 0;
   int winding = 0;
-  const stVector* v = reinterpret_cast<const stVector*>(m_pVertices);
-  std::vector<int> ring;
-  if (IsConvex(&winding, 0) != 1) {
-    ring.reserve(size_t(n));
-    for (int i = 0; i <= n - 2; ++i) {
-      const bool sameAsLast = !ring.empty() && v[i].x == v[ring.back()].x && v[i].z == v[ring.back()].z;
-      const bool sameAsFirst =
-          i == n - 2 && !ring.empty() && v[i].x == v[ring.front()].x && v[i].z == v[ring.front()].z;
-      if (!sameAsLast && !sameAsFirst) ring.push_back(i);
-    }
-  }
-  if (ring.size() >= 3) {
+  if (polygon_convexity(flat.data(), n - 1, &winding) == kPolygonConvex) return 0;
+  tEarClipOptions options;
+  options.step = winding;
+  options.tolerance = tolerance;
+  options.duplicates = eEarDuplicates::kRepeatsAndLast;
+  options.giveUp = eEarGiveUp::kWrongTurnsInARow;
+  options.onRejections = eEarOnGiveUp::kKeepPartial;
+  options.afterCut = eEarAfterCut::kFollowCorner;
+  options.blockers = eEarBlockers::kReflexNotAtCorner;
+  std::vector<int> out;
+  const eEarResult result = ClipEars(flat.data(), n - 1, winding, options, &out);
+  if (result != eEarResult::kTooFewCorners) m_nMaxIndex = 0;
+  if (result == eEarResult::kClipped || result == eEarResult::kRejections) {
     m_pTriangles = new uint16_t[3 * size_t(n)];
-    m_nMaxIndex = 0;
-    int j = static_cast<int>(ring.size()), p = 0, k = 0;
-    bool abandoned = false;
-    // Only a corner that does not turn with the outline can lie in an ear of
-    // a simple outline; the others need no test. Kept per ring position.
-    auto convexAt = [&](int q) {
-      return winding != 0 && TriArea(v, ring[(q - 1 + j) % j], ring[q], ring[(q + 1) % j], 0) == winding;
-    };
-    std::vector<char> convex(static_cast<size_t>(j));
-    for (int q = 0; q < j; ++q) convex[size_t(q)] = convexAt(q);
-    while (j > 3) {
-      bool found = false;
-      for (int step = 0; step < j && !found; ++step) {
-        p = (p + winding + j) % j;
-        found = TriArea(v, ring[p], ring[(p + 1) % j], ring[(p + 2) % j], tolerance) == winding;
-      }
-      if (!found) {
-        delete[] m_pTriangles;
-        m_pTriangles = nullptr;
-        m_nTriangles = 0;
-        break;
-      }
-      const int a = ring[p], mid = (p + 1) % j, c = ring[(p + 2) % j], b = ring[mid];
-      const double minX = std::min({v[a].x, v[b].x, v[c].x}), maxX = std::max({v[a].x, v[b].x, v[c].x});
-      const double minZ = std::min({v[a].z, v[b].z, v[c].z}), maxZ = std::max({v[a].z, v[b].z, v[c].z});
-      bool inside = false;
-      for (int q = 0; q < j && !inside; ++q) {
-        if (convex[size_t(q)] || q == p || q == mid || q == (p + 2) % j) continue;
-        const stVector& o = v[ring[q]];
-        if (o.x < minX || o.x > maxX || o.z < minZ || o.z > maxZ) continue;
-        inside = BlocksEar(v, ring[q], a, b, c);
-      }
-      if (inside) {
-        if (k > j) {
-          abandoned = true;
-          break;
-        }
-        ++k;
-        continue;
-      }
-      if (TriArea(v, a, b, c, 0) != 0) AddSubPoly(v, a, b, c);
-      ring.erase(ring.begin() + mid);
-      convex.erase(convex.begin() + mid);
-      if (mid < p) --p;
-      --j;
-      k = 0;
-      convex[size_t(p)] = convexAt(p);
-      convex[size_t((p + 1) % j)] = convexAt((p + 1) % j);
+    m_nTriangles = int(out.size() / 3);
+    for (size_t k = 0; k < out.size(); ++k) {
+      m_pTriangles[k] = uint16_t(out[k]);
+      m_nMaxIndex = std::max<int32_t>(m_nMaxIndex, out[k]);
     }
-    if (m_pTriangles != nullptr && !abandoned && j == 3 && TriArea(v, ring[0], ring[1], ring[2], 0) == winding)
-      AddSubPoly(v, ring[0], ring[1], ring[2]);
-    if (m_pTriangles != nullptr && m_nTriangles > 0)
-      m_nMaxIndex = *std::max_element(m_pTriangles, m_pTriangles + 3 * m_nTriangles);
   }
-  if (swap != nullptr) (this->*swap)();
   return 0;
 }
 

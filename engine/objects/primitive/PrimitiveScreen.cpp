@@ -122,8 +122,8 @@ int ClipPositionSphere(CGraphicsManager* gm, double radius, const double* positi
 
 }  // namespace
 
-int CPrimitive::CalculateScreenBox2(double* nearD, double* farD) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CPrimitive::CalculateScreenBox2(const tFrameContext& frame, double* nearD, double* farD) {
+  CGraphicsManager* gm = frame.graphics;
   if (!gm || !SetHeights(0) || !ClipPositionSphere(gm, m_dBoxDiagonal / 2, m_dPosition)) return 0;
   m_bCameraRelative = 1;
   const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
@@ -137,10 +137,10 @@ int CPrimitive::CalculateScreenBox2(double* nearD, double* farD) {
   return 1;
 }
 
-int CPrimitive::CalculateScreenBox(double* nearD, double* farD, _RECT* box) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box) {
+  CGraphicsManager* gm = frame.graphics;
   if (!gm) return 0;
-  if (gm->m_PolygonalEngine && m_nPivotMode == 1 && !m_pLinePattern) return CalculateScreenBox2(nearD, farD);
+  if (gm->m_PolygonalEngine && m_nPivotMode == 1 && !m_pLinePattern) return CalculateScreenBox2(frame, nearD, farD);
   if ((m_bChanged || !m_bHeightsSet) && !SetHeights(0)) return 0;
   const bool globe = IsLatLongWorld();
   const bool absolute = m_dPositionGroundOffset == kAbsoluteHeight;

@@ -250,14 +250,16 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
 // full path.
 void CBlockCacheManager::NameSource(const char* name) {
   CopyText(m_szName, sizeof m_szName, name);
-  const bool network = IsServerName(name);
-  m_nNetwork = network ? 1 : 0;
-  if (network) {
+  const tDatabaseName parsed = ParseDatabaseName(name);
+  m_nNetwork = parsed.Streamed() ? 1 : 0;
+  if (parsed.Streamed()) {
     CopyText(m_szFullPath, sizeof m_szFullPath, name);
+    m_FullName = parsed;
   } else {
     char* full = realpath(name, nullptr);
     CopyText(m_szFullPath, sizeof m_szFullPath, full != nullptr ? full : name);
     std::free(full);
+    m_FullName = FileDatabaseName(m_szFullPath);
   }
   m_nUseMasks = 1;
   m_nThreads = 1;

@@ -65,6 +65,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/streaming/extradata/ExtraDataLayerManager.h"
 #include "engine/streaming/cachemanager/NetSource.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/diskcache/CacheDisk.h"
 #include "engine/streaming/manager/BlockManagerLink.h"
 #include "engine/streaming/mapdata/AbortCallback.h"
@@ -421,6 +422,7 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   ExtraDataParamsSource m_ExtraDataParams;  // the browser's thread
   char m_szName[1024] = {};
   char m_szFullPath[2048] = {};
+  tDatabaseName m_FullName;  // the source by its full path, for opening it again
   std::vector<std::unique_ptr<CBlockPool>> m_Pools;
   NotExistList m_NotExist;
   CRequestList m_Requests;

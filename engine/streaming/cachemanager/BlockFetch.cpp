@@ -48,7 +48,7 @@ void CBlockCacheManager::RecoverFromReadError(int mode) {
   tMapListEntry* e = m_pMapData->GetEntry(0);
   if (e != nullptr && e->pUnitIO != nullptr) {
     e->pUnitIO->CloseIO(nullptr, 0);
-    if (e->pUnitIO->OpenIO(m_szFullPath, 0) == 0) m_nError = 0;
+    if (e->pUnitIO->OpenIO(m_FullName, 0) == 0) m_nError = 0;
   }
 }
 

@@ -67,16 +67,19 @@ tServerAddress ParseServerAddress(const char* text) {
   return a;
 }
 
+tDatabaseName FileDatabaseName(const std::string& path) {
+  tDatabaseName n;
+  n.path = path;
+  n.mps = EndsInMps(n.path);
+  if (path.empty()) n.problem = "no database name";
+  return n;
+}
+
 tDatabaseName ParseDatabaseName(const char* name) {
   tDatabaseName n;
   const std::string text = name != nullptr ? name : "";
   const size_t at = text.find('@');
-  if (at == std::string::npos) {
-    n.path = text;
-    n.mps = EndsInMps(n.path);
-    if (text.empty()) n.problem = "no database name";
-    return n;
-  }
+  if (at == std::string::npos) return FileDatabaseName(text);
   n.path = text.substr(0, at);
   n.server = text.substr(at + 1);
   if (EqualsNoCase(n.path, kServerListPrefix)) {

@@ -36,6 +36,8 @@ struct tDatabaseName {
   bool mps = false;        // the path ends in ".mps" (at least five characters; not for a list)
   std::string problem;     // "" when the name can be opened; otherwise why not
   bool Streamed() const { return source != eDatabaseSource::kFile; }
+  // The name as it was written.
+  std::string Text() const { return Streamed() ? path + "@" + server : path; }
 };
 
 // True when the name is read from a server or a server list: it holds an '@'.
@@ -44,6 +46,10 @@ bool IsServerName(const char* name);
 
 // Takes a database name apart; null reads as the empty name.
 tDatabaseName ParseDatabaseName(const char* name);
+
+// The record of a file known to be one (a path made by the engine, which may
+// hold an '@' in a folder's name).
+tDatabaseName FileDatabaseName(const std::string& path);
 
 // Takes a server text apart as the streaming client connects to it: the text
 // ends at an '@'; a ':' starts the port, read as a decimal number (a port

@@ -42,8 +42,9 @@ int CComUnitIOLocal::GetVersionIO(int* version) {
   return 0;
 }
 
-int CComUnitIOLocal::OpenIO(const char* path, int map) {
-  if (m_pClient == nullptr || path == nullptr) return UNITIO_LOCAL_FAIL;
+int CComUnitIOLocal::OpenIO(const tDatabaseName& name, int map) {
+  if (m_pClient == nullptr) return UNITIO_LOCAL_FAIL;
+  const char* path = name.path.c_str();
   auto* file = new IOFileSplit();
   if (file->Open(path, IOMODE_READ, 1, IOFILESPLIT_ONE_PART) != 0) {
     delete file;
@@ -140,9 +141,10 @@ int CComUnitIOLocal::GetBlockIO(int thread, int map) {
   return 0;
 }
 
-int CComUnitIOLocal::GetHeaderIO(const char* path, int, int map, IUnknown* reserved, IUnknown** header) {
+int CComUnitIOLocal::GetHeaderIO(const tDatabaseName& name, int, int map, IUnknown* reserved, IUnknown** header) {
   if (m_pClient != nullptr && m_pClient->GetICMParam(ICMPARAM_HEADER, map) != 0) return 0;
-  if (path == nullptr || header == nullptr) return UNITIO_LOCAL_FAIL;
+  if (header == nullptr) return UNITIO_LOCAL_FAIL;
+  const char* path = name.path.c_str();
   auto* h = new CHeader();
   if (h->Init(path, reserved) != 0) {
     delete h;

@@ -47,7 +47,7 @@ class CComUnitIOLocal : public IUnitIO, public CLightObject {
   // Opens the unit file for reading and hands it to the client as parameter
   // 10002 of the map (an open file of that map is closed first). 0, or
   // 0x80000000 when the file cannot be opened or there is no client.
-  int OpenIO(const char* path, int map) override;
+  int OpenIO(const tDatabaseName& name, int map) override;
   // Closes and destroys the map's file, when there is one, and sets the
   // parameter to null. 0.
   int CloseIO(const char* path, int map) override;
@@ -60,7 +60,7 @@ class CComUnitIOLocal : public IUnitIO, public CLightObject {
   // 0 without reading when the client already holds the map's header
   // (parameter 10006); otherwise a new CHeader read from path in *header, or
   // 0x80000000 when it cannot be read.
-  int GetHeaderIO(const char* path, int thread, int map, IUnknown* reserved, IUnknown** header) override;
+  int GetHeaderIO(const tDatabaseName& name, int thread, int map, IUnknown* reserved, IUnknown** header) override;
   int GetUnitIO(REFGUID id, const char* name, char* out, int a, int b) override;  // 0
   // Old-format records whose packed flag is 0: converts the DISKDATA at
   // offset 32 of the buffer into the in-memory record and side data; a data

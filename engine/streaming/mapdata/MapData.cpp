@@ -29,7 +29,7 @@ constexpr int kMaxMapsScanned = 4096;
 
 // Asks a unit reader for a map's header: the opening code, the header (or
 // null) in *header.
-int RequestHeader(IUnitIO* unit, const char* name, int thread, int index, CHeader** header) {
+int RequestHeader(IUnitIO* unit, const tDatabaseName& name, int thread, int index, CHeader** header) {
   *header = nullptr;
   if (unit == nullptr) return MAPDATA_ERR_UNIT_SETUP;
   IUnknown* got = nullptr;
@@ -60,7 +60,7 @@ std::string GetDatabaseFolder() {
 // this record, never the map list.
 struct CMapData::tHeaderThread {
   IUnitIO* pUnit = nullptr;
-  std::string name;
+  tDatabaseName name;
   int nThread = 0;
   int nIndex = 0;
   int nResult = MAPDATA_ERR_UNIT_SETUP;
@@ -235,10 +235,10 @@ int CMapData::OpenMap(int index, int thread, const char* name) {
     return MAPDATA_ERR_UNIT_CREATE;
   e->pUnitIO = static_cast<IUnitIO*>(object);
   if (e->pUnitIO->SetClientIO(m_pManager, thread) != 0) return MAPDATA_ERR_UNIT_SETUP;
-  if (e->pUnitIO->OpenIO(name, index) != 0) return MAPDATA_ERR_UNIT_SETUP;
+  if (e->pUnitIO->OpenIO(parsed, index) != 0) return MAPDATA_ERR_UNIT_SETUP;
 
   // 4. The header, on its own thread.
-  int code = ReadHeader(index, thread, name);
+  int code = ReadHeader(index, thread, parsed);
   if (code != 0) return code;
   if (e->pHeader == nullptr || e->pHeader->m_Tree.m_pRoot == nullptr) return MAPDATA_ERR_UNIT_SETUP;
 
@@ -299,7 +299,7 @@ int CMapData::OpenMap(int index, int thread, const char* name) {
   return 0;
 }
 
-int CMapData::ReadHeader(int index, int thread, const char* name) {
+int CMapData::ReadHeader(int index, int thread, const tDatabaseName& name) {
   tMapListEntry* e = GetEntry(index);
   auto params = std::make_shared<tHeaderThread>();
   params->pUnit = e->pUnitIO;
@@ -327,7 +327,8 @@ int CMapData::ReadHeader(int index, int thread, const char* name) {
       int t = thread;
       params->pUnit->SetParamIO(UNITIO_PARAM_ABORT_HEADER, &t);
       if (WaitForSingleObject(h, timings.abortWaitMs.load()) != WAIT_OBJECT_0) {
-        OrvLog("map data: the header thread of \"%s\" did not answer the abort; it is asked to stop\n", name);
+        OrvLog("map data: the header thread of \"%s\" did not answer the abort; it is asked to stop\n",
+               name.Text().c_str());
         TerminateThread(h, static_cast<DWORD>(MAPDATA_ERR_ABORTED));
       }
       CloseHandle(h);
@@ -348,11 +349,11 @@ unsigned CMapData::Call_GetHeader_RunThisInThread(void* parameters) {
   auto* handover = static_cast<std::shared_ptr<tHeaderThread>*>(parameters);
   std::shared_ptr<tHeaderThread> p = *handover;
   delete handover;
-  p->nResult = RequestHeader(p->pUnit, p->name.c_str(), p->nThread, p->nIndex, &p->pHeader);
+  p->nResult = RequestHeader(p->pUnit, p->name, p->nThread, p->nIndex, &p->pHeader);
   return 0;
 }
 
-int CMapData::GetHeader_RunThisInThread(int index, const char* name, int thread, CHeader** header) {
+int CMapData::GetHeader_RunThisInThread(int index, const tDatabaseName& name, int thread, CHeader** header) {
   CHeader* dummy = nullptr;
   if (header == nullptr) header = &dummy;
   tMapListEntry* e = GetEntry(index);

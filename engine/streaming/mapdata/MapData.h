@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mapdata/AbortCallback.h"
 #include "engine/streaming/mapdata/HeaderInfo.h"
 #include "engine/streaming/mapdata/HeaderKeys.h"
@@ -112,7 +113,7 @@ class CMapData {
   // Asks the entry's unit reader for the header (GetHeaderIO); the result
   // as an opening code (MapHeaderResult), the header (or null) in *header.
   // Runs on the header thread.
-  int GetHeader_RunThisInThread(int index, const char* name, int thread, CHeader** header);
+  int GetHeader_RunThisInThread(int index, const tDatabaseName& name, int thread, CHeader** header);
   // The header thread's function; parameters is the thread's record.
   static unsigned Call_GetHeader_RunThisInThread(void* parameters);
 
@@ -141,7 +142,7 @@ class CMapData {
   int OpenMap(int index, int thread, const char* name);
   // Tells the cache manager why the opening failed.
   void NoteOpenFailure(eOpenFailure reason, int detail = 0, const std::string& text = std::string());
-  int ReadHeader(int index, int thread, const char* name);
+  int ReadHeader(int index, int thread, const tDatabaseName& name);
 
   // The entry pointers as the readers see them.
   struct tEntryView {

@@ -5,6 +5,7 @@
 // said otherwise.
 #pragma once
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "wximpl/base/Win32Types.h"
 #include "wximpl/com/IUnknown.h"
 
@@ -20,8 +21,9 @@ class IUnitIO : public IUnknown {
   virtual int SetClientIO(IUnknown* client, int thread) = 0;
   // The unit's version, compared with the header's "UnitIO\Version".
   virtual int GetVersionIO(int* version) = 0;
-  // Opens the source of a map list entry.
-  virtual int OpenIO(const char* name, int map) = 0;
+  // Opens the source of a map list entry, by its name taken apart once
+  // where it entered the engine.
+  virtual int OpenIO(const tDatabaseName& name, int map) = 0;
   // Closes it; a null name closes the map's source.
   virtual int CloseIO(const char* name, int map) = 0;
   virtual int ConnectIO(const char* name, int map, int thread) = 0;
@@ -31,7 +33,7 @@ class IUnitIO : public IUnknown {
   virtual int GetBlockIO(int thread, int map) = 0;
   // Obtains the map's header: *header receives a CHeader (passed as
   // IUnknown*; the receiver casts it back and owns it). reserved is null.
-  virtual int GetHeaderIO(const char* name, int thread, int map, IUnknown* reserved, IUnknown** header) = 0;
+  virtual int GetHeaderIO(const tDatabaseName& name, int thread, int map, IUnknown* reserved, IUnknown** header) = 0;
   // The name of another unit of the database.
   virtual int GetUnitIO(REFGUID id, const char* name, char* out, int a, int b) = 0;
   // Prepares the thread's block data for copying; 0 = ready.

@@ -21,13 +21,13 @@ class CComIOUnitNet : public IUnitIO, public CLightObject {
   // PrepareStreamIO; GetBlockIO and GetHeaderIO pass theirs through.
   int SetClientIO(IUnknown* client, int thread) override;
   int GetVersionIO(int* version) override;
-  int OpenIO(const char* name, int map) override;
+  int OpenIO(const tDatabaseName& name, int map) override;
   int CloseIO(const char* name, int map) override;
   int ConnectIO(const char* name, int map, int thread) override;
   int DisconnectIO(const char* name, int map, int thread) override;
   int GetBlockIO(int thread, int map) override;
   // *header receives the new CHeader (as IUnknown*; the caller owns it).
-  int GetHeaderIO(const char* name, int thread, int map, IUnknown* reserved, IUnknown** header) override;
+  int GetHeaderIO(const tDatabaseName& name, int thread, int map, IUnknown* reserved, IUnknown** header) override;
   int GetUnitIO(REFGUID id, const char* name, char* out, int a, int b) override;
   int PrepareStreamIO(int thread, int map) override;
   // 2000: abort the connection of thread *value (nothing for a null value);

@@ -128,14 +128,12 @@ int CIOUnitNet::GetVersionIO(int* version) {
   return 0;
 }
 
-int CIOUnitNet::OpenIO(const char* name, int) {
-  if (name == nullptr) return -1;
-  const tDatabaseName parsed = ParseDatabaseName(name);
+int CIOUnitNet::OpenIO(const tDatabaseName& parsed, int) {
   m_nMpsForm = parsed.mps ? 1 : 0;
   if (parsed.source == eDatabaseSource::kServerList) {
     // The list is read by the header request; until a server is chosen the
     // server text is the list's name.
-    SetServerText(name);
+    SetServerText(parsed.Text().c_str());
     m_szMapName[0] = 0;
   } else {
     SetServerText(parsed.server.c_str());
@@ -160,13 +158,12 @@ void CIOUnitNet::SetMapNameEverywhere(const char* name) {
   for (int i = 0; i < m_nClients; ++i) m_pClients[i].SetMapName(m_szMapName);
 }
 
-int CIOUnitNet::GetHeaderIO(const char* name, int thread, int map, IUnknown* reserved, CHeader** header) {
-  if (header == nullptr || name == nullptr) return UNITNET_FAIL;
+int CIOUnitNet::GetHeaderIO(const tDatabaseName& parsed, int thread, int map, IUnknown* reserved, CHeader** header) {
+  if (header == nullptr) return UNITNET_FAIL;
   *header = nullptr;
   HeaderBusy busy(m_bHeaderBusy);
   if (GetClientCount() == 0) MakeClients(1);
 
-  const tDatabaseName parsed = ParseDatabaseName(name);
   char path[kTextSize];
   CopyText(path, sizeof(path), parsed.path.c_str());
   tHeaderState state;

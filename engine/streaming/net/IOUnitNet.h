@@ -63,9 +63,9 @@ class CIOUnitNet : public CBaseUnitIO {
   int DisconnectIO(const char* name, int map, int thread) override;  // 0
   int ConnectIO(const char* name, int map, int thread) override;     // 0
   int CloseIO(const char* name, int map) override;                   // 0
-  // Splits the name and creates as many connections as the client has read
-  // threads. 0.
-  int OpenIO(const char* name, int map) override;
+  // Takes the server and the database path from the name and creates as
+  // many connections as the client has read threads. 0.
+  int OpenIO(const tDatabaseName& name, int map) override;
   // Keeps the client (a CBaseICacheManager). 0.
   int SetClientIO(IUnknown* client, int thread) override;
   int PrepareStreamIO(int thread, int map) override;
@@ -73,7 +73,7 @@ class CIOUnitNet : public CBaseUnitIO {
   // Fetches and installs the header: 0, UNITNET_FAIL, or the server's error
   // code with the top bit set. *header receives a new CHeader (the caller
   // owns it).
-  int GetHeaderIO(const char* name, int thread, int map, IUnknown* reserved, CHeader** header);
+  int GetHeaderIO(const tDatabaseName& name, int thread, int map, IUnknown* reserved, CHeader** header);
   // 100. Returns 0.
   int GetVersionIO(int* version);
 

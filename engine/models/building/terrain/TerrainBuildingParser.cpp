@@ -7,6 +7,7 @@
 
 #include "engine/core/clip/ClipPoly.h"
 #include "engine/core/geo/GeoSystem.h"
+#include "engine/core/geometry/EarClip.h"
 #include "engine/core/geometry/Plane.h"
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/lomix/LomixGlobals.h"
@@ -68,66 +69,32 @@ double Cross(const dPoint2D& o, const dPoint2D& a, const dPoint2D& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-// Ear clipping of a simple polygon; a fan when no ear is found. Triangles
-// are written as point numbers, each wound like the polygon.
+// Ear clipping of a simple polygon, every corner kept: candidates are tried
+// from the first corner again after each cut, a corner lying on the ear's
+// first or last corner does not block it, and the rest becomes a fan when a
+// round finds no ear. Triangles are written as point numbers, each wound
+// like the polygon; the last three always make one.
 int Triangulate(const std::vector<dPoint2D>& p, std::vector<int>& tris) {
   const int n = int(p.size());
   tris.clear();
   if (n < 3) return 0;
   double area = 0;
   for (int i = 0; i < n; ++i) area += p[size_t(i)].x * p[size_t((i + 1) % n)].y - p[size_t((i + 1) % n)].x * p[size_t(i)].y;
-  const double sign = area < 0 ? -1 : 1;
-  std::vector<int> ring(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) ring[size_t(i)] = i;
-  while (ring.size() > 3) {
-    const int m = int(ring.size());
-    bool clipped = false;
-    for (int i = 0; i < m && !clipped; ++i) {
-      const int a = ring[size_t((i + m - 1) % m)], b = ring[size_t(i)], c = ring[size_t((i + 1) % m)];
-      if (sign * Cross(p[size_t(a)], p[size_t(b)], p[size_t(c)]) <= 0) continue;
-      bool inside = false;
-      for (int k = 0; k < m && !inside; ++k) {
-        const int q = ring[size_t(k)];
-        if (q == a || q == b || q == c) continue;
-        const dPoint2D& P = p[size_t(q)];
-        if ((P.x == p[size_t(a)].x && P.y == p[size_t(a)].y) || (P.x == p[size_t(c)].x && P.y == p[size_t(c)].y))
-          continue;
-        inside = sign * Cross(p[size_t(a)], p[size_t(b)], P) >= 0 && sign * Cross(p[size_t(b)], p[size_t(c)], P) >= 0 &&
-                 sign * Cross(p[size_t(c)], p[size_t(a)], P) >= 0;
-      }
-      if (inside) continue;
-      tris.insert(tris.end(), {a, b, c});
-      ring.erase(ring.begin() + i);
-      clipped = true;
-    }
-    if (!clipped) {  // numerically degenerate rest: a fan
-      for (size_t k = 1; k + 1 < ring.size(); ++k) tris.insert(tris.end(), {ring[0], ring[k], ring[k + 1]});
-      return int(tris.size() / 3);
-    }
-  }
-  tris.insert(tris.end(), {ring[0], ring[1], ring[2]});
+  const int dir = area < 0 ? 1 : -1;  // the turn direction_of_triangle2D gives a corner of the polygon
+  tEarClipOptions options;
+  options.giveUp = eEarGiveUp::kFailuresPerCut;
+  options.onWrongTurns = eEarOnGiveUp::kFanRest;
+  options.onRejections = eEarOnGiveUp::kFanRest;
+  options.afterCut = eEarAfterCut::kRestart;
+  options.blockers = eEarBlockers::kAllButAtEnds;
+  options.lastAlways = true;
+  ClipEars(p.data(), n, dir, options, &tris);
   return int(tris.size() / 3);
 }
 
 // The corners of a 3D face in the coordinate plane it is flattest in.
 std::vector<dPoint2D> Flatten(const double* vertices, const unsigned short* idx, int n) {
-  double N[3] = {0, 0, 0};
-  for (int i = 0; i < n; ++i) {
-    const double* a = vertices + 3 * idx[i];
-    const double* b = vertices + 3 * idx[(i + 1) % n];
-    N[0] += (a[1] - b[1]) * (a[2] + b[2]);
-    N[1] += (a[2] - b[2]) * (a[0] + b[0]);
-    N[2] += (a[0] - b[0]) * (a[1] + b[1]);
-  }
-  const int drop = std::fabs(N[0]) >= std::fabs(N[1]) && std::fabs(N[0]) >= std::fabs(N[2]) ? 0
-                   : std::fabs(N[1]) >= std::fabs(N[2])                                    ? 1
-                                                                                           : 2;
-  std::vector<dPoint2D> out(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const double* v = vertices + 3 * idx[i];
-    out[size_t(i)] = drop == 0 ? dPoint2D{v[1], v[2]} : drop == 1 ? dPoint2D{v[2], v[0]} : dPoint2D{v[0], v[1]};
-  }
-  return out;
+  return FlattenToPlane(n, [vertices, idx](int i) { return vertices + 3 * idx[i]; }, eFlattenRule::kByNormal);
 }
 
 uint64_t BlockKey(unsigned bx, unsigned by, int level) {

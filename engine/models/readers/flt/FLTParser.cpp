@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/geometry/EarClip.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/readers/flt/FLTRecords.h"
@@ -38,30 +39,6 @@ tMatrix Multiply(const tMatrix& a, const tMatrix& b) {
   return r;
 }
 
-struct tPoint {
-  double a = 0, b = 0;
-};
-
-// The sign of minus half the cross product (B - A) × (C - A).
-int Turn(const tPoint& A, const tPoint& B, const tPoint& C) {
-  const double e = -0.5 * ((B.a - A.a) * (C.b - A.b) - (B.b - A.b) * (C.a - A.a));
-  return e > 0 ? 1 : (e < 0 ? -1 : 0);
-}
-
-// P inside the triangle (A, B, C), edges included.
-bool Inside(const tPoint& P, const tPoint& A, const tPoint& B, const tPoint& C) {
-  auto side = [](const tPoint& u, const tPoint& v, const tPoint& w) { return Turn(u, v, w); };
-  const tPoint* t[3] = {&A, &B, &C};
-  for (int e = 0; e < 3; ++e) {
-    const tPoint& u = *t[e];
-    const tPoint& v = *t[(e + 1) % 3];
-    const tPoint& w = *t[(e + 2) % 3];
-    const int s = side(u, v, P);
-    if (s != 0 && s != side(u, v, w)) return false;
-  }
-  return true;
-}
-
 void Fan(const std::vector<uint32_t>& c, std::vector<std::array<uint32_t, 3>>* out) {
   if (c.size() < 3) return;
   out->push_back({c[0], c[1], c[2]});
@@ -76,32 +53,16 @@ void Triangulate(const std::vector<uint32_t>& corners, const std::vector<std::ar
   const size_t n = corners.size();
   if (n < 3) return;
   if (n <= 4) return Fan(corners, out);
-  double lo[3], hi[3];
-  for (int k = 0; k < 3; ++k) lo[k] = hi[k] = pos[0][k];
-  for (const auto& p : pos)
-    for (int k = 0; k < 3; ++k) {
-      lo[k] = std::min(lo[k], p[k]);
-      hi[k] = std::max(hi[k], p[k]);
-    }
-  const double ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
-  if (ex == 0 && ey == 0 && ez == 0) return;
-  int ia = 0, ib = 2;  // plane (x, z)
-  if (ey > ez && ex > ez) {
-    ia = 0;
-    ib = 1;
-  } else if (ex < ey && ex < ez) {
-    ia = 1;
-    ib = 2;
-  }
-  std::vector<tPoint> p(n);
-  for (size_t i = 0; i < n; ++i) p[i] = {pos[i][ia], pos[i][ib]};
-  auto turnAt = [&](size_t i) { return Turn(p[(i + n - 1) % n], p[i], p[(i + 1) % n]); };
-  size_t extreme[4] = {0, 0, 0, 0};  // smallest a, smallest b, largest b, largest a
+  const std::vector<dPoint2D> p =
+      FlattenToPlane(int(n), [&pos](int i) { return pos[size_t(i)].data(); }, eFlattenRule::kByExtent);
+  if (p.empty()) return;
+  auto turnAt = [&](size_t i) { return direction_of_triangle2D(p[(i + n - 1) % n], p[i], p[(i + 1) % n]); };
+  size_t extreme[4] = {0, 0, 0, 0};  // smallest x, smallest y, largest y, largest x
   for (size_t i = 1; i < n; ++i) {
-    if (p[i].a < p[extreme[0]].a) extreme[0] = i;
-    if (p[i].b < p[extreme[1]].b) extreme[1] = i;
-    if (p[i].b > p[extreme[2]].b) extreme[2] = i;
-    if (p[i].a > p[extreme[3]].a) extreme[3] = i;
+    if (p[i].x < p[extreme[0]].x) extreme[0] = i;
+    if (p[i].y < p[extreme[1]].y) extreme[1] = i;
+    if (p[i].y > p[extreme[2]].y) extreme[2] = i;
+    if (p[i].x > p[extreme[3]].x) extreme[3] = i;
   }
   int plus = 0, minus = 0;
   for (size_t e : extreme) {
@@ -113,48 +74,25 @@ void Triangulate(const std::vector<uint32_t>& corners, const std::vector<std::ar
   if (orientation == 0) return;
   bool convex = true;
   for (size_t i = 0; i < n && convex; ++i) {
-    const int t = Turn(p[i], p[(i + 1) % n], p[(i + 2) % n]);
+    const int t = direction_of_triangle2D(p[i], p[(i + 1) % n], p[(i + 2) % n]);
     convex = t == 0 || t == orientation;
   }
   if (convex) return Fan(corners, out);
 
-  // Ear clipping over the list of kept corners (positions into p).
-  std::vector<size_t> keep;
-  for (size_t i = 0; i < n; ++i) {
-    if (!keep.empty() && p[i].a == p[keep.back()].a && p[i].b == p[keep.back()].b) continue;
-    keep.push_back(i);
-  }
-  if (keep.size() > 1 && p[keep.back()].a == p[keep[0]].a && p[keep.back()].b == p[keep[0]].b) keep.pop_back();
-  if (keep.size() < 3) return;
-  size_t s = 0;
-  size_t wrongTurns = 0, rejected = 0;
-  while (keep.size() > 3) {
-    const size_t j = keep.size();
-    s = orientation > 0 ? (s + 1) % j : (s + j - 1) % j;
-    const size_t i0 = keep[s], i1 = keep[(s + 1) % j], i2 = keep[(s + 2) % j];
-    if (Turn(p[i0], p[i1], p[i2]) != orientation) {
-      if (++wrongTurns >= j) return;
-      continue;
-    }
-    wrongTurns = 0;
-    bool ear = true;
-    for (size_t k = 0; k < j && ear; ++k) {
-      if (k == s || k == (s + 1) % j || k == (s + 2) % j) continue;
-      if (Inside(p[keep[k]], p[i0], p[i1], p[i2])) ear = false;
-    }
-    if (!ear) {
-      if (++rejected > j + 1) return;
-      continue;
-    }
-    rejected = 0;
-    out->push_back({corners[i0], corners[i1], corners[i2]});
-    const size_t middle = (s + 1) % j;
-    keep.erase(keep.begin() + std::ptrdiff_t(middle));
-    if (middle < s) --s;
-    s %= keep.size();
-  }
-  if (Turn(p[keep[0]], p[keep[1]], p[keep[2]]) == orientation)
-    out->push_back({corners[keep[0]], corners[keep[1]], corners[keep[2]]});
+  // Ear clipping without repeated corners nor a closing one; the start
+  // follows its corner after a cut; on giving up the triangles cut so far
+  // stay.
+  tEarClipOptions options;
+  options.step = orientation;
+  options.duplicates = eEarDuplicates::kRepeatsAndClosing;
+  options.giveUp = eEarGiveUp::kWrongTurnsInARow;
+  options.onWrongTurns = eEarOnGiveUp::kKeepPartial;
+  options.onRejections = eEarOnGiveUp::kKeepPartial;
+  options.afterCut = eEarAfterCut::kFollowCorner;
+  std::vector<int> tris;
+  ClipEars(p.data(), int(n), orientation, options, &tris);
+  for (size_t t = 0; t + 2 < tris.size(); t += 3)
+    out->push_back({corners[size_t(tris[t])], corners[size_t(tris[t + 1])], corners[size_t(tris[t + 2])]});
 }
 
 char* CopyName(const std::string& s) {

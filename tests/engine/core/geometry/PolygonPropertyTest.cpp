@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "engine/core/geometry/EarClip.h"
 #include "engine/core/geometry/Plane.h"
 #include "engine/core/geometry/PolyLine2D.h"
+#include "engine/core/geometry/PolygonShape.h"
 #include "tests/engine/core/geometry/TestPolygons.h"
 
 namespace {
@@ -126,6 +129,59 @@ TEST(PolygonProperty, TrianglesIndexThePolygonCoverItsAreaAndDoNotOverlap) {
         if (other != k) {
           ASSERT_NE(is_point_inside_triangle(centroids[size_t(other)], a, b, c), 1);
         }
+    }
+  }
+}
+
+// The rule sets the engine's triangulating code runs the ear clipper with
+// (outlines of polygons and of filled primitives, model faces, building
+// faces) all cut a simple polygon into triangles that index it, turn its way
+// and cover its area, whichever way it runs.
+TEST(PolygonProperty, EveryEarClipperRuleSetCoversASimplePolygon) {
+  struct RuleSet {
+    const char* name;
+    tEarClipOptions options;
+  };
+  std::vector<RuleSet> sets(4);
+  sets[0].name = "outline";
+  sets[0].options.duplicates = eEarDuplicates::kRepeatsAndSecond;
+  sets[1].name = "filled primitive";
+  sets[1].options.duplicates = eEarDuplicates::kRepeatsAndLast;
+  sets[1].options.giveUp = eEarGiveUp::kWrongTurnsInARow;
+  sets[1].options.onRejections = eEarOnGiveUp::kKeepPartial;
+  sets[1].options.afterCut = eEarAfterCut::kFollowCorner;
+  sets[1].options.blockers = eEarBlockers::kReflexNotAtCorner;
+  sets[2].name = "model face";
+  sets[2].options = sets[1].options;
+  sets[2].options.duplicates = eEarDuplicates::kRepeatsAndClosing;
+  sets[2].options.onWrongTurns = eEarOnGiveUp::kKeepPartial;
+  sets[2].options.blockers = eEarBlockers::kAll;
+  sets[3].name = "building face";
+  sets[3].options.giveUp = eEarGiveUp::kFailuresPerCut;
+  sets[3].options.onWrongTurns = sets[3].options.onRejections = eEarOnGiveUp::kFanRest;
+  sets[3].options.afterCut = eEarAfterCut::kRestart;
+  sets[3].options.blockers = eEarBlockers::kAllButAtEnds;
+  sets[3].options.lastAlways = true;
+  for (Ring ring : RandomPolygons()) {
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      if (reversed) std::reverse(ring.begin(), ring.end());
+      const int dir = polygon_direction(ring.data(), int(ring.size()));
+      ASSERT_NE(dir, 0);
+      for (RuleSet set : sets) {
+        SCOPED_TRACE(std::string(set.name) + ", " + std::to_string(ring.size()) + " corners");
+        set.options.step = set.name == std::string("building face") ? 1 : dir;
+        std::vector<int> t;
+        ASSERT_EQ(ClipEars(ring.data(), int(ring.size()), dir, set.options, &t), eEarResult::kClipped);
+        ASSERT_EQ(t.size(), 3 * (ring.size() - 2));
+        double sum = 0;
+        for (size_t k = 0; k < t.size(); k += 3) {
+          for (size_t c = 0; c < 3; ++c) ASSERT_TRUE(t[k + c] >= 0 && t[k + c] < int(ring.size()));
+          const dPoint2D a = ring[size_t(t[k])], b = ring[size_t(t[k + 1])], c = ring[size_t(t[k + 2])];
+          ASSERT_EQ(direction_of_triangle2D(a, b, c), dir);
+          sum += std::fabs(triangle2D_area(a, b, c));
+        }
+        EXPECT_NEAR(sum, Shoelace(ring), 1e-9 * Shoelace(ring));
+      }
     }
   }
 }

@@ -66,7 +66,7 @@ TEST_F(PrimObjFrame, ScreenBoxAndPicks) {
 
   _RECT box = {};
   double nearD = 1e300, farD = 0;
-  ASSERT_EQ(square->CalculateScreenBox(&nearD, &farD, &box), 1);
+  ASSERT_EQ(square->CalculateScreenBox(MakeFrameContext(&gm), &nearD, &farD, &box), 1);
   double x0, y0, x1, y1;
   Projected(-40, 40, -100, &x0, &y0);
   Projected(40, -40, -100, &x1, &y1);
@@ -106,6 +106,22 @@ TEST_F(PrimObjFrame, ScreenBoxAndPicks) {
 // primitive's device object: outlines longer than one run of the projection,
 // with vertices beyond the visible window and behind the camera (those keep
 // the screen coordinates they had).
+// The screen box is projected by the frame's graphics manager, not by the
+// process's: a frame that names none shows nothing, even while the process
+// has one.
+TEST_F(PrimObjFrame, ScreenBoxesProjectWithTheFramesGraphicsManager) {
+  CPrimitive* square = Add(Square(40, -100, 0));
+  ASSERT_EQ(g_pGraphicsManager, &gm);
+  const tFrameContext none = MakeFrameContext(nullptr);
+  _RECT box = {};
+  double nearD = 1e300, farD = 0;
+  EXPECT_EQ(square->CalculateScreenBox(none, &nearD, &farD, &box), 0);
+  prims.CalculateScreenBox(none);
+  EXPECT_EQ(square->m_bVisible, 0);
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
+  EXPECT_EQ(square->m_bVisible, 1);
+}
+
 TEST_F(PrimObjFrame, ScreenVerticesAreTransformVertexs) {
   struct tCase {
     const char* what;
@@ -132,7 +148,7 @@ TEST_F(PrimObjFrame, ScreenVerticesAreTransformVertexs) {
     for (int i = 0; i < n; ++i) p->m_p3DObject->SetCoord(i, -7, -8, -9);
     _RECT box = {};
     double nearD = 1e300, farD = 0;
-    p->CalculateScreenBox(&nearD, &farD, &box);
+    p->CalculateScreenBox(MakeFrameContext(&gm), &nearD, &farD, &box);
     double far = 0, sum = 0;
     int inside = 0;
     for (int i = 0; i < n; ++i) {

@@ -61,7 +61,7 @@ class PrimitiveDraw : public testing::Test {
   std::vector<CRecordingRenderDevice::tCall> Draw(CPrimitive* p, int expected = 1) {
     double nearD = 1e300, farD = 0;
     _RECT box = {};
-    p->m_bVisible = p->CalculateScreenBox(&nearD, &farD, &box);
+    p->m_bVisible = p->CalculateScreenBox(MakeFrameContext(&gm), &nearD, &farD, &box);
     device.calls.clear();
     EXPECT_EQ(p->DrawPrimitive(MakeFrameContext(&gm)), expected);
     return device.Draws();
@@ -396,7 +396,7 @@ TEST_F(PrimitiveTextureDraw, TextureStateCarriesFromOnePrimitiveToTheNext) {
   for (CPrimitive* p : {textured, plain, waiting, textured, waiting}) {
     double nearD = 1e300, farD = 0;
     _RECT box = {};
-    p->m_bVisible = p->CalculateScreenBox(&nearD, &farD, &box);
+    p->m_bVisible = p->CalculateScreenBox(MakeFrameContext(&gm), &nearD, &farD, &box);
     if (p == waiting) image.surfaces = nullptr;
     ASSERT_EQ(p->DrawPrimitive(MakeFrameContext(&gm)), 1);
     image.surfaces = &surfaces;

@@ -154,10 +154,10 @@ void ResetReaderKnobs() {
   k.blocks.clear();
 }
 
-int CTestUnitIO::OpenIO(const char* path, int map) {
+int CTestUnitIO::OpenIO(const tDatabaseName& name, int map) {
   tReaderKnobs& k = ReaderKnobs();
   if (k.openFails.load() || (k.openFailsAfterFailure.load() && k.failed.load())) return UNITIO_LOCAL_FAIL;
-  return CComUnitIOLocal::OpenIO(path, map);
+  return CComUnitIOLocal::OpenIO(name, map);
 }
 
 int CTestUnitIO::GetBlockIO(int thread, int map) {

@@ -54,7 +54,7 @@ void ResetReaderKnobs();
 class CTestUnitIO : public CComUnitIOLocal {
  public:
   static CLightObject* Create() { return new CTestUnitIO; }
-  int OpenIO(const char* path, int map) override;
+  int OpenIO(const tDatabaseName& name, int map) override;
   int GetBlockIO(int thread, int map) override;
 };
 

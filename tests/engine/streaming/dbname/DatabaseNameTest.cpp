@@ -77,6 +77,7 @@ TEST(DatabaseNameTest, ReadsEachKindOfNameAndRefusesMalformedOnes) {
     EXPECT_EQ(n.path, c.path);
     EXPECT_EQ(n.server, c.server);
     EXPECT_EQ(n.mps, c.mps);
+    EXPECT_EQ(n.Text(), c.name);  // the record carries the name as written
     if (c.source == S::kServer) {
       EXPECT_EQ(n.address.host, c.host);
       EXPECT_EQ(n.address.port, c.port);
@@ -95,6 +96,17 @@ TEST(DatabaseNameTest, NullReadsAsTheEmptyName) {
   const tDatabaseName n = ParseDatabaseName(nullptr);
   EXPECT_EQ(n.source, S::kFile);
   EXPECT_FALSE(n.problem.empty());
+}
+
+// A file's full path made by the engine may pass through a folder whose
+// name holds an '@': it stays a file, whole.
+TEST(DatabaseNameTest, AFileKnownToBeOneKeepsAnAtInItsFolders) {
+  const tDatabaseName n = FileDatabaseName("/home/me@work/world.mps");
+  EXPECT_EQ(n.source, S::kFile);
+  EXPECT_EQ(n.path, "/home/me@work/world.mps");
+  EXPECT_EQ(n.Text(), "/home/me@work/world.mps");
+  EXPECT_TRUE(n.mps);
+  EXPECT_EQ(n.problem, "");
 }
 
 // The address as the streaming client connects to it, whatever the server

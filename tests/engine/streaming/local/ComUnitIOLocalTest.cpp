@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/local/ComUnitIOLocal.h"
 #include "engine/streaming/mpt/BlockAddData.h"
 #include "engine/streaming/mpt/Header.h"
@@ -101,7 +102,7 @@ class LocalReaderTest : public ::testing::Test {
     return *client;
   }
   void Write(const std::string& bytes) { ASSERT_TRUE(orvtest::WriteFile(path, bytes)); }
-  void OpenFile() { ASSERT_EQ(reader.OpenIO(path.c_str(), 0), 0); }
+  void OpenFile() { ASSERT_EQ(reader.OpenIO(ParseDatabaseName(path.c_str()), 0), 0); }
   tReadThreadData& R() { return client->record; }
 
   orvtest::TempDir dir;
@@ -126,7 +127,7 @@ TEST_F(LocalReaderTest, AnswersItsInterfaceAndVersion) {
 
 TEST_F(LocalReaderTest, KeepsTheMapsFileInTheClient) {
   CClient& c = Client();
-  EXPECT_EQ(reader.OpenIO(dir.file("missing.mpt").c_str(), 0), kFail);
+  EXPECT_EQ(reader.OpenIO(ParseDatabaseName(dir.file("missing.mpt").c_str()), 0), kFail);
   EXPECT_EQ(c.file, nullptr);
   Write("some bytes");
   OpenFile();
@@ -332,7 +333,7 @@ TEST_F(LocalReaderTest, ReadsAHeaderUnlessTheClientHoldsOne) {
   const char blocks[16] = {};
   ASSERT_EQ(CMptWriter::WriteDatabase(path.c_str(), blocks, sizeof blocks, tree, false), 0);
   IUnknown* got = nullptr;
-  ASSERT_EQ(reader.GetHeaderIO(path.c_str(), 0, 0, nullptr, &got), 0);
+  ASSERT_EQ(reader.GetHeaderIO(ParseDatabaseName(path.c_str()), 0, 0, nullptr, &got), 0);
   ASSERT_NE(got, nullptr);
   auto* header = static_cast<CHeader*>(got);
   int depth = 0;
@@ -341,13 +342,13 @@ TEST_F(LocalReaderTest, ReadsAHeaderUnlessTheClientHoldsOne) {
 
   c.header = header;  // the client holds it now: nothing is read
   IUnknown* again = nullptr;
-  EXPECT_EQ(reader.GetHeaderIO(dir.file("missing.mpt").c_str(), 0, 0, nullptr, &again), 0);
+  EXPECT_EQ(reader.GetHeaderIO(ParseDatabaseName(dir.file("missing.mpt").c_str()), 0, 0, nullptr, &again), 0);
   EXPECT_EQ(again, nullptr);
   c.header = nullptr;
   delete header;
 
   ASSERT_TRUE(orvtest::WriteFile(dir.file("text.mpt"), "not a database"));
-  EXPECT_EQ(reader.GetHeaderIO(dir.file("text.mpt").c_str(), 0, 0, nullptr, &again), kFail);
+  EXPECT_EQ(reader.GetHeaderIO(ParseDatabaseName(dir.file("text.mpt").c_str()), 0, 0, nullptr, &again), kFail);
   EXPECT_EQ(again, nullptr);
 }
 

@@ -55,10 +55,10 @@ int CTestLocalUnit::GetVersionIO(int* version) {
   return 0;
 }
 
-int CTestLocalUnit::OpenIO(const char* name, int map) {
+int CTestLocalUnit::OpenIO(const tDatabaseName& name, int map) {
   if (!TestUnitKnobs().headerText.empty()) return TestUnitKnobs().openResult.load();
   auto* file = new IOFileSplit();
-  if (file->Open(name, IOMODE_READ, 1, IOFILESPLIT_ONE_PART) != 0) {
+  if (file->Open(name.path.c_str(), IOMODE_READ, 1, IOFILESPLIT_ONE_PART) != 0) {
     delete file;
     return static_cast<int>(0x80000000u);
   }
@@ -100,7 +100,7 @@ int CTestLocalUnit::GetBlockIO(int thread, int map) {
   return 0;
 }
 
-int CTestLocalUnit::GetHeaderIO(const char* name, int, int map, IUnknown*, IUnknown** header) {
+int CTestLocalUnit::GetHeaderIO(const tDatabaseName& name, int, int map, IUnknown*, IUnknown** header) {
   tTestUnitKnobs& k = TestUnitKnobs();
   if (k.waitForAbort.load()) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -114,7 +114,7 @@ int CTestLocalUnit::GetHeaderIO(const char* name, int, int map, IUnknown*, IUnkn
   if (k.headerResult.load() != 0) return k.headerResult.load();
   if (m_pClient != nullptr && m_pClient->GetICMParam(ICMPARAM_HEADER, map) != 0) return 0;
   auto* h = new CHeader();
-  const int rc = k.headerText.empty() ? h->Init(name)
+  const int rc = k.headerText.empty() ? h->Init(name.path.c_str())
                                       : h->InitFromBuffer(k.headerText.c_str(), int(k.headerText.size()));
   if (rc != 0) {
     delete h;

@@ -53,7 +53,7 @@ class CTestLocalUnit : public IUnitIO, public CLightObject {
   HRESULT QueryInterface(REFIID iid, void** object) override;
   int SetClientIO(IUnknown* client, int thread) override;
   int GetVersionIO(int* version) override;
-  int OpenIO(const char* name, int map) override;
+  int OpenIO(const tDatabaseName& name, int map) override;
   int CloseIO(const char* name, int map) override;
   int ConnectIO(const char*, int, int) override { return 0; }
   int DisconnectIO(const char*, int, int) override { return 0; }
@@ -61,7 +61,7 @@ class CTestLocalUnit : public IUnitIO, public CLightObject {
   // BIGBOX and then side data and data) into the buffer; the box is read
   // into the record and the read position is 96; nDataSize = bytes read.
   int GetBlockIO(int thread, int map) override;
-  int GetHeaderIO(const char* name, int thread, int map, IUnknown* reserved, IUnknown** header) override;
+  int GetHeaderIO(const tDatabaseName& name, int thread, int map, IUnknown* reserved, IUnknown** header) override;
   int GetUnitIO(REFGUID, const char*, char*, int, int) override { return 0; }
   int PrepareStreamIO(int, int) override { return 0; }
   int SetParamIO(int id, int* value) override;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mpt/BaseICacheManagerImpl.h"
 #include "engine/streaming/mpt/BaseUnitIO.h"
 #include "engine/streaming/mpt/UnitFactory.h"
@@ -33,7 +34,7 @@ class CTestUnit : public IUnitIO, public CLightObject {
     return 0;
   }
   int GetVersionIO(int* version) override { return *version = 7, 0; }
-  int OpenIO(const char*, int) override { return 0; }
+  int OpenIO(const tDatabaseName&, int) override { return 0; }
   int CloseIO(const char*, int) override { return 0; }
   int ConnectIO(const char*, int, int) override { return 0; }
   int DisconnectIO(const char*, int, int) override { return 0; }
@@ -42,7 +43,7 @@ class CTestUnit : public IUnitIO, public CLightObject {
     std::memcpy(r->pData, "block", 6);
     return 0;
   }
-  int GetHeaderIO(const char*, int, int, IUnknown*, IUnknown**) override { return 0; }
+  int GetHeaderIO(const tDatabaseName&, int, int, IUnknown*, IUnknown**) override { return 0; }
   int GetUnitIO(REFGUID, const char*, char*, int, int) override { return -1; }
   int PrepareStreamIO(int, int) override { return 0; }
   int SetParamIO(int, int*) override { return 0; }
@@ -68,12 +69,12 @@ TEST(BaseUnitIO, AUnitThatOverridesNothingRefusesToOpenAndRead) {
   int value = 3;
   EXPECT_EQ(0, unit.GetVersionIO());
   EXPECT_EQ(-1, unit.GetUnitIO(&id, "a", out, 0, 0));
-  EXPECT_EQ(0, unit.GetHeaderIO("a", 0, 0, nullptr));
+  EXPECT_EQ(0, unit.GetHeaderIO(ParseDatabaseName("a"), 0, 0, nullptr));
   EXPECT_EQ(-1, unit.GetBlockIO(0, 0));
   EXPECT_EQ(-1, unit.DisconnectIO("a", 0, 0));
   EXPECT_EQ(-1, unit.ConnectIO("a", 0, 0));
   EXPECT_EQ(-1, unit.CloseIO("a", 0));
-  EXPECT_EQ(-1, unit.OpenIO("a", 0));
+  EXPECT_EQ(-1, unit.OpenIO(ParseDatabaseName("a"), 0));
   EXPECT_EQ(-1, unit.SetClientIO(nullptr, 0));
   EXPECT_EQ(1, unit.PrepareStreamIO(0, 0));
   EXPECT_EQ(0, unit.SetParamIO(UNITIO_PARAM_ABORT_HEADER, &value));

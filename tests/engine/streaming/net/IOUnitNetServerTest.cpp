@@ -13,6 +13,7 @@
 
 #include "app/net/CurlDQNet.h"
 #include "engine/streaming/timings/StreamingTimings.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/net/MptNetClient.h"
 #include "engine/streaming/mpt/Header.h"
 #include "engine/streaming/mpt/UnitFactory.h"
@@ -115,13 +116,13 @@ TEST_F(IOUnitNetServerTest, OpensThroughTheUnitFactoryWithTheServersHeader) {
   ASSERT_NE(nullptr, GetUnitNet());
   const std::string name = "sample.mpt@" + server.HostPort();
   ASSERT_EQ(0, io->SetClientIO(&manager, 0));
-  ASSERT_EQ(0, io->OpenIO(name.c_str(), 0));
+  ASSERT_EQ(0, io->OpenIO(ParseDatabaseName(name.c_str()), 0));
   int version = 0;
   ASSERT_EQ(0, io->GetVersionIO(&version));
   EXPECT_EQ(100, version);
 
   IUnknown* made = nullptr;
-  ASSERT_EQ(0, io->GetHeaderIO(name.c_str(), 0, 0, nullptr, &made));
+  ASSERT_EQ(0, io->GetHeaderIO(ParseDatabaseName(name.c_str()), 0, 0, nullptr, &made));
   std::unique_ptr<CHeader> header(static_cast<CHeader*>(made));
   ASSERT_NE(nullptr, header);
   EXPECT_EQ(1, server.Handler().CountOf(mptnet::kCmdHeader));
@@ -352,9 +353,9 @@ TEST_F(IOUnitNetServerTest, AbortEndsStalledReadsAndShutDownDoesNotHang) {
   ASSERT_EQ(0, CreateLightObject(GuidIOUnitNet, IID_IUnitIO, reinterpret_cast<void**>(&io)));
   const std::string name = "sample.mpt@" + server.HostPort();
   io->SetClientIO(&manager, 0);
-  io->OpenIO(name.c_str(), 0);
+  io->OpenIO(ParseDatabaseName(name.c_str()), 0);
   IUnknown* made = nullptr;
-  ASSERT_EQ(0, io->GetHeaderIO(name.c_str(), 0, 0, nullptr, &made));
+  ASSERT_EQ(0, io->GetHeaderIO(ParseDatabaseName(name.c_str()), 0, 0, nullptr, &made));
   delete static_cast<CHeader*>(made);
   CIOUnitNet* inner = GetUnitNet();
   for (int t = 0; t < inner->GetClientCount(); ++t) {
