@@ -18,6 +18,7 @@
 #include "app/core/OrvandelXApp.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -87,8 +88,11 @@ int main(int argc, char** argv) {
     view->m_Cursor.m_nMouseX = kWidth / 4;
     view->m_Cursor.m_nMouseY = kHeight / 4;
     view->m_Cursor.m_bMiddleSteering = 1;
+    // Frames of 20 ms, as the window's frame end measures them.
+    CFixedFrameClock clock(0.02);
+    SetFrameClock(&clock);
     const auto step = [plane] {
-      g_nCycleCount = 0.02;
+      EndFrameTime();
       g_bMousePause = 0;
       plane->MainLoop();
       return plane->GetViewPoint() != nullptr;
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
     });
     rc = orvbench::RunWithPairedRatios(argc, argv, {{"camera step", "its height queries", step, queries}}, kRounds,
                                        kRoundSeconds);
+    SetFrameClock(nullptr);
     app.ExitInstance();
   }
   std::remove(database.c_str());

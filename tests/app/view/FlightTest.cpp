@@ -18,6 +18,7 @@
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/ComMethodCall.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -54,7 +55,8 @@ class FlightTest : public ::testing::Test {
     entries.Answer({"SetCameraPosition"}, 0);
     plane.Attach(&render, &general);
     plane.AttachView(&input, &route);
-    g_nCycleCount = kDt;
+    SetFrameClock(&clock);
+    EndFrameTime();
     g_bMousePause = 0;
     Place(0, 0, 10000);
   }
@@ -63,6 +65,7 @@ class FlightTest : public ::testing::Test {
     SetLomixEntries(nullptr);
     CLomixGeneral::ResetForTests();
     g_bMousePause = 0;
+    SetFrameClock(nullptr);
   }
   void Place(double x, double y, double height, double yaw = 0, double pitch = 0) {
     plane.m_dX = x;
@@ -81,7 +84,10 @@ class FlightTest : public ::testing::Test {
     plane.SetCameraViewpoint();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) plane.MainLoop();
+    for (int i = 0; i < n; ++i) {
+      plane.MainLoop();
+      EndFrameTime();
+    }
   }
   void Hold(int key, bool down = true) { input.SetKey(key, down); }
   int Stops() const {
@@ -90,6 +96,7 @@ class FlightTest : public ::testing::Test {
     return n;
   }
 
+  CFixedFrameClock clock{kDt};
   orvtest::FakeAppServices app;
   orvtest::FakeViewServices view;
   orvtest::RecordingEntries entries;
