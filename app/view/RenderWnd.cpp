@@ -4,8 +4,8 @@
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
-#include "app/base/shared/Timing.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
 
 namespace {
 
@@ -73,12 +73,8 @@ void CRenderWnd::Draw() {
 
   general->DrawView(0);
 
-  const double now = OvGetTickCount();
-  if (m_dLastFrameMs > 0) {
-    double seconds = (now - m_dLastFrameMs) / 1000.0;
-    g_nCycleCount = seconds < kMinCycle ? kMinCycle : (seconds > kMaxCycle ? kMaxCycle : seconds);
-  }
-  m_dLastFrameMs = now;
+  // The next frame's camera step moves by the time this one took.
+  EndFrameTime();
 }
 
 void CRenderWnd::OnLButtonDown(UINT flags, CPoint point) { OfferMouse(kMouseLeftDown, flags, point); }

@@ -18,9 +18,6 @@ class CPlane;
 
 class CRenderWnd : public CWnd, public CControlData, public CViewInput {
  public:
-  static constexpr double kMinCycle = 0.001;
-  static constexpr double kMaxCycle = 0.3;
-
   CRenderWnd() = default;
   ~CRenderWnd() override = default;
 
@@ -68,5 +65,4 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   CPlane* m_pPlane = nullptr;
   unsigned long m_nFrameCounter = 0;
   bool m_bFirstFrame = false;
-  double m_dLastFrameMs = 0;
 };

@@ -2,22 +2,29 @@
 // flight over a globe database with keys held and the mouse steering, one
 // CPlane::MainLoop per call, against the same three engine height queries
 // (the surface with objects, the displayed mesh, the terrain data) at the
-// camera's place. The step's own arithmetic (rates, flight, limits, the
-// viewpoint) is what the ratio leaves; target: at least 0.8.
+// points the step flew through, in the same order. The step's own work
+// (rates, the flight's great-circle move, limits, the viewpoint) is what
+// the ratio leaves; target: at least 0.8. The second line adds the one
+// great-circle move a frame of free flight must make to the reference, so
+// it shows what the step adds beyond the engine calls its road asks for.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
+#include "app/base/geometry/Geometry.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"
 #include "bench/support/BenchRatio.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -35,6 +42,36 @@ constexpr double kRoundSeconds = 0.2;
 constexpr unsigned long kSurfaceObjects = 2;
 // Selects the displayed mesh in the engine's height query.
 double* const kDrawnMesh = reinterpret_cast<double*>(std::uintptr_t{1});
+constexpr double kFrameSeconds = 0.02;
+
+// One frame of the step's flight: where it started, how it flew, where it
+// ended. The references replay the trail in the order the step wrote it.
+struct tFrame {
+  double x0, height0, y0, pitch, yaw, roll, distance;
+  double x, height, y;
+};
+class CTrail {
+ public:
+  void Write(const tFrame& frame) { m_Frames[m_nWrite++ % kSize] = frame; }
+  const tFrame& Read() { return m_Frames[m_nRead++ % kSize]; }
+
+ private:
+  static constexpr std::size_t kSize = std::size_t{1} << 16;
+  std::vector<tFrame> m_Frames = std::vector<tFrame>(kSize);
+  std::size_t m_nWrite = 0, m_nRead = 0;
+};
+
+// The three height queries of a frame at its end point.
+bool HeightQueries(const tFrame& frame) {
+  _MPTVIEWPOINT at{frame.x, frame.height, frame.y, 0, 0, 0};
+  double surface = 0, mesh = 0, data = 0;
+  const bool ok = LomixMPTGetHeight(&at, &surface, 0, 0, nullptr, kSurfaceObjects, nullptr, nullptr) == 0;
+  at.height = 0;
+  LomixMPTGetHeight(&at, &mesh, 0, 0, kDrawnMesh, 0, nullptr, nullptr);
+  LomixMPTGetHeight(&at, &data, 0, 0, nullptr, 0, nullptr, nullptr);
+  benchmark::DoNotOptimize(surface + mesh + data);
+  return ok;
+}
 
 bool BuildGlobe(const std::string& path) {
   const mpt::CRgbImage image = orvtest::MakeCellImage(1024, 512, 64);
@@ -87,21 +124,33 @@ int main(int argc, char** argv) {
     view->m_Cursor.m_nMouseX = kWidth / 4;
     view->m_Cursor.m_nMouseY = kHeight / 4;
     view->m_Cursor.m_bMiddleSteering = 1;
-    const auto step = [plane] {
-      g_nCycleCount = 0.02;
+    // Frames of 20 ms, as the window's frame end measures them.
+    CFixedFrameClock clock(kFrameSeconds);
+    SetFrameClock(&clock);
+    CTrail trail, trailWithMove;
+    const auto step = [plane, &trail, &trailWithMove] {
+      tFrame frame{plane->m_dX, plane->m_dHeight, plane->m_dY, 0, 0, 0, 0, 0, 0, 0};
+      EndFrameTime();
       g_bMousePause = 0;
       plane->MainLoop();
+      frame.pitch = plane->m_dPitch;
+      frame.yaw = plane->m_dYaw;
+      frame.roll = plane->m_dRoll;
+      frame.distance = plane->m_dSpeed * kFrameSeconds;
+      frame.x = plane->m_dX;
+      frame.height = plane->m_dHeight;
+      frame.y = plane->m_dY;
+      trail.Write(frame);
+      trailWithMove.Write(frame);
       return plane->GetViewPoint() != nullptr;
     };
-    const auto queries = [plane] {
-      _MPTVIEWPOINT at{plane->m_dX, plane->m_dHeight, plane->m_dY, 0, 0, 0};
-      double surface = 0, mesh = 0, data = 0;
-      const bool ok = LomixMPTGetHeight(&at, &surface, 0, 0, nullptr, kSurfaceObjects, nullptr, nullptr) == 0;
-      at.height = 0;
-      LomixMPTGetHeight(&at, &mesh, 0, 0, kDrawnMesh, 0, nullptr, nullptr);
-      LomixMPTGetHeight(&at, &data, 0, 0, nullptr, 0, nullptr, nullptr);
-      benchmark::DoNotOptimize(surface + mesh + data);
-      return ok;
+    const auto queries = [&trail] { return HeightQueries(trail.Read()); };
+    const auto queriesAndMove = [&trailWithMove] {
+      const tFrame& frame = trailWithMove.Read();
+      double x = frame.x0, height = frame.height0, y = frame.y0, yaw = frame.yaw;
+      OvLomixGeoMove(&x, &height, &y, frame.pitch, &yaw, frame.roll, 0, 0, frame.distance, 0);
+      benchmark::DoNotOptimize(x + height + y + yaw);
+      return HeightQueries(frame);
     };
     benchmark::RegisterBenchmark("camera/step", [&](benchmark::State& s) {
       for (auto _ : s) step();
@@ -109,8 +158,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("camera/height queries", [&](benchmark::State& s) {
       for (auto _ : s) queries();
     });
-    rc = orvbench::RunWithPairedRatios(argc, argv, {{"camera step", "its height queries", step, queries}}, kRounds,
-                                       kRoundSeconds);
+    rc = orvbench::RunWithPairedRatios(argc, argv,
+                                       {{"camera step", "its height queries", step, queries},
+                                        {"camera step", "its height queries and great-circle move", step,
+                                         queriesAndMove}},
+                                       kRounds, kRoundSeconds);
+    SetFrameClock(nullptr);
     app.ExitInstance();
   }
   std::remove(database.c_str());

@@ -68,10 +68,12 @@ CPoint ClientCentre(CRenderWnd* window) {
   return CPoint((client.right - client.left) / 2, (client.bottom - client.top) / 2);
 }
 
-void FaceNorth(CRenderWnd* window, CPlane* plane) {
-  if (window->m_nNavigationMode == kNavigationOrbit) {
-    double centre[3];
-    window->GetTerrainCenterForZoom(centre);
+// Turns the view to face north; orbiting, flies round the zoom point taken
+// before the camera was stopped (the stop forgets it). Without a zoom point
+// the view turns where it is.
+void FaceNorth(CRenderWnd* window, CPlane* plane, const double* centre) {
+  const bool hasCentre = !(centre[0] == -1 && centre[1] == -1 && centre[2] == -1);
+  if (window->m_nNavigationMode == kNavigationOrbit && hasCentre) {
     const double position[3] = {plane->m_dX, plane->m_dHeight, plane->m_dY};
     double pitch = 0, heading = 0;
     OvLomixGeoAim(centre[0], centre[1], centre[2], position[0], position[1], position[2], &pitch, &heading, nullptr);
@@ -146,11 +148,14 @@ OvResult COvAPI::Invoke(long command) {
       window->m_nNavigationMode = command == kCmdNavigatePan ? kNavigationPan : kNavigationOrbit;
       window->TakeFocus();
       break;
-    case kCmdFaceNorth:
+    case kCmdFaceNorth: {
+      double centre[3];
+      window->GetTerrainCenterForZoom(centre);
       if (plane) plane->Stop();
       window->TakeFocus();
-      if (plane) FaceNorth(window, plane);
+      if (plane) FaceNorth(window, plane, centre);
       break;
+    }
     case kCmdMeasureLocation:
     case kCmdMeasureDistance:
     case kCmdMeasureArea:

@@ -15,6 +15,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,13 +190,14 @@ class CPlane {
   static void CutAngle(double* angle);
 
   // --- Least-form movements of the page interface and the saved locations
-  // (PlaneMoves.cpp): each records its call in m_Moves and places the camera
-  // at once where a movement would end; the flight model and the movements
-  // replace them. ---
+  // (PlaneMoves.cpp): each records its call in m_Moves (the latest
+  // kMoveRecordLimit calls) and places the camera at once where a movement
+  // would end; the movements replace them. ---
   struct tMoveCall {
     std::string name;
     std::vector<double> args;
   };
+  static constexpr std::size_t kMoveRecordLimit = 64;
   std::vector<tMoveCall> m_Moves;
   // The scratch location of the page's fly-to, and the item played.
   CLocationData m_Location{1};
@@ -213,7 +216,14 @@ class CPlane {
   // In free flight within the flight model's bounds; in mode 1 through the
   // route manager. A speed that is not finite changes nothing.
   void SetSpeed(double speed);
+  // Ends what the camera does: the item played ends (unless a route is
+  // recorded), a route flight stops, an attached camera returns to free
+  // flight, free flight folds its pitch and turn into the camera deltas as
+  // the mouse settings say and halts; the mouse pauses until its next
+  // action and the zoom point is forgotten.
   void Stop();
+  // The page's and the window's stop: also ends a start wait and a route
+  // recording.
   void OnStop();
   void SetMode(int mode, int kind, int object, int, int);
   void SetCurrentPlay(CTreeData* item) { m_pCurrentPlay = item; }
@@ -290,6 +300,9 @@ class CPlane {
   void ClearMotion();
   void LoadFlightModel(COVProfile& profile);
   void LoadStartPosition(COVProfile& profile);
+  void RecordMove(const char* name, std::initializer_list<double> args);
+  // Tells the item played that it stopped and forgets it.
+  void EndPlay();
   // On a terrain that is not geographic, x and y are kept inside the extent.
   void ClampToExtent(double* x, double* y) const;
 

@@ -291,11 +291,13 @@ void CPlane::SetElevation(double e) {
 
 void CPlane::FlyFree(double dt) {
   m_dRoll += m_dRollRate * dt;
+  // The roll is settled for the frame: its sine serves all three effects.
+  const double sinRoll = CUnits::DSIN(m_dRoll);
   m_dPitch += m_dPitchRate * dt * CUnits::DCOS(m_dRoll);
   m_dYaw += m_dYawRate * dt;
-  if (m_dMaxSpeed != 0) m_dYaw += m_dRollEffectYaw * CUnits::DSIN(m_dRoll) * dt * (std::fabs(m_dSpeed) / m_dMaxSpeed * 5);
-  m_dYaw += m_dPitchRate * m_dPitchEffectYaw * CUnits::DSIN(m_dRoll) * dt;
-  m_dPitch -= std::fabs(CUnits::DSIN(m_dRoll) * dt * m_dRollEffectPitch * CUnits::DCOS(m_dPitch));
+  if (m_dMaxSpeed != 0) m_dYaw += m_dRollEffectYaw * sinRoll * dt * (std::fabs(m_dSpeed) / m_dMaxSpeed * 5);
+  m_dYaw += m_dPitchRate * m_dPitchEffectYaw * sinRoll * dt;
+  m_dPitch -= std::fabs(sinRoll * dt * m_dRollEffectPitch * CUnits::DCOS(m_dPitch));
   double x = m_dX, height = m_dHeight, y = m_dY, yaw = m_dYaw;
   OvLomixGeoMove(&x, &height, &y, m_dPitch, &yaw, m_dRoll, -m_dSlideStep, 0, m_dSpeed * dt, 0);
   if (std::isfinite(x) && std::isfinite(height) && std::isfinite(y) && std::isfinite(yaw)) {

@@ -13,6 +13,8 @@
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
+#include "app/view/route/Route.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ bool CPlane::CheckLocation(double x, double y) const {
 }
 
 int CPlane::FlyTo(double x, double y, double height, double distance, double yaw, double pitch, const CString& kind) {
-  m_Moves.push_back({"FlyTo", {x, y, height, distance, yaw, pitch}});
+  RecordMove("FlyTo", {x, y, height, distance, yaw, pitch});
   const tFlyKind* found = nullptr;
   for (const tFlyKind& k : kFlyKinds)
     if (strcasecmp(kind, k.name) == 0) found = &k;
@@ -85,42 +87,73 @@ int CPlane::FlyTo(double x, double y, double height, double distance, double yaw
 }
 
 int CPlane::Zoom(double distance, unsigned long flags, double rate) {
-  m_Moves.push_back({"Zoom", {distance, double(flags), rate}});
+  RecordMove("Zoom", {distance, double(flags), rate});
   return 1;
 }
 
-// The least stop: free flight halts and the mouse pauses until its next
-// action.
+void CPlane::RecordMove(const char* name, std::initializer_list<double> args) {
+  // Stops come once a frame while Space is held or the ceiling is pressed
+  // against: the record keeps only the latest calls.
+  if (m_Moves.size() >= kMoveRecordLimit) m_Moves.erase(m_Moves.begin());
+  m_Moves.push_back({name, args});
+}
+
 void CPlane::Stop() {
-  m_Moves.push_back({"Stop", {}});
-  if (m_PlaneMode == kModeFree) m_dSpeed = m_dRoll = m_dRollRate = 0;
+  RecordMove("Stop", {});
+  // Unless a route is being recorded, the item played ends.
+  if (!(m_pRoute && m_pRoute->IsRecording())) EndPlay();
+  if (m_PlaneMode == kModeRoute) {
+    double speed = m_dSpeed;
+    if (m_pRoute) m_pRoute->StopFlight(m_dRoll, m_dRollRate, speed);
+    SetSpeed(speed);
+    if (m_pRoute) m_pRoute->SetTemporaryRoute(0, 0);
+  } else {
+    // Following an object or a saved location ends in free flight.
+    if (m_PlaneMode == kModeAttached) SetMode(kModeFree, 0, -1, 0, 0);
+    if (m_PlaneMode == kModeFree) {
+      AlignPlane(m_bMouseYaw, !m_bMousePitch);
+      m_dSpeed = m_dRoll = m_dRollRate = 0;
+    }
+  }
   g_bMousePause = 1;
+  if (m_pInput) m_pInput->ForgetZoomCentre();
+}
+
+void CPlane::EndPlay() {
+  if (!m_pCurrentPlay) return;
+  CTreeData* played = m_pCurrentPlay;
+  m_pCurrentPlay = nullptr;
+  // The item's handler may reach the page; what it throws must not leave
+  // the camera stopped half way.
+  try {
+    played->OnCommand(CTreeData::kCmdStop);
+  } catch (...) {
+    OrvLog("the item played failed to stop; the camera stopped regardless\n");
+  }
 }
 
 void CPlane::OnStop() {
-  m_Moves.push_back({"OnStop", {}});
-  if (m_pCurrentPlay) {
-    CTreeData* played = m_pCurrentPlay;
-    m_pCurrentPlay = nullptr;
-    played->OnCommand(CTreeData::kCmdStop);
-  }
+  RecordMove("OnStop", {});
+  StopAutoStart();
+  EndPlay();
+  if (m_pRoute && m_pRoute->IsRecording()) m_pRoute->Stop();
   Stop();
 }
 
 void CPlane::SetMode(int mode, int kind, int object, int, int) {
-  m_Moves.push_back({"SetMode", {double(mode), double(kind), double(object)}});
+  RecordMove("SetMode", {double(mode), double(kind), double(object)});
   m_PlaneMode = mode;
 }
 
 int CPlane::FlyAround(const double* centre, const double* start, double angularSpeed, int stopAtHeading,
                       double heading) {
-  m_Moves.push_back({"FlyAround", {centre[0], centre[1], centre[2], start[0], start[1], start[2], angularSpeed,
-                                   double(stopAtHeading), heading}});
+  RecordMove("FlyAround", {centre[0], centre[1], centre[2], start[0], start[1], start[2], angularSpeed,
+                           double(stopAtHeading), heading});
   return 1;
 }
 
 int CPlane::Aspire(double x, double height, double y, double yaw, double pitch, unsigned long milliseconds) {
-  m_Moves.push_back({"Aspire", {x, height, y, yaw, pitch, double(milliseconds)}});
+  RecordMove("Aspire", {x, height, y, yaw, pitch, double(milliseconds)});
   return 1;
 }
 

@@ -8,8 +8,9 @@
 
 #include "app/view/cursor/MyCursor.h"
 
-// The seconds between the last two drawn frames, clamped to 0.001 .. 0.3;
-// every per-frame motion uses it.
+// The seconds between the last two drawn frames, clamped to 0.001 .. 0.3,
+// as the frame clock measured them (EndFrameTime, FrameClock.h); every
+// per-frame motion uses it.
 extern double g_nCycleCount;
 // While non-zero the mouse does not steer the camera; stopping the camera
 // sets it, the next mouse action clears it.

@@ -93,7 +93,16 @@ class CRoute {
   void SetRadius(double radius) { m_dPatternRadius = radius; }
   void Stop() {
     Record("Stop");
-    m_bPlaying = 0;
+    m_bPlaying = m_bRecording = 0;
+  }
+  // Whether a route is being recorded.
+  int IsRecording() const { return m_bRecording; }
+  // The camera stopped following: its roll, roll rate and speed become 0,
+  // unless the played route keeps its own speed (a route, not a pattern).
+  void StopFlight(double& roll, double& rollRate, double& speed) {
+    Record("StopFlight");
+    if (m_Settings.useRouteSpeed && m_nPatternKind >= kPatternRoute) return;
+    roll = rollRate = speed = 0;
   }
   void SetTemporaryRoute(int on, int kind) {
     Record("SetTemporaryRoute", {double(on), double(kind)});
@@ -111,7 +120,7 @@ class CRoute {
   std::vector<tRouteScriptPoint> m_Script;
   std::size_t m_nNext = 0;
   tRouteSettings m_Settings;
-  int m_bPlaying = 0, m_bPause = 0, m_bJump = 0, m_bTemporary = 0;
+  int m_bPlaying = 0, m_bPause = 0, m_bJump = 0, m_bTemporary = 0, m_bRecording = 0;
   int m_nPatternKind = kPatternNone;
   double m_dPatternRadius = 0, m_dPatternSpeed = 0, m_dPatternElevation = 0;
 

@@ -11,13 +11,16 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/ComMethodCall.h"
+#include "app/objects/TreeData.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -54,7 +57,8 @@ class FlightTest : public ::testing::Test {
     entries.Answer({"SetCameraPosition"}, 0);
     plane.Attach(&render, &general);
     plane.AttachView(&input, &route);
-    g_nCycleCount = kDt;
+    SetFrameClock(&clock);
+    EndFrameTime();
     g_bMousePause = 0;
     Place(0, 0, 10000);
   }
@@ -63,6 +67,7 @@ class FlightTest : public ::testing::Test {
     SetLomixEntries(nullptr);
     CLomixGeneral::ResetForTests();
     g_bMousePause = 0;
+    SetFrameClock(nullptr);
   }
   void Place(double x, double y, double height, double yaw = 0, double pitch = 0) {
     plane.m_dX = x;
@@ -81,7 +86,10 @@ class FlightTest : public ::testing::Test {
     plane.SetCameraViewpoint();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) plane.MainLoop();
+    for (int i = 0; i < n; ++i) {
+      plane.MainLoop();
+      EndFrameTime();
+    }
   }
   void Hold(int key, bool down = true) { input.SetKey(key, down); }
   int Stops() const {
@@ -90,6 +98,7 @@ class FlightTest : public ::testing::Test {
     return n;
   }
 
+  CFixedFrameClock clock{kDt};
   orvtest::FakeAppServices app;
   orvtest::FakeViewServices view;
   orvtest::RecordingEntries entries;
@@ -311,6 +320,94 @@ TEST_F(FlightTest, AltitudeLimitsAndEncodedHeights) {
   Place(0, 0, 55);
   plane.MainLoop();
   EXPECT_NEAR(plane.m_dHeight, 82.8, 1e-9);
+}
+
+// An item played that notes the commands it is sent; it may throw, as a
+// page's handler can.
+class PlayedItem : public CTreeData {
+ public:
+  PlayedItem() : CTreeData(0) {}
+  void OnCommand(unsigned command) override {
+    commands.push_back(command);
+    if (throws) throw std::runtime_error("the page's handler failed");
+  }
+  std::vector<unsigned> commands;
+  bool throws = false;
+};
+
+TEST_F(FlightTest, StopEndsWhatTheCameraDoesByMode) {
+  struct Row {
+    const char* what;
+    int mode, mouseYaw, mousePitch, useRouteSpeed, recording;
+    bool throws;
+    // Expected: pitch, camera delta pitch, yaw, camera delta yaw, speed,
+    // roll, roll rate, mode, whether the item was told and forgotten.
+    double pitch, deltaPitch, yaw, deltaYaw, speed, roll, rollRate;
+    int mode_after;
+    bool itemEnded;
+  } rows[] = {
+      {"free, mouse turns the body", 0, 1, 0, 0, 0, false, 0, 15, 50, 0, 0, 0, 0, 0, true},
+      {"free, mouse pitches the body", 0, 0, 1, 0, 0, false, 10, 5, 30, 20, 0, 0, 0, 0, true},
+      {"free, the item's handler throws", 0, 1, 0, 0, 0, true, 0, 15, 50, 0, 0, 0, 0, 0, true},
+      {"object followed: back to free flight", 3, 1, 0, 0, 0, false, 0, 15, 50, 0, 0, 0, 0, 0, true},
+      {"route: the flight stops", 1, 1, 0, 0, 0, false, 10, 5, 30, 20, 0, 0, 0, 1, true},
+      {"route with its own speed", 1, 1, 0, 1, 0, false, 10, 5, 30, 20, 100, 15, 3, 1, true},
+      {"recording a route keeps the item", 0, 1, 0, 0, 1, false, 0, 15, 50, 0, 0, 0, 0, 0, false},
+  };
+  for (const Row& row : rows) {
+    Place(0, 0, 1000);
+    PlayedItem item;
+    item.throws = row.throws;
+    plane.SetCurrentPlay(&item);
+    plane.m_PlaneMode = row.mode;
+    plane.m_bMouseYaw = row.mouseYaw;
+    plane.m_bMousePitch = row.mousePitch;
+    plane.m_dPitch = 10;
+    plane.m_dCameraDeltaPitch = 5;
+    plane.m_dYaw = 30;
+    plane.m_dCameraDeltaYaw = 20;
+    plane.m_dSpeed = 100;
+    plane.m_dRoll = 15;
+    plane.m_dRollRate = 3;
+    route = CRoute{};
+    route.m_Settings.useRouteSpeed = row.useRouteSpeed;
+    route.m_nPatternKind = CRoute::kPatternRoute;
+    route.m_bTemporary = 1;
+    route.m_bRecording = row.recording;
+    input.m_ZoomCentre[0] = input.m_ZoomCentre[1] = input.m_ZoomCentre[2] = 500;
+    g_bMousePause = 0;
+
+    plane.Stop();
+
+    EXPECT_EQ((std::vector<double>{plane.m_dPitch, plane.m_dCameraDeltaPitch, plane.m_dYaw, plane.m_dCameraDeltaYaw,
+                                   plane.m_dSpeed, plane.m_dRoll, plane.m_dRollRate}),
+              (std::vector<double>{row.pitch, row.deltaPitch, row.yaw, row.deltaYaw, row.speed, row.roll, row.rollRate}))
+        << row.what;
+    EXPECT_EQ(plane.m_PlaneMode, row.mode_after) << row.what;
+    EXPECT_EQ(item.commands, row.itemEnded ? std::vector<unsigned>{CTreeData::kCmdStop} : std::vector<unsigned>{})
+        << row.what;
+    EXPECT_EQ(plane.m_pCurrentPlay, row.itemEnded ? nullptr : &item) << row.what;
+    EXPECT_EQ(route.m_bTemporary, row.mode == 1 ? 0 : 1) << row.what << ": a route flight leaves its temporary route";
+    EXPECT_EQ(g_bMousePause, 1) << row.what;
+    EXPECT_EQ(std::vector<double>(input.m_ZoomCentre, input.m_ZoomCentre + 3), (std::vector<double>{-1, -1, -1}))
+        << row.what << ": the zoom point is forgotten";
+    plane.SetCurrentPlay(nullptr);
+  }
+}
+
+TEST_F(FlightTest, StoppingEveryFrameKeepsItsRecordBounded) {
+  // Space held, and the camera pressed against its greatest altitude: one
+  // stop per frame for a long flight.
+  Hold(32);
+  Place(0, 0, 40000);
+  plane.m_Moves.clear();
+  for (int i = 0; i < 5000; ++i) {
+    plane.m_dHeight = 40000;
+    plane.MainLoop();
+  }
+  EXPECT_LE(plane.m_Moves.size(), CPlane::kMoveRecordLimit);
+  ASSERT_FALSE(plane.m_Moves.empty());
+  EXPECT_EQ(plane.m_Moves.back().name, "Stop");
 }
 
 TEST_F(FlightTest, SurfacesStopTheCamera) {

@@ -13,6 +13,7 @@
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -50,14 +51,17 @@ class GreatCircleTest : public ::testing::Test {
     plane.Attach(&render, &general);
     plane.AttachView(&input, &route);
     plane.m_bAdjustSpeedToAltitude = 0;
-    g_nCycleCount = 0.1;
+    SetFrameClock(&clock);
+    EndFrameTime();
   }
   void TearDown() override {
+    SetFrameClock(nullptr);
     SetLomixEntries(nullptr);
     g_GeoSystem.ResetForTest();
     ResetGeoDatabaseForTest();
   }
 
+  CFixedFrameClock clock{0.1};
   orvtest::FakeAppServices app;
   orvtest::FakeViewServices view;
   orvtest::RecordingEntries entries;
@@ -84,7 +88,10 @@ TEST_F(GreatCircleTest, LevelFlightEndsOnTheGeodesic) {
       plane.m_dYawRate = plane.m_dPitchRate = plane.m_dRollRate = 0;
       plane.m_dSpeed = 1000;
       // 100 km: 1000 frames of 0.1 s at 1000 m/s.
-      for (int frame = 0; frame < 1000; ++frame) plane.MainLoop();
+      for (int frame = 0; frame < 1000; ++frame) {
+        plane.MainLoop();
+        EndFrameTime();
+      }
 
       // 100 km flown 1000 m up cover R / (R + 1000) of it on the ground.
       const double groundDistance = 100000 * kRadius / (kRadius + 1000);

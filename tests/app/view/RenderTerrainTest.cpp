@@ -26,6 +26,7 @@
 #include "app/objects/Moveable2.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
 #include "app/view/render/Render.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
@@ -152,6 +153,7 @@ class RenderTerrainTest : public ::testing::Test {
     LomixMPTGetDataFromDisk(1);
   }
   void TearDown() override {
+    SetFrameClock(nullptr);
     app.ExitInstance();
     _Module.SetSite(nullptr);
     SetMessageBoxPresenter(nullptr);
@@ -190,6 +192,7 @@ class RenderTerrainTest : public ::testing::Test {
   }
 
   orvtest::TempDir dir;
+  CFixedFrameClock frameClock{0.1};
   std::vector<std::string> shown;
   std::unique_ptr<OffscreenWindow> window;
   QualitySink sink;
@@ -504,10 +507,11 @@ TEST_F(RenderTerrainTest, TheCameraNeverFliesIntoTheGround) {
   CRenderWnd* window = OvGetSafeControl<CRenderWnd*>(0);
   ASSERT_NE(window, nullptr);
   g_bMousePause = 0;
-  // One drawn frame at 0.1 s (the window measures the next frame's time at
-  // the end of each).
+  // Drawn frames of 0.1 s each (the window measures the next frame's time
+  // at the end of each).
+  SetFrameClock(&frameClock);
+  EndFrameTime();
   const auto frame = [this] {
-    g_nCycleCount = 0.1;
     app.OnIdle();
   };
   const double tolerance = double(kRampHigh - kRampLow) / (kFlatPixels - 1) + 1;
@@ -633,8 +637,10 @@ TEST_F(RenderTerrainTest, TheCameraFollowsTheReliefFromAbove) {
   CRenderWnd* window = OvGetSafeControl<CRenderWnd*>(0);
   ASSERT_NE(window, nullptr);
   g_bMousePause = 0;
+  // Drawn frames of 0.1 s each.
+  SetFrameClock(&frameClock);
+  EndFrameTime();
   const auto check = [&](int i) {
-    g_nCycleCount = 0.1;
     app.OnIdle();
     double rise = 0;
     const double g = ground(plane->m_dX, plane->m_dY, &rise);

@@ -237,6 +237,13 @@ TEST_F(CameraMethods, FacingNorthTurnsTheViewOrFliesAround) {
   EXPECT_NEAR(a[6], arc / std::clamp(std::fabs(arc) / 30, 0.4, 2.0), 1e-9);
   EXPECT_EQ(a[7], 1);
   EXPECT_EQ(a[8], 0) << "north";
+  // The stop forgot the zoom point; without one the view turns where it is
+  // rather than flying round a point that is none.
+  EXPECT_EQ(std::vector<double>(Window().m_ZoomCentre, Window().m_ZoomCentre + 3), (std::vector<double>{-1, -1, -1}));
+  Plane().m_Moves.clear();
+  EXPECT_EQ(api->Invoke(COvAPI::kCmdFaceNorth), kOvOk);
+  EXPECT_TRUE(Moves("FlyAround").empty());
+  EXPECT_EQ(Moves("Aspire").size(), 1u);
 }
 
 TEST_F(CameraMethods, InvokeCommandsOfTheNavigationControl) {
