@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -52,6 +53,7 @@ constexpr double kBlockBytes = 25600;    // parameter 6 counts the memory cache 
 constexpr double kMinNearClip = 2;       // metres, as the application passes it
 constexpr int kStreamPollMs = 5;         // between two streamed frames
 constexpr int kSteadyFrames = 10;        // streamed frames in a row that show a complete view
+constexpr int kMaxDiskFrames = 40;       // frames from disk until the boxes stay the same
 
 int Fail(std::string* error, const std::string& text) {
   *error = text;
@@ -182,6 +184,10 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* geo
     if (const int rc = LomixSetParam(kMptParamMemoryCache, o.cacheBlocks * kBlockBytes); rc != 0)
       return Fail(error, LomixFailure("--cache " + std::to_string(o.cacheBlocks), rc));
   }
+  // Set on every run: a depth left from an earlier run in the same process
+  // must not carry over.
+  if (const int rc = LomixSetParam(kMptParamImagineDepth, o.imagineDepth); rc != 0)
+    return Fail(error, LomixFailure("--imagine " + std::to_string(o.imagineDepth), rc));
   int types = 0, rc = 0;
   {
     const mptcat::tWaitsWithin waits(deadline);
@@ -241,6 +247,18 @@ int DrawnBoxes() {
   return boxes;
 }
 
+// The boxes drawn, each by its level, column, row and block: two frames
+// with the same boxes give the same value.
+uint64_t DrawnBoxSignature() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; };
+  for (GlbBox* head : GlbModelState().renderList)
+    for (GlbBox* b = head; b != nullptr; b = b->next) {
+      mix(b->Level()), mix(b->Column()), mix(b->Row()), mix(b->blockIndex);
+    }
+  return h;
+}
+
 int ResolutionPercent() {
   double percent = 0;
   LomixGetParam(kMptParamResolutionPercent, &percent);
@@ -267,9 +285,20 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::s
   int rc = 0;
   bool complete = false;
   if (!o.stream) {
-    GetRenderTimings().dataFromDiskCapMs = deadline.LeftMs();
+    // A box below the database's finest level splits where shapes were
+    // painted into its block, and the painted mark comes with the block's
+    // colour, which is asked for while the box is drawn: each frame can go
+    // one level further down. The frames go on, all reading from disk,
+    // until one draws the same boxes as the frame before it.
     LomixMPTGetDataFromDisk(1);
-    rc = DrawFrame(view->camera, view);
+    uint64_t last = 0;
+    for (int k = 0; k < kMaxDiskFrames; ++k) {
+      GetRenderTimings().dataFromDiskCapMs = deadline.LeftMs();
+      rc = DrawFrame(view->camera, view);
+      const uint64_t boxes = DrawnBoxSignature();
+      if (rc < 0 || (k > 0 && boxes == last) || deadline.Passed()) break;
+      last = boxes;
+    }
     complete = view->resolutionPercent >= 100;
   } else {
     LomixSetParam(kMptParamResolutionPercent, 1);

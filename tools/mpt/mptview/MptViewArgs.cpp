@@ -11,8 +11,8 @@ namespace mptview {
 
 const char* const kUsage =
     "usage: mptview NAME [--camera X Y HEIGHT PITCH YAW ROLL] [--size WxH] [--stream] [--cache N]\n"
-    "               [--timeout MS] [--sky] [--time SECONDS] [--sun IMAGE.png] [--moon IMAGE.png]\n"
-    "               -o OUT.png\n"
+    "               [--imagine LEVELS] [--timeout MS] [--sky] [--time SECONDS] [--sun IMAGE.png]\n"
+    "               [--moon IMAGE.png] -o OUT.png\n"
     "  NAME       a terrain database: a file, PATH@SERVER on a streaming server\n"
     "             (SERVER: host[$][:port], '$' for a secure one) or serverlist@LIST\n"
     "  --camera   where the camera is and where it looks, six numbers:\n"
@@ -32,9 +32,14 @@ const char* const kUsage =
     "             see all of it\n"
     "  --size     the picture's width and height in pixels (default 640x480)\n"
     "  --stream   draw ordinary frames while the blocks stream in, until the view is\n"
-    "             complete; by default one frame waits until every block it needs is read\n"
+    "             complete; by default each frame waits until every block it needs is read,\n"
+    "             and frames are drawn until one draws the same terrain boxes as the last\n"
     "  --cache    the terrain engine's memory cache, in blocks (at least 200, and no fewer than the\n"
     "             default, which is sized from the machine's memory)\n"
+    "  --imagine  levels the terrain engine makes below the database's finest level by\n"
+    "             enlarging its finest blocks, 0 to 8 (default 0); shapes draped on the\n"
+    "             ground are painted into them at their own resolution, so their edges\n"
+    "             stay sharp when the view comes closer than the database's detail\n"
     "  --timeout  how long the whole run may take, in ms (default 60000)\n"
     "  --sky      draw the sky: its colour, the band along the horizon and the ground disc\n"
     "  --time     the sky's moment for the sun and moon, in seconds since 1970-01-01 UTC\n"
@@ -49,6 +54,8 @@ const char* const kUsage =
 namespace {
 
 constexpr int kMaxSide = 4096;
+// Each level doubles the picture's side in the engine's block positions.
+constexpr int kMaxImagineDepth = 8;
 
 bool Refuse(std::string* error, const std::string& text) {
   *error = text;
@@ -106,6 +113,11 @@ bool ParseOption(int argc, char** argv, int* i, tOptions* o, std::string* error)
     if (!need(1) || !mptcat::ParseInteger(argv[*i + 1], &o->cacheBlocks) || o->cacheBlocks < 200 ||
         o->cacheBlocks > 100000)
       return Refuse(error, "--cache needs a number of blocks from 200 to 100000");
+    ++*i;
+  } else if (a == "--imagine") {
+    if (!need(1) || !mptcat::ParseInteger(argv[*i + 1], &o->imagineDepth) || o->imagineDepth < 0 ||
+        o->imagineDepth > kMaxImagineDepth)
+      return Refuse(error, "--imagine needs a number of levels from 0 to " + std::to_string(kMaxImagineDepth));
     ++*i;
   } else if (a == "--timeout") {
     if (!need(1) || !mptcat::ParseInteger(argv[*i + 1], &o->timeoutMs) || o->timeoutMs < 0)

@@ -64,8 +64,10 @@ bool Screen(double lon, double height, double lat, int* x, int* y) {
 // The view of the cell globe from a camera, with a scene placed (text empty:
 // none); then runs while the frame is current, with the frame's pixels.
 using tCheck = std::function<void(const std::vector<uint8_t>& rgb)>;
-void DrawScene(const _MPTVIEWPOINT& camera, const std::string& scene, const tCheck& then, const std::string& tag) {
+void DrawScene(const _MPTVIEWPOINT& camera, const std::string& scene, const tCheck& then, const std::string& tag,
+               int imagineDepth = 0) {
   mptview::tOptions o = orvtest::ViewOptions(viewdbs::Folder() + "/" + viewdbs::kGlobeName, kW, kH);
+  o.imagineDepth = imagineDepth;
   o.hasCamera = true;
   o.camera = camera;
   std::string error;
@@ -91,9 +93,9 @@ void DrawScene(const _MPTVIEWPOINT& camera, const std::string& scene, const tChe
 }
 
 // The pixels of a view drawn without shapes.
-std::vector<uint8_t> Bare(const _MPTVIEWPOINT& camera) {
+std::vector<uint8_t> Bare(const _MPTVIEWPOINT& camera, int imagineDepth = 0) {
   std::vector<uint8_t> bare;
-  DrawScene(camera, "", [&](const std::vector<uint8_t>& rgb) { bare = rgb; }, "bare");
+  DrawScene(camera, "", [&](const std::vector<uint8_t>& rgb) { bare = rgb; }, "bare", imagineDepth);
   return bare;
 }
 
@@ -312,6 +314,49 @@ TEST(MptViewShapes, ALabelStandsInFrontOfAFartherLine) {
     EXPECT_GT(beyond, 0) << "the line does not go on beyond the label";
   }, "label-line");
   WxImplUninitialize();
+}
+
+// A draped polygon's edge seen from closer than the source's detail (a
+// source pixel is some 20 km there, 40 screen pixels from 250 km): with
+// levels made below the finest one the polygon is painted into each at its
+// own resolution, and its edge is a few pixels wide, where the polygon's
+// outline says, overhead from 250 km and looking north from 60 km. Pixels
+// that show neither the fill nor the bare ground are the edge.
+TEST(MptViewShapes, DrapedEdgesStaySharpBelowTheSourcesDetail) {
+  constexpr int kDepth = 6;
+  constexpr double kWest = 9.9, kLat = 49.85;
+  const std::string scene = "polygon fill=" + Colour(kFill) + " line=" + Colour(kFill) + " drape=1" +
+                            Points({{kWest, 0, 49.5}, {11.5, 0, 49.5}, {11.5, 0, 50.3}, {kWest, 0, 50.3}}) + "\n";
+  struct tCase {
+    const char* what;
+    _MPTVIEWPOINT camera;
+  };
+  const tCase cases[] = {{"overhead from 250 km", {10.2, 250000, kLat, -90, 0, 0}},
+                         {"north from 60 km", {10.2, 60000, 49.3, -30, 0, 0}}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bare = Bare(c.camera, kDepth);
+    DrawScene(c.camera, scene, [&](const std::vector<uint8_t>& rgb) {
+      // The edge's screen line through two of its points.
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      ASSERT_TRUE(Screen(kWest, 0, kLat - 0.1, &x0, &y0));
+      ASSERT_TRUE(Screen(kWest, 0, kLat + 0.1, &x1, &y1));
+      ASSERT_NE(y0, y1);
+      const int edgeY = (y0 + y1) / 2;
+      for (int y = edgeY - 3; y <= edgeY + 3; ++y) {
+        const int edgeX = int(std::lround(x0 + double(x1 - x0) * (y - y0) / (y1 - y0)));
+        ASSERT_TRUE(edgeX > 30 && edgeX < kW - 30) << edgeX;
+        int blended = 0, firstFill = -1;
+        for (int x = edgeX - 30; x <= edgeX + 30; ++x) {
+          const bool fill = Near(At(rgb, x, y), kFill, 24);
+          if (fill && firstFill < 0) firstFill = x;
+          blended += !fill && !Near(At(rgb, x, y), At(bare, x, y), 24);
+        }
+        EXPECT_LE(blended, 3) << "row " << y;
+        EXPECT_NEAR(firstFill, edgeX, 2) << "row " << y;
+      }
+    }, "edge", kDepth);
+  }
 }
 
 }  // namespace
