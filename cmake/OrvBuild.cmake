@@ -6,6 +6,10 @@ if(ORV_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# The asan preset compiles with clang, which compiles the test programs in less
+# than half the time GCC takes (GoogleTest's templates at -O0 with the
+# sanitizers' checks); the other presets use GCC, and between them every
+# file meets both compilers' warnings.
 # The sanitizer builds keep only line tables as debug information (-g1): their
 # reports name file and line, and their objects are smaller and link faster.
 # GCC's "undefined" group leaves out float-cast-overflow (a double such as
