@@ -6,6 +6,10 @@ if(ORV_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# The asan preset compiles with clang, which compiles the test programs in less
+# than half the time GCC takes (GoogleTest's templates at -O0 with the
+# sanitizers' checks); the other presets use GCC, and between them every
+# file meets both compilers' warnings.
 # The sanitizer builds keep only line tables as debug information (-g1): their
 # reports name file and line, and their objects are smaller and link faster.
 # GCC's "undefined" group leaves out float-cast-overflow (a double such as
@@ -170,10 +174,21 @@ function(orv_use_test_pch target)
   target_compile_options(${target} PRIVATE -pthread)
 endfunction()
 
+# How a build hands a GoogleTest executable to ctest. ORV_TEST_PER_CASE on (the
+# plain build, where a developer runs one case by name): every case is its own
+# ctest test, run in its own process, found by running the executable after it
+# is linked. Off (the sanitizer presets, which CI runs): the executable is one
+# ctest test that runs all its cases in one process. Under the sanitizers a
+# process costs 80 to 200 ms of CPU to start and to leak-check at exit, more
+# than most cases take: one process per case was most of those test runs.
+# There a case is run alone with the executable's --gtest_filter.
+option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per executable)" ON)
+
 # orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
 #              [SERIAL] [TIMEOUT seconds])
-# One GoogleTest executable; every test case becomes its own ctest test, run in
-# its own process. LABELS name the subsystem; ENV is the tests' environment;
+# One GoogleTest executable, registered with ctest as ORV_TEST_PER_CASE says.
+# TIMEOUT bounds one case (default 120 s); an executable run whole gets five
+# times as long for all its cases. LABELS name the subsystem; ENV is the tests' environment;
 # TSAN marks a threaded suite, which is also run in the ThreadSanitizer build
 # (label tsan). TOOLKIT marks suites that start the GUI toolkit: the leak
 # checker then ignores what the toolkit's own libraries keep. SERIAL runs each
@@ -191,6 +206,7 @@ function(orv_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   orv_use_test_pch(${name})
   orv_register_test_target(${name})
+  set_property(GLOBAL APPEND PROPERTY ORV_GTEST_TARGETS ${name})
   set(labels ${A_LABELS})
   if(A_TSAN)
     list(APPEND labels tsan)
@@ -198,16 +214,6 @@ function(orv_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  # NO_PRETTY_VALUES: a parameterised case keeps the name its suite's name
-  # generator gives it; without, ctest would name it by the printed parameter
-  # (the bytes of a struct, different in each build).
-  gtest_discover_tests(${name}
-    PROPERTIES TIMEOUT ${A_TIMEOUT}
-    DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES)
-  # gtest_discover_tests splits a list of labels into separate properties, so
-  # the labels are set by a file that ctest includes after the discovered tests.
-  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   if(A_TOOLKIT)
     list(APPEND A_ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp:print_suppressions=0)
   endif()
@@ -221,6 +227,27 @@ function(orv_add_test name)
     list(APPEND A_ENV ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0)
   endif()
   list(APPEND A_ENV ORV_TEST_BUILD_CACHE=${ORV_TEST_BUILD_CACHE})
+  if(NOT ORV_TEST_PER_CASE)
+    # The disabled cases run too, as they do when each case is its own test.
+    add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests)
+    math(EXPR timeout "${A_TIMEOUT} * 5")
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${A_ENV}"
+      FIXTURES_REQUIRED build_cache TIMEOUT ${timeout})
+    if(A_SERIAL)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    return()
+  endif()
+  # NO_PRETTY_VALUES: a parameterised case keeps the name its suite's name
+  # generator gives it; without, ctest would name it by the printed parameter
+  # (the bytes of a struct, different in each build).
+  gtest_discover_tests(${name}
+    PROPERTIES TIMEOUT ${A_TIMEOUT}
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
+  # gtest_discover_tests splits a list of labels into separate properties, so
+  # the labels are set by a file that ctest includes after the discovered tests.
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   set(serial "")
   if(A_SERIAL)
     set(serial " RUN_SERIAL TRUE")
@@ -326,8 +353,8 @@ endfunction()
 #   libraries or the fuzz replays.
 # - The test build_cache_empty empties the folder of files made once per run
 #   before any test that may use it.
-# - The test names_are_readable fails when a ctest name is not readable and
-#   stable: gtest's dump of a parameter's bytes, or a parameterised case named
+# - The test names_are_readable fails when a test case's name is not readable
+#   and stable: gtest's dump of a parameter's bytes, or a parameterised case named
 #   by its bare index, which means the suite has no name generator.
 function(orv_finish_targets)
   get_property(test_targets GLOBAL PROPERTY ORV_TEST_TARGETS)
@@ -361,9 +388,18 @@ function(orv_finish_targets)
     add_test(NAME build_cache_empty
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORV_TEST_BUILD_CACHE})
     set_tests_properties(build_cache_empty PROPERTIES LABELS build FIXTURES_SETUP build_cache)
+    # The GoogleTest executables whose case names it checks, one a line.
+    get_property(gtest_targets GLOBAL PROPERTY ORV_GTEST_TARGETS)
+    set(programs "")
+    foreach(target IN LISTS gtest_targets)
+      string(APPEND programs "$<TARGET_FILE:${target}>\n")
+    endforeach()
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/gtest-programs.txt CONTENT "${programs}")
     add_test(NAME names_are_readable
-      COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAMS=${PROJECT_BINARY_DIR}/gtest-programs.txt
               -P ${PROJECT_SOURCE_DIR}/cmake/CheckTestNames.cmake)
-    set_tests_properties(names_are_readable PROPERTIES LABELS build TIMEOUT 120)
+    # Listing the cases needs no leak check.
+    set_tests_properties(names_are_readable PROPERTIES LABELS build TIMEOUT 300
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0")
   endif()
 endfunction()

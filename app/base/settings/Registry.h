@@ -12,7 +12,9 @@
 #include "wximpl/string/String.h"
 
 // The key path of a setting.
-enum REGISTRY_TYPE {
+// Every int is a value of the type (a fixed underlying type), so a caller's
+// out-of-range number reaches ValidType's check instead of being undefined.
+enum REGISTRY_TYPE : int {
   REGISTRY_GLOBAL = 0,      // the application's global settings
   REGISTRY_PRODUCT = 1,     // the product's own key
   REGISTRY_STATISTICS = 2,  // the statistics key

@@ -14,6 +14,7 @@
 #include "tests/engine/streaming/diskcache/FakeBlockManager.h"
 #include "tests/engine/streaming/pool/PoolTestUtil.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 namespace dctest {
 
@@ -124,6 +125,10 @@ class DiskCacheTest : public ::testing::Test {
   std::string IndexPath() const { return CacheDisk::IndexPathOf(m_path); }
   std::string OpenPath() const { return CacheDisk::OpenPathOf(m_path); }
 
+  // Puts TMPDIR and XDG_CACHE_HOME back when the test ends: the next test of
+  // the same process makes its folder where TMPDIR points, and this test's
+  // folder is gone by then.
+  orvtest::SavedEnvironment m_savedEnvironment;
   orvtest::TempDir m_dir;
   FakeBlockManager m_manager;
   CBlockPool m_memory;

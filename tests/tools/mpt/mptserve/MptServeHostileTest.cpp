@@ -22,6 +22,7 @@
 #include "engine/streaming/net/NetProtocol.h"
 #include "tests/engine/streaming/net/support/NetTestDatabase.h"
 #include "tests/support/Poll.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/hostile/RawClient.h"
 #include "tools/mpt/mptserve/MptServeHandler.h"
@@ -411,7 +412,7 @@ TEST_F(MptServeHostile, ATricklingBodyEndsAtItsDeadline) {
 // Millions of disconnect requests: what the server keeps of them is
 // bounded, and its resident memory stays where it was.
 TEST_F(MptServeHostile, DisconnectFloodsLeaveMemoryBounded) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ORV_TEST_SANITIZED)
   // The sanitizers hold freed memory back and keep shadows of their own:
   // the resident size says nothing there, and the flood is cut short.
   constexpr int kRequests = 300000;
