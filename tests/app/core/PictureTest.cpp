@@ -213,7 +213,7 @@ TEST_F(AppPictureTest, ACompleteViewStaysWhileTheCameraStaysPut) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "[MPT]\nFileName=%s/%s\n[START_POSITION]\nX=%.3f\nY=%.3f\nHeight=%.3f\nYaw=0\nPitch=0\n"
-                  "CameraDeltaPitch=-90\n",
+                  "CameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n",
                   viewdbs::Folder().c_str(), c.db, c.x, c.y, c.height);
     const std::string path = dir.file("still.ovh");
     std::ofstream(path, std::ios::binary) << text;

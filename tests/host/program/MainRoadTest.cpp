@@ -128,7 +128,9 @@ class MainRoad : public hosttest::Host {
     const std::string path = dir.file("globe.ovh");
     std::ofstream(path, std::ios::binary)
         << "[MPT]\nFileName=" << file << "\n[START_POSITION]\nX=16.875\nY=50.625\nHeight=6000000\nYaw=0\nPitch=0\n"
-        << "CameraDeltaPitch=-90\n";
+        << "CameraDeltaPitch=-90\n"
+        // Without it the camera keeps the flight model's 30 km ceiling.
+        << "[FLIGHT_MODEL]\nMax Altitude=100000000\n";
     return path;
   }
 };
