@@ -18,7 +18,9 @@
 #include "app/objects/identity/AutoStartItem.h"
 #include "wximpl/string/String.h"
 
+class CDC;
 class CMenu;
+class CRect;
 class CStreamedLayer;
 class CXMLTree;
 
@@ -96,6 +98,8 @@ class CTreeData : public CDescriptionData, public CAutoStartItem {
   virtual void Show(int visible) { m_bVisible = visible; }
   virtual int CanBeDrag() { return 1; }
   virtual int CanGetDrop() { return 1; }
+  // Draws the item's icon into rect (nothing in this base).
+  virtual void DrawOnTreeIcon(CDC* /*dc*/, const CRect& /*rect*/) {}
   virtual int CanPlay() { return 1; }
   virtual int CanRecord() { return 0; }
   virtual int CanRotatePlay() { return 0; }
