@@ -20,8 +20,8 @@
 #include "app/objects/Army2.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
-#include "app/objects/ControlData.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/control/ControlData.h"
+#include "app/objects/identity/SerialNum.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
     if (import) {
       m_bImporting = 1;
       profile->m_bImport = 1;
-      CSerialNum::m_nSerialAdjust = ++CSerialNum::m_nSerialGenerator;
+      CSerialNum::m_nSerialAdjust = CSerialNum::NextSerial();
     } else {
       m_bImporting = 0;
       m_bUnloadTerrain = 0;

@@ -21,7 +21,9 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/MessageCenter.h"
 #include "app/locations/Locations.h"
+#include "app/layers/InfoTree.h"
 #include "app/objects/Army2.h"
+#include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
@@ -142,6 +144,12 @@ class CViewServicesImpl : public IViewServices {
     if (CPlane* plane = OVGetPlane()) plane->SetCurrentPlay(static_cast<CTreeData*>(item));
   }
   void* GetCurrentPlay() override { return OVGetPlane() ? OVGetPlane()->m_pCurrentPlay : nullptr; }
+  void StopAutoStart() override {
+    if (CPlane* plane = OVGetPlane()) plane->StopAutoStart();
+  }
+  void FocusRenderWindow() override {
+    if (CRenderWnd* window = Render()) window->SetFocus();
+  }
   void MoveCamera(const double* p) override {
     if (CPlane* plane = OVGetPlane()) plane->MovePosition(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
   }
@@ -183,8 +191,24 @@ class CViewServicesImpl : public IViewServices {
   }
 };
 
+// The object tree's seam until the object tree grows its own: it tells
+// whether the tree exists and finds identities in the routes and the store.
+class CObjectTreeServicesImpl : public IObjectTreeServices {
+ public:
+  bool HasTree() override { return OvGetSafeControl<CInfoTree*>(CONTROL_INFO_TREE) != nullptr; }
+  CSerialNum* FindRouteSerial(unsigned long serial, unsigned long instance) override {
+    CRoute* route = OVGetRoute();
+    return route ? route->FindSerial(serial, instance) : nullptr;
+  }
+  CSerialNum* FindStoreSerial(unsigned long serial, unsigned long instance) override {
+    CArmy2* army = OVGetArmy();
+    return army ? army->FindSerial(serial, instance) : nullptr;
+  }
+};
+
 CAppServicesImpl s_AppServices;
 CViewServicesImpl s_ViewServices;
+CObjectTreeServicesImpl s_ObjectTreeServices;
 
 // The folder of the library this code lives in (the plug-in file).
 CString LibraryFolder() {
@@ -213,6 +237,7 @@ COrvandelXApp::~COrvandelXApp() {
   DeleteAndClear(m_pRegistry);
   InstallAppServices(nullptr);
   InstallViewServices(nullptr);
+  InstallObjectTreeServices(nullptr);
   g_OVApp = nullptr;
 }
 
@@ -244,6 +269,7 @@ int COrvandelXApp::InitInstance(PluginWindowInfo* window, IDQNet* net) {
   m_pRegistry->Write(REGISTRY_GLOBAL, "New OVH Name", m_strPendingLoadPath);
   InstallAppServices(&s_AppServices);
   InstallViewServices(&s_ViewServices);
+  InstallObjectTreeServices(&s_ObjectTreeServices);
   InitGlobals();
   int result = m_pMain->Init();
   m_pNetInterface = net;

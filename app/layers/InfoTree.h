@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/objects/ControlData.h"
+#include "app/objects/control/ControlData.h"
 #include "wximpl/string/String.h"
 
 class CTreeData;

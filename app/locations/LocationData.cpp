@@ -48,7 +48,7 @@ double ReadNumber(CProfile& profile) {
 
 CLocationData::CLocationData(int kind) : CTreeData(kind) { SetDefaultCommand(kCmdJump); }
 
-bool CLocationData::Load(const CString& record) {
+int CLocationData::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
   m_Spot.m_nHeightType = CSpot::kAboveGround;
@@ -77,7 +77,7 @@ bool CLocationData::Load(const CString& record) {
     CString text;
     text.Format(kMsgBadRecord, error.Text());
     OvWarningMessage(text, kWarningStyle);
-    return false;
+    return 0;
   }
 
   if (profile.SetLabelInBuffer(CString(kTagHeightType))) {
@@ -106,12 +106,12 @@ bool CLocationData::Load(const CString& record) {
   }
 
   CTreeData::Load(record);
-  CSerialNum::Load(profile);
-  CHotLinkData::Load(profile);
+  CSerialNum::Load(record);
+  CHotLinkData::Load(record);
   if (!HasSerialNumber()) SetSerialNumber();
 
   if (m_strName == kViewerName && m_Spot.m_dDistance == -1) m_Spot.m_dDistance = 1;
-  return true;
+  return 1;
 }
 
 CString CLocationData::GetStringToSave() {

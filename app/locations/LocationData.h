@@ -11,9 +11,9 @@
 #pragma once
 
 #include "app/locations/Spot.h"
-#include "app/objects/HotLinkData.h"
-#include "app/objects/SerialNum.h"
-#include "app/objects/TreeData.h"
+#include "app/objects/tree/HotLinkData.h"
+#include "app/objects/identity/SerialNum.h"
+#include "app/objects/tree/TreeData.h"
 #include "wximpl/string/String.h"
 
 class CMenu;
@@ -42,7 +42,7 @@ class CLocationData : public CTreeData, public CSerialNum, public CHotLinkData {
   // reader's text) when its main part is malformed, the tree, serial and
   // hot-link parts then left unread. Numbers that are not finite, or beyond
   // kOvPlaceNumberLimit, are malformed.
-  bool Load(const CString& record) override;
+  int Load(const CString& record) override;
   CString GetStringToSave() override;
   void OnCommand(unsigned command) override;
   // The menu cannot be loaded on this platform: 0.

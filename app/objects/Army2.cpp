@@ -1,7 +1,7 @@
 #include "app/objects/Army2.h"
 
 #include "app/objects/Moveable2.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 
 unsigned CArmy2::AddToArmy(IArmyMan* entry, void*) {
   if (!entry) return kNoObject;

@@ -4,7 +4,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
-#include "app/objects/TreeData.h"
+#include "app/objects/tree/TreeData.h"
 
 class CTextLabel2 : public CTreeData {
  public:

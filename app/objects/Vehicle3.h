@@ -4,7 +4,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
-#include "app/objects/TreeData.h"
+#include "app/objects/tree/TreeData.h"
 
 class CVehicle3 : public CTreeData {
  public:

@@ -7,7 +7,7 @@
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
-#include "app/objects/ControlData.h"
+#include "app/objects/control/ControlData.h"
 #include "app/plugin/EntryPoints.h"
 #include "app/plugin/EventTranslation.h"
 #include "platform/carbon/CarbonState.h"

@@ -5,7 +5,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
-#include "app/objects/TreeData.h"
+#include "app/objects/tree/TreeData.h"
 
 class CPrimitive2 : public CTreeData {
  public:

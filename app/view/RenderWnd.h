@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/objects/ControlData.h"
+#include "app/objects/control/ControlData.h"
 #include "app/view/cursor/ViewInput.h"
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/window/Wnd.h"

@@ -8,7 +8,7 @@
 
 #include "app/base/shared/Messages.h"
 #include "app/locations/LocationData.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "wximpl/string/String.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

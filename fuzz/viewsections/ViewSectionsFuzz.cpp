@@ -11,7 +11,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/shared/Messages.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 

@@ -1,8 +1,9 @@
 // CDC and CPaintDC: the drawing-context classes that the application layer
-// still calls. They hold no device and draw nothing; the engine draws its
-// text and bitmaps through its own toolkit surfaces. Only GetTextExtent
-// measures, in the default font, when the toolkit's GUI is up (0 x 0
-// otherwise). Threads: the browser's thread only.
+// still calls. They hold no device and draw nothing (the pen, line, pixel
+// and rectangle calls are virtual so that tests can record them); the
+// engine draws its text and bitmaps through its own toolkit surfaces. Only
+// GetTextExtent measures, in the default font, when the toolkit's GUI is up
+// (0 x 0 otherwise). Threads: the browser's thread only.
 #pragma once
 
 #include "wximpl/base/Win32Types.h"
@@ -29,22 +30,22 @@ class CDC {
   BOOL TextOut(int, int, const CString&) { return 0; }
   CBitmap* SelectObject(CBitmap*) { return nullptr; }
   void* SelectObject(void*) { return nullptr; }
-  CPen* SelectObject(CPen*) { return nullptr; }
+  virtual CPen* SelectObject(CPen*) { return nullptr; }
   BOOL BitBlt(int, int, int, int, CDC*, int, int, DWORD) { return 0; }
   int GetBkMode() const { return 0; }
   BOOL CreateCompatibleDC(CDC*) { return 0; }
   int SetBkMode(int) { return 0; }
-  DWORD SetPixel(int, int, DWORD) { return 0; }
-  BOOL LineTo(int, int) { return 0; }
+  virtual DWORD SetPixel(int, int, DWORD) { return 0; }
+  virtual BOOL LineTo(int, int) { return 0; }
 
   void FillRect(const RECT*, CBrush*) {}
-  void FillSolidRect(const RECT*, DWORD) {}
+  virtual void FillSolidRect(const RECT*, DWORD) {}
   void FillSolidRect(int, int, int, int, DWORD) {}
-  void FrameRect(const RECT*, CBrush*) {}
+  virtual void FrameRect(const RECT*, CBrush*) {}
 
   // The text's extent in the default font with the GUI up, else 0 x 0.
   CSize GetTextExtent(const CString& text) const;
-  CPoint MoveTo(int, int) { return CPoint(0, 0); }
+  virtual CPoint MoveTo(int, int) { return CPoint(0, 0); }
 };
 
 class CPaintDC : public CDC {

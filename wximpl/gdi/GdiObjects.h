@@ -1,5 +1,7 @@
 // The brush, pen, bitmap and image classes that the application layer still
-// names: they hold nothing, load nothing and answer with fixed values.
+// names: they load nothing and answer with fixed values; brushes and pens
+// keep the colour they are made with, so that a drawing context that
+// records what it is told can tell the colours apart.
 // Records passed by pointer are left untouched. Any thread.
 #pragma once
 
@@ -20,14 +22,31 @@ typedef struct tagBITMAP {
 class CBrush {
  public:
   CBrush() = default;
-  explicit CBrush(DWORD) {}
-  BOOL CreateSolidBrush(DWORD) { return 0; }
+  explicit CBrush(DWORD color) : m_color(color) {}
+  BOOL CreateSolidBrush(DWORD color) {
+    m_color = color;
+    return 0;
+  }
   operator void*() const { return nullptr; }
+  DWORD GetColor() const { return m_color; }
+
+ private:
+  DWORD m_color = 0;
 };
 
 class CPen {
  public:
-  BOOL CreatePen(int, int, DWORD) { return 0; }
+  BOOL CreatePen(int, int width, DWORD color) {
+    m_width = width;
+    m_color = color;
+    return 0;
+  }
+  int GetWidth() const { return m_width; }
+  DWORD GetColor() const { return m_color; }
+
+ private:
+  int m_width = 0;
+  DWORD m_color = 0;
 };
 
 class CBitmap {

@@ -155,6 +155,10 @@ class IViewServices {
   // The item the camera plays (flies to or circles); null for none.
   virtual void SetCurrentPlay(void* /*item*/) {}
   virtual void* GetCurrentPlay() { return nullptr; }
+  // Cancels the camera's pending auto start, when it has one.
+  virtual void StopAutoStart() {}
+  // Gives the render window the keyboard focus (nothing without one).
+  virtual void FocusRenderWindow() {}
   // Moves the camera to the pose (all eight values).
   virtual void MoveCamera(const double* /*pose*/) {}
   // Sets the body's yaw and pitch and the camera's deltas.

@@ -27,6 +27,8 @@ class CComMethodCall {
   // 0 when the call raised no message so far, -1 when it did.
   static int CallResult() { return m_LastError.IsEmpty() ? 0 : -1; }
 
+  // Marks the application as driven by the page (every call does).
+  static void CheckXMode() { m_bXMode = 1; }
   // 1 once any page call was made: the application is driven by the page.
   static int m_bXMode;
   // The number of page calls in progress (0 outside calls).

@@ -12,7 +12,7 @@ constexpr unsigned kGuardLine = 53;
 }  // namespace
 
 CComMethodCall::CComMethodCall(int displayErrors, int unitConversion, long sourceCS) {
-  m_bXMode = 1;
+  CheckXMode();
   m_bDisplayError = displayErrors;
   ++m_nCallInProgress;
   m_LastError.Empty();

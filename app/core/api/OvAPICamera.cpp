@@ -18,8 +18,8 @@
 #include "app/locations/LocationData.h"
 #include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
-#include "app/objects/SerialNum.h"
-#include "app/objects/TreeData.h"
+#include "app/objects/identity/SerialNum.h"
+#include "app/objects/tree/TreeData.h"
 #include "app/objects/Vehicle3.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
@@ -105,7 +105,8 @@ unsigned FlyToObjectCommand(long kind, CTreeData* entry) {
   }
 }
 
-// "%u_%u": the two numbers of a serial text; false for any other text.
+// "%u_%u" (instance part first): the two numbers of a serial text; false
+// for any other text.
 bool ParseSerial(const char* text, unsigned long& serial, unsigned long& instance) {
   auto number = [](const char*& p, unsigned long& out) {
     if (*p < '0' || *p > '9') return false;
@@ -116,7 +117,7 @@ bool ParseSerial(const char* text, unsigned long& serial, unsigned long& instanc
     p = end;
     return true;
   };
-  return text && number(text, serial) && *text++ == '_' && number(text, instance) && *text == '\0';
+  return text && number(text, instance) && *text++ == '_' && number(text, serial) && *text == '\0';
 }
 
 // The entry of an identity: the object store's, a saved location's or a

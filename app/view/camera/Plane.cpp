@@ -8,7 +8,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "platform/log/Log.h"

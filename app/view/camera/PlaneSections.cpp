@@ -4,7 +4,7 @@
 
 #include "app/base/project/OVProfile.h"
 #include "app/base/units/Units.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 

@@ -14,7 +14,7 @@
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/InfoTree.h"
-#include "app/objects/ControlData.h"
+#include "app/objects/control/ControlData.h"
 #include "app/view/RenderWnd.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"

@@ -15,7 +15,7 @@
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/InfoTree.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "app/view/camera/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"

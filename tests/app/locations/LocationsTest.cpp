@@ -16,8 +16,9 @@
 #include "app/base/units/Units.h"
 #include "app/locations/LocationData.h"
 #include "app/locations/Locations.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "tests/app/base/FakeAppServices.h"
+#include "tests/app/objects/FakeObjectTree.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ class LocationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CLomixGeneral::ResetForTests();
-    CSerialNum::m_nSerialGenerator = 0;
-    CSerialNum::m_nSerialAdjust = 0;
+    CSerialNum::ResetForTests();
     table = LomixEngineEntries();
     table.MPTGetHeight = [](_MPTVIEWPOINT*, double* height, int, double, double*, unsigned long, int*, void**) {
       *height = g_ground;
@@ -123,6 +123,7 @@ class LocationsTest : public ::testing::Test {
   CLomixGeneral bridge;
   orvtest::FakeAppServices app;
   RecordingView view;
+  orvtest::FakeObjectTree tree;
   CLocations locations;
   std::vector<std::string> warnings;
   std::vector<UINT> styles;
@@ -186,7 +187,7 @@ TEST_F(LocationsTest, MalformedRecordsWarnAndStayInTheList) {
     const char* line;
     const char* thrown;
   } rows[] = {
-      {"a word for a number", "Location0 = (Lct) 10 twenty 30 45 -30 500 (SN) 5_0", "Error reading parameters"},
+      {"a word for a number", "Location0 = (Lct) 10 twenty 30 45 -30 500 (SN) 5", "Error reading parameters"},
       {"cut short", "Location0 = (Lct) 10 20 30", "Error reading parameters"},
       {"not a number", "Location0 = (Lct) nan 20 30 45 -30 500", "Error reading parameters"},
       {"infinite", "Location0 = (Lct) 10 20 inf 45 -30 500", "Error reading parameters"},
@@ -226,9 +227,9 @@ TEST_F(LocationsTest, CoordinatesComeThroughTheProjectsConversion) {
 
 TEST_F(LocationsTest, WrittenRecordsReadBackTheSame) {
   const char* records[] = {
-      "(Lct) 10.5 -20.25 30 45 -30 500 (HT) 3 (ACTION) 4 9 (SN) 17_2 (Msg) 12",
+      "(Lct) 10.5 -20.25 30 45 -30 500 (HT) 3 (ACTION) 4 9 (SN) 17 (Msg) 12",
       "(Lct) 1 2 3 350 -89 1500 (HT) 0",
-      "<{>Older view<}> 1 2 3 4 5 6 7 8 (SN) 3_0",
+      "<{>Older view<}> 1 2 3 4 5 6 7 8 (SN) 3",
   };
   for (const char* record : records) {
     SCOPED_TRACE(record);
@@ -249,21 +250,22 @@ TEST_F(LocationsTest, WrittenRecordsReadBackTheSame) {
 }
 
 TEST_F(LocationsTest, SerialPartsAreCheckedBeforeTheyAreTaken) {
-  CSerialNum::m_nSerialGenerator = 40;
+  CSerialNum::m_nSerialGenerator = 100040;
   const struct {
     const char* part;
+    bool loading;
     const char* want;  // the identity the location ends with
   } rows[] = {
-      {"(SN) 7_3", "7_3"},
-      {"(SN) 7", "41_0"},                 // no instance: a new number
-      {"(SN) 7_3x", "42_0"},              // trailing text
-      {"(SN) -7_3", "43_0"},              // a sign
-      {"(SN) 4294967295_0", "44_0"},      // -1 as a 32-bit number
-      {"(SN) 99999999999999999999_0", "45_0"},
-      {"(SN)", "46_0"},
+      {"(SN) 7", true, "0_7"},
+      {"(SN) 7", false, "4294967295_7"},       // read outside a project load
+      {"(SN) -1", true, "0_100041"},           // -1: no number, a new one
+      {"(SN) many", true, "0_100042"},         // a word: malformed
+      {"(SN)", true, "0_100043"},
+      {"(SN) -1294967296", true, "0_3000000000"},  // how 3000000000 is written
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.part);
+    app.loading = row.loading;
     CLocationData location(1);
     ASSERT_TRUE(location.Load(CString("(Lct) 1 2 3 4 5 6 ") + row.part));
     EXPECT_EQ(std::string(location.GetUniqSerial()), row.want);
@@ -271,10 +273,11 @@ TEST_F(LocationsTest, SerialPartsAreCheckedBeforeTheyAreTaken) {
 }
 
 TEST_F(LocationsTest, AnImportAddsItsAdjustToReadSerials) {
+  app.importing = true;
   CSerialNum::m_nSerialAdjust = 100;
   CLocationData location(1);
-  ASSERT_TRUE(location.Load(CString("(Lct) 1 2 3 4 5 6 (SN) 7_1")));
-  EXPECT_EQ(std::string(location.GetUniqSerial()), "107_1");
+  ASSERT_TRUE(location.Load(CString("(Lct) 1 2 3 4 5 6 (SN) 7")));
+  EXPECT_EQ(std::string(location.GetUniqSerial()), "0_107");
   EXPECT_GE(CSerialNum::m_nSerialGenerator, 107u);
 }
 
@@ -302,13 +305,13 @@ TEST_F(LocationsTest, TheFlyCommandRunsTheStoredAction) {
     int action;
     std::vector<std::string> want;
   } rows[] = {
-      {0, {"SetMode(3,9)"}},
-      {2, {"Stop", "MovePosition", "SetAngles", "SetTemporaryRoute(1,1)", "SetMode(1,4)",
+      {0, {"Stop", "SetCurrentPlay(item)", "SetMode(3,9)"}},
+      {2, {"Stop", "SetCurrentPlay(item)", "Stop", "MovePosition", "SetAngles", "SetTemporaryRoute(1,1)", "SetMode(1,4)",
            "SetReference(1,10,30,20,500,30)", "SetPatternRouteElevation(280)", "SetCurrentPlay(item)"}},
-      {1, {"Stop", "MovePosition", "SetAngles", "SetTemporaryRoute(1,1)", "SetMode(1,4)",
+      {1, {"Stop", "SetCurrentPlay(item)", "Stop", "MovePosition", "SetAngles", "SetTemporaryRoute(1,1)", "SetMode(1,4)",
            "SetReference(0,10,30,20,500,30)", "SetCurrentPlay(item)"}},
-      {14, {"Stop", "MovePosition", "SetAngles"}},
-      {9, {"SetMode(3,9)"}},
+      {14, {"Stop", "SetCurrentPlay(item)", "Stop", "MovePosition", "SetAngles"}},
+      {9, {"Stop", "SetCurrentPlay(item)", "SetMode(3,9)"}},
   };
   view.ground = 0;
   for (const auto& row : rows) {
@@ -352,7 +355,7 @@ TEST_F(LocationsTest, AnOlderRecordJumpsByItsViewpoint) {
   CLocationData location(1);
   ASSERT_TRUE(location.Load(CString("<{>Old<}> 1 2 3 30 5 6 50 8")));
   location.OnCommand(34006);
-  const std::vector<std::string> want = {"JumpToPosition", "SetDeltas(340,8)", "AlignPlane(1,1)"};
+  const std::vector<std::string> want = {"Stop", "JumpToPosition", "SetDeltas(340,8)", "AlignPlane(1,1)"};
   EXPECT_EQ(view.calls, want);
   const std::vector<double> pose = {1, 2, 3, 330, 5, 6};
   EXPECT_EQ(view.pose8, pose);
@@ -434,17 +437,18 @@ TEST_F(LocationsTest, ProgressIsReportedAfterEveryTenthLocation) {
 }
 
 TEST_F(LocationsTest, FindSerialAndTheWalkOfSerials) {
+  app.loading = true;  // read during a project load: instance part 0
   LoadSection(locations,
-              "Location0 = (Lct) 1 2 3 0 -10 100 (SN) 5_1\n"
-              "Location1 = (Lct) 1 2 3 0 -10 100 (SN) 6_1\n");
-  CSerialNum* found = locations.FindSerial(6, 1);
+              "Location0 = (Lct) 1 2 3 0 -10 100 (SN) 5\n"
+              "Location1 = (Lct) 1 2 3 0 -10 100 (SN) 6\n");
+  CSerialNum* found = locations.FindSerial(6, 0);
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(std::string(found->GetUniqSerial()), "6_1");
-  EXPECT_EQ(locations.FindSerial(6, 0), nullptr);
+  EXPECT_EQ(std::string(found->GetUniqSerial()), "0_6");
+  EXPECT_EQ(locations.FindSerial(6, 0xFFFFFFFF), nullptr);
   EXPECT_EQ(locations.FindSerial(0, 0), nullptr);
   POS_TOKEN token{CLocations::kLocationsPhase, nullptr};
-  EXPECT_EQ(std::string(locations.GetNextObject(token)), "5_1");
-  EXPECT_EQ(std::string(locations.GetNextObject(token)), "6_1");
+  EXPECT_EQ(std::string(locations.GetNextObject(token)), "0_5");
+  EXPECT_EQ(std::string(locations.GetNextObject(token)), "0_6");
   EXPECT_EQ(token.phase, CLocations::kLocationsPhase + 1);
   EXPECT_EQ(std::string(locations.GetNextObject(token)), "");
 }

@@ -10,7 +10,7 @@
 
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
-#include "app/objects/ControlData.h"
+#include "app/objects/control/ControlData.h"
 #include "app/plugin/EntryPoints.h"
 #include "app/plugin/PluginInstance.h"
 #include "host/browser/Browser.h"

@@ -18,7 +18,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/ComMethodCall.h"
-#include "app/objects/TreeData.h"
+#include "app/objects/tree/TreeData.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"

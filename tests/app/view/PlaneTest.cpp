@@ -17,7 +17,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/shared/ComMethodCall.h"
 #include "app/base/units/Units.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "app/view/render/Render.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"

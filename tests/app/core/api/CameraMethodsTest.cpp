@@ -19,7 +19,7 @@
 #include "app/core/api/OvAPI.h"
 #include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
-#include "app/objects/SerialNum.h"
+#include "app/objects/identity/SerialNum.h"
 #include "app/objects/Vehicle3.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
@@ -294,12 +294,12 @@ TEST_F(CameraMethods, FlyToObjectSendsTheKindsCommand) {
                                           {5, 34200}, {10, 34205}, {11, 34000}, {14, 34310}, {99, 34000}};
   for (const auto& [kind, command] : kinds) {
     object.commands.clear();
-    EXPECT_EQ(api->FlyToObject(CString("12_3"), kind), kOvOk);
+    EXPECT_EQ(api->FlyToObject(CString("3_12"), kind), kOvOk);
     EXPECT_EQ(object.commands, std::vector<unsigned>{command}) << kind;
   }
-  EXPECT_EQ(api->FlyToObject(CString("13_0"), 11), kOvOk);
+  EXPECT_EQ(api->FlyToObject(CString("0_13"), 11), kOvOk);
   EXPECT_EQ(vehicle.commands, std::vector<unsigned>{34206});
-  for (const char* text : {"12_4", "12", "12_3_1", "x_3", "", "99999999999_0"})
+  for (const char* text : {"4_12", "12", "3_12_1", "3_x", "", "0_99999999999"})
     EXPECT_EQ(api->FlyToObject(CString(text), 0), kOvRefused) << text;
 
   // A saved location jumps: the camera looks down at it from its distance.

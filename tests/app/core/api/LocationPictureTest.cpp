@@ -63,7 +63,7 @@ class LocationPictureTest : public ::testing::Test {
     char text[1024];
     std::snprintf(text, sizeof text,
                   "[MPT]\nFileName=%s/%s\n[START_POSITION]\nX=200\nY=-800\nHeight=%.3f\nYaw=0\nPitch=0\n"
-                  "CameraDeltaPitch=-90\n[LOCATIONS]\nLocation0 = (Lct) %.3f %.3f %.3f 0 -90 %.1f (HT) 3 (SN) 5_0\n",
+                  "CameraDeltaPitch=-90\n[LOCATIONS]\nLocation0 = (Lct) %.3f %.3f %.3f 0 -90 %.1f (HT) 3 (SN) 5\n",
                   viewdbs::Folder().c_str(), viewdbs::kFlatName, RampHeight(200) + 700, kTargetX, kTargetY,
                   RampHeight(kTargetX), kDistance);
     const std::string path = dir.file("located.ovh");
@@ -132,7 +132,7 @@ TEST_F(LocationPictureTest, JumpingToTheLocationCentresItsCell) {
 
   OVGetPlane()->Home();
   IdleToFullQuality(app, sink);
-  EXPECT_EQ(OVGetAPI()->FlyToObject(CString("5_0"), 14), kOvOk);
+  EXPECT_EQ(OVGetAPI()->FlyToObject(CString("0_5"), 14), kOvOk);
   IdleToFullQuality(app, sink);
   CheckCellsAroundTheCentre(window, "location-fly-to-object");
 

@@ -1,3 +1,0 @@
-#include "app/objects/ControlData.h"
-
-CControlData::~CControlData() = default;

@@ -1,0 +1,92 @@
+// The seams through which the scene objects reach the object tree, the
+// message center and the lists that keep identities (routes, the store),
+// all of which lie above this layer. The object-tree, message-center and
+// route issues install the real implementations; tests install recording
+// fakes. The defaults answer as an application without an object tree,
+// message center, routes or store: HasTree() is false, so a tree item's
+// load warns "Fatal error: (Info Tree 01)".
+//
+// Installing keeps the pointer, not the object: the installer keeps it alive
+// until it installs null (which restores the default).
+// Threads: the browser's thread only.
+#pragma once
+
+#include "wximpl/geometry/Rect.h"
+#include "wximpl/string/String.h"
+
+class CSerialNum;
+class CTreeData;
+class CXMLTree;
+
+// A message record: what passes into the message center to make a message.
+struct MSG_STRUCT {
+  unsigned long m_nInstance = 0;
+  unsigned long m_nSerial = 0;
+  int m_nDisplayKind = 0;
+  int m_nThird = 0;
+  int m_nContentKind = 0;
+  CString m_strAddress;
+  CString m_strText;
+  int m_nFifth = 0;
+  int m_nPopupFlags = 28;
+  CString m_strPopupCaption;
+  int m_nPopupValue = -1;
+  CRect m_PopupRect;
+  int m_bSavable = 1;
+};
+
+class IObjectTreeServices {
+ public:
+  virtual ~IObjectTreeServices() = default;
+
+  // --- The object tree ---
+  // Whether the object tree exists.
+  virtual bool HasTree() { return false; }
+  // Puts the item into the tree under parent (null: its group path, or the
+  // selected group); the item's node is set by the tree.
+  virtual void Add(CTreeData* /*item*/, int /*a*/, int /*b*/, void* /*parent*/) {}
+  // Takes the item's node out of the tree; 0 when it is not there.
+  virtual int Remove(CTreeData* /*item*/) { return 0; }
+  // The name of the group at index of the group table, and its node.
+  virtual CString GetGroup(int /*index*/, int /*a*/, void*& node) {
+    node = nullptr;
+    return CString();
+  }
+  // The index of the group of path; 0 when the search fails.
+  virtual int FindGroupIndex(int& /*index*/, const CString& /*path*/, int /*a*/, void* /*parent*/) { return 0; }
+  virtual void* GetParentItem(void* /*node*/) { return nullptr; }
+  virtual bool IsTreeItem(void* /*node*/) { return false; }
+  virtual void RefreshItem(CTreeData* /*item*/) {}
+  virtual void SelectItem(void* /*node*/) {}
+  virtual void* GetSelectedGroupID() { return nullptr; }
+  virtual CString GetSelectedGroup(void** node) {
+    if (node) *node = nullptr;
+    return CString();
+  }
+  // The path of the group under which an imported project's groups go
+  // (empty: none).
+  virtual CString GetBaseGroupPathForImport() { return CString(); }
+
+  // --- The message center ---
+  virtual void AddMessageEx(const MSG_STRUCT& /*message*/) {}
+  virtual void DisplayMessage(unsigned long /*owner*/, int /*id*/, const CString& /*objectId*/,
+                              CXMLTree* /*attributes*/) {}
+  // The display kind of the message; -1 when there is none.
+  virtual int FindMessage(unsigned long /*owner*/, int /*id*/) { return -1; }
+  virtual void SetMessageInUse(unsigned /*id*/) {}
+  // A copy under a new serial number; -1 when the message is not found.
+  virtual int DuplicateMessage(unsigned long /*owner*/, int /*id*/) { return -1; }
+
+  // --- The lists that keep identities ---
+  // The route of the identity; null without one (or without routes).
+  virtual CSerialNum* FindRouteSerial(unsigned long /*serial*/, unsigned long /*instance*/) { return nullptr; }
+  // The store entry of the identity; null without one.
+  virtual CSerialNum* FindStoreSerial(unsigned long /*serial*/, unsigned long /*instance*/) { return nullptr; }
+  // The store entry of a unique text ("%u_%u"); null without one.
+  virtual CSerialNum* FindStoreSerialText(const CString& /*text*/) { return nullptr; }
+};
+
+// The installed services, or the defaults; never null.
+IObjectTreeServices& ObjectTreeServices();
+// Install an implementation; null restores the default.
+void InstallObjectTreeServices(IObjectTreeServices* services);

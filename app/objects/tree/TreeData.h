@@ -1,0 +1,180 @@
+// CDescriptionData and CTollTipData: the description (an item's name in the
+// object tree, the "Dscrip" item of a record) and the tooltip (the "TlTp"
+// item, kept in its multi-line form) of an object.
+//
+// CTreeData: the part of an object that the object tree shows (scene
+// objects, routes, saved locations, hot-link items): its place in the tree,
+// its played and auto-start marks, its default command, its client data (an
+// XML text in namespaces) with the attribute tree built from it, and its
+// feature and linked-object identifiers. It reads and writes the tree item
+// of a record ("InTr2", and the older "InTr") and answers the commands the
+// tree and the auto start send to an item. The tree itself lies above this
+// layer and is reached through IObjectTreeServices.
+// Threads: the browser's thread only.
+#pragma once
+
+#include <memory>
+
+#include "app/objects/identity/AutoStartItem.h"
+#include "wximpl/string/String.h"
+
+class CDC;
+class CMenu;
+class CRect;
+class CStreamedLayer;
+class CXMLTree;
+
+class CDescriptionData {
+ public:
+  CDescriptionData() = default;
+  virtual ~CDescriptionData() = default;
+  // Reads "Dscrip": a malformed string empties the description, a missing
+  // item keeps it. 1.
+  virtual int LoadDescription(const CString& record);
+  // " (Dscrip) <{>description<}>".
+  CString GetDescriptionToSave() const;
+  virtual void SetDescription(const CString& text) { m_strDescription = text; }
+
+  CString m_strDescription;
+};
+
+class CTollTipData {
+ public:
+  CTollTipData() = default;
+  virtual ~CTollTipData() = default;
+  void Init(const CString& text) { m_strTollTip = text; }
+  // Reads "TlTp" into its multi-line form; a missing or malformed item
+  // empties the tooltip. 1.
+  virtual int Load(const CString& record);
+  // " (TlTp) <{>one-line form<}>".
+  virtual CString GetStringToSave();
+
+  CString m_strTollTip;
+};
+
+class CTreeData : public CDescriptionData, public CAutoStartItem {
+ public:
+  // The commands shared by the camera, the locations, the routes and the
+  // scene objects.
+  static constexpr unsigned kCmdFly = 34000;
+  static constexpr unsigned kCmdStop = 34001;
+  static constexpr unsigned kCmdDelete = 34004;
+  static constexpr unsigned kCmdJump = 34006;
+  static constexpr unsigned kCmdTakeView = 34106;
+  static constexpr unsigned kCmdPlayFirst = 34200;
+  static constexpr unsigned kCmdCircle = 34208;
+  static constexpr unsigned kCmdOval = 34209;
+  static constexpr unsigned kCmdLine = 34210;
+  static constexpr unsigned kCmdArc = 34211;
+  static constexpr unsigned kCmdFlyToObject = 34309;
+  // The text parameters: the feature identifier and the linked object.
+  static constexpr long kParamFeatureId = 0xFFFF;
+  static constexpr long kParamLinkedObject = 0x10000;
+  // Tree flags.
+  static constexpr int kSaveInFile = 1;
+  static constexpr int kTemporary = 2;
+  // The warning of a load without an object tree.
+  static constexpr const char* kNoTreeWarning = "Fatal error: (Info Tree 01)";
+
+  explicit CTreeData(int entry);
+  // Leaves the object tree.
+  ~CTreeData() override;
+  CTreeData(const CTreeData&) = delete;
+  CTreeData& operator=(const CTreeData&) = delete;
+
+  // Reads the tree item ("InTr", "InTr2", "XML", "Dscrip") and joins the
+  // tree; 0 (after the warning) without an object tree.
+  virtual int Load(const CString& record);
+  // " (InTr2) group index shown [(XML) <{>client data<}>] description".
+  virtual CString GetStringToSave();
+  // Sets the description and lets the tree redraw the item.
+  void SetDescription(const CString& text) override;
+  // The shown-in-tree flag, copied into the tree-entry word.
+  virtual int CanAddToTree() { return m_nTreeEntry = m_bShowInTree; }
+  virtual void OnCommand(unsigned command);
+  virtual void DisableMenuItems(CMenu* /*menu*/) {}
+  virtual int HaveCheckBox() { return 0; }
+  // Shows (1) or hides (0) the item's object.
+  virtual void Show(int visible) { m_bVisible = visible; }
+  virtual int CanBeDrag() { return 1; }
+  virtual int CanGetDrop() { return 1; }
+  // Draws the item's icon into rect (nothing in this base).
+  virtual void DrawOnTreeIcon(CDC* /*dc*/, const CRect& /*rect*/) {}
+  virtual int CanPlay() { return 1; }
+  virtual int CanRecord() { return 0; }
+  virtual int CanRotatePlay() { return 0; }
+  virtual unsigned GetAutoStartCommandID() { return m_nDefaultCommand; }
+  virtual void SetGroup(const CString& path) { m_strGroupPath = path; }
+  // The client data of one namespace (empty: the default part).
+  virtual CString GetClientData(CString ns);
+  // Frees the attribute tree; for the default namespace the identifiers
+  // are taken from data first.
+  virtual void SetClientData(const CString& data, CString ns);
+  // The attribute tree built from the client data of ns, kept until the
+  // client data changes; null for empty client data.
+  virtual CXMLTree* GetXMLClientData(CString ns);
+  // The text parameters kParamFeatureId and kParamLinkedObject; other ids
+  // do nothing (Get answers false).
+  virtual void SetParam(long id, const CString& value);
+  virtual bool GetParam(long id, CString& value);
+
+  // Whether the item is written into the project file.
+  int GetSaveInFlyFile() const { return m_nTreeFlags & kSaveInFile; }
+  void ClearXMLClientData();
+  // Takes the linked-object identifier from a "<FieldsData AnnotationID="
+  // part and the feature identifier from a "<RequestData><FID>" part; an
+  // unclosed part runs to the end of data.
+  void PreParseClientData(const CString& data);
+  // A process-wide attribute tree read from the client data of ns; null for
+  // empty client data.
+  CXMLTree* StaticGetXMLClientData(CString ns);
+  static void ResetStaticXMLTreeForTests();
+  // The namespace editing of a client-data text.
+  static void SetClientDataNamespace(CString& stored, const CString& data, CString& ns);
+  static CString GetClientDataNamespace(const CString& stored, CString& ns);
+  static CString NamespaceMarker(const CString& ns);
+
+  CTreeData* SetStreamedLayer(CStreamedLayer* layer) {
+    m_pStreamedLayer = layer;
+    return this;
+  }
+  CStreamedLayer* GetStreamedLayer() const { return m_pStreamedLayer; }
+  int IsChildOfStreamingLayer() const { return m_pStreamedLayer != nullptr; }
+
+  // The auto start's view of the item.
+  void SetAutoStartMark(int mark) override;
+  void RunAutoStartCommand() override { OnCommand(GetAutoStartCommandID()); }
+  void* GetTreeNode() override { return m_hNode; }
+
+  unsigned GetDefaultCommand() const { return m_nDefaultCommand; }
+  void SetDefaultCommand(unsigned command) { m_nDefaultCommand = command; }
+
+  // The older name of an item that has no description of its own.
+  CString m_strName;
+  int m_bVisible = 1;
+
+  int m_nTreeEntry;
+  void* m_hNode = nullptr;
+  CString m_strGroupPath;
+  int m_nItemIndex = -1;
+  int m_bShowInTree = 1;
+  int m_bPlayed = 0;
+  int m_bAutoStart = 0;
+  unsigned m_nDefaultCommand = kCmdFly;
+  int m_bCanBeMarked = 1;
+  int m_bJoinSelectedGroup = 1;
+  CString m_strClientData;
+  int m_nTreeFlags = kSaveInFile;
+  CStreamedLayer* m_pStreamedLayer = nullptr;
+  CString m_strFID;
+  CString m_strLinkedObjectID;
+  int m_nTreeOrder = -1;
+
+ protected:
+  // Whether this item is the hot-link item (it never becomes the camera's
+  // played item).
+  virtual bool IsHotLinkItem() const { return false; }
+
+ private:
+  std::unique_ptr<CXMLTree> m_pXMLTree;
+};

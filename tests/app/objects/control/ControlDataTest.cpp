@@ -1,0 +1,77 @@
+// The container record of the application's controls: the "Container" line
+// of a control's section, the "Cntr" item of an object record, and the class
+// defaults that answer while the record is unset.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/base/project/OVProfile.h"
+#include "app/objects/control/ControlData.h"
+
+namespace {
+
+class Control : public CControlData {
+ public:
+  using CControlData::Load;
+  int GetDefaultContainer() override { return 2; }
+  CString GetDefaultControlName() override { return CString("3D"); }
+};
+
+std::string S(const CString& text) { return static_cast<const char*>(text); }
+
+TEST(ControlDataTest, ContainerLinesOfSections) {
+  const struct {
+    const char* name;
+    const char* section;
+    int container;
+    const char* controlName;
+    int value;
+  } rows[] = {
+      {"no container line", "[RENDER_WINDOW]\nOther = 1\n", 2, "3D", 0},
+      {"an empty name", "[RENDER_WINDOW]\nContainer = 3 <{><}> 1\n", 3, "Untitled", 1},
+      {"a name", "[RENDER_WINDOW]\nContainer = 4 <{>Panel<}> 7\n", 4, "Panel", 7},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string text = row.section;
+    COVProfile profile;
+    ASSERT_EQ(profile.SetFile(text.data(), text.size()), 1);
+    ASSERT_TRUE(profile.SetSection("RENDER_WINDOW"));
+    Control control;
+    EXPECT_EQ(control.LoadContainer(profile, 0), 1);
+    EXPECT_EQ(control.GetContainerIndex(), row.container);
+    EXPECT_EQ(S(control.GetControlName()), row.controlName);
+    EXPECT_EQ(control.m_nValue, row.value);
+  }
+}
+
+TEST(ControlDataTest, UnLoadKeepsTheNameButAnswersTheDefault) {
+  Control control;
+  control.SetControlData(3, CString("Panel"), 1);
+  control.UnLoad();
+  EXPECT_EQ(S(control.m_strName), "Panel");
+  EXPECT_EQ(S(control.GetControlName()), "3D");
+  EXPECT_EQ(control.GetContainerIndex(), 2);
+}
+
+TEST(ControlDataTest, ContainerItemsOfRecords) {
+  Control control;
+  EXPECT_TRUE(control.Load(CString("(Cntr) 5 <{>Collaboration<}> 9")));
+  EXPECT_EQ(control.m_bCollaboration, 1);
+  EXPECT_EQ(control.m_bCollaboration2, 1);
+  EXPECT_EQ(control.GetContainerIndex(), 5);
+  EXPECT_EQ(control.m_nValue, 9);
+  EXPECT_EQ(S(control.GetStringToSave()), " (Cntr) 5 <{>Collaboration<}> 9");
+
+  // A record without the item leaves it as it was.
+  EXPECT_TRUE(control.Load(CString("(Other) 1")));
+  EXPECT_EQ(control.GetContainerIndex(), 5);
+
+  // A malformed item unsets the record.
+  EXPECT_FALSE(control.Load(CString("(Cntr) 6 <{>Cut")));
+  EXPECT_EQ(control.m_bSet, 0);
+  EXPECT_EQ(control.m_nValue, 0);
+  EXPECT_EQ(control.GetContainerIndex(), 2);
+}
+
+}  // namespace
