@@ -47,7 +47,7 @@ class CLocationData : public CTreeData, public CSerialNum, public CHotLinkData {
   void OnCommand(unsigned command) override;
   // The menu cannot be loaded on this platform: 0.
   int LoadMenu(CMenu* menu);
-  void DisableMenuItems(CMenu* menu);
+  void DisableMenuItems(CMenu* menu) override;
   int GetIconIndex() const { return 2; }
   int CanRotatePlay() override { return m_bHasSpot; }
   // 0 without a spot; 1 when type is the stored type; otherwise the stored
