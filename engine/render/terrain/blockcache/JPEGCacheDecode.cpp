@@ -209,6 +209,7 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
   }
   if (ch & kWantColour) {
     m_Words.coloursLeft.fetch_sub(1);
+    ++m_nColoursDone;
     if (IsCleanMode(m)) c.colourFlags |= kChannelClean;
     if (c.finalDetail != 0) c.colourFlags |= kChannelFinal;
     UploadColour(i, level);

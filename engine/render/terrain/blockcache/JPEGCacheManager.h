@@ -250,7 +250,8 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   // Whether a frame of the model has asked for blocks since the cache was
   // made: before that the view is not known, so it is not complete.
   bool m_bModelCounted = false;
-  int m_nFrameDecodes = 0;   // the heights decoded in the frame the figure covers
+  int m_nColoursDone = 0;    // colours decoded since the last Update
+  int m_nFrameDecodes = 0;   // the blocks decoded in the frame the figure covers
   AfterDecompressCB m_pAfterDecompress = nullptr;
   RemoveBlockCB m_pRemoveBlock = nullptr;
   RemoveBlockCB m_pInterfaceRemoveBlock = nullptr;
