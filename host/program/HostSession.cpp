@@ -43,12 +43,11 @@ EMouseButton ButtonOf(int button) {
 }  // namespace
 
 std::string ProjectPage(const std::string& project, const std::string& out) {
-  // Complete: ten frames in a row at quality 100 (the first frames of a
-  // streamed database report 100 before its blocks are asked for).
-  return "var complete = 0;\n"
-         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100 ? complete + 1 : 0; } });\n"
+  // Complete: the frame reports quality 100.
+  return "var complete = false;\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
          "plugin.LoadEx(" + Quote(project) + ", '', '', false);\n"
-         "host.runUntil(function () { return complete >= 10; });\n" +
+         "host.runUntil(function () { return complete; });\n" +
          (out.empty() ? std::string() : "host.save(" + Quote(out) + ");\n");
 }
 

@@ -27,8 +27,8 @@ constexpr int kHostUsage = 2;
 constexpr int kHostNoPlugin = 3;
 constexpr int kHostTimedOut = 4;
 
-// The page that opens a project: load it, wait for a complete view (ten
-// frames in a row at quality 100), save it.
+// The page that opens a project: load it, wait for a complete view (a frame
+// at quality 100), save it.
 std::string ProjectPage(const std::string& project, const std::string& out);
 
 class CX11Window;

@@ -97,6 +97,7 @@ int LomixRender(_MPTVIEWPOINT* viewpoint, _MPTMATRIX* matrix, double minNearClip
   if (g_bDirectDrawInLomix && g_cLomixRenderSize.NeedResize()) {
     if (int rc = ResizeSurfaces(gm); rc != 0) return rc;
   }
+  gm->MeasureFrameTime();
   if (int rc = gm->MoveInWorld(&camera, matrix != nullptr ? matrix->m : nullptr); rc != 0) return rc;
   RefreshDrapedData();
   // The scene's warnings (positive: parts of the terrain still streaming)

@@ -250,6 +250,9 @@ class CGraphicsManager {
   int GetHeightCallBack(_MPTVIEWPOINT* viewpoint, double* height, int a, int b);
   void InitVoxelLatLong();
   void MoveInWorldVoxelLatLong(double c);
+  // Once a frame, from the render call: the frame time is the time since
+  // the frame before (camera moves outside frames do not count).
+  void MeasureFrameTime();
   void TextureOutOfResources();
   // Globe mode: the polygonal engine over a lat-long database.
   bool IsGlobe() const { return m_PolygonalEngine && m_LatLongEngine; }
@@ -362,9 +365,14 @@ class CGraphicsManager {
   GlbDevice* m_pGlbDevice = nullptr;  // owned
   void* m_pSpare = nullptr;
 
+  // The seconds between the last two frames (written by MeasureFrameTime;
+  // 0 until the second frame): the globe's texture fade-in and the labels'
+  // exposure times advance by it.
+  double m_FrameTime = 0;
+  double m_LastFrameSeconds = -1;  // the steady clock at the last frame, -1 before the first
+
   // Values read by the terrain engines, the globe drawer, the sky and the
   // objects manager; their writers live with those parts.
-  double m_FrameTime = 0;
   double m_FocalScaleX = 0, m_FocalScaleY = 0;  // metres at unit depth -> pixels
   double m_FogEndDistance = 0;
   double m_CameraHeight = 0;

@@ -2,6 +2,7 @@
 // movement, projection of world points, fog by altitude, the voxel lat-long
 // scale and the screen-to-world query.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -102,6 +103,13 @@ void CGraphicsManager::PositionFromViewpoint(const _MPTVIEWPOINT& vp) {
   m_CamPos[0] = vp.x;
   m_CamPos[1] = vp.height;
   m_CamPos[2] = m_LeftHanded ? vp.y : -vp.y;
+}
+
+void CGraphicsManager::MeasureFrameTime() {
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  m_FrameTime = m_LastFrameSeconds < 0 ? 0 : std::max(0.0, now - m_LastFrameSeconds);
+  m_LastFrameSeconds = now;
 }
 
 int CGraphicsManager::MoveInWorld(const _MPTVIEWPOINT* viewpoint, const double* matrix3x3) {

@@ -3,9 +3,8 @@
 // saves it; a click reaches the page's handler, whose ScreenToWorld and
 // FlyTo bring the clicked cell to the view centre; MovePosition does the
 // same for another cell; a key changes nothing. A view counts as complete
-// once ten frames in a row report quality 100: the first frames of a
-// streamed database report 100 before its blocks are asked for. Every probe sits where the
-// analytic projection of the camera the page reads puts a cell's centre.
+// once a frame reports quality 100. Every probe sits where the analytic
+// projection of the camera the page reads puts a cell's centre.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -93,10 +92,7 @@ int ExpectCellsInView(const hosttest::tPicture& picture, const tCamera& camera, 
 // what it hits; move to another cell; press a key.
 std::string RoadPage(const std::string& project, const std::string& out) {
   return "var qualities = [], hit = null;\n"
-         "function complete() {\n"
-         "  if (qualities.length < 10) return false;\n"
-         "  return qualities.slice(-10).every(function (q) { return q == 100; });\n"
-         "}\n"
+         "function complete() { return qualities.length > 0 && qualities[qualities.length - 1] == 100; }\n"
          "function wait() { qualities = []; host.runUntil(complete); host.idle(2); }\n"
          "function report(name) {\n"
          "  var p = plugin.GetPositionEx(0x2000);\n"

@@ -127,13 +127,13 @@ TEST_F(HostWindow, ShowsTheSavedFrameTakesTheMouseAndClosesCleanly) {
                          << "\n[START_POSITION]\nX=512\nY=-512\nHeight=1100\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n";
   const std::string out = dir.file("view.png");
   const std::string page = Page("window.js",
-                                "var complete = 0;\n"
+                                "var complete = false;\n"
                                 "plugin.setEventSite({\n"
-                                "  OnRenderQualityChanged: function (q) { complete = q == 100 ? complete + 1 : 0; },\n"
+                                "  OnRenderQualityChanged: function (q) { complete = q == 100; },\n"
                                 "  OnLButtonDown: function (flags, x, y) { host.log('down ' + x + ' ' + y); }\n"
                                 "});\n"
                                 "plugin.LoadEx('" + project + "', '', '', false);\n"
-                                "host.runUntil(function () { return complete >= 10; });\n"
+                                "host.runUntil(function () { return complete; });\n"
                                 "host.save('" + out + "');\nhost.log('saved');\n");
   const std::string log = dir.file("host.txt");
   Background host("HOME=" + dir.file("home") + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH

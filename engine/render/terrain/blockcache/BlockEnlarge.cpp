@@ -187,6 +187,7 @@ int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t
   if (wantC) {
     mark(c.colourFlags, finalOf(s.colourFlags, parentAfter >= 0 ? m_pChannels[parentAfter].colourFlags : 0));
     m_Words.coloursLeft.fetch_sub(1);
+    ++m_nColoursDone;
     UploadColour(cur, level);
   }
   const int v = source < m_nBlocks ? s.finalDetail : 0;

@@ -44,9 +44,18 @@ int CJPEGCacheManager::GetHeightsBlock(int x, int y, int level, int extraDepth, 
   if (m == kModeModelDisk) ++nCountNotImagine;
   int i = GetBlockCore(x, y, level, "H016", mode);
   if (i >= 0 && !(m_pChannels[i].heightFlags & kChannelDecoded)) i = -1;
-  if (i < 0 && m == kModeModelDisk && level >= m_nShift && m_pManager != nullptr &&
+  // A block the view needs that the database has (or may have: not yet
+  // heard of from a server) but that is not here yet is still to come: the
+  // view is not complete. A request asking for finer detail was counted as
+  // missing already.
+  const bool counted = m == kModeModelDisk || (m == kModeModel && extraDepth == 0);
+  if (i < 0 && counted && level >= m_nShift && m_pManager != nullptr &&
       m_pManager->ExistOnDisk(x, y, level - m_nShift))
     ++nCountImagine;
+  // Heights without their colour yet: the box shows no texture and the model
+  // does not look below it until the colour is here, so finer blocks the view
+  // needs are still to come.
+  if (i >= 0 && m == kModeModel && extraDepth == 0 && m_pChannels[i].colourFlags == 0) ++nCountImagine;
   return i;
 }
 
@@ -204,6 +213,7 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
   }
   if (ch & kWantColour) {
     m_Words.coloursLeft.fetch_sub(1);
+    ++m_nColoursDone;
     if (IsCleanMode(m)) c.colourFlags |= kChannelClean;
     if (c.finalDetail != 0) c.colourFlags |= kChannelFinal;
     UploadColour(i, level);

@@ -29,6 +29,8 @@ void CJPEGCacheManager::Update() {
   if ((m_pManager != nullptr && m_pManager->GetCurrentMode() != 0) || m_nRefresh) heights = colours = kRefreshBudget;
   m_Words.heightsLeft.store(heights);
   m_Words.coloursLeft.store(colours);
+  m_nFrameDecodes = m_nHeightsDone + m_nColoursDone;
+  m_nColoursDone = 0;
   m_nHeightsDone = 0;
   m_Words.baseBudget.store(CDecodedBlockWords::kBaseBudget);
   CalculateResolution();
@@ -59,14 +61,27 @@ void CJPEGCacheManager::Update() {
 
 void CJPEGCacheManager::CalculateResolution() {
   if (m_pManager != nullptr && m_pManager->GetRenderDataFlag()) {
-    int percent = nCountNotImagine != 0 ? 100 - 100 * nCountImagine / nCountNotImagine : 100;
+    int percent = 0;
+    if (nCountNotImagine != 0) {
+      percent = std::max(0, 100 - 100 * nCountImagine / nCountNotImagine);
+    } else if (nCountImagine == 0) {
+      // No request counted: a view without terrain is complete, but a cache
+      // whose model has not run yet (the first frame counts the frame
+      // before it) knows nothing of the view.
+      percent = m_bModelCounted ? 100 : 0;
+    }
     // The missing share is cut to a whole percent: with more than a hundred
     // requests, one block still missing would read as 100, and whoever
     // waits for 100 (the data-from-disk frame, the network prefetch) would
     // go on with a coarse block in the view.
     if (nCountImagine > 0) percent = std::min(percent, 99);
+    // A streamed view that got blocks it had not shown yet is still
+    // unfolding: the model looks further down in the next frame, where finer
+    // blocks may still be missing.
+    if (!m_nDataFromDisk && m_nFrameDecodes > 0) percent = std::min(percent, 99);
     m_Words.resolution.store(percent);
   }
+  if (nCountImagine != 0 || nCountNotImagine != 0) m_bModelCounted = true;
   nCountImagine = 0;
   nCountNotImagine = 0;
   if (m_pManager != nullptr) m_pManager->ResetMissingCounter();

@@ -247,6 +247,11 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   int m_nDetailLevel = 0;
   int m_nRefresh = 0;
   int m_nDataFromDisk = 0;
+  // Whether a frame of the model has asked for blocks since the cache was
+  // made: before that the view is not known, so it is not complete.
+  bool m_bModelCounted = false;
+  int m_nColoursDone = 0;    // colours decoded since the last Update
+  int m_nFrameDecodes = 0;   // the blocks decoded in the frame the figure covers
   AfterDecompressCB m_pAfterDecompress = nullptr;
   RemoveBlockCB m_pRemoveBlock = nullptr;
   RemoveBlockCB m_pInterfaceRemoveBlock = nullptr;

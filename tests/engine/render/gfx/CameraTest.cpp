@@ -4,6 +4,7 @@
 // gets no screen position, and a repeated viewpoint is noticed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -233,6 +234,24 @@ TEST(GraphicsCamera, SameViewpointTwiceIsNoticed) {
   EXPECT_EQ(gm.m_SameViewpoint, 1);
   gm.MoveInWorld(&b, nullptr);
   EXPECT_EQ(gm.m_SameViewpoint, 0);
+}
+
+// The frame time is the time between two frames: the globe's textures fade
+// in by it and the labels' exposure grows by it, so a frame time left at 0
+// would keep every texture faded out for good. A camera move outside a frame
+// (a range query puts the camera back) does not restart it.
+TEST(GraphicsCamera, FrameTimeIsTheTimeBetweenTwoFrames) {
+  CNullGraphicsManager gm;
+  const _MPTVIEWPOINT vp = {1, 2, 3, 4, 5, 6};
+  gm.MeasureFrameTime();
+  gm.MoveInWorld(&vp, nullptr);
+  EXPECT_EQ(gm.m_FrameTime, 0) << "the first frame has no frame before it";
+  // Wait on the clock (bounded) until at least 20 ms have passed, the
+  // camera moved in between.
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(20)) gm.MoveInWorld(&vp, nullptr);
+  gm.MeasureFrameTime();
+  EXPECT_GE(gm.m_FrameTime, 0.02);
 }
 
 TEST(GraphicsCamera, ZBufferValueRunsFromNearToFar) {

@@ -135,6 +135,37 @@ TEST_F(Maintenance, TheResolutionPercentCountsEnlargedRequests) {
   }
 }
 
+// A streamed view (the model's requests, no data-from-disk frame) is
+// complete only once every block it asks for is here with its colour and
+// nothing new arrived in the frame: the page takes 100 as the word that the
+// view is whole.
+TEST_F(Maintenance, AStreamedViewIsCompleteOnlyWithEveryBlockHere) {
+  MakeCache(100, 0);
+  manager->SetRenderDataFlag(1);
+  // One frame of the model: the heights of the blocks (the model rebuilds
+  // the mesh of a block decoded again and clears its stale mark), then the
+  // colours, then the frame's maintenance.
+  const auto frame = [&](const std::vector<int>& heights, const std::vector<int>& colours, int level) {
+    for (int k : heights) {
+      const int i = cache->GetHeightsBlock(Px(k) >> level, Py(k) >> level, level, 0, kModeModel);
+      if (i >= 0) cache->Channel(i).heightFlags &= ~kChannelStale;
+    }
+    for (int k : colours) cache->GetTextureBlock(Px(k) >> level, Py(k) >> level, level, 0, kModeModel);
+    cache->Update();
+    return cache->GetResolutionPercent();
+  };
+  // Before the model asked for anything the view is not known.
+  EXPECT_EQ(frame({}, {}, 0), 0);
+  // Heights decoded this frame, colours not yet: blocks are still to come.
+  EXPECT_LT(frame({0, 1, 2, 3}, {}, 0), 100);
+  // Colours decoded: the model sees the blocks' textures only now.
+  EXPECT_LT(frame({0, 1, 2, 3}, {0, 1, 2, 3}, 0), 100);
+  // The same blocks again, nothing new: complete.
+  EXPECT_EQ(frame({0, 1, 2, 3}, {0, 1, 2, 3}, 0), 100);
+  // Blocks of a level not read yet (the database has them): not complete.
+  EXPECT_LT(frame({0, 1, 2, 3}, {}, 1), 100);
+}
+
 // ---------------------------------------------------------------------------
 // Growth and eviction
 
