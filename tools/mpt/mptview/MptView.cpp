@@ -355,7 +355,7 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   // The terrain's texels as the database decodes them, 8 bits a channel:
   // the 5-6-5 texels the plug-in draws with cost some 2 levels in red and
   // blue.
-  if (g_pGraphicsManager != nullptr) g_pGraphicsManager->m_TrueColourTerrain = 1;
+  if (g_pGraphicsManager != nullptr) g_pGraphicsManager->m_TrueColourTerrain = o.trueColourTerrain ? 1 : 0;
   _MPTGEOCOORD geo;
   if (OpenDatabase(o, deadline, &geo, error) != 0) return 1;
   const bool globe = g_bUseLatLongEngine != 0;

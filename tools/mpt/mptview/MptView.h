@@ -36,6 +36,7 @@ struct tOptions {
   bool stream = false;        // --stream: ordinary frames until the view is complete
   int cacheBlocks = 0;        // the terrain engine's memory cache, in blocks (0: sized from the machine)
   int imagineDepth = 0;       // --imagine: levels made below the database's finest level
+  bool trueColourTerrain = true;  // --texels: 32-bit terrain texels (16: 5-6-5, as the plug-in)
   int timeoutMs = 60000;      // how long the whole run may take
   std::string out;            // the frame as PNG
   tMptSkyOptions sky;         // --sky, --time, --sun, --moon

@@ -11,7 +11,7 @@ namespace mptview {
 
 const char* const kUsage =
     "usage: mptview NAME [--camera X Y HEIGHT PITCH YAW ROLL] [--size WxH] [--stream] [--cache N]\n"
-    "               [--imagine LEVELS] [--timeout MS] [--sky] [--time SECONDS] [--sun IMAGE.png]\n"
+    "               [--imagine LEVELS] [--texels 16|32] [--timeout MS] [--sky] [--time SECONDS] [--sun IMAGE.png]\n"
     "               [--moon IMAGE.png] -o OUT.png\n"
     "  NAME       a terrain database: a file, PATH@SERVER on a streaming server\n"
     "             (SERVER: host[$][:port], '$' for a secure one) or serverlist@LIST\n"
@@ -40,6 +40,8 @@ const char* const kUsage =
     "             enlarging its finest blocks, 0 to 8 (default 0); shapes draped on the\n"
     "             ground are painted into them at their own resolution, so their edges\n"
     "             stay sharp when the view comes closer than the database's detail\n"
+    "  --texels   bits of the terrain's texels: 32 (the default) keeps the decoded colour,\n"
+    "             16 draws 5-6-5 texels as the plug-in does\n"
     "  --timeout  how long the whole run may take, in ms (default 60000)\n"
     "  --sky      draw the sky: its colour, the band along the horizon and the ground disc\n"
     "  --time     the sky's moment for the sun and moon, in seconds since 1970-01-01 UTC\n"
@@ -118,6 +120,12 @@ bool ParseOption(int argc, char** argv, int* i, tOptions* o, std::string* error)
     if (!need(1) || !mptcat::ParseInteger(argv[*i + 1], &o->imagineDepth) || o->imagineDepth < 0 ||
         o->imagineDepth > kMaxImagineDepth)
       return Refuse(error, "--imagine needs a number of levels from 0 to " + std::to_string(kMaxImagineDepth));
+    ++*i;
+  } else if (a == "--texels") {
+    int bits = 0;
+    if (!need(1) || !mptcat::ParseInteger(argv[*i + 1], &bits) || (bits != 16 && bits != 32))
+      return Refuse(error, "--texels needs 16 or 32");
+    o->trueColourTerrain = bits == 32;
     ++*i;
   } else if (a == "--timeout") {
     if (!need(1) || !mptcat::ParseInteger(argv[*i + 1], &o->timeoutMs) || o->timeoutMs < 0)

@@ -342,6 +342,8 @@ TEST(MptViewArgs, ParsesOrRefusesTheCommandLine) {
       {{"db.mpt", "-o", "a.png", "--size", "5000x10"}, false, "WIDTHxHEIGHT"},
       {{"db.mpt", "-o", "a.png", "--cache", "100"}, false, "200 to 100000"},
       {{"db.mpt", "-o", "a.png", "--timeout", "-1"}, false, "milliseconds"},
+      {{"db.mpt", "-o", "a.png", "--texels", "16"}, true, ""},
+      {{"db.mpt", "-o", "a.png", "--texels", "24"}, false, "16 or 32"},
       {{"db.mpt", "-o", "a.png", "--level", "2"}, false, "unknown option --level"},
       {{"db.mpt", "other.mpt", "-o", "a.png"}, false, "more than one database"},
   };
