@@ -19,4 +19,17 @@ bool PollUntil(Cond cond, std::chrono::milliseconds bound = std::chrono::seconds
   return true;
 }
 
+// How long the terrain's newest blocks take to fade in over their parents:
+// the engine grows their fade by the real time between frames, so a view
+// is the same from run to run only once this much time of frames has
+// passed after it reported quality 100.
+constexpr std::chrono::milliseconds kFadeInTime{1500};
+
+// Calls step (one frame) again and again until `time` has passed.
+template <class Step>
+void RunFor(Step step, std::chrono::milliseconds time = kFadeInTime) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) step();
+}
+
 }  // namespace orvtest

@@ -31,6 +31,7 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tests/support/Poll.h"
 #include "tools/project/flypack/FlyPack.h"
 
 namespace {
@@ -110,6 +111,7 @@ class AppPictureTest : public ::testing::Test {
       ++idles;
     }
     EXPECT_EQ(sink.last, 100) << "after " << idles << " idle calls";
+    orvtest::RunFor([&] { app.OnIdle(); });
 
     // The render settings know the flat terrain, and picking and heights
     // answer through them.
@@ -231,6 +233,7 @@ TEST_F(AppPictureTest, ACompleteViewStaysWhileTheCameraStaysPut) {
       ++idles;
     }
     ASSERT_EQ(sink.last, 100) << "after " << idles << " idle calls";
+    orvtest::RunFor([&] { app.OnIdle(); });
 
     const SwappedFrame frame(window.Port());
     std::vector<Rgba> settled = CentreSquare(frame, c.side);

@@ -17,6 +17,7 @@
 #include "tests/support/gl/SwappedFrame.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tests/support/Poll.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ class ProjectShell : public shelltest::Shell {
     }
     EXPECT_TRUE(heard100()) << "after " << idles << " null events";
     for (int i = 0; i < kSettleIdles; ++i) on.HandleEvent(&idle);
+    orvtest::RunFor([&] { on.HandleEvent(&idle); });
     return page;
   }
 

@@ -15,6 +15,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/support/gl/OffscreenWindow.h"
+#include "tests/support/Poll.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
       rc = 1;
     }
     for (int i = 0; rc == 0 && i < kSettleIdles; ++i) app.OnIdle();
+    if (rc == 0) orvtest::RunFor([&] { app.OnIdle(); });
     if (rc == 0) {
       const PortFrame& frame = window.Port()->frame;
       std::ofstream out(argv[2], std::ios::binary);

@@ -93,7 +93,8 @@ int ExpectCellsInView(const hosttest::tPicture& picture, const tCamera& camera, 
 std::string RoadPage(const std::string& project, const std::string& out) {
   return "var qualities = [], hit = null;\n"
          "function complete() { return qualities.length > 0 && qualities[qualities.length - 1] == 100; }\n"
-         "function wait() { qualities = []; host.runUntil(complete); host.idle(2); }\n"
+         "function wait() { qualities = []; host.runUntil(complete); host.idle(2);\n"
+         "  var since = host.elapsedMs(); host.runUntil(function () { return host.elapsedMs() - since >= 1500; }); }\n"
          "function report(name) {\n"
          "  var p = plugin.GetPositionEx(0x2000);\n"
          "  host.log(name + ' ' + [p.X, p.Y, p.Height, p.Yaw, p.Pitch, p.CameraDeltaPitch].join(' '));\n"
