@@ -6,10 +6,6 @@ if(ORV_WERROR)
   add_compile_options(-Werror)
 endif()
 
-# The asan preset compiles with clang, which compiles the test programs in less
-# than half the time GCC takes (GoogleTest's templates at -O0 with the
-# sanitizers' checks); the other presets use GCC, and between them every
-# file meets both compilers' warnings.
 # The sanitizer builds keep only line tables as debug information (-g1): their
 # reports name file and line, and their objects are smaller and link faster.
 # GCC's "undefined" group leaves out float-cast-overflow (a double such as
@@ -185,7 +181,12 @@ endfunction()
 option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per executable)" ON)
 
 # orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
-#              [SERIAL] [TIMEOUT seconds])
+#              [SERIAL] [OWN_PROCESS] [OWN_COPIES] [TIMEOUT seconds])
+# OWN_PROCESS keeps each case in a process of its own in every build, for
+# cases that start and stop what a process starts once (the GUI toolkit,
+# through the plug-in file). OWN_COPIES tells AddressSanitizer that the same
+# globals are registered twice on purpose: the plug-in file keeps its own
+# copies of libraries the program that loads it holds too.
 # One GoogleTest executable, registered with ctest as ORV_TEST_PER_CASE says.
 # TIMEOUT bounds one case (default 120 s); an executable run whole gets five
 # times as long for all its cases. LABELS name the subsystem; ENV is the tests' environment;
@@ -195,7 +196,7 @@ option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per ex
 # case alone: for suites that load the machine themselves and bound how soon
 # a peer is answered, which other tests running beside them would upset.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS;OWN_COPIES" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -224,10 +225,14 @@ function(orv_add_test name)
     # words before it. The leak checker's tracer then crashes scanning that
     # range at exit (signal 11), by chance, in a program that passed. Not
     # intercepting __tls_get_addr avoids it; the leak check stays on.
-    list(APPEND A_ENV ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0)
+    set(asan_options detect_leaks=1:intercept_tls_get_addr=0)
+    if(A_OWN_COPIES)
+      string(APPEND asan_options :detect_odr_violation=0)
+    endif()
+    list(APPEND A_ENV ASAN_OPTIONS=${asan_options})
   endif()
   list(APPEND A_ENV ORV_TEST_BUILD_CACHE=${ORV_TEST_BUILD_CACHE})
-  if(NOT ORV_TEST_PER_CASE)
+  if(NOT ORV_TEST_PER_CASE AND NOT A_OWN_PROCESS)
     # The disabled cases run too, as they do when each case is its own test.
     add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests)
     math(EXPR timeout "${A_TIMEOUT} * 5")
@@ -273,7 +278,7 @@ endfunction()
 # prints no list of the suppressions it used: tests read the standard error
 # of the tools they run, line by line.
 function(orv_add_gl_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS;OWN_COPIES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
   if(ORV_SANITIZE STREQUAL "thread")
     list(APPEND env LP_NUM_THREADS=0)
@@ -298,8 +303,15 @@ function(orv_add_gl_test name)
   if(A_TIMEOUT)
     set(timeout TIMEOUT ${A_TIMEOUT})
   endif()
+  set(own "")
+  if(A_OWN_PROCESS)
+    list(APPEND own OWN_PROCESS)
+  endif()
+  if(A_OWN_COPIES)
+    list(APPEND own OWN_COPIES)
+  endif()
   orv_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} orv_test_gl
-    LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout})
+    LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout} ${own})
 endfunction()
 
 # orv_add_fuzz(NAME SOURCES ... LIBS ... LABELS ...)
