@@ -1,9 +1,18 @@
 // What pictures of the application over the flat cell database need:
-// the ground height of its ramp and a page sink that keeps the last render
-// quality the page heard.
+// the ground height of its ramp, a page sink that keeps the last render
+// quality the page heard, and a fixture that finds the string table and
+// keeps the messages shown.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/core/OrvandelXModule.h"
+#include "engine/render/terrain/engine/RenderTimings.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/support/mpt/ViewDbs.h"
 
 namespace orvtest {
@@ -28,6 +37,24 @@ class QualitySink : public nsIBVOrvandelEvents {
   int OnLButtonDown(unsigned, int, int) override { return 0; }
   int OnLButtonDblClk(unsigned, int, int) override { return 0; }
   int last = -1;
+};
+
+// The string table from the source tree (its folder named by the test's
+// ORV_RESOURCES_DIR), every message box answered and kept in `shown`, and
+// each frame waiting, within a bound, for the blocks it asks for.
+class AppPictureFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      shown.push_back(text ? text : "");
+      return 1;
+    });
+    GetRenderTimings().dataFromDiskCapMs = 60000;
+  }
+  void TearDown() override { SetMessageBoxPresenter(nullptr); }
+
+  std::vector<std::string> shown;
 };
 
 }  // namespace orvtest

@@ -57,19 +57,8 @@ struct tFrame {
   }
 };
 
-class AppPictureTest : public ::testing::Test {
+class AppPictureTest : public orvtest::AppPictureFixture {
  protected:
-  void SetUp() override {
-    setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
-    SetMessageBoxPresenter([this](const char* text, const char*, long) {
-      shown.push_back(text ? text : "");
-      return 1;
-    });
-    // Each frame waits, within a bound, for the blocks it asks for.
-    GetRenderTimings().dataFromDiskCapMs = 60000;
-  }
-  void TearDown() override { SetMessageBoxPresenter(nullptr); }
-
   std::string ProjectText() const {
     char text[512];
     std::snprintf(text, sizeof text,
@@ -163,7 +152,6 @@ class AppPictureTest : public ::testing::Test {
   }
 
   orvtest::TempDir dir;
-  std::vector<std::string> shown;
 };
 
 TEST_F(AppPictureTest, TheHomeOverTheCellsDrawsEveryCellAndBothFormsAgree) {

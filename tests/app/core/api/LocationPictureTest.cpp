@@ -46,18 +46,8 @@ constexpr int kCellI = 10, kCellJ = 5;
 constexpr double kTargetX = (kCellI + 0.5) * viewdbs::kCell, kTargetY = -(kCellJ + 0.5) * viewdbs::kCell;
 constexpr double kDistance = 500;
 
-class LocationPictureTest : public ::testing::Test {
+class LocationPictureTest : public orvtest::AppPictureFixture {
  protected:
-  void SetUp() override {
-    setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
-    SetMessageBoxPresenter([this](const char* text, const char*, long) {
-      shown.push_back(text ? text : "");
-      return 1;
-    });
-    GetRenderTimings().dataFromDiskCapMs = 60000;
-  }
-  void TearDown() override { SetMessageBoxPresenter(nullptr); }
-
   // Home far from the cell, looking down; the location over the cell.
   std::string Project() {
     char text[1024];
@@ -110,7 +100,6 @@ class LocationPictureTest : public ::testing::Test {
   }
 
   orvtest::TempDir dir;
-  std::vector<std::string> shown;
 };
 
 TEST_F(LocationPictureTest, JumpingToTheLocationCentresItsCell) {
