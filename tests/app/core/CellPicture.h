@@ -39,13 +39,14 @@ class QualitySink : public nsIBVOrvandelEvents {
   int last = -1;
 };
 
-// The string table from the source tree (its folder named by the test's
-// ORV_RESOURCES_DIR), every message box answered and kept in `shown`, and
-// each frame waiting, within a bound, for the blocks it asks for.
+// The string table from the source tree's resources folder, every message
+// box answered and kept in `shown`, and each frame waiting, within a bound,
+// for the blocks it asks for.
 class AppPictureFixture : public ::testing::Test {
  protected:
+  explicit AppPictureFixture(const char* resources) : m_Resources(resources) {}
   void SetUp() override {
-    setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
+    setenv("ORVANDEL_RESOURCES", m_Resources.c_str(), 1);
     SetMessageBoxPresenter([this](const char* text, const char*, long) {
       shown.push_back(text ? text : "");
       return 1;
@@ -55,6 +56,9 @@ class AppPictureFixture : public ::testing::Test {
   void TearDown() override { SetMessageBoxPresenter(nullptr); }
 
   std::vector<std::string> shown;
+
+ private:
+  std::string m_Resources;
 };
 
 }  // namespace orvtest

@@ -59,6 +59,7 @@ struct tFrame {
 
 class AppPictureTest : public orvtest::AppPictureFixture {
  protected:
+  AppPictureTest() : AppPictureFixture(ORV_RESOURCES_DIR) {}
   std::string ProjectText() const {
     char text[512];
     std::snprintf(text, sizeof text,

@@ -48,6 +48,7 @@ constexpr double kDistance = 500;
 
 class LocationPictureTest : public orvtest::AppPictureFixture {
  protected:
+  LocationPictureTest() : AppPictureFixture(ORV_RESOURCES_DIR) {}
   // Home far from the cell, looking down; the location over the cell.
   std::string Project() {
     char text[1024];
