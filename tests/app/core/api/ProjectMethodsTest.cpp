@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/base/units/Units.h"
 #include "app/core/api/OvAPI.h"
@@ -211,6 +214,31 @@ TEST_F(ProjectMethods, DeletingAndShowingTreeItems) {
   EXPECT_EQ(vehicle.m_bVisible, 0);
   EXPECT_EQ(api->DeleteItem(long(group)), kOvOk);
   EXPECT_FALSE(Tree().IsTreeItem(item));
+}
+
+// Integers a page makes up, and handles of deleted items, name no item:
+// deleting, showing and finding with them changes nothing and reads
+// nothing through them.
+TEST_F(ProjectMethods, MadeUpItemHandlesChangeNothing) {
+  CVehicle3 vehicle;
+  const HTREEITEM group = Tree().AddGroup("group", TVI_ROOT, 0, 0);
+  const long item = AddItem("truck", group, &vehicle);
+  const HTREEITEM gone = Tree().AddGroup("gone", TVI_ROOT, 0, 0);
+  EXPECT_EQ(api->DeleteItem(long(gone)), kOvOk);
+  std::vector<long> values{long(gone), -0x10000, -0xFFFF, -0xFFFE, 1, -1, 0x7FFFFFFF};
+  std::mt19937 random(96);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<std::int32_t>(random()));
+  const std::size_t count = Tree().m_TreeCtrl.GetCount();
+  for (long value : values) {
+    if (value == item || value == long(group)) continue;
+    ASSERT_EQ(api->DeleteItem(value), kOvCallError) << value;
+    ASSERT_EQ(api->SetVisibility(value, 0), kOvOk);
+  }
+  EXPECT_EQ(Tree().m_TreeCtrl.GetCount(), count);
+  EXPECT_EQ(vehicle.m_bVisible, 1);
+  long found = 0;
+  EXPECT_EQ(api->FindItem(CString("group\\truck"), &found), kOvOk);
+  EXPECT_EQ(found, item);
 }
 
 TEST_F(ProjectMethods, BackgroundOpacityByKind) {
