@@ -19,7 +19,7 @@
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/layers/MessageCenter.h"
+#include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/layers/InfoTree.h"
 #include "app/objects/Army2.h"
@@ -53,6 +53,7 @@ class CAppServicesImpl : public IAppServices {
   CString GetProjectPath() override { return OVGetMain() ? OVGetMain()->m_strProjectPath : CString(); }
   bool IsLoading() override { return OVGetMain() && OVGetMain()->m_bLoading; }
   bool IsImporting() override { return OVGetMain() && OVGetMain()->m_bImporting; }
+  bool IsLayerImport() override { return OVGetMain() && OVGetMain()->m_bLayerImport; }
   CString GetFlyFileVersion() override { return CString(g_OrvandelVersion); }
   CRegistry* GetRegistry() override { return OVGetRegistry(); }
   void* GetMainWindow() override { return OvGetMainWnd(); }

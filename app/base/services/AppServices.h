@@ -39,6 +39,8 @@ class IAppServices {
   virtual bool IsLoading() { return false; }
   // Whether the project being loaded is imported into the open one.
   virtual bool IsImporting() { return false; }
+  // Whether a layer file is being imported into the open project.
+  virtual bool IsLayerImport() { return false; }
   // The project-file version text.
   virtual CString GetFlyFileVersion() { return CString(g_OrvandelVersion); }
 
