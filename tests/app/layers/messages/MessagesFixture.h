@@ -39,6 +39,18 @@ class RecordingApp : public IAppServices {
   std::vector<std::string> progress;
 };
 
+// A client-area message of instance part 0 with the serial number, content
+// kind and text.
+inline CMessage* AddMessage(CMessageCenter& center, unsigned long serial, int contentKind = CMessage::kText,
+                            const char* text = "") {
+  MSG_STRUCT record;
+  record.m_nSerial = serial;
+  record.m_nDisplayKind = CMessage::kClientArea;
+  record.m_nContentKind = contentKind;
+  record.m_strText = text;
+  return center.AddMessageEx(record);
+}
+
 class MessagesTest : public ::testing::Test {
  protected:
   MessagesTest() {
@@ -53,14 +65,8 @@ class MessagesTest : public ::testing::Test {
     CSerialNum::ResetForTests();
   }
 
-  // A message of instance part 0 with the serial number and content kind.
   CMessage* Add(unsigned long serial, int contentKind = CMessage::kText, const char* text = "") {
-    MSG_STRUCT record;
-    record.m_nSerial = serial;
-    record.m_nDisplayKind = CMessage::kClientArea;
-    record.m_nContentKind = contentKind;
-    record.m_strText = text;
-    return center.AddMessageEx(record);
+    return AddMessage(center, serial, contentKind, text);
   }
 
   RecordingApp app;
