@@ -28,6 +28,10 @@ bool HasDocumentList(const CString& text) {
 class CMessageCenter::Services : public IMessageServices {
  public:
   explicit Services(CMessageCenter& center) : m_Center(center) {}
+  int LoadSingleMessage(COVProfile& reader, unsigned long owner) override {
+    CMessage* message = nullptr;
+    return m_Center.LoadSingleMessage(reader, owner, message);
+  }
   void AddMessageEx(const MSG_STRUCT& message) override { m_Center.AddMessageEx(message); }
   void DisplayMessage(unsigned long owner, int id, const CString& objectId, CXMLTree* attributes) override {
     m_Center.DisplayMessage(owner, SerialOf(id), objectId, attributes);

@@ -1,7 +1,8 @@
 // The seam through which the scene objects reach the message center, which
-// lies above this layer: the hot-link parts add the messages made from
-// their older link text, display the linked message, ask for its display
-// kind and mark it as used when they are written. The message center
+// lies above this layer: the object store reads the message records of its
+// INDEPENDENT_OBJECTS section through it; the hot-link parts add the
+// messages made from their older link text, display the linked message,
+// ask for its display kind and mark it as used when they are written. The message center
 // installs the real implementation when it is created; tests install
 // recording fakes. The defaults answer as an application without a message
 // center: nothing is stored or shown, and no message is found.
@@ -14,6 +15,7 @@
 #include "wximpl/geometry/Rect.h"
 #include "wximpl/string/String.h"
 
+class COVProfile;
 class CXMLTree;
 
 // A message record: the content of a message as it passes into and out of
@@ -38,6 +40,9 @@ class IMessageServices {
  public:
   virtual ~IMessageServices() = default;
 
+  // Reads the reader's current record as a message of instance part owner
+  // and stores it; 1, or 0 when the record cannot be read (no message).
+  virtual int LoadSingleMessage(COVProfile& /*reader*/, unsigned long /*owner*/) { return 0; }
   // Stores a new message with the record's content.
   virtual void AddMessageEx(const MSG_STRUCT& /*message*/) {}
   // Offers the message of the identity to the page and shows it; objectId

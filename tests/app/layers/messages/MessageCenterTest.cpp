@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/project/OVProfile.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/MessageServices.h"
@@ -219,6 +220,14 @@ TEST_F(MessageCenterTest, SeamAndLiveSerials) {
   EXPECT_GT(copy, 0);
   seam.DisplayMessage(0, copy, CString("0_1"), nullptr);
   EXPECT_EQ(app.pageEvents, std::vector<std::string>{"0_" + std::to_string(copy) + "|0_1"});
+
+  // The object store reads its message records through the seam.
+  COVProfile record;
+  record.SetBuffer("0 3 0 0 0 (TX) <{>Start<}> (SN) 7");
+  EXPECT_EQ(seam.LoadSingleMessage(record, 0), 1);
+  EXPECT_GE(center.FindMessage(0, 7), 0);
+  record.SetBuffer("0 3 0 0 0 (TX) <{>Bad<}> (SN) -1");
+  EXPECT_EQ(seam.LoadSingleMessage(record, 0), 0);
 
   CSerialNum::UpdateSerialGenerator(CSerialNum::kMaxSerial);
   EXPECT_EQ(CSerialNum::NextSerial(), 100001u);
