@@ -58,9 +58,9 @@ class CMessage : public CObjectManagerItem {
   // Sets the serial number, keeping the live identities up to date.
   void SetSerial(unsigned long serial);
 
-  // The record of the message (Part of the project file's message records):
-  // when folder is not empty, an image or local HTML file is copied into it
-  // and the record names the copy.
+  // The message record of a project file (MessageRecord.cpp): when folder
+  // is not empty, an image or local HTML file is copied into it and the
+  // record names the copy (the file where it is when the copy fails).
   CString GetStringToSave(const CString& folder);
 
   // The display timer's interval in milliseconds: whole seconds (negative,
