@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/layers/groups/GroupData.h"
 #include "wximpl/xml/XMLNode.h"
 
 // The plug-in identifiers are this system's own; every field is non-zero so
@@ -42,6 +43,10 @@ CString XMLTreeToText(CXMLTree& tree) {
 CLayerXML::CLayerXML() = default;
 
 CLayerXML::CLayerXML(const char* text) { ReadQuietly(text); }
+
+CLayerXML::CLayerXML(const CGroupData* group) {
+  if (group) ReadQuietly(group->GetLayerBaseInfoStr());
+}
 
 CLayerXML::~CLayerXML() = default;
 

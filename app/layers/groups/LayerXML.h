@@ -16,6 +16,8 @@
 #include "wximpl/string/String.h"
 #include "wximpl/xml/XMLTree.h"
 
+class CGroupData;
+
 // The user's bounding box of a layer.
 struct tLayerBoundingBox {
   double minX = 0.0;
@@ -48,6 +50,9 @@ class CLayerXML : public CXMLTree {
   // The description read from the XML text, without reporting a failure
   // (what could be read stays).
   explicit CLayerXML(const char* text);
+  // The description read from the group's "LayerBaseInfo" client data (a
+  // group without one gives an empty description).
+  explicit CLayerXML(const CGroupData* group);
   ~CLayerXML() override;
 
   // --- Queries on the description ---
