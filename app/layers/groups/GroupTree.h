@@ -9,6 +9,7 @@
 
 class CGroupData;
 class CInfoTree;
+class COVProfile;
 class CTreeData;
 class CTreeItem;
 
@@ -24,4 +25,24 @@ void* Parent(void* node);
 CGroupData* GroupOf(void* node);
 CTreeData* DataOf(void* node);
 CString TextOf(void* node);
+
+// --- What the tree section asks of the tree ---
+// The current item becomes none and the group table is emptied and taken
+// into use.
+void BeginSection(CInfoTree& tree, int table);
+// The "Container" line the profile stands on (its parse errors pass on).
+void LoadContainer(CInfoTree& tree, COVProfile& profile);
+// Container index 0, the default name, value 0.
+void SetDefaultContainer(CInfoTree& tree);
+int GetNameIndex(CInfoTree& tree);
+void SetNameIndex(CInfoTree& tree, int index);
+void SetTableValid(CInfoTree& tree, bool valid);
+// The path of the group under which a layer file is imported; empty.
+CString ImportBasePath(CInfoTree& tree);
+// The path of group table entry i; false when there is none.
+bool TablePath(CInfoTree& tree, int i, CString& path);
+void AddTableEntry(CInfoTree& tree, const CString& path, void* node);
+// Finds or creates the groups of path, unsorted, as groups of the project
+// file; the node of the last one (null when it cannot be made).
+void* InsertGroup(CInfoTree& tree, const CString& path, int state, int locked, int colour);
 }  // namespace grouptree
