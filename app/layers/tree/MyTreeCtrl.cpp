@@ -14,12 +14,16 @@ std::vector<CTreeNode*> Subtree(CTreeNode* top) {
 }
 }  // namespace
 
-CMyTreeCtrl::~CMyTreeCtrl() {
-  for (CTreeNode* child = m_Root.m_pFirstChild; child; child = child->m_pNextSibling)
-    for (CTreeNode* node : Subtree(child)) {
-      delete node->m_pData;
-      node->m_pData = nullptr;
-    }
+void CMyTreeCtrl::DeleteAllItems() {
+  while (CTreeNode* first = m_Root.m_pFirstChild) DeleteItem(first->m_nHandle);
+}
+
+void CMyTreeCtrl::FreeItemData(HTREEITEM item) {
+  if (CTreeNode* node = Find(item)) {
+    CTreeItem* data = node->m_pData;
+    node->m_pData = nullptr;
+    delete data;
+  }
 }
 
 CTreeNode* CMyTreeCtrl::Find(HTREEITEM item) const {

@@ -51,7 +51,7 @@ class CMyTreeCtrl {
  public:
   CMyTreeCtrl() = default;
   // Frees every node and the items left on them.
-  ~CMyTreeCtrl();
+  ~CMyTreeCtrl() { DeleteAllItems(); }
   CMyTreeCtrl(const CMyTreeCtrl&) = delete;
   CMyTreeCtrl& operator=(const CMyTreeCtrl&) = delete;
 
@@ -64,6 +64,12 @@ class CMyTreeCtrl {
   // too); the selection goes when it was among them. 0 and no change for 0,
   // a special handle or a value that names no node.
   int DeleteItem(HTREEITEM item);
+
+  // Deletes every node with its item; the selection goes.
+  void DeleteAllItems();
+  // Deletes the node's tree item (with its group data) and leaves the node
+  // without one.
+  void FreeItemData(HTREEITEM item);
 
   HTREEITEM GetChildItem(HTREEITEM item) const;
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
