@@ -39,9 +39,11 @@ void SetNameIndex(CInfoTree& tree, int index);
 void SetTableValid(CInfoTree& tree, bool valid);
 // The path of the group under which a layer file is imported; empty.
 CString ImportBasePath(CInfoTree& tree);
-// The path of group table entry i; false when there is none.
-bool TablePath(CInfoTree& tree, int i, CString& path);
-void AddTableEntry(CInfoTree& tree, const CString& path, void* node);
+// The path of entry i of a group table; false when there is none.
+bool TablePath(CInfoTree& tree, int table, int i, CString& path);
+void AddTableEntry(CInfoTree& tree, int table, const CString& path, void* node);
+// The group data of a group node of this tree.
+CGroupData* GroupOf(CInfoTree& tree, void* node);
 // Finds or creates the groups of path, unsorted, as groups of the project
 // file; the node of the last one (null when it cannot be made).
 void* InsertGroup(CInfoTree& tree, const CString& path, int state, int locked, int colour);

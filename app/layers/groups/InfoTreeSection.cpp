@@ -215,7 +215,7 @@ int LoadInfoTreeSection(CInfoTree& tree, COVProfile& profile, int table) {
     CString parentPath;
     // A parent number that names no earlier line puts the group at the top
     // level, as -1 does.
-    if (line.parent >= 0 && grouptree::TablePath(tree, line.parent, parentPath)) {
+    if (line.parent >= 0 && grouptree::TablePath(tree, table, line.parent, parentPath)) {
       path = parentPath + "\\" + line.name;
     } else if (!base.IsEmpty()) {
       path = base + "\\" + line.name;
@@ -223,12 +223,12 @@ int LoadInfoTreeSection(CInfoTree& tree, COVProfile& profile, int table) {
       path = line.name;
     }
     void* node = grouptree::InsertGroup(tree, path, line.state, line.locked, line.colour);
-    if (CGroupData* group = node ? grouptree::GroupOf(node) : nullptr) {
+    if (CGroupData* group = node ? grouptree::GroupOf(tree, node) : nullptr) {
       group->SetVisibilityConditions(line.minimum, line.maximum);
       ApplyView(*group, line);
       group->SetSortMode(line.sortMode);
     }
-    grouptree::AddTableEntry(tree, path, node);
+    grouptree::AddTableEntry(tree, table, path, node);
     if (i % 10 == 0) ShowProgress(i);
   }
   grouptree::SetTableValid(tree, true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/base/services/AppServices.h"
+#include "app/objects/control/ControlData.h"
 #include "wximpl/string/String.h"
 
 namespace orvtest {
@@ -21,10 +22,13 @@ class ProjectServices : public IAppServices {
   bool IsLoading() override { return loading; }
   CString GetFlyFileVersion() override { return CString(version.c_str()); }
   void SetMessageText(const char* text, int, int) override { texts.emplace_back(text ? text : ""); }
+  // The object tree is control 1.
+  CControlData* GetControlData(int id) override { return id == 1 ? tree : nullptr; }
 
   bool loading = true;
   std::string version = "5.00.000";
   std::vector<std::string> texts;
+  CControlData* tree = nullptr;
 };
 
 }  // namespace orvtest
