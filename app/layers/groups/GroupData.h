@@ -75,7 +75,11 @@ class CGroupData {
   // The parent item's locked flag (0 without parent item).
   int IsLocked() const;
   void SetLockedGroupIconIndex(int index);
-  int GetLockedGroupIconIndex() const { return m_nLockedGroupIconIndex + kLockedIconBase; }
+  // The stored index plus 11 (any stored index comes from a project file:
+  // the sum wraps rather than overflows).
+  int GetLockedGroupIconIndex() const {
+    return static_cast<int>(static_cast<unsigned>(m_nLockedGroupIconIndex) + kLockedIconBase);
+  }
   void UpdateIcon() {}
 
   // --- Location and visibility ---

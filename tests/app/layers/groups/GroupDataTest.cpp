@@ -122,6 +122,8 @@ TEST(GroupData, LockedIconAndVisibility) {
   EXPECT_EQ(group.IsLocked(), 1);
   group.SetLockedGroupIconIndex(8);
   EXPECT_EQ(group.GetLockedGroupIconIndex(), 19);
+  group.SetLockedGroupIconIndex(2147483647);  // from a project file: no overflow
+  EXPECT_EQ(group.GetLockedGroupIconIndex(), -2147483638);
 
   group.SetVisibilityConditions(100, 200);
   group.SetVisibilityConditions(-1, 500);

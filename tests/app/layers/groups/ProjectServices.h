@@ -1,33 +1,24 @@
-// The application core as the tree section sees it: whether a project is
-// loading, its file version and the progress texts sent to the message
-// line. Installed for the fixture's lifetime.
+// The application core as the tree section and the group data see it: the
+// faked project state (a project loading by default), the project's file
+// version and the object tree as control 1. Installed while it lives.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "app/base/services/AppServices.h"
 #include "app/objects/control/ControlData.h"
+#include "tests/app/base/FakeAppServices.h"
 #include "wximpl/string/String.h"
 
 namespace orvtest {
 
-class ProjectServices : public IAppServices {
+class ProjectServices : public FakeAppServices {
  public:
-  ProjectServices() { InstallAppServices(this); }
-  ~ProjectServices() override { InstallAppServices(nullptr); }
-  ProjectServices(const ProjectServices&) = delete;
-  ProjectServices& operator=(const ProjectServices&) = delete;
+  ProjectServices() { loading = true; }
 
-  bool IsLoading() override { return loading; }
   CString GetFlyFileVersion() override { return CString(version.c_str()); }
-  void SetMessageText(const char* text, int, int) override { texts.emplace_back(text ? text : ""); }
-  // The object tree is control 1.
   CControlData* GetControlData(int id) override { return id == 1 ? tree : nullptr; }
 
-  bool loading = true;
   std::string version = "5.00.000";
-  std::vector<std::string> texts;
   CControlData* tree = nullptr;
 };
 

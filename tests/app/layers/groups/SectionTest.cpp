@@ -285,8 +285,8 @@ TEST_P(SectionTest, EveryTenthLineSendsOneProgressText) {
   for (int i = 0; i < 21; ++i) text += std::to_string(i) + " = -1 <{>G" + std::to_string(i) + "<}> 0\n";
   services.loading = true;
   ASSERT_EQ(Load(text), 1);
-  ASSERT_EQ(services.texts.size(), 3u);
-  EXPECT_EQ(services.texts[1], "\r\nBuilding Tree - 10\r\nPress ESC to abort the loading process");
+  ASSERT_EQ(services.messageTexts.size(), 3u);
+  EXPECT_EQ(services.messageTexts[1], "\r\nBuilding Tree - 10\r\nPress ESC to abort the loading process");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SectionTest, testing::Values(Form::Text, Form::Packed),
