@@ -271,8 +271,13 @@ TEST_F(InfoTreeTest, TheSeamReachesTheTreeWhileItLives) {
   EXPECT_TRUE(ObjectTreeServices().IsTreeItem(object.m_hNode));
 }
 
+TEST(InfoTreeAccessorTest, BeforeTheApplicationCoreExistsThereIsNoTree) {
+  CInfoTree tree;  // made, but registered with no core
+  for (int id : {0, 1, 2}) EXPECT_EQ(OvGetSafeControl<CInfoTree*>(id), nullptr) << id;
+}
+
 TEST_F(InfoTreeTest, TheAccessorGivesTheTreeForItsIdOnly) {
-  // Before the application core exists (no services answer a control).
+  // The core's services know no control yet.
   for (int id : {0, 1, 2}) EXPECT_EQ(OvGetSafeControl<CInfoTree*>(id), nullptr) << id;
   CControlData renderWindow;
   app.controls[0] = &renderWindow;
