@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/base/services/AppServices.h"
 #include "app/layers/groups/GroupLayerData.h"
@@ -287,6 +288,72 @@ int CGroupData::GetLayerType() const {
     found = type != -1 && type != 0;
   });
   return type;
+}
+
+CGroupLayerData* CGroupData::GetLayer(int type) {
+  if (m_pLayer && m_pLayer->GetLayerType() == type) return m_pLayer.get();
+  CGroupLayerData* found = nullptr;
+  ForEachChildGroup([&](CGroupData* group) {
+    if (!found && group->GetLayerType() == type) found = group->m_pLayer.get();
+  });
+  return found;
+}
+
+void CGroupData::SetAnnoToSecondeChild() {
+  CGroupData* root = GetRootLayer();
+  if (!root) return;
+  if (root->m_pLayer) root->m_pLayer->m_bAnnotation = 0;
+  if (CGroupData* second = root->GetSecondGroupChild(); second && second->m_pLayer) second->m_pLayer->m_bAnnotation = 1;
+}
+
+int CGroupData::CanInsertObjects() const {
+  if (!IsLayer() || m_pLayer) return 1;
+  bool childLayer = false;
+  ForEachChildGroup([&](CGroupData* group) { childLayer = childLayer || group->m_pLayer != nullptr; });
+  return childLayer ? 0 : 1;
+}
+
+int CGroupData::CanDelete() const {
+  if (IsLayer()) return 1;
+  CGroupData* parent = GetParentGroup();
+  return parent && parent->IsLayer() ? 0 : 1;
+}
+
+int CGroupData::CanBeDrag() {
+  CGroupData* root = GetRootLayer();
+  return !root || root == this ? 1 : 0;
+}
+
+int CGroupData::CanDrop() {
+  if (!IsLayer() || !HasKey(GetLayerBaseInfoXML(), "PlugData\\LayerType")) return 1;
+  CGroupData* anno = GetAnno();
+  return anno ? 0 : 1;
+}
+
+int CGroupData::Delete() { return IsLayer() ? DeleteGroup(this) : 0; }
+
+int CGroupData::DeleteGroup(CGroupData* group) {
+  void* node = group ? group->GetNode() : nullptr;
+  if (!node || !grouptree::Tree()) return 0;
+  // The group data goes with its node: nothing of it may be used after.
+  grouptree::DeleteBranch(node);
+  return 1;
+}
+
+void CGroupData::DeleteChildrenObjects(int withGroups) {
+  void* node = GetNode();
+  if (!node || !grouptree::Tree()) return;
+  // The children are listed first: deleting one changes the sibling links.
+  std::vector<void*> children;
+  for (void* child = grouptree::FirstChild(node); child; child = grouptree::NextSibling(child)) children.push_back(child);
+  for (void* child : children) {
+    if (grouptree::DataOf(child)) {
+      grouptree::DeleteBranch(child);
+    } else if (CGroupData* group = grouptree::GroupOf(child)) {
+      group->DeleteChildrenObjects(0);
+      if (withGroups) grouptree::DeleteItem(child);
+    }
+  }
 }
 
 CGroupData* CGroupData::NearestLayer() {

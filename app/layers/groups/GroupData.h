@@ -141,10 +141,30 @@ class CGroupData {
   // The layer's type; without one the first child group type that is
   // neither -1 nor 0, else the last one examined; -1 without child groups.
   int GetLayerType() const;
+  // The own layer object when its type is type; else that of the first
+  // child group of that layer type; null.
+  CGroupLayerData* GetLayer(int type);
   // The feature and annotation sub-layers of the nearest feature layer at
   // or above the group; null when there is none.
   CGroupData* GetFeature();
   CGroupData* GetAnno();
+  // On a root layer: its own layer object loses the annotation flag, the
+  // second child group's layer object gets it.
+  void SetAnnoToSecondeChild();
+  // What the tree lets the user do with the group.
+  int CanInsertObjects() const;
+  int CanDelete() const;
+  int CanMove() const { return CanDelete(); }
+  int CanBeDrag();
+  int CanDrop();
+  // A feature layer deletes itself with its objects (the group data goes
+  // with its node); 0 for any other group.
+  int Delete();
+  // Deletes the group's branch with its objects; 0 for none or without tree.
+  static int DeleteGroup(CGroupData* group);
+  // Deletes every child object with its branch; empties every child group
+  // the same way and, with withGroups, deletes it.
+  void DeleteChildrenObjects(int withGroups);
 
   // The group part of a tree-section line.
   CString GetStringToSave();

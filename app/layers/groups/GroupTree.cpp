@@ -51,6 +51,14 @@ CString TextOf(void* node) {
   return tree ? tree->m_TreeCtrl.GetItemText(Handle(node)) : CString();
 }
 
+void DeleteBranch(void* node) {
+  if (CInfoTree* tree = Tree()) tree->DeleteBranch(Handle(node), 1, 0);
+}
+
+void DeleteItem(void* node) {
+  if (CInfoTree* tree = Tree()) tree->DeleteItem(Handle(node));
+}
+
 void BeginSection(CInfoTree& tree, int table) {
   tree.m_hCurrent = 0;
   tree.UseGroupTable(table);

@@ -25,6 +25,10 @@ void* Parent(void* node);
 CGroupData* GroupOf(void* node);
 CTreeData* DataOf(void* node);
 CString TextOf(void* node);
+// Deletes the node's branch with its objects (each gets its delete command).
+void DeleteBranch(void* node);
+// Deletes the node's branch; its objects stay, without nodes.
+void DeleteItem(void* node);
 
 // --- What the tree section asks of the tree ---
 // The current item becomes none and the group table is emptied and taken

@@ -166,6 +166,71 @@ TEST_F(GroupTreeTest, FeatureAndAnnotationSubLayers) {
   EXPECT_EQ(Data(feature).GetGroupLayer()->m_bStreaming, 1);
 }
 
+// A feature layer whose layer objects stand in two sub-layers, beside a
+// plain group with a child group.
+class LayerStructureTest : public GroupTreeTest {
+ protected:
+  LayerStructureTest() {
+    char clsid[40];
+    HeaderGuidToString(*CLayerXML::FindClsid("shape"), clsid);
+    root = AddGroup("Layer");
+    feature = AddGroup("Feature", root);
+    anno = AddGroup("Anno", root);
+    plain = AddGroup("Plain");
+    child = AddGroup("Child", plain);
+    Data(root).SetClientData(
+        CString((std::string("<PlugData><CLSID>") + clsid + "</CLSID><LayerType>2</LayerType></PlugData>").c_str()),
+        CString(), 0);
+    Data(feature).CreateLayer(2);
+    Data(anno).CreateLayer(0)->m_bAnnotation = 1;
+  }
+  HTREEITEM root = 0, feature = 0, anno = 0, plain = 0, child = 0;
+};
+
+TEST_F(LayerStructureTest, WhatTheUserMayDoWithEachGroup) {
+  struct Case {
+    const char* what;
+    HTREEITEM node;
+    int insert, remove, drag, drop;
+  };
+  for (const Case& c : {Case{"root layer", root, 0, 1, 1, 0}, Case{"feature sub-layer", feature, 1, 0, 0, 1},
+                        Case{"annotation sub-layer", anno, 1, 0, 0, 1}, Case{"plain group", plain, 1, 1, 1, 1},
+                        Case{"plain child", child, 1, 1, 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    CGroupData& group = Data(c.node);
+    EXPECT_EQ(group.CanInsertObjects(), c.insert);
+    EXPECT_EQ(group.CanDelete(), c.remove);
+    EXPECT_EQ(group.CanMove(), c.remove);
+    EXPECT_EQ(group.CanBeDrag(), c.drag);
+    EXPECT_EQ(group.CanDrop(), c.drop);
+  }
+}
+
+TEST_F(LayerStructureTest, LayersByTypeAndTheAnnotationMovesToTheSecondChild) {
+  EXPECT_EQ(Data(root).GetLayer(2), Data(feature).GetGroupLayer());
+  EXPECT_EQ(Data(root).GetLayer(0), Data(anno).GetGroupLayer());
+  EXPECT_EQ(Data(root).GetLayer(1), nullptr);
+  Data(anno).GetGroupLayer()->m_bAnnotation = 0;
+  Data(feature).SetAnnoToSecondeChild();
+  EXPECT_EQ(Data(anno).GetGroupLayer()->m_bAnnotation, 1);
+}
+
+TEST_F(LayerStructureTest, DeletingChildrenAndLayers) {
+  tree.Add(&object, 1, 1, child);
+  tree.Add(&location, 1, 1, plain);
+  Data(plain).DeleteChildrenObjects(0);
+  EXPECT_EQ(object.commands, std::vector<unsigned>{CTreeData::kCmdDelete});
+  EXPECT_EQ(location.commands, std::vector<unsigned>{CTreeData::kCmdDelete});
+  EXPECT_NE(tree.FindItem(CString("Plain\\Child")), 0u);  // emptied, kept
+  Data(plain).DeleteChildrenObjects(1);
+  EXPECT_EQ(tree.FindItem(CString("Plain\\Child")), 0u);
+  EXPECT_EQ(Data(plain).Delete(), 0);  // not a feature layer
+  EXPECT_EQ(Data(root).Delete(), 1);
+  EXPECT_EQ(tree.FindItem(CString("Layer")), 0u);
+  EXPECT_EQ(tree.FindItem(CString("Layer\\Feature")), 0u);
+  EXPECT_EQ(CGroupData::DeleteGroup(nullptr), 0);
+}
+
 TEST_F(GroupTreeTest, GroupsWithoutAFeatureLayerAboveHaveNone) {
   const HTREEITEM a = AddGroup("A");
   const HTREEITEM b = AddGroup("B", a);
