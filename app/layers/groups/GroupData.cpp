@@ -222,8 +222,9 @@ int CGroupData::SetLayerBaseInfo(const CString& text) {
 }
 
 CXMLTree& CGroupData::GetLayerBaseInfoXML() {
-  const CXMLNode* root = m_LayerBaseInfo.m_pRoot;
-  if (!root->m_pName && !root->m_pValue && !root->m_pChild) SetLayerBaseInfo(GetLayerBaseInfoStr());
+  // Empty: no top element, or one without name, value and children.
+  const CXMLNode* top = m_LayerBaseInfo.m_pRoot->m_pChild;
+  if (!top || (!top->m_pName && !top->m_pValue && !top->m_pChild)) SetLayerBaseInfo(GetLayerBaseInfoStr());
   return m_LayerBaseInfo;
 }
 
