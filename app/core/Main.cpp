@@ -15,6 +15,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
+#include "app/layers/groups/GroupsInstall.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
@@ -77,6 +78,7 @@ int CMain::Init() {
   auto* render = new CRenderWnd();
   if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
   SetControl(CONTROL_RENDER_WINDOW, render);
+  InstallGroups();
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
   render->SetCamera(OVGetPlane());
   if (CPlane* plane = OVGetPlane()) plane->AttachView(render, OVGetRoute());

@@ -44,6 +44,8 @@ class CMain {
   static constexpr unsigned kLoadAutoStart = 0x400;
   static constexpr unsigned kLoadImport = 0x8000;
   static constexpr unsigned kLoadWhole = 0xFFFFFFFFu;
+  // The locked-group icon of a group made for an imported layer file.
+  static constexpr int kImportedGroupIcon = 8;
 
   // Opens a whole project (the open one is closed first when it is the same
   // file); 1 on success.

@@ -14,6 +14,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/core/RestoreOriginalParam.h"
+#include "app/layers/groups/GroupData.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
@@ -103,6 +104,8 @@ int CMain::OnFileOpen(CString path, int) {
 long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
   auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
   if (!tree) return -1;
+  // A feature layer takes no imported groups.
+  if (CGroupData* parent = tree->GetGroupData(parentGroup); parent && parent->IsLayer()) return -1;
   // The group is named after the file: its name after the last folder
   // separator (either kind), up to its last dot.
   std::string name(static_cast<const char*>(path));
@@ -114,6 +117,7 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
   if (!group) return -1;
   if (tree->IsNameExistBetweenBrothers(group, name.c_str(), 0))
     tree->m_TreeCtrl.SetItemText(group, tree->MakeIndexedName(name.c_str()));
+  if (CGroupData* data = tree->GetGroupData(group)) data->SetLockedGroupIconIndex(kImportedGroupIcon);
 
   m_bLayerImport = 1;
   tree->SetBaseGroupForImport(group);
@@ -262,7 +266,7 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       }
 
     if (CControlData* tree = GetControl(CONTROL_INFO_TREE))
-      if (!tree->Load(*profile, 0)) throw LoadFailed{};
+      tree->Load(*profile, 0);  // a project without its groups still loads
 
     if (flags & kLoadLocations)
       if (CLocations* locations = OVGetLocations()) locations->Load(*profile, 0);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/base/services/AppServices.h"
-#include "app/layers/tree/GroupData.h"
 #include "app/layers/tree/LockOnTerrainRefresh.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/tree/TreeData.h"
@@ -68,8 +67,9 @@ bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ?
 
 }  // namespace
 
+CInfoTree::SectionReader CInfoTree::s_pSectionReader = nullptr;
+
 CInfoTree::CInfoTree() {
-  CGroupData::InstallInTreeItems();
   auto services = std::make_unique<CInfoTreeServices>(*this, ObjectTreeServices());
   InstallObjectTreeServices(services.get());
   m_pServices = std::move(services);
@@ -82,6 +82,12 @@ CInfoTree::~CInfoTree() {
   CTreeItem::m_hRootLastInsertedItem = nullptr;
   auto* services = static_cast<CInfoTreeServices*>(m_pServices.get());
   if (&ObjectTreeServices() == services) InstallObjectTreeServices(&services->Below());
+}
+
+void CInfoTree::SetSectionReader(SectionReader reader) { s_pSectionReader = reader; }
+
+int CInfoTree::Load(COVProfile& profile, int table) {
+  return s_pSectionReader ? s_pSectionReader(*this, profile, table) : 1;
 }
 
 // --- Queries ---

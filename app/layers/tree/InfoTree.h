@@ -24,6 +24,7 @@
 #include "wximpl/string/String.h"
 
 class CGroupData;
+class COVProfile;
 class CTreeData;
 class CTreeItem;
 class IObjectTreeServices;
@@ -41,7 +42,12 @@ class CInfoTree : public CControlData {
   static constexpr int kActionGroupAdded = 23;
   static constexpr const char* kDefaultGroup = "Default Group";
 
-  // An empty tree; installs the seam and lets tree items make group data.
+  // Reads the project's tree section; the group data and the section
+  // reader lie above this folder and are installed (InstallGroups).
+  using SectionReader = int (*)(CInfoTree& tree, COVProfile& profile, int table);
+  static void SetSectionReader(SectionReader reader);
+
+  // An empty tree; installs the seam.
   CInfoTree();
   // Frees every node and item (objects stay, without nodes) and puts the
   // seam back as it was.
@@ -51,6 +57,10 @@ class CInfoTree : public CControlData {
   // Empties the tree (objects at the top level are destroyed, groups
   // deleted with their items), the group tables and the name index.
   void UnLoad() override;
+  // Reads the tree section through the installed reader: 1 when it was
+  // read (or counts as empty), else 0; 1 while no reader is installed.
+  int Load(COVProfile& profile, int table) override;
+  using CControlData::Load;
   int GetDefaultContainer() override { return -1; }
   CString GetDefaultControlName() override { return CString(); }
   // Writes nothing. 1.
@@ -170,6 +180,7 @@ class CInfoTree : public CControlData {
   HTREEITEM GetLastInserted(HTREEITEM parent) const;
   void SetLastInserted(HTREEITEM parent, HTREEITEM item);
 
+  static SectionReader s_pSectionReader;
   std::vector<char> m_TextBuffer;
   std::unique_ptr<IObjectTreeServices> m_pServices;
 };

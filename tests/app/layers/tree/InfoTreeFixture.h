@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layers/groups/GroupsInstall.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/objects/tree/TreeData.h"
 #include "tests/app/base/FakeAppServices.h"
@@ -55,6 +56,7 @@ class TreeObject : public CTreeData {
 
 class InfoTreeFixture : public ::testing::Test {
  protected:
+  InfoTreeFixture() { InstallGroups(); }
   // The texts of parent's children, in order.
   std::string Children(HTREEITEM parent) const {
     std::string text;

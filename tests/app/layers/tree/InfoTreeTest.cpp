@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "app/layers/tree/GroupData.h"
+#include "app/layers/groups/GroupData.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/tree/TreeItem.h"
 #include "tests/app/layers/tree/InfoTreeFixture.h"

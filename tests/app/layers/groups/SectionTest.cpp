@@ -1,0 +1,297 @@
+// Reading the tree section into a real object tree, from a project in its
+// text and its packed form: the groups and the group table it builds, the
+// header lines, the optional parts' fallbacks, the missing section and the
+// mended faults (a parent number beyond the table, an unclosed <OVData>).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
+#include "app/layers/groups/GroupData.h"
+#include "app/layers/groups/GroupsInstall.h"
+#include "app/layers/groups/LayerXML.h"
+#include "app/layers/tree/InfoTree.h"
+#include "app/locations/LocationData.h"
+#include "app/objects/tree/TreeItem.h"
+#include "tests/app/layers/groups/ProjectServices.h"
+#include "tests/support/ParamName.h"
+#include "tools/project/flypack/FlyPack.h"
+#include "wximpl/xml/XMLNode.h"
+
+namespace {
+
+enum class Form { Text, Packed };
+
+class TreeFixture : public testing::Test {
+ protected:
+  TreeFixture() {
+    InstallGroups();
+    services.tree = &tree;
+  }
+
+  // Loads the project text (in the form under test) into the tree.
+  int Load(const std::string& text, int import = 0) {
+    std::string bytes = text;
+    if (form_ == Form::Packed) {
+      EXPECT_TRUE(flypack::Pack(text, flypack::tOptions{}, bytes));
+    }
+    COVProfile profile;
+    EXPECT_EQ(profile.SetFile(bytes.data(), bytes.size()), 1);
+    profile.m_bImport = import;
+    return tree.Load(profile, 0);
+  }
+
+  // Every group path of the tree, depth first.
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> out;
+    Walk(tree.m_TreeCtrl.GetRootItem(), "", out);
+    return out;
+  }
+  void Walk(HTREEITEM node, const std::string& prefix, std::vector<std::string>& out) const {
+    for (; node; node = tree.m_TreeCtrl.GetNextSiblingItem(node)) {
+      const std::string path = prefix + static_cast<const char*>(tree.m_TreeCtrl.GetItemText(node));
+      out.push_back(path);
+      Walk(tree.m_TreeCtrl.GetChildItem(node), path + "\\", out);
+    }
+  }
+  std::vector<std::string> TablePaths() const {
+    std::vector<std::string> out;
+    if (tree.m_GroupArrays.empty()) return out;
+    for (const _CGroupHelper& entry : tree.m_GroupArrays[0]) out.emplace_back(static_cast<const char*>(entry.m_strPath));
+    return out;
+  }
+  CGroupData* Group(const char* path) { return tree.GetGroupData(tree.FindItem(CString(path))); }
+
+  orvtest::ProjectServices services;
+  CInfoTree tree;
+  Form form_ = Form::Text;
+};
+
+class SectionTest : public TreeFixture, public testing::WithParamInterface<Form> {
+ protected:
+  SectionTest() { form_ = GetParam(); }
+};
+
+const char* kExample =
+    "[INFO_TREE]\n"
+    "Container = 0 <{>Tree<}> 4\n"
+    "NameIndex = (INDEX) 7\n"
+    "RootSort = 2\n"
+    "0 = -1 <{>A<}> 0\n"
+    "1 = 0 <{>B<}> 0\n"
+    "2 = -1 <{>C<}> 0\n";
+
+TEST_P(SectionTest, ExampleBuildsGroupsTableNameIndexAndSortMode) {
+  CGroupData::m_RootSortMode = 3;
+  ASSERT_EQ(Load(kExample), 1);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "A\\B", "C"}));
+  EXPECT_EQ(TablePaths(), (std::vector<std::string>{"A", "A\\B", "C"}));
+  EXPECT_EQ(tree.m_nNameIndex, 7);
+  EXPECT_EQ(CGroupData::m_RootSortMode, 2);
+  EXPECT_EQ(tree.m_bGroupArryValid, 1);
+  EXPECT_EQ(tree.GetContainerIndex(), 0);
+  EXPECT_STREQ(tree.GetControlName(), "Tree");
+  HTREEITEM node = 0;
+  EXPECT_STREQ(tree.GetGroup(1, 0, node), "A\\B");
+  EXPECT_EQ(node, tree.FindItem(CString("A\\B")));
+}
+
+TEST_P(SectionTest, HeaderLinesCountOnlyInTheirOrder) {
+  CGroupData::m_RootSortMode = 3;
+  // RootSort before NameIndex, and NameIndex without Container, are not read.
+  ASSERT_EQ(Load("[INFO_TREE]\nRootSort = 2\nContainer = 0 <{><}> 0\nNameIndex = (INDEX) 9\n0 = -1 <{>A<}> 0\n"), 1);
+  EXPECT_EQ(tree.m_nNameIndex, 9);
+  EXPECT_EQ(CGroupData::m_RootSortMode, 3);
+  EXPECT_STREQ(tree.GetControlName(), "Untitled");
+  tree.UnLoad();
+  ASSERT_EQ(Load("[INFO_TREE]\nNameIndex = (INDEX) 9\n0 = -1 <{>A<}> 0\n"), 1);
+  EXPECT_EQ(tree.m_nNameIndex, 1);
+  EXPECT_EQ(Paths(), std::vector<std::string>{"A"});
+}
+
+TEST_P(SectionTest, ReadingStopsAtTheFirstMissingLineNumber) {
+  ASSERT_EQ(Load("[INFO_TREE]\n3 = -1 <{>D<}> 0\n1 = 0 <{>B<}> 0\n0 = -1 <{>A<}> 0\n[OTHER]\n2 = -1 <{>X<}> 0\n"), 1);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "A\\B"}));
+  EXPECT_EQ(TablePaths().size(), 2u);
+}
+
+TEST_P(SectionTest, TwoTopLevelLinesOfOneName) {
+  ASSERT_EQ(Load("[INFO_TREE]\n0 = -1 <{>A<}> 0\n1 = -1 <{>A<}> 0\n"), 1);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "A"}));
+  EXPECT_NE(tree.m_GroupArrays[0][0].m_hNode, tree.m_GroupArrays[0][1].m_hNode);
+  tree.UnLoad();
+  // A child between them: the second line finds the first group.
+  ASSERT_EQ(Load("[INFO_TREE]\n0 = -1 <{>A<}> 0\n1 = 0 <{>B<}> 0\n2 = -1 <{>A<}> 0\n"), 1);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "A\\B"}));
+  EXPECT_EQ(tree.m_GroupArrays[0][0].m_hNode, tree.m_GroupArrays[0][2].m_hNode);
+}
+
+TEST_P(SectionTest, ImportPlacesTopLevelGroupsUnderTheBaseGroup) {
+  tree.m_nNameIndex = 12;
+  const HTREEITEM base = tree.AddGroup("Layer1", 0, 0, 0);
+  tree.SetBaseGroupForImport(base);
+  ASSERT_EQ(Load("[INFO_TREE]\nContainer = 0 <{><}> 0\nNameIndex = (INDEX) 7\n0 = -1 <{>A<}> 0\n"
+                 "1 = 0 <{>B<}> 0\n2 = 99 <{>C<}> 0\n",
+                 1),
+            1);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"Layer1", "Layer1\\A", "Layer1\\A\\B", "Layer1\\C"}));
+  EXPECT_EQ(tree.m_nNameIndex, 12);  // an import keeps the larger index
+}
+
+// A parent number that names no earlier line (at or beyond the table, or
+// below -1) puts the group at the top level.
+TEST_P(SectionTest, ParentBeyondTheTableGoesToTheTopLevel) {
+  ASSERT_EQ(Load("[INFO_TREE]\n0 = -1 <{>A<}> 0\n1 = 99 <{>B<}> 0\n2 = 2 <{>C<}> 0\n3 = -7 <{>D<}> 0\n"), 1);
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(TablePaths(), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+TEST_P(SectionTest, ViewpointFromGrp2AndGrp3) {
+  ASSERT_EQ(Load("[INFO_TREE]\n0 = -1 <{>A<}> 0 (Grp2) 10 20 100 500 45 -30 3 (Grp3) 3 250\n"
+                 "1 = -1 <{>B<}> 0 (Grp2) 10 20 100 0 45 -30 3\n"
+                 "2 = -1 <{>C<}> 0 (Grp2) 10 20 100 500 45 -30 3 (Grp3) 0 75\n"),
+            1);
+  const CSpot& spot = Group("A")->GetOwnLocation().m_Spot;
+  EXPECT_EQ(spot.m_dX, 10);
+  EXPECT_EQ(spot.m_dY, 20);
+  EXPECT_EQ(spot.m_dDistance, 500);
+  EXPECT_EQ(spot.m_dYaw, 45);
+  EXPECT_EQ(spot.m_dPitch, -30);
+  EXPECT_EQ(spot.m_nHeightType, 3);
+  EXPECT_EQ(spot.m_dAbsoluteHeight, 250);
+  EXPECT_EQ(spot.m_dHeightAboveGround, 0);
+  EXPECT_EQ(Group("A")->GetLockedGroupIconIndex(), 3 + 11);
+  // Distance 0 without action or client data: no viewpoint and no icon.
+  EXPECT_EQ(Group("B")->GetOwnLocation().m_Spot.m_dDistance, 0);
+  EXPECT_EQ(Group("B")->GetOwnLocation().m_Spot.m_dX, 0);
+  EXPECT_EQ(Group("B")->GetLockedGroupIconIndex(), 11);
+  EXPECT_EQ(Group("C")->GetOwnLocation().m_Spot.m_dHeightAboveGround, 75);
+  EXPECT_EQ(Group("C")->GetOwnLocation().m_Spot.m_dAbsoluteHeight, 0);
+}
+
+struct PartsCase {
+  const char* what;
+  const char* parts;  // after "0 = -1 <{>A<}> 0"
+  int locked;
+  unsigned long colour;
+  int action;
+  double distance;
+  int icon;  // as GetLockedGroupIconIndex gives it
+  int sortMode;
+  double minimum, maximum;
+  const char* clientData;
+};
+
+class SectionParts : public TreeFixture, public testing::WithParamInterface<PartsCase> {};
+
+TEST_P(SectionParts, TakeTheirFallbacks) {
+  const PartsCase& c = GetParam();
+  ASSERT_EQ(Load(std::string("[INFO_TREE]\n0 = -1 <{>A<}> 0 ") + c.parts + "\n"), 1);
+  const HTREEITEM node = tree.FindItem(CString("A"));
+  ASSERT_NE(node, 0u);
+  const CTreeItem* item = tree.m_TreeCtrl.GetItemData(node);
+  CGroupData* group = tree.GetGroupData(node);
+  EXPECT_EQ(item->m_bLocked, c.locked);
+  EXPECT_EQ(item->m_nColor, c.colour);
+  EXPECT_EQ(group->GetOwnLocation().m_nAction, c.action);
+  EXPECT_EQ(group->GetOwnLocation().m_Spot.m_dDistance, c.distance);
+  EXPECT_EQ(group->GetLockedGroupIconIndex(), c.icon);
+  EXPECT_EQ(group->GetSortMode(), c.sortMode);
+  EXPECT_EQ(group->GetMinVisibility(), c.minimum);
+  EXPECT_EQ(group->GetMaxVisibility(), c.maximum);
+  EXPECT_STREQ(group->GetAllClientData(), c.clientData);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SectionParts,
+    testing::Values(
+        PartsCase{"all parts", "(Grp) 1 255 (ACTION) 14 2 (Grp2) 1 2 3 40 5 6 7 (Grp4) 1 (Vis) 10 900 (XML) <{>x<}>", 1,
+                  255, 14, 40, 18, 1, 10, 900, "x"},
+        PartsCase{"parts in any order", "(Vis) 10 900 (XML) <{>x<}> (Grp4) 1 (Grp) 1 255", 1, 255, 0, 0, 11, 1, 10,
+                  900, "x"},
+        PartsCase{"none", "", 0, 0xFFFFFF, 0, 0, 11, 3, 0, 0, ""},
+        PartsCase{"malformed colour keeps the lock", "(Grp) 1 red", 1, 0xFFFFFF, 0, 0, 11, 3, 0, 0, ""},
+        PartsCase{"malformed lock", "(Grp) x 255", 0, 0xFFFFFF, 0, 0, 11, 3, 0, 0, ""},
+        PartsCase{"malformed action parameter", "(ACTION) 14 x (Grp2) 1 2 3 40 5 6 7", 0, 0xFFFFFF, 0, 40, 18, 3, 0, 0,
+                  ""},
+        PartsCase{"action without viewpoint sets the icon", "(ACTION) 1 -1 (Grp2) 1 2 3 0 5 6 7", 0, 0xFFFFFF, 1, 0, 18,
+                  3, 0, 0, ""},
+        PartsCase{"malformed viewpoint resets it and ends the parts", "(Grp2) 1 2 x 40 5 6 7 (Grp4) 1 (Vis) 10 900", 0,
+                  0xFFFFFF, 0, 0, 11, 3, 0, 0, ""},
+        PartsCase{"malformed sort mode keeps nothing after it", "(Grp2) 1 2 3 40 5 6 7 (Grp4) x (Vis) 10 900", 0,
+                  0xFFFFFF, 0, 0, 11, 3, 0, 0, ""},
+        PartsCase{"malformed range keeps what was read", "(Grp4) 1 (Vis) 10 x", 0, 0xFFFFFF, 0, 0, 11, 1, 10, 0, ""},
+        PartsCase{"a range that is not finite is malformed", "(Grp2) 1 2 3 40 5 6 7 (Vis) 10 inf", 0, 0xFFFFFF, 0, 0,
+                  11, 3, 10, 0, ""},
+        PartsCase{"a viewpoint that is not finite is malformed", "(Grp2) 1 2 nan 40 5 6 7", 0, 0xFFFFFF, 0, 0, 11, 3,
+                  0, 0, ""},
+        PartsCase{"malformed client data", "(XML) x", 0, 0xFFFFFF, 0, 0, 11, 3, 0, 0, ""},
+        PartsCase{"client data alone sets the icon", "(Grp2) 0 0 0 0 0 0 5 (XML) <{>x<}>", 0, 0xFFFFFF, 0, 0, 16, 3, 0,
+                  0, "x"}),
+    [](const testing::TestParamInfo<PartsCase>& info) { return orvtest::ParamName(info.param.what); });
+
+TEST_P(SectionTest, MalformedNameIndexStopsWithoutGroups) {
+  tree.m_bGroupArryValid = 1;
+  EXPECT_EQ(Load("[INFO_TREE]\nContainer = 0 <{><}> 0\nNameIndex = (INDEX) x\n0 = -1 <{>A<}> 0\n"), 0);
+  EXPECT_TRUE(Paths().empty());
+  EXPECT_EQ(tree.m_bGroupArryValid, 1);  // left as it was
+}
+
+TEST_P(SectionTest, MalformedLeadingItemsThrowToTheLoader) {
+  for (const char* text : {"[INFO_TREE]\n0 = -1 A 0\n", "[INFO_TREE]\n0 = x <{>A<}> 0\n",
+                           "[INFO_TREE]\nContainer = 0 <{><}> 0\nNameIndex = (INDEX) 1\nRootSort = x\n"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(Load(text), CProfileError);
+  }
+}
+
+TEST_P(SectionTest, MissingSectionDependsOnTheProject) {
+  struct Case {
+    const char* version;
+    int import;
+    int result;
+    int valid;
+  };
+  for (const Case& c : {Case{"2.06.002", 0, 1, 1}, Case{"2.05.010", 0, 1, 1}, Case{"2.06.002", 1, 0, 0},
+                        Case{"2.06.003", 0, 0, 0}, Case{"5.00.000", 0, 0, 0}}) {
+    SCOPED_TRACE(c.version);
+    services.version = c.version;
+    tree.SetControlData(5, CString("X"), 9);
+    tree.m_bGroupArryValid = 1 - c.valid;
+    EXPECT_EQ(Load("[OTHER]\nx = 1\n", c.import), c.result);
+    EXPECT_EQ(tree.m_bGroupArryValid, c.valid);
+    EXPECT_EQ(tree.GetContainerIndex(), c.result ? 0 : 5);
+  }
+}
+
+TEST_P(SectionTest, LayerDescriptionMakesAFeatureLayerAndUnclosedOVDataStays) {
+  services.version = "4.06.000";
+  char clsid[40];
+  HeaderGuidToString(*CLayerXML::FindClsid("shape"), clsid);
+  const std::string layer = std::string("<PlugData><CLSID>") + clsid + "</CLSID><LayerFlags>4</LayerFlags></PlugData>";
+  ASSERT_EQ(Load("[INFO_TREE]\n0 = -1 <{>L<}> 0 (XML) <{>" + layer + "<}>\n" +
+                 "1 = -1 <{>M<}> 0 (XML) <{>a<OVData>b</OVData>c<OVData>open<}>\n"),
+            1);
+  EXPECT_EQ(Group("L")->IsLayer(), 1);
+  EXPECT_EQ(Group("L")->GetLayerFlags(), 4);
+  EXPECT_STREQ(Group("L")->GetLayerBaseInfoStr(), layer.c_str());
+  EXPECT_STREQ(Group("M")->GetAllClientData(), "ac<OVData>open");
+}
+
+TEST_P(SectionTest, EveryTenthLineSendsOneProgressText) {
+  std::string text = "[INFO_TREE]\n";
+  for (int i = 0; i < 21; ++i) text += std::to_string(i) + " = -1 <{>G" + std::to_string(i) + "<}> 0\n";
+  services.loading = true;
+  ASSERT_EQ(Load(text), 1);
+  ASSERT_EQ(services.messageTexts.size(), 3u);
+  EXPECT_EQ(services.messageTexts[1], "\r\nBuilding Tree - 10\r\nPress ESC to abort the loading process");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SectionTest, testing::Values(Form::Text, Form::Packed),
+                         [](const testing::TestParamInfo<Form>& info) {
+                           return info.param == Form::Text ? std::string("Text") : std::string("Packed");
+                         });
+
+}  // namespace
