@@ -28,6 +28,10 @@ class CArmy2 {
   // Puts an entry into the store (not owned) and gives a placeable one its
   // id. The new id.
   unsigned AddToArmy(IArmyMan* entry, void* data);
+  // Takes the entry of an id out of the store: destroyed with destroy set,
+  // else handed out through entry when given. 0 for an id not in the store,
+  // else 1.
+  int RemoveObject(unsigned long id, int destroy, IArmyMan** entry);
   // The identity of the object of an id; null when there is none or the
   // object has no identity.
   virtual CSerialNum* GetObject(unsigned long id);
