@@ -27,7 +27,7 @@
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "platform/log/Log.h"
@@ -99,6 +99,22 @@ class CViewServicesImpl : public IViewServices {
     if (Render() && point) Render()->CWnd::ClientToScreen(point);
   }
   bool WaitsForFirstFrame() override { return Render() && Render()->WaitsForFirstFrame(); }
+  bool GetHorizonPoint(int x, int y, double* point) override {
+    if (!Render() || !point) return false;
+    Point3 horizon;
+    Render()->GetHorizonPoint(CPoint(x, y), horizon);
+    point[0] = horizon.x;
+    point[1] = horizon.y;
+    point[2] = horizon.z;
+    return true;
+  }
+  void DrawToolTip() override {
+    if (CRenderWnd* window = Render()) window->m_ToolTip.Draw();
+  }
+  void* GetObjectUnderCursor() override { return Render() ? Render()->m_pInstanceUnderCursor : nullptr; }
+  void ClearObjectUnderCursor() override {
+    if (CRenderWnd* window = Render()) window->m_pInstanceUnderCursor = nullptr;
+  }
   _MPTGEOCOORD GetTerrainExtent() override { return OVGetRender() ? OVGetRender()->m_Extent : _MPTGEOCOORD{}; }
   bool IsGeographic() override { return OVGetRender() && OVGetRender()->m_bGeographic; }
   int GetDisplayMethod() override { return OVGetRender() ? OVGetRender()->m_nDisplayMethod : 0; }

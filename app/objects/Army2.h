@@ -35,6 +35,11 @@ class CArmy2 {
   // The identity of the object of an id; null when there is none or the
   // object has no identity.
   virtual CSerialNum* GetObject(unsigned long id);
+  // The entry of an id; null when there is none.
+  virtual IArmyMan* GetEntry(unsigned long id) {
+    auto it = m_Objects.find(static_cast<unsigned>(id));
+    return it == m_Objects.end() ? nullptr : it->second;
+  }
   int IsExistObject(unsigned long id) const { return m_Objects.count(static_cast<unsigned>(id)) != 0; }
   // The object whose identity is (serial, instance); null when none.
   virtual CSerialNum* FindSerial(unsigned long /*serial*/, unsigned long /*instance*/) { return nullptr; }

@@ -7,6 +7,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include "wximpl/string/String.h"
+
 class CMoveable2;
 
 class IArmyMan {
@@ -15,6 +17,16 @@ class IArmyMan {
   // The placeable object of the entry, or null.
   virtual CMoveable2* GetMoveable() { return nullptr; }
   virtual void Show(int show) = 0;
+
+  // What the render window asks of the object under the cursor; stand-ins
+  // that the scene objects grow: the message its hot link names (-1: no
+  // link) and running the link (1 when it ran), its tooltip text, and a
+  // mouse message while it holds the input (message, button flags, the
+  // point as (y << 16) | x); 0: not handled.
+  virtual int GetHotLinkMessage() { return -1; }
+  virtual int RunHotLink() { return 0; }
+  virtual CString GetToolTipText() { return CString(); }
+  virtual int OnMessage(unsigned /*message*/, unsigned /*flags*/, unsigned /*pointWord*/) { return 0; }
 };
 
 class CMoveable2 : public IArmyMan {

@@ -22,7 +22,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/base/geometry/Geometry.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"

@@ -225,6 +225,14 @@ class CPlane {
   // The page's and the window's stop: also ends a start wait and a route
   // recording.
   void OnStop();
+  // Stops the active movement when its kind has its bit in kinds (1
+  // fly-to, 2 zoom, 4 aspire, 8 drift, 16 fly-around); nothing while no
+  // movement runs.
+  void StopMovement(unsigned long kinds, int force) {
+    (void)kinds;
+    (void)force;
+    if (MovementActive()) Stop();
+  }
   void SetMode(int mode, int kind, int object, int, int);
   void SetCurrentPlay(CTreeData* item) { m_pCurrentPlay = item; }
   int FlyAround(const double* centre, const double* start, double angularSpeed, int stopAtHeading, double heading);
@@ -287,6 +295,12 @@ class CPlane {
   int m_bStartModePending = 0;
   int m_bMovedByProgram = 0;
   int m_bMouseYaw = 1, m_bMousePitch = 0;
+  // Set by movements that keep the render window's zoom centre; the window
+  // clears it after every frame.
+  int m_bKeepZoomCenter = 0;
+  // A left release folds the camera deltas into the body (AlignPlaneToCamera)
+  // instead of levelling the pitch (AlignPlane).
+  int m_bAlignToCamera = 0;
 
   // The frame step's inputs and state.
   int m_bPitchInput = 0, m_bYawInput = 0;

@@ -156,7 +156,7 @@ int CPlane::HandleMouse() {
   if (!m_pInput) return 1;
   double pitchInput = 0, yawInput = 0, third = 0;
   const int code = m_pInput->GetMouseInfo(&pitchInput, &yawInput, &third, 0);
-  const int navigation = m_pInput->m_nNavigationMode;
+  const int navigation = m_pInput->m_nNavMode;
   if (code == CViewInput::kMousePanBar && m_PlaneMode == kModeFree) {
     SetPositionForPanning(pitchInput, yawInput);
     return 1;
