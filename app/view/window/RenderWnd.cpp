@@ -334,7 +334,11 @@ double CRenderWnd::CalcFrameRate() {
   const double now = ViewTickCount();
   frameCount += 1;
   const double elapsed = now - lastDisplayMs;
-  if (elapsed > 500.0) {
+  if (elapsed < 0) {
+    // Another clock went in (a test's): measure afresh from now.
+    frameCount = 0;
+    lastDisplayMs = now;
+  } else if (elapsed > 500.0) {
     rate = frameCount * 1000.0 / elapsed;
     frameCount = 0;
     lastDisplayMs = now;
