@@ -241,7 +241,10 @@ void CRenderWnd::Draw() {
     if (m_pPlane) m_pPlane->MainLoop();
   }
   // 8: the camera's change since the previous frame.
-  _MPTVIEWPOINT viewpoint = m_pPlane && m_pPlane->GetViewPoint() ? *m_pPlane->GetViewPoint() : m_vpPrev;
+  // The engine renders the camera's own record (the previous one without a
+  // camera).
+  _MPTVIEWPOINT still = m_vpPrev;
+  _MPTVIEWPOINT& viewpoint = m_pPlane && m_pPlane->GetViewPoint() ? *m_pPlane->GetViewPoint() : still;
   const double now[6] = {viewpoint.x, viewpoint.height, viewpoint.y, viewpoint.pitch, viewpoint.yaw, viewpoint.roll};
   const double prev[6] = {m_vpPrev.x, m_vpPrev.height, m_vpPrev.y, m_vpPrev.pitch, m_vpPrev.yaw, m_vpPrev.roll};
   bool moved = false;
