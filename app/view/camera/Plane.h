@@ -13,7 +13,7 @@
 // rotation, panning and the direct zoom), PlaneSections.cpp (the flight
 // model and the project sections), PlaneMoves.cpp (the mode machine, the
 // stops and the starters of the movements), PlaneCommands.cpp (the object
-// tree's play commands); the movements are in movements/.
+// tree's play commands), Movements.cpp (the movements of movements/).
 // Threads: the browser's thread only.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The camera's movements (Movement.h).
+// The camera's movements (movements/Movement.h).
 #include "app/view/camera/movements/Movement.h"
 
 #include <algorithm>
