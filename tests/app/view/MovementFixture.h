@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -33,8 +35,12 @@
 
 namespace orvtest {
 
-// The engine's sphere.
+// The engine's sphere, and the geodesics on it of an independent library.
 inline constexpr double kEarthRadius = 6378137;
+inline const GeographicLib::Geodesic& Sphere() {
+  static const GeographicLib::Geodesic sphere(kEarthRadius, 0);
+  return sphere;
+}
 
 // The page's side: input-mode events (with a hook that may act on the
 // objects) and object actions.
