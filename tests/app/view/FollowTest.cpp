@@ -10,11 +10,11 @@
 
 namespace {
 
+using orvtest::kNoId;
 using orvtest::MovementTest;
 using orvtest::TestObject;
 using orvtest::TestVehicle;
 
-constexpr unsigned kNoId = static_cast<unsigned>(-1);
 
 class FollowTest : public MovementTest {
  protected:

@@ -35,6 +35,9 @@
 
 namespace orvtest {
 
+// The id of no object.
+inline constexpr unsigned kNoId = static_cast<unsigned>(-1);
+
 // The engine's sphere, and the geodesics on it of an independent library.
 inline constexpr double kEarthRadius = 6378137;
 inline const GeographicLib::Geodesic& Sphere() {
