@@ -51,6 +51,10 @@ class CViewInput {
     for (int k = 0; k < 3; ++k) centre[k] = c[k];
   }
   void ForgetZoomCentre() { m_ptZoomCenter[0] = m_ptZoomCenter[1] = m_ptZoomCenter[2] = -1; }
+  // The window's input mode (0 navigation, 11 an editing mode); setting it
+  // closes the current one. The render window keeps it.
+  virtual int GetInputMode() { return 0; }
+  virtual void SetInputMode(int /*mode*/) {}
 
   int m_Keyboard[kKeyCount] = {};
   int m_nNavMode = kNavSteer;

@@ -175,7 +175,8 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   void OnKillFocus(CWnd* window) override;
 
   // --- Input modes: the least form; the input-mode tools replace it ---
-  void SetInputMode(int mode);
+  void SetInputMode(int mode) override;
+  int GetInputMode() override { return m_nInputMode; }
   void SetMeasurementMode(unsigned mode);
   void EmulatePopupClick(CPoint point);
   void OnRoutePopupPatternCircle();
