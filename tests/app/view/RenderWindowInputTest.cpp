@@ -31,6 +31,7 @@
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ class RenderWindowInput : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCarbonState();
+    ASSERT_TRUE(orvtest::UseTempHome(home.file("home")));
     SetMessageBoxPresenter([](const char*, const char*, long) { return 1; });
     entries.Answer({"Initialize", "UnInit", "GetActiveGraphicLib", "IsWorkingWithHW", "SetParam", "GetParam",
                     "MPTOpen", "MPTSetEngineType", "MPTUnload", "ProjectOpen", "ProjectClose", "Render",
@@ -137,7 +139,7 @@ class RenderWindowInput : public ::testing::Test {
 
   orvtest::RecordingEntries entries;
   tLomixEntries table{};
-  orvtest::TempDir dir;
+  orvtest::TempDir dir, home;
   CBrowser browser;
   NPPluginFuncs funcs;
   CHostWindow host;

@@ -641,6 +641,27 @@ TEST_F(RenderWindowTest, AQuickClickOnAHotLinkRunsIt) {
   }
 }
 
+TEST_F(RenderWindowTest, ThePageHearsTheButtonsAndLeavingTheViewLetsGo) {
+  Loaded();
+  input.MoveTo(100, 120);
+  input.Press(EMouseButton::kLeft);
+  window.OnLButtonDown(0x100, CPoint(100, 120));
+  window.OnMouseMove(0x100, CPoint(100, 120));
+  EXPECT_EQ(CWnd::GetCapture(), &window);
+  window.OnLButtonUp(0x100, CPoint(100, 120));
+  window.OnRButtonDown(0x400, CPoint(100, 120));
+  EXPECT_EQ(app.mouse, (std::vector<std::string>{"6 256 100,120", "4 256 100,120", "12 1024 100,120"}));
+  EXPECT_EQ(window.m_Cursor.m_bOtherSteering, 1);
+  // The cursor leaves the view.
+  MouseAt(kWidth + 30, 120);
+  window.OnMouseMove(0, CPoint(kWidth + 30, 120));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(bMouseInWindow, 0);
+  EXPECT_EQ(window.m_Cursor.m_bLeftSteering + window.m_Cursor.m_bOtherSteering, 0);
+  EXPECT_EQ(window.m_Cursor.m_nMouseX, -1);
+  EXPECT_EQ(window.m_Cursor.m_nMouseY, -1);
+}
+
 TEST_F(RenderWindowTest, ThePanDeadZone) {
   Loaded();
   window.m_nNavMode = 2;
