@@ -21,6 +21,8 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/objects/Army2.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/FrameClock.h"
@@ -221,6 +223,36 @@ TEST_F(FlyToPictureTest, FlightsEndWithTheTargetAtTheViewCentre) {
     }
   }
   EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// A resting scene object: the camera approaches it and ends with it at the
+// view centre of the drawn frame.
+TEST_F(FlyToPictureTest, FollowedRestingObjectEndsAtTheViewCentre) {
+  class Tower : public CAttachmentMoveable {};
+  Tower tower;
+  tower.m_dX = CellLon(66);
+  tower.m_dY = CellLat(17);
+  tower.m_nHeightType = CMoveable2::kHeightAbsolute;
+  double ground = 0;
+  OvConvertHeight(1, tower.m_dX, tower.m_dY, &ground, 0);
+  tower.m_dAbsHeight = ground + 300;
+  tower.m_dRadius = 2000;
+  const unsigned id = OVGetArmy()->AddToArmy(&tower, nullptr);
+  LookAt(CellLon(66) - 0.05, CellLat(17), 3000, 60, -40);
+  CPlane* plane = OVGetPlane();
+  ASSERT_EQ(plane->SetMode(CPlane::kModeAttached, 0, id, 0, 0), 1);
+  EXPECT_EQ(plane->m_AttachMode, 8);
+  for (int frames = 0; frames < 2000 && plane->GetMovement(); ++frames) app.OnIdle();
+  EXPECT_EQ(plane->GetMovement(), nullptr);
+  ASSERT_TRUE(DrawComplete());
+  orvtest::RunFor([this] { app.OnIdle(); });
+  _Vec4D in{tower.m_dX, tower.m_dAbsHeight, tower.m_dY, 1}, out{0, 0, 0, 0};
+  ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
+  EXPECT_NEAR(out.x, kWidth / 2.0, 1);
+  EXPECT_NEAR(out.y, kHeight / 2.0, 1);
+  const double o[3] = {tower.m_dX, tower.m_dAbsHeight, tower.m_dY}, c[3] = {plane->m_dX, plane->m_dHeight, plane->m_dY};
+  EXPECT_NEAR(Straight(o, c) / 2000, 1, 0.001);
+  OVGetArmy()->RemoveObject(id, 0, nullptr);
 }
 
 }  // namespace
