@@ -13,6 +13,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/project/OVProfile.h"
+#include "app/base/settings/Registry.h"
 #include "app/base/shared/Timing.h"
 #include "app/objects/Army2.h"
 #include "app/objects/Moveable2.h"
@@ -29,6 +30,7 @@
 #include "platform/carbon/CarbonState.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"
+#include "tests/app/base/MemoryRegistry.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 
 namespace {
@@ -660,6 +662,47 @@ TEST_F(RenderWindowTest, ThePageHearsTheButtonsAndLeavingTheViewLetsGo) {
   EXPECT_EQ(window.m_Cursor.m_bLeftSteering + window.m_Cursor.m_bOtherSteering, 0);
   EXPECT_EQ(window.m_Cursor.m_nMouseX, -1);
   EXPECT_EQ(window.m_Cursor.m_nMouseY, -1);
+}
+
+TEST_F(RenderWindowTest, TheRendererChoiceSurvivesARunThatNeverClosed) {
+  orvtest::MemoryRegistry memory;
+  CRegistry settings;
+  settings.SetPath(REGISTRY_GLOBAL, CString("Software\\Orvandel\\Global"));
+  app.registry = &settings;
+  const struct {
+    const char* what;
+    int stored, old;  // -1: missing
+    int chosen;
+  } rows[] = {
+      {"nothing stored: acceleration, nothing written", -1, -1, 1},
+      {"stored on", 1, -1, 1},
+      {"stored off", 0, -1, 0},
+      {"stored off by a run that chose it and never closed", 0, 1, 1},
+  };
+  for (const auto& row : rows) {
+    memory.keys.clear();
+    if (row.stored >= 0) settings.Write(REGISTRY_GLOBAL, "UseHWAcceleration", row.stored);
+    if (row.old >= 0) settings.Write(REGISTRY_GLOBAL, "OldUseHWAcceleration", row.old);
+    memory.writes = 0;
+    window.Init();
+    EXPECT_EQ(window.m_bUseHWAcceleration, row.chosen) << row.what;
+    int use = -1, old = -1;
+    settings.Read(REGISTRY_GLOBAL, "UseHWAcceleration", use);
+    settings.Read(REGISTRY_GLOBAL, "OldUseHWAcceleration", old);
+    if (row.stored < 0) {
+      EXPECT_EQ(memory.writes, 0) << row.what;
+    } else {
+      // Until the close confirms it, the next start goes without.
+      EXPECT_EQ(use, 0) << row.what;
+      EXPECT_EQ(old, row.chosen) << row.what;
+    }
+    window.CleanUp();
+    use = old = -1;
+    settings.Read(REGISTRY_GLOBAL, "UseHWAcceleration", use);
+    settings.Read(REGISTRY_GLOBAL, "OldUseHWAcceleration", old);
+    EXPECT_EQ(old, row.chosen) << row.what;
+    EXPECT_EQ(use, row.chosen ? 1 : (row.stored < 0 ? -1 : 0)) << row.what;
+  }
 }
 
 TEST_F(RenderWindowTest, ThePanDeadZone) {
