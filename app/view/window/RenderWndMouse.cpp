@@ -152,9 +152,8 @@ void CRenderWnd::OnLButtonUp(UINT flags, CPoint point) {
   KillTimer(0);
   SetModeCursor();
   // A quick click on a hot link runs it and ends the release here.
-  const int wasDragging = m_nMouseState == 2;
   if (ViewTickCount() - m_dwMouseDownTick <= kClickMs && OnMouseClick()) return;
-  if (wasDragging) OnMouseDragEnd();
+  if (m_nMouseState == 2) OnMouseDragEnd();
   EndPress();
   m_ptPopup = point;
   if (m_nInputMoveable == kNone)
