@@ -23,7 +23,7 @@
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -81,6 +81,7 @@ int CMain::Init() {
   InstallGroups();
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
   render->SetCamera(OVGetPlane());
+  render->SetScene(OVGetRender(), OVGetArmy(), OVGetHud());
   if (CPlane* plane = OVGetPlane()) plane->AttachView(render, OVGetRoute());
   if (!render->Init()) return 0;
   CUnits units;

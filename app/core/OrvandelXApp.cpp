@@ -26,7 +26,7 @@
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "platform/log/Log.h"
@@ -68,6 +68,10 @@ class CAppServicesImpl : public IAppServices {
   int NotifyMouse(int kind, unsigned flags, int x, int y, int wheel) override {
     return _Module.NotifyOrvandelEventMouse(kind, flags, x, y, wheel);
   }
+  void NotifyInputMode(int mode) override { _Module.NotifyOrvandelEventInputMode(mode, nullptr); }
+  void NotifyObjectAction(const char* serial, int code) override {
+    _Module.NotifyOrvandelEventObjectAction(serial, code);
+  }
   CLomixGeneral* GetLomixGeneral() override { return OVGetLomixGeneral(); }
   CString GetTerrainPath() override { return OVGetMain() ? OVGetMain()->m_strTerrainPath : CString(); }
   bool IsPolygonalEngineAccepted() override { return g_OVApp && g_OVApp->m_bPolygonalAccepted; }
@@ -104,6 +108,22 @@ class CViewServicesImpl : public IViewServices {
     if (Render() && point) Render()->CWnd::ClientToScreen(point);
   }
   bool WaitsForFirstFrame() override { return Render() && Render()->WaitsForFirstFrame(); }
+  bool GetHorizonPoint(int x, int y, double* point) override {
+    if (!Render() || !point) return false;
+    Point3 horizon;
+    Render()->GetHorizonPoint(CPoint(x, y), horizon);
+    point[0] = horizon.x;
+    point[1] = horizon.y;
+    point[2] = horizon.z;
+    return true;
+  }
+  void DrawToolTip() override {
+    if (CRenderWnd* window = Render()) window->m_ToolTip.Draw();
+  }
+  void* GetObjectUnderCursor() override { return Render() ? Render()->m_pInstanceUnderCursor : nullptr; }
+  void ClearObjectUnderCursor() override {
+    if (CRenderWnd* window = Render()) window->m_pInstanceUnderCursor = nullptr;
+  }
   _MPTGEOCOORD GetTerrainExtent() override { return OVGetRender() ? OVGetRender()->m_Extent : _MPTGEOCOORD{}; }
   bool IsGeographic() override { return OVGetRender() && OVGetRender()->m_bGeographic; }
   int GetDisplayMethod() override { return OVGetRender() ? OVGetRender()->m_nDisplayMethod : 0; }
@@ -259,6 +279,9 @@ int COrvandelXApp::InitInstance(PluginWindowInfo* window, IDQNet* net) {
   delete m_pMainWnd;
   m_pMainWnd = new CWnd();
   m_pMainWnd->Attach(window);
+  // The window the platform finds under a screen point (WindowFromPoint)
+  // and measures client points from.
+  CWnd::__set_main_ref_wnd(m_pMainWnd);
   InitFullScreenRect();
   m_strAppName = CString("Orvandel");
   m_strAppFolder = LibraryFolder();
@@ -295,6 +318,7 @@ int COrvandelXApp::InitGlobals() {
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
+  m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);

@@ -11,6 +11,18 @@ unsigned CArmy2::AddToArmy(IArmyMan* entry, void*) {
   return id;
 }
 
+int CArmy2::RemoveObject(unsigned long id, int destroy, IArmyMan** entry) {
+  auto it = m_Objects.find(static_cast<unsigned>(id));
+  if (it == m_Objects.end()) return 0;
+  IArmyMan* held = it->second;
+  m_Objects.erase(it);
+  if (destroy)
+    delete held;
+  else if (entry)
+    *entry = held;
+  return 1;
+}
+
 CSerialNum* CArmy2::GetObject(unsigned long id) {
   auto it = m_Objects.find(static_cast<unsigned>(id));
   return it == m_Objects.end() ? nullptr : dynamic_cast<CSerialNum*>(it->second);

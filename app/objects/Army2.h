@@ -28,9 +28,18 @@ class CArmy2 {
   // Puts an entry into the store (not owned) and gives a placeable one its
   // id. The new id.
   unsigned AddToArmy(IArmyMan* entry, void* data);
+  // Takes the entry of an id out of the store: destroyed with destroy set,
+  // else handed out through entry when given. 0 for an id not in the store,
+  // else 1.
+  int RemoveObject(unsigned long id, int destroy, IArmyMan** entry);
   // The identity of the object of an id; null when there is none or the
   // object has no identity.
   virtual CSerialNum* GetObject(unsigned long id);
+  // The entry of an id; null when there is none.
+  virtual IArmyMan* GetEntry(unsigned long id) {
+    auto it = m_Objects.find(static_cast<unsigned>(id));
+    return it == m_Objects.end() ? nullptr : it->second;
+  }
   int IsExistObject(unsigned long id) const { return m_Objects.count(static_cast<unsigned>(id)) != 0; }
   // The object whose identity is (serial, instance); null when none.
   virtual CSerialNum* FindSerial(unsigned long /*serial*/, unsigned long /*instance*/) { return nullptr; }

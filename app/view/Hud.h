@@ -1,14 +1,28 @@
 // CHud: the head-up display. In this form it draws nothing and holds
-// nothing; the controller still starts, draws and unloads it in its order.
+// nothing; the controller still starts, draws and unloads it in its order,
+// and the render window asks it whether it takes the mouse (it never does:
+// it has no controls, no capture and no pan bars to be on).
 // Threads: the browser's thread only.
 #pragma once
 
 class CHud {
  public:
+  // The layer bit of the pan bars.
+  static constexpr int kLayerPanBars = 0x20;
+
   void InitHud() {}
   void Unload() {}
   void DrawHud() {}
+  void ShowUnloadMessage() {}
   void SetHudLayers(int layers) { m_nHudLayers = layers; }
+
+  // Whether the window point (x, y) lies on a control or on a pan bar, and
+  // whether the display holds the mouse.
+  int IsPtInHudControl(int /*x*/, int /*y*/) const { return 0; }
+  int IsPtOnHudPanBar(int /*x*/, int /*y*/) const { return 0; }
+  int GetCapture() const { return 0; }
+  // A mouse message of the view; 1 when the display handled it.
+  int OnMessage(unsigned /*message*/, unsigned /*param*/, unsigned /*pointWord*/) { return 0; }
 
   // The layers the page last asked for (1000 of its SetParam).
   int m_nHudLayers = 0;

@@ -23,6 +23,7 @@ int CHostInput::MoveTo(int x, int y) {
   where.h = static_cast<int16_t>(screen.x);
   where.v = static_cast<int16_t>(screen.y);
   SetGlobalMouse(where);
+  m_mouse = {x, y};
   return Idle();
 }
 
@@ -53,7 +54,27 @@ int CHostInput::Key(uint32_t code) {
   return Send(keyUp, code);
 }
 
-int CHostInput::Idle() { return Send(nullEvent); }
+int CHostInput::Idle() {
+  const int result = Send(nullEvent);
+  ClearKeyLatches();
+  return result;
+}
+
+void CHostInput::HoldKey(int code) {
+  if (code < 0 || code >= kKeyCodeCount) return;
+  SetKeyHeld(code, true);
+  if (m_testSink.key) m_testSink.key(code, true);
+}
+
+void CHostInput::ReleaseKey(int code) {
+  if (code < 0 || code >= kKeyCodeCount) return;
+  SetKeyHeld(code, false);
+  if (m_testSink.key) m_testSink.key(code, false);
+}
+
+int CHostInput::Wheel(int delta, unsigned flags) {
+  return m_testSink.wheel ? m_testSink.wheel(flags, delta, m_mouse) : 0;
+}
 
 int CHostInput::Send(uint16_t what, uint32_t message) {
   EventRecord event;

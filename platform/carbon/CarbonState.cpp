@@ -6,7 +6,11 @@ struct CarbonState {
   QDPoint mouse;
   bool button = false;
   CGrafPtr port = nullptr;
+  bool held[kKeyCodeCount] = {};
+  bool latched[kKeyCodeCount] = {};
 };
+
+bool ValidKey(int code) { return code >= 0 && code < kKeyCodeCount; }
 
 CarbonState& State() {
   static CarbonState state;
@@ -63,5 +67,20 @@ void SetGlobalMouse(QDPoint where) { State().mouse = where; }
 QDPoint GetGlobalMouse() { return State().mouse; }
 
 void SetMouseButton(bool down) { State().button = down; }
+
+void SetKeyHeld(int code, bool held) {
+  if (!ValidKey(code)) return;
+  State().held[code] = held;
+  if (held) State().latched[code] = true;
+}
+
+bool IsKeyHeld(int code) { return ValidKey(code) && State().held[code]; }
+
+bool WasKeyPressed(int code) { return ValidKey(code) && (State().held[code] || State().latched[code]); }
+
+void ClearKeyLatches() {
+  CarbonState& s = State();
+  for (int k = 0; k < kKeyCodeCount; ++k) s.latched[k] = s.held[k];
+}
 
 void ResetCarbonState() { State() = CarbonState{}; }

@@ -56,5 +56,21 @@ void SetGlobalMouse(QDPoint where);
 QDPoint GetGlobalMouse();
 void SetMouseButton(bool down);
 
-// Back to start-up: mouse at (0, 0), button up, no current port.
+// ---- Keys: set by tests (the browser delivers no key events) ----
+// Key codes 0-255; other codes are ignored and read as up. Key 0 stands for
+// the Control key and, in the queries of the mouse button, for the button.
+constexpr int kKeyCodeCount = 256;
+// Holds or releases a key. A key held since the last ClearKeyLatches reads
+// as pressed until then, even when it is released meanwhile, so a press
+// and release between two idle events is still seen by the next frame.
+void SetKeyHeld(int code, bool held);
+// True while the key is held.
+bool IsKeyHeld(int code);
+// True while the key is held or was pressed since the last ClearKeyLatches.
+bool WasKeyPressed(int code);
+// Forgets the presses of keys no longer held (after an idle event).
+void ClearKeyLatches();
+
+// Back to start-up: mouse at (0, 0), button up, every key up, no current
+// port.
 void ResetCarbonState();

@@ -4,6 +4,7 @@
 // untouched. The window class CWnd is in wximpl/window. Any thread.
 #pragma once
 
+#include "platform/carbon/CarbonState.h"
 #include "wximpl/base/Win32Types.h"
 
 typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
@@ -20,8 +21,9 @@ inline HINSTANCE AfxGetInstanceHandle() { return nullptr; }
 inline const char* AfxGetAppName() { return nullptr; }
 
 inline LONG GetWindowLong(void*, int) { return 0; }
-// Every key is up.
-inline SHORT GetKeyState(int) { return 0; }
+// 0x8001 while a test holds the key (bits 15 and 0), else 0: every key is
+// up unless a test holds it.
+inline SHORT GetKeyState(int key) { return IsKeyHeld(key) ? static_cast<SHORT>(0x8001) : 0; }
 template <typename... Args> const char* AfxRegisterWndClass(UINT, Args&&...) { return nullptr; }
 inline BOOL IsWindowVisible(void*) { return 1; }
 

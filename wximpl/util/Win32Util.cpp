@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/carbon/CarbonState.h"
 #include "platform/carbon/PluginWindowInfo.h"
 
 int _strcmpi(const char* a, const char* b) { return ::strcasecmp(a, b); }
@@ -220,7 +221,14 @@ BOOL LineTo(HDC, int, int) { return 0; }
 HGDIOBJ SelectObject(HDC, HGDIOBJ) { return nullptr; }
 HDC GetDC(HWND) { return nullptr; }
 
-SHORT GetAsyncKeyState(int) { return 0; }
+SHORT GetAsyncKeyState(int key) {
+  // The top bit while the key is held (key 0 also while the mouse button is
+  // down), the low bit when it was pressed since the last idle event.
+  SHORT state = 0;
+  if (IsKeyHeld(key) || (key == 0 && Button())) state = static_cast<SHORT>(state | 0x8000);
+  if (WasKeyPressed(key)) state = static_cast<SHORT>(state | 0x0001);
+  return state;
+}
 int GetSystemMetrics(int) { return 0; }
 BOOL Beep(DWORD, DWORD) { return 0; }
 

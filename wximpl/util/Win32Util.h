@@ -137,6 +137,9 @@ BOOL LineTo(HDC dc, int x, int y);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HDC GetDC(HWND window);
 
+// The top bit while the key is held (key 0: also while the mouse button is
+// down), bit 0 when it was pressed since the last idle event; 0 for every
+// key unless a test holds it (platform/carbon/CarbonState.h).
 SHORT GetAsyncKeyState(int key);
 int GetSystemMetrics(int index);
 BOOL Beep(DWORD frequency, DWORD duration);

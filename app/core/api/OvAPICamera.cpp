@@ -21,7 +21,7 @@
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/Vehicle3.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -73,7 +73,7 @@ CPoint ClientCentre(CRenderWnd* window) {
 // the view turns where it is.
 void FaceNorth(CRenderWnd* window, CPlane* plane, const double* centre) {
   const bool hasCentre = !(centre[0] == -1 && centre[1] == -1 && centre[2] == -1);
-  if (window->m_nNavigationMode == kNavigationOrbit && hasCentre) {
+  if (window->m_nNavMode == kNavigationOrbit && hasCentre) {
     const double position[3] = {plane->m_dX, plane->m_dHeight, plane->m_dY};
     double pitch = 0, heading = 0;
     OvLomixGeoAim(centre[0], centre[1], centre[2], position[0], position[1], position[2], &pitch, &heading, nullptr);
@@ -146,7 +146,7 @@ OvResult COvAPI::Invoke(long command) {
       break;
     case kCmdNavigatePan:
     case kCmdNavigateOrbit:
-      window->m_nNavigationMode = command == kCmdNavigatePan ? kNavigationPan : kNavigationOrbit;
+      window->m_nNavMode = command == kCmdNavigatePan ? kNavigationPan : kNavigationOrbit;
       window->TakeFocus();
       break;
     case kCmdFaceNorth: {
@@ -160,7 +160,7 @@ OvResult COvAPI::Invoke(long command) {
     case kCmdMeasureLocation:
     case kCmdMeasureDistance:
     case kCmdMeasureArea:
-      if (window->m_bMeasurementActive && window->m_nMeasurementMode == static_cast<unsigned>(command)) {
+      if (window->m_bMeasuring && window->m_nMeasurementMode == static_cast<unsigned>(command)) {
         window->SetInputMode(kInputNormal);
         window->SetMeasurementMode(static_cast<unsigned>(-1));
       } else {

@@ -10,6 +10,7 @@
 #include "app/base/geometry/Geometry.h"
 #include "app/base/units/Units.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -101,7 +102,7 @@ int CPlane::HandleKeys() {
 
   if (m_PlaneMode == kModeFree) {
     // A running movement takes the keys, unless it lets them through.
-    if (!MovementActive()) {
+    if (!MovementActive() || m_pMovement->HandleKeys() == 0) {
       if (key(kKeyShift)) s *= 4;
       if (key(kKeyUp)) SetPitch(+1, kInputAccel, kAsSettings);
       if (key(kKeyDown)) SetPitch(-1, kInputAccel, kAsSettings);
@@ -156,7 +157,7 @@ int CPlane::HandleMouse() {
   if (!m_pInput) return 1;
   double pitchInput = 0, yawInput = 0, third = 0;
   const int code = m_pInput->GetMouseInfo(&pitchInput, &yawInput, &third, 0);
-  const int navigation = m_pInput->m_nNavigationMode;
+  const int navigation = m_pInput->m_nNavMode;
   if (code == CViewInput::kMousePanBar && m_PlaneMode == kModeFree) {
     SetPositionForPanning(pitchInput, yawInput);
     return 1;
@@ -392,7 +393,15 @@ int CPlane::Move() {
   m_dRollRate = std::clamp(m_dRollRate, -m_dRollMaxSpeed, m_dRollMaxSpeed);
   Decay(&m_dRollRate, m_dRollDeAccel, dt);
 
-  if (m_PlaneMode == kModeRoute) {
+  if (MovementActive()) {
+    // The movement may end the camera's mode while it moves: nothing of it
+    // is touched after its Move.
+    if (!m_pMovement->Move()) {
+      NotifyInputMode(0);
+      Stop();
+    }
+    m_dSlideStep = m_dElevationStep = 0;
+  } else if (m_PlaneMode == kModeRoute) {
     if (!FollowRoute(dt)) return 1;
   } else if (m_PlaneMode == kModeFree) {
     FlyFree(dt);

@@ -8,7 +8,7 @@ int CViewInput::GetMouseInfo(double* pitchInput, double* yawInput, double* third
   if (yawInput) *yawInput = 0;
   if (third) *third = 0;
   // Steering by the cursor: in steering mode while a button steers.
-  if (m_nNavigationMode != kNavSteer || (!m_Cursor.m_bLeftSteering && !m_Cursor.m_bMiddleSteering))
+  if (m_nNavMode != kNavSteer || (!m_Cursor.m_bLeftSteering && !m_Cursor.m_bMiddleSteering))
     return kMouseNone;
   m_Cursor.m_dDeadAreaDivisor = CMyCursor::kDeadAreaDivisor;
   return m_Cursor.GetMouseInfo(pitchInput, yawInput, third, force);
@@ -22,6 +22,3 @@ int CViewInput::GetPOIForRotateSubMode(double& x, double& y, double& height, dou
   return m_bPOIValid;
 }
 
-void CViewInput::GetTerrainCenterForZoom(double* centre) const {
-  for (int k = 0; k < 3; ++k) centre[k] = m_ZoomCentre[k];
-}

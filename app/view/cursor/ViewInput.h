@@ -2,7 +2,8 @@
 // keys, the mouse's navigation input through the cursor, the navigation
 // mode, the point of interest of the rotate navigation, the zoom point, the
 // first-frame and paint flags, the picked point and the frame counter. The
-// render window is one; tests fill the entries directly.
+// render window is one and overrides the queries; tests of the camera fill
+// the entries of this base directly.
 // Threads: the browser's thread only.
 #pragma once
 
@@ -33,25 +34,33 @@ class CViewInput {
   virtual ~CViewInput() = default;
 
   // Non-zero while the key with that virtual-key code is held.
-  int GetKeyboard(int key) const { return key >= 0 && key < kKeyCount ? m_Keys[key] : 0; }
+  virtual int GetKeyboard(int key) { return key >= 0 && key < kKeyCount ? m_Keyboard[key] : 0; }
   void SetKey(int key, bool down) {
-    if (key >= 0 && key < kKeyCount) m_Keys[key] = down ? 1 : 0;
+    if (key >= 0 && key < kKeyCount) m_Keyboard[key] = down ? 1 : 0;
   }
   // The navigation input: in steering mode, while a button steers, the
   // cursor's (1); otherwise 0 with zero inputs.
-  int GetMouseInfo(double* pitchInput, double* yawInput, double* third, int force);
+  virtual int GetMouseInfo(double* pitchInput, double* yawInput, double* third, int force);
   // The point of interest and the rotation radius; 0 when the inputs are to
   // be ignored.
   int GetPOIForRotateSubMode(double& x, double& y, double& height, double& radius) const;
   // The view centre for zooming: x, height, y (all -1 when there is none).
-  void GetTerrainCenterForZoom(double* centre) const;
-  void ForgetZoomCentre() { m_ZoomCentre[0] = m_ZoomCentre[1] = m_ZoomCentre[2] = -1; }
+  virtual double* GetTerrainCenterForZoom() { return m_ptZoomCenter; }
+  void GetTerrainCenterForZoom(double* centre) {
+    const double* c = GetTerrainCenterForZoom();
+    for (int k = 0; k < 3; ++k) centre[k] = c[k];
+  }
+  void ForgetZoomCentre() { m_ptZoomCenter[0] = m_ptZoomCenter[1] = m_ptZoomCenter[2] = -1; }
+  // The window's input mode (0 navigation, 11 an editing mode); setting it
+  // closes the current one. The render window keeps it.
+  virtual int GetInputMode() { return 0; }
+  virtual void SetInputMode(int /*mode*/) {}
 
-  unsigned char m_Keys[kKeyCount] = {};
-  int m_nNavigationMode = kNavSteer;
+  int m_Keyboard[kKeyCount] = {};
+  int m_nNavMode = kNavSteer;
   CMyCursor m_Cursor;
   // The view centre used for zooming (x, height, y); all -1: none.
-  double m_ZoomCentre[3] = {-1, -1, -1};
+  double m_ptZoomCenter[3] = {-1, -1, -1};
   // The rotate navigation's point (x, y, height) and radius, and whether the
   // inputs count.
   double m_POI[4] = {0, 0, 0, 0};

@@ -15,7 +15,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/objects/control/ControlData.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"
 #include "platform/carbon/PluginWindowInfo.h"

@@ -1,11 +1,13 @@
 // The page's scripting object through the loaded plug-in: which names it
 // answers, the dispatch of every method by its exact argument count, the one
 // property, and the event object the page registers.
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/carbon/Events.h"
 #include "tests/app/plugin/ShellFixture.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 namespace {
 
@@ -171,8 +173,15 @@ TEST_F(Shell, TheEventSiteTakesOnlyObjectsAndHoldsOne) {
   EXPECT_EQ(second->referenceCount, 2u);
   EXPECT_TRUE(Call("setEventSite", {IntVariant(5)}));
   EXPECT_EQ(second->referenceCount, 2u);
-  // A click on the view reaches the page registered last.
+  // With a project open, a click on the view reaches the page registered
+  // last (the view tells the page of clicks only over an open project).
+  const std::string project = home.file("cells.ovh");
+  std::ofstream(project, std::ios::binary)
+      << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName << "\n";
+  EXPECT_TRUE(Call("LoadEx", {StringVariant(project), StringVariant("", 0), StringVariant("", 0), BoolVariant(false)}));
+  for (int i = 0; i < 3; ++i) instance.Input()->Idle();
   instance.Input()->MoveTo(20, 30);
+  second->calls.clear();
   instance.Input()->Press(EMouseButton::kLeft);
   instance.Input()->Release(EMouseButton::kLeft);
   EXPECT_TRUE(first->calls.empty());

@@ -157,7 +157,7 @@ TEST(ViewInputSteering, ForwardsOnlyWhileSteering) {
   input.m_Cursor.m_bMiddleSteering = 1;
   EXPECT_EQ(input.GetMouseInfo(&pitch, &yaw, &third, 0), 1);
   EXPECT_EQ(yaw, 1);
-  input.m_nNavigationMode = 3;
+  input.m_nNavMode = 3;
   EXPECT_EQ(input.GetMouseInfo(&pitch, &yaw, &third, 0), 0);
   EXPECT_EQ(yaw, 0);
 }

@@ -206,7 +206,7 @@ TEST_F(FlightTest, KeysByCameraMode) {
   };
   for (const Row& row : rows) {
     plane.m_Moves.clear();
-    std::memset(input.m_Keys, 0, sizeof input.m_Keys);
+    std::memset(input.m_Keyboard, 0, sizeof input.m_Keyboard);
     route.m_nPatternKind = 0;
     plane.m_PlaneMode = row.mode;
     plane.m_AttachMode = row.subMode;
@@ -374,7 +374,7 @@ TEST_F(FlightTest, StopEndsWhatTheCameraDoesByMode) {
     route.m_nPatternKind = CRoute::kPatternRoute;
     route.m_bTemporary = 1;
     route.m_bRecording = row.recording;
-    input.m_ZoomCentre[0] = input.m_ZoomCentre[1] = input.m_ZoomCentre[2] = 500;
+    input.m_ptZoomCenter[0] = input.m_ptZoomCenter[1] = input.m_ptZoomCenter[2] = 500;
     g_bMousePause = 0;
 
     plane.Stop();
@@ -389,7 +389,7 @@ TEST_F(FlightTest, StopEndsWhatTheCameraDoesByMode) {
     EXPECT_EQ(plane.m_pCurrentPlay, row.itemEnded ? nullptr : &item) << row.what;
     EXPECT_EQ(route.m_bTemporary, row.mode == 1 ? 0 : 1) << row.what << ": a route flight leaves its temporary route";
     EXPECT_EQ(g_bMousePause, 1) << row.what;
-    EXPECT_EQ(std::vector<double>(input.m_ZoomCentre, input.m_ZoomCentre + 3), (std::vector<double>{-1, -1, -1}))
+    EXPECT_EQ(std::vector<double>(input.m_ptZoomCenter, input.m_ptZoomCenter + 3), (std::vector<double>{-1, -1, -1}))
         << row.what << ": the zoom point is forgotten";
     plane.SetCurrentPlay(nullptr);
   }

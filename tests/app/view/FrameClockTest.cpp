@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/base/shared/Timing.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"
 
@@ -14,6 +15,7 @@ class ScriptedClock final : public CFrameClock {
  public:
   double reading = 0;
   double Elapsed() override { return reading; }
+  double NowMs() override { return 0; }
 };
 
 class FrameClockTest : public ::testing::Test {
@@ -58,6 +60,8 @@ TEST_F(FrameClockTest, TheFrameTimeIsClampedAndUnmeasurableReadingsKeepIt) {
 }
 
 TEST_F(FrameClockTest, TheCounterMeasuresFromItsFirstReading) {
+  // The counter's frequency, as the render window measures it when made.
+  OvGetTickCount();
   SetFrameClock(nullptr);
   g_nCycleCount = 0.25;
   // The first reading has nothing to measure against.

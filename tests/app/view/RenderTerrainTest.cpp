@@ -24,7 +24,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/Army2.h"
 #include "app/objects/Moveable2.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/render/Render.h"
@@ -41,6 +41,7 @@
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
 #include "tests/support/lomix/ScreenProjection.h"
+#include "platform/carbon/CarbonState.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
@@ -526,11 +527,13 @@ TEST_F(RenderTerrainTest, TheCameraNeverFliesIntoTheGround) {
 
   // Down at full rate from 300 m over the middle.
   place(5000, -5000, ground(5000) + 300);
+  SetKeyHeld('X', true);  // the key reads as held, as a user holds it
   window->SetKey('X', true);
   for (int i = 0; i < 300; ++i) {
     frame();
     ASSERT_GE(plane->m_dHeight, ground(plane->m_dX) + plane->m_dMinAltitude - tolerance) << "frame " << i;
   }
+  SetKeyHeld('X', false);
   window->SetKey('X', false);
   EXPECT_LT(plane->m_dHeight, ground(5000) + 30) << "it came down to the limit";
 
@@ -652,8 +655,10 @@ TEST_F(RenderTerrainTest, TheCameraFollowsTheReliefFromAbove) {
   double rise = 0;
   plane->MovePosition(2000, -5000, ground(2000, -5000, &rise) + 400, 270, 0, 0, 0, 0);
   plane->m_dSpeed = 0;
+  SetKeyHeld('X', true);  // the key reads as held, as a user holds it
   window->SetKey('X', true);
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(check(i));
+  SetKeyHeld('X', false);
   window->SetKey('X', false);
 
   plane->m_bAdjustSpeedToAltitude = 0;

@@ -1,9 +1,11 @@
 // The host's command line and how a run ends: the exit code and the text
 // each ending gives, and that a finished page leaves nothing behind.
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/host/program/HostFixture.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 namespace {
 
@@ -14,9 +16,13 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
                                              "plugin.setEventSite({ OnFrame: function () { frames++; } });\n"
                                              "host.idle(2);\nhost.log('page done');\n");
   const std::string throws = Page("throws.js", "host.idle(1);\n\nthrow new Error('the page broke');\n");
+  // The view tells the page of clicks over an open project.
+  const std::string project = dir.file("flat.ovh");
+  std::ofstream(project) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName << "\n";
   const std::string handler = Page("handler.js",
                                    "plugin.setEventSite({ OnLButtonDown: function () {\n"
                                    "  throw new Error('the handler broke'); } });\n"
+                                   "plugin.LoadEx('" + project + "', '', '', false); host.idle(2);\n"
                                    "host.click(10, 12, 0);\nhost.log('not reached');\n");
   const std::string waits = Page("waits.js", "host.runUntil(function () { return false; });\n");
   const std::string loops = Page("loops.js", "for (;;) {}\n");

@@ -21,8 +21,9 @@
 #include "app/objects/Army2.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/Vehicle3.h"
-#include "app/view/RenderWnd.h"
+#include "app/view/window/RenderWnd.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/ViewInput.h"
 #include "tests/app/core/api/ApiFixture.h"
 
 namespace {
@@ -179,13 +180,14 @@ TEST_F(CameraMethods, ZoomTowardsTheViewCentre) {
   const std::vector<double> placed = Pose();
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000), kOvOk);
   EXPECT_EQ(Pose(), placed) << "no view centre";
-  Window().m_ZoomCentre[0] = 4100;
-  Window().m_ZoomCentre[1] = 20;
-  Window().m_ZoomCentre[2] = 6100;
   g_terrain.pickKind = 32;
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000), kOvOk);
   EXPECT_EQ(Pose(), placed) << "sky under the centre";
+  // A centre that is set stays while the middle shows terrain.
   g_terrain.pickKind = 1;
+  Window().m_ptZoomCenter[0] = 4100;
+  Window().m_ptZoomCenter[1] = 20;
+  Window().m_ptZoomCenter[2] = 6100;
   // From the centre: the camera ends 300 m from it on its line of sight.
   EXPECT_EQ(api->MovePosition(0, 0, 300, 0, 0, 0, 0, 0, 0x4000), kOvOk);
   const std::vector<double> before = Pose();
@@ -198,6 +200,9 @@ TEST_F(CameraMethods, ZoomTowardsTheViewCentre) {
 
 TEST_F(CameraMethods, FacingNorthTurnsTheViewOrFliesAround) {
   Open(kUnits[0]);
+  // Panning (the window starts in the drag mode, which orbits): the view
+  // turns where it is.
+  EXPECT_EQ(api->Invoke(COvAPI::kCmdNavigatePan), kOvOk);
   const struct {
     double viewYaw;
     double ms;
@@ -216,10 +221,12 @@ TEST_F(CameraMethods, FacingNorthTurnsTheViewOrFliesAround) {
   }
   // Orbiting: the camera 1000 m on one side of the centre flies half round.
   EXPECT_EQ(api->Invoke(COvAPI::kCmdNavigateOrbit), kOvOk);
-  EXPECT_EQ(Window().m_nNavigationMode, 3);
-  Window().m_ZoomCentre[0] = 5000;
-  Window().m_ZoomCentre[1] = 0;
-  Window().m_ZoomCentre[2] = 5000;
+  EXPECT_EQ(Window().m_nNavMode, 3);
+  // Terrain in the middle of the view: a set zoom point stays.
+  g_terrain.pickKind = 1;
+  Window().m_ptZoomCenter[0] = 5000;
+  Window().m_ptZoomCenter[1] = 0;
+  Window().m_ptZoomCenter[2] = 5000;
   Place(kUnits[0]);
   Plane().m_Moves.clear();
   EXPECT_EQ(api->Invoke(COvAPI::kCmdFaceNorth), kOvOk);
@@ -237,13 +244,18 @@ TEST_F(CameraMethods, FacingNorthTurnsTheViewOrFliesAround) {
   EXPECT_NEAR(a[6], arc / std::clamp(std::fabs(arc) / 30, 0.4, 2.0), 1e-9);
   EXPECT_EQ(a[7], 1);
   EXPECT_EQ(a[8], 0) << "north";
-  // The stop forgot the zoom point; without one the view turns where it is
-  // rather than flying round a point that is none.
-  EXPECT_EQ(std::vector<double>(Window().m_ZoomCentre, Window().m_ZoomCentre + 3), (std::vector<double>{-1, -1, -1}));
+  // The stop forgot the zoom point; the next command takes it again from
+  // the middle of the view.
+  EXPECT_EQ(std::vector<double>(Window().m_ptZoomCenter, Window().m_ptZoomCenter + 3), (std::vector<double>{-1, -1, -1}));
+  g_terrain.pick[0] = 6000;
+  g_terrain.pick[1] = 0;
+  g_terrain.pick[2] = 6000;
   Plane().m_Moves.clear();
   EXPECT_EQ(api->Invoke(COvAPI::kCmdFaceNorth), kOvOk);
-  EXPECT_TRUE(Moves("FlyAround").empty());
-  EXPECT_EQ(Moves("Aspire").size(), 1u);
+  const auto again = Moves("FlyAround");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(std::vector<double>(again[0].args.begin(), again[0].args.begin() + 3),
+            (std::vector<double>{6000, 0, 6000}));
 }
 
 TEST_F(CameraMethods, InvokeCommandsOfTheNavigationControl) {
@@ -260,7 +272,7 @@ TEST_F(CameraMethods, InvokeCommandsOfTheNavigationControl) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(api->Invoke(row.command), kOvOk);
-    EXPECT_EQ(w.m_bMeasurementActive, row.active) << row.command;
+    EXPECT_EQ(w.m_bMeasuring, row.active) << row.command;
     EXPECT_EQ(w.m_nMeasurementMode, row.mode) << row.command;
     EXPECT_EQ(w.m_nInputMode, row.input) << row.command;
   }
@@ -268,7 +280,7 @@ TEST_F(CameraMethods, InvokeCommandsOfTheNavigationControl) {
   EXPECT_EQ(api->Invoke(COvAPI::kCmdCircleViewCentre), kOvOk);
   EXPECT_EQ(w.m_Calls, (std::vector<std::string>{"EmulatePopupClick(320,240)", "OnRoutePopupPatternCircle()"}));
   EXPECT_EQ(api->Invoke(COvAPI::kCmdNavigatePan), kOvOk);
-  EXPECT_EQ(w.m_nNavigationMode, 2);
+  EXPECT_EQ(w.m_nNavMode, 2);
   Plane().m_Moves.clear();
   EXPECT_EQ(api->Invoke(COvAPI::kCmdStopMotion), kOvOk);
   ASSERT_FALSE(Plane().m_Moves.empty());
@@ -379,6 +391,10 @@ TEST_F(CameraMethods, FlyToKindsEndAtTheirSpot) {
   for (const char* kind : {"FlyToLocation", "JumpToLocation", "circleglobe", "ARC"}) {
     Place(kUnits[0]);
     EXPECT_EQ(api->FlyTo(5000, 5000, 0, 1000, 0, -90, CString(kind)), kOvOk) << kind;
+    // A flight ends by itself within a few seconds of frames.
+    g_nCycleCount = 1.0 / 30;
+    for (int frame = 0; frame < 1000 && Plane().GetMovement(); ++frame) Plane().MainLoop();
+    EXPECT_EQ(Plane().GetMovement(), nullptr) << kind;
     EXPECT_NEAR(Plane().m_dHeight, 1000, 1e-6) << kind;
   }
   // A point off the terrain is the call's error.

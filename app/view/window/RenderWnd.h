@@ -1,0 +1,253 @@
+// CRenderWnd: the render window, the application's control 0: the one
+// window over the browser's plug-in area through which every frame is drawn
+// and every mouse event of the view passes.
+//
+// Each idle event of the browser runs one frame (Draw): the object under the
+// cursor is picked, the objects and the camera move, the page hears that a
+// frame begins, the engine renders, the first frame of a project tells the
+// page that loading finished, the terrain quality is reported and the frame
+// is finished with the head-up display and the tooltip. The frame time
+// comes from the frame itself (the view's clock, FrameClock.h).
+//
+// The mouse steers the camera as a joystick (navigation mode 0) or pans
+// over the ground (2); the middle button rotates (4) while it is held; the
+// wheel zooms towards the view centre; a quick click on an object with a
+// hot link runs the link. The keyboard keeps a table of held keys that the
+// camera reads once per frame; releases are queued and applied by the next
+// frame, and the Control key switches the navigation mode while it is held.
+//
+// The browser delivers only button presses, releases and moves here; paint
+// messages, timers, double-clicks, the wheel and keys never arrive, and
+// their handlers are reached by tests alone.
+//
+// Sources: RenderWnd.cpp (life cycle, frame, zoom centre, horizon),
+// RenderWndMouse.cpp (buttons, moves, wheel, steering), RenderWndKeys.cpp
+// (the keyboard), RenderToolTip.cpp (the tooltip window).
+// Threads: the browser's thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/objects/control/ControlData.h"
+#include "app/view/cursor/ViewInput.h"
+#include "app/view/window/RenderToolTip.h"
+#include "engine/core/lomix/Lomix.h"
+#include "engine/core/math/Point3.h"
+#include "wximpl/window/Wnd.h"
+
+class CArmy2;
+class CHud;
+class CPlane;
+class CRender;
+class COVProfile;
+
+// The duration of the last frame in seconds (ViewInput.h: g_nCycleCount),
+// the frames per second recomputed every half second, the counter's
+// frequency, and the switches of the frame: pause the movement of objects
+// and camera, the debug timings, a frame is running.
+extern double g_FrameRate;
+extern int g_bPause;
+extern int g_bShowDebug;
+extern int g_bInMainLoop;
+// The window holds the mouse capture because the cursor entered it.
+extern int bMouseInWindow;
+
+// Fires the page's OnFrame; 1. No caller.
+int NotifyOnFrame();
+// The floating-point control word cannot be read or set on this platform:
+// both answer 0 (not supported). No caller.
+unsigned long get_fpcw();
+unsigned long set_fpcw(unsigned long word);
+// The cross product of a and b. No caller.
+Point3 V1V2Cross(const Point3& a, const Point3& b);
+
+class CRenderWnd : public CWnd, public CControlData, public CViewInput {
+ public:
+  // Identifiers are unsigned with -1 meaning none.
+  static constexpr unsigned kNone = static_cast<unsigned>(-1);
+  // The pick masks: every kind, and while the location measurement runs.
+  static constexpr unsigned kPickMask = 0x8000019f;
+  static constexpr unsigned kPickMaskMeasuring = 0x8000015f;
+  // The kind a pick answers when it hit nothing but sky.
+  static constexpr int kPickSky = 32;
+  // A press younger than this (ms) on a hot link is a click, and the
+  // steering waits for it.
+  static constexpr double kClickMs = 249;
+  // The render results that show a message box once per project.
+  static constexpr int kRenderError = 42;
+  static constexpr int kRenderWarning = 40066;
+  // Navigation modes.
+  static constexpr int kNavPoi = 1;
+  static constexpr int kNavDrag = 3;
+  static constexpr int kNavRotateAround = 4;
+  // The release queue's size per frame.
+  static constexpr int kReleaseQueue = 20;
+  // The input mode of object input (an object holds the mouse).
+  static constexpr int kInputObject = 5;
+
+  CRenderWnd();
+  ~CRenderWnd() override;
+  CRenderWnd(const CRenderWnd&) = delete;
+  CRenderWnd& operator=(const CRenderWnd&) = delete;
+
+  // What the window works with (each may be null): the camera, the render
+  // settings (picking), the object store and the head-up display.
+  void SetCamera(CPlane* plane) { m_pPlane = plane; }
+  void SetScene(CRender* render, CArmy2* army, CHud* hud) {
+    m_pRender = render;
+    m_pArmy = army;
+    m_pHud = hud;
+  }
+
+  // --- Life cycle and frame (RenderWnd.cpp) ---
+  // Creates the tooltip, initialises the camera, the head-up display and
+  // chooses the renderer. 1.
+  int Init();
+  // Reads "RENDER_WINDOW"; the next frame is the project's first. 1.
+  int Load(COVProfile& profile, int flags) override;
+  int Save(COVProfile& profile, const CString& unused);
+  // Forgets the project's view state (message boxes shown, measurement).
+  void UnLoad() override;
+  // The application closes: the renderer choice is stored, the engine
+  // closed.
+  void CleanUp();
+  // One frame; nothing without an open project or while one loads.
+  void Draw();
+  double CalcFrameRate();
+  // The zoom centre (x, height, y): the pick at the view middle while
+  // unset, the ideal point over the sky. A failed pick leaves it as it was;
+  // all -1 means there is none.
+  double* GetTerrainCenterForZoom() override;
+  using CViewInput::GetTerrainCenterForZoom;
+  // The point where the view's ray through the window point meets the
+  // horizon of the sphere under the camera.
+  void GetHorizonPoint(CPoint point, Point3& out);
+  // Whether the head-up display takes the mouse now.
+  int ActiveHudBlockInput();
+  // Whether the window under the screen cursor is this one.
+  int IsCursorAboveRender();
+  // An engine instance was replaced: forget it when it is under the cursor.
+  void* InstanceChanged(void* instance);
+  int GetDefaultContainer() override { return 2; }
+  CString GetDefaultControlName() override;
+  // Never called on this platform.
+  void OnPaint();
+  void OnTimer(UINT id) override;
+  void OnLomixRenderVisible(int visible);
+  BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
+
+  unsigned long GetFrameCounter() const { return static_cast<unsigned long>(m_nFrameCount); }
+  bool WaitsForFirstFrame() const { return m_bFirstFrame != 0; }
+
+  // --- The mouse (RenderWndMouse.cpp) ---
+  BOOL PreTranslateMessage(MSG* message) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  void OnMButtonDown(UINT flags, CPoint point) override;
+  void OnMButtonUp(UINT flags, CPoint point) override;
+  void OnMButtonDblClk(UINT flags, CPoint point) override;
+  void OnRButtonDown(UINT flags, CPoint point) override;
+  void OnRButtonUp(UINT flags, CPoint point) override;
+  void OnRButtonDblClk(UINT flags, CPoint point) override;
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+  // The steering of this frame: 0 nothing, 1 outputs set, 2 on a pan bar.
+  int GetMouseInfo(double* pitchInput, double* yawInput, double* third, int force) override;
+  void SetNavMode(int mode);
+  void SetPrevNavMode() { SetNavMode(m_nPrevNavMode); }
+  void AbnormalMButtonDownRelease();
+  int OnMouseClick();
+  int OnMouseDragBegin();
+  int OnMouseDragEnd();
+  int OnMouseDragMove() { return 0; }
+  int HandlePanMode(CPoint point, double* pitchInput, double* yawInput);
+  int HandlePanBars(CPoint point, double* pitchInput, double* yawInput);
+
+  // --- The keyboard (RenderWndKeys.cpp) ---
+  void SetKeyboard(int code);
+  int GetKeyboard(int code) override;
+  void OnKeyDown(UINT code, UINT repeat, UINT flags) override;
+  void OnKeyUp(UINT code, UINT repeat, UINT flags) override;
+  void OnControlKey(int pressed);
+  void ClearKeyboard();
+  void OnKillFocus(CWnd* window) override;
+
+  // --- Input modes: the least form; the input-mode tools replace it ---
+  void SetInputMode(int mode) override;
+  int GetInputMode() override { return m_nInputMode; }
+  void SetMeasurementMode(unsigned mode);
+  void EmulatePopupClick(CPoint point);
+  void OnRoutePopupPatternCircle();
+  void TakeFocus();
+  // The cursor of the input mode: the view cursor in mode 0.
+  void SetModeCursor();
+
+  // The fields of the window (identifiers -1 for none).
+  unsigned m_nObjectUnderCursor = kNone;
+  void* m_pInstanceUnderCursor = nullptr;
+  double m_ptWorldUnderCursor[3] = {0, 0, 0};
+  unsigned m_nPickMask = kPickMask;
+  int m_bFirstFrame = 0;
+  int m_bPainted = 0;
+  int m_bUseHWAcceleration = 0;
+  int m_bHotLinkPressed = 0;
+  int m_nMouseState = 0;
+  CPoint m_ptMouseDown{0, 0};
+  int m_bControlToggled = 0;
+  int m_bWaitCursor = 0;
+  int m_nFrameCount = 0;
+  int m_bMButtonDown = 0;
+  double m_dwMouseDownTick = 0;
+  int m_nPrevNavMode = kNavDrag;
+  int m_bPoiActive = 0;
+  int m_bDragActive = 0;
+  int m_bRotateActive = 0;
+  int m_bRButtonPending = 0;
+  CRenderToolTip m_ToolTip;
+  int m_nEditVertex = -1;
+  // The measurement mode (-1 none) and whether measuring is on.
+  unsigned m_nMeasurementMode = kNone;
+  int m_bMeasuring = 0;
+  CPoint m_ptPopup{0, 0};
+  unsigned m_nPopupObject = kNone;
+  int m_nInputMode = 0;
+  double m_dCameraDelta[6] = {0, 0, 0, 0, 0, 0};
+  _MPTVIEWPOINT m_vpPrev{};
+  int m_nDebugFrameTime = 0, m_nDebugRenderTime = 0;
+  unsigned m_nInputMoveable = kNone;
+  int m_ReleasedKeys[kReleaseQueue] = {};
+  int m_nReleasedKeys = 0;
+  int m_bRenderErrorShown = 0, m_bRenderWarningShown = 0;
+  unsigned m_nAreaMeasureObject = kNone;
+  unsigned m_nCameraTargetObject = kNone;
+  CString m_strInputPrompt{" "};
+  // The calls of the least-form input-mode operations, as "Name(args)".
+  std::vector<std::string> m_Calls;
+
+ private:
+  // The cursor in window coordinates.
+  CPoint CursorInWindow() const;
+  // Whether (x, y) lies in the client area.
+  bool InClient(CPoint point) const;
+  // Applies the release queue (frame step 9, ClearKeyboard).
+  void ApplyReleases();
+  // The page's mouse event of kind.
+  static void TellPage(int kind, UINT flags, CPoint point, int wheel = 0);
+  // The hot link's message of the object (-1 when it has none).
+  int HotLinkMessage(unsigned object) const;
+  // The object holding the input hears the message.
+  void SendToInputObject(unsigned message, UINT flags, CPoint point);
+  // The camera's movement ends (kinds as the camera's StopMovement).
+  void StopCamera(unsigned kinds);
+  // The end of a press: the three active flags clear, no button.
+  void EndPress();
+
+  CPlane* m_pPlane = nullptr;
+  CRender* m_pRender = nullptr;
+  CArmy2* m_pArmy = nullptr;
+  CHud* m_pHud = nullptr;
+  // The visibility recorded last (OnLomixRenderVisible).
+  int m_bRenderVisible = 1;
+};

@@ -1,0 +1,240 @@
+// The render window driven end to end as the browser drives it: the host's
+// browser and window, the plug-in instance with its event translation, the
+// application with its render window and camera, and the mouse played by
+// the host's input harness (keys and the wheel through its test sink). The
+// engine is a recording table that answers as a flat terrain would; the
+// frame time is a fixed step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/base/bridge/LomixEntries.h"
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXModule.h"
+#include "app/core/api/OvAPI.h"
+#include "app/plugin/EntryPoints.h"
+#include "app/plugin/PluginInstance.h"
+#include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
+#include "app/view/window/RenderWnd.h"
+#include "host/browser/Browser.h"
+#include "host/browser/PluginInstance.h"
+#include "host/input/HostInput.h"
+#include "host/input/HostWindow.h"
+#include "platform/carbon/CarbonState.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+constexpr int kSide = 600, kCentre = kSide / 2;
+constexpr double kDt = 0.05;
+
+// The page's mouse events.
+class PageSink : public nsIBVOrvandelEvents {
+ public:
+  int AddRef() override { return 1; }
+  int Release() override { return 0; }
+  int OnFrame() override { return 0; }
+  int OnloadFinished() override { return 0; }
+  int OnRenderQualityChanged(int) override { return 0; }
+  int OnOrvandelMessage(const char*, const char*) override { return 0; }
+  int OnRButtonDown(unsigned f, int x, int y) override { return Add("12", f, x, y); }
+  int OnLButtonDown(unsigned f, int x, int y) override { return Add("6", f, x, y); }
+  int OnLButtonDblClk(unsigned f, int x, int y) override { return Add("3", f, x, y); }
+  int Add(const char* kind, unsigned f, int x, int y) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s 0x%x %d,%d", kind, f, x, y);
+    events.push_back(line);
+    return 0;
+  }
+  std::vector<std::string> events;
+};
+
+// The fake flat terrain: every pick hits the ground at the origin.
+int FakePick(int, int, _LomixVec* point, int* type, void** object, unsigned long) {
+  *type = 1;
+  point->x = point->y = point->z = 0;
+  if (object) *object = nullptr;
+  return 0;
+}
+
+int FakeExtent(_MPTGEOCOORD* geo) {
+  *geo = _MPTGEOCOORD{};
+  geo->x2 = geo->y2 = 100000;
+  std::snprintf(geo->units, sizeof geo->units, "%s", "Meters");
+  return 0;
+}
+
+int FakeHeight(_MPTVIEWPOINT*, double* height, int, double, double*, unsigned long, int*, void**) {
+  *height = 0;
+  return 0;
+}
+
+class RenderWindowInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCarbonState();
+    ASSERT_TRUE(orvtest::UseTempHome(home.file("home")));
+    SetMessageBoxPresenter([](const char*, const char*, long) { return 1; });
+    entries.Answer({"Initialize", "UnInit", "GetActiveGraphicLib", "IsWorkingWithHW", "SetParam", "GetParam",
+                    "MPTOpen", "MPTSetEngineType", "MPTUnload", "ProjectOpen", "ProjectClose", "Render",
+                    "ViewRender", "SetAbortCB", "SetCameraPosition"},
+                   0);
+    table = Lx();
+    table.MPTGetGeoCoords = &FakeExtent;
+    table.MPTGetHeight = &FakeHeight;
+    table.ScreenToWorld = &FakePick;
+    SetLomixEntries(&table);
+    ASSERT_EQ(NP_GetEntryPoints(&funcs), NPERR_NO_ERROR);
+    ASSERT_EQ(NP_Initialize(browser.Funcs()), NPERR_NO_ERROR);
+    host.PlaceWindow(100, 50, 800, 700);
+    host.PlacePlugin(40, 30, kSide, kSide);
+    ASSERT_EQ(instance.New(), NPERR_NO_ERROR);
+    ASSERT_EQ(instance.SetWindow(&host), NPERR_NO_ERROR);
+    _Module.SetSite(&page);
+    const std::string path = dir.file("flat.ovh");
+    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=flat.mpt\n";
+    ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
+    window = OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW);
+    ASSERT_NE(window, nullptr);
+    plane = OVGetPlane();
+    SetFrameClock(&clock);
+    input().SetTestSink({[this](int code, bool down) {
+                           if (down)
+                             window->OnKeyDown(static_cast<UINT>(code), 1, 0);
+                           else
+                             window->OnKeyUp(static_cast<UINT>(code), 1, 0);
+                         },
+                         [this](unsigned flags, int delta, HostPoint at) {
+                           return window->OnMouseWheel(flags, static_cast<short>(delta), CPoint(at.x, at.y));
+                         }});
+    // The first frame after the load, then a camera at rest over the middle.
+    input().MoveTo(kCentre, kCentre);
+    input().Idle();
+    ASSERT_FALSE(window->WaitsForFirstFrame());
+    plane->MovePosition(50000, 50000, 1000, 0, 0, 0, 0, 0);
+    plane->m_dSpeed = 0;
+    input().Idle();
+  }
+  void TearDown() override {
+    SetFrameClock(nullptr);
+    _Module.SetSite(nullptr);
+    instance.Destroy();
+    NP_Shutdown();
+    SetMessageBoxPresenter(nullptr);
+  }
+  CHostInput& input() { return *instance.Input(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) input().Idle();
+  }
+
+  orvtest::RecordingEntries entries;
+  tLomixEntries table{};
+  orvtest::TempDir dir, home;
+  CBrowser browser;
+  NPPluginFuncs funcs;
+  CHostWindow host;
+  CPluginInstance instance{&funcs};
+  PageSink page;
+  CFixedFrameClock clock{kDt};
+  CRenderWnd* window = nullptr;
+  CPlane* plane = nullptr;
+};
+
+TEST_F(RenderWindowInput, TheLeftButtonSteersThePitchInFreeFlight) {
+  window->m_nNavMode = 0;
+  // 150 pixels above the centre of the 600-pixel view: the cursor law gives
+  // (150 - 100) * 4 / 600 (the dead ellipse reaches 100 pixels).
+  const double law = (150.0 - kSide / 6.0) * 4 / kSide;
+  input().MoveTo(kCentre, kCentre - 150);
+  input().Press(EMouseButton::kLeft);
+  const double pitch = plane->m_dPitch, delta = plane->m_dCameraDeltaPitch;
+  Frames(30);
+  EXPECT_NEAR(plane->m_dCameraDeltaPitch - delta, 30 * law * plane->m_dPitchMaxSpeed * kDt, 1e-9)
+      << "on the camera delta, as the mouse settings say";
+  EXPECT_EQ(plane->m_dPitch, pitch);
+  const double view = plane->m_dPitch + plane->m_dCameraDeltaPitch;
+  input().Release(EMouseButton::kLeft);
+  // The release folds the pitch into the camera delta; the view stays.
+  EXPECT_EQ(plane->m_dPitch, 0);
+  EXPECT_NEAR(plane->m_dCameraDeltaPitch, view, 1e-9);
+  Frames(3);
+  EXPECT_NEAR(plane->m_dCameraDeltaPitch, view, 1e-9) << "no steering after the release";
+}
+
+TEST_F(RenderWindowInput, ThePageCommandPansWithADeadZone) {
+  ASSERT_EQ(OVGetAPI()->Invoke(COvAPI::kCmdNavigatePan), kOvOk);
+  ASSERT_EQ(window->m_nNavMode, 2);
+  const struct {
+    int offset;
+    bool moves;
+  } rows[] = {{14, false}, {15, true}, {-60, true}};
+  for (const auto& row : rows) {
+    plane->MovePosition(50000, 50000, 1000, 0, 0, 0, 0, 0);
+    input().MoveTo(kCentre, kCentre - row.offset);
+    input().Press(EMouseButton::kLeft);
+    Frames(5);
+    const bool moved = plane->m_dX != 50000 || plane->m_dY != 50000;
+    EXPECT_EQ(moved, row.moves) << row.offset;
+    input().Release(EMouseButton::kLeft);
+  }
+}
+
+TEST_F(RenderWindowInput, ACommandClickRotatesWhileHeld) {
+  ASSERT_EQ(window->m_nNavMode, 3);
+  input().MoveTo(kCentre, kCentre);
+  input().Press(EMouseButton::kMiddle);
+  EXPECT_EQ(window->m_nNavMode, 4);
+  input().Release(EMouseButton::kMiddle);
+  EXPECT_EQ(window->m_nNavMode, 3);
+  // Released where the view does not see it: the next move releases it.
+  input().Press(EMouseButton::kMiddle);
+  EXPECT_EQ(window->m_nNavMode, 4);
+  SetMouseButton(false);  // the browser sends the view no release
+  EXPECT_EQ(window->m_nNavMode, 4);
+  input().MoveTo(kCentre + 20, kCentre);
+  EXPECT_EQ(window->m_nNavMode, 3);
+  EXPECT_EQ(window->m_Cursor.m_bMiddleSteering, 0);
+}
+
+TEST_F(RenderWindowInput, LeavingTheViewLetsTheMouseGo) {
+  input().MoveTo(100, 120);
+  input().Press(EMouseButton::kLeft);
+  input().Release(EMouseButton::kLeft);
+  input().Press(EMouseButton::kRight);
+  input().Release(EMouseButton::kRight);
+  EXPECT_EQ(CWnd::GetCapture(), window);
+  EXPECT_EQ(window->m_Cursor.m_bOtherSteering, 1);
+  input().MoveTo(kSide + 50, 120);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(bMouseInWindow, 0);
+  EXPECT_EQ(window->m_Cursor.m_bLeftSteering, 0);
+  EXPECT_EQ(window->m_Cursor.m_bOtherSteering, 0);
+  EXPECT_EQ(window->m_Cursor.m_nMouseX, -1);
+  EXPECT_EQ(window->m_Cursor.m_nMouseY, -1);
+  EXPECT_EQ(page.events, (std::vector<std::string>{"6 0x100 100,120", "12 0x400 100,120"}));
+}
+
+TEST_F(RenderWindowInput, AKeyHeldForOneSecondSpeedsTheCameraUp) {
+  plane->MovePosition(50000, 50000, 5000, 0, 0, 0, 0, 0);
+  plane->m_dSpeed = 0;
+  plane->m_bAdjustSpeedToAltitude = 0;
+  input().HoldKey('A');
+  Frames(static_cast<int>(std::lround(1 / kDt)));
+  input().ReleaseKey('A');
+  EXPECT_NEAR(plane->m_dSpeed, 1000, 1e-9);
+  const double speed = plane->m_dSpeed;
+  Frames(2);
+  EXPECT_LE(plane->m_dSpeed, speed) << "released";
+}
+
+}  // namespace

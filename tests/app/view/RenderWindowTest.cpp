@@ -1,0 +1,726 @@
+// The render window over a recording engine table: the frame's road and
+// its frame time, the zoom centre and the horizon point, the quality report
+// and the render results' boxes, the wheel, the keys and the mouse played
+// through the host's input harness, and the tooltip on a test clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/base/bridge/LomixEntries.h"
+#include "app/base/bridge/LomixGeneral.h"
+#include "app/base/geometry/Geometry.h"
+#include "app/base/project/OVProfile.h"
+#include "app/base/settings/Registry.h"
+#include "app/base/shared/Timing.h"
+#include "app/objects/Army2.h"
+#include "app/objects/Moveable2.h"
+#include "app/view/Hud.h"
+#include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
+#include "app/view/render/Render.h"
+#include "app/view/route/Route.h"
+#include "app/view/window/RenderWnd.h"
+#include "engine/core/geo/GeoDatabase.h"
+#include "engine/core/geo/GeoSystem.h"
+#include "host/input/HostInput.h"
+#include "host/input/HostWindow.h"
+#include "platform/carbon/CarbonState.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/FakeAppServices.h"
+#include "tests/app/base/MemoryRegistry.h"
+#include "tests/app/base/bridge/RecordingEntries.h"
+
+namespace {
+
+constexpr int kWidth = 600, kHeight = 400;
+constexpr int kCx = kWidth / 2, kCy = kHeight / 2;
+constexpr double kDtMs = 100;
+
+// What the fake engine answers, and the calls of the frame in order.
+struct tEngine {
+  int pickKind = 1;
+  int pickResult = 0;
+  double pick[3] = {100, 5, 200};  // x, height, y
+  int renderResult = 0;
+  double percent = 100, rate = 7;
+  std::vector<std::string>* log = nullptr;
+};
+tEngine g_engine;
+
+void Log(const std::string& line) {
+  if (g_engine.log) g_engine.log->push_back(line);
+}
+
+// The page and the controller as the window tells them.
+class PageRecorder : public orvtest::FakeAppServices {
+ public:
+  void NotifyEvent(int event) override { Log(event == 2 ? "OnFrame" : event == 0 ? "OnloadFinished" : "event"); }
+  int NotifyMouse(int kind, unsigned flags, int x, int y, int) override {
+    mouse.push_back(std::to_string(kind) + " " + std::to_string(flags) + " " + std::to_string(x) + "," +
+                    std::to_string(y));
+    return 0;
+  }
+  void SetTerrainQualityAndStream(int quality, int rate) override {
+    qualities.push_back(quality);
+    rates.push_back(rate);
+  }
+  std::vector<std::string> mouse;
+  std::vector<int> qualities, rates;
+};
+
+// A scene object with a hot link and a tooltip text.
+class LinkedObject : public CMoveable2 {
+ public:
+  int GetHotLinkMessage() override { return message; }
+  int RunHotLink() override {
+    ++runs;
+    return 1;
+  }
+  CString GetToolTipText() override { return text; }
+  int message = -1;
+  int runs = 0;
+  CString text;
+};
+
+class RenderWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCarbonState();
+    CWnd::ResetGlobals();
+    CLomixGeneral::ResetForTests();
+    g_engine = tEngine{};
+    g_engine.log = &log;
+    g_bPause = 0;
+    g_bShowDebug = 0;
+    g_bMousePause = 0;
+    bMouseInWindow = 0;
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      boxes.push_back(text ? text : "");
+      return 1;
+    });
+    entries.Answer({"SetCameraPosition", "SetAbortCB", "IsWorkingWithHW", "SetParam"}, 0);
+    table = Lx();
+    table.Render = [](_MPTVIEWPOINT*, _MPTMATRIX*, double) {
+      Log("Render");
+      return g_engine.renderResult;
+    };
+    table.ViewRender = [] {
+      Log("ViewRender");
+      return 0;
+    };
+    table.GetParam = [](int id, double* value) {
+      if (id == 24) *value = g_engine.percent;
+      if (id == 23) *value = g_engine.rate;
+      return 0;
+    };
+    table.ScreenToWorld = [](int x, int y, _LomixVec* point, int* type, void** object, unsigned long) {
+      Log("ScreenToWorld " + std::to_string(x) + "," + std::to_string(y));
+      *type = g_engine.pickKind;
+      point->x = g_engine.pick[0];
+      point->y = g_engine.pick[1];
+      point->z = g_engine.pick[2];
+      if (object) *object = nullptr;
+      return g_engine.pickResult;
+    };
+    SetLomixEntries(&table);
+    CLomixGeneral::m_bTerrainLoaded = 1;
+
+    host.PlaceWindow(0, 0, kWidth, kHeight);
+    host.PlacePlugin(0, 0, kWidth, kHeight);
+    CWnd::__set_main_ref_widget(host.Window());
+    window.Attach(host.Info());
+    CWnd::__set_main_ref_wnd(&window);
+    input.SetTestSink({[this](int code, bool down) {
+                         if (down)
+                           window.OnKeyDown(static_cast<UINT>(code), 1, 0);
+                         else
+                           window.OnKeyUp(static_cast<UINT>(code), 1, 0);
+                       },
+                       [this](unsigned flags, int delta, HostPoint at) {
+                         return window.OnMouseWheel(flags, static_cast<short>(delta), CPoint(at.x, at.y));
+                       }});
+    input.SetSink([this](const EventRecord&) {
+      Frame();
+      return 1;
+    });
+
+    app.projectPath = "view.fly";
+    app.lomixGeneral = &general;
+    view.clientWidth = kWidth;
+    view.clientHeight = kHeight;
+    view.pick = [this](int x, int y, double* p, int* type, void** object) {
+      unsigned id = CArmy2::kNoObject;
+      return render.Screen2World(x, y, &p[0], &p[2], &p[1], type, id, object) != 0;
+    };
+    std::strcpy(render.m_Extent.units, "Meters");
+    render.m_Extent.x1 = render.m_Extent.y1 = -100000;
+    render.m_Extent.x2 = render.m_Extent.y2 = 100000;
+    render.m_HeightSeam = [](double, double, int, double* h) {
+      *h = 0;
+      return true;
+    };
+    render.Attach(&general, &army);
+    plane.Attach(&render, &general);
+    plane.AttachView(&window, &route);
+    window.SetCamera(&plane);
+    window.SetScene(&render, &army, &hud);
+    window.Init();
+    SetFrameClock(&clock);
+    Place(0, 0, 1000);
+    MouseAt(kCx, kCy);
+  }
+  void TearDown() override {
+    ResetGeoDatabaseForTest();
+    g_GeoSystem.ResetForTest();
+    SetFrameClock(nullptr);
+    SetMessageBoxPresenter(nullptr);
+    SetLomixEntries(nullptr);
+    CLomixGeneral::ResetForTests();
+    CWnd::ResetGlobals();
+    ResetCarbonState();
+    g_bPause = 0;
+    g_bMousePause = 0;
+  }
+  void Place(double x, double y, double height) {
+    plane.m_dX = x;
+    plane.m_dY = y;
+    plane.m_dHeight = height;
+    plane.m_dYaw = plane.m_dPitch = plane.m_dRoll = 0;
+    plane.m_dCameraDeltaYaw = plane.m_dCameraDeltaPitch = 0;
+    plane.m_dOldX = x;
+    plane.m_dOldY = height;
+    plane.m_dOldZ = y;
+    plane.m_dLastAbsY = height;
+    plane.m_dSpeed = 0;
+    plane.m_bAdjustSpeedToAltitude = 0;
+    plane.SetCameraViewpoint();
+  }
+  // The mouse in the view's coordinates (the view is at the screen's
+  // corner).
+  void MouseAt(int x, int y) {
+    QDPoint p;
+    p.h = static_cast<int16_t>(x);
+    p.v = static_cast<int16_t>(y);
+    SetGlobalMouse(p);
+  }
+  // One frame after kDtMs of the test clock; afterwards keys released
+  // before it read as up.
+  void Frame() {
+    clock.AdvanceMs(kDtMs);
+    window.Draw();
+  }
+  void Loaded() {
+    COVProfile profile;
+    window.Load(profile, 0);
+    Frame();
+    log.clear();
+  }
+
+  std::vector<std::string> log;
+  std::vector<std::string> boxes;
+  orvtest::RecordingEntries entries;
+  tLomixEntries table{};
+  PageRecorder app;
+  orvtest::FakeViewServices view;
+  CManualFrameClock clock;
+  CHostWindow host;
+  CHostInput input{&host};
+  CLomixGeneral general;
+  CArmy2 army;
+  CRender render;
+  CRoute route;
+  CHud hud;
+  CPlane plane;
+  CRenderWnd window;
+};
+
+TEST_F(RenderWindowTest, TheFirstFrameOfAProjectPicksNothingAndTellsThePageLoadingFinished) {
+  COVProfile profile;
+  // No project, or one still loading: nothing is drawn.
+  app.projectPath = "";
+  window.Load(profile, 0);
+  Frame();
+  app.projectPath = "view.fly";
+  app.loading = true;
+  Frame();
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(window.WaitsForFirstFrame());
+  app.loading = false;
+
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"OnFrame", "Render", "OnloadFinished", "ViewRender"}));
+  EXPECT_FALSE(window.WaitsForFirstFrame());
+  EXPECT_EQ(window.m_nObjectUnderCursor, CRenderWnd::kNone);
+  log.clear();
+  Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"ScreenToWorld 300,200", "OnFrame", "Render", "ViewRender"}));
+  EXPECT_EQ(window.GetFrameCounter(), 2u);
+}
+
+TEST_F(RenderWindowTest, APauseStopsTheCameraButNotTheRendering) {
+  Loaded();
+  plane.m_dSpeed = 100;
+  g_bPause = 1;
+  const double y = plane.m_dY;
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(plane.m_dY, y);
+  int renders = 0;
+  for (const std::string& line : log) renders += line == "Render";
+  EXPECT_EQ(renders, 3);
+  g_bPause = 0;
+  Frame();
+  EXPECT_NE(plane.m_dY, y);
+}
+
+TEST_F(RenderWindowTest, TheFrameTimeComesFromTheFrame) {
+  Loaded();
+  CManualFrameClock fresh;
+  SetFrameClock(&fresh);
+  const struct {
+    const char* what;
+    double advanceMs, seconds;
+  } rows[] = {
+      {"the first frame measures from time 0", 5000, 0.3},
+      {"a long pause", 60000, 0.3},
+      {"an ordinary frame", 40, 0.04},
+      {"two frames within a microsecond", 0.0005, 0.001},
+  };
+  for (const auto& row : rows) {
+    fresh.AdvanceMs(row.advanceMs);
+    window.Draw();
+    EXPECT_DOUBLE_EQ(g_nCycleCount, row.seconds) << row.what;
+  }
+  // The counter without a frequency (the frame's own readings of the
+  // counter would measure one again, so the frame's end is run alone).
+  SetFrameClock(nullptr);
+  const double frequency = g_Frequency;
+  g_Frequency = 0;
+  EndFrameTime();
+  g_Frequency = frequency;
+  EXPECT_EQ(g_nCycleCount, 0.1);
+  // The rate, read from the same clock, is 1 / dt.
+  CFixedFrameClock fixed(0.05);
+  SetFrameClock(&fixed);
+  for (int i = 0; i < 40; ++i) window.Draw();
+  EXPECT_DOUBLE_EQ(g_FrameRate, 20);
+}
+
+TEST_F(RenderWindowTest, TheZoomCentreStaysWhileTheCameraRests) {
+  Loaded();
+  const std::vector<double> unset{-1, -1, -1};
+  const auto centre = [this] {
+    const double* c = window.GetTerrainCenterForZoom();
+    return std::vector<double>(c, c + 3);
+  };
+  // A failed pick leaves the centre unset, and the wheel then does nothing.
+  g_engine.pickResult = 20008;
+  EXPECT_EQ(centre(), unset);
+  const double height = plane.m_dHeight;
+  EXPECT_EQ(input.Wheel(120), 1);
+  EXPECT_EQ(plane.m_dHeight, height);
+  g_engine.pickResult = 0;
+  EXPECT_EQ(centre(), (std::vector<double>{100, 0, 200})) << "the pick at the middle, on the ground";
+  g_engine.pick[0] = 900;
+  EXPECT_EQ(centre(), (std::vector<double>{100, 0, 200})) << "fixed while set";
+
+  const struct {
+    const char* what;
+    double move;
+    int keep;
+    bool kept;
+  } rows[] = {
+      {"a change of 5e-11 is none", 5e-11, 0, true},
+      {"a real movement forgets it", 1, 0, false},
+      {"unless the camera keeps it", 1, 1, true},
+  };
+  for (const auto& row : rows) {
+    window.m_ptZoomCenter[0] = 1;
+    window.m_ptZoomCenter[1] = 2;
+    window.m_ptZoomCenter[2] = 3;
+    _MPTVIEWPOINT* vp = plane.GetViewPoint();
+    vp->x += row.move;
+    vp->y += row.move;
+    vp->height += row.move;
+    vp->pitch += row.move;
+    vp->yaw += row.move;
+    vp->roll += row.move;
+    plane.m_bKeepZoomCenter = row.keep;
+    g_bPause = 1;  // the camera does not rebuild its viewpoint
+    Frame();
+    g_bPause = 0;
+    EXPECT_EQ(std::vector<double>(window.m_ptZoomCenter, window.m_ptZoomCenter + 3),
+              row.kept ? (std::vector<double>{1, 2, 3}) : unset)
+        << row.what;
+    EXPECT_EQ(plane.m_bKeepZoomCenter, 0) << row.what;
+  }
+  // Sky in the middle: always the ideal point.
+  g_engine.pickKind = 32;
+  int type = 32;
+  const _LomixVec ideal = OvGetIdealWorldPointFromRenderWindow(kCx, kCy, &type);
+  EXPECT_EQ(centre(), (std::vector<double>{ideal.x, ideal.y, ideal.z}));
+}
+
+TEST_F(RenderWindowTest, TheHorizonLiesWhereTheViewTouchesTheSphere) {
+  // A whole-globe database sets the engine's geodesy to the sphere.
+  _MPTGEOCOORD globe{};
+  std::strcpy(globe.units, "LatLongGlobe");
+  globe.x1 = -180;
+  globe.x2 = 180;
+  globe.y1 = -90;
+  globe.y2 = 90;
+  GeoDatabaseOpened(&globe);
+  render.m_bGlobe = 1;
+  render.m_bGeographic = 1;
+  view.geographic = true;
+  view.camera[0] = 10;
+  view.camera[1] = 1000;
+  view.camera[2] = 20;
+  view.viewYaw = 30;
+  plane.m_dHeight = 1000;
+  plane.m_dGroundHeight = 0;
+  Point3 horizon;
+  window.GetHorizonPoint(CPoint(kCx, kCy), horizon);
+  const double distance = Distance3(10, 1000, 20, horizon.x, horizon.y, horizon.z, 1);
+  EXPECT_NEAR(distance / 1000, 112.9, 0.1);
+  // Seen 1.015 degrees down, in the view's direction.
+  double pitch = 0, yaw = 0;
+  OvLomixGeoAim(10, 1000, 20, horizon.x, horizon.y, horizon.z, &pitch, &yaw, nullptr);
+  EXPECT_NEAR(pitch, -1.015, 0.001);
+  EXPECT_NEAR(yaw, 30, 0.01);
+}
+
+TEST_F(RenderWindowTest, TheQualityReportAndTheRenderResults) {
+  Loaded();
+  const struct {
+    double percent;
+    int reported;
+  } rows[] = {{100, 100}, {99.9, 89}, {50, 45}, {0, 0}};
+  for (const auto& row : rows) {
+    g_engine.percent = row.percent;
+    app.qualities.clear();
+    Frame();
+    EXPECT_EQ(app.qualities, std::vector<int>{row.reported}) << row.percent;
+    EXPECT_EQ(app.rates, std::vector<int>(app.rates.size(), 7));
+  }
+  CString error, warning;
+  error.LoadString(57964);
+  warning.LoadString(57965);
+  for (int result : {CRenderWnd::kRenderError, CRenderWnd::kRenderWarning}) {
+    boxes.clear();
+    g_engine.renderResult = result;
+    for (int i = 0; i < 3; ++i) Frame();
+    window.UnLoad();
+    Frame();
+    const char* text = result == CRenderWnd::kRenderError ? error : warning;
+    EXPECT_EQ(boxes, (std::vector<std::string>{text, text})) << "once until UnLoad, then again: " << result;
+  }
+}
+
+TEST_F(RenderWindowTest, TheWheelZoomsTowardsTheViewCentre) {
+  Loaded();
+  const struct {
+    int delta;
+    unsigned flags;
+    int steps;
+  } rows[] = {{600, 0, 4}, {-120, 0, -1}, {60, 0, 0}, {120, 0x1, 2}, {-700, 0x1, -8}};
+  input.MoveTo(kCx, kCy);
+  // The camera looks at the centre, so the straight way to it is its view.
+  const auto aim = [this] {
+    Place(0, 0, 1000);
+    double pitch = 0, yaw = 0;
+    OvLomixGeoAim(0, 1000, 0, 100, 0, 200, &pitch, &yaw, nullptr);
+    plane.m_dPitch = pitch;
+    plane.m_dYaw = yaw;
+    plane.SetCameraViewpoint();
+  };
+  for (const auto& row : rows) {
+    aim();
+    window.ForgetZoomCentre();
+    const double d = Distance3(0, 1000, 0, 100, 0, 200, 1);
+    EXPECT_EQ(input.Wheel(row.delta, row.flags), 1);
+    const double after = Distance3(plane.m_dX, plane.m_dHeight, plane.m_dY, 100, 0, 200, 1);
+    EXPECT_NEAR(after, d - d / 10 * row.steps, 1e-6 * d) << row.delta << " flags " << row.flags;
+  }
+  // Flag 0x4 moves the camera vertically by half a tenth of its height
+  // above the ground a step.
+  Place(0, 0, 1000);
+  EXPECT_EQ(input.Wheel(240, 0x4), 1);
+  EXPECT_DOUBLE_EQ(plane.m_dHeight, 1000 - 0.5 * 1000 / 10 * 2);
+  EXPECT_EQ(plane.m_dX, 0);
+  // Another camera mode takes the steps as its slider.
+  Place(0, 0, 1000);
+  plane.m_PlaneMode = CPlane::kModeAttached;
+  plane.m_dFollowDistance = 300;
+  EXPECT_EQ(input.Wheel(120), 1);
+  EXPECT_DOUBLE_EQ(plane.m_dFollowDistance, 300 - 300.0 / 10 * 3 * 0.5);
+  EXPECT_EQ(plane.m_dHeight, 1000);
+  // The page sees every turn (kind 9).
+  EXPECT_EQ(app.mouse.back(), "9 0 300,200");
+}
+
+TEST_F(RenderWindowTest, AKeyPressedAndReleasedBetweenFramesActsForOneFrame) {
+  Loaded();
+  plane.m_dSpeed = 0;
+  input.HoldKey('A');
+  input.ReleaseKey('A');
+  Frame();
+  const double once = plane.m_dSpeed;
+  EXPECT_DOUBLE_EQ(once, plane.m_dSpeedAccel * kDtMs / 1000);
+  Frame();
+  EXPECT_EQ(window.GetKeyboard('A'), 0);
+  EXPECT_LE(plane.m_dSpeed, once);
+  // Held for one second at 5000 m.
+  Place(0, 0, 5000);
+  input.HoldKey('A');
+  for (int i = 0; i < 10; ++i) Frame();
+  input.ReleaseKey('A');
+  EXPECT_DOUBLE_EQ(plane.m_dSpeed, 1000);
+}
+
+TEST_F(RenderWindowTest, ControlSwitchesTheNavigationModeWhileHeld) {
+  Loaded();
+  const struct {
+    int mode, held, released;
+  } rows[] = {{0, 2, 0}, {2, 0, 2}, {3, 4, 3}, {4, 4, 4}};
+  for (const auto& row : rows) {
+    window.m_nNavMode = row.mode;
+    input.HoldKey(0);
+    Frame();
+    EXPECT_EQ(window.m_nNavMode, row.held) << row.mode;
+    input.ReleaseKey(0);
+    Frame();
+    EXPECT_EQ(window.m_nNavMode, row.released) << row.mode;
+  }
+  // In mode 1 nothing changes; the release returns to the previous mode.
+  window.SetNavMode(0);
+  window.SetNavMode(1);
+  input.HoldKey(0);
+  Frame();
+  EXPECT_EQ(window.m_nNavMode, 1);
+  input.ReleaseKey(0);
+  Frame();
+  EXPECT_EQ(window.m_nNavMode, 0);
+}
+
+TEST_F(RenderWindowTest, AHeldButtonFiltersTheCameraKeysByNavigationMode) {
+  Loaded();
+  const struct {
+    int mode;
+    int key;
+    bool held;
+  } rows[] = {{2, 'S', true}, {2, 'X', true}, {2, 'Q', false}, {2, 'A', false}, {1, 'Q', true}, {1, 'W', true},
+              {1, 'A', false}, {1, 'S', false}, {0, 'A', false}, {3, 37, false}, {2, 'B', true}};
+  for (const auto& row : rows) {
+    window.m_nNavMode = row.mode;
+    window.m_nMouseState = 1;
+    window.SetKeyboard(row.key);
+    EXPECT_EQ(window.m_Keyboard[row.key] != 0, row.held) << row.mode << " " << row.key;
+    window.m_Keyboard[row.key] = 0;
+  }
+  window.m_nMouseState = 0;
+  window.SetKeyboard('A');
+  EXPECT_EQ(window.m_Keyboard['A'], 1) << "no button held";
+  // Codes beyond the table are ignored.
+  window.SetKeyboard(256);
+  window.SetKeyboard(-1);
+  EXPECT_EQ(window.GetKeyboard(300), 0);
+  // Focus loss clears the table: a held key reads as up afterwards.
+  input.HoldKey('S');
+  window.OnKillFocus(nullptr);
+  EXPECT_EQ(window.GetKeyboard('S'), 0);
+  EXPECT_EQ(window.GetKeyboard('A'), 0);
+}
+
+TEST_F(RenderWindowTest, TheDebugSequence) {
+  const struct {
+    const char* typed;
+    int debug;
+  } rows[] = {{"QZWXV", 1}, {"QZAQZWXV", 1}, {"QQZWXV", 0}, {"QZWX", 0}, {"ZWXV", 0}};
+  for (const auto& row : rows) {
+    g_bShowDebug = 0;
+    window.OnKeyUp('B', 1, 0);  // a clean start
+    for (const char* c = row.typed; *c; ++c) {
+      input.HoldKey(*c);
+      input.ReleaseKey(*c);
+    }
+    EXPECT_EQ(g_bShowDebug, row.debug) << row.typed;
+  }
+}
+
+TEST_F(RenderWindowTest, ManyReleasesInOneFrameLeaveNoKeyHeld) {
+  Loaded();
+  for (int code = 100; code < 125; ++code) input.HoldKey(code);
+  for (int code = 100; code < 125; ++code) input.ReleaseKey(code);
+  Frame();
+  for (int code = 100; code < 125; ++code) EXPECT_EQ(window.m_Keyboard[code], 0) << code;
+  EXPECT_EQ(window.m_nReleasedKeys, 0);
+}
+
+TEST_F(RenderWindowTest, TheTooltipFollowsTheObjectUnderTheCursor) {
+  Loaded();
+  LinkedObject first, second, silent;
+  first.text = "first";
+  second.text = "a\r\nb\nc";
+  const unsigned a = army.AddToArmy(&first, nullptr);
+  const unsigned b = army.AddToArmy(&second, nullptr);
+  const unsigned c = army.AddToArmy(&silent, nullptr);
+  CRenderToolTip& tip = window.m_ToolTip;
+  const auto hover = [&](unsigned object) {
+    window.m_nObjectUnderCursor = object;
+    tip.Draw();
+  };
+  const auto fireAt = [&](double dueMs) {
+    EXPECT_DOUBLE_EQ(tip.TimerDeadline(), dueMs);
+    clock.SetMs(dueMs);
+    tip.OnTimer(1);
+  };
+  double now = clock.NowMs();
+  hover(a);
+  EXPECT_EQ(tip.m_nState, CRenderToolTip::kWaiting);
+  for (int i = 0; i < 5; ++i) {
+    clock.AdvanceMs(10);
+    hover(a);
+  }
+  EXPECT_EQ(tip.TimerDeadline(), now + 200) << "hovering many frames arms once";
+  fireAt(now + 200);
+  EXPECT_EQ(tip.m_nState, CRenderToolTip::kShown);
+  EXPECT_EQ(tip.m_Lines, std::vector<CString>{CString("first")});
+  // A move while shown restarts the display time.
+  clock.AdvanceMs(1000);
+  MouseAt(kCx + 3, kCy);
+  tip.MouseMove();
+  now = clock.NowMs();
+  EXPECT_DOUBLE_EQ(tip.TimerDeadline(), now + 5000);
+  fireAt(now + 5000);
+  EXPECT_EQ(tip.m_nState, CRenderToolTip::kHidden);
+  // Another object: re-armed at once for 200 ms; its text in two lines.
+  now = clock.NowMs();
+  hover(b);
+  EXPECT_EQ(tip.m_nState, CRenderToolTip::kWaiting);
+  fireAt(now + 200);
+  EXPECT_EQ(tip.m_Lines, (std::vector<CString>{CString("a"), CString("b\nc")}));
+  now = clock.NowMs();
+  hover(a);
+  EXPECT_EQ(tip.m_nState, CRenderToolTip::kWaiting) << "the first is hidden at once";
+  EXPECT_DOUBLE_EQ(tip.TimerDeadline(), now + 200);
+  // An object without text and no object hide it.
+  hover(c);
+  EXPECT_EQ(tip.m_nState, CRenderToolTip::kHidden);
+  hover(a);
+  hover(CRenderToolTip::kNone);
+  EXPECT_EQ(tip.m_nState, CRenderToolTip::kHidden);
+  EXPECT_LT(tip.TimerDeadline(), 0);
+}
+
+TEST_F(RenderWindowTest, AQuickClickOnAHotLinkRunsIt) {
+  Loaded();
+  LinkedObject linked;
+  linked.message = 7;
+  const unsigned id = army.AddToArmy(&linked, nullptr);
+  window.m_nNavMode = 0;
+  const struct {
+    double heldMs;
+    int runs;
+  } rows[] = {{100, 1}, {249, 1}, {250, 0}};
+  for (const auto& row : rows) {
+    linked.runs = 0;
+    window.m_nObjectUnderCursor = id;
+    MouseAt(kCx, kCy - 150);
+    window.OnLButtonDown(0x100, CPoint(kCx, kCy - 150));
+    EXPECT_EQ(window.m_bHotLinkPressed, 1);
+    // While the press is young the steering waits.
+    double pitch = 1, yaw = 1, third = 1;
+    clock.AdvanceMs(row.heldMs);
+    EXPECT_EQ(window.GetMouseInfo(&pitch, &yaw, &third, 0), row.heldMs < 250 ? 0 : 1) << row.heldMs;
+    if (row.heldMs < 250) {
+      EXPECT_EQ(pitch, 0);
+    }
+    window.OnLButtonUp(0x100, CPoint(kCx, kCy - 150));
+    EXPECT_EQ(linked.runs, row.runs) << row.heldMs;
+  }
+}
+
+TEST_F(RenderWindowTest, ThePageHearsTheButtonsAndLeavingTheViewLetsGo) {
+  Loaded();
+  input.MoveTo(100, 120);
+  input.Press(EMouseButton::kLeft);
+  window.OnLButtonDown(0x100, CPoint(100, 120));
+  window.OnMouseMove(0x100, CPoint(100, 120));
+  EXPECT_EQ(CWnd::GetCapture(), &window);
+  window.OnLButtonUp(0x100, CPoint(100, 120));
+  window.OnRButtonDown(0x400, CPoint(100, 120));
+  EXPECT_EQ(app.mouse, (std::vector<std::string>{"6 256 100,120", "4 256 100,120", "12 1024 100,120"}));
+  EXPECT_EQ(window.m_Cursor.m_bOtherSteering, 1);
+  // The cursor leaves the view.
+  MouseAt(kWidth + 30, 120);
+  window.OnMouseMove(0, CPoint(kWidth + 30, 120));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(bMouseInWindow, 0);
+  EXPECT_EQ(window.m_Cursor.m_bLeftSteering + window.m_Cursor.m_bOtherSteering, 0);
+  EXPECT_EQ(window.m_Cursor.m_nMouseX, -1);
+  EXPECT_EQ(window.m_Cursor.m_nMouseY, -1);
+}
+
+TEST_F(RenderWindowTest, TheRendererChoiceSurvivesARunThatNeverClosed) {
+  orvtest::MemoryRegistry memory;
+  CRegistry settings;
+  settings.SetPath(REGISTRY_GLOBAL, CString("Software\\Orvandel\\Global"));
+  app.registry = &settings;
+  const struct {
+    const char* what;
+    int stored, old;  // -1: missing
+    int chosen;
+  } rows[] = {
+      {"nothing stored: acceleration, nothing written", -1, -1, 1},
+      {"stored on", 1, -1, 1},
+      {"stored off", 0, -1, 0},
+      {"stored off by a run that chose it and never closed", 0, 1, 1},
+  };
+  for (const auto& row : rows) {
+    memory.keys.clear();
+    if (row.stored >= 0) settings.Write(REGISTRY_GLOBAL, "UseHWAcceleration", row.stored);
+    if (row.old >= 0) settings.Write(REGISTRY_GLOBAL, "OldUseHWAcceleration", row.old);
+    memory.writes = 0;
+    window.Init();
+    EXPECT_EQ(window.m_bUseHWAcceleration, row.chosen) << row.what;
+    int use = -1, old = -1;
+    settings.Read(REGISTRY_GLOBAL, "UseHWAcceleration", use);
+    settings.Read(REGISTRY_GLOBAL, "OldUseHWAcceleration", old);
+    if (row.stored < 0) {
+      EXPECT_EQ(memory.writes, 0) << row.what;
+    } else {
+      // Until the close confirms it, the next start goes without.
+      EXPECT_EQ(use, 0) << row.what;
+      EXPECT_EQ(old, row.chosen) << row.what;
+    }
+    window.CleanUp();
+    use = old = -1;
+    settings.Read(REGISTRY_GLOBAL, "UseHWAcceleration", use);
+    settings.Read(REGISTRY_GLOBAL, "OldUseHWAcceleration", old);
+    EXPECT_EQ(old, row.chosen) << row.what;
+    EXPECT_EQ(use, row.chosen ? 1 : (row.stored < 0 ? -1 : 0)) << row.what;
+  }
+}
+
+TEST_F(RenderWindowTest, ThePanDeadZone) {
+  Loaded();
+  window.m_nNavMode = 2;
+  const struct {
+    int offset;
+    double pitch;
+  } rows[] = {{14, 0}, {15, 15.0 / kCy}, {-100, -100.0 / kCy}};
+  for (const auto& row : rows) {
+    MouseAt(kCx, kCy - row.offset);
+    window.OnLButtonDown(0x100, CPoint(kCx, kCy - row.offset));
+    double pitch = 0, yaw = 0, third = 0;
+    EXPECT_EQ(window.GetMouseInfo(&pitch, &yaw, &third, 0), 1);
+    EXPECT_DOUBLE_EQ(pitch, row.pitch) << row.offset;
+    EXPECT_EQ(yaw, 0);
+    window.OnLButtonUp(0x100, CPoint(kCx, kCy - row.offset));
+  }
+}
+
+}  // namespace
