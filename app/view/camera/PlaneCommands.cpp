@@ -3,7 +3,7 @@
 // play a locked group or send the item its command and make it the item
 // played. Without an object tree nothing is available and the commands do
 // nothing.
-#include "app/layers/tree/GroupData.h"
+#include "app/layers/groups/GroupData.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/objects/tree/TreeData.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/layers/groups/GroupsInstall.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/locations/LocationData.h"
 
@@ -224,6 +225,7 @@ TEST_F(ModesTest, TreeCommandsActOnTheSelectedItem) {
   plane.OnRotatePlay();
   EXPECT_EQ(plane.GetMovement(), nullptr);
   {
+    InstallGroups();  // groups get their group data, as the application does
     CInfoTree tree;
     app.tree = &tree;
     EXPECT_EQ(plane.UpdatePlay(), 0) << "nothing selected";
