@@ -97,9 +97,9 @@ void* CMoveable2::Detach() {
 // --- Heights ---
 
 double CMoveable2::GetHeight(int asked, int accuracy) {
-  OV_ASSERT(asked != kHeightFlatRelative && asked != kHeightOnTerrain);
+  OV_ASSERT(asked != kHeightFlat && asked != kHeightOnTerrain);
   const int own = m_nHeightType;
-  if (asked == kHeightRelative && (own == kHeightFlatRelative || own == kHeightOnTerrain)) return m_dHeight;
+  if (asked == kHeightAboveTerrain && (own == kHeightFlat || own == kHeightOnTerrain)) return m_dHeight;
   if (asked == own || asked == kHeightOwn) return own == kHeightAbsolute ? m_dAbsHeight : m_dHeight;
   if (own != kHeightAbsolute) {
     m_dAbsHeight = m_dHeight;
@@ -125,7 +125,7 @@ int CMoveable2::SetHeightType(int type, int convert, int accuracy) {
   if (type == kHeightOnTerrain)
     m_dHeight = 0;
   else if (convert)
-    GetHeight(type == kHeightAbsolute ? kHeightAbsolute : kHeightRelative, accuracy);
+    GetHeight(type == kHeightAbsolute ? kHeightAbsolute : kHeightAboveTerrain, accuracy);
   m_nHeightType = type;
   return 1;
 }
@@ -156,7 +156,7 @@ void CMoveable2::PreCreateScreen2Terrain(int point) {
 
 // --- Drawing ---
 
-int CMoveable2::Step() { return m_nCreateState == kStateNormal ? Move() : 1; }
+int CMoveable2::Step() { return m_nCreationState == kCreationNormal ? Move() : 1; }
 
 int CMoveable2::SetRedraw(int on) {
   m_bRedraw = on;

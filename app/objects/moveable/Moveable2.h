@@ -36,21 +36,22 @@ class CFieldValueMap;
 class CMenu;
 class CXMLTree;
 
-// The height types.
-enum HeightStyleCode : int {
-  kHeightRelative = 0,
-  kHeightFlatRelative = 1,
-  kHeightOnTerrain = 2,
-  kHeightAbsolute = 3,
-  // Asked of GetHeight: the object's own type.
-  kHeightOwn = 999,
-};
-
 class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, public CTollTipData, public CSerialNum {
  public:
   // A converter of a page-given angle (in and out, direction flag); answers
   // the unit's display text.
   using AngleConverter = CString (*)(double* value, int toInternal);
+
+  // The height types (HeightStyleCode): 0 above the terrain, 1 the flat
+  // shapes' type that converts like 0, 2 on the terrain, 3 absolute; 999
+  // asks GetHeight for the object's own type.
+  enum HeightStyleCode : int {
+    kHeightAboveTerrain = 0,
+    kHeightFlat = 1,
+    kHeightOnTerrain = 2,
+    kHeightAbsolute = 3,
+    kHeightOwn = 999,
+  };
 
   // Flags-word bits that leave base-record items out.
   static constexpr unsigned long kNoVisibilityItem = 0x10000;
@@ -58,10 +59,10 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   // The engine object parameter of an object in a streamed layer.
   static constexpr unsigned long kParamStreamedLayer = 256;
   // Creation states.
-  static constexpr int kStatePlacing = 0;
-  static constexpr int kStateCreating = 1;
-  static constexpr int kStateCreated = 2;
-  static constexpr int kStateNormal = 3;
+  static constexpr int kCreationPlacing = 0;
+  static constexpr int kCreationCreating = 1;
+  static constexpr int kCreationCreated = 2;
+  static constexpr int kCreationNormal = 3;
   // Mouse message codes of the render window.
   static constexpr unsigned kMsgRemove = 2;
   static constexpr unsigned kMsgLeftUp = 4;
@@ -219,8 +220,8 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   CMoveable2* CreateCopy(CMoveable2* fresh);
   // The callback the family hands its engine bridges.
   CLomixCallback* GetLomixCallback() { return &m_LomixCallback; }
-  int GetCreateState() const { return m_nCreateState; }
-  void SetCreateState(int state) { m_nCreateState = state; }
+  int GetCreateState() const { return m_nCreationState; }
+  void SetCreateState(int state) { m_nCreationState = state; }
   int GetHeightType() const { return m_nHeightType; }
 
   int m_bCopyName = 0;
@@ -232,7 +233,7 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
 
  public:
   int m_bRedraw = 1;
-  int m_nCreateState = kStateNormal;
+  int m_nCreationState = kCreationNormal;
   int m_nCreatePoints = 0;
   unsigned long m_dwFlags = 0;
   CString m_strPropertyCaption;
@@ -247,7 +248,7 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   double m_dMaxVisDist = kMaxVisibilityDistance;
   double m_dMinVisDist = 0;
   int m_bGroundObject = 0;
-  int m_nHeightType = kHeightRelative;
+  int m_nHeightType = kHeightAboveTerrain;
   unsigned m_nValidHeightTypes = kValidHeightTypesDefault;
   int m_bIgnoreTerrainDepth = 0;
 

@@ -56,7 +56,7 @@ int CMoveable2::Init(const CString& name, unsigned long group, const CString& to
 
 int CMoveable2::OnMessage(unsigned code, int flags, int point) {
   IViewServices& view = ViewServices();
-  if (code == kMsgMove && m_nCreateState == kStateCreating && OvIsSameRenderFrame(m_nCreateFrame)) return 1;
+  if (code == kMsgMove && m_nCreationState == kCreationCreating && OvIsSameRenderFrame(m_nCreateFrame)) return 1;
   if (code == kMsgRemove && flags == 0 && AfxMessageBox(kMsgConfirmRemove, MB_YESNO | MB_ICONWARNING, static_cast<UINT>(-1)) == IDYES) {
     AppServices().NotifyObjectAction(GetUniqSerial(), kActionRemoved);
     view.SetInputMode(0);
@@ -65,27 +65,27 @@ int CMoveable2::OnMessage(unsigned code, int flags, int point) {
     IObjectStore* store = ObjectStore();
     return store ? store->RemoveObject(m_nObjectID, 1, nullptr) : 0;
   }
-  if (m_nCreateState == kStatePlacing) {
+  if (m_nCreationState == kCreationPlacing) {
     const int placed = OnMessage_PreCreateMode(code, flags, point);
     if (placed != 0) return placed;
   }
-  if (m_nCreateState >= kStateCreated) return m_nCreateState - 1;
+  if (m_nCreationState >= kCreationCreated) return m_nCreationState - 1;
   if (code != kMsgKeepCursor) view.SetCursor(kCreateCursor);
   if (!Create(code, flags, point)) return 0;
   OnEndCreate();
-  m_nCreateState = kStateCreated;
+  m_nCreationState = kCreationCreated;
   return Draw();
 }
 
 int CMoveable2::OnMessage_PreCreateMode(unsigned code, int, int point) {
-  OV_ASSERT(m_nCreateState == kStatePlacing);
+  OV_ASSERT(m_nCreationState == kCreationPlacing);
   if (code != kMsgKeepCursor) ViewServices().SetCursor(kCreateCursor);
   if (code == kMsgMove) {
     PreCreateScreen2Terrain(point);
     return 1;
   }
   if (code == kMsgLeftDown && MinimumRequirement()) {
-    m_nCreateState = kStateCreating;
+    m_nCreationState = kCreationCreating;
     CheckAndUpdtaeAbsoluteHeightToGroundHeight();
     return 0;
   }
@@ -118,7 +118,7 @@ CString CMoveable2::GetGeneralInfoString() {
   CUnits::BuildLocationString(m_dX, m_dY, xText, yText, xTitle, yTitle);
   const CString unit = CUnits::GetAltitudeString();
   const double absolute = CUnits::OVHAltitudeToUserAltitude(GetHeight(kHeightAbsolute, 2), true);
-  const double relative = CUnits::OVHAltitudeToUserAltitude(GetHeight(kHeightRelative, 2), true);
+  const double relative = CUnits::OVHAltitudeToUserAltitude(GetHeight(kHeightAboveTerrain, 2), true);
   CString altitude;
   altitude.Format("%.2lf %s %s (%.2lf %s AGL)", absolute, static_cast<const char*>(unit), "", relative,
                   static_cast<const char*>(unit));
