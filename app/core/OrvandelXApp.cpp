@@ -64,6 +64,10 @@ class CAppServicesImpl : public IAppServices {
   int NotifyMouse(int kind, unsigned flags, int x, int y, int wheel) override {
     return _Module.NotifyOrvandelEventMouse(kind, flags, x, y, wheel);
   }
+  void NotifyInputMode(int mode) override { _Module.NotifyOrvandelEventInputMode(mode, nullptr); }
+  void NotifyObjectAction(const char* serial, int code) override {
+    _Module.NotifyOrvandelEventObjectAction(serial, code);
+  }
   CLomixGeneral* GetLomixGeneral() override { return OVGetLomixGeneral(); }
   CString GetTerrainPath() override { return OVGetMain() ? OVGetMain()->m_strTerrainPath : CString(); }
   bool IsPolygonalEngineAccepted() override { return g_OVApp && g_OVApp->m_bPolygonalAccepted; }
@@ -80,9 +84,6 @@ class CAppServicesImpl : public IAppServices {
   }
   void SetTerrainQualityAndStream(int quality, int rate) override {
     if (CMain* main = OVGetMain()) main->SetTerrainQualityAndStream(quality, rate);
-  }
-  void NotifyObjectAction(const char* serial, int action) override {
-    _Module.NotifyOrvandelEventObjectAction(serial, action);
   }
 };
 
@@ -197,10 +198,16 @@ class CViewServicesImpl : public IViewServices {
     if (CRenderWnd* window = Render()) window->SetInputMode(mode);
   }
   int SetPlaneMode(int mode, int subMode, unsigned object) override {
-    if (CPlane* plane = OVGetPlane()) plane->SetMode(mode, subMode, static_cast<int>(object), 0, 0);
-    return 1;
+    return OVGetPlane() ? OVGetPlane()->SetMode(mode, subMode, object, 0, 0) : 0;
   }
   int PushPopPosition(int push) override { return OVGetPlane() ? OVGetPlane()->PushPopPosition(push) : 0; }
+  int JumpToID(unsigned object) override { return OVGetPlane() ? OVGetPlane()->JumpToID(object) : 0; }
+  int SetPlaneAttach(int mode, unsigned object) override {
+    CPlane* plane = OVGetPlane();
+    if (!plane) return 0;
+    plane->SetPlaneAttach(mode, object);
+    return 1;
+  }
 };
 
 // The object tree's seam until the object tree grows its own: it tells
@@ -303,6 +310,7 @@ int COrvandelXApp::InitGlobals() {
   m_pArmy = new CArmy2();
   InstallObjectStore(m_pArmy);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
+  m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);

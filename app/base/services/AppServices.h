@@ -62,6 +62,11 @@ class IAppServices {
   virtual int NotifyMouse(int /*kind*/, unsigned /*flags*/, int /*x*/, int /*y*/, int /*wheel*/) { return 0; }
   // The coordinate conversion of the units changed.
   virtual void ResetConversionKey() {}
+  // The render window's input mode as the camera sets it (0 navigation, 2
+  // a movement runs); the page's handler may act on the objects.
+  virtual void NotifyInputMode(int /*mode*/) {}
+  // An action on an object, named by its serial text, with its code.
+  virtual void NotifyObjectAction(const char* /*serial*/, int /*code*/) {}
 
   // --- The engine bridge and the application's engine wishes ---
   // The terrain bridge the application object made; null before.
@@ -83,11 +88,6 @@ class IAppServices {
   // The render window's quality report of a frame (resolution percent and
   // transfer rate); the controller passes it to the page.
   virtual void SetTerrainQualityAndStream(int /*quality*/, int /*rate*/) {}
-
-  // --- What scene objects tell the page ---
-  // An object action (fly to, delete, attach the camera...) with the
-  // object's serial text.
-  virtual void NotifyObjectAction(const char* /*serial*/, int /*action*/) {}
 };
 
 class IViewServices {
