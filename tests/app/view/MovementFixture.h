@@ -30,6 +30,7 @@
 #include "engine/core/geo/GeoSystem.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/app/objects/moveable/TestAttachment.h"
 
 namespace orvtest {
 
@@ -85,24 +86,9 @@ class RecordingInput : public CViewInput {
 };
 
 // A scene object whose place the test sets each frame (a formula of time).
-class TestObject : public CAttachmentMoveable {
+class TestObject : public orvtest::TestAttachment {
  public:
   TestObject() { m_nHeightType = kHeightAbsolute; }
-  int GetDefaultList() override { return 1; }
-  int SetPosition(double x, double y, double height, double yaw, double pitch, double roll) override {
-    m_dX = x;
-    m_dY = y;
-    (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
-    m_dYaw = yaw;
-    m_dPitch = pitch;
-    m_dRoll = roll;
-    return 1;
-  }
-  int IsValid() override { return 1; }
-  CString GetType() override { return CString("Test Object"); }
-  void* GetNextInstance(int&) const override { return nullptr; }
-  CMoveable2* CreateCopy(int) override { return CMoveable2::CreateCopy(new TestObject()); }
-  void GetMinMaxBox(_LomixVec& min, _LomixVec& max) override { min = max = _LomixVec{0, 0, 0}; }
 };
 
 // A vehicle: it moves by itself.
