@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "app/objects/Army2.h"
 #include "app/objects/Vehicle3.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/seams/ObjectStoreServices.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/FrameClock.h"
@@ -34,8 +37,12 @@
 
 namespace orvtest {
 
-// The engine's sphere.
+// The engine's sphere, and the geodesics on it of an independent library.
 inline constexpr double kEarthRadius = 6378137;
+inline const GeographicLib::Geodesic& Sphere() {
+  static const GeographicLib::Geodesic sphere(kEarthRadius, 0);
+  return sphere;
+}
 
 // The page's side: input-mode events (with a hook that may act on the
 // objects) and object actions.
@@ -128,6 +135,8 @@ class MovementTest : public ::testing::Test {
     plane.Attach(&render, &general);
     plane.AttachView(&input, &route);
     plane.AttachObjects(&army);
+    // The objects find their targets in the same store.
+    InstallObjectStore(&army);
     plane.m_bAdjustSpeedToAltitude = 0;
     plane.m_dMaxAltitude = 1e7;
     SetFrameClock(&clock);
@@ -138,6 +147,7 @@ class MovementTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    InstallObjectStore(nullptr);
     SetOvMessageBoxCall(nullptr);
     SetFrameClock(nullptr);
     SetLomixEntries(nullptr);
