@@ -22,6 +22,7 @@
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
+#include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -214,6 +215,20 @@ class CViewServicesImpl : public IViewServices {
   void SetPatternRouteElevation(double elevation) override {
     if (CRoute* route = OVGetRoute()) route->SetPatternRouteElevation(elevation);
   }
+  void SetInputMode(int mode) override {
+    if (CRenderWnd* window = Render()) window->SetInputMode(mode);
+  }
+  int SetPlaneMode(int mode, int subMode, unsigned object) override {
+    return OVGetPlane() ? OVGetPlane()->SetMode(mode, subMode, object, 0, 0) : 0;
+  }
+  int PushPopPosition(int push) override { return OVGetPlane() ? OVGetPlane()->PushPopPosition(push) : 0; }
+  int JumpToID(unsigned object) override { return OVGetPlane() ? OVGetPlane()->JumpToID(object) : 0; }
+  int SetPlaneAttach(int mode, unsigned object) override {
+    CPlane* plane = OVGetPlane();
+    if (!plane) return 0;
+    plane->SetPlaneAttach(mode, object);
+    return 1;
+  }
 };
 
 // The object tree's seam beneath the tree's own (which the tree installs
@@ -317,6 +332,7 @@ int COrvandelXApp::InitGlobals() {
   m_pUrlCache = new CUrlCache(16);
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
+  InstallObjectStore(m_pArmy);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
@@ -337,6 +353,7 @@ int COrvandelXApp::UninitGlobals() {
   DeleteAndClear(m_pPlane);
   DeleteAndClear(m_pUrlCache);
   DeleteAndClear(m_pRoute);
+  InstallObjectStore(nullptr);
   DeleteAndClear(m_pArmy);
   DeleteAndClear(m_pMessageCenter);
   OVSetLocations(nullptr);

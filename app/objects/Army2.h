@@ -3,35 +3,39 @@
 // them; the controller raises its loading mark and lowers its ready mark
 // around Load, as it will when the objects are read. Its look-ups by id and
 // serial number are virtual so that tests can stand a store with objects in
-// its place.
+// its place. It is the objects' store seam (IObjectStore), which the
+// application installs.
 // Threads: the browser's thread only.
 #pragma once
 
 #include <map>
 
+#include "app/objects/seams/ObjectStoreServices.h"
+
 class COVProfile;
 class CSerialNum;
 class IArmyMan;
 
-class CArmy2 {
+class CArmy2 : public IObjectStore {
  public:
   // The id answered for no object.
   static constexpr unsigned kNoObject = static_cast<unsigned>(-1);
 
   CArmy2() = default;
-  virtual ~CArmy2() = default;
+  ~CArmy2() override = default;
   CArmy2(const CArmy2&) = delete;
   CArmy2& operator=(const CArmy2&) = delete;
 
   int Load(COVProfile&, int) { return 1; }
+  // Forgets the entries (they are not owned in this form).
   void UnLoad() { m_Objects.clear(); }
-  // Puts an entry into the store (not owned) and gives a placeable one its
-  // id. The new id.
+  // Puts an entry into the store (not owned) and confirms its new id
+  // through SetObjectID. The new id; -1 for a null entry, an entry that
+  // already has an id, or one that does not take the new one.
   unsigned AddToArmy(IArmyMan* entry, void* data);
-  // Takes the entry of an id out of the store: destroyed with destroy set,
-  // else handed out through entry when given. 0 for an id not in the store,
-  // else 1.
-  int RemoveObject(unsigned long id, int destroy, IArmyMan** entry);
+  IArmyMan* GetArmyMan(unsigned long id) override;
+  // Takes the entry out; destroys it with destroy, else hands it to out.
+  int RemoveObject(unsigned long id, int destroy, IArmyMan** out) override;
   // The identity of the object of an id; null when there is none or the
   // object has no identity.
   virtual CSerialNum* GetObject(unsigned long id);

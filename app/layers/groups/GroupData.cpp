@@ -8,7 +8,7 @@
 #include "app/layers/groups/GroupLayerData.h"
 #include "app/layers/groups/GroupTree.h"
 #include "app/locations/Spot.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/tree/TreeItem.h"
 #include "wximpl/xml/XMLNode.h"

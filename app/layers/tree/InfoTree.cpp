@@ -47,6 +47,12 @@ class CInfoTreeServices : public IObjectTreeServices {
     return path;
   }
   CString GetBaseGroupPathForImport() override { return m_Tree.GetBaseGroupPathForImport(); }
+  void* GetBaseGroupNodeForImport() override { return TreeHandleToPointer(m_Tree.GetBaseGroupForImport()); }
+  bool IsGroupLocked(void* group) override { return m_Tree.IsGroupLocked(TreeHandleFromPointer(group)); }
+  bool IsGroupInStreamedLayer(void* group) override {
+    return m_Tree.IsGroupInStreamedLayer(TreeHandleFromPointer(group));
+  }
+  void SetExpandForSelected() override { m_Tree.SetExpandForSelected(); }
 
   CSerialNum* FindRouteSerial(unsigned long serial, unsigned long instance) override {
     return m_Below.FindRouteSerial(serial, instance);
@@ -85,6 +91,20 @@ CInfoTree::~CInfoTree() {
 }
 
 void CInfoTree::SetSectionReader(SectionReader reader) { s_pSectionReader = reader; }
+
+CInfoTree::GroupQuestion CInfoTree::s_pIsGroupLocked = nullptr;
+CInfoTree::GroupQuestion CInfoTree::s_pIsGroupInStreamedLayer = nullptr;
+
+void CInfoTree::SetGroupQuestions(GroupQuestion isLocked, GroupQuestion isInStreamedLayer) {
+  s_pIsGroupLocked = isLocked;
+  s_pIsGroupInStreamedLayer = isInStreamedLayer;
+}
+
+bool CInfoTree::IsGroupLocked(HTREEITEM group) { return s_pIsGroupLocked ? s_pIsGroupLocked(*this, group) : true; }
+
+bool CInfoTree::IsGroupInStreamedLayer(HTREEITEM group) {
+  return s_pIsGroupInStreamedLayer && s_pIsGroupInStreamedLayer(*this, group);
+}
 
 int CInfoTree::Load(COVProfile& profile, int table) {
   return s_pSectionReader ? s_pSectionReader(*this, profile, table) : 1;

@@ -46,6 +46,14 @@ class CInfoTree : public CControlData {
   // reader lie above this folder and are installed (InstallGroups).
   using SectionReader = int (*)(CInfoTree& tree, COVProfile& profile, int table);
   static void SetSectionReader(SectionReader reader);
+  // The group questions the objects ask through the tree seam (whether a
+  // group is locked, whether it lies in a streamed layer), answered by the
+  // group data; installed with it. Without them a group counts as locked
+  // (it takes no new objects) and outside streamed layers.
+  using GroupQuestion = bool (*)(CInfoTree& tree, HTREEITEM group);
+  static void SetGroupQuestions(GroupQuestion isLocked, GroupQuestion isInStreamedLayer);
+  bool IsGroupLocked(HTREEITEM group);
+  bool IsGroupInStreamedLayer(HTREEITEM group);
 
   // An empty tree; installs the seam.
   CInfoTree();
@@ -181,6 +189,8 @@ class CInfoTree : public CControlData {
   void SetLastInserted(HTREEITEM parent, HTREEITEM item);
 
   static SectionReader s_pSectionReader;
+  static GroupQuestion s_pIsGroupLocked;
+  static GroupQuestion s_pIsGroupInStreamedLayer;
   std::vector<char> m_TextBuffer;
   std::unique_ptr<IObjectTreeServices> m_pServices;
 };

@@ -154,11 +154,12 @@ int CFlyTo::Move() {
     object = CalculateViewPoint(m_nID);
     if (!object) return 0;
     // The page may delete the root of the attachment while the camera
-    // follows: the fly-to ends as for a vanished target.
+    // follows: the fly-to ends as for a vanished target. A broken chain
+    // ends at an object that is still attached, which is no root either.
     CArmy2* army = plane.GetArmy();
     const unsigned rootId = object->GetAttachedRootObjectID();
     root = army ? dynamic_cast<CAttachmentMoveable*>(army->GetObject(rootId)) : nullptr;
-    if (!root || !army->IsExistObject(rootId)) return 0;
+    if (!root || !army->IsExistObject(rootId) || root->m_bAttached) return 0;
   }
 
   // A flight whose points all coincide (largest distance 0) has arrived.

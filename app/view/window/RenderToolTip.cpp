@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/objects/Army2.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/window/RenderWnd.h"
 

@@ -15,7 +15,7 @@
 #include "app/base/shared/Timing.h"
 #include "app/base/units/Units.h"
 #include "app/objects/Army2.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"

@@ -29,6 +29,7 @@
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "tests/app/core/CellPicture.h"
+#include "tests/app/objects/moveable/TestAttachment.h"
 #include "tests/support/BuildOnce.h"
 #include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
@@ -228,8 +229,7 @@ TEST_F(FlyToPictureTest, FlightsEndWithTheTargetAtTheViewCentre) {
 // A resting scene object: the camera approaches it and ends with it at the
 // view centre of the drawn frame.
 TEST_F(FlyToPictureTest, FollowedRestingObjectEndsAtTheViewCentre) {
-  class Tower : public CAttachmentMoveable {};
-  Tower tower;
+  orvtest::TestAttachment tower;
   tower.m_dX = CellLon(66);
   tower.m_dY = CellLat(17);
   tower.m_nHeightType = CMoveable2::kHeightAbsolute;

@@ -203,7 +203,6 @@ TEST_F(FollowTest, VanishingTargetsEndTheFollow) {
     const unsigned id = Add(car);
     car.m_bAttached = 1;
     car.m_nAttachedObjectID = rootId;
-    car.m_nAttachedRootID = rootId;
     LookAt(10.01, 0, 45.01, 2000, 0, -40);
     ASSERT_EQ(plane.SetMode(CPlane::kModeAttached, 0, id, 0, 0), 1);
     EXPECT_EQ(plane.m_AttachMode, 0) << "an attached object moves";

@@ -22,6 +22,7 @@
 #include "app/objects/control/ControlData.h"
 #include "app/objects/Vehicle3.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/seams/ObjectStoreServices.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/FrameClock.h"
@@ -33,6 +34,7 @@
 #include "engine/core/geo/GeoSystem.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/app/objects/moveable/TestAttachment.h"
 
 namespace orvtest {
 
@@ -98,7 +100,7 @@ class RecordingInput : public CViewInput {
 };
 
 // A scene object whose place the test sets each frame (a formula of time).
-class TestObject : public CAttachmentMoveable {
+class TestObject : public orvtest::TestAttachment {
  public:
   TestObject() { m_nHeightType = kHeightAbsolute; }
 };
@@ -140,6 +142,8 @@ class MovementTest : public ::testing::Test {
     plane.Attach(&render, &general);
     plane.AttachView(&input, &route);
     plane.AttachObjects(&army);
+    // The objects find their targets in the same store.
+    InstallObjectStore(&army);
     plane.m_bAdjustSpeedToAltitude = 0;
     plane.m_dMaxAltitude = 1e7;
     SetFrameClock(&clock);
@@ -150,6 +154,7 @@ class MovementTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    InstallObjectStore(nullptr);
     SetOvMessageBoxCall(nullptr);
     SetFrameClock(nullptr);
     SetLomixEntries(nullptr);

@@ -16,7 +16,8 @@
 #include "app/base/settings/Registry.h"
 #include "app/base/shared/Timing.h"
 #include "app/objects/Army2.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
+#include "tests/app/objects/moveable/TestMoveable.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
@@ -72,7 +73,7 @@ class PageRecorder : public orvtest::FakeAppServices {
 };
 
 // A scene object with a hot link and a tooltip text.
-class LinkedObject : public CMoveable2 {
+class LinkedObject : public orvtest::TestMoveable {
  public:
   int GetHotLinkMessage() override { return message; }
   int RunHotLink() override {

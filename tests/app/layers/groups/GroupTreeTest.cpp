@@ -13,7 +13,8 @@
 #include "app/layers/groups/LayerXML.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/locations/LocationData.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
+#include "tests/app/objects/moveable/TestMoveable.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/tree/TreeItem.h"
 #include "tests/app/layers/groups/ProjectServices.h"
@@ -28,11 +29,9 @@ class RecordingLocation : public CLocationData {
   std::vector<unsigned> commands;
 };
 
-class RecordingObject : public CTreeData, public CMoveable2 {
+class RecordingObject : public orvtest::TestMoveable {
  public:
-  RecordingObject() : CTreeData(0) {}
   void OnCommand(unsigned command) override { commands.push_back(command); }
-  void Show(int visible) override { CTreeData::Show(visible); }
   std::vector<unsigned> commands;
 };
 
