@@ -17,7 +17,7 @@
 #include "app/layers/InfoTree.h"
 #include "app/layers/MessageCenter.h"
 #include "app/locations/Locations.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "app/objects/control/ControlData.h"

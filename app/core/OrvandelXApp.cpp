@@ -22,7 +22,7 @@
 #include "app/layers/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/layers/InfoTree.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -54,6 +54,9 @@ class CAppServicesImpl : public IAppServices {
   bool IsLoading() override { return OVGetMain() && OVGetMain()->m_bLoading; }
   bool IsImporting() override { return OVGetMain() && OVGetMain()->m_bImporting; }
   CString GetFlyFileVersion() override { return CString(g_OrvandelVersion); }
+  int CheckFile(const CString& path, CString& found, int kind) override {
+    return OVGetMain() ? OVGetMain()->CheckFile(path, found, kind) : IAppServices::CheckFile(path, found, kind);
+  }
   CRegistry* GetRegistry() override { return OVGetRegistry(); }
   void* GetMainWindow() override { return OvGetMainWnd(); }
   void NotifyEvent(int event) override { _Module.NotifyOrvandelEvent(event); }

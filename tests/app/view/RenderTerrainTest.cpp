@@ -22,7 +22,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/Moveable2.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
@@ -472,9 +472,9 @@ TEST_F(RenderTerrainTest, PickingAnObjectNamesItsSceneObject) {
   void* building = nullptr;
   ASSERT_EQ(LomixPrimitiveAddBuilding(&building, 8, points.data()), 0);
   ASSERT_EQ(LomixPrimitiveSetVisible(building, 1), 0);
-  StandInObject owner;
-  const unsigned ownerId = OVGetArmy()->AddToArmy(&owner, nullptr);
-  ASSERT_EQ(LomixPrimitiveSetUserData(building, static_cast<IArmyMan*>(&owner)), 0);
+  auto* owner = new StandInObject;  // the store owns it
+  const unsigned ownerId = OVGetArmy()->AddToArmy(owner, nullptr);
+  ASSERT_EQ(LomixPrimitiveSetUserData(building, static_cast<IArmyMan*>(owner)), 0);
   for (int i = 0; i < 3; ++i) app.OnIdle();
 
   double x = 0, y = 0, h = 0;
