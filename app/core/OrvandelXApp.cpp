@@ -64,6 +64,10 @@ class CAppServicesImpl : public IAppServices {
   int NotifyMouse(int kind, unsigned flags, int x, int y, int wheel) override {
     return _Module.NotifyOrvandelEventMouse(kind, flags, x, y, wheel);
   }
+  void NotifyInputMode(int mode) override { _Module.NotifyOrvandelEventInputMode(mode, nullptr); }
+  void NotifyObjectAction(const char* serial, int code) override {
+    _Module.NotifyOrvandelEventObjectAction(serial, code);
+  }
   CLomixGeneral* GetLomixGeneral() override { return OVGetLomixGeneral(); }
   CString GetTerrainPath() override { return OVGetMain() ? OVGetMain()->m_strTerrainPath : CString(); }
   bool IsPolygonalEngineAccepted() override { return g_OVApp && g_OVApp->m_bPolygonalAccepted; }
@@ -303,6 +307,7 @@ int COrvandelXApp::InitGlobals() {
   m_pArmy = new CArmy2();
   InstallObjectStore(m_pArmy);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
+  m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);

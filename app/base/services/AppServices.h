@@ -62,6 +62,11 @@ class IAppServices {
   virtual int NotifyMouse(int /*kind*/, unsigned /*flags*/, int /*x*/, int /*y*/, int /*wheel*/) { return 0; }
   // The coordinate conversion of the units changed.
   virtual void ResetConversionKey() {}
+  // The render window's input mode as the camera sets it (0 navigation, 2
+  // a movement runs); the page's handler may act on the objects.
+  virtual void NotifyInputMode(int /*mode*/) {}
+  // An action on an object, named by its serial text, with its code.
+  virtual void NotifyObjectAction(const char* /*serial*/, int /*code*/) {}
 
   // --- The engine bridge and the application's engine wishes ---
   // The terrain bridge the application object made; null before.
