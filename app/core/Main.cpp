@@ -77,9 +77,13 @@ int CMain::Init() {
   auto* render = new CRenderWnd();
   if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
   SetControl(CONTROL_RENDER_WINDOW, render);
-  SetControl(CONTROL_INFO_TREE, new CInfoTree());
+  auto* tree = new CInfoTree();
+  SetControl(CONTROL_INFO_TREE, tree);
   render->SetCamera(OVGetPlane());
-  if (CPlane* plane = OVGetPlane()) plane->AttachView(render, OVGetRoute());
+  if (CPlane* plane = OVGetPlane()) {
+    plane->AttachView(render, OVGetRoute());
+    plane->AttachTree(tree);
+  }
   if (!render->Init()) return 0;
   CUnits units;
   units.Init();

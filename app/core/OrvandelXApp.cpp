@@ -23,6 +23,7 @@
 #include "app/locations/Locations.h"
 #include "app/layers/InfoTree.h"
 #include "app/objects/store/Army2.h"
+#include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -65,6 +66,10 @@ class CAppServicesImpl : public IAppServices {
   }
   int NotifyMouse(int kind, unsigned flags, int x, int y, int wheel) override {
     return _Module.NotifyOrvandelEventMouse(kind, flags, x, y, wheel);
+  }
+  void NotifyInputMode(int mode) override { _Module.NotifyOrvandelEventInputMode(mode, nullptr); }
+  void NotifyObjectAction(const char* serial, int code) override {
+    _Module.NotifyOrvandelEventObjectAction(serial, code);
   }
   CLomixGeneral* GetLomixGeneral() override { return OVGetLomixGeneral(); }
   CString GetTerrainPath() override { return OVGetMain() ? OVGetMain()->m_strTerrainPath : CString(); }
@@ -192,6 +197,14 @@ class CViewServicesImpl : public IViewServices {
   void SetPatternRouteElevation(double elevation) override {
     if (CRoute* route = OVGetRoute()) route->SetPatternRouteElevation(elevation);
   }
+  void SetInputMode(int mode) override {
+    if (CRenderWnd* window = Render()) window->SetInputMode(mode);
+  }
+  int SetPlaneMode(int mode, int subMode, unsigned object) override {
+    if (CPlane* plane = OVGetPlane()) plane->SetMode(mode, subMode, static_cast<int>(object), 0, 0);
+    return 1;
+  }
+  int PushPopPosition(int push) override { return OVGetPlane() ? OVGetPlane()->PushPopPosition(push) : 0; }
 };
 
 // The object tree's seam until the object tree grows its own: it tells
@@ -292,7 +305,9 @@ int COrvandelXApp::InitGlobals() {
   m_pUrlCache = new CUrlCache(16);
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
+  InstallObjectStore(m_pArmy);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
+  m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);
@@ -311,6 +326,7 @@ int COrvandelXApp::UninitGlobals() {
   DeleteAndClear(m_pPlane);
   DeleteAndClear(m_pUrlCache);
   DeleteAndClear(m_pRoute);
+  InstallObjectStore(nullptr);
   DeleteAndClear(m_pArmy);
   DeleteAndClear(m_pMessageCenter);
   OVSetLocations(nullptr);

@@ -54,7 +54,8 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   unsigned m_nMeasurementMode = 0;
   int m_nInputMode = 0;
   std::vector<std::string> m_Calls;
-  void SetInputMode(int mode);
+  void SetInputMode(int mode) override;
+  int GetInputMode() override { return m_nInputMode; }
   // -1 ends measuring; any other mode starts it.
   void SetMeasurementMode(unsigned mode);
   void EmulatePopupClick(CPoint point);

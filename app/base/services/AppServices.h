@@ -66,6 +66,11 @@ class IAppServices {
   virtual int NotifyMouse(int /*kind*/, unsigned /*flags*/, int /*x*/, int /*y*/, int /*wheel*/) { return 0; }
   // The coordinate conversion of the units changed.
   virtual void ResetConversionKey() {}
+  // The render window's input mode as the camera sets it (0 navigation, 2
+  // a movement runs); the page's handler may act on the objects.
+  virtual void NotifyInputMode(int /*mode*/) {}
+  // An action on an object, named by its serial text, with its code.
+  virtual void NotifyObjectAction(const char* /*serial*/, int /*code*/) {}
 
   // --- The engine bridge and the application's engine wishes ---
   // The terrain bridge the application object made; null before.
@@ -185,6 +190,36 @@ class IViewServices {
   // --- What is drawn over the view at the end of a frame ---
   virtual void DrawHud() {}
   virtual void DrawToolTip() {}
+
+  // --- What scene objects ask of the render window, the camera and the
+  // routes (defaults: none of them) ---
+  // The render window's input mode (0 normal, 9 marking the camera position
+  // on the ground).
+  virtual void SetInputMode(int /*mode*/) {}
+  // The object (a CMoveable2) that takes the mouse input, and releasing it
+  // (-1: whichever holds it).
+  virtual void RegisterInputMoveable(void* /*object*/) {}
+  virtual void UnRegisterInputMoveable(int /*id*/) {}
+  // The render window's cursor kind.
+  virtual void SetCursor(int /*cursor*/) {}
+  // An engine instance was replaced or removed: the window forgets it when
+  // it is the instance under the cursor.
+  virtual void InstanceChanged(void* instance) {
+    if (HasRenderWindow() && GetObjectUnderCursor() == instance) ClearObjectUnderCursor();
+  }
+  // The object the window's camera-position mode places the camera for.
+  virtual void SetCameraTargetObject(unsigned /*id*/) {}
+  // The camera's mode with its sub-mode and object (-1: none).
+  virtual int SetPlaneMode(int /*mode*/, int /*subMode*/, unsigned /*object*/) { return 0; }
+  // Pushes (1) or pops (0) the camera's position.
+  virtual int PushPopPosition(int /*push*/) { return 0; }
+  // Jumps the camera to the object; 0 when it cannot.
+  virtual int JumpToID(unsigned /*object*/) { return 0; }
+  // Attaches the camera to the object in an attach mode.
+  virtual int SetPlaneAttach(int /*mode*/, unsigned /*object*/) { return 0; }
+  // The object as the reference of a motion pattern (0 circle, 1 race
+  // track, 2 line, 3 arc).
+  virtual void SetRouteReferenceObject(int /*pattern*/, unsigned /*object*/) {}
 };
 
 // The installed services, or the defaults; never null.

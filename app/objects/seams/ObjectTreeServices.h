@@ -66,6 +66,15 @@ class IObjectTreeServices {
   // The path of the group under which an imported project's groups go
   // (empty: none).
   virtual CString GetBaseGroupPathForImport() { return CString(); }
+  // The node of that group; null without one.
+  virtual void* GetBaseGroupNodeForImport() { return nullptr; }
+  // Whether a group takes no new objects: it is locked, or it has no group
+  // data (the default: no tree, no data).
+  virtual bool IsGroupLocked(void* /*group*/) { return true; }
+  // Whether the group's root layer is a streamed layer.
+  virtual bool IsGroupInStreamedLayer(void* /*group*/) { return false; }
+  // Expands the selected group.
+  virtual void SetExpandForSelected() {}
 
   // --- The message center ---
   virtual void AddMessageEx(const MSG_STRUCT& /*message*/) {}

@@ -44,10 +44,10 @@ class IShapeServices {
   // Gives the compass rectangle its look: no outline, the picture as its
   // texture turned by rotation degrees, drawn.
   virtual void DressCompass(CMoveable2* /*rectangle*/, const CString& /*texture*/, double /*rotation*/) {}
-  // Attaches (or, with attach 0, detaches) the engine label of the label
-  // object id to the polygon it is the layer label of; 0 when nothing was
-  // done.
-  virtual int AttachLayerLabel(unsigned /*id*/, int /*attach*/) { return 0; }
+  // The polygon under polygonId attaches (1) or detaches (0) the engine
+  // instance of the layer label it carries; 0 when there is no such
+  // polygon.
+  virtual int AttachLayerLabel(unsigned long /*polygonId*/, int /*attach*/) { return 0; }
 };
 
 // The installed services, or the defaults; never null.

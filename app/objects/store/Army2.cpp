@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/base/shared/EmptyEntries.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/ObjectFactory.h"
@@ -55,10 +56,8 @@ int CArmy2::RemoveObject(unsigned long id, int destroy, IArmyMan** entry) {
   return removed;
 }
 
-IArmyMan* CArmy2::GetArmyMan(unsigned long id) const { return m_Map.Lookup(static_cast<DWORD>(id)); }
-
 CMoveable2* CArmy2::GetObject(unsigned long id) const {
-  IArmyMan* entry = GetArmyMan(id);
+  IArmyMan* entry = Entry(id);
   return entry ? entry->GetMoveable() : nullptr;
 }
 
@@ -82,7 +81,7 @@ unsigned CArmy2::FindObject(void* instance, int visibleOnly) const {
 CSerialNum* CArmy2::FindSerial(const CString& text) const {
   DWORD id = 0;
   if (m_Map.FastFindSerial(text, id))
-    if (IArmyMan* entry = GetArmyMan(id))
+    if (IArmyMan* entry = Entry(id))
       if (CSerialNum* serial = entry->GetSerialNumPtr())
         if (serial->GetUniqSerial() == text) return serial;
   for (POSITION at = m_Map.GetStartPosition(); at;) {
@@ -160,7 +159,7 @@ void CArmy2::ForEachInList(int list, F&& visit) const {
 }
 
 int CArmy2::TransferIDtoList(unsigned long id, int list) {
-  if (!GetArmyMan(id)) return 0;
+  if (!Entry(id)) return 0;
   for (int from = LIST_DYNAMIC; from <= LIST_ATTACHED; ++from)
     if (m_Map.RemoveAtKeyFromList(from, static_cast<DWORD>(id)))
       return m_Map.PutInList(list, static_cast<DWORD>(id));
@@ -168,7 +167,7 @@ int CArmy2::TransferIDtoList(unsigned long id, int list) {
 }
 
 int CArmy2::ReturnIDtoDefaultList(unsigned long id) {
-  IArmyMan* entry = GetArmyMan(id);
+  IArmyMan* entry = Entry(id);
   return entry ? TransferIDtoList(id, entry->GetDefaultList()) : 0;
 }
 
@@ -176,9 +175,10 @@ int CArmy2::AttachIdToId(unsigned long id, unsigned long target, int first, int 
   if (id == kNoObject || target == kNoObject) return 0;
   CMoveable2* object = GetObject(id);
   if (!object || !GetObject(target)) return 0;
-  if (!object->IsAttachable()) return 0;
+  auto* attachable = dynamic_cast<CAttachmentMoveable*>(object);
+  if (!attachable) return 0;
   TransferIDtoList(id, LIST_ATTACHED);
-  object->InitAttach(static_cast<unsigned>(target), first, second);
+  attachable->InitAttach(static_cast<unsigned>(target), first, second);
   return 1;
 }
 

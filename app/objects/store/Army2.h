@@ -10,9 +10,12 @@
 // The project-file sections are read and written in ObjectSections.cpp and
 // ObjectSectionWriters.cpp; objects are made from section numbers and
 // object streams in ObjectFactory.cpp.
+// It is the objects' store seam (IObjectStore), which the application
+// installs.
 // Threads: the browser's thread only; no lock.
 #pragma once
 
+#include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/MoveableMap.h"
 #include "app/objects/store/OrvandelLabel2.h"
 #include "app/objects/store/PosToken.h"
@@ -44,7 +47,7 @@ struct _ModelItem {
   int m_nType = 0;
 };
 
-class CArmy2 {
+class CArmy2 : public IObjectStore {
  public:
   // The id answered for no object.
   static constexpr unsigned kNoObject = static_cast<unsigned>(-1);
@@ -66,7 +69,7 @@ class CArmy2 {
   static constexpr int kCompassId = 697;
 
   CArmy2();
-  virtual ~CArmy2();
+  ~CArmy2() override;
   CArmy2(const CArmy2&) = delete;
   CArmy2& operator=(const CArmy2&) = delete;
 
@@ -79,8 +82,8 @@ class CArmy2 {
   unsigned AddToArmy(IArmyMan* entry, void* context);
   // Takes the entry of id out: destroyed with destroy set, else handed out
   // through entry when given. 0 for an id not in the store, else 1.
-  int RemoveObject(unsigned long id, int destroy, IArmyMan** entry);
-  IArmyMan* GetArmyMan(unsigned long id) const;
+  int RemoveObject(unsigned long id, int destroy, IArmyMan** entry) override;
+  IArmyMan* GetArmyMan(unsigned long id) override { return Entry(id); }
   // The placeable object of id; null for a light entry or no entry.
   CMoveable2* GetObject(unsigned long id) const;
   int IsExistObject(unsigned long id) const { return GetObject(id) != nullptr; }
@@ -88,6 +91,9 @@ class CArmy2 {
   int GetListCount(int list) const { return m_Map.GetListCount(list); }
 
   // --- Look-ups ---
+  // The entry of id, or null.
+  IArmyMan* Entry(unsigned long id) const { return m_Map.Lookup(static_cast<DWORD>(id)); }
+
   // The id of the entry that owns an engine instance; -1 for none, for an
   // entry the store no longer holds, and (with visibleOnly) for a hidden
   // placeable object.

@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/store/DWORDSmartMap.h"
 #include "wximpl/string/String.h"
 

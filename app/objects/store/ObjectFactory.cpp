@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/base/project/OVProfile.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 

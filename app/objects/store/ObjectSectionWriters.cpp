@@ -9,7 +9,7 @@
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"

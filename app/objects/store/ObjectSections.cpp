@@ -12,7 +12,8 @@
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/EmptyEntries.h"
 #include "app/base/shared/Messages.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "app/objects/util/MediaAddress.h"
@@ -119,10 +120,9 @@ void CArmy2::ReattachLoaded() {
     DWORD key = 0;
     IArmyMan* entry = nullptr;
     m_Map.GetNextAssoc(at, key, entry);
-    CMoveable2* object = entry->GetMoveable();
-    if (!object || !object->IsAttachable()) continue;
-    const unsigned long serial = object->GetAttachedSerial();
-    if (serial == 0xFFFFFFFFul) continue;
+    auto* object = dynamic_cast<CAttachmentMoveable*>(entry->GetMoveable());
+    if (!object || !object->m_bAttached || object->m_nAttachedSerial == -1) continue;
+    const auto serial = static_cast<unsigned long>(static_cast<unsigned>(object->m_nAttachedSerial));
     links.emplace_back(key, FindObject(serial, object->m_nInstance));
   }
   for (const auto& [id, target] : links) AttachIdToId(id, target, 1, 1);

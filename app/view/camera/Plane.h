@@ -11,7 +11,9 @@
 // Sources: Plane.cpp (positioning, angles, home), PlaneFlight.cpp (the
 // frame step and the flight model), PlaneView.cpp (direct positioning,
 // rotation, panning and the direct zoom), PlaneSections.cpp (the flight
-// model and the project sections).
+// model and the project sections), PlaneMoves.cpp (the mode machine, the
+// stops and the starters of the movements), PlaneCommands.cpp (the object
+// tree's play commands), Movements.cpp (the movements of movements/).
 // Threads: the browser's thread only.
 #pragma once
 
@@ -25,6 +27,11 @@
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/string/String.h"
 
+class CArmy2;
+class CInfoTree;
+class CMoveable2;
+class CMovement;
+class CZoom;
 class COVProfile;
 class CRender;
 class CRoute;
@@ -60,7 +67,7 @@ class CPlane {
 
   // Zeroes the state and sets the flight model's defaults.
   CPlane();
-  ~CPlane() = default;
+  ~CPlane();
   CPlane(const CPlane&) = delete;
   CPlane& operator=(const CPlane&) = delete;
 
@@ -77,6 +84,14 @@ class CPlane {
     m_pInput = input;
     m_pRoute = route;
   }
+  // The object store the camera follows objects in, and the object tree
+  // whose selected item the play commands act on; either may be null.
+  void AttachObjects(CArmy2* army) { m_pArmy = army; }
+  void AttachTree(CInfoTree* tree) { m_pTree = tree; }
+  CRender* GetRender() const { return m_pRender; }
+  CViewInput* GetInput() const { return m_pInput; }
+  CRoute* GetRoute() const { return m_pRoute; }
+  CArmy2* GetArmy() const { return m_pArmy; }
 
   // The input kinds of SetYaw and SetPitch: a held key accelerates, a mouse
   // deflection is absolute; kind 2 changes nothing for yaw.
@@ -189,10 +204,8 @@ class CPlane {
   // becomes 0 (logged).
   static void CutAngle(double* angle);
 
-  // --- Least-form movements of the page interface and the saved locations
-  // (PlaneMoves.cpp): each records its call in m_Moves (the latest
-  // kMoveRecordLimit calls) and places the camera at once where a movement
-  // would end; the movements replace them. ---
+  // --- Modes, stops and movements (PlaneMoves.cpp). Each starter and stop
+  // records its call in m_Moves (the latest kMoveRecordLimit calls). ---
   struct tMoveCall {
     std::string name;
     std::vector<double> args;
@@ -203,11 +216,14 @@ class CPlane {
   CLocationData m_Location{1};
   CTreeData* m_pCurrentPlay = nullptr;
   // The page's fly-to (x and y in terrain coordinates, yaw in the user's
-  // sense): every known kind puts the camera at the end of its flight; an
-  // unknown kind does nothing. 0 for a point off the terrain (warning) or
-  // an unknown kind, else 1.
+  // sense): the kind (any case) starts a fly-to, a jump or a motion pattern
+  // through the scratch location; an unknown kind does nothing. 0 for a
+  // point off the terrain or a value that is not finite (warning 20050, the
+  // camera unchanged) or an unknown kind, else 1.
   int FlyTo(double x, double y, double heightAboveGround, double distance, double yaw, double pitch,
             const CString& kind);
+  // A zoom movement towards the distance at the rate; flag bit 0 continues
+  // the running zoom. 0 when it does not start (a value not finite).
   int Zoom(double distance, unsigned long flags, double rate);
   // Moves the camera d metres straight towards the point (away when d is
   // negative, or from the point with fromPoint). 0 for values that are not
@@ -225,10 +241,53 @@ class CPlane {
   // The page's and the window's stop: also ends a start wait and a route
   // recording.
   void OnStop();
-  void SetMode(int mode, int kind, int object, int, int);
+  // The mode machine: 0 free flight, 1 the route manager (kind: the motion
+  // pattern; x, y a window point), 3 flying to and following an object (kind:
+  // the attach sub-mode; x, y the ground point of sub-mode 7) or the played
+  // saved location (kind 9). 1, or 0 when refused. Throws "Object was
+  // deleted by client" when the page deleted the object while it was told
+  // of the new input mode (the camera is free then).
+  int SetMode(int mode, int kind, unsigned id, double x, double y);
+  int CloseCurrentPlaneMode(int mode);
+  // An object's command attaching the camera: the sub-mode is kept as asked.
+  void SetPlaneAttach(int attachMode, unsigned id);
+  // 0 for an object that moves (attached, a vehicle, a moving video).
+  static int IsStatic(CMoveable2* object);
+  // Deletes the active movement (the zoom movement is kept).
+  void ClearMovement();
+  // Stops when the active movement's kind has its bit in kinds (1 fly-to,
+  // only with force or without an object; 2 zoom, 4 aspire, 8 drift, 16
+  // fly-around).
+  void StopMovement(unsigned long kinds, int force);
+  CMovement* GetMovement() const { return m_pMovement; }
+  CZoom* GetZoomMovement() const { return m_pZoom.get(); }
   void SetCurrentPlay(CTreeData* item) { m_pCurrentPlay = item; }
+  // Flies around the centre from the start (see CFlyAround); 0 when it does
+  // not start (values not finite, radius 0).
   int FlyAround(const double* centre, const double* start, double angularSpeed, int stopAtHeading, double heading);
+  // Reaches the place and view in the time; 0 for values not finite.
   int Aspire(double x, double height, double y, double yaw, double pitch, unsigned long milliseconds);
+  // Drifts along the yaw at the speed; 0 for values not finite.
+  int Drift(double yaw, double speed);
+  // Jumps to the object's view at once and returns to free flight; 0 for
+  // id -1.
+  int JumpToID(unsigned id);
+  // The render window's fly in and out at a window point (a third or three
+  // times the distance), fast fly or jump. 0.
+  int FlyInOut(CSerialNum* object, int pointX, int pointY, int in, int jump);
+
+  // --- The object tree's play commands (PlaneCommands.cpp): whether each is
+  // available for the selected item, and the commands. ---
+  int UpdatePlay();
+  int UpdateRotatePlay();
+  int UpdatePause();
+  int UpdateStop();
+  int UpdateRewind();
+  int UpdateFastForward();
+  void OnPlay();
+  void OnRotatePlay();
+  void OnPause();
+  void OnRecord();
   // The height above the ground under the camera.
   double GetHeightAboveGround();
   // The signed shortest turn from one angle to another, in [-180, 180].
@@ -306,8 +365,14 @@ class CPlane {
   // On a terrain that is not geographic, x and y are kept inside the extent.
   void ClampToExtent(double* x, double* y) const;
 
-  // No movement objects exist yet: nothing is ever active.
-  bool MovementActive() const { return false; }
+  bool MovementActive() const { return m_pMovement != nullptr; }
+  // Makes the movement the active one (owned; the zoom movement is kept
+  // apart).
+  void SetMovement(std::unique_ptr<CMovement> movement);
+  // Tells the page the input mode.
+  static void NotifyInputMode(int mode);
+  // The tree data of the item selected in the object tree; null without.
+  CTreeData* SelectedTreeData() const;
   // Free flight's motion of one frame.
   void FlyFree(double dt);
   // The route manager's motion of one frame; false ends the step at once.
@@ -334,4 +399,13 @@ class CPlane {
   CRoute* m_pRoute = nullptr;
   CRender* m_pRender = nullptr;
   CLomixGeneral* m_pGeneral = nullptr;
+  CArmy2* m_pArmy = nullptr;
+  CInfoTree* m_pTree = nullptr;
+  // How deep Stop calls itself (through the return to free flight).
+  int m_nStopDepth = 0;
+  // The active movement (owned, or the zoom movement) and the zoom
+  // movement, made on first use and kept.
+  CMovement* m_pMovement = nullptr;
+  std::unique_ptr<CMovement> m_pOwnedMovement;
+  std::unique_ptr<CZoom> m_pZoom;
 };

@@ -10,6 +10,7 @@
 #include "app/base/geometry/Geometry.h"
 #include "app/base/units/Units.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -101,7 +102,7 @@ int CPlane::HandleKeys() {
 
   if (m_PlaneMode == kModeFree) {
     // A running movement takes the keys, unless it lets them through.
-    if (!MovementActive()) {
+    if (!MovementActive() || m_pMovement->HandleKeys() == 0) {
       if (key(kKeyShift)) s *= 4;
       if (key(kKeyUp)) SetPitch(+1, kInputAccel, kAsSettings);
       if (key(kKeyDown)) SetPitch(-1, kInputAccel, kAsSettings);
@@ -392,7 +393,15 @@ int CPlane::Move() {
   m_dRollRate = std::clamp(m_dRollRate, -m_dRollMaxSpeed, m_dRollMaxSpeed);
   Decay(&m_dRollRate, m_dRollDeAccel, dt);
 
-  if (m_PlaneMode == kModeRoute) {
+  if (MovementActive()) {
+    // The movement may end the camera's mode while it moves: nothing of it
+    // is touched after its Move.
+    if (!m_pMovement->Move()) {
+      NotifyInputMode(0);
+      Stop();
+    }
+    m_dSlideStep = m_dElevationStep = 0;
+  } else if (m_PlaneMode == kModeRoute) {
     if (!FollowRoute(dt)) return 1;
   } else if (m_PlaneMode == kModeFree) {
     FlyFree(dt);

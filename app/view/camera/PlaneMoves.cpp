@@ -1,16 +1,25 @@
-// CPlane: the least form of the movements the page interface and the saved
-// locations start. Each records its call; the fly-to puts the camera where
-// the flight would end. The rest of the camera is in Plane.cpp.
+// CPlane: the mode machine, the stops and the starters of the movements.
+// The page's fly-to goes through the scratch location; following an object
+// and flying to a saved location are mode 3; the route manager moves the
+// camera in mode 1. Numbers from outside that are not usable start nothing
+// and leave the camera as it was. The rest of the camera is in Plane.cpp.
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <strings.h>
 
 #include "app/base/geometry/Geometry.h"
+#include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
+#include "app/base/shared/Numbers.h"
 #include "app/base/units/Units.h"
+#include "app/objects/store/Army2.h"
+#include "app/objects/Vehicle3.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -18,8 +27,23 @@
 
 namespace {
 
+constexpr unsigned kNone = static_cast<unsigned>(-1);
+constexpr unsigned kNoneToo = static_cast<unsigned>(-2);
 constexpr unsigned kMsgOffTerrain = 20050;
+constexpr unsigned kMsgTooHigh = 20086;
 constexpr double kFlyToPitch = -50;
+// The input modes the camera sets or tells: normal navigation, a movement
+// runs, an editing mode.
+constexpr int kInputNormal = 0;
+constexpr int kInputMoving = 2;
+constexpr int kInputEditing = 11;
+// The attach sub-modes the mode machine treats apart.
+constexpr int kAttachRide = 6, kAttachGround = 7, kAttachApproach = 8, kAttachPlayedLocation = 9;
+constexpr int kAttachAfterRide = 5;
+// The view spot made for a location that has only a viewpoint.
+constexpr double kViewpointSpotDistance = 1000;
+// The distance factor of the render window's fly in and out.
+constexpr double kFlyInOutFactor = 3;
 
 // The kinds of the page's fly-to and the command each sends its location.
 struct tFlyKind {
@@ -34,7 +58,15 @@ constexpr tFlyKind kFlyKinds[] = {
     {"Line", CTreeData::kCmdLine, false, true},         {"Arc", CTreeData::kCmdArc, false, true},
 };
 
+bool Usable(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!OvUsablePlaceNumber(v)) return false;
+  return true;
+}
+
 }  // namespace
+
+CPlane::~CPlane() = default;
 
 bool CPlane::CheckLocation(double x, double y) const {
   if (!m_pRender || m_pRender->m_bGeographic) return true;
@@ -43,16 +75,29 @@ bool CPlane::CheckLocation(double x, double y) const {
          y <= std::fmax(e.y1, e.y2);
 }
 
+void CPlane::NotifyInputMode(int mode) { AppServices().NotifyInputMode(mode); }
+
+void CPlane::SetMovement(std::unique_ptr<CMovement> movement) {
+  ClearMovement();
+  m_pOwnedMovement = std::move(movement);
+  m_pMovement = m_pOwnedMovement.get();
+}
+
+void CPlane::ClearMovement() {
+  if (m_pMovement != m_pZoom.get()) m_pOwnedMovement.reset();
+  m_pMovement = nullptr;
+}
+
 int CPlane::FlyTo(double x, double y, double height, double distance, double yaw, double pitch, const CString& kind) {
-  RecordMove("FlyTo", {x, y, height, distance, yaw, pitch});
-  const tFlyKind* found = nullptr;
-  for (const tFlyKind& k : kFlyKinds)
-    if (strcasecmp(kind, k.name) == 0) found = &k;
-  if (!CheckLocation(x, y)) {
+  if (!Usable({x, y, height, distance, yaw, pitch}) || !CheckLocation(x, y)) {
     OvWarningMessage(kMsgOffTerrain);
     return 0;
   }
+  const tFlyKind* found = nullptr;
+  for (const tFlyKind& k : kFlyKinds)
+    if (strcasecmp(kind, k.name) == 0) found = &k;
   if (!found) return 0;
+  RecordMove("FlyTo", {x, y, height, distance, yaw, pitch});
   CutAngle(&yaw);
   CUnits::CallbackConvertYaw(&yaw, 1);
   if (height < kEncodedAboveGround) height += kEncodingOffset;
@@ -71,23 +116,27 @@ int CPlane::FlyTo(double x, double y, double height, double distance, double yaw
     // the camera.
     double ground = height;
     OvConvertHeight(1, x, y, &ground, 0);
-    double aimPitch = 0, aimYaw = 0;
-    OvLomixGeoAim(x, ground, y, m_dX, m_dHeight, m_dY, &aimPitch, &aimYaw, 0);
-    spot.m_dYaw = aimYaw + 180;
+    const _MPTVIEWPOINT target{x, ground, y, 0, 0, 0}, camera{m_dX, m_dHeight, m_dY, 0, 0, 0};
+    spot.m_dYaw = GetViewAngle(target, camera).yaw + 180;
     CutAngle(&spot.m_dYaw);
   }
   m_Location.m_bHasSpot = 1;
   if (found->command == CTreeData::kCmdFly || found->command == CTreeData::kCmdJump) {
-    SetMode(0, 0, -1, 0, 0);
+    SetMode(kModeFree, 0, kNone, 0, 0);
     SetCurrentPlay(&m_Location);
   }
-  // Every flight ends looking at the spot from its distance.
-  m_Location.JumpToSpot(&spot);
+  m_Location.OnCommand(found->command);
   return 1;
 }
 
 int CPlane::Zoom(double distance, unsigned long flags, double rate) {
+  if (!Usable({distance, rate})) return 0;
   RecordMove("Zoom", {distance, double(flags), rate});
+  if (!m_pZoom) m_pZoom = std::make_unique<CZoom>(this);
+  if (!(flags & 1)) m_pZoom->ResetZoomParameters();
+  ClearMovement();
+  if (!m_pZoom->Init(distance, rate, flags & 1)) return 0;
+  m_pMovement = m_pZoom.get();
   return 1;
 }
 
@@ -99,7 +148,18 @@ void CPlane::RecordMove(const char* name, std::initializer_list<double> args) {
 }
 
 void CPlane::Stop() {
-  RecordMove("Stop", {});
+  // The return to free flight stops again inside: one stop is recorded.
+  if (m_nStopDepth == 0) RecordMove("Stop", {});
+  struct tDepth {
+    int& depth;
+    explicit tDepth(int& d) : depth(d) { ++depth; }
+    ~tDepth() { --depth; }
+  } depth(m_nStopDepth);
+  bool zooming = false;
+  if (m_pMovement) {
+    zooming = m_pMovement == m_pZoom.get();
+    ClearMovement();
+  }
   // Unless a route is being recorded, the item played ends.
   if (!(m_pRoute && m_pRoute->IsRecording())) EndPlay();
   if (m_PlaneMode == kModeRoute) {
@@ -109,14 +169,15 @@ void CPlane::Stop() {
     if (m_pRoute) m_pRoute->SetTemporaryRoute(0, 0);
   } else {
     // Following an object or a saved location ends in free flight.
-    if (m_PlaneMode == kModeAttached) SetMode(kModeFree, 0, -1, 0, 0);
+    if (m_PlaneMode == kModeAttached) SetMode(kModeFree, 0, kNone, 0, 0);
     if (m_PlaneMode == kModeFree) {
       AlignPlane(m_bMouseYaw, !m_bMousePitch);
       m_dSpeed = m_dRoll = m_dRollRate = 0;
     }
   }
   g_bMousePause = 1;
-  if (m_pInput) m_pInput->ForgetZoomCentre();
+  // A stopped zoom keeps its point for the next wheel step.
+  if (!zooming && m_pInput) m_pInput->ForgetZoomCentre();
 }
 
 void CPlane::EndPlay() {
@@ -140,21 +201,243 @@ void CPlane::OnStop() {
   Stop();
 }
 
-void CPlane::SetMode(int mode, int kind, int object, int, int) {
-  RecordMove("SetMode", {double(mode), double(kind), double(object)});
+void CPlane::StopMovement(unsigned long kinds, int force) {
+  if (!m_pMovement || !(kinds & m_pMovement->Kind())) return;
+  // Following an object goes on unless forced.
+  if (auto* fly = dynamic_cast<CFlyTo*>(m_pMovement); fly && !force && fly->GetObjectID() != kNone) return;
+  Stop();
+}
+
+int CPlane::IsStatic(CMoveable2* object) {
+  if (!object) return 1;
+  if (auto* attachable = dynamic_cast<CAttachmentMoveable*>(object); attachable && attachable->m_bAttached) return 0;
+  if (dynamic_cast<CVehicle3*>(object)) return 0;
+  if (auto* video = dynamic_cast<CVideoOnTerrain*>(object); video && video->m_bMoving) return 0;
+  return 1;
+}
+
+int CPlane::CloseCurrentPlaneMode(int mode) {
+  ClearMovement();
+  if (mode == kModeRoute) {
+    if (m_pRoute) m_pRoute->Stop();
+    SetSpeed(0);
+    m_dSpeed = 0;
+  } else if (mode == kModeAttached) {
+    CutAngle(&m_dCameraDeltaPitch);
+    if (m_AttachMode == kAttachGround && m_pRender) m_pRender->SetZoom(m_nSavedZoomIndex);
+    if ((m_AttachMode == kAttachRide || m_AttachMode == kAttachGround) && m_nAttachedObject != kNone) {
+      CSerialNum* entry = m_pArmy ? m_pArmy->GetObject(m_nAttachedObject) : nullptr;
+      if (auto* video = dynamic_cast<CVideoOnTerrain*>(entry)) video->ShowProjector(1);
+      if (auto* object = dynamic_cast<CMoveable2*>(entry)) object->Show(1);
+      m_AttachMode = kAttachAfterRide;
+    }
+  }
+  return 1;
+}
+
+void CPlane::SetPlaneAttach(int attachMode, unsigned id) {
+  m_bKeepAttachMode = 1;
+  SetMode(kModeAttached, attachMode, id, 0, 0);
+}
+
+int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
+  RecordMove("SetMode", {double(mode), double(kind), id == kNone ? -1.0 : double(id)});
+  if (mode == m_PlaneMode && m_pCurrentPlay) return 1;
+  const int previous = m_PlaneMode;
+  CloseCurrentPlaneMode(previous);
+  if (!m_pRender) return 0;
+
+  if (mode == kModeRoute) {
+    if (m_pRoute && m_pRoute->IsPlaying(-1)) m_pRoute->Stop();
+    if (m_pInput && m_pInput->GetInputMode() != kInputNormal) m_pInput->SetInputMode(kInputNormal);
+    double tx = 0, ty = 0, th = 0;
+    if (m_pRender->Screen2Terrain(int(x), int(y), &tx, &ty, &th)) {
+      if (m_pRoute) {
+        m_pRoute->SetMotionMode(tx, ty, m_dX, m_dY, m_dHeight, kind);
+        double fx = 0, fy = 0, fh = 0, fyaw = 0;
+        if (!m_pRoute->IsTemporaryRoute() && m_pRoute->GetFirstPoint(fx, fy, fh, fyaw)) {
+          const double viewYaw = m_dViewYaw, viewPitch = m_dViewPitch;
+          JumpToPosition(fx, fy, fh, fyaw, 0, 0);
+          if (m_pRoute->GetCurrentRoute() < 0 || !m_pRoute->GetSettings().useRouteCameraOffset) {
+            // The view keeps its direction across the jump.
+            m_dCameraDeltaYaw = viewYaw - m_dYaw;
+            m_dCameraDeltaPitch = viewPitch - m_dPitch;
+          }
+        }
+      }
+    } else if (x != 0 || y != 0) {
+      return 0;
+    }
+    NotifyInputMode(kInputMoving);
+  } else if (mode == kModeAttached) {
+    CSerialNum* entry = id != kNone && id != kNoneToo && m_pArmy ? m_pArmy->GetObject(id) : nullptr;
+    if (entry) {
+      unsigned target = id;
+      if (!m_pArmy->IsExistObject(id)) {
+        if (m_nAttachedObject != kNone && m_pArmy->IsExistObject(m_nAttachedObject)) {
+          target = m_nAttachedObject;
+        } else {
+          m_nAttachedObject = kNone;
+          SetMode(kModeFree, 0, kNone, 0, 0);
+          return 0;
+        }
+      }
+      m_nAttachedObject = target;
+      auto* object = dynamic_cast<CMoveable2*>(m_pArmy->GetObject(target));
+      m_nSavedZoomIndex = m_pRender->m_nZoomIndex;
+      int sub = kind;
+      if (IsStatic(object) && sub != kAttachGround && !m_bKeepAttachMode)
+        sub = sub == kAttachRide ? kAttachRide : kAttachApproach;
+      m_bKeepAttachMode = 0;
+      m_AttachMode = sub;
+      if (object && object->GetHeight(CMoveable2::kHeightAboveTerrain, 0) > m_dMaxAltitude) {
+        OvWarningMessage(kMsgTooHigh);
+        SetMode(kModeFree, 0, kNone, 0, 0);
+        return 0;
+      }
+      auto fly = std::make_unique<CFlyTo>(this);
+      if (!fly->Init(target, nullptr, CFlyTo::kFly, x, y)) {
+        SetMode(kModeFree, 0, kNone, 0, 0);
+        return 0;
+      }
+      SetMovement(std::move(fly));
+      m_PlaneMode = kModeAttached;
+      NotifyInputMode(kInputMoving);
+      if (!m_pArmy->IsExistObject(target)) {
+        // The page deleted the object while it heard of the flight.
+        m_pCurrentPlay = nullptr;
+        m_nAttachedObject = kNone;
+        SetMode(kModeFree, 0, kNone, 0, 0);
+        if (m_pInput && m_pInput->GetInputMode() != kInputNormal) m_pInput->SetInputMode(kInputNormal);
+        throw "Object was deleted by client";
+      }
+      if (m_pInput && m_pInput->GetInputMode() == kInputEditing) m_pInput->SetInputMode(kInputNormal);
+    } else if (kind == kAttachPlayedLocation) {
+      if (auto* location = dynamic_cast<CLocationData*>(m_pCurrentPlay)) {
+        if (!location->m_bHasSpot) {
+          // A spot 1000 m ahead along the stored view, seen from the
+          // stored position.
+          const double* v = location->m_ViewPoint;
+          double px = v[CLocationData::kVpX], ph = v[CLocationData::kVpHeight], py = v[CLocationData::kVpY];
+          double yaw = 360 - v[CLocationData::kVpYaw];
+          const double pitch = v[CLocationData::kVpPitch] + v[CLocationData::kVpCameraDeltaPitch];
+          OvLomixGeoMove(&px, &ph, &py, pitch, &yaw, 0, 0, 0, kViewpointSpotDistance, 0);
+          double aimPitch = 0, aimYaw = 0;
+          OvLomixGeoAim(px, ph, py, v[CLocationData::kVpX], v[CLocationData::kVpHeight], v[CLocationData::kVpY],
+                        &aimPitch, &aimYaw, nullptr);
+          CSpot& spot = location->m_Spot;
+          spot = CSpot{};
+          spot.m_dX = px;
+          spot.m_dY = py;
+          spot.m_nHeightType = CSpot::kAbsolute;
+          spot.m_dAbsoluteHeight = ph;
+          spot.m_dDistance = kViewpointSpotDistance;
+          spot.m_dPitch = -aimPitch;
+          spot.m_dYaw = aimYaw + 180;
+          CutAngle(&spot.m_dYaw);
+          location->m_bHasSpot = 1;
+        }
+        auto fly = std::make_unique<CFlyTo>(this);
+        if (fly->Init(kNone, location, CFlyTo::kFly, 0, 0)) {
+          SetMovement(std::move(fly));
+          NotifyInputMode(kInputMoving);
+        } else {
+          Stop();
+        }
+      }
+    }
+  } else if (mode == kModeFree) {
+    if (previous != kModeFree) {
+      if (m_bMousePitch) {
+        AlignPlaneToCamera(0);
+      } else {
+        m_dCameraDeltaPitch += m_dPitch;
+        m_dPitch = 0;
+        m_dYaw += m_dCameraDeltaYaw;
+        m_dCameraDeltaYaw = 0;
+      }
+    }
+    EndPlay();
+    if (!m_pInput || m_pInput->GetInputMode() == kInputNormal) NotifyInputMode(kInputNormal);
+  }
   m_PlaneMode = mode;
+  if (mode == kModeFree) Stop();
+  return 1;
 }
 
 int CPlane::FlyAround(const double* centre, const double* start, double angularSpeed, int stopAtHeading,
                       double heading) {
+  if (!centre || !start ||
+      !Usable({centre[0], centre[1], centre[2], start[0], start[1], start[2], angularSpeed, heading}))
+    return 0;
   RecordMove("FlyAround", {centre[0], centre[1], centre[2], start[0], start[1], start[2], angularSpeed,
                            double(stopAtHeading), heading});
+  Stop();
+  auto around = std::make_unique<CFlyAround>(this);
+  if (!around->Init(centre, start, angularSpeed, stopAtHeading, heading)) return 0;
+  SetMovement(std::move(around));
   return 1;
 }
 
 int CPlane::Aspire(double x, double height, double y, double yaw, double pitch, unsigned long milliseconds) {
+  if (!Usable({x, height, y, yaw, pitch})) return 0;
   RecordMove("Aspire", {x, height, y, yaw, pitch, double(milliseconds)});
+  Stop();
+  auto aspire = std::make_unique<CAspire>(this);
+  if (!aspire->Init(x, height, y, yaw, pitch, milliseconds)) return 0;
+  SetMovement(std::move(aspire));
   return 1;
+}
+
+int CPlane::Drift(double yaw, double speed) {
+  if (!Usable({yaw, speed})) return 0;
+  RecordMove("Drift", {yaw, speed});
+  Stop();
+  SetMovement(std::make_unique<CDrift>(this, yaw, speed));
+  return 1;
+}
+
+int CPlane::JumpToID(unsigned id) {
+  if (id == kNone) return 0;
+  RecordMove("JumpToID", {double(id)});
+  CFlyTo jump(this);
+  if (jump.Init(id, nullptr, CFlyTo::kJump, 0, 0)) jump.Move();
+  SetMode(kModeFree, 0, kNone, 0, 0);
+  return 1;
+}
+
+int CPlane::FlyInOut(CSerialNum* object, int pointX, int pointY, int in, int jump) {
+  RecordMove("FlyInOut", {double(pointX), double(pointY), double(in), double(jump)});
+  StopAutoStart();
+  if (!m_pRender) return 0;
+  int type = static_cast<int>(CFlyTo::kCentreMask);
+  unsigned hit = kNone;
+  double p[3] = {0, 0, 0};
+  if (!m_pRender->Screen2World(pointX, pointY, &p[0], &p[2], &p[1], &type, hit, nullptr)) return 0;
+  if (type == CRender::kHitSky) {
+    int sky = static_cast<int>(CFlyTo::kCentreMask);
+    const _LomixVec ideal = OvGetIdealWorldPointFromRenderWindow(pointX, pointY, &sky);
+    p[0] = ideal.x, p[1] = ideal.y, p[2] = ideal.z;
+  }
+  if (hit != kNone && object) AppServices().NotifyObjectAction(object->StaticGetUniqSerial(), 0);
+  const double distance = Distance3(m_dX, m_dHeight, m_dY, p[0], p[1], p[2], 0);
+  double aimPitch = 0, aimYaw = 0;
+  OvLomixGeoAim(p[0], p[1], p[2], m_dX, m_dHeight, m_dY, &aimPitch, &aimYaw, nullptr);
+  CLocationData location(1);
+  CSpot& spot = location.m_Spot;
+  spot.m_dX = p[0];
+  spot.m_dY = p[2];
+  spot.m_nHeightType = CSpot::kAbsolute;
+  spot.m_dAbsoluteHeight = p[1];
+  spot.m_dDistance = in ? distance / kFlyInOutFactor : distance * kFlyInOutFactor;
+  spot.m_dYaw = m_dViewYaw;
+  spot.m_dPitch = -aimPitch;
+  location.m_bHasSpot = 1;
+  auto fly = std::make_unique<CFlyTo>(this);
+  if (!fly->Init(kNone, &location, jump ? CFlyTo::kJump : CFlyTo::kFastFly, 0, 0)) return 0;
+  SetMovement(std::move(fly));
+  NotifyInputMode(kInputMoving);
+  return 0;
 }
 
 double CPlane::GetHeightAboveGround() {

@@ -46,6 +46,10 @@ class CViewInput {
   // The view centre for zooming: x, height, y (all -1 when there is none).
   void GetTerrainCenterForZoom(double* centre) const;
   void ForgetZoomCentre() { m_ZoomCentre[0] = m_ZoomCentre[1] = m_ZoomCentre[2] = -1; }
+  // The window's input mode (0 navigation, 11 an editing mode); setting it
+  // closes the current one. The render window keeps it.
+  virtual int GetInputMode() { return 0; }
+  virtual void SetInputMode(int /*mode*/) {}
 
   unsigned char m_Keys[kKeyCount] = {};
   int m_nNavigationMode = kNavSteer;

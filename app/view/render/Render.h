@@ -130,6 +130,11 @@ class CRender {
   static constexpr int kHeightData = 0;
   static constexpr int kHeightMesh = 1;
   static constexpr int kHeightSurface = 2;
+  // Picks answered by a function instead of the engine (tests): the window
+  // point, the mask in and the kind hit out, the point (x, height, y) and
+  // the object's id; false: the pick fails.
+  using tPickSeam = std::function<bool(int x, int y, int* type, double* point, unsigned* objectId)>;
+  tPickSeam m_PickSeam;
 
   // --- State (read by the camera, the measurement tools and the seams) ---
   double m_dMetersPerPixel = 0;

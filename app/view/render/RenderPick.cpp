@@ -79,6 +79,19 @@ int CRender::Screen2World(int x, int y, double* worldX, double* worldY, double* 
   RECT client{};
   if (!ViewServices().GetClientRect(&client)) return 0;
   if (x < 0 || y < 0 || x >= client.right - client.left || y >= client.bottom - client.top) return 0;
+  if (m_PickSeam) {
+    double point[3] = {0, 0, 0};
+    unsigned id = CArmy2::kNoObject;
+    int kind = type ? *type : 0;
+    if (!m_PickSeam(x, y, &kind, point, &id)) return 0;
+    if (type) *type = kind;
+    objectId = id;
+    if (engineObject) *engineObject = nullptr;
+    if (worldX) *worldX = point[0];
+    if (height) *height = point[1];
+    if (worldY) *worldY = point[2];
+    return 1;
+  }
   if (!m_pGeneral) return 0;
   objectId = CArmy2::kNoObject;
   _LomixVec point{};

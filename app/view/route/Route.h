@@ -91,6 +91,19 @@ class CRoute {
     return m_dPatternRadius > 0 ? m_dPatternSpeed * radius * perTurn / (m_dPatternRadius * perTurn) : m_dPatternSpeed;
   }
   void SetRadius(double radius) { m_dPatternRadius = radius; }
+  // The camera asks for a motion pattern around a terrain point, from its
+  // own place; the pattern's first point then.
+  void SetMotionMode(double x, double y, double cameraX, double cameraY, double cameraHeight, int kind) {
+    Record("SetMotionMode", {x, y, cameraX, cameraY, cameraHeight, double(kind)});
+    m_nPatternKind = kind;
+  }
+  // The first scripted point (x, y, height, yaw); 0 without one.
+  int GetFirstPoint(double& x, double& y, double& height, double& yaw) const {
+    if (m_Script.empty()) return 0;
+    const _MPTVIEWPOINT& v = m_Script.front().viewpoint;
+    x = v.x, y = v.y, height = v.height, yaw = v.yaw;
+    return 1;
+  }
   void Stop() {
     Record("Stop");
     m_bPlaying = m_bRecording = 0;

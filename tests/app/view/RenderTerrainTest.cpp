@@ -23,7 +23,8 @@
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/store/Army2.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/Moveable2.h"
+#include "tests/app/objects/moveable/TestMoveable.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
@@ -131,8 +132,8 @@ double Ramp(double fraction, int pixels) {
 
 using orvtest::QualitySink;
 
-// A scene object that stands in for the object families: it only has an id.
-class StandInObject : public CMoveable2 {};
+// A scene object that stands in for the object families.
+using StandInObject = orvtest::TestMoveable;
 
 // The flat cell map's ground height at its middle.
 const double kFlatMiddleHeight = Ramp(512.0 / viewdbs::kFlatSide, viewdbs::kFlatSide);

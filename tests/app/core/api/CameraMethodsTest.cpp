@@ -23,6 +23,7 @@
 #include "app/objects/Vehicle3.h"
 #include "app/view/RenderWnd.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/ViewInput.h"
 #include "tests/app/core/api/ApiFixture.h"
 
 namespace {
@@ -378,6 +379,10 @@ TEST_F(CameraMethods, FlyToKindsEndAtTheirSpot) {
   for (const char* kind : {"FlyToLocation", "JumpToLocation", "circleglobe", "ARC"}) {
     Place(kUnits[0]);
     EXPECT_EQ(api->FlyTo(5000, 5000, 0, 1000, 0, -90, CString(kind)), kOvOk) << kind;
+    // A flight ends by itself within a few seconds of frames.
+    g_nCycleCount = 1.0 / 30;
+    for (int frame = 0; frame < 1000 && Plane().GetMovement(); ++frame) Plane().MainLoop();
+    EXPECT_EQ(Plane().GetMovement(), nullptr) << kind;
     EXPECT_NEAR(Plane().m_dHeight, 1000, 1e-6) << kind;
   }
   // A point off the terrain is the call's error.

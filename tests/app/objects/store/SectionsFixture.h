@@ -41,12 +41,14 @@ class SectionsFixture : public ObjectsTest {
     RegisterStoreFamilies();
     StoreObject::Live() = 0;
     StoreObject::Army() = &army;
+    InstallObjectStore(&army);
     files.loading = true;
   }
   void TearDown() override {
     army.UnLoad();
     EXPECT_EQ(StoreObject::Live(), 0);
     StoreObject::Army() = nullptr;
+    InstallObjectStore(nullptr);
     ResetObjectFactory();
     ResetShapeCreators();
     ObjectsTest::TearDown();

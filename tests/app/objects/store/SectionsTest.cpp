@@ -248,7 +248,7 @@ TEST_F(SectionsTest, ReattachFindsTheTargetByTheObjectsOwnInstancePart) {
   // An import whose target has serial 7 and whose follower names it.
   files.loading = true;
   files.importing = true;
-  auto profile = Project("[STATIC_3D_OBJECTS]\n0 = follower (AO) 7 (SN) 8\n1 = target (SN) 7\n", true);
+  auto profile = Project("[STATIC_3D_OBJECTS]\n0 = follower (AO) 1 7 0 0 0 (SN) 8\n1 = target (SN) 7\n", true);
   ASSERT_EQ(army.Load(*profile, 0), 1);
   StoreObject* follower = nullptr;
   unsigned targetId = CArmy2::kNoObject;
@@ -259,7 +259,7 @@ TEST_F(SectionsTest, ReattachFindsTheTargetByTheObjectsOwnInstancePart) {
     }
   ASSERT_NE(follower, nullptr);
   EXPECT_NE(targetId, outsideId);
-  EXPECT_EQ(follower->m_nAttachedTo, targetId);
+  EXPECT_EQ(follower->m_nAttachedObjectID, targetId);
   EXPECT_EQ(army.GetListCount(LIST_ATTACHED), 1);
 }
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "app/base/project/Profile.h"
-#include "app/objects/Moveable2.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
@@ -24,17 +25,36 @@ namespace orvtest {
 constexpr int kFamilyFlatShape = kFamilyCount;
 constexpr int kFamilySolidShape = kFamilyCount + 1;
 
-class StoreObject : public CMoveable2 {
+class StoreObject : public CAttachmentMoveable {
  public:
-  explicit StoreObject(int family, int list = 1) : CMoveable2(1), m_nFamily(family), m_nList(list) { ++Live(); }
+  explicit StoreObject(int family, int list = 1) : CAttachmentMoveable(1), m_nFamily(family), m_nList(list) {
+    ++Live();
+  }
   ~StoreObject() override { --Live(); }
 
   int GetDefaultList() override { return m_nList; }
   unsigned SetObjectID(unsigned id) override { return m_bRefuseId ? kNoObject : CMoveable2::SetObjectID(id); }
-  void Step() override { Steps().push_back(static_cast<const char*>(m_strName)); }
-  bool IsAttachable() override { return m_bAttachable; }
-  void InitAttach(unsigned target, int, int) override { m_nAttachedTo = target; }
-  unsigned long GetAttachedSerial() override { return m_nAttachSerial; }
+  int Step() override {
+    Steps().push_back(static_cast<const char*>(m_strName));
+    return CAttachmentMoveable::Step();
+  }
+  int SetPosition(double x, double y, double height, double yaw, double pitch, double roll) override {
+    m_dX = x;
+    m_dY = y;
+    (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
+    m_dYaw = yaw;
+    m_dPitch = pitch;
+    m_dRoll = roll;
+    return 1;
+  }
+  int IsValid() override { return 1; }
+  CString GetType() override { return CString("Store Test Object"); }
+  void* GetNextInstance(int&) const override { return nullptr; }
+  CMoveable2* CreateCopy(int) override { return nullptr; }
+  void GetMinMaxBox(_LomixVec& min, _LomixVec& max) override {
+    min = _LomixVec{0, 0, 0};
+    max = _LomixVec{1, 1, 1};
+  }
 
   int Load(const CString& record) override {
     const std::string text = static_cast<const char*>(record);
@@ -43,11 +63,6 @@ class StoreObject : public CMoveable2 {
     m_strRecord = record;
     m_strRecord.TrimLeft();
     m_strRecord.TrimRight();
-    const auto ao = text.find("(AO) ");
-    if (ao != std::string::npos) {
-      m_bAttachable = true;
-      m_nAttachSerial = std::stoul(text.substr(ao + 5)) + CSerialNum::m_nSerialAdjust;
-    }
     if (m_nFamily == kFamilyTextLabel && Army()) {
       CProfile reader;
       reader.SetBuffer(m_strRecord);
@@ -58,7 +73,7 @@ class StoreObject : public CMoveable2 {
       const auto rest = std::string(static_cast<const char*>(m_strRecord));
       m_strRest = rest.substr(rest.find(' ', rest.find(' ') + 1) + 1).c_str();
     }
-    return CMoveable2::Load(record);
+    return CAttachmentMoveable::Load(record);
   }
   CString GetStringToSave() override {
     if (m_nFamily == kFamilyTextLabel && Army())
@@ -82,9 +97,6 @@ class StoreObject : public CMoveable2 {
   int m_nFamily;
   int m_nList;
   bool m_bRefuseId = false;
-  bool m_bAttachable = false;
-  unsigned long m_nAttachSerial = 0xFFFFFFFFul;
-  unsigned m_nAttachedTo = kNoObject;
   CString m_strRecord;
   CString m_strRest;
   COrvandelLabel2 m_Label;

@@ -12,6 +12,7 @@
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "tests/app/objects/ObjectsTest.h"
+#include "tests/app/objects/moveable/TestMoveable.h"
 #include "tests/app/objects/store/StoreFamilies.h"
 
 namespace orvtest {
@@ -237,16 +238,19 @@ TEST_F(StoreTest, ReOrderListsSortsByTreeOrder) {
 }
 
 TEST_F(StoreTest, AttachIdToIdMovesTheObjectToListThree) {
+  InstallObjectStore(&army);
   StoreObject* follower = nullptr;
   const unsigned id = Add("follower", LIST_DEFAULT, &follower);
   const unsigned target = Add("target");
-  EXPECT_EQ(army.AttachIdToId(id, target, 1, 1), 0);  // not attachable
-  follower->m_bAttachable = true;
+  const unsigned plain = army.AddToArmy(new TestMoveable(1), nullptr);
+  EXPECT_EQ(army.AttachIdToId(plain, target, 1, 1), 0);  // not attachable
   EXPECT_EQ(army.AttachIdToId(id, CArmy2::kNoObject, 1, 1), 0);
   EXPECT_EQ(army.AttachIdToId(id, 999, 1, 1), 0);
+  EXPECT_EQ(army.GetListCount(LIST_ATTACHED), 0);
   EXPECT_EQ(army.AttachIdToId(id, target, 1, 1), 1);
-  EXPECT_EQ(follower->m_nAttachedTo, target);
+  EXPECT_EQ(follower->m_nAttachedObjectID, target);
   EXPECT_EQ(army.GetListCount(LIST_ATTACHED), 1);
+  InstallObjectStore(nullptr);
 }
 
 TEST_F(StoreTest, ResourceListsShareNamesWithoutRegardToCase) {

@@ -1,0 +1,65 @@
+// CPlane: the object tree's play commands. Each Update tells whether its
+// command is available for the item selected in the tree; the On commands
+// send the item its command and make it the item played. Without an object
+// tree nothing is available and the commands do nothing.
+#include "app/layers/InfoTree.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/tree/TreeData.h"
+#include "app/view/camera/Plane.h"
+#include "app/view/route/Route.h"
+
+namespace {
+
+constexpr unsigned kCmdPause = 34002;
+constexpr unsigned kCmdRecord = 34003;
+
+}  // namespace
+
+CTreeData* CPlane::SelectedTreeData() const {
+  return m_pTree ? m_pTree->GetTreeData(m_pTree->GetSelectedItem()) : nullptr;
+}
+
+int CPlane::UpdatePlay() {
+  CTreeData* item = SelectedTreeData();
+  return item && item->CanPlay();
+}
+
+int CPlane::UpdateRotatePlay() {
+  CTreeData* item = SelectedTreeData();
+  return item && item->CanRotatePlay();
+}
+
+int CPlane::UpdatePause() { return m_pRoute && m_pRoute->IsPlaying(-1); }
+
+int CPlane::UpdateStop() { return m_pCurrentPlay != nullptr || (m_pRoute && m_pRoute->IsPlaying(-1)); }
+
+int CPlane::UpdateRewind() {
+  auto* video = dynamic_cast<CVideoOnTerrain*>(SelectedTreeData());
+  return video && video->CanSeek();
+}
+
+int CPlane::UpdateFastForward() { return UpdateRewind(); }
+
+void CPlane::OnPlay() {
+  CTreeData* item = SelectedTreeData();
+  if (!item) return;
+  item->OnCommand(CTreeData::kCmdFly);
+  m_pCurrentPlay = item;
+}
+
+void CPlane::OnRotatePlay() {
+  CTreeData* item = SelectedTreeData();
+  if (!item || !item->CanRotatePlay()) return;
+  EndPlay();
+  item->OnCommand(CTreeData::kCmdCircle);
+  m_pCurrentPlay = item;
+}
+
+void CPlane::OnPause() {
+  if (CTreeData* item = SelectedTreeData()) item->OnCommand(kCmdPause);
+}
+
+void CPlane::OnRecord() {
+  CTreeData* item = SelectedTreeData();
+  if (item && item->CanRecord()) item->OnCommand(kCmdRecord);
+}
