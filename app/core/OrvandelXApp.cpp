@@ -201,10 +201,16 @@ class CViewServicesImpl : public IViewServices {
     if (CRenderWnd* window = Render()) window->SetInputMode(mode);
   }
   int SetPlaneMode(int mode, int subMode, unsigned object) override {
-    if (CPlane* plane = OVGetPlane()) plane->SetMode(mode, subMode, static_cast<int>(object), 0, 0);
-    return 1;
+    return OVGetPlane() ? OVGetPlane()->SetMode(mode, subMode, object, 0, 0) : 0;
   }
   int PushPopPosition(int push) override { return OVGetPlane() ? OVGetPlane()->PushPopPosition(push) : 0; }
+  int JumpToID(unsigned object) override { return OVGetPlane() ? OVGetPlane()->JumpToID(object) : 0; }
+  int SetPlaneAttach(int mode, unsigned object) override {
+    CPlane* plane = OVGetPlane();
+    if (!plane) return 0;
+    plane->SetPlaneAttach(mode, object);
+    return 1;
+  }
 };
 
 // The object tree's seam until the object tree grows its own: it tells

@@ -9,9 +9,7 @@ void CLomixObject::InstaceChanged(void* oldInstance, void* newInstance) {
   } else if (newInstance != nullptr) {
     Lx().PrimitiveSetUserData(newInstance, nullptr);
   }
-  if (oldInstance == nullptr) return;
-  IViewServices& view = ViewServices();
-  if (view.HasRenderWindow() && view.GetObjectUnderCursor() == oldInstance) view.ClearObjectUnderCursor();
+  if (oldInstance != nullptr) ViewServices().InstanceChanged(oldInstance);
 }
 
 bool CLomixObject::NoInstance() {

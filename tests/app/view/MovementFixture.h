@@ -30,6 +30,7 @@
 #include "engine/core/geo/GeoSystem.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/app/objects/moveable/TestAttachment.h"
 
 namespace orvtest {
 
@@ -85,7 +86,7 @@ class RecordingInput : public CViewInput {
 };
 
 // A scene object whose place the test sets each frame (a formula of time).
-class TestObject : public CAttachmentMoveable {
+class TestObject : public orvtest::TestAttachment {
  public:
   TestObject() { m_nHeightType = kHeightAbsolute; }
 };

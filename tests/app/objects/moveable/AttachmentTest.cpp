@@ -302,3 +302,82 @@ TEST_F(AttachmentTest, TheRootOfAnAttachmentChainAlwaysAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AttachmentTest, TheOtherObjectCommands) {
+  struct tRow {
+    const char* name;
+    unsigned command;
+    bool window;
+    std::string calls;
+    int action;  // -1: none
+    int state;
+  };
+  // Without the terrain bridge nothing projects into the window, so 34005
+  // jumps. 34009 hands the object the mouse and stops its following. The
+  // tree part plays the item on 34207, as on every play command.
+  const tRow rows[] = {
+      {"jump when not in view", CAttachmentMoveable::kCmdJumpIfHidden, true, "JumpToID(@)", -1, 3},
+      {"edit", CAttachmentMoveable::kCmdEdit, true, "RegisterInputMoveable", -1, 2},
+      {"mark the camera position", CAttachmentMoveable::kCmdMarkCamera, true,
+       "SetCurrentPlay SetMode(0,0,-1) SetCameraTargetObject(@) SetInputMode(9)", 12, 3},
+      {"mark without a window", CAttachmentMoveable::kCmdMarkCamera, false, "SetCurrentPlay", -1, 3},
+      {"nothing", CAttachmentMoveable::kCmdNothing, true, "", -1, 3},
+      {"end of play", CAttachmentMoveable::kCmdEndPlay, true, "SetMode(0,0,-1)", 13, 3},
+  };
+  for (const tRow& row : rows) {
+    view.calls.clear();
+    app.actions.clear();
+    view.renderWindow = row.window;
+    TestAttachment* object = Stored();
+    object->OnCommand(row.command);
+    std::string expected = row.calls;
+    for (std::size_t at = expected.find('@'); at != std::string::npos; at = expected.find('@'))
+      expected.replace(at, 1, std::to_string(object->GetObjectID()));
+    EXPECT_EQ(view.Calls(), expected) << row.name;
+    EXPECT_EQ(app.actions.size(), row.action < 0 ? 0u : 1u) << row.name;
+    if (row.action >= 0 && !app.actions.empty()) {
+      EXPECT_EQ(app.actions[0], Serial(object) + "/" + std::to_string(row.action)) << row.name;
+    }
+    EXPECT_EQ(object->GetCreateState(), row.state) << row.name;
+    EXPECT_EQ(object->m_bShown, 1) << row.name;
+  }
+  // An object being edited does not follow its target.
+  TestAttachment* target = Stored();
+  TestAttachment* edited = Stored();
+  edited->m_bAttached = 1;
+  edited->InitAttach(target->GetObjectID(), 1, 0);
+  edited->OnCommand(CAttachmentMoveable::kCmdEdit);
+  target->m_dX = 90;
+  edited->Step();
+  EXPECT_NE(edited->m_dX, 90);
+}
+
+TEST_F(AttachmentTest, InitPlacesANewObjectInTheTreeUnlessToldNot) {
+  struct tRow {
+    const char* name;
+    unsigned long group;
+    bool hasTree;
+    int answer;
+    bool added;
+  };
+  const tRow rows[] = {{"root", 0, true, 1, true},
+                       {"a group", 0x1234, true, 1, true},
+                       {"not in the tree", 0xFFFFFFFFul, false, 1, false},
+                       {"no tree", 0, false, 0, false}};
+  for (const tRow& row : rows) {
+    tree.added.clear();
+    tree.hasTree = row.hasTree;
+    TestAttachment object;
+    EXPECT_EQ(object.Init(CString("Mast"), row.group, CString("tip"), 120, 4), row.answer) << row.name;
+    EXPECT_EQ(object.m_dRadius, 120) << row.name;
+    EXPECT_EQ(object.m_strDescription, "Mast") << row.name;
+    EXPECT_EQ(object.m_strTollTip, "tip") << row.name;
+    EXPECT_EQ(object.m_nMessageId, 4) << row.name;
+    EXPECT_TRUE(object.HasSerialNumber()) << row.name;
+    EXPECT_EQ(tree.added.size(), row.added ? 1u : 0u) << row.name;
+  }
+}
+
+}  // namespace

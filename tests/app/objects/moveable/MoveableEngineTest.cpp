@@ -300,3 +300,34 @@ TEST_F(MoveableEngineTest, AFollowerKeepsItsOffsetsInTheTargetsFrameFrameAfterFr
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MoveableEngineTest, ALightEntryStandsForAnInstanceAndRemovesItWhenItGoes) {
+  orvtest::TestMoveable object;
+  EXPECT_EQ(CArmyMan().InitFromMoveable(nullptr), 1);
+  EXPECT_EQ(CArmyMan().InitFromMoveable(&object), 2);
+  object.instance = Primitive();
+  object.m_strLinkedObjectID = "A-7";
+  object.m_strFID = "F-9";
+  {
+    CArmyMan entry;
+    EXPECT_EQ(entry.InitFromMoveable(&object), 0);
+    EXPECT_EQ(CMoveable2::FromLomixInstance(object.instance), static_cast<IArmyMan*>(&entry));
+    EXPECT_EQ(entry.GetLinkedObjectID(), "A-7");
+    EXPECT_EQ(entry.GetFID(), "F-9");
+    EXPECT_EQ(entry.GetMoveable(), nullptr);
+    EXPECT_EQ(entry.SetObjectID(3), 3u);
+    EXPECT_EQ(entry.SetObjectID(4), IArmyMan::kNoObject);
+  }
+  // The entry removed the instance from the world as it went.
+  object.instance = nullptr;
+  void* other = Primitive();
+  CArmyMan connected;
+  EXPECT_EQ(connected.Connect2LomixInstance(other), 0);
+  EXPECT_EQ(CMoveable2::FromLomixInstance(other), static_cast<IArmyMan*>(&connected));
+  connected.Destroy();
+  EXPECT_EQ(connected.GetLomixInstance(), nullptr);
+}
+
+}  // namespace

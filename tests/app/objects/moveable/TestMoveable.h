@@ -1,40 +1,21 @@
-// A test family of placeable objects: it keeps the position it is given,
-// has one engine instance that the test may set, a box, a default list, a
-// type name and a copy of its own class; its creation by mouse completes on
-// the Create call that the test lets through, and every Create call is
-// counted.
+// A test family of placeable objects (TestFamily.h) whose creation by mouse
+// completes on the Create call that the test lets through, every Create
+// call counted, and whose extra record text the test sets.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/objects/moveable/Moveable2.h"
+#include "tests/app/objects/moveable/TestFamily.h"
 
 namespace orvtest {
 
-class TestMoveable : public CMoveable2 {
+class TestMoveable : public TestFamily<CMoveable2, TestMoveable> {
  public:
-  explicit TestMoveable(int kind = 0) : CMoveable2(kind) {}
+  explicit TestMoveable(int kind = 0) : TestFamily(kind) {}
 
-  int GetDefaultList() override { return list; }
-  int SetPosition(double x, double y, double height, double yaw, double pitch, double roll) override {
-    m_dX = x;
-    m_dY = y;
-    (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
-    m_dYaw = yaw;
-    m_dPitch = pitch;
-    m_dRoll = roll;
-    ++positions;
-    return 1;
-  }
-  int IsValid() override { return 1; }
   CString GetType() override { return CString("Test Object"); }
-  void* GetNextInstance(int& cursor) const override { return cursor++ == 1 ? instance : nullptr; }
-  CMoveable2* CreateCopy(int kind) override { return CMoveable2::CreateCopy(new TestMoveable(kind)); }
-  void GetMinMaxBox(_LomixVec& min, _LomixVec& max) override {
-    min = boxMin;
-    max = boxMax;
-  }
   void* DetachLomixObject() override {
     void* given = instance;
     instance = nullptr;
@@ -46,10 +27,6 @@ class TestMoveable : public CMoveable2 {
   }
   CString GetStringToSaveExtraParam() override { return CString(extra.c_str()); }
 
-  int list = 1;
-  void* instance = nullptr;
-  _LomixVec boxMin{0, 0, 0}, boxMax{0, 0, 0};
-  int positions = 0;
   std::vector<unsigned> creates;
   int completes = 1;
   std::string extra;
