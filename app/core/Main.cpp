@@ -15,7 +15,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/layers/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/store/Army2.h"

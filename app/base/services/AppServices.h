@@ -21,6 +21,7 @@
 #include "wximpl/base/Win32Types.h"
 #include "wximpl/string/String.h"
 
+class CControlData;
 class CLomixGeneral;
 class CRegistry;
 
@@ -43,6 +44,11 @@ class IAppServices {
   // project (found takes the located name), 4 missing (the load goes on
   // without it), 3 give up. The default: 2 when path is a file, else 4.
   virtual int CheckFile(const CString& path, CString& found, int kind);
+  // Whether the open project is being closed.
+  virtual bool IsClosing() { return false; }
+  // The control registered under a number (0 the render window, 1 the
+  // object tree); null without one or without the application core.
+  virtual CControlData* GetControlData(int /*id*/) { return nullptr; }
   // The project-file version text.
   virtual CString GetFlyFileVersion() { return CString(g_OrvandelVersion); }
 
@@ -60,6 +66,9 @@ class IAppServices {
   // --- Events to the page (best effort: the defaults send nothing) ---
   // A numbered event (0 loading finished, 2 a frame begins, 5 view drawn).
   virtual void NotifyEvent(int /*event*/) {}
+  // The object tree's report of an action on a node (15 deleted, 23 a
+  // group added).
+  virtual void NotifyTreeAction(unsigned long /*node*/, int /*action*/) {}
   // A message for the page with its source; 0, the page cannot claim it.
   virtual int NotifyMessage(const char* /*text*/, const char* /*source*/) { return 0; }
   // A mouse event of the render window; 0, the window goes on handling it.

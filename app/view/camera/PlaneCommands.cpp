@@ -2,7 +2,7 @@
 // command is available for the item selected in the tree; the On commands
 // send the item its command and make it the item played. Without an object
 // tree nothing is available and the commands do nothing.
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/view/camera/Plane.h"
@@ -16,7 +16,7 @@ constexpr unsigned kCmdRecord = 34003;
 }  // namespace
 
 CTreeData* CPlane::SelectedTreeData() const {
-  return m_pTree ? m_pTree->GetTreeData(m_pTree->GetSelectedItem()) : nullptr;
+  return m_pTree ? m_pTree->GetTreeData(m_pTree->m_TreeCtrl.GetSelectedItem()) : nullptr;
 }
 
 int CPlane::UpdatePlay() {
