@@ -16,7 +16,7 @@
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/layers/tree/InfoTree.h"
-#include "app/layers/MessageCenter.h"
+#include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/store/Army2.h"
 #include "app/view/Hud.h"

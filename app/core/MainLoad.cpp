@@ -15,7 +15,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/core/RestoreOriginalParam.h"
 #include "app/layers/tree/InfoTree.h"
-#include "app/layers/MessageCenter.h"
+#include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/store/Army2.h"
 #include "app/view/camera/Plane.h"
@@ -310,7 +310,8 @@ void CMain::LoadFinished() {
   if (m_bAutoStartPending)
     if (CPlane* plane = OVGetPlane()) plane->RunAutoStart(m_bImporting);
   if (m_nStartMessage != -1)
-    if (CMessageCenter* messages = OVGetMessageCenter()) messages->DisplayMessage(0, m_nStartMessage, "0_0");
+    if (CMessageCenter* messages = OVGetMessageCenter())
+      messages->DisplayMessage(0, static_cast<unsigned>(m_nStartMessage), "0_0");
   m_bAutoStartPending = 0;
   m_bImporting = 0;
 }

@@ -19,7 +19,7 @@
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/layers/MessageCenter.h"
+#include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -55,6 +55,7 @@ class CAppServicesImpl : public IAppServices {
   bool IsImporting() override { return OVGetMain() && OVGetMain()->m_bImporting; }
   bool IsClosing() override { return OVGetMain() && (OVGetMain()->m_bClosing || OVGetMain()->m_bAppClosing); }
   CControlData* GetControlData(int id) override { return __GetControlData(id); }
+  bool IsLayerImport() override { return OVGetMain() && OVGetMain()->m_bLayerImport; }
   CString GetFlyFileVersion() override { return CString(g_OrvandelVersion); }
   int CheckFile(const CString& path, CString& found, int kind) override {
     return OVGetMain() ? OVGetMain()->CheckFile(path, found, kind) : IAppServices::CheckFile(path, found, kind);

@@ -49,6 +49,8 @@ class IAppServices {
   // The control registered under a number (0 the render window, 1 the
   // object tree); null without one or without the application core.
   virtual CControlData* GetControlData(int /*id*/) { return nullptr; }
+  // Whether a layer file is being imported into the open project.
+  virtual bool IsLayerImport() { return false; }
   // The project-file version text.
   virtual CString GetFlyFileVersion() { return CString(g_OrvandelVersion); }
 

@@ -49,13 +49,6 @@ class CInfoTreeServices : public IObjectTreeServices {
   }
   CString GetBaseGroupPathForImport() override { return m_Tree.GetBaseGroupPathForImport(); }
 
-  void AddMessageEx(const MSG_STRUCT& message) override { m_Below.AddMessageEx(message); }
-  void DisplayMessage(unsigned long owner, int id, const CString& objectId, CXMLTree* attributes) override {
-    m_Below.DisplayMessage(owner, id, objectId, attributes);
-  }
-  int FindMessage(unsigned long owner, int id) override { return m_Below.FindMessage(owner, id); }
-  void SetMessageInUse(unsigned id) override { m_Below.SetMessageInUse(id); }
-  int DuplicateMessage(unsigned long owner, int id) override { return m_Below.DuplicateMessage(owner, id); }
   CSerialNum* FindRouteSerial(unsigned long serial, unsigned long instance) override {
     return m_Below.FindRouteSerial(serial, instance);
   }

@@ -7,6 +7,7 @@
 #include "app/base/shared/Paths.h"
 #include "app/objects/moveable/BaseRecordReader.h"
 #include "app/objects/moveable/Moveable2.h"
+#include "app/objects/seams/MessageServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "wximpl/base/Assert.h"
 
@@ -115,7 +116,7 @@ CMoveable2* CMoveable2::CreateCopy(CMoveable2* fresh) {
 
   fresh->SetSerial(NextSerial());
   fresh->m_nInstance = m_nInstance;
-  fresh->m_nMessageId = ObjectTreeServices().DuplicateMessage(m_nInstance, m_nMessageId);
+  fresh->m_nMessageId = MessageServices().DuplicateMessage(m_nInstance, m_nMessageId);
   fresh->m_strPropertyCaption = m_strPropertyCaption;
   m_bCopyName = 0;
   return fresh;

@@ -1,9 +1,9 @@
-// The seams through which the scene objects reach the object tree, the
-// message center and the lists that keep identities (routes, the store),
-// all of which lie above this layer. The object-tree, message-center and
-// route issues install the real implementations; tests install recording
-// fakes. The defaults answer as an application without an object tree,
-// message center, routes or store: HasTree() is false, so a tree item's
+// The seams through which the scene objects reach the object tree and the
+// lists that keep identities (routes, the store), all of which lie above
+// this layer (the message center has its own, MessageServices.h). The
+// object-tree and route issues install the real implementations; tests
+// install recording fakes. The defaults answer as an application without an
+// object tree, routes or store: HasTree() is false, so a tree item's
 // load warns "Fatal error: (Info Tree 01)".
 //
 // Installing keeps the pointer, not the object: the installer keeps it alive
@@ -11,29 +11,10 @@
 // Threads: the browser's thread only.
 #pragma once
 
-#include "wximpl/geometry/Rect.h"
 #include "wximpl/string/String.h"
 
 class CSerialNum;
 class CTreeData;
-class CXMLTree;
-
-// A message record: what passes into the message center to make a message.
-struct MSG_STRUCT {
-  unsigned long m_nInstance = 0;
-  unsigned long m_nSerial = 0;
-  int m_nDisplayKind = 0;
-  int m_nThird = 0;
-  int m_nContentKind = 0;
-  CString m_strAddress;
-  CString m_strText;
-  int m_nFifth = 0;
-  int m_nPopupFlags = 28;
-  CString m_strPopupCaption;
-  int m_nPopupValue = -1;
-  CRect m_PopupRect;
-  int m_bSavable = 1;
-};
 
 class IObjectTreeServices {
  public:
@@ -75,16 +56,6 @@ class IObjectTreeServices {
   virtual bool IsGroupInStreamedLayer(void* /*group*/) { return false; }
   // Expands the selected group.
   virtual void SetExpandForSelected() {}
-
-  // --- The message center ---
-  virtual void AddMessageEx(const MSG_STRUCT& /*message*/) {}
-  virtual void DisplayMessage(unsigned long /*owner*/, int /*id*/, const CString& /*objectId*/,
-                              CXMLTree* /*attributes*/) {}
-  // The display kind of the message; -1 when there is none.
-  virtual int FindMessage(unsigned long /*owner*/, int /*id*/) { return -1; }
-  virtual void SetMessageInUse(unsigned /*id*/) {}
-  // A copy under a new serial number; -1 when the message is not found.
-  virtual int DuplicateMessage(unsigned long /*owner*/, int /*id*/) { return -1; }
 
   // --- The lists that keep identities ---
   // The route of the identity; null without one (or without routes).

@@ -6,6 +6,7 @@
 
 #include "app/base/project/OVProfile.h"
 #include "app/objects/moveable/Moveable2.h"
+#include "app/objects/seams/MessageServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr int kGeoTextureKind = 11;
 
 tFamilyRow s_Families[kFamilyCount];
-MessageRecordLoader s_MessageLoader = nullptr;
 
 bool ValidFamily(tObjectFamily family) { return family >= 0 && family < kFamilyCount; }
 
@@ -67,14 +67,10 @@ tObjectFamily FamilyOf(CMoveable2* object) {
   return kFamilyCount;
 }
 
-void InstallMessageRecordLoader(MessageRecordLoader loader) { s_MessageLoader = loader; }
-MessageRecordLoader InstalledMessageRecordLoader() { return s_MessageLoader; }
-
 void ResetObjectFactory() {
   g_bGeoTexture = 1;
   g_bCPT = 0;
   for (tFamilyRow& row : s_Families) row = tFamilyRow{};
-  s_MessageLoader = nullptr;
 }
 
 CMoveable2* CArmy2::CreatePrimitive(int code, int kind) {
@@ -98,10 +94,10 @@ void* CArmy2::LoadObjectFromStream(CString& text) {
     for (int i = 0; i < blanks && i < text.GetLength(); ++i) text.SetAt(i, ' ');
 
     if (code == kStreamMessage) {
-      if (!s_MessageLoader) return nullptr;
       COVProfile record;
       record.SetBuffer(text);
-      return s_MessageLoader(record);
+      void* message = nullptr;
+      return MessageServices().LoadSingleMessage(record, 0, &message) ? message : nullptr;
     }
 
     std::unique_ptr<CMoveable2> object;

@@ -7,8 +7,8 @@
 // nothing, which the readers treat as a record the family refused. Shapes
 // register in the shape seam (app/objects/seams/ShapeServices.h).
 //
-// The message records (stream code 5000) go to the message center, which
-// sits above this layer and installs its reader.
+// The message records (stream code 5000) go to the message center through
+// its seam (app/objects/seams/MessageServices.h).
 //
 // Process-wide values (reset with ResetObjectFactory):
 //   g_bGeoTexture  1: kind 11 of the flat shapes makes an imagery layer
@@ -19,7 +19,6 @@
 #include "wximpl/string/String.h"
 
 class CMoveable2;
-class COVProfile;
 
 // The leading number of an object stream.
 enum ObjectStreamCode : int {
@@ -68,13 +67,7 @@ CMoveable2* CreateFamilyObject(tObjectFamily family, int kind, int treeKind);
 // The family whose "is" accepts the object; kFamilyCount for none.
 tObjectFamily FamilyOf(CMoveable2* object);
 
-// Reads one message record from the profile's current record; the message,
-// or null when refused.
-using MessageRecordLoader = void* (*)(COVProfile& profile);
-void InstallMessageRecordLoader(MessageRecordLoader loader);
-MessageRecordLoader InstalledMessageRecordLoader();
-
 extern int g_bGeoTexture;
 extern int g_bCPT;
-// g_bGeoTexture 1, g_bCPT 0, no family rows, no message reader.
+// g_bGeoTexture 1, g_bCPT 0, no family rows.
 void ResetObjectFactory();

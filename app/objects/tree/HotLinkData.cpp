@@ -2,7 +2,7 @@
 
 #include "app/base/project/Profile.h"
 #include "app/base/services/AppServices.h"
-#include "app/objects/seams/ObjectTreeServices.h"
+#include "app/objects/seams/MessageServices.h"
 
 namespace {
 constexpr const char* kMsgTag = "Msg";
@@ -35,7 +35,7 @@ int CHotLinkData::Load(const CString& record) {
       message.m_nContentKind = kContentAddress;
       message.m_strAddress = link;
       m_nMessageId = static_cast<int>(message.m_nSerial);
-      ObjectTreeServices().AddMessageEx(message);
+      MessageServices().AddMessageEx(message);
     }
     CString tip;
     profile.GetStringFromBuffer(tip);
@@ -48,22 +48,22 @@ int CHotLinkData::Load(const CString& record) {
 CString CHotLinkData::GetStringToSave() {
   CString text;
   text.Format(" (%s) %d ", kMsgTag, m_nMessageId);
-  ObjectTreeServices().SetMessageInUse(static_cast<unsigned>(m_nMessageId));
+  MessageServices().SetMessageInUse(static_cast<unsigned>(m_nMessageId));
   return text;
 }
 
 int CHotLinkData::RunHotLink() {
   auto* identity = dynamic_cast<CSerialNum*>(this);
   if (!identity) return 0;
-  ObjectTreeServices().DisplayMessage(identity->m_nInstance, m_nMessageId, identity->GetUniqSerial(),
-                                      GetXMLAttributeData());
+  MessageServices().DisplayMessage(identity->m_nInstance, m_nMessageId, identity->GetUniqSerial(),
+                                   GetXMLAttributeData());
   return 1;
 }
 
 int CHotLinkData::RunHotLinkIfInternal() {
   auto* identity = dynamic_cast<CSerialNum*>(this);
   if (!identity) return 0;
-  const int kind = ObjectTreeServices().FindMessage(identity->m_nInstance, m_nMessageId);
+  const int kind = MessageServices().FindMessageDisplayKind(identity->m_nInstance, m_nMessageId);
   if (kind < 0 || kind == kLinkDisplayKind) return 0;
   return RunHotLink();
 }

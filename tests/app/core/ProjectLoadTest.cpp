@@ -15,6 +15,7 @@
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/tree/InfoTree.h"
+#include "app/layers/messages/MessageCenter.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/view/camera/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
@@ -121,7 +122,9 @@ TEST_P(ProjectLoadTest, ProjectNamingADatabaseOpensIt) {
   EXPECT_EQ(entries.Count("ProjectOpen"), 1);
   EXPECT_STREQ(Main().m_strDescription, "Flat land");
   EXPECT_EQ(Main().m_nStartMessage, 7);
-  EXPECT_TRUE(sink.Saw("0_7|0_0"));  // the start message after the load
+  // The start message is offered only when the project holds it; this one
+  // has no message 7.
+  EXPECT_FALSE(sink.Saw("0_7|0_0"));
   EXPECT_TRUE(sink.Saw("\r\nInitializing...|MessageBarText"));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Main().m_bLoading, 0);
@@ -243,6 +246,12 @@ TEST_P(ProjectLoadTest, DatabaseFailureDuringAPageCallBecomesTheLastError) {
 TEST_P(ProjectLoadTest, ExtensionFileIsImportedIntoTheOpenProject) {
   const std::string flat = Project("flat", kFlat);
   ASSERT_EQ(Open(flat), 1);
+  // The open project's message 7, as its object section would have read it.
+  MSG_STRUCT start;
+  start.m_nSerial = 7;
+  start.m_strText = "Start";
+  ASSERT_NE(OVGetMessageCenter(), nullptr);
+  OVGetMessageCenter()->AddMessageEx(start);
   unsigned long generator = CSerialNum::m_nSerialGenerator;
   sink.messages.clear();
   ASSERT_EQ(Open(Project("layer", "[EXTENSION]\n[MPT]\nFileName=other.mpt\nDescription=Layer\n")), 1);

@@ -8,15 +8,22 @@
 #include <vector>
 
 #include "app/objects/identity/SerialNum.h"
+#include "app/objects/seams/MessageServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/tree/TreeData.h"
 
 namespace orvtest {
 
-class FakeObjectTree : public IObjectTreeServices {
+class FakeObjectTree : public IObjectTreeServices, public IMessageServices {
  public:
-  FakeObjectTree() { InstallObjectTreeServices(this); }
-  ~FakeObjectTree() override { InstallObjectTreeServices(nullptr); }
+  FakeObjectTree() {
+    InstallObjectTreeServices(this);
+    InstallMessageServices(this);
+  }
+  ~FakeObjectTree() override {
+    InstallMessageServices(nullptr);
+    InstallObjectTreeServices(nullptr);
+  }
   FakeObjectTree(const FakeObjectTree&) = delete;
   FakeObjectTree& operator=(const FakeObjectTree&) = delete;
 
@@ -57,7 +64,7 @@ class FakeObjectTree : public IObjectTreeServices {
     displayed.push_back(std::to_string(owner) + "/" + std::to_string(id) + "/" + static_cast<const char*>(objectId) +
                         (attributes ? "/tree" : "/none"));
   }
-  int FindMessage(unsigned long, int id) override {
+  int FindMessageDisplayKind(unsigned long, int id) override {
     auto it = messageKinds.find(id);
     return it == messageKinds.end() ? -1 : it->second;
   }

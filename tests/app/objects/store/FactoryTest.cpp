@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "app/objects/seams/MessageServices.h"
 
 #include "tests/app/objects/store/SectionsFixture.h"
 
@@ -77,17 +80,32 @@ TEST_F(FactoryTest, StreamsBlankTheirCodeAndRegisterWhatLoads) {
   }
 }
 
-TEST_F(FactoryTest, MessageStreamsGoToTheInstalledReader) {
+// A message center that keeps the records it is given.
+class RecordingMessages : public IMessageServices {
+ public:
+  RecordingMessages() { InstallMessageServices(this); }
+  ~RecordingMessages() override { InstallMessageServices(nullptr); }
+  int LoadSingleMessage(COVProfile& reader, unsigned long owner, void** made) override {
+    records.push_back(static_cast<const char*>(reader.GetBuffer()));
+    owners.push_back(owner);
+    if (made) *made = &records.back();
+    return 1;
+  }
+  std::vector<std::string> records;
+  std::vector<unsigned long> owners;
+};
+
+TEST_F(FactoryTest, MessageStreamsGoToTheMessageCenter) {
   CString text("5000 0 3 0 0 0 (TX) <{>Start<}> (SN) 7");
   EXPECT_EQ(army.LoadObjectFromStream(text), nullptr);  // no message center
-  static std::string s_record;
-  InstallMessageRecordLoader([](COVProfile& profile) -> void* {
-    s_record = static_cast<const char*>(profile.GetBuffer());
-    return &s_record;
-  });
+  RecordingMessages messages;
+  messages.records.reserve(4);
   CString again("5000 0 3 0 0 0 (TX) <{>Start<}> (SN) 7");
-  EXPECT_EQ(army.LoadObjectFromStream(again), &s_record);
-  EXPECT_EQ(s_record, "     0 3 0 0 0 (TX) <{>Start<}> (SN) 7");
+  void* made = army.LoadObjectFromStream(again);
+  ASSERT_EQ(messages.records.size(), 1u);
+  EXPECT_EQ(made, &messages.records.back());
+  EXPECT_EQ(messages.records, (std::vector<std::string>{"     0 3 0 0 0 (TX) <{>Start<}> (SN) 7"}));
+  EXPECT_EQ(messages.owners, (std::vector<unsigned long>{0}));
   EXPECT_EQ(army.GetCount(), 0);
 }
 
