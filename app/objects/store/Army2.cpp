@@ -16,11 +16,22 @@
 #include "wximpl/file/File.h"
 #include "wximpl/file/FileStatus.h"
 
-CArmy2::CArmy2() : m_Map(kMapBlockSize) { m_Map.InitHashTable(kHashBuckets); }
+CArmy2::CArmy2() : m_Map(kMapBlockSize) {
+  m_Map.InitHashTable(kHashBuckets);
+  InstallModelLoadSink(&m_LoadSink);
+}
 
 CArmy2::~CArmy2() {
+  if (ModelLoadSink() == &m_LoadSink) InstallModelLoadSink(nullptr);
   ClearResources();
   delete m_pCompass;
+}
+
+void CArmy2::CLoadSink::ModelLoaded(void* instance, int code) {
+  IArmyMan* entry = CMoveable2::FromLomixInstance(instance);
+  DWORD id = 0;
+  if (!entry || !m_Army.m_Map.FindEntry(entry, id)) return;
+  if (CMoveable2* moveable = entry->GetMoveable()) moveable->ObjectLoadCallback(code);
 }
 
 // --- Entries ---

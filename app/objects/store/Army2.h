@@ -11,10 +11,13 @@
 // ObjectSectionWriters.cpp; objects are made from section numbers and
 // object streams in ObjectFactory.cpp.
 // It is the objects' store seam (IObjectStore), which the application
-// installs.
+// installs, and it installs the model bridge's load sink (IModelLoadSink)
+// while it lives: a model's load report reaches the object that owns the
+// engine instance (ObjectLoadCallback).
 // Threads: the browser's thread only; no lock.
 #pragma once
 
+#include "app/base/services/ModelLoadSink.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/MoveableMap.h"
 #include "app/objects/store/OrvandelLabel2.h"
@@ -194,7 +197,17 @@ class CArmy2 : public IObjectStore {
   int m_bReady = 1;
 
  private:
-  friend class CArmy2Sections;
+  // Passes a model's load report to the object the store holds for the
+  // engine instance.
+  class CLoadSink : public IModelLoadSink {
+   public:
+    explicit CLoadSink(CArmy2& army) : m_Army(army) {}
+    void ModelLoaded(void* instance, int code) override;
+
+   private:
+    CArmy2& m_Army;
+  };
+
   // The node of id in list, or null.
   bool IsInList(int list, unsigned long id) const;
   // The entries of lists, in order, in one vector (a step may change lists).
@@ -208,6 +221,7 @@ class CArmy2 : public IObjectStore {
   int SaveSections(CProfile& profile);
 
   CMoveableMap m_Map;
+  CLoadSink m_LoadSink{*this};
   unsigned m_nIdCounter = 0;
   CMyArray<_ModelItem> m_Models;
   CMyArray<CString> m_Images;

@@ -48,6 +48,7 @@ class StoreObject : public CAttachmentMoveable {
     return 1;
   }
   int IsValid() override { return 1; }
+  void ObjectLoadCallback(int code) override { m_LoadReports.push_back(code); }
   CString GetType() override { return CString("Store Test Object"); }
   void* GetNextInstance(int&) const override { return nullptr; }
   CMoveable2* CreateCopy(int) override { return nullptr; }
@@ -97,6 +98,7 @@ class StoreObject : public CAttachmentMoveable {
   int m_nFamily;
   int m_nList;
   bool m_bRefuseId = false;
+  std::vector<int> m_LoadReports;
   CString m_strRecord;
   CString m_strRest;
   COrvandelLabel2 m_Label;

@@ -174,6 +174,24 @@ TEST_F(StoreTest, FindObjectByEngineInstanceHonoursVisibleOnly) {
   delete object;
 }
 
+TEST_F(StoreTest, ModelLoadReportsReachTheObjectOfTheInstance) {
+  StoreObject* object = nullptr;
+  const unsigned id = Add("model", 1, &object);
+  auto primitive = std::make_unique<CPrimitive>();
+  ASSERT_EQ(LomixPrimitiveSetUserData(primitive.get(), static_cast<IArmyMan*>(object)), 0);
+  ASSERT_NE(ModelLoadSink(), nullptr);
+  ModelLoadSink()->ModelLoaded(primitive.get(), 40067);
+  EXPECT_EQ(object->m_LoadReports, std::vector<int>{40067});
+  // Once the object is gone from the store the report reaches no one.
+  ASSERT_EQ(army.RemoveObject(id, 1, nullptr), 1);
+  ModelLoadSink()->ModelLoaded(primitive.get(), 0);
+  {
+    CArmy2 second;
+    EXPECT_NE(ModelLoadSink(), nullptr);
+  }
+  EXPECT_EQ(ModelLoadSink(), nullptr);
+}
+
 TEST_F(StoreTest, MoveAllStepsListZeroBeforeListThree) {
   Add("attached-1", LIST_ATTACHED);
   Add("dynamic-1", LIST_DYNAMIC);
