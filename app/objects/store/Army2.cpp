@@ -40,6 +40,7 @@ unsigned CArmy2::AddObject(IArmyMan* entry, int list) {
   const unsigned id = ++m_nIdCounter;
   m_Map.SetAt(id, entry);
   m_Map.PutInList(list, id);
+  ListsChanged();
   if (list == LIST_HIDDEN) entry->Show(0);
   return id;
 }
@@ -59,6 +60,7 @@ int CArmy2::RemoveObject(unsigned long id, int destroy, IArmyMan** entry) {
   IArmyMan* held = m_Map.Lookup(static_cast<DWORD>(id));
   const int removed = m_Map.RemoveKey(static_cast<DWORD>(id));
   if (!removed) return 0;
+  ListsChanged();
   OV_ASSERT(held != nullptr);
   if (destroy)
     delete held;
@@ -90,46 +92,50 @@ unsigned CArmy2::FindObject(void* instance, int visibleOnly) const {
 }
 
 CSerialNum* CArmy2::FindSerial(const CString& text) const {
-  DWORD id = 0;
-  if (m_Map.FastFindSerial(text, id))
-    if (IArmyMan* entry = Entry(id))
-      if (CSerialNum* serial = entry->GetSerialNumPtr())
-        if (serial->GetUniqSerial() == text) return serial;
+  unsigned long instance = 0, serial = 0;
+  if (CMoveableMap::ParseSerialText(text, instance, serial)) return FindIdentity(instance, serial, nullptr);
+  // A text that no identity writes: only an exact comparison can match it.
   for (POSITION at = m_Map.GetStartPosition(); at;) {
     DWORD key = 0;
     IArmyMan* entry = nullptr;
     m_Map.GetNextAssoc(at, key, entry);
-    if (CSerialNum* serial = entry->GetSerialNumPtr())
-      if (serial->GetUniqSerial() == text) return serial;
+    if (CSerialNum* identity = entry->GetSerialNumPtr())
+      if (identity->GetUniqSerial() == text) return identity;
   }
   return nullptr;
 }
 
-namespace {
-
-CString SerialText(unsigned long serial, unsigned long instance) {
-  CString text;
-  text.Format("%u_%u", static_cast<unsigned>(instance), static_cast<unsigned>(serial));
-  return text;
-}
-
-}  // namespace
-
-CSerialNum* CArmy2::FindSerial(unsigned long serial, unsigned long instance) {
-  return FindSerial(SerialText(serial, instance));
-}
-
-unsigned CArmy2::FindObject(unsigned long serial, unsigned long instance) {
-  CSerialNum* found = FindSerial(serial, instance);
-  if (!found) return kNoObject;
-  // The entry whose identity was found: its id.
+CSerialNum* CArmy2::FindIdentity(unsigned long instance, unsigned long serial, DWORD* found) const {
+  auto matches = [&](CSerialNum* identity) {
+    return identity && identity->m_nInstance == instance && identity->m_nSerialNumber == serial;
+  };
+  DWORD id = 0;
+  if (m_Map.FastFindSerial(instance, serial, id))
+    if (IArmyMan* entry = Entry(id))
+      if (CSerialNum* identity = entry->GetSerialNumPtr(); matches(identity)) {
+        if (found) *found = id;
+        return identity;
+      }
   for (POSITION at = m_Map.GetStartPosition(); at;) {
     DWORD key = 0;
     IArmyMan* entry = nullptr;
     m_Map.GetNextAssoc(at, key, entry);
-    if (entry->GetSerialNumPtr() == found) return key;
+    if (CSerialNum* identity = entry->GetSerialNumPtr(); matches(identity)) {
+      if (found) *found = key;
+      return identity;
+    }
   }
-  return kNoObject;
+  return nullptr;
+}
+
+CSerialNum* CArmy2::FindSerial(unsigned long serial, unsigned long instance) {
+  // The serial text is written with 32-bit numbers.
+  return FindIdentity(instance & 0xFFFFFFFFul, serial & 0xFFFFFFFFul, nullptr);
+}
+
+unsigned CArmy2::FindObject(unsigned long serial, unsigned long instance) {
+  DWORD id = kNoObject;
+  return FindIdentity(instance & 0xFFFFFFFFul, serial & 0xFFFFFFFFul, &id) ? id : kNoObject;
 }
 
 CString CArmy2::GetNextObject(POS_TOKEN& token) const {
@@ -172,8 +178,10 @@ void CArmy2::ForEachInList(int list, F&& visit) const {
 int CArmy2::TransferIDtoList(unsigned long id, int list) {
   if (!Entry(id)) return 0;
   for (int from = LIST_DYNAMIC; from <= LIST_ATTACHED; ++from)
-    if (m_Map.RemoveAtKeyFromList(from, static_cast<DWORD>(id)))
+    if (m_Map.RemoveAtKeyFromList(from, static_cast<DWORD>(id))) {
+      ListsChanged();
       return m_Map.PutInList(list, static_cast<DWORD>(id));
+    }
   return 0;
 }
 
@@ -194,11 +202,46 @@ int CArmy2::AttachIdToId(unsigned long id, unsigned long target, int first, int 
 }
 
 void CArmy2::MoveAll() {
-  for (const int list : {LIST_DYNAMIC, LIST_ATTACHED})
+  static constexpr int kSteppedLists[] = {LIST_DYNAMIC, LIST_ATTACHED};
+  for (int k = 0; k < 2; ++k) {
+    const int list = kSteppedLists[k];
+    std::vector<CMoveable2*>& objects = m_StepObjects[k];
+    if (m_nStepGeneration[k] != m_nListsGeneration) {
+      objects.clear();
+      for (POSITION at = m_Map.GetHeadPositionFromList(list); at;)
+        if (CMoveable2* moveable = m_Map.GetNextFromList(list, at)->m_pEntry->GetMoveable())
+          objects.push_back(moveable);
+      m_nStepGeneration[k] = m_nListsGeneration;
+    }
+    const unsigned generation = m_nListsGeneration;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      objects[i]->Step();
+      if (m_nListsGeneration == generation) continue;
+      // The lists changed under the step: the rest of the array may name
+      // objects that are gone. Finish from the lists themselves.
+      std::unordered_set<const void*> done;
+      for (size_t j = 0; j <= i; ++j) done.insert(static_cast<IArmyMan*>(objects[j]));
+      StepListSafely(list, done);
+      break;
+    }
+  }
+}
+
+void CArmy2::StepListSafely(int list, std::unordered_set<const void*>& done) {
+  for (bool again = true; again;) {
+    again = false;
+    const unsigned generation = m_nListsGeneration;
     for (POSITION at = m_Map.GetHeadPositionFromList(list); at;) {
       IArmyMan* entry = m_Map.GetNextFromList(list, at)->m_pEntry;
-      if (CMoveable2* moveable = entry->GetMoveable()) moveable->Step();
+      CMoveable2* moveable = entry->GetMoveable();
+      if (!moveable || !done.insert(entry).second) continue;
+      moveable->Step();
+      if (m_nListsGeneration != generation) {
+        again = true;
+        break;
+      }
     }
+  }
 }
 
 void CArmy2::LoadVisibleStatus() {
@@ -221,6 +264,7 @@ void CArmy2::ReOrderLists() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     m_Map.RemoveAllFromList(list);
     for (const auto& item : order) m_Map.PutInList(list, item.second);
+    ListsChanged();
   }
 }
 
@@ -258,6 +302,7 @@ void CArmy2::RestartDynamicObjects() {
 
 void CArmy2::UnLoad() {
   m_Map.RemoveAll();
+  ListsChanged();
   m_FontManager.Clear();
   delete m_pCompass;
   m_pCompass = nullptr;

@@ -17,6 +17,9 @@
 // Threads: the browser's thread only; no lock.
 #pragma once
 
+#include <unordered_set>
+#include <vector>
+
 #include "app/base/services/ModelLoadSink.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/MoveableMap.h"
@@ -119,7 +122,11 @@ class CArmy2 : public IObjectStore {
   // Attaches id to target (list 3 and the object's InitAttach); 0 when
   // either is -1 or missing, or id is not attachable.
   int AttachIdToId(unsigned long id, unsigned long target, int first, int second);
-  // Steps every object of list 0, then of list 3.
+  // Steps every object of list 0, then of list 3, in list order. The
+  // objects of the two lists are kept in arrays between changes of the
+  // lists; a step that changes them (an object that moves itself to another
+  // list, or removes another object) sends the rest of the frame back to
+  // the lists, where each object still there is stepped once.
   void MoveAll();
   void LoadVisibleStatus();
   // Sorts lists 1 and 0 by the entries' tree order (unsigned, ascending).
@@ -212,6 +219,14 @@ class CArmy2 : public IObjectStore {
   bool IsInList(int list, unsigned long id) const;
   // The entries of lists, in order, in one vector (a step may change lists).
   template <class F> void ForEachInList(int list, F&& visit) const;
+  // The entry whose identity is (instance, serial): the index, confirmed,
+  // else the first in insertion order; its id in found.
+  CSerialNum* FindIdentity(unsigned long instance, unsigned long serial, DWORD* found) const;
+  // Marks the lists changed (the step arrays are made again).
+  void ListsChanged() { ++m_nListsGeneration; }
+  // Steps the objects of list that done does not hold, walking the list
+  // again after every change of the lists.
+  void StepListSafely(int list, std::unordered_set<const void*>& done);
   int LoadObjectSection(COVProfile& profile, const char* section, int family, bool stopOnFailure, bool progress,
                         const char* key);
   int LoadShapeSection(COVProfile& profile, const char* section, int code);
@@ -222,6 +237,11 @@ class CArmy2 : public IObjectStore {
 
   CMoveableMap m_Map;
   CLoadSink m_LoadSink{*this};
+  // The objects of lists 0 and 3 in list order, and the generation of the
+  // lists they were taken at.
+  std::vector<CMoveable2*> m_StepObjects[2];
+  unsigned m_nStepGeneration[2] = {~0u, ~0u};
+  unsigned m_nListsGeneration = 0;
   unsigned m_nIdCounter = 0;
   CMyArray<_ModelItem> m_Models;
   CMyArray<CString> m_Images;

@@ -9,7 +9,7 @@ void CMoveableMap::SetAt(DWORD id, IArmyMan* entry) {
   CSerialNum* serial = entry->GetSerialNumPtr();
   if (!serial) return;
   serial->SetSerialNumber();
-  m_Serials[std::string(static_cast<const char*>(serial->GetUniqSerial()))] = id;
+  m_Serials[Key(serial->m_nInstance, serial->m_nSerialNumber)] = id;
 }
 
 int CMoveableMap::RemoveKey(DWORD id) {
@@ -26,14 +26,38 @@ bool CMoveableMap::FindEntry(const void* entry, DWORD& id) const {
   return true;
 }
 
-bool CMoveableMap::FastFindSerial(const CString& text, DWORD& id) const {
-  auto it = m_Serials.find(std::string(static_cast<const char*>(text)));
+bool CMoveableMap::FastFindSerial(unsigned long instance, unsigned long serial, DWORD& id) const {
+  auto it = m_Serials.find(Key(instance, serial));
   if (it == m_Serials.end()) {
     id = static_cast<DWORD>(-1);
     return false;
   }
   id = it->second;
   return true;
+}
+
+bool CMoveableMap::FastFindSerial(const CString& text, DWORD& id) const {
+  unsigned long instance = 0, serial = 0;
+  if (!ParseSerialText(text, instance, serial)) {
+    id = static_cast<DWORD>(-1);
+    return false;
+  }
+  return FastFindSerial(instance, serial, id);
+}
+
+bool CMoveableMap::ParseSerialText(const char* text, unsigned long& instance, unsigned long& serial) {
+  auto number = [](const char*& p, unsigned long& out) {
+    if (*p < '0' || *p > '9' || (*p == '0' && p[1] >= '0' && p[1] <= '9')) return false;
+    unsigned long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      value = value * 10 + static_cast<unsigned>(*p - '0');
+      if (value > 0xFFFFFFFFull) return false;
+    }
+    out = static_cast<unsigned long>(value);
+    return true;
+  };
+  const char* p = text;
+  return p && number(p, instance) && *p++ == '_' && number(p, serial) && *p == '\0';
 }
 
 void CMoveableMap::InitHashTable(UINT size) {

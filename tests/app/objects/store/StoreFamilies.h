@@ -7,6 +7,7 @@
 // registers it again when it is written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class StoreObject : public CAttachmentMoveable {
   unsigned SetObjectID(unsigned id) override { return m_bRefuseId ? kNoObject : CMoveable2::SetObjectID(id); }
   int Step() override {
     Steps().push_back(static_cast<const char*>(m_strName));
+    if (m_OnStep) m_OnStep();
     return CAttachmentMoveable::Step();
   }
   int SetPosition(double x, double y, double height, double yaw, double pitch, double roll) override {
@@ -98,6 +100,7 @@ class StoreObject : public CAttachmentMoveable {
   int m_nFamily;
   int m_nList;
   bool m_bRefuseId = false;
+  std::function<void()> m_OnStep;
   std::vector<int> m_LoadReports;
   CString m_strRecord;
   CString m_strRest;

@@ -155,6 +155,12 @@ TEST_F(StoreTest, FindSerialConfirmsTheIndexAndFallsBackToTheLinearSearch) {
   ASSERT_EQ(army.RemoveObject(again, 1, nullptr), 1);
   EXPECT_EQ(army.FindSerial(text), static_cast<CSerialNum*>(earlier));
   EXPECT_EQ(army.FindSerial(earlier->m_nSerialNumber, earlier->m_nInstance), static_cast<CSerialNum*>(earlier));
+  // Only the exact text finds it: the same numbers written otherwise do not.
+  const std::string exact = static_cast<const char*>(text);
+  const std::string padded = exact.substr(0, exact.find('_') + 1) + "0" + exact.substr(exact.find('_') + 1);
+  EXPECT_EQ(army.FindSerial(CString(padded.c_str())), nullptr);
+  EXPECT_EQ(army.FindSerial(CString((exact + " ").c_str())), nullptr);
+  EXPECT_EQ(army.FindSerial(CString("")), nullptr);
 }
 
 TEST_F(StoreTest, FindObjectByEngineInstanceHonoursVisibleOnly) {
@@ -200,6 +206,27 @@ TEST_F(StoreTest, MoveAllStepsListZeroBeforeListThree) {
   Add("dynamic-2", LIST_DYNAMIC);
   army.MoveAll();
   EXPECT_EQ(StoreObject::Steps(), (std::vector<std::string>{"dynamic-1", "dynamic-2", "attached-1", "attached-2"}));
+}
+
+TEST_F(StoreTest, StepsThatChangeTheListsStepEveryRemainingObjectOnce) {
+  StoreObject* remover = nullptr;
+  StoreObject* mover = nullptr;
+  Add("remover", LIST_DYNAMIC, &remover);
+  const unsigned removed = Add("removed", LIST_DYNAMIC);
+  Add("mover", LIST_DYNAMIC, &mover);
+  Add("last", LIST_DYNAMIC);
+  Add("attached", LIST_ATTACHED);
+  remover->m_OnStep = [this, removed] { army.RemoveObject(removed, 1, nullptr); };
+  mover->m_OnStep = [this, mover] { army.TransferIDtoList(mover->GetObjectID(), LIST_ATTACHED); };
+  army.MoveAll();
+  // The moved object is stepped again in list 3, as a walk of the lists
+  // would do.
+  EXPECT_EQ(StoreObject::Steps(), (std::vector<std::string>{"remover", "mover", "last", "attached", "mover"}));
+  remover->m_OnStep = nullptr;
+  mover->m_OnStep = nullptr;
+  StoreObject::Steps().clear();
+  army.MoveAll();
+  EXPECT_EQ(StoreObject::Steps(), (std::vector<std::string>{"remover", "last", "attached", "mover"}));
 }
 
 TEST_F(StoreTest, CleanTemporaryObjectsRemovesEveryTemporaryEntry) {
