@@ -3,6 +3,8 @@
 // map under it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@
 #include "tests/app/objects/ObjectsTest.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 #include "tests/app/objects/store/StoreFamilies.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
+#include "wximpl/resource/Resource.h"
 
 namespace orvtest {
 namespace {
@@ -322,6 +327,62 @@ TEST_F(StoreTest, ResourceListsShareNamesWithoutRegardToCase) {
   EXPECT_TRUE(read == other);
   EXPECT_EQ(army.GetText(2, read), 0);
 }
+
+// A shape half that makes the compass rectangle as a test object in the
+// store and records how it is dressed.
+class CompassShapes : public StoreShapes {
+ public:
+  explicit CompassShapes(CArmy2& army) : m_Army(army) {}
+  int ComCreateRectangle(double, double, double, double width, double depth, COLORREF, double opacity, COLORREF,
+                         int heightType, int, const CString& name, CMoveable2** rectangle) override {
+    auto* made = new StoreObject(kFamilyFlatShape);
+    made->m_strName = name;
+    m_Army.AddToArmy(made, nullptr);
+    *rectangle = made;
+    calls.push_back(std::string(name) + " " + std::to_string(static_cast<int>(width)) + "x" +
+                    std::to_string(static_cast<int>(depth)) + " " + std::to_string(opacity).substr(0, 3) + " " +
+                    std::to_string(heightType));
+    return 0;
+  }
+  void DressCompass(CMoveable2* rectangle, const CString& texture, double rotation) override {
+    redrawWhileDressed = rectangle->GetRedraw();
+    textures.push_back(static_cast<const char*>(texture));
+    rotations.push_back(rotation);
+  }
+  CArmy2& m_Army;
+  std::vector<std::string> calls, textures;
+  std::vector<double> rotations;
+  int redrawWhileDressed = -1;
+};
+
+TEST_F(StoreTest, TheCompassIsMadeOnceOutsideTheStoreWithItsPictureInTheCache) {
+  SavedEnvironment saved;
+  TempDir cache;
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  InitResource();
+  CompassShapes shapes(army);
+  CMoveable2* compass = army.GetCompass();
+  ASSERT_NE(compass, nullptr);
+  EXPECT_EQ(army.GetCompass(), compass);
+  EXPECT_EQ(shapes.calls, std::vector<std::string>{"_COMPASS_ 128x128 0.8 3"});
+  EXPECT_EQ(army.GetCount(), 0);  // not a project object
+  EXPECT_EQ(shapes.redrawWhileDressed, 0);
+  EXPECT_EQ(compass->GetRedraw(), 1);
+  EXPECT_EQ(shapes.rotations, std::vector<double>{-90});
+  EXPECT_EQ(compass->GetSaveInFlyFile(), 0);
+  EXPECT_EQ(std::string(compass->m_strClientData), "<OBJECTPARAM>IgnoreTerrainZBuffer</OBJECTPARAM>");
+  ASSERT_EQ(shapes.textures.size(), 1u);
+  EXPECT_EQ(shapes.textures[0].rfind(cache.path(), 0), 0u) << shapes.textures[0];
+  EXPECT_EQ(ReadFile(shapes.textures[0]).substr(0, 4), "\x89PNG");
+  // Unloading destroys it; the next compass takes the picture already there.
+  army.UnLoad();
+  EXPECT_EQ(StoreObject::Live(), 0);
+  ASSERT_TRUE(WriteFile(shapes.textures[0], "kept"));
+  ASSERT_NE(army.GetCompass(), nullptr);
+  EXPECT_EQ(ReadFile(shapes.textures[0]), "kept");
+}
+
+TEST_F(StoreTest, NoCompassWithoutShapes) { EXPECT_EQ(army.GetCompass(), nullptr); }
 
 // The map under the store, with plain integers as entries.
 TEST(DWORDSmartMapTest, KeptListPositionsAndSearchedListsStayConsistent) {
