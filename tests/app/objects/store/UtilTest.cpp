@@ -6,6 +6,7 @@
 #include "app/objects/util/FontManager.h"
 #include "app/objects/util/MediaAddress.h"
 #include "app/objects/util/StringEx.h"
+#include "wximpl/gdi/FontCache.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ TEST(FontManagerTest, EqualRequestsGiveFontsThatCompareEqual) {
   EXPECT_EQ(fonts.GetCount(), 0);
   // The fonts stay the cache's: a handle taken before Clear still compares.
   EXPECT_EQ(CFontManager::CompareFonts(first, second), 1);
+  FontCacheEmpty();  // the platform layer's shut-down
 }
 
 TEST(MediaAddressTest, StreamsAreTheAddressesThatBeginWithAStreamScheme) {
