@@ -160,21 +160,6 @@ CString CArmy2::GetNextObject(POS_TOKEN& token) const {
 
 // --- Lists ---
 
-bool CArmy2::IsInList(int list, unsigned long id) const {
-  for (POSITION at = m_Map.GetHeadPositionFromList(list); at;)
-    if (m_Map.GetNextFromList(list, at)->m_Key == static_cast<DWORD>(id)) return true;
-  return false;
-}
-
-template <class F>
-void CArmy2::ForEachInList(int list, F&& visit) const {
-  std::vector<IArmyMan*> entries;
-  entries.reserve(static_cast<size_t>(m_Map.GetListCount(list)));
-  for (POSITION at = m_Map.GetHeadPositionFromList(list); at;)
-    entries.push_back(m_Map.GetNextFromList(list, at)->m_pEntry);
-  for (IArmyMan* entry : entries) visit(entry);
-}
-
 int CArmy2::TransferIDtoList(unsigned long id, int list) {
   if (!Entry(id)) return 0;
   for (int from = LIST_DYNAMIC; from <= LIST_ATTACHED; ++from)

@@ -215,10 +215,16 @@ class CArmy2 : public IObjectStore {
     CArmy2& m_Army;
   };
 
-  // The node of id in list, or null.
-  bool IsInList(int list, unsigned long id) const;
-  // The entries of lists, in order, in one vector (a step may change lists).
-  template <class F> void ForEachInList(int list, F&& visit) const;
+  // Visits the entries of list in order, taken first into one array, so
+  // that a visit may change the lists.
+  template <class F>
+  void ForEachInList(int list, F&& visit) const {
+    std::vector<IArmyMan*> entries;
+    entries.reserve(static_cast<size_t>(m_Map.GetListCount(list)));
+    for (POSITION at = m_Map.GetHeadPositionFromList(list); at;)
+      entries.push_back(m_Map.GetNextFromList(list, at)->m_pEntry);
+    for (IArmyMan* entry : entries) visit(entry);
+  }
   // The entry whose identity is (instance, serial): the index, confirmed,
   // else the first in insertion order; its id in found.
   CSerialNum* FindIdentity(unsigned long instance, unsigned long serial, DWORD* found) const;
