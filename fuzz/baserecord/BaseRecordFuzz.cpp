@@ -6,6 +6,7 @@
 // round numbers to the writer's six decimals or drop what it cannot read).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,7 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CString written = second.GetStringToSave();
     Family third;
     third.Load(written);
-    if (!SameMembers(second, third) || third.GetStringToSave() != written) std::abort();
+    const CString again = third.GetStringToSave();
+    if (!SameMembers(second, third) || again != written) {
+      std::fprintf(stderr, "written:    [%s]\nread again: [%s]\n", static_cast<const char*>(written),
+                   static_cast<const char*>(again));
+      std::abort();
+    }
   }
   CSerialNum::ResetForTests();
   InstallObjectTreeServices(nullptr);

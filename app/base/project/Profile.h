@@ -165,7 +165,8 @@ class CProfile {
   const CString& GetBuffer() const { return m_strBuffer; }
 
   // --- Texts of several lines in one value ---
-  // CR LF and LF CR become "\n" (backslash, n); a backslash is doubled.
+  // CR LF and LF CR become "\n" (backslash, n), CR LF first where the two
+  // overlap (LF CR LF); a backslash is doubled.
   static CString ConverMultiLineToLine(const CString& text);
   // The inverse: "\n" becomes CR LF and a doubled backslash one backslash.
   static CString ConverLineToMultiLine(const CString& text);

@@ -200,7 +200,12 @@ CString CProfile::ConverMultiLineToLine(const CString& text) {
   out.reserve(length * 2);
   for (std::size_t i = 0; i < length; ++i) {
     const char c = in[i];
-    if (i + 1 < length && ((c == '\r' && in[i + 1] == '\n') || (c == '\n' && in[i + 1] == '\r'))) {
+    // An LF CR pair that a LF follows is left to the CR LF after it: read
+    // back, "\n" is CR LF, so taking LF CR there would move the line feed
+    // one place on at every save and load of the text.
+    const bool crLf = c == '\r' && i + 1 < length && in[i + 1] == '\n';
+    const bool lfCr = c == '\n' && i + 1 < length && in[i + 1] == '\r' && !(i + 2 < length && in[i + 2] == '\n');
+    if (crLf || lfCr) {
       out += "\\n";
       ++i;
     } else if (c == '\\') {

@@ -67,18 +67,14 @@ void* CMoveable2::GetLomixInstance() {
   return GetNextInstance(cursor);
 }
 
-void CMoveable2::SetParam(long id, VARIANT value) {
-  SetInstanceParam(GetLomixInstance(), id, value);
-  // A variant carries no text on this platform: the tree part's text
-  // parameters receive the empty text it converts to.
-  if (id == kParamFeatureId || id == kParamLinkedObject) CTreeData::SetParam(id, CString());
-}
+// The tree part's text parameters (the feature identifier and the linked
+// object) cannot travel in a variant on this platform, which carries no
+// text: passing the empty text it converts to would erase them, so only
+// the store-entry parameter is exchanged here; the texts go through the
+// tree part's own SetParam and GetParam.
+void CMoveable2::SetParam(long id, VARIANT value) { SetInstanceParam(GetLomixInstance(), id, value); }
 
-void CMoveable2::GetParam(long id, VARIANT* out) {
-  // The tree part's texts cannot travel in a variant here; only the
-  // store-entry parameter answers.
-  GetInstanceParam(GetLomixInstance(), id, out);
-}
+void CMoveable2::GetParam(long id, VARIANT* out) { GetInstanceParam(GetLomixInstance(), id, out); }
 
 IArmyMan* CMoveable2::FromLomixInstance(void* instance) {
   if (!instance) return nullptr;

@@ -154,11 +154,12 @@ int CFlyTo::Move() {
     object = CalculateViewPoint(m_nID);
     if (!object) return 0;
     // The page may delete the root of the attachment while the camera
-    // follows: the fly-to ends as for a vanished target.
+    // follows: the fly-to ends as for a vanished target. A broken chain
+    // ends at an object that is still attached, which is no root either.
     CArmy2* army = plane.GetArmy();
     const unsigned rootId = object->GetAttachedRootObjectID();
     root = army ? dynamic_cast<CAttachmentMoveable*>(army->GetObject(rootId)) : nullptr;
-    if (!root || !army->IsExistObject(rootId)) return 0;
+    if (!root || !army->IsExistObject(rootId) || root->m_bAttached) return 0;
   }
 
   // A flight whose points all coincide (largest distance 0) has arrived.
@@ -251,46 +252,44 @@ int CFlyAround::Init(const double* centre, const double* start, double angularSp
 void CFlyAround::Place(double yaw, double* aimPitch, double* aimYaw) {
   m_Q[0] = m_C[0], m_Q[1] = m_C[1], m_Q[2] = m_C[2];
   OvLomixGeoMove(&m_Q[0], &m_Q[1], &m_Q[2], m_dPitch, &yaw, 0, 0, 0, m_dRadius, 0);
-  OvLomixGeoAim(m_Q[0], m_Q[1], m_Q[2], m_C[0], m_C[1], m_C[2], aimPitch, aimYaw, nullptr);
+  // The pitch corrected for the earth's curve: the view meets the centre.
+  OvLomixGeoAim(m_Q[0], m_Q[1], m_Q[2], m_C[0], m_C[1], m_C[2], aimPitch, aimYaw, 1);
 }
 
 int CFlyAround::Move() {
   CPlane& plane = *m_pPlane;
   const double s = m_dSpeed * g_nCycleCount;
-  const double a1 = std::fabs(CPlane::GetShortArcDirection(m_dHeading, plane.m_dYaw));
+  const double o1 = CPlane::GetShortArcDirection(m_dHeading, plane.m_dYaw);
+  const double a1 = std::fabs(o1);
   const double before = m_dYaw;
   m_dYaw += s;
   double aimPitch = 0, aimYaw = 0;
   Place(m_dYaw, &aimPitch, &aimYaw);
   const double step = Distance3(m_Q[0], m_Q[1], m_Q[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 1);
   if (plane.GetHeightAboveGroundObjectExluded() > kHighOrbit * step && std::fabs(m_dSpeed) < kSlowOrbit) return 0;
-  const double a2 = std::fabs(CPlane::GetShortArcDirection(m_dHeading, aimYaw));
+  const double o2 = CPlane::GetShortArcDirection(m_dHeading, aimYaw);
+  const double a2 = std::fabs(o2);
   int result = 1;
   if (m_bStopAtHeading) {
-    if (m_bApproaching && a2 > a1) {
-      if (a1 + a2 > 0) {
-        // Back to the heading: a first step in proportion, then the secant
-        // on the camera's yaw until it stands on the heading.
-        double lo = before, hi = m_dYaw;
-        double yaw = m_dYaw - a2 / (a1 + a2) * s;
-        for (int i = 0; i < 60; ++i) {
-          Place(yaw, &aimPitch, &aimYaw);
-          const double off = CPlane::GetShortArcDirection(m_dHeading, aimYaw);
-          if (std::fabs(off) < 1e-11) break;
-          const double offLo = [&] {
-            double p = 0, y = 0;
-            Place(lo, &p, &y);
-            return CPlane::GetShortArcDirection(m_dHeading, y);
-          }();
-          if ((off < 0) == (offLo < 0))
-            lo = yaw;
-          else
-            hi = yaw;
-          yaw = (lo + hi) / 2;
-        }
+    // The heading lies within this frame's turn when the signed offsets
+    // from it change sign (also when the step passes it by less than was
+    // left to go): the orbit steps back to stand exactly on it.
+    const bool crossed = o2 == 0 || ((o1 < 0) != (o2 < 0) && a1 + a2 < 90);
+    if ((m_bApproaching || a1 > a2) && crossed) {
+      double lo = before, hi = m_dYaw;
+      double yaw = m_dYaw - (a1 + a2 > 0 ? a2 / (a1 + a2) * s : 0);
+      for (int i = 0; i < 100; ++i) {
         Place(yaw, &aimPitch, &aimYaw);
-        m_dYaw = yaw;
+        const double off = CPlane::GetShortArcDirection(m_dHeading, aimYaw);
+        if (std::fabs(off) < 1e-12) break;
+        if ((off < 0) == (o1 < 0))
+          lo = yaw;
+        else
+          hi = yaw;
+        yaw = (lo + hi) / 2;
       }
+      Place(yaw, &aimPitch, &aimYaw);
+      m_dYaw = yaw;
       result = 0;
     } else if (a1 > a2) {
       m_bApproaching = 1;
@@ -298,7 +297,7 @@ int CFlyAround::Move() {
   }
   plane.m_dX = m_Q[0], plane.m_dHeight = m_Q[1], plane.m_dY = m_Q[2];
   plane.m_dCameraDeltaPitch = aimPitch;
-  plane.m_dYaw = aimYaw;
+  plane.m_dYaw = result ? aimYaw : m_dHeading;
   plane.m_dPitch = 0;
   plane.m_dCameraDeltaYaw = 0;
   plane.m_bMovedByProgram = 1;

@@ -250,8 +250,11 @@ int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
   if (mode == kModeRoute) {
     if (m_pRoute && m_pRoute->IsPlaying(-1)) m_pRoute->Stop();
     if (m_pInput && m_pInput->GetInputMode() != kInputNormal) m_pInput->SetInputMode(kInputNormal);
+    // The terrain under the window point (the sky is none).
     double tx = 0, ty = 0, th = 0;
-    if (m_pRender->Screen2Terrain(int(x), int(y), &tx, &ty, &th)) {
+    int type = 0;
+    unsigned hit = kNone;
+    if (m_pRender->Screen2World(int(x), int(y), &tx, &ty, &th, &type, hit, nullptr) && type != CRender::kHitSky) {
       if (m_pRoute) {
         m_pRoute->SetMotionMode(tx, ty, m_dX, m_dY, m_dHeight, kind);
         double fx = 0, fy = 0, fh = 0, fyaw = 0;

@@ -6,8 +6,6 @@
 // not usable) are checked on the movement itself.
 #include "tests/app/view/MovementFixture.h"
 
-#include <GeographicLib/Geodesic.hpp>
-
 #include <algorithm>
 #include <limits>
 
@@ -15,15 +13,13 @@
 
 namespace {
 
-using orvtest::kEarthRadius;
 using orvtest::MovementTest;
 
-const GeographicLib::Geodesic kSphere(kEarthRadius, 0);
 
 // A ground point at a distance and azimuth from another (metres, degrees).
 void Ahead(double lon, double lat, double azimuth, double distance, double* outLon, double* outLat) {
   double azi2 = 0;
-  kSphere.Direct(lat, lon, azimuth, distance, *outLat, *outLon, azi2);
+  orvtest::Sphere().Direct(lat, lon, azimuth, distance, *outLat, *outLon, azi2);
 }
 
 class FlyToTest : public MovementTest {

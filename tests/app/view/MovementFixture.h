@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -17,8 +19,10 @@
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/Messages.h"
 #include "app/objects/store/Army2.h"
+#include "app/objects/control/ControlData.h"
 #include "app/objects/Vehicle3.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/seams/ObjectStoreServices.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/FrameClock.h"
@@ -34,8 +38,15 @@
 
 namespace orvtest {
 
-// The engine's sphere.
+// The id of no object.
+inline constexpr unsigned kNoId = static_cast<unsigned>(-1);
+
+// The engine's sphere, and the geodesics on it of an independent library.
 inline constexpr double kEarthRadius = 6378137;
+inline const GeographicLib::Geodesic& Sphere() {
+  static const GeographicLib::Geodesic sphere(kEarthRadius, 0);
+  return sphere;
+}
 
 // The page's side: input-mode events (with a hook that may act on the
 // objects) and object actions.
@@ -48,9 +59,12 @@ class MovementAppServices : public FakeAppServices {
   void NotifyObjectAction(const char* serial, int code) override {
     actions.push_back(std::string(serial) + ":" + std::to_string(code));
   }
+  // The object tree as the application's control 1.
+  CControlData* GetControlData(int id) override { return id == 1 ? tree : nullptr; }
   std::vector<int> inputModes;
   std::vector<std::string> actions;
   std::function<void(int)> onInputMode;
+  CControlData* tree = nullptr;
 };
 
 // The render window and the camera as the saved locations reach them.
@@ -128,6 +142,8 @@ class MovementTest : public ::testing::Test {
     plane.Attach(&render, &general);
     plane.AttachView(&input, &route);
     plane.AttachObjects(&army);
+    // The objects find their targets in the same store.
+    InstallObjectStore(&army);
     plane.m_bAdjustSpeedToAltitude = 0;
     plane.m_dMaxAltitude = 1e7;
     SetFrameClock(&clock);
@@ -138,6 +154,7 @@ class MovementTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    InstallObjectStore(nullptr);
     SetOvMessageBoxCall(nullptr);
     SetFrameClock(nullptr);
     SetLomixEntries(nullptr);

@@ -298,11 +298,12 @@ TEST(ProfileRecord, MissingKeyRewindsThePreviousRecord) {
 
 // --- Texts of several lines ---
 
-// What the round trip gives: LF CR pairs become CR LF, nothing else changes.
+// What the round trip gives: LF CR pairs become CR LF, nothing else changes
+// (an LF CR that a LF follows leaves its CR to that CR LF).
 std::string PairsAsCrLf(const std::string& t) {
   std::string out;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (i + 1 < t.size() && t[i] == '\n' && t[i + 1] == '\r') {
+    if (i + 1 < t.size() && t[i] == '\n' && t[i + 1] == '\r' && !(i + 2 < t.size() && t[i + 2] == '\n')) {
       out += "\r\n";
       ++i;
     } else if (i + 1 < t.size() && t[i] == '\r' && t[i + 1] == '\n') {
@@ -331,6 +332,8 @@ TEST(ProfileLines, MultiLineTextsComeBack) {
       {"one\r\ntwo", "one\\ntwo"},
       {"one\n\rtwo", "one\\ntwo"},
       {"lone\rcr\nlf", "lone\rcr\nlf"},
+      // A line feed before CR LF stays where it is.
+      {"a\n\n\r\nb", "a\n\n\\nb"},
       {"\\", "\\\\"},
       {"", ""},
   };
@@ -348,6 +351,8 @@ TEST(ProfileLines, MultiLineTextsComeBack) {
       ch = pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? '\\' : pick == 3 ? 'n' : static_cast<char>(random());
     }
     ASSERT_EQ(RoundTrip(t), PairsAsCrLf(t)) << "text " << n;
+    // From the first round trip on the text stays as it is.
+    ASSERT_EQ(RoundTrip(RoundTrip(t)), RoundTrip(t)) << "text " << n;
   }
 }
 

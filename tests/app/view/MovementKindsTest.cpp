@@ -1,0 +1,244 @@
+// The fly-around, the drift, the aspire and the zoom movement on the
+// engine's globe: each against the geometry it promises and the rule by
+// which it ends.
+#include "tests/app/view/MovementFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using orvtest::MovementTest;
+
+class MovementKindsTest : public MovementTest {
+ protected:
+  // The frame time changed for the rest of the test.
+  void FrameTime(double dt) {
+    other = std::make_unique<CFixedFrameClock>(dt);
+    SetFrameClock(other.get());
+    EndFrameTime();
+  }
+  std::unique_ptr<CFixedFrameClock> other;
+};
+
+TEST_F(MovementKindsTest, FlyAroundKeepsItsRadiusForAFullTurn) {
+  LookAt(10, 0, 45, 1500, 0, -30);
+  const double centre[3] = {10, 0, 45};
+  const double none[3] = {0, 0, 0};
+  ASSERT_EQ(plane.FlyAround(centre, none, 30, 0, 0), 1);
+  const std::vector<double> start = CameraPoint();
+  const double r = Straight(centre, start.data());
+  for (int frame = 0; frame < 12 * 30; ++frame) {
+    Frame();
+    ASSERT_NE(plane.GetMovement(), nullptr);
+    const std::vector<double> here = CameraPoint();
+    EXPECT_NEAR(Straight(centre, here.data()) / r, 1, 1e-6);
+    EXPECT_LT(OffView(10, 0, 45), 1e-3) << "looking at the centre";
+  }
+  const std::vector<double> end = CameraPoint();
+  EXPECT_LT(Straight(start.data(), end.data()), 1e-3 * r) << "a full turn comes back";
+}
+
+TEST_F(MovementKindsTest, FlyAroundStopsExactlyAtItsHeading) {
+  struct Row {
+    double speed, heading;
+  } rows[] = {{30, 100}, {-45, 250}, {17, 3}, {90, 181.5}};
+  const double centre[3] = {-40, 0, -30};
+  const double none[3] = {0, 0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.speed << " to " << row.heading);
+    LookAt(-40, 0, -30, 2000, 20, -35);
+    ASSERT_EQ(plane.FlyAround(centre, none, row.speed, 1, row.heading), 1);
+    double previous = plane.m_dYaw;
+    int frames = 0;
+    while (plane.GetMovement() && frames < 2000) {
+      previous = plane.m_dYaw;
+      Frame();
+      ++frames;
+    }
+    EXPECT_EQ(plane.GetMovement(), nullptr);
+    EXPECT_NEAR(CPlane::GetShortArcDirection(row.heading, plane.m_dYaw), 0, 1e-9);
+    // The frame before had not passed it: it lay on the near side.
+    const double before = CPlane::GetShortArcDirection(previous, row.heading);
+    EXPECT_GT(before * row.speed, 0) << "not one frame past";
+    EXPECT_LE(std::fabs(before), std::fabs(row.speed) * kDt * 1.01);
+  }
+}
+
+TEST_F(MovementKindsTest, FlyAroundRefusesOrEnds) {
+  LookAt(10, 0, 45, 1500, 0, -30);
+  const std::vector<double> here = CameraPoint();
+  const std::vector<double> before = Fields();
+  EXPECT_EQ(plane.FlyAround(here.data(), here.data(), 30, 0, 0), 0) << "radius 0";
+  EXPECT_EQ(plane.GetMovement(), nullptr);
+  // 20 km up, circling a point 1 m away: slowly ends at once, fast goes on.
+  plane.m_dHeight = 20000;
+  plane.m_dGroundHeight = 0;
+  for (double speed : {1.0, 10.0}) {
+    double c[3] = {plane.m_dX, 20000, plane.m_dY};
+    double yaw = 90;
+    OvLomixGeoMove(&c[0], &c[1], &c[2], 0, &yaw, 0, 0, 0, 1, 0);
+    const double start[3] = {plane.m_dX, 20000, plane.m_dY};
+    ASSERT_EQ(plane.FlyAround(c, start, speed, 0, 0), 1);
+    Frame();
+    EXPECT_EQ(plane.GetMovement() != nullptr, speed >= 5) << speed;
+    plane.Stop();
+  }
+  (void)before;
+}
+
+TEST_F(MovementKindsTest, DriftEndsSlowOrHigh) {
+  FrameTime(0.1);
+  struct Row {
+    const char* what;
+    double speed, height;
+    bool goesOn;
+  } rows[] = {
+      {"0.4 m/s: 4 cm a frame", 0.4, 50, false},
+      {"1 m/s at 99 m", 1, 99, true},
+      {"1 m/s at 101 m", 1, 101, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LookAt(10, 0, 45, 1500, 0, -30);
+    plane.m_dHeight = row.height;
+    plane.m_dGroundHeight = 0;
+    ASSERT_EQ(plane.Drift(0, row.speed), 1);
+    Frame();
+    EXPECT_EQ(plane.GetMovement() != nullptr, row.goesOn);
+    plane.Stop();
+  }
+}
+
+TEST_F(MovementKindsTest, DriftFollowsAGreatCircle) {
+  FrameTime(0.1);
+  struct Row {
+    double lon, lat, heading;
+  } rows[] = {{10, 45, 60}, {-179.99, -30, 270}, {0, 80, 10}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.lon << "," << row.lat << " heading " << row.heading);
+    plane.m_dX = row.lon, plane.m_dY = row.lat, plane.m_dHeight = 50;
+    plane.m_dYaw = 360 - row.heading + 20;  // the body turned 20 degrees off the track
+    plane.m_dPitch = plane.m_dRoll = plane.m_dCameraDeltaYaw = plane.m_dCameraDeltaPitch = 0;
+    plane.m_PlaneMode = CPlane::kModeFree;
+    ASSERT_EQ(plane.Drift(360 - row.heading, 100), 1);
+    for (int frame = 0; frame < 1000; ++frame) Frame();  // 10 km
+    ASSERT_NE(plane.GetMovement(), nullptr);
+    const double ground = 10000 * orvtest::kEarthRadius / (orvtest::kEarthRadius + 50);
+    double lat2 = 0, lon2 = 0, azi2 = 0;
+    orvtest::Sphere().Direct(row.lat, row.lon, row.heading, ground, lat2, lon2, azi2);
+    double miss = 0;
+    orvtest::Sphere().Inverse(plane.m_dY, plane.m_dX, lat2, lon2, miss);
+    EXPECT_LT(miss, 0.05);
+    EXPECT_NEAR(std::remainder(360 - plane.m_dYaw - (azi2 - 20), 360.0), 0, 1e-4) << "the body turns with the track";
+    plane.Stop();
+  }
+}
+
+TEST_F(MovementKindsTest, AspireArrivesInItsTime) {
+  LookAt(10, 0, 45, 1500, 0, -30);
+  double tx = plane.m_dX, th = plane.m_dHeight + 300, ty = plane.m_dY, yaw = 77;
+  OvLomixGeoMove(&tx, &th, &ty, 0, &yaw, 0, 0, 0, 1000, 0);
+  ASSERT_EQ(plane.Aspire(tx, th, ty, 120, -20, 2000), 1);
+  const double target[3] = {tx, th, ty};
+  int frames = 0;
+  while (plane.GetMovement() && frames < 1000) {
+    const std::vector<double> here = CameraPoint();
+    if (frames < 59) {
+      EXPECT_GT(Straight(here.data(), target), 1) << "not there before its time: frame " << frames;
+    }
+    Frame();
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 60, 1);
+  const std::vector<double> here = CameraPoint();
+  EXPECT_LT(Straight(here.data(), target), 1e-6);
+  EXPECT_NEAR(plane.m_dViewYaw, 120, 1e-9);
+  EXPECT_NEAR(plane.m_dViewPitch, -20, 1e-9);
+}
+
+TEST_F(MovementKindsTest, AspirePassingTheTargetStandsOnIt) {
+  LookAt(10, 0, 45, 1500, 0, -30);
+  double tx = plane.m_dX, th = plane.m_dHeight, ty = plane.m_dY, yaw = 0;
+  OvLomixGeoMove(&tx, &th, &ty, 0, &yaw, 0, 0, 0, 900, 0);
+  // 50 ms for 900 m: the second step would pass it by 300 m.
+  ASSERT_EQ(plane.Aspire(tx, th, ty, plane.m_dViewYaw, plane.m_dViewPitch, 50), 1);
+  Frame();
+  EXPECT_NE(plane.m_dY, ty) << "one step short";
+  Frame();
+  EXPECT_EQ(plane.m_dX, tx);
+  EXPECT_EQ(plane.m_dY, ty);
+  EXPECT_EQ(plane.m_dHeight, th);
+}
+
+TEST_F(MovementKindsTest, ZoomShrinksItsDistanceAFixedShareAFrame) {
+  CZoom zoom(&plane);
+  EXPECT_NEAR(zoom.GetNewZoom(1000, 0.95), 950, 1e-9);
+  EXPECT_NEAR(zoom.GetNewZoom(1000, 1.05), 1050, 1e-9);
+  EXPECT_EQ(zoom.GetNewZoom(1.4e7, 1.7), CPlane::kMaxZoomDistance);
+}
+
+TEST_F(MovementKindsTest, ZoomChoosesHeightOrPoint) {
+  struct Row {
+    const char* what;
+    double height, pitch;
+    int heightMode;
+  } rows[] = {
+      {"looking down at the ground", 1000, -40, 0},
+      {"a flat view", 1000, -10, 1},
+      {"the sky at the centre", 1e7, -40, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LookAt(10, 0, 45, 1, 0, row.pitch);
+    plane.m_dHeight = row.height;
+    plane.SetCameraViewpoint();
+    for (double& v : input.m_ZoomCentre) v = 0;
+    input.m_ZoomCentre[0] = 10, input.m_ZoomCentre[2] = 45;
+    ASSERT_EQ(plane.Zoom(100, 0, 0.05), 1);
+    ASSERT_NE(plane.GetZoomMovement(), nullptr);
+    EXPECT_EQ(plane.GetZoomMovement()->IsHeightMode(), row.heightMode);
+    plane.Stop();
+  }
+}
+
+TEST_F(MovementKindsTest, PointZoomKeepsItsPointAtTheCentre) {
+  LookAt(10, 0, 45, 1000, 30, -45);
+  double z[3] = {0, 0, 0};
+  int type = 0;
+  unsigned id = 0;
+  Pick(320, 240, &type, z, &id);
+  for (int i = 0; i < 3; ++i) input.m_ZoomCentre[i] = z[i];
+  ASSERT_EQ(plane.Zoom(200, 0, 0.05), 1);
+  EXPECT_EQ(plane.GetZoomMovement()->IsHeightMode(), 0);
+  double last = 1000;
+  int frames = 0;
+  while (plane.GetMovement() && frames < 200) {
+    Frame();
+    ++frames;
+    const std::vector<double> here = CameraPoint();
+    const double d = Straight(z, here.data());
+    if (plane.GetMovement()) {
+      EXPECT_NEAR(d / last, 0.95, 1e-6) << "5 % a frame";
+      EXPECT_LT(OffView(z[0], z[1], z[2]), 0.05) << "the point stays at the centre";
+    }
+    last = d;
+  }
+  EXPECT_EQ(plane.GetMovement(), nullptr);
+  const std::vector<double> here = CameraPoint();
+  EXPECT_NEAR(Straight(z, here.data()), 200, 1e-6) << "exact at the end";
+  EXPECT_EQ(input.m_ZoomCentre[0], z[0]) << "the zoom point is kept";
+}
+
+TEST_F(MovementKindsTest, ForgottenZoomPointEndsTheZoom) {
+  LookAt(10, 0, 45, 1000, 30, -45);
+  for (int i = 0; i < 3; ++i) input.m_ZoomCentre[i] = 0;
+  input.m_ZoomCentre[0] = 10, input.m_ZoomCentre[2] = 45;
+  ASSERT_EQ(plane.Zoom(200, 0, 0.05), 1);
+  Frame();
+  ASSERT_NE(plane.GetMovement(), nullptr);
+  input.ForgetZoomCentre();
+  Frame();
+  EXPECT_EQ(plane.GetMovement(), nullptr);
+}
+
+}  // namespace
