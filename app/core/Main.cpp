@@ -79,6 +79,7 @@ int CMain::Init() {
   SetControl(CONTROL_RENDER_WINDOW, render);
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
   render->SetCamera(OVGetPlane());
+  render->SetArmy(OVGetArmy());
   if (CPlane* plane = OVGetPlane()) plane->AttachView(render, OVGetRoute());
   if (!render->Init()) return 0;
   CUnits units;

@@ -4,6 +4,7 @@
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
+#include "app/objects/store/Army2.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
 
@@ -49,6 +50,8 @@ void CRenderWnd::Draw() {
   if (!general) return;
 
   _MPTVIEWPOINT* viewpoint = &m_Viewpoint;
+  // The objects move before the camera, which may follow one of them.
+  if (m_pArmy) m_pArmy->MoveAll();
   if (m_pPlane) {
     m_pPlane->MainLoop();
     if (m_pPlane->GetViewPoint()) viewpoint = m_pPlane->GetViewPoint();

@@ -14,6 +14,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/window/Wnd.h"
 
+class CArmy2;
 class CPlane;
 
 class CRenderWnd : public CWnd, public CControlData, public CViewInput {
@@ -24,6 +25,8 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   // The camera whose viewpoint each frame renders; null draws the fixed
   // viewpoint below.
   void SetCamera(CPlane* plane) { m_pPlane = plane; }
+  // The object store whose dynamic and attached objects each frame steps.
+  void SetArmy(CArmy2* army) { m_pArmy = army; }
   // Initialises the camera. 1 when the window is ready to draw.
   int Init();
   // A project opens: its first frame is still to come.
@@ -64,6 +67,7 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
 
  private:
   CPlane* m_pPlane = nullptr;
+  CArmy2* m_pArmy = nullptr;
   unsigned long m_nFrameCounter = 0;
   bool m_bFirstFrame = false;
 };

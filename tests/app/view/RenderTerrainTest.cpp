@@ -463,6 +463,26 @@ TEST_F(RenderTerrainTest, PickingOnTheGlobeFindsTheCellsDrawn) {
 
 // A 3D object made through the engine's interface and owned by a scene
 // object: the pick names the scene object and hands out the engine object.
+// An object of the store's dynamic list that counts its steps.
+class SteppedObject : public orvtest::TestMoveable {
+ public:
+  SteppedObject() { list = 0; }
+  int Move() override { return ++*steps; }
+  int* steps = nullptr;
+};
+
+TEST_F(RenderTerrainTest, EveryFrameStepsTheDynamicObjects) {
+  ASSERT_TRUE(OpenOverTheFlatCells());
+  int steps = 0;
+  auto* object = new SteppedObject;  // the store owns it
+  object->steps = &steps;
+  ASSERT_NE(OVGetArmy()->AddToArmy(object, nullptr), CArmy2::kNoObject);
+  const int before = steps;
+  for (int i = 0; i < 3; ++i) app.OnIdle();
+  EXPECT_EQ(steps - before, 3);
+  OVGetArmy()->UnLoad();
+}
+
 TEST_F(RenderTerrainTest, PickingAnObjectNamesItsSceneObject) {
   ASSERT_TRUE(OpenOverTheFlatCells());
   // A block 80 m square and 60 m high under the view's centre.
