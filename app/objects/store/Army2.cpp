@@ -74,8 +74,29 @@ CMoveable2* CArmy2::GetObject(unsigned long id) const {
   return entry ? entry->GetMoveable() : nullptr;
 }
 
-int CArmy2::Launch(unsigned long id) { return GetObject(id) ? 1 : 0; }
-int CArmy2::Stop(unsigned long id) { return GetObject(id) ? 1 : 0; }
+int CArmy2::Launch(unsigned long id) {
+  CMoveable2* object = GetObject(id);
+  if (!object) return 0;
+  object->Launch();
+  return 1;
+}
+
+int CArmy2::Stop(unsigned long id) {
+  CMoveable2* object = GetObject(id);
+  if (!object) return 0;
+  object->Stop();
+  return 1;
+}
+
+int CArmy2::GetExposureQuality(unsigned long id, double* value) {
+  CMoveable2* object = GetObject(id);
+  return object ? object->GetExposureQuality(value) : 0;
+}
+
+int CArmy2::ResetExposureQuality(unsigned long id) {
+  CMoveable2* object = GetObject(id);
+  return object ? object->ResetExposureQuality() : 0;
+}
 
 // --- Look-ups ---
 

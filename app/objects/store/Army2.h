@@ -141,6 +141,8 @@ class CArmy2 : public IObjectStore {
   // --- Forwarded to an object (null or 0 without one) ---
   int Launch(unsigned long id);
   int Stop(unsigned long id);
+  int GetExposureQuality(unsigned long id, double* value);
+  int ResetExposureQuality(unsigned long id);
 
   // --- Resource lists ---
   void ClearResources();

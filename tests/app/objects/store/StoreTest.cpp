@@ -116,6 +116,18 @@ TEST_F(StoreTest, StoreCases) {
          EXPECT_EQ(t.army.GetListCount(LIST_SPARE), 1);
          EXPECT_EQ(t.army.TransferIDtoList(12345, LIST_DEFAULT), 0);
        }},
+      {"Launch and Stop reach the object; an id not in the store answers 0",
+       [](StoreTest& t) {
+         StoreObject* object = nullptr;
+         const unsigned id = t.Add("a", 1, &object);
+         EXPECT_EQ(t.army.Stop(id), 1);
+         EXPECT_EQ(object->m_bShown, 0);
+         EXPECT_EQ(t.army.Launch(id), 1);
+         EXPECT_EQ(object->m_bShown, 1);
+         EXPECT_EQ(t.army.Launch(id + 100), 0);
+         double quality = 7;
+         EXPECT_EQ(t.army.GetExposureQuality(id + 100, &quality), 0);
+       }},
       {"TransferIDtoList and back to the default list",
        [](StoreTest& t) {
          const unsigned id = t.Add("a", LIST_DEFAULT);
