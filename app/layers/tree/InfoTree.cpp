@@ -48,6 +48,18 @@ class CInfoTreeServices : public IObjectTreeServices {
     return path;
   }
   CString GetBaseGroupPathForImport() override { return m_Tree.GetBaseGroupPathForImport(); }
+  void* GetBaseGroupNodeForImport() override { return TreeHandleToPointer(m_Tree.GetBaseGroupForImport()); }
+  // A group without group data takes no new objects, as a locked one.
+  bool IsGroupLocked(void* group) override {
+    CGroupData* data = m_Tree.GetGroupData(TreeHandleFromPointer(group));
+    return !data || data->IsLocked();
+  }
+  bool IsGroupInStreamedLayer(void* group) override {
+    CGroupData* data = m_Tree.GetGroupData(TreeHandleFromPointer(group));
+    CGroupData* root = data ? data->GetRootLayer() : nullptr;
+    return root && root->IsStreamedLayer();
+  }
+  void SetExpandForSelected() override { m_Tree.SetExpandForSelected(); }
 
   CSerialNum* FindRouteSerial(unsigned long serial, unsigned long instance) override {
     return m_Below.FindRouteSerial(serial, instance);

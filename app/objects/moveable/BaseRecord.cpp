@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/base/project/Profile.h"
+#include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Paths.h"
 #include "app/objects/moveable/BaseRecordReader.h"
 #include "app/objects/moveable/Moveable2.h"
@@ -22,23 +23,11 @@ constexpr const char* kTagVisibility = "MMVD";
 
 namespace baserecord {
 
-bool ReadInt(CProfile& profile, int& value) {
-  try {
-    profile.GetIntegerFromBuffer(&value);
-    return true;
-  } catch (const CProfileError&) {
-    return false;
-  }
-}
+bool ReadInt(CProfile& profile, int& value) { return TryReadInt(profile, value); }
 
 bool ReadDouble(CProfile& profile, double& value) {
   double number = 0;
-  try {
-    profile.GetDoubleFromBuffer(&number);
-  } catch (const CProfileError&) {
-    return false;
-  }
-  if (!std::isfinite(number)) return false;
+  if (!TryReadDouble(profile, number) || !std::isfinite(number)) return false;
   value = number;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/base/project/Profile.h"
+#include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
 #include "app/objects/identity/SerialNum.h"
@@ -24,24 +25,6 @@ constexpr const char* kFIDEnd = "</FID>";
 // The warning style of a load without a tree.
 constexpr unsigned kWarningStyle = 32;
 
-bool ReadString(CProfile& profile, CString& value) {
-  try {
-    profile.GetStringFromBuffer(value);
-    return true;
-  } catch (const CProfileError&) {
-    return false;
-  }
-}
-
-bool ReadInt(CProfile& profile, int& value) {
-  try {
-    profile.GetIntegerFromBuffer(&value);
-    return true;
-  } catch (const CProfileError&) {
-    return false;
-  }
-}
-
 std::string Std(const CString& text) { return std::string(static_cast<const char*>(text), text.GetLength()); }
 
 std::unique_ptr<CXMLTree>& StaticTree() {
@@ -58,7 +41,7 @@ int CDescriptionData::LoadDescription(const CString& record) {
   profile.SetBuffer(record);
   if (!profile.SetLabelInBuffer(CString(kTagDescription))) return 1;
   CString text;
-  m_strDescription = ReadString(profile, text) ? text : CString();
+  m_strDescription = TryReadString(profile, text) ? text : CString();
   return 1;
 }
 
@@ -72,7 +55,7 @@ int CTollTipData::Load(const CString& record) {
   CProfile profile;
   profile.SetBuffer(record);
   CString text;
-  if (profile.SetLabelInBuffer(CString(kTagTollTip)) && ReadString(profile, text))
+  if (profile.SetLabelInBuffer(CString(kTagTollTip)) && TryReadString(profile, text))
     m_strTollTip = CProfile::ConverLineToMultiLine(text);
   else
     m_strTollTip = CString();
@@ -107,7 +90,7 @@ int CTreeData::Load(const CString& record) {
   if (profile.SetLabelInBuffer(CString(kTagOldTree))) {
     CString path;
     int index = 0, shown = 0;
-    if (ReadString(profile, path) && ReadInt(profile, index) && ReadInt(profile, shown)) {
+    if (TryReadString(profile, path) && TryReadInt(profile, index) && TryReadInt(profile, shown)) {
       m_strGroupPath = path;
       m_nItemIndex = index;
       m_bShowInTree = shown;
@@ -128,15 +111,15 @@ int CTreeData::Load(const CString& record) {
   void* node = nullptr;
   if (profile.SetLabelInBuffer(CString(kTagTree))) {
     int group = 0;
-    if (ReadInt(profile, group)) {
+    if (TryReadInt(profile, group)) {
       if (app.IsLoading() || app.IsImporting())
         m_strGroupPath = tree.GetGroup(group, 0, node);
       else
         m_strGroupPath = CString();
       int index = 0, shown = 0;
-      if (ReadInt(profile, index)) {
+      if (TryReadInt(profile, index)) {
         m_nItemIndex = index;
-        if (ReadInt(profile, shown)) m_bShowInTree = shown;
+        if (TryReadInt(profile, shown)) m_bShowInTree = shown;
       }
     }
   }
@@ -145,7 +128,7 @@ int CTreeData::Load(const CString& record) {
   ClearXMLClientData();
   if (profile.SetLabelInBuffer(CString(kTagXML))) {
     CString data;
-    if (ReadString(profile, data)) m_strClientData = data;
+    if (TryReadString(profile, data)) m_strClientData = data;
   }
 
   LoadDescription(record);
