@@ -10,7 +10,6 @@
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
 #include "app/objects/identity/SerialNum.h"
-#include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "platform/log/Log.h"
