@@ -18,7 +18,7 @@
 #include "app/layers/tree/InfoTree.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "app/objects/control/ControlData.h"

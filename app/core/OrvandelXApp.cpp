@@ -21,7 +21,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/Hud.h"
@@ -57,6 +57,9 @@ class CAppServicesImpl : public IAppServices {
   CControlData* GetControlData(int id) override { return __GetControlData(id); }
   bool IsLayerImport() override { return OVGetMain() && OVGetMain()->m_bLayerImport; }
   CString GetFlyFileVersion() override { return CString(g_OrvandelVersion); }
+  int CheckFile(const CString& path, CString& found, int kind) override {
+    return OVGetMain() ? OVGetMain()->CheckFile(path, found, kind) : IAppServices::CheckFile(path, found, kind);
+  }
   CRegistry* GetRegistry() override { return OVGetRegistry(); }
   void* GetMainWindow() override { return OvGetMainWnd(); }
   void NotifyEvent(int event) override { _Module.NotifyOrvandelEvent(event); }

@@ -8,16 +8,12 @@
 #include <list>
 
 #include "app/locations/LocationData.h"
+#include "app/objects/store/PosToken.h"
 #include "wximpl/string/String.h"
 
 class COVProfile;
 class CSerialNum;
 
-// The walk of GetNextObject: the phase it is in and the next position.
-struct POS_TOKEN {
-  int phase = 0;
-  void* position = nullptr;
-};
 
 class CLocations {
  public:

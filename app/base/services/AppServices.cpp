@@ -1,5 +1,7 @@
 #include "app/base/services/AppServices.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 IAppServices& DefaultApp() {
@@ -30,3 +32,12 @@ void* IAppServices::AllocPageText(std::size_t size) {
 }
 
 void InstallPageTextAllocator(PageTextAllocator allocator) { g_pageTextAllocator = allocator; }
+
+int IAppServices::CheckFile(const CString& path, CString& found, int) {
+  struct stat info {};
+  if (!path.IsEmpty() && ::stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+    found = path;
+    return 2;
+  }
+  return 4;
+}

@@ -40,6 +40,10 @@ class IAppServices {
   virtual bool IsLoading() { return false; }
   // Whether the project being loaded is imported into the open one.
   virtual bool IsImporting() { return false; }
+  // Locates a file a project names: 2 found under path, 5 found beside the
+  // project (found takes the located name), 4 missing (the load goes on
+  // without it), 3 give up. The default: 2 when path is a file, else 4.
+  virtual int CheckFile(const CString& path, CString& found, int kind);
   // Whether the open project is being closed.
   virtual bool IsClosing() { return false; }
   // The control registered under a number (0 the render window, 1 the

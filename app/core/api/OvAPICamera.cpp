@@ -17,7 +17,7 @@
 #include "app/core/api/OvAPI.h"
 #include "app/locations/LocationData.h"
 #include "app/locations/Locations.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/Vehicle3.h"

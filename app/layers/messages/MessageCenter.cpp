@@ -28,9 +28,11 @@ bool HasDocumentList(const CString& text) {
 class CMessageCenter::Services : public IMessageServices {
  public:
   explicit Services(CMessageCenter& center) : m_Center(center) {}
-  int LoadSingleMessage(COVProfile& reader, unsigned long owner) override {
+  int LoadSingleMessage(COVProfile& reader, unsigned long owner, void** made) override {
     CMessage* message = nullptr;
-    return m_Center.LoadSingleMessage(reader, owner, message);
+    const int result = m_Center.LoadSingleMessage(reader, owner, message);
+    if (made) *made = message;
+    return result;
   }
   void AddMessageEx(const MSG_STRUCT& message) override { m_Center.AddMessageEx(message); }
   void DisplayMessage(unsigned long owner, int id, const CString& objectId, CXMLTree* attributes) override {

@@ -8,6 +8,7 @@
 #include "app/base/shared/Paths.h"
 #include "app/objects/moveable/BaseRecordReader.h"
 #include "app/objects/moveable/Moveable2.h"
+#include "app/objects/seams/MessageServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/seams/MessageServices.h"
 #include "wximpl/base/Assert.h"

@@ -42,7 +42,11 @@ class IMessageServices {
 
   // Reads the reader's current record as a message of instance part owner
   // and stores it; 1, or 0 when the record cannot be read (no message).
-  virtual int LoadSingleMessage(COVProfile& /*reader*/, unsigned long /*owner*/) { return 0; }
+  // made, when given, takes the new message (null when none).
+  virtual int LoadSingleMessage(COVProfile& /*reader*/, unsigned long /*owner*/, void** made = nullptr) {
+    if (made) *made = nullptr;
+    return 0;
+  }
   // Stores a new message with the record's content.
   virtual void AddMessageEx(const MSG_STRUCT& /*message*/) {}
   // Offers the message of the identity to the page and shows it; objectId

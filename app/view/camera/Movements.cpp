@@ -7,7 +7,7 @@
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
 #include "app/locations/LocationData.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/ViewInput.h"

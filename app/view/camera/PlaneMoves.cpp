@@ -15,7 +15,7 @@
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Numbers.h"
 #include "app/base/units/Units.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/Vehicle3.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"

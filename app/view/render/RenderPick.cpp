@@ -6,7 +6,7 @@
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/view/render/Render.h"
 #include "wximpl/base/Win32Types.h"
 

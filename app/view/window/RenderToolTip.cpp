@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/window/RenderWnd.h"
@@ -46,7 +46,7 @@ void CRenderToolTip::Draw() {
   m_bOnContour = 0;
   if (object == m_nObject) return;
   m_nObject = object;
-  IArmyMan* entry = m_pArmy ? m_pArmy->GetEntry(object) : nullptr;
+  IArmyMan* entry = m_pArmy ? m_pArmy->GetArmyMan(object) : nullptr;
   m_strText = entry ? entry->GetToolTipText() : CString();
   if (!m_strText.IsEmpty()) {
     if (m_nState != kHidden) Hide();

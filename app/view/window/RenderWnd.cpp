@@ -14,7 +14,7 @@
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Timing.h"
 #include "app/base/units/Units.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -236,8 +236,10 @@ void CRenderWnd::Draw() {
       SetModeCursor();
     }
   }
-  // 7: objects and camera move.
+  // 7: objects and camera move; the objects first, since the camera may
+  // follow one of them.
   if (!g_bPause) {
+    if (m_pArmy) m_pArmy->MoveAll();
     if (m_pPlane) m_pPlane->MainLoop();
   }
   // 8: the camera's change since the previous frame.
@@ -427,7 +429,7 @@ BOOL CRenderWnd::OnSetCursor(CWnd* window, UINT hitTest, UINT message) {
 
 int CRenderWnd::HotLinkMessage(unsigned object) const {
   if (object == kNone || !m_pArmy) return -1;
-  IArmyMan* entry = m_pArmy->GetEntry(object);
+  IArmyMan* entry = m_pArmy->GetArmyMan(object);
   return entry ? entry->GetHotLinkMessage() : -1;
 }
 

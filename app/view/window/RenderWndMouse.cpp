@@ -7,7 +7,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -76,7 +76,7 @@ void CRenderWnd::TellPage(int kind, UINT flags, CPoint point, int wheel) {
 
 void CRenderWnd::SendToInputObject(unsigned message, UINT flags, CPoint point) {
   if (m_nInputMoveable == kNone || !m_pArmy) return;
-  if (IArmyMan* entry = m_pArmy->GetEntry(m_nInputMoveable)) entry->OnMessage(message, flags, PointWord(point));
+  if (IArmyMan* entry = m_pArmy->GetArmyMan(m_nInputMoveable)) entry->OnMessage(message, flags, PointWord(point));
 }
 
 void CRenderWnd::StopCamera(unsigned kinds) {
@@ -173,7 +173,7 @@ int CRenderWnd::OnMouseClick() {
   if (AppServices().GetProjectPath().IsEmpty()) return 1;
   m_nMouseState = 0;
   if (m_nInputMode == 0 && m_nObjectUnderCursor != kNone && m_bHotLinkPressed && m_pArmy) {
-    if (IArmyMan* entry = m_pArmy->GetEntry(m_nObjectUnderCursor)) {
+    if (IArmyMan* entry = m_pArmy->GetArmyMan(m_nObjectUnderCursor)) {
       entry->RunHotLink();
       return 1;
     }

@@ -17,6 +17,7 @@
 #include "app/layers/tree/InfoTree.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/objects/identity/SerialNum.h"
+#include "app/objects/tree/HotLinkData.h"
 #include "app/view/camera/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
@@ -128,6 +129,23 @@ TEST_P(ProjectLoadTest, ProjectNamingADatabaseOpensIt) {
   EXPECT_TRUE(sink.Saw("\r\nInitializing...|MessageBarText"));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Main().m_bLoading, 0);
+}
+
+// A project message read from the object sections: the end of the load
+// offers it as the start message, and a hot link that names it shows it.
+TEST_P(ProjectLoadTest, StartMessageFromTheObjectSectionsReachesThePage) {
+  const std::string project =
+      std::string(kFlat) + "[INDEPENDENT_OBJECTS]\n0 = 5000 0 3 0 0 0 (TX) <{>Start<}> (SN) 7\n";
+  ASSERT_EQ(Open(Project("messages", project)), 1);
+  EXPECT_EQ(Main().m_nStartMessage, 7);
+  EXPECT_TRUE(sink.Saw("0_7|0_0"));
+  sink.messages.clear();
+  CHotLink link(1);
+  link.Load(CString("(Msg) 7 (SN) 41"));
+  link.m_nInstance = 0;
+  EXPECT_EQ(link.RunHotLink(), 1);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].rfind("0_7|", 0), 0u) << sink.messages[0];
 }
 
 // Idle calls draw one frame each once the project is open: the page hears

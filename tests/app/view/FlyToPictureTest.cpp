@@ -21,7 +21,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/camera/movements/Movement.h"

@@ -18,7 +18,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/Messages.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/Vehicle3.h"
 #include "app/objects/moveable/AttachmentMoveable.h"

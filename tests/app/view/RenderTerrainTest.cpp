@@ -22,7 +22,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 #include "app/view/window/RenderWnd.h"
@@ -464,6 +464,26 @@ TEST_F(RenderTerrainTest, PickingOnTheGlobeFindsTheCellsDrawn) {
 
 // A 3D object made through the engine's interface and owned by a scene
 // object: the pick names the scene object and hands out the engine object.
+// An object of the store's dynamic list that counts its steps.
+class SteppedObject : public orvtest::TestMoveable {
+ public:
+  SteppedObject() { list = 0; }
+  int Move() override { return ++*steps; }
+  int* steps = nullptr;
+};
+
+TEST_F(RenderTerrainTest, EveryFrameStepsTheDynamicObjects) {
+  ASSERT_TRUE(OpenOverTheFlatCells());
+  int steps = 0;
+  auto* object = new SteppedObject;  // the store owns it
+  object->steps = &steps;
+  ASSERT_NE(OVGetArmy()->AddToArmy(object, nullptr), CArmy2::kNoObject);
+  const int before = steps;
+  for (int i = 0; i < 3; ++i) app.OnIdle();
+  EXPECT_EQ(steps - before, 3);
+  OVGetArmy()->UnLoad();
+}
+
 TEST_F(RenderTerrainTest, PickingAnObjectNamesItsSceneObject) {
   ASSERT_TRUE(OpenOverTheFlatCells());
   // A block 80 m square and 60 m high under the view's centre.
@@ -474,9 +494,9 @@ TEST_F(RenderTerrainTest, PickingAnObjectNamesItsSceneObject) {
   void* building = nullptr;
   ASSERT_EQ(LomixPrimitiveAddBuilding(&building, 8, points.data()), 0);
   ASSERT_EQ(LomixPrimitiveSetVisible(building, 1), 0);
-  StandInObject owner;
-  const unsigned ownerId = OVGetArmy()->AddToArmy(&owner, nullptr);
-  ASSERT_EQ(LomixPrimitiveSetUserData(building, static_cast<IArmyMan*>(&owner)), 0);
+  auto* owner = new StandInObject;  // the store owns it
+  const unsigned ownerId = OVGetArmy()->AddToArmy(owner, nullptr);
+  ASSERT_EQ(LomixPrimitiveSetUserData(building, static_cast<IArmyMan*>(owner)), 0);
   for (int i = 0; i < 3; ++i) app.OnIdle();
 
   double x = 0, y = 0, h = 0;

@@ -15,7 +15,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/settings/Registry.h"
 #include "app/base/shared/Timing.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 #include "app/view/Hud.h"

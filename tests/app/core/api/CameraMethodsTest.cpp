@@ -18,7 +18,7 @@
 #include "app/base/units/Units.h"
 #include "app/core/api/OvAPI.h"
 #include "app/locations/Locations.h"
-#include "app/objects/Army2.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/Vehicle3.h"
 #include "app/view/window/RenderWnd.h"
@@ -52,7 +52,6 @@ class TestStore : public CArmy2 {
       if (object->IsEqualSerial(serial, instance)) return object;
     return nullptr;
   }
-  CSerialNum* GetObject(unsigned long id) override { return id < objects.size() ? objects[id] : nullptr; }
   std::vector<CSerialNum*> objects;
 };
 

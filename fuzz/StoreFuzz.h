@@ -1,0 +1,49 @@
+// The object store as the object fuzz targets use it: an object tree that
+// exists, every family registered so far (the store's test families stand
+// in for those not yet built), messages silenced, and a store installed as
+// the objects' store seam. Everything is put back when the scope ends.
+#pragma once
+
+#include "app/base/shared/Messages.h"
+#include "app/objects/identity/SerialNum.h"
+#include "app/objects/seams/ObjectStoreServices.h"
+#include "app/objects/seams/ObjectTreeServices.h"
+#include "app/objects/store/Army2.h"
+#include "app/objects/store/ObjectFactory.h"
+#include "tests/app/objects/store/StoreFamilies.h"
+
+namespace orvfuzz {
+
+class StoreFuzzScope {
+ public:
+  StoreFuzzScope() {
+    CSuppressMessages::m_bSuppressMessages = 1;
+    InstallObjectTreeServices(&m_Tree);
+    orvtest::RegisterStoreFamilies();
+    InstallObjectStore(&army);
+    orvtest::StoreObject::Army() = &army;
+  }
+  ~StoreFuzzScope() {
+    army.UnLoad();
+    orvtest::StoreObject::Army() = nullptr;
+    InstallObjectStore(nullptr);
+    ResetObjectFactory();
+    ResetShapeCreators();
+    CSerialNum::ResetForTests();
+    InstallObjectTreeServices(nullptr);
+  }
+  StoreFuzzScope(const StoreFuzzScope&) = delete;
+  StoreFuzzScope& operator=(const StoreFuzzScope&) = delete;
+
+  CArmy2 army;
+
+ private:
+  class Tree : public IObjectTreeServices {
+   public:
+    bool HasTree() override { return true; }
+  };
+  Tree m_Tree;
+  orvtest::StoreShapes m_Shapes;
+};
+
+}  // namespace orvfuzz
