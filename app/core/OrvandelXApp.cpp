@@ -195,6 +195,17 @@ class CViewServicesImpl : public IViewServices {
   }
 };
 
+// The message center as the routes' waypoints reach it. The center keeps
+// no messages of its own yet: deleting and marking them has nothing to do.
+class CRouteMessagesImpl : public IRouteMessages {
+ public:
+  void DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller) override {
+    if (CMessageCenter* center = OVGetMessageCenter()) center->DisplayMessage(instance, serial, caller);
+  }
+  void DeleteMessage(unsigned long, unsigned long) override {}
+  void SetMessageInUse(unsigned long) override {}
+};
+
 // The object tree's seam until the object tree grows its own: it tells
 // whether the tree exists and finds identities in the routes and the store.
 class CObjectTreeServicesImpl : public IObjectTreeServices {
@@ -296,6 +307,8 @@ int COrvandelXApp::InitGlobals() {
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
+  static CRouteMessagesImpl routeMessages;
+  m_pRoute->AttachMessages(&routeMessages);
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);
   m_pLayerManager = new CLayerManager();

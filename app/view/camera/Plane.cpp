@@ -11,6 +11,7 @@
 #include "app/objects/identity/SerialNum.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
+#include "app/view/route/Route.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -23,6 +24,12 @@ bool Given(double value) { return value != CPlane::kNotGiven; }
 }  // namespace
 
 CPlane::CPlane() { SetFlightModelDefaults(); }
+
+void CPlane::AttachView(CViewInput* input, CRoute* route) {
+  m_pInput = input;
+  m_pRoute = route;
+  if (route) route->AttachPlane(this);
+}
 
 void CPlane::CutAngle(double* angle) {
   if (!angle) return;

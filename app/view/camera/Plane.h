@@ -80,10 +80,8 @@ class CPlane {
 
   // The render window's inputs and the route manager the frame step reads;
   // either may be null.
-  void AttachView(CViewInput* input, CRoute* route) {
-    m_pInput = input;
-    m_pRoute = route;
-  }
+  // The route learns its camera here.
+  void AttachView(CViewInput* input, CRoute* route);
   // The object store the camera follows objects in, and the object tree
   // whose selected item the play commands act on; either may be null.
   void AttachObjects(CArmy2* army) { m_pArmy = army; }
