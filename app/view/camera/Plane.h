@@ -35,6 +35,7 @@ class CZoom;
 class COVProfile;
 class CRender;
 class CRoute;
+class IRouteCamera;
 class CViewInput;
 class CLomixGeneral;
 class CTreeData;
@@ -395,6 +396,8 @@ class CPlane {
   std::unique_ptr<_MPTVIEWPOINT> m_pViewPoint;
   CViewInput* m_pInput = nullptr;
   CRoute* m_pRoute = nullptr;
+  // What the route asks of this camera.
+  std::shared_ptr<IRouteCamera> m_pRouteCamera;
   CRender* m_pRender = nullptr;
   CLomixGeneral* m_pGeneral = nullptr;
   CArmy2* m_pArmy = nullptr;

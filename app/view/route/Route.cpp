@@ -8,7 +8,6 @@
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
 #include "app/objects/Army2.h"
-#include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 
 namespace {
@@ -199,7 +198,7 @@ void CRoute::CommandID(unsigned command, unsigned n, const CString& /*text*/) {
       SetTemporaryRoute(0, 0);
       if (m_bBusy) return;
       m_nSelectedRoute = route;
-      if (m_pPlane) m_pPlane->SetMode(CPlane::kModeRoute, kMotionRoute, static_cast<unsigned>(-1), 0, 0);
+      if (m_pPlane) m_pPlane->SetMode(IRouteCamera::kModeRoute, kMotionRoute);
       StartRoute(n);
       if (m_pPlane) m_pPlane->SetCurrentPlay(item);
       AppServices().NotifyObjectAction(item->GetUniqSerial(), 18);
@@ -222,8 +221,8 @@ void CRoute::CommandID(unsigned command, unsigned n, const CString& /*text*/) {
     case 34004: {
       if (!item) return;
       if (m_bPlaying || m_bRecording) Stop();
-      if (m_pPlane && m_pPlane->m_pCurrentPlay == item) {
-        m_pPlane->SetMode(CPlane::kModeFree, 0, static_cast<unsigned>(-1), 0, 0);
+      if (m_pPlane && m_pPlane->GetCurrentPlay() == item) {
+        m_pPlane->SetMode(IRouteCamera::kModeFree, 0);
         m_pPlane->SetCurrentPlay(nullptr);
       }
       if (item->IsEmpty()) SetNewRoute(0);
@@ -298,10 +297,9 @@ void JumpToWaypoint(CRoute& route, bool last) {
   if (!item || item->GetType() != CRouteData::kTypeWaypoints || item->m_nLastPoint < 0) return;
   route.Stop();
   const CRoutePoint& p = item->m_Points[static_cast<std::size_t>(last ? item->m_nLastPoint : 0)];
-  if (CPlane* plane = route.GetPlane()) {
-    plane->JumpToPosition(p.m_dX, p.m_dY, p.m_dHeight, p.m_dYaw, p.m_dPitch, p.m_dRoll);
-    plane->m_dCameraDeltaYaw = p.m_dCameraYaw;
-    plane->m_dCameraDeltaPitch = p.m_dCameraPitch;
+  if (IRouteCamera* camera = route.GetCamera()) {
+    camera->JumpToPosition(p.m_dX, p.m_dY, p.m_dHeight, p.m_dYaw, p.m_dPitch, p.m_dRoll);
+    camera->SetCameraDeltas(p.m_dCameraYaw, p.m_dCameraPitch);
   }
 }
 }  // namespace
@@ -396,8 +394,8 @@ void CRouteData::AddWaypoint(double x, double height, double y, double yaw, doub
   point.m_dX = x;
   point.m_dY = y;
   double seaLevel = 0;
-  if (m_pManager && m_pManager->GetPlane() && m_pManager->GetPlane()->GetRender())
-    seaLevel = m_pManager->GetPlane()->GetRender()->m_dDeltaToSeaLevel;
+  if (m_pManager && m_pManager->GetCamera() && m_pManager->GetCamera()->GetRender())
+    seaLevel = m_pManager->GetCamera()->GetRender()->m_dDeltaToSeaLevel;
   point.m_dHeight = m_bRelativeHeight ? height : height - seaLevel;
   point.m_dGroundHeight = 0;
   point.m_dPitch = pitch;

@@ -22,12 +22,12 @@
 
 #include <vector>
 
+#include "app/view/route/RouteCamera.h"
 #include "app/view/route/RouteData.h"
 #include "app/view/route/RoutePoint.h"
 #include "engine/core/lomix/Lomix.h"
 #include "wximpl/string/String.h"
 
-class CPlane;
 class CRender;
 
 // The project messages that waypoints show, and that a deleted or written
@@ -74,10 +74,10 @@ class CRoute {
   CRoute(const CRoute&) = delete;
   CRoute& operator=(const CRoute&) = delete;
 
-  // The camera (its pose, flight model and realignment), and through it
-  // the terrain heights and the object store.
-  void AttachPlane(CPlane* plane) { m_pPlane = plane; }
-  CPlane* GetPlane() const { return m_pPlane; }
+  // The camera (its stop, modes, realignment and flight model), and
+  // through it the terrain heights and the object store.
+  void AttachCamera(IRouteCamera* camera) { m_pPlane = camera; }
+  IRouteCamera* GetCamera() const { return m_pPlane; }
   void AttachMessages(IRouteMessages* messages) { m_pMessages = messages; }
   IRouteMessages* GetMessages() const { return m_pMessages; }
   // The process-wide flight statics back to their start-up values.
@@ -251,6 +251,6 @@ class CRoute {
   void PointToMetric(double* p) const;
   void PointToLatLong(double* p) const;
 
-  CPlane* m_pPlane = nullptr;
+  IRouteCamera* m_pPlane = nullptr;
   IRouteMessages* m_pMessages = nullptr;
 };

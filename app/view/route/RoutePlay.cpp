@@ -10,7 +10,6 @@
 #include "app/base/units/Units.h"
 #include "app/objects/Army2.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
-#include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
 #include "engine/api/geo/LomixGeo.h"
@@ -512,7 +511,7 @@ double CRoute::CalculatePatternDefSpeed(int kind) {
     m_dSpeed = 2 * kPi * m_dRadius / 15;
   else if (kind >= kMotionRaceTrack && kind <= kMotionArc)
     m_dSpeed = 2 * m_dRadius / 15;
-  if (m_pPlane) m_dSpeed = std::min(m_dSpeed, m_pPlane->m_dMaxSpeed);
+  if (m_pPlane) m_dSpeed = std::min(m_dSpeed, m_pPlane->GetMaxSpeed());
   return m_dSpeed;
 }
 
@@ -566,7 +565,7 @@ unsigned CRoute::SetMotionMode(double x, double y, double cameraX, double camera
 }
 
 namespace {
-double ViewYaw(const CPlane* plane) { return plane ? plane->m_dYaw + plane->m_dCameraDeltaYaw : 0; }
+double ViewYaw(const IRouteCamera* camera) { return camera ? camera->GetViewYaw() : 0; }
 }  // namespace
 
 void CRoute::SetReference(unsigned kind, double x, double heightAboveGround, double y, double radius, double angle) {
@@ -736,10 +735,10 @@ int CRoute::CalculateMotionArc() {
   double factor = m_dRadius != 0 ? (m_dHeight - g) / m_dRadius : 1.0;
   factor = std::sqrt(std::max(factor, 0.1));
   double scale = 1;
-  if (m_pPlane) m_pPlane->GetSpeedScale(scale);
+  if (m_pPlane) scale = m_pPlane->GetSpeedScale();
   factor *= std::max(1 / std::max(scale, 1.0), 0.01);
   f.arcSpeedFactor = factor;
-  const double minAltitude = m_pPlane ? m_pPlane->m_dMinAltitude : 0;
+  const double minAltitude = m_pPlane ? m_pPlane->GetMinAltitude() : 0;
   if (m_dHeight < g + minAltitude) {
     if (!f.arcLastFliped) {
       m_dArcDirection = -m_dArcDirection;

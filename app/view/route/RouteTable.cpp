@@ -8,7 +8,6 @@
 
 #include "app/base/geometry/Geometry.h"
 #include "app/base/units/Units.h"
-#include "app/view/camera/Plane.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
