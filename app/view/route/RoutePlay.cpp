@@ -377,6 +377,13 @@ double CRoute::CalcCoefficient() {
     }
     m_MidPoints.push_back(mid);
   }
+  // The stretch from the last sample to the segment's end belongs to its
+  // length too: the flight maps the distance flown onto the parameter 0
+  // to 1, and without it the camera flies 1 % too fast.
+  double end[3] = {Eval(f.c[kX], 1), Eval(f.c[kH], 1), Eval(f.c[kY], 1)};
+  PointToLatLong(end);
+  const CMidPoint& last = m_MidPoints.back();
+  length += Distance3(last.x, last.height, last.y, end[0], end[1], end[2], 0);
   return length;
 }
 
