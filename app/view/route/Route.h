@@ -29,6 +29,15 @@
 #include "wximpl/string/String.h"
 
 class CRender;
+class COVProfile;
+class CTreeData;
+
+// The object tree's selected item, which tells the route selection.
+class IRouteTree {
+ public:
+  virtual ~IRouteTree() = default;
+  virtual CTreeData* GetSelectedTreeData() = 0;
+};
 
 // The project messages that waypoints show, and that a deleted or written
 // route releases or marks as used (the message center behind them).
@@ -79,6 +88,8 @@ class CRoute {
   void AttachCamera(IRouteCamera* camera) { m_pPlane = camera; }
   IRouteCamera* GetCamera() const { return m_pPlane; }
   void AttachMessages(IRouteMessages* messages) { m_pMessages = messages; }
+  // The object tree's selection.
+  void AttachTree(IRouteTree* tree) { m_pTree = tree; }
   IRouteMessages* GetMessages() const { return m_pMessages; }
   // The process-wide flight statics back to their start-up values.
   static void ResetStaticsForTests();
@@ -117,6 +128,34 @@ class CRoute {
   // Makes route n current (read 0): a pattern route starts its pattern, a
   // waypoint route lends its waypoints. 1.
   int LoadRoute(int read, int n);
+
+  // --- Project-file sections ---
+  // Reads "ROUTES" and the routes' sections: 1, or 0 after warning 20113
+  // for a value that does not start with a number. A route that cannot be
+  // read is skipped (warning 20116 for an unknown form or a missing points
+  // section); a malformed waypoint number throws CProfileError.
+  int Load(COVProfile& profile, int unused);
+  // Reads (read 1) the route line m_strRouteLine into route n, or makes
+  // route n current (read 0).
+  int LoadRoute(int read, int n, COVProfile* profile);
+  int LoadRouteInMemory(const CString& line, COVProfile& profile);
+  // Writes "ROUTES" and the waypoint routes' sections into an open writer;
+  // nothing without routes. 1.
+  int Save(COVProfile& profile, const CString& unused);
+  void SaveInternalRoutes(COVProfile& profile);
+  // The route type in the route line's first character.
+  int GetRouteTypeFromString() const;
+  // The pattern numbers after "PATTERN<}> " in the route line; 0 when the
+  // line has none or n exceeds the route count.
+  int GetRouteString(int n, CString& out) const;
+  // A new empty waypoint route from the page (no waypoints can be passed
+  // on this platform); null with the reason in error.
+  CRouteData* AddRoute(void* waypoints, int relativeHeight, const CString& name, void* parent, CString& error);
+  // Draws the selected or played route as a line on the terrain (view 1).
+  void ViewOnTerrain(int view);
+  void SetColors(unsigned long colour);
+  // The object tree's selection changed.
+  void NotifySelectionChanged(unsigned id);
 
   // --- Commands of route items ---
   void CommandID(unsigned command, unsigned n, const CString& text);
@@ -198,6 +237,9 @@ class CRoute {
   int m_bRoutesShown = 0;
   int m_bNewRoute = 0;
   CString m_strRouteLine;
+  // The reader's list size at its start and its route number after a
+  // route that failed.
+  int m_nLoadBase = 0, m_nLoadCounter = 0;
 
   // --- Played points ---
   CRoutePoint* m_pPoints = nullptr;
@@ -253,4 +295,5 @@ class CRoute {
 
   IRouteCamera* m_pPlane = nullptr;
   IRouteMessages* m_pMessages = nullptr;
+  IRouteTree* m_pTree = nullptr;
 };
