@@ -148,11 +148,15 @@ void CRoute::SetNewRoute(int on) {
 }
 
 int CRoute::AppendRoute(CRouteData* item) {
+  ++m_nRouteCount;
+  return StoreRoute(item);
+}
+
+int CRoute::StoreRoute(CRouteData* item) {
   m_nCurrentRoute = static_cast<int>(m_Routes.size());
   item->m_nListIndex = m_nCurrentRoute;
   item->SetManager(this);
   m_Routes.push_back(item);
-  ++m_nRouteCount;
   m_bRoutesShown = 1;
   m_nCurrentRouteType = item->GetType();
   if (item->GetType() == CRouteData::kTypeWaypoints) {

@@ -283,6 +283,9 @@ class CRoute {
   CRouteData* Current() const;
   // Forgets the played points (and their drawn line): playing and pause off.
   void ForgetPoints();
+  // Puts the item at the end of the list and makes it current with its
+  // waypoints (the route count is the caller's).
+  int StoreRoute(CRouteData* item);
   void RemoveLine();
   // The common start of a pattern step: 0 when the pattern ended.
   int PatternStart(int kind);

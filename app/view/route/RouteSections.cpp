@@ -51,6 +51,18 @@ int* SettingFlag(CRouteData& item, int i) {
   return flags[i];
 }
 
+// The item's group, description, file name, tree and identity parts from
+// its route line.
+void TakeRouteLine(CRouteData& item, const CString& group, const CString& line, int type) {
+  item.SetGroup(group);
+  item.m_nItemIndex = 0;
+  item.m_bShowInTree = 0;
+  item.SetRouteDescription(line, 1);
+  item.SetRouteFileName(line, 1);
+  item.Load(line);
+  item.SetType(type);
+}
+
 void WriteSetting(const char* name, int value) {
   if (CRegistry* registry = AppServices().GetRegistry()) registry->Write(REGISTRY_GLOBAL, name, value);
 }
@@ -158,13 +170,7 @@ int CRoute::LoadRouteInMemory(const CString& line, COVProfile& profile) {
       }
       AppendRoutePoint(item->m_Points, last, p);
     }
-    item->SetGroup(CString(points.c_str()));
-    item->m_nItemIndex = 0;
-    item->m_bShowInTree = 0;
-    item->SetRouteDescription(line, 1);
-    item->SetRouteFileName(line, 1);
-    item->Load(line);
-    item->SetType(CRouteData::kTypeWaypoints);
+    TakeRouteLine(*item, CString(points.c_str()), line, CRouteData::kTypeWaypoints);
     item->m_nKind = kMotionRoute;
     item->m_nLastPoint = last;
   } else if (type == CRouteData::kTypePattern) {
@@ -188,13 +194,7 @@ int CRoute::LoadRouteInMemory(const CString& line, COVProfile& profile) {
     item->m_nRounds = rounds < 1 ? 3 : rounds;
     // A kind outside the patterns makes an empty pattern route.
     item->m_nKind = kind >= kMotionCircle && kind <= kMotionNone ? kind : kMotionNone;
-    item->SetGroup(part);
-    item->m_nItemIndex = 0;
-    item->m_bShowInTree = 0;
-    item->SetRouteDescription(line, 1);
-    item->SetRouteFileName(line, 1);
-    item->Load(line);
-    item->SetType(CRouteData::kTypePattern);
+    TakeRouteLine(*item, part, line, CRouteData::kTypePattern);
   } else {
     return unknown();
   }
@@ -202,17 +202,7 @@ int CRoute::LoadRouteInMemory(const CString& line, COVProfile& profile) {
   m_bRoutesShown = 1;
   m_bPlaying = m_bPause = 0;
   if (item->GetType() == CRouteData::kTypePattern || item->m_nLastPoint > 0) {
-    CRouteData* kept = item.release();
-    kept->m_nListIndex = static_cast<int>(m_Routes.size());
-    m_Routes.push_back(kept);
-    m_nCurrentRoute = kept->m_nListIndex;
-    m_nCurrentRouteType = kept->GetType();
-    if (kept->GetType() == CRouteData::kTypeWaypoints) {
-      m_pPoints = kept->m_Points.data();
-      m_nLastPoint = kept->m_nLastPoint;
-    } else {
-      m_nLastPoint = -1;
-    }
+    StoreRoute(item.release());
     return 1;
   }
   ForgetPoints();
