@@ -15,7 +15,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/layers/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
@@ -77,13 +77,9 @@ int CMain::Init() {
   auto* render = new CRenderWnd();
   if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
   SetControl(CONTROL_RENDER_WINDOW, render);
-  auto* tree = new CInfoTree();
-  SetControl(CONTROL_INFO_TREE, tree);
+  SetControl(CONTROL_INFO_TREE, new CInfoTree());
   render->SetCamera(OVGetPlane());
-  if (CPlane* plane = OVGetPlane()) {
-    plane->AttachView(render, OVGetRoute());
-    plane->AttachTree(tree);
-  }
+  if (CPlane* plane = OVGetPlane()) plane->AttachView(render, OVGetRoute());
   if (!render->Init()) return 0;
   CUnits units;
   units.Init();

@@ -14,7 +14,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/core/RestoreOriginalParam.h"
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/layers/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
@@ -110,10 +110,10 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
   if (slash != std::string::npos) name.erase(0, slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  const unsigned long group = tree->AddGroup(name.c_str(), parentGroup, 0, 0);
+  const HTREEITEM group = tree->AddGroup(name.c_str(), parentGroup, 0, 0);
   if (!group) return -1;
   if (tree->IsNameExistBetweenBrothers(group, name.c_str(), 0))
-    tree->SetItemText(group, tree->MakeIndexedName(name.c_str()).c_str());
+    tree->m_TreeCtrl.SetItemText(group, tree->MakeIndexedName(name.c_str()));
 
   m_bLayerImport = 1;
   tree->SetBaseGroupForImport(group);

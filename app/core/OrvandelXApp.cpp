@@ -21,7 +21,6 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/MessageCenter.h"
 #include "app/locations/Locations.h"
-#include "app/layers/InfoTree.h"
 #include "app/objects/Army2.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/Hud.h"
@@ -53,10 +52,15 @@ class CAppServicesImpl : public IAppServices {
   CString GetProjectPath() override { return OVGetMain() ? OVGetMain()->m_strProjectPath : CString(); }
   bool IsLoading() override { return OVGetMain() && OVGetMain()->m_bLoading; }
   bool IsImporting() override { return OVGetMain() && OVGetMain()->m_bImporting; }
+  bool IsClosing() override { return OVGetMain() && (OVGetMain()->m_bClosing || OVGetMain()->m_bAppClosing); }
+  CControlData* GetControlData(int id) override { return __GetControlData(id); }
   CString GetFlyFileVersion() override { return CString(g_OrvandelVersion); }
   CRegistry* GetRegistry() override { return OVGetRegistry(); }
   void* GetMainWindow() override { return OvGetMainWnd(); }
   void NotifyEvent(int event) override { _Module.NotifyOrvandelEvent(event); }
+  void NotifyTreeAction(unsigned long node, int action) override {
+    _Module.NotifyOrvandelEventInfoTreeAction(node, action, 0);
+  }
   int NotifyMessage(const char* text, const char* source) override {
     return _Module.NotifyOrvandelEventMessageCenter(text, source);
   }
@@ -206,11 +210,11 @@ class CRouteMessagesImpl : public IRouteMessages {
   void SetMessageInUse(unsigned long) override {}
 };
 
-// The object tree's seam until the object tree grows its own: it tells
-// whether the tree exists and finds identities in the routes and the store.
+// The object tree's seam beneath the tree's own (which the tree installs
+// while it lives and which passes on what it does not answer): it finds
+// identities in the routes and the store.
 class CObjectTreeServicesImpl : public IObjectTreeServices {
  public:
-  bool HasTree() override { return OvGetSafeControl<CInfoTree*>(CONTROL_INFO_TREE) != nullptr; }
   CSerialNum* FindRouteSerial(unsigned long serial, unsigned long instance) override {
     CRoute* route = OVGetRoute();
     return route ? route->FindSerial(serial, instance) : nullptr;

@@ -21,6 +21,7 @@
 #include "wximpl/base/Win32Types.h"
 #include "wximpl/string/String.h"
 
+class CControlData;
 class CLomixGeneral;
 class CRegistry;
 
@@ -39,6 +40,11 @@ class IAppServices {
   virtual bool IsLoading() { return false; }
   // Whether the project being loaded is imported into the open one.
   virtual bool IsImporting() { return false; }
+  // Whether the open project is being closed.
+  virtual bool IsClosing() { return false; }
+  // The control registered under a number (0 the render window, 1 the
+  // object tree); null without one or without the application core.
+  virtual CControlData* GetControlData(int /*id*/) { return nullptr; }
   // The project-file version text.
   virtual CString GetFlyFileVersion() { return CString(g_OrvandelVersion); }
 
@@ -56,6 +62,9 @@ class IAppServices {
   // --- Events to the page (best effort: the defaults send nothing) ---
   // A numbered event (0 loading finished, 2 a frame begins, 5 view drawn).
   virtual void NotifyEvent(int /*event*/) {}
+  // The object tree's report of an action on a node (15 deleted, 23 a
+  // group added).
+  virtual void NotifyTreeAction(unsigned long /*node*/, int /*action*/) {}
   // A message for the page with its source; 0, the page cannot claim it.
   virtual int NotifyMessage(const char* /*text*/, const char* /*source*/) { return 0; }
   // A mouse event of the render window; 0, the window goes on handling it.

@@ -14,7 +14,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/TextLabel2.h"
 #include "app/objects/tree/TreeData.h"
@@ -139,7 +139,7 @@ OvResult COvAPI::DeleteItem(long item) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
   CInfoTree* tree = Tree();
   if (!tree || (item != 0 && !tree->IsTreeItem(TreeHandle(item)))) return kOvCallError;
-  tree->SelectItem(0);
+  tree->m_TreeCtrl.SelectItem(0);
   if (item != 0) tree->DeleteBranch(TreeHandle(item), 1, 0);
   return CComMethodCall::CallResult();
 }

@@ -5,10 +5,32 @@
 #include "wximpl/gdi/GdiObjects.h"
 
 void* CTreeItem::m_hRootLastInsertedItem = nullptr;
+CTreeItem::GroupDataMaker CTreeItem::s_pMakeGroupData = nullptr;
+CTreeItem::GroupDataFreer CTreeItem::s_pFreeGroupData = nullptr;
 
 namespace {
 constexpr int kBoxSize = 12;
 }  // namespace
+
+CTreeItem::~CTreeItem() {
+  if (m_pGroupData && s_pFreeGroupData) s_pFreeGroupData(m_pGroupData);
+}
+
+void CTreeItem::SetGroupDataMaker(GroupDataMaker maker, GroupDataFreer freer) {
+  s_pMakeGroupData = maker;
+  s_pFreeGroupData = freer;
+}
+
+CGroupData* CTreeItem::GetGroupData() {
+  if (!m_pGroupData && !m_pTreeData && s_pMakeGroupData) m_pGroupData = s_pMakeGroupData(this);
+  return m_pGroupData;
+}
+
+CTreeItem* CTreeItem::SetGroupData(CGroupData* data) {
+  if (data != m_pGroupData && m_pGroupData && s_pFreeGroupData) s_pFreeGroupData(m_pGroupData);
+  m_pGroupData = data;
+  return this;
+}
 
 CRect CTreeItem::GetBoxRect(const CRect& item) {
   CRect box;

@@ -1,7 +1,10 @@
 // CTreeItem: what the object tree's control keeps at one node: the tree data
-// of the object shown there (not owned), the node's check box and lock, its
-// colour, and the drawing of the check box, the selection frame, the
-// object's icon and the padlock.
+// of the object shown there (not owned) or the group data of a group
+// (owned, made on the first request), the node's check box and lock, its
+// colour, its stored state, the last object inserted under it, and the
+// drawing of the check box, the selection frame, the object's icon and the
+// padlock. The group data lies above this layer: the object tree installs
+// how it is made and freed (SetGroupDataMaker) before it asks for one.
 // Threads: the browser's thread only.
 #pragma once
 
@@ -9,6 +12,7 @@
 #include "wximpl/geometry/Rect.h"
 
 class CDC;
+class CGroupData;
 class CTreeData;
 
 class CTreeItem {
@@ -20,8 +24,14 @@ class CTreeItem {
   static constexpr unsigned long kLockOutline = 0x808080;
   static constexpr unsigned long kLockLight = 0x00FF00;
 
-  explicit CTreeItem(void* treeControl) : m_pTreeControl(treeControl) {}
-  virtual ~CTreeItem() = default;
+  // How group data is made for an item (it records the item as its
+  // parent) and freed.
+  using GroupDataMaker = CGroupData* (*)(CTreeItem* item);
+  using GroupDataFreer = void (*)(CGroupData* data);
+
+  explicit CTreeItem(void* node) : m_pTreeControl(node) {}
+  // Frees the group data.
+  virtual ~CTreeItem();
   CTreeItem(const CTreeItem&) = delete;
   CTreeItem& operator=(const CTreeItem&) = delete;
 
@@ -48,17 +58,35 @@ class CTreeItem {
     return this;
   }
   int HaveCheckBox() const { return m_bHasCheckBox; }
+  CTreeData* GetTreeData() const { return m_pTreeData; }
+  // The group data of a group item, made on the first request; null for an
+  // item that shows an object (or before a maker is installed).
+  CGroupData* GetGroupData();
+  // Takes the group data (owned); the maker's data records its item itself.
+  CTreeItem* SetGroupData(CGroupData* data);
+  // The node this item belongs to.
+  void* GetNode() const { return m_pTreeControl; }
+  static void SetGroupDataMaker(GroupDataMaker maker, GroupDataFreer freer);
 
   CTreeData* m_pTreeData = nullptr;
+  CGroupData* m_pGroupData = nullptr;
   int m_nChecked = 1;
+  // The node (a handle of the tree's control).
   void* m_pTreeControl;
   int m_bHasCheckBox = 0;
+  int m_nStateValue = 0;
+  int m_nStateMask = 0;
   int m_bLocked = 0;
   unsigned long m_nColor = kWhite;
-  // The last item inserted at the root.
+  // The last object item inserted under this group's node (none).
+  void* m_hLastInsertedItem = nullptr;
+  // The last object item inserted at the top level.
   static void* m_hRootLastInsertedItem;
 
  private:
   void DrawCheckBox(CDC* dc, const CRect& item);
   void DrawPadlock(CDC* dc, const CRect& item, int extra);
+
+  static GroupDataMaker s_pMakeGroupData;
+  static GroupDataFreer s_pFreeGroupData;
 };

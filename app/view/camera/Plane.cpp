@@ -1,4 +1,5 @@
 #include "app/view/camera/Plane.h"
+#include "app/view/camera/movements/Movement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -28,7 +28,7 @@
 #include "wximpl/string/String.h"
 
 class CArmy2;
-class CInfoTree;
+class CGroupData;
 class CMoveable2;
 class CMovement;
 class CZoom;
@@ -83,10 +83,8 @@ class CPlane {
   // either may be null.
   // The route learns its camera here.
   void AttachView(CViewInput* input, CRoute* route);
-  // The object store the camera follows objects in, and the object tree
-  // whose selected item the play commands act on; either may be null.
+  // The object store the camera follows objects in; may be null.
   void AttachObjects(CArmy2* army) { m_pArmy = army; }
-  void AttachTree(CInfoTree* tree) { m_pTree = tree; }
   CRender* GetRender() const { return m_pRender; }
   CViewInput* GetInput() const { return m_pInput; }
   CRoute* GetRoute() const { return m_pRoute; }
@@ -370,8 +368,10 @@ class CPlane {
   void SetMovement(std::unique_ptr<CMovement> movement);
   // Tells the page the input mode.
   static void NotifyInputMode(int mode);
-  // The tree data of the item selected in the object tree; null without.
+  // The tree data of the item selected in the object tree, and the selected
+  // group when it is locked; null without.
   CTreeData* SelectedTreeData() const;
+  CGroupData* SelectedLockedGroup() const;
   // Free flight's motion of one frame.
   void FlyFree(double dt);
   // The route manager's motion of one frame; false ends the step at once.
@@ -401,7 +401,6 @@ class CPlane {
   CRender* m_pRender = nullptr;
   CLomixGeneral* m_pGeneral = nullptr;
   CArmy2* m_pArmy = nullptr;
-  CInfoTree* m_pTree = nullptr;
   // How deep Stop calls itself (through the return to free flight).
   int m_nStopDepth = 0;
   // The active movement (owned, or the zoom movement) and the zoom

@@ -1,8 +1,10 @@
 // CPlane: the object tree's play commands. Each Update tells whether its
 // command is available for the item selected in the tree; the On commands
-// send the item its command and make it the item played. Without an object
-// tree nothing is available and the commands do nothing.
-#include "app/layers/InfoTree.h"
+// play a locked group or send the item its command and make it the item
+// played. Without an object tree nothing is available and the commands do
+// nothing.
+#include "app/layers/tree/GroupData.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/view/camera/Plane.h"
@@ -16,10 +18,20 @@ constexpr unsigned kCmdRecord = 34003;
 }  // namespace
 
 CTreeData* CPlane::SelectedTreeData() const {
-  return m_pTree ? m_pTree->GetTreeData(m_pTree->GetSelectedItem()) : nullptr;
+  CInfoTree* tree = OvGetSafeControl<CInfoTree*>(1);
+  return tree ? tree->GetTreeData(tree->m_TreeCtrl.GetSelectedItem()) : nullptr;
+}
+
+CGroupData* CPlane::SelectedLockedGroup() const {
+  CInfoTree* tree = OvGetSafeControl<CInfoTree*>(1);
+  const HTREEITEM node = tree ? tree->m_TreeCtrl.GetSelectedItem() : 0;
+  if (!node || !tree->IsGroupItem(node)) return nullptr;
+  CGroupData* group = tree->GetGroupData(node);
+  return group && group->IsLocked() ? group : nullptr;
 }
 
 int CPlane::UpdatePlay() {
+  if (SelectedLockedGroup()) return 1;
   CTreeData* item = SelectedTreeData();
   return item && item->CanPlay();
 }
@@ -41,6 +53,10 @@ int CPlane::UpdateRewind() {
 int CPlane::UpdateFastForward() { return UpdateRewind(); }
 
 void CPlane::OnPlay() {
+  if (CGroupData* group = SelectedLockedGroup()) {
+    group->FlyToGroup();
+    return;
+  }
   CTreeData* item = SelectedTreeData();
   if (!item) return;
   item->OnCommand(CTreeData::kCmdFly);

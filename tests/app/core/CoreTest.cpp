@@ -13,7 +13,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/objects/control/ControlData.h"
 #include "app/view/RenderWnd.h"
 #include "engine/api/terrain/LomixTerrainData.h"

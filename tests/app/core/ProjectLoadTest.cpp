@@ -14,7 +14,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/view/camera/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
@@ -301,18 +301,18 @@ TEST_P(ProjectLoadTest, LayerImportsAsAGroupNamedAfterItsFile) {
   CString layer(Project("roads", "[EXTENSION]\n[OBJECTS]\n").c_str());
   const long first = Main().ImportFlyPlugIn(CMain::kTopGroup, layer);
   ASSERT_GT(first, 0);
-  EXPECT_STREQ(tree->FindItem(first), "roads");
+  EXPECT_STREQ(tree->StaticGetItemText(first), "roads");
   const long second = Main().ImportFlyPlugIn(CMain::kTopGroup, layer);
   ASSERT_GT(second, 0);
-  EXPECT_STRNE(tree->FindItem(second), "roads");
-  EXPECT_EQ(std::string(tree->FindItem(second)).rfind("roads ##", 0), 0u);
+  EXPECT_STRNE(tree->StaticGetItemText(second), "roads");
+  EXPECT_EQ(std::string(tree->StaticGetItemText(second)).rfind("roads ##", 0), 0u);
   EXPECT_EQ(Main().m_bLayerImport, 0);
   EXPECT_EQ(tree->GetBaseGroupForImport(), 0u);
 
   CString missing(dir.file("missing.ovh").c_str());
   boxes.clear();
   const long failed = Main().ImportFlyPlugIn(CMain::kTopGroup, missing);
-  EXPECT_EQ(tree->FindItem(failed), nullptr);
+  EXPECT_EQ(tree->StaticGetItemText(failed), nullptr);
   EXPECT_STREQ(Main().m_strTerrainPath, "flat.mpt");
   EXPECT_EQ(entries.Count("MPTUnload"), 0);
 }

@@ -117,8 +117,8 @@ TEST_F(FollowTest, RestingObjectIsApproachedAndLetGo) {
   tower.m_dRadius = 800;
   const unsigned id = Add(tower);
   LookAt(10.05, 0, 45.02, 3000, 30, -40);
-  double p = 0, approach = 0;
-  OvLomixGeoAim(tower.m_dX, 100, tower.m_dY, plane.m_dX, plane.m_dHeight, plane.m_dY, &p, &approach, nullptr);
+  // The approach keeps the side the camera looks from.
+  const double side = 360 - (plane.m_dViewYaw + 180);
   ASSERT_EQ(plane.SetMode(CPlane::kModeAttached, 0, id, 0, 0), 1);
   EXPECT_EQ(plane.m_AttachMode, 8) << "a static object is approached from above its side";
   EXPECT_EQ(plane.m_dFollowDistance, 800);
@@ -129,6 +129,7 @@ TEST_F(FollowTest, RestingObjectIsApproachedAndLetGo) {
   Seen(tower, &distance, &elevation, &bearing);
   EXPECT_NEAR(distance / 800, 1, 0.001);
   EXPECT_NEAR(elevation, 50, 0.05);
+  EXPECT_NEAR(std::remainder(bearing - side, 360.0), 0, 0.05);
   EXPECT_LT(OffView(tower.m_dX, 100, tower.m_dY), 0.01) << "the object at the view centre";
 }
 

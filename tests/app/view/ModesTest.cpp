@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/locations/LocationData.h"
 
 namespace {
@@ -215,7 +215,6 @@ TEST_F(ModesTest, FlyOutOverTheSkyUsesTheIdealPoint) {
 }
 
 TEST_F(ModesTest, TreeCommandsActOnTheSelectedItem) {
-  CInfoTree tree;
   CLocationData location(1);
   location.m_Spot.m_dX = 10.01, location.m_Spot.m_dY = 45;
   location.m_Spot.m_nHeightType = CSpot::kAbsolute;
@@ -227,22 +226,34 @@ TEST_F(ModesTest, TreeCommandsActOnTheSelectedItem) {
   plane.OnPlay();
   plane.OnRotatePlay();
   EXPECT_EQ(plane.GetMovement(), nullptr);
-  plane.AttachTree(&tree);
-  EXPECT_EQ(plane.UpdatePlay(), 0) << "nothing selected";
-  tree.SelectItem(tree.AddItem("Harbour", CInfoTree::kTopLevel, &location));
-  EXPECT_EQ(plane.UpdatePlay(), 1);
-  EXPECT_EQ(plane.UpdateRotatePlay(), 1) << "a location with a spot circles";
-  EXPECT_EQ(plane.UpdateRewind(), 0);
-  plane.OnPlay();
-  EXPECT_EQ(plane.m_pCurrentPlay, &location);
-  EXPECT_NE(dynamic_cast<CFlyTo*>(plane.GetMovement()), nullptr) << "the location is flown to";
-  EXPECT_EQ(plane.UpdateStop(), 1);
-  plane.OnRotatePlay();
-  EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeRoute) << "circling it";
-  EXPECT_EQ(plane.m_pCurrentPlay, &location);
-  plane.OnStop();
-  EXPECT_EQ(plane.m_pCurrentPlay, nullptr);
-  tree.UnLoad();
+  {
+    CInfoTree tree;
+    app.tree = &tree;
+    EXPECT_EQ(plane.UpdatePlay(), 0) << "nothing selected";
+    const HTREEITEM item = tree.Add(&location, 0, 0, TVI_ROOT);
+    const HTREEITEM tour = tree.AddGroup("Tour", TVI_ROOT, 0, 1);
+    ASSERT_NE(item, 0u);
+    ASSERT_NE(tour, 0u);
+    tree.m_TreeCtrl.SelectItem(tour);
+    EXPECT_EQ(plane.UpdatePlay(), 1) << "a locked group plays";
+    plane.OnPlay();
+    EXPECT_EQ(plane.m_pCurrentPlay, nullptr) << "the group is flown, not made the item played";
+    tree.m_TreeCtrl.SelectItem(item);
+    EXPECT_EQ(plane.UpdatePlay(), 1);
+    EXPECT_EQ(plane.UpdateRotatePlay(), 1) << "a location with a spot circles";
+    EXPECT_EQ(plane.UpdateRewind(), 0);
+    plane.OnPlay();
+    EXPECT_EQ(plane.m_pCurrentPlay, &location);
+    EXPECT_NE(dynamic_cast<CFlyTo*>(plane.GetMovement()), nullptr) << "the location is flown to";
+    EXPECT_EQ(plane.UpdateStop(), 1);
+    plane.OnRotatePlay();
+    EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeRoute) << "circling it";
+    EXPECT_EQ(plane.m_pCurrentPlay, &location);
+    plane.OnStop();
+    EXPECT_EQ(plane.m_pCurrentPlay, nullptr);
+    tree.Remove(&location);
+    app.tree = nullptr;
+  }
 }
 
 TEST_F(ModesTest, UnusableNumbersStartNothing) {

@@ -19,6 +19,7 @@
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/Messages.h"
 #include "app/objects/Army2.h"
+#include "app/objects/control/ControlData.h"
 #include "app/objects/Vehicle3.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"
@@ -56,9 +57,12 @@ class MovementAppServices : public FakeAppServices {
   void NotifyObjectAction(const char* serial, int code) override {
     actions.push_back(std::string(serial) + ":" + std::to_string(code));
   }
+  // The object tree as the application's control 1.
+  CControlData* GetControlData(int id) override { return id == 1 ? tree : nullptr; }
   std::vector<int> inputModes;
   std::vector<std::string> actions;
   std::function<void(int)> onInputMode;
+  CControlData* tree = nullptr;
 };
 
 // The render window and the camera as the saved locations reach them.

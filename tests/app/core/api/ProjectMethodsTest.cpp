@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/base/units/Units.h"
 #include "app/core/api/OvAPI.h"
-#include "app/layers/InfoTree.h"
+#include "app/layers/tree/InfoTree.h"
 #include "app/locations/Locations.h"
 #include "app/objects/TextLabel2.h"
 #include "app/objects/Vehicle3.h"
@@ -29,6 +32,12 @@ using orvtest::ApiFixture;
 class ProjectMethods : public ApiFixture {
  protected:
   CInfoTree& Tree() { return *OvGetSafeControl<CInfoTree*>(1); }
+  // The object's item under parent, named as given; its handle as the page
+  // sees it.
+  long AddItem(const char* name, HTREEITEM parent, CTreeData* data) {
+    data->m_strDescription = CString(name);
+    return static_cast<long>(Tree().Add(data, 1, 1, parent));
+  }
   static int CurrentConversion() {
     const int current = CUnits::SetUseConversion(0);
     CUnits::SetUseConversion(current);
@@ -194,17 +203,42 @@ TEST_F(ProjectMethods, LayersImportUnderTheRootOrAGroup) {
 
 TEST_F(ProjectMethods, DeletingAndShowingTreeItems) {
   CVehicle3 vehicle;
-  const unsigned long group = Tree().AddGroup("group", CInfoTree::kTopLevel, 0, 0);
-  const unsigned long item = Tree().AddItem("truck", group, &vehicle);
-  Tree().SelectItem(item);
+  const HTREEITEM group = Tree().AddGroup("group", TVI_ROOT, 0, 0);
+  const HTREEITEM item = static_cast<HTREEITEM>(AddItem("truck", group, &vehicle));
+  Tree().m_TreeCtrl.SelectItem(item);
   EXPECT_EQ(api->DeleteItem(0), kOvOk);
   EXPECT_TRUE(Tree().IsTreeItem(item)) << "item 0 deletes nothing";
-  EXPECT_EQ(Tree().GetSelectedItem(), 0u) << "but clears the selection";
+  EXPECT_EQ(Tree().m_TreeCtrl.GetSelectedItem(), 0u) << "but clears the selection";
   EXPECT_EQ(api->DeleteItem(4242), kOvCallError);
   EXPECT_EQ(api->SetVisibility(long(item), 0), kOvOk);
   EXPECT_EQ(vehicle.m_bVisible, 0);
   EXPECT_EQ(api->DeleteItem(long(group)), kOvOk);
   EXPECT_FALSE(Tree().IsTreeItem(item));
+}
+
+// Integers a page makes up, and handles of deleted items, name no item:
+// deleting, showing and finding with them changes nothing and reads
+// nothing through them.
+TEST_F(ProjectMethods, MadeUpItemHandlesChangeNothing) {
+  CVehicle3 vehicle;
+  const HTREEITEM group = Tree().AddGroup("group", TVI_ROOT, 0, 0);
+  const long item = AddItem("truck", group, &vehicle);
+  const HTREEITEM gone = Tree().AddGroup("gone", TVI_ROOT, 0, 0);
+  EXPECT_EQ(api->DeleteItem(long(gone)), kOvOk);
+  std::vector<long> values{long(gone), -0x10000, -0xFFFF, -0xFFFE, 1, -1, 0x7FFFFFFF};
+  std::mt19937 random(96);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<std::int32_t>(random()));
+  const std::size_t count = Tree().m_TreeCtrl.GetCount();
+  for (long value : values) {
+    if (value == item || value == long(group)) continue;
+    ASSERT_EQ(api->DeleteItem(value), kOvCallError) << value;
+    ASSERT_EQ(api->SetVisibility(value, 0), kOvOk);
+  }
+  EXPECT_EQ(Tree().m_TreeCtrl.GetCount(), count);
+  EXPECT_EQ(vehicle.m_bVisible, 1);
+  long found = 0;
+  EXPECT_EQ(api->FindItem(CString("group\\truck"), &found), kOvOk);
+  EXPECT_EQ(found, item);
 }
 
 TEST_F(ProjectMethods, BackgroundOpacityByKind) {
@@ -221,7 +255,7 @@ TEST_F(ProjectMethods, BackgroundOpacityByKind) {
                       {"other object", &other, 1.0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const long item = long(Tree().AddItem(row.name, CInfoTree::kTopLevel, row.data));
+    const long item = AddItem(row.name, TVI_ROOT, row.data);
     EXPECT_EQ(api->SetBgAlpha(item, 0.25), kOvOk);
     double opacity = -1;
     EXPECT_EQ(api->GetBgAlpha(item, &opacity), kOvOk);
@@ -236,7 +270,7 @@ TEST_F(ProjectMethods, BackgroundOpacityByKind) {
 
 TEST_F(ProjectMethods, DrawingOrderIsWholeAndNotANumberIsRefused) {
   CPrimitive2 shape;
-  const long item = long(Tree().AddItem("shape", CInfoTree::kTopLevel, &shape));
+  const long item = AddItem("shape", TVI_ROOT, &shape);
   const struct {
     double order, want;
   } rows[] = {{2.7, 2.0}, {-2.7, -2.0}, {1e300, 1e300}};
@@ -253,7 +287,7 @@ TEST_F(ProjectMethods, DrawingOrderIsWholeAndNotANumberIsRefused) {
 
 TEST_F(ProjectMethods, ObjectIdsGoToThePageInItsOwnMemory) {
   CLocationData* location = OVGetLocations()->Add(1, 2, 3, 0, -45, 100, 3, nullptr, CString());
-  const long item = long(Tree().AddItem("place", CInfoTree::kTopLevel, location));
+  const long item = AddItem("place", TVI_ROOT, location);
   char* text = nullptr;
   EXPECT_EQ(api->GetLomixObjectID(item, &text), kOvOk);
   ASSERT_NE(text, nullptr);

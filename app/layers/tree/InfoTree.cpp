@@ -1,0 +1,537 @@
+#include "app/layers/tree/InfoTree.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "app/base/services/AppServices.h"
+#include "app/layers/tree/GroupData.h"
+#include "app/layers/tree/LockOnTerrainRefresh.h"
+#include "app/objects/seams/ObjectTreeServices.h"
+#include "app/objects/tree/TreeData.h"
+#include "app/objects/tree/TreeItem.h"
+
+namespace {
+
+// The tree's side of the scene objects' seam. What it does not answer (the
+// message center, the lists of identities) goes on to the services that were
+// installed before it.
+class CInfoTreeServices : public IObjectTreeServices {
+ public:
+  CInfoTreeServices(CInfoTree& tree, IObjectTreeServices& below) : m_Tree(tree), m_Below(below) {}
+
+  bool HasTree() override { return true; }
+  void Add(CTreeData* item, int a, int b, void* parent) override {
+    m_Tree.Add(item, a, b, TreeHandleFromPointer(parent));
+  }
+  int Remove(CTreeData* item) override { return m_Tree.Remove(item) != 0; }
+  CString GetGroup(int index, int table, void*& node) override {
+    HTREEITEM found = 0;
+    CString path = m_Tree.GetGroup(index, table, found);
+    node = TreeHandleToPointer(found);
+    return path;
+  }
+  int FindGroupIndex(int& index, const CString& path, int table, void* parent) override {
+    return m_Tree.FindGroupIndex(index, path, table, TreeHandleFromPointer(parent));
+  }
+  void* GetParentItem(void* node) override {
+    return TreeHandleToPointer(m_Tree.m_TreeCtrl.GetParentItem(TreeHandleFromPointer(node)));
+  }
+  bool IsTreeItem(void* node) override { return m_Tree.IsTreeItem(TreeHandleFromPointer(node)) != 0; }
+  void RefreshItem(CTreeData* item) override { m_Tree.RefreshItem(item); }
+  void SelectItem(void* node) override { m_Tree.m_TreeCtrl.SelectItem(TreeHandleFromPointer(node)); }
+  void* GetSelectedGroupID() override { return TreeHandleToPointer(m_Tree.GetSelectedGroupID()); }
+  CString GetSelectedGroup(void** node) override {
+    HTREEITEM group = 0;
+    CString path = m_Tree.GetSelectedGroup(&group);
+    if (node) *node = TreeHandleToPointer(group);
+    return path;
+  }
+  CString GetBaseGroupPathForImport() override { return m_Tree.GetBaseGroupPathForImport(); }
+
+  void AddMessageEx(const MSG_STRUCT& message) override { m_Below.AddMessageEx(message); }
+  void DisplayMessage(unsigned long owner, int id, const CString& objectId, CXMLTree* attributes) override {
+    m_Below.DisplayMessage(owner, id, objectId, attributes);
+  }
+  int FindMessage(unsigned long owner, int id) override { return m_Below.FindMessage(owner, id); }
+  void SetMessageInUse(unsigned id) override { m_Below.SetMessageInUse(id); }
+  int DuplicateMessage(unsigned long owner, int id) override { return m_Below.DuplicateMessage(owner, id); }
+  CSerialNum* FindRouteSerial(unsigned long serial, unsigned long instance) override {
+    return m_Below.FindRouteSerial(serial, instance);
+  }
+  CSerialNum* FindStoreSerial(unsigned long serial, unsigned long instance) override {
+    return m_Below.FindStoreSerial(serial, instance);
+  }
+  CSerialNum* FindStoreSerialText(const CString& text) override { return m_Below.FindStoreSerialText(text); }
+
+  IObjectTreeServices& Below() { return m_Below; }
+
+ private:
+  CInfoTree& m_Tree;
+  IObjectTreeServices& m_Below;
+};
+
+bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+}  // namespace
+
+CInfoTree::CInfoTree() {
+  CGroupData::InstallInTreeItems();
+  auto services = std::make_unique<CInfoTreeServices>(*this, ObjectTreeServices());
+  InstallObjectTreeServices(services.get());
+  m_pServices = std::move(services);
+}
+
+CInfoTree::~CInfoTree() {
+  // Items and their group data go while the tree is whole; the objects keep
+  // their node handles, which no longer name nodes.
+  m_TreeCtrl.DeleteAllItems();
+  CTreeItem::m_hRootLastInsertedItem = nullptr;
+  auto* services = static_cast<CInfoTreeServices*>(m_pServices.get());
+  if (&ObjectTreeServices() == services) InstallObjectTreeServices(&services->Below());
+}
+
+// --- Queries ---
+
+CTreeData* CInfoTree::GetTreeData(HTREEITEM item) const {
+  const CTreeItem* data = m_TreeCtrl.GetItemData(item);
+  return data ? data->m_pTreeData : nullptr;
+}
+
+CGroupData* CInfoTree::GetGroupData(HTREEITEM item) {
+  CTreeItem* data = m_TreeCtrl.GetItemData(item);
+  return data ? data->GetGroupData() : nullptr;
+}
+
+int CInfoTree::IsGroupItem(HTREEITEM item) const { return GetTreeData(item) == nullptr; }
+
+int CInfoTree::GetItemIndex(HTREEITEM item) const {
+  const CTreeData* data = GetTreeData(item);
+  return data ? data->m_nItemIndex : -1;
+}
+
+void CInfoTree::SetTreeData(HTREEITEM item, CTreeData* data) {
+  if (CTreeItem* node = m_TreeCtrl.GetItemData(item)) node->SetTreeData(data);
+}
+
+CString CInfoTree::GetTheGroupOfAnItem(HTREEITEM item) const {
+  if (!IsTreeItem(item)) return CString();
+  HTREEITEM group = IsGroupItem(item) ? item : m_TreeCtrl.GetParentItem(item);
+  std::string path;
+  for (; group; group = m_TreeCtrl.GetParentItem(group)) {
+    const std::string name = m_TreeCtrl.GetRawItemText(group);
+    path = path.empty() ? name : name + "\\" + path;
+  }
+  return CString(path.c_str());
+}
+
+HTREEITEM CInfoTree::GetTheGroupOfTreeData(CTreeData* data) const {
+  if (!data) return 0;
+  const HTREEITEM node = TreeHandleFromPointer(data->m_hNode);
+  if (!IsTreeItem(node)) return 0;
+  return m_TreeCtrl.GetParentItem(node);
+}
+
+HTREEITEM CInfoTree::FindItem(const CString& path) const {
+  std::string rest(static_cast<const char*>(path));
+  const std::size_t first = rest.find_first_not_of('\\');
+  if (first == std::string::npos) return 0;
+  rest = rest.substr(first, rest.find_last_not_of('\\') - first + 1);
+  HTREEITEM item = m_TreeCtrl.GetRootItem();
+  while (item) {
+    std::string name;
+    if (rest[0] == '\\') {
+      // A doubled separator: the rest is one last name.
+      name = rest.substr(1);
+      rest.clear();
+    } else {
+      const std::size_t cut = rest.find('\\');
+      name = rest.substr(0, cut);
+      rest = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
+    }
+    while (item && name != m_TreeCtrl.GetRawItemText(item)) item = m_TreeCtrl.GetNextSiblingItem(item);
+    if (!item || rest.empty()) return item;
+    item = m_TreeCtrl.GetChildItem(item);
+  }
+  return 0;
+}
+
+CString CInfoTree::GetNextGroup(const CString& path, int& position) {
+  if (position == -1) {
+    position = 0;
+    return CString();
+  }
+  const std::string text(static_cast<const char*>(path));
+  const std::size_t start = std::min<std::size_t>(static_cast<std::size_t>(position), text.size());
+  const std::size_t cut = text.find('\\', start);
+  if (cut == std::string::npos) {
+    position = -1;
+    return CString(text.substr(start).c_str());
+  }
+  position = static_cast<int>(cut + 1);
+  return CString(text.substr(start, cut - start).c_str());
+}
+
+int CInfoTree::IsParent(HTREEITEM parent, HTREEITEM item) const {
+  if (!IsTreeItem(parent)) return 0;
+  for (; IsTreeItem(item); item = m_TreeCtrl.GetParentItem(item))
+    if (item == parent) return 1;
+  return 0;
+}
+
+int CInfoTree::IsNameExistBetweenBrothers(HTREEITEM item, const char* name, int include) const {
+  if (!IsTreeItem(item)) return 0;
+  if (include && SameText(m_TreeCtrl.GetRawItemText(item), name)) return 1;
+  for (HTREEITEM next = m_TreeCtrl.GetNextSiblingItem(item); next; next = m_TreeCtrl.GetNextSiblingItem(next))
+    if (SameText(m_TreeCtrl.GetRawItemText(next), name)) return 1;
+  for (HTREEITEM prev = m_TreeCtrl.GetPrevSiblingItem(item); prev; prev = m_TreeCtrl.GetPrevSiblingItem(prev))
+    if (SameText(m_TreeCtrl.GetRawItemText(prev), name)) return 1;
+  return 0;
+}
+
+CString CInfoTree::MakeIndexedName(const char* name) {
+  ++m_nNameIndex;
+  CString text;
+  text.Format("%s ##%d", name ? name : "", m_nNameIndex);
+  return text;
+}
+
+const char* CInfoTree::StaticGetItemText(HTREEITEM item) {
+  const char* text = m_TreeCtrl.GetRawItemText(item);
+  if (!text || !IsTreeItem(item)) return nullptr;
+  const std::size_t length = std::strlen(text);
+  std::size_t size = m_TextBuffer.empty() ? 1024 : m_TextBuffer.size();
+  while (length + 1 >= size) size *= 2;
+  if (size != m_TextBuffer.size()) m_TextBuffer.resize(size);
+  std::memcpy(m_TextBuffer.data(), text, length + 1);
+  return m_TextBuffer.data();
+}
+
+HTREEITEM CInfoTree::GetSelectedGroupID() const {
+  HTREEITEM item = m_hCurrent;
+  while (IsTreeItem(item) && !IsGroupItem(item)) item = m_TreeCtrl.GetParentItem(item);
+  return IsTreeItem(item) ? item : 0;
+}
+
+CString CInfoTree::GetSelectedGroup(HTREEITEM* node) const {
+  if (node) *node = 0;
+  if (!IsTreeItem(m_hCurrent)) return CString();
+  if (node) *node = IsGroupItem(m_hCurrent) ? m_hCurrent : m_TreeCtrl.GetParentItem(m_hCurrent);
+  return GetTheGroupOfAnItem(m_hCurrent);
+}
+
+CString CInfoTree::GetGroup(int entry, int table, HTREEITEM& node) const {
+  node = 0;
+  // An object record may name a group line the tree section did not have:
+  // such an entry answers as -1 does, never from beyond the table.
+  if (entry < 0 || table < 0 || table >= static_cast<int>(m_GroupArrays.size()) ||
+      entry >= static_cast<int>(m_GroupArrays[static_cast<std::size_t>(table)].size()))
+    return m_strImportBase;
+  const _CGroupHelper& group = m_GroupArrays[static_cast<std::size_t>(table)][static_cast<std::size_t>(entry)];
+  if (IsTreeItem(group.m_hNode)) node = group.m_hNode;
+  return group.m_strPath;
+}
+
+// Only the project writer asks, and nothing reaches it. A scan that finds the
+// path but not with the node answers 0 with the last matching position.
+int CInfoTree::FindGroupIndex(int& index, const CString& path, int table, HTREEITEM node) const {
+  index = -1;
+  if (!m_bGroupArryValid) return 0;
+  if (path.IsEmpty()) return 1;
+  if (table < 0 || table >= static_cast<int>(m_GroupArrays.size())) return 0;
+  if (!IsTreeItem(node)) node = 0;
+  const std::vector<_CGroupHelper>& groups = m_GroupArrays[static_cast<std::size_t>(table)];
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].m_strPath != path) continue;
+    index = static_cast<int>(i);
+    if (node && groups[i].m_hNode == node) return 1;
+  }
+  return 0;
+}
+
+// --- Changes ---
+
+HTREEITEM CInfoTree::Add(CTreeData* data, int, int, HTREEITEM parent) {
+  if (!data) return 0;
+  if (parent) {
+    data->SetGroup(parent == TVI_ROOT ? CString() : GetTheGroupOfAnItem(parent));
+  } else if (!m_bGroupArryValid && data->m_bJoinSelectedGroup && !m_hImportBase) {
+    data->SetGroup(GetSelectedGroup());
+  }
+  const HTREEITEM node = InsertItemToGroup(data, parent);
+  m_hLastAdded = node;
+  data->m_hNode = TreeHandleToPointer(node);
+  return node;
+}
+
+HTREEITEM CInfoTree::GetLastInserted(HTREEITEM parent) const {
+  const void* last = parent == TVI_ROOT ? CTreeItem::m_hRootLastInsertedItem
+                                        : (m_TreeCtrl.GetItemData(parent) ? m_TreeCtrl.GetItemData(parent)->m_hLastInsertedItem : nullptr);
+  const HTREEITEM item = TreeHandleFromPointer(last);
+  // A record naming a node that has gone (or that stands elsewhere) counts
+  // as none.
+  if (!IsTreeItem(item)) return 0;
+  const HTREEITEM itsParent = m_TreeCtrl.GetParentItem(item);
+  return (itsParent ? itsParent : TVI_ROOT) == parent ? item : 0;
+}
+
+void CInfoTree::SetLastInserted(HTREEITEM parent, HTREEITEM item) {
+  if (parent == TVI_ROOT)
+    CTreeItem::m_hRootLastInsertedItem = TreeHandleToPointer(item);
+  else if (CTreeItem* data = m_TreeCtrl.GetItemData(parent))
+    data->m_hLastInsertedItem = TreeHandleToPointer(item);
+}
+
+HTREEITEM CInfoTree::OrderedPlace(HTREEITEM parent, int index) {
+  if (parent != TVI_ROOT && !m_TreeCtrl.ItemHasChildren(parent)) return TVI_LAST;
+  const HTREEITEM start = GetLastInserted(parent);
+  const int startIndex = start ? GetItemIndex(start) : -1;
+  if (index > startIndex) {
+    if (!start) return TVI_LAST;
+    HTREEITEM place = start;
+    for (HTREEITEM next = m_TreeCtrl.GetNextSiblingItem(start); next && GetItemIndex(next) <= index;
+         next = m_TreeCtrl.GetNextSiblingItem(next))
+      place = next;
+    return place;
+  }
+  if (index == -1) return TVI_LAST;
+  HTREEITEM item = start;
+  while (item && GetItemIndex(item) >= index) item = m_TreeCtrl.GetPrevSiblingItem(item);
+  return item ? item : TVI_FIRST;
+}
+
+HTREEITEM CInfoTree::InsertItemToGroup(CTreeData* data, HTREEITEM group) {
+  if (!data) return 0;
+  if (group != TVI_ROOT && !(IsTreeItem(group) && IsGroupItem(group))) group = 0;
+  HTREEITEM parent = TVI_ROOT;
+  if (!data->m_strGroupPath.IsEmpty()) {
+    if (group)
+      parent = group;
+    else if (HTREEITEM made = InsertGroup(data->m_strGroupPath, 1, 0, 0, 0, CTreeItem::kWhite))
+      parent = made;
+  }
+  const HTREEITEM place = OrderedPlace(parent, data->m_nItemIndex);
+  const HTREEITEM node = m_TreeCtrl.InsertItem(data->m_strDescription, parent, place);
+  if (!node) return 0;
+  SetLastInserted(parent, node);
+  SetTreeData(node, data);
+  return node;
+}
+
+HTREEITEM CInfoTree::AddGroup(const char* name, HTREEITEM parent, int reuse, int lock) {
+  if (parent == 0) parent = TVI_ROOT;
+  if (parent != TVI_ROOT && !IsTreeItem(parent)) return 0;
+  HTREEITEM lastGroup = 0;
+  for (HTREEITEM child = m_TreeCtrl.GetChildItem(parent); child && IsGroupItem(child);
+       child = m_TreeCtrl.GetNextSiblingItem(child)) {
+    if (reuse && SameText(m_TreeCtrl.GetRawItemText(child), name)) return child;
+    lastGroup = child;
+  }
+  const HTREEITEM node = m_TreeCtrl.InsertItem(name, parent, lastGroup ? lastGroup : TVI_FIRST);
+  if (!node) return 0;
+  if (lock) m_TreeCtrl.GetItemData(node)->SetLocked(1);
+  IAppServices& app = AppServices();
+  if (!app.IsLoading()) app.NotifyTreeAction(node, kActionGroupAdded);
+  return node;
+}
+
+HTREEITEM CInfoTree::CreateGroupComponent(const CString& name, HTREEITEM parent, int sort, int state, int fileFlag,
+                                          int locked, unsigned long colour) {
+  HTREEITEM place = TVI_LAST;
+  if (sort) {
+    if (name == kDefaultGroup) {
+      place = TVI_FIRST;
+    } else {
+      // The place comes from the top level's order, also under a group
+      // (where a top-level item means the last place).
+      HTREEITEM passed = 0;
+      HTREEITEM item = m_TreeCtrl.GetRootItem();
+      if (item && SameText(m_TreeCtrl.GetRawItemText(item), kDefaultGroup)) {
+        passed = item;
+        item = m_TreeCtrl.GetNextSiblingItem(item);
+      }
+      for (; item && std::strcmp(m_TreeCtrl.GetRawItemText(item), name) < 0; item = m_TreeCtrl.GetNextSiblingItem(item))
+        passed = item;
+      place = passed ? passed : TVI_FIRST;
+    }
+  }
+  const HTREEITEM node = m_TreeCtrl.InsertItem(name, parent ? parent : TVI_ROOT, place);
+  if (CTreeItem* item = m_TreeCtrl.GetItemData(node)) {
+    item->m_nStateValue = state;
+    item->SetLocked(locked);
+    item->m_nColor = colour;
+    if (fileFlag) item->m_nStateMask = state;
+  }
+  return node;
+}
+
+HTREEITEM CInfoTree::InsertGroup(const CString& path, int sort, int state, int fileFlag, int locked,
+                                 unsigned long colour) {
+  int position = 0;
+  CString name = GetNextGroup(path, position);
+  if (name.IsEmpty()) return 0;
+  // Walk down as far as the path's names match (items of both kinds).
+  HTREEITEM reached = 0;  // the last matched node (0: the top level)
+  bool left = true;       // a name is still to be matched
+  for (HTREEITEM item = m_TreeCtrl.GetRootItem(); item && left;) {
+    if (name != m_TreeCtrl.GetRawItemText(item)) {
+      item = m_TreeCtrl.GetNextSiblingItem(item);
+      continue;
+    }
+    reached = item;
+    left = position != -1;
+    if (left) name = GetNextGroup(path, position);
+    item = m_TreeCtrl.GetChildItem(item);
+  }
+  if (!left) {
+    // The whole path exists. A file's group that ends at a leaf gets a
+    // twin beside it; otherwise the group is the one found.
+    if (!fileFlag || m_TreeCtrl.ItemHasChildren(reached)) return reached;
+    return CreateGroupComponent(CString(m_TreeCtrl.GetRawItemText(reached)), m_TreeCtrl.GetParentItem(reached), sort,
+                                state, fileFlag, locked, colour);
+  }
+  for (;;) {
+    reached = CreateGroupComponent(name, reached, sort, state, fileFlag, locked, colour);
+    if (!reached || position == -1) return reached;
+    name = GetNextGroup(path, position);
+  }
+}
+
+void CInfoTree::SetBaseGroupForImport(HTREEITEM node) {
+  m_hImportBase = IsTreeItem(node) ? node : 0;
+  m_strImportBase = m_hImportBase ? GetTheGroupOfAnItem(m_hImportBase) : CString();
+}
+
+int CInfoTree::UseGroupTable(int table) {
+  if (table < 0) return -1;
+  if (static_cast<std::size_t>(table) >= m_GroupArrays.size()) m_GroupArrays.resize(static_cast<std::size_t>(table) + 1);
+  m_GroupArrays[static_cast<std::size_t>(table)].clear();
+  m_nGroupArrysInUse = static_cast<int>(m_GroupArrays.size());
+  return table;
+}
+
+void CInfoTree::AddToGroupTable(int table, const CString& path, HTREEITEM node) {
+  if (table < 0 || static_cast<std::size_t>(table) >= m_GroupArrays.size()) return;
+  m_GroupArrays[static_cast<std::size_t>(table)].push_back(_CGroupHelper{path, node});
+}
+
+void CInfoTree::SetGroupArryNotValid() {
+  m_GroupArrays.clear();
+  m_nGroupArrysInUse = 0;
+  m_bGroupArryValid = 0;
+}
+
+// --- Deleting ---
+
+void CInfoTree::DeleteNodeItems(HTREEITEM node, int runDelete) {
+  IAppServices& app = AppServices();
+  if (!app.IsClosing()) app.NotifyTreeAction(node, kActionDeleted);
+  CTreeItem* item = m_TreeCtrl.GetItemData(node);
+  if (!item) return;
+  CTreeData* data = item->m_pTreeData;
+  // The object's destruction must not reach back into the tree.
+  if (data && data->m_hNode == TreeHandleToPointer(node)) data->m_hNode = nullptr;
+  if (runDelete && data) data->OnCommand(CTreeData::kCmdDelete);
+  // The object's command may have taken the node out itself.
+  if (m_TreeCtrl.GetItemData(node) == item) m_TreeCtrl.FreeItemData(node);
+}
+
+void CInfoTree::DeleteBranch(HTREEITEM node, int runDelete, int siblings) {
+  CLockOnTerrainRefresh guard;
+  guard.Lock(4, 8, nullptr);
+  if (!IsTreeItem(node)) return;
+  // Children before their parents, siblings in order: each node after the
+  // nodes below it. Worked through without recursion, since groups may
+  // nest deeper than the stack.
+  const HTREEITEM topParent = m_TreeCtrl.GetParentItem(node);
+  std::vector<HTREEITEM> order;
+  {
+    std::vector<std::pair<HTREEITEM, bool>> pending;  // node, its children already pushed
+    for (HTREEITEM top = node; top; top = siblings ? m_TreeCtrl.GetNextSiblingItem(top) : 0)
+      pending.insert(pending.begin(), {top, false});
+    while (!pending.empty()) {
+      auto [item, expanded] = pending.back();
+      if (expanded) {
+        order.push_back(item);
+        pending.pop_back();
+        continue;
+      }
+      pending.back().second = true;
+      std::vector<HTREEITEM> children;
+      for (HTREEITEM c = m_TreeCtrl.GetChildItem(item); c; c = m_TreeCtrl.GetNextSiblingItem(c)) children.push_back(c);
+      for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, false);
+    }
+  }
+  for (std::size_t i = 0; i < order.size();) {
+    const HTREEITEM item = order[i];
+    if (!IsTreeItem(item)) {
+      ++i;  // an object's command took it out already
+      continue;
+    }
+    try {
+      DeleteNodeItems(item, runDelete);
+      ++i;
+    } catch (...) {
+      // An error ends the sibling run that met it, quietly: what was
+      // deleted stays deleted; the parent's own run goes on.
+      const HTREEITEM parent = m_TreeCtrl.GetParentItem(item);
+      if (parent == topParent) return;
+      while (i < order.size() && order[i] != parent) ++i;
+    }
+  }
+  if (siblings || !IsTreeItem(node)) return;
+  UpdatLastItemInGroupAfterDelete(node);
+  if (IsParent(node, m_hCurrent)) m_hCurrent = 0;
+  m_TreeCtrl.DeleteItem(node);
+}
+
+void CInfoTree::DeleteItem(HTREEITEM node) {
+  m_hCurrent = 0;
+  DeleteBranch(node, 0, 0);
+}
+
+HTREEITEM CInfoTree::Remove(CTreeData* data) {
+  if (!data) return 0;
+  const HTREEITEM node = TreeHandleFromPointer(data->m_hNode);
+  // A node that has gone, or that shows another object, is not this
+  // object's any more.
+  if (!IsTreeItem(node) || GetTreeData(node) != data) return 0;
+  IAppServices& app = AppServices();
+  if (!app.IsClosing()) app.NotifyTreeAction(node, kActionDeleted);
+  m_TreeCtrl.FreeItemData(node);
+  UpdatLastItemInGroupAfterDelete(node);
+  m_TreeCtrl.DeleteItem(node);
+  data->m_hNode = nullptr;
+  m_hCurrent = m_TreeCtrl.GetSelectedItem();
+  return m_hCurrent;
+}
+
+void CInfoTree::UpdatLastItemInGroupAfterDelete(HTREEITEM node) {
+  if (!IsTreeItem(node) || m_TreeCtrl.GetNextSiblingItem(node)) return;
+  const HTREEITEM parent = m_TreeCtrl.GetParentItem(node);
+  if (!parent)
+    CTreeItem::m_hRootLastInsertedItem = nullptr;
+  else if (CTreeItem* item = m_TreeCtrl.GetItemData(parent))
+    item->m_hLastInsertedItem = TreeHandleToPointer(m_TreeCtrl.GetPrevSiblingItem(node));
+}
+
+void CInfoTree::UnLoad() {
+  m_hCurrent = 0;
+  while (const HTREEITEM item = m_TreeCtrl.GetRootItem()) {
+    if (CTreeData* data = GetTreeData(item)) {
+      // The object goes; its destructor takes its node out.
+      delete data;
+      if (m_TreeCtrl.GetRootItem() != item) continue;
+      // An object that kept no handle of its node: the node goes here.
+      SetTreeData(item, nullptr);
+    }
+    m_hCurrent = 0;
+    DeleteBranch(item, 0, 0);
+  }
+  CTreeItem::m_hRootLastInsertedItem = nullptr;
+  m_hCurrent = 0;
+  for (std::vector<_CGroupHelper>& groups : m_GroupArrays) groups.clear();
+  m_nGroupArrysInUse = 0;
+  m_nNameIndex = 1;
+  CControlData::UnLoad();
+}

@@ -1,0 +1,175 @@
+// CInfoTree: the project's object tree, the application's control 1. Every
+// object, saved location and route takes its place in a tree of named groups
+// (by the group path and item index of its tree data); groups carry their
+// group data. Nothing is drawn: the tree lives in an in-memory tree control
+// whose handles a page may pass back, and every handle from outside is
+// looked up before use.
+//
+// The tree installs the object tree's seam (IObjectTreeServices) while it
+// lives, so that the scene objects below reach it; what the seam carries
+// beyond the tree goes on to the services installed before it.
+//
+// Paths: group names from the top level down joined by single backslashes;
+// the top level has the empty path. Names compare exactly.
+// Threads: the browser's thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// Whoever sees the tree sees its accessor, OvGetSafeControl<CInfoTree*>.
+#include "app/layers/tree/InfoTreeAccessor.h"
+#include "app/layers/tree/MyTreeCtrl.h"
+#include "app/objects/control/ControlData.h"
+#include "wximpl/string/String.h"
+
+class CGroupData;
+class CTreeData;
+class CTreeItem;
+class IObjectTreeServices;
+
+// One entry of a group table: a group's full path and its node.
+struct _CGroupHelper {
+  CString m_strPath;
+  HTREEITEM m_hNode = 0;
+};
+
+class CInfoTree : public CControlData {
+ public:
+  // The tree's reports to the page: a node deleted, a group added.
+  static constexpr int kActionDeleted = 15;
+  static constexpr int kActionGroupAdded = 23;
+  static constexpr const char* kDefaultGroup = "Default Group";
+
+  // An empty tree; installs the seam and lets tree items make group data.
+  CInfoTree();
+  // Frees every node and item (objects stay, without nodes) and puts the
+  // seam back as it was.
+  ~CInfoTree() override;
+
+  // --- The control's record ---
+  // Empties the tree (objects at the top level are destroyed, groups
+  // deleted with their items), the group tables and the name index.
+  void UnLoad() override;
+  int GetDefaultContainer() override { return -1; }
+  CString GetDefaultControlName() override { return CString(); }
+  // Writes nothing. 1.
+  int Save(COVProfile& /*profile*/, const char* /*section*/) { return 1; }
+
+  // --- Queries (a handle that names no node counts as none) ---
+  int IsTreeItem(HTREEITEM item) const { return m_TreeCtrl.IsTreeItem(item); }
+  // The object of an object item; null for a group, 0 and anything else.
+  CTreeData* GetTreeData(HTREEITEM item) const;
+  // The group data of a group item (made on the first request); null for
+  // 0, an object item and anything else.
+  CGroupData* GetGroupData(HTREEITEM item);
+  // Non-zero for 0 (the top level), a group node and anything not a node.
+  int IsGroupItem(HTREEITEM item) const;
+  // The item index of an object item; -1 otherwise.
+  int GetItemIndex(HTREEITEM item) const;
+  void SetTreeData(HTREEITEM item, CTreeData* data);
+  // The path of an item's group: a group's own path, an object's parent's;
+  // empty for the top level and anything not a node.
+  CString GetTheGroupOfAnItem(HTREEITEM item) const;
+  // The group node holding the object's node; 0 at the top level or when
+  // the object has no node in this tree.
+  HTREEITEM GetTheGroupOfTreeData(CTreeData* data) const;
+  // The node at a path (leading and trailing backslashes ignored); 0.
+  HTREEITEM FindItem(const CString& path) const;
+  // The path component at position, which moves past it (-1 after the last
+  // one); at -1 the empty text, and the position becomes 0.
+  static CString GetNextGroup(const CString& path, int& position);
+  // Non-zero when parent is item or one of its ancestors.
+  int IsParent(HTREEITEM parent, HTREEITEM item) const;
+  // Non-zero when a sibling of item (and item itself, with include) has
+  // the name.
+  int IsNameExistBetweenBrothers(HTREEITEM item, const char* name, int include) const;
+  // "name ##n" with the next name index (2 first after construction or
+  // UnLoad).
+  CString MakeIndexedName(const char* name);
+  // The node's text in the tree's buffer (valid until the next call); null
+  // for anything not a node.
+  const char* StaticGetItemText(HTREEITEM item);
+  // The current item's group: itself when a group, else its nearest group
+  // ancestor; 0 at the top level or without a current item.
+  HTREEITEM GetSelectedGroupID() const;
+  // The object of the current item; null for none or a group.
+  CTreeData* GetSelectedTreeData() const { return GetTreeData(m_hCurrent); }
+  // The path of the current item's group; node (when given) receives the
+  // current item when a group, else its parent (0 without current item).
+  virtual CString GetSelectedGroup(HTREEITEM* node = nullptr) const;
+  // A group table entry's path and node (0 when the node has gone); entry
+  // -1, and an entry or table the tables do not have, give the import
+  // base path and no node.
+  CString GetGroup(int entry, int table, HTREEITEM& node) const;
+  // The entry of a path and node in a group table; see the .cpp.
+  int FindGroupIndex(int& index, const CString& path, int table, HTREEITEM node) const;
+
+  // --- Changes ---
+  // Places an object (flags unused) under parent (TVI_ROOT: the top level;
+  // 0: the group its path names, or the current group); records the node
+  // in the object and as the last added node. 0 for a null object.
+  virtual HTREEITEM Add(CTreeData* data, int a, int b, HTREEITEM parent);
+  // The object's node in group (when a group node or TVI_ROOT) or in the
+  // group its path names (made when missing), at its ordered place.
+  HTREEITEM InsertItemToGroup(CTreeData* data, HTREEITEM group);
+  // A group under parent (0: the top level) after its last group; with
+  // reuse an existing group of that name before the first object. 0 when
+  // parent names no node.
+  HTREEITEM AddGroup(const char* name, HTREEITEM parent, int reuse, int lock);
+  // Finds or makes the groups of a path; the last one's node (0 for an
+  // empty first component).
+  HTREEITEM InsertGroup(const CString& path, int sort, int state, int fileFlag, int locked, unsigned long colour);
+  // The group under which a layer file is being imported (0: none).
+  void SetBaseGroupForImport(HTREEITEM node);
+  HTREEITEM GetBaseGroupForImport() const { return m_hImportBase; }
+  const CString& GetBaseGroupPathForImport() const { return m_strImportBase; }
+  // Takes a group table into use (emptied) and answers its index.
+  int UseGroupTable(int table);
+  void AddToGroupTable(int table, const CString& path, HTREEITEM node);
+  void SetGroupArryValid() { m_bGroupArryValid = 1; }
+  virtual void SetGroupArryNotValid();
+  virtual void SetExpandForSelected() {}
+  virtual void RefreshItem(CTreeData* /*data*/) {}
+  virtual int Expand(HTREEITEM /*item*/, unsigned /*code*/) { return 1; }
+
+  // --- Deleting ---
+  // Deletes node's items and the node with everything below it; with
+  // runDelete each object gets its delete command (34004); with siblings
+  // the following siblings too, and the nodes themselves stay for the
+  // caller. Children are reported deleted before their parents.
+  void DeleteBranch(HTREEITEM node, int runDelete, int siblings);
+  // Clears the current item and deletes the branch; its objects stay,
+  // without nodes.
+  void DeleteItem(HTREEITEM node);
+  // Takes the object's own node out; 0 when it has none in this tree, else
+  // the control's selected item (the new current item).
+  HTREEITEM Remove(CTreeData* data);
+  // Keeps the parent's last inserted object valid before node goes.
+  void UpdatLastItemInGroupAfterDelete(HTREEITEM node);
+
+  CMyTreeCtrl m_TreeCtrl;
+  int m_bGroupArryValid = 0;
+  HTREEITEM m_hLastAdded = 0;
+  // The user's current choice where new objects go (not the selection).
+  HTREEITEM m_hCurrent = 0;
+  int m_nGroupArrysInUse = 0;
+  std::vector<std::vector<_CGroupHelper>> m_GroupArrays;
+  int m_nNameIndex = 1;
+  CString m_strImportBase;
+  HTREEITEM m_hImportBase = 0;
+
+ private:
+  // Reports one node deleted and lets go of its item (and the object's
+  // delete command with runDelete).
+  void DeleteNodeItems(HTREEITEM node, int runDelete);
+  // The place after which an object of index goes under parent.
+  HTREEITEM OrderedPlace(HTREEITEM parent, int index);
+  HTREEITEM CreateGroupComponent(const CString& name, HTREEITEM parent, int sort, int state, int fileFlag,
+                                 int locked, unsigned long colour);
+  HTREEITEM GetLastInserted(HTREEITEM parent) const;
+  void SetLastInserted(HTREEITEM parent, HTREEITEM item);
+
+  std::vector<char> m_TextBuffer;
+  std::unique_ptr<IObjectTreeServices> m_pServices;
+};
