@@ -2,11 +2,14 @@
 #include "app/view/route/Route.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/services/AppServices.h"
+#include "app/base/settings/Registry.h"
 #include "app/base/shared/Messages.h"
+#include "app/locations/Locations.h"
 #include "app/objects/Army2.h"
 #include "app/view/render/Render.h"
 
@@ -53,6 +56,11 @@ void CRoute::ForgetPoints() {
 void CRoute::Init() {
   m_clrRoute = 0x8000FF;
   m_bViewOnTerrain = 0;
+  if (CRegistry* registry = AppServices().GetRegistry()) {
+    int colour = 0, view = 0;
+    if (registry->Read(REGISTRY_GLOBAL, "RouteColorRoute", colour)) m_clrRoute = static_cast<unsigned long>(colour);
+    if (registry->Read(REGISTRY_GLOBAL, "RouteViewOnTerrain", view)) m_bViewOnTerrain = view;
+  }
 }
 
 void CRoute::UnLoad() {
@@ -82,6 +90,64 @@ long CRoute::SetSerial(int n) {
   if (!item) return -1;
   if (!item->HasSerialNumber()) item->SetSerialNumber();
   return static_cast<long>(item->m_nSerialNumber);
+}
+
+CString CRoute::GetNextObject(POS_TOKEN& token) const {
+  if (token.phase != kRoutesPhase) return CString();
+  const auto index = reinterpret_cast<std::intptr_t>(token.position);
+  if (m_Routes.empty()) {
+    ++token.phase;
+    token.position = nullptr;
+    return CString();
+  }
+  if (index < 0 || index >= static_cast<std::intptr_t>(m_Routes.size())) throw 1;
+  const CString id = m_Routes[static_cast<std::size_t>(index)]->GetUniqSerial();
+  if (index + 1 >= static_cast<std::intptr_t>(m_Routes.size())) {
+    ++token.phase;
+    token.position = nullptr;
+  } else {
+    token.position = reinterpret_cast<void*>(index + 1);
+  }
+  return id;
+}
+
+CString CRoute::GetRouteFileName(int n) const {
+  const CRouteData* item = GetRouteData(n);
+  return item ? item->GetRouteFileName() : CString();
+}
+
+CString CRoute::GetRouteDescription(int n) const {
+  const CRouteData* item = GetRouteData(n);
+  return item ? item->GetRouteDescription() : CString();
+}
+
+void CRoute::SetRouteDescription(const CString& text, int n) {
+  if (CRouteData* item = GetRouteData(n)) item->SetRouteDescription(text, 0);
+}
+
+int CRoute::GetNumPointsForMap() const {
+  if (!m_bRoutesShown) return 0;
+  if (m_bPlaying) return m_nLastPoint + 1;
+  const CRouteData* selected = GetRouteData(m_nSelectedRoute);
+  if (!selected || selected->GetType() == CRouteData::kTypePattern || selected->IsEmpty()) return 0;
+  return selected->m_nLastPoint + 1;
+}
+
+int CRoute::GetRoutePointForMap(int i, CRoutePoint& point) const {
+  if (!m_bRoutesShown) return 0;
+  if (m_bPlaying) return GetRoutePoint(i, point);
+  const CRouteData* selected = GetRouteData(m_nSelectedRoute);
+  if (!selected || i < 0 || i > selected->m_nLastPoint) return 0;
+  point = selected->m_Points[static_cast<std::size_t>(i)];
+  return 1;
+}
+
+void CRoute::ClearRoute() {
+  ForgetPoints();
+  if (CRouteData* item = Current()) {
+    item->m_nLastPoint = -1;
+    item->m_Points.clear();
+  }
 }
 
 int CRoute::GetRouteType(int n) const {

@@ -30,6 +30,7 @@
 
 class CRender;
 class COVProfile;
+struct POS_TOKEN;
 class CTreeData;
 
 // The object tree's selected item, which tells the route selection.
@@ -101,10 +102,29 @@ class CRoute {
   // Gives route n a serial number when it has none; -1 outside the list.
   long SetSerial(int n);
 
+  // The object enumeration's step over the routes (phase 5): the unique id
+  // of the route at the token's index, the phase stepping on after the last
+  // route (at once for an empty list); an index outside a list that has
+  // routes throws the integer 1. Other phases give an empty text.
+  CString GetNextObject(POS_TOKEN& token) const;
+  static constexpr int kRoutesPhase = 5;
+
   // --- Accessors ---
   int GetRouteType(int n) const;
   CRouteData* GetRouteData(int n) const;
   int GetNumberOfRoutes() const { return static_cast<int>(m_Routes.size()); }
+  CString GetRouteFileName(int n) const;
+  CString GetRouteDescription(int n) const;
+  CString GetRouteStringEx(int n) const { return GetRouteDescription(n); }
+  void SetRouteDescription(const CString& text, int n);
+  int EnableRootMenuItems() const { return !m_bNewRoute; }
+  // The points a map shows while routes are shown: the played ones while
+  // playing, else the selected waypoint route's.
+  int GetNumPointsForMap() const;
+  int GetRoutePointForMap(int i, CRoutePoint& point) const;
+  // Forget the played points (ClearRoute also empties the current route).
+  void ClearRoute();
+  void RemoveAll() { ForgetPoints(); }
   int GetCurrentRoute() const { return m_nCurrentRoute; }
   void SetCurrentRoute(int a, int b) { m_nCurrentRoute = b == -1 ? a : b; }
   int GetSelectedRoute() const { return m_nSelectedRoute; }

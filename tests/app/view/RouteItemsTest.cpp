@@ -2,9 +2,11 @@
 // distance table.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/locations/Locations.h"
 #include "app/view/route/Route.h"
 #include "tests/app/view/MovementFixture.h"
 
@@ -172,6 +174,41 @@ TEST_F(RouteItemsTest, FirstAndLastWaypointJumps) {
   route.CommandID(34013, 0, CString());
   route.CommandID(34012, 0, CString());
   EXPECT_EQ(camera.calls, (std::vector<std::string>{"AlignPlane", "Jump(40)", "AlignPlane", "Jump(42)"}));
+}
+
+TEST_F(RouteItemsTest, EnumerationAndMapPoints) {
+  // An empty list steps the walk on (it used to throw on index 0).
+  POS_TOKEN token;
+  token.phase = CRoute::kRoutesPhase;
+  EXPECT_STREQ(route.GetNextObject(token), "");
+  EXPECT_EQ(token.phase, CRoute::kRoutesPhase + 1);
+
+  CRouteData* a = Waypoints(2);
+  CRouteData* b = Waypoints(3, 20);
+  a->SetSerialNumber();
+  b->SetSerialNumber();
+  token = POS_TOKEN{};
+  token.phase = CRoute::kRoutesPhase;
+  EXPECT_STREQ(route.GetNextObject(token), a->GetUniqSerial());
+  EXPECT_EQ(token.phase, CRoute::kRoutesPhase);
+  EXPECT_STREQ(route.GetNextObject(token), b->GetUniqSerial());
+  EXPECT_EQ(token.phase, CRoute::kRoutesPhase + 1) << "after the last route";
+  token.phase = CRoute::kRoutesPhase;
+  token.position = reinterpret_cast<void*>(std::intptr_t(7));
+  EXPECT_THROW(route.GetNextObject(token), int);
+  token.phase = 2;
+  EXPECT_STREQ(route.GetNextObject(token), "");
+
+  // Map points: the selected route's, or the played ones.
+  route.SetSelectedRoute(1);
+  route.m_bPlaying = 0;
+  EXPECT_EQ(route.GetNumPointsForMap(), 3);
+  CRoutePoint point;
+  ASSERT_EQ(route.GetRoutePointForMap(2, point), 1);
+  EXPECT_EQ(point.m_dX, 22);
+  EXPECT_EQ(route.GetRoutePointForMap(3, point), 0);
+  route.StartRoute(0);
+  EXPECT_EQ(route.GetNumPointsForMap(), 2) << "while playing";
 }
 
 // The segment flight with a distance table.
