@@ -234,6 +234,21 @@ class CViewServicesImpl : public IViewServices {
   }
 };
 
+// The message center as the routes' waypoints reach it. The center keeps
+// no messages of its own yet: deleting and marking them has nothing to do.
+class CRouteMessagesImpl : public IRouteMessages {
+ public:
+  void DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller) override {
+    if (CMessageCenter* center = OVGetMessageCenter()) center->DisplayMessage(instance, serial, caller);
+  }
+  void DeleteMessage(unsigned long instance, unsigned long serial) override {
+    if (CMessageCenter* center = OVGetMessageCenter()) center->DeleteMessage(instance, serial);
+  }
+  void SetMessageInUse(unsigned long serial) override {
+    if (CMessageCenter* center = OVGetMessageCenter()) center->SetMessageInUse(serial);
+  }
+};
+
 // The object tree's seam beneath the tree's own (which the tree installs
 // while it lives and which passes on what it does not answer): it finds
 // identities in the routes and the store.
@@ -339,6 +354,8 @@ int COrvandelXApp::InitGlobals() {
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
+  static CRouteMessagesImpl routeMessages;
+  m_pRoute->AttachMessages(&routeMessages);
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);
   m_pLayerManager = new CLayerManager();

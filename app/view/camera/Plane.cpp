@@ -12,6 +12,7 @@
 #include "app/objects/identity/SerialNum.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
+#include "app/view/route/Route.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -24,6 +25,48 @@ bool Given(double value) { return value != CPlane::kNotGiven; }
 }  // namespace
 
 CPlane::CPlane() { SetFlightModelDefaults(); }
+
+namespace {
+// The camera as its route sees it.
+class CPlaneRouteCamera : public IRouteCamera {
+ public:
+  explicit CPlaneRouteCamera(CPlane& plane) : m_Plane(plane) {}
+  CRender* GetRender() const override { return m_Plane.GetRender(); }
+  CArmy2* GetArmy() const override { return m_Plane.GetArmy(); }
+  void AlignPlane(int alignYaw, int alignPitch) override { m_Plane.AlignPlane(alignYaw, alignPitch); }
+  void AlignPlaneToCamera(int keepPitch) override { m_Plane.AlignPlaneToCamera(keepPitch); }
+  int PushPopPosition(int push) override { return m_Plane.PushPopPosition(push); }
+  void Stop() override { m_Plane.Stop(); }
+  int SetMode(int mode, int kind) override { return m_Plane.SetMode(mode, kind, static_cast<unsigned>(-1), 0, 0); }
+  int JumpToPosition(double x, double y, double height, double yaw, double pitch, double roll) override {
+    return m_Plane.JumpToPosition(x, y, height, yaw, pitch, roll);
+  }
+  void SetCameraDeltas(double yaw, double pitch) override {
+    m_Plane.m_dCameraDeltaYaw = yaw;
+    m_Plane.m_dCameraDeltaPitch = pitch;
+  }
+  double GetSpeedScale() override {
+    double scale = 1;
+    m_Plane.GetSpeedScale(scale);
+    return scale;
+  }
+  double GetViewYaw() const override { return m_Plane.m_dYaw + m_Plane.m_dCameraDeltaYaw; }
+  double GetMaxSpeed() const override { return m_Plane.m_dMaxSpeed; }
+  double GetMinAltitude() const override { return m_Plane.m_dMinAltitude; }
+  void SetCurrentPlay(CTreeData* item) override { m_Plane.SetCurrentPlay(item); }
+  CTreeData* GetCurrentPlay() const override { return m_Plane.m_pCurrentPlay; }
+
+ private:
+  CPlane& m_Plane;
+};
+}  // namespace
+
+void CPlane::AttachView(CViewInput* input, CRoute* route) {
+  m_pInput = input;
+  m_pRoute = route;
+  if (!m_pRouteCamera) m_pRouteCamera = std::make_shared<CPlaneRouteCamera>(*this);
+  if (route) route->AttachCamera(m_pRouteCamera.get());
+}
 
 void CPlane::CutAngle(double* angle) {
   if (!angle) return;

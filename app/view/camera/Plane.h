@@ -35,6 +35,7 @@ class CZoom;
 class COVProfile;
 class CRender;
 class CRoute;
+class IRouteCamera;
 class CViewInput;
 class CLomixGeneral;
 class CTreeData;
@@ -80,10 +81,8 @@ class CPlane {
 
   // The render window's inputs and the route manager the frame step reads;
   // either may be null.
-  void AttachView(CViewInput* input, CRoute* route) {
-    m_pInput = input;
-    m_pRoute = route;
-  }
+  // The route learns its camera here.
+  void AttachView(CViewInput* input, CRoute* route);
   // The object store the camera follows objects in; may be null.
   void AttachObjects(CArmy2* army) { m_pArmy = army; }
   CRender* GetRender() const { return m_pRender; }
@@ -403,6 +402,8 @@ class CPlane {
   std::unique_ptr<_MPTVIEWPOINT> m_pViewPoint;
   CViewInput* m_pInput = nullptr;
   CRoute* m_pRoute = nullptr;
+  // What the route asks of this camera.
+  std::shared_ptr<IRouteCamera> m_pRouteCamera;
   CRender* m_pRender = nullptr;
   CLomixGeneral* m_pGeneral = nullptr;
   CArmy2* m_pArmy = nullptr;

@@ -251,7 +251,7 @@ void CPlane::SetSlider(double b, int) {
     m_dSlideStep -= b * m_dSlideSpeed * dt;
   } else if (m_PlaneMode == kModeRoute) {
     if (!m_pRoute) return;
-    double r = m_pRoute->m_dPatternRadius;
+    double r = m_pRoute->GetRadius();
     r = std::max(1.0, std::min(m_dMaxAltitude, r - c * r / 10));
     const int kind = m_pRoute->GetModeIndex();
     if (kind != CRoute::kPatternRoute && kind != CRoute::kPatternNone)
@@ -340,7 +340,7 @@ bool CPlane::FollowRoute(double dt) {
   }
   m_dCameraDeltaYaw = deltaYaw;
   m_dCameraDeltaPitch = deltaPitch;
-  const tRouteSettings& settings = m_pRoute->GetSettings();
+  const tRouteSettings settings = m_pRoute->GetSettings();
   const bool pattern = m_pRoute->IsTemporaryRoute() != 0;
   if (got) {
     m_dX = vp.x;
@@ -372,7 +372,7 @@ bool CPlane::FollowRoute(double dt) {
   if (m_pRoute->IsPlaying(-1))
     m_dSpeed = m_pRoute->GetCurrentPointSpeed();
   else if (pattern)
-    m_dSpeed = m_pRoute->m_dPatternSpeed;
+    m_dSpeed = m_pRoute->GetSpeed();
   else {
     m_dSpeed = 0;
     LeaveRoute();

@@ -207,7 +207,7 @@ TEST_F(FlightTest, KeysByCameraMode) {
   for (const Row& row : rows) {
     plane.m_Moves.clear();
     std::memset(input.m_Keyboard, 0, sizeof input.m_Keyboard);
-    route.m_nPatternKind = 0;
+    route.m_nModeIndex = 0;
     plane.m_PlaneMode = row.mode;
     plane.m_AttachMode = row.subMode;
     plane.m_dSpeed = 0;
@@ -272,12 +272,12 @@ TEST_F(FlightTest, SliderByMode) {
     double radius, b, wantRadius;
   } rows[] = {{100, 1, 95}, {100, -1, 105}, {1.02, 1, 1}, {29000, -1, 30000}};
   for (const Row& row : rows) {
-    route.m_nPatternKind = 0;
-    route.m_dPatternRadius = row.radius;
-    route.m_dPatternSpeed = 10;
+    route.m_nModeIndex = 0;
+    route.m_dRadius = row.radius;
+    route.m_dSpeed = 10;
     plane.SetSlider(row.b, 0);
-    EXPECT_NEAR(route.m_dPatternRadius, row.wantRadius, 1e-9) << row.radius << " " << row.b;
-    EXPECT_NEAR(route.m_dPatternSpeed, 10 * row.wantRadius / row.radius, 1e-9) << "the period is kept";
+    EXPECT_NEAR(route.GetRadius(), row.wantRadius, 1e-9) << row.radius << " " << row.b;
+    EXPECT_NEAR(route.GetSpeed(), 10 * row.wantRadius / row.radius, 1e-9) << "the period is kept";
   }
 
   plane.m_PlaneMode = CPlane::kModeAttached;
@@ -350,8 +350,9 @@ TEST_F(FlightTest, StopEndsWhatTheCameraDoesByMode) {
       {"free, mouse pitches the body", 0, 0, 1, 0, 0, false, 10, 5, 30, 20, 0, 0, 0, 0, true},
       {"free, the item's handler throws", 0, 1, 0, 0, 0, true, 0, 15, 50, 0, 0, 0, 0, 0, true},
       {"object followed: back to free flight", 3, 1, 0, 0, 0, false, 0, 15, 50, 0, 0, 0, 0, 0, true},
-      {"route: the flight stops", 1, 1, 0, 0, 0, false, 10, 5, 30, 20, 0, 0, 0, 1, true},
-      {"route with its own speed", 1, 1, 0, 1, 0, false, 10, 5, 30, 20, 100, 15, 3, 1, true},
+      // Switching the pattern off folds the camera delta yaw into the yaw.
+      {"route: the flight stops", 1, 1, 0, 0, 0, false, 10, 5, 50, 0, 0, 0, 0, 1, true},
+      {"route with its own speed", 1, 1, 0, 1, 0, false, 10, 5, 50, 0, 100, 15, 3, 1, true},
       {"recording a route keeps the item", 0, 1, 0, 0, 1, false, 0, 15, 50, 0, 0, 0, 0, 0, false},
   };
   for (const Row& row : rows) {
@@ -369,10 +370,16 @@ TEST_F(FlightTest, StopEndsWhatTheCameraDoesByMode) {
     plane.m_dSpeed = 100;
     plane.m_dRoll = 15;
     plane.m_dRollRate = 3;
-    route = CRoute{};
-    route.m_Settings.useRouteSpeed = row.useRouteSpeed;
-    route.m_nPatternKind = CRoute::kPatternRoute;
-    route.m_bTemporary = 1;
+    route.UnLoad();
+    if (row.useRouteSpeed) {
+      // A waypoint route that flies at its own speeds (not a pattern).
+      auto* item = new CRouteData(1);
+      item->SetType(CRouteData::kTypeWaypoints);
+      route.AppendRoute(item);
+    }
+    route.m_nModeIndex = CRoute::kPatternRoute;
+    route.m_dSpeed = 100;
+    route.m_bTemporaryRoute = row.useRouteSpeed ? 0 : 1;
     route.m_bRecording = row.recording;
     input.m_ptZoomCenter[0] = input.m_ptZoomCenter[1] = input.m_ptZoomCenter[2] = 500;
     g_bMousePause = 0;
@@ -387,7 +394,7 @@ TEST_F(FlightTest, StopEndsWhatTheCameraDoesByMode) {
     EXPECT_EQ(item.commands, row.itemEnded ? std::vector<unsigned>{CTreeData::kCmdStop} : std::vector<unsigned>{})
         << row.what;
     EXPECT_EQ(plane.m_pCurrentPlay, row.itemEnded ? nullptr : &item) << row.what;
-    EXPECT_EQ(route.m_bTemporary, row.mode == 1 ? 0 : 1) << row.what << ": a route flight leaves its temporary route";
+    EXPECT_EQ(route.m_bTemporaryRoute, row.mode == 1 || row.useRouteSpeed ? 0 : 1) << row.what << ": a route flight leaves its temporary route";
     EXPECT_EQ(g_bMousePause, 1) << row.what;
     EXPECT_EQ(std::vector<double>(input.m_ptZoomCenter, input.m_ptZoomCenter + 3), (std::vector<double>{-1, -1, -1}))
         << row.what << ": the zoom point is forgotten";
@@ -448,50 +455,53 @@ TEST_F(FlightTest, SurfacesStopTheCamera) {
 }
 
 TEST_F(FlightTest, RouteFollowing) {
+  // A straight two-waypoint route: its first frame stands on waypoint 0.
+  auto* item = new CRouteData(1);
+  item->SetType(CRouteData::kTypeWaypoints);
+  item->m_bUseRouteElevation = item->m_bUseRouteCameraOffset = item->m_bChangeFlightPitch = 0;
+  item->m_bUseRouteSpeed = 1;
+  for (double x : {100.0, 1100.0}) {
+    CRoutePoint point;
+    point.m_dX = x, point.m_dY = 200, point.m_dHeight = 700;
+    point.m_dPitch = 12, point.m_dYaw = 40, point.m_dRoll = 5, point.m_dSpeed = 33, point.m_dCameraPitch = 8;
+    AppendRoutePoint(item->m_Points, item->m_nLastPoint, point);
+  }
+  route.AppendRoute(item);
+  route.StartRoute(0);
   plane.m_PlaneMode = CPlane::kModeRoute;
-  route.m_bPlaying = 1;
-  route.m_nPatternKind = CRoute::kPatternRoute;
-  tRouteScriptPoint first;
-  first.viewpoint = {100, 700, 200, 12, 40, 5};
-  first.speed = 33;
-  route.m_Settings.useRouteSpeed = 1;
-  route.m_Script = {first};
   plane.m_dYawRate = 10;
   plane.m_dPrevYawRate = 10;
   plane.m_dTurnDeAccel = 50;
   Place(0, 0, 500, 20, 3);
   plane.Move();
-  EXPECT_EQ(plane.m_dX, 100);
-  EXPECT_EQ(plane.m_dY, 200);
+  EXPECT_NEAR(plane.m_dX, 100, 1e-6);
+  EXPECT_NEAR(plane.m_dY, 200, 1e-6);
   EXPECT_EQ(plane.m_dHeight, 500) << "without the route's elevation";
   EXPECT_EQ(plane.m_dPitch, 0) << "without the route's pitch";
-  EXPECT_EQ(plane.m_dRoll, 5);
+  EXPECT_NEAR(plane.m_dRoll, 5, 1e-9);
   EXPECT_NEAR(plane.m_dYaw, 20 + (10 - 50 * kDt) * kDt, 1e-9) << "turning by the decayed yaw rate";
-  EXPECT_EQ(plane.m_dSpeed, 33);
+  EXPECT_NEAR(plane.m_dSpeed, 33, 1e-9);
 
-  // The route's elevation, pitch and camera offset; a jump.
-  route.m_Settings = {1, 0, 1, 1, 0};
-  tRouteScriptPoint jump = first;
-  jump.jump = 1;
-  jump.cameraDeltaPitch = 8;
-  route.m_Script = {jump};
-  route.m_nNext = 0;
+  // The route's elevation, pitch and camera offset; a jump repeats the
+  // pose of the last frame.
+  item->m_bUseRouteElevation = item->m_bUseRouteCameraOffset = item->m_bChangeFlightPitch = 1;
+  item->m_bUseRouteSpeed = 0;
   route.m_bJump = 1;
   const int applied = entries.Count("SetCameraPosition");
   plane.Move();
   EXPECT_EQ(route.m_bJump, 0);
-  EXPECT_EQ(plane.m_dHeight, 700);
-  EXPECT_EQ(plane.m_dYaw, 40);
+  EXPECT_NEAR(plane.m_dHeight, 700, 1e-6);
+  EXPECT_NEAR(plane.m_dYaw, 40, 1e-9);
   EXPECT_NEAR(plane.m_dPitch, 20, 1e-9) << "the delta pitch added";
   EXPECT_EQ(entries.Count("SetCameraPosition"), applied + 1);
   EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeFree) << "a jump flies on freely";
 
-  // The end of a route without a round trip folds the pitch into the
-  // camera delta and leaves for free flight.
+  // The end of a route without a round trip leaves for free flight with
+  // the pitch folded into the camera delta.
+  item->m_bUseRouteElevation = item->m_bUseRouteCameraOffset = item->m_bChangeFlightPitch = 0;
+  route.StartRoute(0);
+  route.m_nCurrentPoint = route.m_nLastPoint + 1;
   plane.m_PlaneMode = CPlane::kModeRoute;
-  route.m_Settings = {};
-  route.m_Script = {first};
-  route.m_nNext = 1;
   plane.m_dPitch = 15;
   plane.m_dCameraDeltaPitch = 0;
   plane.m_dCameraDeltaYaw = 30;
@@ -502,16 +512,24 @@ TEST_F(FlightTest, RouteFollowing) {
   EXPECT_NEAR(plane.m_dPitch, 0, 1e-9);
   EXPECT_NEAR(plane.m_dYaw, 40, 1e-9);
 
-  // "ImmediateTermination" ends the step before any clamp.
+  // A waypoint message that stops the route ("ImmediateTermination") ends
+  // the step before any clamp.
+  struct StoppingMessages : IRouteMessages {
+    CRoute* route = nullptr;
+    void DisplayMessage(unsigned long, unsigned long, const CString&) override { route->Stop(); }
+    void DeleteMessage(unsigned long, unsigned long) override {}
+    void SetMessageInUse(unsigned long) override {}
+  } messages;
+  messages.route = &route;
+  route.AttachMessages(&messages);
+  item->m_Points[0].m_nMsg = 5;
+  route.StartRoute(0);
   plane.m_PlaneMode = CPlane::kModeRoute;
-  tRouteScriptPoint stop;
-  stop.terminate = true;
-  route.m_Script = {stop};
-  route.m_nNext = 0;
   Place(500000, 0, -50);
   EXPECT_EQ(plane.Move(), 1);
   EXPECT_EQ(plane.m_dX, 500000) << "outside the extent, unclamped";
   EXPECT_EQ(plane.m_dHeight, -50) << "below the ground, unclamped";
+  route.AttachMessages(nullptr);
 }
 
 // Values that are not finite, from the page or a project, leave every

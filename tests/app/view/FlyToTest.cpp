@@ -207,7 +207,7 @@ TEST_F(FlyToTest, KindsAreComparedWithoutCase) {
   EXPECT_EQ(Fields(), before) << "an unknown kind does nothing";
   EXPECT_TRUE(boxes.empty()) << "and says nothing";
   EXPECT_EQ(plane.FlyTo(10.01, 45, 0, 500, 0, -45, CString("circleglobe")), 1);
-  EXPECT_EQ(route.m_bTemporary, 1) << "the circle pattern runs";
+  EXPECT_EQ(route.m_bTemporaryRoute, 1) << "the circle pattern runs";
   EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeRoute);
   LookAt(10, 0, 45, 1000, 0, -50);
   EXPECT_EQ(plane.FlyTo(10.01, 45, 0, 500, 90, -45, CString("flytolocation")), 1);

@@ -111,11 +111,15 @@ TEST_F(ModesTest, StopFoldsByMode) {
   }
   // The route mode ends its flight and its pattern route, and stays.
   plane.m_PlaneMode = CPlane::kModeRoute;
-  route.m_Calls.clear();
+  route.SetTemporaryRoute(1, 0);
+  route.m_nModeIndex = 0;
+  plane.m_dSpeed = 100;
   g_bMousePause = 0;
   plane.Stop();
   EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeRoute);
-  EXPECT_EQ(route.m_Calls, (std::vector<std::string>{"StopFlight()", "SetTemporaryRoute(0,0)"}));
+  EXPECT_EQ(plane.m_dSpeed, 0) << "the pattern's flight stops";
+  EXPECT_EQ(route.IsTemporaryRoute(), 0);
+  EXPECT_EQ(route.GetModeIndex(), CRoute::kPatternNone);
   EXPECT_EQ(g_bMousePause, 1);
 }
 
@@ -136,12 +140,11 @@ TEST_F(ModesTest, RouteModeWithoutTerrainUnderThePoint) {
   // Over the terrain the route manager takes the motion pattern.
   plane.m_PlaneMode = CPlane::kModeFree;
   LookAt(10, 0, 45, 1500, 0, -40);
-  route.m_Calls.clear();
+  route.SetTemporaryRoute(0, 0);
   EXPECT_EQ(plane.SetMode(CPlane::kModeRoute, 2, kNoId, 320, 240), 1);
-  const auto motion = std::find_if(route.m_Calls.begin(), route.m_Calls.end(),
-                                   [](const std::string& call) { return call.rfind("SetMotionMode(", 0) == 0; });
-  ASSERT_NE(motion, route.m_Calls.end());
-  EXPECT_EQ(motion->rfind("SetMotionMode(10,45,", 0), 0u) << *motion << ": the terrain point under the centre";
+  EXPECT_EQ(route.GetModeIndex(), 2) << "a line";
+  EXPECT_NEAR(route.m_dRefX, 10, 1e-6) << "around the terrain point under the centre";
+  EXPECT_NEAR(route.m_dRefY, 45, 1e-6);
 }
 
 TEST_F(ModesTest, PlayedLocationGetsASpotAheadOfItsViewpoint) {
