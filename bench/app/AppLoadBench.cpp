@@ -4,8 +4,12 @@
 // against the engine fixture's Load and DrawComplete from the same
 // viewpoint; then frames of the complete view: OnIdle (its one-millisecond
 // sleep included) against LomixRender and LomixViewRender on the same
-// context. Both sides fetch their blocks in the frame that asks for them.
-// Prints, for each database,
+// context. Both wait for the same thing: the blocks stream in between
+// frames (neither side fetches them in the frame), and the view is complete
+// when the engine's resolution figure, read after a frame, says 100 (the
+// application turns that figure into the page's quality). Each side runs in
+// a process of its own.
+// Prints, for each database, the steps of each side and
 //   ratio project open to complete view vs engine open to complete view
 //   ratio idle frame vs engine frame
 #include <chrono>
@@ -13,6 +17,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/app/InProcessRoad.h"
 #include "engine/api/terrain/LomixFrame.h"
@@ -38,19 +46,30 @@ struct tRoad {
   double x, y, height;  // the project's start position, straight down
 };
 
+struct tEngineTimes {
+  double openMs = 0;   // Load to the complete view
+  double loadMs = 0;   // Load alone
+  int openFrames = 0;  // DrawComplete's frames
+  double frameMs = 0;  // one frame of the complete view
+};
+
 // The engine fixture: open and draw complete, then plain frames.
-bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, orvbench::tInProcessTimes* out) {
+bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, tEngineTimes* out) {
   orvtest::tLomixOptions options;
   options.width = kWidth;
   options.height = kHeight;
+  options.fetchInFrame = false;
   orvtest::LomixSession session(options);
   if (session.Start() != 0) return false;
   const Clock::time_point start = Clock::now();
-  if (session.Load(path) != 0 || session.DrawComplete(camera) != 0) {
+  const bool loaded = session.Load(path) == 0;
+  out->loadMs = Ms(Clock::now() - start);
+  if (!loaded || session.DrawComplete(camera) != 0) {
     std::fprintf(stderr, "bench_appload: the engine: %s\n", session.Error().c_str());
     return false;
   }
   out->openMs = Ms(Clock::now() - start);
+  out->openFrames = session.Frames();
   const Clock::time_point frames = Clock::now();
   for (int i = 0; i < kFrames; ++i) {
     _MPTVIEWPOINT vp = camera;
@@ -59,6 +78,34 @@ bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, orvbench::tInP
   }
   out->frameMs = Ms(Clock::now() - frames) / kFrames;
   return true;
+}
+
+// Runs fn in a process of its own and hands back what it wrote: every side
+// of every road starts as a first open does. The engine keeps state between
+// a database's unload and the next open in one process (a second session's
+// resolution figure reads 100 from its first frame), which would let one
+// side stop before its view is whole.
+template <class T, class F>
+bool InChild(F fn, T* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(fds[0]);
+    T value{};
+    const bool ok = fn(&value);
+    const bool sent = ok && write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    std::fflush(nullptr);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  const ssize_t got = read(fds[0], out, sizeof *out);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -70,6 +117,7 @@ int main() {
     return 1;
   });
   orvtest::TempDir dir;
+  viewdbs::Folder();  // the databases are built here, before the sides run
   const tRoad roads[] = {
       {"flat", viewdbs::kFlatName, 512, -512, orvtest::RampHeight(512) + 700},
       {"globe", viewdbs::kGlobeName, 16.875, 50.625, 6e6},
@@ -78,22 +126,31 @@ int main() {
   for (const tRoad& road : roads) {
     const std::string path = viewdbs::Folder() + "/" + road.db;
     const std::string project = dir.file(std::string(road.name) + ".ovh");
+    // The flight model's ceiling is raised above the globe's start height,
+    // which the application would otherwise bring down to 30 km.
     char text[512];
     std::snprintf(text, sizeof text,
                   "[MPT]\nFileName=%s\n[START_POSITION]\nX=%.6f\nY=%.6f\nHeight=%.3f\nYaw=0\nPitch=0\n"
-                  "CameraDeltaPitch=-90\n",
+                  "CameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n",
                   path.c_str(), road.x, road.y, road.height);
     std::ofstream(project, std::ios::binary) << text;
     // The application turns a view straight down to -89.9 degrees.
     const _MPTVIEWPOINT camera{road.x, road.height, road.y, -89.9, 0, 0};
-    orvbench::tInProcessTimes engine, app;
-    if (!Engine(path, camera, &engine) || !orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, true, &app)) {
+    tEngineTimes engine;
+    orvbench::tInProcessTimes app;
+    const bool ok = InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
+                    InChild([&](orvbench::tInProcessTimes* out) {
+                      return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out);
+                    }, &app);
+    if (!ok) {
       std::fprintf(stderr, "bench_appload: the %s road failed\n", road.name);
       code = 1;
       continue;
     }
-    std::printf("%s: engine open %.1f ms, frame %.2f ms; application open %.1f ms, frame %.2f ms\n", road.name,
-                engine.openMs, engine.frameMs, app.openMs, app.frameMs);
+    std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), frame %.2f ms; application open %.1f ms "
+                "(OnFileOpen %.1f ms, %d idle frames), frame %.2f ms\n",
+                road.name, engine.openMs, engine.loadMs, engine.openFrames, engine.frameMs, app.openMs,
+                app.fileOpenMs, app.openFrames, app.frameMs);
     std::printf("ratio project open to complete view (%s) vs engine open to complete view: %.3f\n", road.name,
                 engine.openMs / app.openMs);
     std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, engine.frameMs / app.frameMs);
