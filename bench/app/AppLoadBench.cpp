@@ -4,7 +4,8 @@
 // against the engine fixture's Load and DrawComplete from the same
 // viewpoint; then frames of the complete view: OnIdle (its one-millisecond
 // sleep included) against LomixRender and LomixViewRender on the same
-// context. Both wait for the same thing: the blocks stream in between
+// context, the application's, from its camera (the fixture's own frames,
+// drawn with the engine's default settings, are printed beside them). Both wait for the same thing: the blocks stream in between
 // frames (neither side fetches them in the frame), and the view is complete
 // when the engine's resolution figure, read after a frame, says 100 (the
 // application turns that figure into the page's quality). Each side runs in
@@ -24,6 +25,7 @@
 
 #include "bench/app/InProcessRoad.h"
 #include "engine/api/terrain/LomixFrame.h"
+#include "engine/core/lomix/Lomix.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
@@ -81,10 +83,9 @@ bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, tEngineTimes* 
 }
 
 // Runs fn in a process of its own and hands back what it wrote: every side
-// of every road starts as a first open does. The engine keeps state between
-// a database's unload and the next open in one process (a second session's
-// resolution figure reads 100 from its first frame), which would let one
-// side stop before its view is whole.
+// of every road starts as a first open does, and none finds what a side
+// before it left in the process (the terrain engine's process-wide words,
+// the GL driver's state).
 template <class T, class F>
 bool InChild(F fn, T* out) {
   int fds[2];
@@ -140,20 +141,21 @@ int main() {
     orvbench::tInProcessTimes app;
     const bool ok = InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
                     InChild([&](orvbench::tInProcessTimes* out) {
-                      return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out);
+                      return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out, true);
                     }, &app);
     if (!ok) {
       std::fprintf(stderr, "bench_appload: the %s road failed\n", road.name);
       code = 1;
       continue;
     }
-    std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), frame %.2f ms; application open %.1f ms "
-                "(OnFileOpen %.1f ms, %d idle frames), frame %.2f ms\n",
+    std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), fixture frame %.2f ms; application open "
+                "%.1f ms (OnFileOpen %.1f ms, %d idle frames), idle frame %.2f ms, engine frame on its context "
+                "%.2f ms\n",
                 road.name, engine.openMs, engine.loadMs, engine.openFrames, engine.frameMs, app.openMs,
-                app.fileOpenMs, app.openFrames, app.frameMs);
+                app.fileOpenMs, app.openFrames, app.frameMs, app.engineFrameMs);
     std::printf("ratio project open to complete view (%s) vs engine open to complete view: %.3f\n", road.name,
                 engine.openMs / app.openMs);
-    std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, engine.frameMs / app.frameMs);
+    std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, app.engineFrameMs / app.frameMs);
   }
   return code;
 }

@@ -14,6 +14,8 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/view/camera/Plane.h"
+#include "engine/api/terrain/LomixFrame.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/support/gl/OffscreenWindow.h"
 
@@ -24,6 +26,9 @@ struct tInProcessTimes {
   double fileOpenMs = 0;  // OnFileOpen alone (the database opened, the first frame at the home position)
   int openFrames = 0;     // the idle frames until the complete view
   double frameMs = 0;     // one idle frame of the complete view
+  // One frame of the engine alone (LomixRender and LomixViewRender) on the
+  // application's context from its camera, when asked for.
+  double engineFrameMs = 0;
 };
 
 // Counts the frames in a row that reported quality 100.
@@ -36,9 +41,11 @@ class CompleteSink : public orvtest::QualitySink {
   int inRow = 0;
 };
 
-// false when the view was not complete.
+// engineFrames: time as many frames of the engine alone too, in rounds
+// that alternate with the idle frames, so that a change in the machine's
+// load falls on both alike. false when the view was not complete.
 inline bool RunInProcess(const std::string& project, int width, int height, int completeFrames, int frames,
-                         tInProcessTimes* out) {
+                         tInProcessTimes* out, bool engineFrames = false) {
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   constexpr int kIdleBound = 100000;
@@ -58,9 +65,27 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
       }
       ok = ok && sink.inRow >= completeFrames;
       out->openMs = ms(Clock::now() - start);
-      const Clock::time_point first = Clock::now();
-      for (int i = 0; ok && i < frames; ++i) app.OnIdle();
-      out->frameMs = ms(Clock::now() - first) / frames;
+      constexpr int kRounds = 5;
+      constexpr double kMinNearClip = 2;  // metres, as the application passes it
+      Clock::duration idle{}, engine{};
+      for (int r = 0; ok && r < kRounds; ++r) {
+        const int n = frames * (r + 1) / kRounds - frames * r / kRounds;
+        Clock::time_point t = Clock::now();
+        for (int i = 0; i < n; ++i) app.OnIdle();
+        idle += Clock::now() - t;
+        CPlane* plane = OVGetPlane();
+        if (!engineFrames || plane == nullptr || plane->GetViewPoint() == nullptr) continue;
+        const _MPTVIEWPOINT camera = *plane->GetViewPoint();
+        t = Clock::now();
+        for (int i = 0; i < n; ++i) {
+          _MPTVIEWPOINT vp = camera;
+          LomixRender(&vp, nullptr, kMinNearClip);
+          LomixViewRender();
+        }
+        engine += Clock::now() - t;
+      }
+      out->frameMs = ms(idle) / frames;
+      out->engineFrameMs = ms(engine) / frames;
       app.ExitInstance();
     }
   }
