@@ -5,19 +5,23 @@
 // viewpoint; then frames of the complete view: OnIdle (its one-millisecond
 // sleep included) against LomixRender and LomixViewRender on the same
 // context, the application's, from its camera (the fixture's own frames,
-// drawn with the engine's default settings, are printed beside them). Both wait for the same thing: the blocks stream in between
-// frames (neither side fetches them in the frame), and the view is complete
-// when the engine's resolution figure, read after a frame, says 100 (the
-// application turns that figure into the page's quality). Each side runs in
-// a process of its own.
-// Prints, for each database, the steps of each side and
+// drawn with the engine's default settings, are printed beside them). Both
+// wait for the same thing: the blocks stream in between frames (neither
+// side fetches them in the frame), and the view is complete when the
+// engine's resolution figure, read after a frame, says 100 (the application
+// turns that figure into the page's quality). Each side runs in a process
+// of its own.
+// Prints, for each database, the steps of each side in each of five runs,
+// the spread of the runs' ratios and their medians:
 //   ratio project open to complete view vs engine open to complete view
 //   ratio idle frame vs engine frame
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -38,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kFrames = 100;
+constexpr int kRuns = 5;  // of each side, each in a process of its own
 constexpr double kMinNearClip = 2;  // metres, as the application passes it
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -137,25 +142,37 @@ int main() {
     std::ofstream(project, std::ios::binary) << text;
     // The application turns a view straight down to -89.9 degrees.
     const _MPTVIEWPOINT camera{road.x, road.height, road.y, -89.9, 0, 0};
-    tEngineTimes engine;
-    orvbench::tInProcessTimes app;
-    const bool ok = InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
-                    InChild([&](orvbench::tInProcessTimes* out) {
-                      return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out, true);
-                    }, &app);
-    if (!ok) {
-      std::fprintf(stderr, "bench_appload: the %s road failed\n", road.name);
-      code = 1;
-      continue;
+    // Runs of both sides in turn; the ratios are the medians of the runs'
+    // ratios, each run's two sides taken close together in time.
+    std::vector<double> opens, frames;
+    for (int run = 0; run < kRuns; ++run) {
+      tEngineTimes engine;
+      orvbench::tInProcessTimes app;
+      const bool ok = InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
+                      InChild([&](orvbench::tInProcessTimes* out) {
+                        return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out, true);
+                      }, &app);
+      if (!ok) {
+        std::fprintf(stderr, "bench_appload: the %s road failed\n", road.name);
+        code = 1;
+        break;
+      }
+      std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), fixture frame %.2f ms; application open "
+                  "%.1f ms (OnFileOpen %.1f ms, %d idle frames), idle frame %.2f ms, engine frame on its context "
+                  "%.2f ms\n",
+                  road.name, engine.openMs, engine.loadMs, engine.openFrames, engine.frameMs, app.openMs,
+                  app.fileOpenMs, app.openFrames, app.frameMs, app.engineFrameMs);
+      opens.push_back(engine.openMs / app.openMs);
+      frames.push_back(app.engineFrameMs / app.frameMs);
     }
-    std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), fixture frame %.2f ms; application open "
-                "%.1f ms (OnFileOpen %.1f ms, %d idle frames), idle frame %.2f ms, engine frame on its context "
-                "%.2f ms\n",
-                road.name, engine.openMs, engine.loadMs, engine.openFrames, engine.frameMs, app.openMs,
-                app.fileOpenMs, app.openFrames, app.frameMs, app.engineFrameMs);
+    if (static_cast<int>(opens.size()) < kRuns) continue;
+    std::sort(opens.begin(), opens.end());
+    std::sort(frames.begin(), frames.end());
+    std::printf("%s: over %d runs, open ratios %.3f to %.3f, frame ratios %.3f to %.3f\n", road.name, kRuns,
+                opens.front(), opens.back(), frames.front(), frames.back());
     std::printf("ratio project open to complete view (%s) vs engine open to complete view: %.3f\n", road.name,
-                engine.openMs / app.openMs);
-    std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, app.engineFrameMs / app.frameMs);
+                opens[kRuns / 2]);
+    std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, frames[kRuns / 2]);
   }
   return code;
 }
