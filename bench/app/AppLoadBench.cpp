@@ -4,18 +4,32 @@
 // against the engine fixture's Load and DrawComplete from the same
 // viewpoint; then frames of the complete view: OnIdle (its one-millisecond
 // sleep included) against LomixRender and LomixViewRender on the same
-// context. Both sides fetch their blocks in the frame that asks for them.
-// Prints, for each database,
+// context, the application's, from its camera (the fixture's own frames,
+// drawn with the engine's default settings, are printed beside them). Both
+// wait for the same thing: the blocks stream in between frames (neither
+// side fetches them in the frame), and the view is complete when the
+// engine's resolution figure, read after a frame, says 100 (the application
+// turns that figure into the page's quality). Each side runs in a process
+// of its own.
+// Prints, for each database, the steps of each side in each of five runs,
+// the spread of the runs' ratios and their medians:
 //   ratio project open to complete view vs engine open to complete view
 //   ratio idle frame vs engine frame
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/app/InProcessRoad.h"
 #include "engine/api/terrain/LomixFrame.h"
+#include "engine/core/lomix/Lomix.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/support/TempDir.h"
@@ -28,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kFrames = 100;
+constexpr int kRuns = 5;  // of each side, each in a process of its own
 constexpr double kMinNearClip = 2;  // metres, as the application passes it
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -38,19 +53,30 @@ struct tRoad {
   double x, y, height;  // the project's start position, straight down
 };
 
+struct tEngineTimes {
+  double openMs = 0;   // Load to the complete view
+  double loadMs = 0;   // Load alone
+  int openFrames = 0;  // DrawComplete's frames
+  double frameMs = 0;  // one frame of the complete view
+};
+
 // The engine fixture: open and draw complete, then plain frames.
-bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, orvbench::tInProcessTimes* out) {
+bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, tEngineTimes* out) {
   orvtest::tLomixOptions options;
   options.width = kWidth;
   options.height = kHeight;
+  options.fetchInFrame = false;
   orvtest::LomixSession session(options);
   if (session.Start() != 0) return false;
   const Clock::time_point start = Clock::now();
-  if (session.Load(path) != 0 || session.DrawComplete(camera) != 0) {
+  const bool loaded = session.Load(path) == 0;
+  out->loadMs = Ms(Clock::now() - start);
+  if (!loaded || session.DrawComplete(camera) != 0) {
     std::fprintf(stderr, "bench_appload: the engine: %s\n", session.Error().c_str());
     return false;
   }
   out->openMs = Ms(Clock::now() - start);
+  out->openFrames = session.Frames();
   const Clock::time_point frames = Clock::now();
   for (int i = 0; i < kFrames; ++i) {
     _MPTVIEWPOINT vp = camera;
@@ -59,6 +85,33 @@ bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, orvbench::tInP
   }
   out->frameMs = Ms(Clock::now() - frames) / kFrames;
   return true;
+}
+
+// Runs fn in a process of its own and hands back what it wrote: every side
+// of every road starts as a first open does, and none finds what a side
+// before it left in the process (the terrain engine's process-wide words,
+// the GL driver's state).
+template <class T, class F>
+bool InChild(F fn, T* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(fds[0]);
+    T value{};
+    const bool ok = fn(&value);
+    const bool sent = ok && write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    std::fflush(nullptr);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  const ssize_t got = read(fds[0], out, sizeof *out);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -70,6 +123,7 @@ int main() {
     return 1;
   });
   orvtest::TempDir dir;
+  viewdbs::Folder();  // the databases are built here, before the sides run
   const tRoad roads[] = {
       {"flat", viewdbs::kFlatName, 512, -512, orvtest::RampHeight(512) + 700},
       {"globe", viewdbs::kGlobeName, 16.875, 50.625, 6e6},
@@ -78,25 +132,47 @@ int main() {
   for (const tRoad& road : roads) {
     const std::string path = viewdbs::Folder() + "/" + road.db;
     const std::string project = dir.file(std::string(road.name) + ".ovh");
+    // The flight model's ceiling is raised above the globe's start height,
+    // which the application would otherwise bring down to 30 km.
     char text[512];
     std::snprintf(text, sizeof text,
                   "[MPT]\nFileName=%s\n[START_POSITION]\nX=%.6f\nY=%.6f\nHeight=%.3f\nYaw=0\nPitch=0\n"
-                  "CameraDeltaPitch=-90\n",
+                  "CameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n",
                   path.c_str(), road.x, road.y, road.height);
     std::ofstream(project, std::ios::binary) << text;
     // The application turns a view straight down to -89.9 degrees.
     const _MPTVIEWPOINT camera{road.x, road.height, road.y, -89.9, 0, 0};
-    orvbench::tInProcessTimes engine, app;
-    if (!Engine(path, camera, &engine) || !orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, true, &app)) {
-      std::fprintf(stderr, "bench_appload: the %s road failed\n", road.name);
-      code = 1;
-      continue;
+    // Runs of both sides in turn; the ratios are the medians of the runs'
+    // ratios, each run's two sides taken close together in time.
+    std::vector<double> opens, frames;
+    for (int run = 0; run < kRuns; ++run) {
+      tEngineTimes engine;
+      orvbench::tInProcessTimes app;
+      const bool ok = InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
+                      InChild([&](orvbench::tInProcessTimes* out) {
+                        return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out, true);
+                      }, &app);
+      if (!ok) {
+        std::fprintf(stderr, "bench_appload: the %s road failed\n", road.name);
+        code = 1;
+        break;
+      }
+      std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), fixture frame %.2f ms; application open "
+                  "%.1f ms (OnFileOpen %.1f ms, %d idle frames), idle frame %.2f ms, engine frame on its context "
+                  "%.2f ms\n",
+                  road.name, engine.openMs, engine.loadMs, engine.openFrames, engine.frameMs, app.openMs,
+                  app.fileOpenMs, app.openFrames, app.frameMs, app.engineFrameMs);
+      opens.push_back(engine.openMs / app.openMs);
+      frames.push_back(app.engineFrameMs / app.frameMs);
     }
-    std::printf("%s: engine open %.1f ms, frame %.2f ms; application open %.1f ms, frame %.2f ms\n", road.name,
-                engine.openMs, engine.frameMs, app.openMs, app.frameMs);
+    if (static_cast<int>(opens.size()) < kRuns) continue;
+    std::sort(opens.begin(), opens.end());
+    std::sort(frames.begin(), frames.end());
+    std::printf("%s: over %d runs, open ratios %.3f to %.3f, frame ratios %.3f to %.3f\n", road.name, kRuns,
+                opens.front(), opens.back(), frames.front(), frames.back());
     std::printf("ratio project open to complete view (%s) vs engine open to complete view: %.3f\n", road.name,
-                engine.openMs / app.openMs);
-    std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, engine.frameMs / app.frameMs);
+                opens[kRuns / 2]);
+    std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, frames[kRuns / 2]);
   }
   return code;
 }

@@ -2,6 +2,9 @@
 // application on an offscreen window, a project opened with OnFileOpen and
 // drawn by OnIdle until enough frames in a row report quality 100, then
 // idle frames of the complete view (each with its one-millisecond sleep).
+// The blocks stream in between frames, as they do for a browser's frames
+// (the terrain engine is made when OnFileOpen opens the database: a
+// data-from-disk switch set before the open would not reach it).
 #pragma once
 
 #include <chrono>
@@ -11,16 +14,21 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "engine/api/terrain/LomixTerrainData.h"
-#include "engine/render/terrain/engine/RenderTimings.h"
+#include "app/view/camera/Plane.h"
+#include "engine/api/terrain/LomixFrame.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/support/gl/OffscreenWindow.h"
 
 namespace orvbench {
 
 struct tInProcessTimes {
-  double openMs = 0;   // OnFileOpen to the complete view
-  double frameMs = 0;  // one idle frame of the complete view
+  double openMs = 0;      // OnFileOpen to the complete view
+  double fileOpenMs = 0;  // OnFileOpen alone (the database opened, the first frame at the home position)
+  int openFrames = 0;     // the idle frames until the complete view
+  double frameMs = 0;     // one idle frame of the complete view
+  // One frame of the engine alone (LomixRender and LomixViewRender) on the
+  // application's context from its camera, when asked for.
+  double engineFrameMs = 0;
 };
 
 // Counts the frames in a row that reported quality 100.
@@ -33,11 +41,11 @@ class CompleteSink : public orvtest::QualitySink {
   int inRow = 0;
 };
 
-// fetchInFrame: each frame waits (bounded) for the blocks it asks for, as
-// the engine fixture's frames do; otherwise blocks arrive as a browser's
-// frames meet them. false when the view was not complete.
+// engineFrames: time as many frames of the engine alone too, in rounds
+// that alternate with the idle frames, so that a change in the machine's
+// load falls on both alike. false when the view was not complete.
 inline bool RunInProcess(const std::string& project, int width, int height, int completeFrames, int frames,
-                         bool fetchInFrame, tInProcessTimes* out) {
+                         tInProcessTimes* out, bool engineFrames = false) {
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   constexpr int kIdleBound = 100000;
@@ -48,18 +56,36 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
   {
     COrvandelXApp app;
     if (app.InitInstance(window.Info(), nullptr) == 1) {
-      if (fetchInFrame) {
-        GetRenderTimings().dataFromDiskCapMs = 60000;
-        LomixMPTGetDataFromDisk(1);
-      }
       const Clock::time_point start = Clock::now();
       ok = OVGetMain()->OnFileOpen(CString(project.c_str())) == 1;
-      for (int i = 0; ok && sink.inRow < completeFrames && i < kIdleBound; ++i) app.OnIdle();
+      out->fileOpenMs = ms(Clock::now() - start);
+      for (int i = 0; ok && sink.inRow < completeFrames && i < kIdleBound; ++i) {
+        app.OnIdle();
+        ++out->openFrames;
+      }
       ok = ok && sink.inRow >= completeFrames;
       out->openMs = ms(Clock::now() - start);
-      const Clock::time_point first = Clock::now();
-      for (int i = 0; ok && i < frames; ++i) app.OnIdle();
-      out->frameMs = ms(Clock::now() - first) / frames;
+      constexpr int kRounds = 5;
+      constexpr double kMinNearClip = 2;  // metres, as the application passes it
+      Clock::duration idle{}, engine{};
+      for (int r = 0; ok && r < kRounds; ++r) {
+        const int n = frames * (r + 1) / kRounds - frames * r / kRounds;
+        Clock::time_point t = Clock::now();
+        for (int i = 0; i < n; ++i) app.OnIdle();
+        idle += Clock::now() - t;
+        CPlane* plane = OVGetPlane();
+        if (!engineFrames || plane == nullptr || plane->GetViewPoint() == nullptr) continue;
+        const _MPTVIEWPOINT camera = *plane->GetViewPoint();
+        t = Clock::now();
+        for (int i = 0; i < n; ++i) {
+          _MPTVIEWPOINT vp = camera;
+          LomixRender(&vp, nullptr, kMinNearClip);
+          LomixViewRender();
+        }
+        engine += Clock::now() - t;
+      }
+      out->frameMs = ms(idle) / frames;
+      out->engineFrameMs = ms(engine) / frames;
       app.ExitInstance();
     }
   }

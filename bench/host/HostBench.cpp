@@ -74,7 +74,7 @@ int main() {
 
   int code = 0;
   orvbench::tInProcessTimes in;
-  const bool inOk = orvbench::RunInProcess(project, 1024, 768, kCompleteFrames, kFrames, false, &in);
+  const bool inOk = orvbench::RunInProcess(project, 1024, 768, kCompleteFrames, kFrames, &in);
   const orvtest::tToolRun host = orvtest::RunTool(env + "--page " + page + " --size 1024x768 --timeout 600");
   const orvtest::tToolRun slow = orvtest::RunTool(env + "--page " + paced + " --size 320x240 --idle-ms " +
                                                   std::to_string(kIntervalMs) + " --timeout 600");

@@ -4,7 +4,8 @@
 // FlyTo bring the clicked cell to the view centre; MovePosition does the
 // same for another cell; a key changes nothing. A view counts as complete
 // once a frame reports quality 100. Every probe sits where the analytic
-// projection of the camera the page reads puts a cell's centre.
+// projection of the camera the page reads puts a cell's centre. The packed
+// project and the local file draw the same pictures.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tests/support/mptserve/TestServers.h"
+#include "tools/project/flypack/FlyPack.h"
 
 namespace {
 
@@ -121,14 +123,45 @@ std::string RoadPage(const std::string& project, const std::string& out) {
 
 class MainRoad : public hosttest::Host {
  protected:
+  static std::string ProjectText(const std::string& file) {
+    return "[MPT]\nFileName=" + file + "\n[START_POSITION]\nX=16.875\nY=50.625\nHeight=6000000\nYaw=0\nPitch=0\n"
+           "CameraDeltaPitch=-90\n"
+           // Without it the camera keeps the flight model's 30 km ceiling.
+           "[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+  }
   std::string Project(const std::string& file) {
     const std::string path = dir.file("globe.ovh");
-    std::ofstream(path, std::ios::binary)
-        << "[MPT]\nFileName=" << file << "\n[START_POSITION]\nX=16.875\nY=50.625\nHeight=6000000\nYaw=0\nPitch=0\n"
-        << "CameraDeltaPitch=-90\n"
-        // Without it the camera keeps the flight model's 30 km ceiling.
-        << "[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+    std::ofstream(path, std::ios::binary) << ProjectText(file);
     return path;
+  }
+  // The same project in its packed form.
+  std::string PackedProject(const std::string& file) {
+    std::string packed;
+    EXPECT_TRUE(flypack::Pack(ProjectText(file), flypack::tOptions(), packed));
+    const std::string path = dir.file("globe.fly");
+    std::ofstream(path, std::ios::binary) << packed;
+    return path;
+  }
+  // The page's pictures of one run against another's, byte for byte.
+  void ExpectSamePictures(const std::string& want, const std::string& got) {
+    for (const char* step : {"start", "flown", "moved"}) {
+      const std::string a = dir.file(want + "-" + step + ".png"), b = dir.file(got + "-" + step + ".png");
+      if (hosttest::ReadText(a) == hosttest::ReadText(b)) continue;
+      ADD_FAILURE() << step << ": the " << got << " picture is not the " << want << " one";
+      const hosttest::tPicture pa = hosttest::LoadPicture(a), pb = hosttest::LoadPicture(b);
+      int differ = 0, most = 0;
+      for (size_t k = 0; k < pa.rgb.size() && k < pb.rgb.size(); ++k) {
+        const int d = std::abs(pa.rgb[k] - pb.rgb[k]);
+        differ += d != 0;
+        most = std::max(most, d);
+      }
+      std::printf("%s: %d channels differ, by up to %d\n", step, differ, most);
+      std::system(("cp " + a + " " + b + " .").c_str());
+    }
+  }
+  orvtest::tToolRun RunPage(const std::string& name, const std::string& project, const std::string& out) {
+    const std::string page = Page(name, RoadPage(project, dir.file(out)));
+    return Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 120");
   }
 };
 
@@ -205,27 +238,15 @@ TEST_F(MainRoad, APageDrivesTheGlobeFromTheServer) {
   EXPECT_EQ(logged["key"], std::vector<double>{0});
   EXPECT_EQ(logged["keyed"], moved);
 
-  // The same page on the local file saves the same pictures, byte for byte.
-  const std::string local = Page("local.js", RoadPage(Project(viewdbs::Folder() + "/" + viewdbs::kGlobeName),
-                                                      dir.file("local")));
-  const orvtest::tToolRun again = Run("--page " + local + " --size " + std::to_string(kW) + "x" +
-                                      std::to_string(kH) + " --timeout 120");
+  // The packed form of the project draws the same pictures from the server,
+  // and the same page on the local file saves them too, byte for byte.
+  const orvtest::tToolRun packed = RunPage("packed.js", PackedProject(url), "packed");
+  ASSERT_EQ(packed.code, 0) << packed.err;
+  EXPECT_NE(packed.err.find(hosttest::kNothingLeft), std::string::npos) << packed.err;
+  ExpectSamePictures("served", "packed");
+  const orvtest::tToolRun again = RunPage("local.js", Project(viewdbs::Folder() + "/" + viewdbs::kGlobeName), "local");
   ASSERT_EQ(again.code, 0) << again.err;
-  for (const char* step : {"start", "flown", "moved"}) {
-    const std::string served = dir.file(std::string("served-") + step + ".png");
-    const std::string local = dir.file(std::string("local-") + step + ".png");
-    if (hosttest::ReadText(served) == hosttest::ReadText(local)) continue;
-    ADD_FAILURE() << step << ": the served picture is not the local one";
-    const hosttest::tPicture a = hosttest::LoadPicture(served), b = hosttest::LoadPicture(local);
-    int differ = 0, most = 0;
-    for (size_t k = 0; k < a.rgb.size() && k < b.rgb.size(); ++k) {
-      const int d = std::abs(a.rgb[k] - b.rgb[k]);
-      differ += d != 0;
-      most = std::max(most, d);
-    }
-    std::printf("%s: %d channels differ, by up to %d\n", step, differ, most);
-    std::system(("cp " + served + " " + local + " .").c_str());
-  }
+  ExpectSamePictures("served", "local");
 }
 
 }  // namespace

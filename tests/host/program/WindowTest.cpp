@@ -134,6 +134,11 @@ TEST_F(HostWindow, ShowsTheSavedFrameTakesTheMouseAndClosesCleanly) {
                                 "});\n"
                                 "plugin.LoadEx('" + project + "', '', '', false);\n"
                                 "host.runUntil(function () { return complete; });\n"
+                                // The newest blocks' textures still fade in
+                                // (over a second): the window's later frames
+                                // would differ from a picture saved before.
+                                "var since = host.elapsedMs();\n"
+                                "host.runUntil(function () { return host.elapsedMs() - since >= 1500; });\n"
                                 "host.save('" + out + "');\nhost.log('saved');\n");
   const std::string log = dir.file("host.txt");
   Background host("HOME=" + dir.file("home") + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH

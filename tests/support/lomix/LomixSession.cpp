@@ -11,6 +11,7 @@
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixDatabase.h"
+#include "engine/api/terrain/LomixParams.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
@@ -77,9 +78,16 @@ int LomixSession::DrawComplete(const _MPTVIEWPOINT& camera) {
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.timeoutMs);
   // Each frame waits (within the bound) until the blocks it asks for are
-  // decoded, so a few frames give the complete view.
-  GetRenderTimings().dataFromDiskCapMs = m_options.timeoutMs;
-  LomixMPTGetDataFromDisk(1);
+  // decoded, so a few frames give the complete view. Streaming, the engine
+  // counts the blocks a frame misses only once asked for the figure (as the
+  // application asks after opening a database); until then it reads 100
+  // from the first frame on.
+  if (m_options.fetchInFrame) {
+    GetRenderTimings().dataFromDiskCapMs = m_options.timeoutMs;
+    LomixMPTGetDataFromDisk(1);
+  } else if (const int rc = LomixSetParam(kMptParamResolutionPercent, 1.0); rc != 0) {
+    return Failed("LomixSetParam (the resolution figure)", rc);
+  }
   m_resolution = 0;
   while (std::chrono::steady_clock::now() < end) {
     _MPTVIEWPOINT vp = camera;

@@ -39,6 +39,10 @@ struct tLomixOptions {
   // (made for the session and deleted after LomixUnInit).
   bool network = false;
   int timeoutMs = 120000;  // bound of the frames until the view is complete
+  // DrawComplete's frames wait (within the bound) for the blocks they ask
+  // for; otherwise the blocks stream in between frames, as the application
+  // gets them, and the frames go on until the figure reads 100.
+  bool fetchInFrame = true;
   unsigned int initFlags = 0;  // the init record's flags (0x20: no sky)
 };
 
@@ -56,8 +60,9 @@ class LomixSession {
   // LomixMPTOpen then LomixMPTSetEngineType(2): 0 or the first failure.
   int Load(const std::string& name);
   // Frames from the camera until the resolution percent reaches 100 (the
-  // frames fetch their blocks from disk or server first), within the
-  // session's time: 0, or 1 with the reason in Error().
+  // frames fetch their blocks from disk or server first, unless the options
+  // say otherwise), within the session's time: 0, or 1 with the reason in
+  // Error().
   int DrawComplete(const _MPTVIEWPOINT& camera);
   // LomixMPTUnload: its code (printed when not 0).
   int Unload();

@@ -76,6 +76,11 @@ CJPEGCacheManager::CJPEGCacheManager(CBlockCacheManager* manager, int blocks, in
   m_Words.heightsLeft.store(CDecodedBlockWords::kBaseBudget);
   m_Words.baseBudget.store(CDecodedBlockWords::kBaseBudget);
   JPEGManager = this;
+  // The frame's request counts are process-wide: what the last frames of the
+  // cache before this one counted (another database's view) is not this
+  // view's, and its first figure would read that view as complete.
+  nCountImagine = 0;
+  nCountNotImagine = 0;
   SetDecodedBlockCache(&m_Words);
 }
 

@@ -166,6 +166,21 @@ TEST_F(Maintenance, AStreamedViewIsCompleteOnlyWithEveryBlockHere) {
   EXPECT_LT(frame({0, 1, 2, 3}, {}, 1), 100);
 }
 
+// A cache made after another one (the next database opened in the same
+// process) does not take the requests the old one counted in its last
+// frame: its first figure says the view is not known yet, not complete.
+TEST_F(Maintenance, ANewCacheStartsWithoutTheLastViewsRequests) {
+  MakeCache(100, 0);
+  manager->SetRenderDataFlag(1);
+  // The old view's last frame: every block it asks for is here.
+  DecodeColour(0, 4);
+  for (int k : {0, 1, 2, 3}) ASSERT_GE(cache->GetHeightsBlock(Px(k), Py(k), 0, 0, kModeModel), 0);
+  cache.reset();
+  MakeCache(100, 0);
+  cache->Update();
+  EXPECT_EQ(cache->GetResolutionPercent(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Growth and eviction
 
