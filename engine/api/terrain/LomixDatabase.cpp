@@ -68,7 +68,7 @@ int LomixMPTOpen(const char* name, int* engineTypes) {
   // One database at a time: an open one closes first, with everything that
   // depends on it.
   if (g_MPTOpened || g_MPTLoaded) LomixMPTUnload();
-  const int rc = MPTOpen(analysed.m_OldName, g_nBlockManagerBlocks, reinterpret_cast<void*>(&MptDll_CB), engineTypes);
+  const int rc = MPTOpen(analysed.m_Name, g_nBlockManagerBlocks, reinterpret_cast<void*>(&MptDll_CB), engineTypes);
   if (rc != 0) return rc;
   if (engineTypes != nullptr)
     *engineTypes &= g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetSupportedEngineTypes() : 0;
