@@ -121,7 +121,7 @@ class CPrimitive : public CWorldObject {
   UvisObj* GetObjManager() override { return m_pObjManager; }
   int CanUnload() override { return 1; }
   CPrimitive* AsPrimitive() override { return this; }
-  int IsBlackAndWhiteObject() override;
+  int IsBlackAndWhiteObject(const CGraphicsManager* gm) override;
 
   // ---- Geometry ----
   // Recomputes m_dExtent.
@@ -186,8 +186,9 @@ class CPrimitive : public CWorldObject {
   // 1 when the fill colour is opaque.
   virtual int IsSolid();
   // The fade band at camera distance dist and the factor (1 opaque) to apply
-  // to alpha beyond its start; 0 when the primitive is beyond the band.
-  int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
+  // to alpha beyond its start; 0 when the primitive is beyond the band. The
+  // band ends with the fog of gm (the frame's graphics manager; none: no fog).
+  int CalculateStartEndFog(const CGraphicsManager* gm, double dist, double* start, double* end, double* factor);
   // Draws the primitive in the frame with the frame's device; 1, or 0 on a
   // device error (the device's code in g_LomixD3DErrorCode and the error
   // text written).
@@ -204,19 +205,19 @@ class CPrimitive : public CWorldObject {
   virtual int SetLineWidth(double width);
   // A dash mask (LinePattern.h); all bits set removes the pattern.
   int SetLinePattern(uint32_t pattern);
-  // The first colouring phase of a frame: every device vertex's colour and
-  // depth; 0 when nothing is to be drawn.
-  int SetVerticesColorAndZ();
+  // The first colouring phase of a frame drawn by gm: every device vertex's
+  // colour and depth; 0 when nothing is to be drawn.
+  int SetVerticesColorAndZ(CGraphicsManager* gm);
   // After the fill of fill mode 2: the outline colour on the device vertices.
-  void SetVerticesColorPhase2();
+  void SetVerticesColorPhase2(const CGraphicsManager* gm);
   // The fade's alpha factor at the current camera distance (1 before the
-  // fade starts).
-  double FadeFactor();
+  // fade starts) in the frame of gm.
+  double FadeFactor(const CGraphicsManager* gm);
   // The pieces each edge of a shape drawn in 3D on a globe is cut into so
   // that its chords follow the globe's curve (PrimitiveCurve.cpp): 1 when
   // every edge's chord lies close enough to the curve and the shape is
   // drawn through its own vertices.
-  int CurvePieces() const;
+  int CurvePieces(const CGraphicsManager* gm) const;
   // Draws the shape with every edge cut into pieces and every face into
   // pieces squared, each point on the curve at its blended height; as
   // DrawPrimitive's result.
@@ -284,7 +285,7 @@ class CPrimitive : public CWorldObject {
   // Binds the texture record's image on the device for the fill: 1, or 0
   // when there is none to bind (no record, no image texture yet, or a
   // black-and-white object, which is drawn untextured).
-  int SetGeoTextureOnDevice();
+  int SetGeoTextureOnDevice(const CGraphicsManager* gm);
   // A dash pattern is about to overwrite the device object's texture
   // coordinates: a record with coordinates of its own is flagged to give
   // them back (RestoreGeoTextureUV).
@@ -363,6 +364,9 @@ class CPrimitive : public CWorldObject {
   // The world kinds of the graphics manager.
   static bool IsLatLongWorld();
   static bool IsLatLongSurfaceWorld();
+  // The same for the world drawn by gm (the frame's graphics manager).
+  static bool IsLatLongWorld(const CGraphicsManager* gm);
+  static bool IsLatLongSurfaceWorld(const CGraphicsManager* gm);
 
   // ---- The record ----
   // The label attached to a line (a CLabel of the label layer), or null; the
