@@ -329,8 +329,8 @@ int CBuilding::CalculateScreenBox(const tFrameContext& frame, double* nearD, dou
   CGraphicsManager* gm = frame.graphics;
   const int n = m_nVertices, corners = Corners();
   if (gm == nullptr || corners < 1) return 0;
-  if (m_bChanged && !SetHeights(0)) return 0;
-  if (!m_bHeightsSet) SetHeights(1);
+  if (m_bChanged && !SetHeights(gm, 0)) return 0;
+  if (!m_bHeightsSet) SetHeights(gm, 1);
   m_dDistFromCamera = 0;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
   if (gm->IsNoTransform()) {
@@ -374,7 +374,7 @@ int CBuilding::CalculateScreenBox(const tFrameContext& frame, double* nearD, dou
   if (visible > 0) m_dDistFromCamera = sum / visible;
   *nearD = std::max(nearDepth, kNearestDepth);
   *farD = farDepth;
-  if (!m_bChanged && (!m_bHeightsSet || visible > 0) && m_nGroundVertices > 0) SetHeights(0);
+  if (!m_bChanged && (!m_bHeightsSet || visible > 0) && m_nGroundVertices > 0) SetHeights(gm, 0);
   m_bChanged = 0;
   return 1;
 }

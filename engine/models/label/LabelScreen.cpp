@@ -138,7 +138,7 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
     return 0;
   };
   if (m_fMaxVisibleDist == -1.0f) CalcMaxDist(gm);
-  if (SetHeights(0) == 0) return hidden();
+  if (SetHeights(gm, 0) == 0) return hidden();
   const double maxDist = m_fMaxVisibleDist;
   if (m_bHeightsSet) {
     if (m_dMinHeight > 0 && 0.9 * m_dMinHeight > m_HeightAboveGround) return hidden();

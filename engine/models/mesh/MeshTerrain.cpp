@@ -139,10 +139,10 @@ int CMeshTerrain::CalculateScreenBox(const tFrameContext& frame, double* nearD, 
   return visible;
 }
 
-int CMeshTerrain::SetHeights(int level) {
+int CMeshTerrain::SetHeights(const CGraphicsManager* gm, int level) {
   const int saved = m_nVertices;
   m_nVertices = std::max(m_nTotalVertices, saved);
-  const int result = CPrimitive::SetHeights(level);
+  const int result = CPrimitive::SetHeights(gm, level);
   m_nVertices = saved;
   return result;
 }

@@ -86,7 +86,8 @@ class CMeshTerrain : public CPrimitive {
   int FindBlockTexture(int* x, int* y, int* level);
   int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
   int DrawPrimitive(const tFrameContext& frame) override;
-  int SetHeights(int level) override;
+  using CPrimitive::SetHeights;
+  int SetHeights(const CGraphicsManager* gm, int level) override;
   int SetFillMode(int) override;
   CLomixLoadable* GetLoadable() override;
   // A face texture's composite changed: the face's texture coordinates

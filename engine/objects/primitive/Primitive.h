@@ -170,13 +170,18 @@ class CPrimitive : public CWorldObject {
   virtual void FreeExBuffer();
   // Resolves the ground-relative heights against the terrain: 0 while the
   // terrain is not there, 1, or 2 when a primitive placed through its
-  // position moved.
-  virtual int SetHeights(int level);
+  // position moved. gm is the graphics manager of the world the primitive
+  // stands in (the frame's in a frame's pass); the form without it, for work
+  // between frames, takes the process's of the moment.
+  virtual int SetHeights(const CGraphicsManager* gm, int level);
+  int SetHeights(int level);
   virtual int Show(int show);
   virtual int GetWorldBoxUnrotated(double* min, double* max) { return GetWorldBox(min, max, 1); }
   // Recomputes the boxes and the diagonal; an empty primitive has an empty
-  // box (minimum and maximum at 0, diagonal 0). Returns 1.
+  // box (minimum and maximum at 0, diagonal 0). Returns 1. The form without
+  // a graphics manager takes the process's of the moment.
   virtual int GetBoundingBox();
+  int GetBoundingBox(const CGraphicsManager* gm);
   // Removes segments the outline runs along twice; the number removed.
   virtual int RemoveDuplicateEdges();
 
@@ -339,9 +344,10 @@ class CPrimitive : public CWorldObject {
   void InitOnGround();
   void CalcPivot(int n);
   void LatLongToMeters();
-  void CalcAbsVerLatLong();
+  void LatLongToMeters(const CGraphicsManager* gm);
+  void CalcAbsVerLatLong(const CGraphicsManager* gm);
   void RotateMatPolygonalAbsolute(const double (*m)[3]);
-  int SetHeightOnGround(int level);
+  int SetHeightOnGround(const CGraphicsManager* gm, int level);
   int SetHeightOnGround(int i, int level, double* lastHeight, int useLast);
   int GetWorldBoxLatLong(double* min, double* max, int recompute);
   double GetDist(double x1, double y1, double z1, double x2, double y2, double z2);
@@ -461,10 +467,11 @@ class CPrimitive : public CWorldObject {
   void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition, double* extent);
   // SetHeightOnGround's vertex form over a terrain engine found once (null:
   // none).
-  int SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast);
+  int SetVertexOnGround(const CGraphicsManager* gm, CMPTEngine* engine, int i, int level, double* lastHeight,
+                        int useLast);
   // SetHeights' vertex pass on a flat world in 3D, the box gathered in the
   // same pass.
-  int SetFlatHeights(CMPTEngine* engine, int level);
+  int SetFlatHeights(const CGraphicsManager* gm, CMPTEngine* engine, int level);
   // Whether CalcMinMax and GetBoundingBox are this class's own, so that a
   // pass may gather their results on the way (a derived class that may
   // override them gets the calls).
