@@ -142,7 +142,7 @@ int LomixMPTSetEngineType(int type) {
   g_NewMPT = 1;
 
   // The extra data: its block-to-world values, then the engine's callbacks.
-  if ((rc = LomixSetUpExtraData()) != 0) return rc;
+  if ((rc = LomixSetUpExtraData(gm->m_LatLongEngine != 0, gm->m_PolygonalEngine != 0)) != 0) return rc;
 
   if (CLomixObjectsManager* objects = LomixObjects()) {
     if (auto* terrain = dynamic_cast<CMptObj*>(objects->CreateVisualObject(kVisualTerrain)))
