@@ -275,7 +275,7 @@ namespace {
 tColorDrawParam g_colourRecords[2];
 }  // namespace
 
-tPixelFiller CPrimitive::GetDrawFunc() {
+tPixelFiller CPrimitive::GetDrawFunc(bool) {
   if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pGetFiller != nullptr)
     if (const tPixelFiller filler = m_pGeoTexture->m_pGetFiller(m_pGeoTexture)) return filler;
   return FillPixel_Color;
@@ -558,7 +558,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
           setting.m_dGeoOffset = p->m_pGeoTexture->m_dGeoOffset;
         }
         void* param = p->SetDrawParam(&setting, 0);
-        const tPixelFiller filler = p->GetDrawFunc();
+        const tPixelFiller filler = p->GetDrawFunc(f.floatHeights);
         if (!f.floatHeights) setting.m_dwFlags = kSettingLoadNow;
         if (entry >= kEntryDrawn) setting.m_dwFlags |= kSettingBeyondSource;
         if (p->m_nKind == kPrimTerrainHole && !(flags & kBlockHoles) && colours != nullptr)

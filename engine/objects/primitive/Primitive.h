@@ -241,9 +241,10 @@ class CPrimitive : public CWorldObject {
   int ShowShadow(int show) override;
 
   // ---- The terrain painter's filler (PrimObjTerrain.cpp) ----
-  // The pixel filler that paints this primitive into a block: the colour
-  // filler here; holes and gradients have their own.
-  virtual tPixelFiller GetDrawFunc();
+  // The pixel filler that paints this primitive into a block whose heights
+  // are floats (floatHeights) or stored values: the colour filler here;
+  // holes and gradients have their own.
+  virtual tPixelFiller GetDrawFunc(bool floatHeights);
   // The filler's record: one of two static records (which 1 the first,
   // anything else the second), holding the fill colour.
   virtual void* GetDrawParam(int which);
