@@ -18,7 +18,7 @@ void LomixRemoveExtraDataCB(tJPEGCacheBlock* block) {
   if (CExtraDataManager* manager = GetExtraDataManager()) manager->RemoveExtraDataCB(block);
 }
 
-int LomixSetUpExtraData() {
+int LomixSetUpExtraData(bool latLong, bool floatHeights) {
   CMPTEngine* engine = MPTTerrainEngine();
   if (engine == nullptr) return -24;
   CExtraDataManager* manager = GetExtraDataManager();
@@ -32,7 +32,8 @@ int LomixSetUpExtraData() {
   const double* p = params.param;
   const int levels = static_cast<int>(p[kMptParamMaxDepth]);
   const double pixelSize = p[kMptParamMetersPerPixel] * p[kMptParamZoom] / std::ldexp(1.0, levels);
-  manager->SetExtraDataParams(1, xOffset, xScale, zOffset, zScale, heightScale, heightOffset, pixelSize, levels);
+  manager->SetExtraDataParams(1, xOffset, xScale, zOffset, zScale, heightScale, heightOffset, pixelSize, levels,
+                              latLong, floatHeights);
   engine->SetAddExtraDataCB(&LomixAddExtraDataCB);
   engine->SetRemoveExtraDataCB(&LomixRemoveExtraDataCB);
   return 0;

@@ -16,7 +16,8 @@ void LomixRemoveExtraDataCB(tJPEGCacheBlock* block);
 // After a database is opened: gives the extra-data manager the database's
 // block-to-world parameters (making its layer manager), the size of one
 // finest-level pixel (metres per pixel x zoom / 2^levels) and the deepest
-// level, then installs the two callbacks in the terrain engine. 0; -24
-// without a terrain engine (nothing changed), 20005 without an extra-data
-// manager.
-int LomixSetUpExtraData();
+// level, and the world's kind (latLong: degrees; floatHeights: the blocks
+// keep float heights), then installs the two callbacks in the terrain
+// engine. 0; -24 without a terrain engine (nothing changed), 20005 without
+// an extra-data manager.
+int LomixSetUpExtraData(bool latLong, bool floatHeights);

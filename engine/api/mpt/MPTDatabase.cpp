@@ -29,8 +29,8 @@ namespace {
 // interface: once the host has installed one, the network unit reader and
 // the manager's network side are made available (both registrations may be
 // repeated). Without an interface the open fails as for any unknown source.
-void PrepareServerSource(const char* path) {
-  if (!IsServerName(path)) return;
+void PrepareServerSource(const tDatabaseName& name) {
+  if (!name.Streamed()) return;
   if (GetMptNetInterface() == nullptr) return;
   RegisterNetUnitIO();
   if (GetNetSourceProvider() == nullptr) InstallNetUnitSource();
@@ -38,9 +38,13 @@ void PrepareServerSource(const char* path) {
 }  // namespace
 
 int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes) {
+  return MPTOpen(ParseDatabaseName(path), blocks, callback, engineTypes);
+}
+
+int MPTOpen(const tDatabaseName& name, int blocks, void*, int* engineTypes) {
   if (g_pMPTRender == nullptr) return MPT_ERR_NO_RENDER;
-  PrepareServerSource(path);
-  const int rc = g_pMPTRender->Open(path, blocks, callback, engineTypes);
+  PrepareServerSource(name);
+  const int rc = g_pMPTRender->Open(name, blocks, engineTypes);
   // A database open before was closed: its engine is no longer live, and
   // the new one has none until MPTInitEngine.
   g_pMPTEngine = nullptr;
@@ -50,6 +54,12 @@ int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes) {
 int MPTGetOpenFailure(tOpenFailure* out) {
   if (out == nullptr) return 0;
   *out = g_pMPTRender != nullptr ? g_pMPTRender->GetOpenFailure() : tOpenFailure();
+  return g_pMPTRender != nullptr ? 0 : MPT_ERR_NO_RENDER;
+}
+
+int MPTGetOpenName(tDatabaseName* out) {
+  if (out == nullptr) return 0;
+  *out = g_pMPTRender != nullptr ? g_pMPTRender->GetOpenName() : tDatabaseName();
   return g_pMPTRender != nullptr ? 0 : MPT_ERR_NO_RENDER;
 }
 

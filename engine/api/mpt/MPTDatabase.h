@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/lomix/Lomix.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/mapdata/AbortCallback.h"
 #include "wximpl/base/Win32Types.h"
 
@@ -19,10 +20,16 @@ int MPTDeleteInstance();
 // used by the render object. engineTypes receives the supported engine
 // types. A server name (PATH@SERVER, serverlist@LIST) streams through the
 // process's network interface (SetMptNetInterface); without one it fails.
+// The name as text is read once here; the record is the name as the engine's
+// interface already read it.
 int MPTOpen(const char* path, int blocks, void* callback, int* engineTypes);
+int MPTOpen(const tDatabaseName& name, int blocks, void* callback, int* engineTypes);
 // Why the last MPTOpen failed (see tOpenFailure) in *out: 0, or -25 without
 // a render object (*out is then cleared).
 int MPTGetOpenFailure(tOpenFailure* out);
+// The name the last MPTOpen was given, as the engine read it, in *out: 0, or
+// -25 without a render object (*out is then the empty name).
+int MPTGetOpenName(tDatabaseName* out);
 // Opening and closing leave g_pMPTEngine null: the terrain engine is live
 // only from MPTInitEngine until the database closes.
 int MPTClose();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "engine/streaming/dbname/DatabaseName.h"
 #include "wximpl/util/Win32Util.h"
@@ -78,6 +79,8 @@ void CMPTFileName::Free() {
   m_Net = 0;
   m_Secure = 0;
   m_Invalid = 0;
+  m_Name = tDatabaseName();
+  m_Parsed = tDatabaseName();
 }
 
 int CMPTFileName::Analyze() {
@@ -86,6 +89,7 @@ int CMPTFileName::Analyze() {
   m_Port = 0;
   m_Net = 0;
   m_Secure = 0;
+  m_Parsed = tDatabaseName();
   if (m_FullName == nullptr || *m_FullName == '\0') {
     m_Invalid = -1;
     return -1;
@@ -101,8 +105,9 @@ int CMPTFileName::Analyze() {
     }
     return 0;
   }
-  if (const tDatabaseName parsed = ParseDatabaseName(m_FullName); parsed.Streamed()) {
+  if (tDatabaseName parsed = ParseDatabaseName(m_FullName); parsed.Streamed()) {
     AnalyzeAt(parsed);
+    m_Parsed = std::move(parsed);
     return 0;
   }
   m_MPTName = CopyText(m_FullName, std::strlen(m_FullName));
@@ -147,6 +152,12 @@ int CMPTFileName::AnalyzeScheme(int prefixLength) {
 
 void CMPTFileName::AnalyzeAt(const tDatabaseName& parsed) {
   m_MPTName = CopyText(parsed.path);
+  m_Net = 1;
+  if (parsed.source == eDatabaseSource::kServerList) {
+    // The list's location is no server: it is kept whole, without a port.
+    m_Server = CopyText(parsed.server);
+    return;
+  }
   std::string server = parsed.server;
   bool portGiven = false;
   if (size_t colon = server.find(':'); colon != std::string::npos) {
@@ -160,7 +171,6 @@ void CMPTFileName::AnalyzeAt(const tDatabaseName& parsed) {
     server.resize(dollar);
   }
   if (!portGiven) m_Port = m_Secure ? kPortSecure : kPortPlain;
-  m_Net = 1;
   m_Server = CopyText(server);
 }
 
@@ -171,7 +181,17 @@ int CMPTFileName::BuildOldName() {
     return m_Invalid;
   }
   Release(m_OldName);
+  if (m_Net && m_Parsed.source == eDatabaseSource::kServerList) {
+    m_OldName = CopyText(m_Parsed.Text());
+    m_Name = m_Parsed;
+    return 0;
+  }
   if (m_Net) {
+    // The record of the parts the old-style name is made of; a problem
+    // found when the PATH@SERVER name was read (a second '@' after the
+    // port) still refuses it.
+    m_Name = ServerDatabaseName(m_MPTName, m_Server, m_Port, m_Secure != 0);
+    if (m_Name.problem.empty()) m_Name.problem = m_Parsed.problem;
     std::string old = std::string(m_MPTName) + "@" + m_Server;
     if (m_Secure) old += '$';
     if (m_Port != (m_Secure ? kPortSecure : kPortPlain)) old += ":" + std::to_string(m_Port);
@@ -184,5 +204,6 @@ int CMPTFileName::BuildOldName() {
     m_OldName = CopyText(full, length);
   else
     m_OldName = CopyText(m_MPTName, std::strlen(m_MPTName));
+  m_Name = FileDatabaseName(m_OldName);
   return 0;
 }

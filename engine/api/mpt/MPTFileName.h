@@ -14,6 +14,15 @@
 // and the port when it is not the default of its kind; for a local path its
 // absolute form (the path unchanged where the platform resolves nothing).
 //
+// Beside the old-style name, the name is kept as the record the database
+// layer opens (m_Name), so that nothing below reads the text again: for a
+// server the record of the parts the old-style name is made of (refused as
+// well when the PATH@SERVER text held a second '@'), for a local path its
+// absolute form as a file (whole, even where a folder's name holds an '@').
+// A server list ("serverlist@" and the list's location) keeps its location
+// whole: a location may hold a ':' or an '@' of its own, which no port or
+// server reading may cut.
+//
 // A scheme name whose parts the old-style form cannot carry is invalid
 // rather than opened elsewhere: a database name holding "@" (the database
 // layer would cut it there and take the rest as the server), a server
@@ -21,7 +30,7 @@
 // itself starts with a scheme prefix.
 #pragma once
 
-struct tDatabaseName;
+#include "engine/streaming/dbname/DatabaseName.h"
 
 class CMPTFileName {
  public:
@@ -52,9 +61,12 @@ class CMPTFileName {
   int m_Secure = 0;            // 1 for a secure server address
   int m_Invalid = 0;           // 0, or -1 when the name does not analyse
   char* m_OldName = nullptr;   // the name for the database layer
+  tDatabaseName m_Name;        // the same name as the database layer's record (built with m_OldName)
 
  private:
   int AnalyzeScheme(int prefixLength);
   // A PATH@SERVER name, split at its first '@' by the database-name reader.
   void AnalyzeAt(const tDatabaseName& parsed);
+
+  tDatabaseName m_Parsed;  // a PATH@SERVER name as it was read (empty for the other forms)
 };

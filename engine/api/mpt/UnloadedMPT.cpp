@@ -1,6 +1,7 @@
 #include "engine/api/mpt/UnloadedMPT.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/local/ComUnitIOLocal.h"
@@ -12,10 +13,12 @@ namespace {
 constexpr int kCannotOpen = -1;
 }
 
-int UnloadedMPTOpen(const char* name, void** header) {
-  if (name == nullptr || header == nullptr) return kCannotOpen;
+int UnloadedMPTOpen(const tDatabaseName& parsed, void** header) {
+  if (header == nullptr) return kCannotOpen;
   *header = nullptr;
-  const tDatabaseName parsed = ParseDatabaseName(name);
+  if (!parsed.problem.empty()) return kCannotOpen;
+  const std::string text = parsed.Text();
+  const char* name = text.c_str();
   const bool network = parsed.Streamed();
   std::unique_ptr<IUnitIO> reader;
   if (network)

@@ -8,8 +8,10 @@
 #pragma once
 
 #include "engine/core/lomix/Lomix.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 
-// Opens the reader on the old-style name, reads the header and closes the
-// reader: 0 and the header (a CHeader) in *header, or the failing step's
-// code; -1 for a null name or output.
-int UnloadedMPTOpen(const char* name, void** header);
+// Opens the reader on the name as the engine's interface read it, reads the
+// header and closes the reader: 0 and the header (a CHeader) in *header, or
+// the failing step's code; -1 for a null output or a name that cannot be
+// opened (its problem is not empty).
+int UnloadedMPTOpen(const tDatabaseName& name, void** header);

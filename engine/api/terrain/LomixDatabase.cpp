@@ -68,7 +68,7 @@ int LomixMPTOpen(const char* name, int* engineTypes) {
   // One database at a time: an open one closes first, with everything that
   // depends on it.
   if (g_MPTOpened || g_MPTLoaded) LomixMPTUnload();
-  const int rc = MPTOpen(analysed.m_OldName, g_nBlockManagerBlocks, reinterpret_cast<void*>(&MptDll_CB), engineTypes);
+  const int rc = MPTOpen(analysed.m_Name, g_nBlockManagerBlocks, reinterpret_cast<void*>(&MptDll_CB), engineTypes);
   if (rc != 0) return rc;
   if (engineTypes != nullptr)
     *engineTypes &= g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetSupportedEngineTypes() : 0;
@@ -142,7 +142,7 @@ int LomixMPTSetEngineType(int type) {
   g_NewMPT = 1;
 
   // The extra data: its block-to-world values, then the engine's callbacks.
-  if ((rc = LomixSetUpExtraData()) != 0) return rc;
+  if ((rc = LomixSetUpExtraData(gm->m_LatLongEngine != 0, gm->m_PolygonalEngine != 0)) != 0) return rc;
 
   if (CLomixObjectsManager* objects = LomixObjects()) {
     if (auto* terrain = dynamic_cast<CMptObj*>(objects->CreateVisualObject(kVisualTerrain)))

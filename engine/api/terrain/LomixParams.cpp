@@ -49,8 +49,9 @@ void UpdateExtraDataParams() {
   int shift = 0;
   if (MPTGetExtraDataParams(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &shift) != 0) return;
   const double pixel = Entry(kMptParamMetersPerPixel) * Entry(kMptParamZoom) / std::ldexp(1.0, shift);
-  extra->SetExtraDataParams(0, v[0], v[1], v[2], v[3], v[4], v[5], pixel,
-                            SaturateCast<int>(Entry(kMptParamMaxDepth)));
+  const CGraphicsManager* gm = g_pGraphicsManager;
+  extra->SetExtraDataParams(0, v[0], v[1], v[2], v[3], v[4], v[5], pixel, SaturateCast<int>(Entry(kMptParamMaxDepth)),
+                            gm != nullptr && gm->m_LatLongEngine, gm != nullptr && gm->m_PolygonalEngine);
 }
 
 // Sets the entry when the value differs from it, and pushes: the push's

@@ -147,7 +147,7 @@ int LomixDiskCacheGetLocation(char* out) { return MPTDiskCacheGetLocation(out); 
 int LomixUnloadedMPTOpen(const char* name, void** header) {
   CMPTFileName analysed(name);
   if (analysed.m_Invalid != 0 || analysed.m_OldName == nullptr) return -1;
-  return UnloadedMPTOpen(analysed.m_OldName, header);
+  return UnloadedMPTOpen(analysed.m_Name, header);
 }
 
 int LomixUnloadedMPTGetTag(void* header, int type, void*, int* length, char** data) {

@@ -75,7 +75,7 @@ bool DrawBuilding(CBuilding* b, CGraphicsManager* gm) {
   int code = o->DrawIndexedPrimitive(kTriangleList, 0, count, surface.data(), int(surface.size()), 0,
                                      b->MaxSurfaceIndex());
   if (code != 0) return done(fail(code, kCapLine));
-  if (b->m_pEdges != nullptr && b->m_nEdgeIndices > 0 && b->SetRenderOutlineColor()) {
+  if (b->m_pEdges != nullptr && b->m_nEdgeIndices > 0 && b->SetRenderOutlineColor(gm)) {
     if (relative)
       for (int i = 0; i < count; ++i) o->CopyTLtoLVertex(i);
     code = o->DrawIndexedPrimitive(kLineList, 0, count, b->m_pEdges, b->m_nEdgeIndices, 0, count - 1);
@@ -170,9 +170,9 @@ void BuildObj::DrawPrimitives(const tFrameContext& frame) {
       CBuilding* b = AsBuilding(o);
       if (!b || !b->m_bShow || !b->m_p3DObject || b->Corners() < 1) continue;
       // Black-and-white buildings belong with the terrain's layer.
-      const bool bw = b->IsBlackAndWhiteObject() != 0;
+      const bool bw = b->IsBlackAndWhiteObject(gm) != 0;
       if (!DrawnInPass(pass, bw)) continue;
-      if (!b->SetRenderColors()) continue;
+      if (!b->SetRenderColors(gm)) continue;
       if (!DrawBuilding(b, gm)) return;
     }
   }

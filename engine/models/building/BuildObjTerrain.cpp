@@ -64,8 +64,7 @@ struct tBuildingBlock {
 tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock& block, int drawingLevel) {
   tBuildingBlock f;
   f.params = params;
-  const CGraphicsManager* gm = g_pGraphicsManager;
-  f.latLong = gm != nullptr && gm->m_LatLongEngine;
+  f.latLong = params.latLong;
   f.bx = unsigned(block.x), f.by = unsigned(block.y);
   if (f.latLong) {
     f.e = 360.0 / std::ldexp(1.0, params.levels - block.level + 1);
@@ -165,8 +164,7 @@ int BuildObj::DrawBuildingsOnTerrain(tJPEGCacheBlock* block, int drawingLevel, i
 int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCacheBlock* block, int drawingLevel,
                                      void* colourBlock) {
   if (block == nullptr) return 0;
-  const CGraphicsManager* gm = g_pGraphicsManager;
-  const bool floats = gm != nullptr && gm->m_PolygonalEngine;
+  const bool floats = params.floatHeights;
   const tBuildingBlock f = BlockOf(params, *block, drawingLevel);
   const double heightScale = floats ? 1.0 : params.heightScale, heightOffset = floats ? 0.0 : params.heightOffset;
   auto* colours = static_cast<uint32_t*>(colourBlock);
@@ -174,7 +172,8 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
   // 64 x 64 16-bit heights, or 32 x 32 floats with the polygonal engine.
   const size_t heightBytes = floats ? kFloatBlockSide * kFloatBlockSide * sizeof(float) : sizeof g_heightsBefore;
   std::memcpy(g_heightsBefore, heights, heightBytes);
-  if (m_pObjList && !m_pObjList->tile && gm) m_pObjList->tile = gm->m_pTileRoot;
+  // An unfiled list takes the object tiles' root, as adding a building does.
+  if (m_pObjList && !m_pObjList->tile && g_pGraphicsManager) m_pObjList->tile = g_pGraphicsManager->m_pTileRoot;
   PolyLine2D roof;
   for (tTileList* l = m_pObjList; l; l = l->next) {
     for (CWorldObject* o = l->first; o; o = o->m_pNext) {

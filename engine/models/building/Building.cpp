@@ -280,12 +280,12 @@ int CBuilding::SetOutlineColor(double r, double g, double b, double a) {
   return 0;
 }
 
-int CBuilding::SetRenderColors() {
+int CBuilding::SetRenderColors(const CGraphicsManager* gm) {
   C3DObject* o = m_p3DObject;
   const int corners = Corners();
   if (o == nullptr || corners < 1) return 0;
   double start = 0, end = kNoFogEnd, factor = 1;
-  CalculateStartEndFog(m_dDistFromCamera, &start, &end, &factor);
+  CalculateStartEndFog(gm, m_dDistFromCamera, &start, &end, &factor);
   if (m_dDistFromCamera > end) return 0;
   if (m_fMinVisibleDist > 0 && m_fMinVisibleDist > m_dDistFromCamera) return 0;
   const uint32_t* colours = m_pRenderColors;
@@ -300,9 +300,9 @@ int CBuilding::SetRenderColors() {
   };
   if (m_dDistFromCamera > start) {
     const int w = std::clamp(static_cast<int>(255 * factor), 0, 255);
-    const uint32_t fog = g_pGraphicsManager != nullptr ? g_pGraphicsManager->m_FogColor : 0;
+    const uint32_t fog = gm != nullptr ? gm->m_FogColor : 0;
     paint([&](uint32_t c) { return BlendWithFog(c, fog, w); });
-  } else if (IsBlackAndWhiteObject()) {
+  } else if (IsBlackAndWhiteObject(gm)) {
     paint([](uint32_t c) { return FixColor(c); });
   } else {
     paint([](uint32_t c) { return c; });
@@ -310,11 +310,11 @@ int CBuilding::SetRenderColors() {
   return 1;
 }
 
-int CBuilding::SetRenderOutlineColor() {
+int CBuilding::SetRenderOutlineColor(const CGraphicsManager* gm) {
   C3DObject* o = m_p3DObject;
   if (o == nullptr || (m_dwOutlineColor >> 24) == 0) return 0;
   double start = 0, end = kNoFogEnd, factor = 1;
-  CalculateStartEndFog(m_dDistFromCamera, &start, &end, &factor);
+  CalculateStartEndFog(gm, m_dDistFromCamera, &start, &end, &factor);
   if (m_dDistFromCamera > end) return 0;
   uint32_t colour = m_dwOutlineColor;
   if (m_dDistFromCamera > start) {
@@ -329,8 +329,8 @@ int CBuilding::CalculateScreenBox(const tFrameContext& frame, double* nearD, dou
   CGraphicsManager* gm = frame.graphics;
   const int n = m_nVertices, corners = Corners();
   if (gm == nullptr || corners < 1) return 0;
-  if (m_bChanged && !SetHeights(0)) return 0;
-  if (!m_bHeightsSet) SetHeights(1);
+  if (m_bChanged && !SetHeights(gm, 0)) return 0;
+  if (!m_bHeightsSet) SetHeights(gm, 1);
   m_dDistFromCamera = 0;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
   if (gm->IsNoTransform()) {
@@ -374,7 +374,7 @@ int CBuilding::CalculateScreenBox(const tFrameContext& frame, double* nearD, dou
   if (visible > 0) m_dDistFromCamera = sum / visible;
   *nearD = std::max(nearDepth, kNearestDepth);
   *farD = farDepth;
-  if (!m_bChanged && (!m_bHeightsSet || visible > 0) && m_nGroundVertices > 0) SetHeights(0);
+  if (!m_bChanged && (!m_bHeightsSet || visible > 0) && m_nGroundVertices > 0) SetHeights(gm, 0);
   m_bChanged = 0;
   return 1;
 }

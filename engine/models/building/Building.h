@@ -50,11 +50,12 @@ class CBuilding : public CPrimitive {
   // 0.6 + 0.4 cos(angle to the light), 0.6 for a degenerate face.
   void ShadeWall(int i, double& r, double& g, double& b) const;
   double ShadeFactor(int i) const;
-  // The device vertex colours of this frame; 0 when the building is beyond
-  // the fog end or nearer than its minimum visible distance.
-  int SetRenderColors();
+  // The device vertex colours of this frame (drawn by gm); 0 when the
+  // building is beyond the fog end or nearer than its minimum visible
+  // distance.
+  int SetRenderColors(const CGraphicsManager* gm);
   // The outline colour on every device vertex; 0 when no outline is drawn.
-  int SetRenderOutlineColor();
+  int SetRenderOutlineColor(const CGraphicsManager* gm);
   // Projects the points into object (the device vertex layout) with the
   // frame's graphics manager and widens near and far by the visible depths;
   // 0 when the ground-relative heights cannot be resolved after a change,

@@ -112,12 +112,15 @@ class CLabel : public CPrimitive {
   // The screen box in the frame (projected by its graphics manager): 1
   // visible (box into *rect, the depths widened), 0 not.
   int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
-  // The quad's colour and depth for drawing; 0 when not to be drawn.
+  // The quad's colour and depth for drawing in the frame of gm; 0 when not
+  // to be drawn.
   using CPrimitive::SetVertices;
-  int SetVertices();
+  int SetVertices(CGraphicsManager* gm);
   // The label's own pick test along the world ray dir from the camera.
   int PointOnLabel(double x, double y, double* depth, const float* dir);
-  void CalcMaxDist();
+  // The distance beyond which the label is smaller than its minimum size in
+  // the view of gm.
+  void CalcMaxDist(const CGraphicsManager* gm);
   void CalcLabel3DInfo();
   void CalcMatYawPitchRoll(double m[3][3]) const;
   void SetSelection(unsigned long colour);
@@ -131,8 +134,8 @@ class CLabel : public CPrimitive {
   double CalculateSizeY() const;
 
   // ---- Drawing helpers (LabelDraw.cpp) ----
-  int DrawLabelText();
-  void FillBgColorVertices(C3DObject* object, unsigned long colour);
+  int DrawLabelText(CGraphicsManager* gm);
+  void FillBgColorVertices(const CGraphicsManager* gm, C3DObject* object, unsigned long colour);
   void GetImagePixelOffset(int* x, int* y) const;
   void GetTextPixelOffset(int line, int* x, int* y) const;
   void CalculateThroughSubImage(double* uS, double* uE, double* vS, double* vE, double* w, double* h) const;
@@ -189,7 +192,7 @@ class CLabel : public CPrimitive {
 
  private:
   void LayOutSelection(const _RECT& box, double sx, double sy);
-  void CountExposure(const _RECT& rect);
+  void CountExposure(const CGraphicsManager* gm, const _RECT& rect);
   // The state machine's step; false ends the call (the label not shown).
   bool StepFade(bool tooSmall, bool bigEnough);
 };

@@ -114,7 +114,7 @@ void CLabel::CalculateThroughSubImage(double* uS, double* uE, double* vS, double
   *h = m_pSubImage->height;
 }
 
-void CLabel::FillBgColorVertices(C3DObject* object, unsigned long colour) {
+void CLabel::FillBgColorVertices(const CGraphicsManager* gm, C3DObject* object, unsigned long colour) {
   if (colour == 0 || object == nullptr || m_p3DObject == nullptr) return;
   object->SetTLVertexType();
   object->CopyVertices(m_p3DObject, 4);
@@ -131,13 +131,13 @@ void CLabel::FillBgColorVertices(C3DObject* object, unsigned long colour) {
   }
   int a = int(colour >> 24);
   double start = 0, end = 1e9, factor = 1.0;
-  CalculateStartEndFog(m_dDistFromCamera, &start, &end, &factor);
+  CalculateStartEndFog(gm, m_dDistFromCamera, &start, &end, &factor);
   if (m_dDistFromCamera > start) a = int(a * factor);
   if (m_dFade > 0 && m_dFade < 0.5) a = int(2 * m_dFade * a);
   object->SetColorAll(4, (uint32_t(a & 0xFF) << 24) | (uint32_t(colour) & 0x00FFFFFFu));
 }
 
-int CLabel::DrawLabelText() {
+int CLabel::DrawLabelText(CGraphicsManager* gm) {
   auto* layer = static_cast<LabelObj*>(m_pObjManager);
   C3DObject* buffer = layer ? layer->m_pScreenQuads : nullptr;
   if (buffer == nullptr || m_pFontType == nullptr || m_pTextType == nullptr || m_pTextType->Text() == nullptr) return 0;
@@ -153,7 +153,7 @@ int CLabel::DrawLabelText() {
   // Glyph corners sit half a pixel before the pen where the device's pixel
   // centres lie on whole coordinates; where they lie half-way (OpenGL) the
   // corners are the pen itself, so that texels meet pixels one to one.
-  const double bias = g_pGraphicsManager ? g_pGraphicsManager->GetTextureScreenBias() : -0.5;
+  const double bias = gm ? gm->GetTextureScreenBias() : -0.5;
   buffer->SetTLVertexType();
   auto newLine = [&](int line, double* px, double* py, double step) {
     int ox, oy;
@@ -191,7 +191,7 @@ int LabelObj::DrawLabelDecal(const tFrameContext& frame, CLabel* label, C3DObjec
     g_LomixD3DErrorCode = Draw(label->m_pSelection, transformed, kLineList, 16);
   }
   const uint32_t bg = label->BackgroundColour();
-  label->FillBgColorVertices(object, bg);
+  label->FillBgColorVertices(frame.graphics, object, bg);
   if ((bg & 0x00FFFFFFu) != 0 && object != nullptr) {
     g_LomixD3DErrorCode = d->SetNoTexture();
     if (g_LomixD3DErrorCode == 0) g_LomixD3DErrorCode = Draw(object, transformed, kTriangleFan, 4);
@@ -237,7 +237,7 @@ int LabelObj::DrawLabelDecal(const tFrameContext& frame, CLabel* label, C3DObjec
       g_LomixD3DErrorCode = atlas->SetTexture(0);
       if (g_LomixD3DErrorCode != 0) return 0;
     }
-    label->DrawLabelText();
+    label->DrawLabelText(frame.graphics);
     if (g_LomixD3DErrorCode != 0) return 0;
   }
   return 1;
@@ -290,7 +290,7 @@ int LabelObj::DrawLabelAxis(const tFrameContext& frame, CLabel* label, C3DObject
     g_LomixD3DErrorCode = lit->DrawPrimitive(kLineStrip, 0, 5);
   }
   const uint32_t bg = label->BackgroundColour();
-  label->FillBgColorVertices(object, bg);
+  label->FillBgColorVertices(frame.graphics, object, bg);
   if ((bg & 0x00FFFFFFu) != 0) {
     g_LomixD3DErrorCode = d->SetNoTexture();
     if (g_LomixD3DErrorCode != 0) return 0;

@@ -322,7 +322,7 @@ void LabelObj::DrawPrimitives(const tFrameContext& frame) {
   CLabel* label = pass2 ? (m_pDrawBoundary ? m_pDrawBoundary->m_pNextDraw : nullptr) : m_pDrawHead;
   bool failed = false;
   for (; label; label = label->m_pNextDraw) {
-    if (label->SetVertices()) {
+    if (label->SetVertices(gm)) {
       g_LomixD3DErrorCode = 0;
       if (label->m_nLockMode <= 0) DrawLabelDecal(frame, label, background);
       else DrawLabelAxis(frame, label, background);

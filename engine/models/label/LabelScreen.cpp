@@ -62,11 +62,11 @@ int LabelProject(const CGraphicsManager* gm, const double* p, double* sx, double
   return const_cast<CGraphicsManager*>(gm)->TransformVertex(v[0], v[1], v[2], sx, sy, depth, scale);
 }
 
-void CLabel::CalcMaxDist() {
+void CLabel::CalcMaxDist(const CGraphicsManager* gm) {
   double size = m_pFontType != nullptr ? m_pFontType->LineHeight() : 100;
   if (m_pTexture != nullptr) size = std::max(size, double(m_pTexture->m_nLineHeight));
   const int minSize = m_nMinSize != 0 ? m_nMinSize : 1;
-  m_fMaxVisibleDist = float(size * LabelFocalLength(g_pGraphicsManager) * m_dLabelScale / minSize);
+  m_fMaxVisibleDist = float(size * LabelFocalLength(gm) * m_dLabelScale / minSize);
 }
 
 bool CLabel::StepFade(bool tooSmall, bool bigEnough) {
@@ -137,8 +137,8 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
     m_nShowState = kLabelReset;
     return 0;
   };
-  if (m_fMaxVisibleDist == -1.0f) CalcMaxDist();
-  if (SetHeights(0) == 0) return hidden();
+  if (m_fMaxVisibleDist == -1.0f) CalcMaxDist(gm);
+  if (SetHeights(gm, 0) == 0) return hidden();
   const double maxDist = m_fMaxVisibleDist;
   if (m_bHeightsSet) {
     if (m_dMinHeight > 0 && 0.9 * m_dMinHeight > m_HeightAboveGround) return hidden();
@@ -257,7 +257,7 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
   m_rcScreen = r;
   m_bChanged = 0;
   if (m_pImageTimer != nullptr) m_pTexture = m_pImageTimer->GetCurrentDecal();
-  CountExposure(r);
+  CountExposure(gm, r);
   if (m_pSelection != nullptr) {
     const _RECT box = {SaturateCast<int>(left), SaturateCast<int>(top), SaturateCast<int>(right), SaturateCast<int>(bottom)};
     LayOutSelection(box, sx, sy);
@@ -265,8 +265,7 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
   return 1;
 }
 
-void CLabel::CountExposure(const _RECT& rect) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+void CLabel::CountExposure(const CGraphicsManager* gm, const _RECT& rect) {
   const int n = gm->m_ExposureCount;
   if (n <= 0 || gm->m_pExposure == nullptr) return;
   if (m_pExposure == nullptr) m_pExposure = new double[size_t(n)]();
@@ -329,10 +328,10 @@ void CLabel::LayOutSelection(const _RECT& box, double sx, double sy) {
   trace(8, l, t, l + ws, t + hs);
 }
 
-int CLabel::SetVertices() {
-  if (!m_bShow || !m_bVisible) return 0;
+int CLabel::SetVertices(CGraphicsManager* gm) {
+  if (!m_bShow || !m_bVisible || gm == nullptr) return 0;
   double start = 0, end = 1e9, factor = 1.0;
-  if (!CalculateStartEndFog(m_dDistFromCamera, &start, &end, &factor)) return 0;
+  if (!CalculateStartEndFog(gm, m_dDistFromCamera, &start, &end, &factor)) return 0;
   m_dFade = std::clamp(m_dFade, 0.0, kFadeFull);
   m_dPrevFade = m_dFade;
   double a = m_dFade > 0 && m_dFade < kFadeFull ? 2 * m_dFade : 1;
@@ -342,7 +341,6 @@ int CLabel::SetVertices() {
   // the label's picture stands at its anchor's distance pulled in by the
   // same factor (not nearer than the near plane), so that a line behind the
   // label does not come through it and one in front still crosses it.
-  CGraphicsManager* gm = g_pGraphicsManager;
   const float z = float(gm->GetZBufferVal(std::max(m_dDistFromCamera / kShapeDepthBias, gm->m_NearPlane)));
   if (m_p3DObject != nullptr) {
     m_p3DObject->SetColorAll(4, colour);

@@ -301,17 +301,17 @@ int CMesh::DrawPrimitive(const tFrameContext& frame) {
   CRenderDevice* device = frame.device;
   if (!m_bShow || !device || !gm || !m_p3DObject || !m_pTriangles) return 1;
   // Over see-through terrain the mesh is drawn white and untextured.
-  const bool blackAndWhite = IsBlackAndWhiteObject() != 0;
+  const bool blackAndWhite = IsBlackAndWhiteObject(gm) != 0;
   // Culling by visibility and fade; maps the screen depths for the depth
   // buffer when the screen-box pass projected the vertices.
-  if (!SetVerticesColorAndZ()) return 1;
+  if (!SetVerticesColorAndZ(gm)) return 1;
   if (device->DisableColorKey() != 0 || device->SetTexBlendModulate() != 0 || device->SetTexAddressUVWrap() != 0) {
     SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshSource, kLineRenderState, " Could not SetRenderState");
     return 0;
   }
   m_BlendState = -1;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
-  const bool offset = m_nPivotMode == 1 && !IsLatLongWorld();
+  const bool offset = m_nPivotMode == 1 && !IsLatLongWorld(gm);
   const CLomixTexture* bound = nullptr;
   for (tMeshGroup& g : m_Groups) {
     C3DObject* o = g.object;

@@ -78,14 +78,13 @@ void CMeshTerrain::CalcNormals(stMeshFace* face, int i) {
   for (int k = 0; k < 3; ++k) face->normal[k] = len > 0 ? n[k] / len : 0;
 }
 
-void CMeshTerrain::CalcSideVisible(double d) {
-  const CGraphicsManager* gm = g_pGraphicsManager;
+void CMeshTerrain::CalcSideVisible(const CGraphicsManager* gm, double d) {
   if (m_Faces.empty() || !gm) return;
   const double k = gm->m_ViewportWidth * gm->m_InvField;
   const double L = m_dBoxDiagonal;
   const double t = d > 0 ? k * L / d : 1e300;
   const bool far = t < 10 && d > 3000;
-  const bool globe = gm->m_PolygonalEngine && IsLatLongWorld();
+  const bool globe = gm->m_PolygonalEngine && IsLatLongWorld(gm);
   const double O[3] = {globe ? 0 : m_dPosition[0], globe ? 0 : m_dPosition[1], globe ? 0 : m_dPosition[2]};
   for (stMeshFace* f : m_Faces) {
     if (f->state == kFaceSkipped || f->levels.empty() || !f->levels[0]) continue;
@@ -136,14 +135,14 @@ int CMeshTerrain::FindBlockTexture(int* x, int* y, int* level) {
 
 int CMeshTerrain::CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect) {
   const int visible = CPrimitive::CalculateScreenBox(frame, nearD, farD, rect);
-  if (visible) CalcSideVisible(m_dDistFromCamera);
+  if (visible) CalcSideVisible(frame.graphics, m_dDistFromCamera);
   return visible;
 }
 
-int CMeshTerrain::SetHeights(int level) {
+int CMeshTerrain::SetHeights(const CGraphicsManager* gm, int level) {
   const int saved = m_nVertices;
   m_nVertices = std::max(m_nTotalVertices, saved);
-  const int result = CPrimitive::SetHeights(level);
+  const int result = CPrimitive::SetHeights(gm, level);
   m_nVertices = saved;
   return result;
 }
@@ -188,14 +187,13 @@ int CMeshTerrain::Refresh(CLomixLoadable* loadable) {
   return 0;
 }
 
-void CMeshTerrain::UpdateVertex(int i) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+void CMeshTerrain::UpdateVertex(CGraphicsManager* gm, int i) {
   if (i < 0 || i >= m_nTotalVertices || !gm || !m_p3DObject || m_VertexMarks[size_t(i)]) return;
   const double* V = m_pVertices + 3 * i;
   if (m_bCameraRelative) {
     m_p3DObject->SetCoord(i, float(V[0]), float(V[1]), float(V[2]));
   } else {
-    const bool offset = m_nPivotMode == 1 && !(gm->m_PolygonalEngine && IsLatLongWorld());
+    const bool offset = m_nPivotMode == 1 && !(gm->m_PolygonalEngine && IsLatLongWorld(gm));
     const double x = V[0] + (offset ? m_dPosition[0] : 0), y = V[1] + (offset ? m_dPosition[1] : 0),
                  z = V[2] + (offset ? m_dPosition[2] : 0);
     double sx = 0, sy = 0, depth = 0;
@@ -208,15 +206,14 @@ void CMeshTerrain::UpdateVertex(int i) {
   m_VertexMarks[size_t(i)] = 1;
 }
 
-int CMeshTerrain::DrawTexturedPoly(stPoly* poly, int bx, int by, int level) {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CMeshTerrain::DrawTexturedPoly(CGraphicsManager* gm, stPoly* poly, int bx, int by, int level) {
   stMeshFace* face = poly->face;
   if (!gm || m_PolyMarks[poly->number] || !face || !face->object) return 1;
   C3DObject* o = face->object;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
-  const bool offset = m_nPivotMode == 1 && !IsLatLongWorld();
+  const bool offset = m_nPivotMode == 1 && !IsLatLongWorld(gm);
   // Over see-through terrain the faces are drawn white.
-  const bool blackAndWhite = IsBlackAndWhiteObject() != 0;
+  const bool blackAndWhite = IsBlackAndWhiteObject(gm) != 0;
   const uint32_t faceColour = face->colour | 0xFF000000u;
   const uint32_t ownColour = o->GetColor(0);
   if (m_bCameraRelative) {
@@ -227,7 +224,7 @@ int CMeshTerrain::DrawTexturedPoly(stPoly* poly, int bx, int by, int level) {
   }
   for (int i = 0; i < poly->indexCount; ++i) {
     const int v = m_pTriangles[poly->firstIndex + i];
-    UpdateVertex(v);
+    UpdateVertex(gm, v);
     o->CopyTLVertexXYZRHW(m_p3DObject, v, i);
     float u = 0, w = 0;
     if (poly->uvOffset >= 0 && size_t(poly->uvOffset + i) < m_UvIndices.size()) {
@@ -273,17 +270,17 @@ int CMeshTerrain::DrawPrimitive(const tFrameContext& frame) {
   if (!m_bVisible || !device || !gm) return 1;
   if (!m_bCameraRelative)
     for (int i = 0; i < m_nVertices && size_t(i) < m_VertexMarks.size(); ++i) m_VertexMarks[size_t(i)] = 1;
-  if (m_Faces.empty() || !SetVerticesColorAndZ()) return 1;
+  if (m_Faces.empty() || !SetVerticesColorAndZ(gm)) return 1;
   // The visual object's screen-box pass calls the primitive's own
   // CalculateScreenBox (not virtual), so the faces' levels are chosen here.
-  CalcSideVisible(m_dDistFromCamera);
+  CalcSideVisible(gm, m_dDistFromCamera);
   m_PolyMarks.resize(size_t(std::max(m_nPolygons, 0)), 0);
   device->DisableColorKey();
   device->SetTexBlendModulate();
   device->SetTexAddressUVWrap();
   device->SetNoTexture();
   CTextureManager* textures = device->GetTextureManager();
-  const bool colour = !IsBlackAndWhiteObject();
+  const bool colour = !IsBlackAndWhiteObject(gm);
   for (stMeshFace* f : m_Faces) {
     if (f->state == kFaceSkipped) continue;
     const int level = CheckDeep(f);
@@ -307,7 +304,7 @@ int CMeshTerrain::DrawPrimitive(const tFrameContext& frame) {
         if (q->number >= m_PolyMarks.size() || m_PolyMarks[q->number]) continue;
         if (q != p && (!q->face || q->face->level != level || q->face->level < 0)) continue;
         if (q->parent && q->parent->number < m_PolyMarks.size() && m_PolyMarks[q->parent->number]) continue;
-        DrawTexturedPoly(q, bx, by, bl);
+        DrawTexturedPoly(gm, q, bx, by, bl);
       }
     }
   }

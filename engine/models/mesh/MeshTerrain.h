@@ -77,8 +77,8 @@ class CMeshTerrain : public CPrimitive {
   int SetIndices(const uint16_t* indices, int count);
   // The face's unit normal from the triangle at firstIndex.
   void CalcNormals(stMeshFace* face, int firstIndex);
-  // Each face's level this frame for a camera at distance d.
-  void CalcSideVisible(double d);
+  // Each face's level in the frame of gm for a camera at distance d.
+  void CalcSideVisible(const CGraphicsManager* gm, double d);
   // The level a face uses (lowered to one that has polygons), or -1.
   int CheckDeep(stMeshFace* face);
   // The texture of the block (x, y) on level, climbing levels until one has
@@ -86,7 +86,8 @@ class CMeshTerrain : public CPrimitive {
   int FindBlockTexture(int* x, int* y, int* level);
   int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
   int DrawPrimitive(const tFrameContext& frame) override;
-  int SetHeights(int level) override;
+  using CPrimitive::SetHeights;
+  int SetHeights(const CGraphicsManager* gm, int level) override;
   int SetFillMode(int) override;
   CLomixLoadable* GetLoadable() override;
   // A face texture's composite changed: the face's texture coordinates
@@ -110,6 +111,6 @@ class CMeshTerrain : public CPrimitive {
 
  private:
   void DestroyMeshTerrain();
-  void UpdateVertex(int i);
-  int DrawTexturedPoly(stPoly* poly, int bx, int by, int level);
+  void UpdateVertex(CGraphicsManager* gm, int i);
+  int DrawTexturedPoly(CGraphicsManager* gm, stPoly* poly, int bx, int by, int level);
 };

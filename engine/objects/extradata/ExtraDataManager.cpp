@@ -65,14 +65,17 @@ void CExtraDataManager::RemoveExtraDataCB(void* block) { RemoveBlock(static_cast
 
 void CExtraDataManager::SetExtraDataParams(int create, double xOffset, double xScale, double zOffset,
                                            double zScale, double heightScale, double heightOffset,
-                                           double pixelSize, int deepestLevel) {
+                                           double pixelSize, int deepestLevel, bool latLong, bool floatHeights) {
   m_dXOffset = xOffset, m_dXScale = xScale, m_dZOffset = zOffset, m_dZScale = zScale;
   m_dHeightScale = heightScale, m_dHeightOffset = heightOffset, m_dPixelSize = pixelSize;
   m_nDeepestLevel = deepestLevel;
+  m_bLatLong = latLong;
   tTerrainPaintParams paint;
   paint.xOffset = xOffset, paint.xScale = xScale, paint.zOffset = zOffset, paint.zScale = zScale;
   paint.heightScale = heightScale, paint.heightOffset = heightOffset;
   paint.levels = deepestLevel;
+  paint.latLong = latLong;
+  paint.floatHeights = floatHeights;
   SetTerrainPaintParams(paint);
   if (create) {
     delete m_pLayerManager;
@@ -111,7 +114,7 @@ int CExtraDataManager::GetObjectAtScreenCoord(int, int, const double* point, int
     // The head node's rectangle, then the decoded block under the point.
     double west, east, north, south;
     const int level = head->Level();
-    if (g_pGraphicsManager != nullptr && g_pGraphicsManager->m_LatLongEngine) {
+    if (m_bLatLong) {
       const double w = 360.0 / std::ldexp(1.0, m_nDeepestLevel - level + 1);
       west = head->X() * w - 180, east = (head->X() + 1) * w - 180;
       north = head->Y() * w - 90, south = (head->Y() + 1) * w - 90;

@@ -56,10 +56,13 @@ class CExtraDataManager {
   // Stores the value; nothing else.
   virtual void RefreshCache(int value) { m_nRefreshCache = value; }
 
-  // Stores the parameters; with create set, a new layer manager that owns its
-  // layers replaces the old one.
+  // Stores the parameters, and the world's kind for the painting (latLong:
+  // x and z are longitude and latitude; floatHeights: the blocks keep float
+  // heights); with create set, a new layer manager that owns its layers
+  // replaces the old one.
   void SetExtraDataParams(int create, double xOffset, double xScale, double zOffset, double zScale,
-                          double heightScale, double heightOffset, double pixelSize, int deepestLevel);
+                          double heightScale, double heightOffset, double pixelSize, int deepestLevel, bool latLong,
+                          bool floatHeights);
   // Any output may be null.
   void GetExtraDataParams(double* xOffset, double* xScale, double* zOffset, double* zScale, double* heightScale,
                           double* heightOffset, double* pixelSize, int* deepestLevel) const;
@@ -93,6 +96,7 @@ class CExtraDataManager {
   double m_dXOffset = 0, m_dZOffset = 0, m_dXScale = 1, m_dZScale = 1;
   double m_dHeightScale = 1, m_dHeightOffset = 0, m_dPixelSize = 0;
   int32_t m_nDeepestLevel = 0;
+  bool m_bLatLong = false;  // the world's x and z are longitude and latitude
   int32_t m_nRefreshCache = 0;
   tPainterLookup m_painter;
   tTerrainBuildings m_buildings;

@@ -158,7 +158,7 @@ void PrimObj::DrawPrimitives(const tFrameContext& frame) {
     for (CWorldObject* o = l->first; o; o = o->m_pNext) {
       CPrimitive* p = AsPrimitive(o);
       // Solid, coloured primitives belong with the terrain's layer.
-      const bool opaque = p->IsSolid() && !p->IsBlackAndWhiteObject();
+      const bool opaque = p->IsSolid() && !p->IsBlackAndWhiteObject(gm);
       if (!DrawnInPass(pass, opaque)) continue;
       if (!p->DrawPrimitive(frame)) return;
     }

@@ -29,12 +29,18 @@ class PolyLine2D;
 // The open database's block-to-world parameters as the terrain painter reads
 // them: a world point (x, z) lies at finest-level pixel (x · xScale + xOffset,
 // z · zScale + zOffset); a stored height h means h · heightScale +
-// heightOffset metres; levels is the deepest level. The extra-data manager
-// keeps them current (SetTerrainPaintParams).
+// heightOffset metres; levels is the deepest level. latLong: the world's x
+// and z are longitude and latitude; floatHeights: the blocks keep their
+// heights as floats in metres (the polygonal engine), not as stored values.
+// The extra-data manager keeps them current (SetTerrainPaintParams), so that
+// the painting, which the terrain's block cache calls outside any frame,
+// needs no graphics manager.
 struct tTerrainPaintParams {
   double xOffset = 0, xScale = 1, zOffset = 0, zScale = 1;
   double heightScale = 1, heightOffset = 0;
   int levels = 0;
+  bool latLong = false;
+  bool floatHeights = false;
 };
 void SetTerrainPaintParams(const tTerrainPaintParams& params);
 const tTerrainPaintParams& GetTerrainPaintParams();
@@ -160,7 +166,7 @@ class PrimObj : public UvisObj {
   int DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCacheBlock* block, int drawingLevel,
                               int slot, void* colours, void* context);
   // Blends a terrain modification's triangles into the float heights; 0.
-  int DrawTerrainModification(CPrimitive* primitive, PolyLine2D& outline, void* heights, int* touched);
+  int DrawTerrainModification(CPrimitive* primitive, PolyLine2D& outline, void* heights, int* touched, bool globe);
   // The run tracker of the outline conversion: 1 keeps the newest point, 0
   // drops it (it falls into the pixel of the one before).
   static int ClipPoints(CPrimitive* primitive, PolyLine2D* outline, double halfWidth, int index, int& inside,

@@ -275,7 +275,7 @@ namespace {
 tColorDrawParam g_colourRecords[2];
 }  // namespace
 
-tPixelFiller CPrimitive::GetDrawFunc() {
+tPixelFiller CPrimitive::GetDrawFunc(bool) {
   if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pGetFiller != nullptr)
     if (const tPixelFiller filler = m_pGeoTexture->m_pGetFiller(m_pGeoTexture)) return filler;
   return FillPixel_Color;
@@ -344,13 +344,12 @@ int PrimObj::CheckClipPrimAndBlock(CPrimitive* primitive, PolyLine2D* outline, d
 
 // ---- Terrain modifications ----
 
-int PrimObj::DrawTerrainModification(CPrimitive* p, PolyLine2D& outline, void* heights, int* touched) {
+int PrimObj::DrawTerrainModification(CPrimitive* p, PolyLine2D& outline, void* heights, int* touched, bool globe) {
   if (p == nullptr || heights == nullptr) return 0;
   auto* destination = static_cast<float*>(heights);
   std::memcpy(g_heightCopy, destination, sizeof g_heightCopy);
   const int mode = p->m_pGeoTexture != nullptr ? p->m_pGeoTexture->m_nBlendMode : 0;
   const int ground = p->m_pGeoTexture != nullptr ? p->m_pGeoTexture->m_nGroundVertices : 0;
-  const bool globe = CPrimitive::IsLatLongWorld();
   auto corner = [&](PolyLine3D& tri, int i, bool terrain) {
     const dPoint2D pt = i < outline.m_nCount ? outline.m_pPoints[i] : dPoint2D{0, 0};
     double z = 0;
@@ -401,10 +400,9 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
   if (block == nullptr) return 0;
   g_params = params;
   auto* colours = static_cast<uint32_t*>(colourBlock);
-  const CGraphicsManager* gm = g_pGraphicsManager;
   tBlockFrame f;
-  f.latLong = gm != nullptr && gm->m_LatLongEngine;
-  f.floatHeights = gm != nullptr && gm->m_PolygonalEngine;
+  f.latLong = params.latLong;
+  f.floatHeights = params.floatHeights;
   f.globe = f.latLong && f.floatHeights;
   f.level = block->level;
   f.drawingLevel = drawingLevel;
@@ -510,7 +508,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
         if (p->m_nKind == kPrimTerrainModification) {
           if (f.floatHeights) {
             int touched = 0;
-            DrawTerrainModification(p, inPoly, block->heights, &touched);
+            DrawTerrainModification(p, inPoly, block->heights, &touched, f.globe);
             if (touched) flags |= kBlockTouched;
           }
           continue;
@@ -560,7 +558,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
           setting.m_dGeoOffset = p->m_pGeoTexture->m_dGeoOffset;
         }
         void* param = p->SetDrawParam(&setting, 0);
-        const tPixelFiller filler = p->GetDrawFunc();
+        const tPixelFiller filler = p->GetDrawFunc(f.floatHeights);
         if (!f.floatHeights) setting.m_dwFlags = kSettingLoadNow;
         if (entry >= kEntryDrawn) setting.m_dwFlags |= kSettingBeyondSource;
         if (p->m_nKind == kPrimTerrainHole && !(flags & kBlockHoles) && colours != nullptr)

@@ -65,10 +65,14 @@ void PrimitiveWorldOffset(double* x, double* z) {
   *z = g_pGraphicsManager != nullptr ? g_pGraphicsManager->m_WorldOffsetZ : 0.0;
 }
 
-bool CPrimitive::IsLatLongWorld() { return g_pGraphicsManager != nullptr && g_pGraphicsManager->IsGlobe(); }
+bool CPrimitive::IsLatLongWorld() { return IsLatLongWorld(g_pGraphicsManager); }
 
-bool CPrimitive::IsLatLongSurfaceWorld() {
-  return g_pGraphicsManager != nullptr && g_pGraphicsManager->m_LatLongEngine && !g_pGraphicsManager->m_PolygonalEngine;
+bool CPrimitive::IsLatLongSurfaceWorld() { return IsLatLongSurfaceWorld(g_pGraphicsManager); }
+
+bool CPrimitive::IsLatLongWorld(const CGraphicsManager* gm) { return gm != nullptr && gm->IsGlobe(); }
+
+bool CPrimitive::IsLatLongSurfaceWorld(const CGraphicsManager* gm) {
+  return gm != nullptr && gm->m_LatLongEngine && !gm->m_PolygonalEngine;
 }
 
 // ---- Construction ----
@@ -418,10 +422,8 @@ int CPrimitive::GetSizeOf() {
   return static_cast<int>(std::min<long long>(size, 0x7fffffff));
 }
 
-int CPrimitive::IsBlackAndWhiteObject() {
-  return (m_dwParam & kParamBlackAndWhite) != 0 && g_pGraphicsManager != nullptr && g_pGraphicsManager->m_SeeThrough
-             ? 1
-             : 0;
+int CPrimitive::IsBlackAndWhiteObject(const CGraphicsManager* gm) {
+  return (m_dwParam & kParamBlackAndWhite) != 0 && gm != nullptr && gm->m_SeeThrough ? 1 : 0;
 }
 
 CLomixLoadable* CPrimitive::GetLoadable() { return nullptr; }

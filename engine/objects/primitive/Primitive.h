@@ -121,7 +121,7 @@ class CPrimitive : public CWorldObject {
   UvisObj* GetObjManager() override { return m_pObjManager; }
   int CanUnload() override { return 1; }
   CPrimitive* AsPrimitive() override { return this; }
-  int IsBlackAndWhiteObject() override;
+  int IsBlackAndWhiteObject(const CGraphicsManager* gm) override;
 
   // ---- Geometry ----
   // Recomputes m_dExtent.
@@ -170,13 +170,18 @@ class CPrimitive : public CWorldObject {
   virtual void FreeExBuffer();
   // Resolves the ground-relative heights against the terrain: 0 while the
   // terrain is not there, 1, or 2 when a primitive placed through its
-  // position moved.
-  virtual int SetHeights(int level);
+  // position moved. gm is the graphics manager of the world the primitive
+  // stands in (the frame's in a frame's pass); the form without it, for work
+  // between frames, takes the process's of the moment.
+  virtual int SetHeights(const CGraphicsManager* gm, int level);
+  int SetHeights(int level);
   virtual int Show(int show);
   virtual int GetWorldBoxUnrotated(double* min, double* max) { return GetWorldBox(min, max, 1); }
   // Recomputes the boxes and the diagonal; an empty primitive has an empty
-  // box (minimum and maximum at 0, diagonal 0). Returns 1.
+  // box (minimum and maximum at 0, diagonal 0). Returns 1. The form without
+  // a graphics manager takes the process's of the moment.
   virtual int GetBoundingBox();
+  int GetBoundingBox(const CGraphicsManager* gm);
   // Removes segments the outline runs along twice; the number removed.
   virtual int RemoveDuplicateEdges();
 
@@ -186,8 +191,9 @@ class CPrimitive : public CWorldObject {
   // 1 when the fill colour is opaque.
   virtual int IsSolid();
   // The fade band at camera distance dist and the factor (1 opaque) to apply
-  // to alpha beyond its start; 0 when the primitive is beyond the band.
-  int CalculateStartEndFog(double dist, double* start, double* end, double* factor);
+  // to alpha beyond its start; 0 when the primitive is beyond the band. The
+  // band ends with the fog of gm (the frame's graphics manager; none: no fog).
+  int CalculateStartEndFog(const CGraphicsManager* gm, double dist, double* start, double* end, double* factor);
   // Draws the primitive in the frame with the frame's device; 1, or 0 on a
   // device error (the device's code in g_LomixD3DErrorCode and the error
   // text written).
@@ -204,19 +210,19 @@ class CPrimitive : public CWorldObject {
   virtual int SetLineWidth(double width);
   // A dash mask (LinePattern.h); all bits set removes the pattern.
   int SetLinePattern(uint32_t pattern);
-  // The first colouring phase of a frame: every device vertex's colour and
-  // depth; 0 when nothing is to be drawn.
-  int SetVerticesColorAndZ();
+  // The first colouring phase of a frame drawn by gm: every device vertex's
+  // colour and depth; 0 when nothing is to be drawn.
+  int SetVerticesColorAndZ(CGraphicsManager* gm);
   // After the fill of fill mode 2: the outline colour on the device vertices.
-  void SetVerticesColorPhase2();
+  void SetVerticesColorPhase2(const CGraphicsManager* gm);
   // The fade's alpha factor at the current camera distance (1 before the
-  // fade starts).
-  double FadeFactor();
+  // fade starts) in the frame of gm.
+  double FadeFactor(const CGraphicsManager* gm);
   // The pieces each edge of a shape drawn in 3D on a globe is cut into so
   // that its chords follow the globe's curve (PrimitiveCurve.cpp): 1 when
   // every edge's chord lies close enough to the curve and the shape is
   // drawn through its own vertices.
-  int CurvePieces() const;
+  int CurvePieces(const CGraphicsManager* gm) const;
   // Draws the shape with every edge cut into pieces and every face into
   // pieces squared, each point on the curve at its blended height; as
   // DrawPrimitive's result.
@@ -235,9 +241,10 @@ class CPrimitive : public CWorldObject {
   int ShowShadow(int show) override;
 
   // ---- The terrain painter's filler (PrimObjTerrain.cpp) ----
-  // The pixel filler that paints this primitive into a block: the colour
-  // filler here; holes and gradients have their own.
-  virtual tPixelFiller GetDrawFunc();
+  // The pixel filler that paints this primitive into a block whose heights
+  // are floats (floatHeights) or stored values: the colour filler here;
+  // holes and gradients have their own.
+  virtual tPixelFiller GetDrawFunc(bool floatHeights);
   // The filler's record: one of two static records (which 1 the first,
   // anything else the second), holding the fill colour.
   virtual void* GetDrawParam(int which);
@@ -284,7 +291,7 @@ class CPrimitive : public CWorldObject {
   // Binds the texture record's image on the device for the fill: 1, or 0
   // when there is none to bind (no record, no image texture yet, or a
   // black-and-white object, which is drawn untextured).
-  int SetGeoTextureOnDevice();
+  int SetGeoTextureOnDevice(const CGraphicsManager* gm);
   // A dash pattern is about to overwrite the device object's texture
   // coordinates: a record with coordinates of its own is flagged to give
   // them back (RestoreGeoTextureUV).
@@ -338,9 +345,10 @@ class CPrimitive : public CWorldObject {
   void InitOnGround();
   void CalcPivot(int n);
   void LatLongToMeters();
-  void CalcAbsVerLatLong();
+  void LatLongToMeters(const CGraphicsManager* gm);
+  void CalcAbsVerLatLong(const CGraphicsManager* gm);
   void RotateMatPolygonalAbsolute(const double (*m)[3]);
-  int SetHeightOnGround(int level);
+  int SetHeightOnGround(const CGraphicsManager* gm, int level);
   int SetHeightOnGround(int i, int level, double* lastHeight, int useLast);
   int GetWorldBoxLatLong(double* min, double* max, int recompute);
   double GetDist(double x1, double y1, double z1, double x2, double y2, double z2);
@@ -363,6 +371,9 @@ class CPrimitive : public CWorldObject {
   // The world kinds of the graphics manager.
   static bool IsLatLongWorld();
   static bool IsLatLongSurfaceWorld();
+  // The same for the world drawn by gm (the frame's graphics manager).
+  static bool IsLatLongWorld(const CGraphicsManager* gm);
+  static bool IsLatLongSurfaceWorld(const CGraphicsManager* gm);
 
   // ---- The record ----
   // The label attached to a line (a CLabel of the label layer), or null; the
@@ -457,10 +468,11 @@ class CPrimitive : public CWorldObject {
   void RotateVertices(const double (*m)[3], double* vertices, bool aboutPosition, double* extent);
   // SetHeightOnGround's vertex form over a terrain engine found once (null:
   // none).
-  int SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast);
+  int SetVertexOnGround(const CGraphicsManager* gm, CMPTEngine* engine, int i, int level, double* lastHeight,
+                        int useLast);
   // SetHeights' vertex pass on a flat world in 3D, the box gathered in the
   // same pass.
-  int SetFlatHeights(CMPTEngine* engine, int level);
+  int SetFlatHeights(const CGraphicsManager* gm, CMPTEngine* engine, int level);
   // Whether CalcMinMax and GetBoundingBox are this class's own, so that a
   // pass may gather their results on the way (a derived class that may
   // override them gets the calls).

@@ -61,11 +61,10 @@ std::vector<int> OutlineEdges(const CPrimitive& p) {
 
 }  // namespace
 
-int CPrimitive::CurvePieces() const {
-  const CGraphicsManager* gm = g_pGraphicsManager;
+int CPrimitive::CurvePieces(const CGraphicsManager* gm) const {
   // Only a plain shape of its own vertices on a globe: no texture to map,
   // no pivot to turn about, no point or cross.
-  if (!gm || !IsLatLongWorld() || m_nDrawingMode != kDrawIn3D || m_nKind != kPrimVector || m_nPivotMode != 0 ||
+  if (!gm || !IsLatLongWorld(gm) || m_nDrawingMode != kDrawIn3D || m_nKind != kPrimVector || m_nPivotMode != 0 ||
       m_pGeoTexture != nullptr || m_nFillMode < kFillOutline || m_nVertices < 2 || m_pVertices == nullptr)
     return 1;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
@@ -166,7 +165,7 @@ int CPrimitive::DrawOnCurve(const tFrameContext& frame, int k) {
       if (!primdraw::DrawSucceeded(code, __LINE__)) return finish(0);
     }
   }
-  if (m_nFillMode == kFillWithOutline) SetVerticesColorPhase2();
+  if (m_nFillMode == kFillWithOutline) SetVerticesColorPhase2(gm);
   if (m_nFillMode != kFillOutline && m_nFillMode != kFillWithOutline) return finish(1);
 
   // The outline: each edge as k pieces along the curve, a line strip through
@@ -182,7 +181,7 @@ int CPrimitive::DrawOnCurve(const tFrameContext& frame, int k) {
   o->SetLVertexType();
   const TextureName pattern = primdraw::BindDashPattern(*this, device);
   const double perMetre = pattern ? primdraw::DashTexelsPerMetre(gm, *this) : 0;
-  const float half = static_cast<float>(std::fabs(m_dLineWidth * 0.5 * (IsLatLongWorld() ? kShortMetresPerDegree : 1)));
+  const float half = static_cast<float>(std::fabs(m_dLineWidth * 0.5 * (IsLatLongWorld(gm) ? kShortMetresPerDegree : 1)));
   double along = 0;
   int w = 0;
   for (size_t e = 0; e < edges.size(); e += 2) {

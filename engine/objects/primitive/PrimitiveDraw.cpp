@@ -37,8 +37,7 @@ int BlockLevel(double blocks) {
   return level;
 }
 
-void FogBand(double* start, double* end) {
-  const CGraphicsManager* gm = g_pGraphicsManager;
+void FogBand(const CGraphicsManager* gm, double* start, double* end) {
   *start = gm ? gm->m_FogStart : 1e300;
   *end = gm ? gm->m_FogEnd : 1e300;
 }
@@ -59,9 +58,10 @@ int CPrimitive::HaveTransparency() {
 
 int CPrimitive::IsSolid() { return (m_dwFillColor >> 24) == 0xFF ? 1 : 0; }
 
-int CPrimitive::CalculateStartEndFog(double dist, double* start, double* end, double* factor) {
+int CPrimitive::CalculateStartEndFog(const CGraphicsManager* gm, double dist, double* start, double* end,
+                                     double* factor) {
   double fogStart, fogEnd;
-  FogBand(&fogStart, &fogEnd);
+  FogBand(gm, &fogStart, &fogEnd);
   double s = fogStart, e = fogEnd;
   int result = 1;
   if (m_fMaxVisibleDist != kNoDistance) {
@@ -270,9 +270,9 @@ int CPrimitive::SetDrawingMode(int mode) {
 
 // ---- The frame's colouring ----
 
-double CPrimitive::FadeFactor() {
+double CPrimitive::FadeFactor(const CGraphicsManager* gm) {
   double start = 0, end = 0, factor = 1;
-  CalculateStartEndFog(m_dDistFromCamera, &start, &end, &factor);
+  CalculateStartEndFog(gm, m_dDistFromCamera, &start, &end, &factor);
   return m_dDistFromCamera > start ? std::clamp(factor, 0.0, 1.0) : 1.0;
 }
 
@@ -280,19 +280,18 @@ namespace {
 
 // A black-and-white object is drawn white, its alpha scaled by the terrain's
 // opacity.
-uint32_t BlackAndWhite(int alpha) {
-  const int opacity = g_pGraphicsManager ? g_pGraphicsManager->m_Opacity : 100;
+uint32_t BlackAndWhite(const CGraphicsManager* gm, int alpha) {
+  const int opacity = gm ? gm->m_Opacity : 100;
   return static_cast<uint32_t>(std::clamp((alpha * opacity) >> 8, 0, 255)) << 24 | 0xFFFFFFu;
 }
 
 }  // namespace
 
-int CPrimitive::SetVerticesColorAndZ() {
-  CGraphicsManager* gm = g_pGraphicsManager;
+int CPrimitive::SetVerticesColorAndZ(CGraphicsManager* gm) {
   C3DObject* o = m_p3DObject;
   if (!m_bVisible || !o || !gm || m_nVertices <= 0) return 0;
   double start = 0, end = 0, factor = 1;
-  if (!CalculateStartEndFog(m_dDistFromCamera, &start, &end, &factor)) return 0;
+  if (!CalculateStartEndFog(gm, m_dDistFromCamera, &start, &end, &factor)) return 0;
   int alpha = m_nAlpha;
   uint32_t colour = o->GetColor(0);
   if (m_nFillMode == kFillWithOutline) {
@@ -322,16 +321,16 @@ int CPrimitive::SetVerticesColorAndZ() {
       m_BlendState = blend;
     }
   }
-  if (IsBlackAndWhiteObject()) colour = BlackAndWhite(alpha);
+  if (IsBlackAndWhiteObject(gm)) colour = BlackAndWhite(gm, alpha);
   o->SetColorAll(m_nVertices, colour);
   return 1;
 }
 
-void CPrimitive::SetVerticesColorPhase2() {
+void CPrimitive::SetVerticesColorPhase2(const CGraphicsManager* gm) {
   if (!m_p3DObject) return;
   int alpha = static_cast<int>(m_dwOutlineColor >> 24);
-  alpha = std::clamp(static_cast<int>(alpha * FadeFactor()), 0, 255);
-  const uint32_t colour = IsBlackAndWhiteObject() ? BlackAndWhite(alpha)
+  alpha = std::clamp(static_cast<int>(alpha * FadeFactor(gm)), 0, 255);
+  const uint32_t colour = IsBlackAndWhiteObject(gm) ? BlackAndWhite(gm, alpha)
                                                   : static_cast<uint32_t>(alpha) << 24 | (m_dwOutlineColor & 0xFFFFFFu);
   m_p3DObject->SetColorAll(m_nVertices, colour);
 }
@@ -424,10 +423,10 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
     const double s = gm->DistVertex(m_dPosition[0], m_dPosition[1], zSign * m_dPosition[2]) / (width * gm->m_InvField);
     if (s > 0) Scale(s, s, s);
   }
-  if (!SetVerticesColorAndZ()) return 1;
+  if (!SetVerticesColorAndZ(gm)) return 1;
   o->SetTLVertexType();
   // A large shape on a globe follows the globe's curve at its height.
-  if (const int pieces = CurvePieces(); pieces > 1) return DrawOnCurve(frame, pieces);
+  if (const int pieces = CurvePieces(gm); pieces > 1) return DrawOnCurve(frame, pieces);
 
   const double* first = m_pVertices;
   const double* last = m_pVertices + 3 * (n - 1);
@@ -442,7 +441,7 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
   if (lineVertices) {
     o->AllocateLVertices(wide ? 5 * n : n);
     o->SetLVertexType();
-    const bool offset = m_nPivotMode == 1 && !IsLatLongWorld();
+    const bool offset = m_nPivotMode == 1 && !IsLatLongWorld(gm);
     auto relative = [&](int i) {
       const double* v = m_pVertices + 3 * i;
       const double x = v[0] + (offset ? m_dPosition[0] : 0), y = v[1] + (offset ? m_dPosition[1] : 0),
@@ -457,10 +456,10 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
     }
     if (wide) {
       double half = m_dLineWidth * 0.5;
-      if (IsLatLongWorld()) half *= kShortMetresPerDegree;
+      if (IsLatLongWorld(gm)) half *= kShortMetresPerDegree;
       const float h = static_cast<float>(std::fabs(half));
       tVec up = {0, 1, 0};
-      if (IsLatLongWorld())
+      if (IsLatLongWorld(gm))
         up = {static_cast<float>(m_dPosition[0]), static_cast<float>(m_dPosition[1]),
               static_cast<float>(zSign * m_dPosition[2])};
       for (int i = 0; i + 1 < n; ++i) {
@@ -495,7 +494,7 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
   if (m_nFillMode > 0) {
     const bool bias = (GetParam() & kParamFillDepthBias) != 0;
     if (bias) gm->SetDepthBias(kOutlineDepthBias);
-    if (SetGeoTextureOnDevice()) {
+    if (SetGeoTextureOnDevice(gm)) {
       m_TextureWasSet = 1;
     } else if (m_TextureWasSet) {
       device->SetNoTexture();
@@ -514,7 +513,7 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
     if (!DrawSucceeded(code, __LINE__)) return finish(0);
   }
   if (m_nFillMode == kFillWithOutline) {
-    SetVerticesColorPhase2();
+    SetVerticesColorPhase2(gm);
     if (lineVertices)
       for (int i = 0; i < n; ++i) o->CopyTLtoLVertex(i);
   }

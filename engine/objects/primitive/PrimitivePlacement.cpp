@@ -132,9 +132,10 @@ void CPrimitive::CalcPivot(int n) {
   if (high - low >= 180.0) m_dPosition[0] = sum / n;
 }
 
-void CPrimitive::LatLongToMeters() {
-  if (!IsLatLongWorld()) return;
-  const CGraphicsManager* gm = g_pGraphicsManager;
+void CPrimitive::LatLongToMeters() { LatLongToMeters(g_pGraphicsManager); }
+
+void CPrimitive::LatLongToMeters(const CGraphicsManager* gm) {
+  if (!IsLatLongWorld(gm)) return;
   if (m_pGeoPosition == nullptr) {
     m_pGeoPosition = new double[3];
     std::memcpy(m_pGeoPosition, m_dPosition, 3 * sizeof(double));
@@ -159,7 +160,7 @@ void CPrimitive::LatLongToMeters() {
       Apply(f, m_pGeoVertices + 3 * i, d);
       for (int k = 0; k < 3; ++k) m_pVertices[3 * i + k] = m_dPosition[k] - d[k];
     }
-    CalcAbsVerLatLong();
+    CalcAbsVerLatLong(gm);
   } else {
     for (int i = 0; i < n; ++i) {
       std::memcpy(m_pVertices + 3 * i, m_pGeoVertices + 3 * i, 3 * sizeof(double));
@@ -168,13 +169,13 @@ void CPrimitive::LatLongToMeters() {
   }
 }
 
-void CPrimitive::CalcAbsVerLatLong() {
-  if (m_nVertices <= 0 || g_pGraphicsManager == nullptr) return;
+void CPrimitive::CalcAbsVerLatLong(const CGraphicsManager* gm) {
+  if (m_nVertices <= 0 || gm == nullptr) return;
   if (m_pGeoAbsVertices == nullptr) m_pGeoAbsVertices = new double[2 * size_t(m_nVertices)];
   for (int i = 0; i < m_nVertices; ++i) {
     double p[3];
     std::memcpy(p, m_pVertices + 3 * i, sizeof p);
-    g_pGraphicsManager->MetersToLatLong(p);
+    gm->MetersToLatLong(p);
     m_pGeoAbsVertices[2 * i] = WrapLongitude(p[0]);
     m_pGeoAbsVertices[2 * i + 1] = p[2];
   }
@@ -182,8 +183,10 @@ void CPrimitive::CalcAbsVerLatLong() {
 
 // ---- Boxes and extent ----
 
-int CPrimitive::GetBoundingBox() {
-  LatLongToMeters();
+int CPrimitive::GetBoundingBox() { return GetBoundingBox(g_pGraphicsManager); }
+
+int CPrimitive::GetBoundingBox(const CGraphicsManager* gm) {
+  LatLongToMeters(gm);
   const int n = m_nVertices;
   if (n <= 0 || m_pVertices == nullptr) {
     // Nothing to measure: an empty box at the origin.
@@ -194,7 +197,7 @@ int CPrimitive::GetBoundingBox() {
     m_dBoxDiagonal = 0;
     return 1;
   }
-  const bool globe = IsLatLongWorld();
+  const bool globe = IsLatLongWorld(gm);
   const bool relative = m_nPivotMode == 1 && !globe;
   const double shift[3] = {relative ? m_dPosition[0] : 0.0, relative ? m_dPosition[1] : 0.0,
                            relative ? m_dPosition[2] : 0.0};
@@ -690,16 +693,18 @@ int CPrimitive::Rotate(double dPitch, double dYaw, double dRoll) {
 
 // ---- Heights on the ground ----
 
-int CPrimitive::SetHeights(int level) {
+int CPrimitive::SetHeights(int level) { return SetHeights(g_pGraphicsManager, level); }
+
+int CPrimitive::SetHeights(const CGraphicsManager* gm, int level) {
   if (m_bCreatePoster) return 1;
   if (m_nKind == kPrimPoint || (m_nPivotMode == 1 && m_nGroundVertices < m_nVertices)) {
     if (m_dPositionGroundOffset == kAbsoluteHeight) {
       m_bHeightsSet = 1;
       return 1;
     }
-    const int r = SetHeightOnGround(level);
+    const int r = SetHeightOnGround(gm, level);
     if (r != 0) m_bHeightsSet = 1;
-    if (r == 2) GetBoundingBox();
+    if (r == 2) GetBoundingBox(gm);
     return r;
   }
   if (m_nGroundVertices <= 0) {
@@ -707,14 +712,14 @@ int CPrimitive::SetHeights(int level) {
     return 1;
   }
   CMPTEngine* engine = CMPTEngine::Current();
-  if (m_nDrawingMode == kDrawIn3D && !IsLatLongWorld()) return SetFlatHeights(engine, level);
+  if (m_nDrawingMode == kDrawIn3D && !IsLatLongWorld(gm)) return SetFlatHeights(gm, engine, level);
   // Only a height that was found may stand in for a missing one, so absolute
   // vertices neither count as found nor make the result.
   bool found = false, changed = false;
   double last = 0;
   for (int i = 0; i < m_nVertices; ++i) {
     if (m_pGroundOffsets[i] == kAbsoluteHeight) continue;
-    const int r = SetVertexOnGround(engine, i, level, &last, found);
+    const int r = SetVertexOnGround(gm, engine, i, level, &last, found);
     if (r == 0) continue;
     changed = changed || r == 2;
     if (!found) {
@@ -722,16 +727,16 @@ int CPrimitive::SetHeights(int level) {
       for (int j = 0; j < i; ++j) {
         if (m_pGroundOffsets[j] == kAbsoluteHeight) continue;
         double first = last;
-        changed = SetVertexOnGround(engine, j, level, &first, 1) == 2 || changed;
+        changed = SetVertexOnGround(gm, engine, j, level, &first, 1) == 2 || changed;
       }
     }
   }
   if (found) m_bHeightsSet = 1;
-  if (changed) GetBoundingBox();
+  if (changed) GetBoundingBox(gm);
   return found ? 1 : 0;
 }
 
-int CPrimitive::SetFlatHeights(CMPTEngine* engine, int level) {
+int CPrimitive::SetFlatHeights(const CGraphicsManager* gm, CMPTEngine* engine, int level) {
   // SetHeights' pass with SetVertexOnGround's flat-world branch written in,
   // the loop's invariants read once, and the box gathered on the way. The
   // terrain is asked for the same points in the same order.
@@ -774,7 +779,7 @@ int CPrimitive::SetFlatHeights(CMPTEngine* engine, int level) {
     for (int j = 0; j < at; ++j) {
       if (offsets[j] == kAbsoluteHeight) continue;
       double first = last;
-      changed = SetVertexOnGround(engine, j, level, &first, 1) == 2 || changed;
+      changed = SetVertexOnGround(gm, engine, j, level, &first, 1) == 2 || changed;
     }
   }
   tBoxRange box;
@@ -807,14 +812,14 @@ int CPrimitive::SetFlatHeights(CMPTEngine* engine, int level) {
     if (OwnBoxPasses())
       SetFlatBox(box.low, box.high);
     else
-      GetBoundingBox();
+      GetBoundingBox(gm);
   }
   return found ? 1 : 0;
 }
 
-int CPrimitive::SetHeightOnGround(int level) {
+int CPrimitive::SetHeightOnGround(const CGraphicsManager* gm, int level) {
   if (m_nDrawingMode != kDrawIn3D) return 0;
-  const bool globe = IsLatLongWorld() && m_pGeoPosition != nullptr;
+  const bool globe = IsLatLongWorld(gm) && m_pGeoPosition != nullptr;
   double h = 0;
   CMPTEngine* engine = CMPTEngine::Current();
   const int query = globe ? TerrainHeight(engine, m_pGeoPosition[0], m_pGeoPosition[2], level, &h)
@@ -840,12 +845,13 @@ int CPrimitive::SetHeightOnGround(int level) {
 }
 
 int CPrimitive::SetHeightOnGround(int i, int level, double* lastHeight, int useLast) {
-  return SetVertexOnGround(CMPTEngine::Current(), i, level, lastHeight, useLast);
+  return SetVertexOnGround(g_pGraphicsManager, CMPTEngine::Current(), i, level, lastHeight, useLast);
 }
 
-int CPrimitive::SetVertexOnGround(CMPTEngine* engine, int i, int level, double* lastHeight, int useLast) {
+int CPrimitive::SetVertexOnGround(const CGraphicsManager* gm, CMPTEngine* engine, int i, int level, double* lastHeight,
+                                  int useLast) {
   if (m_nDrawingMode != kDrawIn3D) return 0;
-  const bool globe = IsLatLongWorld() && m_pGeoVertices != nullptr;
+  const bool globe = IsLatLongWorld(gm) && m_pGeoVertices != nullptr;
   double* v = m_pVertices + 3 * i;
   double h = 0;
   int query;

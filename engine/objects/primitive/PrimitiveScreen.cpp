@@ -124,7 +124,7 @@ int ClipPositionSphere(CGraphicsManager* gm, double radius, const double* positi
 
 int CPrimitive::CalculateScreenBox2(const tFrameContext& frame, double* nearD, double* farD) {
   CGraphicsManager* gm = frame.graphics;
-  if (!gm || !SetHeights(0) || !ClipPositionSphere(gm, m_dBoxDiagonal / 2, m_dPosition)) return 0;
+  if (!gm || !SetHeights(gm, 0) || !ClipPositionSphere(gm, m_dBoxDiagonal / 2, m_dPosition)) return 0;
   m_bCameraRelative = 1;
   const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
                                   gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
@@ -141,8 +141,8 @@ int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, do
   CGraphicsManager* gm = frame.graphics;
   if (!gm) return 0;
   if (gm->m_PolygonalEngine && m_nPivotMode == 1 && !m_pLinePattern) return CalculateScreenBox2(frame, nearD, farD);
-  if ((m_bChanged || !m_bHeightsSet) && !SetHeights(0)) return 0;
-  const bool globe = IsLatLongWorld();
+  if ((m_bChanged || !m_bHeightsSet) && !SetHeights(gm, 0)) return 0;
+  const bool globe = IsLatLongWorld(gm);
   const bool absolute = m_dPositionGroundOffset == kAbsoluteHeight;
   if (m_nPivotMode == 1 && !absolute && globe && !ClipPositionSphere(gm, m_dBoxDiagonal / 2, m_dPosition))
     return 0;
@@ -254,7 +254,7 @@ int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, do
     m_bChanged = 0;
     return 0;
   }
-  if ((inside > 0 || posIn) && !m_bChanged) SetHeights(0);  // heights follow newly loaded terrain
+  if ((inside > 0 || posIn) && !m_bChanged) SetHeights(gm, 0);  // heights follow newly loaded terrain
   m_bChanged = 0;
   // Screen vertices serve only when every vertex lies ahead of the camera:
   // an outline crossing the camera's plane is drawn from its 3D vertices,

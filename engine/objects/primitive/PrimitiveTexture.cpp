@@ -148,9 +148,9 @@ int CPrimitive::Refresh(CLomixLoadable* loadable) {
   return rc;
 }
 
-int CPrimitive::SetGeoTextureOnDevice() {
+int CPrimitive::SetGeoTextureOnDevice(const CGraphicsManager* gm) {
   CMyDualTexture* record = DualTexture(m_pGeoTexture);
-  if (record == nullptr || record->m_pLoadable == nullptr || IsBlackAndWhiteObject()) return 0;
+  if (record == nullptr || record->m_pLoadable == nullptr || IsBlackAndWhiteObject(gm)) return 0;
   ITexelSurfaces* texture = record->m_pLoadable->GetTexture();
   if (texture == nullptr) return 0;
   texture->SetTexture(0);

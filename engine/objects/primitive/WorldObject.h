@@ -13,6 +13,7 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "wximpl/base/Win32Types.h"
 
+class CGraphicsManager;
 class UvisObj;
 class CLomixLoadable;
 class CPrimitive;
@@ -83,7 +84,8 @@ class CWorldObject {
   // The object as a primitive (null for other families): the interface's
   // per-call route test, cheaper than a cast through the hierarchy.
   virtual CPrimitive* AsPrimitive() { return nullptr; }
-  virtual int IsBlackAndWhiteObject() { return 0; }
+  // Drawn white over a see-through terrain of the graphics manager gm.
+  virtual int IsBlackAndWhiteObject(const CGraphicsManager*) { return 0; }
   virtual void SetUserData(void* data) { m_pUserData = data; }
   virtual void GetUserData(void** data) {
     if (data != nullptr) *data = m_pUserData;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/render/gfx/GraphicsManager.h"
 
 const char* const CTerrainGrad::kDefaultTable =
     "<PseudoColors><Caption>Default</Caption><Range><Max>2000.000000</Max><Min>1000.000000</Min></Range>"
@@ -90,9 +89,8 @@ void* CTerrainGrad::SetDrawParam(tdTodaySetting* setting, int which) {
   return GetDrawParam(which);
 }
 
-tPixelFiller CTerrainGrad::GetDrawFunc() {
-  return g_pGraphicsManager != nullptr && g_pGraphicsManager->m_PolygonalEngine ? FillPixel_Grad_Float
-                                                                                  : FillPixel_Grad;
+tPixelFiller CTerrainGrad::GetDrawFunc(bool floatHeights) {
+  return floatHeights ? FillPixel_Grad_Float : FillPixel_Grad;
 }
 
 int CTerrainGrad::IsSolid() { return (m_dwFillColor >> 24) == 255 && m_nOpacity == 255 ? 1 : 0; }

@@ -37,7 +37,7 @@ class CTerrainGrad : public CPrimitive {
 
   void* SetDrawParam(tdTodaySetting* setting, int which) override;
   void* GetDrawParam(int which) override;
-  tPixelFiller GetDrawFunc() override;
+  tPixelFiller GetDrawFunc(bool floatHeights) override;
   int IsSolid() override;
 
   // Holds the table (one more reference) in place of the old one (released);

@@ -15,7 +15,7 @@ class CTerrainHole : public CPrimitive {
 
   void* SetDrawParam(tdTodaySetting* setting, int which) override;
   void* GetDrawParam(int which) override;
-  tPixelFiller GetDrawFunc() override { return FillPixel_Alpha; }
+  tPixelFiller GetDrawFunc(bool) override { return FillPixel_Alpha; }
   int IsSolid() override { return 0; }
   void Init() {}
   void Destroy() {}

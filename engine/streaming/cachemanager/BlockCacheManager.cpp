@@ -212,11 +212,15 @@ CXMLNode* CBlockCacheManager::HeaderRoot(int map) {
 // request list, the pool, the not-exist list, and last the read threads,
 // once everything they use exists.
 int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
+  return Open(ParseDatabaseName(name), cacheSize);
+}
+
+int CBlockCacheManager::Open(const tDatabaseName& name, int cacheSize) {
   ClearOpenFailure();
-  if (name == nullptr || name[0] == '\0' || std::strlen(name) >= sizeof m_szName) {
+  const std::string text = name.Text();
+  if (text.empty() || text.size() >= sizeof m_szName) {
     static_assert(sizeof m_szName == HEADER_INFO_NAME_SIZE);
-    NoteOpenFailure(tOpenFailure{eOpenFailure::kBadName, 0,
-                                 name == nullptr || name[0] == '\0' ? "no database name" : CMapData::NameTooLong()});
+    NoteOpenFailure(tOpenFailure{eOpenFailure::kBadName, 0, text.empty() ? "no database name" : CMapData::NameTooLong()});
     return MAPDATA_ERR_UNIT_SETUP;
   }
   if (m_nRecords != 0) return MAPDATA_ERR_UNIT_SETUP;  // opened once only
@@ -248,16 +252,16 @@ int CBlockCacheManager::Open(const char* name, int cacheSize, void*, void*) {
 
 // The source's name, its kind (a server or a server list, or a file) and its
 // full path.
-void CBlockCacheManager::NameSource(const char* name) {
-  CopyText(m_szName, sizeof m_szName, name);
-  const tDatabaseName parsed = ParseDatabaseName(name);
-  m_nNetwork = parsed.Streamed() ? 1 : 0;
-  if (parsed.Streamed()) {
-    CopyText(m_szFullPath, sizeof m_szFullPath, name);
-    m_FullName = parsed;
+void CBlockCacheManager::NameSource(const tDatabaseName& name) {
+  const std::string text = name.Text();
+  CopyText(m_szName, sizeof m_szName, text.c_str());
+  m_nNetwork = name.Streamed() ? 1 : 0;
+  if (name.Streamed()) {
+    CopyText(m_szFullPath, sizeof m_szFullPath, text.c_str());
+    m_FullName = name;
   } else {
-    char* full = realpath(name, nullptr);
-    CopyText(m_szFullPath, sizeof m_szFullPath, full != nullptr ? full : name);
+    char* full = realpath(name.path.c_str(), nullptr);
+    CopyText(m_szFullPath, sizeof m_szFullPath, full != nullptr ? full : name.path.c_str());
     std::free(full);
     m_FullName = FileDatabaseName(m_szFullPath);
   }
@@ -282,7 +286,7 @@ bool CBlockCacheManager::MakeFirstRecord() {
 
 // The map, its header read through the unit reader; for a server source
 // also the network side. The map list index, or the opening code.
-int CBlockCacheManager::OpenMap(const char* name) {
+int CBlockCacheManager::OpenMap(const tDatabaseName& name) {
   m_pMapData->SetICacheManager(this);
   RegisterLocalUnitIO();
   const int index = m_pMapData->GetFreeIndex();

@@ -111,8 +111,11 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   // Opens a source: reads the header, sizes the pool (cacheSize x L slots,
   // more for large blocks), starts the read threads. 0, or the map data's
   // opening code, -2 (no thread) or -12 (no pool). The reserved arguments
-  // are ignored. A failed manager is deleted by its owner.
+  // are ignored. A failed manager is deleted by its owner. The name as
+  // text is read once here; the record is what an opener that read the name
+  // already hands down.
   int Open(const char* name, int cacheSize, void* reserved = nullptr, void* reservedCallback = nullptr);
+  int Open(const tDatabaseName& name, int cacheSize);
   // Stops all read threads and, for a server source, starts the thread that
   // tells the server that this client leaves.
   void CloseNetConnections();
@@ -358,9 +361,9 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   };
 
   // Open's steps.
-  void NameSource(const char* name);
+  void NameSource(const tDatabaseName& name);
   bool MakeFirstRecord();
-  int OpenMap(const char* name);
+  int OpenMap(const tDatabaseName& name);
   void ReadExtraDataLayers();
   int MakeThreadRecords();
   bool SizePool(int cacheSize, int levels, long long* slots, long long* slotSize);

@@ -11,6 +11,15 @@ namespace {
 
 constexpr char kServerListPrefix[] = "serverlist";
 constexpr char kMpsSuffix[] = ".mps";
+constexpr char kNoPath[] = "no database path before the '@'";
+constexpr char kSecondAt[] = "more than one '@' (PATH@HOST[:PORT] names one server)";
+constexpr int kPlainPort = 80, kSecurePort = 443;
+
+bool PortInRange(long port) { return port >= 1 && port <= 65535; }
+
+std::string PortProblem(const std::string& portText) {
+  return "the port \"" + portText + "\" is not a number from 1 to 65535";
+}
 
 bool EqualsNoCase(const std::string& text, const char* word) { return strcasecmp(text.c_str(), word) == 0; }
 
@@ -49,8 +58,7 @@ tServerAddress ParseServerAddress(const char* text) {
     // A port written after the host must start with its digits ("81", or
     // "81$" whose '$' goes with the port text); blanks, signs and words are
     // typing mistakes.
-    portSound = !portText.empty() && std::isdigit(static_cast<unsigned char>(portText[0])) && port >= 1 &&
-                port <= 65535;
+    portSound = !portText.empty() && std::isdigit(static_cast<unsigned char>(portText[0])) && PortInRange(port);
     rest.erase(colon);
   }
   if (!rest.empty() && rest.back() == '$') {
@@ -58,13 +66,37 @@ tServerAddress ParseServerAddress(const char* text) {
     a.secure = true;
   }
   a.host = rest;
-  a.port = port >= 1 && port <= 65535 ? static_cast<int>(port) : (a.secure ? 443 : 80);
+  a.port = PortInRange(port) ? static_cast<int>(port) : (a.secure ? kSecurePort : kPlainPort);
   if (a.host.empty()) {
     a.problem = "no server host";
   } else if (portGiven && !portSound) {
-    a.problem = "the port \"" + portText + "\" is not a number from 1 to 65535";
+    a.problem = PortProblem(portText);
   }
   return a;
+}
+
+tDatabaseName ServerDatabaseName(const std::string& path, const std::string& host, long port, bool secure) {
+  tDatabaseName n;
+  n.source = eDatabaseSource::kServer;
+  n.path = path;
+  n.mps = EndsInMps(path);
+  const int standard = secure ? kSecurePort : kPlainPort;
+  n.server = host + (secure ? "$" : "");
+  if (port != standard) n.server += ":" + std::to_string(port);
+  n.address.host = host;
+  n.address.secure = secure;
+  n.address.port = PortInRange(port) ? static_cast<int>(port) : standard;
+  if (host.empty())
+    n.address.problem = "no server host";
+  else if (!PortInRange(port))
+    n.address.problem = PortProblem(std::to_string(port));
+  if (path.empty())
+    n.problem = kNoPath;
+  else if (path.find('@') != std::string::npos || host.find('@') != std::string::npos)
+    n.problem = kSecondAt;
+  else
+    n.problem = n.address.problem;
+  return n;
 }
 
 tDatabaseName FileDatabaseName(const std::string& path) {
@@ -92,11 +124,11 @@ tDatabaseName ParseDatabaseName(const char* name) {
   n.mps = EndsInMps(n.path);
   n.address = ParseServerAddress(n.server.c_str());
   if (n.path.empty()) {
-    n.problem = "no database path before the '@'";
+    n.problem = kNoPath;
   } else if (n.server.empty()) {
     n.problem = "no server after the '@'";
   } else if (n.server.find('@') != std::string::npos) {
-    n.problem = "more than one '@' (PATH@HOST[:PORT] names one server)";
+    n.problem = kSecondAt;
   } else {
     n.problem = n.address.problem;
   }

@@ -51,6 +51,13 @@ tDatabaseName ParseDatabaseName(const char* name);
 // hold an '@' in a folder's name).
 tDatabaseName FileDatabaseName(const std::string& path);
 
+// The record of a database on a server whose parts were read elsewhere (an
+// address form of the name): the server text is HOST, '$' when secure, and
+// ':' PORT when the port is not the default of its kind. The problem is the
+// one the PATH@SERVER text of these parts would have: no path or host, a
+// port that is not 1 to 65535, an '@' in the path or the host.
+tDatabaseName ServerDatabaseName(const std::string& path, const std::string& host, long port, bool secure);
+
 // Takes a server text apart as the streaming client connects to it: the text
 // ends at an '@'; a ':' starts the port, read as a decimal number (a port
 // outside 1 to 65535, or none, gives the default of its kind); a '$' ending

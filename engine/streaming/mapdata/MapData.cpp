@@ -187,6 +187,10 @@ std::string CMapData::NameTooLong() {
 }
 
 int CMapData::AddMapToList(int index, int thread, const char* name) {
+  return AddMapToList(index, thread, ParseDatabaseName(name));
+}
+
+int CMapData::AddMapToList(int index, int thread, const tDatabaseName& name) {
   if (GetEntry(index) == nullptr) return MAPDATA_ERR_UNIT_SETUP;
   ClearListIndex(index);
   const int code = OpenMap(index, thread, name);
@@ -200,26 +204,26 @@ int CMapData::AddMapToList(int index, int thread, const char* name) {
   return index;
 }
 
-int CMapData::OpenMap(int index, int thread, const char* name) {
+int CMapData::OpenMap(int index, int thread, const tDatabaseName& name) {
   tMapListEntry* e = GetEntry(index);
-  if (name == nullptr || std::strlen(name) >= HEADER_INFO_NAME_SIZE) {
-    NoteOpenFailure(eOpenFailure::kBadName, 0, name == nullptr ? "no database name" : NameTooLong());
+  const std::string text = name.Text();
+  if (text.size() >= HEADER_INFO_NAME_SIZE) {
+    NoteOpenFailure(eOpenFailure::kBadName, 0, NameTooLong());
     return MAPDATA_ERR_UNIT_SETUP;
   }
 
   // 1. A server or a server list is read through the network; a file's
   // folder becomes the database folder. A malformed server name is refused
   // here, before any connection is tried.
-  const tDatabaseName parsed = ParseDatabaseName(name);
-  if (!parsed.problem.empty()) {
-    NoteOpenFailure(eOpenFailure::kBadName, 0, parsed.problem);
+  if (!name.problem.empty()) {
+    NoteOpenFailure(eOpenFailure::kBadName, 0, name.problem);
     return MAPDATA_ERR_UNIT_SETUP;
   }
-  const bool server = parsed.Streamed();
+  const bool server = name.Streamed();
   if (server) {
     SetDatabaseFolder(std::string());
   } else {
-    const std::string n(name);
+    const std::string& n = name.path;
     size_t cut = n.rfind('\\');
     if (cut == std::string::npos) cut = n.rfind('/');
     SetDatabaseFolder(cut == std::string::npos ? std::string() : n.substr(0, cut + 1));
@@ -227,7 +231,7 @@ int CMapData::OpenMap(int index, int thread, const char* name) {
 
   // 2. The information record, with the name.
   e->pInfo = new tHeaderInfo();
-  CopyText(e->pInfo->szSourceName, sizeof e->pInfo->szSourceName, name);
+  CopyText(e->pInfo->szSourceName, sizeof e->pInfo->szSourceName, text.c_str());
 
   // 3. The unit reader of the source's kind.
   void* object = nullptr;
@@ -235,10 +239,10 @@ int CMapData::OpenMap(int index, int thread, const char* name) {
     return MAPDATA_ERR_UNIT_CREATE;
   e->pUnitIO = static_cast<IUnitIO*>(object);
   if (e->pUnitIO->SetClientIO(m_pManager, thread) != 0) return MAPDATA_ERR_UNIT_SETUP;
-  if (e->pUnitIO->OpenIO(parsed, index) != 0) return MAPDATA_ERR_UNIT_SETUP;
+  if (e->pUnitIO->OpenIO(name, index) != 0) return MAPDATA_ERR_UNIT_SETUP;
 
   // 4. The header, on its own thread.
-  int code = ReadHeader(index, thread, parsed);
+  int code = ReadHeader(index, thread, name);
   if (code != 0) return code;
   if (e->pHeader == nullptr || e->pHeader->m_Tree.m_pRoot == nullptr) return MAPDATA_ERR_UNIT_SETUP;
 

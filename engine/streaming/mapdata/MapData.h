@@ -107,8 +107,11 @@ class CMapData {
 
   // Opens a map into entry index, reading the header on thread `thread`'s
   // connection; see MapData.cpp for the steps. Returns index, or a negative
-  // code (HeaderKeys.h); an entry whose opening failed is cleared.
+  // code (HeaderKeys.h); an entry whose opening failed is cleared. A name
+  // as text (a further map's name from a header) is read here; the record is
+  // the name as the opener already read it.
   int AddMapToList(int index, int thread, const char* name);
+  int AddMapToList(int index, int thread, const tDatabaseName& name);
 
   // Asks the entry's unit reader for the header (GetHeaderIO); the result
   // as an opening code (MapHeaderResult), the header (or null) in *header.
@@ -139,7 +142,7 @@ class CMapData {
 
  private:
   struct tHeaderThread;
-  int OpenMap(int index, int thread, const char* name);
+  int OpenMap(int index, int thread, const tDatabaseName& name);
   // Tells the cache manager why the opening failed.
   void NoteOpenFailure(eOpenFailure reason, int detail = 0, const std::string& text = std::string());
   int ReadHeader(int index, int thread, const tDatabaseName& name);

@@ -8,6 +8,7 @@
 
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/cachemanager/ThreadJoin.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
@@ -123,6 +124,11 @@ void CMPTRender::SetNetGuid(const GUID* guid) {
 // Opening and closing
 
 int CMPTRender::Open(const char* name, int cacheSize, void*, int* engineTypes) {
+  return Open(ParseDatabaseName(name), cacheSize, engineTypes);
+}
+
+int CMPTRender::Open(const tDatabaseName& name, int cacheSize, int* engineTypes) {
+  m_OpenName = name;
   if (m_pManager != nullptr) Close();
   auto* manager = new (std::nothrow) CBlockCacheManager();
   if (manager == nullptr) return MPT_ERR_NO_MEMORY;

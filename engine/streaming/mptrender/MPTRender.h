@@ -21,6 +21,7 @@
 
 #include "engine/core/lomix/Lomix.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/dbname/DatabaseName.h"
 #include "engine/streaming/engineiface/IMPTEngine.h"
 #include "engine/streaming/mapdata/AbortCallback.h"
 #include "wximpl/base/Win32Types.h"
@@ -53,8 +54,10 @@ class CMPTRender {
   // Opens a database (a database already open is closed first): 0, -12,
   // -6 (the root block was not read), -2 (no update thread) or the
   // manager's code. engineTypes (may be null) receives
-  // GetAvailableEngineTypes(). reserved is ignored.
+  // GetAvailableEngineTypes(). reserved is ignored. A name as text is read
+  // once here; the record is the name as the caller already read it.
   int Open(const char* name, int cacheSize, void* reserved, int* engineTypes);
+  int Open(const tDatabaseName& name, int cacheSize, int* engineTypes);
   // -23 when nothing is open, or the engine's UnInit error; else 0.
   int Close();
   // (Re)creates the terrain engine: 2 = the polygonal engine (needs a
@@ -97,6 +100,8 @@ class CMPTRender {
   // Why the last Open failed, as far as the opening could tell (kNone after a
   // successful Open, or when only the code is known).
   const tOpenFailure& GetOpenFailure() const { return m_OpenFailure; }
+  // The name the last Open was given, as it was read.
+  const tDatabaseName& GetOpenName() const { return m_OpenName; }
 
   CBlockCacheManager* GetManager() { return m_pManager; }
   IMPTEngine* GetEngine() { return m_pEngine; }
@@ -131,6 +136,7 @@ class CMPTRender {
   CRITICAL_SECTION m_CS = nullptr;
   GUID m_NetGuid = {};
   tOpenFailure m_OpenFailure;
+  tDatabaseName m_OpenName;
   std::atomic<long long> m_nUpdateSteps{0};
   std::atomic<long long> m_nPausedSteps{0};
 };

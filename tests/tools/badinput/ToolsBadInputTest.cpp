@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/net/FreePort.h"
 #include "tests/support/ToolRun.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tests/support/sky/SkyPictures.h"
@@ -36,6 +37,7 @@ TEST(ToolsBadInput, EachIsRefusedWithItsReason) {
   ASSERT_TRUE(orvtest::WriteFile(dir.file("past.flt.txt"), "vertex 68 0 0 0\nface 0 0 0 1 2\n"));
   const std::string o = " --size 160x120 -o " + out;
   const std::string scene = flat + " --scene " + dir.file("good.scene");
+  const std::string dead = std::to_string(orvtest::FreeLoopbackPort());
   const std::vector<tBadInput> cases = {
       // Cameras and sky pictures a view cannot draw.
       {MPTVIEW, globe + " --camera 400 50 2000 0 0 0" + o, 2, "a longitude of 400 degrees cannot be drawn"},
@@ -49,6 +51,8 @@ TEST(ToolsBadInput, EachIsRefusedWithItsReason) {
       {MPTVIEW, globe + " --sky --sun " + uneven + o, 2, "100 x 100 pixels: the sky draws pictures whose sides are powers of two"},
       {MPTVIEW, globe + " --sky --sun " + globe + o, 1, "not a readable PNG: the engine cannot decode it (code 40046)"},
       {MPTVIEW, "serverlist@" + dir.file("nolist") + o, 1, "no source of the database could be opened (-37)"},
+      // An address form is a server too: the reason names the server the engine read from it.
+      {MPTVIEW, "quorr://127.0.0.1:" + dead + "/alps.mpt" + o, 1, "cannot connect to the server 127.0.0.1:" + dead + ": "},
       {MPTSCENE, scene + " --camera 400 50 2000 0 0 0 --size 160x120 -o " + out, 0, ""},
       {MPTSCENE, scene + " --camera 500 -500 200 120 0 0" + o, 2, "a PITCH of 120 degrees cannot be drawn"},
       {MPTSCENE, scene + " --camera 900 -500 100 0 0 0" + o, 2, "below the ground under it"},

@@ -59,11 +59,12 @@ std::string ServerReason(const tOpenFailure& f, const tDatabaseName& name, int c
 
 }  // namespace
 
-std::string OpenFailureReason(const std::string& name, int code, int connectWaitMs) {
+std::string OpenFailureReason(int code, int connectWaitMs) {
   tOpenFailure f;
   MPTGetOpenFailure(&f);
   if (f.reason == eOpenFailure::kBadName) return f.text;
-  const tDatabaseName parsed = ParseDatabaseName(name.c_str());
+  tDatabaseName parsed;
+  MPTGetOpenName(&parsed);
   switch (parsed.source) {
     case eDatabaseSource::kFile:
       return LocalReason(f, code);

@@ -11,12 +11,13 @@
 
 namespace mptcat {
 
-// The reason text for "cannot open NAME: <reason>": name as given to the
-// tool, code the engine's opening code (not 0), read right after MPTOpen
-// failed. Falls back to the engine's text and code where the engine could
+// The reason text for "cannot open NAME: <reason>": code the engine's
+// opening code (not 0), read right after MPTOpen failed, with the name as
+// the engine read it (a server's address, a server list or a file, whichever
+// form the tool was given). Falls back to the engine's text and code where the engine could
 // not tell more. When a server did not answer, a plain connection to it,
 // waiting at most connectWaitMs, tells a server that cannot be reached
 // (nothing listens there) from one that answers in another protocol.
-std::string OpenFailureReason(const std::string& name, int code, int connectWaitMs = 1000);
+std::string OpenFailureReason(int code, int connectWaitMs = 1000);
 
 }  // namespace mptcat

@@ -135,7 +135,7 @@ int OpenAtPosition(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* g
     const tWaitsWithin waits(deadline);
     rc = MPTOpen(o.name.c_str(), o.cacheBlocks, nullptr, &types);
   }
-  if (rc != 0) return Fail(error, late("cannot open " + o.name + ": " + OpenFailureReason(o.name, rc, int(deadline.LeftMsAtLeastOne()))));
+  if (rc != 0) return Fail(error, late("cannot open " + o.name + ": " + OpenFailureReason(rc, int(deadline.LeftMsAtLeastOne()))));
   if (deadline.Passed()) return Fail(error, late("opened " + o.name));
   rc = MPTInitEngine(2, 1000);
   if (rc != 0) return Fail(error, "cannot start the terrain engine: " + CodeText(rc));

@@ -195,7 +195,7 @@ int OpenDatabase(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* geo
   }
   if (rc != 0) {
     if (rc == kRefusedName) return Fail(error, LomixFailure("cannot open " + o.name + ": the name is refused", rc));
-    const std::string reason = mptcat::OpenFailureReason(o.name, rc, int(deadline.LeftMsAtLeastOne()));
+    const std::string reason = mptcat::OpenFailureReason(rc, int(deadline.LeftMsAtLeastOne()));
     return Fail(error, LateText(o, deadline, "cannot open " + o.name + ": " + reason));
   }
   if (deadline.Passed()) return Fail(error, "opened " + o.name + ", and the time is up");
@@ -337,8 +337,7 @@ int DrawFrames(const tOptions& o, const tDeadline& deadline, tView* view, std::s
 // the network is then set up before the open.
 bool NamesAServer(const std::string& name) {
   const CMPTFileName analysed(name.c_str());
-  const char* old = analysed.m_Invalid == 0 && analysed.m_OldName != nullptr ? analysed.m_OldName : name.c_str();
-  return IsServerName(old);
+  return analysed.m_Invalid == 0 && analysed.m_Name.Streamed();
 }
 
 }  // namespace

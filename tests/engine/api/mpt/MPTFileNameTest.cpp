@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/streaming/dbname/DatabaseName.h"
+
 #include <string>
 
 namespace {
@@ -43,6 +45,10 @@ const tNameCase kNames[] = {
     {"alps.mpt@tiles:81$", 0, 1, 0, 81, "tiles", "alps.mpt", "alps.mpt@tiles:81"},
     {"alps.mpt@tiles$:443", 0, 1, 1, 443, "tiles", "alps.mpt", "alps.mpt@tiles$"},
     {"maps/alps.mpt@tiles", 0, 1, 0, 80, "tiles", "maps/alps.mpt", "maps/alps.mpt@tiles"},
+    // A server list keeps its location whole: its ':' is no port.
+    {"serverlist@http://lists.example:8080/alps.xml", 0, 1, 0, 0, "http://lists.example:8080/alps.xml", "serverlist",
+     "serverlist@http://lists.example:8080/alps.xml"},
+    {"ServerList@/lists/a:b.xml", 0, 1, 0, 0, "/lists/a:b.xml", "ServerList", "ServerList@/lists/a:b.xml"},
     // Local paths: unchanged, since the platform resolves no absolute form.
     {"/data/alps.mpt", 0, 0, 0, 0, nullptr, "/data/alps.mpt", "/data/alps.mpt"},
     {"alps.mpt", 0, 0, 0, 0, nullptr, "alps.mpt", "alps.mpt"},
@@ -75,6 +81,54 @@ TEST(MPTFileNameTest, AnalysesEachFormAndBuildsTheOldStyleName) {
   }
 }
 
+// The record handed to the database layer is the one its own reading of the
+// old-style name gives: the layer below never reads the text again, so the
+// two must not part.
+TEST(MPTFileNameTest, RecordIsWhatTheOldStyleNameReadsAs) {
+  for (const tNameCase& c : kNames) {
+    if (c.invalid != 0) continue;
+    SCOPED_TRACE(c.name);
+    CMPTFileName n(c.name);
+    ASSERT_NE(n.m_OldName, nullptr);
+    const tDatabaseName read = ParseDatabaseName(n.m_OldName);
+    EXPECT_EQ(n.m_Name.source, read.source);
+    EXPECT_EQ(n.m_Name.path, read.path);
+    EXPECT_EQ(n.m_Name.server, read.server);
+    EXPECT_EQ(n.m_Name.Text(), n.m_OldName);
+    EXPECT_EQ(n.m_Name.address.host, read.address.host);
+    EXPECT_EQ(n.m_Name.address.port, read.address.port);
+    EXPECT_EQ(n.m_Name.address.secure, read.address.secure);
+    EXPECT_EQ(n.m_Name.mps, read.mps);
+    EXPECT_EQ(n.m_Name.problem, read.problem);
+  }
+}
+
+// Names the old-style form would open somewhere else, or not at all: the
+// record says why they cannot be opened.
+TEST(MPTFileNameTest, RecordRefusesWhatCannotBeOpened) {
+  const struct {
+    const char* name;
+    const char* problem;  // the start of it
+  } kCases[] = {
+      {"alps.mpt@tiles:81@other", "more than one '@'"},  // the old-style name would drop "@other"
+      {"quorr://tiles:/alps.mpt", "the port \"0\""},
+      {"quorr://tiles:70000/alps.mpt", "the port \"70000\""},
+      {"alps.mpt@:81", "no server host"},
+      {"@tiles", "no database path"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CMPTFileName n(c.name);
+    EXPECT_EQ(n.m_Invalid, 0);
+    EXPECT_TRUE(n.m_Name.Streamed());
+    EXPECT_EQ(n.m_Name.problem.rfind(c.problem, 0), 0u) << n.m_Name.problem;
+  }
+  CMPTFileName local("/data/alps.mpt");
+  EXPECT_EQ(local.m_Name.source, eDatabaseSource::kFile);
+  EXPECT_EQ(local.m_Name.path, "/data/alps.mpt");
+  EXPECT_TRUE(local.m_Name.problem.empty());
+}
+
 TEST(MPTFileNameTest, NullNameIsInvalidAndBuildsNothing) {
   CMPTFileName n(nullptr);
   EXPECT_EQ(n.m_Invalid, -1);
@@ -95,6 +149,7 @@ TEST(MPTFileNameTest, FreeReleasesThePartsAndMayBeRepeated) {
   EXPECT_EQ(n.m_Net, 0);
   EXPECT_EQ(n.m_Secure, 0);
   EXPECT_EQ(n.m_Invalid, 0);
+  EXPECT_TRUE(n.m_Name.Text().empty());
   n.Free();  // and the destructor once more: no double release (ASan)
   CMPTFileName invalid("quorr://tiles");
   invalid.Free();

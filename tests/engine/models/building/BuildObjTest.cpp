@@ -159,6 +159,7 @@ TEST_F(BuildingLayer, TerrainModeBuildingPaintsItsRoofColourAndHeightIntoABlock)
   gm.m_PolygonalEngine = 0;  // 16-bit heights
   // Database pixels are world metres; a stored height h is h / 2 - 10 m.
   tTerrainPaintParams params;
+  params.latLong = gm.m_LatLongEngine != 0, params.floatHeights = gm.m_PolygonalEngine != 0;  // as the interface hands them
   params.heightScale = 0.5, params.heightOffset = -10, params.levels = 3;
   BuildObj painted{0};
   std::vector<double> p = Box(10, 20, 30, 40, 0, 30);
@@ -197,6 +198,7 @@ TEST_F(BuildingLayer, TerrainModeBuildingPaintsItsRoofColourAndHeightIntoABlock)
 TEST_F(BuildingLayer, LargeBuildingKeepsTheRoofHeightFirstPainted) {
   gm.m_PolygonalEngine = 0;  // 16-bit heights
   tTerrainPaintParams params;
+  params.latLong = gm.m_LatLongEngine != 0, params.floatHeights = gm.m_PolygonalEngine != 0;  // as the interface hands them
   params.heightScale = 0.5, params.heightOffset = -10, params.levels = 3;
   BuildObj painted{0};
   constexpr double kGround = -8000000.0;  // 30 m above the ground
@@ -233,6 +235,7 @@ TEST_F(BuildingLayer, LargeBuildingKeepsTheRoofHeightFirstPainted) {
 TEST_F(BuildingLayer, BuildingAcrossTheDateLineIsPaintedAndPickedOnBothSides) {
   gm.m_PolygonalEngine = 0, gm.m_LatLongEngine = 1;  // degrees, 16-bit heights
   tTerrainPaintParams params;
+  params.latLong = gm.m_LatLongEngine != 0, params.floatHeights = gm.m_PolygonalEngine != 0;  // as the interface hands them
   params.levels = 8;  // level-0 blocks span 0.703125 degrees
   BuildObj painted{0};
   // Across the equator too, rows 0 .. 54 of the blocks south of it.
@@ -272,6 +275,7 @@ TEST_F(BuildingLayer, BuildingAcrossTheDateLineIsPaintedAndPickedOnBothSides) {
 TEST_F(BuildingLayer, BuildingSouthOfTheEquatorIsPaintedAndPickedInItsBlock) {
   gm.m_PolygonalEngine = 0, gm.m_LatLongEngine = 1;
   tTerrainPaintParams params;
+  params.latLong = gm.m_LatLongEngine != 0, params.floatHeights = gm.m_PolygonalEngine != 0;  // as the interface hands them
   params.levels = 8;  // level-0 blocks span 0.703125 degrees
   BuildObj painted{0};
   // Block 270 starts at 9.84375 E: the roof covers columns 23.3 to 59.7 and

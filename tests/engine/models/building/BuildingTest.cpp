@@ -164,7 +164,7 @@ TEST_F(Building, FogBlendsColoursAndEndsTheBuildingBeyondItsEnd) {
     SCOPED_TRACE(c.name);
     b->m_dDistFromCamera = c.distance;
     b->m_fMinVisibleDist = c.minVisible;
-    ASSERT_EQ(b->SetRenderColors(), c.drawn);
+    ASSERT_EQ(b->SetRenderColors(&gm), c.drawn);
     if (!c.drawn) continue;
     for (int i = 0; i < 20; ++i) EXPECT_EQ(o->TL()[size_t(i)].colour, c.colour) << i;
   }
@@ -175,9 +175,9 @@ TEST_F(Building, OutlineIsDrawnOnlyWithSegmentsAndAVisibleColour) {
   b->m_dDistFromCamera = 10;
   EXPECT_EQ(b->m_pEdges, nullptr);
   b->SetOutlineColor(1, 1, 1, 0);
-  EXPECT_EQ(b->SetRenderOutlineColor(), 0) << "alpha 0";
+  EXPECT_EQ(b->SetRenderOutlineColor(&gm), 0) << "alpha 0";
   b->SetOutlineColor(1, 1, 0, 1);
-  EXPECT_EQ(b->SetRenderOutlineColor(), 1);
+  EXPECT_EQ(b->SetRenderOutlineColor(&gm), 1);
   EXPECT_EQ(static_cast<CRecording3DObject*>(b->m_p3DObject)->TL()[19].colour, 0xFFFFFF00u);
 }
 

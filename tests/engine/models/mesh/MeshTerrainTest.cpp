@@ -76,7 +76,7 @@ TEST_F(MeshTerrainTest, NormalsAreUnitCrossProductsOfTheFirstTriangle) {
 
 TEST_F(MeshTerrainTest, AFaceLookingAwayGetsLevelMinusOne) {
   CameraAt(5, 5, 100);
-  mesh.CalcSideVisible(100);
+  mesh.CalcSideVisible(&gm, 100);
   EXPECT_GE(mesh.m_Faces[0]->level, 1);
   EXPECT_EQ(mesh.m_Faces[1]->level, -1);
   EXPECT_EQ(mesh.CheckDeep(mesh.m_Faces[1]), -1);
@@ -84,11 +84,11 @@ TEST_F(MeshTerrainTest, AFaceLookingAwayGetsLevelMinusOne) {
 
 TEST_F(MeshTerrainTest, FarSmallMeshesAndPlainColourFacesUseLevelZero) {
   CameraAt(5, 5, 5000);
-  mesh.CalcSideVisible(5000);  // 800 x 14 m / 5000 is below 10 pixels
+  mesh.CalcSideVisible(&gm, 5000);  // 800 x 14 m / 5000 is below 10 pixels
   EXPECT_EQ(mesh.m_Faces[0]->level, 0);
   CameraAt(5, 5, 100);
   mesh.m_Faces[0]->state = kFaceColour;
-  mesh.CalcSideVisible(100);
+  mesh.CalcSideVisible(&gm, 100);
   EXPECT_EQ(mesh.m_Faces[0]->level, 0);
 }
 

@@ -23,7 +23,7 @@ class ExtraData : public testing::Test {
   ExtraData() {
     g_pGraphicsManager = &gm;
     gm.InitTiles(0, 1024, 1024, 0, 0, 0);
-    manager.SetExtraDataParams(1, 0, 1, 0, 1, 1, 0, 1, 4);
+    manager.SetExtraDataParams(1, 0, 1, 0, 1, 1, 0, 1, 4, false, false);  // a flat world, as gm says
     block.x = 0, block.y = 0, block.level = 0;
     block.heights = heights.data();
     record.block = &block;
@@ -57,13 +57,16 @@ class ExtraData : public testing::Test {
 };
 
 TEST_F(ExtraData, ParametersRoundTripAndCreateMakesALayerManager) {
-  manager.SetExtraDataParams(0, 1, 2, 3, 4, 5, 6, 7, 8);
+  manager.SetExtraDataParams(0, 1, 2, 3, 4, 5, 6, 7, 8, true, true);
   double v[7];
   int levels = 0;
   manager.GetExtraDataParams(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &levels);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(v[i], i + 1);
   EXPECT_EQ(levels, 8);
   EXPECT_EQ(GetTerrainPaintParams().xScale, 2);  // the painter reads them
+  // and the world's kind with them: it paints outside any frame.
+  EXPECT_TRUE(GetTerrainPaintParams().latLong);
+  EXPECT_TRUE(GetTerrainPaintParams().floatHeights);
   ASSERT_NE(manager.GetLayerManager(), nullptr);
   manager.ClearExtraData();
   EXPECT_EQ(manager.GetLayerManager(), nullptr);

@@ -330,8 +330,8 @@ TEST_F(GeoTest, PrimitiveChoosesTheRasterFillerBySourceMode) {
   CMyDualTexture* record = *colour;
   auto a = Holder(colour);
   auto b = Holder(heights);
-  EXPECT_EQ(a->GetDrawFunc(), &FillPixel_Texture2);
-  EXPECT_EQ(b->GetDrawFunc(), &FillPixel_Height2);
+  EXPECT_EQ(a->GetDrawFunc(false), &FillPixel_Texture2);
+  EXPECT_EQ(b->GetDrawFunc(false), &FillPixel_Height2);
   tdTodaySetting setting;
   auto* param = static_cast<tGeoTextureDrawParam*>(a->SetDrawParam(&setting, 0));
   ASSERT_NE(param, nullptr);
@@ -359,7 +359,7 @@ TEST_F(GeoTest, PrimitiveDestroyedWhileItsTileIsReadFreesItsSourceOnceAfterTheRe
   std::vector<uint32_t> colours(kBlockPixels);
   std::vector<uint16_t> heights(kBlockPixels);
   for (int row = 0; row < kBlockSide; ++row)
-    primitive->GetDrawFunc()(colours.data() + kBlockSide * row, heights.data() + kBlockSide * row, kBlockSide, 0,
+    primitive->GetDrawFunc(false)(colours.data() + kBlockSide * row, heights.data() + kBlockSide * row, kBlockSide, 0,
                              row, param);
   ASSERT_TRUE(setting.m_dwFlags & kSettingTilePending);
   ASSERT_TRUE(orvtest::PollUntil([&] { return command(testplug::kWaiting) >= 1; }));

@@ -336,7 +336,8 @@ class CCountedPrimitive : public CPrimitive {
  public:
   CCountedPrimitive(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
   ~CCountedPrimitive() override { m_log->push_back("deleted " + m_name); }
-  int SetHeights(int level) override {
+  using CPrimitive::SetHeights;
+  int SetHeights(const CGraphicsManager*, int level) override {
     m_log->push_back(m_name + " heights " + std::to_string(level));
     return 1;
   }

@@ -257,6 +257,53 @@ TEST_F(PrimitiveDraw, TheFadeHalvesAlphaHalfwayAndDrawsNothingBeyond) {
   }
 }
 
+// The draw colours with the frame's graphics manager, not the process's:
+// its fog fades the fill and its see-through terrain turns a black-and-white
+// primitive white (alpha scaled by its opacity), whatever the process's
+// manager says.
+TEST_F(PrimitiveDraw, TheFramesGraphicsManagerFadesAndWhitens) {
+  orvtest::CNullGraphicsManager frameGm;
+  frameGm.InstallPinholeCamera();
+  gm.InstallPinholeCamera();  // the process's manager again
+  ASSERT_EQ(g_pGraphicsManager, &gm);
+  frameGm.m_NearPlane = 10, frameGm.m_FarPlane = 1000;
+  frameGm.m_pRenderDevice = &device;
+  frameGm.m_Opacity = 128;
+  struct tCase {
+    const char* name;
+    int frameSeeThrough, processSeeThrough;
+    double frameFogStart, frameFogEnd;
+    uint32_t colour;  // of the fill's vertices
+  } cases[] = {
+      {"the frame's see-through", 1, 0, 1e7, 2e7, 0x7FFFFFFFu},
+      {"only the process's see-through", 0, 1, 1e7, 2e7, 0xFFFF0000u},
+      {"the frame's fog halfway", 0, 0, 50, 150, 0x7FFF0000u},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    frameGm.m_SeeThrough = c.frameSeeThrough;
+    gm.m_SeeThrough = c.processSeeThrough;
+    frameGm.m_FogStart = c.frameFogStart, frameGm.m_FogEnd = c.frameFogEnd;
+    CPrimitive* p = Square(5, -100);
+    p->SetFillColor(1, 0, 0, 1);
+    p->SetFillMode(1);
+    p->SetParam(p->GetParam() | kParamBlackAndWhite);
+    const tFrameContext frame = MakeFrameContext(&frameGm);
+    double nearD = 1e300, farD = 0;
+    _RECT box = {};
+    p->m_bVisible = p->CalculateScreenBox(frame, &nearD, &farD, &box);
+    device.calls.clear();
+    ASSERT_EQ(p->DrawPrimitive(frame), 1);
+    const auto draws = device.Draws();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_NEAR(int(draws[0].vertices[0].colour >> 24), int(c.colour >> 24), 1);
+    EXPECT_EQ(draws[0].vertices[0].colour & 0xFFFFFFu, c.colour & 0xFFFFFFu);
+  }
+  frameGm.m_pRenderDevice = nullptr;
+  ResetGraphicsManagerGlobals();
+  gm.InstallPinholeCamera();
+}
+
 TEST_F(PrimitiveDraw, AFailingDrawWritesTheErrorAndStops) {
   CPrimitive* p = Square(20, -100);
   p->SetFillColor(1, 0, 0, 1);

@@ -52,7 +52,7 @@ TEST_P(PrimitiveFadeBand, FactorAtDistance) {
   const tFadeCase& c = GetParam();
   prim.SetFade(c.minDist, c.maxDist);
   double start = 0, end = 0, factor = 0;
-  EXPECT_EQ(prim.CalculateStartEndFog(c.dist, &start, &end, &factor), c.result);
+  EXPECT_EQ(prim.CalculateStartEndFog(&gm, c.dist, &start, &end, &factor), c.result);
   if (c.result) {
     EXPECT_NEAR(factor, c.factor, 1e-6);
     EXPECT_NEAR(start, c.start, 1e-9);

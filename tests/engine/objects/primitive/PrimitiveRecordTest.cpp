@@ -282,7 +282,7 @@ TEST(PrimitiveRecord, WorldObjectDefaultsAnswerNothingDone) {
   o.GetUserData(&back);
   EXPECT_EQ(back, &data);
   EXPECT_EQ(o.CanUnload(), 1);
-  EXPECT_EQ(o.IsBlackAndWhiteObject(), 0);  // no translucent terrain
+  EXPECT_EQ(o.IsBlackAndWhiteObject(nullptr), 0);  // no translucent terrain
 }
 
 // The painting order compares the single-precision difference truncated:

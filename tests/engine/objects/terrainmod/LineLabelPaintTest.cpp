@@ -59,7 +59,11 @@ struct tLinePaint {
     line->m_pLabel = label;
     prims.AddPrimitive(line, 1);
   }
-  void Paint() { prims.DrawPrimitivesOnTerrain(params, &block, 0, 0, colours.data(), nullptr); }
+  // The world's kind as the interface hands it from the graphics manager.
+  void Paint() {
+    params.latLong = gm.m_LatLongEngine != 0, params.floatHeights = gm.m_PolygonalEngine != 0;
+    prims.DrawPrimitivesOnTerrain(params, &block, 0, 0, colours.data(), nullptr);
+  }
   // Moved: at (x, z), 1 m above the ground, heading yaw, faded out, filed
   // again at the tail of the layer's global list.
   void ExpectMovedTo(double x, double z, double yaw, double tolerance) const {

@@ -161,9 +161,8 @@ TEST(TerrainOnlyPrimitives, GradientRecordPerBlockAndSolidity) {
   EXPECT_EQ(grad.IsSolid(), 1);
   grad.m_nOpacity = 127;
   EXPECT_EQ(grad.IsSolid(), 0);
-  EXPECT_EQ(grad.GetDrawFunc(), &FillPixel_Grad);
-  gm.m_PolygonalEngine = 1;
-  EXPECT_EQ(grad.GetDrawFunc(), &FillPixel_Grad_Float);
+  EXPECT_EQ(grad.GetDrawFunc(false), &FillPixel_Grad);
+  EXPECT_EQ(grad.GetDrawFunc(true), &FillPixel_Grad_Float);  // the polygonal engine's float heights
 
   CTerrainHole hole(3, v);
   EXPECT_EQ(hole.IsSolid(), 0);

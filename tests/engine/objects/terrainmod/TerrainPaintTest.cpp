@@ -60,7 +60,11 @@ struct tPaint {
     p->m_fOrder = order;
     return p;
   }
-  void Paint() { prims.DrawPrimitivesOnTerrain(params, &block, drawingLevel, 0, colours.data(), nullptr); }
+  // The world's kind as the interface hands it from the graphics manager.
+  void Paint() {
+    params.latLong = gm.m_LatLongEngine != 0, params.floatHeights = gm.m_PolygonalEngine != 0;
+    prims.DrawPrimitivesOnTerrain(params, &block, drawingLevel, 0, colours.data(), nullptr);
+  }
   uint32_t At(int x, int y) const { return colours[size_t(y * kBlockSide + x)]; }
   bool Untouched() const {
     for (uint32_t c : colours)
