@@ -125,6 +125,10 @@ int CRenderWnd::Save(COVProfile& profile, const CString&) {
 }
 
 void CRenderWnd::UnLoad() {
+  // The store destroys every object of the project: ids kept from it would
+  // name the next project's objects.
+  m_nInputMoveable = kNone;
+  m_nCameraTargetObject = kNone;
   m_bMeasuring = 0;
   m_nMeasurementMode = kNone;
   m_nAreaMeasureObject = kNone;
@@ -456,6 +460,24 @@ void CRenderWnd::EmulatePopupClick(CPoint point) {
 void CRenderWnd::OnRoutePopupPatternCircle() { m_Calls.push_back("OnRoutePopupPatternCircle()"); }
 
 void CRenderWnd::TakeFocus() { m_Calls.push_back("SetFocus()"); }
+
+int CRenderWnd::RegisterInputMoveable(unsigned id) {
+  if (!m_pArmy || !m_pArmy->GetArmyMan(id)) return 0;
+  m_nInputMoveable = id;
+  SetInputMode(kInputObject);
+  return 1;
+}
+
+int CRenderWnd::UnRegisterInputMoveable(unsigned id) {
+  if (id == kNone || id == m_nInputMoveable) m_nInputMoveable = kNone;
+  return 1;
+}
+
+void CRenderWnd::SetCursor(CURSOR_TYPE kind) {
+  if (!IsCursorAboveRender() && GetCapture() != this) return;
+  if (m_nNavMode == kNavPan && m_Cursor.m_bMiddleSteering) kind = static_cast<CURSOR_TYPE>(20);
+  m_Cursor.SetCursor(kind);
+}
 
 void CRenderWnd::SetModeCursor() {
   if (m_nInputMode == 0)

@@ -183,6 +183,16 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   void TakeFocus();
   // The cursor of the input mode: the view cursor in mode 0.
   void SetModeCursor();
+  // The object of that id takes the mouse: its OnMessage hears the
+  // window's button and move messages, and the window is in input mode 5.
+  // 0 (nothing changes) when the store has no such object; 1.
+  int RegisterInputMoveable(unsigned id);
+  // The object of that id (any with -1) gives the mouse back. 1.
+  int UnRegisterInputMoveable(unsigned id);
+  // Shows the cursor kind, only while the cursor is over this window or
+  // the window holds the capture; while the middle button pans, the pan
+  // cursor (20) instead.
+  void SetCursor(CURSOR_TYPE kind);
 
   // The fields of the window (identifiers -1 for none).
   unsigned m_nObjectUnderCursor = kNone;
