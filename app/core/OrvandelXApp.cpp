@@ -21,11 +21,13 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/cursor/MyCursor.h"
 #include "app/view/render/Render.h"
 #include "app/view/window/RenderWnd.h"
 #include "app/view/route/Route.h"
@@ -220,6 +222,22 @@ class CViewServicesImpl : public IViewServices {
   }
   void SetInputMode(int mode) override {
     if (CRenderWnd* window = Render()) window->SetInputMode(mode);
+  }
+  void RegisterInputMoveable(void* object) override {
+    CRenderWnd* window = Render();
+    if (window && object) window->RegisterInputMoveable(static_cast<CMoveable2*>(object)->GetObjectID());
+  }
+  void UnRegisterInputMoveable(int id) override {
+    if (CRenderWnd* window = Render()) window->UnRegisterInputMoveable(static_cast<unsigned>(id));
+  }
+  void SetCursor(int cursor) override {
+    if (CRenderWnd* window = Render()) window->SetCursor(static_cast<CURSOR_TYPE>(cursor));
+  }
+  void SetCameraTargetObject(unsigned id) override {
+    if (CRenderWnd* window = Render()) window->m_nCameraTargetObject = id;
+  }
+  void SetRouteReferenceObject(int pattern, unsigned object) override {
+    if (CRoute* route = OVGetRoute()) route->SetReference(static_cast<unsigned>(pattern), object);
   }
   int SetPlaneMode(int mode, int subMode, unsigned object) override {
     return OVGetPlane() ? OVGetPlane()->SetMode(mode, subMode, object, 0, 0) : 0;

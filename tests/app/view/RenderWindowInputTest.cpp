@@ -5,6 +5,7 @@
 // engine is a recording table that answers as a flat terrain would; the
 // frame time is a fixed step.
 #include <gtest/gtest.h>
+#include <wx/defs.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,14 +15,20 @@
 
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/bridge/LomixGeneral.h"
+#include "app/base/services/AppServices.h"
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/core/api/OvAPI.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
+#include "app/objects/moveable/Moveable2.h"
+#include "app/objects/store/Army2.h"
 #include "app/plugin/EntryPoints.h"
 #include "app/plugin/PluginInstance.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
+#include "app/view/cursor/MyCursor.h"
+#include "app/view/route/Route.h"
 #include "app/view/window/RenderWnd.h"
 #include "host/browser/Browser.h"
 #include "host/browser/PluginInstance.h"
@@ -30,6 +37,8 @@
 #include "platform/carbon/CarbonState.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/app/objects/moveable/TestAttachment.h"
+#include "tests/app/objects/moveable/TestMoveable.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TempHome.h"
 
@@ -235,6 +244,133 @@ TEST_F(RenderWindowInput, AKeyHeldForOneSecondSpeedsTheCameraUp) {
   const double speed = plane->m_dSpeed;
   Frames(2);
   EXPECT_LE(plane->m_dSpeed, speed) << "released";
+}
+
+
+// --- Scene objects that take the mouse, set the cursor and steer patterns ---
+
+// An object in creation that writes down every message the window gives it
+// (into a list the test keeps, since removing the object destroys it).
+class HeardObject : public orvtest::TestMoveable {
+ public:
+  explicit HeardObject(std::vector<unsigned>* heard) : m_pHeard(heard) {}
+  int OnMessage(unsigned code, int flags, int point) override {
+    m_pHeard->push_back(code);
+    return TestMoveable::OnMessage(code, flags, point);
+  }
+  std::vector<unsigned>* m_pHeard;
+};
+
+TEST_F(RenderWindowInput, AnObjectInCreationHoldsTheMouseUntilItIsRemoved) {
+  std::vector<unsigned> heard;
+  auto* object = new HeardObject(&heard);
+  object->m_nCreationState = CMoveable2::kCreationPlacing;
+  const unsigned id = OVGetArmy()->AddToArmy(object, nullptr);
+  ASSERT_NE(id, CArmy2::kNoObject);
+  ViewServices().RegisterInputMoveable(object);
+  EXPECT_EQ(window->m_nInputMoveable, id);
+  EXPECT_EQ(window->GetInputMode(), CRenderWnd::kInputObject);
+
+  window->m_Cursor.SetCursor(CURSOR_VIEW);
+  input().MoveTo(kCentre + 40, kCentre);
+  Frames(1);
+  EXPECT_EQ(window->m_Cursor.m_nShownKind, CURSOR_DRAW) << "the creation cursor shows";
+  input().Press(EMouseButton::kLeft);
+  Frames(1);
+  input().MoveTo(kCentre + 60, kCentre);
+  Frames(1);
+  input().Release(EMouseButton::kLeft);
+  const std::vector<unsigned> expected{CMoveable2::kMsgMove, CMoveable2::kMsgLeftDown, CMoveable2::kMsgMove,
+                                       CMoveable2::kMsgLeftUp};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(object->creates.size(), 1u);
+  EXPECT_EQ(object->m_nCreationState, CMoveable2::kCreationCreated);
+
+  // The user confirms the removal: the object goes and gives the mouse back.
+  SetMessageBoxPresenter([](const char*, const char*, long) { return wxID_YES; });
+  object->OnMessage(CMoveable2::kMsgRemove, 0, 0);
+  EXPECT_EQ(OVGetArmy()->GetObject(id), nullptr);
+  EXPECT_EQ(window->m_nInputMoveable, CRenderWnd::kNone);
+  EXPECT_EQ(window->GetInputMode(), 0);
+  heard.clear();
+  input().MoveTo(kCentre, kCentre);
+  input().Press(EMouseButton::kLeft);
+  Frames(1);
+  input().Release(EMouseButton::kLeft);
+  EXPECT_TRUE(heard.empty()) << "the removed object hears nothing";
+}
+
+// An attachable object's edit and camera-mark commands name it to the view;
+// giving the mouse back releases only the object that holds it.
+TEST_F(RenderWindowInput, AnObjectsCommandsNameItToTheViewUntilTheProjectCloses) {
+  auto* object = new orvtest::TestAttachment();
+  const unsigned id = OVGetArmy()->AddToArmy(object, nullptr);
+  ASSERT_NE(id, CArmy2::kNoObject);
+  object->OnCommand(CAttachmentMoveable::kCmdEdit);
+  EXPECT_EQ(window->m_nInputMoveable, id);
+  EXPECT_EQ(window->GetInputMode(), CRenderWnd::kInputObject);
+  ViewServices().UnRegisterInputMoveable(static_cast<int>(id + 1));
+  EXPECT_EQ(window->m_nInputMoveable, id);
+  ViewServices().UnRegisterInputMoveable(static_cast<int>(id));
+  EXPECT_EQ(window->m_nInputMoveable, CRenderWnd::kNone);
+  // An object the store does not hold takes nothing.
+  orvtest::TestMoveable outside;
+  ViewServices().RegisterInputMoveable(&outside);
+  EXPECT_EQ(window->m_nInputMoveable, CRenderWnd::kNone);
+
+  object->OnCommand(CAttachmentMoveable::kCmdEdit);
+  object->OnCommand(CAttachmentMoveable::kCmdMarkCamera);
+  EXPECT_EQ(window->m_nCameraTargetObject, id);
+  EXPECT_EQ(window->GetInputMode(), 9);
+  // A project closing forgets both, whose id the next project's objects
+  // may take.
+  OVGetMain()->CloseAll(0);
+  EXPECT_EQ(window->m_nInputMoveable, CRenderWnd::kNone);
+  EXPECT_EQ(window->m_nCameraTargetObject, CRenderWnd::kNone);
+}
+
+TEST_F(RenderWindowInput, AnObjectsCursorShowsOnlyOverTheView) {
+  const struct {
+    const char* name;
+    int x, y;
+    bool capture;
+    bool shown;
+  } rows[] = {
+      {"over the view", kCentre, kCentre, false, true},
+      {"beside the view", kSide + 60, kCentre, false, false},
+      {"beside the view, holding the capture", kSide + 60, kCentre, true, true},
+  };
+  for (const auto& row : rows) {
+    input().MoveTo(row.x, row.y);
+    window->m_Cursor.SetCursor(CURSOR_VIEW);
+    if (row.capture) window->SetCapture();
+    ViewServices().SetCursor(22);
+    if (row.capture) ReleaseCapture();
+    EXPECT_EQ(window->m_Cursor.m_nShownKind, row.shown ? 22 : int(CURSOR_VIEW)) << row.name;
+  }
+}
+
+// The object's circle command: the pattern goes round the object and moves
+// with it.
+TEST_F(RenderWindowInput, APatternAroundAnObjectFollowsIt) {
+  auto* target = new orvtest::TestAttachment();
+  target->SetPosition(52000, 50000, 0, 0, 0, 0);
+  target->SetRadius(400);
+  const unsigned id = OVGetArmy()->AddToArmy(target, nullptr);
+  ASSERT_NE(id, CArmy2::kNoObject);
+  target->OnCommand(CAttachmentMoveable::kCmdPatternFirst);
+  CRoute* route = OVGetRoute();
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ(route->GetTempObjectID(), static_cast<int>(id));
+  EXPECT_EQ(route->GetRadius(), 400);
+  // The camera circles 400 m from the object at the pattern's 50 degrees.
+  const double ground = 400 * std::cos(50 * M_PI / 180);
+  for (double east : {52000.0, 53000.0, 55500.0}) {
+    target->SetPosition(east, 50000, 0, 0, 0, 0);
+    Frames(3);
+    EXPECT_NEAR(std::hypot(plane->m_dX - east, plane->m_dY - 50000), ground, 1.0) << east;
+    EXPECT_EQ(route->m_dRefX, east);
+  }
 }
 
 }  // namespace
