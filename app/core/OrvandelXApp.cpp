@@ -308,8 +308,10 @@ COrvandelXApp::COrvandelXApp() {
 
 COrvandelXApp::~COrvandelXApp() {
   if (!IsLive()) return;
-  UninitGlobals();
-  DeleteAndClear(m_pMainWnd);
+  // After ExitInstance nothing is left; without it the project closes here
+  // as it would there: the store destroys its objects and the controls
+  // (the object tree, the render window) go before the singletons.
+  UninitMainWindow();
   DeleteAndClear(m_pRegistry);
   InstallAppServices(nullptr);
   InstallViewServices(nullptr);

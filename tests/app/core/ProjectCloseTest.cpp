@@ -1,0 +1,132 @@
+// Closing a project that holds objects at the top level of the object tree,
+// in groups and attached to each other, by every road that closes one: the
+// controller's close, opening another project, a failed open and the
+// application's shut-down. The store destroys its objects before the tree
+// empties, so each object is destroyed once, none is left behind and
+// nothing touches a destroyed one (the sanitizer builds see to the last).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXApp.h"
+#include "app/layers/tree/InfoTree.h"
+#include "app/objects/store/Army2.h"
+#include "app/objects/store/ObjectFactory.h"
+#include "app/objects/tree/TreeData.h"
+#include "platform/carbon/PluginWindowInfo.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/app/objects/store/StoreFamilies.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using orvtest::StoreObject;
+
+// Two groups, one inside the other; objects at the top level (no tree
+// part, or a group line the section lacks), in each group, and one attached
+// to another; saved locations beside them.
+const char* kProject =
+    "[MPT]\nFileName=flat.mpt\n"
+    "[INFO_TREE]\n"
+    "Container = 0 <{><}> 0\n"
+    "NameIndex = (INDEX) 3\n"
+    "0 = -1 <{>Sites<}> 0\n"
+    "1 = 0 <{>North<}> 0\n"
+    "[STATIC_3D_OBJECTS]\n"
+    "0 = top (SN) 11 (Dscrip) <{>Top<}>\n"
+    "1 = away (InTr2) 40 0 1 (SN) 12 (Dscrip) <{>Away<}>\n"
+    "2 = grouped (InTr2) 0 1 1 (SN) 13 (Dscrip) <{>Grouped<}>\n"
+    "3 = nested (InTr2) 1 1 1 (SN) 14 (Dscrip) <{>Nested<}>\n"
+    "4 = follower (AO) 1 13 0 0 0 (InTr2) 1 2 1 (SN) 15 (Dscrip) <{>Follower<}>\n"
+    "[LOCATIONS]\n"
+    "Location0 = (Lct) 1 2 3 0 -10 100 (InTr2) 1 1 1 (Dscrip) <{>Hill<}>\n"
+    "Location1 = (Lct) 7 8 9 0 -10 100 (Dscrip) <{>Camp<}>\n";
+
+class ProjectCloseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    entries.Answer({"Initialize", "UnInit", "GetActiveGraphicLib", "IsWorkingWithHW", "SetParam", "GetParam", "MPTOpen",
+                    "MPTSetEngineType", "MPTGetGeoCoords", "MPTUnload", "ProjectOpen", "ProjectClose", "Render",
+                    "ViewRender", "SetAbortCB"},
+                   0);
+    SetMessageBoxPresenter([](const char*, const char*, long) { return 1; });
+    orvtest::RegisterStoreFamilies();
+  }
+  void TearDown() override {
+    ResetObjectFactory();
+    SetMessageBoxPresenter(nullptr);
+  }
+  std::string Project(const std::string& name, const std::string& text) {
+    const std::string path = dir.file(name + ".ovh");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static CInfoTree* Tree() { return OvGetSafeControl<CInfoTree*>(1); }
+  // The descriptions of the tree's objects, depth first.
+  static std::string TreeObjects() {
+    std::string names;
+    CMyTreeCtrl& control = Tree()->m_TreeCtrl;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM node) {
+      for (; node; node = control.GetNextSiblingItem(node)) {
+        if (CTreeData* data = Tree()->GetTreeData(node)) names += std::string(data->m_strDescription) + " ";
+        walk(control.GetChildItem(node));
+      }
+    };
+    walk(control.GetRootItem());
+    return names;
+  }
+
+  orvtest::RecordingEntries entries;
+  PluginWindowInfo window{};
+  orvtest::TempDir dir;
+};
+
+TEST_F(ProjectCloseTest, EveryRoadDestroysEachObjectOnce) {
+  const struct {
+    const char* name;
+    std::function<void(COrvandelXApp&)> close;
+  } roads[] = {
+      {"the controller's close", [](COrvandelXApp&) { OVGetMain()->CloseAll(0); }},
+      {"opening another project",
+       [this](COrvandelXApp&) {
+         EXPECT_EQ(OVGetMain()->OnFileOpen(CString(Project("other", "[MPT]\nFileName=other.mpt\n").c_str())), 1);
+       }},
+      {"a failed open",
+       [this](COrvandelXApp&) {
+         EXPECT_EQ(OVGetMain()->OnFileOpen(CString(Project("broken", "[MPT]\nDataCopyright=x\n").c_str())), 0);
+       }},
+      {"the shut-down", [](COrvandelXApp& app) { app.ExitInstance(); }},
+      {"the application destroyed without its exit", nullptr},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    ASSERT_EQ(StoreObject::Live(), 0);
+    {
+      COrvandelXApp app;
+      ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+      ASSERT_EQ(OVGetMain()->OnFileOpen(CString(Project("site", kProject).c_str())), 1);
+      ASSERT_EQ(StoreObject::Live(), 5);
+      // Sites holds North (Nested, Hill, Follower) and Grouped; Camp, Top
+      // and Away stand at the top level.
+      EXPECT_EQ(TreeObjects(), "Nested Hill Follower Grouped Camp Top Away ");
+      EXPECT_EQ(OVGetArmy()->GetListCount(LIST_ATTACHED), 1);
+      if (road.close) {
+        road.close(app);
+        EXPECT_EQ(StoreObject::Live(), 0);
+        if (OVGetMain()) {
+          EXPECT_EQ(TreeObjects(), "") << "no node names a destroyed object";
+          EXPECT_EQ(OVGetArmy()->GetListCount(LIST_ATTACHED), 0);
+        }
+        app.ExitInstance();
+      }
+    }
+    EXPECT_EQ(StoreObject::Live(), 0);
+  }
+}
+
+}  // namespace
