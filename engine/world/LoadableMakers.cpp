@@ -11,6 +11,9 @@
 #include "engine/models/types/TextType.h"
 #include "engine/models/types/TypeMakers.h"
 #include "engine/objects/terrainmod/TerrainGrad.h"
+#include "engine/render/gfx/GraphicsManager.h"
+
+tParserServices CurrentParserServices() { return ParserServicesOf(g_pGraphicsManager); }
 
 void InstallLoadableMakers(CLomixTypesManager& registry) {
   // Label texts and font atlases, from label descriptions.
@@ -31,11 +34,11 @@ void InstallLoadableMakers(CLomixTypesManager& registry) {
   CLomixTypesManager* types = &registry;
   models.byName = [types](const char* folder, const char* name, int) -> CLomixLoadable* {
     if (CXParser::IsXFileName(name)) return new CXParser(folder, name, types);
-    if (CFLTParser::IsFltFileName(name)) return new CFLTParser(folder, name, types);
+    if (CFLTParser::IsFltFileName(name)) return new CFLTParser(folder, name, types, &CurrentParserServices);
     return nullptr;
   };
   // Building mesh builders: new and never shared.
-  models.unshared = [types]() -> CLomixLoadable* { return new CBuildingParser(types); };
+  models.unshared = [types]() -> CLomixLoadable* { return new CBuildingParser(types, &CurrentParserServices); };
   registry.SetMakers(LOADABLE_MODEL, std::move(models));
 }
 

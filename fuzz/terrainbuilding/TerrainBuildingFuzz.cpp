@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (inside) {
       std::vector<double> uv(2 * size_t(materials[0].corners));
       const int rc = CTerrainBuildingParser::GetFaceUV(2, 1, 30, materials[0].corners, vertices.data(),
-                                                       indices.data(), uv.data());
+                                                       indices.data(), uv.data(), tParserServices{});
       if (rc != 0 && rc != LOMIX_ERR_MISSING_ARGUMENT) {
         std::fprintf(stderr, "terrainbuilding: face coordinates %d\n", rc);
         std::abort();

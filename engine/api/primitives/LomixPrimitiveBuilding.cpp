@@ -6,6 +6,7 @@
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 #include "engine/scene/LomixObjectsManager.h"
+#include "engine/world/LoadableMakers.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int LomixPrimitiveAddBuildingMesh2(void** handle, int F, LomixFaceMaterial2** fa
                                    int indexCount, unsigned short* indices, int U, double* uvs, double* pivot) {
   if (!handle) return LOMIX_ERR_MISSING_ARGUMENT;
   *handle = nullptr;
-  auto* parser = new CTerrainBuildingParser;
+  auto* parser = new CTerrainBuildingParser(&CurrentParserServices);
   CPrimitive* mesh = nullptr;
   const int result = parser->LoadBuildingMesh2(&mesh, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
   parser->Release();
@@ -58,5 +59,5 @@ int LomixPrimitiveAddBuildingMesh2(void** handle, int F, LomixFaceMaterial2** fa
 int LomixPrimitiveGetMeshFaceUV(double su, double sv, double angle, int count, double* vertices,
                                 unsigned short* indices, double* uv) {
   if (count == 0 || !vertices || !indices || !uv) return LOMIX_ERR_MISSING_ARGUMENT;
-  return CTerrainBuildingParser::GetFaceUV(su, sv, angle, count, vertices, indices, uv);
+  return CTerrainBuildingParser::GetFaceUV(su, sv, angle, count, vertices, indices, uv, CurrentParserServices());
 }

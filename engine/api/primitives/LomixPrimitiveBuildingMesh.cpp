@@ -7,6 +7,7 @@
 #include "engine/models/building/BuildingParser.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/world/LoadableMakers.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
     *code = LOMIX_OUT_OF_RANGE;
     return nullptr;
   }
-  auto* parser = new CBuildingParser(LomixPrimitiveMeshTypes());
+  auto* parser = new CBuildingParser(LomixPrimitiveMeshTypes(), &CurrentParserServices);
   if (!parser->LoadBuildingMesh(n, points, faces)) {
     parser->Release();
     *code = LOMIX_ERR_MODEL_NOT_LOADED;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/geo/GeoSystem.h"
@@ -12,7 +13,6 @@
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/objects/primitive/Primitive.h"
-#include "engine/render/gfx/GraphicsManager.h"
 
 namespace {
 
@@ -39,14 +39,15 @@ uint8_t Byte(double v) {
 
 }  // namespace
 
-CBuildingParser::CBuildingParser(CLomixTypesManager* registry) : CMeshParser(nullptr, registry) {}
+CBuildingParser::CBuildingParser(CLomixTypesManager* registry, tParserServicesSource services)
+    : CMeshParser(nullptr, registry), m_services(std::move(services)) {}
 
 CBuildingParser::~CBuildingParser() = default;
 
-double CBuildingParser::ShadeFactor(const double* n) {
+double CBuildingParser::ShadeFactor(const double* n, const tParserServices& world) {
   const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (!(len > 0)) return 0.7;
-  const double* L = g_pGraphicsManager ? g_pGraphicsManager->m_LightDir : nullptr;
+  const double* L = world.hasLight ? world.lightDir : nullptr;
   const double dot = L ? n[0] * L[0] + n[1] * L[1] + n[2] * L[2] : 0.0;
   return 0.7 + 0.3 * dot / len;
 }
@@ -72,7 +73,7 @@ void CBuildingParser::ShadeWall(const double* v, int face, unsigned char& r, uns
       for (int k = 0; k < 3; ++k) n[k] += s * c[k];
     }
   }
-  const double f = ShadeFactor(n);
+  const double f = ShadeFactor(n, AskParserServices(m_services));
   r = uint8_t(std::clamp(r * f, 0.0, 255.0));
   g = uint8_t(std::clamp(g * f, 0.0, 255.0));
   b = uint8_t(std::clamp(b * f, 0.0, 255.0));
@@ -94,7 +95,7 @@ int CBuildingParser::SetWallUV(const LomixFaceMaterial* face, double* uv, const 
   double* t = uv + 2 * size_t(w);
   const double normal[8] = {0, 0, su, 0, su, sv, 0, sv};
   const double latLong[8] = {su, 0, 0, 0, 0, sv, su, sv};
-  const double* pick = CPrimitive::IsLatLongWorld() ? latLong : normal;
+  const double* pick = AskParserServices(m_services).Globe() ? latLong : normal;
   for (int k = 0; k < 8; ++k) t[k] = pick[k];
   return 1;
 }

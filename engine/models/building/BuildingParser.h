@@ -11,13 +11,16 @@
 #include <cstdint>
 
 #include "engine/models/mesh/MeshParser.h"
+#include "engine/models/mesh/ParserServices.h"
 
 struct LomixFaceMaterial;
 class CLomixTypesManager;
 
 class CBuildingParser : public CMeshParser {
  public:
-  explicit CBuildingParser(CLomixTypesManager* registry = nullptr);
+  // The services give the light the faces are shaded by and the world's kind
+  // the texture coordinates follow (none: no light, a flat world).
+  explicit CBuildingParser(CLomixTypesManager* registry = nullptr, tParserServicesSource services = {});
   ~CBuildingParser() override;
 
   // Builds the mesh arrays from n points (n / 2 top points, then the bottom
@@ -31,20 +34,23 @@ class CBuildingParser : public CMeshParser {
   int SetMesh(CMesh* mesh) override;
 
   // Shades the colour of face f (walls 0 .. h - 1 in side order, then the
-  // roof) by the light: factor 0.7 + 0.3 cos(normal, light) with the normal
+  // roof) by the services' light: factor 0.7 + 0.3 cos(normal, light) with the normal
   // pointing out of the building (the roof's up), 0.7 for a zero normal.
   void ShadeWall(const double* vertices, int face, unsigned char& r, unsigned char& g, unsigned char& b) const;
-  // The four texture coordinates of a wall; 1.
+  // The four texture coordinates of a wall (a globe's run the other way); 1.
   int SetWallUV(const LomixFaceMaterial* face, double* uv, const double* vertices, int wall) const;
   // The texture coordinates of the count roof vertices; 0 when a scale is 0.
   int SetRoofUV(const LomixFaceMaterial* face, double* uv, const double* vertices, int count) const;
   // A negative su becomes width / -su, a negative sv height / -sv; offset 0.
   static void CalcScale(double& su, double& sv, double& offset, double width, double height);
-  // The shading factor of a normal under the graphics manager's light.
-  static double ShadeFactor(const double* normal);
+  // The shading factor of a normal under the services' light.
+  static double ShadeFactor(const double* normal, const tParserServices& world);
 
   int32_t m_nShading = 0;
   int32_t m_nSides = 0;
+
+ private:
+  tParserServicesSource m_services;
 };
 
 // A new building parser from the types registry (kind 4 alone, entered in

@@ -239,6 +239,9 @@ class CGraphicsManager {
   // In place: (longitude, altitude, latitude) in degrees and metres <->
   // earth-centred metres. LatLongToMeters returns the left-handed flag.
   int LatLongToMeters(double* point) const;
+  // The same for a world whose left-handedness is given (what holds no
+  // manager); leftHanded, 0 or 1.
+  static int LatLongToMeters(double* point, int leftHanded);
   void MetersToLatLong(double* point) const;
   // The world direction of the view ray through the pixel (x, y) per unit
   // of view depth (its camera-space forward part is 1): the inverse of

@@ -21,15 +21,17 @@ double Clamp1(double v) { return v < -1 ? -1 : (v > 1 ? 1 : v); }
 
 }  // namespace
 
-int CGraphicsManager::LatLongToMeters(double* point) const {
+int CGraphicsManager::LatLongToMeters(double* point) const { return LatLongToMeters(point, m_LeftHanded); }
+
+int CGraphicsManager::LatLongToMeters(double* point, int leftHanded) {
   const double lon = -point[0] * kDegToRad;
   const double lat = point[2] * kDegToRad;
   const double r = kEarthRadius + point[1];
   point[0] = std::cos(lat) * r * std::sin(lon);
   point[1] = std::sin(lat) * r;
   point[2] = std::cos(lat) * r * std::cos(lon);
-  if (m_LeftHanded) point[2] = -point[2];
-  return m_LeftHanded;
+  if (leftHanded) point[2] = -point[2];
+  return leftHanded;
 }
 
 // At a pole or the origin d x cos(latitude) vanishes: the longitude is 0

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/lomix/Lomix.h"
+#include "engine/models/building/BuildingParser.h"
 #include "engine/models/label/Label.h"
 #include "engine/models/label/LabelObj.h"
 #include "engine/models/loadable/LomixTypesManager.h"
@@ -17,6 +18,7 @@
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/render/gfx/GraphicsManager.h"
 #include "engine/models/types/TextType.h"
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/world/WorldManager.h"
@@ -57,6 +59,41 @@ TEST_F(WorldMakers, AStartedWorldMakesTextsAndFontsFromLabels) {
   EXPECT_EQ(m_registry->Release(font), 1);
   EXPECT_EQ(m_registry->Release(font), 0);
   EXPECT_EQ(m_registry->Release(text), 0);
+}
+
+// The building builders the registry makes shade their roofs by the light
+// of the graphics manager the world holds as they build: the light set
+// after the builder was made, and that of a manager which replaced the one
+// the builder was made under.
+TEST_F(WorldMakers, BuildingBuildersShadeByTheLightOfTheWorldsManagerOfTheMoment) {
+  LomixFaceMaterial faces[5] = {};
+  LomixFaceMaterial* pointers[5];
+  for (int i = 0; i < 5; ++i) {
+    faces[i].red = faces[i].green = faces[i].blue = faces[i].alpha = 0.8;
+    pointers[i] = &faces[i];
+  }
+  // A 10 m square 3 m high: the top points, then the bottom points.
+  const double points[] = {0, 3, 0, 10, 3, 0, 10, 3, 10, 0, 3, 10, 0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+  struct {
+    const char* what;
+    bool replaced;
+    double lightY;
+  } cases[] = {{"from above", false, 1}, {"from below", false, -1}, {"replaced, from above", true, 1},
+               {"replaced, from below", true, -1}};
+  for (const auto& c : cases) {
+    auto* builder = dynamic_cast<CBuildingParser*>(m_registry->CreateType(LOADABLE_MODEL));
+    ASSERT_NE(builder, nullptr) << c.what;
+    if (c.replaced) {
+      _LomixInit init;
+      ASSERT_EQ(m_world.CreateGraphicManager(nullptr, 0, &init), 0) << c.what;
+    }
+    g_pGraphicsManager->m_LightDir[0] = g_pGraphicsManager->m_LightDir[2] = 0;
+    g_pGraphicsManager->m_LightDir[1] = c.lightY;
+    ASSERT_TRUE(builder->LoadBuildingMesh(8, points, pointers)) << c.what << ": " << builder->LoadError();
+    ASSERT_EQ(builder->m_nMaterials, 5) << c.what;
+    EXPECT_EQ(builder->m_Materials[4].red, int(int(0.8 * 255) * (0.7 + 0.3 * c.lightY))) << c.what;
+    EXPECT_EQ(m_registry->Release(builder), 0) << c.what;
+  }
 }
 
 TEST_F(WorldMakers, AFontTheDeviceCannotHoldIsRefused) {

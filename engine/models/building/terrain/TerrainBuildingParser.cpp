@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "engine/core/clip/ClipPoly.h"
 #include "engine/core/geo/GeoSystem.h"
@@ -52,18 +53,13 @@ void InitZeroGlobals() {
   g_pVers.clear();
 }
 
-int TexturesEnabled() {
+// Whether terrain textures are drawn: the installed switch, else the
+// device's texture manager; drawn without a device.
+int TexturesEnabled(CRenderDevice* device) {
   if (g_TexturesEnabled) return g_TexturesEnabled();
-  CGraphicsManager* gm = g_pGraphicsManager;
-  CRenderDevice* device = gm ? gm->m_pRenderDevice : nullptr;
   CTextureManager* textures = device ? device->GetTextureManager() : nullptr;
   return textures ? textures->IsTerrainTexturesEnabled() : 1;
 }
-
-// Whether the engine works in latitude and longitude.
-bool LatLong() { return g_pGraphicsManager && g_pGraphicsManager->m_LatLongEngine; }
-
-bool LatLongWithoutPolygonal() { return LatLong() && !g_pGraphicsManager->m_PolygonalEngine; }
 
 double Cross(const dPoint2D& o, const dPoint2D& a, const dPoint2D& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -125,7 +121,8 @@ void CTerrainBuildingParser::SetTerrainParamsSource(tTerrainParamsSource source)
 void CTerrainBuildingParser::SetTerrainTexturesEnabled(tTerrainTexturesEnabled enabled) { g_TexturesEnabled = enabled; }
 void CTerrainBuildingParser::SetPlaneFaultForTesting(tPlaneFault fault) { g_PlaneFault = fault; }
 
-CTerrainBuildingParser::CTerrainBuildingParser() : CLomixLoadable(LOADABLE_MODEL) {}
+CTerrainBuildingParser::CTerrainBuildingParser(tParserServicesSource services)
+    : CLomixLoadable(LOADABLE_MODEL), m_services(std::move(services)) {}
 
 CTerrainBuildingParser::~CTerrainBuildingParser() { DestroyBuildingParser(); }
 
@@ -293,7 +290,7 @@ bool CTerrainBuildingParser::CheckFaces(LomixFaceMaterial2** faces, const double
     for (stMeshSide& s : m_Sides) s.materialRef = -1, s.meshFace->state = kFaceSkipped;
     return false;
   }
-  const int enabled = TexturesEnabled();
+  const int enabled = TexturesEnabled(World().device);
   for (int f = 0; f < F; ++f) {
     stMeshSide& s = m_Sides[size_t(f)];
     const int n = s.corners;
@@ -387,7 +384,8 @@ void CTerrainBuildingParser::FindDoubledEdges(int face, unsigned short* indices)
 
 void CTerrainBuildingParser::PrepareRelativeVertices(const double* vertices, int n, double* out) const {
   const double* c = m_Pivot;
-  const bool degrees = LatLongWithoutPolygonal();
+  const tParserServices world = World();
+  const bool degrees = world.latLong && !world.polygonal;
   for (int i = 0; i < n; ++i) {
     const double* P = vertices + 3 * i;
     if (degrees) {
@@ -418,7 +416,7 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   TerrainBuildingParams params;
   if (g_ParamsSource) g_ParamsSource(&params);
   m_nLevelCount = params.depth - params.levelShift;
-  if (LatLong()) {
+  if (World().latLong) {
     m_basex = 180, m_basey = 90, m_flipx = 1, m_flipy = -1;
     m_mppv = 360.0 / std::ldexp(1.0, m_nLevelCount - 1) / 256;
   } else {
@@ -464,7 +462,7 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   m_nBaseLevel = B;
   int levels = std::max(E, G) - B + 1;
   if (levels <= 0 || B + 6 >= m_nLevelCount - 1) levels = 1;
-  m_dTolScale = LatLong() ? 1 : 1000000.0 / std::max({1, y1 - y0, x1 - x0});
+  m_dTolScale = World().latLong ? 1 : 1000000.0 / std::max({1, y1 - y0, x1 - x0});
   m_nLevelsUsed = std::min(levels, 3) + 1;
   // Grid corners of the base level.
   for (int row = y0 >> (B + 6); row <= (y1 >> (B + 6)) + 1; ++row)
@@ -475,8 +473,8 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
 
 void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, unsigned short* indices,
                                        unsigned char& r, unsigned char& g, unsigned char& b) {
-  const CGraphicsManager* gm = g_pGraphicsManager;
-  if (!gm || count < 3) return;
+  const tParserServices world = World();
+  if (!world.hasLight || count < 3) return;
   double N[3] = {0, 0, 0};
   auto C = [&](int t) { return vertices + 3 * indices[first + t % count]; };
   for (int t = 0; t + 2 < count; ++t) {
@@ -490,7 +488,7 @@ void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, u
     N[2] += w * (u[0] * v[1] - u[1] * v[0]);
   }
   const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
-  const double* L = gm->m_LightDir;
+  const double* L = world.lightDir;
   const double factor = len > 0 ? 0.7 + 0.3 * (N[0] * L[0] + N[1] * L[1] + N[2] * L[2]) / len : 0.7;
   r = (unsigned char)std::clamp(int(r * factor), 0, 255);
   g = (unsigned char)std::clamp(int(g * factor), 0, 255);
@@ -931,7 +929,7 @@ int CTerrainBuildingParser::MoveATinyBitAndDoItAgain(CPrimitive** out, int F, Lo
   // 0.1 m; on a latitude-longitude world converted to degrees at the
   // building's latitude, so that every retry really moves the building.
   double sx = 0.1, sz = 0.1;
-  if (LatLong()) {
+  if (World().latLong) {
     sz = 0.1 * kDegreesPerMetre;
     const double c = std::cos(pivot[2] * M_PI / 180);
     sx = std::fabs(c) > 1e-6 ? sz / std::fabs(c) : sz;
@@ -983,8 +981,7 @@ int CTerrainBuildingParser::InitMeshTerrain() {
   for (const stMeshSide& s : m_Sides)
     for (size_t k = 0; k < s.newVertices.size() && 3 * size_t(s.firstNewVertex) + k < final.size(); ++k)
       final[3 * size_t(s.firstNewVertex) + k] = s.newVertices[k];
-  CGraphicsManager* gm = g_pGraphicsManager;
-  CRenderDevice* device = gm ? gm->m_pRenderDevice : nullptr;
+  CRenderDevice* device = World().device;
   if (device)
     for (const stMeshSide& s : m_Sides) {
       if (s.meshFace->state == kFaceSkipped || s.largestPolygon <= 0) continue;
@@ -1032,13 +1029,13 @@ int CTerrainBuildingParser::InitMeshTerrain() {
 }
 
 int CTerrainBuildingParser::GetFaceUV(double su, double sv, double angle, int count, double* vertices,
-                                      unsigned short* indices, double* uv) {
+                                      unsigned short* indices, double* uv, const tParserServices& world) {
   if (count < 3 || !vertices || !indices || !uv) return LOMIX_ERR_MISSING_ARGUMENT;
   std::vector<dPoint3D> c(static_cast<size_t>(count));
-  const bool metres = LatLong() && (su < 0 || sv < 0) && g_pGraphicsManager;
+  const bool metres = world.latLong && (su < 0 || sv < 0);
   for (int i = 0; i < count; ++i) {
     double p[3] = {vertices[3 * indices[i]], vertices[3 * indices[i] + 1], vertices[3 * indices[i] + 2]};
-    if (metres) g_pGraphicsManager->LatLongToMeters(p);
+    if (metres) CGraphicsManager::LatLongToMeters(p, world.leftHanded ? 1 : 0);
     c[size_t(i)] = {p[0], p[1], p[2]};
   }
   C_Plane plane;

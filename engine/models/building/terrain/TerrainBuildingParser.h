@@ -20,6 +20,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "engine/models/mesh/MeshParser.h"
 #include "engine/models/mesh/MeshTerrain.h"
+#include "engine/models/mesh/ParserServices.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 
 class PolyLine2D;
@@ -60,7 +61,10 @@ struct stMeshSide {
 
 class CTerrainBuildingParser : public CLomixLoadable {
  public:
-  CTerrainBuildingParser();
+  // The services give the light the faces are shaded by, the device their
+  // drawing objects are made on, and the world's kind (degrees or metres);
+  // none: no light, no device, metres.
+  explicit CTerrainBuildingParser(tParserServicesSource services = {});
   ~CTerrainBuildingParser() override;
 
   static void SetTerrainParamsSource(tTerrainParamsSource source);
@@ -84,9 +88,11 @@ class CTerrainBuildingParser : public CLomixLoadable {
                                  int indexCount, unsigned short* indices, int U, double* uvs, double* pivot,
                                  int face);
   // Texture coordinates (count (u, v) pairs) of the face whose corners are
-  // vertices[indices[i]]: 0, 40055 (no plane) or 40056 (a zero scale).
+  // vertices[indices[i]]: 0, 40055 (no plane) or 40056 (a zero scale). In a
+  // world of degrees a scale given as a count of repeats (negative) is
+  // measured in metres.
   static int GetFaceUV(double su, double sv, double angle, int count, double* vertices, unsigned short* indices,
-                       double* uv);
+                       double* uv, const tParserServices& world);
   void ShadeFace(int first, int count, double* vertices, unsigned short* indices, unsigned char& r,
                  unsigned char& g, unsigned char& b);
   void DestroyBuildingParser();
@@ -141,6 +147,7 @@ class CTerrainBuildingParser : public CLomixLoadable {
   int InitMeshTerrain();
   void ToPixels(double x, double z, double* px, double* py) const;
   void ToGround(double px, double py, double* x, double* z) const;
+  tParserServices World() const { return AskParserServices(m_services); }
 
   std::vector<_LomixMaterial> m_Materials;
   std::vector<std::vector<char>> m_MaterialNames;
@@ -171,6 +178,7 @@ class CTerrainBuildingParser : public CLomixLoadable {
   std::vector<stCoord*> m_BlockList;
   std::vector<stPoly*> m_BlockTail;
   std::vector<uint64_t> m_BlockKey;
+  tParserServicesSource m_services;
 };
 
 // The point where the lines through (x1, y1)-(x2, y2) and (x3, y3)-(x4, y4)

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/geometry/EarClip.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/readers/flt/FLTRecords.h"
-#include "engine/render/gfx/GraphicsManager.h"
 
 namespace {
 
@@ -116,7 +116,8 @@ std::string MaterialTextureName(const std::string& folder, const std::string& na
 // One parse of one file held in memory.
 class CFLTParser::Parse {
  public:
-  Parse(CFLTParser& p, const unsigned char* b, size_t size) : m_p(p), m_b(b), m_size(size) {}
+  Parse(CFLTParser& p, const unsigned char* b, size_t size)
+      : m_p(p), m_b(b), m_size(size), m_world(AskParserServices(p.m_services)) {}
 
   bool Run() {
     std::string why;
@@ -225,7 +226,7 @@ class CFLTParser::Parse {
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     double f = 0.7;
     if (len > 0) {
-      const double* L = g_pGraphicsManager ? g_pGraphicsManager->m_LightDir : nullptr;
+      const double* L = m_world.hasLight ? m_world.lightDir : nullptr;
       const double dot = L ? n[0] * L[0] + n[1] * L[1] + n[2] * L[2] : 0.0;
       f = 0.7 - 0.3 * dot / len;
     }
@@ -354,6 +355,7 @@ class CFLTParser::Parse {
   CFLTParser& m_p;
   const unsigned char* m_b;
   size_t m_size;
+  const tParserServices m_world;  // asked once, as the parse starts
   std::vector<flt::tRecord> m_records;
   std::vector<size_t> m_vertexAt;  // file offsets of the vertex records, in order
   std::vector<int32_t> m_table;     // offset / 4 from the palette -> vertex number, -1 none
@@ -364,13 +366,17 @@ class CFLTParser::Parse {
   size_t m_triangles = 0;
 };
 
-CFLTParser::CFLTParser(const char* folder, const char* file, CLomixTypesManager* registry)
-    : CMeshParser(folder, file, LOADABLE_MODEL, registry) {
+CFLTParser::CFLTParser(const char* folder, const char* file, CLomixTypesManager* registry,
+                       tParserServicesSource services)
+    : CMeshParser(folder, file, LOADABLE_MODEL, registry), m_services(std::move(services)) {
   m_nReader = 2;
   m_bTexturesInFolder = true;
 }
 
-CFLTParser::CFLTParser(CMesh* mesh, CLomixTypesManager* registry) : CMeshParser(mesh, registry) { m_nReader = 2; }
+CFLTParser::CFLTParser(CMesh* mesh, CLomixTypesManager* registry, tParserServicesSource services)
+    : CMeshParser(mesh, registry), m_services(std::move(services)) {
+  m_nReader = 2;
+}
 
 CFLTParser::~CFLTParser() = default;
 

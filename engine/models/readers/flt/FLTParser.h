@@ -6,7 +6,7 @@
 // hierarchy are applied, polygons are triangulated (fans for convex ones, ear
 // clipping otherwise), the file's vertical axis z becomes the engine's
 // second axis, and untextured faces get white colour materials shaded by the
-// graphics manager's light direction.
+// light of the services the parser was made with.
 //
 // Files come from URLs, so the reader refuses (LoadPath(1) answers 1, the
 // reason in LoadError()) records shorter than their 4-byte head or running
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/models/mesh/MeshParser.h"
+#include "engine/models/mesh/ParserServices.h"
 
 constexpr int kFltMaxLevels = 20;
 constexpr int kFltMaxVertices = 65536;
@@ -40,8 +41,11 @@ constexpr size_t kFltListSize = 204800;
 
 class CFLTParser : public CMeshParser {
  public:
-  CFLTParser(const char* folder, const char* file, CLomixTypesManager* registry);
-  explicit CFLTParser(CMesh* mesh, CLomixTypesManager* registry = nullptr);
+  // The services give the light untextured faces are shaded by (none: no
+  // light).
+  CFLTParser(const char* folder, const char* file, CLomixTypesManager* registry,
+             tParserServicesSource services = {});
+  explicit CFLTParser(CMesh* mesh, CLomixTypesManager* registry = nullptr, tParserServicesSource services = {});
   ~CFLTParser() override;
 
   // 0 builds the default square; 1 reads folder/file: 0, or 1 when the file
@@ -65,6 +69,8 @@ class CFLTParser : public CMeshParser {
   class Parse;
   int Fail(const std::string& why);
   void BuildDefaultMesh();
+
+  tParserServicesSource m_services;
 };
 
 // Reverses the byte order of count consecutive fields of size bytes.

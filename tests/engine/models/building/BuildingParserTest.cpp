@@ -38,7 +38,11 @@ class BuildingParserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetLomixGlobals();
+    // The entries' meshes place themselves with the process's manager; the
+    // parsers made here shade by their own services, whose light the
+    // manager does not share.
     g_pGraphicsManager = &gm;
+    world.hasLight = true;
     SetLight(0, -1, 0);
   }
   void TearDown() override {
@@ -46,9 +50,9 @@ class BuildingParserTest : public ::testing::Test {
     g_pGraphicsManager = nullptr;
   }
   void SetLight(double x, double y, double z) {
-    gm.m_LightDir[0] = x;
-    gm.m_LightDir[1] = y;
-    gm.m_LightDir[2] = z;
+    world.lightDir[0] = x;
+    world.lightDir[1] = y;
+    world.lightDir[2] = z;
   }
 
   // Face materials: one per wall, then the roof, grey 0.8 unless changed.
@@ -60,7 +64,7 @@ class BuildingParserTest : public ::testing::Test {
   }
 
   CBuildingParser* Build(std::vector<double> points) {
-    auto* p = new CBuildingParser();
+    auto* p = new CBuildingParser(nullptr, [this] { return world; });
     parsers.push_back(p);
     EXPECT_TRUE(p->LoadBuildingMesh(int(points.size() / 3), points.data(), pointers.data())) << p->LoadError();
     return p;
@@ -93,6 +97,7 @@ class BuildingParserTest : public ::testing::Test {
   }
 
   orvtest::CNullGraphicsManager gm;
+  tParserServices world;
   std::vector<LomixFaceMaterial> faces;
   std::vector<LomixFaceMaterial*> pointers;
   std::vector<CBuildingParser*> parsers;
@@ -206,6 +211,34 @@ TEST_F(BuildingParserTest, WallTextureScalesRepeatOrTileInMetres) {
   }
 }
 
+// The walls' texture coordinates follow the world's kind the services give:
+// on the globe (degrees drawn by the polygonal engine) u runs the other way.
+TEST_F(BuildingParserTest, WallTextureCoordinatesRunTheOtherWayOnTheGlobe) {
+  struct {
+    bool latLong, polygonal;
+    std::vector<double> uv;
+  } cases[] = {{false, false, {0, 0, 2, 0, 2, 3, 0, 3}},
+               {true, false, {0, 0, 2, 0, 2, 3, 0, 3}},
+               {true, true, {2, 0, 0, 0, 0, 3, 2, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.latLong) + " " + std::to_string(c.polygonal));
+    world.latLong = c.latLong;
+    world.polygonal = c.polygonal;
+    Faces(4);
+    faces[0].texture = const_cast<char*>("brick.rgb");
+    faces[0].uScale = 2;
+    faces[0].vScale = 3;
+    CBuildingParser* p = Build(Building(kSquare, 6));
+    int w = -1;
+    for (int j = 0; j < 4; ++j) {
+      const double* v = &p->m_Vertices[3 * (4 + 4 * j)];
+      if (v[2] == -5 && v[5] == -5) w = 4 + 4 * j;
+    }
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(std::vector<double>(p->m_Uvs.begin() + 2 * w, p->m_Uvs.begin() + 2 * w + 8), c.uv);
+  }
+}
+
 TEST_F(BuildingParserTest, RoofTextureCoordinatesSpanTheScales) {
   Faces(4);
   faces[4].texture = const_cast<char*>("roof.rgb");
@@ -271,7 +304,7 @@ TEST_F(BuildingParserTest, WallFacingTheLightIsLitInEitherOutlineOrder) {
       EXPECT_EQ(p->m_Materials[4].red, shaded(0.8, 0.7 + 0.3 * L[1]));
     }
   const double zero[3] = {0, 0, 0};
-  EXPECT_DOUBLE_EQ(CBuildingParser::ShadeFactor(zero), 0.7);
+  EXPECT_DOUBLE_EQ(CBuildingParser::ShadeFactor(zero, world), 0.7);
 }
 
 TEST_F(BuildingParserTest, TexturedRoofWithAScaleOfZeroFailsBothEntries) {

@@ -5,6 +5,8 @@
 // faces along the block grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
@@ -15,8 +17,8 @@
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Constants.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
-#include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
 
@@ -90,7 +92,6 @@ class TerrainBuilding : public ::testing::Test {
     CTerrainBuildingParser::SetTerrainParamsSource(nullptr);
     CTerrainBuildingParser::SetTerrainTexturesEnabled(nullptr);
     CTerrainBuildingParser::SetPlaneFaultForTesting(nullptr);
-    g_pGraphicsManager = nullptr;
   }
   CMeshTerrain* Mesh() { return static_cast<CMeshTerrain*>(mesh); }
   static int Count(const stPoly* p) {
@@ -268,6 +269,41 @@ TEST_F(TerrainBuilding, FaceUVSpansTheScaleAndRefusesAZeroScale) {
   EXPECT_EQ(LomixPrimitiveGetMeshFaceUV(2, 1, 0, 3, line, idx, uv), LOMIX_ERR_MISSING_ARGUMENT);
 }
 
+// A scale given as a tile size (negative) is measured in metres: in a
+// world of degrees the face's corners are taken to metres first, whichever
+// way the world's frame turns; in a world of metres, or with the scale a
+// count of repeats, the corners are used as they stand.
+TEST(TerrainBuildingFaceUV, TileSizesAreMetresInAWorldOfDegrees) {
+  // A wall 0.001 degrees long on the equator (about 111.3 m) and 20 m high.
+  double v[] = {10.0, 0, 0, 10.001, 0, 0, 10.001, 20, 0, 10.0, 20, 0};
+  unsigned short idx[] = {0, 1, 2, 3};
+  const double along = kEarthRadius * 0.001 * kPi / 180;  // the wall's length in metres
+  struct {
+    const char* what;
+    bool latLong, leftHanded;
+    double su;
+    double uSpan, vSpan;
+  } cases[] = {
+      {"metres, 10 m tiles", false, false, -10, 0.001 / 10, 2},
+      {"degrees, 10 m tiles", true, false, -10, along / 10, 2},
+      {"degrees, left-handed", true, true, -10, along / 10, 2},
+      {"degrees, 3 repeats", true, false, 3, 3, 1},
+  };
+  for (const auto& c : cases) {
+    tParserServices world;
+    world.latLong = c.latLong;
+    world.leftHanded = c.leftHanded;
+    double uv[8] = {};
+    ASSERT_EQ(CTerrainBuildingParser::GetFaceUV(c.su, c.su < 0 ? -10 : 1, 0, 4, v, idx, uv, world), 0) << c.what;
+    double u0 = 1e9, u1 = -1e9, w0 = 1e9, w1 = -1e9;
+    for (int i = 0; i < 4; ++i)
+      u0 = std::min(u0, uv[2 * i]), u1 = std::max(u1, uv[2 * i]), w0 = std::min(w0, uv[2 * i + 1]),
+      w1 = std::max(w1, uv[2 * i + 1]);
+    EXPECT_NEAR(u1 - u0, c.uSpan, 1e-3 * c.uSpan) << c.what;
+    EXPECT_NEAR(w1 - w0, c.vSpan, 1e-3 * c.vSpan) << c.what;
+  }
+}
+
 std::vector<std::array<double, 3>> g_pivots;
 int AlwaysFail(const double* pivot) {
   g_pivots.push_back({pivot[0], pivot[1], pivot[2]});
@@ -293,22 +329,19 @@ TEST_F(TerrainBuilding, FailingPlaneRetriesFourTimesThenFallsBackToPlainColour) 
 }
 
 TEST_F(TerrainBuilding, RetriesOnALatLongWorldMoveTheBuilding) {
-  orvtest::CNullGraphicsManager gm;
-  gm.m_LatLongEngine = 1;
-  g_pGraphicsManager = &gm;
+  tParserServices world;
+  world.latLong = true;
+  CTerrainBuildingParser degrees(FixedParserServices(world));
   g_pivots.clear();
   CTerrainBuildingParser::SetPlaneFaultForTesting(&AlwaysFail);
   Building b = Building::Box(10.0, 45.0, 10.0004, 45.0003, 5, true);
-  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_WARN_BUILDING_FACES_COLOURED);
+  EXPECT_EQ(b.Build(degrees, &mesh), LOMIX_WARN_BUILDING_FACES_COLOURED);
   ASSERT_EQ(g_pivots.size(), 5u);
   std::set<std::pair<double, double>> places;
   for (auto& p : g_pivots) places.insert({p[0], p[2]});
   EXPECT_EQ(places.size(), 5u);
   // 0.1 m north is about 9e-7 degrees.
   EXPECT_NEAR(g_pivots[1][2] - g_pivots[0][2], 0.1 / 111111.111111, 1e-12);
-  delete mesh;  // while its graphics manager lives
-  mesh = nullptr;
-  g_pGraphicsManager = nullptr;
 }
 
 // ---- Cutting along the block grid ----

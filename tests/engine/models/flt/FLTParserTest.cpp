@@ -13,7 +13,6 @@
 #include "engine/models/readers/flt/FLTParser.h"
 #include "tests/support/ParamName.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/render/NullGraphicsManager.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
 namespace {
@@ -22,21 +21,16 @@ class FLTParserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetLomixGlobals();
-    g_pGraphicsManager = &gm;
-    gm.m_LightDir[0] = 0;
-    gm.m_LightDir[1] = -1;
-    gm.m_LightDir[2] = 0;
+    world.hasLight = true;
+    world.lightDir[1] = -1;
   }
-  void TearDown() override {
-    delete parser;
-    g_pGraphicsManager = nullptr;
-  }
+  void TearDown() override { delete parser; }
 
   // Writes the scene as model.flt in the test's folder and reads it.
   int Load(const tFltScene& scene) {
     EXPECT_TRUE(WriteFltFile(dir.file("model.flt"), scene));
     delete parser;
-    parser = new CFLTParser(dir.path().c_str(), "model.flt", nullptr);
+    parser = new CFLTParser(dir.path().c_str(), "model.flt", nullptr, [this] { return world; });
     return parser->LoadPath(1);
   }
 
@@ -45,7 +39,8 @@ class FLTParserTest : public ::testing::Test {
     return {parser->m_Vertices[3 * k], parser->m_Vertices[3 * k + 1], parser->m_Vertices[3 * k + 2]};
   }
 
-  orvtest::CNullGraphicsManager gm;
+  // The services the parsers are made with: the light straight down.
+  tParserServices world;
   orvtest::TempDir dir;
   CFLTParser* parser = nullptr;
 };
@@ -133,6 +128,38 @@ TEST_F(FLTParserTest, ColourMaterialsAreSharedWithinSevenAndApartAtEight) {
   EXPECT_EQ(parser->m_Materials[0].red, int(255 * (0.7 - 0.3)));
   EXPECT_EQ(parser->m_Materials[0].blue, parser->m_Materials[0].red);
   EXPECT_EQ(parser->m_Materials[0].textureName, nullptr);
+}
+
+// A face's grey is shaded by the light its parser's services give as the
+// parse starts (a file arrives after its parser was made, and the light may
+// have moved since); without a light it keeps the factor 0.7.
+TEST_F(FLTParserTest, ColourMaterialsTakeTheLightOfTheServicesWhenTheFileIsRead) {
+  tFltScene s;
+  s.items = {FltFace(AddQuad(&s, 0, 0, 1), -1, 0)};
+  ASSERT_TRUE(WriteFltFile(dir.file("model.flt"), s));
+  struct tCase {
+    const char* what;
+    bool services;
+    double lightY;  // the light as the file is read; down (-1) when made
+    int grey;
+  } cases[] = {
+      {"no services", false, -1, int(255 * 0.7)},
+      {"the light when made", true, -1, int(255 * (0.7 - 0.3))},
+      {"the light moved since", true, 1, int(255 * (0.7 + 0.3))},
+      {"no light when read", true, 0, int(255 * 0.7)},
+  };
+  for (const tCase& c : cases) {
+    world = tParserServices{};
+    world.hasLight = true;
+    world.lightDir[1] = -1;
+    CFLTParser p(dir.path().c_str(), "model.flt", nullptr,
+                 c.services ? tParserServicesSource([this] { return world; }) : tParserServicesSource());
+    if (c.lightY == 0) world.hasLight = false;
+    world.lightDir[1] = c.lightY;
+    ASSERT_EQ(p.LoadPath(1), 0) << c.what << ": " << p.LoadError();
+    ASSERT_GE(p.m_nMaterials, 1) << c.what;
+    EXPECT_EQ(p.m_Materials[0].red, c.grey) << c.what;
+  }
 }
 
 TEST_F(FLTParserTest, TextureCoordinatesKeepUAndFlipV) {

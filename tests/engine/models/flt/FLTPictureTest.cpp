@@ -45,7 +45,8 @@ TEST_F(FLTPicture, BoxCoversItsSilhouetteAndEachSideShowsItsShadedColour) {
   const double l[3] = {0.48, -0.8, 0.36};
   for (int k = 0; k < 3; ++k) L[k] = l[k];
   ASSERT_TRUE(WriteFltFile(dir.file("box.flt"), scene));
-  auto* reader = new CFLTParser(dir.path().c_str(), "box.flt", nullptr);
+  auto* reader = new CFLTParser(dir.path().c_str(), "box.flt", nullptr,
+                                [this] { return ParserServicesOf(&world.gl.world); });
   ASSERT_EQ(reader->LoadPath(1), 0) << reader->LoadError();
   CMesh* mesh = reader->CreateNewMesh();
   ASSERT_EQ(mesh->InitMesh(), 0);
