@@ -87,7 +87,7 @@ void CTextLabel2::SetFillOpacity(double value, int percent) {
 int CTextLabel2::SetText(const CString& text) {
   m_strText = text;
   m_Description.SetText(text);
-  return Redraw();
+  return Draw();
 }
 
 CString CTextLabel2::GetText() {
@@ -98,7 +98,7 @@ CString CTextLabel2::GetText() {
 int CTextLabel2::SetImage(CString path) {
   if (!path.IsEmpty()) path.TrimLeft(" \t\r\n").TrimRight(" \t\r\n");
   m_strTextImagePath = path;
-  Redraw();
+  Draw();
   return 1;
 }
 

@@ -64,7 +64,7 @@ class CTextLabel2 : public CLabel2 {
   int SetImage(CString path) override;
   CString GetImage() override { return m_strTextImagePath; }
 
-  // --- Setters ---
+  // --- Setters (SetText and SetImage always redraw) ---
   int SetText(const CString& text);
   CString GetText();
   // Colours 0xBBGGRR; all three components below 13 become 13.
