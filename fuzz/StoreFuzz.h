@@ -1,11 +1,13 @@
 // The object store as the object fuzz targets use it: an object tree that
 // exists, every family registered so far (the store's test families stand
-// in for those not yet built), messages silenced, and a store installed as
+// in for those not yet built; the labels are real, drawn into an engine that
+// holds no world), messages silenced, and a store installed as
 // the objects' store seam. Everything is put back when the scope ends.
 #pragma once
 
 #include "app/base/shared/Messages.h"
 #include "app/objects/identity/SerialNum.h"
+#include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/store/Army2.h"
@@ -20,6 +22,7 @@ class StoreFuzzScope {
     CSuppressMessages::m_bSuppressMessages = 1;
     InstallObjectTreeServices(&m_Tree);
     orvtest::RegisterStoreFamilies();
+    RegisterLabelFamilies();
     InstallObjectStore(&army);
     orvtest::StoreObject::Army() = &army;
   }
@@ -29,6 +32,7 @@ class StoreFuzzScope {
     InstallObjectStore(nullptr);
     ResetObjectFactory();
     ResetShapeCreators();
+    SetDefaultLabelMaker(nullptr);
     CSerialNum::ResetForTests();
     InstallObjectTreeServices(nullptr);
   }
