@@ -282,7 +282,13 @@ int CTextLabel2::ComCreateTextLabel(double x, double y, double height, const Lab
   label->Init(name, parent, CString(), kDefaultRadius, -1);
   label->SetHeightType(heightType, 0, 2);
   label->SetPosition(x, y, height, 0, 0, 0);
-  if (CArmy2* store = Store()) store->AddToArmy(label, nullptr);
+  CArmy2* store = Store();
+  const bool held = store && store->AddToArmy(label, nullptr) != CArmy2::kNoObject;
+  if (!held && !out) {
+    // Neither the store nor the caller would own it.
+    delete label;
+    return 0;
+  }
   label->SetText(CString());
   // The marker text some callers put in a description has no meaning here:
   // a description is applied whatever its text.

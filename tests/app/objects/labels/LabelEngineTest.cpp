@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/base/bridge/DefaultLabel.h"
 #include "app/base/shared/Paths.h"
+#include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/labels/PictureLabel.h"
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/store/Army2.h"
+#include "app/objects/store/ObjectFactory.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
@@ -298,6 +301,39 @@ TEST_F(LabelEngine, AFramedTextLabelDrawsItsFrameAroundTheText) {
       if (Near(f.At(px, py), frameColour, 6)) ++(px < kW / 2 ? left : right);
   EXPECT_EQ(left, 0) << "the plain label has no frame";
   EXPECT_GT(right, 8) << "the framed label shows its frame";
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(LabelEngine, TheSharedDefaultLabelIsAHiddenTextLabel) {
+  RegisterLabelFamilies();
+  g_DefaultLabel = MakeDefaultLabel();
+  auto* made = dynamic_cast<CDefaultTextLabel*>(g_DefaultLabel);
+  ASSERT_NE(made, nullptr);
+  void* instance = g_DefaultLabel->GetLomixInstance();
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(made->Label().LomixLabel().IsVisible(), 0);
+  {
+    // A picture label without an image shows the shared label, and leaves
+    // it when it goes.
+    CPictureLabel picture;
+    Place(picture, 0, 0, 10);
+    ASSERT_EQ(picture.Draw(), 1);
+    EXPECT_EQ(picture.LomixLabel().GetInstance(), instance);
+  }
+  EXPECT_EQ(g_DefaultLabel->GetLomixInstance(), instance);
+  Draw("default");
+  const SwappedFrame f = session->Frame();
+  int notGrey = 0;
+  for (int py = 0; py < kH; ++py)
+    for (int px = 0; px < kW; ++px) notGrey += !Near(f.At(px, py), kGreyRgba, 2);
+  EXPECT_EQ(notGrey, 0) << "the default label stays hidden";
+  orvtest::RecordingEntries entries;
+  delete g_DefaultLabel;
+  g_DefaultLabel = nullptr;
+  ASSERT_EQ(entries.Count("LabelRemove"), 1) << "its engine label goes with it";
+  EXPECT_EQ(entries.Calls("LabelRemove")[0].args[0], orvtest::RecordingEntries::Arg(instance));
+  SetDefaultLabelMaker(nullptr);
+  ResetObjectFactory();
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
