@@ -1,9 +1,9 @@
 // Fuzz target of the label record: the input's lines up to the first empty
 // line are the TEXT list (each read as a text-list record; a malformed one
 // is left out), the lines after it label records. Each record is read by a
-// label of each kind 0, 1 and 2 (without an engine: redraw off); a record
-// read is written, read again by the kind its first number names, written
-// and read a third time. From the second read on the record is the
+// label of each kind 0, 1 and 2 that the store's factory makes (without an
+// engine: redraw off); a record read is written, read again by the kind its
+// first number names, written and read a third time. From the second read on the record is the
 // system's own text, so the second and third labels must write the same
 // record. A read may end with the record reader's error, never otherwise.
 #include <cstddef>
@@ -16,11 +16,12 @@
 #include "app/base/project/Profile.h"
 #include "app/base/shared/Messages.h"
 #include "app/objects/identity/SerialNum.h"
-#include "app/objects/labels/PictureLabel.h"
-#include "app/objects/labels/TextLabel2.h"
+#include "app/objects/labels/Label2.h"
+#include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/store/Army2.h"
+#include "app/objects/store/ObjectFactory.h"
 #include "wximpl/string/String.h"
 
 namespace {
@@ -30,20 +31,11 @@ class Tree : public IObjectTreeServices {
   bool HasTree() override { return true; }
 };
 
-std::unique_ptr<CLabel2> NewLabel(int kind) {
-  std::unique_ptr<CLabel2> label;
-  if (kind == 0)
-    label = std::make_unique<CTextLabel2>(0);
-  else
-    label = std::make_unique<CPictureLabel>(0);
-  label->m_bRedraw = 0;
-  return label;
-}
-
 // The label of kind read from record; null when it refused the record or
 // the reader threw.
-std::unique_ptr<CLabel2> Read(int kind, const CString& record) {
-  std::unique_ptr<CLabel2> label = NewLabel(kind);
+std::unique_ptr<CLabel2> Read(CArmy2& army, int kind, const CString& record) {
+  std::unique_ptr<CLabel2> label(static_cast<CLabel2*>(army.CreateLabel(kind)));
+  label->m_bRedraw = 0;
   try {
     if (label->Load(record)) return label;
   } catch (const CProfileError&) {
@@ -70,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CSuppressMessages::m_bSuppressMessages = 1;
   Tree tree;
   InstallObjectTreeServices(&tree);
+  RegisterLabelFamilies();
   {
     CArmy2 army;
     InstallObjectStore(&army);
@@ -97,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         continue;
       }
       for (int kind = 0; kind <= 2; ++kind) {
-        std::unique_ptr<CLabel2> first = Read(kind, CString(line.c_str()));
+        std::unique_ptr<CLabel2> first = Read(army, kind, CString(line.c_str()));
         if (!first) continue;
         const CString once = first->GetStringToSave();
-        std::unique_ptr<CLabel2> second = Read(KindOf(once), once);
+        std::unique_ptr<CLabel2> second = Read(army, KindOf(once), once);
         if (!second) continue;
         const CString twice = second->GetStringToSave();
-        std::unique_ptr<CLabel2> third = Read(KindOf(twice), twice);
+        std::unique_ptr<CLabel2> third = Read(army, KindOf(twice), twice);
         if (!third || !(third->GetStringToSave() == twice)) {
           std::fprintf(stderr, "label record not stable:\n%s\n", static_cast<const char*>(twice));
           std::abort();
@@ -112,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     InstallObjectStore(nullptr);
   }
+  ResetObjectFactory();
+  SetDefaultLabelMaker(nullptr);
   CSerialNum::ResetForTests();
   InstallObjectTreeServices(nullptr);
   return 0;
