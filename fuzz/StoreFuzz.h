@@ -13,6 +13,7 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "tests/app/objects/store/StoreFamilies.h"
+#include "wximpl/gdi/FontCache.h"
 
 namespace orvfuzz {
 
@@ -35,6 +36,9 @@ class StoreFuzzScope {
     SetDefaultLabelMaker(nullptr);
     CSerialNum::ResetForTests();
     InstallObjectTreeServices(nullptr);
+    // The text labels' fonts: the platform layer's shut-down would empty
+    // the cache, which a fuzz run never reaches.
+    FontCacheEmpty();
   }
   StoreFuzzScope(const StoreFuzzScope&) = delete;
   StoreFuzzScope& operator=(const StoreFuzzScope&) = delete;

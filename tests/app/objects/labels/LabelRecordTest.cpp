@@ -132,6 +132,23 @@ TEST_F(LabelRecord, WritingAndReadingFollowTheRecordRules) {
        }},
       {"an inline image", 2, nullptr, "2 9 1 0 0 0 0 (ImgSrc) <{>flag.gif<}>", 1,
        [](CLabel2& l, const CString&) { EXPECT_STREQ(l.m_strImagePath, "flag.gif"); }},
+      {"an inline image of a text label joins the image list", 0, nullptr,
+       "0 0 1 0 0 0 0 (TxtImgSrc) <{>icons/hut.png<}> 0 1 0", 1,
+       [this](CLabel2& l, const CString&) {
+         auto& t = static_cast<CTextLabel2&>(l);
+         EXPECT_STREQ(t.GetImage(), "icons/hut.png");
+         EXPECT_EQ(t.m_nImageIndex, 2);
+         EXPECT_STREQ(army->GetImage(2), "icons/hut.png");
+         EXPECT_EQ(t.AlignmentCode(), 1);
+       }},
+      {"a malformed image part leaves the default alignments", 0, nullptr, "0 0 1 0 0 0 0 (Img) 1 0 x", 1,
+       [](CLabel2& l, const CString&) {
+         auto& t = static_cast<CTextLabel2&>(l);
+         EXPECT_EQ(t.m_nTextHorizontal, 2);
+         EXPECT_EQ(t.m_nTextVertical, 1);
+         EXPECT_EQ(t.GetTextJustification(), 2);
+         EXPECT_STREQ(t.GetImage(), "frame.png") << "the image index was read before the fault";
+       }},
       {"a refused height type becomes relative", 0, nullptr, "0 0 1 0 0 42 2", 1,
        [](CLabel2& l, const CString&) {
          EXPECT_EQ(l.GetHeightType(), 0);

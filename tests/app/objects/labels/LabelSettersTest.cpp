@@ -202,7 +202,8 @@ TEST_F(LabelSetters, NewLabelsOfEachKind) {
   const std::string record = static_cast<const char*>(picture.GetStringToSave());
   EXPECT_EQ(record.find("(MMVD)"), std::string::npos) << record;
   EXPECT_EQ(record.find("(GObj)"), std::string::npos) << record;
-  EXPECT_EQ(text.CreateCopy(0) != nullptr, true);
+  std::unique_ptr<CMoveable2> copy(text.CreateCopy(0));
+  EXPECT_NE(dynamic_cast<CTextLabel2*>(copy.get()), nullptr);
 }
 
 TEST_F(LabelSetters, TheFactoryMakesEachLabelKind) {

@@ -13,6 +13,7 @@
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/store/Army2.h"
 #include "tests/app/objects/ObjectsTest.h"
+#include "wximpl/gdi/FontCache.h"
 
 namespace orvtest {
 
@@ -27,6 +28,7 @@ class LabelsFixture : public ObjectsTest {
   // A new store in place of the old one, with its lists as described above.
   void FreshStore() {
     InstallObjectStore(nullptr);
+    if (army) army->UnLoad();
     army = std::make_unique<CArmy2>();
     InstallObjectStore(army.get());
     COrvandelLabel2 peak;
@@ -41,7 +43,11 @@ class LabelsFixture : public ObjectsTest {
   }
   void TearDown() override {
     InstallObjectStore(nullptr);
+    if (army) army->UnLoad();
     army.reset();
+    // The text labels' fonts (the platform layer's shut-down empties the
+    // cache in the application).
+    FontCacheEmpty();
     CUnits::ResetForTests();
     ObjectsTest::TearDown();
   }
