@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/base/bridge/DefaultLabel.h"
+#include "app/base/project/OVProfile.h"
 #include "app/base/shared/Paths.h"
 #include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/labels/PictureLabel.h"
@@ -22,6 +24,7 @@
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
+#include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/objects/moveable/MoveableFakes.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
@@ -332,6 +335,52 @@ TEST_F(LabelEngine, TheSharedDefaultLabelIsAHiddenTextLabel) {
   g_DefaultLabel = nullptr;
   ASSERT_EQ(entries.Count("LabelRemove"), 1) << "its engine label goes with it";
   EXPECT_EQ(entries.Calls("LabelRemove")[0].args[0], orvtest::RecordingEntries::Arg(instance));
+  SetDefaultLabelMaker(nullptr);
+  ResetObjectFactory();
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(LabelEngine, TheLabelsSectionMakesDrawnLabelsFromTheStoresLists) {
+  orvtest::FakeObjectTree tree;
+  RegisterLabelFamilies();
+  const std::string png = dir.file("tile.png");
+  mpt::CRgbImage image;
+  image.width = image.height = 8;
+  image.rgb.assign(8 * 8 * 3, 200);
+  std::string error;
+  ASSERT_TRUE(mpt::SavePngRgb(png, image, &error)) << error;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  At(-50, 0, &x1, &y1);
+  At(50, 0, &x2, &y2);
+  char labels[512];
+  std::snprintf(labels, sizeof labels,
+                "0 = 0 0 1 %f %f 10 0 (L2Grd)  10 255 0 0 0 (Prm) 1 2 7 1 0 (Img) -1 1 2 2\n"
+                "1 = 1 0 1 %f %f 10 0 (L2Grd)  0 255 255 255 0\n"
+                "2 = 0 5 1 0 0 0 0\n",
+                x1, y1, x2, y2);
+  const std::string project = "[BITMAPS]\n0 = " + png +
+                              "\n[TEXT]\n0 = 0.996094 0.996094 0.996094 0.25 0.25 0.25 <{>Arial<}> -16 0 0 0 "
+                              "<{>Peak<}> (BA) 1\n[LABELS]\n" +
+                              labels;
+  COVProfile profile;
+  ASSERT_EQ(profile.SetFile(project.data(), project.size()), 1);
+  army.m_bLoading = 1;
+  ASSERT_EQ(army.Load(profile, 0), 1);
+  army.m_bLoading = 0;
+  std::vector<CLabel2*> loaded;
+  for (unsigned id = 1; id < 16; ++id)
+    if (auto* label = dynamic_cast<CLabel2*>(army.GetObject(id))) loaded.push_back(label);
+  ASSERT_EQ(loaded.size(), 2u) << "the label of a missing text is left out";
+  auto* text = dynamic_cast<CTextLabel2*>(loaded[0]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->GetText(), "Peak");
+  EXPECT_EQ(text->m_dLineLength, 10);
+  auto* picture = dynamic_cast<CPictureLabel*>(loaded[1]);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_STREQ(picture->GetImage(), png.c_str());
+  for (CLabel2* label : loaded) EXPECT_TRUE(label->IsValid());
+  Draw("section");
+  army.UnLoad();
   SetDefaultLabelMaker(nullptr);
   ResetObjectFactory();
   EXPECT_TRUE(shown.empty()) << shown.front();
