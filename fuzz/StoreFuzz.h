@@ -1,16 +1,19 @@
 // The object store as the object fuzz targets use it: an object tree that
 // exists, every family registered so far (the store's test families stand
-// in for those not yet built), messages silenced, and a store installed as
+// in for those not yet built; the labels are real, drawn into an engine that
+// holds no world), messages silenced, and a store installed as
 // the objects' store seam. Everything is put back when the scope ends.
 #pragma once
 
 #include "app/base/shared/Messages.h"
 #include "app/objects/identity/SerialNum.h"
+#include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "tests/app/objects/store/StoreFamilies.h"
+#include "wximpl/gdi/FontCache.h"
 
 namespace orvfuzz {
 
@@ -20,6 +23,7 @@ class StoreFuzzScope {
     CSuppressMessages::m_bSuppressMessages = 1;
     InstallObjectTreeServices(&m_Tree);
     orvtest::RegisterStoreFamilies();
+    RegisterLabelFamilies();
     InstallObjectStore(&army);
     orvtest::StoreObject::Army() = &army;
   }
@@ -29,8 +33,12 @@ class StoreFuzzScope {
     InstallObjectStore(nullptr);
     ResetObjectFactory();
     ResetShapeCreators();
+    SetDefaultLabelMaker(nullptr);
     CSerialNum::ResetForTests();
     InstallObjectTreeServices(nullptr);
+    // The text labels' fonts: the platform layer's shut-down would empty
+    // the cache, which a fuzz run never reaches.
+    FontCacheEmpty();
   }
   StoreFuzzScope(const StoreFuzzScope&) = delete;
   StoreFuzzScope& operator=(const StoreFuzzScope&) = delete;

@@ -21,6 +21,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
+#include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -371,6 +372,7 @@ int COrvandelXApp::InitGlobals() {
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
   InstallObjectStore(m_pArmy);
+  RegisterLabelFamilies();
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

@@ -5,6 +5,14 @@
 
 IDefaultLabel* g_DefaultLabel = nullptr;
 
+namespace {
+DefaultLabelMaker s_DefaultLabelMaker = nullptr;
+}  // namespace
+
+void SetDefaultLabelMaker(DefaultLabelMaker maker) { s_DefaultLabelMaker = maker; }
+
+IDefaultLabel* MakeDefaultLabel() { return s_DefaultLabelMaker ? s_DefaultLabelMaker() : new CDefaultLabel(); }
+
 // Made silently: a project opens without a default label when the engine
 // refuses one.
 CDefaultLabel::CDefaultLabel() {

@@ -35,3 +35,9 @@ class CDefaultLabel : public IDefaultLabel {
 
 // The shared default label, or null while no project is open.
 extern IDefaultLabel* g_DefaultLabel;
+
+// The maker of the shared default label: the scene objects install one that
+// makes a real text label; without one (null) it is CDefaultLabel.
+using DefaultLabelMaker = IDefaultLabel* (*)();
+void SetDefaultLabelMaker(DefaultLabelMaker maker);
+IDefaultLabel* MakeDefaultLabel();

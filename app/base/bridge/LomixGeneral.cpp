@@ -179,7 +179,7 @@ int CLomixGeneral::UnLoadTerrainFile() {
 
 int CLomixGeneral::LomixOpenProject(const char* path) {
   const int code = Lx().ProjectOpen(path);
-  if (g_DefaultLabel == nullptr) g_DefaultLabel = new CDefaultLabel();
+  if (g_DefaultLabel == nullptr) g_DefaultLabel = MakeDefaultLabel();
   return code;
 }
 

@@ -16,7 +16,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/objects/identity/SerialNum.h"
-#include "app/objects/TextLabel2.h"
+#include "app/objects/labels/TextLabel2.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/Vehicle3.h"
 #include "app/primitives/Primitive2.h"
@@ -171,7 +171,7 @@ OvResult COvAPI::GetBgAlpha(long item, double* opacity) {
   if (auto* shape = dynamic_cast<CPrimitive2*>(data))
     *opacity = shape->m_dFillOpacity;
   else if (auto* label = dynamic_cast<CTextLabel2*>(data))
-    *opacity = label->m_dFillOpacity;
+    *opacity = label->GetFillOpacity();
   else if (auto* vehicle = dynamic_cast<CVehicle3*>(data))
     *opacity = vehicle->GetBgOpacity();
   return CComMethodCall::CallResult();

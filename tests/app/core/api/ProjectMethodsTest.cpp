@@ -15,7 +15,7 @@
 #include "app/core/api/OvAPI.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/locations/Locations.h"
-#include "app/objects/TextLabel2.h"
+#include "app/objects/labels/TextLabel2.h"
 #include "app/objects/Vehicle3.h"
 #include "app/primitives/Primitive2.h"
 #include "app/view/Hud.h"
@@ -262,7 +262,7 @@ TEST_F(ProjectMethods, BackgroundOpacityByKind) {
     EXPECT_DOUBLE_EQ(opacity, row.want);
   }
   EXPECT_DOUBLE_EQ(shape.m_dFillOpacity, 0.25);
-  EXPECT_DOUBLE_EQ(label.m_dFillOpacity, 0.25);
+  EXPECT_DOUBLE_EQ(label.GetFillOpacity(), 0.25);
   double opacity = -1;
   EXPECT_EQ(api->GetBgAlpha(0, &opacity), kOvOk);
   EXPECT_DOUBLE_EQ(opacity, 1.0);

@@ -1,0 +1,322 @@
+#include "app/objects/labels/TextLabel2.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/base/project/Profile.h"
+#include "app/base/project/ProfileItems.h"
+#include "app/base/shared/Paths.h"
+#include "app/objects/store/Army2.h"
+
+namespace {
+
+constexpr const char* kTagImage = "Img";
+constexpr const char* kTagTextImageSource = "TxtImgSrc";
+// Text and background colours whose components all lie below this are
+// lifted to it (a black sign would read as transparent to the engine).
+constexpr int kDarkestComponent = 13;
+constexpr int kLargestFontSize = 200;
+
+bool ValidCode(int code) { return code >= 0 && code <= 2; }
+
+}  // namespace
+
+CTextLabel2::CTextLabel2(int kind) : CLabel2(kind) {
+  m_strName = OvMakeIndexedName("New Text Label");
+  m_nSourceType = kSourceText;
+  m_bLimitGrowth = 1;
+  m_Description.m_strFontName = "Arial";
+  m_Description.m_nFontSize = -16;
+  m_Description.m_dTextRed = m_Description.m_dTextGreen = m_Description.m_dTextBlue = 255.0 / 256.0;
+  m_Description.m_dBackRed = m_Description.m_dBackGreen = m_Description.m_dBackBlue = 128.0 / 256.0;
+  m_Description.m_dBackOpacity = 0.0;
+}
+
+CMoveable2* CTextLabel2::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CTextLabel2(kind)); }
+
+void CTextLabel2::PropFieldUpdateData(CFieldValueMap* map) {
+  // The text label's fields (style, text, colours, font, opacity, image,
+  // alignments) join the exchange with the property-field registry, which
+  // no path of the system starts.
+  CLabel2::PropFieldUpdateData(map);
+}
+
+// --- Colours ---
+
+unsigned long CTextLabel2::LiftColor(unsigned long color, double& red, double& green, double& blue) {
+  int r = static_cast<int>(color & 0xFF), g = static_cast<int>((color >> 8) & 0xFF),
+      b = static_cast<int>((color >> 16) & 0xFF);
+  if (r < kDarkestComponent && g < kDarkestComponent && b < kDarkestComponent) r = g = b = kDarkestComponent;
+  red = r / 256.0;
+  green = g / 256.0;
+  blue = b / 256.0;
+  return static_cast<unsigned long>(r) | (static_cast<unsigned long>(g) << 8) | (static_cast<unsigned long>(b) << 16);
+}
+
+unsigned long CTextLabel2::PackFractions(double red, double green, double blue) {
+  auto component = [](double fraction) {
+    const double scaled = fraction * 256.0;
+    if (!std::isfinite(scaled)) return 0ul;
+    return static_cast<unsigned long>(static_cast<long long>(scaled)) & 0xFF;
+  };
+  return component(red) | (component(green) << 8) | (component(blue) << 16);
+}
+
+int CTextLabel2::SetTextForegroundColor(unsigned long color) {
+  m_TextColor =
+      LiftColor(color, m_Description.m_dTextRed, m_Description.m_dTextGreen, m_Description.m_dTextBlue);
+  return Redraw();
+}
+
+int CTextLabel2::SetTextBackgroundColor(unsigned long color) {
+  m_BackColor =
+      LiftColor(color, m_Description.m_dBackRed, m_Description.m_dBackGreen, m_Description.m_dBackBlue);
+  return Redraw();
+}
+
+void CTextLabel2::SetFillOpacity(double value, int percent) {
+  if (!std::isfinite(value)) return;
+  if (percent && value > 1) value /= 100.0;
+  if (value != -1) value = value < 0 ? 0 : value > 1 ? 1 : value;
+  m_Description.m_dBackOpacity = value;
+  Redraw();
+}
+
+// --- Text and font ---
+
+int CTextLabel2::SetText(const CString& text) {
+  m_strText = text;
+  m_Description.SetText(text);
+  return Draw();
+}
+
+CString CTextLabel2::GetText() {
+  if (m_Description.HasText()) m_strText = m_Description.GetText();
+  return m_strText;
+}
+
+int CTextLabel2::SetImage(CString path) {
+  if (!path.IsEmpty()) path.TrimLeft(" \t\r\n").TrimRight(" \t\r\n");
+  m_strTextImagePath = path;
+  Draw();
+  return 1;
+}
+
+int CTextLabel2::SetFont(const CString& name) {
+  m_Description.m_strFontName = name;
+  return Redraw();
+}
+
+int CTextLabel2::SetFontSize(int size) {
+  if (size == 0 || size > kLargestFontSize) return 1;
+  m_Description.m_nFontSize = size;
+  return Redraw();
+}
+
+int CTextLabel2::SetFontStyle(unsigned bits) {
+  m_Description.m_bBold = static_cast<int>(bits & 1);
+  m_Description.m_bItalic = static_cast<int>(bits & 2);
+  m_Description.m_bUnderline = static_cast<int>(bits & 4);
+  return Redraw();
+}
+
+int CTextLabel2::GetFontStyle() const {
+  return (m_Description.m_bBold ? 1 : 0) + (m_Description.m_bItalic ? 2 : 0) + (m_Description.m_bUnderline ? 4 : 0);
+}
+
+int CTextLabel2::SetTextBold(int on) {
+  m_Description.m_bBold = on;
+  return Redraw();
+}
+
+int CTextLabel2::SetTextItalic(int on) {
+  m_Description.m_bItalic = on;
+  return Redraw();
+}
+
+int CTextLabel2::SetTextUnderline(int on) {
+  m_Description.m_bUnderline = on;
+  return Redraw();
+}
+
+// --- Text alignment ---
+
+int CTextLabel2::SetTextRelativeToImage(int on) {
+  for (int* code : {&m_nTextHorizontal, &m_nTextVertical}) {
+    if (on)
+      *code = *code == -1 ? 0 : *code == -2 ? 1 : *code;
+    else
+      *code = *code == 0 ? -1 : *code == 1 ? -2 : *code;
+  }
+  return Redraw();
+}
+
+void CTextLabel2::AlignOne(int& code, int other, int value) {
+  if (code >= 0 && other >= 0) {
+    code = value;
+  } else if (value == 0) {
+    code = -1;
+  } else if (value == 1) {
+    code = -2;
+  } else if (other != 2) {
+    code = 2;
+  }
+}
+
+int CTextLabel2::SetTextAlignHorizontal(int code) {
+  if (!ValidCode(code)) return 1;
+  AlignOne(m_nTextHorizontal, m_nTextVertical, code);
+  return Redraw();
+}
+
+int CTextLabel2::SetTextAlignVertical(int code) {
+  if (!ValidCode(code)) return 1;
+  AlignOne(m_nTextVertical, m_nTextHorizontal, code);
+  return Redraw();
+}
+
+int CTextLabel2::SetTextJustification(int code) {
+  if (!ValidCode(code)) return 1;
+  m_nJustification = code;
+  return Redraw();
+}
+
+int CTextLabel2::AlignmentCode() const {
+  return m_nTextHorizontal >= 0 ? m_nTextHorizontal + 10 * m_nJustification
+                                : m_nTextHorizontal - 10 * m_nJustification;
+}
+
+// --- The record ---
+
+CString CTextLabel2::GetStringToSave() {
+  if (CArmy2* store = Store()) {
+    m_nSourceIndex = store->AddText(m_Description);
+    m_nImageIndex = m_strTextImagePath.IsEmpty() ? -1 : store->AddImage(m_strTextImagePath);
+  }
+  CString image;
+  image.Format(" (%s) %d %d %d %d", kTagImage, m_nImageIndex, m_nTextVertical, m_nTextHorizontal, m_nJustification);
+  return CLabel2::GetStringToSave() + image;
+}
+
+int CTextLabel2::Load(const CString& record) {
+  CArmy2* store = Store();
+  {
+    CProfile profile;
+    profile.SetBuffer(record);
+    try {
+      if (profile.SetLabelInBuffer(CString(kTagTextImageSource))) {
+        CString image;
+        profile.GetStringFromBuffer(image);
+        m_nImageIndex = store ? store->AddImage(image) : -1;
+        profile.GetIntegerFromBuffer(&m_nTextVertical);
+        profile.GetIntegerFromBuffer(&m_nTextHorizontal);
+        profile.GetIntegerFromBuffer(&m_nJustification);
+      }
+      if (profile.SetLabelInBuffer(CString(kTagImage))) {
+        profile.GetIntegerFromBuffer(&m_nImageIndex);
+        profile.GetIntegerFromBuffer(&m_nTextVertical);
+        profile.GetIntegerFromBuffer(&m_nTextHorizontal);
+        profile.GetIntegerFromBuffer(&m_nJustification);
+      }
+    } catch (const CProfileError&) {
+      m_nTextHorizontal = 2;
+      m_nTextVertical = 1;
+      m_nJustification = 2;
+    }
+  }
+  if (!CLabel2::Load(record)) return 0;
+  m_strFrameFile = store ? store->GetImage(m_nFrameImageIndex) : CString();
+  m_strTextImagePath = store ? store->GetImage(m_nImageIndex) : CString();
+  m_BackColor = PackFractions(m_Description.m_dBackRed, m_Description.m_dBackGreen, m_Description.m_dBackBlue);
+  m_TextColor = PackFractions(m_Description.m_dTextRed, m_Description.m_dTextGreen, m_Description.m_dTextBlue);
+  return Draw();
+}
+
+// --- Drawing ---
+
+int CTextLabel2::Draw() {
+  if (!m_bRedraw) return 1;
+  if (m_Label.GetInstance()) m_Label.Destroy();
+  CArmy2* store = Store();
+  m_Description.m_hFont = store ? store->GetFontManager().GetFont(m_Description.m_strFontName,
+                                                                  m_Description.m_nFontSize, m_Description.m_bBold,
+                                                                  m_Description.m_bItalic, m_Description.m_bUnderline)
+                                : nullptr;
+  m_Description.m_nTextVerticalAlign = m_nTextVertical;
+  m_Description.m_nAlignCode = AlignmentCode();
+  m_Description.m_pImagePath = m_strTextImagePath.IsEmpty() ? nullptr : static_cast<const char*>(m_strTextImagePath);
+  FillFrameStruct();
+
+  // The engine's record of the description; the bridge copies what it
+  // keeps.
+  std::string text = static_cast<const char*>(m_Description.GetText());
+  _LomixLabel record;
+  record.text = m_Description.HasText() ? text.data() : nullptr;
+  record.textRed = m_Description.m_dTextRed;
+  record.textGreen = m_Description.m_dTextGreen;
+  record.textBlue = m_Description.m_dTextBlue;
+  record.backRed = m_Description.m_dBackRed;
+  record.backGreen = m_Description.m_dBackGreen;
+  record.backBlue = m_Description.m_dBackBlue;
+  record.backOpacity = m_Description.m_dBackOpacity;
+  record.imagePath = const_cast<char*>(m_Description.m_pImagePath);
+  record.fixedWidth = m_Description.m_nFirst;
+  record.fixedHeight = m_Description.m_nSecond;
+  record.verticalCode = m_Description.m_nTextVerticalAlign;
+  record.horizontalCode = m_Description.m_nAlignCode;
+  record.font = reinterpret_cast<unsigned long>(m_Description.m_hFont);
+  if (!m_Label.CreateTextLabel(&record, m_dX, EngineHeight(), m_dY, m_dScale, m_nPivotVertical, m_nPivotHorizontal,
+                               m_Frame))
+    return 0;
+  return CLabel2::Draw();
+}
+
+// --- The script factory ---
+
+int CTextLabel2::ComCreateTextLabel(double x, double y, double height, const LabelStruct* description,
+                                    HeightStyleCode heightType, unsigned long parent, CString name,
+                                    CTextLabel2** out) {
+  auto* label = new CTextLabel2(0);
+  if (name.IsEmpty()) name = label->m_strName;
+  label->SetRedraw(0);
+  label->Init(name, parent, CString(), kDefaultRadius, -1);
+  label->SetHeightType(heightType, 0, 2);
+  label->SetPosition(x, y, height, 0, 0, 0);
+  CArmy2* store = Store();
+  const bool held = store && store->AddToArmy(label, nullptr) != CArmy2::kNoObject;
+  if (!held && !out) {
+    // Neither the store nor the caller would own it.
+    delete label;
+    return 0;
+  }
+  label->SetText(CString());
+  // The marker text some callers put in a description has no meaning here:
+  // a description is applied whatever its text.
+  if (const LabelStruct* d = description) {
+    label->SetLineToGroundType(d->lineToGroundType);
+    if (d->lineColor != static_cast<unsigned long>(-1)) label->SetLineColor(d->lineColor);
+    if (d->lineLength != -1) label->SetLineToGroundLength(d->lineLength);
+    label->SetText(CString(d->text ? d->text : ""));
+    if (d->textColor != static_cast<unsigned long>(-1)) label->SetTextForegroundColor(d->textColor);
+    if (d->backgroundColor != static_cast<unsigned long>(-1)) label->SetTextBackgroundColor(d->backgroundColor);
+    if (d->backgroundOpacity != -1) label->SetFillOpacity(d->backgroundOpacity, 0);
+    if (d->fontName && *d->fontName) label->SetFont(CString(d->fontName));
+    if (d->fontSize != -1) label->SetFontSize(d->fontSize);
+    if (d->fontStyle != -1) label->SetFontStyle(static_cast<unsigned>(d->fontStyle));
+    if (d->imageFile && *d->imageFile) label->SetImage(CString(d->imageFile));
+    if (d->frameFile && *d->frameFile) label->SetFrame(CString(d->frameFile), d->frameNumber == -1 ? 0 : d->frameNumber);
+    if (d->scale != 0) label->SetScale(d->scale);
+    label->SetLimitGrowth(d->limitGrowth);
+    if (d->minViewingHeight != -1) label->SetMinViewingHeight(d->minViewingHeight);
+    if (d->minSize != -1) label->SetMinSize(d->minSize);
+    label->SetTextRelativeToImage(d->textRelativeToImage);
+    label->SetTextAlignHorizontal(d->textAlignHorizontal);
+    label->SetTextAlignVertical(d->textAlignVertical);
+    label->SetTextJustification(d->textJustification);
+    label->SetPivotAlignHorizontal(d->pivotHorizontal);
+    label->SetPivotAlignVertical(d->pivotVertical);
+  }
+  label->SetRedraw(1);
+  if (out) *out = label;
+  return 0;
+}
