@@ -11,31 +11,49 @@ CMat1& CMat1::Init(double a, double b) {
   return *this;
 }
 
-void CMat1::MatRot(double& p, double& q, double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
+namespace {
+
+// Turns (p, q) by the angle whose cosine and sine are c and s.
+void Turn(double& p, double& q, double c, double s) {
   const double p2 = c * p - s * q;
   q = s * p + c * q;
   p = p2;
 }
 
+}  // namespace
+
+void CMat1::MatRot(double& p, double& q, double angle) { Turn(p, q, std::cos(angle), std::sin(angle)); }
+
 void CMat1::RotColumns(int first, int second, double angle) {
-  for (auto& row : m) MatRot(row[first], row[second], angle);
+  // One cosine and sine for the three rows.
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (auto& row : m) Turn(row[first], row[second], c, s);
 }
 
 void CMat1::Rotz(double angle) { RotColumns(0, 1, angle); }
 void CMat1::Rotx(double angle) { RotColumns(1, 2, angle); }
 void CMat1::Roty(double angle) { RotColumns(2, 0, angle); }
 
+// Each turn acts on every row alone, so a sequence of turns may run row by
+// row: one pass over the rows with the three cosines and sines made once.
 void CMat1::RotXYZ(double a, double b, double c) {
-  Rotz(c);
-  Rotx(a);
-  Roty(b);
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+               sc = std::sin(c);
+  for (auto& row : m) {
+    Turn(row[0], row[1], cc, sc);
+    Turn(row[1], row[2], ca, sa);
+    Turn(row[2], row[0], cb, sb);
+  }
 }
 
 void CMat1::RotZYX(double a, double b, double c) {
-  Roty(b);
-  Rotx(a);
-  Rotz(c);
+  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+               sc = std::sin(c);
+  for (auto& row : m) {
+    Turn(row[2], row[0], cb, sb);
+    Turn(row[1], row[2], ca, sa);
+    Turn(row[0], row[1], cc, sc);
+  }
 }
 
 CMat1& CMat1::Scale(double s) {

@@ -97,6 +97,41 @@ TEST(Mat1Test, InitRotationAndRowNegation) {
   EXPECT_EQ(row.z, -turned.m[1][2]);
 }
 
+TEST(Mat1Test, CombinedTurnsEqualTheirSingleTurnsInOrder) {
+  CMat1 start;
+  start.RotXYZ(0.4, 0.9, -0.2);  // not the identity, so the order shows
+  struct tRow {
+    const char* what;
+    void (*combined)(CMat1& m);
+    void (*single)(CMat1& m);
+  } rows[] = {
+      {"RotZYX", [](CMat1& m) { m.RotZYX(0.3, -1.2, 2.2); },
+       [](CMat1& m) {
+         m.Roty(-1.2);
+         m.Rotx(0.3);
+         m.Rotz(2.2);
+       }},
+      {"RotXYZ", [](CMat1& m) { m.RotXYZ(0.3, -1.2, 2.2); },
+       [](CMat1& m) {
+         m.Rotz(2.2);
+         m.Rotx(0.3);
+         m.Roty(-1.2);
+       }},
+  };
+  for (const tRow& row : rows) {
+    CMat1 combined = start, single = start;
+    row.combined(combined);
+    row.single(single);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(combined.m[r][c], single.m[r][c], 1e-15) << row.what;
+  }
+  // A turn about z moves the x axis towards y.
+  CMat1 z;
+  z.Rotz(kPi / 2);
+  EXPECT_NEAR(z.m[0][1], 1, 1e-15);
+  EXPECT_NEAR(z.m[1][0], -1, 1e-15);
+}
+
 TEST(Mat1Test, Vec2ViewUndoesMultAfterRandomRotations) {
   std::mt19937 random(102);
   std::uniform_real_distribution<double> angle(-2 * kPi, 2 * kPi), coordinate(-1000, 1000);
