@@ -1,7 +1,7 @@
 // Measuring static models: GetDimensions of 10,000 models, each a box
 // turned by its own yaw, pitch and roll (the world box given as the engine
 // would report it), against the same boxes' extents turned by a 3x3
-// rotation matrix in plain code.
+// rotation matrix in plain code, in paired rounds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -41,41 +41,45 @@ std::vector<std::unique_ptr<BoxModel>>& Models() {
   return models;
 }
 
-void BM_ModelGetDimensions(benchmark::State& state) {
-  auto& models = Models();
-  for (auto _ : state) {
-    double sum = 0;
-    for (const auto& model : models) {
-      double a = 0, b = 0, c = 0;
-      model->GetDimensions(a, b, c);
-      sum += a + b + c;
-    }
-    benchmark::DoNotOptimize(sum);
+bool MeasureModels() {
+  double sum = 0;
+  for (const auto& model : Models()) {
+    double a = 0, b = 0, c = 0;
+    model->GetDimensions(a, b, c);
+    sum += a + b + c;
   }
-  state.SetItemsProcessed(state.iterations() * kModels);
+  benchmark::DoNotOptimize(sum);
+  return true;
 }
 
 // The same boxes: extents from the corners, turned by the transpose of the
 // rotation built from the three angles.
-void BM_PlainMatrixTurn(benchmark::State& state) {
-  auto& models = Models();
-  for (auto _ : state) {
-    double sum = 0;
-    for (const auto& model : models) {
-      const double e[3] = {model->m_Max.x, model->m_Max.y, model->m_Max.z};
-      const double p = model->m_dPitch * kDegToRad, y = model->m_dYaw * kDegToRad, r = -model->m_dRoll * kDegToRad;
-      const double cp = std::cos(p), sp = std::sin(p), cy = std::cos(y), sy = std::sin(y), cr = std::cos(r),
-                   sr = std::sin(r);
-      // Rows of Roty(y) * Rotx(p) * Rotz(r), applied transposed.
-      const double m[3][3] = {{cy * cr + sy * sp * sr, -cy * sr + sy * sp * cr, sy * cp},
-                              {cp * sr, cp * cr, -sp},
-                              {-sy * cr + cy * sp * sr, sy * sr + cy * sp * cr, cy * cp}};
-      double out[3];
-      for (int k = 0; k < 3; ++k) out[k] = m[0][k] * e[0] + m[1][k] * e[1] + m[2][k] * e[2];
-      sum += out[0] + out[2] + out[1];
-    }
-    benchmark::DoNotOptimize(sum);
+bool TurnPlainly() {
+  double sum = 0;
+  for (const auto& model : Models()) {
+    const double e[3] = {model->m_Max.x, model->m_Max.y, model->m_Max.z};
+    const double p = model->m_dPitch * kDegToRad, y = model->m_dYaw * kDegToRad, r = -model->m_dRoll * kDegToRad;
+    const double cp = std::cos(p), sp = std::sin(p), cy = std::cos(y), sy = std::sin(y), cr = std::cos(r),
+                 sr = std::sin(r);
+    // Rows of Roty(y) * Rotx(p) * Rotz(r), applied transposed.
+    const double m[3][3] = {{cy * cr + sy * sp * sr, -cy * sr + sy * sp * cr, sy * cp},
+                            {cp * sr, cp * cr, -sp},
+                            {-sy * cr + cy * sp * sr, sy * sr + cy * sp * cr, cy * cp}};
+    double out[3];
+    for (int k = 0; k < 3; ++k) out[k] = m[0][k] * e[0] + m[1][k] * e[1] + m[2][k] * e[2];
+    sum += out[0] + out[2] + out[1];
   }
+  benchmark::DoNotOptimize(sum);
+  return true;
+}
+
+void BM_ModelGetDimensions(benchmark::State& state) {
+  for (auto _ : state) MeasureModels();
+  state.SetItemsProcessed(state.iterations() * kModels);
+}
+
+void BM_PlainMatrixTurn(benchmark::State& state) {
+  for (auto _ : state) TurnPlainly();
   state.SetItemsProcessed(state.iterations() * kModels);
 }
 
@@ -85,9 +89,10 @@ BENCHMARK(BM_PlainMatrixTurn)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return orvbench::RunWithRatios(argc, argv,
-                                 {
-                                     {"GetDimensions of 10,000 models", "BM_ModelGetDimensions", "BM_PlainMatrixTurn",
-                                      "the same box turned by a 3x3 matrix in plain code"},
-                                 });
+  // Paired rounds: the shared machine's load changes cancel.
+  return orvbench::RunWithPairedRatios(
+      argc, argv,
+      {{"GetDimensions of 10,000 models", "the same box turned by a 3x3 matrix in plain code", MeasureModels,
+        TurnPlainly}},
+      11, 0.2);
 }

@@ -35,26 +35,20 @@ void CMat1::Rotx(double angle) { RotColumns(1, 2, angle); }
 void CMat1::Roty(double angle) { RotColumns(2, 0, angle); }
 
 // Each turn acts on every row alone, so a sequence of turns may run row by
-// row: one pass over the rows with the three cosines and sines made once.
-void CMat1::RotXYZ(double a, double b, double c) {
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
-               sc = std::sin(c);
-  for (auto& row : m) {
-    Turn(row[0], row[1], cc, sc);
-    Turn(row[1], row[2], ca, sa);
-    Turn(row[2], row[0], cb, sb);
+// row: one pass over the rows with the cosines and sines made once.
+void CMat1::TurnRows(const tTurn (&turns)[3]) {
+  double c[3], s[3];
+  for (int k = 0; k < 3; ++k) {
+    c[k] = std::cos(turns[k].angle);
+    s[k] = std::sin(turns[k].angle);
   }
+  for (auto& row : m)
+    for (int k = 0; k < 3; ++k) Turn(row[turns[k].first], row[turns[k].second], c[k], s[k]);
 }
 
-void CMat1::RotZYX(double a, double b, double c) {
-  const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
-               sc = std::sin(c);
-  for (auto& row : m) {
-    Turn(row[2], row[0], cb, sb);
-    Turn(row[1], row[2], ca, sa);
-    Turn(row[0], row[1], cc, sc);
-  }
-}
+void CMat1::RotXYZ(double a, double b, double c) { TurnRows({{0, 1, c}, {1, 2, a}, {2, 0, b}}); }
+
+void CMat1::RotZYX(double a, double b, double c) { TurnRows({{2, 0, b}, {1, 2, a}, {0, 1, c}}); }
 
 CMat1& CMat1::Scale(double s) {
   for (auto& row : m)

@@ -45,6 +45,12 @@ class CMat1 {
  private:
   // Turns columns first and second of every row.
   void RotColumns(int first, int second, double angle);
+  // Three turns of column pairs in order, row by row.
+  struct tTurn {
+    int first, second;
+    double angle;
+  };
+  void TurnRows(const tTurn (&turns)[3]);
   CMat1& NegRow(int row);
   void GetRow(int row, Point3* out) const;
 };

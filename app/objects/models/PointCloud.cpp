@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kTagCloudFlip = "FT";
 constexpr const char* kTagCloud = "CPT";
 constexpr const char* kTagBoxes = "CPT_BOXES";
 constexpr const char* kTagFlat = "CPT_FLAT";
@@ -440,7 +439,7 @@ CString CCPT::GetStringToSave() {
   CArmy2* store = Store();
   const int index = store ? store->AddModel(m_strModelFile, m_nModelType) : -1;
   CString flip, text;
-  if (!m_bFlipTexture) flip.Format(" (%s) %d", kTagCloudFlip, 0);
+  if (!m_bFlipTexture) flip.Format(" (%s) %d", kTagFlip, 0);
   text.Format("%d %lf %d %lf  %lf %lf %lf  %lf %lf %lf%s", index, m_dScale, m_nHeightType, 0.0, m_dX, m_dY,
               OwnHeight(), m_dYaw, m_dPitch, m_dRoll, static_cast<const char*>(flip));
   CString lower = m_strModelFile;

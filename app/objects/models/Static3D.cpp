@@ -11,12 +11,9 @@
 #include "app/objects/moveable/BaseRecordReader.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
-#include "engine/api/geo/LomixGeo.h"
 
 namespace {
 
-constexpr const char* kTagFlip = "FT";
-constexpr const char* kTagModelSource = "MdlSrc";
 constexpr const char* kTagModelType = "Xmt";
 constexpr const char* kTagBestFit = "BF";
 constexpr double kRadToDeg = 57.29578778556;
@@ -173,28 +170,8 @@ int C3DStatic2::SetPosition(double x, double y, double height, double yaw, doubl
   return 1;
 }
 
-void C3DStatic2::RecalculateAttachPosition(CMoveable2* target) {
-  if (!target) return;
-  // A model of a standard file takes the target's pitch; any other keeps
-  // its own. Yaw and roll always follow the target.
-  const double pitch = IsNotStandardModel(m_strModelFile) == 0 ? target->m_dPitch : m_dPitch;
-  double x = target->m_dX;
-  double y = target->m_dY;
-  const double targetHeight = target->GetHeight(kHeightAbsolute);
-  if (m_nHeightType == kHeightAbsolute) {
-    m_dAbsHeight = targetHeight;
-  } else {
-    m_dHeight = targetHeight;
-    OvConvertHeight(0, m_dX, m_dY, &m_dHeight, 0);
-  }
-  double yaw = target->m_dYaw;
-  const double roll = target->m_dRoll;
-  m_dYaw = yaw;
-  m_dPitch = pitch;
-  m_dRoll = roll;
-  double h = GetHeight(kHeightOwn);
-  LomixGeoMove(&x, &h, &y, pitch, &yaw, roll, -m_dAttachDeltaX, m_dAttachDeltaHeight, -m_dAttachDeltaZ, nullptr);
-  SetPosition(x, y, h, yaw, pitch, roll);
+double C3DStatic2::AttachedPitch(const CMoveable2& target) {
+  return IsNotStandardModel(m_strModelFile) == 0 ? target.m_dPitch : m_dPitch;
 }
 
 int C3DStatic2::Move() {

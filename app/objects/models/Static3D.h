@@ -33,6 +33,9 @@ class C3DStatic2 : public CAttachmentMoveable {
   // The engine object parameter that makes a model a ground object.
   static constexpr unsigned long kParamGround = 1;
   static constexpr double kDegToRad = 0.01745329;
+  // The record's tags of the flip flag and the model file.
+  static constexpr const char* kTagFlip = "FT";
+  static constexpr const char* kTagModelSource = "MdlSrc";
   // The "File Name" property field.
   static constexpr unsigned long kFieldFileName = 0x20062;
 
@@ -68,7 +71,9 @@ class C3DStatic2 : public CAttachmentMoveable {
   int Load(const CString& record) override;
   int Draw() override;
   CMoveable2* CreateCopy(int kind) override;
-  void RecalculateAttachPosition(CMoveable2* target) override;
+  // A model of a standard file takes its target's pitch; any other keeps
+  // its own (yaw and roll always follow the target).
+  double AttachedPitch(const CMoveable2& target) override;
 
   // --- This class's own slots ---
   virtual CString GetFilter();

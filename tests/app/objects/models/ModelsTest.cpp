@@ -336,6 +336,27 @@ TEST_F(ModelsTest, SetDimensionsScalesToTheWantedSize) {
   }
 }
 
+TEST_F(ModelsTest, AttachedModelTakesTheTargetsPitchOnlyForStandardFiles) {
+  struct tRow {
+    const char* file;
+    double pitch;
+  } rows[] = {{"./a.X", 20}, {"./a.fpc", 20}, {"./a.obj", 5}, {"", 5}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.file);
+    C3DStatic2 target(1), model(1);
+    for (C3DStatic2* m : {&target, &model}) m->SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+    target.m_dYaw = 30;
+    target.m_dPitch = 20;
+    target.m_dRoll = 10;
+    target.m_dAbsHeight = 100;
+    model.m_strModelFile = row.file;
+    model.m_dPitch = 5;
+    model.RecalculateAttachPosition(&target);
+    EXPECT_EQ(model.m_dPitch, row.pitch);
+    EXPECT_EQ(model.m_dRoll, 10);
+  }
+}
+
 TEST_F(ModelsTest, FactoryMakesModelsAndCloudsFromStreams) {
   ResetObjectFactory();
   RegisterModelFamilies();
