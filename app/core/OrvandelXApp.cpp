@@ -23,6 +23,7 @@
 #include "app/locations/Locations.h"
 #include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/moveable/Moveable2.h"
+#include "app/objects/models/ModelFamilies.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
@@ -373,6 +374,7 @@ int COrvandelXApp::InitGlobals() {
   m_pArmy = new CArmy2();
   InstallObjectStore(m_pArmy);
   RegisterLabelFamilies();
+  RegisterModelFamilies();
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

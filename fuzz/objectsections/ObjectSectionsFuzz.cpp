@@ -1,6 +1,7 @@
 // Fuzz target of a whole project's object sections: the input is a project
 // (its text, or its packed form when it begins with "FLY") read by
-// CArmy2::Load with every family registered so far, once with point clouds
+// CArmy2::Load with every family registered so far (the static models
+// and point clouds themselves), once with point clouds
 // off and once with them on; then the store is unloaded. A load may end
 // with the text layer's error or "Abort Load", never otherwise.
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
 #include "app/objects/store/ObjectFactory.h"
+#include "fuzz/ModelFuzz.h"
 #include "fuzz/StoreFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     COVProfile profile;
     if (size == 0 || !profile.SetFile(data, size)) break;
     orvfuzz::StoreFuzzScope scope;
+    orvfuzz::ModelFuzzScope models;
     g_bCPT = cpt;
     try {
       scope.army.Load(profile, 0);

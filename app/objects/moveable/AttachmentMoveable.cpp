@@ -81,7 +81,7 @@ void CAttachmentMoveable::RecalculateAttachPosition(CMoveable2* target) {
     OvConvertHeight(0, m_dX, m_dY, &m_dHeight, 0);
   }
   double yaw = target->m_dYaw;
-  const double pitch = target->m_dPitch;
+  const double pitch = AttachedPitch(*target);
   const double roll = target->m_dRoll;
   m_dYaw = yaw;
   m_dPitch = pitch;

@@ -98,6 +98,8 @@ class CAttachmentMoveable : public CMoveable2 {
 
   // Places the object at its offsets from target (null: nothing).
   virtual void RecalculateAttachPosition(CMoveable2* target);
+  // The pitch an attached object takes over from its target.
+  virtual double AttachedPitch(const CMoveable2& target) { return target.m_dPitch; }
   virtual int CanBeAttachedTo() { return 1; }
   // The point the camera and the motion patterns aim at: x, absolute
   // height, y and the object's pitch, yaw and roll.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/base/bridge/LomixEntries.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/units/Units.h"
@@ -32,10 +33,10 @@ void CMoveable2::CMoveableLomixCallback::fLomixCallback(void* oldInstance, void*
     if (newInstance) ShapeServices().AttachLayerLabel(polygon, 1);
   }
   if (oldInstance) {
-    LomixPrimitiveSetUserData(oldInstance, nullptr);
+    Lx().PrimitiveSetUserData(oldInstance, nullptr);
     ViewServices().InstanceChanged(oldInstance);
   }
-  if (newInstance) LomixPrimitiveSetUserData(newInstance, static_cast<IArmyMan*>(m_pOwner));
+  if (newInstance) Lx().PrimitiveSetUserData(newInstance, static_cast<IArmyMan*>(m_pOwner));
 }
 
 // --- Construction and the store entry ---
@@ -85,7 +86,7 @@ IArmyMan* CMoveable2::FromLomixInstance(void* instance) {
 
 void* CMoveable2::Detach() {
   void* instance = DetachLomixObject();
-  if (instance) LomixPrimitiveSetUserData(instance, nullptr);
+  if (instance) Lx().PrimitiveSetUserData(instance, nullptr);
   SetSerial(0);
   return instance;
 }
@@ -170,9 +171,9 @@ int CMoveable2::SetLomixObjectParams(unsigned long bits, int on) {
   void* instance = GetLomixInstance();
   if (!instance) return 0;
   unsigned long params = 0;
-  if (LomixD3DGetObjectParams(instance, &params) != 0) return 0;
+  if (Lx().D3DGetObjectParams(instance, &params) != 0) return 0;
   params = on ? (params | bits) : (params & ~bits);
-  return LomixD3DSetObjectParams(instance, params) == 0 ? 1 : 0;
+  return Lx().D3DSetObjectParams(instance, params) == 0 ? 1 : 0;
 }
 
 // --- Commands and menus ---
