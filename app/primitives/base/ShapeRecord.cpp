@@ -10,6 +10,8 @@
 //                               0..255 in the top byte
 //   (Order) order
 // A missing option keeps the value; an unreadable one takes its fallback.
+// The image list is the object store's: without a store a "Texture" index
+// names no image and no texture is written.
 #include <cstdint>
 
 #include "app/base/project/OVProfile.h"
