@@ -134,6 +134,13 @@ class CViewServicesImpl : public IViewServices {
   }
   _MPTGEOCOORD GetTerrainExtent() override { return OVGetRender() ? OVGetRender()->m_Extent : _MPTGEOCOORD{}; }
   bool IsGeographic() override { return OVGetRender() && OVGetRender()->m_bGeographic; }
+  void GetCoordinateSystemKeys(CString& group, CString& system, CString& datum, CString& unit) override {
+    if (!OVGetRender()) return IViewServices::GetCoordinateSystemKeys(group, system, datum, unit);
+    group = OVGetRender()->m_strGroupKey;
+    system = OVGetRender()->m_strSystemKey;
+    datum = OVGetRender()->m_strDatumKey;
+    unit = OVGetRender()->m_strUnitKey;
+  }
   int GetDisplayMethod() override { return OVGetRender() ? OVGetRender()->m_nDisplayMethod : 0; }
   double GetStretchX() override { return OVGetRender() ? OVGetRender()->m_dStretch : 1.0; }
   void SetStretchX(double stretch) override {

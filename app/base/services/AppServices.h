@@ -139,6 +139,11 @@ class IViewServices {
   virtual _MPTGEOCOORD GetTerrainExtent() { return _MPTGEOCOORD{}; }
   // Whether the terrain is geographic (longitude and latitude).
   virtual bool IsGeographic() { return false; }
+  // The four texts of the terrain's coordinate system (group, system,
+  // datum and unit keys); empty without a terrain.
+  virtual void GetCoordinateSystemKeys(CString& group, CString& system, CString& datum, CString& unit) {
+    group = system = datum = unit = CString();
+  }
   // The display method (2: the terrain is shown without the polygonal
   // engine).
   virtual int GetDisplayMethod() { return 0; }

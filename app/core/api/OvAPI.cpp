@@ -19,7 +19,7 @@
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/Vehicle3.h"
-#include "app/primitives/Primitive2.h"
+#include "app/primitives/base/Primitive2.h"
 #include "app/view/Hud.h"
 #include "wximpl/resource/Resource.h"
 
@@ -169,7 +169,7 @@ OvResult COvAPI::GetBgAlpha(long item, double* opacity) {
   *opacity = 1.0;
   CTreeData* data = TreeData(item);
   if (auto* shape = dynamic_cast<CPrimitive2*>(data))
-    *opacity = shape->m_dFillOpacity;
+    *opacity = shape->m_FillOpacity;
   else if (auto* label = dynamic_cast<CTextLabel2*>(data))
     *opacity = label->GetFillOpacity();
   else if (auto* vehicle = dynamic_cast<CVehicle3*>(data))
@@ -181,8 +181,7 @@ OvResult COvAPI::SetImageryOrder(long item, double order) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
   if (!std::isfinite(order)) return kOvRefused;
   if (auto* shape = dynamic_cast<CPrimitive2*>(TreeData(item))) {
-    shape->m_dOrder = order;
-    shape->Draw();
+    shape->SetOrder(order);
   }
   return CComMethodCall::CallResult();
 }
@@ -190,7 +189,7 @@ OvResult COvAPI::SetImageryOrder(long item, double order) {
 OvResult COvAPI::GetImageryOrder(long item, double* order) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
   if (auto* shape = dynamic_cast<CPrimitive2*>(TreeData(item)))
-    if (order) *order = std::trunc(shape->m_dOrder);
+    if (order) *order = std::trunc(shape->m_Order);
   return CComMethodCall::CallResult();
 }
 

@@ -17,7 +17,7 @@
 #include "app/locations/Locations.h"
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/Vehicle3.h"
-#include "app/primitives/Primitive2.h"
+#include "app/primitives/base/Primitive2.h"
 #include "app/view/Hud.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"
@@ -26,6 +26,13 @@
 #include "wximpl/resource/Resource.h"
 
 namespace {
+
+// A shape that keeps its appearance and draws nothing of its own.
+class QuietShape : public CPrimitive2 {
+ public:
+  CString GetType() override { return CString("Shape"); }
+  void CalcBasePoints(double*) override {}
+};
 
 using orvtest::ApiFixture;
 
@@ -242,7 +249,7 @@ TEST_F(ProjectMethods, MadeUpItemHandlesChangeNothing) {
 }
 
 TEST_F(ProjectMethods, BackgroundOpacityByKind) {
-  CPrimitive2 shape;
+  QuietShape shape;
   CTextLabel2 label;
   CVehicle3 vehicle;
   CTreeData other(0);
@@ -261,7 +268,7 @@ TEST_F(ProjectMethods, BackgroundOpacityByKind) {
     EXPECT_EQ(api->GetBgAlpha(item, &opacity), kOvOk);
     EXPECT_DOUBLE_EQ(opacity, row.want);
   }
-  EXPECT_DOUBLE_EQ(shape.m_dFillOpacity, 0.25);
+  EXPECT_DOUBLE_EQ(shape.m_FillOpacity, 0.25);
   EXPECT_DOUBLE_EQ(label.GetFillOpacity(), 0.25);
   double opacity = -1;
   EXPECT_EQ(api->GetBgAlpha(0, &opacity), kOvOk);
@@ -269,7 +276,7 @@ TEST_F(ProjectMethods, BackgroundOpacityByKind) {
 }
 
 TEST_F(ProjectMethods, DrawingOrderIsWholeAndNotANumberIsRefused) {
-  CPrimitive2 shape;
+  QuietShape shape;
   const long item = AddItem("shape", TVI_ROOT, &shape);
   const struct {
     double order, want;
@@ -282,7 +289,7 @@ TEST_F(ProjectMethods, DrawingOrderIsWholeAndNotANumberIsRefused) {
   }
   EXPECT_EQ(api->SetImageryOrder(item, std::nan("")), kOvRefused);
   EXPECT_EQ(api->SetBgAlpha(item, -INFINITY), kOvRefused);
-  EXPECT_DOUBLE_EQ(shape.m_dOrder, 1e300);
+  EXPECT_DOUBLE_EQ(shape.m_Order, 1e300);
 }
 
 TEST_F(ProjectMethods, ObjectIdsGoToThePageInItsOwnMemory) {
