@@ -22,6 +22,17 @@ elseif(NOT ORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ORV_SANITIZE must be empty, address or thread")
 endif()
 
+# Options for the code of the tests and fuzz replays only (the top-level
+# CMakeLists.txt adds them to tests/ and fuzz/). The ThreadSanitizer build is
+# optimised (-O2) because it is where every product compiles with
+# optimisation and the warnings that brings; its test programs, which only
+# drive the products, compile at -O1: about 0.7 of the CPU time, and still
+# optimised enough for the sanitizer to run them at speed.
+set(ORV_TEST_CODE_OPTIONS "")
+if(ORV_SANITIZE STREQUAL "thread")
+  set(ORV_TEST_CODE_OPTIONS -O1)
+endif()
+
 # lld links the many test executables faster than the default linker;
 # without it the default linker is used.
 find_program(ORV_LLD ld.lld)
