@@ -239,6 +239,20 @@ void ReserveOutline(int n) {
   inPoly.m_nCount = inPoly.m_nSize = n;
 }
 
+// The outline's points in use, moved by d pixels along both axes (d 0: as
+// they were before the last move, restored exactly).
+std::vector<dPoint2D> g_unshifted;
+void ShiftOutline(double d) {
+  const size_t n = size_t(std::max(inPoly.m_nSize, 0));
+  if (d == 0) {
+    if (g_unshifted.size() == n) std::copy(g_unshifted.begin(), g_unshifted.end(), inPoly.m_pPoints);
+    g_unshifted.clear();
+    return;
+  }
+  g_unshifted.assign(inPoly.m_pPoints, inPoly.m_pPoints + n);
+  for (size_t i = 0; i < n; ++i) inPoly.m_pPoints[i].x += d, inPoly.m_pPoints[i].y += d;
+}
+
 // One block pixel from the outline (0 when outside the points).
 dPoint2D OutlinePoint(int i) { return i >= 0 && i < g_inPolySize ? inPoly.m_pPoints[i] : dPoint2D{0, 0}; }
 
@@ -564,8 +578,17 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
         if (p->m_nKind == kPrimTerrainHole && !(flags & kBlockHoles) && colours != nullptr)
           for (int i = 0; i < kBlockPixels; ++i) colours[i] |= 0xFF000000u;
         int filled = 0;
-        if (filler != nullptr && inPoly.m_nSize >= 3)
+        // The scan fills the pixels whose corner (c, k) lies inside; a colour
+        // fill is taken half a pixel up and left so that it covers the
+        // pixels whose centres lie inside, as its outline and the terrain's
+        // texels do (otherwise the fill reaches half a pixel past its outline
+        // to the east and south). Heights stay on the cells' own points.
+        const double centre = colours != nullptr && setting.m_nHeightMode == 0 ? 0.5 : 0.0;
+        if (filler != nullptr && inPoly.m_nSize >= 3) {
+          if (centre != 0) ShiftOutline(-centre);
           DrawClippedPolyParam(colours, heights, &inPoly, param, filler, &filled);
+          if (centre != 0) ShiftOutline(0);
+        }
         if (setting.m_nHeightMode == 1) p->m_dModifyHeight = heightValue * heightScale + heightOffset;
         if (setting.m_nHeightMode == 3 && filled) flags |= kBlockHoles;
         if (p->m_pGeoTexture != nullptr && p->m_pGeoTexture->m_pPlug != nullptr &&

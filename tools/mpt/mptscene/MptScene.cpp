@@ -17,14 +17,22 @@ const char* const kUsage =
     "  NAME       a terrain database, as mptview takes it\n"
     "  --scene    the scene file: one object per line (the README's \"Scene files\");\n"
     "             models and frames named by relative paths are found beside it\n"
-    "  --camera, --size, --stream, --cache, --timeout, --sky, --time, --sun, --moon\n"
-    "             as mptview takes them (mptview --help)\n"
+    "  --camera, --size, --stream, --cache, --imagine, --texels, --timeout, --sky, --time,\n"
+    "  --sun, --moon\n"
+    "             as mptview takes them (mptview --help); --imagine defaults to 6 here, so that\n"
+    "             shapes draped on the ground keep sharp edges down to 1/64 of the database's\n"
+    "             finest detail\n"
     "  -o         the picture, as PNG\n"
     "Exit codes: 0 success, 1 a failure (a scene file or database that cannot be read, a\n"
     "scene line that does not read, a failing interface call: its text and the scene\n"
     "line), 2 bad arguments or a camera or sky picture the view cannot draw.\n";
 
 namespace {
+
+// Levels made below the database's finest one when --imagine is not given:
+// draped shapes are painted into each at its own resolution, so a draped edge
+// stays a few pixels wide in views 64 times closer than the database's detail.
+constexpr int kDrapedImagineDepth = 6;
 
 int Usage(const std::string& error) {
   std::fprintf(stderr, "mptscene: %s\n%s", error.c_str(), kUsage);
@@ -34,8 +42,10 @@ int Usage(const std::string& error) {
 // mptview's command line without --scene, which is taken out first.
 int ParseSceneArgs(int argc, char** argv, mptview::tOptions* o, std::string* scene) {
   std::vector<char*> rest;
+  bool imagineGiven = false;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
+    if (i > 0 && a == "--imagine") imagineGiven = true;
     if (i > 0 && (a == "-h" || a == "--help")) {
       std::fputs(kUsage, stdout);
       return mpttool::kExitSuccess;
@@ -55,6 +65,7 @@ int ParseSceneArgs(int argc, char** argv, mptview::tOptions* o, std::string* sce
     return Usage(error);
   }
   if (scene->empty()) return Usage("a scene is needed (--scene SCENE)");
+  if (!imagineGiven) o->imagineDepth = kDrapedImagineDepth;
   return -1;
 }
 

@@ -287,6 +287,32 @@ TEST(TerrainPaintEdges, FillAndOutlineLieOnTheOutlineOnEverySide) {
   }
 }
 
+// A filled diamond with an outline, its corners 0.7 into their pixels: along
+// the diagonal edges the outline's pixels and the fill's meet, and no filled
+// pixel's centre lies outside the diamond (filled at the pixels' corners, the
+// fill reached a row past the outline on its south-east side).
+TEST(TerrainPaintEdges, ADiagonalFillStaysWithinItsOutline) {
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  constexpr double kCentre = 32.7, kReach = 24;
+  tPaint t;
+  CPrimitive* p = t.Add({kCentre, kCentre - kReach, kCentre + kReach, kCentre, kCentre, kCentre + kReach,
+                         kCentre - kReach, kCentre},
+                        1, kBlue, kFillWithOutline);
+  p->m_dwOutlineColor = kWhite;
+  t.Paint();
+  int outside = 0, filled = 0;
+  std::string shown;
+  for (int y = 0; y < kBlockSide; ++y)
+    for (int x = 0; x < kBlockSide; ++x) {
+      if (t.At(x, y) != (kBlue & 0xFFFFFF)) continue;
+      ++filled;
+      if (std::fabs(x + 0.5 - kCentre) + std::fabs(y + 0.5 - kCentre) < kReach) continue;
+      if (++outside <= 6) shown += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  EXPECT_GT(filled, 900);
+  EXPECT_EQ(outside, 0) << "filled pixels outside the diamond, the first at" << shown;
+}
+
 // A line drawn beside the block's edges: a line a little inside an edge is
 // drawn in the edge's pixels, one a little outside is left to the next
 // block, on every side. Three points keep the painter's run tracking on: the

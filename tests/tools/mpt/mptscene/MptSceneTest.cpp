@@ -2,7 +2,9 @@
 // does not read ends with the reason (and the line's number; exit 1, as for
 // a database that cannot be opened), a failing interface call with its code's text and the
 // scene line (exit 1), and a scene that places draws (exit 0), with mptview's
-// options (the sky among them); a label without a display fails.
+// options (the sky among them); a label without a display fails. Without
+// --imagine, a draped shape is painted into six levels made below the
+// database's finest one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +72,30 @@ TEST(MptScene, ExitCodesAndMessages) {
   EXPECT_NE(refusedFrame.err.find(framed + ":1: label: frame " + dir.file("huge.bmp") + ": "), std::string::npos)
       << refusedFrame.err;
   EXPECT_NE(refusedFrame.err.find("20000 x 20000 pixels"), std::string::npos) << refusedFrame.err;
+}
+
+// A draped polygon over the cell globe, overhead from 250 km, where its
+// finest texels are tens of pixels wide: without --imagine the picture is the
+// one drawn with six levels below the finest, not the blurred one of none.
+TEST(MptScene, DrapedShapesArePaintedBelowTheFinestLevelByDefault) {
+  orvtest::TempDir dir;
+  const std::string scene = dir.file("lake.scene");
+  ASSERT_TRUE(orvtest::WriteFile(scene, "polygon fill=#ff00ffff line=#ff00ff drape=1 "
+                                        "9.9,0,49.5 11.5,0,49.5 11.5,0,50.3 9.9,0,50.3\n"));
+  const std::string db = viewdbs::Folder() + "/" + viewdbs::kGlobeName;
+  auto draw = [&](const std::string& name, const std::string& depth) {
+    const std::string out = dir.file(name);
+    const orvtest::tToolRun run = orvtest::RunTool(MPTSCENE " " + db + " --scene " + scene +
+                                                   " --camera 10.2 49.85 250000 -90 0 0 --size 320x240" +
+                                                   depth + " -o " + out);
+    EXPECT_EQ(run.code, 0) << run.err;
+    return orvtest::ReadFile(out);
+  };
+  const std::string byDefault = draw("default.png", ""), six = draw("six.png", " --imagine 6"),
+                    none = draw("none.png", " --imagine 0");
+  ASSERT_FALSE(byDefault.empty());
+  EXPECT_EQ(byDefault, six);
+  EXPECT_NE(byDefault, none);
 }
 
 }  // namespace
