@@ -55,7 +55,6 @@ class ProjectCloseTest : public testing::Test {
                     "ViewRender", "SetAbortCB"},
                    0);
     SetMessageBoxPresenter([](const char*, const char*, long) { return 1; });
-    orvtest::RegisterStoreFamilies();
   }
   void TearDown() override {
     ResetObjectFactory();
@@ -109,6 +108,8 @@ TEST_F(ProjectCloseTest, EveryRoadDestroysEachObjectOnce) {
     {
       COrvandelXApp app;
       ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+      // The counting families, in place of those the application registers.
+      orvtest::RegisterStoreFamilies();
       ASSERT_EQ(OVGetMain()->OnFileOpen(CString(Project("site", kProject).c_str())), 1);
       ASSERT_EQ(StoreObject::Live(), 5);
       // Sites holds North (Nested, Hill, Follower) and Grouped; Camp, Top
