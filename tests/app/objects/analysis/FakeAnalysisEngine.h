@@ -1,0 +1,136 @@
+// An engine table for the analysis objects' tests: the ground is a ramp
+// (height = slope * x, or 0 where x < 0), optionally with a wall of objects
+// from wallX eastwards; moves are flat (x east, y north, heading clockwise
+// from north); primitives are recorded, with their points and line
+// indices, and removed by handle.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "app/base/bridge/LomixEntries.h"
+#include "engine/objects/primitive/Primitive.h"
+
+namespace orvtest {
+
+// Stands for the engine primitive (the bridges' callback sets its user
+// data), with what was asked of it.
+struct tRecordedPrimitive : CPrimitive {
+  std::vector<double> points;
+  std::vector<unsigned short> lines;
+  double colour[4] = {-1, -1, -1, -1};
+  int shown = 1;
+};
+
+class FakeAnalysisEngine {
+ public:
+  FakeAnalysisEngine() {
+    table = LomixEngineEntries();
+    table.MPTGetHeight = [](_MPTVIEWPOINT* at, double* height, int, double, double*, unsigned long, int*,
+                            void** object) {
+      Self().heightQueries++;
+      const FakeAnalysisEngine& f = Self();
+      *height = at->x < 0 ? 0 : f.slope * at->x;
+      if (object) *object = nullptr;
+      if (f.wallX > 0 && at->x >= f.wallX) {
+        *height += f.wallHeight;
+        if (object) *object = &Self();
+      }
+      return f.heightCode;
+    };
+    table.GeoMove = [](double* x, double* h, double* y, double pitch, double* yaw, double, double, double,
+                       double c, void*) {
+      const double p = pitch * 0.0174532925199, a = (yaw ? *yaw : 0) * 0.0174532925199;
+      *x += c * std::cos(p) * std::sin(a);
+      *y += c * std::cos(p) * std::cos(a);
+      *h += c * std::sin(p);
+      Self().moves.push_back({pitch, yaw ? *yaw : 0, c});
+      return 0;
+    };
+    table.GeoCreateCoordSys = [](void** handle, const char*, const char*, const char*, const char*, const double*) {
+      *handle = &Self().systems;
+      Self().systems++;
+      return 0;
+    };
+    table.GeoReleaseCoordSys = [](void*) {
+      Self().systems--;
+      return 0;
+    };
+    table.PrimitiveAddIndexedVector = [](void** handle, int n, double* vertices, int, unsigned short*, int edgeCount,
+                                         unsigned short* edges) {
+      if (Self().refuse) return Self().refuse;
+      auto* p = new tRecordedPrimitive;
+      p->points.assign(vertices, vertices + 3 * n);
+      p->lines.assign(edges, edges + edgeCount);
+      Self().primitives[p] = p;
+      *handle = p;
+      return 0;
+    };
+    table.PrimitiveRemove = [](void* handle) {
+      auto it = Self().primitives.find(handle);
+      if (it == Self().primitives.end()) return 20004;
+      delete it->second;
+      Self().primitives.erase(it);
+      return 0;
+    };
+    table.PrimitiveSetVisible = [](void* handle, int on) {
+      static_cast<tRecordedPrimitive*>(handle)->shown = on;
+      return 0;
+    };
+    table.PrimitiveSetOutlineColor = [](void* handle, double r, double g, double b, double a) {
+      auto* p = static_cast<tRecordedPrimitive*>(handle);
+      p->colour[0] = r, p->colour[1] = g, p->colour[2] = b, p->colour[3] = a;
+      return 0;
+    };
+    table.PrimitiveSetUserData = [](void*, void*) { return 0; };
+    table.PrimitiveSetMinMaxVisibilityDistance = [](void*, double, double) { return 0; };
+    table.D3DGetObjectParams = [](void*, unsigned long* params) {
+      *params = 0;
+      return 0;
+    };
+    table.D3DSetObjectParams = [](void*, unsigned long) { return 0; };
+    Current() = this;
+    SetLomixEntries(&table);
+  }
+  ~FakeAnalysisEngine() {
+    SetLomixEntries(nullptr);
+    for (auto& [handle, p] : primitives) delete p;
+    Current() = nullptr;
+  }
+  FakeAnalysisEngine(const FakeAnalysisEngine&) = delete;
+  FakeAnalysisEngine& operator=(const FakeAnalysisEngine&) = delete;
+
+  static FakeAnalysisEngine& Self() { return *Current(); }
+  // The headings of the forward moves, each once, in the order met.
+  std::vector<double> Headings() const {
+    std::vector<double> out;
+    for (const tMove& m : moves)
+      if (m.distance != 0 && std::find(out.begin(), out.end(), m.heading) == out.end()) out.push_back(m.heading);
+    return out;
+  }
+  tRecordedPrimitive* Only() const { return primitives.size() == 1 ? primitives.begin()->second : nullptr; }
+
+  double slope = 0.0;
+  double wallX = 0, wallHeight = 0;
+  int heightCode = 0;
+  int refuse = 0;
+  int systems = 0;
+  struct tMove {
+    double pitch, heading, distance;
+  };
+  std::vector<tMove> moves;
+  long heightQueries = 0;
+  std::map<void*, tRecordedPrimitive*> primitives;
+  tLomixEntries table{};
+
+ private:
+  static FakeAnalysisEngine*& Current() {
+    static FakeAnalysisEngine* current = nullptr;
+    return current;
+  }
+};
+
+}  // namespace orvtest
