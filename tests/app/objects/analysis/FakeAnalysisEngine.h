@@ -23,6 +23,7 @@ struct tRecordedPrimitive : CPrimitive {
   std::vector<unsigned short> lines;
   double colour[4] = {-1, -1, -1, -1};
   int shown = 1;
+  bool single = false;  // a single vector, not an indexed one
 };
 
 class FakeAnalysisEngine {
@@ -69,6 +70,15 @@ class FakeAnalysisEngine {
       *handle = p;
       return 0;
     };
+    table.PrimitiveAddVector = [](void** handle, int n, double* points, int) {
+      auto* p = new tRecordedPrimitive;
+      p->points.assign(points, points + 3 * n);
+      p->single = true;
+      Self().primitives[p] = p;
+      *handle = p;
+      return 0;
+    };
+    table.PrimitiveSetFillMode = [](void*, int) { return 0; };
     table.PrimitiveRemove = [](void* handle) {
       auto it = Self().primitives.find(handle);
       if (it == Self().primitives.end()) return 20004;
