@@ -21,6 +21,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
+#include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
@@ -351,6 +352,7 @@ int COrvandelXApp::InitGlobals() {
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
   InstallObjectStore(m_pArmy);
+  RegisterAnalysisFamilies();
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -78,14 +79,35 @@ class FakeAnalysisEngine {
       *handle = p;
       return 0;
     };
-    table.PrimitiveSetFillMode = [](void*, int) { return 0; };
-    table.PrimitiveRemove = [](void* handle) {
-      auto it = Self().primitives.find(handle);
-      if (it == Self().primitives.end()) return 20004;
-      delete it->second;
-      Self().primitives.erase(it);
+    // Models (the video's engine object): a load gives a type, an add an
+    // instance standing for it.
+    table.D3DLoad = [](void** type, const char*, const char*, int, int) {
+      Self().loads++;
+      if (Self().refuseLoad) return Self().refuseLoad;
+      *type = &Self().loads;
       return 0;
     };
+    table.D3DUnload = [](void*) { return 0; };
+    table.D3DAdd = [](void** object, void*) {
+      if (Self().onAdd) Self().onAdd();
+      auto* p = new tRecordedPrimitive;
+      Self().primitives[p] = p;
+      *object = p;
+      return 0;
+    };
+    table.D3DRemove = Self_Remove();
+    table.D3DGetObject = [](void*, void** type) {
+      *type = &Self().loads;
+      return 0;
+    };
+    table.D3DPosition = [](void*, double, double, double) { return 0; };
+    table.D3DRotateAngle = [](void*, double, double, double) { return 0; };
+    table.D3DScale = [](void*, double, double, double) { return 0; };
+    table.D3DSetVisible = [](void*, int) { return 0; };
+    table.SetLoadingCompletedCallBack = [](void (*)(void*, int, int, int, char*)) { return 0; };
+    table.SetTextureLoadingCallBack = [](void (*)(char*, char*)) { return 0; };
+    table.PrimitiveSetFillMode = [](void*, int) { return 0; };
+    table.PrimitiveRemove = Self_Remove();
     table.PrimitiveSetVisible = [](void* handle, int on) {
       static_cast<tRecordedPrimitive*>(handle)->shown = on;
       return 0;
@@ -114,6 +136,15 @@ class FakeAnalysisEngine {
   FakeAnalysisEngine& operator=(const FakeAnalysisEngine&) = delete;
 
   static FakeAnalysisEngine& Self() { return *Current(); }
+  static int (*Self_Remove())(void*) {
+    return [](void* handle) {
+      auto it = Self().primitives.find(handle);
+      if (it == Self().primitives.end()) return 20004;
+      delete it->second;
+      Self().primitives.erase(it);
+      return 0;
+    };
+  }
   // The headings of the forward moves, each once, in the order met.
   std::vector<double> Headings() const {
     std::vector<double> out;
@@ -127,6 +158,9 @@ class FakeAnalysisEngine {
   double wallX = 0, wallHeight = 0;
   int heightCode = 0;
   int refuse = 0;
+  int refuseLoad = 0;
+  int loads = 0;
+  std::function<void()> onAdd;  // runs inside the engine's add
   int systems = 0;
   struct tMove {
     double pitch, heading, distance;
