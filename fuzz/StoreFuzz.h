@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/base/shared/Messages.h"
+#include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
@@ -20,6 +21,7 @@ class StoreFuzzScope {
     CSuppressMessages::m_bSuppressMessages = 1;
     InstallObjectTreeServices(&m_Tree);
     orvtest::RegisterStoreFamilies();
+    RegisterAnalysisFamilies();
     InstallObjectStore(&army);
     orvtest::StoreObject::Army() = &army;
   }
