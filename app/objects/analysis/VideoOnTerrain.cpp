@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/base/bridge/LomixEntries.h"
-#include "app/base/geometry/Geometry.h"
 #include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
