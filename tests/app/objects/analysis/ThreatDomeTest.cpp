@@ -13,8 +13,10 @@
 #include "app/base/units/Units.h"
 #include "app/objects/analysis/LomixThreatDome.h"
 #include "app/objects/analysis/ThreatDome.h"
+#include "app/objects/seams/ShapeServices.h"
 #include "tests/app/objects/ObjectsTest.h"
 #include "tests/app/objects/analysis/FakeAnalysisEngine.h"
+#include "tests/app/objects/moveable/TestMoveable.h"
 #include "wximpl/xml/XMLNode.h"
 #include "wximpl/xml/XMLTree.h"
 
@@ -309,6 +311,85 @@ TEST_F(ThreatDomeTest, NullOrZeroArgumentsAnswer20004) {
   EXPECT_EQ(dome.CreateThreatDome(&instance, centre, 100, 180, 0, 0, 360, 12), 20004);
   EXPECT_EQ(dome.CreateThreatDome(&instance, centre, 100, 180, 10, 0, 360, 0), 20004);
 }
+
+}  // namespace
+}  // namespace orvtest
+
+namespace orvtest {
+namespace {
+
+// The selection box as the shape seam makes it: a shape that records how
+// it is set up.
+class RecordingBox : public TestMoveable {
+ public:
+  RecordingBox() { ++alive; }
+  ~RecordingBox() override { --alive; }
+  void SetDimensions(double w, double d, double h, unsigned long& flags) override {
+    calls.push_back("Dimensions(" + std::to_string(std::lround(w)) + "," + std::to_string(std::lround(d)) + "," +
+                    std::to_string(std::lround(h)) + "," + std::to_string(flags) + ")");
+  }
+  int SetPosition(double x, double y, double height, double, double, double) override {
+    calls.push_back("Position(" + std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y)) + "," +
+                    std::to_string(std::lround(height)) + ")");
+    return 1;
+  }
+  void Show(int on) override {
+    TestMoveable::Show(on);
+    calls.push_back("Show(" + std::to_string(on) + ")");
+  }
+  static inline int alive = 0;
+  static inline RecordingBox* last = nullptr;
+  std::vector<std::string> calls;
+};
+
+class BoxShapes : public IShapeServices {
+ public:
+  BoxShapes() {
+    InstallShapeServices(this);
+    RegisterShapeCreator(2000, 0, [](int) -> CMoveable2* { return RecordingBox::last = new RecordingBox(); });
+  }
+  ~BoxShapes() override {
+    ResetShapeCreators();
+    InstallShapeServices(nullptr);
+  }
+  int InitShape(CMoveable2*, COLORREF line, double opacity, COLORREF fill, int heightType, int group,
+                const CString&) override {
+    inits.push_back(std::to_string(line) + "/" + std::to_string(opacity) + "/" + std::to_string(fill) + "/" +
+                    std::to_string(heightType) + "/" + std::to_string(group));
+    return 0;
+  }
+  std::vector<std::string> inits;
+};
+
+TEST_F(ThreatDomeTest, SelectionBoxSurroundsTheDomeWhileSelected) {
+  BoxShapes shapes;
+  CThreatDome dome;
+  dome.m_dX = 100;
+  dome.m_dY = 200;
+  dome.m_dHeight = 2;
+  dome.m_dRange = 1000;
+  dome.m_dMinElevation = -30;
+  dome.ShowSelected(1);
+  ASSERT_EQ(RecordingBox::alive, 1);
+  EXPECT_EQ(shapes.inits, (std::vector<std::string>{"65535/0.000000/0/0/-1"}));
+  // D = 2000, w = D + 0.05 * sqrt(2 D^2) = 2141, B = sin(30) * 1000 = 500;
+  // turning redraw on draws the box, which shows it.
+  EXPECT_EQ(RecordingBox::last->calls,
+            (std::vector<std::string>{"Dimensions(0,0,0,7)", "Position(0,0,0)", "Show(1)", "Show(0)",
+                                      "Dimensions(2141,2141,1500,7)", "Position(100,200,-498)", "Show(1)"}));
+  EXPECT_EQ(dome.m_bSelected, 1);
+  dome.ShowSelected(0);
+  EXPECT_EQ(RecordingBox::alive, 0);
+  EXPECT_EQ(dome.m_bSelected, 0);
+  dome.ShowSelected(0);  // without a box: only the flag
+
+  dome.Show(0);
+  dome.ShowSelected(1);
+  EXPECT_EQ(RecordingBox::alive, 0) << "a hidden dome shows no box";
+  dome.Show(1);
+  dome.ShowSelected(1);
+  EXPECT_EQ(RecordingBox::alive, 1);
+}  // the destructor deletes the box
 
 }  // namespace
 }  // namespace orvtest
