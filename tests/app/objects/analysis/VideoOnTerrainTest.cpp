@@ -1,11 +1,17 @@
 // Videos on terrain where the engine's video calls answer as unavailable:
 // stream addresses, playback state and rates, the record's defaults, the
-// placement of a new video and the guard against a Draw inside a Draw.
+// placement of a new video, the guard against a Draw inside a Draw, and
+// the factory rows of the analysis families.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "app/objects/analysis/AnalysisFamilies.h"
+#include "app/objects/analysis/LineOfSight.h"
+#include "app/objects/analysis/ThreatDome.h"
 #include "app/objects/analysis/VideoOnTerrain.h"
+#include "app/objects/store/ObjectFactory.h"
 #include "app/objects/util/MediaAddress.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/objects/ObjectsTest.h"
@@ -132,6 +138,28 @@ TEST_F(VideoOnTerrainTest, FailedCreationEmptiesTheNames) {
   EXPECT_FALSE(video.IsValid());
   EXPECT_EQ(S(video.m_strVideoFile), "");
   EXPECT_EQ(g_AllowAccess, 1);
+}
+
+TEST_F(VideoOnTerrainTest, FactoryRowsMakeTheAnalysisObjects) {
+  RegisterAnalysisFamilies();
+  struct tRow {
+    tObjectFamily family;
+    bool (*is)(CMoveable2*);
+  } const rows[] = {
+      {kFamilyThreatDome, [](CMoveable2* o) { return dynamic_cast<CThreatDome*>(o) != nullptr; }},
+      {kFamilyLineOfSight, [](CMoveable2* o) { return dynamic_cast<CLineOfSight*>(o) != nullptr; }},
+      {kFamilyVideo, [](CMoveable2* o) { return dynamic_cast<CVideoOnTerrain*>(o) != nullptr; }},
+  };
+  for (const tRow& row : rows) {
+    std::unique_ptr<CMoveable2> made(CreateFamilyObject(row.family, 0, 1));
+    ASSERT_NE(made, nullptr) << row.family;
+    EXPECT_TRUE(row.is(made.get())) << row.family;
+    EXPECT_EQ(FamilyOf(made.get()), row.family);
+  }
+  CVideoOnTerrain video(1);
+  video.m_strVideoFile = "clip.avi";
+  EXPECT_EQ(S(ObjectFamily(kFamilyVideo).localFile(&video)), "clip.avi");
+  ResetObjectFactory();
 }
 
 }  // namespace
