@@ -16,7 +16,8 @@
 // The computation's storage is reserved from the counts before the first
 // sector and grows when a sample adds more than the reserve allows; point
 // indices stay 16-bit, and a mesh of 65536 line indices or more is refused
-// (20024) before the engine is called.
+// (20024) before the engine is called. Equal azimuths make a whole circle
+// from that azimuth.
 //
 // The engine is reached through the bridges' entry table (Lx()); the
 // elapsed-time clock of the progress reports through a replaceable pair of

@@ -24,7 +24,8 @@ namespace orvtest {
 namespace {
 
 // A stream of the given points and line indices; counts as given (-1: the
-// real ones), blocks cut to the given byte lengths (-1: whole).
+// real ones; a point count of -2 writes -1), blocks cut to the given byte
+// lengths (-1: whole).
 std::string Stream(const std::vector<double>& points, const std::vector<unsigned short>& lines,
                    const char* version = "1", int numPoints = -1, int numLines = -1, int pointBytes = -1,
                    int lineBytes = -1) {
@@ -33,7 +34,8 @@ std::string Stream(const std::vector<double>& points, const std::vector<unsigned
   if (!points.empty()) std::memcpy(p.data(), points.data(), p.size());
   if (!lines.empty()) std::memcpy(l.data(), lines.data(), l.size());
   if (version) tree.m_pRoot->SetKey("ThreatDome\\Version", version);
-  tree.m_pRoot->SetKey("ThreatDome\\NumPoints", numPoints < 0 && numPoints != -2 ? int(points.size() / 3) : numPoints == -2 ? -1 : numPoints);
+  const int writtenPoints = numPoints == -2 ? -1 : numPoints < 0 ? int(points.size() / 3) : numPoints;
+  tree.m_pRoot->SetKey("ThreatDome\\NumPoints", writtenPoints);
   tree.m_pRoot->SetKey("ThreatDome\\Points", p.data(), pointBytes < 0 ? int(p.size()) : pointBytes);
   tree.m_pRoot->SetKey("ThreatDome\\NumLines", numLines < 0 ? int(lines.size()) : numLines);
   tree.m_pRoot->SetKey("ThreatDome\\Lines", l.data(), lineBytes < 0 ? int(l.size()) : lineBytes);
