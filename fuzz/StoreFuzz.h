@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/base/shared/Messages.h"
+#include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -24,6 +25,7 @@ class StoreFuzzScope {
     InstallObjectTreeServices(&m_Tree);
     orvtest::RegisterStoreFamilies();
     RegisterLabelFamilies();
+    RegisterAnalysisFamilies();
     InstallObjectStore(&army);
     orvtest::StoreObject::Army() = &army;
   }

@@ -24,6 +24,7 @@
 #include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/objects/models/ModelFamilies.h"
+#include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
@@ -382,6 +383,7 @@ int COrvandelXApp::InitGlobals() {
   InstallObjectStore(m_pArmy);
   RegisterLabelFamilies();
   RegisterModelFamilies();
+  RegisterAnalysisFamilies();
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

@@ -13,10 +13,6 @@
 // IAppServices. MsgID is the last command any attachable object received:
 // a camera call inside a command may stop the played item, which sends it
 // 34001, and the command reads that here to end early.
-//
-// CVideoOnTerrain: a video projected on the terrain, in its least form:
-// the camera treats a moving one as a moving object and hides its projector
-// when it rides in it.
 // Threads: the browser's thread only.
 #pragma once
 
@@ -126,15 +122,4 @@ class CAttachmentMoveable : public CMoveable2 {
   void NotifyAction(int action);
   // The commands that take the camera; whether the common end may run.
   bool RunCameraCommand(unsigned command);
-};
-
-class CVideoOnTerrain : public CAttachmentMoveable {
- public:
-  explicit CVideoOnTerrain(int kind = 0) : CAttachmentMoveable(kind) {}
-  virtual void ShowProjector(int show) { m_bProjectorShown = show; }
-  virtual int CanSeek() { return 0; }
-
-  // The video moves (its position comes from the stream).
-  int m_bMoving = 0;
-  int m_bProjectorShown = 1;
 };

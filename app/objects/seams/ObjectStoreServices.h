@@ -21,6 +21,12 @@ class IObjectStore {
   // Takes the entry out of the store and destroys it (destroy) or hands it
   // to out; 0 for an identifier the store does not hold, else 1.
   virtual int RemoveObject(unsigned long id, int destroy, IArmyMan** out) = 0;
+  // Adds an entry (its identifier; -1 when it is not taken).
+  virtual unsigned AddToArmy(IArmyMan* /*entry*/) { return static_cast<unsigned>(-1); }
+  // Moves the entry under id to a category list; 0 when it is not held.
+  virtual int TransferIDtoList(unsigned long /*id*/, int /*list*/) { return 0; }
+  // The size in bytes of the largest local video file of the entries.
+  virtual long FindLargestLocalVideoObj() const { return 0; }
 };
 
 // The installed store; null without one.

@@ -86,6 +86,7 @@ class CArmy2 : public IObjectStore {
   // id already or refuses the new one (it is then out of the store again,
   // not destroyed); else the new id.
   unsigned AddToArmy(IArmyMan* entry, void* context);
+  unsigned AddToArmy(IArmyMan* entry) override { return AddToArmy(entry, nullptr); }
   // Takes the entry of id out: destroyed with destroy set, else handed out
   // through entry when given. 0 for an id not in the store, else 1.
   int RemoveObject(unsigned long id, int destroy, IArmyMan** entry) override;
@@ -117,7 +118,7 @@ class CArmy2 : public IObjectStore {
   // --- Lists ---
   // Moves id from the first of lists 0 to 3 that holds it to list; 0 when
   // none holds it.
-  int TransferIDtoList(unsigned long id, int list);
+  int TransferIDtoList(unsigned long id, int list) override;
   int ReturnIDtoDefaultList(unsigned long id);
   // Attaches id to target (list 3 and the object's InitAttach); 0 when
   // either is -1 or missing, or id is not attachable.
@@ -164,7 +165,7 @@ class CArmy2 : public IObjectStore {
   // --- Other services ---
   // The largest video file (low 32 bits, signed) of the videos on terrain
   // in lists 1, 0 and 3; 0 when none.
-  long FindLargestLocalVideoObj() const;
+  long FindLargestLocalVideoObj() const override;
   // The compass rectangle, made once; null when it cannot be made.
   CMoveable2* GetCompass();
   int CopyModal(int, const CString&, CString&) { return 1; }

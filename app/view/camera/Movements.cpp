@@ -8,6 +8,7 @@
 #include "app/base/services/AppServices.h"
 #include "app/locations/LocationData.h"
 #include "app/objects/store/Army2.h"
+#include "app/objects/analysis/VideoOnTerrain.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/ViewInput.h"

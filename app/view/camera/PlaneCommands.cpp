@@ -5,6 +5,7 @@
 // nothing.
 #include "app/layers/groups/GroupData.h"
 #include "app/layers/tree/InfoTree.h"
+#include "app/objects/analysis/VideoOnTerrain.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/view/camera/Plane.h"

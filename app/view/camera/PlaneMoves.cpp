@@ -17,6 +17,7 @@
 #include "app/base/units/Units.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/Vehicle3.h"
+#include "app/objects/analysis/VideoOnTerrain.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/camera/movements/Movement.h"
@@ -212,7 +213,7 @@ int CPlane::IsStatic(CMoveable2* object) {
   if (!object) return 1;
   if (auto* attachable = dynamic_cast<CAttachmentMoveable*>(object); attachable && attachable->m_bAttached) return 0;
   if (dynamic_cast<CVehicle3*>(object)) return 0;
-  if (auto* video = dynamic_cast<CVideoOnTerrain*>(object); video && video->m_bMoving) return 0;
+  if (auto* video = dynamic_cast<CVideoOnTerrain*>(object); video && video->IsMoving()) return 0;
   return 1;
 }
 

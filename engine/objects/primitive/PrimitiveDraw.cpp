@@ -569,6 +569,10 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
           code = o->DrawPrimitive(kTriangleStrip, start, count);
         }
       } else {
+        // An indexed draw keeps the projection in place: an empty draw of
+        // the same vertices first selects theirs (the window's for screen
+        // vertices), as the strip below does by itself.
+        o->DrawPrimitive(kLineList, 0, 0);
         code = o->DrawIndexedPrimitive(kLineList, 0, n, m_pEdges, 2 * pairs, 0, n - 1);
       }
     } else if (wide) {

@@ -1,0 +1,166 @@
+// Videos on terrain where the engine's video calls answer as unavailable:
+// stream addresses, playback state and rates, the record's defaults, the
+// placement of a new video, the guard against a Draw inside a Draw, and
+// the factory rows of the analysis families.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/objects/analysis/AnalysisFamilies.h"
+#include "app/objects/analysis/LineOfSight.h"
+#include "app/objects/analysis/ThreatDome.h"
+#include "app/objects/analysis/VideoOnTerrain.h"
+#include "app/objects/store/ObjectFactory.h"
+#include "app/objects/util/MediaAddress.h"
+#include "tests/app/base/FakeAppServices.h"
+#include "tests/app/objects/ObjectsTest.h"
+#include "tests/app/objects/analysis/FakeAnalysisEngine.h"
+
+namespace orvtest {
+namespace {
+
+class VideoOnTerrainTest : public ObjectsTest {
+ protected:
+  FakeAnalysisEngine engine;
+  FakeViewServices view;
+};
+
+TEST_F(VideoOnTerrainTest, StreamAddresses) {
+  struct tRow {
+    const char* address;
+    int stream;
+  } const rows[] = {
+      {"mms://host/video", 1},  {"MMS://host/video", 1},    {"mMs://h", 1},     {"external:camera", 1},
+      {"EXTERNAL:camera", 1},   {"axrtsp:/h", 1},           {"AxSdp:/h", 1},    {"http://host/mms://x", 0},
+      {"c:/videos/a.avi", 0},   {"video mms://", 0},        {"", 0},            {"mms:/", 0},
+  };
+  for (const tRow& row : rows) EXPECT_EQ(IsMMS(CString(row.address)), row.stream) << row.address;
+}
+
+TEST_F(VideoOnTerrainTest, PlaybackOnThisPlatform) {
+  CVideoOnTerrain video(0);
+  EXPECT_EQ(video.CanSeek(), 0) << "no instance yet";
+  EXPECT_EQ(video.SetRate(2.0), 0);
+  video.SetVideoFileName(CString("clip.avi"));
+  ASSERT_TRUE(video.IsValid());
+  EXPECT_EQ(video.CanSeek(), 1);
+  EXPECT_EQ(video.GetPlayStatus(), 1);
+  video.SetPlay(0);
+  EXPECT_EQ(video.GetPlayStatus(), 2);
+  EXPECT_EQ(video.GetStop(), 0);
+  video.OnCommand(CVideoOnTerrain::kCmdPlayPause);
+  EXPECT_EQ(video.GetPlayStatus(), 1);
+  video.OnCommand(CVideoOnTerrain::kCmdStop);
+  EXPECT_EQ(video.GetPlayStatus(), 2);
+  // The length is 0: only position 0 passes the range test (and reaches
+  // the engine, which answers as unavailable).
+  EXPECT_EQ(video.SetVideoPosition(0), 20008);
+  EXPECT_EQ(video.SetVideoPosition(1), 0);
+  // The first positive rate is refused and gives the direction up.
+  EXPECT_EQ(video.SetRate(2.0), 0);
+  EXPECT_EQ(video.m_bForwardRateOK, 0);
+  EXPECT_EQ(video.SetRate(3.0), 0);
+  EXPECT_EQ(video.m_bBackwardRateOK, 1);
+  EXPECT_EQ(video.SetRate(0), 0);
+  // A new video object tries both directions again.
+  video.SetVideoFileName(CString("other.avi"));
+  EXPECT_EQ(video.m_bForwardRateOK, 1);
+  EXPECT_EQ(video.SetRate(3.0), 1) << "the rate asked last: the engine is not asked";
+}
+
+TEST_F(VideoOnTerrainTest, VolumeIsClampedWhenDrawn) {
+  const int rows[][2] = {{150, 100}, {-5, 0}, {40, 40}};
+  for (const auto& row : rows) {
+    CVideoOnTerrain video(0);
+    video.m_nVolume = row[0];
+    video.SetVideoFileName(CString("clip.avi"));
+    EXPECT_EQ(video.m_nVolume, row[1]) << row[0];
+  }
+}
+
+TEST_F(VideoOnTerrainTest, RecordWithoutVidObjKeepsTheDefaults) {
+  CVideoOnTerrain video(1);
+  // Without a video file the first draw fails, and with it the load.
+  EXPECT_EQ(video.Load(CString("3 10 20 100  0 -45 0")), 0);
+  EXPECT_EQ(video.m_dFOV, 53.0);
+  EXPECT_EQ(video.m_nCameraLineColor, 0x00FF00u);
+  EXPECT_EQ(video.m_nProjectorColor, 0x404040u);
+  EXPECT_EQ(video.m_nVolume, 100);
+  EXPECT_EQ(video.m_bAutoPlay, 1);
+  EXPECT_EQ(video.m_dX, 10);
+  EXPECT_EQ(video.m_dPitch, -45);
+}
+
+TEST_F(VideoOnTerrainTest, RecordRoundTrip) {
+  CVideoOnTerrain video(1);
+  ASSERT_EQ(video.Load(CString("3 10 20 100  0 -45 0 (VidObj) <{>clip.avi<}> 40 0 255 500 1 128 7 <{>t.txt<}> 0 "
+                               "0.5 0.25 0.75 60 1 0")),
+            1);
+  EXPECT_EQ(video.m_dFOV, 40);
+  EXPECT_EQ(video.m_nProjectorColor, 128u);
+  EXPECT_EQ(video.m_bAutoPlay, 0);
+  EXPECT_EQ(video.GetPlayStatus(), 2) << "auto play off stops the video once loaded";
+  CVideoOnTerrain again(1);
+  ASSERT_EQ(again.Load(video.GetStringToSave()), 1);
+  EXPECT_EQ(S(again.m_strVideoFile), "clip.avi");
+  EXPECT_EQ(S(again.m_strTelemetryFile), "t.txt");
+  EXPECT_EQ(again.m_nVolume, 60);
+  EXPECT_EQ(again.m_dOpacity, 0.5);
+  CVideoOnTerrain empty(1);
+  EXPECT_EQ(S(empty.GetStringToSave()), "");
+}
+
+TEST_F(VideoOnTerrainTest, NewVideoIsPlacedHalfwayBetweenCameraAndGround) {
+  view.heightAboveGround = 1000;
+  CVideoOnTerrain video(0);
+  video.SetHeightType(CMoveable2::kHeightAboveTerrain, 0, 0);
+  video.SetCreateState(CMoveable2::kCreationPlacing);
+  video.SetVideoFileName(CString("clip.avi"));
+  EXPECT_EQ(video.m_dHeight, 500);
+  EXPECT_EQ(video.m_dRadius, 750);
+}
+
+TEST_F(VideoOnTerrainTest, DrawDoesNotRunInsideItself) {
+  CVideoOnTerrain video(0);
+  int inner = -1;
+  engine.onAdd = [&] { inner = video.Draw(); };
+  video.SetVideoFileName(CString("clip.avi"));
+  EXPECT_EQ(inner, 1);
+  EXPECT_EQ(engine.loads, 1) << "the inner Draw made no second video";
+  EXPECT_EQ(g_AllowAccess, 1);
+}
+
+TEST_F(VideoOnTerrainTest, FailedCreationEmptiesTheNames) {
+  engine.refuseLoad = 1;
+  CVideoOnTerrain video(0);
+  video.SetVideoFileName(CString("broken.avi"));
+  EXPECT_FALSE(video.IsValid());
+  EXPECT_EQ(S(video.m_strVideoFile), "");
+  EXPECT_EQ(g_AllowAccess, 1);
+}
+
+TEST_F(VideoOnTerrainTest, FactoryRowsMakeTheAnalysisObjects) {
+  RegisterAnalysisFamilies();
+  struct tRow {
+    tObjectFamily family;
+    bool (*is)(CMoveable2*);
+  } const rows[] = {
+      {kFamilyThreatDome, [](CMoveable2* o) { return dynamic_cast<CThreatDome*>(o) != nullptr; }},
+      {kFamilyLineOfSight, [](CMoveable2* o) { return dynamic_cast<CLineOfSight*>(o) != nullptr; }},
+      {kFamilyVideo, [](CMoveable2* o) { return dynamic_cast<CVideoOnTerrain*>(o) != nullptr; }},
+  };
+  for (const tRow& row : rows) {
+    std::unique_ptr<CMoveable2> made(CreateFamilyObject(row.family, 0, 1));
+    ASSERT_NE(made, nullptr) << row.family;
+    EXPECT_TRUE(row.is(made.get())) << row.family;
+    EXPECT_EQ(FamilyOf(made.get()), row.family);
+  }
+  CVideoOnTerrain video(1);
+  video.m_strVideoFile = "clip.avi";
+  EXPECT_EQ(S(ObjectFamily(kFamilyVideo).localFile(&video)), "clip.avi");
+  ResetObjectFactory();
+}
+
+}  // namespace
+}  // namespace orvtest
