@@ -504,24 +504,18 @@ int CRenderWnd::CScreenToWorldSync::Update(double* x, double* y) {
   const double dh = m_pObject->GetHeightType() == 2 ? 0 : m_ptSync[1] - hit[1];
   double at[3] = {hit[0], hit[1], hit[2]};
   OvLomixGeoMove(&at[0], &at[1], &at[2], 0, &heading, 0, 0, 0, -std::tan((90 + pitch) * kRadians) * dh, 0);
-  double north = 0;
-  const int moved =
-      OvLomixGeoMove(&at[0], &at[1], &at[2], 0, &north, 0, m_dPivotOffset[0], m_dPivotOffset[2], m_dPivotOffset[1], 0);
+  // Then by the pivot's offsets, in the terrain's coordinates.
+  at[0] += m_dPivotOffset[0];
+  at[2] += m_dPivotOffset[1];
+  at[1] += m_dPivotOffset[2];
   for (int i = 0; i < 3; ++i) m_ptLast[i] = at[i];
-  return moved;
+  return 1;
 }
 
 void CRenderWnd::CScreenToWorldSync::SetInitialPivotPoint(double x, double height, double y) {
-  // Signed offsets along x (east) and y (north), and the height difference.
-  const bool globe = m_pWindow->m_pRender && m_pWindow->m_pRender->m_bGlobe;
-  if (globe) {
-    const double ex = Distance3(m_ptSync[0], m_ptSync[1], m_ptSync[2], x, m_ptSync[1], m_ptSync[2], 0);
-    const double ny = Distance3(m_ptSync[0], m_ptSync[1], m_ptSync[2], m_ptSync[0], m_ptSync[1], y, 0);
-    m_dPivotOffset[0] = x >= m_ptSync[0] ? ex : -ex;
-    m_dPivotOffset[1] = y >= m_ptSync[2] ? ny : -ny;
-  } else {
-    m_dPivotOffset[0] = x - m_ptSync[0];
-    m_dPivotOffset[1] = y - m_ptSync[2];
-  }
+  // Signed offsets along x and y and the height difference, in the
+  // terrain's coordinates (degrees on a globe), as Update applies them.
+  m_dPivotOffset[0] = x - m_ptSync[0];
+  m_dPivotOffset[1] = y - m_ptSync[2];
   m_dPivotOffset[2] = height - m_ptSync[1];
 }
