@@ -4,6 +4,7 @@
 // view centre. With ORV_TEST_FRAMES set the frames are written there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -46,10 +47,13 @@ class DragPicture : public orvtest::AppPictureFixture {
     _Module.SetSite(&sink);
     ASSERT_EQ(app.InitInstance(window->Info(), nullptr), 1);
     LomixMPTGetDataFromDisk(1);
-    const std::string path = dir.file("cells.ovh");
-    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName
-                                          << "\n[START_POSITION]\nX=512\nY=-300\nHeight="
-                                          << orvtest::RampHeight(512) + 400
+  }
+  // Opens the database with the camera at (x, y) and the height, looking
+  // down 60 degrees.
+  void Open(const char* database, double x, double y, double height) {
+    const std::string path = dir.file("view.ovh");
+    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << database
+                                          << "\n[START_POSITION]\nX=" << x << "\nY=" << y << "\nHeight=" << height
                                           << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-60\n";
     ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
     ASSERT_TRUE(DrawComplete());
@@ -59,6 +63,7 @@ class DragPicture : public orvtest::AppPictureFixture {
     SetFrameClock(&clock);
     EndFrameTime();
   }
+  void OpenFlat() { Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 400); }
   void TearDown() override {
     SetFrameClock(nullptr);
     app.ExitInstance();
@@ -106,33 +111,83 @@ class DragPicture : public orvtest::AppPictureFixture {
   COrvandelXApp app;
   CRenderWnd* view = nullptr;
   CPlane* plane = nullptr;
+  // A drag from (150, 170) up and to the right, checked at every step.
+  // Answers how many steps had their colour checked.
+  int Drag(const char* name, bool globe, double pixels);
 };
 
+// The image pixel of a ground point: metres on the flat map (y counted
+// down from 0), degrees on the globe.
+void ImagePixel(bool globe, const double* g, double* ix, double* iy) {
+  if (globe) {
+    *ix = (g[0] + 180) / 360 * viewdbs::kGlobeWidth;
+    *iy = (90 - g[2]) / 180 * viewdbs::kGlobeHeight;
+  } else {
+    *ix = g[0];
+    *iy = -g[2];
+  }
+}
+
 TEST_F(DragPicture, TheGrabbedGroundStaysUnderTheHand) {
+  // The flat map below 20,000 m drags in the grab plane; the globe seen
+  // from 50,000 m picks the ground at every step.
+  const struct {
+    const char* name;
+    bool globe;
+    double x, y;    // the camera's place
+    double pixels;  // the tolerance in pixels of ground
+    bool colour;    // the grabbed ground lies inside its cell: its colour is checked
+  } rows[] = {{"drag-flat", false, 512, -300, 1, true},
+              {"drag-globe", true, 9, 4, 3, true},
+              // A cell's corner in view, for the eye; the texture blends
+              // the colours near the edges.
+              {"drag-globe-corner", true, 11.1, 11.0, 3, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.globe)
+      Open(viewdbs::kGlobeName, row.x, row.y, 50000);
+    else
+      Open(viewdbs::kFlatName, row.x, row.y, orvtest::RampHeight(row.x) + 400);
+    const int checked = Drag(row.name, row.globe, row.pixels);
+    if (row.colour) {
+      EXPECT_GT(checked, 0);
+    }
+  }
+}
+
+int DragPicture::Drag(const char* name, bool globe, double pixels) {
+  int checked = 0;
   const CPoint a(150, 170);
   MouseAt(a);
   view->OnLButtonDown(0x100, a);
   app.OnIdle();
-  ASSERT_TRUE(view->m_DragInfo.bActive);
+  EXPECT_TRUE(view->m_DragInfo.bActive);
+  if (!view->m_DragInfo.bActive) return 0;
   const double grab[3] = {view->m_DragInfo.ptGrab[0], view->m_DragInfo.ptGrab[1], view->m_DragInfo.ptGrab[2]};
   const double height = plane->m_dHeight;
-  Save("drag-0");
+  Save((std::string(name) + "-0").c_str());
   const CPoint path[] = {{160, 160}, {175, 150}, {190, 135}, {200, 120}, {205, 100}};
   int step = 0;
   for (const CPoint& p : path) {
     MoveHeld(0x100, p);
     ++step;
     double under[3] = {0, 0, 0};
-    ASSERT_TRUE(GroundAt(p, under)) << "step " << step;
-    EXPECT_LT(std::hypot(under[0] - grab[0], under[2] - grab[2]), PixelGround(grab)) << "step " << step;
+    EXPECT_TRUE(GroundAt(p, under)) << "step " << step;
+    EXPECT_LT(Distance3(under[0], grab[1], under[2], grab[0], grab[1], grab[2], 0), pixels * PixelGround(grab))
+        << "step " << step;
     EXPECT_NEAR(plane->m_dHeight, height, 1e-6) << "step " << step;
     // The pixel under the hand shows the grabbed ground's cell, away from
     // the cells' edges.
-    const double ix = grab[0], iy = -grab[2];
-    const double margin = 2 * PixelGround(grab);
+    double ix = 0, iy = 0;
+    ImagePixel(globe, grab, &ix, &iy);
+    const double metresPerPixel = globe ? 6378137.0 * 2 * M_PI / viewdbs::kGlobeWidth : 1;
+    // The texture blends neighbouring image pixels: on the globe a cell's
+    // colour holds from one and a half image pixels inside its edge.
+    const double margin = std::max(2 * PixelGround(grab) / metresPerPixel, globe ? 1.5 : 0.0);
     const double inCellX = std::fmod(ix, viewdbs::kCell), inCellY = std::fmod(iy, viewdbs::kCell);
     if (inCellX > margin && inCellX < viewdbs::kCell - margin && inCellY > margin &&
         inCellY < viewdbs::kCell - margin) {
+      ++checked;
       const SwappedFrame frame(window->Port());
       uint8_t want[3];
       orvtest::CellColour(int(ix), int(iy), viewdbs::kCell, want);
@@ -140,13 +195,15 @@ TEST_F(DragPicture, TheGrabbedGroundStaysUnderTheHand) {
           << "step " << step;
     }
   }
-  Save("drag-1");
+  Save((std::string(name) + "-1").c_str());
   view->OnLButtonUp(0x100, path[4]);
   EXPECT_FALSE(view->m_DragInfo.bActive);
   EXPECT_TRUE(shown.empty()) << shown.front();
+  return checked;
 }
 
 TEST_F(DragPicture, TheRotationTurnsAboutTheCentre) {
+  OpenFlat();
   const CPoint press(kWidth / 2, kHeight / 2 + 40);
   MouseAt(press);
   view->OnMButtonDown(0x200, press);
