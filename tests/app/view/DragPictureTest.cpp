@@ -21,6 +21,7 @@
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/render/Render.h"
+#include "app/view/route/Route.h"
 #include "app/view/window/RenderWnd.h"
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -225,6 +226,38 @@ TEST_F(DragPicture, TheRotationTurnsAboutTheCentre) {
   }
   Save("rotate-1");
   view->OnMButtonUp(0x200, CPoint(press.x - 80, press.y));
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(DragPicture, ThePatternCommandAndAClickCircleTheClickedGround) {
+  OpenFlat();
+  CRoute* route = OVGetRoute();
+  ASSERT_NE(route, nullptr);
+  // The object tree's circle command lets the user mark the reference.
+  route->CommandID(34026, 0, CString());
+  ASSERT_EQ(view->m_nInputMode, 1);
+  const CPoint click(180, 150);
+  double ground[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(click, ground));
+  MouseAt(click);
+  view->OnLButtonDown(0x100, click);
+  view->OnLButtonUp(0x100, click);
+  EXPECT_EQ(view->m_nInputMode, 0);
+  ASSERT_EQ(plane->m_PlaneMode, CPlane::kModeRoute);
+  EXPECT_TRUE(route->IsTemporaryRoute());
+  EXPECT_NEAR(route->m_dRefX, ground[0], 1e-6);
+  EXPECT_NEAR(route->m_dRefY, ground[2], 1e-6);
+  // Round the reference, which the drawn frames keep at the view centre.
+  for (int frame = 1; frame <= 60; ++frame) {
+    app.OnIdle();
+    ASSERT_EQ(plane->m_PlaneMode, CPlane::kModeRoute) << frame;
+    if (frame % 15) continue;
+    _Vec4D in{route->m_dRefX, route->m_dRefHeight, route->m_dRefY, 1}, out{0, 0, 0, 0};
+    ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
+    EXPECT_NEAR(out.x, kWidth / 2.0, 1) << frame;
+    EXPECT_NEAR(out.y, kHeight / 2.0, 1) << frame;
+  }
+  Save("circle");
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
