@@ -513,6 +513,48 @@ TEST_F(RenderWindowModes, PopupCommandsAtThePopupPoint) {
   EXPECT_FALSE(route.IsTemporaryRoute());
 }
 
+TEST_F(RenderWindowModes, PopupCommandsOnAnObject) {
+  orvtest::TestMoveable object;
+  objectId = army.AddToArmy(&object, nullptr);
+  objectAt = [](int, int) { return true; };
+  Look(1000, -30);
+  const CPoint at(kCx + 30, kCy + 60);
+  window.EmulatePopupClick(at);
+  ASSERT_EQ(window.m_nPopupObject, objectId);
+  double ground[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(at, ground));
+  // A race track around the object from the picked point, at the distance
+  // and the pitch of the camera seen from there.
+  EXPECT_EQ(window.RouteRange(1, 1), 1);
+  EXPECT_TRUE(route.IsTemporaryRoute());
+  EXPECT_NEAR(route.m_dRefX, ground[0], 1e-6);
+  EXPECT_NEAR(route.m_dRefY, ground[2], 1e-6);
+  EXPECT_NEAR(route.m_dRefHeight, ground[1], 1e-6);
+  EXPECT_NEAR(route.GetRadius(),
+              Distance3(ground[0], ground[1], ground[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 0), 1e-6);
+  double pitch = 0, heading = 0;
+  OvLomixGeoAim(ground[0], ground[1], ground[2], plane.m_dX, plane.m_dHeight, plane.m_dY, &pitch, &heading,
+                nullptr);
+  EXPECT_NEAR(route.m_dPatternAngle, pitch, 1e-9);
+  EXPECT_EQ(plane.m_pCurrentPlay, static_cast<CTreeData*>(&object));
+  plane.SetMode(0, 0, CArmy2::kNoObject, 0, 0);
+  route.SetTemporaryRoute(0, 0);
+
+  // Fly to the object: camera mode 3, sub-mode 5, for the object.
+  plane.m_Moves.clear();
+  window.On3dPopupFlytoObject();
+  const auto modes = Moves("SetMode");
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes[0]->args, (std::vector<double>{3, 5, double(objectId)}));
+  // Jump to it: at once, and back in free flight.
+  plane.m_Moves.clear();
+  window.On3dPopupJumpToObject();
+  ASSERT_EQ(Moves("JumpToID").size(), 1u);
+  EXPECT_EQ(Moves("JumpToID")[0]->args[0], objectId);
+  EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeFree);
+  army.RemoveObject(objectId, 0, nullptr);
+}
+
 TEST_F(RenderWindowModes, ThePatternCommandsLetTheUserMarkTheReference) {
   for (unsigned command = 34026; command <= 34029; ++command) {
     window.SetInputMode(0);
