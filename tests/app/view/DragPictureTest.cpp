@@ -4,6 +4,8 @@
 // view centre. With ORV_TEST_FRAMES set the frames are written there.
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
 #include "app/view/window/RenderWnd.h"
+#include "engine/api/geo/LomixGeo.h"
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "platform/carbon/CarbonState.h"
@@ -168,9 +171,26 @@ int DragPicture::Drag(const char* name, bool globe, double pixels) {
   const double height = plane->m_dHeight;
   Save((std::string(name) + "-0").c_str());
   const CPoint path[] = {{160, 160}, {175, 150}, {190, 135}, {200, 120}, {205, 100}};
+  // The drag velocity as the steps give it: the camera moves by the
+  // opposite of each step's drag, in earth-centred metres on the globe.
+  const auto metric = [globe](double x, double h, double y, double* m) {
+    if (globe) {
+      LomixGeoLatLong2Metric(x, h, y, &m[0], &m[1], &m[2]);
+    } else {
+      m[0] = x, m[1] = h, m[2] = y;
+    }
+  };
+  double velocity[3] = {0, 0, 0};
   int step = 0;
   for (const CPoint& p : path) {
+    double before[3], after[3];
+    metric(plane->m_dX, plane->m_dHeight, plane->m_dY, before);
     MoveHeld(0x100, p);
+    metric(plane->m_dX, plane->m_dHeight, plane->m_dY, after);
+    double d[3];
+    for (int i = 0; i < 3; ++i) d[i] = before[i] - after[i];
+    const bool small = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < 1;
+    for (int i = 0; i < 3; ++i) velocity[i] = small ? d[i] : 0.7 * velocity[i] + 0.3 * d[i];
     ++step;
     double under[3] = {0, 0, 0};
     EXPECT_TRUE(GroundAt(p, under)) << "step " << step;
@@ -197,7 +217,36 @@ int DragPicture::Drag(const char* name, bool globe, double pixels) {
     }
   }
   Save((std::string(name) + "-1").c_str());
+  plane->m_Moves.clear();
   view->OnLButtonUp(0x100, path[4]);
+  // The release while moving drifts from the grabbed point moved by the
+  // velocity towards the grabbed point, at a third of that length a frame.
+  const CPlane::tMoveCall* drift = nullptr;
+  for (const auto& move : plane->m_Moves)
+    if (move.name == "Drift") drift = &move;
+  EXPECT_NE(drift, nullptr);
+  if (drift) {
+    double g[3], m[3], moved[3];
+    metric(grab[0], grab[1], grab[2], g);
+    for (int i = 0; i < 3; ++i) m[i] = g[i] + velocity[i];
+    if (globe) {
+      LomixGeoMetric2LatLong(m[0], m[1], m[2], &moved[0], &moved[1], &moved[2]);
+    } else {
+      std::copy(m, m + 3, moved);
+    }
+    double length = 0;
+    if (globe) {
+      const GeographicLib::Geodesic sphere(6378137.0, 0);
+      sphere.Inverse(moved[2], moved[0], grab[2], grab[0], length);
+    } else {
+      length = std::hypot(moved[0] - grab[0], moved[2] - grab[2]);
+    }
+    const double speed = length / g_nCycleCount / 3;
+    EXPECT_NEAR(drift->args[1], speed, speed * 0.005);
+    double pitch = 0, heading = 0;
+    OvLomixGeoAim(moved[0], moved[1], moved[2], grab[0], grab[1], grab[2], &pitch, &heading, nullptr);
+    EXPECT_NEAR(drift->args[0], heading, 0.1);
+  }
   EXPECT_FALSE(view->m_DragInfo.bActive);
   EXPECT_TRUE(shown.empty()) << shown.front();
   return checked;
