@@ -67,8 +67,11 @@ class PageRecorder : public orvtest::FakeAppServices {
     qualities.push_back(quality);
     rates.push_back(rate);
   }
+  void NotifyInputMode(int mode) override { inputModes.push_back(mode); }
   std::vector<std::string> mouse;
   std::vector<int> qualities, rates;
+  // The input modes the page was told.
+  std::vector<int> inputModes;
 };
 
 // A scene object with a hot link and a tooltip text.

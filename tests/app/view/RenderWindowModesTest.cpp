@@ -455,12 +455,20 @@ TEST_F(RenderWindowModes, MeasurementsAndObjectsTakingTheMouse) {
   EXPECT_EQ(window.m_nInputMode, 0);
   EXPECT_EQ(window.GetMeasurement(), nullptr);
   EXPECT_FALSE(window.m_bMeasuring);
-  // 5 -> 5 stops the running measurement.
+  // 5 -> 5 stops the running measurement; the page hears of editing only
+  // when the mode changes (an object holds the input).
   window.SetInputMode(5);
   window.SetMeasurementMode(33330);
   factory.log.clear();
+  window.m_nInputMoveable = 1;
+  app.inputModes.clear();
   window.SetInputMode(5);
   EXPECT_EQ(factory.log, std::vector<std::string>{"Stop"});
+  EXPECT_TRUE(app.inputModes.empty());
+  window.SetInputMode(0);
+  window.SetInputMode(5);
+  EXPECT_EQ(app.inputModes, (std::vector<int>{0, 3}));
+  window.m_nInputMoveable = CRenderWnd::kNone;
   window.SetInputMode(0);
   window.SetMeasurementMode(static_cast<unsigned>(-1));
   // An object that is not in the store takes nothing.
