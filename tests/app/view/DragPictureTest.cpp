@@ -30,6 +30,7 @@
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "platform/carbon/CarbonState.h"
 #include "tests/app/core/CellPicture.h"
+#include "tests/app/view/OffscreenApp.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -39,17 +40,13 @@
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-constexpr int kIdleBound = 600;
 constexpr double kRad = 0.017453292519943295;
 
-class DragPicture : public orvtest::AppPictureFixture {
+class DragPicture : public orvtest::OffscreenAppFixture {
  protected:
-  DragPicture() : AppPictureFixture(ORV_RESOURCES_DIR) {}
+  DragPicture() : OffscreenAppFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
   void SetUp() override {
-    AppPictureFixture::SetUp();
-    window = std::make_unique<OffscreenWindow>(kWidth, kHeight);
-    _Module.SetSite(&sink);
-    ASSERT_EQ(app.InitInstance(window->Info(), nullptr), 1);
+    OffscreenAppFixture::SetUp();
     LomixMPTGetDataFromDisk(1);
   }
   // Opens the database with the camera at (x, y) and the height, looking
@@ -68,17 +65,6 @@ class DragPicture : public orvtest::AppPictureFixture {
     EndFrameTime();
   }
   void OpenFlat() { Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 400); }
-  void TearDown() override {
-    SetFrameClock(nullptr);
-    app.ExitInstance();
-    _Module.SetSite(nullptr);
-    AppPictureFixture::TearDown();
-  }
-  bool DrawComplete() {
-    sink.last = -1;
-    for (int idles = 0; idles < kIdleBound && sink.last != 100; ++idles) app.OnIdle();
-    return sink.last == 100;
-  }
   void MouseAt(CPoint p) {
     QDPoint q;
     q.h = static_cast<int16_t>(p.x);
@@ -110,9 +96,6 @@ class DragPicture : public orvtest::AppPictureFixture {
 
   orvtest::TempDir dir;
   CFixedFrameClock clock{1.0 / 30};
-  std::unique_ptr<OffscreenWindow> window;
-  orvtest::QualitySink sink;
-  COrvandelXApp app;
   CRenderWnd* view = nullptr;
   CPlane* plane = nullptr;
   // A drag from (150, 170) up and to the right, checked at every step.
