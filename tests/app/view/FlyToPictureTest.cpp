@@ -41,7 +41,6 @@
 
 namespace {
 
-
 constexpr int kWidth = 320, kHeight = 240;
 // The globe: 2048 x 1024 pixels, cells of 16 pixels (2.8125 degrees). The
 // targets lie at cell centres, half a cell from any other colour.
