@@ -150,12 +150,14 @@ void CPanelWnd::OnMouseMove(UINT flags, CPoint point) {
 
 void CPanelWnd::OnLButtonUp(UINT flags, CPoint point) {
   if (Inside(GetPinRect(), point)) {
-    if (m_nPinState == kPinUp || m_nPinState == kPinUpHot) {
+    // The pin keeps its lit look while the cursor stays on it.
+    const int before = m_nPinState;
+    if (before == kPinUp || before == kPinUpHot) {
       Dock(1, 0);
-      m_nPinState = m_nPinState == kPinUp ? kPinDown : kPinDownHot;
+      m_nPinState = before == kPinUp ? kPinDown : kPinDownHot;
     } else {
       Dock(0, 0);
-      m_nPinState = m_nPinState == kPinDown ? kPinUp : kPinUpHot;
+      m_nPinState = before == kPinDown ? kPinUp : kPinUpHot;
     }
   } else if (Inside(GetBarRect(), point)) {
     StartAnimation();

@@ -238,6 +238,28 @@ TEST_F(RenderWindowModes, TheRotationsSignsAndLimits) {
   window.OnMButtonUp(0x200, CPoint(kCx + 1, kHeight - 1));
 }
 
+TEST_F(RenderWindowModes, ARotationStartedOnTheSkyPivotsAroundTheBestViewPoint) {
+  // A level view: the centre sees the horizon, so the pivot is the ground
+  // three quarters down the view.
+  Look(1000, 0);
+  const CPoint press(kCx, kCy + 40);
+  window.OnMButtonDown(0x200, press);
+  Steer(press);
+  ASSERT_TRUE(window.m_DragRotateInfo.bActive);
+  double best[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(CPoint(kCx, kHeight / 4 * 3), best));
+  const double* pivot = window.m_DragRotateInfo.ptPivot;
+  EXPECT_NEAR(pivot[0], best[0], 1e-6);
+  EXPECT_NEAR(pivot[2], best[2], 1e-6);
+  double toPivot = 0, heading = 0;
+  OvLomixGeoAim(0, 1000, 0, pivot[0], pivot[1], pivot[2], &toPivot, &heading, nullptr);
+  EXPECT_NEAR(window.m_DragRotateInfo.dPitchOffset, 0 - toPivot, 1e-9);
+  // The camera keeps looking level as it turns round the pivot.
+  Move(0x200, CPoint(kCx - 40, kCy + 40));
+  EXPECT_NEAR(view.viewPitch, 0, 0.01);
+  window.OnMButtonUp(0x200, CPoint(kCx - 40, kCy + 40));
+}
+
 TEST_F(RenderWindowModes, TurnsOfAHundredAndTenDegreesRunAtFortyAndFour) {
   const double yaw = 0, pitch = -5;
   Look(1000, pitch);
@@ -615,6 +637,37 @@ TEST_F(PanelContainer, TheViewsRoom) {
   EXPECT_EQ(top.m_nPinState, CPanelWnd::kPinUp);
   top.Dock(1, 1);
   EXPECT_TRUE(Same(top.GetPinRect(), RECT{0, 0, 0, 0}));
+}
+
+TEST_F(PanelContainer, ThePinDocksAndLightsUnderTheCursor) {
+  ASSERT_EQ(container.AddPanel(0, 100, &content, "Panel"), 1);
+  CPanelWnd& panel = *container.GetPanel(0);
+  panel.FastOpenPanel(1);
+  container.RefreshPanels();
+  // The bar is the panel's bottom 12 rows, the pin its right 28 pixels.
+  EXPECT_TRUE(Same(panel.GetBarRect(), RECT{0, 100, 800, 112}));
+  EXPECT_TRUE(Same(panel.GetPinRect(), RECT{772, 100, 800, 112}));
+  const CPoint pin(780, 105), bar(300, 105);
+  panel.OnMouseMove(0, pin);
+  EXPECT_EQ(panel.m_nPinState, CPanelWnd::kPinUpHot);
+  EXPECT_EQ(CWnd::GetCapture(), &panel);
+  panel.OnLButtonUp(0, pin);
+  EXPECT_TRUE(panel.m_bDocked);
+  EXPECT_EQ(panel.m_nPinState, CPanelWnd::kPinDownHot);
+  EXPECT_TRUE(Same(container.GetMainViewRect(), RECT{0, 112, 800, 600}));
+  panel.OnMouseMove(0, bar);
+  EXPECT_EQ(panel.m_nPinState, CPanelWnd::kPinDown);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  // Docked, the panel neither slides nor closes by itself.
+  panel.OnLButtonUp(0, bar);
+  EXPECT_FALSE(panel.m_bAnimating);
+  panel.OnTimer(CPanelWnd::kTimerSlide);
+  EXPECT_EQ(panel.m_nCurrentHeight, 112);
+  panel.OnLButtonUp(0, pin);
+  EXPECT_FALSE(panel.m_bDocked);
+  EXPECT_EQ(panel.m_nPinState, CPanelWnd::kPinUp);
+  EXPECT_TRUE(Same(container.GetMainViewRect(), RECT{0, 12, 800, 600}));
+  CWnd::ResetCapture();
 }
 
 TEST_F(PanelContainer, APanelSlidesOpenAndClosesByItself) {
