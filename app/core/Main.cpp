@@ -24,6 +24,7 @@
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "app/view/window/RenderWnd.h"
+#include "app/view/panels/PanelContainerWnd.h"
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -77,6 +78,14 @@ int CMain::Init() {
   CWnd* mainWindow = OvGetMainWnd();
   auto* render = new CRenderWnd();
   if (mainWindow) render->Attach(mainWindow->GetSafeHwnd());
+  // The render window is the main view of its panel container, which
+  // takes the main window's client area.
+  m_pRenderPanel = std::make_unique<CPanelContainerWnd>();
+  RECT client{0, 0, 0, 0};
+  if (mainWindow) mainWindow->GetClientRect(&client);
+  m_pRenderPanel->SetClientRect(client);
+  m_pRenderPanel->SetMainView(render);
+  m_pRenderPanel->RefreshPanels();
   SetControl(CONTROL_RENDER_WINDOW, render);
   InstallGroups();
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
@@ -127,6 +136,10 @@ int CMain::OnCloseApp() {
   m_bAppClosing = 1;
   CloseAll(0);
   if (CRenderWnd* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW))) render->CleanUp();
+  if (m_pRenderPanel) {
+    m_pRenderPanel->SetMainView(nullptr);
+    m_pRenderPanel.reset();
+  }
   for (auto& [id, control] : m_Controls) delete control;
   m_Controls.clear();
   return 1;

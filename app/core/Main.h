@@ -7,10 +7,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "wximpl/string/String.h"
 
 class CControlData;
+class CPanelContainerWnd;
 class CProfile;
 class COVProfile;
 
@@ -98,6 +100,9 @@ class CMain {
   // Registers a control (replacing one of the same number); the controller
   // deletes it at OnCloseApp.
   void SetControl(CONTROL_ID id, CControlData* control);
+  // The window that holds the render window and its sliding panels (null
+  // before Init and after the application closed).
+  CPanelContainerWnd* GetRenderPanel() const { return m_pRenderPanel.get(); }
 
   int m_bLoading = 0;
   int m_bMissingFileReported = 0;
@@ -118,4 +123,5 @@ class CMain {
 
  private:
   std::map<int, CControlData*> m_Controls;
+  std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;
 };

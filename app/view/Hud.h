@@ -21,9 +21,14 @@ class CHud {
   int IsPtInHudControl(int /*x*/, int /*y*/) const { return 0; }
   int IsPtOnHudPanBar(int /*x*/, int /*y*/) const { return 0; }
   int GetCapture() const { return 0; }
+  // Shows (1) or hides (0) the pan bars while an object is edited.
+  void ActivatePanBars(int on) { m_bPanBarsActive = on; }
+  // Sets the display's own cursor for the window point; 1 when it did.
+  int HandleCursor(int /*x*/, int /*y*/) { return 0; }
   // A mouse message of the view; 1 when the display handled it.
   int OnMessage(unsigned /*message*/, unsigned /*param*/, unsigned /*pointWord*/) { return 0; }
 
   // The layers the page last asked for (1000 of its SetParam).
   int m_nHudLayers = 0;
+  int m_bPanBarsActive = 0;
 };

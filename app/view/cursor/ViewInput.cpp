@@ -14,7 +14,7 @@ int CViewInput::GetMouseInfo(double* pitchInput, double* yawInput, double* third
   return m_Cursor.GetMouseInfo(pitchInput, yawInput, third, force);
 }
 
-int CViewInput::GetPOIForRotateSubMode(double& x, double& y, double& height, double& radius) const {
+int CViewInput::GetPOIForRotateSubMode(double& x, double& y, double& height, double& radius) {
   x = m_POI[0];
   y = m_POI[1];
   height = m_POI[2];

@@ -42,8 +42,9 @@ class CViewInput {
   // cursor's (1); otherwise 0 with zero inputs.
   virtual int GetMouseInfo(double* pitchInput, double* yawInput, double* third, int force);
   // The point of interest and the rotation radius; 0 when the inputs are to
-  // be ignored.
-  int GetPOIForRotateSubMode(double& x, double& y, double& height, double& radius) const;
+  // be ignored. The render window computes them, turning the camera towards
+  // the point first.
+  virtual int GetPOIForRotateSubMode(double& x, double& y, double& height, double& radius);
   // The view centre for zooming: x, height, y (all -1 when there is none).
   virtual double* GetTerrainCenterForZoom() { return m_ptZoomCenter; }
   void GetTerrainCenterForZoom(double* centre) {

@@ -338,8 +338,9 @@ void CRoute::CommandID(unsigned command, unsigned n, const CString& /*text*/) {
       if (m_bTemporaryRoute) SetTemporaryRoute(0, 0);
       if (m_bPlaying) Stop();
       m_nCurrentRoute = m_nSelectedRoute;
-      // The render window lets the user mark the reference point; it then
-      // calls SetMotionMode with the kind command - 34026.
+      // The render window lets the user mark the reference point; its click
+      // then starts the pattern through the camera's route mode.
+      if (m_OnMotionStart) m_OnMotionStart(static_cast<int>(command) - 34026);
       m_bMotionSelection = 1;
       return;
     default:

@@ -20,6 +20,7 @@
 // the last command) are process-wide; ResetStaticsForTests resets them.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "app/view/route/RouteCamera.h"
@@ -91,6 +92,9 @@ class CRoute {
   void AttachMessages(IRouteMessages* messages) { m_pMessages = messages; }
   // The object tree's selection.
   void AttachTree(IRouteTree* tree) { m_pTree = tree; }
+  // The render window's start of a pattern: it lets the user mark the
+  // reference point of pattern kind (0-3). Empty: nobody marks.
+  void SetMotionStartHandler(std::function<void(int)> handler) { m_OnMotionStart = std::move(handler); }
   IRouteMessages* GetMessages() const { return m_pMessages; }
   // The process-wide flight statics back to their start-up values.
   static void ResetStaticsForTests();
@@ -274,6 +278,7 @@ class CRoute {
   int m_bTemporaryRoute = 0, m_bFollowObject = 0;
   int m_nTempObjectID = -1;
   int m_bMotionSelection = 0;
+  std::function<void(int)> m_OnMotionStart;
   int m_nModeIndex = kMotionNone;
 
   // --- Output of a frame ---

@@ -20,6 +20,7 @@
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/render/Render.h"
+#include "app/view/route/Route.h"
 #include "wximpl/util/Win32Util.h"
 
 double g_FrameRate = 0;
@@ -83,11 +84,20 @@ CRenderWnd::CRenderWnd() {
   g_Frequency = static_cast<double>(static_cast<uint32_t>(frequency & 0xFFFFFFFF));
 }
 
-CRenderWnd::~CRenderWnd() = default;
+CRenderWnd::~CRenderWnd() {
+  if (m_pRoute) m_pRoute->SetMotionStartHandler(nullptr);
+}
 
 int CRenderWnd::Init() {
   m_ToolTip.Bind(this, m_pArmy);
   m_ToolTip.Create();
+  // The route manager reads its settings, and lets this window mark the
+  // reference points of its patterns.
+  if (CRoute* route = m_pPlane ? m_pPlane->GetRoute() : nullptr) {
+    route->Init();
+    route->SetMotionStartHandler([this](int kind) { OnMotionStart(kind); });
+    m_pRoute = route;
+  }
   if (m_pPlane) m_pPlane->Init();
   if (m_pHud) m_pHud->InitHud();
   // The renderer: hardware unless the settings say otherwise. A stored
@@ -435,53 +445,4 @@ int CRenderWnd::HotLinkMessage(unsigned object) const {
   if (object == kNone || !m_pArmy) return -1;
   IArmyMan* entry = m_pArmy->GetArmyMan(object);
   return entry ? entry->GetHotLinkMessage() : -1;
-}
-
-// --- The least-form input modes ---
-
-void CRenderWnd::SetInputMode(int mode) {
-  m_nInputMode = mode;
-  m_Calls.push_back("SetInputMode(" + std::to_string(mode) + ")");
-}
-
-void CRenderWnd::SetMeasurementMode(unsigned mode) {
-  // Switching off keeps the last mode's number.
-  m_bMeasuring = mode != kNone;
-  if (m_bMeasuring) m_nMeasurementMode = mode;
-  m_Calls.push_back("SetMeasurementMode(" + std::to_string(static_cast<int>(mode)) + ")");
-}
-
-void CRenderWnd::EmulatePopupClick(CPoint point) {
-  m_ptPopup = point;
-  m_nPopupObject = m_nObjectUnderCursor;
-  m_Calls.push_back("EmulatePopupClick(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")");
-}
-
-void CRenderWnd::OnRoutePopupPatternCircle() { m_Calls.push_back("OnRoutePopupPatternCircle()"); }
-
-void CRenderWnd::TakeFocus() { m_Calls.push_back("SetFocus()"); }
-
-int CRenderWnd::RegisterInputMoveable(unsigned id) {
-  if (!m_pArmy || !m_pArmy->GetArmyMan(id)) return 0;
-  m_nInputMoveable = id;
-  SetInputMode(kInputObject);
-  return 1;
-}
-
-int CRenderWnd::UnRegisterInputMoveable(unsigned id) {
-  if (id == kNone || id == m_nInputMoveable) m_nInputMoveable = kNone;
-  return 1;
-}
-
-void CRenderWnd::SetCursor(CURSOR_TYPE kind) {
-  if (!IsCursorAboveRender() && GetCapture() != this) return;
-  if (m_nNavMode == kNavPan && m_Cursor.m_bMiddleSteering) kind = static_cast<CURSOR_TYPE>(20);
-  m_Cursor.SetCursor(kind);
-}
-
-void CRenderWnd::SetModeCursor() {
-  if (m_nInputMode == 0)
-    m_Cursor.SetViewCursor();
-  else
-    m_Cursor.SetCursor(CURSOR_DRAW);
 }

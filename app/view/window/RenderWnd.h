@@ -26,6 +26,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,11 @@
 
 class CArmy2;
 class CHud;
+class CMoveable2;
+class IArmyMan;
 class CPlane;
 class CRender;
+class CRoute;
 class COVProfile;
 
 // The duration of the last frame in seconds (ViewInput.h: g_nCycleCount),
@@ -61,6 +65,31 @@ unsigned long get_fpcw();
 unsigned long set_fpcw(unsigned long word);
 // The cross product of a and b. No caller.
 Point3 V1V2Cross(const Point3& a, const Point3& b);
+
+// The measurement tool as the render window drives it: its mode, whether
+// it measures now, its stop, and the messages of the right button.
+class IMeasurementTool {
+ public:
+  virtual ~IMeasurementTool() = default;
+  virtual void SetMode(unsigned mode) = 0;
+  virtual int IsMeasuring() = 0;
+  virtual void Stop() = 0;
+  virtual void Draw(int message) = 0;
+};
+
+class CRenderWnd;
+
+// Makes the measurement tools: the tool of the distance and location
+// measurements, and the area polygon, an object of the store that starts
+// its editing at once (taking the mouse through RegisterInputMoveable).
+// Without a factory no tool is made.
+class IMeasurementFactory {
+ public:
+  virtual ~IMeasurementFactory() = default;
+  virtual std::unique_ptr<IMeasurementTool> CreateMeasurement(CRenderWnd& window) = 0;
+  // The area polygon's identifier, -1 when none was made.
+  virtual unsigned CreateAreaMeasure(CRenderWnd& window) = 0;
+};
 
 class CRenderWnd : public CWnd, public CControlData, public CViewInput {
  public:
@@ -174,25 +203,115 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   void ClearKeyboard();
   void OnKillFocus(CWnd* window) override;
 
-  // --- Input modes: the least form; the input-mode tools replace it ---
+  // --- Navigation by a world point (RenderWndNav.cpp) ---
+  // Navigation mode 3: the grabbed world point (x, height, y), the drag
+  // velocity (x, height, y; metres a frame, earth-centred on a globe), the
+  // last window point, whether the grabbed point lies on the terrain, and
+  // whether a drag runs.
+  struct DRAG_INFO {
+    double ptGrab[3] = {0, 0, 0};
+    double velocity[3] = {0, 0, 0};
+    CPoint ptLast{0, 0};
+    int bOnTerrain = 0;
+    int bActive = 0;
+  };
+  // Navigation mode 4: the pivot (x, height, y), the camera at the press
+  // (x, y, height), the last window x and the press y, the pitch and the
+  // heading from the pivot to the camera at the press, the straight
+  // distance, the vertical sign, the velocity (x, height, y), the last
+  // window point, the horizontal direction sign, the pitch offset, and
+  // whether a rotation runs.
+  struct DRAG_ROTATE_INFO {
+    double ptPivot[3] = {0, 0, 0};
+    double ptCamera[3] = {0, 0, 0};
+    int nLastX = 0, nPressY = 0;
+    double dPitch = 0, dHeading = 0;
+    double dDistance = 0;
+    int nVerticalSign = 1;
+    double velocity[3] = {0, 0, 0};
+    CPoint ptLast{0, 0};
+    double dDirection = 1;
+    double dPitchOffset = 0;
+    int bActive = 0;
+  };
+  // Keeps a world point under the cursor while a vertical measurement is
+  // drawn: type 1 moves the point along its vertical to the cursor's row;
+  // type 0 follows the terrain or object under the cursor with an object.
+  class CScreenToWorldSync {
+   public:
+    explicit CScreenToWorldSync(CRenderWnd* window) : m_pWindow(window) {}
+    // Type 1 answers 0; type 0 the pick's result at the press point.
+    int Init(int type, double x, double height, double y, double heightOffset, double pressX, double pressY,
+             CMoveable2* object);
+    // The cursor's window point in, the new point's window point out; 0
+    // for a view without size.
+    int Update(double* x, double* y);
+    void SetInitialPivotPoint(double x, double height, double y);
+
+    CRenderWnd* m_pWindow;
+    double m_ptSync[3] = {0, 0, 0};
+    double m_ptPress[2] = {0, 0};
+    double m_dHeightOffset = 0;
+    double m_dPressAngle = 0;
+    double m_dPixelSize = 0;
+    double m_dFovTan = 0;
+    int m_nType = 1;
+    double m_dDistance = 0;
+    double m_dPivotOffset[3] = {0, 0, 0};
+    CMoveable2* m_pObject = nullptr;
+    double m_ptLast[3] = {0, 0, 0};
+    double m_dLastAboveGround = 0;
+  };
+
+  int SetPoiParameters(CPoint point);
+  // The orbit centre of mode 1 (x, y, height) and the distance; 0 with all
+  // outputs 0 while the camera still turns towards the point.
+  int GetPOIForRotateSubMode(double& x, double& y, double& height, double& radius) override;
+  int SetDragParameters(CPoint point);
+  int HandleDragMode(CPoint point);
+  int SetDragRotateParameters(CPoint point);
+  int HandleDragRotateMode(CPoint point);
+  int GetBestViewPoint(double* x, double* y);
+  int TryEnterDrift();
+
+  // --- Input modes, object editing and commands (RenderWndInput.cpp) ---
   void SetInputMode(int mode) override;
   int GetInputMode() override { return m_nInputMode; }
-  void SetMeasurementMode(unsigned mode);
-  void EmulatePopupClick(CPoint point);
-  void OnRoutePopupPatternCircle();
-  void TakeFocus();
-  // The cursor of the input mode: the view cursor in mode 0.
-  void SetModeCursor();
-  // The object of that id takes the mouse: its OnMessage hears the
-  // window's button and move messages, and the window is in input mode 5.
-  // 0 (nothing changes) when the store has no such object; 1.
+  void CloseCurrentInputMode();
   int RegisterInputMoveable(unsigned id);
-  // The object of that id (any with -1) gives the mouse back. 1.
   int UnRegisterInputMoveable(unsigned id);
-  // Shows the cursor kind, only while the cursor is over this window or
-  // the window holds the capture; while the middle button pans, the pan
-  // cursor (20) instead.
-  void SetCursor(CURSOR_TYPE kind);
+  void SetMeasurementMode(unsigned mode);
+  void OnMotionStart(int kind);
+  void EmulatePopupClick(CPoint point);
+  virtual void On3dPopupFlyto();
+  virtual void On3dPopupFlyOut();
+  virtual void On3dPopupJumpIn();
+  virtual void On3dPopupJumpOut();
+  virtual void On3dPopupFlytoObject();
+  virtual void On3dPopupJumpToObject();
+  virtual void OnMotionStop();
+  virtual void OnRoutePopupPatternCircle();
+  virtual void OnRoutePopupPatternRacetrack();
+  virtual void OnRoutePopupPatternLine();
+  virtual void OnRoutePopupPatternArc();
+  virtual void On3dPopupEdit();
+  virtual void On3dPopupViewObject(unsigned command);
+  // Starts pattern kind at the popup point or around the popup object; 0
+  // when the object vanished or the pick failed.
+  int RouteRange(int kind, int onObject);
+  void OnInternalSetCameraMode(int first, int second);
+  void SetCameraModeWithoutClosingPS();
+  // The left press of an input mode (modes 1-4, 6, 7 and 9).
+  void InputModeLeftDown(CPoint point);
+  void TakeFocus() { SetFocus(); }
+  void SetCursor(int kind);
+  void SetModeCursor();
+  int TrySetMovementCursor();
+  void SetCOMClientCursor(void* cursor);
+  void SendMessageToMoveable(IArmyMan* object, unsigned message, unsigned wParam, unsigned lParam);
+  // The maker of the measurement tools (not owned; null: none).
+  void SetMeasurementFactory(IMeasurementFactory* factory) { m_pMeasureFactory = factory; }
+  IMeasurementTool* GetMeasurement() const { return m_pMeasurement.get(); }
 
   // The fields of the window (identifiers -1 for none).
   unsigned m_nObjectUnderCursor = kNone;
@@ -211,9 +330,20 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   int m_bMButtonDown = 0;
   double m_dwMouseDownTick = 0;
   int m_nPrevNavMode = kNavDrag;
+  // Navigation mode 1 (point of interest).
+  double m_dPoiDistance = 0;
+  double m_ptPoiPoint[3] = {0, 0, 0};
+  double m_ptPoiCenter[3] = {0, 0, 0};
+  double m_dPoiRatio = 0;
+  unsigned m_nPoiObject = kNone;
+  double m_ptPoiPress[2] = {0, 0};
+  double m_dPoiPitch = 0, m_dPoiTargetPitch = 0;
+  double m_dPoiYaw = 0, m_dPoiTargetYaw = 0;
+  double m_dPoiYawSpeed = 0, m_dPoiPitchSpeed = 0;
   int m_bPoiActive = 0;
-  int m_bDragActive = 0;
-  int m_bRotateActive = 0;
+  DRAG_INFO m_DragInfo;
+  DRAG_ROTATE_INFO m_DragRotateInfo;
+  CScreenToWorldSync m_ScreenToWorldSync{this};
   int m_bRButtonPending = 0;
   CRenderToolTip m_ToolTip;
   int m_nEditVertex = -1;
@@ -233,8 +363,6 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   unsigned m_nAreaMeasureObject = kNone;
   unsigned m_nCameraTargetObject = kNone;
   CString m_strInputPrompt{" "};
-  // The calls of the least-form input-mode operations, as "Name(args)".
-  std::vector<std::string> m_Calls;
 
  private:
   // The cursor in window coordinates.
@@ -253,6 +381,14 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   void StopCamera(unsigned kinds);
   // The end of a press: the three active flags clear, no button.
   void EndPress();
+  // The client size.
+  void ClientSize(int* width, int* height) const;
+  // A pick at the window point: 1 with the point (x, height, y), the
+  // object (-1 none) and the kind hit.
+  int Pick(CPoint point, unsigned mask, double* p, unsigned* object, int* kind);
+  // Whether the object is one that moves (attached, or created and not
+  // standing still), with its point (x, y, height).
+  bool MovingObjectPoint(unsigned id, double* point);
 
   CPlane* m_pPlane = nullptr;
   CRender* m_pRender = nullptr;
@@ -260,4 +396,12 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   CHud* m_pHud = nullptr;
   // The visibility recorded last (OnLomixRenderVisible).
   int m_bRenderVisible = 1;
+  // The route manager whose pattern starts this window marks.
+  CRoute* m_pRoute = nullptr;
+  IMeasurementFactory* m_pMeasureFactory = nullptr;
+  std::unique_ptr<IMeasurementTool> m_pMeasurement;
+  // Shows the status text.
+  void SetStatus(const CString& text);
+  // Removes the area polygon from the store.
+  void RemoveAreaMeasure();
 };

@@ -84,7 +84,7 @@ void CRenderWnd::StopCamera(unsigned kinds) {
 }
 
 void CRenderWnd::EndPress() {
-  m_bPoiActive = m_bDragActive = m_bRotateActive = 0;
+  m_bPoiActive = m_DragInfo.bActive = m_DragRotateInfo.bActive = 0;
   m_nMouseState = 0;
 }
 
@@ -130,9 +130,13 @@ void CRenderWnd::OnLButtonDown(UINT flags, CPoint point) {
     m_Cursor.m_bLeftSteering = 1;
     m_Cursor.m_bOtherSteering = 0;
     m_Cursor.m_bMiddleSteering = 0;
+  } else {
+    InputModeLeftDown(point);
   }
   if (HotLinkMessage(m_nObjectUnderCursor) != -1) m_bHotLinkPressed = 1;
   CWnd::OnLButtonDown(flags, point);
+  if (m_nInputMode == kInputObject && m_bMeasuring && m_pMeasurement && !ActiveHudBlockInput())
+    m_pMeasurement->Draw(kMsgLeftDown);
 }
 
 void CRenderWnd::OnLButtonUp(UINT flags, CPoint point) {
@@ -178,7 +182,7 @@ int CRenderWnd::OnMouseClick() {
       return 1;
     }
   }
-  // The drift after a release belongs to the navigation modes' movements.
+  TryEnterDrift();
   return 0;
 }
 
@@ -188,7 +192,9 @@ int CRenderWnd::OnMouseDragBegin() {
 }
 
 int CRenderWnd::OnMouseDragEnd() {
-  if (!AppServices().GetProjectPath().IsEmpty()) m_nMouseState = 0;
+  if (AppServices().GetProjectPath().IsEmpty()) return 0;
+  TryEnterDrift();
+  m_nMouseState = 0;
   return 0;
 }
 
@@ -305,7 +311,10 @@ void CRenderWnd::OnRButtonDown(UINT flags, CPoint point) {
       SetInputMode(0);
       break;
     case 5: case 11:
-      if (m_bMeasuring) m_bRButtonPending = 0;
+      if (m_bMeasuring && m_pMeasurement) {
+        m_pMeasurement->Draw(kMsgRightDown);
+        m_bRButtonPending = 0;
+      }
       break;
     case 0:
       m_Cursor.m_bOtherSteering = 1;
@@ -382,23 +391,38 @@ int CRenderWnd::GetMouseInfo(double* pitchInput, double* yawInput, double* third
   if (m_nInputMode != 0 && !((middle && m_nNavMode == kNavPan) || m_nNavMode == 0 || m_nNavMode == kNavRotateAround))
     return kMouseNone;
   if (m_bHotLinkPressed && ViewTickCount() - m_dwMouseDownTick <= kClickMs) return kMouseNone;
-  // Starting and running the point-of-interest, drag and rotate modes
-  // belongs to the navigation modes' movements: until they exist a start
-  // answers as a failed one does.
+  // Starting a mode: the first steering frame of a press.
   const bool objectModes = m_nInputMode == kInputObject || m_nInputMode == 11;
-  if ((m_nInputMode == 0 || objectModes) && !m_bRotateActive && middle && m_nNavMode == kNavRotateAround)
+  if (m_nInputMode == 0 && left && m_nNavMode == kNavPoi && !m_bPoiActive) {
+    SetPoiParameters(point);
     return kMouseSteer;
-  if (m_nInputMode == 0 && ((left && m_nNavMode == kNavPoi) || (left && m_nNavMode == kNavDrag))) return kMouseSteer;
-  if (m_bPoiActive || m_bDragActive || m_bRotateActive) return kMouseSteer;
+  }
+  if (m_nInputMode == 0 && left && m_nNavMode == kNavDrag && !m_DragInfo.bActive) {
+    SetDragParameters(point);
+    return kMouseSteer;
+  }
+  if ((m_nInputMode == 0 || objectModes) && middle && m_nNavMode == kNavRotateAround && !m_DragRotateInfo.bActive) {
+    SetDragRotateParameters(point);
+    return kMouseSteer;
+  }
   RECT client{};
   GetClientRect(&client);
   m_Cursor.SetClientSize(client.right - client.left, client.bottom - client.top);
+  // Running a mode.
+  if (m_bPoiActive) {
+    m_Cursor.m_dDeadAreaDivisor = kDivisorPoi;
+    const int result = m_Cursor.GetMouseInfo(pitchInput, yawInput, third, force);
+    if (*pitchInput > -0.5 && *pitchInput < 0.5) *pitchInput *= 0.1;
+    *pitchInput *= 0.5;
+    return result;
+  }
+  if (m_DragInfo.bActive) return HandleDragMode(point);
+  if (m_DragRotateInfo.bActive) return HandleDragRotateMode(point);
   if (m_nNavMode == 0 && (left || middle)) {
     m_Cursor.m_dDeadAreaDivisor = kDivisorSteer;
     return m_Cursor.GetMouseInfo(pitchInput, yawInput, third, force);
   }
   if (m_nNavMode == kNavPan && (left || middle)) return HandlePanMode(point, pitchInput, yawInput);
-  (void)kDivisorPoi;
   return kMouseNone;
 }
 

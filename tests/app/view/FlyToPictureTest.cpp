@@ -30,6 +30,7 @@
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/app/objects/moveable/TestAttachment.h"
+#include "tests/app/view/OffscreenApp.h"
 #include "tests/support/BuildOnce.h"
 #include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
@@ -40,10 +41,7 @@
 
 namespace {
 
-using orvtest::QualitySink;
-
 constexpr int kWidth = 320, kHeight = 240;
-constexpr int kIdleBound = 600;
 // The globe: 2048 x 1024 pixels, cells of 16 pixels (2.8125 degrees). The
 // targets lie at cell centres, half a cell from any other colour.
 constexpr int kPixelsX = 2048, kPixelsY = 1024, kCell = 16;
@@ -75,14 +73,11 @@ const std::string& Databases() {
 double PixelX(double lon) { return (lon + 180) / 360 * kPixelsX; }
 double PixelY(double lat) { return (90 - lat) / 180 * kPixelsY; }
 
-class FlyToPictureTest : public orvtest::AppPictureFixture {
+class FlyToPictureTest : public orvtest::OffscreenAppFixture {
  protected:
-  FlyToPictureTest() : AppPictureFixture(ORV_RESOURCES_DIR) {}
+  FlyToPictureTest() : OffscreenAppFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
   void SetUp() override {
-    AppPictureFixture::SetUp();
-    window = std::make_unique<OffscreenWindow>(kWidth, kHeight);
-    _Module.SetSite(&sink);
-    ASSERT_EQ(app.InitInstance(window->Info(), nullptr), 1);
+    OffscreenAppFixture::SetUp();
     LomixMPTGetDataFromDisk(1);
     const std::string path = dir.file("globe.ovh");
     std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << Databases() << "/" << kGlobe
@@ -92,17 +87,6 @@ class FlyToPictureTest : public orvtest::AppPictureFixture {
     grid = orvtest::MakeTestHeights(kPixelsX, kPixelsY);
     SetFrameClock(&clock);
     EndFrameTime();
-  }
-  void TearDown() override {
-    SetFrameClock(nullptr);
-    app.ExitInstance();
-    _Module.SetSite(nullptr);
-    AppPictureFixture::TearDown();
-  }
-  bool DrawComplete() {
-    sink.last = -1;
-    for (int idles = 0; idles < kIdleBound && sink.last != 100; ++idles) app.OnIdle();
-    return sink.last == 100;
   }
   // The relief's height under a point and the greatest rise to a
   // neighbouring sample (the ground between samples lies within it).
@@ -135,9 +119,6 @@ class FlyToPictureTest : public orvtest::AppPictureFixture {
 
   orvtest::TempDir dir;
   CFixedFrameClock clock{1.0 / 30};
-  std::unique_ptr<OffscreenWindow> window;
-  QualitySink sink;
-  COrvandelXApp app;
   mpt::CHeightGrid grid;
 };
 

@@ -275,9 +275,17 @@ TEST_F(CameraMethods, InvokeCommandsOfTheNavigationControl) {
     EXPECT_EQ(w.m_nMeasurementMode, row.mode) << row.command;
     EXPECT_EQ(w.m_nInputMode, row.input) << row.command;
   }
-  w.m_Calls.clear();
+  // The circle around the view centre: the popup point is the centre, and
+  // the camera follows the route manager's circle from there.
+  Plane().m_Moves.clear();
   EXPECT_EQ(api->Invoke(COvAPI::kCmdCircleViewCentre), kOvOk);
-  EXPECT_EQ(w.m_Calls, (std::vector<std::string>{"EmulatePopupClick(320,240)", "OnRoutePopupPatternCircle()"}));
+  EXPECT_EQ(w.m_ptPopup.x, 320);
+  EXPECT_EQ(w.m_ptPopup.y, 240);
+  bool circle = false;
+  for (const auto& move : Plane().m_Moves)
+    if (move.name == "SetMode" && move.args.size() >= 2 && move.args[0] == 1 && move.args[1] == 0) circle = true;
+  EXPECT_TRUE(circle);
+  EXPECT_EQ(w.m_nInputMode, 0);
   EXPECT_EQ(api->Invoke(COvAPI::kCmdNavigatePan), kOvOk);
   EXPECT_EQ(w.m_nNavMode, 2);
   Plane().m_Moves.clear();

@@ -1,0 +1,296 @@
+// Dragging and rotating the view over the flat cell database, drawn by the
+// real engine on an offscreen window: the grabbed ground stays under the
+// cursor in every frame of a drag, and a rotation keeps its pivot at the
+// view centre. With ORV_TEST_FRAMES set the frames are written there.
+#include <gtest/gtest.h>
+
+#include <GeographicLib/Geodesic.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/geometry/Geometry.h"
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/core/OrvandelXApp.h"
+#include "app/core/OrvandelXModule.h"
+#include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
+#include "app/view/render/Render.h"
+#include "app/view/route/Route.h"
+#include "app/view/window/RenderWnd.h"
+#include "engine/api/geo/LomixGeo.h"
+#include "engine/api/terrain/LomixFrame.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "platform/carbon/CarbonState.h"
+#include "tests/app/core/CellPicture.h"
+#include "tests/app/view/OffscreenApp.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gl/OffscreenWindow.h"
+#include "tests/support/gl/SwappedFrame.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewDbs.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr double kRad = 0.017453292519943295;
+
+class DragPicture : public orvtest::OffscreenAppFixture {
+ protected:
+  DragPicture() : OffscreenAppFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
+  void SetUp() override {
+    OffscreenAppFixture::SetUp();
+    LomixMPTGetDataFromDisk(1);
+  }
+  // Opens the database with the camera at (x, y) and the height, looking
+  // down 60 degrees.
+  void Open(const char* database, double x, double y, double height) {
+    const std::string path = dir.file("view.ovh");
+    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << database
+                                          << "\n[START_POSITION]\nX=" << x << "\nY=" << y << "\nHeight=" << height
+                                          << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-60\n";
+    ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
+    ASSERT_TRUE(DrawComplete());
+    view = OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW);
+    ASSERT_NE(view, nullptr);
+    plane = OVGetPlane();
+    SetFrameClock(&clock);
+    EndFrameTime();
+  }
+  void OpenFlat() { Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 400); }
+  void MouseAt(CPoint p) {
+    QDPoint q;
+    q.h = static_cast<int16_t>(p.x);
+    q.v = static_cast<int16_t>(p.y);
+    SetGlobalMouse(q);
+  }
+  // The mouse moves with the button held and one frame is drawn.
+  void MoveHeld(UINT flags, CPoint p) {
+    MouseAt(p);
+    view->OnMouseMove(flags, p);
+    app.OnIdle();
+  }
+  bool GroundAt(CPoint p, double* g) {
+    int kind = 0;
+    unsigned id = CRenderWnd::kNone;
+    return OVGetRender()->Screen2World(p.x, p.y, &g[0], &g[2], &g[1], &kind, id, nullptr) && kind != 32;
+  }
+  // The ground size of one pixel at the point.
+  double PixelGround(const double* g) const {
+    const double range = Distance3(plane->m_dX, plane->m_dHeight, plane->m_dY, g[0], g[1], g[2], 1);
+    const double sine = (plane->m_dHeight - g[1]) / range;
+    return range * 2 * std::tan(26.5 * kRad) / kWidth / sine;
+  }
+  void Save(const char* name) {
+    const SwappedFrame frame(window->Port());
+    frame.SaveIfTestFailed();
+    if (const char* folder = std::getenv("ORV_TEST_FRAMES")) frame.WritePng(std::string(folder) + "/" + name + ".png");
+  }
+
+  orvtest::TempDir dir;
+  CFixedFrameClock clock{1.0 / 30};
+  CRenderWnd* view = nullptr;
+  CPlane* plane = nullptr;
+  // A drag from (150, 170) up and to the right, checked at every step.
+  // Answers how many steps had their colour checked.
+  int Drag(const char* name, bool globe, double pixels);
+};
+
+// The image pixel of a ground point: metres on the flat map (y counted
+// down from 0), degrees on the globe.
+void ImagePixel(bool globe, const double* g, double* ix, double* iy) {
+  if (globe) {
+    *ix = (g[0] + 180) / 360 * viewdbs::kGlobeWidth;
+    *iy = (90 - g[2]) / 180 * viewdbs::kGlobeHeight;
+  } else {
+    *ix = g[0];
+    *iy = -g[2];
+  }
+}
+
+TEST_F(DragPicture, TheGrabbedGroundStaysUnderTheHand) {
+  // The flat map below 20,000 m drags in the grab plane; the globe seen
+  // from 50,000 m picks the ground at every step.
+  const struct {
+    const char* name;
+    bool globe;
+    double x, y;    // the camera's place
+    double pixels;  // the tolerance in pixels of ground
+    bool colour;    // the grabbed ground lies inside its cell: its colour is checked
+  } rows[] = {{"drag-flat", false, 512, -300, 1, true},
+              {"drag-globe", true, 9, 4, 3, true},
+              // A cell's corner in view, for the eye; the texture blends
+              // the colours near the edges.
+              {"drag-globe-corner", true, 11.1, 11.0, 3, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.globe)
+      Open(viewdbs::kGlobeName, row.x, row.y, 50000);
+    else
+      Open(viewdbs::kFlatName, row.x, row.y, orvtest::RampHeight(row.x) + 400);
+    const int checked = Drag(row.name, row.globe, row.pixels);
+    if (row.colour) {
+      EXPECT_GT(checked, 0);
+    }
+  }
+}
+
+int DragPicture::Drag(const char* name, bool globe, double pixels) {
+  int checked = 0;
+  const CPoint a(150, 170);
+  MouseAt(a);
+  view->OnLButtonDown(0x100, a);
+  app.OnIdle();
+  EXPECT_TRUE(view->m_DragInfo.bActive);
+  if (!view->m_DragInfo.bActive) return 0;
+  const double grab[3] = {view->m_DragInfo.ptGrab[0], view->m_DragInfo.ptGrab[1], view->m_DragInfo.ptGrab[2]};
+  const double height = plane->m_dHeight;
+  Save((std::string(name) + "-0").c_str());
+  const CPoint path[] = {{160, 160}, {175, 150}, {190, 135}, {200, 120}, {205, 100}};
+  // The drag velocity as the steps give it: the camera moves by the
+  // opposite of each step's drag, in earth-centred metres on the globe.
+  const auto metric = [globe](double x, double h, double y, double* m) {
+    if (globe) {
+      LomixGeoLatLong2Metric(x, h, y, &m[0], &m[1], &m[2]);
+    } else {
+      m[0] = x, m[1] = h, m[2] = y;
+    }
+  };
+  double velocity[3] = {0, 0, 0};
+  int step = 0;
+  for (const CPoint& p : path) {
+    double before[3], after[3];
+    metric(plane->m_dX, plane->m_dHeight, plane->m_dY, before);
+    MoveHeld(0x100, p);
+    metric(plane->m_dX, plane->m_dHeight, plane->m_dY, after);
+    double d[3];
+    for (int i = 0; i < 3; ++i) d[i] = before[i] - after[i];
+    const bool small = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < 1;
+    for (int i = 0; i < 3; ++i) velocity[i] = small ? d[i] : 0.7 * velocity[i] + 0.3 * d[i];
+    ++step;
+    double under[3] = {0, 0, 0};
+    EXPECT_TRUE(GroundAt(p, under)) << "step " << step;
+    EXPECT_LT(Distance3(under[0], grab[1], under[2], grab[0], grab[1], grab[2], 0), pixels * PixelGround(grab))
+        << "step " << step;
+    EXPECT_NEAR(plane->m_dHeight, height, 1e-6) << "step " << step;
+    // The pixel under the hand shows the grabbed ground's cell, away from
+    // the cells' edges.
+    double ix = 0, iy = 0;
+    ImagePixel(globe, grab, &ix, &iy);
+    const double metresPerPixel = globe ? 6378137.0 * 2 * M_PI / viewdbs::kGlobeWidth : 1;
+    // The texture blends neighbouring image pixels: on the globe a cell's
+    // colour holds from one and a half image pixels inside its edge.
+    const double margin = std::max(2 * PixelGround(grab) / metresPerPixel, globe ? 1.5 : 0.0);
+    const double inCellX = std::fmod(ix, viewdbs::kCell), inCellY = std::fmod(iy, viewdbs::kCell);
+    if (inCellX > margin && inCellX < viewdbs::kCell - margin && inCellY > margin &&
+        inCellY < viewdbs::kCell - margin) {
+      ++checked;
+      const SwappedFrame frame(window->Port());
+      uint8_t want[3];
+      orvtest::CellColour(int(ix), int(iy), viewdbs::kCell, want);
+      EXPECT_TRUE(frame.PixelNear(p.x, p.y, Rgba{want[0], want[1], want[2], frame.At(p.x, p.y).a}, 2))
+          << "step " << step;
+    }
+  }
+  Save((std::string(name) + "-1").c_str());
+  plane->m_Moves.clear();
+  view->OnLButtonUp(0x100, path[4]);
+  // The release while moving drifts from the grabbed point moved by the
+  // velocity towards the grabbed point, at a third of that length a frame.
+  const CPlane::tMoveCall* drift = nullptr;
+  for (const auto& move : plane->m_Moves)
+    if (move.name == "Drift") drift = &move;
+  EXPECT_NE(drift, nullptr);
+  if (drift) {
+    double g[3], m[3], moved[3];
+    metric(grab[0], grab[1], grab[2], g);
+    for (int i = 0; i < 3; ++i) m[i] = g[i] + velocity[i];
+    if (globe) {
+      LomixGeoMetric2LatLong(m[0], m[1], m[2], &moved[0], &moved[1], &moved[2]);
+    } else {
+      std::copy(m, m + 3, moved);
+    }
+    double length = 0;
+    if (globe) {
+      const GeographicLib::Geodesic sphere(6378137.0, 0);
+      sphere.Inverse(moved[2], moved[0], grab[2], grab[0], length);
+    } else {
+      length = std::hypot(moved[0] - grab[0], moved[2] - grab[2]);
+    }
+    const double speed = length / g_nCycleCount / 3;
+    EXPECT_NEAR(drift->args[1], speed, speed * 0.005);
+    double pitch = 0, heading = 0;
+    OvLomixGeoAim(moved[0], moved[1], moved[2], grab[0], grab[1], grab[2], &pitch, &heading, nullptr);
+    EXPECT_NEAR(drift->args[0], heading, 0.1);
+  }
+  EXPECT_FALSE(view->m_DragInfo.bActive);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  return checked;
+}
+
+TEST_F(DragPicture, TheRotationTurnsAboutTheCentre) {
+  OpenFlat();
+  const CPoint press(kWidth / 2, kHeight / 2 + 40);
+  MouseAt(press);
+  view->OnMButtonDown(0x200, press);
+  app.OnIdle();
+  ASSERT_TRUE(view->m_DragRotateInfo.bActive);
+  const double* pivot = view->m_DragRotateInfo.ptPivot;
+  const double distance = view->m_DragRotateInfo.dDistance;
+  Save("rotate-0");
+  int step = 0;
+  for (int dx = 10; dx <= 80; dx += 10) {
+    MoveHeld(0x200, CPoint(press.x - dx, press.y));
+    ++step;
+    _Vec4D in{pivot[0], pivot[1], pivot[2], 1}, out{0, 0, 0, 0};
+    ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
+    EXPECT_NEAR(out.x, kWidth / 2.0, 1) << "step " << step;
+    EXPECT_NEAR(out.y, kHeight / 2.0, 1) << "step " << step;
+    const double straight = Distance3(plane->m_dX, plane->m_dHeight, plane->m_dY, pivot[0], pivot[1], pivot[2], 1);
+    EXPECT_NEAR(straight, distance, distance * 0.001) << "step " << step;
+  }
+  Save("rotate-1");
+  view->OnMButtonUp(0x200, CPoint(press.x - 80, press.y));
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(DragPicture, ThePatternCommandAndAClickCircleTheClickedGround) {
+  OpenFlat();
+  CRoute* route = OVGetRoute();
+  ASSERT_NE(route, nullptr);
+  // The object tree's circle command lets the user mark the reference.
+  route->CommandID(34026, 0, CString());
+  ASSERT_EQ(view->m_nInputMode, 1);
+  const CPoint click(180, 150);
+  double ground[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(click, ground));
+  MouseAt(click);
+  view->OnLButtonDown(0x100, click);
+  view->OnLButtonUp(0x100, click);
+  EXPECT_EQ(view->m_nInputMode, 0);
+  ASSERT_EQ(plane->m_PlaneMode, CPlane::kModeRoute);
+  EXPECT_TRUE(route->IsTemporaryRoute());
+  EXPECT_NEAR(route->m_dRefX, ground[0], 1e-6);
+  EXPECT_NEAR(route->m_dRefY, ground[2], 1e-6);
+  // Round the reference, which the drawn frames keep at the view centre.
+  for (int frame = 1; frame <= 60; ++frame) {
+    app.OnIdle();
+    ASSERT_EQ(plane->m_PlaneMode, CPlane::kModeRoute) << frame;
+    if (frame % 15) continue;
+    _Vec4D in{route->m_dRefX, route->m_dRefHeight, route->m_dRefY, 1}, out{0, 0, 0, 0};
+    ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
+    EXPECT_NEAR(out.x, kWidth / 2.0, 1) << frame;
+    EXPECT_NEAR(out.y, kHeight / 2.0, 1) << frame;
+  }
+  Save("circle");
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+}  // namespace
