@@ -53,6 +53,7 @@ class ThreatDomeTest : public ObjectsTest {
  protected:
   void TearDown() override {
     CLomixThreatDome::SetClock(nullptr);
+    CUnits::ResetForTests();
     ObjectsTest::TearDown();
   }
   FakeAnalysisEngine engine;
@@ -121,6 +122,38 @@ TEST_F(ThreatDomeTest, ConversionKeyConvertsThePointsKept) {
   ASSERT_EQ(CUnits::m_nConversionKey, -1);
   ASSERT_EQ(asStored.CreateFromStream(stream.data(), int(stream.size())), 1);
   EXPECT_EQ(asStored.Points(), kTriangle);
+  asStored.Destroy();
+
+  // A project in lat-long over a scaled lat-long terrain: x and y of every
+  // point are converted, heights are left alone; the engine gets the
+  // converted points, the object keeps them and writes them again.
+  CUnits::SetUseConversion(kConvertLLToFake);
+  const std::vector<double> points = {2, 10, -3, 2.5, 110, -3, 2, 10, -3.5};
+  std::vector<double> scaled = points;
+  for (size_t i = 0; i < scaled.size(); i += 3) {
+    scaled[i] *= kScaledPerDegree;
+    scaled[i + 2] *= kScaledPerDegree;
+  }
+  const std::string latLong = Stream(points, kTriangleLines);
+  CLomixThreatDome dome(nullptr);
+  ASSERT_EQ(dome.CreateFromStream(latLong.data(), int(latLong.size())), 1);
+  ASSERT_EQ(dome.Points().size(), scaled.size());
+  for (size_t i = 0; i < scaled.size(); ++i) EXPECT_DOUBLE_EQ(dome.Points()[i], scaled[i]) << i;
+  tRecordedPrimitive* p = engine.Only();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->points, dome.Points());
+  EXPECT_EQ(dome.Lines(), kTriangleLines);
+
+  char* text = nullptr;
+  int length = 0;
+  ASSERT_EQ(dome.SaveThreatDomeToStream(&text, &length), 1);
+  CUnits::SetUseConversion(kConvertNone);
+  CLomixThreatDome reread(nullptr);
+  EXPECT_EQ(reread.CreateFromStream(text, length), 1);
+  delete[] text;
+  EXPECT_EQ(reread.Points(), dome.Points()) << "the written stream holds the converted points";
+  reread.Destroy();
+  dome.Destroy();
 }
 
 TEST_F(ThreatDomeTest, WrittenStreamReadsBackToTheSameMesh) {
