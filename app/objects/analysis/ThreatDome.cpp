@@ -156,6 +156,9 @@ void CThreatDome::ShowSelected(int on) {
     delete box;
     return;
   }
+  // The corner angle is cleared as the box's own record reader clears it,
+  // so that the dome's yaw alone turns the box.
+  ShapeServices().SetCornerAngle(box, 0.0);
   unsigned long flags = kBoxFlags;
   box->SetDimensions(0, 0, 0, flags);
   box->SetPosition(0, 0, 0, 0, 0, 0);

@@ -33,6 +33,10 @@ class IShapeServices {
                         int /*heightType*/, int /*group*/, const CString& /*name*/) {
     return static_cast<int>(0x80000000u);
   }
+  // Sets the corner angle of a rectangle-based shape (the flat rectangle
+  // and the solids built on it, the box among them) in degrees; other
+  // objects are left alone.
+  virtual void SetCornerAngle(CMoveable2* /*shape*/, double /*degrees*/) {}
   // Makes and registers a rectangle; 0 with the rectangle, 0x80000000 when
   // it cannot be made.
   virtual int ComCreateRectangle(double /*x*/, double /*y*/, double /*height*/, double /*width*/, double /*depth*/,

@@ -393,6 +393,10 @@ class BoxShapes : public IShapeServices {
                     std::to_string(heightType) + "/" + std::to_string(group));
     return 0;
   }
+  void SetCornerAngle(CMoveable2* shape, double degrees) override {
+    if (shape == RecordingBox::last)
+      RecordingBox::last->calls.push_back("CornerAngle(" + std::to_string(std::lround(degrees)) + ")");
+  }
   std::vector<std::string> inits;
 };
 
@@ -410,7 +414,7 @@ TEST_F(ThreatDomeTest, SelectionBoxSurroundsTheDomeWhileSelected) {
   // D = 2000, w = D + 0.05 * sqrt(2 D^2) = 2141, B = sin(30) * 1000 = 500;
   // turning redraw on draws the box, which shows it.
   EXPECT_EQ(RecordingBox::last->calls,
-            (std::vector<std::string>{"Dimensions(0,0,0,7)", "Position(0,0,0)", "Show(1)", "Show(0)",
+            (std::vector<std::string>{"CornerAngle(0)", "Dimensions(0,0,0,7)", "Position(0,0,0)", "Show(1)", "Show(0)",
                                       "Dimensions(2141,2141,1500,7)", "Position(100,200,-498)", "Show(1)"}));
   EXPECT_EQ(dome.m_bSelected, 1);
   dome.ShowSelected(0);
