@@ -4,15 +4,11 @@
 #include <cstring>
 
 #include "app/base/shared/Resources.h"
+#include "app/view/hud/HudBitmap.h"
 
 namespace {
 
-std::uint32_t ReadU32(const unsigned char* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-
-std::int32_t ReadI32(const unsigned char* p) { return static_cast<std::int32_t>(ReadU32(p)); }
+std::int32_t ReadI32(const unsigned char* p) { return static_cast<std::int32_t>(HudReadU32(p)); }
 
 }  // namespace
 
@@ -31,11 +27,11 @@ bool CMask::LoadMaskBytes(const unsigned char* data, std::size_t length, int off
   // The header fields read: size (0), width (4), height (8), bits (14) and
   // colour count (32).
   if (!data || length < 36) return false;
-  const std::uint64_t headerSize = ReadU32(data);
+  const std::uint64_t headerSize = HudReadU32(data);
   const std::int32_t width = ReadI32(data + 4);
   const std::int32_t height = ReadI32(data + 8);
   const int bits = data[14] | (data[15] << 8);
-  const std::uint64_t colours = ReadU32(data + 32);
+  const std::uint64_t colours = HudReadU32(data + 32);
   if (headerSize < 36 || width < 1 || height < 1) return false;
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   const std::uint64_t bytesPerPixel = std::uint64_t(bits) / 8;
