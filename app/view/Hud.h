@@ -7,7 +7,8 @@
 
 class CHud {
  public:
-  // The layer bit of the pan bars.
+  // The layer bits of the navigation control and of the pan bars.
+  static constexpr int kLayerControl = 0x1;
   static constexpr int kLayerPanBars = 0x20;
 
   void InitHud() {}
@@ -21,8 +22,18 @@ class CHud {
   int IsPtInHudControl(int /*x*/, int /*y*/) const { return 0; }
   int IsPtOnHudPanBar(int /*x*/, int /*y*/) const { return 0; }
   int GetCapture() const { return 0; }
-  // Shows (1) or hides (0) the pan bars while an object is edited.
-  void ActivatePanBars(int on) { m_bPanBarsActive = on; }
+  // Shows (1) or hides (0) the pan bars while an object is edited; the
+  // previous pan-bar bit (0 or kLayerPanBars).
+  int ActivatePanBars(int on) {
+    const int previous = m_nHudLayers & kLayerPanBars;
+    m_bPanBarsActive = on;
+    SetHudLayers(on ? (m_nHudLayers | kLayerPanBars) : (m_nHudLayers & ~kLayerPanBars));
+    return previous;
+  }
+  // Shows (1) or hides (0) the navigation control (layer bit 0); whether
+  // it is shown.
+  void SetActiveHUD(int on) { SetHudLayers(on ? (m_nHudLayers | kLayerControl) : (m_nHudLayers & ~kLayerControl)); }
+  int GetActiveHud() const { return m_nHudLayers & kLayerControl; }
   // Sets the display's own cursor for the window point; 1 when it did.
   int HandleCursor(int /*x*/, int /*y*/) { return 0; }
   // A mouse message of the view; 1 when the display handled it.

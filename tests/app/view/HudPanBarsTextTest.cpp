@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view/Hud.h"
 #include "app/view/hud/HudPanBars.h"
 #include "app/view/hud/HudText.h"
 
@@ -53,6 +54,27 @@ TEST(HudPanBars, HitBitsAndCursors) {
     EXPECT_EQ(bars.IsPtOnBar(c.x, c.y, kView, &bits), c.bits != 0) << c.x << ", " << c.y;
     EXPECT_EQ(bits, c.bits) << c.x << ", " << c.y;
     EXPECT_EQ(CHudPanBars::CursorForBars(bits), c.cursor);
+  }
+}
+
+TEST(HudLayers, BitsThroughTheirSetters) {
+  struct Case {
+    const char* what;
+    int before;
+    int (*step)(CHud&);
+    int result, after;
+  } cases[] = {
+      {"pan bars on from off", 0x1, [](CHud& h) { return h.ActivatePanBars(1); }, 0, 0x21},
+      {"pan bars on again", 0x21, [](CHud& h) { return h.ActivatePanBars(1); }, 0x20, 0x21},
+      {"pan bars off", 0x21, [](CHud& h) { return h.ActivatePanBars(0); }, 0x20, 0x1},
+      {"control off keeps the bars", 0x21, [](CHud& h) { h.SetActiveHUD(0); return h.GetActiveHud(); }, 0, 0x20},
+      {"control on", 0x20, [](CHud& h) { h.SetActiveHUD(1); return h.GetActiveHud(); }, 1, 0x21},
+  };
+  for (auto& c : cases) {
+    CHud hud;
+    hud.SetHudLayers(c.before);
+    EXPECT_EQ(c.step(hud), c.result) << c.what;
+    EXPECT_EQ(hud.m_nHudLayers, c.after) << c.what;
   }
 }
 
