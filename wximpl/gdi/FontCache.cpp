@@ -24,10 +24,14 @@ struct tCachedFont {
   int nextSameKey;   // index in font_arr, -1 at the end of the chain
 };
 
+// The cache lives until FontCacheEmpty (the platform layer's shut-down)
+// and otherwise to the end of the process: its two tables are made once
+// and never destroyed, so no static destructor frees them under fonts that
+// are still cached (which the leak checker would then report as lost).
 // font_list: key -> index in font_arr of the newest font with that key.
-CMap<UINT, UINT, int, int> font_list(10);
+CMap<UINT, UINT, int, int>& font_list = *new CMap<UINT, UINT, int, int>(10);
 // font_arr: every font made, in creation order.
-CMyArray<tCachedFont*> font_arr;
+CMyArray<tCachedFont*>& font_arr = *new CMyArray<tCachedFont*>;
 
 struct tSizeRow {
   int height;
