@@ -180,9 +180,10 @@ int CMoveable2::SetLomixObjectParams(unsigned long bits, int on) {
 
 void CMoveable2::OnCommand(unsigned) {}
 
-void CMoveable2::PropFieldUpdateData(CFieldValueMap*) {
-  // The exchange with the property-field registry, which no path of the
-  // system starts, comes with the registry.
+void CMoveable2::PropFieldUpdateData(CFieldValueMap* map) {
+  // The placement fields come with the registry's next fields; the tree
+  // part's fields are exchanged here.
+  CTreeData::PropFieldUpdateData(map);
 }
 
 int CMoveable2::LoadMenu(CMenu* menu) {

@@ -146,7 +146,7 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   CString GetStringToSave() override;
   // The family's text of the base record.
   virtual CString GetStringToSaveExtraParam() { return CString(); }
-  virtual void PropFieldUpdateData(CFieldValueMap* map);
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   // Reads the base record: 1, or 0 for a malformed "SHW" number.
   int Load(const CString& record) override;
   // The five rows of the information text.

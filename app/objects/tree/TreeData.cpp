@@ -6,6 +6,8 @@
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "wximpl/xml/XMLTree.h"
@@ -290,3 +292,38 @@ CXMLTree* CTreeData::StaticGetXMLClientData(CString ns) {
 }
 
 void CTreeData::ResetStaticXMLTreeForTests() { StaticTree().reset(); }
+
+// --- Property exchange ---
+
+namespace {
+
+constexpr unsigned kFieldName = 0x20063;
+constexpr unsigned kFieldShowInViewer = 0x20059;
+
+void RegisterTreeFields(CMapField& registry) {
+  registry.AddField(std::make_unique<CFieldEx<CTreeData>>(&CTreeData::SetVisibleInViewerInfoTree,
+                                                         kFieldShowInViewer, CString("Show In Viewer"),
+                                                         CString("ExistInViewerTree"), 5, 25006));
+  registry.AddField(std::make_unique<CFieldEx<CDescriptionData>>(
+      &CDescriptionData::SetDescription, kFieldName, CString("Name"), CString(), 6, 25000));
+}
+
+const int kTreeFieldsRegistered = CMapField::AddRegistrar(&RegisterTreeFields);
+
+}  // namespace
+
+void CDescriptionData::PropFieldUpdateData(CFieldValueMap* map) {
+  (void)kTreeFieldsRegistered;
+  if (map->IsQuery())
+    map->SetAt(kFieldName, CFieldVariant::Text(m_strDescription));
+  else
+    CMapField::Apply<CDescriptionData>(this, *map, kFieldName);
+}
+
+void CTreeData::PropFieldUpdateData(CFieldValueMap* map) {
+  CDescriptionData::PropFieldUpdateData(map);
+  if (map->IsQuery())
+    map->SetAt(kFieldShowInViewer, CFieldVariant::Int(m_bShowInTree));
+  else
+    CMapField::Apply<CTreeData>(this, *map, kFieldShowInViewer);
+}
