@@ -3,6 +3,7 @@
 // object of its class (CFieldEx<T>::ExecutePFUNC).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,55 +29,80 @@ class CFieldBase {
 };
 
 // A field applied through a setter of class T; the setter's signature kind
-// decides how the new value becomes its arguments.
+// decides how the pair's new value becomes its arguments. A setter's result,
+// where it has one, is not used.
 template <class T>
 class CFieldEx : public CFieldBase {
  public:
-  using Fn2 = void (T::*)(unsigned long);
-  using Fn3 = void (T::*)(int);
-  using Fn4 = void (T::*)(double, int);
-  using Fn5 = void (T::*)(double);
-  using Fn6 = void (T::*)(const CString&);
-
-  CFieldEx(Fn2 f, unsigned id, const CString& n, const CString& s, unsigned t, unsigned r)
-      : CFieldBase(id, n, s, t, r), m_nPFuncType(2), m_fn2(f) {}
-  CFieldEx(Fn3 f, unsigned id, const CString& n, const CString& s, unsigned t, unsigned r)
-      : CFieldBase(id, n, s, t, r), m_nPFuncType(3), m_fn3(f) {}
-  CFieldEx(Fn4 f, unsigned id, const CString& n, const CString& s, unsigned t, unsigned r)
-      : CFieldBase(id, n, s, t, r), m_nPFuncType(4), m_fn4(f) {}
-  CFieldEx(Fn5 f, unsigned id, const CString& n, const CString& s, unsigned t, unsigned r)
-      : CFieldBase(id, n, s, t, r), m_nPFuncType(5), m_fn5(f) {}
-  CFieldEx(Fn6 f, unsigned id, const CString& n, const CString& s, unsigned t, unsigned r)
-      : CFieldBase(id, n, s, t, r), m_nPFuncType(6), m_fn6(f) {}
+  // Kind 2: (unsigned long).
+  template <class R>
+  CFieldEx(R (T::*f)(unsigned long), unsigned id, const CString& n, const CString& s, unsigned t,
+           unsigned r)
+      : CFieldBase(id, n, s, t, r), m_nPFuncType(2),
+        m_call([f](T* o, const CFieldVariant& v) { (o->*f)(v.ToULong()); }) {}
+  // Kind 3: (int).
+  template <class R>
+  CFieldEx(R (T::*f)(int), unsigned id, const CString& n, const CString& s, unsigned t, unsigned r)
+      : CFieldBase(id, n, s, t, r), m_nPFuncType(3),
+        m_call([f](T* o, const CFieldVariant& v) { (o->*f)(v.ToInt()); }) {}
+  // Kind 4: (double, int); a plain value passes 1 as the second argument.
+  template <class R>
+  CFieldEx(R (T::*f)(double, int), unsigned id, const CString& n, const CString& s, unsigned t,
+           unsigned r)
+      : CFieldBase(id, n, s, t, r), m_nPFuncType(4),
+        m_call([f](T* o, const CFieldVariant& v) {
+          if (v.ArraySize() >= 2)
+            (o->*f)(v.Array(0).ToDouble(), v.Array(1).ToInt());
+          else
+            (o->*f)(v.ToDouble(), 1);
+        }) {}
+  // Kind 5: (double).
+  template <class R>
+  CFieldEx(R (T::*f)(double), unsigned id, const CString& n, const CString& s, unsigned t,
+           unsigned r)
+      : CFieldBase(id, n, s, t, r), m_nPFuncType(5),
+        m_call([f](T* o, const CFieldVariant& v) { (o->*f)(v.ToDouble()); }) {}
+  // Kind 6: (const CString&).
+  template <class R>
+  CFieldEx(R (T::*f)(const CString&), unsigned id, const CString& n, const CString& s, unsigned t,
+           unsigned r)
+      : CFieldBase(id, n, s, t, r), m_nPFuncType(6),
+        m_call([f](T* o, const CFieldVariant& v) { (o->*f)(v.ToString()); }) {}
+  // Kind 11: (CString) by value.
+  template <class R>
+  CFieldEx(R (T::*f)(CString), unsigned id, const CString& n, const CString& s, unsigned t,
+           unsigned r)
+      : CFieldBase(id, n, s, t, r), m_nPFuncType(11),
+        m_call([f](T* o, const CFieldVariant& v) { (o->*f)(v.ToString()); }) {}
+  // Kind 13: (int, int, int); an array gives one to three leading
+  // arguments (the rest 1 and 2), an array of another length calls nothing.
+  template <class R>
+  CFieldEx(R (T::*f)(int, int, int), unsigned id, const CString& n, const CString& s, unsigned t,
+           unsigned r)
+      : CFieldBase(id, n, s, t, r), m_nPFuncType(13),
+        m_call([f](T* o, const CFieldVariant& v) {
+          if (v.Kind() != CFieldVariant::kArray) {
+            (o->*f)(v.ToInt(), 1, 2);
+            return;
+          }
+          int count = v.ArraySize();
+          if (count < 1 || count > 3) return;
+          int a1 = count >= 2 ? v.Array(1).ToInt() : 1;
+          int a2 = count >= 3 ? v.Array(2).ToInt() : 2;
+          (o->*f)(v.Array(0).ToInt(), a1, a2);
+        }) {}
 
   int HasPFUNC() const override { return 1; }
 
   int ExecutePFUNC(T* object, const OldAndNewVar& change) const {
-    const CFieldVariant& v = change.m_NewValue;
-    switch (m_nPFuncType) {
-      case 2: (object->*m_fn2)(v.ToULong()); break;
-      case 3: (object->*m_fn3)(v.ToInt()); break;
-      case 4:
-        if (v.Kind() == CFieldVariant::kArray && v.ArraySize() >= 2)
-          (object->*m_fn4)(v.Array(0).ToDouble(), v.Array(1).ToInt());
-        else
-          (object->*m_fn4)(v.ToDouble(), 1);
-        break;
-      case 5: (object->*m_fn5)(v.ToDouble()); break;
-      case 6: (object->*m_fn6)(v.ToString()); break;
-      default: OvAssertFail(__FILE__, __LINE__);
-    }
+    m_call(object, change.m_NewValue);
     return 1;
   }
 
   int m_nPFuncType;
 
  private:
-  Fn2 m_fn2 = nullptr;
-  Fn3 m_fn3 = nullptr;
-  Fn4 m_fn4 = nullptr;
-  Fn5 m_fn5 = nullptr;
-  Fn6 m_fn6 = nullptr;
+  std::function<void(T*, const CFieldVariant&)> m_call;
 };
 
 class CMapField {
@@ -96,6 +122,13 @@ class CMapField {
   int AddField(std::unique_ptr<CFieldBase> field);
   int AddField(unsigned id, const CString& name, const CString& scriptName, unsigned valueType,
                unsigned resourceId = 0);
+  // Registers a field applied through a setter of class T.
+  template <class T, class F>
+  int AddSetter(F setter, unsigned id, const char* name, const char* scriptName, unsigned valueType,
+                unsigned resourceId) {
+    return AddField(std::make_unique<CFieldEx<T>>(setter, id, CString(name), CString(scriptName),
+                                                  valueType, resourceId));
+  }
   // The field of an id, or null when the id is not registered.
   CFieldBase* GetField(unsigned id) const;
 

@@ -153,6 +153,15 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   virtual CString GetGeneralInfoString();
   virtual CString GetType() = 0;
   virtual void SetGroundObject(int ground) { m_bGroundObject = ground; }
+  // Re-place the object with one angle replaced.
+  void SetYaw(double yaw);
+  void SetPitch(double pitch);
+  void SetRoll(double roll);
+  // Store a visibility distance; redraw when asked, else pass the pair to
+  // the engine instance.
+  void SetMaxVisibilityRadius(double distance, int redraw);
+  void SetMinVisibilityRadius(double distance, int redraw);
+  void PassVisibilityDistances(int redraw);
   virtual void Launch() { Show(1); }
   virtual void Stop() { Show(0); }
   virtual int GetExposureQuality(double*) { return 0; }

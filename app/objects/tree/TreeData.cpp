@@ -301,11 +301,10 @@ constexpr unsigned kFieldName = 0x20063;
 constexpr unsigned kFieldShowInViewer = 0x20059;
 
 void RegisterTreeFields(CMapField& registry) {
-  registry.AddField(std::make_unique<CFieldEx<CTreeData>>(&CTreeData::SetVisibleInViewerInfoTree,
-                                                         kFieldShowInViewer, CString("Show In Viewer"),
-                                                         CString("ExistInViewerTree"), 5, 25006));
-  registry.AddField(std::make_unique<CFieldEx<CDescriptionData>>(
-      &CDescriptionData::SetDescription, kFieldName, CString("Name"), CString(), 6, 25000));
+  registry.AddSetter<CTreeData>(&CTreeData::SetVisibleInViewerInfoTree, kFieldShowInViewer,
+                                "Show In Viewer", "ExistInViewerTree", 5, 25006);
+  registry.AddSetter<CDescriptionData>(&CDescriptionData::SetDescription, kFieldName, "Name", "", 6,
+                                       25000);
 }
 
 const int kTreeFieldsRegistered = CMapField::AddRegistrar(&RegisterTreeFields);

@@ -47,6 +47,7 @@ class CTollTipData {
   CTollTipData() = default;
   virtual ~CTollTipData() = default;
   void Init(const CString& text) { m_strTollTip = text; }
+  void SetTollTip(const CString& text) { m_strTollTip = text; }
   // Reads "TlTp" into its multi-line form; a missing or malformed item
   // empties the tooltip. 1.
   virtual int Load(const CString& record);
