@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ios>
+#include <iterator>
 #include <memory>
 
 #include "app/objects/fields/FieldValue.h"

@@ -4,6 +4,8 @@
 // second object gives it the same properties.
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <iterator>
 #include <string>
 
 #include "app/objects/fields/FieldValue.h"
