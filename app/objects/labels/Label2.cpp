@@ -1,12 +1,15 @@
 #include "app/objects/labels/Label2.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/units/Units.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
 
@@ -129,11 +132,76 @@ void* CLabel2::DetachLomixObject() {
   return instance;
 }
 
+namespace {
+
+constexpr unsigned kFieldLineType = 0x2003F;
+constexpr unsigned kFieldLineLength = 0x20040;
+constexpr unsigned kFieldLineColor = 0x20041;
+constexpr unsigned kFieldPivot = 0x20042;
+constexpr unsigned kFieldFrameFile = 0x20043;
+constexpr unsigned kFieldFrameIndex = 0x20044;
+constexpr unsigned kFieldScale = 0x20045;
+constexpr unsigned kFieldLimitGrowth = 0x20046;
+constexpr unsigned kFieldMinViewingHeight = 0x20047;
+constexpr unsigned kFieldMinSize = 0x20048;
+constexpr unsigned kFieldMinSize2 = 0x20049;
+constexpr unsigned kFieldLockMode = 0x20064;
+
+void RegisterLabelFields(CMapField& r) {
+  r.AddSetter<CLabel2>(&CLabel2::SetLineToGroundType, kFieldLineType, "Line to Ground",
+                       "LineToGroundType", 2, 25200);
+  r.AddSetter<CLabel2>(&CLabel2::SetFrameIndex, kFieldFrameIndex, "Frame Index", "", 2, 25212);
+  r.AddSetter<CLabel2>(&CLabel2::SetLimitGrowth, kFieldLimitGrowth, "Limit Growth", "LimitGrowth",
+                       2, 25215);
+  r.AddSetter<CLabel2>(&CLabel2::SetMinSize, kFieldMinSize, "Smallest Visible Size", "MinimumSize",
+                       2, 25217);
+  r.AddSetter<CLabel2>(&CLabel2::SetMinSize, kFieldMinSize2, "Smallest Visible Size",
+                       "MinimumSize", 2, 25225);
+  r.AddSetter<CLabel2>(&CLabel2::SetLineColor, kFieldLineColor, "Line Color", "", 1, 25201);
+  r.AddSetter<CLabel2>(&CLabel2::SetAlignLabel, kFieldPivot, "Pivot Alignment", "", 4, 57806);
+  r.AddSetter<CLabel2>(&CLabel2::SetScale, kFieldScale, "Scale", "ScaleFactor", 4, 25214);
+  r.AddSetter<CLabel2>(&CLabel2::SetMinViewingHeight, kFieldMinViewingHeight,
+                       "Min. Viewing Height", "MinimumViewingHeight", 4, 25216);
+  r.AddSetter<CLabel2>(&CLabel2::SetFrameFromLayer, kFieldFrameFile, "Frame File", "FrameFileName",
+                       6, 25211);
+  r.AddSetter<CLabel2>(&CLabel2::SetLineToGroundLength, kFieldLineLength, "Line Length",
+                       "LineLength", 4, 25202);
+  r.AddSetter<CLabel2>(&CLabel2::SetLockMode, kFieldLockMode, "Lock Mode", "LockMode", 4, 0);
+}
+
+const int kLabelFieldsRegistered = CMapField::AddRegistrar(&RegisterLabelFields);
+
+}  // namespace
+
 void CLabel2::PropFieldUpdateData(CFieldValueMap* map) {
-  // The label's fields (frame, line, pivot, scale, growth, sizes, lock
-  // mode) join the exchange with the property-field registry, which no path
-  // of the system starts.
+  (void)kLabelFieldsRegistered;
   CAttachmentMoveable::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(kFieldFrameFile, CFieldVariant::Text(m_strFrameFile));
+    map->SetAt(kFieldFrameIndex, CFieldVariant::Int(m_nFrameIndex));
+    map->SetAt(kFieldLineType, CFieldVariant::Int(m_nLineType));
+    map->SetAt(kFieldLineLength, CFieldVariant::Double(m_dLineLength));
+    map->SetAt(kFieldLineColor, CFieldVariant::Unsigned(static_cast<std::uint32_t>(GetLineColor())));
+    map->SetAt(kFieldPivot, CFieldVariant::Int(m_nPivotHorizontal),
+               CFieldVariant::Int(m_nPivotVertical), CFieldVariant());
+    map->SetAt(kFieldScale, CFieldVariant::Double(m_dScale));
+    map->SetAt(kFieldLimitGrowth, CFieldVariant::Int(m_bLimitGrowth));
+    map->SetAt(kFieldMinViewingHeight, CFieldVariant::Double(m_dMinViewingHeight));
+    map->SetAt(kFieldMinSize, CFieldVariant::Int(m_nMinSize));
+    map->SetAt(kFieldMinSize2, CFieldVariant::Int(m_nMinSize));
+    map->SetAt(kFieldLockMode, CFieldVariant::Int(m_nLockMode));
+    return;
+  }
+  for (unsigned id : {kFieldFrameFile, kFieldFrameIndex, kFieldLineType, kFieldLineLength,
+                      kFieldLineColor}) {
+    CMapField::Apply<CLabel2>(this, *map, id);
+  }
+  // The pivot alignment is updated in place from its two parts.
+  map->UpdateValue(kFieldPivot, m_nPivotHorizontal, m_nPivotVertical);
+  for (unsigned id : {kFieldScale, kFieldLimitGrowth, kFieldMinViewingHeight, kFieldMinSize,
+                      kFieldMinSize2, kFieldLockMode}) {
+    CMapField::Apply<CLabel2>(this, *map, id);
+  }
 }
 
 // --- Setters ---

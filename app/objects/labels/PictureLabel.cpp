@@ -1,6 +1,8 @@
 #include "app/objects/labels/PictureLabel.h"
 
 #include "app/base/shared/Paths.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/store/Army2.h"
 
 CPictureLabel::CPictureLabel(int kind) : CLabel2(kind) {
@@ -11,10 +13,24 @@ CPictureLabel::CPictureLabel(int kind) : CLabel2(kind) {
 
 CMoveable2* CPictureLabel::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPictureLabel(kind)); }
 
+namespace {
+
+void RegisterPictureLabelFields(CMapField& r) {
+  r.AddField(CPictureLabel::kFieldImageFile, CString("Image file"), CString("ImageFileName"), 6,
+             25223);
+}
+
+const int kPictureLabelFieldsRegistered = CMapField::AddRegistrar(&RegisterPictureLabelFields);
+
+}  // namespace
+
 void CPictureLabel::PropFieldUpdateData(CFieldValueMap* map) {
-  // The image file joins the exchange with the property-field registry,
-  // which no path of the system starts.
+  (void)kPictureLabelFieldsRegistered;
   CLabel2::PropFieldUpdateData(map);
+  if (map->IsQuery())
+    map->SetAt(kFieldImageFile, CFieldVariant::Text(m_strImagePath));
+  else
+    map->UpdateValue(kFieldImageFile, m_strImagePath);
 }
 
 CString CPictureLabel::GetStringToSave() {

@@ -1,11 +1,14 @@
 #include "app/objects/labels/TextLabel2.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Paths.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/store/Army2.h"
 
 namespace {
@@ -34,11 +37,89 @@ CTextLabel2::CTextLabel2(int kind) : CLabel2(kind) {
 
 CMoveable2* CTextLabel2::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CTextLabel2(kind)); }
 
+namespace {
+
+constexpr unsigned kFieldText = 0x2004A;
+constexpr unsigned kFieldTextColor = 0x2004B;
+constexpr unsigned kFieldFontSize = 0x2004C;
+constexpr unsigned kFieldFontName = 0x2004D;
+constexpr unsigned kFieldBold = 0x2004E;
+constexpr unsigned kFieldUnderline = 0x2004F;
+constexpr unsigned kFieldItalic = 0x20050;
+constexpr unsigned kFieldJustification = 0x20051;
+constexpr unsigned kFieldBackColor = 0x20052;
+constexpr unsigned kFieldBackOpacity = 0x20053;
+constexpr unsigned kFieldImageFile = 0x20054;
+constexpr unsigned kFieldRelativeToImage = 0x20055;
+constexpr unsigned kFieldTextAlignment = 0x20056;
+
+void RegisterTextLabelFields(CMapField& r) {
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextJustification, kFieldJustification,
+                           "Multiline Justification", "TextJustification", 2, 25222);
+  r.AddField(kFieldRelativeToImage, CString("Text Relative to Image"), CString(), 2, 25224);
+  r.AddField(kFieldTextAlignment, CString("Text Alignment"), CString(), 2, 57836);
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextBackgroundColor, kFieldBackColor,
+                           "Background Color", "FgColor", 1, 25209);
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetFillOpacity, kFieldBackOpacity, "Background Opacity",
+                           "FgAlpha", 2, 25210);
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextBold, kFieldBold, "Bold", "", 5, 57804);
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextUnderline, kFieldUnderline, "Underline", "", 5,
+                           25207);
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextItalic, kFieldItalic, "Italic", "", 5, 57805);
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetText, kFieldText, "Text", "Text", 6, 25203);
+  r.AddField(kFieldFontSize, CString("Text Size"), CString("FontSize"), 2, 25205);
+  r.AddField(kFieldFontName, CString("Font"), CString("FontName"), 6, 25208);
+  r.AddField(kFieldImageFile, CString("Image file"), CString("ImageFileName"), 6, 25213);
+  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextForegroundColor, kFieldTextColor, "Text Color",
+                           "FgColor", 1, 25204);
+}
+
+const int kTextLabelFieldsRegistered = CMapField::AddRegistrar(&RegisterTextLabelFields);
+
+}  // namespace
+
 void CTextLabel2::PropFieldUpdateData(CFieldValueMap* map) {
-  // The text label's fields (style, text, colours, font, opacity, image,
-  // alignments) join the exchange with the property-field registry, which
-  // no path of the system starts.
+  (void)kTextLabelFieldsRegistered;
   CLabel2::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(kFieldBold, CFieldVariant::Int(m_Description.m_bBold));
+    map->SetAt(kFieldUnderline, CFieldVariant::Int(m_Description.m_bUnderline));
+    map->SetAt(kFieldItalic, CFieldVariant::Int(m_Description.m_bItalic));
+    map->SetAt(kFieldText, CFieldVariant::Text(GetText()));
+    map->SetAt(kFieldTextColor, CFieldVariant::Unsigned(static_cast<std::uint32_t>(m_TextColor)));
+    map->SetAt(kFieldFontName, CFieldVariant::Text(m_Description.m_strFontName));
+    map->SetAt(kFieldBackOpacity, CFieldVariant::Double(m_Description.m_dBackOpacity),
+               CFieldVariant::Int(1), CFieldVariant());
+    map->SetAt(kFieldBackColor, CFieldVariant::Unsigned(static_cast<std::uint32_t>(m_BackColor)));
+    map->SetAt(kFieldFontSize, CFieldVariant::Int(m_Description.m_nFontSize));
+    map->SetAt(kFieldImageFile, CFieldVariant::Text(m_strTextImagePath));
+    map->SetAt(kFieldJustification, CFieldVariant::Int(m_nJustification));
+    // The stored codes, which also say whether the text is placed relative
+    // to the image, and the alignment as the getters give it.
+    map->SetAt(kFieldRelativeToImage, CFieldVariant::Int(m_nTextHorizontal),
+               CFieldVariant::Int(m_nTextVertical), CFieldVariant());
+    map->SetAt(kFieldTextAlignment, CFieldVariant::Int(GetTextAlignHorizontal()),
+               CFieldVariant::Int(GetTextAlignVertical()), CFieldVariant());
+    return;
+  }
+  for (unsigned id : {kFieldBold, kFieldUnderline, kFieldItalic, kFieldText, kFieldTextColor})
+    CMapField::Apply<CTextLabel2>(this, *map, id);
+  map->UpdateValue(kFieldFontName, m_Description.m_strFontName);
+  CMapField::Apply<CTextLabel2>(this, *map, kFieldBackOpacity);
+  CMapField::Apply<CTextLabel2>(this, *map, kFieldBackColor);
+  map->UpdateValue(kFieldFontSize, m_Description.m_nFontSize);
+  map->UpdateValue(kFieldImageFile, m_strTextImagePath);
+  CMapField::Apply<CTextLabel2>(this, *map, kFieldJustification);
+  map->UpdateValue(kFieldRelativeToImage, m_nTextHorizontal, m_nTextVertical);
+  // The alignment arrives as the getters' codes; the setters store them
+  // in the encoding that keeps the relation to the image, where storing
+  // them in place would lose it.
+  int horizontal = GetTextAlignHorizontal();
+  int vertical = GetTextAlignVertical();
+  if (map->UpdateValue(kFieldTextAlignment, horizontal, vertical)) {
+    SetTextAlignHorizontal(horizontal);
+    SetTextAlignVertical(vertical);
+  }
 }
 
 // --- Colours ---

@@ -6,6 +6,8 @@
 #include "app/base/project/Profile.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/units/Units.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/models/Mat1.h"
 #include "app/objects/models/ModelEngine.h"
 #include "app/objects/moveable/BaseRecordReader.h"
@@ -342,11 +344,53 @@ CString C3DStatic2::GetStringToSave() {
   return own + CAttachmentMoveable::GetStringToSave();
 }
 
+namespace {
+
+constexpr unsigned kFieldFlipTexture = 0x2005C;
+constexpr unsigned kFieldModelType = 0x2005D;
+constexpr unsigned kFieldAnimationRate = 0x2005E;
+constexpr unsigned kFieldScale = 0x2005F;
+constexpr unsigned kFieldBestLodSize = 0x20060;
+constexpr unsigned kFieldSetBestLod = 0x20061;
+
+void RegisterModelFields(CMapField& r) {
+  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelFileName2, C3DStatic2::kFieldFileName, "File Name",
+                          "ModelFileName", 6, 0);
+  r.AddSetter<C3DStatic2>(&C3DStatic2::SetFlipTexture, kFieldFlipTexture, "Flip Texture",
+                          "FlipTexture", 5, 57829);
+  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelType, kFieldModelType, "Model Type", "", 2, 0);
+  r.AddField(kFieldAnimationRate, CString("Animation Speed Rate"), CString(), 4, 0);
+  r.AddSetter<C3DStatic2>(&C3DStatic2::SetScale, kFieldScale, "Scale", "ScaleFactor", 4, 25251);
+  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelBestFit, kFieldBestLodSize, "Best LOD Size", "", 4,
+                          57954);
+  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelBestFit, kFieldSetBestLod, "Set Best LOD", "", 4,
+                          57955);
+}
+
+const int kModelFieldsRegistered = CMapField::AddRegistrar(&RegisterModelFields);
+
+}  // namespace
+
 void C3DStatic2::PropFieldUpdateData(CFieldValueMap* map) {
-  // The model's fields (file name, flip texture, model type, animation
-  // rate, scale and best level-of-detail size) join the exchange with the
-  // property-field registry, which no path of the system starts.
+  (void)kModelFieldsRegistered;
   CAttachmentMoveable::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(kFieldFileName, CFieldVariant::Text(m_strModelFile));
+    map->SetAt(kFieldFlipTexture, CFieldVariant::Int(m_bFlipTexture));
+    map->SetAt(kFieldModelType, CFieldVariant::Int(m_nModelType));
+    map->SetAt(kFieldAnimationRate, CFieldVariant::Double(m_dAnimationRate));
+    map->SetAt(kFieldScale, CFieldVariant::Double(m_dScale));
+    map->SetAt(kFieldBestLodSize, CFieldVariant::Double(m_dBestFitSize));
+    map->SetAt(kFieldSetBestLod, CFieldVariant::Double(m_dBestFitSize));
+    return;
+  }
+  map->UpdateValue(kFieldAnimationRate, m_dAnimationRate);
+  // The model type goes before the setters that redraw: once the engine
+  // model exists its type is refused, and a set carrying both a type and a
+  // redrawing field would lose the type.
+  for (unsigned id : {static_cast<unsigned>(kFieldFileName), kFieldModelType, kFieldFlipTexture,
+                      kFieldScale, kFieldBestLodSize, kFieldSetBestLod})
+    CMapField::Apply<C3DStatic2>(this, *map, id);
 }
 
 CMoveable2* C3DStatic2::CreateCopy(int kind) { return CMoveable2::CreateCopy(new C3DStatic2(kind)); }

@@ -9,6 +9,8 @@
 #include "app/base/project/Profile.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/moveable/BaseRecordReader.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "engine/api/geo/LomixGeo.h"
@@ -191,8 +193,42 @@ CString CAttachmentMoveable::GetStringToSave() {
   return CMoveable2::GetStringToSave() + attachment + action;
 }
 
+namespace {
+
+constexpr unsigned kFieldActivation = 0x20008;
+constexpr unsigned kFieldRadius = 0x20009;
+constexpr unsigned kFieldDeltaHeight = 0x2000B;
+constexpr unsigned kFieldDeltaX = 0x2000C;
+constexpr unsigned kFieldDeltaZ = 0x2000D;
+
+void RegisterAttachmentFields(CMapField& r) {
+  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetRadius, kFieldRadius,
+                                   "Default Viewing Distance", "Distance", 4, 25016);
+  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetAttachDeltaHeight, kFieldDeltaHeight,
+                                   "Altitude Offset", "", 4, 0);
+  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetAttachDeltaX, kFieldDeltaX, "X Offset",
+                                   "", 4, 0);
+  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetAttachDeltaZ, kFieldDeltaZ, "Y Offset",
+                                   "", 4, 0);
+  r.AddField(kFieldActivation, CString("Activation Action"), CString("ActivationCode"), 2, 57834);
+}
+
+const int kAttachmentFieldsRegistered = CMapField::AddRegistrar(&RegisterAttachmentFields);
+
+}  // namespace
+
 void CAttachmentMoveable::PropFieldUpdateData(CFieldValueMap* map) {
-  // The fields of this class join the exchange with the property-field
-  // registry, which no path of the system starts.
+  (void)kAttachmentFieldsRegistered;
   CMoveable2::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(kFieldActivation, CFieldVariant::Int(m_nActivationCode));
+    map->SetAt(kFieldRadius, CFieldVariant::Double(m_dRadius));
+    map->SetAt(kFieldDeltaHeight, CFieldVariant::Double(m_dAttachDeltaHeight));
+    map->SetAt(kFieldDeltaX, CFieldVariant::Double(m_dAttachDeltaX));
+    map->SetAt(kFieldDeltaZ, CFieldVariant::Double(m_dAttachDeltaZ));
+    return;
+  }
+  map->UpdateValue(kFieldActivation, m_nActivationCode);
+  for (unsigned id : {kFieldRadius, kFieldDeltaHeight, kFieldDeltaX, kFieldDeltaZ})
+    CMapField::Apply<CAttachmentMoveable>(this, *map, id);
 }

@@ -9,6 +9,8 @@
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/units/Units.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
@@ -180,9 +182,96 @@ int CMoveable2::SetLomixObjectParams(unsigned long bits, int on) {
 
 void CMoveable2::OnCommand(unsigned) {}
 
-void CMoveable2::PropFieldUpdateData(CFieldValueMap*) {
-  // The exchange with the property-field registry, which no path of the
-  // system starts, comes with the registry.
+namespace {
+
+constexpr unsigned kFieldHeightType = 0x20000;
+constexpr unsigned kFieldHeight = 0x20001;
+constexpr unsigned kFieldYaw = 0x20004;
+constexpr unsigned kFieldPitch = 0x20005;
+constexpr unsigned kFieldRoll = 0x20006;
+constexpr unsigned kFieldGroundObject = 0x20007;
+constexpr unsigned kFieldMaxVisibility = 0x2000A;
+constexpr unsigned kFieldMinVisibility = 0x20065;
+constexpr unsigned kFieldToolTip = 0x20058;
+constexpr unsigned kFieldMessage = 0x2005A;
+
+void RegisterMoveableFields(CMapField& r) {
+  r.AddSetter<CTollTipData>(&CTollTipData::SetTollTip, kFieldToolTip, "Tool Tip", "ToolTipText", 6,
+                         25008);
+  r.AddSetter<CHotLinkData>(&CHotLinkData::SetMessage, kFieldMessage, "Message", "MessageID", 6,
+                         25007);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetHeightType, kFieldHeightType, "Altitude Method",
+                       "HeightStyle", 2, 0);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetHeight, kFieldHeight, "Altitude", "Elevation", 2, 25003);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetYaw, kFieldYaw, "Yaw", "Yaw", 4, 25262);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetPitch, kFieldPitch, "Pitch", "Pitch", 4, 25263);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetRoll, kFieldRoll, "Roll", "Roll", 4, 25264);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetMaxVisibilityRadius, kFieldMaxVisibility,
+                       "Max. Visibility Distance", "MaxVisibilityDistance", 4, 25314);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetMinVisibilityRadius, kFieldMinVisibility,
+                       "Min. Visibility Distance", "", 4, 57956);
+  r.AddSetter<CMoveable2>(&CMoveable2::SetGroundObject, kFieldGroundObject, "Ground Object",
+                       "GroundObject", 5, 57808);
+}
+
+const int kMoveableFieldsRegistered = CMapField::AddRegistrar(&RegisterMoveableFields);
+
+}  // namespace
+
+void CMoveable2::SetYaw(double yaw) {
+  SetPosition(m_dX, m_dY, GetHeight(kHeightOwn, 0), yaw, m_dPitch, m_dRoll);
+}
+
+void CMoveable2::SetPitch(double pitch) {
+  SetPosition(m_dX, m_dY, GetHeight(kHeightOwn, 0), m_dYaw, pitch, m_dRoll);
+}
+
+void CMoveable2::SetRoll(double roll) {
+  SetPosition(m_dX, m_dY, GetHeight(kHeightOwn, 0), m_dYaw, m_dPitch, roll);
+}
+
+void CMoveable2::SetMaxVisibilityRadius(double distance, int redraw) {
+  m_dMaxVisDist = distance;
+  PassVisibilityDistances(redraw);
+}
+
+void CMoveable2::SetMinVisibilityRadius(double distance, int redraw) {
+  m_dMinVisDist = distance;
+  PassVisibilityDistances(redraw);
+}
+
+void CMoveable2::PassVisibilityDistances(int redraw) {
+  if (redraw) {
+    Draw();
+    return;
+  }
+  if (void* instance = GetLomixInstance())
+    Lx().PrimitiveSetMinMaxVisibilityDistance(instance, m_dMinVisDist, m_dMaxVisDist);
+}
+
+void CMoveable2::PropFieldUpdateData(CFieldValueMap* map) {
+  (void)kMoveableFieldsRegistered;
+  CTreeData::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(kFieldHeightType, CFieldVariant::Int(m_nHeightType));
+    map->SetAt(kFieldHeight, CFieldVariant::Double(GetHeight(kHeightOwn, 0)));
+    map->SetAt(kFieldYaw, CFieldVariant::Double(m_dYaw));
+    map->SetAt(kFieldPitch, CFieldVariant::Double(m_dPitch));
+    map->SetAt(kFieldRoll, CFieldVariant::Double(m_dRoll));
+    map->SetAt(kFieldGroundObject, CFieldVariant::Int(m_bGroundObject));
+    map->SetAt(kFieldMaxVisibility, CFieldVariant::Double(m_dMaxVisDist), CFieldVariant::Int(0),
+               CFieldVariant());
+    map->SetAt(kFieldMinVisibility, CFieldVariant::Double(m_dMinVisDist), CFieldVariant::Int(0),
+               CFieldVariant());
+    map->SetAt(kFieldToolTip, CFieldVariant::Text(m_strTollTip));
+    map->SetAt(kFieldMessage, CFieldVariant::Int(m_nMessageId));
+    return;
+  }
+  for (unsigned id : {kFieldHeightType, kFieldHeight, kFieldYaw, kFieldPitch, kFieldRoll,
+                      kFieldGroundObject, kFieldMaxVisibility, kFieldMinVisibility})
+    CMapField::Apply<CMoveable2>(this, *map, id);
+  CMapField::Apply<CTollTipData>(this, *map, kFieldToolTip);
+  CMapField::Apply<CHotLinkData>(this, *map, kFieldMessage);
 }
 
 int CMoveable2::LoadMenu(CMenu* menu) {

@@ -146,13 +146,22 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   CString GetStringToSave() override;
   // The family's text of the base record.
   virtual CString GetStringToSaveExtraParam() { return CString(); }
-  virtual void PropFieldUpdateData(CFieldValueMap* map);
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   // Reads the base record: 1, or 0 for a malformed "SHW" number.
   int Load(const CString& record) override;
   // The five rows of the information text.
   virtual CString GetGeneralInfoString();
   virtual CString GetType() = 0;
   virtual void SetGroundObject(int ground) { m_bGroundObject = ground; }
+  // Re-place the object with one angle replaced.
+  void SetYaw(double yaw);
+  void SetPitch(double pitch);
+  void SetRoll(double roll);
+  // Store a visibility distance; redraw when asked, else pass the pair to
+  // the engine instance.
+  void SetMaxVisibilityRadius(double distance, int redraw);
+  void SetMinVisibilityRadius(double distance, int redraw);
+  void PassVisibilityDistances(int redraw);
   virtual void Launch() { Show(1); }
   virtual void Stop() { Show(0); }
   virtual int GetExposureQuality(double*) { return 0; }

@@ -28,6 +28,7 @@ class CHotLinkData {
 
   // The object's attribute tree (null here).
   virtual CXMLTree* GetXMLAttributeData() { return nullptr; }
+  void SetMessage(int messageId) { m_nMessageId = messageId; }
   CHotLinkData* Init(int messageId) {
     m_nMessageId = messageId;
     return this;

@@ -6,6 +6,8 @@
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
+#include "app/objects/fields/FieldRegistry.h"
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "wximpl/xml/XMLTree.h"
@@ -290,3 +292,37 @@ CXMLTree* CTreeData::StaticGetXMLClientData(CString ns) {
 }
 
 void CTreeData::ResetStaticXMLTreeForTests() { StaticTree().reset(); }
+
+// --- Property exchange ---
+
+namespace {
+
+constexpr unsigned kFieldName = 0x20063;
+constexpr unsigned kFieldShowInViewer = 0x20059;
+
+void RegisterTreeFields(CMapField& registry) {
+  registry.AddSetter<CTreeData>(&CTreeData::SetVisibleInViewerInfoTree, kFieldShowInViewer,
+                                "Show In Viewer", "ExistInViewerTree", 5, 25006);
+  registry.AddSetter<CDescriptionData>(&CDescriptionData::SetDescription, kFieldName, "Name", "", 6,
+                                       25000);
+}
+
+const int kTreeFieldsRegistered = CMapField::AddRegistrar(&RegisterTreeFields);
+
+}  // namespace
+
+void CDescriptionData::PropFieldUpdateData(CFieldValueMap* map) {
+  (void)kTreeFieldsRegistered;
+  if (map->IsQuery())
+    map->SetAt(kFieldName, CFieldVariant::Text(m_strDescription));
+  else
+    CMapField::Apply<CDescriptionData>(this, *map, kFieldName);
+}
+
+void CTreeData::PropFieldUpdateData(CFieldValueMap* map) {
+  CDescriptionData::PropFieldUpdateData(map);
+  if (map->IsQuery())
+    map->SetAt(kFieldShowInViewer, CFieldVariant::Int(m_bShowInTree));
+  else
+    CMapField::Apply<CTreeData>(this, *map, kFieldShowInViewer);
+}

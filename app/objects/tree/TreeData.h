@@ -19,6 +19,7 @@
 #include "wximpl/string/String.h"
 
 class CDC;
+class CFieldValueMap;
 class CMenu;
 class CRect;
 class CStreamedLayer;
@@ -28,6 +29,9 @@ class CDescriptionData {
  public:
   CDescriptionData() = default;
   virtual ~CDescriptionData() = default;
+  // The property exchange of the name (field 0x20063): reports it in query
+  // mode, otherwise applies the set's change through the registry.
+  virtual void PropFieldUpdateData(CFieldValueMap* map);
   // Reads "Dscrip": a malformed string empties the description, a missing
   // item keeps it. 1.
   virtual int LoadDescription(const CString& record);
@@ -43,6 +47,7 @@ class CTollTipData {
   CTollTipData() = default;
   virtual ~CTollTipData() = default;
   void Init(const CString& text) { m_strTollTip = text; }
+  void SetTollTip(const CString& text) { m_strTollTip = text; }
   // Reads "TlTp" into its multi-line form; a missing or malformed item
   // empties the tooltip. 1.
   virtual int Load(const CString& record);
@@ -90,6 +95,10 @@ class CTreeData : public CDescriptionData, public CAutoStartItem {
   // Sets the description and lets the tree redraw the item.
   void SetDescription(const CString& text) override;
   // The shown-in-tree flag, copied into the tree-entry word.
+  // First the description's exchange, then the shown-in-viewer flag (field
+  // 0x20059).
+  void PropFieldUpdateData(CFieldValueMap* map) override;
+  void SetVisibleInViewerInfoTree(int visible) { m_bShowInTree = visible; }
   virtual int CanAddToTree() { return m_nTreeEntry = m_bShowInTree; }
   virtual void OnCommand(unsigned command);
   virtual void DisableMenuItems(CMenu* /*menu*/) {}

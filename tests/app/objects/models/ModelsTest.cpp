@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/objects/fields/FieldValue.h"
 #include "app/objects/models/Mat1.h"
 #include "app/objects/models/ModelFamilies.h"
 #include "app/objects/models/PointCloud.h"
@@ -575,6 +576,72 @@ TEST_F(ModelsTest, PaletteFileOfFullLengthReadShorterIgnored) {
     EXPECT_EQ(cloud.m_Palette[3], CCPT::m_DefaultPal[3]);
     EXPECT_EQ(cloud.m_bDefaultPalette, 1);
   }
+}
+
+// The model's property fields: query mode reports each with its kind and
+// value, apply mode changes exactly the field the set holds, and a query
+// applied to a second model copies the fields.
+void FillModelFields(C3DStatic2& model) {
+  model.m_strModelFile = CString("./m.xpl");
+  model.m_bFlipTexture = 1;
+  model.m_nModelType = 1;
+  model.m_dAnimationRate = 2.5;
+  model.m_dScale = 3;
+  model.m_dBestFitSize = 40;
+}
+
+TEST_F(ModelsTest, PropertyFieldsReportAndApply) {
+  constexpr int kQueryOpen = CFieldValueMap::kQuery | CFieldValueMap::kOpen;
+  C3DStatic2 model(1);
+  FillModelFields(model);
+  CFieldValueMap map(kQueryOpen);
+  model.PropFieldUpdateData(&map);
+  const struct {
+    unsigned id;
+    CFieldVariant reported;
+    CFieldVariant applied;
+  } rows[] = {
+      {0x20062, CFieldVariant("./m.xpl"), CFieldVariant("./n.xpl")},
+      {0x2005C, CFieldVariant::Int(1), CFieldVariant::Int(0)},
+      {0x2005D, CFieldVariant::Int(1), CFieldVariant::Int(0)},
+      {0x2005E, CFieldVariant::Double(2.5), CFieldVariant::Double(0.5)},
+      {0x2005F, CFieldVariant::Double(3), CFieldVariant::Double(4)},
+      {0x20060, CFieldVariant::Double(40), CFieldVariant::Double(50)},
+      {0x20061, CFieldVariant::Double(40), CFieldVariant::Double(60)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id);
+    ASSERT_NE(map.Lookup(row.id), nullptr);
+    EXPECT_EQ(map.Lookup(row.id)->m_NewValue, row.reported);
+
+    C3DStatic2 changed(1);
+    FillModelFields(changed);
+    CFieldValueMap before(kQueryOpen);
+    changed.PropFieldUpdateData(&before);
+    CFieldValueMap change(CFieldValueMap::kOpen);
+    change.SetAt(row.id, row.applied);
+    changed.PropFieldUpdateData(&change);
+    CFieldValueMap after(kQueryOpen);
+    changed.PropFieldUpdateData(&after);
+    // The two level-of-detail fields are one member.
+    const bool bestFit = row.id == 0x20060 || row.id == 0x20061;
+    for (const auto& [id, pair] : before.m_map) {
+      const bool isRow = id == row.id || (bestFit && (id == 0x20060 || id == 0x20061));
+      EXPECT_EQ(after.Lookup(id)->m_NewValue == (isRow ? row.applied : pair.m_NewValue), true)
+          << std::hex << id;
+    }
+  }
+
+  // Round trip onto a second model.
+  map.m_nFlags &= ~CFieldValueMap::kQuery;
+  C3DStatic2 copy(1);
+  copy.PropFieldUpdateData(&map);
+  EXPECT_EQ(Text(copy.m_strModelFile), "./m.xpl");
+  EXPECT_EQ(copy.m_bFlipTexture, 1);
+  EXPECT_EQ(copy.m_dAnimationRate, 2.5);
+  EXPECT_EQ(copy.m_dScale, 3);
+  EXPECT_EQ(copy.m_dBestFitSize, 40);
+  EXPECT_EQ(copy.m_nModelType, 1);
 }
 
 }  // namespace
