@@ -418,4 +418,38 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
+TEST_F(DragPicture, ThePointOfInterestStaysAtTheViewCentre) {
+  OpenFlat();
+  view->m_nNavMode = CRenderWnd::kNavPoi;
+  const CPoint click(200, 150);
+  double ground[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(click, ground));
+  MouseAt(click);
+  view->OnLButtonDown(0x100, click);
+  app.OnIdle();
+  ASSERT_TRUE(view->m_bPoiActive);
+  // The camera turns towards the point (its turn angles step each frame),
+  // then keeps it as the orbit's centre with the button held: every drawn
+  // frame of the orbit shows the point at the view centre.
+  EXPECT_NEAR(view->m_ptPoiPoint[0], ground[0], 1e-6);
+  EXPECT_NEAR(view->m_ptPoiPoint[1], ground[2], 1e-6);
+  int frames = 0, orbiting = 0;
+  double yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
+  for (; frames < 200 && orbiting < 30; ++frames) {
+    MoveHeld(0x100, click);
+    const bool turning = view->m_dPoiYaw != yaw || view->m_dPoiPitch != pitch;
+    yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
+    if (turning) continue;
+    ++orbiting;
+    _Vec4D in{view->m_ptPoiPoint[0], view->m_ptPoiPoint[2], view->m_ptPoiPoint[1], 1}, out{0, 0, 0, 0};
+    ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
+    EXPECT_NEAR(out.x, kWidth / 2.0, 1) << "frame " << frames;
+    EXPECT_NEAR(out.y, kHeight / 2.0, 1) << "frame " << frames;
+  }
+  EXPECT_EQ(orbiting, 30);
+  Save("poi-orbit");
+  view->OnLButtonUp(0x100, click);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
 }  // namespace
