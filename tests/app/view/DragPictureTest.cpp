@@ -473,4 +473,47 @@ TEST_F(DragPicture, TheSynchroniserGivesBackTheCursorRow) {
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
+// Disabled: on the globe database seen from above 20,000 m the engine's
+// world-to-screen projection puts the ground picked at the view centre
+// (160, 120) at (160, 65), so the best view point is re-picked at the
+// wrong pixel: the first step outside moves the camera about 24 km instead
+// of the step's ground, the mouse is then paused (the camera's stop ran)
+// and the following steps move nothing. Enable once the projection agrees
+// with the pick on the globe.
+TEST_F(DragPicture, DISABLED_ADragLeavingTheViewGoesOnFromTheBestViewPoint) {
+  // Seen from 50,000 m the drag picks the ground at every step; outside the
+  // view nothing is there to pick, so the ground at the best view point (the
+  // view centre, looking down 60 degrees) is moved by the cursor's step.
+  Open(viewdbs::kGlobeName, 9, 4, 50000);
+  const CPoint a(150, 170);
+  MouseAt(a);
+  view->OnLButtonDown(0x100, a);
+  app.OnIdle();
+  ASSERT_TRUE(view->m_DragInfo.bActive);
+  MoveHeld(0x100, CPoint(200, 170));
+  const double height = plane->m_dHeight;
+  CPoint last(200, 170);
+  const CPoint outside[] = {{kWidth + 20, 170}, {kWidth + 40, 160}, {kWidth + 55, 150}};
+  for (const CPoint& p : outside) {
+    SCOPED_TRACE(p.x);
+    const double before[2] = {plane->m_dX, plane->m_dY};
+    MoveHeld(0x100, p);
+    EXPECT_FALSE(view->m_DragInfo.bOnTerrain);
+    EXPECT_GT(std::hypot(plane->m_dX - before[0], plane->m_dY - before[1]), 0) << "the drag goes on";
+    EXPECT_NEAR(plane->m_dHeight, height, 1e-6);
+    // The best view point's ground now lies under its pixel moved by the step.
+    const double* grab = view->m_DragInfo.ptGrab;
+    const CPoint moved(kWidth / 2 + p.x - last.x, kHeight / 2 + p.y - last.y);
+    double under[3] = {0, 0, 0};
+    ASSERT_TRUE(GroundAt(moved, under));
+    EXPECT_LT(Distance3(under[0], grab[1], under[2], grab[0], grab[1], grab[2], 0), 3 * PixelGround(grab));
+    last = p;
+  }
+  // Back in the view the ground under the cursor is grabbed again.
+  MoveHeld(0x100, CPoint(250, 150));
+  EXPECT_TRUE(view->m_DragInfo.bOnTerrain);
+  view->OnLButtonUp(0x100, CPoint(250, 150));
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
 }  // namespace
