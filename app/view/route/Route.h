@@ -175,6 +175,10 @@ class CRoute {
   // A new empty waypoint route from the page (no waypoints can be passed
   // on this platform); null with the reason in error.
   CRouteData* AddRoute(void* waypoints, int relativeHeight, const CString& name, void* parent, CString& error);
+  // How AddRoute counts the dimensions of the page's waypoint array; null
+  // asks the platform's safe array (which reports none here).
+  using tArrayDimensions = unsigned (*)(void* array);
+  void SetArrayDimensionQuery(tArrayDimensions query) { m_ArrayDimensions = query; }
   // Draws the selected or played route as a line on the terrain (view 1).
   void ViewOnTerrain(int view);
   void SetColors(unsigned long colour);
@@ -279,6 +283,7 @@ class CRoute {
   int m_nTempObjectID = -1;
   int m_bMotionSelection = 0;
   std::function<void(int)> m_OnMotionStart;
+  tArrayDimensions m_ArrayDimensions = nullptr;
   int m_nModeIndex = kMotionNone;
 
   // --- Output of a frame ---

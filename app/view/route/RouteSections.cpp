@@ -19,6 +19,7 @@
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/view/route/Route.h"
 #include "wximpl/dialogs/MessageBox.h"
+#include "wximpl/inert/SafeArray.h"
 
 namespace {
 
@@ -306,9 +307,12 @@ CRouteData* CRoute::AddRoute(void* waypoints, int relativeHeight, const CString&
   m_bRoutesShown = 1;
   tree.Add(item, 1, 0, parent);
   if (waypoints) {
-    // Safe arrays report no dimensions on this platform: the array is
-    // refused, and the new empty route stays.
-    error = "Type Mismatch in Parameter. Pass a one-dimensional array";
+    // The array's waypoints are never read: a one-dimensional array fails
+    // on its lower bound, any other is refused. The new empty route stays.
+    const unsigned dimensions =
+        m_ArrayDimensions ? m_ArrayDimensions(waypoints) : SafeArrayGetDim(static_cast<SAFEARRAY*>(waypoints));
+    error = dimensions == 1 ? "Unexpected Failure while getting array LBound"
+                            : "Type Mismatch in Parameter. Pass a one-dimensional array";
     return nullptr;
   }
   AppServices().NotifyObjectAction(item->GetUniqSerial(), 17);

@@ -24,6 +24,8 @@
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
+#include "app/view/route/RouteData.h"
+#include "app/view/route/RoutePoint.h"
 #include "app/view/window/RenderWnd.h"
 #include "engine/api/geo/LomixGeo.h"
 #include "engine/api/terrain/LomixFrame.h"
@@ -290,6 +292,227 @@ TEST_F(DragPicture, ThePatternCommandAndAClickCircleTheClickedGround) {
     EXPECT_NEAR(out.y, kHeight / 2.0, 1) << frame;
   }
   Save("circle");
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// The frame's pixels, kept to compare with a later frame.
+std::vector<Rgba> Pixels(const SwappedFrame& frame) {
+  std::vector<Rgba> pixels;
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x) pixels.push_back(frame.At(x, y));
+  return pixels;
+}
+
+int ColourDistance(const Rgba& a, const Rgba& b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
+  Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 80);
+  CRoute* route = OVGetRoute();
+  ASSERT_NE(route, nullptr);
+  // Waypoints on the ground under three pixels of the view, seen from low
+  // enough that a texel of the terrain covers a few pixels.
+  const CPoint marks[] = {{70, 190}, {160, 110}, {250, 175}};
+  double ground[3][3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(GroundAt(marks[i], ground[i])) << i;
+  const auto add = [&](int count) {
+    auto* item = new CRouteData(1);
+    item->SetType(CRouteData::kTypeWaypoints);
+    item->SetRouteDescription("Along the ramp", 0);
+    item->SetRouteFileName("INTERNAL", 0);
+    item->SetSerialNumber();
+    for (int i = 0; i < count; ++i) {
+      CRoutePoint p;
+      p.m_dX = ground[i][0], p.m_dY = ground[i][2], p.m_dHeight = ground[i][1] + 50, p.m_dSpeed = 100;
+      AppendRoutePoint(item->m_Points, item->m_nLastPoint, p);
+    }
+    route->AppendRoute(item);
+  };
+  add(3);
+  add(1);
+  const Rgba purple{255, 0, 128, 255};  // 0x8000FF: red 255, blue 128
+  // The route line is painted one texel wide into the terrain's texture
+  // and drawn filtered: between texel centres its colour blends with the
+  // ground's, and a texel here covers up to about eight pixels. A pixel
+  // shows the line where it moved at least a third of the way from the bare
+  // ground's colour towards the route's.
+  app.OnIdle();
+  const std::vector<Rgba> bare = Pixels(SwappedFrame(window->Port()));
+  const auto onLine = [&](const SwappedFrame& frame, int x, int y) {
+    const Rgba before = bare[static_cast<std::size_t>(y * kWidth + x)];
+    const int was = ColourDistance(before, purple);
+    return was > 40 && ColourDistance(frame.At(x, y), purple) * 3 <= was * 2;
+  };
+  const auto changed = [&](const SwappedFrame& frame, int x, int y) {
+    return ColourDistance(frame.At(x, y), bare[static_cast<std::size_t>(y * kWidth + x)]) > 8;
+  };
+  const auto lineNear = [&](const SwappedFrame& frame, double x, double y, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+        if (px >= 0 && py >= 0 && px < kWidth && py < kHeight && onLine(frame, px, py)) return true;
+      }
+    return false;
+  };
+  const auto countChanged = [&](const SwappedFrame& frame) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += changed(frame, x, y) ? 1 : 0;
+    return n;
+  };
+  route->SetSelectedRoute(0);
+  route->ViewOnTerrain(1);
+  EXPECT_EQ(route->m_bViewOnTerrain, 1);
+  app.OnIdle();
+  {
+    const SwappedFrame frame(window->Port());
+    // Every place along the projected polyline shows the route's colour
+    // within about a texel of the line: the line runs unbroken through the
+    // waypoints.
+    int missed = 0, sampled = 0;
+    for (int i = 0; i + 1 < 3; ++i) {
+      _Vec4D a{ground[i][0], ground[i][1], ground[i][2], 1}, b{ground[i + 1][0], ground[i + 1][1], ground[i + 1][2], 1};
+      _Vec4D sa{0, 0, 0, 0}, sb{0, 0, 0, 0};
+      ASSERT_EQ(LomixWorld2Screen(&a, &sa), 0);
+      ASSERT_EQ(LomixWorld2Screen(&b, &sb), 0);
+      EXPECT_NEAR(sa.x, marks[i].x, 1) << i;
+      EXPECT_NEAR(sa.y, marks[i].y, 1) << i;
+      const int steps = static_cast<int>(std::hypot(sb.x - sa.x, sb.y - sa.y));
+      for (int k = 0; k <= steps; ++k) {
+        const double t = double(k) / steps;
+        // The ground point under this place of the segment, projected: the
+        // line is draped on the terrain, so it follows the ground.
+        _Vec4D w{a.x + t * (b.x - a.x), 0, a.z + t * (b.z - a.z), 1}, sw{0, 0, 0, 0};
+        w.y = orvtest::RampHeight(w.x);
+        ASSERT_EQ(LomixWorld2Screen(&w, &sw), 0);
+        ++sampled;
+        if (!lineNear(frame, sw.x, sw.y, 6)) ++missed;
+      }
+    }
+    EXPECT_GT(sampled, 100);
+    EXPECT_EQ(missed, 0) << "of " << sampled;
+    // No spikes: nothing changed farther than two texels from the
+    // line.
+    int far = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (!changed(frame, x, y)) continue;
+        double best = 1e9;
+        for (int i = 0; i + 1 < 3; ++i) {
+          const double ax = marks[i].x, ay = marks[i].y, bx = marks[i + 1].x, by = marks[i + 1].y;
+          const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+          const double t = std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / len2, 0.0, 1.0);
+          best = std::min(best, std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)));
+        }
+        if (best > 16) ++far;
+      }
+    EXPECT_EQ(far, 0);
+    Save("route-line");
+  }
+  // A route of one waypoint draws nothing.
+  route->SetSelectedRoute(1);
+  route->ViewOnTerrain(1);
+  app.OnIdle();
+  EXPECT_EQ(countChanged(SwappedFrame(window->Port())), 0);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(DragPicture, ThePointOfInterestStaysAtTheViewCentre) {
+  OpenFlat();
+  view->m_nNavMode = CRenderWnd::kNavPoi;
+  const CPoint click(200, 150);
+  double ground[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(click, ground));
+  MouseAt(click);
+  view->OnLButtonDown(0x100, click);
+  app.OnIdle();
+  ASSERT_TRUE(view->m_bPoiActive);
+  // The camera turns towards the point (its turn angles step each frame),
+  // then keeps it as the orbit's centre with the button held: every drawn
+  // frame of the orbit shows the point at the view centre.
+  EXPECT_NEAR(view->m_ptPoiPoint[0], ground[0], 1e-6);
+  EXPECT_NEAR(view->m_ptPoiPoint[1], ground[2], 1e-6);
+  int frames = 0, orbiting = 0;
+  double yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
+  for (; frames < 200 && orbiting < 30; ++frames) {
+    MoveHeld(0x100, click);
+    const bool turning = view->m_dPoiYaw != yaw || view->m_dPoiPitch != pitch;
+    yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
+    if (turning) continue;
+    ++orbiting;
+    _Vec4D in{view->m_ptPoiPoint[0], view->m_ptPoiPoint[2], view->m_ptPoiPoint[1], 1}, out{0, 0, 0, 0};
+    ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
+    EXPECT_NEAR(out.x, kWidth / 2.0, 1) << "frame " << frames;
+    EXPECT_NEAR(out.y, kHeight / 2.0, 1) << "frame " << frames;
+  }
+  EXPECT_EQ(orbiting, 30);
+  Save("poi-orbit");
+  view->OnLButtonUp(0x100, click);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(DragPicture, TheSynchroniserGivesBackTheCursorRow) {
+  OpenFlat();
+  double ground[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(CPoint(kWidth / 2, kHeight / 2 + 30), ground));
+  auto& sync = view->m_ScreenToWorldSync;
+  EXPECT_EQ(sync.Init(1, ground[0], ground[1], ground[2], 0, kWidth / 2, kHeight / 2 + 30, nullptr), 0);
+  // The point slides along its vertical to the cursor's row: the drawn
+  // frame shows it there.
+  for (int row : {kHeight / 2 + 30, kHeight / 2, kHeight / 2 - 40, 20}) {
+    double x = kWidth / 2, y = row;
+    sync.Update(&x, &y);
+    _Vec4D in{sync.m_ptLast[0], sync.m_ptLast[1], sync.m_ptLast[2], 1}, out{0, 0, 0, 0};
+    ASSERT_EQ(LomixWorld2Screen(&in, &out), 0) << row;
+    EXPECT_NEAR(out.y, row, 1) << row;
+    EXPECT_NEAR(y, row, 1) << "the window point given back, row " << row;
+    EXPECT_NEAR(sync.m_ptLast[0], ground[0], 1e-6) << row;
+    EXPECT_NEAR(sync.m_ptLast[2], ground[2], 1e-6) << row;
+  }
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// Disabled: on the globe database seen from above 20,000 m the engine's
+// world-to-screen projection puts the ground picked at the view centre
+// (160, 120) at (160, 65), so the best view point is re-picked at the
+// wrong pixel: the first step outside moves the camera about 24 km instead
+// of the step's ground, the mouse is then paused (the camera's stop ran)
+// and the following steps move nothing. Enable once the projection agrees
+// with the pick on the globe.
+TEST_F(DragPicture, DISABLED_ADragLeavingTheViewGoesOnFromTheBestViewPoint) {
+  // Seen from 50,000 m the drag picks the ground at every step; outside the
+  // view nothing is there to pick, so the ground at the best view point (the
+  // view centre, looking down 60 degrees) is moved by the cursor's step.
+  Open(viewdbs::kGlobeName, 9, 4, 50000);
+  const CPoint a(150, 170);
+  MouseAt(a);
+  view->OnLButtonDown(0x100, a);
+  app.OnIdle();
+  ASSERT_TRUE(view->m_DragInfo.bActive);
+  MoveHeld(0x100, CPoint(200, 170));
+  const double height = plane->m_dHeight;
+  CPoint last(200, 170);
+  const CPoint outside[] = {{kWidth + 20, 170}, {kWidth + 40, 160}, {kWidth + 55, 150}};
+  for (const CPoint& p : outside) {
+    SCOPED_TRACE(p.x);
+    const double before[2] = {plane->m_dX, plane->m_dY};
+    MoveHeld(0x100, p);
+    EXPECT_FALSE(view->m_DragInfo.bOnTerrain);
+    EXPECT_GT(std::hypot(plane->m_dX - before[0], plane->m_dY - before[1]), 0) << "the drag goes on";
+    EXPECT_NEAR(plane->m_dHeight, height, 1e-6);
+    // The best view point's ground now lies under its pixel moved by the step.
+    const double* grab = view->m_DragInfo.ptGrab;
+    const CPoint moved(kWidth / 2 + p.x - last.x, kHeight / 2 + p.y - last.y);
+    double under[3] = {0, 0, 0};
+    ASSERT_TRUE(GroundAt(moved, under));
+    EXPECT_LT(Distance3(under[0], grab[1], under[2], grab[0], grab[1], grab[2], 0), 3 * PixelGround(grab));
+    last = p;
+  }
+  // Back in the view the ground under the cursor is grabbed again.
+  MoveHeld(0x100, CPoint(250, 150));
+  EXPECT_TRUE(view->m_DragInfo.bOnTerrain);
+  view->OnLButtonUp(0x100, CPoint(250, 150));
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/view/panels/PanelContainerWnd.h"
+#include "tests/app/objects/moveable/TestAttachment.h"
 #include "tests/app/view/RenderWindowFixture.h"
 #include "tests/support/window/RecordingWnd.h"
 
@@ -299,6 +300,46 @@ TEST_F(RenderWindowModes, TurnsOfAHundredAndTenDegreesRunAtFortyAndFour) {
   EXPECT_DOUBLE_EQ(y, py);
   EXPECT_DOUBLE_EQ(h, ph);
   EXPECT_NEAR(r, range, 1e-6);
+}
+
+TEST_F(RenderWindowModes, APointOfInterestFollowsAMovingObjectHalfwayEachFrame) {
+  Look(1000, -30);
+  // An attached object stands on the ground under the click and moves.
+  orvtest::TestAttachment object;
+  object.m_bAttached = 1;
+  const CPoint at(kCx + 30, kCy + 40);
+  double ground[3] = {0, 0, 0};
+  ASSERT_TRUE(GroundAt(at, ground));
+  object.m_dX = ground[0];
+  object.m_dY = ground[2];
+  objectId = army.AddToArmy(&object, nullptr);
+  objectAt = [](int, int) { return true; };
+  window.m_nNavMode = CRenderWnd::kNavPoi;
+  MouseAt(at.x, at.y);
+  window.OnLButtonDown(0x100, at);
+  Steer(at);
+  ASSERT_TRUE(window.m_bPoiActive);
+  ASSERT_EQ(window.m_nPoiObject, objectId);
+  // Each frame the orbit centre moves halfway from where it was to the
+  // object, which it orbits at the camera's distance.
+  double centre[3] = {window.m_ptPoiCenter[0], window.m_ptPoiCenter[1], window.m_ptPoiCenter[2]};
+  for (int frame = 1; frame <= 4; ++frame) {
+    object.m_dX += 40;
+    object.m_dY -= 25;
+    double x = 0, y = 0, h = 0, r = 0;
+    ASSERT_EQ(window.GetPOIForRotateSubMode(x, y, h, r), 1) << frame;
+    const double* point = window.m_ptPoiPoint;
+    EXPECT_DOUBLE_EQ(point[0], object.m_dX) << frame;
+    EXPECT_DOUBLE_EQ(point[1], object.m_dY) << frame;
+    EXPECT_NEAR(x, (centre[0] + object.m_dX) / 2, 1e-9) << frame;
+    EXPECT_NEAR(y, (centre[1] + object.m_dY) / 2, 1e-9) << frame;
+    EXPECT_NEAR(h, (centre[2] + point[2]) / 2, 1e-9) << frame;
+    EXPECT_NEAR(r, Distance3(plane.m_dX, plane.m_dHeight, plane.m_dY, point[0], point[2], point[1], 0), 1e-6)
+        << frame;
+    centre[0] = x, centre[1] = y, centre[2] = h;
+  }
+  window.OnLButtonUp(0x100, at);
+  army.RemoveObject(objectId, 0, nullptr);
 }
 
 TEST_F(RenderWindowModes, AViewWithoutWidthStartsNoPointOfInterest) {

@@ -247,11 +247,24 @@ TEST_F(RouteSectionsTest, AddRouteFromThePage) {
   EXPECT_EQ(route.AddRoute(nullptr, 0, "Again", nullptr, error), nullptr);
   EXPECT_STREQ(error, "Empty route already exist");
 
-  CRoute other;
-  int array = 0;
-  EXPECT_EQ(other.AddRoute(&array, 0, "Array", nullptr, error), nullptr);
-  EXPECT_STREQ(error, "Type Mismatch in Parameter. Pass a one-dimensional array");
-  EXPECT_EQ(other.GetNumberOfRoutes(), 1) << "the empty route stays";
+  // A waypoint array by its dimension count: the platform's arrays report
+  // none; a one-dimensional one fails on its lower bound. Either way the
+  // empty route stays and nothing is read from the array.
+  const struct {
+    CRoute::tArrayDimensions dimensions;
+    const char* error;
+  } arrays[] = {{nullptr, "Type Mismatch in Parameter. Pass a one-dimensional array"},
+                {[](void*) { return 1u; }, "Unexpected Failure while getting array LBound"},
+                {[](void*) { return 2u; }, "Type Mismatch in Parameter. Pass a one-dimensional array"}};
+  for (const auto& row : arrays) {
+    SCOPED_TRACE(row.error);
+    CRoute other;
+    other.SetArrayDimensionQuery(row.dimensions);
+    int array = 0;
+    EXPECT_EQ(other.AddRoute(&array, 0, "Array", nullptr, error), nullptr);
+    EXPECT_STREQ(error, row.error);
+    EXPECT_EQ(other.GetNumberOfRoutes(), 1) << "the empty route stays";
+  }
 
   tree.hasTree = false;
   CRoute without;
