@@ -7,6 +7,7 @@
 
 #include "app/base/project/OVProfile.h"
 #include "app/objects/control/ControlData.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -42,6 +43,50 @@ TEST(ControlDataTest, ContainerLinesOfSections) {
     EXPECT_EQ(control.GetContainerIndex(), row.container);
     EXPECT_EQ(S(control.GetControlName()), row.controlName);
     EXPECT_EQ(control.m_nValue, row.value);
+  }
+}
+
+// The section line a control writes reads back into the same record; an
+// unset record writes the class default container and its kept name.
+TEST(ControlDataTest, SavedContainerLinesReadBack) {
+  const struct {
+    const char* name;
+    bool set;
+    int container;
+    const char* controlName;
+    int value;
+    int readContainer;
+    const char* readName;
+  } rows[] = {
+      {"a set record", true, 4, "Panel", 7, 4, "Panel"},
+      {"an empty name", true, 3, "", 1, 3, "Untitled"},
+      {"an unset record", false, 0, "", 0, 2, "Untitled"},
+      {"an unloaded record", true, 5, "Kept", 9, 2, "Kept"},
+  };
+  orvtest::TempDir dir;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir.file("controls.fly");
+    {
+      Control control;
+      if (row.set) control.SetControlData(row.container, CString(row.controlName), row.value);
+      if (std::string(row.name) == "an unloaded record") control.UnLoad();
+      COVProfile writer;
+      ASSERT_EQ(writer.OpenFileForWriting(path.c_str()), 1);
+      ASSERT_EQ(writer.StartWritingSection("RENDER_WINDOW"), 1);
+      EXPECT_EQ(control.SaveContainer(writer), 1);
+      writer.EndWrittingSection();
+      writer.EndWritingFile();
+    }
+    COVProfile reader;
+    ASSERT_EQ(reader.SetFile(CString(path.c_str())), 1);
+    ASSERT_TRUE(reader.SetSection("RENDER_WINDOW"));
+    Control control;
+    EXPECT_EQ(control.LoadContainer(reader, 0), 1);
+    EXPECT_EQ(control.m_bSet, 1);
+    EXPECT_EQ(control.GetContainerIndex(), row.readContainer);
+    EXPECT_EQ(S(control.GetControlName()), row.readName);
+    EXPECT_EQ(control.m_nValue, row.set ? row.value : 0);
   }
 }
 
