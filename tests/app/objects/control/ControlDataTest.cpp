@@ -8,6 +8,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/objects/control/ControlData.h"
 #include "tests/support/TempDir.h"
+#include "wximpl/window/Wnd.h"
 
 namespace {
 
@@ -117,6 +118,52 @@ TEST(ControlDataTest, ContainerItemsOfRecords) {
   EXPECT_EQ(control.m_bSet, 0);
   EXPECT_EQ(control.m_nValue, 0);
   EXPECT_EQ(control.GetContainerIndex(), 2);
+}
+
+// A control that is a window, a plain window, and a panel container that
+// holds one window.
+class ControlWindow : public CWnd, public Control {};
+class PanelContainer : public CWnd {
+ public:
+  explicit PanelContainer(CWnd* held) : m_pHeld(held) {}
+  CWnd* m_pHeld;
+};
+CWnd* ContentOf(CWnd* window) {
+  auto* container = dynamic_cast<PanelContainer*>(window);
+  return container ? container->m_pHeld : nullptr;
+}
+
+TEST(ControlDataTest, WindowsAndTheirRecords) {
+  ControlWindow control;
+  CWnd plain;
+  Control windowless;
+  PanelContainer holdingControl(&control);
+  PanelContainer holdingPlain(&plain);
+  PanelContainer empty(nullptr);
+  const struct {
+    const char* name;
+    bool installed;
+    CWnd* window;
+    CControlData* record;
+  } rows[] = {
+      {"no window", true, nullptr, nullptr},
+      {"a control", true, &control, &control},
+      {"a plain window", true, &plain, nullptr},
+      {"a container holding a control", true, &holdingControl, &control},
+      {"a container holding a plain window", true, &holdingPlain, nullptr},
+      {"an empty container", true, &empty, nullptr},
+      {"a container while none is known", false, &holdingControl, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CControlData::SetPanelContainerContent(row.installed ? &ContentOf : nullptr);
+    EXPECT_EQ(CControlData::GetControlData(row.window), row.record);
+  }
+  CControlData::SetPanelContainerContent(&ContentOf);
+  EXPECT_EQ(CControlData::GetWindow(&control), static_cast<CWnd*>(&control));
+  EXPECT_EQ(CControlData::GetWindow(&windowless), nullptr);
+  EXPECT_EQ(CControlData::GetWindow(nullptr), nullptr);
+  CControlData::SetPanelContainerContent(nullptr);
 }
 
 }  // namespace
