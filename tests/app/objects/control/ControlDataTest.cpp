@@ -7,6 +7,7 @@
 
 #include "app/base/project/OVProfile.h"
 #include "app/objects/control/ControlData.h"
+#include "app/view/panels/PanelContainerWnd.h"
 #include "tests/support/TempDir.h"
 #include "wximpl/window/Wnd.h"
 
@@ -163,6 +164,17 @@ TEST(ControlDataTest, WindowsAndTheirRecords) {
   EXPECT_EQ(CControlData::GetWindow(&control), static_cast<CWnd*>(&control));
   EXPECT_EQ(CControlData::GetWindow(&windowless), nullptr);
   EXPECT_EQ(CControlData::GetWindow(nullptr), nullptr);
+  CControlData::SetPanelContainerContent(nullptr);
+}
+
+// The view's panel container makes itself known: its main view's record
+// answers for it.
+TEST(ControlDataTest, ThePanelContainerAnswersWithItsMainViewsRecord) {
+  ControlWindow view;
+  CPanelContainerWnd container;
+  EXPECT_EQ(CControlData::GetControlData(&container), nullptr);
+  container.SetMainView(&view);
+  EXPECT_EQ(CControlData::GetControlData(&container), static_cast<CControlData*>(&view));
   CControlData::SetPanelContainerContent(nullptr);
 }
 
