@@ -1,8 +1,10 @@
 #include "app/objects/tree/TreeItem.h"
 
+#include "app/base/services/AppServices.h"
 #include "app/objects/tree/TreeData.h"
 #include "wximpl/gdi/DC.h"
 #include "wximpl/gdi/GdiObjects.h"
+#include "wximpl/inert/WindowHandles.h"
 
 void* CTreeItem::m_hRootLastInsertedItem = nullptr;
 CTreeItem::GroupDataMaker CTreeItem::s_pMakeGroupData = nullptr;
@@ -142,4 +144,25 @@ void CTreeItem::Draw(CDC* dc, const CRect& item, int selected, int extra) {
   } else if (m_bLocked) {
     DrawPadlock(dc, item, extra);
   }
+}
+
+namespace {
+constexpr int kCmdTreeWindowsOff = 33101;
+
+void SendTreeCommand(void* window, int command) {
+  SendMessage(window, command == kCmdTreeWindowsOff ? 2u : 1u, 0, 0);
+}
+}  // namespace
+
+int EnumWindowsProc(void* window, int command) {
+  // Without a main window no window is its child (a parentless window is
+  // not one).
+  void* main = AppServices().GetMainWindow();
+  if (window && main && GetParent(window) == main) SendTreeCommand(window, command);
+  return 1;
+}
+
+int EnumChildWindowsProc(void* window, int command) {
+  if (window) SendTreeCommand(window, command);
+  return 1;
 }

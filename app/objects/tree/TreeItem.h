@@ -107,3 +107,10 @@ class CTreeItem {
   static GroupStreamedLayerSetter s_pSetGroupStreamedLayer;
   static GroupStreamedLayerGetter s_pGetGroupStreamedLayer;
 };
+
+// Window enumeration callbacks that hand a tree command on: a window whose
+// parent is the application's main window (EnumWindowsProc), or any window
+// (EnumChildWindowsProc), is sent message 2 for command 33101 and message 1
+// for any other. Both answer 1, so that the enumeration goes on.
+int EnumWindowsProc(void* window, int command);
+int EnumChildWindowsProc(void* window, int command);
