@@ -18,6 +18,9 @@ int CGroupData::m_RootSortMode = 3;
 namespace {
 CGroupData* MakeGroupData(CTreeItem* item) { return (new CGroupData())->SetParentItem(item); }
 void FreeGroupData(CGroupData* data) { delete data; }
+CGroupData* AdoptGroupData(CGroupData* data, CTreeItem* item) { return data->SetParentItem(item); }
+void SetGroupStreamedLayer(CGroupData* data, CStreamedLayer* layer) { data->SetStreamedLayer(layer); }
+CStreamedLayer* GetGroupStreamedLayer(CGroupData* data) { return data->GetStreamedLayer(); }
 
 // The commands a group sends to its first object or location.
 constexpr unsigned kCmdPlayObject = 34310;
@@ -31,7 +34,10 @@ int IntKey(CXMLTree& tree, const char* key) {
 }
 }  // namespace
 
-void CGroupData::InstallInTreeItems() { CTreeItem::SetGroupDataMaker(&MakeGroupData, &FreeGroupData); }
+void CGroupData::InstallInTreeItems() {
+  CTreeItem::SetGroupDataMaker(&MakeGroupData, &FreeGroupData);
+  CTreeItem::SetGroupDataLinks(&AdoptGroupData, &SetGroupStreamedLayer, &GetGroupStreamedLayer);
+}
 
 CGroupData::CGroupData() : m_Location(0) {}
 

@@ -1,13 +1,33 @@
 #include "app/objects/control/ControlData.h"
 
 #include "app/base/project/OVProfile.h"
+#include "wximpl/window/Wnd.h"
 
 namespace {
 constexpr const char* kContainerKey = "Container";
 constexpr const char* kContainerTag = "Cntr";
 }  // namespace
 
+CControlData::PanelContainerContent CControlData::s_pPanelContent = nullptr;
+
 CControlData::~CControlData() = default;
+
+void CControlData::SetPanelContainerContent(PanelContainerContent content) { s_pPanelContent = content; }
+
+CControlData* CControlData::GetControlData(CWnd* window) {
+  if (!window) return nullptr;
+  if (auto* record = dynamic_cast<CControlData*>(window)) return record;
+  CWnd* held = s_pPanelContent ? s_pPanelContent(window) : nullptr;
+  return held ? dynamic_cast<CControlData*>(held) : nullptr;
+}
+
+CWnd* CControlData::GetWindow(CControlData* record) {
+  auto* window = dynamic_cast<CWnd*>(record);
+  if (!window) return nullptr;
+  CWnd* parent = window->GetParent();
+  if (parent && s_pPanelContent && s_pPanelContent(parent)) return parent;
+  return window;
+}
 
 int CControlData::LoadContainer(COVProfile& profile, int) {
   if (!profile.GetStringToBuffer(kContainerKey)) return 1;

@@ -9,6 +9,7 @@
 #include "wximpl/string/String.h"
 
 class COVProfile;
+class CWnd;
 
 class CControlData {
  public:
@@ -47,10 +48,25 @@ class CControlData {
   // Adds the section's "Container" line to a profile being written. 1.
   int SaveContainer(COVProfile& profile);
 
+  // How a panel container is known: the window it holds when window is
+  // one, else null. The view installs it; without it no window is a panel
+  // container.
+  using PanelContainerContent = CWnd* (*)(CWnd* window);
+  static void SetPanelContainerContent(PanelContainerContent content);
+  // The record of a window: its own; for a panel container, the record of
+  // the window it holds; null for a null window or a window without one.
+  static CControlData* GetControlData(CWnd* window);
+  // The window of a record: its own, or the panel container it sits in;
+  // null for a null record or a record without a window.
+  static CWnd* GetWindow(CControlData* record);
+
   int m_nContainer = kNoContainer;
   int m_bSet = 0;
   CString m_strName;
   int m_nValue = 0;
   int m_bCollaboration = 0;
   int m_bCollaboration2 = 0;
+
+ private:
+  static PanelContainerContent s_pPanelContent;
 };

@@ -1,12 +1,17 @@
 #include "app/objects/tree/TreeItem.h"
 
+#include "app/base/services/AppServices.h"
 #include "app/objects/tree/TreeData.h"
 #include "wximpl/gdi/DC.h"
 #include "wximpl/gdi/GdiObjects.h"
+#include "wximpl/inert/WindowHandles.h"
 
 void* CTreeItem::m_hRootLastInsertedItem = nullptr;
 CTreeItem::GroupDataMaker CTreeItem::s_pMakeGroupData = nullptr;
 CTreeItem::GroupDataFreer CTreeItem::s_pFreeGroupData = nullptr;
+CTreeItem::GroupDataAdopter CTreeItem::s_pAdoptGroupData = nullptr;
+CTreeItem::GroupStreamedLayerSetter CTreeItem::s_pSetGroupStreamedLayer = nullptr;
+CTreeItem::GroupStreamedLayerGetter CTreeItem::s_pGetGroupStreamedLayer = nullptr;
 
 namespace {
 constexpr int kBoxSize = 12;
@@ -26,10 +31,31 @@ CGroupData* CTreeItem::GetGroupData() {
   return m_pGroupData;
 }
 
-CTreeItem* CTreeItem::SetGroupData(CGroupData* data) {
+void CTreeItem::SetGroupDataLinks(GroupDataAdopter adopter, GroupStreamedLayerSetter setter,
+                                  GroupStreamedLayerGetter getter) {
+  s_pAdoptGroupData = adopter;
+  s_pSetGroupStreamedLayer = setter;
+  s_pGetGroupStreamedLayer = getter;
+}
+
+CGroupData* CTreeItem::SetGroupData(CGroupData* data) {
   if (data != m_pGroupData && m_pGroupData && s_pFreeGroupData) s_pFreeGroupData(m_pGroupData);
   m_pGroupData = data;
-  return this;
+  if (!data) return nullptr;
+  return s_pAdoptGroupData ? s_pAdoptGroupData(data, this) : data;
+}
+
+void CTreeItem::SetStreamedLayer(CStreamedLayer* layer) {
+  if (m_pGroupData) {
+    if (s_pSetGroupStreamedLayer) s_pSetGroupStreamedLayer(m_pGroupData, layer);
+  } else if (m_pTreeData) {
+    m_pTreeData->SetStreamedLayer(layer);
+  }
+}
+
+CStreamedLayer* CTreeItem::GetStreamedLayer() const {
+  if (m_pGroupData) return s_pGetGroupStreamedLayer ? s_pGetGroupStreamedLayer(m_pGroupData) : nullptr;
+  return m_pTreeData ? m_pTreeData->GetStreamedLayer() : nullptr;
 }
 
 CRect CTreeItem::GetBoxRect(const CRect& item) {
@@ -118,4 +144,25 @@ void CTreeItem::Draw(CDC* dc, const CRect& item, int selected, int extra) {
   } else if (m_bLocked) {
     DrawPadlock(dc, item, extra);
   }
+}
+
+namespace {
+constexpr int kCmdTreeWindowsOff = 33101;
+
+void SendTreeCommand(void* window, int command) {
+  SendMessage(window, command == kCmdTreeWindowsOff ? 2u : 1u, 0, 0);
+}
+}  // namespace
+
+int EnumWindowsProc(void* window, int command) {
+  // Without a main window no window is its child (a parentless window is
+  // not one).
+  void* main = AppServices().GetMainWindow();
+  if (window && main && GetParent(window) == main) SendTreeCommand(window, command);
+  return 1;
+}
+
+int EnumChildWindowsProc(void* window, int command) {
+  if (window) SendTreeCommand(window, command);
+  return 1;
 }

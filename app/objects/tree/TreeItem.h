@@ -4,7 +4,9 @@
 // colour, its stored state, the last object inserted under it, and the
 // drawing of the check box, the selection frame, the object's icon and the
 // padlock. The group data lies above this layer: the object tree installs
-// how it is made and freed (SetGroupDataMaker) before it asks for one.
+// how it is made and freed (SetGroupDataMaker), and how it is told its item
+// and asked for its streamed layer (SetGroupDataLinks), before it asks for
+// one.
 // Threads: the browser's thread only.
 #pragma once
 
@@ -13,6 +15,7 @@
 
 class CDC;
 class CGroupData;
+class CStreamedLayer;
 class CTreeData;
 
 class CTreeItem {
@@ -28,6 +31,10 @@ class CTreeItem {
   // parent) and freed.
   using GroupDataMaker = CGroupData* (*)(CTreeItem* item);
   using GroupDataFreer = void (*)(CGroupData* data);
+  // Tells group data its item and answers the group data.
+  using GroupDataAdopter = CGroupData* (*)(CGroupData* data, CTreeItem* item);
+  using GroupStreamedLayerSetter = void (*)(CGroupData* data, CStreamedLayer* layer);
+  using GroupStreamedLayerGetter = CStreamedLayer* (*)(CGroupData* data);
 
   explicit CTreeItem(void* node) : m_pTreeControl(node) {}
   // Frees the group data.
@@ -62,11 +69,18 @@ class CTreeItem {
   // The group data of a group item, made on the first request; null for an
   // item that shows an object (or before a maker is installed).
   CGroupData* GetGroupData();
-  // Takes the group data (owned); the maker's data records its item itself.
-  CTreeItem* SetGroupData(CGroupData* data);
+  // Takes the group data (owned; an earlier one is freed) and tells it this
+  // item; answers the group data, null for null.
+  CGroupData* SetGroupData(CGroupData* data);
+  // The streamed layer of the item's group data when it has one, else of
+  // its tree data; null (and nothing kept) with neither.
+  void SetStreamedLayer(CStreamedLayer* layer);
+  CStreamedLayer* GetStreamedLayer() const;
   // The node this item belongs to.
   void* GetNode() const { return m_pTreeControl; }
   static void SetGroupDataMaker(GroupDataMaker maker, GroupDataFreer freer);
+  static void SetGroupDataLinks(GroupDataAdopter adopter, GroupStreamedLayerSetter setter,
+                                GroupStreamedLayerGetter getter);
 
   CTreeData* m_pTreeData = nullptr;
   CGroupData* m_pGroupData = nullptr;
@@ -89,4 +103,14 @@ class CTreeItem {
 
   static GroupDataMaker s_pMakeGroupData;
   static GroupDataFreer s_pFreeGroupData;
+  static GroupDataAdopter s_pAdoptGroupData;
+  static GroupStreamedLayerSetter s_pSetGroupStreamedLayer;
+  static GroupStreamedLayerGetter s_pGetGroupStreamedLayer;
 };
+
+// Window enumeration callbacks that hand a tree command on: a window whose
+// parent is the application's main window (EnumWindowsProc), or any window
+// (EnumChildWindowsProc), is sent message 2 for command 33101 and message 1
+// for any other. Both answer 1, so that the enumeration goes on.
+int EnumWindowsProc(void* window, int command);
+int EnumChildWindowsProc(void* window, int command);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "app/objects/control/ControlData.h"
+
 namespace {
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -27,6 +29,15 @@ RECT Subtract(const RECT& a, const RECT& b) {
 }
 
 }  // namespace
+
+namespace {
+CWnd* MainViewOfContainer(CWnd* window) {
+  auto* container = dynamic_cast<CPanelContainerWnd*>(window);
+  return container ? container->GetMainView() : nullptr;
+}
+}  // namespace
+
+CPanelContainerWnd::CPanelContainerWnd() { CControlData::SetPanelContainerContent(&MainViewOfContainer); }
 
 CPanelContainerWnd::~CPanelContainerWnd() { OnDestroy(); }
 

@@ -28,7 +28,8 @@ class CPanelContainerWnd : public CWnd {
   static constexpr int kSlots = 4;
   static constexpr UINT kPanelIdBase = 333;
 
-  CPanelContainerWnd() = default;
+  // Also lets control records know panel containers by what they hold.
+  CPanelContainerWnd();
   ~CPanelContainerWnd() override;
   CPanelContainerWnd(const CPanelContainerWnd&) = delete;
   CPanelContainerWnd& operator=(const CPanelContainerWnd&) = delete;

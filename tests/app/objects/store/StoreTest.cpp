@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,38 @@ TEST_F(StoreTest, FindSerialConfirmsTheIndexAndFallsBackToTheLinearSearch) {
   EXPECT_EQ(army.FindSerial(CString(padded.c_str())), nullptr);
   EXPECT_EQ(army.FindSerial(CString((exact + " ").c_str())), nullptr);
   EXPECT_EQ(army.FindSerial(CString("")), nullptr);
+}
+
+// Objects read from a project whose last serial is at the top of the range,
+// then new objects: the generator wraps past the live numbers, and every new
+// object keeps a text of its own that the store finds it by.
+TEST_F(StoreTest, NewSerialsPastTheTopOfTheRangeAreFoundByTheirTexts) {
+  app.loading = true;
+  std::vector<StoreObject*> loaded;
+  for (const char* record : {"(SN) 100001", "(SN) 100002", "(SN) -2"}) {  // -2 is 4294967294 as written
+    auto* object = new StoreObject(kFamilyStaticModel);
+    ASSERT_EQ(object->CSerialNum::Load(CString(record)), 1) << record;
+    ASSERT_NE(army.AddToArmy(object, nullptr), CArmy2::kNoObject);
+    loaded.push_back(object);
+  }
+  app.loading = false;
+  ASSERT_EQ(loaded.back()->m_nSerialNumber, 4294967294ul);
+  std::vector<StoreObject*> all = loaded;
+  for (const char* name : {"new1", "new2", "new3"}) {
+    StoreObject* made = nullptr;
+    Add(name, 1, &made);
+    SCOPED_TRACE(name);
+    EXPECT_NE(made->m_nSerialNumber, 0u);
+    EXPECT_NE(made->m_nSerialNumber, 0xFFFFFFFFu);
+    all.push_back(made);
+  }
+  std::set<std::string> texts;
+  for (StoreObject* object : all) {
+    const CString text = object->GetUniqSerial();
+    SCOPED_TRACE(static_cast<const char*>(text));
+    EXPECT_TRUE(texts.insert(static_cast<const char*>(text)).second);
+    EXPECT_EQ(army.FindSerial(text), static_cast<CSerialNum*>(object));
+  }
 }
 
 TEST_F(StoreTest, FindObjectByEngineInstanceHonoursVisibleOnly) {

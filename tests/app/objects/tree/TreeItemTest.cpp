@@ -8,6 +8,7 @@
 
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/tree/TreeItem.h"
+#include "tests/app/base/FakeAppServices.h"
 #include "tests/support/gdi/RecordingDC.h"
 
 namespace {
@@ -91,6 +92,32 @@ TEST(TreeItemTest, ALockedGroupShowsItsPadlock) {
   ASSERT_FALSE(dc.calls.empty());
   EXPECT_EQ(dc.calls.front(), "Fill 56,14,65,25 FFFFFF");
   EXPECT_EQ(dc.calls.back(), "Pixel 94,15 00FF00");
+}
+
+// The enumeration callbacks keep an enumeration going for every window,
+// also a null one and without a main window (window messages are not
+// delivered on this platform, so only the answers show).
+TEST(TreeItemTest, WindowEnumerationGoesOnForEveryWindow) {
+  orvtest::FakeAppServices app;
+  int window = 0;
+  int main = 0;
+  const struct {
+    const char* name;
+    void* window;
+    void* main;
+  } rows[] = {
+      {"a window without a main window", &window, nullptr},
+      {"a window beside a main window", &window, &main},
+      {"no window", nullptr, &main},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    app.mainWindow = row.main;
+    for (int command : {33101, 33100}) {
+      EXPECT_EQ(EnumWindowsProc(row.window, command), 1);
+      EXPECT_EQ(EnumChildWindowsProc(row.window, command), 1);
+    }
+  }
 }
 
 }  // namespace
