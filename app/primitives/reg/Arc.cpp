@@ -1,0 +1,147 @@
+#include "app/primitives/reg/Arc.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/base/project/OVProfile.h"
+#include "app/base/project/ProfileItems.h"
+#include "app/base/shared/Paths.h"
+#include "app/base/units/Units.h"
+
+namespace {
+constexpr double kTurn = 6.283185307179586;
+constexpr double kRadiansPerDegree = 0.01745329;
+}  // namespace
+
+CPrimitive2Arc::CPrimitive2Arc(int treeKind) : CPrimitive2Reg(treeKind) {
+  m_nKind = 8;
+  m_dwFlags = 0x28;
+  m_bRedrawOnPosition = 1;
+  m_strName = OvMakeIndexedName("New Arc");
+  m_strPropertyCaption = CString("Arc Properties");
+}
+
+bool CPrimitive2Arc::ConvertYawForArc(double& angle) {
+  if (!std::isfinite(angle)) return false;
+  // Bringing the value into one turn first keeps any finite angle within
+  // the range the angle normaliser accepts.
+  double a = 360 - (std::fmod(angle, 360.0) - 90);
+  CUnits::CutAngle(a);
+  a = std::fmod(a, 360.0);
+  if (a < 0) a += 360;
+  angle = a;
+  return true;
+}
+
+void CPrimitive2Arc::SetStartAngle(double bearing) {
+  if (!ConvertYawForArc(bearing)) return;
+  m_dStartAngle = bearing;
+  Draw();
+}
+
+void CPrimitive2Arc::SetEndAngle(double bearing) {
+  if (!ConvertYawForArc(bearing)) return;
+  m_dEndAngle = bearing;
+  Draw();
+}
+
+double CPrimitive2Arc::GetStartAngle() const {
+  double a = m_dStartAngle;
+  ConvertYawForArc(a);
+  return a;
+}
+
+double CPrimitive2Arc::GetEndAngle() const {
+  double a = m_dEndAngle;
+  ConvertYawForArc(a);
+  return a;
+}
+
+int CPrimitive2Arc::ArcOutline(std::vector<double>& points) const {
+  double a0 = std::fmod(m_dEndAngle * kRadiansPerDegree, kTurn);
+  double a1 = std::fmod(m_dStartAngle * kRadiansPerDegree, kTurn);
+  if (a0 < 0) a0 += kTurn;
+  if (a1 < 0) a1 += kTurn;
+  if (a0 >= a1) a1 += kTurn;
+  const double sweep = a1 - a0;
+  const int n = m_nNumOfSegments;
+  const bool full = sweep > kTurn - 0.001;
+  const int count = full ? n : n + 1;
+  const double step = sweep / n;
+  points.assign(3 * size_t(count), 0.0);
+  for (int i = 0; i < count; ++i) {
+    points[3 * i] = m_dRadiusX * std::cos(a0 + i * step);
+    points[3 * i + 2] = m_dRadiusZ * std::sin(a0 + i * step);
+  }
+  return full || m_FillOpacity != 0;
+}
+
+int CPrimitive2Arc::Draw() {
+  if (!m_bRedraw) return 1;
+  std::vector<double> points;
+  const int closed = ArcOutline(points);
+  return DrawOutline(points.data(), int(points.size() / 3), closed);
+}
+
+int CPrimitive2Arc::FinishLoad(const CString& record) {
+  COVProfile profile;
+  profile.SetBuffer(record);
+  double yaw = 0;
+  if (profile.SetLabelInBuffer(CString("Ang"))) {
+    if (!TryReadDouble(profile, yaw)) return 0;
+    m_dYaw = yaw;
+  } else {
+    m_dYaw = m_dShapeYaw;
+  }
+  if (!CPrimitive2::Load(record)) return 0;
+  return Draw() ? 1 : 0;
+}
+
+int CPrimitive2Arc::Load(const CString& record) {
+  COVProfile profile;
+  profile.SetBuffer(record);
+  if (!profile.SetLabelInBuffer(CString("Arc"))) return 0;
+  int count = 0;
+  double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0, end = 0, start = 0;
+  if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
+      !TryReadDouble(profile, height) || !TryReadDouble(profile, rx) || !TryReadDouble(profile, rz) ||
+      !TryReadDouble(profile, shapeYaw) || !TryReadDouble(profile, end) || !TryReadDouble(profile, start))
+    return 0;
+  // Angles the drawing cannot place are refused.
+  if (!std::isfinite(end) || !std::isfinite(start)) return 0;
+  COVProfile prefix;
+  prefix.SetBuffer(record);
+  if (!LoadCommonParams(&prefix)) return 0;
+  CUnits::ConvertCoord(x, y, 1);
+  m_nNumOfSegments = count;
+  m_dX = x;
+  m_dY = y;
+  m_dRadiusX = rx;
+  m_dRadiusZ = rz;
+  m_dShapeYaw = shapeYaw;
+  m_dEndAngle = std::fmod(end, 360.0);
+  m_dStartAngle = std::fmod(start, 360.0);
+  ApplyRecordHeight(record, height);
+  return FinishLoad(record);
+}
+
+CString CPrimitive2Arc::GetStringToSave() {
+  m_dShapeYaw = m_dYaw;
+  CString part;
+  part.Format(" (Arc) %d %lf %lf %lf %lf %lf %lf %lf %lf (%s) %lf ", m_nNumOfSegments, m_dX, m_dY,
+              GetHeight(kHeightOwn, 0), m_dRadiusX, m_dRadiusZ, m_dShapeYaw, m_dEndAngle, m_dStartAngle, "Ang", m_dYaw);
+  if (m_nHeightType == kHeightFlat) {
+    CString relative;
+    relative.Format("(%s) %lf ", "PvtRlt", m_dHeight);
+    part += relative;
+  }
+  return CPrimitive2::GetStringToSave() + part + CAttachmentMoveable::GetStringToSave();
+}
+
+CString CPrimitive2Arc::GetGeneralInfoString() {
+  CString text;
+  text.Format("%s\n%s\n%s", static_cast<const char*>(CMoveable2::GetGeneralInfoString()),
+              static_cast<const char*>(RadiusRow("Radius X", m_dRadiusX)),
+              static_cast<const char*>(RadiusRow("Radius Y", m_dRadiusZ)));
+  return text;
+}

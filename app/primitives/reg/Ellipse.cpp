@@ -1,0 +1,59 @@
+#include "app/primitives/reg/Ellipse.h"
+
+#include <vector>
+
+#include "app/base/project/OVProfile.h"
+#include "app/base/project/ProfileItems.h"
+#include "app/base/shared/Paths.h"
+#include "app/base/units/Units.h"
+
+CPrimitive2Ellipse::CPrimitive2Ellipse(int treeKind) : CPrimitive2Arc(treeKind) {
+  m_nKind = 7;
+  m_dwFlags = 0x68;
+  m_strName = OvMakeIndexedName("New Ellipse");
+  m_strPropertyCaption = CString("Ellipse Properties");
+}
+
+int CPrimitive2Ellipse::Draw() {
+  if (!m_bRedraw) return 1;
+  std::vector<double> points(3 * size_t(m_nNumOfSegments));
+  CalcBasePoints(points.data());
+  return DrawOutline(points.data(), m_nNumOfSegments, 1);
+}
+
+int CPrimitive2Ellipse::Load(const CString& record) {
+  COVProfile profile;
+  profile.SetBuffer(record);
+  if (!profile.SetLabelInBuffer(CString("Elp"))) return 0;
+  int count = 0;
+  double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0;
+  if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
+      !TryReadDouble(profile, height) || !TryReadDouble(profile, rx) || !TryReadDouble(profile, rz) ||
+      !TryReadDouble(profile, shapeYaw))
+    return 0;
+  COVProfile prefix;
+  prefix.SetBuffer(record);
+  if (!LoadCommonParams(&prefix)) return 0;
+  CUnits::ConvertCoord(x, y, 1);
+  m_nNumOfSegments = count;
+  m_dX = x;
+  m_dY = y;
+  m_dRadiusX = rx;
+  m_dRadiusZ = rz;
+  m_dShapeYaw = shapeYaw;
+  ApplyRecordHeight(record, height);
+  return FinishLoad(record);
+}
+
+CString CPrimitive2Ellipse::GetStringToSave() {
+  m_dShapeYaw = m_dYaw;
+  CString part;
+  part.Format(" (Elp) %d %lf %lf %lf %lf %lf %lf (%s) %lf ", m_nNumOfSegments, m_dX, m_dY, GetHeight(kHeightOwn, 0),
+              m_dRadiusX, m_dRadiusZ, m_dShapeYaw, "Ang", m_dYaw);
+  if (m_nHeightType == kHeightFlat) {
+    CString relative;
+    relative.Format("(%s) %lf ", "PvtRlt", m_dHeight);
+    part += relative;
+  }
+  return CPrimitive2::GetStringToSave() + part + CAttachmentMoveable::GetStringToSave();
+}
