@@ -1,6 +1,7 @@
 #include "app/primitives/reg/Arc.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "app/base/project/OVProfile.h"
@@ -136,6 +137,29 @@ CString CPrimitive2Arc::GetStringToSave() {
     part += relative;
   }
   return CPrimitive2::GetStringToSave() + part + CAttachmentMoveable::GetStringToSave();
+}
+
+CMoveable2* CPrimitive2Arc::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPrimitive2Arc(kind)); }
+
+int CPrimitive2Arc::ComCreateArc(double x, double y, double height, double radiusX, double radiusZ, double start,
+                                 double end, int segments, COLORREF lineColor, double fillOpacity,
+                                 COLORREF fillColor, int heightType, unsigned long group, CString name,
+                                 CPrimitive2Arc** out) {
+  auto arc = std::make_unique<CPrimitive2Arc>(0);
+  if (name.IsEmpty()) name = arc->m_strName;
+  arc->SetRedraw(0);
+  if (!arc->Init(fillOpacity, lineColor, fillColor, heightType, name, segments, group, CString(), 500.0, -1))
+    return static_cast<int>(0x80000000u);
+  arc->m_dShapeYaw = 0;
+  arc->SetRadiusX(radiusX);
+  arc->m_dRadiusZ = radiusZ;
+  arc->Draw();
+  arc->SetStartAngle(start);
+  arc->SetEndAngle(end);
+  CPrimitive2Arc* made = arc.release();
+  made->PlaceAndStore(x, y, height);
+  if (out) *out = made;
+  return 0;
 }
 
 CString CPrimitive2Arc::GetGeneralInfoString() {

@@ -32,6 +32,13 @@ class CPrimitive2Arc : public CPrimitive2Reg {
   CString GetStringToSave() override;
   CString GetGeneralInfoString() override;
   CString GetType() override { return CString("Arc"); }
+  CMoveable2* CreateCopy(int kind) override;
+
+  // Makes an arc (bearing angles) and adds it to the store: 0 with the arc,
+  // 0x80000000 when it cannot be initialised (a vertex count below 3).
+  static int ComCreateArc(double x, double y, double height, double radiusX, double radiusZ, double start,
+                          double end, int segments, COLORREF lineColor, double fillOpacity, COLORREF fillColor,
+                          int heightType, unsigned long group, CString name, CPrimitive2Arc** out);
 
   double m_dEndAngle = 0;
   double m_dStartAngle = 180;

@@ -1,5 +1,7 @@
 #include "app/primitives/reg/Circle.h"
 
+#include <memory>
+
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Paths.h"
@@ -50,6 +52,25 @@ int CPrimitive2Circle::Load(const CString& record) {
   }
   if (!CPrimitive2::Load(record)) return 0;
   return Draw() ? 1 : 0;
+}
+
+CMoveable2* CPrimitive2Circle::CreateCopy(int kind) {
+  return CMoveable2::CreateCopy(new CPrimitive2Circle(kind));
+}
+
+int CPrimitive2Circle::ComCreateCircle(double x, double y, double height, double radius, int segments,
+                                       COLORREF lineColor, double fillOpacity, COLORREF fillColor, int heightType,
+                                       unsigned long group, CString name, CPrimitive2Circle** out) {
+  auto circle = std::make_unique<CPrimitive2Circle>(0);
+  if (name.IsEmpty()) name = circle->m_strName;
+  circle->SetRedraw(0);
+  if (!circle->Init(fillOpacity, lineColor, fillColor, heightType, name, segments, group, CString(), 500.0, -1))
+    return static_cast<int>(0x80000000u);
+  circle->SetRadiusX(radius);
+  CPrimitive2Circle* made = circle.release();
+  made->PlaceAndStore(x, y, height);
+  if (out) *out = made;
+  return 0;
 }
 
 CString CPrimitive2Circle::GetStringToSave() {

@@ -16,4 +16,11 @@ class CPrimitive2Circle : public CPrimitive2Ellipse {
   CString GetStringToSave() override;
   CString GetGeneralInfoString() override { return CPrimitive2Reg::GetGeneralInfoString(); }
   CString GetType() override { return CString("Circle"); }
+  CMoveable2* CreateCopy(int kind) override;
+
+  // Makes a circle and adds it to the store: 0 with the circle, 0x80000000
+  // when it cannot be initialised (a vertex count below 3).
+  static int ComCreateCircle(double x, double y, double height, double radius, int segments, COLORREF lineColor,
+                             double fillOpacity, COLORREF fillColor, int heightType, unsigned long group,
+                             CString name, CPrimitive2Circle** out);
 };

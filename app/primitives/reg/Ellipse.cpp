@@ -1,5 +1,6 @@
 #include "app/primitives/reg/Ellipse.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/base/project/OVProfile.h"
@@ -43,6 +44,29 @@ int CPrimitive2Ellipse::Load(const CString& record) {
   m_dShapeYaw = shapeYaw;
   ApplyRecordHeight(record, height);
   return FinishLoad(record);
+}
+
+CMoveable2* CPrimitive2Ellipse::CreateCopy(int kind) {
+  return CMoveable2::CreateCopy(new CPrimitive2Ellipse(kind));
+}
+
+int CPrimitive2Ellipse::ComCreateEllipse(double x, double y, double height, double radiusX, double radiusZ,
+                                         int segments, COLORREF lineColor, double fillOpacity, COLORREF fillColor,
+                                         int heightType, unsigned long group, CString name,
+                                         CPrimitive2Ellipse** out) {
+  auto ellipse = std::make_unique<CPrimitive2Ellipse>(0);
+  if (name.IsEmpty()) name = ellipse->m_strName;
+  ellipse->SetRedraw(0);
+  if (!ellipse->Init(fillOpacity, lineColor, fillColor, heightType, name, segments, group, CString(), 500.0, -1))
+    return static_cast<int>(0x80000000u);
+  ellipse->m_dShapeYaw = 0;
+  ellipse->SetRadiusX(radiusX);
+  ellipse->m_dRadiusZ = radiusZ;
+  ellipse->Draw();
+  CPrimitive2Ellipse* made = ellipse.release();
+  made->PlaceAndStore(x, y, height);
+  if (out) *out = made;
+  return 0;
 }
 
 CString CPrimitive2Ellipse::GetStringToSave() {

@@ -10,6 +10,8 @@
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
+#include "app/objects/seams/ObjectStoreServices.h"
+#include "app/objects/store/Army2.h"
 
 namespace {
 constexpr const char* kHeightTypesVersion = "4.06.000";
@@ -29,6 +31,8 @@ int CPrimitive2Reg::Init(double fillOpacity, COLORREF lineColor, COLORREF fillCo
   m_nNumOfSegments = segments;
   return CPrimitive2::Init(fillOpacity, lineColor, fillColor, heightType, name, group, tooltip, radius, flags);
 }
+
+CMoveable2* CPrimitive2Reg::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPrimitive2Reg(kind)); }
 
 void CPrimitive2Reg::SetRadiusX(double radius) {
   m_dRadiusX = radius;
@@ -154,6 +158,12 @@ void CPrimitive2Reg::ApplyRecordHeight(const CString& record, double height) {
   } else {
     m_dHeight = height;
   }
+}
+
+void CPrimitive2Reg::PlaceAndStore(double x, double y, double height) {
+  SetPosition(x, y, height, 0, 0, 0);
+  if (auto* store = dynamic_cast<CArmy2*>(ObjectStore())) store->AddToArmy(this, nullptr);
+  SetRedraw(1);
 }
 
 int CPrimitive2Reg::DrawOutline(const double* points, int count, int closed) {

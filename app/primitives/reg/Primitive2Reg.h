@@ -47,7 +47,7 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   CString GetGeneralInfoString() override;
   CString GetType() override { return CString("Regular Polygon"); }
   int GetDefaultList() override { return 1; }
-  CMoveable2* CreateCopy(int) override { return nullptr; }
+  CMoveable2* CreateCopy(int kind) override;
 
   int m_nNumOfSegments = 12;
   double m_dRadiusX = 1.0;
@@ -65,4 +65,6 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // The pivot and the outline array of n vertices, drawn through a fresh
   // bridge and the base Draw.
   int DrawOutline(const double* points, int count, int closed);
+  // The end of the creation entries: placed, added to the store, redrawn.
+  void PlaceAndStore(double x, double y, double height);
 };

@@ -15,4 +15,5 @@ class CPrimitive2Regular : public CPrimitive2Circle {
     m_strPropertyCaption = CString("Regular Properties");
   }
   CString GetType() override { return CString("Regular Polygon"); }
+  CMoveable2* CreateCopy(int kind) override { return CMoveable2::CreateCopy(new CPrimitive2Regular(kind)); }
 };

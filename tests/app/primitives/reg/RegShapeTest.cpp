@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
+#include "app/objects/store/Army2.h"
 #include "app/primitives/reg/Arc.h"
 #include "app/primitives/reg/Circle.h"
 #include "app/primitives/reg/Ellipse.h"
@@ -289,6 +291,53 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
       EXPECT_LT(arc->m_dStartAngle, 360);
     }
   }
+}
+
+// The creation entries place the shape, keep its values and add it to the
+// store; a vertex count below 3 is refused before anything is made.
+TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
+  CArmy2 army;
+  InstallObjectStore(&army);
+  struct tRow {
+    const char* name;
+    int segments;
+    int answer;
+  };
+  for (const auto& row : {tRow{"12", 12, 0}, tRow{"3", 3, 0}, tRow{"2", 2, int(0x80000000u)},
+                          tRow{"0", 0, int(0x80000000u)}, tRow{"-5", -5, int(0x80000000u)}}) {
+    SCOPED_TRACE(row.name);
+    CPrimitive2Arc* arc = nullptr;
+    EXPECT_EQ(CPrimitive2Arc::ComCreateArc(10, 20, 5, 100, 50, 0, 90, row.segments, 0xFF, 0, 0xFF00, 0, 0,
+                                           CString(), &arc),
+              row.answer);
+    CPrimitive2Ellipse* ellipse = nullptr;
+    EXPECT_EQ(CPrimitive2Ellipse::ComCreateEllipse(10, 20, 5, 100, 50, row.segments, 0xFF, 0, 0xFF00, 0, 0,
+                                                   CString("e"), &ellipse),
+              row.answer);
+    CPrimitive2Circle* circle = nullptr;
+    EXPECT_EQ(CPrimitive2Circle::ComCreateCircle(10, 20, 5, 30, row.segments, 0xFF, 0, 0xFF00, 0, 0, CString("c"),
+                                                 &circle),
+              row.answer);
+    if (row.answer != 0) {
+      EXPECT_EQ(arc, nullptr);
+      EXPECT_EQ(ellipse, nullptr);
+      EXPECT_EQ(circle, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(arc && ellipse && circle);
+    EXPECT_EQ(arc->m_nNumOfSegments, row.segments);
+    EXPECT_EQ(arc->m_dX, 10);
+    EXPECT_EQ(arc->m_dY, 20);
+    EXPECT_EQ(arc->m_dRadiusZ, 50);
+    EXPECT_NEAR(arc->m_dStartAngle, 90, 1e-9);
+    EXPECT_NEAR(arc->m_dEndAngle, 0, 1e-9);
+    EXPECT_EQ(ellipse->m_dRadiusX, 100);
+    EXPECT_EQ(ellipse->m_dRadiusZ, 50);
+    EXPECT_EQ(circle->m_dRadiusZ, 30);
+    EXPECT_EQ(circle->GetRedraw(), 1);
+  }
+  army.UnLoad();
+  InstallObjectStore(nullptr);
 }
 
 }  // namespace
