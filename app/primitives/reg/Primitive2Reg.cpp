@@ -26,8 +26,9 @@ CPrimitive2Reg::CPrimitive2Reg(int treeKind) : CPrimitive2(treeKind) {
 int CPrimitive2Reg::Init(double fillOpacity, COLORREF lineColor, COLORREF fillColor, int heightType,
                          const CString& name, int segments, unsigned long group, const CString& tooltip,
                          double radius, int flags) {
-  // A count below the least outline would size the outline to nothing.
-  if (segments < kMinSegments) return 0;
+  // A count below the least outline would size the outline to nothing, a
+  // huge one would ask for more memory than there is.
+  if (segments < kMinSegments || segments > kMaxRecordSegments) return 0;
   m_nNumOfSegments = segments;
   return CPrimitive2::Init(fillOpacity, lineColor, fillColor, heightType, name, group, tooltip, radius, flags);
 }
@@ -138,7 +139,7 @@ CString CPrimitive2Reg::GetGeneralInfoString() {
 
 bool CPrimitive2Reg::ReadSegments(COVProfile& profile, int& count) {
   int n = 0;
-  if (!TryReadInt(profile, n) || n < kMinSegments) return false;
+  if (!TryReadInt(profile, n) || n < kMinSegments || n > kMaxRecordSegments) return false;
   count = n;
   return true;
 }

@@ -21,6 +21,9 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // never fewer than kMinSegments.
   static constexpr int kMinSegments = 3;
   static constexpr int kMaxSegments = 128;
+  // The most vertices a record or a creation call may ask for: the outline
+  // arrays are sized by the count.
+  static constexpr int kMaxRecordSegments = 1 << 20;
 
   explicit CPrimitive2Reg(int treeKind = 1);
   ~CPrimitive2Reg() override = default;
@@ -56,8 +59,8 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
  protected:
   // The "Radius"-style row of the information text for a length in metres.
   static CString RadiusRow(const char* caption, double metres);
-  // Reads the vertex count of a record; false when it cannot be read or is
-  // below kMinSegments (a smaller count gives no outline).
+  // Reads the vertex count of a record; false when it cannot be read or
+  // lies outside kMinSegments..kMaxRecordSegments.
   static bool ReadSegments(COVProfile& profile, int& count);
   // Applies a record's height by the project's version and the tags
   // "PvtRlt" (older projects) and the height type.

@@ -265,6 +265,8 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
       {"circle count 0", 6, " 97 ", " 0 ", 0},
       {"circle count -5", 6, " 97 ", " -5 ", 0},
       {"polygon count 2", 4, " 97 ", " 2 ", 0},
+      {"ellipse count 70000 kept", 7, " (Elp) 97 ", " (Elp) 70000 ", 1},
+      {"ellipse count beyond memory", 7, " (Elp) 97 ", " (Elp) 2000000000 ", 0},
       {"arc start 1e6", 8, " 180.000000 (Ang)", " 1000000 (Ang)", 1},
       {"arc start NaN", 8, " 180.000000 (Ang)", " nan (Ang)", 0},
       {"circle Ang without number", 6, "(Ang) 0.000000", "(Ang) x", 0},
@@ -281,7 +283,9 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
     std::unique_ptr<CMoveable2> back(CreateShape(1000, row.kind, 1));
     auto* read = dynamic_cast<CPrimitive2Reg*>(back.get());
     EXPECT_EQ(read->Load(CString(record.c_str())), row.answer) << record;
-    if (row.answer) {
+    if (row.answer && row.kind != 8) {
+      EXPECT_EQ(read->m_nNumOfSegments, 70000);
+    } else if (row.answer) {
       auto* arc = dynamic_cast<CPrimitive2Arc*>(read);
       ASSERT_NE(arc, nullptr);
       std::vector<double> points;
