@@ -12,6 +12,7 @@
 namespace {
 constexpr double kTurn = 6.283185307179586;
 constexpr double kRadiansPerDegree = 0.01745329;
+constexpr double kDegreesPerRadian = 57.29578778556;
 }  // namespace
 
 CPrimitive2Arc::CPrimitive2Arc(int treeKind) : CPrimitive2Reg(treeKind) {
@@ -101,7 +102,7 @@ int CPrimitive2Arc::FinishLoad(const CString& record) {
 int CPrimitive2Arc::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!profile.SetLabelInBuffer(CString("Arc"))) return 0;
+  if (!profile.SetLabelInBuffer(CString("Arc"))) return LoadOlder(record);
   int count = 0;
   double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0, end = 0, start = 0;
   if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
@@ -122,6 +123,26 @@ int CPrimitive2Arc::Load(const CString& record) {
   m_dShapeYaw = shapeYaw;
   m_dEndAngle = std::fmod(end, 360.0);
   m_dStartAngle = std::fmod(start, 360.0);
+  ApplyRecordHeight(record, height);
+  return FinishLoad(record);
+}
+
+int CPrimitive2Arc::LoadOlder(const CString& record) {
+  COVProfile profile;
+  profile.SetBuffer(record);
+  if (!LoadCommonParams(&profile)) return 0;
+  double height = 0, bx = 0, by = 0, cx = 0, cy = 0, shapeYaw = 0;
+  if (!ReadOlderCentre(profile, height) || !TryReadDouble(profile, bx) || !TryReadDouble(profile, by) ||
+      !TryReadDouble(profile, cx) || !TryReadDouble(profile, cy) || !TryReadDouble(profile, shapeYaw))
+    return 0;
+  CUnits::ConvertCoord(bx, by, 1);
+  CUnits::ConvertCoord(cx, cy, 1);
+  const double end = std::atan2(by - m_dY, bx - m_dX) * kDegreesPerRadian;
+  const double start = std::atan2(cy - m_dY, cx - m_dX) * kDegreesPerRadian;
+  if (!std::isfinite(end) || !std::isfinite(start)) return 0;
+  m_dEndAngle = end;
+  m_dStartAngle = start;
+  m_dShapeYaw = shapeYaw;
   ApplyRecordHeight(record, height);
   return FinishLoad(record);
 }

@@ -48,4 +48,9 @@ class CPrimitive2Arc : public CPrimitive2Reg {
   // The yaw from the tag "Ang", else the shape yaw; then the base parts and
   // the drawing.
   int FinishLoad(const CString& record);
+
+ private:
+  // The older record form without the tag "Arc": the centre, a point on
+  // the axes for the radii and two points giving the end and start angles.
+  int LoadOlder(const CString& record);
 };

@@ -25,7 +25,16 @@ int CPrimitive2Ellipse::Draw() {
 int CPrimitive2Ellipse::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!profile.SetLabelInBuffer(CString("Elp"))) return 0;
+  if (!profile.SetLabelInBuffer(CString("Elp"))) {
+    // The older form: the centre and a point on the axes for the radii.
+    COVProfile older;
+    older.SetBuffer(record);
+    double height = 0, shapeYaw = 0;
+    if (!LoadCommonParams(&older) || !ReadOlderCentre(older, height) || !TryReadDouble(older, shapeYaw)) return 0;
+    m_dShapeYaw = shapeYaw;
+    ApplyRecordHeight(record, height);
+    return FinishLoad(record);
+  }
   int count = 0;
   double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0;
   if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||

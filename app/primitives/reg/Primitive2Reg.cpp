@@ -12,6 +12,7 @@
 #include "app/base/units/Units.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
+#include "app/primitives/reg/RegHelpers.h"
 
 namespace {
 constexpr const char* kHeightTypesVersion = "4.06.000";
@@ -141,6 +142,24 @@ bool CPrimitive2Reg::ReadSegments(COVProfile& profile, int& count) {
   int n = 0;
   if (!TryReadInt(profile, n) || n < kMinSegments || n > kMaxRecordSegments) return false;
   count = n;
+  return true;
+}
+
+bool CPrimitive2Reg::ReadOlderCentre(COVProfile& profile, double& height) {
+  int count = 0;
+  double cx = 0, cy = 0, ax = 0, ay = 0;
+  if (!TryReadInt(profile, count) || !TryReadDouble(profile, cx) || !TryReadDouble(profile, cy) ||
+      !TryReadDouble(profile, ax) || !TryReadDouble(profile, ay) || !TryReadDouble(profile, height))
+    return false;
+  count = static_cast<int>(static_cast<unsigned>(count) & 0xFFFFu);
+  if (count < kMinSegments) return false;
+  CUnits::ConvertCoord(cx, cy, 1);
+  CUnits::ConvertCoord(ax, ay, 1);
+  m_nNumOfSegments = count;
+  m_dX = cx;
+  m_dY = cy;
+  m_dRadiusX = Distance(cx, cy, ax, cy);
+  m_dRadiusZ = Distance(cx, cy, cx, ay);
   return true;
 }
 

@@ -62,6 +62,12 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // Reads the vertex count of a record; false when it cannot be read or
   // lies outside kMinSegments..kMaxRecordSegments.
   static bool ReadSegments(COVProfile& profile, int& count);
+  // The start of the older untagged record form after the common prefix:
+  // the vertex count (its low 16 bits, unsigned), the centre and a point A
+  // on the axes (both converted) and the height. The centre becomes the
+  // shape's position and the radii the ground distances from it to A along
+  // each axis; false when a value is missing or the count is below 3.
+  bool ReadOlderCentre(COVProfile& profile, double& height);
   // Applies a record's height by the project's version and the tags
   // "PvtRlt" (older projects) and the height type.
   void ApplyRecordHeight(const CString& record, double height);

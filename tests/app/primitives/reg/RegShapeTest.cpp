@@ -297,6 +297,48 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
   }
 }
 
+// Records of the older form carry no tag: the centre, a point on the axes
+// whose ground distances give the radii and, for the arc, two points whose
+// directions give the end and start angles. The vertex count keeps its low
+// 16 bits.
+TEST_F(RegShapeTest, OlderUntaggedRecordsGiveRadiiAndAnglesFromPoints) {
+  const std::string prefix = "0.000000 0 255 0 100 100 100 2 ";
+  const std::string tail = " (SHW) 1 (Msg) -1";
+  struct tRow {
+    const char* name;
+    int kind;
+    std::string values;
+    int answer;
+    int count;
+    double end, start;  // arc only
+  };
+  const tRow rows[] = {
+      {"ellipse", 7, "12 1000 2000 1100 2050 5 0", 1, 12, 0, 0},
+      {"ellipse count in low 16 bits", 7, "70000 1000 2000 1100 2050 5 0", 1, 4464, 0, 0},
+      {"ellipse count 65536 + 2", 7, "65538 1000 2000 1100 2050 5 0", 0, 0, 0, 0},
+      {"arc east and west", 8, "12 1000 2000 1100 2050 5 1300 2000 700 2000 0", 1, 12, 0, 180.0000259887551},
+      {"arc missing a point", 8, "12 1000 2000 1100 2050 5 1300 2000", 0, 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CPrimitive2Arc arc;
+    CPrimitive2Ellipse ellipse;
+    CPrimitive2Reg& shape = row.kind == 8 ? static_cast<CPrimitive2Reg&>(arc) : ellipse;
+    const std::string record = std::to_string(row.kind) + " " + prefix + row.values + tail;
+    ASSERT_EQ(shape.Load(CString(record.c_str())), row.answer) << record;
+    if (!row.answer) continue;
+    EXPECT_EQ(shape.m_nNumOfSegments, row.count);
+    EXPECT_EQ(shape.m_dX, 1000);
+    EXPECT_EQ(shape.m_dY, 2000);
+    EXPECT_NEAR(shape.m_dRadiusX, 100, 1e-9);
+    EXPECT_NEAR(shape.m_dRadiusZ, 50, 1e-9);
+    if (row.kind == 8) {
+      EXPECT_NEAR(arc.m_dEndAngle, row.end, 1e-12);
+      EXPECT_NEAR(arc.m_dStartAngle, row.start, 1e-12);
+    }
+  }
+}
+
 // The creation entries place the shape, keep its values and add it to the
 // store; a vertex count below 3 is refused before anything is made.
 TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
