@@ -103,17 +103,25 @@ int CPrimitive2Arc::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
   if (!profile.SetLabelInBuffer(CString("Arc"))) return LoadOlder(record);
-  int count = 0;
-  double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0, end = 0, start = 0;
-  if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
-      !TryReadDouble(profile, height) || !TryReadDouble(profile, rx) || !TryReadDouble(profile, rz) ||
-      !TryReadDouble(profile, shapeYaw) || !TryReadDouble(profile, end) || !TryReadDouble(profile, start))
-    return 0;
+  double end = 0, start = 0;
+  if (!ReadTagged(profile, record) || !TryReadDouble(profile, end) || !TryReadDouble(profile, start)) return 0;
   // Angles the drawing cannot place are refused.
   if (!std::isfinite(end) || !std::isfinite(start)) return 0;
+  m_dEndAngle = std::fmod(end, 360.0);
+  m_dStartAngle = std::fmod(start, 360.0);
+  return FinishLoad(record);
+}
+
+bool CPrimitive2Arc::ReadTagged(COVProfile& profile, const CString& record) {
+  int count = 0;
+  double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0;
+  if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
+      !TryReadDouble(profile, height) || !TryReadDouble(profile, rx) || !TryReadDouble(profile, rz) ||
+      !TryReadDouble(profile, shapeYaw))
+    return false;
   COVProfile prefix;
   prefix.SetBuffer(record);
-  if (!LoadCommonParams(&prefix)) return 0;
+  if (!LoadCommonParams(&prefix)) return false;
   CUnits::ConvertCoord(x, y, 1);
   m_nNumOfSegments = count;
   m_dX = x;
@@ -121,10 +129,8 @@ int CPrimitive2Arc::Load(const CString& record) {
   m_dRadiusX = rx;
   m_dRadiusZ = rz;
   m_dShapeYaw = shapeYaw;
-  m_dEndAngle = std::fmod(end, 360.0);
-  m_dStartAngle = std::fmod(start, 360.0);
   ApplyRecordHeight(record, height);
-  return FinishLoad(record);
+  return true;
 }
 
 int CPrimitive2Arc::LoadOlder(const CString& record) {

@@ -9,6 +9,8 @@
 
 #include "app/primitives/reg/Primitive2Reg.h"
 
+class COVProfile;
+
 class CPrimitive2Arc : public CPrimitive2Reg {
  public:
   explicit CPrimitive2Arc(int treeKind = 1);
@@ -48,6 +50,10 @@ class CPrimitive2Arc : public CPrimitive2Reg {
   // The yaw from the tag "Ang", else the shape yaw; then the base parts and
   // the drawing.
   int FinishLoad(const CString& record);
+  // The values after the tag "Arc" or "Elp" that both share (vertex count,
+  // position, height, radii, shape yaw), then the common prefix; the shape
+  // takes them. The reader is left after the shape yaw.
+  bool ReadTagged(COVProfile& profile, const CString& record);
 
  private:
   // The older record form without the tag "Arc": the centre, a point on

@@ -6,7 +6,6 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Paths.h"
-#include "app/base/units/Units.h"
 
 CPrimitive2Ellipse::CPrimitive2Ellipse(int treeKind) : CPrimitive2Arc(treeKind) {
   m_nKind = 7;
@@ -35,23 +34,7 @@ int CPrimitive2Ellipse::Load(const CString& record) {
     ApplyRecordHeight(record, height);
     return FinishLoad(record);
   }
-  int count = 0;
-  double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0;
-  if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
-      !TryReadDouble(profile, height) || !TryReadDouble(profile, rx) || !TryReadDouble(profile, rz) ||
-      !TryReadDouble(profile, shapeYaw))
-    return 0;
-  COVProfile prefix;
-  prefix.SetBuffer(record);
-  if (!LoadCommonParams(&prefix)) return 0;
-  CUnits::ConvertCoord(x, y, 1);
-  m_nNumOfSegments = count;
-  m_dX = x;
-  m_dY = y;
-  m_dRadiusX = rx;
-  m_dRadiusZ = rz;
-  m_dShapeYaw = shapeYaw;
-  ApplyRecordHeight(record, height);
+  if (!ReadTagged(profile, record)) return 0;
   return FinishLoad(record);
 }
 
