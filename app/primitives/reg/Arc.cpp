@@ -158,12 +158,7 @@ CString CPrimitive2Arc::GetStringToSave() {
   CString part;
   part.Format(" (Arc) %d %lf %lf %lf %lf %lf %lf %lf %lf (%s) %lf ", m_nNumOfSegments, m_dX, m_dY,
               GetHeight(kHeightOwn, 0), m_dRadiusX, m_dRadiusZ, m_dShapeYaw, m_dEndAngle, m_dStartAngle, "Ang", m_dYaw);
-  if (m_nHeightType == kHeightFlat) {
-    CString relative;
-    relative.Format("(%s) %lf ", "PvtRlt", m_dHeight);
-    part += relative;
-  }
-  return CPrimitive2::GetStringToSave() + part + CAttachmentMoveable::GetStringToSave();
+  return WholeRecord(part, "(%s) %lf ");
 }
 
 CMoveable2* CPrimitive2Arc::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPrimitive2Arc(kind)); }

@@ -66,10 +66,5 @@ CString CPrimitive2Ellipse::GetStringToSave() {
   CString part;
   part.Format(" (Elp) %d %lf %lf %lf %lf %lf %lf (%s) %lf ", m_nNumOfSegments, m_dX, m_dY, GetHeight(kHeightOwn, 0),
               m_dRadiusX, m_dRadiusZ, m_dShapeYaw, "Ang", m_dYaw);
-  if (m_nHeightType == kHeightFlat) {
-    CString relative;
-    relative.Format("(%s) %lf ", "PvtRlt", m_dHeight);
-    part += relative;
-  }
-  return CPrimitive2::GetStringToSave() + part + CAttachmentMoveable::GetStringToSave();
+  return WholeRecord(part, "(%s) %lf ");
 }

@@ -180,6 +180,12 @@ void CPrimitive2Reg::ApplyRecordHeight(const CString& record, double height) {
   }
 }
 
+CString CPrimitive2Reg::WholeRecord(const CString& part, const char* relativeFormat) {
+  CString relative;
+  if (m_nHeightType == kHeightFlat) relative.Format(relativeFormat, "PvtRlt", m_dHeight);
+  return CPrimitive2::GetStringToSave() + part + relative + CAttachmentMoveable::GetStringToSave();
+}
+
 void CPrimitive2Reg::PlaceAndStore(double x, double y, double height) {
   SetPosition(x, y, height, 0, 0, 0);
   if (auto* store = dynamic_cast<CArmy2*>(ObjectStore())) store->AddToArmy(this, nullptr);

@@ -74,6 +74,10 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // The pivot and the outline array of n vertices, drawn through a fresh
   // bridge and the base Draw.
   int DrawOutline(const double* points, int count, int closed);
+  // The record: the common prefix, the shape's part followed for height
+  // type 1 by the relative height after the tag "PvtRlt" (written with
+  // relativeFormat, "(%s) %lf " or " (%s) %lf"), and the attachment part.
+  CString WholeRecord(const CString& part, const char* relativeFormat);
   // The end of the creation entries: placed, added to the store, redrawn.
   void PlaceAndStore(double x, double y, double height);
 };
