@@ -339,6 +339,28 @@ TEST_F(RegShapeTest, OlderUntaggedRecordsGiveRadiiAndAnglesFromPoints) {
   }
 }
 
+// For height type 1 the record carries the relative height after the tag
+// "PvtRlt": the circle's right after its yaw, behind a blank.
+TEST_F(RegShapeTest, PivotRelativeRecordsCarryTheRelativeHeight) {
+  struct tRow {
+    int kind;
+    const char* expected;
+  };
+  RegisterRegularShapes();
+  for (const auto& row : {tRow{6, "(Ang) 30.000000 (PvtRlt) 12.500000"}, tRow{7, "(Ang) 30.000000 (PvtRlt) 12.500000 "},
+                          tRow{8, "(Ang) 30.000000 (PvtRlt) 12.500000 "}}) {
+    SCOPED_TRACE(row.kind);
+    std::unique_ptr<CMoveable2> made(CreateShape(1000, row.kind, 1));
+    auto* shape = dynamic_cast<CPrimitive2Reg*>(made.get());
+    shape->SetRedraw(0);
+    shape->m_nHeightType = CMoveable2::kHeightFlat;
+    shape->m_dHeight = 12.5;
+    shape->m_dYaw = 30;
+    const std::string record = static_cast<const char*>(shape->GetStringToSave());
+    EXPECT_NE(record.find(row.expected), std::string::npos) << record;
+  }
+}
+
 // The creation entries place the shape, keep its values and add it to the
 // store; a vertex count below 3 is refused before anything is made.
 TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
