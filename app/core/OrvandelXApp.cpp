@@ -28,6 +28,7 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
+#include "app/primitives/reg/RegShapes.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -384,6 +385,7 @@ int COrvandelXApp::InitGlobals() {
   RegisterLabelFamilies();
   RegisterModelFamilies();
   RegisterAnalysisFamilies();
+  RegisterRegularShapes();
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

@@ -10,6 +10,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
 #include "app/objects/store/ObjectFactory.h"
+#include "app/primitives/reg/RegShapes.h"
 #include "fuzz/ModelFuzz.h"
 #include "fuzz/StoreFuzz.h"
 
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || !profile.SetFile(data, size)) break;
     orvfuzz::StoreFuzzScope scope;
     orvfuzz::ModelFuzzScope models;
+    // The regular shapes are real; the other shape rows stay test families.
+    RegisterRegularShapes();
     g_bCPT = cpt;
     try {
       scope.army.Load(profile, 0);

@@ -1,0 +1,142 @@
+// Regular shapes drawn through the real OpenGL path over the flat grey
+// database seen straight down: a filled circle of many vertices shows its
+// fill colour inside the true circle and grey outside it, and a filled
+// half-ellipse arc is closed by its chord (its southern half stays grey).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/objects/identity/SerialNum.h"
+#include "app/objects/tree/TreeData.h"
+#include "app/primitives/reg/Arc.h"
+#include "app/primitives/reg/Circle.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/FakeAppServices.h"
+#include "tests/app/base/bridge/GreyDatabase.h"
+#include "tests/app/objects/FakeObjectTree.h"
+#include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/lomix/LomixSession.h"
+#include "tests/support/lomix/ScreenProjection.h"
+
+namespace {
+
+using orvtest::InsideBy;
+using orvtest::Near;
+using orvtest::tPixel;
+
+constexpr int kW = 200, kH = 150;
+constexpr double kPi = 3.14159265358979323846;
+const Rgba kGreyRgba{orvtest::kGrey[0], orvtest::kGrey[1], orvtest::kGrey[2], 255};
+const Rgba kRed{255, 0, 0, 255};
+
+class RegShapePicture : public testing::Test {
+ protected:
+  void SetUp() override {
+    CSerialNum::ResetForTests();
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      shown.push_back(text);
+      return 0;
+    });
+    ResetLomixPrimitiveBatch();
+    orvtest::OpenGreySession(dir.path(), kW, kH, &session);
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(nullptr);
+    CSerialNum::ResetForTests();
+    CTreeData::ResetStaticXMLTreeForTests();
+  }
+  void Draw() {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(session->DrawComplete(orvtest::GreyNadir()), 0) << session->Error();
+  }
+  void Save(const char* tag) {
+    if (!std::getenv("ORV_SAVE_PICTURES") && !HasFailure()) return;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
+  }
+  // A red filled shape, absolute 1 m up at the map's centre.
+  static void Dress(CPrimitive2Reg& shape, double radiusX, double radiusZ) {
+    double x = 0, y = 0;
+    orvtest::GreyMapToWorld(orvtest::kGreySide / 2.0, orvtest::kGreySide / 2.0, &x, &y);
+    shape.SetRedraw(0);
+    shape.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+    shape.SetPosition(x, y, 1, 0, 0, 0);
+    shape.SetFillOpacity(1, 0);
+    shape.SetFillColor(0x0000FF);
+    shape.m_dRadiusX = radiusX;
+    shape.m_dRadiusZ = radiusZ;
+    shape.m_nNumOfSegments = 128;
+    shape.SetRedraw(1);
+  }
+  // The projected true ellipse from angle a0 to a1 (counter-clockwise from
+  // east), in many steps.
+  static std::vector<tPixel> Projected(const CPrimitive2Reg& shape, double a0, double a1) {
+    std::vector<tPixel> outline;
+    for (int i = 0; i <= 360; ++i) {
+      const double a = a0 + (a1 - a0) * i / 360;
+      const auto p = orvtest::ProjectToPixel(shape.m_dX + shape.m_dRadiusX * std::cos(a), 1,
+                                             shape.m_dY + shape.m_dRadiusZ * std::sin(a));
+      outline.push_back({p.x, p.y});
+    }
+    return outline;
+  }
+  // Pixels more than margin inside the outline that are not the fill, and
+  // those more than margin outside that are not grey.
+  void ExpectFilled(const std::vector<tPixel>& outline, double margin) {
+    const SwappedFrame f = session->Frame();
+    int wrongIn = 0, wrongOut = 0, in = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const double by = InsideBy(outline, tPixel{x + 0.5, y + 0.5});
+        const Rgba got = f.At(x, y);
+        if (by > margin) {
+          ++in;
+          wrongIn += !Near(got, kRed, 2);
+        } else if (by < -margin) {
+          wrongOut += !Near(got, kGreyRgba, 2);
+        }
+      }
+    EXPECT_GT(in, 1000);
+    EXPECT_EQ(wrongIn, 0) << "of " << in << " pixels inside";
+    EXPECT_EQ(wrongOut, 0) << "pixels outside";
+  }
+
+  orvtest::TempDir dir;
+  std::unique_ptr<orvtest::LomixSession> session;
+  orvtest::FakeAppServices app;
+  orvtest::FakeViewServices view;
+  orvtest::FakeObjectTree tree;
+  std::vector<std::string> shown;
+};
+
+TEST_F(RegShapePicture, AFilledCircleCoversTheTrueCircle) {
+  CPrimitive2Circle circle;
+  Dress(circle, 60, 60);
+  circle.Draw();
+  ASSERT_TRUE(circle.IsValid());
+  Draw();
+  Save("circle");
+  ExpectFilled(Projected(circle, 0, 2 * kPi), 1.5);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(RegShapePicture, AFilledArcIsClosedByItsChord) {
+  CPrimitive2Arc arc;
+  Dress(arc, 80, 50);
+  arc.SetRedraw(0);
+  arc.SetStartAngle(270);  // bearings: the northern half
+  arc.SetEndAngle(90);
+  arc.SetRedraw(1);
+  ASSERT_TRUE(arc.IsValid());
+  Draw();
+  Save("arc");
+  ExpectFilled(Projected(arc, 0, kPi), 1.5);
+  EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
