@@ -28,6 +28,9 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
+#include "app/objects/seams/ShapeServices.h"
+#include "app/primitives/rect/Rect.h"
+#include "app/primitives/rect/RectShapeServices.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -384,6 +387,9 @@ int COrvandelXApp::InitGlobals() {
   RegisterLabelFamilies();
   RegisterModelFamilies();
   RegisterAnalysisFamilies();
+  RegisterRectShapes();
+  static CRectShapeServices rectShapes;
+  InstallShapeServices(&rectShapes);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
@@ -408,6 +414,7 @@ int COrvandelXApp::UninitGlobals() {
   DeleteAndClear(m_pRoute);
   InstallObjectStore(nullptr);
   DeleteAndClear(m_pArmy);
+  InstallShapeServices(nullptr);
   DeleteAndClear(m_pMessageCenter);
   OVSetLocations(nullptr);
   DeleteAndClear(m_pLocations);

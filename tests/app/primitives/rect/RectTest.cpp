@@ -14,6 +14,7 @@
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/primitives/rect/Rect.h"
+#include "app/primitives/rect/RectShapeServices.h"
 #include "engine/core/geo/GeoDatabase.h"
 #include "engine/core/geo/GeoSystem.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
@@ -208,6 +209,37 @@ TEST_F(RectTest, ScriptCreatorTakesTheDefaultNameAndRegisters) {
   EXPECT_EQ(rect->m_dY, 20);
   EXPECT_EQ(army.GetCount(), 1);
   EXPECT_TRUE(rect->GetRedraw());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RectTest, CompassIsMadeOnceOutOfTheStoreWithItsPictureTurned) {
+  CRectShapeServices services;
+  InstallShapeServices(&services);
+  CMoveable2* compass = army.GetCompass();
+  ASSERT_NE(compass, nullptr);
+  EXPECT_EQ(army.GetCompass(), compass) << "made once";
+  EXPECT_EQ(army.GetCount(), 0) << "not a project object";
+  auto* rect = dynamic_cast<CPrimitive2Rect*>(compass);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->m_TextureRotate, -90);
+  EXPECT_EQ(rect->m_OutlineOpacity, 0.0);
+  EXPECT_EQ(rect->m_dWidth, 128);
+  EXPECT_EQ(rect->m_dLength, 128);
+  EXPECT_EQ(rect->m_nHeightType, CMoveable2::kHeightAbsolute);
+  InstallShapeServices(nullptr);
+}
+
+TEST_F(RectTest, SeamSetsTheCornerAngleOfRectanglesOnly) {
+  CRectShapeServices services;
+  CPrimitive2Square square;
+  square.m_dCornerAngle = 40;
+  services.SetCornerAngle(&square, 0.0);
+  EXPECT_EQ(square.m_dCornerAngle, 0.0);
+  orvtest::CTestShape other;
+  services.SetCornerAngle(&other, 5.0);  // left alone, no crash
 }
 
 }  // namespace
