@@ -29,6 +29,7 @@
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/seams/ShapeServices.h"
+#include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/rect/RectShapeServices.h"
 #include "app/view/Hud.h"
@@ -388,6 +389,7 @@ int COrvandelXApp::InitGlobals() {
   RegisterModelFamilies();
   RegisterAnalysisFamilies();
   RegisterRectShapes();
+  RegisterArrowShapes();
   static CRectShapeServices rectShapes;
   InstallShapeServices(&rectShapes);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
