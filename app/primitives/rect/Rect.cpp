@@ -17,12 +17,14 @@
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/primitives/base/SignedDist.h"
+#include "app/primitives/rect/ContourMap.h"
 #include "engine/api/geo/LomixGeo.h"
 
 namespace {
 
 constexpr int kKindRect = 2;
 constexpr int kKindSquare = 3;
+constexpr int kKindContourMap = 9;
 constexpr unsigned long kFlagsRect = 0x8;
 constexpr unsigned long kParamPixelDrawing = 32;
 // The degree constant of the corner form (not pi / 180: older records were
@@ -329,4 +331,6 @@ void RegisterRectShapes() {
   RegisterShapeCreator(1000, kKindRect, [](int treeKind) -> CMoveable2* { return new CPrimitive2Rect(treeKind); });
   RegisterShapeCreator(1000, kKindSquare,
                        [](int treeKind) -> CMoveable2* { return new CPrimitive2Square(treeKind); });
+  RegisterShapeCreator(1000, kKindContourMap,
+                       [](int treeKind) -> CMoveable2* { return new CPrimitiveContourMap(treeKind); });
 }

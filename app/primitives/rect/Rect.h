@@ -79,5 +79,5 @@ class CPrimitive2Square : public CPrimitive2Rect {
   void CalcBasePoints(double* out) override;
 };
 
-// Registers the rectangle and square rows of the shape factory.
+// Registers the rectangle, square and contour-map rows of the shape factory.
 void RegisterRectShapes();

@@ -13,6 +13,7 @@
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
+#include "app/primitives/rect/ContourMap.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/rect/RectShapeServices.h"
 #include "engine/core/geo/GeoDatabase.h"
@@ -20,6 +21,13 @@
 #include "tests/app/primitives/base/ShapeFixture.h"
 
 namespace {
+
+// The application as a record sees it: loading a project of a version.
+class LoadingApp : public orvtest::FakeAppServices {
+ public:
+  CString GetFlyFileVersion() override { return version; }
+  CString version = "5.00.002";
+};
 
 class RectTest : public orvtest::ShapeTest {
  protected:
@@ -39,6 +47,11 @@ class RectTest : public orvtest::ShapeTest {
     view.extent.y1 = coords.y1;
     view.extent.y2 = coords.y2;
     InstallObjectStore(&army);
+    entries.Answer({"PrimitiveAddTerrainVectorGradient", "GradientCreate", "PrimitiveSetGradient",
+                    "PrimitiveSetContureInfo"},
+                   0);
+    entries.handles["PrimitiveAddTerrainVectorGradient"] = orvtest::Handle(4);
+    entries.handles["GradientCreate"] = orvtest::Handle(5);
   }
   void TearDown() override {
     army.UnLoad();
@@ -57,6 +70,7 @@ class RectTest : public orvtest::ShapeTest {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "coordinate " << i;
   }
+  LoadingApp loading;
   CArmy2 army;
 };
 
@@ -240,6 +254,99 @@ TEST_F(RectTest, SeamSetsTheCornerAngleOfRectanglesOnly) {
   EXPECT_EQ(square.m_dCornerAngle, 0.0);
   orvtest::CTestShape other;
   services.SetCornerAngle(&other, 5.0);  // left alone, no crash
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RectTest, ContourMapGradientForEachOption) {
+  struct tRow {
+    const char* name;
+    int option, pattern, whole;
+    double fillOpacity;
+    bool table;
+    int contours;
+    double opacityByte, outlineAlpha;
+  } rows[] = {
+      {"new map: colour table 2, no contour lines", 1, 1, 0, 0.5, true, 0, 127, 0},
+      {"option 0: contour lines only, outline shown", 0, 1, 0, 0.5, false, 1, 127, 0.75},
+      {"option 2: both, outline hidden", 2, 1, 0, 1.0, true, 1, 255, 0},
+      {"first built-in table", 1, 0, 0, 0.999, true, 0, 254, 0},
+      {"last built-in table", 2, 7, 0, 0.5, true, 1, 127, 0},
+      {"a table beyond them: no colour table", 1, 8, 0, 0.5, false, 0, 127, 0},
+      {"whole terrain, option 0: outline hidden", 0, 1, 1, 0.5, false, 1, 127, 0},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    entries.calls.clear();
+    CPrimitiveContourMap map;
+    map.SetRedraw(0);
+    map.m_nContourOption = row.option;
+    map.m_nContourPattern = row.pattern;
+    map.m_bWholeTerrain = row.whole;
+    map.m_FillOpacity = row.fillOpacity;
+    map.m_OutlineOpacity = 0.75;
+    map.m_dContourInterval = 50;
+    map.m_dWidth = 200;
+    map.m_dLength = 100;
+    map.SetRedraw(1);
+    ASSERT_EQ(entries.Count("PrimitiveAddTerrainVectorGradient"), 1);
+    EXPECT_EQ(entries.Count("GradientCreate"), row.table ? 1 : 0);
+    EXPECT_EQ(Tail("PrimitiveSetGradient", 1), std::vector<double>{row.opacityByte});
+    EXPECT_EQ(Tail("PrimitiveSetContureInfo", 3), (std::vector<double>{50, 0, double(row.contours)}));
+    const std::vector<double> outline = Tail("PrimitiveSetOutlineColor", 4);
+    ASSERT_EQ(outline.size(), 4u);
+    EXPECT_EQ(outline[1], 255.0 / 256) << "green outline";
+    EXPECT_EQ(outline[3], row.outlineAlpha);
+    EXPECT_EQ(entries.Count("PrimitiveSetPivot"), row.whole ? 0 : 1);
+    EXPECT_EQ(entries.Count("PrimitiveSetOrientation"), row.whole ? 0 : 1);
+  }
+}
+
+TEST_F(RectTest, ContourMapRecords) {
+  struct tRow {
+    const char* name;
+    const char* version;
+    std::string record;
+    int option, pattern, whole;
+    double interval, fillOpacity;
+  } rows[] = {
+      {"without a Contour part: the constructed values", nullptr,
+       "9 0.5 0 0 0 0 0 0 2 0 0 0 0 0 20 (Ang) 0 (XZ) 5 5 (LnWd) 10 10 ", 1, 1, 0, 100, 0.5},
+      {"Contour part before the others", nullptr,
+       "9 0.3 0 0 0 0 0 0 2 0 0 0 0 0 20 (Contour) 2 4 1 25.5 7 (Ang) 0 (XZ) 5 5 (LnWd) 10 10 ", 2, 4, 1, 25.5,
+       0.3},
+      {"before 4.06: no fill reads as opaque", "4.05.000",
+       "9 0 0 0 0 0 0 0 0 0 0 0 0 0 20 (Contour) 0 3 0 10 0 (XZ) 5 5 (LnWd) 10 10 ", 0, 3, 0, 10, 1.0},
+      {"before 4.06: any fill reads as half", "4.05.000",
+       "9 0.8 0 0 0 0 0 0 0 0 0 0 0 0 20 (Contour) 0 3 0 10 0 (XZ) 5 5 (LnWd) 10 10 ", 0, 3, 0, 10, 0.5},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    loading.loading = row.version != nullptr;
+    loading.version = row.version ? row.version : "5.00.002";
+    CPrimitiveContourMap read;
+    read.SetRedraw(0);
+    ASSERT_EQ(read.Load(CString(row.record.c_str())), 1);
+    loading.loading = false;
+    EXPECT_EQ(read.m_nContourOption, row.option);
+    EXPECT_EQ(read.m_nContourPattern, row.pattern);
+    EXPECT_EQ(read.m_bWholeTerrain, row.whole);
+    EXPECT_EQ(read.m_dContourInterval, row.interval);
+    EXPECT_EQ(read.m_FillOpacity, row.fillOpacity);
+    // Written and read back.
+    CPrimitiveContourMap again;
+    again.SetRedraw(0);
+    ASSERT_EQ(again.Load(read.GetStringToSave()), 1);
+    EXPECT_EQ(again.m_nContourOption, row.option);
+    EXPECT_EQ(again.m_nContourPattern, row.pattern);
+    EXPECT_EQ(again.m_bWholeTerrain, row.whole);
+    EXPECT_EQ(again.m_dContourInterval, row.interval);
+    EXPECT_EQ(again.m_nContourExtra, read.m_nContourExtra);
+    EXPECT_EQ(again.m_FillOpacity, row.fillOpacity);
+    EXPECT_EQ(again.m_dWidth, 10);
+  }
 }
 
 }  // namespace
