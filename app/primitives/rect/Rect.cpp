@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "app/base/bridge/LomixEntries.h"
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/project/OVProfile.h"
@@ -156,11 +158,27 @@ void CPrimitive2Rect::RearrangeVerticesForTextRect(double* v) const {
 }
 
 void CPrimitive2Rect::PrepareTextRect() {
+  LomixFaceMaterial material;
+  material.red = material.green = material.blue = material.alpha = 1.0;
+  // The text is the texture name after its "&&", dark grey on white in
+  // Arial 12.
+  std::string text(static_cast<const char*>(m_TextureFileName.Mid(2)));
+  _LomixLabel label;
+  label.text = text.data();
+  label.textRed = label.textGreen = label.textBlue = 0.1;
+  label.backRed = label.backGreen = label.backBlue = 1.0;
+  label.backOpacity = 1.0;
+  label.verticalCode = 2;
+  label.horizontalCode = 2;
+  if (auto* store = dynamic_cast<CArmy2*>(ObjectStore()))
+    label.font = reinterpret_cast<unsigned long>(store->GetFontManager().GetFont("Arial", 12, 0, 0, 0));
   double v[12];
   CalcBasePoints(v);
   for (int i = 0; i < 4; ++i) v[3 * i + 1] = 0;
   RearrangeVerticesForTextRect(v);
   m_pVectors->AddVector(4, v, 1, 0);
+  if (HasInstance())
+    Lx().PrimitiveSetTextureFromLabel(m_pVectors->GetInstance(), &material, &label, nullptr, nullptr, nullptr);
   SetOutlineOpacity(0.0, 0);
 }
 

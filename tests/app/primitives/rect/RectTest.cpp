@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/bridge/LomixEntries.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/shared/Paths.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -159,18 +160,78 @@ TEST_F(RectTest, SetDimensionsChangesOnlyTheMaskedSides) {
   }
 }
 
-TEST_F(RectTest, TextRectangleReversesTheOutlineAndHidesIt) {
+// The label the last text texture was made from.
+struct tSeenLabel {
+  int calls = 0;
+  std::string text;
+  double textRed = 0, backRed = 0, backOpacity = 0;
+  int vertical = 0, horizontal = 0;
+  bool font = false;
+} g_seenLabel;
+
+int SeeLabel(void*, LomixFaceMaterial*, _LomixLabel* label, LomixLabelFrame*, int*, int*) {
+  ++g_seenLabel.calls;
+  g_seenLabel.text = label->text ? label->text : "";
+  g_seenLabel.textRed = label->textRed;
+  g_seenLabel.backRed = label->backRed;
+  g_seenLabel.backOpacity = label->backOpacity;
+  g_seenLabel.vertical = label->verticalCode;
+  g_seenLabel.horizontal = label->horizontalCode;
+  g_seenLabel.font = label->font != 0;
+  return 0;
+}
+
+TEST_F(RectTest, TextRectangleDrawsItsTextOverTheReversedOutline) {
+  const tLomixEntries* recording = &Lx();
+  tLomixEntries seeing = *recording;
+  seeing.PrimitiveSetTextureFromLabel = SeeLabel;
+  SetLomixEntries(&seeing);
+  g_seenLabel = {};
   CPrimitive2Rect rect;
+  rect.SetRedraw(0);
   rect.m_dWidth = 10;
   rect.m_dLength = 4;
   rect.m_TextureFileName = "&&Hello";
-  ASSERT_TRUE(rect.Draw());
+  rect.SetRedraw(1);
   const auto polygons = entries.Calls("PrimitiveAddVector");
-  ASSERT_FALSE(polygons.empty());
-  EXPECT_EQ(rect.m_OutlineOpacity, 0.0);
+  ASSERT_EQ(polygons.size(), 2u) << "the text rectangle's polygon replaces the plain one";
+  SetLomixEntries(recording);
+  ASSERT_EQ(g_seenLabel.calls, 1);
+  EXPECT_EQ(g_seenLabel.text, "Hello");
+  EXPECT_EQ(g_seenLabel.textRed, 0.1) << "dark grey";
+  EXPECT_EQ(g_seenLabel.backRed, 1.0) << "on white";
+  EXPECT_EQ(g_seenLabel.backOpacity, 1.0);
+  EXPECT_EQ(g_seenLabel.vertical, 2);
+  EXPECT_EQ(g_seenLabel.horizontal, 2);
+  EXPECT_TRUE(g_seenLabel.font) << "Arial 12 from the store's fonts";
+  EXPECT_EQ(entries.Count("PrimitiveSetTexture"), 0) << "no file texture for a text rectangle";
+  EXPECT_EQ(rect.m_OutlineOpacity, 0.0) << "outline hidden";
+  // Third, second, first, fourth vertex.
   double v[12] = {-5, 0, -2, -5, 0, 2, 5, 0, 2, 5, 0, -2};
   rect.RearrangeVerticesForTextRect(v);
   ExpectNear(std::vector<double>(v, v + 12), {5, 0, 2, -5, 0, 2, -5, 0, -2, 5, 0, -2}, 0);
+  // A plain rectangle keeps its order.
+  CPrimitive2Rect plain;
+  double w[12] = {-5, 0, -2, -5, 0, 2, 5, 0, 2, 5, 0, -2};
+  plain.RearrangeVerticesForTextRect(w);
+  EXPECT_EQ(w[0], -5);
+}
+
+// The label's measured size is not used: the text rectangle keeps its own
+// length and width, whatever the text.
+TEST_F(RectTest, TextRectangleKeepsItsOwnSizeWhateverTheText) {
+  entries.Answer({"PrimitiveSetTextureFromLabel"}, 0);
+  for (const char* text : {"&&a", "&&a much longer text than the rectangle could hold"}) {
+    SCOPED_TRACE(text);
+    CPrimitive2Rect rect;
+    rect.SetRedraw(0);
+    rect.m_dWidth = 10;
+    rect.m_dLength = 4;
+    rect.m_TextureFileName = text;
+    rect.SetRedraw(1);
+    EXPECT_EQ(rect.m_dWidth, 10);
+    EXPECT_EQ(rect.m_dLength, 4);
+  }
 }
 
 TEST_F(RectTest, WrittenRecordsReadBackToTheSameShape) {
