@@ -7,6 +7,7 @@
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
@@ -260,13 +261,13 @@ CString CPrimitive2Arrow::GetStringToSave() {
 int CPrimitive2Arrow::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) throw CString("Error reading parameters");
+  if (!LoadCommonParams(&profile)) throw CProfileError("Error reading parameters");
   if (m_nHeightType == kHeightAboveTerrain) m_nHeightType = kHeightFlat;
   int style = 0;
   double n[5];
-  if (!TryReadInt(profile, style)) throw CString("Error reading parameters");
+  if (!TryReadInt(profile, style)) throw CProfileError("Error reading parameters");
   for (double& value : n)
-    if (!TryReadDouble(profile, value)) throw CString("Error reading parameters");
+    if (!TryReadDouble(profile, value)) throw CProfileError("Error reading parameters");
   CUnits::ConvertCoord(n[0], n[1], 1);
   CUnits::ConvertCoord(n[2], n[3], 1);
   // A style the outlines do not know is ignored as SetStyle ignores it.
@@ -428,12 +429,12 @@ CString CPrimitive2Arrow3D::GetStringToSave() {
 int CPrimitive2Arrow3D::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) throw CString("Error reading parameters");
+  if (!LoadCommonParams(&profile)) throw CProfileError("Error reading parameters");
   int style = 0;
   double n[9];
-  if (!TryReadInt(profile, style)) throw CString("Error reading parameters");
+  if (!TryReadInt(profile, style)) throw CProfileError("Error reading parameters");
   for (double& value : n)
-    if (!TryReadDouble(profile, value)) throw CString("Error reading parameters");
+    if (!TryReadDouble(profile, value)) throw CProfileError("Error reading parameters");
   // Only the two closed styles extrude: any other stored style is ignored
   // and the arrow keeps the style it has.
   if (style == kStyleWide || style == kStyleTapering) m_nArrowStyle = style;

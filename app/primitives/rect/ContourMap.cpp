@@ -5,6 +5,7 @@
 
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Paths.h"
@@ -90,7 +91,7 @@ int CPrimitiveContourMap::Load(const CString& record) {
     if (!TryReadInt(profile, m_nContourOption) || !TryReadInt(profile, m_nContourPattern) ||
         !TryReadInt(profile, m_bWholeTerrain) || !TryReadDouble(profile, m_dContourInterval) ||
         !TryReadInt(profile, m_nContourExtra))
-      throw CString("Error reading parameters");
+      throw CProfileError("Error reading parameters");
   }
   return CPrimitive2Rect::Load(record);
 }

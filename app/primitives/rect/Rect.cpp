@@ -10,6 +10,7 @@
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Paths.h"
@@ -246,10 +247,10 @@ CString CPrimitive2Rect::GetStringToSave() {
 int CPrimitive2Rect::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) throw CString("Error reading parameters");
+  if (!LoadCommonParams(&profile)) throw CProfileError("Error reading parameters");
   double n[6];
   for (double& value : n)
-    if (!TryReadDouble(profile, value)) throw CString("Error reading parameters");
+    if (!TryReadDouble(profile, value)) throw CProfileError("Error reading parameters");
   CUnits::ConvertCoord(n[0], n[1], 1);
   CUnits::ConvertCoord(n[2], n[3], 1);
   m_dCornerX1 = n[0], m_dCornerZ1 = n[1], m_dCornerX2 = n[2], m_dCornerZ2 = n[3];
