@@ -21,6 +21,7 @@
 #include "engine/core/geo/GeoDatabase.h"
 #include "engine/core/geo/GeoSystem.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
+#include "wximpl/gdi/FontCache.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ class RectTest : public orvtest::ShapeTest {
     ResetShapeCreators();
     ResetGeoDatabaseForTest();
     g_GeoSystem.ResetForTest();
+    // The text rectangles' fonts: the platform's shut-down would empty the
+    // cache, which a test never reaches.
+    FontCacheEmpty();
     orvtest::ShapeTest::TearDown();
   }
   static std::vector<double> Outline(CPrimitive2Rect& rect) {
