@@ -29,6 +29,10 @@
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/primitives/reg/RegShapes.h"
+#include "app/objects/seams/ShapeServices.h"
+#include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/rect/Rect.h"
+#include "app/primitives/rect/RectShapeServices.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -386,6 +390,10 @@ int COrvandelXApp::InitGlobals() {
   RegisterModelFamilies();
   RegisterAnalysisFamilies();
   RegisterRegularShapes();
+  RegisterRectShapes();
+  RegisterArrowShapes();
+  static CRectShapeServices rectShapes;
+  InstallShapeServices(&rectShapes);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();
@@ -410,6 +418,7 @@ int COrvandelXApp::UninitGlobals() {
   DeleteAndClear(m_pRoute);
   InstallObjectStore(nullptr);
   DeleteAndClear(m_pArmy);
+  InstallShapeServices(nullptr);
   DeleteAndClear(m_pMessageCenter);
   OVSetLocations(nullptr);
   DeleteAndClear(m_pLocations);

@@ -159,6 +159,7 @@ const tLomixEntries& LomixEngineEntries() {
       LomixD3DResetExposureTime,
       LomixSetLoadingCompletedCallBack,
       LomixSetTextureLoadingCallBack,
+      LomixPrimitiveSetTextureFromLabel,
   };
   return engine;
 }

@@ -146,6 +146,8 @@ struct tLomixEntries {
   int (*D3DResetExposureTime)(void* object);
   int (*SetLoadingCompletedCallBack)(void (*callback)(void* type, int, int, int result, char* name));
   int (*SetTextureLoadingCallBack)(void (*callback)(char*, char*));
+  int (*PrimitiveSetTextureFromLabel)(void* handle, LomixFaceMaterial* material, _LomixLabel* label,
+                                      LomixLabelFrame* frame, int* width, int* height);
 };
 
 // The engine's own functions.

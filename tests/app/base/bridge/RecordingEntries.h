@@ -258,6 +258,7 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(D3DResetExposureTime);
   ORV_RECORD(SetLoadingCompletedCallBack);
   ORV_RECORD(SetTextureLoadingCallBack);
+  ORV_RECORD(PrimitiveSetTextureFromLabel);
   s_current = this;
   SetLomixEntries(&m_table);
 }

@@ -1,0 +1,201 @@
+// Rectangles and arrows drawn through the real OpenGL path over a flat grey
+// database: seen straight down from 400 m, a yellow rectangle 200 m by
+// 100 m yawed 30 degrees covers its turned outline and a closed arrow fills
+// its outline with the tip at the head point; a 3D arrow 20 m high shows its
+// side faces from an oblique camera.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/objects/identity/SerialNum.h"
+#include "app/objects/tree/TreeData.h"
+#include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/rect/Rect.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/FakeAppServices.h"
+#include "tests/app/base/bridge/GreyDatabase.h"
+#include "tests/app/objects/FakeObjectTree.h"
+#include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/lomix/LomixSession.h"
+#include "tests/support/lomix/ScreenProjection.h"
+
+namespace {
+
+using orvtest::InsideBy;
+using orvtest::Near;
+using orvtest::tPixel;
+
+constexpr int kW = 200, kH = 150;
+const Rgba kGreyRgba{orvtest::kGrey[0], orvtest::kGrey[1], orvtest::kGrey[2], 255};
+// Straight down over the map's centre, high enough to hold 200 m shapes.
+_MPTVIEWPOINT HighNadir() {
+  _MPTVIEWPOINT camera = orvtest::GreyNadir();
+  camera.height = 400;
+  return camera;
+}
+
+class RectPicture : public testing::Test {
+ protected:
+  void SetUp() override {
+    CSerialNum::ResetForTests();
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      shown.push_back(text);
+      return 0;
+    });
+    ResetLomixPrimitiveBatch();
+    orvtest::OpenGreySession(dir.path(), kW, kH, &session);
+    orvtest::GreyMapToWorld(orvtest::kGreySide / 2.0, orvtest::kGreySide / 2.0, &cx, &cy);
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(nullptr);
+    CSerialNum::ResetForTests();
+    CTreeData::ResetStaticXMLTreeForTests();
+  }
+  void Draw(const _MPTVIEWPOINT& camera) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+  }
+  void Save(const char* tag) {
+    if (!std::getenv("ORV_SAVE_PICTURES") && !HasFailure()) return;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
+  }
+  // World points (x, y) at height projected to pixels.
+  static std::vector<tPixel> Project(const std::vector<std::pair<double, double>>& points, double height) {
+    std::vector<tPixel> out;
+    for (const auto& [x, y] : points) {
+      const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, height, y);
+      out.push_back({p.x, p.y});
+    }
+    return out;
+  }
+  // Pixels more than margin inside the outline that are not the colour,
+  // and those more than margin outside that are not grey.
+  void ExpectOutline(const std::vector<tPixel>& outline, Rgba inside, double margin, int tolerance) {
+    const SwappedFrame f = session->Frame();
+    int wrongIn = 0, wrongOut = 0, in = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const double by = InsideBy(outline, tPixel{x + 0.5, y + 0.5});
+        const Rgba got = f.At(x, y);
+        if (by > margin) {
+          ++in;
+          wrongIn += !Near(got, inside, tolerance);
+        } else if (by < -margin) {
+          wrongOut += !Near(got, kGreyRgba, tolerance);
+        }
+      }
+    EXPECT_GT(in, 200);
+    EXPECT_EQ(wrongIn, 0) << "of " << in << " pixels inside";
+    EXPECT_EQ(wrongOut, 0) << "pixels outside";
+  }
+
+  orvtest::TempDir dir;
+  std::unique_ptr<orvtest::LomixSession> session;
+  orvtest::FakeAppServices app;
+  orvtest::FakeViewServices view;
+  orvtest::FakeObjectTree tree;
+  std::vector<std::string> shown;
+  double cx = 0, cy = 0;
+};
+
+TEST_F(RectPicture, AYawedYellowRectangleCoversItsTurnedOutline) {
+  CPrimitive2Rect rect;
+  rect.SetRedraw(0);
+  rect.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+  rect.SetFillOpacity(1, 0);
+  rect.SetFillColor(0x00FFFF);  // yellow
+  rect.SetOutlineColor(0x00FFFF);
+  rect.m_dWidth = 200;
+  rect.m_dLength = 100;
+  rect.SetPosition(cx, cy, 1, 30, 0, 0);
+  rect.SetRedraw(1);
+  ASSERT_TRUE(rect.IsValid());
+  Draw(HighNadir());
+  Save("rect");
+  // The outline turned by the yaw: the width along x, the length along y,
+  // turned clockwise seen from above.
+  const double a = 30 * M_PI / 180;
+  std::vector<std::pair<double, double>> corners;
+  for (const auto& [dx, dy] : {std::pair{-100.0, -50.0}, {100.0, -50.0}, {100.0, 50.0}, {-100.0, 50.0}})
+    corners.push_back({cx + dx * std::cos(a) + dy * std::sin(a), cy - dx * std::sin(a) + dy * std::cos(a)});
+  ExpectOutline(Project(corners, 1), Rgba{255, 255, 0, 255}, 2, 3);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(RectPicture, AClosedArrowPointsFromTailToHead) {
+  CPrimitive2Arrow arrow;
+  arrow.SetRedraw(0);
+  arrow.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+  arrow.SetFillOpacity(1, 0);
+  arrow.SetFillColor(0x0000FF);  // red
+  arrow.SetOutlineColor(0x0000FF);
+  arrow.SetStyle(3);
+  // Tail west, head east: 200 m long.
+  arrow.m_dTailX = cx - 100, arrow.m_dTailY = cy;
+  arrow.m_dHeadX = cx + 100, arrow.m_dHeadY = cy;
+  arrow.m_dX = cx, arrow.m_dY = cy;
+  arrow.m_dAbsHeight = 1;
+  arrow.SetRedraw(1);
+  ASSERT_TRUE(arrow.IsValid());
+  Draw(HighNadir());
+  Save("arrow");
+  // The shaft (40 m wide) and the head's triangle, in world metres.
+  const std::vector<std::pair<double, double>> shaft = {
+      {cx - 100, cy - 20}, {cx + 43.44, cy - 20}, {cx + 43.44, cy + 20}, {cx - 100, cy + 20}};
+  const std::vector<std::pair<double, double>> head = {
+      {cx + 43.44, cy - 56.57}, {cx + 100, cy}, {cx + 43.44, cy + 56.57}};
+  const SwappedFrame f = session->Frame();
+  for (const auto& part : {shaft, head}) {
+    const std::vector<tPixel> outline = Project(part, 1);
+    int in = 0, wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (InsideBy(outline, tPixel{x + 0.5, y + 0.5}) > 2) ++in, wrong += !Near(f.At(x, y), Rgba{255, 0, 0, 255}, 3);
+    EXPECT_GT(in, 20);
+    EXPECT_EQ(wrong, 0) << "of " << in;
+  }
+  // Beyond the tip and behind the tail the ground shows.
+  for (const double x : {cx + 110, cx - 110}) {
+    const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, 1, cy);
+    EXPECT_TRUE(Near(f.At(int(p.x), int(p.y)), kGreyRgba, 3)) << x - cx;
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(RectPicture, A3DArrowShowsItsSideFacesFromAnObliqueCamera) {
+  CPrimitive2Arrow3D arrow;
+  arrow.SetRedraw(0);
+  arrow.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+  arrow.SetFillOpacity(1, 0);
+  arrow.SetFillColor(0xFF0000);  // blue
+  arrow.SetStyle(0);
+  arrow.m_dObjectHeight = 20;
+  arrow.m_dTailX = cx - 100, arrow.m_dTailY = cy;
+  arrow.m_dHeadX = cx + 100, arrow.m_dHeadY = cy;
+  arrow.m_dX = cx, arrow.m_dY = cy;
+  arrow.m_dAbsHeight = 1;
+  arrow.SetHeadX(cx + 100);  // the yaw from the end points
+  arrow.SetRedraw(1);
+  ASSERT_TRUE(arrow.IsValid());
+  // From the south, low: the shaft's south side faces the camera.
+  const _MPTVIEWPOINT side{cx, 60, cy - 250, -12, 0, 0};
+  Draw(side);
+  Save("side");
+  const SwappedFrame f = session->Frame();
+  const orvtest::tScreenPixel wall = orvtest::ProjectToPixel(cx - 40, 11, cy - 10);
+  ASSERT_GE(wall.x, 0);
+  ASSERT_LT(wall.x, kW);
+  ASSERT_GE(wall.y, 0);
+  ASSERT_LT(wall.y, kH);
+  EXPECT_TRUE(Near(f.At(int(wall.x), int(wall.y)), Rgba{0, 0, 255, 255}, 60)) << "the shaft's south face";
+  EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace

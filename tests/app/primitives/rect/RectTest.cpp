@@ -1,0 +1,418 @@
+// The rectangle and the square on a flat metric database: the outline of
+// the current and of the older corner form, the square's anchoring, the
+// dimension masks, the text rectangle's outline, records written and read
+// back, and the scripting creator.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/bridge/LomixEntries.h"
+#include "app/base/project/OVProfile.h"
+#include "app/base/shared/Paths.h"
+#include "app/objects/seams/ObjectStoreServices.h"
+#include "app/objects/seams/ShapeServices.h"
+#include "app/objects/store/Army2.h"
+#include "app/primitives/rect/ContourMap.h"
+#include "app/primitives/rect/Rect.h"
+#include "app/primitives/rect/RectShapeServices.h"
+#include "engine/core/geo/GeoDatabase.h"
+#include "engine/core/geo/GeoSystem.h"
+#include "tests/app/primitives/base/ShapeFixture.h"
+#include "wximpl/gdi/FontCache.h"
+
+namespace {
+
+// The application as a record sees it: loading a project of a version.
+class LoadingApp : public orvtest::FakeAppServices {
+ public:
+  CString GetFlyFileVersion() override { return version; }
+  CString version = "5.00.002";
+};
+
+class RectTest : public orvtest::ShapeTest {
+ protected:
+  void SetUp() override {
+    orvtest::ShapeTest::SetUp();
+    ResetIndexedNamesForTests();
+    _MPTGEOCOORD coords{};
+    std::strcpy(coords.units, "Meters");
+    coords.x1 = -1e7;
+    coords.x2 = 1e7;
+    coords.y1 = 1e7;
+    coords.y2 = -1e7;
+    GeoDatabaseOpened(&coords);
+    std::strcpy(view.extent.units, coords.units);
+    view.extent.x1 = coords.x1;
+    view.extent.x2 = coords.x2;
+    view.extent.y1 = coords.y1;
+    view.extent.y2 = coords.y2;
+    InstallObjectStore(&army);
+    entries.Answer({"PrimitiveAddTerrainVectorGradient", "GradientCreate", "PrimitiveSetGradient",
+                    "PrimitiveSetContureInfo"},
+                   0);
+    entries.handles["PrimitiveAddTerrainVectorGradient"] = orvtest::Handle(4);
+    entries.handles["GradientCreate"] = orvtest::Handle(5);
+  }
+  void TearDown() override {
+    army.UnLoad();
+    InstallObjectStore(nullptr);
+    ResetShapeCreators();
+    ResetGeoDatabaseForTest();
+    g_GeoSystem.ResetForTest();
+    // The text rectangles' fonts: the platform's shut-down would empty the
+    // cache, which a test never reaches.
+    FontCacheEmpty();
+    orvtest::ShapeTest::TearDown();
+  }
+  static std::vector<double> Outline(CPrimitive2Rect& rect) {
+    double v[12];
+    rect.CalcBasePoints(v);
+    return std::vector<double>(v, v + 12);
+  }
+  static void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "coordinate " << i;
+  }
+  LoadingApp loading;
+  CArmy2 army;
+};
+
+// The common part of a kind-2 record: no fill, black, height type 0.
+std::string Common(int kind) { return std::to_string(kind) + " 0 0 0 0 0 0 0 0 "; }
+
+TEST_F(RectTest, OutlinesOfTheCurrentAndTheCornerForm) {
+  struct tRow {
+    const char* name;
+    std::string record;
+    double x, z, length, width;
+    std::vector<double> vertices;
+  } rows[] = {
+      {"width 10, length 4, yawed 30: the yaw is left to the engine",
+       Common(2) + "0 0 0 0 0 0 (Ang) 30 (XZ) 100 200 (LnWd) 4 10 ", 100, 200, 4, 10,
+       {-5, 0, -2, -5, 0, 2, 5, 0, 2, 5, 0, -2}},
+      {"corners (0, 0) and (4, 3) without length and width", Common(2) + "0 0 4 3 0 0 (Ang) 0 ", 2, 1.5, 3, 4,
+       {-2, 0, -1.5, -2, 0, 1.5, 2, 0, 1.5, 2, 0, -1.5}},
+  };
+  for (tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CPrimitive2Rect rect;
+    rect.SetRedraw(0);
+    ASSERT_EQ(rect.Load(CString(row.record.c_str())), 1);
+    const std::vector<double> outline = Outline(rect);
+    EXPECT_NEAR(rect.m_dX, row.x, 1e-9);
+    EXPECT_NEAR(rect.m_dY, row.z, 1e-9);
+    EXPECT_NEAR(rect.m_dLength, row.length, 1e-9);
+    EXPECT_NEAR(rect.m_dWidth, row.width, 1e-9);
+    EXPECT_EQ(rect.m_bCornerForm, 0) << "the corner form is converted once";
+    ExpectNear(outline, row.vertices, 1e-9);
+  }
+}
+
+TEST_F(RectTest, TheCornerAngleStandsForTheYawOnlyWithoutAnAngPart) {
+  CPrimitive2Rect with, without;
+  with.SetRedraw(0);
+  without.SetRedraw(0);
+  ASSERT_EQ(with.Load(CString((Common(2) + "0 0 4 3 25 0 (Ang) 10 (LnWd) 3 4 ").c_str())), 1);
+  ASSERT_EQ(without.Load(CString((Common(2) + "0 0 4 3 25 0 (LnWd) 3 4 ").c_str())), 1);
+  EXPECT_EQ(with.m_dYaw, 10);
+  EXPECT_EQ(with.m_dCornerAngle, 0);
+  EXPECT_EQ(without.m_dYaw, 25);
+  EXPECT_EQ(without.m_dCornerAngle, 25);
+}
+
+TEST_F(RectTest, SquareIsTheLongerSideAnchoredAtTheThirdVertex) {
+  struct tRow {
+    const char* name;
+    double width, length, cornerAngle;
+    std::vector<double> vertices;
+  } rows[] = {
+      {"side 2, corner angle 0", 2, 2, 0, {-1, 0, 3, 1, 0, 3, 1, 0, 1, -1, 0, 1}},
+      {"side 2, corner angle 90", 2, 2, 90, {3, 0, -1, 1, 0, -1, 1, 0, 1, 3, 0, 1}},
+      {"width 4 and length 2 give side 4", 4, 2, 0, {-2, 0, 5, 2, 0, 5, 2, 0, 1, -2, 0, 1}},
+  };
+  for (tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CPrimitive2Square square;
+    square.SetRedraw(0);
+    square.m_dWidth = row.width;
+    square.m_dLength = row.length;
+    square.m_dCornerAngle = row.cornerAngle;
+    // The degree constant of the corner form is a little short of pi / 180.
+    ExpectNear(Outline(square), row.vertices, 1e-4);
+  }
+}
+
+TEST_F(RectTest, SetDimensionsChangesOnlyTheMaskedSides) {
+  struct tRow {
+    unsigned long flags;
+    double width, length;
+  } rows[] = {{1, 7, 4}, {2, 10, 9}, {3, 7, 9}, {4, 10, 4}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.flags);
+    CPrimitive2Rect rect;
+    rect.m_dWidth = 10;
+    rect.m_dLength = 4;
+    unsigned long flags = row.flags;
+    rect.SetDimensions(7, 9, 5, flags);
+    double w = -1, l = -1, h = -1;
+    rect.GetDimensions(w, l, h);
+    EXPECT_EQ(w, row.width);
+    EXPECT_EQ(l, row.length);
+    EXPECT_EQ(h, 0.0) << "a rectangle has no height";
+  }
+}
+
+// The label the last text texture was made from.
+struct tSeenLabel {
+  int calls = 0;
+  std::string text;
+  double textRed = 0, backRed = 0, backOpacity = 0;
+  int vertical = 0, horizontal = 0;
+  bool font = false;
+} g_seenLabel;
+
+int SeeLabel(void*, LomixFaceMaterial*, _LomixLabel* label, LomixLabelFrame*, int*, int*) {
+  ++g_seenLabel.calls;
+  g_seenLabel.text = label->text ? label->text : "";
+  g_seenLabel.textRed = label->textRed;
+  g_seenLabel.backRed = label->backRed;
+  g_seenLabel.backOpacity = label->backOpacity;
+  g_seenLabel.vertical = label->verticalCode;
+  g_seenLabel.horizontal = label->horizontalCode;
+  g_seenLabel.font = label->font != 0;
+  return 0;
+}
+
+TEST_F(RectTest, TextRectangleDrawsItsTextOverTheReversedOutline) {
+  const tLomixEntries* recording = &Lx();
+  tLomixEntries seeing = *recording;
+  seeing.PrimitiveSetTextureFromLabel = SeeLabel;
+  SetLomixEntries(&seeing);
+  g_seenLabel = {};
+  CPrimitive2Rect rect;
+  rect.SetRedraw(0);
+  rect.m_dWidth = 10;
+  rect.m_dLength = 4;
+  rect.m_TextureFileName = "&&Hello";
+  rect.SetRedraw(1);
+  const auto polygons = entries.Calls("PrimitiveAddVector");
+  ASSERT_EQ(polygons.size(), 2u) << "the text rectangle's polygon replaces the plain one";
+  SetLomixEntries(recording);
+  ASSERT_EQ(g_seenLabel.calls, 1);
+  EXPECT_EQ(g_seenLabel.text, "Hello");
+  EXPECT_EQ(g_seenLabel.textRed, 0.1) << "dark grey";
+  EXPECT_EQ(g_seenLabel.backRed, 1.0) << "on white";
+  EXPECT_EQ(g_seenLabel.backOpacity, 1.0);
+  EXPECT_EQ(g_seenLabel.vertical, 2);
+  EXPECT_EQ(g_seenLabel.horizontal, 2);
+  EXPECT_TRUE(g_seenLabel.font) << "Arial 12 from the store's fonts";
+  EXPECT_EQ(entries.Count("PrimitiveSetTexture"), 0) << "no file texture for a text rectangle";
+  EXPECT_EQ(rect.m_OutlineOpacity, 0.0) << "outline hidden";
+  // Third, second, first, fourth vertex.
+  double v[12] = {-5, 0, -2, -5, 0, 2, 5, 0, 2, 5, 0, -2};
+  rect.RearrangeVerticesForTextRect(v);
+  ExpectNear(std::vector<double>(v, v + 12), {5, 0, 2, -5, 0, 2, -5, 0, -2, 5, 0, -2}, 0);
+  // A plain rectangle keeps its order.
+  CPrimitive2Rect plain;
+  double w[12] = {-5, 0, -2, -5, 0, 2, 5, 0, 2, 5, 0, -2};
+  plain.RearrangeVerticesForTextRect(w);
+  EXPECT_EQ(w[0], -5);
+}
+
+// The label's measured size is not used: the text rectangle keeps its own
+// length and width, whatever the text.
+TEST_F(RectTest, TextRectangleKeepsItsOwnSizeWhateverTheText) {
+  entries.Answer({"PrimitiveSetTextureFromLabel"}, 0);
+  for (const char* text : {"&&a", "&&a much longer text than the rectangle could hold"}) {
+    SCOPED_TRACE(text);
+    CPrimitive2Rect rect;
+    rect.SetRedraw(0);
+    rect.m_dWidth = 10;
+    rect.m_dLength = 4;
+    rect.m_TextureFileName = text;
+    rect.SetRedraw(1);
+    EXPECT_EQ(rect.m_dWidth, 10);
+    EXPECT_EQ(rect.m_dLength, 4);
+  }
+}
+
+TEST_F(RectTest, WrittenRecordsReadBackToTheSameShape) {
+  struct tRow {
+    const char* name;
+    int kind;
+    int heightType;
+    const char* texture;
+  } rows[] = {
+      {"rectangle above the terrain", 2, 0, ""},
+      {"absolute rectangle", 2, 3, ""},
+      {"flat rectangle keeps its relative height", 2, 1, ""},
+      {"text rectangle", 2, 0, "&&Hello"},
+      {"square", 3, 0, ""},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<CPrimitive2Rect> written(row.kind == 3 ? new CPrimitive2Square : new CPrimitive2Rect);
+    written->SetRedraw(0);
+    written->m_nHeightType = row.heightType;
+    written->m_TextureFileName = row.texture;
+    written->m_dWidth = 200;
+    written->m_dLength = 100;
+    written->SetPosition(1000, 2000, 25, 30, 0, 0);
+    const CString record = written->GetStringToSave();
+    std::unique_ptr<CPrimitive2Rect> read(row.kind == 3 ? new CPrimitive2Square : new CPrimitive2Rect);
+    read->SetRedraw(0);
+    ASSERT_EQ(read->Load(record), 1) << std::string(record);
+    EXPECT_EQ(read->m_nKind, row.kind);
+    EXPECT_EQ(read->m_nHeightType, row.heightType);
+    EXPECT_NEAR(read->m_dX, 1000, 1e-6);
+    EXPECT_NEAR(read->m_dY, 2000, 1e-6);
+    EXPECT_NEAR(read->m_dYaw, 30, 1e-6);
+    EXPECT_NEAR(read->GetHeight(CMoveable2::kHeightOwn, 0), 25, 1e-6);
+    EXPECT_EQ(read->m_dWidth, 200);
+    EXPECT_EQ(read->m_dLength, 100);
+    EXPECT_EQ(std::string(read->m_TextureFileName), row.texture);
+    ExpectNear(Outline(*read), Outline(*written), 1e-6);
+  }
+}
+
+TEST_F(RectTest, ScriptCreatorTakesTheDefaultNameAndRegisters) {
+  CPrimitive2Rect* rect = nullptr;
+  EXPECT_EQ(CPrimitive2Rect::ComCreateRectangle(10, 20, 5, 200, 100, 0xFF, 0.5, 0xFF00, 0, 0, CString(), &rect), 0);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(std::string(rect->m_strName), "New Rect ##1");
+  EXPECT_EQ(rect->m_dWidth, 200);
+  EXPECT_EQ(rect->m_dLength, 100);
+  EXPECT_EQ(rect->m_dX, 10);
+  EXPECT_EQ(rect->m_dY, 20);
+  EXPECT_EQ(army.GetCount(), 1);
+  EXPECT_TRUE(rect->GetRedraw());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RectTest, CompassIsMadeOnceOutOfTheStoreWithItsPictureTurned) {
+  CRectShapeServices services;
+  InstallShapeServices(&services);
+  CMoveable2* compass = army.GetCompass();
+  ASSERT_NE(compass, nullptr);
+  EXPECT_EQ(army.GetCompass(), compass) << "made once";
+  EXPECT_EQ(army.GetCount(), 0) << "not a project object";
+  auto* rect = dynamic_cast<CPrimitive2Rect*>(compass);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->m_TextureRotate, -90);
+  EXPECT_EQ(rect->m_OutlineOpacity, 0.0);
+  EXPECT_EQ(rect->m_dWidth, 128);
+  EXPECT_EQ(rect->m_dLength, 128);
+  EXPECT_EQ(rect->m_nHeightType, CMoveable2::kHeightAbsolute);
+  InstallShapeServices(nullptr);
+}
+
+TEST_F(RectTest, SeamSetsTheCornerAngleOfRectanglesOnly) {
+  CRectShapeServices services;
+  CPrimitive2Square square;
+  square.m_dCornerAngle = 40;
+  services.SetCornerAngle(&square, 0.0);
+  EXPECT_EQ(square.m_dCornerAngle, 0.0);
+  orvtest::CTestShape other;
+  services.SetCornerAngle(&other, 5.0);  // left alone, no crash
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RectTest, ContourMapGradientForEachOption) {
+  struct tRow {
+    const char* name;
+    int option, pattern, whole;
+    double fillOpacity;
+    bool table;
+    int contours;
+    double opacityByte, outlineAlpha;
+  } rows[] = {
+      {"new map: colour table 2, no contour lines", 1, 1, 0, 0.5, true, 0, 127, 0},
+      {"option 0: contour lines only, outline shown", 0, 1, 0, 0.5, false, 1, 127, 0.75},
+      {"option 2: both, outline hidden", 2, 1, 0, 1.0, true, 1, 255, 0},
+      {"first built-in table", 1, 0, 0, 0.999, true, 0, 254, 0},
+      {"last built-in table", 2, 7, 0, 0.5, true, 1, 127, 0},
+      {"a table beyond them: no colour table", 1, 8, 0, 0.5, false, 0, 127, 0},
+      {"whole terrain, option 0: outline hidden", 0, 1, 1, 0.5, false, 1, 127, 0},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    entries.calls.clear();
+    CPrimitiveContourMap map;
+    map.SetRedraw(0);
+    map.m_nContourOption = row.option;
+    map.m_nContourPattern = row.pattern;
+    map.m_bWholeTerrain = row.whole;
+    map.m_FillOpacity = row.fillOpacity;
+    map.m_OutlineOpacity = 0.75;
+    map.m_dContourInterval = 50;
+    map.m_dWidth = 200;
+    map.m_dLength = 100;
+    map.SetRedraw(1);
+    ASSERT_EQ(entries.Count("PrimitiveAddTerrainVectorGradient"), 1);
+    EXPECT_EQ(entries.Count("GradientCreate"), row.table ? 1 : 0);
+    EXPECT_EQ(Tail("PrimitiveSetGradient", 1), std::vector<double>{row.opacityByte});
+    EXPECT_EQ(Tail("PrimitiveSetContureInfo", 3), (std::vector<double>{50, 0, double(row.contours)}));
+    const std::vector<double> outline = Tail("PrimitiveSetOutlineColor", 4);
+    ASSERT_EQ(outline.size(), 4u);
+    EXPECT_EQ(outline[1], 255.0 / 256) << "green outline";
+    EXPECT_EQ(outline[3], row.outlineAlpha);
+    EXPECT_EQ(entries.Count("PrimitiveSetPivot"), row.whole ? 0 : 1);
+    EXPECT_EQ(entries.Count("PrimitiveSetOrientation"), row.whole ? 0 : 1);
+  }
+}
+
+TEST_F(RectTest, ContourMapRecords) {
+  struct tRow {
+    const char* name;
+    const char* version;
+    std::string record;
+    int option, pattern, whole;
+    double interval, fillOpacity;
+  } rows[] = {
+      {"without a Contour part: the constructed values", nullptr,
+       "9 0.5 0 0 0 0 0 0 2 0 0 0 0 0 20 (Ang) 0 (XZ) 5 5 (LnWd) 10 10 ", 1, 1, 0, 100, 0.5},
+      {"Contour part before the others", nullptr,
+       "9 0.3 0 0 0 0 0 0 2 0 0 0 0 0 20 (Contour) 2 4 1 25.5 7 (Ang) 0 (XZ) 5 5 (LnWd) 10 10 ", 2, 4, 1, 25.5,
+       0.3},
+      {"before 4.06: no fill reads as opaque", "4.05.000",
+       "9 0 0 0 0 0 0 0 0 0 0 0 0 0 20 (Contour) 0 3 0 10 0 (XZ) 5 5 (LnWd) 10 10 ", 0, 3, 0, 10, 1.0},
+      {"before 4.06: any fill reads as half", "4.05.000",
+       "9 0.8 0 0 0 0 0 0 0 0 0 0 0 0 20 (Contour) 0 3 0 10 0 (XZ) 5 5 (LnWd) 10 10 ", 0, 3, 0, 10, 0.5},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    loading.loading = row.version != nullptr;
+    loading.version = row.version ? row.version : "5.00.002";
+    CPrimitiveContourMap read;
+    read.SetRedraw(0);
+    ASSERT_EQ(read.Load(CString(row.record.c_str())), 1);
+    loading.loading = false;
+    EXPECT_EQ(read.m_nContourOption, row.option);
+    EXPECT_EQ(read.m_nContourPattern, row.pattern);
+    EXPECT_EQ(read.m_bWholeTerrain, row.whole);
+    EXPECT_EQ(read.m_dContourInterval, row.interval);
+    EXPECT_EQ(read.m_FillOpacity, row.fillOpacity);
+    // Written and read back.
+    CPrimitiveContourMap again;
+    again.SetRedraw(0);
+    ASSERT_EQ(again.Load(read.GetStringToSave()), 1);
+    EXPECT_EQ(again.m_nContourOption, row.option);
+    EXPECT_EQ(again.m_nContourPattern, row.pattern);
+    EXPECT_EQ(again.m_bWholeTerrain, row.whole);
+    EXPECT_EQ(again.m_dContourInterval, row.interval);
+    EXPECT_EQ(again.m_nContourExtra, read.m_nContourExtra);
+    EXPECT_EQ(again.m_FillOpacity, row.fillOpacity);
+    EXPECT_EQ(again.m_dWidth, 10);
+  }
+}
+
+}  // namespace
