@@ -271,7 +271,11 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   int HandleDragMode(CPoint point);
   int SetDragRotateParameters(CPoint point);
   int HandleDragRotateMode(CPoint point);
-  int GetBestViewPoint(double* x, double* y);
+  // The ground point seen best: picked at the view centre (looking down
+  // more than 30 degrees), else three quarters down, else at the bottom row;
+  // the camera's place when none hits ground. *pixel, when given, is the
+  // pixel it was picked at, (-1, -1) for the camera's place.
+  int GetBestViewPoint(double* x, double* y, CPoint* pixel = nullptr);
   int TryEnterDrift();
 
   // --- Input modes, object editing and commands (RenderWndInput.cpp) ---

@@ -246,13 +246,20 @@ int CRenderWnd::HandleDragMode(CPoint point) {
     if (!Pick(point, 0, target, &object, &kind)) {
       if (InClient(point)) return 1;
       // The cursor left the view: drag on from the best view point.
+      // Its pixel is the one it was picked at: projecting the picked point
+      // back through the camera misses it where the drawn ground lies off
+      // the ellipsoid (a coarse globe mesh sags kilometres below its
+      // chords), and the drag would go on from another place.
       double best[2] = {0, 0};
-      GetBestViewPoint(&best[0], &best[1]);
-      const double ground = m_pRender ? m_pRender->GetGroundHeight(best[0], best[1], 0, 0, 0, 0, nullptr, 0) : 0;
-      double sx = 0, sy = 0;
-      CLomixGeneral* general = AppServices().GetLomixGeneral();
-      if (general) general->World2Screen(best[0], ground, best[1], &sx, &sy, WORLD_TO_SCREEN_IN_WINDOW, nullptr);
-      const CPoint projected(static_cast<int>(sx), static_cast<int>(sy));
+      CPoint projected(-1, -1);
+      GetBestViewPoint(&best[0], &best[1], &projected);
+      if (projected.x < 0) {
+        const double ground = m_pRender ? m_pRender->GetGroundHeight(best[0], best[1], 0, 0, 0, 0, nullptr, 0) : 0;
+        double sx = 0, sy = 0;
+        CLomixGeneral* general = AppServices().GetLomixGeneral();
+        if (general) general->World2Screen(best[0], ground, best[1], &sx, &sy, WORLD_TO_SCREEN_IN_WINDOW, nullptr);
+        projected = CPoint(static_cast<int>(sx), static_cast<int>(sy));
+      }
       if (!Pick(projected, 0, d.ptGrab, &object, &kind)) return 1;
       const CPoint moved(projected.x + point.x - d.ptLast.x, projected.y + point.y - d.ptLast.y);
       if (!Pick(moved, 0, target, &object, &kind)) return 1;
@@ -383,20 +390,23 @@ int CRenderWnd::HandleDragRotateMode(CPoint point) {
 
 // --- Best view point and drift ---
 
-int CRenderWnd::GetBestViewPoint(double* x, double* y) {
+int CRenderWnd::GetBestViewPoint(double* x, double* y, CPoint* pixel) {
   int width = 0, height = 0;
   ClientSize(&width, &height);
   double hit[3] = {0, 0, 0};
   unsigned object = kNone;
   int kind = kPickSky;
   bool found = false;
+  CPoint tried(-1, -1);
   auto tryAt = [&](CPoint at) {
     kind = 0;
+    tried = at;
     found = Pick(at, 0, hit, &object, &kind) && !(kind & kPickSky);
   };
   if (m_pPlane && Signed(m_pPlane->m_dViewPitch) < -30) tryAt(CPoint(width / 2, height / 2));
   if (!found) tryAt(CPoint(width / 2, height / 4 * 3));
   if (!found) tryAt(CPoint(width / 2, height - 3));
+  if (pixel) *pixel = found ? tried : CPoint(-1, -1);
   if (found) {
     *x = hit[0];
     *y = hit[2];

@@ -473,18 +473,16 @@ TEST_F(DragPicture, TheSynchroniserGivesBackTheCursorRow) {
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
-// Disabled: on the globe database seen from above 20,000 m the engine's
-// world-to-screen projection puts the ground picked at the view centre
-// (160, 120) at (160, 65), so the best view point is re-picked at the
-// wrong pixel: the first step outside moves the camera about 24 km instead
-// of the step's ground, the mouse is then paused (the camera's stop ran)
-// and the following steps move nothing. Enable once the projection agrees
-// with the pick on the globe.
-TEST_F(DragPicture, DISABLED_ADragLeavingTheViewGoesOnFromTheBestViewPoint) {
-  // Seen from 50,000 m the drag picks the ground at every step; outside the
-  // view nothing is there to pick, so the ground at the best view point (the
-  // view centre, looking down 60 degrees) is moved by the cursor's step.
-  Open(viewdbs::kGlobeName, 9, 4, 50000);
+TEST_F(DragPicture, ADragLeavingTheViewGoesOnFromTheBestViewPoint) {
+  // Seen from above 20,000 m the drag picks the ground at every step;
+  // outside the view nothing is there to pick, so the ground at the best
+  // view point (the view centre, looking down 60 degrees) is moved by the
+  // cursor's step. The camera stays below its ceiling (ground + the highest
+  // altitude): there any change of the ground under it stops the camera,
+  // and the drag with it. At (9, 4) the globe database's coarse mesh lies
+  // about 13 km under the ellipsoid, where the centre pixel's ground and
+  // its projected place disagree by some 55 pixels.
+  Open(viewdbs::kGlobeName, 9, 4, 25000);
   const CPoint a(150, 170);
   MouseAt(a);
   view->OnLButtonDown(0x100, a);
