@@ -429,10 +429,6 @@ int CVehicle3::Draw() {
   return 1;
 }
 
-// --- Motion ---
-
-int CVehicle3::Move() { return 1; }
-
 // --- The record ---
 
 int CVehicle3::Load(const CString& record) {

@@ -116,6 +116,31 @@ class CVehicle3 : public CAttachmentMoveable {
   CString m_strModelSource;
   CString m_strPictureSource;
 
+ protected:
+  // --- Motion (one frame; dt is the last frame's duration) ---
+  static double FrameDuration();
+  // Returns false when the frame ends without placing the look.
+  bool FollowWaypoints();
+  void SetSpeed(double dt);
+  void SetDirection(double dt);
+  void SetLocation(double dt);
+  void SetAirHeight();
+  int InTargetPoint(double dt);
+  void SetAirPitch(double dt);
+  void SetAirRoll(double dt);
+  void SetGroundPitch(double distance, double dt);
+  void SetGroundRoll(double distance, double dt);
+  void SetNextFileObjectPoint();
+  // Tells the page the destination was reached.
+  virtual void OnArrival();
+  // The slope under the vehicle between probes moved sideways and forward
+  // by the distances and back, in degrees (0 below 0.1 m of difference).
+  double SlopeAngle(double sideways, double forward) const;
+  double AbsolutePointHeight(int i) const;
+  double AbsoluteHeight() const;
+  double DestinationAbsoluteHeight() const;
+  void SetDestination(int i);
+
  private:
   int LoadRecord(const CString& record);
   void LoadInline(const CString& record);
