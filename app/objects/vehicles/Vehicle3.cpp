@@ -438,7 +438,8 @@ int CVehicle3::Load(const CString& record) {
     // One unreadable vehicle must not end the project's load: the reader
     // of the section treats the 0 as any failing record.
     CString text;
-    text.Format("The dynamic object \"%s\" could not be read: %s", static_cast<const char*>(m_strName),
+    text.Format("The %s record of \"%s\" could not be read and is skipped: %s",
+                m_bCommObject ? "COMM_OBJECTS" : "DYNAMIC_OBJECTS", static_cast<const char*>(m_strName),
                 static_cast<const char*>(record));
     OvWarningMessage(text, kWarningStyle);
     return 0;

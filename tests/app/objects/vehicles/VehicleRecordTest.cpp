@@ -15,7 +15,10 @@
 #include "app/base/units/Units.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
+#include "app/base/project/OVProfile.h"
+#include "app/objects/store/ObjectFactory.h"
 #include "app/objects/vehicles/Vehicle3.h"
+#include "app/objects/vehicles/VehicleFamilies.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/app/objects/ObjectsTest.h"
 
@@ -326,6 +329,39 @@ TEST_F(VehicleTest, PointListsAreReadOnePointAtATime) {
   pos = 0;
   EXPECT_GT(CVehicle3::GetNextCoord(pos, CString("p, 1 2 -8000010"), x, y, h), 0);
   EXPECT_EQ(h, -10);
+}
+
+}  // namespace
+}  // namespace orvtest
+
+namespace orvtest {
+namespace {
+
+// One unreadable vehicle line in a project: the warning names it, the
+// vehicles before it and the later sections load, and the load goes on.
+TEST_F(VehicleTest, UnreadableVehicleLineDoesNotEndTheProjectLoad) {
+  ResetObjectFactory();
+  RegisterVehicleFamilies();
+  const std::string project =
+      "[DYNAMIC_OBJECTS]\n"
+      "0 = 0 99 -1 1 0 7 50 2 , 1 2 0 , 3 4 0\n"
+      "1 = 0 99 -1 1 0 7 x 2 , 1 2 0 , 3 4 0\n"
+      "[COMM_OBJECTS]\n"
+      "0 = 0 99 -1 1 0 7 50 3 , 1 2 0 , 3 4 0 , 5 6 0\n";
+  COVProfile profile;
+  std::string bytes = project;
+  ASSERT_EQ(profile.SetFile(bytes.data(), bytes.size()), 1);
+  EXPECT_EQ(army.Load(profile, 0), 1) << "the project stays open";
+  int vehicles = 0, comms = 0;
+  for (unsigned id = 1; id < 100; ++id)
+    if (auto* vehicle = dynamic_cast<CVehicle3*>(army.GetObject(id))) ++(vehicle->m_bCommObject ? comms : vehicles);
+  EXPECT_EQ(vehicles, 1);
+  EXPECT_EQ(comms, 1) << "the later section loads";
+  int named = 0;
+  for (const std::string& text : warnings) named += text.find("DYNAMIC_OBJECTS") != std::string::npos &&
+                                                    text.find("7 x 2") != std::string::npos;
+  EXPECT_EQ(named, 1);
+  ResetObjectFactory();
 }
 
 }  // namespace
