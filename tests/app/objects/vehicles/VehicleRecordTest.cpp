@@ -262,6 +262,41 @@ TEST_F(VehicleTest, AppearanceSetters) {
   EXPECT_EQ(vehicle.GetBgOpacity(), 0.25);
 }
 
+TEST_F(VehicleTest, DrawRemakesTheTextLookEveryTimeAndTheModelOnlyOnChange) {
+  entries.Answer({"LabelAddText", "LabelRemove", "LabelSetPosition", "LabelSetOrientation", "LabelSetScale",
+                  "LabelSetVisible"},
+                 0);
+  entries.handles["LabelAddText"] = reinterpret_cast<void*>(0x3000);
+  int answer = -1;
+  auto text = Loaded(std::string("0 3 0 1 0 7 50 2") + kTwoPoints, &answer);
+  ASSERT_EQ(answer, 1);
+  entries.calls.clear();
+  text->Draw();
+  text->Draw();
+  EXPECT_EQ(entries.Count("LabelAddText"), 2) << "a text look is made again on every draw";
+
+  auto model = Loaded(std::string("0 0 0 1 0 7 50 2") + kTwoPoints, &answer);
+  ASSERT_EQ(answer, 1);
+  entries.calls.clear();
+  model->Draw();
+  model->Draw();
+  EXPECT_EQ(entries.Count("D3DLoad"), 0) << "same path and flip flag: the model stays";
+  model->SetFileName(CString("./jeep.x"));
+  EXPECT_EQ(entries.Count("D3DLoad"), 1);
+  model->m_bFlipTexture = 0;
+  model->Draw();
+  EXPECT_EQ(entries.Count("D3DLoad"), 2) << "a new flip flag makes it again";
+  model->Draw();
+  EXPECT_EQ(entries.Count("D3DLoad"), 2);
+
+  entries.handles["D3DLoad"] = nullptr;
+  entries.answers["D3DLoad"] = -1;
+  model->SetFileName(CString("./broken.x"));
+  EXPECT_EQ(model->Draw(), 1) << "a failing model file still draws";
+  EXPECT_TRUE(model->m_strSource.IsEmpty());
+  EXPECT_TRUE(model->m_strLoadedSource.IsEmpty());
+}
+
 TEST_F(VehicleTest, WaypointOperations) {
   CVehicle3 vehicle(1, 0);
   vehicle.m_bRedraw = 0;
