@@ -21,6 +21,7 @@
 #include "app/objects/vehicles/VehicleFamilies.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/app/objects/ObjectsTest.h"
+#include "wximpl/gdi/FontCache.h"
 
 namespace orvtest {
 namespace {
@@ -51,6 +52,9 @@ class VehicleTest : public ObjectsTest {
   void TearDown() override {
     army.UnLoad();
     InstallObjectStore(nullptr);
+    // The text looks' fonts (the platform layer's shut-down empties the
+    // cache in the application).
+    FontCacheEmpty();
     CUnits::ResetForTests();
     ObjectsTest::TearDown();
   }
