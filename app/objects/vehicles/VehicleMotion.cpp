@@ -117,13 +117,12 @@ bool CVehicle3::FollowWaypoints() {
     SetDestination(m_nTargetPoint);
     InTargetPoint(dt);
   }
-  const double savedPitch = m_dPitch;
-  SetAirPitch(dt);
+  // A ground vehicle's pitch comes from the terrain alone.
+  if (m_nMotionStyle != kMotionGround) SetAirPitch(dt);
   if (m_nMotionStyle == kMotionAirplane || m_nMotionStyle == kMotionHelicopter) SetAirRoll(dt);
   if (m_nMotionStyle == kMotionHelicopter) m_dPitch = -15;
   if (m_nMotionStyle == kMotionHover) m_dPitch = 0;
   if (m_nMotionStyle == kMotionGround) {
-    m_dPitch = savedPitch;
     double pitchProbe = 10, rollProbe = 5;
     if (m_nObjectType == kLookModel && m_Model.GetInstance()) {
       _LomixVec min{0, 0, 0}, max{0, 0, 0};
