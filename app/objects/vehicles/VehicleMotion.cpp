@@ -1,6 +1,7 @@
 // The per-frame motion of vehicles: waypoint following with speed, turn,
 // climb and bank rules, the terrain's slope for ground vehicles, and the
 // stepping of ground communication vehicles along their timed points.
+#include <algorithm>
 #include <cmath>
 
 #include "app/base/geometry/Geometry.h"

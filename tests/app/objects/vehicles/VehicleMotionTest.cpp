@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <random>
 #include <string>
 
+#include "app/base/geometry/Geometry.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/vehicles/Vehicle3.h"
@@ -127,6 +129,86 @@ TEST_F(VehicleMotionTest, AttitudeByStyle) {
     }
     EXPECT_LE(largestRoll, 65);
   }
+}
+
+TEST_F(VehicleMotionTest, TurningFromAHeadingDifference) {
+  struct tRow {
+    const char* name;
+    double offset;  // destination yaw minus the vehicle's yaw
+    int turnState;
+  } rows[] = {
+      {"less than 1 degree is held", 0.5, 0},
+      {"less than 1 degree the other way is held", -0.5, 0},
+      {"exactly 180 degrees turns with increasing yaw", 180, 1},
+      {"90 degrees to the right increases", 90, 1},
+      {"90 degrees to the left decreases", -90, 2},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CountingVehicle plane;
+    Path(plane, kMotionAirplane, {{0, 0, 100}, {0, 5000, 100}});
+    plane.Move();  // started, facing whatever it faced
+    double elevation = 0, aim = 0;
+    OvLomixGeoAim(plane.m_dX, plane.m_dHeight + view.slope * plane.m_dY, plane.m_dY, 0, 100 + view.slope * 5000, 5000,
+                  &elevation, &aim, 0);
+    plane.m_dYaw = std::fmod(aim - row.offset + 720, 360.0);
+    const double before = plane.m_dYaw;
+    plane.Move();
+    EXPECT_EQ(plane.m_nTurnState, row.turnState);
+    const double turned = std::remainder(plane.m_dYaw - before, 360.0);
+    if (row.turnState == 0) {
+      EXPECT_NEAR(turned, 0, 1e-6);
+    } else {
+      EXPECT_NEAR(std::fabs(turned), 60 * 0.05, 1e-6) << "60 degrees per second";
+      EXPECT_EQ(turned > 0, row.turnState == 1);
+    }
+  }
+}
+
+TEST_F(VehicleMotionTest, AirplaneBanksAtItsRollRateAndLevelsOut) {
+  CountingVehicle plane;
+  Path(plane, kMotionAirplane, {{0, 0, 100}, {0, 50000, 100}});
+  plane.Move();
+  plane.m_dYaw = std::fmod(plane.m_dDestYaw + 180 + 360, 360.0);
+  double previous = plane.m_dRoll;
+  int growing = 0;
+  while (plane.m_nTurnState != 0 && growing < 200) {
+    plane.Move();
+    if (plane.m_nTurnState == 0) break;
+    EXPECT_LE(std::fabs(plane.m_dRoll - previous), 180 * 0.05 + 1e-9);
+    EXPECT_LE(std::fabs(plane.m_dRoll), 65);
+    previous = plane.m_dRoll;
+    ++growing;
+  }
+  EXPECT_EQ(std::fabs(previous), 65) << "a half turn at 60 degrees per second banks fully";
+  for (int i = 0; i < 40; ++i) plane.Move();
+  EXPECT_EQ(plane.m_dRoll, 0) << "levelled at 180 degrees per second once the heading is held";
+}
+
+TEST_F(VehicleMotionTest, HelicopterStopsAtEveryWaypoint) {
+  CountingVehicle copter;
+  Path(copter, kMotionHelicopter, {{0, 0, 100}, {0, 300, 100}, {300, 300, 100}});
+  int seen = 0;
+  for (int i = 0; i < 20 * 200 && seen < 4; ++i) {
+    copter.Move();
+    if (copter.arrivals != seen) {
+      seen = copter.arrivals;
+      EXPECT_EQ(copter.m_dSpeed, 0) << "arrival " << seen;
+    }
+  }
+  EXPECT_GE(seen, 3);
+}
+
+TEST_F(VehicleMotionTest, FlatGroundLevelsThePitchAtTenDegreesPerSecond) {
+  view.slope = 0;
+  CountingVehicle car;
+  Path(car, kMotionGround, {{0, 0, 0}, {0, 3000, 0}});
+  car.Move();
+  car.m_dPitch = 20;
+  car.Move();
+  EXPECT_NEAR(car.m_dPitch, 20 - 10 * 0.05, 1e-9);
+  for (int i = 0; i < 60; ++i) car.Move();
+  EXPECT_EQ(car.m_dPitch, 0);
 }
 
 TEST_F(VehicleMotionTest, GroundPitchAndRollStayWithinThirtyDegrees) {
