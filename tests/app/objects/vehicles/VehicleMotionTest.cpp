@@ -5,9 +5,9 @@
 // vehicles, and waypoints that coincide on the ground.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <random>
 #include <string>
