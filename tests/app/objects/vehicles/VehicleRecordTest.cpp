@@ -19,6 +19,7 @@
 #include "app/objects/store/ObjectFactory.h"
 #include "app/objects/vehicles/Vehicle3.h"
 #include "app/objects/vehicles/VehicleFamilies.h"
+#include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/app/objects/ObjectsTest.h"
 #include "wximpl/gdi/FontCache.h"
@@ -246,6 +247,37 @@ TEST_F(VehicleTest, HeightHandedToTheEngine) {
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].args[2], row.handed);
   }
+}
+
+// The ground rises ever more gently along y, so a straight path between
+// two waypoints on it runs below the ground in between.
+class HillView : public FakeViewServices {
+ public:
+  bool GetGroundHeight(double, double y, double* height) override {
+    *height = 10 * std::sqrt(std::fabs(y));
+    return true;
+  }
+};
+
+TEST_F(VehicleTest, AerialPathBelowTheTerrainIsPlacedTenMetresAboveIt) {
+  HillView view;
+  view.frameDuration = 0.05;
+  int answer = -1;
+  auto plane = Loaded("1 0 0 1 0 7 50 2 , 0 0 0 , 0 1000 0", &answer);
+  ASSERT_EQ(answer, 1);
+  int belowGround = 0;
+  for (int i = 0; i < 200; ++i) {
+    entries.calls.clear();
+    plane->Move();
+    EXPECT_GE(plane->m_dHeight, 0);
+    const auto placed = entries.Calls("D3DPosition");
+    ASSERT_EQ(placed.size(), 1u);
+    if (plane->m_dHeight == 0) {
+      ++belowGround;
+      EXPECT_EQ(placed[0].args[2], -7999990) << "10 metres above the ground";
+    }
+  }
+  EXPECT_GT(belowGround, 10);
 }
 
 TEST_F(VehicleTest, AppearanceSetters) {
