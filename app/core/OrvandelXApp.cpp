@@ -24,6 +24,7 @@
 #include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/objects/models/ModelFamilies.h"
+#include "app/objects/vehicles/VehicleFamilies.h"
 #include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -36,6 +37,7 @@
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
+#include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/window/RenderWnd.h"
 #include "app/view/route/Route.h"
@@ -158,6 +160,7 @@ class CViewServicesImpl : public IViewServices {
     unsigned id = 0;
     return render && point && render->Screen2World(x, y, &point[0], &point[2], &point[1], type, id, object);
   }
+  double GetFrameDuration() override { return g_nCycleCount; }
   bool GetGroundHeight(double x, double y, double* height) override {
     CRender* render = OVGetRender();
     if (!render || !height) return false;
@@ -388,6 +391,7 @@ int COrvandelXApp::InitGlobals() {
   InstallObjectStore(m_pArmy);
   RegisterLabelFamilies();
   RegisterModelFamilies();
+  RegisterVehicleFamilies();
   RegisterAnalysisFamilies();
   RegisterRegularShapes();
   RegisterRectShapes();

@@ -160,6 +160,8 @@ class IViewServices {
   }
   // The ground height under (x, y); false when there is none.
   virtual bool GetGroundHeight(double /*x*/, double /*y*/, double* /*height*/) { return false; }
+  // The duration of the last frame in seconds (0 before the first frame).
+  virtual double GetFrameDuration() { return 0; }
 
   // --- The camera ---
   // The position (x, height, y); zeros without a camera.

@@ -83,6 +83,7 @@ class FakeViewServices : public IViewServices {
   void GetCameraPosition(double* position) override {
     for (int k = 0; k < 3; ++k) position[k] = camera[k];
   }
+  double GetFrameDuration() override { return frameDuration; }
   double GetViewYaw() override { return viewYaw; }
   double GetViewPitch() override { return viewPitch; }
   double GetHeightAboveGround() override { return heightAboveGround; }
@@ -95,6 +96,7 @@ class FakeViewServices : public IViewServices {
 
   bool renderWindow = true;
   unsigned long frames = 0;
+  double frameDuration = 0;
   PluginWindowInfo* nativeWindow = nullptr;
   bool nativeValid = true;
   int clientWidth = 640, clientHeight = 480;

@@ -19,7 +19,7 @@ using orvtest::TestVehicle;
 class FollowTest : public MovementTest {
  protected:
   // Moves the object along its path to the time.
-  void Place(TestObject& object, double seconds) {
+  void Place(CMoveable2& object, double seconds) {
     double lat = 0, lon = 0, azi = 0;
     orvtest::Sphere().Direct(45, 10, course, speed * seconds, lat, lon, azi);
     object.m_dX = lon;
@@ -28,7 +28,7 @@ class FollowTest : public MovementTest {
     object.m_dYaw = 360 - azi;
   }
   // Frames with the object moving; the time reached.
-  double Run(TestObject& object, double from, int frames) {
+  double Run(CMoveable2& object, double from, int frames) {
     double t = from;
     for (int i = 0; i < frames; ++i) {
       t += kDt;
@@ -39,7 +39,7 @@ class FollowTest : public MovementTest {
   }
   // The camera's place seen from the object: straight distance, elevation
   // and the user's bearing (degrees).
-  void Seen(const TestObject& object, double* distance, double* elevation, double* bearing) const {
+  void Seen(const CMoveable2& object, double* distance, double* elevation, double* bearing) const {
     double p = 0, yaw = 0;
     OvLomixGeoAim(object.m_dX, object.m_dAbsHeight, object.m_dY, plane.m_dX, plane.m_dHeight, plane.m_dY, &p, &yaw,
                   nullptr);
@@ -49,7 +49,7 @@ class FollowTest : public MovementTest {
     *elevation = p;
     *bearing = 360 - yaw;
   }
-  unsigned Add(TestObject& object) { return army.AddToArmy(&object, nullptr); }
+  unsigned Add(CMoveable2& object) { return army.AddToArmy(&object, nullptr); }
 
   double course = 0, speed = 50;
 };

@@ -106,9 +106,12 @@ class TestObject : public orvtest::TestAttachment {
 };
 
 // A vehicle: it moves by itself.
-class TestVehicle : public CVehicle3, public TestObject {
+class TestVehicle : public CVehicle3 {
  public:
-  TestVehicle() { m_bStandsStill = 0; }
+  TestVehicle() : CVehicle3(1, 0) {
+    m_nMotionStyle = kMotionAirplane;
+    m_nHeightType = kHeightAbsolute;
+  }
 };
 
 class MovementTest : public ::testing::Test {

@@ -38,8 +38,9 @@ class StoreObject : public CTreeData, public CSerialNum {
   void OnCommand(unsigned command) override { commands.push_back(command); }
   std::vector<unsigned> commands;
 };
-class StoreVehicle : public CVehicle3, public CSerialNum {
+class StoreVehicle : public CVehicle3 {
  public:
+  StoreVehicle() : CVehicle3(1, 0) {}
   void OnCommand(unsigned command) override { commands.push_back(command); }
   std::vector<unsigned> commands;
 };

@@ -209,7 +209,7 @@ TEST_F(ProjectMethods, LayersImportUnderTheRootOrAGroup) {
 }
 
 TEST_F(ProjectMethods, DeletingAndShowingTreeItems) {
-  CVehicle3 vehicle;
+  CVehicle3 vehicle(1, 0);
   const HTREEITEM group = Tree().AddGroup("group", TVI_ROOT, 0, 0);
   const HTREEITEM item = static_cast<HTREEITEM>(AddItem("truck", group, &vehicle));
   Tree().m_TreeCtrl.SelectItem(item);
@@ -227,7 +227,7 @@ TEST_F(ProjectMethods, DeletingAndShowingTreeItems) {
 // deleting, showing and finding with them changes nothing and reads
 // nothing through them.
 TEST_F(ProjectMethods, MadeUpItemHandlesChangeNothing) {
-  CVehicle3 vehicle;
+  CVehicle3 vehicle(1, 0);
   const HTREEITEM group = Tree().AddGroup("group", TVI_ROOT, 0, 0);
   const long item = AddItem("truck", group, &vehicle);
   const HTREEITEM gone = Tree().AddGroup("gone", TVI_ROOT, 0, 0);
@@ -251,7 +251,7 @@ TEST_F(ProjectMethods, MadeUpItemHandlesChangeNothing) {
 TEST_F(ProjectMethods, BackgroundOpacityByKind) {
   QuietShape shape;
   CTextLabel2 label;
-  CVehicle3 vehicle;
+  CVehicle3 vehicle(1, 0);
   CTreeData other(0);
   struct Row {
     const char* name;

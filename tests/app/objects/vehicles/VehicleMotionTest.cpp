@@ -1,0 +1,297 @@
+// The motion of vehicles frame by frame over a ramp (the ground rises 0.1 m
+// per metre northward) with a fixed frame duration: starting poses,
+// arrival and its page event, shuttling and one-way paths, banking,
+// helicopter and hover attitudes, terrain pitch limits, communication
+// vehicles, and waypoints that coincide on the ground.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+#include "app/base/geometry/Geometry.h"
+#include "app/objects/seams/ObjectStoreServices.h"
+#include "app/objects/store/Army2.h"
+#include "app/objects/vehicles/Vehicle3.h"
+#include "tests/app/base/FakeAppServices.h"
+#include "tests/app/objects/ObjectsTest.h"
+
+namespace orvtest {
+namespace {
+
+// The ground rises along y by the slope.
+class RampView : public FakeViewServices {
+ public:
+  bool GetGroundHeight(double, double y, double* height) override {
+    *height = slope * y;
+    return true;
+  }
+  double slope = 0.1;
+};
+
+// A vehicle that counts the page events of its arrivals.
+class CountingVehicle : public CVehicle3 {
+ public:
+  explicit CountingVehicle(int comm = 0) : CVehicle3(1, comm) { m_bRedraw = 0; }
+  void OnArrival() override { ++arrivals; }
+  int arrivals = 0;
+};
+
+class VehicleMotionTest : public ObjectsTest {
+ protected:
+  void SetUp() override {
+    ObjectsTest::SetUp();
+    InstallObjectStore(&army);
+    view.frameDuration = 0.05;
+  }
+  void TearDown() override {
+    army.UnLoad();
+    InstallObjectStore(nullptr);
+    ObjectsTest::TearDown();
+  }
+  static void Path(CVehicle3& vehicle, int style, std::initializer_list<std::array<double, 3>> points) {
+    vehicle.m_nMotionStyle = style;
+    vehicle.InitParameters(1);
+    for (const auto& point : points) vehicle.AddTargetPoint(point[0], point[1], point[2], 1.7976931348623157e308, -1);
+  }
+  static void Frames(CVehicle3& vehicle, int count) {
+    for (int i = 0; i < count; ++i) vehicle.Move();
+  }
+  static bool Finite(const CVehicle3& v) {
+    return std::isfinite(v.m_dX) && std::isfinite(v.m_dY) && std::isfinite(v.m_dHeight) &&
+           std::isfinite(v.m_dAbsHeight) && std::isfinite(v.m_dYaw) && std::isfinite(v.m_dPitch) &&
+           std::isfinite(v.m_dRoll);
+  }
+
+  CArmy2 army;
+  RampView view;
+};
+
+TEST_F(VehicleMotionTest, GroundVehicleStartsAtItsFirstWaypointFacingTheSecond) {
+  CountingVehicle car;
+  Path(car, kMotionGround, {{0, 0, 0}, {0, 100, 0}});
+  car.m_dPitch = 7;
+  car.m_dRoll = 3;
+  Frames(car, 1);
+  EXPECT_EQ(car.m_nTargetPoint, 1);
+  EXPECT_NEAR(car.m_dY, 12.5 * 0.05 + 0, 1.0);
+  EXPECT_LE(std::fabs(car.m_dRoll), 0.5) << "roll starts at 0 and moves at most 10 degrees per second";
+}
+
+TEST_F(VehicleMotionTest, OneWayPathEndsAfterOneArrivalAndRoundTripShuttles) {
+  struct tRow {
+    int roundTrip;
+    int minArrivals, maxArrivals;
+    int ended;
+  } rows[] = {{0, 1, 1, 1}, {1, 5, 1000, 0}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.roundTrip);
+    CountingVehicle car;
+    Path(car, kMotionGround, {{0, 0, 0}, {0, 100, 0}});
+    car.m_bRoundTrip = row.roundTrip;
+    Frames(car, 20 * 100);  // 100 s at 12.5 m/s: 12 legs of 100 m
+    EXPECT_GE(car.arrivals, row.minArrivals);
+    EXPECT_LE(car.arrivals, row.maxArrivals);
+    EXPECT_EQ(car.m_bPathEnded, row.ended);
+    EXPECT_TRUE(Finite(car));
+  }
+}
+
+TEST_F(VehicleMotionTest, AttitudeByStyle) {
+  struct tRow {
+    const char* name;
+    int style;
+  } rows[] = {{"airplane", kMotionAirplane}, {"helicopter", kMotionHelicopter}, {"hover", kMotionHover}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CountingVehicle plane;
+    Path(plane, row.style, {{0, 0, 200}, {0, 2000, 200}, {2000, 2000, 200}});
+    double largestRoll = 0;
+    for (int i = 0; i < 20 * 120; ++i) {
+      plane.Move();
+      ASSERT_TRUE(Finite(plane));
+      largestRoll = std::max(largestRoll, std::fabs(plane.m_dRoll));
+      if (row.style == kMotionHelicopter) {
+        ASSERT_EQ(plane.m_dPitch, -15);
+      }
+      if (row.style == kMotionHover) {
+        ASSERT_EQ(plane.m_dPitch, 0);
+      }
+    }
+    EXPECT_GE(plane.arrivals, 1);
+    if (row.style == kMotionHover) {
+      EXPECT_EQ(largestRoll, 0) << "a hover vehicle never banks";
+    } else {
+      EXPECT_GT(largestRoll, 5) << "banks in its turns";
+    }
+    EXPECT_LE(largestRoll, 65);
+  }
+}
+
+TEST_F(VehicleMotionTest, TurningFromAHeadingDifference) {
+  struct tRow {
+    const char* name;
+    double offset;  // destination yaw minus the vehicle's yaw
+    int turnState;
+  } rows[] = {
+      {"less than 1 degree is held", 0.5, 0},
+      {"less than 1 degree the other way is held", -0.5, 0},
+      {"exactly 180 degrees turns with increasing yaw", 180, 1},
+      {"90 degrees to the right increases", 90, 1},
+      {"90 degrees to the left decreases", -90, 2},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CountingVehicle plane;
+    Path(plane, kMotionAirplane, {{0, 0, 100}, {0, 5000, 100}});
+    plane.Move();  // started, facing whatever it faced
+    double elevation = 0, aim = 0;
+    OvLomixGeoAim(plane.m_dX, plane.m_dHeight + view.slope * plane.m_dY, plane.m_dY, 0, 100 + view.slope * 5000, 5000,
+                  &elevation, &aim, 0);
+    plane.m_dYaw = std::fmod(aim - row.offset + 720, 360.0);
+    const double before = plane.m_dYaw;
+    plane.Move();
+    EXPECT_EQ(plane.m_nTurnState, row.turnState);
+    const double turned = std::remainder(plane.m_dYaw - before, 360.0);
+    if (row.turnState == 0) {
+      EXPECT_NEAR(turned, 0, 1e-6);
+    } else {
+      EXPECT_NEAR(std::fabs(turned), 60 * 0.05, 1e-6) << "60 degrees per second";
+      EXPECT_EQ(turned > 0, row.turnState == 1);
+    }
+  }
+}
+
+TEST_F(VehicleMotionTest, AirplaneBanksAtItsRollRateAndLevelsOut) {
+  CountingVehicle plane;
+  Path(plane, kMotionAirplane, {{0, 0, 100}, {0, 50000, 100}});
+  plane.Move();
+  plane.m_dYaw = std::fmod(plane.m_dDestYaw + 180 + 360, 360.0);
+  double previous = plane.m_dRoll;
+  int growing = 0;
+  while (plane.m_nTurnState != 0 && growing < 200) {
+    plane.Move();
+    if (plane.m_nTurnState == 0) break;
+    EXPECT_LE(std::fabs(plane.m_dRoll - previous), 180 * 0.05 + 1e-9);
+    EXPECT_LE(std::fabs(plane.m_dRoll), 65);
+    previous = plane.m_dRoll;
+    ++growing;
+  }
+  EXPECT_EQ(std::fabs(previous), 65) << "a half turn at 60 degrees per second banks fully";
+  for (int i = 0; i < 40; ++i) plane.Move();
+  EXPECT_EQ(plane.m_dRoll, 0) << "levelled at 180 degrees per second once the heading is held";
+}
+
+TEST_F(VehicleMotionTest, HelicopterStopsAtEveryWaypoint) {
+  CountingVehicle copter;
+  Path(copter, kMotionHelicopter, {{0, 0, 100}, {0, 300, 100}, {300, 300, 100}});
+  int seen = 0;
+  for (int i = 0; i < 20 * 200 && seen < 4; ++i) {
+    copter.Move();
+    if (copter.arrivals != seen) {
+      seen = copter.arrivals;
+      EXPECT_EQ(copter.m_dSpeed, 0) << "arrival " << seen;
+    }
+  }
+  EXPECT_GE(seen, 3);
+}
+
+TEST_F(VehicleMotionTest, FlatGroundLevelsThePitchAtTenDegreesPerSecond) {
+  view.slope = 0;
+  CountingVehicle car;
+  Path(car, kMotionGround, {{0, 0, 0}, {0, 3000, 0}});
+  car.Move();
+  car.m_dPitch = 20;
+  car.Move();
+  EXPECT_NEAR(car.m_dPitch, 20 - 10 * 0.05, 1e-9);
+  for (int i = 0; i < 60; ++i) car.Move();
+  EXPECT_EQ(car.m_dPitch, 0);
+}
+
+TEST_F(VehicleMotionTest, GroundPitchAndRollStayWithinThirtyDegrees) {
+  view.slope = 5;  // far steeper than 30 degrees
+  CountingVehicle car;
+  Path(car, kMotionGround, {{0, 0, 0}, {0, 300, 0}, {300, 300, 0}});
+  for (int i = 0; i < 2000; ++i) {
+    car.Move();
+    ASSERT_LE(std::fabs(car.m_dPitch), 30);
+    ASSERT_LE(std::fabs(car.m_dRoll), 30);
+  }
+}
+
+TEST_F(VehicleMotionTest, CoincidentWaypointsGiveFiniteHeightsNoHigherThanTheHigherWaypoint) {
+  struct tRow {
+    const char* name;
+    int style;
+    double firstHeight, secondHeight;
+  } rows[] = {
+      {"ground, two equal waypoints", kMotionGround, 5, 5},
+      {"ground, same place, different heights", kMotionGround, 5, 50},
+      {"airplane, vertical pair", kMotionAirplane, 100, 500},
+      {"helicopter, vertical pair", kMotionHelicopter, 500, 100},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CountingVehicle vehicle;
+    Path(vehicle, row.style, {{0, 0, row.firstHeight}, {0, 0, row.secondHeight}, {0, 500, row.firstHeight}});
+    const double highest = std::max(row.firstHeight, row.secondHeight) + 0.1 * 500;
+    for (int i = 0; i < 2000; ++i) {
+      vehicle.Move();
+      ASSERT_TRUE(Finite(vehicle)) << "frame " << i;
+      ASSERT_LE(vehicle.GetHeight(3), highest + 1e-6) << "frame " << i;
+    }
+  }
+}
+
+TEST_F(VehicleMotionTest, CommunicationVehiclesWithoutTimesStandStill) {
+  struct tRow {
+    const char* name;
+    int style;
+  } rows[] = {{"ground", kMotionGround}, {"aerial", kMotionAirplane}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CountingVehicle comm(1);
+    Path(comm, row.style, {{0, 0, 0}, {0, 100, 0}, {0, 200, 0}});
+    comm.m_dX = 7;
+    Frames(comm, 200);
+    EXPECT_EQ(comm.m_dSpeed, 0);
+    EXPECT_EQ(comm.m_dX, row.style == kMotionGround ? 0 : 7) << "an aerial one is never placed";
+    EXPECT_TRUE(Finite(comm));
+  }
+}
+
+TEST_F(VehicleMotionTest, AttachedVehicleWithoutParentStays) {
+  CountingVehicle car;
+  Path(car, kMotionGround, {{0, 0, 0}, {0, 100, 0}});
+  car.m_bAttached = 1;
+  car.m_nAttachedObjectID = 4242;
+  car.m_dX = 3;
+  Frames(car, 50);
+  EXPECT_EQ(car.m_dX, 3);
+  EXPECT_EQ(car.m_nTargetPoint, -1);
+}
+
+TEST_F(VehicleMotionTest, RandomFrameDurationsKeepPosesFiniteAndNearThePath) {
+  std::mt19937 random(107);
+  std::uniform_real_distribution<double> duration(0.001, 0.3);
+  for (int style : {kMotionGround, kMotionAirplane, kMotionHelicopter, kMotionHover}) {
+    SCOPED_TRACE(style);
+    CountingVehicle vehicle;
+    Path(vehicle, style, {{0, 0, 10}, {0, 400, 30}, {400, 400, 10}});
+    for (int i = 0; i < 10000; ++i) {
+      view.frameDuration = duration(random);
+      vehicle.Move();
+      ASSERT_TRUE(Finite(vehicle)) << i;
+      ASSERT_GE(vehicle.m_dX, -450) << i;
+      ASSERT_LE(vehicle.m_dX, 850) << i;
+      ASSERT_GE(vehicle.m_dY, -450) << i;
+      ASSERT_LE(vehicle.m_dY, 850) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvtest
