@@ -325,19 +325,25 @@ function(orv_add_gl_test name)
     LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout} ${own})
 endfunction()
 
-# orv_add_fuzz(NAME SOURCES ... LIBS ... LABELS ...)
+# orv_add_fuzz(NAME SOURCES ... LIBS ... LABELS ... [TOOLKIT])
 # The source defines LLVMFuzzerTestOneInput. A replay executable runs every file
 # of the corpus folder beside its CMakeLists.txt through it and is a ctest test
 # in every build that registers all tests; with ORV_FUZZ a libFuzzer executable
-# fuzz_NAME is built as well.
+# fuzz_NAME is built as well. TOOLKIT: the inputs reach the GUI toolkit's
+# libraries (font matching), whose own process-long allocations the leak
+# checker is told of, as for tests.
 function(orv_add_fuzz name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TOOLKIT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   if(ORV_TEST_SET STREQUAL "all")
     add_executable(fuzz_${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     orv_register_test_target(fuzz_${name}_replay)
     add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${corpus})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 300)
+    if(A_TOOLKIT)
+      set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp:print_suppressions=0")
+    endif()
   else()
     add_executable(fuzz_${name}_replay EXCLUDE_FROM_ALL ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
   endif()

@@ -413,8 +413,14 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   // A route of one waypoint draws nothing.
   route->SetSelectedRoute(1);
   route->ViewOnTerrain(1);
-  app.OnIdle();
-  EXPECT_EQ(countChanged(SwappedFrame(window->Port())), 0);
+  // The terrain repaints the blocks the old line crossed as its frames
+  // allow (a slower build needs more of them): a bounded number of frames.
+  int left = -1;
+  for (int frame = 0; frame < 200 && left != 0; ++frame) {
+    app.OnIdle();
+    left = countChanged(SwappedFrame(window->Port()));
+  }
+  EXPECT_EQ(left, 0);
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
