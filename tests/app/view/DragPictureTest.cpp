@@ -33,6 +33,7 @@
 #include "platform/carbon/CarbonState.h"
 #include "tests/app/core/CellPicture.h"
 #include "tests/app/view/OffscreenApp.h"
+#include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -337,7 +338,9 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   // ground's, and a texel here covers up to about eight pixels. A pixel
   // shows the line where it moved at least a third of the way from the bare
   // ground's colour towards the route's.
-  app.OnIdle();
+  // The bare ground once its blocks have faded in (the fade grows with real
+  // time, so a slower build shows it later in frames).
+  orvtest::RunFor([&] { app.OnIdle(); });
   const std::vector<Rgba> bare = Pixels(SwappedFrame(window->Port()));
   const auto onLine = [&](const SwappedFrame& frame, int x, int y) {
     const Rgba before = bare[static_cast<std::size_t>(y * kWidth + x)];
@@ -413,14 +416,8 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   // A route of one waypoint draws nothing.
   route->SetSelectedRoute(1);
   route->ViewOnTerrain(1);
-  // The terrain repaints the blocks the old line crossed as its frames
-  // allow (a slower build needs more of them): a bounded number of frames.
-  int left = -1;
-  for (int frame = 0; frame < 200 && left != 0; ++frame) {
-    app.OnIdle();
-    left = countChanged(SwappedFrame(window->Port()));
-  }
-  EXPECT_EQ(left, 0);
+  orvtest::RunFor([&] { app.OnIdle(); });
+  EXPECT_EQ(countChanged(SwappedFrame(window->Port())), 0);
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
