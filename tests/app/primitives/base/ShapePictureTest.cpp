@@ -19,6 +19,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/app/objects/FakeObjectTree.h"
+#include "tests/app/primitives/base/ShapePictureFixture.h"
 #include "tests/app/primitives/base/TestShape.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/TempDir.h"
@@ -31,8 +32,6 @@ using orvtest::InsideBy;
 using orvtest::Near;
 using orvtest::tPixel;
 
-constexpr int kW = 200, kH = 150;
-const Rgba kGreyRgba{orvtest::kGrey[0], orvtest::kGrey[1], orvtest::kGrey[2], 255};
 
 // The test shape's square raised into a 30 m box by the prism expansion.
 class TestBox : public orvtest::CTestShape, private CPrimitive2ExpandFlat {
@@ -55,31 +54,8 @@ class TestBox : public orvtest::CTestShape, private CPrimitive2ExpandFlat {
   }
 };
 
-class ShapePicture : public testing::Test {
+class ShapePicture : public orvtest::ShapePictureFixture {
  protected:
-  void SetUp() override {
-    CSerialNum::ResetForTests();
-    SetMessageBoxPresenter([this](const char* text, const char*, long) {
-      shown.push_back(text);
-      return 0;
-    });
-    ResetLomixPrimitiveBatch();
-    orvtest::OpenGreySession(dir.path(), kW, kH, &session);
-  }
-  void TearDown() override {
-    SetMessageBoxPresenter(nullptr);
-    CSerialNum::ResetForTests();
-    CTreeData::ResetStaticXMLTreeForTests();
-  }
-
-  void Draw(const _MPTVIEWPOINT& camera) {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
-  }
-  void Save(const char* tag) {
-    if (!std::getenv("ORV_SAVE_PICTURES") && !HasFailure()) return;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
-  }
   // Places the shape absolute, height metres up, at the map's centre.
   static void Place(CPrimitive2& shape, double height) {
     double x = 0, y = 0;
@@ -98,33 +74,9 @@ class ShapePicture : public testing::Test {
     }
     return outline;
   }
-  // Pixels more than margin inside the outline that differ from inside,
-  // and those more than margin outside that are not grey.
   void ExpectOutline(const std::vector<tPixel>& outline, Rgba inside, double margin, int tolerance) {
-    const SwappedFrame f = session->Frame();
-    int wrongIn = 0, wrongOut = 0, in = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const double by = InsideBy(outline, tPixel{x + 0.5, y + 0.5});
-        const Rgba got = f.At(x, y);
-        if (by > margin) {
-          ++in;
-          wrongIn += !Near(got, inside, tolerance);
-        } else if (by < -margin) {
-          wrongOut += !Near(got, kGreyRgba, tolerance);
-        }
-      }
-    EXPECT_GT(in, 1000);
-    EXPECT_EQ(wrongIn, 0) << "of " << in << " pixels inside";
-    EXPECT_EQ(wrongOut, 0) << "pixels outside";
+    ShapePictureFixture::ExpectOutline(outline, inside, margin, tolerance, 1000);
   }
-
-  orvtest::TempDir dir;
-  std::unique_ptr<orvtest::LomixSession> session;
-  orvtest::FakeAppServices app;
-  orvtest::FakeViewServices view;
-  orvtest::FakeObjectTree tree;
-  std::vector<std::string> shown;
 };
 
 TEST_F(ShapePicture, AFilledSquareShowsItsFillColourInsideItsOutline) {

@@ -21,6 +21,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/app/objects/FakeObjectTree.h"
+#include "tests/app/primitives/base/ShapePictureFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/lomix/LomixSession.h"
@@ -32,8 +33,6 @@ using orvtest::InsideBy;
 using orvtest::Near;
 using orvtest::tPixel;
 
-constexpr int kW = 200, kH = 150;
-const Rgba kGreyRgba{orvtest::kGrey[0], orvtest::kGrey[1], orvtest::kGrey[2], 255};
 // Straight down over the map's centre, high enough to hold 200 m shapes.
 _MPTVIEWPOINT HighNadir() {
   _MPTVIEWPOINT camera = orvtest::GreyNadir();
@@ -41,30 +40,11 @@ _MPTVIEWPOINT HighNadir() {
   return camera;
 }
 
-class RectPicture : public testing::Test {
+class RectPicture : public orvtest::ShapePictureFixture {
  protected:
   void SetUp() override {
-    CSerialNum::ResetForTests();
-    SetMessageBoxPresenter([this](const char* text, const char*, long) {
-      shown.push_back(text);
-      return 0;
-    });
-    ResetLomixPrimitiveBatch();
-    orvtest::OpenGreySession(dir.path(), kW, kH, &session);
+    ShapePictureFixture::SetUp();
     orvtest::GreyMapToWorld(orvtest::kGreySide / 2.0, orvtest::kGreySide / 2.0, &cx, &cy);
-  }
-  void TearDown() override {
-    SetMessageBoxPresenter(nullptr);
-    CSerialNum::ResetForTests();
-    CTreeData::ResetStaticXMLTreeForTests();
-  }
-  void Draw(const _MPTVIEWPOINT& camera) {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
-  }
-  void Save(const char* tag) {
-    if (!std::getenv("ORV_SAVE_PICTURES") && !HasFailure()) return;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
   }
   // World points (x, y) at height projected to pixels.
   static std::vector<tPixel> Project(const std::vector<std::pair<double, double>>& points, double height) {
@@ -75,33 +55,10 @@ class RectPicture : public testing::Test {
     }
     return out;
   }
-  // Pixels more than margin inside the outline that are not the colour,
-  // and those more than margin outside that are not grey.
   void ExpectOutline(const std::vector<tPixel>& outline, Rgba inside, double margin, int tolerance) {
-    const SwappedFrame f = session->Frame();
-    int wrongIn = 0, wrongOut = 0, in = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const double by = InsideBy(outline, tPixel{x + 0.5, y + 0.5});
-        const Rgba got = f.At(x, y);
-        if (by > margin) {
-          ++in;
-          wrongIn += !Near(got, inside, tolerance);
-        } else if (by < -margin) {
-          wrongOut += !Near(got, kGreyRgba, tolerance);
-        }
-      }
-    EXPECT_GT(in, 200);
-    EXPECT_EQ(wrongIn, 0) << "of " << in << " pixels inside";
-    EXPECT_EQ(wrongOut, 0) << "pixels outside";
+    ShapePictureFixture::ExpectOutline(outline, inside, margin, tolerance, 200);
   }
 
-  orvtest::TempDir dir;
-  std::unique_ptr<orvtest::LomixSession> session;
-  orvtest::FakeAppServices app;
-  orvtest::FakeViewServices view;
-  orvtest::FakeObjectTree tree;
-  std::vector<std::string> shown;
   double cx = 0, cy = 0;
 };
 

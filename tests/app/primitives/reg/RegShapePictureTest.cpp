@@ -19,6 +19,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/app/objects/FakeObjectTree.h"
+#include "tests/app/primitives/base/ShapePictureFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/lomix/LomixSession.h"
@@ -30,35 +31,12 @@ using orvtest::InsideBy;
 using orvtest::Near;
 using orvtest::tPixel;
 
-constexpr int kW = 200, kH = 150;
 constexpr double kPi = 3.14159265358979323846;
-const Rgba kGreyRgba{orvtest::kGrey[0], orvtest::kGrey[1], orvtest::kGrey[2], 255};
 const Rgba kRed{255, 0, 0, 255};
 
-class RegShapePicture : public testing::Test {
+class RegShapePicture : public orvtest::ShapePictureFixture {
  protected:
-  void SetUp() override {
-    CSerialNum::ResetForTests();
-    SetMessageBoxPresenter([this](const char* text, const char*, long) {
-      shown.push_back(text);
-      return 0;
-    });
-    ResetLomixPrimitiveBatch();
-    orvtest::OpenGreySession(dir.path(), kW, kH, &session);
-  }
-  void TearDown() override {
-    SetMessageBoxPresenter(nullptr);
-    CSerialNum::ResetForTests();
-    CTreeData::ResetStaticXMLTreeForTests();
-  }
-  void Draw() {
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(session->DrawComplete(orvtest::GreyNadir()), 0) << session->Error();
-  }
-  void Save(const char* tag) {
-    if (!std::getenv("ORV_SAVE_PICTURES") && !HasFailure()) return;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    session->Frame().WritePng(std::string(info->test_suite_name()) + "." + info->name() + "." + tag + ".png");
-  }
+  void Draw() { ShapePictureFixture::Draw(orvtest::GreyNadir()); }
   // A red filled shape, absolute 1 m up at the map's centre.
   static void Dress(CPrimitive2Reg& shape, double radiusX, double radiusZ) {
     double x = 0, y = 0;
@@ -85,33 +63,7 @@ class RegShapePicture : public testing::Test {
     }
     return outline;
   }
-  // Pixels more than margin inside the outline that are not the fill, and
-  // those more than margin outside that are not grey.
-  void ExpectFilled(const std::vector<tPixel>& outline, double margin) {
-    const SwappedFrame f = session->Frame();
-    int wrongIn = 0, wrongOut = 0, in = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const double by = InsideBy(outline, tPixel{x + 0.5, y + 0.5});
-        const Rgba got = f.At(x, y);
-        if (by > margin) {
-          ++in;
-          wrongIn += !Near(got, kRed, 2);
-        } else if (by < -margin) {
-          wrongOut += !Near(got, kGreyRgba, 2);
-        }
-      }
-    EXPECT_GT(in, 1000);
-    EXPECT_EQ(wrongIn, 0) << "of " << in << " pixels inside";
-    EXPECT_EQ(wrongOut, 0) << "pixels outside";
-  }
-
-  orvtest::TempDir dir;
-  std::unique_ptr<orvtest::LomixSession> session;
-  orvtest::FakeAppServices app;
-  orvtest::FakeViewServices view;
-  orvtest::FakeObjectTree tree;
-  std::vector<std::string> shown;
+  void ExpectFilled(const std::vector<tPixel>& outline, double margin) { ExpectOutline(outline, kRed, margin, 2, 1000); }
 };
 
 TEST_F(RegShapePicture, AFilledCircleCoversTheTrueCircle) {
