@@ -34,6 +34,7 @@
 #include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/rect/RectShapeServices.h"
+#include "app/primitives/solids/SolidShapes.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -396,6 +397,7 @@ int COrvandelXApp::InitGlobals() {
   RegisterRegularShapes();
   RegisterRectShapes();
   RegisterArrowShapes();
+  RegisterSolidShapes();
   static CRectShapeServices rectShapes;
   InstallShapeServices(&rectShapes);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
