@@ -6,12 +6,10 @@
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/ProfileItems.h"
-#include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
 #include "app/primitives/solids/SolidRecord.h"
 
 namespace {
-constexpr const char* kHeightTypesVersion = "4.06.000";
 // The turn that makes a dome a bowl: about the east axis, in radians (the
 // engine's own constant, a hair short of pi).
 constexpr double kTurnOver = 3.1415922;
@@ -48,27 +46,11 @@ void CPrimitive2Reg3D::GetMinMaxBox(_LomixVec& min, _LomixVec& max) {
   max.y = CMoveable2::m_dHeight + m_dHeight;
 }
 
-CString CPrimitive2Reg3D::HeightRow(double metres) {
-  CString value;
-  value.Format("%.2lf %s", CUnits::OVHAltitudeToUserAltitude(metres, true),
-               static_cast<const char*>(CUnits::GetAltitudeString()));
-  CString row;
-  row.Format("<p var=\"%s\">%s</p>", "Height", static_cast<const char*>(value));
-  return row;
-}
-
 CString CPrimitive2Reg3D::GetGeneralInfoString() {
   CString text;
   text.Format("%s\n%s", static_cast<const char*>(CPrimitive2Reg::GetGeneralInfoString()),
-              static_cast<const char*>(HeightRow(m_dHeight)));
+              static_cast<const char*>(SolidHeightRow(m_dHeight)));
   return text;
-}
-
-void CPrimitive2Reg3D::ApplyPivotHeight(double height) {
-  if (OvIsLoadingOlderVersionThen(kHeightTypesVersion) || m_nHeightType != kHeightAbsolute)
-    CMoveable2::m_dHeight = height;
-  else
-    m_dAbsHeight = height;
 }
 
 CString CPrimitive2Reg3D::GetStringToSave() {
@@ -92,7 +74,7 @@ int CPrimitive2Reg3D::Load(const CString& record) {
   m_nNumOfSegments = count;
   m_dX = n[0];
   m_dY = n[1];
-  ApplyPivotHeight(n[2]);
+  ApplySolidPivotHeight(*this, n[2]);
   m_dRadiusX = m_dRadiusZ = n[3];
   m_dHeight = n[4];
   m_dYaw = n[5];
@@ -102,14 +84,9 @@ int CPrimitive2Reg3D::Load(const CString& record) {
   return Draw() ? 1 : 0;
 }
 
-std::unique_ptr<CLomixPrimitiveVectors> CPrimitive2Reg3D::MakeSolidBridge() {
-  return std::make_unique<CLomixPrimitiveVectors>(GetLomixCallback(), 0, m_nHeightType != kHeightAbsolute ? 1 : 0,
-                                                  1);
-}
-
 int CPrimitive2Reg3D::DrawMesh(int vertexCount, double* vertices, int triangleCount, unsigned short* triangles,
                                int lineCount, unsigned short* lines, double lift, bool turnOver) {
-  auto fresh = MakeSolidBridge();
+  auto fresh = MakeSolidBridge(*this);
   fresh->Create(vertexCount, vertices, triangleCount, triangles, lineCount, lines);
   fresh->SetPivot(m_dX, GetHeight(kHeightOwn, 0) + lift, m_dY);
   if (turnOver && fresh->GetInstance()) Lx().PrimitiveRotateAngle(fresh->GetInstance(), kTurnOver, 0, 0);

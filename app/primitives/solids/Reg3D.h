@@ -15,9 +15,6 @@
 // Threads: the browser's thread only.
 #pragma once
 
-#include <memory>
-
-#include "app/base/bridge/LomixPrimitive.h"
 #include "app/primitives/reg/Primitive2Reg.h"
 #include "wximpl/string/String.h"
 
@@ -47,17 +44,7 @@ class CPrimitive2Reg3D : public CPrimitive2Reg {
   // The most base vertices a record of this solid may carry: its mesh's
   // 16-bit indices must not wrap.
   virtual int MostRecordSegments() const { return kMaxRecordSegments; }
-  // Puts a record's pivot height where the project's version and the
-  // height type say: projects older than 4.06.000 always give the height
-  // above the terrain, later ones the absolute height for type 3.
-  void ApplyPivotHeight(double height);
-  // The engine bridge of a solid: vertices around the pivot in metres, the
-  // pivot's height above the terrain unless the height type is absolute.
-  std::unique_ptr<CLomixPrimitiveVectors> MakeSolidBridge();
   // A fresh bridge with the mesh, its pivot at the stored height raised by
   // lift, turned over about the east axis when asked; then the base Draw.
   int DrawMesh(int vertexCount, double* vertices, int triangleCount, unsigned short* triangles, int lineCount,
-               unsigned short* lines, double lift, bool turnOver);
-  // The height row of the information text (not made positive).
-  static CString HeightRow(double metres);
-};
+               unsigned short* lines, double lift, bool turnOver);};

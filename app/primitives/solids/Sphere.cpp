@@ -67,7 +67,7 @@ int CPrimitive2Sphere::Load(const CString& record) {
   m_nStyle = static_cast<SphereStyle>(style);
   m_nNumOfSegments = count;
   CUnits::ConvertCoord(n[0], n[2], 1);
-  ApplyPivotHeight(n[1]);
+  ApplySolidPivotHeight(*this, n[1]);
   m_dX = n[0];
   m_dY = n[2];
   SetDiameter(2 * n[3]);
