@@ -96,6 +96,7 @@ TEST_F(SphereTest, RecordsLoadTheirStyleCountAndRadiusAndRefuseTooFewMeridians) 
     EXPECT_EQ(sizes.rings, row.rings);
     EXPECT_EQ(LastMesh().vertices, row.vertices);
     EXPECT_EQ(LastMesh().triangleIndices, sizes.triangleIndices);
+    EXPECT_LT(orvtest::LargestIndex(LastMesh()), row.vertices);
   }
 }
 
