@@ -39,6 +39,8 @@ class CPrimitive2Ellipsoid : public CPrimitive2Reg3D {
   // count gives fewer than two meridians or more vertices than 16-bit
   // indices reach.
   int Draw() override;
+  // The style (0x2003B) and density (0x2003C) after the 3D base's fields.
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   CMoveable2* CreateCopy(int kind) override;
 
   int m_nSegmentDensity = 1;

@@ -37,6 +37,8 @@ class CPrimitive2Rect3D : public CPrimitive2Rect {
   CMoveable2* CreateCopy(int kind) override;
   // The rectangle's corners, the maximum raised by the solid's height.
   void GetMinMaxBox(_LomixVec& min, _LomixVec& max) override;
+  // The height as field 0x20023 after the rectangle's fields.
+  void PropFieldUpdateData(CFieldValueMap* map) override;
 
   double m_dHeight = 0;
 

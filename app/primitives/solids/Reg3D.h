@@ -36,6 +36,8 @@ class CPrimitive2Reg3D : public CPrimitive2Reg {
   CMoveable2* CreateCopy(int kind) override;
   // The flat box with the maximum's height raised by the solid's height.
   void GetMinMaxBox(_LomixVec& min, _LomixVec& max) override;
+  // The height as field 0x20024 after the regular shape's fields.
+  void PropFieldUpdateData(CFieldValueMap* map) override;
 
   // The solid's height in metres (see the header note).
   double m_dHeight = 0;

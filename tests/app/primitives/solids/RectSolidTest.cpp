@@ -4,9 +4,11 @@
 // corner angle.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/primitives/rect/RectShapeServices.h"
 #include "app/primitives/solids/Rect3D.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
@@ -159,6 +161,29 @@ TEST_F(RectSolidTest, WritingARecordClearsTheCornerAngle) {
   EXPECT_NE(record.find(" 0.000000 0.000000 3.000000 15.000000 0.000000 0.000000 (XZ)"), std::string::npos)
       << record;
   EXPECT_NE(record.find("(LnWd) 4.000000 10.000000 "), std::string::npos) << record;
+}
+
+// The threat dome's selection box: made from the solid row 2000:0 and
+// initialised through the shape seam, then sized and placed as any box.
+TEST_F(RectSolidTest, TheShapeSeamInitialisesABoxMadeFromItsRow) {
+  std::unique_ptr<CMoveable2> made(CreateShape(2000, 0, 0));
+  auto* box = dynamic_cast<CPrimitive2Box*>(made.get());
+  ASSERT_NE(box, nullptr);
+  box->SetRedraw(0);
+  const std::string own = static_cast<const char*>(box->m_strName);
+  CRectShapeServices services;
+  EXPECT_EQ(services.InitShape(box, 0x0000FF, 0.0, 0, CMoveable2::kHeightAbsolute, -1, CString()), 0);
+  EXPECT_EQ(box->m_nHeightType, CMoveable2::kHeightAbsolute);
+  EXPECT_EQ(box->m_LineColor, 0x0000FFu);
+  EXPECT_EQ(std::string(box->m_strName), own) << "an empty name keeps the box's own";
+  services.SetCornerAngle(box, 0);
+  unsigned long flags = 7;
+  box->SetDimensions(80, 80, 30, flags);
+  box->SetRedraw(1);
+  EXPECT_EQ(LastMesh().vertices, 8);
+  EXPECT_EQ(LastMesh().points[3 * 4 + 1], 30);
+  // Anything but a shape is refused.
+  EXPECT_NE(services.InitShape(nullptr, 0, 0, 0, 0, -1, CString()), 0);
 }
 
 }  // namespace
