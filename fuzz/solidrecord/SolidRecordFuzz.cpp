@@ -23,6 +23,7 @@
 #include "app/primitives/solids/Reg3D.h"
 #include "app/primitives/solids/SolidShapes.h"
 #include "app/primitives/solids/Sphere.h"
+#include "fuzz/ShapeRecordFuzz.h"
 #include "wximpl/string/String.h"
 
 namespace {
@@ -95,19 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto first = Make(kind);
     if (first->Load(CString(text.c_str()))) {
       CheckEllipsoid(first.get());
-      if (dynamic_cast<CPrimitive2Reg3D*>(first.get())) {
-        auto second = Make(kind);
-        second->Load(first->GetStringToSave());
-        const CString written = second->GetStringToSave();
-        auto third = Make(kind);
-        third->Load(written);
-        const CString again = third->GetStringToSave();
-        if (again != written) {
-          std::fprintf(stderr, "written:    [%s]\nread again: [%s]\n", static_cast<const char*>(written),
-                       static_cast<const char*>(again));
-          std::abort();
-        }
-      }
+      if (dynamic_cast<CPrimitive2Reg3D*>(first.get()))
+        orvfuzz::CheckRecordRoundTrip(*first, [&] { return Make(kind).release(); });
     }
   }
   ResetShapeCreators();

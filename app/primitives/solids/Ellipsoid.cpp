@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/base/shared/Paths.h"
-#include "app/primitives/solids/SolidRecord.h"
 
 namespace {
 constexpr double kGroundMarkLimit = -4000000.0;
@@ -16,7 +15,6 @@ CPrimitive2Ellipsoid::CPrimitive2Ellipsoid(int treeKind) : CPrimitive2Reg3D(tree
   m_strName = OvMakeIndexedName("New Ellipsoid");
   m_strPropertyCaption = CString("Ellipsoid Properties");
   m_dwFlags = 0x800;
-  m_nValidHeightTypes = kSolidHeightTypes;
 }
 
 CMoveable2* CPrimitive2Ellipsoid::CreateCopy(int kind) {

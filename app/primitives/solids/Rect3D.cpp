@@ -10,7 +10,7 @@
 #include "app/base/units/Units.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
-#include "app/primitives/solids/SolidRecord.h"
+#include "app/primitives/solids/SolidCommon.h"
 
 namespace {
 
@@ -54,12 +54,7 @@ bool ReadTaggedPair(const CString& record, const char* tag, double* pair, bool& 
 
 }  // namespace
 
-CPrimitive2Rect3D::CPrimitive2Rect3D(int treeKind) : CPrimitive2Rect(treeKind) {
-  m_dwFlags &= ~0xCul;
-  m_b3D = 1;
-  m_nHeightType = kHeightAboveTerrain;
-  m_nValidHeightTypes = kSolidHeightTypes;
-}
+CPrimitive2Rect3D::CPrimitive2Rect3D(int treeKind) : CPrimitive2Rect(treeKind) { SetSolidDefaults(*this); }
 
 CMoveable2* CPrimitive2Rect3D::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPrimitive2Rect3D(kind)); }
 
@@ -126,10 +121,9 @@ int CPrimitive2Rect3D::Load(const CString& record) {
   return Draw() ? 1 : 0;
 }
 
-int CPrimitive2Rect3D::DrawMesh(int vertexCount, double* vertices, int triangleCount, unsigned short* triangles,
-                                int lineCount, unsigned short* lines) {
+int CPrimitive2Rect3D::DrawMesh(int vertexCount, double* vertices, const tSolidLists& lists) {
   auto fresh = MakeSolidBridge(*this);
-  fresh->Create(vertexCount, vertices, triangleCount, triangles, lineCount, lines);
+  fresh->Create(vertexCount, vertices, lists.triangleCount, lists.triangles, lists.lineCount, lists.lines);
   fresh->SetPivot(m_dX, GetHeight(kHeightOwn, 0), m_dY);
   std::swap(m_pVectors, fresh);
   fresh.reset();
@@ -148,13 +142,10 @@ int CPrimitive2Box::Draw() {
   if (!m_bRedraw) return 1;
   double v[24] = {};
   CalcBasePoints(v);
-  int triangleCount = 0, lineCount = 0;
-  unsigned short* triangles = nullptr;
-  unsigned short* lines = nullptr;
+  tSolidLists lists;
   // A rectangle is convex: the prism is always made.
-  MakeExpand(4, v, triangleCount, triangles, lineCount, lines, m_dHeight);
-  std::unique_ptr<unsigned short[]> ownTriangles(triangles), ownLines(lines);
-  return DrawMesh(8, v, triangleCount, triangles, lineCount, lines);
+  MakeExpand(4, v, lists.triangleCount, lists.triangles, lists.lineCount, lists.lines, m_dHeight);
+  return DrawMesh(8, v, lists);
 }
 
 long CPrimitive2Box::ComCreateBox(double x, double z, double height, double width, double length, double solidHeight,
@@ -177,12 +168,9 @@ int CPrimitive2Pyramid::Draw() {
   m_pVectors.reset();
   double v[15] = {};
   CalcBasePoints(v);
-  int triangleCount = 0, lineCount = 0;
-  unsigned short* triangles = nullptr;
-  unsigned short* lines = nullptr;
-  MakeExpand(4, v, triangleCount, triangles, lineCount, lines, m_dHeight);
-  std::unique_ptr<unsigned short[]> ownTriangles(triangles), ownLines(lines);
-  return DrawMesh(5, v, triangleCount, triangles, lineCount, lines);
+  tSolidLists lists;
+  MakeExpand(4, v, lists.triangleCount, lists.triangles, lists.lineCount, lists.lines, m_dHeight);
+  return DrawMesh(5, v, lists);
 }
 
 long CPrimitive2Pyramid::ComCreatePyramid(double x, double z, double height, double width, double length,

@@ -21,6 +21,7 @@
 #include "app/primitives/mesh/ExpandEdge.h"
 #include "app/primitives/mesh/ExpandFlat.h"
 #include "app/primitives/rect/Rect.h"
+#include "app/primitives/solids/SolidCommon.h"
 
 class CPrimitive2Rect3D : public CPrimitive2Rect {
  public:
@@ -45,8 +46,7 @@ class CPrimitive2Rect3D : public CPrimitive2Rect {
  protected:
   // A fresh bridge with the mesh, its pivot at the pivot's own height; it
   // replaces the shape's bridge, then the base Draw.
-  int DrawMesh(int vertexCount, double* vertices, int triangleCount, unsigned short* triangles, int lineCount,
-               unsigned short* lines);
+  int DrawMesh(int vertexCount, double* vertices, const tSolidLists& lists);
 };
 
 class CPrimitive2Box : public CPrimitive2Rect3D, private CPrimitive2ExpandFlat {

@@ -7,7 +7,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/units/Units.h"
-#include "app/primitives/solids/SolidRecord.h"
+#include "app/primitives/solids/SolidCommon.h"
 
 namespace {
 // The turn that makes a dome a bowl: about the east axis, in radians (the
@@ -15,12 +15,7 @@ namespace {
 constexpr double kTurnOver = 3.1415922;
 }  // namespace
 
-CPrimitive2Reg3D::CPrimitive2Reg3D(int treeKind) : CPrimitive2Reg(treeKind) {
-  m_dwFlags &= ~0xCul;
-  m_b3D = 1;
-  m_nHeightType = kHeightAboveTerrain;
-  m_nValidHeightTypes = kSolidHeightTypes;
-}
+CPrimitive2Reg3D::CPrimitive2Reg3D(int treeKind) : CPrimitive2Reg(treeKind) { SetSolidDefaults(*this); }
 
 CMoveable2* CPrimitive2Reg3D::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPrimitive2Reg3D(kind)); }
 
@@ -82,6 +77,12 @@ int CPrimitive2Reg3D::Load(const CString& record) {
   m_dRoll = n[7];
   if (!CPrimitive2::Load(record)) return 0;
   return Draw() ? 1 : 0;
+}
+
+int CPrimitive2Reg3D::DrawMesh(int vertexCount, double* vertices, const tSolidLists& lists, double lift,
+                               bool turnOver) {
+  return DrawMesh(vertexCount, vertices, lists.triangleCount, lists.triangles, lists.lineCount, lists.lines, lift,
+                  turnOver);
 }
 
 int CPrimitive2Reg3D::DrawMesh(int vertexCount, double* vertices, int triangleCount, unsigned short* triangles,

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "app/primitives/reg/Primitive2Reg.h"
+#include "app/primitives/solids/SolidCommon.h"
 #include "wximpl/string/String.h"
 
 class COVProfile;
@@ -49,4 +50,5 @@ class CPrimitive2Reg3D : public CPrimitive2Reg {
   // A fresh bridge with the mesh, its pivot at the stored height raised by
   // lift, turned over about the east axis when asked; then the base Draw.
   int DrawMesh(int vertexCount, double* vertices, int triangleCount, unsigned short* triangles, int lineCount,
-               unsigned short* lines, double lift, bool turnOver);};
+               unsigned short* lines, double lift, bool turnOver);
+  int DrawMesh(int vertexCount, double* vertices, const tSolidLists& lists, double lift, bool turnOver);};

@@ -6,7 +6,7 @@
 #include "app/base/shared/Paths.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
-#include "app/primitives/solids/SolidRecord.h"
+#include "app/primitives/solids/SolidCommon.h"
 
 namespace {
 
@@ -75,14 +75,11 @@ int CPrimitive2Cylinder::Draw() {
   if (n < kMinSegments || n > kMostSegments) return 0;
   std::vector<double> vertices(6 * size_t(n));
   CalcBasePoints(vertices.data());
-  int triangleCount = 0, lineCount = 0;
-  unsigned short* triangles = nullptr;
-  unsigned short* lines = nullptr;
-  const int made = MakeExpand(n, vertices.data(), triangleCount, triangles, lineCount, lines, m_dHeight);
-  std::unique_ptr<unsigned short[]> ownTriangles(triangles), ownLines(lines);
+  tSolidLists lists;
   // A regular outline is convex, so the prism is always made.
-  if (!made) return 0;
-  return DrawMesh(2 * n, vertices.data(), triangleCount, triangles, lineCount, lines, 0, false);
+  if (!MakeExpand(n, vertices.data(), lists.triangleCount, lists.triangles, lists.lineCount, lists.lines, m_dHeight))
+    return 0;
+  return DrawMesh(2 * n, vertices.data(), lists, 0, false);
 }
 
 long CPrimitive2Cylinder::ComCreateCylinder(double x, double y, double height, double radius, double solidHeight,
@@ -112,12 +109,9 @@ int CPrimitive2Cone::Draw() {
   if (n < kMinSegments || n > kMostSegments) return 0;
   std::vector<double> vertices(3 * size_t(n) + 3);
   CalcBasePoints(vertices.data());
-  int triangleCount = 0, lineCount = 0;
-  unsigned short* triangles = nullptr;
-  unsigned short* lines = nullptr;
-  MakeExpand(n, vertices.data(), triangleCount, triangles, lineCount, lines, m_dHeight);
-  std::unique_ptr<unsigned short[]> ownTriangles(triangles), ownLines(lines);
-  return DrawMesh(n + 1, vertices.data(), triangleCount, triangles, lineCount, lines, 0, false);
+  tSolidLists lists;
+  MakeExpand(n, vertices.data(), lists.triangleCount, lists.triangles, lists.lineCount, lists.lines, m_dHeight);
+  return DrawMesh(n + 1, vertices.data(), lists, 0, false);
 }
 
 long CPrimitive2Cone::ComCreateCone(double x, double y, double height, double radius, double solidHeight,

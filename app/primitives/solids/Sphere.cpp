@@ -8,7 +8,7 @@
 #include "app/base/units/Units.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
-#include "app/primitives/solids/SolidRecord.h"
+#include "app/primitives/solids/SolidCommon.h"
 
 namespace {
 constexpr int kKindSphere = 3;
@@ -21,7 +21,6 @@ CPrimitive2Sphere::CPrimitive2Sphere(int treeKind) : CPrimitive2Ellipsoid(treeKi
   m_strName = OvMakeIndexedName("New Sphere");
   m_strPropertyCaption = CString("Sphere Properties");
   m_dwFlags = 0x1800;
-  m_nValidHeightTypes = kSolidHeightTypes;
 }
 
 CMoveable2* CPrimitive2Sphere::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPrimitive2Sphere(kind)); }

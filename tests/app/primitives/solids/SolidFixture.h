@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,9 +20,8 @@
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/primitives/solids/SolidShapes.h"
-#include "engine/core/geo/GeoDatabase.h"
-#include "engine/core/geo/GeoSystem.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
+#include "tests/app/primitives/base/ShapeTerrain.h"
 
 namespace orvtest {
 
@@ -121,18 +119,7 @@ class SolidTest : public ShapeTest {
   void SetUp() override {
     ShapeTest::SetUp();
     ResetIndexedNamesForTests();
-    _MPTGEOCOORD coords{};
-    std::strcpy(coords.units, "Meters");
-    coords.x1 = -1e7;
-    coords.x2 = 1e7;
-    coords.y1 = 1e7;
-    coords.y2 = -1e7;
-    GeoDatabaseOpened(&coords);
-    std::strcpy(view.extent.units, coords.units);
-    view.extent.x1 = coords.x1;
-    view.extent.x2 = coords.x2;
-    view.extent.y1 = coords.y1;
-    view.extent.y2 = coords.y2;
+    OpenShapeTerrain(view);
     InstallObjectStore(&army);
     entries.Answer({"PrimitiveAddIndexedVector", "PrimitiveRotateAngle"}, 0);
     entries.handles["PrimitiveAddIndexedVector"] = Handle(3);
@@ -144,8 +131,7 @@ class SolidTest : public ShapeTest {
     army.UnLoad();
     InstallObjectStore(nullptr);
     ResetShapeCreators();
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
+    CloseShapeTerrain();
     ShapeTest::TearDown();
   }
 

@@ -162,9 +162,12 @@ class SolidPicture : public testing::Test {
   _MPTVIEWPOINT camera{180, 420, -900, -30, -35, 0};
 };
 
+// Filled in a colour, with dark edges, at absolute heights; not drawn until
+// redrawing is switched on again.
 template <typename Solid>
 void Style(Solid& solid, COLORREF fill) {
   solid.SetRedraw(0);
+  solid.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
   solid.SetFillOpacity(1, 0);
   solid.SetFillColor(fill);
   solid.SetOutlineColor(0x202020);  // dark edges show the faces apart
@@ -183,7 +186,6 @@ TEST_F(SolidPicture, ABoxAConeAndADomeStandOnTheGround) {
   box.m_dWidth = 100;
   box.m_dLength = 50;
   box.m_dHeight = 40;
-  box.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
   box.SetPosition(bx, by, gb, 0, 0, 0);
   box.SetRedraw(1);
   CPrimitive2Cone cone;
@@ -191,7 +193,6 @@ TEST_F(SolidPicture, ABoxAConeAndADomeStandOnTheGround) {
   cone.m_nNumOfSegments = 48;
   cone.m_dRadiusX = 30;
   cone.m_dHeight = 70;
-  cone.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
   cone.SetPosition(cx, by, gc, 0, 0, 0);
   cone.SetRedraw(1);
   CPrimitive2Sphere dome;
@@ -201,7 +202,6 @@ TEST_F(SolidPicture, ABoxAConeAndADomeStandOnTheGround) {
   dome.SetRadiusX(35);  // a dome 35 m high
   // A dome's rim is at its centre, half the sphere's height above the
   // stored height: stored 35 m below the ground, it stands on it.
-  dome.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
   dome.SetPosition(dx, by, gd - 35, 0, 0, 0);
   dome.SetRedraw(1);
   ASSERT_TRUE(box.IsValid() && cone.IsValid() && dome.IsValid());
@@ -253,7 +253,6 @@ TEST_F(SolidPicture, AClosedBowlHangsWithItsRimAtItsCentresHeight) {
   const double g = Ground(x, y);
   CPrimitive2Sphere bowl;
   Style(bowl, 0x2020E0);  // red
-  bowl.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
   bowl.SetStyle(kSphereClosedBowl);
   bowl.SetSegmentDensity(12);
   bowl.SetRadiusX(40);

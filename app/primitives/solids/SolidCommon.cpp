@@ -1,4 +1,4 @@
-#include "app/primitives/solids/SolidRecord.h"
+#include "app/primitives/solids/SolidCommon.h"
 
 #include <cmath>
 
@@ -21,6 +21,13 @@ void ApplySolidPivotHeight(CMoveable2& solid, double height) {
     solid.m_dHeight = height;
   else
     solid.m_dAbsHeight = height;
+}
+
+void SetSolidDefaults(CPrimitive2& solid) {
+  solid.m_dwFlags &= ~0xCul;
+  solid.m_b3D = 1;
+  solid.m_nHeightType = CMoveable2::kHeightAboveTerrain;
+  solid.m_nValidHeightTypes = kSolidHeightTypes;
 }
 
 std::unique_ptr<CLomixPrimitiveVectors> MakeSolidBridge(CMoveable2& solid) {

@@ -1,7 +1,8 @@
-// What the solids share beside their bases: reading their own record items
-// (numbers that must be finite, the pivot height by the project's version),
-// the height types they accept, their engine bridge and the height row of
-// their information text.
+// What the solids share beside their bases: their defaults (the height
+// types they accept), reading their own record items (numbers that must be
+// finite, the pivot height by the project's version), the index lists of
+// their meshes, their engine bridge and the height row of their
+// information text.
 // Threads: the browser's thread only.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/base/project/Profile.h"
 #include "app/objects/moveable/Moveable2.h"
+#include "app/primitives/base/Primitive2.h"
 #include "wximpl/string/String.h"
 
 // The visibility radius the creation entries initialise a solid with.
@@ -26,6 +28,24 @@ bool ReadFiniteDoubles(CProfile& profile, double* values, int count);
 // type say: projects older than 4.06.000 always give the height above the
 // terrain, later ones the absolute height for type 3.
 void ApplySolidPivotHeight(CMoveable2& solid, double height);
+
+// The defaults every solid starts with: the flag bits 0x4 and 0x8 cleared,
+// solid, relative to the terrain, and only the two height types above.
+void SetSolidDefaults(CPrimitive2& solid);
+
+// The index lists an expansion hands over, released with this record.
+struct tSolidLists {
+  tSolidLists() = default;
+  tSolidLists(const tSolidLists&) = delete;
+  tSolidLists& operator=(const tSolidLists&) = delete;
+  ~tSolidLists() {
+    delete[] triangles;
+    delete[] lines;
+  }
+  int triangleCount = 0, lineCount = 0;
+  unsigned short* triangles = nullptr;
+  unsigned short* lines = nullptr;
+};
 
 // The engine bridge of a solid: vertices around the pivot in metres, the
 // pivot's height above the terrain unless the height type is absolute.
