@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/primitives/solids/Rect3D.h"
 #include "app/primitives/solids/RegSolids.h"
+#include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
 namespace {
@@ -166,6 +168,44 @@ TEST_F(RegSolidTest, PivotHeightOfOlderProjectsIsAlwaysAboveTheTerrain) {
     EXPECT_EQ(cylinder.CMoveable2::m_dHeight, row.relative);
     EXPECT_EQ(cylinder.m_dAbsHeight, row.absolute);
   }
+}
+
+// The information texts: the regular solids add a height row to the
+// radius row (a negative height stays negative), the sphere keeps the
+// radius row alone, the box adds its height to the rectangle's rows. The
+// boxes rise from the pivot's height above the terrain by the solid's
+// height.
+TEST_F(RegSolidTest, InformationTextsAndBoxesShowTheSolidsHeight) {
+  CPrimitive2Cone cone;
+  cone.m_dHeight = -3;
+  cone.SetRadiusX(-2);
+  const std::string coneText = static_cast<const char*>(cone.GetGeneralInfoString());
+  EXPECT_NE(coneText.find("<p var=\"Radius\">2.00 "), std::string::npos) << coneText;
+  EXPECT_NE(coneText.find("<p var=\"Height\">-3.00 "), std::string::npos) << coneText;
+  CPrimitive2Sphere sphere;
+  sphere.SetRadiusX(4);
+  const std::string sphereText = static_cast<const char*>(sphere.GetGeneralInfoString());
+  EXPECT_NE(sphereText.find("<p var=\"Radius\">4.00 "), std::string::npos) << sphereText;
+  EXPECT_EQ(sphereText.find("Height"), std::string::npos) << sphereText;
+  CPrimitive2Box box;
+  box.SetRedraw(0);
+  box.m_dWidth = 10;
+  box.m_dLength = 4;
+  box.m_dHeight = 3;
+  box.CMoveable2::m_dHeight = 20;
+  box.SetRedraw(1);
+  const std::string boxText = static_cast<const char*>(box.GetGeneralInfoString());
+  EXPECT_NE(boxText.find("<p var=\"Width\">10.00 "), std::string::npos) << boxText;
+  EXPECT_NE(boxText.find("<p var=\"Height\">3.00 "), std::string::npos) << boxText;
+
+  _LomixVec min{}, max{};
+  box.GetMinMaxBox(min, max);
+  EXPECT_EQ(min.y, 20);
+  EXPECT_EQ(max.y, 23);
+  cone.CMoveable2::m_dHeight = 20;
+  cone.GetMinMaxBox(min, max);
+  EXPECT_EQ(min.y, 20);
+  EXPECT_EQ(max.y, 17);
 }
 
 }  // namespace
