@@ -1,12 +1,12 @@
 // Solids drawn through the real OpenGL path over the flat cell database
 // (its ground a ramp rising eastwards), seen obliquely: a box 100 x 50 x
 // 40 m, a cone and a dome side by side on the ground, and a closed bowl
-// hanging with its bottom 60 m above the ground. The solids' silhouette
-// (the pixels that differ from the bare ground's frame; each solid's flat
-// base rests on the ramp at its uphill edge) holds the
+// hanging with its bottom 60 m above the ground after a move. The solids'
+// silhouette (the pixels that differ from the bare ground's frame; each
+// solid's flat base rests on the ramp at its uphill edge) holds the
 // projection of each solid's top point and base corners and lies within
-// the projection of the solid's own points; the box's walls turned to the
-// sun and away from it are drawn in different shades.
+// the projection of the solid's own points. The engine draws a solid's
+// faces in one flat colour; dark edges show them apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,9 +256,12 @@ TEST_F(SolidPicture, AClosedBowlHangsWithItsRimAtItsCentresHeight) {
   bowl.SetStyle(kSphereClosedBowl);
   bowl.SetSegmentDensity(12);
   bowl.SetRadiusX(40);
-  bowl.SetPosition(x, y, g + 60, 0, 0, 0);
+  // Drawn elsewhere first, then moved as the measurement tools move their
+  // markers.
+  bowl.SetPosition(x - 150, y + 100, g - 40, 0, 0, 0);
   bowl.SetRedraw(1);
   ASSERT_TRUE(bowl.IsValid());
+  bowl.SetPosition(x, y, g + 60, 0, 0, 0);
   Draw();
   Save("bowl");
   const SwappedFrame f = session->Frame();
