@@ -141,17 +141,6 @@ class SolidPicture : public testing::Test {
       }
     return outside;
   }
-  // The mean of the three channels over 3 x 3 pixels around p.
-  double Shade(const SwappedFrame& f, const tPixel& p) const {
-    double sum = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const Rgba c = f.At(int(p.x) + dx, int(p.y) + dy);
-        sum += (c.r + c.g + c.b) / 3.0;
-      }
-    return sum / 9;
-  }
-
   std::unique_ptr<orvtest::LomixSession> session;
   orvtest::FakeAppServices app;
   orvtest::FakeViewServices view;
