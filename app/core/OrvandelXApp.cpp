@@ -35,6 +35,7 @@
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/poly/PolyShapeServices.h"
+#include "app/primitives/solids/SolidShapes.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -398,6 +399,8 @@ int COrvandelXApp::InitGlobals() {
   RegisterRectShapes();
   RegisterArrowShapes();
   RegisterPolyShapes();
+  RegisterSolidShapes();
+  // The polygon's services extend the rectangle's.
   static CPolyShapeServices shapeServices;
   InstallShapeServices(&shapeServices);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
