@@ -194,8 +194,8 @@ void CMeasurement::CreateHorizontalRuler(double x, double height, double y) {
 void CMeasurement::DrawCursorPoint(double x, double height, double y) {
   if (m_nMode == kModeAerialOnTerrain || m_nMode == kModeOnTerrainAlias) return;
   if (!m_pCursorSphere) {
-    m_pCursorSphere = measure::MakeMarker(2.0, measure::SphereMarker::kHeightAboveTerrain);
-    m_pCursorSphere->m_nStyle = 0;
+    m_pCursorSphere = measure::MakeMarker(2.0, CMoveable2::kHeightAboveTerrain);
+    m_pCursorSphere->m_nStyle = kSphereWhole;
     m_pCursorSphere->Draw();
     m_pCursorSphere->m_nSegmentDensity = 3;
     m_pCursorSphere->Draw();
@@ -214,7 +214,7 @@ void CMeasurement::DrawEndPoints(double x, double height, double y) {
   at[1] = second;
   for (int k = 0; k < 2; ++k) {
     if (!m_pEndPoints[k]) {
-      m_pEndPoints[k] = measure::MakeMarker(2.0, measure::SphereMarker::kHeightAboveTerrain);
+      m_pEndPoints[k] = measure::MakeMarker(2.0, CMoveable2::kHeightAboveTerrain);
       m_pEndPoints[k]->m_nSegmentDensity = 3;
       m_pEndPoints[k]->m_nNumOfSegments = 50;
       m_pEndPoints[k]->SetRedraw(1);

@@ -117,9 +117,9 @@ int CMeasurementRuller::AddVector(int count, double* points, int horizontal, con
   for (int i = 0; i < count; ++i) {
     const double* p = points + 3 * i;
     // The sphere at the point.
-    auto sphere = measure::MakeMarker(1, measure::SphereMarker::kHeightAbsolute);
+    auto sphere = measure::MakeMarker(1, CMoveable2::kHeightAbsolute);
     sphere->SetOutlineOpacity(1.0, 0);
-    sphere->m_nStyle = 0;
+    sphere->m_nStyle = kSphereWhole;
     sphere->m_nSegmentDensity = 3;
     sphere->m_nNumOfSegments = 50;
     sphere->SetRedraw(1);

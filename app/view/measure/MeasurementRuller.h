@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/base/bridge/LomixPrimitive.h"
-#include "app/view/measure/MarkerSphere.h"
+#include "app/primitives/solids/Sphere.h"
 #include "wximpl/string/String.h"
 
 class CTextLabel2;
@@ -28,7 +28,7 @@ struct tRulerView {
 };
 
 // The sphere marker the tools use.
-using SphereMarker = CMarkerSphere;
+using SphereMarker = CPrimitive2Sphere;
 
 // The radius of a marker sphere at (x, height, y) seen from the camera:
 // 0.003 of the distance, at least 0.001.

@@ -147,7 +147,7 @@ TEST_F(MeasurementTools, HorizontalRulerOfTwoPointsHasFourVerticesAndOneLabel) {
   for (const auto& sphere : ruler.Spheres()) {
     EXPECT_DOUBLE_EQ(sphere->m_dX, expected[i][0]) << i;
     EXPECT_DOUBLE_EQ(sphere->m_dY, expected[i][2]) << i;
-    EXPECT_NEAR(sphere->m_dZ + sphere->m_dRadiusX, expected[i][1], 1e-9) << i;
+    EXPECT_NEAR(sphere->m_dAbsHeight + sphere->m_dRadiusX, expected[i][1], 1e-9) << i;
     ++i;
   }
   EXPECT_NE(LastText().find("Horizontal Distance:\t500.00 Meters"), std::string::npos) << LastText();
@@ -257,13 +257,13 @@ TEST_F(MeasurementTools, FailedPickSendsNothingAndKeepsTheRulerHidden) {
   pickFails = true;
   Send(tool, CMeasurement::kMsgMove, kCx + 20, kCy);
   EXPECT_EQ(app.messageTexts.size(), sent);
-  for (const auto& sphere : ruler.Spheres()) EXPECT_EQ(sphere->m_bVisible, 0);
+  for (const auto& sphere : ruler.Spheres()) EXPECT_EQ(sphere->m_bShown, 0);
   Send(tool, CMeasurement::kMsgMove, kCx + 25, kCy);
-  for (const auto& sphere : ruler.Spheres()) EXPECT_EQ(sphere->m_bVisible, 0) << "still hidden";
+  for (const auto& sphere : ruler.Spheres()) EXPECT_EQ(sphere->m_bShown, 0) << "still hidden";
   pickFails = false;
   Send(tool, CMeasurement::kMsgMove, kCx + 30, kCy);
   EXPECT_EQ(app.messageTexts.size(), sent + 1);
-  for (const auto& sphere : tool->Rulers().back()->Spheres()) EXPECT_EQ(sphere->m_bVisible, 1);
+  for (const auto& sphere : tool->Rulers().back()->Spheres()) EXPECT_EQ(sphere->m_bShown, 1);
 }
 
 TEST_F(MeasurementTools, AtMostOneRebuildPerDrawnFrame) {
