@@ -10,6 +10,7 @@
 #include "app/objects/labels/TextLabel2.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/measure/MeasureArea.h"
 #include "app/view/measure/MeasureTexts.h"
 #include "app/view/render/Render.h"
 #include "engine/api/geo/LomixGeo.h"
@@ -332,7 +333,14 @@ std::unique_ptr<IMeasurementTool> CMeasurementFactory::CreateMeasurement(CRender
   return std::make_unique<CMeasurement>(&window);
 }
 
-unsigned CMeasurementFactory::CreateAreaMeasure(CRenderWnd&) { return static_cast<unsigned>(-1); }
+unsigned CMeasurementFactory::CreateAreaMeasure(CRenderWnd& window) {
+  // The store owns the polygon from OnBeginEdit on; without a store there
+  // is nothing to own it.
+  if (!window.GetArmy()) return CRenderWnd::kNone;
+  auto* area = new CMeasureArea(&window);
+  area->OnBeginEdit();
+  return area->GetObjectID();
+}
 
 IMeasurementFactory* MeasurementFactory() {
   static CMeasurementFactory factory;
