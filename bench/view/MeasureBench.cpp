@@ -30,6 +30,7 @@
 #include "bench/support/BenchRatio.h"
 #include "engine/core/geo/GeoDatabase.h"
 #include "tests/app/base/FakeAppServices.h"
+#include "tests/app/view/EngineGlobe.h"
 
 namespace {
 
@@ -47,10 +48,7 @@ struct tPair {
 
 int main(int argc, char** argv) {
   CSuppressMessages::m_bSuppressMessages = 1;
-  _MPTGEOCOORD globe{};
-  std::strcpy(globe.units, "LatLongGlobe");
-  globe.x1 = -180, globe.x2 = 180, globe.y1 = -90, globe.y2 = 90;
-  GeoDatabaseOpened(&globe);
+  const _MPTGEOCOORD globe = orvtest::OpenEngineGlobe();
 
   // Pairs of points within a few hundred kilometres, at height 0 (the
   // independent library measures on the surface).

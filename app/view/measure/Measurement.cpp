@@ -225,33 +225,46 @@ void CMeasurement::DrawEndPoints(double x, double height, double y) {
   }
 }
 
+void CMeasurement::RightClick(const double* p, void (CMeasurement::*makeRuler)(double, double, double)) {
+  if (!m_bHavePoints) {
+    // Nothing drawn yet: measuring ends.
+    m_pWindow->SetInputMode(0);
+  } else if (m_nPointCount == 2) {
+    // Only the first point: the ruler goes.
+    CleanUp(1);
+  } else {
+    // Finished at the last fixed point; the ruler stays.
+    --m_nPointCount;
+    (this->*makeRuler)(m_LastFixed[0], m_LastFixed[1], m_LastFixed[2]);
+    m_dCurrent = 0;
+    ShowInfo(measure::UserLength(m_LastFixed[1] - m_First[1]), Pitch(m_First, m_LastFixed));
+    FreePoints();
+    DrawCursorPoint(p[0], p[1], p[2]);
+  }
+}
+
+void CMeasurement::StartRuler(const double* p, int slots) {
+  Copy3(m_First, p);
+  m_nPointCount = 1;
+  m_dTotal = m_dCurrent = 0;
+  m_Rulers.push_back(std::make_unique<CMeasurementRuller>());
+  // The first click starts the points with the first point in slot 0 (there
+  // is no earlier array to copy from).
+  m_Points.assign(3 * static_cast<std::size_t>(slots), 0.0);
+  Copy3(Slot(m_Points, 0), p);
+  m_bHavePoints = true;
+}
+
 void CMeasurement::DrawMeasureDist(int type) {
   double p[3] = {0, 0, 0}, e = 0, s = 0;
   if (!PickCursor(p, &e, &s)) return;
   if (type == kMsgRightDown) {
-    if (!m_bHavePoints) {
-      m_pWindow->SetInputMode(0);
-    } else if (m_nPointCount == 2) {
-      CleanUp(1);
-    } else {
-      --m_nPointCount;
-      CreateArealRuler(m_LastFixed[0], m_LastFixed[1], m_LastFixed[2]);
-      m_dCurrent = 0;
-      ShowInfo(measure::UserLength(m_LastFixed[1] - m_First[1]), Pitch(m_First, m_LastFixed));
-      FreePoints();
-      DrawCursorPoint(p[0], p[1], p[2]);
-    }
+    RightClick(p, &CMeasurement::CreateArealRuler);
     return;
   }
   if (type == kMsgLeftDown) {
     if (!m_bHavePoints) {
-      Copy3(m_First, p);
-      m_nPointCount = 1;
-      m_dTotal = m_dCurrent = 0;
-      m_Rulers.push_back(std::make_unique<CMeasurementRuller>());
-      // The first click starts the points with the first point in slot 0.
-      m_Points.assign(p, p + 3);
-      m_bHavePoints = true;
+      StartRuler(p, 1);
     } else {
       Copy3(Slot(m_Points, m_nPointCount - 1), p);
       Copy3(m_LastFixed, p);
@@ -276,33 +289,15 @@ void CMeasurement::DrawMeasureHorizontalDist(int type) {
   double p[3] = {0, 0, 0}, e = 0, s = 0;
   if (!PickCursor(p, &e, &s)) return;
   if (type == kMsgRightDown) {
-    if (!m_bHavePoints) {
-      m_pWindow->SetInputMode(0);
-    } else if (m_nPointCount == 2) {
-      CleanUp(1);
-    } else {
-      --m_nPointCount;
-      CreateHorizontalRuler(m_LastFixed[0], m_LastFixed[1], m_LastFixed[2]);
-      m_dCurrent = 0;
-      ShowInfo(measure::UserLength(m_LastFixed[1] - m_First[1]), Pitch(m_First, m_LastFixed));
-      FreePoints();
-      DrawCursorPoint(p[0], p[1], p[2]);
-    }
+    RightClick(p, &CMeasurement::CreateHorizontalRuler);
     return;
   }
   if (type == kMsgLeftDown) {
     if (!m_bHavePoints) {
-      Copy3(m_First, p);
-      m_nPointCount = 1;
-      m_dTotal = m_dCurrent = 0;
+      // count + 2 slots; the heights start with the first point's.
+      StartRuler(p, 3);
       m_dLevel = p[1];
-      m_Rulers.push_back(std::make_unique<CMeasurementRuller>());
-      // count + 2 slots, the first point in slot 0; the heights start with
-      // the first point's.
-      m_Points.assign(3 * (m_nPointCount + 2), 0.0);
-      Copy3(Slot(m_Points, 0), p);
       m_Heights.assign(1, p[1]);
-      m_bHavePoints = true;
     } else {
       Copy3(Slot(m_Points, m_nPointCount), p);
       Copy3(m_LastFixed, p);

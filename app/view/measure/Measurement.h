@@ -102,6 +102,13 @@ class CMeasurement : public IMeasurementTool {
   // counter; the counter takes the window's.
   bool NewFrame(unsigned long& counter) const;
   void FreePoints();
+  // The first click of a distance tool: a new ruler from p, with slots
+  // point slots, p in slot 0.
+  void StartRuler(const double* p, int slots);
+  // The right button of the distance tools: ends measuring, drops the ruler
+  // of only a first point, or finishes the ruler with makeRuler; p is the
+  // cursor's point.
+  void RightClick(const double* p, void (CMeasurement::*makeRuler)(double, double, double));
   static double* Slot(std::vector<double>& points, int i) { return points.data() + 3 * i; }
 
   CRenderWnd* m_pWindow;

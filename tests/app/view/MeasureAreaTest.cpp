@@ -13,6 +13,7 @@
 
 #include "app/view/measure/MeasureArea.h"
 #include "app/view/measure/Measurement.h"
+#include "tests/app/view/EngineGlobe.h"
 #include "tests/app/view/RenderWindowFixture.h"
 
 namespace {
@@ -64,13 +65,7 @@ class MeasureAreaTest : public RenderWindowTest {
  protected:
   void SetUp() override {
     RenderWindowTest::SetUp();
-    _MPTGEOCOORD globe{};
-    std::strcpy(globe.units, "LatLongGlobe");
-    globe.x1 = -180;
-    globe.x2 = 180;
-    globe.y1 = -90;
-    globe.y2 = 90;
-    GeoDatabaseOpened(&globe);
+    const _MPTGEOCOORD globe = orvtest::OpenEngineGlobe();
     render.m_Extent = globe;
     render.m_bGlobe = 1;
     render.m_bGeographic = 1;

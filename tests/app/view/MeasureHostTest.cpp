@@ -11,8 +11,6 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/PolygonArea.hpp>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/media/image/ReadPng.h"
+#include "tests/host/program/HostFixture.h"
 #include "tests/support/BuildOnce.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/ToolRun.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
@@ -40,26 +36,6 @@ constexpr int kP1[2] = {kW / 2 - 120, kH / 2 + 30};
 constexpr int kP2[2] = {kW / 2 + 140, kH / 2 - 50};
 constexpr int kRight[2] = {kW / 2, kH / 2 + 120};
 constexpr int kSquare[4][2] = {{200, 300}, {320, 300}, {320, 180}, {200, 180}};
-
-struct tPicture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-tPicture Load(const std::string& path) {
-  tPicture picture;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return picture;
-  unsigned char* bgr = nullptr;
-  if (ReadPng(file, 0, 0, &bgr, 0, &picture.width, &picture.height) == kPngOk) {
-    picture.rgb.assign(bgr, bgr + static_cast<size_t>(picture.width) * picture.height * 3);
-    for (size_t i = 0; i < picture.rgb.size(); i += 3) std::swap(picture.rgb[i], picture.rgb[i + 2]);
-  }
-  delete[] bgr;
-  std::fclose(file);
-  return picture;
-}
 
 // The globe patch 10-20 E, 40-50 N with the test relief (0 to 3000 m).
 std::string Database(const std::string& folder) {
@@ -183,9 +159,8 @@ void Project(double lon, double lat, double height, double* sx, double* sy) {
 
 bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
 
-class MeasureHost : public ::testing::Test {
+class MeasureHost : public hosttest::Host {
  protected:
-  void SetUp() override { ::mkdir(dir.file("home").c_str(), 0700); }
   orvtest::tToolRun RunPage() {
     const std::string project = dir.file("relief.ovh");
     std::ofstream(project, std::ios::binary)
@@ -193,11 +168,8 @@ class MeasureHost : public ::testing::Test {
         << "Pitch=0\nCameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n";
     const std::string page = dir.file("measure.js");
     std::ofstream(page, std::ios::binary) << MeasurePage(project, dir.file("shot"));
-    return orvtest::RunTool("HOME=" + dir.file("home") + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH
-                            " --page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) +
-                            " --timeout 240");
+    return Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 240");
   }
-  orvtest::TempDir dir;
 };
 
 TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
@@ -228,7 +200,7 @@ TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
 
   // The ruler: yellow along the segment between the clicked pixels (within
   // a pixel), away from the end spheres and the label at the middle.
-  const tPicture ruler = Load(dir.file("shot-ruler.png"));
+  const hosttest::tPicture ruler = hosttest::LoadPicture(dir.file("shot-ruler.png"));
   ASSERT_EQ(ruler.width, kW);
   double a[2], b[2];
   Project(p1[1], p1[3], p1[2], &a[0], &a[1]);

@@ -19,6 +19,7 @@
 #include "engine/core/lomix/Lomix.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"
+#include "tests/app/view/EngineGlobe.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ double MetresPerDegreeLon(double lat) { return MetresPerDegreeLat() * std::cos(l
 class PathFinderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
-    _MPTGEOCOORD globe{};
-    std::strcpy(globe.units, "LatLongGlobe");
-    globe.x1 = -180;
-    globe.x2 = 180;
-    globe.y1 = -90;
-    globe.y2 = 90;
-    GeoDatabaseOpened(&globe);
+    orvtest::OpenEngineGlobe();
     SetMessageBoxPresenter([this](const char* text, const char*, long) {
       questions.push_back(text);
       return answer;
