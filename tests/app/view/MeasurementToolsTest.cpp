@@ -294,3 +294,37 @@ TEST_F(MeasurementTools, MouseMovesReachTheToolThroughTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end-point spheres (nothing in the view places them) and the cursor
+// sphere: 0.003 of their distance to the camera, their base one radius
+// under the point, above the ground.
+TEST_F(MeasurementTools, EndPointAndCursorSpheresBySizeRule) {
+  CMeasurement* tool = Start(33327);
+  Send(tool, CMeasurement::kMsgMove, kCx + 10, kCy);  // 100 m east, 150 m high
+  ASSERT_NE(tool->CursorSphere(), nullptr);
+  Send(tool, CMeasurement::kMsgLeftDown, kCx, kCy);  // the first point: 100 m high
+  tool->DrawEndPoints(-300, Ramp(-300), 400);
+  const struct {
+    const CPrimitive2Sphere* sphere;
+    double x, height, y;
+  } rows[] = {
+      {tool->CursorSphere(), 100, Ramp(100), 0},
+      {tool->EndPointSphere(0), 0, Ramp(0), 0},
+      {tool->EndPointSphere(1), -300, Ramp(-300), 400},
+  };
+  for (const auto& row : rows) {
+    ASSERT_NE(row.sphere, nullptr);
+    const double r = 0.003 * std::sqrt(row.x * row.x + (1000 - row.height) * (1000 - row.height) + row.y * row.y);
+    EXPECT_NEAR(row.sphere->m_dRadiusX, r, 1e-9) << row.x;
+    EXPECT_NEAR(row.sphere->m_dRadiusZ, r, 1e-9) << row.x;
+    EXPECT_NEAR(row.sphere->m_dHeight, 2 * r, 1e-9) << row.x;
+    EXPECT_DOUBLE_EQ(row.sphere->m_dX, row.x);
+    EXPECT_DOUBLE_EQ(row.sphere->m_dY, row.y);
+    // Above the terrain: the point's height over its ground, less a radius.
+    EXPECT_NEAR(static_cast<const CMoveable2&>(*row.sphere).m_dHeight, -r, 1e-9) << row.x;
+  }
+}
+
+}  // namespace
