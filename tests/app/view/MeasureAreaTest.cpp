@@ -86,6 +86,12 @@ class MeasureAreaTest : public RenderWindowTest {
     window.SetMeasurementFactory(MeasurementFactory());
     Loaded();
   }
+  void TearDown() override {
+    // The store gives its objects back only when a project unloads: the
+    // window removes the area first, as it does when measuring ends.
+    window.SetMeasurementMode(static_cast<unsigned>(-1));
+    RenderWindowTest::TearDown();
+  }
   CMeasureArea* Start(double cameraHeight = 1000) {
     Place(10, 45, cameraHeight);
     window.SetInputMode(CRenderWnd::kInputObject);
