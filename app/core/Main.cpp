@@ -23,6 +23,7 @@
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
+#include "app/view/measure/Measurement.h"
 #include "app/view/window/RenderWnd.h"
 #include "app/view/panels/PanelContainerWnd.h"
 #include "app/view/route/Route.h"
@@ -91,6 +92,7 @@ int CMain::Init() {
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
   render->SetCamera(OVGetPlane());
   render->SetScene(OVGetRender(), OVGetArmy(), OVGetHud());
+  render->SetMeasurementFactory(MeasurementFactory());
   if (CPlane* plane = OVGetPlane()) plane->AttachView(render, OVGetRoute());
   if (!render->Init()) return 0;
   CUnits units;

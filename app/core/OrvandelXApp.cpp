@@ -33,7 +33,8 @@
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/rect/Rect.h"
-#include "app/primitives/rect/RectShapeServices.h"
+#include "app/primitives/poly/Primitive2Poly.h"
+#include "app/primitives/poly/PolyShapeServices.h"
 #include "app/primitives/solids/SolidShapes.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
@@ -397,9 +398,11 @@ int COrvandelXApp::InitGlobals() {
   RegisterRegularShapes();
   RegisterRectShapes();
   RegisterArrowShapes();
+  RegisterPolyShapes();
   RegisterSolidShapes();
-  static CRectShapeServices rectShapes;
-  InstallShapeServices(&rectShapes);
+  // The polygon's services extend the rectangle's.
+  static CPolyShapeServices shapeServices;
+  InstallShapeServices(&shapeServices);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

@@ -39,7 +39,18 @@ class CHud {
   // A mouse message of the view; 1 when the display handled it.
   int OnMessage(unsigned /*message*/, unsigned /*param*/, unsigned /*pointWord*/) { return 0; }
 
+  // Switches the message bar over the view's top 70 rows on or off. The
+  // measurement tools switch it on while they measure; their texts reach
+  // the page as its "MessageBarText" (CMain::SetMessageText), since nothing
+  // on this platform draws the bar itself. With save, the top strip would
+  // be kept to restore it under the bar; the engine gives no drawing
+  // context here, so nothing is kept.
+  void UseMessageBar(int on, int /*save*/) { m_bMessageBar = on; }
+  // Whether the bar is on.
+  int IsMessageBarOn() const { return m_bMessageBar; }
+
   // The layers the page last asked for (1000 of its SetParam).
   int m_nHudLayers = 0;
   int m_bPanBarsActive = 0;
+  int m_bMessageBar = 0;
 };

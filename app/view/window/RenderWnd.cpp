@@ -44,6 +44,8 @@ constexpr UINT kBoxOk = 0x80;
 constexpr UINT kBoxError = 0x20;
 // The location measurement's command.
 constexpr unsigned kMeasureLocation = 33325;
+// The message a measurement tool gets once per drawn frame.
+constexpr int kMsgMeasureFrame = 24;
 // The visibility timer.
 constexpr UINT kTimerVisible = 4;
 // A viewpoint change below this counts as none.
@@ -280,6 +282,8 @@ void CRenderWnd::Draw() {
   // 11: a moved camera forgets the zoom centre unless it keeps it.
   if (moved && !(m_pPlane && m_pPlane->m_bKeepZoomCenter)) ForgetZoomCentre();
   if (m_pPlane) m_pPlane->m_bKeepZoomCenter = 0;
+  // 12: the location measurement hears the frame.
+  if (measuringLocation && m_pMeasurement && !ActiveHudBlockInput()) m_pMeasurement->Draw(kMsgMeasureFrame);
   // 13: the page hears the frame.
   app.NotifyEvent(kEventFrame);
   // 14: render.

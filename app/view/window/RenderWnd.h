@@ -114,6 +114,11 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   static constexpr int kReleaseQueue = 20;
   // The input mode of object input (an object holds the mouse).
   static constexpr int kInputObject = 5;
+  // The measurement modes with a cursor of their own, and those cursors.
+  static constexpr unsigned kModeMeasureLocation = 33325;
+  static constexpr unsigned kModeMeasureOwnCursor = 33335;
+  static constexpr int kCursorMeasureLocation = 21;
+  static constexpr int kCursorMeasureOwnMode = 34;
 
   CRenderWnd();
   ~CRenderWnd() override;
@@ -313,6 +318,12 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
   int TrySetMovementCursor();
   void SetCOMClientCursor(void* cursor);
   void SendMessageToMoveable(IArmyMan* object, unsigned message, unsigned wParam, unsigned lParam);
+  // What the window works with, for the measurement tools (each may be
+  // null).
+  CPlane* GetPlane() const { return m_pPlane; }
+  CRender* GetRender() const { return m_pRender; }
+  CArmy2* GetArmy() const { return m_pArmy; }
+  CHud* GetHud() const { return m_pHud; }
   // The maker of the measurement tools (not owned; null: none).
   void SetMeasurementFactory(IMeasurementFactory* factory) { m_pMeasureFactory = factory; }
   IMeasurementTool* GetMeasurement() const { return m_pMeasurement.get(); }

@@ -108,7 +108,7 @@ void CRenderWnd::CloseCurrentInputMode() {
       SetStatus(m_strInputPrompt);
       break;
     case 5: case 11:
-      if (m_pMeasurement && m_pMeasurement->IsMeasuring()) m_pMeasurement->Stop();
+      if (m_bMeasuring && m_pMeasurement) m_pMeasurement->Stop();
       m_nEditVertex = -1;
       SetStatus(m_strInputPrompt);
       break;

@@ -233,6 +233,17 @@ void CRenderWnd::OnMouseMove(UINT flags, CPoint point) {
       }
     } else if (!m_bMButtonDown) {
       m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(m_nEditVertex != -1 ? 22 : 15));
+      // A running measurement sets its own cursor, or follows the mouse.
+      if (m_bMeasuring && m_nInputMode <= kInputObject) {
+        if (m_nMeasurementMode == kModeMeasureLocation) {
+          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(kCursorMeasureLocation));
+        } else if (m_nMeasurementMode == kModeMeasureOwnCursor) {
+          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(kCursorMeasureOwnMode));
+        } else if (m_pMeasurement) {
+          m_pMeasurement->Draw(kMsgMove);
+          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(15));
+        }
+      }
     }
   } else if (m_nMouseState == 2) {
     m_Cursor.m_nMouseX = point.x;

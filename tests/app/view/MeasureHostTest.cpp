@@ -1,0 +1,269 @@
+// Measuring through orvandel-host as a page does: a globe patch with the
+// test relief, the page's distance command (33327) with clicks at terrain
+// pixels and a right click to finish, then the area command (33350) with
+// a square of clicks. The message-bar texts the page hears are checked
+// against an independent geodesic library on the engine's sphere for the
+// points the page picks at the same pixels, and the saved frame shows the
+// ruler's yellow line between the points' projections and its label at the
+// raised midpoint. The labels draw text through the toolkit: a display.
+#include <gtest/gtest.h>
+
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/PolygonArea.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/host/program/HostFixture.h"
+#include "tests/support/BuildOnce.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr double kRadius = 6378137;
+const char* const kDatabase = "measure-relief.mpt";
+constexpr double kCameraLon = 15, kCameraLat = 45, kCameraHeight = 300000;
+// The clicked pixels: the two ruler points, the right click, the square.
+constexpr int kP1[2] = {kW / 2 - 120, kH / 2 + 30};
+constexpr int kP2[2] = {kW / 2 + 140, kH / 2 - 50};
+constexpr int kRight[2] = {kW / 2, kH / 2 + 120};
+constexpr int kSquare[4][2] = {{200, 300}, {320, 300}, {320, 180}, {200, 180}};
+
+// The globe patch 10-20 E, 40-50 N with the test relief (0 to 3000 m).
+std::string Database(const std::string& folder) {
+  const std::string path = folder + "/" + kDatabase;
+  std::string error;
+  const bool made = orvtest::BuildOnce(
+      "measure-relief-globe", {{kDatabase, path}},
+      [](const std::string& dir, std::string* error) {
+        mpt::tBuildOptions options;
+        options.placement.globe = true;
+        options.placement.west = 10, options.placement.south = 40;
+        options.placement.east = 20, options.placement.north = 50;
+        options.quality = 100;
+        const mpt::CRgbImage image = orvtest::MakeCellImage(512, 512, 64);
+        const mpt::CHeightGrid heights = orvtest::MakeTestHeights(512, 512);
+        return mpt::BuildDatabase(image, &heights, options, dir + "/" + kDatabase, nullptr, error) == 0;
+      },
+      &error);
+  EXPECT_TRUE(made) << error;
+  return path;
+}
+
+std::string Pixel(const int* p) { return std::to_string(p[0]) + ", " + std::to_string(p[1]); }
+
+// The page: open, wait for a complete view, pick the pixels, measure.
+std::string MeasurePage(const std::string& project, const std::string& out) {
+  std::string page =
+      "var qualities = [], texts = [];\n"
+      "function complete() { return qualities.length > 0 && qualities[qualities.length - 1] == 100; }\n"
+      "function wait() { qualities = []; host.runUntil(complete); host.idle(3); }\n"
+      "function pick(name, x, y) {\n"
+      "  var h = plugin.ScreenToWorld(x, y, 0x8000015f);\n"
+      "  host.log(name + ' ' + [h.TypeCode, h.WorldX, h.WorldH, h.WorldY].join(' '));\n"
+      "}\n"
+      "function text(name) { host.log(name + ' ' + JSON.stringify(texts[texts.length - 1])); }\n"
+      "function clickAt(x, y, button) { host.move(x, y); host.idle(2); host.move(x, y); host.click(x, y, button);"
+      " host.idle(2); }\n"
+      "plugin.setEventSite({\n"
+      "  OnRenderQualityChanged: function (q) { qualities.push(q); },\n"
+      "  OnOrvandelMessage: function (t, source) { if (source == 'MessageBarText') texts.push(t); }\n"
+      "});\n"
+      "plugin.LoadEx('" + project + "', '', '', false);\n"
+      "wait();\n"
+      "pick('p1', " + Pixel(kP1) + ");\npick('p2', " + Pixel(kP2) + ");\n";
+  for (int i = 0; i < 4; ++i) page += "pick('s" + std::to_string(i) + "', " + Pixel(kSquare[i]) + ");\n";
+  page +=
+      "plugin.Invoke(33327);\n"
+      "clickAt(" + Pixel(kP1) + ", 0);\n"
+      "clickAt(" + Pixel(kP2) + ", 0);\n"
+      "clickAt(" + Pixel(kRight) + ", 1);\n"
+      "text('distance');\nhost.idle(3);\nhost.save('" + out + "-ruler.png');\n"
+      "plugin.Invoke(33327);\nhost.idle(2);\n"
+      "plugin.Invoke(33350);\nhost.idle(2);\n";
+  for (int i = 0; i < 4; ++i) page += "clickAt(" + Pixel(kSquare[i]) + ", 0);\n";
+  page +=
+      "clickAt(" + Pixel(kSquare[3]) + ", 1);\n"
+      "text('area');\nhost.idle(3);\nhost.save('" + out + "-area.png');\n"
+      "plugin.Invoke(33350);\nhost.idle(2);\n";
+  return page;
+}
+
+// The named lines of the host's output: numbers, or a JSON text.
+std::map<std::string, std::string> Lines(const std::string& out) {
+  std::map<std::string, std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos) lines[line.substr(0, space)] = line.substr(space + 1);
+  }
+  return lines;
+}
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> values;
+  std::istringstream in(text);
+  for (double v; in >> v;) values.push_back(v);
+  return values;
+}
+
+// A JSON string's text (the escapes the page's texts use).
+std::string Unquote(const std::string& json) {
+  std::string out;
+  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
+    if (json[i] != '\\') {
+      out += json[i];
+      continue;
+    }
+    const char c = json[++i];
+    out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+  }
+  return out;
+}
+
+// The number after label in text.
+double After(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return NAN;
+  return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+// Where the camera straight above (15, 45) at 300 km, north up, puts the
+// point (lon, lat, height): the view's field spreads over the larger side.
+void Project(double lon, double lat, double height, double* sx, double* sy) {
+  const auto unit = [](double lo, double la, double* u) {
+    const double a = lo * M_PI / 180, b = la * M_PI / 180;
+    u[0] = std::cos(b) * std::cos(a), u[1] = std::cos(b) * std::sin(a), u[2] = std::sin(b);
+  };
+  double up[3], q[3];
+  unit(kCameraLon, kCameraLat, up);
+  unit(lon, lat, q);
+  const double a = kCameraLon * M_PI / 180, b = kCameraLat * M_PI / 180;
+  const double east[3] = {-std::sin(a), std::cos(a), 0};
+  const double north[3] = {-std::sin(b) * std::cos(a), -std::sin(b) * std::sin(a), std::cos(b)};
+  double d[3];
+  for (int k = 0; k < 3; ++k) d[k] = (kRadius + height) * q[k] - (kRadius + kCameraHeight) * up[k];
+  const auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  const double depth = -dot(d, up), z = std::max(kW, kH);
+  *sx = kW / 2.0 + z * dot(d, east) / depth;
+  *sy = kH / 2.0 - z * dot(d, north) / depth;
+}
+
+bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
+
+class MeasureHost : public hosttest::Host {
+ protected:
+  orvtest::tToolRun RunPage() {
+    const std::string project = dir.file("relief.ovh");
+    std::ofstream(project, std::ios::binary)
+        << "[MPT]\nFileName=" << Database(dir.path()) << "\n[START_POSITION]\nX=15\nY=45\nHeight=300000\nYaw=0\n"
+        << "Pitch=0\nCameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+    const std::string page = dir.file("measure.js");
+    std::ofstream(page, std::ios::binary) << MeasurePage(project, dir.file("shot"));
+    return Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 240");
+  }
+};
+
+TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
+  const orvtest::tToolRun run = RunPage();
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  std::map<std::string, std::string> lines = Lines(run.out);
+  const std::vector<double> p1 = Numbers(lines["p1"]), p2 = Numbers(lines["p2"]);
+  ASSERT_EQ(p1.size(), 4u) << run.out;
+  ASSERT_EQ(p2.size(), 4u) << run.out;
+  ASSERT_NE(p1[0], 32) << "the first pixel shows the sky";
+  ASSERT_NE(p2[0], 32) << "the second pixel shows the sky";
+
+  // The aerial distance: the arc at the mean radius with the height
+  // difference, as text to its last digit; the elevation difference and
+  // the slope likewise.
+  const std::string distance = Unquote(lines["distance"]);
+  const GeographicLib::Geodesic mean(kRadius + (p1[2] + p2[2]) / 2, 0);
+  double arc = 0;
+  mean.Inverse(p1[3], p1[1], p2[3], p2[1], arc);
+  const double rise = p2[2] - p1[2];
+  const double aerial = std::hypot(arc, rise);
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                " Aerial Distance:\t\t%.2f %s\r\n Elevation Difference:\t%.2f Meters\r\n Slope:\t\t\t%.2f\xC2\xB0",
+                aerial > 10000 ? aerial / 1000 : aerial, aerial > 10000 ? "km" : "Meters", rise,
+                std::atan2(rise, arc) * 180 / M_PI);
+  EXPECT_EQ(distance, expected);
+
+  // The ruler: yellow along the segment between the clicked pixels (within
+  // a pixel), away from the end spheres and the label at the middle.
+  const hosttest::tPicture ruler = hosttest::LoadPicture(dir.file("shot-ruler.png"));
+  ASSERT_EQ(ruler.width, kW);
+  double a[2], b[2];
+  Project(p1[1], p1[3], p1[2], &a[0], &a[1]);
+  Project(p2[1], p2[3], p2[2], &b[0], &b[1]);
+  std::printf("p1 clicked at %d,%d, projects to %.1f,%.1f; p2 clicked at %d,%d, projects to %.1f,%.1f\n", kP1[0],
+              kP1[1], a[0], a[1], kP2[0], kP2[1], b[0], b[1]);
+  int probes = 0;
+  // The label starts at the middle and runs right of it: the first part.
+  for (double t = 0.1; t <= 0.45; t += 0.01) {
+    const int x = static_cast<int>(std::lround(a[0] + t * (b[0] - a[0])));
+    const int y = static_cast<int>(std::lround(a[1] + t * (b[1] - a[1])));
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx) found = Yellow(ruler.At(x + dx, y + dy));
+    ++probes;
+    EXPECT_TRUE(found) << "no yellow line near " << x << "," << y;
+  }
+  EXPECT_GT(probes, 20);
+  // The label at the earth-centred midpoint raised by a hundredth of the
+  // length: yellow text on its dark ground, right of and above the point.
+  double e1[3], e2[3];
+  const auto ecef = [](const std::vector<double>& p, double* e) {
+    const double a = p[1] * M_PI / 180, b = p[3] * M_PI / 180, r = kRadius + p[2];
+    e[0] = r * std::cos(b) * std::cos(a), e[1] = r * std::cos(b) * std::sin(a), e[2] = r * std::sin(b);
+  };
+  ecef(p1, e1);
+  ecef(p2, e2);
+  const double m[3] = {(e1[0] + e2[0]) / 2, (e1[1] + e2[1]) / 2, (e1[2] + e2[2]) / 2};
+  const double mr = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+  const double mLon = std::atan2(m[1], m[0]) * 180 / M_PI, mLat = std::asin(m[2] / mr) * 180 / M_PI;
+  double mx = 0, my = 0;
+  Project(mLon, mLat, mr - kRadius + std::max(1.0, aerial / 100), &mx, &my);
+  int text = 0, ground = 0;
+  for (int y = static_cast<int>(my) - 24; y <= static_cast<int>(my) + 2; ++y)
+    for (int x = static_cast<int>(mx) - 2; x <= static_cast<int>(mx) + 110; ++x) {
+      const uint8_t* p = ruler.At(x, y);
+      text += Yellow(p);
+      ground += p[0] < 0x30 && p[1] < 0x30 && p[2] < 0x30;
+    }
+  EXPECT_GT(text, 40) << "the label's yellow text right of " << mx << "," << my;
+  EXPECT_GT(ground, 20) << "the label's dark ground right of " << mx << "," << my;
+
+  // The area of the square against the sphere.
+  GeographicLib::PolygonArea square(GeographicLib::Geodesic(kRadius, 0));
+  for (int i = 0; i < 4; ++i) {
+    const std::vector<double> s = Numbers(lines["s" + std::to_string(i)]);
+    ASSERT_EQ(s.size(), 4u) << run.out;
+    square.AddPoint(s[3], s[1]);
+  }
+  double perimeter = 0, area = 0;
+  square.Compute(false, true, perimeter, area);
+  const std::string areaText = Unquote(lines["area"]);
+  ASSERT_EQ(areaText.rfind("Area: ", 0), 0u) << areaText;
+  const double km2 = After(areaText, "Area: ");
+  EXPECT_NE(areaText.find(" sq KM\r\nPerimeter: "), std::string::npos) << areaText;
+  EXPECT_NEAR(km2 * 1e6 / std::fabs(area), 1, 1e-4) << areaText;
+  // The outline runs some way above the ground, which lengthens it a little.
+  EXPECT_NEAR(After(areaText, "Perimeter: ") / perimeter, 1, 1e-3) << areaText;
+
+  // A failing run leaves its frames beside the test's output.
+  if (HasFailure())
+    for (const char* shot : {"ruler", "area"})
+      std::system(("cp " + dir.file(std::string("shot-") + shot + ".png") + " measure-" + shot + ".png").c_str());
+}
+
+}  // namespace
