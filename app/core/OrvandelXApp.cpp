@@ -35,6 +35,8 @@
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/poly/PolyShapeServices.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -398,6 +400,8 @@ int COrvandelXApp::InitGlobals() {
   RegisterRectShapes();
   RegisterArrowShapes();
   RegisterPolyShapes();
+  RegisterBuildingShapes();
+  RegisterPoly3DShapes();
   static CPolyShapeServices shapeServices;
   InstallShapeServices(&shapeServices);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
