@@ -63,6 +63,10 @@ CPrimitive2Building::CPrimitive2Building(int treeKind) : CPrimitive2Poly(1, tree
   m_FillOpacity = 1.0;
   m_b3D = 1;
   m_dHeight = m_DefaultBuildingHeight;
+  // A building stands above the terrain (or at an altitude): the shape
+  // base's "on the terrain" is no type of it and would flatten it to the
+  // ground at its first drawing.
+  m_nHeightType = kHeightAboveTerrain;
   m_bGroundObject = 1;
   m_nValidHeightTypes = kValidHeightTypes;
   m_dwFlags = kFlagsBuilding;

@@ -86,7 +86,11 @@ TEST_F(BuildingCorners, CornersFacesOrientationAndDrawing) {
          EXPECT_EQ(b->m_Faces[0].m_nFillType, CFace::kFillTerrain);
          EXPECT_EQ(b->m_Faces[0].m_Color, 0x00FF00u) << "the roof in the fill colour";
          for (int k = 1; k <= 3; ++k) EXPECT_EQ(b->m_Faces[k].m_Color, 0x0000FFu) << "wall " << k;
-         EXPECT_EQ(tBuildingEngine::buildings.size(), 1u);
+         ASSERT_EQ(tBuildingEngine::buildings.size(), 1u);
+         // A new building stands its default 30 m above the terrain; the
+         // shape base's "on the terrain" would have flattened it (mended).
+         EXPECT_EQ(b->m_nHeightType, CMoveable2::kHeightAboveTerrain);
+         EXPECT_EQ(tBuildingEngine::buildings[0][1], 30 - 8000000.0);
          t.ExpectBaseUnderTop(*b);
        }},
       {"a counter-clockwise footprint is stored clockwise",
