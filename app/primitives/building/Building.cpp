@@ -148,18 +148,10 @@ void CPrimitive2Building::AddVertex(double x, double y, double z, int flags) {
     m_dResolution = Resolution(x, z);
     return;
   }
-  const int n = m_nNumOfVertices + 1;
-  const double* last = &m_Vertices[3 * static_cast<std::size_t>(n - 2)];
-  double nx = x, ny = y, nz = z;
-  if (flags & kVertexAddHeight) ny += last[1];
-  if (flags & kVertexOffsets) {
-    nx = last[0], nz = last[2];
-    double h = ny, yaw = 0;
-    OvLomixGeoMove(&nx, &h, &nz, 0, &yaw, 0, x, 0, z, 0);
-  }
-  m_Vertices.resize(3 * static_cast<std::size_t>(n - 1));
-  m_Vertices.insert(m_Vertices.end(), {nx, ny, nz});
-  m_nNumOfVertices = n;
+  // The polygon places the new corner after the top ring (which leads the
+  // list) against the corner before it; the base ring follows again.
+  CPrimitive2Poly::AddVertex(x, y, z, flags | kVertexNoDraw);
+  const int n = m_nNumOfVertices;
   BuildBaseRing(n);
   if (n > 2) {
     SetDefaultFaces(n, true);
@@ -177,17 +169,11 @@ void CPrimitive2Building::AddVertex(double x, double y, double z, int flags) {
 
 int CPrimitive2Building::ModifyVertex(int i, double x, double y, double z, int flags) {
   const int n = m_nNumOfVertices;
-  if (n <= 0 || m_Vertices.size() < 6 * static_cast<std::size_t>(n) || i < 0 || i >= n) return 0;
-  double* corner = &m_Vertices[3 * static_cast<std::size_t>(i)];
-  if (flags & kVertexAddHeight) y += corner[1];
-  if (flags & kVertexOffsets) {
-    double nx = corner[0], nz = corner[2], h = y, yaw = 0;
-    OvLomixGeoMove(&nx, &h, &nz, 0, &yaw, 0, x, 0, z, 0);
-    x = nx, z = nz;
-  }
-  corner[0] = x, corner[1] = y, corner[2] = z;
+  if (m_Vertices.size() < 6 * static_cast<std::size_t>(n)) return 0;
+  if (!CPrimitive2Poly::ModifyVertex(i, x, y, z, flags | kVertexNoDraw)) return 0;
+  const double* corner = &m_Vertices[3 * static_cast<std::size_t>(i)];
   double* base = &m_Vertices[3 * static_cast<std::size_t>(n + i)];
-  base[0] = x, base[1] = 0, base[2] = z;
+  base[0] = corner[0], base[1] = 0, base[2] = corner[2];
   if (!(flags & kVertexNoDraw) && n > 2) Draw();
   return 1;
 }

@@ -21,6 +21,15 @@ namespace orvtest {
 
 inline constexpr int kNoDraw = CPrimitive2Poly::kVertexNoDraw;
 inline std::string Text(const CString& text) { return static_cast<const char*>(text); }
+// x and z of every corner of a shape's outline (its top ring).
+inline std::vector<double> TopRing(const CPrimitive2Poly& shape) {
+  std::vector<double> xz;
+  for (int i = 0; i < shape.m_nNumOfVertices; ++i) {
+    xz.push_back(shape.m_Vertices[3 * static_cast<size_t>(i)]);
+    xz.push_back(shape.m_Vertices[3 * static_cast<size_t>(i) + 2]);
+  }
+  return xz;
+}
 
 // What the fake engine was handed.
 struct tBuildingEngine {

@@ -16,6 +16,7 @@ namespace {
 using orvtest::kNoDraw;
 using orvtest::tBuildingEngine;
 using orvtest::Text;
+using orvtest::TopRing;
 
 // The common part of a building record: filled, line colour red, fill
 // colour green, height type type.
@@ -36,14 +37,6 @@ class RecordingBuilding : public CPrimitive2Building {
 
 class BuildingLoad : public orvtest::BuildingTest {
  protected:
-  static std::vector<double> TopRing(const CPrimitive2Building& b) {
-    std::vector<double> xz;
-    for (int i = 0; i < b.m_nNumOfVertices; ++i) {
-      xz.push_back(b.m_Vertices[3 * i]);
-      xz.push_back(b.m_Vertices[3 * i + 2]);
-    }
-    return xz;
-  }
   static void ExpectSameBuilding(const CPrimitive2Building& a, const CPrimitive2Building& b) {
     EXPECT_EQ(TopRing(a), TopRing(b));
     EXPECT_EQ(a.m_nBuildingStyle, b.m_nBuildingStyle);

@@ -19,6 +19,7 @@ namespace {
 using orvtest::kNoDraw;
 using orvtest::tBuildingEngine;
 using orvtest::Text;
+using orvtest::TopRing;
 using Corners = std::vector<std::pair<double, double>>;
 
 // A square seen from above with x east and z north, listed clockwise and
@@ -36,14 +37,6 @@ class BuildingCorners : public orvtest::BuildingTest {
     b->m_FillColor = 0x00FF00;
     for (const auto& [x, z] : corners) b->AddVertex(x, 5, z, flags);
     return b;
-  }
-  static std::vector<double> TopRing(const CPrimitive2Building& b) {
-    std::vector<double> xz;
-    for (int i = 0; i < b.m_nNumOfVertices; ++i) {
-      xz.push_back(b.m_Vertices[3 * i]);
-      xz.push_back(b.m_Vertices[3 * i + 2]);
-    }
-    return xz;
   }
   static void ExpectBaseUnderTop(const CPrimitive2Building& b) {
     const int n = b.m_nNumOfVertices;
@@ -97,15 +90,15 @@ TEST_F(BuildingCorners, CornersFacesOrientationAndDrawing) {
        [](BuildingCorners& t) {
          auto b = t.Make(kCounterClockwise);
          // The third corner turned the first three; the fourth followed.
-         EXPECT_EQ(t.TopRing(*b), (std::vector<double>{10, 10, 10, 0, 0, 0, 0, 10}));
+         EXPECT_EQ(TopRing(*b), (std::vector<double>{10, 10, 10, 0, 0, 0, 0, 10}));
          EXPECT_EQ(CPrimitive2MakeTriangles::TriPoly(4, b->m_Vertices.data()), 1);
-         EXPECT_EQ(b->m_XZ, t.TopRing(*b));
+         EXPECT_EQ(b->m_XZ, TopRing(*b));
          t.ExpectBaseUnderTop(*b);
        }},
       {"without drawing the orientation stays as entered",
        [](BuildingCorners& t) {
          auto b = t.Make(kCounterClockwise, kNoDraw);
-         EXPECT_EQ(t.TopRing(*b), (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 10}));
+         EXPECT_EQ(TopRing(*b), (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 10}));
          EXPECT_TRUE(tBuildingEngine::buildings.empty());
        }},
       {"the rings, footprint, marks, outline and wall faces turn together",
@@ -116,8 +109,8 @@ TEST_F(BuildingCorners, CornersFacesOrientationAndDrawing) {
          b->m_RoofOutline = {1, 1, 9, 1, 9, 9, 1, 9};
          for (int k = 1; k <= 4; ++k) b->m_Faces[k] = CFace(CFace::kFillTerrain, k, CString(), 1, 1, 0, k);
          b->SetBuildingDir(4);
-         EXPECT_EQ(t.TopRing(*b), (std::vector<double>{0, 10, 10, 10, 10, 0, 0, 0}));
-         EXPECT_EQ(b->m_XZ, t.TopRing(*b));
+         EXPECT_EQ(TopRing(*b), (std::vector<double>{0, 10, 10, 10, 10, 0, 0, 0}));
+         EXPECT_EQ(b->m_XZ, TopRing(*b));
          EXPECT_EQ(b->m_TerrainTextureMarks, (std::vector<int>{3, 2, 1, 0}));
          EXPECT_EQ(b->m_RoofOutline, (std::vector<double>{1, 9, 9, 9, 9, 1, 1, 1}));
          for (int k = 1; k <= 4; ++k) {
