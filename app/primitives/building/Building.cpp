@@ -116,6 +116,12 @@ void CPrimitive2Building::SetDefaultFaces(int n, bool shapeColours) {
 void CPrimitive2Building::SetBuildingDir(int n) {
   if (n <= 0 || m_Vertices.size() < 6 * static_cast<std::size_t>(n)) return;
   if (CPrimitive2MakeTriangles::TriPoly(n, m_Vertices.data()) >= 0) return;
+  // An outline that turns against itself either way (a corner repeated, an
+  // outline folded back) has no orientation to restore: turning it would
+  // only flip it again at the next load.
+  std::vector<double> reversed(m_Vertices.begin(), m_Vertices.begin() + 3 * static_cast<std::ptrdiff_t>(n));
+  ReverseRecords(reversed, 0, n, 3);
+  if (CPrimitive2MakeTriangles::TriPoly(n, reversed.data()) < 0) return;
   ReverseRecords(m_Vertices, 0, n, 3);
   ReverseRecords(m_Vertices, 3 * static_cast<std::size_t>(n), n, 3);
   if (m_XZ.size() == 2 * static_cast<std::size_t>(n)) ReverseRecords(m_XZ, 0, n, 2);

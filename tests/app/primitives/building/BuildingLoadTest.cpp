@@ -139,6 +139,11 @@ TEST_F(BuildingLoad, RecordsLoadAndComeBackTheSame) {
          EXPECT_EQ(b.m_nRoofStyle, CPrimitive2Building::kRoofPitched);
          EXPECT_EQ(b.m_dRooftopHeight, 4);
        }},
+      {"an outline that turns against itself either way keeps its order (mended)",
+       Common() + "4 0 255 0 0 4 0 0 0 10 1 ",
+       [](RecordingBuilding& b) {
+         EXPECT_EQ(TopRing(b), (std::vector<double>{0, 255, 0, 0, 4, 0, 0, 0}));
+       }},
       {"web textures are not looked up on disk",
        Common() + kSquare + "30 1 (txr) <{>http://example.org/w.png<}> 1 1 <{>https://example.org/r.png<}> 1 1 0 ",
        [](RecordingBuilding& b) {
