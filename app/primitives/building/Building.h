@@ -97,6 +97,8 @@ class CPrimitive2Building : public CPrimitive2Poly {
   // Rings, orientation, XZ footprint, marks and faces (in the default
   // faces' own colours) for the corners in the list; the roof is kept. 1.
   int Create();
+  // The polygon's interactive creation stays as it is.
+  using CPrimitive2Poly::Create;
   // Restores the clockwise orientation of n corners (see the header).
   void SetBuildingDir(int n);
   // The terrain's resolution at (x, z) as the faces hand it to the engine.
