@@ -21,7 +21,6 @@ namespace {
 
 constexpr unsigned long kFlagsPoly3D = 0x40000;
 constexpr unsigned kValidHeightTypes = 9;
-constexpr double kDefaultRadius = 500.0;
 constexpr const char* kHeightTypesVersion = "4.06.000";
 // The most corners a prism's 16-bit index lists can number.
 constexpr int kMostPrismCorners = 5462;
@@ -262,6 +261,8 @@ CString CPrimitive2Poly3D::GetGeneralInfoString() {
 int CPrimitive2Poly3D::ComCreatePoly3D(const VARIANT& corners, double height, COLORREF lineColor, double fillOpacity,
                                        COLORREF fillColor, int heightType, unsigned long group, CString name,
                                        CPrimitive2Poly3D** out) {
+  // The radius a new shape's attachable part starts with.
+  constexpr double kDefaultRadius = 500.0;
   if (out) *out = nullptr;
   auto shape = std::make_unique<CPrimitive2Poly3D>(0);
   if (name.IsEmpty()) name = shape->m_strName;

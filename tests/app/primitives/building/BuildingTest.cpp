@@ -140,12 +140,18 @@ TEST_F(BuildingCorners, CornersFacesOrientationAndDrawing) {
          ASSERT_EQ(b->m_Faces.size(), 6u);
          for (int k = 1; k <= 5; ++k) EXPECT_EQ(b->m_Faces[k].m_nFillType, CFace::kFillColor) << "wall " << k;
        }},
-      {"Create keeps the default faces' own colours",
+      {"Create, and so CreatePolylineHelper, keeps the default faces' own colours",
        [](BuildingCorners& t) {
          auto b = t.Make(kClockwise, kNoDraw);
          EXPECT_EQ(b->Create(), 1);
          EXPECT_EQ(b->m_Faces[0].m_Color, 0x646464u);
          for (int k = 1; k <= 4; ++k) EXPECT_EQ(b->m_Faces[k].m_Color, 0x9EB1A6u);
+         auto c = t.Make(kCounterClockwise, kNoDraw);
+         VARIANT ignored{};
+         c->CreatePolylineHelper(ignored);
+         ASSERT_EQ(c->m_Faces.size(), 5u);
+         EXPECT_EQ(c->m_Faces[1].m_Color, 0x9EB1A6u);
+         EXPECT_EQ(CPrimitive2MakeTriangles::TriPoly(4, c->m_Vertices.data()), 1) << "turned clockwise";
        }},
       {"ModifyVertex refuses -1 and n, moves a corner with its base",
        [](BuildingCorners& t) {

@@ -136,6 +136,19 @@ TEST_F(Poly3DTest, TheScriptingConstructorHandsOutAShapeWithoutCorners) {
   EXPECT_EQ(Text(made->GetType()), "3D Polygon");
 }
 
+TEST_F(Poly3DTest, TheExtrusionHeightIsAPropertyField) {
+  auto p = Make({{0, 0}, {0, 30}, {30, 0}}, 12);
+  CFieldValueMap query(CFieldValueMap::kQuery | CFieldValueMap::kOpen);
+  p->PropFieldUpdateData(&query);
+  const OldAndNewVar* reported = query.Lookup(CPrimitive2Poly3D::kFieldExtrusionHeight);
+  ASSERT_NE(reported, nullptr);
+  EXPECT_TRUE(reported->m_NewValue == 12.0);
+  CFieldValueMap change(CFieldValueMap::kOpen);
+  change.SetAt(CPrimitive2Poly3D::kFieldExtrusionHeight, CFieldVariant::Double(40));
+  p->PropFieldUpdateData(&change);
+  EXPECT_EQ(p->m_dExtrusionHeight, 40);
+}
+
 TEST(Poly3DAngles, RotateAngleConvertsThroughTheMatrix) {
   struct tRow {
     double in[3];
