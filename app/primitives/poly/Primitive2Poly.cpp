@@ -26,6 +26,7 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "app/primitives/base/SignedDist.h"
+#include "app/primitives/poly/GeoTexture.h"
 #include "app/primitives/reg/RegHelpers.h"
 #include "wximpl/base/Assert.h"
 #include "wximpl/dialogs/MessageBox.h"
@@ -485,31 +486,31 @@ int CPrimitive2Poly::Create(unsigned message, int /*flags*/, int point) {
 
 // --- The record ---
 
-bool CPrimitive2Poly::LoadVertices(COVProfile& profile, const char*& reason) {
+bool CPrimitive2Poly::ReadPoints(COVProfile& profile, std::vector<double>& points, const char*& reason) {
   int n = 0;
   if (!TryReadInt(profile, n)) {
-    reason = "the vertex count is not a number";
+    reason = "the point count is not a number";
     return false;
   }
   if (n < 0) {
-    reason = "the vertex count is negative";
+    reason = "the point count is negative";
     return false;
   }
-  // The count is not trusted to size anything: the vertices are read into
-  // a growing array until the count is reached or the record ends.
+  // The count is not trusted to size anything: the points are read into a
+  // growing array until the count is reached or the record ends.
   std::vector<double> read;
   for (int i = 0; i < n; ++i) {
     double x = 0, h = 0, y = 0;
     if (!TryReadDouble(profile, x) || !TryReadDouble(profile, h) || !TryReadDouble(profile, y)) {
-      reason = "a vertex is missing or is not a number";
+      reason = "a point is missing or is not a number";
       return false;
     }
     if (!std::isfinite(x) || !std::isfinite(h) || !std::isfinite(y)) {
-      reason = "a vertex is not a finite number";
+      reason = "a point is not a finite number";
       return false;
     }
     if (h <= kLowestRecordHeight) {
-      reason = "a vertex height lies at or below -12,000,000";
+      reason = "a point's height lies at or below -12,000,000";
       return false;
     }
     CUnits::ConvertCoord(x, y, 1);
@@ -517,9 +518,20 @@ bool CPrimitive2Poly::LoadVertices(COVProfile& profile, const char*& reason) {
     read.push_back(h);
     read.push_back(y);
   }
-  m_Vertices = std::move(read);
-  m_nNumOfVertices = n;
+  points = std::move(read);
   return true;
+}
+
+void CPrimitive2Poly::WarnUnreadable(const char* reason) {
+  const tLoadingRecord& at = LoadingRecord();
+  CString text;
+  if (at.section.IsEmpty())
+    text.Format("A %s record cannot be read: %s. The object is left out.", static_cast<const char*>(GetType()),
+                reason);
+  else
+    text.Format("The %s record %d of the section %s cannot be read: %s. The object is left out.",
+                static_cast<const char*>(GetType()), at.number, static_cast<const char*>(at.section), reason);
+  OvWarningMessage(text, MB_OK | MB_ICONWARNING);
 }
 
 int CPrimitive2Poly::Load(const CString& record) {
@@ -527,23 +539,17 @@ int CPrimitive2Poly::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
   const char* reason = nullptr;
+  std::vector<double> points;
   if (!LoadCommonParams(&profile))
     reason = "its leading items cannot be read";
   else
-    LoadVertices(profile, reason);
+    ReadPoints(profile, points, reason);
   if (reason) {
-    ResizeVertices(0);
-    const tLoadingRecord& at = LoadingRecord();
-    CString text;
-    if (at.section.IsEmpty())
-      text.Format("A %s record cannot be read: %s. The object is left out.", static_cast<const char*>(GetType()),
-                  reason);
-    else
-      text.Format("The %s record %d of the section %s cannot be read: %s. The object is left out.",
-                  static_cast<const char*>(GetType()), at.number, static_cast<const char*>(at.section), reason);
-    OvWarningMessage(text, MB_OK | MB_ICONWARNING);
+    WarnUnreadable(reason);
     return 0;
   }
+  m_Vertices = std::move(points);
+  m_nNumOfVertices = static_cast<int>(m_Vertices.size() / 3);
   if (OvIsLoadingOlderVersionThen(kPivotTagVersion) || m_nHeightType == kHeightFlat) {
     COVProfile tagged;
     tagged.SetBuffer(record);
@@ -598,4 +604,5 @@ void RegisterPolyShapes() {
                        [](int treeKind) -> CMoveable2* { return new CPrimitive2Poly(0, treeKind); });
   RegisterShapeCreator(1000, CPrimitive2Poly::kKindPolygon,
                        [](int treeKind) -> CMoveable2* { return new CPrimitive2Poly(1, treeKind); });
+  RegisterPathAndLayerShapes();
 }
