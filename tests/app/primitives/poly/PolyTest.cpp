@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/bridge/LomixEntries.h"
+#include "app/base/bridge/LomixGeneral.h"
 #include "app/base/project/OVProfile.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
@@ -212,6 +214,30 @@ TEST_F(PolyRecordTest, SetPositionMovesEveryVertexAlike) {
   EXPECT_NEAR(shape->m_dX, 105, 1e-12);
   shape->SetPosition(105, 10, 30, 0, 0, 0);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(shape->m_Vertices[3 * i + 1], 30, 1e-12) << "vertex " << i;
+}
+
+// The ramp the height-type test stands on: 100 m plus 1 m per metre of x.
+int RampGround(_MPTVIEWPOINT* at, double* height, int, double, double*, unsigned long, int*, void**) {
+  *height = 100 + at->x;
+  return 0;
+}
+
+TEST_F(PolyRecordTest, HeightTypeZeroToAbsoluteAndBackRestoresTheHeights) {
+  CLomixGeneral::ResetForTests();
+  tLomixEntries table = LomixEngineEntries();
+  table.MPTGetHeight = RampGround;
+  SetLomixEntries(&table);
+  CLomixGeneral bridge;
+  app.lomixGeneral = &bridge;
+  CLomixGeneral::m_bTerrainLoaded = 1;
+  auto line = Make({{0, 0}, {10, 0}, {20, 10}}, false);
+  for (int i = 0; i < 3; ++i) line->m_Vertices[3 * i + 1] = 5;
+  ASSERT_EQ(line->SetHeightType(CMoveable2::kHeightAbsolute, 1, 0), 1);
+  EXPECT_EQ(line->m_Vertices, (std::vector<double>{0, 105, 0, 10, 115, 0, 20, 125, 10}));
+  ASSERT_EQ(line->SetHeightType(CMoveable2::kHeightAboveTerrain, 1, 0), 1);
+  EXPECT_EQ(line->m_Vertices, (std::vector<double>{0, 5, 0, 10, 5, 0, 20, 5, 10}));
+  app.lomixGeneral = nullptr;
+  CLomixGeneral::ResetForTests();
 }
 
 }  // namespace
