@@ -53,6 +53,18 @@ void GeoMoveBy(double& x, double& h, double& y, double east, double up, double n
   Lx().GeoMove(&x, &h, &y, 0, nullptr, 0, east, up, north, nullptr);
 }
 
+// The vertex (x, height, y) given with the flags relative to vertex from:
+// the height added to its height, x and y metric offsets from it.
+void FromVertex(const double* from, double x, double height, double y, int flags, double* out) {
+  out[0] = x, out[1] = height, out[2] = y;
+  if (flags & CPrimitive2Poly::kVertexAddHeight) out[1] += from[1];
+  if (flags & CPrimitive2Poly::kVertexOffsets) {
+    out[0] = from[0], out[2] = from[2];
+    double h = out[1];
+    GeoMoveBy(out[0], h, out[2], x, 0, y);
+  }
+}
+
 }  // namespace
 
 double CPrimitive2Poly::dOldX = 0;
@@ -350,17 +362,11 @@ void CPrimitive2Poly::AddVertex(double x, double height, double y, int flags) {
     p[0] = x, p[1] = height, p[2] = y;
     return;
   }
-  const double* last = Vertex(m_Vertices, m_nNumOfVertices - 1);
-  double nx = x, nh = height, ny = y;
-  if (flags & kVertexAddHeight) nh += last[1];
-  if (flags & kVertexOffsets) {
-    nx = last[0], ny = last[2];
-    double h = nh;
-    GeoMoveBy(nx, h, ny, x, 0, y);
-  }
+  double v[3];
+  FromVertex(Vertex(m_Vertices, m_nNumOfVertices - 1), x, height, y, flags, v);
   ResizeVertices(m_nNumOfVertices + 1);
   double* p = Vertex(m_Vertices, m_nNumOfVertices - 1);
-  p[0] = nx, p[1] = nh, p[2] = ny;
+  p[0] = v[0], p[1] = v[1], p[2] = v[2];
   if (!(flags & kVertexNoDraw)) Draw();
 }
 
@@ -378,14 +384,9 @@ int CPrimitive2Poly::GetVertex(int i, double& x, double& height, double& y) {
 int CPrimitive2Poly::ModifyVertex(int i, double x, double height, double y, int flags) {
   if (m_nNumOfVertices <= 0 || i < 0 || i >= m_nNumOfVertices) return 0;
   double* p = Vertex(m_Vertices, i);
-  double nx = x, nh = height, ny = y;
-  if (flags & kVertexAddHeight) nh += p[1];
-  if (flags & kVertexOffsets) {
-    nx = p[0], ny = p[2];
-    double h = nh;
-    GeoMoveBy(nx, h, ny, x, 0, y);
-  }
-  p[0] = nx, p[1] = nh, p[2] = ny;
+  double v[3];
+  FromVertex(p, x, height, y, flags, v);
+  p[0] = v[0], p[1] = v[1], p[2] = v[2];
   if (!(flags & kVertexNoDraw)) Draw();
   return 1;
 }

@@ -134,6 +134,12 @@ TEST_F(PolyRecordTest, VertexOperationsOnTheirEdges) {
   EXPECT_EQ(line->GetNumOfVertices(), 0) << "an offset vertex needs a previous one";
   line->AddVertex(5, 0, 5, CPrimitive2Poly::kVertexAddHeight);
   EXPECT_EQ(line->GetNumOfVertices(), 0);
+  line->AddVertex(10, 2, 20, CPrimitive2Poly::kVertexNoDraw);
+  line->AddVertex(5, 3, -3, CPrimitive2Poly::kVertexOffsets | CPrimitive2Poly::kVertexAddHeight |
+                                CPrimitive2Poly::kVertexNoDraw);
+  ASSERT_EQ(line->GetNumOfVertices(), 2);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(line->m_Vertices[3 + k], (std::vector<double>{15, 5, 17})[k], 1e-9) << "offsets from the last vertex";
   auto three = Make({{0, 0}, {1, 0}, {2, 0}}, false);
   EXPECT_EQ(three->ModifyVertex(5, 1, 1, 1, CPrimitive2Poly::kVertexNoDraw), 0);
   EXPECT_EQ(three->ModifyVertex(-1, 1, 1, 1, CPrimitive2Poly::kVertexNoDraw), 0);
