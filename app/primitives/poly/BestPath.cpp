@@ -1,6 +1,7 @@
 #include "app/primitives/poly/BestPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,7 +56,7 @@ int CBestPath::Load(const CString& record) {
   if (tagged.SetLabelInBuffer(CString("BstP"))) {
     double v[10];
     for (double& d : v)
-      if (!TryReadDouble(tagged, d)) {
+      if (!TryReadDouble(tagged, d) || !std::isfinite(d)) {
         WarnUnreadable("the path search part cannot be read");
         return 0;
       }

@@ -111,9 +111,11 @@ std::vector<double> CPrimitive2Poly::PlanarVertices(const double* v, int n) {
 
 int CPrimitive2Poly::CheckIntersection(int& degenerate, int last, double* vertices) {
   degenerate = 0;
+  if (last < 0) last = m_nNumOfVertices;
   if (!vertices) {
+    // The shape's own vertices: never more than it has.
     vertices = GetVretices();
-    if (last < 0 || last > m_nNumOfVertices) last = m_nNumOfVertices;
+    last = std::min(last, m_nNumOfVertices);
   }
   if (last <= 3 || !vertices) return 0;
   const int L = last;

@@ -159,6 +159,7 @@ TEST_F(LayerTest, BestPathRecords) {
       {"a negative point count", "(BstP) 1 2 3 4 5 6 7 8 9 10 (Bpp) -1", 0, 0},
       {"a billion points and none there", "(Bpp) 1000000000 ", 0, 0},
       {"a letter among the points", "(Bpp) 2 1 0 1 q 0 2", 0, 0},
+      {"a start that is not a number", "(BstP) nan 2 3 4 5 6 7 8 9 10 (Bpp) 2 1 0 1 2 0 2", 0, 0},
   };
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.name);
