@@ -1,7 +1,8 @@
 // Fuzz target of a whole project's object sections: the input is a project
 // (its text, or its packed form when it begins with "FLY") read by
 // CArmy2::Load with every family registered so far (the static models
-// and point clouds themselves, the rectangle and arrow shapes), once with point clouds
+// and point clouds themselves, the rectangle, arrow, polyline, polygon,
+// best path, imagery layer, building and 3D polygon shapes), once with point clouds
 // off and once with them on; then the store is unloaded. A load may end
 // with the text layer's error or "Abort Load", never otherwise.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "app/objects/store/ObjectFactory.h"
 #include "app/primitives/reg/RegShapes.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/building/Building.h"
 #include "app/primitives/poly3d/Poly3D.h"
@@ -24,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || !profile.SetFile(data, size)) break;
     orvfuzz::StoreFuzzScope scope;
     orvfuzz::ModelFuzzScope models;
-    // The regular, rectangle and arrow shapes are real; the other shape
-    // rows stay test families.
+    // The regular, rectangle, arrow, polyline, building and 3D polygon
+    // shapes are real; the other shape rows stay test families.
     RegisterRegularShapes();
     RegisterRectShapes();
     RegisterArrowShapes();
+    RegisterPolyShapes();
     RegisterBuildingShapes();
     RegisterPoly3DShapes();
     g_bCPT = cpt;

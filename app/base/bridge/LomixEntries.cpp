@@ -164,6 +164,7 @@ const tLomixEntries& LomixEngineEntries() {
       LomixPrimitiveSetTextureGeoInfo,
       LomixPrimitiveSetTextureImageKeyColor,
       LomixPrimitiveGetGeoTexturePlug,
+      LomixPrimitiveSetTextureElevationNullValue,
   };
   return engine;
 }

@@ -210,6 +210,13 @@ class CArmy2 : public IObjectStore {
   int m_bLoading = 0;
   int m_bReady = 1;
 
+  // An imagery layer's record was written: the next copy of its files on
+  // save warns first (and once more for a large file).
+  void SetImageryCopyWarnings() {
+    m_bFirstImageryCopy = 1;
+    m_bLargeImageryCopy = 1;
+  }
+
  private:
   // Passes a model's load report to the object the store holds for the
   // engine instance.

@@ -263,6 +263,7 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(PrimitiveSetTextureGeoInfo);
   ORV_RECORD(PrimitiveSetTextureImageKeyColor);
   ORV_RECORD(PrimitiveGetGeoTexturePlug);
+  ORV_RECORD(PrimitiveSetTextureElevationNullValue);
   s_current = this;
   SetLomixEntries(&m_table);
 }
