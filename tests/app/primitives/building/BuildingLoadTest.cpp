@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "tests/app/primitives/building/BuildingFixture.h"
 
 namespace {
@@ -224,12 +226,14 @@ TEST_F(BuildingLoad, AShortOutlineOnCounterClockwiseCornersGivesAFlatRoof) {
   EXPECT_EQ(b.m_nNumOfVertices, 7);
 }
 
-TEST_F(BuildingLoad, TheStoreMakesBuildingsOfSolidKindSeven) {
+TEST_F(BuildingLoad, TheStoreMakesBuildingsAnd3DPolygonsOfSolidKindsSevenAndSix) {
   RegisterBuildingShapes();
-  CMoveable2* shape = CreateShape(2000, 7, 1);
-  ASSERT_NE(shape, nullptr);
-  EXPECT_EQ(Text(shape->GetType()), "Building");
-  delete shape;
+  RegisterPoly3DShapes();
+  for (const auto& [kind, type] : {std::pair{7, "Building"}, std::pair{6, "3D Polygon"}}) {
+    std::unique_ptr<CMoveable2> shape(CreateShape(2000, kind, 1));
+    ASSERT_NE(shape, nullptr) << kind;
+    EXPECT_EQ(Text(shape->GetType()), type);
+  }
   ResetShapeCreators();
 }
 
