@@ -36,6 +36,8 @@
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/poly/PolyShapeServices.h"
 #include "app/primitives/solids/SolidShapes.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -400,6 +402,8 @@ int COrvandelXApp::InitGlobals() {
   RegisterArrowShapes();
   RegisterPolyShapes();
   RegisterSolidShapes();
+  RegisterBuildingShapes();
+  RegisterPoly3DShapes();
   // The polygon's services extend the rectangle's.
   static CPolyShapeServices shapeServices;
   InstallShapeServices(&shapeServices);

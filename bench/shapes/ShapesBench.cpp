@@ -8,6 +8,11 @@
 // 12288 triangle and 8320 line indices) built afresh, as every drawing of
 // a sphere does, against filling the same three arrays from a table that
 // holds the finished mesh.
+//
+// The crossing test of a 2,000-vertex simple ring
+// (CPrimitive2Poly::CheckIntersection) against the loop over all pairs of
+// non-adjacent segments written here with the same segment tests; both
+// must find no crossing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +23,8 @@
 
 #include "app/primitives/mesh/MakeTriangles.h"
 #include "app/primitives/solids/EllipsoidMesh.h"
+#include "app/primitives/poly/PolyMeasure.h"
+#include "app/primitives/poly/Primitive2Poly.h"
 #include "bench/support/BenchRatio.h"
 
 namespace {
@@ -161,6 +168,68 @@ void BM_PlainEarClipper(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainEarClipper)->Unit(benchmark::kMillisecond);
 
+constexpr int kRingVertices = 2000;
+
+// The ring: a polygon of kRingVertices corners, radii wandering.
+CPrimitive2Poly& Ring() {
+  static CPrimitive2Poly* ring = [] {
+    auto* p = new CPrimitive2Poly(1, 0);
+    p->SetRedraw(0);
+    std::mt19937 rng(2000);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < kRingVertices; ++i) {
+      const double a = 2 * M_PI * (i + 0.9 * unit(rng)) / kRingVertices, r = 500 + 500 * unit(rng);
+      p->AddVertex(r * std::cos(a), 0, r * std::sin(a), CPrimitive2Poly::kVertexNoDraw);
+    }
+    return p;
+  }();
+  return *ring;
+}
+
+// The loop over all pairs: 1 at the first crossing pair.
+int AllPairsCrossing(const std::vector<double>& v, int& degenerate) {
+  const int last = int(v.size() / 3);
+  degenerate = 0;
+  for (int i = 0; i <= last - 3; ++i)
+    for (int j = i + 2; j <= last - 1; ++j) {
+      if (i == 0 && j == last - 1) continue;
+      const int k = (j + 1) % last;
+      const C3Point a{v[3 * i], v[3 * i + 2], 0}, b{v[3 * i + 3], v[3 * i + 5], 0};
+      const C3Point c{v[3 * j], v[3 * j + 2], 0}, d{v[3 * k], v[3 * k + 2], 0};
+      auto same = [](const C3Point& p, const C3Point& q) { return p.x == q.x && p.y == q.y; };
+      degenerate = same(a, b) || same(c, d) ? 1 : 0;
+      if (same(a, d) || same(b, c) || same(a, c) || same(b, d)) continue;
+      if (Intersect(a, b, c, d)) return 1;
+    }
+  return 0;
+}
+
+bool OursCrossing() {
+  int degenerate = -1;
+  const int crossing = Ring().CheckIntersection(degenerate);
+  benchmark::DoNotOptimize(degenerate);
+  return crossing == 0;
+}
+
+bool ReferenceCrossing() {
+  int degenerate = -1;
+  const int crossing = AllPairsCrossing(Ring().m_Vertices, degenerate);
+  benchmark::DoNotOptimize(degenerate);
+  return crossing == 0;
+}
+
+void BM_CheckIntersection(benchmark::State& state) {
+  for (auto _ : state)
+    if (!OursCrossing()) state.SkipWithError("CheckIntersection found a crossing");
+}
+BENCHMARK(BM_CheckIntersection)->Unit(benchmark::kMillisecond);
+
+void BM_AllPairsCrossing(benchmark::State& state) {
+  for (auto _ : state)
+    if (!ReferenceCrossing()) state.SkipWithError("the all-pairs loop found a crossing");
+}
+BENCHMARK(BM_AllPairsCrossing)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,11 +237,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_shapes: a clipper did not make %d triangles\n", kVertices - 2);
     return 1;
   }
+  if (!OursCrossing() || !ReferenceCrossing()) {
+    std::fprintf(stderr, "bench_shapes: the ring of %d vertices was found crossing itself\n", kRingVertices);
+    return 1;
+  }
   return orvbench::RunWithPairedRatios(
       argc, argv,
       {{"MakeTriangles of a 1,000-vertex simple polygon", "a plain O(n^2) ear clipper written in the bench", Ours,
         Reference},
        {"ellipsoid mesh build of density 30",
-        "filling the same vertex and index arrays from a precomputed table", EllipsoidOurs, EllipsoidReference}},
+        "filling the same vertex and index arrays from a precomputed table", EllipsoidOurs, EllipsoidReference},
+       {"CheckIntersection of a 2,000-vertex ring", "the all-pairs loop", OursCrossing, ReferenceCrossing}},
       15, 0.2);
 }

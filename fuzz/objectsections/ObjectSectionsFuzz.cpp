@@ -1,7 +1,9 @@
 // Fuzz target of a whole project's object sections: the input is a project
 // (its text, or its packed form when it begins with "FLY") read by
 // CArmy2::Load with every family registered so far (the static models
-// and point clouds themselves, the rectangle, arrow and solid shapes), once with point clouds
+// and point clouds themselves, the rectangle, arrow, solid, polyline,
+// polygon, best path, imagery layer, building and 3D polygon shapes), once
+// with point clouds
 // off and once with them on; then the store is unloaded. A load may end
 // with the text layer's error or "Abort Load", never otherwise.
 #include <cstddef>
@@ -12,8 +14,11 @@
 #include "app/objects/store/ObjectFactory.h"
 #include "app/primitives/reg/RegShapes.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/solids/SolidShapes.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "fuzz/ModelFuzz.h"
 #include "fuzz/StoreFuzz.h"
 
@@ -23,12 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || !profile.SetFile(data, size)) break;
     orvfuzz::StoreFuzzScope scope;
     orvfuzz::ModelFuzzScope models;
-    // The regular, rectangle and arrow shapes are real; the other shape
-    // rows stay test families.
+    // The regular, rectangle, arrow, polyline, building and 3D polygon
+    // shapes are real; the other shape rows stay test families.
     RegisterRegularShapes();
     RegisterRectShapes();
     RegisterArrowShapes();
     RegisterSolidShapes();
+    RegisterPolyShapes();
+    RegisterBuildingShapes();
+    RegisterPoly3DShapes();
     g_bCPT = cpt;
     try {
       scope.army.Load(profile, 0);

@@ -165,6 +165,7 @@ const tLomixEntries& LomixEngineEntries() {
       LomixPrimitiveSetTextureGeoInfo,
       LomixPrimitiveSetTextureImageKeyColor,
       LomixPrimitiveGetGeoTexturePlug,
+      LomixPrimitiveSetTextureElevationNullValue,
   };
   return engine;
 }

@@ -154,6 +154,7 @@ struct tLomixEntries {
   int (*PrimitiveSetTextureGeoInfo)(void* handle, double left, double top, double right, double bottom);
   int (*PrimitiveSetTextureImageKeyColor)(void* handle, int flag, unsigned int colour);
   int (*PrimitiveGetGeoTexturePlug)(void* handle, void** shell, int* levels);
+  int (*PrimitiveSetTextureElevationNullValue)(void* handle, int flag, float value);
 };
 
 // The engine's own functions.

@@ -203,8 +203,19 @@ class CArmy2 : public IObjectStore {
   // null.
   void* LoadObjectFromStream(CString& text);
 
+  // The folder resources are copied to while the store saves (empty: no
+  // copying).
+  const CString& GetSaveFolder() const { return m_strSaveFolder; }
+
   int m_bLoading = 0;
   int m_bReady = 1;
+
+  // An imagery layer's record was written: the next copy of its files on
+  // save warns first (and once more for a large file).
+  void SetImageryCopyWarnings() {
+    m_bFirstImageryCopy = 1;
+    m_bLargeImageryCopy = 1;
+  }
 
  private:
   // Passes a model's load report to the object the store holds for the

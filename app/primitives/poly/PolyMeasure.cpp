@@ -61,11 +61,12 @@ struct tRaw {
 // The box within which another segment must reach to touch a segment.
 struct tBox {
   double x0, y0, x1, y1;
-  bool wide;  // unbounded, not finite, or too large for the grid
+  bool wide;     // unbounded, not finite, or too large for the grid
+  bool bounded;  // finite: a pair whose boxes miss each other cannot touch
 };
 
 tBox Reach(const C3Point& a, const C3Point& b, double margin, double scale) {
-  tBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), false};
+  tBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), false, true};
   const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
   if (a.x != b.x) {
     // Between: a point within the x span counts while |twice the area| is
@@ -85,6 +86,7 @@ tBox Reach(const C3Point& a, const C3Point& b, double margin, double scale) {
   box.x0 -= margin, box.y0 -= margin, box.x1 += margin, box.y1 += margin;
   if (!std::isfinite(box.x0) || !std::isfinite(box.x1) || !std::isfinite(box.y0) || !std::isfinite(box.y1))
     box.wide = true;
+  box.bounded = !box.wide;
   return box;
 }
 
@@ -109,9 +111,11 @@ std::vector<double> CPrimitive2Poly::PlanarVertices(const double* v, int n) {
 
 int CPrimitive2Poly::CheckIntersection(int& degenerate, int last, double* vertices) {
   degenerate = 0;
+  if (last < 0) last = m_nNumOfVertices;
   if (!vertices) {
+    // The shape's own vertices: never more than it has.
     vertices = GetVretices();
-    if (last < 0 || last > m_nNumOfVertices) last = m_nNumOfVertices;
+    last = std::min(last, m_nNumOfVertices);
   }
   if (last <= 3 || !vertices) return 0;
   const int L = last;
@@ -193,6 +197,8 @@ int CPrimitive2Poly::CheckIntersection(int& degenerate, int last, double* vertic
       std::sort(candidates.begin(), candidates.end());
     }
     for (int j : candidates) {
+      const tBox& b = boxes[j];
+      if (a.bounded && b.bounded && (a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0)) continue;
       if (crosses(i, j)) {
         degenerate = degenerateOf(i, j);
         return 1;

@@ -26,6 +26,7 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "app/primitives/base/SignedDist.h"
+#include "app/primitives/poly/GeoTexture.h"
 #include "app/primitives/reg/RegHelpers.h"
 #include "wximpl/base/Assert.h"
 #include "wximpl/dialogs/MessageBox.h"
@@ -50,6 +51,18 @@ double* Vertex(std::vector<double>& v, int i) { return v.data() + 3 * i; }
 // Moves (x, h, y) by metres east, up and north through the engine.
 void GeoMoveBy(double& x, double& h, double& y, double east, double up, double north) {
   Lx().GeoMove(&x, &h, &y, 0, nullptr, 0, east, up, north, nullptr);
+}
+
+// The vertex (x, height, y) given with the flags relative to vertex from:
+// the height added to its height, x and y metric offsets from it.
+void FromVertex(const double* from, double x, double height, double y, int flags, double* out) {
+  out[0] = x, out[1] = height, out[2] = y;
+  if (flags & CPrimitive2Poly::kVertexAddHeight) out[1] += from[1];
+  if (flags & CPrimitive2Poly::kVertexOffsets) {
+    out[0] = from[0], out[2] = from[2];
+    double h = out[1];
+    GeoMoveBy(out[0], h, out[2], x, 0, y);
+  }
 }
 
 }  // namespace
@@ -349,17 +362,11 @@ void CPrimitive2Poly::AddVertex(double x, double height, double y, int flags) {
     p[0] = x, p[1] = height, p[2] = y;
     return;
   }
-  const double* last = Vertex(m_Vertices, m_nNumOfVertices - 1);
-  double nx = x, nh = height, ny = y;
-  if (flags & kVertexAddHeight) nh += last[1];
-  if (flags & kVertexOffsets) {
-    nx = last[0], ny = last[2];
-    double h = nh;
-    GeoMoveBy(nx, h, ny, x, 0, y);
-  }
+  double v[3];
+  FromVertex(Vertex(m_Vertices, m_nNumOfVertices - 1), x, height, y, flags, v);
   ResizeVertices(m_nNumOfVertices + 1);
   double* p = Vertex(m_Vertices, m_nNumOfVertices - 1);
-  p[0] = nx, p[1] = nh, p[2] = ny;
+  p[0] = v[0], p[1] = v[1], p[2] = v[2];
   if (!(flags & kVertexNoDraw)) Draw();
 }
 
@@ -377,14 +384,9 @@ int CPrimitive2Poly::GetVertex(int i, double& x, double& height, double& y) {
 int CPrimitive2Poly::ModifyVertex(int i, double x, double height, double y, int flags) {
   if (m_nNumOfVertices <= 0 || i < 0 || i >= m_nNumOfVertices) return 0;
   double* p = Vertex(m_Vertices, i);
-  double nx = x, nh = height, ny = y;
-  if (flags & kVertexAddHeight) nh += p[1];
-  if (flags & kVertexOffsets) {
-    nx = p[0], ny = p[2];
-    double h = nh;
-    GeoMoveBy(nx, h, ny, x, 0, y);
-  }
-  p[0] = nx, p[1] = nh, p[2] = ny;
+  double v[3];
+  FromVertex(p, x, height, y, flags, v);
+  p[0] = v[0], p[1] = v[1], p[2] = v[2];
   if (!(flags & kVertexNoDraw)) Draw();
   return 1;
 }
@@ -485,31 +487,31 @@ int CPrimitive2Poly::Create(unsigned message, int /*flags*/, int point) {
 
 // --- The record ---
 
-bool CPrimitive2Poly::LoadVertices(COVProfile& profile, const char*& reason) {
+bool CPrimitive2Poly::ReadPoints(COVProfile& profile, std::vector<double>& points, const char*& reason) {
   int n = 0;
   if (!TryReadInt(profile, n)) {
-    reason = "the vertex count is not a number";
+    reason = "the point count is not a number";
     return false;
   }
   if (n < 0) {
-    reason = "the vertex count is negative";
+    reason = "the point count is negative";
     return false;
   }
-  // The count is not trusted to size anything: the vertices are read into
-  // a growing array until the count is reached or the record ends.
+  // The count is not trusted to size anything: the points are read into a
+  // growing array until the count is reached or the record ends.
   std::vector<double> read;
   for (int i = 0; i < n; ++i) {
     double x = 0, h = 0, y = 0;
     if (!TryReadDouble(profile, x) || !TryReadDouble(profile, h) || !TryReadDouble(profile, y)) {
-      reason = "a vertex is missing or is not a number";
+      reason = "a point is missing or is not a number";
       return false;
     }
     if (!std::isfinite(x) || !std::isfinite(h) || !std::isfinite(y)) {
-      reason = "a vertex is not a finite number";
+      reason = "a point is not a finite number";
       return false;
     }
     if (h <= kLowestRecordHeight) {
-      reason = "a vertex height lies at or below -12,000,000";
+      reason = "a point's height lies at or below -12,000,000";
       return false;
     }
     CUnits::ConvertCoord(x, y, 1);
@@ -517,9 +519,20 @@ bool CPrimitive2Poly::LoadVertices(COVProfile& profile, const char*& reason) {
     read.push_back(h);
     read.push_back(y);
   }
-  m_Vertices = std::move(read);
-  m_nNumOfVertices = n;
+  points = std::move(read);
   return true;
+}
+
+void CPrimitive2Poly::WarnUnreadable(const char* reason) {
+  const tLoadingRecord& at = LoadingRecord();
+  CString text;
+  if (at.section.IsEmpty())
+    text.Format("A %s record cannot be read: %s. The object is left out.", static_cast<const char*>(GetType()),
+                reason);
+  else
+    text.Format("The %s record %d of the section %s cannot be read: %s. The object is left out.",
+                static_cast<const char*>(GetType()), at.number, static_cast<const char*>(at.section), reason);
+  OvWarningMessage(text, MB_OK | MB_ICONWARNING);
 }
 
 int CPrimitive2Poly::Load(const CString& record) {
@@ -527,23 +540,17 @@ int CPrimitive2Poly::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
   const char* reason = nullptr;
+  std::vector<double> points;
   if (!LoadCommonParams(&profile))
     reason = "its leading items cannot be read";
   else
-    LoadVertices(profile, reason);
+    ReadPoints(profile, points, reason);
   if (reason) {
-    ResizeVertices(0);
-    const tLoadingRecord& at = LoadingRecord();
-    CString text;
-    if (at.section.IsEmpty())
-      text.Format("A %s record cannot be read: %s. The object is left out.", static_cast<const char*>(GetType()),
-                  reason);
-    else
-      text.Format("The %s record %d of the section %s cannot be read: %s. The object is left out.",
-                  static_cast<const char*>(GetType()), at.number, static_cast<const char*>(at.section), reason);
-    OvWarningMessage(text, MB_OK | MB_ICONWARNING);
+    WarnUnreadable(reason);
     return 0;
   }
+  m_Vertices = std::move(points);
+  m_nNumOfVertices = static_cast<int>(m_Vertices.size() / 3);
   if (OvIsLoadingOlderVersionThen(kPivotTagVersion) || m_nHeightType == kHeightFlat) {
     COVProfile tagged;
     tagged.SetBuffer(record);
@@ -598,4 +605,5 @@ void RegisterPolyShapes() {
                        [](int treeKind) -> CMoveable2* { return new CPrimitive2Poly(0, treeKind); });
   RegisterShapeCreator(1000, CPrimitive2Poly::kKindPolygon,
                        [](int treeKind) -> CMoveable2* { return new CPrimitive2Poly(1, treeKind); });
+  RegisterPathAndLayerShapes();
 }

@@ -147,12 +147,19 @@ class CPrimitive2Poly : public CPrimitive2, public CPrimitive2MakeFlat {
   std::vector<double> PlanarVertices(const double* vertices, int n);
   // The ground height under (x, y), 0 when there is none.
   static double GroundHeight(double x, double y);
-  // Reads the vertex part of the record (after the common items); false
-  // with a reason when it cannot be read.
-  bool LoadVertices(COVProfile& profile, const char*& reason);
+  // Reads a point count and that many points (x, height, y; each x and y
+  // from the project's coordinates into the terrain's) into a growing
+  // array: false with a reason for a count that is no number or negative,
+  // a point missing or not a finite number, or a height at or below
+  // kLowestRecordHeight.
+  static bool ReadPoints(COVProfile& profile, std::vector<double>& points, const char*& reason);
+  // The warning of a record that cannot be read, naming the record the
+  // store reads (or the object's type alone).
+  void WarnUnreadable(const char* reason);
   // The cached last point and height from the current vertex.
   void RefreshLastPoint();
 };
 
-// The rows of kinds 0 and 1 of the shape factory.
+// The rows of kinds 0 and 1 of the shape factory, with those of the best
+// path and the imagery layer.
 void RegisterPolyShapes();

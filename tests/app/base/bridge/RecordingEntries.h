@@ -264,6 +264,7 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(PrimitiveSetTextureGeoInfo);
   ORV_RECORD(PrimitiveSetTextureImageKeyColor);
   ORV_RECORD(PrimitiveGetGeoTexturePlug);
+  ORV_RECORD(PrimitiveSetTextureElevationNullValue);
   s_current = this;
   SetLomixEntries(&m_table);
 }

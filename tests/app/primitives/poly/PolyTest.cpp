@@ -9,12 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/bridge/LomixEntries.h"
+#include "app/base/bridge/LomixGeneral.h"
 #include "app/base/project/OVProfile.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
+#include "app/primitives/poly/PolyShapeServices.h"
 #include "app/primitives/poly/Primitive2Poly.h"
+#include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
 namespace {
@@ -130,6 +134,12 @@ TEST_F(PolyRecordTest, VertexOperationsOnTheirEdges) {
   EXPECT_EQ(line->GetNumOfVertices(), 0) << "an offset vertex needs a previous one";
   line->AddVertex(5, 0, 5, CPrimitive2Poly::kVertexAddHeight);
   EXPECT_EQ(line->GetNumOfVertices(), 0);
+  line->AddVertex(10, 2, 20, CPrimitive2Poly::kVertexNoDraw);
+  line->AddVertex(5, 3, -3, CPrimitive2Poly::kVertexOffsets | CPrimitive2Poly::kVertexAddHeight |
+                                CPrimitive2Poly::kVertexNoDraw);
+  ASSERT_EQ(line->GetNumOfVertices(), 2);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(line->m_Vertices[3 + k], (std::vector<double>{15, 5, 17})[k], 1e-9) << "offsets from the last vertex";
   auto three = Make({{0, 0}, {1, 0}, {2, 0}}, false);
   EXPECT_EQ(three->ModifyVertex(5, 1, 1, 1, CPrimitive2Poly::kVertexNoDraw), 0);
   EXPECT_EQ(three->ModifyVertex(-1, 1, 1, 1, CPrimitive2Poly::kVertexNoDraw), 0);
@@ -212,6 +222,80 @@ TEST_F(PolyRecordTest, SetPositionMovesEveryVertexAlike) {
   EXPECT_NEAR(shape->m_dX, 105, 1e-12);
   shape->SetPosition(105, 10, 30, 0, 0, 0);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(shape->m_Vertices[3 * i + 1], 30, 1e-12) << "vertex " << i;
+}
+
+// The object tree as the layer label sees it: the layer flags of every
+// item's group.
+class LayerTree : public orvtest::FakeObjectTree {
+ public:
+  int GetLayerFlagsOfItem(CTreeData*) override { return flags; }
+  int flags = -1;
+};
+
+TEST_F(PolyRecordTest, ALayerLabelIsAttachedOnlyInADynamicAnnotationLayer) {
+  CArmy2 army;
+  InstallObjectStore(&army);
+  auto* label = new CPrimitive2Poly(0, 0);
+  label->AddVertex(1, 0, 1, CPrimitive2Poly::kVertexNoDraw);
+  label->AddVertex(2, 0, 2, 0);
+  ASSERT_NE(army.AddToArmy(label, nullptr), CArmy2::kNoObject);
+  auto* polygon = new CPrimitive2Poly(1, 0);
+  ASSERT_NE(army.AddToArmy(polygon, nullptr), CArmy2::kNoObject);
+  struct tRow {
+    const char* name;
+    int flags;
+    bool linked;
+    int attached;
+  } rows[] = {
+      {"no group data", -1, true, 0},
+      {"a layer without dynamic annotation placement", 2 | 8, true, 0},
+      {"no linked label", 1, false, 0},
+      {"a dynamic annotation layer", 1 | 4, true, 1},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    LayerTree layers;
+    layers.flags = row.flags;
+    polygon->m_strLinkedObjectID = row.linked ? label->GetUniqSerial() : CString();
+    entries.calls.clear();
+    EXPECT_EQ(polygon->LomixAttachLabel(1), row.attached);
+    EXPECT_EQ(entries.Count("PrimitiveAttachLabel"), row.attached);
+    if (row.attached) {
+      EXPECT_EQ(Last("PrimitiveAttachLabel").args.back(), double(reinterpret_cast<uintptr_t>(label->GetLomixInstance())));
+      // The label's replaced instance reaches the polygon through the seam.
+      CPolyShapeServices services;
+      entries.calls.clear();
+      EXPECT_EQ(services.AttachLayerLabel(polygon->GetObjectID(), 0), 1);
+      EXPECT_EQ(entries.Count("PrimitiveAttachLabel"), 1);
+      EXPECT_EQ(services.AttachLayerLabel(polygon->GetObjectID() + 100, 1), 0);
+    }
+  }
+  army.UnLoad();
+  InstallObjectStore(nullptr);
+}
+
+// The ramp the height-type test stands on: 100 m plus 1 m per metre of x.
+int RampGround(_MPTVIEWPOINT* at, double* height, int, double, double*, unsigned long, int*, void**) {
+  *height = 100 + at->x;
+  return 0;
+}
+
+TEST_F(PolyRecordTest, HeightTypeZeroToAbsoluteAndBackRestoresTheHeights) {
+  CLomixGeneral::ResetForTests();
+  tLomixEntries table = LomixEngineEntries();
+  table.MPTGetHeight = RampGround;
+  SetLomixEntries(&table);
+  CLomixGeneral bridge;
+  app.lomixGeneral = &bridge;
+  CLomixGeneral::m_bTerrainLoaded = 1;
+  auto line = Make({{0, 0}, {10, 0}, {20, 10}}, false);
+  for (int i = 0; i < 3; ++i) line->m_Vertices[3 * i + 1] = 5;
+  ASSERT_EQ(line->SetHeightType(CMoveable2::kHeightAbsolute, 1, 0), 1);
+  EXPECT_EQ(line->m_Vertices, (std::vector<double>{0, 105, 0, 10, 115, 0, 20, 125, 10}));
+  ASSERT_EQ(line->SetHeightType(CMoveable2::kHeightAboveTerrain, 1, 0), 1);
+  EXPECT_EQ(line->m_Vertices, (std::vector<double>{0, 5, 0, 10, 5, 0, 20, 5, 10}));
+  app.lomixGeneral = nullptr;
+  CLomixGeneral::ResetForTests();
 }
 
 }  // namespace

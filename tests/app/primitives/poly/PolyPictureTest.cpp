@@ -1,0 +1,174 @@
+// Polygons, polylines and best paths drawn through the real OpenGL path
+// over the flat grey database, seen straight down from 400 m: a red filled
+// polygon drawn on the terrain covers its outline and leaves the ground
+// around it grey; a polyline 50 m above the ground shows where its
+// vertices at that height project, not where the ground under them does;
+// a best path draws green along its points on the terrain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/primitives/poly/BestPath.h"
+#include "app/primitives/poly/Primitive2Poly.h"
+#include "tests/app/primitives/base/ShapePictureFixture.h"
+#include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/lomix/ScreenProjection.h"
+
+namespace {
+
+using orvtest::Near;
+using orvtest::tPixel;
+using Points = std::vector<std::pair<double, double>>;
+
+const Rgba kRed{255, 0, 0, 255};
+
+// The distance of p from the outline's edges, positive inside (by the
+// crossings of a ray), negative outside.
+double SignedDistance(const std::vector<tPixel>& outline, tPixel p) {
+  bool inside = false;
+  double best = 1e300;
+  for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+    const tPixel a = outline[j], b = outline[i];
+    if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) inside = !inside;
+    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
+  }
+  return inside ? best : -best;
+}
+
+_MPTVIEWPOINT HighNadir() {
+  _MPTVIEWPOINT camera = orvtest::GreyNadir();
+  camera.height = 400;
+  return camera;
+}
+
+class PolyPicture : public orvtest::ShapePictureFixture {
+ protected:
+  void SetUp() override {
+    ShapePictureFixture::SetUp();
+    orvtest::GreyMapToWorld(orvtest::kGreySide / 2.0, orvtest::kGreySide / 2.0, &cx, &cy);
+  }
+  static std::vector<tPixel> Project(const Points& points, double height) {
+    std::vector<tPixel> out;
+    for (const auto& [x, y] : points) {
+      const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, height, y);
+      out.push_back({p.x, p.y});
+    }
+    return out;
+  }
+  // Counts the points along the line (projected at height) near which a
+  // pixel is of the colour, out of those probed; the line's edges are
+  // smoothed, so a pixel counts whose colour channel stands out by far
+  // from the other two.
+  int ColouredAlong(const Points& line, double height, int channel, int* probed) {
+    const SwappedFrame f = session->Frame();
+    int hits = 0;
+    *probed = 0;
+    for (size_t k = 0; k + 1 < line.size(); ++k)
+      for (int s = 1; s < 10; ++s) {
+        const double t = s / 10.0;
+        const double x = line[k].first + t * (line[k + 1].first - line[k].first);
+        const double y = line[k].second + t * (line[k + 1].second - line[k].second);
+        const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, height, y);
+        bool hit = false;
+        for (int dy = -1; dy <= 1 && !hit; ++dy)
+          for (int dx = -1; dx <= 1 && !hit; ++dx) {
+            const int px = int(p.x) + dx, py = int(p.y) + dy;
+            if (px < 0 || py < 0 || px >= kW || py >= kH) continue;
+            const Rgba c = f.At(px, py);
+            const int v[3] = {c.r, c.g, c.b};
+            hit = v[channel] - std::max(v[(channel + 1) % 3], v[(channel + 2) % 3]) > 100;
+          }
+        ++*probed;
+        hits += hit;
+      }
+    return hits;
+  }
+  double cx = 0, cy = 0;
+};
+
+TEST_F(PolyPicture, ARedPolygonOnTheTerrainCoversItsOutline) {
+  // An L of six corners, 160 m by 120 m, its inner corner concave.
+  const Points corners = {{cx - 80, cy - 60}, {cx + 80, cy - 60}, {cx + 80, cy - 10},
+                          {cx, cy - 10},      {cx, cy + 60},      {cx - 80, cy + 60}};
+  CPrimitive2Poly polygon(1, 0);
+  polygon.SetRedraw(0);
+  polygon.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
+  polygon.SetFillOpacity(1.0);
+  polygon.SetFillColor(0x0000FF);
+  polygon.SetOutlineColor(0x0000FF);
+  for (const auto& [x, y] : corners) polygon.AddVertex(x, 0, y, CPrimitive2Poly::kVertexNoDraw);
+  polygon.SetRedraw(1);
+  ASSERT_TRUE(polygon.IsValid());
+  Draw(HighNadir());
+  Save("polygon");
+  // Every pixel more than 2 pixels inside the outline is red, every one
+  // more than 2 outside grey (the outline has a concave corner, so inside
+  // is told by crossings, not by the sides' half-planes).
+  const std::vector<tPixel> outline = Project(corners, 0);
+  const SwappedFrame f = session->Frame();
+  int in = 0, wrongIn = 0, wrongOut = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const double by = SignedDistance(outline, tPixel{x + 0.5, y + 0.5});
+      if (by > 2) ++in, wrongIn += !Near(f.At(x, y), kRed, 3);
+      if (by < -2) wrongOut += !Near(f.At(x, y), kGreyRgba, 3);
+    }
+  EXPECT_GT(in, 2000);
+  EXPECT_EQ(wrongIn, 0) << "of " << in << " pixels inside";
+  EXPECT_EQ(wrongOut, 0) << "pixels outside";
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PolyPicture, APolyline50MetresUpShowsAtItsHeight) {
+  // Far enough from the nadir that 50 m of height moves it by many pixels.
+  const Points line = {{cx + 60, cy - 80}, {cx + 120, cy + 20}, {cx + 60, cy + 80}};
+  CPrimitive2Poly polyline(0, 0);
+  polyline.SetRedraw(0);
+  polyline.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+  polyline.SetOutlineColor(0x0000FF);
+  polyline.SetLineWidth(3);
+  for (const auto& [x, y] : line) polyline.AddVertex(x, 50, y, CPrimitive2Poly::kVertexNoDraw);
+  polyline.SetRedraw(1);
+  ASSERT_TRUE(polyline.IsValid());
+  Draw(HighNadir());
+  Save("polyline");
+  int probed = 0;
+  const int atHeight = ColouredAlong(line, 50, 0, &probed);
+  EXPECT_GE(atHeight, probed - 2) << "of " << probed << " points along the line at 50 m";
+  const int onGround = ColouredAlong(line, 0, 0, &probed);
+  EXPECT_LE(onGround, 2) << "of " << probed << " points where the ground under the line projects";
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PolyPicture, ABestPathDrawsGreenAlongItsPoints) {
+  const Points points = {{cx - 35, cy - 20}, {cx - 10, cy - 15}, {cx + 10, cy + 12}, {cx + 35, cy + 15}};
+  CString record("10 0 0 255 0 0 0 0 2 (BstP) 0 0 0 0 10 1.5 2 3 30 45 (Bpp) 4 ");
+  for (const auto& [x, y] : points) {
+    CString point;
+    point.Format("%lf 0 %lf ", x, y);
+    record += point;
+  }
+  CBestPath path(0);
+  ASSERT_EQ(path.Load(record), 1);
+  ASSERT_TRUE(path.IsValid());
+  _MPTVIEWPOINT camera = orvtest::GreyNadir();
+  camera.height = 100;
+  Draw(camera);
+  Save("path");
+  int probed = 0;
+  const int hits = ColouredAlong(points, 0, 1, &probed);
+  EXPECT_GE(hits, probed - 2) << "of " << probed;
+  // Away from the path the ground stays grey.
+  const SwappedFrame f = session->Frame();
+  const orvtest::tScreenPixel away = orvtest::ProjectToPixel(cx - 25, 0, cy + 15);
+  EXPECT_TRUE(Near(f.At(int(away.x), int(away.y)), kGreyRgba, 3));
+  EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
