@@ -235,6 +235,12 @@ bool BuildMesh(const tBuildingMeshSource& src, tBuildingMesh& mesh) {
   mesh = tBuildingMesh{};
   if (n < 3 || !src.vertices || !src.faces || !src.xz || (src.pitched && !src.outline)) return false;
   if (VertexCount(n, src.pitched) > kMaxIndexedVertices) return false;
+  // Scales of 0 count as 1: stored back before any face is compared, so
+  // that alike faces share their material from the first drawing on.
+  for (int f = 0; f <= n; ++f) {
+    if (src.faces[f].m_dScaleX == 0) src.faces[f].m_dScaleX = 1.0;
+    if (src.faces[f].m_dScaleY == 0) src.faces[f].m_dScaleY = 1.0;
+  }
   tRoofParts roof;
   if (src.pitched) {
     BuildingRoof::MinimizeRoof(src.outline, n, roof.pieces);
