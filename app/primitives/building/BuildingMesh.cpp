@@ -45,7 +45,7 @@ void PitchedRoofPoints(const tBuildingMeshSource& src, std::vector<double>& a, s
   a.assign(src.xz, src.xz + 2 * size_t(n));
   b.assign(src.outline, src.outline + 2 * size_t(n));
   const CFace& roof = src.faces[0];
-  if (roof.m_nFillType != 1 || roof.m_TextureFile.IsEmpty()) return;
+  if (roof.m_nFillType != 1 || roof.m_strTextureFile.IsEmpty()) return;
   std::vector<double> points;
   std::vector<unsigned short> numbers(2 * size_t(n));
   for (int i = 0; i < 2 * n; ++i) {
@@ -118,10 +118,10 @@ void InitMaterial(const tBuildingMeshSource& src, LomixFaceMaterial2& m, int f) 
     m.green = ((face.m_Color >> 8) & 0xFF) / 256.0;
     m.blue = ((face.m_Color >> 16) & 0xFF) / 256.0;
   } else if (face.m_nFillType == 1) {
-    if (face.m_TextureFile.IsEmpty())
+    if (face.m_strTextureFile.IsEmpty())
       m.red = m.green = m.blue = 0.99;
     else
-      m.texture = const_cast<char*>(static_cast<const char*>(face.m_TextureFile));
+      m.texture = const_cast<char*>(static_cast<const char*>(face.m_strTextureFile));
   }
 }
 
