@@ -62,8 +62,7 @@ void PitchedRoofPoints(const tBuildingMeshSource& src, std::vector<double>& a, s
 }
 
 LomixFaceMaterial2* NewMaterial(const tBuildingMeshSource& src, tBuildingMesh& mesh, int f, int corners) {
-  mesh.materials.push_back(std::make_unique<LomixFaceMaterial2>());
-  LomixFaceMaterial2* m = mesh.materials.back().get();
+  LomixFaceMaterial2* m = &mesh.materials.emplace_back();
   InitMaterial(src, *m, f);
   m->corners = corners;
   return m;

@@ -11,7 +11,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
-#include <memory>
+#include <deque>
 #include <vector>
 
 #include "app/primitives/building/BuildingRoof.h"
@@ -49,9 +49,9 @@ struct tRoofParts {
 };
 
 struct tBuildingMesh {
-  std::vector<std::unique_ptr<LomixFaceMaterial2>> materials;
-  std::vector<LomixFaceMaterial2*> faces;  // one per face of the index list, in its order
-  std::vector<double> vertices;            // (x, y, z)
+  std::deque<LomixFaceMaterial2> materials;  // stable addresses for the face pointers
+  std::vector<LomixFaceMaterial2*> faces;    // one per face of the index list, in its order
+  std::vector<double> vertices;              // (x, y, z)
   std::vector<unsigned short> indices;
   std::vector<double> pairs;  // texture coordinates
   int PairCount() const { return int(pairs.size() / 2); }

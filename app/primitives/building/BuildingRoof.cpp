@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "app/base/bridge/LomixEntries.h"
 #include "app/primitives/base/SignedDist.h"
@@ -146,26 +147,48 @@ void CreateTopVers(const double* vertices, int n, const double* xz, const double
   out.assign(vertices, vertices + 6 * size_t(n));
   const double ox = SignedDist(vertices[0], vertices[2], xz[0], vertices[2]);
   const double oz = SignedDist(vertices[0], vertices[2], vertices[0], xz[1]);
+  const bool moved = ox != 0 || oz != 0;
   for (int i = 0; i < n; ++i) {
     double x = outline[2 * i], z = outline[2 * i + 1];
-    GeoMove(x, z, ox, oz);
+    if (moved) GeoMove(x, z, ox, oz);
     out.insert(out.end(), {x, top, z});
   }
 }
 
 void MinimizeRoof(double* outline, int n, tRoofPieces& pieces) {
+  // The ground offsets of every point from point 0 make a local frame whose
+  // distances stay within a few percent of the ground's for any building
+  // (the frame bends only with the earth's curvature), so only the pairs
+  // nearer than twice the merge distance there are measured on the ground.
+  std::vector<double> frame(2 * size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i)
+    Offsets(outline[0], outline[1], outline[2 * i], outline[2 * i + 1], frame[2 * i], frame[2 * i + 1]);
+  constexpr double kNear = 4 * kMergeDistance * kMergeDistance;
   for (int j = 1; j < n; ++j)
-    for (int l = 0; l < j; ++l)
+    for (int l = 0; l < j; ++l) {
+      const double dx = frame[2 * j] - frame[2 * l], dz = frame[2 * j + 1] - frame[2 * l + 1];
+      if (dx * dx + dz * dz >= kNear) continue;
       if (Distance(outline[2 * j], outline[2 * j + 1], outline[2 * l], outline[2 * l + 1]) < kMergeDistance) {
         outline[2 * j] = outline[2 * l];
         outline[2 * j + 1] = outline[2 * l + 1];
+        frame[2 * j] = frame[2 * l];
+        frame[2 * j + 1] = frame[2 * l + 1];
       }
+    }
+  // Ring 0: every point by the number of the first point standing where it
+  // stands.
+  std::vector<int> order(size_t(std::max(n, 0)));
+  for (int k = 0; k < n; ++k) order[size_t(k)] = k;
+  const auto before = [outline](int a, int b) {
+    return std::make_tuple(outline[2 * a], outline[2 * a + 1], a) <
+           std::make_tuple(outline[2 * b], outline[2 * b + 1], b);
+  };
+  std::sort(order.begin(), order.end(), before);
   pieces.rings.assign(1, std::vector<int>(size_t(std::max(n, 0))));
-  for (int k = 0; k < n; ++k) {
-    int first = 0;
-    while (!SamePoint(outline, first, k)) ++first;
-    pieces.rings[0][size_t(k)] = first;
-  }
+  std::vector<int>& ring = pieces.rings[0];
+  for (size_t k = 0; k < order.size(); ++k)
+    ring[size_t(order[k])] =
+        k > 0 && SamePoint(outline, order[k], order[k - 1]) ? ring[size_t(order[k - 1])] : order[k];
   DivideRoofIsland(0, pieces);
 }
 
@@ -174,12 +197,15 @@ void DivideRoofIsland(int k, tRoofPieces& pieces) {
   const int c = int(ring.size());
   if (c < 3) return;
   // The first position j repeating a number, and its first position i.
-  int i = -1, j = 1;
-  for (; j < c; ++j) {
-    i = int(std::find(ring.begin(), ring.begin() + j, ring[size_t(j)]) - ring.begin());
-    if (i < j) break;
+  std::vector<int> seen(size_t(*std::max_element(ring.begin(), ring.end())) + 1, -1);
+  int i = -1, j = 0;
+  for (; j < c && i < 0; ++j) {
+    int& at = seen[size_t(ring[size_t(j)])];
+    if (at >= 0) i = at;
+    at = j;
   }
-  if (j == c) return;
+  if (i < 0) return;
+  --j;
   // A: positions i+1 to j; B: positions j+1 to c-1, then 0 to i.
   std::vector<int> a(ring.begin() + i + 1, ring.begin() + j + 1);
   std::vector<int> b(ring.begin() + j + 1, ring.end());
