@@ -33,7 +33,10 @@
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/rect/Rect.h"
-#include "app/primitives/rect/RectShapeServices.h"
+#include "app/primitives/poly/Primitive2Poly.h"
+#include "app/primitives/poly/PolyShapeServices.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -396,8 +399,11 @@ int COrvandelXApp::InitGlobals() {
   RegisterRegularShapes();
   RegisterRectShapes();
   RegisterArrowShapes();
-  static CRectShapeServices rectShapes;
-  InstallShapeServices(&rectShapes);
+  RegisterPolyShapes();
+  RegisterBuildingShapes();
+  RegisterPoly3DShapes();
+  static CPolyShapeServices shapeServices;
+  InstallShapeServices(&shapeServices);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

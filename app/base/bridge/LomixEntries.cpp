@@ -160,6 +160,10 @@ const tLomixEntries& LomixEngineEntries() {
       LomixSetLoadingCompletedCallBack,
       LomixSetTextureLoadingCallBack,
       LomixPrimitiveSetTextureFromLabel,
+      LomixPrimitiveAttachLabel,
+      LomixPrimitiveSetTextureGeoInfo,
+      LomixPrimitiveSetTextureImageKeyColor,
+      LomixPrimitiveGetGeoTexturePlug,
   };
   return engine;
 }

@@ -196,6 +196,8 @@ int CFieldValueMap::UpdateValue(unsigned id, CString& member) const {
   return 1;
 }
 
+bool CFieldVariant::operator==(double value) const { return m_nType == kDouble && m_double == value; }
+
 int CFieldValueMap::UpdateValue(unsigned id, int& first, int& second) const {
   const OldAndNewVar* pair = Lookup(id);
   if (!pair) return 0;

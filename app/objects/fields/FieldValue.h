@@ -44,6 +44,9 @@ class CFieldVariant {
 
   bool operator==(const CFieldVariant& other) const;
   bool operator!=(const CFieldVariant& other) const { return !(*this == other); }
+  // True when the variant holds a double equal to value. Values from layer
+  // descriptions may carry any kind: a variant of another kind is unequal.
+  bool operator==(double value) const;
 
  private:
   int m_nType = kEmpty;

@@ -18,12 +18,9 @@ bool CFace::SameFace(const CFace& other) const {
     case kFillTexture:
       return m_strTextureFile == other.m_strTextureFile && m_dScaleX == other.m_dScaleX &&
              m_dScaleY == other.m_dScaleY && m_nTilingMethod == other.m_nTilingMethod && m_nTilingMethod == 0;
-    case kFillColor:
-      return m_Color == other.m_Color;
-    case kFillTerrain:
-      return false;
-    default:
-      return true;
+    case kFillColor: return m_Color == other.m_Color;
+    case kFillTerrain: return false;
+    default: return true;
   }
 }
 
