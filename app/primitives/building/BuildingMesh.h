@@ -22,9 +22,9 @@ namespace BuildingMesh {
 
 // The engine's mesh reader skips meshes beyond these sizes (with a warning
 // that counts as success), so a mesh larger than that is never handed over.
-constexpr int kMaxFaces = 500;
-constexpr int kMaxVertices = 1000;
-constexpr int kMaxPairs = 1000;
+constexpr int kMaxFaces = kLomixMeshMaxFaces;
+constexpr int kMaxVertices = kLomixMeshMaxVertices;
+constexpr int kMaxPairs = kLomixMeshMaxPairs;
 
 struct tBuildingMeshSource {
   int n = 0;                         // corners, at least 3

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kMaxFaces = 500, kMaxVertices = 1000, kMaxPairs = 1000;
+constexpr int kMaxFaces = kLomixMeshMaxFaces, kMaxVertices = kLomixMeshMaxVertices, kMaxPairs = kLomixMeshMaxPairs;
 constexpr int kSnTol = 6;  // pixels around the ground box; twice the widening of a line
 constexpr const char* kParserSource = "MeshParser";
 constexpr int kLineVertices = 3231, kLineIndices = 3239;
