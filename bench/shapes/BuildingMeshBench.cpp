@@ -14,7 +14,7 @@
 #include "app/primitives/building/BuildingMesh.h"
 #include "app/primitives/building/BuildingRoof.h"
 #include "bench/support/BenchRatio.h"
-#include "engine/core/geo/GeoDatabase.h"
+#include "tests/app/primitives/building/MetreTerrain.h"
 
 namespace {
 
@@ -22,13 +22,7 @@ constexpr int kCorners = 200;
 
 struct tBench {
   tBench() {
-    _MPTGEOCOORD coords{};
-    std::strcpy(coords.units, "Meters");
-    coords.x1 = -1e7;
-    coords.x2 = 1e7;
-    coords.y1 = 1e7;
-    coords.y2 = -1e7;
-    GeoDatabaseOpened(&coords);
+    orvtest::OpenMetreTerrain();
     // A clockwise ring of 200 corners, 60 m across, whose radius wanders.
     for (int i = 0; i < kCorners; ++i) {
       const double a = -2 * M_PI * i / kCorners, r = 30 + 3 * std::sin(7 * a);

@@ -1,7 +1,9 @@
 // The style-1 drawing of a building: its face mesh (BuildingMesh.cpp) on
 // the engine object, with the pivot as the mesh's position; and the roof
 // and footprint members over the building's own lists.
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "app/base/bridge/LomixPrimitive.h"

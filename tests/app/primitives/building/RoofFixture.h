@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/primitives/building/BuildingRoof.h"
 #include "app/primitives/mesh/MakeTriangles.h"
-#include "engine/core/geo/GeoDatabase.h"
-#include "engine/core/geo/GeoSystem.h"
+#include "tests/app/primitives/building/MetreTerrain.h"
 
 namespace orvtest {
 
@@ -23,19 +21,8 @@ using tPoints = std::vector<double>;
 
 class RoofTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    _MPTGEOCOORD coords{};
-    std::strcpy(coords.units, "Meters");
-    coords.x1 = -1e7;
-    coords.x2 = 1e7;
-    coords.y1 = 1e7;
-    coords.y2 = -1e7;
-    GeoDatabaseOpened(&coords);
-  }
-  void TearDown() override {
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
-  }
+  void SetUp() override { OpenMetreTerrain(); }
+  void TearDown() override { CloseMetreTerrain(); }
 };
 
 inline std::vector<double> AsVertices(const tPoints& p) {
