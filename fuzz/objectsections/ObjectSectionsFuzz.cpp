@@ -13,6 +13,8 @@
 #include "app/primitives/reg/RegShapes.h"
 #include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/rect/Rect.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "fuzz/ModelFuzz.h"
 #include "fuzz/StoreFuzz.h"
 
@@ -27,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterRegularShapes();
     RegisterRectShapes();
     RegisterArrowShapes();
+    RegisterBuildingShapes();
+    RegisterPoly3DShapes();
     g_bCPT = cpt;
     try {
       scope.army.Load(profile, 0);

@@ -63,6 +63,10 @@ CPrimitive2Building::CPrimitive2Building(int treeKind) : CPrimitive2Poly(1, tree
   m_FillOpacity = 1.0;
   m_b3D = 1;
   m_dHeight = m_DefaultBuildingHeight;
+  // A building stands above the terrain (or at an altitude): the shape
+  // base's "on the terrain" is no type of it and would flatten it to the
+  // ground at its first drawing.
+  m_nHeightType = kHeightAboveTerrain;
   m_bGroundObject = 1;
   m_nValidHeightTypes = kValidHeightTypes;
   m_dwFlags = kFlagsBuilding;
@@ -112,6 +116,12 @@ void CPrimitive2Building::SetDefaultFaces(int n, bool shapeColours) {
 void CPrimitive2Building::SetBuildingDir(int n) {
   if (n <= 0 || m_Vertices.size() < 6 * static_cast<std::size_t>(n)) return;
   if (CPrimitive2MakeTriangles::TriPoly(n, m_Vertices.data()) >= 0) return;
+  // An outline that turns against itself either way (a corner repeated, an
+  // outline folded back) has no orientation to restore: turning it would
+  // only flip it again at the next load.
+  std::vector<double> reversed(m_Vertices.begin(), m_Vertices.begin() + 3 * static_cast<std::ptrdiff_t>(n));
+  ReverseRecords(reversed, 0, n, 3);
+  if (CPrimitive2MakeTriangles::TriPoly(n, reversed.data()) < 0) return;
   ReverseRecords(m_Vertices, 0, n, 3);
   ReverseRecords(m_Vertices, 3 * static_cast<std::size_t>(n), n, 3);
   if (m_XZ.size() == 2 * static_cast<std::size_t>(n)) ReverseRecords(m_XZ, 0, n, 2);
@@ -144,18 +154,10 @@ void CPrimitive2Building::AddVertex(double x, double y, double z, int flags) {
     m_dResolution = Resolution(x, z);
     return;
   }
-  const int n = m_nNumOfVertices + 1;
-  const double* last = &m_Vertices[3 * static_cast<std::size_t>(n - 2)];
-  double nx = x, ny = y, nz = z;
-  if (flags & kVertexAddHeight) ny += last[1];
-  if (flags & kVertexOffsets) {
-    nx = last[0], nz = last[2];
-    double h = ny, yaw = 0;
-    OvLomixGeoMove(&nx, &h, &nz, 0, &yaw, 0, x, 0, z, 0);
-  }
-  m_Vertices.resize(3 * static_cast<std::size_t>(n - 1));
-  m_Vertices.insert(m_Vertices.end(), {nx, ny, nz});
-  m_nNumOfVertices = n;
+  // The polygon places the new corner after the top ring (which leads the
+  // list) against the corner before it; the base ring follows again.
+  CPrimitive2Poly::AddVertex(x, y, z, flags | kVertexNoDraw);
+  const int n = m_nNumOfVertices;
   BuildBaseRing(n);
   if (n > 2) {
     SetDefaultFaces(n, true);
@@ -173,17 +175,11 @@ void CPrimitive2Building::AddVertex(double x, double y, double z, int flags) {
 
 int CPrimitive2Building::ModifyVertex(int i, double x, double y, double z, int flags) {
   const int n = m_nNumOfVertices;
-  if (n <= 0 || m_Vertices.size() < 6 * static_cast<std::size_t>(n) || i < 0 || i >= n) return 0;
-  double* corner = &m_Vertices[3 * static_cast<std::size_t>(i)];
-  if (flags & kVertexAddHeight) y += corner[1];
-  if (flags & kVertexOffsets) {
-    double nx = corner[0], nz = corner[2], h = y, yaw = 0;
-    OvLomixGeoMove(&nx, &h, &nz, 0, &yaw, 0, x, 0, z, 0);
-    x = nx, z = nz;
-  }
-  corner[0] = x, corner[1] = y, corner[2] = z;
+  if (m_Vertices.size() < 6 * static_cast<std::size_t>(n)) return 0;
+  if (!CPrimitive2Poly::ModifyVertex(i, x, y, z, flags | kVertexNoDraw)) return 0;
+  const double* corner = &m_Vertices[3 * static_cast<std::size_t>(i)];
   double* base = &m_Vertices[3 * static_cast<std::size_t>(n + i)];
-  base[0] = x, base[1] = 0, base[2] = z;
+  base[0] = corner[0], base[1] = 0, base[2] = corner[2];
   if (!(flags & kVertexNoDraw) && n > 2) Draw();
   return 1;
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/base/bridge/LomixPrimitive.h"
-#include "app/base/geometry/Geometry.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
 #include "app/base/shared/Paths.h"
@@ -123,25 +122,9 @@ void CPrimitive2Poly3D::SetVertices(int n, double* vertices) {
 }
 
 void CPrimitive2Poly3D::AddVertex(double x, double y, double z, int flags) {
-  if (m_nNumOfVertices <= 0 || m_Vertices.empty()) {
-    if (flags & (kVertexAddHeight | kVertexOffsets)) return;
-    m_Vertices = {x, y, z, 0, 0, 0};
-    m_nNumOfVertices = 1;
-  } else {
-    const int n = m_nNumOfVertices + 1;
-    const double* last = &m_Vertices[3 * static_cast<std::size_t>(n - 2)];
-    double nx = x, ny = y, nz = z;
-    if (flags & kVertexAddHeight) ny += last[1];
-    if (flags & kVertexOffsets) {
-      nx = last[0], nz = last[2];
-      double h = ny, yaw = 0;
-      OvLomixGeoMove(&nx, &h, &nz, 0, &yaw, 0, x, 0, z, 0);
-    }
-    m_Vertices.resize(3 * static_cast<std::size_t>(n - 1));
-    m_Vertices.insert(m_Vertices.end(), {nx, ny, nz});
-    m_Vertices.resize(6 * static_cast<std::size_t>(n), 0.0);
-    m_nNumOfVertices = n;
-  }
+  // The polygon places the corner; the list keeps room for the top ring.
+  CPrimitive2Poly::AddVertex(x, y, z, flags | kVertexNoDraw);
+  m_Vertices.resize(6 * static_cast<std::size_t>(m_nNumOfVertices), 0.0);
   if (!(flags & kVertexNoDraw)) Draw();
 }
 
