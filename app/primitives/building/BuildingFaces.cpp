@@ -337,4 +337,10 @@ void CPrimitive2Building::PropFieldUpdateData(CFieldValueMap* map) {
   map->SetAt(kFieldRoofRotation, CFieldVariant::Double(m_dRoofRotate));
 }
 
-void CPrimitive2Building::ApplyField(const CFieldValueMap& map, unsigned id) { CMapField::Apply(this, map, id); }
+void CPrimitive2Building::ApplyField(const CFieldValueMap& map, unsigned id) {
+  // Field ids come from layer descriptions: one the registry holds no
+  // setter for is skipped rather than ending the viewer.
+  const CFieldBase* field = CMapField::GetObject().GetField(id);
+  if (field == nullptr || !field->HasPFUNC()) return;
+  CMapField::Apply(this, map, id);
+}

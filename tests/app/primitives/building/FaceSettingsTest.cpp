@@ -74,6 +74,12 @@ class RecordedBuilding : public CPrimitive2Building {
   std::vector<unsigned> applied;
 };
 
+// A building with the registry's own dispatcher.
+class CPrimitive2BuildingForTest : public CPrimitive2Building {
+ public:
+  CPrimitive2BuildingForTest() : CPrimitive2Building(0) {}
+};
+
 class FaceSettingsTest : public orvtest::PolyTest {
  public:
   void SetUp() override {
@@ -265,6 +271,45 @@ TEST_F(FaceSettingsTest, ApplyingTheFieldsTakesTheSelectedFaceFirstAndKeepsTheOr
   EXPECT_NE(b->GetRoofColor(), 0x00FF00u);
   EXPECT_EQ(b->GetRoofFillType(), CFace::kFillTerrain);
   EXPECT_EQ(b->m_dRoofRotate, 20);
+}
+
+TEST_F(FaceSettingsTest, FootprintOperationsMoveBetweenTheRingsAndTheImagery) {
+  auto b = Make(orvtest::Rectangle(20, 10));
+  double dx = 1, dz = 1;
+  b->GetTerrainTextureOffset(dx, dz);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dz, 0);
+  // The imagery 3 m east and 2 m south of every corner.
+  for (size_t i = 0; i < b->m_XZ.size(); i += 2) b->m_XZ[i] += 3, b->m_XZ[i + 1] -= 2;
+  b->GetTerrainTextureOffset(dx, dz);
+  EXPECT_NEAR(dx, 3, 1e-9);
+  EXPECT_NEAR(dz, -2, 1e-9);
+  b->XZ2Vers();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(b->m_Vertices[3 * size_t(4 + i)], b->m_XZ[2 * size_t(i)]);
+    EXPECT_EQ(b->m_Vertices[3 * size_t(4 + i) + 2], b->m_XZ[2 * size_t(i) + 1]);
+    EXPECT_EQ(b->m_Vertices[3 * size_t(i) + 1], 0);
+  }
+  const std::vector<double> before = b->m_XZ;
+  for (size_t i = 0; i < b->m_XZ.size(); ++i) b->m_XZ[i] = 0;
+  EXPECT_EQ(b->Vers2XZ(), 4);
+  EXPECT_EQ(b->m_XZ, before);
+  CPrimitive2BuildingForTest empty;
+  empty.GetTerrainTextureOffset(dx, dz);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dz, 0);
+}
+
+TEST_F(FaceSettingsTest, FieldsTheRegistryHasNoSetterForAreSkipped) {
+  // Through the registry itself: ids from a layer description that no
+  // setter is registered for end nothing.
+  auto b = Make<CPrimitive2BuildingForTest>(orvtest::Rectangle(20, 10));
+  CFieldValueMap map(CFieldValueMap::kOpen);
+  map.SetAt(131116, CFieldVariant::Int(2));
+  map.SetAt(131117, CFieldVariant::Int(CFace::kFillColor));
+  map.SetAt(999999, CFieldVariant::Int(1));
+  b->PropFieldUpdateData(&map);
+  EXPECT_EQ(b->m_nSelectedFace, 2);
 }
 
 TEST_F(FaceSettingsTest, Style1HandsTheMeshOverWithinTheEnginesSizes) {
