@@ -37,6 +37,8 @@
 #include "wximpl/string/String.h"
 #include "wximpl/util/ComValue.h"
 
+class CFieldValueMap;
+
 class CPrimitive2Building : public CPrimitive2Poly {
  public:
   static constexpr int kKindBuilding = 7;
@@ -134,7 +136,103 @@ class CPrimitive2Building : public CPrimitive2Poly {
   double m_dRoofRotate = m_DefaultRoofRotate;
   int m_nSelectedFace = 0;
 
+  // --- Roof and footprint (BuildingDraw3D.cpp) ---
+  // The roof outline inset from the XZ footprint; false (the outline kept
+  // as it was) without a footprint of n points or with fewer than three
+  // corners.
+  bool InitAngularTop();
+  // The XZ footprint takes the base ring's x and z; n.
+  int Vers2XZ();
+  // The base ring takes the XZ footprint; every vertex's height becomes 0.
+  void XZ2Vers();
+  // The mean metre offsets from every corner to its XZ point; 0 and 0
+  // without corners or footprint.
+  void GetTerrainTextureOffset(double& dx, double& dz);
+  void SetTerrainTextureOffset(double dx, double dz);
+
+  // --- Face settings (BuildingFaces.cpp) ---
+  // Markers of the getters (no faces, or walls that differ); the same
+  // colour and double given to a setter mean no change.
+  static constexpr COLORREF kNoColor = 0xFF000000;
+  static constexpr int kNoValue = -1;
+  static const double kNoDouble;
+
+  // Property setters: 0 or 1 (others ignored), drawing as each says.
+  void SetBuildingStyle(int style);
+  void SetRoofStyle(int style);
+  void SetRooftopHeight(double h);
+
+  // The roof (face 0). Setters answer 1 when they took the value.
+  int SetRoofFillType(int type);
+  int SetRoofColor(COLORREF color);
+  int SetRoofTexture(const CString& file);
+  int SetRoofScaleX(double scale);
+  int SetRoofScaleY(double scale);
+  int SetRoofTilingMethod(int method);
+  int SetRoofRotateAngle(double angle);
+  int GetRoofFillType();
+  COLORREF GetRoofColor();
+  CString GetRoofTexture();
+  int GetRoofTilingMethod();
+  double GetRoofScaleX();
+  double GetRoofScaleY();
+  double GetRoofRotateAngle();
+
+  // All walls (faces 1 to n); redraw 0 does not draw. Getters give wall
+  // 1's value when every wall has it, else the marker.
+  int SetSideFillType(int type, int redraw);
+  int SetSideColor(COLORREF color, int redraw);
+  int SetSideTexture(const CString& file, int redraw);
+  int SetSideScaleX(double scale, int redraw);
+  int SetSideScaleY(double scale, int redraw);
+  // With the roof selected, the roof's tiling method.
+  int SetSideTilingMethod(int method, int redraw);
+  int SetSideTerrainTexture(int index, int redraw);
+  int GetSideFillType();
+  COLORREF GetSideColor();
+  CString GetSideTexture();
+  int GetSideTilingMethod();
+  double GetSideScaleX();
+  double GetSideScaleY();
+  int GetSideTerrainTexture();
+
+  // All faces, roof included.
+  void SetTilingMethod(int method) override;
+  int GetTilingMethod() override;
+
+  // One face, 0 (the roof) to n; another number is refused (0). quiet set:
+  // no drawing.
+  int SetSideFillType(int face, int type, int quiet);
+  int GetSideFillType(int face);
+  int SetSideTexture(int face, const CString& file, int tiling, double scaleX, double scaleY, int quiet);
+  int GetSideTexture(int face, CString& file, int& tiling, double& scaleX, double& scaleY);
+  int SetSideColor(int face, COLORREF color, int quiet);
+  COLORREF GetSideColor(int face);
+
+  // The selected face: the roof when it is 0, else all walls.
+  int SetFillType(int type, int redraw);
+  int SetColor(COLORREF color, int redraw);
+  int SetTexture(const CString& file, int redraw);
+
+  // Reads the building's fields into the map, or applies the map's fields
+  // in their order after taking the selected face.
+  void PropFieldUpdateData(CFieldValueMap* map) override;
+
  protected:
+  // Whether the roof is drawn pitched: roof style 1 with an outline point
+  // for every corner.
+  bool DrawsPitchedRoof() const;
+  // A mesh beyond the engine's sizes drawn as the plain block (logged once
+  // per building).
+  int DrawMeshAsPlainBlock();
+  // Draws after a face change that can be seen, when the building has
+  // faces to mesh (more than two corners, style 1).
+  void RedrawFaces(bool visible);
+  // Runs the setter of the field id with the map's new value through the
+  // field registry's dispatcher.
+  virtual void ApplyField(const CFieldValueMap& map, unsigned id);
+  bool m_bPlainFallbackLogged = false;
+
   // The base ring under the top ring of n corners.
   void BuildBaseRing(int n);
   // The XZ footprint from the base ring and n marks of -1.

@@ -39,6 +39,15 @@ struct tBuildingEngine {
     int triangleIndices = 0, lineIndices = 0;
   };
   static inline std::vector<tMesh> meshes;
+  // The face meshes of building style 1: their vertices and position.
+  struct tFaceMesh {
+    int faces = 0;
+    std::vector<double> vertices;
+    double position[3] = {0, 0, 0};
+  };
+  static inline std::vector<tFaceMesh> faceMeshes;
+  // Nothing handed to the engine, neither a block nor a face mesh.
+  static bool NothingDrawn() { return buildings.empty() && faceMeshes.empty(); }
   // The answer of the terrain height query (0: the ramp).
   static inline int heightCode = 0;
   static inline int heightQueries = 0;
@@ -48,6 +57,7 @@ struct tBuildingEngine {
   static void Reset() {
     buildings.clear();
     meshes.clear();
+    faceMeshes.clear();
     heightCode = 0;
     heightQueries = 0;
     buildingCode = 0;
@@ -66,6 +76,14 @@ class BuildingTest : public PolyTest {
       if (tBuildingEngine::buildingCode != 0) return tBuildingEngine::buildingCode;
       tBuildingEngine::buildings.emplace_back(points, points + 3 * n);
       *handle = Handle(7);
+      return 0;
+    };
+    table.PrimitiveAddBuildingMesh2 = [](void** handle, int faces, LomixFaceMaterial2**, int n, double* vertices, int,
+                                         unsigned short*, int, double*, double* position) {
+      if (tBuildingEngine::buildingCode != 0) return tBuildingEngine::buildingCode;
+      tBuildingEngine::faceMeshes.push_back(
+          {faces, std::vector<double>(vertices, vertices + 3 * n), {position[0], position[1], position[2]}});
+      *handle = Handle(6);
       return 0;
     };
     table.PrimitiveAddIndexedVector = [](void** handle, int n, double* vertices, int indexCount, unsigned short*,

@@ -96,7 +96,7 @@ TEST_F(BuildingLoad, RecordsLoadAndComeBackTheSame) {
          EXPECT_EQ(b.m_dResolution, 0);
          EXPECT_EQ(b.m_dHeight, 30);
          EXPECT_EQ(b.m_dBuildingHeight, 30);
-         EXPECT_EQ(tBuildingEngine::buildings.size(), 1u) << "drawn";
+         EXPECT_EQ(tBuildingEngine::faceMeshes.size(), 1u) << "drawn";
        }},
       {"height type 2 reads as 0", Common(2) + kSquare + "30 1 ",
        [](RecordingBuilding& b) { EXPECT_EQ(b.m_nHeightType, 0); }},
@@ -209,7 +209,7 @@ TEST_F(BuildingLoad, MalformedRecordsAnswerZeroWithoutDrawing) {
     tBuildingEngine::Reset();
     RecordingBuilding b;
     EXPECT_EQ(b.Load(CString(row.record.c_str())), 0);
-    EXPECT_TRUE(tBuildingEngine::buildings.empty());
+    EXPECT_TRUE(tBuildingEngine::NothingDrawn());
   }
 }
 

@@ -73,17 +73,18 @@ TEST_F(BuildingCorners, CornersFacesOrientationAndDrawing) {
        [](BuildingCorners& t) {
          auto b = t.Make({{0, 0}, {0, 10}});
          EXPECT_TRUE(b->m_Faces.empty());
-         EXPECT_TRUE(tBuildingEngine::buildings.empty());
+         EXPECT_TRUE(tBuildingEngine::NothingDrawn());
          b->AddVertex(10, 5, 10, 0);
          ASSERT_EQ(b->m_Faces.size(), 4u);
          EXPECT_EQ(b->m_Faces[0].m_nFillType, CFace::kFillTerrain);
          EXPECT_EQ(b->m_Faces[0].m_Color, 0x00FF00u) << "the roof in the fill colour";
          for (int k = 1; k <= 3; ++k) EXPECT_EQ(b->m_Faces[k].m_Color, 0x0000FFu) << "wall " << k;
-         ASSERT_EQ(tBuildingEngine::buildings.size(), 1u);
+         ASSERT_EQ(tBuildingEngine::faceMeshes.size(), 1u) << "style 1: a face mesh";
          // A new building stands its default 30 m above the terrain; the
          // shape base's "on the terrain" would have flattened it (mended).
          EXPECT_EQ(b->m_nHeightType, CMoveable2::kHeightAboveTerrain);
-         EXPECT_EQ(tBuildingEngine::buildings[0][1], 30 - 8000000.0);
+         EXPECT_EQ(tBuildingEngine::faceMeshes[0].vertices[1], 30);
+         EXPECT_EQ(tBuildingEngine::faceMeshes[0].position[1], 0 - 8000000.0) << "its base, marked";
          t.ExpectBaseUnderTop(*b);
        }},
       {"a counter-clockwise footprint is stored clockwise",
@@ -99,7 +100,7 @@ TEST_F(BuildingCorners, CornersFacesOrientationAndDrawing) {
        [](BuildingCorners& t) {
          auto b = t.Make(kCounterClockwise, kNoDraw);
          EXPECT_EQ(TopRing(*b), (std::vector<double>{0, 0, 10, 0, 10, 10, 0, 10}));
-         EXPECT_TRUE(tBuildingEngine::buildings.empty());
+         EXPECT_TRUE(tBuildingEngine::NothingDrawn());
        }},
       {"the rings, footprint, marks, outline and wall faces turn together",
        [](BuildingCorners& t) {
@@ -191,7 +192,7 @@ TEST_F(BuildingCorners, DrawingHandsTheEngineItsBlock) {
   } rows[] = {
       {"plain, above the terrain: the pivot height marked", 0, 0, 30, 30, 30 - 8000000.0, 30 - 8000000.0},
       {"plain, absolute: the altitude", 0, 3, 180, 30, 180, 180},
-      {"face mesh of height 0 keeps 0.01, drawn as the plain block for now", 1, 0, 30, 0, 30 - 8000000.0, 0.01},
+      {"face mesh of height 0 drawn 0.01 high on its marked base", 1, 0, 30, 0, 30 - 8000000.0 + 0.01, 0.01},
   };
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -204,17 +205,22 @@ TEST_F(BuildingCorners, DrawingHandsTheEngineItsBlock) {
     b->m_dBuildingHeight = row.buildingHeight;
     const int modes = entries.Count("PrimitiveSetDrawingMode");
     EXPECT_EQ(b->Draw(), 1);
-    ASSERT_EQ(tBuildingEngine::buildings.size(), 1u);
-    const std::vector<double>& p = tBuildingEngine::buildings[0];
+    // Style 0 hands the block; style 1 its face mesh, whose heights stand
+    // on the mesh's position.
+    const bool mesh = row.style == 1;
+    ASSERT_EQ(tBuildingEngine::buildings.size(), mesh ? 0u : 1u);
+    ASSERT_EQ(tBuildingEngine::faceMeshes.size(), mesh ? 1u : 0u);
+    const std::vector<double>& p = mesh ? tBuildingEngine::faceMeshes[0].vertices : tBuildingEngine::buildings[0];
+    const double base = mesh ? tBuildingEngine::faceMeshes[0].position[1] : 0;
     ASSERT_EQ(p.size(), 24u);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(p[3 * i + 1], row.wantTop);
+      EXPECT_DOUBLE_EQ(base + p[3 * i + 1], row.wantTop);
       EXPECT_EQ(p[3 * (4 + i) + 1], 0);
       EXPECT_EQ(b->m_Vertices[3 * i + 1], row.wantListTop);
     }
     EXPECT_EQ(b->m_dX, 5);
     EXPECT_EQ(b->m_dY, 5);
-    EXPECT_EQ(entries.Count("PrimitiveSetDrawingMode"), modes + 1);
+    EXPECT_EQ(entries.Count("PrimitiveSetDrawingMode"), modes + (mesh ? 0 : 1));
   }
 }
 
@@ -223,7 +229,7 @@ TEST_F(BuildingCorners, NothingIsMadeWhileRedrawIsOffOrTheEngineRefuses) {
   b->Create();
   b->SetRedraw(0);
   EXPECT_EQ(b->Draw(), 1);
-  EXPECT_TRUE(tBuildingEngine::buildings.empty());
+  EXPECT_TRUE(tBuildingEngine::NothingDrawn());
   EXPECT_EQ(b->m_pVectors, nullptr);
   b->m_bRedraw = 1;
   tBuildingEngine::buildingCode = 20001;
