@@ -3,7 +3,8 @@
 // polygon drawn on the terrain covers its outline and leaves the ground
 // around it grey; a polyline 50 m above the ground shows where its
 // vertices at that height project, not where the ground under them does;
-// a best path draws green along its points on the terrain.
+// a best path draws green along its points on the terrain; an imagery
+// layer drapes the test raster plug-in's smooth pattern over its rectangle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +14,12 @@
 #include <vector>
 
 #include "app/primitives/poly/BestPath.h"
+#include "app/primitives/poly/GeoTexture.h"
 #include "app/primitives/poly/Primitive2Poly.h"
+#include "engine/objects/geotexture/DualTexture.h"
+#include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "tests/app/primitives/base/ShapePictureFixture.h"
+#include "tests/support/Poll.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/lomix/ScreenProjection.h"
 
@@ -169,6 +174,68 @@ TEST_F(PolyPicture, ABestPathDrawsGreenAlongItsPoints) {
   const orvtest::tScreenPixel away = orvtest::ProjectToPixel(cx - 25, 0, cy + 15);
   EXPECT_TRUE(Near(f.At(int(away.x), int(away.y)), kGreyRgba, 3));
   EXPECT_TRUE(shown.empty());
+}
+
+// The layer's raster file as the geo-texture sees it: named, loaded, with
+// no texels of its own (the plug-in fills the tiles).
+class PatternFile : public IGeoTextureImage {
+ public:
+  const char* GetFileName() const override { return "smooth.tst"; }
+  const char* GetFolderName() const override { return "/data/maps"; }
+  bool IsReady() const override { return true; }
+  ITexelSurfaces* GetTexture() override { return nullptr; }
+  void GetSize(int* dw, int* dh, int* fw, int* fh) const override { *dw = *dh = *fw = *fh = 512; }
+  void Release() override {}
+};
+PatternFile g_pattern;
+IGeoTextureImage* LoadPattern(const char*) { return &g_pattern; }
+
+TEST_F(PolyPicture, AnImageryLayerDrapesItsRasterOverItsRectangle) {
+  PMResetForTests();
+  PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
+  const tGeoTextureImageLoader engineLoader = GetGeoTextureImageLoader();
+  SetGeoTextureImageLoader(&LoadPattern);
+  // 200 m by 150 m; the plug-in's 512 pixels a side span it.
+  const double x1 = cx - 100, y1 = cy + 75, x2 = cx + 100, y2 = cy - 75;
+  CGeoTexture layer(CGeoTexture::kLayerImagery, 0);
+  layer.SetRedraw(0);
+  layer.m_TextureFileName = "smooth.tst";
+  layer.m_strInit = "testplug.so,w=512;h=512;levels=3;smooth=1";
+  layer.SetGeoTextureLocation(x1, y1, x2, y2);
+  layer.UpdateGeoTexture(0, 1);
+  ASSERT_TRUE(layer.IsValid());
+  ASSERT_EQ(layer.GetNumOfVertices(), 4);
+  int probes = 0, wrong = 0, worst = 0;
+  const bool shows = orvtest::PollUntil([&] {
+    Draw(HighNadir());
+    const SwappedFrame f = session->Frame();
+    probes = wrong = worst = 0;
+    // Probes well inside the rectangle: each shows the pattern's colour
+    // at its ground point (red x / 2, green y / 2 of the source pixel).
+    for (int i = 1; i < 12; ++i)
+      for (int j = 1; j < 9; ++j) {
+        const double x = x1 + (x2 - x1) * i / 12, y = y1 + (y2 - y1) * j / 9;
+        const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, 0, y);
+        const double u = (x - x1) / (x2 - x1) * 512, w = (y1 - y) / (y1 - y2) * 512;
+        const Rgba c = f.At(int(p.x), int(p.y));
+        const int d = std::max({std::abs(c.r - (int(u) / 2 & 0xFF)), std::abs(c.g - (int(w) / 2 & 0xFF)),
+                                std::abs(c.b - 64)});
+        worst = std::max(worst, d);
+        ++probes;
+        wrong += d > 6;
+      }
+    return wrong == 0;
+  });
+  Save("imagery");
+  EXPECT_TRUE(shows) << wrong << " of " << probes << " probes wrong, worst by " << worst;
+  // Outside the rectangle the ground stays grey.
+  const SwappedFrame f = session->Frame();
+  const orvtest::tScreenPixel out = orvtest::ProjectToPixel(cx, 0, cy + 90);
+  EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3));
+  layer.SetRedraw(0);
+  layer.m_pVectors.reset();
+  SetGeoTextureImageLoader(engineLoader);
+  PMResetForTests();
 }
 
 }  // namespace
