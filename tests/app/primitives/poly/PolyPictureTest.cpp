@@ -1,5 +1,7 @@
-// Polygons, polylines and best paths drawn through the real OpenGL path
-// over the flat grey database, seen straight down from 400 m: a red filled
+// Polygons, polylines, best paths and imagery layers drawn through the real
+// OpenGL path. Over the cell database (coloured 64 m cells on a ramp) a red
+// polygon drawn on the terrain along cell edges covers exactly its cells.
+// Over the flat grey database, seen straight down from 400 m: a red filled
 // polygon drawn on the terrain covers its outline and leaves the ground
 // around it grey; a polyline 50 m above the ground shows where its
 // vertices at that height project, not where the ground under them does;
@@ -9,19 +11,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "app/objects/identity/SerialNum.h"
+#include "app/objects/tree/TreeData.h"
 #include "app/primitives/poly/BestPath.h"
 #include "app/primitives/poly/GeoTexture.h"
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "engine/objects/geotexture/DualTexture.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/objects/rasterpool/PlugFiltersManager.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/FakeAppServices.h"
+#include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/primitives/base/ShapePictureFixture.h"
-#include "tests/support/Poll.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/Poll.h"
+#include "tests/support/lomix/LomixSession.h"
 #include "tests/support/lomix/ScreenProjection.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 namespace {
 
@@ -173,6 +187,77 @@ TEST_F(PolyPicture, ABestPathDrawsGreenAlongItsPoints) {
   const SwappedFrame f = session->Frame();
   const orvtest::tScreenPixel away = orvtest::ProjectToPixel(cx - 25, 0, cy + 15);
   EXPECT_TRUE(Near(f.At(int(away.x), int(away.y)), kGreyRgba, 3));
+  EXPECT_TRUE(shown.empty());
+}
+
+// The cell database's ground height at x (its ramp from west to east).
+double RampHeight(double x) {
+  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
+}
+
+class PolyCellPicture : public testing::Test {
+ protected:
+  void SetUp() override {
+    CSerialNum::ResetForTests();
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      shown.push_back(text);
+      return 0;
+    });
+    ResetLomixPrimitiveBatch();
+    orvtest::tLomixOptions o;
+    o.width = 200;
+    o.height = 150;
+    session = std::make_unique<orvtest::LomixSession>(o);
+    ASSERT_EQ(session->Start(), 0) << session->Error();
+    ASSERT_EQ(session->Load(viewdbs::Folder() + "/" + viewdbs::kFlatName), 0) << session->Error();
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(nullptr);
+    CSerialNum::ResetForTests();
+    CTreeData::ResetStaticXMLTreeForTests();
+  }
+  std::unique_ptr<orvtest::LomixSession> session;
+  orvtest::FakeAppServices app;
+  orvtest::FakeViewServices view;
+  orvtest::FakeObjectTree tree;
+  std::vector<std::string> shown;
+};
+
+TEST_F(PolyCellPicture, ARedPolygonOnTheTerrainCoversExactlyItsCells) {
+  // An L of eight cells: columns 6 to 9 of row 6, columns 6 and 7 of rows 7
+  // and 8 (rows run south, y = -64 * row).
+  const Points corners = {{384, -384}, {640, -384}, {640, -448}, {512, -448}, {512, -576}, {384, -576}};
+  auto inside = [](int i, int j) { return (j == 6 && i >= 6 && i <= 9) || ((j == 7 || j == 8) && (i == 6 || i == 7)); };
+  CPrimitive2Poly polygon(1, 0);
+  polygon.SetRedraw(0);
+  polygon.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
+  polygon.SetFillOpacity(1.0);
+  polygon.SetFillColor(0x0000FF);
+  polygon.SetOutlineColor(0x0000FF);
+  for (const auto& [x, y] : corners) polygon.AddVertex(x, 0, y, CPrimitive2Poly::kVertexNoDraw);
+  polygon.SetRedraw(1);
+  ASSERT_TRUE(polygon.IsValid());
+  const _MPTVIEWPOINT camera{512, RampHeight(512) + 600, -480, -90, 0, 0};
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+  const SwappedFrame f = session->Frame();
+  int in = 0, out = 0;
+  for (int j = 0; j < viewdbs::kFlatSide / viewdbs::kCell; ++j)
+    for (int i = 0; i < viewdbs::kFlatSide / viewdbs::kCell; ++i) {
+      const double x = (i + 0.5) * viewdbs::kCell, y = -(j + 0.5) * viewdbs::kCell;
+      const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, RampHeight(x), y);
+      if (p.x < 3 || p.y < 3 || p.x >= 197 || p.y >= 147) continue;
+      uint8_t cell[3];
+      orvtest::CellColour(int(x), int(-y), viewdbs::kCell, cell);
+      const Rgba want = inside(i, j) ? kRed : Rgba{cell[0], cell[1], cell[2], 255};
+      const Rgba got = f.At(int(p.x), int(p.y));
+      (inside(i, j) ? in : out) += 1;
+      EXPECT_TRUE(Near(got, want, 3)) << "cell " << i << "," << j << ": " << int(got.r) << " " << int(got.g) << " "
+                                      << int(got.b);
+    }
+  EXPECT_EQ(in, 8);
+  EXPECT_GE(out, 12);
+  if (HasFailure() || std::getenv("ORV_SAVE_PICTURES"))
+    session->Frame().WritePng("PolyCellPicture.ARedPolygonOnTheTerrainCoversExactlyItsCells.png");
   EXPECT_TRUE(shown.empty());
 }
 
