@@ -60,6 +60,17 @@ double SignedDistance(const std::vector<tPixel>& outline, tPixel p) {
   return inside ? best : -best;
 }
 
+// Makes polygon a red filled outline of the corners drawn on the terrain.
+void DrapeRed(CPrimitive2Poly& polygon, const Points& corners) {
+  polygon.SetRedraw(0);
+  polygon.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
+  polygon.SetFillOpacity(1.0);
+  polygon.SetFillColor(0x0000FF);
+  polygon.SetOutlineColor(0x0000FF);
+  for (const auto& [x, y] : corners) polygon.AddVertex(x, 0, y, CPrimitive2Poly::kVertexNoDraw);
+  polygon.SetRedraw(1);
+}
+
 _MPTVIEWPOINT HighNadir() {
   _MPTVIEWPOINT camera = orvtest::GreyNadir();
   camera.height = 400;
@@ -116,13 +127,7 @@ TEST_F(PolyPicture, ARedPolygonOnTheTerrainCoversItsOutline) {
   const Points corners = {{cx - 80, cy - 60}, {cx + 80, cy - 60}, {cx + 80, cy - 10},
                           {cx, cy - 10},      {cx, cy + 60},      {cx - 80, cy + 60}};
   CPrimitive2Poly polygon(1, 0);
-  polygon.SetRedraw(0);
-  polygon.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
-  polygon.SetFillOpacity(1.0);
-  polygon.SetFillColor(0x0000FF);
-  polygon.SetOutlineColor(0x0000FF);
-  for (const auto& [x, y] : corners) polygon.AddVertex(x, 0, y, CPrimitive2Poly::kVertexNoDraw);
-  polygon.SetRedraw(1);
+  DrapeRed(polygon, corners);
   ASSERT_TRUE(polygon.IsValid());
   Draw(HighNadir());
   Save("polygon");
@@ -229,13 +234,7 @@ TEST_F(PolyCellPicture, ARedPolygonOnTheTerrainCoversExactlyItsCells) {
   const Points corners = {{384, -384}, {640, -384}, {640, -448}, {512, -448}, {512, -576}, {384, -576}};
   auto inside = [](int i, int j) { return (j == 6 && i >= 6 && i <= 9) || ((j == 7 || j == 8) && (i == 6 || i == 7)); };
   CPrimitive2Poly polygon(1, 0);
-  polygon.SetRedraw(0);
-  polygon.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
-  polygon.SetFillOpacity(1.0);
-  polygon.SetFillColor(0x0000FF);
-  polygon.SetOutlineColor(0x0000FF);
-  for (const auto& [x, y] : corners) polygon.AddVertex(x, 0, y, CPrimitive2Poly::kVertexNoDraw);
-  polygon.SetRedraw(1);
+  DrapeRed(polygon, corners);
   ASSERT_TRUE(polygon.IsValid());
   const _MPTVIEWPOINT camera{512, RampHeight(512) + 600, -480, -90, 0, 0};
   for (int k = 0; k < 3; ++k) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
