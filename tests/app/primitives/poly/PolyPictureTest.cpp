@@ -1,22 +1,41 @@
-// Polygons, polylines and best paths drawn through the real OpenGL path
-// over the flat grey database, seen straight down from 400 m: a red filled
+// Polygons, polylines, best paths and imagery layers drawn through the real
+// OpenGL path. Over the cell database (coloured 64 m cells on a ramp) a red
+// polygon drawn on the terrain along cell edges covers exactly its cells.
+// Over the flat grey database, seen straight down from 400 m: a red filled
 // polygon drawn on the terrain covers its outline and leaves the ground
 // around it grey; a polyline 50 m above the ground shows where its
 // vertices at that height project, not where the ground under them does;
-// a best path draws green along its points on the terrain.
+// a best path draws green along its points on the terrain; an imagery
+// layer drapes the test raster plug-in's smooth pattern over its rectangle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "app/objects/identity/SerialNum.h"
+#include "app/objects/tree/TreeData.h"
 #include "app/primitives/poly/BestPath.h"
+#include "app/primitives/poly/GeoTexture.h"
 #include "app/primitives/poly/Primitive2Poly.h"
+#include "engine/objects/geotexture/DualTexture.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
+#include "engine/objects/rasterpool/PlugFiltersManager.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/FakeAppServices.h"
+#include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/primitives/base/ShapePictureFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
+#include "tests/support/Poll.h"
+#include "tests/support/lomix/LomixSession.h"
 #include "tests/support/lomix/ScreenProjection.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewDbs.h"
 
 namespace {
 
@@ -39,6 +58,17 @@ double SignedDistance(const std::vector<tPixel>& outline, tPixel p) {
     best = std::min(best, std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
   }
   return inside ? best : -best;
+}
+
+// Makes polygon a red filled outline of the corners drawn on the terrain.
+void DrapeRed(CPrimitive2Poly& polygon, const Points& corners) {
+  polygon.SetRedraw(0);
+  polygon.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
+  polygon.SetFillOpacity(1.0);
+  polygon.SetFillColor(0x0000FF);
+  polygon.SetOutlineColor(0x0000FF);
+  for (const auto& [x, y] : corners) polygon.AddVertex(x, 0, y, CPrimitive2Poly::kVertexNoDraw);
+  polygon.SetRedraw(1);
 }
 
 _MPTVIEWPOINT HighNadir() {
@@ -97,13 +127,7 @@ TEST_F(PolyPicture, ARedPolygonOnTheTerrainCoversItsOutline) {
   const Points corners = {{cx - 80, cy - 60}, {cx + 80, cy - 60}, {cx + 80, cy - 10},
                           {cx, cy - 10},      {cx, cy + 60},      {cx - 80, cy + 60}};
   CPrimitive2Poly polygon(1, 0);
-  polygon.SetRedraw(0);
-  polygon.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
-  polygon.SetFillOpacity(1.0);
-  polygon.SetFillColor(0x0000FF);
-  polygon.SetOutlineColor(0x0000FF);
-  for (const auto& [x, y] : corners) polygon.AddVertex(x, 0, y, CPrimitive2Poly::kVertexNoDraw);
-  polygon.SetRedraw(1);
+  DrapeRed(polygon, corners);
   ASSERT_TRUE(polygon.IsValid());
   Draw(HighNadir());
   Save("polygon");
@@ -169,6 +193,133 @@ TEST_F(PolyPicture, ABestPathDrawsGreenAlongItsPoints) {
   const orvtest::tScreenPixel away = orvtest::ProjectToPixel(cx - 25, 0, cy + 15);
   EXPECT_TRUE(Near(f.At(int(away.x), int(away.y)), kGreyRgba, 3));
   EXPECT_TRUE(shown.empty());
+}
+
+// The cell database's ground height at x (its ramp from west to east).
+double RampHeight(double x) {
+  return viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * (x - 0.5) / (viewdbs::kFlatSide - 1);
+}
+
+class PolyCellPicture : public testing::Test {
+ protected:
+  void SetUp() override {
+    CSerialNum::ResetForTests();
+    SetMessageBoxPresenter([this](const char* text, const char*, long) {
+      shown.push_back(text);
+      return 0;
+    });
+    ResetLomixPrimitiveBatch();
+    orvtest::tLomixOptions o;
+    o.width = 200;
+    o.height = 150;
+    session = std::make_unique<orvtest::LomixSession>(o);
+    ASSERT_EQ(session->Start(), 0) << session->Error();
+    ASSERT_EQ(session->Load(viewdbs::Folder() + "/" + viewdbs::kFlatName), 0) << session->Error();
+  }
+  void TearDown() override {
+    SetMessageBoxPresenter(nullptr);
+    CSerialNum::ResetForTests();
+    CTreeData::ResetStaticXMLTreeForTests();
+  }
+  std::unique_ptr<orvtest::LomixSession> session;
+  orvtest::FakeAppServices app;
+  orvtest::FakeViewServices view;
+  orvtest::FakeObjectTree tree;
+  std::vector<std::string> shown;
+};
+
+TEST_F(PolyCellPicture, ARedPolygonOnTheTerrainCoversExactlyItsCells) {
+  // An L of eight cells: columns 6 to 9 of row 6, columns 6 and 7 of rows 7
+  // and 8 (rows run south, y = -64 * row).
+  const Points corners = {{384, -384}, {640, -384}, {640, -448}, {512, -448}, {512, -576}, {384, -576}};
+  auto inside = [](int i, int j) { return (j == 6 && i >= 6 && i <= 9) || ((j == 7 || j == 8) && (i == 6 || i == 7)); };
+  CPrimitive2Poly polygon(1, 0);
+  DrapeRed(polygon, corners);
+  ASSERT_TRUE(polygon.IsValid());
+  const _MPTVIEWPOINT camera{512, RampHeight(512) + 600, -480, -90, 0, 0};
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+  const SwappedFrame f = session->Frame();
+  int in = 0, out = 0;
+  for (int j = 0; j < viewdbs::kFlatSide / viewdbs::kCell; ++j)
+    for (int i = 0; i < viewdbs::kFlatSide / viewdbs::kCell; ++i) {
+      const double x = (i + 0.5) * viewdbs::kCell, y = -(j + 0.5) * viewdbs::kCell;
+      const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, RampHeight(x), y);
+      if (p.x < 3 || p.y < 3 || p.x >= 197 || p.y >= 147) continue;
+      uint8_t cell[3];
+      orvtest::CellColour(int(x), int(-y), viewdbs::kCell, cell);
+      const Rgba want = inside(i, j) ? kRed : Rgba{cell[0], cell[1], cell[2], 255};
+      const Rgba got = f.At(int(p.x), int(p.y));
+      (inside(i, j) ? in : out) += 1;
+      EXPECT_TRUE(Near(got, want, 3)) << "cell " << i << "," << j << ": " << int(got.r) << " " << int(got.g) << " "
+                                      << int(got.b);
+    }
+  EXPECT_EQ(in, 8);
+  EXPECT_GE(out, 12);
+  if (HasFailure() || std::getenv("ORV_SAVE_PICTURES"))
+    session->Frame().WritePng("PolyCellPicture.ARedPolygonOnTheTerrainCoversExactlyItsCells.png");
+  EXPECT_TRUE(shown.empty());
+}
+
+// The layer's raster file as the geo-texture sees it: named, loaded, with
+// no texels of its own (the plug-in fills the tiles).
+class PatternFile : public IGeoTextureImage {
+ public:
+  const char* GetFileName() const override { return "smooth.tst"; }
+  const char* GetFolderName() const override { return "/data/maps"; }
+  bool IsReady() const override { return true; }
+  ITexelSurfaces* GetTexture() override { return nullptr; }
+  void GetSize(int* dw, int* dh, int* fw, int* fh) const override { *dw = *dh = *fw = *fh = 512; }
+  void Release() override {}
+};
+PatternFile g_pattern;
+IGeoTextureImage* LoadPattern(const char*) { return &g_pattern; }
+
+TEST_F(PolyPicture, AnImageryLayerDrapesItsRasterOverItsRectangle) {
+  PMResetForTests();
+  PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
+  const tGeoTextureImageLoader engineLoader = GetGeoTextureImageLoader();
+  SetGeoTextureImageLoader(&LoadPattern);
+  // 200 m by 150 m; the plug-in's 512 pixels a side span it.
+  const double x1 = cx - 100, y1 = cy + 75, x2 = cx + 100, y2 = cy - 75;
+  CGeoTexture layer(CGeoTexture::kLayerImagery, 0);
+  layer.SetRedraw(0);
+  layer.m_TextureFileName = "smooth.tst";
+  layer.m_strInit = "testplug.so,w=512;h=512;levels=3;smooth=1";
+  layer.SetGeoTextureLocation(x1, y1, x2, y2);
+  layer.UpdateGeoTexture(0, 1);
+  ASSERT_TRUE(layer.IsValid());
+  ASSERT_EQ(layer.GetNumOfVertices(), 4);
+  int probes = 0, wrong = 0, worst = 0;
+  const bool shows = orvtest::PollUntil([&] {
+    Draw(HighNadir());
+    const SwappedFrame f = session->Frame();
+    probes = wrong = worst = 0;
+    // Probes well inside the rectangle: each shows the pattern's colour
+    // at its ground point (red x / 2, green y / 2 of the source pixel).
+    for (int i = 1; i < 12; ++i)
+      for (int j = 1; j < 9; ++j) {
+        const double x = x1 + (x2 - x1) * i / 12, y = y1 + (y2 - y1) * j / 9;
+        const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, 0, y);
+        const double u = (x - x1) / (x2 - x1) * 512, w = (y1 - y) / (y1 - y2) * 512;
+        const Rgba c = f.At(int(p.x), int(p.y));
+        const int d = std::max({std::abs(c.r - (int(u) / 2 & 0xFF)), std::abs(c.g - (int(w) / 2 & 0xFF)),
+                                std::abs(c.b - 64)});
+        worst = std::max(worst, d);
+        ++probes;
+        wrong += d > 6;
+      }
+    return wrong == 0;
+  });
+  Save("imagery");
+  EXPECT_TRUE(shows) << wrong << " of " << probes << " probes wrong, worst by " << worst;
+  // Outside the rectangle the ground stays grey.
+  const SwappedFrame f = session->Frame();
+  const orvtest::tScreenPixel out = orvtest::ProjectToPixel(cx, 0, cy + 90);
+  EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3));
+  layer.SetRedraw(0);
+  layer.m_pVectors.reset();
+  SetGeoTextureImageLoader(engineLoader);
+  PMResetForTests();
 }
 
 }  // namespace
