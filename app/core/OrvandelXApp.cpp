@@ -32,6 +32,7 @@
 #include "app/primitives/reg/RegShapes.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/rect/RectShapeServices.h"
 #include "app/view/Hud.h"
@@ -396,6 +397,7 @@ int COrvandelXApp::InitGlobals() {
   RegisterRegularShapes();
   RegisterRectShapes();
   RegisterArrowShapes();
+  BindShapeFieldSetters();
   static CRectShapeServices rectShapes;
   InstallShapeServices(&rectShapes);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
