@@ -73,31 +73,26 @@ bool CFieldValueMap::OldValueAllows(const OldAndNewVar& pair, const CFieldVarian
   return pair.m_OldValue == current;
 }
 
-int CFieldValueMap::UpdateValue(unsigned id, double& member) const {
+template <class T, class Wrap, class Read>
+int CFieldValueMap::UpdateMember(unsigned id, T& member, Wrap wrap, Read read) const {
   const OldAndNewVar* pair = Lookup(id);
-  if (!pair || !OldValueAllows(*pair, CFieldVariant::Double(member))) return 0;
-  double value = pair->m_NewValue.ToDouble();
+  if (!pair || !OldValueAllows(*pair, wrap(member))) return 0;
+  T value = read(pair->m_NewValue);
   if (value == member) return 0;
   member = value;
   return 1;
+}
+
+int CFieldValueMap::UpdateValue(unsigned id, double& member) const {
+  return UpdateMember(id, member, CFieldVariant::Double, [](const CFieldVariant& v) { return v.ToDouble(); });
 }
 
 int CFieldValueMap::UpdateValue(unsigned id, int& member) const {
-  const OldAndNewVar* pair = Lookup(id);
-  if (!pair || !OldValueAllows(*pair, CFieldVariant::Int(member))) return 0;
-  int value = pair->m_NewValue.ToInt();
-  if (value == member) return 0;
-  member = value;
-  return 1;
+  return UpdateMember(id, member, CFieldVariant::Int, [](const CFieldVariant& v) { return v.ToInt(); });
 }
 
 int CFieldValueMap::UpdateValue(unsigned id, CString& member) const {
-  const OldAndNewVar* pair = Lookup(id);
-  if (!pair || !OldValueAllows(*pair, CFieldVariant::Text(member))) return 0;
-  CString value = pair->m_NewValue.ToString();
-  if (value == member) return 0;
-  member = value;
-  return 1;
+  return UpdateMember(id, member, CFieldVariant::Text, [](const CFieldVariant& v) { return v.ToString(); });
 }
 
 int CFieldValueMap::UpdateValue(unsigned id, int& first, int& second) const {

@@ -97,4 +97,8 @@ class CFieldValueMap {
  private:
   // Whether the pair's old value lets a change apply to the member's value.
   bool OldValueAllows(const OldAndNewVar& pair, const CFieldVariant& current) const;
+  // The one-member forms of UpdateValue: wrap makes a value of the member's
+  // kind, read converts the new value to the member's type.
+  template <class T, class Wrap, class Read>
+  int UpdateMember(unsigned id, T& member, Wrap wrap, Read read) const;
 };

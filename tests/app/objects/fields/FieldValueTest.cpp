@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/objects/fields/FieldExchange.h"
+#include "tests/app/objects/fields/ExposingObject.h"
 #include "app/objects/fields/FieldValue.h"
 
 namespace {
@@ -378,16 +379,7 @@ TEST(FieldValueTest, PropertyRemoveMaskRemovesTheNamedIds) {
   EXPECT_EQ(map.GetStartPosition(), -1);
 }
 
-// An object exposing a fixed set of fields.
-class Exposing : public IFieldExchange {
- public:
-  explicit Exposing(std::vector<unsigned> ids) : m_ids(std::move(ids)) {}
-  void PropFieldUpdateData(CFieldValueMap* map) override {
-    if (map->IsQuery())
-      for (unsigned id : m_ids) map->SetAt(id, CFieldVariant::Int(1));
-  }
-  std::vector<unsigned> m_ids;
-};
+using Exposing = orvtest::ExposingObject;
 
 TEST(FieldValueTest, DefaultFieldsAreThoseTheObjectExposes) {
   Exposing shape({0x20013, 0x20016, 0x20017, 0x20010, 0x20011, 0x20012, 0x20015, 0x20000, 0x20001, 0x20004,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/objects/fields/FieldExchange.h"
+#include "tests/app/objects/fields/ExposingObject.h"
 #include "app/objects/fields/FieldTable.h"
 #include "app/objects/fields/FieldValue.h"
 #include "app/objects/fields/MapField.h"
@@ -24,16 +25,7 @@
 
 namespace map_field_test {
 
-// An object exposing a fixed set of fields.
-class Exposing : public IFieldExchange {
- public:
-  explicit Exposing(std::vector<unsigned> ids) : m_ids(std::move(ids)) {}
-  void PropFieldUpdateData(CFieldValueMap* map) override {
-    if (map->IsQuery())
-      for (unsigned id : m_ids) map->SetAt(id, CFieldVariant::Int(0));
-  }
-  std::vector<unsigned> m_ids;
-};
+using Exposing = orvtest::ExposingObject;
 
 class MapFieldTest : public ::testing::Test {
  protected:
