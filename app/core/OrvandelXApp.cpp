@@ -35,6 +35,7 @@
 #include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/rect/RectShapeServices.h"
+#include "app/primitives/solids/SolidShapes.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -397,6 +398,7 @@ int COrvandelXApp::InitGlobals() {
   RegisterRegularShapes();
   RegisterRectShapes();
   RegisterArrowShapes();
+  RegisterSolidShapes();
   BindShapeFieldSetters();
   static CRectShapeServices rectShapes;
   InstallShapeServices(&rectShapes);

@@ -4,14 +4,20 @@
 // clipper written here: an index list, an ear test of every other vertex
 // with three cross products, the clipped corner erased from the list. Both
 // must make n - 2 triangles.
+// The ellipsoid mesh of density 30 (64 meridians, 32 rings, 2050 vertices,
+// 12288 triangle and 8320 line indices) built afresh, as every drawing of
+// a sphere does, against filling the same three arrays from a table that
+// holds the finished mesh.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "app/primitives/mesh/MakeTriangles.h"
+#include "app/primitives/solids/EllipsoidMesh.h"
 #include "bench/support/BenchRatio.h"
 
 namespace {
@@ -90,6 +96,59 @@ bool Reference() {
   return triangles == kVertices - 2;
 }
 
+// The arrays of one ellipsoid mesh.
+struct tEllipsoidArrays {
+  tEllipsoidSizes sizes;
+  std::vector<double> vertices;
+  std::vector<unsigned short> triangles, lines;
+  explicit tEllipsoidArrays(int count)
+      : sizes(EllipsoidSizes(count, kSphereWhole)),
+        vertices(3 * size_t(sizes.vertices)),
+        triangles(size_t(sizes.triangleIndices)),
+        lines(size_t(sizes.lineIndices)) {}
+  bool Build() {
+    return BuildEllipsoidMesh(sizes, kSphereWhole, 30, 20, 50, vertices.data(), triangles.data(), lines.data());
+  }
+};
+
+constexpr int kDensity30 = (2 * 30 + 4) * (30 + 2);
+
+bool EllipsoidOurs() {
+  static tEllipsoidArrays out(kDensity30);
+  const bool ok = out.Build();
+  benchmark::DoNotOptimize(out.vertices.data());
+  benchmark::DoNotOptimize(out.triangles.data());
+  benchmark::DoNotOptimize(out.lines.data());
+  return ok && out.sizes.vertices == 2050;
+}
+
+bool EllipsoidReference() {
+  static tEllipsoidArrays table = [] {
+    tEllipsoidArrays t(kDensity30);
+    t.Build();
+    return t;
+  }();
+  static tEllipsoidArrays out(kDensity30);
+  std::copy(table.vertices.begin(), table.vertices.end(), out.vertices.begin());
+  std::copy(table.triangles.begin(), table.triangles.end(), out.triangles.begin());
+  std::copy(table.lines.begin(), table.lines.end(), out.lines.begin());
+  benchmark::DoNotOptimize(out.vertices.data());
+  benchmark::DoNotOptimize(out.triangles.data());
+  benchmark::DoNotOptimize(out.lines.data());
+  return true;
+}
+
+void BM_EllipsoidMesh(benchmark::State& state) {
+  for (auto _ : state)
+    if (!EllipsoidOurs()) state.SkipWithError("the ellipsoid mesh failed");
+}
+BENCHMARK(BM_EllipsoidMesh)->Unit(benchmark::kMicrosecond);
+
+void BM_EllipsoidFromTable(benchmark::State& state) {
+  for (auto _ : state) EllipsoidReference();
+}
+BENCHMARK(BM_EllipsoidFromTable)->Unit(benchmark::kMicrosecond);
+
 void BM_MakeTriangles(benchmark::State& state) {
   for (auto _ : state)
     if (!Ours()) state.SkipWithError("MakeTriangles failed");
@@ -112,6 +171,8 @@ int main(int argc, char** argv) {
   return orvbench::RunWithPairedRatios(
       argc, argv,
       {{"MakeTriangles of a 1,000-vertex simple polygon", "a plain O(n^2) ear clipper written in the bench", Ours,
-        Reference}},
+        Reference},
+       {"ellipsoid mesh build of density 30",
+        "filling the same vertex and index arrays from a precomputed table", EllipsoidOurs, EllipsoidReference}},
       15, 0.2);
 }

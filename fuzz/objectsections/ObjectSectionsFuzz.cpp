@@ -1,7 +1,7 @@
 // Fuzz target of a whole project's object sections: the input is a project
 // (its text, or its packed form when it begins with "FLY") read by
 // CArmy2::Load with every family registered so far (the static models
-// and point clouds themselves, the rectangle and arrow shapes), once with point clouds
+// and point clouds themselves, the rectangle, arrow and solid shapes), once with point clouds
 // off and once with them on; then the store is unloaded. A load may end
 // with the text layer's error or "Abort Load", never otherwise.
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "app/primitives/reg/RegShapes.h"
 #include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/rect/Rect.h"
+#include "app/primitives/solids/SolidShapes.h"
 #include "fuzz/ModelFuzz.h"
 #include "fuzz/StoreFuzz.h"
 
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterRegularShapes();
     RegisterRectShapes();
     RegisterArrowShapes();
+    RegisterSolidShapes();
     g_bCPT = cpt;
     try {
       scope.army.Load(profile, 0);

@@ -5,7 +5,6 @@
 // shape and written again, and from there on the text must not change.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/reg/Arc.h"
 #include "app/primitives/reg/RegShapes.h"
+#include "fuzz/ShapeRecordFuzz.h"
 #include "wximpl/string/String.h"
 
 namespace {
@@ -52,17 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         arc->ArcOutline(points);
         if (points.size() != 3 * size_t(n) && points.size() != 3 * size_t(n + 1)) std::abort();
       }
-      auto second = Make(kind);
-      second->Load(first->GetStringToSave());
-      const CString written = second->GetStringToSave();
-      auto third = Make(kind);
-      third->Load(written);
-      const CString again = third->GetStringToSave();
-      if (again != written) {
-        std::fprintf(stderr, "written:    [%s]\nread again: [%s]\n", static_cast<const char*>(written),
-                     static_cast<const char*>(again));
-        std::abort();
-      }
+      orvfuzz::CheckRecordRoundTrip(*first, [&] { return Make(kind).release(); });
     }
   }
   ResetShapeCreators();

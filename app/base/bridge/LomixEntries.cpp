@@ -130,6 +130,7 @@ const tLomixEntries& LomixEngineEntries() {
       LomixPrimitiveSetOrientation,
       LomixPrimitiveScale,
       LomixPrimitiveRotateMat,
+      LomixPrimitiveRotateAngle,
       LomixPrimitiveSetVisible,
       LomixPrimitiveSetDrawingMode,
       LomixPrimitiveSetFillMode,

@@ -112,6 +112,7 @@ struct tLomixEntries {
   int (*PrimitiveSetOrientation)(void* handle, double pitch, double yaw, double roll);
   int (*PrimitiveScale)(void* handle, double sx, double sheight, double sy);
   int (*PrimitiveRotateMat)(void* handle, double* matrix);
+  int (*PrimitiveRotateAngle)(void* handle, double pitch, double yaw, double roll);
   int (*PrimitiveSetVisible)(void* handle, int visible);
   int (*PrimitiveSetDrawingMode)(void* handle, int mode);
   int (*PrimitiveSetFillMode)(void* handle, int mode);

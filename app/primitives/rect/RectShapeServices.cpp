@@ -2,6 +2,22 @@
 
 #include "app/primitives/rect/Rect.h"
 
+namespace {
+// The visibility radius the shapes are initialised with.
+constexpr double kShapeRadius = 500.0;
+}  // namespace
+
+int CRectShapeServices::InitShape(CMoveable2* shape, COLORREF line, double fillOpacity, COLORREF fill,
+                                  int heightType, int group, const CString& name) {
+  auto* primitive = dynamic_cast<CPrimitive2*>(shape);
+  if (!primitive) return static_cast<int>(0x80000000u);
+  const CString given = name.IsEmpty() ? primitive->m_strName : name;
+  if (!primitive->Init(fillOpacity, line, fill, heightType, given, static_cast<unsigned long>(group), CString(),
+                       kShapeRadius, -1))
+    return static_cast<int>(0x80000000u);
+  return 0;
+}
+
 void CRectShapeServices::SetCornerAngle(CMoveable2* shape, double degrees) {
   if (auto* rect = dynamic_cast<CPrimitive2Rect*>(shape)) rect->m_dCornerAngle = degrees;
 }

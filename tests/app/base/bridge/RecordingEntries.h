@@ -229,6 +229,7 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(PrimitiveSetOrientation);
   ORV_RECORD(PrimitiveScale);
   ORV_RECORD(PrimitiveRotateMat);
+  ORV_RECORD(PrimitiveRotateAngle);
   ORV_RECORD(PrimitiveSetVisible);
   ORV_RECORD(PrimitiveSetDrawingMode);
   ORV_RECORD(PrimitiveSetFillMode);

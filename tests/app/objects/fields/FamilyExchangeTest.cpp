@@ -25,6 +25,7 @@
 #include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/reg/Arc.h"
+#include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
 #include "wximpl/gdi/FontCache.h"
 
@@ -110,6 +111,12 @@ class FamilyExchangeTest : public orvtest::ShapeTest {
          [](CFieldValueMap& m) {
            m.SetAt(0x20038, CFieldVariant::Double(7));
            m.SetAt(0x2003E, CFieldVariant::Int(20));
+         }},
+        {"sphere", [] { return std::make_unique<CPrimitive2Sphere>(); },
+         Join(Join(kPlaceable, kShape), {0x20037, 0x20038, 0x2003E, 0x20024, 0x2003B, 0x2003C}),
+         [](CFieldValueMap& m) {
+           m.SetAt(0x2003B, CFieldVariant::Int(2));
+           m.SetAt(0x2003C, CFieldVariant::Int(4));
          }},
         {"text label", [] { return std::make_unique<CTextLabel2>(0); },
          Join(Join(kPlaceable, kLabel), {0x2004E, 0x2004F, 0x20050, 0x2004A, 0x2004B, 0x2004D, 0x20053, 0x20052,

@@ -107,7 +107,7 @@ TEST_F(MapFieldTest, TheTableIsRegisteredWhole) {
   ASSERT_EQ(FieldTableSize(), 100U);
 
   // Classes whose setters their own libraries bind once they are built.
-  const std::set<std::string> toCome = {"CPrimitive2Building", "CPrimitive2Ellipsoid"};
+  const std::set<std::string> toCome = {"CPrimitive2Building"};
   std::set<unsigned> ids;
   const CFieldRow* rows = FieldTableRows();
   for (std::size_t i = 0; i < FieldTableSize(); ++i) {

@@ -4,7 +4,6 @@
 // from its end points, and a stored 3D style the outlines do not know.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +14,8 @@
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/primitives/arrow/Arrow.h"
-#include "engine/core/geo/GeoDatabase.h"
-#include "engine/core/geo/GeoSystem.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
+#include "tests/app/primitives/base/ShapeTerrain.h"
 
 namespace {
 
@@ -35,26 +33,14 @@ class ArrowTest : public orvtest::ShapeTest {
     entries.Answer({"PrimitiveAddIndexedVector"}, 0);
     entries.handles["PrimitiveAddIndexedVector"] = orvtest::Handle(3);
     ResetIndexedNamesForTests();
-    _MPTGEOCOORD coords{};
-    std::strcpy(coords.units, "Meters");
-    coords.x1 = -1e7;
-    coords.x2 = 1e7;
-    coords.y1 = 1e7;
-    coords.y2 = -1e7;
-    GeoDatabaseOpened(&coords);
-    std::strcpy(view.extent.units, coords.units);
-    view.extent.x1 = coords.x1;
-    view.extent.x2 = coords.x2;
-    view.extent.y1 = coords.y1;
-    view.extent.y2 = coords.y2;
+    orvtest::OpenShapeTerrain(view);
     InstallObjectStore(&army);
   }
   void TearDown() override {
     army.UnLoad();
     InstallObjectStore(nullptr);
     ResetShapeCreators();
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
+    orvtest::CloseShapeTerrain();
     orvtest::ShapeTest::TearDown();
   }
   // An arrow 100 m long from (1000, 950) to (1000, 1050): due north.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -12,9 +11,8 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/primitives/base/MakeFlat.h"
 #include "app/primitives/base/SignedDist.h"
-#include "engine/core/geo/GeoDatabase.h"
-#include "engine/core/geo/GeoSystem.h"
 #include "tests/app/base/FakeAppServices.h"
+#include "tests/app/primitives/base/ShapeTerrain.h"
 
 namespace {
 
@@ -47,25 +45,10 @@ class MakeFlatTest : public ::testing::Test {
   void TearDown() override {
     SetLomixEntries(nullptr);
     CLomixGeneral::ResetForTests();
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
+    orvtest::CloseShapeTerrain();
   }
   // Opens a projected ("Meters") or a globe database for the geodesy.
-  void OpenTerrain(bool globe) {
-    _MPTGEOCOORD coords{};
-    std::strcpy(coords.units, globe ? "LatLongGlobe" : "Meters");
-    coords.x1 = globe ? -180 : -1e7;
-    coords.x2 = globe ? 180 : 1e7;
-    coords.y1 = globe ? 90 : 1e7;
-    coords.y2 = globe ? -90 : -1e7;
-    GeoDatabaseOpened(&coords);
-    std::strcpy(view.extent.units, coords.units);
-    view.extent.x1 = coords.x1;
-    view.extent.x2 = coords.x2;
-    view.extent.y1 = coords.y1;
-    view.extent.y2 = coords.y2;
-    view.geographic = globe;
-  }
+  void OpenTerrain(bool globe) { orvtest::OpenShapeTerrain(view, globe); }
 
   tLomixEntries table;
   CLomixGeneral bridge;

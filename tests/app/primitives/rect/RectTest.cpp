@@ -4,7 +4,6 @@
 // back, and the scripting creator.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +17,8 @@
 #include "app/primitives/rect/ContourMap.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/rect/RectShapeServices.h"
-#include "engine/core/geo/GeoDatabase.h"
-#include "engine/core/geo/GeoSystem.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
+#include "tests/app/primitives/base/ShapeTerrain.h"
 #include "wximpl/gdi/FontCache.h"
 
 namespace {
@@ -37,18 +35,7 @@ class RectTest : public orvtest::ShapeTest {
   void SetUp() override {
     orvtest::ShapeTest::SetUp();
     ResetIndexedNamesForTests();
-    _MPTGEOCOORD coords{};
-    std::strcpy(coords.units, "Meters");
-    coords.x1 = -1e7;
-    coords.x2 = 1e7;
-    coords.y1 = 1e7;
-    coords.y2 = -1e7;
-    GeoDatabaseOpened(&coords);
-    std::strcpy(view.extent.units, coords.units);
-    view.extent.x1 = coords.x1;
-    view.extent.x2 = coords.x2;
-    view.extent.y1 = coords.y1;
-    view.extent.y2 = coords.y2;
+    orvtest::OpenShapeTerrain(view);
     InstallObjectStore(&army);
     entries.Answer({"PrimitiveAddTerrainVectorGradient", "GradientCreate", "PrimitiveSetGradient",
                     "PrimitiveSetContureInfo"},
@@ -60,8 +47,7 @@ class RectTest : public orvtest::ShapeTest {
     army.UnLoad();
     InstallObjectStore(nullptr);
     ResetShapeCreators();
-    ResetGeoDatabaseForTest();
-    g_GeoSystem.ResetForTest();
+    orvtest::CloseShapeTerrain();
     // The text rectangles' fonts: the platform's shut-down would empty the
     // cache, which a test never reaches.
     FontCacheEmpty();
