@@ -34,8 +34,11 @@
 #include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/rect/Rect.h"
-#include "app/primitives/rect/RectShapeServices.h"
 #include "app/primitives/solids/SolidShapes.h"
+#include "app/primitives/poly/Primitive2Poly.h"
+#include "app/primitives/poly/PolyShapeServices.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -399,9 +402,12 @@ int COrvandelXApp::InitGlobals() {
   RegisterRectShapes();
   RegisterArrowShapes();
   RegisterSolidShapes();
+  RegisterPolyShapes();
+  RegisterBuildingShapes();
+  RegisterPoly3DShapes();
   BindShapeFieldSetters();
-  static CRectShapeServices rectShapes;
-  InstallShapeServices(&rectShapes);
+  static CPolyShapeServices shapeServices;
+  InstallShapeServices(&shapeServices);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

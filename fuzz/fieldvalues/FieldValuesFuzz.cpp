@@ -25,9 +25,12 @@
 #include "app/objects/models/Static3D.h"
 #include "app/objects/vehicles/Vehicle3.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/building/Building.h"
 #include "app/primitives/fields/ShapeFieldSetters.h"
+#include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/reg/Arc.h"
+#include "app/primitives/solids/Sphere.h"
 #include "fuzz/ModelFuzz.h"
 #include "fuzz/StoreFuzz.h"
 #include "wximpl/string/String.h"
@@ -148,6 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       [] { return std::make_unique<CPrimitive2Arrow3D>(); },  [] { return std::make_unique<CPrimitive2Arc>(); },
       [] { return std::make_unique<CTextLabel2>(0); },        [] { return std::make_unique<CPictureLabel>(1); },
       [] { return std::make_unique<C3DStatic2>(1); },         [] { return std::make_unique<CVehicle3>(1, 0); },
+      [] { return std::make_unique<CPrimitive2Sphere>(); },
+      [] { return std::make_unique<CPrimitive2Poly>(CPrimitive2Poly::kKindPolygon); },
+      [] { return std::make_unique<CPrimitive2Building>(0); },
   };
   for (const auto& make : families) {
     std::unique_ptr<CMoveable2> object = make();

@@ -3,6 +3,7 @@
 #include "app/objects/fields/MapField.h"
 #include "app/primitives/arrow/Arrow.h"
 #include "app/primitives/base/Primitive2.h"
+#include "app/primitives/building/Building.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/reg/Arc.h"
 #include "app/primitives/reg/Primitive2Reg.h"
@@ -35,6 +36,17 @@ void BindShapes(CMapField& r) {
   r.Bind<CPrimitive2Arc>(0x2003A, &CPrimitive2Arc::SetEndAngle);
   r.Bind<CPrimitive2Rect>(0x2003D, &CPrimitive2Rect::SetWidth);
   r.Bind<CPrimitive2Rect>(0x2001D, &CPrimitive2Rect::SetLength);
+  r.Bind<CPrimitive2Building>(0x2002A, &CPrimitive2Building::SetBuildingStyle);
+  r.Bind<CPrimitive2Building>(0x2002B, &CPrimitive2Building::SetRoofStyle);
+  r.Bind<CPrimitive2Building>(0x20002, &CPrimitive2Building::SetHeightStyleCode);
+  r.Bind<CPrimitive2Building>(0x20003, &CPrimitive2Building::SetHeightFromLayer);
+  r.Bind<CPrimitive2Building>(0x2002D, &CPrimitive2Building::SetFillType);
+  r.Bind<CPrimitive2Building>(0x20030, &CPrimitive2Building::SetSideTerrainTexture);
+  r.Bind<CPrimitive2Building>(0x20031, &CPrimitive2Building::SetTilingMethod);
+  r.Bind<CPrimitive2Building>(0x20029, &CPrimitive2Building::SetRooftopHeight);
+  r.Bind<CPrimitive2Building>(0x20034, &CPrimitive2Building::SetRoofRotateAngle);
+  r.Bind<CPrimitive2Building>(0x2002E, &CPrimitive2Building::SetColor);
+  r.Bind<CPrimitive2Building>(0x2002F, &CPrimitive2Building::SetTexture);
 }
 
 }  // namespace

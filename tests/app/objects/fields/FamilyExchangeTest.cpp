@@ -22,7 +22,9 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/vehicles/Vehicle3.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/building/Building.h"
 #include "app/primitives/fields/ShapeFieldSetters.h"
+#include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/reg/Arc.h"
 #include "app/primitives/solids/Sphere.h"
@@ -96,6 +98,16 @@ class FamilyExchangeTest : public orvtest::ShapeTest {
 
   std::vector<Family> Families() {
     return {
+        {"polygon", [] { return std::make_unique<CPrimitive2Poly>(CPrimitive2Poly::kKindPolygon); },
+         Join(kPlaceable, kShape),
+         [](CFieldValueMap& m) { m.SetAt(0x20016, CFieldVariant::Unsigned(0x0000FF)); }},
+        {"building", [] { return std::make_unique<CPrimitive2Building>(0); },
+         Join(Join(kPlaceable, kShape), {0x20002, 0x20003, 0x20028, 0x20029, 0x2002A, 0x2002B, 0x2002C, 0x2002D,
+                                         0x2002E, 0x2002F, 0x20030, 0x20031, 0x20034}),
+         [](CFieldValueMap& m) {
+           m.SetAt(0x2002A, CFieldVariant::Int(1));
+           m.SetAt(0x20034, CFieldVariant::Double(30));
+         }},
         {"rectangle", [] { return std::make_unique<CPrimitive2Rect>(); }, Join(Join(kPlaceable, kShape), {0x2001D, 0x2003D}),
          [](CFieldValueMap& m) {
            m.SetAt(0x2003D, CFieldVariant::Double(40));
@@ -157,9 +169,9 @@ TEST_F(FamilyExchangeTest, AQueryGivesEachFamilyItsFields) {
     auto object = Fresh(family);
     EXPECT_EQ(Ids(Query(*object)), family.fields);
   }
-  // A new shape's appearance.
-  CPrimitive2Rect rect;
-  CFieldValueMap map = Query(rect);
+  // A new polygon's appearance.
+  CPrimitive2Poly polygon(CPrimitive2Poly::kKindPolygon);
+  CFieldValueMap map = Query(polygon);
   EXPECT_EQ(map.Lookup(0x20013)->m_NewValue, CFieldVariant::Unsigned(0x00FF00));
   EXPECT_EQ(map.Lookup(0x20016)->m_NewValue, CFieldVariant::Unsigned(0x646464));
   EXPECT_EQ(map.Lookup(0x20015)->m_NewValue, CFieldVariant::Unsigned(0xFFFFFFFF));

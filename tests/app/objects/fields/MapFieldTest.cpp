@@ -106,8 +106,6 @@ TEST_F(MapFieldTest, TheTableIsRegisteredWhole) {
   EXPECT_EQ(registry.GetCount(), 100);
   ASSERT_EQ(FieldTableSize(), 100U);
 
-  // Classes whose setters their own libraries bind once they are built.
-  const std::set<std::string> toCome = {"CPrimitive2Building"};
   std::set<unsigned> ids;
   const CFieldRow* rows = FieldTableRows();
   for (std::size_t i = 0; i < FieldTableSize(); ++i) {
@@ -123,7 +121,7 @@ TEST_F(MapFieldTest, TheTableIsRegisteredWhole) {
     EXPECT_EQ(std::string(static_cast<const char*>(field->m_strName)), row.m_pszName);
     if (row.m_nKind == CFieldRow::kNoSetter) {
       EXPECT_EQ(field->HasPFUNC(), 0);
-    } else if (!toCome.count(row.m_pszClass)) {
+    } else {
       EXPECT_EQ(field->HasPFUNC(), 1) << row.m_pszClass;
     }
   }
