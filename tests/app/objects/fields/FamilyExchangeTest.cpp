@@ -206,6 +206,23 @@ TEST_F(FamilyExchangeTest, TheFillOpacityTakesAPercentageOrAFraction) {
   }
 }
 
+// A shape whose fill colour is that of its faces, as a building's is.
+class FaceColouredShape : public CPrimitive2Rect {
+ public:
+  void SetFillColor(COLORREF /*color*/) override { ++m_nCalls; }
+  int m_nCalls = 0;
+};
+
+TEST_F(FamilyExchangeTest, AVirtualSetterReachesTheOverride) {
+  FaceColouredShape shape;
+  shape.SetRedraw(0);
+  CFieldValueMap change(CFieldValueMap::kOpen);
+  change.SetAt(0x20016, CFieldVariant::Unsigned(0x0000FF));
+  shape.PropFieldUpdateData(&change);
+  EXPECT_EQ(shape.m_nCalls, 1);
+  EXPECT_EQ(shape.m_FillColor, CPrimitive2::m_DefaultFillColor);
+}
+
 TEST_F(FamilyExchangeTest, ATextureFillsAnUnfilledShape) {
   CPrimitive2Rect rect;
   rect.SetRedraw(0);
