@@ -32,6 +32,7 @@
 #include "app/primitives/reg/RegShapes.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/rect/Rect.h"
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/poly/PolyShapeServices.h"
@@ -404,6 +405,7 @@ int COrvandelXApp::InitGlobals() {
   RegisterSolidShapes();
   RegisterBuildingShapes();
   RegisterPoly3DShapes();
+  BindShapeFieldSetters();
   // The polygon's services extend the rectangle's.
   static CPolyShapeServices shapeServices;
   InstallShapeServices(&shapeServices);
