@@ -32,9 +32,13 @@
 #include "app/primitives/reg/RegShapes.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/rect/Rect.h"
-#include "app/primitives/rect/RectShapeServices.h"
 #include "app/primitives/solids/SolidShapes.h"
+#include "app/primitives/poly/Primitive2Poly.h"
+#include "app/primitives/poly/PolyShapeServices.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -398,8 +402,12 @@ int COrvandelXApp::InitGlobals() {
   RegisterRectShapes();
   RegisterArrowShapes();
   RegisterSolidShapes();
-  static CRectShapeServices rectShapes;
-  InstallShapeServices(&rectShapes);
+  RegisterPolyShapes();
+  RegisterBuildingShapes();
+  RegisterPoly3DShapes();
+  BindShapeFieldSetters();
+  static CPolyShapeServices shapeServices;
+  InstallShapeServices(&shapeServices);
   m_pRender->Attach(m_pLomixGeneral, m_pArmy);
   m_pPlane->AttachObjects(m_pArmy);
   m_pMessageCenter = new CMessageCenter();

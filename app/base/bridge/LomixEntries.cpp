@@ -161,6 +161,10 @@ const tLomixEntries& LomixEngineEntries() {
       LomixSetLoadingCompletedCallBack,
       LomixSetTextureLoadingCallBack,
       LomixPrimitiveSetTextureFromLabel,
+      LomixPrimitiveAttachLabel,
+      LomixPrimitiveSetTextureGeoInfo,
+      LomixPrimitiveSetTextureImageKeyColor,
+      LomixPrimitiveGetGeoTexturePlug,
   };
   return engine;
 }

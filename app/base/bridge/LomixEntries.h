@@ -149,6 +149,11 @@ struct tLomixEntries {
   int (*SetTextureLoadingCallBack)(void (*callback)(char*, char*));
   int (*PrimitiveSetTextureFromLabel)(void* handle, LomixFaceMaterial* material, _LomixLabel* label,
                                       LomixLabelFrame* frame, int* width, int* height);
+  // Polylines, polygons and imagery layers.
+  int (*PrimitiveAttachLabel)(void* handle, void* label);
+  int (*PrimitiveSetTextureGeoInfo)(void* handle, double left, double top, double right, double bottom);
+  int (*PrimitiveSetTextureImageKeyColor)(void* handle, int flag, unsigned int colour);
+  int (*PrimitiveGetGeoTexturePlug)(void* handle, void** shell, int* levels);
 };
 
 // The engine's own functions.

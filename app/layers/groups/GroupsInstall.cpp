@@ -18,10 +18,16 @@ bool IsGroupInStreamedLayer(CInfoTree& tree, HTREEITEM group) {
   return root && root->IsStreamedLayer();
 }
 
+int LayerFlags(CInfoTree& tree, HTREEITEM group) {
+  CGroupData* data = tree.GetGroupData(group);
+  return data ? data->GetLayerFlags() : -1;
+}
+
 }  // namespace
 
 void InstallGroups() {
   CGroupData::InstallInTreeItems();
   CInfoTree::SetSectionReader(&LoadInfoTreeSection);
   CInfoTree::SetGroupQuestions(&IsGroupLocked, &IsGroupInStreamedLayer);
+  CInfoTree::SetLayerFlagsQuestion(&LayerFlags);
 }

@@ -53,6 +53,9 @@ class CInfoTreeServices : public IObjectTreeServices {
     return m_Tree.IsGroupInStreamedLayer(TreeHandleFromPointer(group));
   }
   void SetExpandForSelected() override { m_Tree.SetExpandForSelected(); }
+  int GetLayerFlagsOfItem(CTreeData* item) override {
+    return item ? m_Tree.GetLayerFlags(m_Tree.GetTheGroupOfTreeData(item)) : -1;
+  }
 
   CSerialNum* FindRouteSerial(unsigned long serial, unsigned long instance) override {
     return m_Below.FindRouteSerial(serial, instance);
@@ -94,6 +97,11 @@ void CInfoTree::SetSectionReader(SectionReader reader) { s_pSectionReader = read
 
 CInfoTree::GroupQuestion CInfoTree::s_pIsGroupLocked = nullptr;
 CInfoTree::GroupQuestion CInfoTree::s_pIsGroupInStreamedLayer = nullptr;
+CInfoTree::GroupNumber CInfoTree::s_pLayerFlags = nullptr;
+
+void CInfoTree::SetLayerFlagsQuestion(GroupNumber layerFlags) { s_pLayerFlags = layerFlags; }
+
+int CInfoTree::GetLayerFlags(HTREEITEM group) { return s_pLayerFlags && group ? s_pLayerFlags(*this, group) : -1; }
 
 void CInfoTree::SetGroupQuestions(GroupQuestion isLocked, GroupQuestion isInStreamedLayer) {
   s_pIsGroupLocked = isLocked;

@@ -53,6 +53,11 @@ class CInfoTree : public CControlData {
   using GroupQuestion = bool (*)(CInfoTree& tree, HTREEITEM group);
   static void SetGroupQuestions(GroupQuestion isLocked, GroupQuestion isInStreamedLayer);
   bool IsGroupLocked(HTREEITEM group);
+  // The layer flags of a group's data (installed with the groups); -1
+  // without group data or before the groups are installed.
+  using GroupNumber = int (*)(CInfoTree& tree, HTREEITEM group);
+  static void SetLayerFlagsQuestion(GroupNumber layerFlags);
+  int GetLayerFlags(HTREEITEM group);
   bool IsGroupInStreamedLayer(HTREEITEM group);
 
   // An empty tree; installs the seam.
@@ -191,6 +196,7 @@ class CInfoTree : public CControlData {
   static SectionReader s_pSectionReader;
   static GroupQuestion s_pIsGroupLocked;
   static GroupQuestion s_pIsGroupInStreamedLayer;
+  static GroupNumber s_pLayerFlags;
   std::vector<char> m_TextBuffer;
   std::unique_ptr<IObjectTreeServices> m_pServices;
 };

@@ -56,6 +56,10 @@ class IObjectTreeServices {
   virtual bool IsGroupInStreamedLayer(void* /*group*/) { return false; }
   // Expands the selected group.
   virtual void SetExpandForSelected() {}
+  // The layer flags of the group that holds the item (1 dynamic annotation
+  // placement, 2 thin objects, 4 fewer repeated texts, 8 use Z value); -1
+  // when the item has no group or the group no data.
+  virtual int GetLayerFlagsOfItem(CTreeData* /*item*/) { return -1; }
 
   // --- The lists that keep identities ---
   // The route of the identity; null without one (or without routes).

@@ -11,6 +11,17 @@
 #include "app/objects/store/Army2.h"
 
 int g_bGeoTexture = 1;
+
+namespace {
+tLoadingRecord s_LoadingRecord;
+}  // namespace
+
+const tLoadingRecord& LoadingRecord() { return s_LoadingRecord; }
+
+void SetLoadingRecord(const char* section, int number) {
+  s_LoadingRecord.section = CString(section ? section : "");
+  s_LoadingRecord.number = section ? number : -1;
+}
 int g_bCPT = 0;
 
 namespace {

@@ -67,6 +67,17 @@ CMoveable2* CreateFamilyObject(tObjectFamily family, int kind, int treeKind);
 // The family whose "is" accepts the object; kFamilyCount for none.
 tObjectFamily FamilyOf(CMoveable2* object);
 
+// The section and the record key (the line's number) of the record the
+// store is reading, so that an object whose record cannot be read can name
+// it; an empty section outside the object sections.
+struct tLoadingRecord {
+  CString section;
+  int number = -1;
+};
+const tLoadingRecord& LoadingRecord();
+// Sets (null section: clears) the record being read.
+void SetLoadingRecord(const char* section, int number);
+
 extern int g_bGeoTexture;
 extern int g_bCPT;
 // g_bGeoTexture 1, g_bCPT 0, no family rows.

@@ -264,12 +264,14 @@ int CArmy2::Load3DStaticObjects(COVProfile& profile) {
 }
 
 int CArmy2::LoadShapeSection(COVProfile& profile, const char* section, int code) {
-  ForEachNumberedValue(profile, section, [&](int, const CString& record) {
+  ForEachNumberedValue(profile, section, [&](int n, const CString& record) {
     int kind = 0;
     if (!FirstInteger(record, kind)) return false;
     CMoveable2* shape = CreatePrimitive(code, kind);
     if (!shape) return false;
+    SetLoadingRecord(section, n);
     RegisterLoaded(shape, record);
+    SetLoadingRecord(nullptr, -1);
     UpdateLoadSaveMessage(0);
     return true;
   });

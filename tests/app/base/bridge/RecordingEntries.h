@@ -260,6 +260,10 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(SetLoadingCompletedCallBack);
   ORV_RECORD(SetTextureLoadingCallBack);
   ORV_RECORD(PrimitiveSetTextureFromLabel);
+  ORV_RECORD(PrimitiveAttachLabel);
+  ORV_RECORD(PrimitiveSetTextureGeoInfo);
+  ORV_RECORD(PrimitiveSetTextureImageKeyColor);
+  ORV_RECORD(PrimitiveGetGeoTexturePlug);
   s_current = this;
   SetLomixEntries(&m_table);
 }

@@ -33,7 +33,7 @@ class ShapeTest : public ::testing::Test {
                     "PrimitiveSetFillColor", "PrimitiveSetLineBackColor", "PrimitiveSetLineWidth",
                     "PrimitiveSetLinePattern", "PrimitiveSetOrder", "PrimitiveSetTexture",
                     "PrimitiveSetMinMaxVisibilityDistance", "D3DGetObjectParams", "D3DSetObjectParams",
-                    "PrimitiveSetUserData", "PrimitiveGetTextureGeoInfo"},
+                    "PrimitiveSetUserData", "PrimitiveGetTextureGeoInfo", "PrimitiveAttachLabel"},
                    0);
     entries.handles["PrimitiveAddVector"] = Handle(1);
     entries.handles["PrimitiveAddSplineVector"] = Handle(2);
