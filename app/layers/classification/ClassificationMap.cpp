@@ -30,6 +30,14 @@ CString FieldName(unsigned id, const CFieldBase* field) {
   return text;
 }
 
+// The formula a classification writes without attributes: its own (for a
+// loaded list the attribute reference of its first entry), else the first
+// entry's.
+CFieldVariant WrittenFormula(const CClassificationList& list) {
+  const CString& own = list.m_Formula.GetString();
+  return CFieldVariant::Text(own.IsEmpty() ? list.GetAttrFormula() : own);
+}
+
 }  // namespace
 
 bool IsClassificationFileField(unsigned id) {
@@ -114,7 +122,9 @@ void CClassificationMap::Copy(const CClassificationMap& other) {
 
 bool CClassificationMap::IsAnyClassificationUseAttrField(const CString& name) const {
   for (unsigned id : GetIds()) {
-    if (GetClassification(id)->IsAttrFieldUsed(name)) return true;
+    // The list's own formula, or its first entry's.
+    const CClassificationList* list = GetClassification(id);
+    if (list->IsAttrFieldUsed(name) || list->GetAttrFormula().Find(CFormulaString::Reference(name)) >= 0) return true;
   }
   return false;
 }
@@ -146,7 +156,7 @@ void CClassificationMap::SetFieldValueMap(CFieldValueMap& values, CXMLTree* attr
     CClassificationList* list = GetClassification(id);
     if (!list->m_bActive) continue;
     if (!attributes) {
-      values.UpdateAt(id, CFieldVariant::Text(list->GetAttrFormula()), CFieldVariant());
+      values.UpdateAt(id, WrittenFormula(*list), CFieldVariant());
       continue;
     }
     const CFieldBase* field = CMapField::GetObject().GetField(id);
@@ -183,7 +193,7 @@ void CClassificationMap::SetFileField(CFieldValueMap& values) const {
   for (unsigned id : GetIds()) {
     const CClassificationList* list = GetClassification(id);
     if (list->m_bActive && IsClassificationFileField(id)) {
-      values.UpdateAt(id, CFieldVariant::Text(list->GetAttrFormula()), CFieldVariant());
+      values.UpdateAt(id, WrittenFormula(*list), CFieldVariant());
     }
   }
 }
