@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "app/layers/classification/ClassificationRange.h"
 #include "app/objects/fields/MapField.h"

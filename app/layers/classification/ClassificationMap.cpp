@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/objects/fields/FieldValueMap.h"
+#include "app/layers/classification/FormulaString.h"
 #include "app/objects/fields/MapField.h"
 
 namespace {

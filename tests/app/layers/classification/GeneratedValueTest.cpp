@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -29,6 +30,17 @@ struct RangeRow {
   int value;
 };
 
+// Each row's generated value from a new entry of kind T.
+template <class T, std::size_t N>
+void ExpectGenerated(const RangeRow (&rows)[N]) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.start) + ".." + row.end + " " + row.text);
+    T entry;
+    entry.SetRange(CFieldVariant::Text(row.start), CFieldVariant::Text(row.end), row.minimum, row.maximum);
+    EXPECT_EQ(Generate(entry, row.text), row.value);
+  }
+}
+
 TEST_F(GeneratedValueTest, UniqueValues) {
   const RangeRow rows[] = {
       {"0", "255", 0, 100, "50", 127},
@@ -46,12 +58,7 @@ TEST_F(GeneratedValueTest, UniqueValues) {
       {"0", "255", 0, 0.001, "-2000000000", INT_MIN},
       {"0", "1e300", 0, 1e-300, "99999999999999", INT_MAX},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.start) + ".." + row.end + " " + row.text);
-    CClassificationUniqeValue entry;
-    entry.SetRange(CFieldVariant::Text(row.start), CFieldVariant::Text(row.end), row.minimum, row.maximum);
-    EXPECT_EQ(Generate(entry, row.text), row.value);
-  }
+  ExpectGenerated<CClassificationUniqeValue>(rows);
 }
 
 TEST_F(GeneratedValueTest, ANumberThatIsNoNumberGivesTheStart) {
@@ -74,12 +81,7 @@ TEST_F(GeneratedValueTest, ColourRanges) {
       // A reversed input range gives no position: the start colour.
       {"16", "255", 10, 0, "15", 0x000010},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.start) + ".." + row.end + " " + row.text);
-    CClassificationColorRange entry;
-    entry.SetRange(CFieldVariant::Text(row.start), CFieldVariant::Text(row.end), row.minimum, row.maximum);
-    EXPECT_EQ(Generate(entry, row.text), row.value);
-  }
+  ExpectGenerated<CClassificationColorRange>(rows);
 }
 
 TEST_F(GeneratedValueTest, PaletteHasTheGivenAndDistinctColours) {
