@@ -224,6 +224,23 @@ TEST_F(ClassificationXmlTest, MalformedClassificationsAreRefused) {
   EXPECT_EQ(map.GetCount(), 0);
 }
 
+// A document that fails every element it is asked to create.
+class FailingDocument : public CClassXmlDocument {
+ public:
+  bool LoadXml(const CString&) override { return false; }
+  CClassXmlNode* CreateElement(const char*) override { throw CClassXmlError("no room"); }
+  std::vector<CClassXmlNode*> SelectNodes(const char*) override { return {}; }
+};
+
+TEST_F(ClassificationXmlTest, WritingErrorsAreShownAndWriteNothing) {
+  FailingDocument document;
+  const auto list = EveryKind(false);
+  EXPECT_EQ(list->Save(document), nullptr);
+  EXPECT_EQ(list->Entries().front()->Save(document), nullptr);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error in loading a layer: no room",
+                                             "Error in loading the Classification: no room"}));
+}
+
 TEST_F(ClassificationXmlTest, TheEmptyServiceReadsAndWritesNothing) {
   SetClassXmlFactory(nullptr);
   const auto list = EveryKind(false);
