@@ -99,7 +99,10 @@ int CRenderWnd::Init() {
     m_pRoute = route;
   }
   if (m_pPlane) m_pPlane->Init();
-  if (m_pHud) m_pHud->InitHud();
+  if (m_pHud) {
+    m_pHud->SetView(this, m_pPlane, m_pRender);
+    m_pHud->InitHud();
+  }
   // The renderer: hardware unless the settings say otherwise. A stored
   // choice is written back as "no acceleration" until CleanUp confirms it,
   // so a run that crashes starts the next one without.
