@@ -239,7 +239,19 @@ std::vector<std::uint8_t> MakeUnloadPicture() {
 }
 
 std::string HudPictureFile(unsigned id) { return "hud_" + std::to_string(id) + ".png"; }
-std::string HudMaskFile(unsigned id) { return "hud_" + std::to_string(id) + ".dib"; }
+std::string HudMaskFile(unsigned id) { return "hud_" + std::to_string(id) + ".bmp"; }
+
+std::vector<std::uint8_t> WithFileHeader(const std::vector<std::uint8_t>& dib) {
+  // "BM", the file's size, two reserved words and the pixels' offset.
+  std::vector<std::uint8_t> out(14, 0);
+  out[0] = 'B', out[1] = 'M';
+  const std::uint32_t size = std::uint32_t(14 + dib.size());
+  const std::uint32_t colours = dib[32] | (dib[33] << 8);
+  const std::uint32_t pixels = 14 + 40 + 4 * colours;
+  for (int k = 0; k < 4; ++k) out[2 + k] = std::uint8_t(size >> (8 * k)), out[10 + k] = std::uint8_t(pixels >> (8 * k));
+  out.insert(out.end(), dib.begin(), dib.end());
+  return out;
+}
 
 bool WriteHudArt(const std::string& folder, std::string* error) {
   for (const CHudArtPicture& p : MakeHudPictures())
@@ -251,6 +263,6 @@ bool WriteHudArt(const std::string& folder, std::string* error) {
     return bool(out);
   };
   for (unsigned id : {7167u, 7170u, 7171u, 7176u})
-    if (!write(HudMaskFile(id), MakeHudMask(id))) return false;
-  return write(HudMaskFile(7139), MakeUnloadPicture());
+    if (!write(HudMaskFile(id), WithFileHeader(MakeHudMask(id)))) return false;
+  return write(HudMaskFile(7139), WithFileHeader(MakeUnloadPicture()));
 }

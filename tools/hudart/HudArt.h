@@ -51,8 +51,11 @@ std::vector<std::uint8_t> MakeHudMask(unsigned id);
 // (translucent once prepared) with a coloured frame.
 std::vector<std::uint8_t> MakeUnloadPicture();
 // Writes every picture, mask and the unloading picture into folder with
-// the names the resource index lists; false with a message on failure.
+// the names the resource index lists (bitmaps as files with a file header,
+// which the resource reader skips); false with a message on failure.
 bool WriteHudArt(const std::string& folder, std::string* error);
 // The names the resource index lists.
 std::string HudPictureFile(unsigned id);
 std::string HudMaskFile(unsigned id);
+// A bitmap file: the 14-byte file header before the bitmap.
+std::vector<std::uint8_t> WithFileHeader(const std::vector<std::uint8_t>& dib);

@@ -1,0 +1,176 @@
+// The navigation control drawn by the real engine over the flat cell
+// database, through the application on an offscreen window: its place in
+// the top-right corner, the flat colours of its parts, the compass ring
+// turning with the view, the dimmer's blend, and the terrain left alone
+// outside it. With ORV_TEST_FRAMES set the frames are written there.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/core/Accessors.h"
+#include "app/core/Main.h"
+#include "app/view/Hud.h"
+#include "app/view/camera/Plane.h"
+#include "app/view/cursor/FrameClock.h"
+#include "app/view/window/RenderWnd.h"
+#include "engine/api/terrain/LomixTerrainData.h"
+#include "platform/carbon/CarbonState.h"
+#include "tests/app/view/OffscreenApp.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gl/OffscreenWindow.h"
+#include "tests/support/gl/SwappedFrame.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewDbs.h"
+#include "tools/hudart/HudArt.h"
+#include "wximpl/resource/Resource.h"
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+constexpr int kLeft = kWidth - CHudControl::kWidth;  // the control's left edge
+
+Rgba Colour(std::uint32_t rgb) { return Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255}; }
+
+class HudPicture : public orvtest::OffscreenAppFixture {
+ protected:
+  HudPicture() : OffscreenAppFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
+  void SetUp() override {
+    // The plug-in reads its resource index at start-up; so does this test,
+    // before the application looks for its first resource.
+    setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
+    InitResource();
+    OffscreenAppFixture::SetUp();
+    LomixMPTGetDataFromDisk(1);
+    const std::string path = dir.file("view.ovh");
+    const double x = 512, y = -300;
+    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName
+                                          << "\n[START_POSITION]\nX=" << x << "\nY=" << y
+                                          << "\nHeight=" << orvtest::RampHeight(x) + 400
+                                          << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-60\n";
+    ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
+    ASSERT_TRUE(DrawComplete());
+    view = OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW);
+    ASSERT_NE(view, nullptr);
+    hud = OVGetHud();
+    plane = OVGetPlane();
+    SetFrameClock(&clock);
+    EndFrameTime();
+    MouseAt(60, 250);  // away from the control
+  }
+  void MouseAt(int x, int y) {
+    QDPoint q;
+    q.h = static_cast<int16_t>(x);
+    q.v = static_cast<int16_t>(y);
+    SetGlobalMouse(q);
+  }
+  // n frames; the GL error state is clean after each.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      app.OnIdle();
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << i;
+    }
+  }
+  void Save(const char* name) {
+    const SwappedFrame frame(window->Port());
+    frame.SaveIfTestFailed();
+    if (const char* folder = std::getenv("ORV_TEST_FRAMES")) frame.WritePng(std::string(folder) + "/" + name + ".png");
+  }
+
+  orvtest::TempDir dir;
+  CFixedFrameClock clock{1.0 / 30};
+  CRenderWnd* view = nullptr;
+  CHud* hud = nullptr;
+  CPlane* plane = nullptr;
+};
+
+TEST_F(HudPicture, TheControlSitsInTheTopRightCornerWithItsPartsColours) {
+  ASSERT_TRUE(hud->m_Control.IsInitialised());
+  EXPECT_EQ(hud->m_nHudLayers, CHud::kLayerControl);
+  // A second apart the hover parts have faded out; the ring, bar and knob
+  // stay at the full transparency.
+  Frames(30);
+  Save("hud-corner");
+  const SwappedFrame frame(window->Port());
+  EXPECT_EQ(hud->m_Control.m_nOriginX, kLeft);
+  EXPECT_EQ(hud->m_Control.m_nOriginY, 0);
+  // The ring's band below its centre, the bar's middle and its edge.
+  EXPECT_TRUE(frame.PixelNear(kLeft + 52, 10 + 41 + 37, Colour(HudArtColour::kRing), 2));
+  EXPECT_TRUE(frame.PixelNear(kLeft + 88, 140, Colour(HudArtColour::kBar), 2));
+  EXPECT_TRUE(frame.PixelNear(kLeft + 80, 140, Colour(HudArtColour::kBarEdge), 2));
+  // No part reaches left of the control's edge.
+  const SwappedFrame& f = frame;
+  hud->SetActiveHUD(0);
+  Frames(1);
+  const SwappedFrame without(window->Port());
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (x >= kLeft && y < HudArtGeometry::kHeight) continue;
+      const Rgba a = f.At(x, y), b = without.At(x, y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(HudPicture, TheRingsMarkerTurnsWithTheView) {
+  ASSERT_TRUE(hud->m_Control.IsInitialised());
+  for (double yaw : {0.0, 90.0, 200.0}) {
+    SCOPED_TRACE(yaw);
+    plane->MovePosition(plane->m_dX, plane->m_dY, plane->m_dHeight, yaw, 0, 0, 0, -60);
+    plane->m_dSpeed = 0;
+    Frames(2);
+    Save(("hud-ring-" + std::to_string(int(yaw))).c_str());
+    // The marker's centre (41.5, 8.5) of the ring turned about the ring's
+    // centre (41.5, 41.5) by the shown yaw, as the control turns its
+    // pictures: (dx, dy) to (dx cos a + dy sin a, dy cos a - dx sin a).
+    double shown = 360 - plane->m_dViewYaw;
+    shown = std::fmod(std::fmod(shown, 360) + 360, 360);
+    const double a = shown * 0.01745329;
+    const double dx = 0, dy = -33;
+    const double mx = kLeft + 11 + 41.5 + dx * std::cos(a) + dy * std::sin(a);
+    const double my = 10 + 41.5 + dy * std::cos(a) - dx * std::sin(a);
+    const SwappedFrame frame(window->Port());
+    EXPECT_TRUE(frame.PixelNear(int(mx), int(my), Colour(HudArtColour::kMarker), 3)) << mx << "," << my;
+  }
+}
+
+TEST_F(HudPicture, TheDimmerBlendsTheRingOverTheTerrain) {
+  ASSERT_TRUE(hud->m_Control.IsInitialised());
+  const int x = kLeft + 52, y = 10 + 41 + 37;
+  hud->SetActiveHUD(0);
+  Frames(2);
+  const Rgba ground = SwappedFrame(window->Port()).At(x, y);
+  hud->SetActiveHUD(1);
+  hud->m_Control.m_dTransparency = 0.25;
+  Frames(2);
+  Save("hud-dimmed");
+  const Rgba want = Colour(HudArtColour::kRing);
+  const SwappedFrame frame(window->Port());
+  // The colour channels; the frame's alpha is not what the page shows.
+  const Rgba blend{uint8_t(0.25 * want.r + 0.75 * ground.r + 0.5), uint8_t(0.25 * want.g + 0.75 * ground.g + 0.5),
+                   uint8_t(0.25 * want.b + 0.75 * ground.b + 0.5), frame.At(x, y).a};
+  EXPECT_TRUE(frame.PixelNear(x, y, blend, 3));
+}
+
+TEST_F(HudPicture, InPanNavigationTheDimmedPartsAreGoneAndMovesPassThrough) {
+  ASSERT_TRUE(hud->m_Control.IsInitialised());
+  // The cursor on the joystick's base, between its knob and its arrows.
+  MouseAt(kLeft + 52 + 14, 51 + 14);
+  Frames(10);
+  Save("hud-hover");
+  const Rgba base = Colour(HudArtColour::kJoyBase);
+  EXPECT_TRUE(SwappedFrame(window->Port()).PixelNear(kLeft + 52 + 14, 51 + 14, base, 2));
+  view->m_nNavMode = CViewInput::kNavPan;
+  Frames(1);
+  Save("hud-pan-mode");
+  const Rgba shown = SwappedFrame(window->Port()).At(kLeft + 52 + 14, 51 + 14);
+  EXPECT_FALSE(shown.r == base.r && shown.g == base.g && shown.b == base.b);
+  EXPECT_EQ(hud->OnMessage(CHudControl::kMsgMove, 0, 0), 0);
+}
+
+}  // namespace
