@@ -75,7 +75,7 @@ class CHudControl {
   // Sets the window's cursor for the client point; 1 when it set one.
   int HandleCursor(int x, int y);
   // Whether the control point lies on the outline.
-  bool PtInControl(int x, int y) const { return m_Mask[kMaskOutline].CheckMask(x, y, 255); }
+  bool PtInControl(int x, int y) const { return m_bInitialised && m_Mask[kMaskOutline].CheckMask(x, y, 255); }
   void TranslatePt(int& x, int& y) const { x -= m_nOriginX, y -= m_nOriginY; }
   // The tint of the eleven tinted pictures.
   void SetColor(unsigned long colour);
