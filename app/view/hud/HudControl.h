@@ -96,7 +96,7 @@ class CHudControl {
   CHudElevationBar m_Bar;
   double m_dOrbitRadius = 0;
   double m_OrbitCentre[3] = {0, 0, 0};  // x, height, y
-  double m_dCompassStartAngle = 0, m_dCompassStartYaw = 0;
+  double m_dCompassStartAngle = 0, m_dCompassStartYaw = 0, m_dCompassPitchOffset = 0;
   double m_dJoyOffsetX = 0, m_dJoyOffsetY = 0, m_dJoyTargetX = 0, m_dJoyTargetY = 0;
   double m_dTransparency = 1.0;
   double m_dDimmerAngle = 63.0;
@@ -125,8 +125,9 @@ class CHudControl {
   void OnDragDimmer(int x, int y);
   void OnDragPitch(int x, int y);
   // Moves the camera round the orbit centre by the orbit radius along the
-  // azimuth and elevation, looking at the centre.
-  void OrbitTo(double azimuth, double elevation);
+  // azimuth and elevation, looking at the centre (its view pitch off the
+  // aim by pitchOffset).
+  void OrbitTo(double azimuth, double elevation, double pitchOffset);
   int Render(Picture picture, double alpha, double angle);
   bool HitsAnyPart(int x, int y) const;
 

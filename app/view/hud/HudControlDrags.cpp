@@ -71,6 +71,13 @@ void CHudControl::OnLeftDown(int x, int y) {
       const CControlImg& ring = m_Img[kRing];
       m_dCompassStartAngle = CompassDragAngle(x, y, ring.m_nOffsetX + ring.m_fPivotX, ring.m_nOffsetY + ring.m_fPivotY);
       m_dCompassStartYaw = m_pPlane->m_dViewYaw;
+      // The camera's view pitch and its aim at the centre point differ by
+      // a fixed amount (as in the render window's rotation); keeping it
+      // keeps the point at the view centre while the camera turns.
+      double aimPitch = 0, aimYaw = 0;
+      OvLomixGeoAim(m_pPlane->m_dX, m_pPlane->m_dHeight, m_pPlane->m_dY, m_OrbitCentre[0], m_OrbitCentre[1],
+                    m_OrbitCentre[2], &aimPitch, &aimYaw, 1);
+      m_dCompassPitchOffset = std::remainder(m_pPlane->m_dViewPitch, 360.0) - aimPitch;
     }
   } else if (m_Img[kDimmer].HitTest(x, y)) {
     capture(kDragDimmer);
@@ -193,13 +200,13 @@ void CHudControl::OnDragElevation(int /*x*/, int y, int click) {
   m_pPlane->Zoom(d, click ? 0 : 1, 0.1);
 }
 
-void CHudControl::OrbitTo(double azimuth, double elevation) {
+void CHudControl::OrbitTo(double azimuth, double elevation, double pitchOffset) {
   double x = m_OrbitCentre[0], h = m_OrbitCentre[1], y = m_OrbitCentre[2];
   double yaw = azimuth;
   OvLomixGeoMove(&x, &h, &y, elevation, &yaw, 0, 0, 0, m_dOrbitRadius, 1);
   double pitch = 0, aimYaw = 0;
   OvLomixGeoAim(x, h, y, m_OrbitCentre[0], m_OrbitCentre[1], m_OrbitCentre[2], &pitch, &aimYaw, 1);
-  m_pPlane->MovePosition(x, y, h, aimYaw, 0, 0, 0, pitch);
+  m_pPlane->MovePosition(x, y, h, aimYaw, 0, 0, 0, pitch + pitchOffset);
 }
 
 void CHudControl::OnDragCompass(int x, int y) {
@@ -212,7 +219,7 @@ void CHudControl::OnDragCompass(int x, int y) {
   double elevation = 0, yaw = 0;
   OvLomixGeoAim(m_OrbitCentre[0], m_OrbitCentre[1], m_OrbitCentre[2], m_pPlane->m_dX, m_pPlane->m_dHeight,
                 m_pPlane->m_dY, &elevation, &yaw, 1);
-  OrbitTo(m_dCompassStartYaw - 180 + delta, elevation);
+  OrbitTo(m_dCompassStartYaw - 180 + delta, elevation, m_dCompassPitchOffset);
 }
 
 void CHudControl::OnDragPitch(int x, int y) {
@@ -225,7 +232,7 @@ void CHudControl::OnDragPitch(int x, int y) {
   double elevation = 0, azimuth = 0;
   OvLomixGeoAim(m_OrbitCentre[0], m_OrbitCentre[1], m_OrbitCentre[2], m_pPlane->m_dX, m_pPlane->m_dHeight,
                 m_pPlane->m_dY, &elevation, &azimuth, 1);
-  OrbitTo(azimuth, -a);
+  OrbitTo(azimuth, -a, 0);
 }
 
 void CHudControl::OnDragDimmer(int x, int y) {

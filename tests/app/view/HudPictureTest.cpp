@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GeographicLib/Geocentric.hpp>
+#include <GeographicLib/Geodesic.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
+#include "app/view/render/Render.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
@@ -28,6 +31,7 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/hudart/HudArt.h"
 #include "wximpl/resource/Resource.h"
+#include "wximpl/window/Wnd.h"
 
 namespace {
 
@@ -46,11 +50,14 @@ class HudPicture : public orvtest::OffscreenAppFixture {
     InitResource();
     OffscreenAppFixture::SetUp();
     LomixMPTGetDataFromDisk(1);
+    Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 400);
+  }
+  // Opens the database with the camera at (x, y) and the height, looking
+  // down 60 degrees.
+  void Open(const char* database, double x, double y, double height) {
     const std::string path = dir.file("view.ovh");
-    const double x = 512, y = -300;
-    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName
-                                          << "\n[START_POSITION]\nX=" << x << "\nY=" << y
-                                          << "\nHeight=" << orvtest::RampHeight(x) + 400
+    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << database
+                                          << "\n[START_POSITION]\nX=" << x << "\nY=" << y << "\nHeight=" << height
                                           << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-60\n";
     ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
     ASSERT_TRUE(DrawComplete());
@@ -61,6 +68,26 @@ class HudPicture : public orvtest::OffscreenAppFixture {
     SetFrameClock(&clock);
     EndFrameTime();
     MouseAt(60, 250);  // away from the control
+  }
+  // The render window's mouse message at the control point (x, y), as the
+  // browser's event translation hands it over; a frame follows.
+  void Mouse(unsigned message, int x, int y, unsigned buttons) {
+    MouseAt(kLeft + x, y);
+    MSG msg{view->GetSafeHwnd(), message, buttons, 0};
+    view->PreTranslateMessage(&msg);
+    Frames(1);
+  }
+  // The ground at the view's centre pixel.
+  bool Centre(double* g) {
+    int kind = 0;
+    unsigned id = CRenderWnd::kNone;
+    return OVGetRender()->Screen2World(kWidth / 2, kHeight / 2, &g[0], &g[2], &g[1], &kind, id, nullptr) &&
+           kind != 32;
+  }
+  void TearDown() override {
+    // A failing probe leaves the frame it looked at beside the output.
+    if (HasFailure() && window) SwappedFrame(window->Port()).SaveIfTestFailed();
+    OffscreenAppFixture::TearDown();
   }
   void MouseAt(int x, int y) {
     QDPoint q;
@@ -171,6 +198,82 @@ TEST_F(HudPicture, InPanNavigationTheDimmedPartsAreGoneAndMovesPassThrough) {
   const Rgba shown = SwappedFrame(window->Port()).At(kLeft + 52 + 14, 51 + 14);
   EXPECT_FALSE(shown.r == base.r && shown.g == base.g && shown.b == base.b);
   EXPECT_EQ(hud->OnMessage(CHudControl::kMsgMove, 0, 0), 0);
+}
+
+// Earth-centred metres of a point (longitude, height, latitude) on the
+// engine's sphere.
+void Metric(const double* p, double* m) {
+  static const GeographicLib::Geocentric sphere(6378137.0, 0);
+  sphere.Forward(p[2], p[0], p[1], m[0], m[1], m[2]);
+}
+
+double Between(const double* a, const double* b) {
+  double ma[3], mb[3];
+  Metric(a, ma), Metric(b, mb);
+  return std::hypot(ma[0] - mb[0], ma[1] - mb[1], ma[2] - mb[2]);
+}
+
+// The azimuth (degrees) from the ground point to the camera.
+double Azimuth(const double* from, const double* to) {
+  static const GeographicLib::Geodesic sphere(6378137.0, 0);
+  double s12 = 0, azi1 = 0, azi2 = 0;
+  sphere.Inverse(from[2], from[0], to[2], to[0], s12, azi1, azi2);
+  return azi1;
+}
+
+TEST_F(HudPicture, ACompassDragTurnsTheCameraAboutTheViewCentre) {
+  Open(viewdbs::kGlobeName, 9, 4, 50000);
+  ASSERT_TRUE(hud->m_Control.IsInitialised());
+  MouseAt(60, 250);
+  Frames(2);
+  double centre[3];
+  ASSERT_TRUE(Centre(centre));
+  const double camera0[3] = {plane->m_dX, plane->m_dHeight, plane->m_dY};
+  const double range = Between(centre, camera0);
+  // From below the ring's centre (52.5, 51.5) to its left: the pixels'
+  // angles about the centre are exactly 90 degrees apart.
+  Mouse(WM_LBUTTONDOWN, 52, 88, MK_LBUTTON);
+  ASSERT_EQ(hud->m_Control.m_nDrag, CHudControl::kDragCompass);
+  Mouse(WM_MOUSEMOVE, 30, 80, MK_LBUTTON);
+  Mouse(WM_MOUSEMOVE, 16, 51, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, 16, 51, 0);
+  Save("hud-compass-drag");
+  const double camera1[3] = {plane->m_dX, plane->m_dHeight, plane->m_dY};
+  double turned = Azimuth(centre, camera1) - Azimuth(centre, camera0);
+  turned = std::fmod(turned + 540, 360) - 180;
+  EXPECT_NEAR(std::fabs(turned), 90, 0.5);
+  EXPECT_NEAR(Between(centre, camera1), range, 0.001 * range);
+  // The ground point stays at the view centre, within a pixel of ground.
+  double now[3];
+  ASSERT_TRUE(Centre(now));
+  const double pixel = range * 2 * std::tan(26.5 * 0.017453292519943295) / kWidth / std::sin(60 * 0.017453292519943295);
+  EXPECT_LT(Between(centre, now), pixel);
+}
+
+TEST_F(HudPicture, ThePitchLeverLevelsTheViewOrLooksStraightDown) {
+  Open(viewdbs::kGlobeName, 9, 4, 50000);
+  ASSERT_TRUE(hud->m_Control.IsInitialised());
+  MouseAt(60, 250);
+  Frames(2);
+  const CControlImg& lever = hud->m_Control.m_Img[CHudControl::kPitchLever];
+  // The lever's centre: its offset plus its pivot.
+  const int cx = int(lever.m_nOffsetX + lever.m_fPivotX), cy = int(lever.m_nOffsetY + lever.m_fPivotY);
+  const struct {
+    int x, y;
+    double pitch;  // the view pitch the lever asks for
+  } rows[] = {
+      {cx - 10, cy, 0},  // straight left: level
+      // Nearly straight above (a whole pixel left of it): 87.1 degrees down.
+      {cx - 1, cy - 20, -(90 - std::atan2(1.0, 20.0) / 0.017453292519943295)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pitch);
+    Mouse(WM_LBUTTONDOWN, int(std::lround(lever.m_fHotX)), int(std::lround(lever.m_fHotY)), MK_LBUTTON);
+    ASSERT_EQ(hud->m_Control.m_nDrag, CHudControl::kDragPitch);
+    Mouse(WM_MOUSEMOVE, row.x, row.y, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, row.x, row.y, 0);
+    EXPECT_NEAR(plane->m_dViewPitch, row.pitch, 0.5);
+  }
 }
 
 }  // namespace
