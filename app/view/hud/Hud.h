@@ -150,6 +150,9 @@ class CHud {
 
  private:
   void MakePens();
+  // A centre mark: arms from..to on both sides and up to up, a circle of
+  // the radius.
+  void DrawCentreMark(int from, int to, int up, int radius);
   IHudWindow* m_pWindow = nullptr;
   CRender* m_pRender = nullptr;
   IHudDC* m_pDC = nullptr;

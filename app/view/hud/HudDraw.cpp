@@ -60,20 +60,16 @@ void CHud::DrawCenterSign() {
   dc.MoveTo(cx, cy + 4), dc.LineTo(cx, cy + 10);
 }
 
-void CHud::DrawSmallCenter() {
-  IHudDC& dc = DC();
-  const int cx = m_Instruments.m_nCenterX, cy = m_Instruments.m_nCenterY;
-  dc.SelectPen(m_Pen[kThinPlane]);
-  Arms(dc, cx, cy, 4, 10, 8);
-  dc.Ellipse(cx - 4, cy - 4, cx + 4, cy + 4);
-}
+void CHud::DrawSmallCenter() { DrawCentreMark(4, 10, 8, 4); }
 
-void CHud::DrawBigCenter() {
+void CHud::DrawBigCenter() { DrawCentreMark(10, 25, 18, 10); }
+
+void CHud::DrawCentreMark(int from, int to, int up, int radius) {
   IHudDC& dc = DC();
   const int cx = m_Instruments.m_nCenterX, cy = m_Instruments.m_nCenterY;
   dc.SelectPen(m_Pen[kThinPlane]);
-  Arms(dc, cx, cy, 10, 25, 18);
-  dc.Ellipse(cx - 10, cy - 10, cx + 10, cy + 10);
+  Arms(dc, cx, cy, from, to, up);
+  dc.Ellipse(cx - radius, cy - radius, cx + radius, cy + radius);
 }
 
 void CHud::DrawYaw(double yaw, double target) {

@@ -23,7 +23,7 @@
 #include "app/view/window/RenderWnd.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "platform/carbon/CarbonState.h"
-#include "tests/app/view/OffscreenApp.h"
+#include "tests/app/view/CellViewFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/gl/SwappedFrame.h"
@@ -40,9 +40,9 @@ constexpr int kLeft = kWidth - CHudControl::kWidth;  // the control's left edge
 
 Rgba Colour(std::uint32_t rgb) { return Rgba{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255}; }
 
-class HudPicture : public orvtest::OffscreenAppFixture {
+class HudPicture : public orvtest::CellViewFixture {
  protected:
-  HudPicture() : OffscreenAppFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
+  HudPicture() : CellViewFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
   void SetUp() override {
     // The plug-in reads its resource index at start-up; so does this test,
     // before the application looks for its first resource.
@@ -50,23 +50,11 @@ class HudPicture : public orvtest::OffscreenAppFixture {
     InitResource();
     OffscreenAppFixture::SetUp();
     LomixMPTGetDataFromDisk(1);
-    Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 400);
+    OpenView(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 400);
   }
-  // Opens the database with the camera at (x, y) and the height, looking
-  // down 60 degrees.
-  void Open(const char* database, double x, double y, double height) {
-    const std::string path = dir.file("view.ovh");
-    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << database
-                                          << "\n[START_POSITION]\nX=" << x << "\nY=" << y << "\nHeight=" << height
-                                          << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-60\n";
-    ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
-    ASSERT_TRUE(DrawComplete());
-    view = OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW);
-    ASSERT_NE(view, nullptr);
+  void OpenView(const char* database, double x, double y, double height) {
+    Open(database, x, y, height);
     hud = OVGetHud();
-    plane = OVGetPlane();
-    SetFrameClock(&clock);
-    EndFrameTime();
     MouseAt(60, 250);  // away from the control
   }
   // The render window's mouse message at the control point (x, y), as the
@@ -102,17 +90,8 @@ class HudPicture : public orvtest::OffscreenAppFixture {
       EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << i;
     }
   }
-  void Save(const char* name) {
-    const SwappedFrame frame(window->Port());
-    frame.SaveIfTestFailed();
-    if (const char* folder = std::getenv("ORV_TEST_FRAMES")) frame.WritePng(std::string(folder) + "/" + name + ".png");
-  }
 
-  orvtest::TempDir dir;
-  CFixedFrameClock clock{1.0 / 30};
-  CRenderWnd* view = nullptr;
   CHud* hud = nullptr;
-  CPlane* plane = nullptr;
 };
 
 TEST_F(HudPicture, TheControlSitsInTheTopRightCornerWithItsPartsColours) {
@@ -222,7 +201,7 @@ double Azimuth(const double* from, const double* to) {
 }
 
 TEST_F(HudPicture, ACompassDragTurnsTheCameraAboutTheViewCentre) {
-  Open(viewdbs::kGlobeName, 9, 4, 50000);
+  OpenView(viewdbs::kGlobeName, 9, 4, 50000);
   ASSERT_TRUE(hud->m_Control.IsInitialised());
   MouseAt(60, 250);
   Frames(2);
@@ -251,7 +230,7 @@ TEST_F(HudPicture, ACompassDragTurnsTheCameraAboutTheViewCentre) {
 }
 
 TEST_F(HudPicture, ThePitchLeverLevelsTheViewOrLooksStraightDown) {
-  Open(viewdbs::kGlobeName, 9, 4, 50000);
+  OpenView(viewdbs::kGlobeName, 9, 4, 50000);
   ASSERT_TRUE(hud->m_Control.IsInitialised());
   MouseAt(60, 250);
   Frames(2);
