@@ -106,6 +106,35 @@ TEST_F(HudMouse, AKnobDraggedUpNeverZoomsIn) {
   EXPECT_FALSE(window->HudHasCapture());
 }
 
+TEST_F(HudMouse, AfterAKnobDragTheBarKeepsTheUsersPlaceWhileTheCameraMoves) {
+  plane->MovePosition(50000, 50000, 3000, 0, 0, 0, 0, 0);
+  plane->m_dSpeed = 0;
+  Frames(2);
+  const CHudControl& c = hud->m_Control;
+  const int from = c.m_nBarPosition;
+  At(88, from);
+  input().Press(EMouseButton::kLeft);
+  ASSERT_EQ(c.m_nDrag, CHudControl::kDragElevation);
+  At(88, from + 10);  // nearer: the camera zooms in
+  input().Release(EMouseButton::kLeft);
+  const int placed = c.m_nBarPosition;
+  EXPECT_EQ(placed, from + 10);
+  // While the camera still moves, within 3 s, the knob stays put.
+  int moving = 0;
+  for (double t = 0; t < 2.9; t += kDt) {
+    const double height = plane->m_dHeight;
+    Frames(1);
+    if (plane->m_dHeight == height) break;
+    ++moving;
+    EXPECT_EQ(c.m_nBarPosition, placed) << t;
+  }
+  EXPECT_GT(moving, 2);
+  // Once the camera rests the knob shows its height again.
+  ASSERT_TRUE(MovementEnds());
+  Frames(2);
+  EXPECT_EQ(c.m_nBarPosition, c.m_Bar.PlaneHeightToBarPosition(plane->GetHeightAboveGround()));
+}
+
 TEST_F(HudMouse, TheJoystickPansSidewaysAtTheShapedRateAndSpringsBack) {
   CHudControl& c = hud->m_Control;
   At(52, 51);
