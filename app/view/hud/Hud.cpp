@@ -50,6 +50,7 @@ CHud::~CHud() = default;
 
 void CHud::SetView(IHudWindow* window, CPlane* plane, CRender* render) {
   m_pWindow = window;
+  m_pPlane = plane;
   m_pRender = render;
   m_Control.SetView(window, plane, render);
 }

@@ -41,7 +41,9 @@ class CHud {
   // The pan bars' cursor kinds: left, right, top, bottom.
   static constexpr int kCursorPanLeft = 35, kCursorPanRight = 36, kCursorPanTop = 37, kCursorPanBottom = 38;
   // The pens and brushes, by their place in m_Pen.
-  enum PenIndex { kThinPlane, kThickPlane, kThickRed, kThinCamera, kHairCamera, kThinPlane2, kBrushPlane, kBrushRed, kPens };
+  enum PenIndex {
+    kThinPlane, kThickPlane, kThickRed, kThinCamera, kHairCamera, kThinPlane2, kBrushPlane, kBrushRed, kPens
+  };
   // The height of the message bar's strip.
   static constexpr int kMessageBarRows = 70;
 
@@ -124,6 +126,21 @@ class CHud {
   void DrawCompass(double viewYaw);
   void DrawSpeed(double v);
   void DrawHeight(double v);
+  // The symbols of DrawSymbol.
+  enum HUD_SYMBOL { kSymbolPlay = 0, kSymbolPause = 1, kSymbolRecord = 2 };
+  // Status text right-aligned at the top and a symbol beside it; with blink
+  // they show only while the blink timer (one second on, one off) is
+  // positive.
+  void DrawText(const char* text, int blink);
+  void DrawSymbol(HUD_SYMBOL symbol, int blink);
+  void DrawGpsDir(const std::string& text);
+  // The direction, altitude and position lines at the top of the view.
+  void DrawTextHud();
+  // The measuring scale at the cursor.
+  void DrawMeasureScale();
+  // The position (x, y) as latitude and longitude or as X and Y, at the two
+  // points.
+  void TextOutPositionHelper(double x, double y, int x1, int y1, int x2, int y2);
   void DrawPanBars();
 
   // The layers the page last asked for (1000 of its SetParam).
@@ -150,10 +167,13 @@ class CHud {
 
  private:
   void MakePens();
+  // One blink step: whether a blinking item shows in this frame.
+  bool BlinkShows(int blink);
   // A centre mark: arms from..to on both sides and up to up, a circle of
   // the radius.
   void DrawCentreMark(int from, int to, int up, int radius);
   IHudWindow* m_pWindow = nullptr;
+  CPlane* m_pPlane = nullptr;
   CRender* m_pRender = nullptr;
   IHudDC* m_pDC = nullptr;
   CUnloadPicture m_Unload;

@@ -196,7 +196,8 @@ int CHudControl::PlaneHeightToBarPosition() {
 }
 
 void CHudControl::CalcJoystickOffset() {
-  const CJoystickInput in = CalcJoystickStep(m_dJoyOffsetX, m_dJoyOffsetY, m_dJoyTargetX, m_dJoyTargetY, m_bPanMode != 0);
+  const CJoystickInput in =
+      CalcJoystickStep(m_dJoyOffsetX, m_dJoyOffsetY, m_dJoyTargetX, m_dJoyTargetY, m_bPanMode != 0);
   if (in.moves && m_pPlane) {
     if (m_bPanMode) {
       m_pPlane->SetPositionForPanning(in.forward, in.sideways);
@@ -284,7 +285,8 @@ void CHudControl::Draw(int x, int y) {
     for (int i = 0; i < CHudElevationBar::kStops; ++i) {
       if (!m_Mask[kMaskStops].CheckMask(cx, cy, CHudElevationBar::kStopValues[i])) continue;
       m_nDrag |= kStopBit[i];
-      m_Img[kStopHighlight].m_nOffsetX = *std::min_element(m_Bar.m_MarkerX, m_Bar.m_MarkerX + CHudElevationBar::kStops) - 2;
+      const int* markers = m_Bar.m_MarkerX;
+      m_Img[kStopHighlight].m_nOffsetX = *std::min_element(markers, markers + CHudElevationBar::kStops) - 2;
       m_Img[kStopHighlight].m_nOffsetY = m_Bar.m_MarkerY[i] - 1;
       highlight = dimmed;
       break;

@@ -225,9 +225,8 @@ void CHudControl::OnDragCompass(int x, int y) {
 void CHudControl::OnDragPitch(int x, int y) {
   if (!m_pWindow || !m_pPlane || m_dOrbitRadius <= 0) return;
   const CControlImg& lever = m_Img[kPitchLever];
-  const double a =
-      std::atan2(x - (lever.m_nOffsetX + lever.m_fPivotX), y - (lever.m_nOffsetY + lever.m_fPivotY)) * kDegreesPerRadian +
-      90;
+  const double cx = lever.m_nOffsetX + lever.m_fPivotX, cy = lever.m_nOffsetY + lever.m_fPivotY;
+  const double a = std::atan2(x - cx, y - cy) * kDegreesPerRadian + 90;
   if (a < -90 || a > 0) return;
   double elevation = 0, azimuth = 0;
   OvLomixGeoAim(m_OrbitCentre[0], m_OrbitCentre[1], m_OrbitCentre[2], m_pPlane->m_dX, m_pPlane->m_dHeight,

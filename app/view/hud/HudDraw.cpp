@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
+#include "app/base/units/Units.h"
+#include "app/view/camera/Plane.h"
 #include "app/view/hud/Hud.h"
+#include "app/view/render/Render.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/hud/HudWindow.h"
 
@@ -192,6 +196,123 @@ void CHud::DrawHeight(double v) {
   const int x = m_Instruments.m_nElevationX, y = m_Instruments.m_nElevationY;
   dc.TextOut(x, y, text);
   dc.Rectangle(x - 1, y - 1, x + w + 1, y + m_Instruments.m_nCharHeight + 1);
+}
+
+bool CHud::BlinkShows(int blink) {
+  m_dBlink -= g_nCycleCount;
+  if (m_dBlink < -1) m_dBlink = 1.0;
+  return !blink || m_dBlink > 0;
+}
+
+void CHud::DrawText(const char* text, int blink) {
+  if (!BlinkShows(blink) || !text) return;
+  IHudDC& dc = DC();
+  dc.SetTextColor(m_PlaneColor);
+  dc.SetBkMode(1);
+  dc.TextOut(m_nWidth - m_Instruments.m_nCharWidth * int(std::string(text).size()), 12, text);
+}
+
+void CHud::DrawSymbol(HUD_SYMBOL symbol, int blink) {
+  if (!BlinkShows(blink)) return;
+  IHudDC& dc = DC();
+  const int w = m_nWidth;
+  dc.SelectPen(m_Pen[kThickRed]);
+  switch (symbol) {
+    case kSymbolPlay: {
+      const int play[6] = {w - 20, 10, w - 11, 15, w - 20, 20};
+      dc.Polygon(play, 3);
+      break;
+    }
+    case kSymbolPause:
+      dc.MoveTo(w - 20, 10), dc.LineTo(w - 20, 20);
+      dc.MoveTo(w - 15, 10), dc.LineTo(w - 15, 20);
+      break;
+    case kSymbolRecord:
+      dc.Ellipse(w - 35, 10, w - 25, 20);
+      break;
+  }
+}
+
+void CHud::DrawGpsDir(const std::string& text) {
+  IHudDC& dc = DC();
+  int w = m_nWidth, h = m_nHeight;
+  if (m_pWindow) m_pWindow->GetHudClientSize(w, h);
+  dc.SelectFont(50, 40, 2, "");
+  dc.SetTextColor(m_PlaneColor);
+  dc.TextOut(w / 2, 0, text);
+  dc.SelectFont(13, 8, 0, "");
+}
+
+void CHud::TextOutPositionHelper(double x, double y, int x1, int y1, int x2, int y2) {
+  if (CUnits::m_LocationType) {
+    const double above = m_pPlane ? m_pPlane->GetHeightAboveGround() : 0;
+    int chars = 0;
+    OffsetTextOut("Lat: " + LatLongToUser(y, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars), x1, y1, 0);
+    OffsetTextOut("Long: " + LatLongToUser(x, CUnits::m_LocationType, CUnits::m_LatLongUnit, above, chars), x2, y2,
+                  0);
+    return;
+  }
+  OffsetTextOut(Format("X: %.1lf", x), x1, y1, 0);
+  OffsetTextOut(Format("Y: %.1lf", y), x2, y2, 0);
+}
+
+void CHud::DrawTextHud() {
+  if (!m_pPlane) return;
+  IHudDC& dc = DC();
+  dc.SelectFont(14, 6, 1, "Arial");
+  const int y = m_nOriginY + 1;
+  double dir = CUnits::Accuracy(2, 360.0 - m_pPlane->m_dViewYaw);
+  if (dir == 360) dir = 0;
+  char text[96];
+  std::snprintf(text, sizeof text, "Dir: %.2lf%c", dir, static_cast<char>(176));
+  OffsetTextOut(text, 26, y, 0);
+  const bool absolute = CUnits::m_AltitudeType != kAltitudeAboveGround;
+  const double metres = absolute ? m_pPlane->m_dHeight + (m_pRender ? m_pRender->m_dDeltaToSeaLevel : 0)
+                                 : m_pPlane->GetHeightAboveGround();
+  double v = CUnits::OVHAltitudeToUserAltitude(metres, true);
+  const bool feet = CUnits::m_AltitudeUnit == kAltitudeFeet;
+  const char* unit = feet ? "Feet" : "Meter";
+  if (v > 10000) {
+    v = feet ? v / 5280 : v / 1000;
+    unit = feet ? "mile" : "km";
+  }
+  const int altX = absolute ? 111 : 101;
+  std::snprintf(text, sizeof text, "Alt: %.2lf %s %s", v, unit, absolute ? "" : "Above Ground");
+  OffsetTextOut(text, altX, y, 0);
+  const int f = altX + 150 + (absolute ? 0 : 40);
+  TextOutPositionHelper(m_pPlane->m_dX, m_pPlane->m_dY, f, y, f + (CUnits::m_LocationType ? 110 : 76), y);
+}
+
+void CHud::DrawMeasureScale() {
+  if (!m_pWindow) return;
+  IHudDC& dc = DC();
+  int cx = 0, cy = 0;
+  m_pWindow->GetHudCursor(cx, cy);
+  dc.SelectPen(m_Pen[kThinPlane]);
+  dc.SelectFont(14, 6, 1, "Arial");
+  const bool feet = CUnits::m_AltitudeUnit == kAltitudeFeet;
+  // The distance between the terrain under two window points, when both
+  // hit it.
+  auto label = [&](int ax, int ay, int bx, int by, int tx, int ty) {
+    double a[3], b[3];
+    if (!m_pRender || !m_pRender->Screen2Terrain(ax, ay, &a[0], &a[2], &a[1]) ||
+        !m_pRender->Screen2Terrain(bx, by, &b[0], &b[2], &b[1]))
+      return;
+    OffsetTextOut(HudDistanceText(Distance3(a[0], a[1], a[2], b[0], b[1], b[2], 0), feet), tx, ty, 0);
+  };
+  dc.MoveTo(cx - 15, cy), dc.LineTo(cx - 90, cy);
+  for (int x : {cx - 15, cx - 90}) dc.MoveTo(x, cy - 4), dc.LineTo(x, cy + 5);
+  dc.MoveTo(cx - 52, cy - 2), dc.LineTo(cx - 52, cy + 3);
+  label(cx - 15, cy, cx - 90, cy, cx - 88, cy + 8);
+  dc.MoveTo(cx, cy - 15), dc.LineTo(cx, cy - 90);
+  for (int y : {cy - 15, cy - 90}) dc.MoveTo(cx - 4, y), dc.LineTo(cx + 5, y);
+  dc.MoveTo(cx - 2, cy - 52), dc.LineTo(cx + 3, cy - 52);
+  label(cx, cy - 15, cx, cy - 90, cx + 10, cy - 58);
+  dc.MoveTo(cx - 4, cy), dc.LineTo(cx + 5, cy);
+  dc.MoveTo(cx, cy - 4), dc.LineTo(cx, cy + 5);
+  double world[3];
+  if (m_pWindow->GetHudWorldUnderCursor(world))
+    TextOutPositionHelper(world[0], world[2], cx + 15, cy - 11, cx + 15, cy + 1);
 }
 
 void CHud::DrawPanBars() {

@@ -33,6 +33,9 @@ class IHudWindow {
   // The world point at the view centre (x, height, y); all -1 when there is
   // none.
   virtual void GetHudViewCentre(double* centre) = 0;
+  // The world point (x, height, y) picked under the cursor in this frame;
+  // false when there is none.
+  virtual bool GetHudWorldUnderCursor(double* /*point*/) { return false; }
   // Asks for the top rows of the client area to be drawn again.
   virtual void HudInvalidateTop(int /*rows*/) {}
 };

@@ -184,6 +184,7 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   int GetHudNavMode() override { return m_nNavMode; }
   void GetHudViewCentre(double* centre) override { CViewInput::GetTerrainCenterForZoom(centre); }
   void HudInvalidateTop(int rows) override;
+  bool GetHudWorldUnderCursor(double* point) override;
 
   // --- The mouse (RenderWndMouse.cpp) ---
   BOOL PreTranslateMessage(MSG* message) override;

@@ -27,3 +27,8 @@ void CRenderWnd::HudInvalidateTop(int rows) {
   client.bottom = client.top + rows;
   InvalidateRect(&client);
 }
+
+bool CRenderWnd::GetHudWorldUnderCursor(double* point) {
+  for (int k = 0; k < 3; ++k) point[k] = m_ptWorldUnderCursor[k];
+  return true;
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/units/Units.h"
 #include "app/view/Hud.h"
 #include "app/view/cursor/ViewInput.h"
 #include "tests/app/base/FakeAppServices.h"
@@ -361,6 +362,60 @@ TEST_F(HudDisplay, InstrumentsDrawWhereTheirLayoutPutsThem) {
   dc.lines.clear();
   hud.DrawArtHorizon(10, 0, 0);
   EXPECT_TRUE(dc.lines.empty());
+}
+
+TEST_F(HudDisplay, StatusBlinksAndPositionsReadAsTheUserSetsThem) {
+  Start();
+  // Half a second a frame: the timer falls from 0 and is set to 1 when it
+  // passes -1; a blinking text shows while the timer is positive.
+  g_nCycleCount = 0.5;
+  std::vector<bool> shown;
+  for (int i = 0; i < 6; ++i) {
+    dc.texts.clear();
+    hud.DrawText("PAUSED", 1);
+    shown.push_back(!dc.texts.empty());
+  }
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, true, true, false, false}));
+  dc.texts.clear();
+  hud.DrawText("PAUSED", 0);
+  ASSERT_EQ(dc.texts.size(), 1u);
+  EXPECT_EQ(dc.texts[0].x, kW - 8 * 6);
+  EXPECT_EQ(dc.texts[0].y, 12);
+  // Positions: degrees, minutes and seconds on a globe, metres otherwise;
+  // each outlined (the text in the plane colour comes last).
+  const struct {
+    LocationType location;
+    LatLongUnit unit;
+    std::string first, second;
+  } rows[] = {{kLocationGlobe, kLatLongDegMinSec, "Lat: -12\xb0" "30'0.00\"", "Long: 3\xb0" "15'0.00\""},
+              {kLocationMetric, kLatLongDecimal, "X: 3.2", "Y: -12.5"}};
+  for (const auto& row : rows) {
+    CUnits::m_LocationType = row.location;
+    CUnits::m_LatLongUnit = row.unit;
+    dc.texts.clear();
+    hud.TextOutPositionHelper(3.25, -12.5, 10, 20, 10, 40);
+    ASSERT_EQ(dc.texts.size(), 18u);
+    EXPECT_EQ(dc.texts[8].text, row.first);
+    EXPECT_EQ(dc.texts[17].text, row.second);
+    EXPECT_EQ(dc.texts[17].y, 40);
+  }
+  CUnits::ResetForTests();
+}
+
+TEST_F(HudDisplay, TheMeasuringScaleStandsAtTheCursor) {
+  Start();
+  win.cursorX = 300, win.cursorY = 200;
+  dc.lines.clear();
+  hud.DrawMeasureScale();
+  // The horizontal bar to the left and the vertical bar above, with their
+  // end and middle ticks, and the cross at the cursor.
+  ASSERT_EQ(dc.lines.size(), 10u);
+  EXPECT_EQ((std::vector<int>{dc.lines[0].x0, dc.lines[0].y0, dc.lines[0].x1, dc.lines[0].y1}),
+            (std::vector<int>{285, 200, 210, 200}));
+  EXPECT_EQ((std::vector<int>{dc.lines[4].x0, dc.lines[4].y0, dc.lines[4].x1, dc.lines[4].y1}),
+            (std::vector<int>{300, 185, 300, 110}));
+  EXPECT_EQ((std::vector<int>{dc.lines[3].x0, dc.lines[3].y0, dc.lines[3].x1, dc.lines[3].y1}),
+            (std::vector<int>{248, 198, 248, 203}));
 }
 
 TEST_F(HudDisplay, PanBarsSlideInAndNameTheirBarsAndCursors) {
