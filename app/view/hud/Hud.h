@@ -55,6 +55,11 @@ class CHud {
   // What the display works with: the window it draws over, the camera and
   // the render settings (each may be null), passed on to the control.
   void SetView(IHudWindow* window, CPlane* plane, CRender* render);
+  // The window goes away: the display and its control draw and take
+  // nothing until a window is set again.
+  void ForgetWindow(IHudWindow* window) {
+    if (m_pWindow == window) SetView(nullptr, nullptr, nullptr);
+  }
   // The command the ring's marker sends (the page's command 7008).
   void SetCommand(std::function<void(long)> command);
   // The drawing context of the 2D parts (null: the platform's, which draws

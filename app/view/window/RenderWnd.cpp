@@ -86,6 +86,9 @@ CRenderWnd::CRenderWnd() {
 
 CRenderWnd::~CRenderWnd() {
   if (m_pRoute) m_pRoute->SetMotionStartHandler(nullptr);
+  // The head-up display outlives the window (a project's controls go
+  // first, the application's singletons after them).
+  if (m_pHud) m_pHud->ForgetWindow(this);
 }
 
 int CRenderWnd::Init() {
