@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29578778556;
 // Every kind of camera movement, for StopMovement.
 constexpr unsigned long kAllMovements = 0xFFFFFFFF;
 // The page command of the ring's marker: turn about the view centre.
@@ -226,7 +225,7 @@ void CHudControl::OnDragPitch(int x, int y) {
   if (!m_pWindow || !m_pPlane || m_dOrbitRadius <= 0) return;
   const CControlImg& lever = m_Img[kPitchLever];
   const double cx = lever.m_nOffsetX + lever.m_fPivotX, cy = lever.m_nOffsetY + lever.m_fPivotY;
-  const double a = std::atan2(x - cx, y - cy) * kDegreesPerRadian + 90;
+  const double a = PitchDragAngle(x, y, cx, cy);
   if (a < -90 || a > 0) return;
   double elevation = 0, azimuth = 0;
   OvLomixGeoAim(m_OrbitCentre[0], m_OrbitCentre[1], m_OrbitCentre[2], m_pPlane->m_dX, m_pPlane->m_dHeight,

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 // The pan bars' brushes: two greys and the highlight.
 constexpr unsigned long kGray1 = 0x8C8C8C, kGray2 = 0xC0C0C0, kHighlight = 0xFFFFFF;
 
@@ -125,7 +124,7 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
   // A view angle narrower than one step leaves no ladder line to draw.
   if (g.m_nHorizonLines <= 0 || g.m_nHorizonPixelsPerLine <= 0) return;
   const double step = g.m_nHorizonDegreesPerLine;
-  const double c = std::cos(roll * kRadiansPerDegree), s = std::sin(roll * kRadiansPerDegree);
+  const double c = CUnits::DCOS(roll), s = CUnits::DSIN(roll);
   auto turn = [&](double dx, double dy, int& x, int& y) {
     x = int(g.m_nCenterX + dx * c - dy * s);
     y = int(g.m_nCenterY + dx * s + dy * c);
@@ -174,8 +173,8 @@ void CHud::DrawCompass(double viewYaw) {
   dc.MoveTo(int(x0), int(y0)), dc.LineTo(int(x1), int(y1));
   const double d = 360.0 - viewYaw;
   for (double side : {-7.0, 7.0}) {
-    const double a = (d + side) * kRadiansPerDegree;
-    dc.MoveTo(int(m_nWidth - 35 - 21 * std::sin(a)), int(m_nHeight - 35 - 21 * std::cos(a)));
+    const double a = d + side;
+    dc.MoveTo(int(m_nWidth - 35 - 21 * CUnits::DSIN(a)), int(m_nHeight - 35 - 21 * CUnits::DCOS(a)));
     dc.LineTo(int(x1), int(y1));
   }
 }
