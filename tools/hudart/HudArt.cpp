@@ -10,6 +10,20 @@ namespace {
 using namespace HudArtGeometry;
 namespace C = HudArtColour;
 
+// Whether the centre of pixel (x, y) lies in the triangle (three corners,
+// x and y pairs), its edges included.
+bool InTriangle(const double* p, int x, int y) {
+  const double px = x + 0.5, py = y + 0.5;
+  bool neg = false, pos = false;
+  for (int i = 0; i < 3; ++i) {
+    const double* a = p + 2 * i;
+    const double* b = p + 2 * ((i + 1) % 3);
+    const double c = (b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]);
+    neg |= c < 0, pos |= c > 0;
+  }
+  return !(neg && pos);
+}
+
 // A canvas of RGBA pixels with flat fills.
 struct Canvas {
   int w, h;
@@ -35,17 +49,8 @@ struct Canvas {
   // A triangle by its corners (pixel centres inside it).
   void Triangle(const double* p, std::uint32_t rgb) {
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const double px0 = x + 0.5, py0 = y + 0.5;
-        bool neg = false, pos = false;
-        for (int i = 0; i < 3; ++i) {
-          const double* a = p + 2 * i;
-          const double* b = p + 2 * ((i + 1) % 3);
-          const double c = (b[0] - a[0]) * (py0 - a[1]) - (b[1] - a[1]) * (px0 - a[0]);
-          neg |= c < 0, pos |= c > 0;
-        }
-        if (!(neg && pos)) Put(x, y, rgb);
-      }
+      for (int x = 0; x < w; ++x)
+        if (InTriangle(p, x, y)) Put(x, y, rgb);
   }
 };
 
@@ -111,12 +116,6 @@ template <typename F> std::vector<std::uint8_t> Mask(int w, int h, F value) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) rows[std::size_t(y) * w + x] = value(x, y);
   return Dib(w, h, 8, rows, true);
-}
-
-bool InArrow(const double* t, int x, int y) {
-  Canvas probe(51, 51);
-  probe.Triangle(t, 1);
-  return probe.px[(std::size_t(y) * 51 + x) * 4 + 3] != 0;
 }
 
 }  // namespace
@@ -204,10 +203,10 @@ std::vector<std::uint8_t> MakeHudMask(unsigned id) {
         static const double down[6] = {25.5, 48, 18.5, 38, 32.5, 38};
         static const double left[6] = {3, 25.5, 13, 18.5, 13, 32.5};
         static const double right[6] = {48, 25.5, 38, 18.5, 38, 32.5};
-        if (InArrow(up, x, y)) return 64;
-        if (InArrow(left, x, y)) return 128;
-        if (InArrow(down, x, y)) return 192;
-        if (InArrow(right, x, y)) return 255;
+        if (InTriangle(up, x, y)) return 64;
+        if (InTriangle(left, x, y)) return 128;
+        if (InTriangle(down, x, y)) return 192;
+        if (InTriangle(right, x, y)) return 255;
         return 0;
       });
     case 7176:  // the zoom stops, stop 0 lowest
