@@ -142,7 +142,7 @@ std::vector<CHudArtPicture> MakeHudPictures() {
   {  // 7160 compass ring with its marker at (41, 8).
     Canvas c(kRingSize, kRingSize);
     c.Ring(41.5, 41.5, kRingInner, kRingOuter, C::kRing);
-    c.Ring(41.5, 8.5, 0, 4, C::kMarker);
+    c.Ring(41.5, 8.5, 0, 3.4, C::kMarker);  // clear of the overlay inside the band
     out.push_back(Picture(7160, c));
   }
   {  // 7161 elevation bar.
@@ -151,14 +151,14 @@ std::vector<CHudArtPicture> MakeHudPictures() {
     c.Rect(2, 2, kBarWidth - 2, kBarHeight - 2, C::kBar);
     out.push_back(Picture(7161, c));
   }
-  {  // 7162 fixed part: the dark disc inside the ring.
+  {  // 7162 fixed part: the dark ring between the joystick and the overlay.
     Canvas c(kWidth, kHeight);
-    c.Ring(52.5, 51.5, 26, 30, C::kDisc);
+    c.Ring(52.5, 51.5, 24, 28, C::kDisc);
     out.push_back(Picture(7162, c));
   }
   {  // 7163 ring overlay: a thin light circle inside the ring.
     Canvas c(kRingSize, kRingSize);
-    c.Ring(41.5, 41.5, 31, 33, C::kOverlay);
+    c.Ring(41.5, 41.5, 28, 30, C::kOverlay);
     out.push_back(Picture(7163, c));
   }
   out.push_back(Picture(7164, JoystickBase(C::kArrowPan)));
