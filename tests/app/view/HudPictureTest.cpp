@@ -108,6 +108,8 @@ TEST_F(HudPicture, TheControlSitsInTheTopRightCornerWithItsPartsColours) {
   EXPECT_TRUE(frame.PixelNear(kLeft + 52, 10 + 41 + 37, Colour(HudArtColour::kRing), 2));
   EXPECT_TRUE(frame.PixelNear(kLeft + 88, 140, Colour(HudArtColour::kBar), 2));
   EXPECT_TRUE(frame.PixelNear(kLeft + 80, 140, Colour(HudArtColour::kBarEdge), 2));
+  // The elevation knob at the bar's place for the camera's height.
+  EXPECT_TRUE(frame.PixelNear(kLeft + 88, hud->m_Control.m_nBarPosition, Colour(HudArtColour::kKnob), 2));
   // No part reaches left of the control's edge.
   const SwappedFrame& f = frame;
   hud->SetActiveHUD(0);
