@@ -39,6 +39,18 @@ class HudMouse : public RenderWindowInput {
     return !(plane->GetMovement() != nullptr);
   }
 
+  // The camera at rest 3 km up, looking level, and the elevation knob
+  // pressed; the knob's bar position.
+  int GrabTheKnob() {
+    plane->MovePosition(50000, 50000, 3000, 0, 0, 0, 0, 0);
+    plane->m_dSpeed = 0;
+    Frames(2);
+    const int y = hud->m_Control.m_nBarPosition;
+    At(88, y);
+    input().Press(EMouseButton::kLeft);
+    return y;
+  }
+
   orvtest::RecordingHudTextures textures;
   CHud* hud = nullptr;
 };
@@ -82,14 +94,8 @@ TEST_F(HudMouse, AClickOnAZoomStopZoomsToItsDistance) {
 }
 
 TEST_F(HudMouse, AKnobDraggedUpNeverZoomsIn) {
-  plane->MovePosition(50000, 50000, 3000, 0, 0, 0, 0, 0);
-  plane->m_dSpeed = 0;
-  Frames(1);
-  const CHudControl& c = hud->m_Control;
-  const int knobY = c.m_nBarPosition;
-  At(88, knobY);
-  input().Press(EMouseButton::kLeft);
-  ASSERT_EQ(c.m_nDrag, CHudControl::kDragElevation);
+  const int knobY = GrabTheKnob();
+  ASSERT_EQ(hud->m_Control.m_nDrag, CHudControl::kDragElevation);
   // Up by a pixel at a time, above the knob's place for 3 km: the zoom
   // targets stay at or beyond the camera's distance.
   for (int dy = 1; dy <= 12; ++dy) {
@@ -107,13 +113,8 @@ TEST_F(HudMouse, AKnobDraggedUpNeverZoomsIn) {
 }
 
 TEST_F(HudMouse, AfterAKnobDragTheBarKeepsTheUsersPlaceWhileTheCameraMoves) {
-  plane->MovePosition(50000, 50000, 3000, 0, 0, 0, 0, 0);
-  plane->m_dSpeed = 0;
-  Frames(2);
+  const int from = GrabTheKnob();
   const CHudControl& c = hud->m_Control;
-  const int from = c.m_nBarPosition;
-  At(88, from);
-  input().Press(EMouseButton::kLeft);
   ASSERT_EQ(c.m_nDrag, CHudControl::kDragElevation);
   At(88, from + 10);  // nearer: the camera zooms in
   input().Release(EMouseButton::kLeft);
