@@ -138,6 +138,9 @@ class CViewServicesImpl : public IViewServices {
     point[2] = horizon.z;
     return true;
   }
+  void DrawHud() override {
+    if (CHud* hud = OVGetHud()) hud->DrawHud(0);
+  }
   void DrawToolTip() override {
     if (CRenderWnd* window = Render()) window->m_ToolTip.Draw();
   }

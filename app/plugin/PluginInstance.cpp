@@ -5,11 +5,13 @@
 #include <cstdint>
 
 #include "app/core/Accessors.h"
+#include "app/core/api/OvAPI.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/objects/control/ControlData.h"
 #include "app/plugin/EntryPoints.h"
 #include "app/plugin/EventTranslation.h"
+#include "app/view/Hud.h"
 #include "platform/carbon/CarbonState.h"
 #include "platform/carbon/Events.h"
 #include "platform/carbon/Regions.h"
@@ -78,6 +80,11 @@ int nsPluginInstance::init(NPWindow* window) {
   CWnd::__set_main_ref_widget(&m_Window);
   m_pApp = app;
   m_pApp->InitInstance(m_pWindowHandle, g_NetInterface);
+  // The navigation control's ring marker sends the page's command 7008.
+  if (CHud* hud = OVGetHud())
+    hud->SetCommand([](long command) {
+      if (COvAPI* api = OVGetAPI()) api->Invoke(command);
+    });
   m_bInitialized = true;
   return 1;
 }

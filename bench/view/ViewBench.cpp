@@ -10,9 +10,10 @@
 //
 // The third line is the render window's whole frame (CRenderWnd::Draw: the
 // pick under the cursor, the camera step, the page's events, the render,
-// the quality report and the finish) over the globe with 1,000 draped
-// polygons and 1,000 3D polylines made through the engine interface, the
-// cursor over the view and the camera in free flight, at 1024 x 768,
+// the quality report and the finish, with the navigation control drawn over
+// the top-right corner) over the globe with 1,000 draped polygons and
+// 1,000 3D polylines made through the engine interface, the cursor over the
+// view and the camera in free flight, at 1024 x 768,
 // against the engine's own frame (LomixRender then LomixViewRender) of the
 // viewpoints the window rendered, on the same context in the same run;
 // target: at least 0.8.
@@ -31,6 +32,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/base/geometry/Geometry.h"
+#include "app/view/Hud.h"
 #include "app/view/window/RenderWnd.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
@@ -46,6 +48,7 @@
 #include "tools/mpt/scene/SceneGrid.h"
 #include "tools/mpt/scene/SceneLomixCalls.h"
 #include "tools/mpt/scene/ScenePlacement.h"
+#include "wximpl/resource/Resource.h"
 
 namespace {
 
@@ -142,6 +145,9 @@ bool BuildGlobe(const std::string& path) {
 
 int main(int argc, char** argv) {
   setenv("ORVANDEL_RESOURCES", ORV_RESOURCES_DIR, 1);
+  // The resource index, as the plug-in reads it at start-up: the
+  // navigation control's pictures come from it.
+  InitResource();
   SetMessageBoxPresenter([](const char*, const char*, long) { return 1; });
   char folder[] = "/tmp/orvbench-view-XXXXXX";
   if (!mkdtemp(folder)) return 1;
@@ -163,6 +169,10 @@ int main(int argc, char** argv) {
     CRenderWnd* view = OvGetSafeControl<CRenderWnd*>(0);
     plane->MovePosition(10, 45, 3000, 0, 0, 0, 0, -20);
     for (int i = 0; i < 30; ++i) app.OnIdle();
+    if (!OVGetHud() || !OVGetHud()->m_Control.IsInitialised()) {
+      std::fprintf(stderr, "bench_view: the navigation control is not drawn\n");
+      return 1;
+    }
 
     std::vector<mptscene::tPlacedObject> placed;
     if (!PlacePrimitives(&placed)) return 1;

@@ -60,6 +60,11 @@ struct BlockCacheCloser {
 thread_local BlockCacheCloser tCloser;
 
 Block* GetBlock(size_t size) {
+  // The closer is made when a thread first takes a block, while this code
+  // is surely loaded: made first by PutBlock inside a static destructor of
+  // a plug-in being unloaded, it would leave the thread's exit a destructor
+  // in code no longer there.
+  tCloser.Touch();
   if (size == kBlock && tCache.head) {
     Block* b = tCache.head;
     tCache.head = b->next;

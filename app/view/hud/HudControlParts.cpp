@@ -104,6 +104,10 @@ double DimmerTransparency(double angle) { return Clamp((angle - 23.0) / 40.0 * 0
 
 double DimmerAngle(double transparency) { return (transparency - 0.25) / 0.75 * 40.0 + 23.0; }
 
+double PitchDragAngle(double x, double y, double cx, double cy) {
+  return std::atan2(x - cx, y - cy) * kDegreesPerRadian + 90.0;
+}
+
 double CompassDragAngle(double x, double y, double cx, double cy) {
   return -180.0 - std::atan2(x - cx, y - cy) * kDegreesPerRadian;
 }

@@ -64,3 +64,6 @@ double DimmerTransparency(double angle);
 double DimmerAngle(double transparency);
 // The ring's angle of the control point (x, y) about the ring centre.
 double CompassDragAngle(double x, double y, double cx, double cy);
+// The pitch lever's angle of the control point (x, y) about the lever's
+// centre: 0 straight left of it, -90 straight above.
+double PitchDragAngle(double x, double y, double cx, double cy);

@@ -88,6 +88,9 @@ CRenderWnd::CRenderWnd() {
 
 CRenderWnd::~CRenderWnd() {
   if (m_pRoute) m_pRoute->SetMotionStartHandler(nullptr);
+  // The head-up display outlives the window (a project's controls go
+  // first, the application's singletons after them).
+  if (m_pHud) m_pHud->ForgetWindow(this);
 }
 
 int CRenderWnd::Init() {
@@ -101,7 +104,10 @@ int CRenderWnd::Init() {
     m_pRoute = route;
   }
   if (m_pPlane) m_pPlane->Init();
-  if (m_pHud) m_pHud->InitHud();
+  if (m_pHud) {
+    m_pHud->SetView(this, m_pPlane, m_pRender);
+    m_pHud->InitHud();
+  }
   // The renderer: hardware unless the settings say otherwise. A stored
   // choice is written back as "no acceleration" until CleanUp confirms it,
   // so a run that crashes starts the next one without.

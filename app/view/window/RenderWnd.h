@@ -32,6 +32,7 @@
 
 #include "app/objects/control/ControlData.h"
 #include "app/view/cursor/ViewInput.h"
+#include "app/view/hud/HudWindow.h"
 #include "app/view/window/RenderToolTip.h"
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/math/Point3.h"
@@ -91,7 +92,7 @@ class IMeasurementFactory {
   virtual unsigned CreateAreaMeasure(CRenderWnd& window) = 0;
 };
 
-class CRenderWnd : public CWnd, public CControlData, public CViewInput {
+class CRenderWnd : public CWnd, public CControlData, public CViewInput, public IHudWindow {
  public:
   // Identifiers are unsigned with -1 meaning none.
   static constexpr unsigned kNone = static_cast<unsigned>(-1);
@@ -173,6 +174,22 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput {
 
   unsigned long GetFrameCounter() const { return static_cast<unsigned long>(m_nFrameCount); }
   bool WaitsForFirstFrame() const { return m_bFirstFrame != 0; }
+
+  // --- What the head-up display asks of the window (RenderWndHud.cpp) ---
+  bool IsHudWindowValid() override;
+  void GetHudClientSize(int& width, int& height) override;
+  void GetHudCursor(int& x, int& y) override;
+  void HudClientToScreen(int& x, int& y) override;
+  bool IsHudCursorOverWindow() override { return IsCursorAboveRender() != 0; }
+  void HudSetCapture() override { SetCapture(); }
+  bool HudHasCapture() override { return CWnd::GetCapture() == this; }
+  void HudReleaseCapture() override;
+  void HudTakeFocus() override { TakeFocus(); }
+  void HudSetCursor(int kind) override { SetCursor(kind); }
+  int GetHudNavMode() override { return m_nNavMode; }
+  void GetHudViewCentre(double* centre) override { CViewInput::GetTerrainCenterForZoom(centre); }
+  void HudInvalidateTop(int rows) override;
+  bool GetHudWorldUnderCursor(double* point) override;
 
   // --- The mouse (RenderWndMouse.cpp) ---
   BOOL PreTranslateMessage(MSG* message) override;

@@ -16,6 +16,7 @@
 #include "tests/app/core/CellPicture.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/Poll.h"
+#include "wximpl/resource/Resource.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plugin_reference_frame: bad size\n");
     return 2;
   }
+  // The resource index, as the plug-in reads it at start-up (the head-up
+  // display's control comes from it).
+  InitResource();
   OffscreenWindow window(width, height);
   orvtest::QualitySink sink;
   _Module.SetSite(&sink);

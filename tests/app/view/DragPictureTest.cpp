@@ -32,7 +32,7 @@
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "platform/carbon/CarbonState.h"
 #include "tests/app/core/CellPicture.h"
-#include "tests/app/view/OffscreenApp.h"
+#include "tests/app/view/CellViewFixture.h"
 #include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gl/OffscreenWindow.h"
@@ -45,27 +45,12 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 constexpr double kRad = 0.017453292519943295;
 
-class DragPicture : public orvtest::OffscreenAppFixture {
+class DragPicture : public orvtest::CellViewFixture {
  protected:
-  DragPicture() : OffscreenAppFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
+  DragPicture() : CellViewFixture(ORV_RESOURCES_DIR, kWidth, kHeight) {}
   void SetUp() override {
     OffscreenAppFixture::SetUp();
     LomixMPTGetDataFromDisk(1);
-  }
-  // Opens the database with the camera at (x, y) and the height, looking
-  // down 60 degrees.
-  void Open(const char* database, double x, double y, double height) {
-    const std::string path = dir.file("view.ovh");
-    std::ofstream(path, std::ios::binary) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << database
-                                          << "\n[START_POSITION]\nX=" << x << "\nY=" << y << "\nHeight=" << height
-                                          << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-60\n";
-    ASSERT_EQ(OVGetMain()->OnFileOpen(CString(path.c_str())), 1);
-    ASSERT_TRUE(DrawComplete());
-    view = OvGetSafeControl<CRenderWnd*>(CONTROL_RENDER_WINDOW);
-    ASSERT_NE(view, nullptr);
-    plane = OVGetPlane();
-    SetFrameClock(&clock);
-    EndFrameTime();
   }
   void OpenFlat() { Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 400); }
   void MouseAt(CPoint p) {
@@ -91,16 +76,7 @@ class DragPicture : public orvtest::OffscreenAppFixture {
     const double sine = (plane->m_dHeight - g[1]) / range;
     return range * 2 * std::tan(26.5 * kRad) / kWidth / sine;
   }
-  void Save(const char* name) {
-    const SwappedFrame frame(window->Port());
-    frame.SaveIfTestFailed();
-    if (const char* folder = std::getenv("ORV_TEST_FRAMES")) frame.WritePng(std::string(folder) + "/" + name + ".png");
-  }
 
-  orvtest::TempDir dir;
-  CFixedFrameClock clock{1.0 / 30};
-  CRenderWnd* view = nullptr;
-  CPlane* plane = nullptr;
   // A drag from (150, 170) up and to the right, checked at every step.
   // Answers how many steps had their colour checked.
   int Drag(const char* name, bool globe, double pixels);

@@ -30,6 +30,8 @@ constexpr int kW = 640, kH = 480;
 constexpr double kZ = std::max(kW, kH);  // the field of one spreads over the larger side
 constexpr double kCellDegrees = 360.0 * viewdbs::kCell / viewdbs::kGlobeWidth;
 constexpr int kMargin = 4;
+// The navigation control the plug-in draws over the top-right corner.
+constexpr int kControlWidth = 105, kControlHeight = 200;
 constexpr int kTolerance = 2;
 
 struct tCamera {
@@ -79,6 +81,8 @@ int ExpectCellsInView(const hosttest::tPicture& picture, const tCamera& camera, 
       if (!ProjectPoint(camera, lon, lat, &sx, &sy)) continue;
       const int x = static_cast<int>(std::floor(sx)), y = static_cast<int>(std::floor(sy));
       if (x < kMargin || y < kMargin || x >= kW - kMargin || y >= kH - kMargin) continue;
+      // The navigation control covers the view's top-right corner.
+      if (x >= kW - kControlWidth - kMargin && y < kControlHeight + kMargin) continue;
       uint8_t want[3];
       orvtest::CellColour((i + 0.5) * viewdbs::kCell, (j + 0.5) * viewdbs::kCell, viewdbs::kCell, want);
       const uint8_t* got = picture.At(x, y);

@@ -156,8 +156,10 @@ TEST_F(ProjectMethods, TheCacheFileStaysInTheUsersCacheFolder) {
 }
 
 TEST_F(ProjectMethods, UnknownParametersDoNothingAndHudLayersArrive) {
+  // Without a stored "HudLayers" the display starts with the control shown.
+  EXPECT_EQ(OVGetHud()->m_nHudLayers, CHud::kLayerControl);
   EXPECT_EQ(api->SetParam(999, CString("5")), kOvOk);
-  EXPECT_EQ(OVGetHud()->m_nHudLayers, 0);
+  EXPECT_EQ(OVGetHud()->m_nHudLayers, CHud::kLayerControl);
   EXPECT_EQ(api->SetParam(COvAPI::kParamHudLayers, CString("6")), kOvOk);
   EXPECT_EQ(OVGetHud()->m_nHudLayers, 6);
   int display = -1;
