@@ -32,10 +32,13 @@
 #include "app/primitives/reg/RegShapes.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/rect/Rect.h"
+#include "app/primitives/solids/SolidShapes.h"
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "app/primitives/poly/PolyShapeServices.h"
-#include "app/primitives/solids/SolidShapes.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly3d/Poly3D.h"
 #include "app/view/Hud.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/MyCursor.h"
@@ -398,8 +401,11 @@ int COrvandelXApp::InitGlobals() {
   RegisterRegularShapes();
   RegisterRectShapes();
   RegisterArrowShapes();
-  RegisterPolyShapes();
   RegisterSolidShapes();
+  RegisterPolyShapes();
+  RegisterBuildingShapes();
+  RegisterPoly3DShapes();
+  BindShapeFieldSetters();
   // The polygon's services extend the rectangle's.
   static CPolyShapeServices shapeServices;
   InstallShapeServices(&shapeServices);

@@ -125,5 +125,6 @@ BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
   status.m_mtime.SetTicks(static_cast<long long>(st.st_mtime));
   status.m_atime.SetTicks(static_cast<long long>(st.st_atime));
   status.m_size = static_cast<DWORD>(st.st_size);
+  status.m_attribute = (st.st_mode & S_IWUSR) ? 0 : CFileStatus::kReadOnly;
   return TRUE;
 }

@@ -147,29 +147,22 @@ constexpr unsigned kFieldMinSize = 0x20048;
 constexpr unsigned kFieldMinSize2 = 0x20049;
 constexpr unsigned kFieldLockMode = 0x20064;
 
-void RegisterLabelFields(CMapField& r) {
-  r.AddSetter<CLabel2>(&CLabel2::SetLineToGroundType, kFieldLineType, "Line to Ground",
-                       "LineToGroundType", 2, 25200);
-  r.AddSetter<CLabel2>(&CLabel2::SetFrameIndex, kFieldFrameIndex, "Frame Index", "", 2, 25212);
-  r.AddSetter<CLabel2>(&CLabel2::SetLimitGrowth, kFieldLimitGrowth, "Limit Growth", "LimitGrowth",
-                       2, 25215);
-  r.AddSetter<CLabel2>(&CLabel2::SetMinSize, kFieldMinSize, "Smallest Visible Size", "MinimumSize",
-                       2, 25217);
-  r.AddSetter<CLabel2>(&CLabel2::SetMinSize, kFieldMinSize2, "Smallest Visible Size",
-                       "MinimumSize", 2, 25225);
-  r.AddSetter<CLabel2>(&CLabel2::SetLineColor, kFieldLineColor, "Line Color", "", 1, 25201);
-  r.AddSetter<CLabel2>(&CLabel2::SetAlignLabel, kFieldPivot, "Pivot Alignment", "", 4, 57806);
-  r.AddSetter<CLabel2>(&CLabel2::SetScale, kFieldScale, "Scale", "ScaleFactor", 4, 25214);
-  r.AddSetter<CLabel2>(&CLabel2::SetMinViewingHeight, kFieldMinViewingHeight,
-                       "Min. Viewing Height", "MinimumViewingHeight", 4, 25216);
-  r.AddSetter<CLabel2>(&CLabel2::SetFrameFromLayer, kFieldFrameFile, "Frame File", "FrameFileName",
-                       6, 25211);
-  r.AddSetter<CLabel2>(&CLabel2::SetLineToGroundLength, kFieldLineLength, "Line Length",
-                       "LineLength", 4, 25202);
-  r.AddSetter<CLabel2>(&CLabel2::SetLockMode, kFieldLockMode, "Lock Mode", "LockMode", 4, 0);
+void BindLabelFields(CMapField& r) {
+  r.Bind<CLabel2>(kFieldLineType, &CLabel2::SetLineToGroundType);
+  r.Bind<CLabel2>(kFieldFrameIndex, &CLabel2::SetFrameIndex);
+  r.Bind<CLabel2>(kFieldLimitGrowth, &CLabel2::SetLimitGrowth);
+  r.Bind<CLabel2>(kFieldMinSize, &CLabel2::SetMinSize);
+  r.Bind<CLabel2>(kFieldMinSize2, &CLabel2::SetMinSize);
+  r.Bind<CLabel2>(kFieldLineColor, &CLabel2::SetLineColor);
+  r.Bind<CLabel2>(kFieldPivot, &CLabel2::SetAlignLabel);
+  r.Bind<CLabel2>(kFieldScale, &CLabel2::SetScale);
+  r.Bind<CLabel2>(kFieldMinViewingHeight, &CLabel2::SetMinViewingHeight);
+  r.Bind<CLabel2>(kFieldFrameFile, &CLabel2::SetFrameFromLayer);
+  r.Bind<CLabel2>(kFieldLineLength, &CLabel2::SetLineToGroundLength);
+  r.Bind<CLabel2>(kFieldLockMode, &CLabel2::SetLockMode);
 }
 
-const int kLabelFieldsRegistered = CMapField::AddRegistrar(&RegisterLabelFields);
+const int kLabelFieldsRegistered = CMapField::AddRegistrar(&BindLabelFields);
 
 }  // namespace
 

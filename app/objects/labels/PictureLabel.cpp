@@ -1,7 +1,6 @@
 #include "app/objects/labels/PictureLabel.h"
 
 #include "app/base/shared/Paths.h"
-#include "app/objects/fields/FieldRegistry.h"
 #include "app/objects/fields/FieldValue.h"
 #include "app/objects/store/Army2.h"
 
@@ -13,19 +12,7 @@ CPictureLabel::CPictureLabel(int kind) : CLabel2(kind) {
 
 CMoveable2* CPictureLabel::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CPictureLabel(kind)); }
 
-namespace {
-
-void RegisterPictureLabelFields(CMapField& r) {
-  r.AddField(CPictureLabel::kFieldImageFile, CString("Image file"), CString("ImageFileName"), 6,
-             25223);
-}
-
-const int kPictureLabelFieldsRegistered = CMapField::AddRegistrar(&RegisterPictureLabelFields);
-
-}  // namespace
-
 void CPictureLabel::PropFieldUpdateData(CFieldValueMap* map) {
-  (void)kPictureLabelFieldsRegistered;
   CLabel2::PropFieldUpdateData(map);
   if (map->IsQuery())
     map->SetAt(kFieldImageFile, CFieldVariant::Text(m_strImagePath));

@@ -53,28 +53,18 @@ constexpr unsigned kFieldImageFile = 0x20054;
 constexpr unsigned kFieldRelativeToImage = 0x20055;
 constexpr unsigned kFieldTextAlignment = 0x20056;
 
-void RegisterTextLabelFields(CMapField& r) {
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextJustification, kFieldJustification,
-                           "Multiline Justification", "TextJustification", 2, 25222);
-  r.AddField(kFieldRelativeToImage, CString("Text Relative to Image"), CString(), 2, 25224);
-  r.AddField(kFieldTextAlignment, CString("Text Alignment"), CString(), 2, 57836);
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextBackgroundColor, kFieldBackColor,
-                           "Background Color", "FgColor", 1, 25209);
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetFillOpacity, kFieldBackOpacity, "Background Opacity",
-                           "FgAlpha", 2, 25210);
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextBold, kFieldBold, "Bold", "", 5, 57804);
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextUnderline, kFieldUnderline, "Underline", "", 5,
-                           25207);
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextItalic, kFieldItalic, "Italic", "", 5, 57805);
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetText, kFieldText, "Text", "Text", 6, 25203);
-  r.AddField(kFieldFontSize, CString("Text Size"), CString("FontSize"), 2, 25205);
-  r.AddField(kFieldFontName, CString("Font"), CString("FontName"), 6, 25208);
-  r.AddField(kFieldImageFile, CString("Image file"), CString("ImageFileName"), 6, 25213);
-  r.AddSetter<CTextLabel2>(&CTextLabel2::SetTextForegroundColor, kFieldTextColor, "Text Color",
-                           "FgColor", 1, 25204);
+void BindTextLabelFields(CMapField& r) {
+  r.Bind<CTextLabel2>(kFieldJustification, &CTextLabel2::SetTextJustification);
+  r.Bind<CTextLabel2>(kFieldBackColor, &CTextLabel2::SetTextBackgroundColor);
+  r.Bind<CTextLabel2>(kFieldBackOpacity, &CTextLabel2::SetFillOpacity);
+  r.Bind<CTextLabel2>(kFieldBold, &CTextLabel2::SetTextBold);
+  r.Bind<CTextLabel2>(kFieldUnderline, &CTextLabel2::SetTextUnderline);
+  r.Bind<CTextLabel2>(kFieldItalic, &CTextLabel2::SetTextItalic);
+  r.Bind<CTextLabel2>(kFieldText, &CTextLabel2::SetText);
+  r.Bind<CTextLabel2>(kFieldTextColor, &CTextLabel2::SetTextForegroundColor);
 }
 
-const int kTextLabelFieldsRegistered = CMapField::AddRegistrar(&RegisterTextLabelFields);
+const int kTextLabelFieldsRegistered = CMapField::AddRegistrar(&BindTextLabelFields);
 
 }  // namespace
 

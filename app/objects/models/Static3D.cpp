@@ -353,21 +353,16 @@ constexpr unsigned kFieldScale = 0x2005F;
 constexpr unsigned kFieldBestLodSize = 0x20060;
 constexpr unsigned kFieldSetBestLod = 0x20061;
 
-void RegisterModelFields(CMapField& r) {
-  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelFileName2, C3DStatic2::kFieldFileName, "File Name",
-                          "ModelFileName", 6, 0);
-  r.AddSetter<C3DStatic2>(&C3DStatic2::SetFlipTexture, kFieldFlipTexture, "Flip Texture",
-                          "FlipTexture", 5, 57829);
-  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelType, kFieldModelType, "Model Type", "", 2, 0);
-  r.AddField(kFieldAnimationRate, CString("Animation Speed Rate"), CString(), 4, 0);
-  r.AddSetter<C3DStatic2>(&C3DStatic2::SetScale, kFieldScale, "Scale", "ScaleFactor", 4, 25251);
-  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelBestFit, kFieldBestLodSize, "Best LOD Size", "", 4,
-                          57954);
-  r.AddSetter<C3DStatic2>(&C3DStatic2::SetModelBestFit, kFieldSetBestLod, "Set Best LOD", "", 4,
-                          57955);
+void BindModelFields(CMapField& r) {
+  r.Bind<C3DStatic2>(C3DStatic2::kFieldFileName, &C3DStatic2::SetModelFileName2);
+  r.Bind<C3DStatic2>(kFieldFlipTexture, &C3DStatic2::SetFlipTexture);
+  r.Bind<C3DStatic2>(kFieldModelType, &C3DStatic2::SetModelType);
+  r.Bind<C3DStatic2>(kFieldScale, &C3DStatic2::SetScale);
+  r.Bind<C3DStatic2>(kFieldBestLodSize, &C3DStatic2::SetModelBestFit);
+  r.Bind<C3DStatic2>(kFieldSetBestLod, &C3DStatic2::SetModelBestFit);
 }
 
-const int kModelFieldsRegistered = CMapField::AddRegistrar(&RegisterModelFields);
+const int kModelFieldsRegistered = CMapField::AddRegistrar(&BindModelFields);
 
 }  // namespace
 

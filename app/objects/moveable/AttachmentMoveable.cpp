@@ -201,19 +201,14 @@ constexpr unsigned kFieldDeltaHeight = 0x2000B;
 constexpr unsigned kFieldDeltaX = 0x2000C;
 constexpr unsigned kFieldDeltaZ = 0x2000D;
 
-void RegisterAttachmentFields(CMapField& r) {
-  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetRadius, kFieldRadius,
-                                   "Default Viewing Distance", "Distance", 4, 25016);
-  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetAttachDeltaHeight, kFieldDeltaHeight,
-                                   "Altitude Offset", "", 4, 0);
-  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetAttachDeltaX, kFieldDeltaX, "X Offset",
-                                   "", 4, 0);
-  r.AddSetter<CAttachmentMoveable>(&CAttachmentMoveable::SetAttachDeltaZ, kFieldDeltaZ, "Y Offset",
-                                   "", 4, 0);
-  r.AddField(kFieldActivation, CString("Activation Action"), CString("ActivationCode"), 2, 57834);
+void BindAttachmentFields(CMapField& r) {
+  r.Bind<CAttachmentMoveable>(kFieldRadius, &CAttachmentMoveable::SetRadius);
+  r.Bind<CAttachmentMoveable>(kFieldDeltaHeight, &CAttachmentMoveable::SetAttachDeltaHeight);
+  r.Bind<CAttachmentMoveable>(kFieldDeltaX, &CAttachmentMoveable::SetAttachDeltaX);
+  r.Bind<CAttachmentMoveable>(kFieldDeltaZ, &CAttachmentMoveable::SetAttachDeltaZ);
 }
 
-const int kAttachmentFieldsRegistered = CMapField::AddRegistrar(&RegisterAttachmentFields);
+const int kAttachmentFieldsRegistered = CMapField::AddRegistrar(&BindAttachmentFields);
 
 }  // namespace
 

@@ -195,26 +195,20 @@ constexpr unsigned kFieldMinVisibility = 0x20065;
 constexpr unsigned kFieldToolTip = 0x20058;
 constexpr unsigned kFieldMessage = 0x2005A;
 
-void RegisterMoveableFields(CMapField& r) {
-  r.AddSetter<CTollTipData>(&CTollTipData::SetTollTip, kFieldToolTip, "Tool Tip", "ToolTipText", 6,
-                         25008);
-  r.AddSetter<CHotLinkData>(&CHotLinkData::SetMessage, kFieldMessage, "Message", "MessageID", 6,
-                         25007);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetHeightType, kFieldHeightType, "Altitude Method",
-                       "HeightStyle", 2, 0);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetHeight, kFieldHeight, "Altitude", "Elevation", 2, 25003);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetYaw, kFieldYaw, "Yaw", "Yaw", 4, 25262);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetPitch, kFieldPitch, "Pitch", "Pitch", 4, 25263);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetRoll, kFieldRoll, "Roll", "Roll", 4, 25264);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetMaxVisibilityRadius, kFieldMaxVisibility,
-                       "Max. Visibility Distance", "MaxVisibilityDistance", 4, 25314);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetMinVisibilityRadius, kFieldMinVisibility,
-                       "Min. Visibility Distance", "", 4, 57956);
-  r.AddSetter<CMoveable2>(&CMoveable2::SetGroundObject, kFieldGroundObject, "Ground Object",
-                       "GroundObject", 5, 57808);
+void BindMoveableFields(CMapField& r) {
+  r.Bind<CTollTipData>(kFieldToolTip, &CTollTipData::SetTollTip);
+  r.Bind<CHotLinkData>(kFieldMessage, &CHotLinkData::SetMessage);
+  r.Bind<CMoveable2>(kFieldHeightType, &CMoveable2::SetHeightType);
+  r.Bind<CMoveable2>(kFieldHeight, &CMoveable2::SetHeight);
+  r.Bind<CMoveable2>(kFieldYaw, &CMoveable2::SetYaw);
+  r.Bind<CMoveable2>(kFieldPitch, &CMoveable2::SetPitch);
+  r.Bind<CMoveable2>(kFieldRoll, &CMoveable2::SetRoll);
+  r.Bind<CMoveable2>(kFieldMaxVisibility, &CMoveable2::SetMaxVisibilityRadius);
+  r.Bind<CMoveable2>(kFieldMinVisibility, &CMoveable2::SetMinVisibilityRadius);
+  r.Bind<CMoveable2>(kFieldGroundObject, &CMoveable2::SetGroundObject);
 }
 
-const int kMoveableFieldsRegistered = CMapField::AddRegistrar(&RegisterMoveableFields);
+const int kMoveableFieldsRegistered = CMapField::AddRegistrar(&BindMoveableFields);
 
 }  // namespace
 

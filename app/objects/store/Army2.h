@@ -203,6 +203,10 @@ class CArmy2 : public IObjectStore {
   // null.
   void* LoadObjectFromStream(CString& text);
 
+  // The folder resources are copied to while the store saves (empty: no
+  // copying).
+  const CString& GetSaveFolder() const { return m_strSaveFolder; }
+
   int m_bLoading = 0;
   int m_bReady = 1;
 

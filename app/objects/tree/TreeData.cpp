@@ -300,14 +300,12 @@ namespace {
 constexpr unsigned kFieldName = 0x20063;
 constexpr unsigned kFieldShowInViewer = 0x20059;
 
-void RegisterTreeFields(CMapField& registry) {
-  registry.AddSetter<CTreeData>(&CTreeData::SetVisibleInViewerInfoTree, kFieldShowInViewer,
-                                "Show In Viewer", "ExistInViewerTree", 5, 25006);
-  registry.AddSetter<CDescriptionData>(&CDescriptionData::SetDescription, kFieldName, "Name", "", 6,
-                                       25000);
+void BindTreeFields(CMapField& registry) {
+  registry.Bind<CTreeData>(kFieldShowInViewer, &CTreeData::SetVisibleInViewerInfoTree);
+  registry.Bind<CDescriptionData>(kFieldName, &CDescriptionData::SetDescription);
 }
 
-const int kTreeFieldsRegistered = CMapField::AddRegistrar(&RegisterTreeFields);
+const int kTreeFieldsRegistered = CMapField::AddRegistrar(&BindTreeFields);
 
 }  // namespace
 

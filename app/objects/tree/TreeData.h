@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "app/objects/fields/FieldExchange.h"
 #include "app/objects/identity/AutoStartItem.h"
 #include "wximpl/string/String.h"
 
@@ -25,13 +26,13 @@ class CRect;
 class CStreamedLayer;
 class CXMLTree;
 
-class CDescriptionData {
+class CDescriptionData : public IFieldExchange {
  public:
   CDescriptionData() = default;
-  virtual ~CDescriptionData() = default;
+  ~CDescriptionData() override = default;
   // The property exchange of the name (field 0x20063): reports it in query
   // mode, otherwise applies the set's change through the registry.
-  virtual void PropFieldUpdateData(CFieldValueMap* map);
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   // Reads "Dscrip": a malformed string empties the description, a missing
   // item keeps it. 1.
   virtual int LoadDescription(const CString& record);

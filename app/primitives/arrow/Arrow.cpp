@@ -12,6 +12,8 @@
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
+#include "app/objects/fields/FieldValue.h"
+#include "app/objects/fields/MapField.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
@@ -76,6 +78,19 @@ void CPrimitive2Arrow::SetStyle(int style) {
   if (style < 0 || style > 4) return;
   m_nArrowStyle = style;
   Draw();
+}
+
+void CPrimitive2Arrow::PropFieldUpdateData(CFieldValueMap* map) {
+  CPrimitive2::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    double width = 0, length = 0, height = 0;
+    GetDimensions(width, length, height);
+    map->SetAt(0x2001E, CFieldVariant::Int(GetStyle()));
+    map->SetAt(0x20025, CFieldVariant::Double(length));
+    return;
+  }
+  CMapField::Apply<CPrimitive2Arrow>(this, *map, 0x2001E);
+  CMapField::Apply<CPrimitive2Arrow>(this, *map, 0x20025);
 }
 
 int CPrimitive2Arrow::SetLength(double length) {
@@ -367,6 +382,17 @@ void CPrimitive2Arrow3D::SetDimensions(double width, double length, double heigh
   CPrimitive2Arrow::SetDimensions(width, length, height, flags);
   if (flags & 4) m_dObjectHeight = height;
   SetRedraw(redraw);
+}
+
+void CPrimitive2Arrow3D::PropFieldUpdateData(CFieldValueMap* map) {
+  CPrimitive2Arrow::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(0x2001F, CFieldVariant::Int(GetStyle()));
+    map->SetAt(0x20021, CFieldVariant::Double(m_dObjectHeight));
+    return;
+  }
+  CMapField::Apply<CPrimitive2Arrow3D>(this, *map, 0x2001F);
+  CMapField::Apply<CPrimitive2Arrow3D>(this, *map, 0x20021);
 }
 
 void CPrimitive2Arrow3D::GetDimensions(double& width, double& length, double& height) {

@@ -39,6 +39,8 @@ class CPrimitive2Arrow : public CPrimitive2 {
   // Moves the end points with the pivot; a yaw other than the arrow's own
   // direction turns the end points about the pivot.
   int SetPosition(double x, double y, double height, double yaw, double pitch, double roll) override;
+  // The shape fields, then the style (0x2001E) and the length (0x20025).
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   CString GetStringToSave() override;
   int Load(const CString& record) override;
   CString GetGeneralInfoString() override;
@@ -94,6 +96,9 @@ class CPrimitive2Arrow3D : public CPrimitive2Arrow, public CPrimitive2ExpandFlat
   void SetDimensions(double width, double length, double height, unsigned long& flags) override;
   void GetDimensions(double& width, double& length, double& height) override;
   int SetPosition(double x, double y, double height, double yaw, double pitch, double roll) override;
+  // The flat arrow's fields, then the style (0x2001F) and the height
+  // (0x20021).
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   CString GetStringToSave() override;
   int Load(const CString& record) override;
   CString GetType() override { return CString("3D Arrow"); }

@@ -122,6 +122,9 @@ class CPrimitive2 : public CAttachmentMoveable {
   // cannot be read (the store then drops the shape).
   int Load(const CString& record) override;
   void SetGroundObject(int ground) override;
+  // The placeable and attachable parts' fields, then the appearance fields
+  // 0x20010-0x2001C and 0x20020 (ShapeFields.cpp).
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   int Draw() override;
   void* GetNextInstance(int& cursor) const override;
   CMoveable2* CreateCopy(int) override { return nullptr; }

@@ -16,6 +16,8 @@
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
+#include "app/objects/fields/FieldValue.h"
+#include "app/objects/fields/MapField.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
@@ -64,6 +66,17 @@ void CPrimitive2Rect::GetDimensions(double& width, double& length, double& heigh
   width = m_dWidth;
   length = m_dLength;
   height = 0.0;
+}
+
+void CPrimitive2Rect::PropFieldUpdateData(CFieldValueMap* map) {
+  CPrimitive2::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(0x2001D, CFieldVariant::Double(m_dLength));
+    map->SetAt(0x2003D, CFieldVariant::Double(m_dWidth));
+    return;
+  }
+  CMapField::Apply<CPrimitive2Rect>(this, *map, 0x2001D);
+  CMapField::Apply<CPrimitive2Rect>(this, *map, 0x2003D);
 }
 
 int CPrimitive2Rect::SetWidth(double width) {

@@ -29,6 +29,8 @@ class CPrimitive2Rect : public CPrimitive2, public CPrimitive2MakeFlat {
   int SetLength(double length);
   // Moves both corners with the pivot.
   int SetPosition(double x, double z, double height, double yaw, double pitch, double roll) override;
+  // The shape fields, then the length (0x2001D) and the width (0x2003D).
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   CString GetStringToSave() override;
   // 1 when the drawing succeeded; a malformed record throws the reader's
   // error text.

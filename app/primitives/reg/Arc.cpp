@@ -8,6 +8,8 @@
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/units/Units.h"
+#include "app/objects/fields/FieldValue.h"
+#include "app/objects/fields/MapField.h"
 
 namespace {
 constexpr double kTurn = 6.283185307179586;
@@ -190,4 +192,15 @@ CString CPrimitive2Arc::GetGeneralInfoString() {
               static_cast<const char*>(RadiusRow("Radius X", m_dRadiusX)),
               static_cast<const char*>(RadiusRow("Radius Y", m_dRadiusZ)));
   return text;
+}
+
+void CPrimitive2Arc::PropFieldUpdateData(CFieldValueMap* map) {
+  CPrimitive2Reg::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(0x20039, CFieldVariant::Double(GetStartAngle()));
+    map->SetAt(0x2003A, CFieldVariant::Double(GetEndAngle()));
+    return;
+  }
+  CMapField::Apply<CPrimitive2Arc>(this, *map, 0x20039);
+  CMapField::Apply<CPrimitive2Arc>(this, *map, 0x2003A);
 }

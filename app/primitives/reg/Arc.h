@@ -32,6 +32,9 @@ class CPrimitive2Arc : public CPrimitive2Reg {
   int Draw() override;
   int Load(const CString& record) override;
   CString GetStringToSave() override;
+  // The regular shape's fields, then the start (0x20039) and end (0x2003A)
+  // angles.
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   CString GetGeneralInfoString() override;
   CString GetType() override { return CString("Arc"); }
   CMoveable2* CreateCopy(int kind) override;

@@ -10,6 +10,8 @@
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
+#include "app/objects/fields/FieldValue.h"
+#include "app/objects/fields/MapField.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/primitives/reg/RegHelpers.h"
@@ -200,4 +202,15 @@ int CPrimitive2Reg::DrawOutline(const double* points, int count, int closed) {
   fresh->SetPivot(m_dX, GetHeight(kHeightOwn, 0), m_dY);
   std::swap(m_pVectors, fresh);
   return CPrimitive2::Draw();
+}
+
+void CPrimitive2Reg::PropFieldUpdateData(CFieldValueMap* map) {
+  CPrimitive2::PropFieldUpdateData(map);
+  if (map->IsQuery()) {
+    map->SetAt(0x20037, CFieldVariant::Double(m_dRadiusX));
+    map->SetAt(0x20038, CFieldVariant::Double(m_dRadiusZ));
+    map->SetAt(0x2003E, CFieldVariant::Int(m_nNumOfSegments));
+    return;
+  }
+  for (unsigned id : {0x20037u, 0x20038u, 0x2003Eu}) CMapField::Apply<CPrimitive2Reg>(this, *map, id);
 }

@@ -39,6 +39,9 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
 
   // Unconstrained: width sets radius X, depth radius Z; reports 1|2 at most.
   void SetDimensions(double width, double depth, double height, unsigned long& flags) override;
+  // The shape fields, then the radii (0x20037, 0x20038) and the number of
+  // sides (0x2003E).
+  void PropFieldUpdateData(CFieldValueMap* map) override;
   // One radius: the smaller requested extent (depth on a tie); a request
   // without width or depth, or a chosen extent of 0, reports 0 and changes
   // nothing.

@@ -3,8 +3,8 @@
 // without drawing, and the ellipsoid's style (0x2003B) and density
 // (0x2003C), applied through their setters. Each class first hands the map
 // to its base.
-#include "app/objects/fields/FieldRegistry.h"
 #include "app/objects/fields/FieldValue.h"
+#include "app/objects/fields/MapField.h"
 #include "app/primitives/solids/Ellipsoid.h"
 #include "app/primitives/solids/Rect3D.h"
 #include "app/primitives/solids/Reg3D.h"
@@ -15,19 +15,15 @@ constexpr unsigned kFieldRectSolidHeight = 0x20023;
 constexpr unsigned kFieldRegSolidHeight = 0x20024;
 constexpr unsigned kFieldSphereStyle = 0x2003B;
 constexpr unsigned kFieldSegmentDensity = 0x2003C;
-constexpr unsigned kValueNumber = 4;
-constexpr unsigned kValueInteger = 2;
 
-void RegisterSolidFields(CMapField& registry) {
-  registry.AddField(kFieldRectSolidHeight, CString("Height"), CString(), kValueNumber);
-  registry.AddField(kFieldRegSolidHeight, CString("Height"), CString(), kValueNumber);
-  registry.AddSetter<CPrimitive2Ellipsoid>(&CPrimitive2Ellipsoid::SetStyle, kFieldSphereStyle, "Sphere Style", "",
-                                           kValueInteger, 0);
-  registry.AddSetter<CPrimitive2Ellipsoid>(&CPrimitive2Ellipsoid::SetSegmentDensity, kFieldSegmentDensity,
-                                           "Segments density", "", kValueInteger, 0);
+// The ellipsoid's setters, bound into the registry's rows of the two
+// fields; the heights are rows without a setter.
+void BindSolidFields(CMapField& registry) {
+  registry.Bind<CPrimitive2Ellipsoid>(kFieldSphereStyle, &CPrimitive2Ellipsoid::SetStyle);
+  registry.Bind<CPrimitive2Ellipsoid>(kFieldSegmentDensity, &CPrimitive2Ellipsoid::SetSegmentDensity);
 }
 
-const int kSolidFieldsRegistered = CMapField::AddRegistrar(&RegisterSolidFields);
+const int kSolidFieldsRegistered = CMapField::AddRegistrar(&BindSolidFields);
 
 }  // namespace
 
@@ -50,6 +46,7 @@ void CPrimitive2Reg3D::PropFieldUpdateData(CFieldValueMap* map) {
 }
 
 void CPrimitive2Ellipsoid::PropFieldUpdateData(CFieldValueMap* map) {
+  (void)kSolidFieldsRegistered;
   CPrimitive2Reg3D::PropFieldUpdateData(map);
   if (map->IsQuery()) {
     map->SetAt(kFieldSphereStyle, CFieldVariant::Int(static_cast<int>(m_nStyle)));

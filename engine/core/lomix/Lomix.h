@@ -194,3 +194,9 @@ struct LomixFaceMaterial2 {
   int texCoordOffset = -1;
   int corners = 0;
 };
+
+// The largest building mesh of LomixFaceMaterial2 faces the engine reads:
+// a larger one is skipped with a warning.
+constexpr int kLomixMeshMaxFaces = 500;
+constexpr int kLomixMeshMaxVertices = 1000;
+constexpr int kLomixMeshMaxPairs = 1000;

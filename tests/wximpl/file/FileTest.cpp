@@ -177,6 +177,18 @@ TEST(CFile, GetStatusGivesTimesAndSize) {
   EXPECT_EQ(unchanged.m_size, 1234u);
 }
 
+TEST(CFile, GetStatusMarksAFileItsOwnerMayNotWrite) {
+  orvtest::TempDir dir;
+  const std::string path = dir.file("r");
+  ASSERT_TRUE(orvtest::WriteFile(path, "x"));
+  CFileStatus status;
+  ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+  EXPECT_EQ(status.m_attribute & CFileStatus::kReadOnly, 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+  EXPECT_EQ(status.m_attribute & CFileStatus::kReadOnly, CFileStatus::kReadOnly);
+}
+
 TEST(CTime, HoldsItsSecondsAndTellsTheCurrentTime) {
   EXPECT_EQ(CTime(0).GetTime(), 0);
   EXPECT_EQ(CTime().GetTime(), 0);

@@ -23,11 +23,13 @@
 
 namespace {
 
-constexpr int kMaxFaces = 500, kMaxVertices = 1000, kMaxPairs = 1000;
+constexpr int kMaxFaces = kLomixMeshMaxFaces, kMaxVertices = kLomixMeshMaxVertices, kMaxPairs = kLomixMeshMaxPairs;
 constexpr int kSnTol = 6;  // pixels around the ground box; twice the widening of a line
 constexpr const char* kParserSource = "MeshParser";
 constexpr int kLineVertices = 3231, kLineIndices = 3239;
 constexpr double kDegreesPerMetre = 1.0 / kShortMetresPerDegree;
+// The turn (square metres) below which a triangle counts as upright.
+constexpr double kUprightTolerance = 1e-5;
 
 tTerrainParamsSource g_ParamsSource = nullptr;
 CLomixTypesManager* g_TextureTypes = nullptr;
@@ -91,6 +93,22 @@ int Triangulate(const std::vector<dPoint2D>& p, std::vector<int>& tris) {
 // The corners of a 3D face in the coordinate plane it is flattest in.
 std::vector<dPoint2D> Flatten(const double* vertices, const unsigned short* idx, int n) {
   return FlattenToPlane(n, [vertices, idx](int i) { return vertices + 3 * idx[i]; }, eFlattenRule::kByNormal);
+}
+
+// A face's triangles as the mesh draws them and takes its normal from: the
+// list in reverse order, so that the front of a face is the side from which
+// its corners run clockwise; then every triangle that is not upright (its
+// turn across x and z beyond the tolerance) turned to run counter-clockwise
+// seen from above, so that roofs face up however their corners were given.
+void FaceTrianglesOutwards(const double* vertices, const unsigned short* idx, std::vector<int>& tris) {
+  std::reverse(tris.begin(), tris.end());
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    const double* a = vertices + 3 * idx[tris[t]];
+    const double* b = vertices + 3 * idx[tris[t + 1]];
+    const double* c = vertices + 3 * idx[tris[t + 2]];
+    const double turn = 0.5 * ((c[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (c[2] - a[2]));
+    if (turn > kUprightTolerance) std::swap(tris[t + 1], tris[t + 2]);
+  }
 }
 
 uint64_t BlockKey(unsigned bx, unsigned by, int level) {
@@ -501,6 +519,7 @@ void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices, s
   std::vector<int> tris;
   s.firstPlain = int(g_pIndexes3D.size());
   s.triangles = Triangulate(flat, tris);
+  FaceTrianglesOutwards(g_pVers.data(), indices + s.firstIndex, tris);
   for (int t : tris) g_pIndexes3D.push_back(indices[s.firstIndex + t]);
   if (corners) *corners = tris;
   _LomixMaterial m = m_Materials[size_t(s.materialRef)];

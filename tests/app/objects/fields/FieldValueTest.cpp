@@ -2,9 +2,17 @@
 // rules of storing and the conditional application to a member.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/objects/fields/FieldExchange.h"
+#include "tests/app/objects/fields/ExposingObject.h"
 #include "app/objects/fields/FieldValue.h"
 
 namespace {
@@ -99,3 +107,306 @@ TEST(FieldValueTest, UpdateValueHonoursTheOldValue) {
 }
 
 }  // namespace
+
+namespace change_sets {
+
+CFieldVariant Array(std::initializer_list<CFieldVariant> items) {
+  CFieldVariantArr a;
+  a.m_items = items;
+  return CFieldVariant(a);
+}
+
+// Values that reach the conversions from layer descriptions with a kind
+// they do not expect, or a number beyond their target.
+TEST(FieldValueTest, OutsideValuesConvertToSoundNumbers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* what;
+    CFieldVariant value;
+    int asInt;
+    unsigned long asULong;
+    double asDouble;
+    const char* asText;
+  } rows[] = {
+      {"empty", CFieldVariant(), 0, 0, 0.0, ""},
+      {"NaN", CFieldVariant::Double(nan), 0, 0, nan, "nan"},
+      {"1e300", CFieldVariant::Double(1e300), INT_MAX, 4294967295UL, 1e300, nullptr},
+      {"-1e300", CFieldVariant::Double(-1e300), INT_MIN, 0, -1e300, nullptr},
+      {"infinity", CFieldVariant::Double(inf), INT_MAX, 4294967295UL, inf, "inf"},
+      {"array", Array({CFieldVariant::Int(7), CFieldVariant::Int(8)}), 0, 0, 0.0, ""},
+      {"text beyond int", CFieldVariant("99999999999"), INT_MAX, 2147483647UL, 99999999999.0, "99999999999"},
+      {"negative text", CFieldVariant("-1"), -1, 4294967295UL, -1.0, "-1"},
+      {"kind 1 above int", CFieldVariant::Unsigned(4294967295U), -1, 4294967295UL, 4294967295.0, "4294967295"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.value.ToInt(), row.asInt);
+    EXPECT_EQ(row.value.ToULong(), row.asULong);
+    if (std::isnan(row.asDouble)) {
+      EXPECT_TRUE(std::isnan(row.value.ToDouble()));
+    } else {
+      EXPECT_EQ(row.value.ToDouble(), row.asDouble);
+    }
+    if (row.asText) {
+      EXPECT_EQ(S(row.value.ToString()), row.asText);
+    }
+    // The script value of every kind, an empty or an array value included.
+    (void)row.value.ToVariant();
+  }
+  // The text of the largest double is whole.
+  EXPECT_EQ(S(CFieldVariant::Double(1e300).ToString()).size(), 308U);
+}
+
+TEST(FieldValueTest, MismatchedKindsCompareUnequal) {
+  CString text;
+  const struct {
+    const char* what;
+    CFieldVariant value;
+    bool equalsInt5;
+    bool equalsDouble5;
+    bool equalsText5;
+  } rows[] = {
+      {"kind 2", CFieldVariant::Int(5), true, false, false},
+      {"kind 1", CFieldVariant::Unsigned(5), false, false, false},
+      {"kind 4", CFieldVariant::Double(5), false, true, false},
+      {"kind 6", CFieldVariant("5"), false, false, true},
+      {"empty", CFieldVariant(), false, false, false},
+      {"array", Array({CFieldVariant::Int(5)}), false, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.value == 5, row.equalsInt5);
+    EXPECT_EQ(row.value == 5.0, row.equalsDouble5);
+    EXPECT_EQ(row.value == CString("5"), row.equalsText5);
+    EXPECT_EQ(row.value != CString("5"), !row.equalsText5);
+    text = "kept";
+    EXPECT_EQ(row.value.CopyTo(text), row.equalsText5 ? 1 : 0);
+    EXPECT_EQ(S(text), row.equalsText5 ? "5" : "kept");
+  }
+  EXPECT_FALSE(CFieldVariant::Double(std::numeric_limits<double>::quiet_NaN()) ==
+               std::numeric_limits<double>::quiet_NaN());
+}
+
+TEST(FieldValueTest, ElementsOutsideTheArrayReadEmptyAndAreNotWritten) {
+  CFieldVariant two = Array({CFieldVariant::Int(3), CFieldVariant::Int(4)});
+  EXPECT_TRUE(two.Array(5).IsEmpty());
+  EXPECT_TRUE(two.Array(-1).IsEmpty());
+  two.SetArray(5, CFieldVariant::Int(9));
+  two.SetArray(-1, CFieldVariant::Int(9));
+  EXPECT_EQ(two, Array({CFieldVariant::Int(3), CFieldVariant::Int(4)}));
+  // An element copied onto its own array.
+  two.SetArray(1, two.Array(0));
+  EXPECT_EQ(two, Array({CFieldVariant::Int(3), CFieldVariant::Int(3)}));
+
+  CFieldVariant plain = CFieldVariant::Int(3);
+  EXPECT_TRUE(plain.Array(0).IsEmpty());
+  plain.SetArray(0, CFieldVariant::Int(9));
+  EXPECT_EQ(plain, CFieldVariant::Int(3));
+}
+
+TEST(FieldValueTest, UpdateValueAnswersZeroForAnOldValueOfAnotherKind) {
+  // Each member form against old values of each other kind, in a set
+  // that checks the old value.
+  CFieldValueMap map;
+  map.m_nFlags = 0;
+  map.m_map[0x20010] = OldAndNewVar{CFieldVariant::Int(2), CFieldVariant::Double(3)};
+  map.m_map[0x20019] = OldAndNewVar{CFieldVariant::Double(2), CFieldVariant::Int(3)};
+  map.m_map[0x20018] = OldAndNewVar{CFieldVariant::Int(2), CFieldVariant("b")};
+  map.m_map[0x20042] = OldAndNewVar{CFieldVariant::Int(1), Array({CFieldVariant::Int(5), CFieldVariant::Int(6)})};
+  double width = 2;
+  int method = 2;
+  CString file("2");
+  int first = 1, second = 1;
+  EXPECT_EQ(map.UpdateValue(0x20010, width), 0);
+  EXPECT_EQ(map.UpdateValue(0x20019, method), 0);
+  EXPECT_EQ(map.UpdateValue(0x20018, file), 0);
+  EXPECT_EQ(map.UpdateValue(0x20042, first, second), 0);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(method, 2);
+  EXPECT_EQ(S(file), "2");
+  EXPECT_EQ(first, 1);
+  // A plain new value gives the two-int form nothing to apply.
+  map.m_nFlags = 1;
+  map.m_map[0x20042] = OldAndNewVar{CFieldVariant(), CFieldVariant::Int(5)};
+  EXPECT_EQ(map.UpdateValue(0x20042, first, second), 0);
+  map.m_map[0x20042] = OldAndNewVar{CFieldVariant(), Array({CFieldVariant::Int(5), CFieldVariant::Int(6)})};
+  EXPECT_EQ(map.UpdateValue(0x20042, first, second), 1);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(second, 6);
+}
+
+TEST(FieldValueTest, UpdateAtChangesTheGivenParts) {
+  const CFieldVariant three4 = Array({CFieldVariant::Int(3), CFieldVariant::Int(4)});
+  const struct {
+    const char* what;
+    int mode;
+    CFieldVariant stored;  // empty: the id is not held
+    CFieldVariant first;
+    CFieldVariant second;
+    bool held;
+    CFieldVariant after;
+  } rows[] = {
+      {"second only", 9, three4, CFieldVariant(), CFieldVariant::Int(9), true,
+       Array({CFieldVariant::Int(3), CFieldVariant::Int(9)})},
+      {"first only", 9, three4, CFieldVariant::Int(1), CFieldVariant(), true,
+       Array({CFieldVariant::Int(1), CFieldVariant::Int(4)})},
+      {"plain value is replaced", 9, CFieldVariant::Int(3), CFieldVariant::Int(1), CFieldVariant::Int(9), true,
+       CFieldVariant::Int(1)},
+      {"missing id in an open set", 9, CFieldVariant(), CFieldVariant::Int(1), CFieldVariant::Int(9), true,
+       CFieldVariant::Int(1)},
+      {"missing id in a closed set", 1, CFieldVariant(), CFieldVariant::Int(1), CFieldVariant::Int(9), false,
+       CFieldVariant()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CFieldValueMap map(row.mode);
+    if (!row.stored.IsEmpty()) map.m_map[0x20042].m_NewValue = row.stored;
+    map.UpdateAt(0x20042, row.first, row.second);
+    ASSERT_EQ(map.IsFieldExist(0x20042), row.held ? 1 : 0);
+    if (row.held) {
+      EXPECT_EQ(map.Lookup(0x20042)->m_NewValue, row.after);
+    }
+  }
+}
+
+// A set of three entries: 0x20001 (old 1, new 2), 0x20010 (new 5.0) and
+// 0x20018 (new "a").
+CFieldValueMap Three() {
+  CFieldValueMap map(8);
+  map.m_map[0x20001] = OldAndNewVar{CFieldVariant::Int(1), CFieldVariant::Int(2)};
+  map.SetAt(0x20010, CFieldVariant::Double(5));
+  map.SetAt(0x20018, CFieldVariant("a"));
+  return map;
+}
+
+std::vector<unsigned> Ids(const CFieldValueMap& map) {
+  std::vector<unsigned> ids;
+  for (int position = map.GetStartPosition(); position != -1;) ids.push_back(map.GetNextID(position));
+  return ids;
+}
+
+TEST(FieldValueTest, WholeSetOperations) {
+  CFieldValueMap other(8);
+  other.SetAt(0x20010, CFieldVariant::Double(5));   // equal new value
+  other.SetAt(0x20018, CFieldVariant("b"));         // another new value
+  other.SetAt(0x20063, CFieldVariant("only there"));
+
+  EXPECT_EQ(Ids(Three()), (std::vector<unsigned>{0x20001, 0x20010, 0x20018}));
+  EXPECT_EQ(Ids((Three() - other)), (std::vector<unsigned>{0x20001}));
+  CFieldValueMap unequal = Three().GetUnEqualFields(other);
+  EXPECT_EQ(Ids(unequal), (std::vector<unsigned>{0x20018}));
+  EXPECT_EQ(unequal.Lookup(0x20018)->m_NewValue, CFieldVariant("a"));
+  EXPECT_EQ(unequal.m_nFlags, 1);
+  CFieldValueMap removed = Three();
+  removed.RemoveEqual(other);
+  EXPECT_EQ(Ids(removed), (std::vector<unsigned>{0x20001, 0x20018}));
+
+  CFieldValueMap added = Three();
+  added.m_nFlags = 1;
+  added += other;
+  EXPECT_EQ(Ids(added), (std::vector<unsigned>{0x20001, 0x20010, 0x20018, 0x20063}));
+  EXPECT_EQ(added.Lookup(0x20018)->m_NewValue, CFieldVariant("b"));
+  EXPECT_EQ(added.m_nFlags, 1);
+
+  CFieldValueMap copied;
+  copied.Copy(Three());
+  EXPECT_EQ(copied.m_nFlags, 9);
+  CFieldValueMap ids;
+  ids.CopyOnlyID(Three());
+  EXPECT_EQ(ids.m_nFlags, 1);
+  EXPECT_EQ(Ids(ids), (std::vector<unsigned>{0x20001, 0x20010, 0x20018}));
+  EXPECT_TRUE(ids.Lookup(0x20001)->m_OldValue.IsEmpty());
+  EXPECT_TRUE(ids.Lookup(0x20001)->m_NewValue.IsEmpty());
+
+  CFieldValueMap switched = Three();
+  switched.Switch();
+  EXPECT_EQ(switched.Lookup(0x20001)->m_OldValue, CFieldVariant::Int(2));
+  EXPECT_EQ(switched.Lookup(0x20001)->m_NewValue, CFieldVariant::Int(1));
+
+  // Every new value becomes an empty text, which is no empty value.
+  CFieldValueMap cleaned = Three();
+  cleaned.SetAt(0x20063);
+  cleaned.CleanValues();
+  cleaned.RemoveEmpty();
+  EXPECT_EQ(Ids(cleaned), (std::vector<unsigned>{0x20001, 0x20010, 0x20018, 0x20063}));
+  EXPECT_EQ(cleaned.Lookup(0x20001)->m_OldValue, CFieldVariant::Int(1));
+  CFieldValueMap emptied = Three();
+  emptied.SetAt(0x20063);
+  emptied.RemoveEmpty();
+  EXPECT_EQ(Ids(emptied), (std::vector<unsigned>{0x20001, 0x20010, 0x20018}));
+
+  CFieldValueMap reset = Three();
+  reset.Init();
+  EXPECT_EQ(reset.GetStartPosition(), -1);
+  EXPECT_EQ(reset.m_nFlags, 1);
+}
+
+TEST(FieldValueTest, PropertyRemoveMaskRemovesTheNamedIds) {
+  const struct {
+    unsigned mask;
+    std::vector<unsigned> removed;
+  } rows[] = {
+      {0x2, {0x20001}},
+      {0x8, {0x20005, 0x20006}},
+      {0x10, {0x20027}},
+      {0x40000, {0x20027}},
+      {0x80, {0x20037, 0x20038}},
+      {0x200, {0x20010, 0x20011, 0x20012}},
+      {0x10000, {0x2000A, 0x20065}},
+      {0x200000, {0x20018, 0x20019, 0x2001A, 0x2001B, 0x2001C}},
+      {0x40000000, {0x2005B}},
+      {0x1 | 0x2000 | 0x20000 | 0x4000000 | 0x8000000 | 0x80000000, {}},
+  };
+  // Every id that some bit names.
+  const unsigned all[] = {0x20001, 0x20004, 0x20005, 0x20006, 0x20027, 0x20037, 0x20039, 0x2003A, 0x20038,
+                          0x20000, 0x20010, 0x20011, 0x20012, 0x20016, 0x2003E, 0x20024, 0x20020, 0x20008,
+                          0x2000A, 0x20065, 0x20007, 0x20015, 0x20018, 0x20019, 0x2001A, 0x2001B, 0x2001C,
+                          0x20014, 0x2005C, 0x20017, 0x2005E, 0x20060, 0x20061, 0x2005B};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << std::hex << row.mask);
+    CFieldValueMap map;
+    for (unsigned id : all) map.SetAt(id);
+    map.PropertyRemoveMask(row.mask);
+    for (unsigned id : all) {
+      bool named = std::find(row.removed.begin(), row.removed.end(), id) != row.removed.end();
+      EXPECT_EQ(map.IsFieldExist(id), named ? 0 : 1) << std::hex << id;
+    }
+  }
+  CFieldValueMap map;
+  for (unsigned id : all) map.SetAt(id);
+  map.PropertyRemoveMask(0xFFFFFFFF);
+  EXPECT_EQ(map.GetStartPosition(), -1);
+}
+
+using Exposing = orvtest::ExposingObject;
+
+TEST(FieldValueTest, DefaultFieldsAreThoseTheObjectExposes) {
+  Exposing shape({0x20013, 0x20016, 0x20017, 0x20010, 0x20011, 0x20012, 0x20015, 0x20000, 0x20001, 0x20004,
+                  0x20018});
+  CFieldValueMap map(8);
+  map.SetAt(0x20016, CFieldVariant::Unsigned(0x123456));
+  map.SetLoadForDefaultFields(&shape);
+  // The exposed defaults join with empty pairs; 0x20004 and 0x20018 are no
+  // defaults, and a held id keeps its value.
+  EXPECT_EQ(Ids(map), (std::vector<unsigned>{0x20000, 0x20001, 0x20010, 0x20011, 0x20012, 0x20013, 0x20015,
+                                             0x20016, 0x20017}));
+  EXPECT_EQ(map.Lookup(0x20016)->m_NewValue, CFieldVariant::Unsigned(0x123456));
+  EXPECT_TRUE(map.Lookup(0x20013)->m_NewValue.IsEmpty());
+  map.SetLoadForDefaultFields(nullptr);
+  EXPECT_EQ(Ids(map).size(), 9U);
+}
+
+TEST(FieldValueTest, MultiFieldValuesLeaveUnknownIdsOut) {
+  CFieldValueMap map;
+  map.SetAt(0x2002C);  // "Selected Face", with its two allowed values
+  map.SetAt(0x20001);  // no list
+  map.SetAt(0x2000E);  // not registered
+  map.SetAt(0x12345);  // not registered
+  CListMultiFieldValue lists = map.GetMultiFieldValue();
+  ASSERT_EQ(lists.size(), 1U);
+  ASSERT_EQ(lists.count(0x2002C), 1U);
+  EXPECT_EQ(lists[0x2002C]->size(), 2U);
+}
+
+}  // namespace change_sets

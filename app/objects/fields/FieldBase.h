@@ -1,0 +1,40 @@
+// One registered property field: its id, names, value type and the data
+// the feature layers read (allowed values, conversion callback, the field
+// whose value stands in for it). A plain field has no setter; the class
+// that owns it applies it itself.
+#pragma once
+
+#include <list>
+
+#include "wximpl/string/String.h"
+#include "wximpl/util/ComValue.h"
+
+class CFieldBase {
+ public:
+  // Bit of m_nFlags: the field has a list of allowed values.
+  static constexpr unsigned kHasValueList = 1;
+
+  using ConvertFunc = CString (*)(double* value, int flag);
+
+  CFieldBase(unsigned id, const CString& name, const CString& scriptName, unsigned valueType,
+             unsigned resourceId)
+      : m_nID(id), m_strName(name), m_strScriptName(scriptName), m_nResourceID(resourceId),
+        m_nValueType(valueType) {}
+  CFieldBase(const CFieldBase&) = default;
+  CFieldBase& operator=(const CFieldBase&) = delete;
+  virtual ~CFieldBase() = default;
+
+  // 1 when the field applies changes through a setter.
+  virtual int HasPFUNC() const { return 0; }
+
+  unsigned m_nID;
+  CString m_strName;
+  CString m_strScriptName;
+  unsigned m_nResourceID;
+  unsigned m_nValueType;
+  CString m_strInfo;
+  unsigned m_nFlags = 0;
+  std::list<_variant_t> m_listValues;
+  ConvertFunc m_pfnConvert = nullptr;
+  unsigned m_nValueFieldID = 0;
+};

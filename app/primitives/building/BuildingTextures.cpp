@@ -1,0 +1,75 @@
+#include "app/primitives/building/BuildingTextures.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/base/project/Profile.h"
+#include "app/base/services/AppServices.h"
+#include "app/base/shared/Messages.h"
+#include "app/base/shared/Paths.h"
+#include "wximpl/file/File.h"
+#include "wximpl/file/FileStatus.h"
+
+namespace {
+
+// The controller's answers of a file lookup.
+constexpr int kFileFound = 2;
+constexpr int kFileGiveUp = 3;
+constexpr int kFileMissing = 4;
+constexpr int kFileFoundBeside = 5;
+constexpr unsigned kWarningStyle = 32;
+
+bool IsWebAddress(const CString& path) { return path.Find("http://") >= 0 || path.Find("https://") >= 0; }
+
+// Copies a regular file over whatever the destination holds.
+bool CopyRegularFile(const CString& from, const CString& to) {
+  std::error_code error;
+  const std::filesystem::path source(static_cast<const char*>(from));
+  if (!std::filesystem::is_regular_file(source, error)) return false;
+  return std::filesystem::copy_file(source, std::filesystem::path(static_cast<const char*>(to)),
+                                    std::filesystem::copy_options::overwrite_existing, error) &&
+         !error;
+}
+
+void CopyOne(const CString& name, const CString& folder) {
+  CFileStatus status;
+  if (!CFile::GetStatus(name, status)) return;
+  const CString source = OvConvertRelativeToAbsolutPath(name);
+  const CString destination = folder + OvGetFileName(name);
+  if (CopyRegularFile(source, destination)) return;
+  CFileStatus existing;
+  const bool exists = CFile::GetStatus(destination, existing);
+  if (exists && (existing.m_attribute & CFileStatus::kReadOnly)) return;
+  CString warning;
+  warning.Format("An error occurred while trying to copy \"%s\" to \"%s\".", static_cast<const char*>(source),
+                 static_cast<const char*>(destination));
+  OvWarningMessage(warning, kWarningStyle);
+}
+
+}  // namespace
+
+int ResolveBuildingTexture(CString& path) {
+  if (path.IsEmpty() || IsWebAddress(path)) return 1;
+  CString found = path;
+  switch (AppServices().CheckFile(path, found, 0)) {
+    case kFileFound:
+    case kFileFoundBeside: path = found; return 1;
+    case kFileMissing: return 0;
+    case kFileGiveUp: throw CProfileError("Abort");
+    default: return 1;
+  }
+}
+
+void CopyBuildingTextures(const std::vector<CFace>& faces, const CString& folder) {
+  if (folder.IsEmpty()) return;
+  std::vector<CString> done;
+  for (const CFace& face : faces) {
+    if (face.m_nFillType != CFace::kFillTexture || face.m_strTextureFile.IsEmpty()) continue;
+    bool seen = false;
+    for (const CString& name : done) seen = seen || name == face.m_strTextureFile;
+    if (seen) continue;
+    done.push_back(face.m_strTextureFile);
+    CopyOne(face.m_strTextureFile, folder);
+  }
+}
