@@ -1,6 +1,7 @@
 #include "app/layers/messages/MessageCenter.h"
 
 #include "app/base/services/AppServices.h"
+#include "app/layers/classification/FormulaString.h"
 #include "app/base/shared/EmptyEntries.h"
 #include "app/objects/identity/SerialNum.h"
 
@@ -96,6 +97,11 @@ long CMessageCenter::FindMessage(unsigned long instance, unsigned long serial) c
 }
 
 int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller) {
+  return DisplayMessage(instance, serial, caller, nullptr);
+}
+
+int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller,
+                                   CXMLTree* attributes) {
   const long key = FindMessage(instance, serial);
   if (key < 0) return 0;
   CString id;
@@ -104,18 +110,17 @@ int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial,
   // display goes on either way.
   AppServices().NotifyMessage(id, caller);
   CMessage* message = GetMessage(static_cast<unsigned>(key));
-  if (message && message->m_nContentKind == CMessage::kScript && !HasDocumentList(message->m_strText)) {
-    // Scripts are not run on this platform; the failure is not examined.
-    OvRunScript(message->m_strText, caller, nullptr, nullptr);
-    return 0;
+  if (message && message->m_nContentKind == CMessage::kScript) {
+    const CString text = attributes ? CFormulaString(message->m_strText).AttribNameToAttribValue(attributes)
+                                    : message->m_strText;
+    if (!HasDocumentList(text)) {
+      // Scripts are not run on this platform; the failure is not examined.
+      OvRunScript(text, caller, nullptr, nullptr);
+      return 0;
+    }
   }
   AddMessageToQueue(static_cast<unsigned>(key));
   return 0;
-}
-
-int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller,
-                                   CXMLTree* /*attributes*/) {
-  return DisplayMessage(instance, serial, caller);
 }
 
 int CMessageCenter::AddMessageToQueue(unsigned key) {

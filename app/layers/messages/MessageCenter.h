@@ -66,8 +66,9 @@ class CMessageCenter {
 
   // Offers the message of the identity to the page with caller as its
   // source, then runs or shows it; nothing at all when no message has the
-  // identity. The attribute values of the clicked object are not used yet:
-  // references to them in the message stay as written. 0.
+  // identity. With the clicked object's attribute values, the attribute
+  // references of a script message are replaced by those values for this
+  // display (the stored message stays as written). 0.
   int DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller);
   int DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller, CXMLTree* attributes);
   // Puts key at the front of the queue and displays the next message; 0

@@ -27,6 +27,15 @@ class CFieldBase {
   // 1 when the field applies changes through a setter.
   virtual int HasPFUNC() const { return 0; }
 
+  // Converts value in place through the conversion callback with the
+  // direction flag (its returned text is not used); 0, value unchanged,
+  // when the field has no callback.
+  int ExecuteConversionFunc(double& value, int flag) const {
+    if (!m_pfnConvert) return 0;
+    m_pfnConvert(&value, flag);
+    return 1;
+  }
+
   unsigned m_nID;
   CString m_strName;
   CString m_strScriptName;
