@@ -133,7 +133,12 @@ class CGroupData {
   tLayerBoundingBox GetLayerBoundingBox();
 
   // --- Feature-layer structure ---
-  // Creates the group's layer object (a group that has one keeps it).
+  // The maker of layer objects (the feature layers install theirs); null
+  // makes none.
+  using LayerMaker = CGroupLayerData* (*)(CGroupData* group);
+  static void SetLayerMaker(LayerMaker maker);
+  // Creates the group's layer object (a group that has one keeps it); null
+  // while no maker is installed.
   CGroupLayerData* CreateLayer();
   CGroupLayerData* CreateLayer(int kind);
   CGroupLayerData* GetGroupLayer() const { return m_pLayer.get(); }
