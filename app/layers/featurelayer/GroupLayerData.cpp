@@ -1,5 +1,6 @@
 #include "app/layers/featurelayer/GroupLayerData.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -151,8 +152,8 @@ int CGroupLayerData::CreateSecondStyle(int id) {
   if (!made) return 0;
   m_Templates[id].reset(made);
   if (m_nMainStyle == kPolygons && id == 1 && !m_bLoading) {
-    double zeros[6] = {};
-    if (auto* building = dynamic_cast<CPrimitive2Poly*>(made)) building->SetVertices(2, zeros);
+    // The building takes the array over.
+    if (auto* building = dynamic_cast<CPrimitive2Poly*>(made)) building->SetVertices(2, new double[6]());
     m_DirtyFields.m_map.erase(kFieldElevation);
   }
   made->Show(0);
@@ -370,8 +371,10 @@ IArmyMan* CGroupLayerData::CreatePolygon(int count, const double* points, const 
   if (count < 1 || !points) return nullptr;
   CPrimitive2Poly* poly = CreatePoly();
   if (!poly) return nullptr;
-  std::vector<double> copy(points, points + 3 * static_cast<size_t>(count));
-  poly->SetVertices(count, copy.data());
+  // The shape takes the copy over.
+  auto* copy = new double[3 * static_cast<size_t>(count)];
+  std::copy(points, points + 3 * static_cast<size_t>(count), copy);
+  poly->SetVertices(count, copy);
   InitObject(poly, attributes);
   return poly;
 }
