@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "app/base/services/AppServices.h"
@@ -79,8 +80,11 @@ CMoveable2* MakeObject(CGroupLayerData* layer, int kind, int id, bool asTemplate
 // An integer XML attribute read whole ("12", not "12x" or ""); false when
 // it is missing or not such a number.
 bool IntAttribute(CXMLNode& node, const char* name, int& value) {
-  char* text = nullptr;
-  if (!node.GetAttrib("", name, &text) || !text) return false;
+  const char* text = nullptr;
+  for (const CAttribItem* a = node.m_pAttrib; a && !text; a = a->m_pNext) {
+    if (a->m_pName && std::strcmp(a->m_pName, name) == 0) text = a->m_pValue;
+  }
+  if (!text) return false;
   char* end = nullptr;
   errno = 0;
   const long number = std::strtol(text, &end, 10);
@@ -136,9 +140,9 @@ void CGroupLayerData::WriteDescription() {
   if (!node) return;
   CString number;
   number.Format("%d", m_nMainStyle);
-  node->SetAttrib("", "MainStyle", number);
+  node->SetAttrib(node->m_pName, "MainStyle", number);
   number.Format("%d", m_nSecondStyle);
-  node->SetAttrib("", "SecondStyle", number);
+  node->SetAttrib(node->m_pName, "SecondStyle", number);
   CString text = XMLTreeToText(tree);
   text.TrimRight();
   m_pGroup->SetClientData(text, kLayerPropInfo, 0);
