@@ -1,7 +1,10 @@
 #include "app/layers/classification/Classification.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "app/layers/classification/ClassificationRange.h"
 #include "app/objects/fields/MapField.h"
@@ -248,7 +251,10 @@ void CClassificationList::Load(unsigned fieldId, CClassXmlNode& node) {
   }
   if (CClassXmlNode* value = node.SelectSingleNode("DefaultValue")) m_DefVal = CFieldVariant::Text(value->GetText());
   CString type;
-  if (node.GetAttribute("FuncType", type)) m_nFuncType = static_cast<int>(std::strtol(type, nullptr, 10));
+  if (node.GetAttribute("FuncType", type)) {
+    const long long value = std::strtoll(type, nullptr, 10);
+    m_nFuncType = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+  }
   SetAttrFormula(m_Entries.front()->m_Formula.Mid(CString("["), CString("]"), 1, 1), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/objects/fields/FieldValueMap.h"
+#include "app/layers/classification/FormulaString.h"
 #include "app/objects/fields/MapField.h"
 
 namespace {
@@ -28,6 +29,14 @@ CString FieldName(unsigned id, const CFieldBase* field) {
   CString text;
   text.Format("%u", id);
   return text;
+}
+
+// The formula a classification writes without attributes: its own (for a
+// loaded list the attribute reference of its first entry), else the first
+// entry's.
+CFieldVariant WrittenFormula(const CClassificationList& list) {
+  const CString& own = list.m_Formula.GetString();
+  return CFieldVariant::Text(own.IsEmpty() ? list.GetAttrFormula() : own);
 }
 
 }  // namespace
@@ -114,7 +123,9 @@ void CClassificationMap::Copy(const CClassificationMap& other) {
 
 bool CClassificationMap::IsAnyClassificationUseAttrField(const CString& name) const {
   for (unsigned id : GetIds()) {
-    if (GetClassification(id)->IsAttrFieldUsed(name)) return true;
+    // The list's own formula, or its first entry's.
+    const CClassificationList* list = GetClassification(id);
+    if (list->IsAttrFieldUsed(name) || list->GetAttrFormula().Find(CFormulaString::Reference(name)) >= 0) return true;
   }
   return false;
 }
@@ -146,7 +157,7 @@ void CClassificationMap::SetFieldValueMap(CFieldValueMap& values, CXMLTree* attr
     CClassificationList* list = GetClassification(id);
     if (!list->m_bActive) continue;
     if (!attributes) {
-      values.UpdateAt(id, CFieldVariant::Text(list->GetAttrFormula()), CFieldVariant());
+      values.UpdateAt(id, WrittenFormula(*list), CFieldVariant());
       continue;
     }
     const CFieldBase* field = CMapField::GetObject().GetField(id);
@@ -183,7 +194,7 @@ void CClassificationMap::SetFileField(CFieldValueMap& values) const {
   for (unsigned id : GetIds()) {
     const CClassificationList* list = GetClassification(id);
     if (list->m_bActive && IsClassificationFileField(id)) {
-      values.UpdateAt(id, CFieldVariant::Text(list->GetAttrFormula()), CFieldVariant());
+      values.UpdateAt(id, WrittenFormula(*list), CFieldVariant());
     }
   }
 }

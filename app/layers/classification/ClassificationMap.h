@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/layers/classification/Classification.h"
 #include "wximpl/containers/LFCCMap.h"

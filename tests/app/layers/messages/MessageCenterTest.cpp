@@ -86,8 +86,8 @@ TEST_F(MessageCenterTest, ScriptsWithoutDocumentListGoToTheScriptRunner) {
   }
 }
 
-// Until attribute formulas exist, a display with the clicked object's
-// attribute values shows the message as written.
+// A display with the clicked object's attribute values leaves the stored
+// message as written.
 TEST_F(MessageCenterTest, AttributeReferencesStayAsWritten) {
   CMessage* message = Add(77, CMessage::kText, "Owner: [OWNER]");
   CXMLTree attributes("Attributes");
@@ -95,6 +95,28 @@ TEST_F(MessageCenterTest, AttributeReferencesStayAsWritten) {
   EXPECT_EQ(app.pageEvents, std::vector<std::string>{"0_77|0_5"});
   EXPECT_EQ(std::string(message->m_strText), "Owner: [OWNER]");
   EXPECT_EQ(center.GetCurrentMessage(), message);
+}
+
+// A script's attribute references take the clicked object's values for the
+// display: a reference whose value is a document list makes the script a
+// message that is shown rather than run.
+TEST_F(MessageCenterTest, ScriptsTakeTheClickedObjectsAttributeValues) {
+  CMessage* script = Add(78, CMessage::kScript, "[DOC]");
+  CXMLTree attributes;
+  const std::string fields = "<FieldsData><DOC t=\"0\">&lt;DOCUMENT_LIST&gt;&lt;/DOCUMENT_LIST&gt;</DOC></FieldsData>";
+  attributes.ReadFromBuffer(fields.c_str(), static_cast<int>(fields.size()));
+  attributes.ReturnInvalidCharacters();
+  const struct {
+    CXMLTree* attributes;
+    bool shown;
+  } rows[] = {{nullptr, false}, {&attributes, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    script->m_bShown = 0;
+    center.DisplayMessage(0, 78, CString("0_5"), row.attributes);
+    EXPECT_EQ(script->m_bShown, row.shown ? 1 : 0);
+    EXPECT_EQ(std::string(script->m_strText), "[DOC]");
+  }
 }
 
 TEST_F(MessageCenterTest, DuplicateCopiesContentUnderAFreshSerial) {
