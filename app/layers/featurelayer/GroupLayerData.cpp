@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/base/services/AppServices.h"
+#include "app/layers/classification/ClassXml.h"
 #include "app/layers/featurelayer/LayerProp.h"
 #include "app/layers/groups/GroupData.h"
 #include "app/objects/labels/PictureLabel.h"
@@ -217,7 +218,8 @@ int CGroupLayerData::Load() {
   const CString text = m_pGroup->GetClientData(0, kLayerPropInfo);
   CXMLTree tree;
   CXMLNode* node = nullptr;
-  if (text.IsEmpty() || !tree.ReadFromBuffer(text, text.GetLength()) ||
+  // The object record stands escaped in the description.
+  if (text.IsEmpty() || !tree.ReadFromBuffer(text, text.GetLength()) || (tree.ReturnInvalidCharacters(), false) ||
       !(node = tree.m_pRoot->GetNode(kDescriptionPath))) {
     LoadError("no layer property description");
     return 0;
@@ -275,6 +277,20 @@ int CGroupLayerData::Load() {
       }
     }
   }
+  if (element && element->m_pName) {
+    // The classifications, through the platform's XML documents (an empty
+    // document service reads none). A malformed one ends the reading with
+    // the load error; the lists read before it stay.
+    try {
+      std::unique_ptr<CClassXmlDocument> document = CreateClassXmlDocument();
+      if (document && document->LoadXml(text)) {
+        const CString path = CString("layer_property/ObjListRepresentLayerProp/") + element->m_pName;
+        if (CClassXmlNode* classified = document->SelectSingleNode(path)) m_Classifications.Load(*classified);
+      }
+    } catch (const CClassXmlError& error) {
+      LoadError(error.Description());
+    }
+  }
   if (dummy) {
     m_DirtyFields.m_nFlags |= CFieldValueMap::kQuery;
     dummy->PropFieldUpdateData(&m_DirtyFields);
@@ -288,6 +304,29 @@ int CGroupLayerData::Load() {
     if (item->m_bLocked && item->m_nStateValue == 1) item->m_nStateValue = 0;
   }
   return 1;
+}
+
+void CGroupLayerData::Copy(CGroupLayerData& other) {
+  if (!m_pGroup || !other.m_pGroup || &other == this) return;
+  m_pGroup->SetClientData(other.m_pGroup->GetClientData(0, kLayerPropInfo), kLayerPropInfo, 0);
+  m_Templates.clear();
+  m_nMainStyle = other.m_nMainStyle;
+  m_nSecondStyle = other.m_nSecondStyle;
+  m_bPropertiesAccepted = other.m_bPropertiesAccepted;
+  m_DirtyFields = other.m_DirtyFields;
+  m_Classifications = other.m_Classifications;
+  m_bLoading = other.m_bLoading;
+  m_bAnnotation = other.m_bAnnotation;
+  m_bShown = other.m_bShown;
+  const int id = m_nSecondStyle;
+  m_nSecondStyle = -1;
+  CreateSecondStyle(id);
+  // The formulas travel as texts; the template takes the values.
+  m_Classifications.SetFieldValueMap(m_DirtyFields, nullptr);
+  if (CMoveable2* dummy = GetCurrentDummy()) {
+    m_DirtyFields.m_nFlags &= ~CFieldValueMap::kQuery;
+    dummy->PropFieldUpdateData(&m_DirtyFields);
+  }
 }
 
 // --- Objects ---

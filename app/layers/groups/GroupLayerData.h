@@ -90,6 +90,9 @@ class CGroupLayerData {
   // template record below version 1000 is refused with "Error in Loading:
   // Fly file Version incorrect" (the template stays without values): 0.
   int Load();
+  // Takes over the other layer's description, styles, values and
+  // classifications, with a template of its own.
+  void Copy(CGroupLayerData& other);
   void Save(CString& /*text*/) {}
   void SecondStyleChenged() {}
   void UpdateChildren(CFieldValueMap* /*values*/) {}

@@ -10,6 +10,7 @@
 #include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/reg/Circle.h"
 #include "tests/app/layers/featurelayer/LayerFixture.h"
+#include "tests/support/classxml/ExpatClassXml.h"
 
 namespace {
 
@@ -127,6 +128,49 @@ TEST_F(LayerValuesTest, DirtyFieldsMoveToTheSameNamedExposedFieldOrAreDropped) {
   EXPECT_EQ(dirty.IsFieldExist(0x20002), 0);
   ASSERT_EQ(dirty.IsFieldExist(CGroupLayerData::kFieldHeightStyle), 1);
   EXPECT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightOnTerrain);
+}
+
+TEST_F(LayerValuesTest, LoadGivesTheTemplateItsRecordDirtyFieldsAndClassifications) {
+  orvtest::ScopedExpatClassXml documents;
+  // A layer whose template is blue and whose fill colour is classified.
+  CGroupLayerData& source = Circles();
+  source.SetProperty("Fill Color", CFieldVariant::Unsigned(0xFF0000));
+  // The template's object record, escaped as XML text.
+  CString record = CString("1000 ") + source.GetCurrentDummy()->GetStringToSave();
+  record.Replace("<", "&lt;");
+  record.Replace(">", "&gt;");
+  source.SetProperty("Fill Color", CFieldVariant::Text("[COLOR]"));
+  EXPECT_NE(source.GetPropertyValue(kFillColor).ToString().Find("<Classification"), -1);
+  // The layer's classifications as its description keeps them.
+  std::unique_ptr<CClassXmlDocument> document = orvtest::MakeExpatClassXmlDocument();
+  CClassXmlNode* holder = document->CreateElement("Holder");
+  ASSERT_NE(holder, nullptr);
+  source.GetClassifications().Save(*holder, *document);
+  std::string classifications = static_cast<const char*>(holder->GetXml());
+  classifications = classifications.substr(8, classifications.size() - 8 - 9);  // without <Holder> and </Holder>
+  ASSERT_EQ(classifications.rfind("<ClassificationsList>", 0), 0u) << classifications;
+
+  const std::string description =
+      R"(<layer_property><ObjListRepresentLayerProp MainStyle="0" SecondStyle="4"><Template ID="4">)" +
+      std::string(record) + "<DirtyFieldIDs><F>" + std::to_string(kFillColor) +
+      "</F></DirtyFieldIDs>" + classifications + "</Template></ObjListRepresentLayerProp></layer_property>";
+  group = std::make_unique<CGroupData>();
+  group->SetClientData(CString(orvtest::ShapeLayerDescription("").c_str()), CGroupData::kLayerBaseInfo, 0);
+  group->SetClientData(CString(description.c_str()), CGroupLayerData::kLayerPropInfo, 0);
+  CGroupLayerData* layer = group->CreateLayer();
+  boxes.clear();  // what the engine said of the source layer's first template
+  EXPECT_EQ(layer->Load(), 1) << description;
+  for (const std::string& box : boxes) ADD_FAILURE() << "box: [" << box << "]";
+  auto* dummy = dynamic_cast<CPrimitive2Circle*>(layer->GetCurrentDummy());
+  ASSERT_NE(dummy, nullptr);
+  EXPECT_EQ(dummy->m_FillColor, 0xFF0000u);
+  const OldAndNewVar* dirty = layer->GetDirtyFields().Lookup(kFillColor);
+  ASSERT_NE(dirty, nullptr);
+  EXPECT_EQ(dirty->m_NewValue.ToULong(), 0xFF0000ul);
+  ASSERT_NE(layer->GetClassifications().GetClassification(kFillColor), nullptr);
+  CPrimitive2Circle* circle = Point(*layer, ColorAttribute(0x00FF00));
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->m_FillColor, 0x00FF00u);
 }
 
 }  // namespace
