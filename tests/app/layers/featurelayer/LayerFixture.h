@@ -42,6 +42,7 @@ class LayerTest : public ShapeTest {
   }
   void TearDown() override {
     group.reset();
+    store.UnLoad();
     SetMessageBoxPresenter(nullptr);
     InstallObjectStore(nullptr);
     ShapeTest::TearDown();

@@ -45,6 +45,7 @@ class LayerPicture : public orvtest::ShapePictureFixture {
   }
   void TearDown() override {
     group.reset();
+    store.UnLoad();
     InstallObjectStore(nullptr);
     ShapePictureFixture::TearDown();
   }
