@@ -24,7 +24,7 @@
 
 #include "app/layers/classification/ClassificationMap.h"
 #include "app/objects/fields/FieldValueMap.h"
-#include "wximpl/base/Win32Types.h"
+#include "wximpl/util/ComValue.h"
 #include "wximpl/string/String.h"
 
 class CGroupData;
