@@ -15,6 +15,7 @@
 #include "app/core/OrvandelXModule.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
+#include "app/layers/featurelayer/GroupLayerData.h"
 #include "app/layers/groups/GroupsInstall.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/layers/messages/MessageCenter.h"
@@ -89,6 +90,7 @@ int CMain::Init() {
   m_pRenderPanel->RefreshPanels();
   SetControl(CONTROL_RENDER_WINDOW, render);
   InstallGroups();
+  CGroupLayerData::Install();
   SetControl(CONTROL_INFO_TREE, new CInfoTree());
   render->SetCamera(OVGetPlane());
   render->SetScene(OVGetRender(), OVGetArmy(), OVGetHud());

@@ -268,14 +268,21 @@ tLayerBoundingBox CGroupData::GetLayerBoundingBox() {
 
 // --- Feature-layer structure ---
 
+namespace {
+CGroupData::LayerMaker g_pLayerMaker = nullptr;
+}  // namespace
+
+void CGroupData::SetLayerMaker(LayerMaker maker) { g_pLayerMaker = maker; }
+
 CGroupLayerData* CGroupData::CreateLayer() {
   // A second layer object would orphan the first: the group keeps its own.
-  if (!m_pLayer) m_pLayer = std::make_unique<CGroupLayerData>(this);
+  if (!m_pLayer && g_pLayerMaker) m_pLayer.reset(g_pLayerMaker(this));
   return m_pLayer.get();
 }
 
 CGroupLayerData* CGroupData::CreateLayer(int kind) {
   CGroupLayerData* layer = CreateLayer();
+  if (!layer) return nullptr;
   if (kind == 0) {
     CGroupData* parent = GetParentGroup();
     if (parent && parent->IsLayer()) m_bAnnoGroup = 1;

@@ -133,7 +133,12 @@ class CGroupData {
   tLayerBoundingBox GetLayerBoundingBox();
 
   // --- Feature-layer structure ---
-  // Creates the group's layer object (a group that has one keeps it).
+  // The maker of layer objects (the feature layers install theirs); null
+  // makes none.
+  using LayerMaker = CGroupLayerData* (*)(CGroupData* group);
+  static void SetLayerMaker(LayerMaker maker);
+  // Creates the group's layer object (a group that has one keeps it); null
+  // while no maker is installed.
   CGroupLayerData* CreateLayer();
   CGroupLayerData* CreateLayer(int kind);
   CGroupLayerData* GetGroupLayer() const { return m_pLayer.get(); }
@@ -165,6 +170,18 @@ class CGroupData {
   // Deletes every child object with its branch; empties every child group
   // the same way and, with withGroups, deletes it.
   void DeleteChildrenObjects(int withGroups);
+
+  // --- Layer resource copying (app/layers/featurelayer/LayerResources.cpp) ---
+  // Copies the layer's files into the object store's resource folder and
+  // rewrites the layer name in clientData's "LayerBaseInfo" part when the
+  // plug type gives a new one; 0 without layer description or when the
+  // main file could not be copied (after the warning).
+  int CopyLayerResources(CString& clientData);
+  // Copies one regular file (a missing source counts as copied) or one
+  // folder's regular files; 1 or 0.
+  static int CopyResource(const CString& source, const CString& destination, int folder);
+  // The warning 20124 with source and destination; 0.
+  static int DisplayWarning(const CString& source, const CString& destination);
 
   // The group part of a tree-section line.
   CString GetStringToSave();

@@ -206,6 +206,8 @@ class CArmy2 : public IObjectStore {
   // The folder resources are copied to while the store saves (empty: no
   // copying).
   const CString& GetSaveFolder() const { return m_strSaveFolder; }
+  // Sets the resource folder outside a save (the layers' resource copy).
+  void SetSaveFolder(const CString& folder) { m_strSaveFolder = folder; }
 
   int m_bLoading = 0;
   int m_bReady = 1;

@@ -270,6 +270,11 @@ void CTreeData::PreParseClientData(const CString& data) {
 
 void CTreeData::ClearXMLClientData() { m_pXMLTree.reset(); }
 
+CXMLTree& CTreeData::KeptXMLClientData() {
+  if (!m_pXMLTree) m_pXMLTree = std::make_unique<CXMLTree>();
+  return *m_pXMLTree;
+}
+
 CXMLTree* CTreeData::GetXMLClientData(CString ns) {
   if (!m_pXMLTree) {
     const CString data = GetClientData(ns);

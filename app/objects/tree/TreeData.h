@@ -181,6 +181,9 @@ class CTreeData : public CDescriptionData, public CAutoStartItem {
   int m_nTreeOrder = -1;
 
  protected:
+  // The kept attribute tree, made (empty) when there is none; for classes
+  // that build it themselves.
+  CXMLTree& KeptXMLClientData();
   // Whether this item is the hot-link item (it never becomes the camera's
   // played item).
   virtual bool IsHotLinkItem() const { return false; }

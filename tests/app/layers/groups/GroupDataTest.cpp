@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/layers/groups/GroupData.h"
+#include "app/layers/groups/GroupLayerData.h"
 #include "app/layers/groups/LayerXML.h"
 #include "app/objects/tree/TreeItem.h"
 #include "tests/support/ParamName.h"
@@ -157,6 +158,7 @@ TEST(GroupData, RootLayerAndBoundingBox) {
   EXPECT_EQ(group.GetLayerBoundingBox().maxX, 4.0);
   EXPECT_EQ(&group.GetLoaction(), &group.GetOwnLocation());
   // A layer object of its own makes the group its own feature sub-layer.
+  CGroupLayerData::Install();
   ASSERT_NE(group.CreateLayer(2), nullptr);
   EXPECT_EQ(group.CreateLayer(), group.GetGroupLayer());  // the first one stays
   EXPECT_EQ(group.GetLayerType(), 2);

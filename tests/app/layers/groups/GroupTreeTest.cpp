@@ -48,6 +48,7 @@ class GroupTreeTest : public testing::Test {
  protected:
   GroupTreeTest() {
     InstallGroups();
+    CGroupLayerData::Install();
     services.tree = &tree;
   }
   HTREEITEM AddGroup(const char* name, HTREEITEM parent = 0) { return tree.AddGroup(name, parent, 0, 0); }

@@ -1,0 +1,195 @@
+// The feature layer: which objects it makes for its geometry kind and
+// secondary id, heights from the template and the Z value, thin layers
+// that reuse their template, the object kinds it selects and admits, and
+// the refusal of layer descriptions it cannot read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/objects/labels/TextLabel2.h"
+#include "app/primitives/building/Building.h"
+#include "app/primitives/poly/Primitive2Poly.h"
+#include "app/primitives/reg/Circle.h"
+#include "tests/app/layers/featurelayer/LayerFixture.h"
+
+namespace {
+
+using orvtest::LayerTest;
+
+const double kSquare[] = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+
+TEST_F(LayerTest, PolylineAndPolygonLayersMakeTheirShapesIntoTreeAndStore) {
+  CGroupLayerData& polylines = MakeLayer(1);
+  IArmyMan* made = polylines.CreatePolygon(3, kSquare, "<FieldsData><NAME>a</NAME></FieldsData>  ");
+  auto* polyline = dynamic_cast<CPrimitive2Poly*>(made);
+  ASSERT_NE(polyline, nullptr);
+  EXPECT_EQ(polyline->m_bPolygon, 0);
+  EXPECT_EQ(polyline->GetNumOfVertices(), 3);
+  EXPECT_NE(polyline->GetObjectID(), static_cast<unsigned>(-1));
+  EXPECT_EQ(std::string(polyline->GetClientData(CString())), "<FieldsData><NAME>a</NAME></FieldsData>");
+  ASSERT_EQ(tree.added.size(), 1u);
+  EXPECT_EQ(tree.added[0], polyline);
+  EXPECT_EQ(polylines.CreatePoint(1, 2, 0, 0, 0, 0, ""), nullptr);  // not a point layer
+
+  CGroupLayerData& polygons = MakeLayer(2);
+  EXPECT_EQ(polygons.CreateSecondStyle(1), 1);
+  auto* buildingTemplate = dynamic_cast<CPrimitive2Building*>(polygons.GetCurrentDummy());
+  ASSERT_NE(buildingTemplate, nullptr);
+  ASSERT_EQ(buildingTemplate->GetNumOfVertices(), 2);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(buildingTemplate->GetVretices()[i], 0.0) << i;
+  EXPECT_EQ(polygons.GetDirtyFields().IsFieldExist(CGroupLayerData::kFieldElevation), 0);
+  EXPECT_NE(dynamic_cast<CPrimitive2Building*>(polygons.CreatePolygon(4, kSquare, "")), nullptr);
+  EXPECT_EQ(polygons.CreateSecondStyle(1), 0);  // the template exists
+}
+
+TEST_F(LayerTest, PointHeightIsTheTemplatesPlusZOnlyWithTheZFlag) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    double height;
+    double original;
+  };
+  const Case cases[] = {
+      {"Z value used", "<UseZValue>1</UseZValue>", 15, 5},
+      {"Z value ignored", "", 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGroupLayerData& layer = MakeLayer(0, c.keys);
+    ASSERT_EQ(layer.DisplayAs(5), 4);  // circles
+    CMoveable2* dummy = layer.GetCurrentDummy();
+    dummy->SetHeightType(CMoveable2::kHeightAboveTerrain, 0, 0);
+    dummy->m_dHeight = 10;
+    auto* circle = dynamic_cast<CPrimitive2Circle*>(layer.CreatePoint(100, 200, 5, 0, 0, 0, ""));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->m_dX, 100);
+    EXPECT_EQ(circle->m_dY, 200);
+    EXPECT_EQ(circle->GetHeightType(), CMoveable2::kHeightAboveTerrain);
+    EXPECT_DOUBLE_EQ(circle->m_dHeight, c.height);
+    EXPECT_DOUBLE_EQ(circle->m_dOriginalHeight, c.original);
+  }
+}
+
+TEST_F(LayerTest, DisplayAsSelectsListedKindsAndRefusesOthers) {
+  CGroupLayerData& polygons = MakeLayer(2);
+  EXPECT_EQ(polygons.DisplayAs(7), 1);
+  EXPECT_NE(dynamic_cast<CPrimitive2Building*>(polygons.GetCurrentDummy()), nullptr);
+  try {
+    polygons.DisplayAs(18);
+    ADD_FAILURE() << "a text label on a polygon layer was taken";
+  } catch (const CString& text) {
+    EXPECT_EQ(std::string(text), "Can not create ObjectType = 18 on Polygons");
+  }
+  EXPECT_EQ(polygons.GetSecondStyle(), 1);
+
+  polygons.m_bAnnotation = 1;
+  EXPECT_EQ(polygons.SetFeatureProperty(), 0);  // an annotation layer takes no feature properties
+  EXPECT_EQ(polygons.DisplayAs(2), 0);
+  EXPECT_EQ(polygons.GetSecondStyle(), 1);
+}
+
+TEST_F(LayerTest, CanInsertObjectFollowsGeometryAndAnnotation) {
+  CPrimitive2Poly polyline(0, 0);
+  CTextLabel2 plain(0);
+  CTextLabel2 feature(0);
+  feature.SetParam(CTreeData::kParamFeatureId, CString("17"));
+  CGroupLayerData& points = MakeLayer(0);
+  EXPECT_EQ(points.CanInsertObject(&polyline), 0);
+  EXPECT_EQ(points.CanInsertObject(&feature), 1);
+  EXPECT_EQ(points.CanInsertObject(&plain), 0);
+  points.m_bAnnotation = 1;
+  EXPECT_EQ(points.CanInsertObject(&plain), 1);
+  EXPECT_EQ(points.CanInsertObject(&feature), 0);
+  EXPECT_EQ(points.CanInsertObject(nullptr), 0);
+  CGroupLayerData& lines = MakeLayer(1);
+  EXPECT_EQ(lines.CanInsertObject(&polyline), 1);
+  EXPECT_EQ(lines.CanInsertObject(&plain), 0);
+}
+
+TEST_F(LayerTest, ThinPointLayerBuildsEveryFeatureOnItsTemplate) {
+  // Without an engine instance the template gives no light entry: each
+  // feature is built on the template, which stays the layer's, outside the
+  // tree and the store, and is cleared for the next feature.
+  CGroupLayerData& layer = MakeLayer(0, "<ThinObjects>1</ThinObjects>");
+  ASSERT_EQ(layer.CanCreateThinObject(), 1);
+  CMoveable2* dummy = layer.GetCurrentDummy();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(layer.CreatePoint(i, i, 0, 0, 0, 0, "<FieldsData><N>1</N></FieldsData>"), nullptr) << i;
+    EXPECT_EQ(layer.GetCurrentDummy(), dummy);
+    EXPECT_EQ(dummy->m_dX, i);
+  }
+  EXPECT_EQ(dummy->GetObjectID(), static_cast<unsigned>(-1));
+  EXPECT_TRUE(tree.added.empty());
+  EXPECT_EQ(layer.CreateThinObject(nullptr), nullptr);
+  // A layer whose current kind is not its first one is not thin.
+  layer.DisplayAs(5);
+  EXPECT_EQ(layer.CanCreateThinObject(), 0);
+  EXPECT_NE(layer.CreatePoint(1, 1, 0, 0, 0, 0, ""), nullptr);
+}
+
+// A layer property description around the template element.
+std::string PropInfo(const std::string& attributes, const std::string& element) {
+  return "<layer_property><ObjListRepresentLayerProp " + attributes + ">" + element +
+         "</ObjListRepresentLayerProp></layer_property>";
+}
+
+TEST_F(LayerTest, LoadRefusesDescriptionsOutsideTheirRangesBeforeChangingAnything) {
+  struct Case {
+    const char* what;
+    std::string description;
+    int kind;  // the geometry kind after a refusal: none
+  };
+  const Case cases[] = {
+      {"MainStyle 5", PropInfo(R"(MainStyle="5" SecondStyle="0")", ""), -1},
+      {"SecondStyle 99 on polylines", PropInfo(R"(MainStyle="1" SecondStyle="99")", ""), -1},
+      {"template ID -1", PropInfo(R"(MainStyle="0" SecondStyle="0")", R"(<T ID="-1">1000 x</T>)"), -1},
+      {"MainStyle not a number", PropInfo(R"(MainStyle="one" SecondStyle="0")", ""), -1},
+      {"no description", "<other/>", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    group = std::make_unique<CGroupData>();
+    group->SetClientData(CString(orvtest::ShapeLayerDescription("").c_str()), CGroupData::kLayerBaseInfo, 0);
+    group->SetClientData(CString(c.description.c_str()), CGroupLayerData::kLayerPropInfo, 0);
+    CGroupLayerData* layer = group->CreateLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Load(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Error loading layer: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(layer->GetLayerType(), c.kind);
+    EXPECT_TRUE(layer->m_Templates.empty());
+    EXPECT_EQ(layer->m_bLoading, 0);
+  }
+}
+
+TEST_F(LayerTest, LoadStopsAtATemplateRecordBelowVersion1000) {
+  group = std::make_unique<CGroupData>();
+  group->SetClientData(CString(orvtest::ShapeLayerDescription("").c_str()), CGroupData::kLayerBaseInfo, 0);
+  group->SetClientData(CString(PropInfo(R"(MainStyle="2" SecondStyle="0")", R"(<T ID="1">999 1 2 3</T>)").c_str()),
+                       CGroupLayerData::kLayerPropInfo, 0);
+  CGroupLayerData* layer = group->CreateLayer();
+  EXPECT_EQ(layer->Load(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Error in Loading: Fly file Version incorrect");
+  EXPECT_EQ(layer->GetLayerType(), 2);
+  EXPECT_NE(dynamic_cast<CPrimitive2Building*>(layer->GetCurrentDummy()), nullptr);
+  EXPECT_EQ(layer->m_bLoading, 0);
+}
+
+TEST_F(LayerTest, LoadReadsBackTheDescriptionCreateMainStyleWrites) {
+  CGroupLayerData& written = MakeLayer(1);
+  const CString description = group->GetClientData(0, CGroupLayerData::kLayerPropInfo);
+  EXPECT_NE(description.Find("MainStyle=\"1\""), -1) << description;
+  CGroupData other;
+  other.SetClientData(CString(orvtest::ShapeLayerDescription("").c_str()), CGroupData::kLayerBaseInfo, 0);
+  other.SetClientData(description, CGroupLayerData::kLayerPropInfo, 0);
+  CGroupLayerData* layer = other.CreateLayer();
+  EXPECT_EQ(layer->Load(), 1);
+  EXPECT_EQ(layer->GetLayerType(), written.GetLayerType());
+  EXPECT_NE(dynamic_cast<CPrimitive2Poly*>(layer->GetCurrentDummy()), nullptr);
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// A feature layer drawn through the real OpenGL path over the flat grey
+// database seen straight down: twenty circles made from a small feature
+// table, their fill colour classified by an attribute into red and blue,
+// and the layer's bounding-box rectangle around them. Each circle's centre
+// shows its class colour and the rectangle's sides lie outside every
+// circle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/layers/classification/Classification.h"
+#include "app/layers/featurelayer/BoundingBox.h"
+#include "app/layers/featurelayer/GroupLayerData.h"
+#include "app/layers/groups/GroupData.h"
+#include "app/objects/seams/ObjectStoreServices.h"
+#include "app/objects/store/Army2.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
+#include "app/primitives/reg/Circle.h"
+#include "tests/app/layers/featurelayer/LayerFixture.h"
+#include "tests/app/primitives/base/ShapePictureFixture.h"
+
+namespace {
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kGreen{0, 255, 0, 255};
+constexpr unsigned kFillColor = 0x20016;
+constexpr double kRadius = 8;
+
+struct Feature {
+  double u, w;  // map pixel of the feature
+  const char* kind;
+};
+
+class LayerPicture : public orvtest::ShapePictureFixture {
+ protected:
+  void SetUp() override {
+    ShapePictureFixture::SetUp();
+    BindShapeFieldSetters();
+    CGroupLayerData::Install();
+    InstallObjectStore(&store);
+  }
+  void TearDown() override {
+    group.reset();
+    store.UnLoad();
+    InstallObjectStore(nullptr);
+    ShapePictureFixture::TearDown();
+  }
+
+  CArmy2 store;
+  std::unique_ptr<CGroupData> group;
+};
+
+TEST_F(LayerPicture, ClassifiedCirclesOfAFeatureTableInsideTheLayersBox) {
+  // The feature table: a 5 by 4 grid around the map's centre, every third
+  // feature of kind "a".
+  std::vector<Feature> table;
+  for (int i = 0; i < 20; ++i) table.push_back({196 + 30.0 * (i % 5), 211 + 30.0 * (i / 5), i % 3 == 0 ? "a" : "b"});
+  std::vector<std::pair<double, double>> world;
+  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+  for (const Feature& f : table) {
+    double x = 0, y = 0;
+    orvtest::GreyMapToWorld(f.u, f.w, &x, &y);
+    world.emplace_back(x, y);
+    minX = std::min(minX, x - 2 * kRadius);
+    maxX = std::max(maxX, x + 2 * kRadius);
+    minY = std::min(minY, y - 2 * kRadius);
+    maxY = std::max(maxY, y + 2 * kRadius);
+  }
+  group = std::make_unique<CGroupData>();
+  group->SetClientData(CString(orvtest::ShapeLayerDescription(
+                                   "<UserBoundingBox><MinX>" + std::to_string(minX) + "</MinX><MinY>" +
+                                   std::to_string(minY) + "</MinY><MaxX>" + std::to_string(maxX) + "</MaxX><MaxY>" +
+                                   std::to_string(maxY) + "</MaxY></UserBoundingBox>")
+                                   .c_str()),
+                       CGroupData::kLayerBaseInfo, 0);
+  CGroupLayerData* layer = group->CreateLayer(CGroupLayerData::kPoints);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->DisplayAs(5), 4);  // circles
+  layer->SetProperty("HeightStyle", CFieldVariant::Int(1));
+  layer->GetCurrentDummy()->m_dAbsHeight = 1;
+  layer->SetProperty("Fill Opacity", CFieldVariant::Int(100));
+  layer->SetProperty("Radius X", CFieldVariant::Double(kRadius));
+  layer->SetProperty("Number of sides", CFieldVariant::Int(64));
+  // Kind "a" is red, every other kind blue.
+  auto list = std::make_unique<CClassificationList>();
+  CClassificationSpecValue red;
+  red.SetAttrFormula("<\"[KIND]\"=\"a\">", 0);
+  red.SetValue(CFieldVariant::Unsigned(0x0000FF));
+  list->AddClass(red);
+  list->SetValue(CFieldVariant::Unsigned(0xFF0000));
+  layer->SetClassification(kFillColor, list.release());
+
+  std::vector<CPrimitive2Circle*> circles;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const std::string attributes = std::string("<FieldsData><KIND t=\"0\">") + table[i].kind + "</KIND></FieldsData>";
+    auto* circle = dynamic_cast<CPrimitive2Circle*>(
+        layer->CreatePoint(world[i].first, world[i].second, 0, 0, 0, 0, CString(attributes.c_str())));
+    ASSERT_NE(circle, nullptr) << i;
+    circles.push_back(circle);
+  }
+  auto* box = new CPrimitive2BoundingBox(group.get());
+  box->SetFillOpacity(0, 0);
+  box->SetOutlineColor(0x00FF00);
+  box->SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+  box->m_dAbsHeight = 1;
+  box->CreateBoundingBox();
+
+  Draw(orvtest::GreyNadir());
+  Save("layer");
+  const SwappedFrame frame = session->Frame();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto p = orvtest::ProjectToPixel(world[i].first, 1, world[i].second);
+    const Rgba expected = std::string(table[i].kind) == "a" ? kRed : kBlue;
+    EXPECT_TRUE(orvtest::Near(frame.At(int(p.x), int(p.y)), expected, 2)) << "feature " << i << " " << table[i].kind;
+  }
+  // The box's sides: green near the projected middle of each side, and
+  // every circle's edge inside them.
+  const auto low = orvtest::ProjectToPixel(minX, 1, minY);
+  const auto high = orvtest::ProjectToPixel(maxX, 1, maxY);
+  const double left = std::min(low.x, high.x), right = std::max(low.x, high.x);
+  const double top = std::min(low.y, high.y), bottom = std::max(low.y, high.y);
+  const auto greenNear = [&frame](double x, double y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (orvtest::Near(frame.At(int(x) + dx, int(y) + dy), kGreen, 40)) return true;
+    return false;
+  };
+  const double midX = (left + right) / 2, midY = (top + bottom) / 2;
+  EXPECT_TRUE(greenNear(left, midY));
+  EXPECT_TRUE(greenNear(right, midY));
+  EXPECT_TRUE(greenNear(midX, top));
+  EXPECT_TRUE(greenNear(midX, bottom));
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto west = orvtest::ProjectToPixel(world[i].first - kRadius, 1, world[i].second);
+    const auto east = orvtest::ProjectToPixel(world[i].first + kRadius, 1, world[i].second);
+    EXPECT_GT(std::min(west.x, east.x), left) << i;
+    EXPECT_LT(std::max(west.x, east.x), right) << i;
+  }
+}
+
+}  // namespace
