@@ -5,7 +5,8 @@
 // faces the camera, the roof's ridge stands above the walls, and seen from
 // above the slopes and the top meet without a gap. Walls wearing a picture
 // of four coloured quarters show every quarter where the wall's texture
-// coordinates lay it: upright, not mirrored, repeated as the tiling says.
+// coordinates lay it: upright, not mirrored, repeated as the tiling says;
+// a flat roof wearing it shows it whole, turned with the roof.
 // The session runs without the GUI toolkit, as the plug-in does without a
 // display: the picture's pixels reach the texture all the same.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/primitives/building/Building.h"
@@ -205,6 +207,40 @@ TEST_F(FacePicture, TexturedWallsShowThePictureUprightAndTiledAsSet) {
       EXPECT_EQ(wrong, 0) << "of " << probes;
     }
   }
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FacePicture, ATexturedFlatRoofShowsTheWholePictureOnce) {
+  const std::string file = dir.file("quarters.png");
+  ASSERT_TRUE(orvtest::WriteFile(file, QuarterPng(64)));
+  auto b = Make();
+  ASSERT_EQ(b->SetSideTexture(0, CString(file.c_str()), 0, 1, 1, 1), 1);
+  ASSERT_EQ(b->GetRoofFillType(), CFace::kFillTexture);
+  ASSERT_EQ(b->Draw(), 1);
+  Draw(_MPTVIEWPOINT{cx, 120, cy, -90, 0, 0});
+  Save("roof");
+  // The roof's quarters, taken clockwise on the screen around its centre:
+  // each shows one quarter of the picture, and they follow the picture's
+  // own clockwise order (top left, top right, bottom right, bottom left)
+  // from wherever it starts: laid whole and turned with the roof, neither
+  // cut, scrambled nor mirrored.
+  const double q = kSide / 4;
+  const double at[4][2] = {{-q, -q}, {q, -q}, {q, q}, {-q, q}};
+  const orvtest::tScreenPixel centre = orvtest::ProjectToPixel(cx, kHeight, cy);
+  std::vector<std::pair<double, int>> around;  // screen angle, picture quarter (row * 2 + column)
+  for (const auto& p : at) {
+    const orvtest::tScreenPixel s = orvtest::ProjectToPixel(cx + p[0], kHeight, cy + p[1]);
+    const Rgba got = At(cx + p[0], kHeight, cy + p[1]);
+    int quarter = -1;
+    for (int j = 0; j < 4; ++j)
+      if (Shaded(got, kQuarters[j / 2][j % 2])) quarter = j;
+    EXPECT_NE(quarter, -1) << Show(got);
+    around.emplace_back(std::atan2(s.y - centre.y, s.x - centre.x), quarter);
+  }
+  std::sort(around.begin(), around.end());
+  const int clockwise[4] = {0, 1, 3, 2};
+  const int start = int(std::find(clockwise, clockwise + 4, around[0].second) - clockwise);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(around[size_t(k)].second, clockwise[(start + k) % 4]) << k;
   EXPECT_TRUE(shown.empty());
 }
 
