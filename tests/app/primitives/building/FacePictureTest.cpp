@@ -149,13 +149,7 @@ TEST_F(FacePicture, EachWallShowsItsColourAndTheRidgeStandsAboveTheWalls) {
 const Rgba kQuarters[2][2] = {{{255, 255, 0, 255}, {255, 0, 255, 255}}, {{0, 255, 255, 255}, {0, 0, 255, 255}}};
 
 std::string QuarterPng(int side) {
-  std::vector<uint8_t> rgba;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const Rgba c = kQuarters[2 * y / side][2 * x / side];
-      rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
-    }
-  const std::vector<uint8_t> png = orvtest::EncodeRgbaPng(side, side, rgba);
+  const std::vector<uint8_t> png = orvtest::EncodeQuartersPng(side, kQuarters);
   return std::string(png.begin(), png.end());
 }
 
