@@ -301,6 +301,10 @@ void CPrimitive2Building::SetHeightStyleCode(int type) {
   if (GetCreateState() != kCreationPlacing) Draw();
 }
 
+void CPrimitive2Building::SetOutlineColor(COLORREF) {}
+void CPrimitive2Building::SetFillColor(COLORREF) {}
+void CPrimitive2Building::SetFillColor2(COLORREF) {}
+
 // --- Drawing ---
 
 int CPrimitive2Building::Draw() {

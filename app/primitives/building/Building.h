@@ -73,6 +73,11 @@ class CPrimitive2Building : public CPrimitive2Poly {
   // the drawing failed.
   int Load(const CString& record) override;
   CString GetGeneralInfoString() override;
+  // A building's colours are those of its faces: the shape's colour setters
+  // change nothing, through the property fields or when drawing.
+  void SetOutlineColor(COLORREF color) override;
+  void SetFillColor(COLORREF color) override;
+  void SetFillColor2(COLORREF color) override;
   // 1 when drawn or when there is nothing to draw (redraw off, no
   // corners); 0 when the engine refused the building.
   int Draw() override;

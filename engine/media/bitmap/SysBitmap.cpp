@@ -92,6 +92,40 @@ void RgbToPixel(const CLomixBitmap* bitmap, const unsigned char* rgb, unsigned c
   }
 }
 
+// Whether the own buffer holds every row its fields describe, at a depth
+// the pixel conversions read (8 with a palette, 16, 24) or, for a target,
+// write (16, 24).
+bool OwnBufferFits(const CLomixBitmap* bitmap, bool target) {
+  if (bitmap->m_data == nullptr || bitmap->m_width <= 0 || bitmap->m_height <= 0) return false;
+  if (bitmap->m_bpp != 16 && bitmap->m_bpp != 24 && (target || bitmap->m_bpp != 8)) return false;
+  const int64_t row = int64_t{bitmap->m_bpp / 8} * bitmap->m_width;
+  return bitmap->m_pitch >= row && int64_t{bitmap->m_pitch} * (bitmap->m_height - 1) + row <= bitmap->m_dataSize;
+}
+
+// The block copied between the own buffers of two bitmaps without toolkit
+// surfaces (no GUI), converted to the target's depth; what lies outside
+// either bitmap is not copied. 1, or 0 for a buffer that cannot be read or
+// written so.
+int CopyOwnPixels(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width, unsigned long height,
+                  const CLomixBitmap* src, unsigned long srcX, unsigned long srcY) {
+  if (!OwnBufferFits(dst, true) || !OwnBufferFits(src, false)) return 0;
+  const auto clip = [](unsigned long at, unsigned long size, int limit) {
+    return at >= static_cast<unsigned long>(limit) ? 0 : std::min<unsigned long>(size, limit - at);
+  };
+  const unsigned long w = std::min(clip(x, width, dst->m_width), clip(srcX, width, src->m_width));
+  const unsigned long h = std::min(clip(y, height, dst->m_height), clip(srcY, height, src->m_height));
+  for (unsigned long k = 0; k < h; ++k) {
+    const unsigned char* from = src->m_data + (srcY + k) * static_cast<size_t>(src->m_pitch);
+    unsigned char* to = dst->m_data + (y + k) * static_cast<size_t>(dst->m_pitch);
+    for (unsigned long i = 0; i < w; ++i) {
+      unsigned char rgb[3];
+      PixelToRgb(src, from, static_cast<int>(srcX + i), rgb);
+      RgbToPixel(dst, rgb, to, static_cast<int>(x + i));
+    }
+  }
+  return 1;
+}
+
 void ReplaceSurface(CLomixBitmap* bitmap, wxBitmap* surface) {
   wxMemoryDC* dc = Dc(bitmap);
   dc->SelectObject(wxNullBitmap);
@@ -182,6 +216,8 @@ unsigned long SysLomixGetPixel(CLomixBitmap* bitmap, int x, int y) {
 int SysLomixBitBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
                    unsigned long height, CLomixBitmap* src, unsigned long srcX,
                    unsigned long srcY, unsigned long) {
+  if (dst == nullptr || src == nullptr) return 0;
+  if (Dc(dst) == nullptr && Dc(src) == nullptr) return CopyOwnPixels(dst, x, y, width, height, src, srcX, srcY);
   if (Dc(dst) == nullptr || Dc(src) == nullptr) return 0;
   return Dc(dst)->Blit(static_cast<wxCoord>(x), static_cast<wxCoord>(y),
                        static_cast<wxCoord>(width), static_cast<wxCoord>(height), Dc(src),

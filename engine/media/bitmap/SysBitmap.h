@@ -42,6 +42,9 @@ int SysLomixFillRect(CLomixBitmap* bitmap, int x, int y, int width, int height,
 // The colour of a surface pixel (0 without a surface).
 unsigned long SysLomixGetPixel(CLomixBitmap* bitmap, int x, int y);
 // Copies a block from src's surface to dst's; rop is ignored. 1 on success.
+// Without a GUI (neither bitmap has a surface) the own buffers are copied
+// instead, converted to dst's depth (16 or 24; src 8, 16 or 24) and clipped
+// to both bitmaps; 0 for buffers that cannot be copied so.
 int SysLomixBitBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
                    unsigned long height, CLomixBitmap* src, unsigned long srcX,
                    unsigned long srcY, unsigned long rop);

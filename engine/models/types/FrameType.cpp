@@ -50,7 +50,12 @@ int CFrameType::Combine(Anim3DType* composite) {
       }
       composite->AddLomixBMP(frame);
     }
-    SysLomixBitBlt(frame, 0, 0, frame->m_width, frame->m_height, image, 0, 0, 0);
+    // A frame whose pixels could not be copied is no picture: handed on, it
+    // would show as a blank (wholly transparent) image.
+    if (!SysLomixBitBlt(frame, 0, 0, frame->m_width, frame->m_height, image, 0, 0, 0)) {
+      result = LOMIX_COULD_NOT_LOAD_ANIM;
+      break;
+    }
   }
   if (result == 0)
     if (CAnimImage* reader = m_pLoader->Reader()) composite->SetDelay(reader->GetDelay());

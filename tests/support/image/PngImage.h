@@ -28,6 +28,19 @@ struct PngSpec {
 std::vector<uint8_t> EncodePng(const PngSpec& spec);
 // A width x height RGBA picture (4 bytes per pixel, red first) as an 8-bit PNG.
 std::vector<uint8_t> EncodeRgbaPng(int width, int height, const std::vector<uint8_t>& rgba);
+// A side x side picture of four solid quarters, quarters[row][column] with
+// the top row first, each colour with r, g, b and a members, as EncodeRgbaPng
+// writes it.
+template <class Colour>
+std::vector<uint8_t> EncodeQuartersPng(int side, const Colour (&quarters)[2][2]) {
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const Colour& c = quarters[2 * y / side][2 * x / side];
+      rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+    }
+  return EncodeRgbaPng(side, side, rgba);
+}
 // Appends a chunk of the type (four letters) with its length and check sum.
 void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data);
 // Signature, a valid header chunk for a width x height 8-bit RGB picture, an

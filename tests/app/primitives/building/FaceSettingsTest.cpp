@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/objects/fields/FieldBase.h"
 #include "app/objects/fields/FieldValue.h"
+#include "app/objects/fields/MapField.h"
 #include "app/primitives/building/Building.h"
+#include "app/primitives/fields/ShapeFieldSetters.h"
 #include "tests/app/primitives/building/RoofFixture.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
@@ -310,6 +313,82 @@ TEST_F(FaceSettingsTest, FieldsTheRegistryHasNoSetterForAreSkipped) {
   map.SetAt(999999, CFieldVariant::Int(1));
   b->PropFieldUpdateData(&map);
   EXPECT_EQ(b->m_nSelectedFace, 2);
+}
+
+// The registry as the application binds it at start-up.
+class FaceFieldsTest : public FaceSettingsTest {
+ public:
+  void SetUp() override {
+    FaceSettingsTest::SetUp();
+    CMapField::Erase();
+    BindShapeFieldSetters();
+  }
+  void TearDown() override {
+    CMapField::Erase();
+    FaceSettingsTest::TearDown();
+  }
+};
+
+TEST_F(FaceFieldsTest, EveryFieldReachesTheBuildingsOwnSetterThroughTheRegistry) {
+  CFieldVariantArr baseAndTop;
+  baseAndTop.m_items = {CFieldVariant::Double(10), CFieldVariant::Double(40)};
+  struct tRow {
+    const char* name;
+    unsigned id;
+    CFieldVariant value;
+    int selected;  // the selected face the change set names
+    std::function<void(B&)> check;
+  };
+  const tRow rows[] = {
+      {"height type", 131074, CFieldVariant::Int(3), 0, [](B& b) { EXPECT_EQ(b.m_nHeightType, 3); }},
+      {"base and top", 131075, CFieldVariant(baseAndTop), 0,
+       [](B& b) { EXPECT_DOUBLE_EQ(b.m_dBuildingHeight, 30); }},
+      {"rooftop height", 131113, CFieldVariant::Double(6), 0, [](B& b) { EXPECT_EQ(b.m_dRooftopHeight, 6); }},
+      {"building style", 131114, CFieldVariant::Int(0), 0, [](B& b) { EXPECT_EQ(b.m_nBuildingStyle, 0); }},
+      {"roof style", 131115, CFieldVariant::Int(1), 0, [](B& b) { EXPECT_EQ(b.m_nRoofStyle, B::kRoofPitched); }},
+      {"roof fill type", 131117, CFieldVariant::Int(CFace::kFillColor), 0,
+       [](B& b) { EXPECT_EQ(b.GetRoofFillType(), CFace::kFillColor); }},
+      {"walls' colour", 131118, CFieldVariant::Unsigned(0x00FF00), 1,
+       [](B& b) {
+         EXPECT_EQ(b.GetSideColor(), 0x00FF00u);
+         EXPECT_NE(b.GetRoofColor(), 0x00FF00u);
+       }},
+      {"walls' texture", 131119, CFieldVariant("brick.png"), 2,
+       [](B& b) {
+         EXPECT_EQ(std::string(b.GetSideTexture()), "brick.png");
+         EXPECT_EQ(b.GetSideFillType(), CFace::kFillColor);
+       }},
+      {"walls' terrain texture", 131120, CFieldVariant::Int(1), 1, [](B& b) { EXPECT_EQ(b.GetSideTerrainTexture(), 1); }},
+      {"tiling of every face", 131121, CFieldVariant::Int(1), 0, [](B& b) { EXPECT_EQ(b.GetTilingMethod(), 1); }},
+      {"roof rotation", 131124, CFieldVariant::Double(30), 0, [](B& b) { EXPECT_EQ(b.m_dRoofRotate, 30); }},
+      // A building's colours are its faces': the shape's colour fields
+      // change neither the shape's colours nor a face.
+      {"the shape's fill colour", 0x20016, CFieldVariant::Unsigned(0x0000FF), 0,
+       [](B& b) { EXPECT_EQ(b.m_FillColor, CPrimitive2::m_DefaultFillColor); }},
+      {"the shape's line colour", 0x20013, CFieldVariant::Unsigned(0x0000FF), 0,
+       [](B& b) { EXPECT_EQ(b.m_LineColor, CPrimitive2::m_DefaultLineColor); }},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CFieldBase* field = CMapField::GetObject().GetField(row.id);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->HasPFUNC(), 1);
+    auto b = Make<CPrimitive2BuildingForTest>(orvtest::Rectangle(20, 10));
+    b->m_nTerrainTextureCount = 2;
+    const std::vector<CFace> before = b->m_Faces;
+    CFieldValueMap map(CFieldValueMap::kOpen);
+    map.SetAt(131116, CFieldVariant::Int(row.selected));
+    map.SetAt(row.id, row.value);
+    b->PropFieldUpdateData(&map);
+    EXPECT_EQ(b->m_nSelectedFace, row.selected);
+    row.check(*b);
+    if (row.id == 0x20016 || row.id == 0x20013) {
+      for (size_t f = 0; f < before.size(); ++f) {
+        EXPECT_EQ(b->m_Faces[f].m_nFillType, before[f].m_nFillType) << f;
+        EXPECT_EQ(b->m_Faces[f].m_Color, before[f].m_Color) << f;
+      }
+    }
+  }
 }
 
 TEST_F(FaceSettingsTest, Style1HandsTheMeshOverWithinTheEnginesSizes) {

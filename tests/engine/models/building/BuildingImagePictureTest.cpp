@@ -48,13 +48,7 @@ const Rgba kQuarters[2][2] = {{{0xFF, 0xFF, 0, 0xFF}, {0, 0xFF, 0xFF, 0xFF}},
                               {{0xFF, 0, 0xFF, 0xFF}, {0, 0, 0xFF, 0xFF}}};
 
 std::string QuarterPng(int side = kSide) {
-  std::vector<uint8_t> rgba;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const Rgba c = kQuarters[2 * y / side][2 * x / side];
-      rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
-    }
-  const std::vector<uint8_t> png = orvtest::EncodeRgbaPng(side, side, rgba);
+  const std::vector<uint8_t> png = orvtest::EncodeQuartersPng(side, kQuarters);
   return std::string(png.begin(), png.end());
 }
 
