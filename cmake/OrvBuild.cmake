@@ -33,6 +33,16 @@ if(ORV_SANITIZE STREQUAL "thread")
   set(ORV_TEST_CODE_OPTIONS -O1)
 endif()
 
+# Options for the product code only (platform/ to host/). The AddressSanitizer
+# build compiles it at -O1: the tests spend most of their time in it (the
+# tools they run, the decoders and drawing code they drive), and checked code
+# at -O0 runs several times slower; the sanitizers check optimised code as
+# well. The test code stays at -O0, where a failing case's report reads best.
+set(ORV_PRODUCT_CODE_OPTIONS "")
+if(ORV_SANITIZE STREQUAL "address")
+  set(ORV_PRODUCT_CODE_OPTIONS -O1)
+endif()
+
 # lld links the many test executables faster than the default linker;
 # without it the default linker is used.
 find_program(ORV_LLD ld.lld)
@@ -55,10 +65,11 @@ function(orv_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# orv_optimise_under_asan(TARGET ...): targets compiled with -O1 in the
-# AddressSanitizer build, which is otherwise unoptimised (Debug). For the
-# compute-heavy code whose randomised property tests would take a large part
-# of the test run at -O0; the sanitizers check optimised code as well.
+# orv_optimise_under_asan(TARGET ...): test targets compiled with -O1 in the
+# AddressSanitizer build, where the test code is otherwise unoptimised (the
+# products are compiled at -O1 there anyway). For the compute-heavy test code
+# whose randomised property tests would take a large part of the test run at
+# -O0; the sanitizers check optimised code as well.
 function(orv_optimise_under_asan)
   if(ORV_SANITIZE STREQUAL "address")
     foreach(target IN LISTS ARGN)
