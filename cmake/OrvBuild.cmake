@@ -33,6 +33,16 @@ if(ORV_SANITIZE STREQUAL "thread")
   set(ORV_TEST_CODE_OPTIONS -O1)
 endif()
 
+# Options for the product code only (platform/ to host/). The AddressSanitizer
+# build compiles it at -O1: the tests spend most of their time in it (the
+# tools they run, the decoders and drawing code they drive), and checked code
+# at -O0 runs several times slower; the sanitizers check optimised code as
+# well. The test code stays at -O0, where a failing case's report reads best.
+set(ORV_PRODUCT_CODE_OPTIONS "")
+if(ORV_SANITIZE STREQUAL "address")
+  set(ORV_PRODUCT_CODE_OPTIONS -O1)
+endif()
+
 # lld links the many test executables faster than the default linker;
 # without it the default linker is used.
 find_program(ORV_LLD ld.lld)
@@ -55,10 +65,11 @@ function(orv_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# orv_optimise_under_asan(TARGET ...): targets compiled with -O1 in the
-# AddressSanitizer build, which is otherwise unoptimised (Debug). For the
-# compute-heavy code whose randomised property tests would take a large part
-# of the test run at -O0; the sanitizers check optimised code as well.
+# orv_optimise_under_asan(TARGET ...): test targets compiled with -O1 in the
+# AddressSanitizer build, where the test code is otherwise unoptimised (the
+# products are compiled at -O1 there anyway). For the compute-heavy test code
+# whose randomised property tests would take a large part of the test run at
+# -O0; the sanitizers check optimised code as well.
 function(orv_optimise_under_asan)
   if(ORV_SANITIZE STREQUAL "address")
     foreach(target IN LISTS ARGN)
@@ -192,12 +203,10 @@ endfunction()
 option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per executable)" ON)
 
 # orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
-#              [SERIAL] [OWN_PROCESS] [OWN_COPIES] [TIMEOUT seconds])
+#              [SERIAL] [OWN_PROCESS] [TIMEOUT seconds])
 # OWN_PROCESS keeps each case in a process of its own in every build, for
 # cases that start and stop what a process starts once (the GUI toolkit,
-# through the plug-in file). OWN_COPIES tells AddressSanitizer that the same
-# globals are registered twice on purpose: the plug-in file keeps its own
-# copies of libraries the program that loads it holds too.
+# through the plug-in file).
 # One GoogleTest executable, registered with ctest as ORV_TEST_PER_CASE says.
 # TIMEOUT bounds one case (default 120 s); an executable run whole gets five
 # times as long for all its cases. LABELS name the subsystem; ENV is the tests' environment;
@@ -207,7 +216,7 @@ option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per ex
 # case alone: for suites that load the machine themselves and bound how soon
 # a peer is answered, which other tests running beside them would upset.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS;OWN_COPIES" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -230,17 +239,13 @@ function(orv_add_test name)
     list(APPEND A_ENV LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp:print_suppressions=0)
   endif()
   if(ORV_SANITIZE STREQUAL "address")
-    # This compiler's sanitizer runtime takes a dynamic thread-local block
+    # The sanitizer runtime takes a dynamic thread-local block
     # whose start lies 16 bytes past a page boundary for the header glibc
     # gave such blocks before 2.25, and reads a bogus range from the two
     # words before it. The leak checker's tracer then crashes scanning that
     # range at exit (signal 11), by chance, in a program that passed. Not
     # intercepting __tls_get_addr avoids it; the leak check stays on.
-    set(asan_options detect_leaks=1:intercept_tls_get_addr=0)
-    if(A_OWN_COPIES)
-      string(APPEND asan_options :detect_odr_violation=0)
-    endif()
-    list(APPEND A_ENV ASAN_OPTIONS=${asan_options})
+    list(APPEND A_ENV ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0)
   endif()
   list(APPEND A_ENV ORV_TEST_BUILD_CACHE=${ORV_TEST_BUILD_CACHE})
   if(NOT ORV_TEST_PER_CASE AND NOT A_OWN_PROCESS)
@@ -289,7 +294,7 @@ endfunction()
 # prints no list of the suppressions it used: tests read the standard error
 # of the tools they run, line by line.
 function(orv_add_gl_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS;OWN_COPIES" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
   if(ORV_SANITIZE STREQUAL "thread")
     list(APPEND env LP_NUM_THREADS=0)
@@ -317,9 +322,6 @@ function(orv_add_gl_test name)
   set(own "")
   if(A_OWN_PROCESS)
     list(APPEND own OWN_PROCESS)
-  endif()
-  if(A_OWN_COPIES)
-    list(APPEND own OWN_COPIES)
   endif()
   orv_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} orv_test_gl
     LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout} ${own})

@@ -292,7 +292,7 @@ TEST_F(RenderWindowTest, AHeldButtonFiltersTheCameraKeysByNavigationMode) {
   }
   window.m_nMouseState = 0;
   window.SetKeyboard('A');
-  EXPECT_EQ(window.m_Keyboard['A'], 1) << "no button held";
+  EXPECT_EQ(window.m_Keyboard[int{'A'}], 1) << "no button held";
   // Codes beyond the table are ignored.
   window.SetKeyboard(256);
   window.SetKeyboard(-1);

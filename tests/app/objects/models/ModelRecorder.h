@@ -48,6 +48,10 @@ class ModelRecorder {
     return found == s_current->answers.end() ? 20012 : found->second;
   }
   static int Position(const char* name) { return Record(name, {}); }
+  static int Histogram(int* bins) {
+    for (size_t i = 0; i < s_current->histogram.size() && i < 256; ++i) bins[i] = s_current->histogram[i];
+    return Record("CPTGetHistogram", {});
+  }
 
   static inline ModelRecorder* s_current = nullptr;
   static inline const tModelEngineCalls kCalls = {
@@ -60,10 +64,7 @@ class ModelRecorder {
         return Position("VideoGetCurrentPosition");
       },
       [](void*, _CPT_DATA_FORMAT*) { return Record("CPTGetDataFormat", {}); },
-      [](void*, int* bins) {
-        for (size_t i = 0; i < s_current->histogram.size() && i < 256; ++i) bins[i] = s_current->histogram[i];
-        return Record("CPTGetHistogram", {});
-      },
+      [](void*, int* bins) { return Histogram(bins); },
       [](void*, int*, double*, double*, double*, char**, char**, char**, char**) {
         return Record("CPTGetOriginalLocation", {});
       },

@@ -11,6 +11,7 @@
 
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
 #include "tests/engine/render/terrain/blockcache/CacheFixture.h"
+#include "tests/support/Sanitizers.h"
 
 namespace cachetest {
 namespace {
@@ -47,7 +48,7 @@ long ResidentBytes() {
 // the height grids and edge texels of the blocks it has decoded, not of every
 // record: 10,000 records of 8 KiB heights and 1 KiB edges would be 90 MB.
 TEST_F(BlockEdges, ALargeCacheHoldsMemoryForTheBlocksItDraws) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ORV_TEST_SANITIZED)
   GTEST_SKIP() << "the sanitizer's allocator writes the memory it hands out";
 #endif
   OpenFlat(1024, 4);
