@@ -59,6 +59,18 @@ class DragPicture : public orvtest::CellViewFixture {
     q.v = static_cast<int16_t>(p.y);
     SetGlobalMouse(q);
   }
+  // The left button as the host plays it: the button state every part of
+  // the view reads (a held key 0) changes before the view hears of it.
+  void PressLeft(CPoint p) {
+    MouseAt(p);
+    SetMouseButton(true);
+    view->OnLButtonDown(0x100, p);
+  }
+  void ReleaseLeft(CPoint p) {
+    MouseAt(p);
+    SetMouseButton(false);
+    view->OnLButtonUp(0x100, p);
+  }
   // The mouse moves with the button held and one frame is drawn.
   void MoveHeld(UINT flags, CPoint p) {
     MouseAt(p);
@@ -403,31 +415,45 @@ TEST_F(DragPicture, ThePointOfInterestStaysAtTheViewCentre) {
   const CPoint click(200, 150);
   double ground[3] = {0, 0, 0};
   ASSERT_TRUE(GroundAt(click, ground));
-  MouseAt(click);
-  view->OnLButtonDown(0x100, click);
+  PressLeft(click);
   app.OnIdle();
   ASSERT_TRUE(view->m_bPoiActive);
   // The camera turns towards the point (its turn angles step each frame),
-  // then keeps it as the orbit's centre with the button held: every drawn
-  // frame of the orbit shows the point at the view centre.
+  // then orbits it while the button stays held with the cursor off the
+  // view centre: every drawn frame of the orbit shows the point at the
+  // view centre while the camera goes round it.
   EXPECT_NEAR(view->m_ptPoiPoint[0], ground[0], 1e-6);
   EXPECT_NEAR(view->m_ptPoiPoint[1], ground[2], 1e-6);
+  const double* poi = view->m_ptPoiPoint;
+  const auto bearing = [&] { return std::atan2(plane->m_dX - poi[0], plane->m_dY - poi[1]) / kRad; };
   int frames = 0, orbiting = 0;
   double yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
+  double start = 0, turned = 0, last = 0;
   for (; frames < 200 && orbiting < 30; ++frames) {
     MoveHeld(0x100, click);
+    ASSERT_TRUE(view->m_Cursor.m_bLeftSteering) << "frame " << frames;
     const bool turning = view->m_dPoiYaw != yaw || view->m_dPoiPitch != pitch;
     yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
     if (turning) continue;
+    if (orbiting == 0) {
+      start = last = bearing();
+      Save("poi-orbit-0");
+    }
     ++orbiting;
-    _Vec4D in{view->m_ptPoiPoint[0], view->m_ptPoiPoint[2], view->m_ptPoiPoint[1], 1}, out{0, 0, 0, 0};
+    const double now = bearing();
+    turned += std::remainder(now - last, 360.0);
+    last = now;
+    _Vec4D in{poi[0], poi[2], poi[1], 1}, out{0, 0, 0, 0};
     ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
     EXPECT_NEAR(out.x, kWidth / 2.0, 1) << "frame " << frames;
     EXPECT_NEAR(out.y, kHeight / 2.0, 1) << "frame " << frames;
   }
   EXPECT_EQ(orbiting, 30);
-  Save("poi-orbit");
-  view->OnLButtonUp(0x100, click);
+  // The cursor right of the centre carries the camera round the point.
+  EXPECT_GT(std::abs(turned), 5) << "from a bearing of " << start;
+  Save("poi-orbit-1");
+  ReleaseLeft(click);
+  EXPECT_FALSE(view->m_bPoiActive);
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
