@@ -29,6 +29,7 @@
 #include "app/view/window/RenderWnd.h"
 #include "engine/api/geo/LomixGeo.h"
 #include "engine/api/terrain/LomixFrame.h"
+#include "engine/api/terrain/LomixParams.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "platform/carbon/CarbonState.h"
 #include "tests/app/core/CellPicture.h"
@@ -406,6 +407,45 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   route->ViewOnTerrain(1);
   orvtest::RunFor([&] { app.OnIdle(); });
   EXPECT_EQ(countChanged(SwappedFrame(window->Port())), 0);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+TEST_F(DragPicture, ChangingTheImagineDepthKeepsTheViewDrawing) {
+  // A new imagine depth rebuilds the terrain's block cache while the view
+  // runs: the blocks the route line's painting filed and the ground queries
+  // of the next frames must not reach into the old cache.
+  Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 80);
+  CRoute* route = OVGetRoute();
+  ASSERT_NE(route, nullptr);
+  const CPoint marks[] = {{70, 190}, {160, 110}};
+  auto* item = new CRouteData(1);
+  item->SetType(CRouteData::kTypeWaypoints);
+  item->SetSerialNumber();
+  for (const CPoint& m : marks) {
+    double g[3] = {0, 0, 0};
+    ASSERT_TRUE(GroundAt(m, g));
+    CRoutePoint p;
+    p.m_dX = g[0], p.m_dY = g[2], p.m_dHeight = g[1] + 50, p.m_dSpeed = 100;
+    AppendRoutePoint(item->m_Points, item->m_nLastPoint, p);
+  }
+  route->AppendRoute(item);
+  route->SetSelectedRoute(0);
+  route->ViewOnTerrain(1);
+  orvtest::RunFor([&] { app.OnIdle(); });
+  double before = 0, levels = 0, after = 0;
+  ASSERT_EQ(LomixGetParam(8, &before), 0);
+  for (const double depth : {2.0, 4.0, 0.0}) {
+    SCOPED_TRACE(depth);
+    ASSERT_EQ(OVGetRender()->ImagineDepth(depth), 0);
+    ASSERT_EQ(LomixGetParam(7, &after), 0);
+    EXPECT_EQ(after, depth);
+    ASSERT_EQ(LomixGetParam(8, &levels), 0);
+    EXPECT_EQ(levels, before + depth) << "the cache's levels below the finest";
+    for (int frame = 0; frame < 20; ++frame) app.OnIdle();
+    double g[3] = {0, 0, 0};
+    EXPECT_TRUE(GroundAt(CPoint(kWidth / 2, kHeight / 2), g));
+    EXPECT_NEAR(g[1], orvtest::RampHeight(g[0]), 1);
+  }
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
