@@ -324,7 +324,9 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   const Rgba purple{255, 0, 128, 255};  // 0x8000FF: red 255, blue 128
   // The route line is painted one texel wide into the terrain's texture
   // and drawn filtered: between texel centres its colour blends with the
-  // ground's, and a texel here covers up to about eight pixels. A pixel
+  // ground's, and a texel here covers up to about eight pixels. The
+  // terrain's texels are 16-bit (5-6-5), which hold the route's blue 128 as
+  // 132, so not even a texel centre shows the colour within 2. A pixel
   // shows the line where it moved at least a third of the way from the bare
   // ground's colour towards the route's.
   // The bare ground once its blocks have faded in (the fade grows with real
