@@ -29,6 +29,7 @@
 #include "app/view/window/RenderWnd.h"
 #include "engine/api/geo/LomixGeo.h"
 #include "engine/api/terrain/LomixFrame.h"
+#include "engine/api/terrain/LomixParams.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "platform/carbon/CarbonState.h"
 #include "tests/app/core/CellPicture.h"
@@ -58,6 +59,18 @@ class DragPicture : public orvtest::CellViewFixture {
     q.h = static_cast<int16_t>(p.x);
     q.v = static_cast<int16_t>(p.y);
     SetGlobalMouse(q);
+  }
+  // The left button as the host plays it: the button state every part of
+  // the view reads (a held key 0) changes before the view hears of it.
+  void PressLeft(CPoint p) {
+    MouseAt(p);
+    SetMouseButton(true);
+    view->OnLButtonDown(0x100, p);
+  }
+  void ReleaseLeft(CPoint p) {
+    MouseAt(p);
+    SetMouseButton(false);
+    view->OnLButtonUp(0x100, p);
   }
   // The mouse moves with the button held and one frame is drawn.
   void MoveHeld(UINT flags, CPoint p) {
@@ -311,7 +324,9 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   const Rgba purple{255, 0, 128, 255};  // 0x8000FF: red 255, blue 128
   // The route line is painted one texel wide into the terrain's texture
   // and drawn filtered: between texel centres its colour blends with the
-  // ground's, and a texel here covers up to about eight pixels. A pixel
+  // ground's, and a texel here covers up to about eight pixels. The
+  // terrain's texels are 16-bit (5-6-5), which hold the route's blue 128 as
+  // 132, so not even a texel centre shows the colour within 2. A pixel
   // shows the line where it moved at least a third of the way from the bare
   // ground's colour towards the route's.
   // The bare ground once its blocks have faded in (the fade grows with real
@@ -397,37 +412,90 @@ TEST_F(DragPicture, TheRouteLineLiesOnTheTerrain) {
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
+TEST_F(DragPicture, ChangingTheImagineDepthKeepsTheViewDrawing) {
+  // A new imagine depth rebuilds the terrain's block cache while the view
+  // runs: the blocks the route line's painting filed and the ground queries
+  // of the next frames must not reach into the old cache.
+  Open(viewdbs::kFlatName, 512, -300, orvtest::RampHeight(512) + 80);
+  CRoute* route = OVGetRoute();
+  ASSERT_NE(route, nullptr);
+  const CPoint marks[] = {{70, 190}, {160, 110}};
+  auto* item = new CRouteData(1);
+  item->SetType(CRouteData::kTypeWaypoints);
+  item->SetSerialNumber();
+  for (const CPoint& m : marks) {
+    double g[3] = {0, 0, 0};
+    ASSERT_TRUE(GroundAt(m, g));
+    CRoutePoint p;
+    p.m_dX = g[0], p.m_dY = g[2], p.m_dHeight = g[1] + 50, p.m_dSpeed = 100;
+    AppendRoutePoint(item->m_Points, item->m_nLastPoint, p);
+  }
+  route->AppendRoute(item);
+  route->SetSelectedRoute(0);
+  route->ViewOnTerrain(1);
+  orvtest::RunFor([&] { app.OnIdle(); });
+  double before = 0, levels = 0, after = 0;
+  ASSERT_EQ(LomixGetParam(8, &before), 0);
+  for (const double depth : {2.0, 4.0, 0.0}) {
+    SCOPED_TRACE(depth);
+    ASSERT_EQ(OVGetRender()->ImagineDepth(depth), 0);
+    ASSERT_EQ(LomixGetParam(7, &after), 0);
+    EXPECT_EQ(after, depth);
+    ASSERT_EQ(LomixGetParam(8, &levels), 0);
+    EXPECT_EQ(levels, before + depth) << "the cache's levels below the finest";
+    for (int frame = 0; frame < 20; ++frame) app.OnIdle();
+    double g[3] = {0, 0, 0};
+    EXPECT_TRUE(GroundAt(CPoint(kWidth / 2, kHeight / 2), g));
+    EXPECT_NEAR(g[1], orvtest::RampHeight(g[0]), 1);
+  }
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
 TEST_F(DragPicture, ThePointOfInterestStaysAtTheViewCentre) {
   OpenFlat();
   view->m_nNavMode = CRenderWnd::kNavPoi;
   const CPoint click(200, 150);
   double ground[3] = {0, 0, 0};
   ASSERT_TRUE(GroundAt(click, ground));
-  MouseAt(click);
-  view->OnLButtonDown(0x100, click);
+  PressLeft(click);
   app.OnIdle();
   ASSERT_TRUE(view->m_bPoiActive);
   // The camera turns towards the point (its turn angles step each frame),
-  // then keeps it as the orbit's centre with the button held: every drawn
-  // frame of the orbit shows the point at the view centre.
+  // then orbits it while the button stays held with the cursor off the
+  // view centre: every drawn frame of the orbit shows the point at the
+  // view centre while the camera goes round it.
   EXPECT_NEAR(view->m_ptPoiPoint[0], ground[0], 1e-6);
   EXPECT_NEAR(view->m_ptPoiPoint[1], ground[2], 1e-6);
+  const double* poi = view->m_ptPoiPoint;
+  const auto bearing = [&] { return std::atan2(plane->m_dX - poi[0], plane->m_dY - poi[1]) / kRad; };
   int frames = 0, orbiting = 0;
   double yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
+  double start = 0, turned = 0, last = 0;
   for (; frames < 200 && orbiting < 30; ++frames) {
     MoveHeld(0x100, click);
+    ASSERT_TRUE(view->m_Cursor.m_bLeftSteering) << "frame " << frames;
     const bool turning = view->m_dPoiYaw != yaw || view->m_dPoiPitch != pitch;
     yaw = view->m_dPoiYaw, pitch = view->m_dPoiPitch;
     if (turning) continue;
+    if (orbiting == 0) {
+      start = last = bearing();
+      Save("poi-orbit-0");
+    }
     ++orbiting;
-    _Vec4D in{view->m_ptPoiPoint[0], view->m_ptPoiPoint[2], view->m_ptPoiPoint[1], 1}, out{0, 0, 0, 0};
+    const double now = bearing();
+    turned += std::remainder(now - last, 360.0);
+    last = now;
+    _Vec4D in{poi[0], poi[2], poi[1], 1}, out{0, 0, 0, 0};
     ASSERT_EQ(LomixWorld2Screen(&in, &out), 0);
     EXPECT_NEAR(out.x, kWidth / 2.0, 1) << "frame " << frames;
     EXPECT_NEAR(out.y, kHeight / 2.0, 1) << "frame " << frames;
   }
   EXPECT_EQ(orbiting, 30);
-  Save("poi-orbit");
-  view->OnLButtonUp(0x100, click);
+  // The cursor right of the centre carries the camera round the point.
+  EXPECT_GT(std::abs(turned), 5) << "from a bearing of " << start;
+  Save("poi-orbit-1");
+  ReleaseLeft(click);
+  EXPECT_FALSE(view->m_bPoiActive);
   EXPECT_TRUE(shown.empty()) << shown.front();
 }
 

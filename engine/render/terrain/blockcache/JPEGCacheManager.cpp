@@ -91,6 +91,12 @@ CJPEGCacheManager::~CJPEGCacheManager() {
   // ago still reads valid words.
   if (GetDecodedBlockCache() == &m_Words) SetDecodedBlockCache(nullptr);
   if (m_pTextures != nullptr) m_pTextures->UnlockBlock(m_nBlocks);
+  // The extra-data side files blocks by their records; a cache rebuilt for a
+  // new sub-level shift, block count or fading mode drops every block it
+  // holds, as eviction drops one, so nothing keeps a freed record.
+  if (m_pRemoveExtraData && m_pBlocks)
+    for (int i = 0; i < m_nBlocks + m_nSpares; ++i)
+      if (m_pBlocks[i].state != -1 && m_pBlocks[i].level >= 0) m_pRemoveExtraData(&m_pBlocks[i]);
   delete[] m_pBlocks;
   delete[] m_pChannels;
   delete[] m_pExtra;

@@ -188,10 +188,11 @@ int CMPTPolygonalEngine::GetHeightWithDepth(_MPTVIEWPOINT* viewpoint, double* he
     x = ClampPixel((viewpoint->x * m_dFlipX + m_dBaseX) * m_dP);
     y = ClampPixel((viewpoint->y * m_dFlipY + m_dBaseY) * m_dP);
   }
-  // The marker 1 in place of a cell-size output asks the model first.
-  if (kind == 0 && reinterpret_cast<uintptr_t>(cellSize) == 1) {
+  // The marker 1 in place of a cell-size output asks the model first (for
+  // kind 0); it is never an output to write to, whatever the kind.
+  if (reinterpret_cast<uintptr_t>(cellSize) == 1) {
     cellSize = nullptr;
-    if (m_pModel) {
+    if (kind == 0 && m_pModel) {
       const double h = m_pModel->GetHeight(viewpoint->x, viewpoint->y);
       if (h != -99999.0) {
         *height = h;
