@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -64,8 +65,15 @@ bool SwappedFrame::WritePng(const std::string& path) const {
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(m_frame.width);
   image.height = static_cast<png_uint_32>(m_frame.height);
-  image.format = PNG_FORMAT_RGBA;
-  const int ok = png_image_write_to_file(&image, path.c_str(), 0, m_frame.rgba.data(), 0, nullptr);
+  // The window shows the frame opaque whatever its alpha holds (blending
+  // passes leave partial alpha behind), so the picture keeps colour only.
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb;
+  rgb.reserve(m_frame.rgba.size() / 4 * 3);
+  for (std::size_t i = 0; i + 3 < m_frame.rgba.size(); i += 4) {
+    rgb.insert(rgb.end(), {m_frame.rgba[i], m_frame.rgba[i + 1], m_frame.rgba[i + 2]});
+  }
+  const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
   png_image_free(&image);
   return ok != 0;
 }

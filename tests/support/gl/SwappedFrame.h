@@ -32,7 +32,8 @@ public:
   // Success when every pixel of the rectangle [x0, x1) x [y0, y1) is near want.
   ::testing::AssertionResult RectNear(int x0, int y0, int x1, int y1, Rgba want, int tolerance = 0) const;
 
-  // Writes the frame as an RGBA PNG; false when the file cannot be written.
+  // Writes the frame as an RGB PNG (what the window shows); false when the
+  // file cannot be written.
   bool WritePng(const std::string& path) const;
   // When the running test has failed, writes the frame as
   // "<suite>.<test>.png" in the working directory (beside the test's output)
