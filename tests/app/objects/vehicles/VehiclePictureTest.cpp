@@ -2,10 +2,14 @@
 // (coloured 64 m cells on a ramp rising eastward), with the frame duration
 // fixed: a text-look car driving east, seen straight down at 0, 5 and 10 s,
 // shows its label over the point where its computed pose projects, at the
-// same place relative to it in every frame.
+// same place relative to it in every frame; an airplane model turning right
+// between its waypoints, seen from behind, banks into the turn: its right
+// wing (red, like the left) lower on screen than its left one, well above
+// the ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -17,9 +21,11 @@
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/vehicles/Vehicle3.h"
+#include "app/base/geometry/Geometry.h"
 #include "tests/app/primitives/base/ShapeCellPictureFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/lomix/ScreenProjection.h"
+#include "tools/models/xwrite/XWriter.h"
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/util/LayerInit.h"
 
@@ -115,6 +121,68 @@ TEST_F(VehiclePicture, ATextCarsLabelFollowsItsRoute) {
     }
     previousX = car.m_dX;
   }
+  EXPECT_TRUE(shown.empty());
+}
+
+// An airplane of two boxes: red wings 20 m across (x), a blue body 12 m
+// long (z).
+tXScene Airplane() {
+  tXScene plane;
+  const tXScene cube = CubeScene(32);
+  const double boxes[2][2][3] = {{{-10, 0, -1.5}, {10, 0.6, 1.5}}, {{-1, -1, -6}, {1, 1.5, 6}}};
+  for (int b = 0; b < 2; ++b) {
+    const uint32_t first = uint32_t(plane.vertices.size());
+    for (const auto& v : cube.vertices) {
+      std::array<double, 3> p{};
+      for (int k = 0; k < 3; ++k) p[k] = boxes[b][0][k] + v[k] * (boxes[b][1][k] - boxes[b][0][k]);
+      plane.vertices.push_back(p);
+    }
+    for (const auto& face : cube.faces) {
+      std::vector<uint32_t> shifted;
+      for (uint32_t i : face) shifted.push_back(first + i);
+      plane.faces.push_back(shifted);
+      plane.faceMaterials.push_back(uint32_t(b));
+    }
+    for (const auto& uv : cube.uvs) plane.uvs.push_back(uv);
+  }
+  plane.materialList = cube.materialList;  // red, blue
+  return plane;
+}
+
+TEST_F(VehiclePicture, AnAirplaneBanksIntoItsTurnSeenFromBehind) {
+  ASSERT_TRUE(WriteXFile(dir.file("plane.x"), Airplane()));
+  army.AddModel(CString(dir.file("plane.x").c_str()), 0);
+  // Airplane style, model 0, absolute heights, 40 m/s, turning 30 degrees a
+  // second: north, then east (a right turn).
+  CVehicle3 plane(1, 0);
+  ASSERT_EQ(plane.Load(CString("1 0 0 1 3 40 30 3 , 300 -900 300 , 300 -500 300 , 900 -500 300")), 1);
+  plane.SetCreateState(CMoveable2::kCreationNormal);
+  ASSERT_TRUE(plane.Draw());
+  view.frameDuration = 0.05;
+  int frames = 0;
+  while (std::fabs(plane.m_dRoll) < 40 && frames < 2000) plane.Move(), ++frames;
+  ASSERT_GE(std::fabs(plane.m_dRoll), 40) << "banked after " << frames << " frames";
+  // 80 m behind it and 12 m above, looking along its heading and down.
+  double x = plane.m_dX, h = plane.m_dAbsHeight, y = plane.m_dY, yaw = plane.m_dYaw;
+  OvLomixGeoMove(&x, &h, &y, 0, &yaw, 0, 0, 12, -80, 0);
+  const _MPTVIEWPOINT camera{x, h, y, -8, plane.m_dYaw, 0};
+  ShapePictureFixture::Draw(camera);
+  Save("behind");
+  // The red wing pixels: the outermost on each side.
+  const SwappedFrame f = session->Frame();
+  int leftX = kW, rightX = -1;
+  double leftY = 0, rightY = 0;
+  for (int py = 0; py < kH; ++py)
+    for (int px = 0; px < kW; ++px) {
+      const Rgba c = f.At(px, py);
+      if (!(c.r > 120 && c.g < 60 && c.b < 60)) continue;
+      if (px < leftX) leftX = px, leftY = py;
+      if (px > rightX) rightX = px, rightY = py;
+    }
+  ASSERT_GT(rightX - leftX, 20) << "both wings in sight";
+  EXPECT_GT(rightY - leftY, 0.3 * (rightX - leftX)) << "the right wing dips into the right turn";
+  // Well above the ground: the ramp there is far below the absolute 300 m.
+  EXPECT_GT(plane.m_dAbsHeight - orvtest::CellRampHeight(plane.m_dX), 100);
   EXPECT_TRUE(shown.empty());
 }
 
