@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/bridge/LomixGeneral.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/vehicles/Vehicle3.h"
