@@ -188,6 +188,7 @@ class CViewServicesImpl : public IViewServices {
   }
   double GetViewYaw() override { return OVGetPlane() ? OVGetPlane()->m_dViewYaw : 0; }
   double GetViewPitch() override { return OVGetPlane() ? OVGetPlane()->m_dViewPitch : 0; }
+  double GetCameraYaw() override { return OVGetPlane() ? OVGetPlane()->m_dYaw : 0; }
   double GetHeightAboveGround() override {
     return OVGetPlane() ? OVGetPlane()->m_dHeight - OVGetPlane()->m_dGroundHeight : 0;
   }

@@ -169,6 +169,8 @@ class IViewServices {
   virtual double GetViewYaw() { return 0; }
   virtual double GetViewPitch() { return 0; }
   virtual double GetHeightAboveGround() { return 0; }
+  // The camera body's yaw in degrees (without the camera's own turn).
+  virtual double GetCameraYaw() { return 0; }
 
   // --- The camera's commands and the routes, as the saved locations and
   // the tree items give them (defaults: no camera, no route) ---

@@ -576,6 +576,11 @@ CString CVehicle3::GetStringToSave() {
       lookCode = 99;
       break;
   }
+  // A communication vehicle's source name goes into the store's
+  // file-object list. Its record keeps the form Load reads (the section
+  // tells the two kinds apart), so a saved project loads it again.
+  if (m_bCommObject)
+    m_nFileObjectIndex = store && !m_strFileObject.IsEmpty() ? store->AddFileObject(m_strFileObject) : -1;
   CString record, part;
   record.Format("%s%d %d %d %lf %d %lf %lf %d", "", m_nMotionStyle, lookCode, m_nResourceIndex, m_dScale, m_nHeightType,
                 m_dDefaultSpeed, m_dTurnRate, m_nPointCount);

@@ -25,6 +25,17 @@ double Ground(double x, double y) {
 
 double GroundDistance(double x1, double y1, double x2, double y2) { return Distance3(x1, 0, y1, x2, 0, y2, 0); }
 
+// A height above the ground at (x, y) made absolute, and back, through the
+// engine's terrain height (unchanged where the engine has none).
+double ToAbsolute(double x, double y, double height) {
+  OvConvertHeight(1, x, y, &height, 0);
+  return height;
+}
+double ToAboveGround(double x, double y, double height) {
+  OvConvertHeight(0, x, y, &height, 0);
+  return height;
+}
+
 // +1 when the terrain's axis grows from its first corner to its second.
 void AxisSigns(double* sx, double* sy) {
   const _MPTGEOCOORD extent = ViewServices().GetTerrainExtent();
@@ -37,13 +48,11 @@ void AxisSigns(double* sx, double* sy) {
 double CVehicle3::FrameDuration() { return ViewServices().GetFrameDuration(); }
 
 double CVehicle3::AbsolutePointHeight(int i) const {
-  double height = m_arrHeight[i];
-  if (m_nHeightType != kHeightAbsolute) height += Ground(m_arrX[i], m_arrY[i]);
-  return height;
+  return m_nHeightType == kHeightAbsolute ? m_arrHeight[i] : ToAbsolute(m_arrX[i], m_arrY[i], m_arrHeight[i]);
 }
 
 double CVehicle3::AbsoluteHeight() const {
-  return m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight + Ground(m_dX, m_dY);
+  return m_nHeightType == kHeightAbsolute ? m_dAbsHeight : ToAbsolute(m_dX, m_dY, m_dHeight);
 }
 
 void CVehicle3::SetDestination(int i) {
@@ -54,7 +63,7 @@ void CVehicle3::SetDestination(int i) {
 }
 
 double CVehicle3::DestinationAbsoluteHeight() const {
-  return m_nHeightType == kHeightAbsolute ? m_dDestHeight : m_dDestHeight + Ground(m_dDestX, m_dDestY);
+  return m_nHeightType == kHeightAbsolute ? m_dDestHeight : ToAbsolute(m_dDestX, m_dDestY, m_dDestHeight);
 }
 
 int CVehicle3::Move() {
@@ -86,7 +95,7 @@ bool CVehicle3::FollowWaypoints() {
         m_dAbsHeight = absolute;
       } else {
         m_dAbsHeight = absolute;
-        m_dHeight = std::max(0.0, absolute - Ground(m_dX, m_dY));
+        m_dHeight = std::max(0.0, ToAboveGround(m_dX, m_dY, absolute));
       }
     } else {
       m_dHeight = m_arrHeight[0];
@@ -190,9 +199,12 @@ void CVehicle3::SetAirHeight() {
   const double legGround = GroundDistance(m_arrX[j], m_arrY[j], m_dDestX, m_dDestY);
   if (m_nMotionStyle == kMotionGround) {
     // Two waypoints at one place: the vehicle takes the destination's
-    // height rather than 0/0.
+    // height rather than 0/0. A vehicle still behind its previous waypoint
+    // (turning towards the leg) keeps that waypoint's height rather than
+    // one beyond both.
     const double ht = m_arrHeight[t], hj = m_arrHeight[j];
-    const double f = legGround > 0 ? GroundDistance(m_dX, m_dY, m_dDestX, m_dDestY) / legGround : 0.0;
+    const double f =
+        legGround > 0 ? std::min(1.0, GroundDistance(m_dX, m_dY, m_dDestX, m_dDestY) / legGround) : 0.0;
     m_dHeight = std::max(0.0, ht - (ht - hj) * f);
     return;
   }
@@ -204,11 +216,14 @@ void CVehicle3::SetAirHeight() {
   if (legGround > 0) {
     double elevation = 0, yaw = 0;
     OvLomixGeoAim(m_arrX[j], from, m_arrY[j], m_dDestX, to, m_dDestY, &elevation, &yaw, 0);
-    absolute = from + std::tan(elevation / kRadToDeg) * GroundDistance(m_dX, m_dY, m_arrX[j], m_arrY[j]);
+    // Past the destination (before the arrival is seen) the height stays
+    // the destination's instead of climbing or sinking on along the leg.
+    const double flown = std::min(legGround, GroundDistance(m_dX, m_dY, m_arrX[j], m_arrY[j]));
+    absolute = from + std::tan(elevation / kRadToDeg) * flown;
     if (!std::isfinite(absolute)) absolute = to;
   }
   m_dAbsHeight = absolute;
-  if (m_nHeightType != kHeightAbsolute) m_dHeight = std::max(0.0, absolute - Ground(m_dX, m_dY));
+  if (m_nHeightType != kHeightAbsolute) m_dHeight = std::max(0.0, ToAboveGround(m_dX, m_dY, absolute));
 }
 
 int CVehicle3::InTargetPoint(double dt) {

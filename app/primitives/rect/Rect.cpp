@@ -18,6 +18,7 @@
 #include "app/base/units/Units.h"
 #include "app/objects/fields/FieldValue.h"
 #include "app/objects/fields/MapField.h"
+#include "app/objects/labels/TextLabel2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
@@ -54,6 +55,34 @@ CPrimitive2Rect::CPrimitive2Rect(int treeKind) : CPrimitive2(treeKind) {
   m_strPropertyCaption = "Rectangle Properties";
   m_dwFlags = kFlagsRect;
   m_nKind = kKindRect;
+  // A rectangle drawn with the mouse faces the way the camera looks.
+  m_dCornerAngle = -ViewServices().GetCameraYaw();
+}
+
+int CPrimitive2Rect::SetTextRect(const LabelStruct* label) {
+  m_pTextRect.reset();
+  m_TextureFileName.Empty();
+  if (label) {
+    auto text = std::make_unique<tRectText>();
+    text->text = label->text ? label->text : "";
+    m_TextureFileName = CString("&&") + text->text;
+    text->textColor = label->textColor;
+    text->backgroundColor = label->backgroundColor;
+    text->backgroundOpacity = label->backgroundOpacity;
+    if (label->fontName) text->fontName = label->fontName;
+    text->fontSize = label->fontSize;
+    text->fontStyle = label->fontStyle;
+    if (label->imageFile) text->imageFile = label->imageFile;
+    if (label->frameFile) text->frameFile = label->frameFile;
+    text->frameNumber = label->frameNumber;
+    text->scale = label->scale;
+    text->textRelativeToImage = label->textRelativeToImage;
+    text->alignHorizontal = label->textAlignHorizontal;
+    text->alignVertical = label->textAlignVertical;
+    text->justification = label->textJustification;
+    m_pTextRect = std::move(text);
+  }
+  return Draw();
 }
 
 void CPrimitive2Rect::SetDimensions(double width, double length, double /*height*/, unsigned long& flags) {
@@ -174,25 +203,62 @@ void CPrimitive2Rect::RearrangeVerticesForTextRect(double* v) const {
 void CPrimitive2Rect::PrepareTextRect() {
   LomixFaceMaterial material;
   material.red = material.green = material.blue = material.alpha = 1.0;
-  // The text is the texture name after its "&&", dark grey on white in
-  // Arial 12.
-  std::string text(static_cast<const char*>(m_TextureFileName.Mid(2)));
+  auto* store = dynamic_cast<CArmy2*>(ObjectStore());
   _LomixLabel label;
+  LomixLabelFrame frame;
+  std::string text, image, frameFile;
+  bool framed = false;
+  if (tRectText* d = m_pTextRect.get()) {
+    text = static_cast<const char*>(d->text);
+    // Colour bytes to the engine's 0 to 1 (by 256, as the label records
+    // always were).
+    auto channel = [](unsigned long colour, int shift) { return double((colour >> shift) & 0xFF) / 256; };
+    label.textRed = channel(d->textColor, 0), label.textGreen = channel(d->textColor, 8);
+    label.textBlue = channel(d->textColor, 16);
+    label.backRed = channel(d->backgroundColor, 0), label.backGreen = channel(d->backgroundColor, 8);
+    label.backBlue = channel(d->backgroundColor, 16);
+    label.backOpacity = d->backgroundOpacity;
+    image = static_cast<const char*>(d->imageFile);
+    if (!image.empty()) label.imagePath = image.data();
+    // Without an image to place it by, the text's own alignment codes are
+    // the negative ones.
+    if (!d->textRelativeToImage) {
+      if (d->alignHorizontal == 0 || d->alignHorizontal == 1) d->alignHorizontal = -1 - d->alignHorizontal;
+      if (d->alignVertical == 0 || d->alignVertical == 1) d->alignVertical = -1 - d->alignVertical;
+    }
+    d->justification = std::clamp(d->justification, 0, 2);
+    label.verticalCode = d->alignVertical;
+    label.horizontalCode = d->alignHorizontal >= 0 ? d->justification * 10 + d->alignHorizontal
+                                                   : d->justification * -10 + d->alignHorizontal;
+    if (store)
+      label.font = reinterpret_cast<unsigned long>(store->GetFontManager().GetFont(
+          d->fontName, d->fontSize, d->fontStyle & 1, d->fontStyle & 2, d->fontStyle & 4));
+    frameFile = static_cast<const char*>(d->frameFile);
+    if (!frameFile.empty()) {
+      frame.image = frameFile.data();
+      frame.frameIndex = d->frameNumber;
+      framed = true;
+    }
+  } else {
+    // The text is the texture name after its "&&", dark grey on white in
+    // Arial 12.
+    text = static_cast<const char*>(m_TextureFileName.Mid(2));
+    label.textRed = label.textGreen = label.textBlue = 0.1;
+    label.backRed = label.backGreen = label.backBlue = 1.0;
+    label.backOpacity = 1.0;
+    label.verticalCode = 2;
+    label.horizontalCode = 2;
+    if (store) label.font = reinterpret_cast<unsigned long>(store->GetFontManager().GetFont("Arial", 12, 0, 0, 0));
+  }
   label.text = text.data();
-  label.textRed = label.textGreen = label.textBlue = 0.1;
-  label.backRed = label.backGreen = label.backBlue = 1.0;
-  label.backOpacity = 1.0;
-  label.verticalCode = 2;
-  label.horizontalCode = 2;
-  if (auto* store = dynamic_cast<CArmy2*>(ObjectStore()))
-    label.font = reinterpret_cast<unsigned long>(store->GetFontManager().GetFont("Arial", 12, 0, 0, 0));
   double v[12];
   CalcBasePoints(v);
   for (int i = 0; i < 4; ++i) v[3 * i + 1] = 0;
   RearrangeVerticesForTextRect(v);
   m_pVectors->AddVector(4, v, 1, 0);
   if (HasInstance())
-    Lx().PrimitiveSetTextureFromLabel(m_pVectors->GetInstance(), &material, &label, nullptr, nullptr, nullptr);
+    Lx().PrimitiveSetTextureFromLabel(m_pVectors->GetInstance(), &material, &label, framed ? &frame : nullptr,
+                                      nullptr, nullptr);
   SetOutlineOpacity(0.0, 0);
 }
 
@@ -249,6 +315,7 @@ CString CPrimitive2Rect::GetStringToSave() {
   part.Format("%lf %lf %lf %lf %lf %lf (%s) %lf (%s) %lf %lf (%s) %lf %lf ", m_dCornerX1, m_dCornerZ1, m_dCornerX2,
               m_dCornerZ2, m_dCornerAngle, GetHeight(kHeightOwn, 0), "Ang", m_dYaw, "XZ", m_dX, m_dY, "LnWd",
               m_dLength, m_dWidth);
+  part += TextRectPart();
   if (m_nHeightType == kHeightFlat) {
     CString relative;
     relative.Format(" (%s) %lf", "PvtRlt", GetHeight(kHeightAboveTerrain, 0));
@@ -291,6 +358,7 @@ int CPrimitive2Rect::Load(const CString& record) {
   } else {
     m_dYaw = m_dCornerAngle;
   }
+  if (tagged.SetLabelInBuffer(CString("RcTxr"))) ReadTextRect(tagged);
   double x = 0, z = 0;
   if (tagged.SetLabelInBuffer(CString("XZ")) && TryReadDouble(tagged, x) && TryReadDouble(tagged, z)) {
     CUnits::ConvertCoord(x, z, 1);
@@ -305,6 +373,41 @@ int CPrimitive2Rect::Load(const CString& record) {
   }
   if (!CPrimitive2::Load(record)) return 0;
   return Draw() ? 1 : 0;
+}
+
+CString CPrimitive2Rect::TextRectPart() const {
+  CString part;
+  if (const tRectText* d = m_pTextRect.get())
+    part.Format("(%s) <{>%s<}> %d %d %lf <{>%s<}> %d <{>%s<}> <{>%s<}> %d %lf %d %d %d %d", "RcTxr",
+                static_cast<const char*>(CProfile::ConverMultiLineToLine(d->text)), int(d->textColor),
+                int(d->backgroundColor), d->backgroundOpacity, static_cast<const char*>(d->fontName), d->fontStyle,
+                static_cast<const char*>(d->imageFile), static_cast<const char*>(d->frameFile), d->frameNumber,
+                d->scale, d->textRelativeToImage, d->alignHorizontal, d->alignVertical, d->justification);
+  return part;
+}
+
+void CPrimitive2Rect::ReadTextRect(COVProfile& profile) {
+  if (!m_pTextRect) m_pTextRect = std::make_unique<tRectText>();
+  tRectText& d = *m_pTextRect;
+  CString text;
+  int textColor = 0, backgroundColor = 0;
+  profile.GetStringFromBuffer(text);
+  d.text = CProfile::ConverLineToMultiLine(text);
+  profile.GetIntegerFromBuffer(&textColor);
+  profile.GetIntegerFromBuffer(&backgroundColor);
+  d.textColor = static_cast<unsigned long>(static_cast<unsigned>(textColor));
+  d.backgroundColor = static_cast<unsigned long>(static_cast<unsigned>(backgroundColor));
+  profile.GetDoubleFromBuffer(&d.backgroundOpacity);
+  profile.GetStringFromBuffer(d.fontName);
+  profile.GetIntegerFromBuffer(&d.fontStyle);
+  profile.GetStringFromBuffer(d.imageFile);
+  profile.GetStringFromBuffer(d.frameFile);
+  profile.GetIntegerFromBuffer(&d.frameNumber);
+  profile.GetDoubleFromBuffer(&d.scale);
+  profile.GetIntegerFromBuffer(&d.textRelativeToImage);
+  profile.GetIntegerFromBuffer(&d.alignHorizontal);
+  profile.GetIntegerFromBuffer(&d.alignVertical);
+  profile.GetIntegerFromBuffer(&d.justification);
 }
 
 int CPrimitive2Rect::ComCreateRectangle(double x, double z, double height, double width, double length,

@@ -6,15 +6,39 @@
 // every record still writes; a record without the length and width part is
 // converted from the corner form at the next base-point computation.
 // A texture name beginning with "&&" makes a text rectangle: the rest of the
-// name is drawn as a label over the polygon.
+// name is drawn as a label over the polygon, dark grey on white. A text
+// rectangle of its own description (SetTextRect, or a record's "RcTxr"
+// part) draws the description's text, colours, font, image and frame.
 // Coordinates: x and z are the two horizontal coordinates (z is the pivot's
 // y of the moveable base); vertices are (x, height, z) triples.
 // Threads: the browser's thread only.
 #pragma once
 
+#include <memory>
+
 #include "app/primitives/base/MakeFlat.h"
 #include "app/primitives/base/Primitive2.h"
 #include "wximpl/string/String.h"
+
+struct LabelStruct;
+
+// The text rectangle's own description: the label drawn over the polygon.
+// Colours are 0xBBGGRR; font style bits 1 bold, 2 italic, 4 underline.
+// Alignments 0 to 2 while the text is placed relative to the image; while
+// it is not, drawing stores 0 and 1 as -1 and -2.
+struct tRectText {
+  CString text;
+  unsigned long textColor = 0, backgroundColor = 0;
+  double backgroundOpacity = 0;
+  CString fontName;
+  int fontSize = 0;  // not part of the record: 0 (the font cache's default size) after reading
+  int fontStyle = 0;
+  CString imageFile, frameFile;
+  int frameNumber = 0;
+  double scale = 0;
+  int textRelativeToImage = 0;
+  int alignHorizontal = 0, alignVertical = 0, justification = 0;
+};
 
 class CPrimitive2Rect : public CPrimitive2, public CPrimitive2MakeFlat {
  public:
@@ -45,8 +69,13 @@ class CPrimitive2Rect : public CPrimitive2, public CPrimitive2MakeFlat {
   void CalcBasePoints(double* out) override;
   void SetClientData(const CString& data, CString key) override;
 
-  // Whether the texture name asks for a text rectangle.
-  bool IsTextRect() const { return m_TextureFileName.Left(2) == "&&"; }
+  // Whether the rectangle is a text rectangle: it has a description or its
+  // texture name begins with "&&".
+  bool IsTextRect() const { return m_pTextRect || m_TextureFileName.Left(2) == "&&"; }
+  // Replaces the description with a copy of label (none with null); the
+  // texture name becomes "&&" and the text. Then draws and answers Draw's
+  // result.
+  int SetTextRect(const LabelStruct* label);
   // The text rectangle's order of the outline: third, second, first, fourth.
   void RearrangeVerticesForTextRect(double* vertices) const;
 
@@ -64,12 +93,17 @@ class CPrimitive2Rect : public CPrimitive2, public CPrimitive2MakeFlat {
   double m_dLength = 0;
   double m_dWidth = 0;
   int m_bPixelDrawing = 0;
+  std::unique_ptr<tRectText> m_pTextRect;
 
  protected:
   // The corner-form computation: sets the pivot, length and width from the
   // two corners and the corner angle.
   void CalcBasePointsOld(double* out);
   void PrepareTextRect();
+  // The record's "RcTxr" part, and reading it (the reader's error text
+  // passes to the caller).
+  CString TextRectPart() const;
+  void ReadTextRect(COVProfile& profile);
 };
 
 class CPrimitive2Square : public CPrimitive2Rect {

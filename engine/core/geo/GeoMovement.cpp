@@ -8,12 +8,23 @@ int CGeoMovement::LatLong2Meter(const Point3*, Point3*) { return 0; }
 int CGeoMovement::Meter2LatLong(const Point3*, Point3*) { return 0; }
 
 void CGeoMovement::CalculateMat() {
+  // The matrix depends on the angles and mirror flags alone: the same ones
+  // again give the same matrix without its sines and cosines.
+  if (m_bHasLast && m_LastAngles[0] == pitch && m_LastAngles[1] == yaw && m_LastAngles[2] == roll &&
+      m_LastMirror[0] == mirrorX && m_LastMirror[1] == mirrorZ) {
+    orientation = m_LastMat;
+    return;
+  }
   orientation.Init(1, 1);
   orientation.RotXYZ(pitch * kDegToRad, yaw * kDegToRad, roll * kDegToRad);
   for (int r = 0; r < 3; ++r) {
     if (mirrorZ) orientation.m[3 * r + 2] = -orientation.m[3 * r + 2];
     if (mirrorX) orientation.m[3 * r] = -orientation.m[3 * r];
   }
+  m_LastMat = orientation;
+  m_LastAngles[0] = pitch, m_LastAngles[1] = yaw, m_LastAngles[2] = roll;
+  m_LastMirror[0] = mirrorX, m_LastMirror[1] = mirrorZ;
+  m_bHasLast = true;
 }
 
 double CGeoMovement::PitchOf(double dh, double d) {

@@ -62,6 +62,15 @@ class CGeoMovement {
   double roll = 0;
   int mirrorX;  // the database's x axis runs backwards
   int mirrorZ;  // the database's z (north-south) axis runs backwards
+
+ private:
+  // The last matrix CalculateMat built and what it was built from: moves
+  // from one place in one frame (a vehicle's probes) turn the same angles
+  // again and again.
+  CMat m_LastMat;
+  double m_LastAngles[3] = {0, 0, 0};
+  int m_LastMirror[2] = {0, 0};
+  bool m_bHasLast = false;
 };
 
 // Wraps a longitude or yaw: w = value + 180; fmod(w, 360) - 180 when w is 0

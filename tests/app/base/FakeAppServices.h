@@ -86,6 +86,7 @@ class FakeViewServices : public IViewServices {
   double GetFrameDuration() override { return frameDuration; }
   double GetViewYaw() override { return viewYaw; }
   double GetViewPitch() override { return viewPitch; }
+  double GetCameraYaw() override { return cameraYaw; }
   double GetHeightAboveGround() override { return heightAboveGround; }
   void HomeCamera() override {
     ++homes;
@@ -112,6 +113,7 @@ class FakeViewServices : public IViewServices {
   std::function<bool(int x, int y, double* point, int* type, void** object)> pick;
   double camera[3] = {0, 0, 0};
   double viewYaw = 0, viewPitch = 0, heightAboveGround = 0;
+  double cameraYaw = 0;
   int hudDraws = 0, toolTipDraws = 0;
   // HomeCamera's count and what it runs.
   int homes = 0;

@@ -11,7 +11,10 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "app/base/bridge/LomixEntries.h"
+#include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
@@ -22,15 +25,28 @@
 namespace orvtest {
 namespace {
 
-// The ground rises along y by the slope.
+// The ground rises along y by the slope, as the view's ground query and as
+// the engine's terrain height that heights are converted through.
 class RampView : public FakeViewServices {
  public:
+  RampView() {
+    extent.x1 = extent.y1 = -1e7;
+    extent.x2 = extent.y2 = 1e7;
+  }
   bool GetGroundHeight(double, double y, double* height) override {
     *height = slope * y;
     return true;
   }
   double slope = 0.1;
+  double engineOffset = 0;  // what the engine's terrain adds to the view's ground
 };
+
+RampView* g_ramp = nullptr;
+
+int RampTerrainHeight(_MPTVIEWPOINT* at, double* height, int, double, double*, unsigned long, int*, void**) {
+  *height = g_ramp->slope * at->y + g_ramp->engineOffset;
+  return 0;
+}
 
 // A vehicle that counts the page events of its arrivals.
 class CountingVehicle : public CVehicle3 {
@@ -46,10 +62,21 @@ class VehicleMotionTest : public ObjectsTest {
     ObjectsTest::SetUp();
     InstallObjectStore(&army);
     view.frameDuration = 0.05;
+    CLomixGeneral::ResetForTests();
+    g_ramp = &view;
+    table = LomixEngineEntries();
+    table.MPTGetHeight = RampTerrainHeight;
+    SetLomixEntries(&table);
+    app.lomixGeneral = &bridge;
+    CLomixGeneral::m_bTerrainLoaded = 1;
   }
   void TearDown() override {
     army.UnLoad();
     InstallObjectStore(nullptr);
+    app.lomixGeneral = nullptr;
+    SetLomixEntries(nullptr);
+    CLomixGeneral::ResetForTests();
+    g_ramp = nullptr;
     ObjectsTest::TearDown();
   }
   static void Path(CVehicle3& vehicle, int style, std::initializer_list<std::array<double, 3>> points) {
@@ -68,6 +95,8 @@ class VehicleMotionTest : public ObjectsTest {
 
   CArmy2 army;
   RampView view;
+  tLomixEntries table;
+  CLomixGeneral bridge;
 };
 
 TEST_F(VehicleMotionTest, GroundVehicleStartsAtItsFirstWaypointFacingTheSecond) {
@@ -237,11 +266,17 @@ TEST_F(VehicleMotionTest, CoincidentWaypointsGiveFiniteHeightsNoHigherThanTheHig
     SCOPED_TRACE(row.name);
     CountingVehicle vehicle;
     Path(vehicle, row.style, {{0, 0, row.firstHeight}, {0, 0, row.secondHeight}, {0, 500, row.firstHeight}});
-    const double highest = std::max(row.firstHeight, row.secondHeight) + 0.1 * 500;
+    // A ground vehicle never rises over the higher waypoint's height above
+    // the ground, an aerial one over the highest waypoint (absolute).
+    const bool ground = row.style == kMotionGround;
+    const double highest =
+        ground ? std::max(row.firstHeight, row.secondHeight)
+               : std::max({row.firstHeight, row.secondHeight, row.firstHeight + view.slope * 500});
     for (int i = 0; i < 2000; ++i) {
       vehicle.Move();
       ASSERT_TRUE(Finite(vehicle)) << "frame " << i;
-      ASSERT_LE(vehicle.GetHeight(3), highest + 1e-6) << "frame " << i;
+      ASSERT_LE(ground ? vehicle.GetHeight(CMoveable2::kHeightOwn) : vehicle.m_dAbsHeight, highest + 1e-6)
+          << "frame " << i;
     }
   }
 }
@@ -291,6 +326,45 @@ TEST_F(VehicleMotionTest, RandomFrameDurationsKeepPosesFiniteAndNearThePath) {
       ASSERT_LE(vehicle.m_dY, 850) << i;
     }
   }
+}
+
+// Waypoint heights above the ground are made absolute through the engine's
+// terrain height (not the view's ground query): with the engine's terrain
+// 100 m above the view's, an airplane starts 100 m higher in absolute terms
+// at the same height above the ground.
+TEST_F(VehicleMotionTest, AerialWaypointHeightsAreMadeAbsoluteWithTheEnginesTerrain) {
+  view.engineOffset = 100;
+  CountingVehicle plane;
+  Path(plane, kMotionAirplane, {{0, 1000, 50}, {0, 2000, 50}});
+  Frames(plane, 1);
+  EXPECT_NEAR(plane.m_dAbsHeight, 50 + 0.1 * plane.m_dY + 100, 0.5);
+  EXPECT_NEAR(plane.m_dHeight, 50, 0.5);
+}
+
+// Height type 0 to 3 and back over the ramp: the vehicle's own height and
+// every waypoint's are made absolute with the terrain under each and come
+// back within a millimetre; a ground vehicle refuses the absolute type.
+TEST_F(VehicleMotionTest, HeightTypeAbsoluteAndBackConvertsEveryWaypoint) {
+  CountingVehicle plane;
+  Path(plane, kMotionAirplane, {{0, 0, 10}, {0, 100, 20}, {50, 300, 5}});
+  plane.m_dX = 30, plane.m_dY = 200, plane.m_dHeight = 7;
+  ASSERT_EQ(plane.SetHeightType(CMoveable2::kHeightAbsolute, 1, 0), 1);
+  EXPECT_NEAR(plane.m_dAbsHeight, 7 + 0.1 * 200, 1e-9);
+  auto heights = [](const CVehicle3& v) {
+    return std::vector<double>(v.m_arrHeight.begin(), v.m_arrHeight.begin() + v.m_nPointCount);
+  };
+  EXPECT_EQ(heights(plane), (std::vector<double>{10, 30, 35}));
+  ASSERT_EQ(plane.SetHeightType(CMoveable2::kHeightAboveTerrain, 1, 0), 1);
+  EXPECT_NEAR(plane.m_dHeight, 7, 1e-3);
+  const std::vector<double> back = heights(plane);
+  ASSERT_EQ(back.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(back[i], (std::array<double, 3>{10, 20, 5})[i], 1e-3) << i;
+
+  CountingVehicle car;
+  Path(car, kMotionGround, {{0, 0, 10}, {0, 100, 20}});
+  EXPECT_EQ(car.SetHeightType(CMoveable2::kHeightAbsolute, 1, 0), 0);
+  EXPECT_EQ(car.m_nHeightType, CMoveable2::kHeightAboveTerrain);
+  EXPECT_EQ(heights(car), (std::vector<double>{10, 20}));
 }
 
 }  // namespace

@@ -214,6 +214,22 @@ TEST_F(VehicleTest, WrittenRecordsReadBackToTheSameVehicle) {
     }
   }
   int answer = -1;
+  // A communication vehicle is written in the form its section reads back,
+  // its source name registered in the store's file-object list.
+  auto comm = Loaded(std::string("0 99 -1 1 0 7 50 3") + kTwoPoints + " , 50 60 7", &answer, 1);
+  ASSERT_EQ(answer, 1);
+  comm->m_strFileObject = "feed.dat";
+  const std::string commRecord = S(comm->GetStringToSave());
+  EXPECT_EQ(comm->m_nFileObjectIndex, 0);
+  EXPECT_EQ(S(army.GetFileObject(0)), "feed.dat");
+  auto commBack = Loaded(commRecord, &answer, 1);
+  ASSERT_EQ(answer, 1) << commRecord;
+  EXPECT_EQ(commBack->m_bCommObject, 1);
+  EXPECT_EQ(commBack->m_nObjectType, kLookNone);
+  ASSERT_EQ(commBack->m_nPointCount, 3);
+  EXPECT_EQ(commBack->m_arrX[2], 50);
+  EXPECT_EQ(commBack->m_arrHeight[2], 7);
+  EXPECT_EQ(S(commBack->GetStringToSave()), commRecord);
   auto flipped = Loaded(std::string("0 0 0 1 0 7 50 2") + kTwoPoints, &answer);
   EXPECT_EQ(S(flipped->GetStringToSave()).find("(FT)"), std::string::npos) << "flip 1 is not written";
 }

@@ -37,8 +37,11 @@ class ShapePictureFixture : public testing::Test {
       return 0;
     });
     ResetLomixPrimitiveBatch();
-    OpenGreySession(dir.path(), kW, kH, &session);
+    OpenSession();
   }
+  // The database the frames are drawn over: the grey one unless a suite
+  // opens another.
+  virtual void OpenSession() { OpenGreySession(dir.path(), kW, kH, &session); }
   void TearDown() override {
     SetMessageBoxPresenter(nullptr);
     CSerialNum::ResetForTests();

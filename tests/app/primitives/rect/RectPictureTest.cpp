@@ -2,7 +2,9 @@
 // database: seen straight down from 400 m, a yellow rectangle 200 m by
 // 100 m yawed 30 degrees covers its turned outline and a closed arrow fills
 // its outline with the tip at the head point; a 3D arrow 20 m high shows its
-// side faces from an oblique camera.
+// side faces from an oblique camera. Over the cell database a contour map
+// colours the ramp in bands that follow the height, crossed by its contour
+// lines at the interval.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,12 +17,14 @@
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/primitives/arrow/Arrow.h"
+#include "app/primitives/rect/ContourMap.h"
 #include "app/primitives/rect/Rect.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/app/objects/FakeObjectTree.h"
+#include "tests/app/primitives/base/ShapeCellPictureFixture.h"
 #include "tests/app/primitives/base/ShapePictureFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/TempDir.h"
@@ -152,6 +156,81 @@ TEST_F(RectPicture, A3DArrowShowsItsSideFacesFromAnObliqueCamera) {
   ASSERT_GE(wall.y, 0);
   ASSERT_LT(wall.y, kH);
   EXPECT_TRUE(Near(f.At(int(wall.x), int(wall.y)), Rgba{0, 0, 255, 255}, 60)) << "the shaft's south face";
+  EXPECT_TRUE(shown.empty());
+}
+
+class RectCellPicture : public orvtest::ShapeCellPictureFixture {};
+
+TEST_F(RectCellPicture, AContourMapOverTheRampShowsBandsInHeightOrder) {
+  CPrimitiveContourMap contour;
+  contour.SetRedraw(0);
+  contour.m_nContourOption = 2;  // colour table and contour lines
+  contour.m_dContourInterval = 100;
+  contour.SetFillOpacity(1, 0);
+  contour.m_dWidth = 800;
+  contour.m_dLength = 320;
+  contour.SetPosition(512, -512, 0, 0, 0, 0);
+  contour.SetRedraw(1);
+  ASSERT_TRUE(contour.IsValid());
+  ShapePictureFixture::Draw(NadirOver(512, -512, 1300));
+  Save("contour");
+  // Along the map's middle row, west (low) to east (high), pixel by pixel.
+  const SwappedFrame f = session->Frame();
+  struct tSample {
+    double px;
+    Rgba colour;
+  };
+  std::vector<tSample> row;
+  int lastColumn = -1;
+  for (double x = 120; x <= 904; x += 0.25) {
+    const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, orvtest::CellRampHeight(x), -512);
+    if (int(p.x) == lastColumn) continue;
+    lastColumn = int(p.x);
+    row.push_back({p.x, f.At(int(p.x), int(p.y))});
+  }
+  ASSERT_GT(row.size(), 100u);
+  // Where the contour lines at 100, 200 and 300 m cross the row.
+  std::vector<double> lines;
+  for (double h : {100.0, 200.0, 300.0}) {
+    const double x = 0.5 + (h - viewdbs::kRampLow) * (viewdbs::kFlatSide - 1) / (viewdbs::kRampHigh - viewdbs::kRampLow);
+    lines.push_back(orvtest::ProjectToPixel(x, h, -512).x);
+  }
+  auto nearLine = [&](double px, double within) {
+    for (double l : lines)
+      if (std::fabs(px - l) <= within) return true;
+    return false;
+  };
+  // The lines are drawn in the contour colour (yellow) over the bands,
+  // there and nowhere else.
+  auto lineColour = [](Rgba c) { return c.r > 90 && c.g > 200 && c.b < 120; };
+  std::vector<int> seen(lines.size(), 0);
+  for (const tSample& s : row) {
+    if (!lineColour(s.colour)) continue;
+    EXPECT_TRUE(nearLine(s.px, 1.5)) << "a line pixel at " << s.px;
+    for (size_t k = 0; k < lines.size(); ++k) seen[k] += std::fabs(s.px - lines[k]) <= 1.5;
+  }
+  for (size_t k = 0; k < lines.size(); ++k) EXPECT_GT(seen[k], 0) << "the contour line at " << 100 * (k + 1) << " m";
+  // Between the lines the colour table runs one way with height: blue
+  // falls and red rises (never back, within the codec's step).
+  int previous = 1000, first = 0, last = 0;
+  bool started = false;
+  for (const tSample& s : row) {
+    if (nearLine(s.px, 2.5)) continue;
+    const int key = int(s.colour.b) - int(s.colour.r);
+    EXPECT_LE(key, previous + 3) << "at pixel " << s.px;
+    previous = key;
+    if (!started) first = key, started = true;
+    last = key;
+  }
+  EXPECT_GT(first - last, 150) << "the bands span the table";
+  // Around the map the cells keep their colours.
+  const auto checked = ExpectCells(
+      [](double x, double y) {
+        const bool inside = std::fabs(x - 512) < 400 + 8 && std::fabs(y + 512) < 160 + 8;
+        return inside ? -1 : 0;
+      },
+      Rgba{});
+  EXPECT_GE(checked.second, 20);
   EXPECT_TRUE(shown.empty());
 }
 

@@ -11,6 +11,7 @@
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/shared/Paths.h"
+#include "app/objects/labels/TextLabel2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
@@ -155,16 +156,23 @@ TEST_F(RectTest, SetDimensionsChangesOnlyTheMaskedSides) {
 struct tSeenLabel {
   int calls = 0;
   std::string text;
-  double textRed = 0, backRed = 0, backOpacity = 0;
+  double textRed = 0, textBlue = 0, backRed = 0, backBlue = 0, backOpacity = 0;
   int vertical = 0, horizontal = 0;
   bool font = false;
+  std::string image, frame;  // "(none)" when not given
+  int frameIndex = -1;
 } g_seenLabel;
 
-int SeeLabel(void*, LomixFaceMaterial*, _LomixLabel* label, LomixLabelFrame*, int*, int*) {
+int SeeLabel(void*, LomixFaceMaterial*, _LomixLabel* label, LomixLabelFrame* frame, int*, int*) {
   ++g_seenLabel.calls;
   g_seenLabel.text = label->text ? label->text : "";
   g_seenLabel.textRed = label->textRed;
+  g_seenLabel.textBlue = label->textBlue;
   g_seenLabel.backRed = label->backRed;
+  g_seenLabel.backBlue = label->backBlue;
+  g_seenLabel.image = label->imagePath ? label->imagePath : "(none)";
+  g_seenLabel.frame = frame && frame->image ? frame->image : "(none)";
+  g_seenLabel.frameIndex = frame ? frame->frameIndex : -1;
   g_seenLabel.backOpacity = label->backOpacity;
   g_seenLabel.vertical = label->verticalCode;
   g_seenLabel.horizontal = label->horizontalCode;
@@ -206,6 +214,162 @@ TEST_F(RectTest, TextRectangleDrawsItsTextOverTheReversedOutline) {
   double w[12] = {-5, 0, -2, -5, 0, 2, 5, 0, 2, 5, 0, -2};
   plain.RearrangeVerticesForTextRect(w);
   EXPECT_EQ(w[0], -5);
+}
+
+// A text rectangle of its own description draws the description's text,
+// colours (bytes by 256), image and frame; without an image to place the
+// text by, alignments 0 and 1 become -1 and -2 and the justification is
+// kept to 0..2, in the description too; the engine's horizontal code
+// carries the justification in its tens with the alignment's sign.
+TEST_F(RectTest, TextRectangleOfItsOwnDescriptionFollowsItsAlignmentRules) {
+  struct tRow {
+    const char* name;
+    int relative, horizontal, vertical, justification;
+    int wantH, wantV, wantJ;    // the description after drawing
+    int labelH, labelV;         // the engine's codes
+  } rows[] = {
+      {"placed by the image: kept", 1, 0, 1, 2, 0, 1, 2, 20, 1},
+      {"no image: 0 and 0 become -1", 0, 0, 0, 1, -1, -1, 1, -11, -1},
+      {"no image: 1 becomes -2, justification 5 kept to 2", 0, 1, 2, 5, -2, 2, 2, -22, 2},
+      {"no image: 2 stays, justification -3 kept to 0", 0, 2, 1, -3, 2, -2, 0, 2, -2},
+  };
+  const tLomixEntries* recording = &Lx();
+  tLomixEntries seeing = *recording;
+  seeing.PrimitiveSetTextureFromLabel = SeeLabel;
+  SetLomixEntries(&seeing);
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_seenLabel = {};
+    LabelStruct description;
+    description.text = "Gate 7";
+    description.textColor = 0x0000FF;        // red
+    description.backgroundColor = 0xFF0000;  // blue
+    description.backgroundOpacity = 0.5;
+    description.fontName = "Arial";
+    description.fontSize = 16;
+    description.fontStyle = 1;
+    description.imageFile = "/data/pin.png";
+    description.frameFile = "/data/frame.png";
+    description.frameNumber = 3;
+    description.textRelativeToImage = row.relative;
+    description.textAlignHorizontal = row.horizontal;
+    description.textAlignVertical = row.vertical;
+    description.textJustification = row.justification;
+    CPrimitive2Rect rect;
+    rect.SetRedraw(0);
+    rect.m_dWidth = 10;
+    rect.m_dLength = 4;
+    rect.SetRedraw(1);
+    rect.SetTextRect(&description);
+    EXPECT_EQ(std::string(rect.m_TextureFileName), "&&Gate 7");
+    ASSERT_EQ(g_seenLabel.calls, 1);
+    EXPECT_EQ(g_seenLabel.text, "Gate 7");
+    EXPECT_EQ(g_seenLabel.textRed, 255.0 / 256);
+    EXPECT_EQ(g_seenLabel.textBlue, 0.0);
+    EXPECT_EQ(g_seenLabel.backRed, 0.0);
+    EXPECT_EQ(g_seenLabel.backBlue, 255.0 / 256);
+    EXPECT_EQ(g_seenLabel.backOpacity, 0.5);
+    EXPECT_EQ(g_seenLabel.image, "/data/pin.png");
+    EXPECT_EQ(g_seenLabel.frame, "/data/frame.png");
+    EXPECT_EQ(g_seenLabel.frameIndex, 3);
+    EXPECT_TRUE(g_seenLabel.font);
+    EXPECT_EQ(g_seenLabel.horizontal, row.labelH);
+    EXPECT_EQ(g_seenLabel.vertical, row.labelV);
+    ASSERT_NE(rect.m_pTextRect, nullptr);
+    EXPECT_EQ(rect.m_pTextRect->alignHorizontal, row.wantH);
+    EXPECT_EQ(rect.m_pTextRect->alignVertical, row.wantV);
+    EXPECT_EQ(rect.m_pTextRect->justification, row.wantJ);
+    // Drawing again changes nothing more.
+    rect.Draw();
+    EXPECT_EQ(g_seenLabel.horizontal, row.labelH);
+    EXPECT_EQ(g_seenLabel.vertical, row.labelV);
+  }
+  // Without a description the rectangle is plain again.
+  g_seenLabel = {};
+  CPrimitive2Rect rect;
+  LabelStruct description;
+  description.text = "x";
+  rect.SetTextRect(&description);
+  rect.SetTextRect(nullptr);
+  EXPECT_EQ(rect.m_pTextRect, nullptr);
+  EXPECT_TRUE(rect.m_TextureFileName.IsEmpty());
+  EXPECT_FALSE(rect.IsTextRect());
+  EXPECT_EQ(g_seenLabel.calls, 1) << "only the first draw had a text";
+  SetLomixEntries(recording);
+}
+
+// The description travels in the record's "RcTxr" part (the text of
+// several lines on one line), all but the font size; a record whose part
+// is cut short is refused through the reader's error.
+TEST_F(RectTest, TextRectangleDescriptionIsWrittenAndReadBack) {
+  entries.Answer({"PrimitiveSetTextureFromLabel"}, 0);
+  LabelStruct description;
+  description.text = "North gate\r\nclosed";
+  description.textColor = 0x123456;
+  description.backgroundColor = 0xABCDEF;
+  description.backgroundOpacity = 0.25;
+  description.fontName = "Times New Roman";
+  description.fontSize = 20;
+  description.fontStyle = 6;
+  description.imageFile = "/data/a b.png";
+  description.frameFile = "";
+  description.frameNumber = 2;
+  description.scale = 1.5;
+  description.textRelativeToImage = 1;
+  description.textAlignHorizontal = 1;
+  description.textAlignVertical = 0;
+  description.textJustification = 2;
+  CPrimitive2Rect written;
+  written.SetRedraw(0);
+  written.m_dWidth = 30;
+  written.m_dLength = 10;
+  written.SetPosition(100, 200, 5, 0, 0, 0);
+  written.SetTextRect(&description);
+  const CString record = written.GetStringToSave();
+  EXPECT_NE(std::string(record).find("(RcTxr) <{>North gate\\nclosed<}>"), std::string::npos) << std::string(record);
+  CPrimitive2Rect read;
+  read.SetRedraw(0);
+  ASSERT_EQ(read.Load(record), 1) << std::string(record);
+  ASSERT_NE(read.m_pTextRect, nullptr);
+  const tRectText& d = *read.m_pTextRect;
+  EXPECT_EQ(std::string(d.text), "North gate\r\nclosed");
+  EXPECT_EQ(d.textColor, 0x123456u);
+  EXPECT_EQ(d.backgroundColor, 0xABCDEFu);
+  EXPECT_EQ(d.backgroundOpacity, 0.25);
+  EXPECT_EQ(std::string(d.fontName), "Times New Roman");
+  EXPECT_EQ(d.fontSize, 0) << "not stored";
+  EXPECT_EQ(d.fontStyle, 6);
+  EXPECT_EQ(std::string(d.imageFile), "/data/a b.png");
+  EXPECT_TRUE(d.frameFile.IsEmpty());
+  EXPECT_EQ(d.frameNumber, 2);
+  EXPECT_EQ(d.scale, 1.5);
+  EXPECT_EQ(d.textRelativeToImage, 1);
+  EXPECT_EQ(d.alignHorizontal, 1);
+  EXPECT_EQ(d.alignVertical, 0);
+  EXPECT_EQ(d.justification, 2);
+  auto part = [](const CString& r) {
+    const std::string s(r);
+    const size_t from = s.find("(RcTxr)");
+    return from == std::string::npos ? std::string() : s.substr(from, s.find("(SHW)", from) - from);
+  };
+  EXPECT_EQ(part(read.GetStringToSave()), part(record)) << "written again the same";
+  // Cut short after the font name.
+  std::string cut(record);
+  cut = cut.substr(0, cut.find("<{>Times New Roman<}>") + 21);
+  CPrimitive2Rect refused;
+  refused.SetRedraw(0);
+  EXPECT_THROW(refused.Load(CString(cut.c_str())), CProfileError);
+}
+
+// A new rectangle's corner angle faces the camera: the camera body's yaw,
+// negated.
+TEST_F(RectTest, NewRectangleFacesTheCamera) {
+  for (double yaw : {0.0, 30.0, -135.0}) {
+    view.cameraYaw = yaw;
+    view.viewYaw = yaw + 50;  // the camera's own turn is not the body's
+    CPrimitive2Rect rect;
+    EXPECT_EQ(rect.m_dCornerAngle, yaw == 0 ? 0.0 : -yaw);
+  }
 }
 
 // The label's measured size is not used: the text rectangle keeps its own

@@ -2,6 +2,8 @@
 // database seen straight down: a filled circle of many vertices shows its
 // fill colour inside the true circle and grey outside it, and a filled
 // half-ellipse arc is closed by its chord (its southern half stays grey).
+// Over the cell database a filled circle of 300 m draped on the terrain
+// covers the cells whose centres lie inside it and no other.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/GreyDatabase.h"
 #include "tests/app/objects/FakeObjectTree.h"
+#include "tests/app/primitives/base/ShapeCellPictureFixture.h"
 #include "tests/app/primitives/base/ShapePictureFixture.h"
 #include "tests/engine/render/gfx/WorldPicture.h"
 #include "tests/support/TempDir.h"
@@ -88,6 +91,36 @@ TEST_F(RegShapePicture, AFilledArcIsClosedByItsChord) {
   Draw();
   Save("arc");
   ExpectFilled(Projected(arc, 0, kPi), 1.5);
+  EXPECT_TRUE(shown.empty());
+}
+
+class RegShapeCellPicture : public orvtest::ShapeCellPictureFixture {};
+
+TEST_F(RegShapeCellPicture, AFilledCircleOnTheTerrainCoversTheCellsWhoseCentresLieInside) {
+  constexpr double kCx = 512, kCy = -512, kRadius = 300;
+  CPrimitive2Circle circle;
+  circle.SetRedraw(0);
+  circle.SetHeightType(CMoveable2::kHeightOnTerrain, 0, 0);
+  circle.SetPosition(kCx, kCy, 0, 0, 0, 0);
+  circle.SetFillOpacity(1, 0);
+  circle.SetFillColor(0x0000FF);
+  circle.SetOutlineColor(0x0000FF);
+  circle.SetNumOfSegments(64);
+  circle.SetRadiusX(kRadius);
+  circle.SetRedraw(1);
+  ASSERT_TRUE(circle.IsValid());
+  ShapePictureFixture::Draw(NadirOver(kCx, kCy, 1900));
+  Save("cells");
+  // A cell centre a few metres from the circle (a pixel is about 5 m) is
+  // left out; every other one is red exactly when it lies inside.
+  const auto [inside, outside] = ExpectCells(
+      [&](double x, double y) {
+        const double d = std::hypot(x - kCx, y - kCy) - kRadius;
+        return std::fabs(d) < 8 ? -1 : d < 0 ? 1 : 0;
+      },
+      kRed);
+  EXPECT_GE(inside, 60);
+  EXPECT_GE(outside, 30);
   EXPECT_TRUE(shown.empty());
 }
 

@@ -4,6 +4,7 @@
 // with the records that must fail their load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
+#include "app/base/units/Units.h"
 #include "app/primitives/reg/Arc.h"
 #include "app/primitives/reg/Circle.h"
 #include "app/primitives/reg/Ellipse.h"
@@ -406,6 +408,77 @@ TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
   }
   army.UnLoad();
   InstallObjectStore(nullptr);
+}
+
+// The information texts: the pivot's rows, then the radius rows in the
+// user's altitude unit (a negative radius shown by its size); the circle
+// and the regular polygon show one radius, the ellipse and the arc two.
+TEST_F(RegShapeTest, InformationTextsShowTheRadiiInTheAltitudeUnit) {
+  struct tRow {
+    const char* name;
+    std::unique_ptr<CPrimitive2Reg> shape;
+    std::vector<std::string> metres, feet;  // rows that must appear
+    std::vector<std::string> absent;
+  };
+  std::vector<tRow> rows;
+  rows.push_back({"circle", std::make_unique<CPrimitive2Circle>(), {"<p var=\"Radius\">30.00 "},
+                  {"<p var=\"Radius\">98.43 "}, {"Radius X", "Radius Y"}});
+  rows.push_back({"regular polygon", std::make_unique<CPrimitive2Regular>(), {"<p var=\"Radius\">30.00 "},
+                  {"<p var=\"Radius\">98.43 "}, {"Radius X", "Radius Y"}});
+  rows.push_back({"ellipse",
+                  std::make_unique<CPrimitive2Ellipse>(),
+                  {"<p var=\"Radius X\">30.00 ", "<p var=\"Radius Y\">12.50 "},
+                  {"<p var=\"Radius X\">98.43 ", "<p var=\"Radius Y\">41.01 "},
+                  {"var=\"Radius\""}});
+  rows.push_back({"arc",
+                  std::make_unique<CPrimitive2Arc>(),
+                  {"<p var=\"Radius X\">30.00 ", "<p var=\"Radius Y\">12.50 "},
+                  {"<p var=\"Radius X\">98.43 ", "<p var=\"Radius Y\">41.01 "},
+                  {"var=\"Radius\""}});
+  for (tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.shape->SetRedraw(0);
+    row.shape->m_dRadiusX = -30;
+    row.shape->m_dRadiusZ = 12.5;
+    const std::string metres = static_cast<const char*>(row.shape->GetGeneralInfoString());
+    CUnits units;
+    units.SetAltitudeUnit(kAltitudeFeet);
+    const std::string feet = static_cast<const char*>(row.shape->GetGeneralInfoString());
+    CUnits::ResetForTests();
+    // The pivot's rows come first, the radius rows after them.
+    const size_t pivot = metres.find("Pivot Altitude");
+    ASSERT_NE(pivot, std::string::npos) << metres;
+    for (const std::string& want : row.metres) EXPECT_GT(metres.find(want), pivot) << metres;
+    for (const std::string& want : row.feet) EXPECT_NE(feet.find(want), std::string::npos) << feet;
+    for (const std::string& not_there : row.absent) EXPECT_EQ(metres.find(not_there), std::string::npos) << metres;
+  }
+}
+
+// The box spans the radii around the pivot on the ground and rises from
+// the stored relative height by a fifth of the east-west radius, whatever
+// the height type.
+TEST_F(RegShapeTest, BoundingBoxSpansTheRadiiAndAFifthOfTheRadiusUp) {
+  for (int type : {CMoveable2::kHeightAboveTerrain, CMoveable2::kHeightAbsolute}) {
+    SCOPED_TRACE(type);
+    CPrimitive2Ellipse ellipse;
+    ellipse.SetRedraw(0);
+    ellipse.m_nHeightType = type;
+    ellipse.m_dX = 1000;
+    ellipse.m_dY = -2000;
+    ellipse.m_dHeight = 7;
+    ellipse.m_dRadiusX = 100;
+    ellipse.m_dRadiusZ = 40;
+    _LomixVec min{}, max{};
+    ellipse.GetMinMaxBox(min, max);
+    EXPECT_NEAR(min.x, 900, 1e-6);
+    EXPECT_NEAR(max.x, 1100, 1e-6);
+    // The engine's offsets run north-south along its own z axis; the box
+    // spans the radius either way.
+    EXPECT_NEAR(std::min(min.z, max.z), -2040, 1e-6);
+    EXPECT_NEAR(std::max(min.z, max.z), -1960, 1e-6);
+    EXPECT_EQ(min.y, 7);
+    EXPECT_EQ(max.y, 27);
+  }
 }
 
 }  // namespace

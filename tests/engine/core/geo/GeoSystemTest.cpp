@@ -129,6 +129,33 @@ TEST_F(GeoSystemTest, ChangePointMovesFromTheGivenYaw) {
   EXPECT_NEAR(x, 99, 1e-12);
 }
 
+// Moves that repeat their angles reuse the frame they built; any other
+// angle, and a database whose axes run the other way, builds its own.
+TEST_F(GeoSystemTest, RepeatedAnglesMoveAsFreshOnes) {
+  const _MPTGEOCOORD mirrored = orvtest::GeoDatabaseRecord("Meters", 1000, 1000, 0, 0);
+  for (const _MPTGEOCOORD& db : {kFlat, mirrored, kGlobe}) {
+    SCOPED_TRACE(db.x1);
+    GeoDatabaseOpened(&db);
+    auto move = [](double pitch, double yaw, double roll) {
+      double x = 10, y = 5, z = 20, heading = yaw;
+      g_GeoSystem.ChangePoint(&x, &y, &z, pitch, &heading, roll, 3, 2, 7);
+      return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " + std::to_string(heading);
+    };
+    const std::string first = move(12, 40, -5);
+    const std::string other = move(-3, 200, 7);
+    EXPECT_EQ(move(12, 40, -5), first);
+    EXPECT_EQ(move(12, 40, -5), first);
+    EXPECT_EQ(move(-3, 200, 7), other);
+    EXPECT_NE(first, other);
+    EXPECT_NE(move(12, 40.5, -5), first);
+  }
+  // The same angles on a mirrored database move the other way.
+  GeoDatabaseOpened(&kFlat);
+  const std::string plain = FlatMoves(g_GeoSystem);
+  GeoDatabaseOpened(&mirrored);
+  EXPECT_NE(FlatMoves(g_GeoSystem), plain);
+}
+
 TEST_F(GeoSystemTest, BasePointAimAndAverage) {
   GeoDatabaseOpened(&kFlat);
   g_GeoSystem.SetBasePoint(1, 2, 3, 0, 0, 0);
