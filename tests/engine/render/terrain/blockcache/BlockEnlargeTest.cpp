@@ -15,6 +15,7 @@
 #include "tests/engine/render/terrain/blockcache/CacheFixture.h"
 #include "tests/engine/render/terrain/blockcache/EnlargeReference.h"
 #include "tests/support/BuildOnce.h"
+#include "tests/support/Poll.h"
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
@@ -337,6 +338,9 @@ TEST_F(Enlarge, BesideTheDataOfAGlobePatchBlocksAreEnlargedFromTheParent) {
     EXPECT_EQ(ChannelDepth(cache->Channel(real).heightFlags), 0) << "row " << by;
     MeshBuilt(real);
   }
+  // The reader learns from the pooled block which sub-blocks it lacks.
+  ASSERT_TRUE(orvtest::PollUntil(
+      [&] { return manager->ExistOnDisk(320, 0, 6) == 0 && manager->ExistOnDisk(320, 64, 6) == 0; }));
   // The sons beside them are the root enlarged.
   for (int by = 0; by < 2; ++by) {
     SCOPED_TRACE("row " + std::to_string(by));
