@@ -5,12 +5,16 @@
 // against an independent geodesic library on the engine's sphere for the
 // points the page picks at the same pixels, and the saved frame shows the
 // ruler's yellow line between the points' projections and its label at the
-// raised midpoint. The labels draw text through the toolkit: a display.
+// raised midpoint. The finished square lies on the terrain: its fill blended
+// at half opacity over the ground inside its white outline and the ground
+// unchanged outside; a bow-tie drawn next shows its red outline. The labels
+// draw text through the toolkit: a display.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/PolygonArea.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +40,8 @@ constexpr int kP1[2] = {kW / 2 - 120, kH / 2 + 30};
 constexpr int kP2[2] = {kW / 2 + 140, kH / 2 - 50};
 constexpr int kRight[2] = {kW / 2, kH / 2 + 120};
 constexpr int kSquare[4][2] = {{200, 300}, {320, 300}, {320, 180}, {200, 180}};
+// A bow-tie over the same corners: its first and third edges cross.
+constexpr int kBowTie[4][2] = {{200, 300}, {320, 180}, {320, 300}, {200, 180}};
 
 // The globe patch 10-20 E, 40-50 N with the test relief (0 to 3000 m).
 std::string Database(const std::string& folder) {
@@ -87,12 +93,17 @@ std::string MeasurePage(const std::string& project, const std::string& out) {
       "clickAt(" + Pixel(kP2) + ", 0);\n"
       "clickAt(" + Pixel(kRight) + ", 1);\n"
       "text('distance');\nhost.idle(3);\nhost.save('" + out + "-ruler.png');\n"
-      "plugin.Invoke(33327);\nhost.idle(2);\n"
+      "plugin.Invoke(33327);\nhost.idle(2);\nhost.save('" + out + "-ground.png');\n"
       "plugin.Invoke(33350);\nhost.idle(2);\n";
   for (int i = 0; i < 4; ++i) page += "clickAt(" + Pixel(kSquare[i]) + ", 0);\n";
   page +=
       "clickAt(" + Pixel(kSquare[3]) + ", 1);\n"
-      "text('area');\nhost.idle(3);\nhost.save('" + out + "-area.png');\n"
+      "text('area');\nhost.idle(5);\nhost.save('" + out + "-area.png');\n";
+  // A left click on the finished area starts the next one: the bow-tie,
+  // seen while it is open.
+  for (int i = 0; i < 4; ++i) page += "clickAt(" + Pixel(kBowTie[i]) + ", 0);\n";
+  page +=
+      "text('bowtie');\nhost.idle(5);\nhost.save('" + out + "-bowtie.png');\n"
       "plugin.Invoke(33350);\nhost.idle(2);\n";
   return page;
 }
@@ -158,6 +169,48 @@ void Project(double lon, double lat, double height, double* sx, double* sy) {
 }
 
 bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
+// Red: a thin red line half over the fill still stands out in red.
+bool Red(const uint8_t* p) { return p[0] > 100 && p[0] - std::max(p[1], p[2]) > 35; }
+
+// The distance of pixel (x, y) from the outline of the clicked square,
+// positive inside.
+double InsideSquare(int x, int y) {
+  const double cx = x + 0.5, cy = y + 0.5;
+  return std::min({cx - kSquare[0][0], kSquare[1][0] - cx, cy - kSquare[2][1], kSquare[0][1] - cy});
+}
+
+// Pixels of the area frame that are not the ground frame with the fill
+// blended over it at half opacity inside the square (more than margin
+// inside), or that differ from the ground (±3) outside it (more than margin
+// outside, away from the navigation control at the top right). The fill is
+// painted into the terrain's texels, which hold 5, 6 and 5 bits of red,
+// green and blue: the blend and the ground are each rounded to those, so
+// inside a channel may miss the exact blend of the two frames by up to one
+// step of its texel (8, 4, 8).
+constexpr double kStep[3] = {8, 4, 8};
+struct tFillCheck {
+  int inside = 0, outside = 0, wrongInside = 0, wrongOutside = 0;
+};
+tFillCheck CheckFill(const hosttest::tPicture& ground, const hosttest::tPicture& area, double margin) {
+  const int fill[3] = {0x78, 0x7D, 0x00};  // 0x007D78 in 0x00BBGGRR
+  tFillCheck c;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW - 120; ++x) {
+      const double d = InsideSquare(x, y);
+      const uint8_t *g = ground.At(x, y), *a = area.At(x, y);
+      bool wrong = false;
+      if (d > margin) {
+        for (int k = 0; k < 3; ++k) wrong = wrong || std::abs(a[k] - (g[k] + fill[k]) / 2.0) > kStep[k];
+        ++c.inside;
+        c.wrongInside += wrong;
+      } else if (d < -margin) {
+        for (int k = 0; k < 3; ++k) wrong = wrong || std::abs(a[k] - g[k]) > 3;
+        ++c.outside;
+        c.wrongOutside += wrong;
+      }
+    }
+  return c;
+}
 
 class MeasureHost : public hosttest::Host {
  protected:
@@ -260,9 +313,63 @@ TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
   // The outline runs some way above the ground, which lengthens it a little.
   EXPECT_NEAR(After(areaText, "Perimeter: ") / perimeter, 1, 1e-3) << areaText;
 
+  // The finished square on the terrain: its fill blended at half opacity
+  // over the ground inside the outline, the ground unchanged outside it.
+  const hosttest::tPicture groundShot = hosttest::LoadPicture(dir.file("shot-ground.png"));
+  const hosttest::tPicture areaShot = hosttest::LoadPicture(dir.file("shot-area.png"));
+  ASSERT_EQ(groundShot.width, kW);
+  ASSERT_EQ(areaShot.width, kW);
+  const tFillCheck fill = CheckFill(groundShot, areaShot, 6);
+  EXPECT_GT(fill.inside, 8000);
+  EXPECT_EQ(fill.wrongInside, 0) << "of " << fill.inside << " pixels inside";
+  EXPECT_GT(fill.outside, 100000);
+  EXPECT_EQ(fill.wrongOutside, 0) << "of " << fill.outside << " pixels outside";
+  // Its outline: white along every side.
+  int white = 0, probed = 0;
+  for (int i = 0; i < 4; ++i)
+    for (double t = 0.1; t < 0.91; t += 0.05) {
+      const int* a0 = kSquare[i];
+      const int* a1 = kSquare[(i + 1) % 4];
+      const int x = static_cast<int>(std::lround(a0[0] + t * (a1[0] - a0[0])));
+      const int y = static_cast<int>(std::lround(a0[1] + t * (a1[1] - a0[1])));
+      // The line is one texel of the terrain wide: where it falls between
+      // pixels it shows half white, far brighter than the ground.
+      bool found = false;
+      for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx) {
+          const uint8_t *p = areaShot.At(x + dx, y + dy), *g = groundShot.At(x + dx, y + dy);
+          found = p[0] + p[1] + p[2] >= g[0] + g[1] + g[2] + 150;
+        }
+      ++probed;
+      white += found;
+    }
+  EXPECT_GE(white, probed - 2) << "white outline points of " << probed;
+
+  // The open bow-tie: the text says so and its outline is red along its
+  // crossing edges.
+  EXPECT_EQ(Unquote(lines["bowtie"]).rfind("Area: Can not calculate area\r\nPerimeter: ", 0), 0u)
+      << lines["bowtie"];
+  const hosttest::tPicture bowtie = hosttest::LoadPicture(dir.file("shot-bowtie.png"));
+  ASSERT_EQ(bowtie.width, kW);
+  int red = 0;
+  probed = 0;
+  for (int i : {0, 2})
+    for (double t = 0.1; t < 0.91; t += 0.05) {
+      const int* a0 = kBowTie[i];
+      const int* a1 = kBowTie[i + 1];
+      const int x = static_cast<int>(std::lround(a0[0] + t * (a1[0] - a0[0])));
+      const int y = static_cast<int>(std::lround(a0[1] + t * (a1[1] - a0[1])));
+      bool found = false;
+      for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx) found = Red(bowtie.At(x + dx, y + dy));
+      ++probed;
+      red += found;
+    }
+  EXPECT_GE(red, probed - 2) << "red outline points of " << probed;
+
   // A failing run leaves its frames beside the test's output.
   if (HasFailure())
-    for (const char* shot : {"ruler", "area"})
+    for (const char* shot : {"ruler", "ground", "area", "bowtie"})
       std::system(("cp " + dir.file(std::string("shot-") + shot + ".png") + " measure-" + shot + ".png").c_str());
 }
 
