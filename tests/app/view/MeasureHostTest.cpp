@@ -149,7 +149,7 @@ double After(const std::string& text, const std::string& label) {
 
 // Where the camera straight above (15, 45) at 300 km, north up, puts the
 // point (lon, lat, height): the view's field spreads over the larger side.
-void Project(double lon, double lat, double height, double* sx, double* sy) {
+void Project(double lon, double lat, double height, double* sx, double* sy, double cameraHeight = kCameraHeight) {
   const auto unit = [](double lo, double la, double* u) {
     const double a = lo * M_PI / 180, b = la * M_PI / 180;
     u[0] = std::cos(b) * std::cos(a), u[1] = std::cos(b) * std::sin(a), u[2] = std::sin(b);
@@ -161,7 +161,7 @@ void Project(double lon, double lat, double height, double* sx, double* sy) {
   const double east[3] = {-std::sin(a), std::cos(a), 0};
   const double north[3] = {-std::sin(b) * std::cos(a), -std::sin(b) * std::sin(a), std::cos(b)};
   double d[3];
-  for (int k = 0; k < 3; ++k) d[k] = (kRadius + height) * q[k] - (kRadius + kCameraHeight) * up[k];
+  for (int k = 0; k < 3; ++k) d[k] = (kRadius + height) * q[k] - (kRadius + cameraHeight) * up[k];
   const auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
   const double depth = -dot(d, up), z = std::max(kW, kH);
   *sx = kW / 2.0 + z * dot(d, east) / depth;
@@ -212,18 +212,65 @@ tFillCheck CheckFill(const hosttest::tPicture& ground, const hosttest::tPicture&
   return c;
 }
 
+// The page that picks a grid of pixels once the view is complete.
+std::string PickPage(const std::string& project) {
+  std::string page =
+      "var qualities = [];\n"
+      "function complete() { return qualities.length > 0 && qualities[qualities.length - 1] == 100; }\n"
+      "plugin.setEventSite({ OnRenderQualityChanged: function (q) { qualities.push(q); } });\n"
+      "plugin.LoadEx('" + project + "', '', '', false);\n"
+      "host.runUntil(complete);\nhost.idle(20);\n";
+  for (int y = 60; y < kH; y += 120)
+    for (int x = 40; x < kW - 120; x += 120)
+      page += "var h = plugin.ScreenToWorld(" + std::to_string(x) + ", " + std::to_string(y) +
+              ", 0x8000015f);\nhost.log('pick " + std::to_string(x) + " " + std::to_string(y) +
+              " ' + [h.TypeCode, h.WorldX, h.WorldH, h.WorldY].join(' '));\n";
+  return page;
+}
+
 class MeasureHost : public hosttest::Host {
  protected:
-  orvtest::tToolRun RunPage() {
+  std::string ProjectFile(double height) {
     const std::string project = dir.file("relief.ovh");
     std::ofstream(project, std::ios::binary)
-        << "[MPT]\nFileName=" << Database(dir.path()) << "\n[START_POSITION]\nX=15\nY=45\nHeight=300000\nYaw=0\n"
-        << "Pitch=0\nCameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+        << "[MPT]\nFileName=" << Database(dir.path()) << "\n[START_POSITION]\nX=15\nY=45\nHeight=" << height
+        << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+    return project;
+  }
+  orvtest::tToolRun RunPage(const std::string& text) {
     const std::string page = dir.file("measure.js");
-    std::ofstream(page, std::ios::binary) << MeasurePage(project, dir.file("shot"));
+    std::ofstream(page, std::ios::binary) << text;
     return Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 240");
   }
+  orvtest::tToolRun RunPage() { return RunPage(MeasurePage(ProjectFile(kCameraHeight), dir.file("shot"))); }
 };
+
+// The page's ScreenToWorld at a pixel gives the point on the terrain that
+// the view draws at that pixel, straight down from 300 km and from 30 km:
+// the point projected back lands on the pixel (within 2 pixels: the height
+// is the terrain's from its height grid, not the drawn mesh's, and the
+// picks sit about a pixel above the pixel's row).
+TEST_F(MeasureHost, APickedPointProjectsBackOntoItsPixel) {
+  for (const double height : {300000.0, 30000.0}) {
+    SCOPED_TRACE("camera at " + std::to_string(height) + " m");
+    const orvtest::tToolRun run = RunPage(PickPage(ProjectFile(height)));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    std::istringstream in(run.out);
+    int picks = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("pick ", 0) != 0) continue;
+      const std::vector<double> v = Numbers(line.substr(5));
+      ASSERT_EQ(v.size(), 6u) << line;
+      ASSERT_NE(v[2], 32) << "sky at " << line;
+      double sx = 0, sy = 0;
+      Project(v[3], v[5], v[4], &sx, &sy, height);
+      EXPECT_NEAR(sx, v[0], 2) << line;
+      EXPECT_NEAR(sy, v[1], 2) << line;
+      ++picks;
+    }
+    EXPECT_EQ(picks, 16);
+  }
+}
 
 TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
   const orvtest::tToolRun run = RunPage();
