@@ -172,6 +172,24 @@ bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
 // Red: a thin red line half over the fill still stands out in red.
 bool Red(const uint8_t* p) { return p[0] > 100 && p[0] - std::max(p[1], p[2]) > 35; }
 
+// Of points along the segment from a to b (from a tenth to nine tenths of
+// the way, every twentieth), how many have a pixel within 2 of them for
+// which found holds; *probed counts the points.
+template <typename Found>
+int FoundAlong(const int* a, const int* b, int* probed, Found found) {
+  int hits = 0;
+  for (double t = 0.1; t < 0.91; t += 0.05) {
+    const int x = static_cast<int>(std::lround(a[0] + t * (b[0] - a[0])));
+    const int y = static_cast<int>(std::lround(a[1] + t * (b[1] - a[1])));
+    bool hit = false;
+    for (int dy = -2; dy <= 2 && !hit; ++dy)
+      for (int dx = -2; dx <= 2 && !hit; ++dx) hit = found(x + dx, y + dy);
+    ++*probed;
+    hits += hit;
+  }
+  return hits;
+}
+
 // The distance of pixel (x, y) from the outline of the clicked square,
 // positive inside.
 double InsideSquare(int x, int y) {
@@ -371,25 +389,16 @@ TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
   EXPECT_EQ(fill.wrongInside, 0) << "of " << fill.inside << " pixels inside";
   EXPECT_GT(fill.outside, 100000);
   EXPECT_EQ(fill.wrongOutside, 0) << "of " << fill.outside << " pixels outside";
-  // Its outline: white along every side.
-  int white = 0, probed = 0;
+  // Its outline: white along every side. The line is one texel of the
+  // terrain wide: where it falls between pixels it shows half white, far
+  // brighter than the ground.
+  int probed = 0;
+  int white = 0;
   for (int i = 0; i < 4; ++i)
-    for (double t = 0.1; t < 0.91; t += 0.05) {
-      const int* a0 = kSquare[i];
-      const int* a1 = kSquare[(i + 1) % 4];
-      const int x = static_cast<int>(std::lround(a0[0] + t * (a1[0] - a0[0])));
-      const int y = static_cast<int>(std::lround(a0[1] + t * (a1[1] - a0[1])));
-      // The line is one texel of the terrain wide: where it falls between
-      // pixels it shows half white, far brighter than the ground.
-      bool found = false;
-      for (int dy = -2; dy <= 2 && !found; ++dy)
-        for (int dx = -2; dx <= 2 && !found; ++dx) {
-          const uint8_t *p = areaShot.At(x + dx, y + dy), *g = groundShot.At(x + dx, y + dy);
-          found = p[0] + p[1] + p[2] >= g[0] + g[1] + g[2] + 150;
-        }
-      ++probed;
-      white += found;
-    }
+    white += FoundAlong(kSquare[i], kSquare[(i + 1) % 4], &probed, [&](int x, int y) {
+      const uint8_t *p = areaShot.At(x, y), *g = groundShot.At(x, y);
+      return p[0] + p[1] + p[2] >= g[0] + g[1] + g[2] + 150;
+    });
   EXPECT_GE(white, probed - 2) << "white outline points of " << probed;
 
   // The open bow-tie: the text says so and its outline is red along its
@@ -401,17 +410,7 @@ TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
   int red = 0;
   probed = 0;
   for (int i : {0, 2})
-    for (double t = 0.1; t < 0.91; t += 0.05) {
-      const int* a0 = kBowTie[i];
-      const int* a1 = kBowTie[i + 1];
-      const int x = static_cast<int>(std::lround(a0[0] + t * (a1[0] - a0[0])));
-      const int y = static_cast<int>(std::lround(a0[1] + t * (a1[1] - a0[1])));
-      bool found = false;
-      for (int dy = -2; dy <= 2 && !found; ++dy)
-        for (int dx = -2; dx <= 2 && !found; ++dx) found = Red(bowtie.At(x + dx, y + dy));
-      ++probed;
-      red += found;
-    }
+    red += FoundAlong(kBowTie[i], kBowTie[i + 1], &probed, [&](int x, int y) { return Red(bowtie.At(x, y)); });
   EXPECT_GE(red, probed - 2) << "red outline points of " << probed;
 
   // A failing run leaves its frames beside the test's output.
