@@ -122,7 +122,28 @@ class PolyPicture : public orvtest::ShapePictureFixture {
       }
     return hits;
   }
+  // An imagery layer of the test raster plug-in over the 200 m by 150 m
+  // rectangle about the centre (the plug-in's 512 pixels a side span it),
+  // its file the one loader gives, its plug-in argument text init.
+  void MakeLayer(CGeoTexture& layer, tGeoTextureImageLoader loader, const char* file, const std::string& init) {
+    PMResetForTests();
+    PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
+    engineLoader = GetGeoTextureImageLoader();
+    SetGeoTextureImageLoader(loader);
+    layer.SetRedraw(0);
+    layer.m_TextureFileName = file;
+    layer.m_strInit = CString(init.c_str());
+    layer.SetGeoTextureLocation(cx - 100, cy + 75, cx + 100, cy - 75);
+    layer.UpdateGeoTexture(0, 1);
+  }
+  void DropLayer(CGeoTexture& layer) {
+    layer.SetRedraw(0);
+    layer.m_pVectors.reset();
+    SetGeoTextureImageLoader(engineLoader);
+    PMResetForTests();
+  }
   double cx = 0, cy = 0;
+  tGeoTextureImageLoader engineLoader = nullptr;
 };
 
 TEST_F(PolyPicture, ARedPolygonOnTheTerrainCoversItsOutline) {
@@ -286,18 +307,9 @@ PatternFile g_twoColours("two.tst");
 IGeoTextureImage* LoadTwoColours(const char*) { return &g_twoColours; }
 
 TEST_F(PolyPicture, AnImageryLayerDrapesItsRasterOverItsRectangle) {
-  PMResetForTests();
-  PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
-  const tGeoTextureImageLoader engineLoader = GetGeoTextureImageLoader();
-  SetGeoTextureImageLoader(&LoadPattern);
-  // 200 m by 150 m; the plug-in's 512 pixels a side span it.
   const double x1 = cx - 100, y1 = cy + 75, x2 = cx + 100, y2 = cy - 75;
   CGeoTexture layer(CGeoTexture::kLayerImagery, 0);
-  layer.SetRedraw(0);
-  layer.m_TextureFileName = "smooth.tst";
-  layer.m_strInit = "testplug.so,w=512;h=512;levels=3;smooth=1";
-  layer.SetGeoTextureLocation(x1, y1, x2, y2);
-  layer.UpdateGeoTexture(0, 1);
+  MakeLayer(layer, &LoadPattern, "smooth.tst", "testplug.so,w=512;h=512;levels=3;smooth=1");
   ASSERT_TRUE(layer.IsValid());
   ASSERT_EQ(layer.GetNumOfVertices(), 4);
   int probes = 0, wrong = 0, worst = 0;
@@ -327,10 +339,7 @@ TEST_F(PolyPicture, AnImageryLayerDrapesItsRasterOverItsRectangle) {
   const SwappedFrame f = session->Frame();
   const orvtest::tScreenPixel out = orvtest::ProjectToPixel(cx, 0, cy + 90);
   EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3));
-  layer.SetRedraw(0);
-  layer.m_pVectors.reset();
-  SetGeoTextureImageLoader(engineLoader);
-  PMResetForTests();
+  DropLayer(layer);
 }
 
 // An imagery layer made from a two-colour PNG through the test raster
@@ -346,17 +355,9 @@ TEST_F(PolyPicture, AnImageryLayerFromATwoColourPngDrapesItsColours) {
   const std::string png = dir.file("two.png");
   std::string error;
   ASSERT_TRUE(SavePngRgb(png, 512, 512, rgb.data(), &error)) << error;
-  PMResetForTests();
-  PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
-  const tGeoTextureImageLoader engineLoader = GetGeoTextureImageLoader();
-  SetGeoTextureImageLoader(&LoadTwoColours);
   const double x1 = cx - 100, y1 = cy + 75, x2 = cx + 100, y2 = cy - 75;
   CGeoTexture layer(CGeoTexture::kLayerImagery, 0);
-  layer.SetRedraw(0);
-  layer.m_TextureFileName = "two.tst";
-  layer.m_strInit = CString(("testplug.so,w=512;h=512;levels=3;png=" + png).c_str());
-  layer.SetGeoTextureLocation(x1, y1, x2, y2);
-  layer.UpdateGeoTexture(0, 1);
+  MakeLayer(layer, &LoadTwoColours, "two.tst", "testplug.so,w=512;h=512;levels=3;png=" + png);
   ASSERT_TRUE(layer.IsValid());
   const int step[3] = {8, 4, 8};
   int probes = 0, wrong = 0;
@@ -389,10 +390,7 @@ TEST_F(PolyPicture, AnImageryLayerFromATwoColourPngDrapesItsColours) {
     const orvtest::tScreenPixel out = orvtest::ProjectToPixel(x, 0, y);
     EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3)) << x - cx << "," << y - cy;
   }
-  layer.SetRedraw(0);
-  layer.m_pVectors.reset();
-  SetGeoTextureImageLoader(engineLoader);
-  PMResetForTests();
+  DropLayer(layer);
 }
 
 }  // namespace
