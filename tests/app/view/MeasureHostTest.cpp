@@ -5,13 +5,18 @@
 // against an independent geodesic library on the engine's sphere for the
 // points the page picks at the same pixels, and the saved frame shows the
 // ruler's yellow line between the points' projections and its label at the
-// raised midpoint. The labels draw text through the toolkit: a display.
+// raised midpoint. The finished square lies on the terrain: its fill blended
+// at half opacity over the ground inside its white outline and the ground
+// unchanged outside; a bow-tie drawn next shows its red outline. The labels
+// draw text through the toolkit: a display.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/PolygonArea.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +41,8 @@ constexpr int kP1[2] = {kW / 2 - 120, kH / 2 + 30};
 constexpr int kP2[2] = {kW / 2 + 140, kH / 2 - 50};
 constexpr int kRight[2] = {kW / 2, kH / 2 + 120};
 constexpr int kSquare[4][2] = {{200, 300}, {320, 300}, {320, 180}, {200, 180}};
+// A bow-tie over the same corners: its first and third edges cross.
+constexpr int kBowTie[4][2] = {{200, 300}, {320, 180}, {320, 300}, {200, 180}};
 
 // The globe patch 10-20 E, 40-50 N with the test relief (0 to 3000 m).
 std::string Database(const std::string& folder) {
@@ -87,12 +94,17 @@ std::string MeasurePage(const std::string& project, const std::string& out) {
       "clickAt(" + Pixel(kP2) + ", 0);\n"
       "clickAt(" + Pixel(kRight) + ", 1);\n"
       "text('distance');\nhost.idle(3);\nhost.save('" + out + "-ruler.png');\n"
-      "plugin.Invoke(33327);\nhost.idle(2);\n"
+      "plugin.Invoke(33327);\nhost.idle(2);\nhost.save('" + out + "-ground.png');\n"
       "plugin.Invoke(33350);\nhost.idle(2);\n";
   for (int i = 0; i < 4; ++i) page += "clickAt(" + Pixel(kSquare[i]) + ", 0);\n";
   page +=
       "clickAt(" + Pixel(kSquare[3]) + ", 1);\n"
-      "text('area');\nhost.idle(3);\nhost.save('" + out + "-area.png');\n"
+      "text('area');\nhost.idle(5);\nhost.save('" + out + "-area.png');\n";
+  // A left click on the finished area starts the next one: the bow-tie,
+  // seen while it is open.
+  for (int i = 0; i < 4; ++i) page += "clickAt(" + Pixel(kBowTie[i]) + ", 0);\n";
+  page +=
+      "text('bowtie');\nhost.idle(5);\nhost.save('" + out + "-bowtie.png');\n"
       "plugin.Invoke(33350);\nhost.idle(2);\n";
   return page;
 }
@@ -138,7 +150,7 @@ double After(const std::string& text, const std::string& label) {
 
 // Where the camera straight above (15, 45) at 300 km, north up, puts the
 // point (lon, lat, height): the view's field spreads over the larger side.
-void Project(double lon, double lat, double height, double* sx, double* sy) {
+void Project(double lon, double lat, double height, double* sx, double* sy, double cameraHeight = kCameraHeight) {
   const auto unit = [](double lo, double la, double* u) {
     const double a = lo * M_PI / 180, b = la * M_PI / 180;
     u[0] = std::cos(b) * std::cos(a), u[1] = std::cos(b) * std::sin(a), u[2] = std::sin(b);
@@ -150,7 +162,7 @@ void Project(double lon, double lat, double height, double* sx, double* sy) {
   const double east[3] = {-std::sin(a), std::cos(a), 0};
   const double north[3] = {-std::sin(b) * std::cos(a), -std::sin(b) * std::sin(a), std::cos(b)};
   double d[3];
-  for (int k = 0; k < 3; ++k) d[k] = (kRadius + height) * q[k] - (kRadius + kCameraHeight) * up[k];
+  for (int k = 0; k < 3; ++k) d[k] = (kRadius + height) * q[k] - (kRadius + cameraHeight) * up[k];
   const auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
   const double depth = -dot(d, up), z = std::max(kW, kH);
   *sx = kW / 2.0 + z * dot(d, east) / depth;
@@ -158,19 +170,126 @@ void Project(double lon, double lat, double height, double* sx, double* sy) {
 }
 
 bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; }
+// Red: a thin red line half over the fill still stands out in red.
+bool Red(const uint8_t* p) { return p[0] > 100 && p[0] - std::max(p[1], p[2]) > 35; }
+
+// Of points along the segment from a to b (from a tenth to nine tenths of
+// the way, every twentieth), how many have a pixel within 2 of them for
+// which found holds; *probed counts the points.
+template <typename Found>
+int FoundAlong(const int* a, const int* b, int* probed, Found found) {
+  int hits = 0;
+  for (double t = 0.1; t < 0.91; t += 0.05) {
+    const int x = static_cast<int>(std::lround(a[0] + t * (b[0] - a[0])));
+    const int y = static_cast<int>(std::lround(a[1] + t * (b[1] - a[1])));
+    bool hit = false;
+    for (int dy = -2; dy <= 2 && !hit; ++dy)
+      for (int dx = -2; dx <= 2 && !hit; ++dx) hit = found(x + dx, y + dy);
+    ++*probed;
+    hits += hit;
+  }
+  return hits;
+}
+
+// The distance of pixel (x, y) from the outline of the clicked square,
+// positive inside.
+double InsideSquare(int x, int y) {
+  const double cx = x + 0.5, cy = y + 0.5;
+  return std::min({cx - kSquare[0][0], kSquare[1][0] - cx, cy - kSquare[2][1], kSquare[0][1] - cy});
+}
+
+// Pixels of the area frame that are not the ground frame with the fill
+// blended over it at half opacity inside the square (more than margin
+// inside), or that differ from the ground (±3) outside it (more than margin
+// outside, away from the navigation control at the top right). The fill is
+// painted into the terrain's texels, which hold 5, 6 and 5 bits of red,
+// green and blue: the blend and the ground are each rounded to those, so
+// inside a channel may miss the exact blend of the two frames by up to one
+// step of its texel (8, 4, 8).
+constexpr double kStep[3] = {8, 4, 8};
+struct tFillCheck {
+  int inside = 0, outside = 0, wrongInside = 0, wrongOutside = 0;
+};
+tFillCheck CheckFill(const hosttest::tPicture& ground, const hosttest::tPicture& area, double margin) {
+  const int fill[3] = {0x78, 0x7D, 0x00};  // 0x007D78 in 0x00BBGGRR
+  tFillCheck c;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW - 120; ++x) {
+      const double d = InsideSquare(x, y);
+      const uint8_t *g = ground.At(x, y), *a = area.At(x, y);
+      bool wrong = false;
+      if (d > margin) {
+        for (int k = 0; k < 3; ++k) wrong = wrong || std::abs(a[k] - (g[k] + fill[k]) / 2.0) > kStep[k];
+        ++c.inside;
+        c.wrongInside += wrong;
+      } else if (d < -margin) {
+        for (int k = 0; k < 3; ++k) wrong = wrong || std::abs(a[k] - g[k]) > 3;
+        ++c.outside;
+        c.wrongOutside += wrong;
+      }
+    }
+  return c;
+}
+
+// The page that picks a grid of pixels once the view is complete.
+std::string PickPage(const std::string& project) {
+  std::string page =
+      "var qualities = [];\n"
+      "function complete() { return qualities.length > 0 && qualities[qualities.length - 1] == 100; }\n"
+      "plugin.setEventSite({ OnRenderQualityChanged: function (q) { qualities.push(q); } });\n"
+      "plugin.LoadEx('" + project + "', '', '', false);\n"
+      "host.runUntil(complete);\nhost.idle(20);\n";
+  for (int y = 60; y < kH; y += 120)
+    for (int x = 40; x < kW - 120; x += 120)
+      page += "var h = plugin.ScreenToWorld(" + std::to_string(x) + ", " + std::to_string(y) +
+              ", 0x8000015f);\nhost.log('pick " + std::to_string(x) + " " + std::to_string(y) +
+              " ' + [h.TypeCode, h.WorldX, h.WorldH, h.WorldY].join(' '));\n";
+  return page;
+}
 
 class MeasureHost : public hosttest::Host {
  protected:
-  orvtest::tToolRun RunPage() {
+  std::string ProjectFile(double height) {
     const std::string project = dir.file("relief.ovh");
     std::ofstream(project, std::ios::binary)
-        << "[MPT]\nFileName=" << Database(dir.path()) << "\n[START_POSITION]\nX=15\nY=45\nHeight=300000\nYaw=0\n"
-        << "Pitch=0\nCameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+        << "[MPT]\nFileName=" << Database(dir.path()) << "\n[START_POSITION]\nX=15\nY=45\nHeight=" << height
+        << "\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+    return project;
+  }
+  orvtest::tToolRun RunPage(const std::string& text) {
     const std::string page = dir.file("measure.js");
-    std::ofstream(page, std::ios::binary) << MeasurePage(project, dir.file("shot"));
+    std::ofstream(page, std::ios::binary) << text;
     return Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 240");
   }
+  orvtest::tToolRun RunPage() { return RunPage(MeasurePage(ProjectFile(kCameraHeight), dir.file("shot"))); }
 };
+
+// The page's ScreenToWorld at a pixel gives the point on the terrain that
+// the view draws at that pixel, straight down from 300 km and from 30 km:
+// the point projected back lands on the pixel (within 2 pixels: the height
+// is the terrain's from its height grid, not the drawn mesh's, and the
+// picks sit about a pixel above the pixel's row).
+TEST_F(MeasureHost, APickedPointProjectsBackOntoItsPixel) {
+  for (const double height : {300000.0, 30000.0}) {
+    SCOPED_TRACE("camera at " + std::to_string(height) + " m");
+    const orvtest::tToolRun run = RunPage(PickPage(ProjectFile(height)));
+    ASSERT_EQ(run.code, 0) << run.err << run.out;
+    std::istringstream in(run.out);
+    int picks = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("pick ", 0) != 0) continue;
+      const std::vector<double> v = Numbers(line.substr(5));
+      ASSERT_EQ(v.size(), 6u) << line;
+      ASSERT_NE(v[2], 32) << "sky at " << line;
+      double sx = 0, sy = 0;
+      Project(v[3], v[5], v[4], &sx, &sy, height);
+      EXPECT_NEAR(sx, v[0], 2) << line;
+      EXPECT_NEAR(sy, v[1], 2) << line;
+      ++picks;
+    }
+    EXPECT_EQ(picks, 16);
+  }
+}
 
 TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
   const orvtest::tToolRun run = RunPage();
@@ -260,9 +379,44 @@ TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
   // The outline runs some way above the ground, which lengthens it a little.
   EXPECT_NEAR(After(areaText, "Perimeter: ") / perimeter, 1, 1e-3) << areaText;
 
+  // The finished square on the terrain: its fill blended at half opacity
+  // over the ground inside the outline, the ground unchanged outside it.
+  const hosttest::tPicture groundShot = hosttest::LoadPicture(dir.file("shot-ground.png"));
+  const hosttest::tPicture areaShot = hosttest::LoadPicture(dir.file("shot-area.png"));
+  ASSERT_EQ(groundShot.width, kW);
+  ASSERT_EQ(areaShot.width, kW);
+  const tFillCheck fill = CheckFill(groundShot, areaShot, 6);
+  EXPECT_GT(fill.inside, 8000);
+  EXPECT_EQ(fill.wrongInside, 0) << "of " << fill.inside << " pixels inside";
+  EXPECT_GT(fill.outside, 100000);
+  EXPECT_EQ(fill.wrongOutside, 0) << "of " << fill.outside << " pixels outside";
+  // Its outline: white along every side. The line is one texel of the
+  // terrain wide: where it falls between pixels it shows half white, far
+  // brighter than the ground.
+  int probed = 0;
+  int white = 0;
+  for (int i = 0; i < 4; ++i)
+    white += FoundAlong(kSquare[i], kSquare[(i + 1) % 4], &probed, [&](int x, int y) {
+      const uint8_t *p = areaShot.At(x, y), *g = groundShot.At(x, y);
+      return p[0] + p[1] + p[2] >= g[0] + g[1] + g[2] + 150;
+    });
+  EXPECT_GE(white, probed - 2) << "white outline points of " << probed;
+
+  // The open bow-tie: the text says so and its outline is red along its
+  // crossing edges.
+  EXPECT_EQ(Unquote(lines["bowtie"]).rfind("Area: Can not calculate area\r\nPerimeter: ", 0), 0u)
+      << lines["bowtie"];
+  const hosttest::tPicture bowtie = hosttest::LoadPicture(dir.file("shot-bowtie.png"));
+  ASSERT_EQ(bowtie.width, kW);
+  int red = 0;
+  probed = 0;
+  for (int i : {0, 2})
+    red += FoundAlong(kBowTie[i], kBowTie[i + 1], &probed, [&](int x, int y) { return Red(bowtie.At(x, y)); });
+  EXPECT_GE(red, probed - 2) << "red outline points of " << probed;
+
   // A failing run leaves its frames beside the test's output.
   if (HasFailure())
-    for (const char* shot : {"ruler", "area"})
+    for (const char* shot : {"ruler", "ground", "area", "bowtie"})
       std::system(("cp " + dir.file(std::string("shot-") + shot + ".png") + " measure-" + shot + ".png").c_str());
 }
 

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <png.h>
 
 #include "engine/objects/rasterpool/Buffer.h"
 #include "engine/objects/rasterpool/RasterPlug.h"
@@ -142,7 +146,9 @@ class TestPlug final : public IRasterPlug {
     WaitAtLatch();
     if (m_rectResult != 0) return m_rectResult;
     BusyMicroseconds(m_work + ((x / testplug::kTileSide + y / testplug::kTileSide) % 3 == 0 ? m_slow : 0));
-    if (m_smooth && m_kind != 4)
+    if (!m_png.empty() && m_kind != 4)
+      FillPngTile(static_cast<unsigned char*>(pixels), x, y);
+    else if (m_smooth && m_kind != 4)
       testplug::FillSmoothTile(static_cast<unsigned char*>(pixels), x, y, m_level);
     else
       testplug::FillTile(static_cast<unsigned char*>(pixels), m_kind, x, y, m_level, m_source.c_str());
@@ -194,6 +200,27 @@ class TestPlug final : public IRasterPlug {
     return 0;
   }
   void Set(const std::string& key, const std::string& value);
+  // Reads the PNG file at path as RGB; on failure the status says why and
+  // no picture is served.
+  void ReadPng(const std::string& path);
+  // The colour tile at (x, y) of the selected level from the PNG: level-0
+  // pixel (x, y) is the file's pixel (x, y), nearest pixel at coarser
+  // levels, black outside the file.
+  void FillPngTile(unsigned char* out, int x, int y) const {
+    for (int row = 0; row < testplug::kTileSide; ++row)
+      for (int col = 0; col < testplug::kTileSide; ++col) {
+        const long px = static_cast<long>(x + col) << m_level, py = static_cast<long>(y + row) << m_level;
+        unsigned char* o = out + (row * testplug::kTileSide + col) * 3;
+        if (px >= m_pngWidth || py >= m_pngHeight) {
+          o[0] = o[1] = o[2] = 0;
+          continue;
+        }
+        // Tiles hold blue, green, red (the byte order of PutPixel).
+        const unsigned char* p =
+            &m_png[(static_cast<size_t>(py) * static_cast<size_t>(m_pngWidth) + static_cast<size_t>(px)) * 3];
+        o[0] = p[2], o[1] = p[1], o[2] = p[0];
+      }
+  }
 
   int m_kind;
   int m_flags = 0;
@@ -214,6 +241,9 @@ class TestPlug final : public IRasterPlug {
   int m_work = 0;
   int m_slow = 0;
   bool m_fillDescription = false;
+  std::vector<unsigned char> m_png;  // RGB rows of the picture served, or empty
+  int m_pngWidth = 0;
+  int m_pngHeight = 0;
   tPlugGeoCoords m_coords = {0, 0, 0, 0, 1, 1};
 };
 
@@ -264,12 +294,34 @@ void TestPlug::Set(const std::string& key, const std::string& value) {
   else if (key == "work") m_work = n;
   else if (key == "slow") m_slow = n;
   else if (key == "desc") m_fillDescription = value == "fill";
+  else if (key == "png") ReadPng(value);
   else if (key == "x1") m_coords.x1 = d;
   else if (key == "y1") m_coords.y1 = d;
   else if (key == "x2") m_coords.x2 = d;
   else if (key == "y2") m_coords.y2 = d;
   else if (key == "pw") m_coords.pixelWidth = d;
   else if (key == "ph") m_coords.pixelHeight = d;
+}
+
+void TestPlug::ReadPng(const std::string& path) {
+  m_png.clear();
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    std::snprintf(m_status, sizeof m_status, "testplug: cannot read the PNG");
+    return;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    std::snprintf(m_status, sizeof m_status, "testplug: cannot decode the PNG");
+    return;
+  }
+  m_png = std::move(rgb);
+  m_pngWidth = static_cast<int>(image.width);
+  m_pngHeight = static_cast<int>(image.height);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 //           finish out of order
 //   desc    "fill": Save fills the whole buffer with no zero and no ']'
 //   smooth  1: colour tiles of the smooth pattern (SmoothPixel) instead
+//   png     a PNG file: colour tiles of its pixels instead (level-0 pixel
+//           (x, y) is the file's pixel (x, y), black outside the file)
 //   tileflags  the content flags of every tile (instance parameter 6); by
 //           default 1 (finest data) at level 0 and 0xF01 above
 //

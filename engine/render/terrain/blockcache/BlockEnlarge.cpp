@@ -23,9 +23,10 @@ bool Mark(int parentFlags, int curFlags) {
 
 // What step 4 of the enlargement weighs for one request.
 struct tReasons {
-  bool colourMark, heightMark, beyond, drawn, colourLacking, colourStale, heightStale, missing;
+  bool colourMark, heightMark, beyond, drawn, colourLacking, colourStale, heightStale, missing, absent;
   bool Any() const {
-    return colourMark || heightMark || beyond || drawn || colourLacking || colourStale || heightStale || missing;
+    return colourMark || heightMark || beyond || drawn || colourLacking || colourStale || heightStale || missing ||
+           absent;
   }
 };
 
@@ -91,6 +92,10 @@ int CJPEGCacheManager::FindSource(int x, int y, int level, const char* channels,
   return -1;
 }
 
+bool CJPEGCacheManager::AbsentOnDisk(int x, int y, int level) {
+  return m_pManager != nullptr && level >= m_nShift && m_pManager->ExistOnDisk(x, y, level - m_nShift) == 0;
+}
+
 int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t mode, const char* channels) {
   if (level < 0 || level >= m_nLevels) return -1;
   const int bx = x >> 6, by = y >> 6;
@@ -116,6 +121,12 @@ int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t
   why.colourStale = (wantH && (pc.colourFlags & kChannelStale)) || (cc & kChannelStale);
   why.heightStale = (wantH && (pc.heightFlags & kChannelStale)) || (chf & kChannelStale);
   why.missing = missing;
+  // A partly filled database block (one covering part of the globe) has
+  // sons only where its data lies: the blocks beside them never come from
+  // the database and are enlarged like those below its finest level, or
+  // the view could never go finer than the parent there.
+  const bool absent = AbsentOnDisk(x, y, level);
+  why.absent = cur < 0 && absent;
   if (!why.Any()) {
     // An enlarged block that real data may still replace is made again.
     const bool replaceable =
@@ -125,7 +136,7 @@ int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t
     if (!replaceable) return cur;
   }
   if (wantH && !missing) {
-    if (pc.finalDetail <= 0) return cur;  // real heights exist below the parent
+    if (pc.finalDetail <= 0 && !absent) return cur;  // real heights exist below the parent
     if ((pc.heightFlags & kChannelPrimitives) && pc.finalDetail >= m_nShift - 1) return cur;
   }
 

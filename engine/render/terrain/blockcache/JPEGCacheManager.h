@@ -200,6 +200,9 @@ class CJPEGCacheManager : public IDecodedBlockCache {
 
   // Enlargement helpers (BlockEnlarge.cpp).
   int FindSource(int x, int y, int level, const char* channels, int ch, int* levelsUp);
+  // The database is known to hold no block at (x, y) of the cache level
+  // (false while that is not known yet, or below its finest level).
+  bool AbsentOnDisk(int x, int y, int level);
   void SourceStart(int source, int bx, int by, int bits, int i, int* sx, int* sy, float* fx, float* fy) const;
   void ScaleColourFrom(int index, int source, int bx, int by, int i);
   void ScaleHeightsFrom(int index, int source, int bx, int by, int level, int i);

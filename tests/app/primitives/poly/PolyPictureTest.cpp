@@ -6,13 +6,15 @@
 // around it grey; a polyline 50 m above the ground shows where its
 // vertices at that height project, not where the ground under them does;
 // a best path draws green along its points on the terrain; an imagery
-// layer drapes the test raster plug-in's smooth pattern over its rectangle.
+// layer drapes the test raster plug-in's smooth pattern over its rectangle,
+// and one made from a two-colour PNG its two colours.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +27,7 @@
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
+#include "engine/media/image/WritePng.h"
 #include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"
@@ -119,7 +122,28 @@ class PolyPicture : public orvtest::ShapePictureFixture {
       }
     return hits;
   }
+  // An imagery layer of the test raster plug-in over the 200 m by 150 m
+  // rectangle about the centre (the plug-in's 512 pixels a side span it),
+  // its file the one loader gives, its plug-in argument text init.
+  void MakeLayer(CGeoTexture& layer, tGeoTextureImageLoader loader, const char* file, const std::string& init) {
+    PMResetForTests();
+    PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
+    engineLoader = GetGeoTextureImageLoader();
+    SetGeoTextureImageLoader(loader);
+    layer.SetRedraw(0);
+    layer.m_TextureFileName = file;
+    layer.m_strInit = CString(init.c_str());
+    layer.SetGeoTextureLocation(cx - 100, cy + 75, cx + 100, cy - 75);
+    layer.UpdateGeoTexture(0, 1);
+  }
+  void DropLayer(CGeoTexture& layer) {
+    layer.SetRedraw(0);
+    layer.m_pVectors.reset();
+    SetGeoTextureImageLoader(engineLoader);
+    PMResetForTests();
+  }
   double cx = 0, cy = 0;
+  tGeoTextureImageLoader engineLoader = nullptr;
 };
 
 TEST_F(PolyPicture, ARedPolygonOnTheTerrainCoversItsOutline) {
@@ -264,29 +288,28 @@ TEST_F(PolyCellPicture, ARedPolygonOnTheTerrainCoversExactlyItsCells) {
 // no texels of its own (the plug-in fills the tiles).
 class PatternFile : public IGeoTextureImage {
  public:
-  const char* GetFileName() const override { return "smooth.tst"; }
+  explicit PatternFile(const char* name) : m_name(name) {}
+  const char* GetFileName() const override { return m_name; }
   const char* GetFolderName() const override { return "/data/maps"; }
   bool IsReady() const override { return true; }
   ITexelSurfaces* GetTexture() override { return nullptr; }
   void GetSize(int* dw, int* dh, int* fw, int* fh) const override { *dw = *dh = *fw = *fh = 512; }
   void Release() override {}
+
+ private:
+  const char* m_name;
 };
-PatternFile g_pattern;
+PatternFile g_pattern("smooth.tst");
 IGeoTextureImage* LoadPattern(const char*) { return &g_pattern; }
+// The two-colour layer's file: a name of its own, so that no tile kept for
+// another layer stands in for its own.
+PatternFile g_twoColours("two.tst");
+IGeoTextureImage* LoadTwoColours(const char*) { return &g_twoColours; }
 
 TEST_F(PolyPicture, AnImageryLayerDrapesItsRasterOverItsRectangle) {
-  PMResetForTests();
-  PMCheckInit(3, ORV_TEST_RASTERPLUG_DIR);
-  const tGeoTextureImageLoader engineLoader = GetGeoTextureImageLoader();
-  SetGeoTextureImageLoader(&LoadPattern);
-  // 200 m by 150 m; the plug-in's 512 pixels a side span it.
   const double x1 = cx - 100, y1 = cy + 75, x2 = cx + 100, y2 = cy - 75;
   CGeoTexture layer(CGeoTexture::kLayerImagery, 0);
-  layer.SetRedraw(0);
-  layer.m_TextureFileName = "smooth.tst";
-  layer.m_strInit = "testplug.so,w=512;h=512;levels=3;smooth=1";
-  layer.SetGeoTextureLocation(x1, y1, x2, y2);
-  layer.UpdateGeoTexture(0, 1);
+  MakeLayer(layer, &LoadPattern, "smooth.tst", "testplug.so,w=512;h=512;levels=3;smooth=1");
   ASSERT_TRUE(layer.IsValid());
   ASSERT_EQ(layer.GetNumOfVertices(), 4);
   int probes = 0, wrong = 0, worst = 0;
@@ -316,10 +339,58 @@ TEST_F(PolyPicture, AnImageryLayerDrapesItsRasterOverItsRectangle) {
   const SwappedFrame f = session->Frame();
   const orvtest::tScreenPixel out = orvtest::ProjectToPixel(cx, 0, cy + 90);
   EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3));
-  layer.SetRedraw(0);
-  layer.m_pVectors.reset();
-  SetGeoTextureImageLoader(engineLoader);
-  PMResetForTests();
+  DropLayer(layer);
+}
+
+// An imagery layer made from a two-colour PNG through the test raster
+// plug-in: a 512-pixel square whose north-west and south-east quarters
+// are one colour and the other two another, draped over a 200 m by 150 m
+// rectangle. Each quarter shows its colour on the ground (the terrain's
+// texels hold 5-6-5 bits: within one step), the ground around stays grey.
+TEST_F(PolyPicture, AnImageryLayerFromATwoColourPngDrapesItsColours) {
+  const uint8_t first[3] = {200, 48, 40}, second[3] = {32, 72, 208};
+  std::vector<uint8_t> rgb(512 * 512 * 3);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) std::memcpy(&rgb[size_t(y * 512 + x) * 3], (x < 256) == (y < 256) ? first : second, 3);
+  const std::string png = dir.file("two.png");
+  std::string error;
+  ASSERT_TRUE(SavePngRgb(png, 512, 512, rgb.data(), &error)) << error;
+  const double x1 = cx - 100, y1 = cy + 75, x2 = cx + 100, y2 = cy - 75;
+  CGeoTexture layer(CGeoTexture::kLayerImagery, 0);
+  MakeLayer(layer, &LoadTwoColours, "two.tst", "testplug.so,w=512;h=512;levels=3;png=" + png);
+  ASSERT_TRUE(layer.IsValid());
+  const int step[3] = {8, 4, 8};
+  int probes = 0, wrong = 0;
+  const bool shows = orvtest::PollUntil([&] {
+    Draw(HighNadir());
+    const SwappedFrame f = session->Frame();
+    probes = wrong = 0;
+    // Probes inside each quarter, away from the quarters' borders.
+    for (int i = 1; i < 16; ++i)
+      for (int j = 1; j < 12; ++j) {
+        if (i == 8 || j == 6 || i == 7 || i == 9 || j == 5 || j == 7) continue;
+        const double x = x1 + (x2 - x1) * i / 16, y = y1 + (y2 - y1) * j / 12;
+        const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, 0, y);
+        const uint8_t* want = (i < 8) == (j < 6) ? first : second;
+        const Rgba c = f.At(int(p.x), int(p.y));
+        const int got[3] = {c.r, c.g, c.b};
+        bool bad = false;
+        for (int k = 0; k < 3; ++k) bad = bad || std::abs(got[k] - want[k]) > step[k];
+        ++probes;
+        wrong += bad;
+      }
+    return wrong == 0;
+  });
+  Save("imagery-png");
+  EXPECT_TRUE(shows) << wrong << " of " << probes << " probes wrong";
+  EXPECT_GT(probes, 80);
+  // Outside the rectangle the ground stays grey.
+  const SwappedFrame f = session->Frame();
+  for (const auto& [x, y] : Points{{cx, cy + 90}, {cx, cy - 90}, {cx - 115, cy}, {cx + 115, cy}}) {
+    const orvtest::tScreenPixel out = orvtest::ProjectToPixel(x, 0, y);
+    EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3)) << x - cx << "," << y - cy;
+  }
+  DropLayer(layer);
 }
 
 }  // namespace

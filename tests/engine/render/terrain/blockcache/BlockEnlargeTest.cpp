@@ -2,9 +2,11 @@
 // heights against references written from the resampling's definition, one,
 // six and seven levels below the finest data; the edge column and row from
 // the neighbours; final-detail values; blocks not made where real data
-// exists; enlarged blocks replaced by real ones; a database without heights.
+// exists; enlarged blocks replaced by real ones; a database without heights;
+// the blocks beside the data of a database covering part of the globe.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "engine/render/terrain/blockcache/JPEGCacheManager.h"
 #include "tests/engine/render/terrain/blockcache/CacheFixture.h"
 #include "tests/engine/render/terrain/blockcache/EnlargeReference.h"
+#include "tests/support/BuildOnce.h"
+#include "tests/support/Poll.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
 namespace cachetest {
 namespace {
@@ -295,6 +301,60 @@ TEST_F(Enlarge, ADatabaseWithoutHeightsGetsClearHeights) {
   for (int k = 0; k < 4096; ++k)
     wrong += textures.Texels565(child)[k] != CMemoryTextureManager::To565(ref.colour[size_t(k)]);
   EXPECT_EQ(wrong, 0);
+}
+
+// A database covering part of the globe: 10 by 10 degrees (512 pixels a
+// side) from 10 E, 40 N. Its root block (2, 0), 90 degrees a side, holds the
+// patch near one corner, and of that block's four sons only the western two
+// hold data. The eastern two never come from the database: they are
+// enlarged from the root, or the view over the patch could never go finer
+// than the root's 90 degrees.
+TEST_F(Enlarge, BesideTheDataOfAGlobePatchBlocksAreEnlargedFromTheParent) {
+  std::string error;
+  databasePath = dir.file("patch.mpt");
+  const auto make = [](const std::string& folder, std::string* err) {
+    mpt::tBuildOptions options;
+    options.placement.globe = true;
+    options.placement.west = 10, options.placement.south = 40;
+    options.placement.east = 20, options.placement.north = 50;
+    mpt::tBuildReport report;
+    return mpt::BuildDatabase(orvtest::MakeTestImage(512, 512), nullptr, options, folder + "/patch.mpt", &report,
+                              err) == 0;
+  };
+  ASSERT_TRUE(orvtest::BuildOnce("cache-globe-patch-512", {{"patch.mpt", databasePath}}, make, &error)) << error;
+  manager = std::make_unique<CBlockCacheManager>();
+  ASSERT_EQ(manager->Open(databasePath.c_str(), 40), 0);
+  manager->SetCurrentMode(0);
+  ASSERT_EQ(manager->GetLevelCount(), 8);
+  MakeCache(100, 0);
+  ASSERT_TRUE(Load(128, 0, 7));
+  ASSERT_TRUE(Load(256, 0, 6));
+  const int root = Request(2, 0, 7);
+  ASSERT_GE(root, 0);
+  // The sons with data are decoded from the database, not enlarged.
+  for (int by = 0; by < 2; ++by) {
+    const int real = Request(4, by, 6);
+    ASSERT_GE(real, 0) << "row " << by;
+    EXPECT_EQ(ChannelDepth(cache->Channel(real).heightFlags), 0) << "row " << by;
+    MeshBuilt(real);
+  }
+  // The reader learns from the pooled block which sub-blocks it lacks.
+  ASSERT_TRUE(orvtest::PollUntil(
+      [&] { return manager->ExistOnDisk(320, 0, 6) == 0 && manager->ExistOnDisk(320, 64, 6) == 0; }));
+  // The sons beside them are the root enlarged.
+  for (int by = 0; by < 2; ++by) {
+    SCOPED_TRACE("row " + std::to_string(by));
+    const int made = Request(5, by, 6);
+    ASSERT_GE(made, 0);
+    EXPECT_TRUE(cache->Channel(made).heightFlags & kChannelDecoded);
+    EXPECT_EQ(ChannelDepth(cache->Channel(made).colourFlags), 1);
+    EXPECT_EQ(ChannelDepth(cache->Channel(made).heightFlags), 1);
+    const std::vector<uint32_t> colour = ReferenceColourCentred(textures.Texels565(root), 1, 1, by);
+    // The sides are drawn as means with the neighbours' (real data on the
+    // west): the inside is the root's.
+    EXPECT_EQ(WrongInsideTheEdge(textures.Texels565(made), colour), 0);
+    MeshBuilt(made);
+  }
 }
 
 }  // namespace
