@@ -1,8 +1,10 @@
 // Rectangles and arrows drawn through the real OpenGL path over a flat grey
 // database: seen straight down from 400 m, a yellow rectangle 200 m by
 // 100 m yawed 30 degrees covers its turned outline and a closed arrow fills
-// its outline with the tip at the head point; a 3D arrow 20 m high shows its
-// side faces from an oblique camera.
+// its outline with the tip at the head point; from lower cameras, down to
+// one inside the rectangle's bounding sphere, the rectangle wider than the
+// frame still fills only its outline; a 3D arrow 20 m high shows its side
+// faces from an oblique camera.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +85,36 @@ TEST_F(RectPicture, AYawedYellowRectangleCoversItsTurnedOutline) {
   for (const auto& [dx, dy] : {std::pair{-100.0, -50.0}, {100.0, -50.0}, {100.0, 50.0}, {-100.0, 50.0}})
     corners.push_back({cx + dx * std::cos(a) + dy * std::sin(a), cy - dx * std::sin(a) + dy * std::cos(a)});
   ExpectOutline(Project(corners, 1), Rgba{255, 255, 0, 255}, 2, 3);
+  EXPECT_TRUE(shown.empty());
+}
+
+// Lower cameras, down to one where the rectangle is wider than the frame:
+// the fill covers what of the outline the frame holds, and the ground shows
+// around it.
+TEST_F(RectPicture, ARectangleWiderThanTheFrameFillsOnlyItsOutline) {
+  CPrimitive2Rect rect;
+  rect.SetRedraw(0);
+  rect.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+  rect.SetFillOpacity(1, 0);
+  rect.SetFillColor(0x00FFFF);  // yellow
+  rect.SetOutlineColor(0x00FFFF);
+  rect.m_dWidth = 200;
+  rect.m_dLength = 100;
+  rect.SetPosition(cx, cy, 1, 30, 0, 0);
+  rect.SetRedraw(1);
+  ASSERT_TRUE(rect.IsValid());
+  const double a = 30 * M_PI / 180;
+  std::vector<std::pair<double, double>> corners;
+  for (const auto& [dx, dy] : {std::pair{-100.0, -50.0}, {100.0, -50.0}, {100.0, 50.0}, {-100.0, 50.0}})
+    corners.push_back({cx + dx * std::cos(a) + dy * std::sin(a), cy - dx * std::sin(a) + dy * std::cos(a)});
+  for (const double height : {300.0, 200.0, 150.0, 100.0, 20.0}) {
+    SCOPED_TRACE(testing::Message() << "from " << height << " m");
+    _MPTVIEWPOINT camera = orvtest::GreyNadir();
+    camera.height = height;
+    Draw(camera);
+    Save(("h" + std::to_string(int(height))).c_str());
+    ExpectOutline(Project(corners, 1), Rgba{255, 255, 0, 255}, 2, 3);
+  }
   EXPECT_TRUE(shown.empty());
 }
 
