@@ -1,10 +1,8 @@
 // Rectangles and arrows drawn through the real OpenGL path over a flat grey
 // database: seen straight down from 400 m, a yellow rectangle 200 m by
 // 100 m yawed 30 degrees covers its turned outline and a closed arrow fills
-// its outline with the tip at the head point; from lower cameras, down to
-// one inside the rectangle's bounding sphere, the rectangle wider than the
-// frame still fills only its outline; a 3D arrow 20 m high shows its side
-// faces from an oblique camera.
+// its outline with the tip at the head point; a 3D arrow 20 m high shows its
+// side faces from an oblique camera.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,9 +86,10 @@ TEST_F(RectPicture, AYawedYellowRectangleCoversItsTurnedOutline) {
   EXPECT_TRUE(shown.empty());
 }
 
-// Lower cameras, down to one where the rectangle is wider than the frame:
-// the fill covers what of the outline the frame holds, and the ground shows
-// around it.
+// Lower cameras, down to ones inside the rectangle's bounding sphere where it
+// is wider than the frame: the fill covers what of the outline the frame
+// holds, and the ground shows around it (the near plane once followed the
+// sphere behind the camera and the whole frame was lost).
 TEST_F(RectPicture, ARectangleWiderThanTheFrameFillsOnlyItsOutline) {
   CPrimitive2Rect rect;
   rect.SetRedraw(0);
