@@ -84,12 +84,12 @@ CString ImportBasePath(CInfoTree& tree) { return tree.GetBaseGroupPathForImport(
 bool TablePath(CInfoTree& tree, int table, int i, CString& path) {
   std::vector<_CGroupHelper>* entries = Table(tree, table);
   if (!entries || i < 0 || static_cast<std::size_t>(i) >= entries->size()) return false;
-  path = (*entries)[static_cast<std::size_t>(i)].m_strPath;
+  path = tree.GroupPath(table, i);
   return true;
 }
 
-void AddTableEntry(CInfoTree& tree, int table, const CString& path, void* node) {
-  tree.AddToGroupTable(table, path, Handle(node));
+void AddTableEntry(CInfoTree& tree, int table, int parent, const CString& name, void* node) {
+  tree.AddToGroupTable(table, parent, name, Handle(node));
 }
 
 void* InsertGroup(CInfoTree& tree, const CString& path, int state, int locked, int colour) {

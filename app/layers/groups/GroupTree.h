@@ -45,7 +45,9 @@ void SetTableValid(CInfoTree& tree, bool valid);
 CString ImportBasePath(CInfoTree& tree);
 // The path of entry i of a group table; false when there is none.
 bool TablePath(CInfoTree& tree, int table, int i, CString& path);
-void AddTableEntry(CInfoTree& tree, int table, const CString& path, void* node);
+// Entry parent (-1: none) of the table is the new entry's parent; name is
+// what its path adds after the parent's path (the whole path without one).
+void AddTableEntry(CInfoTree& tree, int table, int parent, const CString& name, void* node);
 // The group data of a group node of this tree.
 CGroupData* GroupOf(CInfoTree& tree, void* node);
 // Finds or creates the groups of path, unsorted, as groups of the project

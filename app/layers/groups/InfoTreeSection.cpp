@@ -214,13 +214,18 @@ int LoadInfoTreeSection(CInfoTree& tree, COVProfile& profile, int table) {
     CString path;
     CString parentPath;
     // A parent number that names no earlier line puts the group at the top
-    // level, as -1 does.
+    // level, as -1 does. The table keeps the parent's entry and the name, not
+    // the whole path.
+    int parent = -1;
+    CString own;
     if (line.parent >= 0 && grouptree::TablePath(tree, table, line.parent, parentPath)) {
       path = parentPath + "\\" + line.name;
+      parent = line.parent;
+      own = line.name;
     } else if (!base.IsEmpty()) {
-      path = base + "\\" + line.name;
+      path = own = base + "\\" + line.name;
     } else {
-      path = line.name;
+      path = own = line.name;
     }
     void* node = grouptree::InsertGroup(tree, path, line.state, line.locked, line.colour);
     if (CGroupData* group = node ? grouptree::GroupOf(tree, node) : nullptr) {
@@ -228,7 +233,7 @@ int LoadInfoTreeSection(CInfoTree& tree, COVProfile& profile, int table) {
       ApplyView(*group, line);
       group->SetSortMode(line.sortMode);
     }
-    grouptree::AddTableEntry(tree, table, path, node);
+    grouptree::AddTableEntry(tree, table, parent, own, node);
     if (i % 10 == 0) ShowProgress(i);
   }
   grouptree::SetTableValid(tree, true);

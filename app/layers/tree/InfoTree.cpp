@@ -1,8 +1,10 @@
 #include "app/layers/tree/InfoTree.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/base/services/AppServices.h"
 #include "app/layers/tree/LockOnTerrainRefresh.h"
@@ -247,6 +249,27 @@ CString CInfoTree::GetSelectedGroup(HTREEITEM* node) const {
   return GetTheGroupOfAnItem(m_hCurrent);
 }
 
+namespace {
+
+// Whether entry's full path is path, compared from its last name up through
+// its parents without building it.
+bool EntryHasPath(const std::vector<_CGroupHelper>& groups, int entry, const CString& path) {
+  const char* text = path;
+  std::size_t end = static_cast<std::size_t>(path.GetLength());
+  for (int i = entry;;) {
+    const _CGroupHelper& group = groups[static_cast<std::size_t>(i)];
+    const std::size_t n = static_cast<std::size_t>(group.m_strName.GetLength());
+    if (n > end || std::memcmp(text + end - n, static_cast<const char*>(group.m_strName), n) != 0) return false;
+    end -= n;
+    i = group.m_nParent;
+    if (i < 0) return end == 0;
+    if (end == 0 || text[end - 1] != '\\') return false;
+    --end;
+  }
+}
+
+}  // namespace
+
 CString CInfoTree::GetGroup(int entry, int table, HTREEITEM& node) const {
   node = 0;
   // An object record may name a group line the tree section did not have:
@@ -256,7 +279,28 @@ CString CInfoTree::GetGroup(int entry, int table, HTREEITEM& node) const {
     return m_strImportBase;
   const _CGroupHelper& group = m_GroupArrays[static_cast<std::size_t>(table)][static_cast<std::size_t>(entry)];
   if (IsTreeItem(group.m_hNode)) node = group.m_hNode;
-  return group.m_strPath;
+  return GroupPath(table, entry);
+}
+
+CString CInfoTree::GroupPath(int table, int entry) const {
+  if (table < 0 || table >= static_cast<int>(m_GroupArrays.size())) return CString();
+  const std::vector<_CGroupHelper>& groups = m_GroupArrays[static_cast<std::size_t>(table)];
+  if (entry < 0 || entry >= static_cast<int>(groups.size())) return CString();
+  // The names from the entry up to its first ancestor, joined from the top
+  // (a parent is always an earlier entry: the walk ends).
+  std::vector<const CString*> names;
+  std::size_t length = 0;
+  for (int i = entry; i >= 0; i = groups[static_cast<std::size_t>(i)].m_nParent) {
+    names.push_back(&groups[static_cast<std::size_t>(i)].m_strName);
+    length += static_cast<std::size_t>(names.back()->GetLength()) + 1;
+  }
+  std::string path;
+  path.reserve(length);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (it != names.rbegin()) path += '\\';
+    path.append(static_cast<const char*>(**it), static_cast<std::size_t>((*it)->GetLength()));
+  }
+  return CString(path.c_str());
 }
 
 // Only the project writer asks, and nothing reaches it. A scan that finds the
@@ -269,7 +313,7 @@ int CInfoTree::FindGroupIndex(int& index, const CString& path, int table, HTREEI
   if (!IsTreeItem(node)) node = 0;
   const std::vector<_CGroupHelper>& groups = m_GroupArrays[static_cast<std::size_t>(table)];
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups[i].m_strPath != path) continue;
+    if (!EntryHasPath(groups, static_cast<int>(i), path)) continue;
     index = static_cast<int>(i);
     if (node && groups[i].m_hNode == node) return 1;
   }
@@ -439,7 +483,14 @@ int CInfoTree::UseGroupTable(int table) {
 
 void CInfoTree::AddToGroupTable(int table, const CString& path, HTREEITEM node) {
   if (table < 0 || static_cast<std::size_t>(table) >= m_GroupArrays.size()) return;
-  m_GroupArrays[static_cast<std::size_t>(table)].push_back(_CGroupHelper{path, node});
+  m_GroupArrays[static_cast<std::size_t>(table)].push_back(_CGroupHelper{-1, path, node});
+}
+
+void CInfoTree::AddToGroupTable(int table, int parent, const CString& name, HTREEITEM node) {
+  if (table < 0 || static_cast<std::size_t>(table) >= m_GroupArrays.size()) return;
+  std::vector<_CGroupHelper>& groups = m_GroupArrays[static_cast<std::size_t>(table)];
+  if (parent < 0 || parent >= static_cast<int>(groups.size())) parent = -1;
+  groups.push_back(_CGroupHelper{parent, name, node});
 }
 
 void CInfoTree::SetGroupArryNotValid() {

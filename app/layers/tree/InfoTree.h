@@ -29,9 +29,14 @@ class CTreeData;
 class CTreeItem;
 class IObjectTreeServices;
 
-// One entry of a group table: a group's full path and its node.
+// One entry of a group table: the entry of the group's parent (-1: none),
+// the text the group's path adds after its parent's path and a backslash (the
+// whole path when it has no parent entry), and its node. Full paths are
+// rebuilt through the parents, so a table grows with its number of groups,
+// not with the square of the tree's depth.
 struct _CGroupHelper {
-  CString m_strPath;
+  int m_nParent = -1;
+  CString m_strName;
   HTREEITEM m_hNode = 0;
 };
 
@@ -125,6 +130,8 @@ class CInfoTree : public CControlData {
   // -1, and an entry or table the tables do not have, give the import
   // base path and no node.
   CString GetGroup(int entry, int table, HTREEITEM& node) const;
+  // A group table entry's full path; empty for an entry the table lacks.
+  CString GroupPath(int table, int entry) const;
   // The entry of a path and node in a group table; see the .cpp.
   int FindGroupIndex(int& index, const CString& path, int table, HTREEITEM node) const;
 
@@ -150,6 +157,9 @@ class CInfoTree : public CControlData {
   // Takes a group table into use (emptied) and answers its index.
   int UseGroupTable(int table);
   void AddToGroupTable(int table, const CString& path, HTREEITEM node);
+  // An entry under an earlier entry parent (any other parent: none), name
+  // being what its path adds after the parent's path and a backslash.
+  void AddToGroupTable(int table, int parent, const CString& name, HTREEITEM node);
   void SetGroupArryValid() { m_bGroupArryValid = 1; }
   virtual void SetGroupArryNotValid();
   virtual void SetExpandForSelected() {}

@@ -317,7 +317,10 @@ class CPrimitive : public CWorldObject {
   // manager); widens *nearD and *farD; the box of the projected vertices
   // into *box. 1 visible, 0 not.
   int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box);
-  // The bounding-sphere form for positioned primitives.
+  // The bounding-sphere form for positioned primitives: 1 visible, 0 not,
+  // kProjectVertices when the camera lies within the sphere (CalculateScreenBox
+  // then projects the vertices).
+  static constexpr int kProjectVertices = -1;
   int CalculateScreenBox2(const tFrameContext& frame, double* nearD, double* farD);
   // 1 when a corner of the box lies in front of the camera and one such
   // corner projects into the visible window (three screens each way).

@@ -56,11 +56,16 @@ void Roll(double t, Mat3 m) {
 }
 
 // The local frame at a geographic position (longitude, height, latitude in
-// degrees): a relative vertex g lies at P - F g.
-void LocalFrame(const double* geo, Mat3 f) {
+// degrees): a relative vertex g (east, up, north) lies at P - F g. The
+// globe's earth-centred z runs the other way on a right-handed globe (see
+// CGraphicsManager::LatLongToMeters), so there the frame's z row changes
+// sign with it; otherwise east and north would be mirrored through the
+// globe's x-y plane and the vertices would land off their distances.
+void LocalFrame(const double* geo, int leftHanded, Mat3 f) {
   const double lambda = geo[0] * kDegToRad, a = kPi / 2 + geo[2] * kDegToRad;
   const double cl = std::cos(lambda), sl = std::sin(lambda), ca = std::cos(a), sa = std::sin(a);
-  const Mat3 r = {{cl, sl * sa, sl * ca}, {0, ca, -sa}, {-sl, cl * sa, cl * ca}};
+  const double zs = leftHanded ? 1.0 : -1.0;
+  const Mat3 r = {{cl, sl * sa, sl * ca}, {0, ca, -sa}, {-zs * sl, zs * cl * sa, zs * cl * ca}};
   std::memcpy(f, r, sizeof r);
 }
 
@@ -154,7 +159,7 @@ void CPrimitive::LatLongToMeters(const CGraphicsManager* gm) {
   }
   if (m_nPivotMode == 1) {
     Mat3 f;
-    LocalFrame(m_pGeoPosition, f);
+    LocalFrame(m_pGeoPosition, gm->m_LeftHanded, f);
     for (int i = 0; i < n; ++i) {
       double d[3];
       Apply(f, m_pGeoVertices + 3 * i, d);
@@ -611,7 +616,7 @@ int CPrimitive::RotateMat(const double (*m)[3]) {
 void CPrimitive::RotateMatPolygonalAbsolute(const double (*m)[3]) {
   if (m_pGeoPosition == nullptr || m_pVertices == nullptr) return;
   Mat3 f, t;
-  LocalFrame(m_pGeoPosition, f);
+  LocalFrame(m_pGeoPosition, g_pGraphicsManager->m_LeftHanded, f);
   if (m != nullptr) {
     // F mT F^-1, F being orthonormal.
     Mat3 mt, ft, fm;

@@ -130,6 +130,11 @@ int CPrimitive::CalculateScreenBox2(const tFrameContext& frame, double* nearD, d
                                   gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
   m_dDistFromCamera = d;
   if (d < m_fMinVisibleDist || d > m_fMaxVisibleDist) return 0;
+  // A camera within the sphere has no nearest distance from it: d - diagonal
+  // is not positive, and a near plane at or behind the camera leaves the
+  // projection no depth range (the whole frame is lost). The vertices tell
+  // it then.
+  if (d <= m_dBoxDiagonal) return kProjectVertices;
   *nearD = std::min(*nearD, d - m_dBoxDiagonal);
   *farD = std::max(*farD, d + m_dBoxDiagonal);
   if (m_pLinePattern) m_pLinePattern->distance = *nearD;
@@ -140,7 +145,10 @@ int CPrimitive::CalculateScreenBox2(const tFrameContext& frame, double* nearD, d
 int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* box) {
   CGraphicsManager* gm = frame.graphics;
   if (!gm) return 0;
-  if (gm->m_PolygonalEngine && m_nPivotMode == 1 && !m_pLinePattern) return CalculateScreenBox2(frame, nearD, farD);
+  if (gm->m_PolygonalEngine && m_nPivotMode == 1 && !m_pLinePattern) {
+    const int answer = CalculateScreenBox2(frame, nearD, farD);
+    if (answer != kProjectVertices) return answer;
+  }
   if ((m_bChanged || !m_bHeightsSet) && !SetHeights(gm, 0)) return 0;
   const bool globe = IsLatLongWorld(gm);
   const bool absolute = m_dPositionGroundOffset == kAbsoluteHeight;

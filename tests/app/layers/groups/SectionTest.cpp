@@ -4,6 +4,7 @@
 // mended faults (a parent number beyond the table, an unclosed <OVData>).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ class TreeFixture : public testing::Test {
   std::vector<std::string> TablePaths() const {
     std::vector<std::string> out;
     if (tree.m_GroupArrays.empty()) return out;
-    for (const _CGroupHelper& entry : tree.m_GroupArrays[0]) out.emplace_back(static_cast<const char*>(entry.m_strPath));
+    for (std::size_t i = 0; i < tree.m_GroupArrays[0].size(); ++i)
+      out.emplace_back(static_cast<const char*>(tree.GroupPath(0, static_cast<int>(i))));
     return out;
   }
   CGroupData* Group(const char* path) { return tree.GetGroupData(tree.FindItem(CString(path))); }
@@ -126,6 +128,51 @@ TEST_P(SectionTest, TwoTopLevelLinesOfOneName) {
   ASSERT_EQ(Load("[INFO_TREE]\n0 = -1 <{>A<}> 0\n1 = 0 <{>B<}> 0\n2 = -1 <{>A<}> 0\n"), 1);
   EXPECT_EQ(Paths(), (std::vector<std::string>{"A", "A\\B"}));
   EXPECT_EQ(tree.m_GroupArrays[0][0].m_hNode, tree.m_GroupArrays[0][2].m_hNode);
+}
+
+// A chain of groups 300 deep with a side branch every 50 levels: every line
+// number gives back its group's full path and node, and that path and node
+// give back the line number (as an object record names its group when read
+// and again when written). The table holds each group's name once, not its
+// whole path.
+TEST_P(SectionTest, ADeepTreeKeepsEveryLinesPathAndNumber) {
+  std::string text = "[INFO_TREE]\n";
+  std::vector<std::string> expected;
+  std::size_t names = 0;
+  int chain = -1;  // the line of the chain's deepest group so far
+  for (int level = 0; level < 300; ++level) {
+    const std::string name = "Level" + std::to_string(level);
+    const int line = static_cast<int>(expected.size());
+    text += std::to_string(line) + " = " + std::to_string(chain) + " <{>" + name + "<}> 0\n";
+    expected.push_back(chain < 0 ? name : expected[static_cast<std::size_t>(chain)] + "\\" + name);
+    names += name.size();
+    if (level % 50 == 49) {
+      text += std::to_string(line + 1) + " = " + std::to_string(line) + " <{>Side<}> 0\n";
+      expected.push_back(expected.back() + "\\Side");
+      names += 4;
+    }
+    chain = line;
+  }
+  ASSERT_EQ(Load(text), 1);
+  ASSERT_EQ(TablePaths(), expected);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    HTREEITEM node = 0;
+    EXPECT_STREQ(tree.GetGroup(static_cast<int>(i), 0, node), expected[i].c_str());
+    EXPECT_EQ(node, tree.FindItem(CString(expected[i].c_str())));
+    int index = -1;
+    EXPECT_EQ(tree.FindGroupIndex(index, CString(expected[i].c_str()), 0, node), 1);
+    EXPECT_EQ(index, static_cast<int>(i));
+  }
+  // A path that only ends like an entry's, or runs on past one, names none.
+  int index = 0;
+  EXPECT_EQ(tree.FindGroupIndex(index, CString("Level1\\Level2"), 0, 0), 0);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(tree.FindGroupIndex(index, CString((expected[3] + "\\X").c_str()), 0, 0), 0);
+  EXPECT_EQ(index, -1);
+  std::size_t stored = 0;
+  for (const _CGroupHelper& entry : tree.m_GroupArrays[0]) stored += static_cast<std::size_t>(entry.m_strName.GetLength());
+  EXPECT_EQ(stored, names);
 }
 
 TEST_P(SectionTest, ImportPlacesTopLevelGroupsUnderTheBaseGroup) {

@@ -66,6 +66,10 @@ class RectPicture : public orvtest::ShapePictureFixture {
   double cx = 0, cy = 0;
 };
 
+// From 400 m the whole rectangle shows. Lower cameras, down to ones inside
+// its bounding sphere where it is wider than the frame, show what of it the
+// frame holds with the ground around it: the near plane must stay ahead of
+// the camera, or the whole frame is lost.
 TEST_F(RectPicture, AYawedYellowRectangleCoversItsTurnedOutline) {
   CPrimitive2Rect rect;
   rect.SetRedraw(0);
@@ -78,15 +82,20 @@ TEST_F(RectPicture, AYawedYellowRectangleCoversItsTurnedOutline) {
   rect.SetPosition(cx, cy, 1, 30, 0, 0);
   rect.SetRedraw(1);
   ASSERT_TRUE(rect.IsValid());
-  Draw(HighNadir());
-  Save("rect");
   // The outline turned by the yaw: the width along x, the length along y,
   // turned clockwise seen from above.
   const double a = 30 * M_PI / 180;
   std::vector<std::pair<double, double>> corners;
   for (const auto& [dx, dy] : {std::pair{-100.0, -50.0}, {100.0, -50.0}, {100.0, 50.0}, {-100.0, 50.0}})
     corners.push_back({cx + dx * std::cos(a) + dy * std::sin(a), cy - dx * std::sin(a) + dy * std::cos(a)});
-  ExpectOutline(Project(corners, 1), Rgba{255, 255, 0, 255}, 2, 3);
+  for (const double height : {400.0, 300.0, 200.0, 150.0, 100.0, 20.0}) {
+    SCOPED_TRACE(testing::Message() << "from " << height << " m");
+    _MPTVIEWPOINT camera = HighNadir();
+    camera.height = height;
+    Draw(camera);
+    Save(height == 400 ? "rect" : ("h" + std::to_string(int(height))).c_str());
+    ExpectOutline(Project(corners, 1), Rgba{255, 255, 0, 255}, 2, 3);
+  }
   EXPECT_TRUE(shown.empty());
 }
 

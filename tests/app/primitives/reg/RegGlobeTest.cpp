@@ -1,7 +1,8 @@
 // On the globe a circle's outline, placed by the engine about its pivot,
 // lies its radius away from the centre along the ground: every vertex of a
 // 10 km circle within 1 m, checked against an independent geodesic library
-// on the engine's sphere (the left-handed globe). Vertex 0 lies east of the
+// on the engine's sphere, on the left-handed globe and on the right-handed
+// one (whose earth-centred z runs the other way). Vertex 0 lies east of the
 // centre and the outline runs counter-clockwise (a quarter of the way round
 // it lies north).
 #include <gtest/gtest.h>
@@ -29,9 +30,11 @@ TEST(RegGlobe, ACircleOutlineLiesItsRadiusFromTheCentre) {
   struct tCentre {
     double lon, lat;
   };
-  gm.m_LeftHanded = 1;
+  for (const int leftHanded : {1, 0})
   for (const tCentre centre : {tCentre{10, 45}, tCentre{-120, -30}, tCentre{179.95, 70}, tCentre{0, 0}}) {
-    SCOPED_TRACE(testing::Message() << centre.lon << ", " << centre.lat);
+    gm.m_LeftHanded = leftHanded;
+    SCOPED_TRACE(testing::Message() << (leftHanded ? "left" : "right") << "-handed, " << centre.lon << ", "
+                                    << centre.lat);
     CPrimitive2Circle circle;
     circle.m_nNumOfSegments = 72;
     circle.m_dRadiusX = circle.m_dRadiusZ = 10000;

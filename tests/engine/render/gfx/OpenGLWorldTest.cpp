@@ -222,6 +222,7 @@ TEST(OpenGLWorld, NearAndFarPlanesFollowTheVisibleDistances) {
       {"high camera, far nearest", 30000, 0.5, 400, 655360, 8, 20000, false, 200, 655360, true},
       {"near 1.5 limits far to 98304", 100, 0, 3, 1e6, 8, 20000, false, 1.5, 98304, true},
       {"low floor raises the near plane", 100, 4, 3, 1e6, 8, 20000, false, 4, 1e6, true},
+      {"a nearest behind the camera keeps the floor", 200, 2, -25, 5000, 8, 20000, false, 2, 5000, true},
       {"unchanged pair only reloads the projection", 100, 0, 50, 5000, 50, 5000, false, 50, 5000, false},
       {"poster mode keeps the tile's frustum", 100, 0, 40, 5000, 8, 20000, true, 20, 5000, false},
   };
@@ -237,7 +238,7 @@ TEST(OpenGLWorld, NearAndFarPlanesFollowTheVisibleDistances) {
       w.SetPosterRenderSize(320, 240);
       w.SetPosterRenderMatrix(160, 120, 160, 0);
     }
-    w.m_NearFloor = c.floor;
+    w.m_MinNear = c.floor;
     w.m_NearestDist = c.nearest;
     w.m_FarthestDist = c.farthest;
     w.m_NearPlane = c.presetNear;
