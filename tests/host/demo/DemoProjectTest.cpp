@@ -1,0 +1,239 @@
+// The demo project through the host program, headless: a page opens the
+// project makedemo writes over the wide flat cell database, waits for a
+// complete view and saves it, asks the tree for the project's groups and
+// objects, deletes a group and saves again. The shapes field's fills are
+// probed where the camera the page read puts their centres; the packed
+// project draws the same picture; the faulty twin loads and draws its clean
+// objects as the clean project does.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/media/image/ReadPng.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
+#include "tests/support/mpt/ViewDbs.h"
+#include "tools/project/makedemo/MakeDemo.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr double kZ = kW;  // the field of one spreads over the larger side
+constexpr int kTolerance = 4;
+
+struct tPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+tPicture LoadPicture(const std::string& path) {
+  tPicture picture;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return picture;
+  unsigned char* bgr = nullptr;
+  if (ReadPng(file, 0, 0, &bgr, 0, &picture.width, &picture.height) == kPngOk) {
+    picture.rgb.assign(bgr, bgr + static_cast<size_t>(picture.width) * picture.height * 3);
+    for (size_t i = 0; i < picture.rgb.size(); i += 3) std::swap(picture.rgb[i], picture.rgb[i + 2]);
+  }
+  delete[] bgr;
+  std::fclose(file);
+  return picture;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "name=value" lines the page logged; the last of a name wins.
+std::map<std::string, std::string> Logged(const std::string& out) {
+  std::map<std::string, std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    const size_t blank = line.find('=');
+    if (blank != std::string::npos) lines[line.substr(0, blank)] = line.substr(blank + 1);
+    start = end + 1;
+  }
+  return lines;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const makedemo::tExtent kExtent{0, 0, viewdbs::kWideWidth, -viewdbs::kWideHeight};
+
+// The page: open, wait for quality 100, save; the tree's answers; delete
+// the group Field, wait, save.
+std::string DemoPage(const std::string& project, const std::string& out) {
+  return "var complete = false;\n"
+         "function wait() { complete = false; host.runUntil(function () { return complete; });\n"
+         "  var since = host.elapsedMs(); host.runUntil(function () { return host.elapsedMs() - since >= 1500; }); }\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+         "plugin.LoadEx('" + project + "', '', '', false);\n"
+         "wait();\n"
+         "var p = plugin.GetPositionEx(0x2000);\n"
+         "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"
+         "host.save('" + out + "-overhead.png');\n"
+         "var paths = ['Field', 'Field\\\\Inner', 'Buildings', 'Locked', 'Field\\\\Plot', 'Field\\\\Inner\\\\Plot',\n"
+         "  'Blue plot', 'Yellow plot', 'Locked\\\\Yellow plot', 'Buildings\\\\Tower', 'Cube', 'Field\\\\Peak'];\n"
+         "for (var i = 0; i < paths.length; i++) host.log('item:' + paths[i] + '=' + plugin.FindItem(paths[i]));\n"
+         "plugin.DeleteItem(plugin.FindItem('Field'));\n"
+         "wait();\n"
+         "host.log('after:Field=' + plugin.FindItem('Field'));\n"
+         "host.log('after:Field\\\\Inner\\\\Plot=' + plugin.FindItem('Field\\\\Inner\\\\Plot'));\n"
+         "host.save('" + out + "-deleted.png');\n";
+}
+
+// One run of the page: the host's output, what the page logged, the events
+// and the two pictures.
+struct tRun {
+  orvtest::tToolRun tool;
+  std::map<std::string, std::string> log;
+  std::string events;
+  tPicture overhead, deleted;
+};
+
+class DemoProject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::mkdir(dir.file("home").c_str(), 0700);
+    const std::string copy = "cp " + viewdbs::Folder() + "/" + viewdbs::kWideName + " " + dir.file(viewdbs::kWideName);
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    for (bool faulty : {false, true}) {
+      makedemo::tOptions options;
+      options.database = viewdbs::kWideName;
+      options.extent = kExtent;
+      options.faulty = faulty;
+      std::string error;
+      ASSERT_TRUE(makedemo::Write(dir.path(), options, &error)) << error;
+    }
+  }
+
+  tRun Run(const std::string& project, const std::string& name) {
+    const std::string page = dir.file(name + ".js");
+    std::ofstream(page, std::ios::binary) << DemoPage(dir.file(project), dir.file(name));
+    tRun run;
+    run.tool = orvtest::RunTool("cd " + dir.path() + " && HOME=" + dir.file("home") +
+                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " LIBGL_ALWAYS_SOFTWARE=1 " HOST_PATH
+                                " --page " + page + " --size 640x480 --timeout 300 --events " +
+                                dir.file(name + "-events.txt"));
+    run.log = Logged(run.tool.out);
+    run.events = ReadText(dir.file(name + "-events.txt"));
+    run.overhead = LoadPicture(dir.file(name + "-overhead.png"));
+    run.deleted = LoadPicture(dir.file(name + "-deleted.png"));
+    return run;
+  }
+
+  orvtest::TempDir dir;
+};
+
+struct tFill {
+  const char* name;
+  double x0, y0, x1, y1;  // the square's corners as fractions of the extent
+  uint8_t rgb[3];
+  bool inDeletedGroup;
+};
+const tFill kFills[] = {
+    {"red square (Field)", .10, .10, .20, .20, {230, 40, 40}, true},
+    {"green square (Field/Inner)", .25, .10, .35, .20, {40, 200, 60}, true},
+    {"blue square (root)", .10, .25, .20, .35, {40, 80, 230}, false},
+    {"yellow square (the locked group)", .25, .25, .35, .35, {240, 220, 40}, false},
+};
+
+// Where the camera straight down, north up, puts the ground point (x, y)
+// of the ramp terrain.
+void Project(const std::string& camera, double x, double y, int* sx, int* sy) {
+  double cx = 0, cy = 0, height = 0;
+  std::sscanf(camera.c_str(), "%lf %lf %lf", &cx, &cy, &height);
+  const double ground = viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * x / viewdbs::kWideWidth;
+  const double depth = height - ground;
+  *sx = static_cast<int>(std::floor(kW / 2.0 + kZ * (x - cx) / depth));
+  *sy = static_cast<int>(std::floor(kH / 2.0 - kZ * (y - cy) / depth));
+}
+
+bool Near(const uint8_t* got, const uint8_t* want) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(got[k] - want[k]) > kTolerance) return false;
+  return true;
+}
+
+// The fills at their centres, before and after the group is deleted.
+void ExpectFills(const tRun& run, const char* what) {
+  ASSERT_EQ(run.overhead.width, kW) << what;
+  ASSERT_EQ(run.deleted.width, kW) << what;
+  const std::string& camera = run.log.at("camera");
+  for (const tFill& fill : kFills) {
+    int sx = 0, sy = 0;
+    Project(camera, makedemo::X(kExtent, (fill.x0 + fill.x1) / 2), makedemo::Y(kExtent, (fill.y0 + fill.y1) / 2), &sx,
+            &sy);
+    ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < kW && sy < kH) << what << ": " << fill.name << " outside the view";
+    const uint8_t* got = run.overhead.At(sx, sy);
+    EXPECT_TRUE(Near(got, fill.rgb)) << what << ": " << fill.name << " at " << sx << "," << sy << " reads "
+                                     << int(got[0]) << " " << int(got[1]) << " " << int(got[2]);
+    const uint8_t* after = run.deleted.At(sx, sy);
+    EXPECT_EQ(Near(after, fill.rgb), !fill.inDeletedGroup)
+        << what << ": after the group is deleted, " << fill.name << " reads " << int(after[0]) << " " << int(after[1])
+        << " " << int(after[2]);
+  }
+}
+
+TEST_F(DemoProject, CleanProjectDrawsItsFieldAndItsTreeAnswersThePage) {
+  const tRun run = Run("demo.ovh", "clean");
+  ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
+  ExpectFills(run, "clean");
+  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << run.events;
+  EXPECT_EQ(Count(run.events, "OnloadFinished"), 1u) << run.events;
+  // Group paths and objects in them; a locked group takes the objects a
+  // project puts into it (it refuses only objects made afterwards).
+  const struct {
+    const char* path;
+    bool found;
+  } items[] = {
+      {"Field", true},      {"Field\\Inner", true},         {"Buildings", true},
+      {"Locked", true},     {"Field\\Plot", true},          {"Blue plot", true},
+      {"Yellow plot", false}, {"Locked\\Yellow plot", true}, {"Buildings\\Tower", true},
+      {"Cube", true},
+  };
+  for (const auto& item : items) {
+    const std::string key = std::string("item:") + item.path;
+    ASSERT_TRUE(run.log.count(key)) << key << "\n" << run.tool.out;
+    EXPECT_EQ(run.log.at(key) != "0", item.found) << item.path << ": " << run.log.at(key);
+  }
+  EXPECT_EQ(run.log.at("after:Field"), "0");
+  EXPECT_EQ(run.log.at("after:Field\\Inner\\Plot"), "0");
+}
+
+TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
+  const tRun text = Run("demo.ovh", "text");
+  const tRun packed = Run("demo.FLY", "packed");
+  ASSERT_EQ(packed.tool.code, 0) << packed.tool.out << packed.tool.err;
+  EXPECT_EQ(ReadText(dir.file("text-overhead.png")), ReadText(dir.file("packed-overhead.png")));
+  EXPECT_EQ(ReadText(dir.file("text-deleted.png")), ReadText(dir.file("packed-deleted.png")));
+}
+
+TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
+  const tRun run = Run("demo-faulty.ovh", "faulty");
+  ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
+  ExpectFills(run, "faulty");
+  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << run.events;
+  ASSERT_TRUE(run.log.count("item:Field")) << run.tool.out;
+  EXPECT_NE(run.log.at("item:Field"), "0") << "the project stays open and its tree answers";
+}
+
+}  // namespace
