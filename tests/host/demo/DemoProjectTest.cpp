@@ -1,7 +1,8 @@
-// The demo project through the host program, headless: a page opens the
-// project makedemo writes over the wide flat cell database, waits for a
-// complete view and saves it, asks the tree for the project's groups and
-// objects, deletes a group and saves again. The shapes field's fills are
+// The demo project through the host program, headless: makedemo's page
+// opens the project makedemo writes over the wide flat cell database, waits
+// for a complete view and saves it, asks the tree for the project's groups
+// and objects, deletes a group and saves again, flies to the cube and hides
+// and shows it. The shapes field's fills are
 // probed where the camera the page read puts their centres; the packed
 // project draws the same picture; the faulty twin loads and draws its clean
 // objects as the clean project does.
@@ -78,35 +79,13 @@ size_t Count(const std::string& text, const std::string& what) {
 
 const makedemo::tExtent kExtent{0, 0, viewdbs::kWideWidth, -viewdbs::kWideHeight};
 
-// The page: open, wait for quality 100, save; the tree's answers; delete
-// the group Field, wait, save.
-std::string DemoPage(const std::string& project, const std::string& out) {
-  return "var complete = false;\n"
-         "function wait() { complete = false; host.runUntil(function () { return complete; });\n"
-         "  var since = host.elapsedMs(); host.runUntil(function () { return host.elapsedMs() - since >= 1500; }); }\n"
-         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
-         "plugin.LoadEx('" + project + "', '', '', false);\n"
-         "wait();\n"
-         "var p = plugin.GetPositionEx(0x2000);\n"
-         "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"
-         "host.save('" + out + "-overhead.png');\n"
-         "var paths = ['Field', 'Field\\\\Inner', 'Buildings', 'Locked', 'Field\\\\Plot', 'Field\\\\Inner\\\\Plot',\n"
-         "  'Blue plot', 'Yellow plot', 'Locked\\\\Yellow plot', 'Buildings\\\\Tower', 'Cube', 'Field\\\\Peak'];\n"
-         "for (var i = 0; i < paths.length; i++) host.log('item:' + paths[i] + '=' + plugin.FindItem(paths[i]));\n"
-         "plugin.DeleteItem(plugin.FindItem('Field'));\n"
-         "wait();\n"
-         "host.log('after:Field=' + plugin.FindItem('Field'));\n"
-         "host.log('after:Field\\\\Inner\\\\Plot=' + plugin.FindItem('Field\\\\Inner\\\\Plot'));\n"
-         "host.save('" + out + "-deleted.png');\n";
-}
-
 // One run of the page: the host's output, what the page logged, the events
 // and the two pictures.
 struct tRun {
   orvtest::tToolRun tool;
   std::map<std::string, std::string> log;
   std::string events;
-  tPicture overhead, deleted;
+  tPicture overhead, deleted, cube, hidden, shown;
 };
 
 class DemoProject : public ::testing::Test {
@@ -127,7 +106,7 @@ class DemoProject : public ::testing::Test {
 
   tRun Run(const std::string& project, const std::string& name) {
     const std::string page = dir.file(name + ".js");
-    std::ofstream(page, std::ios::binary) << DemoPage(dir.file(project), dir.file(name));
+    std::ofstream(page, std::ios::binary) << makedemo::PageText(dir.file(project), dir.file(name), kExtent);
     tRun run;
     run.tool = orvtest::RunTool("cd " + dir.path() + " && HOME=" + dir.file("home") +
                                 " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " LIBGL_ALWAYS_SOFTWARE=1 " HOST_PATH
@@ -137,6 +116,9 @@ class DemoProject : public ::testing::Test {
     run.events = ReadText(dir.file(name + "-events.txt"));
     run.overhead = LoadPicture(dir.file(name + "-overhead.png"));
     run.deleted = LoadPicture(dir.file(name + "-deleted.png"));
+    run.cube = LoadPicture(dir.file(name + "-cube.png"));
+    run.hidden = LoadPicture(dir.file(name + "-cube-hidden.png"));
+    run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
     return run;
   }
 
@@ -173,6 +155,20 @@ bool Near(const uint8_t* got, const uint8_t* want) {
   return true;
 }
 
+// FlyToObject brings the cube's pivot, the corner nearest the viewer
+// between its two blue sides, to the window centre: just up and left of the
+// centre is blue. Hidden, the ground shows there; shown again, the cube.
+void ExpectCube(const tRun& run, const char* what) {
+  const uint8_t blue[3] = {0, 0, 255};
+  ASSERT_EQ(run.cube.width, kW) << what;
+  ASSERT_EQ(run.hidden.width, kW) << what;
+  ASSERT_EQ(run.shown.width, kW) << what;
+  const int x = kW / 2 - 4, y = kH / 2 - 4;
+  EXPECT_TRUE(Near(run.cube.At(x, y), blue)) << what << ": the cube is not at the centre after FlyToObject";
+  EXPECT_FALSE(Near(run.hidden.At(x, y), blue)) << what << ": SetVisibility(0) leaves the cube drawn";
+  EXPECT_TRUE(Near(run.shown.At(x, y), blue)) << what << ": SetVisibility(1) does not show the cube again";
+}
+
 // The fills at their centres, before and after the group is deleted.
 void ExpectFills(const tRun& run, const char* what) {
   ASSERT_EQ(run.overhead.width, kW) << what;
@@ -197,20 +193,12 @@ TEST_F(DemoProject, CleanProjectDrawsItsFieldAndItsTreeAnswersThePage) {
   const tRun run = Run("demo.ovh", "clean");
   ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
   ExpectFills(run, "clean");
+  ExpectCube(run, "clean");
   EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << run.events;
   EXPECT_EQ(Count(run.events, "OnloadFinished"), 1u) << run.events;
   // Group paths and objects in them; a locked group takes the objects a
   // project puts into it (it refuses only objects made afterwards).
-  const struct {
-    const char* path;
-    bool found;
-  } items[] = {
-      {"Field", true},      {"Field\\Inner", true},         {"Buildings", true},
-      {"Locked", true},     {"Field\\Plot", true},          {"Blue plot", true},
-      {"Yellow plot", false}, {"Locked\\Yellow plot", true}, {"Buildings\\Tower", true},
-      {"Cube", true},
-  };
-  for (const auto& item : items) {
+  for (const makedemo::tPath& item : makedemo::TreePaths()) {
     const std::string key = std::string("item:") + item.path;
     ASSERT_TRUE(run.log.count(key)) << key << "\n" << run.tool.out;
     EXPECT_EQ(run.log.at(key) != "0", item.found) << item.path << ": " << run.log.at(key);
@@ -224,13 +212,17 @@ TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
   const tRun packed = Run("demo.FLY", "packed");
   ASSERT_EQ(packed.tool.code, 0) << packed.tool.out << packed.tool.err;
   EXPECT_EQ(ReadText(dir.file("text-overhead.png")), ReadText(dir.file("packed-overhead.png")));
-  EXPECT_EQ(ReadText(dir.file("text-deleted.png")), ReadText(dir.file("packed-deleted.png")));
+  for (const char* view : {"deleted", "oblique", "cube", "cube-hidden"})
+    EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
+              ReadText(dir.file(std::string("packed-") + view + ".png")))
+        << view;
 }
 
 TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
   const tRun run = Run("demo-faulty.ovh", "faulty");
   ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
   ExpectFills(run, "faulty");
+  ExpectCube(run, "faulty");
   EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << run.events;
   ASSERT_TRUE(run.log.count("item:Field")) << run.tool.out;
   EXPECT_NE(run.log.at("item:Field"), "0") << "the project stays open and its tree answers";

@@ -169,6 +169,72 @@ std::string ProjectText(const tOptions& options) {
   return text;
 }
 
+const std::vector<tPath>& TreePaths() {
+  static const std::vector<tPath> paths = {
+      {"Field", true},         {"Field\\Inner", true},       {"Buildings", true},        {"Locked", true},
+      {"Field\\Plot", true},  {"Field\\Inner\\Plot", true}, {"Blue plot", true},        {"Yellow plot", false},
+      {"Locked\\Yellow plot", true}, {"Buildings\\Tower", true}, {"Buildings\\Hall", true}, {"Cube", true},
+  };
+  return paths;
+}
+
+std::string PageText(const std::string& projectPath, const std::string& out, const tExtent& extent) {
+  const std::string q = "'" + out;
+  char view[256];
+  std::string text =
+      "// The demo project in a page: waits for complete views (a frame at\n"
+      "// quality 100, then a second and a half for the last blocks to fade in).\n"
+      "var complete = false;\n"
+      "function wait() {\n"
+      "  complete = false;\n"
+      "  host.runUntil(function () { return complete; });\n"
+      "  var since = host.elapsedMs();\n"
+      "  host.runUntil(function () { return host.elapsedMs() - since >= 1500; });\n"
+      "}\n"
+      "// Until the camera has rested for half a second.\n"
+      "function rest() {\n"
+      "  var last = '', since = host.elapsedMs();\n"
+      "  host.runUntil(function () {\n"
+      "    var p = plugin.GetPositionEx(0x2000);\n"
+      "    var now = [p.X, p.Y, p.Height, p.Yaw, p.CameraDeltaPitch].join(' ');\n"
+      "    if (now != last) { last = now; since = host.elapsedMs(); }\n"
+      "    return host.elapsedMs() - since >= 500;\n"
+      "  }, 120000);\n"
+      "}\n"
+      "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+      "plugin.LoadEx('" + projectPath + "', '', '', false);\n"
+      "wait();\n"
+      "var p = plugin.GetPositionEx(0x2000);\n"
+      "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"
+      "host.save(" + q + "-overhead.png');\n"
+      "var paths = [";
+  for (const tPath& path : TreePaths()) {
+    // A backslash stands doubled in a script's string.
+    std::string quoted;
+    for (const char* c = path.path; *c; ++c) quoted += *c == '\\' ? std::string("\\\\") : std::string(1, *c);
+    text += "'" + quoted + "', ";
+  }
+  text += "];\n"
+          "for (var i = 0; i < paths.length; i++) host.log('item:' + paths[i] + '=' + plugin.FindItem(paths[i]));\n"
+          "plugin.DeleteItem(plugin.FindItem('Field'));\n"
+          "wait();\n"
+          "host.log('after:Field=' + plugin.FindItem('Field'));\n"
+          "host.log('after:Field\\\\Inner\\\\Plot=' + plugin.FindItem('Field\\\\Inner\\\\Plot'));\n"
+          "host.save(" + q + "-deleted.png');\n";
+  // The buildings from the south-west, 35 degrees down.
+  std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 45, -35, 'JumpToLocation');\n", X(extent, 0.72),
+                Y(extent, 0.14), 0.25 * (extent.east - extent.west));
+  text += view;
+  text += "wait();\nhost.save(" + q + "-oblique.png');\n"
+          "plugin.FlyToObject('0_301', 0);\n"
+          "rest();\nwait();\n"
+          "host.save(" + q + "-cube.png');\n"
+          "var cube = plugin.FindItem('Cube');\n"
+          "plugin.SetVisibility(cube, 0);\nwait();\nhost.save(" + q + "-cube-hidden.png');\n"
+          "plugin.SetVisibility(cube, 1);\nwait();\nhost.save(" + q + "-cube-shown.png');\n";
+  return text;
+}
+
 namespace {
 
 bool WriteText(const std::string& path, const std::string& text, std::string* error) {

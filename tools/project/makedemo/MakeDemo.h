@@ -62,6 +62,22 @@ std::string ProjectText(const tOptions& options);
 // when a file cannot be written.
 bool Write(const std::string& folder, const tOptions& options, std::string* error);
 
+// The page that shows the project in the host: opens the project at
+// projectPath, waits for a complete view (quality 100) and saves
+// "<out>-overhead.png"; logs "name=value" lines: the camera, the tree items
+// of the table's paths; deletes the group Field and saves "<out>-deleted.png";
+// saves the buildings from the south-west ("<out>-oblique.png"); flies to the
+// cube (FlyToObject) and saves it shown, hidden and shown again
+// ("<out>-cube.png", "-cube-hidden.png", "-cube-shown.png").
+std::string PageText(const std::string& projectPath, const std::string& out, const tExtent& extent);
+
+// The tree paths the page asks for, and whether the project has them.
+struct tPath {
+  const char* path;
+  bool found;
+};
+const std::vector<tPath>& TreePaths();
+
 // The base name of the project's files for the options.
 std::string BaseName(const tOptions& options);
 

@@ -1,5 +1,6 @@
 // makedemo: writes the demo project (text, packed form, model and picture).
 //   makedemo FOLDER --database NAME --extent WEST NORTH EAST SOUTH [--faulty] [--list]
+//   makedemo --page PROJECT OUT --extent WEST NORTH EAST SOUTH
 // --faulty writes the twin with the hostile records; --list prints the
 // table's rows (section, name, what the row exercises) that were written.
 #include <cerrno>
@@ -17,7 +18,10 @@ constexpr const char* kUsage =
     "  writes FOLDER/demo.ovh, its packed form demo.FLY, cube.x and marker.png;\n"
     "  NAME is the database as the project names it, the extent its corners\n"
     "  in project coordinates; --faulty writes demo-faulty.ovh and .FLY with\n"
-    "  the hostile records; --list prints the rows written\n";
+    "  the hostile records; --list prints the rows written\n"
+    "usage: makedemo --page PROJECT OUT --extent WEST NORTH EAST SOUTH\n"
+    "  prints the page that shows PROJECT in the host and saves its views\n"
+    "  as OUT-overhead.png, OUT-deleted.png, ...\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "makedemo: " << problem << "\n" << kUsage;
@@ -34,7 +38,7 @@ bool ReadNumber(const char* text, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder;
+  std::string folder, pageProject, pageOut;
   makedemo::tOptions options;
   bool haveExtent = false, list = false;
   for (int i = 1; i < argc; ++i) {
@@ -54,6 +58,10 @@ int main(int argc, char** argv) {
       if (options.extent.east <= options.extent.west || options.extent.north == options.extent.south)
         return Usage("the extent is empty");
       haveExtent = true;
+    } else if (arg == "--page") {
+      if (i + 2 >= argc) return Usage("--page needs a project and an output prefix");
+      pageProject = argv[++i];
+      pageOut = argv[++i];
     } else if (arg == "--faulty") {
       options.faulty = true;
     } else if (arg == "--list") {
@@ -65,6 +73,11 @@ int main(int argc, char** argv) {
     } else {
       return Usage("one folder only");
     }
+  }
+  if (!pageProject.empty()) {
+    if (!haveExtent) return Usage("no extent given (--extent WEST NORTH EAST SOUTH)");
+    std::cout << makedemo::PageText(pageProject, pageOut, options.extent);
+    return mpttool::kExitSuccess;
   }
   if (folder.empty()) return Usage("no folder given");
   if (options.database.empty()) return Usage("no database given (--database NAME)");
