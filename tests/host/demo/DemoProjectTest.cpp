@@ -224,6 +224,12 @@ TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
   ExpectFills(run, "faulty");
   ExpectCube(run, "faulty");
   EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << run.events;
+  // One warning names the broken polyline, one the broken vehicle; the
+  // other hostile records are skipped or answered without a word.
+  const std::string said = run.tool.out + run.tool.err;
+  EXPECT_EQ(Count(said, "message box"), 2u) << said;
+  EXPECT_EQ(Count(said, "Polyline record 5 of the section 2D_PRIMITIVES"), 1u) << said;
+  EXPECT_EQ(Count(said, "DYNAMIC_OBJECTS record"), 1u) << said;
   ASSERT_TRUE(run.log.count("item:Field")) << run.tool.out;
   EXPECT_NE(run.log.at("item:Field"), "0") << "the project stays open and its tree answers";
 }

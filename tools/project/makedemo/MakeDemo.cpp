@@ -62,7 +62,7 @@ const std::vector<tRow>& Table() {
        "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 0",
        false, "a building of faces: light walls and a pitched red roof 80 m above the eaves"},
       // A model and the labels in the south half.
-      {"STATIC_3D_OBJECTS", "Cube", -1, 301, "0 100 0 0 @x.50 @y.60 0 45 0 0 (MdlSrc) <{>cube.x<}>", false,
+      {"STATIC_3D_OBJECTS", "Cube", -1, 301, "0 100 0 0 @x.50 @y.60 0 45 0 0 (MdlSrc) <{>@Fcube.x<}>", false,
        "the two-colour test cube, 200 m on a side, turned 45 degrees"},
       {"LABELS", "Peak", 0, 302, "0 0 6 @x.20 @y.70 150 0 (Msg) 8", false,
        "a text label with a hot link to message 8, in Field"},
@@ -80,9 +80,9 @@ const std::vector<tRow>& Table() {
       {"2D_PRIMITIVES", "Negative serial", -1, 0,
        "1 1 0 0 0 200 40 200 2 4 @x.05 0 @y.02 @x.07 0 @y.02 @x.07 0 @y.04 @x.05 0 @y.04 (SN) -1", true,
        "a square with the serial -1"},
-      {"STATIC_3D_OBJECTS", "Chaser", -1, 401, "0 10 0 0 @x.90 @y.90 0 0 0 0 (MdlSrc) <{>cube.x<}> (AO) 1 402 0 0 0",
+      {"STATIC_3D_OBJECTS", "Chaser", -1, 401, "0 10 0 0 @x.90 @y.90 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (AO) 1 402 0 0 0",
        true, "a cube attached to the next one"},
-      {"STATIC_3D_OBJECTS", "Chased", -1, 402, "0 10 0 0 @x.92 @y.90 0 0 0 0 (MdlSrc) <{>cube.x<}> (AO) 1 401 0 0 0",
+      {"STATIC_3D_OBJECTS", "Chased", -1, 402, "0 10 0 0 @x.92 @y.90 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (AO) 1 401 0 0 0",
        true, "a cube attached to the one before: a cycle of two"},
       {"3D_PRIMITIVES", "Odd hall", 2, 203,
        "7 1 60 60 60 200 200 200 0 4 @x.90 @y.02 @x.92 @y.02 @x.92 @y.04 @x.90 @y.04 50 1 (mat) 9 0 1 (alt) 0", true,
@@ -153,6 +153,8 @@ std::string ProjectText(const tOptions& options) {
     for (const tRow& row : Table()) {
       if (std::string(row.section) != section || (row.faulty && !options.faulty)) continue;
       std::string record = Place(row.record, e);
+      for (size_t at = record.find("@F"); at != std::string::npos; at = record.find("@F"))
+        record.replace(at, 2, options.files);
       if (row.group >= 0)
         record += " (InTr2) " + std::to_string(row.group) + " " + std::to_string(itemIndex[row.group]++) + " 1";
       if (row.name[0]) record += std::string(" (Dscrip) <{>") + row.name + "<}>";
@@ -161,7 +163,7 @@ std::string ProjectText(const tOptions& options) {
     }
     if (number == 0) continue;
     if (std::string(section) == "LABELS") {
-      text += "[BITMAPS]\n0 = marker.png\n";
+      text += "[BITMAPS]\n0 = " + options.files + "marker.png\n";
       text += "[TEXT]\n0 = 1 1 1 0.1 0.1 0.3 <{>Arial<}> -16 0 0 0 <{>Peak<}> (BA) 1\n";
     }
     text += std::string("[") + section + "]\n" + lines;
@@ -265,7 +267,9 @@ bool WriteMarker(const std::string& path, std::string* error) {
 
 }  // namespace
 
-bool Write(const std::string& folder, const tOptions& options, std::string* error) {
+bool Write(const std::string& folder, const tOptions& given, std::string* error) {
+  tOptions options = given;
+  options.files = folder + "/";
   const std::string text = ProjectText(options);
   const std::string base = folder + "/" + BaseName(options);
   if (!WriteText(base + ".ovh", text, error)) return false;

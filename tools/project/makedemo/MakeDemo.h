@@ -22,6 +22,10 @@ struct tOptions {
   std::string database;  // the project's database, as the project names it
   tExtent extent;
   bool faulty = false;
+  // The folder of the model and the picture the project names, with a
+  // trailing slash (the project reader looks files up by the path as
+  // written); Write sets it to its folder.
+  std::string files;
 };
 
 // One row of the table: a record of one section, with the name the tree
@@ -31,7 +35,8 @@ struct tRow {
   const char* name;     // the description the tree shows; empty for none
   int group;            // the INFO_TREE line it names, -1 for the root
   unsigned serial;      // its serial number; 0 writes none
-  const char* record;   // with @x<f>, @y<f> (positions) and @w<f> (a length) as fractions of the extent
+  const char* record;   // with @x<f>, @y<f> (positions) and @w<f> (a length) as fractions of the
+                        // extent, @F the folder of the files
   bool faulty;          // a hostile record of the faulty twin
   const char* what;     // what the row exercises
 };
