@@ -2,59 +2,34 @@
 // opens the project makedemo writes over the wide flat cell database, waits
 // for a complete view and saves it, asks the tree for the project's groups
 // and objects, deletes a group and saves again, flies to the cube and hides
-// and shows it. The shapes field's fills are
-// probed where the camera the page read puts their centres; the packed
-// project draws the same picture; the faulty twin loads and draws its clean
-// objects as the clean project does.
+// and shows it. The shapes field's fills are probed where the camera the
+// page read puts their centres; the packed project draws the same pictures;
+// the faulty twin loads and draws its clean objects as the clean project
+// does.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/media/image/ReadPng.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/ToolRun.h"
+#include "tests/host/program/HostFixture.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/project/makedemo/MakeDemo.h"
 
 namespace {
 
+using hosttest::LoadPicture;
+using hosttest::ReadText;
+using hosttest::tPicture;
+
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;  // the field of one spreads over the larger side
 constexpr int kTolerance = 4;
-
-struct tPicture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-tPicture LoadPicture(const std::string& path) {
-  tPicture picture;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return picture;
-  unsigned char* bgr = nullptr;
-  if (ReadPng(file, 0, 0, &bgr, 0, &picture.width, &picture.height) == kPngOk) {
-    picture.rgb.assign(bgr, bgr + static_cast<size_t>(picture.width) * picture.height * 3);
-    for (size_t i = 0; i < picture.rgb.size(); i += 3) std::swap(picture.rgb[i], picture.rgb[i + 2]);
-  }
-  delete[] bgr;
-  std::fclose(file);
-  return picture;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // "name=value" lines the page logged; the last of a name wins.
 std::map<std::string, std::string> Logged(const std::string& out) {
@@ -88,15 +63,15 @@ struct tRun {
   tPicture overhead, deleted, cube, hidden, shown;
 };
 
-class DemoProject : public ::testing::Test {
+class DemoProject : public hosttest::Host {
  protected:
   void SetUp() override {
-    ::mkdir(dir.file("home").c_str(), 0700);
+    hosttest::Host::SetUp();
     const std::string copy = "cp " + viewdbs::Folder() + "/" + viewdbs::kWideName + " " + dir.file(viewdbs::kWideName);
     ASSERT_EQ(std::system(copy.c_str()), 0);
     for (bool faulty : {false, true}) {
       makedemo::tOptions options;
-      options.database = viewdbs::kWideName;
+      options.database = dir.file(viewdbs::kWideName);
       options.extent = kExtent;
       options.faulty = faulty;
       std::string error;
@@ -108,10 +83,8 @@ class DemoProject : public ::testing::Test {
     const std::string page = dir.file(name + ".js");
     std::ofstream(page, std::ios::binary) << makedemo::PageText(dir.file(project), dir.file(name), kExtent);
     tRun run;
-    run.tool = orvtest::RunTool("cd " + dir.path() + " && HOME=" + dir.file("home") +
-                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " LIBGL_ALWAYS_SOFTWARE=1 " HOST_PATH
-                                " --page " + page + " --size 640x480 --timeout 300 --events " +
-                                dir.file(name + "-events.txt"));
+    run.tool = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout 120 --events " +
+                                   dir.file(name + "-events.txt"));
     run.log = Logged(run.tool.out);
     run.events = ReadText(dir.file(name + "-events.txt"));
     run.overhead = LoadPicture(dir.file(name + "-overhead.png"));
@@ -121,8 +94,6 @@ class DemoProject : public ::testing::Test {
     run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
     return run;
   }
-
-  orvtest::TempDir dir;
 };
 
 struct tFill {
@@ -189,22 +160,27 @@ void ExpectFills(const tRun& run, const char* what) {
   }
 }
 
-TEST_F(DemoProject, CleanProjectDrawsItsFieldAndItsTreeAnswersThePage) {
-  const tRun run = Run("demo.ovh", "clean");
-  ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
-  ExpectFills(run, "clean");
-  ExpectCube(run, "clean");
-  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << run.events;
-  EXPECT_EQ(Count(run.events, "OnloadFinished"), 1u) << run.events;
-  // Group paths and objects in them; a locked group takes the objects a
-  // project puts into it (it refuses only objects made afterwards).
+// What the clean project shows, and the faulty twin for its clean objects:
+// the fills, the cube, the start message and the load's end once, the tree
+// paths (a locked group takes the objects a project puts into it; it
+// refuses only objects made afterwards), the deleted group's items gone.
+void ExpectAsTheTable(const tRun& run, const char* what) {
+  ASSERT_EQ(run.tool.code, 0) << what << "\n" << run.tool.out << run.tool.err;
+  ExpectFills(run, what);
+  ExpectCube(run, what);
+  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << what << "\n" << run.events;
+  EXPECT_EQ(Count(run.events, "OnloadFinished"), 1u) << what << "\n" << run.events;
   for (const makedemo::tPath& item : makedemo::TreePaths()) {
     const std::string key = std::string("item:") + item.path;
-    ASSERT_TRUE(run.log.count(key)) << key << "\n" << run.tool.out;
-    EXPECT_EQ(run.log.at(key) != "0", item.found) << item.path << ": " << run.log.at(key);
+    ASSERT_TRUE(run.log.count(key)) << what << ": " << key << "\n" << run.tool.out;
+    EXPECT_EQ(run.log.at(key) != "0", item.found) << what << ": " << item.path << ": " << run.log.at(key);
   }
-  EXPECT_EQ(run.log.at("after:Field"), "0");
-  EXPECT_EQ(run.log.at("after:Field\\Inner\\Plot"), "0");
+  EXPECT_EQ(run.log.at("after:Field"), "0") << what;
+  EXPECT_EQ(run.log.at("after:Field\\Inner\\Plot"), "0") << what;
+}
+
+TEST_F(DemoProject, CleanProjectDrawsItsFieldAndItsTreeAnswersThePage) {
+  ExpectAsTheTable(Run("demo.ovh", "clean"), "clean");
 }
 
 TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
@@ -220,18 +196,13 @@ TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
 
 TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
   const tRun run = Run("demo-faulty.ovh", "faulty");
-  ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
-  ExpectFills(run, "faulty");
-  ExpectCube(run, "faulty");
-  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << run.events;
+  ExpectAsTheTable(run, "faulty");
   // One warning names the broken polyline, one the broken vehicle; the
   // other hostile records are skipped or answered without a word.
   const std::string said = run.tool.out + run.tool.err;
   EXPECT_EQ(Count(said, "message box"), 2u) << said;
   EXPECT_EQ(Count(said, "Polyline record 5 of the section 2D_PRIMITIVES"), 1u) << said;
   EXPECT_EQ(Count(said, "DYNAMIC_OBJECTS record"), 1u) << said;
-  ASSERT_TRUE(run.log.count("item:Field")) << run.tool.out;
-  EXPECT_NE(run.log.at("item:Field"), "0") << "the project stays open and its tree answers";
 }
 
 }  // namespace
