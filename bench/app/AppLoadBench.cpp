@@ -15,11 +15,13 @@
 // the spread of the runs' ratios and their medians:
 //   ratio project open to complete view vs engine open to complete view
 //   ratio idle frame vs engine frame
-// Then the demo project (makedemo's, over the wide flat cell database),
-// opened by the application (OnFileOpen: the database, the groups and every
-// object drawn) against reading its text alone with the project reader
-// (every record of every section stepped over item by item), both on this
-// one thread, the medians of five runs:
+// Then the demo project (makedemo's, over the wide flat cell database): its
+// load in an open application (the groups and every object read, made and
+// drawn by the tree and the object store; OnFileOpen's whole open, the
+// database and first frame included, is printed beside it) against reading
+// its text alone with the project reader (every record of every section
+// stepped over item by item), both on this one thread, the medians of five
+// runs:
 //   ratio demo project load vs reading its text with the project reader alone
 #include <algorithm>
 #include <chrono>
@@ -35,6 +37,8 @@
 
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
+#include "app/objects/control/ControlData.h"
+#include "app/objects/store/Army2.h"
 #include "bench/app/InProcessRoad.h"
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/core/lomix/Lomix.h"
@@ -148,7 +152,39 @@ long ReadProjectText(const std::string& path) {
   return items;
 }
 
-// The demo project: the application's open against the reader alone.
+// The demo project's own load in an open application: its groups and
+// every object read, made and drawn by the tree and the object store, as
+// the project load runs them; the database is opened first by a project
+// naming only it (untimed).
+bool StoreLoad(const std::string& bare, const std::string& demo, double* ms) {
+  OffscreenWindow window(kWidth, kHeight);
+  orvtest::QualitySink sink;
+  _Module.SetSite(&sink);
+  bool ok = false;
+  {
+    COrvandelXApp app;
+    if (app.InitInstance(window.Info(), nullptr) == 1) {
+      COVProfile profile;
+      CArmy2* army = OVGetArmy();
+      CControlData* tree = OVGetMain()->GetControl(CONTROL_INFO_TREE);
+      if (OVGetMain()->OnFileOpen(CString(bare.c_str())) == 1 && profile.SetFile(demo.c_str()) && army && tree) {
+        const Clock::time_point start = Clock::now();
+        tree->Load(profile, 0);
+        army->m_bLoading = 1;
+        army->m_bReady = 0;
+        ok = army->Load(profile, 0) == 1;
+        army->m_bLoading = 0;
+        army->m_bReady = 1;
+        *ms = Ms(Clock::now() - start);
+      }
+      app.ExitInstance();
+    }
+  }
+  _Module.SetSite(nullptr);
+  return ok;
+}
+
+// The demo project: its load against the reader alone.
 bool DemoLoad(const std::string& folder) {
   makedemo::tOptions options;
   options.database = viewdbs::Folder() + "/" + viewdbs::kWideName;
@@ -159,6 +195,8 @@ bool DemoLoad(const std::string& folder) {
     return false;
   }
   const std::string project = folder + "/" + makedemo::BaseName(options) + ".ovh";
+  const std::string bare = folder + "/bare.ovh";
+  std::ofstream(bare, std::ios::binary) << "[MPT]\nFileName=" << options.database << "\n";
   std::vector<double> ratios;
   for (int run = 0; run < kRuns; ++run) {
     orvbench::tInProcessTimes app;
@@ -166,6 +204,11 @@ bool DemoLoad(const std::string& folder) {
           return orvbench::RunInProcess(project, kWidth, kHeight, 1, 1, out);
         }, &app)) {
       std::fprintf(stderr, "bench_appload: the demo project did not open\n");
+      return false;
+    }
+    double loadMs = 0;
+    if (!InChild([&](double* out) { return StoreLoad(bare, project, out); }, &loadMs)) {
+      std::fprintf(stderr, "bench_appload: the demo project's objects did not load\n");
       return false;
     }
     // The reader is far quicker than one open: many reads, the mean taken.
@@ -178,9 +221,10 @@ bool DemoLoad(const std::string& folder) {
       std::fprintf(stderr, "bench_appload: the demo project's text cannot be read\n");
       return false;
     }
-    std::printf("demo: application open %.1f ms (OnFileOpen), reading the text %.3f ms (%ld items)\n",
-                app.fileOpenMs, readMs, items);
-    ratios.push_back(readMs / app.fileOpenMs);
+    std::printf("demo: application open %.1f ms (OnFileOpen, the database and the first frame included), its "
+                "groups and objects %.2f ms, reading the text %.3f ms (%ld items)\n",
+                app.fileOpenMs, loadMs, readMs, items);
+    ratios.push_back(readMs / loadMs);
   }
   std::sort(ratios.begin(), ratios.end());
   std::printf("ratio demo project load vs reading its text with the project reader alone: %.3f\n",
