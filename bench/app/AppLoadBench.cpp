@@ -15,6 +15,14 @@
 // the spread of the runs' ratios and their medians:
 //   ratio project open to complete view vs engine open to complete view
 //   ratio idle frame vs engine frame
+// Then the demo project (makedemo's, over the wide flat cell database): its
+// load in an open application (the groups and every object read, made and
+// drawn by the tree and the object store; OnFileOpen's whole open, the
+// database and first frame included, is printed beside it) against reading
+// its text alone with the project reader (every record of every section
+// stepped over item by item), both on this one thread, the medians of five
+// runs:
+//   ratio demo project load vs reading its text with the project reader alone
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +35,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
+#include "app/objects/control/ControlData.h"
+#include "app/objects/store/Army2.h"
 #include "bench/app/InProcessRoad.h"
 #include "engine/api/terrain/LomixFrame.h"
 #include "engine/core/lomix/Lomix.h"
@@ -35,6 +47,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tools/project/makedemo/MakeDemo.h"
 
 namespace {
 
@@ -114,6 +127,111 @@ bool InChild(F fn, T* out) {
   return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Reads the project at path with the project reader alone: every numbered
+// record of every section the demo has, each stepped over item by item.
+// The number of items read; -1 when the file cannot be read.
+long ReadProjectText(const std::string& path) {
+  COVProfile profile;
+  if (!profile.SetFile(path.c_str())) return -1;
+  long items = 0;
+  for (const char* section : {"INFO_TREE", "STATIC_3D_OBJECTS", "2D_PRIMITIVES", "3D_PRIMITIVES", "BITMAPS", "TEXT",
+                              "LABELS", "DYNAMIC_OBJECTS", "INDEPENDENT_OBJECTS"}) {
+    for (int line = 0;; ++line) {
+      if (!profile.SetSection(section) || !profile.GetStringToBuffer(std::to_string(line).c_str())) break;
+      try {
+        CString item;
+        for (;;) {
+          profile.GetItemFromBuffer(item);
+          ++items;
+        }
+      } catch (const CProfileError&) {
+        // the end of the record
+      }
+    }
+  }
+  return items;
+}
+
+// The demo project's own load in an open application: its groups and
+// every object read, made and drawn by the tree and the object store, as
+// the project load runs them; the database is opened first by a project
+// naming only it (untimed).
+bool StoreLoad(const std::string& bare, const std::string& demo, double* ms) {
+  OffscreenWindow window(kWidth, kHeight);
+  orvtest::QualitySink sink;
+  _Module.SetSite(&sink);
+  bool ok = false;
+  {
+    COrvandelXApp app;
+    if (app.InitInstance(window.Info(), nullptr) == 1) {
+      COVProfile profile;
+      CArmy2* army = OVGetArmy();
+      CControlData* tree = OVGetMain()->GetControl(CONTROL_INFO_TREE);
+      if (OVGetMain()->OnFileOpen(CString(bare.c_str())) == 1 && profile.SetFile(demo.c_str()) && army && tree) {
+        const Clock::time_point start = Clock::now();
+        tree->Load(profile, 0);
+        army->m_bLoading = 1;
+        army->m_bReady = 0;
+        ok = army->Load(profile, 0) == 1;
+        army->m_bLoading = 0;
+        army->m_bReady = 1;
+        *ms = Ms(Clock::now() - start);
+      }
+      app.ExitInstance();
+    }
+  }
+  _Module.SetSite(nullptr);
+  return ok;
+}
+
+// The demo project: its load against the reader alone.
+bool DemoLoad(const std::string& folder) {
+  makedemo::tOptions options;
+  options.database = viewdbs::Folder() + "/" + viewdbs::kWideName;
+  options.extent = {0, 0, viewdbs::kWideWidth, -viewdbs::kWideHeight};
+  std::string error;
+  if (!makedemo::Write(folder, options, &error)) {
+    std::fprintf(stderr, "bench_appload: %s\n", error.c_str());
+    return false;
+  }
+  const std::string project = folder + "/" + makedemo::BaseName(options) + ".ovh";
+  const std::string bare = folder + "/bare.ovh";
+  std::ofstream(bare, std::ios::binary) << "[MPT]\nFileName=" << options.database << "\n";
+  std::vector<double> ratios;
+  for (int run = 0; run < kRuns; ++run) {
+    orvbench::tInProcessTimes app;
+    if (!InChild([&](orvbench::tInProcessTimes* out) {
+          return orvbench::RunInProcess(project, kWidth, kHeight, 1, 1, out);
+        }, &app)) {
+      std::fprintf(stderr, "bench_appload: the demo project did not open\n");
+      return false;
+    }
+    double loadMs = 0;
+    if (!InChild([&](double* out) { return StoreLoad(bare, project, out); }, &loadMs)) {
+      std::fprintf(stderr, "bench_appload: the demo project's objects did not load\n");
+      return false;
+    }
+    // The reader is far quicker than one open: many reads, the mean taken.
+    constexpr int kReads = 200;
+    long items = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kReads; ++i) items = ReadProjectText(project);
+    const double readMs = Ms(Clock::now() - start) / kReads;
+    if (items <= 0) {
+      std::fprintf(stderr, "bench_appload: the demo project's text cannot be read\n");
+      return false;
+    }
+    std::printf("demo: application open %.1f ms (OnFileOpen, the database and the first frame included), its "
+                "groups and objects %.2f ms, reading the text %.3f ms (%ld items)\n",
+                app.fileOpenMs, loadMs, readMs, items);
+    ratios.push_back(readMs / loadMs);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("ratio demo project load vs reading its text with the project reader alone: %.3f\n",
+              ratios[kRuns / 2]);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -174,5 +292,6 @@ int main() {
                 opens[kRuns / 2]);
     std::printf("ratio idle frame (%s) vs engine frame: %.3f\n", road.name, frames[kRuns / 2]);
   }
+  if (!DemoLoad(dir.path())) code = 1;
   return code;
 }

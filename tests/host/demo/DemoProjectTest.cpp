@@ -1,0 +1,208 @@
+// The demo project through the host program, headless: makedemo's page
+// opens the project makedemo writes over the wide flat cell database, waits
+// for a complete view and saves it, asks the tree for the project's groups
+// and objects, deletes a group and saves again, flies to the cube and hides
+// and shows it. The shapes field's fills are probed where the camera the
+// page read puts their centres; the packed project draws the same pictures;
+// the faulty twin loads and draws its clean objects as the clean project
+// does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/host/program/HostFixture.h"
+#include "tests/support/mpt/ViewDbs.h"
+#include "tools/project/makedemo/MakeDemo.h"
+
+namespace {
+
+using hosttest::LoadPicture;
+using hosttest::ReadText;
+using hosttest::tPicture;
+
+constexpr int kW = 640, kH = 480;
+constexpr double kZ = kW;  // the field of one spreads over the larger side
+constexpr int kTolerance = 4;
+
+// "name=value" lines the page logged; the last of a name wins.
+std::map<std::string, std::string> Logged(const std::string& out) {
+  std::map<std::string, std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    const size_t blank = line.find('=');
+    if (blank != std::string::npos) lines[line.substr(0, blank)] = line.substr(blank + 1);
+    start = end + 1;
+  }
+  return lines;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const makedemo::tExtent kExtent{0, 0, viewdbs::kWideWidth, -viewdbs::kWideHeight};
+
+// One run of the page: the host's output, what the page logged, the events
+// and the two pictures.
+struct tRun {
+  orvtest::tToolRun tool;
+  std::map<std::string, std::string> log;
+  std::string events;
+  tPicture overhead, deleted, cube, hidden, shown;
+};
+
+class DemoProject : public hosttest::Host {
+ protected:
+  void SetUp() override {
+    hosttest::Host::SetUp();
+    const std::string copy = "cp " + viewdbs::Folder() + "/" + viewdbs::kWideName + " " + dir.file(viewdbs::kWideName);
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    for (bool faulty : {false, true}) {
+      makedemo::tOptions options;
+      options.database = dir.file(viewdbs::kWideName);
+      options.extent = kExtent;
+      options.faulty = faulty;
+      std::string error;
+      ASSERT_TRUE(makedemo::Write(dir.path(), options, &error)) << error;
+    }
+  }
+
+  tRun Run(const std::string& project, const std::string& name) {
+    const std::string page = dir.file(name + ".js");
+    std::ofstream(page, std::ios::binary) << makedemo::PageText(dir.file(project), dir.file(name), kExtent);
+    tRun run;
+    run.tool = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout 120 --events " +
+                                   dir.file(name + "-events.txt"));
+    run.log = Logged(run.tool.out);
+    run.events = ReadText(dir.file(name + "-events.txt"));
+    run.overhead = LoadPicture(dir.file(name + "-overhead.png"));
+    run.deleted = LoadPicture(dir.file(name + "-deleted.png"));
+    run.cube = LoadPicture(dir.file(name + "-cube.png"));
+    run.hidden = LoadPicture(dir.file(name + "-cube-hidden.png"));
+    run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
+    return run;
+  }
+};
+
+struct tFill {
+  const char* name;
+  double x0, y0, x1, y1;  // the square's corners as fractions of the extent
+  uint8_t rgb[3];
+  bool inDeletedGroup;
+};
+const tFill kFills[] = {
+    {"red square (Field)", .10, .10, .20, .20, {230, 40, 40}, true},
+    {"green square (Field/Inner)", .25, .10, .35, .20, {40, 200, 60}, true},
+    {"blue square (root)", .10, .25, .20, .35, {40, 80, 230}, false},
+    {"yellow square (the locked group)", .25, .25, .35, .35, {240, 220, 40}, false},
+};
+
+// Where the camera straight down, north up, puts the ground point (x, y)
+// of the ramp terrain.
+void Project(const std::string& camera, double x, double y, int* sx, int* sy) {
+  double cx = 0, cy = 0, height = 0;
+  std::sscanf(camera.c_str(), "%lf %lf %lf", &cx, &cy, &height);
+  const double ground = viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * x / viewdbs::kWideWidth;
+  const double depth = height - ground;
+  *sx = static_cast<int>(std::floor(kW / 2.0 + kZ * (x - cx) / depth));
+  *sy = static_cast<int>(std::floor(kH / 2.0 - kZ * (y - cy) / depth));
+}
+
+bool Near(const uint8_t* got, const uint8_t* want) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(got[k] - want[k]) > kTolerance) return false;
+  return true;
+}
+
+// FlyToObject brings the cube's pivot, the corner nearest the viewer
+// between its two blue sides, to the window centre: just up and left of the
+// centre is blue. Hidden, the ground shows there; shown again, the cube.
+void ExpectCube(const tRun& run, const char* what) {
+  const uint8_t blue[3] = {0, 0, 255};
+  ASSERT_EQ(run.cube.width, kW) << what;
+  ASSERT_EQ(run.hidden.width, kW) << what;
+  ASSERT_EQ(run.shown.width, kW) << what;
+  const int x = kW / 2 - 4, y = kH / 2 - 4;
+  EXPECT_TRUE(Near(run.cube.At(x, y), blue)) << what << ": the cube is not at the centre after FlyToObject";
+  EXPECT_FALSE(Near(run.hidden.At(x, y), blue)) << what << ": SetVisibility(0) leaves the cube drawn";
+  EXPECT_TRUE(Near(run.shown.At(x, y), blue)) << what << ": SetVisibility(1) does not show the cube again";
+}
+
+// The fills at their centres, before and after the group is deleted.
+void ExpectFills(const tRun& run, const char* what) {
+  ASSERT_EQ(run.overhead.width, kW) << what;
+  ASSERT_EQ(run.deleted.width, kW) << what;
+  const std::string& camera = run.log.at("camera");
+  for (const tFill& fill : kFills) {
+    int sx = 0, sy = 0;
+    Project(camera, makedemo::X(kExtent, (fill.x0 + fill.x1) / 2), makedemo::Y(kExtent, (fill.y0 + fill.y1) / 2), &sx,
+            &sy);
+    ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < kW && sy < kH) << what << ": " << fill.name << " outside the view";
+    const uint8_t* got = run.overhead.At(sx, sy);
+    EXPECT_TRUE(Near(got, fill.rgb)) << what << ": " << fill.name << " at " << sx << "," << sy << " reads "
+                                     << int(got[0]) << " " << int(got[1]) << " " << int(got[2]);
+    const uint8_t* after = run.deleted.At(sx, sy);
+    EXPECT_EQ(Near(after, fill.rgb), !fill.inDeletedGroup)
+        << what << ": after the group is deleted, " << fill.name << " reads " << int(after[0]) << " " << int(after[1])
+        << " " << int(after[2]);
+  }
+}
+
+// What the clean project shows, and the faulty twin for its clean objects:
+// the fills, the cube, the start message and the load's end once, the tree
+// paths (a locked group takes the objects a project puts into it; it
+// refuses only objects made afterwards), the deleted group's items gone.
+void ExpectAsTheTable(const tRun& run, const char* what) {
+  ASSERT_EQ(run.tool.code, 0) << what << "\n" << run.tool.out << run.tool.err;
+  ExpectFills(run, what);
+  ExpectCube(run, what);
+  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << what << "\n" << run.events;
+  EXPECT_EQ(Count(run.events, "OnloadFinished"), 1u) << what << "\n" << run.events;
+  for (const makedemo::tPath& item : makedemo::TreePaths()) {
+    const std::string key = std::string("item:") + item.path;
+    ASSERT_TRUE(run.log.count(key)) << what << ": " << key << "\n" << run.tool.out;
+    EXPECT_EQ(run.log.at(key) != "0", item.found) << what << ": " << item.path << ": " << run.log.at(key);
+  }
+  EXPECT_EQ(run.log.at("after:Field"), "0") << what;
+  EXPECT_EQ(run.log.at("after:Field\\Inner\\Plot"), "0") << what;
+}
+
+TEST_F(DemoProject, CleanProjectDrawsItsFieldAndItsTreeAnswersThePage) {
+  ExpectAsTheTable(Run("demo.ovh", "clean"), "clean");
+}
+
+TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
+  const tRun text = Run("demo.ovh", "text");
+  const tRun packed = Run("demo.FLY", "packed");
+  ASSERT_EQ(packed.tool.code, 0) << packed.tool.out << packed.tool.err;
+  EXPECT_EQ(ReadText(dir.file("text-overhead.png")), ReadText(dir.file("packed-overhead.png")));
+  for (const char* view : {"deleted", "oblique", "cube", "cube-hidden"})
+    EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
+              ReadText(dir.file(std::string("packed-") + view + ".png")))
+        << view;
+}
+
+TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
+  const tRun run = Run("demo-faulty.ovh", "faulty");
+  ExpectAsTheTable(run, "faulty");
+  // One warning names the broken polyline, one the broken vehicle; the
+  // other hostile records are skipped or answered without a word.
+  const std::string said = run.tool.out + run.tool.err;
+  EXPECT_EQ(Count(said, "message box"), 2u) << said;
+  EXPECT_EQ(Count(said, "Polyline record 5 of the section 2D_PRIMITIVES"), 1u) << said;
+  EXPECT_EQ(Count(said, "DYNAMIC_OBJECTS record"), 1u) << said;
+}
+
+}  // namespace

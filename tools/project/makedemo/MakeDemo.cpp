@@ -1,0 +1,289 @@
+#include "tools/project/makedemo/MakeDemo.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/media/image/WritePng.h"
+#include "tools/models/xwrite/XWriter.h"
+#include "tools/project/flypack/FlyPack.h"
+
+namespace makedemo {
+
+namespace {
+
+// The start message and the message the label's hot link shows.
+constexpr unsigned kStartMessage = 7, kLinkMessage = 8;
+
+}  // namespace
+
+const std::vector<tGroup>& Groups() {
+  static const std::vector<tGroup> groups = {
+      {-1, "Field", false, false},
+      {0, "Inner", false, false},
+      {-1, "Buildings", false, false},
+      {-1, "Locked", true, false},
+      // A group whose parent line does not exist.
+      {99, "Orphan", false, true},
+  };
+  return groups;
+}
+
+// Shapes lie on the ground (height type 2); colours are line red, green,
+// blue, then fill red, green, blue. A flat shape's vertices are x, height, y.
+const std::vector<tRow>& Table() {
+  static const std::vector<tRow> table = {
+      // The shapes field: four filled squares in the north-west quarter.
+      {"2D_PRIMITIVES", "Plot", 0, 101,
+       "1 1 0 0 0 230 40 40 2 4 @x.10 0 @y.10 @x.20 0 @y.10 @x.20 0 @y.20 @x.10 0 @y.20", false,
+       "a red square in the group Field"},
+      {"2D_PRIMITIVES", "Plot", 1, 102,
+       "1 1 0 0 0 40 200 60 2 4 @x.25 0 @y.10 @x.35 0 @y.10 @x.35 0 @y.20 @x.25 0 @y.20", false,
+       "a green square in Field/Inner, named as the red one"},
+      {"2D_PRIMITIVES", "Blue plot", -1, 103,
+       "1 1 0 0 0 40 80 230 2 4 @x.10 0 @y.25 @x.20 0 @y.25 @x.20 0 @y.35 @x.10 0 @y.35", false,
+       "a blue square at the root"},
+      {"2D_PRIMITIVES", "Yellow plot", 3, 104,
+       "1 1 0 0 0 240 220 40 2 4 @x.25 0 @y.25 @x.35 0 @y.25 @x.35 0 @y.35 @x.25 0 @y.35", false,
+       "a yellow square in the locked group"},
+      {"2D_PRIMITIVES", "Track", 0, 105, "0 0 250 40 250 0 0 0 2 3 @x.08 0 @y.38 @x.22 0 @y.42 @x.37 0 @y.38 (LW) 3 0",
+       false, "a magenta polyline in Field, under the squares"},
+      // Solids and buildings in the north-east quarter.
+      {"3D_PRIMITIVES", "Tower", 2, 201,
+       "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
+       "2105520 0 (alt) 0",
+       false, "a plain building: blue-grey walls, a brown roof"},
+      {"3D_PRIMITIVES", "Hall", 2, 202,
+       "7 1 60 60 60 200 200 200 0 4 @x.72 @y.10 @x.82 @y.10 @x.82 @y.16 @x.72 @y.16 150 1 (txr1) 13158600 0 "
+       "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 0",
+       false, "a building of faces: light walls and a pitched red roof 80 m above the eaves"},
+      // A model and the labels in the south half.
+      {"STATIC_3D_OBJECTS", "Cube", -1, 301, "0 100 0 0 @x.50 @y.60 0 45 0 0 (MdlSrc) <{>@Fcube.x<}>", false,
+       "the two-colour test cube, 200 m on a side, turned 45 degrees"},
+      {"LABELS", "Peak", 0, 302, "0 0 6 @x.20 @y.70 150 0 (Msg) 8", false,
+       "a text label with a hot link to message 8, in Field"},
+      {"LABELS", "Marker", -1, 303, "1 0 8 @x.80 @y.70 150 0", false, "a picture label (marker.png)"},
+      {"INDEPENDENT_OBJECTS", "", -1, 0, "5000 0 5 0 0 0 (TX) <{>Welcome to the Orvandel demo<}> (SN) 7", false,
+       "the start message"},
+      {"INDEPENDENT_OBJECTS", "", -1, 0, "5000 0 5 0 0 0 (TX) <{>Peak: the field's highest point<}> (SN) 8", false,
+       "the message of the label's hot link"},
+      // The faulty twin's hostile records.
+      {"2D_PRIMITIVES", "Broken track", 0, 106, "0 0 250 40 250 0 0 0 2 3 @x.40 0 @y.40 @x.41 z @y.41 @x.42 0 @y.40",
+       true, "a polyline with an unreadable vertex"},
+      {"2D_PRIMITIVES", "Far serial", -1, 4294967294u,
+       "1 1 0 0 0 40 200 200 2 4 @x.02 0 @y.02 @x.04 0 @y.02 @x.04 0 @y.04 @x.02 0 @y.04", true,
+       "a square with the serial 4294967294"},
+      {"2D_PRIMITIVES", "Negative serial", -1, 0,
+       "1 1 0 0 0 200 40 200 2 4 @x.05 0 @y.02 @x.07 0 @y.02 @x.07 0 @y.04 @x.05 0 @y.04 (SN) -1", true,
+       "a square with the serial -1"},
+      {"STATIC_3D_OBJECTS", "Chaser", -1, 401, "0 10 0 0 @x.90 @y.90 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (AO) 1 402 0 0 0",
+       true, "a cube attached to the next one"},
+      {"STATIC_3D_OBJECTS", "Chased", -1, 402, "0 10 0 0 @x.92 @y.90 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (AO) 1 401 0 0 0",
+       true, "a cube attached to the one before: a cycle of two"},
+      {"3D_PRIMITIVES", "Odd hall", 2, 203,
+       "7 1 60 60 60 200 200 200 0 4 @x.90 @y.02 @x.92 @y.02 @x.92 @y.04 @x.90 @y.04 50 1 (mat) 9 0 1 (alt) 0", true,
+       "a building whose (mat) part names material 9 of 2"},
+      {"DYNAMIC_OBJECTS", "Runaway", -1, 501, "0 99 -1 1 0 7 x 2 , @x.5 @y.9 0 , @x.6 @y.9 0", true,
+       "a vehicle whose turn rate is a letter"},
+  };
+  return table;
+}
+
+double X(const tExtent& extent, double fraction) { return extent.west + fraction * (extent.east - extent.west); }
+double Y(const tExtent& extent, double fraction) { return extent.north + fraction * (extent.south - extent.north); }
+
+std::string Place(const std::string& record, const tExtent& extent) {
+  std::string out;
+  for (size_t i = 0; i < record.size(); ++i) {
+    const char c = record[i];
+    if (c != '@' || i + 2 >= record.size()) {
+      out += c;
+      continue;
+    }
+    const char axis = record[i + 1];
+    const char* start = record.c_str() + i + 2;
+    char* end = nullptr;
+    const double fraction = std::strtod(start, &end);
+    if (end == start || (axis != 'x' && axis != 'y' && axis != 'w')) {
+      out += c;
+      continue;
+    }
+    const double value = axis == 'x'   ? X(extent, fraction)
+                         : axis == 'y' ? Y(extent, fraction)
+                                       : fraction * (extent.east - extent.west);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    out += text;
+    i = static_cast<size_t>(end - record.c_str()) - 1;
+  }
+  return out;
+}
+
+std::string BaseName(const tOptions& options) { return options.faulty ? "demo-faulty" : "demo"; }
+
+std::string ProjectText(const tOptions& options) {
+  const tExtent& e = options.extent;
+  std::string text = "[MPT]\nFileName=" + options.database + "\n";
+  text += "[DESCRIPTION]\nStartMessage=" + std::to_string(kStartMessage) + "\n";
+  char line[512];
+  // Straight down over the middle, high enough to see the whole extent.
+  std::snprintf(line, sizeof line,
+                "[START_POSITION]\nX=%.9g\nY=%.9g\nHeight=%.9g\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
+                X(e, 0.5), Y(e, 0.5), 0.9 * (e.east - e.west));
+  text += line;
+  text += "[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+  text += "[INFO_TREE]\nContainer = 0 <{><}> 0\nNameIndex = (INDEX) 3\n";
+  int lineNumber = 0;
+  for (const tGroup& group : Groups()) {
+    if (group.faulty && !options.faulty) continue;
+    std::snprintf(line, sizeof line, "%d = %d <{>%s<}> 0 (Grp) %d 16777215\n", lineNumber++, group.parent, group.name,
+                  group.locked ? 1 : 0);
+    text += line;
+  }
+  const char* const sections[] = {"STATIC_3D_OBJECTS", "2D_PRIMITIVES", "3D_PRIMITIVES",
+                                  "LABELS",            "DYNAMIC_OBJECTS", "INDEPENDENT_OBJECTS"};
+  std::map<int, int> itemIndex;
+  for (const char* section : sections) {
+    std::string lines;
+    int number = 0;
+    for (const tRow& row : Table()) {
+      if (std::string(row.section) != section || (row.faulty && !options.faulty)) continue;
+      std::string record = Place(row.record, e);
+      for (size_t at = record.find("@F"); at != std::string::npos; at = record.find("@F"))
+        record.replace(at, 2, options.files);
+      if (row.group >= 0)
+        record += " (InTr2) " + std::to_string(row.group) + " " + std::to_string(itemIndex[row.group]++) + " 1";
+      if (row.name[0]) record += std::string(" (Dscrip) <{>") + row.name + "<}>";
+      if (row.serial) record += " (SN) " + std::to_string(row.serial);
+      lines += std::to_string(number++) + " = " + record + "\n";
+    }
+    if (number == 0) continue;
+    if (std::string(section) == "LABELS") {
+      text += "[BITMAPS]\n0 = " + options.files + "marker.png\n";
+      text += "[TEXT]\n0 = 1 1 1 0.1 0.1 0.3 <{>Arial<}> -16 0 0 0 <{>Peak<}> (BA) 1\n";
+    }
+    text += std::string("[") + section + "]\n" + lines;
+  }
+  return text;
+}
+
+const std::vector<tPath>& TreePaths() {
+  static const std::vector<tPath> paths = {
+      {"Field", true},         {"Field\\Inner", true},       {"Buildings", true},        {"Locked", true},
+      {"Field\\Plot", true},  {"Field\\Inner\\Plot", true}, {"Blue plot", true},        {"Yellow plot", false},
+      {"Locked\\Yellow plot", true}, {"Buildings\\Tower", true}, {"Buildings\\Hall", true}, {"Cube", true},
+  };
+  return paths;
+}
+
+std::string PageText(const std::string& projectPath, const std::string& out, const tExtent& extent) {
+  const std::string q = "'" + out;
+  char view[256];
+  std::string text =
+      "// The demo project in a page: waits for complete views (a frame at\n"
+      "// quality 100, then a second and a half for the last blocks to fade in).\n"
+      "var complete = false;\n"
+      "function wait() {\n"
+      "  complete = false;\n"
+      "  host.runUntil(function () { return complete; });\n"
+      "  var since = host.elapsedMs();\n"
+      "  host.runUntil(function () { return host.elapsedMs() - since >= 1500; });\n"
+      "}\n"
+      "// Until the camera has rested for half a second.\n"
+      "function rest() {\n"
+      "  var last = '', since = host.elapsedMs();\n"
+      "  host.runUntil(function () {\n"
+      "    var p = plugin.GetPositionEx(0x2000);\n"
+      "    var now = [p.X, p.Y, p.Height, p.Yaw, p.CameraDeltaPitch].join(' ');\n"
+      "    if (now != last) { last = now; since = host.elapsedMs(); }\n"
+      "    return host.elapsedMs() - since >= 500;\n"
+      "  }, 120000);\n"
+      "}\n"
+      "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+      "plugin.LoadEx('" + projectPath + "', '', '', false);\n"
+      "wait();\n"
+      "var p = plugin.GetPositionEx(0x2000);\n"
+      "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"
+      "host.save(" + q + "-overhead.png');\n"
+      "var paths = [";
+  for (const tPath& path : TreePaths()) {
+    // A backslash stands doubled in a script's string.
+    std::string quoted;
+    for (const char* c = path.path; *c; ++c) quoted += *c == '\\' ? std::string("\\\\") : std::string(1, *c);
+    text += "'" + quoted + "', ";
+  }
+  text += "];\n"
+          "for (var i = 0; i < paths.length; i++) host.log('item:' + paths[i] + '=' + plugin.FindItem(paths[i]));\n"
+          "plugin.DeleteItem(plugin.FindItem('Field'));\n"
+          "wait();\n"
+          "host.log('after:Field=' + plugin.FindItem('Field'));\n"
+          "host.log('after:Field\\\\Inner\\\\Plot=' + plugin.FindItem('Field\\\\Inner\\\\Plot'));\n"
+          "host.save(" + q + "-deleted.png');\n";
+  // The buildings from the south-west, 35 degrees down.
+  std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 45, -35, 'JumpToLocation');\n", X(extent, 0.72),
+                Y(extent, 0.14), 0.25 * (extent.east - extent.west));
+  text += view;
+  text += "wait();\nhost.save(" + q + "-oblique.png');\n"
+          "plugin.FlyToObject('0_301', 0);\n"
+          "rest();\nwait();\n"
+          "host.save(" + q + "-cube.png');\n"
+          "var cube = plugin.FindItem('Cube');\n"
+          "plugin.SetVisibility(cube, 0);\nwait();\nhost.save(" + q + "-cube-hidden.png');\n"
+          "plugin.SetVisibility(cube, 1);\nwait();\nhost.save(" + q + "-cube-shown.png');\n";
+  return text;
+}
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+// A 16 x 16 marker: an orange flag with a dark border.
+bool WriteMarker(const std::string& path, std::string* error) {
+  constexpr int kSide = 16;
+  std::vector<uint8_t> rgb(kSide * kSide * 3);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const bool border = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+      uint8_t* p = &rgb[(y * kSide + x) * 3];
+      p[0] = border ? 30 : 250;
+      p[1] = border ? 30 : 140;
+      p[2] = border ? 30 : 20;
+    }
+  }
+  return SavePngRgb(path, kSide, kSide, rgb.data(), error);
+}
+
+}  // namespace
+
+bool Write(const std::string& folder, const tOptions& given, std::string* error) {
+  tOptions options = given;
+  options.files = folder + "/";
+  const std::string text = ProjectText(options);
+  const std::string base = folder + "/" + BaseName(options);
+  if (!WriteText(base + ".ovh", text, error)) return false;
+  std::string packed;
+  if (!flypack::Pack(text, flypack::tOptions(), packed)) {
+    *error = "cannot pack the project";
+    return false;
+  }
+  if (!WriteText(base + ".FLY", packed, error)) return false;
+  if (!WriteXFile(folder + "/cube.x", CubeScene(32))) {
+    *error = "cannot write " + folder + "/cube.x";
+    return false;
+  }
+  return WriteMarker(folder + "/marker.png", error);
+}
+
+}  // namespace makedemo
