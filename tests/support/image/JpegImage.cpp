@@ -10,10 +10,11 @@ namespace orvtest {
 namespace {
 
 // Reads the image from a source already set on c, as RGB.
-RgbImage ReadRgb(jpeg_decompress_struct& c) {
+RgbImage ReadRgb(jpeg_decompress_struct& c, bool smoothChroma = true) {
   RgbImage image;
   jpeg_read_header(&c, TRUE);
   c.out_color_space = JCS_RGB;
+  c.do_fancy_upsampling = smoothChroma ? TRUE : FALSE;
   jpeg_start_decompress(&c);
   image.width = static_cast<int>(c.output_width);
   image.height = static_cast<int>(c.output_height);
@@ -42,13 +43,13 @@ RgbImage LoadJpeg(const char* path) {
   return image;
 }
 
-RgbImage DecodeJpeg(const uint8_t* data, size_t size) {
+RgbImage DecodeJpeg(const uint8_t* data, size_t size, bool smoothChroma) {
   jpeg_decompress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
   jpeg_create_decompress(&c);
   jpeg_mem_src(&c, data, static_cast<unsigned long>(size));
-  RgbImage image = ReadRgb(c);
+  RgbImage image = ReadRgb(c, smoothChroma);
   jpeg_destroy_decompress(&c);
   return image;
 }

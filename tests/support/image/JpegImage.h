@@ -20,8 +20,10 @@ constexpr const char* kEarthPath = "/usr/share/xplanet/images/earth.jpg";
 // Reads a JPEG file with libjpeg; an empty image when it cannot be opened.
 RgbImage LoadJpeg(const char* path);
 
-// Decodes a JPEG held in memory to RGB.
-RgbImage DecodeJpeg(const uint8_t* data, size_t size);
+// Decodes a JPEG held in memory to RGB; subsampled chroma is interpolated
+// between its samples, or with smoothChroma false repeated over the pixels
+// each sample covers.
+RgbImage DecodeJpeg(const uint8_t* data, size_t size, bool smoothChroma = true);
 
 // A 64x64 crop (rows `stride` bytes apart) coded as a baseline JPEG with
 // libjpeg at `quality`, with 2:1 chroma both ways.

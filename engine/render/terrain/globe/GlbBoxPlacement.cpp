@@ -29,6 +29,21 @@ constexpr float kForceMorph = 123.456f;
 // Parent texture offsets of quadrants 0 to 3.
 constexpr float kParentU[4] = {0, 0.5f, 0.5f, 0};
 constexpr float kParentV[4] = {0, 0, 0.5f, 0.5f};
+// The widest cell of a box's grid on a globe, in degrees. A cell is drawn as
+// flat triangles between its corners with the texture spread linearly over
+// them, while the texels lie on the curved globe: over a cell of 5.6 degrees
+// the texture lands a third of a texel of the finest level off where its
+// corners put it. At 1/256 of a turn the error stays near a hundredth of a
+// texel.
+constexpr double kWidestGlobeCell = 360.0 / 256;
+
+// The smallest grid exponent (at most 5) whose cells across a box of side
+// degrees are no wider than kWidestGlobeCell.
+int CurvedGridExponent(double side) {
+  int t = 0;
+  while (t < 5 && side / std::ldexp(1.0, t) > kWidestGlobeCell) ++t;
+  return t;
+}
 
 int QuadrantOf(const GlbBox* box) {
   static const int kQuadrant[2][2] = {{0, 1}, {3, 2}};  // [row & 1][column & 1]
@@ -308,6 +323,9 @@ int CGlbEarthModel::GridExponent(GlbBox* box, int index, double side) {
   } else if (m_Quality == 100) {
     t += 1;
   }
+  // On a globe the grid also follows the curve closely enough that the
+  // texture lies where its texels belong.
+  if (s.sphere) t = std::max(t, CurvedGridExponent(side));
   t = std::min(t, 5);
   if ((heights & kHeightsSteep) && box->parent && box->parent->mesh.m_GridExponent - 1 > t)
     t = static_cast<int>(box->parent->mesh.m_GridExponent) - 1;

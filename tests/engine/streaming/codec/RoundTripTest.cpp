@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -137,6 +138,58 @@ TEST(CodecRoundTrip, EarthCropsAtQuality75) {
       ++crops;
     }
   EXPECT_GT(Psnr(total, crops * 64.0 * 64 * 3), 30.0);
+}
+
+// Per channel at the builder's default quality (89): the mean absolute
+// error of our encoder with the decoder over crops of the whole earth image,
+// against libjpeg-turbo's round trip at the same quality and 2:1 chroma,
+// decoded as the format decodes it (each chroma sample repeated over its 2x2
+// pixels), and against the format's floor at any quality (exact luma, each
+// 2x2 block's mean chroma). Our encoder may lose no more than that reference
+// in any channel.
+TEST(CodecRoundTrip, EarthCropsPerChannelAtTheBuildersQuality) {
+  RgbImage image = orvtest::LoadJpeg(orvtest::kEarthPath);
+  if (image.rgb.empty()) GTEST_SKIP() << orvtest::kEarthPath << " is missing";
+  constexpr int kQuality = 89;
+  mpt::CBlockEncoder encoder(kQuality);
+  Block16 decoder(nullptr);
+  decoder.SetJpegQuality(kQuality);
+  double ours[3] = {0, 0, 0}, theirs[3] = {0, 0, 0}, floor[3] = {0, 0, 0};
+  double samples = 0;
+  const int stride = image.width * 3;
+  for (int gy = 0; gy < 6; ++gy)
+    for (int gx = 0; gx < 10; ++gx) {
+      const int x0 = (image.width - 64) * gx / 9 & ~1, y0 = (image.height - 64) * gy / 5 & ~1;
+      const std::vector<TRGB> plane = ColourRoundTrip(image, x0, y0, encoder, decoder);
+      const uint8_t* origin = &image.rgb[static_cast<size_t>(y0) * stride + x0 * 3];
+      const std::vector<uint8_t> jpeg = orvtest::CompressJpeg64(origin, stride, kQuality);
+      const std::vector<uint8_t> reference = orvtest::DecodeJpeg(jpeg.data(), jpeg.size(), false).rgb;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+          const uint8_t* p = origin + y * stride + x * 3;
+          const uint8_t drawn[3] = {plane[y * 64 + x].r, plane[y * 64 + x].g, plane[y * 64 + x].b};
+          // The 2x2 block's mean chroma with this pixel's luma.
+          double cb = 0, cr = 0;
+          for (int k = 0; k < 4; ++k) {
+            const uint8_t* q = origin + ((y & ~1) + k / 2) * stride + ((x & ~1) + k % 2) * 3;
+            cb += (-0.168736 * q[0] - 0.331264 * q[1] + 0.5 * q[2]) / 4;
+            cr += (0.5 * q[0] - 0.418688 * q[1] - 0.081312 * q[2]) / 4;
+          }
+          const double luma = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+          const double best[3] = {luma + 1.402 * cr, luma - 0.344136 * cb - 0.714136 * cr, luma + 1.772 * cb};
+          for (int c = 0; c < 3; ++c) {
+            ours[c] += std::fabs(double(drawn[c]) - p[c]);
+            theirs[c] += std::fabs(double(reference[size_t(y) * 64 * 3 + size_t(x) * 3 + size_t(c)]) - p[c]);
+            floor[c] += std::fabs(std::clamp(std::round(best[c]), 0.0, 255.0) - p[c]);
+          }
+          ++samples;
+        }
+    }
+  for (int c = 0; c < 3; ++c) {
+    ours[c] /= samples, theirs[c] /= samples, floor[c] /= samples;
+    std::printf("channel %d: ours %.2f, libjpeg-turbo %.2f, chroma floor %.2f\n", c, ours[c], theirs[c], floor[c]);
+    EXPECT_LE(ours[c], theirs[c] + 0.1) << "channel " << c;
+  }
 }
 
 struct HeightCheck {

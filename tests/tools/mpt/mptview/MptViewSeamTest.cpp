@@ -213,9 +213,9 @@ class PicturesJoin : public ::testing::TestWithParam<const char*> {
 // on the earth picture's coast that misregistration alone moves the signed
 // mean by 3 levels.
 TEST_P(PicturesJoin, GlobeOverheadWhereFourBlocksMeet) {
-  const tViewBounds views[] = {{3e6, {{3.8, 3.3, 5.5}}, {{3.0, 2.4, 3.2}}},
-                               {1e6, {{3.8, 3.5, 5.6}}, {{3.1, 2.7, 3.4}}},
-                               {3e5, {{4.6, 3.7, 7.3}}, {{1.7, 1.6, 2.0}}}};
+  const tViewBounds views[] = {{3e6, {{2.2, 1.6, 4.7}}, {{2.2, 1.5, 2.6}}},
+                               {1e6, {{2.1, 1.7, 4.9}}, {{2.4, 1.6, 2.6}}},
+                               {3e5, {{4.1, 2.6, 6.9}}, {{1.4, 1.3, 1.9}}}};
   for (const tViewBounds& v : views)
     CheckView(source, true, _MPTVIEWPOINT{11.25, v.height, 45, -90, 0, 0},
               "globe-" + std::to_string(int(v.height / 1000)) + "km", Earth() ? v.earth : v.pattern);
@@ -241,3 +241,70 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PicturesJoin, ::testing::Values("earth", "pat
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
+
+// Where a sharp edge of the source lands in an overhead view of the globe:
+// a grey picture bright south-east of a corner (column kEdgeU, row kEdgeV,
+// off every block border), drawn straight down over the corner. Along a row
+// well south of the corner the picture crosses mid-grey where the rays meet
+// the edge's longitude, and along a column well east of it where they meet
+// its latitude; either crossing that lies off by more than a small part of a
+// source texel misplaces the whole picture.
+TEST(PicturesPlacement, GlobeEdgesLieWhereTheirRaysMeetThem) {
+  constexpr int kEdgeU = 1088 + 37, kEdgeV = 256 + 21;
+  const mpt::CRgbImage image = orvtest::PaintImage(2048, 1024, [](int x, int y, uint8_t* p) {
+    p[0] = p[1] = p[2] = x >= kEdgeU && y >= kEdgeV ? 170 : 50;
+  });
+  orvtest::TempDir dir;
+  for (const int quality : {89, 100}) {
+    const std::string path = dir.file("edge-" + std::to_string(quality) + ".mpt");
+    mpt::tBuildOptions options;
+    options.placement.globe = true;
+    options.placement.levels = 4;
+    options.quality = quality;
+    mpt::tBuildReport report;
+    std::string error;
+    ASSERT_EQ(mpt::BuildDatabase(image, nullptr, options, path, &report, &error), 0) << error;
+    const double lon = kEdgeU * 360.0 / 2048 - 180, lat = 90 - kEdgeV * 180.0 / 1024;
+    for (const double height : {3e6, 1e6, 3e5}) {
+      const std::string tag = "q" + std::to_string(quality) + "-" + std::to_string(int(height / 1000)) + "km";
+      SCOPED_TRACE(tag);
+      const _MPTVIEWPOINT camera{lon, height, lat, -90, 0, 0};
+      const mptview::tView v = Draw(path, camera);
+      if (v.rgb.size() != size_t(kW) * kH * 3) continue;
+      // Where value(k), 0 on the dark side and 1 on the bright one, crosses a
+      // half along a row (across) or a column of pixels, in pixels.
+      const auto crossing = [&](bool across, auto value) {
+        const int n = across ? kW : kH;
+        for (int k = 0; k + 1 < n; ++k) {
+          const double a = value(k), b = value(k + 1);
+          if ((a - 0.5) * (b - 0.5) <= 0 && a != b) return k + 0.5 + (0.5 - a) / (b - a);
+        }
+        return -1.0;
+      };
+      // Position in source pixels per screen pixel along the line.
+      const auto sourceAt = [&](bool across, int line, double k) {
+        double u0 = 0, w0 = 0, u1 = 0, w1 = 0;
+        const int kk = int(std::floor(k));
+        GlobeHit(camera, image, across ? kk : line, across ? line : kk, &u0, &w0);
+        GlobeHit(camera, image, across ? kk + 1 : line, across ? line : kk + 1, &u1, &w1);
+        const double f = k - kk;
+        return across ? u0 + (u1 - u0) * f : w0 + (w1 - w0) * f;
+      };
+      for (const bool across : {true, false}) {
+        const int line = across ? kH / 2 + 60 : kW / 2 + 80;
+        const double drawn = crossing(across, [&](int k) {
+          const size_t at = across ? size_t(line) * kW + size_t(k) : size_t(k) * kW + size_t(line);
+          return (v.rgb[at * 3 + 1] - 50.0) / 120.0;
+        });
+        ASSERT_GE(drawn, 0) << "no edge along " << (across ? "row " : "column ") << line;
+        // The pixel centre k + 0.5 stands for picture position sourceAt(k).
+        const double where = sourceAt(across, line, drawn - 0.5);
+        const double off = where - (across ? kEdgeU : kEdgeV);
+        std::printf("%s %s: edge drawn %.3f source pixels %s of its place\n", tag.c_str(),
+                    across ? "longitude" : "latitude", std::fabs(off),
+                    across ? (off > 0 ? "east" : "west") : (off > 0 ? "south" : "north"));
+        EXPECT_LE(std::fabs(off), 0.06) << (across ? "longitude" : "latitude");
+      }
+    }
+  }
+}
