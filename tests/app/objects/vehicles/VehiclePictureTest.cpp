@@ -1,8 +1,8 @@
 // Vehicles drawn through the real OpenGL path over the flat cell database
 // (coloured 64 m cells on a ramp rising eastward), with the frame duration
 // fixed: a text-look car driving east, seen straight down at 0, 5 and 10 s,
-// shows its label over the point where its computed pose projects, at the
-// same place relative to it in every frame; an airplane model turning right
+// shows its whole label centred over the point where its computed pose
+// projects, not cut by the ramp rising under it; an airplane model turning right
 // between its waypoints, seen from behind, banks into the turn: its right
 // wing (red, like the left) lower on screen than its left one, well above
 // the ground.
