@@ -341,7 +341,19 @@ int CLabel::SetVertices(CGraphicsManager* gm) {
   // the label's picture stands at its anchor's distance pulled in by the
   // same factor (not nearer than the near plane), so that a line behind the
   // label does not come through it and one in front still crosses it.
-  const float z = float(gm->GetZBufferVal(std::max(m_dDistFromCamera / kShapeDepthBias, gm->m_NearPlane)));
+  // A screen-space label is a flat picture facing the camera: at its
+  // anchor's depth, the ground it stands on rising towards the camera
+  // within its box (a slope seen from above, a hillside behind it) would
+  // cut it. It stands nearer by half its box's diagonal in metres, so that
+  // ground sloping less than 45 degrees under the box stays behind it;
+  // anything nearer than that still hides it.
+  double depth = m_dDistFromCamera / kShapeDepthBias;
+  const double focal = LabelFocalLength(gm);
+  if (m_nLockMode <= 0 && m_p3DObject != nullptr && focal > 0) {
+    const double w = m_p3DObject->GetX(1) - m_p3DObject->GetX(0), h = m_p3DObject->GetY(2) - m_p3DObject->GetY(1);
+    depth -= 0.5 * std::hypot(w, h) * m_dDistFromCamera / focal;
+  }
+  const float z = float(gm->GetZBufferVal(std::max(depth, gm->m_NearPlane)));
   if (m_p3DObject != nullptr) {
     m_p3DObject->SetColorAll(4, colour);
     for (int i = 0; i < 4; ++i) m_p3DObject->SetZ(i, z);

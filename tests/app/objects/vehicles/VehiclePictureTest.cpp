@@ -1,8 +1,8 @@
 // Vehicles drawn through the real OpenGL path over the flat cell database
 // (coloured 64 m cells on a ramp rising eastward), with the frame duration
 // fixed: a text-look car driving east, seen straight down at 0, 5 and 10 s,
-// shows its label over the point where its computed pose projects, at the
-// same place relative to it in every frame; an airplane model turning right
+// shows its whole label centred over the point where its computed pose
+// projects, not cut by the ramp rising under it; an airplane model turning right
 // between its waypoints, seen from behind, banks into the turn: its right
 // wing (red, like the left) lower on screen than its left one, well above
 // the ground.
@@ -57,13 +57,16 @@ class VehiclePicture : public orvtest::ShapeCellPictureFixture {
     int count = 0;
     double x = 0, y = 0, left = 0, right = 0, top = 0, bottom = 0;
   };
-  tBlob Find(Rgba colour) {
+  // Within the box of an earlier find, when given.
+  tBlob Find(Rgba colour, const tBlob* within = nullptr, int tolerance = 3) {
     const SwappedFrame f = session->Frame();
     int x0 = kW, x1 = -1, y0 = kH, y1 = -1;
     tBlob blob;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        if (Near(f.At(x, y), colour, 3)) {
+    const int top = within ? int(within->top) : 0, bottom = within ? int(within->bottom) : kH;
+    const int left = within ? int(within->left) : 0, right = within ? int(within->right) : kW;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (Near(f.At(x, y), colour, tolerance)) {
           ++blob.count;
           x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
@@ -94,7 +97,10 @@ TEST_F(VehiclePicture, ATextCarsLabelFollowsItsRoute) {
   // Straight down over the route's first 130 m.
   const _MPTVIEWPOINT camera = NadirOver(315, -512, 300);
   double previousX = 0;
-  std::array<double, 2> offset{};
+  _LomixVec boxMin{}, boxMax{};
+  car.GetMinMaxBox(boxMin, boxMax);
+  const double reported[2] = {boxMax.x, boxMax.y};
+  ASSERT_GT(reported[1], 0) << "the label's size";
   for (int second : {0, 5, 10}) {
     SCOPED_TRACE(second);
     const int frames = second == 0 ? 1 : 50;
@@ -106,15 +112,17 @@ TEST_F(VehiclePicture, ATextCarsLabelFollowsItsRoute) {
     const orvtest::tScreenPixel at = orvtest::ProjectToPixel(car.m_dX, orvtest::CellRampHeight(car.m_dX), car.m_dY);
     const tBlob label = Find(kRed);
     ASSERT_GT(label.count, 20) << "the label's red background";
-    // Over the car: the car's projected position lies in the label's box,
-    // and the label keeps its place relative to it from frame to frame
-    // (its box stands a few pixels left of centre: the engine draws the
-    // text's last letter cut, see the frames).
-    EXPECT_TRUE(at.x >= label.left - 2 && at.x <= label.right + 2) << at.x << " vs " << label.left << ".." << label.right;
-    EXPECT_TRUE(at.y >= label.top - 2 && at.y <= label.bottom + 2) << at.y << " vs " << label.top << ".." << label.bottom;
-    if (second == 0) offset = {label.x - at.x, label.y - at.y};
-    EXPECT_NEAR(label.x - at.x, offset[0], 2) << "at x " << car.m_dX;
-    EXPECT_NEAR(label.y - at.y, offset[1], 2) << "at x " << car.m_dX;
+    // The label stands centred over the car with its lower edge on it, as a
+    // whole: its box keeps the proportions of the size it reports (the
+    // ground rising eastward under it does not cut its eastern part), and
+    // the text's white reaches across the box, its last letter included.
+    EXPECT_NEAR(label.x, at.x, 2) << "at x " << car.m_dX;
+    EXPECT_NEAR(label.bottom, at.y, 2) << "at x " << car.m_dX;
+    EXPECT_NEAR((label.right - label.left) / (label.bottom - label.top), reported[0] / reported[1], 0.25)
+        << (label.right - label.left) << " x " << (label.bottom - label.top) << " px";
+    const tBlob white = Find(Rgba{255, 255, 255, 255}, &label, 60);
+    ASSERT_GT(white.count, 10) << "the text";
+    EXPECT_GT(white.right - white.left, 0.7 * (label.right - label.left)) << white.left << ".." << white.right;
     if (second > 0) {
       EXPECT_GT(car.m_dX, previousX + 40) << "the car drives east";
     }
