@@ -38,7 +38,15 @@ void Copy3(double* to, const double* from) { std::copy(from, from + 3, to); }
 
 }  // namespace
 
-CMeasurement::CMeasurement(CRenderWnd* window) : m_pWindow(window) {}
+CMeasurement::CMeasurement(CRenderWnd* window) : m_pWindow(window) {
+  // A new tool has rebuilt on no frame yet and sent nothing. Its window may
+  // be a new one (the next project's) that numbers its frames afresh: a
+  // frame number the last window's tool rebuilt on would otherwise drop this
+  // tool's first rebuild, and the last tool's location texts its first
+  // message.
+  dwFrameCounterAerial = dwFrameCounterHorizontal = ~0UL;
+  ResetSharedToolState();
+}
 
 CMeasurement::~CMeasurement() { CleanUp(0); }
 

@@ -101,6 +101,10 @@ class CMeasurement : public IMeasurementTool {
   // Whether this message is the first of its drawn frame for the tool's
   // counter; the counter takes the window's.
   bool NewFrame(unsigned long& counter) const;
+  // Forgets what the vertical and location tools shared with an earlier
+  // tool: the frame the vertical tool followed the cursor on and the texts
+  // the location tool sent last.
+  static void ResetSharedToolState();
   void FreePoints();
   // The first click of a distance tool: a new ruler from p, with slots
   // point slots, p in slot 0.

@@ -34,6 +34,13 @@ const char* const kLocationMessage = " %s: \t%s%c%c %s: \t%s%c%c Altitude: \t%s"
 
 }  // namespace
 
+void CMeasurement::ResetSharedToolState() {
+  dwFrameCounterVertical = ~0UL;
+  OldStrX.Empty();
+  OldStrZ.Empty();
+  OldStrValHeight.Empty();
+}
+
 void CMeasurement::DrawMeasureVertical(int type) {
   OvAssert(m_pWindow != nullptr, __FILE__, __LINE__, "measurement without render window");
   if (type == kMsgRightDown) {
