@@ -92,6 +92,11 @@ class DemoProject : public hosttest::Host {
     run.cube = LoadPicture(dir.file(name + "-cube.png"));
     run.hidden = LoadPicture(dir.file(name + "-cube-hidden.png"));
     run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
+    // ORV_SAVE_PICTURES keeps the run's pictures in the working folder, to be
+    // looked at.
+    if (std::getenv("ORV_SAVE_PICTURES")) {
+      EXPECT_EQ(std::system(("cp " + dir.file(name) + "-*.png .").c_str()), 0);
+    }
     return run;
   }
 };
