@@ -211,6 +211,17 @@ TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
   EXPECT_EQ(Count(said, "DYNAMIC_OBJECTS record"), 1u) << said;
 }
 
+// A resource file the project names is missing (the picture label's
+// marker.png): one warning names it and every object still loads and draws.
+TEST_F(DemoProject, AMissingResourceFileWarnsOnceAndLosesNoObject) {
+  ASSERT_EQ(std::remove(dir.file("marker.png").c_str()), 0);
+  const tRun run = Run("demo.ovh", "nomarker");
+  ExpectAsTheTable(run, "without marker.png");
+  const std::string said = run.tool.out + run.tool.err;
+  EXPECT_EQ(Count(said, "message box"), 1u) << said;
+  EXPECT_EQ(Count(said, "marker.png\" of the project's BITMAPS section was not found"), 1u) << said;
+}
+
 // The label's text needs the GUI toolkit, which the plug-in starts on the
 // display as it would in a browser. The text label Peak shows as its dark
 // blue box with light letters about the projection of its pose, and a click
