@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/program/HostOptions.h"
@@ -20,6 +21,20 @@ std::string PluginBesideProgram() {
   return self.substr(0, self.rfind('/') + 1) + "libnporvandel.so";
 }
 
+// A browser always has a display, and the plug-in starts its GUI toolkit on
+// it: label texts are drawn through the toolkit's fonts. Without a display
+// the plug-in runs on the toolkit's base alone and draws no label text, so
+// an offscreen run says so rather than save pictures that lack them.
+void NoteMissingDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0')) return;
+  std::fputs(
+      "orvandel-host: no display (DISPLAY is not set): the plug-in runs without its GUI toolkit and draws no "
+      "label texts; run under a virtual display (xvfb-run -a orvandel-host ...)\n",
+      stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,6 +46,12 @@ int main(int argc, char** argv) {
     return kHostUsage;
   }
   if (options.plugin.empty()) options.plugin = PluginBesideProgram();
+  if (!options.x11) {
+    NoteMissingDisplay();
+    // The offscreen view is on no screen: nobody would see a message box
+    // on the display, so the plug-in answers its boxes itself.
+    ::setenv("ORVANDEL_UNATTENDED", "1", 0);
+  }
   CHostSession session(options);
   return session.Run();
 }

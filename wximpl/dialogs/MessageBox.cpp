@@ -3,6 +3,9 @@
 #include <wx/defs.h>
 #include <wx/msgdlg.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "platform/log/Log.h"
 #include "wximpl/gdi/Toolkit.h"
@@ -33,19 +36,28 @@ int ShowToolkitDialog(const char* text, const char* caption, long style) {
   return dialog.ShowModal();
 }
 
-int AnswerHeadless(const char* text, const char* caption, long style) {
+// why: "without display", or "unattended" for a box nobody would see.
+int AnswerHeadless(const char* text, const char* caption, long style, const char* why) {
   const bool yesNo = (style & wxYES_NO) == wxYES_NO;
-  OrvLog("message box without display: %s: %s (answered %s)", caption, text,
-         yesNo ? "No" : "OK");
+  OrvLog("message box %s: %s: %s (answered %s)", why, caption, text, yesNo ? "No" : "OK");
   return yesNo ? wxID_NO : wxID_OK;
+}
+
+// A program that runs the plug-in with nobody at the screen (the host's
+// offscreen pages) sets ORVANDEL_UNATTENDED: a dialog on the display would
+// wait for a click that never comes, so the box is answered by itself.
+bool Unattended() {
+  const char* value = std::getenv("ORVANDEL_UNATTENDED");
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
 int Present(const char* text, const char* caption, long style) {
   if (const MessageBoxPresenter& presenter = GetMessageBoxPresenter()) {
     return presenter(text, caption, style);
   }
-  if (ToolkitGuiUp()) return ShowToolkitDialog(text, caption, style);
-  return AnswerHeadless(text, caption, style);
+  if (!ToolkitGuiUp()) return AnswerHeadless(text, caption, style, "without display");
+  if (Unattended()) return AnswerHeadless(text, caption, style, "unattended");
+  return ShowToolkitDialog(text, caption, style);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // and the saved visibility. The writers are in ObjectSectionWriters.cpp.
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,7 @@ constexpr int kFileFound = 2;
 constexpr int kFileGiveUp = 3;
 constexpr int kFileMissing = 4;
 constexpr int kFileFoundBeside = 5;
+constexpr UINT kWarningStyle = 32;
 
 struct tNumberKey {
   char text[16];
@@ -64,6 +67,35 @@ void ForEachKeyedValue(COVProfile& profile, const char* section, const char* key
     CString value;
     if (!profile.GetNextString(key, value)) return;
     line(value);
+  }
+}
+
+// Locates a resource file that the project names. The located name passed in
+// is the name itself, so that the locator reports a missing file as missing
+// instead of asking to give the load up; a missing file gets one warning
+// naming it (once per name and section) and an empty name, so that the
+// objects using it load without it and every other object loads.
+// Answers the located name, empty when missing; false for an answer of the
+// locator that ends the load.
+bool LocateResource(const CString& name, const char* section, std::set<std::string>& warned, CString& located) {
+  located = name;
+  switch (AppServices().CheckFile(name, located, 0)) {
+    case kFileFound:
+    case kFileFoundBeside: return true;
+    case kFileGiveUp:
+    case kFileMissing: {
+      located.Empty();
+      CString lower = name;
+      lower.MakeLower();
+      if (!warned.insert(static_cast<const char*>(lower)).second) return true;
+      CString text;
+      text.Format("The file \"%s\" of the project's %s section was not found; the objects that use it are "
+                  "loaded without it.",
+                  static_cast<const char*>(name), section);
+      OvWarningMessage(text, kWarningStyle);
+      return true;
+    }
+    default: return false;
   }
 }
 
@@ -133,6 +165,7 @@ void CArmy2::ReattachLoaded() {
 int CArmy2::LoadModelSection(COVProfile& profile) {
   m_Models.RemoveAll();
   int result = 1;
+  std::set<std::string> warned;
   ForEachNumberedRecord(profile, "MODELS", [&](int) {
     CString name;
     try {
@@ -143,17 +176,15 @@ int CArmy2::LoadModelSection(COVProfile& profile) {
     }
     CString lower = name;
     lower.MakeLower();
-    if (HasWebAddress(lower) || IsMMS(lower) || lower.Find(".cpt@") >= 0) {
+    if (name.IsEmpty() || HasWebAddress(lower) || IsMMS(lower) || lower.Find(".cpt@") >= 0) {
       AddModel(name, 0);
     } else {
       CString located;
-      switch (AppServices().CheckFile(name, located, 0)) {
-        case kFileFound:
-        case kFileFoundBeside: AddModel(located, 0); break;
-        case kFileMissing: AddModel(CString(), 0); break;
-        case kFileGiveUp: throw CProfileError("Abort Load");
-        default: result = 0; return false;
+      if (!LocateResource(name, "MODELS", warned, located)) {
+        result = 0;
+        return false;
       }
+      AddModel(located, 0);
     }
     UpdateLoadSaveMessage(0);
     return true;
@@ -164,19 +195,17 @@ int CArmy2::LoadModelSection(COVProfile& profile) {
 int CArmy2::LoadBitmapSection(COVProfile& profile) {
   m_Images.RemoveAll();
   int result = 1;
+  std::set<std::string> warned;
   ForEachNumberedValue(profile, "BITMAPS", [&](int, const CString& value) {
     CString name;
-    if (value == "<<Empty>>") {
+    if (value == "<<Empty>>" || value.IsEmpty()) {
       name.Empty();
     } else if (HasWebAddress(value) || value.Find("&&") == 0 || value.Find('<') == 0) {
       name = value;
     } else {
-      CString located;
-      switch (AppServices().CheckFile(value, located, 0)) {
-        case kFileFound:
-        case kFileFoundBeside: name = located; break;
-        case kFileMissing: name.Empty(); break;
-        default: result = 0; return false;
+      if (!LocateResource(value, "BITMAPS", warned, name)) {
+        result = 0;
+        return false;
       }
     }
     m_Images.Add(name);

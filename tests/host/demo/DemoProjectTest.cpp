@@ -8,6 +8,7 @@
 // does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +93,11 @@ class DemoProject : public hosttest::Host {
     run.cube = LoadPicture(dir.file(name + "-cube.png"));
     run.hidden = LoadPicture(dir.file(name + "-cube-hidden.png"));
     run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
+    // ORV_SAVE_PICTURES keeps the run's pictures in the working folder, to be
+    // looked at.
+    if (std::getenv("ORV_SAVE_PICTURES")) {
+      EXPECT_EQ(std::system(("cp " + dir.file(name) + "-*.png .").c_str()), 0);
+    }
     return run;
   }
 };
@@ -203,6 +209,79 @@ TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
   EXPECT_EQ(Count(said, "message box"), 2u) << said;
   EXPECT_EQ(Count(said, "Polyline record 5 of the section 2D_PRIMITIVES"), 1u) << said;
   EXPECT_EQ(Count(said, "DYNAMIC_OBJECTS record"), 1u) << said;
+}
+
+// A resource file the project names is missing (the picture label's
+// marker.png): one warning names it and every object still loads and draws.
+TEST_F(DemoProject, AMissingResourceFileWarnsOnceAndLosesNoObject) {
+  ASSERT_EQ(std::remove(dir.file("marker.png").c_str()), 0);
+  const tRun run = Run("demo.ovh", "nomarker");
+  ExpectAsTheTable(run, "without marker.png");
+  const std::string said = run.tool.out + run.tool.err;
+  EXPECT_EQ(Count(said, "message box"), 1u) << said;
+  EXPECT_EQ(Count(said, "marker.png\" of the project's BITMAPS section was not found"), 1u) << said;
+}
+
+// The label's text needs the GUI toolkit, which the plug-in starts on the
+// display as it would in a browser. The text label Peak shows as its dark
+// blue box with light letters about the projection of its pose, and a click
+// on it fires its hot link's message (8) once. The camera of the page is
+// the project's own start, so a second page that clicks where the first
+// one's picture shows the label meets the same view.
+TEST_F(DemoProject, TheTextLabelIsDrawnAndItsHotLinkAnswersAClick) {
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_TRUE(display != nullptr && *display != '\0') << "needs an X display (xvfb-run -a)";
+  const tRun run = Run("demo.ovh", "label");
+  ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
+  ASSERT_EQ(run.overhead.width, kW);
+  const std::string& camera = run.log.at("camera");
+  int px = 0, py = 0;
+  Project(camera, makedemo::X(kExtent, .20), makedemo::Y(kExtent, .70), &px, &py);
+  // The box's back colour (0.1 0.1 0.3 of the TEXT record) near the pose,
+  // and the letters (light grey-blue) inside the box.
+  const uint8_t back[3] = {25, 25, 76};
+  int x0 = kW, y0 = kH, x1 = -1, y1 = -1, backs = 0;
+  constexpr int kReach = 100;
+  for (int y = std::max(0, py - kReach); y < std::min(kH, py + kReach); ++y)
+    for (int x = std::max(0, px - kReach); x < std::min(kW, px + kReach); ++x)
+      if (Near(run.overhead.At(x, y), back)) {
+        ++backs;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  ASSERT_GT(backs, 200) << "no label box about " << px << "," << py;
+  int letters = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const uint8_t* c = run.overhead.At(x, y);
+      letters += c[0] > 150 && std::abs(c[0] - c[1]) <= 4 && c[2] >= c[0];
+    }
+  EXPECT_GT(letters, 20) << "the label box at " << x0 << "," << y0 << " - " << x1 << "," << y1 << " has no text";
+  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_8\""), 0u) << run.events;
+
+  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  const std::string page = dir.file("click.js");
+  std::ofstream(page, std::ios::binary)
+      << "var complete = false;\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+         "plugin.LoadEx('"
+      << dir.file("demo.ovh")
+      << "', '', '', false);\n"
+         "host.runUntil(function () { return complete; });\n"
+         "var since = host.elapsedMs();\n"
+         "host.runUntil(function () { return host.elapsedMs() - since >= 1500; });\n"
+         "var p = plugin.GetPositionEx(0x2000);\n"
+         "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"
+         "host.click("
+      << cx << ", " << cy
+      << ", 0);\n"
+         "since = host.elapsedMs();\n"
+         "host.runUntil(function () { return host.elapsedMs() - since >= 500; });\n";
+  const orvtest::tToolRun clicked = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout 120 --events " +
+                                                        dir.file("click-events.txt"));
+  ASSERT_EQ(clicked.code, 0) << clicked.out << clicked.err;
+  EXPECT_EQ(Logged(clicked.out).at("camera"), camera);
+  const std::string events = ReadText(dir.file("click-events.txt"));
+  EXPECT_EQ(Count(events, "OnOrvandelMessage \"0_8\""), 1u) << "clicked at " << cx << "," << cy << "\n" << events;
 }
 
 }  // namespace

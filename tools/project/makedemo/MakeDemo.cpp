@@ -55,11 +55,11 @@ const std::vector<tRow>& Table() {
       // Solids and buildings in the north-east quarter.
       {"3D_PRIMITIVES", "Tower", 2, 201,
        "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
-       "2105520 0 (alt) 0",
+       "2105520 0 (alt) 300",
        false, "a plain building: blue-grey walls, a brown roof"},
       {"3D_PRIMITIVES", "Hall", 2, 202,
        "7 1 60 60 60 200 200 200 0 4 @x.72 @y.10 @x.82 @y.10 @x.82 @y.16 @x.72 @y.16 150 1 (txr1) 13158600 0 "
-       "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 0",
+       "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 150",
        false, "a building of faces: light walls and a pitched red roof 80 m above the eaves"},
       // A model and the labels in the south half.
       {"STATIC_3D_OBJECTS", "Cube", -1, 301, "0 100 0 0 @x.50 @y.60 0 45 0 0 (MdlSrc) <{>@Fcube.x<}>", false,
@@ -85,7 +85,7 @@ const std::vector<tRow>& Table() {
       {"STATIC_3D_OBJECTS", "Chased", -1, 402, "0 10 0 0 @x.92 @y.90 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (AO) 1 401 0 0 0",
        true, "a cube attached to the one before: a cycle of two"},
       {"3D_PRIMITIVES", "Odd hall", 2, 203,
-       "7 1 60 60 60 200 200 200 0 4 @x.90 @y.02 @x.92 @y.02 @x.92 @y.04 @x.90 @y.04 50 1 (mat) 9 0 1 (alt) 0", true,
+       "7 1 60 60 60 200 200 200 0 4 @x.90 @y.02 @x.92 @y.02 @x.92 @y.04 @x.90 @y.04 50 1 (mat) 9 0 1 (alt) 50", true,
        "a building whose (mat) part names material 9 of 2"},
       {"DYNAMIC_OBJECTS", "Runaway", -1, 501, "0 99 -1 1 0 7 x 2 , @x.5 @y.9 0 , @x.6 @y.9 0", true,
        "a vehicle whose turn rate is a letter"},

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,21 @@
 namespace orvtest {
 
 // Application services whose file locator answers from a table (a name
-// missing from it is found under its own name).
+// missing from it is found under its own name). A name in missing does not
+// exist and is answered as the application's locator does: give up (3) when
+// the located name passed in is empty, else missing (4).
 class LocatingApp : public FakeAppServices {
  public:
   int CheckFile(const CString& path, CString& found, int) override {
     checked.push_back(static_cast<const char*>(path));
+    if (missing.count(checked.back())) return found.IsEmpty() ? 3 : 4;
     auto it = answers.find(static_cast<const char*>(path));
     const int answer = it == answers.end() ? 2 : it->second;
     if (answer == 2 || answer == 5) found = answer == 5 ? CString(("beside/" + checked.back()).c_str()) : path;
     return answer;
   }
   std::map<std::string, int> answers;
+  std::set<std::string> missing;
   std::vector<std::string> checked;
 };
 
@@ -73,6 +78,7 @@ class SectionsFixture : public ObjectsTest {
     }
     return records;
   }
+  void ClearWarnings() { warnings.clear(); }
   int Warnings(const char* start) {
     int count = 0;
     for (const std::string& text : warnings) count += text.rfind(start, 0) == 0;

@@ -82,17 +82,44 @@ const tCase kCases[] = {
        EXPECT_EQ(std::string(t.army.GetModel(4).m_strName), "beside/there.x");
        EXPECT_EQ(t.files.checked, (Strings{"gone1.x", "gone2.x", "there.x"}));
      }},
-    {"MODELS: an unreadable string warns 20071, then aborts the load when the empty name is given up",
-     "[MODELS]\n0 = 12 no string\n",
+    {"MODELS: an unreadable string warns 20071 and goes on with an empty name, not looked for",
+     "[MODELS]\n0 = 12 no string\n1 = <{>b.x<}> 0\n[STATIC_3D_OBJECTS]\n0 = 1 after\n",
      [](SectionsTest& t, COVProfile& p) {
        t.files.answers = {{"", 3}};
-       try {
-         t.army.Load(p, 0);
-         ADD_FAILURE() << "no abort";
-       } catch (const CProfileError& error) {
-         EXPECT_EQ(std::string(error.Text()), "Abort Load");
-       }
+       EXPECT_EQ(t.army.LoadModelSection(p), 1);
+       EXPECT_EQ(t.army.GetModelCount(), 2);
+       EXPECT_EQ(t.files.checked, (Strings{"b.x"}));
+       t.ClearWarnings();
+       EXPECT_EQ(t.army.Load(p, 0), 1);
+       EXPECT_EQ(t.Records(), (Strings{"0:1 after"}));
        EXPECT_EQ(t.Warnings("A model entry"), 1);
+     }},
+    {"missing MODELS and BITMAPS files: one warning naming each, every object still loads",
+     "[MODELS]\n0 = <{>gone.x<}> 0\n1 = <{>Gone.X<}> 0\n2 = <{>there.x<}> 0\n3 = <{>gone2.x<}> 0\n"
+     "[BITMAPS]\n0 = lost.png\n1 = a.png\n2 = lost.png\n"
+     "[STATIC_3D_OBJECTS]\n0 = 0 uses-gone\n1 = 1 uses-there\n"
+     "[2D_PRIMITIVES]\n0 = 1 shape\n[LABELS]\n0 = 1 0 picture\n",
+     [](SectionsTest& t, COVProfile& p) {
+       t.files.missing = {"gone.x", "Gone.X", "gone2.x", "lost.png"};
+       EXPECT_EQ(t.army.LoadModelSection(p), 1);
+       EXPECT_EQ(t.army.LoadBitmapSection(p), 1);
+       ASSERT_EQ(t.army.GetModelCount(), 2);
+       EXPECT_TRUE(t.army.GetModel(0).m_strName.IsEmpty());
+       EXPECT_EQ(std::string(t.army.GetModel(1).m_strName), "there.x");
+       ASSERT_EQ(t.army.GetImageCount(), 3);
+       EXPECT_TRUE(t.army.GetImage(0).IsEmpty());
+       EXPECT_EQ(std::string(t.army.GetImage(1)), "a.png");
+       EXPECT_TRUE(t.army.GetImage(2).IsEmpty());
+       // The whole load: every object loads, one warning names each missing file.
+       t.ClearWarnings();
+       EXPECT_EQ(t.army.Load(p, 0), 1);
+       EXPECT_EQ(t.Records(), (Strings{"0:0 uses-gone", "0:1 uses-there", "9:1 shape", "8:1 0 picture"}));
+       EXPECT_EQ(t.Warnings("The file \"gone.x\" of the project's MODELS section was not found; the objects "
+                            "that use it are loaded without it."),
+                 1);
+       EXPECT_EQ(t.Warnings("The file \"gone2.x\" of the project's MODELS section was not found"), 1);
+       EXPECT_EQ(t.Warnings("The file \"lost.png\" of the project's BITMAPS section was not found"), 1);
+       EXPECT_EQ(t.Warnings("The file"), 3);
      }},
     {"MODELS: an unreadable string warns 20071 and goes on when a model was already missing",
      "[MODELS]\n0 = 12 no string\n1 = <{>b.x<}> 0\n",
@@ -211,6 +238,7 @@ TEST_F(SectionsTest, EdgeCasesFromTextAndPackedProjects) {
       auto profile = Project(c.project, packed);
       warnings.clear();
       files.answers.clear();
+      files.missing.clear();
       files.checked.clear();
       c.check(*this, *profile);
       army.UnLoad();

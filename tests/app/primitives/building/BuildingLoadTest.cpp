@@ -12,6 +12,7 @@
 #include "app/primitives/building/Building.h"
 #include "app/primitives/poly3d/Poly3D.h"
 #include "tests/app/primitives/building/BuildingFixture.h"
+#include "tools/project/makedemo/MakeDemo.h"
 
 namespace {
 
@@ -235,6 +236,25 @@ TEST_F(BuildingLoad, TheStoreMakesBuildingsAnd3DPolygonsOfSolidKindsSevenAndSix)
     EXPECT_EQ(Text(shape->GetType()), type);
   }
   ResetShapeCreators();
+}
+
+// A record's "(alt)" is the roof's height above the terrain, not the base's:
+// every building of the demo project, plain or of faces, stands with its
+// base on the ground.
+TEST_F(BuildingLoad, TheDemoProjectsBuildingsStandOnTheGround) {
+  int buildings = 0;
+  for (const makedemo::tRow& row : makedemo::Table()) {
+    const std::string record = makedemo::Place(row.record, makedemo::tExtent{0, 0, 1000, -1000});
+    if (row.faulty || std::string(row.section) != "3D_PRIMITIVES" || record.rfind("7 ", 0) != 0) continue;
+    SCOPED_TRACE(row.what);
+    ++buildings;
+    CPrimitive2Building b(1);
+    ASSERT_EQ(b.Load(CString(record.c_str())), 1);
+    ASSERT_NE(b.m_nHeightType, 3);
+    EXPECT_GT(b.m_dBuildingHeight, 0);
+    EXPECT_EQ(b.m_dHeight - b.m_dBuildingHeight, 0) << "the base above the ground";
+  }
+  EXPECT_GE(buildings, 2);
 }
 
 }  // namespace
