@@ -1,6 +1,8 @@
 #include "app/view/cursor/FrameClock.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include "app/base/shared/Timing.h"
 #include "app/view/cursor/ViewInput.h"
@@ -8,7 +10,17 @@
 namespace {
 
 CCounterFrameClock g_CounterClock;
-CFrameClock* g_pFrameClock = &g_CounterClock;
+
+// The process's own clock: a fixed one when the environment names a step,
+// else the counter.
+CFrameClock* ProcessClock() {
+  static const std::unique_ptr<CFixedFrameClock> fixed = FixedFrameClockFor(std::getenv(kFrameSecondsVariable));
+  return fixed ? static_cast<CFrameClock*>(fixed.get()) : &g_CounterClock;
+}
+
+CFrameClock* g_pFrameClock = nullptr;  // null: the process's own
+
+CFrameClock* Current() { return g_pFrameClock ? g_pFrameClock : ProcessClock(); }
 
 }  // namespace
 
@@ -22,16 +34,24 @@ double CCounterFrameClock::Elapsed() {
 
 double CCounterFrameClock::NowMs() { return OvGetTickCount(); }
 
-double ViewTickCount() { return g_pFrameClock->NowMs(); }
+std::unique_ptr<CFixedFrameClock> FixedFrameClockFor(const char* seconds) {
+  if (seconds == nullptr || *seconds == 0) return nullptr;
+  char* end = nullptr;
+  const double step = std::strtod(seconds, &end);
+  if (*end != 0 || !(step >= kMinFrameSeconds && step <= kMaxFrameSeconds)) return nullptr;
+  return std::make_unique<CFixedFrameClock>(step);
+}
+
+double ViewTickCount() { return Current()->NowMs(); }
 
 void SetFrameClock(CFrameClock* clock) {
   // The counter starts afresh: the time a test clock ran is no frame.
   g_CounterClock = CCounterFrameClock{-1};
-  g_pFrameClock = clock ? clock : &g_CounterClock;
+  g_pFrameClock = clock;
 }
 
 void EndFrameTime() {
-  const double seconds = g_pFrameClock->Elapsed();
+  const double seconds = Current()->Elapsed();
   if (!(seconds >= 0)) return;
   g_nCycleCount = std::clamp(seconds, kMinFrameSeconds, kMaxFrameSeconds);
 }

@@ -9,6 +9,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <memory>
+
 class CFrameClock {
  public:
   virtual ~CFrameClock() = default;
@@ -73,10 +75,20 @@ constexpr double kMinFrameSeconds = 0.001;
 constexpr double kMaxFrameSeconds = 0.3;
 constexpr double kFrameSecondsWithoutCounter = 0.1;
 
+// The environment variable that gives the process a fixed frame time: a
+// step in seconds within the bounds above. A page run by the host with it
+// set moves the view by the same amount for the same frames however busy
+// the machine is (the demo compares such pictures with mptview's). Unset,
+// empty or out of bounds: the counter.
+constexpr const char* kFrameSecondsVariable = "ORVANDEL_FRAME_SECONDS";
+// The fixed clock a value of that variable names, or null.
+std::unique_ptr<CFixedFrameClock> FixedFrameClockFor(const char* seconds);
+
 // The installed clock's milliseconds.
 double ViewTickCount();
-// Installs the clock the view reads (not owned; null: the counter). The
-// next frame end measures from the new clock's first reading.
+// Installs the clock the view reads (not owned; null: the process's own,
+// the counter or the environment's fixed step). The next frame end
+// measures from the new clock's first reading.
 void SetFrameClock(CFrameClock* clock);
 // The end of a drawn frame: g_nCycleCount becomes the clock's elapsed
 // seconds clamped to the bounds (kept as it is on the clock's first

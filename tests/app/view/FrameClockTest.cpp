@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "app/base/shared/Timing.h"
 #include "app/view/cursor/FrameClock.h"
@@ -56,6 +57,31 @@ TEST_F(FrameClockTest, TheFrameTimeIsClampedAndUnmeasurableReadingsKeepIt) {
     clock.reading = row.reading;
     EndFrameTime();
     EXPECT_EQ(g_nCycleCount, row.expected) << row.reading;
+  }
+}
+
+// The environment's frame time: a step within the bounds makes a fixed
+// clock of exactly that step; anything else leaves the counter.
+TEST_F(FrameClockTest, TheEnvironmentsStepMakesAFixedClockOnlyWithinTheBounds) {
+  const struct {
+    const char* text;
+    double step;  // 0: no fixed clock
+  } rows[] = {
+      {"0.03", 0.03}, {"0.001", 0.001}, {"0.3", 0.3},  {"1e-2", 0.01}, {nullptr, 0}, {"", 0},
+      {"0", 0},       {"-0.03", 0},     {"0.31", 0},   {"2", 0},       {"0.03s", 0}, {"nan", 0},
+      {"inf", 0},     {"fast", 0},      {"0.0009", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text ? row.text : "(unset)");
+    const std::unique_ptr<CFixedFrameClock> clock = FixedFrameClockFor(row.text);
+    ASSERT_EQ(clock != nullptr, row.step != 0);
+    if (!clock) continue;
+    SetFrameClock(clock.get());
+    for (int frame = 0; frame < 3; ++frame) {
+      EndFrameTime();
+      EXPECT_EQ(g_nCycleCount, row.step);
+    }
+    SetFrameClock(nullptr);
   }
 }
 
