@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -114,8 +115,9 @@ NPIdentifier PickIdentifier(Reader& in, CBrowser& browser) {
   return browser.Identifier(in.Bytes(in.Byte() % 24).c_str());
 }
 
-// A page value; strings point into `texts`, which outlives the call.
-NPVariant PickVariant(Reader& in, std::vector<std::string>& texts, const std::vector<NPObject*>& objects) {
+// A page value; strings point into `texts`, which outlives the call and
+// keeps its strings in place as it grows.
+NPVariant PickVariant(Reader& in, std::deque<std::string>& texts, const std::vector<NPObject*>& objects) {
   switch (in.Byte() % 7) {
     case 0:
       return VoidVariant();
@@ -163,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the value objects the calls return (released at the end).
   std::vector<NPObject*> objects = {h.scriptable, h.page, nullptr};
   std::vector<NPObject*> returned;
-  std::vector<std::string> texts;
+  std::deque<std::string> texts;
   for (int calls = 0; in.More() && calls < 64; ++calls) {
     const uint8_t op = in.Byte();
     NPObject* target = objects[(op >> 3) % objects.size()];
