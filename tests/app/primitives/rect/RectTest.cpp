@@ -139,6 +139,7 @@ TEST_F(RectTest, RecordsWithANonNumberAreRefused) {
       Common(2) + "0 0 4 3 inf 0 (LnWd) 3 4 ",
       Common(3) + "0 0 4 3 nan 0 (LnWd) 3 4 ",
       Common(3) + "0 0 4 3 0 -inf (LnWd) 3 4 ",
+      "2 nan 0 0 0 0 0 0 0 0 0 4 3 0 0 (LnWd) 3 4 ",  // the fill opacity
   };
   for (const std::string& record : records) {
     SCOPED_TRACE(record);
