@@ -206,6 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       browser.ReleaseVariant(&result);
     }
   }
+  // The plug-in rightly keeps its event object; one of this input's value
+  // objects made the event object is let go for the page object, which
+  // lives for the whole run, before the blocks are counted.
+  NPVariant site = ObjectVariant(h.page), ignored = VoidVariant();
+  browser.Funcs()->invoke(nullptr, h.scriptable, browser.Identifier("setEventSite"), &site, 1, &ignored);
+  browser.ReleaseVariant(&ignored);
   for (NPObject* object : returned) browser.Release(object);
   if (browser.LiveBlocks() != blocksBefore || browser.ForeignFrees() != 0) {
     std::fprintf(stderr, "pagecalls: %zu browser blocks before the input, %zu after, %d foreign frees\n",
