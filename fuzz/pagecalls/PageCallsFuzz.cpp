@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -114,8 +115,9 @@ NPIdentifier PickIdentifier(Reader& in, CBrowser& browser) {
   return browser.Identifier(in.Bytes(in.Byte() % 24).c_str());
 }
 
-// A page value; strings point into `texts`, which outlives the call.
-NPVariant PickVariant(Reader& in, std::vector<std::string>& texts, const std::vector<NPObject*>& objects) {
+// A page value; strings point into `texts`, which outlives the call and
+// keeps its strings in place as it grows.
+NPVariant PickVariant(Reader& in, std::deque<std::string>& texts, const std::vector<NPObject*>& objects) {
   switch (in.Byte() % 7) {
     case 0:
       return VoidVariant();
@@ -163,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the value objects the calls return (released at the end).
   std::vector<NPObject*> objects = {h.scriptable, h.page, nullptr};
   std::vector<NPObject*> returned;
-  std::vector<std::string> texts;
+  std::deque<std::string> texts;
   for (int calls = 0; in.More() && calls < 64; ++calls) {
     const uint8_t op = in.Byte();
     NPObject* target = objects[(op >> 3) % objects.size()];
@@ -204,6 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       browser.ReleaseVariant(&result);
     }
   }
+  // The plug-in rightly keeps its event object; one of this input's value
+  // objects made the event object is let go for the page object, which
+  // lives for the whole run, before the blocks are counted.
+  NPVariant site = ObjectVariant(h.page), ignored = VoidVariant();
+  browser.Funcs()->invoke(nullptr, h.scriptable, browser.Identifier("setEventSite"), &site, 1, &ignored);
+  browser.ReleaseVariant(&ignored);
   for (NPObject* object : returned) browser.Release(object);
   if (browser.LiveBlocks() != blocksBefore || browser.ForeignFrees() != 0) {
     std::fprintf(stderr, "pagecalls: %zu browser blocks before the input, %zu after, %d foreign frees\n",

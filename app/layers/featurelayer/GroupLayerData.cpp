@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/base/project/Profile.h"
 #include "app/base/services/AppServices.h"
 #include "app/layers/classification/ClassXml.h"
 #include "app/layers/featurelayer/LayerProp.h"
@@ -264,7 +265,13 @@ int CGroupLayerData::Load() {
     // The stream code's digits are blanked before the object reads the rest.
     const int digits = version > 9999 ? 5 : 4;
     for (int i = 0; i < digits && i < record.GetLength(); ++i) record.SetAt(i, ' ');
-    dummy->Load(record);
+    // A template record that cannot be read is reported; the template keeps
+    // what it read, and the rest of the description is still read.
+    try {
+      dummy->Load(record);
+    } catch (const CProfileError& error) {
+      LoadError(error.Text());
+    }
   }
   InitDummy();
   if (element) {

@@ -277,5 +277,4 @@ class CArmy2 : public IObjectStore {
   CString m_strSaveFolder;
   int m_bFirstImageryCopy = 0;
   int m_bLargeImageryCopy = 0;
-  [[maybe_unused]] int m_bTextWarned = 0;
 };

@@ -52,7 +52,8 @@ long VariantToLong(const VARIANT& v) {
   }
 }
 
-double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+// Not a number gives 0.
+double Clamp01(double v) { return v > 0 ? (v > 1 ? 1 : v) : 0; }
 
 // The ground-relative height encoding of the engine: heights at or below
 // this are a height above the terrain lowered by kGroundMark.

@@ -12,6 +12,7 @@
 // A missing option keeps the value; an unreadable one takes its fallback.
 // The image list is the object store's: without a store a "Texture" index
 // names no image and no texture is written.
+#include <cmath>
 #include <cstdint>
 
 #include "app/base/project/OVProfile.h"
@@ -38,6 +39,8 @@ int CPrimitive2::LoadCommonParams(COVProfile* profile) {
   int kind = 0, lr = 0, lg = 0, lb = 0, fr = 0, fg = 0, fb = 0, heightType = 0;
   double fillOpacity = 0;
   if (!profile || !TryReadInt(*profile, kind) || !TryReadDouble(*profile, fillOpacity)) return 0;
+  // "nan" reads as a number but is no opacity.
+  if (std::isnan(fillOpacity)) return 0;
   if (!TryReadInt(*profile, lr) || !TryReadInt(*profile, lg) || !TryReadInt(*profile, lb)) return 0;
   m_LineColor = COLORREF(Component(lr) | Component(lg) << 8 | Component(lb) << 16);
   if (!TryReadInt(*profile, fr) || !TryReadInt(*profile, fg) || !TryReadInt(*profile, fb)) return 0;

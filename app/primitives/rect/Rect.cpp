@@ -330,7 +330,7 @@ int CPrimitive2Rect::Load(const CString& record) {
   if (!LoadCommonParams(&profile)) throw CProfileError("Error reading parameters");
   double n[6];
   for (double& value : n)
-    if (!TryReadDouble(profile, value)) throw CProfileError("Error reading parameters");
+    if (!TryReadDouble(profile, value) || !std::isfinite(value)) throw CProfileError("Error reading parameters");
   CUnits::ConvertCoord(n[0], n[1], 1);
   CUnits::ConvertCoord(n[2], n[3], 1);
   m_dCornerX1 = n[0], m_dCornerZ1 = n[1], m_dCornerX2 = n[2], m_dCornerZ2 = n[3];
@@ -451,7 +451,9 @@ void CPrimitive2Square::CalcBasePoints(double* out) {
   else if (q == 3)
     q = 2;
   const double g = m_dCornerAngle;
-  const int k = static_cast<int>((g + 360) / 90) % 4;
+  // The quarter turn the angle falls in, for any angle a caller gives.
+  const double quarters = std::trunc((g + 360) / 90);
+  const int k = std::isfinite(quarters) ? static_cast<int>(std::fmod(quarters, 4.0)) : 0;
   if (k == 1 || k == 3) q = 3 - q;
   if (k == 1 || k == 2) q = (q + 2) % 4;
   const double r = 90.0 * q;

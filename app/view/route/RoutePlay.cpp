@@ -429,7 +429,15 @@ int CRoute::CalculateMotionRoute() {
   if (m_nCurrentPoint < 1) return finish();
 
   if (f.lastDist >= f.deltaDist) {
-    for (;;) {
+    // One frame passes one lap at most: a distance beyond that (a two-point
+    // round trip over a segment of a few millimetres goes round millions of
+    // times a frame, one of a huge speed for ever) ends at the end of the
+    // segment reached.
+    for (int passed = 0;; ++passed) {
+      if (passed > m_nLastPoint) {
+        f.lastDist = f.deltaDist;
+        break;
+      }
       if (item) AppServices().NotifyObjectAction(item->GetUniqSerial(), 22);
       const int from = m_nCurrentPoint;
       ++m_nCurrentPoint;

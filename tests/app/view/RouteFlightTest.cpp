@@ -1,6 +1,7 @@
 // Waypoint flights on the engine's globe: the spline through the waypoints,
 // the speed along a straight segment, round trips and messages, lifted
-// midpoints and skipped segments of no length.
+// midpoints, skipped segments of no length, and a speed beyond a lap a
+// frame.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -184,6 +185,18 @@ TEST_F(RouteFlightTest, MidpointsOverLongSegments) {
     EXPECT_GT(mid.m_dSpeed, 0) << row.what;
     for (int frame = 0; frame < 20 && Step(); ++frame)
       ASSERT_TRUE(std::isfinite(vp.x) && std::isfinite(vp.height) && std::isfinite(vp.y)) << row.what;
+  }
+}
+
+TEST_F(RouteFlightTest, TwoPointRoundTripFasterThanALapAFrameKeepsFlying) {
+  // 1e12 m/s over a segment of about 400 m: billions of laps a frame.
+  AddRoute({{10, 45, 500, 1e12}, {10.005, 45, 500, 1e12}}, 1);
+  route.StartRoute(0);
+  for (int frame = 0; frame < 5; ++frame) {
+    ASSERT_EQ(Step(), 1) << frame;
+    EXPECT_GE(route.GetCurrentPoint(), 1);
+    EXPECT_LE(route.GetCurrentPoint(), 1);
+    EXPECT_TRUE(std::isfinite(vp.x) && std::isfinite(vp.y)) << frame;
   }
 }
 

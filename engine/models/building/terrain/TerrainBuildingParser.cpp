@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -452,6 +456,15 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   double ax, ay, bx, by;
   ToPixels(lo[0], lo[1], &ax, &ay);
   ToPixels(hi[0], hi[1], &bx, &by);
+  // Ground beyond the pixel grid's integer range (or no number at all) lies
+  // off the terrain, as ground left of or below the grid's origin does.
+  constexpr double kGridEnd = double(std::numeric_limits<int32_t>::max() - kSnTol);
+  for (const double v : {ax, ay, bx, by}) {
+    if (!(v > -kGridEnd && v < kGridEnd)) {
+      std::fill(std::begin(m_Box), std::end(m_Box), -1);
+      return 0;
+    }
+  }
   m_Box[0] = int(std::min(ax, bx)) - kSnTol, m_Box[2] = int(std::max(ax, bx)) + kSnTol;
   m_Box[1] = int(std::min(ay, by)) - kSnTol, m_Box[3] = int(std::max(ay, by)) + kSnTol;
   const int x0 = m_Box[0], y0 = m_Box[1], x1 = m_Box[2], y1 = m_Box[3];

@@ -178,6 +178,23 @@ TEST_F(LayerTest, LoadStopsAtATemplateRecordBelowVersion1000) {
   EXPECT_EQ(layer->m_bLoading, 0);
 }
 
+TEST_F(LayerTest, LoadReportsATemplateRecordItCannotReadAndGoesOn) {
+  group = std::make_unique<CGroupData>();
+  group->SetClientData(CString(orvtest::ShapeLayerDescription("").c_str()), CGroupData::kLayerBaseInfo, 0);
+  // A 3D model template whose record ends before its position.
+  group->SetClientData(
+      CString(PropInfo(R"(MainStyle="0" SecondStyle="4")", R"(<T ID="14">1000 6 0.000000 0 255 1.000000</T>)").c_str()),
+      CGroupLayerData::kLayerPropInfo, 0);
+  CGroupLayerData* layer = group->CreateLayer();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->Load(), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Error loading layer: ", 0), 0u) << boxes[0];
+  EXPECT_EQ(layer->GetLayerType(), 0);
+  EXPECT_NE(layer->GetCurrentDummy(), nullptr);
+  EXPECT_EQ(layer->m_bLoading, 0);
+}
+
 TEST_F(LayerTest, LoadReadsBackTheDescriptionCreateMainStyleWrites) {
   CGroupLayerData& written = MakeLayer(1);
   const CString description = group->GetClientData(0, CGroupLayerData::kLayerPropInfo);

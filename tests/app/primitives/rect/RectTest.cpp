@@ -4,12 +4,14 @@
 // back, and the scripting creator.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Paths.h"
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -129,6 +131,38 @@ TEST_F(RectTest, SquareIsTheLongerSideAnchoredAtTheThirdVertex) {
     square.m_dCornerAngle = row.cornerAngle;
     // The degree constant of the corner form is a little short of pi / 180.
     ExpectNear(Outline(square), row.vertices, 1e-4);
+  }
+}
+
+TEST_F(RectTest, RecordsWithANonNumberAreRefused) {
+  const std::string records[] = {
+      Common(2) + "nan 0 4 3 0 0 (LnWd) 3 4 ",
+      Common(2) + "0 0 4 3 inf 0 (LnWd) 3 4 ",
+      Common(3) + "0 0 4 3 nan 0 (LnWd) 3 4 ",
+      Common(3) + "0 0 4 3 0 -inf (LnWd) 3 4 ",
+      "2 nan 0 0 0 0 0 0 0 0 0 4 3 0 0 (LnWd) 3 4 ",  // the fill opacity
+  };
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record);
+    std::unique_ptr<CPrimitive2Rect> shape(record[0] == '3' ? new CPrimitive2Square : new CPrimitive2Rect);
+    shape->SetRedraw(0);
+    try {
+      shape->Load(CString(record.c_str()));
+      ADD_FAILURE() << "loaded";
+    } catch (const CProfileError& error) {
+      EXPECT_STREQ(error.Text(), "Error reading parameters");
+    }
+  }
+}
+
+TEST_F(RectTest, SquareOfAnyCornerAngleHasAFiniteOutline) {
+  for (const double angle : {1e300, -1e300, 3e9, -3e9}) {
+    SCOPED_TRACE(angle);
+    CPrimitive2Square square;
+    square.SetRedraw(0);
+    square.m_dWidth = square.m_dLength = 2;
+    square.m_dCornerAngle = angle;
+    for (const double v : Outline(square)) EXPECT_TRUE(std::isfinite(v));
   }
 }
 

@@ -221,6 +221,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"NegativeCornerCount", [](Building& b) { b.materials[4].corners = -1; }}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
+// A terrain-textured roof whose ground lies off the terrain's pixel grid:
+// before its origin, or past the integer range of its pixels either way.
+struct OffGrid {
+  const char* name;
+  double x0, z0, x1, z1;
+};
+class TerrainBuildingOffGrid : public TerrainBuilding, public ::testing::WithParamInterface<OffGrid> {};
+
+TEST_P(TerrainBuildingOffGrid, IsOutOfRangeWithNoMesh) {
+  const OffGrid& g = GetParam();
+  Building b = Building::Box(g.x0, g.z0, g.x1, g.z1, 5, true);
+  EXPECT_EQ(b.Build(parser, &mesh), LOMIX_OUT_OF_RANGE);
+  EXPECT_EQ(mesh, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ground, TerrainBuildingOffGrid,
+    ::testing::Values(OffGrid{"BeforeTheOrigin", -100, 100, -90, 120},
+                      OffGrid{"PastTheIntegerRange", 100, 100, 1.1e16, 120},
+                      OffGrid{"FarBeforeTheOrigin", 100, -3e9, 110, 120}),
+    [](const ::testing::TestParamInfo<OffGrid>& info) { return std::string(info.param.name); });
+
 TEST_F(TerrainBuilding, NoPivotIsBadInput) {
   Building b = Building::Box(100, 100, 110, 120, 5, false);
   std::vector<LomixFaceMaterial2*> faces;
