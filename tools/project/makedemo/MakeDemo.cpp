@@ -52,6 +52,14 @@ const std::vector<tRow>& Table() {
        "a yellow square in the locked group"},
       {"2D_PRIMITIVES", "Track", 0, 105, "0 0 250 40 250 0 0 0 2 3 @x.08 0 @y.38 @x.22 0 @y.42 @x.37 0 @y.38 (LW) 3 0",
        false, "a magenta polyline in Field, under the squares"},
+      // The other flat shapes east and south of the squares: a rectangle,
+      // a circle of 36 segments and a filled arrow pointing east.
+      {"2D_PRIMITIVES", "Orange rectangle", 0, 107, "2 1 0 0 0 240 140 30 2 @x.40 @y.10 @x.48 @y.20 0 0", false,
+       "an orange rectangle in Field"},
+      {"2D_PRIMITIVES", "Cyan circle", -1, 108, "6 1 0 0 0 40 210 210 2 36 @x.44 @y.30 0 @w.035", false,
+       "a cyan circle at the root"},
+      {"2D_PRIMITIVES", "Arrow", -1, 109, "5 1 0 0 0 150 60 200 2 1 @x.10 @y.46 @x.34 @y.46 0", false,
+       "a purple arrow pointing east at the root"},
       // Solids and buildings in the north-east quarter.
       {"3D_PRIMITIVES", "Tower", 2, 201,
        "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
@@ -61,6 +69,19 @@ const std::vector<tRow>& Table() {
        "7 1 60 60 60 200 200 200 0 4 @x.72 @y.10 @x.82 @y.10 @x.82 @y.16 @x.72 @y.16 150 1 (txr1) 13158600 0 "
        "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 0",
        false, "a building of faces: light walls and a pitched red roof 80 m above the eaves"},
+      // The five solids in a row south of the buildings, standing on the
+      // ground: box, pyramid, cylinder, cone and a sphere lifted by its
+      // radius. Their vertices are x, y; the sphere's x, height, y.
+      {"3D_PRIMITIVES", "Box", 2, 204, "0 1 0 0 0 200 70 70 0 @x.52 @y.26 @x.56 @y.30 0 0 @w.02 0 0 0", false,
+       "a red box in Buildings"},
+      {"3D_PRIMITIVES", "Pyramid", 2, 205, "1 1 0 0 0 220 200 60 0 @x.59 @y.26 @x.63 @y.30 0 0 @w.03 0 0 0", false,
+       "a yellow pyramid in Buildings"},
+      {"3D_PRIMITIVES", "Cylinder", 2, 206, "2 1 0 0 0 70 170 70 0 36 @x.68 @y.28 0 @w.02 @w.03 0 0 0", false,
+       "a green cylinder of 36 sides in Buildings"},
+      {"3D_PRIMITIVES", "Cone", 2, 207, "4 1 0 0 0 70 110 220 0 36 @x.75 @y.28 0 @w.02 @w.03 0 0 0", false,
+       "a blue cone in Buildings"},
+      {"3D_PRIMITIVES", "Sphere", 2, 208, "3 1 0 0 0 230 230 230 0 0 0 24 @x.82 @w.02 @y.28 @w.02 0 0 0", false,
+       "a white sphere resting on the ground in Buildings"},
       // A model and the labels in the south half.
       {"STATIC_3D_OBJECTS", "Cube", -1, 301, "0 100 0 0 @x.50 @y.60 0 45 0 0 (MdlSrc) <{>@Fcube.x<}>", false,
        "the two-colour test cube, 200 m on a side, turned 45 degrees"},
@@ -87,6 +108,8 @@ const std::vector<tRow>& Table() {
       {"3D_PRIMITIVES", "Odd hall", 2, 203,
        "7 1 60 60 60 200 200 200 0 4 @x.90 @y.02 @x.92 @y.02 @x.92 @y.04 @x.90 @y.04 50 1 (mat) 9 0 1 (alt) 0", true,
        "a building whose (mat) part names material 9 of 2"},
+      {"3D_PRIMITIVES", "Flat cylinder", -1, 209, "2 1 0 0 0 70 170 70 0 2 @x.95 @y.28 0 @w.01 @w.02 0 0 0", true,
+       "a cylinder of 2 vertices"},
       {"DYNAMIC_OBJECTS", "Runaway", -1, 501, "0 99 -1 1 0 7 x 2 , @x.5 @y.9 0 , @x.6 @y.9 0", true,
        "a vehicle whose turn rate is a letter"},
   };
@@ -178,6 +201,18 @@ const std::vector<tPath>& TreePaths() {
       {"Locked\\Yellow plot", true}, {"Buildings\\Tower", true}, {"Buildings\\Hall", true}, {"Cube", true},
   };
   return paths;
+}
+
+const std::vector<tFill>& Fills() {
+  static const std::vector<tFill> fills = {
+      {"red square (Field)", .15, .15, {230, 40, 40}, true},
+      {"green square (Field/Inner)", .30, .15, {40, 200, 60}, true},
+      {"blue square (root)", .15, .30, {40, 80, 230}, false},
+      {"yellow square (the locked group)", .30, .30, {240, 220, 40}, false},
+      {"orange rectangle (Field)", .44, .15, {240, 140, 30}, true},
+      {"cyan circle (root)", .44, .30, {40, 210, 210}, false},
+  };
+  return fills;
 }
 
 std::string PageText(const std::string& projectPath, const std::string& out, const tExtent& extent) {

@@ -83,6 +83,17 @@ struct tPath {
 };
 const std::vector<tPath>& TreePaths();
 
+// The probe table of the overhead view: a flat shape's fill where the
+// shape's centre lies (fractions of the extent), and whether deleting the
+// group Field takes the shape away.
+struct tFill {
+  const char* name;
+  double x, y;
+  unsigned char rgb[3];
+  bool inDeletedGroup;
+};
+const std::vector<tFill>& Fills();
+
 // The base name of the project's files for the options.
 std::string BaseName(const tOptions& options);
 
