@@ -187,7 +187,7 @@ TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
   const tRun packed = Run("demo.FLY", "packed");
   ASSERT_EQ(packed.tool.code, 0) << packed.tool.out << packed.tool.err;
   EXPECT_EQ(ReadText(dir.file("text-overhead.png")), ReadText(dir.file("packed-overhead.png")));
-  for (const char* view : {"deleted", "oblique", "cube", "cube-hidden"})
+  for (const char* view : {"deleted", "oblique", "analysis", "cube", "cube-hidden"})
     EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
               ReadText(dir.file(std::string("packed-") + view + ".png")))
         << view;

@@ -1,8 +1,10 @@
 #include "tools/project/makedemo/MakeDemo.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -11,6 +13,8 @@
 #include "engine/media/image/WritePng.h"
 #include "tools/models/xwrite/XWriter.h"
 #include "tools/project/flypack/FlyPack.h"
+#include "wximpl/xml/XMLNode.h"
+#include "wximpl/xml/XMLTree.h"
 
 namespace makedemo {
 
@@ -82,6 +86,16 @@ const std::vector<tRow>& Table() {
        "a blue cone in Buildings"},
       {"3D_PRIMITIVES", "Sphere", 2, 208, "3 1 0 0 0 230 230 230 0 0 0 24 @x.82 @w.02 @y.28 @w.02 0 0 0", false,
        "a white sphere resting on the ground in Buildings"},
+      // Analysis over the low west of the map: a threat dome, orange, whose
+      // mesh (the stream) is a hemisphere of the record's range standing on
+      // the height of its centre; a line of sight from an observer 150 m
+      // above the ground to three targets 100 m above it, at 250 m, the
+      // middle one hidden (red), the others seen (green).
+      {"THREAT_DOMES", "Dome", -1, 601, "(TD) @x.16 @y.66 70 33023 @w.06 10 50 0 360 0 (XML) @S", false,
+       "an orange threat dome at the root"},
+      {"LINE_OF_SIGHT", "Sight", -1, 602,
+       "(LOS) 3 0 150 100 @x.24 250 @y.58 @x.36 250 @y.52 @x.38 250 @y.60 @x.36 250 @y.68 1 0 1", false,
+       "a line of sight to three targets, the middle one hidden"},
       // A model and the labels in the south half.
       {"STATIC_3D_OBJECTS", "Cube", -1, 301, "0 100 0 0 @x.50 @y.60 0 45 0 0 (MdlSrc) <{>@Fcube.x<}>", false,
        "the two-colour test cube, 200 m on a side, turned 45 degrees"},
@@ -110,11 +124,80 @@ const std::vector<tRow>& Table() {
        "a building whose (mat) part names material 9 of 2"},
       {"3D_PRIMITIVES", "Flat cylinder", -1, 209, "2 1 0 0 0 70 170 70 0 2 @x.95 @y.28 0 @w.01 @w.02 0 0 0", true,
        "a cylinder of 2 vertices"},
+      {"THREAT_DOMES", "Broken dome", -1, 603, "(TD) @x.05 @y.90 20 33023 @w.02 10 50 0 360 0 (XML) @s", true,
+       "a threat dome whose stream names a line index equal to its point count"},
       {"DYNAMIC_OBJECTS", "Runaway", -1, 501, "0 99 -1 1 0 7 x 2 , @x.5 @y.9 0 , @x.6 @y.9 0", true,
        "a vehicle whose turn rate is a letter"},
   };
   return table;
 }
+
+namespace {
+
+// The mesh stream of a threat dome: a hemisphere of the given radius on the
+// height base around (x, y), rings at every 22.5 degrees of elevation joined
+// by meridians, points as x, height, y. With `broken` the last line index
+// is the point count, one past the last point.
+std::string DomeStream(double x, double y, double base, double radius, bool broken) {
+  constexpr int kAround = 24, kRings = 4;
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<double> points;
+  std::vector<unsigned short> lines;
+  for (int ring = 0; ring < kRings; ++ring) {
+    const double elevation = ring * kPi / 8;
+    for (int a = 0; a < kAround; ++a) {
+      const double azimuth = a * 2 * kPi / kAround;
+      points.insert(points.end(), {x + radius * std::cos(elevation) * std::sin(azimuth), base + radius * std::sin(elevation),
+                                   y + radius * std::cos(elevation) * std::cos(azimuth)});
+      const int at = ring * kAround + a;
+      lines.insert(lines.end(), {static_cast<unsigned short>(at), static_cast<unsigned short>(ring * kAround + (a + 1) % kAround)});
+      if (ring + 1 < kRings)
+        lines.insert(lines.end(), {static_cast<unsigned short>(at), static_cast<unsigned short>(at + kAround)});
+    }
+  }
+  const int apex = kRings * kAround;
+  points.insert(points.end(), {x, base + radius, y});
+  for (int a = 0; a < kAround; a += 3)
+    lines.insert(lines.end(), {static_cast<unsigned short>((kRings - 1) * kAround + a), static_cast<unsigned short>(apex)});
+  if (broken) lines.back() = static_cast<unsigned short>(apex + 1);
+  std::vector<unsigned char> pointBytes(points.size() * 8), lineBytes(lines.size() * 2);
+  for (size_t i = 0; i < points.size(); ++i) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &points[i], 8);
+    for (int b = 0; b < 8; ++b) pointBytes[8 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lineBytes[2 * i] = static_cast<unsigned char>(lines[i] & 0xFF);
+    lineBytes[2 * i + 1] = static_cast<unsigned char>(lines[i] >> 8);
+  }
+  CXMLTree tree;
+  CXMLNode* root = tree.m_pRoot;
+  root->SetKey("ThreatDome\\Version", 1);
+  root->SetKey("ThreatDome\\NumPoints", static_cast<int>(points.size() / 3));
+  root->SetKey("ThreatDome\\Points", pointBytes.data(), static_cast<int>(pointBytes.size()));
+  root->SetKey("ThreatDome\\NumLines", static_cast<int>(lines.size()));
+  root->SetKey("ThreatDome\\Lines", lineBytes.data(), static_cast<int>(lineBytes.size()));
+  std::vector<char> text(static_cast<size_t>(tree.GetTextSize(0)) + 1);
+  int written = 0;
+  tree.WriteToBuffer(text.data(), &written, 0);
+  return std::string(text.data(), static_cast<size_t>(written));
+}
+
+// A placed threat-dome record with its "@S" (or, broken, "@s") replaced by
+// the stream of the hemisphere its centre, centre height and range give.
+std::string WithDomeStream(std::string record) {
+  for (const char* token : {"@S", "@s"}) {
+    const size_t at = record.find(token);
+    if (at == std::string::npos) continue;
+    double x = 0, y = 0, height = 0, range = 0;
+    int colour = 0;
+    std::sscanf(record.c_str(), "(TD) %lf %lf %lf %d %lf", &x, &y, &height, &colour, &range);
+    record.replace(at, 2, "<{>" + DomeStream(x, y, height, range, token[1] == 's') + "<}>");
+  }
+  return record;
+}
+
+}  // namespace
 
 double X(const tExtent& extent, double fraction) { return extent.west + fraction * (extent.east - extent.west); }
 double Y(const tExtent& extent, double fraction) { return extent.north + fraction * (extent.south - extent.north); }
@@ -167,22 +250,26 @@ std::string ProjectText(const tOptions& options) {
                   group.locked ? 1 : 0);
     text += line;
   }
-  const char* const sections[] = {"STATIC_3D_OBJECTS", "2D_PRIMITIVES", "3D_PRIMITIVES",
-                                  "LABELS",            "DYNAMIC_OBJECTS", "INDEPENDENT_OBJECTS"};
+  const char* const sections[] = {"STATIC_3D_OBJECTS", "2D_PRIMITIVES", "3D_PRIMITIVES", "LABELS",
+                                  "DYNAMIC_OBJECTS",   "THREAT_DOMES",  "LINE_OF_SIGHT", "INDEPENDENT_OBJECTS"};
+  // The analysis sections name their records by a key, not by a number.
+  const std::map<std::string, std::string> keys = {{"THREAT_DOMES", "ThreatDome"}, {"LINE_OF_SIGHT", "LineOfSight"}};
   std::map<int, int> itemIndex;
   for (const char* section : sections) {
     std::string lines;
     int number = 0;
     for (const tRow& row : Table()) {
       if (std::string(row.section) != section || (row.faulty && !options.faulty)) continue;
-      std::string record = Place(row.record, e);
+      std::string record = WithDomeStream(Place(row.record, e));
       for (size_t at = record.find("@F"); at != std::string::npos; at = record.find("@F"))
         record.replace(at, 2, options.files);
       if (row.group >= 0)
         record += " (InTr2) " + std::to_string(row.group) + " " + std::to_string(itemIndex[row.group]++) + " 1";
       if (row.name[0]) record += std::string(" (Dscrip) <{>") + row.name + "<}>";
       if (row.serial) record += " (SN) " + std::to_string(row.serial);
-      lines += std::to_string(number++) + " = " + record + "\n";
+      const auto key = keys.find(section);
+      lines += (key != keys.end() ? key->second : std::to_string(number)) + " = " + record + "\n";
+      ++number;
     }
     if (number == 0) continue;
     if (std::string(section) == "LABELS") {
@@ -262,7 +349,12 @@ std::string PageText(const std::string& projectPath, const std::string& out, con
   std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 45, -35, 'JumpToLocation');\n", X(extent, 0.72),
                 Y(extent, 0.14), 0.25 * (extent.east - extent.west));
   text += view;
-  text += "wait();\nhost.save(" + q + "-oblique.png');\n"
+  text += "wait();\nhost.save(" + q + "-oblique.png');\n";
+  // The threat dome and the line of sight from the south, 45 degrees down.
+  std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 0, -45, 'JumpToLocation');\n", X(extent, 0.24),
+                Y(extent, 0.62), 0.45 * (extent.east - extent.west));
+  text += view;
+  text += "wait();\nhost.save(" + q + "-analysis.png');\n"
           "plugin.FlyToObject('0_301', 0);\n"
           "rest();\nwait();\n"
           "host.save(" + q + "-cube.png');\n"

@@ -71,7 +71,8 @@ bool Write(const std::string& folder, const tOptions& options, std::string* erro
 // projectPath, waits for a complete view (quality 100) and saves
 // "<out>-overhead.png"; logs "name=value" lines: the camera, the tree items
 // of the table's paths; deletes the group Field and saves "<out>-deleted.png";
-// saves the buildings from the south-west ("<out>-oblique.png"); flies to the
+// saves the buildings from the south-west ("<out>-oblique.png"), the threat
+// dome and the line of sight from the south ("<out>-analysis.png"); flies to the
 // cube (FlyToObject) and saves it shown, hidden and shown again
 // ("<out>-cube.png", "-cube-hidden.png", "-cube-shown.png").
 std::string PageText(const std::string& projectPath, const std::string& out, const tExtent& extent);
