@@ -64,6 +64,12 @@ const std::vector<tRow>& Table() {
        "a cyan circle at the root"},
       {"2D_PRIMITIVES", "Arrow", -1, 109, "5 1 0 0 0 150 60 200 2 1 @x.10 @y.46 @x.34 @y.46 0", false,
        "a purple arrow pointing east at the root"},
+      // An imagery layer south of the circle: layer.png, its west half
+      // white, its east half dark grey, draped over the ground.
+      {"2D_PRIMITIVES", "Imagery", -1, 110,
+       "11 1 0 0 0 255 255 255 2 4 @x.40 0 @y.40 @x.50 0 @y.40 @x.50 0 @y.50 @x.40 0 @y.50 (GTD) <{>@Flayer.png<}> "
+       "<{><}> (GTL) @x.40 @y.40 @x.50 @y.50",
+       false, "an imagery layer of two colours at the root"},
       // Solids and buildings in the north-east quarter.
       {"3D_PRIMITIVES", "Tower", 2, 201,
        "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
@@ -392,6 +398,17 @@ bool WriteMarker(const std::string& path, std::string* error) {
   return SavePngRgb(path, kSide, kSide, rgb.data(), error);
 }
 
+// The imagery layer's picture: 32 x 16, the west half white, the east
+// half dark grey.
+bool WriteLayer(const std::string& path, std::string* error) {
+  constexpr int kW = 32, kH = 16;
+  std::vector<uint8_t> rgb(kW * kH * 3);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int k = 0; k < 3; ++k) rgb[(y * kW + x) * 3 + k] = x < kW / 2 ? 255 : 40;
+  return SavePngRgb(path, kW, kH, rgb.data(), error);
+}
+
 }  // namespace
 
 bool Write(const std::string& folder, const tOptions& given, std::string* error) {
@@ -410,7 +427,7 @@ bool Write(const std::string& folder, const tOptions& given, std::string* error)
     *error = "cannot write " + folder + "/cube.x";
     return false;
   }
-  return WriteMarker(folder + "/marker.png", error);
+  return WriteMarker(folder + "/marker.png", error) && WriteLayer(folder + "/layer.png", error);
 }
 
 }  // namespace makedemo

@@ -63,7 +63,7 @@ std::string Place(const std::string& record, const tExtent& extent);
 std::string ProjectText(const tOptions& options);
 
 // Writes into folder: demo.ovh (or demo-faulty.ovh), its packed twin
-// demo.FLY (demo-faulty.FLY), cube.x and marker.png. False with a message
+// demo.FLY (demo-faulty.FLY), cube.x, marker.png and layer.png. False with a message
 // when a file cannot be written.
 bool Write(const std::string& folder, const tOptions& options, std::string* error);
 
