@@ -70,6 +70,12 @@ const std::vector<tRow>& Table() {
        "11 1 0 0 0 255 255 255 2 4 @x.40 0 @y.40 @x.50 0 @y.40 @x.50 0 @y.50 @x.40 0 @y.50 (GTD) <{>@Flayer.png<}> "
        "<{><}> (GTL) @x.40 @y.40 @x.50 @y.50",
        false, "an imagery layer of two colours at the root"},
+      // A best path in the south-west: its search from start to end and
+      // the path it found, four points (x, height, y) drawn in yellow.
+      {"2D_PRIMITIVES", "Best path", -1, 111,
+       "10 0 255 255 0 0 0 0 2 (BstP) @x.05 @y.80 @x.35 @y.86 1 1 1 1 1 1 (Bpp) 4 @x.05 0 @y.80 @x.15 0 @y.90 "
+       "@x.25 0 @y.78 @x.35 0 @y.86",
+       false, "a yellow best path at the root"},
       // Solids and buildings in the north-east quarter.
       {"3D_PRIMITIVES", "Tower", 2, 201,
        "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
