@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -127,9 +128,26 @@ bool InChild(F fn, T* out) {
   return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Steps over the record in the profile's buffer item by item: the number
+// of items.
+long CountItems(COVProfile& profile) {
+  long items = 0;
+  try {
+    CString item;
+    for (;;) {
+      profile.GetItemFromBuffer(item);
+      ++items;
+    }
+  } catch (const CProfileError&) {
+    // the end of the record
+  }
+  return items;
+}
+
 // Reads the project at path with the project reader alone: every numbered
-// record of every section the demo has, each stepped over item by item.
-// The number of items read; -1 when the file cannot be read.
+// record of every section the demo has, and every keyed record of its
+// analysis sections, each stepped over item by item. The number of items
+// read; -1 when the file cannot be read.
 long ReadProjectText(const std::string& path) {
   COVProfile profile;
   if (!profile.SetFile(path.c_str())) return -1;
@@ -138,15 +156,17 @@ long ReadProjectText(const std::string& path) {
                               "LABELS", "DYNAMIC_OBJECTS", "INDEPENDENT_OBJECTS"}) {
     for (int line = 0;; ++line) {
       if (!profile.SetSection(section) || !profile.GetStringToBuffer(std::to_string(line).c_str())) break;
-      try {
-        CString item;
-        for (;;) {
-          profile.GetItemFromBuffer(item);
-          ++items;
-        }
-      } catch (const CProfileError&) {
-        // the end of the record
-      }
+      items += CountItems(profile);
+    }
+  }
+  for (const auto& [section, key] : {std::pair<const char*, const char*>{"THREAT_DOMES", "ThreatDome"},
+                                     std::pair<const char*, const char*>{"LINE_OF_SIGHT", "LineOfSight"}}) {
+    if (!profile.SetSection(section)) continue;
+    CString record;
+    while (profile.GetNextString(key, record)) {
+      COVProfile reader;
+      reader.SetBuffer(record);
+      items += CountItems(reader);
     }
   }
   return items;

@@ -102,19 +102,6 @@ class DemoProject : public hosttest::Host {
   }
 };
 
-struct tFill {
-  const char* name;
-  double x0, y0, x1, y1;  // the square's corners as fractions of the extent
-  uint8_t rgb[3];
-  bool inDeletedGroup;
-};
-const tFill kFills[] = {
-    {"red square (Field)", .10, .10, .20, .20, {230, 40, 40}, true},
-    {"green square (Field/Inner)", .25, .10, .35, .20, {40, 200, 60}, true},
-    {"blue square (root)", .10, .25, .20, .35, {40, 80, 230}, false},
-    {"yellow square (the locked group)", .25, .25, .35, .35, {240, 220, 40}, false},
-};
-
 // Where the camera straight down, north up, puts the ground point (x, y)
 // of the ramp terrain.
 void Project(const std::string& camera, double x, double y, int* sx, int* sy) {
@@ -126,7 +113,7 @@ void Project(const std::string& camera, double x, double y, int* sx, int* sy) {
   *sy = static_cast<int>(std::floor(kH / 2.0 - kZ * (y - cy) / depth));
 }
 
-bool Near(const uint8_t* got, const uint8_t* want) {
+bool Near(const uint8_t* got, const unsigned char* want) {
   for (int k = 0; k < 3; ++k)
     if (std::abs(got[k] - want[k]) > kTolerance) return false;
   return true;
@@ -151,10 +138,9 @@ void ExpectFills(const tRun& run, const char* what) {
   ASSERT_EQ(run.overhead.width, kW) << what;
   ASSERT_EQ(run.deleted.width, kW) << what;
   const std::string& camera = run.log.at("camera");
-  for (const tFill& fill : kFills) {
+  for (const makedemo::tFill& fill : makedemo::Fills()) {
     int sx = 0, sy = 0;
-    Project(camera, makedemo::X(kExtent, (fill.x0 + fill.x1) / 2), makedemo::Y(kExtent, (fill.y0 + fill.y1) / 2), &sx,
-            &sy);
+    Project(camera, makedemo::X(kExtent, fill.x), makedemo::Y(kExtent, fill.y), &sx, &sy);
     ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < kW && sy < kH) << what << ": " << fill.name << " outside the view";
     const uint8_t* got = run.overhead.At(sx, sy);
     EXPECT_TRUE(Near(got, fill.rgb)) << what << ": " << fill.name << " at " << sx << "," << sy << " reads "
@@ -185,6 +171,19 @@ void ExpectAsTheTable(const tRun& run, const char* what) {
   EXPECT_EQ(run.log.at("after:Field\\Inner\\Plot"), "0") << what;
 }
 
+// The number of the faulty twin's record of that name within its section.
+int RecordNumber(const std::string& name) {
+  const makedemo::tRow* wanted = nullptr;
+  for (const makedemo::tRow& row : makedemo::Table())
+    if (name == row.name) wanted = &row;
+  int number = 0;
+  for (const makedemo::tRow& row : makedemo::Table()) {
+    if (&row == wanted) return number;
+    if (std::string(row.section) == wanted->section) ++number;
+  }
+  return -1;
+}
+
 TEST_F(DemoProject, CleanProjectDrawsItsFieldAndItsTreeAnswersThePage) {
   ExpectAsTheTable(Run("demo.ovh", "clean"), "clean");
 }
@@ -194,7 +193,7 @@ TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
   const tRun packed = Run("demo.FLY", "packed");
   ASSERT_EQ(packed.tool.code, 0) << packed.tool.out << packed.tool.err;
   EXPECT_EQ(ReadText(dir.file("text-overhead.png")), ReadText(dir.file("packed-overhead.png")));
-  for (const char* view : {"deleted", "oblique", "cube", "cube-hidden"})
+  for (const char* view : {"deleted", "oblique", "analysis", "cube", "cube-hidden"})
     EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
               ReadText(dir.file(std::string("packed-") + view + ".png")))
         << view;
@@ -207,7 +206,9 @@ TEST_F(DemoProject, FaultyTwinLoadsAndDrawsItsCleanObjects) {
   // other hostile records are skipped or answered without a word.
   const std::string said = run.tool.out + run.tool.err;
   EXPECT_EQ(Count(said, "message box"), 2u) << said;
-  EXPECT_EQ(Count(said, "Polyline record 5 of the section 2D_PRIMITIVES"), 1u) << said;
+  EXPECT_EQ(Count(said, "Polyline record " + std::to_string(RecordNumber("Broken track")) + " of the section 2D_PRIMITIVES"),
+            1u)
+      << said;
   EXPECT_EQ(Count(said, "DYNAMIC_OBJECTS record"), 1u) << said;
 }
 

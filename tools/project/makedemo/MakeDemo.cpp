@@ -1,8 +1,10 @@
 #include "tools/project/makedemo/MakeDemo.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -11,6 +13,8 @@
 #include "engine/media/image/WritePng.h"
 #include "tools/models/xwrite/XWriter.h"
 #include "tools/project/flypack/FlyPack.h"
+#include "wximpl/xml/XMLNode.h"
+#include "wximpl/xml/XMLTree.h"
 
 namespace makedemo {
 
@@ -52,6 +56,26 @@ const std::vector<tRow>& Table() {
        "a yellow square in the locked group"},
       {"2D_PRIMITIVES", "Track", 0, 105, "0 0 250 40 250 0 0 0 2 3 @x.08 0 @y.38 @x.22 0 @y.42 @x.37 0 @y.38 (LW) 3 0",
        false, "a magenta polyline in Field, under the squares"},
+      // The other flat shapes east and south of the squares: a rectangle,
+      // a circle of 36 segments and a filled arrow pointing east.
+      {"2D_PRIMITIVES", "Orange rectangle", 0, 107, "2 1 0 0 0 240 140 30 2 @x.40 @y.10 @x.48 @y.20 0 0", false,
+       "an orange rectangle in Field"},
+      {"2D_PRIMITIVES", "Cyan circle", -1, 108, "6 1 0 0 0 40 210 210 2 36 @x.44 @y.30 0 @w.035", false,
+       "a cyan circle at the root"},
+      {"2D_PRIMITIVES", "Arrow", -1, 109, "5 1 0 0 0 150 60 200 2 1 @x.10 @y.46 @x.34 @y.46 0", false,
+       "a purple arrow pointing east at the root"},
+      // An imagery layer south of the circle: layer.png, its west half
+      // white, its east half dark grey, draped over the ground.
+      {"2D_PRIMITIVES", "Imagery", -1, 110,
+       "11 1 0 0 0 255 255 255 2 4 @x.40 0 @y.40 @x.50 0 @y.40 @x.50 0 @y.50 @x.40 0 @y.50 (GTD) <{>@Flayer.png<}> "
+       "<{><}> (GTL) @x.40 @y.40 @x.50 @y.50",
+       false, "an imagery layer of two colours at the root"},
+      // A best path in the south-west: its search from start to end and
+      // the path it found, four points (x, height, y) drawn in yellow.
+      {"2D_PRIMITIVES", "Best path", -1, 111,
+       "10 0 255 255 0 0 0 0 2 (BstP) @x.05 @y.80 @x.35 @y.86 1 1 1 1 1 1 (Bpp) 4 @x.05 0 @y.80 @x.15 0 @y.90 "
+       "@x.25 0 @y.78 @x.35 0 @y.86",
+       false, "a yellow best path at the root"},
       // Solids and buildings in the north-east quarter.
       {"3D_PRIMITIVES", "Tower", 2, 201,
        "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
@@ -61,6 +85,29 @@ const std::vector<tRow>& Table() {
        "7 1 60 60 60 200 200 200 0 4 @x.72 @y.10 @x.82 @y.10 @x.82 @y.16 @x.72 @y.16 150 1 (txr1) 13158600 0 "
        "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 150",
        false, "a building of faces: light walls and a pitched red roof 80 m above the eaves"},
+      // The five solids in a row south of the buildings, standing on the
+      // ground: box, pyramid, cylinder, cone and a sphere lifted by its
+      // radius. Their vertices are x, y; the sphere's x, height, y.
+      {"3D_PRIMITIVES", "Box", 2, 204, "0 1 0 0 0 200 70 70 0 @x.52 @y.26 @x.56 @y.30 0 0 @w.02 0 0 0", false,
+       "a red box in Buildings"},
+      {"3D_PRIMITIVES", "Pyramid", 2, 205, "1 1 0 0 0 220 200 60 0 @x.59 @y.26 @x.63 @y.30 0 0 @w.03 0 0 0", false,
+       "a yellow pyramid in Buildings"},
+      {"3D_PRIMITIVES", "Cylinder", 2, 206, "2 1 0 0 0 70 170 70 0 36 @x.68 @y.28 0 @w.02 @w.03 0 0 0", false,
+       "a green cylinder of 36 sides in Buildings"},
+      {"3D_PRIMITIVES", "Cone", 2, 207, "4 1 0 0 0 70 110 220 0 36 @x.75 @y.28 0 @w.02 @w.03 0 0 0", false,
+       "a blue cone in Buildings"},
+      {"3D_PRIMITIVES", "Sphere", 2, 208, "3 1 0 0 0 230 230 230 0 0 0 24 @x.82 @w.02 @y.28 @w.02 0 0 0", false,
+       "a white sphere resting on the ground in Buildings"},
+      // Analysis over the low west of the map: a threat dome, orange, whose
+      // mesh (the stream) is a hemisphere of the record's range standing on
+      // the height of its centre; a line of sight from an observer 150 m
+      // above the ground to three targets 100 m above it, at 250 m, the
+      // middle one hidden (red), the others seen (green).
+      {"THREAT_DOMES", "Dome", -1, 601, "(TD) @x.16 @y.66 70 33023 @w.06 10 50 0 360 0 (XML) @S", false,
+       "an orange threat dome at the root"},
+      {"LINE_OF_SIGHT", "Sight", -1, 602,
+       "(LOS) 3 0 150 100 @x.24 250 @y.58 @x.36 250 @y.52 @x.38 250 @y.60 @x.36 250 @y.68 1 0 1", false,
+       "a line of sight to three targets, the middle one hidden"},
       // A model and the labels in the south half.
       {"STATIC_3D_OBJECTS", "Cube", -1, 301, "0 100 0 0 @x.50 @y.60 0 45 0 0 (MdlSrc) <{>@Fcube.x<}>", false,
        "the two-colour test cube, 200 m on a side, turned 45 degrees"},
@@ -87,11 +134,82 @@ const std::vector<tRow>& Table() {
       {"3D_PRIMITIVES", "Odd hall", 2, 203,
        "7 1 60 60 60 200 200 200 0 4 @x.90 @y.02 @x.92 @y.02 @x.92 @y.04 @x.90 @y.04 50 1 (mat) 9 0 1 (alt) 50", true,
        "a building whose (mat) part names material 9 of 2"},
+      {"3D_PRIMITIVES", "Flat cylinder", -1, 209, "2 1 0 0 0 70 170 70 0 2 @x.95 @y.28 0 @w.01 @w.02 0 0 0", true,
+       "a cylinder of 2 vertices"},
+      {"THREAT_DOMES", "Broken dome", -1, 603, "(TD) @x.05 @y.90 20 33023 @w.02 10 50 0 360 0 (XML) @s", true,
+       "a threat dome whose stream names a line index equal to its point count"},
       {"DYNAMIC_OBJECTS", "Runaway", -1, 501, "0 99 -1 1 0 7 x 2 , @x.5 @y.9 0 , @x.6 @y.9 0", true,
        "a vehicle whose turn rate is a letter"},
   };
   return table;
 }
+
+namespace {
+
+// The mesh stream of a threat dome: a hemisphere of the given radius on the
+// height base around (x, y), rings at every 22.5 degrees of elevation joined
+// by meridians, points as x, height, y. With `broken` the last line index
+// is the point count, one past the last point.
+std::string DomeStream(double x, double y, double base, double radius, bool broken) {
+  constexpr int kAround = 24, kRings = 4;
+  constexpr double kPi = 3.14159265358979323846;
+  std::vector<double> points;
+  std::vector<unsigned short> lines;
+  for (int ring = 0; ring < kRings; ++ring) {
+    const double elevation = ring * kPi / 8;
+    for (int a = 0; a < kAround; ++a) {
+      const double azimuth = a * 2 * kPi / kAround;
+      points.insert(points.end(), {x + radius * std::cos(elevation) * std::sin(azimuth), base + radius * std::sin(elevation),
+                                   y + radius * std::cos(elevation) * std::cos(azimuth)});
+      const int at = ring * kAround + a;
+      lines.insert(lines.end(), {static_cast<unsigned short>(at), static_cast<unsigned short>(ring * kAround + (a + 1) % kAround)});
+      if (ring + 1 < kRings)
+        lines.insert(lines.end(), {static_cast<unsigned short>(at), static_cast<unsigned short>(at + kAround)});
+    }
+  }
+  const int apex = kRings * kAround;
+  points.insert(points.end(), {x, base + radius, y});
+  for (int a = 0; a < kAround; a += 3)
+    lines.insert(lines.end(), {static_cast<unsigned short>((kRings - 1) * kAround + a), static_cast<unsigned short>(apex)});
+  if (broken) lines.back() = static_cast<unsigned short>(apex + 1);
+  std::vector<unsigned char> pointBytes(points.size() * 8), lineBytes(lines.size() * 2);
+  for (size_t i = 0; i < points.size(); ++i) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &points[i], 8);
+    for (int b = 0; b < 8; ++b) pointBytes[8 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lineBytes[2 * i] = static_cast<unsigned char>(lines[i] & 0xFF);
+    lineBytes[2 * i + 1] = static_cast<unsigned char>(lines[i] >> 8);
+  }
+  CXMLTree tree;
+  CXMLNode* root = tree.m_pRoot;
+  root->SetKey("ThreatDome\\Version", 1);
+  root->SetKey("ThreatDome\\NumPoints", static_cast<int>(points.size() / 3));
+  root->SetKey("ThreatDome\\Points", pointBytes.data(), static_cast<int>(pointBytes.size()));
+  root->SetKey("ThreatDome\\NumLines", static_cast<int>(lines.size()));
+  root->SetKey("ThreatDome\\Lines", lineBytes.data(), static_cast<int>(lineBytes.size()));
+  std::vector<char> text(static_cast<size_t>(tree.GetTextSize(0)) + 1);
+  int written = 0;
+  tree.WriteToBuffer(text.data(), &written, 0);
+  return std::string(text.data(), static_cast<size_t>(written));
+}
+
+// A placed threat-dome record with its "@S" (or, broken, "@s") replaced by
+// the stream of the hemisphere its centre, centre height and range give.
+std::string WithDomeStream(std::string record) {
+  for (const char* token : {"@S", "@s"}) {
+    const size_t at = record.find(token);
+    if (at == std::string::npos) continue;
+    double x = 0, y = 0, height = 0, range = 0;
+    int colour = 0;
+    std::sscanf(record.c_str(), "(TD) %lf %lf %lf %d %lf", &x, &y, &height, &colour, &range);
+    record.replace(at, 2, "<{>" + DomeStream(x, y, height, range, token[1] == 's') + "<}>");
+  }
+  return record;
+}
+
+}  // namespace
 
 double X(const tExtent& extent, double fraction) { return extent.west + fraction * (extent.east - extent.west); }
 double Y(const tExtent& extent, double fraction) { return extent.north + fraction * (extent.south - extent.north); }
@@ -144,22 +262,26 @@ std::string ProjectText(const tOptions& options) {
                   group.locked ? 1 : 0);
     text += line;
   }
-  const char* const sections[] = {"STATIC_3D_OBJECTS", "2D_PRIMITIVES", "3D_PRIMITIVES",
-                                  "LABELS",            "DYNAMIC_OBJECTS", "INDEPENDENT_OBJECTS"};
+  const char* const sections[] = {"STATIC_3D_OBJECTS", "2D_PRIMITIVES", "3D_PRIMITIVES", "LABELS",
+                                  "DYNAMIC_OBJECTS",   "THREAT_DOMES",  "LINE_OF_SIGHT", "INDEPENDENT_OBJECTS"};
+  // The analysis sections name their records by a key, not by a number.
+  const std::map<std::string, std::string> keys = {{"THREAT_DOMES", "ThreatDome"}, {"LINE_OF_SIGHT", "LineOfSight"}};
   std::map<int, int> itemIndex;
   for (const char* section : sections) {
     std::string lines;
     int number = 0;
     for (const tRow& row : Table()) {
       if (std::string(row.section) != section || (row.faulty && !options.faulty)) continue;
-      std::string record = Place(row.record, e);
+      std::string record = WithDomeStream(Place(row.record, e));
       for (size_t at = record.find("@F"); at != std::string::npos; at = record.find("@F"))
         record.replace(at, 2, options.files);
       if (row.group >= 0)
         record += " (InTr2) " + std::to_string(row.group) + " " + std::to_string(itemIndex[row.group]++) + " 1";
       if (row.name[0]) record += std::string(" (Dscrip) <{>") + row.name + "<}>";
       if (row.serial) record += " (SN) " + std::to_string(row.serial);
-      lines += std::to_string(number++) + " = " + record + "\n";
+      const auto key = keys.find(section);
+      lines += (key != keys.end() ? key->second : std::to_string(number)) + " = " + record + "\n";
+      ++number;
     }
     if (number == 0) continue;
     if (std::string(section) == "LABELS") {
@@ -178,6 +300,18 @@ const std::vector<tPath>& TreePaths() {
       {"Locked\\Yellow plot", true}, {"Buildings\\Tower", true}, {"Buildings\\Hall", true}, {"Cube", true},
   };
   return paths;
+}
+
+const std::vector<tFill>& Fills() {
+  static const std::vector<tFill> fills = {
+      {"red square (Field)", .15, .15, {230, 40, 40}, true},
+      {"green square (Field/Inner)", .30, .15, {40, 200, 60}, true},
+      {"blue square (root)", .15, .30, {40, 80, 230}, false},
+      {"yellow square (the locked group)", .30, .30, {240, 220, 40}, false},
+      {"orange rectangle (Field)", .44, .15, {240, 140, 30}, true},
+      {"cyan circle (root)", .44, .30, {40, 210, 210}, false},
+  };
+  return fills;
 }
 
 std::string PageText(const std::string& projectPath, const std::string& out, const tExtent& extent) {
@@ -227,7 +361,12 @@ std::string PageText(const std::string& projectPath, const std::string& out, con
   std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 45, -35, 'JumpToLocation');\n", X(extent, 0.72),
                 Y(extent, 0.14), 0.25 * (extent.east - extent.west));
   text += view;
-  text += "wait();\nhost.save(" + q + "-oblique.png');\n"
+  text += "wait();\nhost.save(" + q + "-oblique.png');\n";
+  // The threat dome and the line of sight from the south, 45 degrees down.
+  std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 0, -45, 'JumpToLocation');\n", X(extent, 0.24),
+                Y(extent, 0.62), 0.45 * (extent.east - extent.west));
+  text += view;
+  text += "wait();\nhost.save(" + q + "-analysis.png');\n"
           "plugin.FlyToObject('0_301', 0);\n"
           "rest();\nwait();\n"
           "host.save(" + q + "-cube.png');\n"
@@ -265,6 +404,17 @@ bool WriteMarker(const std::string& path, std::string* error) {
   return SavePngRgb(path, kSide, kSide, rgb.data(), error);
 }
 
+// The imagery layer's picture: 32 x 16, the west half white, the east
+// half dark grey.
+bool WriteLayer(const std::string& path, std::string* error) {
+  constexpr int kW = 32, kH = 16;
+  std::vector<uint8_t> rgb(kW * kH * 3);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int k = 0; k < 3; ++k) rgb[(y * kW + x) * 3 + k] = x < kW / 2 ? 255 : 40;
+  return SavePngRgb(path, kW, kH, rgb.data(), error);
+}
+
 }  // namespace
 
 bool Write(const std::string& folder, const tOptions& given, std::string* error) {
@@ -283,7 +433,7 @@ bool Write(const std::string& folder, const tOptions& given, std::string* error)
     *error = "cannot write " + folder + "/cube.x";
     return false;
   }
-  return WriteMarker(folder + "/marker.png", error);
+  return WriteMarker(folder + "/marker.png", error) && WriteLayer(folder + "/layer.png", error);
 }
 
 }  // namespace makedemo

@@ -63,7 +63,7 @@ std::string Place(const std::string& record, const tExtent& extent);
 std::string ProjectText(const tOptions& options);
 
 // Writes into folder: demo.ovh (or demo-faulty.ovh), its packed twin
-// demo.FLY (demo-faulty.FLY), cube.x and marker.png. False with a message
+// demo.FLY (demo-faulty.FLY), cube.x, marker.png and layer.png. False with a message
 // when a file cannot be written.
 bool Write(const std::string& folder, const tOptions& options, std::string* error);
 
@@ -71,7 +71,8 @@ bool Write(const std::string& folder, const tOptions& options, std::string* erro
 // projectPath, waits for a complete view (quality 100) and saves
 // "<out>-overhead.png"; logs "name=value" lines: the camera, the tree items
 // of the table's paths; deletes the group Field and saves "<out>-deleted.png";
-// saves the buildings from the south-west ("<out>-oblique.png"); flies to the
+// saves the buildings from the south-west ("<out>-oblique.png"), the threat
+// dome and the line of sight from the south ("<out>-analysis.png"); flies to the
 // cube (FlyToObject) and saves it shown, hidden and shown again
 // ("<out>-cube.png", "-cube-hidden.png", "-cube-shown.png").
 std::string PageText(const std::string& projectPath, const std::string& out, const tExtent& extent);
@@ -82,6 +83,17 @@ struct tPath {
   bool found;
 };
 const std::vector<tPath>& TreePaths();
+
+// The probe table of the overhead view: a flat shape's fill where the
+// shape's centre lies (fractions of the extent), and whether deleting the
+// group Field takes the shape away.
+struct tFill {
+  const char* name;
+  double x, y;
+  unsigned char rgb[3];
+  bool inDeletedGroup;
+};
+const std::vector<tFill>& Fills();
 
 // The base name of the project's files for the options.
 std::string BaseName(const tOptions& options);

@@ -1,6 +1,7 @@
 // makedemo: writes the demo project (text, packed form, model and picture).
 //   makedemo FOLDER --database NAME --extent WEST NORTH EAST SOUTH [--faulty] [--list]
 //   makedemo --page PROJECT OUT --extent WEST NORTH EAST SOUTH
+//   makedemo --probes
 // --faulty writes the twin with the hostile records; --list prints the
 // table's rows (section, name, what the row exercises) that were written.
 #include <cerrno>
@@ -21,7 +22,11 @@ constexpr const char* kUsage =
     "  the hostile records; --list prints the rows written\n"
     "usage: makedemo --page PROJECT OUT --extent WEST NORTH EAST SOUTH\n"
     "  prints the page that shows PROJECT in the host and saves its views\n"
-    "  as OUT-overhead.png, OUT-deleted.png, ...\n";
+    "  as OUT-overhead.png, OUT-deleted.png, ...\n"
+    "usage: makedemo --probes\n"
+    "  prints the overhead view's probe table, one line a fill:\n"
+    "  NAME|X|Y|R G B|GONE (X, Y fractions of the extent; GONE 1 when\n"
+    "  deleting the group Field takes the shape away)\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "makedemo: " << problem << "\n" << kUsage;
@@ -45,6 +50,12 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
+      return mpttool::kExitSuccess;
+    }
+    if (arg == "--probes") {
+      for (const makedemo::tFill& fill : makedemo::Fills())
+        std::cout << fill.name << "|" << fill.x << "|" << fill.y << "|" << int(fill.rgb[0]) << " " << int(fill.rgb[1])
+                  << " " << int(fill.rgb[2]) << "|" << (fill.inDeletedGroup ? 1 : 0) << "\n";
       return mpttool::kExitSuccess;
     }
     if (arg == "--database") {
