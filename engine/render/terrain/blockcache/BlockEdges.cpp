@@ -8,11 +8,6 @@
 // neighbour's edge holds the same: both sides of a border show the same
 // colour, and filtering runs from each block's inner texels to it.
 //
-// A texel the extra-data drawing painted (a draped shape's fill or outline,
-// drawn at the block's own resolution) is not joined: a mean would blur a
-// shape's edge or outline that runs along or crosses a border into a band of
-// neither colour. Such a texel, and the one facing it, keep their own colour.
-//
 // The block's own edge texels are kept beside its record, so that the means
 // can be formed again whenever a neighbour arrives or changes; a neighbour
 // joins when its colour is decoded (or enlarged) and not clear. Its texture
@@ -56,33 +51,19 @@ bool CJPEGCacheManager::HasEdges(int index) const {
          !(f & kChannelClear);
 }
 
-void CJPEGCacheManager::ReadEdges(const uint32_t* pixels, uint32_t (*edges)[64]) {
-  for (int t = 0; t < kSide; ++t) {
-    edges[kEdgeLeft][t] = pixels[t * kSide] & 0xFFFFFF;
-    edges[kEdgeRight][t] = pixels[t * kSide + kSide - 1] & 0xFFFFFF;
-    edges[kEdgeTop][t] = pixels[t] & 0xFFFFFF;
-    edges[kEdgeBottom][t] = pixels[(kSide - 1) * kSide + t] & 0xFFFFFF;
-  }
-}
-
 // Corner (cx, cy) of the block: 0 left or top, 1 right or bottom.
 uint32_t CJPEGCacheManager::CornerTexel(int index, int cx, int cy) const {
   uint32_t words[4];
   int n = 0;
-  bool painted = false;
   for (int dy = 0; dy <= 1; ++dy)
     for (int dx = 0; dx <= 1; ++dx) {
       const int other = dx == 0 && dy == 0 ? index : EdgeNeighbour(index, dx ? (cx ? 1 : -1) : 0, dy ? (cy ? 1 : -1) : 0);
       if (other < 0) continue;
       // The texel of that block at the shared corner.
       const int ox = dx ? 1 - cx : cx, oy = dy ? 1 - cy : cy;
-      const tBlockEdges& e = *m_Edges[size_t(other)];
-      const int side = ox ? kEdgeRight : kEdgeLeft, t = oy ? kSide - 1 : 0;
-      words[n++] = e.texels[side][t];
-      painted = painted || ((e.painted[side] >> t) & 1) != 0;
+      words[n++] = m_Edges[size_t(other)]->texels[ox ? kEdgeRight : kEdgeLeft][oy ? kSide - 1 : 0];
     }
-  // A painted corner in any of the blocks: each keeps its own.
-  return painted ? words[0] : Mean(words, n);
+  return Mean(words, n);
 }
 
 void CJPEGCacheManager::ComposeSide(int index, int side, uint32_t* out) const {
@@ -91,12 +72,10 @@ void CJPEGCacheManager::ComposeSide(int index, int side, uint32_t* out) const {
   const int dx = column ? (far ? 1 : -1) : 0, dy = column ? 0 : (far ? 1 : -1);
   const int facing = column ? (far ? kEdgeLeft : kEdgeRight) : (far ? kEdgeTop : kEdgeBottom);
   const int n = EdgeNeighbour(index, dx, dy);
-  const tBlockEdges& mine = *m_Edges[size_t(index)];
-  const uint32_t* own = mine.texels[side];
-  const uint64_t painted = mine.painted[side] | (n >= 0 ? m_Edges[size_t(n)]->painted[facing] : 0);
+  const uint32_t* own = m_Edges[size_t(index)]->texels[side];
   for (int t = 1; t < kSide - 1; ++t) {
     const uint32_t pair[2] = {own[t], n >= 0 ? m_Edges[size_t(n)]->texels[facing][t] : own[t]};
-    out[t] = ((painted >> t) & 1) != 0 ? own[t] : Mean(pair, 2);
+    out[t] = Mean(pair, 2);
   }
   const int cx = column ? (far ? 1 : 0) : -1, cy = column ? -1 : (far ? 1 : 0);
   out[0] = CornerTexel(index, column ? cx : 0, column ? 0 : cy);
@@ -132,11 +111,12 @@ void CJPEGCacheManager::UploadColour(int index, int level) {
   tBlockEdges& e = *slot;
   const tJPEGCacheBlock& b = m_pBlocks[index];
   e.x = b.x, e.y = b.y, e.level = b.level;
-  ReadEdges(pixels, e.texels);
-  // What the extra-data drawing painted, when it drew this block last; a
-  // block uploaded without drawing (a clean one) has nothing painted.
-  for (int side = 0; side < 4; ++side) e.painted[side] = m_Painted.index == index ? m_Painted.painted[side] : 0;
-  m_Painted.index = -1;
+  for (int t = 0; t < kSide; ++t) {
+    e.texels[kEdgeLeft][t] = pixels[t * kSide] & 0xFFFFFF;
+    e.texels[kEdgeRight][t] = pixels[t * kSide + kSide - 1] & 0xFFFFFF;
+    e.texels[kEdgeTop][t] = pixels[t] & 0xFFFFFF;
+    e.texels[kEdgeBottom][t] = pixels[(kSide - 1) * kSide + t] & 0xFFFFFF;
+  }
   // The joined edges into the block's pixels, then the whole texture. The
   // pixels keep their type bytes: in a block with holes they are the holes.
   uint32_t sides[4][kSide];

@@ -296,13 +296,7 @@ void CJPEGCacheManager::AfterDecompress(int start, int end, int index, const uns
                                         float* max, void* colour, float* heights) {
   (void)heights;
   m_pExtra[index] = tJPEGExtraInfo{start, end - start};
-  m_Painted.index = -1;
   if (m_pAddExtraData != nullptr) {
-    // The edge texels before and after the drawing: those it changed are
-    // painted, and the upload keeps them out of the neighbours' means.
-    uint32_t before[4][64];
-    auto* pixels = static_cast<const uint32_t*>(colour);
-    if (pixels != nullptr) ReadEdges(pixels, before);
     _ExtraDataCBStruct s{};
     s.block = &m_pBlocks[index];
     s.extraData = data != nullptr ? data + start : nullptr;
@@ -317,16 +311,6 @@ void CJPEGCacheManager::AfterDecompress(int start, int end, int index, const uns
     m_pAddExtraData(&s);
     *min = static_cast<float>(s.min256) / 256.0f;
     *max = static_cast<float>(s.max256) / 256.0f;
-    if (pixels != nullptr) {
-      uint32_t after[4][64];
-      ReadEdges(pixels, after);
-      m_Painted.index = index;
-      for (int side = 0; side < 4; ++side) {
-        m_Painted.painted[side] = 0;
-        for (int t = 0; t < 64; ++t)
-          if (after[side][t] != before[side][t]) m_Painted.painted[side] |= uint64_t(1) << t;
-      }
-    }
   }
   const tJPEGCacheBlock& b = m_pBlocks[index];
   if (m_pAfterDecompress != nullptr && colour != nullptr)

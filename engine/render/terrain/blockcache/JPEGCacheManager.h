@@ -184,23 +184,12 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   void UploadColour(int index, int level);
 
   // Joining neighbouring blocks (BlockEdges.cpp): a block's own edge texels
-  // (blue, green, red words) as decoded, for the block at x, y, level, and
-  // which of them the extra-data drawing painted (bit t of a side: texel t).
+  // (blue, green, red words) as decoded, for the block at x, y, level.
   enum { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
   struct tBlockEdges {
     int32_t x = -1, y = -1, level = -1;
     uint32_t texels[4][64];
-    uint64_t painted[4] = {0, 0, 0, 0};
   };
-  // The edge texels of a block's colour (blue, green, red words).
-  static void ReadEdges(const uint32_t* pixels, uint32_t (*edges)[64]);
-  // The edge texels the extra-data drawing painted in the block it drew
-  // last, kept for the block's upload (index -1: none).
-  struct tPaintedEdges {
-    int index = -1;
-    uint64_t painted[4] = {0, 0, 0, 0};
-  };
-
   bool HasEdges(int index) const;
   // The neighbour at (dx, dy) in the level that has edges, or -1.
   int EdgeNeighbour(int index, int dx, int dy) const;
@@ -247,7 +236,6 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   uint8_t* m_pScratch = nullptr;  // colour (16,384 bytes) then a height block
   std::vector<uint32_t> m_ColourWork;
   std::vector<std::unique_ptr<tBlockEdges>> m_Edges;  // by record, made when first drawn
-  tPaintedEdges m_Painted;
   std::vector<float> m_HeightWork;
   int m_nHeightsDone = 0;
   int m_nLastBudget = CDecodedBlockWords::kBaseBudget;

@@ -1,8 +1,7 @@
 // Neighbouring blocks of a level join at their edges: both sides of a border
 // hold the mean of the two decoded edge texels, the four corners around a
 // point the mean of the four, the inside stays the decode, and the result
-// does not depend on the order in which the blocks arrive. Texels the
-// extra-data drawing painted keep their colour, and so do those facing them.
+// does not depend on the order in which the blocks arrive.
 #include <unistd.h>
 
 #include <cstdio>
@@ -113,61 +112,6 @@ TEST_F(BlockEdges, NeighboursJoinWhicheverArrivesFirst) {
     EXPECT_EQ(texel(3, 0, 0), corner);
     // A corner with one neighbour: the mean of the two.
     EXPECT_EQ(texel(0, 63, 0), want(MeanOf({d[0][63], d[1][0]})));
-  }
-}
-
-// A draped shape painted across the border between block (3, 5) and the
-// block south of it, as the primitives' painter leaves it: the fill's last
-// row in the northern block's bottom row, the dark outline in the southern
-// block's top row (columns 10 to 39); columns 40 to 49 are filled in the
-// northern block only, the southern block showing its decode there.
-constexpr uint32_t kFill = 0x0040FF40u, kRim = 0x00004000u;
-int PaintAcrossTheBorder(_ExtraDataCBStruct* s) {
-  if (s->status >= 0 || s->colour == nullptr || s->block->level != 0 || s->block->x != 3) return 0;
-  for (int x = 10; x < 50; ++x) {
-    if (s->block->y == 5) s->colour[63 * 64 + x] = kFill;
-    if (s->block->y == 6 && x < 40) s->colour[x] = kRim;
-  }
-  return 0;
-}
-
-TEST_F(BlockEdges, PaintedTexelsAtABorderKeepTheirColour) {
-  OpenFlat(1024, 4);
-  for (const bool northFirst : {true, false}) {
-    SCOPED_TRACE(northFirst ? "the northern block first" : "the southern block first");
-    cache.reset();
-    MakeCache(100, 0);
-    cache->SetAddExtraDataCB(PaintAcrossTheBorder);
-    LoadLevel(0);
-    const int by[2] = {5, 6};
-    int index[2];
-    std::vector<uint32_t> d[2];
-    for (int k : northFirst ? std::vector<int>{0, 1} : std::vector<int>{1, 0}) {
-      index[k] = Request(3, by[k]);
-      ASSERT_GE(index[k], 0);
-      const tUnitDecode ref = UnitDecode(3 << 6, by[k] << 6, 0);
-      ASSERT_TRUE(ref.ok);
-      d[k] = ref.colour;
-    }
-    auto texel = [&](int k, int x, int y) { return textures.Texels565(index[k])[y * 64 + x]; };
-    auto want = [](uint32_t w) { return CMemoryTextureManager::To565(w); };
-    int wrong = 0;
-    std::string shown;
-    auto expect = [&](int k, int x, int y, uint16_t value) {
-      if (texel(k, x, y) == value) return;
-      if (++wrong <= 6) shown += " (" + std::to_string(k) + ": " + std::to_string(x) + ", " + std::to_string(y) + ")";
-    };
-    for (int x = 10; x < 50; ++x) {
-      expect(0, x, 63, want(kFill));
-      expect(1, x, 0, x < 40 ? want(kRim) : want(d[1][x]));
-    }
-    // Away from the painting the border still joins.
-    for (int x = 55; x < 63; ++x) {
-      const uint16_t m = want(MeanOf({d[0][63 * 64 + x], d[1][x]}));
-      expect(0, x, 63, m);
-      expect(1, x, 0, m);
-    }
-    EXPECT_EQ(wrong, 0) << "texels off, the first at" << shown;
   }
 }
 
