@@ -80,99 +80,85 @@ bool MoveAll() {
   return true;
 }
 
-bool Reference() {
-  RampView& view = TheScene().view;
+// Runs step once for each vehicle (its index into the scene's poses),
+// summing what it answers so that nothing is optimised away.
+template <typename Step>
+bool ForEachVehicle(Step step) {
+  Scene& s = TheScene();
   double sum = 0;
-  for (int i = 0; i < kVehicles; ++i) {
-    for (int k = 0; k < 2; ++k) {
-      double x = i, h = 0, y = 100.0 * k, heading = 10.0 * k;
-      LomixGeoMove(&x, &h, &y, 0, &heading, 0, 0, 0, 0.4, nullptr);
-      double ground = 0;
-      view.GetGroundHeight(x, y, &ground);
-      sum += x + y + ground;
-    }
-  }
+  for (int i = 0; i < kVehicles; ++i) sum += step(s, i);
   benchmark::DoNotOptimize(sum);
   return true;
 }
 
+bool Reference() {
+  return ForEachVehicle([](Scene& s, int i) {
+    double sum = 0;
+    for (int k = 0; k < 2; ++k) {
+      double x = i, h = 0, y = 100.0 * k, heading = 10.0 * k;
+      LomixGeoMove(&x, &h, &y, 0, &heading, 0, 0, 0, 0.4, nullptr);
+      double ground = 0;
+      s.view.GetGroundHeight(x, y, &ground);
+      sum += x + y + ground;
+    }
+    return sum;
+  });
+}
+
 // The steps of a ground Move, each once per vehicle, through the calls the
-// motion makes.
-// The advance along the heading and the arrival probe (its frame without
-// angles), as each Move makes them.
+// motion makes. First the advance along the heading and the arrival probe
+// (its frame without angles).
 bool AdvanceAndProbeStep() {
-  const Scene& s = TheScene();
-  double sum = 0;
-  for (int i = 0; i < kVehicles; ++i) {
+  return ForEachVehicle([](const Scene& s, int i) {
     double x = s.x[i], h = 0, y = s.y[i], yaw = s.yaw[i];
     OvLomixGeoMove(&x, &h, &y, 0, &yaw, 0, 0, 0, 0.4, 0);
     double px = x, ph = 0, py = y, pyaw = 0;
     OvLomixGeoMove(&px, &ph, &py, 0, &pyaw, 0, 0.8, 0, 0.8, 0);
-    sum += x + y + yaw + px + py;
-  }
-  benchmark::DoNotOptimize(sum);
-  return true;
+    return x + y + yaw + px + py;
+  });
 }
 
 // The four slope probes, ahead and behind, right and left, all in the frame
 // of the vehicle's pitch and heading.
 bool SlopeProbesStep() {
-  const Scene& s = TheScene();
-  double sum = 0;
-  for (int i = 0; i < kVehicles; ++i) {
+  return ForEachVehicle([](const Scene& s, int i) {
     const double probes[4][2] = {{0, 10}, {0, -10}, {5, 0}, {-5, 0}};
+    double sum = 0;
     for (const auto& p : probes) {
       double x = s.x[i], h = 0, y = s.y[i], yaw = s.yaw[i];
       OvLomixGeoMove(&x, &h, &y, kPitch, &yaw, 0, p[0], 0, p[1], 0);
       sum += x + y;
     }
-  }
-  benchmark::DoNotOptimize(sum);
-  return true;
+    return sum;
+  });
 }
 
 bool AimStep() {
-  const Scene& s = TheScene();
-  double sum = 0;
-  for (int i = 0; i < kVehicles; ++i) {
+  return ForEachVehicle([](const Scene& s, int i) {
     double pitch = 0, yaw = 0;
     OvLomixGeoAim(s.x[i], 0, s.y[i], s.x[i] + 5000, 0, 1e7, &pitch, &yaw, 0);
-    sum += pitch + yaw;
-  }
-  benchmark::DoNotOptimize(sum);
-  return true;
+    return pitch + yaw;
+  });
 }
 
 bool DistanceStep() {
-  const Scene& s = TheScene();
-  double sum = 0;
-  for (int i = 0; i < kVehicles; ++i) sum += Distance3(s.x[i], 0, s.y[i], s.x[i] + 5000, 0, 1e7, 0);
-  benchmark::DoNotOptimize(sum);
-  return true;
+  return ForEachVehicle([](const Scene& s, int i) { return Distance3(s.x[i], 0, s.y[i], s.x[i] + 5000, 0, 1e7, 0); });
 }
 
 bool GroundHeightStep() {
-  const Scene& s = TheScene();
-  double sum = 0;
-  for (int i = 0; i < kVehicles; ++i) {
+  return ForEachVehicle([](const Scene& s, int i) {
     double height = 0;
     ViewServices().GetGroundHeight(s.x[i], s.y[i], &height);
-    sum += height;
-  }
-  benchmark::DoNotOptimize(sum);
-  return true;
+    return height;
+  });
 }
 
 bool ConversionStep() {
-  const Scene& s = TheScene();
-  double sum = 0;
-  for (int i = 0; i < kVehicles; ++i) {
+  return ForEachVehicle([](const Scene& s, int i) {
     double height = 10;
     OvConvertHeight(1, s.x[i], s.y[i], &height, 0);
-    sum += height;
-  }
-  benchmark::DoNotOptimize(sum);
-  return true;
+    return height;
+  });
 }
 
 void Measure(benchmark::State& state, const std::function<bool()>& work) {
