@@ -122,8 +122,10 @@ class CVehicle3 : public CAttachmentMoveable {
   // Returns false when the frame ends without placing the look.
   bool FollowWaypoints();
   void SetSpeed(double dt);
-  void SetDirection(double dt);
-  void SetLocation(double dt);
+  // Both start from the vehicle's absolute height, own (the turn leaves the
+  // position alone, so one conversion serves the two).
+  void SetDirection(double dt, double own);
+  void SetLocation(double dt, double own);
   void SetAirHeight();
   int InTargetPoint(double dt);
   void SetAirPitch(double dt);

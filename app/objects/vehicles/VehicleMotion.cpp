@@ -111,8 +111,9 @@ bool CVehicle3::FollowWaypoints() {
   const int t = m_nTargetPoint;
   SetDestination(t);
   SetSpeed(dt);
-  SetDirection(dt);
-  SetLocation(dt);
+  const double own = AbsoluteHeight();
+  SetDirection(dt, own);
+  SetLocation(dt, own);
   SetAirHeight();
   if (InTargetPoint(dt)) {
     OnArrival();
@@ -157,9 +158,9 @@ void CVehicle3::SetSpeed(double dt) {
     m_dSpeed = std::max(m_dDestSpeed, m_dSpeed - step);
 }
 
-void CVehicle3::SetDirection(double dt) {
+void CVehicle3::SetDirection(double dt, double own) {
   double pitch = 0, yaw = 0;
-  OvLomixGeoAim(m_dX, AbsoluteHeight(), m_dY, m_dDestX, DestinationAbsoluteHeight(), m_dDestY, &pitch, &yaw, 0);
+  OvLomixGeoAim(m_dX, own, m_dY, m_dDestX, DestinationAbsoluteHeight(), m_dDestY, &pitch, &yaw, 0);
   m_dDestYaw = yaw;
   if (m_dYaw < 0) m_dYaw += 360;
   if (m_dDestYaw < 0) m_dDestYaw += 360;
@@ -185,8 +186,8 @@ void CVehicle3::SetDirection(double dt) {
   }
 }
 
-void CVehicle3::SetLocation(double dt) {
-  double x = m_dX, height = AbsoluteHeight(), y = m_dY, yaw = m_dYaw;
+void CVehicle3::SetLocation(double dt, double own) {
+  double x = m_dX, height = own, y = m_dY, yaw = m_dYaw;
   OvLomixGeoMove(&x, &height, &y, 0, &yaw, 0, 0, 0, m_dSpeed * dt, 0);
   m_dX = x;
   m_dY = y;
@@ -348,8 +349,9 @@ void CVehicle3::SetNextFileObjectPoint() {
     }
     m_nLastPointIndex = t;
   }
-  SetDirection(dt);
-  SetLocation(dt);
+  const double own = AbsoluteHeight();
+  SetDirection(dt, own);
+  SetLocation(dt, own);
   SetGroundPitch(10, dt);
   SetGroundRoll(5, dt);
 }

@@ -5,6 +5,8 @@
 // without locks: one thread at a time.
 #pragma once
 
+#include <cmath>
+
 #include "engine/core/math/MatRot.h"
 #include "engine/core/math/Point3.h"
 
@@ -79,8 +81,11 @@ class TMat3 {
 
  private:
   Self& self() { return static_cast<Self&>(*this); }
+  // One cosine and one sine for the three rows, as MatRot would compute
+  // for each (in double, rounded to T).
   Self& RotateColumns(int p, int q, double angle) {
-    for (int r = 0; r < 3; ++r) MatRot(m[3 * r + p], m[3 * r + q], angle);
+    const T c = static_cast<T>(std::cos(angle)), s = static_cast<T>(std::sin(angle));
+    for (int r = 0; r < 3; ++r) MatRot(m[3 * r + p], m[3 * r + q], c, s);
     return self();
   }
   Self& NegateRow(int r) {
