@@ -121,6 +121,7 @@ const tLomixEntries& LomixEngineEntries() {
       LomixPrimitiveAddIndexedVector,
       LomixPrimitiveAddTerrainVectorGradient,
       LomixGradientCreate,
+      LomixGradientRelease,
       LomixPrimitiveSetGradient,
       LomixPrimitiveSetContureInfo,
       LomixPrimitiveSetPosition,

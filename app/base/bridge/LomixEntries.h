@@ -103,6 +103,7 @@ struct tLomixEntries {
                                    int edgeCount, unsigned short* edges);
   int (*PrimitiveAddTerrainVectorGradient)(void** handle, int n, double* points, int closed);
   int (*GradientCreate)(void** table, const char* text);
+  int (*GradientRelease)(void* table);
   int (*PrimitiveSetGradient)(void* gradient, void* table, unsigned char opacity);
   int (*PrimitiveSetContureInfo)(void* gradient, double interval, double base, int contours);
   int (*PrimitiveSetPosition)(void* handle, double x, double height, double y);

@@ -265,6 +265,10 @@ bool CLomixPrimitive::AddVectorGradient(int count, double* points, int closed, i
     if (m_nLastResult != 0) return false;
   }
   m_nLastResult = Lx().PrimitiveSetGradient(m_pPrimitive, table, opacity);
+  // The gradient holds its own reference to the table now; the one
+  // GradientCreate handed over is given back, or the table outlives every
+  // gradient that used it.
+  if (table) Lx().GradientRelease(table);
   if (m_nLastResult != 0) return false;
   m_nLastResult = Lx().PrimitiveSetContureInfo(m_pPrimitive, contourValue, 0, contourInt);
   if (m_nLastResult != 0) return false;

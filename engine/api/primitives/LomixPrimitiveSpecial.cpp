@@ -81,6 +81,11 @@ int LomixGradientCreate(void** table, const char* text) {
   return made ? 0 : LOMIX_INSTANCE_IS_NULL;
 }
 
+int LomixGradientRelease(void* table) {
+  CTerrainGrad::ReleasePesadu(static_cast<CPesadu*>(table));
+  return 0;
+}
+
 namespace {
 
 // The terrain gradient behind a handle, or null for any other primitive,

@@ -30,6 +30,10 @@ int LomixPrimitiveAddTerrainVectorGradient(void** handle, int n, double* points,
 // one by its caption (one reference to the caller): 0, or 20004 when no
 // table is made (a null text, a text without "<Caption>" and "</Caption>").
 int LomixGradientCreate(void** table, const char* text);
+// Gives back the caller's reference to a table from LomixGradientCreate
+// (once it is attached to its gradients, which hold their own); null is
+// ignored. 0.
+int LomixGradientRelease(void* table);
 
 // Attaches a table to a gradient (the old one loses its reference, the new
 // one gains one; null only detaches) and sets its opacity; an opacity from 1

@@ -203,7 +203,7 @@ TEST_F(LomixPrimitiveTest, TextureNamesKeepTheirPartFromTheMark) {
 }
 
 TEST_F(LomixPrimitiveTest, GradientsTakeTheirPaletteDocument) {
-  entries.Answer({"PrimitiveAddTerrainVectorGradient", "GradientCreate", "PrimitiveSetGradient",
+  entries.Answer({"PrimitiveAddTerrainVectorGradient", "GradientCreate", "GradientRelease", "PrimitiveSetGradient",
                   "PrimitiveSetContureInfo", "PrimitiveRemove"},
                  0);
   entries.handles["PrimitiveAddTerrainVectorGradient"] = Handle(5);
@@ -219,6 +219,9 @@ TEST_F(LomixPrimitiveTest, GradientsTakeTheirPaletteDocument) {
   ASSERT_EQ(entries.Count("GradientCreate"), 1);
   EXPECT_EQ(entries.Calls("GradientCreate")[0].texts, (std::vector<std::string>{GetPaletteDocument(2)}));
   EXPECT_EQ(entries.Calls("PrimitiveSetGradient")[1].args[1], HandleArg(6));
+  // The gradient holds the table; the reference the bridge was handed goes back.
+  ASSERT_EQ(entries.Count("GradientRelease"), 1);
+  EXPECT_EQ(entries.Calls("GradientRelease")[0].args, (std::vector<double>{HandleArg(6)}));
   // A failed table is not shown.
   entries.answers["GradientCreate"] = 20004;
   EXPECT_FALSE(bridge.AddVectorGradient(3, points, 1, 1, 4, 100, 128));

@@ -220,6 +220,7 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(PrimitiveAddIndexedVector);
   ORV_RECORD(PrimitiveAddTerrainVectorGradient);
   ORV_RECORD(GradientCreate);
+  ORV_RECORD(GradientRelease);
   ORV_RECORD(PrimitiveSetGradient);
   ORV_RECORD(PrimitiveSetContureInfo);
   ORV_RECORD(PrimitiveSetPosition);

@@ -40,7 +40,7 @@ class RectTest : public orvtest::ShapeTest {
     ResetIndexedNamesForTests();
     orvtest::OpenShapeTerrain(view);
     InstallObjectStore(&army);
-    entries.Answer({"PrimitiveAddTerrainVectorGradient", "GradientCreate", "PrimitiveSetGradient",
+    entries.Answer({"PrimitiveAddTerrainVectorGradient", "GradientCreate", "GradientRelease", "PrimitiveSetGradient",
                     "PrimitiveSetContureInfo"},
                    0);
     entries.handles["PrimitiveAddTerrainVectorGradient"] = orvtest::Handle(4);
