@@ -127,7 +127,9 @@ unsigned long CTextLabel2::LiftColor(unsigned long color, double& red, double& g
 unsigned long CTextLabel2::PackFractions(double red, double green, double blue) {
   auto component = [](double fraction) {
     const double scaled = fraction * 256.0;
-    if (!std::isfinite(scaled)) return 0ul;
+    // A fraction no whole number can hold (a text entry's 1e70, say) counts
+    // as 0, as a non-finite one does: converting it would be undefined.
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) return 0ul;
     return static_cast<unsigned long>(static_cast<long long>(scaled)) & 0xFF;
   };
   return component(red) | (component(green) << 8) | (component(blue) << 16);

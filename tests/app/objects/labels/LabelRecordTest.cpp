@@ -122,6 +122,11 @@ TEST_F(LabelRecord, WritingAndReadingFollowTheRecordRules) {
          EXPECT_EQ(static_cast<CTextLabel2&>(l).GetTextForegroundColor(), 0x004080u);
          EXPECT_TRUE(warnings.empty());
        }},
+      {"colour fractions no whole number holds count as 0", 0, nullptr,
+       "0 7 1 0 0 0 0 (TextSrc) 1e300 0.25 -1e300 0 0 0 <{>Courier<}> -20 1 0 0 <{>Hut<}> (BA) 0.5", 1,
+       [](CLabel2& l, const CString&) {
+         EXPECT_EQ(static_cast<CTextLabel2&>(l).GetTextForegroundColor(), 0x004000u);
+       }},
       {"a malformed inline text warns once and falls back to the list", 0, nullptr,
        "0 0 1 0 0 0 0 (TextSrc) 0.5 oops", 1,
        [this](CLabel2& l, const CString&) {
