@@ -1,5 +1,6 @@
 #include "app/primitives/rect/ContourMap.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -54,7 +55,9 @@ int CPrimitiveContourMap::Draw() {
     CalcBasePoints(v);
   }
   for (int i = 0; i < 4; ++i) v[3 * i + 1] = 0;
-  const int palette = m_nContourOption != 0 ? m_nContourPattern + 1 : 0;
+  // Colour tables are numbered from 1; a pattern past the last (up to the
+  // largest int a record can hold) names none.
+  const int palette = m_nContourOption != 0 && m_nContourPattern < INT_MAX ? m_nContourPattern + 1 : 0;
   const int contours = m_nContourOption != 1 ? 1 : 0;
   const auto opacity = static_cast<unsigned char>(static_cast<long long>(255 * m_FillOpacity) % 256);
   CLomixPrimitiveVectors& bridge = *m_pVectors;

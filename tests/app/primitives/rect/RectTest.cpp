@@ -525,6 +525,7 @@ TEST_F(RectTest, ContourMapGradientForEachOption) {
       {"first built-in table", 1, 0, 0, 0.999, true, 0, 254, 0},
       {"last built-in table", 2, 7, 0, 0.5, true, 1, 127, 0},
       {"a table beyond them: no colour table", 1, 8, 0, 0.5, false, 0, 127, 0},
+      {"the largest table number: no colour table", 1, 2147483647, 0, 0.5, false, 0, 127, 0},
       {"whole terrain, option 0: outline hidden", 0, 1, 1, 0.5, false, 1, 127, 0},
   };
   for (const tRow& row : rows) {
