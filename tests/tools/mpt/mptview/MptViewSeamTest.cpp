@@ -31,6 +31,7 @@
 #include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/cli/ImageIO.h"
+#include "tools/mpt/mptcat/MptCat.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace {
@@ -239,6 +240,73 @@ TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PicturesJoin, ::testing::Values("earth", "pattern"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The drawing's own share of a view's difference from its source: the drawn
+// frame against the database's decoded finest level, streamed as the engine
+// streams it and resampled along each pixel's ray as the source is above.
+// The codec's loss drops out, and what is left is the drawing alone: the
+// texture's filtering, the texels' placement and depth, and the frame's
+// rounding to 8 bits (about 0.23 per channel of it). On the earth picture
+// the whole difference is mostly the format's: from 3,000 km its halved
+// colour resolution alone, drawn without loss, costs 0.89 / 0.66 / 2.42
+// (blue magnifies the chroma's error 1.772 times), the codec at the
+// builder's quality brings that to 2.07 / 1.45 / 4.58, and the drawing adds
+// the rest. A drawing fault that the codec's larger error would hide in the
+// whole-frame bound shows here: texels a quarter texel off measure 1.5 to
+// 2.5 per channel, nearest texels instead of bilinear 3.0.
+TEST(PicturesDrawing, GlobeOverheadDrawsItsDecodedTexels) {
+  tSource s{"earth", {}, {}, {}};
+  std::string error;
+  if (!mpt::LoadImageFile(kEarth, &s.image, &error)) GTEST_SKIP() << "no earth picture: " << error;
+  orvtest::TempDir dir;
+  ASSERT_TRUE(MakeDatabases(&s, dir, &error)) << error;
+  constexpr double kDrawMargin = 0.15;
+  const struct {
+    double height;
+    tBound measured;
+  } views[] = {{3e6, {{0.49, 0.47, 0.56}}}, {1e6, {{0.66, 0.64, 0.73}}}};
+  for (const auto& view : views) {
+    const std::string tag = "globe-" + std::to_string(int(view.height / 1000)) + "km";
+    SCOPED_TRACE(tag);
+    const _MPTVIEWPOINT camera{11.25, view.height, 45, -90, 0, 0};
+    const mptview::tView v = Draw(s.globe, camera);
+    if (v.rgb.size() != size_t(kW) * kH * 3) continue;
+    mptcat::tOptions options;
+    options.name = s.globe;
+    options.hasAt = true;
+    options.atX = camera.x;
+    options.atY = camera.y;
+    options.out = "unused.png";
+    mptcat::tView decoded;
+    ASSERT_EQ(mptcat::StreamView(options, &decoded, &error), 0) << error;
+    // Four levels over a picture of 2048 pixels round: the finest level's
+    // pixels are the picture's.
+    ASSERT_EQ(decoded.level, 3);
+    ASSERT_TRUE(decoded.x0 >= 0 && decoded.y0 >= 0 && decoded.x1 <= s.image.width && decoded.y1 <= s.image.height);
+    mpt::CRgbImage texels = s.image;
+    const int w = decoded.x1 - decoded.x0;
+    for (int y = decoded.y0; y < decoded.y1; ++y)
+      std::copy_n(&decoded.rgb[size_t(y - decoded.y0) * size_t(w) * 3], size_t(w) * 3,
+                  &texels.rgb[(size_t(y) * size_t(texels.width) + size_t(decoded.x0)) * 3]);
+    // Every ray meets the globe inside the decoded part.
+    int outside = 0;
+    for (int py = 0; py < kH; ++py)
+      for (int px = 0; px < kW; ++px) {
+        double u = 0, t = 0;
+        if (GlobeHit(camera, texels, px, py, &u, &t))
+          outside += u < decoded.x0 + 1 || u > decoded.x1 - 1 || t < decoded.y0 + 1 || t > decoded.y1 - 1;
+      }
+    ASSERT_EQ(outside, 0);
+    const tFrameMatch m = CompareFrame(v, texels, true);
+    EXPECT_GT(m.pixels, kW * kH / 2);
+    std::printf("%s: against its decoded texels %.2f %.2f %.2f (signed %+.2f %+.2f %+.2f)\n", tag.c_str(),
+                m.meanAbs[0], m.meanAbs[1], m.meanAbs[2], m.meanSigned[0], m.meanSigned[1], m.meanSigned[2]);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_LE(m.meanAbs[c], view.measured.rgb[c] + kDrawMargin) << "channel " << c;
+      EXPECT_LE(std::fabs(m.meanSigned[c]), 0.1) << "channel " << c;
+    }
+  }
+}
 
 }  // namespace
 
