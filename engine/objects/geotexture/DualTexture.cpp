@@ -145,6 +145,7 @@ int SetTexture2(CMyDualTexture** slot, const LomixFaceMaterial* material, IGeoTe
   if (r->m_pLoadable != nullptr && r->m_pLoadable != image) r->m_pLoadable->Release();
   r->m_pLoadable = image;
   r->m_nSourceMode = mode;
+  r->m_bNorthUp = sourceFlag != 0;
   r->m_dGeoScale = r->m_dGeoOffset = 0;
   r->m_szTexture = material->texture != nullptr ? material->texture : "";
   r->m_Material = *material;

@@ -103,6 +103,10 @@ class CMyDualTexture : public tGeoTexture, public tTextureMapping {
   uint32_t m_dwKeyColor = 0;
   int32_t m_bKeyOrNull = 0;
   std::string m_szPlugName;
+  // Set up as a geo-referenced source (the source flag of SetTexture2): a
+  // picture that no plug-in reads lies over the outline's box north up and
+  // unmirrored, as a plug-in's source does, not turned by the first edge.
+  int32_t m_bNorthUp = 0;
 
   // The filler that paints the record into terrain blocks: the raster
   // fillers for a plug-in source placed by its four corners (elevation or

@@ -28,8 +28,10 @@ void CalcAllWeNeedForDualTexture(CMyDualTexture* r, const tDualTextureFrame& f) 
   if (plug != nullptr) A = 1;
 
   const size_t n = f.vertices.size() / 2;
+  // A plug-in's source and a geo-referenced picture lie north up over their
+  // place; an ordinary texture turns with the outline's first edge.
   double angle = 0;
-  if (plug == nullptr) {
+  if (plug == nullptr && !r->m_bNorthUp) {
     double dx = 0, dz = 0;
     if (n >= 2) dx = f.vertices[2] - f.vertices[0], dz = f.vertices[3] - f.vertices[1];
     if (f.latLong && f.pivotMode == 0) dx *= A;
@@ -124,7 +126,7 @@ void CalcAllWeNeedForDualTexture(CMyDualTexture* r, const tDualTextureFrame& f) 
   r->m_pUV.assign(2 * n, 0.0f);
   static const float kCorners[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
   for (size_t j = 0; j < n; ++j) {
-    if (stretch) {
+    if (stretch && !r->m_bNorthUp) {
       r->m_pUV[2 * j] = static_cast<float>(kCorners[j % 4][0] * ratioX);
       r->m_pUV[2 * j + 1] = static_cast<float>(kCorners[j % 4][1] * ratioY);
     } else {

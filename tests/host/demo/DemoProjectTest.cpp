@@ -152,6 +152,33 @@ void ExpectFills(const tRun& run, const char* what) {
   }
 }
 
+// The serial texts the page read through each named object's tree handle:
+// every object the project loads has one of its own, none with serial 0
+// (the twin's serials 4294967294 and -1 included); after the group Field
+// is deleted the handles of its objects are no longer tree items (no
+// text), and every other handle still gives its object's text.
+void ExpectSerials(const tRun& run, const char* what) {
+  std::map<std::string, std::string> owners;
+  for (const makedemo::tRow& row : makedemo::Table()) {
+    if (!row.name[0]) continue;
+    const std::string path = makedemo::ItemPath(row);
+    ASSERT_TRUE(run.log.count("id:" + path) && run.log.count("gone:" + path)) << what << ": " << path;
+    const std::string& id = run.log.at("id:" + path);
+    const bool loads = !row.faulty || row.serial == 4294967294u || std::string(row.name) == "Negative serial";
+    if (loads && (!row.faulty || std::string(what) == "faulty"))
+      EXPECT_FALSE(id.empty()) << what << ": " << path << " has no serial text";
+    if (id.empty()) continue;
+    const size_t mark = id.rfind('_');
+    EXPECT_TRUE(mark != std::string::npos && std::strtoul(id.c_str() + mark + 1, nullptr, 10) != 0)
+        << what << ": " << path << " has the serial text " << id;
+    const auto [other, fresh] = owners.emplace(id, path);
+    EXPECT_TRUE(fresh) << what << ": " << path << " and " << other->second << " share the serial text " << id;
+    const bool deleted = path.rfind("Field\\", 0) == 0;
+    EXPECT_EQ(run.log.at("gone:" + path), deleted ? std::string() : id)
+        << what << ": " << path << (deleted ? " is still a tree item after Field was deleted" : " changed");
+  }
+}
+
 // What the clean project shows, and the faulty twin for its clean objects:
 // the fills, the cube, the start message and the load's end once, the tree
 // paths (a locked group takes the objects a project puts into it; it
@@ -169,6 +196,7 @@ void ExpectAsTheTable(const tRun& run, const char* what) {
   }
   EXPECT_EQ(run.log.at("after:Field"), "0") << what;
   EXPECT_EQ(run.log.at("after:Field\\Inner\\Plot"), "0") << what;
+  ExpectSerials(run, what);
 }
 
 // The number of the faulty twin's record of that name within its section.

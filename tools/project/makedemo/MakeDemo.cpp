@@ -302,6 +302,15 @@ const std::vector<tPath>& TreePaths() {
   return paths;
 }
 
+std::string ItemPath(const tRow& row) {
+  std::string path = row.name;
+  // A parent line that does not exist ends the walk, as a bounded one.
+  for (int g = row.group, steps = 0; g >= 0 && g < static_cast<int>(Groups().size()) && steps < 16;
+       g = Groups()[static_cast<size_t>(g)].parent, ++steps)
+    path = std::string(Groups()[static_cast<size_t>(g)].name) + "\\" + path;
+  return path;
+}
+
 const std::vector<tFill>& Fills() {
   static const std::vector<tFill> fills = {
       {"red square (Field)", .15, .15, {230, 40, 40}, true},
@@ -310,6 +319,10 @@ const std::vector<tFill>& Fills() {
       {"yellow square (the locked group)", .30, .30, {240, 220, 40}, false},
       {"orange rectangle (Field)", .44, .15, {240, 140, 30}, true},
       {"cyan circle (root)", .44, .30, {40, 210, 210}, false},
+      // The imagery layer's picture lies north up: white in the west half,
+      // dark grey in the east half.
+      {"imagery layer, west half (root)", .425, .45, {255, 255, 255}, false},
+      {"imagery layer, east half (root)", .475, .45, {40, 40, 40}, false},
   };
   return fills;
 }
@@ -352,10 +365,25 @@ std::string PageText(const std::string& projectPath, const std::string& out, con
   }
   text += "];\n"
           "for (var i = 0; i < paths.length; i++) host.log('item:' + paths[i] + '=' + plugin.FindItem(paths[i]));\n"
+          "var objects = [";
+  for (const tRow& row : Table()) {
+    if (!row.name[0]) continue;
+    std::string quoted;
+    for (const char c : ItemPath(row)) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    text += "'" + quoted + "', ";
+  }
+  text += "];\n"
+          "var handles = [];\n"
+          "for (var i = 0; i < objects.length; i++) {\n"
+          "  handles.push(plugin.FindItem(objects[i]));\n"
+          "  host.log('id:' + objects[i] + '=' + plugin.GetLomixObjectID(handles[i]));\n"
+          "}\n"
           "plugin.DeleteItem(plugin.FindItem('Field'));\n"
           "wait();\n"
           "host.log('after:Field=' + plugin.FindItem('Field'));\n"
           "host.log('after:Field\\\\Inner\\\\Plot=' + plugin.FindItem('Field\\\\Inner\\\\Plot'));\n"
+          "for (var i = 0; i < objects.length; i++)\n"
+          "  host.log('gone:' + objects[i] + '=' + plugin.GetLomixObjectID(handles[i]));\n"
           "host.save(" + q + "-deleted.png');\n";
   // The buildings from the south-west, 35 degrees down.
   std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 45, -35, 'JumpToLocation');\n", X(extent, 0.72),

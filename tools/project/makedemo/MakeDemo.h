@@ -84,6 +84,13 @@ struct tPath {
 };
 const std::vector<tPath>& TreePaths();
 
+// The tree path the project puts a named row's object at: its groups' names
+// from the top, then its own name, joined with backslashes. The page logs
+// "id:<path>=<the object's serial text>" after loading and
+// "gone:<path>=<the same handle's serial text>" after the group Field is
+// deleted (empty once the handle is no longer a tree item).
+std::string ItemPath(const tRow& row);
+
 // The probe table of the overhead view: a flat shape's fill where the
 // shape's centre lies (fractions of the extent), and whether deleting the
 // group Field takes the shape away.

@@ -7,7 +7,8 @@
 // vertices at that height project, not where the ground under them does;
 // a best path draws green along its points on the terrain; an imagery
 // layer drapes the test raster plug-in's smooth pattern over its rectangle,
-// and one made from a two-colour PNG its two colours.
+// one made from a two-colour PNG its two colours, and one made from a plain
+// picture no plug-in reads lies north up over its rectangle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -383,6 +384,64 @@ TEST_F(PolyPicture, AnImageryLayerFromATwoColourPngDrapesItsColours) {
   });
   Save("imagery-png");
   EXPECT_TRUE(shows) << wrong << " of " << probes << " probes wrong";
+  EXPECT_GT(probes, 80);
+  // Outside the rectangle the ground stays grey.
+  const SwappedFrame f = session->Frame();
+  for (const auto& [x, y] : Points{{cx, cy + 90}, {cx, cy - 90}, {cx - 115, cy}, {cx + 115, cy}}) {
+    const orvtest::tScreenPixel out = orvtest::ProjectToPixel(x, 0, y);
+    EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3)) << x - cx << "," << y - cy;
+  }
+  DropLayer(layer);
+}
+
+// An imagery layer made from a plain picture that no raster plug-in reads
+// (a PNG through the engine's own image loader): the picture lies over the
+// rectangle north up and unmirrored, its first row along the north edge
+// and its first column along the west edge, so that each of its four
+// coloured quarters shows over the same quarter of the rectangle.
+TEST_F(PolyPicture, AnImageryLayerFromAPlainPictureLiesNorthUpOverItsRectangle) {
+  // [row from the top][column from the west]; full channels of 248, which
+  // the terrain's 5-6-5 texels hold.
+  const uint8_t quarters[2][2][3] = {{{248, 0, 0}, {0, 248, 0}}, {{0, 0, 248}, {248, 248, 0}}};
+  constexpr int n = 64;
+  std::vector<uint8_t> rgb(n * n * 3);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) std::memcpy(&rgb[size_t(y * n + x) * 3], quarters[y >= n / 2][x >= n / 2], 3);
+  const std::string png = dir.file("quarters.png");
+  std::string error;
+  ASSERT_TRUE(SavePngRgb(png, n, n, rgb.data(), &error)) << error;
+  const double x1 = cx - 100, y1 = cy + 75, x2 = cx + 100, y2 = cy - 75;
+  CGeoTexture layer(CGeoTexture::kLayerImagery, 0);
+  MakeLayer(layer, GetGeoTextureImageLoader(), png.c_str(), "");
+  ASSERT_TRUE(layer.IsValid());
+  int probes = 0, wrong = 0;
+  std::string first;
+  const bool shows = orvtest::PollUntil([&] {
+    Draw(HighNadir());
+    const SwappedFrame f = session->Frame();
+    probes = wrong = 0;
+    first.clear();
+    // Probes inside each quarter, away from the quarters' borders.
+    for (int i = 1; i < 16; ++i)
+      for (int j = 1; j < 12; ++j) {
+        if (std::abs(i - 8) <= 1 || std::abs(j - 6) <= 1) continue;
+        const double x = x1 + (x2 - x1) * i / 16, y = y1 + (y2 - y1) * j / 12;
+        const orvtest::tScreenPixel p = orvtest::ProjectToPixel(x, 0, y);
+        const uint8_t* want = quarters[j >= 6][i >= 8];
+        const Rgba c = f.At(int(p.x), int(p.y));
+        const int got[3] = {c.r, c.g, c.b};
+        bool bad = false;
+        for (int k = 0; k < 3; ++k) bad = bad || std::abs(got[k] - want[k]) > 8;
+        ++probes;
+        wrong += bad;
+        if (bad && first.empty())
+          first = std::to_string(i) + "," + std::to_string(j) + ": " + std::to_string(c.r) + " " +
+                  std::to_string(c.g) + " " + std::to_string(c.b);
+      }
+    return wrong == 0;
+  });
+  Save("imagery-plain");
+  EXPECT_TRUE(shows) << wrong << " of " << probes << " probes wrong, first at " << first;
   EXPECT_GT(probes, 80);
   // Outside the rectangle the ground stays grey.
   const SwappedFrame f = session->Frame();
