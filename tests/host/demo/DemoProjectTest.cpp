@@ -165,8 +165,9 @@ void ExpectSerials(const tRun& run, const char* what) {
     ASSERT_TRUE(run.log.count("id:" + path) && run.log.count("gone:" + path)) << what << ": " << path;
     const std::string& id = run.log.at("id:" + path);
     const bool loads = !row.faulty || row.serial == 4294967294u || std::string(row.name) == "Negative serial";
-    if (loads && (!row.faulty || std::string(what) == "faulty"))
+    if (loads && (!row.faulty || std::string(what) == "faulty")) {
       EXPECT_FALSE(id.empty()) << what << ": " << path << " has no serial text";
+    }
     if (id.empty()) continue;
     const size_t mark = id.rfind('_');
     EXPECT_TRUE(mark != std::string::npos && std::strtoul(id.c_str() + mark + 1, nullptr, 10) != 0)
