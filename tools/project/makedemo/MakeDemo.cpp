@@ -320,8 +320,8 @@ const std::vector<tFill>& Fills() {
       {"orange rectangle (Field)", .44, .15, {240, 140, 30}, true},
       {"cyan circle (root)", .44, .30, {40, 210, 210}, false},
       // The imagery layer's picture lies north up: white in the west half,
-      // dark grey in the east half.
-      {"imagery layer, west half (root)", .425, .45, {255, 255, 255}, false},
+      // dark grey in the east half (white as the terrain's 5-6-5 texels hold it).
+      {"imagery layer, west half (root)", .425, .45, {247, 247, 247}, false},
       {"imagery layer, east half (root)", .475, .45, {40, 40, 40}, false},
   };
   return fills;
