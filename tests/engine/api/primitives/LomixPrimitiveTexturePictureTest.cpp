@@ -99,8 +99,8 @@ class LomixPrimitiveTexturePicture : public testing::Test {
   // A square over the cell's centre with its corners in the order given
   // (0 north-west, 1 north-east, 2 south-east, 3 south-west, the outline
   // going round clockwise from the first), painted into the terrain after
-  // its texture was set.
-  void* DrapedSquare(int first, LomixFaceMaterial* material) {
+  // its texture was set (as a geo-referenced source when geo is set).
+  void* DrapedSquare(int first, LomixFaceMaterial* material, bool geo = false) {
     const double corners[4][2] = {{-kHalf, kHalf}, {kHalf, kHalf}, {kHalf, -kHalf}, {-kHalf, -kHalf}};
     double points[12];
     for (int i = 0; i < 4; ++i) {
@@ -112,7 +112,11 @@ class LomixPrimitiveTexturePicture : public testing::Test {
     EXPECT_EQ(LomixPrimitiveSetFillColor(square, 1, 1, 1, 1), 0);
     EXPECT_EQ(LomixPrimitiveSetFillMode(square, 1), 0);
     material->red = material->green = material->blue = material->alpha = 1;
-    if (material->texture != nullptr) {
+    if (material->texture != nullptr && geo) {
+      EXPECT_EQ(LomixPrimitiveSetGeoTexture(square, material, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, 0, nullptr, nullptr),
+                0);
+    } else if (material->texture != nullptr) {
       EXPECT_EQ(LomixPrimitiveSetTexture(square, material), 0);
     }
     return square;
@@ -137,14 +141,18 @@ class LomixPrimitiveTexturePicture : public testing::Test {
 
 // The image is stretched once over the square and turned with its first
 // edge: along an edge running west it stands upright, along one running east
-// it is turned half round.
+// it is turned half round. A picture set as a geo-referenced source that no
+// raster plug-in reads lies north up whichever way the first edge runs.
 struct tQuadrantCase {
   const char* name;
   int firstCorner;
   bool halfTurned;
+  bool geoReferenced;
 };
-const tQuadrantCase kQuadrantCases[] = {{"FirstEdgeRunningWestUpright", 2, false},
-                                        {"FirstEdgeRunningEastHalfTurned", 0, true}};
+const tQuadrantCase kQuadrantCases[] = {{"FirstEdgeRunningWestUpright", 2, false, false},
+                                        {"FirstEdgeRunningEastHalfTurned", 0, true, false},
+                                        {"GeoReferencedFirstEdgeRunningEastUpright", 0, false, true},
+                                        {"GeoReferencedFirstEdgeRunningWestUpright", 2, false, true}};
 
 class LomixPrimitiveQuadrants : public LomixPrimitiveTexturePicture,
                                 public testing::WithParamInterface<tQuadrantCase> {};
@@ -157,7 +165,7 @@ TEST_P(LomixPrimitiveQuadrants, ImageShowsItsQuadrantsInPlace) {
   ASSERT_EQ(session.DrawComplete(lomixdb::FlatNadir(kCell)), 0) << session.Error();
   LomixFaceMaterial material;
   material.texture = const_cast<char*>(file.c_str());
-  void* square = DrapedSquare(GetParam().firstCorner, &material);
+  void* square = DrapedSquare(GetParam().firstCorner, &material, GetParam().geoReferenced);
   ASSERT_NE(square, nullptr);
   ASSERT_EQ(LomixPrimitiveSetDrawingMode(square, 1), 0);
   const SwappedFrame frame = Draw(std::string("texture-quadrants-") + GetParam().name);
