@@ -2,7 +2,8 @@
 // opens the project makedemo writes over the wide flat cell database, waits
 // for a complete view and saves it, asks the tree for the project's groups
 // and objects, deletes a group and saves again, flies to the cube and hides
-// and shows it. The shapes field's fills are probed where the camera the
+// and shows it, then imports a layer of one square twice. The shapes field's
+// fills and the imagery layer's two colours are probed where the camera the
 // page read puts their centres; the packed project draws the same pictures;
 // the faulty twin loads and draws its clean objects as the clean project
 // does.
@@ -78,11 +79,27 @@ class DemoProject : public hosttest::Host {
       std::string error;
       ASSERT_TRUE(makedemo::Write(dir.path(), options, &error)) << error;
     }
+    // A layer of one square whose serial the project already gives the blue
+    // plot; the page imports it twice after its views.
+    std::ofstream(dir.file("extra.ovh"), std::ios::binary)
+        << "[2D_PRIMITIVES]\n0 = "
+        << makedemo::Place("1 1 0 0 0 90 90 90 2 4 @x.86 0 @y.80 @x.90 0 @y.80 @x.90 0 @y.84 @x.86 0 @y.84", kExtent)
+        << " (InTr) <{><}> 0 1 (Dscrip) <{>Extra plot<}> (SN) 103\n";
   }
 
   tRun Run(const std::string& project, const std::string& name) {
     const std::string page = dir.file(name + ".js");
-    std::ofstream(page, std::ios::binary) << makedemo::PageText(dir.file(project), dir.file(name), kExtent);
+    // After the page's views the layer is imported twice at the root: each
+    // import's group is named after the file, the second with the tree's
+    // next name index (the project's is 3); the page logs the serial text
+    // of the square in each.
+    const std::string import = "plugin.LoadFlyLayer('" + dir.file("extra.ovh") + "', 0);\n";
+    std::ofstream(page, std::ios::binary)
+        << makedemo::PageText(dir.file(project), dir.file(name), kExtent) << import << import
+        << "var groups = ['extra', 'extra ##4'];\n"
+           "for (var i = 0; i < groups.length; i++)\n"
+           "  host.log('import:' + groups[i] + '=' + plugin.GetLomixObjectID(plugin.FindItem(groups[i] + "
+           "'\\\\Extra plot')));\n";
     tRun run;
     run.tool = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout 120 --events " +
                                    dir.file(name + "-events.txt"));
@@ -180,15 +197,44 @@ void ExpectSerials(const tRun& run, const char* what) {
   }
 }
 
+// Objects made after the load get fresh serials: the layer's square, whose
+// record repeats a serial of the project, has a serial text of its own in
+// each of the two groups the imports made (the second named "extra ##4"
+// beside the first), none with serial 0 and none of the project's.
+void ExpectImport(const tRun& run, const char* what) {
+  std::map<std::string, std::string> owners;
+  for (const auto& [key, value] : run.log)
+    if (key.rfind("id:", 0) == 0 && !value.empty()) owners[value] = key.substr(3);
+  for (const char* group : {"extra", "extra ##4"}) {
+    const std::string key = std::string("import:") + group;
+    ASSERT_TRUE(run.log.count(key)) << what << ": " << key << "\n" << run.tool.out;
+    const std::string& id = run.log.at(key);
+    ASSERT_FALSE(id.empty()) << what << ": no square under the imported group " << group;
+    const size_t mark = id.rfind('_');
+    EXPECT_TRUE(mark != std::string::npos && std::strtoul(id.c_str() + mark + 1, nullptr, 10) != 0)
+        << what << ": the square under " << group << " has the serial text " << id;
+    const auto [other, fresh] = owners.emplace(id, group);
+    EXPECT_TRUE(fresh) << what << ": the square under " << group << " has the serial text " << id << " of "
+                       << other->second;
+  }
+}
+
 // What the clean project shows, and the faulty twin for its clean objects:
-// the fills, the cube, the start message and the load's end once, the tree
+// the fills, the cube, the start message and the load's end once (the
+// start message again after each import), the named objects' serials and
+// the imported squares' fresh ones, the tree
 // paths (a locked group takes the objects a project puts into it; it
 // refuses only objects made afterwards), the deleted group's items gone.
 void ExpectAsTheTable(const tRun& run, const char* what) {
   ASSERT_EQ(run.tool.code, 0) << what << "\n" << run.tool.out << run.tool.err;
   ExpectFills(run, what);
   ExpectCube(run, what);
-  EXPECT_EQ(Count(run.events, "OnOrvandelMessage \"0_7\""), 1u) << what << "\n" << run.events;
+  // The start message once at the end of the load (before the first
+  // frame's OnloadFinished), and again at the end of each of the page's two
+  // imports.
+  const std::string start = "OnOrvandelMessage \"0_7\"";
+  EXPECT_EQ(Count(run.events.substr(0, run.events.find("OnloadFinished")), start), 1u) << what << "\n" << run.events;
+  EXPECT_EQ(Count(run.events, start), 3u) << what << "\n" << run.events;
   EXPECT_EQ(Count(run.events, "OnloadFinished"), 1u) << what << "\n" << run.events;
   for (const makedemo::tPath& item : makedemo::TreePaths()) {
     const std::string key = std::string("item:") + item.path;
@@ -198,6 +244,7 @@ void ExpectAsTheTable(const tRun& run, const char* what) {
   EXPECT_EQ(run.log.at("after:Field"), "0") << what;
   EXPECT_EQ(run.log.at("after:Field\\Inner\\Plot"), "0") << what;
   ExpectSerials(run, what);
+  ExpectImport(run, what);
 }
 
 // The number of the faulty twin's record of that name within its section.
