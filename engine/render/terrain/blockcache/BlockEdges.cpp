@@ -8,6 +8,13 @@
 // neighbour's edge holds the same: both sides of a border show the same
 // colour, and filtering runs from each block's inner texels to it.
 //
+// The means are formed on the texels as decoded (or enlarged), before the
+// extra-data drawing (draped shapes, contour maps, static images): what the
+// drawing painted over an edge texel is shown over the joined terrain, as
+// painted. A shape's fill in one block is thus never averaged with its
+// outline in the next, and the terrain under and beside it still joins. A
+// texel the drawing left as it was (or painted in its own colour) joins.
+//
 // The block's own edge texels are kept beside its record, so that the means
 // can be formed again whenever a neighbour arrives or changes; a neighbour
 // joins when its colour is decoded (or enlarged) and not clear. Its texture
@@ -51,8 +58,20 @@ bool CJPEGCacheManager::HasEdges(int index) const {
          !(f & kChannelClear);
 }
 
+void CJPEGCacheManager::ReadEdges(const uint32_t* pixels, uint32_t (*edges)[64]) {
+  for (int t = 0; t < kSide; ++t) {
+    edges[kEdgeLeft][t] = pixels[t * kSide] & 0xFFFFFF;
+    edges[kEdgeRight][t] = pixels[t * kSide + kSide - 1] & 0xFFFFFF;
+    edges[kEdgeTop][t] = pixels[t] & 0xFFFFFF;
+    edges[kEdgeBottom][t] = pixels[(kSide - 1) * kSide + t] & 0xFFFFFF;
+  }
+}
+
 // Corner (cx, cy) of the block: 0 left or top, 1 right or bottom.
 uint32_t CJPEGCacheManager::CornerTexel(int index, int cx, int cy) const {
+  const tBlockEdges& mine = *m_Edges[size_t(index)];
+  const int mySide = cx ? kEdgeRight : kEdgeLeft, myT = cy ? kSide - 1 : 0;
+  if (mine.drawn[mySide][myT] != mine.texels[mySide][myT]) return mine.drawn[mySide][myT];
   uint32_t words[4];
   int n = 0;
   for (int dy = 0; dy <= 1; ++dy)
@@ -73,9 +92,10 @@ void CJPEGCacheManager::ComposeSide(int index, int side, uint32_t* out) const {
   const int facing = column ? (far ? kEdgeLeft : kEdgeRight) : (far ? kEdgeTop : kEdgeBottom);
   const int n = EdgeNeighbour(index, dx, dy);
   const uint32_t* own = m_Edges[size_t(index)]->texels[side];
+  const uint32_t* drawn = m_Edges[size_t(index)]->drawn[side];
   for (int t = 1; t < kSide - 1; ++t) {
     const uint32_t pair[2] = {own[t], n >= 0 ? m_Edges[size_t(n)]->texels[facing][t] : own[t]};
-    out[t] = Mean(pair, 2);
+    out[t] = drawn[t] != own[t] ? drawn[t] : Mean(pair, 2);
   }
   const int cx = column ? (far ? 1 : 0) : -1, cy = column ? -1 : (far ? 1 : 0);
   out[0] = CornerTexel(index, column ? cx : 0, column ? 0 : cy);
@@ -99,6 +119,7 @@ void CJPEGCacheManager::UploadColour(int index, int level) {
   const int flags = m_pChannels[index].colourFlags;
   auto* pixels = static_cast<uint32_t*>(m_pColour[index]);
   if (index >= m_nBlocks || (flags & kChannelClear)) {
+    m_Decoded.index = -1;
     if (index >= 0 && size_t(index) < m_Edges.size() && m_Edges[size_t(index)]) m_Edges[size_t(index)]->level = -1;
     m_pTextures->UpdateTexture(index, pixels, flags & kChannel32Bit, level);
     return;
@@ -111,12 +132,15 @@ void CJPEGCacheManager::UploadColour(int index, int level) {
   tBlockEdges& e = *slot;
   const tJPEGCacheBlock& b = m_pBlocks[index];
   e.x = b.x, e.y = b.y, e.level = b.level;
-  for (int t = 0; t < kSide; ++t) {
-    e.texels[kEdgeLeft][t] = pixels[t * kSide] & 0xFFFFFF;
-    e.texels[kEdgeRight][t] = pixels[t * kSide + kSide - 1] & 0xFFFFFF;
-    e.texels[kEdgeTop][t] = pixels[t] & 0xFFFFFF;
-    e.texels[kEdgeBottom][t] = pixels[(kSide - 1) * kSide + t] & 0xFFFFFF;
+  // As drawn, and as decoded before the drawing (a block uploaded without a
+  // drawing, in the clean mode, is as decoded).
+  ReadEdges(pixels, e.drawn);
+  if (m_Decoded.index == index) {
+    std::memcpy(e.texels, m_Decoded.texels, sizeof e.texels);
+  } else {
+    std::memcpy(e.texels, e.drawn, sizeof e.texels);
   }
+  m_Decoded.index = -1;
   // The joined edges into the block's pixels, then the whole texture. The
   // pixels keep their type bytes: in a block with holes they are the holes.
   uint32_t sides[4][kSide];

@@ -296,6 +296,13 @@ void CJPEGCacheManager::AfterDecompress(int start, int end, int index, const uns
                                         float* max, void* colour, float* heights) {
   (void)heights;
   m_pExtra[index] = tJPEGExtraInfo{start, end - start};
+  // The edges as decoded, before anything is drawn over them: the upload
+  // joins the block's borders on these and shows the drawing over the join.
+  m_Decoded.index = -1;
+  if (colour != nullptr) {
+    ReadEdges(static_cast<const uint32_t*>(colour), m_Decoded.texels);
+    m_Decoded.index = index;
+  }
   if (m_pAddExtraData != nullptr) {
     _ExtraDataCBStruct s{};
     s.block = &m_pBlocks[index];

@@ -184,10 +184,21 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   void UploadColour(int index, int level);
 
   // Joining neighbouring blocks (BlockEdges.cpp): a block's own edge texels
-  // (blue, green, red words) as decoded, for the block at x, y, level.
+  // (blue, green, red words) as decoded or enlarged, before the extra-data
+  // drawing, and as drawn, for the block at x, y, level. The join means the
+  // decoded ones; a texel the drawing changed shows as drawn.
   enum { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
   struct tBlockEdges {
     int32_t x = -1, y = -1, level = -1;
+    uint32_t texels[4][64];
+    uint32_t drawn[4][64];
+  };
+  // The edge texels of a block's colour (blue, green, red words).
+  static void ReadEdges(const uint32_t* pixels, uint32_t (*edges)[64]);
+  // The edge texels of the block decoded last, read before the extra-data
+  // drawing, kept for its upload (index -1: none).
+  struct tDecodedEdges {
+    int index = -1;
     uint32_t texels[4][64];
   };
   bool HasEdges(int index) const;
@@ -236,6 +247,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   uint8_t* m_pScratch = nullptr;  // colour (16,384 bytes) then a height block
   std::vector<uint32_t> m_ColourWork;
   std::vector<std::unique_ptr<tBlockEdges>> m_Edges;  // by record, made when first drawn
+  tDecodedEdges m_Decoded;
   std::vector<float> m_HeightWork;
   int m_nHeightsDone = 0;
   int m_nLastBudget = CDecodedBlockWords::kBaseBudget;

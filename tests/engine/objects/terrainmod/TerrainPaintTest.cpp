@@ -392,4 +392,56 @@ TEST(TerrainModAdders, HolesAndGradientsAreFiledGloballyFromTheCallersPoints) {
   }
 }
 
+// A filled circle with a dark rim across the border between two blocks of a
+// lat-long world: wherever either block holds a filled pixel on its row or
+// column next to the border, the rim is drawn there too, in both blocks (a
+// rim missing where the fill reaches leaves the fill's last row soft once the
+// blocks are drawn).
+TEST(TerrainPaintEdges, ARimCrossingABlockBorderIsDrawnInBothBlocks) {
+  constexpr uint32_t kDark = 0xFF004000u;
+  constexpr double kDegrees = 11.25 / kBlockSide;  // one block pixel
+  struct tCase {
+    const char* name;
+    double reach;   // block pixels the circle reaches into the southern block
+    int segments;
+    int drawingLevel;
+  } cases[] = {
+      {"13 sides, 0.9 pixel south", 0.9, 13, 0},
+      {"13 sides, 0.6 pixel south", 0.6, 13, 0},
+      {"64 sides, 0.9 pixel south", 0.9, 64, 0},
+      {"13 sides, 0.9 pixel south, painted below its data", 0.9, 13, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr double kRadius = 20;  // block pixels
+    const double cx = 32.3, cy = 64 - kRadius + c.reach;  // in the northern block's pixels
+    std::vector<double> xz;
+    for (int i = 0; i <= c.segments; ++i) {
+      const double a = 2 * M_PI * i / c.segments;
+      xz.insert(xz.end(), {(cx + kRadius * std::cos(a)) * kDegrees, 67.5 - (cy + kRadius * std::sin(a)) * kDegrees});
+    }
+    for (int by : {2, 3}) {
+      SCOPED_TRACE(by == 2 ? "northern block" : "southern block");
+      tPaint t;
+      t.gm.m_LatLongEngine = 1;
+      t.block.x = 16, t.block.y = by;
+      t.drawingLevel = c.drawingLevel;
+      CPrimitive* p = t.Add(xz, 0, kBlue, kFillWithOutline);
+      p->m_dwOutlineColor = kDark;
+      t.Paint();
+      const int row = by == 2 ? kBlockSide - 1 : 0;
+      int filled = 0, rim = 0;
+      for (int x = 0; x < kBlockSide; ++x) {
+        filled += t.At(x, row) == (kBlue & 0xFFFFFF);
+        rim += t.At(x, row) == kDark;
+      }
+      EXPECT_GT(rim, 0) << "no rim on the row next to the border";
+      // Below the rim's pixels the fill has no row of its own at the border.
+      if (by == 3) {
+        EXPECT_EQ(filled, 0) << "filled pixels beside the rim on the border row";
+      }
+    }
+  }
+}
+
 }  // namespace
