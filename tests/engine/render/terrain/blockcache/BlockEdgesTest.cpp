@@ -121,17 +121,20 @@ TEST_F(BlockEdges, NeighboursJoinWhicheverArrivesFirst) {
 // block south of it, as the primitives' painter leaves it: the fill's last
 // row in the northern block's bottom row (columns 10 to 49), the dark
 // outline in the southern block's top row (columns 10 to 39), the southern
-// block showing its decode under columns 40 to 49; and the northern
-// block's bottom-right corner painted.
-constexpr uint32_t kFill = 0x0040FF40u, kRim = 0x00004000u;
+// block showing its decode under columns 40 to 49; a half-transparent fill
+// over the southern block's columns 50 to 59; and the northern block's
+// bottom-right corner painted.
+constexpr uint32_t kFill = 0x0040FF40u, kRim = 0x00004000u, kGlass = 0x00C02000u;
 int PaintAcrossTheBorder(_ExtraDataCBStruct* s) {
   if (s->status >= 0 || s->colour == nullptr || s->block->level != 0) return 0;
   if (s->block->x == 3 && s->block->y == 5) {
     for (int x = 10; x < 50; ++x) s->colour[63 * 64 + x] = kFill;
     s->colour[63 * 64 + 63] = kFill;
   }
-  if (s->block->x == 3 && s->block->y == 6)
+  if (s->block->x == 3 && s->block->y == 6) {
     for (int x = 10; x < 40; ++x) s->colour[x] = kRim;
+    for (int x = 50; x < 60; ++x) s->colour[x] = (s->colour[x] & 0xFF000000u) | MeanOf({s->colour[x] & 0xFFFFFFu, kGlass});
+  }
   return 0;
 }
 
@@ -164,9 +167,12 @@ TEST_F(BlockEdges, PaintingShowsOverTheJoinOfTheDecodedTexels) {
     };
     for (int x = 1; x < 63; ++x) {
       // Both sides of the border as decoded and joined.
-      const uint16_t joined = want(MeanOf({d[0][63 * 64 + x], d[1][x]}));
-      expect(0, x, 63, x >= 10 && x < 50 ? want(kFill) : joined);
-      expect(1, x, 0, x >= 10 && x < 40 ? want(kRim) : joined);
+      const uint32_t joined = MeanOf({d[0][63 * 64 + x], d[1][x]});
+      expect(0, x, 63, x >= 10 && x < 50 ? want(kFill) : want(joined));
+      // The half-transparent fill lies over the terrain as joined to the
+      // neighbours decoded before it (alone, over its own decode).
+      const uint32_t glass = MeanOf({northFirst ? joined : d[1][x], kGlass});
+      expect(1, x, 0, x >= 10 && x < 40 ? want(kRim) : x >= 50 && x < 60 ? want(glass) : want(joined));
     }
     // The painted corner keeps its paint; the blocks south of it join
     // their decoded corners (the northern block's among them).
