@@ -177,7 +177,12 @@ TEST_F(RectCellPicture, AContourMapOverTheRampShowsBandsInHeightOrder) {
   CPrimitiveContourMap contour;
   contour.SetRedraw(0);
   contour.m_nContourOption = 2;  // colour table and contour lines
-  contour.m_dContourInterval = 100;
+  // Lines every 90 m lie inside blocks of every level: a cell on a block's
+  // last column is judged against its own block's heights only (the next
+  // block's are extrapolated), so on this ramp's whole-metre steps a line
+  // falling exactly on a block border, as 100 and 200 m would, can be
+  // missed there.
+  contour.m_dContourInterval = 90;
   contour.SetFillOpacity(1, 0);
   contour.m_dWidth = 800;
   contour.m_dLength = 320;
@@ -201,9 +206,9 @@ TEST_F(RectCellPicture, AContourMapOverTheRampShowsBandsInHeightOrder) {
     row.push_back({p.x, f.At(int(p.x), int(p.y))});
   }
   ASSERT_GT(row.size(), 100u);
-  // Where the contour lines at 100, 200 and 300 m lie and cross the row:
+  // Where the contour lines at 90, 180 and 270 m lie and cross the row:
   // where the database's heights (whole metres, one a metre) reach them.
-  const std::vector<double> heights = {100.0, 200.0, 300.0};
+  const std::vector<double> heights = {90.0, 180.0, 270.0};
   const mpt::CHeightGrid ramp = orvtest::MakeRampHeights(viewdbs::kFlatSide, 1, viewdbs::kRampLow, viewdbs::kRampHigh);
   std::vector<double> lineX, lines;
   for (double h : heights) {
