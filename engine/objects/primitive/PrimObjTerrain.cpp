@@ -263,6 +263,9 @@ dPoint2D OutlinePoint(int i) { return i >= 0 && i < g_inPolySize ? inPoly.m_pPoi
 // around the block's square 0 .. 64, the same margin on every side.
 constexpr double kBlockEdge = 64.0;
 
+// A coordinate where the colour fill's scan takes it (see above).
+double FillGridPoint(double v) { return std::trunc(2 * (v - 0.5)) / 2 + 0.5; }
+
 // The segment passes through the square lo .. hi in both axes.
 bool SegmentCrosses(dPoint2D a, dPoint2D b, double lo, double hi) {
   double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
@@ -503,6 +506,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
         out += ClipPoints(p, &inPoly, h, out - 1, inside, state, first, last);
       }
       if (inside == 0) continue;
+      bool colourFill = false;  // the fill painted colour on the half-pixel grid
       if (cap) {
         // A ring around a pole closes over the pole: from its last point to
         // the pole and along the pole back above its first point.
@@ -588,6 +592,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
           if (centre != 0) ShiftOutline(-centre);
           DrawClippedPolyParam(colours, heights, &inPoly, param, filler, &filled);
           if (centre != 0) ShiftOutline(0);
+          colourFill = centre != 0;
         }
         if (setting.m_nHeightMode == 1) p->m_dModifyHeight = heightValue * heightScale + heightOffset;
         if (setting.m_nHeightMode == 3 && filled) flags |= kBlockHoles;
@@ -627,7 +632,13 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
           if (a == b) continue;
         }
         if (a >= points || b >= points) continue;
-        const dPoint2D pa = OutlinePoint(a), pb = OutlinePoint(b);
+        dPoint2D pa = OutlinePoint(a), pb = OutlinePoint(b);
+        // Over a colour fill the outline runs through the corners where the
+        // fill's scan takes them (half pixels, truncated toward zero, of the
+        // outline moved half a pixel up and left): the two then share one
+        // boundary, and no filled pixel lies outside the outline.
+        if (colourFill)
+          for (dPoint2D* q : {&pa, &pb}) q->x = FillGridPoint(q->x), q->y = FillGridPoint(q->y);
         // Each end is drawn in the pixel that holds it; clipped to the block's
         // square, an end on its far side (64) falls in the next block and is
         // not drawn here.
@@ -640,7 +651,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
           const int s = int(std::max(std::fabs(std::floor(y0) - std::floor(sy)), std::fabs(std::floor(x0) - std::floor(sx)))) % 32;
           if (s != 0) pattern = (pattern << s) | (pattern >> (32 - s));
         }
-        if (DrawLine(colours, int(x0), int(y0), int(x1), int(y1), p->m_dwOutlineColor, 0, pattern))
+        if (DrawLineThrough(colours, x0, y0, x1, y1, p->m_dwOutlineColor, pattern))
           flags |= kBlockTouched;
         MoveLineLabel(f, p, x0, y0, x1, y1);
       }

@@ -1,6 +1,8 @@
 // Patterned lines into one terrain block.
 #include "engine/objects/raster/LineDraw.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/objects/raster/BlockRaster.h"
@@ -66,6 +68,45 @@ int DrawLine(uint32_t* colours, int x0, int y0, int x1, int y1, uint32_t colour,
       light(colours, colour, px, py);
     else
       light2(colours, colour, px, py);
+  }
+  return any;
+}
+
+int DrawLineThrough(uint32_t* colours, double x0, double y0, double x1, double y1, uint32_t colour,
+                    uint32_t pattern) {
+  const uint32_t a = colour >> 24;
+  if (a == 0 || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return 0;
+  // Far outside the 16-bit pixel range nothing is drawn in a block.
+  constexpr double kFar = 32767;
+  if (std::fabs(x0) > kFar || std::fabs(y0) > kFar || std::fabs(x1) > kFar || std::fabs(y1) > kFar) return 0;
+  const bool xMajor = std::fabs(x1 - x0) >= std::fabs(y1 - y0);
+  // Along the major axis u from u0 to u1, the minor axis v.
+  const double u0 = xMajor ? x0 : y0, u1 = xMajor ? x1 : y1, v0 = xMajor ? y0 : x0, v1 = xMajor ? y1 : x1;
+  const int first = int(std::floor(u0)), last = int(std::floor(u1));
+  const int step = last >= first ? 1 : -1, n = std::abs(last - first);
+  const double lo = std::min(u0, u1), hi = std::max(u0, u1);
+  const double slope = u1 != u0 ? (v1 - v0) / (u1 - u0) : 0;
+  auto draw = [&](int u, int v) {
+    const int px = xMajor ? u : v, py = xMajor ? v : u;
+    if (a == 255)
+      light(colours, colour, px, py);
+    else
+      light2(colours, colour, px, py);
+  };
+  int any = 0;
+  for (int i = 0; i <= n; ++i) {
+    if (!__rotate_pattern(&pattern)) continue;
+    any = 1;
+    const int u = first + i * step;
+    // One sample at most a pixel from the last: the line has no gap.
+    const double at = std::clamp(u + 0.5, lo, hi);
+    const int v = int(std::floor(v0 + (at - u0) * slope));
+    draw(u, v);
+    // The ends' own pixels as well (each pixel once): where the outline
+    // turns at a corner, the corner's pixel closes it between its edges.
+    const int start = int(std::floor(v0)), end = int(std::floor(v1));
+    if (i == 0 && start != v) draw(u, start);
+    if (i == n && end != v && !(n == 0 && end == start)) draw(u, end);
   }
   return any;
 }

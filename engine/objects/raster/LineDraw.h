@@ -16,6 +16,13 @@
 // alphas blend as light2; alpha 0 draws nothing. 1 when any pattern bit was
 // set (whether or not its pixel lay in the block), else 0.
 int DrawLine(uint32_t* colours, int x0, int y0, int x1, int y1, uint32_t colour, int unused, uint32_t pattern);
+// The same line between points given in block pixels (pixel (c, k) is the
+// square c .. c + 1, k .. k + 1): along the major axis, one pixel per
+// column (or row), the one the line passes through at that column's centre
+// (taken within the segment), and each end in the pixel that holds it. A
+// polygon filled where the pixel centres lie inside thus never reaches past
+// its outline drawn so.
+int DrawLineThrough(uint32_t* colours, double x0, double y0, double x1, double y1, uint32_t colour, uint32_t pattern);
 // Writes the colour into pixel (x, y) when both are below 64 (as unsigned).
 void light(uint32_t* colours, uint32_t colour, int x, int y);
 // Blends the colour into pixel (x, y) when both are below 64 (as unsigned):

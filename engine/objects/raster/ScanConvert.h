@@ -22,56 +22,40 @@ inline int Doubled(double v) {
   return int(d);
 }
 
-// The first column whose sample point lies at or right of an edge at x +
-// 2 error / dy (doubled units, |error| < dy): the smallest c with 2c >= that.
-inline int64_t FirstColumn(int64_t x, int error, int dy) {
-  const int odd = int(x & 1);
-  const int up = (error > 0) & ((odd ^ 1) | (2 * error > dy));
-  const int down = (error < 0) & odd & (2 * error <= -dy);
-  return ((x + 1) >> 1) + up - down;
-}
-
 // The pixels of one row at or right of column c, as bits.
 inline uint64_t FromColumn(int64_t c) {
   const int at = int(std::clamp<int64_t>(c, 0, kBlockSide));
   return at == kBlockSide ? 0 : ~uint64_t(0) << at;
 }
 
-// Flips the pixels at or right of the edge in rows k .. end - 1, stepping x
-// by 2 dx / dy a row: whole steps, and the remainder kept in the error term
-// (0 <= error < dy going right, -dy < error <= 0 going left). x is 64-bit:
-// a steep step times 64 rows can pass the range of int.
-inline void FlipRows(uint64_t* rows, int k, int end, int64_t x, int error, int dx, int dy) {
-  const int whole = 2 * (dx < 0 ? -(-dx / dy) : dx / dy), rest = (dx < 0 ? -dx : dx) % dy;
-  if (dx >= 0) {
-    for (; k < end; ++k) {
-      rows[k] ^= FromColumn(FirstColumn(x, error, dy));
-      error += rest;
-      const int carry = error >= dy;
-      error -= carry * dy;
-      x += whole + 2 * carry;
-    }
-  } else {
-    for (; k < end; ++k) {
-      rows[k] ^= FromColumn(FirstColumn(x, error, dy));
-      error -= rest;
-      const int carry = -error >= dy;
-      error += carry * dy;
-      x += whole - 2 * carry;
-    }
+// The smallest integer at or above a / b (b > 0).
+inline int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// Flips the pixels at or right of the edge in rows k .. end - 1: in row k
+// the edge lies at X = topX + dx (2k - topY) / dy (doubled units), taken
+// exactly at the row's sample line whether the edge begins on it, half a
+// pixel above it or above the block; the first column c with 2c >= X is
+// found in 64-bit integers (|X dy| stays below 2^52 for the clamped
+// coordinates).
+inline void FlipRows(uint64_t* rows, int k, int end, int topX, int topY, int dx, int dy) {
+  for (; k < end; ++k) {
+    const int64_t num = int64_t(topX) * dy + int64_t(dx) * (2 * int64_t(k) - topY);
+    rows[k] ^= FromColumn(CeilDiv(num, 2 * int64_t(dy)));
   }
 }
 
 // The scan. Each pixel row k lies between the edges with top <= 2k < bottom:
-// an edge enters at row (top + 1) >> 1 with x at its top end and leaves at
-// row (bottom + 1) >> 1; an edge that begins above the block when the polygon
-// does is taken into row 0 advanced to it. At each row the edges, ordered
-// along the row, bound the spans in pairs: from the first column at or right
-// of one to the last column left of the next. The boundary column grows with
-// the edge's position, so the spans are the pixels that an odd number of
-// edges have at or left of them: each edge flips the row's pixels from its
-// boundary column on, which needs no ordering of the edges. Each run of
-// pixels left set is one span.
+// an edge enters at row (top + 1) >> 1 and leaves at row (bottom + 1) >> 1;
+// an edge that begins above the block is taken into row 0. In every row an
+// edge stands where it crosses the row's sample line: an edge that enters
+// half a pixel below its top end is not left at its top end's x, which
+// would shift a shallow edge sideways by half its run over a row. At each
+// row the edges, ordered along the row, bound the spans in pairs: from the
+// first column at or right of one to the last column left of the next. The
+// boundary column grows with the edge's position, so the spans are the
+// pixels that an odd number of edges have at or left of them: each edge
+// flips the row's pixels from its boundary column on, which needs no
+// ordering of the edges. Each run of pixels left set is one span.
 template <class Span>
 int ScanPolygon(const PolyLine2D* polygon, Span span) {
   const int n = polygon ? polygon->m_nSize : 0;
@@ -90,15 +74,10 @@ int ScanPolygon(const PolyLine2D* polygon, Span span) {
     if (((topY + 1) >> 1) == ((bottomY + 1) >> 1)) continue;  // crosses no pixel row
     anyEdge = true;
     const int dx = bottomX - topX, dy = bottomY - topY;
-    int x = topX, error = 0, k = (topY + 1) >> 1;
-    if (topY < 0) {
-      // Begins above the block: it starts at row 0, advanced to it.
-      if (bottomY <= 0) continue;
-      k = 0;
-      const double advance = std::trunc(double(dx) / dy * (0 - (topY >> 1)) * 2);
-      x += int(std::clamp(advance, -4 * kDoubledLimit, 4 * kDoubledLimit));
-    }
-    FlipRows(rows, k, std::min((bottomY + 1) >> 1, kBlockSide), x, error, dx, dy);
+    // Begins above the block: it starts at row 0.
+    if (topY < 0 && bottomY <= 0) continue;
+    const int k = std::max((topY + 1) >> 1, 0);
+    FlipRows(rows, k, std::min((bottomY + 1) >> 1, kBlockSide), topX, topY, dx, dy);
   }
   if (!anyEdge) return 0;
   for (int k = 0; k < kBlockSide; ++k) {

@@ -383,7 +383,7 @@ int CJPEGCacheManager::CreateClearChannel(int bx, int by, int level, int index, 
   if (!IsCleanMode(mode)) {
     float min = 0, max = 0;
     AfterDecompress(0, 0, index, nullptr, &min, &max, wantC ? m_pColour[index] : nullptr,
-                    wantH ? m_pBlocks[index].heights : nullptr);
+                    wantH ? m_pBlocks[index].heights : nullptr, false);
   }
   MarkChannels(ch, index);
   tJPEGChannelState& c = m_pChannels[index];

@@ -293,9 +293,13 @@ void CJPEGCacheManager::HeightMinMaxFloat(int index) {
 // Extra data
 
 void CJPEGCacheManager::AfterDecompress(int start, int end, int index, const unsigned char* data, float* min,
-                                        float* max, void* colour, float* heights) {
+                                        float* max, void* colour, float* heights, bool join) {
   (void)heights;
   m_pExtra[index] = tJPEGExtraInfo{start, end - start};
+  // The borders are joined on the texels as decoded, and the drawing runs
+  // over the joined ones.
+  m_Decoded.index = -1;
+  if (colour != nullptr && join) JoinBeforeDrawing(index, static_cast<uint32_t*>(colour));
   if (m_pAddExtraData != nullptr) {
     _ExtraDataCBStruct s{};
     s.block = &m_pBlocks[index];

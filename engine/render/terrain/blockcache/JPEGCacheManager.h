@@ -174,8 +174,10 @@ class CJPEGCacheManager : public IDecodedBlockCache {
                  int* length, int* index);
   void MarkChannels(int ch, int index);
   void HeightMinMaxFloat(int index);
+  // join: the colour's edges join its neighbours' before the drawing (not
+  // for a clear block, which joins none).
   void AfterDecompress(int start, int end, int index, const unsigned char* data, float* min, float* max,
-                       void* colour, float* heights);
+                       void* colour, float* heights, bool join = true);
   int Add2ADSlow(int index, int unused, int ch);
   // 1 when the block's pending extra data asks it to be decoded again.
   int Check4ADSlow(int index, int ch);
@@ -184,18 +186,38 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   void UploadColour(int index, int level);
 
   // Joining neighbouring blocks (BlockEdges.cpp): a block's own edge texels
-  // (blue, green, red words) as decoded, for the block at x, y, level.
+  // (blue, green, red words) for the block at x, y, level: as decoded (or
+  // enlarged), as joined when the extra-data drawing ran over them, and as
+  // drawn. The join means the decoded ones; a texel the drawing changed
+  // shows as drawn.
   enum { kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom };
   struct tBlockEdges {
     int32_t x = -1, y = -1, level = -1;
     uint32_t texels[4][64];
+    uint32_t under[4][64];
+    uint32_t drawn[4][64];
   };
-  bool HasEdges(int index) const;
+  // The edge texels of a block's colour (blue, green, red words).
+  static void ReadEdges(const uint32_t* pixels, uint32_t (*edges)[64]);
+  static void WriteEdges(const uint32_t (*sides)[64], uint32_t* pixels);
+  // The edges of the block decoded last, as decoded and as joined before the
+  // extra-data drawing, kept for its upload (index -1: none).
+  struct tDecodedEdges {
+    int index = -1;
+    uint32_t texels[4][64];
+    uint32_t under[4][64];
+  };
+  // Joins the decoded block's edges to its decoded neighbours in its colour
+  // before anything is drawn over it, noting them in m_Decoded.
+  void JoinBeforeDrawing(int index, uint32_t* pixels);
+  // A neighbour joins when its colour is decoded (stale: or decoded and
+  // marked to be decoded again) and not clear.
+  bool HasEdges(int index, bool stale = false) const;
   // The neighbour at (dx, dy) in the level that has edges, or -1.
-  int EdgeNeighbour(int index, int dx, int dy) const;
-  uint32_t CornerTexel(int index, int cx, int cy) const;
+  int EdgeNeighbour(int index, int dx, int dy, bool stale = false) const;
+  uint32_t CornerTexel(int index, const tBlockEdges& own, int cx, int cy, bool stale = false) const;
   // The 64 texels of a side as drawn: means with the neighbour's.
-  void ComposeSide(int index, int side, uint32_t* out) const;
+  void ComposeSide(int index, const tBlockEdges& own, int side, uint32_t* out, bool stale = false) const;
   void UploadSide(int index, int side);
 
   // Enlargement helpers (BlockEnlarge.cpp).
@@ -236,6 +258,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   uint8_t* m_pScratch = nullptr;  // colour (16,384 bytes) then a height block
   std::vector<uint32_t> m_ColourWork;
   std::vector<std::unique_ptr<tBlockEdges>> m_Edges;  // by record, made when first drawn
+  tDecodedEdges m_Decoded;
   std::vector<float> m_HeightWork;
   int m_nHeightsDone = 0;
   int m_nLastBudget = CDecodedBlockWords::kBaseBudget;

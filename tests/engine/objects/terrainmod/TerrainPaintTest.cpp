@@ -392,4 +392,113 @@ TEST(TerrainModAdders, HolesAndGradientsAreFiledGloballyFromTheCallersPoints) {
   }
 }
 
+// A filled circle with a dark rim across the border between two blocks of a
+// lat-long world: wherever either block holds a filled pixel on its row or
+// column next to the border, the rim is drawn there too, in both blocks (a
+// rim missing where the fill reaches leaves the fill's last row soft once the
+// blocks are drawn).
+TEST(TerrainPaintEdges, ARimCrossingABlockBorderIsDrawnInBothBlocks) {
+  constexpr uint32_t kDark = 0xFF004000u;
+  constexpr double kDegrees = 11.25 / kBlockSide;  // one block pixel
+  struct tCase {
+    const char* name;
+    double reach;   // block pixels the circle reaches into the southern block
+    int segments;
+    int drawingLevel;
+  } cases[] = {
+      {"13 sides, 0.9 pixel south", 0.9, 13, 0},
+      {"13 sides, 0.6 pixel south", 0.6, 13, 0},
+      {"64 sides, 0.9 pixel south", 0.9, 64, 0},
+      {"13 sides, 0.9 pixel south, painted below its data", 0.9, 13, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr double kRadius = 20;  // block pixels
+    const double cx = 32.3, cy = 64 - kRadius + c.reach;  // in the northern block's pixels
+    std::vector<double> xz;
+    for (int i = 0; i <= c.segments; ++i) {
+      const double a = 2 * M_PI * i / c.segments;
+      xz.insert(xz.end(), {(cx + kRadius * std::cos(a)) * kDegrees, 67.5 - (cy + kRadius * std::sin(a)) * kDegrees});
+    }
+    for (int by : {2, 3}) {
+      SCOPED_TRACE(by == 2 ? "northern block" : "southern block");
+      tPaint t;
+      t.gm.m_LatLongEngine = 1;
+      t.block.x = 16, t.block.y = by;
+      t.drawingLevel = c.drawingLevel;
+      CPrimitive* p = t.Add(xz, 0, kBlue, kFillWithOutline);
+      p->m_dwOutlineColor = kDark;
+      t.Paint();
+      const int row = by == 2 ? kBlockSide - 1 : 0;
+      int filled = 0, rim = 0;
+      for (int x = 0; x < kBlockSide; ++x) {
+        filled += t.At(x, row) == (kBlue & 0xFFFFFF);
+        rim += t.At(x, row) == kDark;
+      }
+      EXPECT_GT(rim, 0) << "no rim on the row next to the border";
+      // Below the rim's pixels the fill has no row of its own at the border.
+      if (by == 3) {
+        EXPECT_EQ(filled, 0) << "filled pixels beside the rim on the border row";
+      }
+    }
+  }
+}
+
+// A filled circle with a dark rim inside one block: the rim encloses the
+// fill, along its diagonals too. Walking from the block's border through
+// the pixels that are not rim, no filled pixel is met (the fill covers the
+// pixels whose centres lie inside, the outline the pixels its edges pass
+// through: the two must agree on the boundary).
+TEST(TerrainPaintEdges, TheRimOfAFilledCircleEnclosesItsFill) {
+  constexpr uint32_t kDark = 0xFF004000u;
+  struct tCase {
+    double cx, cy, radius;
+    int segments;
+  };
+  std::vector<tCase> cases;
+  for (int segments : {13, 36, 64})
+    for (double radius : {9.3, 20.0, 27.6})
+      for (double dx : {0.0, 0.25, 0.5, 0.8})
+        for (double dy : {0.0, 0.3, 0.5, 0.75}) cases.push_back({32 + dx, 32 + dy, radius, segments});
+  int failing = 0;
+  for (const tCase& c : cases) {
+    std::vector<double> xz;
+    for (int i = 0; i <= c.segments; ++i) {
+      const double a = 2 * M_PI * i / c.segments;
+      xz.insert(xz.end(), {c.cx + c.radius * std::cos(a), c.cy + c.radius * std::sin(a)});
+    }
+    tPaint t;
+    CPrimitive* p = t.Add(xz, 0, kBlue, kFillWithOutline);
+    p->m_dwOutlineColor = kDark;
+    t.Paint();
+    // From the border, four ways at a time, over the pixels that are not rim.
+    std::vector<char> seen(kBlockPixels, 0);
+    std::vector<int> todo;
+    for (int k = 0; k < kBlockSide; ++k)
+      for (int at : {k, (kBlockSide - 1) * kBlockSide + k, k * kBlockSide, k * kBlockSide + kBlockSide - 1})
+        if (!seen[size_t(at)] && t.colours[size_t(at)] != kDark) seen[size_t(at)] = 1, todo.push_back(at);
+    std::string stray;
+    int strays = 0;
+    while (!todo.empty()) {
+      const int at = todo.back();
+      todo.pop_back();
+      const int x = at % kBlockSide, y = at / kBlockSide;
+      if ((t.colours[size_t(at)] & 0xFFFFFF) == (kBlue & 0xFFFFFF) && ++strays <= 3)
+        stray += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= kBlockSide || n[1] >= kBlockSide) continue;
+        const int to = n[1] * kBlockSide + n[0];
+        if (seen[size_t(to)] || t.colours[size_t(to)] == kDark) continue;
+        seen[size_t(to)] = 1;
+        todo.push_back(to);
+      }
+    }
+    if (strays > 0 && ++failing <= 8)
+      ADD_FAILURE() << c.segments << " sides, radius " << c.radius << " at (" << c.cx << ", " << c.cy << "): "
+                    << strays << " filled pixels outside the rim, at" << stray;
+  }
+  EXPECT_EQ(failing, 0) << "of " << cases.size() << " circles";
+}
+
 }  // namespace

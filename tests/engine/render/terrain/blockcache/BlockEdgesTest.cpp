@@ -1,7 +1,9 @@
 // Neighbouring blocks of a level join at their edges: both sides of a border
 // hold the mean of the two decoded edge texels, the four corners around a
 // point the mean of the four, the inside stays the decode, and the result
-// does not depend on the order in which the blocks arrive.
+// does not depend on the order in which the blocks arrive. What the
+// extra-data drawing paints over an edge is shown as painted, over the join
+// of the decoded texels: never a mean of one block's painting with the next.
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,6 +114,73 @@ TEST_F(BlockEdges, NeighboursJoinWhicheverArrivesFirst) {
     EXPECT_EQ(texel(3, 0, 0), corner);
     // A corner with one neighbour: the mean of the two.
     EXPECT_EQ(texel(0, 63, 0), want(MeanOf({d[0][63], d[1][0]})));
+  }
+}
+
+// A draped shape painted across the border between block (3, 5) and the
+// block south of it, as the primitives' painter leaves it: the fill's last
+// row in the northern block's bottom row (columns 10 to 49), the dark
+// outline in the southern block's top row (columns 10 to 39), the southern
+// block showing its decode under columns 40 to 49; a half-transparent fill
+// over the southern block's columns 50 to 59; and the northern block's
+// bottom-right corner painted.
+constexpr uint32_t kFill = 0x0040FF40u, kRim = 0x00004000u, kGlass = 0x00C02000u;
+int PaintAcrossTheBorder(_ExtraDataCBStruct* s) {
+  if (s->status >= 0 || s->colour == nullptr || s->block->level != 0) return 0;
+  if (s->block->x == 3 && s->block->y == 5) {
+    for (int x = 10; x < 50; ++x) s->colour[63 * 64 + x] = kFill;
+    s->colour[63 * 64 + 63] = kFill;
+  }
+  if (s->block->x == 3 && s->block->y == 6) {
+    for (int x = 10; x < 40; ++x) s->colour[x] = kRim;
+    for (int x = 50; x < 60; ++x) s->colour[x] = (s->colour[x] & 0xFF000000u) | MeanOf({s->colour[x] & 0xFFFFFFu, kGlass});
+  }
+  return 0;
+}
+
+TEST_F(BlockEdges, PaintingShowsOverTheJoinOfTheDecodedTexels) {
+  OpenFlat(1024, 4);
+  for (const bool northFirst : {true, false}) {
+    SCOPED_TRACE(northFirst ? "the northern block first" : "the southern blocks first");
+    cache.reset();
+    MakeCache(100, 0);
+    cache->SetAddExtraDataCB(PaintAcrossTheBorder);
+    LoadLevel(0);
+    // The northern block, the one south of it and the one south-east.
+    const int bx[3] = {3, 3, 4}, by[3] = {5, 6, 6};
+    int index[3];
+    std::vector<uint32_t> d[3];  // the decodes, without the painting
+    for (int k : northFirst ? std::vector<int>{0, 1, 2} : std::vector<int>{2, 1, 0}) {
+      index[k] = Request(bx[k], by[k]);
+      ASSERT_GE(index[k], 0);
+      const tUnitDecode ref = UnitDecode(bx[k] << 6, by[k] << 6, 0);
+      ASSERT_TRUE(ref.ok);
+      d[k] = ref.colour;
+    }
+    auto texel = [&](int k, int x, int y) { return textures.Texels565(index[k])[y * 64 + x]; };
+    auto want = [](uint32_t w) { return CMemoryTextureManager::To565(w); };
+    int wrong = 0;
+    std::string shown;
+    auto expect = [&](int k, int x, int y, uint16_t value) {
+      if (texel(k, x, y) == value) return;
+      if (++wrong <= 6) shown += " (" + std::to_string(k) + ": " + std::to_string(x) + ", " + std::to_string(y) + ")";
+    };
+    for (int x = 1; x < 63; ++x) {
+      // Both sides of the border as decoded and joined.
+      const uint32_t joined = MeanOf({d[0][63 * 64 + x], d[1][x]});
+      expect(0, x, 63, x >= 10 && x < 50 ? want(kFill) : want(joined));
+      // The half-transparent fill lies over the terrain as joined to the
+      // neighbours decoded before it (alone, over its own decode).
+      const uint32_t glass = MeanOf({northFirst ? joined : d[1][x], kGlass});
+      expect(1, x, 0, x >= 10 && x < 40 ? want(kRim) : x >= 50 && x < 60 ? want(glass) : want(joined));
+    }
+    // The painted corner keeps its paint; the blocks south of it join
+    // their decoded corners (the northern block's among them).
+    expect(0, 63, 63, want(kFill));
+    const uint16_t corner = want(MeanOf({d[0][63 * 64 + 63], d[1][63], d[2][0]}));
+    expect(1, 63, 0, corner);
+    expect(2, 0, 0, corner);
+    EXPECT_EQ(wrong, 0) << "texels off, the first at" << shown;
   }
 }
 
