@@ -32,10 +32,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
 #include "app/objects/control/ControlData.h"
@@ -99,33 +95,6 @@ bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, tEngineTimes* 
   }
   out->frameMs = Ms(Clock::now() - frames) / kFrames;
   return true;
-}
-
-// Runs fn in a process of its own and hands back what it wrote: every side
-// of every road starts as a first open does, and none finds what a side
-// before it left in the process (the terrain engine's process-wide words,
-// the GL driver's state).
-template <class T, class F>
-bool InChild(F fn, T* out) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    close(fds[0]);
-    T value{};
-    const bool ok = fn(&value);
-    const bool sent = ok && write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
-    std::fflush(nullptr);
-    _exit(sent ? 0 : 1);
-  }
-  close(fds[1]);
-  const ssize_t got = read(fds[0], out, sizeof *out);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Steps over the record in the profile's buffer item by item: the number
@@ -220,14 +189,14 @@ bool DemoLoad(const std::string& folder) {
   std::vector<double> ratios;
   for (int run = 0; run < kRuns; ++run) {
     orvbench::tInProcessTimes app;
-    if (!InChild([&](orvbench::tInProcessTimes* out) {
+    if (!orvbench::InChild([&](orvbench::tInProcessTimes* out) {
           return orvbench::RunInProcess(project, kWidth, kHeight, 1, 1, out);
         }, &app)) {
       std::fprintf(stderr, "bench_appload: the demo project did not open\n");
       return false;
     }
     double loadMs = 0;
-    if (!InChild([&](double* out) { return StoreLoad(bare, project, out); }, &loadMs)) {
+    if (!orvbench::InChild([&](double* out) { return StoreLoad(bare, project, out); }, &loadMs)) {
       std::fprintf(stderr, "bench_appload: the demo project's objects did not load\n");
       return false;
     }
@@ -281,13 +250,16 @@ int main() {
     // The application turns a view straight down to -89.9 degrees.
     const _MPTVIEWPOINT camera{road.x, road.height, road.y, -89.9, 0, 0};
     // Runs of both sides in turn; the ratios are the medians of the runs'
-    // ratios, each run's two sides taken close together in time.
+    // ratios, each run's two sides taken close together in time. A first
+    // run of each side is not counted: the first process of a road alone
+    // meets cold caches (the GL driver's and the database's pages), and
+    // that would fall on whichever side runs first.
     std::vector<double> opens, frames;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = -1; run < kRuns; ++run) {
       tEngineTimes engine;
       orvbench::tInProcessTimes app;
-      const bool ok = InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
-                      InChild([&](orvbench::tInProcessTimes* out) {
+      const bool ok = orvbench::InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
+                      orvbench::InChild([&](orvbench::tInProcessTimes* out) {
                         return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out, true);
                       }, &app);
       if (!ok) {
@@ -295,6 +267,7 @@ int main() {
         code = 1;
         break;
       }
+      if (run < 0) continue;
       std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), fixture frame %.2f ms; application open "
                   "%.1f ms (OnFileOpen %.1f ms, %d idle frames), idle frame %.2f ms, engine frame on its context "
                   "%.2f ms\n",

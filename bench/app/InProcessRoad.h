@@ -8,7 +8,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
@@ -91,6 +96,33 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
   }
   _Module.SetSite(nullptr);
   return ok;
+}
+
+// Runs fn in a process of its own and hands back what it wrote: every side
+// of every road starts as a first open does, and none finds what a side
+// before it left in the process (the terrain engine's process-wide words,
+// the GL driver's state).
+template <class T, class F>
+inline bool InChild(F fn, T* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(fds[0]);
+    T value{};
+    const bool ok = fn(&value);
+    const bool sent = ok && write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    std::fflush(nullptr);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  const ssize_t got = read(fds[0], out, sizeof *out);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace orvbench
