@@ -12,7 +12,8 @@
 // turns that figure into the page's quality). Each side runs in a process
 // of its own.
 // Prints, for each database, the steps of each side in each of five runs,
-// the spread of the runs' ratios and their medians:
+// the spread of the runs' ratios and their medians (a run's frame ratio is
+// itself the median over its rounds of idle and engine frames in turn):
 //   ratio project open to complete view vs engine open to complete view
 //   ratio idle frame vs engine frame
 // Then the demo project (makedemo's, over the wide flat cell database): its
@@ -274,7 +275,7 @@ int main() {
                   road.name, engine.openMs, engine.loadMs, engine.openFrames, engine.frameMs, app.openMs,
                   app.fileOpenMs, app.openFrames, app.frameMs, app.engineFrameMs);
       opens.push_back(engine.openMs / app.openMs);
-      frames.push_back(app.engineFrameMs / app.frameMs);
+      frames.push_back(app.frameRatio);
     }
     if (static_cast<int>(opens.size()) < kRuns) continue;
     std::sort(opens.begin(), opens.end());

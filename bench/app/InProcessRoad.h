@@ -7,9 +7,11 @@
 // data-from-disk switch set before the open would not reach it).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -34,6 +36,9 @@ struct tInProcessTimes {
   // One frame of the engine alone (LomixRender and LomixViewRender) on the
   // application's context from its camera, when asked for.
   double engineFrameMs = 0;
+  // The median over the rounds of the engine's frames' time divided by
+  // the idle frames' (when the engine's frames were asked for).
+  double frameRatio = 0;
 };
 
 // Counts the frames in a row that reported quality 100.
@@ -70,14 +75,20 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
       }
       ok = ok && sink.inRow >= completeFrames;
       out->openMs = ms(Clock::now() - start);
-      constexpr int kRounds = 5;
+      // Rounds of a few frames each, the idle frames then the engine's: the
+      // ratio of the two in each round meets nearly the same load, and the
+      // median over the rounds leaves out those a burst hit on one side.
+      constexpr int kRounds = 20;
       constexpr double kMinNearClip = 2;  // metres, as the application passes it
       Clock::duration idle{}, engine{};
+      std::vector<double> ratios;
       for (int r = 0; ok && r < kRounds; ++r) {
         const int n = frames * (r + 1) / kRounds - frames * r / kRounds;
+        if (n == 0) continue;
         Clock::time_point t = Clock::now();
         for (int i = 0; i < n; ++i) app.OnIdle();
-        idle += Clock::now() - t;
+        const Clock::duration idleRound = Clock::now() - t;
+        idle += idleRound;
         CPlane* plane = OVGetPlane();
         if (!engineFrames || plane == nullptr || plane->GetViewPoint() == nullptr) continue;
         const _MPTVIEWPOINT camera = *plane->GetViewPoint();
@@ -87,7 +98,13 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
           LomixRender(&vp, nullptr, kMinNearClip);
           LomixViewRender();
         }
-        engine += Clock::now() - t;
+        const Clock::duration engineRound = Clock::now() - t;
+        engine += engineRound;
+        ratios.push_back(ms(engineRound) / ms(idleRound));
+      }
+      if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        out->frameRatio = ratios[ratios.size() / 2];
       }
       out->frameMs = ms(idle) / frames;
       out->engineFrameMs = ms(engine) / frames;
