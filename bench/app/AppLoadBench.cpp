@@ -11,7 +11,7 @@
 // engine's resolution figure, read after a frame, says 100 (the application
 // turns that figure into the page's quality). Each side runs in a process
 // of its own.
-// Prints, for each database, the steps of each side in each of five runs,
+// Prints, for each database, the steps of each side in each of nine runs,
 // the spread of the runs' ratios and their medians (a run's frame ratio is
 // itself the median over its rounds of idle and engine frames in turn):
 //   ratio project open to complete view vs engine open to complete view
@@ -21,7 +21,7 @@
 // drawn by the tree and the object store; OnFileOpen's whole open, the
 // database and first frame included, is printed beside it) against reading
 // its text alone with the project reader (every record of every section
-// stepped over item by item), both on this one thread, the medians of five
+// stepped over item by item), both on this one thread, the medians of nine
 // runs:
 //   ratio demo project load vs reading its text with the project reader alone
 #include <algorithm>
@@ -52,8 +52,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr int kFrames = 100;
-constexpr int kRuns = 5;  // of each side, each in a process of its own
+constexpr int kFrames = 60;
+// Runs of each side, each in a process of its own: the time to a complete
+// view follows when the streaming threads get the processor, and on a
+// shared machine single opens spread by half either way.
+constexpr int kRuns = 9;
 constexpr double kMinNearClip = 2;  // metres, as the application passes it
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
