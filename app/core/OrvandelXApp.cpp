@@ -17,6 +17,7 @@
 #include "app/base/shared/Paths.h"
 #include "app/base/stubs/UrlCache.h"
 #include "app/core/Accessors.h"
+#include "app/core/IdlePause.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/messages/MessageCenter.h"
@@ -472,7 +473,7 @@ int COrvandelXApp::OnIdle() {
     m_pMain->OnFileOpen(path);
   }
   if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {
-    usleep(1000);
+    orvapp::IdlePause();
     m_pMain->MainLoop();
   }
   --nKickIdleCounter;

@@ -62,9 +62,10 @@ class COrvandelXApp {
   int ExitInstance();
   int UninitMainWindow();
   // Opens the project an asynchronous LoadEx left pending (outside any
-  // page call, so a failure is shown as any load failure is); then one
-  // frame while a terrain database is open and nothing loads. Returns at
-  // once from inside a running frame.
+  // page call, so a failure is shown as any load failure is); then, while
+  // a terrain database is open and nothing loads, pauses one millisecond
+  // (IdlePause) and runs one frame. Returns at once from inside a running
+  // frame.
   int OnIdle();
   virtual int DoMessageBox(const char* text, unsigned type, unsigned helpId);
 

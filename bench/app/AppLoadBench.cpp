@@ -11,8 +11,9 @@
 // engine's resolution figure, read after a frame, says 100 (the application
 // turns that figure into the page's quality). Each side runs in a process
 // of its own.
-// Prints, for each database, the steps of each side in each of five runs,
-// the spread of the runs' ratios and their medians:
+// Prints, for each database, the steps of each side in each of nine runs,
+// the spread of the runs' ratios and their medians (a run's frame ratio is
+// itself the median over its rounds of idle and engine frames in turn):
 //   ratio project open to complete view vs engine open to complete view
 //   ratio idle frame vs engine frame
 // Then the demo project (makedemo's, over the wide flat cell database): its
@@ -20,7 +21,7 @@
 // drawn by the tree and the object store; OnFileOpen's whole open, the
 // database and first frame included, is printed beside it) against reading
 // its text alone with the project reader (every record of every section
-// stepped over item by item), both on this one thread, the medians of five
+// stepped over item by item), both on this one thread, the medians of nine
 // runs:
 //   ratio demo project load vs reading its text with the project reader alone
 #include <algorithm>
@@ -31,10 +32,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
@@ -55,8 +52,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr int kFrames = 100;
-constexpr int kRuns = 5;  // of each side, each in a process of its own
+constexpr int kFrames = 60;
+// Runs of each side, each in a process of its own: the time to a complete
+// view follows when the streaming threads get the processor, and on a
+// shared machine single opens spread by half either way.
+constexpr int kRuns = 9;
 constexpr double kMinNearClip = 2;  // metres, as the application passes it
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -99,33 +99,6 @@ bool Engine(const std::string& path, const _MPTVIEWPOINT& camera, tEngineTimes* 
   }
   out->frameMs = Ms(Clock::now() - frames) / kFrames;
   return true;
-}
-
-// Runs fn in a process of its own and hands back what it wrote: every side
-// of every road starts as a first open does, and none finds what a side
-// before it left in the process (the terrain engine's process-wide words,
-// the GL driver's state).
-template <class T, class F>
-bool InChild(F fn, T* out) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    close(fds[0]);
-    T value{};
-    const bool ok = fn(&value);
-    const bool sent = ok && write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
-    std::fflush(nullptr);
-    _exit(sent ? 0 : 1);
-  }
-  close(fds[1]);
-  const ssize_t got = read(fds[0], out, sizeof *out);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Steps over the record in the profile's buffer item by item: the number
@@ -220,14 +193,14 @@ bool DemoLoad(const std::string& folder) {
   std::vector<double> ratios;
   for (int run = 0; run < kRuns; ++run) {
     orvbench::tInProcessTimes app;
-    if (!InChild([&](orvbench::tInProcessTimes* out) {
+    if (!orvbench::InChild([&](orvbench::tInProcessTimes* out) {
           return orvbench::RunInProcess(project, kWidth, kHeight, 1, 1, out);
         }, &app)) {
       std::fprintf(stderr, "bench_appload: the demo project did not open\n");
       return false;
     }
     double loadMs = 0;
-    if (!InChild([&](double* out) { return StoreLoad(bare, project, out); }, &loadMs)) {
+    if (!orvbench::InChild([&](double* out) { return StoreLoad(bare, project, out); }, &loadMs)) {
       std::fprintf(stderr, "bench_appload: the demo project's objects did not load\n");
       return false;
     }
@@ -281,13 +254,16 @@ int main() {
     // The application turns a view straight down to -89.9 degrees.
     const _MPTVIEWPOINT camera{road.x, road.height, road.y, -89.9, 0, 0};
     // Runs of both sides in turn; the ratios are the medians of the runs'
-    // ratios, each run's two sides taken close together in time.
+    // ratios, each run's two sides taken close together in time. A first
+    // run of each side is not counted: the first process of a road alone
+    // meets cold caches (the GL driver's and the database's pages), and
+    // that would fall on whichever side runs first.
     std::vector<double> opens, frames;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = -1; run < kRuns; ++run) {
       tEngineTimes engine;
       orvbench::tInProcessTimes app;
-      const bool ok = InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
-                      InChild([&](orvbench::tInProcessTimes* out) {
+      const bool ok = orvbench::InChild([&](tEngineTimes* out) { return Engine(path, camera, out); }, &engine) &&
+                      orvbench::InChild([&](orvbench::tInProcessTimes* out) {
                         return orvbench::RunInProcess(project, kWidth, kHeight, 1, kFrames, out, true);
                       }, &app);
       if (!ok) {
@@ -295,13 +271,14 @@ int main() {
         code = 1;
         break;
       }
+      if (run < 0) continue;
       std::printf("%s: engine open %.1f ms (Load %.1f ms, %d frames), fixture frame %.2f ms; application open "
                   "%.1f ms (OnFileOpen %.1f ms, %d idle frames), idle frame %.2f ms, engine frame on its context "
                   "%.2f ms\n",
                   road.name, engine.openMs, engine.loadMs, engine.openFrames, engine.frameMs, app.openMs,
                   app.fileOpenMs, app.openFrames, app.frameMs, app.engineFrameMs);
       opens.push_back(engine.openMs / app.openMs);
-      frames.push_back(app.engineFrameMs / app.frameMs);
+      frames.push_back(app.frameRatio);
     }
     if (static_cast<int>(opens.size()) < kRuns) continue;
     std::sort(opens.begin(), opens.end());

@@ -7,8 +7,15 @@
 // data-from-disk switch set before the open would not reach it).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
@@ -29,6 +36,9 @@ struct tInProcessTimes {
   // One frame of the engine alone (LomixRender and LomixViewRender) on the
   // application's context from its camera, when asked for.
   double engineFrameMs = 0;
+  // The median over the rounds of the engine's frames' time divided by
+  // the idle frames' (when the engine's frames were asked for).
+  double frameRatio = 0;
 };
 
 // Counts the frames in a row that reported quality 100.
@@ -65,14 +75,20 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
       }
       ok = ok && sink.inRow >= completeFrames;
       out->openMs = ms(Clock::now() - start);
-      constexpr int kRounds = 5;
+      // Rounds of a few frames each, the idle frames then the engine's: the
+      // ratio of the two in each round meets nearly the same load, and the
+      // median over the rounds leaves out those a burst hit on one side.
+      constexpr int kRounds = 20;
       constexpr double kMinNearClip = 2;  // metres, as the application passes it
       Clock::duration idle{}, engine{};
+      std::vector<double> ratios;
       for (int r = 0; ok && r < kRounds; ++r) {
         const int n = frames * (r + 1) / kRounds - frames * r / kRounds;
+        if (n == 0) continue;
         Clock::time_point t = Clock::now();
         for (int i = 0; i < n; ++i) app.OnIdle();
-        idle += Clock::now() - t;
+        const Clock::duration idleRound = Clock::now() - t;
+        idle += idleRound;
         CPlane* plane = OVGetPlane();
         if (!engineFrames || plane == nullptr || plane->GetViewPoint() == nullptr) continue;
         const _MPTVIEWPOINT camera = *plane->GetViewPoint();
@@ -82,7 +98,13 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
           LomixRender(&vp, nullptr, kMinNearClip);
           LomixViewRender();
         }
-        engine += Clock::now() - t;
+        const Clock::duration engineRound = Clock::now() - t;
+        engine += engineRound;
+        ratios.push_back(ms(engineRound) / ms(idleRound));
+      }
+      if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        out->frameRatio = ratios[ratios.size() / 2];
       }
       out->frameMs = ms(idle) / frames;
       out->engineFrameMs = ms(engine) / frames;
@@ -91,6 +113,33 @@ inline bool RunInProcess(const std::string& project, int width, int height, int 
   }
   _Module.SetSite(nullptr);
   return ok;
+}
+
+// Runs fn in a process of its own and hands back what it wrote: every side
+// of every road starts as a first open does, and none finds what a side
+// before it left in the process (the terrain engine's process-wide words,
+// the GL driver's state).
+template <class T, class F>
+inline bool InChild(F fn, T* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(fds[0]);
+    T value{};
+    const bool ok = fn(&value);
+    const bool sent = ok && write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    std::fflush(nullptr);
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  const ssize_t got = read(fds[0], out, sizeof *out);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got == static_cast<ssize_t>(sizeof *out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace orvbench
