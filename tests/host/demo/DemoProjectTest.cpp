@@ -68,6 +68,8 @@ class DemoProject : public hosttest::Host {
  protected:
   void SetUp() override {
     hosttest::Host::SetUp();
+    // The fixed frame clock: the vehicle moves by the same step each frame.
+    ::setenv("ORVANDEL_FRAME_SECONDS", std::to_string(makedemo::kFrameSeconds).c_str(), 1);
     const std::string copy = "cp " + viewdbs::Folder() + "/" + viewdbs::kWideName + " " + dir.file(viewdbs::kWideName);
     ASSERT_EQ(std::system(copy.c_str()), 0);
     for (bool faulty : {false, true}) {
@@ -97,6 +99,7 @@ class DemoProject : public hosttest::Host {
     // looked at.
     if (std::getenv("ORV_SAVE_PICTURES")) {
       EXPECT_EQ(std::system(("cp " + dir.file(name) + "-*.png .").c_str()), 0);
+      std::ofstream(name + ".log", std::ios::binary) << run.tool.out << run.tool.err << run.events;
     }
     return run;
   }
