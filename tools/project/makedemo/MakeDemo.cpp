@@ -124,6 +124,14 @@ const std::vector<tRow>& Table() {
       {"DYNAMIC_OBJECTS", "Rover", -1, 501,
        "0 3 1 @w.002 0 @w.015 50 2 , @x.60 @y.85 0 , @x.90 @y.85 0 (Rnt) 0 (NDP) 10 @w.015 @w.015", false,
        "a text-look ground vehicle driving east along two waypoints, one way"},
+      // A point cloud (stream 10000) south of the route: its point-cloud
+      // items (one box slicer, the default palette, intensities 0 to 255)
+      // over the test cube, a hundredth of the extent wide, as no engine of
+      // this platform reads a cloud's points.
+      {"INDEPENDENT_OBJECTS", "Cloud", -1, 112,
+       "10000 0 @w.005 0 0 @x.70 @y.95 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (CPT) -50 0 -50 50 50 50 0 1 2 0 10 2 <{><}> 0 255 "
+       "2 0 1 0 (CPT_FLAT) 0",
+       false, "a point-cloud record over the test cube"},
       // The faulty twin's hostile records.
       {"2D_PRIMITIVES", "Broken track", 0, 106, "0 0 250 40 250 0 0 0 2 3 @x.40 0 @y.40 @x.41 z @y.41 @x.42 0 @y.40",
        true, "a polyline with an unreadable vertex"},
