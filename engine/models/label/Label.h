@@ -88,6 +88,9 @@ class CLabel : public CPrimitive {
   int GetSizeOf() override;
   int SetPosition(double x, double height, double z) override;
   int MovePosition(double dx, double dheight, double dz) override;
+  // Files a label its layer filed by its place again where it now stands,
+  // so that a moved label is drawn and culled by its new place.
+  void RefileByPlace();
   int Scale(double sx, double sy, double sz) override;
   // Degrees; the axes of a world-space label follow.
   int SetOrientation(double pitch, double yaw, double roll) override;

@@ -10,6 +10,7 @@
 #include "engine/core/math/Saturate.h"
 #include "engine/models/label/Label.h"
 #include "engine/models/label/LabelCamera.h"
+#include "engine/models/label/LabelObj.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/FontType.h"
@@ -462,6 +463,15 @@ void CLabel::RemoveLine() {
   m_pLine = nullptr;
 }
 
+void CLabel::RefileByPlace() {
+  if (m_nTileFiling != PrimObj::kFiledByBox && m_nTileFiling != PrimObj::kFiledByBoxStays) return;
+  auto* layer = dynamic_cast<LabelObj*>(m_pObjManager);
+  if (layer == nullptr) return;
+  GetBoundingBox();
+  layer->RemoveLabelFromList(this);
+  layer->AddLabelToList(this, 0);
+}
+
 int CLabel::SetPosition(double x, double height, double z) {
   const int r = CPrimitive::SetPosition(x, height, z);
   if (m_pLine != nullptr) {
@@ -471,6 +481,7 @@ int CLabel::SetPosition(double x, double height, double z) {
       m_pLine->SetPosition(kKeepCoordinate, kKeepCoordinate, kKeepCoordinate);
     }
   }
+  RefileByPlace();
   return r;
 }
 
@@ -483,5 +494,6 @@ int CLabel::MovePosition(double dx, double dheight, double dz) {
       m_pLine->MovePosition(0, 0, 0);
     }
   }
+  RefileByPlace();
   return r;
 }

@@ -833,7 +833,13 @@ int CPrimitive::SetHeightOnGround(const CGraphicsManager* gm, int level) {
   if (query != 0) return 0;
   const double target = h + m_dPositionGroundOffset;
   const double current = globe ? m_pGeoPosition[1] : m_dPosition[1];
-  if (target == current) return 1;
+  // A point's vertices stand where its position does; SetPosition writes
+  // them back in the ground-relative form while the position keeps the
+  // height it had, so they are resolved again whenever they differ.
+  bool resolved = target == current;
+  if (!globe && m_nKind == kPrimPoint)
+    for (int i = 0; i < m_nVertices && resolved; ++i) resolved = m_pVertices[3 * i + 1] == target;
+  if (resolved) return 1;
   if (globe) {
     for (int i = 0; i < m_nVertices; ++i) {
       const double e = m_nKind == kPrimPoint ? 0.0 : (m_pGeoVertices != nullptr ? m_pGeoVertices[3 * i + 1] : 0.0);

@@ -62,13 +62,15 @@ struct tRun {
   orvtest::tToolRun tool;
   std::map<std::string, std::string> log;
   std::string events;
-  tPicture overhead, deleted, cube, hidden, shown;
+  tPicture overhead, deleted, cube, hidden, shown, vehicle0, vehicle10;
 };
 
 class DemoProject : public hosttest::Host {
  protected:
   void SetUp() override {
     hosttest::Host::SetUp();
+    // The fixed frame clock: the vehicle moves by the same step each frame.
+    ::setenv("ORVANDEL_FRAME_SECONDS", std::to_string(makedemo::kFrameSeconds).c_str(), 1);
     const std::string copy = "cp " + viewdbs::Folder() + "/" + viewdbs::kWideName + " " + dir.file(viewdbs::kWideName);
     ASSERT_EQ(std::system(copy.c_str()), 0);
     for (bool faulty : {false, true}) {
@@ -110,10 +112,13 @@ class DemoProject : public hosttest::Host {
     run.cube = LoadPicture(dir.file(name + "-cube.png"));
     run.hidden = LoadPicture(dir.file(name + "-cube-hidden.png"));
     run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
+    run.vehicle0 = LoadPicture(dir.file(name + "-vehicle-0s.png"));
+    run.vehicle10 = LoadPicture(dir.file(name + "-vehicle-10s.png"));
     // ORV_SAVE_PICTURES keeps the run's pictures in the working folder, to be
     // looked at.
     if (std::getenv("ORV_SAVE_PICTURES")) {
       EXPECT_EQ(std::system(("cp " + dir.file(name) + "-*.png .").c_str()), 0);
+      std::ofstream(name + ".log", std::ios::binary) << run.tool.out << run.tool.err << run.events;
     }
     return run;
   }
@@ -128,6 +133,17 @@ void Project(const std::string& camera, double x, double y, int* sx, int* sy) {
   const double depth = height - ground;
   *sx = static_cast<int>(std::floor(kW / 2.0 + kZ * (x - cx) / depth));
   *sy = static_cast<int>(std::floor(kH / 2.0 - kZ * (y - cy) / depth));
+}
+
+// The same projection without rounding to a pixel: the window point of the
+// ground point (x, y), its pixel centres at whole coordinates plus a half.
+void ProjectExact(const std::string& camera, double x, double y, double* sx, double* sy) {
+  double cx = 0, cy = 0, height = 0;
+  std::sscanf(camera.c_str(), "%lf %lf %lf", &cx, &cy, &height);
+  const double ground = viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * x / viewdbs::kWideWidth;
+  const double depth = height - ground;
+  *sx = kW / 2.0 + kZ * (x - cx) / depth;
+  *sy = kH / 2.0 - kZ * (y - cy) / depth;
 }
 
 bool Near(const uint8_t* got, const unsigned char* want) {
@@ -219,6 +235,47 @@ void ExpectImport(const tRun& run, const char* what) {
   }
 }
 
+// The vehicle Rover at 0 s and 10 s: its text label (the dark brown box of
+// its TEXT record) stands with its bottom edge's middle on the projection of
+// the vehicle's pose, which the fixed frame clock puts a step of the
+// vehicle's speed further along its route each frame from the load (on the
+// ramp's ground: a ground vehicle at 0 m above it). Between the two views it
+// has driven (frames10 - frames0) steps east.
+void ExpectVehicle(const tRun& run, const char* what) {
+  const uint8_t back[3] = {89, 25, 12};
+  const std::string& camera = run.log.at("camera");
+  const makedemo::tVehicle& v = makedemo::kVehicle;
+  const double step = v.speed * (kExtent.east - kExtent.west) * makedemo::kFrameSeconds;
+  const struct {
+    const char* view;
+    const tPicture& picture;
+    const char* frames;
+  } views[] = {{"0 s", run.vehicle0, "frames0"}, {"10 s", run.vehicle10, "frames10"}};
+  for (const auto& view : views) {
+    ASSERT_EQ(view.picture.width, kW) << what << ": " << view.view;
+    ASSERT_TRUE(run.log.count(view.frames)) << what << "\n" << run.tool.out;
+    const int frames = std::atoi(run.log.at(view.frames).c_str());
+    const double x = makedemo::X(kExtent, v.x0) + step * frames;
+    ASSERT_LT(x, makedemo::X(kExtent, v.x1)) << what << ": the route ends before the " << view.view << " view";
+    double sx = 0, sy = 0;
+    ProjectExact(camera, x, makedemo::Y(kExtent, v.y0), &sx, &sy);
+    const int px = static_cast<int>(sx), py = static_cast<int>(sy);
+    int x0 = kW, y0 = kH, x1 = -1, y1 = -1, backs = 0;
+    constexpr int kReach = 60;
+    for (int y = std::max(0, py - kReach); y < std::min(kH, py + kReach); ++y)
+      for (int at = std::max(0, px - kReach); at < std::min(kW, px + kReach); ++at)
+        if (Near(view.picture.At(at, y), back)) {
+          ++backs;
+          x0 = std::min(x0, at), y0 = std::min(y0, y), x1 = std::max(x1, at), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(backs, 200) << what << ", " << view.view << ": no vehicle label about " << px << "," << py;
+    // The box's edges: its first column's and its last row's outer sides.
+    const double middle = (x0 + x1 + 1) / 2.0, bottom = y1 + 1;
+    EXPECT_NEAR(middle, sx, 2) << what << ", " << view.view << ": the label's middle against its pose";
+    EXPECT_NEAR(bottom, sy, 2) << what << ", " << view.view << ": the label's bottom against its pose";
+  }
+}
+
 // What the clean project shows, and the faulty twin for its clean objects:
 // the fills, the cube, the start message and the load's end once (the
 // start message again after each import), the named objects' serials and
@@ -229,6 +286,7 @@ void ExpectAsTheTable(const tRun& run, const char* what) {
   ASSERT_EQ(run.tool.code, 0) << what << "\n" << run.tool.out << run.tool.err;
   ExpectFills(run, what);
   ExpectCube(run, what);
+  ExpectVehicle(run, what);
   // The start message once at the end of the load (before the first
   // frame's OnloadFinished), and again at the end of each of the page's two
   // imports.
@@ -270,6 +328,12 @@ TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
   ASSERT_EQ(packed.tool.code, 0) << packed.tool.out << packed.tool.err;
   EXPECT_EQ(ReadText(dir.file("text-overhead.png")), ReadText(dir.file("packed-overhead.png")));
   for (const char* view : {"deleted", "oblique", "analysis", "cube", "cube-hidden"})
+    EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
+              ReadText(dir.file(std::string("packed-") + view + ".png")))
+        << view;
+  // The vehicle's views: taken at frame counts of the fixed frame clock, the
+  // vehicle stands at the same place in both runs.
+  for (const char* view : {"vehicle-0s", "vehicle-10s"})
     EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
               ReadText(dir.file(std::string("packed-") + view + ".png")))
         << view;

@@ -118,6 +118,20 @@ const std::vector<tRow>& Table() {
        "the start message"},
       {"INDEPENDENT_OBJECTS", "", -1, 0, "5000 0 5 0 0 0 (TX) <{>Peak: the field's highest point<}> (SN) 8", false,
        "the message of the label's hot link"},
+      // A ground vehicle shown as a text label (text 1, "Rover"), driving
+      // one way east across the south-east at 0.015 of the extent's width a
+      // second: 20 s from its first waypoint to its last, where it stops.
+      {"DYNAMIC_OBJECTS", "Rover", -1, 501,
+       "0 3 1 @w.002 0 @w.015 50 2 , @x.60 @y.85 0 , @x.90 @y.85 0 (Rnt) 0 (NDP) 10 @w.015 @w.015", false,
+       "a text-look ground vehicle driving east along two waypoints, one way"},
+      // A point cloud (stream 10000) south of the route: its point-cloud
+      // items (one box slicer, the default palette, intensities 0 to 255)
+      // over the test cube, a hundredth of the extent wide, as no engine of
+      // this platform reads a cloud's points.
+      {"INDEPENDENT_OBJECTS", "Cloud", -1, 112,
+       "10000 0 @w.005 0 0 @x.70 @y.95 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (CPT) -50 0 -50 50 50 50 0 1 2 0 10 2 <{><}> 0 255 "
+       "2 0 1 0 (CPT_FLAT) 0",
+       false, "a point-cloud record over the test cube"},
       // The faulty twin's hostile records.
       {"2D_PRIMITIVES", "Broken track", 0, 106, "0 0 250 40 250 0 0 0 2 3 @x.40 0 @y.40 @x.41 z @y.41 @x.42 0 @y.40",
        true, "a polyline with an unreadable vertex"},
@@ -138,8 +152,11 @@ const std::vector<tRow>& Table() {
        "a cylinder of 2 vertices"},
       {"THREAT_DOMES", "Broken dome", -1, 603, "(TD) @x.05 @y.90 20 33023 @w.02 10 50 0 360 0 (XML) @s", true,
        "a threat dome whose stream names a line index equal to its point count"},
-      {"DYNAMIC_OBJECTS", "Runaway", -1, 501, "0 99 -1 1 0 7 x 2 , @x.5 @y.9 0 , @x.6 @y.9 0", true,
+      {"DYNAMIC_OBJECTS", "Runaway", -1, 502, "0 99 -1 1 0 7 x 2 , @x.5 @y.9 0 , @x.6 @y.9 0", true,
        "a vehicle whose turn rate is a letter"},
+      {"INDEPENDENT_OBJECTS", "Hostile cloud", -1, 114,
+       "10000 0 1 0 0 @x.74 @y.93 0 0 0 0 (MdlSrc) <{>@Fcube.x<}> (CPT_BOXES) 0 2147483647", true,
+       "a point cloud whose CPT_BOXES count is 2147483647"},
   };
   return table;
 }
@@ -287,6 +304,8 @@ std::string ProjectText(const tOptions& options) {
     if (std::string(section) == "LABELS") {
       text += "[BITMAPS]\n0 = " + options.files + "marker.png\n";
       text += "[TEXT]\n0 = 1 1 1 0.1 0.1 0.3 <{>Arial<}> -16 0 0 0 <{>Peak<}> (BA) 1\n";
+      // The vehicle's look: light yellow letters on a dark brown box.
+      text += "1 = 1 1 0.6 0.35 0.1 0.05 <{>Arial<}> -16 1 0 0 <{>Rover<}> (BA) 1\n";
     }
     text += std::string("[") + section + "]\n" + lines;
   }
@@ -350,8 +369,23 @@ std::string PageText(const std::string& projectPath, const std::string& out, con
       "    return host.elapsedMs() - since >= 500;\n"
       "  }, 120000);\n"
       "}\n"
-      "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+      "// The frames drawn since the load: with the fixed frame clock each is\n"
+      "// the same step of time, so the vehicle stands where the frame count\n"
+      "// puts it.\n"
+      "var frames = 0;\n"
+      "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; },\n"
+      "                      OnFrame: function () { frames++; } });\n"
       "plugin.LoadEx('" + projectPath + "', '', '', false);\n"
+      "// The labels and the vehicle at 0 s and 10 s, after the complete view,\n"
+      "// and on until the vehicle has stopped at its last waypoint (20 s).\n"
+      "host.runUntil(function () { return complete; });\n"
+      "host.runUntil(function () { return frames >= " + std::to_string(kVehicleFrames[0]) + "; });\n"
+      "host.log('frames0=' + frames);\n"
+      "host.save(" + q + "-vehicle-0s.png');\n"
+      "host.runUntil(function () { return frames >= " + std::to_string(kVehicleFrames[1]) + "; });\n"
+      "host.log('frames10=' + frames);\n"
+      "host.save(" + q + "-vehicle-10s.png');\n"
+      "host.runUntil(function () { return frames >= " + std::to_string(kVehicleFrames[2]) + "; });\n"
       "wait();\n"
       "var p = plugin.GetPositionEx(0x2000);\n"
       "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"

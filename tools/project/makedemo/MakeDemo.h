@@ -102,6 +102,20 @@ struct tFill {
 };
 const std::vector<tFill>& Fills();
 
+// The vehicle of the table (Rover): a ground vehicle whose label stands
+// on its pose, driving one way from (x0, y0) to (x1, y1) (fractions of the
+// extent) at `speed` (a fraction of the extent's width a second) from the
+// first frame after the load. The page saves it at the frame counts of
+// kVehicleFrames[0] ("<out>-vehicle-0s.png") and [1] ("-vehicle-10s.png",
+// 10 s of 30 ms frames later), then runs on to [2], past its stop at the
+// last waypoint, so that every later view shows it standing there.
+struct tVehicle {
+  double x0, y0, x1, y1, speed;
+};
+constexpr tVehicle kVehicle{.60, .85, .90, .85, .015};
+constexpr double kFrameSeconds = 0.03;
+constexpr int kVehicleFrames[3] = {150, 150 + 334, 800};
+
 // The base name of the project's files for the options.
 std::string BaseName(const tOptions& options);
 

@@ -2,6 +2,7 @@
 //   makedemo FOLDER --database NAME --extent WEST NORTH EAST SOUTH [--faulty] [--list]
 //   makedemo --page PROJECT OUT --extent WEST NORTH EAST SOUTH
 //   makedemo --probes
+//   makedemo --vehicle
 // --faulty writes the twin with the hostile records; --list prints the
 // table's rows (section, name, what the row exercises) that were written.
 #include <cerrno>
@@ -26,7 +27,10 @@ constexpr const char* kUsage =
     "usage: makedemo --probes\n"
     "  prints the overhead view's probe table, one line a fill:\n"
     "  NAME|X|Y|R G B|GONE (X, Y fractions of the extent; GONE 1 when\n"
-    "  deleting the group Field takes the shape away)\n";
+    "  deleting the group Field takes the shape away)\n"
+    "usage: makedemo --vehicle\n"
+    "  prints the vehicle's route and speed: X0 Y0 X1 Y1 (fractions of the\n"
+    "  extent) SPEED (of the extent's width a second) FRAME_SECONDS\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "makedemo: " << problem << "\n" << kUsage;
@@ -56,6 +60,12 @@ int main(int argc, char** argv) {
       for (const makedemo::tFill& fill : makedemo::Fills())
         std::cout << fill.name << "|" << fill.x << "|" << fill.y << "|" << int(fill.rgb[0]) << " " << int(fill.rgb[1])
                   << " " << int(fill.rgb[2]) << "|" << (fill.inDeletedGroup ? 1 : 0) << "\n";
+      return mpttool::kExitSuccess;
+    }
+    if (arg == "--vehicle") {
+      const makedemo::tVehicle& v = makedemo::kVehicle;
+      std::cout << v.x0 << " " << v.y0 << " " << v.x1 << " " << v.y1 << " " << v.speed << " "
+                << makedemo::kFrameSeconds << "\n";
       return mpttool::kExitSuccess;
     }
     if (arg == "--database") {

@@ -181,6 +181,30 @@ TEST_F(LabelFiling, AGlobeLabelIsFiledByItsLongitudeAndLatitude) {
   }
 }
 
+// A label filed by its place and then moved (as a vehicle's label is, every
+// frame) is filed again where it stands, by SetPosition and by MovePosition:
+// left in the list of its old place it would be culled with that tile.
+TEST_F(LabelFiling, AMovedLabelIsFiledWhereItNowStands) {
+  Grid(false);
+  CLabel* label = Add(Texture(32, 16), -400, 0, -400);
+  Refile(label, 0);
+  tTileList* before = ListOf(label);
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(before->tile, nullptr);
+  ASSERT_TRUE(layer->ZXInTile(-400, -400, before->tile));
+  label->SetPosition(400, 0, 400);
+  tTileList* after = ListOf(label);
+  ASSERT_NE(after, nullptr);
+  ASSERT_NE(after->tile, nullptr);
+  EXPECT_TRUE(layer->ZXInTile(400, 400, after->tile)) << "SetPosition left the label in the tile of its old place";
+  EXPECT_FALSE(layer->ZXInTile(-400, -400, after->tile));
+  label->MovePosition(-800, 0, 0);
+  after = ListOf(label);
+  ASSERT_NE(after, nullptr);
+  ASSERT_NE(after->tile, nullptr);
+  EXPECT_TRUE(layer->ZXInTile(-400, 400, after->tile)) << "MovePosition left the label in the tile of its old place";
+}
+
 // A list filed by box keeps the largest maximum visibility distance of its
 // labels, and a tile farther from the camera than that is passed over.
 TEST_F(LabelFiling, AListKeepsItsLabelsLargestVisibilityDistance) {

@@ -85,6 +85,28 @@ TEST_P(Placement, GroundRelativeHeightsStandOnTheTerrain) {
   EXPECT_NEAR(terrain.asked[0].first, GetParam().x - GetParam().half, 1e-6);
 }
 
+// A ground-relative point moved over ground of one height (a vehicle's
+// label driving over flat terrain): SetPosition writes its vertex back in
+// the ground-relative form while its position keeps the height it had, and
+// the next SetHeights stands the vertex on the terrain again.
+TEST_P(Placement, AMovedGroundPointStandsOnTheTerrainAgain) {
+  if (GetParam().globe) GTEST_SKIP() << "a globe keeps a point's geographic height in its own form";
+  primtest::CTerrainDouble terrain(120);
+  const tWorld& w = GetParam();
+  const double v[3] = {w.x, -7999990, w.z};
+  CPrimitive p(1, v, 0);
+  p.m_nKind = kPrimPoint;
+  p.SetPosition(w.x, -7999990, w.z);
+  ASSERT_EQ(p.SetHeights(0), 1);
+  ASSERT_EQ(p.m_pVertices[1], 130);
+  for (int step = 1; step <= 2; ++step) {
+    p.SetPosition(w.x + step * w.half, -7999990, w.z);
+    EXPECT_EQ(p.SetHeights(0), 1) << step;
+    EXPECT_EQ(p.m_pVertices[0], w.x + step * w.half) << step;
+    EXPECT_EQ(p.m_pVertices[1], 130) << "step " << step << ": the vertex kept its ground-relative form";
+  }
+}
+
 TEST_P(Placement, WithoutTerrainTheCodedHeightsStay) {
   primtest::CTerrainDouble terrain(120);
   terrain.available = false;
