@@ -213,6 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   browser.Funcs()->invoke(nullptr, h.scriptable, browser.Identifier("setEventSite"), &site, 1, &ignored);
   browser.ReleaseVariant(&ignored);
   for (NPObject* object : returned) browser.Release(object);
+  // The page object lives for the whole run and writes down every call the
+  // plug-in makes to it; the calls of one input are of no use to the next,
+  // and kept they fill the memory of a long run.
+  h.page->calls.clear();
   if (browser.LiveBlocks() != blocksBefore || browser.ForeignFrees() != 0) {
     std::fprintf(stderr, "pagecalls: %zu browser blocks before the input, %zu after, %d foreign frees\n",
                  blocksBefore, browser.LiveBlocks(), browser.ForeignFrees());
