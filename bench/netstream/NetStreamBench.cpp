@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
@@ -122,8 +123,9 @@ void Close(std::unique_ptr<CBlockCacheManager> m) {
 
 // Streams the view around the camera as the update thread does: the root
 // asked for by the renderer, then scheduling steps back to back (they add
-// the prefetch around the camera), resting 50 us when nothing can be handed
-// out while reads are under way, until nothing is left to fetch.
+// the prefetch around the camera), waiting for a read to end when nothing
+// can be handed out while reads are under way (at most 10 ms, the update
+// thread's idle rest), until nothing is left to fetch.
 void Stream(CBlockCacheManager& m) {
   const int levels = m.GetLevelCount();
   m.IncrementRequestFrame();
@@ -132,6 +134,7 @@ void Stream(CBlockCacheManager& m) {
   m.GetBlock(0, 0, levels - 1, 0, &len, &slot);
   int idle = 0;
   for (int guard = 0; guard < 1000000 && idle < 2; ++guard) {
+    const uint64_t ended = m.ReadsEnded();
     const int r = m.Update(kCamera, kCamera, CBlockCacheManager::kModeStep);
     if (m.GetErrorCode() != 0) m.ResetDiskError();
     if (r != 0) {
@@ -139,7 +142,7 @@ void Stream(CBlockCacheManager& m) {
       continue;
     }
     if (!m.ReadsIdle()) {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      m.WaitForReadEnd(ended, 10);
       continue;
     }
     ++idle;

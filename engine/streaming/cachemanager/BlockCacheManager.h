@@ -226,6 +226,14 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
   int ReadsIdle();
   // Waits (polling, bounded) until no read thread is busy; 1 when idle.
   int WaitUntilReadsIdle(DWORD milliseconds);
+  // The number of reads that have ended so far: taken before a scheduling
+  // step, it lets WaitForReadEnd tell a read that ended since.
+  uint64_t ReadsEnded() const { return m_nReadsEnded.load(std::memory_order_acquire); }
+  // Waits at most `milliseconds` until a read ends after ReadsEnded() gave
+  // `seen`, or no read is under way: what a scheduling step that handed
+  // nothing out waits for before the next can hand out more. 1 when a read
+  // ended since `seen`.
+  int WaitForReadEnd(uint64_t seen, DWORD milliseconds);
 
   // ---- Header information (map 0) ----
 
@@ -476,9 +484,11 @@ class CBlockCacheManager : public CBaseICacheManager, public IBlockManagerLink {
     uint32_t complete[POOL_MAX_LEVELS] = {};  // bit (dx + 2) + 5 (dy + 2)
   };
   tScanMemo m_ScanMemo;
-  // Wakes WaitUntilReadsIdle when a read thread becomes free.
+  // Wakes WaitUntilReadsIdle and WaitForReadEnd when a read thread becomes
+  // free.
   std::mutex m_IdleLock;
   std::condition_variable m_IdleCv;
+  std::atomic<uint64_t> m_nReadsEnded{0};  // reads ended; written under m_IdleLock
 };
 
 // The process's block cache manager, or null (set by the database render

@@ -474,6 +474,18 @@ void CBlockCacheManager::MarkThreadFree(int thread) {
   {
     std::lock_guard<std::mutex> lock(m_IdleLock);
     m_pBusy[size_t(thread)] = kThreadFree;
+    m_nReadsEnded.fetch_add(1, std::memory_order_release);
   }
   m_IdleCv.notify_all();
+}
+
+int CBlockCacheManager::WaitForReadEnd(uint64_t seen, DWORD milliseconds) {
+  // As WaitUntilReadsIdle: a read about to end is watched for before
+  // sleeping on the condition.
+  auto ended = [&] { return ReadsEnded() != seen || ReadsIdle() != 0 || m_nStop.load() != 0; };
+  if (!orvsync::WatchBriefly(ended, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds))) {
+    std::unique_lock<std::mutex> lock(m_IdleLock);
+    m_IdleCv.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
+  }
+  return ReadsEnded() != seen ? 1 : 0;
 }

@@ -330,10 +330,20 @@ void CMPTRender::UpdateLoop() {
       const int shift = m_nShift.load();
       const unsigned int x = MPTPixelsToFinest(udxpp.load(), shift);
       const unsigned int y = MPTPixelsToFinest(udzpp.load(), shift);
+      const uint64_t ended = m_pManager->ReadsEnded();
       const int r = m_pManager->Update(x, y, CBlockCacheManager::kModeStep);
       LeaveCriticalSection(&m_CS);
       ++m_nUpdateSteps;
-      if (r == 0 && ThreadSleep(timings.updateIdleMs.load()) == WAIT_FAILED) return;
+      if (r != 0) continue;
+      // Nothing to hand out: while reads are under way the next step can
+      // hand out more as soon as one ends, so it waits for that (at most
+      // the idle rest); with none under way it rests.
+      if (m_pManager->ReadsIdle() == 0) {
+        m_pManager->WaitForReadEnd(ended, timings.updateIdleMs.load());
+        if (IsThreadStopRequested()) return;
+      } else if (ThreadSleep(timings.updateIdleMs.load()) == WAIT_FAILED) {
+        return;
+      }
     }
     if (m_nStop.load() != 0) break;
     // Answer a pause request; a resume that came meanwhile is not lost.

@@ -8,8 +8,10 @@
 //
 // Update thread: while running (state 0) it runs scheduling steps back to
 // back under the object's critical section, converting the camera position
-// (udxpp, udzpp, engine pixels) into pixels of the finest level, and rests
-// updateIdleMs after a step that found nothing to do. A pause request sets
+// (udxpp, udzpp, engine pixels) into pixels of the finest level. After a
+// step that found nothing to do it waits, at most updateIdleMs, for a read
+// under way to end (the manager's stop ends that wait), or with none under
+// way rests updateIdleMs. A pause request sets
 // state 2; the thread answers 1 when its step ends and sleeps in steps of
 // pausedStepMs while it stays 1. It starts held (1) and is released when the
 // terrain engine exists. Every wait of the thread is interruptible, and

@@ -293,7 +293,7 @@ void CMptServer::AcceptLoop() {
     auto connection = std::make_unique<Connection>();
     Connection* self = connection.get();
     self->fd = fd;
-    self->waitSince = Clock::now();
+    self->waitSince.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     m_threads.push_back(std::move(connection));
     try {
       self->thread = std::thread([this, fd, self] { Serve(fd, self); });
@@ -352,13 +352,14 @@ bool CMptServer::EvictOne(Clock::time_point* lookAgain) {
   for (const auto& c : m_threads) {
     if (c->done || c->evicted || c->fd < 0) continue;
     if (c->unasked >= kPipelined && (pipelined == nullptr || c->unasked > pipelined->unasked)) pipelined = c.get();
-    if (c->wait == Wait::kBusy) continue;
+    const Wait wait = c->wait.load(std::memory_order_acquire);
+    if (wait == Wait::kBusy) continue;
     // A request already sent is not waited for: the server is behind.
-    if (c->wait == Wait::kRequest && Unread(c->fd)) continue;
-    if (oldest == nullptr || c->waitSince < oldest->waitSince) oldest = c.get();
+    if (wait == Wait::kRequest && Unread(c->fd)) continue;
+    if (oldest == nullptr || c->WaitSince() < oldest->WaitSince()) oldest = c.get();
   }
-  if (oldest != nullptr && oldest->waitSince > heldSince) {
-    *lookAgain = std::min(*lookAgain, oldest->waitSince + kHeldAfter);
+  if (oldest != nullptr && oldest->WaitSince() > heldSince) {
+    *lookAgain = std::min(*lookAgain, oldest->WaitSince() + kHeldAfter);
     oldest = nullptr;
   }
   if (oldest == nullptr) oldest = pipelined;
@@ -374,11 +375,13 @@ bool CMptServer::EvictOne(Clock::time_point* lookAgain) {
 
 void CMptServer::SetWaiting(Connection* self, Wait wait) {
   // A client that had to be waited for sent no request ahead of the replies.
-  const bool asked = wait == Wait::kRequest && !Unread(self->fd);
-  std::lock_guard<std::mutex> lock(m_lock);
-  self->wait = wait;
-  if (wait != Wait::kBusy) self->waitSince = Clock::now();
-  if (asked) self->unasked = 0;
+  if (wait == Wait::kRequest && !Unread(self->fd)) self->unasked = 0;
+  // Without the server's lock, which every connection would otherwise take
+  // twice a request: the time is published by the wait stored after it. An
+  // eviction that reads the wait before it changes sees an earlier state,
+  // as it could under the lock a moment earlier.
+  if (wait != Wait::kBusy) self->waitSince.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  self->wait.store(wait, std::memory_order_release);
 }
 
 bool CMptServer::SendReply(int fd, Connection* self, const std::string& reply) {

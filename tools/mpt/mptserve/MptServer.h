@@ -59,14 +59,20 @@ class CMptServer {
     std::thread thread;
     std::atomic<bool> done{false};
     int fd = -1;  // -1 once the connection gives it up (guarded by m_lock)
-    // Guarded by m_lock: what the server waits for from the client, if
-    // anything (kBusy: it is working on a request), and since when.
-    Wait wait = Wait::kRequest;
-    bool evicted = false;
+    bool evicted = false;  // guarded by m_lock
+    // What the server waits for from the client, if anything (kBusy: it is
+    // working on a request), and since when (steady clock ticks). Written by
+    // the connection's own thread without the server's lock, twice a
+    // request: the time first, then the wait, which publishes it; the
+    // eviction reads them under the lock.
+    std::atomic<Wait> wait{Wait::kRequest};
+    std::atomic<Clock::rep> waitSince{0};
     // Replies sent since the server last had to wait for a request: the
     // requests its client sent without waiting for the replies.
     std::atomic<int> unasked{0};
-    Clock::time_point waitSince{};
+    Clock::time_point WaitSince() const {
+      return Clock::time_point(Clock::duration(waitSince.load(std::memory_order_relaxed)));
+    }
   };
 
   void AcceptLoop();

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -374,6 +377,49 @@ TEST_F(ManagerTest, ABusyReadThreadIsNeverHandedASecondBlock) {
       },
       10000))
       << "block B follows";
+}
+
+// The update thread, having nothing to hand out while reads are under way,
+// waits for a read to end: the end of one wakes it at once, with no read
+// under way it does not wait, and the manager's stop ends the wait.
+TEST_F(ManagerTest, TheWaitForAReadEndWakesAtTheEndOfOne) {
+  using Clock = std::chrono::steady_clock;
+  OpenGlobe();
+  ASSERT_EQ(manager->SetPosition(0, 0), 1);
+  const uint64_t before = manager->ReadsEnded();
+  auto start = Clock::now();
+  EXPECT_EQ(manager->WaitForReadEnd(before, 60000), 0) << "no read is under way";
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+
+  ReaderKnobs().gate = 1;
+  int len = -1, slot = -1;
+  Get(1, 0, 0, 0, &len, &slot);
+  ASSERT_EQ(manager->Update(0, 0, 0), 1);
+  ASSERT_TRUE(streamtest::PollUntil([&] { return ReaderKnobs().waiting.load() == 1; }, 5000));
+  const uint64_t seen = manager->ReadsEnded();
+  EXPECT_EQ(manager->WaitForReadEnd(seen, 20), 0) << "the read is held at the gate";
+
+  std::atomic<int> woke{-1};
+  std::thread waiter([&] { woke = manager->WaitForReadEnd(seen, 60000); });
+  start = Clock::now();
+  ReaderKnobs().gate = 0;
+  waiter.join();
+  EXPECT_EQ(woke.load(), 1);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_GT(manager->ReadsEnded(), seen);
+  EXPECT_TRUE(InPool(1, 0, 0, 0));
+
+  ReaderKnobs().gate = 1;
+  Get(1, 1, 0, 0, &len, &slot);
+  ASSERT_EQ(manager->Update(0, 0, 0), 1);
+  ASSERT_TRUE(streamtest::PollUntil([&] { return ReaderKnobs().waiting.load() == 1; }, 5000));
+  const uint64_t held = manager->ReadsEnded();
+  std::thread stopped([&] { woke = manager->WaitForReadEnd(held, 60000); });
+  start = Clock::now();
+  manager->CloseNetConnections();
+  stopped.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "the stop ends the wait";
+  ReaderKnobs().gate = 0;
 }
 
 TEST_F(ManagerTest, ARecycledSlotIsNotTrustedAfterLocking) {
