@@ -437,8 +437,8 @@ endfunction()
 # built there only so that every product compiles once with GCC's
 # optimisation and its warnings: they are compiled without the sanitizer's
 # instrumentation, with the product code's options (the benchmarks' own -O2
-# included), which takes about two thirds of the processor time. They still link the sanitizer's
-# runtime, as everything in that build does.
+# included), which takes about two thirds of the processor time. They still
+# link the sanitizer's runtime, as everything in that build does.
 function(orv_lighten_untested_products products tests)
   orv_dependency_closure(needed ${tests})
   foreach(target IN LISTS products)
