@@ -23,11 +23,11 @@ elseif(NOT ORV_SANITIZE STREQUAL "")
 endif()
 
 # Options for the code of the tests and fuzz replays only (the top-level
-# CMakeLists.txt adds them to tests/ and fuzz/). The ThreadSanitizer build is
-# optimised (-O2) because it is where every product compiles with
-# optimisation and the warnings that brings; its test programs, which only
-# drive the products, compile at -O1: about 0.7 of the CPU time, and still
-# optimised enough for the sanitizer to run them at speed.
+# CMakeLists.txt adds them to tests/ and fuzz/). The ThreadSanitizer build
+# (RelWithDebInfo, -O2 by its build type) is where every product compiles
+# with GCC's optimisation and the warnings that brings; there the test
+# programs compile at -O1: about 0.7 of the CPU time, and still optimised
+# enough for the sanitizer to run them at speed.
 set(ORV_TEST_CODE_OPTIONS "")
 if(ORV_SANITIZE STREQUAL "thread")
   set(ORV_TEST_CODE_OPTIONS -O1)
@@ -38,9 +38,15 @@ endif()
 # tools they run, the decoders and drawing code they drive), and checked code
 # at -O0 runs several times slower; the sanitizers check optimised code as
 # well. The test code stays at -O0, where a failing case's report reads best.
+# The ThreadSanitizer build compiles the products at -O1 too: about 0.8 of
+# the CPU time of -O2, with the same flow-based warnings (uninitialised use,
+# null dereference) that need optimisation; -O2's array-bounds analysis is
+# kept (-ftree-vrp), as it finds out-of-range indexing at compile time.
 set(ORV_PRODUCT_CODE_OPTIONS "")
 if(ORV_SANITIZE STREQUAL "address")
   set(ORV_PRODUCT_CODE_OPTIONS -O1)
+elseif(ORV_SANITIZE STREQUAL "thread")
+  set(ORV_PRODUCT_CODE_OPTIONS -O1 -ftree-vrp)
 endif()
 
 # lld links the many test executables faster than the default linker;
@@ -337,8 +343,14 @@ endfunction()
 function(orv_add_fuzz name)
   cmake_parse_arguments(A "TOOLKIT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+  # The replay's main is compiled once for every replay executable: with the
+  # sanitizers, compiling it again beside each target cost about as much as
+  # the target's own source.
+  if(NOT TARGET orv_fuzz_replay_main)
+    add_library(orv_fuzz_replay_main OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  endif()
   if(ORV_TEST_SET STREQUAL "all")
-    add_executable(fuzz_${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    add_executable(fuzz_${name}_replay ${A_SOURCES} $<TARGET_OBJECTS:orv_fuzz_replay_main>)
     orv_register_test_target(fuzz_${name}_replay)
     add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${corpus})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 300)
@@ -347,7 +359,7 @@ function(orv_add_fuzz name)
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan/toolkit.supp:print_suppressions=0")
     endif()
   else()
-    add_executable(fuzz_${name}_replay EXCLUDE_FROM_ALL ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    add_executable(fuzz_${name}_replay EXCLUDE_FROM_ALL ${A_SOURCES} $<TARGET_OBJECTS:orv_fuzz_replay_main>)
   endif()
   target_link_libraries(fuzz_${name}_replay PRIVATE ${A_LIBS})
   if(ORV_FUZZ)
@@ -374,6 +386,73 @@ function(orv_collect_targets dir out)
     list(APPEND targets ${below})
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Sets OUT to the targets the given ones need to build and run: those they
+# link (directly or through an interface library) and those they depend on
+# by name, by add_dependencies or as $<TARGET_FILE:...> in a compile
+# definition (the tools a test runs), and so on recursively; imported
+# targets left out.
+function(orv_dependency_closure out)
+  set(todo ${ARGN})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo target)
+    if(NOT TARGET ${target} OR target IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(aliased ${target} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+      continue()
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES
+                     COMPILE_DEFINITIONS)
+      get_target_property(items ${target} ${property})
+      if(NOT items)
+        continue()
+      endif()
+      foreach(item IN LISTS items)
+        string(REGEX MATCHALL "TARGET_FILE:[^>]+" files "${item}")
+        foreach(file IN LISTS files)
+          string(REPLACE "TARGET_FILE:" "" named "${file}")
+          list(APPEND todo ${named})
+        endforeach()
+        if(NOT item MATCHES "[$<>:@=]")
+          list(APPEND todo ${item})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# In the ThreadSanitizer build, the products its threaded tests neither link
+# nor run (most tools, the benchmarks, the libraries only they use) are
+# built there only so that every product compiles once with GCC's
+# optimisation and its warnings: they are compiled without the sanitizer's
+# instrumentation, with the product code's options (the benchmarks' own -O2
+# included), which takes about two thirds of the processor time. They still
+# link the sanitizer's runtime, as everything in that build does.
+function(orv_lighten_untested_products products tests)
+  orv_dependency_closure(needed ${tests})
+  foreach(target IN LISTS products)
+    if(target IN_LIST needed)
+      continue()
+    endif()
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT options)
+      set(options "")
+    endif()
+    list(REMOVE_ITEM options -fsanitize=thread)
+    list(APPEND options ${ORV_PRODUCT_CODE_OPTIONS})
+    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+  endforeach()
 endfunction()
 
 # Called once at the end of the top-level file.
@@ -413,6 +492,9 @@ function(orv_finish_targets)
   add_custom_target(orv_products)
   if(products)
     add_dependencies(orv_products ${products})
+  endif()
+  if(ORV_SANITIZE STREQUAL "thread")
+    orv_lighten_untested_products("${products}" "${test_targets}")
   endif()
 
   if(ORV_BUILD_TESTS)
