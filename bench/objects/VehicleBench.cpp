@@ -4,8 +4,10 @@
 //
 // A ground vehicle's Move is made of steps the reference has fewer of: six
 // geodesic moves (the advance, the arrival probe, four slope probes), one
-// aim, three ground distances, four ground heights and two height
-// conversions, against two moves and two heights. Each step is measured
+// aim, one ground distance (to the destination, shared by the height rule
+// and the arrival test; waypoints of one height need no leg length), four
+// ground heights and one height conversion (the vehicle's own height; the
+// aim goes from ground to ground), against two moves and two heights. Each step is measured
 // alone too, 1,000 times with the vehicles' own arguments, against the same
 // reference, so that the cost of the whole road can be read step by step:
 // a step's line gives the reference's time over the step's, and the sum of
@@ -183,9 +185,9 @@ int main(int argc, char** argv) {
           {"step: 1,000 × (advance + arrival probe), 2 geodesic moves", reference, AdvanceAndProbeStep, Reference},
           {"step: 1,000 × four slope probes, 4 geodesic moves", reference, SlopeProbesStep, Reference},
           {"step: 1,000 aims, 1 per Move", reference, AimStep, Reference},
-          {"step: 1,000 ground distances, 3 per Move", reference, DistanceStep, Reference},
+          {"step: 1,000 ground distances, 1 per Move", reference, DistanceStep, Reference},
           {"step: 1,000 ground heights, 4 per Move", reference, GroundHeightStep, Reference},
-          {"step: 1,000 height conversions, 2 per Move", reference, ConversionStep, Reference},
+          {"step: 1,000 height conversions, 1 per Move", reference, ConversionStep, Reference},
       },
       31, 0.02);
 }

@@ -122,12 +122,15 @@ class CVehicle3 : public CAttachmentMoveable {
   // Returns false when the frame ends without placing the look.
   bool FollowWaypoints();
   void SetSpeed(double dt);
-  // Both start from the vehicle's absolute height, own (the turn leaves the
-  // position alone, so one conversion serves the two).
-  void SetDirection(double dt, double own);
+  void SetDirection(double dt);
+  // Moves from the vehicle's absolute height, own.
   void SetLocation(double dt, double own);
-  void SetAirHeight();
+  // toDestination: a ground vehicle's distance on the ground to its
+  // destination (unused in the air).
+  void SetAirHeight(double toDestination);
   int InTargetPoint(double dt);
+  // The same with a ground vehicle's distance to its destination known.
+  int InTargetPoint(double dt, double toDestination);
   void SetAirPitch(double dt);
   void SetAirRoll(double dt);
   void SetGroundPitch(double distance, double dt);

@@ -111,11 +111,14 @@ bool CVehicle3::FollowWaypoints() {
   const int t = m_nTargetPoint;
   SetDestination(t);
   SetSpeed(dt);
-  const double own = AbsoluteHeight();
-  SetDirection(dt, own);
-  SetLocation(dt, own);
-  SetAirHeight();
-  if (InTargetPoint(dt)) {
+  SetDirection(dt);
+  SetLocation(dt, AbsoluteHeight());
+  // A ground vehicle's height rule and its arrival test both ask how far the
+  // destination lies on the ground: one distance serves the two.
+  const double toDestination =
+      m_nMotionStyle == kMotionGround ? GroundDistance(m_dX, m_dY, m_dDestX, m_dDestY) : 0.0;
+  SetAirHeight(toDestination);
+  if (InTargetPoint(dt, toDestination)) {
     OnArrival();
     if (m_nMotionStyle == kMotionHelicopter) m_dSpeed = 0;
     if (!m_bRoundTrip && t + 1 >= m_nPointCount) {
@@ -158,9 +161,12 @@ void CVehicle3::SetSpeed(double dt) {
     m_dSpeed = std::max(m_dDestSpeed, m_dSpeed - step);
 }
 
-void CVehicle3::SetDirection(double dt, double own) {
+void CVehicle3::SetDirection(double dt) {
+  // The heading between two places does not depend on their heights (only
+  // the aim's pitch does, which the turn does not use): the aim goes from
+  // ground to ground without converting the destination's height.
   double pitch = 0, yaw = 0;
-  OvLomixGeoAim(m_dX, own, m_dY, m_dDestX, DestinationAbsoluteHeight(), m_dDestY, &pitch, &yaw, 0);
+  OvLomixGeoAim(m_dX, 0, m_dY, m_dDestX, 0, m_dDestY, &pitch, &yaw, 0);
   m_dDestYaw = yaw;
   if (m_dYaw < 0) m_dYaw += 360;
   if (m_dDestYaw < 0) m_dDestYaw += 360;
@@ -194,21 +200,25 @@ void CVehicle3::SetLocation(double dt, double own) {
   m_dYaw = yaw;
 }
 
-void CVehicle3::SetAirHeight() {
+void CVehicle3::SetAirHeight(double toDestination) {
   const int t = m_nTargetPoint;
   const int j = t == 0 ? m_nPointCount - 1 : t - 1;
-  const double legGround = GroundDistance(m_arrX[j], m_arrY[j], m_dDestX, m_dDestY);
   if (m_nMotionStyle == kMotionGround) {
     // Two waypoints at one place: the vehicle takes the destination's
     // height rather than 0/0. A vehicle still behind its previous waypoint
     // (turning towards the leg) keeps that waypoint's height rather than
-    // one beyond both.
+    // one beyond both. Waypoints of one height need no leg length: any
+    // fraction of no difference is none.
     const double ht = m_arrHeight[t], hj = m_arrHeight[j];
-    const double f =
-        legGround > 0 ? std::min(1.0, GroundDistance(m_dX, m_dY, m_dDestX, m_dDestY) / legGround) : 0.0;
+    double f = 0;
+    if (ht != hj) {
+      const double legGround = GroundDistance(m_arrX[j], m_arrY[j], m_dDestX, m_dDestY);
+      if (legGround > 0) f = std::min(1.0, toDestination / legGround);
+    }
     m_dHeight = std::max(0.0, ht - (ht - hj) * f);
     return;
   }
+  const double legGround = GroundDistance(m_arrX[j], m_arrY[j], m_dDestX, m_dDestY);
   const double from = AbsolutePointHeight(j);
   const double to = DestinationAbsoluteHeight();
   double absolute = to;
@@ -228,10 +238,14 @@ void CVehicle3::SetAirHeight() {
 }
 
 int CVehicle3::InTargetPoint(double dt) {
+  return InTargetPoint(dt, m_nMotionStyle == kMotionGround ? GroundDistance(m_dX, m_dY, m_dDestX, m_dDestY) : 0.0);
+}
+
+int CVehicle3::InTargetPoint(double dt, double toDestination) {
   int reached = 0;
   double d = 0;
   if (m_nMotionStyle == kMotionGround) {
-    d = GroundDistance(m_dX, m_dY, m_dDestX, m_dDestY);
+    d = toDestination;
     double x = m_dX, height = 0, y = m_dY, yaw = 0;
     const double probe = 2 * m_dSpeed * dt;
     OvLomixGeoMove(&x, &height, &y, 0, &yaw, 0, probe, 0, probe, 0);
@@ -349,9 +363,8 @@ void CVehicle3::SetNextFileObjectPoint() {
     }
     m_nLastPointIndex = t;
   }
-  const double own = AbsoluteHeight();
-  SetDirection(dt, own);
-  SetLocation(dt, own);
+  SetDirection(dt);
+  SetLocation(dt, AbsoluteHeight());
   SetGroundPitch(10, dt);
   SetGroundRoll(5, dt);
 }

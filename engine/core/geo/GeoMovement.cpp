@@ -10,9 +10,12 @@ int CGeoMovement::Meter2LatLong(const Point3*, Point3*) { return 0; }
 void CGeoMovement::CalculateMat() {
   // The matrix depends on the angles and mirror flags alone: the same ones
   // again give the same matrix without its sines and cosines.
+  // When orientation still holds that matrix (a flat model's frame between
+  // moves) there is nothing to copy either.
   if (m_bHasLast && m_LastAngles[0] == pitch && m_LastAngles[1] == yaw && m_LastAngles[2] == roll &&
       m_LastMirror[0] == mirrorX && m_LastMirror[1] == mirrorZ) {
-    orientation = m_LastMat;
+    if (!m_bOrientationIsLast) orientation = m_LastMat;
+    m_bOrientationIsLast = true;
     return;
   }
   orientation.Init(1, 1);
@@ -25,6 +28,7 @@ void CGeoMovement::CalculateMat() {
   m_LastAngles[0] = pitch, m_LastAngles[1] = yaw, m_LastAngles[2] = roll;
   m_LastMirror[0] = mirrorX, m_LastMirror[1] = mirrorZ;
   m_bHasLast = true;
+  m_bOrientationIsLast = true;
 }
 
 double CGeoMovement::PitchOf(double dh, double d) {

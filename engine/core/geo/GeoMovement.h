@@ -54,6 +54,10 @@ class CGeoMovement {
   // The pitch of a straight line of length d that climbs dh: asin(dh / d)
   // in degrees, the quotient clamped to [-1, 1]; 0 when d is not positive.
   static double PitchOf(double dh, double d);
+  // To be called by a model that writes orientation other than through
+  // CalculateMat, so that the next CalculateMat does not take it for its
+  // last matrix.
+  void OrientationWritten() { m_bOrientationIsLast = false; }
 
   Point3 position;   // flat: metres; spherical: unit vector towards the point
   CMat orientation;  // the frame's axes, one per row
@@ -71,6 +75,7 @@ class CGeoMovement {
   double m_LastAngles[3] = {0, 0, 0};
   int m_LastMirror[2] = {0, 0};
   bool m_bHasLast = false;
+  bool m_bOrientationIsLast = false;  // orientation equals m_LastMat
 };
 
 // Wraps a longitude or yaw: w = value + 180; fmod(w, 360) - 180 when w is 0

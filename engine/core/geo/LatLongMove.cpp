@@ -131,6 +131,7 @@ void CLatLongMove::MovePosition(double a, double b, double c) {
   position = UnitVector(longitude, latitude);
   yaw = baseYaw;
   orientation = baseOrientation;
+  OrientationWritten();
   moveA = a;
   moveB = b;
   moveC = c;

@@ -13,7 +13,8 @@ class CMeterMove : public CGeoMovement {
 
   void SetBase(const Point3* base, double pitch, double yaw, double roll) override;
   // position := base + a first axis + b second axis - c third axis; pitch and
-  // roll stay as they are.
+  // roll stay as they are. The frame is the orientation of the last SetBase,
+  // which nothing in this model turns afterwards.
   void MovePosition(double a, double b, double c) override;
   void GetNewPosition(Point3* position, double* yaw) override;
   // yaw = atan2(from.x - to.x, s (from.z - to.z)) with s = -1 when mirrorZ is
@@ -25,7 +26,6 @@ class CMeterMove : public CGeoMovement {
   void Average(const double* points, int count, double* result) override;
 
  protected:
-  CMat baseOrientation;
   double baseYaw = 0;
   Point3 basePoint;
 };

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/base/services/AppServices.h"
@@ -32,6 +33,7 @@ class FakeAppServices : public IAppServices {
   void AcceptPolygonalEngine() override { polygonalAccepted = true; }
   void SetPendingLoadPath(const CString& path) override { pendingLoadPath = path; }
   void SetMessageText(const char* text, int, int) override { messageTexts.push_back(text); }
+  void NotifyObjectAction(const char* serial, int code) override { objectActions.push_back({serial ? serial : "", code}); }
 
   CString projectPath;
   bool loading = false;
@@ -45,6 +47,8 @@ class FakeAppServices : public IAppServices {
   bool polygonalAccepted = true;
   bool polygonalRequested = false;
   std::vector<std::string> messageTexts;
+  // The page events of objects: serial and action code, in order.
+  std::vector<std::pair<std::string, int>> objectActions;
 };
 
 class FakeViewServices : public IViewServices {

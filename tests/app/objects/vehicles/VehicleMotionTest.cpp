@@ -110,6 +110,37 @@ TEST_F(VehicleMotionTest, GroundVehicleStartsAtItsFirstWaypointFacingTheSecond) 
   EXPECT_LE(std::fabs(car.m_dRoll), 0.5) << "roll starts at 0 and moves at most 10 degrees per second";
 }
 
+// The start heading faces the second waypoint in the terrain's own axes: an
+// axis whose first corner lies beyond its second runs backwards and turns
+// it. A first frame in which no time passes shows the start pose unturned.
+TEST_F(VehicleMotionTest, GroundStartYawFacesTheSecondWaypointAlongTheTerrainAxes) {
+  struct tRow {
+    const char* name;
+    bool xBackwards, yBackwards;
+    double yaw;
+  } rows[] = {
+      {"both axes forwards", false, false, 243.43495},
+      {"x backwards", true, false, 116.56505},
+      {"y backwards", false, true, 296.56505},
+      {"both axes backwards", true, true, 63.43495},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    view.extent.x1 = row.xBackwards ? 1e7 : -1e7;
+    view.extent.x2 = -view.extent.x1;
+    view.extent.y1 = row.yBackwards ? 1e7 : -1e7;
+    view.extent.y2 = -view.extent.y1;
+    view.frameDuration = 0;
+    CountingVehicle car;
+    Path(car, kMotionGround, {{0, 0, 0}, {100, 50, 0}});
+    car.Move();
+    EXPECT_EQ(car.m_nTargetPoint, 1);
+    EXPECT_NEAR(car.m_dYaw, row.yaw, 1e-3);
+  }
+}
+
+// Arrivals reach the page as action 22 of the vehicle: once on a one-way
+// path, again and again on a round trip.
 TEST_F(VehicleMotionTest, OneWayPathEndsAfterOneArrivalAndRoundTripShuttles) {
   struct tRow {
     int roundTrip;
@@ -118,12 +149,21 @@ TEST_F(VehicleMotionTest, OneWayPathEndsAfterOneArrivalAndRoundTripShuttles) {
   } rows[] = {{0, 1, 1, 1}, {1, 5, 1000, 0}};
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.roundTrip);
-    CountingVehicle car;
+    app.objectActions.clear();
+    CVehicle3 car(1, 0);
+    car.m_bRedraw = 0;
     Path(car, kMotionGround, {{0, 0, 0}, {0, 100, 0}});
     car.m_bRoundTrip = row.roundTrip;
     Frames(car, 20 * 100);  // 100 s at 12.5 m/s: 12 legs of 100 m
-    EXPECT_GE(car.arrivals, row.minArrivals);
-    EXPECT_LE(car.arrivals, row.maxArrivals);
+    const std::string serial = S(car.GetUniqSerial());
+    int arrivals = 0;
+    for (const auto& [who, code] : app.objectActions) {
+      EXPECT_EQ(who, serial);
+      EXPECT_EQ(code, 22);
+      arrivals += who == serial && code == 22;
+    }
+    EXPECT_GE(arrivals, row.minArrivals);
+    EXPECT_LE(arrivals, row.maxArrivals);
     EXPECT_EQ(car.m_bPathEnded, row.ended);
     EXPECT_TRUE(Finite(car));
   }

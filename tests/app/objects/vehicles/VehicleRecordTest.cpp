@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,58 @@ TEST_F(VehicleTest, AerialPathBelowTheTerrainIsPlacedTenMetresAboveIt) {
     }
   }
   EXPECT_GT(belowGround, 10);
+}
+
+// The ground rises 0.1 m per metre along y.
+class NorthwardRise : public FakeViewServices {
+ public:
+  bool GetGroundHeight(double, double y, double* height) override {
+    *height = 0.1 * y;
+    return true;
+  }
+};
+
+// Random frame durations for every style with every look shown (the motion
+// test covers the styles without a look): the poses stay finite and within
+// one leg of the path's extent.
+TEST_F(VehicleTest, RandomFrameDurationsKeepEveryStyleAndLookFiniteAndNearThePath) {
+  entries.Answer({"LabelAddText", "LabelAddImage", "LabelRemove", "LabelSetPosition", "LabelSetOrientation",
+                  "LabelSetScale", "LabelSetVisible"},
+                 0);
+  entries.handles["LabelAddText"] = reinterpret_cast<void*>(0x3000);
+  entries.handles["LabelAddImage"] = reinterpret_cast<void*>(0x4000);
+  NorthwardRise view;
+  std::mt19937 random(107);
+  std::uniform_real_distribution<double> duration(0.001, 0.3);
+  for (int style = 0; style < 4; ++style) {
+    for (int look : {0, 3, 7, 99}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", look " << look);
+      int answer = -1;
+      auto vehicle = Loaded(std::to_string(style) + " " + std::to_string(look) +
+                                " 0 1 0 7 50 3 , 0 0 10 , 0 400 30 , 400 400 10",
+                            &answer);
+      ASSERT_EQ(answer, 1);
+      vehicle->Draw();
+      const bool shown = vehicle->m_nObjectType == kLookModel   ? vehicle->m_Model.GetInstance() != nullptr
+                         : vehicle->m_nObjectType == kLookNone ? true
+                                                                : vehicle->m_Label.GetInstance() != nullptr;
+      ASSERT_TRUE(shown);
+      for (int i = 0; i < 10000; ++i) {
+        view.frameDuration = duration(random);
+        entries.calls.clear();
+        vehicle->Move();
+        const CVehicle3& v = *vehicle;
+        ASSERT_TRUE(std::isfinite(v.m_dX) && std::isfinite(v.m_dY) && std::isfinite(v.m_dHeight) &&
+                    std::isfinite(v.m_dAbsHeight) && std::isfinite(v.m_dYaw) && std::isfinite(v.m_dPitch) &&
+                    std::isfinite(v.m_dRoll))
+            << i;
+        ASSERT_GE(v.m_dX, -450) << i;
+        ASSERT_LE(v.m_dX, 850) << i;
+        ASSERT_GE(v.m_dY, -450) << i;
+        ASSERT_LE(v.m_dY, 850) << i;
+      }
+    }
+  }
 }
 
 TEST_F(VehicleTest, AppearanceSetters) {
