@@ -143,6 +143,14 @@ class PolyPicture : public orvtest::ShapePictureFixture {
     SetGeoTextureImageLoader(engineLoader);
     PMResetForTests();
   }
+  // Outside the layer's rectangle, on all four sides, the ground stays grey.
+  void ExpectGreyAroundTheLayer() {
+    const SwappedFrame f = session->Frame();
+    for (const auto& [x, y] : Points{{cx, cy + 90}, {cx, cy - 90}, {cx - 115, cy}, {cx + 115, cy}}) {
+      const orvtest::tScreenPixel out = orvtest::ProjectToPixel(x, 0, y);
+      EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3)) << x - cx << "," << y - cy;
+    }
+  }
   double cx = 0, cy = 0;
   tGeoTextureImageLoader engineLoader = nullptr;
 };
@@ -385,12 +393,7 @@ TEST_F(PolyPicture, AnImageryLayerFromATwoColourPngDrapesItsColours) {
   Save("imagery-png");
   EXPECT_TRUE(shows) << wrong << " of " << probes << " probes wrong";
   EXPECT_GT(probes, 80);
-  // Outside the rectangle the ground stays grey.
-  const SwappedFrame f = session->Frame();
-  for (const auto& [x, y] : Points{{cx, cy + 90}, {cx, cy - 90}, {cx - 115, cy}, {cx + 115, cy}}) {
-    const orvtest::tScreenPixel out = orvtest::ProjectToPixel(x, 0, y);
-    EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3)) << x - cx << "," << y - cy;
-  }
+  ExpectGreyAroundTheLayer();
   DropLayer(layer);
 }
 
@@ -443,12 +446,7 @@ TEST_F(PolyPicture, AnImageryLayerFromAPlainPictureLiesNorthUpOverItsRectangle) 
   Save("imagery-plain");
   EXPECT_TRUE(shows) << wrong << " of " << probes << " probes wrong, first at " << first;
   EXPECT_GT(probes, 80);
-  // Outside the rectangle the ground stays grey.
-  const SwappedFrame f = session->Frame();
-  for (const auto& [x, y] : Points{{cx, cy + 90}, {cx, cy - 90}, {cx - 115, cy}, {cx + 115, cy}}) {
-    const orvtest::tScreenPixel out = orvtest::ProjectToPixel(x, 0, y);
-    EXPECT_TRUE(Near(f.At(int(out.x), int(out.y)), kGreyRgba, 3)) << x - cx << "," << y - cy;
-  }
+  ExpectGreyAroundTheLayer();
   DropLayer(layer);
 }
 
