@@ -81,7 +81,7 @@ const std::vector<tRow>& Table() {
       {"3D_PRIMITIVES", "Tower", 2, 201,
        "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
        "2105520 0 (alt) 300",
-       false, "a plain building: blue-grey walls, a brown roof"},
+       false, "a plain building, which the engine shades in its own grey (its (txr1) colours are not drawn)"},
       {"3D_PRIMITIVES", "Hall", 2, 202,
        "7 1 60 60 60 200 200 200 0 4 @x.72 @y.10 @x.82 @y.10 @x.82 @y.16 @x.72 @y.16 150 1 (txr1) 13158600 0 "
        "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 150",
