@@ -2,11 +2,12 @@
 // opens the project makedemo writes over the wide flat cell database, waits
 // for a complete view and saves it, asks the tree for the project's groups
 // and objects, deletes a group and saves again, flies to the cube and hides
-// and shows it, then imports a layer of one square twice. The shapes field's
-// fills and the imagery layer's two colours are probed where the camera the
-// page read puts their centres; the packed project draws the same pictures;
-// the faulty twin loads and draws its clean objects as the clean project
-// does.
+// and shows it, then imports a layer of one square twice. makedemo's probe
+// table (the shapes field's fills, the imagery layer's two colours, the
+// buildings' walls and roof, the dome's wires and the line of sight's lines)
+// is read where the camera the page logged for each view puts its points;
+// the packed project draws the same pictures; the faulty twin loads and
+// draws its clean objects as the clean project does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host/program/HostFixture.h"
