@@ -2,11 +2,12 @@
 // opens the project makedemo writes over the wide flat cell database, waits
 // for a complete view and saves it, asks the tree for the project's groups
 // and objects, deletes a group and saves again, flies to the cube and hides
-// and shows it, then imports a layer of one square twice. The shapes field's
-// fills and the imagery layer's two colours are probed where the camera the
-// page read puts their centres; the packed project draws the same pictures;
-// the faulty twin loads and draws its clean objects as the clean project
-// does.
+// and shows it, then imports a layer of one square twice. makedemo's probe
+// table (the shapes field's fills, the imagery layer's two colours, the
+// buildings' walls and roof, the dome's wires and the line of sight's lines)
+// is read where the camera the page logged for each view puts its points;
+// the packed project draws the same pictures; the faulty twin loads and
+// draws its clean objects as the clean project does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host/program/HostFixture.h"
@@ -62,7 +64,7 @@ struct tRun {
   orvtest::tToolRun tool;
   std::map<std::string, std::string> log;
   std::string events;
-  tPicture overhead, deleted, cube, hidden, shown, vehicle0, vehicle10;
+  tPicture overhead, deleted, oblique, analysis, cube, hidden, shown, vehicle0, vehicle10;
 };
 
 class DemoProject : public hosttest::Host {
@@ -109,6 +111,8 @@ class DemoProject : public hosttest::Host {
     run.events = ReadText(dir.file(name + "-events.txt"));
     run.overhead = LoadPicture(dir.file(name + "-overhead.png"));
     run.deleted = LoadPicture(dir.file(name + "-deleted.png"));
+    run.oblique = LoadPicture(dir.file(name + "-oblique.png"));
+    run.analysis = LoadPicture(dir.file(name + "-analysis.png"));
     run.cube = LoadPicture(dir.file(name + "-cube.png"));
     run.hidden = LoadPicture(dir.file(name + "-cube-hidden.png"));
     run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
@@ -146,9 +150,30 @@ void ProjectExact(const std::string& camera, double x, double y, double* sx, dou
   *sy = kH / 2.0 - kZ * (y - cy) / depth;
 }
 
-bool Near(const uint8_t* got, const unsigned char* want) {
+bool Near(const uint8_t* got, const unsigned char* want, int tolerance = kTolerance) {
   for (int k = 0; k < 3; ++k)
-    if (std::abs(got[k] - want[k]) > kTolerance) return false;
+    if (std::abs(got[k] - want[k]) > tolerance) return false;
+  return true;
+}
+
+// The window point of the world point (x, y, height) from the camera the
+// page logged: "X Y HEIGHT" straight down and north up, or "X Y HEIGHT
+// PITCH YAW ROLL" (degrees; yaw clockwise from north, pitch down below 0).
+// False behind the camera.
+bool ProjectView(const std::string& camera, double x, double y, double height, double* sx, double* sy) {
+  double c[5] = {0, 0, 0, -90, 0};
+  std::sscanf(camera.c_str(), "%lf %lf %lf %lf %lf", &c[0], &c[1], &c[2], &c[3], &c[4]);
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  const double pitch = c[3] * kDegree, yaw = c[4] * kDegree;
+  const double d[3] = {x - c[0], y - c[1], height - c[2]};
+  const double ahead[3] = {std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch)};
+  const double right[3] = {std::cos(yaw), -std::sin(yaw), 0};
+  const double up[3] = {-std::sin(yaw) * std::sin(pitch), -std::cos(yaw) * std::sin(pitch), std::cos(pitch)};
+  auto dot = [&d](const double* v) { return d[0] * v[0] + d[1] * v[1] + d[2] * v[2]; };
+  const double depth = dot(ahead);
+  if (depth <= 0) return false;
+  *sx = kW / 2.0 + kZ * dot(right) / depth;
+  *sy = kH / 2.0 - kZ * dot(up) / depth;
   return true;
 }
 
@@ -166,20 +191,44 @@ void ExpectCube(const tRun& run, const char* what) {
   EXPECT_TRUE(Near(run.shown.At(x, y), blue)) << what << ": SetVisibility(1) does not show the cube again";
 }
 
-// The fills at their centres, before and after the group is deleted.
+// makedemo's probe table: each probe's colour at the window point of its
+// world point (its height above the ramp's ground, or above 0) in its view,
+// from the camera the page logged for that view; a line's colour somewhere
+// within its reach. The overhead's probes again after the group is deleted:
+// the deleted group's shapes gone, the others kept.
 void ExpectFills(const tRun& run, const char* what) {
-  ASSERT_EQ(run.overhead.width, kW) << what;
+  const std::map<std::string, std::pair<const tPicture*, std::string>> views = {
+      {"overhead", {&run.overhead, "camera"}},
+      {"oblique", {&run.oblique, "camera-oblique"}},
+      {"analysis", {&run.analysis, "camera-analysis"}}};
   ASSERT_EQ(run.deleted.width, kW) << what;
-  const std::string& camera = run.log.at("camera");
   for (const makedemo::tFill& fill : makedemo::Fills()) {
-    int sx = 0, sy = 0;
-    Project(camera, makedemo::X(kExtent, fill.x), makedemo::Y(kExtent, fill.y), &sx, &sy);
+    const auto view = views.find(fill.view);
+    ASSERT_NE(view, views.end()) << fill.name << ": no view " << fill.view;
+    const tPicture& picture = *view->second.first;
+    ASSERT_EQ(picture.width, kW) << what << ": " << fill.view;
+    ASSERT_TRUE(run.log.count(view->second.second)) << what << ": " << view->second.second << "\n" << run.tool.out;
+    const double x = makedemo::X(kExtent, fill.x), y = makedemo::Y(kExtent, fill.y);
+    const double ground =
+        fill.absolute ? 0 : viewdbs::kRampLow + (viewdbs::kRampHigh - viewdbs::kRampLow) * x / viewdbs::kWideWidth;
+    const double height = ground + fill.height + fill.heightW * (kExtent.east - kExtent.west);
+    double ex = 0, ey = 0;
+    ASSERT_TRUE(ProjectView(run.log.at(view->second.second), x, y, height, &ex, &ey))
+        << what << ": " << fill.name << " behind the camera";
+    const int sx = static_cast<int>(std::floor(ex)), sy = static_cast<int>(std::floor(ey));
     ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < kW && sy < kH) << what << ": " << fill.name << " outside the view";
-    const uint8_t* got = run.overhead.At(sx, sy);
-    EXPECT_TRUE(Near(got, fill.rgb)) << what << ": " << fill.name << " at " << sx << "," << sy << " reads "
-                                     << int(got[0]) << " " << int(got[1]) << " " << int(got[2]);
+    auto found = [&](const tPicture& in) {
+      for (int py = std::max(0, sy - fill.reach); py <= std::min(kH - 1, sy + fill.reach); ++py)
+        for (int px = std::max(0, sx - fill.reach); px <= std::min(kW - 1, sx + fill.reach); ++px)
+          if (Near(in.At(px, py), fill.rgb, fill.tolerance)) return true;
+      return false;
+    };
+    const uint8_t* got = picture.At(sx, sy);
+    EXPECT_TRUE(found(picture)) << what << ": " << fill.name << " at " << sx << "," << sy << " in the " << fill.view
+                                << " reads " << int(got[0]) << " " << int(got[1]) << " " << int(got[2]);
+    if (std::string(fill.view) != "overhead") continue;
     const uint8_t* after = run.deleted.At(sx, sy);
-    EXPECT_EQ(Near(after, fill.rgb), !fill.inDeletedGroup)
+    EXPECT_EQ(found(run.deleted), !fill.inDeletedGroup)
         << what << ": after the group is deleted, " << fill.name << " reads " << int(after[0]) << " " << int(after[1])
         << " " << int(after[2]);
   }

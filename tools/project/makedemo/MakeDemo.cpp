@@ -1,5 +1,6 @@
 #include "tools/project/makedemo/MakeDemo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -80,7 +81,7 @@ const std::vector<tRow>& Table() {
       {"3D_PRIMITIVES", "Tower", 2, 201,
        "7 1 60 60 60 200 200 200 0 4 @x.60 @y.10 @x.66 @y.10 @x.66 @y.16 @x.60 @y.16 300 0 (txr1) 3158200 0 "
        "2105520 0 (alt) 300",
-       false, "a plain building: blue-grey walls, a brown roof"},
+       false, "a plain building, which the engine shades in its own grey (its (txr1) colours are not drawn)"},
       {"3D_PRIMITIVES", "Hall", 2, 202,
        "7 1 60 60 60 200 200 200 0 4 @x.72 @y.10 @x.82 @y.10 @x.82 @y.16 @x.72 @y.16 150 1 (txr1) 13158600 0 "
        "3947680 0 (top) 80 4 1 @x.74 @y.12 @x.80 @y.12 @x.80 @y.14 @x.74 @y.14 (alt) 150",
@@ -332,16 +333,47 @@ std::string ItemPath(const tRow& row) {
 
 const std::vector<tFill>& Fills() {
   static const std::vector<tFill> fills = {
-      {"red square (Field)", .15, .15, {230, 40, 40}, true},
-      {"green square (Field/Inner)", .30, .15, {40, 200, 60}, true},
-      {"blue square (root)", .15, .30, {40, 80, 230}, false},
-      {"yellow square (the locked group)", .30, .30, {240, 220, 40}, false},
-      {"orange rectangle (Field)", .44, .15, {240, 140, 30}, true},
-      {"cyan circle (root)", .44, .30, {40, 210, 210}, false},
+      // The shapes field's fills at their centres, straight down.
+      {"red square (Field)", "overhead", .15, .15, 0, 0, false, {230, 40, 40}, 4, 0, true},
+      {"green square (Field/Inner)", "overhead", .30, .15, 0, 0, false, {40, 200, 60}, 4, 0, true},
+      {"blue square (root)", "overhead", .15, .30, 0, 0, false, {40, 80, 230}, 4, 0, false},
+      {"yellow square (the locked group)", "overhead", .30, .30, 0, 0, false, {240, 220, 40}, 4, 0, false},
+      {"orange rectangle (Field)", "overhead", .44, .15, 0, 0, false, {240, 140, 30}, 4, 0, true},
+      {"cyan circle (root)", "overhead", .44, .30, 0, 0, false, {40, 210, 210}, 4, 0, false},
       // The imagery layer's picture lies north up: white in the west half,
       // dark grey in the east half (white as the terrain's 5-6-5 texels hold it).
-      {"imagery layer, west half (root)", .425, .45, {247, 247, 247}, false},
-      {"imagery layer, east half (root)", .475, .45, {40, 40, 40}, false},
+      {"imagery layer, west half (root)", "overhead", .425, .45, 0, 0, false, {247, 247, 247}, 4, 0, false},
+      {"imagery layer, east half (root)", "overhead", .475, .45, 0, 0, false, {40, 40, 40}, 4, 0, false},
+      // The buildings from the south-west: flat faces, so every pixel of a
+      // face has the face's shade. The tower is a plain building, which the
+      // engine shades in its own grey; the hall's walls are its light grey
+      // (200) and its roof its red (160 60 60) under the light: its south
+      // walls 181, its west walls 139, the tower's south walls 157. A
+      // roof slope's shade follows its pitch, which the extent changes (the
+      // rooftop is 80 m above the eaves whatever the footprint's size), so
+      // the roof's probes take the middle of the shades seen.
+      {"tower's south wall (Buildings)", "oblique", .63, .16, 150, 0, false, {157, 157, 157}, 12, 0, false},
+      {"hall's south wall (Buildings)", "oblique", .77, .16, 75, 0, false, {181, 181, 181}, 12, 0, false},
+      {"hall's west wall (Buildings)", "oblique", .72, .13, 75, 0, false, {139, 139, 139}, 12, 0, false},
+      {"hall's south roof slope (Buildings)", "oblique", .77, .15, 190, 0, false, {155, 57, 57}, 12, 0, false},
+      {"hall's west roof slope (Buildings)", "oblique", .73, .13, 190, 0, false, {134, 50, 50}, 12, 0, false},
+      // The threat dome's wires, orange (255 128 0) drawn at about 0.69
+      // opacity over the ground: 177 89 0 plus 0.31 of whatever lies
+      // under a wire, so the probe takes the middle of that span and allows
+      // it all. Its points: vertices of the hemisphere on its base at 70 m
+      // (range 0.06 of the width), where a ring meets a meridian: west on
+      // the ring at 22.5 degrees, east on the ring at 45 degrees.
+      {"threat dome's wires, west (root)", "analysis", .16 - .06 * .92388, .66, 70, .06 * .38268, true, {216, 128, 39},
+       40, 2, false},
+      {"threat dome's wires, east (root)", "analysis", .16 + .06 * .70711, .66, 70, .06 * .70711, true,
+       {216, 128, 39}, 40, 2, false},
+      // The line of sight's lines, one pixel wide and opaque, halfway from the
+      // observer to each target (both at 250 m): green to the two it sees,
+      // red to the hidden middle one.
+      {"line of sight to the north target, seen (root)", "analysis", .30, .55, 250, 0, true, {0, 255, 0}, 12, 3, false},
+      {"line of sight to the middle target, hidden (root)", "analysis", .31, .59, 250, 0, true, {255, 0, 0}, 12, 3,
+       false},
+      {"line of sight to the south target, seen (root)", "analysis", .30, .63, 250, 0, true, {0, 255, 0}, 12, 3, false},
   };
   return fills;
 }
@@ -368,6 +400,15 @@ std::string PageText(const std::string& projectPath, const std::string& out, con
       "    if (now != last) { last = now; since = host.elapsedMs(); }\n"
       "    return host.elapsedMs() - since >= 500;\n"
       "  }, 120000);\n"
+      "}\n"
+      "// Logs the camera as NAME=X Y HEIGHT PITCH YAW ROLL, the view's pitch\n"
+      "// and yaw from -180 to 180 (the camera reads 270.1 for -89.9).\n"
+      "function report(name) {\n"
+      "  var p = plugin.GetPositionEx(0x2000);\n"
+      "  var pitch = (p.Pitch + p.CameraDeltaPitch) % 360, yaw = (p.Yaw + p.CameraDeltaYaw) % 360;\n"
+      "  if (pitch > 180) pitch -= 360;\n"
+      "  if (yaw > 180) yaw -= 360;\n"
+      "  host.log(name + '=' + [p.X, p.Y, p.Height, pitch, yaw, p.Roll].join(' '));\n"
       "}\n"
       "// The frames drawn since the load: with the fixed frame clock each is\n"
       "// the same step of time, so the vehicle stands where the frame count\n"
@@ -419,16 +460,19 @@ std::string PageText(const std::string& projectPath, const std::string& out, con
           "for (var i = 0; i < objects.length; i++)\n"
           "  host.log('gone:' + objects[i] + '=' + plugin.GetLomixObjectID(handles[i]));\n"
           "host.save(" + q + "-deleted.png');\n";
-  // The buildings from the south-west, 35 degrees down.
+  // The buildings from the south-west, 35 degrees down. Their heights are
+  // metres, not fractions of the extent: over a small extent the camera
+  // stands back at least 1,200 m so that the tower's top and the hall's
+  // roof stay in the view.
   std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 45, -35, 'JumpToLocation');\n", X(extent, 0.72),
-                Y(extent, 0.14), 0.25 * (extent.east - extent.west));
+                Y(extent, 0.14), std::max(1200.0, 0.25 * (extent.east - extent.west)));
   text += view;
-  text += "wait();\nhost.save(" + q + "-oblique.png');\n";
+  text += "wait();\nreport('camera-oblique');\nhost.save(" + q + "-oblique.png');\n";
   // The threat dome and the line of sight from the south, 45 degrees down.
   std::snprintf(view, sizeof view, "plugin.FlyTo(%.9g, %.9g, 0, %.9g, 0, -45, 'JumpToLocation');\n", X(extent, 0.24),
                 Y(extent, 0.62), 0.45 * (extent.east - extent.west));
   text += view;
-  text += "wait();\nhost.save(" + q + "-analysis.png');\n"
+  text += "wait();\nreport('camera-analysis');\nhost.save(" + q + "-analysis.png');\n"
           "plugin.FlyToObject('0_301', 0);\n"
           "rest();\nwait();\n"
           "host.save(" + q + "-cube.png');\n"

@@ -91,13 +91,24 @@ const std::vector<tPath>& TreePaths();
 // deleted (empty once the handle is no longer a tree item).
 std::string ItemPath(const tRow& row);
 
-// The probe table of the overhead view: a flat shape's fill where the
-// shape's centre lies (fractions of the extent), and whether deleting the
-// group Field takes the shape away.
+// The probe table: what a view must show at the window point of a world
+// point. The world point is (x, y) as fractions of the extent, `height`
+// metres plus `heightW` of the extent's width (an object sized by the
+// extent) above the ground there, or with `absolute` above the height zero;
+// the view is the picture "<out>-<view>.png"
+// the page saves, seen from the camera it logs for it ("camera=" for the
+// overhead, straight down; "camera-<view>=" X Y HEIGHT PITCH YAW ROLL for
+// the others). The pixel there reads `rgb` within `tolerance` per channel;
+// with `reach` above 0 (a line one pixel wide) some pixel within `reach`
+// pixels of it does. `inDeletedGroup`: deleting the group Field takes the
+// shape away (the overhead's probes are read again in "<out>-deleted.png").
 struct tFill {
   const char* name;
-  double x, y;
+  const char* view;  // "overhead", "oblique" or "analysis"
+  double x, y, height, heightW;
+  bool absolute;
   unsigned char rgb[3];
+  int tolerance, reach;
   bool inDeletedGroup;
 };
 const std::vector<tFill>& Fills();

@@ -25,9 +25,12 @@ constexpr const char* kUsage =
     "  prints the page that shows PROJECT in the host and saves its views\n"
     "  as OUT-overhead.png, OUT-deleted.png, ...\n"
     "usage: makedemo --probes\n"
-    "  prints the overhead view's probe table, one line a fill:\n"
-    "  NAME|X|Y|R G B|GONE (X, Y fractions of the extent; GONE 1 when\n"
-    "  deleting the group Field takes the shape away)\n"
+    "  prints the probe table, one line a probe:\n"
+    "  NAME|VIEW|X|Y|HEIGHT|HEIGHT_W|ABSOLUTE|R G B|TOLERANCE|REACH|GONE (X, Y\n"
+    "  fractions of the extent; HEIGHT metres plus HEIGHT_W of the extent's\n"
+    "  width above the ground, or above 0 with ABSOLUTE 1; REACH 0 the pixel\n"
+    "  itself, else a pixel within REACH of it; GONE 1 when deleting the\n"
+    "  group Field takes the shape away)\n"
     "usage: makedemo --vehicle\n"
     "  prints the vehicle's route and speed: X0 Y0 X1 Y1 (fractions of the\n"
     "  extent) SPEED (of the extent's width a second) FRAME_SECONDS\n";
@@ -58,8 +61,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--probes") {
       for (const makedemo::tFill& fill : makedemo::Fills())
-        std::cout << fill.name << "|" << fill.x << "|" << fill.y << "|" << int(fill.rgb[0]) << " " << int(fill.rgb[1])
-                  << " " << int(fill.rgb[2]) << "|" << (fill.inDeletedGroup ? 1 : 0) << "\n";
+        std::cout << fill.name << "|" << fill.view << "|" << fill.x << "|" << fill.y << "|" << fill.height << "|"
+                  << fill.heightW << "|" << (fill.absolute ? 1 : 0) << "|"
+                  << int(fill.rgb[0]) << " " << int(fill.rgb[1]) << " " << int(fill.rgb[2]) << "|" << fill.tolerance
+                  << "|" << fill.reach << "|" << (fill.inDeletedGroup ? 1 : 0) << "\n";
       return mpttool::kExitSuccess;
     }
     if (arg == "--vehicle") {
