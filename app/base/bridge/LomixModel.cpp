@@ -85,23 +85,27 @@ bool CLomix3D::Create(CString path, double scale, double x, double height, doubl
   }
   m_nLastResult = code;
   if (code != 0) {
+    // A stream address has no file part: its message names, and the list of
+    // reported failures keeps, the whole address, so the warning says what
+    // failed and one failing stream does not silence every other.
+    const CString name = file.IsEmpty() ? path : file;
     bool reported = false;
-    for (int i = 0; i < m_BadXFiles.GetSize() && !reported; ++i) reported = m_BadXFiles[i].Compare(file) == 0;
+    for (int i = 0; i < m_BadXFiles.GetSize() && !reported; ++i) reported = m_BadXFiles[i].Compare(name) == 0;
     if (!reported) {
       CString message;
       if (unsigned(code) == kUnreadableCodeA || unsigned(code) == kUnreadableCodeB) {
-        message.Format(kUnreadableModel, (const char*)file);
+        message.Format(kUnreadableModel, (const char*)name);
       } else if (code == kFileKindCode || unsigned(code) == kNotAModelCode) {
-        message.Format(kNotAModel, (const char*)file);
+        message.Format(kNotAModel, (const char*)name);
       } else if (CardLibrary()) {
         CString text;
-        text.Format(kNotAModel, (const char*)file);
+        text.Format(kNotAModel, (const char*)name);
         message.Format("%s\nError code: %d", (const char*)text, code);
       } else {
-        message.Format("Error loading 3D Model \"%s\".\nError code: %d", (const char*)file, code);
+        message.Format("Error loading 3D Model \"%s\".\nError code: %d", (const char*)name, code);
       }
       OvWarningMessage(message, 32);
-      m_BadXFiles.Add(file);
+      m_BadXFiles.Add(name);
     }
     m_pInstance = nullptr;
     return false;

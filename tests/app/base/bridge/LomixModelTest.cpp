@@ -124,12 +124,17 @@ TEST_F(LomixModelTest, AFileThatFailsIsReportedOnce) {
       {20033, "once-a.x", "The file \"once-a.x\" is not a model that the viewer can show."},
       {int(0x88760359u), "once-b.x", "The file \"once-b.x\" cannot be read."},
       {77, "once-c.x", "Error loading 3D Model \"once-c.x\".\nError code: 77"},
+      // Stream addresses have no file part: the message names the address,
+      // and one failing stream does not silence another.
+      {77, "mms://video.example/one", "Error loading 3D Model \"mms://video.example/one\".\nError code: 77"},
+      {77, "mms://video.example/two", "Error loading 3D Model \"mms://video.example/two\".\nError code: 77"},
   };
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.file);
     entries.answers["D3DLoad"] = row.code;
     shown.clear();
-    const std::string path = std::string("/m/") + row.file;
+    const bool stream = std::string(row.file).find("://") != std::string::npos;
+    const std::string path = stream ? std::string(row.file) : std::string("/m/") + row.file;
     CLomix3D first(nullptr), second(nullptr);
     EXPECT_FALSE(first.Create(path.c_str(), 1, 0, 0, 0, 0, 0, 0, 1, 1));
     EXPECT_FALSE(second.Create(path.c_str(), 1, 0, 0, 0, 0, 0, 0, 1, 1));
