@@ -3,19 +3,36 @@
 // in going to sleep and being woken: a sleeping waiter costs the waker a
 // system call and itself a trip through the scheduler. So a wait may first
 // keep looking at what it waits for, without any lock, for a few tens of
-// microseconds, and block only when nothing came. Never on a single
-// processor, where watching would only hold up the thread it waits for.
+// microseconds, and block only when nothing came. Never where the process
+// may run on a single processor, where watching would only hold up the
+// thread it waits for.
 //
-// Nor by a thread whose watches keep running out: its waits are long (it
-// waits for work that comes seldom, or the processors are so busy that the
-// thread it waits for is seldom run in time), and each such watch only
+// At most half of the processors the process may run on watch at a time
+// (WatchSlots): a wait that finds them all taken blocks at once, and the
+// other processors stay for the threads doing the work being waited for
+// (with many connections, the read threads and the server), however many
+// threads wait.
+//
+// Nor does a thread watch whose watches keep running out: its waits are long
+// (it waits for work that comes seldom, or the processors are so busy that
+// the thread it waits for is seldom run in time), and each such watch only
 // burns a processor that the others need. Such a thread blocks at once,
 // trying a watch again every kWatchRetry waits to notice when its waits
-// have become short again.
+// have become short again. A wait on which everything else waits (the
+// scheduling thread waiting for a read to end) is exempt (eWatchRest::kNever):
+// for it the rest feeds itself. A hand-over it does not watch for is late,
+// the reads it hands out then start and end together, its next wait lasts
+// a whole read, longer than a watch, and runs out again; a loopback stream
+// stayed two to three times slower for the rest of the run.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -36,10 +53,53 @@ struct tWatchRecord {
 };
 inline thread_local tWatchRecord t_watchRecord;
 
-inline bool WatchingPays() {
-  static const bool pays = std::thread::hardware_concurrency() > 1;
-  return pays;
+// Whether a wait may rest from watching after its thread's misses.
+enum class eWatchRest { kMay, kNever };
+
+// The processors this process may run on (its affinity where the system
+// tells it, else all of them), counted once.
+inline int ProcessorsForProcess() {
+  static const int count = [] {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    const unsigned all = std::thread::hardware_concurrency();
+    return all > 0 ? static_cast<int>(all) : 1;
+  }();
+  return count;
 }
+
+inline bool WatchingPays() { return ProcessorsForProcess() > 1; }
+
+// How many threads may watch at a time: half the processors, at least one.
+inline int WatchSlots() {
+  const int half = ProcessorsForProcess() / 2;
+  return half > 0 ? half : 1;
+}
+
+// One of the WatchSlots() places for a watching thread, held while the
+// object lives; Held() is false when all were taken.
+class tWatchSlot {
+ public:
+  tWatchSlot() : m_held(Watchers().fetch_add(1, std::memory_order_relaxed) < WatchSlots()) {
+    if (!m_held) Watchers().fetch_sub(1, std::memory_order_relaxed);
+  }
+  ~tWatchSlot() {
+    if (m_held) Watchers().fetch_sub(1, std::memory_order_relaxed);
+  }
+  tWatchSlot(const tWatchSlot&) = delete;
+  tWatchSlot& operator=(const tWatchSlot&) = delete;
+  bool Held() const { return m_held; }
+
+ private:
+  static std::atomic<int>& Watchers() {
+    static std::atomic<int> watchers{0};
+    return watchers;
+  }
+  bool m_held;
+};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -52,12 +112,16 @@ inline void CpuRelax() {
 // Looks at done() until it holds, the watch runs out or the time point until
 // passes (whichever comes first); done() must only read atomic words.
 // Returns done()'s last answer; false at once where watching does not pay,
-// and while this thread rests from watching.
+// while all watch slots are taken, and while this thread rests from watching
+// (unless rest is kNever).
 template <class Done>
-bool WatchBriefly(Done done, std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max()) {
+bool WatchBriefly(Done done, std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
+                  eWatchRest rest = eWatchRest::kMay) {
   if (!WatchingPays()) return false;
   tWatchRecord& record = t_watchRecord;
-  if (record.missed >= kWatchMisses && ++record.resting % kWatchRetry != 0) return false;
+  if (rest == eWatchRest::kMay && record.missed >= kWatchMisses && ++record.resting % kWatchRetry != 0) return false;
+  const tWatchSlot slot;
+  if (!slot.Held()) return false;
   const auto now = std::chrono::steady_clock::now();
   if (until - now > kWatchTime) until = now + kWatchTime;
   for (;;) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "wximpl/sync/Watch.h"
 
@@ -11,15 +13,25 @@ using Clock = std::chrono::steady_clock;
 
 // One watch of this thread that ends at once: whether it looked at all (how
 // often done() was asked), done() answering `comes`.
-int LooksOfOneWatch(bool comes) {
+int LooksOfOneWatch(bool comes, orvsync::eWatchRest rest = orvsync::eWatchRest::kMay) {
   int looks = 0;
   orvsync::WatchBriefly(
       [&] {
         ++looks;
         return comes;
       },
-      Clock::now());
+      Clock::now(), rest);
   return looks;
+}
+
+// Takes every watch slot there is; each one taken is Held().
+std::vector<std::unique_ptr<orvsync::tWatchSlot>> TakeAllSlots() {
+  std::vector<std::unique_ptr<orvsync::tWatchSlot>> slots;
+  for (int i = 0; i < orvsync::WatchSlots(); ++i) {
+    slots.push_back(std::make_unique<orvsync::tWatchSlot>());
+    EXPECT_TRUE(slots.back()->Held()) << "slot " << i;
+  }
+  return slots;
 }
 
 // A thread of its own starts with a fresh record.
@@ -63,6 +75,33 @@ TEST(WatchBriefly, OneThreadsRestLeavesOtherThreadsWatching) {
     OnFreshThread([] { EXPECT_GT(LooksOfOneWatch(false), 0); });
     EXPECT_EQ(LooksOfOneWatch(false), 0);
   });
+}
+
+TEST(WatchBriefly, AWaitThatMustNotRestWatchesAfterAnyNumberOfMisses) {
+  if (!orvsync::WatchingPays()) GTEST_SKIP() << "one processor: waits never watch";
+  OnFreshThread([] {
+    for (int i = 0; i < orvsync::kWatchMisses; ++i) LooksOfOneWatch(false);
+    EXPECT_EQ(LooksOfOneWatch(false), 0) << "the thread rests";
+    for (unsigned i = 0; i < 2 * orvsync::kWatchRetry; ++i)
+      EXPECT_GT(LooksOfOneWatch(false, orvsync::eWatchRest::kNever), 0) << "watch " << i;
+  });
+}
+
+TEST(WatchBriefly, AWaitBlocksAtOnceWhileEveryWatchSlotIsTaken) {
+  if (!orvsync::WatchingPays()) GTEST_SKIP() << "one processor: waits never watch";
+  auto slots = TakeAllSlots();
+  EXPECT_FALSE(orvsync::tWatchSlot().Held());
+  EXPECT_EQ(LooksOfOneWatch(true, orvsync::eWatchRest::kNever), 0);
+  slots.pop_back();
+  EXPECT_GT(LooksOfOneWatch(true, orvsync::eWatchRest::kNever), 0);
+}
+
+TEST(WatchBriefly, WatchesGiveTheirSlotBackHowEverTheyEnd) {
+  if (!orvsync::WatchingPays()) GTEST_SKIP() << "one processor: waits never watch";
+  for (int i = 0; i < 4 * orvsync::WatchSlots() + 4; ++i)
+    EXPECT_GT(LooksOfOneWatch(i % 2 == 0, orvsync::eWatchRest::kNever), 0) << "watch " << i;
+  auto slots = TakeAllSlots();
+  EXPECT_FALSE(orvsync::tWatchSlot().Held());
 }
 
 }  // namespace
