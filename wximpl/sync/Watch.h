@@ -13,17 +13,13 @@
 // (with many connections, the read threads and the server), however many
 // threads wait.
 //
-// Nor does a thread watch whose watches keep running out: its waits are long
-// (it waits for work that comes seldom, or the processors are so busy that
-// the thread it waits for is seldom run in time), and each such watch only
-// burns a processor that the others need. Such a thread blocks at once,
-// trying a watch again every kWatchRetry waits to notice when its waits
-// have become short again. A wait on which everything else waits (the
-// scheduling thread waiting for a read to end) is exempt (eWatchRest::kNever):
-// for it the rest feeds itself. A hand-over it does not watch for is late,
-// the reads it hands out then start and end together, its next wait lasts
-// a whole read, longer than a watch, and runs out again; a loopback stream
-// stayed two to three times slower for the rest of the run.
+// A thread's earlier watches do not decide whether it watches. A rule that
+// let a thread rest from watching after a few watches in a row ran out fed
+// itself: a hand-over not watched for is taken late, the reads handed out
+// then start and end together, the next wait lasts a whole read, longer
+// than a watch, and runs out again. A loopback stream with three
+// connections then stayed two to three times slower for the rest of the
+// run, in most runs while the machine was busy.
 #pragma once
 
 #include <atomic>
@@ -41,20 +37,6 @@
 namespace orvsync {
 
 constexpr std::chrono::microseconds kWatchTime{50};
-// Watches in a row that ran out, after which a thread rests from watching.
-constexpr int kWatchMisses = 4;
-// While resting, one wait in this many watches.
-constexpr unsigned kWatchRetry = 16;
-
-// How this thread's watches have been ending.
-struct tWatchRecord {
-  int missed = 0;        // watches in a row that ran out (at most kWatchMisses)
-  unsigned resting = 0;  // waits since resting began
-};
-inline thread_local tWatchRecord t_watchRecord;
-
-// Whether a wait may rest from watching after its thread's misses.
-enum class eWatchRest { kMay, kNever };
 
 // The processors this process may run on (its affinity where the system
 // tells it, else all of them), counted once.
@@ -111,38 +93,21 @@ inline void CpuRelax() {
 
 // Looks at done() until it holds, the watch runs out or the time point until
 // passes (whichever comes first); done() must only read atomic words.
-// Returns done()'s last answer; false at once where watching does not pay,
-// while all watch slots are taken, and while this thread rests from watching
-// (unless rest is kNever).
+// Returns done()'s last answer; false at once where watching does not pay
+// and while all watch slots are taken.
 template <class Done>
-bool WatchBriefly(Done done, std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max(),
-                  eWatchRest rest = eWatchRest::kMay) {
+bool WatchBriefly(Done done, std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max()) {
   if (!WatchingPays()) return false;
-  tWatchRecord& record = t_watchRecord;
-  if (rest == eWatchRest::kMay && record.missed >= kWatchMisses && ++record.resting % kWatchRetry != 0) return false;
   const tWatchSlot slot;
   if (!slot.Held()) return false;
   const auto now = std::chrono::steady_clock::now();
   if (until - now > kWatchTime) until = now + kWatchTime;
   for (;;) {
     for (int spin = 0; spin < 64; ++spin) {
-      if (done()) {
-        record.missed = 0;
-        record.resting = 0;
-        return true;
-      }
+      if (done()) return true;
       CpuRelax();
     }
-    if (std::chrono::steady_clock::now() >= until) {
-      const bool came = done();
-      if (came) {
-        record.missed = 0;
-        record.resting = 0;
-      } else if (record.missed < kWatchMisses) {
-        ++record.missed;
-      }
-      return came;
-    }
+    if (std::chrono::steady_clock::now() >= until) return done();
   }
 }
 

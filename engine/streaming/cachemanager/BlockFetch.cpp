@@ -454,11 +454,9 @@ int CBlockCacheManager::ReadsIdle() {
 }
 
 int CBlockCacheManager::WaitUntilReadsIdle(DWORD milliseconds) {
-  // A read about to end is watched for before sleeping on the condition,
-  // whatever this thread's earlier watches did: the hand-outs wait on it.
+  // A read about to end is watched for before sleeping on the condition.
   auto idle = [&] { return ReadsIdle() != 0 || m_nStop.load() != 0; };
-  if (orvsync::WatchBriefly(idle, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds),
-                            orvsync::eWatchRest::kNever))
+  if (orvsync::WatchBriefly(idle, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)))
     return ReadsIdle();
   std::unique_lock<std::mutex> lock(m_IdleLock);
   m_IdleCv.wait_for(lock, std::chrono::milliseconds(milliseconds), idle);
@@ -485,8 +483,7 @@ int CBlockCacheManager::WaitForReadEnd(uint64_t seen, DWORD milliseconds) {
   // As WaitUntilReadsIdle: a read about to end is watched for before
   // sleeping on the condition.
   auto ended = [&] { return ReadsEnded() != seen || ReadsIdle() != 0 || m_nStop.load() != 0; };
-  if (!orvsync::WatchBriefly(ended, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds),
-                             orvsync::eWatchRest::kNever)) {
+  if (!orvsync::WatchBriefly(ended, std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds))) {
     std::unique_lock<std::mutex> lock(m_IdleLock);
     m_IdleCv.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
   }
