@@ -209,10 +209,13 @@ endfunction()
 option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per executable)" ON)
 
 # orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
-#              [SERIAL] [OWN_PROCESS] [TIMEOUT seconds])
+#              [SERIAL] [OWN_PROCESS] [OWN_PROGRAM] [TIMEOUT seconds])
 # OWN_PROCESS keeps each case in a process of its own in every build, for
 # cases that start and stop what a process starts once (the GUI toolkit,
-# through the plug-in file).
+# through the plug-in file). OWN_PROGRAM keeps the test out of its folder's
+# merged program (orv_merge_folder_tests), for suites whose cases need a
+# process in which no other suite ran before them; TOOLKIT suites (which
+# start and stop the GUI toolkit) are never merged either.
 # One GoogleTest executable, registered with ctest as ORV_TEST_PER_CASE says.
 # TIMEOUT bounds one case (default 120 s); an executable run whole gets five
 # times as long for all its cases. LABELS name the subsystem; ENV is the tests' environment;
@@ -222,7 +225,7 @@ option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per ex
 # case alone: for suites that load the machine themselves and bound how soon
 # a peer is answered, which other tests running beside them would upset.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -259,6 +262,10 @@ function(orv_add_test name)
     math(EXPR timeout "${A_TIMEOUT} * 5")
     set_target_properties(${name} PROPERTIES ORV_TEST_ENV "${A_ENV}" ORV_TEST_LABELS "${labels}"
       ORV_TEST_TIMEOUT ${timeout} ORV_TEST_SERIAL "${A_SERIAL}")
+    if(A_OWN_PROGRAM OR A_TOOLKIT OR A_ENV MATCHES "toolkit")
+      orv_register_whole_test(${name} ${name})
+      return()
+    endif()
     get_property(pending DIRECTORY PROPERTY ORV_FOLDER_TESTS)
     if(NOT pending)
       cmake_language(DEFER CALL orv_merge_folder_tests)
@@ -312,14 +319,14 @@ endfunction()
 # Where each test executable runs whole (the sanitizer builds), the tests of
 # one folder that run alike (same environment, seriality, compile options and
 # precompiled header, no macro defined two ways) are linked into one
-# executable, test_<folder> (with _gl, _toolkit, _serial or a number when a
+# executable, test_<folder> (with _gl, _serial or a number when a
 # folder has several such groups): one link and one process instead of one
 # per test, and their sources share unity batches, so the headers and the
 # inline functions they all use are compiled once per batch, not once per
 # test. A folder whose test files define the same file-local names sets
 # ORV_TEST_OWN_BATCHES, which keeps each test's sources in a batch of its own.
-# The tests it merges stay defined, outside "all"; OWN_PROCESS tests are
-# never merged.
+# The tests it merges stay defined, outside "all"; OWN_PROCESS, OWN_PROGRAM
+# and TOOLKIT tests are never merged.
 function(orv_merge_folder_tests)
   get_property(tests DIRECTORY PROPERTY ORV_FOLDER_TESTS)
   set(groups "")
@@ -381,9 +388,6 @@ function(orv_merge_folder_tests)
     set(merged test_${folder})
     if(${group}_env MATCHES "LIBGL_ALWAYS_SOFTWARE")
       string(APPEND merged _gl)
-    endif()
-    if(${group}_env MATCHES "toolkit.supp")
-      string(APPEND merged _toolkit)
     endif()
     if(${group}_serial)
       string(APPEND merged _serial)
@@ -451,7 +455,8 @@ function(orv_merge_folder_tests)
   endforeach()
 endfunction()
 
-# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN] [TOOLKIT])
+# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN] [TOOLKIT] [OWN_PROCESS]
+#                 [OWN_PROGRAM] [TIMEOUT seconds])
 # A test that draws with OpenGL offscreen: label render, Mesa's software
 # rasteriser, no display. Under both sanitizers the rasteriser stays on the
 # calling thread: ThreadSanitizer does not see into its threads, and under
@@ -464,7 +469,7 @@ endfunction()
 # prints no list of the suppressions it used: tests read the standard error
 # of the tools they run, line by line.
 function(orv_add_gl_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
   if(ORV_SANITIZE STREQUAL "thread")
     list(APPEND env LP_NUM_THREADS=0)
@@ -492,6 +497,9 @@ function(orv_add_gl_test name)
   set(own "")
   if(A_OWN_PROCESS)
     list(APPEND own OWN_PROCESS)
+  endif()
+  if(A_OWN_PROGRAM)
+    list(APPEND own OWN_PROGRAM)
   endif()
   orv_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} orv_test_gl
     LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout} ${own})
