@@ -209,10 +209,13 @@ endfunction()
 option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per executable)" ON)
 
 # orv_add_test(NAME SOURCES ... LIBS ... LABELS ... [ENV VAR=value ...] [TSAN] [TOOLKIT]
-#              [SERIAL] [OWN_PROCESS] [TIMEOUT seconds])
+#              [SERIAL] [OWN_PROCESS] [OWN_PROGRAM] [TIMEOUT seconds])
 # OWN_PROCESS keeps each case in a process of its own in every build, for
 # cases that start and stop what a process starts once (the GUI toolkit,
-# through the plug-in file).
+# through the plug-in file). OWN_PROGRAM keeps the test out of its folder's
+# merged program (orv_merge_folder_tests), for suites whose cases need a
+# process in which no other suite ran before them; TOOLKIT suites (which
+# start and stop the GUI toolkit) are never merged either.
 # One GoogleTest executable, registered with ctest as ORV_TEST_PER_CASE says.
 # TIMEOUT bounds one case (default 120 s); an executable run whole gets five
 # times as long for all its cases. LABELS name the subsystem; ENV is the tests' environment;
@@ -222,7 +225,7 @@ option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per ex
 # case alone: for suites that load the machine themselves and bound how soon
 # a peer is answered, which other tests running beside them would upset.
 function(orv_add_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -232,8 +235,6 @@ function(orv_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   orv_use_test_pch(${name})
-  orv_register_test_target(${name})
-  set_property(GLOBAL APPEND PROPERTY ORV_GTEST_TARGETS ${name})
   set(labels ${A_LABELS})
   if(A_TSAN)
     list(APPEND labels tsan)
@@ -255,16 +256,25 @@ function(orv_add_test name)
   endif()
   list(APPEND A_ENV ORV_TEST_BUILD_CACHE=${ORV_TEST_BUILD_CACHE})
   if(NOT ORV_TEST_PER_CASE AND NOT A_OWN_PROCESS)
-    # The disabled cases run too, as they do when each case is its own test.
-    add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests)
+    # Run whole: merged with the folder's other tests run whole at the end of
+    # the folder (orv_merge_folder_tests), when every definition and
+    # dependency the folder gives its tests is set.
     math(EXPR timeout "${A_TIMEOUT} * 5")
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${A_ENV}"
-      FIXTURES_REQUIRED build_cache TIMEOUT ${timeout})
-    if(A_SERIAL)
-      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    set_target_properties(${name} PROPERTIES ORV_TEST_ENV "${A_ENV}" ORV_TEST_LABELS "${labels}"
+      ORV_TEST_TIMEOUT ${timeout} ORV_TEST_SERIAL "${A_SERIAL}")
+    if(A_OWN_PROGRAM OR A_TOOLKIT OR A_ENV MATCHES "toolkit")
+      orv_register_whole_test(${name} ${name})
+      return()
     endif()
+    get_property(pending DIRECTORY PROPERTY ORV_FOLDER_TESTS)
+    if(NOT pending)
+      cmake_language(DEFER CALL orv_merge_folder_tests)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY ORV_FOLDER_TESTS ${name})
     return()
   endif()
+  orv_register_test_target(${name})
+  set_property(GLOBAL APPEND PROPERTY ORV_GTEST_TARGETS ${name})
   # NO_PRETTY_VALUES: a parameterised case keeps the name its suite's name
   # generator gives it; without, ctest would name it by the printed parameter
   # (the bytes of a struct, different in each build).
@@ -287,7 +297,166 @@ function(orv_add_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
-# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN] [TOOLKIT])
+# orv_register_whole_test(TARGET NAME): the GoogleTest executable TARGET is
+# the ctest test NAME, all its cases in one process, with the environment,
+# labels, timeout and seriality orv_add_test recorded on it.
+function(orv_register_whole_test target name)
+  get_target_property(env ${target} ORV_TEST_ENV)
+  get_target_property(labels ${target} ORV_TEST_LABELS)
+  get_target_property(timeout ${target} ORV_TEST_TIMEOUT)
+  get_target_property(serial ${target} ORV_TEST_SERIAL)
+  orv_register_test_target(${target})
+  set_property(GLOBAL APPEND PROPERTY ORV_GTEST_TARGETS ${target})
+  # The disabled cases run too, as they do when each case is its own test.
+  add_test(NAME ${name} COMMAND ${target} --gtest_also_run_disabled_tests)
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}"
+    FIXTURES_REQUIRED build_cache TIMEOUT ${timeout})
+  if(serial)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
+# Where each test executable runs whole (the sanitizer builds), the tests of
+# one folder that run alike (same environment, seriality, compile options and
+# precompiled header, no macro defined two ways) are linked into one
+# executable, test_<folder> (with _gl, _serial or a number when a
+# folder has several such groups): one link and one process instead of one
+# per test, and their sources share unity batches, so the headers and the
+# inline functions they all use are compiled once per batch, not once per
+# test. A folder whose test files define the same file-local names sets
+# ORV_TEST_OWN_BATCHES, which keeps each test's sources in a batch of its own.
+# The tests it merges stay defined, outside "all"; OWN_PROCESS, OWN_PROGRAM
+# and TOOLKIT tests are never merged.
+function(orv_merge_folder_tests)
+  get_property(tests DIRECTORY PROPERTY ORV_FOLDER_TESTS)
+  set(groups "")
+  set(count 0)
+  foreach(test IN LISTS tests)
+    get_target_property(env ${test} ORV_TEST_ENV)
+    get_target_property(serial ${test} ORV_TEST_SERIAL)
+    get_target_property(options ${test} COMPILE_OPTIONS)
+    get_target_property(nopch ${test} DISABLE_PRECOMPILE_HEADERS)
+    get_target_property(definitions ${test} COMPILE_DEFINITIONS)
+    if(NOT definitions)
+      set(definitions "")
+    endif()
+    string(MD5 kind "${env}|${serial}|${options}|${nopch}")
+    # The first group of this kind whose macros agree with the test's.
+    set(chosen "")
+    foreach(group IN LISTS groups)
+      if(NOT ${group}_kind STREQUAL kind)
+        continue()
+      endif()
+      set(clash FALSE)
+      foreach(definition IN LISTS definitions)
+        string(REGEX REPLACE "=.*" "" macro "${definition}")
+        foreach(other IN LISTS ${group}_definitions)
+          string(REGEX REPLACE "=.*" "" other_macro "${other}")
+          if(macro STREQUAL other_macro AND NOT definition STREQUAL other)
+            set(clash TRUE)
+          endif()
+        endforeach()
+      endforeach()
+      if(NOT clash)
+        set(chosen ${group})
+        break()
+      endif()
+    endforeach()
+    if(NOT chosen)
+      math(EXPR count "${count} + 1")
+      set(chosen group${count})
+      list(APPEND groups ${chosen})
+      set(${chosen}_kind ${kind})
+      set(${chosen}_env "${env}")
+      set(${chosen}_serial "${serial}")
+      set(${chosen}_definitions "")
+      set(${chosen}_members "")
+    endif()
+    list(APPEND ${chosen}_definitions ${definitions})
+    list(APPEND ${chosen}_members ${test})
+  endforeach()
+
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "[^A-Za-z0-9]" "_" folder "${folder}")
+  foreach(group IN LISTS groups)
+    set(members ${${group}_members})
+    list(LENGTH members size)
+    if(size EQUAL 1)
+      orv_register_whole_test(${members} ${members})
+      continue()
+    endif()
+    set(merged test_${folder})
+    if(${group}_env MATCHES "LIBGL_ALWAYS_SOFTWARE")
+      string(APPEND merged _gl)
+    endif()
+    if(${group}_serial)
+      string(APPEND merged _serial)
+    endif()
+    set(name ${merged})
+    set(number 1)
+    while(TARGET ${name})
+      math(EXPR number "${number} + 1")
+      set(name ${merged}_${number})
+    endwhile()
+
+    set(sources "")
+    set(labels "")
+    set(timeout 0)
+    foreach(member IN LISTS members)
+      get_target_property(member_sources ${member} SOURCES)
+      foreach(source IN LISTS member_sources)
+        if(ORV_TEST_OWN_BATCHES AND NOT source MATCHES "^\\$<" AND NOT source IN_LIST sources)
+          set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${member})
+        endif()
+        list(APPEND sources ${source})
+      endforeach()
+      get_target_property(member_labels ${member} ORV_TEST_LABELS)
+      list(APPEND labels ${member_labels})
+      get_target_property(member_timeout ${member} ORV_TEST_TIMEOUT)
+      math(EXPR timeout "${timeout} + ${member_timeout}")
+    endforeach()
+    list(REMOVE_DUPLICATES sources)
+    list(REMOVE_DUPLICATES labels)
+    add_executable(${name} ${sources})
+    if(ORV_TEST_OWN_BATCHES)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD_MODE GROUP)
+    endif()
+    set_target_properties(${name} PROPERTIES
+      ORV_TEST_ENV "${${group}_env}" ORV_TEST_LABELS "${labels}" ORV_TEST_TIMEOUT ${timeout}
+      ORV_TEST_SERIAL "${${group}_serial}")
+    list(GET members 0 first)
+    foreach(property COMPILE_OPTIONS DISABLE_PRECOMPILE_HEADERS PRECOMPILE_HEADERS_REUSE_FROM)
+      get_target_property(value ${first} ${property})
+      if(value)
+        set_property(TARGET ${name} PROPERTY ${property} "${value}")
+      endif()
+    endforeach()
+    foreach(member IN LISTS members)
+      foreach(property COMPILE_DEFINITIONS INCLUDE_DIRECTORIES LINK_LIBRARIES LINK_OPTIONS)
+        get_target_property(value ${member} ${property})
+        if(value)
+          set_property(TARGET ${name} APPEND PROPERTY ${property} "${value}")
+        endif()
+      endforeach()
+      get_target_property(depends ${member} MANUALLY_ADDED_DEPENDENCIES)
+      if(depends)
+        add_dependencies(${name} ${depends})
+      endif()
+      set_target_properties(${member} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endforeach()
+    foreach(property COMPILE_DEFINITIONS INCLUDE_DIRECTORIES LINK_LIBRARIES LINK_OPTIONS)
+      get_target_property(value ${name} ${property})
+      if(value)
+        list(REMOVE_DUPLICATES value)
+        set_property(TARGET ${name} PROPERTY ${property} "${value}")
+      endif()
+    endforeach()
+    orv_register_whole_test(${name} ${name})
+  endforeach()
+endfunction()
+
+# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN] [TOOLKIT] [OWN_PROCESS]
+#                 [OWN_PROGRAM] [TIMEOUT seconds])
 # A test that draws with OpenGL offscreen: label render, Mesa's software
 # rasteriser, no display. Under both sanitizers the rasteriser stays on the
 # calling thread: ThreadSanitizer does not see into its threads, and under
@@ -300,7 +469,7 @@ endfunction()
 # prints no list of the suppressions it used: tests read the standard error
 # of the tools they run, line by line.
 function(orv_add_gl_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
   if(ORV_SANITIZE STREQUAL "thread")
     list(APPEND env LP_NUM_THREADS=0)
@@ -328,6 +497,9 @@ function(orv_add_gl_test name)
   set(own "")
   if(A_OWN_PROCESS)
     list(APPEND own OWN_PROCESS)
+  endif()
+  if(A_OWN_PROGRAM)
+    list(APPEND own OWN_PROGRAM)
   endif()
   orv_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} orv_test_gl
     LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout} ${own})
