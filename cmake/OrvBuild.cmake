@@ -296,10 +296,10 @@ endfunction()
 # also skips Mesa's and EGL's own libraries (and nothing else), and Mesa's
 # shader cache lives in the folder of files made once per run (emptied at
 # the start of each run): the programs draw with the same few shaders, which
-# one program compiles and the others then load. TOOLKIT marks tests that also start the GUI toolkit:
-# the leak checker then skips the toolkit's libraries as well. The checker
-# prints no list of the suppressions it used: tests read the standard error
-# of the tools they run, line by line.
+# one program compiles and the others then load. TOOLKIT marks tests that
+# also start the GUI toolkit: the leak checker then skips the toolkit's
+# libraries as well. The checker prints no list of the suppressions it
+# used: tests read the standard error of the tools they run, line by line.
 function(orv_add_gl_test name)
   cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
