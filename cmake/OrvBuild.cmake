@@ -463,11 +463,12 @@ endfunction()
 # AddressSanitizer a rasteriser thread still ending at exit now and then
 # crashes the leak checker's tracer. Under AddressSanitizer the leak checker
 # also skips Mesa's and EGL's own libraries (and nothing else), and Mesa's
-# shader cache stays off: its writer thread, still busy at exit, crashes the
-# tracer the same way. TOOLKIT marks tests that also start the GUI toolkit:
-# the leak checker then skips the toolkit's libraries as well. The checker
-# prints no list of the suppressions it used: tests read the standard error
-# of the tools they run, line by line.
+# shader cache lives in the folder of files made once per run (emptied at
+# the start of each run): the programs draw with the same few shaders, which
+# one program compiles and the others then load. TOOLKIT marks tests that
+# also start the GUI toolkit: the leak checker then skips the toolkit's
+# libraries as well. The checker prints no list of the suppressions it
+# used: tests read the standard error of the tools they run, line by line.
 function(orv_add_gl_test name)
   cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
@@ -484,7 +485,7 @@ function(orv_add_gl_test name)
     endif()
     list(APPEND env LP_NUM_THREADS=0
          LSAN_OPTIONS=suppressions=${leaks}:print_suppressions=0
-         MESA_SHADER_CACHE_DISABLE=true)
+         MESA_SHADER_CACHE_DIR=${ORV_TEST_BUILD_CACHE})
   endif()
   set(tsan "")
   if(A_TSAN)

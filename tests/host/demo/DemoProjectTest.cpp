@@ -9,6 +9,7 @@
 // the packed project draws the same pictures; the faulty twin loads and
 // draws its clean objects as the clean project does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "tests/host/program/HostFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/project/makedemo/MakeDemo.h"
 
@@ -67,64 +70,103 @@ struct tRun {
   tPicture overhead, deleted, oblique, analysis, cube, hidden, shown, vehicle0, vehicle10;
 };
 
+// The demo's files in a folder: the wide flat cell database, the project
+// makedemo writes over it and its faulty twin, and a layer of one square
+// whose serial the project already gives the blue plot (the page imports it
+// twice after its views).
+void WriteDemoFiles(const orvtest::TempDir& folder) {
+  ::mkdir(folder.file("home").c_str(), 0700);
+  const std::string copy = "cp " + viewdbs::Folder() + "/" + viewdbs::kWideName + " " + folder.file(viewdbs::kWideName);
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  for (bool faulty : {false, true}) {
+    makedemo::tOptions options;
+    options.database = folder.file(viewdbs::kWideName);
+    options.extent = kExtent;
+    options.faulty = faulty;
+    std::string error;
+    ASSERT_TRUE(makedemo::Write(folder.path(), options, &error)) << error;
+  }
+  std::ofstream(folder.file("extra.ovh"), std::ios::binary)
+      << "[2D_PRIMITIVES]\n0 = "
+      << makedemo::Place("1 1 0 0 0 90 90 90 2 4 @x.86 0 @y.80 @x.90 0 @y.80 @x.90 0 @y.84 @x.86 0 @y.84", kExtent)
+      << " (InTr) <{><}> 0 1 (Dscrip) <{>Extra plot<}> (SN) 103\n";
+}
+
+// One run of the page over the project in the folder, the host's home being
+// the folder's "home"; its pictures are "<name>-<view>.png" there.
+tRun RunPage(const orvtest::TempDir& folder, const std::string& project, const std::string& name) {
+  const std::string page = folder.file(name + ".js");
+  // After the page's views the layer is imported twice at the root: each
+  // import's group is named after the file, the second with the tree's
+  // next name index (the project's is 3); the page logs the serial text
+  // of the square in each.
+  const std::string import = "plugin.LoadFlyLayer('" + folder.file("extra.ovh") + "', 0);\n";
+  std::ofstream(page, std::ios::binary)
+      << makedemo::PageText(folder.file(project), folder.file(name), kExtent) << import << import
+      << "var groups = ['extra', 'extra ##4'];\n"
+         "for (var i = 0; i < groups.length; i++)\n"
+         "  host.log('import:' + groups[i] + '=' + plugin.GetLomixObjectID(plugin.FindItem(groups[i] + "
+         "'\\\\Extra plot')));\n";
+  tRun run;
+  run.tool = orvtest::RunTool("HOME=" + folder.file("home") + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH
+                              " --page " + page + " --size 640x480 --timeout 120 --events " +
+                              folder.file(name + "-events.txt"));
+  run.log = Logged(run.tool.out);
+  run.events = ReadText(folder.file(name + "-events.txt"));
+  run.overhead = LoadPicture(folder.file(name + "-overhead.png"));
+  run.deleted = LoadPicture(folder.file(name + "-deleted.png"));
+  run.oblique = LoadPicture(folder.file(name + "-oblique.png"));
+  run.analysis = LoadPicture(folder.file(name + "-analysis.png"));
+  run.cube = LoadPicture(folder.file(name + "-cube.png"));
+  run.hidden = LoadPicture(folder.file(name + "-cube-hidden.png"));
+  run.shown = LoadPicture(folder.file(name + "-cube-shown.png"));
+  run.vehicle0 = LoadPicture(folder.file(name + "-vehicle-0s.png"));
+  run.vehicle10 = LoadPicture(folder.file(name + "-vehicle-10s.png"));
+  // ORV_SAVE_PICTURES keeps the run's pictures in the working folder, to be
+  // looked at.
+  if (std::getenv("ORV_SAVE_PICTURES")) {
+    EXPECT_EQ(std::system(("cp " + folder.file(name) + "-*.png .").c_str()), 0);
+    std::ofstream(name + ".log", std::ios::binary) << run.tool.out << run.tool.err << run.events;
+  }
+  return run;
+}
+
+// The run of the clean project as it is written, which several cases read:
+// made once per process, in a folder of its own that lasts until the
+// process ends (a run costs many seconds of drawing; the page and the
+// project are the same each time, so each run gives the same pictures).
+struct tSharedRun {
+  orvtest::TempDir folder;
+  tRun run;
+  bool tried = false, written = false;
+};
+const tSharedRun& CleanRun() {
+  static tSharedRun shared;
+  if (!shared.tried) {
+    shared.tried = true;
+    WriteDemoFiles(shared.folder);
+    shared.written = !::testing::Test::HasFatalFailure();
+    if (shared.written) shared.run = RunPage(shared.folder, "demo.ovh", "clean");
+  }
+  return shared;
+}
+
 class DemoProject : public hosttest::Host {
  protected:
   void SetUp() override {
     hosttest::Host::SetUp();
     // The fixed frame clock: the vehicle moves by the same step each frame.
     ::setenv("ORVANDEL_FRAME_SECONDS", std::to_string(makedemo::kFrameSeconds).c_str(), 1);
-    const std::string copy = "cp " + viewdbs::Folder() + "/" + viewdbs::kWideName + " " + dir.file(viewdbs::kWideName);
-    ASSERT_EQ(std::system(copy.c_str()), 0);
-    for (bool faulty : {false, true}) {
-      makedemo::tOptions options;
-      options.database = dir.file(viewdbs::kWideName);
-      options.extent = kExtent;
-      options.faulty = faulty;
-      std::string error;
-      ASSERT_TRUE(makedemo::Write(dir.path(), options, &error)) << error;
-    }
-    // A layer of one square whose serial the project already gives the blue
-    // plot; the page imports it twice after its views.
-    std::ofstream(dir.file("extra.ovh"), std::ios::binary)
-        << "[2D_PRIMITIVES]\n0 = "
-        << makedemo::Place("1 1 0 0 0 90 90 90 2 4 @x.86 0 @y.80 @x.90 0 @y.80 @x.90 0 @y.84 @x.86 0 @y.84", kExtent)
-        << " (InTr) <{><}> 0 1 (Dscrip) <{>Extra plot<}> (SN) 103\n";
+    WriteDemoFiles(dir);
   }
 
-  tRun Run(const std::string& project, const std::string& name) {
-    const std::string page = dir.file(name + ".js");
-    // After the page's views the layer is imported twice at the root: each
-    // import's group is named after the file, the second with the tree's
-    // next name index (the project's is 3); the page logs the serial text
-    // of the square in each.
-    const std::string import = "plugin.LoadFlyLayer('" + dir.file("extra.ovh") + "', 0);\n";
-    std::ofstream(page, std::ios::binary)
-        << makedemo::PageText(dir.file(project), dir.file(name), kExtent) << import << import
-        << "var groups = ['extra', 'extra ##4'];\n"
-           "for (var i = 0; i < groups.length; i++)\n"
-           "  host.log('import:' + groups[i] + '=' + plugin.GetLomixObjectID(plugin.FindItem(groups[i] + "
-           "'\\\\Extra plot')));\n";
-    tRun run;
-    run.tool = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout 120 --events " +
-                                   dir.file(name + "-events.txt"));
-    run.log = Logged(run.tool.out);
-    run.events = ReadText(dir.file(name + "-events.txt"));
-    run.overhead = LoadPicture(dir.file(name + "-overhead.png"));
-    run.deleted = LoadPicture(dir.file(name + "-deleted.png"));
-    run.oblique = LoadPicture(dir.file(name + "-oblique.png"));
-    run.analysis = LoadPicture(dir.file(name + "-analysis.png"));
-    run.cube = LoadPicture(dir.file(name + "-cube.png"));
-    run.hidden = LoadPicture(dir.file(name + "-cube-hidden.png"));
-    run.shown = LoadPicture(dir.file(name + "-cube-shown.png"));
-    run.vehicle0 = LoadPicture(dir.file(name + "-vehicle-0s.png"));
-    run.vehicle10 = LoadPicture(dir.file(name + "-vehicle-10s.png"));
-    // ORV_SAVE_PICTURES keeps the run's pictures in the working folder, to be
-    // looked at.
-    if (std::getenv("ORV_SAVE_PICTURES")) {
-      EXPECT_EQ(std::system(("cp " + dir.file(name) + "-*.png .").c_str()), 0);
-      std::ofstream(name + ".log", std::ios::binary) << run.tool.out << run.tool.err << run.events;
-    }
-    return run;
+  tRun Run(const std::string& project, const std::string& name) { return RunPage(dir, project, name); }
+  // The clean project's run; fails the case when its files could not be
+  // written.
+  const tRun& Clean() {
+    const tSharedRun& shared = CleanRun();
+    EXPECT_TRUE(shared.written) << "the demo's files were not written";
+    return shared.run;
   }
 };
 
@@ -368,22 +410,24 @@ int RecordNumber(const std::string& name) {
 }
 
 TEST_F(DemoProject, CleanProjectDrawsItsFieldAndItsTreeAnswersThePage) {
-  ExpectAsTheTable(Run("demo.ovh", "clean"), "clean");
+  ExpectAsTheTable(Clean(), "clean");
 }
 
 TEST_F(DemoProject, PackedProjectDrawsTheSamePictures) {
-  const tRun text = Run("demo.ovh", "text");
+  const tRun& text = Clean();
+  const orvtest::TempDir& folder = CleanRun().folder;
+  ASSERT_EQ(text.tool.code, 0) << text.tool.out << text.tool.err;
   const tRun packed = Run("demo.FLY", "packed");
   ASSERT_EQ(packed.tool.code, 0) << packed.tool.out << packed.tool.err;
-  EXPECT_EQ(ReadText(dir.file("text-overhead.png")), ReadText(dir.file("packed-overhead.png")));
+  EXPECT_EQ(ReadText(folder.file("clean-overhead.png")), ReadText(dir.file("packed-overhead.png")));
   for (const char* view : {"deleted", "oblique", "analysis", "cube", "cube-hidden"})
-    EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
+    EXPECT_EQ(ReadText(folder.file(std::string("clean-") + view + ".png")),
               ReadText(dir.file(std::string("packed-") + view + ".png")))
         << view;
   // The vehicle's views: taken at frame counts of the fixed frame clock, the
   // vehicle stands at the same place in both runs.
   for (const char* view : {"vehicle-0s", "vehicle-10s"})
-    EXPECT_EQ(ReadText(dir.file(std::string("text-") + view + ".png")),
+    EXPECT_EQ(ReadText(folder.file(std::string("clean-") + view + ".png")),
               ReadText(dir.file(std::string("packed-") + view + ".png")))
         << view;
 }
@@ -421,7 +465,7 @@ TEST_F(DemoProject, AMissingResourceFileWarnsOnceAndLosesNoObject) {
 TEST_F(DemoProject, TheTextLabelIsDrawnAndItsHotLinkAnswersAClick) {
   const char* display = std::getenv("DISPLAY");
   ASSERT_TRUE(display != nullptr && *display != '\0') << "needs an X display (xvfb-run -a)";
-  const tRun run = Run("demo.ovh", "label");
+  const tRun& run = Clean();
   ASSERT_EQ(run.tool.code, 0) << run.tool.out << run.tool.err;
   ASSERT_EQ(run.overhead.width, kW);
   const std::string& camera = run.log.at("camera");

@@ -4,6 +4,7 @@
 // (BuildGlbHash).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/render/gfx/GraphicsManager.h"
@@ -371,10 +372,18 @@ void CGlbEarthModel::GlbInitVerts2(GlbBox* box, int index) {
     out = {static_cast<float>(p[0] - c[0]), static_cast<float>(p[1] - c[1]), static_cast<float>(p[2] - c[2]),
            kGlbVertexColour, u, v, u / 2 + kParentU[quadrant], v / 2 + kParentV[quadrant]};
     source[i] = out;
-    if (!parent || (heights & kHeightsNoMorph)) continue;
-    if (const float* q = parent->mesh.GetPoint(out.pu, out.pv, 2)) {
-      const double* pc = parent->mesh.m_Centre;
-      for (int a = 0; a < 3; ++a) (&source[i].x)[a] = static_cast<float>(q[a] + pc[a] - c[a]);
+  }
+  // The morph source: where the parent's surface is at each vertex's
+  // position in the parent, found for all vertices at once.
+  if (parent && !(heights & kHeightsNoMorph)) {
+    std::vector<float> at(2 * uv.size()), points(3 * uv.size());
+    for (size_t i = 0; i < uv.size(); ++i) at[2 * i] = target[i].pu, at[2 * i + 1] = target[i].pv;
+    std::unique_ptr<bool[]> found(new bool[uv.size()]);
+    parent->mesh.GetPoints(at.data(), static_cast<int>(uv.size()), 2, points.data(), found.get());
+    const double* pc = parent->mesh.m_Centre;
+    for (size_t i = 0; i < uv.size(); ++i) {
+      if (!found[i]) continue;
+      for (int a = 0; a < 3; ++a) (&source[i].x)[a] = static_cast<float>(points[3 * i + a] + pc[a] - c[a]);
     }
   }
   box->mesh.SetData(target.data(), source.data(), static_cast<int>(target.size()),

@@ -89,6 +89,13 @@ class CRectMesh {
   // relative to the centre, valid until the next call; null when no triangle
   // contains (u, v).
   float* GetPoint(float u, float v, int kind);
+  // GetPoint at count texture positions (uv: u and v of each): found[i]
+  // says whether a triangle contains the i-th, whose point is then
+  // xyz[3 * i] to xyz[3 * i + 2]; each the same as GetPoint gives. For many
+  // positions against one mesh (a box's vertices against its parent's
+  // mesh): the triangles are sorted into cells of a grid once, and each
+  // position tries only those of its cell, in the order GetPoint tries them.
+  void GetPoints(const float* uv, int count, int kind, float* xyz, bool* found);
 
   // The smallest distance from (x, y, z), in the model's frame, to a vertex
   // of the drawable buffer.

@@ -2,8 +2,10 @@
 // the nearest vertex distance. Every read of the drawable buffer uses the
 // vertex size and texture offset the mesh was built with, never the current
 // device's.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "engine/render/terrain/mesh/RectMesh.h"
 
@@ -49,6 +51,91 @@ float* CRectMesh::GetPoint(float u, float v, int kind) {
   float* p = FindPoint(u, v, kind, Indices(), m_InnerTriangles);
   if (!p) p = FindPoint(u, v, kind, SideTriangles(), m_SideTriangleCount);
   return p;
+}
+
+void CRectMesh::GetPoints(const float* uv, int count, int kind, float* xyz, bool* found) {
+  std::fill(found, found + count, false);
+  if (count <= 0 || kind > kKindTarget || m_VertexCount == 0) return;
+  auto one = [&](int i) {
+    if (const float* p = GetPoint(uv[2 * i], uv[2 * i + 1], kind)) {
+      std::copy(p, p + 3, xyz + 3 * i);
+      found[i] = true;
+    }
+  };
+  // Interior triangles first, then the side ones: Indices() holds them in
+  // that order, as GetPoint tries them.
+  const int triangles = m_InnerTriangles + m_SideTriangleCount;
+  constexpr int kFewest = 16;
+  if (count < kFewest || triangles < kFewest) {
+    for (int i = 0; i < count; ++i) one(i);
+    return;
+  }
+  const unsigned short* tri = Indices();
+  float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+  for (int t = 0; t < 3 * triangles; ++t) {
+    const float* a = TriangleUV(kind, tri[t]);
+    for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], a[k]), hi[k] = std::max(hi[k], a[k]);
+  }
+  if (!(hi[0] >= lo[0] && hi[1] >= lo[1]) || !std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) {
+    for (int i = 0; i < count; ++i) one(i);
+    return;
+  }
+  // insidetri takes a position whose weights, as rounded, lie in the
+  // triangle (its far side widened by 1e-6). For a triangle of area d / 2
+  // and side `size`, with coordinates up to `reach`, the rounding moves the
+  // position it takes off the triangle by some 1e-7 * reach * size^2 / |d|:
+  // at most 1e-4 * reach where |d| >= 1e-3 * size^2. Such a triangle goes
+  // into every cell its box widened by `margin` (ten times that) touches;
+  // a thinner one into every cell.
+  const float reach = std::max({1.0f, std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])});
+  const float margin = 1e-3f * reach;
+  const int cells = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(triangles))), 1, 64);
+  const float x0 = lo[0] - margin, y0 = lo[1] - margin;
+  const float cw = (hi[0] - lo[0] + 2 * margin) / cells, ch = (hi[1] - lo[1] + 2 * margin) / cells;
+  auto cell = [cells](float at, float origin, float side) {
+    return std::clamp(static_cast<int>(std::floor((at - origin) / side)), 0, cells - 1);
+  };
+  std::vector<std::vector<int>> grid(static_cast<size_t>(cells) * cells);
+  std::vector<int> everywhere;
+  for (int t = 0; t < triangles; ++t) {
+    const float* a = TriangleUV(kind, tri[3 * t]);
+    const float* b = TriangleUV(kind, tri[3 * t + 1]);
+    const float* c = TriangleUV(kind, tri[3 * t + 2]);
+    const float d = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    if (d == 0) continue;  // insidetri takes nothing in it
+    const float bx0 = std::min({a[0], b[0], c[0]}), bx1 = std::max({a[0], b[0], c[0]});
+    const float by0 = std::min({a[1], b[1], c[1]}), by1 = std::max({a[1], b[1], c[1]});
+    const float size = std::max(bx1 - bx0, by1 - by0);
+    if (std::fabs(d) < 1e-3f * size * size) {
+      everywhere.push_back(t);
+      continue;
+    }
+    const int i0 = cell(bx0 - margin, x0, cw), i1 = cell(bx1 + margin, x0, cw);
+    const int j0 = cell(by0 - margin, y0, ch), j1 = cell(by1 + margin, y0, ch);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) grid[static_cast<size_t>(j) * cells + i].push_back(t);
+  }
+  for (int q = 0; q < count; ++q) {
+    const float u = uv[2 * q], v = uv[2 * q + 1];
+    // Off the grid (or not a number) only a thin triangle could take it:
+    // every triangle is tried.
+    if (!(u >= x0 && u <= hi[0] + margin && v >= y0 && v <= hi[1] + margin)) {
+      one(q);
+      continue;
+    }
+    const std::vector<int>& in = grid[static_cast<size_t>(cell(v, y0, ch)) * cells + cell(u, x0, cw)];
+    // Both lists ascend: merged, the triangles come in GetPoint's order.
+    size_t m = 0, e = 0;
+    while (m < in.size() || e < everywhere.size()) {
+      const int t = e == everywhere.size() || (m < in.size() && in[m] < everywhere[e]) ? in[m++] : everywhere[e++];
+      float* p = FindPoint(u, v, kind, tri + 3 * t, 1);
+      if (p) {
+        std::copy(p, p + 3, xyz + 3 * q);
+        found[q] = true;
+        break;
+      }
+    }
+  }
 }
 
 double CRectMesh::GetFrontClip(double x, double y, double z) {

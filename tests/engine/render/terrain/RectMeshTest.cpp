@@ -252,6 +252,39 @@ TEST_P(RectMeshGrid, GetPointMatchesTheVerticesAndABruteForceSearch) {
   EXPECT_EQ(mesh.GetPoint(0.5f, 0.5f, 3), nullptr);
 }
 
+// GetPoints gives, bit for bit, what GetPoint gives at each position: at
+// the vertices and the middles of the grid's edges (where two or more
+// triangles contain the position and the first must win), at random
+// positions, just outside the mesh and at positions that are not numbers.
+TEST_P(RectMeshGrid, GetPointsGivesWhatGetPointGivesAtEachPosition) {
+  mesh.m_Morph = 0.5f;
+  mesh.Morph(0);
+  std::vector<float> uv;
+  const int n = 1 << std::max(t, 1);
+  for (int j = 0; j <= 2 * n; ++j)
+    for (int i = 0; i <= 2 * n; ++i) uv.insert(uv.end(), {static_cast<float>(i) / (2 * n), static_cast<float>(j) / (2 * n)});
+  std::mt19937 rng(t * 7 + 3);
+  std::uniform_real_distribution<float> any(-0.05f, 1.05f);
+  for (int k = 0; k < 300; ++k) uv.insert(uv.end(), {any(rng), any(rng)});
+  uv.insert(uv.end(), {-1e-7f, 0.5f, 1.0000001f, 0.5f, 0.5f, std::nanf(""), std::nanf(""), 0.25f, 1e30f, -1e30f});
+  const int count = static_cast<int>(uv.size() / 2);
+  for (int kind = -1; kind <= 3; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    std::vector<float> xyz(3 * static_cast<size_t>(count), -7.0f);
+    std::unique_ptr<bool[]> found(new bool[count]);
+    mesh.GetPoints(uv.data(), count, kind, xyz.data(), found.get());
+    int hits = 0;
+    for (int i = 0; i < count; ++i) {
+      const float* p = mesh.GetPoint(uv[2 * i], uv[2 * i + 1], kind);
+      ASSERT_EQ(found[i], p != nullptr) << uv[2 * i] << ", " << uv[2 * i + 1];
+      if (!p) continue;
+      ++hits;
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(xyz[3 * i + c], p[c]) << uv[2 * i] << ", " << uv[2 * i + 1];
+    }
+    EXPECT_EQ(hits > 0, kind <= 2);
+  }
+}
+
 TEST_P(RectMeshGrid, GetFrontClipIsTheNearestVertexDistance) {
   mesh.m_Centre[0] = 250000.0;
   mesh.m_Centre[1] = 310.5;

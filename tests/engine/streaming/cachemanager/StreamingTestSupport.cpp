@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -73,13 +76,43 @@ bool ReadReport(const std::string& path, mpt::tBuildReport* r) {
   return static_cast<bool>(in);
 }
 
+// The test image of a size, its heights and the pyramid the builder makes
+// of them over a placement.
+struct tSource {
+  mpt::CRgbImage image;
+  mpt::CHeightGrid heights;
+  mpt::CPyramid pyramid;
+};
+
+// The source of a key (the size and the placement), made once per process:
+// the cases of a program open the same few databases, and making the image,
+// the heights and the pyramid took most of their time.
+const tSource* SourceOf(const std::string& key, int w, int h, const mpt::tPlacement& placement, std::string* error) {
+  static std::mutex lock;
+  static std::map<std::string, std::unique_ptr<tSource>> sources;
+  const std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<tSource>& source = sources[key];
+  if (source) return source.get();
+  auto made = std::make_unique<tSource>();
+  made->image = orvtest::MakeTestImage(w, h);
+  made->heights = orvtest::MakeTestHeights(w, h);
+  mpt::tGridLayout layout;
+  if (!mpt::ComputeLayout(w, h, placement, &layout, error)) {
+    sources.erase(key);
+    return nullptr;
+  }
+  made->pyramid.Build(layout, made->image, &made->heights);
+  source = std::move(made);
+  return source.get();
+}
+
 // The database of the test image (and heights) over the placement, made once
 // per test run (tests/support/BuildOnce.h) and copied to path; key names the
 // size and the placement (the file name is added to it).
 bool Build(const std::string& key, const std::string& path, int w, int h, const mpt::tPlacement& placement,
            tTestDb* db, std::string* error) {
-  const mpt::CRgbImage image = orvtest::MakeTestImage(w, h);
-  const mpt::CHeightGrid heights = orvtest::MakeTestHeights(w, h);
+  const tSource* source = SourceOf(key, w, h, placement, error);
+  if (!source) return false;
   const std::string reportPath = path + ".report";
   // The header names the database's file, so the kept one is made under the
   // same name and its copy is byte for byte what a build at path writes.
@@ -88,7 +121,8 @@ bool Build(const std::string& key, const std::string& path, int w, int h, const 
     mpt::tBuildOptions options;
     options.placement = placement;
     mpt::tBuildReport report;
-    if (mpt::BuildDatabase(image, &heights, options, folder + "/" + name, &report, err) != 0) return false;
+    if (mpt::BuildDatabase(source->image, &source->heights, options, folder + "/" + name, &report, err) != 0)
+      return false;
     if (WriteReport(report, folder + "/report.txt")) return true;
     *err = "cannot write the build report in " + folder;
     return false;
@@ -101,9 +135,7 @@ bool Build(const std::string& key, const std::string& path, int w, int h, const 
     *error = "cannot read the build report " + reportPath;
     return false;
   }
-  mpt::tGridLayout layout;
-  if (!mpt::ComputeLayout(w, h, placement, &layout, error)) return false;
-  db->pyramid.Build(layout, image, &heights);
+  db->pyramid = source->pyramid;
   return true;
 }
 
