@@ -226,6 +226,10 @@ option(ORV_TEST_PER_CASE "Every test case is its own ctest test (else one per ex
 # a peer is answered, which other tests running beside them would upset.
 function(orv_add_test name)
   cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  # A keyword these functions do not know would be dropped without a word.
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${name}: unknown arguments ${A_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT A_TSAN AND ORV_TEST_SET STREQUAL "threaded")
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -471,6 +475,10 @@ endfunction()
 # used: tests read the standard error of the tools they run, line by line.
 function(orv_add_gl_test name)
   cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  # A keyword these functions do not know would be dropped without a word.
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${name}: unknown arguments ${A_UNPARSED_ARGUMENTS}")
+  endif()
   set(env LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe)
   if(ORV_SANITIZE STREQUAL "thread")
     list(APPEND env LP_NUM_THREADS=0)

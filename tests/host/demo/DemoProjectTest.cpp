@@ -108,9 +108,8 @@ tRun RunPage(const orvtest::TempDir& folder, const std::string& project, const s
          "  host.log('import:' + groups[i] + '=' + plugin.GetLomixObjectID(plugin.FindItem(groups[i] + "
          "'\\\\Extra plot')));\n";
   tRun run;
-  run.tool = orvtest::RunTool("HOME=" + folder.file("home") + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH
-                              " --page " + page + " --size 640x480 --timeout 120 --events " +
-                              folder.file(name + "-events.txt"));
+  run.tool = hosttest::RunHost(folder, "--page " + page + " --size 640x480 --timeout 120 --events " +
+                                            folder.file(name + "-events.txt"));
   run.log = Logged(run.tool.out);
   run.events = ReadText(folder.file(name + "-events.txt"));
   run.overhead = LoadPicture(folder.file(name + "-overhead.png"));

@@ -47,15 +47,19 @@ inline std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The host with the arguments, run in folder with folder's "home" as its
+// home and the source tree's resources.
+inline orvtest::tToolRun RunHost(const orvtest::TempDir& folder, const std::string& args) {
+  return orvtest::RunTool("HOME=" + folder.file("home") + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " " +
+                          args);
+}
+
 class Host : public ::testing::Test {
  protected:
   void SetUp() override { ::mkdir(dir.file("home").c_str(), 0700); }
 
   // The host with the arguments, as a shell command line.
-  orvtest::tToolRun Run(const std::string& args) {
-    return orvtest::RunTool("HOME=" + dir.file("home") + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " " +
-                            args);
-  }
+  orvtest::tToolRun Run(const std::string& args) { return RunHost(dir, args); }
   // Writes a page into the test's folder; its path.
   std::string Page(const std::string& name, const std::string& text) {
     const std::string path = dir.file(name);

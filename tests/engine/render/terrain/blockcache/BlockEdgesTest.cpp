@@ -34,6 +34,15 @@ uint32_t MeanOf(std::initializer_list<uint32_t> words) {
 class BlockEdges : public CacheTest {
  protected:
   int Request(int bx, int by) { return cache->GetBlockCore(bx << 6, by << 6, 0, "C032", kModeModel); }
+  // Requests block (bx, by) into *index and decodes it on its own into
+  // *decode, the texels the cache started from.
+  void RequestAndDecode(int bx, int by, int* index, std::vector<uint32_t>* decode) {
+    *index = Request(bx, by);
+    ASSERT_GE(*index, 0);
+    const tUnitDecode ref = UnitDecode(bx << 6, by << 6, 0);
+    ASSERT_TRUE(ref.ok);
+    *decode = ref.colour;
+  }
 };
 
 // The process's resident memory in bytes (0 when it cannot be read).
@@ -80,11 +89,7 @@ TEST_F(BlockEdges, NeighboursJoinWhicheverArrivesFirst) {
     int index[4];
     std::vector<uint32_t> d[4];  // the decodes
     for (int k : order) {
-      index[k] = Request(bx[k], by[k]);
-      ASSERT_GE(index[k], 0);
-      const tUnitDecode ref = UnitDecode(bx[k] << 6, by[k] << 6, 0);
-      ASSERT_TRUE(ref.ok);
-      d[k] = ref.colour;
+      ASSERT_NO_FATAL_FAILURE(RequestAndDecode(bx[k], by[k], &index[k], &d[k]));
     }
     auto texel = [&](int k, int x, int y) { return textures.Texels565(index[k])[y * 64 + x]; };
     auto want = [](uint32_t w) { return CMemoryTextureManager::To565(w); };
@@ -151,11 +156,7 @@ TEST_F(BlockEdges, PaintingShowsOverTheJoinOfTheDecodedTexels) {
     int index[3];
     std::vector<uint32_t> d[3];  // the decodes, without the painting
     for (int k : northFirst ? std::vector<int>{0, 1, 2} : std::vector<int>{2, 1, 0}) {
-      index[k] = Request(bx[k], by[k]);
-      ASSERT_GE(index[k], 0);
-      const tUnitDecode ref = UnitDecode(bx[k] << 6, by[k] << 6, 0);
-      ASSERT_TRUE(ref.ok);
-      d[k] = ref.colour;
+      ASSERT_NO_FATAL_FAILURE(RequestAndDecode(bx[k], by[k], &index[k], &d[k]));
     }
     auto texel = [&](int k, int x, int y) { return textures.Texels565(index[k])[y * 64 + x]; };
     auto want = [](uint32_t w) { return CMemoryTextureManager::To565(w); };
