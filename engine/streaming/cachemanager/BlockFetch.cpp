@@ -21,9 +21,13 @@ int CBlockCacheManager::FatherSubBlock(int x, int y, int sub) const {
 
 int CBlockCacheManager::Update(unsigned int x, unsigned int y, int mode) {
   // A step of the background streaming gives the processor up once, so that
-  // the renderer gets its turn. The synchronous fill of a new position does
-  // not: its caller waits for it to end, and a yield is a system call.
-  if (mode != kModeFill) std::this_thread::yield();
+  // the renderer gets its turn, where the process has a single processor to
+  // share. With more, the renderer runs beside this thread, and a yield only
+  // puts the one thread that hands out blocks behind every runnable read and
+  // server thread (measured: 8 connections on 4 processors lost a third of
+  // their speed to it). The synchronous fill of a new position never yields:
+  // its caller waits for it to end.
+  if (mode != kModeFill && orvsync::ProcessorsForProcess() == 1) std::this_thread::yield();
   RecoverFromReadError(mode);
   CBlockPool* pool = GetPool();
   if (pool == nullptr || m_nError.load() != 0 || m_nStop.load() != 0) return 0;
