@@ -183,21 +183,24 @@ void DropSurface(AglContextRecord& c) {
 }
 
 // Reads the colour buffer (bottom row first in OpenGL) into the port's frame
-// with the top row first.
+// with the top row first. The rows are read into the frame's own buffer and
+// turned over there: the host and the tests swap every frame they draw, and
+// a buffer of the frame's size made afresh each time (zeroed, then copied)
+// cost as much as the read.
 void CopyFrame(const AglContextRecord& c, PortFrame& frame) {
   const int width = c.surfaceWidth;
   const int height = c.surfaceHeight;
   const size_t row = static_cast<size_t>(width) * 4;
-  std::vector<uint8_t> bottomFirst(row * static_cast<size_t>(height));
+  frame.rgba.resize(row * static_cast<size_t>(height));
   GLint packAlignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
   glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-  frame.rgba.resize(bottomFirst.size());
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(bottomFirst.data() + row * static_cast<size_t>(height - 1 - y), row,
-                frame.rgba.data() + row * static_cast<size_t>(y));
+  uint8_t* const rows = frame.rgba.data();
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* const top = rows + row * static_cast<size_t>(y);
+    std::swap_ranges(top, top + row, rows + row * static_cast<size_t>(height - 1 - y));
   }
   frame.width = width;
   frame.height = height;

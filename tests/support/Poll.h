@@ -2,6 +2,7 @@
 // fixed time.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -25,11 +26,23 @@ bool PollUntil(Cond cond, std::chrono::milliseconds bound = std::chrono::seconds
 // passed after it reported quality 100.
 constexpr std::chrono::milliseconds kFadeInTime{1500};
 
-// Calls step (one frame) again and again until `time` has passed.
+// The time between the frames of RunFor: the fade grows by the real time
+// between frames, however many frames that time holds, so a few frames do
+// what a busy loop of frames does, without drawing all the others.
+constexpr std::chrono::milliseconds kFadeInFramePace{100};
+
+// Calls step (one frame) every `pace` until `time` has passed, and once
+// more after that, so that the frames have seen the whole time.
 template <class Step>
-void RunFor(Step step, std::chrono::milliseconds time = kFadeInTime) {
+void RunFor(Step step, std::chrono::milliseconds time = kFadeInTime,
+            std::chrono::milliseconds pace = kFadeInFramePace) {
   const auto end = std::chrono::steady_clock::now() + time;
-  while (std::chrono::steady_clock::now() < end) step();
+  for (;;) {
+    step();
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return;
+    std::this_thread::sleep_until(std::min(now + pace, end));
+  }
 }
 
 }  // namespace orvtest

@@ -33,6 +33,10 @@ constexpr int kMargin = 4;
 // The navigation control the plug-in draws over the top-right corner.
 constexpr int kControlWidth = 105, kControlHeight = 200;
 constexpr int kTolerance = 2;
+// The host's null events come every 100 ms, as a browser's timer sends
+// them, not back to back: the page's waits (the load, the textures' fade
+// over real time) take as long on the clock with a tenth of the frames.
+constexpr const char* kPaced = " --idle-ms 100";
 
 struct tCamera {
   double lon = 0, lat = 0, height = 0;
@@ -165,7 +169,8 @@ class MainRoad : public hosttest::Host {
   }
   orvtest::tToolRun RunPage(const std::string& name, const std::string& project, const std::string& out) {
     const std::string page = Page(name, RoadPage(project, dir.file(out)));
-    return Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 120");
+    return Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 120" +
+               kPaced);
   }
 };
 
@@ -174,7 +179,7 @@ TEST_F(MainRoad, APageDrivesTheGlobeFromTheServer) {
   const std::string url = "quorr://" + servers.Start().HostPort() + "/" + viewdbs::kGlobeName;
   const std::string page = Page("road.js", RoadPage(Project(url), dir.file("served")));
   const orvtest::tToolRun run = Run("--page " + page + " --size " + std::to_string(kW) + "x" + std::to_string(kH) +
-                                    " --events " + dir.file("events.txt") + " --timeout 120");
+                                    " --events " + dir.file("events.txt") + " --timeout 120" + kPaced);
   ASSERT_EQ(run.code, 0) << run.err << run.out;
   EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
   auto logged = hosttest::Logged(run.out);

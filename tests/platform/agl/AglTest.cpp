@@ -98,6 +98,39 @@ TEST_F(AglContextTest, FrameRowsRunTopFirst) {
   EXPECT_TRUE(frame.PixelNear(50, 36, Rgba{0, 0, 0, 0}));
 }
 
+// Every row of the colour buffer lands on its mirror row of the frame, for
+// an odd and an even height, and a later swap into the frame's buffer leaves
+// nothing of the earlier frame: each row is cleared to its own colour, then
+// the rows run the other way.
+TEST_F(AglContextTest, EveryRowLandsOnItsMirrorRowSwapAfterSwap) {
+  const auto rowColour = [](int y, bool reversed) {
+    const int k = reversed ? 255 - y : y;
+    return Rgba{static_cast<uint8_t>(k), static_cast<uint8_t>(255 - k), static_cast<uint8_t>(k * 7), 0xFF};
+  };
+  for (const int height : {47, 90}) {
+    SCOPED_TRACE(height);
+    m_window.Resize(101, height);
+    ApplyWindow();
+    ASSERT_TRUE(aglUpdateContext(m_context));
+    for (const bool reversed : {false, true}) {
+      glEnable(GL_SCISSOR_TEST);
+      for (int y = 0; y < height; ++y) {
+        const Rgba c = rowColour(y, reversed);
+        glScissor(0, y, 101, 1);
+        glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      glDisable(GL_SCISSOR_TEST);
+      aglSwapBuffers(m_context);
+      SwappedFrame frame(m_window.Port());
+      ASSERT_EQ(frame.Height(), height);
+      for (int y = 0; y < height; ++y)
+        ASSERT_TRUE(frame.RectNear(0, height - 1 - y, 101, height - y, rowColour(y, reversed)))
+            << "OpenGL row " << y << (reversed ? ", reversed" : "");
+    }
+  }
+}
+
 // With OpenGL's default alignment of 4, a tightly sized buffer for 3-byte
 // rows of an odd width is overrun by the padding of every row but the last.
 TEST_F(AglContextTest, PackedRowsOfAnyWidthStayInsideATightBuffer) {

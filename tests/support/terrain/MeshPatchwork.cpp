@@ -25,6 +25,7 @@ std::vector<std::pair<float, float>> GridUV(int t) {
   if (t == 0) return {{0.f, 0.f}, {1.f, 0.f}, {0.5f, 0.5f}, {0.f, 1.f}, {1.f, 1.f}};
   const int n = 1 << t;
   std::vector<std::pair<float, float>> uv;
+  uv.reserve(size_t(n + 1) * (n + 1));
   for (int r = 0; r <= n; ++r) {
     for (int c = 0; c <= n; ++c) uv.emplace_back(static_cast<float>(c) / n, static_cast<float>(r) / n);
   }
@@ -42,26 +43,24 @@ std::vector<std::pair<float, float>> GridUV(int t) {
 class SurfaceLookup {
  public:
   explicit SurfaceLookup(const CRectMesh& mesh)
-      : m_Triangles(mesh.Indices()), m_Target(mesh.MorphTarget()), m_Cells(size_t(kSide) * kSide) {
+      : m_Triangles(mesh.Indices()), m_Target(mesh.MorphTarget()), m_Start(size_t(kCells) + 1, 0) {
+    // Two passes over the triangles: the first counts each cell's, the
+    // second files them, in the triangles' order, into one array where each
+    // cell's run begins at m_Start[cell] (a patchwork makes a lookup for
+    // every box it builds; a vector per cell cost more than the finds).
     const int count = mesh.m_InnerTriangles + mesh.m_SideTriangleCount;
-    for (int t = 0; t < count; ++t) {
-      float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-      for (int k = 0; k < 3; ++k) {
-        const float* uv = &m_Target[m_Triangles[3 * t + k]].u;
-        for (int d = 0; d < 2; ++d) {
-          lo[d] = std::min(lo[d], uv[d]);
-          hi[d] = std::max(hi[d], uv[d]);
-        }
-      }
-      // The margin covers the containment test's tolerance.
-      for (int cy = Cell(lo[1] - kMargin); cy <= Cell(hi[1] + kMargin); ++cy)
-        for (int cx = Cell(lo[0] - kMargin); cx <= Cell(hi[0] + kMargin); ++cx) m_Cells[cy * kSide + cx].push_back(t);
-    }
+    for (int t = 0; t < count; ++t) ForCells(t, [this](int cell, int) { ++m_Start[cell + 1]; });
+    for (int cell = 0; cell < kCells; ++cell) m_Start[cell + 1] += m_Start[cell];
+    m_Filed.resize(m_Start[kCells]);
+    std::vector<int> next(m_Start.begin(), m_Start.end() - 1);
+    for (int t = 0; t < count; ++t) ForCells(t, [&](int cell, int triangle) { m_Filed[next[cell]++] = triangle; });
   }
 
   // Null where no triangle holds the point.
   const float* Find(float u, float v) {
-    for (int t : m_Cells[Cell(v) * kSide + Cell(u)]) {
+    const int cell = Cell(v) * kSide + Cell(u);
+    for (int at = m_Start[cell]; at < m_Start[cell + 1]; ++at) {
+      const int t = m_Filed[at];
       const unsigned short* tri = m_Triangles + 3 * t;
       const float* a = &m_Target[tri[0]].u;
       const float* b = &m_Target[tri[1]].u;
@@ -78,13 +77,31 @@ class SurfaceLookup {
   }
 
  private:
-  static constexpr int kSide = 16;
+  static constexpr int kSide = 16, kCells = kSide * kSide;
   static constexpr float kMargin = 1e-3f;
   static int Cell(float x) { return std::clamp(static_cast<int>(std::floor(x * kSide)), 0, kSide - 1); }
 
+  // Calls file(cell, t) for each cell that triangle t's texture triangle,
+  // widened by the margin that covers the containment test's tolerance,
+  // reaches.
+  template <class File>
+  void ForCells(int t, File file) const {
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+      const float* uv = &m_Target[m_Triangles[3 * t + k]].u;
+      for (int d = 0; d < 2; ++d) {
+        lo[d] = std::min(lo[d], uv[d]);
+        hi[d] = std::max(hi[d], uv[d]);
+      }
+    }
+    for (int cy = Cell(lo[1] - kMargin); cy <= Cell(hi[1] + kMargin); ++cy)
+      for (int cx = Cell(lo[0] - kMargin); cx <= Cell(hi[0] + kMargin); ++cx) file(cy * kSide + cx, t);
+  }
+
   const unsigned short* m_Triangles;
   const GlbSmallVertex* m_Target;
-  std::vector<std::vector<int>> m_Cells;
+  std::vector<int> m_Start;  // kCells + 1 offsets into m_Filed
+  std::vector<int> m_Filed;  // the cells' triangles, cell after cell
   float m_Point[3] = {};
 };
 
@@ -109,6 +126,8 @@ void BuildPatchBox(GlbBox* box, int t, const GlbBox* parent, int quadrant, doubl
   const float ox = (quadrant == 1 || quadrant == 2) ? 0.5f : 0.f;
   const float oy = (quadrant >= 2) ? 0.5f : 0.f;
   std::vector<GlbFullVertex> target, source;
+  target.reserve(uv.size());
+  source.reserve(uv.size());
   std::unique_ptr<SurfaceLookup> parentSurface;
   if (parent) parentSurface = std::make_unique<SurfaceLookup>(parent->mesh);
   for (const auto& [u, v] : uv) {

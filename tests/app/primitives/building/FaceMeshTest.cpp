@@ -35,6 +35,12 @@ struct tTestBuilding {
     ASSERT_TRUE(BuildingRoof::InitAngularTop(xz.data(), src.n, orvtest::OutlineCrosses, outline));
     src.pitched = true;
   }
+  // The pitched roof of another building of the same footprint (its outline
+  // depends on the footprint alone).
+  void PitchAs(const tTestBuilding& pitched) {
+    outline = pitched.outline;
+    src.pitched = true;
+  }
   const tBuildingMeshSource& Source() {
     src.vertices = vertices.data();
     src.faces = faces.data();
@@ -238,6 +244,12 @@ TEST_F(FaceMeshTest, RandomFootprintsKeepEveryListInItsRoom) {
   for (int k = 0; k < 1000; ++k) {
     const int family = k % 4;
     const tPoints f = orvtest::RandomFootprint(rng, family, corners(rng));
+    // The pitched roof's outline, made once for the three fills.
+    tTestBuilding roof(f);
+    {
+      SCOPED_TRACE(std::string(orvtest::FamilyName(family)) + " of " + std::to_string(roof.src.n) + " corners");
+      ASSERT_NO_FATAL_FAILURE(roof.Pitch());
+    }
     for (bool pitched : {false, true})
       for (int fill : {0, 1, 2}) {
         tTestBuilding b(f);
@@ -248,7 +260,7 @@ TEST_F(FaceMeshTest, RandomFootprintsKeepEveryListInItsRoom) {
         for (int i = 0; i < n; ++i) b.marks[size_t(i)] = i % 3 ? -1 : 0;
         for (int i = 0; i <= n; ++i)
           b.faces[size_t(i)] = CFace(fill, i % 4, fill == 1 ? "t.png" : "", 2, 3, i % 2, 0x102030u * unsigned(i));
-        if (pitched) b.Pitch();
+        if (pitched) b.PitchAs(roof);
         const tBuildingMesh mesh = b.Mesh();
         ASSERT_LE(int(mesh.indices.size()), IndexRoom(n, pitched));
         ASSERT_LE(mesh.PairCount(), PairRoom(n, pitched, fill));
