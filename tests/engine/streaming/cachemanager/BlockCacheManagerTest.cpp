@@ -27,6 +27,7 @@
 
 using streamtest::ReaderKnobs;
 
+namespace block_cache_manager_test {
 namespace {
 
 class ManagerTest : public ::testing::Test {
@@ -608,7 +609,9 @@ TEST_F(ManagerTest, DestroyingTheManagerStopsAThreadBlockedInARead) {
 }
 
 }  // namespace
+}  // namespace block_cache_manager_test
 
+namespace block_cache_manager_test {
 namespace {
 
 std::atomic<int> g_closeAborted{0};
@@ -657,3 +660,4 @@ TEST(CloseNetThread, ShutDownWaitsThenStopsAndJoinsIt) {
 }
 
 }  // namespace
+}  // namespace block_cache_manager_test

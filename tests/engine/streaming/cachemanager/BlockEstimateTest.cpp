@@ -14,6 +14,7 @@
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
+namespace block_estimate_test {
 namespace {
 
 using Params = CBlockCacheManager::tExtraDataParams;
@@ -111,3 +112,4 @@ TEST_F(BlockEstimate, NothingToEstimateGivesZero) {
 }
 
 }  // namespace
+}  // namespace block_estimate_test

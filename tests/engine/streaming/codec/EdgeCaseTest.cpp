@@ -11,6 +11,7 @@
 #include "tests/engine/streaming/codec/CodecTestData.h"
 #include "tools/mpt/codec/PieceWriter.h"
 
+namespace edge_case_test {
 namespace {
 
 using codectest::DcPiece;
@@ -230,3 +231,4 @@ TEST(CodecEdgeCases, ColourConversionFollowsTheTablesForEveryChromaPair) {
 }
 
 }  // namespace
+}  // namespace edge_case_test

@@ -9,6 +9,7 @@
 #include "engine/streaming/codec/Block16.h"
 #include "tools/mpt/codec/BlockEncoder.h"
 
+namespace robustness_test {
 namespace {
 
 enum Form { kColour, kHeight, kFloatHeight, kType, kCombined };
@@ -149,3 +150,4 @@ TEST(CodecRobustness, AnyBytesDecodeIntoTheUnitOnly) {
 }
 
 }  // namespace
+}  // namespace robustness_test

@@ -16,6 +16,7 @@
 #include "tools/mpt/codec/BlockEncoder.h"
 #include "tools/mpt/codec/PieceEncoder.h"
 
+namespace round_trip_test {
 namespace {
 
 using orvtest::RgbImage;
@@ -437,3 +438,4 @@ TEST(CodecRoundTrip, PiecesStayWithin255Bytes) {
 }
 
 }  // namespace
+}  // namespace round_trip_test

@@ -10,6 +10,7 @@
 #include "tools/mpt/codec/BlockEncoder.h"
 #include "tools/mpt/codec/PieceWriter.h"
 
+namespace thread_test {
 namespace {
 
 struct Channel {
@@ -122,3 +123,4 @@ TEST(CodecThreads, FirstUseFromSeveralThreads) {
 }
 
 }  // namespace
+}  // namespace thread_test

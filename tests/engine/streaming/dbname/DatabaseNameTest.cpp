@@ -7,6 +7,7 @@
 
 #include "engine/streaming/dbname/DatabaseName.h"
 
+namespace database_name_test {
 namespace {
 
 using S = eDatabaseSource;
@@ -145,3 +146,4 @@ TEST(DatabaseNameTest, ServerTextsGiveTheAddressTheClientConnectsTo) {
 }
 
 }  // namespace
+}  // namespace database_name_test

@@ -11,6 +11,7 @@
 
 using namespace dctest;
 
+namespace cache_disk_test {
 namespace {
 
 TEST_F(DiskCacheTest, FileNamesWhileOpenAndAfterClose) {
@@ -347,3 +348,4 @@ INSTANTIATE_TEST_SUITE_P(Index, IndexDamageTest, ::testing::Range<size_t>(0, Dam
                          });
 
 }  // namespace
+}  // namespace cache_disk_test

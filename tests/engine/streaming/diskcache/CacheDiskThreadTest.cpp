@@ -11,6 +11,7 @@
 
 using namespace dctest;
 
+namespace cache_disk_thread_test {
 namespace {
 
 TEST_F(DiskCacheTest, CopiesBothWaysTogetherNeverDeadlock) {
@@ -90,3 +91,4 @@ TEST_F(DiskCacheTest, CopiesBothWaysTogetherNeverDeadlock) {
 }
 
 }  // namespace
+}  // namespace cache_disk_thread_test

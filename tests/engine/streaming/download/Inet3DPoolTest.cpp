@@ -19,6 +19,7 @@
 #include "tests/support/fakenet/FakeNet.h"
 
 namespace orvtest {
+namespace inet3_d_pool_test {
 namespace {
 
 struct Report {
@@ -309,4 +310,5 @@ TEST_F(Inet3DPoolTest, WithdrawalRacingTheThreadsLeavesNoTrace) {
 }
 
 }  // namespace
+}  // namespace inet3_d_pool_test
 }  // namespace orvtest

@@ -12,6 +12,7 @@
 #include "tests/support/fakenet/FakeNet.h"
 
 namespace orvtest {
+namespace loadable_test {
 namespace {
 
 class TestLoadable : public CLomixLoadable {
@@ -205,4 +206,5 @@ TEST_F(LoadableTest, ReleaseDeletesAtTheLastReference) {
 }
 
 }  // namespace
+}  // namespace loadable_test
 }  // namespace orvtest

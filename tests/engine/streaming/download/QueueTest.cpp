@@ -10,6 +10,7 @@
 
 #include "engine/streaming/download/DownloadUrl.h"
 
+namespace queue_test {
 namespace {
 
 // Items whose loadable field carries a number, so order can be checked.
@@ -179,3 +180,4 @@ TEST(DownloadUrl, FolderUrlAndFileBecomeHostPortAndPath) {
 }
 
 }  // namespace
+}  // namespace queue_test

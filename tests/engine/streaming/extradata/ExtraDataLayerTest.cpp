@@ -11,6 +11,7 @@
 
 using namespace edtest;
 
+namespace extra_data_layer_test {
 namespace {
 
 // Writes the manager's list and reads it into a new manager.
@@ -304,3 +305,4 @@ TEST(ExtraDataLayers, TheLabelStyleComesFromTheColourTags) {
 }
 
 }  // namespace
+}  // namespace extra_data_layer_test

@@ -20,6 +20,7 @@
 #include "wximpl/sync/Threads.h"
 #include "wximpl/xml/XMLTree.h"
 
+namespace map_data_test {
 namespace {
 
 using orvtest::TestUnitKnobs;
@@ -362,3 +363,4 @@ TEST_F(MapDataTest, NoLoadableUnits) {
 }
 
 }  // namespace
+}  // namespace map_data_test

@@ -14,6 +14,7 @@
 #include "wximpl/file/IOFILE.h"
 #include "tests/support/TempDir.h"
 
+namespace header_test {
 namespace {
 
 const std::string kText =
@@ -337,3 +338,4 @@ TEST(HeaderCompUncomp, PacksAndUnpacksToTheExpectedLength) {
 }
 
 }  // namespace
+}  // namespace header_test

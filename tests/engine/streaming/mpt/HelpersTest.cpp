@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "wximpl/sync/Threads.h"
 
+namespace helpers_test {
 namespace {
 
 bool IsFolder(const std::string& path) {
@@ -99,3 +100,4 @@ TEST(StreamPrepare, TheRecordPointsAtTheNameLists) {
 }
 
 }  // namespace
+}  // namespace helpers_test

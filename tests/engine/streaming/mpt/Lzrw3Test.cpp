@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace lzrw3_test {
 namespace {
 
 std::vector<BYTE> Pack(const std::vector<BYTE>& in) {
@@ -279,3 +280,4 @@ TEST(Lzrw3Frame, BadFramesAreRefused) {
 }
 
 }  // namespace
+}  // namespace lzrw3_test

@@ -15,6 +15,7 @@
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
+namespace mpt_database_test {
 namespace {
 
 TEST(MPTDatabase, WithoutARenderObjectEveryCallAnswers25) {
@@ -153,3 +154,4 @@ TEST(MPTDatabase, AFailedOpenKeepsItsReason) {
 }
 
 }  // namespace
+}  // namespace mpt_database_test

@@ -20,6 +20,7 @@
 
 using streamtest::ReaderKnobs;
 
+namespace mpt_render_test {
 namespace {
 
 class RenderTest : public ::testing::Test {
@@ -397,3 +398,4 @@ TEST(RenderTexts, CameraPixelsBecomePixelsOfTheFinestLevel) {
 }
 
 }  // namespace
+}  // namespace mpt_render_test

@@ -33,6 +33,7 @@
 #include "tools/mpt/mptcat/MptCat.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
+namespace net_stream_test {
 namespace {
 
 using streamtest::PollUntil;
@@ -452,3 +453,4 @@ TEST_F(PluginServerOpenTest, ServerNameWithoutAnInterfaceFailsAndAsksNoServer) {
 }
 
 }  // namespace
+}  // namespace net_stream_test

@@ -14,6 +14,7 @@
 
 using namespace pooltest;
 
+namespace block_pool_test {
 namespace {
 
 // The use list from the least to the most recently used slot.
@@ -481,3 +482,4 @@ TEST(BlockPool, CheckListsFindsEveryBrokenLink) {
 }
 
 }  // namespace
+}  // namespace block_pool_test

@@ -13,6 +13,7 @@
 
 using namespace pooltest;
 
+namespace block_pool_thread_test {
 namespace {
 
 int SizeOf(int x, int sub) { return 40 + (x * 5 + sub * 3) % 60; }
@@ -97,3 +98,4 @@ TEST(BlockPoolThreads, FillsLookupsAndAgingRunTogether) {
 }
 
 }  // namespace
+}  // namespace block_pool_thread_test

@@ -11,6 +11,7 @@
 #include "engine/streaming/request/RequestList.h"
 #include "tests/engine/streaming/diskcache/DiskCacheFixture.h"
 
+namespace request_list_test {
 namespace {
 
 class RequestListTest : public ::testing::Test {
@@ -343,3 +344,4 @@ TEST(NotExistList, AKeyHoldsOneBlock) {
 }
 
 }  // namespace
+}  // namespace request_list_test

@@ -10,6 +10,7 @@
 
 #include "engine/streaming/mpt/BlockAddData.h"
 
+namespace block_record_test {
 namespace {
 
 std::vector<unsigned char> SideRecord(int32_t tag, const std::vector<int32_t>& words) {
@@ -334,3 +335,4 @@ TEST(BlockRecord, ConversionsBetweenTheRecords) {
 }
 
 }  // namespace
+}  // namespace block_record_test

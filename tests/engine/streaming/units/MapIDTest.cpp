@@ -6,6 +6,7 @@
 
 #include "engine/streaming/units/MapID.h"
 
+namespace map_id_test {
 namespace {
 
 TEST(MapID, TheFormulasAsOneTable) {
@@ -108,3 +109,4 @@ TEST(MapID, PrepareUnitName) {
 }
 
 }  // namespace
+}  // namespace map_id_test

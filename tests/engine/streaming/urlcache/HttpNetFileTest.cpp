@@ -11,6 +11,7 @@
 #include "tests/support/fakenet/FakeNet.h"
 
 namespace orvtest {
+namespace http_net_file_test {
 namespace {
 
 std::string Body(size_t n) {
@@ -243,4 +244,5 @@ TEST_F(HttpNetFileTest, InertOperations) {
 }
 
 }  // namespace
+}  // namespace http_net_file_test
 }  // namespace orvtest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace md5_test {
 namespace {
 
 std::string Hex(const unsigned char d[16]) {
@@ -91,3 +92,4 @@ TEST(MD5, MatchesTheSystemLibraryForManyLengths) {
 }
 
 }  // namespace
+}  // namespace md5_test

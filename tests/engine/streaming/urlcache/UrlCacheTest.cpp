@@ -9,6 +9,7 @@
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
 
 namespace orvtest {
+namespace url_cache_test {
 namespace {
 
 using UrlCache = UrlCacheFixture;
@@ -317,4 +318,5 @@ TEST_F(UrlCache, FileThatCannotBeWrittenIsNotRegistered) {
 }
 
 }  // namespace
+}  // namespace url_cache_test
 }  // namespace orvtest
