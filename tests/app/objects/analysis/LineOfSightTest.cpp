@@ -10,6 +10,7 @@
 #include "tests/app/objects/analysis/FakeAnalysisEngine.h"
 
 namespace orvtest {
+namespace line_of_sight_test {
 namespace {
 
 class LineOfSightTest : public ObjectsTest {
@@ -111,4 +112,5 @@ TEST_F(LineOfSightTest, ShowHidesEveryLineSet) {
 }
 
 }  // namespace
+}  // namespace line_of_sight_test
 }  // namespace orvtest

@@ -18,6 +18,7 @@
 #include "tests/app/objects/analysis/FakeAnalysisEngine.h"
 
 namespace orvtest {
+namespace video_on_terrain_test {
 namespace {
 
 class VideoOnTerrainTest : public ObjectsTest {
@@ -163,4 +164,5 @@ TEST_F(VideoOnTerrainTest, FactoryRowsMakeTheAnalysisObjects) {
 }
 
 }  // namespace
+}  // namespace video_on_terrain_test
 }  // namespace orvtest

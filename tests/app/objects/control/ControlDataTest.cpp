@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.h"
 #include "wximpl/window/Wnd.h"
 
+namespace control_data_test {
 namespace {
 
 class Control : public CControlData {
@@ -179,3 +180,4 @@ TEST(ControlDataTest, ThePanelContainerAnswersWithItsMainViewsRecord) {
 }
 
 }  // namespace
+}  // namespace control_data_test

@@ -8,6 +8,7 @@
 #include "app/objects/fields/FieldValue.h"
 #include "app/objects/tree/TreeData.h"
 
+namespace property_exchange_test {
 namespace {
 
 std::string Str(const CString& text) { return static_cast<const char*>(text); }
@@ -72,3 +73,4 @@ TEST(PropertyExchangeTest, TreeDataRoundTrip) {
 }
 
 }  // namespace
+}  // namespace property_exchange_test

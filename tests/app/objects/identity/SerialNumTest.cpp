@@ -15,6 +15,7 @@
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/objects/ObjectsTest.h"
 
+namespace serial_num_test {
 namespace {
 
 // A tree item with an identity, recording the commands it is sent.
@@ -202,3 +203,4 @@ TEST_F(SerialNumTest, RunAutoStartPrefersTheRouteAndRunsItOnce) {
 }
 
 }  // namespace
+}  // namespace serial_num_test

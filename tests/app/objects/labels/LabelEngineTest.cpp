@@ -34,6 +34,7 @@
 #include "tools/models/framewrite/FrameWriter.h"
 #include "tools/mpt/cli/ImageIO.h"
 
+namespace label_engine_test {
 namespace {
 
 using orvtest::Near;
@@ -387,3 +388,4 @@ TEST_F(LabelEngine, TheLabelsSectionMakesDrawnLabelsFromTheStoresLists) {
 }
 
 }  // namespace
+}  // namespace label_engine_test

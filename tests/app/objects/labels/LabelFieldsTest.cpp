@@ -12,6 +12,7 @@
 #include "tests/app/objects/labels/LabelsFixture.h"
 
 namespace orvtest {
+namespace label_fields_test {
 namespace {
 
 constexpr int kQueryOpen = CFieldValueMap::kQuery | CFieldValueMap::kOpen;
@@ -159,4 +160,5 @@ TEST_F(LabelFields, PictureLabel) {
 }
 
 }  // namespace
+}  // namespace label_fields_test
 }  // namespace orvtest

@@ -12,6 +12,7 @@
 #include "app/base/project/Profile.h"
 #include "tests/app/objects/labels/LabelsFixture.h"
 
+namespace label_record_test {
 namespace {
 
 using orvtest::LabelsFixture;
@@ -280,3 +281,4 @@ TEST_F(LabelRecord, EveryRecordWrittenAndReadBackGivesTheSameLabel) {
 }
 
 }  // namespace
+}  // namespace label_record_test

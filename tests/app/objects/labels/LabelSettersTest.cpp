@@ -12,6 +12,7 @@
 #include "app/objects/store/ObjectFactory.h"
 #include "tests/app/objects/labels/LabelsFixture.h"
 
+namespace label_setters_test {
 namespace {
 
 using orvtest::LabelsFixture;
@@ -262,3 +263,4 @@ TEST_F(LabelSetters, TheScriptFactoryAppliesTheDescriptionWhateverItsText) {
 }
 
 }  // namespace
+}  // namespace label_setters_test

@@ -27,6 +27,7 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tools/models/xwrite/XWriter.h"
 
+namespace model_picture_test {
 namespace {
 
 using orvtest::kGrey;
@@ -150,3 +151,4 @@ TEST_F(ModelPicture, AnAbsoluteModelAt100mFloatsAboveItsGround) {
 }
 
 }  // namespace
+}  // namespace model_picture_test

@@ -26,6 +26,7 @@
 #include "tests/app/objects/models/ModelRecorder.h"
 
 namespace orvtest {
+namespace models_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -645,4 +646,5 @@ TEST_F(ModelsTest, PropertyFieldsReportAndApply) {
 }
 
 }  // namespace
+}  // namespace models_test
 }  // namespace orvtest

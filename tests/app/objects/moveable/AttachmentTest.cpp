@@ -13,6 +13,7 @@
 #include "tests/app/objects/moveable/TestAttachment.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 
+namespace attachment_test {
 namespace {
 
 using orvtest::TestAttachment;
@@ -306,7 +307,9 @@ TEST_F(AttachmentTest, TheRootOfAnAttachmentChainAlwaysAnswers) {
 }
 
 }  // namespace
+}  // namespace attachment_test
 
+namespace attachment_test {
 namespace {
 
 TEST_F(AttachmentTest, TheOtherObjectCommands) {
@@ -385,3 +388,4 @@ TEST_F(AttachmentTest, InitPlacesANewObjectInTheTreeUnlessToldNot) {
 }
 
 }  // namespace
+}  // namespace attachment_test

@@ -12,6 +12,7 @@
 #include "tests/app/objects/moveable/MoveableFakes.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 
+namespace base_record_test {
 namespace {
 
 using orvtest::TestMoveable;
@@ -193,3 +194,4 @@ TEST_F(BaseRecordTest, ACopyWithTheCopyNameFlagIsNamedOnAndGetsANewSerialAndMess
 }
 
 }  // namespace
+}  // namespace base_record_test

@@ -9,6 +9,7 @@
 #include "tests/app/layers/tree/InfoTreeFixture.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 
+namespace end_create_tree_test {
 namespace {
 
 class EndCreateTreeTest : public orvtest::InfoTreeFixture {
@@ -37,3 +38,4 @@ TEST_F(EndCreateTreeTest, ACreatedObjectJoinsTheSelectedGroupUnlessItIsLocked) {
 }
 
 }  // namespace
+}  // namespace end_create_tree_test

@@ -31,6 +31,7 @@
 #include "tests/support/gl/SwappedFrame.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace moveable_engine_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -300,7 +301,9 @@ TEST_F(MoveableEngineTest, AFollowerKeepsItsOffsetsInTheTargetsFrameFrameAfterFr
 }
 
 }  // namespace
+}  // namespace moveable_engine_test
 
+namespace moveable_engine_test {
 namespace {
 
 TEST_F(MoveableEngineTest, ALightEntryStandsForAnInstanceAndRemovesItWhenItGoes) {
@@ -331,3 +334,4 @@ TEST_F(MoveableEngineTest, ALightEntryStandsForAnInstanceAndRemovesItWhenItGoes)
 }
 
 }  // namespace
+}  // namespace moveable_engine_test

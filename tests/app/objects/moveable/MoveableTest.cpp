@@ -17,6 +17,7 @@
 #include "tests/app/objects/moveable/TestMoveable.h"
 #include "wximpl/dialogs/MessageBox.h"
 
+namespace moveable_test {
 namespace {
 
 using orvtest::TestMoveable;
@@ -231,3 +232,4 @@ TEST_F(MoveableTest, TheInformationTextHasFiveRowsWithMarkedDegreesAndAltitudesI
 }
 
 }  // namespace
+}  // namespace moveable_test

@@ -11,6 +11,7 @@
 #include "app/objects/fields/FieldValue.h"
 #include "tests/app/objects/moveable/TestAttachment.h"
 
+namespace property_exchange_test {
 namespace {
 
 using orvtest::TestAttachment;
@@ -142,3 +143,4 @@ TEST(PropertyExchangeTest, RoundTripGivesEqualMembers) {
 }
 
 }  // namespace
+}  // namespace property_exchange_test

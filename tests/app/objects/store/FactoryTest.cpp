@@ -9,6 +9,7 @@
 #include "tests/app/objects/store/SectionsFixture.h"
 
 namespace orvtest {
+namespace factory_test {
 namespace {
 
 class FactoryTest : public SectionsFixture {};
@@ -110,4 +111,5 @@ TEST_F(FactoryTest, MessageStreamsGoToTheMessageCenter) {
 }
 
 }  // namespace
+}  // namespace factory_test
 }  // namespace orvtest

@@ -16,6 +16,7 @@
 #include "tests/app/objects/store/SectionsFixture.h"
 
 namespace orvtest {
+namespace sections_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -346,4 +347,5 @@ TEST_F(SectionsTest, SaveThenLoadGivesTheSameRecordsSectionBySection) {
 }
 
 }  // namespace
+}  // namespace sections_test
 }  // namespace orvtest

@@ -22,6 +22,7 @@
 #include "wximpl/resource/Resource.h"
 
 namespace orvtest {
+namespace store_test {
 namespace {
 
 class StoreTest : public ObjectsTest {
@@ -470,4 +471,5 @@ TEST(DWORDSmartMapDeathTest, AListIndexAboveFourIsFatal) {
 }
 
 }  // namespace
+}  // namespace store_test
 }  // namespace orvtest

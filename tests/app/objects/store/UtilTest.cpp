@@ -8,6 +8,7 @@
 #include "app/objects/util/StringEx.h"
 #include "wximpl/gdi/FontCache.h"
 
+namespace util_test {
 namespace {
 
 std::string S(const CString& text) { return static_cast<const char*>(text); }
@@ -152,3 +153,4 @@ TEST(MediaAddressTest, StreamsAreTheAddressesThatBeginWithAStreamScheme) {
 }
 
 }  // namespace
+}  // namespace util_test

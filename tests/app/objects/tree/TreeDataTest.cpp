@@ -15,6 +15,7 @@
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/objects/ObjectsTest.h"
 
+namespace tree_data_test {
 namespace {
 
 class Item : public CTreeData, public CSerialNum {
@@ -331,3 +332,4 @@ TEST_F(TreeDataTest, RunningHotLinks) {
 }
 
 }  // namespace
+}  // namespace tree_data_test

@@ -12,6 +12,7 @@
 class CStreamedLayer;
 
 namespace orvtest {
+namespace tree_item_group_test {
 namespace {
 
 // The tree registered as the object tree, so that group data reads its
@@ -81,4 +82,5 @@ TEST_F(TreeItemGroupTest, TheStreamedLayerGoesToTheGroupDataElseTheTreeData) {
 }
 
 }  // namespace
+}  // namespace tree_item_group_test
 }  // namespace orvtest

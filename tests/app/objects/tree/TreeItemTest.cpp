@@ -11,6 +11,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/support/gdi/RecordingDC.h"
 
+namespace tree_item_test {
 namespace {
 
 class Shown : public CTreeData {
@@ -121,3 +122,4 @@ TEST(TreeItemTest, WindowEnumerationGoesOnForEveryWindow) {
 }
 
 }  // namespace
+}  // namespace tree_item_test

@@ -23,6 +23,7 @@
 #include "tests/app/objects/ObjectsTest.h"
 
 namespace orvtest {
+namespace vehicle_motion_test {
 namespace {
 
 // The ground rises along y by the slope, as the view's ground query and as
@@ -408,4 +409,5 @@ TEST_F(VehicleMotionTest, HeightTypeAbsoluteAndBackConvertsEveryWaypoint) {
 }
 
 }  // namespace
+}  // namespace vehicle_motion_test
 }  // namespace orvtest

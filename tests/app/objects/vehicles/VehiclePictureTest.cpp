@@ -28,6 +28,7 @@
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/util/LayerInit.h"
 
+namespace vehicle_picture_test {
 namespace {
 
 using orvtest::Near;
@@ -194,3 +195,4 @@ TEST_F(VehiclePicture, AnAirplaneBanksIntoItsTurnSeenFromBehind) {
 }
 
 }  // namespace
+}  // namespace vehicle_picture_test

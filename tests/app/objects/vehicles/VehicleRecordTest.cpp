@@ -26,6 +26,7 @@
 #include "wximpl/gdi/FontCache.h"
 
 namespace orvtest {
+namespace vehicle_record_test {
 namespace {
 
 class VehicleTest : public ObjectsTest {
@@ -472,9 +473,11 @@ TEST_F(VehicleTest, PointListsAreReadOnePointAtATime) {
 }
 
 }  // namespace
+}  // namespace vehicle_record_test
 }  // namespace orvtest
 
 namespace orvtest {
+namespace vehicle_record_test {
 namespace {
 
 // One unreadable vehicle line in a project: the warning names it, the
@@ -505,4 +508,5 @@ TEST_F(VehicleTest, UnreadableVehicleLineDoesNotEndTheProjectLoad) {
 }
 
 }  // namespace
+}  // namespace vehicle_record_test
 }  // namespace orvtest

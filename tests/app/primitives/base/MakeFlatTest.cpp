@@ -14,6 +14,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/primitives/base/ShapeTerrain.h"
 
+namespace make_flat_test {
 namespace {
 
 using Mode = CPrimitive2MakeFlat::_CONVERT_HEIGHT_;
@@ -167,3 +168,4 @@ TEST_F(MakeFlatTest, AnEmptyListKeepsThePreviousPivot) {
 }
 
 }  // namespace
+}  // namespace make_flat_test

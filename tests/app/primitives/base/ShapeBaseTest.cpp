@@ -12,6 +12,7 @@
 
 #include "tests/app/primitives/base/ShapeFixture.h"
 
+namespace shape_base_test {
 namespace {
 
 using orvtest::CTestShape;
@@ -216,3 +217,4 @@ TEST_F(ShapeBaseTest, DetachingHandsTheInstanceBackAndDropsTheBridge) {
 }
 
 }  // namespace
+}  // namespace shape_base_test

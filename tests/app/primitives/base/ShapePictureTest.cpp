@@ -26,6 +26,7 @@
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/lomix/ScreenProjection.h"
 
+namespace shape_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -122,3 +123,4 @@ TEST_F(ShapePicture, ABoxShowsItsTopAndItsWallsCloseIt) {
 }
 
 }  // namespace
+}  // namespace shape_picture_test

@@ -11,6 +11,7 @@
 #include "app/objects/store/Army2.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
 
+namespace shape_record_test {
 namespace {
 
 using orvtest::CTestShape;
@@ -202,3 +203,4 @@ TEST_F(ShapeRecordTest, WrittenRecordsReadBackToTheSameAppearance) {
 }
 
 }  // namespace
+}  // namespace shape_record_test

@@ -15,6 +15,7 @@
 #include "app/primitives/mesh/ExpandFlat.h"
 #include "app/primitives/mesh/MakeTriangles.h"
 
+namespace mesh_test {
 namespace {
 
 using Indices = std::vector<int>;
@@ -285,3 +286,4 @@ TEST(SolidMeshing, DegenerateOutlinesFailWithinTheirArrays) {
 }
 
 }  // namespace
+}  // namespace mesh_test

@@ -13,6 +13,7 @@
 #include "app/primitives/poly/GeoTexture.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
+namespace path_and_layer_test {
 namespace {
 
 // The polygon part of a layer's record: a kind-11 polygon of four corners.
@@ -202,3 +203,4 @@ TEST_F(LayerTest, SelectingAnInvisiblePathDoesNothing) {
 }
 
 }  // namespace
+}  // namespace path_and_layer_test

@@ -13,6 +13,7 @@
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
+namespace poly_globe_test {
 namespace {
 
 constexpr double kRadius = 6378137;
@@ -40,3 +41,4 @@ TEST_F(PolyGlobeTest, TheAreaOfA10KmSquareAgreesWithTheSphere) {
 }
 
 }  // namespace
+}  // namespace poly_globe_test

@@ -18,6 +18,7 @@
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
+namespace poly_measure_test {
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
@@ -206,3 +207,4 @@ TEST_F(PolyMeasureTest, CrossingTestAgreesWithTheAllPairsLoopOnTheGlobe) {
 }
 
 }  // namespace
+}  // namespace poly_measure_test

@@ -41,6 +41,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace poly_picture_test {
 namespace {
 
 using orvtest::Near;
@@ -451,3 +452,4 @@ TEST_F(PolyPicture, AnImageryLayerFromAPlainPictureLiesNorthUpOverItsRectangle) 
 }
 
 }  // namespace
+}  // namespace poly_picture_test

@@ -34,6 +34,7 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/mpt/cli/ImageIO.h"
 
+namespace rect_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -280,3 +281,4 @@ TEST_F(RectCellPicture, AContourMapOverTheRampShowsBandsInHeightOrder) {
 }
 
 }  // namespace
+}  // namespace rect_picture_test

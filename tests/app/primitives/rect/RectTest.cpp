@@ -24,6 +24,7 @@
 #include "tests/app/primitives/base/ShapeTerrain.h"
 #include "wximpl/gdi/FontCache.h"
 
+namespace rect_test {
 namespace {
 
 // The application as a record sees it: loading a project of a version.
@@ -476,7 +477,9 @@ TEST_F(RectTest, ScriptCreatorTakesTheDefaultNameAndRegisters) {
 }
 
 }  // namespace
+}  // namespace rect_test
 
+namespace rect_test {
 namespace {
 
 TEST_F(RectTest, CompassIsMadeOnceOutOfTheStoreWithItsPictureTurned) {
@@ -507,7 +510,9 @@ TEST_F(RectTest, SeamSetsTheCornerAngleOfRectanglesOnly) {
 }
 
 }  // namespace
+}  // namespace rect_test
 
+namespace rect_test {
 namespace {
 
 TEST_F(RectTest, ContourMapGradientForEachOption) {
@@ -601,3 +606,4 @@ TEST_F(RectTest, ContourMapRecords) {
 }
 
 }  // namespace
+}  // namespace rect_test

@@ -14,6 +14,7 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "wximpl/util/LayerInit.h"
 
+namespace rect_text_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -91,3 +92,4 @@ TEST_F(RectTextPicture, ATextRectangleShowsItsTextOnWhite) {
 }
 
 }  // namespace
+}  // namespace rect_text_picture_test

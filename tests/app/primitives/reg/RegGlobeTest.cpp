@@ -19,6 +19,7 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
+namespace reg_globe_test {
 namespace {
 
 TEST(RegGlobe, ACircleOutlineLiesItsRadiusFromTheCentre) {
@@ -61,3 +62,4 @@ TEST(RegGlobe, ACircleOutlineLiesItsRadiusFromTheCentre) {
 }
 
 }  // namespace
+}  // namespace reg_globe_test

@@ -28,6 +28,7 @@
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/lomix/ScreenProjection.h"
 
+namespace reg_shape_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -125,3 +126,4 @@ TEST_F(RegShapeCellPicture, AFilledCircleOnTheTerrainCoversTheCellsWhoseCentresL
 }
 
 }  // namespace
+}  // namespace reg_shape_picture_test

@@ -22,6 +22,7 @@
 #include "app/primitives/reg/Regular.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
 
+namespace reg_shape_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -482,3 +483,4 @@ TEST_F(RegShapeTest, BoundingBoxSpansTheRadiiAndAFifthOfTheRadiusUp) {
 }
 
 }  // namespace
+}  // namespace reg_shape_test

@@ -12,6 +12,7 @@
 #include "app/primitives/solids/Rect3D.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
+namespace rect_solid_test {
 namespace {
 
 using RectSolidTest = orvtest::SolidTest;
@@ -187,3 +188,4 @@ TEST_F(RectSolidTest, TheShapeSeamInitialisesABoxMadeFromItsRow) {
 }
 
 }  // namespace
+}  // namespace rect_solid_test

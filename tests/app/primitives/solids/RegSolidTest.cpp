@@ -11,6 +11,7 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
+namespace reg_solid_test {
 namespace {
 
 using RegSolidTest = orvtest::SolidTest;
@@ -209,3 +210,4 @@ TEST_F(RegSolidTest, InformationTextsAndBoxesShowTheSolidsHeight) {
 }
 
 }  // namespace
+}  // namespace reg_solid_test

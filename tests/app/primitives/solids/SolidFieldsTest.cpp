@@ -10,6 +10,7 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
+namespace solid_fields_test {
 namespace {
 
 constexpr int kQueryOpen = CFieldValueMap::kQuery | CFieldValueMap::kOpen;
@@ -65,3 +66,4 @@ TEST_F(SolidFieldsTest, QueriesReportAndChangesApplyTheSolidsOwnFields) {
 }
 
 }  // namespace
+}  // namespace solid_fields_test

@@ -32,6 +32,7 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace solid_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -278,3 +279,4 @@ TEST_F(SolidPicture, AClosedBowlHangsWithItsRimAtItsCentresHeight) {
 }
 
 }  // namespace
+}  // namespace solid_picture_test

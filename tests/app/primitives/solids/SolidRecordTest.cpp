@@ -15,6 +15,7 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
+namespace solid_record_test {
 namespace {
 
 using SolidRecordTest = orvtest::SolidTest;
@@ -142,3 +143,4 @@ TEST_F(SolidRecordTest, SpoiltRecordsFailTheirLoadAndTheSectionReadsOn) {
 }
 
 }  // namespace
+}  // namespace solid_record_test

@@ -10,6 +10,7 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
+namespace sphere_test {
 namespace {
 
 using SphereTest = orvtest::SolidTest;
@@ -172,3 +173,4 @@ TEST_F(SphereTest, AMarkerInitialisedAsTheToolsDoIsDrawnAtItsCentre) {
 }
 
 }  // namespace
+}  // namespace sphere_test

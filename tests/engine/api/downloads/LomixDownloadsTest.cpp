@@ -17,6 +17,7 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 
 namespace orvtest {
+namespace lomix_downloads_test {
 namespace {
 
 class LomixDownloadsTest : public LoopbackNetFixture {
@@ -66,4 +67,5 @@ TEST_F(LomixDownloadsTest, AHandOverThatFailsBecomesTheEnginesLastError) {
 }
 
 }  // namespace
+}  // namespace lomix_downloads_test
 }  // namespace orvtest

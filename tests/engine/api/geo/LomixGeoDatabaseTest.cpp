@@ -11,6 +11,7 @@
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_geo_database_test {
 namespace {
 
 TEST(LomixGeoDatabase, EdgeCasesOnAGlobeThenAFlatDatabase) {
@@ -55,3 +56,4 @@ TEST(LomixGeoDatabase, EdgeCasesOnAGlobeThenAFlatDatabase) {
 }
 
 }  // namespace
+}  // namespace lomix_geo_database_test

@@ -29,6 +29,7 @@
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
 
+namespace lomix_graphics_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -332,3 +333,4 @@ TEST(LomixGraphicsTest, AScreenTriangleFillsThePixelsInsideIt) {
 }
 
 }  // namespace
+}  // namespace lomix_graphics_test

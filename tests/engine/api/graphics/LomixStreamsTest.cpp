@@ -16,6 +16,7 @@
 #include "tools/models/fltwrite/FltWriter.h"
 #include "tools/models/package/PackageWriter.h"
 
+namespace lomix_streams_test {
 namespace {
 
 constexpr int kStreamFailed = 20039;
@@ -66,3 +67,4 @@ TEST(LomixStreamsTest, APackageIsUnpackedIntoTheTargetFolder) {
 }
 
 }  // namespace
+}  // namespace lomix_streams_test

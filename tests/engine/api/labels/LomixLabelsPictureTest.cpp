@@ -23,6 +23,7 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_labels_picture_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -311,3 +312,4 @@ TEST_F(LomixLabelPictures, ALeaderLineRunsDownToTheGround) {
 }
 
 }  // namespace
+}  // namespace lomix_labels_picture_test

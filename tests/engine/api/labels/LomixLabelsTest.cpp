@@ -27,6 +27,7 @@
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/support/lomix/LomixSession.h"
 
+namespace lomix_labels_test {
 namespace {
 
 using labeltest::FolderOf;
@@ -359,3 +360,4 @@ TEST(LabelColours, ChannelsOfNumbersOutOfRangeSaturate) {
 }
 
 }  // namespace
+}  // namespace lomix_labels_test

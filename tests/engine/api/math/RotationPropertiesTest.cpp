@@ -10,6 +10,7 @@
 #include "engine/core/math/Matrix.h"
 #include "engine/core/math/Quaternion.h"
 
+namespace rotation_properties_test {
 namespace {
 
 constexpr float kTolerance = 1e-6f;
@@ -159,3 +160,4 @@ TEST_F(RotationProperties, LerpOfNearlyEqualQuaternionsBlendsLinearly) {
 }
 
 }  // namespace
+}  // namespace rotation_properties_test

@@ -24,6 +24,7 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 #include "tools/models/xwrite/XWriter.h"
 
+namespace lomix_model_download_test {
 namespace {
 
 struct tReport {
@@ -121,3 +122,4 @@ TEST_F(ModelDownload, AFileTheServerLacksGivesTheDownloadsErrorCode) {
 }
 
 }  // namespace
+}  // namespace lomix_model_download_test

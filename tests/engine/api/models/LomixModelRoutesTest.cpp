@@ -19,6 +19,7 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/api/models/ModelGraphicsManager.h"
 
+namespace lomix_model_routes_test {
 namespace {
 
 using orvtest::CFakeModelObject;
@@ -458,3 +459,4 @@ TEST_F(ModelFamily, OnlyTheLowerCaseDaeExtensionTakesAConverter) {
 }
 
 }  // namespace
+}  // namespace lomix_model_routes_test

@@ -36,6 +36,7 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/models/xwrite/XWriter.h"
 
+namespace lomix_model_scene_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -403,3 +404,4 @@ TEST(ModelGlobe, TheTerrainLightLightsTheGlobesTerrainAndSkyUntilRemoved) {
 }
 
 }  // namespace
+}  // namespace lomix_model_scene_test

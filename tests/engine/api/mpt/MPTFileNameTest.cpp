@@ -11,6 +11,7 @@
 
 #include <string>
 
+namespace mpt_file_name_test {
 namespace {
 
 struct tNameCase {
@@ -157,3 +158,4 @@ TEST(MPTFileNameTest, FreeReleasesThePartsAndMayBeRepeated) {
 }
 
 }  // namespace
+}  // namespace mpt_file_name_test

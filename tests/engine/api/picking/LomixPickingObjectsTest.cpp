@@ -30,6 +30,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_picking_objects_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -292,3 +293,4 @@ TEST_F(PickingObjects, AModelMeshALabelAndABuilding) {
 }
 
 }  // namespace
+}  // namespace lomix_picking_objects_test

@@ -21,6 +21,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_picking_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -283,3 +284,4 @@ TEST(LomixPickingTest, LongitudesAcrossTheDateLineStayInRange) {
 }
 
 }  // namespace
+}  // namespace lomix_picking_test

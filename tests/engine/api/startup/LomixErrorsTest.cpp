@@ -12,6 +12,7 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/support/lomix/RecordingGraphicsManager.h"
 
+namespace lomix_errors_test {
 namespace {
 
 using orvtest::CRecordingGraphicsManager;
@@ -208,3 +209,4 @@ TEST(LomixNewHandlerInstall, StartInstallsItAndShutDownRestoresThePrevious) {
 }
 
 }  // namespace
+}  // namespace lomix_errors_test

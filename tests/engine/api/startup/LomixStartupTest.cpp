@@ -20,6 +20,7 @@
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/lomix/RecordingGraphicsManager.h"
 
+namespace lomix_startup_test {
 namespace {
 
 using orvtest::CRecordingGraphicsManager;
@@ -237,3 +238,4 @@ TEST_F(LomixStartup, CapabilityQueries) {
 }
 
 }  // namespace
+}  // namespace lomix_startup_test

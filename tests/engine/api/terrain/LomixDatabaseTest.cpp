@@ -17,6 +17,7 @@
 #include "tests/support/Poll.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_database_test {
 namespace {
 
 using lomixdb::ExpectCellAtCentre;
@@ -114,3 +115,4 @@ TEST(LomixDatabaseLoad, ShutDownClosesALoadedDatabase) {
 }
 
 }  // namespace
+}  // namespace lomix_database_test

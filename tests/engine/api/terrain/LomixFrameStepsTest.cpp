@@ -26,6 +26,7 @@
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/lomix/RecordingGraphicsManager.h"
 
+namespace lomix_frame_steps_test {
 namespace {
 
 using orvtest::CRecordingGraphicsManager;
@@ -288,3 +289,4 @@ TEST_F(LomixFrameSteps, WithoutAGraphicsManagerNothingIsDrawn) {
 }
 
 }  // namespace
+}  // namespace lomix_frame_steps_test

@@ -18,6 +18,7 @@
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_params_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -246,3 +247,4 @@ TEST(LomixParams, UnwholeValuesAfterALoadChangeNothingWhole) {
 }
 
 }  // namespace
+}  // namespace lomix_params_test

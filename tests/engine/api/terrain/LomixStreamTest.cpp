@@ -12,6 +12,7 @@
 #include "tests/support/mptserve/TestServers.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_stream_test {
 namespace {
 
 using lomixdb::tCell;
@@ -50,3 +51,4 @@ TEST(LomixStream, ServerNamesDrawTheLocalPicture) {
 }
 
 }  // namespace
+}  // namespace lomix_stream_test

@@ -15,6 +15,7 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/support/lomix/LomixSession.h"
 
+namespace lomix_switches_test {
 namespace {
 
 struct tSwitch {
@@ -80,3 +81,4 @@ TEST(LomixSwitches, ManagerKeepsEachSwitchAndTheDeviceAppliesTheDepthTest) {
 }
 
 }  // namespace
+}  // namespace lomix_switches_test

@@ -17,6 +17,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_world2_screen_test {
 namespace {
 
 using lomixdb::tCell;
@@ -200,3 +201,4 @@ TEST_F(WorldToScreen, GlobePointsAreGivenInDegrees) {
 }
 
 }  // namespace
+}  // namespace lomix_world2_screen_test

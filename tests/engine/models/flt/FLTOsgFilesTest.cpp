@@ -12,6 +12,7 @@
 #include "engine/models/readers/flt/FLTParser.h"
 #include "tests/support/ParamName.h"
 
+namespace flt_osg_files_test {
 namespace {
 
 struct tOsgFile {
@@ -73,3 +74,4 @@ TEST(FLTOsgFile, BoxHasTheSourceVerticesAndTheTransformMovesTheQuad) {
 }
 
 }  // namespace
+}  // namespace flt_osg_files_test

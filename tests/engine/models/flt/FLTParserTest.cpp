@@ -15,6 +15,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
+namespace flt_parser_test {
 namespace {
 
 class FLTParserTest : public ::testing::Test {
@@ -389,3 +390,4 @@ TEST(FLTByteOrder, FieldsAreReversedUpToTheLimitAndTextIsPassedOver) {
 }
 
 }  // namespace
+}  // namespace flt_parser_test

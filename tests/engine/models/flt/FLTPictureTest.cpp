@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
+namespace flt_picture_test {
 namespace {
 
 using orvtest::tPixel;
@@ -109,3 +110,4 @@ TEST_F(FLTPicture, BoxCoversItsSilhouetteAndEachSideShowsItsShadedColour) {
 }
 
 }  // namespace
+}  // namespace flt_picture_test

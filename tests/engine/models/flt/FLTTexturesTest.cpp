@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
+namespace flt_textures_test {
 namespace {
 
 std::vector<uint32_t> Quad(tFltScene* s) {
@@ -99,3 +100,4 @@ TEST_F(FLTFileListTest, ANamesListOfTheInterfacesSizeIsNeverOverrun) {
 }
 
 }  // namespace
+}  // namespace flt_textures_test

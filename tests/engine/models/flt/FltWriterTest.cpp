@@ -10,6 +10,7 @@
 #include "engine/models/readers/flt/FLTParser.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
+namespace flt_writer_test {
 namespace {
 
 struct tRec {
@@ -124,3 +125,4 @@ TEST(FltWriter, FaultVariantsDifferFromTheSoundFileWhereNamed) {
 }
 
 }  // namespace
+}  // namespace flt_writer_test

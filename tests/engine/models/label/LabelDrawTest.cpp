@@ -10,6 +10,7 @@
 #include "tests/engine/models/label/LabelFixture.h"
 #include "tests/support/render/TestFrame.h"
 
+namespace label_draw_test {
 namespace {
 
 using orvtest::LabelFixture;
@@ -144,3 +145,4 @@ TEST_F(LabelDraw, ALabelStandingInTheWorldDrawsFrameBackgroundAndImageAlongItsAx
 }
 
 }  // namespace
+}  // namespace label_draw_test

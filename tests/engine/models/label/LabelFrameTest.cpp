@@ -10,6 +10,7 @@
 
 #include "tests/engine/models/label/LabelFixture.h"
 
+namespace label_frame_test {
 namespace {
 
 using orvtest::LabelFixture;
@@ -102,3 +103,4 @@ TEST_F(LabelFrames, SetLineTwiceLeavesOneLine) {
 }
 
 }  // namespace
+}  // namespace label_frame_test

@@ -12,6 +12,7 @@
 #include "tests/engine/models/label/LabelFixture.h"
 #include "tests/support/render/TestFrame.h"
 
+namespace label_obj_test {
 namespace {
 
 using orvtest::LabelFixture;
@@ -298,3 +299,4 @@ TEST_F(LabelLayer, PicksAWorldSpaceLabelWhereItsQuadLies) {
 }
 
 }  // namespace
+}  // namespace label_obj_test

@@ -21,6 +21,7 @@
 #include "wximpl/util/LayerInit.h"
 #include "tests/support/render/TestFrame.h"
 
+namespace label_picture_test {
 namespace {
 
 using orvtest::Near;
@@ -272,3 +273,4 @@ TEST_F(LabelPicture, ATextLabelStandingInTheWorldShowsItsBackgroundAndGlyphs) {
 }
 
 }  // namespace
+}  // namespace label_picture_test

@@ -17,6 +17,7 @@
 #include "tests/engine/models/label/TextLabel.h"
 #include "tests/support/render/TestFrame.h"
 
+namespace label_text_test {
 namespace {
 
 constexpr int kTriangleList = 4;
@@ -144,3 +145,4 @@ TEST_F(LabelText, TextStandingInTheWorldLiesInFrontOfItsBackground) {
 }
 
 }  // namespace
+}  // namespace label_text_test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace lomix_types_manager_test {
 namespace {
 
 std::vector<std::string> g_log;
@@ -379,3 +380,4 @@ TEST_F(CreateTypeTest, CompositesShareByMembersAndOwnTheirReferences) {
 }
 
 }  // namespace
+}  // namespace lomix_types_manager_test

@@ -28,6 +28,7 @@
 #include "tools/models/xwrite/XWriter.h"
 #include "wximpl/file/Folders.h"
 
+namespace load_mesh_builder_test {
 namespace {
 
 class LoadMeshBuilderTest : public orvtest::StartedWorldFixture {
@@ -137,3 +138,4 @@ TEST_F(LoadMeshBuilderTest, AFileInAPackageFormatIsUnpackedWhateverItsName) {
 }
 
 }  // namespace
+}  // namespace load_mesh_builder_test

@@ -22,6 +22,7 @@
 #include "tools/models/xwrite/XWriter.h"
 
 namespace orvtest {
+namespace mesh_download_test {
 namespace {
 
 // Stands in for the visual object that holds the mesh: told of a changed
@@ -108,4 +109,5 @@ TEST_F(MeshDownload, TheMeshShowsThePlaceholderAndIsRebuiltWhenTheFileArrives) {
 }
 
 }  // namespace
+}  // namespace mesh_download_test
 }  // namespace orvtest

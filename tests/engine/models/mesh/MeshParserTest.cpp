@@ -19,6 +19,7 @@
 #include "engine/models/types/FrameType.h"
 #include "tests/support/ParamName.h"
 
+namespace mesh_parser_test {
 namespace {
 
 class StubType : public CLomixLoadable {
@@ -296,3 +297,4 @@ TEST(MeshFillColour, ComponentsOutOfRangeStayInTheirByte) {
 }
 
 }  // namespace
+}  // namespace mesh_parser_test

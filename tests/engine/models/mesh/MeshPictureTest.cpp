@@ -27,6 +27,7 @@
 #include "tools/models/xwrite/XWriter.h"
 #include "tests/support/render/TestFrame.h"
 
+namespace mesh_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -339,3 +340,4 @@ TEST_F(TexturedMeshPicture, ASmallerImageArrivingKeepsItsQuadrantsInPlace) {
 }
 
 }  // namespace
+}  // namespace mesh_picture_test

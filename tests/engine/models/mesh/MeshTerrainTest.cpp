@@ -12,6 +12,7 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
+namespace mesh_terrain_test {
 namespace {
 
 struct tLookupCall {
@@ -194,3 +195,4 @@ TEST_F(MeshTerrainDraw, BlackAndWhiteDisplayDrawsTheFacesWhite) {
 }
 
 }  // namespace
+}  // namespace mesh_terrain_test

@@ -19,6 +19,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/xwrite/XWriter.h"
 
+namespace x_assimp_cross_check_test {
 namespace {
 
 // The model as the set of its distinct corners (x, y, z, u, v), rounded to
@@ -124,3 +125,4 @@ TEST_P(XAssimpCrossCheck, TrianglesAgree) {
 INSTANTIATE_TEST_SUITE_P(XWriteFiles, XAssimpCrossCheck, ::testing::ValuesIn(Cases()), orvtest::NameFromWhat());
 
 }  // namespace
+}  // namespace x_assimp_cross_check_test

@@ -15,6 +15,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/xwrite/XWriter.h"
 
+namespace x_parser_test {
 namespace {
 
 class XParserTest : public ::testing::Test {
@@ -245,7 +246,9 @@ TEST(XSceneText, DescribesTheCubeAndFaults) {
 }
 
 }  // namespace
+}  // namespace x_parser_test
 
+namespace x_parser_test {
 namespace {
 
 // Passes the registry's reloads on to one mesh, as the objects manager
@@ -302,3 +305,4 @@ TEST(XParserDownload, AFileThatArrivesBrokenLeavesTheReasonAndTheNames) {
 }
 
 }  // namespace
+}  // namespace x_parser_test

@@ -13,6 +13,7 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
+namespace lomix_texture_test {
 namespace {
 
 struct tRect {
@@ -221,3 +222,4 @@ TEST_F(Textures, AnEmptyBitmapHasNoSurfaces) {
 }
 
 }  // namespace
+}  // namespace lomix_texture_test

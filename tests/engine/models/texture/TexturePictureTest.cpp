@@ -17,6 +17,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 
+namespace texture_picture_test {
 namespace {
 
 using orvtest::DrawTexture;
@@ -120,3 +121,4 @@ TEST(TexturePicture, AWidePictureShowsNoSeamWhereItsSurfacesMeet) {
 }
 
 }  // namespace
+}  // namespace texture_picture_test

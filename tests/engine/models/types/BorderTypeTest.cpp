@@ -18,6 +18,7 @@
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/types/BorderPictures.h"
 
+namespace border_type_test {
 namespace {
 
 using namespace orvtest;
@@ -185,3 +186,4 @@ TEST_F(BorderDrawing, AMissingOrCrookedImageLeavesTheTypeUnready) {
 }
 
 }  // namespace
+}  // namespace border_type_test

@@ -23,6 +23,7 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 
 namespace orvtest {
+namespace composite_download_test {
 namespace {
 
 // Records each loadable the objects manager is told of, with the states of
@@ -133,4 +134,5 @@ TEST_F(CompositeDownload, TheArrivingImageRebuildsBothCompositesBeforeTheObjects
 }
 
 }  // namespace
+}  // namespace composite_download_test
 }  // namespace orvtest

@@ -17,6 +17,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 
+namespace composite_picture_test {
 namespace {
 
 // Colours that the composites' 5-5-5 pixels and the 16-bit textures keep
@@ -72,3 +73,4 @@ TEST_F(CompositePicture, AFrameImagesQuadrantsShowAtTheirPlaces) {
 }
 
 }  // namespace
+}  // namespace composite_picture_test

@@ -22,6 +22,7 @@
 #include "tests/support/TempDir.h"
 #include "wximpl/sync/LomixList.h"
 
+namespace composite_test {
 namespace {
 
 // A member that, when ready, adds frames of its size, or answers an error.
@@ -289,3 +290,4 @@ TEST(LinePattern, BitZeroIsTheFirstColumnAndBitThirtyOneTheSecond) {
 }
 
 }  // namespace
+}  // namespace composite_test

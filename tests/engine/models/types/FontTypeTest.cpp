@@ -21,6 +21,7 @@
 #include "tests/engine/models/types/CopyingDevice.h"
 #include "wximpl/gdi/FontCache.h"
 
+namespace font_type_test {
 namespace {
 
 using orvtest::CCopyingGraphics;
@@ -268,3 +269,4 @@ TEST_F(FontTypeTest, FontsAreEqualByFontTextColourAndBackground) {
 }
 
 }  // namespace
+}  // namespace font_type_test

@@ -16,6 +16,7 @@
 #include "tests/engine/models/texture/TextureDrawing.h"
 #include "wximpl/gdi/FontCache.h"
 
+namespace text_picture_test {
 namespace {
 
 using orvtest::DrawTexture;
@@ -91,3 +92,4 @@ TEST_F(TextPicture, RedTextReadsBackRedOnItsGlyphsAndTheBackgroundElsewhere) {
 }
 
 }  // namespace
+}  // namespace text_picture_test

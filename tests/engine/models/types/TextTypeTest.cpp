@@ -11,6 +11,7 @@
 #include "engine/media/bitmap/SysBitmap.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 
+namespace text_type_test {
 namespace {
 
 TEST(CalcIDX, SumsTheFirstTenCharactersByPosition) {
@@ -225,3 +226,4 @@ TEST_F(TextTypeTest, PlacementCodesPlaceTheImageAndTheText) {
 }
 
 }  // namespace
+}  // namespace text_type_test
