@@ -29,7 +29,6 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace analysis_engine_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -179,4 +178,3 @@ TEST_F(AnalysisEngineTest, LineOfSightVisibleGreenHiddenRed) {
 }
 
 }  // namespace
-}  // namespace analysis_engine_test

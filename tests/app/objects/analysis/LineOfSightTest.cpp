@@ -10,7 +10,6 @@
 #include "tests/app/objects/analysis/FakeAnalysisEngine.h"
 
 namespace orvtest {
-namespace line_of_sight_test {
 namespace {
 
 class LineOfSightTest : public ObjectsTest {
@@ -112,5 +111,4 @@ TEST_F(LineOfSightTest, ShowHidesEveryLineSet) {
 }
 
 }  // namespace
-}  // namespace line_of_sight_test
 }  // namespace orvtest

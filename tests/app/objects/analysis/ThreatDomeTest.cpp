@@ -21,7 +21,6 @@
 #include "wximpl/xml/XMLTree.h"
 
 namespace orvtest {
-namespace threat_dome_test {
 namespace {
 
 // A stream of the given points and line indices; counts as given (-1: the
@@ -349,11 +348,9 @@ TEST_F(ThreatDomeTest, NullOrZeroArgumentsAnswer20004) {
 }
 
 }  // namespace
-}  // namespace threat_dome_test
 }  // namespace orvtest
 
 namespace orvtest {
-namespace threat_dome_test {
 namespace {
 
 // The selection box as the shape seam makes it: a shape that records how
@@ -434,5 +431,4 @@ TEST_F(ThreatDomeTest, SelectionBoxSurroundsTheDomeWhileSelected) {
 }  // the destructor deletes the box
 
 }  // namespace
-}  // namespace threat_dome_test
 }  // namespace orvtest

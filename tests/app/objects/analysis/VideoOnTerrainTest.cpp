@@ -18,7 +18,6 @@
 #include "tests/app/objects/analysis/FakeAnalysisEngine.h"
 
 namespace orvtest {
-namespace video_on_terrain_test {
 namespace {
 
 class VideoOnTerrainTest : public ObjectsTest {
@@ -164,5 +163,4 @@ TEST_F(VideoOnTerrainTest, FactoryRowsMakeTheAnalysisObjects) {
 }
 
 }  // namespace
-}  // namespace video_on_terrain_test
 }  // namespace orvtest

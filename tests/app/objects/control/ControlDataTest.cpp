@@ -11,7 +11,6 @@
 #include "tests/support/TempDir.h"
 #include "wximpl/window/Wnd.h"
 
-namespace control_data_test {
 namespace {
 
 class Control : public CControlData {
@@ -180,4 +179,3 @@ TEST(ControlDataTest, ThePanelContainerAnswersWithItsMainViewsRecord) {
 }
 
 }  // namespace
-}  // namespace control_data_test

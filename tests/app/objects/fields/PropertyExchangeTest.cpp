@@ -8,7 +8,6 @@
 #include "app/objects/fields/FieldValue.h"
 #include "app/objects/tree/TreeData.h"
 
-namespace property_exchange_test {
 namespace {
 
 std::string Str(const CString& text) { return static_cast<const char*>(text); }
@@ -73,4 +72,3 @@ TEST(PropertyExchangeTest, TreeDataRoundTrip) {
 }
 
 }  // namespace
-}  // namespace property_exchange_test

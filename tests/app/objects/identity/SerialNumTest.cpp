@@ -15,7 +15,6 @@
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/objects/ObjectsTest.h"
 
-namespace serial_num_test {
 namespace {
 
 // A tree item with an identity, recording the commands it is sent.
@@ -203,4 +202,3 @@ TEST_F(SerialNumTest, RunAutoStartPrefersTheRouteAndRunsItOnce) {
 }
 
 }  // namespace
-}  // namespace serial_num_test

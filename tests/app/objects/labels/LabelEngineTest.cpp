@@ -34,7 +34,6 @@
 #include "tools/models/framewrite/FrameWriter.h"
 #include "tools/mpt/cli/ImageIO.h"
 
-namespace label_engine_test {
 namespace {
 
 using orvtest::Near;
@@ -388,4 +387,3 @@ TEST_F(LabelEngine, TheLabelsSectionMakesDrawnLabelsFromTheStoresLists) {
 }
 
 }  // namespace
-}  // namespace label_engine_test

@@ -12,7 +12,6 @@
 #include "tests/app/objects/labels/LabelsFixture.h"
 
 namespace orvtest {
-namespace label_fields_test {
 namespace {
 
 constexpr int kQueryOpen = CFieldValueMap::kQuery | CFieldValueMap::kOpen;
@@ -160,5 +159,4 @@ TEST_F(LabelFields, PictureLabel) {
 }
 
 }  // namespace
-}  // namespace label_fields_test
 }  // namespace orvtest

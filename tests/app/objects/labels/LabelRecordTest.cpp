@@ -12,7 +12,6 @@
 #include "app/base/project/Profile.h"
 #include "tests/app/objects/labels/LabelsFixture.h"
 
-namespace label_record_test {
 namespace {
 
 using orvtest::LabelsFixture;
@@ -281,4 +280,3 @@ TEST_F(LabelRecord, EveryRecordWrittenAndReadBackGivesTheSameLabel) {
 }
 
 }  // namespace
-}  // namespace label_record_test

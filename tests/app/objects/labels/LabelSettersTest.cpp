@@ -12,7 +12,6 @@
 #include "app/objects/store/ObjectFactory.h"
 #include "tests/app/objects/labels/LabelsFixture.h"
 
-namespace label_setters_test {
 namespace {
 
 using orvtest::LabelsFixture;
@@ -263,4 +262,3 @@ TEST_F(LabelSetters, TheScriptFactoryAppliesTheDescriptionWhateverItsText) {
 }
 
 }  // namespace
-}  // namespace label_setters_test

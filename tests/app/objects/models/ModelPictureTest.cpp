@@ -27,7 +27,6 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tools/models/xwrite/XWriter.h"
 
-namespace model_picture_test {
 namespace {
 
 using orvtest::kGrey;
@@ -151,4 +150,3 @@ TEST_F(ModelPicture, AnAbsoluteModelAt100mFloatsAboveItsGround) {
 }
 
 }  // namespace
-}  // namespace model_picture_test

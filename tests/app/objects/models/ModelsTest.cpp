@@ -26,7 +26,6 @@
 #include "tests/app/objects/models/ModelRecorder.h"
 
 namespace orvtest {
-namespace models_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -646,5 +645,4 @@ TEST_F(ModelsTest, PropertyFieldsReportAndApply) {
 }
 
 }  // namespace
-}  // namespace models_test
 }  // namespace orvtest

@@ -13,7 +13,6 @@
 #include "tests/app/objects/moveable/TestAttachment.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 
-namespace attachment_test {
 namespace {
 
 using orvtest::TestAttachment;
@@ -307,9 +306,7 @@ TEST_F(AttachmentTest, TheRootOfAnAttachmentChainAlwaysAnswers) {
 }
 
 }  // namespace
-}  // namespace attachment_test
 
-namespace attachment_test {
 namespace {
 
 TEST_F(AttachmentTest, TheOtherObjectCommands) {
@@ -388,4 +385,3 @@ TEST_F(AttachmentTest, InitPlacesANewObjectInTheTreeUnlessToldNot) {
 }
 
 }  // namespace
-}  // namespace attachment_test

@@ -12,7 +12,6 @@
 #include "tests/app/objects/moveable/MoveableFakes.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 
-namespace base_record_test {
 namespace {
 
 using orvtest::TestMoveable;
@@ -194,4 +193,3 @@ TEST_F(BaseRecordTest, ACopyWithTheCopyNameFlagIsNamedOnAndGetsANewSerialAndMess
 }
 
 }  // namespace
-}  // namespace base_record_test

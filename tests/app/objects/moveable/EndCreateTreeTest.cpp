@@ -9,7 +9,6 @@
 #include "tests/app/layers/tree/InfoTreeFixture.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
 
-namespace end_create_tree_test {
 namespace {
 
 class EndCreateTreeTest : public orvtest::InfoTreeFixture {
@@ -38,4 +37,3 @@ TEST_F(EndCreateTreeTest, ACreatedObjectJoinsTheSelectedGroupUnlessItIsLocked) {
 }
 
 }  // namespace
-}  // namespace end_create_tree_test

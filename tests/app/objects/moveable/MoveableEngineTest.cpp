@@ -31,7 +31,6 @@
 #include "tests/support/gl/SwappedFrame.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace moveable_engine_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -301,9 +300,7 @@ TEST_F(MoveableEngineTest, AFollowerKeepsItsOffsetsInTheTargetsFrameFrameAfterFr
 }
 
 }  // namespace
-}  // namespace moveable_engine_test
 
-namespace moveable_engine_test {
 namespace {
 
 TEST_F(MoveableEngineTest, ALightEntryStandsForAnInstanceAndRemovesItWhenItGoes) {
@@ -334,4 +331,3 @@ TEST_F(MoveableEngineTest, ALightEntryStandsForAnInstanceAndRemovesItWhenItGoes)
 }
 
 }  // namespace
-}  // namespace moveable_engine_test

@@ -17,7 +17,6 @@
 #include "tests/app/objects/moveable/TestMoveable.h"
 #include "wximpl/dialogs/MessageBox.h"
 
-namespace moveable_test {
 namespace {
 
 using orvtest::TestMoveable;
@@ -232,4 +231,3 @@ TEST_F(MoveableTest, TheInformationTextHasFiveRowsWithMarkedDegreesAndAltitudesI
 }
 
 }  // namespace
-}  // namespace moveable_test

@@ -11,7 +11,6 @@
 #include "app/objects/fields/FieldValue.h"
 #include "tests/app/objects/moveable/TestAttachment.h"
 
-namespace property_exchange_test {
 namespace {
 
 using orvtest::TestAttachment;
@@ -143,4 +142,3 @@ TEST(PropertyExchangeTest, RoundTripGivesEqualMembers) {
 }
 
 }  // namespace
-}  // namespace property_exchange_test

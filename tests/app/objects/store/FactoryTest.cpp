@@ -9,7 +9,6 @@
 #include "tests/app/objects/store/SectionsFixture.h"
 
 namespace orvtest {
-namespace factory_test {
 namespace {
 
 class FactoryTest : public SectionsFixture {};
@@ -111,5 +110,4 @@ TEST_F(FactoryTest, MessageStreamsGoToTheMessageCenter) {
 }
 
 }  // namespace
-}  // namespace factory_test
 }  // namespace orvtest

@@ -16,7 +16,6 @@
 #include "tests/app/objects/store/SectionsFixture.h"
 
 namespace orvtest {
-namespace sections_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -347,5 +346,4 @@ TEST_F(SectionsTest, SaveThenLoadGivesTheSameRecordsSectionBySection) {
 }
 
 }  // namespace
-}  // namespace sections_test
 }  // namespace orvtest

@@ -22,7 +22,6 @@
 #include "wximpl/resource/Resource.h"
 
 namespace orvtest {
-namespace store_test {
 namespace {
 
 class StoreTest : public ObjectsTest {
@@ -471,5 +470,4 @@ TEST(DWORDSmartMapDeathTest, AListIndexAboveFourIsFatal) {
 }
 
 }  // namespace
-}  // namespace store_test
 }  // namespace orvtest

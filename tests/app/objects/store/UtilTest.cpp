@@ -8,7 +8,6 @@
 #include "app/objects/util/StringEx.h"
 #include "wximpl/gdi/FontCache.h"
 
-namespace util_test {
 namespace {
 
 std::string S(const CString& text) { return static_cast<const char*>(text); }
@@ -153,4 +152,3 @@ TEST(MediaAddressTest, StreamsAreTheAddressesThatBeginWithAStreamScheme) {
 }
 
 }  // namespace
-}  // namespace util_test

@@ -15,7 +15,6 @@
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/objects/ObjectsTest.h"
 
-namespace tree_data_test {
 namespace {
 
 class Item : public CTreeData, public CSerialNum {
@@ -332,4 +331,3 @@ TEST_F(TreeDataTest, RunningHotLinks) {
 }
 
 }  // namespace
-}  // namespace tree_data_test

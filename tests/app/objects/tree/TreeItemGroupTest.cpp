@@ -12,7 +12,6 @@
 class CStreamedLayer;
 
 namespace orvtest {
-namespace tree_item_group_test {
 namespace {
 
 // The tree registered as the object tree, so that group data reads its
@@ -82,5 +81,4 @@ TEST_F(TreeItemGroupTest, TheStreamedLayerGoesToTheGroupDataElseTheTreeData) {
 }
 
 }  // namespace
-}  // namespace tree_item_group_test
 }  // namespace orvtest

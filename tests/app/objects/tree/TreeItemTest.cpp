@@ -11,7 +11,6 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/support/gdi/RecordingDC.h"
 
-namespace tree_item_test {
 namespace {
 
 class Shown : public CTreeData {
@@ -122,4 +121,3 @@ TEST(TreeItemTest, WindowEnumerationGoesOnForEveryWindow) {
 }
 
 }  // namespace
-}  // namespace tree_item_test

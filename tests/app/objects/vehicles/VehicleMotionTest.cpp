@@ -23,7 +23,6 @@
 #include "tests/app/objects/ObjectsTest.h"
 
 namespace orvtest {
-namespace vehicle_motion_test {
 namespace {
 
 // The ground rises along y by the slope, as the view's ground query and as
@@ -409,5 +408,4 @@ TEST_F(VehicleMotionTest, HeightTypeAbsoluteAndBackConvertsEveryWaypoint) {
 }
 
 }  // namespace
-}  // namespace vehicle_motion_test
 }  // namespace orvtest

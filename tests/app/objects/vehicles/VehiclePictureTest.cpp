@@ -28,7 +28,6 @@
 #include "wximpl/gdi/FontCache.h"
 #include "wximpl/util/LayerInit.h"
 
-namespace vehicle_picture_test {
 namespace {
 
 using orvtest::Near;
@@ -195,4 +194,3 @@ TEST_F(VehiclePicture, AnAirplaneBanksIntoItsTurnSeenFromBehind) {
 }
 
 }  // namespace
-}  // namespace vehicle_picture_test

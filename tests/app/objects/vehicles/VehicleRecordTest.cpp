@@ -26,7 +26,6 @@
 #include "wximpl/gdi/FontCache.h"
 
 namespace orvtest {
-namespace vehicle_record_test {
 namespace {
 
 class VehicleTest : public ObjectsTest {
@@ -473,11 +472,9 @@ TEST_F(VehicleTest, PointListsAreReadOnePointAtATime) {
 }
 
 }  // namespace
-}  // namespace vehicle_record_test
 }  // namespace orvtest
 
 namespace orvtest {
-namespace vehicle_record_test {
 namespace {
 
 // One unreadable vehicle line in a project: the warning names it, the
@@ -508,5 +505,4 @@ TEST_F(VehicleTest, UnreadableVehicleLineDoesNotEndTheProjectLoad) {
 }
 
 }  // namespace
-}  // namespace vehicle_record_test
 }  // namespace orvtest

@@ -17,7 +17,6 @@
 #include "tests/app/primitives/base/ShapeFixture.h"
 #include "tests/app/primitives/base/ShapeTerrain.h"
 
-namespace arrow_test {
 namespace {
 
 // The application as a record sees it: loading a project of a version.
@@ -253,4 +252,3 @@ TEST_F(ArrowTest, UnknownStoredSolidStyleDrawsWithTheConstructedStyle) {
 }
 
 }  // namespace
-}  // namespace arrow_test

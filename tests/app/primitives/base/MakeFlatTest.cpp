@@ -14,7 +14,6 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/primitives/base/ShapeTerrain.h"
 
-namespace make_flat_test {
 namespace {
 
 using Mode = CPrimitive2MakeFlat::_CONVERT_HEIGHT_;
@@ -168,4 +167,3 @@ TEST_F(MakeFlatTest, AnEmptyListKeepsThePreviousPivot) {
 }
 
 }  // namespace
-}  // namespace make_flat_test

@@ -12,7 +12,6 @@
 
 #include "tests/app/primitives/base/ShapeFixture.h"
 
-namespace shape_base_test {
 namespace {
 
 using orvtest::CTestShape;
@@ -217,4 +216,3 @@ TEST_F(ShapeBaseTest, DetachingHandsTheInstanceBackAndDropsTheBridge) {
 }
 
 }  // namespace
-}  // namespace shape_base_test

@@ -26,7 +26,6 @@
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/lomix/ScreenProjection.h"
 
-namespace shape_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -123,4 +122,3 @@ TEST_F(ShapePicture, ABoxShowsItsTopAndItsWallsCloseIt) {
 }
 
 }  // namespace
-}  // namespace shape_picture_test

@@ -11,7 +11,6 @@
 #include "app/objects/store/Army2.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
 
-namespace shape_record_test {
 namespace {
 
 using orvtest::CTestShape;
@@ -203,4 +202,3 @@ TEST_F(ShapeRecordTest, WrittenRecordsReadBackToTheSameAppearance) {
 }
 
 }  // namespace
-}  // namespace shape_record_test

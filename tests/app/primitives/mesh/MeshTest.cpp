@@ -15,7 +15,6 @@
 #include "app/primitives/mesh/ExpandFlat.h"
 #include "app/primitives/mesh/MakeTriangles.h"
 
-namespace mesh_test {
 namespace {
 
 using Indices = std::vector<int>;
@@ -286,4 +285,3 @@ TEST(SolidMeshing, DegenerateOutlinesFailWithinTheirArrays) {
 }
 
 }  // namespace
-}  // namespace mesh_test

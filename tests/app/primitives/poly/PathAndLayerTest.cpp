@@ -13,7 +13,6 @@
 #include "app/primitives/poly/GeoTexture.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
-namespace path_and_layer_test {
 namespace {
 
 // The polygon part of a layer's record: a kind-11 polygon of four corners.
@@ -203,4 +202,3 @@ TEST_F(LayerTest, SelectingAnInvisiblePathDoesNothing) {
 }
 
 }  // namespace
-}  // namespace path_and_layer_test

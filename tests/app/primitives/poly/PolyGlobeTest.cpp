@@ -13,7 +13,6 @@
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
-namespace poly_globe_test {
 namespace {
 
 constexpr double kRadius = 6378137;
@@ -41,4 +40,3 @@ TEST_F(PolyGlobeTest, TheAreaOfA10KmSquareAgreesWithTheSphere) {
 }
 
 }  // namespace
-}  // namespace poly_globe_test

@@ -18,7 +18,6 @@
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
-namespace poly_measure_test {
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
@@ -207,4 +206,3 @@ TEST_F(PolyMeasureTest, CrossingTestAgreesWithTheAllPairsLoopOnTheGlobe) {
 }
 
 }  // namespace
-}  // namespace poly_measure_test

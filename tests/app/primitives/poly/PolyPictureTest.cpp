@@ -41,7 +41,6 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace poly_picture_test {
 namespace {
 
 using orvtest::Near;
@@ -452,4 +451,3 @@ TEST_F(PolyPicture, AnImageryLayerFromAPlainPictureLiesNorthUpOverItsRectangle) 
 }
 
 }  // namespace
-}  // namespace poly_picture_test

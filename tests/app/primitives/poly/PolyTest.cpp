@@ -21,7 +21,6 @@
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
-namespace poly_test {
 namespace {
 
 std::vector<double> Vertices(CPrimitive2Poly& shape) { return shape.m_Vertices; }
@@ -300,4 +299,3 @@ TEST_F(PolyRecordTest, HeightTypeZeroToAbsoluteAndBackRestoresTheHeights) {
 }
 
 }  // namespace
-}  // namespace poly_test

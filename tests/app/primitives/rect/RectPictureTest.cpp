@@ -34,7 +34,6 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/mpt/cli/ImageIO.h"
 
-namespace rect_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -281,4 +280,3 @@ TEST_F(RectCellPicture, AContourMapOverTheRampShowsBandsInHeightOrder) {
 }
 
 }  // namespace
-}  // namespace rect_picture_test

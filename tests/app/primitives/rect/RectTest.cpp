@@ -24,7 +24,6 @@
 #include "tests/app/primitives/base/ShapeTerrain.h"
 #include "wximpl/gdi/FontCache.h"
 
-namespace rect_test {
 namespace {
 
 // The application as a record sees it: loading a project of a version.
@@ -477,9 +476,7 @@ TEST_F(RectTest, ScriptCreatorTakesTheDefaultNameAndRegisters) {
 }
 
 }  // namespace
-}  // namespace rect_test
 
-namespace rect_test {
 namespace {
 
 TEST_F(RectTest, CompassIsMadeOnceOutOfTheStoreWithItsPictureTurned) {
@@ -510,9 +507,7 @@ TEST_F(RectTest, SeamSetsTheCornerAngleOfRectanglesOnly) {
 }
 
 }  // namespace
-}  // namespace rect_test
 
-namespace rect_test {
 namespace {
 
 TEST_F(RectTest, ContourMapGradientForEachOption) {
@@ -606,4 +601,3 @@ TEST_F(RectTest, ContourMapRecords) {
 }
 
 }  // namespace
-}  // namespace rect_test

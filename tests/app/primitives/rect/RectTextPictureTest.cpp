@@ -14,7 +14,6 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "wximpl/util/LayerInit.h"
 
-namespace rect_text_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -92,4 +91,3 @@ TEST_F(RectTextPicture, ATextRectangleShowsItsTextOnWhite) {
 }
 
 }  // namespace
-}  // namespace rect_text_picture_test

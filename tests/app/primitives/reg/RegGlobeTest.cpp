@@ -19,7 +19,6 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
-namespace reg_globe_test {
 namespace {
 
 TEST(RegGlobe, ACircleOutlineLiesItsRadiusFromTheCentre) {
@@ -62,4 +61,3 @@ TEST(RegGlobe, ACircleOutlineLiesItsRadiusFromTheCentre) {
 }
 
 }  // namespace
-}  // namespace reg_globe_test

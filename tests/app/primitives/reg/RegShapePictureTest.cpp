@@ -28,7 +28,6 @@
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/lomix/ScreenProjection.h"
 
-namespace reg_shape_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -126,4 +125,3 @@ TEST_F(RegShapeCellPicture, AFilledCircleOnTheTerrainCoversTheCellsWhoseCentresL
 }
 
 }  // namespace
-}  // namespace reg_shape_picture_test

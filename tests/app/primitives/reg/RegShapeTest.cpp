@@ -22,7 +22,6 @@
 #include "app/primitives/reg/Regular.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
 
-namespace reg_shape_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -483,4 +482,3 @@ TEST_F(RegShapeTest, BoundingBoxSpansTheRadiiAndAFifthOfTheRadiusUp) {
 }
 
 }  // namespace
-}  // namespace reg_shape_test

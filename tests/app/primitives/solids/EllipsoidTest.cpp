@@ -14,7 +14,6 @@
 #include "app/primitives/solids/EllipsoidMesh.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
-namespace ellipsoid_test {
 namespace {
 
 constexpr double kDegree = CUnits::kRadiansPerDegree;  // as the shapes' degree functions
@@ -233,4 +232,3 @@ TEST_F(EllipsoidTest, PlacementAtTheEnginesGroundMarkIsTakenAsAHeightAboveTheTer
 }
 
 }  // namespace
-}  // namespace ellipsoid_test

@@ -12,7 +12,6 @@
 #include "app/primitives/solids/Rect3D.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
-namespace rect_solid_test {
 namespace {
 
 using RectSolidTest = orvtest::SolidTest;
@@ -188,4 +187,3 @@ TEST_F(RectSolidTest, TheShapeSeamInitialisesABoxMadeFromItsRow) {
 }
 
 }  // namespace
-}  // namespace rect_solid_test

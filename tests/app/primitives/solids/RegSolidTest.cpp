@@ -11,7 +11,6 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
-namespace reg_solid_test {
 namespace {
 
 using RegSolidTest = orvtest::SolidTest;
@@ -210,4 +209,3 @@ TEST_F(RegSolidTest, InformationTextsAndBoxesShowTheSolidsHeight) {
 }
 
 }  // namespace
-}  // namespace reg_solid_test

@@ -10,7 +10,6 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
-namespace solid_fields_test {
 namespace {
 
 constexpr int kQueryOpen = CFieldValueMap::kQuery | CFieldValueMap::kOpen;
@@ -66,4 +65,3 @@ TEST_F(SolidFieldsTest, QueriesReportAndChangesApplyTheSolidsOwnFields) {
 }
 
 }  // namespace
-}  // namespace solid_fields_test

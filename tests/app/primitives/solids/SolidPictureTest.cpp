@@ -32,7 +32,6 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace solid_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -279,4 +278,3 @@ TEST_F(SolidPicture, AClosedBowlHangsWithItsRimAtItsCentresHeight) {
 }
 
 }  // namespace
-}  // namespace solid_picture_test

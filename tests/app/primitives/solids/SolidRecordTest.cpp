@@ -15,7 +15,6 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
-namespace solid_record_test {
 namespace {
 
 using SolidRecordTest = orvtest::SolidTest;
@@ -143,4 +142,3 @@ TEST_F(SolidRecordTest, SpoiltRecordsFailTheirLoadAndTheSectionReadsOn) {
 }
 
 }  // namespace
-}  // namespace solid_record_test

@@ -10,7 +10,6 @@
 #include "app/primitives/solids/Sphere.h"
 #include "tests/app/primitives/solids/SolidFixture.h"
 
-namespace sphere_test {
 namespace {
 
 using SphereTest = orvtest::SolidTest;
@@ -173,4 +172,3 @@ TEST_F(SphereTest, AMarkerInitialisedAsTheToolsDoIsDrawnAtItsCentre) {
 }
 
 }  // namespace
-}  // namespace sphere_test

@@ -17,7 +17,6 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 
 namespace orvtest {
-namespace lomix_downloads_test {
 namespace {
 
 class LomixDownloadsTest : public LoopbackNetFixture {
@@ -67,5 +66,4 @@ TEST_F(LomixDownloadsTest, AHandOverThatFailsBecomesTheEnginesLastError) {
 }
 
 }  // namespace
-}  // namespace lomix_downloads_test
 }  // namespace orvtest

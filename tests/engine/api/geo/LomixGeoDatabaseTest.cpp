@@ -11,7 +11,6 @@
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_geo_database_test {
 namespace {
 
 TEST(LomixGeoDatabase, EdgeCasesOnAGlobeThenAFlatDatabase) {
@@ -56,4 +55,3 @@ TEST(LomixGeoDatabase, EdgeCasesOnAGlobeThenAFlatDatabase) {
 }
 
 }  // namespace
-}  // namespace lomix_geo_database_test

@@ -14,7 +14,6 @@
 #include "tests/engine/api/geo/GeodesyEdgeCases.h"
 #include "tests/engine/core/geo/GeoStateFixture.h"
 
-namespace lomix_geo_test {
 namespace {
 
 const _MPTGEOCOORD kGlobe = orvtest::GeoDatabaseRecord("LatLongGlobe", -180, 90, 180, -90);
@@ -122,4 +121,3 @@ TEST_F(LomixGeoTest, AverageIsTheGlobalSystems) {
 }
 
 }  // namespace
-}  // namespace lomix_geo_test

@@ -29,7 +29,6 @@
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
 
-namespace lomix_graphics_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -333,4 +332,3 @@ TEST(LomixGraphicsTest, AScreenTriangleFillsThePixelsInsideIt) {
 }
 
 }  // namespace
-}  // namespace lomix_graphics_test

@@ -16,7 +16,6 @@
 #include "tools/models/fltwrite/FltWriter.h"
 #include "tools/models/package/PackageWriter.h"
 
-namespace lomix_streams_test {
 namespace {
 
 constexpr int kStreamFailed = 20039;
@@ -67,4 +66,3 @@ TEST(LomixStreamsTest, APackageIsUnpackedIntoTheTargetFolder) {
 }
 
 }  // namespace
-}  // namespace lomix_streams_test

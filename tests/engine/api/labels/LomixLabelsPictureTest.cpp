@@ -23,7 +23,6 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_labels_picture_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -312,4 +311,3 @@ TEST_F(LomixLabelPictures, ALeaderLineRunsDownToTheGround) {
 }
 
 }  // namespace
-}  // namespace lomix_labels_picture_test

@@ -27,7 +27,6 @@
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/support/lomix/LomixSession.h"
 
-namespace lomix_labels_test {
 namespace {
 
 using labeltest::FolderOf;
@@ -360,4 +359,3 @@ TEST(LabelColours, ChannelsOfNumbersOutOfRangeSaturate) {
 }
 
 }  // namespace
-}  // namespace lomix_labels_test

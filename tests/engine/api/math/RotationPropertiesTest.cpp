@@ -10,7 +10,6 @@
 #include "engine/core/math/Matrix.h"
 #include "engine/core/math/Quaternion.h"
 
-namespace rotation_properties_test {
 namespace {
 
 constexpr float kTolerance = 1e-6f;
@@ -160,4 +159,3 @@ TEST_F(RotationProperties, LerpOfNearlyEqualQuaternionsBlendsLinearly) {
 }
 
 }  // namespace
-}  // namespace rotation_properties_test

@@ -13,7 +13,6 @@
 #include "engine/core/math/Matrix.h"
 #include "engine/core/math/Quaternion.h"
 
-namespace vector_math_edge_cases_test {
 namespace {
 
 void ExpectNear(const vector& a, const vector& b, float tolerance = 1e-6f) {
@@ -130,4 +129,3 @@ TEST(VectorMath, EdgeCases) {
 }
 
 }  // namespace
-}  // namespace vector_math_edge_cases_test

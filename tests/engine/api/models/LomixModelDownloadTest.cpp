@@ -24,7 +24,6 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 #include "tools/models/xwrite/XWriter.h"
 
-namespace lomix_model_download_test {
 namespace {
 
 struct tReport {
@@ -122,4 +121,3 @@ TEST_F(ModelDownload, AFileTheServerLacksGivesTheDownloadsErrorCode) {
 }
 
 }  // namespace
-}  // namespace lomix_model_download_test

@@ -19,7 +19,6 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/api/models/ModelGraphicsManager.h"
 
-namespace lomix_model_routes_test {
 namespace {
 
 using orvtest::CFakeModelObject;
@@ -459,4 +458,3 @@ TEST_F(ModelFamily, OnlyTheLowerCaseDaeExtensionTakesAConverter) {
 }
 
 }  // namespace
-}  // namespace lomix_model_routes_test

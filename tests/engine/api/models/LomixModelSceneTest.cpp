@@ -36,7 +36,6 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/models/xwrite/XWriter.h"
 
-namespace lomix_model_scene_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -404,4 +403,3 @@ TEST(ModelGlobe, TheTerrainLightLightsTheGlobesTerrainAndSkyUntilRemoved) {
 }
 
 }  // namespace
-}  // namespace lomix_model_scene_test

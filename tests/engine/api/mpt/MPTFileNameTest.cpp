@@ -11,7 +11,6 @@
 
 #include <string>
 
-namespace mpt_file_name_test {
 namespace {
 
 struct tNameCase {
@@ -158,4 +157,3 @@ TEST(MPTFileNameTest, FreeReleasesThePartsAndMayBeRepeated) {
 }
 
 }  // namespace
-}  // namespace mpt_file_name_test

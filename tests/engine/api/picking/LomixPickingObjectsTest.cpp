@@ -30,7 +30,6 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_picking_objects_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -293,4 +292,3 @@ TEST_F(PickingObjects, AModelMeshALabelAndABuilding) {
 }
 
 }  // namespace
-}  // namespace lomix_picking_objects_test

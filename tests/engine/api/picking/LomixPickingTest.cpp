@@ -21,7 +21,6 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_picking_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -284,4 +283,3 @@ TEST(LomixPickingTest, LongitudesAcrossTheDateLineStayInRange) {
 }
 
 }  // namespace
-}  // namespace lomix_picking_test

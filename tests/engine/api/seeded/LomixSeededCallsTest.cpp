@@ -44,7 +44,6 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/models/xwrite/XWriter.h"
 
-namespace lomix_seeded_calls_test {
 namespace {
 
 constexpr unsigned kSeed = 0x73A5EED;
@@ -432,4 +431,3 @@ TEST_F(SeededCalls, TwoThousandCallsWithFramesBetweenRunClean) {
 }
 
 }  // namespace
-}  // namespace lomix_seeded_calls_test

@@ -12,7 +12,6 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/support/lomix/RecordingGraphicsManager.h"
 
-namespace lomix_errors_test {
 namespace {
 
 using orvtest::CRecordingGraphicsManager;
@@ -209,4 +208,3 @@ TEST(LomixNewHandlerInstall, StartInstallsItAndShutDownRestoresThePrevious) {
 }
 
 }  // namespace
-}  // namespace lomix_errors_test

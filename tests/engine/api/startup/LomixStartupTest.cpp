@@ -20,7 +20,6 @@
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/lomix/RecordingGraphicsManager.h"
 
-namespace lomix_startup_test {
 namespace {
 
 using orvtest::CRecordingGraphicsManager;
@@ -238,4 +237,3 @@ TEST_F(LomixStartup, CapabilityQueries) {
 }
 
 }  // namespace
-}  // namespace lomix_startup_test

@@ -13,7 +13,6 @@
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_stubs_test {
 namespace {
 
 constexpr double kCanary = -12345.5;
@@ -172,4 +171,3 @@ TEST(LomixStubsTest, AProgressFunctionIsNeverCalledWhileADatabaseOpens) {
 }
 
 }  // namespace
-}  // namespace lomix_stubs_test

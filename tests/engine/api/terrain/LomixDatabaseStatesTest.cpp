@@ -26,7 +26,6 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
-namespace lomix_database_states_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -299,4 +298,3 @@ INSTANTIATE_TEST_SUITE_P(States, LomixDatabaseState, ::testing::ValuesIn(kStates
                          [](const ::testing::TestParamInfo<tStateCase>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace lomix_database_states_test

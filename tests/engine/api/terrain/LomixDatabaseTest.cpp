@@ -17,7 +17,6 @@
 #include "tests/support/Poll.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_database_test {
 namespace {
 
 using lomixdb::ExpectCellAtCentre;
@@ -115,4 +114,3 @@ TEST(LomixDatabaseLoad, ShutDownClosesALoadedDatabase) {
 }
 
 }  // namespace
-}  // namespace lomix_database_test

@@ -26,7 +26,6 @@
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/lomix/RecordingGraphicsManager.h"
 
-namespace lomix_frame_steps_test {
 namespace {
 
 using orvtest::CRecordingGraphicsManager;
@@ -289,4 +288,3 @@ TEST_F(LomixFrameSteps, WithoutAGraphicsManagerNothingIsDrawn) {
 }
 
 }  // namespace
-}  // namespace lomix_frame_steps_test

@@ -18,7 +18,6 @@
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_params_test {
 namespace {
 
 using orvtest::LomixSession;
@@ -247,4 +246,3 @@ TEST(LomixParams, UnwholeValuesAfterALoadChangeNothingWhole) {
 }
 
 }  // namespace
-}  // namespace lomix_params_test

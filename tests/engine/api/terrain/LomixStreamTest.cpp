@@ -12,7 +12,6 @@
 #include "tests/support/mptserve/TestServers.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_stream_test {
 namespace {
 
 using lomixdb::tCell;
@@ -51,4 +50,3 @@ TEST(LomixStream, ServerNamesDrawTheLocalPicture) {
 }
 
 }  // namespace
-}  // namespace lomix_stream_test

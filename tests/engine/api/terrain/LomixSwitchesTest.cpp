@@ -15,7 +15,6 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/support/lomix/LomixSession.h"
 
-namespace lomix_switches_test {
 namespace {
 
 struct tSwitch {
@@ -81,4 +80,3 @@ TEST(LomixSwitches, ManagerKeepsEachSwitchAndTheDeviceAppliesTheDepthTest) {
 }
 
 }  // namespace
-}  // namespace lomix_switches_test

@@ -17,7 +17,6 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
-namespace lomix_world2_screen_test {
 namespace {
 
 using lomixdb::tCell;
@@ -201,4 +200,3 @@ TEST_F(WorldToScreen, GlobePointsAreGivenInDegrees) {
 }
 
 }  // namespace
-}  // namespace lomix_world2_screen_test

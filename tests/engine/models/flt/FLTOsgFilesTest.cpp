@@ -12,7 +12,6 @@
 #include "engine/models/readers/flt/FLTParser.h"
 #include "tests/support/ParamName.h"
 
-namespace flt_osg_files_test {
 namespace {
 
 struct tOsgFile {
@@ -74,4 +73,3 @@ TEST(FLTOsgFile, BoxHasTheSourceVerticesAndTheTransformMovesTheQuad) {
 }
 
 }  // namespace
-}  // namespace flt_osg_files_test

@@ -15,7 +15,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
-namespace flt_parser_test {
 namespace {
 
 class FLTParserTest : public ::testing::Test {
@@ -390,4 +389,3 @@ TEST(FLTByteOrder, FieldsAreReversedUpToTheLimitAndTextIsPassedOver) {
 }
 
 }  // namespace
-}  // namespace flt_parser_test

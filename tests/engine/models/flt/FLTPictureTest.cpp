@@ -13,7 +13,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
-namespace flt_picture_test {
 namespace {
 
 using orvtest::tPixel;
@@ -110,4 +109,3 @@ TEST_F(FLTPicture, BoxCoversItsSilhouetteAndEachSideShowsItsShadedColour) {
 }
 
 }  // namespace
-}  // namespace flt_picture_test

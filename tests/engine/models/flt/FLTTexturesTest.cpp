@@ -13,7 +13,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
-namespace flt_textures_test {
 namespace {
 
 std::vector<uint32_t> Quad(tFltScene* s) {
@@ -100,4 +99,3 @@ TEST_F(FLTFileListTest, ANamesListOfTheInterfacesSizeIsNeverOverrun) {
 }
 
 }  // namespace
-}  // namespace flt_textures_test

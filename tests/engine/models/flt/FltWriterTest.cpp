@@ -10,7 +10,6 @@
 #include "engine/models/readers/flt/FLTParser.h"
 #include "tools/models/fltwrite/FltWriter.h"
 
-namespace flt_writer_test {
 namespace {
 
 struct tRec {
@@ -125,4 +124,3 @@ TEST(FltWriter, FaultVariantsDifferFromTheSoundFileWhereNamed) {
 }
 
 }  // namespace
-}  // namespace flt_writer_test

@@ -10,7 +10,6 @@
 #include "tests/engine/models/label/LabelFixture.h"
 #include "tests/support/render/TestFrame.h"
 
-namespace label_draw_test {
 namespace {
 
 using orvtest::LabelFixture;
@@ -145,4 +144,3 @@ TEST_F(LabelDraw, ALabelStandingInTheWorldDrawsFrameBackgroundAndImageAlongItsAx
 }
 
 }  // namespace
-}  // namespace label_draw_test

@@ -10,7 +10,6 @@
 
 #include "tests/engine/models/label/LabelFixture.h"
 
-namespace label_frame_test {
 namespace {
 
 using orvtest::LabelFixture;
@@ -103,4 +102,3 @@ TEST_F(LabelFrames, SetLineTwiceLeavesOneLine) {
 }
 
 }  // namespace
-}  // namespace label_frame_test

@@ -12,7 +12,6 @@
 #include "tests/engine/models/label/LabelFixture.h"
 #include "tests/support/render/TestFrame.h"
 
-namespace label_obj_test {
 namespace {
 
 using orvtest::LabelFixture;
@@ -299,4 +298,3 @@ TEST_F(LabelLayer, PicksAWorldSpaceLabelWhereItsQuadLies) {
 }
 
 }  // namespace
-}  // namespace label_obj_test

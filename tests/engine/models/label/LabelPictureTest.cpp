@@ -21,7 +21,6 @@
 #include "wximpl/util/LayerInit.h"
 #include "tests/support/render/TestFrame.h"
 
-namespace label_picture_test {
 namespace {
 
 using orvtest::Near;
@@ -273,4 +272,3 @@ TEST_F(LabelPicture, ATextLabelStandingInTheWorldShowsItsBackgroundAndGlyphs) {
 }
 
 }  // namespace
-}  // namespace label_picture_test

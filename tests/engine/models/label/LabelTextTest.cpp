@@ -17,7 +17,6 @@
 #include "tests/engine/models/label/TextLabel.h"
 #include "tests/support/render/TestFrame.h"
 
-namespace label_text_test {
 namespace {
 
 constexpr int kTriangleList = 4;
@@ -145,4 +144,3 @@ TEST_F(LabelText, TextStandingInTheWorldLiesInFrontOfItsBackground) {
 }
 
 }  // namespace
-}  // namespace label_text_test

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace lomix_types_manager_test {
 namespace {
 
 std::vector<std::string> g_log;
@@ -380,4 +379,3 @@ TEST_F(CreateTypeTest, CompositesShareByMembersAndOwnTheirReferences) {
 }
 
 }  // namespace
-}  // namespace lomix_types_manager_test

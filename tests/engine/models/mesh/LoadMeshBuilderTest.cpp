@@ -28,7 +28,6 @@
 #include "tools/models/xwrite/XWriter.h"
 #include "wximpl/file/Folders.h"
 
-namespace load_mesh_builder_test {
 namespace {
 
 class LoadMeshBuilderTest : public orvtest::StartedWorldFixture {
@@ -138,4 +137,3 @@ TEST_F(LoadMeshBuilderTest, AFileInAPackageFormatIsUnpackedWhateverItsName) {
 }
 
 }  // namespace
-}  // namespace load_mesh_builder_test

@@ -22,7 +22,6 @@
 #include "tools/models/xwrite/XWriter.h"
 
 namespace orvtest {
-namespace mesh_download_test {
 namespace {
 
 // Stands in for the visual object that holds the mesh: told of a changed
@@ -109,5 +108,4 @@ TEST_F(MeshDownload, TheMeshShowsThePlaceholderAndIsRebuiltWhenTheFileArrives) {
 }
 
 }  // namespace
-}  // namespace mesh_download_test
 }  // namespace orvtest

@@ -19,7 +19,6 @@
 #include "engine/models/types/FrameType.h"
 #include "tests/support/ParamName.h"
 
-namespace mesh_parser_test {
 namespace {
 
 class StubType : public CLomixLoadable {
@@ -297,4 +296,3 @@ TEST(MeshFillColour, ComponentsOutOfRangeStayInTheirByte) {
 }
 
 }  // namespace
-}  // namespace mesh_parser_test

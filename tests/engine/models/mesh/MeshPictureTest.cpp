@@ -27,7 +27,6 @@
 #include "tools/models/xwrite/XWriter.h"
 #include "tests/support/render/TestFrame.h"
 
-namespace mesh_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -340,4 +339,3 @@ TEST_F(TexturedMeshPicture, ASmallerImageArrivingKeepsItsQuadrantsInPlace) {
 }
 
 }  // namespace
-}  // namespace mesh_picture_test

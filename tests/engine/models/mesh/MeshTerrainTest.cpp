@@ -12,7 +12,6 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
-namespace mesh_terrain_test {
 namespace {
 
 struct tLookupCall {
@@ -195,4 +194,3 @@ TEST_F(MeshTerrainDraw, BlackAndWhiteDisplayDrawsTheFacesWhite) {
 }
 
 }  // namespace
-}  // namespace mesh_terrain_test

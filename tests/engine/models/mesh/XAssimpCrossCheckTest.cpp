@@ -19,7 +19,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/xwrite/XWriter.h"
 
-namespace x_assimp_cross_check_test {
 namespace {
 
 // The model as the set of its distinct corners (x, y, z, u, v), rounded to
@@ -125,4 +124,3 @@ TEST_P(XAssimpCrossCheck, TrianglesAgree) {
 INSTANTIATE_TEST_SUITE_P(XWriteFiles, XAssimpCrossCheck, ::testing::ValuesIn(Cases()), orvtest::NameFromWhat());
 
 }  // namespace
-}  // namespace x_assimp_cross_check_test

@@ -15,7 +15,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/models/xwrite/XWriter.h"
 
-namespace x_parser_test {
 namespace {
 
 class XParserTest : public ::testing::Test {
@@ -246,9 +245,7 @@ TEST(XSceneText, DescribesTheCubeAndFaults) {
 }
 
 }  // namespace
-}  // namespace x_parser_test
 
-namespace x_parser_test {
 namespace {
 
 // Passes the registry's reloads on to one mesh, as the objects manager
@@ -305,4 +302,3 @@ TEST(XParserDownload, AFileThatArrivesBrokenLeavesTheReasonAndTheNames) {
 }
 
 }  // namespace
-}  // namespace x_parser_test

@@ -13,7 +13,6 @@
 #include "engine/models/readers/x/XParser.h"
 #include "tests/support/ParamName.h"
 
-namespace x_real_files_test {
 namespace {
 
 const std::string kModels = "/usr/share/assimp/models";
@@ -59,4 +58,3 @@ INSTANTIATE_TEST_SUITE_P(
     orvtest::NameFromWhat());
 
 }  // namespace
-}  // namespace x_real_files_test

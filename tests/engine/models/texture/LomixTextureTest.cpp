@@ -13,7 +13,6 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
-namespace lomix_texture_test {
 namespace {
 
 struct tRect {
@@ -222,4 +221,3 @@ TEST_F(Textures, AnEmptyBitmapHasNoSurfaces) {
 }
 
 }  // namespace
-}  // namespace lomix_texture_test

@@ -17,7 +17,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 
-namespace texture_picture_test {
 namespace {
 
 using orvtest::DrawTexture;
@@ -121,4 +120,3 @@ TEST(TexturePicture, AWidePictureShowsNoSeamWhereItsSurfacesMeet) {
 }
 
 }  // namespace
-}  // namespace texture_picture_test

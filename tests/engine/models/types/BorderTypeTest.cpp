@@ -18,7 +18,6 @@
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 #include "tests/engine/models/types/BorderPictures.h"
 
-namespace border_type_test {
 namespace {
 
 using namespace orvtest;
@@ -186,4 +185,3 @@ TEST_F(BorderDrawing, AMissingOrCrookedImageLeavesTheTypeUnready) {
 }
 
 }  // namespace
-}  // namespace border_type_test

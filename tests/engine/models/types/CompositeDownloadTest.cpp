@@ -23,7 +23,6 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 
 namespace orvtest {
-namespace composite_download_test {
 namespace {
 
 // Records each loadable the objects manager is told of, with the states of
@@ -134,5 +133,4 @@ TEST_F(CompositeDownload, TheArrivingImageRebuildsBothCompositesBeforeTheObjects
 }
 
 }  // namespace
-}  // namespace composite_download_test
 }  // namespace orvtest

@@ -17,7 +17,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 
-namespace composite_picture_test {
 namespace {
 
 // Colours that the composites' 5-5-5 pixels and the 16-bit textures keep
@@ -73,4 +72,3 @@ TEST_F(CompositePicture, AFrameImagesQuadrantsShowAtTheirPlaces) {
 }
 
 }  // namespace
-}  // namespace composite_picture_test

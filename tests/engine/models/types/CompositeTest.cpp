@@ -22,7 +22,6 @@
 #include "tests/support/TempDir.h"
 #include "wximpl/sync/LomixList.h"
 
-namespace composite_test {
 namespace {
 
 // A member that, when ready, adds frames of its size, or answers an error.
@@ -290,4 +289,3 @@ TEST(LinePattern, BitZeroIsTheFirstColumnAndBitThirtyOneTheSecond) {
 }
 
 }  // namespace
-}  // namespace composite_test

@@ -21,7 +21,6 @@
 #include "tests/engine/models/types/CopyingDevice.h"
 #include "wximpl/gdi/FontCache.h"
 
-namespace font_type_test {
 namespace {
 
 using orvtest::CCopyingGraphics;
@@ -269,4 +268,3 @@ TEST_F(FontTypeTest, FontsAreEqualByFontTextColourAndBackground) {
 }
 
 }  // namespace
-}  // namespace font_type_test

@@ -16,7 +16,6 @@
 #include "tests/engine/models/texture/TextureDrawing.h"
 #include "wximpl/gdi/FontCache.h"
 
-namespace text_picture_test {
 namespace {
 
 using orvtest::DrawTexture;
@@ -92,4 +91,3 @@ TEST_F(TextPicture, RedTextReadsBackRedOnItsGlyphsAndTheBackgroundElsewhere) {
 }
 
 }  // namespace
-}  // namespace text_picture_test

@@ -11,7 +11,6 @@
 #include "engine/media/bitmap/SysBitmap.h"
 #include "tests/engine/media/toolkit/ToolkitFixture.h"
 
-namespace text_type_test {
 namespace {
 
 TEST(CalcIDX, SumsTheFirstTenCharactersByPosition) {
@@ -226,4 +225,3 @@ TEST_F(TextTypeTest, PlacementCodesPlaceTheImageAndTheText) {
 }
 
 }  // namespace
-}  // namespace text_type_test
