@@ -262,9 +262,7 @@ function(orv_add_test name)
   if(NOT ORV_TEST_PER_CASE AND NOT A_OWN_PROCESS)
     # Run whole: merged with the folder's other tests run whole at the end of
     # the folder (orv_merge_folder_tests), when every definition and
-    # dependency the folder gives its tests is set; below a folder that
-    # calls orv_merge_tests_below, with the whole tree's, at the end of that
-    # folder.
+    # dependency the folder gives its tests is set.
     math(EXPR timeout "${A_TIMEOUT} * 5")
     set_target_properties(${name} PROPERTIES ORV_TEST_ENV "${A_ENV}" ORV_TEST_LABELS "${labels}"
       ORV_TEST_TIMEOUT ${timeout} ORV_TEST_SERIAL "${A_SERIAL}")
@@ -272,15 +270,11 @@ function(orv_add_test name)
       orv_register_whole_test(${name} ${name})
       return()
     endif()
-    set(merge_dir ${CMAKE_CURRENT_SOURCE_DIR})
-    if(ORV_TEST_MERGE_TREE)
-      set(merge_dir ${ORV_TEST_MERGE_TREE})
-    endif()
-    get_property(pending DIRECTORY ${merge_dir} PROPERTY ORV_FOLDER_TESTS)
+    get_property(pending DIRECTORY PROPERTY ORV_FOLDER_TESTS)
     if(NOT pending)
-      cmake_language(DEFER DIRECTORY ${merge_dir} CALL orv_merge_folder_tests)
+      cmake_language(DEFER CALL orv_merge_folder_tests)
     endif()
-    set_property(DIRECTORY ${merge_dir} APPEND PROPERTY ORV_FOLDER_TESTS ${name})
+    set_property(DIRECTORY APPEND PROPERTY ORV_FOLDER_TESTS ${name})
     return()
   endif()
   orv_register_test_target(${name})
@@ -306,16 +300,6 @@ function(orv_add_test name)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
-
-# orv_merge_tests_below(): the tests of this folder and of every folder below
-# it that are merged (orv_merge_folder_tests) are merged as one folder's,
-# named after this one: one program per kind for the whole tree. The
-# packages found below it are seen from this folder, where the merged
-# programs link them.
-macro(orv_merge_tests_below)
-  set(ORV_TEST_MERGE_TREE ${CMAKE_CURRENT_SOURCE_DIR})
-  set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
-endmacro()
 
 # orv_register_whole_test(TARGET NAME): the GoogleTest executable TARGET is
 # the ctest test NAME, all its cases in one process, with the environment,
@@ -424,20 +408,7 @@ function(orv_merge_folder_tests)
     set(timeout 0)
     foreach(member IN LISTS members)
       get_target_property(member_sources ${member} SOURCES)
-      get_target_property(member_dir ${member} SOURCE_DIR)
       foreach(source IN LISTS member_sources)
-        # A test of a folder below this one: its sources by full path, and
-        # kept out of the unity batches where its own folder keeps them out.
-        if(NOT member_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR AND NOT source MATCHES "^\\$<")
-          if(NOT IS_ABSOLUTE ${source})
-            set(source ${member_dir}/${source})
-          endif()
-          get_property(skip SOURCE ${source} DIRECTORY ${member_dir}
-                       PROPERTY SKIP_UNITY_BUILD_INCLUSION)
-          if(skip)
-            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-          endif()
-        endif()
         list(APPEND sources ${source})
       endforeach()
       get_target_property(member_labels ${member} ORV_TEST_LABELS)

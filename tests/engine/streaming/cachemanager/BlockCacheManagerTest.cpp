@@ -27,7 +27,6 @@
 
 using streamtest::ReaderKnobs;
 
-namespace block_cache_manager_test {
 namespace {
 
 class ManagerTest : public ::testing::Test {
@@ -609,9 +608,7 @@ TEST_F(ManagerTest, DestroyingTheManagerStopsAThreadBlockedInARead) {
 }
 
 }  // namespace
-}  // namespace block_cache_manager_test
 
-namespace block_cache_manager_test {
 namespace {
 
 std::atomic<int> g_closeAborted{0};
@@ -660,4 +657,3 @@ TEST(CloseNetThread, ShutDownWaitsThenStopsAndJoinsIt) {
 }
 
 }  // namespace
-}  // namespace block_cache_manager_test

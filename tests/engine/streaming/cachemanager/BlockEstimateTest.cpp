@@ -14,7 +14,6 @@
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
-namespace block_estimate_test {
 namespace {
 
 using Params = CBlockCacheManager::tExtraDataParams;
@@ -112,4 +111,3 @@ TEST_F(BlockEstimate, NothingToEstimateGivesZero) {
 }
 
 }  // namespace
-}  // namespace block_estimate_test

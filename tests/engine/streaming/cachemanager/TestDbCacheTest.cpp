@@ -11,7 +11,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/mpt/TestTerrain.h"
 
-namespace test_db_cache_test {
 namespace {
 
 // Points the cache at a folder of the test's own for the test's lifetime.
@@ -97,4 +96,3 @@ TEST_F(TestDbCacheTest, AChangedCopyLeavesTheKeptDatabaseAsItWas) {
 }
 
 }  // namespace
-}  // namespace test_db_cache_test

@@ -14,7 +14,6 @@
 #include "tools/mpt/codec/PieceEncoder.h"
 #include "tools/mpt/codec/PieceWriter.h"
 
-namespace coder_test {
 namespace {
 
 // A signed 11-bit value as the decoder stores its quantisation entries.
@@ -309,4 +308,3 @@ TEST(CoderTransform, VectorAndScalarPathsAgree) {
 }
 
 }  // namespace
-}  // namespace coder_test

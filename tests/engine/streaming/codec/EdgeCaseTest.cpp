@@ -11,7 +11,6 @@
 #include "tests/engine/streaming/codec/CodecTestData.h"
 #include "tools/mpt/codec/PieceWriter.h"
 
-namespace edge_case_test {
 namespace {
 
 using codectest::DcPiece;
@@ -231,4 +230,3 @@ TEST(CodecEdgeCases, ColourConversionFollowsTheTablesForEveryChromaPair) {
 }
 
 }  // namespace
-}  // namespace edge_case_test

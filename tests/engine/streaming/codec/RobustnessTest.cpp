@@ -9,7 +9,6 @@
 #include "engine/streaming/codec/Block16.h"
 #include "tools/mpt/codec/BlockEncoder.h"
 
-namespace robustness_test {
 namespace {
 
 enum Form { kColour, kHeight, kFloatHeight, kType, kCombined };
@@ -150,4 +149,3 @@ TEST(CodecRobustness, AnyBytesDecodeIntoTheUnitOnly) {
 }
 
 }  // namespace
-}  // namespace robustness_test

@@ -16,7 +16,6 @@
 #include "tools/mpt/codec/BlockEncoder.h"
 #include "tools/mpt/codec/PieceEncoder.h"
 
-namespace round_trip_test {
 namespace {
 
 using orvtest::RgbImage;
@@ -438,4 +437,3 @@ TEST(CodecRoundTrip, PiecesStayWithin255Bytes) {
 }
 
 }  // namespace
-}  // namespace round_trip_test

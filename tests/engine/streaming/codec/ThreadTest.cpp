@@ -10,7 +10,6 @@
 #include "tools/mpt/codec/BlockEncoder.h"
 #include "tools/mpt/codec/PieceWriter.h"
 
-namespace thread_test {
 namespace {
 
 struct Channel {
@@ -123,4 +122,3 @@ TEST(CodecThreads, FirstUseFromSeveralThreads) {
 }
 
 }  // namespace
-}  // namespace thread_test

@@ -7,7 +7,6 @@
 
 #include "engine/streaming/dbname/DatabaseName.h"
 
-namespace database_name_test {
 namespace {
 
 using S = eDatabaseSource;
@@ -146,4 +145,3 @@ TEST(DatabaseNameTest, ServerTextsGiveTheAddressTheClientConnectsTo) {
 }
 
 }  // namespace
-}  // namespace database_name_test

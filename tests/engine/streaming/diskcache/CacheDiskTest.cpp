@@ -11,7 +11,6 @@
 
 using namespace dctest;
 
-namespace cache_disk_test {
 namespace {
 
 TEST_F(DiskCacheTest, FileNamesWhileOpenAndAfterClose) {
@@ -348,4 +347,3 @@ INSTANTIATE_TEST_SUITE_P(Index, IndexDamageTest, ::testing::Range<size_t>(0, Dam
                          });
 
 }  // namespace
-}  // namespace cache_disk_test

@@ -11,7 +11,6 @@
 
 using namespace dctest;
 
-namespace cache_disk_thread_test {
 namespace {
 
 TEST_F(DiskCacheTest, CopiesBothWaysTogetherNeverDeadlock) {
@@ -91,4 +90,3 @@ TEST_F(DiskCacheTest, CopiesBothWaysTogetherNeverDeadlock) {
 }
 
 }  // namespace
-}  // namespace cache_disk_thread_test

@@ -19,7 +19,6 @@
 #include "tests/support/fakenet/FakeNet.h"
 
 namespace orvtest {
-namespace inet3_d_pool_test {
 namespace {
 
 struct Report {
@@ -310,5 +309,4 @@ TEST_F(Inet3DPoolTest, WithdrawalRacingTheThreadsLeavesNoTrace) {
 }
 
 }  // namespace
-}  // namespace inet3_d_pool_test
 }  // namespace orvtest

@@ -12,7 +12,6 @@
 #include "tests/support/fakenet/FakeNet.h"
 
 namespace orvtest {
-namespace loadable_test {
 namespace {
 
 class TestLoadable : public CLomixLoadable {
@@ -206,5 +205,4 @@ TEST_F(LoadableTest, ReleaseDeletesAtTheLastReference) {
 }
 
 }  // namespace
-}  // namespace loadable_test
 }  // namespace orvtest

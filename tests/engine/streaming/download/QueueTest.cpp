@@ -10,7 +10,6 @@
 
 #include "engine/streaming/download/DownloadUrl.h"
 
-namespace queue_test {
 namespace {
 
 // Items whose loadable field carries a number, so order can be checked.
@@ -180,4 +179,3 @@ TEST(DownloadUrl, FolderUrlAndFileBecomeHostPortAndPath) {
 }
 
 }  // namespace
-}  // namespace queue_test

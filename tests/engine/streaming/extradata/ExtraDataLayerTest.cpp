@@ -11,7 +11,6 @@
 
 using namespace edtest;
 
-namespace extra_data_layer_test {
 namespace {
 
 // Writes the manager's list and reads it into a new manager.
@@ -305,4 +304,3 @@ TEST(ExtraDataLayers, TheLabelStyleComesFromTheColourTags) {
 }
 
 }  // namespace
-}  // namespace extra_data_layer_test

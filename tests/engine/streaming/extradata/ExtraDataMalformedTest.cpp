@@ -29,7 +29,6 @@ void* operator new(size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
-namespace extra_data_malformed_test {
 namespace {
 
 struct Malformed {
@@ -125,4 +124,3 @@ TEST(ExtraDataFile, ShortOrMissingLengthsAreRefused) {
 }
 
 }  // namespace
-}  // namespace extra_data_malformed_test

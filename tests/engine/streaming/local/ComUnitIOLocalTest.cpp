@@ -22,7 +22,6 @@
 #include "tests/support/TempDir.h"
 #include "tools/mpt/container/MptWriter.h"
 
-namespace com_unit_io_local_test {
 namespace {
 
 constexpr int kFail = static_cast<int>(0x80000000u);
@@ -354,4 +353,3 @@ TEST_F(LocalReaderTest, ReadsAHeaderUnlessTheClientHoldsOne) {
 }
 
 }  // namespace
-}  // namespace com_unit_io_local_test

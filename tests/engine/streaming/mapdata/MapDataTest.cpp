@@ -20,7 +20,6 @@
 #include "wximpl/sync/Threads.h"
 #include "wximpl/xml/XMLTree.h"
 
-namespace map_data_test {
 namespace {
 
 using orvtest::TestUnitKnobs;
@@ -363,4 +362,3 @@ TEST_F(MapDataTest, NoLoadableUnits) {
 }
 
 }  // namespace
-}  // namespace map_data_test

@@ -14,7 +14,6 @@
 #include "wximpl/file/IOFILE.h"
 #include "tests/support/TempDir.h"
 
-namespace header_test {
 namespace {
 
 const std::string kText =
@@ -338,4 +337,3 @@ TEST(HeaderCompUncomp, PacksAndUnpacksToTheExpectedLength) {
 }
 
 }  // namespace
-}  // namespace header_test

@@ -12,7 +12,6 @@
 #include "tests/support/TempDir.h"
 #include "wximpl/sync/Threads.h"
 
-namespace helpers_test {
 namespace {
 
 bool IsFolder(const std::string& path) {
@@ -100,4 +99,3 @@ TEST(StreamPrepare, TheRecordPointsAtTheNameLists) {
 }
 
 }  // namespace
-}  // namespace helpers_test

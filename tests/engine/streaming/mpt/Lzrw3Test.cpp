@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace lzrw3_test {
 namespace {
 
 std::vector<BYTE> Pack(const std::vector<BYTE>& in) {
@@ -280,4 +279,3 @@ TEST(Lzrw3Frame, BadFramesAreRefused) {
 }
 
 }  // namespace
-}  // namespace lzrw3_test

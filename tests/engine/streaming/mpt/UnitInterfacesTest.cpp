@@ -15,7 +15,6 @@
 #include "engine/streaming/mpt/IUnitIO.h"
 #include "wximpl/com/LightObject.h"
 
-namespace unit_interfaces_test {
 namespace {
 
 // A unit reader as the concrete ones are built: the interface plus a
@@ -190,4 +189,3 @@ TEST_F(UnitFactoryTest, UnknownClassesFailAndTheExtendedIdSharesTheDataUnit) {
 }
 
 }  // namespace
-}  // namespace unit_interfaces_test

@@ -15,7 +15,6 @@
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
-namespace mpt_database_test {
 namespace {
 
 TEST(MPTDatabase, WithoutARenderObjectEveryCallAnswers25) {
@@ -154,4 +153,3 @@ TEST(MPTDatabase, AFailedOpenKeepsItsReason) {
 }
 
 }  // namespace
-}  // namespace mpt_database_test

@@ -20,7 +20,6 @@
 
 using streamtest::ReaderKnobs;
 
-namespace mpt_render_test {
 namespace {
 
 class RenderTest : public ::testing::Test {
@@ -398,4 +397,3 @@ TEST(RenderTexts, CameraPixelsBecomePixelsOfTheFinestLevel) {
 }
 
 }  // namespace
-}  // namespace mpt_render_test

@@ -33,7 +33,6 @@
 #include "tools/mpt/mptcat/MptCat.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
-namespace net_stream_test {
 namespace {
 
 using streamtest::PollUntil;
@@ -453,4 +452,3 @@ TEST_F(PluginServerOpenTest, ServerNameWithoutAnInterfaceFailsAndAsksNoServer) {
 }
 
 }  // namespace
-}  // namespace net_stream_test

@@ -14,7 +14,6 @@
 
 using namespace pooltest;
 
-namespace block_pool_test {
 namespace {
 
 // The use list from the least to the most recently used slot.
@@ -482,4 +481,3 @@ TEST(BlockPool, CheckListsFindsEveryBrokenLink) {
 }
 
 }  // namespace
-}  // namespace block_pool_test

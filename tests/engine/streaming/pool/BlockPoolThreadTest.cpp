@@ -13,7 +13,6 @@
 
 using namespace pooltest;
 
-namespace block_pool_thread_test {
 namespace {
 
 int SizeOf(int x, int sub) { return 40 + (x * 5 + sub * 3) % 60; }
@@ -98,4 +97,3 @@ TEST(BlockPoolThreads, FillsLookupsAndAgingRunTogether) {
 }
 
 }  // namespace
-}  // namespace block_pool_thread_test

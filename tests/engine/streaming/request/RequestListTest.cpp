@@ -11,7 +11,6 @@
 #include "engine/streaming/request/RequestList.h"
 #include "tests/engine/streaming/diskcache/DiskCacheFixture.h"
 
-namespace request_list_test {
 namespace {
 
 class RequestListTest : public ::testing::Test {
@@ -344,4 +343,3 @@ TEST(NotExistList, AKeyHoldsOneBlock) {
 }
 
 }  // namespace
-}  // namespace request_list_test

@@ -12,7 +12,6 @@
 #include "engine/streaming/request/RequestList.h"
 #include "tests/engine/streaming/diskcache/FakeBlockManager.h"
 
-namespace request_thread_test {
 namespace {
 
 // y and the importance follow from x and the level; x runs over 0..15 so
@@ -111,4 +110,3 @@ TEST(NotExistThreads, AnEntryIsNeverHalfOfTwoBlocks) {
 }
 
 }  // namespace
-}  // namespace request_thread_test

@@ -10,7 +10,6 @@
 
 #include "engine/streaming/mpt/BlockAddData.h"
 
-namespace block_record_test {
 namespace {
 
 std::vector<unsigned char> SideRecord(int32_t tag, const std::vector<int32_t>& words) {
@@ -335,4 +334,3 @@ TEST(BlockRecord, ConversionsBetweenTheRecords) {
 }
 
 }  // namespace
-}  // namespace block_record_test

@@ -15,7 +15,6 @@
 #include "engine/streaming/units/MmxJpegUnitOld.h"
 #include "tools/mpt/codec/BlockEncoder.h"
 
-namespace channel_stream_test {
 namespace {
 
 // A client with one header and the data units' records.
@@ -335,4 +334,3 @@ TEST_F(DataUnitTest, TheOldUnitDecodesCombinedUnits) {
 }
 
 }  // namespace
-}  // namespace channel_stream_test

@@ -6,7 +6,6 @@
 
 #include "engine/streaming/units/MapID.h"
 
-namespace map_id_test {
 namespace {
 
 TEST(MapID, TheFormulasAsOneTable) {
@@ -109,4 +108,3 @@ TEST(MapID, PrepareUnitName) {
 }
 
 }  // namespace
-}  // namespace map_id_test

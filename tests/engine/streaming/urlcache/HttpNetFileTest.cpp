@@ -11,7 +11,6 @@
 #include "tests/support/fakenet/FakeNet.h"
 
 namespace orvtest {
-namespace http_net_file_test {
 namespace {
 
 std::string Body(size_t n) {
@@ -244,5 +243,4 @@ TEST_F(HttpNetFileTest, InertOperations) {
 }
 
 }  // namespace
-}  // namespace http_net_file_test
 }  // namespace orvtest

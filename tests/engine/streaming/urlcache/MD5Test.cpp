@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace md5_test {
 namespace {
 
 std::string Hex(const unsigned char d[16]) {
@@ -92,4 +91,3 @@ TEST(MD5, MatchesTheSystemLibraryForManyLengths) {
 }
 
 }  // namespace
-}  // namespace md5_test

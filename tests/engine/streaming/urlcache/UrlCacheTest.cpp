@@ -9,7 +9,6 @@
 #include "tests/engine/streaming/urlcache/UrlCacheFixture.h"
 
 namespace orvtest {
-namespace url_cache_test {
 namespace {
 
 using UrlCache = UrlCacheFixture;
@@ -318,5 +317,4 @@ TEST_F(UrlCache, FileThatCannotBeWrittenIsNotRegistered) {
 }
 
 }  // namespace
-}  // namespace url_cache_test
 }  // namespace orvtest

@@ -14,7 +14,6 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 
 namespace orvtest {
-namespace loopback_download_test {
 namespace {
 
 // Polls cond every 2 ms for up to 30 s: a transfer over the loopback server.
@@ -94,5 +93,4 @@ TEST_F(LoopbackDownload, PoolFetchesAndDestroyAbortsAStalledTransfer) {
 }
 
 }  // namespace
-}  // namespace loopback_download_test
 }  // namespace orvtest
