@@ -327,8 +327,8 @@ endfunction()
 # folder has several such groups): one link and one process instead of one
 # per test, and their sources share unity batches, so the headers and the
 # inline functions they all use are compiled once per batch, not once per
-# test. A folder whose test files define the same file-local names sets
-# ORV_TEST_OWN_BATCHES, which keeps each test's sources in a batch of its own.
+# test. So that they can, a test file keeps its file-local names (the
+# anonymous namespace) inside a namespace named after the file.
 # The tests it merges stay defined, outside "all"; OWN_PROCESS, OWN_PROGRAM
 # and TOOLKIT tests are never merged.
 function(orv_merge_folder_tests)
@@ -409,9 +409,6 @@ function(orv_merge_folder_tests)
     foreach(member IN LISTS members)
       get_target_property(member_sources ${member} SOURCES)
       foreach(source IN LISTS member_sources)
-        if(ORV_TEST_OWN_BATCHES AND NOT source MATCHES "^\\$<" AND NOT source IN_LIST sources)
-          set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${member})
-        endif()
         list(APPEND sources ${source})
       endforeach()
       get_target_property(member_labels ${member} ORV_TEST_LABELS)
@@ -422,9 +419,6 @@ function(orv_merge_folder_tests)
     list(REMOVE_DUPLICATES sources)
     list(REMOVE_DUPLICATES labels)
     add_executable(${name} ${sources})
-    if(ORV_TEST_OWN_BATCHES)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD_MODE GROUP)
-    endif()
     set_target_properties(${name} PROPERTIES
       ORV_TEST_ENV "${${group}_env}" ORV_TEST_LABELS "${labels}" ORV_TEST_TIMEOUT ${timeout}
       ORV_TEST_SERIAL "${${group}_serial}")

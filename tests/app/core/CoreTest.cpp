@@ -24,6 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "wximpl/base/Win32Types.h"
 
+namespace core_test {
 namespace {
 
 // The page's event object: every call recorded; it may be told to throw.
@@ -348,3 +349,4 @@ TEST_F(CoreTest, PlatformInertServicesReportNothingDone) {
 }
 
 }  // namespace
+}  // namespace core_test

@@ -11,6 +11,7 @@
 
 #include "app/core/IdlePause.h"
 
+namespace idle_pause_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -59,3 +60,4 @@ TEST(IdlePause, LeavesTheThreadsTimerSlackAsItWas) {
 }
 
 }  // namespace
+}  // namespace idle_pause_test

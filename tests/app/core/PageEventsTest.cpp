@@ -12,6 +12,7 @@
 #include "app/plugin/BVOrvandelEvents.h"
 #include "tests/support/npapi/RecordingBrowser.h"
 
+namespace page_events_test {
 namespace {
 
 class ShownRenderWindow : public IViewServices {
@@ -91,3 +92,4 @@ TEST(PageEvents, ReachThePageAsItsMethods) {
 }
 
 }  // namespace
+}  // namespace page_events_test

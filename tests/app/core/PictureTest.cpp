@@ -34,6 +34,7 @@
 #include "tests/support/Poll.h"
 #include "tools/project/flypack/FlyPack.h"
 
+namespace picture_test {
 namespace {
 
 using orvtest::QualitySink;
@@ -267,3 +268,4 @@ TEST_F(AppPictureTest, ACompleteViewStaysWhileTheCameraStaysPut) {
 }
 
 }  // namespace
+}  // namespace picture_test

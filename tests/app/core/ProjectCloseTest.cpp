@@ -23,6 +23,7 @@
 #include "tests/app/objects/store/StoreFamilies.h"
 #include "tests/support/TempDir.h"
 
+namespace project_close_test {
 namespace {
 
 using orvtest::StoreObject;
@@ -131,3 +132,4 @@ TEST_F(ProjectCloseTest, EveryRoadDestroysEachObjectOnce) {
 }
 
 }  // namespace
+}  // namespace project_close_test

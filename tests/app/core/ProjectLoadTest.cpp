@@ -25,6 +25,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/project/flypack/FlyPack.h"
 
+namespace project_load_test {
 namespace {
 
 class MessageSink : public nsIBVOrvandelEvents {
@@ -345,3 +346,4 @@ TEST_P(ProjectLoadTest, LayerImportsAsAGroupNamedAfterItsFile) {
 }
 
 }  // namespace
+}  // namespace project_load_test

@@ -20,6 +20,7 @@
 #include "tests/support/net/LoopbackHttpServer.h"
 #include "tools/project/flypack/FlyPack.h"
 
+namespace url_project_test {
 namespace {
 
 TEST(UrlProject, DownloadsAndOpensAPackedProject) {
@@ -65,3 +66,4 @@ TEST(UrlProject, DownloadsAndOpensAPackedProject) {
 }
 
 }  // namespace
+}  // namespace url_project_test

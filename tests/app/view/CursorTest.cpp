@@ -9,6 +9,7 @@
 
 #include "app/view/cursor/ViewInput.h"
 
+namespace cursor_test {
 namespace {
 
 struct Input {
@@ -163,3 +164,4 @@ TEST(ViewInputSteering, ForwardsOnlyWhileSteering) {
 }
 
 }  // namespace
+}  // namespace cursor_test

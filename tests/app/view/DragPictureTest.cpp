@@ -41,6 +41,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace drag_picture_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -562,3 +563,4 @@ TEST_F(DragPicture, ADragLeavingTheViewGoesOnFromTheBestViewPoint) {
 }
 
 }  // namespace
+}  // namespace drag_picture_test

@@ -28,6 +28,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 
+namespace flight_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -765,3 +766,4 @@ TEST_F(FlightTest, DirectZoom) {
 }
 
 }  // namespace
+}  // namespace flight_test

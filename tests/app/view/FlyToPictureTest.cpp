@@ -39,6 +39,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
+namespace fly_to_picture_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -237,3 +238,4 @@ TEST_F(FlyToPictureTest, FollowedRestingObjectEndsAtTheViewCentre) {
 }
 
 }  // namespace
+}  // namespace fly_to_picture_test

@@ -11,6 +11,7 @@
 
 #include "app/locations/LocationData.h"
 
+namespace fly_to_test {
 namespace {
 
 using orvtest::MovementTest;
@@ -221,3 +222,4 @@ TEST_F(FlyToTest, KindsAreComparedWithoutCase) {
 }
 
 }  // namespace
+}  // namespace fly_to_test

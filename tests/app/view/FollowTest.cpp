@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+namespace follow_test {
 namespace {
 
 using orvtest::kNoId;
@@ -253,3 +254,4 @@ TEST_F(FollowTest, PageDeletingTheObjectIsAnErrorAfterTheCameraIsFree) {
 }
 
 }  // namespace
+}  // namespace follow_test

@@ -9,6 +9,7 @@
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/cursor/ViewInput.h"
 
+namespace frame_clock_test {
 namespace {
 
 // Answers the readings it is given, one per frame end.
@@ -109,3 +110,4 @@ TEST_F(FrameClockTest, TheCounterMeasuresFromItsFirstReading) {
 }
 
 }  // namespace
+}  // namespace frame_clock_test

@@ -22,6 +22,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 
+namespace great_circle_test {
 namespace {
 
 // The engine's sphere.
@@ -109,3 +110,4 @@ TEST_F(GreatCircleTest, LevelFlightEndsOnTheGeodesic) {
 }
 
 }  // namespace
+}  // namespace great_circle_test

@@ -6,6 +6,7 @@
 
 #include "app/view/hud/HudControlParts.h"
 
+namespace hud_control_parts_test {
 namespace {
 
 TEST(HudControlImg, PlacesAndHitsPictures) {
@@ -144,3 +145,4 @@ TEST(HudControlDimmer, AnglesAndTransparency) {
 }
 
 }  // namespace
+}  // namespace hud_control_parts_test

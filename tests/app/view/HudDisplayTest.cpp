@@ -20,6 +20,7 @@
 #include "tools/hudart/HudArt.h"
 #include "wximpl/resource/Resource.h"
 
+namespace hud_display_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -450,3 +451,4 @@ TEST_F(HudDisplay, PanBarsSlideInAndNameTheirBarsAndCursors) {
 }
 
 }  // namespace
+}  // namespace hud_display_test

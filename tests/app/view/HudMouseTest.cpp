@@ -10,6 +10,7 @@
 #include "tests/app/view/HudFakes.h"
 #include "tests/app/view/RenderWindowInputFixture.h"
 
+namespace hud_mouse_test {
 namespace {
 
 // The control's left edge in the 600-pixel view.
@@ -208,3 +209,4 @@ TEST_F(HudMouse, ACompassDragWithoutAViewCentreLeavesTheCameraStill) {
 }
 
 }  // namespace
+}  // namespace hud_mouse_test

@@ -9,6 +9,7 @@
 #include "app/view/hud/HudPanBars.h"
 #include "app/view/hud/HudText.h"
 
+namespace hud_pan_bars_text_test {
 namespace {
 
 const CHudRect kView{0, 0, 400, 300};
@@ -161,3 +162,4 @@ TEST(HudUnloadPicture, PremultipliedPixelsTopDown) {
 }
 
 }  // namespace
+}  // namespace hud_pan_bars_text_test

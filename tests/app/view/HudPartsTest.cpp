@@ -10,6 +10,7 @@
 #include "app/view/hud/HudInstruments.h"
 #include "app/view/hud/HudMask.h"
 
+namespace hud_parts_test {
 namespace {
 
 void Put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
@@ -277,3 +278,4 @@ TEST(HudInstruments, Texts) {
 }
 
 }  // namespace
+}  // namespace hud_parts_test

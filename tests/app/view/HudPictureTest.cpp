@@ -33,6 +33,7 @@
 #include "wximpl/resource/Resource.h"
 #include "wximpl/window/Wnd.h"
 
+namespace hud_picture_test {
 namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
@@ -258,3 +259,4 @@ TEST_F(HudPicture, ThePitchLeverLevelsTheViewOrLooksStraightDown) {
 }
 
 }  // namespace
+}  // namespace hud_picture_test

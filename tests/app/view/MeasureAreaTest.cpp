@@ -16,6 +16,7 @@
 #include "tests/app/view/EngineGlobe.h"
 #include "tests/app/view/RenderWindowFixture.h"
 
+namespace measure_area_test {
 namespace {
 
 const GeographicLib::Geodesic kSphere(6378137, 0);
@@ -257,3 +258,4 @@ TEST_F(MeasureAreaTest, HeightTypeOneClearsTheTerrainUnderVerticesAndCursor) {
 }
 
 }  // namespace
+}  // namespace measure_area_test

@@ -30,6 +30,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
+namespace measure_host_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -421,3 +422,4 @@ TEST_F(MeasureHost, DistanceAndAreaTextsAndFrames) {
 }
 
 }  // namespace
+}  // namespace measure_host_test

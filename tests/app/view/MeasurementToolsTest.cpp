@@ -11,6 +11,7 @@
 #include "app/view/measure/Measurement.h"
 #include "tests/app/view/RenderWindowFixture.h"
 
+namespace measurement_tools_test {
 namespace {
 
 // The relief: 100 m at x = 0, rising half a metre per metre east.
@@ -294,7 +295,9 @@ TEST_F(MeasurementTools, MouseMovesReachTheToolThroughTheWindow) {
 }
 
 }  // namespace
+}  // namespace measurement_tools_test
 
+namespace measurement_tools_test {
 namespace {
 
 // The end-point spheres (nothing in the view places them) and the cursor
@@ -328,3 +331,4 @@ TEST_F(MeasurementTools, EndPointAndCursorSpheresBySizeRule) {
 }
 
 }  // namespace
+}  // namespace measurement_tools_test

@@ -12,6 +12,7 @@
 #include "app/layers/tree/InfoTree.h"
 #include "app/locations/LocationData.h"
 
+namespace modes_test {
 namespace {
 
 using orvtest::kNoId;
@@ -293,3 +294,4 @@ TEST_F(ModesTest, UnusableNumbersStartNothing) {
 }
 
 }  // namespace
+}  // namespace modes_test

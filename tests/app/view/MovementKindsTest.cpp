@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+namespace movement_kinds_test {
 namespace {
 
 using orvtest::MovementTest;
@@ -242,3 +243,4 @@ TEST_F(MovementKindsTest, ForgottenZoomPointEndsTheZoom) {
 }
 
 }  // namespace
+}  // namespace movement_kinds_test

@@ -20,6 +20,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
+namespace path_finder_terrain_test {
 namespace {
 
 constexpr int kSide = 512;
@@ -99,3 +100,4 @@ TEST_F(PathFinderTerrain, SlopeLimitsOnTheRamp) {
 }
 
 }  // namespace
+}  // namespace path_finder_terrain_test

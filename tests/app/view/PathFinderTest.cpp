@@ -21,6 +21,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/view/EngineGlobe.h"
 
+namespace path_finder_test {
 namespace {
 
 const GeographicLib::Geodesic kSphere(6378137, 0);
@@ -255,3 +256,4 @@ TEST_F(PathFinderTest, SearchAreaCornersAreGeodesicMoves) {
 }
 
 }  // namespace
+}  // namespace path_finder_test

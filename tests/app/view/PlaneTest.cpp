@@ -24,6 +24,7 @@
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/support/TempDir.h"
 
+namespace plane_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -231,7 +232,9 @@ TEST_F(PlaneTest, AutoStartGoesHome) {
 }
 
 }  // namespace
+}  // namespace plane_test
 
+namespace plane_test {
 namespace {
 
 // The short turn between two angles, and the fold behind it, for any
@@ -450,3 +453,4 @@ TEST_F(PlaneTest, HomeFromTheCurrentViewAndTheGlobeDefaults) {
 }
 
 }  // namespace
+}  // namespace plane_test

@@ -26,6 +26,7 @@
 #include "tests/app/view/FakeTerrainEngine.h"
 #include "tests/support/TempDir.h"
 
+namespace render_settings_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -474,3 +475,4 @@ TEST(RenderCalculateCode, SumsTheFirstWords) {
 }
 
 }  // namespace
+}  // namespace render_settings_test

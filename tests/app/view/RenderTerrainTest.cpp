@@ -47,6 +47,7 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
+namespace render_terrain_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -707,3 +708,4 @@ TEST_F(RenderTerrainTest, AJumpToATerrainPointLooksAtIt) {
 }
 
 }  // namespace
+}  // namespace render_terrain_test

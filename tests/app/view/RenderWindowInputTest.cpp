@@ -7,6 +7,7 @@
 
 #include "tests/app/view/RenderWindowInputFixture.h"
 
+namespace render_window_input_test {
 namespace {
 
 TEST_F(RenderWindowInput, TheLeftButtonSteersThePitchInFreeFlight) {
@@ -224,3 +225,4 @@ TEST_F(RenderWindowInput, APatternAroundAnObjectFollowsIt) {
 }
 
 }  // namespace
+}  // namespace render_window_input_test

@@ -13,6 +13,7 @@
 #include "tests/app/view/RenderWindowFixture.h"
 #include "tests/support/window/RecordingWnd.h"
 
+namespace render_window_modes_test {
 namespace {
 
 constexpr double kRad = 0.017453292519943295;
@@ -754,3 +755,4 @@ TEST_F(PanelContainer, APanelSlidesOpenAndClosesByItself) {
 }
 
 }  // namespace
+}  // namespace render_window_modes_test

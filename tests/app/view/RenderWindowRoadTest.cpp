@@ -24,6 +24,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace render_window_road_test {
 namespace {
 
 constexpr int kSide = 400;
@@ -128,3 +129,4 @@ TEST_F(RenderWindowRoad, TheFirstFramePicksNothingAndLaterFramesFollowTheRoad) {
 }
 
 }  // namespace
+}  // namespace render_window_road_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "tests/app/view/RenderWindowFixture.h"
 
+namespace render_window_test {
 namespace {
 
 TEST_F(RenderWindowTest, TheFirstFrameOfAProjectPicksNothingAndTellsThePageLoadingFinished) {
@@ -494,3 +495,4 @@ TEST_F(RenderWindowTest, ThePanDeadZone) {
 }
 
 }  // namespace
+}  // namespace render_window_test

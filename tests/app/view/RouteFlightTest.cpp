@@ -14,6 +14,7 @@
 #include "tests/app/view/MovementFixture.h"
 
 namespace orvtest {
+namespace route_flight_test {
 namespace {
 
 // The messages shown, and a stop of the route on one of them.
@@ -211,4 +212,5 @@ TEST_F(RouteFlightTest, SegmentOfNoLengthIsSkipped) {
 }
 
 }  // namespace
+}  // namespace route_flight_test
 }  // namespace orvtest

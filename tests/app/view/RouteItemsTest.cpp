@@ -11,6 +11,7 @@
 #include "tests/app/view/MovementFixture.h"
 
 namespace orvtest {
+namespace route_items_test {
 namespace {
 
 // The camera as a route sees it, recorded; its stop runs the stop command
@@ -311,4 +312,5 @@ TEST_F(RouteTableTest, PausesAtRepeatedWaypoints) {
 }
 
 }  // namespace
+}  // namespace route_items_test
 }  // namespace orvtest

@@ -14,6 +14,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 
 namespace orvtest {
+namespace route_pattern_test {
 namespace {
 
 class RoutePatternTest : public MovementTest {
@@ -228,4 +229,5 @@ TEST(RouteAngles, DeltaCircle) {
 }
 
 }  // namespace
+}  // namespace route_pattern_test
 }  // namespace orvtest

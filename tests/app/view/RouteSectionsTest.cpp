@@ -18,6 +18,7 @@
 #include "wximpl/dialogs/MessageBox.h"
 
 namespace orvtest {
+namespace route_sections_test {
 namespace {
 
 class RouteSectionsTest : public ::testing::Test {
@@ -306,4 +307,5 @@ TEST_F(RouteSectionsTest, RouteLineOnTheTerrain) {
 }
 
 }  // namespace
+}  // namespace route_sections_test
 }  // namespace orvtest

@@ -7,6 +7,7 @@
 #include "tests/host/program/HostFixture.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace command_line_test {
 namespace {
 
 using hosttest::Host;
@@ -70,3 +71,4 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
 }
 
 }  // namespace
+}  // namespace command_line_test

@@ -24,6 +24,7 @@
 #include "tests/support/mptserve/TestServers.h"
 #include "tools/project/flypack/FlyPack.h"
 
+namespace main_road_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -259,3 +260,4 @@ TEST_F(MainRoad, APageDrivesTheGlobeFromTheServer) {
 }
 
 }  // namespace
+}  // namespace main_road_test

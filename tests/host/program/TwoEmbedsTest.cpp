@@ -14,6 +14,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace two_embeds_test {
 namespace {
 
 constexpr int kIdleBound = 2000;
@@ -94,3 +95,4 @@ TEST_F(TwoEmbeds, TheSecondIsRefusedWhileTheFirstLivesAndDrawsAfterIt) {
 }
 
 }  // namespace
+}  // namespace two_embeds_test

@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace window_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
@@ -184,3 +185,4 @@ TEST_F(HostWindow, ShowsTheSavedFrameTakesTheMouseAndClosesCleanly) {
 }
 
 }  // namespace
+}  // namespace window_test

@@ -14,6 +14,7 @@
 #include "tests/app/primitives/building/BuildingFixture.h"
 #include "tools/project/makedemo/MakeDemo.h"
 
+namespace building_load_test {
 namespace {
 
 using orvtest::kNoDraw;
@@ -258,3 +259,4 @@ TEST_F(BuildingLoad, TheDemoProjectsBuildingsStandOnTheGround) {
 }
 
 }  // namespace
+}  // namespace building_load_test

@@ -26,6 +26,7 @@
 #include "tests/support/lomix/ScreenProjection.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace building_picture_test {
 namespace {
 
 using orvtest::InsideBy;
@@ -179,3 +180,4 @@ TEST_F(BuildingPicture, A3DPolygonIsAPrismOnTheGround) {
 }
 
 }  // namespace
+}  // namespace building_picture_test

@@ -20,6 +20,7 @@
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/support/TempDir.h"
 
+namespace building_record_test {
 namespace {
 
 std::string S(const CString& text) { return static_cast<const char*>(text); }
@@ -306,3 +307,4 @@ TEST(BuildingTextures, TexturesAreCopiedOnceAsRegularFilesIntoTheFolder) {
 }
 
 }  // namespace
+}  // namespace building_record_test

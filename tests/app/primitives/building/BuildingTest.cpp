@@ -14,6 +14,7 @@
 #include "app/primitives/mesh/MakeTriangles.h"
 #include "tests/app/primitives/building/BuildingFixture.h"
 
+namespace building_test {
 namespace {
 
 using orvtest::kNoDraw;
@@ -345,3 +346,4 @@ TEST_F(BuildingCorners, ResolutionRules) {
 }
 
 }  // namespace
+}  // namespace building_test

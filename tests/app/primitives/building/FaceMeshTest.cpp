@@ -12,6 +12,7 @@
 #include "app/primitives/building/BuildingMesh.h"
 #include "tests/app/primitives/building/RoofFixture.h"
 
+namespace face_mesh_test {
 namespace {
 
 using namespace BuildingMesh;
@@ -282,3 +283,4 @@ TEST_F(FaceMeshTest, RandomFootprintsKeepEveryListInItsRoom) {
 }
 
 }  // namespace
+}  // namespace face_mesh_test

@@ -24,6 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 
+namespace face_picture_test {
 namespace {
 
 using orvtest::Near;
@@ -239,3 +240,4 @@ TEST_F(FacePicture, ATexturedFlatRoofShowsTheWholePictureOnce) {
 }
 
 }  // namespace
+}  // namespace face_picture_test

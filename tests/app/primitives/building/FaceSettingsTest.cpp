@@ -21,6 +21,7 @@
 #include "tests/app/primitives/building/RoofFixture.h"
 #include "tests/app/primitives/poly/PolyFixture.h"
 
+namespace face_settings_test {
 namespace {
 
 using orvtest::tPoints;
@@ -441,3 +442,4 @@ TEST_F(FaceSettingsTest, Style1HandsTheMeshOverWithinTheEnginesSizes) {
 }
 
 }  // namespace
+}  // namespace face_settings_test

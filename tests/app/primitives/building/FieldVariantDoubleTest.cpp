@@ -5,6 +5,7 @@
 
 #include "app/objects/fields/FieldValue.h"
 
+namespace field_variant_double_test {
 namespace {
 
 TEST(FieldVariantDouble, OnlyADoubleOfTheValueIsEqual) {
@@ -26,3 +27,4 @@ TEST(FieldVariantDouble, OnlyADoubleOfTheValueIsEqual) {
 }
 
 }  // namespace
+}  // namespace field_variant_double_test

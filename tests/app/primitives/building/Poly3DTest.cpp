@@ -10,6 +10,7 @@
 #include "app/primitives/poly3d/Poly3D.h"
 #include "tests/app/primitives/building/BuildingFixture.h"
 
+namespace poly3_d_test {
 namespace {
 
 using orvtest::kNoDraw;
@@ -173,3 +174,4 @@ TEST(Poly3DAngles, RotateAngleConvertsThroughTheMatrix) {
 }
 
 }  // namespace
+}  // namespace poly3_d_test

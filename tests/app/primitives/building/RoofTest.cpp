@@ -11,6 +11,7 @@
 #include "app/primitives/building/BuildingRoof.h"
 #include "tests/app/primitives/building/RoofFixture.h"
 
+namespace roof_test {
 namespace {
 
 using namespace BuildingRoof;
@@ -212,3 +213,4 @@ TEST_F(BuildingRoofTest, StraightLinePointsAreDroppedAndTheRestKept) {
 }
 
 }  // namespace
+}  // namespace roof_test

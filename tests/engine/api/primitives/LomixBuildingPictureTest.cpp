@@ -24,6 +24,7 @@
 #include "tests/support/lomix/LomixSession.h"
 #include "tests/support/mpt/ViewDbs.h"
 
+namespace lomix_building_picture_test {
 namespace {
 
 constexpr int kW = 200, kH = 150;
@@ -166,3 +167,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<tCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+}  // namespace lomix_building_picture_test

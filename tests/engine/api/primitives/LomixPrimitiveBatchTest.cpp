@@ -18,6 +18,7 @@
 #include "engine/render/gfx/GraphicsManager.h"
 #include "tests/engine/api/primitives/PrimitiveApiFixture.h"
 
+namespace lomix_primitive_batch_test {
 namespace {
 
 using primapi::PrimitiveApi;
@@ -250,3 +251,4 @@ TEST_F(Refreshes, RemovalRedrawsOnlyTerrainDrawnPrimitives) {
 }
 
 }  // namespace
+}  // namespace lomix_primitive_batch_test

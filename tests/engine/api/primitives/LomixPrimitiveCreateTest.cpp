@@ -27,6 +27,7 @@
 #include "engine/objects/terrainmod/TerrainGrad.h"
 #include "tests/engine/api/primitives/PrimitiveApiFixture.h"
 
+namespace lomix_primitive_create_test {
 namespace {
 
 using primapi::PrimitiveApi;
@@ -482,3 +483,4 @@ TEST_F(PrimitiveApi, ABuildingIsNotReshaped) {
 }
 
 }  // namespace
+}  // namespace lomix_primitive_create_test

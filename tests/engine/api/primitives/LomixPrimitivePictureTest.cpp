@@ -36,6 +36,7 @@
 #include "tests/support/mpt/TestTerrain.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
+namespace lomix_primitive_picture_test {
 namespace {
 
 constexpr int kSide = 512;                     // metres (and image pixels) of the map's side
@@ -409,3 +410,4 @@ TEST_F(PrimitivePicture, AGradientOverARampShowsItsBandsInHeightOrder) {
 }
 
 }  // namespace
+}  // namespace lomix_primitive_picture_test

@@ -24,6 +24,7 @@
 #include "tests/support/lomix/RefreshPolyRecorder.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
+namespace lomix_primitive_setters_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -353,3 +354,4 @@ TEST_F(LomixPrimitiveSetters, ColoursThatAreNotNumbersAreClamped) {
 }
 
 }  // namespace
+}  // namespace lomix_primitive_setters_test

@@ -29,6 +29,7 @@
 #include "tests/support/mpt/ViewDbs.h"
 #include "wximpl/util/LayerInit.h"
 
+namespace lomix_primitive_texture_picture_test {
 namespace {
 
 // The texture is held at 5 bits a channel on its way into the terrain: one
@@ -257,3 +258,4 @@ TEST_F(LomixPrimitiveTexturePicture, LabelMeasuredWithoutAPrimitiveKeepsNothing)
 }
 
 }  // namespace
+}  // namespace lomix_primitive_texture_picture_test

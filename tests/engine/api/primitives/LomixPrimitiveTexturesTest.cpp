@@ -17,6 +17,7 @@
 #include "tests/engine/objects/geotexture/GeoTextureFixture.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
+namespace lomix_primitive_textures_test {
 namespace {
 
 class LomixPrimitiveGeoTexture : public geotest::GeoTest {
@@ -164,3 +165,4 @@ TEST_F(LomixPrimitiveGeoTexture, FiltersOfTheRasterKinds) {
 }
 
 }  // namespace
+}  // namespace lomix_primitive_textures_test

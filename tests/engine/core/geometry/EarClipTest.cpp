@@ -6,6 +6,7 @@
 
 #include "engine/core/geometry/EarClip.h"
 
+namespace ear_clip_test {
 namespace {
 
 // Counter-clockwise (y up) corners turn -1 for direction_of_triangle2D.
@@ -108,3 +109,4 @@ TEST(EarClip, FlattensAFaceByItsExtentOrByItsNormal) {
 }
 
 }  // namespace
+}  // namespace ear_clip_test

@@ -9,6 +9,7 @@
 
 #include "engine/core/geometry/Geometry2D.h"
 
+namespace geometry2_d_test {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -225,3 +226,4 @@ TEST(Geometry2D, LineIntersectAgreesWithAnExactClipOnRandomSegments) {
 }
 
 }  // namespace
+}  // namespace geometry2_d_test

@@ -9,6 +9,7 @@
 #include "engine/core/geometry/PolyLine2D.h"
 #include "engine/core/geometry/PolyLine3D.h"
 
+namespace plane_test {
 namespace {
 
 void ExpectPoint(const dPoint3D& p, double x, double y, double z) {
@@ -87,7 +88,9 @@ TEST(Plane, APointListGivesThePlaneThroughItsFirstUsableTriple) {
 }
 
 }  // namespace
+}  // namespace plane_test
 
+namespace plane_test {
 namespace {
 
 // Three points and what the plane through them gives: the axes, the unit
@@ -179,3 +182,4 @@ TEST(Plane, FromCoefficientsDistancesAndMirrorImages) {
 }
 
 }  // namespace
+}  // namespace plane_test

@@ -10,6 +10,7 @@
 
 #include "engine/core/geometry/PointInPolygon.h"
 
+namespace point_in_polygon_test {
 namespace {
 
 const std::vector<double> kSquare = {0, 0, 10, 0, 10, 10, 0, 10};
@@ -158,3 +159,4 @@ TEST(PointInPolygon, RandomStarPolygonsAgreeWithTheWindingNumber) {
 }
 
 }  // namespace
+}  // namespace point_in_polygon_test

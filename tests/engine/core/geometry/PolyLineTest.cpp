@@ -14,6 +14,7 @@
 #include "tests/engine/core/geometry/TestPolygons.h"
 #include "tests/support/ParamName.h"
 
+namespace poly_line_test {
 namespace {
 
 TEST(PolyLine, AddPointDoublesTheCapacityAndKeepsPointsAndCodes) {
@@ -87,7 +88,9 @@ TEST(PolyLine, ATriangulatedPolylineHasRoomForItsTriangles) {
 }
 
 }  // namespace
+}  // namespace poly_line_test
 
+namespace poly_line_test {
 namespace {
 
 struct tTriangulationRow {
@@ -134,7 +137,9 @@ TEST(PolyLine, MakeTrianglesFansConvexPolygonsAndClipsEarsOfOthers) {
 }
 
 }  // namespace
+}  // namespace poly_line_test
 
+namespace poly_line_test {
 namespace {
 
 // The ring 10, 11, 12, 13 at x = 0, 1, 2, 3 after one edit: the x of every
@@ -438,3 +443,4 @@ TEST(PolyLine, SetZPutsThePointsOnThePlane) {
 }
 
 }  // namespace
+}  // namespace poly_line_test

@@ -16,6 +16,7 @@
 #include "engine/core/geometry/PolygonShape.h"
 #include "tests/engine/core/geometry/TestPolygons.h"
 
+namespace polygon_property_test {
 namespace {
 
 using Ring = std::vector<dPoint2D>;
@@ -243,3 +244,4 @@ TEST(PolygonProperty, PlaneCoordinatesConvertBack) {
 }
 
 }  // namespace
+}  // namespace polygon_property_test

@@ -16,6 +16,7 @@
 #include "tests/support/render/TestFrame.h"
 
 namespace orvtest {
+namespace build_obj_test {
 namespace {
 
 class BuildingLayer : public BuildingFixture {
@@ -301,4 +302,5 @@ TEST_F(BuildingLayer, BuildingSouthOfTheEquatorIsPaintedAndPickedInItsBlock) {
 }
 
 }  // namespace
+}  // namespace build_obj_test
 }  // namespace orvtest

@@ -29,6 +29,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/image/PngImage.h"
 
+namespace building_image_picture_test {
 namespace {
 
 constexpr int kWidth = 160, kHeight = 120, kSide = 64;
@@ -287,3 +288,4 @@ TEST_F(BuildingImagePicture, ABuildingMeshRoofShowsTheWholeImage) {
 }
 
 }  // namespace
+}  // namespace building_image_picture_test

@@ -14,6 +14,7 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/engine/models/ModelPicture.h"
 
+namespace building_mesh_picture_test {
 namespace {
 
 using orvtest::tPixel;
@@ -132,3 +133,4 @@ TEST_F(BuildingMeshPicture, WallFacingTheLightAndTheWallAtRightAnglesDifferByThe
 }
 
 }  // namespace
+}  // namespace building_mesh_picture_test

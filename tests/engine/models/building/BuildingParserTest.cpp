@@ -21,6 +21,7 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
+namespace building_parser_test {
 namespace {
 
 // A building of the given outline (x, z pairs), top at height, bottom at 0.
@@ -408,3 +409,4 @@ TEST_F(BuildingParserTest, AddMeshDeletesAMeshItCannotFill) {
 }
 
 }  // namespace
+}  // namespace building_parser_test

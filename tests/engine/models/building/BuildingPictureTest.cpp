@@ -18,6 +18,7 @@
 #include "tests/support/render/TestFrame.h"
 #include "tests/support/render/WorldPictureTest.h"
 
+namespace building_picture_test {
 namespace {
 
 using orvtest::ColourNear;
@@ -126,3 +127,4 @@ TEST_F(BuildingPicture, BuildingBeyondTheFogEndIsNotDrawn) {
 }
 
 }  // namespace
+}  // namespace building_picture_test

@@ -25,6 +25,7 @@
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
 
+namespace building_terrain_picture_test {
 namespace {
 
 constexpr int kSide = 512;                     // image pixels of one metre
@@ -122,3 +123,4 @@ TEST(BuildingTerrainPicture, BuildingInATerrainModeShowsOnTheTerrainAndIsPickedT
 }
 
 }  // namespace
+}  // namespace building_terrain_picture_test

@@ -9,6 +9,7 @@
 #include "tests/engine/models/building/BuildingFixture.h"
 
 namespace orvtest {
+namespace building_test {
 namespace {
 
 using Building = BuildingFixture;
@@ -191,4 +192,5 @@ TEST_F(Building, PickHitsTheNearestFaceUnderThePoint) {
 }
 
 }  // namespace
+}  // namespace building_test
 }  // namespace orvtest

@@ -20,6 +20,7 @@
 #include "engine/core/math/Constants.h"
 #include "engine/models/building/terrain/TerrainBuildingParser.h"
 
+namespace terrain_building_parser_test {
 namespace {
 
 int TerrainDouble(TerrainBuildingParams* out) {
@@ -546,3 +547,4 @@ TEST_F(TerrainBuilding, CutPolygonsOfEachLevelTileTheRoofOnItsPlane) {
 }
 
 }  // namespace
+}  // namespace terrain_building_parser_test

@@ -28,6 +28,7 @@
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptview/MptView.h"
 
+namespace terrain_building_picture_test {
 namespace {
 
 using orvtest::tRgb;
@@ -213,3 +214,4 @@ TEST_F(TerrainBuildingPicture, RoofWithTerrainTexturesOffShowsItsPlainColour) {
 }
 
 }  // namespace
+}  // namespace terrain_building_picture_test

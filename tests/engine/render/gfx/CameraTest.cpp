@@ -11,6 +11,7 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "engine/core/math/Constants.h"
 
+namespace camera_test {
 namespace {
 
 using orvtest::CNullGraphicsManager;
@@ -264,3 +265,4 @@ TEST(GraphicsCamera, ZBufferValueRunsFromNearToFar) {
 }
 
 }  // namespace
+}  // namespace camera_test

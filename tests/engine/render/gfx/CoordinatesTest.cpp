@@ -7,6 +7,7 @@
 
 #include "tests/support/render/NullGraphicsManager.h"
 
+namespace coordinates_test {
 namespace {
 
 using orvtest::CNullGraphicsManager;
@@ -104,3 +105,4 @@ TEST(GraphicsCoordinates, PolesAndCentreGiveLongitudeZero) {
 }
 
 }  // namespace
+}  // namespace coordinates_test

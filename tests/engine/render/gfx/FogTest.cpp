@@ -7,6 +7,7 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
+namespace fog_test {
 namespace {
 
 using orvtest::CNullGraphicsManager;
@@ -106,3 +107,4 @@ TEST_F(GraphicsFog, UnsetStartStaysFinite) {
 }
 
 }  // namespace
+}  // namespace fog_test

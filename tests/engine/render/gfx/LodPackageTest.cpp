@@ -19,6 +19,7 @@
 #include "tools/models/package/PackageWriter.h"
 #include "wximpl/file/Folders.h"
 
+namespace lod_package_test {
 namespace {
 
 using orvtest::CNullGraphicsManager;
@@ -162,3 +163,4 @@ TEST_F(LodPackage, PremadeFolderOrLinkIsNotUsed) {
 }
 
 }  // namespace
+}  // namespace lod_package_test

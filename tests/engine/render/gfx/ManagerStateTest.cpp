@@ -15,6 +15,7 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/terrain/CpuGlbDevices.h"
 
+namespace manager_state_test {
 namespace {
 
 using orvtest::CNullGraphicsManager;
@@ -411,3 +412,4 @@ TEST(GraphicsState, DatabaseViewFollowsTheEngineTypeAndTheDatabase) {
 }
 
 }  // namespace
+}  // namespace manager_state_test

@@ -15,6 +15,7 @@
 #include "engine/render/terrain/mesh/GlbDevice.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 
+namespace open_gl_world_picture_test {
 namespace {
 
 using orvtest::OpenGLWorldFixture;
@@ -342,3 +343,4 @@ TEST(OpenGLWorldFrame, RenderBufferRowsHonourThePitch) {
 }
 
 }  // namespace
+}  // namespace open_gl_world_picture_test

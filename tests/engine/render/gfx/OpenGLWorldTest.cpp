@@ -20,6 +20,7 @@
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/engine/render/gfx/OpenGLWorldFixture.h"
 
+namespace open_gl_world_test {
 namespace {
 
 using orvtest::OpenGLWorldFixture;
@@ -543,3 +544,4 @@ TEST(GlbDeviceOpenGL, RenderStates) {
 }
 
 }  // namespace
+}  // namespace open_gl_world_test

@@ -12,6 +12,7 @@
 #include "engine/render/gfx/OpenGL3DObject.h"
 #include "tests/support/gl/OffscreenContext.h"
 
+namespace render_device_draw_test {
 namespace {
 
 constexpr int kSize = 64;
@@ -273,4 +274,5 @@ TEST_F(RenderDeviceDraw, StateSwitchesSetOpenGLState) {
   EXPECT_EQ(value, GL_MODULATE);
 }
 
-} // namespace
+}  // namespace
+}  // namespace render_device_draw_test

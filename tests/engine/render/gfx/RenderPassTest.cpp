@@ -11,6 +11,7 @@
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
 
+namespace render_pass_test {
 namespace {
 
 TEST(RenderPass, EachLayerIsDrawnInItsOwnPassAndEverythingInTheOnePassFrame) {
@@ -89,3 +90,4 @@ TEST(FrameContext, WithoutAGraphicsManagerTheRecordNamesNothingToDrawWith) {
 }
 
 }  // namespace
+}  // namespace render_pass_test

@@ -13,6 +13,7 @@
 #include "tests/engine/render/gfx/TextureFixture.h"
 #include "tests/support/image/PngImage.h"
 
+namespace screen_picture_test {
 namespace {
 
 using orvtest::TextureFixture;
@@ -238,3 +239,4 @@ TEST_F(ScreenPolygon, NoPointsMakeNoVertexObject) {
 }
 
 }  // namespace
+}  // namespace screen_picture_test

@@ -15,6 +15,7 @@
 #include "engine/render/gfx/OpenGL3DObject.h"
 #include "tests/engine/render/gfx/TextureFixture.h"
 
+namespace texture_manager_test {
 namespace {
 
 using orvtest::TextureFixture;
@@ -511,3 +512,4 @@ TEST_F(TerrainTextures, UnsupportedSlotsAnswerZero) {
 }
 
 }  // namespace
+}  // namespace texture_manager_test

@@ -8,6 +8,7 @@
 
 #include "tests/support/render/NullGraphicsManager.h"
 
+namespace tiles_test {
 namespace {
 
 using orvtest::CNullGraphicsManager;
@@ -264,3 +265,4 @@ TEST_F(GraphicsTiles, HeadHoldsTheTileOutOfViewLongest) {
 }
 
 }  // namespace
+}  // namespace tiles_test

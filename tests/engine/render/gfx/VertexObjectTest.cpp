@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 
+namespace vertex_object_test {
 namespace {
 
 // The bytes in vertex memory are checked by drawing (RenderDeviceDrawTest):
@@ -171,4 +172,5 @@ TEST(VertexObject, PointBufferSwapsRedAndBlue) {
   EXPECT_EQ(object.GetSizeOf(), 4);
 }
 
-} // namespace
+}  // namespace
+}  // namespace vertex_object_test

@@ -17,6 +17,7 @@
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
+namespace view_volume_test {
 namespace {
 
 using orvtest::CNullGraphicsManager;
@@ -342,3 +343,4 @@ TEST_F(ViewVolume, FarPlaneBelowTheTileBottomStaysFinite) {
 }
 
 }  // namespace
+}  // namespace view_volume_test

@@ -13,6 +13,7 @@
 #include "engine/core/math/Constants.h"
 
 namespace orvtest {
+namespace earth_model_frame_test {
 namespace {
 
 
@@ -299,4 +300,5 @@ TEST(EarthModelFrame, RemoveGlbBoxClearsTheBoxOfARecordHandedOn) {
 }
 
 }  // namespace
+}  // namespace earth_model_frame_test
 }  // namespace orvtest

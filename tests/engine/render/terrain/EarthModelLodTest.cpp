@@ -8,6 +8,7 @@
 #include "engine/core/math/Constants.h"
 
 namespace orvtest {
+namespace earth_model_lod_test {
 namespace {
 
 
@@ -227,4 +228,5 @@ TEST(EarthModelLod, ABoxWithFourCoveredQuadrantsIsNotDrawnAndHasFadeOne) {
 }
 
 }  // namespace
+}  // namespace earth_model_lod_test
 }  // namespace orvtest

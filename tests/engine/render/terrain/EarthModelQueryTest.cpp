@@ -9,6 +9,7 @@
 #include "wximpl/sync/LomixList.h"
 
 namespace orvtest {
+namespace earth_model_query_test {
 namespace {
 
 // Heights rise 0.01 m a metre east and 0.02 m a metre south (map positions
@@ -238,4 +239,5 @@ TEST(EarthModelQuery, VideoIntersectFindsTheHighestIdentifierWhoseFrameHoldsTheH
 }
 
 }  // namespace
+}  // namespace earth_model_query_test
 }  // namespace orvtest

@@ -7,6 +7,7 @@
 #include "engine/render/terrain/mesh/GlbBox.h"
 #include "engine/render/terrain/mesh/GlbBoxIndex.h"
 
+namespace glb_box_index_test {
 namespace {
 
 std::unique_ptr<GlbBox> MakeBox(int level, int column, int row) {
@@ -101,3 +102,4 @@ TEST(GlbBoxIndex, BaseBoxesAndLevelsBeyond31AreNotEntered) {
 }
 
 }  // namespace
+}  // namespace glb_box_index_test

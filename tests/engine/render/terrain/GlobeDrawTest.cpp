@@ -21,6 +21,7 @@
 #include "tests/support/terrain/FakeBlockCache.h"
 
 namespace orvtest {
+namespace globe_draw_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
@@ -345,4 +346,5 @@ TEST(GlobeDraw, TriangleListOffDrawsLines) {
 }
 
 }  // namespace
+}  // namespace globe_draw_test
 }  // namespace orvtest

@@ -33,6 +33,7 @@
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
 namespace orvtest {
+namespace globe_real_cache_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
@@ -317,4 +318,5 @@ TEST_F(RealGlobeDraw, TheDiscFromAfarHasTheRadiusOfTheSilhouette) {
 }
 
 }  // namespace
+}  // namespace globe_real_cache_test
 }  // namespace orvtest

@@ -8,6 +8,7 @@
 
 #include "engine/render/terrain/mesh/GlbIndicesGrid.h"
 
+namespace indices_grid_test {
 namespace {
 
 // (u, v) of grid t's vertices in its numbering.
@@ -82,3 +83,4 @@ TEST(IndicesGridTable, UnknownExponentsHaveNoTable) {
 }
 
 }  // namespace
+}  // namespace indices_grid_test

@@ -8,6 +8,7 @@
 
 #include "engine/render/terrain/mesh/RayIntersect.h"
 
+namespace ray_intersect_test {
 namespace {
 
 using V = std::array<double, 3>;
@@ -195,3 +196,4 @@ TEST(RayParallelogram, HitsTheWholeParallelogramAndMissesJustOutsideEachEdge) {
 }
 
 }  // namespace
+}  // namespace ray_intersect_test

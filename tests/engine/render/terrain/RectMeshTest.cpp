@@ -22,6 +22,7 @@ using orvtest::CCpuGlbDevice;
 using orvtest::CCpuGlbDevice24;
 using orvtest::CCpuGlbDevice32;
 
+namespace rect_mesh_test {
 namespace {
 
 constexpr double kSide = 1600.0;  // a box of 1.6 km
@@ -396,3 +397,4 @@ TEST(RectMesh, QueriesAfterADeviceChangeReadTheBufferAsItWasBuilt) {
 }
 
 }  // namespace
+}  // namespace rect_mesh_test

@@ -20,6 +20,7 @@
 
 using namespace orvtest;
 
+namespace stitch_test {
 namespace {
 
 using Point = std::array<double, 3>;
@@ -427,3 +428,4 @@ TEST_F(Stitch, BoxesThatDoNotTouchAreLeftUnchanged) {
 }
 
 }  // namespace
+}  // namespace stitch_test

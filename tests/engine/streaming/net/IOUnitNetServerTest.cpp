@@ -31,6 +31,7 @@
 #include "tests/support/mptserve/TestServers.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
+namespace io_unit_net_server_test {
 namespace {
 
 using nettest::TestCacheManager;
@@ -410,3 +411,4 @@ TEST_F(IOUnitNetServerTest, ATricklingHeaderReplyEndsAtItsDeadline) {
 }
 
 }  // namespace
+}  // namespace io_unit_net_server_test

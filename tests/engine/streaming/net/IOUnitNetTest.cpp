@@ -26,6 +26,7 @@
 #include "tests/support/fakenet/FakeNet.h"
 #include "wximpl/xml/XMLTree.h"
 
+namespace io_unit_net_test {
 namespace {
 
 using nettest::TestCacheManager;
@@ -409,3 +410,4 @@ TEST_F(IOUnitNetTest, BlockCallsOutsideTheConnectionsFail) {
 }
 
 }  // namespace
+}  // namespace io_unit_net_test

@@ -22,6 +22,7 @@
 #include "tests/support/fakenet/FakeNet.h"
 #include "wximpl/xml/XMLTree.h"
 
+namespace mpt_net_client_test {
 namespace {
 
 const std::string kPreamble("PREAMB", 6);
@@ -590,3 +591,4 @@ TEST_F(MptNetClientTest, NoNetworkInterfaceFailsCleanly) {
 }
 
 }  // namespace
+}  // namespace mpt_net_client_test

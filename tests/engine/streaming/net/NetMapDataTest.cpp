@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/mpt/mptserve/MptServer.h"
 
+namespace net_map_data_test {
 namespace {
 
 // The manager's map parameters come from the map data, as in the block
@@ -137,3 +138,4 @@ TEST_F(NetMapDataTest, AFailedHeaderRequestLeavesItsReason) {
 }
 
 }  // namespace
+}  // namespace net_map_data_test

@@ -8,6 +8,7 @@
 
 #include "tests/support/TempDir.h"
 
+namespace server_selector_test {
 namespace {
 
 int Load(CServerSelector& s, const std::string& text) { return s.LoadSelectionBuffer(text.data(), int(text.size())); }
@@ -169,3 +170,4 @@ TEST(ServerSelectorTest, LoadsFromFilesAndRefusesUnreachableLocations) {
 }
 
 }  // namespace
+}  // namespace server_selector_test

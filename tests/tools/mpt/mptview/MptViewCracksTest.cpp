@@ -24,6 +24,7 @@
 #include "tools/mpt/mptbuild/HeightGen.h"
 #include "tools/mpt/mptview/MptView.h"
 
+namespace mpt_view_cracks_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -88,3 +89,4 @@ TEST(MptViewCracks, NoClearColourInTheGroundOfObliqueViews) {
 }
 
 }  // namespace
+}  // namespace mpt_view_cracks_test

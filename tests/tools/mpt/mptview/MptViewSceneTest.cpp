@@ -27,6 +27,7 @@
 #include "tools/mpt/mptview/MptView.h"
 #include "wximpl/util/LayerInit.h"
 
+namespace mpt_view_scene_test {
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -380,3 +381,4 @@ TEST(MptViewScene, WideLinesKeepTheirWidthOnTheGlobe) {
 }
 
 }  // namespace
+}  // namespace mpt_view_scene_test

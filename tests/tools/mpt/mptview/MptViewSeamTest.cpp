@@ -34,6 +34,7 @@
 #include "tools/mpt/mptcat/MptCat.h"
 #include "tools/mpt/mptview/MptView.h"
 
+namespace mpt_view_seam_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -308,8 +309,6 @@ TEST(PicturesDrawing, GlobeOverheadDrawsItsDecodedTexels) {
   }
 }
 
-}  // namespace
-
 // Where a sharp edge of the source lands in an overhead view of the globe:
 // a grey picture bright south-east of a corner (column kEdgeU, row kEdgeV,
 // off every block border), drawn straight down over the corner. Along a row
@@ -376,3 +375,6 @@ TEST(PicturesPlacement, GlobeEdgesLieWhereTheirRaysMeetThem) {
     }
   }
 }
+
+}  // namespace
+}  // namespace mpt_view_seam_test

@@ -37,6 +37,7 @@
 #include "tools/mpt/mptview/MptView.h"
 #include "wximpl/util/LayerInit.h"
 
+namespace mpt_view_shapes_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
@@ -360,3 +361,4 @@ TEST(MptViewShapes, DrapedEdgesStaySharpBelowTheSourcesDetail) {
 }
 
 }  // namespace
+}  // namespace mpt_view_shapes_test

@@ -22,6 +22,7 @@
 #include "tools/mpt/mptsky/SunPlace.h"
 #include "tools/mpt/mptview/MptView.h"
 
+namespace mpt_view_sky_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -232,3 +233,4 @@ TEST_F(MptViewSky, GlobeSkyJoinsTheGroundAndHasNoDividingLines) {
 }
 
 }  // namespace
+}  // namespace mpt_view_sky_test

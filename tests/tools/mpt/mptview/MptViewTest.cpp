@@ -35,6 +35,7 @@
 #include "tools/mpt/mptserve/MptServeHandler.h"
 #include "tools/mpt/mptview/MptView.h"
 
+namespace mpt_view_test {
 namespace {
 
 using orvtest::tRgb;
@@ -517,3 +518,4 @@ TEST(MptViewTool, ATricklingOrStallingServerEndsTheRunAtItsTimeout) {
 }
 
 }  // namespace
+}  // namespace mpt_view_test

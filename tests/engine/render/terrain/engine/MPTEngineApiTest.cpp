@@ -19,6 +19,7 @@
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
+namespace mpt_engine_api_test {
 namespace {
 
 class CRecordingEngine : public enginetest::CTestEngine {
@@ -153,3 +154,4 @@ TEST(MPTEngineApi, TheDiskCacheSizeReachesMPTDiskCacheOpen) {
 }
 
 }  // namespace
+}  // namespace mpt_engine_api_test

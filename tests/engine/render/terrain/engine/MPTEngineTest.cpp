@@ -23,6 +23,7 @@
 
 using enginetest::CTestEngine;
 
+namespace mpt_engine_test {
 namespace {
 
 std::vector<long long> g_DiskCacheSizes;
@@ -543,3 +544,4 @@ TEST_F(EngineTest, HeightsMapTakesTheGridSamples) {
 }
 
 }  // namespace
+}  // namespace mpt_engine_test

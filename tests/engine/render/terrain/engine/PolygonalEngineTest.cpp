@@ -22,6 +22,7 @@
 
 using enginetest::CFakeEngineCache;
 
+namespace polygonal_engine_test {
 namespace {
 
 class CFakeModel : public IEngineTerrainModel {
@@ -282,3 +283,4 @@ TEST_F(PolygonalTest, FastPassesOfAFillThatCannotCompleteReachTheCap) {
 }
 
 }  // namespace
+}  // namespace polygonal_engine_test

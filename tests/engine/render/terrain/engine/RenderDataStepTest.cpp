@@ -14,6 +14,7 @@
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/TempDir.h"
 
+namespace render_data_step_test {
 namespace {
 
 TEST(RenderDataStep, RunsBesideTheUpdateThread) {
@@ -51,3 +52,4 @@ TEST(RenderDataStep, RunsBesideTheUpdateThread) {
 }
 
 }  // namespace
+}  // namespace render_data_step_test

@@ -30,6 +30,7 @@
 #include "tools/mpt/cli/ImageIO.h"
 
 namespace orvtest {
+namespace terrain_engine_render_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
@@ -560,4 +561,5 @@ INSTANTIATE_TEST_SUITE_P(Databases, RealEngineViewpoint, ::testing::ValuesIn(kVi
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace terrain_engine_render_test
 }  // namespace orvtest

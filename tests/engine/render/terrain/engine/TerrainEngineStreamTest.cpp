@@ -18,6 +18,7 @@
 #include "tests/support/mptserve/TestServers.h"
 
 namespace orvtest {
+namespace terrain_engine_stream_test {
 namespace {
 
 constexpr int kW = 256, kH = 192;
@@ -98,4 +99,5 @@ TEST_F(TerrainEngineStream, FramesDrawWhileADatabaseStreamsFromTheServer) {
 }
 
 }  // namespace
+}  // namespace terrain_engine_stream_test
 }  // namespace orvtest
