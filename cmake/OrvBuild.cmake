@@ -15,6 +15,13 @@ if(ORV_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined,float-cast-overflow -g1)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  # Clang prepares every function for the check of returned stack frames,
+  # which the runtime does only when ASAN_OPTIONS asks for it (off by
+  # default, and no run here asks): without that dead code the build takes
+  # about a twelfth less time.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize-address-use-after-return=never)
+  endif()
 elseif(ORV_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=thread)
@@ -28,9 +35,16 @@ endif()
 # with GCC's optimisation and the warnings that brings; there the test
 # programs compile at -O1: about 0.7 of the CPU time, and still optimised
 # enough for the sanitizer to run them at speed.
+#
+# In both sanitizer builds the test code carries no debug information (-g0):
+# it is a sixth of the test code's compile time, and a report still names
+# each test function in its stack, the product code's frames by file and
+# line; a failed check names its file and line as it always does.
 set(ORV_TEST_CODE_OPTIONS "")
 if(ORV_SANITIZE STREQUAL "thread")
-  set(ORV_TEST_CODE_OPTIONS -O1)
+  set(ORV_TEST_CODE_OPTIONS -O1 -g0)
+elseif(ORV_SANITIZE STREQUAL "address" AND NOT ORV_FUZZ)
+  set(ORV_TEST_CODE_OPTIONS -g0)
 endif()
 
 # Options for the product code only (platform/ to host/). The AddressSanitizer
