@@ -33,8 +33,9 @@ endif()
 # CMakeLists.txt adds them to tests/ and fuzz/). The ThreadSanitizer build
 # (RelWithDebInfo, -O2 by its build type) is where every product compiles
 # with GCC's optimisation and the warnings that brings; there the test
-# programs compile at -O1: about 0.7 of the CPU time, and still optimised
-# enough for the sanitizer to run them at speed.
+# programs compile unoptimised (-O0), as in the AddressSanitizer build: a
+# fifth less compile time than -O1, and the threaded suites spend their time
+# in the product code, so they ran no slower (measured on the whole set).
 #
 # In both sanitizer builds the test code carries no debug information (-g0):
 # it is a sixth of the test code's compile time, and a report still names
@@ -42,7 +43,7 @@ endif()
 # line; a failed check names its file and line as it always does.
 set(ORV_TEST_CODE_OPTIONS "")
 if(ORV_SANITIZE STREQUAL "thread")
-  set(ORV_TEST_CODE_OPTIONS -O1 -g0)
+  set(ORV_TEST_CODE_OPTIONS -O0 -g0)
 elseif(ORV_SANITIZE STREQUAL "address" AND NOT ORV_FUZZ)
   set(ORV_TEST_CODE_OPTIONS -g0)
 endif()
