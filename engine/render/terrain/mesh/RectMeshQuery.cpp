@@ -95,26 +95,37 @@ void CRectMesh::GetPoints(const float* uv, int count, int kind, float* xyz, bool
   auto cell = [cells](float at, float origin, float side) {
     return std::clamp(static_cast<int>(std::floor((at - origin) / side)), 0, cells - 1);
   };
-  std::vector<std::vector<int>> grid(static_cast<size_t>(cells) * cells);
-  std::vector<int> everywhere;
-  for (int t = 0; t < triangles; ++t) {
+  // Each cell's triangles, ascending, in one array (cell k's run from
+  // start[k] to start[k + 1]): counted in a first pass, placed in a second,
+  // so that the grid costs a few allocations whatever its size (a vector
+  // for each cell made thousands of them for every box built).
+  const size_t cellCount = static_cast<size_t>(cells) * cells;
+  std::vector<int> start(cellCount + 1, 0), inCells, everywhere;
+  // Calls put(cell) for each cell triangle t goes into; false for a
+  // triangle that goes into every cell (or none, when insidetri takes
+  // nothing in it).
+  auto eachCell = [&](int t, auto&& put) {
     const float* a = TriangleUV(kind, tri[3 * t]);
     const float* b = TriangleUV(kind, tri[3 * t + 1]);
     const float* c = TriangleUV(kind, tri[3 * t + 2]);
     const float d = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
-    if (d == 0) continue;  // insidetri takes nothing in it
+    if (d == 0) return true;  // insidetri takes nothing in it
     const float bx0 = std::min({a[0], b[0], c[0]}), bx1 = std::max({a[0], b[0], c[0]});
     const float by0 = std::min({a[1], b[1], c[1]}), by1 = std::max({a[1], b[1], c[1]});
     const float size = std::max(bx1 - bx0, by1 - by0);
-    if (std::fabs(d) < 1e-3f * size * size) {
-      everywhere.push_back(t);
-      continue;
-    }
+    if (std::fabs(d) < 1e-3f * size * size) return false;
     const int i0 = cell(bx0 - margin, x0, cw), i1 = cell(bx1 + margin, x0, cw);
     const int j0 = cell(by0 - margin, y0, ch), j1 = cell(by1 + margin, y0, ch);
     for (int j = j0; j <= j1; ++j)
-      for (int i = i0; i <= i1; ++i) grid[static_cast<size_t>(j) * cells + i].push_back(t);
-  }
+      for (int i = i0; i <= i1; ++i) put(static_cast<size_t>(j) * cells + i);
+    return true;
+  };
+  for (int t = 0; t < triangles; ++t)
+    if (!eachCell(t, [&](size_t k) { ++start[k + 1]; })) everywhere.push_back(t);
+  for (size_t k = 0; k < cellCount; ++k) start[k + 1] += start[k];
+  inCells.resize(static_cast<size_t>(start[cellCount]));
+  std::vector<int> next(start.begin(), start.end() - 1);
+  for (int t = 0; t < triangles; ++t) eachCell(t, [&](size_t k) { inCells[static_cast<size_t>(next[k]++)] = t; });
   for (int q = 0; q < count; ++q) {
     const float u = uv[2 * q], v = uv[2 * q + 1];
     // Off the grid (or not a number) only a thin triangle could take it:
@@ -123,11 +134,13 @@ void CRectMesh::GetPoints(const float* uv, int count, int kind, float* xyz, bool
       one(q);
       continue;
     }
-    const std::vector<int>& in = grid[static_cast<size_t>(cell(v, y0, ch)) * cells + cell(u, x0, cw)];
+    const size_t k = static_cast<size_t>(cell(v, y0, ch)) * cells + cell(u, x0, cw);
+    const size_t inCount = static_cast<size_t>(start[k + 1] - start[k]);
+    const int* in = inCount > 0 ? &inCells[static_cast<size_t>(start[k])] : nullptr;
     // Both lists ascend: merged, the triangles come in GetPoint's order.
     size_t m = 0, e = 0;
-    while (m < in.size() || e < everywhere.size()) {
-      const int t = e == everywhere.size() || (m < in.size() && in[m] < everywhere[e]) ? in[m++] : everywhere[e++];
+    while (m < inCount || e < everywhere.size()) {
+      const int t = e == everywhere.size() || (m < inCount && in[m] < everywhere[e]) ? in[m++] : everywhere[e++];
       float* p = FindPoint(u, v, kind, tri + 3 * t, 1);
       if (p) {
         std::copy(p, p + 3, xyz + 3 * q);
