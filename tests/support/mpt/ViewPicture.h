@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,31 @@ inline mptview::tView DrawFromCamera(const std::string& name, int width, int hei
   std::string error;
   EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
   return v;
+}
+
+// The views of the database from each camera in turn, drawn in memory at
+// width x height in one session of the engine (each drawn until complete
+// and its camera checked, as a run of its own would) and handed to check
+// with the camera's index as each is drawn; a view that fails is a test
+// failure and is not handed on.
+inline void DrawFromCameras(const std::string& name, int width, int height, const std::vector<_MPTVIEWPOINT>& cameras,
+                            const std::function<void(size_t index, const mptview::tView& view)>& check) {
+  if (cameras.empty()) return;
+  mptview::tOptions o = ViewOptions(name, width, height);
+  o.hasCamera = true;
+  o.camera = cameras[0];
+  mptview::tView first;
+  std::string error;
+  const int rc = mptview::DrawView(o, &first, &error, [&](CGraphicsManager*, CLomixObjectsManager*, const mptview::tView& v) {
+    check(0, v);
+    for (size_t i = 1; i < cameras.size(); ++i) {
+      std::string problem;
+      const int r = v.redrawFrom(cameras[i], &problem);
+      EXPECT_EQ(r, 0) << "camera " << i << ": " << problem;
+      if (r == 0) check(i, v);
+    }
+  });
+  EXPECT_EQ(rc, 0) << error;
 }
 
 struct tRgb {

@@ -383,13 +383,17 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
   view->camera = o.hasCamera ? o.camera : DefaultCamera(geo, o.width, o.height);
   rc = DrawFrames(o, deadline, view, error);
   if (rc == 0 && o.hasCamera) rc = CheckCameraAboveGround(o.camera, error);
-  if (const CSkyObj* s = sky.Sky()) {
-    view->sky = tViewSky{true, s->SunScreen()[0], s->SunScreen()[1], s->SunScreen()[2], s->SunRadius(),
-                         s->ClearColour(), s->BandColour()};
-  }
-  view->width = window.Width();
-  view->height = window.Height();
-  view->rgb = window.FrameRgb();
+  // The last frame's sky, size and pixels into the view.
+  const auto takeFrame = [&]() {
+    if (const CSkyObj* s = sky.Sky()) {
+      view->sky = tViewSky{true, s->SunScreen()[0], s->SunScreen()[1], s->SunScreen()[2], s->SunRadius(),
+                           s->ClearColour(), s->BandColour()};
+    }
+    view->width = window.Width();
+    view->height = window.Height();
+    view->rgb = window.FrameRgb();
+  };
+  takeFrame();
   if (rc == 0 && then) {
     view->redraw = [&]() {
       std::string problem;
@@ -397,8 +401,21 @@ int DrawView(const tOptions& o, tView* view, std::string* error, const tWithView
       view->rgb = window.FrameRgb();
       return r;
     };
+    view->redrawFrom = [&](const _MPTVIEWPOINT& camera, std::string* problem) {
+      if (globe && CheckGlobeCamera(camera, problem) != 0) return int(mpttool::kExitUsage);
+      tOptions from = o;
+      from.hasCamera = true;
+      from.camera = camera;
+      const tDeadline own(o.timeoutMs);
+      view->camera = camera;
+      int r = DrawFrames(from, own, view, problem);
+      if (r == 0) r = CheckCameraAboveGround(camera, problem);
+      takeFrame();
+      return r;
+    };
     then(g_pGraphicsManager, LomixObjects(), *view);
     view->redraw = nullptr;
+    view->redrawFrom = nullptr;
   }
   return rc;
 }

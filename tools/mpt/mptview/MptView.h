@@ -67,6 +67,15 @@ struct tView {
   // (as the first frames were drawn) and takes the new frame into rgb; 0, or
   // 1 when the frames failed.
   std::function<int()> redraw;
+  // While the caller's then runs: draws the view from another camera in the
+  // same session, as a run of its own would draw and check it (the camera
+  // checked, the frames drawn until the view is complete, with a time as
+  // long as a whole run's), and takes the camera into camera, the new frame
+  // into rgb and the sky into sky; 0, 1 when the frames failed, 2 for a
+  // camera the view cannot draw, each with a message in *error. Callers
+  // that draw many views of one database save starting the engine and
+  // opening the database for each.
+  std::function<int(const _MPTVIEWPOINT& camera, std::string* error)> redrawFrom;
 };
 
 // Parses the command line; false with a message (or the usage) in *error.

@@ -6,7 +6,9 @@
 // are drawn each through its own matrix, so their sides meet only up to
 // rounding; where a joined side runs almost through a column of pixel
 // centres, single pixels of the clear colour used to show through. No pixel
-// of the ground (below the globe's limb) may show the clear colour.
+// of the ground (below the globe's limb) may show the clear colour. The
+// views are drawn in one session of the engine, each until complete, as a
+// run of its own draws it (MptViewRuns checks that both give one picture).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/math/Constants.h"
 #include "tests/support/BuildOnce.h"
@@ -54,38 +57,48 @@ TEST(MptViewCracks, NoClearColourInTheGroundOfObliqueViews) {
   orvtest::TempDir dir;
   std::string db, built;
   ASSERT_TRUE(MakeGlobe(dir, &db, &built)) << built;
-  // The clear colour: a view from 500 km looking up into the empty sky.
-  const mptview::tView up = orvtest::DrawFromCamera(db, kW, kH, _MPTVIEWPOINT{11.25, 5e5, 45, 60, 0, 0});
-  ASSERT_EQ(up.rgb.size(), size_t(kW) * kH * 3);
-  const orvtest::tRgb clear = orvtest::ViewPixel(up, kW / 2, kH / 2);
-  const int channel[3] = {clear.r, clear.g, clear.b};
-  // Looking along each of the four sides that meet under the camera, and
-  // the ways between.
+  // The clear colour: a view from 500 km looking up into the empty sky,
+  // drawn first. Then, in the same session, the views looking along each of
+  // the four sides that meet under the camera, and the ways between.
+  std::vector<_MPTVIEWPOINT> cameras{_MPTVIEWPOINT{11.25, 5e5, 45, 60, 0, 0}};
+  std::vector<std::string> tags{"up"};
   for (const double height : {5e3, 5e4, 5e5})
     for (double yaw = 0; yaw < 360; yaw += 15) {
-      const std::string tag = std::to_string(int(height / 1000)) + "km-yaw" + std::to_string(int(yaw));
-      SCOPED_TRACE(tag);
-      const mptview::tView v = orvtest::DrawFromCamera(db, kW, kH, _MPTVIEWPOINT{11.25, height, 45, kPitch, yaw, 0});
-      ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
-      const auto isClear = [&](int x, int y) {
-        const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
-        for (int c = 0; c < 3; ++c)
-          if (std::abs(p[c] - channel[c]) > 1) return false;
-        return true;
-      };
-      // The ground of a column: every pixel below its first one that is not
-      // of the clear colour (the globe's limb curves, so no one row holds).
-      int holes = 0, firstX = -1, firstY = -1;
-      for (int x = 0; x < kW; ++x) {
-        int y = 0;
-        while (y < kH && isClear(x, y)) ++y;
-        for (; y < kH; ++y)
-          if (isClear(x, y) && holes++ == 0) firstX = x, firstY = y;
-      }
-      EXPECT_EQ(holes, 0) << "pixels of the clear colour in the ground, the first at (" << firstX << ", " << firstY
-                          << ")";
-      if (holes != 0) orvtest::SaveViewPicture(v, tag);
+      cameras.push_back(_MPTVIEWPOINT{11.25, height, 45, kPitch, yaw, 0});
+      tags.push_back(std::to_string(int(height / 1000)) + "km-yaw" + std::to_string(int(yaw)));
     }
+  int channel[3] = {-1, -1, -1};
+  size_t checked = 0;
+  orvtest::DrawFromCameras(db, kW, kH, cameras, [&](size_t i, const mptview::tView& v) {
+    SCOPED_TRACE(tags[i]);
+    ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+    if (i == 0) {
+      const orvtest::tRgb clear = orvtest::ViewPixel(v, kW / 2, kH / 2);
+      channel[0] = clear.r, channel[1] = clear.g, channel[2] = clear.b;
+      return;
+    }
+    ASSERT_GE(channel[0], 0) << "no clear colour";
+    ++checked;
+    const auto isClear = [&](int x, int y) {
+      const uint8_t* p = &v.rgb[(size_t(y) * kW + size_t(x)) * 3];
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(p[c] - channel[c]) > 1) return false;
+      return true;
+    };
+    // The ground of a column: every pixel below its first one that is not
+    // of the clear colour (the globe's limb curves, so no one row holds).
+    int holes = 0, firstX = -1, firstY = -1;
+    for (int x = 0; x < kW; ++x) {
+      int y = 0;
+      while (y < kH && isClear(x, y)) ++y;
+      for (; y < kH; ++y)
+        if (isClear(x, y) && holes++ == 0) firstX = x, firstY = y;
+    }
+    EXPECT_EQ(holes, 0) << "pixels of the clear colour in the ground, the first at (" << firstX << ", " << firstY
+                        << ")";
+    if (holes != 0) orvtest::SaveViewPicture(v, tags[i]);
+  });
+  EXPECT_EQ(checked, cameras.size() - 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -293,6 +294,55 @@ TEST(MptViewRuns, TwoRunsGiveTheSamePicture) {
     orvtest::SaveViewPictureIfTestFailed(first, "first");
     orvtest::SaveViewPictureIfTestFailed(second, "second");
   }
+}
+
+// Views drawn one after another in one session (redrawFrom) give the
+// pictures that runs of their own give: nothing of an earlier view's boxes,
+// caches or levels carries over into the next. A camera the view cannot
+// draw is refused there as a run refuses it, and the session draws on.
+TEST(MptViewRuns, ViewsDrawnInOneSessionAreThePicturesOfRunsOfTheirOwn) {
+  const std::vector<_MPTVIEWPOINT> flat{{300, 600, -600, -45, 30, 0}, {700, 900, -300, -90, 0, 0},
+                                        {500, 1600, -520, -60, 200, 0}};
+  const std::vector<_MPTVIEWPOINT> globe{{16.875, 3e6, 30, -90, 0, 0}, {16.875, 3e5, 30, -20, 0, 0},
+                                         {10, 5e4, 40, -30, 135, 0}};
+  for (const auto& run : {std::pair{viewdbs::kFlatName, flat}, {viewdbs::kGlobeName, globe}}) {
+    const char* name = run.first;
+    const std::vector<_MPTVIEWPOINT>& cameras = run.second;
+    SCOPED_TRACE(name);
+    std::vector<std::vector<uint8_t>> inSession(cameras.size());
+    orvtest::DrawFromCameras(Db(name), kW, kH, cameras, [&](size_t i, const mptview::tView& v) {
+      EXPECT_EQ(v.camera.yaw, cameras[i].yaw);
+      EXPECT_EQ(v.resolutionPercent, 100);
+      inSession[i] = v.rgb;
+    });
+    for (size_t i = 1; i < cameras.size(); ++i) {
+      SCOPED_TRACE("camera " + std::to_string(i));
+      const mptview::tView fresh = Draw(Db(name), &cameras[i]);
+      EXPECT_TRUE(inSession[i] == fresh.rgb);
+      if (inSession[i] != fresh.rgb) {
+        mptview::tView drawn = fresh;
+        drawn.rgb = inSession[i];
+        orvtest::SaveViewPicture(drawn, "in-session-" + std::to_string(i));
+        orvtest::SaveViewPicture(fresh, "fresh-" + std::to_string(i));
+      }
+    }
+  }
+  // A latitude off the globe: refused with its reason, and the next view
+  // drawn as before.
+  mptview::tOptions o = orvtest::ViewOptions(Db(viewdbs::kGlobeName), kW, kH);
+  o.hasCamera = true;
+  o.camera = globe[0];
+  mptview::tView v;
+  std::string error;
+  EXPECT_EQ(mptview::DrawView(o, &v, &error, [&](CGraphicsManager*, CLomixObjectsManager*, const mptview::tView& view) {
+              std::string problem;
+              EXPECT_EQ(view.redrawFrom(_MPTVIEWPOINT{16.875, 3e5, 100, -20, 0, 0}, &problem), 2);
+              EXPECT_NE(problem.find("latitude of 100"), std::string::npos) << problem;
+              EXPECT_EQ(view.redrawFrom(globe[1], &problem), 0) << problem;
+              EXPECT_EQ(view.resolutionPercent, 100);
+            }),
+            0)
+      << error;
 }
 
 // The same database streamed through our server, drawn from the same camera.
