@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -197,10 +199,17 @@ void CopyFrame(const AglContextRecord& c, PortFrame& frame) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
   glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+  // Each pair of rows changes places through a row of scratch, by whole-row
+  // copies: a swap byte by byte cost a twentieth of the host's processor
+  // time in the sanitizer builds, which check every byte it touches.
   uint8_t* const rows = frame.rgba.data();
+  std::vector<uint8_t> scratch(row);
   for (int y = 0; y < height / 2; ++y) {
     uint8_t* const top = rows + row * static_cast<size_t>(y);
-    std::swap_ranges(top, top + row, rows + row * static_cast<size_t>(height - 1 - y));
+    uint8_t* const bottom = rows + row * static_cast<size_t>(height - 1 - y);
+    std::memcpy(scratch.data(), top, row);
+    std::memcpy(top, bottom, row);
+    std::memcpy(bottom, scratch.data(), row);
   }
   frame.width = width;
   frame.height = height;
