@@ -66,9 +66,9 @@ Extent BoxExtent(const GlbBox& b) {
   return {b.Column() * s, b.Column() * s + s, b.Row() * s, b.Row() * s + s};
 }
 
-// Along-side range of the common edge of x's side s with y, or none.
-bool CommonEdge(const GlbBox& x, const GlbBox& y, int s, double& lo, double& hi) {
-  const Extent a = BoxExtent(x), b = BoxExtent(y);
+// Along-side range of the common edge of side s of the box of extent a
+// with the box of extent b, or none.
+bool CommonEdge(const Extent& a, const Extent& b, int s, double& lo, double& hi) {
   const bool touches = (s == 0 && b.z1 == a.z0) || (s == 1 && b.x0 == a.x1) || (s == 2 && b.z0 == a.z1) ||
                        (s == 3 && b.x1 == a.x0);
   if (!touches) return false;
@@ -91,12 +91,18 @@ bool Moves(const GlbBox& x, int sx, const GlbBox& y, int sy) {
 // and describes it.
 double WorstCrack(const CMeshPatchwork& p, std::string& where) {
   double worst = 0;
-  for (const GlbBox* x : p.drawn) {
-    for (const GlbBox* y : p.drawn) {
+  // Each box's extent once: every box is paired with every other below.
+  std::vector<Extent> extents;
+  extents.reserve(p.drawn.size());
+  for (const GlbBox* b : p.drawn) extents.push_back(BoxExtent(*b));
+  for (size_t i = 0; i < p.drawn.size(); ++i) {
+    const GlbBox* x = p.drawn[i];
+    for (size_t j = 0; j < p.drawn.size(); ++j) {
+      const GlbBox* y = p.drawn[j];
       for (int s = 0; s < 4; ++s) {
         double lo, hi;
         const int sy = (s + 2) % 4;
-        if (x == y || !CommonEdge(*x, *y, s, lo, hi) || !Moves(*x, s, *y, sy)) continue;
+        if (i == j || !CommonEdge(extents[i], extents[j], s, lo, hi) || !Moves(*x, s, *y, sy)) continue;
         const std::vector<Point> line = SidePoints(y->mesh, sy);
         for (const Point& q : SidePoints(x->mesh, s)) {
           const double along = (s & 1) ? q[2] : q[0];
