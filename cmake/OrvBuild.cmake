@@ -86,15 +86,18 @@ function(orv_no_unity)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# orv_optimise_under_asan(TARGET ...): test targets compiled with -O1 in the
+# orv_optimise_under_asan(TARGET ...): test targets compiled with -O2 in the
 # AddressSanitizer build, where the test code is otherwise unoptimised (the
-# products are compiled at -O1 there anyway). For the compute-heavy test code
+# products are compiled at -O1 there). For the compute-heavy test code
 # whose randomised property tests would take a large part of the test run at
-# -O0; the sanitizers check optimised code as well.
+# -O0; the sanitizers check optimised code as well. -O2, not -O1: clang's -O1
+# inlines nothing, and the patchworks' loops call accessors and std::clamp
+# millions of times (test_render_terrain_mesh: 16.8 s of processor time at
+# -O1, 10.7 s at -O2, for some 4 s more to compile).
 function(orv_optimise_under_asan)
   if(ORV_SANITIZE STREQUAL "address")
     foreach(target IN LISTS ARGN)
-      target_compile_options(${target} PRIVATE -O1)
+      target_compile_options(${target} PRIVATE -O2)
       # A header precompiled without optimisation does not fit an optimised
       # compile.
       set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
