@@ -3,8 +3,10 @@
 // network unit reader over the process's network interface and the copy
 // into the pool), against libcurl's multi interface fetching the same block
 // request URLs from the same server with as many transfers in flight over
-// kept-alive connections, in one run. Opening, closing and connecting are
-// not timed. Both report block requests per second.
+// kept-alive connections, in one run. Opening and closing are not timed;
+// connecting is, on both sides: a read thread connects at its first block
+// request, inside the stream, so libcurl makes its connections inside its
+// timing too. Both report block requests per second.
 //
 // The benchmark table gives each side's mean over its own run; the ratio
 // lines come from paired rounds of the two sides after it, each round's
@@ -12,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -102,8 +103,9 @@ CMptServer& Server(int connections) {
 
 std::string Name(int connections) { return "view.mpt@" + Server(connections).HostPort(); }
 
-// Opens the database from the server and waits until every read thread has
-// connected. Null when it cannot be opened.
+// Opens the database from the server and waits until every read thread's
+// client is ready (its connection is made at its first request). Null when
+// it cannot be opened.
 std::unique_ptr<CBlockCacheManager> Open(int connections) {
   auto m = std::make_unique<CBlockCacheManager>();
   if (m->Open(Name(connections).c_str(), 64) != 0) return nullptr;
@@ -280,13 +282,12 @@ class CurlMultiFetch {
   size_t m_bytes = 0;
 };
 
-// One libcurl run over the recorded URLs: the connections are made before
-// timing, as the streaming's read threads connect before it is timed (one
-// warm-up round). False when a transfer failed.
+// One libcurl run over the recorded URLs from new connections: the
+// streaming's read threads make theirs at their first block request, inside
+// the stream's timing, so libcurl's are made inside its timing too. False
+// when a transfer failed.
 bool TimeCurl(int connections, const std::vector<std::string>& urls, double* seconds) {
   CurlMultiFetch fetch(connections);
-  const std::vector<std::string> warm(urls.begin(), urls.begin() + std::min<size_t>(urls.size(), connections));
-  if (!fetch.Fetch(warm)) return false;
   const auto start = std::chrono::steady_clock::now();
   const bool ok = fetch.Fetch(urls);
   const auto end = std::chrono::steady_clock::now();
