@@ -7,9 +7,34 @@
 # --gtest_filter selects where an executable runs whole.
 # cmake -DPROGRAMS=build/asan/gtest-programs.txt -P CheckTestNames.cmake
 #   PROGRAMS: a file naming one executable a line
-file(STRINGS ${PROGRAMS} programs)
+# cmake -DLOG=build/asan/Testing/Temporary/LastTest.log -P CheckTestNames.cmake
+#   LOG: the log of a ctest run in which every case ran; the names are read
+#   from the "[ RUN      ] Suite.Case" lines gtest printed as it ran each
+#   one (the same names the listing gives), without starting each
+#   executable again (scripts/test, after the sanitizer builds' runs).
 set(bad "")
 set(count 0)
+# Checks one "Suite.Case" name, adding to bad and count.
+macro(check_name test_name where)
+  math(EXPR count "${count} + 1")
+  if("${test_name}" MATCHES "-byte object <" OR "${test_name}" MATCHES "/[0-9]+$"
+     OR "${test_name}" MATCHES "[^ -~]")
+    string(APPEND bad "  ${test_name} (${where})\n")
+  endif()
+endmacro()
+if(DEFINED LOG)
+  file(STRINGS ${LOG} runs REGEX "^\\[ RUN      \\] ")
+  list(REMOVE_DUPLICATES runs)
+  foreach(line IN LISTS runs)
+    string(REGEX REPLACE "^\\[ RUN      \\] " "" test_name "${line}")
+    check_name("${test_name}" "${LOG}")
+  endforeach()
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${LOG} names no case that ran")
+  endif()
+endif()
+if(DEFINED PROGRAMS)
+file(STRINGS ${PROGRAMS} programs)
 foreach(program IN LISTS programs)
   execute_process(COMMAND ${program} --gtest_list_tests
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
@@ -24,17 +49,13 @@ foreach(program IN LISTS programs)
   set(suite "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^  (.+)$")
-      set(test_name "${suite}.${CMAKE_MATCH_1}")
-      math(EXPR count "${count} + 1")
-      if(test_name MATCHES "-byte object <" OR test_name MATCHES "/[0-9]+$"
-         OR test_name MATCHES "[^ -~]")
-        string(APPEND bad "  ${test_name} (${program})\n")
-      endif()
+      check_name("${suite}.${CMAKE_MATCH_1}" "${program}")
     elseif(line MATCHES "^(.+)\\.$")
       set(suite "${CMAKE_MATCH_1}")
     endif()
   endforeach()
 endforeach()
+endif()
 if(bad)
   message(FATAL_ERROR "Tests without a readable name (give the parameterised suite a name generator):\n${bad}")
 endif()
