@@ -479,8 +479,9 @@ bool TimeCurlHandOver(int connections, const std::vector<std::string>& urls, con
   bool stop = false, ok = true;
   size_t bytes = 0;
   std::vector<std::thread> threads;
-  for (tWorker& w : workers)
-    threads.emplace_back([&] {
+  for (tWorker& worker : workers)
+    threads.emplace_back([&, me = &worker] {
+      tWorker& w = *me;
       size_t mine = 0;
       CURL* e = DiscardingEasy(&mine);
       std::unique_lock<std::mutex> hold(lock);
