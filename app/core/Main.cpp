@@ -18,6 +18,7 @@
 #include "app/layers/featurelayer/GroupLayerData.h"
 #include "app/layers/groups/GroupsInstall.h"
 #include "app/layers/tree/InfoTree.h"
+#include "app/layers/tree/LockOnTerrainRefresh.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/store/Army2.h"
@@ -107,6 +108,10 @@ int CMain::Init() {
 int CMain::CloseAll(int) {
   if (m_bClosing) return 1;
   m_bClosing = 1;
+  // One batch over the whole close: the shapes painted into the terrain go
+  // together, so the terrain is redrawn once, not once a shape.
+  CLockOnTerrainRefresh batch;
+  batch.Lock(4, 8, nullptr);
   if (CHud* hud = OVGetHud()) hud->Unload();
   if (CRoute* route = OVGetRoute()) route->UnLoad();
   if (CLomixGeneral* general = OVGetLomixGeneral()) general->ResetExposureTime();
@@ -118,6 +123,7 @@ int CMain::CloseAll(int) {
   if (CMessageCenter* messages = OVGetMessageCenter()) messages->Unload();
   UnLoad();
   CSerialNum::m_nSerialAdjust = 0;
+  batch.Release();
   m_bClosing = 0;
   return 1;
 }

@@ -67,6 +67,9 @@ class CMain {
   // The database path of the "MPT" section; a section without "FileName"
   // closes the open project.
   CString GetProfileMPT(CProfile* profile);
+  // Whether a load must unload the terrain database whatever the project
+  // names: never.
+  int IsForceMPTUnload() const { return 0; }
   // The end of a load: auto start and the start message.
   void LoadFinished();
   // Keeps the folder of path and makes it current.

@@ -216,7 +216,9 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
     if ((flags & kLoadTerrain) && !m_bImporting && !m_strTerrainPath.IsEmpty()) {
       m_bUnloadTerrain = 1;
       CString named = GetProfileMPT(profile.get());
-      if (named.CompareNoCase(m_strTerrainPath) != 0) {
+      // The same database only when the file system would open the same file:
+      // names differing in case are different files here.
+      if (named.Compare(m_strTerrainPath) != 0) {
         SetMessageText(CString("Unloading Terrain..."));
         if (general) general->UnLoadTerrainFile();
         m_strTerrainPath = CString();

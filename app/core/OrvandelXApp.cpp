@@ -491,6 +491,10 @@ void COrvandelXApp::SetCanInplaceRender(bool allow) {
     --m_nInplaceRefusals;
 }
 
+void OvSetCanInplaceRender(bool allow) {
+  if (g_OVApp) g_OVApp->SetCanInplaceRender(allow);
+}
+
 COrvandelXApp* OvGetApp() { return g_OVApp; }
 CWnd* OvGetMainWnd() { return g_OVApp ? g_OVApp->m_pMainWnd : nullptr; }
 CMain* OVGetMain() { return g_OVApp ? g_OVApp->m_pMain : nullptr; }

@@ -81,6 +81,12 @@ class COrvandelXApp {
 
   bool CanInplaceRender() const { return true; }
   void SetCanInplaceRender(bool allow);
+  // Steps of the desktop start-up that have nothing to do here: there are no
+  // component libraries to unload or register, no view control to make.
+  void FreeUnusedLibraries() {}
+  void RegisterComponents() {}
+  void BugFix6916() {}
+  int CreateOV() { return 0; }
   int GetInplaceRefusals() const { return m_nInplaceRefusals; }
   // Whether this object is the process's live application (false for a
   // refused one).
@@ -122,6 +128,8 @@ class COrvandelXApp {
 
 // The live application object; null when there is none.
 extern COrvandelXApp* g_OVApp;
+// SetCanInplaceRender on the live application object; nothing without one.
+void OvSetCanInplaceRender(bool allow);
 // The rectangle a full-screen view covers: empty until InitFullScreenRect
 // finds the displays.
 extern RECT g_FullScreenRect;

@@ -18,6 +18,8 @@ class CLockOnTerrainRefresh {
   // whole terrain) and flag (8: removal redraw); the engine's answer.
   int Lock(std::uint32_t type, std::uint32_t flag, void* primitive);
   int IsLocked() const { return m_bLocked; }
+  // Closes the batch before the end of the scope (nothing when none is held).
+  void Release() { Unlock(); }
 
  private:
   void Unlock();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
@@ -17,6 +18,7 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "app/objects/tree/TreeData.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
@@ -129,6 +131,44 @@ TEST_F(ProjectCloseTest, EveryRoadDestroysEachObjectOnce) {
     }
     EXPECT_EQ(StoreObject::Live(), 0);
   }
+}
+
+// The close runs inside one batch of terrain redraws, so that the shapes
+// painted into the terrain are redrawn once for the whole close instead of
+// once each; the batch is closed again when the close ends.
+TEST_F(ProjectCloseTest, TheCloseBatchesTheTerrainRedrawsOfItsObjects) {
+  COrvandelXApp app;
+  ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+  orvtest::RegisterStoreFamilies();
+  ASSERT_EQ(OVGetMain()->OnFileOpen(CString(Project("site", kProject).c_str())), 1);
+  ASSERT_EQ(g_nLockRef, 0);
+  std::vector<int> batchesOpen;
+  StoreObject::OnDestroy() = [&batchesOpen] { batchesOpen.push_back(g_nLockRef); };
+  OVGetMain()->CloseAll(0);
+  StoreObject::OnDestroy() = nullptr;
+  EXPECT_EQ(batchesOpen, std::vector<int>(5, 1)) << "every object goes inside the close's one batch";
+  EXPECT_EQ(g_nLockRef, 0) << "the batch ends with the close";
+  app.ExitInstance();
+}
+
+// The database a project names is the open one only when the file system
+// would open the same file: here names that differ in case name different
+// files, so a project naming FLAT.mpt does not silently keep flat.mpt.
+TEST_F(ProjectCloseTest, ADatabaseNamedInAnotherCaseIsNotTheOpenOne) {
+  COrvandelXApp app;
+  ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+  orvtest::RegisterStoreFamilies();
+  ASSERT_EQ(OVGetMain()->OnFileOpen(CString(Project("site", kProject).c_str())), 1);
+  ASSERT_EQ(std::string(OVGetMain()->m_strTerrainPath), "flat.mpt");
+  const size_t unloadsBefore = entries.Calls("MPTUnload").size();
+  EXPECT_EQ(OVGetMain()->OnFileOpen(CString(Project("upper", "[MPT]\nFileName=FLAT.mpt\n").c_str())), 1);
+  EXPECT_EQ(std::string(OVGetMain()->m_strTerrainPath), "FLAT.mpt");
+  EXPECT_GT(entries.Calls("MPTUnload").size(), unloadsBefore) << "the open database is unloaded first";
+  // The very same name keeps the open database.
+  const size_t unloadsSame = entries.Calls("MPTUnload").size();
+  EXPECT_EQ(OVGetMain()->OnFileOpen(CString(Project("again", "[MPT]\nFileName=FLAT.mpt\n").c_str())), 1);
+  EXPECT_EQ(entries.Calls("MPTUnload").size(), unloadsSame);
+  app.ExitInstance();
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/layers/groups/GroupData.h"
+#include "app/layers/groups/LayerXML.h"
 #include "app/layers/tree/InfoTree.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/objects/identity/SerialNum.h"
@@ -24,6 +26,7 @@
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/support/TempDir.h"
 #include "tools/project/flypack/FlyPack.h"
+#include "wximpl/xml/XMLNode.h"
 
 namespace project_load_test {
 namespace {
@@ -343,6 +346,30 @@ TEST_P(ProjectLoadTest, LayerImportsAsAGroupNamedAfterItsFile) {
   EXPECT_EQ(tree->StaticGetItemText(failed), nullptr);
   EXPECT_STREQ(Main().m_strTerrainPath, "flat.mpt");
   EXPECT_EQ(entries.Count("MPTUnload"), 0);
+}
+
+// A feature layer holds its own features only: a layer file imported into
+// a layer group is refused and adds nothing to the tree, while the same file
+// imports beside it.
+TEST_P(ProjectLoadTest, ALayerFileIsNotImportedIntoAFeatureLayer) {
+  ASSERT_EQ(Open(Project("flat", kFlat)), 1);
+  auto* tree = OvGetSafeControl<CInfoTree*>(1);
+  ASSERT_NE(tree, nullptr);
+  const HTREEITEM layerGroup = tree->AddGroup("Roads layer", CMain::kTopGroup, 0, 0);
+  CGroupData* data = tree->GetGroupData(layerGroup);
+  ASSERT_NE(data, nullptr);
+  char clsid[40];
+  const std::string description = std::string("<PlugData><PlugType>shape</PlugType><CLSID>") +
+                                  HeaderGuidToString(*CLayerXML::FindClsid("shape"), clsid) + "</CLSID></PlugData>";
+  data->SetClientData(CString(description.c_str()), CString(""), 0);
+  ASSERT_TRUE(data->IsLayer());
+  const unsigned nodes = tree->m_TreeCtrl.GetCount();
+
+  CString layer(Project("roads", "[EXTENSION]\n[OBJECTS]\n").c_str());
+  EXPECT_EQ(Main().ImportFlyPlugIn(layerGroup, layer), -1);
+  EXPECT_EQ(tree->m_TreeCtrl.GetCount(), nodes) << "no group was added for the refused import";
+  EXPECT_EQ(Main().m_bLayerImport, 0);
+  EXPECT_GT(Main().ImportFlyPlugIn(CMain::kTopGroup, layer), 0);
 }
 
 }  // namespace

@@ -141,8 +141,15 @@ TEST_F(ProjectMethods, TheCacheFileStaysInTheUsersCacheFolder) {
 
   const std::string folder(static_cast<const char*>(GetCacheDataPath()));
   ASSERT_FALSE(folder.empty());
+  char before[1024 + 1] = {};
+  ASSERT_EQ(LomixDiskCacheGetLocation(before), 0);
+  const long long sizeBefore = g_GlobalDiskCacheInit.nSize;
   EXPECT_EQ(api->SetParam(COvAPI::kParamCachePath, CString(pagePath.c_str())), kOvOk);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "other.dat")) << "no size yet: nothing opens";
+  char untouched[1024 + 1] = {};
+  ASSERT_EQ(LomixDiskCacheGetLocation(untouched), 0);
+  EXPECT_STREQ(untouched, before) << "a path before any size leaves the disk cache where it was";
+  EXPECT_EQ(g_GlobalDiskCacheInit.nSize, sizeBefore);
 
   EXPECT_EQ(api->SetParam(COvAPI::kParamCacheSize, CString("50")), kOvOk);
   EXPECT_EQ(api->SetParam(COvAPI::kParamCachePath, CString(pagePath.c_str())), kOvOk);

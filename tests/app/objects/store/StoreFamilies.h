@@ -31,7 +31,10 @@ class StoreObject : public CAttachmentMoveable {
   explicit StoreObject(int family, int list = 1) : CAttachmentMoveable(1), m_nFamily(family), m_nList(list) {
     ++Live();
   }
-  ~StoreObject() override { --Live(); }
+  ~StoreObject() override {
+    --Live();
+    if (OnDestroy()) OnDestroy()();
+  }
 
   int GetDefaultList() override { return m_nList; }
   unsigned SetObjectID(unsigned id) override { return m_bRefuseId ? kNoObject : CMoveable2::SetObjectID(id); }
@@ -91,6 +94,11 @@ class StoreObject : public CAttachmentMoveable {
   static std::vector<std::string>& Steps() {
     static std::vector<std::string> steps;
     return steps;
+  }
+  // Called as each test object is destroyed, when set.
+  static std::function<void()>& OnDestroy() {
+    static std::function<void()> hook;
+    return hook;
   }
   static CArmy2*& Army() {
     static CArmy2* army = nullptr;
