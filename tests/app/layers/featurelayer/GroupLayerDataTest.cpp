@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/objects/labels/TextLabel2.h"
+#include "app/objects/tree/TreeItem.h"
 #include "app/primitives/building/Building.h"
 #include "app/primitives/poly/Primitive2Poly.h"
+#include "app/objects/fields/FieldVariant.h"
 #include "app/primitives/reg/Circle.h"
 #include "tests/app/layers/featurelayer/LayerFixture.h"
 
@@ -41,6 +43,18 @@ TEST_F(LayerTest, PolylineAndPolygonLayersMakeTheirShapesIntoTreeAndStore) {
   EXPECT_EQ(polygons.GetDirtyFields().IsFieldExist(CGroupLayerData::kFieldElevation), 0);
   EXPECT_NE(dynamic_cast<CPrimitive2Building*>(polygons.CreatePolygon(4, kSquare, "")), nullptr);
   EXPECT_EQ(polygons.CreateSecondStyle(1), 0);  // the template exists
+}
+
+// A layer-wide altitude set on the polygon template does not follow into a
+// new building template: the building's own height is its extrusion.
+TEST_F(LayerTest, ANewBuildingTemplateDropsTheLayersAltitude) {
+  CGroupLayerData& polygons = MakeLayer(2);
+  polygons.SetProperty("Elevation", CFieldVariant::Int(120));
+  ASSERT_EQ(polygons.GetDirtyFields().IsFieldExist(CGroupLayerData::kFieldElevation), 1);
+  polygons.SetProperty("Fill Color", CFieldVariant::Unsigned(0x00FF00));
+  ASSERT_EQ(polygons.CreateSecondStyle(1), 1);
+  EXPECT_EQ(polygons.GetDirtyFields().IsFieldExist(CGroupLayerData::kFieldElevation), 0);
+  EXPECT_EQ(polygons.GetDirtyFields().IsFieldExist(0x20016), 1) << "the other layer-wide values stay";
 }
 
 TEST_F(LayerTest, PointHeightIsTheTemplatesPlusZOnlyWithTheZFlag) {
@@ -207,6 +221,35 @@ TEST_F(LayerTest, LoadReadsBackTheDescriptionCreateMainStyleWrites) {
   EXPECT_EQ(layer->GetLayerType(), written.GetLayerType());
   EXPECT_NE(dynamic_cast<CPrimitive2Poly*>(layer->GetCurrentDummy()), nullptr);
   EXPECT_TRUE(boxes.empty());
+}
+
+// A layer read outside a project load is locked against edits (its state
+// value of 1 cleared with it); one read while a project loads keeps the
+// node as the project gives it.
+TEST_F(LayerTest, LoadLocksTheLayersNodeOnlyOutsideAProjectLoad) {
+  const struct {
+    const char* what;
+    bool loading;
+    int locked;
+    int state;
+  } cases[] = {{"outside a load", false, 1, 0}, {"during a load", true, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTreeItem item(nullptr);
+    item.m_nStateValue = 1;
+    CGroupData layerGroup;
+    layerGroup.SetParentItem(&item);
+    layerGroup.SetClientData(CString(orvtest::ShapeLayerDescription("").c_str()), CGroupData::kLayerBaseInfo, 0);
+    layerGroup.SetClientData(CString(PropInfo(R"(MainStyle="1" SecondStyle="0")", "").c_str()),
+                             CGroupLayerData::kLayerPropInfo, 0);
+    app.loading = c.loading;
+    CGroupLayerData* layer = layerGroup.CreateLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Load(), 1);
+    app.loading = false;
+    EXPECT_EQ(item.m_bLocked, c.locked);
+    EXPECT_EQ(item.m_nStateValue, c.state);
+  }
 }
 
 }  // namespace
