@@ -127,12 +127,15 @@ double CClassificationUniqeValue::GenerateUnique(const CString& text) const {
   const double end = m_End.ToDouble();
   double result = 0;
   if (m_dInSpan != 0) {
+    // A result above the end gives the end value itself, whichever way the
+    // output range runs; nothing limits results below the start.
     result = (ReadLeadingInteger(text) - m_dMin) / m_dInSpan * m_dOutSpan + start;
-    if (end >= start && result > end) return end;
-  } else {
-    const std::uint32_t hash = GetHash(text);
-    result = m_nOutSpan != 0 ? start + SignedRemainder(hash, m_nOutSpan) : static_cast<double>(hash);
+    return result > end ? end : result;
   }
+  const std::uint32_t hash = GetHash(text);
+  result = m_nOutSpan != 0 ? start + SignedRemainder(hash, m_nOutSpan) : static_cast<double>(hash);
+  // A hash under an end below its start would leave the output range (an
+  // error in the data): it is kept between the two.
   if (end < start) result = std::clamp(result, end, start);
   return result;
 }

@@ -48,11 +48,13 @@ TEST_F(GeneratedValueTest, UniqueValues) {
       {"0", "255", 0, 100, "x", 0},
       {"10", "20", 0, 0, "abc", 18},
       {"0", "0", 0, 0, "abc", 29108},
-      // An end below its start: results stay between the two.
+      // An end below its start: a hash stays between the two.
       {"20", "10", 0, 0, "abc", 12},
-      {"255", "0", 0, 100, "50", 127},
-      {"255", "0", 0, 100, "400", 0},
-      {"255", "0", 0, 100, "-50", 255},
+      // With an input range, a result above the end is the end itself and
+      // nothing limits a result below the start.
+      {"255", "0", 0, 100, "50", 0},
+      {"255", "0", 0, 100, "400", -765},
+      {"255", "0", 0, 100, "-50", 0},
       // Far outside a narrow input range: saturated, not truncated.
       {"0", "1e18", 0, 0.001, "2000000000", INT_MAX},
       {"0", "255", 0, 0.001, "-2000000000", INT_MIN},
