@@ -222,11 +222,7 @@ void CGroupLayerData::ApplyValues(CMoveable2* object) {
     recorded.SetAt(id);
     Report(dummy, recorded);
     const OldAndNewVar* current = m_DirtyFields.Lookup(id);
-    for (const _variant_t& raw : *allowed) {
-      // The platform's values carry nothing on this platform: such a listed
-      // value converts to an empty value, which no field takes.
-      (void)raw;
-      const CFieldVariant value;
+    for (const CFieldVariant& value : *allowed) {
       if (value.IsEmpty() || (current && value == current->m_NewValue)) continue;
       CFieldValueMap one(CFieldValueMap::kOpen);
       one.SetAt(id, value);

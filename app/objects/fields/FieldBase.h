@@ -6,6 +6,7 @@
 
 #include <list>
 
+#include "app/objects/fields/FieldVariant.h"
 #include "wximpl/string/String.h"
 #include "wximpl/util/ComValue.h"
 
@@ -43,7 +44,9 @@ class CFieldBase {
   unsigned m_nValueType;
   CString m_strInfo;
   unsigned m_nFlags = 0;
-  std::list<_variant_t> m_listValues;
+  // The values the field takes in turn when a layer applies it (a
+  // building's faces, for instance).
+  std::list<CFieldVariant> m_listValues;
   ConvertFunc m_pfnConvert = nullptr;
   unsigned m_nValueFieldID = 0;
 };

@@ -12,7 +12,7 @@ class IFieldExchange;
 
 // Field id to the allowed-value list of a registered field; the lists
 // belong to the registry.
-class CListMultiFieldValue : public std::map<unsigned, const std::list<_variant_t>*> {};
+class CListMultiFieldValue : public std::map<unsigned, const std::list<CFieldVariant>*> {};
 
 class CFieldValueMap {
  public:

@@ -67,8 +67,8 @@ void CMapField::Init() {
       case 0x2002C:
         // Each value goes to the head of the list, which then reads 1, 0.
         m_pLastField->m_nFlags |= CFieldBase::kHasValueList;
-        m_pLastField->m_listValues.push_front(_variant_t(0));
-        m_pLastField->m_listValues.push_front(_variant_t(1));
+        m_pLastField->m_listValues.push_front(CFieldVariant::Int(0));
+        m_pLastField->m_listValues.push_front(CFieldVariant::Int(1));
         break;
       case 0x20028: m_pLastField->m_nValueFieldID = 0x20003; break;
       default: break;

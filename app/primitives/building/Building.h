@@ -65,6 +65,8 @@ class CPrimitive2Building : public CPrimitive2Poly {
   // --- Overridden ---
   CString GetType() override { return CString("Building"); }
   CMoveable2* CreateCopy(int treeKind) override;
+  // A building's face fields hold one value per face (roof and sides).
+  int HasPropertyMultiDirtyField() override { return 1; }
   // Width and length as the polygon gives them; the building height.
   void GetDimensions(double& width, double& length, double& height) override;
   CString GetStringToSave() override;

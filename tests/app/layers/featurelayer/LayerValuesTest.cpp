@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/objects/fields/MapField.h"
+#include "app/primitives/building/Building.h"
 #include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/reg/Circle.h"
 #include "tests/app/layers/featurelayer/LayerFixture.h"
@@ -128,6 +129,34 @@ TEST_F(LayerValuesTest, DirtyFieldsMoveToTheSameNamedExposedFieldOrAreDropped) {
   EXPECT_EQ(dirty.IsFieldExist(0x20002), 0);
   ASSERT_EQ(dirty.IsFieldExist(CGroupLayerData::kFieldHeightStyle), 1);
   EXPECT_EQ(layer.GetCurrentDummy()->GetHeightType(), CMoveable2::kHeightOnTerrain);
+}
+
+// A field with one value per face (a building's selected face) reaches a
+// new building face by face: the roof takes the layer's value and the
+// sides take the template's side values, which the template reports with
+// its side selected.
+TEST_F(LayerValuesTest, FaceFieldsReachEveryFaceOfANewBuilding) {
+  constexpr unsigned kSelectedFace = 0x2002C, kFaceColor = 0x2002E;
+  constexpr COLORREF kRoof = 0x0000C0, kSides = 0x00C000;
+  const double square[] = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+  CGroupLayerData& layer = MakeLayer(2);
+  ASSERT_EQ(layer.DisplayAs(7), 1);
+  auto* building = dynamic_cast<CPrimitive2Building*>(layer.GetCurrentDummy());
+  ASSERT_NE(building, nullptr);
+  CFieldValueMap values(CFieldValueMap::kOpen);
+  values.SetAt(kSelectedFace, CFieldVariant::Int(0));
+  values.SetAt(kFaceColor, CFieldVariant::Unsigned(kRoof));
+  layer.SetDirtyFieldMap(values, 1);
+  building->SetSideColor(kSides, 0);
+  ASSERT_EQ(building->GetRoofColor(), kRoof);
+
+  auto* made = dynamic_cast<CPrimitive2Building*>(layer.CreatePolygon(4, square, ""));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetRoofColor(), kRoof);
+  EXPECT_EQ(made->GetSideColor(), kSides);
+  EXPECT_EQ(made->m_nSelectedFace, 0) << "the object ends on the layer's selected face";
+  EXPECT_EQ(building->m_nSelectedFace, 0) << "the template ends on its own selected face";
+  EXPECT_EQ(building->GetSideColor(), kSides);
 }
 
 TEST_F(LayerValuesTest, LoadGivesTheTemplateItsRecordDirtyFieldsAndClassifications) {

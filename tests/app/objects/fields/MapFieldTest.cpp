@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ios>
+#include <list>
 #include <set>
 #include <string>
 #include <utility>
@@ -129,7 +130,8 @@ TEST_F(MapFieldTest, TheTableIsRegisteredWhole) {
   EXPECT_EQ(registry.GetField(0x20004)->m_pfnConvert, &CUnits::CallbackConvertYaw);
   EXPECT_EQ(registry.GetField(0x20006)->m_pfnConvert, &CUnits::CallbackConvertRoll);
   EXPECT_EQ(registry.GetField(0x2002C)->m_nFlags, 1U);
-  EXPECT_EQ(registry.GetField(0x2002C)->m_listValues.size(), 2U);
+  EXPECT_EQ(registry.GetField(0x2002C)->m_listValues,
+            (std::list<CFieldVariant>{CFieldVariant::Int(1), CFieldVariant::Int(0)}));
   EXPECT_EQ(registry.GetField(0x20028)->m_nValueFieldID, 0x20003U);
   EXPECT_EQ(registry.GetField(0x20005)->m_pfnConvert, nullptr);
 }
