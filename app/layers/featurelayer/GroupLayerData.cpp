@@ -105,6 +105,14 @@ CGroupLayerData* MakeLayer(CGroupData* group) { return new CGroupLayerData(group
 
 CGroupLayerData::CGroupLayerData(CGroupData* group) : m_DirtyFields(0), m_pGroup(group) {
   m_DirtyFields.m_nFlags &= ~CFieldValueMap::kOpen;
+  LinkClassifications();
+}
+
+void CGroupLayerData::LinkClassifications() {
+  m_Classifications.SetFieldExposed([this](unsigned id) {
+    const auto found = m_Templates.find(m_nSecondStyle);
+    return found != m_Templates.end() && found->second && found->second->IsPropertyFieldExist(id) != 0;
+  });
 }
 
 CGroupLayerData::~CGroupLayerData() { Clear(); }
@@ -322,6 +330,7 @@ void CGroupLayerData::Copy(CGroupLayerData& other) {
   m_bPropertiesAccepted = other.m_bPropertiesAccepted;
   m_DirtyFields = other.m_DirtyFields;
   m_Classifications = other.m_Classifications;
+  LinkClassifications();
   m_bLoading = other.m_bLoading;
   m_bAnnotation = other.m_bAnnotation;
   m_bShown = other.m_bShown;

@@ -103,6 +103,7 @@ void CGroupLayerData::SetClassificationMap(const CClassificationMap& map, int ad
     m_Classifications += map;
   } else {
     m_Classifications = map;
+    LinkClassifications();
   }
 }
 

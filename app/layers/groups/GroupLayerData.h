@@ -167,6 +167,10 @@ class CGroupLayerData {
   double m_dMaxVisibility = 0.0;
 
  private:
+  // Ties the classification map to this layer's current template, so that
+  // it writes only the fields the template exposes (again after the map is
+  // replaced, since a copied map keeps its source's tie).
+  void LinkClassifications();
   // Applies the layer's values and classifications to a new object.
   void ApplyValues(CMoveable2* object);
   // Writes the description CreateMainStyle writes.

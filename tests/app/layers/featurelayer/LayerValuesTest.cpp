@@ -159,6 +159,35 @@ TEST_F(LayerValuesTest, FaceFieldsReachEveryFaceOfANewBuilding) {
   EXPECT_EQ(building->GetSideColor(), kSides);
 }
 
+// The layer's classifications are written for the fields its template
+// exposes: a classification of a field that a circle does not have (a
+// building's face colour) stays out of the written list, also after the
+// map was replaced by another.
+TEST_F(LayerValuesTest, WrittenClassificationsAreThoseOfFieldsTheTemplateExposes) {
+  orvtest::ScopedExpatClassXml documents;
+  constexpr unsigned kFaceColor = 0x2002E;
+  CGroupLayerData& layer = Circles();
+  layer.SetProperty("Fill Color", CFieldVariant::Text("[COLOR]"));
+  const CString xml = layer.GetPropertyValue(kFillColor).ToString();
+  ASSERT_NE(xml.Find("<Classification"), -1);
+  layer.SetClassification(kFaceColor, CClassificationMap::CreateClassification(kFaceColor, xml).release());
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "after the map was replaced" : "the layer's own map");
+    if (replaced) {
+      CClassificationMap copy;
+      copy = layer.GetClassifications();
+      layer.SetClassificationMap(copy, 0);
+    }
+    std::unique_ptr<CClassXmlDocument> document = orvtest::MakeExpatClassXmlDocument();
+    CClassXmlNode* holder = document->CreateElement("Holder");
+    ASSERT_NE(holder, nullptr);
+    layer.GetClassifications().Save(*holder, *document);
+    const std::string written = static_cast<const char*>(holder->GetXml());
+    EXPECT_NE(written.find("PropFieldId=\"" + std::to_string(kFillColor) + "\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("PropFieldId=\"" + std::to_string(kFaceColor) + "\""), std::string::npos) << written;
+  }
+}
+
 TEST_F(LayerValuesTest, LoadGivesTheTemplateItsRecordDirtyFieldsAndClassifications) {
   orvtest::ScopedExpatClassXml documents;
   // A layer whose template is blue and whose fill colour is classified.
