@@ -1,10 +1,14 @@
 #include "app/layers/messages/Message.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app/base/services/AppServices.h"
+#include "app/base/shared/Paths.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/objects/identity/SerialNum.h"
+#include "wximpl/file/Folders.h"
 #include "wximpl/inert/WindowHandles.h"
 
 CMessage::~CMessage() {
@@ -102,4 +106,44 @@ CString CMessage::GetUniqSerial() const {
   if (m_nSerialNumber != 0)
     text.Format("%u_%u", static_cast<unsigned>(m_nInstance), static_cast<unsigned>(m_nSerialNumber));
   return text;
+}
+
+int CMessage::FindNthOccurence(const CString& text, char c, int n, bool fromEnd) {
+  if (n < 1) return -1;
+  const int length = text.GetLength();
+  int found = 0;
+  for (int step = 0; step < length; ++step) {
+    const int i = fromEnd ? length - 1 - step : step;
+    if (text.GetAt(i) == c && ++found == n) return i;
+  }
+  return -1;
+}
+
+void CMessage::StripFile(CString& path) {
+  const int slash = path.ReverseFind('\\');
+  if (slash >= 0) path = path.Mid(slash + 1);
+}
+
+bool CMessage::SendMessageToFloatBrowser(const CString& address) {
+  std::string target(static_cast<const char*>(OvConvertRelativeToAbsolutPath(address)));
+  char folder[1024 + 1] = {};
+  if (!GetTempPath(1024, folder)) return false;
+  const std::string page = std::string(folder) + "~OVRedirect.html";
+  // ";" would end the refresh's URL early; a double quote would end the
+  // attribute the address stands in.
+  std::string escaped;
+  for (const char c : target) {
+    if (c == ';')
+      escaped += "%3B";
+    else if (c == '"')
+      escaped += "%22";
+    else
+      escaped += c;
+  }
+  std::FILE* file = std::fopen(page.c_str(), "w");
+  if (!file) return false;
+  std::fputs("<HTML>\n<HEAD>\n<TITLE>OV</TITLE>\n</HEAD>\n<BODY>\n", file);
+  std::fprintf(file, "<META HTTP-EQUIV=\"REFRESH\" CONTENT=\"0; URL=%s\">", escaped.c_str());
+  std::fputs("</BODY>\n</HTML>\n", file);
+  return std::fclose(file) == 0;
 }

@@ -66,6 +66,17 @@ class CMessage : public CObjectManagerItem {
   // The display timer's interval in milliseconds: whole seconds (negative,
   // not a number: 0; at most 0xFFFFFFFF) times 1000 in 32-bit arithmetic.
   static UINT TimerInterval(double seconds);
+  // The index (from the start of text) of the n-th occurrence of c,
+  // counted from the start or, with fromEnd, from the end; -1 when there
+  // are fewer.
+  static int FindNthOccurence(const CString& text, char c, int n, bool fromEnd);
+  // Replaces path by its part after the last backslash (unchanged without
+  // one).
+  static void StripFile(CString& path);
+  // Writes a page to the temporary folder ("~OVRedirect.html") that sends
+  // an external browser window on to address (made absolute, ";" escaped);
+  // the page is not opened. Whether the page was written.
+  static bool SendMessageToFloatBrowser(const CString& address);
   // The display timer's callback: the message center's MessageDone.
   static void MessageEndProc(void* window, UINT message, UINT_PTR timer, DWORD time);
 

@@ -1,9 +1,9 @@
 #include "app/layers/messages/MessageCenter.h"
 
 #include "app/base/services/AppServices.h"
-#include "app/layers/classification/FormulaString.h"
 #include "app/base/shared/EmptyEntries.h"
 #include "app/objects/identity/SerialNum.h"
+#include "app/objects/store/PosToken.h"
 
 namespace {
 
@@ -80,6 +80,10 @@ CMessage* CMessageCenter::AddMessageEx(const MSG_STRUCT& record) {
   return message;
 }
 
+void CMessageCenter::AddToMap(CMessage* message) {
+  if (message) m_Messages[m_nNextKey++] = message;
+}
+
 CMessage* CMessageCenter::GetMessage(unsigned key) const {
   CMessage* message = nullptr;
   return m_Messages.Lookup(key, message) ? message : nullptr;
@@ -96,12 +100,12 @@ long CMessageCenter::FindMessage(unsigned long instance, unsigned long serial) c
   return -1;
 }
 
-int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller) {
-  return DisplayMessage(instance, serial, caller, nullptr);
+int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller,
+                                   CXMLTree* /*attributes*/) {
+  return DisplayMessage(instance, serial, caller);
 }
 
-int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller,
-                                   CXMLTree* attributes) {
+int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller) {
   const long key = FindMessage(instance, serial);
   if (key < 0) return 0;
   CString id;
@@ -111,8 +115,7 @@ int CMessageCenter::DisplayMessage(unsigned long instance, unsigned long serial,
   AppServices().NotifyMessage(id, caller);
   CMessage* message = GetMessage(static_cast<unsigned>(key));
   if (message && message->m_nContentKind == CMessage::kScript) {
-    const CString text = attributes ? CFormulaString(message->m_strText).AttribNameToAttribValue(attributes)
-                                    : message->m_strText;
+    const CString& text = message->m_strText;
     if (!HasDocumentList(text)) {
       // Scripts are not run on this platform; the failure is not examined.
       OvRunScript(text, caller, nullptr, nullptr);
@@ -145,6 +148,22 @@ void CMessageCenter::MessageDone() {
     m_pCurrentMessage->Show(0);
   }
   DisplayNextMessage();
+}
+
+void CMessageCenter::Stop(unsigned key) {
+  CMessage* message = GetMessage(key);
+  if (message && message->m_bShown) message->Show(0);
+}
+
+void CMessageCenter::DeleteMessageFromQueue(unsigned key) {
+  CList<unsigned, unsigned>& keys = m_pQueue->Keys();
+  for (POSITION position = keys.GetHeadPosition(); position;) {
+    const POSITION at = position;
+    if (keys.GetNext(position) == key) {
+      keys.RemoveAt(at);
+      return;
+    }
+  }
 }
 
 void CMessageCenter::RemoveMessage(unsigned long instance, unsigned long serial) {
@@ -196,6 +215,10 @@ void CMessageCenter::SetMessageInUse(unsigned long serial) {
 void CMessageCenter::Unload() {
   delete m_pQueue;
   m_pQueue = new CPriorityQueue();
+  UnloadLast();
+}
+
+void CMessageCenter::UnloadLast() {
   // The current message is deleted with the others: a display that ends
   // later finds none.
   m_pCurrentMessage = nullptr;
@@ -207,4 +230,23 @@ void CMessageCenter::Unload() {
     delete message;
   }
   m_Messages.RemoveAll();
+}
+
+CString CMessageCenter::GetNextObject(POS_TOKEN& token) const {
+  if (token.phase != kMessagesPhase) return CString();
+  POSITION position = token.position ? static_cast<POSITION>(token.position) : m_Messages.GetStartPosition();
+  CString id;
+  if (position) {
+    unsigned key = 0;
+    CMessage* message = nullptr;
+    m_Messages.GetNextAssoc(position, key, message);
+    if (message) id = message->GetUniqSerial();
+  }
+  if (!position) {
+    ++token.phase;
+    token.position = nullptr;
+  } else {
+    token.position = position;
+  }
+  return id;
 }

@@ -22,6 +22,7 @@
 
 class COVProfile;
 class CXMLTree;
+struct POS_TOKEN;
 
 // The display queue: message keys, taken from the front and put at the
 // front.
@@ -64,13 +65,20 @@ class CMessageCenter {
   // -1 when none has it.
   long FindMessage(unsigned long instance, unsigned long serial) const;
 
+  // Stores an existing message under the next key; the center owns it
+  // from then on.
+  void AddToMap(CMessage* message);
+
   // Offers the message of the identity to the page with caller as its
   // source, then runs or shows it; nothing at all when no message has the
-  // identity. With the clicked object's attribute values, the attribute
-  // references of a script message are replaced by those values for this
-  // display (the stored message stays as written). 0.
+  // identity. 0. The clicked object's attribute values a hot link passes
+  // are not used: the display is the same with or without them.
   int DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller);
   int DisplayMessage(unsigned long instance, unsigned long serial, const CString& caller, CXMLTree* attributes);
+  // Displays the message under key at once, as AddMessageToQueue.
+  int Launch(unsigned key) { return AddMessageToQueue(key); }
+  // Hides the message under key when it is shown.
+  void Stop(unsigned key);
   // Puts key at the front of the queue and displays the next message; 0
   // when key holds no message.
   int AddMessageToQueue(unsigned key);
@@ -83,7 +91,10 @@ class CMessageCenter {
   void MessageDone();
   CMessage* GetCurrentMessage() const { return m_pCurrentMessage; }
   int GetQueueCount() const { return m_pQueue->GetCount(); }
+  CPriorityQueue& Queue() { return *m_pQueue; }
 
+  // Removes the first queue entry equal to key.
+  void DeleteMessageFromQueue(unsigned key);
   // Takes the identity's key out of the queue (hiding its message first).
   void RemoveMessage(unsigned long instance, unsigned long serial);
   // Removes the identity's message from queue and map and deletes it.
@@ -99,7 +110,17 @@ class CMessageCenter {
   // Empties the queue and deletes every message (the project closed); the
   // next key goes on.
   void Unload();
+  // Deletes every message and empties the map, leaving the queue as it is
+  // (keys left in it find no message).
+  void UnloadLast();
   int GetCount() const { return m_Messages.GetCount(); }
+
+  // The messages' stage of a walk over every object of the project: the
+  // unique id of the message after the token's position (the first one
+  // when it has none), empty outside the stage or past the last message;
+  // the token moves to the next stage after the last message.
+  static constexpr int kMessagesPhase = 4;
+  CString GetNextObject(POS_TOKEN& token) const;
 
   // --- The message records ---
   // Reads the reader's current record as a message of instance part

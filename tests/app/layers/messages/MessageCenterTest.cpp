@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,10 @@
 #include "app/layers/messages/MessageCenter.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/MessageServices.h"
+#include "app/objects/store/PosToken.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
+#include "wximpl/file/Folders.h"
 #include "tests/app/layers/messages/MessagesFixture.h"
 #include "wximpl/xml/XMLTree.h"
 
@@ -97,10 +104,10 @@ TEST_F(MessageCenterTest, AttributeReferencesStayAsWritten) {
   EXPECT_EQ(center.GetCurrentMessage(), message);
 }
 
-// A script's attribute references take the clicked object's values for the
-// display: a reference whose value is a document list makes the script a
-// message that is shown rather than run.
-TEST_F(MessageCenterTest, ScriptsTakeTheClickedObjectsAttributeValues) {
+// The clicked object's attribute values a hot link passes change nothing:
+// a script whose attribute reference would name a document list is still
+// run, as without them.
+TEST_F(MessageCenterTest, TheClickedObjectsAttributeValuesChangeNothing) {
   CMessage* script = Add(78, CMessage::kScript, "[DOC]");
   CXMLTree attributes;
   const std::string fields = "<FieldsData><DOC t=\"0\">&lt;DOCUMENT_LIST&gt;&lt;/DOCUMENT_LIST&gt;</DOC></FieldsData>";
@@ -109,7 +116,7 @@ TEST_F(MessageCenterTest, ScriptsTakeTheClickedObjectsAttributeValues) {
   const struct {
     CXMLTree* attributes;
     bool shown;
-  } rows[] = {{nullptr, false}, {&attributes, true}};
+  } rows[] = {{nullptr, false}, {&attributes, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.shown);
     script->m_bShown = 0;
@@ -258,6 +265,107 @@ TEST_F(MessageCenterTest, SeamAndLiveSerials) {
   CSerialNum::UpdateSerialGenerator(CSerialNum::kMaxSerial);
   EXPECT_EQ(CSerialNum::NextSerial(), 100001u);
   EXPECT_EQ(CSerialNum::NextSerial(), 100002u);
+}
+
+// The keyed operations: a message stored as it is, displayed at once,
+// hidden, a queue entry taken out, and every message deleted with the
+// queue left alone.
+TEST_F(MessageCenterTest, KeyedOperationsOnStoredMessages) {
+  Add(601);
+  auto* own = new CMessage();
+  own->SetSerial(602);
+  center.AddToMap(own);
+  center.AddToMap(nullptr);
+  EXPECT_EQ(center.FindMessage(0, 602), 1) << "an existing message takes the next key";
+  EXPECT_EQ(center.GetCount(), 2);
+
+  EXPECT_EQ(center.Launch(7), 0) << "no message under the key";
+  EXPECT_EQ(center.Launch(1), 1);
+  EXPECT_EQ(center.GetCurrentMessage(), own);
+  EXPECT_EQ(own->m_bShown, 1);
+  center.Stop(0);  // not shown: nothing
+  center.Stop(1);
+  EXPECT_EQ(own->m_bShown, 0);
+
+  CList<unsigned, unsigned>& queue = center.Queue().Keys();
+  for (unsigned key : {1u, 0u, 1u}) queue.AddTail(key);
+  center.DeleteMessageFromQueue(1);
+  center.DeleteMessageFromQueue(9);
+  ASSERT_EQ(center.GetQueueCount(), 2);
+  EXPECT_EQ(queue.GetHead(), 0u);
+  EXPECT_EQ(queue.GetTail(), 1u);
+
+  center.UnloadLast();
+  EXPECT_EQ(center.GetCount(), 0);
+  EXPECT_EQ(center.GetCurrentMessage(), nullptr);
+  EXPECT_EQ(center.GetQueueCount(), 2) << "the queue is left alone";
+  EXPECT_EQ(center.DisplayNextMessage(), nullptr) << "its keys find no message";
+  Add(603);
+  EXPECT_EQ(center.FindMessage(0, 603), 2);
+}
+
+// The messages' stage of the walk over a project's objects: every message
+// once, then the next stage; other stages give nothing.
+TEST_F(MessageCenterTest, TheWalkVisitsEveryMessageOnceThenMovesOn) {
+  POS_TOKEN token;
+  token.phase = CMessageCenter::kMessagesPhase;
+  EXPECT_EQ(std::string(center.GetNextObject(token)), "") << "no messages";
+  EXPECT_EQ(token.phase, CMessageCenter::kMessagesPhase + 1);
+
+  for (unsigned long serial : {701ul, 702ul, 703ul}) Add(serial);
+  token = POS_TOKEN{};
+  token.phase = 3;
+  EXPECT_EQ(std::string(center.GetNextObject(token)), "");
+  EXPECT_EQ(token.phase, 3);
+  token.phase = CMessageCenter::kMessagesPhase;
+  std::multiset<std::string> seen;
+  for (int guard = 0; guard < 10 && token.phase == CMessageCenter::kMessagesPhase; ++guard)
+    seen.insert(static_cast<const char*>(center.GetNextObject(token)));
+  EXPECT_EQ(seen, (std::multiset<std::string>{"0_701", "0_702", "0_703"}));
+  EXPECT_EQ(token.phase, CMessageCenter::kMessagesPhase + 1);
+  EXPECT_EQ(token.position, nullptr);
+}
+
+TEST(MessageTexts, NthOccurrenceAndFileName) {
+  const struct {
+    const char* text;
+    int n;
+    bool fromEnd;
+    int index;
+  } rows[] = {
+      {"a_b_c_d", 1, false, 1}, {"a_b_c_d", 3, false, 5}, {"a_b_c_d", 4, false, -1},
+      {"a_b_c_d", 1, true, 5},  {"a_b_c_d", 3, true, 1},  {"a_b_c_d", 4, true, -1},
+      {"", 1, false, -1},       {"a_b", 0, false, -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.text) + " " + std::to_string(row.n) + (row.fromEnd ? " from the end" : ""));
+    EXPECT_EQ(CMessage::FindNthOccurence(CString(row.text), '_', row.n, row.fromEnd), row.index);
+  }
+  const struct {
+    const char* path;
+    const char* file;
+  } files[] = {{"C:\\data\\page.htm", "page.htm"}, {"page.htm", "page.htm"}, {"dir\\", ""}, {"a/b.png", "a/b.png"}};
+  for (const auto& row : files) {
+    CString path(row.path);
+    CMessage::StripFile(path);
+    EXPECT_EQ(std::string(path), row.file) << row.path;
+  }
+}
+
+// The page for an external browser window goes to the user's temporary
+// folder and sends the window on to the address, its ";" escaped.
+TEST(MessageTexts, TheRedirectPageSendsTheWindowOnToTheAddress) {
+  orvtest::SavedEnvironment saved;
+  orvtest::TempDir home;
+  ASSERT_TRUE(orvtest::UseTempHome(home.file("home")));
+  ASSERT_TRUE(CMessage::SendMessageToFloatBrowser(CString("http://example.test/a;b?x=\"1\"")));
+  char folder[1024 + 1] = {};
+  ASSERT_GT(GetTempPath(1024, folder), 0);
+  std::ifstream page(std::string(folder) + "~OVRedirect.html", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text,
+            "<HTML>\n<HEAD>\n<TITLE>OV</TITLE>\n</HEAD>\n<BODY>\n"
+            "<META HTTP-EQUIV=\"REFRESH\" CONTENT=\"0; URL=http://example.test/a%3Bb?x=%221%22\"></BODY>\n</HTML>\n");
 }
 
 }  // namespace
