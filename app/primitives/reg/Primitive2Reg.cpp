@@ -7,6 +7,7 @@
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/ProfileItems.h"
+#include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
@@ -18,6 +19,7 @@
 
 namespace {
 constexpr const char* kHeightTypesVersion = "4.06.000";
+constexpr UINT kWarningStyle = 32;
 }  // namespace
 
 CPrimitive2Reg::CPrimitive2Reg(int treeKind) : CPrimitive2(treeKind) {
@@ -29,10 +31,9 @@ CPrimitive2Reg::CPrimitive2Reg(int treeKind) : CPrimitive2(treeKind) {
 int CPrimitive2Reg::Init(double fillOpacity, COLORREF lineColor, COLORREF fillColor, int heightType,
                          const CString& name, int segments, unsigned long group, const CString& tooltip,
                          double radius, int flags) {
-  // A count below the least outline would size the outline to nothing, a
-  // huge one would ask for more memory than there is.
-  if (segments < kMinSegments || segments > kMaxRecordSegments) return 0;
-  m_nNumOfSegments = segments;
+  // A count below the least outline would size the outline to nothing.
+  if (segments < kMinSegments) return 0;
+  m_nNumOfSegments = BoundSegments(segments);
   return CPrimitive2::Init(fillOpacity, lineColor, fillColor, heightType, name, group, tooltip, radius, flags);
 }
 
@@ -140,10 +141,18 @@ CString CPrimitive2Reg::GetGeneralInfoString() {
   return text;
 }
 
+int CPrimitive2Reg::BoundSegments(int count) {
+  if (count <= kMaxRecordSegments) return count;
+  CString text;
+  text.Format("A shape asks for %d outline points; it is drawn with %d.", count, kMaxRecordSegments);
+  OvWarningMessage(text, kWarningStyle);
+  return kMaxRecordSegments;
+}
+
 bool CPrimitive2Reg::ReadSegments(COVProfile& profile, int& count) {
   int n = 0;
-  if (!TryReadInt(profile, n) || n < kMinSegments || n > kMaxRecordSegments) return false;
-  count = n;
+  if (!TryReadInt(profile, n) || n < kMinSegments) return false;
+  count = BoundSegments(n);
   return true;
 }
 

@@ -21,9 +21,14 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // never fewer than kMinSegments.
   static constexpr int kMinSegments = 3;
   static constexpr int kMaxSegments = 128;
-  // The most vertices a record or a creation call may ask for: the outline
-  // arrays are sized by the count.
-  static constexpr int kMaxRecordSegments = 1 << 20;
+  // The most outline vertices a shape is drawn with, what the engine's
+  // 16-bit indexed primitives hold: a record or a creation call asking for
+  // more gets this many, with a warning (a finer outline would only cost
+  // frames: a draped shape of a million vertices froze the viewer).
+  static constexpr int kMaxRecordSegments = 65536;
+  // count, or kMaxRecordSegments with a warning naming count when it is
+  // larger.
+  static int BoundSegments(int count);
 
   explicit CPrimitive2Reg(int treeKind = 1);
   ~CPrimitive2Reg() override = default;
@@ -63,7 +68,8 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // The "Radius"-style row of the information text for a length in metres.
   static CString RadiusRow(const char* caption, double metres);
   // Reads the vertex count of a record; false when it cannot be read or
-  // lies outside kMinSegments..kMaxRecordSegments.
+  // lies below kMinSegments; a larger count than kMaxRecordSegments is
+  // bounded to it (BoundSegments).
   static bool ReadSegments(COVProfile& profile, int& count);
   // The start of the older untagged record form after the common prefix:
   // the vertex count (its low 16 bits, unsigned), the centre and a point A

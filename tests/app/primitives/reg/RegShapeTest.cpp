@@ -20,6 +20,7 @@
 #include "app/primitives/reg/Ellipse.h"
 #include "app/primitives/reg/RegShapes.h"
 #include "app/primitives/reg/Regular.h"
+#include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/primitives/base/ShapeFixture.h"
 
 namespace {
@@ -267,14 +268,23 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
       {"circle count 0", 6, " 97 ", " 0 ", 0},
       {"circle count -5", 6, " 97 ", " -5 ", 0},
       {"polygon count 2", 4, " 97 ", " 2 ", 0},
-      {"ellipse count 70000 kept", 7, " (Elp) 97 ", " (Elp) 70000 ", 1},
-      {"ellipse count beyond memory", 7, " (Elp) 97 ", " (Elp) 2000000000 ", 0},
+      {"ellipse count 65536 kept", 7, " (Elp) 97 ", " (Elp) 65536 ", 1},
+      // Finer outlines than a frame draws are bounded, with a warning.
+      {"ellipse count 70000 bounded", 7, " (Elp) 97 ", " (Elp) 70000 ", 1},
+      {"ellipse count beyond memory bounded", 7, " (Elp) 97 ", " (Elp) 2000000000 ", 1},
+      {"circle count 1048576 bounded", 6, " 97 ", " 1048576 ", 1},
       {"arc start 1e6", 8, " 180.000000 (Ang)", " 1000000 (Ang)", 1},
       {"arc start NaN", 8, " 180.000000 (Ang)", " nan (Ang)", 0},
       {"circle Ang without number", 6, "(Ang) 0.000000", "(Ang) x", 0},
   };
+  std::vector<std::string> warnings;
+  SetMessageBoxPresenter([&warnings](const char* text, const char*, long) {
+    warnings.push_back(text ? text : "");
+    return 1;
+  });
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    warnings.clear();
     std::unique_ptr<CMoveable2> made(CreateShape(1000, row.kind, 1));
     auto* shape = dynamic_cast<CPrimitive2Reg*>(made.get());
     shape->m_nNumOfSegments = 97;
@@ -286,7 +296,12 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
     auto* read = dynamic_cast<CPrimitive2Reg*>(back.get());
     EXPECT_EQ(read->Load(CString(record.c_str())), row.answer) << record;
     if (row.answer && row.kind != 8) {
-      EXPECT_EQ(read->m_nNumOfSegments, 70000);
+      const bool bounded = std::string(row.name).find("bounded") != std::string::npos;
+      EXPECT_EQ(read->m_nNumOfSegments, 65536);
+      ASSERT_EQ(warnings.size(), bounded ? 1u : 0u);
+      if (bounded) {
+        EXPECT_NE(warnings[0].find("drawn with 65536"), std::string::npos) << warnings[0];
+      }
     } else if (row.answer) {
       auto* arc = dynamic_cast<CPrimitive2Arc*>(read);
       ASSERT_NE(arc, nullptr);
@@ -297,6 +312,7 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
       EXPECT_LT(arc->m_dStartAngle, 360);
     }
   }
+  SetMessageBoxPresenter(nullptr);
 }
 
 // Records of the older form carry no tag: the centre, a point on the axes
@@ -406,6 +422,18 @@ TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
     EXPECT_EQ(circle->m_dRadiusZ, 30);
     EXPECT_EQ(circle->GetRedraw(), 1);
   }
+  // A finer outline than a frame draws is bounded, with a warning.
+  std::vector<std::string> warnings;
+  SetMessageBoxPresenter([&warnings](const char* text, const char*, long) {
+    warnings.push_back(text ? text : "");
+    return 1;
+  });
+  CPrimitive2Circle* fine = nullptr;
+  EXPECT_EQ(CPrimitive2Circle::ComCreateCircle(10, 20, 5, 30, 1 << 20, 0xFF, 0, 0xFF00, 0, 0, CString("f"), &fine), 0);
+  ASSERT_NE(fine, nullptr);
+  EXPECT_EQ(fine->m_nNumOfSegments, CPrimitive2Reg::kMaxRecordSegments);
+  EXPECT_EQ(warnings.size(), 1u);
+  SetMessageBoxPresenter(nullptr);
   army.UnLoad();
   InstallObjectStore(nullptr);
 }
