@@ -37,6 +37,60 @@ tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, i
   return worst;
 }
 
+tCrack FindCrack(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1) {
+  tCrack longest;
+  if (x0 < 0 || y0 < 0 || x1 > width || y1 > height || x1 - x0 < 3 || y1 - y0 < 3 ||
+      rgb.size() < size_t(width) * size_t(height) * 3)
+    return longest;
+  const auto at = [&](int x, int y) { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; };
+  // How far the pixel's colour lies outside the range its two neighbours
+  // span, summed over the channels: 0 for a pixel between them (a gradient,
+  // the edge of a wider band).
+  const auto outside = [](const uint8_t* c, const uint8_t* a, const uint8_t* b) {
+    int sum = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int lo = std::min(a[k], b[k]), hi = std::max(a[k], b[k]);
+      sum += std::max({0, lo - int(c[k]), int(c[k]) - hi});
+    }
+    return sum;
+  };
+  const int w = x1 - x0, h = y1 - y0;
+  for (const bool down : {true, false}) {
+    // The crack pixels of the region, then the run ending at each, line by
+    // line along the direction: one pass, linear in the region's size.
+    std::vector<int> run(size_t(w) * size_t(h), 0);
+    const int lines = down ? h : w, across = down ? w : h;
+    for (int i = 0; i < lines; ++i) {
+      for (int j = 1; j + 1 < across; ++j) {
+        const int x = x0 + (down ? j : i), y = y0 + (down ? i : j);
+        const uint8_t* c = at(x, y);
+        const uint8_t* before = down ? at(x - 1, y) : at(x, y - 1);
+        const uint8_t* after = down ? at(x + 1, y) : at(x, y + 1);
+        if (outside(c, before, after) <= kCrackContrast) continue;
+        // The run goes on from a crack pixel of the line before, or of the
+        // one before that (a dotted crack skips single pixels).
+        int previous = 0;
+        for (int back = 1; back <= 2 && i - back >= 0; ++back)
+          for (int k = -1; k <= 1; ++k) {
+            const int jj = j + k, ii = i - back;
+            if (jj < 0 || jj >= across) continue;
+            const size_t p = down ? size_t(ii) * size_t(w) + size_t(jj) : size_t(jj) * size_t(w) + size_t(ii);
+            previous = std::max(previous, run[p]);
+          }
+        const size_t here = down ? size_t(i) * size_t(w) + size_t(j) : size_t(j) * size_t(w) + size_t(i);
+        run[here] = previous + 1;
+        if (run[here] > longest.length) {
+          longest.length = run[here];
+          longest.down = down;
+          longest.x = down ? x : x - run[here] + 1;
+          longest.y = down ? y - run[here] + 1 : y;
+        }
+      }
+    }
+  }
+  return longest;
+}
+
 bool IsUniform(const std::vector<uint8_t>& rgb) {
   for (size_t i = 3; i + 2 < rgb.size(); i += 3)
     if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return false;

@@ -10,6 +10,16 @@
 // reference is the median of D over the columns 2 to 8 away on both sides.
 // Rule: D(x) <= kSeamFactor reference + kSeamFloor for every column, and
 // alike for rows.
+//
+// Cracks:
+// A crack between two boxes of the drawn surface is a thin line, often
+// dotted and slanted, through which the background shows: too short in each
+// column for the column means above to see it. A pixel is a crack pixel
+// when its colour lies outside the range of its two neighbours across the
+// line by more than kCrackContrast (summed over the channels), darker or
+// lighter than both; a crack is a run of at least kCrackRun such
+// pixels along the line, each within one pixel sideways of the last and at
+// most one line after it (a dotted crack skips pixels).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +43,18 @@ struct tSeam {
 // level per channel from one line to the next: over one, the floor is 3.5.
 tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
                double floor = kSeamFloor);
+
+constexpr int kCrackContrast = 40, kCrackRun = 8;
+
+// The longest run of crack pixels in the region, along columns (a line
+// running down the picture) or rows; length 0 when there is none.
+struct tCrack {
+  int x = -1, y = -1;  // where the run starts
+  bool down = true;    // along columns (true) or rows
+  int length = 0;
+  bool Holds() const { return length < kCrackRun; }
+};
+tCrack FindCrack(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1);
 
 // True when every pixel of the picture has the first one's colour.
 bool IsUniform(const std::vector<uint8_t>& rgb);

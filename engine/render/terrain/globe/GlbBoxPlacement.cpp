@@ -150,6 +150,7 @@ void CGlbEarthModel::PlaceBox(GlbBox* box, GlbBox* parent, int column, int row, 
   box->mesh.m_Level = level;
   box->mesh.m_Column = column;
   box->mesh.m_Row = row;
+  box->mesh.m_ColumnPeriod = s.hash.ColumnPeriod(level);
   box->mesh.m_GridExponent = 5.0f;
   for (GlbBox*& son : box->sons) son = nullptr;
   box->parent = parent;

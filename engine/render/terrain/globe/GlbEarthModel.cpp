@@ -106,6 +106,14 @@ void CGlbEarthModel::InitModel() {
     m_LeftHanded = s.flipY < 0 ? 1 : 0;
   }
   s.maxLevels = m_pCache->GetLevelCount() - 1;
+  // On a globe the columns go round: the boxes either side of the date line
+  // are neighbours and are stitched like any others.
+  s.hash.SetColumnPeriod(0);
+  if (s.sphere) {
+    const double columns = 360.0 / BoxSide(0);
+    const double whole = std::round(columns);
+    if (whole >= 1 && std::fabs(columns - whole) < 1e-6) s.hash.SetColumnPeriod(static_cast<int64_t>(whole));
+  }
   s.hFrame = 0;
   s.optimize = 1;
   delete[] s.baseBoxes;

@@ -110,6 +110,10 @@ const CGlbBoxIndex::tSlot* CGlbBoxIndex::ProbeSlot(const tLevel& l, int column, 
 }
 
 GlbBox* CGlbBoxIndex::Find(int level, int column, int row) const {
+  if (const int64_t period = ColumnPeriod(level); period > 0) {
+    const int64_t wrapped = ((int64_t{column} % period) + period) % period;
+    column = static_cast<int>(wrapped);
+  }
   const tSlot* s = FindSlot(level, column, row);
   return s ? s->box : nullptr;
 }

@@ -35,8 +35,17 @@ class CGlbBoxIndex {
   // Enters box at its level, column and row. Boxes outside levels 0 to 31 are
   // not entered. Returns false for those.
   bool Insert(GlbBox* box);
-  // The box at (level, column, row), null when none.
+  // The box at (level, column, row), null when none. With a column period,
+  // columns are taken round it: on a whole globe the box east of the last
+  // column is the one in column 0.
   GlbBox* Find(int level, int column, int row) const;
+  // Columns round the whole grid at level 0 (doubling with each level), 0
+  // when columns do not wrap (a flat map).
+  void SetColumnPeriod(int64_t level0Columns) { m_Level0Period = level0Columns; }
+  // The columns round the grid at level, 0 without a period.
+  int64_t ColumnPeriod(int level) const {
+    return m_Level0Period > 0 && level >= 0 && level < kGlbLevels ? m_Level0Period << level : 0;
+  }
   // Boxes entered at a level since its last clear.
   int Count(int level) const;
   void ClearLevel(int level);
@@ -88,5 +97,6 @@ class CGlbBoxIndex {
   static void MakeGrid(const tLevel& level);
 
   tLevel m_Levels[kGlbLevels];
+  int64_t m_Level0Period = 0;
   uint32_t m_Serial = 1;  // advanced by every change of the index
 };

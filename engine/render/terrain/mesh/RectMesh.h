@@ -153,6 +153,9 @@ class CRectMesh {
   const GlbSmallVertex* MorphTarget() const { return m_MorphTarget.data(); }
 
   int32_t m_Column = 0, m_Row = 0, m_Level = 0;
+  // Columns round the whole grid at this mesh's level (a globe), 0 when
+  // columns do not wrap: the last column then touches column 0.
+  int64_t m_ColumnPeriod = 0;
   double m_Centre[3] = {0, 0, 0};
   float m_Morph = 0;
   float m_AppliedMorph = 0;

@@ -22,12 +22,19 @@ namespace {
 
 constexpr double kCoordEpsilon = 1e-5;
 
+// Whether two columns of the fine level are the same, taken round the
+// fine mesh's column period when it has one.
+bool SameColumn(int64_t a, int64_t b, int64_t period) {
+  return period > 0 ? ((a - b) % period + period) % period == 0 : a == b;
+}
+
 // The side of the fine box that touches the coarse box, or -1.
 int TouchingSide(const CRectMesh& fine, const CRectMesh& coarse, int64_t g) {
+  const int64_t period = fine.m_ColumnPeriod;
   if (int64_t{coarse.m_Row} * g + g == fine.m_Row) return kRectSideTop;
-  if (int64_t{coarse.m_Column} * g == int64_t{fine.m_Column} + 1) return kRectSideRight;
+  if (SameColumn(int64_t{coarse.m_Column} * g, int64_t{fine.m_Column} + 1, period)) return kRectSideRight;
   if (int64_t{coarse.m_Row} * g == int64_t{fine.m_Row} + 1) return kRectSideBottom;
-  if (int64_t{coarse.m_Column} * g + g == fine.m_Column) return kRectSideLeft;
+  if (SameColumn(int64_t{coarse.m_Column} * g + g, fine.m_Column, period)) return kRectSideLeft;
   return -1;
 }
 

@@ -25,6 +25,7 @@
 #include "tests/support/mpt/ViewPicture.h"
 #include "tools/mpt/mptbuild/DatabaseBuilder.h"
 #include "tools/mpt/mptbuild/HeightGen.h"
+#include "tools/mpt/mptpicture/PictureChecks.h"
 #include "tools/mpt/mptview/MptView.h"
 
 namespace mpt_view_cracks_test {
@@ -99,6 +100,31 @@ TEST(MptViewCracks, NoClearColourInTheGroundOfObliqueViews) {
     if (holes != 0) orvtest::SaveViewPicture(v, tags[i]);
   });
   EXPECT_EQ(checked, cameras.size() - 1);
+}
+
+// The boxes either side of the date line are neighbours like any others:
+// boxes that were not stitched across it left a dotted crack along 180 E,
+// through which the clear colour showed, in views straight down from
+// 1,500 km over the Pacific and from 20,000 km over the date line.
+TEST(MptViewCracks, NoCrackAlongTheDateLine) {
+  orvtest::TempDir dir;
+  std::string db, built;
+  ASSERT_TRUE(MakeGlobe(dir, &db, &built)) << built;
+  // From 20,000 km the globe is a disc some 320 pixels wide: its limb
+  // against the clear colour is no crack, so the box stays inside it.
+  const std::vector<_MPTVIEWPOINT> cameras{_MPTVIEWPOINT{-175, 1.5e6, 20, -90, 0, 0},
+                                           _MPTVIEWPOINT{180, 2e7, 0, -90, 0, 0}};
+  const char* const tags[] = {"dateline-1500km", "dateline-20000km"};
+  const int boxes[][4] = {{0, 0, kW, kH}, {220, 140, 420, 340}};
+  orvtest::DrawFromCameras(db, kW, kH, cameras, [&](size_t i, const mptview::tView& v) {
+    SCOPED_TRACE(tags[i]);
+    ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+    const int* b = boxes[i];
+    const mptpicture::tCrack crack = mptpicture::FindCrack(v.rgb, kW, kH, b[0], b[1], b[2], b[3]);
+    EXPECT_TRUE(crack.Holds()) << "a crack of " << crack.length << " pixels from (" << crack.x << ", " << crack.y
+                               << ")";
+    if (!crack.Holds()) orvtest::SaveViewPicture(v, tags[i]);
+  });
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -236,6 +237,54 @@ TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
     const double floor = v.height < 200 ? kGradientFloor : mptpicture::kSeamFloor;
     CheckView(source, false, _MPTVIEWPOINT{4352, v.height, -1024, -90, 0, 0},
               "flat-" + std::to_string(int(v.height)) + "m", Earth() ? v.earth : v.pattern, floor);
+  }
+}
+
+// The crack rule on drawn lines: a dotted, slanted line of the background
+// colour through a plain surface is found; a plain surface, a smooth
+// gradient, a short speck and a wide band are not cracks.
+TEST(PictureChecks, ACrackIsAThinRunOfPixelsUnlikeBothNeighbours) {
+  constexpr int w = 64, h = 48;
+  const auto picture = [](auto paint) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &rgb[(size_t(y) * w + size_t(x)) * 3];
+        p[0] = 0, p[1] = 0, p[2] = 80;
+        paint(x, y, p);
+      }
+    return rgb;
+  };
+  const auto grey = [](uint8_t* p) { p[0] = p[1] = p[2] = 31; };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> rgb;
+    bool crack;
+  } rows[] = {
+      {"plain", picture([](int, int, uint8_t*) {}), false},
+      {"gradient", picture([](int x, int, uint8_t* p) { p[1] = uint8_t(4 * x); }), false},
+      {"dotted slanted line",
+       picture([&](int x, int y, uint8_t* p) {
+         if (y >= 10 && y < 40 && y % 7 != 0 && x == 20 + y / 10) grey(p);
+       }),
+       true},
+      {"a row line", picture([&](int x, int y, uint8_t* p) {
+         if (y == 30 && x >= 5 && x < 30) grey(p);
+       }),
+       true},
+      {"a speck", picture([&](int x, int y, uint8_t* p) {
+         if (x == 30 && y >= 10 && y < 14) grey(p);
+       }),
+       false},
+      {"a band", picture([&](int x, int, uint8_t* p) {
+         if (x >= 30 && x < 34) grey(p);
+       }),
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const mptpicture::tCrack crack = mptpicture::FindCrack(row.rgb, w, h, 0, 0, w, h);
+    EXPECT_EQ(!crack.Holds(), row.crack) << crack.length;
   }
 }
 
