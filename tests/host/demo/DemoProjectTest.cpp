@@ -94,6 +94,12 @@ void WriteDemoFiles(const orvtest::TempDir& folder) {
 
 // One run of the page over the project in the folder, the host's home being
 // the folder's "home"; its pictures are "<name>-<view>.png" there.
+// The page runs on the plug-in's fixed frame clock and counts frames, so
+// what it shows does not depend on how long a frame takes to draw. The
+// time-out only guards against a page that hangs: far above a run's own
+// length on the busiest machine.
+constexpr const char* kGuardSeconds = "1800";
+
 tRun RunPage(const orvtest::TempDir& folder, const std::string& project, const std::string& name) {
   const std::string page = folder.file(name + ".js");
   // After the page's views the layer is imported twice at the root: each
@@ -108,8 +114,8 @@ tRun RunPage(const orvtest::TempDir& folder, const std::string& project, const s
          "  host.log('import:' + groups[i] + '=' + plugin.GetLomixObjectID(plugin.FindItem(groups[i] + "
          "'\\\\Extra plot')));\n";
   tRun run;
-  run.tool = hosttest::RunHost(folder, "--page " + page + " --size 640x480 --timeout 120 --events " +
-                                            folder.file(name + "-events.txt"));
+  run.tool = hosttest::RunHost(folder, "--page " + page + " --size 640x480 --timeout " + kGuardSeconds +
+                                            " --events " + folder.file(name + "-events.txt"));
   run.log = Logged(run.tool.out);
   run.events = ReadText(folder.file(name + "-events.txt"));
   run.overhead = LoadPicture(folder.file(name + "-overhead.png"));
@@ -494,23 +500,29 @@ TEST_F(DemoProject, TheTextLabelIsDrawnAndItsHotLinkAnswersAClick) {
   const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   const std::string page = dir.file("click.js");
   std::ofstream(page, std::ios::binary)
-      << "var complete = false;\n"
-         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+      // As the demo's page: frames of the fixed clock, and the 1.5 s the
+      // engine's own clock needs for the fade.
+      << "var complete = false, frames = 0;\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; },\n"
+         "                      OnFrame: function () { frames++; } });\n"
          "plugin.LoadEx('"
       << dir.file("demo.ovh")
       << "', '', '', false);\n"
          "host.runUntil(function () { return complete; });\n"
-         "var since = host.elapsedMs();\n"
-         "host.runUntil(function () { return host.elapsedMs() - since >= 1500; });\n"
+         "var since = frames, start = host.elapsedMs();\n"
+         "host.runUntil(function () { return frames - since >= "
+      << makedemo::kFadeFrames
+      << " && host.elapsedMs() - start >= 1500; });\n"
          "var p = plugin.GetPositionEx(0x2000);\n"
          "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"
          "host.click("
       << cx << ", " << cy
       << ", 0);\n"
-         "since = host.elapsedMs();\n"
-         "host.runUntil(function () { return host.elapsedMs() - since >= 500; });\n";
-  const orvtest::tToolRun clicked = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout 120 --events " +
-                                                        dir.file("click-events.txt"));
+         "since = frames;\n"
+         "host.runUntil(function () { return frames - since >= "
+      << makedemo::kRestFrames << "; });\n";
+  const orvtest::tToolRun clicked = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout " +
+                                                        kGuardSeconds + " --events " + dir.file("click-events.txt"));
   ASSERT_EQ(clicked.code, 0) << clicked.out << clicked.err;
   EXPECT_EQ(Logged(clicked.out).at("camera"), camera);
   const std::string events = ReadText(dir.file("click-events.txt"));

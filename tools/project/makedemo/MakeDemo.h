@@ -116,16 +116,24 @@ const std::vector<tFill>& Fills();
 // The vehicle of the table (Rover): a ground vehicle whose label stands
 // on its pose, driving one way from (x0, y0) to (x1, y1) (fractions of the
 // extent) at `speed` (a fraction of the extent's width a second) from the
-// first frame after the load. The page saves it at the frame counts of
+// first frame after the load. The page runs on the fixed frame clock of
+// kFrameSeconds a frame: it saves the vehicle at the frame counts of
 // kVehicleFrames[0] ("<out>-vehicle-0s.png") and [1] ("-vehicle-10s.png",
-// 10 s of 30 ms frames later), then runs on to [2], past its stop at the
-// last waypoint, so that every later view shows it standing there.
+// 10 s of frames later), then runs on to [2], past its stop at the last
+// waypoint (20 s after the load), so that every later view shows it
+// standing there.
 struct tVehicle {
   double x0, y0, x1, y1, speed;
 };
 constexpr tVehicle kVehicle{.60, .85, .90, .85, .015};
-constexpr double kFrameSeconds = 0.03;
-constexpr int kVehicleFrames[3] = {150, 150 + 334, 800};
+constexpr double kFrameSeconds = 0.1;
+constexpr int kVehicleFrames[3] = {45, 45 + 100, 230};
+// The page's waits in frames of the fixed clock: the frames after a
+// complete view before it is saved (1.5 s), the frames the camera stands
+// still after a flight (1 s), and the frames a flight may take at most.
+constexpr int kFadeFrames = 15;
+constexpr int kRestFrames = 10;
+constexpr int kRestGuardFrames = 1200;
 
 // The base name of the project's files for the options.
 std::string BaseName(const tOptions& options);
