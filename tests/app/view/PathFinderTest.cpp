@@ -7,6 +7,7 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -253,6 +254,68 @@ TEST_F(PathFinderTest, SearchAreaCornersAreGeodesicMoves) {
   double corners[8] = {};
   EXPECT_EQ(finder.GetSearchArea(10, 45, 10.1, 45, 6, corners), PFAStar::kErrFactor);
   EXPECT_EQ(finder.GetSearchArea(10, 45, 10.1, 45, 1.5, nullptr), PFAStar::kErrDeclined);
+}
+
+// On flat ground the path runs along the geodesic between its ends
+// wherever they lie: its ground length (vertex to vertex on the sphere)
+// within 0.1 % of the geodesic's, and no vertex off the geodesic by more
+// than a cell and a half, across the date line, near a pole and over it.
+TEST_F(PathFinderTest, PathsOnFlatGroundFollowTheGeodesicAnywhere) {
+  Relief([](double, double) { return 100.0; });
+  const struct {
+    const char* name;
+    double lon, lat, azimuth, metres, cell;
+  } rows[] = {
+      {"1 km east at 45 N", 10, 45, 90, 1000, 2},
+      {"20 km north-east at 45 N", 10, 45, 45, 20000, 20},
+      {"2.2 km east across 180 E", 179.99, 0, 90, 2226, 5},
+      {"2 km west across 180 E at 60 S", -179.99, -60, 290, 2000, 4},
+      {"1.2 km at 89 N", 10, 89, 45, 1200, 2},
+      {"1.2 km across 180 E at 89 N", 179.99, 89, 120, 1200, 2},
+      {"1.1 km over the North Pole", 0, 89.995, 0, 1113, 2},
+      {"3 km at 89.5 S", -100, -89.5, 300, 3000, 5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    double lat2 = 0, lon2 = 0;
+    kSphere.Direct(row.lat, row.lon, row.azimuth, row.metres, lat2, lon2);
+    ASSERT_EQ(finder.FindPath(row.lon, row.lat, lon2, lat2, row.cell), 0);
+    int count = 0;
+    double* vertices = nullptr;
+    finder.GetPathVertices(&count, &vertices, nullptr, nullptr);
+    ASSERT_GT(count, 2);
+    EXPECT_EQ(vertices[0], lon2);
+    EXPECT_EQ(vertices[2], lat2);
+    EXPECT_EQ(vertices[3 * (count - 1)], row.lon);
+    EXPECT_EQ(vertices[3 * (count - 1) + 2], row.lat);
+    double geodesic = 0, azimuth = 0, unused = 0;
+    kSphere.Inverse(lat2, lon2, row.lat, row.lon, geodesic, azimuth, unused);
+    double length = 0, off = 0;
+    for (int k = 0; k < count; ++k) {
+      const double* v = vertices + 3 * k;
+      ASSERT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) << k;
+      EXPECT_GE(v[0], -180) << k;
+      EXPECT_LE(v[0], 180) << k;
+      EXPECT_GE(v[1], 100 + 5 - 1e-6) << "never under the lower lift";
+      EXPECT_LE(v[1], 100 + 50 + 1e-6) << "never over the higher lift";
+      if (k > 0) {
+        double step = 0;
+        kSphere.Inverse(v[-1], v[-3], v[2], v[0], step);
+        length += step;
+      }
+      // The distance across the geodesic from the destination.
+      double s = 0, a = 0;
+      kSphere.Inverse(lat2, lon2, v[2], v[0], s, a, unused);
+      const double across = std::fabs(std::asin(std::sin(s / 6378137) * std::sin((a - azimuth) * M_PI / 180))) *
+                            6378137;
+      off = std::max(off, across);
+    }
+    EXPECT_NEAR(length / geodesic, 1, 1e-3) << length << " m for " << geodesic << " m";
+    EXPECT_LT(off, 1.5 * finder.m_dCellSize) << "cell " << finder.m_dCellSize;
+    std::printf("%s: %d vertices, %.3f m for %.3f m, %.3f m off with cells of %.3f m\n", row.name, count, length,
+                geodesic, off, finder.m_dCellSize);
+    delete[] vertices;
+  }
 }
 
 }  // namespace
