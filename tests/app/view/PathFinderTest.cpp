@@ -318,5 +318,72 @@ TEST_F(PathFinderTest, PathsOnFlatGroundFollowTheGeodesicAnywhere) {
   }
 }
 
+// A ridge across the line, 40 m thick and from 150 m on one side to 60 m
+// on the other, with an uphill limit: the path goes round its nearer end,
+// across the date line and near the North Pole as at 45 N, and comes back
+// a path of the ground near the line, not one the long way round the globe.
+TEST_F(PathFinderTest, RidgeGoneRoundAcrossTheDateLineAndNearThePole) {
+  const struct {
+    const char* name;
+    double lon, lat, azimuth;
+  } rows[] = {
+      {"at 45 N", 10, 45, 90},
+      {"across 180 E", 179.997, 0, 90},
+      {"across 180 E at 89.5 N", 179.98, 89.5, 100},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const double metres = 600;
+    double lat2 = 0, lon2 = 0, midLat = 0, midLon = 0, midAzimuth = 0;
+    kSphere.Direct(row.lat, row.lon, row.azimuth, metres, lat2, lon2);
+    kSphere.Direct(row.lat, row.lon, row.azimuth, metres / 2, midLat, midLon, midAzimuth);
+    // Along the line from its middle and across it (positive to the left).
+    const auto local = [&](double x, double y, double* along, double* across) {
+      double s = 0, a = 0, unused = 0;
+      kSphere.Inverse(midLat, midLon, y, x, s, a, unused);
+      *along = s * std::cos((a - midAzimuth) * M_PI / 180);
+      *across = -s * std::sin((a - midAzimuth) * M_PI / 180);
+    };
+    const auto ground = [&](double x, double y) {
+      double along = 0, across = 0;
+      local(x, y, &along, &across);
+      return std::fabs(along) < 20 && across > -150 && across < 60 ? 300.0 : 100.0;
+    };
+    Relief(ground);
+    finder.SetSlopes(10, 10);
+    ASSERT_EQ(finder.FindPath(row.lon, row.lat, lon2, lat2, 10), 0);
+    bool left = false;
+    for (const PFNode* cell : Chain()) {
+      double cx = 0, cy = 0, along = 0, across = 0;
+      ASSERT_EQ(finder.CellCentre(cell->x, cell->y, &cx, &cy), 0);
+      EXPECT_EQ(cell->height, 100) << "never on the ridge";
+      local(cx, cy, &along, &across);
+      if (across > 60) left = true;
+    }
+    EXPECT_TRUE(left) << "round the ridge's nearer end";
+    int count = 0;
+    double* vertices = nullptr;
+    finder.GetPathVertices(&count, &vertices, nullptr, nullptr);
+    ASSERT_GT(count, 14);
+    double length = 0, farthest = 0;
+    for (int k = 0; k < count; ++k) {
+      const double* v = vertices + 3 * k;
+      double along = 0, across = 0;
+      local(v[0], v[2], &along, &across);
+      farthest = std::max(farthest, std::hypot(along, across));
+      if (k > 0) {
+        double step = 0;
+        kSphere.Inverse(v[-1], v[-3], v[2], v[0], step);
+        length += step;
+      }
+    }
+    EXPECT_LT(farthest, metres) << "every vertex near the line";
+    EXPECT_GT(length, metres);
+    EXPECT_LT(length, 1.5 * metres);
+    std::printf("%s: %d vertices, %.1f m, the farthest %.1f m from the middle\n", row.name, count, length, farthest);
+    delete[] vertices;
+  }
+}
+
 }  // namespace
 }  // namespace path_finder_test
