@@ -321,15 +321,20 @@ double CPrimitive2Poly::GetArea() {
   if (n < 3 || !m_bPolygon) return -1;
   int degenerate = 0;
   if (CheckIntersection(degenerate, -1, nullptr)) return -1;
-  if (ViewServices().IsGeographic() && m_nHeightType != kHeightFlat)
-    return SphereArea(m_Vertices.data(), n, kSphereRadius);
-  const std::vector<double> p = PlanarVertices(m_Vertices.data(), n);
-  double sum = 0;
-  for (int i = 0; i < n; ++i) {
-    const int k = i + 1 == n ? 0 : i + 1;
-    sum += p[2 * i] * p[2 * k + 1] - p[2 * k] * p[2 * i + 1];
+  double area = 0;
+  if (ViewServices().IsGeographic() && m_nHeightType != kHeightFlat) {
+    area = SphereArea(m_Vertices.data(), n, kSphereRadius);
+  } else {
+    const std::vector<double> p = PlanarVertices(m_Vertices.data(), n);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      const int k = i + 1 == n ? 0 : i + 1;
+      sum += p[2 * i] * p[2 * k + 1] - p[2 * k] * p[2 * i + 1];
+    }
+    area = std::fabs(sum / 2);
   }
-  return std::fabs(sum / 2);
+  // A vertex that is not a number leaves no area to show ("NA").
+  return std::isfinite(area) ? area : -1;
 }
 
 double CPrimitive2Poly::GetLength() {

@@ -141,4 +141,17 @@ TEST_F(PolyGlobeTest, CrossingsAcrossTheDateLineAndRoundAPole) {
   }
 }
 
+TEST_F(PolyGlobeTest, AVertexThatIsNotANumberLeavesNoArea) {
+  for (const bool globe : {true, false}) {
+    SCOPED_TRACE(globe ? "globe" : "projected");
+    OpenTerrain(globe);
+    for (const Points& points : {Points{{10, 45}, {10.01, 45}, {NAN, 45.01}, {10, 45.01}},
+                                 Points{{10, 45}, {10.01, 45}, {10.01, INFINITY}}}) {
+      auto shape = Make(points);
+      EXPECT_EQ(shape->GetArea(), -1);
+      EXPECT_EQ(std::string(static_cast<const char*>(shape->GetAreaString())), "NA");
+    }
+  }
+}
+
 }  // namespace
