@@ -8,6 +8,12 @@
 // collinearity tolerance, since a point may count as lying on a segment a
 // little off its line), the boxes are entered into a uniform grid, and the
 // pairs are tested in the loop's order among those that share a cell.
+//
+// On a geographic terrain the plane of the crossing test follows the
+// outline across the date line (longitudes taken continuously along it), and
+// an outline that runs round a pole is laid out round that pole; the area is
+// the area on the engine's sphere bounded by the great-circle edges, exact
+// wherever the outline lies.
 #include "app/primitives/poly/PolyMeasure.h"
 
 #include <algorithm>
@@ -90,21 +96,121 @@ tBox Reach(const C3Point& a, const C3Point& b, double margin, double scale) {
   return box;
 }
 
+constexpr double kPiValue = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPiValue / 180;
+// The radius of the engine's sphere, in metres.
+constexpr double kSphereRadius = 6378137.0;
+
+// A longitude difference brought into [-180, 180).
+double Wrap180(double degrees) {
+  if (degrees >= -180 && degrees < 180) return degrees;
+  const double r = std::fmod(degrees + 180, 360.0);
+  return (r < 0 ? r + 360 : r) - 180;
+}
+
+// The longitudes of the n vertices taken continuously along the outline
+// from the first one: no step between neighbours is larger than half the
+// globe. The net turn of the closed outline (the closing step included) in
+// *turn: about 0 for an outline that leaves both poles outside, about +-360
+// for one that runs round a pole.
+std::vector<double> ContinuousLongitudes(const double* v, int n, double* turn) {
+  std::vector<double> lon(static_cast<std::size_t>(std::max(n, 0)));
+  *turn = 0;
+  if (n <= 0) return lon;
+  // Whole turns are added to a vertex's own longitude, so that an outline
+  // clear of the date line keeps its longitudes to the last bit.
+  double shift = 0;
+  lon[0] = v[0];
+  for (int k = 1; k < n; ++k) {
+    lon[k] = v[3 * k] + shift;
+    const double step = lon[k] - lon[k - 1];
+    if (step >= 180 || step < -180) {
+      shift += (lon[k - 1] + Wrap180(step)) - lon[k];
+      shift = 360 * std::round(shift / 360);
+      lon[k] = v[3 * k] + shift;
+    }
+  }
+  *turn = lon[n - 1] + Wrap180(v[0] - v[3 * (n - 1)]) - lon[0];
+  return lon;
+}
+
+bool RoundAPole(double turn) { return std::fabs(turn) > 180; }
+
+// The area on a sphere of the given radius of the simple outline whose n
+// vertices (longitude, height, latitude in degrees; heights unused) are
+// joined by great circles. Each edge adds the signed area between it and
+// the equator, tan(E / 2) = tan(dlon / 2) (t1 + t2) / (1 + t1 t2) with
+// t = tan(lat / 2), dlon the edge's step in longitude, never across the long
+// way round. For an outline round a pole the sum counts the band between it
+// and the equator: the side holding that pole is the hemisphere less that
+// band. Of the two sides the smaller is the outline's area.
+double SphereArea(const double* v, int n, double radius) {
+  if (n < 3) return 0;
+  double sum = 0, turn = 0;
+  double lonPrev = v[3 * (n - 1)];
+  double tPrev = std::tan(v[3 * (n - 1) + 2] * kRadiansPerDegree / 2);
+  for (int k = 0; k < n; ++k) {
+    const double lon = v[3 * k], t = std::tan(v[3 * k + 2] * kRadiansPerDegree / 2);
+    const double dlon = Wrap180(lon - lonPrev);
+    turn += dlon;
+    sum += 2 * std::atan2(std::tan(dlon * kRadiansPerDegree / 2) * (tPrev + t), 1 + tPrev * t);
+    lonPrev = lon;
+    tPrev = t;
+  }
+  const double sphere = 4 * kPiValue;
+  double side = std::fabs(sum);
+  if (RoundAPole(turn)) side = 2 * kPiValue - (turn > 0 ? sum : -sum);
+  side = std::clamp(side, 0.0, sphere);
+  return std::min(side, sphere - side) * radius * radius;
+}
+
 }  // namespace
 
 std::vector<double> CPrimitive2Poly::PlanarVertices(const double* v, int n) {
   std::vector<double> out(2 * static_cast<std::size_t>(std::max(n, 0)));
   // Offsets (height type 1) are metres already.
   const bool convert = ViewServices().IsGeographic() && m_nHeightType != kHeightFlat;
+  if (!convert) {
+    for (int k = 0; k < n; ++k) {
+      out[2 * k] = v[3 * k];
+      out[2 * k + 1] = v[3 * k + 2];
+    }
+    return out;
+  }
+  double turn = 0;
+  const std::vector<double> lon = ContinuousLongitudes(v, n, &turn);
+  if (RoundAPole(turn)) {
+    // Round a pole the offsets from a pivot fold over; the outline is laid
+    // out round the pole on its side instead, at its true distance from the
+    // pole and in its direction (an azimuthal equidistant plane).
+    double latitudes = 0;
+    for (int k = 0; k < n; ++k) latitudes += v[3 * k + 2];
+    const double pole = latitudes >= 0 ? 1 : -1;
+    for (int k = 0; k < n; ++k) {
+      const double rho = kSphereRadius * (90 - pole * v[3 * k + 2]) * kRadiansPerDegree;
+      const double a = v[3 * k] * kRadiansPerDegree;
+      out[2 * k] = rho * std::sin(a);
+      out[2 * k + 1] = -pole * rho * std::cos(a);
+    }
+    return out;
+  }
+  // The offsets east and north of the pivot. East or west is told by the
+  // continuous longitudes, so that points either side of the date line lie
+  // either side in the plane; a pivot outside the outline's span of
+  // longitudes (the plain mean of longitudes either side of the date line
+  // lies half the globe away) gives way to the middle of that span.
+  double west = 0, east = 0;
+  if (n > 0) west = east = lon[0];
+  for (int k = 1; k < n; ++k) west = std::min(west, lon[k]), east = std::max(east, lon[k]);
+  const double middle = (west + east) / 2;
+  double ref = m_dX + 360 * std::round((middle - m_dX) / 360);
+  double refRaw = m_dX;
+  if (!(ref >= west && ref <= east)) ref = middle, refRaw = Wrap180(middle);
   for (int k = 0; k < n; ++k) {
     const double x = v[3 * k], y = v[3 * k + 2];
-    if (convert) {
-      out[2 * k] = SignedDist(x, y, m_dX, y);
-      out[2 * k + 1] = SignedDist(x, y, x, m_dY);
-    } else {
-      out[2 * k] = x;
-      out[2 * k + 1] = y;
-    }
+    const double along = std::fabs(SignedDist(x, y, refRaw, y));
+    out[2 * k] = lon[k] < ref ? -along : along;
+    out[2 * k + 1] = SignedDist(x, y, x, m_dY);
   }
   return out;
 }
@@ -215,13 +321,20 @@ double CPrimitive2Poly::GetArea() {
   if (n < 3 || !m_bPolygon) return -1;
   int degenerate = 0;
   if (CheckIntersection(degenerate, -1, nullptr)) return -1;
-  const std::vector<double> p = PlanarVertices(m_Vertices.data(), n);
-  double sum = 0;
-  for (int i = 0; i < n; ++i) {
-    const int k = i + 1 == n ? 0 : i + 1;
-    sum += p[2 * i] * p[2 * k + 1] - p[2 * k] * p[2 * i + 1];
+  double area = 0;
+  if (ViewServices().IsGeographic() && m_nHeightType != kHeightFlat) {
+    area = SphereArea(m_Vertices.data(), n, kSphereRadius);
+  } else {
+    const std::vector<double> p = PlanarVertices(m_Vertices.data(), n);
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      const int k = i + 1 == n ? 0 : i + 1;
+      sum += p[2 * i] * p[2 * k + 1] - p[2 * k] * p[2 * i + 1];
+    }
+    area = std::fabs(sum / 2);
   }
-  return std::fabs(sum / 2);
+  // A vertex that is not a number leaves no area to show ("NA").
+  return std::isfinite(area) ? area : -1;
 }
 
 double CPrimitive2Poly::GetLength() {

@@ -142,8 +142,9 @@ class CPrimitive2Poly : public CPrimitive2, public CPrimitive2MakeFlat {
   // The count and the array together (new vertices are zero).
   void ResizeVertices(int n);
   // The vertices as the segment tests see them: metric offsets from the
-  // pivot on a geographic terrain (offsets already for height type 1),
-  // else as they stand; two doubles (x, y) per vertex.
+  // pivot on a geographic terrain (round the pole for an outline round a
+  // pole; offsets already for height type 1), else as they stand; two
+  // doubles (x, y) per vertex.
   std::vector<double> PlanarVertices(const double* vertices, int n);
   // The ground height under (x, y), 0 when there is none.
   static double GroundHeight(double x, double y);

@@ -87,6 +87,7 @@ void PFAStar::Init() {
   m_nStartX = m_nStartY = m_nGoalX = m_nGoalY = 0;
   m_Goal = PFNode();
   m_dOriginX = m_dOriginY = 0;
+  m_dStartPointX = m_dStartPointY = m_dStartColumn = m_dStartRow = 0;
   m_dFactor = 0;
   m_nWidth = m_nHeight = 0;
   m_dDirection = 0;
@@ -133,7 +134,15 @@ int PFAStar::HeightAt(double x, double y, double* height, bool* object) const {
 }
 
 int PFAStar::CellCentre(int x, int y, double* cx, double* cy) const {
-  return MoveBy(m_dOriginX, m_dOriginY, m_dDirection, y * m_dCellSize, x * m_dCellSize, cx, cy) ? 0 : kErrGeneric;
+  // Measured from the start point, where the path direction holds: on a
+  // globe the heading of the line between the points changes along it and
+  // beside it (fast near a pole), so the same heading taken at the grid's
+  // corner would turn the grid off the line. Moved from the start, the
+  // middle row runs along the geodesic to the goal.
+  return MoveBy(m_dStartPointX, m_dStartPointY, m_dDirection, (y - m_dStartRow) * m_dCellSize,
+                (x - m_dStartColumn) * m_dCellSize, cx, cy)
+             ? 0
+             : kErrGeneric;
 }
 
 double PFAStar::GetHeight(int x, int y) {
@@ -201,7 +210,13 @@ int PFAStar::InitGrid(double x1, double y1, double x2, double y2, double cellSiz
   m_nWidth = w + 2;
   m_nHeight = w / 2 + 2;
   m_Heights.assign(static_cast<std::size_t>(m_nWidth) * static_cast<std::size_t>(m_nHeight), 0.0);
-  // 8: the origin, the start and the goal cells.
+  // 8: the origin, the start and the goal cells. The cell centres are
+  // measured from the start point, which lies at column (w - n) / 2 and row
+  // w / 4 of the grid.
+  m_dStartPointX = x1;
+  m_dStartPointY = y1;
+  m_dStartColumn = (w - n) / 2;
+  m_dStartRow = w / 4;
   if (!MoveBy(x1, y1, m_dDirection, -(w / 4) * cell, -(w - n) / 2 * cell, &m_dOriginX, &m_dOriginY))
     return kErrGeneric;
   m_nStartX = static_cast<int>((w - n) / 2);
@@ -431,7 +446,42 @@ int PFAStar::WalkPath(const PFNode* goal, double x1, double y1, double x2, doubl
   // 5: the origin.
   if (const int rc = endPoint(x1, y1); rc != 0) return rc;
   // 6: smoothed.
-  GetSplinePath(static_cast<int>(points.size() / 3), points.data());
+  const int total = static_cast<int>(points.size() / 3);
+  if (GeoDatabaseIsGlobe()) return SmoothOnGlobe(total, points.data());
+  GetSplinePath(total, points.data());
+  return 0;
+}
+
+int PFAStar::SmoothOnGlobe(int count, const double* points) {
+  // Curves through longitudes and latitudes would run the long way round
+  // across the date line and bend wide near a pole: the ground positions
+  // are smoothed as earth-centred points instead (a curve whose controls lie
+  // on one great circle stays on it), each sample taken back to the
+  // sphere's surface, and the heights are smoothed apart.
+  std::vector<double> ground(static_cast<std::size_t>(count) * 3), heights(static_cast<std::size_t>(count) * 3, 0.0);
+  for (int k = 0; k < count; ++k) {
+    double* g = &ground[3 * static_cast<std::size_t>(k)];
+    if (LomixGeoLatLong2Metric(points[3 * k], 0, points[3 * k + 2], &g[0], &g[1], &g[2]) != 0) return kErrGeneric;
+    heights[3 * static_cast<std::size_t>(k)] = points[3 * k + 1];
+  }
+  GetSplinePath(count, heights.data());
+  std::vector<double> lifted(m_pVertices, m_pVertices + 3 * static_cast<std::size_t>(m_nVertices));
+  GetSplinePath(count, ground.data());
+  for (int k = 0; k < m_nVertices; ++k) {
+    double* v = m_pVertices + 3 * static_cast<std::size_t>(k);
+    double lon = 0, unused = 0, lat = 0;
+    if (LomixGeoMetric2LatLong(v[0], v[1], v[2], &lon, &unused, &lat) != 0 || !std::isfinite(lon) ||
+        !std::isfinite(lat))
+      return kErrGeneric;
+    v[0] = lon;
+    v[1] = lifted[3 * static_cast<std::size_t>(k)];
+    v[2] = lat;
+  }
+  // The end points as given, to the last bit.
+  if (m_nVertices > 0) {
+    std::copy(points, points + 3, m_pVertices);
+    std::copy(points + 3 * (count - 1), points + 3 * count, m_pVertices + 3 * (m_nVertices - 1));
+  }
   return 0;
 }
 

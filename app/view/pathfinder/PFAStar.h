@@ -119,7 +119,8 @@ class PFAStar {
   // Smooths count points (x, height, y each) in place of the vertices:
   // count x s / 2 + 2 vertices of room, the count stored.
   void GetSplinePath(int count, const double* points);
-  // The centre of a cell.
+  // The centre of a cell: the start point moved along the path direction
+  // and across it by the cell's offset from the start's place in the grid.
   int CellCentre(int x, int y, double* cx, double* cy) const;
   void Spline(double t, const _SplinePoint3D* four, _SplinePoint3D* out) const;
 
@@ -132,6 +133,9 @@ class PFAStar {
   PFNode* m_pCurrent = nullptr;
   PFNode* m_pLastExpanded = nullptr;
   double m_dOriginX = 0, m_dOriginY = 0;
+  // The start point and its place in the grid (column and row, in cells),
+  // from which the cell centres are measured.
+  double m_dStartPointX = 0, m_dStartPointY = 0, m_dStartColumn = 0, m_dStartRow = 0;
   double m_dFactor = 0;
   int m_nWidth = 0, m_nHeight = 0;
   double m_dDirection = 0;
@@ -162,6 +166,9 @@ class PFAStar {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) + static_cast<std::size_t>(x);
   }
   int WalkPath(const PFNode* goal, double x1, double y1, double x2, double y2);
+  // The smoothing on a globe, through earth-centred points; 0, or
+  // kErrGeneric when the geodesy fails.
+  int SmoothOnGlobe(int count, const double* points);
 
   HeightSource m_HeightSource;
   // Every node of the current search; nodes are not reused within a search

@@ -182,6 +182,49 @@ TEST_F(MeasureAreaTest, AreaAndPerimeterMatchTheSphere) {
   }
 }
 
+// The tool's texts for outlines across the date line, round a pole and
+// near one, as for any other.
+TEST_F(MeasureAreaTest, AreaAndPerimeterMatchTheSphereAcrossTheDateLineAndRoundAPole) {
+  const struct {
+    const char* name;
+    std::vector<tLonLat> vertices;
+  } rows[] = {
+      {"50 km star on the date line", Star(180, 0, 50000, 64)},
+      {"1 km square over 180 E at 60 S", Square(179.995, -60, 1000)},
+      {"300 km star round the North Pole", Star(0, 90, 300000, 72)},
+      {"300 km star round the South Pole", Star(60, -90, 300000, 72)},
+      {"100 km star at 89 N over 180 E", Star(180, 89, 100000, 64)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CMeasureArea* area = Start();
+    ASSERT_NE(area, nullptr);
+    app.messageTexts.clear();
+    Draw(area, row.vertices);
+    double x = 0, h = 0, y = 0;
+    ASSERT_EQ(area->GetVertex(0, x, h, y), 1);
+    GeographicLib::PolygonArea outline(GeographicLib::Geodesic(6378137 + h, 0));
+    GeographicLib::PolygonArea polygon(kSphere);
+    for (const tLonLat& v : row.vertices) {
+      outline.AddPoint(v.lat, v.lon);
+      polygon.AddPoint(v.lat, v.lon);
+    }
+    double expectedPerimeter = 0, unused = 0, expectedArea = 0;
+    outline.Compute(false, true, expectedPerimeter, unused);
+    polygon.Compute(false, true, unused, expectedArea);
+    const std::string text = LastText();
+    ASSERT_EQ(text.rfind("Area: ", 0), 0u) << text;
+    EXPECT_NEAR(SquareMetres(text.substr(6)) / std::fabs(expectedArea), 1, 1e-4) << text;
+    double perimeter = 0;
+    const std::size_t p = text.find("Perimeter: ");
+    ASSERT_NE(p, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + p, "Perimeter: %lf", &perimeter), 1);
+    EXPECT_NEAR(perimeter, expectedPerimeter, std::max(1e-6 * expectedPerimeter, 0.005)) << text;
+    EXPECT_EQ(area->m_LineColor, CMeasureArea::kLineWhite);
+    window.SetMeasurementMode(static_cast<unsigned>(-1));
+  }
+}
+
 TEST_F(MeasureAreaTest, BowTieCannotBeCalculatedAndShowsRed) {
   CMeasureArea* area = Start();
   const std::vector<tLonLat> bowTie = {{10, 45}, {10.01, 45.01}, {10.01, 45}, {10, 45.01}};

@@ -7,6 +7,7 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -253,6 +254,135 @@ TEST_F(PathFinderTest, SearchAreaCornersAreGeodesicMoves) {
   double corners[8] = {};
   EXPECT_EQ(finder.GetSearchArea(10, 45, 10.1, 45, 6, corners), PFAStar::kErrFactor);
   EXPECT_EQ(finder.GetSearchArea(10, 45, 10.1, 45, 1.5, nullptr), PFAStar::kErrDeclined);
+}
+
+// On flat ground the path runs along the geodesic between its ends
+// wherever they lie: its ground length (vertex to vertex on the sphere)
+// within 0.1 % of the geodesic's, and no vertex off the geodesic by more
+// than a cell and a half, across the date line, near a pole and over it.
+TEST_F(PathFinderTest, PathsOnFlatGroundFollowTheGeodesicAnywhere) {
+  Relief([](double, double) { return 100.0; });
+  const struct {
+    const char* name;
+    double lon, lat, azimuth, metres, cell;
+  } rows[] = {
+      {"1 km east at 45 N", 10, 45, 90, 1000, 2},
+      {"20 km north-east at 45 N", 10, 45, 45, 20000, 20},
+      {"2.2 km east across 180 E", 179.99, 0, 90, 2226, 5},
+      {"2 km west across 180 E at 60 S", -179.99, -60, 290, 2000, 4},
+      {"1.2 km at 89 N", 10, 89, 45, 1200, 2},
+      {"1.2 km across 180 E at 89 N", 179.99, 89, 120, 1200, 2},
+      {"1.1 km over the North Pole", 0, 89.995, 0, 1113, 2},
+      {"3 km at 89.5 S", -100, -89.5, 300, 3000, 5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    double lat2 = 0, lon2 = 0;
+    kSphere.Direct(row.lat, row.lon, row.azimuth, row.metres, lat2, lon2);
+    ASSERT_EQ(finder.FindPath(row.lon, row.lat, lon2, lat2, row.cell), 0);
+    int count = 0;
+    double* vertices = nullptr;
+    finder.GetPathVertices(&count, &vertices, nullptr, nullptr);
+    ASSERT_GT(count, 2);
+    EXPECT_EQ(vertices[0], lon2);
+    EXPECT_EQ(vertices[2], lat2);
+    EXPECT_EQ(vertices[3 * (count - 1)], row.lon);
+    EXPECT_EQ(vertices[3 * (count - 1) + 2], row.lat);
+    double geodesic = 0, azimuth = 0, unused = 0;
+    kSphere.Inverse(lat2, lon2, row.lat, row.lon, geodesic, azimuth, unused);
+    double length = 0, off = 0;
+    for (int k = 0; k < count; ++k) {
+      const double* v = vertices + 3 * k;
+      ASSERT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) << k;
+      EXPECT_GE(v[0], -180) << k;
+      EXPECT_LE(v[0], 180) << k;
+      EXPECT_GE(v[1], 100 + 5 - 1e-6) << "never under the lower lift";
+      EXPECT_LE(v[1], 100 + 50 + 1e-6) << "never over the higher lift";
+      if (k > 0) {
+        double step = 0;
+        kSphere.Inverse(v[-1], v[-3], v[2], v[0], step);
+        length += step;
+      }
+      // The distance across the geodesic from the destination.
+      double s = 0, a = 0;
+      kSphere.Inverse(lat2, lon2, v[2], v[0], s, a, unused);
+      const double across = std::fabs(std::asin(std::sin(s / 6378137) * std::sin((a - azimuth) * M_PI / 180))) *
+                            6378137;
+      off = std::max(off, across);
+    }
+    EXPECT_NEAR(length / geodesic, 1, 1e-3) << length << " m for " << geodesic << " m";
+    EXPECT_LT(off, 1.5 * finder.m_dCellSize) << "cell " << finder.m_dCellSize;
+    std::printf("%s: %d vertices, %.3f m for %.3f m, %.3f m off with cells of %.3f m\n", row.name, count, length,
+                geodesic, off, finder.m_dCellSize);
+    delete[] vertices;
+  }
+}
+
+// A ridge across the line, 40 m thick and from 150 m on one side to 60 m
+// on the other, with an uphill limit: the path goes round its nearer end,
+// across the date line and near the North Pole as at 45 N, and comes back
+// a path of the ground near the line, not one the long way round the globe.
+TEST_F(PathFinderTest, RidgeGoneRoundAcrossTheDateLineAndNearThePole) {
+  const struct {
+    const char* name;
+    double lon, lat, azimuth;
+  } rows[] = {
+      {"at 45 N", 10, 45, 90},
+      {"across 180 E", 179.997, 0, 90},
+      {"across 180 E at 89.5 N", 179.98, 89.5, 100},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const double metres = 600;
+    double lat2 = 0, lon2 = 0, midLat = 0, midLon = 0, midAzimuth = 0;
+    kSphere.Direct(row.lat, row.lon, row.azimuth, metres, lat2, lon2);
+    kSphere.Direct(row.lat, row.lon, row.azimuth, metres / 2, midLat, midLon, midAzimuth);
+    // Along the line from its middle and across it (positive to the left).
+    const auto local = [&](double x, double y, double* along, double* across) {
+      double s = 0, a = 0, unused = 0;
+      kSphere.Inverse(midLat, midLon, y, x, s, a, unused);
+      *along = s * std::cos((a - midAzimuth) * M_PI / 180);
+      *across = -s * std::sin((a - midAzimuth) * M_PI / 180);
+    };
+    const auto ground = [&](double x, double y) {
+      double along = 0, across = 0;
+      local(x, y, &along, &across);
+      return std::fabs(along) < 20 && across > -150 && across < 60 ? 300.0 : 100.0;
+    };
+    Relief(ground);
+    finder.SetSlopes(10, 10);
+    ASSERT_EQ(finder.FindPath(row.lon, row.lat, lon2, lat2, 10), 0);
+    bool left = false;
+    for (const PFNode* cell : Chain()) {
+      double cx = 0, cy = 0, along = 0, across = 0;
+      ASSERT_EQ(finder.CellCentre(cell->x, cell->y, &cx, &cy), 0);
+      EXPECT_EQ(cell->height, 100) << "never on the ridge";
+      local(cx, cy, &along, &across);
+      if (across > 60) left = true;
+    }
+    EXPECT_TRUE(left) << "round the ridge's nearer end";
+    int count = 0;
+    double* vertices = nullptr;
+    finder.GetPathVertices(&count, &vertices, nullptr, nullptr);
+    ASSERT_GT(count, 14);
+    double length = 0, farthest = 0;
+    for (int k = 0; k < count; ++k) {
+      const double* v = vertices + 3 * k;
+      double along = 0, across = 0;
+      local(v[0], v[2], &along, &across);
+      farthest = std::max(farthest, std::hypot(along, across));
+      if (k > 0) {
+        double step = 0;
+        kSphere.Inverse(v[-1], v[-3], v[2], v[0], step);
+        length += step;
+      }
+    }
+    EXPECT_LT(farthest, metres) << "every vertex near the line";
+    EXPECT_GT(length, metres);
+    EXPECT_LT(length, 1.5 * metres);
+    std::printf("%s: %d vertices, %.1f m, the farthest %.1f m from the middle\n", row.name, count, length, farthest);
+    delete[] vertices;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,81 @@ TEST_F(PolyMeasureTest, InformationTextHasALengthOrAPerimeterAndAnAreaRow) {
       << gon;
 }
 
+// Between counts both end points of the segment, in either order, along x
+// and, for an upright segment, along y; a point just beyond an end does
+// not count, nor one off the line by the tolerance.
+TEST_F(PolyMeasureTest, BetweenCountsBothEndsInEitherOrder) {
+  const struct {
+    C3Point a, b, c;
+    int between;
+  } rows[] = {
+      {{0, 0}, {2, 0}, {0, 0}, 1},       {{0, 0}, {2, 0}, {2, 0}, 1},     {{2, 0}, {0, 0}, {0, 0}, 1},
+      {{2, 0}, {0, 0}, {2, 0}, 1},       {{0, 0}, {2, 1}, {2, 1}, 1},     {{2, 1}, {0, 0}, {0, 0}, 1},
+      {{0, 0}, {0, 2}, {0, 0}, 1},       {{0, 0}, {0, 2}, {0, 2}, 1},     {{0, 2}, {0, 0}, {0, 0}, 1},
+      {{0, 2}, {0, 0}, {0, 2}, 1},       {{0, 0}, {2, 0}, {1, 0}, 1},     {{0, 0}, {2, 0}, {2.0001, 0}, 0},
+      {{0, 0}, {2, 0}, {-0.0001, 0}, 0}, {{0, 0}, {0, 2}, {0, 2.0001}, 0}, {{0, 0}, {0, 2}, {0, -0.0001}, 0},
+      {{0, 0}, {2, 0}, {1, 0.0006}, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "(" << row.a.x << "," << row.a.y << ")-(" << row.b.x << "," << row.b.y
+                                    << ") and (" << row.c.x << "," << row.c.y << ")");
+    EXPECT_EQ(Between(row.a, row.b, row.c), row.between);
+  }
+  // A segment that ends exactly on another's end, the two not joined in
+  // the outline: they touch.
+  EXPECT_EQ(Intersect({0, 0}, {2, 0}, {2, 0}, {3, 5}), 1);
+  EXPECT_EQ(Intersect({3, 5}, {0, 0}, {4, 7}, {0, 0}), 1);
+}
+
+// A vertex within the collinearity tolerance of a non-adjacent segment
+// counts as lying on it, though it sits above the segment's own box: the
+// segment's reach is widened across by that tolerance, on either side. The
+// segment that comes down to the vertex is upright, so only that widening
+// brings the two together; with the vertex doubled, the zero-length segment
+// after it meets every segment, but the upright one comes first in the
+// loop's order and decides the degenerate output (0).
+TEST_F(PolyMeasureTest, AVertexWithinTheToleranceBesideASegmentTouchesIt) {
+  for (const double lift : {0.0005, 0.0009, 0.0011}) {
+    const Points points = {{0, 0}, {1, 0}, {1, 1}, {0.5, 1}, {0.5, lift}, {0.4, 1}, {0, 1}};
+    Points doubled = points;
+    doubled.insert(doubled.begin() + 4, doubled[4]);
+    // Twice the triangle's area with the bottom edge: 1 x lift.
+    const int expected = lift < kCollinearArea2 ? 1 : 0;
+    for (const Points& base : {points, doubled}) {
+      // As drawn; upside down (the vertex below the segment); mirrored; and
+      // turned a quarter (the segment upright, the vertex beside it, on
+      // either side).
+      Points flipped = base, mirrored = base, turned = base, turnedBack = base;
+      for (auto& [x, y] : flipped) y = -y;
+      for (auto& [x, y] : mirrored) x = -x;
+      for (auto& [x, y] : turned) std::swap(x, y);
+      for (auto& [x, y] : turnedBack) std::swap(x, y), x = -x;
+      const Points* variants[] = {&base, &flipped, &mirrored, &turned, &turnedBack};
+      for (int v = 0; v < 5; ++v) {
+        const Points& outline = *variants[v];
+        SCOPED_TRACE(testing::Message() << "vertex " << lift << " off the edge, " << outline.size()
+                                        << " vertices, the first (" << outline[1].first << ", "
+                                        << outline[1].second << ")");
+        auto shape = Make(outline);
+        int degenerate = -1, expectedDegenerate = -1;
+        const int loop = AllPairsCrossing(*shape, expectedDegenerate, -1, nullptr);
+        EXPECT_EQ(shape->CheckIntersection(degenerate), loop);
+        EXPECT_EQ(degenerate, expectedDegenerate);
+        EXPECT_EQ(shape->GetArea() == -1, loop == 1);
+        // The doubled vertex of the turned outline shares its y with a
+        // corner, which a zero-length segment counts as lying on it: only
+        // the others answer by the lift alone.
+        if (outline.size() == points.size() || v < 3) {
+          EXPECT_EQ(loop, expected);
+          if (expected == 1) {
+            EXPECT_EQ(degenerate, 0);
+          }
+        }
+      }
+    }
+  }
+}
+
 // Random outlines of every kind the loop must agree on: simple star
 // shapes, random (mostly crossing) ones, outlines with repeated vertices,
 // points on a coarse grid (collinear touches and overlaps everywhere), and
