@@ -1,8 +1,6 @@
 // What the shape record fuzz targets share: a record written by one shape,
 // read by a second and written again must from there on read and write
-// back to the same text (or the same text before a tag, where the parts
-// after it are not kept exactly: the line back colour's opacity is kept in
-// whole percent and drifts by one at each writing).
+// back to the same text, every part of it.
 #pragma once
 
 #include <cstdio>
@@ -16,9 +14,9 @@
 namespace orvfuzz {
 
 // make() gives a fresh shape of the kind under test; aborts when the
-// second writing and the third differ (before upTo, when given).
+// second writing and the third differ.
 template <typename Make>
-void CheckRecordRoundTrip(CMoveable2& loaded, Make make, const char* upTo = nullptr) {
+void CheckRecordRoundTrip(CMoveable2& loaded, Make make) {
   std::unique_ptr<CMoveable2> second(make());
   second->Load(loaded.GetStringToSave());
   const CString written = second->GetStringToSave();
@@ -26,7 +24,7 @@ void CheckRecordRoundTrip(CMoveable2& loaded, Make make, const char* upTo = null
   third->Load(written);
   const CString again = third->GetStringToSave();
   const std::string a = static_cast<const char*>(again), w = static_cast<const char*>(written);
-  if (upTo ? a.substr(0, a.find(upTo)) != w.substr(0, w.find(upTo)) : a != w) {
+  if (a != w) {
     std::fprintf(stderr, "written:    [%s]\nread again: [%s]\n", static_cast<const char*>(written),
                  static_cast<const char*>(again));
     std::abort();

@@ -6,8 +6,7 @@
 // indices within its vertices and within 16 bits, and an ellipsoid's must
 // have exactly the counts its vertex count and style give. The regular
 // solids' records are then written, read by a second solid and written
-// again, and from there on their own items (before the moveable part) must
-// not change.
+// again, and from there on the whole record must not change.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -98,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first->Load(CString(text.c_str()))) {
       CheckEllipsoid(first.get());
       if (dynamic_cast<CPrimitive2Reg3D*>(first.get()))
-        orvfuzz::CheckRecordRoundTrip(*first, [&] { return Make(kind).release(); }, "(SHW)");
+        orvfuzz::CheckRecordRoundTrip(*first, [&] { return Make(kind).release(); });
     }
   }
   ResetShapeCreators();

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -18,6 +20,55 @@ int32_t ReadInt32(const std::string& bytes, std::size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
   return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
                               (uint32_t(p[3]) << 24));
+}
+
+// The first room the unpacked text gets. It doubles as the stream's bytes
+// arrive, so a small file that announces a large text costs what it
+// holds, not what it announces.
+constexpr std::size_t kFirstRoom = std::size_t(64) << 10;
+
+// Inflates the zlib stream into text, which must come to exactly plain
+// bytes: fewer (the stream ends early or is cut) or more fail. The text's
+// room doubles as it fills and never passes plain.
+bool Inflate(const char* data, std::size_t length, std::size_t plain, std::string& text) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  // zlib counts in 32 bits: both sides are handed over in pieces.
+  constexpr std::size_t kPiece = std::size_t(1) << 30;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  std::size_t inLeft = length;
+  std::size_t done = 0;
+  text.resize(std::min(plain, kFirstRoom));
+  int rc = Z_OK;
+  auto step = [&](Bytef* out, std::size_t room) {
+    const std::size_t in = std::min(inLeft, kPiece);
+    z.avail_in = static_cast<uInt>(in);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(std::min(room, kPiece));
+    const std::size_t offered = z.avail_out;
+    rc = inflate(&z, Z_NO_FLUSH);
+    inLeft -= in - z.avail_in;
+    return offered - z.avail_out;
+  };
+  while (rc == Z_OK) {
+    if (done == text.size()) {
+      if (done == plain) break;
+      text.resize(std::min(plain, text.size() * 2));
+    }
+    // Z_BUF_ERROR: no progress, the stream is cut short.
+    done += step(reinterpret_cast<Bytef*>(text.data() + done), text.size() - done);
+  }
+  if (rc == Z_OK) {
+    // The announced length is full: the stream must end here, without one
+    // byte more.
+    Bytef probe = 0;
+    const std::size_t more = step(&probe, 1);
+    if (more != 0) rc = Z_DATA_ERROR;
+  }
+  inflateEnd(&z);
+  const bool whole = rc == Z_STREAM_END && done == plain;
+  if (!whole) std::string().swap(text);
+  return whole;
 }
 
 bool BeginsPacked(const void* data, uint64_t length) {
@@ -104,15 +155,8 @@ int COVProfile::ReadFormatOne(const std::string& bytes) {
   const int64_t plain = ReadInt32(bytes, static_cast<std::size_t>(offset));
   if (plain <= 0 || plain > ProfileLimits().maxTextBytes) return 0;
   const std::size_t stream = static_cast<std::size_t>(offset) + 4;
-  // Unpacked straight into the text the reader keeps.
-  std::string text(static_cast<std::size_t>(plain), '\0');
-  uLongf unpacked = static_cast<uLongf>(plain);
-  const int rc = uncompress(reinterpret_cast<Bytef*>(text.data()), &unpacked,
-                            reinterpret_cast<const Bytef*>(bytes.data() + stream),
-                            static_cast<uLong>(bytes.size() - stream));
-  // The text must fill exactly the announced length: fewer bytes would leave
-  // memory that was never written in the project text.
-  if (rc != Z_OK || unpacked != static_cast<uLongf>(plain)) return 0;
+  std::string text;
+  if (!Inflate(bytes.data() + stream, bytes.size() - stream, static_cast<std::size_t>(plain), text)) return 0;
   return TakeText(std::move(text));
 }
 

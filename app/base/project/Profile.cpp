@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -59,8 +60,11 @@ void ResetProfileLimits() { ProfileLimits() = tProfileLimits(); }
 
 int64_t ReAlocStr(char** buffer, int64_t size, int64_t needed) {
   if (size > needed && *buffer != nullptr) return size;
-  int64_t grown = kValueStep;
-  while (grown <= needed) grown += kValueStep;
+  // At least one step, and at least twice the old size: a value joined from
+  // many lines is copied a bounded number of times per byte, not once per
+  // step of its length.
+  int64_t grown = *buffer != nullptr && size > kValueStep ? size : kValueStep;
+  while (grown <= needed) grown = grown > INT64_MAX / 2 ? needed + 1 : grown * 2;
   char* fresh = new char[static_cast<std::size_t>(grown)];
   const int64_t kept = *buffer != nullptr ? size : 0;
   if (kept > 0) std::memcpy(fresh, *buffer, static_cast<std::size_t>(kept));
@@ -83,6 +87,7 @@ CProfile::~CProfile() {
 
 void CProfile::CloseFile() {
   std::string().swap(m_data);
+  TextChanged();
   m_nCurPos = 0;
   m_nFileType = FILE_TYPE_NONE;
   if (m_nWriteFd >= 0) ::close(m_nWriteFd);
@@ -142,6 +147,7 @@ int CProfile::SetFile(const char* path) {
   if (!LoadFileOrBackup(path, bytes)) return 0;
   if (static_cast<int64_t>(bytes.size()) > ProfileLimits().maxTextBytes) return 0;
   m_data.swap(bytes);
+  TextChanged();
   m_nCurPos = 0;
   return 1;
 }
@@ -153,12 +159,14 @@ int CProfile::SetFile(const void* data, uint64_t length) {
 
 int CProfile::TakeText(const char* data, uint64_t length) {
   m_data.assign(data, static_cast<std::size_t>(length));
+  TextChanged();
   m_nCurPos = 0;
   return length > 0 ? 1 : 0;
 }
 
 int CProfile::TakeText(std::string&& text) {
   m_data = std::move(text);
+  TextChanged();
   m_nCurPos = 0;
   return m_data.empty() ? 0 : 1;
 }
@@ -179,6 +187,7 @@ bool CProfile::ReadNextLine() {
   if (stop == nullptr) return false;
   m_strLine = std::string_view(start, static_cast<std::size_t>(stop - start));
   m_nCurPos += static_cast<uint64_t>(stop - start) + 1;
+  ++m_nLinesRead;
   return true;
 }
 
@@ -255,7 +264,7 @@ int CProfile::FindValue(const char* key, bool limited) {
   }
   const std::string_view joined = Unquoted(std::string_view(m_pValue, m_nValueLen));
   // The value buffer keeps its value at its start.
-  std::memmove(m_pValue, joined.data(), joined.size());
+  if (joined.data() != m_pValue) std::memmove(m_pValue, joined.data(), joined.size());
   m_nValueLen = joined.size();
   m_pValue[m_nValueLen] = 0;
   m_value = std::string_view(m_pValue, m_nValueLen);
@@ -283,7 +292,65 @@ const char* CProfile::ValueText() {
 
 int CProfile::SectionValue(const char* key, bool limited) {
   if (m_data.empty() || m_nSectionPos < 0) return 0;
+  return FindFromSection(key, limited);
+}
+
+namespace {
+
+// A key the index can answer for: not empty, without blanks, tabs and "=".
+bool IsPlainKey(const char* key) {
+  if (key == nullptr || *key == 0) return false;
+  for (const char* c = key; *c; ++c)
+    if (*c == ' ' || *c == '\t' || *c == '=') return false;
+  return true;
+}
+
+}  // namespace
+
+void CProfile::IndexSectionKeys() {
+  if (m_Keys.valid && m_Keys.section == m_nSectionPos) return;
+  m_Keys.lines.clear();
+  m_Keys.section = m_nSectionPos;
+  // The lines as the forward search reads them: comments skipped, the next
+  // header ends the section (and is consumed).
   m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
+  for (;;) {
+    const uint64_t lineStart = m_nCurPos;
+    if (!ReadNextLine() || m_strLine[0] == '[') break;
+    if (m_strLine[0] == ';') continue;
+    const std::size_t p = SkipBlanks(m_strLine, 0);
+    std::size_t q = p;
+    while (q < m_strLine.size() && !IsBlank(m_strLine[q]) && m_strLine[q] != '=') ++q;
+    const std::size_t eq = SkipBlanks(m_strLine, q);
+    if (q == p || eq >= m_strLine.size() || m_strLine[eq] != '=') continue;
+    // The search reads from the line's first character after the breaks
+    // before it, which is where a search from lineStart would begin too.
+    m_Keys.lines.emplace(m_strLine.substr(p, q - p), lineStart);
+  }
+  m_Keys.end = m_nCurPos;
+  m_Keys.valid = true;
+}
+
+int CProfile::FindFromSection(const char* key, bool limited) {
+  // The first read of a section walks it as the search does; the index is
+  // built when the same section is read again.
+  const bool again = m_Keys.valid ? m_Keys.section == m_nSectionPos : m_Keys.firstRead == m_nSectionPos;
+  if (!again) m_Keys.firstRead = m_nSectionPos;
+  if (!again || !IsPlainKey(key)) {
+    m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
+    return FindValue(key, limited);
+  }
+  IndexSectionKeys();
+  const auto found = m_Keys.lines.find(std::string_view(key));
+  if (found == m_Keys.lines.end()) {
+    // The search would read to the section's end and find nothing.
+    m_nValueLen = 0;
+    m_value = std::string_view();
+    m_strLine = std::string_view();
+    m_nCurPos = m_Keys.end;
+    return 0;
+  }
+  m_nCurPos = found->second;
   return FindValue(key, limited);
 }
 
@@ -306,6 +373,7 @@ int CProfile::GetNextStringToBuffer(const char* key) {
     return 0;
   }
   m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
+  m_pRecord = &m_strBuffer;
   m_nBufferPos = 0;
   RecordChanged();
   return 1;
@@ -313,8 +381,9 @@ int CProfile::GetNextStringToBuffer(const char* key) {
 
 int CProfile::GetString(const char* key, CString& value) {
   if (m_data.empty() || m_nSectionPos < 0) return 0;
-  m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
-  return GetNextString(key, value);
+  if (!FindFromSection(key, false)) return 0;
+  value = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
+  return 1;
 }
 
 int CProfile::GetString(const char* key, char* value) {
@@ -329,8 +398,15 @@ int CProfile::GetStringToBuffer(const char* key) {
     m_nBufferPos = 0;
     return 0;
   }
-  m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
-  return GetNextStringToBuffer(key);
+  if (!FindFromSection(key, false)) {
+    m_nBufferPos = 0;
+    return 0;
+  }
+  m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
+  m_pRecord = &m_strBuffer;
+  m_nBufferPos = 0;
+  RecordChanged();
+  return 1;
 }
 
 int CProfile::GetInteger(const char* key, int* value) {

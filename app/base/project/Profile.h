@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "wximpl/string/String.h"
@@ -71,9 +72,10 @@ enum FILE_TYPE : int {
   FILE_TYPE_NONE = 2,    // none, or a ".TRF" text
 };
 
-// Grows *buffer (of size bytes) for needed bytes in steps of 102400: the old
-// size when it is larger than needed, else the first step larger than
-// needed, with the old content copied and the rest zeroed. The new size.
+// Grows *buffer (of size bytes) for needed bytes: the old size when it is
+// larger than needed, else the first size larger than needed in a doubling
+// from 102400 (or from the old size, when larger), with the old content
+// copied and the rest zeroed. The new size.
 int64_t ReAlocStr(char** buffer, int64_t size, int64_t needed);
 
 class CProfile {
@@ -107,6 +109,9 @@ class CProfile {
   const char* GetProfileName() const { return m_szFileName; }
   // The loaded text.
   std::string_view GetText() const { return m_data; }
+  // How many lines the reader has read from its texts (a measure of the
+  // work its searches cost).
+  uint64_t LinesRead() const { return m_nLinesRead; }
   FILE_TYPE GetFileType() const { return m_nFileType; }
   // The backup of a project file: the same folder and file name with the
   // name's own extension replaced by ".bak" (appended when it has none).
@@ -144,6 +149,12 @@ class CProfile {
   // --- The current record ---
   // The record becomes a copy of text, read from its start.
   const char* SetBuffer(const char* text);
+  // The record is text itself, read where it stands (not copied), from its
+  // start: text must outlive its reading and stay unchanged meanwhile (as a
+  // record handed to an object's Load does). A text that is going away is
+  // moved in instead.
+  const char* SetBuffer(const CString& text);
+  const char* SetBuffer(CString&& text);
   // The next number item; 1 when a blank follows it, 0 when it ended the
   // record. Throws "Error reading parameters" when no number stands there.
   int GetIntegerFromBuffer(int* value);
@@ -162,7 +173,7 @@ class CProfile {
   int GetLabelFromBuffer(char* label);
   // Moves to the next blank or comma; 1 when something follows.
   int MoveToNextItemInBuffer();
-  const CString& GetBuffer() const { return m_strBuffer; }
+  const CString& GetBuffer() const { return *m_pRecord; }
 
   // --- Texts of several lines in one value ---
   // CR LF and LF CR become "\n" (backslash, n), CR LF first where the two
@@ -210,6 +221,17 @@ class CProfile {
   // limited: at most kMaxBufferValue characters.
   int FindValue(const char* key, bool limited);
   int SectionValue(const char* key, bool limited);
+  // The forward search of key from the section start: where the index of
+  // the section's keys says the search would stop (see m_Keys), without
+  // walking the lines before it again.
+  int FindFromSection(const char* key, bool limited);
+  // Builds m_Keys for the current section when it does not hold it.
+  void IndexSectionKeys();
+  // The text changed: the index of its keys is gone.
+  void TextChanged() {
+    m_Keys.valid = false;
+    m_Keys.firstRead = -1;
+  }
   // The value without its "<{>" and "<}>" when it is longer than five
   // characters and carries both.
   static std::string_view Unquoted(std::string_view value);
@@ -229,7 +251,11 @@ class CProfile {
   // Loads the file at path, asking to restore it from its backup when empty.
   bool LoadFileOrBackup(const char* path, std::string& bytes);
 
+  // The current record: m_strBuffer, or a text read where it stands.
+  const CString& Record() const { return *m_pRecord; }
+
   CString m_strBuffer;
+  const CString* m_pRecord = &m_strBuffer;
   std::size_t m_nBufferPos = 0;
   // The tags of the current record in order (their names' spans and the
   // position after each), walked once from its start on the first tag
@@ -247,6 +273,7 @@ class CProfile {
   int m_nWriteFd = -1;  // the file being written, or -1
   std::string m_data;   // the text (or the text being written)
   uint64_t m_nCurPos = 0;
+  uint64_t m_nLinesRead = 0;
   // The current line: a view into the text.
   std::string_view m_strLine;
   // The value buffer of the key reads, grown by ReAlocStr and reused; it
@@ -256,4 +283,21 @@ class CProfile {
   std::size_t m_nValueLen = 0;
   // The value found by the last key read: in the text, or in the buffer.
   std::string_view m_value;
+  // The section reads of a section's keys, which search again from its
+  // start each time (a reader asking for the keys "0", "1", "2" ... of a
+  // section of many lines would walk it again and again): from one walk of
+  // the section, the start of the first line of each plain key (one without
+  // blanks, tabs and "="; such a key matches a line exactly when it is the
+  // line's text between its leading blanks and the first blank, tab or "="
+  // after them, and that "=" follows after blanks), and where a search that
+  // finds nothing stops (after the next section's header, or at the end).
+  struct tKeyIndex {
+    bool valid = false;
+    int64_t section = -1;
+    std::unordered_map<std::string_view, uint64_t> lines;
+    uint64_t end = 0;
+    // The section read once so far (searched without the index).
+    int64_t firstRead = -1;
+  };
+  tKeyIndex m_Keys;
 };

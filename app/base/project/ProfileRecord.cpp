@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/base/shared/Numbers.h"
 
@@ -24,6 +25,24 @@ bool IsSeparator(char c) { return c == ' ' || c == ','; }
 
 const char* CProfile::SetBuffer(const char* text) {
   m_strBuffer = text;
+  m_pRecord = &m_strBuffer;
+  m_nBufferPos = 0;
+  RecordChanged();
+  return m_strBuffer;
+}
+
+const char* CProfile::SetBuffer(const CString& text) {
+  // Read where it stands: a record handed down through the readers of an
+  // object's parts is not copied for each of them.
+  m_pRecord = &text;
+  m_nBufferPos = 0;
+  RecordChanged();
+  return text;
+}
+
+const char* CProfile::SetBuffer(CString&& text) {
+  m_strBuffer = std::move(text);
+  m_pRecord = &m_strBuffer;
   m_nBufferPos = 0;
   RecordChanged();
   return m_strBuffer;
@@ -35,16 +54,16 @@ void CProfile::RecordChanged() {
 }
 
 void CProfile::SkipSeparators() {
-  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
-  const char* record = m_strBuffer;
+  const std::size_t length = static_cast<std::size_t>(Record().GetLength());
+  const char* record = Record();
   while (m_nBufferPos < length && IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
 }
 
 // Moves past the item at the position to the next blank; whether there was
 // one (more items may follow) or the item ended the record.
 int CProfile::EndOfNumberItem() {
-  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
-  const char* record = m_strBuffer;
+  const std::size_t length = static_cast<std::size_t>(Record().GetLength());
+  const char* record = Record();
   const void* blank = std::memchr(record + m_nBufferPos, ' ', length - m_nBufferPos);
   m_nBufferPos = blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - record) : length;
   return blank != nullptr ? 1 : 0;
@@ -52,7 +71,7 @@ int CProfile::EndOfNumberItem() {
 
 int CProfile::GetIntegerFromBuffer(int* value) {
   SkipSeparators();
-  const char* start = static_cast<const char*>(m_strBuffer) + m_nBufferPos;
+  const char* start = static_cast<const char*>(Record()) + m_nBufferPos;
   char* end = nullptr;
   const int number = OvReadInt(start, &end);
   if (end == start) throw CProfileError(kNoNumber);
@@ -62,8 +81,8 @@ int CProfile::GetIntegerFromBuffer(int* value) {
 
 int CProfile::GetDoubleFromBuffer(double* value) {
   SkipSeparators();
-  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
-  const char* start = static_cast<const char*>(m_strBuffer) + m_nBufferPos;
+  const std::size_t length = static_cast<std::size_t>(Record().GetLength());
+  const char* start = static_cast<const char*>(Record()) + m_nBufferPos;
   // The conversion sees at most 99 characters of the item. When a blank (or
   // the record's end) comes within them, the conversion stops there anyway
   // and reads the record in place; otherwise it reads a copy cut to 99.
@@ -84,15 +103,15 @@ int CProfile::GetDoubleFromBuffer(double* value) {
 }
 
 std::size_t CProfile::StringEnd(std::size_t start) const {
-  const std::string_view record(m_strBuffer, static_cast<std::size_t>(m_strBuffer.GetLength()));
+  const std::string_view record(Record(), static_cast<std::size_t>(Record().GetLength()));
   const std::size_t marker = record.find("<}>", start);
   return marker == std::string_view::npos ? marker : marker + 3;
 }
 
 void CProfile::GetStringFromBuffer(CString& value) {
   SkipSeparators();
-  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
-  const char* record = m_strBuffer;
+  const std::size_t length = static_cast<std::size_t>(Record().GetLength());
+  const char* record = Record();
   if (m_nBufferPos >= length) throw CProfileError(kEndOfRecord);
   for (std::size_t i = 0; i < 3; ++i) {
     if (m_nBufferPos + i >= length) throw CProfileError(kEndOfRecord);
@@ -108,8 +127,8 @@ void CProfile::GetStringFromBuffer(CString& value) {
 
 void CProfile::GetItemFromBuffer(CString& value) {
   SkipSeparators();
-  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
-  const char* record = m_strBuffer;
+  const std::size_t length = static_cast<std::size_t>(Record().GetLength());
+  const char* record = Record();
   if (m_nBufferPos >= length) throw CProfileError(kEndOfRecord);
   const std::size_t start = m_nBufferPos;
   while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
@@ -119,14 +138,14 @@ void CProfile::GetItemFromBuffer(CString& value) {
 
 void CProfile::StepOverString() {
   const std::size_t end = StringEnd(m_nBufferPos + 3);
-  m_nBufferPos = end == std::string::npos ? static_cast<std::size_t>(m_strBuffer.GetLength()) : end;
+  m_nBufferPos = end == std::string::npos ? static_cast<std::size_t>(Record().GetLength()) : end;
 }
 
 bool CProfile::StepItem(std::size_t& nameStart, std::size_t& nameLength, bool& tag) {
   SkipSeparators();
   tag = false;
-  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
-  const char* record = m_strBuffer;
+  const std::size_t length = static_cast<std::size_t>(Record().GetLength());
+  const char* record = Record();
   if (m_nBufferPos >= length) return false;
   if (length - m_nBufferPos >= 3 && std::memcmp(record + m_nBufferPos, "<{>", 3) == 0) {
     StepOverString();
@@ -153,7 +172,7 @@ int CProfile::GetLabelFromBuffer(char* label) {
   bool tag = false;
   if (!StepItem(start, length, tag)) return 0;
   if (tag) {
-    std::memcpy(label, static_cast<const char*>(m_strBuffer) + start, length);
+    std::memcpy(label, static_cast<const char*>(Record()) + start, length);
     label[length] = 0;
   }
   return 1;
@@ -175,7 +194,7 @@ int CProfile::SetLabelInBuffer(CString label) {
     m_bTagsIndexed = true;
   }
   const std::size_t wanted = static_cast<std::size_t>(label.GetLength());
-  const char* record = m_strBuffer;
+  const char* record = Record();
   for (const tTagSpan& span : m_Tags) {
     if (span.nameLength == wanted && std::memcmp(record + span.nameStart, static_cast<const char*>(label), wanted) == 0) {
       m_nBufferPos = span.after;
@@ -187,8 +206,8 @@ int CProfile::SetLabelInBuffer(CString label) {
 }
 
 int CProfile::MoveToNextItemInBuffer() {
-  const std::size_t length = static_cast<std::size_t>(m_strBuffer.GetLength());
-  const char* record = m_strBuffer;
+  const std::size_t length = static_cast<std::size_t>(Record().GetLength());
+  const char* record = Record();
   while (m_nBufferPos < length && !IsSeparator(record[m_nBufferPos])) ++m_nBufferPos;
   return m_nBufferPos < length ? 1 : 0;
 }

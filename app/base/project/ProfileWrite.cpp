@@ -43,6 +43,7 @@ int CProfile::OpenFileForWriting(const char* path) {
   if (Exists(backup)) ::unlink(backup.c_str());
   if (Exists(path)) ::rename(path, backup.c_str());
   std::string().swap(m_data);
+  TextChanged();
   m_nCurPos = 0;
   m_nWriteFd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (m_nWriteFd < 0) {
@@ -59,6 +60,7 @@ int CProfile::AddToBuffer(const char* text) {
   const std::size_t length = text != nullptr ? std::strlen(text) : 0;
   if (m_data.size() + length > m_data.capacity()) m_data.reserve(m_data.capacity() + length + kWriteStep);
   m_data.append(text != nullptr ? text : "", length);
+  TextChanged();
   return 1;
 }
 
@@ -111,5 +113,6 @@ void CProfile::EndWritingFile() {
     }
   }
   std::string().swap(m_data);
+  TextChanged();
   m_nSectionPos = -1;
 }

@@ -88,11 +88,27 @@ bool TablePath(CInfoTree& tree, int table, int i, CString& path) {
   return true;
 }
 
+bool IsNode(CInfoTree& tree, void* node) { return tree.IsTreeItem(Handle(node)) != 0; }
+
+bool HasTableEntry(CInfoTree& tree, int table, int i) {
+  std::vector<_CGroupHelper>* entries = Table(tree, table);
+  return entries && i >= 0 && static_cast<std::size_t>(i) < entries->size();
+}
+
 void AddTableEntry(CInfoTree& tree, int table, int parent, const CString& name, void* node) {
   tree.AddToGroupTable(table, parent, name, Handle(node));
 }
 
 void* InsertGroup(CInfoTree& tree, const CString& path, int state, int locked, int colour) {
   return Pointer(tree.InsertGroup(path, 0, state, 1, locked, static_cast<unsigned long>(static_cast<unsigned>(colour))));
+}
+
+void* InsertGroupLine(CInfoTree& tree, void* from, const CString& path, int state, int locked, int colour,
+                      void*& found) {
+  const auto rgb = static_cast<unsigned long>(static_cast<unsigned>(colour));
+  HTREEITEM reached = 0;
+  const HTREEITEM node = tree.InsertGroupBelow(Handle(from), path, 0, state, 1, locked, rgb, reached);
+  found = Pointer(reached);
+  return Pointer(node);
 }
 }  // namespace grouptree

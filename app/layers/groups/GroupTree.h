@@ -45,6 +45,10 @@ void SetTableValid(CInfoTree& tree, bool valid);
 CString ImportBasePath(CInfoTree& tree);
 // The path of entry i of a group table; false when there is none.
 bool TablePath(CInfoTree& tree, int table, int i, CString& path);
+// Whether node is a node of the tree.
+bool IsNode(CInfoTree& tree, void* node);
+// Whether the table has an entry i.
+bool HasTableEntry(CInfoTree& tree, int table, int i);
 // Entry parent (-1: none) of the table is the new entry's parent; name is
 // what its path adds after the parent's path (the whole path without one).
 void AddTableEntry(CInfoTree& tree, int table, int parent, const CString& name, void* node);
@@ -53,4 +57,10 @@ CGroupData* GroupOf(CInfoTree& tree, void* node);
 // Finds or creates the groups of path, unsorted, as groups of the project
 // file; the node of the last one (null when it cannot be made).
 void* InsertGroup(CInfoTree& tree, const CString& path, int state, int locked, int colour);
+// The same for a group line, returning also (in found) the node its path
+// reaches (CInfoTree::InsertGroupBelow): with from, a node a previous line's
+// path reached, path holds only what follows that path and a backslash;
+// without (null), path is the whole path from the top level.
+void* InsertGroupLine(CInfoTree& tree, void* from, const CString& path, int state, int locked, int colour,
+                      void*& found);
 }  // namespace grouptree

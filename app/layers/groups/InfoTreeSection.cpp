@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
@@ -173,7 +175,8 @@ bool ReadHeader(CInfoTree& tree, COVProfile& profile) {
   grouptree::LoadContainer(tree, profile);
   CString value;
   if (!profile.GetNextString("NameIndex", value)) return true;
-  profile.SetBuffer(value);
+  // The profile outlives this reader's texts: each record is moved in.
+  profile.SetBuffer(std::move(value));
   if (profile.SetLabelInBuffer(CString("INDEX"))) {
     int index = 0;
     try {
@@ -184,8 +187,9 @@ bool ReadHeader(CInfoTree& tree, COVProfile& profile) {
     const int old = grouptree::GetNameIndex(tree);
     grouptree::SetNameIndex(tree, profile.m_bImport && old > index ? old : index);
   }
+  value = CString();
   if (!profile.GetNextString("RootSort", value)) return true;
-  profile.SetBuffer(value);
+  profile.SetBuffer(std::move(value));
   CGroupData::m_RootSortMode = ReadInt(profile);
   return true;
 }
@@ -208,26 +212,52 @@ int LoadInfoTreeSection(CInfoTree& tree, COVProfile& profile, int table) {
   if (!profile.SetSection(kSection)) return NoSection(tree, profile);
   if (!ReadHeader(tree, profile)) return 0;
   const CString base = grouptree::ImportBasePath(tree);
+  // For each line read: the node its path reaches from the top level (the
+  // first group of each name on the way, which later lines keep finding
+  // first, since every group the section makes goes last among its
+  // siblings), or null; and whether its path starts with an empty name,
+  // which makes no group for it nor for any line below it. A line under an
+  // earlier one continues the walk from that node with its own name, so a
+  // nested group costs its own name, not its whole path.
+  std::vector<void*> reached;
+  std::vector<char> emptyStart;
   for (int i = 0;; ++i) {
     tGroupLine line;
     if (!ReadGroupLine(profile, i, line)) break;
-    CString path;
-    CString parentPath;
     // A parent number that names no earlier line puts the group at the top
     // level, as -1 does. The table keeps the parent's entry and the name, not
     // the whole path.
     int parent = -1;
     CString own;
-    if (line.parent >= 0 && grouptree::TablePath(tree, table, line.parent, parentPath)) {
-      path = parentPath + "\\" + line.name;
+    void* from = nullptr;
+    CString path;
+    bool empty = false;
+    if (line.parent >= 0 && line.parent < i && grouptree::HasTableEntry(tree, table, line.parent)) {
       parent = line.parent;
       own = line.name;
-    } else if (!base.IsEmpty()) {
-      path = own = base + "\\" + line.name;
+      const auto p = static_cast<std::size_t>(parent);
+      empty = emptyStart[p] != 0;
+      from = reached[p];
+      // A node that has gone meanwhile (a page may delete groups while the
+      // progress texts reach it) is walked to again from the top level.
+      if (from && !grouptree::IsNode(tree, from)) from = nullptr;
+      if (from) {
+        path = line.name;
+      } else if (!empty) {
+        // The parent's line made no group (the tree refused one) or its
+        // group has gone: its whole path, walked from the top level.
+        grouptree::TablePath(tree, table, parent, path);
+        path = path + "\\" + line.name;
+      }
     } else {
-      path = own = line.name;
+      own = base.IsEmpty() ? line.name : base + "\\" + line.name;
+      path = own;
+      empty = path.IsEmpty() || static_cast<const char*>(path)[0] == '\\';
     }
-    void* node = grouptree::InsertGroup(tree, path, line.state, line.locked, line.colour);
+    void* found = nullptr;
+    void* node = empty ? nullptr : grouptree::InsertGroupLine(tree, from, path, line.state, line.locked, line.colour, found);
+    reached.push_back(found);
+    emptyStart.push_back(empty ? 1 : 0);
     if (CGroupData* group = node ? grouptree::GroupOf(tree, node) : nullptr) {
       group->SetVisibilityConditions(line.minimum, line.maximum);
       ApplyView(*group, line);

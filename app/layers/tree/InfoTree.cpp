@@ -1,5 +1,6 @@
 #include "app/layers/tree/InfoTree.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -190,15 +191,15 @@ CString CInfoTree::GetNextGroup(const CString& path, int& position) {
     position = 0;
     return CString();
   }
-  const std::string text(static_cast<const char*>(path));
-  const std::size_t start = std::min<std::size_t>(static_cast<std::size_t>(position), text.size());
-  const std::size_t cut = text.find('\\', start);
-  if (cut == std::string::npos) {
-    position = -1;
-    return CString(text.substr(start).c_str());
-  }
-  position = static_cast<int>(cut + 1);
-  return CString(text.substr(start, cut - start).c_str());
+  // Only the component is copied, never the whole path: a path's components
+  // taken one after the other cost the path's length once.
+  const char* text = path;
+  const std::size_t length = static_cast<std::size_t>(path.GetLength());
+  const std::size_t start = std::min<std::size_t>(static_cast<std::size_t>(position), length);
+  const void* cut = std::memchr(text + start, '\\', length - start);
+  const std::size_t end = cut ? static_cast<std::size_t>(static_cast<const char*>(cut) - text) : length;
+  position = cut ? static_cast<int>(end + 1) : -1;
+  return CString(reinterpret_cast<const unsigned char*>(text + start), static_cast<unsigned long>(end - start));
 }
 
 int CInfoTree::IsParent(HTREEITEM parent, HTREEITEM item) const {
@@ -438,13 +439,29 @@ HTREEITEM CInfoTree::CreateGroupComponent(const CString& name, HTREEITEM parent,
 
 HTREEITEM CInfoTree::InsertGroup(const CString& path, int sort, int state, int fileFlag, int locked,
                                  unsigned long colour) {
+  HTREEITEM found = 0;
+  return InsertGroupAt(0, path, sort, state, fileFlag, locked, colour, found);
+}
+
+HTREEITEM CInfoTree::InsertGroupBelow(HTREEITEM from, const CString& rest, int sort, int state, int fileFlag,
+                                      int locked, unsigned long colour, HTREEITEM& found) {
+  found = 0;
+  if (from && !IsTreeItem(from)) return 0;
+  return InsertGroupAt(from, rest, sort, state, fileFlag, locked, colour, found);
+}
+
+HTREEITEM CInfoTree::InsertGroupAt(HTREEITEM from, const CString& path, int sort, int state, int fileFlag, int locked,
+                                   unsigned long colour, HTREEITEM& found) {
+  found = 0;
   int position = 0;
   CString name = GetNextGroup(path, position);
-  if (name.IsEmpty()) return 0;
+  // A path from the top level needs a first name.
+  if (!from && name.IsEmpty()) return 0;
   // Walk down as far as the path's names match (items of both kinds).
-  HTREEITEM reached = 0;  // the last matched node (0: the top level)
-  bool left = true;       // a name is still to be matched
-  for (HTREEITEM item = m_TreeCtrl.GetRootItem(); item && left;) {
+  HTREEITEM reached = from;  // the last matched node (0: the top level)
+  bool left = true;          // a name is still to be matched
+  for (HTREEITEM item = m_TreeCtrl.GetChildItem(from); item && left;) {
+    ++m_nGroupWalkSteps;
     if (name != m_TreeCtrl.GetRawItemText(item)) {
       item = m_TreeCtrl.GetNextSiblingItem(item);
       continue;
@@ -457,13 +474,17 @@ HTREEITEM CInfoTree::InsertGroup(const CString& path, int sort, int state, int f
   if (!left) {
     // The whole path exists. A file's group that ends at a leaf gets a
     // twin beside it; otherwise the group is the one found.
+    found = reached;
     if (!fileFlag || m_TreeCtrl.ItemHasChildren(reached)) return reached;
     return CreateGroupComponent(CString(m_TreeCtrl.GetRawItemText(reached)), m_TreeCtrl.GetParentItem(reached), sort,
                                 state, fileFlag, locked, colour);
   }
   for (;;) {
     reached = CreateGroupComponent(name, reached, sort, state, fileFlag, locked, colour);
-    if (!reached || position == -1) return reached;
+    if (!reached || position == -1) {
+      found = reached;
+      return reached;
+    }
     name = GetNextGroup(path, position);
   }
 }

@@ -14,6 +14,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -150,6 +151,17 @@ class CInfoTree : public CControlData {
   // Finds or makes the groups of a path; the last one's node (0 for an
   // empty first component).
   HTREEITEM InsertGroup(const CString& path, int sort, int state, int fileFlag, int locked, unsigned long colour);
+  // InsertGroup of a path that continues the path of from, a node of the
+  // tree that the walk from the top level reaches by that path's names
+  // (the first node of each name): rest holds what follows that path and a
+  // backslash. The walk starts at from instead of the top level, so a reader
+  // that keeps each group's node adds a nested group at the cost of its own
+  // names, not of its whole path. found receives the node the walk reaches
+  // by the whole path (the group found or made, not a twin made beside
+  // it). from 0: the walk starts at the top level, as InsertGroup's does;
+  // any other value that is not a node: 0.
+  HTREEITEM InsertGroupBelow(HTREEITEM from, const CString& rest, int sort, int state, int fileFlag, int locked,
+                             unsigned long colour, HTREEITEM& found);
   // The group under which a layer file is being imported (0: none).
   void SetBaseGroupForImport(HTREEITEM node);
   HTREEITEM GetBaseGroupForImport() const { return m_hImportBase; }
@@ -191,6 +203,9 @@ class CInfoTree : public CControlData {
   int m_nNameIndex = 1;
   CString m_strImportBase;
   HTREEITEM m_hImportBase = 0;
+  // How many items the group walks of InsertGroup and InsertGroupBelow have
+  // visited (a measure of their work).
+  std::size_t m_nGroupWalkSteps = 0;
 
  private:
   // Reports one node deleted and lets go of its item (and the object's
@@ -198,6 +213,9 @@ class CInfoTree : public CControlData {
   void DeleteNodeItems(HTREEITEM node, int runDelete);
   // The place after which an object of index goes under parent.
   HTREEITEM OrderedPlace(HTREEITEM parent, int index);
+  // The walk of InsertGroup from the node from (0: the top level).
+  HTREEITEM InsertGroupAt(HTREEITEM from, const CString& path, int sort, int state, int fileFlag, int locked,
+                          unsigned long colour, HTREEITEM& found);
   HTREEITEM CreateGroupComponent(const CString& name, HTREEITEM parent, int sort, int state, int fileFlag,
                                  int locked, unsigned long colour);
   HTREEITEM GetLastInserted(HTREEITEM parent) const;

@@ -1,11 +1,31 @@
 #include "app/objects/control/ControlData.h"
 
+#include <cstddef>
+#include <string>
+
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
+#include "app/base/shared/Messages.h"
+#include "wximpl/dialogs/MessageBox.h"
+#include "wximpl/string/String.h"
 #include "wximpl/window/Wnd.h"
 
 namespace {
 constexpr const char* kContainerKey = "Container";
 constexpr const char* kContainerTag = "Cntr";
+// The most of a line's value a warning quotes.
+constexpr std::size_t kQuotedValue = 200;
+
+// A "Container" line whose values cannot be read is left out: the warning
+// names the line (its value cut to kQuotedValue characters) and the reason.
+void WarnUnreadableContainer(const CString& value, const char* reason) {
+  std::string quoted(static_cast<const char*>(value), static_cast<std::size_t>(value.GetLength()));
+  if (quoted.size() > kQuotedValue) quoted = quoted.substr(0, kQuotedValue) + "...";
+  CString text;
+  text.Format("The line \"%s = %s\" cannot be read (%s): it is left out and the rest of the project is loaded.",
+              kContainerKey, quoted.c_str(), reason);
+  OvWarningMessage(text, MB_OK | MB_ICONWARNING);
+}
 }  // namespace
 
 CControlData::PanelContainerContent CControlData::s_pPanelContent = nullptr;
@@ -33,9 +53,15 @@ int CControlData::LoadContainer(COVProfile& profile, int) {
   if (!profile.GetStringToBuffer(kContainerKey)) return 1;
   int container = 0, value = 0;
   CString name;
-  profile.GetIntegerFromBuffer(&container);
-  profile.GetStringFromBuffer(name);
-  profile.GetIntegerFromBuffer(&value);
+  try {
+    profile.GetIntegerFromBuffer(&container);
+    profile.GetStringFromBuffer(name);
+    profile.GetIntegerFromBuffer(&value);
+  } catch (const CProfileError& error) {
+    // One malformed line costs that line only: the record stays as it was.
+    WarnUnreadableContainer(profile.GetBuffer(), error.Text());
+    return 1;
+  }
   SetControlData(container, name.IsEmpty() ? CString(kUntitled) : name, value);
   return 1;
 }

@@ -29,7 +29,8 @@ class CControlData {
   // nothing.
   virtual int Load(COVProfile& /*profile*/, int /*flags*/) { return 1; }
   // Reads the "Container" line of the section the profile stands in; a
-  // missing line changes nothing. Passes the values' parse errors on. 1.
+  // missing line changes nothing, and so does a line whose values cannot be
+  // read (with a warning naming it). 1.
   virtual int LoadContainer(COVProfile& profile, int flags);
   // Reads the "Cntr" item of an object record; false (the record unset,
   // the number 0) after a parse error, true otherwise.

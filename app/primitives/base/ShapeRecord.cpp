@@ -104,7 +104,8 @@ int CPrimitive2::Load(const CString& record) {
       profile.GetIntegerFromBuffer(&back);
       const auto bits = static_cast<uint32_t>(back);
       m_LineBackColor = bits & 0xFFFFFF;
-      m_LineBackColorOpacity = static_cast<int>((bits >> 24) / 255.0 * 100);
+      // Whole percent, rounded: every percent written comes back as itself.
+      m_LineBackColorOpacity = static_cast<int>(std::lround((bits >> 24) / 255.0 * 100));
     }
     if (profile.SetLabelInBuffer(CString("Order"))) profile.GetDoubleFromBuffer(&m_Order);
   } catch (const CProfileError&) {
@@ -140,8 +141,10 @@ CString CPrimitive2::GetStringToSaveExtraParam() {
   }
   item.Format("(%s) %lf %lf ", "Opc", m_OutlineOpacity, 1.0);
   text += item;
-  int backOpacity = static_cast<int>(m_LineBackColorOpacity / 100.0 * 255);
-  backOpacity = backOpacity < 0 ? 0 : (backOpacity > 255 ? 255 : backOpacity);
+  // Rounded to the nearest byte, which the reader rounds back to the same
+  // percent (a percent is wider than a byte step).
+  const int percent = m_LineBackColorOpacity < 0 ? 0 : (m_LineBackColorOpacity > 100 ? 100 : m_LineBackColorOpacity);
+  const int backOpacity = static_cast<int>(std::lround(percent / 100.0 * 255));
   const uint32_t back = (m_LineBackColor & 0xFFFFFF) | static_cast<uint32_t>(backOpacity) << 24;
   item.Format("(%s) %lf %d ", "LW", m_LineWidth, static_cast<int>(back));
   text += item;

@@ -9,7 +9,10 @@
 #include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
+#include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
+#include "app/objects/store/ObjectFactory.h"
+#include "wximpl/dialogs/MessageBox.h"
 
 namespace {
 
@@ -18,6 +21,25 @@ constexpr unsigned long kFlagsContourMap = 0x138070A;
 constexpr double kDefaultRelativeHeight = 20.0;
 // The whole-terrain polygon stays this far inside the extent in x.
 constexpr double kTerrainInset = 0.1;
+
+// Contour lines need a height step above 0: a step of 0, a negative one or
+// NaN would put a line at every height and paint the whole map in the
+// contour colour.
+bool UsableInterval(double interval) { return interval > 0 && std::isfinite(interval); }
+
+void WarnUnusableInterval(double interval) {
+  const tLoadingRecord& at = LoadingRecord();
+  CString text;
+  if (at.section.IsEmpty())
+    text.Format("A contour map has the contour interval %g, which is not a height step above 0: it is drawn "
+                "without contour lines.",
+                interval);
+  else
+    text.Format("The contour map record %d of the section %s has the contour interval %g, which is not a height "
+                "step above 0: it is drawn without contour lines.",
+                at.number, static_cast<const char*>(at.section), interval);
+  OvWarningMessage(text, MB_OK | MB_ICONWARNING);
+}
 
 }  // namespace
 
@@ -58,10 +80,14 @@ int CPrimitiveContourMap::Draw() {
   // Colour tables are numbered from 1; a pattern past the last (up to the
   // largest int a record can hold) names none.
   const int palette = m_nContourOption != 0 && m_nContourPattern < INT_MAX ? m_nContourPattern + 1 : 0;
-  const int contours = m_nContourOption != 1 ? 1 : 0;
+  // An interval that is no height step draws no lines (and the engine
+  // never sees it); the record keeps it as it was read.
+  const bool usable = UsableInterval(m_dContourInterval);
+  const int contours = m_nContourOption != 1 && usable ? 1 : 0;
+  const double interval = usable ? m_dContourInterval : m_dDefaultInterval;
   const auto opacity = static_cast<unsigned char>(static_cast<long long>(255 * m_FillOpacity) % 256);
   CLomixPrimitiveVectors& bridge = *m_pVectors;
-  bridge.AddVectorGradient(4, v, 1, palette, contours, m_dContourInterval, opacity);
+  bridge.AddVectorGradient(4, v, 1, palette, contours, interval, opacity);
   if (m_bWholeTerrain != 1) bridge.SetPivot(m_dX, GetHeight(kHeightAboveTerrain, 0), m_dY);
   bridge.SetDrawingMode(1);
   if (m_bWholeTerrain != 1) bridge.SetOrientation(m_dYaw, m_dPitch, m_dRoll);
@@ -95,6 +121,7 @@ int CPrimitiveContourMap::Load(const CString& record) {
         !TryReadInt(profile, m_bWholeTerrain) || !TryReadDouble(profile, m_dContourInterval) ||
         !TryReadInt(profile, m_nContourExtra))
       throw CProfileError("Error reading parameters");
+    if (!UsableInterval(m_dContourInterval)) WarnUnusableInterval(m_dContourInterval);
   }
   return CPrimitive2Rect::Load(record);
 }

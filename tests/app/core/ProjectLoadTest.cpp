@@ -20,6 +20,7 @@
 #include "app/layers/messages/MessageCenter.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/tree/HotLinkData.h"
+#include "app/objects/tree/TreeData.h"
 #include "app/view/camera/Plane.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
@@ -194,6 +195,32 @@ TEST_P(ProjectLoadTest, ReopeningKeepsTheDatabaseOnlyWhenTheSameIsNamed) {
   EXPECT_EQ(entries.Count("MPTUnload"), 1);
   EXPECT_EQ(Opened(), (std::vector<std::string>{"flat.mpt", "other.mpt"}));
   EXPECT_STREQ(Main().m_strTerrainPath, "other.mpt");
+}
+
+// A malformed "Container" line (of the tree section or the render window's)
+// costs that line only: one warning names it, every group and location of
+// the project loads, and the page still hears that loading finished.
+TEST_P(ProjectLoadTest, AMalformedContainerLineIsLeftOutAndTheRestLoads) {
+  const std::string project = std::string(kFlat) +
+                              "[RENDER_WINDOW]\nContainer = 2 <{>3D\n"
+                              "[INFO_TREE]\nContainer = x <{>Tree<}> 0\nNameIndex = (INDEX) 3\n"
+                              "0 = -1 <{>Sites<}> 0\n1 = 0 <{>North<}> 0\n"
+                              "[LOCATIONS]\n"
+                              "Location0 = (Lct) 1 2 3 0 -10 100 (InTr2) 1 1 1 (Dscrip) <{>Hill<}>\n";
+  ASSERT_EQ(Open(Project("container", project)), 1);
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::string both = boxes[0] + "|" + boxes[1];
+  EXPECT_NE(both.find("\"Container = 2 <{>3D\""), std::string::npos) << both;
+  EXPECT_NE(both.find("\"Container = x <{>Tree<}> 0\""), std::string::npos) << both;
+  CInfoTree& tree = *OvGetSafeControl<CInfoTree*>(1);
+  EXPECT_EQ(tree.m_nNameIndex, 3) << "the lines after it are read";
+  const HTREEITEM north = tree.FindItem(CString("Sites\\North"));
+  ASSERT_NE(north, 0u);
+  const HTREEITEM hill = tree.m_TreeCtrl.GetChildItem(north);
+  ASSERT_NE(tree.GetTreeData(hill), nullptr);
+  EXPECT_STREQ(tree.GetTreeData(hill)->m_strDescription, "Hill");
+  app.OnIdle();
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"OnFrame", "OnloadFinished", "Quality0"}));
 }
 
 // Projects that fail: the one warning the user sees, and nothing left open.

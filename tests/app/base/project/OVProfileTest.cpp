@@ -23,10 +23,14 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<std::size_t> g_largest{0};
+// While counting: how many allocations of at least g_bigBytes were made.
+std::atomic<std::size_t> g_bigBytes{~std::size_t(0)};
+std::atomic<int> g_bigCount{0};
 }  // namespace
 
 void* operator new(std::size_t size) {
   if (g_counting.load() && size > g_largest.load()) g_largest = size;
+  if (g_counting.load() && size >= g_bigBytes.load()) ++g_bigCount;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -148,6 +152,9 @@ TEST_F(PackedTest, BrokenPackedFilesFailWithinTheLimit) {
       {"plain length 0", "--plain-length 0"},
       {"plain length -1", "--plain-length -1"},
       {"plain length 2^31 - 1", "--plain-length 2147483647"},
+      // Within the limit: the text grows as the stream's bytes arrive, so a
+      // small file announcing 256 MiB costs what it holds.
+      {"plain length 256 MiB", "--plain-length 268435456"},
       {"plain length one more", "--plain-length 1235"},
       {"plain length one less", "--plain-length 1233"},
   };
@@ -178,6 +185,69 @@ TEST_F(PackedTest, BrokenPackedFilesFailWithinTheLimit) {
       EXPECT_LT(g_largest.load(), std::size_t(1) << 20);
     }
   }
+}
+
+// A text many times the first room the unpacking takes comes back whole,
+// however its stream is cut into the room's steps; one byte more or less
+// than announced is still refused.
+TEST_F(PackedTest, LargeTextGrowsAsItArrives) {
+  std::string text;
+  for (long long i = 0; text.size() < (std::size_t(3) << 20) + 17; ++i)
+    text += std::to_string(i * 7919 % 100003) + (i % 13 == 0 ? "\n" : " ");
+  text += "\n";
+  const std::string source = dir_.file("large.txt");
+  ASSERT_TRUE(orvtest::WriteFile(source, text));
+  for (const long delta : {0L, 1L, -1L}) {
+    SCOPED_TRACE(delta);
+    const std::string path = dir_.file("large.fly");
+    const orvtest::tToolRun run = orvtest::RunTool(std::string(FLYPACK) + " '" + source + "' -o '" + path +
+                                                   "' --plain-length " + std::to_string(long(text.size()) + delta));
+    ASSERT_EQ(run.code, 0) << run.err;
+    COVProfile profile;
+    EXPECT_EQ(profile.SetFile(CString(path.c_str())), delta == 0 ? 1 : 0);
+    if (delta == 0) {
+      EXPECT_TRUE(profile.GetText() == text);
+    }
+  }
+}
+
+// A long record line is copied once out of the text, when its key is read;
+// the readers of an object's parts that each parse it (the object's own
+// items, its shape's, its moveable part's, its tree part's ...) read that
+// one copy where it stands.
+TEST(RecordCopies, ARecordLineIsCopiedOnceWhateverReadsIt) {
+  constexpr std::size_t kRecordBytes = std::size_t(4) << 20;
+  std::string text = "[OBJECTS]\n0 = 5 ";
+  while (text.size() < kRecordBytes) text += "1.5 2.5 ";
+  text += "(Tag) 7\n";
+  COVProfile section;
+  ASSERT_EQ(section.SetFile(text.data(), text.size()), 1);
+  ASSERT_EQ(section.SetSection("OBJECTS"), 1);
+  g_bigBytes = kRecordBytes / 2;
+  g_bigCount = 0;
+  g_counting = true;
+  CString record;
+  const int found = section.GetNextString("0", record);
+  // Each part's reader, nested as an object's Load calls its bases'.
+  int tagged = 0, first = 0;
+  {
+    COVProfile own;
+    own.SetBuffer(record);
+    own.GetIntegerFromBuffer(&first);
+    COVProfile shape;
+    shape.SetBuffer(record);
+    COVProfile moveable;
+    moveable.SetBuffer(record);
+    if (moveable.SetLabelInBuffer(CString("Tag"))) moveable.GetIntegerFromBuffer(&tagged);
+    COVProfile tree;
+    tree.SetBuffer(record);
+  }
+  g_counting = false;
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(tagged, 7);
+  EXPECT_EQ(g_bigCount.load(), 1);
+  g_bigBytes = ~std::size_t(0);
 }
 
 TEST_F(PackedTest, TextAboveTheShrunkLimitIsNotUnpacked) {

@@ -137,6 +137,17 @@ std::vector<tTextCase> TextCases() {
       {"quoted values", "[S]\nk=<{>  word/<}>\nj=<{><}>\nq=<{>x\n",
        {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 1, "  word/"}, {Op::kAt, "j", 1, ""}, {Op::kAt, "q", 1, "<{>x"}},
        0},
+      {"a section read leaves the next forward read after its line", "[S]\n0=a\nx=1\n0=b\n[T]\nt=1\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "0", 1, "a"}, {Op::kNext, "0", 1, "b"}, {Op::kAt, "x", 1, "1"}}, 0},
+      {"a missing key's section read ends after the next header", "[S]\n0=a\n[T]\nt=1\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "zz", 0, ""}, {Op::kNext, "t", 1, "1"}}, 0},
+      {"a section read stops at the first empty value", "[S]\n  k =\nk=2\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 0, ""}, {Op::kNext, "k", 1, "2"}}, 0},
+      {"keys with blanks and equals signs", "[S]\na=b = v\n a b\t=w\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "a", 1, "b = v"}, {Op::kAt, "a b", 1, "w"}, {Op::kAt, "a=b", 1, "v"}},
+       0},
+      {"a commented key and the next section's key are not the section's", "[S]\n;k=0\nj=1\n[T]\nk=1\n",
+       {{Op::kSection, "S", 1, ""}, {Op::kAt, "k", 0, ""}, {Op::kSection, "T", 1, ""}, {Op::kAt, "k", 1, "1"}}, 0},
       {"numbers need a section", "[S]\ni=42\nd=2.5\n",
        {{Op::kInt, "i", 0, "0"},
         {Op::kDouble, "d", 0, "0"},
@@ -502,6 +513,88 @@ TEST(ProfileLimitsTest, FileOverTheSizeLimitIsNotRead) {
   ProfileLimits().maxFileBytes = static_cast<int64_t>(text.size());
   EXPECT_EQ(profile.SetFile(CString(dir.file("big.ovh").c_str())), 1);
   ResetProfileLimits();
+}
+
+// The section reads of a section's keys ("0", "1", "2" ... each searched
+// from the section's start, as the tree section and the object sections
+// ask) read each line of the section a bounded number of times, in any
+// order, instead of walking the section again for every key.
+TEST(ProfileText, SectionReadsOfManyKeysWalkTheSectionOnce) {
+  constexpr int kLines = 2000;
+  std::string text = "[S]\n";
+  for (int i = 0; i < kLines; ++i) text += std::to_string(i) + " = v" + std::to_string(i) + "\n";
+  text += "[T]\nt=1\n";
+  CProfile profile;
+  ASSERT_EQ(profile.SetFile(text.data(), text.size()), 1);
+  ASSERT_EQ(profile.SetSection("S"), 1);
+  const uint64_t before = profile.LinesRead();
+  CString value;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 0; k < kLines; ++k) {
+      const int i = pass == 0 ? k : kLines - 1 - k;
+      ASSERT_EQ(profile.GetString(std::to_string(i).c_str(), value), 1);
+      ASSERT_EQ(std::string(value), "v" + std::to_string(i));
+      ASSERT_EQ(profile.GetStringToBuffer(std::to_string(i).c_str()), 1);
+    }
+  }
+  EXPECT_EQ(profile.GetString("t", value), 0);
+  EXPECT_LE(profile.LinesRead() - before, uint64_t(6 * kLines));
+  // A new text of the same length is searched anew.
+  const std::string other = "[S]\n0 = w0\n";
+  const std::string same = "[S]\n0 = v0\n";
+  ASSERT_EQ(profile.SetFile(same.data(), same.size()), 1);
+  ASSERT_EQ(profile.SetSection("S"), 1);
+  ASSERT_EQ(profile.GetString("0", value), 1);
+  EXPECT_STREQ(value, "v0");
+  ASSERT_EQ(profile.SetFile(other.data(), other.size()), 1);
+  ASSERT_EQ(profile.SetSection("S"), 1);
+  ASSERT_EQ(profile.GetString("0", value), 1);
+  EXPECT_STREQ(value, "w0");
+}
+
+// The value buffer grows by doubling, so a value continued over many lines
+// is copied a bounded number of times per byte; what it held is kept and
+// the new room is zeroed.
+TEST(ProfileValue, TheValueBufferGrowsByDoubling) {
+  char* buffer = nullptr;
+  int64_t size = 0;
+  int grown = 0;
+  int64_t filled = 0;
+  for (int64_t needed = 1; needed <= int64_t(200) * 102400; needed += 5000) {
+    const int64_t before = size;
+    size = ReAlocStr(&buffer, size, needed);
+    ASSERT_GT(size, needed);
+    if (size != before) {
+      ++grown;
+      for (int64_t i = 0; i < filled; ++i) ASSERT_EQ(buffer[i], static_cast<char>('a' + i % 26)) << i;
+      for (int64_t i = filled; i < size; ++i) ASSERT_EQ(buffer[i], 0) << i;
+    }
+    for (; filled < needed; ++filled) buffer[filled] = static_cast<char>('a' + filled % 26);
+  }
+  delete[] buffer;
+  EXPECT_LE(grown, 10);
+}
+
+// A value continued over many lines reads as its lines joined, each line's
+// mark removed.
+TEST(ProfileValue, AValueOfManyContinuedLinesReadsWhole) {
+  std::string text = "[S]\nk=";
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = "line " + std::to_string(i) + " of a value continued over many lines ";
+    text += line + (i % 2 ? "\\\n" : "/\n");
+    expected += line;
+  }
+  text += "end\nj=1\n";
+  expected += "end";
+  CProfile profile;
+  ASSERT_EQ(profile.SetFile(text.data(), text.size()), 1);
+  ASSERT_EQ(profile.SetSection("S"), 1);
+  CString value;
+  ASSERT_EQ(profile.GetString("k", value), 1);
+  EXPECT_TRUE(std::string(value) == expected);
+  ASSERT_EQ(profile.GetNextString("j", value), 1);
+  EXPECT_STREQ(value, "1");
 }
 
 }  // namespace

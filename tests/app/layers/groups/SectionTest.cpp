@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,121 @@ TEST_P(SectionTest, ADeepTreeKeepsEveryLinesPathAndNumber) {
   std::size_t stored = 0;
   for (const _CGroupHelper& entry : tree.m_GroupArrays[0]) stored += static_cast<std::size_t>(entry.m_strName.GetLength());
   EXPECT_EQ(stored, names);
+}
+
+// Every group path of a tree, depth first.
+void WalkTree(const CInfoTree& tree, HTREEITEM node, const std::string& prefix, std::vector<std::string>& out) {
+  for (; node; node = tree.m_TreeCtrl.GetNextSiblingItem(node)) {
+    const std::string path = prefix + static_cast<const char*>(tree.m_TreeCtrl.GetItemText(node));
+    out.push_back(path);
+    WalkTree(tree, tree.m_TreeCtrl.GetChildItem(node), path + "\\", out);
+  }
+}
+
+// The sibling places of a node from the top level down.
+std::vector<int> PlaceOf(const CInfoTree& tree, HTREEITEM node) {
+  std::vector<int> place;
+  for (; node; node = tree.m_TreeCtrl.GetParentItem(node)) {
+    int n = 0;
+    for (HTREEITEM s = tree.m_TreeCtrl.GetPrevSiblingItem(node); s; s = tree.m_TreeCtrl.GetPrevSiblingItem(s)) ++n;
+    place.insert(place.begin(), n);
+  }
+  return place;
+}
+
+// Each group line continues the walk from the node its parent line's path
+// reached, instead of walking its whole path from the top level: the groups
+// made and found are those of the walk from the top level, line by line,
+// with twins of leaf groups, names holding backslashes, empty names, an
+// import base and lines under lines that made no group.
+TEST_P(SectionTest, LinesUnderEarlierLinesBuildTheGroupsOfTheirWholePaths) {
+  struct tLine {
+    int parent;
+    const char* name;
+  };
+  struct tCase {
+    const char* what;
+    const char* base;  // the import base group's name, or null
+    std::vector<tLine> lines;
+  };
+  const tCase cases[] = {
+      {"twins of a leaf and lines under them",
+       nullptr,
+       {{-1, "A"}, {-1, "A"}, {1, "B"}, {1, "C"}, {2, "D"}, {0, "B"}, {5, "E"}, {-1, "A"}, {7, "F"}}},
+      {"names with backslashes",
+       nullptr,
+       {{-1, "X\\Y"}, {0, "Z"}, {1, "\\lead"}, {2, "trail\\"}, {3, "W"}, {-1, "X"}, {5, "Y\\Z"}}},
+      {"empty names",
+       nullptr,
+       {{-1, "A"}, {0, ""}, {1, "B"}, {-1, ""}, {3, "C"}, {4, "D"}, {-1, "\\E"}, {6, "F"}}},
+      {"an import base", "Layer", {{-1, "A"}, {0, "B"}, {-1, "A"}, {2, "C"}, {-1, ""}, {4, "D"}}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.UnLoad();
+    CInfoTree reference;
+    CString base;
+    if (c.base) {
+      tree.SetBaseGroupForImport(tree.AddGroup(c.base, 0, 0, 0));
+      reference.SetBaseGroupForImport(reference.AddGroup(c.base, 0, 0, 0));
+      base = c.base;
+    }
+    std::string text = "[INFO_TREE]\n";
+    std::vector<CString> paths;
+    std::vector<HTREEITEM> expected;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const tLine& line = c.lines[i];
+      text += std::to_string(i) + " = " + std::to_string(line.parent) + " <{>" + line.name + "<}> 0\n";
+      // The walk of each line's whole path from the top level.
+      CString path = line.parent >= 0 ? paths[static_cast<std::size_t>(line.parent)] + "\\" + line.name
+                     : base.IsEmpty() ? CString(line.name)
+                                      : base + "\\" + line.name;
+      expected.push_back(reference.InsertGroup(path, 0, 0, 1, 0, 0xFFFFFF));
+      paths.push_back(path);
+    }
+    ASSERT_EQ(Load(text, c.base ? 1 : 0), 1);
+    tree.SetBaseGroupForImport(0);
+    std::vector<std::string> want;
+    WalkTree(reference, reference.m_TreeCtrl.GetRootItem(), "", want);
+    EXPECT_EQ(Paths(), want);
+    ASSERT_EQ(tree.m_GroupArrays[0].size(), c.lines.size());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      const HTREEITEM node = tree.m_GroupArrays[0][i].m_hNode;
+      EXPECT_EQ(node == 0, expected[i] == 0);
+      EXPECT_EQ(PlaceOf(tree, node), PlaceOf(reference, expected[i]));
+      EXPECT_STREQ(tree.GroupPath(0, static_cast<int>(i)), paths[i]);
+    }
+  }
+}
+
+// A chain of nested groups costs each line its own name: the walks visit a
+// bounded number of items per line, and the section's lines are each read
+// a bounded number of times, however deep the chain.
+TEST_P(SectionTest, NestedGroupsCostEachLineItsOwnName) {
+  constexpr int kDepth = 2000;
+  std::string text = "[INFO_TREE]\nContainer = 0 <{><}> 0\n";
+  for (int i = 0; i < kDepth; ++i)
+    text += std::to_string(i) + " = " + std::to_string(i - 1) + " <{>G" + std::to_string(i % 7) + "<}> 0\n";
+  std::string bytes = text;
+  if (form_ == Form::Packed) {
+    ASSERT_TRUE(flypack::Pack(text, flypack::tOptions{}, bytes));
+  }
+  COVProfile profile;
+  ASSERT_EQ(profile.SetFile(bytes.data(), bytes.size()), 1);
+  tree.m_nGroupWalkSteps = 0;
+  ASSERT_EQ(tree.Load(profile, 0), 1);
+  EXPECT_LE(tree.m_nGroupWalkSteps, std::size_t(2 * kDepth));
+  EXPECT_LE(profile.LinesRead(), uint64_t(6 * kDepth));
+  ASSERT_EQ(tree.m_GroupArrays[0].size(), std::size_t(kDepth));
+  HTREEITEM node = tree.m_TreeCtrl.GetRootItem();
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_NE(node, 0u) << i;
+    ASSERT_EQ(tree.m_GroupArrays[0][static_cast<std::size_t>(i)].m_hNode, node) << i;
+    ASSERT_EQ(tree.m_TreeCtrl.GetNextSiblingItem(node), 0u) << i;
+    node = tree.m_TreeCtrl.GetChildItem(node);
+  }
+  EXPECT_EQ(node, 0u);
 }
 
 TEST_P(SectionTest, ImportPlacesTopLevelGroupsUnderTheBaseGroup) {

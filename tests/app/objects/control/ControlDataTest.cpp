@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/base/project/OVProfile.h"
+#include "app/base/shared/Messages.h"
 #include "app/objects/control/ControlData.h"
 #include "app/view/panels/PanelContainerWnd.h"
 #include "tests/support/TempDir.h"
@@ -46,6 +48,42 @@ TEST(ControlDataTest, ContainerLinesOfSections) {
     EXPECT_EQ(S(control.GetControlName()), row.controlName);
     EXPECT_EQ(control.m_nValue, row.value);
   }
+}
+
+// A "Container" line whose values cannot be read costs that line only: a
+// warning names it, the record stays as it was, and the reader goes on
+// after it (the next forward read finds the line after it).
+TEST(ControlDataTest, AMalformedContainerLineIsLeftOutWithAWarning) {
+  std::vector<std::string> warnings;
+  SetOvMessageBoxCall([&warnings](void*, const char* text, const char*, UINT) {
+    warnings.emplace_back(text);
+    return 1;
+  });
+  const char* lines[] = {
+      "Container = x <{>Panel<}> 7",
+      "Container = 4 Panel 7",
+      "Container = 4 <{>Panel 7",
+      "Container = 4 <{>Panel<}> seven",
+      "Container = 4",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    warnings.clear();
+    const std::string text = std::string("[RENDER_WINDOW]\n") + line + "\nAfter = 1\n";
+    COVProfile profile;
+    ASSERT_EQ(profile.SetFile(text.data(), text.size()), 1);
+    ASSERT_TRUE(profile.SetSection("RENDER_WINDOW"));
+    Control control;
+    EXPECT_EQ(control.LoadContainer(profile, 0), 1);
+    EXPECT_EQ(control.GetContainerIndex(), 2);
+    EXPECT_EQ(S(control.GetControlName()), "3D");
+    EXPECT_EQ(control.m_nValue, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(line), std::string::npos) << warnings[0];
+    CString after;
+    EXPECT_EQ(profile.GetNextString("After", after), 1);
+  }
+  SetOvMessageBoxCall(nullptr);
 }
 
 // The section line a control writes reads back into the same record; an

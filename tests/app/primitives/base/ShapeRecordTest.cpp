@@ -145,7 +145,7 @@ TEST_F(ShapeRecordTest, WrittenRecordsReadBackToTheSameAppearance) {
     unsigned long lineStyle;
     int spline;
   } rows[] = {
-      {"half filled, back opacity 50 reads as 49", 0, 0.5, 50, 49, "", 0xFFFFFFFF, 0},
+      {"half filled, back opacity 50 reads as 50", 0, 0.5, 50, 50, "", 0xFFFFFFFF, 0},
       {"contour map keeps 0.5", 9, 0.5, 100, 100, "b.png", 0xC3C3C3C3, 1},
       {"a new texture joins the image list", 0, 0.3, 0, 0, "new.png", 0xFF0000FF, 1},
   };
@@ -175,7 +175,7 @@ TEST_F(ShapeRecordTest, WrittenRecordsReadBackToTheSameAppearance) {
       EXPECT_EQ(text.rfind("0 2.000000 ", 0), 0u) << text;
     }
     if (row.backOpacity == 50) {
-      EXPECT_NE(text.find("(LW) 2.250000 2131364620 "), std::string::npos) << "127 in the top byte: " << text;
+      EXPECT_NE(text.find("(LW) 2.250000 -2146825460 "), std::string::npos) << "128 in the top byte: " << text;
     }
     CTestShape read;
     read.m_nKind = row.kind;
@@ -198,6 +198,31 @@ TEST_F(ShapeRecordTest, WrittenRecordsReadBackToTheSameAppearance) {
     EXPECT_EQ(read.m_LineStyle, row.lineStyle);
     EXPECT_EQ(read.m_Order, 6);
     EXPECT_EQ(read.m_bLineSpline, row.spline);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The line back colour's opacity is kept in whole percent: every percent
+// written and read again is itself, so saving a project never wears it
+// down; and the byte of a foreign record settles after its first reading.
+TEST_F(ShapeRecordTest, BackOpacityOfEveryPercentSurvivesWritingAndReading) {
+  for (int percent = 0; percent <= 100; ++percent) {
+    SCOPED_TRACE(percent);
+    CTestShape written;
+    written.m_nKind = 0;
+    written.m_LineBackColorOpacity = percent;
+    CTestShape read;
+    read.m_nKind = 0;
+    ASSERT_EQ(read.Load(written.GetStringToSave()), 1);
+    EXPECT_EQ(read.m_LineBackColorOpacity, percent);
+    // From the first reading on, the record reads and writes back the same.
+    CTestShape again;
+    again.m_nKind = 0;
+    ASSERT_EQ(again.Load(read.GetStringToSave()), 1);
+    EXPECT_EQ(std::string(again.GetStringToSave()), std::string(read.GetStringToSave()));
   }
 }
 

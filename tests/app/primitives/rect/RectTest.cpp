@@ -12,6 +12,7 @@
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
+#include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -598,6 +599,60 @@ TEST_F(RectTest, ContourMapRecords) {
     EXPECT_EQ(again.m_FillOpacity, row.fillOpacity);
     EXPECT_EQ(again.m_dWidth, 10);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A contour interval of 0, a negative one or NaN is no height step: the
+// record's reading warns (naming the value), the map is drawn with its
+// colour table but without contour lines, and the engine never sees the
+// value; the record keeps it as it was.
+TEST_F(RectTest, ContourMapRefusesAnIntervalThatIsNoHeightStep) {
+  std::vector<std::string> warnings;
+  SetOvMessageBoxCall([&warnings](void*, const char* text, const char*, UINT) {
+    warnings.emplace_back(text);
+    return 1;
+  });
+  struct tRow {
+    const char* name;
+    const char* interval;
+    bool refused;
+  } rows[] = {
+      {"zero", "0", true},
+      {"negative", "-25", true},
+      {"not a number", "nan", true},
+      {"infinite", "inf", true},
+      {"a small step", "0.5", false},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    warnings.clear();
+    entries.calls.clear();
+    CPrimitiveContourMap map;
+    map.SetRedraw(0);
+    const std::string record = std::string("9 0.5 0 0 0 0 0 0 2 0 0 0 0 0 20 (Contour) 2 1 0 ") + row.interval +
+                               " 0 (XZ) 5 5 (LnWd) 10 10 ";
+    ASSERT_EQ(map.Load(CString(record.c_str())), 1);
+    ASSERT_EQ(warnings.size(), row.refused ? 1u : 0u);
+    if (row.refused) {
+      EXPECT_NE(warnings[0].find("contour interval"), std::string::npos) << warnings[0];
+    }
+    map.SetRedraw(1);
+    ASSERT_EQ(entries.Count("PrimitiveAddTerrainVectorGradient"), 1);
+    EXPECT_EQ(entries.Count("GradientCreate"), 1) << "the colour table stays";
+    const std::vector<double> info = Tail("PrimitiveSetContureInfo", 3);
+    ASSERT_EQ(info.size(), 3u);
+    EXPECT_EQ(info[2], row.refused ? 0 : 1) << "contour lines";
+    EXPECT_TRUE(std::isfinite(info[0]) && info[0] > 0) << info[0];
+    // The record is written back as it was read.
+    CPrimitiveContourMap again;
+    again.SetRedraw(0);
+    ASSERT_EQ(again.Load(map.GetStringToSave()), 1);
+    EXPECT_EQ(std::string(again.GetStringToSave()), std::string(map.GetStringToSave()));
+  }
+  SetOvMessageBoxCall(nullptr);
 }
 
 }  // namespace
