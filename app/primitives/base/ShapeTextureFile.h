@@ -11,8 +11,8 @@
 // The name under which a texture named by a record is looked up: an empty
 // name, a web address, a drawn text ("&&...") or an inline source ("<...")
 // unchanged; an absolute path unchanged; any other name under the open
-// project's folder (its leading ".\" or "./" dropped, its backslashes
-// taken as folder separators). Without an open project the name is returned as
+// project's folder (its leading ".\" or "./" dropped, its backslashes taken
+// as folder separators). Without an open project the name comes back as
 // OvConvertRelativeToAbsolutPath gives it.
 CString ShapeTextureLookupName(const CString& name);
 
