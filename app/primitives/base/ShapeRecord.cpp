@@ -3,7 +3,8 @@
 // the options after the moveable part:
 //   (LS) pattern                       line pattern, as a signed int
 //   (LineSpline) flag
-//   (TxrSrc) <{>path<}> tiling sx sy rotation   read only
+//   (TxrSrc) <{>path<}> tiling sx sy rotation   read only; a path relative
+//                               to the project is taken under its folder
 //   (Texture) image-index tiling sx sy rotation (the project's image list)
 //   (Opc) outline-opacity 1.0
 //   (LW) width back             back: colour in the low 24 bits, opacity
@@ -22,6 +23,7 @@
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/primitives/base/Primitive2.h"
+#include "app/primitives/base/ShapeTextureFile.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ int CPrimitive2::Load(const CString& record) {
   try {
     if (profile.SetLabelInBuffer(CString("TxrSrc"))) {
       profile.GetStringFromBuffer(m_TextureFileName);
+      ResolveShapeTextureFile(m_TextureFileName);
       if (CArmy2* store = Store()) store->AddImage(m_TextureFileName);
       profile.GetIntegerFromBuffer(&m_TilingMethod);
       profile.GetDoubleFromBuffer(&m_TextureScaleX);

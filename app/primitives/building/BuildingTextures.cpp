@@ -8,6 +8,7 @@
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
+#include "app/primitives/base/ShapeTextureFile.h"
 #include "wximpl/file/File.h"
 #include "wximpl/file/FileStatus.h"
 
@@ -51,10 +52,13 @@ void CopyOne(const CString& name, const CString& folder) {
 
 int ResolveBuildingTexture(CString& path) {
   if (path.IsEmpty() || IsWebAddress(path)) return 1;
-  CString found = path;
-  switch (AppServices().CheckFile(path, found, 0)) {
+  // A name relative to the project is looked up, and handed on, under the
+  // project's folder: the process's folder is not the project's.
+  const CString lookup = ShapeTextureLookupName(path);
+  CString found = lookup;
+  switch (AppServices().CheckFile(lookup, found, 0)) {
     case kFileFound:
-    case kFileFoundBeside: path = found; return 1;
+    case kFileFoundBeside: path = OvConvertRelativeToAbsolutPath(found); return 1;
     case kFileMissing: return 0;
     case kFileGiveUp: throw CProfileError("Abort");
     default: return 1;

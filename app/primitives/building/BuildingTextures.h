@@ -10,9 +10,10 @@
 #include "wximpl/string/String.h"
 
 // Resolves a texture path in place: an empty path or a web address is left
-// alone (1); a file found as named or beside the project takes the located
-// name (1); a missing one stays as written (0). Throws the record error
-// "Abort" when the controller gives up.
+// alone (1); a name relative to the project is looked up under the project's
+// folder (ShapeTextureLookupName); a file found so or beside the project
+// takes the located name, made absolute (1); a missing one stays as written
+// (0). Throws the record error "Abort" when the controller gives up.
 int ResolveBuildingTexture(CString& path);
 
 // Copies every distinct texture file of the textured faces (roof first)

@@ -42,6 +42,18 @@ int Set(void* handle, tRedraw redraw, std::initializer_list<double> numbers, Ope
   return Set(handle, redraw, operation);
 }
 
+// The setter pattern for an operation that moves, turns or scales the
+// primitive: the texture's mapping from terrain pixels to texels is computed
+// for the outline where it now lies (a draped texture set before the pivot
+// would otherwise stay where the outline was).
+template <typename Operation>
+int Place(void* handle, std::initializer_list<double> numbers, Operation&& operation) {
+  return Set(handle, tRedraw::kBeforeAndAfter, numbers, [&](CPrimitive* p) {
+    operation(p);
+    p->CalcAllWeNeedForDualTexture();
+  });
+}
+
 // A negative distance is no limit.
 double Distance(double d) { return d < 0 ? -1.0 : d; }
 
@@ -64,7 +76,11 @@ int LomixPrimitiveSetFillMode(void* handle, int mode) {
 }
 
 int LomixPrimitiveSetPivotMode(void* handle, int mode) {
-  return Set(handle, tRedraw::kAfter, [&](CPrimitive* p) { p->SetPivotMode(mode); });
+  // The terrain area stays; the texture's mapping follows the new mode.
+  return Set(handle, tRedraw::kAfter, [&](CPrimitive* p) {
+    p->SetPivotMode(mode);
+    p->CalcAllWeNeedForDualTexture();
+  });
 }
 
 int LomixPrimitiveSetLinePattern(void* handle, unsigned int pattern) {
@@ -76,19 +92,19 @@ int LomixPrimitiveSetOrder(void* handle, double order) {
 }
 
 int LomixPrimitiveSetPivot(void* handle, double x, double height, double y) {
-  return Set(handle, tRedraw::kBeforeAndAfter, {x, height, y}, [&](CPrimitive* p) { p->SetPivot(x, height, y); });
+  return Place(handle, {x, height, y}, [&](CPrimitive* p) { p->SetPivot(x, height, y); });
 }
 
 int LomixPrimitiveSetPosition(void* handle, double x, double height, double y) {
-  return Set(handle, tRedraw::kBeforeAndAfter, {x, height, y}, [&](CPrimitive* p) { p->SetPosition(x, height, y); });
+  return Place(handle, {x, height, y}, [&](CPrimitive* p) { p->SetPosition(x, height, y); });
 }
 
 int LomixPrimitiveMovePosition(void* handle, double dx, double dheight, double dy) {
-  return Set(handle, tRedraw::kBeforeAndAfter, {dx, dheight, dy}, [&](CPrimitive* p) { p->MovePosition(dx, dheight, dy); });
+  return Place(handle, {dx, dheight, dy}, [&](CPrimitive* p) { p->MovePosition(dx, dheight, dy); });
 }
 
 int LomixPrimitiveScale(void* handle, double sx, double sheight, double sy) {
-  return Set(handle, tRedraw::kBeforeAndAfter, {sx, sheight, sy}, [&](CPrimitive* p) { p->Scale(sx, sheight, sy); });
+  return Place(handle, {sx, sheight, sy}, [&](CPrimitive* p) { p->Scale(sx, sheight, sy); });
 }
 
 int LomixPrimitiveRotateMat(void* handle, double* matrix) {
@@ -97,23 +113,23 @@ int LomixPrimitiveRotateMat(void* handle, double* matrix) {
   double m[3][3];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[r][c] = matrix[3 * r + c];
-  return Set(handle, tRedraw::kBeforeAndAfter, [&](CPrimitive* p) { p->RotateMat(m); });
+  return Place(handle, {}, [&](CPrimitive* p) { p->RotateMat(m); });
 }
 
 int LomixPrimitiveSetOrientation(void* handle, double pitch, double yaw, double roll) {
-  return Set(handle, tRedraw::kBeforeAndAfter, {pitch, yaw, roll}, [&](CPrimitive* p) {
+  return Place(handle, {pitch, yaw, roll}, [&](CPrimitive* p) {
     p->SetOrientation(pitch * kRadiansPerDegree, yaw * kRadiansPerDegree, roll * kRadiansPerDegree);
   });
 }
 
 int LomixPrimitiveRotate(void* handle, double pitch, double yaw, double roll) {
-  return Set(handle, tRedraw::kBeforeAndAfter, {pitch, yaw, roll}, [&](CPrimitive* p) {
+  return Place(handle, {pitch, yaw, roll}, [&](CPrimitive* p) {
     p->Rotate(pitch * kRadiansPerDegree, yaw * kRadiansPerDegree, roll * kRadiansPerDegree);
   });
 }
 
 int LomixPrimitiveRotateAngle(void* handle, double pitch, double yaw, double roll) {
-  return Set(handle, tRedraw::kBeforeAndAfter, {pitch, yaw, roll}, [&](CPrimitive* p) { p->RotateAngle(-pitch, yaw, roll); });
+  return Place(handle, {pitch, yaw, roll}, [&](CPrimitive* p) { p->RotateAngle(-pitch, yaw, roll); });
 }
 
 int LomixPrimitiveSetLineWidth(void* handle, double width) {

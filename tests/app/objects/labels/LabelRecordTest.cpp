@@ -109,6 +109,10 @@ TEST_F(LabelRecord, WritingAndReadingFollowTheRecordRules) {
        }},
       {"a negative source index fails the text label", 0, nullptr, "0 -1 1 0 0 0 0", 0, nullptr},
       {"a negative source index fails the picture label", 1, nullptr, "1 -2 1 0 0 0 0", 0, nullptr},
+      // An inline image would give the picture its path: the index alone
+      // refuses it.
+      {"a negative source index fails the picture label with an inline image", 1, nullptr,
+       "1 -1 1 0 0 0 0 (L2Grd) 0 255 255 255 0 (ImgSrc) <{>flag.gif<}>", 0, nullptr},
       {"a text index missing from the text list fails", 0, nullptr, "0 5 1 0 0 0 0 (L2Grd) 0 255 255 255 0", 0,
        nullptr},
       {"an inline text joins the text list", 0, nullptr,

@@ -14,6 +14,7 @@
 
 #include "app/base/project/OVProfile.h"
 #include "app/base/services/AppServices.h"
+#include "app/primitives/base/ShapeTextureFile.h"
 #include "app/primitives/building/BuildingRecord.h"
 #include "app/primitives/building/BuildingTextures.h"
 #include "app/primitives/building/Face.h"
@@ -124,6 +125,16 @@ TEST(BuildingRecordPart, TaggedPartsAreRead) {
          EXPECT_EQ(p.faces[3].m_Color, 7u) << "material 9 of 2";
          EXPECT_EQ(p.faces[4].m_nFillType, CFace::kFillTexture);
          EXPECT_EQ(S(p.faces[4].m_strTextureFile), "b.png");
+       }},
+      // One look only: a reader that took number 2 for a look would read
+      // past the one it has (the sanitizer build sees the read).
+      {"(mat): the number one past the looks takes wall 1's look", "(txr1) 7 0 8 0 (mat) 1 0 255 2 1 0 ",
+       [](const tBuildingPart& p) {
+         EXPECT_EQ(p.faces[2].m_nFillType, CFace::kFillColor) << "material 2 of 1";
+         EXPECT_EQ(p.faces[2].m_Color, 7u) << "material 2 of 1";
+         EXPECT_EQ(S(p.faces[2].m_strTextureFile), "") << "material 2 of 1";
+         EXPECT_EQ(p.faces[3].m_Color, 255u) << "material 1";
+         EXPECT_EQ(p.faces[4].m_Color, 7u) << "material 0";
        }},
       {"(mat) with an empty texture name keeps the texture fill", "(mat) 1 1 <{><}> 1 1 1 0 0 ",
        [](const tBuildingPart& p) {
@@ -270,6 +281,60 @@ TEST(BuildingTextures, TextureNamesAreResolvedOnDiskUnlessTheyAreWebAddresses) {
   }
   CString giveUp("give-up.png");
   EXPECT_THROW(ResolveBuildingTexture(giveUp), CProfileError);
+  InstallAppServices(nullptr);
+}
+
+// The application with a project open in a folder; files are looked up on
+// disk as the controller looks them up.
+class ProjectApp : public IAppServices {
+ public:
+  CString GetProjectPath() override { return project; }
+  CString project;
+};
+
+// Names relative to the project ("chk.png", ".\\chk.png", a sub-folder
+// written with a backslash) are looked up under the project's folder and
+// come back absolute, for walls and for a polygon's texture alike; names
+// that are no file on disk, absolute paths and missing files stay as written.
+TEST(BuildingTextures, NamesRelativeToTheProjectAreFoundInItsFolder) {
+  orvtest::TempDir dir;
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("chk.png"), "C"));
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("sub/in.png"), "S"));
+  ProjectApp app;
+  app.project = dir.file("p.ovh").c_str();
+  InstallAppServices(&app);
+  const std::string chk = dir.file("chk.png"), in = dir.file("sub/in.png");
+  struct tRow {
+    std::string path;
+    int result;
+    std::string after;
+  } rows[] = {
+      {"chk.png", 1, chk},
+      {".\\chk.png", 1, chk},
+      {"./chk.png", 1, chk},
+      {"sub\\in.png", 1, in},
+      {chk, 1, chk},
+      {"missing.png", 0, "missing.png"},
+      {".\\missing.png", 0, ".\\missing.png"},
+      {"&&Hello", 0, "&&Hello"},
+      {"http://example.org/chk.png", 1, "http://example.org/chk.png"},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.path);
+    CString wall(row.path.c_str());
+    EXPECT_EQ(ResolveBuildingTexture(wall), row.result);
+    EXPECT_EQ(S(wall), row.after);
+    CString polygon(row.path.c_str());
+    const bool web = row.path.rfind("http", 0) == 0;
+    EXPECT_EQ(ResolveShapeTextureFile(polygon), row.result == 1 && !web);
+    EXPECT_EQ(S(polygon), row.after);
+  }
+  // Without a project a name is looked up as written.
+  app.project = "";
+  CString plain("chk.png");
+  EXPECT_EQ(ResolveBuildingTexture(plain), 0);
+  EXPECT_EQ(S(plain), "chk.png");
   InstallAppServices(nullptr);
 }
 

@@ -54,6 +54,9 @@ TEST_F(LayerTest, RecordsOfImageryAndElevationLayers) {
        "Imagery Layer", 1, 255},
       {"an unreadable KC falls back to 0", "(GTL) 1 4 3 2 (KC) 1 x", 1, 3, 1, 0, "Imagery Layer", 0, 0},
       {"no GTL: the load fails", "(GTD) <{>|a<}> <{><}>", 0, 3, 1, 0, "Imagery Layer", 0, 0},
+      // Four numbers after the GTT part are still no location.
+      {"no GTL after a GTT part with four more numbers: the load fails", "(GTT) 3 1 0 1 4 3 2", 0, 3, 1, 0,
+       "Imagery Layer", 0, 0},
       {"an unreadable GTL fails the load", "(GTL) 1 4 x 2", 0, 3, 1, 0, "Imagery Layer", 0, 0},
   };
   for (const tRow& row : rows) {

@@ -122,6 +122,15 @@ TEST_F(RectTest, SquareIsTheLongerSideAnchoredAtTheThirdVertex) {
       {"side 2, corner angle 0", 2, 2, 0, {-1, 0, 3, 1, 0, 3, 1, 0, 1, -1, 0, 1}},
       {"side 2, corner angle 90", 2, 2, 90, {3, 0, -1, 1, 0, -1, 1, 0, 1, 3, 0, 1}},
       {"width 4 and length 2 give side 4", 4, 2, 0, {-2, 0, 5, 2, 0, 5, 2, 0, 1, -2, 0, 1}},
+      // The third and fourth quarter turns: k is 2 (the quadrant code moves
+      // by a half turn) and 3 (it is mirrored).
+      {"side 2, corner angle 180", 2, 2, 180, {-1, 0, 3, 1, 0, 3, 1, 0, 1, -1, 0, 1}},
+      {"side 2, corner angle 225", 2, 2, 225, {1, 0, 3.828427, 2.414214, 0, 2.414213, 1, 0, 1, -0.414213, 0, 2.414214}},
+      {"side 2, corner angle 270", 2, 2, 270, {3, 0, -1, 1, 0, -1, 1, 0, 1, 3, 0, 1}},
+      {"side 2, corner angle 315", 2, 2, 315,
+       {1, 0, -1.828427, -0.414213, 0, -0.414214, 1, 0, 1, 2.414214, 0, -0.414213}},
+      {"side 2, corner angle 359", 2, 2, 359,
+       {-0.964790, 0, -1.034601, -0.999695, 0, 0.965094, 1, 0, 1, 1.034905, 0, -0.999695}},
   };
   for (tRow& row : rows) {
     SCOPED_TRACE(row.name);
