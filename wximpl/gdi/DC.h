@@ -27,7 +27,7 @@ class CDC {
   virtual DWORD SetTextColor(DWORD) { return 0; }
 
   BOOL ExtTextOut(int, int, UINT, const RECT*, const CString&, const int*) { return 0; }
-  BOOL TextOut(int, int, const CString&) { return 0; }
+  virtual BOOL TextOut(int, int, const CString&) { return 0; }
   CBitmap* SelectObject(CBitmap*) { return nullptr; }
   void* SelectObject(void*) { return nullptr; }
   virtual CPen* SelectObject(CPen*) { return nullptr; }
