@@ -1,9 +1,9 @@
 // CDC and CPaintDC: the drawing-context classes that the application layer
-// still calls. They hold no device and draw nothing (the pen, line, pixel
-// and rectangle calls are virtual so that tests can record them); the
-// engine draws its text and bitmaps through its own toolkit surfaces. Only
-// GetTextExtent measures, in the default font, when the toolkit's GUI is up
-// (0 x 0 otherwise). Threads: the browser's thread only.
+// still calls. They hold no device and draw nothing (the pen, colour, text,
+// line, pixel and rectangle calls are virtual so that tests can record
+// them); the engine draws its text and bitmaps through its own toolkit
+// surfaces. Only GetTextExtent measures, in the default font, when the
+// toolkit's GUI is up (0 x 0 otherwise). Threads: the browser's thread only.
 #pragma once
 
 #include "wximpl/base/Win32Types.h"
