@@ -1,9 +1,9 @@
 // CDC and CPaintDC: the drawing-context classes that the application layer
-// still calls. They hold no device and draw nothing (the pen, line, pixel
-// and rectangle calls are virtual so that tests can record them); the
-// engine draws its text and bitmaps through its own toolkit surfaces. Only
-// GetTextExtent measures, in the default font, when the toolkit's GUI is up
-// (0 x 0 otherwise). Threads: the browser's thread only.
+// still calls. They hold no device and draw nothing (the pen, colour, text,
+// line, pixel and rectangle calls are virtual so that tests can record
+// them); the engine draws its text and bitmaps through its own toolkit
+// surfaces. Only GetTextExtent measures, in the default font, when the
+// toolkit's GUI is up (0 x 0 otherwise). Threads: the browser's thread only.
 #pragma once
 
 #include "wximpl/base/Win32Types.h"
@@ -27,7 +27,7 @@ class CDC {
   virtual DWORD SetTextColor(DWORD) { return 0; }
 
   BOOL ExtTextOut(int, int, UINT, const RECT*, const CString&, const int*) { return 0; }
-  BOOL TextOut(int, int, const CString&) { return 0; }
+  virtual BOOL TextOut(int, int, const CString&) { return 0; }
   CBitmap* SelectObject(CBitmap*) { return nullptr; }
   void* SelectObject(void*) { return nullptr; }
   virtual CPen* SelectObject(CPen*) { return nullptr; }

@@ -120,12 +120,15 @@ bool CVehicle3::FollowWaypoints() {
   SetAirHeight(toDestination);
   if (InTargetPoint(dt, toDestination)) {
     OnArrival();
-    if (m_nMotionStyle == kMotionHelicopter) m_dSpeed = 0;
+    // A one-way path ends here: the vehicle stays at its last waypoint and
+    // keeps the speed it arrived with; only a helicopter that goes on to a
+    // next waypoint stops at this one.
     if (!m_bRoundTrip && t + 1 >= m_nPointCount) {
       m_bPathEnded = 1;
       return false;
     }
     m_nTargetPoint = m_bRoundTrip ? (t + 1) % m_nPointCount : t + 1;
+    if (m_nMotionStyle == kMotionHelicopter) m_dSpeed = 0;
     m_dPrevDistance = kNewDestinationDistance;
     m_bApproaching = 0;
     SetDestination(m_nTargetPoint);
@@ -204,16 +207,18 @@ void CVehicle3::SetAirHeight(double toDestination) {
   const int t = m_nTargetPoint;
   const int j = t == 0 ? m_nPointCount - 1 : t - 1;
   if (m_nMotionStyle == kMotionGround) {
-    // Two waypoints at one place: the vehicle takes the destination's
-    // height rather than 0/0. A vehicle still behind its previous waypoint
-    // (turning towards the leg) keeps that waypoint's height rather than
-    // one beyond both. Waypoints of one height need no leg length: any
+    // The height follows the straight line between the two waypoints'
+    // heights by the share of the leg still to go, and that line goes on
+    // beyond the previous waypoint: a vehicle behind it (turning towards
+    // the leg) takes the line's height there, never below the ground. Two
+    // waypoints at one place: the vehicle takes the destination's height
+    // rather than 0/0. Waypoints of one height need no leg length: any
     // fraction of no difference is none.
     const double ht = m_arrHeight[t], hj = m_arrHeight[j];
     double f = 0;
     if (ht != hj) {
       const double legGround = GroundDistance(m_arrX[j], m_arrY[j], m_dDestX, m_dDestY);
-      if (legGround > 0) f = std::min(1.0, toDestination / legGround);
+      if (legGround > 0) f = toDestination / legGround;
     }
     m_dHeight = std::max(0.0, ht - (ht - hj) * f);
     return;
@@ -227,9 +232,10 @@ void CVehicle3::SetAirHeight(double toDestination) {
   if (legGround > 0) {
     double elevation = 0, yaw = 0;
     OvLomixGeoAim(m_arrX[j], from, m_arrY[j], m_dDestX, to, m_dDestY, &elevation, &yaw, 0);
-    // Past the destination (before the arrival is seen) the height stays
-    // the destination's instead of climbing or sinking on along the leg.
-    const double flown = std::min(legGround, GroundDistance(m_dX, m_dY, m_arrX[j], m_arrY[j]));
+    // The height climbs or sinks with the ground distance from the previous
+    // waypoint, along the leg's slope, also past the destination before the
+    // arrival is seen (at most one frame's way).
+    const double flown = GroundDistance(m_dX, m_dY, m_arrX[j], m_arrY[j]);
     absolute = from + std::tan(elevation / kRadToDeg) * flown;
     if (!std::isfinite(absolute)) absolute = to;
   }

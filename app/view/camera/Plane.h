@@ -189,7 +189,9 @@ class CPlane {
   void SetPositionForPanning(double u, double v);
   // The distance the zoom works on.
   double GetCurrentZoomDistance();
-  void ResetZoom() {}
+  // Forgets what the zoom movement kept from its last run (its mode, its
+  // distance and its target), so that the next zoom measures afresh.
+  void ResetZoom();
   void SetZoomIndex(int i);
   // Builds the engine record from the body and the camera deltas.
   void SetCameraViewpoint();

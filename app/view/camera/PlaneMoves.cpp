@@ -141,6 +141,10 @@ int CPlane::Zoom(double distance, unsigned long flags, double rate) {
   return 1;
 }
 
+void CPlane::ResetZoom() {
+  if (m_pZoom) m_pZoom->ResetZoomParameters();
+}
+
 void CPlane::RecordMove(const char* name, std::initializer_list<double> args) {
   // Stops come once a frame while Space is held or the ceiling is pressed
   // against: the record keeps only the latest calls.

@@ -3,20 +3,30 @@
 #include "app/view/window/RenderToolTip.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "app/objects/store/Army2.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/window/RenderWnd.h"
+#include "wximpl/gdi/DC.h"
+#include "wximpl/geometry/Rect.h"
 
 namespace {
 
 // The timer's id; id 2 empties the text instead of showing it.
 constexpr UINT kTimerTip = 1;
 constexpr UINT kTimerClear = 2;
-// The text's line height where no font can be measured.
+// The text's line height and character cell where no font can be
+// measured (the toolkit runs without its GUI).
 constexpr int kLineHeight = 16;
 constexpr int kCharWidth = 7;
+// The tooltip's background, its text colour and the stock font it uses.
+constexpr DWORD kBackground = 0xE6FFFF;
+constexpr DWORD kTextColour = 0;
+constexpr int kStockFont = 0;
+// The text's inset from the window's corner.
+constexpr int kInset = 2;
 
 }  // namespace
 
@@ -133,18 +143,52 @@ std::vector<CString> CRenderToolTip::SplitLines(const CString& text) {
 }
 
 void CRenderToolTip::InitTooltip() {
-  // No drawing context exists on this platform: the extents are measured
-  // with a fixed character cell.
+  // The extents come from the drawing context's font. The line height is
+  // the height of the whole text set on one line (the breaks are not
+  // drawn); without the toolkit's GUI nothing can be measured and a fixed
+  // line height and character cell stand in.
   m_Lines = SplitLines(m_strText);
-  const int lineHeight = kLineHeight;
+  CDC* windowDc = GetDC();
+  CDC ownDc;
+  CDC& dc = windowDc ? *windowDc : ownDc;
+  dc.SelectStockObject(kStockFont);
+  CString whole;
+  for (const CString& line : m_Lines) whole += line;
+  const int measured = dc.GetTextExtent(whole).cy;
+  const bool fixed = measured <= 0;
+  const int lineHeight = fixed ? kLineHeight : measured;
   int width = 0;
-  for (const CString& line : m_Lines) width = std::max(width, static_cast<int>(line.GetLength()) * kCharWidth);
+  for (const CString& line : m_Lines) {
+    const int lineWidth =
+        fixed ? static_cast<int>(line.GetLength()) * kCharWidth : static_cast<int>(dc.GetTextExtent(line).cx);
+    width = std::max(width, lineWidth);
+  }
   const int n = static_cast<int>(m_Lines.size());
   m_nLineHeight = lineHeight;
   m_nHeight = n * lineHeight + 10;
+  m_WindowSize = CSize(width + 6, n * lineHeight + 6);
   tagPOINT p{0, 0};
   GetCursorPos(&p);
-  SetWindowPos(&wndTop, p.x, p.y - m_nHeight, width + 6, n * lineHeight + 6, 0);
+  SetWindowPos(&wndTop, p.x, p.y - m_nHeight, m_WindowSize.cx, m_WindowSize.cy, 0);
+}
+
+void CRenderToolTip::OnPaint() {
+  CPaintDC dc(this);
+  Paint(dc);
+}
+
+void CRenderToolTip::Paint(CDC& dc) {
+  dc.SelectStockObject(kStockFont);
+  dc.SetBkColor(kBackground);
+  dc.SetTextColor(kTextColour);
+  // The window made on this platform has no client rectangle of its own:
+  // the size InitTooltip gave it stands in.
+  CRect client(0, 0, 0, 0);
+  GetClientRect(&client);
+  if (client.Width() <= 0 || client.Height() <= 0) client = CRect(0, 0, m_WindowSize.cx, m_WindowSize.cy);
+  dc.FillSolidRect(&client, kBackground);
+  for (std::size_t i = 0; i < m_Lines.size(); ++i)
+    dc.TextOut(kInset, static_cast<int>(i) * m_nLineHeight + kInset, m_Lines[i]);
 }
 
 void CRenderToolTip::OnLButtonDown(UINT flags, CPoint point) {

@@ -14,11 +14,13 @@
 
 #include <vector>
 
+#include "wximpl/geometry/Size.h"
 #include "wximpl/string/String.h"
 #include "wximpl/window/Wnd.h"
 
 class CRenderWnd;
 class CArmy2;
+class CDC;
 
 class CRenderToolTip : public CWnd {
  public:
@@ -50,7 +52,11 @@ class CRenderToolTip : public CWnd {
   // Lays the text out in lines and places the window above the cursor.
   void InitTooltip();
   void OnTimer(UINT id) override;
-  void OnPaint() {}
+  // Paints the laid-out lines through the window's drawing context.
+  virtual void OnPaint();
+  // Fills the client area with the tooltip colour and draws line i at
+  // (2, i x line height + 2) in black.
+  void Paint(CDC& dc);
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnMouseMove(UINT flags, CPoint point) override;
 
@@ -70,8 +76,9 @@ class CRenderToolTip : public CWnd {
   int m_bOnContour = 0;
   int m_nShowDelay = 200;
   int m_nShowTime = 5000;
-  // The lines InitTooltip laid out.
+  // The lines InitTooltip laid out, and the window's size it chose.
   std::vector<CString> m_Lines;
+  CSize m_WindowSize{0, 0};
 
  private:
   void SetTimer1(int ms);

@@ -120,6 +120,12 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   static constexpr unsigned kModeMeasureOwnCursor = 33335;
   static constexpr int kCursorMeasureLocation = 21;
   static constexpr int kCursorMeasureOwnMode = 34;
+  // The cursors of the input modes: jumping to the ground, picking a point
+  // (and the sea level), marking a point, the page's own cursor.
+  static constexpr int kCursorJump = 9;
+  static constexpr int kCursorPick = 11;
+  static constexpr int kCursorMark = 15;
+  static constexpr int kCursorClient = 26;
 
   CRenderWnd();
   ~CRenderWnd() override;
@@ -332,6 +338,12 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   void TakeFocus() { SetFocus(); }
   void SetCursor(int kind);
   void SetModeCursor();
+  // The cursor of a moving mouse over the view in an input mode other
+  // than 0.
+  void SetMoveCursor();
+  // The kind of a running measurement with a cursor of its own (location,
+  // its own cursor); 0 for any other or none.
+  int MeasurementCursor() const;
   int TrySetMovementCursor();
   void SetCOMClientCursor(void* cursor);
   void SendMessageToMoveable(IArmyMan* object, unsigned message, unsigned wParam, unsigned lParam);

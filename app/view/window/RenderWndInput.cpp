@@ -27,14 +27,10 @@ constexpr unsigned kMeasureLocationMode = 33325;
 constexpr unsigned kMeasureOwnCursor = 33335;
 constexpr unsigned kMeasureArea = 33350;
 constexpr int kCursorBusy = 8;
-constexpr int kCursorJump = 9;
-constexpr int kCursorPick = 11;
 constexpr int kCursorView = 12;
-constexpr int kCursorMark = 15;
 constexpr int kCursorPoi = 19;
 constexpr int kCursorPan = 20;
 constexpr int kCursorLocation = 21;
-constexpr int kCursorClient = 26;
 constexpr int kCursorDrag = 29;
 constexpr int kCursorRotate = 31;
 constexpr int kCursorMeasureOwn = 34;
@@ -335,8 +331,7 @@ void CRenderWnd::SetModeCursor() {
       }
       break;
     case kInputObject:
-      if (m_bMeasuring && m_nMeasurementMode == kMeasureLocationMode) SetCursor(kCursorLocation);
-      if (m_bMeasuring && m_nMeasurementMode == kMeasureOwnCursor) SetCursor(kCursorMeasureOwn);
+      if (const int own = MeasurementCursor()) SetCursor(own);
       break;
     case 11:
       SetCursor(kCursorClient);
@@ -345,6 +340,13 @@ void CRenderWnd::SetModeCursor() {
       SetCursor(kCursorMark);
       break;
   }
+}
+
+int CRenderWnd::MeasurementCursor() const {
+  if (!m_bMeasuring) return 0;
+  if (m_nMeasurementMode == kMeasureLocationMode) return kCursorLocation;
+  if (m_nMeasurementMode == kMeasureOwnCursor) return kCursorMeasureOwn;
+  return 0;
 }
 
 int CRenderWnd::TrySetMovementCursor() {

@@ -59,6 +59,13 @@ constexpr UINT kMsgKeyUp = 2;
 constexpr int kCursorHand = 10;
 constexpr int kCursorArrow = 8;
 constexpr int kCursorNoChange = 14;
+constexpr int kCursorVertex = 22;
+// The input modes with a cursor of their own while the mouse moves: jump
+// to the ground, the sea level, pick a point, the page's own mode.
+constexpr int kInputJump = 6;
+constexpr int kInputPick = 7;
+constexpr int kInputSeaLevel = 8;
+constexpr int kInputClient = 11;
 
 unsigned PointWord(CPoint p) {
   return (static_cast<unsigned>(p.y) << 16) | (static_cast<unsigned>(p.x) & 0xFFFFu);
@@ -231,19 +238,8 @@ void CRenderWnd::OnMouseMove(UINT flags, CPoint point) {
                  (HotLinkMessage(m_nObjectUnderCursor) == -1 || m_nInputMode == kInputObject)) {
         m_Cursor.SetViewCursor();
       }
-    } else if (!m_bMButtonDown) {
-      m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(m_nEditVertex != -1 ? 22 : 15));
-      // A running measurement sets its own cursor, or follows the mouse.
-      if (m_bMeasuring && m_nInputMode <= kInputObject) {
-        if (m_nMeasurementMode == kModeMeasureLocation) {
-          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(kCursorMeasureLocation));
-        } else if (m_nMeasurementMode == kModeMeasureOwnCursor) {
-          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(kCursorMeasureOwnMode));
-        } else if (m_pMeasurement) {
-          m_pMeasurement->Draw(kMsgMove);
-          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(15));
-        }
-      }
+    } else {
+      SetMoveCursor();
     }
   } else if (m_nMouseState == 2) {
     m_Cursor.m_nMouseX = point.x;
@@ -260,6 +256,39 @@ void CRenderWnd::OnMouseMove(UINT flags, CPoint point) {
     m_Cursor.m_nMouseX = m_Cursor.m_nMouseY = -1;
   }
   CWnd::OnMouseMove(flags, point);
+}
+
+void CRenderWnd::SetMoveCursor() {
+  const auto show = [this](int kind) { m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(kind)); };
+  switch (m_nInputMode) {
+    case kInputJump:
+      show(kCursorJump);
+      return;
+    case kInputSeaLevel:
+    case kInputPick:
+      show(kCursorPick);
+      return;
+    case kInputClient:
+      show(kCursorClient);
+      return;
+    case 1: case 2: case 3: case 4: case kInputObject: case 9: case 10:
+      break;
+    default:
+      return;
+  }
+  // Marking a point or editing: the marking cursor (the vertex cursor
+  // while a vertex is edited), left alone while the middle button turns
+  // the view.
+  if (m_bMButtonDown) return;
+  show(m_nEditVertex != -1 ? kCursorVertex : kCursorMark);
+  // A running measurement shows its own cursor, or follows the mouse.
+  if (!m_bMeasuring) return;
+  if (const int own = MeasurementCursor()) {
+    show(own);
+  } else if (m_pMeasurement) {
+    m_pMeasurement->Draw(kMsgMove);
+    show(kCursorMark);
+  }
 }
 
 void CRenderWnd::OnMButtonDown(UINT flags, CPoint point) {

@@ -7,7 +7,11 @@
 #include "tests/app/view/MovementFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/locations/LocationData.h"
 
@@ -171,6 +175,93 @@ TEST_F(FlyToTest, DurationFollowsTheLargestTerm) {
     CFlyTo fly(&plane);
     ASSERT_EQ(fly.Init(static_cast<unsigned>(-1), &location, row.mode, 0, 0), 1);
     EXPECT_NEAR(fly.GetDuration(), row.want, 1e-4);
+  }
+}
+
+// The camera's distance from its look-at point follows the pull-back law in
+// every frame, from below as from above: d' = base + (d - base) k with
+// base = max(3 x the look-at travel still to go, the spot's distance) k +
+// the spot's distance (1 - k), where fast fly leaves out the travel. The
+// law is integrated here from the observed points and the movement's own
+// duration; a flying camera thus first backs away to well beyond where it
+// started, while a fast one never does.
+TEST_F(FlyToTest, TheDistanceFollowsThePullBackLawInEveryFrame) {
+  struct Row {
+    const char* what;
+    bool fast;  // fast fly in at a ground point the travel away
+    double travel, spotDistance;
+    bool backsAway;
+  } rows[] = {
+      {"fly 3 km", false, 3000, 1000, true},
+      {"fly 3 km to a farther spot", false, 3000, 4000, false},
+      {"fly 300 m", false, 300, 1000, false},
+      {"fast fly in 3 km", true, 3000, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LookAt(10, 0, 45, 1200, 0, -45);
+    const bool fast = row.fast;
+    if (fast) {
+      // The clicked window point shows the ground the travel east of the
+      // view centre.
+      double px = 0, py = 0;
+      Ahead(10, 45, 90, row.travel, &px, &py);
+      const auto centre = render.m_PickSeam;
+      render.m_PickSeam = [&](int x, int y, int* type, double* point, unsigned* id) {
+        if (x != 500 || y != 400) return centre(x, y, type, point, id);
+        *type = 1, *id = static_cast<unsigned>(-1);
+        point[0] = px, point[1] = 0, point[2] = py;
+        return true;
+      };
+      EXPECT_EQ(plane.FlyInOut(nullptr, 500, 400, 1, 0), 0);
+      render.m_PickSeam = centre;
+    } else {
+      double tx = 0, ty = 0;
+      Ahead(10, 45, 90, row.travel, &tx, &ty);
+      ASSERT_EQ(plane.FlyTo(tx, ty, 0, row.spotDistance, 300, -50, CString("FlyToLocation")), 1);
+    }
+    const auto* fly = dynamic_cast<CFlyTo*>(plane.GetMovement());
+    ASSERT_NE(fly, nullptr);
+    ASSERT_EQ(fly->GetMode(), fast ? CFlyTo::kFastFly : CFlyTo::kFly);
+    const double total = fly->GetDuration(), largest = fly->GetMaxDistance();
+    CSpot spot = fly->GetSpot();
+    const double sh = spot.GetHeight(CSpot::kAbsolute, 0);
+    std::vector<double> a(fly->GetLookAt(), fly->GetLookAt() + 3);
+    // The distance the law gives, carried from frame to frame as the
+    // movement carries it; the camera shows it.
+    double d = Distance3(a[0], a[1], a[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 0);
+    const double start = d;
+    const double startTravel = Distance3(a[0], a[1], a[2], spot.m_dX, sh, spot.m_dY, 0);
+    ASSERT_NEAR(startTravel, row.travel, 0.01 * row.travel);
+    double farthest = d, t = total;
+    int frames = 0;
+    for (; frames < 3000 && plane.GetMovement() == fly; ++frames) {
+      const double travel = Distance3(a[0], a[1], a[2], spot.m_dX, sh, spot.m_dY, 0);
+      const double r = std::clamp(d / largest, 0.001, 0.2);
+      const double phi = (1 - t / total) * 3.1415;
+      const double step = (std::sin(phi) + r) * kDt;
+      t -= step;
+      const double f = step < t ? step / t : 1, k = 1 - f;
+      const double pull = fast ? 0 : 3 * travel;
+      const double base = std::max(pull, spot.m_dDistance) * k + spot.m_dDistance * f;
+      d = base + (d - base) * k;
+      Frame();
+      if (plane.GetMovement() != fly) break;
+      a.assign(fly->GetLookAt(), fly->GetLookAt() + 3);
+      const double seen = Straight(a.data(), CameraPoint().data());
+      ASSERT_NEAR(seen / d, 1, 1e-4) << "frame " << frames;
+      farthest = std::max(farthest, seen);
+    }
+    EXPECT_EQ(plane.GetMovement(), nullptr) << "the flight ends by itself";
+    EXPECT_GT(frames, 10);
+    const double target[3] = {spot.m_dX, sh, spot.m_dY};
+    EXPECT_NEAR(Straight(CameraPoint().data(), target) / spot.m_dDistance, 1, 0.001);
+    const double rest = std::max(start, spot.m_dDistance);
+    if (row.backsAway) {
+      EXPECT_GT(farthest, 3 * start) << "backs away while far";
+    } else {
+      EXPECT_LE(farthest, rest * (1 + 1e-6)) << "no pull-back";
+    }
   }
 }
 

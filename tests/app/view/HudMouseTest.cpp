@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/view/Hud.h"
+#include "app/view/camera/movements/Movement.h"
 #include "tests/app/view/HudFakes.h"
 #include "tests/app/view/RenderWindowInputFixture.h"
 
@@ -135,6 +136,52 @@ TEST_F(HudMouse, AfterAKnobDragTheBarKeepsTheUsersPlaceWhileTheCameraMoves) {
   ASSERT_TRUE(MovementEnds());
   Frames(2);
   EXPECT_EQ(c.m_nBarPosition, c.m_Bar.PlaneHeightToBarPosition(plane->GetHeightAboveGround()));
+}
+
+// A zoom that chose to work on the height keeps its distance and its
+// target point when it ends. Grabbing the knob forgets them: the drag's
+// first step zooms out from the camera's present height towards a point
+// ahead of its present view, instead of dropping the camera to the height
+// the last zoom left and turning it to that zoom's target.
+TEST_F(HudMouse, GrabbingTheKnobForgetsWhatTheLastZoomKept) {
+  plane->MovePosition(50000, 50000, 3000, 0, 0, 0, 0, 0);
+  plane->m_dSpeed = 0;
+  Frames(1);
+  ASSERT_EQ(plane->Zoom(1000, 0, 0.05), 1);
+  ASSERT_EQ(plane->GetZoomMovement()->IsHeightMode(), 1) << "a level view zooms on the height";
+  ASSERT_TRUE(MovementEnds());
+  ASSERT_LT(plane->GetHeightAboveGround(), 1100);
+  // Elsewhere and higher, looking 10 degrees down.
+  constexpr double kHeight = 5209, kPitch = -10;
+  plane->MovePosition(20000, 30000, kHeight, 90, 0, 0, 0, kPitch);
+  plane->m_dSpeed = 0;
+  Frames(2);
+  const int knobY = hud->m_Control.m_nBarPosition;
+  At(88, knobY);
+  input().Press(EMouseButton::kLeft);
+  ASSERT_EQ(hud->m_Control.m_nDrag, CHudControl::kDragElevation);
+  ASSERT_EQ(plane->m_dHeight, kHeight);
+  // Far enough up that one frame of the zoom stays short of the knob's
+  // distance.
+  plane->m_Moves.clear();
+  At(88, knobY - 40);
+  const CPlane::tMoveCall* zoom = nullptr;
+  for (const auto& call : plane->m_Moves)
+    if (call.name == "Zoom") zoom = &call;
+  ASSERT_NE(zoom, nullptr);
+  const double factor = 1 + 0.1 * kDt * 30;  // the knob's rate for one frame
+  ASSERT_GT(zoom->args[0], kHeight * factor);
+  EXPECT_NEAR(plane->m_dHeight, kHeight * factor, 1) << "zooms out from where the camera is";
+  EXPECT_NEAR(plane->m_dX, 20000, 1e-6);
+  EXPECT_NEAR(plane->m_dY, 30000, 1e-6);
+  // The view turns down to keep the point six heights ahead of the view
+  // it had.
+  const double reach = 6 * kHeight, rad = M_PI / 180;
+  const double want =
+      -std::atan2(reach * std::sin(-kPitch * rad) + (plane->m_dHeight - kHeight), reach * std::cos(kPitch * rad)) / rad;
+  EXPECT_NEAR(std::remainder(plane->m_dViewPitch, 360.0), want, 0.01);
+  EXPECT_NEAR(std::remainder(plane->m_dViewYaw - 90, 360.0), 0, 0.01);
+  input().Release(EMouseButton::kLeft);
 }
 
 TEST_F(HudMouse, TheJoystickPansSidewaysAtTheShapedRateAndSpringsBack) {

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/view/panels/PanelContainerWnd.h"
 #include "tests/app/objects/moveable/TestAttachment.h"
@@ -539,6 +542,70 @@ TEST_F(RenderWindowModes, MeasurementsAndObjectsTakingTheMouse) {
   EXPECT_EQ(window.RegisterInputMoveable(777), 0);
   EXPECT_EQ(window.m_nInputMode, 0);
   EXPECT_EQ(window.m_nInputMoveable, CRenderWnd::kNone);
+}
+
+// The cursor a mouse move over the view shows in each input mode: jumping,
+// picking and the page's own mode show their own; marking and editing show
+// the marking cursor (the vertex cursor while a vertex is edited) and leave
+// it while the middle button turns the view; a running measurement shows
+// its own cursor, or follows the mouse (its Draw of a move) under the
+// marking cursor.
+TEST_F(RenderWindowModes, TheCursorOfAMouseMoveInEachInputMode) {
+  RecordingFactory factory;
+  window.SetMeasurementFactory(&factory);
+  constexpr int kKept = 99;  // a kind no mode shows
+  constexpr unsigned kOff = static_cast<unsigned>(-1), kDistance = 33327, kLocation = 33325, kOwn = 33335;
+  struct Row {
+    int mode;
+    unsigned measurement;
+    int vertex, middle;
+    int cursor;
+    bool draws;
+  } rows[] = {
+      {0, kOff, -1, 0, kKept, false},  // navigation in drag mode keeps the cursor
+      {6, kOff, -1, 0, 9, false},       {6, kDistance, 2, 1, 9, false},
+      {7, kOff, -1, 0, 11, false},      {8, kOff, -1, 1, 11, false},
+      {11, kOff, -1, 0, 26, false},     {11, kDistance, -1, 0, 26, false},
+  };
+  std::vector<Row> table(std::begin(rows), std::end(rows));
+  for (int mode : {1, 2, 3, 4, 5, 9, 10}) {
+    table.push_back({mode, kOff, -1, 0, 15, false});
+    table.push_back({mode, kOff, 4, 0, 22, false});
+    table.push_back({mode, kOff, -1, 1, kKept, false});
+    table.push_back({mode, kDistance, -1, 0, 15, true});
+    table.push_back({mode, kDistance, 4, 0, 15, true});
+    table.push_back({mode, kDistance, -1, 1, kKept, false});
+    table.push_back({mode, kLocation, -1, 0, 21, false});
+    table.push_back({mode, kOwn, 4, 0, 34, false});
+  }
+  const CPoint at(kCx + 20, kCy + 20);
+  for (const Row& row : table) {
+    SCOPED_TRACE(testing::Message() << "mode " << row.mode << ", measurement " << int(row.measurement)
+                                    << ", vertex " << row.vertex << ", middle " << row.middle);
+    window.SetInputMode(0);
+    window.SetMeasurementMode(kOff);
+    if (row.measurement != kOff) {
+      window.SetInputMode(5);
+      window.SetMeasurementMode(row.measurement);
+      ASSERT_TRUE(window.m_bMeasuring);
+    }
+    window.m_nInputMode = row.mode;
+    window.m_nEditVertex = row.vertex;
+    window.m_bMButtonDown = row.middle;
+    window.m_Cursor.m_bMiddleSteering = row.middle;
+    window.m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(kKept));
+    factory.log.clear();
+    MouseAt(at.x, at.y);
+    window.OnMouseMove(row.middle ? 0x200 : 0, at);
+    EXPECT_EQ(window.m_Cursor.m_Cursor, row.cursor);
+    const bool drew = std::count(factory.log.begin(), factory.log.end(), "Draw 8") > 0;
+    EXPECT_EQ(drew, row.draws);
+    window.m_bMButtonDown = 0;
+    window.m_Cursor.m_bMiddleSteering = 0;
+    window.m_nEditVertex = -1;
+    window.m_nInputMode = 0;
+  }
+  window.SetMeasurementMode(kOff);
 }
 
 TEST_F(RenderWindowModes, ACursorRequestFromOutsideTheViewChangesNothing) {

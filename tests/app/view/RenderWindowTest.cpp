@@ -3,7 +3,14 @@
 // and the render results' boxes, the wheel, the keys and the mouse played
 // through the host's input harness, and the tooltip on a test clock.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "tests/app/view/RenderWindowFixture.h"
+#include "tests/support/gdi/RecordingDC.h"
+#include "wximpl/gdi/DC.h"
 
 namespace render_window_test {
 namespace {
@@ -384,6 +391,55 @@ TEST_F(RenderWindowTest, TheTooltipFollowsTheObjectUnderTheCursor) {
   hover(CRenderToolTip::kNone);
   EXPECT_EQ(tip.m_nState, CRenderToolTip::kHidden);
   EXPECT_LT(tip.TimerDeadline(), 0);
+}
+
+// A drawing context that also records the text calls and colours.
+class TipDC : public orvtest::RecordingDC {
+ public:
+  int SelectStockObject(int object) override {
+    calls.push_back("Stock " + std::to_string(object));
+    return 0;
+  }
+  DWORD SetBkColor(DWORD colour) override {
+    calls.push_back("Back " + Hex(colour));
+    return 0;
+  }
+  DWORD SetTextColor(DWORD colour) override {
+    calls.push_back("Ink " + Hex(colour));
+    return 0;
+  }
+  BOOL TextOut(int x, int y, const CString& text) override {
+    calls.push_back("Text " + std::to_string(x) + "," + std::to_string(y) + " " + static_cast<const char*>(text));
+    return 1;
+  }
+  static std::string Hex(DWORD colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06lX", static_cast<unsigned long>(colour));
+    return text;
+  }
+};
+
+// The shown tooltip paints its client area pale cyan and its lines in
+// black, each a line height below the last, two pixels in from the
+// corner. Without the toolkit's GUI no font can be measured: a 16-pixel
+// line and a 7-pixel character cell lay the text out.
+TEST_F(RenderWindowTest, TheTooltipPaintsItsLinesOnItsBackground) {
+  CRenderToolTip tip;
+  tip.m_strText = "one\r\ntwo words\r\n3";
+  tip.InitTooltip();
+  EXPECT_EQ(tip.m_nLineHeight, 16);
+  EXPECT_EQ(tip.m_nHeight, 3 * 16 + 10);
+  EXPECT_EQ(tip.m_WindowSize.cx, 9 * 7 + 6);
+  EXPECT_EQ(tip.m_WindowSize.cy, 3 * 16 + 6);
+  TipDC dc;
+  tip.Paint(dc);
+  EXPECT_EQ(dc.calls, (std::vector<std::string>{"Stock 0", "Back E6FFFF", "Ink 000000", "Fill 0,0,69,54 E6FFFF",
+                                                 "Text 2,2 one", "Text 2,18 two words", "Text 2,34 3"}));
+  // Nothing laid out yet: only the (empty) background.
+  CRenderToolTip fresh;
+  TipDC empty;
+  fresh.Paint(empty);
+  EXPECT_EQ(empty.calls, (std::vector<std::string>{"Stock 0", "Back E6FFFF", "Ink 000000", "Fill 0,0,0,0 E6FFFF"}));
 }
 
 TEST_F(RenderWindowTest, AQuickClickOnAHotLinkRunsIt) {

@@ -268,6 +268,65 @@ TEST_F(VehicleMotionTest, HelicopterStopsAtEveryWaypoint) {
   EXPECT_GE(seen, 3);
 }
 
+// A helicopter stops at a waypoint to go on from it; at the end of a
+// one-way path it stays where it arrived with the speed it had.
+TEST_F(VehicleMotionTest, HelicopterEndingAOneWayPathKeepsItsSpeed) {
+  CountingVehicle copter;
+  Path(copter, kMotionHelicopter, {{0, 0, 100}, {0, 300, 100}, {300, 300, 100}});
+  copter.m_bRoundTrip = 0;
+  int seen = 0;
+  for (int i = 0; i < 20 * 200 && !copter.m_bPathEnded; ++i) {
+    copter.Move();
+    if (copter.arrivals != seen && !copter.m_bPathEnded) {
+      EXPECT_EQ(copter.m_dSpeed, 0) << "arrival " << seen;
+    }
+    seen = copter.arrivals;
+  }
+  ASSERT_EQ(copter.m_bPathEnded, 1);
+  EXPECT_EQ(seen, 2);
+  EXPECT_GT(copter.m_dSpeed, 0);
+  const double x = copter.m_dX, y = copter.m_dY;
+  Frames(copter, 20);
+  EXPECT_EQ(copter.m_dX, x);
+  EXPECT_EQ(copter.m_dY, y);
+}
+
+// The height rules follow the leg's straight line beyond its ends: a ground
+// vehicle behind its previous waypoint takes the line's height above the
+// ground there (never below 0), and an aerial one climbs with its ground
+// distance from the previous waypoint, behind it and past the destination
+// alike. No time passes in the measured frame, so the vehicle stays where it
+// was put.
+TEST_F(VehicleMotionTest, HeightsBeyondTheEndsOfALegFollowTheLegsLine) {
+  struct tRow {
+    const char* name;
+    int style;
+    double previousHeight, destinationHeight;  // at (0, 0) and (0, 1000)
+    double y;                                  // where the vehicle is put
+    double height;                             // its height above the ground
+  } rows[] = {
+      {"ground behind a higher previous waypoint", kMotionGround, 30, 10, -500, 40},
+      {"ground behind a lower previous waypoint", kMotionGround, 10, 30, -200, 6},
+      {"ground far behind a lower previous waypoint", kMotionGround, 10, 30, -2000, 0},
+      {"ground on the leg", kMotionGround, 10, 30, 250, 15},
+      {"airplane behind its previous waypoint", kMotionAirplane, 100, 200, -100, 100 + 20 + 10},
+      {"airplane past its destination", kMotionAirplane, 100, 200, 1100, 100 + 220 - 110},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    view.frameDuration = 0;
+    CountingVehicle vehicle;
+    Path(vehicle, row.style, {{0, 0, row.previousHeight}, {0, 1000, row.destinationHeight}});
+    vehicle.Move();
+    ASSERT_EQ(vehicle.m_nTargetPoint, 1);
+    vehicle.m_dY = row.y;
+    vehicle.Move();
+    ASSERT_EQ(vehicle.m_nTargetPoint, 1) << "not arrived";
+    EXPECT_EQ(vehicle.m_dY, row.y);
+    EXPECT_NEAR(vehicle.GetHeight(CMoveable2::kHeightOwn), row.height, 0.05);
+  }
+}
+
 TEST_F(VehicleMotionTest, FlatGroundLevelsThePitchAtTenDegreesPerSecond) {
   view.slope = 0;
   CountingVehicle car;
@@ -291,7 +350,7 @@ TEST_F(VehicleMotionTest, GroundPitchAndRollStayWithinThirtyDegrees) {
   }
 }
 
-TEST_F(VehicleMotionTest, CoincidentWaypointsGiveFiniteHeightsNoHigherThanTheHigherWaypoint) {
+TEST_F(VehicleMotionTest, CoincidentWaypointsGiveFiniteHeightsNearTheHigherWaypoint) {
   struct tRow {
     const char* name;
     int style;
@@ -306,16 +365,21 @@ TEST_F(VehicleMotionTest, CoincidentWaypointsGiveFiniteHeightsNoHigherThanTheHig
     SCOPED_TRACE(row.name);
     CountingVehicle vehicle;
     Path(vehicle, row.style, {{0, 0, row.firstHeight}, {0, 0, row.secondHeight}, {0, 500, row.firstHeight}});
-    // A ground vehicle never rises over the higher waypoint's height above
-    // the ground, an aerial one over the highest waypoint (absolute).
+    // A ground vehicle rises over the higher waypoint's height above the
+    // ground, an aerial one over the highest waypoint (absolute), only as
+    // far as the leg's line goes on beyond its ends: a ground vehicle
+    // turning round behind a waypoint by its turning circle (some 12 m of
+    // the 500 m leg), an aerial one passing its destination by a frame's
+    // way (under a metre of height here).
     const bool ground = row.style == kMotionGround;
     const double highest =
         ground ? std::max(row.firstHeight, row.secondHeight)
                : std::max({row.firstHeight, row.secondHeight, row.firstHeight + view.slope * 500});
+    const double beyond = ground ? std::fabs(row.secondHeight - row.firstHeight) * 15 / 500 : 1.0;
     for (int i = 0; i < 2000; ++i) {
       vehicle.Move();
       ASSERT_TRUE(Finite(vehicle)) << "frame " << i;
-      ASSERT_LE(ground ? vehicle.GetHeight(CMoveable2::kHeightOwn) : vehicle.m_dAbsHeight, highest + 1e-6)
+      ASSERT_LE(ground ? vehicle.GetHeight(CMoveable2::kHeightOwn) : vehicle.m_dAbsHeight, highest + beyond + 1e-6)
           << "frame " << i;
     }
   }
