@@ -1,0 +1,107 @@
+// Pages and projects a hostile author would write, run through the host with
+// the real plug-in: handlers that replace the event site under the event
+// that called them, a plug-in call that never returns, and project files
+// that are no regular files. Freed memory is poisoned, so that a sink used
+// after it was freed ends the run instead of passing by chance.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/host/program/HostFixture.h"
+#include "tests/support/mpt/ViewDbs.h"
+
+namespace hostile_test {
+namespace {
+
+using hosttest::Host;
+
+// Freed blocks go straight back and are filled with a pattern.
+constexpr const char* kPoisoned = "GLIBC_TUNABLES=glibc.malloc.tcache_count=0 MALLOC_PERTURB_=165 ";
+
+class Hostile : public Host {
+ protected:
+  orvtest::tToolRun RunPoisoned(const std::string& args) {
+    return orvtest::RunTool(std::string(kPoisoned) + "HOME=" + dir.file("home") +
+                            " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " " + args);
+  }
+  std::string FlatProject(const std::string& name, const std::string& more = "") {
+    const std::string path = dir.file(name);
+    std::ofstream(path) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName << "\n" << more;
+    return path;
+  }
+};
+
+// Every handler replaces the site that is calling it, as a page that swaps
+// its event object inside a handler does: the frame, the quality, the load,
+// a click and a double click each reach a handler whose sink the page has
+// just let go of.
+TEST_F(Hostile, AHandlerReplacingItsOwnSiteEndsCleanly) {
+  const std::string project = FlatProject("flat.ovh");
+  const std::string page = Page("swap.js",
+                                "var swaps = 0, clicks = 0;\n"
+                                "function Site(n) {\n"
+                                "  function swap() { swaps++; plugin.setEventSite(Site(n + 1)); }\n"
+                                "  return { OnFrame: swap, OnRenderQualityChanged: swap, OnloadFinished: swap,\n"
+                                "           OnOrvandelMessage: swap, OnLButtonDblClk: swap, OnRButtonDown: swap,\n"
+                                "           OnLButtonDown: function () { clicks++; swap(); } };\n"
+                                "}\n"
+                                "plugin.setEventSite(Site(0));\n"
+                                "plugin.LoadEx('" + project + "', '', '', false);\n"
+                                "host.idle(6);\n"
+                                "host.click(10, 12, 0);\n"
+                                "host.click(20, 22, 1);\n"
+                                "host.idle(2);\n"
+                                "host.log('clicks ' + clicks + ', swapped ' + (swaps > 10));\n");
+  const orvtest::tToolRun run = RunPoisoned("--page " + page + " --timeout 100");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "clicks 1, swapped true\n") << run.err;
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
+}
+
+// A call into the plug-in that never returns: the host still ends at its
+// time-out, with its exit code and the time-out named.
+TEST_F(Hostile, TheTimeOutFiresWhileAPluginCallHasNotReturned) {
+  const std::string page = Page("quiet.js", "host.idle(2);\nhost.log('not reached');\n");
+  const orvtest::tToolRun run = Run("--plugin " HANGING_PLUGIN " --page " + page + " --timeout 1");
+  EXPECT_EQ(run.code, 4) << run.err;
+  EXPECT_NE(run.err.find("timed out: the --timeout of 1 s passed while a call into the plug-in had not returned"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// A project that cannot be opened ends the run at once with exit 1 and the
+// reason: missing, a folder, a pipe (which would wait for a writer).
+TEST_F(Hostile, AProjectThatCannotBeOpenedEndsAtOnce) {
+  const std::string fifo = dir.file("pipe.ovh");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string project;
+    std::string reason;
+  } cases[] = {
+      {dir.file("absent.ovh"), "No such file or directory"},
+      {dir.path(), "it is a folder"},
+      {fifo, "it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const orvtest::tToolRun run = Run("--project " + c.project + " --timeout 100");
+    EXPECT_EQ(run.code, 1) << c.project << "\n" << run.err;
+    EXPECT_NE(run.err.find("cannot open the project " + c.project + ": " + c.reason), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(Hostile, HelpPrintsTheWholeUsage) {
+  const orvtest::tToolRun run = Run("--help");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* part : {"usage: orvandel-host", "--timeout SECONDS", "--events FILE", "exit codes: 0 done"})
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(Run("--page x.js -h").code, 0);
+}
+
+}  // namespace
+}  // namespace hostile_test
