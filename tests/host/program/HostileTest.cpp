@@ -5,6 +5,7 @@
 // after it was freed ends the run instead of passing by chance.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,36 @@ TEST_F(Hostile, AProjectThatCannotBeOpenedEndsAtOnce) {
     EXPECT_EQ(run.code, 1) << c.project << "\n" << run.err;
     EXPECT_NE(run.err.find("cannot open the project " + c.project + ": " + c.reason), std::string::npos) << run.err;
   }
+}
+
+// The plug-in as built finds its resources beside its file: run from a
+// folder of its own without ORVANDEL_RESOURCES, the view has the navigation
+// control. Without any string table (the variable naming an empty folder)
+// the project still opens and every warning names its number: nothing ends
+// the process.
+TEST_F(Hostile, ThePluginAsBuiltFindsItsResources) {
+  // A model entry that is no text: a warning of the string table.
+  const std::string project = FlatProject("flat.ovh", "[MODELS]\n0 = 12 no string\n");
+  ::mkdir(dir.file("empty").c_str(), 0700);
+  const std::string env = "cd " + dir.path() + " && HOME=" + dir.file("home") + " ";
+  const orvtest::tToolRun beside = orvtest::RunTool(
+      env + "env -u ORVANDEL_RESOURCES " HOST_PATH " --project " + project + " --out " + dir.file("beside.png"));
+  ASSERT_EQ(beside.code, 0) << beside.err;
+  const orvtest::tToolRun none = orvtest::RunTool(env + "ORVANDEL_RESOURCES=" + dir.file("empty") + " " HOST_PATH +
+                                                  " --project " + project + " --out " + dir.file("none.png"));
+  ASSERT_EQ(none.code, 0) << none.err;
+  EXPECT_NE(none.err.find("(its text is missing from the string table)"), std::string::npos) << none.err;
+  // The navigation control's ring and its slider lie at the top right.
+  const hosttest::tPicture with = hosttest::LoadPicture(dir.file("beside.png"));
+  const hosttest::tPicture without = hosttest::LoadPicture(dir.file("none.png"));
+  ASSERT_EQ(with.width, 640);
+  ASSERT_EQ(without.width, 640);
+  int differing = 0;
+  for (int y = 10; y < 200; ++y)
+    for (int x = 540; x < 635; ++x)
+      if (std::abs(with.At(x, y)[0] - without.At(x, y)[0]) + std::abs(with.At(x, y)[2] - without.At(x, y)[2]) > 60)
+        ++differing;
+  EXPECT_GT(differing, 1000) << "the navigation control is not drawn";
 }
 
 TEST_F(Hostile, HelpPrintsTheWholeUsage) {
