@@ -123,6 +123,35 @@ TEST_F(Hostile, ThePluginAsBuiltFindsItsResources) {
   EXPECT_GT(differing, 1000) << "the navigation control is not drawn";
 }
 
+// A pipe named as a model, by a model record, by the MODELS section or as a
+// video, is refused with a warning naming it; the project loads without it
+// and the view completes, where a plain open would wait for a writer for
+// ever.
+TEST_F(Hostile, APipeNamedAsAModelOrVideoIsRefused) {
+  const std::string pipe = dir.file("model.x");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string section;
+    std::string warning;
+  } cases[] = {
+      {"model record", "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 500 -500 0 0 0 0 (MdlSrc) <{>" + pipe + "<}>\n",
+       "Error loading 3D Model \"model.x\""},
+      {"MODELS section", "[MODELS]\n0 = <{>" + pipe + "<}> 0\n[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 500 -500 0 0 0 0\n",
+       "The file \"" + pipe + "\" of the project's MODELS section was not found"},
+      {"video", "[VIDEO_ON_TERRAIN]\nVideoOnTerrain = 3 500 -500 100  0 -45 0 (VidObj) <{>" + pipe +
+                    "<}> 40 0 255 500 1 128 7 <{><}> 0 0.5 0.25 0.75 60 1 0\n",
+       "Error loading 3D Model \"model.x\""},
+  };
+  for (const auto& c : cases) {
+    const std::string project = FlatProject("pipe.ovh", c.section);
+    const orvtest::tToolRun run = Run("--project " + project + " --out " + dir.file("view.png") + " --timeout 100");
+    EXPECT_EQ(run.code, 0) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << c.what << "\n" << run.err;
+  }
+}
+
 TEST_F(Hostile, HelpPrintsTheWholeUsage) {
   const orvtest::tToolRun run = Run("--help");
   EXPECT_EQ(run.code, 0) << run.err;
