@@ -61,6 +61,27 @@ TEST_F(Hostile, AHandlerReplacingItsOwnSiteEndsCleanly) {
   EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
 }
 
+// A page that loads a project from inside the messages a running load sends
+// it: the running load ends whole, the page's load follows it, and the view
+// of the last project asked for completes. (Under the address sanitizer, a
+// load freeing what the running one still uses is caught here.)
+TEST_F(Hostile, ALoadAskedForDuringALoadFollowsIt) {
+  const std::string project = FlatProject("flat.ovh");
+  const std::string page = Page("nested.js",
+                                "var nested = 0, complete = false;\n"
+                                "plugin.setEventSite({\n"
+                                "  OnOrvandelMessage: function () {\n"
+                                "    if (nested < 3) { nested++; plugin.LoadEx('" + project + "', '', '', false); } },\n"
+                                "  OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+                                "plugin.LoadEx('" + project + "', '', '', false);\n"
+                                "host.runUntil(function () { return complete; });\n"
+                                "host.log('nested ' + nested);\n");
+  const orvtest::tToolRun run = RunPoisoned("--page " + page + " --timeout 100");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "nested 3\n") << run.err;
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
+}
+
 // A call into the plug-in that never returns: the host still ends at its
 // time-out, with its exit code and the time-out named.
 TEST_F(Hostile, TheTimeOutFiresWhileAPluginCallHasNotReturned) {
