@@ -45,8 +45,10 @@ std::string Quote(const std::string& text) {
 }
 
 // How long after the page's deadline the watchdog ends a run whose page
-// engine could not stop it, and how long the ending of a run may take.
-constexpr std::chrono::milliseconds kWatchdogGrace(500);
+// engine could not stop it; how long the plug-in's start (before the page's
+// time runs) and the ending of a run may take.
+constexpr std::chrono::milliseconds kWatchdogGrace(1000);
+constexpr std::chrono::seconds kStartAllowance(10);
 constexpr std::chrono::seconds kEndingAllowance(10);
 
 // Whether path names a regular file that can be read, without blocking on
@@ -130,14 +132,14 @@ int CHostSession::Run() {
     }
   }
 
-  // The deadline holds while the plug-in is loaded and started too, and
-  // while any of its calls has not returned.
+  // The page's time runs from its start; the plug-in's start before it has
+  // an allowance of its own, and a start that hangs ends the run as well.
   const auto timeout = std::chrono::microseconds(static_cast<int64_t>(m_options.timeoutSeconds * 1e6));
   char timedOut[256];
   std::snprintf(timedOut, sizeof timedOut, "%s: timed out: the --timeout of %g s passed while a call into the plug-in "
                 "had not returned", name.c_str(), m_options.timeoutSeconds);
   CHostWatchdog watchdog(kHostTimedOut);
-  watchdog.Arm(Clock::now() + timeout + kWatchdogGrace, timedOut);
+  watchdog.Arm(Clock::now() + timeout + kStartAllowance, "timed out: the plug-in did not start in time");
 
   CBrowser browser;
   CPluginLibrary library(&browser);

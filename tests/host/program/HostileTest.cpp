@@ -82,16 +82,17 @@ TEST_F(Hostile, ALoadAskedForDuringALoadFollowsIt) {
   EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
 }
 
-// A call into the plug-in that never returns: the host still ends at its
-// time-out, with its exit code and the time-out named.
+// A call into the plug-in that never returns (its first null event): the
+// host still ends at its time-out, with its exit code and the time-out
+// named.
 TEST_F(Hostile, TheTimeOutFiresWhileAPluginCallHasNotReturned) {
-  const std::string page = Page("quiet.js", "host.idle(2);\nhost.log('not reached');\n");
+  const std::string page = Page("quiet.js", "host.log('page runs');\nhost.idle(2);\nhost.log('not reached');\n");
   const orvtest::tToolRun run = Run("--plugin " HANGING_PLUGIN " --page " + page + " --timeout 1");
   EXPECT_EQ(run.code, 4) << run.err;
   EXPECT_NE(run.err.find("timed out: the --timeout of 1 s passed while a call into the plug-in had not returned"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.out, "page runs\n");
 }
 
 // A project that cannot be opened ends the run at once with exit 1 and the
