@@ -261,6 +261,10 @@ function(orv_add_test name)
   # that it runs as well when started by hand from any folder.
   foreach(entry IN LISTS A_ENV)
     if(entry MATCHES "^ORVANDEL_RESOURCES=(.*)$")
+      # Outside the unity batches, which it would otherwise change for every
+      # such test.
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestResources.cpp PROPERTIES
+        SKIP_UNITY_BUILD_INCLUSION ON)
       target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestResources.cpp)
       target_compile_definitions(${name} PRIVATE ORV_TEST_RESOURCES="${CMAKE_MATCH_1}")
     endif()
