@@ -257,6 +257,18 @@ function(orv_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   orv_use_test_pch(${name})
+  # The resources ctest gives the tests are the program's own default, so
+  # that it runs as well when started by hand from any folder.
+  foreach(entry IN LISTS A_ENV)
+    if(entry MATCHES "^ORVANDEL_RESOURCES=(.*)$")
+      # Outside the unity batches, which it would otherwise change for every
+      # such test.
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestResources.cpp PROPERTIES
+        SKIP_UNITY_BUILD_INCLUSION ON)
+      target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestResources.cpp)
+      target_compile_definitions(${name} PRIVATE ORV_TEST_RESOURCES="${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   set(labels ${A_LABELS})
   if(A_TSAN)
     list(APPEND labels tsan)

@@ -95,10 +95,28 @@ void CMain::SetCurrDir(const char* path) {
 
 int CMain::OnFileOpen(CString path, int) {
   if (path.IsEmpty()) return 0;
-  if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", path);
-  m_bUnloadTerrain = 0;
-  if (path.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
-  return LoadFly(path, kLoadWhole, 0, nullptr, 0);
+  // A page may ask for a project from inside an event that the running load
+  // sends (its messages): opening it there would close and free, under the
+  // running load, what that load still uses. It is opened as soon as the
+  // running load has ended instead; the latest such request wins.
+  static bool opening = false;
+  static CString deferred;
+  if (opening) {
+    deferred = path;
+    return 1;
+  }
+  opening = true;
+  int result = 0;
+  for (CString next = path; !next.IsEmpty();) {
+    deferred = CString();
+    if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", next);
+    m_bUnloadTerrain = 0;
+    if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
+    result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
+    next = deferred;
+  }
+  opening = false;
+  return result;
 }
 
 long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {

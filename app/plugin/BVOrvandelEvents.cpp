@@ -37,7 +37,7 @@ int BVOrvandelEvents::AddRef() {
 
 int BVOrvandelEvents::Release() {
   if (m_pBrowser && m_pBrowser->releaseobject && m_pPage) m_pBrowser->releaseobject(m_pPage);
-  --m_nRefs;
+  if (--m_nRefs > 0) return 0;
   if (_Module.GetSite() == this) _Module.SetSite(nullptr);
   delete this;
   return 0;
@@ -45,9 +45,14 @@ int BVOrvandelEvents::Release() {
 
 int BVOrvandelEvents::Call(Method method, const NPVariant* args, uint32_t count) {
   if (!m_pBrowser || !m_pBrowser->invoke || !m_pPage) return 0;
+  // The page may replace or drop this sink from inside the handler: the
+  // call's own reference keeps the sink and the page object alive until the
+  // handler has returned, and the last release deletes it afterwards.
+  AddRef();
   NPVariant result;
   if (m_pBrowser->invoke(m_Instance, m_pPage, m_Ids[method], args, count, &result) && m_pBrowser->releasevariantvalue)
     m_pBrowser->releasevariantvalue(&result);
+  Release();
   return 0;
 }
 

@@ -16,8 +16,9 @@ class BVOrvandelEvents : public nsIBVOrvandelEvents {
 
   // Retains the page object; the new count.
   int AddRef() override;
-  // Releases the page object, forgets the sink in the fan-out when it is
-  // the one registered, and deletes this sink. 0.
+  // Releases the page object and counts down; the last reference forgets
+  // the sink in the fan-out when it is the one registered and deletes it.
+  // 0. An event call holds a reference of its own while the page runs.
   int Release() override;
   int OnFrame() override;
   int OnloadFinished() override;

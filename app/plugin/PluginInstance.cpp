@@ -8,6 +8,7 @@
 #include "app/core/api/OvAPI.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
+#include "app/core/OrvandelXModule.h"
 #include "app/objects/control/ControlData.h"
 #include "app/plugin/EntryPoints.h"
 #include "app/plugin/EventTranslation.h"
@@ -40,6 +41,9 @@ nsPluginInstance::~nsPluginInstance() {
   if (m_pSink) {
     nsIBVOrvandelEvents* sink = m_pSink;
     m_pSink = nullptr;
+    // An event call in progress may keep the sink a moment longer; no
+    // further event reaches it.
+    if (_Module.GetSite() == sink) _Module.SetSite(nullptr);
     sink->Release();
   }
 }

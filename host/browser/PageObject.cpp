@@ -1,7 +1,9 @@
 #include "host/browser/PageObject.h"
 
 #include <cstdio>
+#include <functional>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -15,8 +17,14 @@ bool Invoke(NPObject* object, NPIdentifier method, const NPVariant* args, uint32
     if (i) call += ",";
     call += DescribeVariant(args[i]);
   }
-  static_cast<CPageObject*>(object)->calls.push_back(call + ")");
+  CPageObject* page = static_cast<CPageObject*>(object);
+  page->calls.push_back(call + ")");
   *result = VoidVariant();
+  if (page->react) {
+    // The handler may let go of the last reference to this object.
+    const std::function<void(const std::string&)> react = page->react;
+    react(CBrowser::IdentifierName(method));
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 
 struct CPageObject : NPObject {
   std::vector<std::string> calls;
+  // Run after each call is recorded, with the method's name: what the page
+  // does inside its handler.
+  std::function<void(const std::string& method)> react;
 
   // A new page object in the current browser, one reference held by the
   // caller.

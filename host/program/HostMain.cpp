@@ -41,9 +41,14 @@ int main(int argc, char** argv) {
   tHostOptions options;
   std::string error;
   if (!ParseHostOptions(argc, argv, &options, &error)) {
-    if (!error.empty()) std::fprintf(stderr, "orvandel-host: %s\n", error.c_str());
+    std::fprintf(stderr, "orvandel-host: %s\n", error.c_str());
     std::fputs(HostUsage(), stderr);
     return kHostUsage;
+  }
+  if (options.help) {
+    std::fputs(HostHelp(), stdout);
+    std::fputs(HostUsage(), stdout);
+    return std::fflush(stdout) == 0 ? kHostDone : kHostPageError;
   }
   if (options.plugin.empty()) options.plugin = PluginBesideProgram();
   if (!options.x11) {

@@ -33,12 +33,38 @@ const char* HostUsage() {
          "exit codes: 0 done, 1 page error, 2 usage, 3 plug-in not loadable, 4 time-out\n";
 }
 
+const char* HostHelp() {
+  return "orvandel-host: the browser stand-in. It loads the plug-in file, gives it a window, runs a page\n"
+         "script (or the built-in page of a project) against it and can save its view as PNG.\n"
+         "\n"
+         "  --plugin LIB        the plug-in file (default: libnporvandel.so beside this program)\n"
+         "  --page PAGE.js      a page script; it reaches the plug-in as `plugin` and the host as `host`\n"
+         "  --project FILE      open a project with the built-in page: load it, wait for a complete view\n"
+         "                      (a frame at quality 100), save it with --out; a project file that cannot\n"
+         "                      be opened ends the run at once with exit 1 and the reason\n"
+         "  --size WxH          the plug-in area in pixels (default 640x480, each side 1 to 8192)\n"
+         "  --at X,Y            the plug-in area's place in the browser window (default 0,0)\n"
+         "  --window offscreen|x11\n"
+         "                      offscreen (default) or an X11 window that stays open after the page\n"
+         "                      ends, until it is closed\n"
+         "  --idle-ms MS        the interval of null events, 0 to 60000 (default 0: as fast as frames go)\n"
+         "  --timeout SECONDS   the run's deadline (default 120): when it passes the host ends with exit 4\n"
+         "                      and says so, even while a call into the plug-in has not returned\n"
+         "  --out VIEW.png      where the built-in page of --project saves the view\n"
+         "  --events FILE       the page's events, one a line\n"
+         "  --help, -h          this text\n"
+         "\n"
+         "The plug-in finds its resources (texts, navigation control pictures) in the folder\n"
+         "`resources` beside the plug-in file, or in $ORVANDEL_RESOURCES when that is set.\n"
+         "\n";
+}
+
 bool ParseHostOptions(int argc, const char* const* argv, tHostOptions* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
-      *error = "";
-      return false;
+      o->help = true;
+      return true;
     }
     if (option.rfind("--", 0) != 0) {
       *error = "unexpected argument " + option;

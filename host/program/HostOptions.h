@@ -17,13 +17,17 @@ struct tHostOptions {
   double timeoutSeconds = 120;
   std::string out;     // the view saved at the end of the built-in page
   std::string events;  // the file of the page's events, one a line
+  bool help = false;   // --help: print the usage and do nothing else
 };
 
 // The largest plug-in area side the host makes.
 constexpr int kMaxHostSide = 8192;
 
 // Reads argv into *options; false with the reason in *error when the line is
-// not one the host takes.
+// not one the host takes. --help (or -h) anywhere sets options->help and
+// ends the reading.
 bool ParseHostOptions(int argc, const char* const* argv, tHostOptions* options, std::string* error);
-// The usage text.
+// The usage text: the command line and the exit codes.
 const char* HostUsage();
+// What --help prints before the usage: what the host does and each option.
+const char* HostHelp();

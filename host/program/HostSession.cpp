@@ -1,7 +1,14 @@
 #include "host/program/HostSession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +18,7 @@
 #include "engine/media/image/WritePng.h"
 #include "host/browser/PluginLibrary.h"
 #include "host/input/HostInput.h"
+#include "host/program/HostWatchdog.h"
 #include "host/window/X11Window.h"
 #include "platform/carbon/QuickDraw.h"
 
@@ -36,6 +44,32 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
+// How long after the page's deadline the watchdog ends a run whose page
+// engine could not stop it; how long the plug-in's start (before the page's
+// time runs) and the ending of a run may take.
+constexpr std::chrono::milliseconds kWatchdogGrace(1000);
+constexpr std::chrono::seconds kStartAllowance(10);
+constexpr std::chrono::seconds kEndingAllowance(10);
+
+// Whether path names a regular file that can be read, without blocking on
+// anything else (a pipe would wait for a writer); the reason when not.
+bool ProjectReadable(const std::string& path, std::string* reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  struct stat st = {};
+  const bool known = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  const bool regular = known && S_ISREG(st.st_mode);
+  if (!regular) *reason = !known ? "its kind cannot be read" : S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+  return regular;
+}
+
+// Why the built-in page gives up on a project that draws no frame.
+constexpr const char* kProjectRefused = "the plug-in draws no view of it (its message says why)";
+
 EMouseButton ButtonOf(int button) {
   return button == 1 ? EMouseButton::kRight : button == 2 ? EMouseButton::kMiddle : EMouseButton::kLeft;
 }
@@ -43,10 +77,15 @@ EMouseButton ButtonOf(int button) {
 }  // namespace
 
 std::string ProjectPage(const std::string& project, const std::string& out) {
-  // Complete: the frame reports quality 100.
-  return "var complete = false;\n"
-         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+  // Complete: the frame reports quality 100. A project that opened draws
+  // frames from the first idle on (and says so at the end of the first);
+  // one that did not open draws none, and the plug-in's message said why.
+  return "var complete = false, drawn = false, idles = 0;\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; },\n"
+         "                      OnFrame: function () { drawn = true; }, OnloadFinished: function () { drawn = true; } });\n"
          "plugin.LoadEx(" + Quote(project) + ", '', '', false);\n"
+         "host.runUntil(function () { return drawn || idles++ == 3; });\n"
+         "if (!drawn) throw new Error('the project could not be opened: " + kProjectRefused + "');\n"
          "host.runUntil(function () { return complete; });\n" +
          (out.empty() ? std::string() : "host.save(" + Quote(out) + ");\n");
 }
@@ -73,6 +112,12 @@ int CHostSession::Run() {
     const size_t slash = m_options.page.rfind('/');
     name = slash == std::string::npos ? m_options.page : m_options.page.substr(slash + 1);
   } else {
+    std::string reason;
+    if (!ProjectReadable(m_options.project, &reason)) {
+      std::fprintf(stderr, "orvandel-host: cannot open the project %s: %s\n", m_options.project.c_str(),
+                   reason.c_str());
+      return kHostPageError;
+    }
     char* resolved = ::realpath(m_options.project.c_str(), nullptr);
     const std::string project = resolved ? resolved : m_options.project;
     std::free(resolved);
@@ -86,6 +131,15 @@ int CHostSession::Run() {
       return kHostUsage;
     }
   }
+
+  // The page's time runs from its start; the plug-in's start before it has
+  // an allowance of its own, and a start that hangs ends the run as well.
+  const auto timeout = std::chrono::microseconds(static_cast<int64_t>(m_options.timeoutSeconds * 1e6));
+  char timedOut[256];
+  std::snprintf(timedOut, sizeof timedOut, "%s: timed out: the --timeout of %g s passed while a call into the plug-in "
+                "had not returned", name.c_str(), m_options.timeoutSeconds);
+  CHostWatchdog watchdog(kHostTimedOut);
+  watchdog.Arm(Clock::now() + timeout + kStartAllowance, "timed out: the plug-in did not start in time");
 
   CBrowser browser;
   CPluginLibrary library(&browser);
@@ -127,10 +181,15 @@ int CHostSession::Run() {
       browser.Release(scriptable);
       if (m_events.is_open())
         engine->SetEventSink([this](const std::string& line) { m_events << line << '\n' << std::flush; });
-      engine->SetDeadline(Clock::now() + std::chrono::microseconds(
-                                             static_cast<int64_t>(m_options.timeoutSeconds * 1e6)));
+      const Clock::time_point deadline = Clock::now() + timeout;
+      engine->SetDeadline(deadline);
+      // The page engine stops a page between its own steps; the watchdog,
+      // a moment later, one stuck inside a call into the plug-in.
+      watchdog.Arm(deadline + kWatchdogGrace, timedOut);
       m_nextIdle = Clock::now();
-      switch (engine->Run(source, name)) {
+      const EPageEnd end = engine->Run(source, name);
+      watchdog.Disarm();
+      switch (end) {
         case EPageEnd::kDone:
           code = engine->ExitCode();
           // A window stays until the user closes it.
@@ -152,6 +211,7 @@ int CHostSession::Run() {
     }
     // The page's objects go while the instance lives, then the instance
     // (which releases the event site), then the heap.
+    watchdog.Arm(Clock::now() + kEndingAllowance, "ending the plug-in did not finish in time");
     engine->Release();
     instance.Destroy();
     engine.reset();

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 namespace orvfolders {
@@ -64,16 +66,17 @@ std::string TempFolder() {
   return std::string();
 }
 
-std::string ResourcesFolder(const void* codeAddress) {
-  const char* overridden = std::getenv("ORVANDEL_RESOURCES");
-  if (overridden && *overridden) {
-    std::string folder = overridden;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return IsFolder(folder) ? folder : std::string();
-  }
+namespace {
+
+// The code of the file whose side holds the resources when the code asking
+// lies in another (set by the plug-in file as it is loaded).
+std::atomic<const void*> g_resourcesAnchor{nullptr};
+
+// The folder "resources" beside the file that holds address; empty unless
+// it is an existing folder.
+std::string ResourcesBeside(const void* address) {
   Dl_info info;
-  const void* address = codeAddress ? codeAddress : reinterpret_cast<const void*>(&ResourcesFolder);
-  if (::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return std::string();
+  if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return std::string();
   char resolved[PATH_MAX];
   if (!::realpath(info.dli_fname, resolved)) return std::string();
   std::string path = resolved;
@@ -81,6 +84,23 @@ std::string ResourcesFolder(const void* codeAddress) {
   if (slash == std::string::npos) return std::string();
   std::string folder = path.substr(0, slash) + "/resources";
   return IsFolder(folder) ? folder : std::string();
+}
+
+}  // namespace
+
+void SetResourcesAnchor(const void* codeAddress) { g_resourcesAnchor.store(codeAddress); }
+
+std::string ResourcesFolder(const void* codeAddress) {
+  const char* overridden = std::getenv("ORVANDEL_RESOURCES");
+  if (overridden && *overridden) {
+    std::string folder = overridden;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return IsFolder(folder) ? folder : std::string();
+  }
+  const void* address = codeAddress ? codeAddress : reinterpret_cast<const void*>(&ResourcesFolder);
+  std::string folder = ResourcesBeside(address);
+  if (folder.empty()) folder = ResourcesBeside(g_resourcesAnchor.load());
+  return folder;
 }
 
 bool MakeFolders(const std::string& path, unsigned mode) {

@@ -27,8 +27,14 @@ std::string TempFolder();
 
 // The resources folder: $ORVANDEL_RESOURCES when set, else the folder
 // "resources" beside the shared library (or program) that holds codeAddress
-// (this library when null). Empty unless it is an existing folder.
+// (this library when null), else the one beside the file of the anchor.
+// Empty unless it is an existing folder.
 std::string ResourcesFolder(const void* codeAddress = nullptr);
+
+// Names code inside the file beside which the resources lie when the code
+// that asks for them was linked into a library of its own (the plug-in file
+// sets it as it is loaded; null forgets it).
+void SetResourcesAnchor(const void* codeAddress);
 
 // Creates path and every missing parent with the given mode; true when the
 // folder exists at the end.

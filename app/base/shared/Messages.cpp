@@ -31,6 +31,17 @@ bool SilencedByPageCall(const char* text) {
   return CComMethodCall::m_bDisplayError == 0;
 }
 
+// The string table's text of id. Without it (no string table beside the
+// plug-in, or an id it lacks) the message still reaches the user, by its
+// number, and is silenced like any other: a missing text never ends the
+// process.
+CString TableText(UINT id) {
+  CString text;
+  if (text.LoadString(id)) return text;
+  text.Format("Message %u (its text is missing from the string table)", id);
+  return text;
+}
+
 }  // namespace
 
 void SetOvMessageBoxCall(OvMessageBoxCall call) { BoxCall() = std::move(call); }
@@ -45,10 +56,9 @@ int OvMessageBox(const char* text, const char* caption, UINT style) {
 
 int OvMessageBox(UINT textId, UINT captionId, UINT style) {
   if (CSuppressMessages::m_bSuppressMessages) return kOvMessageSilenced;
-  CString text;
+  const CString text = TableText(textId);
   CString caption;
-  text.LoadString(textId);
-  caption.LoadString(captionId);
+  if (!caption.LoadString(captionId)) caption = kOvWarningCaption;
   return OvMessageBox(text, caption, style);
 }
 
@@ -63,9 +73,7 @@ void OvWarningMessage(const char* text, UINT style) {
 
 void OvWarningMessage(UINT id) {
   if (CSuppressMessages::m_bSuppressMessages) return;
-  CString text;
-  OvAssert(text.LoadString(id), __FILE__, __LINE__, "string-table id");
-  OvWarningMessage(text, MB_ICONSTOP);
+  OvWarningMessage(TableText(id), MB_ICONSTOP);
 }
 
 void OvDisplayLastError() {

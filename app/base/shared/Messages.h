@@ -33,13 +33,15 @@ class CSuppressMessages {
 // error); otherwise the box's result. A box without a main window gets the
 // style bit 0x40.
 int OvMessageBox(const char* text, const char* caption, UINT style);
-// The same with both texts from the string table.
+// The same with both texts from the string table; a text missing from it is
+// named by its number, a missing caption is "Orvandel Error".
 int OvMessageBox(UINT textId, UINT captionId, UINT style);
 // A warning captioned "Orvandel Error", with the style bit 0x80 (0xC0 when no
 // main window owns it); silenced like OvMessageBox.
 void OvWarningMessage(const char* text, UINT style);
 // The warning of a string-table id with the style 32. An id missing from the
-// table is an internal error: the process ends (OvAssert).
+// table (or a missing table) gives a warning that names the id's number,
+// silenced like any other.
 void OvWarningMessage(UINT id);
 // The system's text of its last error, shown as a warning with the style 32.
 void OvDisplayLastError();

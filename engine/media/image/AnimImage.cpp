@@ -1,10 +1,12 @@
 #include "engine/media/image/AnimImage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/media/bitmap/LomixBitmap.h"
+#include "engine/media/io/RegularFile.h"
 
 namespace {
 
@@ -71,8 +73,12 @@ std::string PictureSizeRefusal(int64_t width, int64_t height) {
 
 bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes, std::string* refusal) {
   bytes->clear();
-  FILE* file = name ? std::fopen(name, "rb") : nullptr;
-  if (!file) return false;
+  FILE* file = OpenRegularFile(name);
+  if (!file) {
+    // A pipe or device is never read: it could wait for ever or never end.
+    if (errno == EINVAL && refusal) *refusal = "not a regular file (a pipe or device is not read)";
+    return false;
+  }
   // One byte past the cap tells a file at the cap from a longer one.
   uint8_t chunk[65536];
   size_t n;

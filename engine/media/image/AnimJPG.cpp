@@ -13,6 +13,8 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "engine/media/io/RegularFile.h"
+
 namespace {
 
 // The most scans a progressive picture may have. Encoders write about ten
@@ -68,7 +70,7 @@ int CAnimJPG::Open(char* name) {
   tJpegRead read;
   std::memset(&read.info, 0, sizeof read.info);
   std::memset(&read.progress, 0, sizeof read.progress);
-  read.file = name ? std::fopen(name, "rb") : nullptr;
+  read.file = OpenRegularFile(name);
   if (!read.file) return 0;
   read.info.err = jpeg_std_error(&read.error.manager);
   read.error.manager.error_exit = OnError;

@@ -1,11 +1,12 @@
 #include "engine/media/io/BinInputBuffer.h"
+#include "engine/media/io/RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 BinInputBuffer::BinInputBuffer(const char* path) : m_path(path ? path : "") {
-  FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  FILE* file = OpenRegularFile(path);
   if (!file) return;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long end = std::ftell(file);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/lzrw3/Lzrw3.h"
+#include "engine/media/io/RegularFile.h"
 #include "platform/log/Log.h"
 #include "wximpl/file/Folders.h"
 
@@ -36,7 +37,7 @@ struct tReader {
 };
 
 bool Open(const char* path, tReader* r) {
-  r->file.reset(std::fopen(path, "rb"));
+  r->file.reset(OpenRegularFile(path));
   if (!r->file) return false;
   if (std::fseek(r->file.get(), 0, SEEK_END) != 0) return false;
   const long size = std::ftell(r->file.get());
@@ -132,7 +133,7 @@ bool IsSafePackageName(const char* name) {
 }
 
 int IsCompressed(const char* path) {
-  File f(path ? std::fopen(path, "rb") : nullptr);
+  File f(path ? OpenRegularFile(path) : nullptr);
   unsigned char head[4];
   if (!f || std::fread(head, 1, 4, f.get()) != 4) return 0;
   return std::memcmp(head, kPackageMagic, 3) == 0;

@@ -21,7 +21,9 @@ constexpr int kPackagePathMax = 1023;  // longest path of an unpacked file
 constexpr uint64_t kLzrwMaxExpansion = 9;
 
 // 1 when the file's first three bytes are "xpc" (four bytes could be read),
-// else 0, also when it cannot be opened.
+// else 0, also when it cannot be opened. Only a regular file is read (a pipe
+// or device is refused without waiting on it), here and in
+// UnCompressAllFiles.
 int IsCompressed(const char* path);
 
 // Unpacks every file of the package into the existing folder. When name is

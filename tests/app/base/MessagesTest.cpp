@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/base/shared/ComMethodCall.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/FakeAppServices.h"
+#include "tests/support/TempDir.h"
 #include "wximpl/dialogs/MessageBox.h"
+#include "wximpl/string/StringTable.h"
 
 namespace {
 
@@ -137,8 +140,45 @@ TEST_F(MessagesTest, WarningOfStringTableIdShowsItsText) {
   EXPECT_EQ(shown_.style, MB_ICONSTOP | 0xC0u);
 }
 
-TEST_F(MessagesTest, WarningOfMissingStringTableIdEndsTheProcess) {
-  EXPECT_EXIT(OvWarningMessage(19999u), ::testing::ExitedWithCode(255), "ASSERT ERROR on .*Messages.cpp:[0-9]+\n");
+// A text missing from the string table, or a missing table altogether, is a
+// warning that names the message's number; a silent page call stays silent.
+TEST_F(MessagesTest, AMissingTextIsAWarningWithItsNumber) {
+  std::string text;
+  SetMessageBoxPresenter([&](const char* t, const char*, long) {
+    text = t;
+    return wxID_OK;
+  });
+  const std::string numbered = "Message 19999 (its text is missing from the string table)";
+  OvWarningMessage(19999u);
+  EXPECT_EQ(text, numbered);
+  EXPECT_EQ(shown_.count, 1);
+
+  CComMethodCall::m_nCallInProgress = 1;
+  CComMethodCall::m_bDisplayError = 0;
+  shown_ = tShown{};
+  OvWarningMessage(19999u);
+  EXPECT_EQ(shown_.count, 0);
+  EXPECT_STREQ(CComMethodCall::m_LastError, numbered.c_str());
+  EXPECT_EQ(OvMessageBox(19999u, 19998u, MB_OK), 2);
+  EXPECT_EQ(shown_.count, 0);
+  CComMethodCall::m_nCallInProgress = 0;
+
+  // No string table at all: the texts every warning uses are missing.
+  orvtest::TempDir empty;
+  const char* kept = std::getenv("ORVANDEL_RESOURCES");
+  const std::string before = kept ? kept : "";
+  ::setenv("ORVANDEL_RESOURCES", empty.path().c_str(), 1);
+  StringTableReset();
+  text.clear();
+  OvWarningMessage(57005u);
+  EXPECT_EQ(text, "Message 57005 (its text is missing from the string table)");
+  EXPECT_EQ(OvMessageBox(57006u, 57007u, MB_OK), IDOK);
+  EXPECT_EQ(text, "Message 57006 (its text is missing from the string table)");
+  if (kept)
+    ::setenv("ORVANDEL_RESOURCES", before.c_str(), 1);
+  else
+    ::unsetenv("ORVANDEL_RESOURCES");
+  StringTableReset();
 }
 
 TEST_F(MessagesTest, LastSystemErrorIsShownAsWarningOrBecomesTheCallsError) {

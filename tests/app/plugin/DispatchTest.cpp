@@ -1,7 +1,9 @@
 // The page's scripting object through the loaded plug-in: which names it
 // answers, the dispatch of every method by its exact argument count, the one
 // property, and the event object the page registers.
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,48 @@ TEST_F(Shell, TheEventSiteTakesOnlyObjectsAndHoldsOne) {
   EXPECT_EQ(second->referenceCount, 1u);
   browser.Release(first);
   browser.Release(second);
+  EXPECT_EQ(browser.LiveObjects(), 0u);
+}
+
+// A page that replaces its event site from inside one of that site's
+// handlers: the sink the event came through stays whole until the handler
+// has returned, the replaced sinks and page objects all go afterwards, and
+// the events go on to the newest site. (Under the address sanitizer a sink
+// freed under its own call is caught here.)
+TEST_F(Shell, AHandlerMayReplaceTheSiteThatCallsIt) {
+  StartInstance();
+  int swaps = 0;
+  std::vector<std::string> seen;
+  std::function<void(CPageObject*)> arm = [&](CPageObject* page) {
+    page->react = [&](const std::string& method) {
+      seen.push_back(method);
+      CPageObject* next = CPageObject::Create(nullptr);
+      arm(next);
+      ++swaps;
+      EXPECT_TRUE(Call("setEventSite", {ObjectVariant(next)}));
+      browser.Release(next);  // the site holds it now
+    };
+  };
+  CPageObject* first = CPageObject::Create(nullptr);
+  arm(first);
+  EXPECT_TRUE(Call("setEventSite", {ObjectVariant(first)}));
+  browser.Release(first);
+  const std::string project = home.file("cells.ovh");
+  std::ofstream(project, std::ios::binary)
+      << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName << "\n";
+  EXPECT_TRUE(Call("LoadEx", {StringVariant(project), StringVariant("", 0), StringVariant("", 0), BoolVariant(false)}));
+  for (int i = 0; i < 3; ++i) instance.Input()->Idle();
+  instance.Input()->MoveTo(20, 30);
+  instance.Input()->Press(EMouseButton::kLeft);
+  instance.Input()->Release(EMouseButton::kLeft);
+  instance.Input()->Press(EMouseButton::kRight);
+  instance.Input()->Release(EMouseButton::kRight);
+  for (const char* method : {"OnFrame", "OnloadFinished", "OnRenderQualityChanged", "OnLButtonDown", "OnRButtonDown"})
+    EXPECT_NE(std::find(seen.begin(), seen.end(), method), seen.end()) << method;
+  EXPECT_EQ(swaps, static_cast<int>(seen.size()));
+  // Only the newest site's page object is left, held by the instance.
+  EXPECT_EQ(browser.LiveObjects(), 2u);  // the scripting object and the newest page
+  EndInstance();
   EXPECT_EQ(browser.LiveObjects(), 0u);
 }
 

@@ -95,6 +95,19 @@ TEST_F(UserFoldersTest, ResourcesFromTheEnvironmentOrBesideTheCode) {
   EXPECT_EQ(orvfolders::ResourcesFolder(here), "");
   ASSERT_EQ(::mkdir(beside.c_str(), 0755), 0);
   EXPECT_EQ(orvfolders::ResourcesFolder(here), beside);
+
+  // Code in a library of its own (the platform library, where none lie)
+  // finds them beside the file of the anchor (the plug-in file names
+  // itself so); the variable still wins.
+  if (orvfolders::ResourcesFolder().empty()) {
+    orvfolders::SetResourcesAnchor(here);
+    EXPECT_EQ(orvfolders::ResourcesFolder(), beside);
+    ::setenv("ORVANDEL_RESOURCES", res.c_str(), 1);
+    EXPECT_EQ(orvfolders::ResourcesFolder(), res);
+    ::unsetenv("ORVANDEL_RESOURCES");
+    orvfolders::SetResourcesAnchor(nullptr);
+    EXPECT_EQ(orvfolders::ResourcesFolder(), "");
+  }
   ::rmdir(beside.c_str());
 }
 

@@ -35,6 +35,8 @@ TEST(ToolsBadInput, EachIsRefusedWithItsReason) {
   ASSERT_TRUE(orvtest::WriteFile(dir.file("good.scene"), "polygon 1,0,-1 2,0,-1 2,0,-2\n"));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("past.txt"), "vertex 0 0 0\nvertex 1 0 0\nface 0 1 2\n"));
   ASSERT_TRUE(orvtest::WriteFile(dir.file("past.flt.txt"), "vertex 68 0 0 0\nface 0 0 0 1 2\n"));
+  for (const char* size : {"-5", "0", "nan", "big"})
+    ASSERT_TRUE(orvtest::WriteFile(dir.file(std::string("box") + size + ".flt.txt"), std::string("box ") + size + "\n"));
   const std::string o = " --size 160x120 -o " + out;
   const std::string scene = flat + " --scene " + dir.file("good.scene");
   const std::string dead = std::to_string(orvtest::FreeLoopbackPort());
@@ -72,6 +74,10 @@ TEST(ToolsBadInput, EachIsRefusedWithItsReason) {
       {FLTWRITE, dir.file("x.flt") + " " + dir.path(), 1, "it is a folder, not a file"},
       {FLTWRITE, dir.file("x.flt") + " " + dir.file("past.flt.txt"), 2, "face names vertex 1, past the 1 vertices"},
       {FLTWRITE, dir.file("x.flt") + " --bogus", 2, "unknown option --bogus"},
+      {FLTWRITE, dir.file("x.flt") + " " + dir.file("box-5.flt.txt"), 2, "box takes an edge length above 0 and at most 1000000, not -5"},
+      {FLTWRITE, dir.file("x.flt") + " " + dir.file("box0.flt.txt"), 2, "not 0"},
+      {FLTWRITE, dir.file("x.flt") + " " + dir.file("boxnan.flt.txt"), 2, "not nan"},
+      {FLTWRITE, dir.file("x.flt") + " " + dir.file("boxbig.flt.txt"), 2, "not big"},
       {XPCPACK, dir.file("p.xpc") + " ../up.png=" + sun, 2, "the entry name ../up.png would leave the package's folder"},
       {XPCPACK, dir.file("p.xpc") + " /abs.png=" + sun, 2, "the entry name /abs.png would leave the package's folder"},
       {XPCPACK, dir.file("p.xpc") + " a.png=" + sun + " a.png=" + sun, 2, "the entry name a.png is given twice"},

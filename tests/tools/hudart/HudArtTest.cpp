@@ -3,6 +3,7 @@
 // the control looks for where its geometry puts them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/view/hud/HudElevation.h"
 #include "app/view/hud/HudMask.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToolRun.h"
 #include "tools/hudart/HudArt.h"
 
 namespace {
@@ -70,3 +72,28 @@ TEST(HudArt, MasksCarryTheirValuesWhereTheControlLooks) {
 }
 
 }  // namespace
+
+namespace hudart_command_line {
+
+// The command line: --help prints the usage and writes nothing; an option it
+// does not know, or a folder missing or doubled, is refused with exit 2.
+TEST(HudArtTool, AnswersHelpAndRefusesWhatItDoesNotTake) {
+  orvtest::TempDir dir;
+  const std::string tool = "cd " + dir.path() + " && " HUDART;
+  orvtest::ExpectToolCases(tool, {
+                                     {"--help", 0, "usage: hudart FOLDER"},
+                                     {"-h", 0, "exit codes:"},
+                                     {"", 2, "give one folder"},
+                                     {"a b", 2, "give one folder"},
+                                     {"--frobnicate", 2, "unknown option --frobnicate"},
+                                 });
+  EXPECT_FALSE(std::filesystem::exists(dir.file("--help")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("-h")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("--frobnicate")));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("art")));
+  const orvtest::tToolRun run = orvtest::RunTool(tool + " art");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("art/" + HudMaskFile(7139u))));
+}
+
+}  // namespace hudart_command_line

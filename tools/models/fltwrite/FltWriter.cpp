@@ -1,10 +1,17 @@
 #include "tools/models/fltwrite/FltWriter.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string>
 
 namespace {
+
+// The largest edge length of the test box: its corners stay well inside the
+// range of the model's single-precision vertices.
+constexpr double kMaxBoxSize = 1e6;
 
 // A growing big-endian byte stream.
 class Out {
@@ -266,8 +273,16 @@ bool ParseFltScene(const std::string& text, tFltScene* scene, std::string* error
     std::string word;
     if (!(in >> word) || word[0] == '#') continue;
     if (word == "box") {
+      // The edge length: a box has a size above 0 that a model can hold.
       double size = 1;
-      in >> size;
+      std::string given;
+      if (in >> given) {
+        char* end = nullptr;
+        size = std::strtod(given.c_str(), &end);
+        if (*end != 0 || !std::isfinite(size) || size <= 0 || size > kMaxBoxSize)
+          return fail("box takes an edge length above 0 and at most " + std::to_string(int(kMaxBoxSize)) +
+                      ", not " + given);
+      }
       *scene = FltBoxScene(size);
     } else if (word == "texture") {
       tFltTexture t;

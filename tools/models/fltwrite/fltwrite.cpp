@@ -11,7 +11,7 @@ const char* const kUsage =
     "usage: fltwrite OUT.flt SCENE\n"
     "  OUT.flt  the model file to write\n"
     "  SCENE    a scene description, one item a line ('-' for standard input):\n"
-    "             box [SIZE]                 the six-sided test box\n"
+    "             box [SIZE]                 the six-sided test box, edge SIZE above 0 (default 1)\n"
     "             texture NAME [PATTERN]     a texture palette entry\n"
     "             vertex 68|69|70|71 X Y Z [U V]   a vertex palette record\n"
     "             push | pop                 a level\n"
@@ -20,7 +20,8 @@ const char* const kUsage =
     "             face PATTERN TRANSPARENCY A B C [D ...]   a face and its vertex list\n"
     "             group | object | comment   records a reader passes over\n"
     "             fault zero-length|short-length|offset-off-palette|\n"
-    "                   record-past-file|deep-nesting|pop-at-level-zero\n";
+    "                   record-past-file|deep-nesting|pop-at-level-zero\n"
+    "exit codes: 0 written, 1 a file cannot be read or written, 2 a bad option or description\n";
 
 }  // namespace
 

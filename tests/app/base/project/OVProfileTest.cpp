@@ -148,9 +148,9 @@ TEST_F(PackedTest, BrokenPackedFilesFailWithinTheLimit) {
       {"offset 9", "--offset 9"},
       {"offset past the end", "--offset " + std::to_string(good.size())},
       {"offset at the last 3 bytes", "--offset " + std::to_string(good.size() - 3)},
-      {"offset negative", "--offset -8"},
+      {"offset negative", "--raw --offset -8"},
       {"plain length 0", "--plain-length 0"},
-      {"plain length -1", "--plain-length -1"},
+      {"plain length -1", "--raw --plain-length -1"},
       {"plain length 2^31 - 1", "--plain-length 2147483647"},
       // Within the limit: the text grows as the stream's bytes arrive, so a
       // small file announcing 256 MiB costs what it holds.
@@ -269,6 +269,8 @@ TEST(FlyPackTool, RefusesBadArguments) {
                                         {"", 2, "no text file given"},
                                         {"a.txt", 2, "no output file given"},
                                         {"a.txt -o x.fly --offset many", 2, "--offset takes a 32-bit number"},
+                                        {"a.txt -o x.fly --offset -5", 2, "not -5 (--raw writes any 32-bit value)"},
+                                        {"a.txt -o x.fly --plain-length -1", 2, "not -1 (--raw writes"},
                                         {"a.txt -o x.fly --format 256", 2, "--format takes a number from 0 to 255"},
                                         {"/no/such/file.txt -o x.fly", 1, "cannot open /no/such/file.txt"},
                                         {"--help", 0, "usage: flypack"},

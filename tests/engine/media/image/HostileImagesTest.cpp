@@ -5,6 +5,7 @@
 // caps, and a refusal for size names the file and its reason.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -178,8 +179,9 @@ TEST_P(HugeImages, AreRefusedWithTheirSizeBeforeDecoding) {
 INSTANTIATE_TEST_SUITE_P(Files, HugeImages, ::testing::ValuesIn(Huge()),
                          [](const ::testing::TestParamInfo<tHuge>& info) { return std::string(info.param.name); });
 
-// A picture name that leads to an endless file: the reader stops at the cap
-// and refuses it, for every reader that reads the whole file.
+// A picture name that leads to an endless file (a device): every reader
+// that reads the whole file refuses it unread, as it refuses a pipe, which
+// would wait for a writer.
 TEST_F(HostileImages, EndlessFileIsReadOnlyToTheCap) {
   for (const char* name : {"zero.png", "zero.gif", "zero.rgb"}) {
     SCOPED_TRACE(name);
@@ -188,8 +190,13 @@ TEST_F(HostileImages, EndlessFileIsReadOnlyToTheCap) {
     CImageLoader loader(1);
     EXPECT_NE(loader.Open(link.c_str()), 0);
     const std::string error = GetLomixD3DError();
-    EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   }
+  const std::string pipe = dir.file("pipe.png");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  CImageLoader loader(1);
+  EXPECT_NE(loader.Open(pipe.c_str()), 0);
+  EXPECT_NE(GetLomixD3DError().find("not a regular file"), std::string::npos) << GetLomixD3DError();
 }
 
 }  // namespace
