@@ -1,6 +1,11 @@
 // COvAPI: the camera and view methods of the page interface. Page numbers
 // are checked where they enter: a call with a number that is not finite, or
-// beyond kOvPlaceNumberLimit, is refused before anything moves.
+// beyond kOvPlaceNumberLimit, is refused before anything moves. So are
+// numbers that no page can mean: a negative distance to fly to or zoom to.
+// A fly-to point beyond the terrain (on a globe: beyond a pole) is the
+// call's error; a globe's longitude outside -180 .. 180 is brought into it,
+// and a zoom distance into the range a zoom can reach, so that every
+// movement the page starts ends.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,6 +15,7 @@
 
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/ComMethodCall.h"
+#include "app/base/shared/Messages.h"
 #include "app/base/shared/Numbers.h"
 #include "app/base/units/Units.h"
 #include "app/core/Accessors.h"
@@ -23,6 +29,7 @@
 #include "app/objects/Vehicle3.h"
 #include "app/view/window/RenderWnd.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/camera/movements/Movement.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
 #include "wximpl/base/Win32Types.h"
@@ -45,6 +52,10 @@ constexpr double kAspireDegreesPerSecond = 60;
 constexpr double kAspireMinMs = 400, kAspireMaxMs = 2000;
 constexpr double kOrbitDegreesPerUnit = 30;
 constexpr double kOrbitMinFactor = 0.4, kOrbitMaxFactor = 2;
+// The warning of a fly-to point off the terrain.
+constexpr unsigned kMsgOffTerrain = 20050;
+// A globe's longitudes run once round, from -180 to 180.
+constexpr double kFullTurn = 360, kHalfTurn = 180;
 
 bool NoTerrain() {
   CMain* main = OVGetMain();
@@ -181,8 +192,18 @@ OvResult COvAPI::Invoke(long command) {
 OvResult COvAPI::FlyTo(double x, double y, double height, double distance, double yaw, double pitch,
                        const CString& kind) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
-  if (NoTerrain() || !Usable({x, y, height, distance, yaw, pitch})) return kOvRefused;
+  // A negative distance would put the camera behind the point, looking away
+  // from it into the sky.
+  if (NoTerrain() || !Usable({x, y, height, distance, yaw, pitch}) || distance < 0) return kOvRefused;
   CUnits::ConvertCoord(x, y, 1);
+  if (CRender* render = OVGetRender()) {
+    // Beyond a pole the flight would cross it and end on the far meridian.
+    if (!render->CheckLocation(x, y)) {
+      OvWarningMessage(kMsgOffTerrain);
+      return CComMethodCall::CallResult();
+    }
+    if (render->m_bGlobe && std::fabs(x) > kHalfTurn) x = std::remainder(x, kFullTurn);
+  }
   if (CPlane* plane = OVGetPlane()) plane->FlyTo(x, y, height, distance, yaw, pitch, kind);
   return CComMethodCall::CallResult();
 }
@@ -198,8 +219,16 @@ OvResult COvAPI::MovePosition(double x, double y, double height, double yaw, dou
 
 OvResult COvAPI::Zoom(double distance, unsigned long flags) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
-  if (NoTerrain() || !Usable({distance})) return kOvRefused;
-  if (CPlane* plane = OVGetPlane()) plane->Zoom(distance, flags, kZoomRate);
+  // No distance below 0 can be reached.
+  if (NoTerrain() || !Usable({distance}) || distance < 0) return kOvRefused;
+  if (CPlane* plane = OVGetPlane()) {
+    // A zoom ends when its distance reaches the target: the distance never
+    // grows past the largest zoom distance, and shrinks by a share a frame,
+    // so that a target of 0 would take thousands of frames.
+    distance = std::min({distance, plane->m_dMaxZoomDistance, CPlane::kMaxZoomDistance});
+    distance = std::max(distance, CZoom::kLeastDistance);
+    plane->Zoom(distance, flags, kZoomRate);
+  }
   return CComMethodCall::CallResult();
 }
 

@@ -1,6 +1,9 @@
 #include "app/objects/identity/SerialNum.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <unordered_map>
@@ -32,6 +35,26 @@ bool g_wrapped = false;
 std::unordered_map<unsigned long, unsigned>& LiveSerials() {
   static std::unordered_map<unsigned long, unsigned> live;
   return live;
+}
+
+// The number of the "SN" item as the 32 bits it stands for: the writer puts
+// numbers above 2147483647 as negative ones, and a number written unsigned
+// (4294967295) means the same bits as its negative form (-1). A number that
+// fits neither form is malformed: false.
+bool ReadSerialItem(CProfile& profile, uint32_t& bits) {
+  CString item;
+  try {
+    profile.GetItemFromBuffer(item);
+  } catch (const CProfileError&) {
+    return false;
+  }
+  const char* text = item;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || value < INT32_MIN || value > static_cast<long long>(UINT32_MAX)) return false;
+  bits = static_cast<uint32_t>(value);
+  return true;
 }
 
 }  // namespace
@@ -114,14 +137,12 @@ int CSerialNum::Load(const CString& record) {
   profile.SetBuffer(record);
   unsigned long serial = 0;
   if (profile.SetLabelInBuffer(CString(kSerialTag))) {
-    int number = 0;
-    try {
-      profile.GetIntegerFromBuffer(&number);
-    } catch (const CProfileError&) {
+    uint32_t number = 0;
+    if (!ReadSerialItem(profile, number)) {
       SetSerial(0);
       return 0;
     }
-    serial = static_cast<unsigned long>(static_cast<unsigned>(number) + static_cast<unsigned>(m_nSerialAdjust));
+    serial = static_cast<unsigned long>(number + static_cast<uint32_t>(m_nSerialAdjust));
   }
   if (serial == kNoSerialValue) serial = 0;
   SetSerial(serial);

@@ -411,6 +411,7 @@ int CCPT::Load(const CString& record) {
   const tPositional items = ReadPositional(record);
   ApplyPositional(items);
   int index = items.index;
+  if (!items.Finite()) return 0;
   CArmy2* store = Store();
   m_strModelFile = store ? store->GetModel(index).m_strName : CString();
   ReadFlipTexture(record);

@@ -1,5 +1,7 @@
 #include "app/objects/models/Static3D.h"
 
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include "app/base/geometry/Geometry.h"
@@ -269,6 +271,12 @@ C3DStatic2::tPositional C3DStatic2::ReadPositional(const CString& record) {
   return items;
 }
 
+bool C3DStatic2::tPositional::Finite() const {
+  for (double v : {scale, rate, x, y, height, yaw, pitch, roll})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 void C3DStatic2::ApplyPositional(const tPositional& items) {
   m_dScale = items.scale;
   m_nHeightType = IsValidHeightType(items.heightType) ? items.heightType : kHeightAboveTerrain;
@@ -314,7 +322,7 @@ int C3DStatic2::Load(const CString& record) {
   ApplyPositional(items);
   m_dAnimationRate = items.rate;
   int index = items.index;
-  if (index < 0) return 0;
+  if (index < 0 || !items.Finite()) return 0;
   CArmy2* store = Store();
   ReadFlipTexture(record);
   CString source;

@@ -119,6 +119,9 @@ class C3DStatic2 : public CAttachmentMoveable {
     int index = -1;
     double scale = 0, rate = 0, x = 0, y = 0, height = 0, yaw = 0, pitch = 0, roll = 0;
     int heightType = 0;
+    // Whether every number can be used: a place, angle, scale or rate that
+    // is not finite refuses the record.
+    bool Finite() const;
   };
   tPositional ReadPositional(const CString& record);
   // The "FT" item: 1 when missing, 0 when unreadable.

@@ -253,6 +253,9 @@ class CArmy2 : public IObjectStore {
                         const char* key);
   int LoadShapeSection(COVProfile& profile, const char* section, int code);
   int RegisterLoaded(CMoveable2* object, const CString& record);
+  // Whether the object read from record stands at a finite place with
+  // finite angles; otherwise warns that the record is skipped: false.
+  static bool PlacedOrWarned(const CMoveable2& object, const CString& record);
   int FindNoCase(const CMyArray<CString>& list, const CString& name) const;
   void ReattachLoaded();
   int SaveSections(CProfile& profile);

@@ -119,7 +119,9 @@ void* CArmy2::LoadObjectFromStream(CString& text) {
       object.reset(CreateLabel(FirstInteger(text)));
     else if (StreamFamily(code, family))
       object.reset(CreateFamilyObject(family, 0, 1));
-    if (!object || !object->Load(text)) return nullptr;
+    if (!object) return nullptr;
+    const int loaded = object->Load(text);
+    if (!PlacedOrWarned(*object, text) || !loaded) return nullptr;
     if (AddToArmy(object.get(), nullptr) == kNoObject) return nullptr;
     CMoveable2* made = object.release();
     made->Draw();

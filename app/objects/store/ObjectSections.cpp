@@ -2,7 +2,9 @@
 // resource sections first (MODELS, BITMAPS, TEXT, ANIMS, FILE_COM_NAMES),
 // then the object sections in their fixed order, then the re-attach pass
 // and the saved visibility. The writers are in ObjectSectionWriters.cpp.
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -261,6 +263,19 @@ int CArmy2::LoadFileObjectSection(COVProfile& profile) {
 
 // --- Object sections ---
 
+bool CArmy2::PlacedOrWarned(const CMoveable2& object, const CString& record) {
+  for (double v : {object.m_dX, object.m_dY, object.m_dHeight, object.m_dAbsHeight, object.m_dYaw, object.m_dPitch,
+                   object.m_dRoll})
+    if (!std::isfinite(v)) {
+      CString text;
+      text.Format("The object \"%s\" has a position or angle that is not a number and is skipped: %s",
+                  static_cast<const char*>(object.m_strName), static_cast<const char*>(record));
+      OvWarningMessage(text, kWarningStyle);
+      return false;
+    }
+  return true;
+}
+
 int CArmy2::RegisterLoaded(CMoveable2* made, const CString& record) {
   std::unique_ptr<CMoveable2> object(made);
   if (!object) return 0;
@@ -268,8 +283,11 @@ int CArmy2::RegisterLoaded(CMoveable2* made, const CString& record) {
   try {
     loaded = object->Load(record);
   } catch (...) {
-    loaded = 0;
+    return 0;
   }
+  // A record may refuse such a place itself; the warning is given here, for
+  // every kind of object alike.
+  if (!PlacedOrWarned(*object, record)) return 0;
   if (!loaded || AddToArmy(object.get(), nullptr) == kNoObject) return 0;
   object.release()->Draw();
   return 1;

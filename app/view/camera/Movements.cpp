@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "app/base/geometry/Geometry.h"
 #include "app/base/services/AppServices.h"
@@ -40,6 +41,17 @@ constexpr double kHeightModeReach = 6;
 bool Finite3(const double* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
 bool IsNone(const double* zoom) { return zoom[0] == -1 && zoom[1] == -1 && zoom[2] == -1; }
+
+// Whether the object's chain of targets comes back on itself (an object
+// attached to itself, or to one that follows it) rather than breaking off.
+bool InAttachmentCycle(CArmy2& army, CAttachmentMoveable* object) {
+  std::set<CAttachmentMoveable*> reached;
+  while (object && object->m_bAttached) {
+    if (!reached.insert(object).second) return true;
+    object = dynamic_cast<CAttachmentMoveable*>(army.GetObject(object->m_nAttachedObjectID));
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -160,7 +172,12 @@ int CFlyTo::Move() {
     CArmy2* army = plane.GetArmy();
     const unsigned rootId = object->GetAttachedRootObjectID();
     root = army ? dynamic_cast<CAttachmentMoveable*>(army->GetObject(rootId)) : nullptr;
-    if (!root || !army->IsExistObject(rootId) || root->m_bAttached) return 0;
+    if (!root || !army->IsExistObject(rootId)) return 0;
+    if (root->m_bAttached) {
+      // A cycle has no root: the object is flown to as one that stands alone.
+      if (!InAttachmentCycle(*army, object)) return 0;
+      root = object;
+    }
   }
 
   // A flight whose points all coincide (largest distance 0) has arrived.
@@ -457,6 +474,8 @@ int CZoom::Init(double targetDistance, double rate, int keepPrevious) {
     m_dCurrent = plane.GetHeightAboveGroundObjectExluded();
   else
     m_dCurrent = Distance3(m_Zoom[0], m_Zoom[1], m_Zoom[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 1);
+  // On the ground (or below it) the distance would never grow.
+  if (!(m_dCurrent >= kLeastDistance)) m_dCurrent = kLeastDistance;
   direction();
   if (m_bHeightMode) {
     m_Target[0] = plane.m_dX, m_Target[1] = plane.m_dHeight, m_Target[2] = plane.m_dY;

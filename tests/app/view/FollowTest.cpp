@@ -216,6 +216,42 @@ TEST_F(FollowTest, VanishingTargetsEndTheFollow) {
   }
 }
 
+// A chain of targets that comes back on itself has no root: the camera
+// flies to the object where it stands, as to one that is not attached, and
+// lets it go on arrival.
+TEST_F(FollowTest, AnObjectInAnAttachmentCycleIsFlownToWhereItStands) {
+  struct Row {
+    const char* what;
+    bool self;
+  } rows[] = {{"attached to itself", true}, {"in a cycle of two", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestObject object, other;
+    Place(object, 0);
+    Place(other, 0);
+    other.m_dX += 0.01;
+    const unsigned id = Add(object), otherId = Add(other);
+    object.m_bAttached = other.m_bAttached = 1;
+    object.m_nAttachedObjectID = row.self ? id : otherId;
+    other.m_nAttachedObjectID = id;
+    // Looking straight down at a point 5 km away.
+    LookAt(10.05, 0, 45.02, 3000, 0, -89);
+    const std::vector<double> before = CameraPoint();
+    ASSERT_EQ(plane.SetMode(CPlane::kModeAttached, 5, id, 0, 0), 1);
+    EXPECT_LT(RunMovement(1000), 1000);
+    EXPECT_EQ(plane.GetMovement(), nullptr) << "the flight ends on arrival";
+    EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeFree);
+    EXPECT_GT(Straight(before.data(), CameraPoint().data()), 1000) << "the camera moved";
+    double distance = 0, elevation = 0, bearing = 0;
+    Seen(object, &distance, &elevation, &bearing);
+    EXPECT_NEAR(distance / 500, 1, 0.001);
+    EXPECT_NEAR(elevation, 50, 0.05);
+    EXPECT_LT(OffView(object.m_dX, object.m_dAbsHeight, object.m_dY), 0.01) << "the object at the view centre";
+    army.RemoveObject(id, 0, nullptr);
+    army.RemoveObject(otherId, 0, nullptr);
+  }
+}
+
 TEST_F(FollowTest, ObjectTooHighIsRefused) {
   TestObject balloon;
   Place(balloon, 0);

@@ -230,6 +230,25 @@ TEST_F(MovementKindsTest, PointZoomKeepsItsPointAtTheCentre) {
   EXPECT_EQ(input.m_ptZoomCenter[0], z[0]) << "the zoom point is kept";
 }
 
+// A zoom out in height mode from the ground, or from below it, starts from
+// the least distance: from 0 the distance would never grow.
+TEST_F(MovementKindsTest, ZoomOutFromTheGroundEnds) {
+  for (double height : {0.0, -3.0}) {
+    SCOPED_TRACE(height);
+    LookAt(10, 0, 45, 1, 0, -5);
+    plane.m_dHeight = height;
+    plane.m_dGroundHeight = 0;
+    plane.SetCameraViewpoint();
+    for (double& v : input.m_ptZoomCenter) v = 0;
+    input.m_ptZoomCenter[0] = 10, input.m_ptZoomCenter[2] = 45;
+    ASSERT_EQ(plane.Zoom(100, 0, 0.05), 1);
+    ASSERT_EQ(plane.GetZoomMovement()->IsHeightMode(), 1);
+    EXPECT_LT(RunMovement(1000), 1000);
+    EXPECT_EQ(plane.GetMovement(), nullptr);
+    EXPECT_NEAR(plane.m_dHeight, 100, 5) << "the last step before the target";
+  }
+}
+
 TEST_F(MovementKindsTest, ForgottenZoomPointEndsTheZoom) {
   LookAt(10, 0, 45, 1000, 30, -45);
   for (int i = 0; i < 3; ++i) input.m_ptZoomCenter[i] = 0;

@@ -529,4 +529,59 @@ TEST_F(DemoProject, TheTextLabelIsDrawnAndItsHotLinkAnswersAClick) {
   EXPECT_EQ(Count(events, "OnOrvandelMessage \"0_8\""), 1u) << "clicked at " << cx << "," << cy << "\n" << events;
 }
 
+// Models the camera is sent to through the page that the loader must
+// refuse or the camera must reach: one at "nan nan" does not load (a warning
+// says so) and FlyToObject leaves the camera as it was; one of a pair attached to each
+// other and one attached to itself are flown to where they stand, the view
+// turning from straight down to the fly-to's look down at them.
+TEST_F(DemoProject, FlyingToModelsOfHostileAttachmentsAndPlaces) {
+  const std::string cube = "(MdlSrc) <{>" + dir.file("cube.x") + "<}>";
+  const auto record = [&](const std::string& numbers, const std::string& rest) {
+    return makedemo::Place("0 10 0 0 " + numbers + " 0 0 0 0 " + cube + rest, kExtent);
+  };
+  std::ofstream(dir.file("hostile.ovh"), std::ios::binary)
+      << "[MPT]\nFileName=" << dir.file(viewdbs::kWideName) << "\n[START_POSITION]\n"
+      << "X=" << makedemo::X(kExtent, 0.5) << "\nY=" << makedemo::Y(kExtent, 0.5)
+      << "\nHeight=1500\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n[STATIC_3D_OBJECTS]\n"
+      << "0 = " << record("nan nan", " (SN) 901") << "\n"
+      << "1 = " << record("@x.15 @y.20", " (AO) 1 903 0 0 0 (SN) 902") << "\n"
+      << "2 = " << record("@x.17 @y.20", " (AO) 1 902 0 0 0 (SN) 903") << "\n"
+      << "3 = " << record("@x.85 @y.80", " (AO) 1 904 0 0 0 (SN) 904") << "\n";
+  const std::string page = dir.file("hostile.js");
+  std::ofstream(page, std::ios::binary)
+      << "var complete = false;\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; } });\n"
+         "plugin.LoadEx('" << dir.file("hostile.ovh") << "', '', '', false);\n"
+         "host.runUntil(function () { return complete; });\n"
+         "function camera() { var p = plugin.GetPositionEx(0x2000);\n"
+         "  return [p.X, p.Y, p.Height, p.Pitch + p.CameraDeltaPitch].join(' '); }\n"
+         // A flight has ended when the camera stays put for 20 frames.
+         "function settle() { var last = '', same = 0;\n"
+         "  host.runUntil(function () { var now = camera(); same = now == last ? same + 1 : 0; last = now;\n"
+         "    return same >= 20; }, 60000); }\n"
+         "host.log('start=' + camera());\n"
+         "plugin.FlyToObject('0_901', 0);\nsettle();\nhost.log('nan-camera=' + camera());\n"
+         "plugin.FlyToObject('0_902', 0);\nsettle();\nhost.log('cycle-camera=' + camera());\n"
+         "plugin.FlyToObject('0_904', 0);\nsettle();\nhost.log('self-camera=' + camera());\n";
+  const orvtest::tToolRun run = hosttest::Host::Run("--page " + page + " --size 640x480 --timeout 120");
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  const std::map<std::string, std::string> log = Logged(run.out);
+  EXPECT_EQ(Count(run.err, "not a number and is skipped"), 1u) << run.err;
+  EXPECT_EQ(log.at("nan-camera"), log.at("start"));
+  const struct {
+    const char* name;
+    double x, y;  // where the object stands (the pair: between its two)
+    double reach;  // how far from there the camera may end, across the ground
+  } flights[] = {{"cycle", 0.16, 0.20, 380}, {"self", 0.85, 0.80, 340}};
+  for (const auto& f : flights) {
+    SCOPED_TRACE(f.name);
+    double c[4] = {0, 0, 0, 0};
+    ASSERT_EQ(std::sscanf(log.at(std::string(f.name) + "-camera").c_str(), "%lf %lf %lf %lf", &c[0], &c[1], &c[2], &c[3]),
+              4);
+    EXPECT_LT(std::hypot(c[0] - makedemo::X(kExtent, f.x), c[1] - makedemo::Y(kExtent, f.y)), f.reach)
+        << "the camera did not reach the object";
+    EXPECT_NEAR(std::remainder(c[3] + 50, 360.0), 0, 1) << "the view does not look down at the object";
+  }
+}
+
 }  // namespace

@@ -141,6 +141,10 @@ class CAspire : public CMovement {
 class CZoom : public CMovement {
  public:
   static constexpr double kLeastRate = 0.001, kGreatestRate = 0.7;
+  // The least distance a zoom works with: a zoom out from the ground starts
+  // from it (a distance of 0 would never grow), and the page's zoom goes no
+  // closer (the distance shrinks by a share a frame).
+  static constexpr double kLeastDistance = 0.01;
   // Below this view pitch the zoom works on the distance to its point.
   static constexpr double kFlatView = -15;
 

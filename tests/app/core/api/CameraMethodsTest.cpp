@@ -23,6 +23,7 @@
 #include "app/objects/Vehicle3.h"
 #include "app/view/window/RenderWnd.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/ViewInput.h"
 #include "tests/app/core/api/ApiFixture.h"
 
@@ -389,6 +390,99 @@ TEST_F(CameraMethods, UnusablePageNumbersAreRefused) {
   EXPECT_NEAR(yaw, 105, 1e-6);
   EXPECT_GE(Plane().m_dRoll, 0);
   EXPECT_LT(Plane().m_dRoll, 360);
+}
+
+// Camera values that no page can mean: a negative distance is refused
+// before anything moves, a point beyond a pole is the call's error, and the
+// rest is brought into range so that every movement ends.
+TEST_F(CameraMethods, CameraValuesNoPageCanMeanOnAGlobe) {
+  const tUnits& globe = kUnits[2];
+  Open(globe);
+  api->SetDisplayErrorMessages(0);
+  g_nCycleCount = 1.0 / 30;
+  // Frames until the movement ends (at most limit): the frames run.
+  const auto run = [&](int limit) {
+    int frames = 0;
+    for (; frames < limit && Plane().GetMovement(); ++frames) Plane().MainLoop();
+    return frames;
+  };
+  const struct {
+    const char* what;
+    std::function<OvResult()> call;
+    OvResult result;
+  } refused[] = {
+      {"zoom to a negative distance", [&] { return api->Zoom(-5, 0); }, kOvRefused},
+      {"zoom on to a negative distance", [&] { return api->Zoom(-5, 1); }, kOvRefused},
+      {"fly to a negative distance", [&] { return api->FlyTo(20, 40, 0, -1000, 0, -45, CString("FlyToLocation")); },
+       kOvRefused},
+      {"jump to a negative distance", [&] { return api->FlyTo(20, 40, 0, -1, 0, -45, CString("JumpToLocation")); },
+       kOvRefused},
+      {"fly beyond the north pole", [&] { return api->FlyTo(20, 95, 0, 1000, 0, -45, CString("FlyToLocation")); },
+       kOvCallError},
+      {"circle beyond the south pole", [&] { return api->FlyTo(20, -90.5, 0, 1000, 0, -45, CString("Circle")); },
+       kOvCallError},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.what);
+    Place(globe, 30);
+    const std::vector<double> before = Pose();
+    const std::size_t moves = Plane().m_Moves.size();
+    EXPECT_EQ(row.call(), row.result);
+    EXPECT_EQ(Plane().GetMovement(), nullptr);
+    EXPECT_EQ(Pose(), before);
+    EXPECT_EQ(Plane().m_Moves.size(), moves) << Plane().m_Moves.back().name;
+  }
+
+  // Longitudes beyond the date line are the meridians they name.
+  const struct {
+    double longitude;
+    double arrives;
+  } longitudes[] = {{540, 180}, {370, 10}, {-200, 160}, {-900, 180}, {180, 180}, {-180, -180}};
+  for (const auto& row : longitudes) {
+    SCOPED_TRACE(row.longitude);
+    Place(globe);
+    EXPECT_EQ(api->FlyTo(row.longitude, 10, 0, 1000, 0, -90, CString("FlyToLocation")), kOvOk);
+    EXPECT_LT(run(1000), 1000);
+    EXPECT_EQ(Plane().GetMovement(), nullptr);
+    EXPECT_NEAR(std::remainder(Plane().m_dX - row.arrives, 360.0), 0, 1e-6);
+    EXPECT_GE(Plane().m_dX, -180);
+    EXPECT_LE(Plane().m_dX, 180);
+    EXPECT_NEAR(Plane().m_dY, 10, 1e-6);
+    EXPECT_NEAR(Plane().m_dHeight, 1000, 1e-3);
+    EXPECT_NEAR(Plane().m_dViewPitch, -90, 0.2) << "looking down at the point";
+  }
+
+  // Zooms end: to 0 at the least distance, beyond the largest zoom distance
+  // (the camera's, at most the fifth zoom level) at it, and from the ground
+  // out. The flight model's ceiling, which would stop the zoom first, is
+  // raised out of the way.
+  Plane().m_dMaxAltitude = 1e8;
+  const double largest = std::min(Plane().m_dMaxZoomDistance, CPlane::kMaxZoomDistance);
+  const struct {
+    const char* what;
+    double start, distance, ends;
+  } zooms[] = {
+      {"to 0", 3291, 0, CZoom::kLeastDistance},
+      {"to a tiny distance", 3291, 1e-300, CZoom::kLeastDistance},
+      {"beyond the largest zoom distance", 3291, 1e9, largest},
+      {"out from the ground", 0, 500, 500},
+  };
+  for (const auto& row : zooms) {
+    SCOPED_TRACE(row.what);
+    Place(globe);
+    // Level, with the sky at the view centre: the zoom changes the height.
+    EXPECT_EQ(api->MovePosition(globe.pageX, globe.pageY, row.start, 0, 0, 0, 0, 0, COvAPI::kAbsoluteHeight), kOvOk);
+    Window().m_ptZoomCenter[0] = globe.pageX;
+    Window().m_ptZoomCenter[1] = 0;
+    Window().m_ptZoomCenter[2] = globe.pageY;
+    EXPECT_EQ(api->Zoom(row.distance, 0), kOvOk);
+    ASSERT_NE(Plane().GetMovement(), nullptr);
+    EXPECT_LT(run(600), 600);
+    EXPECT_EQ(Plane().GetMovement(), nullptr);
+    ASSERT_NE(Plane().GetZoomMovement(), nullptr);
+    const double reached = Plane().GetZoomMovement()->GetCurrentDistance();
+    EXPECT_NEAR(reached / row.ends, 1, 0.06) << reached;
+  }
 }
 
 TEST_F(CameraMethods, FlyToKindsEndAtTheirSpot) {

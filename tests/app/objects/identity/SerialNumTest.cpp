@@ -72,6 +72,37 @@ TEST_F(SerialNumTest, RecordsGiveSerialAndInstance) {
   }
 }
 
+// The writer puts numbers above 2147483647 as negative ones; the same bits
+// written unsigned read the same. A number of neither form is malformed.
+TEST_F(SerialNumTest, UnsignedSerialsReadAsTheBitsTheyStandFor) {
+  const struct {
+    const char* record;
+    unsigned long adjust;
+    int answer;
+    unsigned long serial;
+    unsigned long generator;
+  } rows[] = {
+      {"(SN) 4294967295", 0, 1, 0, 100000},  // -1: no serial
+      {"(SN) 4294967294", 0, 1, 4294967294ul, 4294967294ul},
+      {"(SN) 2147483648", 0, 1, 2147483648ul, 2147483648ul},
+      {"(SN) -2147483648", 0, 1, 2147483648ul, 2147483648ul},
+      {"(SN) 4294967295", 1000, 1, 999, 999},  // wraps past 0
+      {"(SN) 4294967296", 0, 0, 0, 100},
+      {"(SN) -2147483649", 0, 0, 0, 100},
+      {"(SN) 99999999999999999999999", 0, 0, 0, 100},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.record) + " + " + std::to_string(row.adjust));
+    CSerialNum::ResetForTests();
+    app.loading = true;
+    CSerialNum::m_nSerialAdjust = row.adjust;
+    CSerialNum identity;
+    EXPECT_EQ(identity.Load(CString(row.record)), row.answer);
+    EXPECT_EQ(identity.m_nSerialNumber, row.serial);
+    EXPECT_EQ(CSerialNum::m_nSerialGenerator, row.generator);
+  }
+}
+
 TEST_F(SerialNumTest, NewNumbersFollowTheGenerator) {
   CSerialNum first;
   EXPECT_EQ(first.SetSerialNumber(), 101u);

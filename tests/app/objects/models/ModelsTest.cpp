@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/project/OVProfile.h"
 #include "app/objects/fields/FieldValue.h"
 #include "app/objects/models/Mat1.h"
 #include "app/objects/models/ModelFamilies.h"
@@ -212,6 +213,50 @@ TEST_F(ModelsTest, ModelRecordsReadAndWrittenBack) {
     EXPECT_EQ(again.m_dScale, model.m_dScale);
     EXPECT_EQ(again.m_dAnimationRate, model.m_dAnimationRate);
   }
+}
+
+// Every positional number is required to be finite: a model or point cloud
+// placed at "nan nan" (or turned or scaled by a number that is not one) is
+// refused before any engine model is made.
+TEST_F(ModelsTest, PositionalNumbersThatAreNotFiniteRefuseTheRecord) {
+  const std::string cloud = " (CPT) 0 0 0 1 1 1 0 1 1 0 10 2 <{><}> 0 255 1 0 1 0";
+  for (const char* numbers : {"0 1 0 1 nan nan 0 0 0 0", "0 1 0 1 10 20 inf 0 0 0", "0 1 0 1 10 20 0 0 -nan 0",
+                              "0 1 0 1 10 20 0 0 0 1e999", "0 nan 0 1 10 20 0 0 0 0", "0 1 0 inf 10 20 0 0 0 0"}) {
+    SCOPED_TRACE(numbers);
+    army.UnLoad();
+    Models({"./a.x", "./cloud.cpt"});
+    C3DStatic2 model(1);
+    EXPECT_EQ(model.Load(CString(numbers)), 0);
+    EXPECT_EQ(model.IsValid(), 0);
+    CCPT points(1);
+    EXPECT_EQ(points.Load(CString(("1" + std::string(numbers).substr(1) + cloud).c_str())), 0);
+    EXPECT_EQ(points.IsValid(), 0);
+  }
+  // The same record at a finite place loads both.
+  C3DStatic2 model(1);
+  EXPECT_EQ(model.Load(CString("0 1 0 1 10 20 0 0 0 0")), 1);
+  CCPT points(1);
+  EXPECT_EQ(points.Load(CString(("1 1 0 1 10 20 0 0 0 0" + cloud).c_str())), 1);
+}
+
+// Through the project's sections: the record is skipped with a warning and
+// the others load.
+TEST_F(ModelsTest, AModelAtAPlaceThatIsNotANumberIsSkippedWithAWarning) {
+  ResetObjectFactory();
+  RegisterModelFamilies();
+  COVProfile project;
+  const std::string text =
+      "[STATIC_3D_OBJECTS]\n0 = 0 1 0 1 nan nan 0 0 0 0 (MdlSrc) <{>./a.x<}>\n"
+      "1 = 0 1 0 1 10 20 0 0 0 0 (MdlSrc) <{>./a.x<}>\n"
+      "[INDEPENDENT_OBJECTS]\n0 = 10000 0 1 0 1 nan 20 0 0 0 0 (MdlSrc) <{>./c.cpt<}>\n";
+  ASSERT_EQ(project.SetFile(text.data(), text.size()), 1);
+  warnings.clear();
+  ASSERT_EQ(army.Load(project, 0), 1);
+  EXPECT_EQ(army.GetCount(), 1);
+  ASSERT_EQ(warnings.size(), 2u);
+  for (const std::string& warning : warnings)
+    EXPECT_NE(warning.find("not a number and is skipped"), std::string::npos) << warning;
+  ResetObjectFactory();
 }
 
 TEST_F(ModelsTest, MdlSrcIndexIsTheRegisteredOne) {

@@ -136,6 +136,20 @@ TEST_F(BaseRecordTest, TheFlagsWordLeavesItemsOutAndAnEmptyExtraTextKeepsTwoBlan
   EXPECT_EQ(std::string(plain.GetStringToSave()).rfind(" (SHW) 1 (Msg) -1  (TlTp) <{><}> (InTr2)", 0), 0u);
 }
 
+// A visibility item without its minimum resets both distances, whatever
+// range the object had before (a copy or a reload reads into a used one).
+TEST_F(BaseRecordTest, VisibilityItemWithoutItsMinimumResetsARangeThatWasSet) {
+  for (const char* record : {" (MMVD) 5000", " (MMVD) 5000 x", " (MMVD) 5000 nan"}) {
+    SCOPED_TRACE(record);
+    TestMoveable object;
+    object.m_dMaxVisDist = 3000;
+    object.m_dMinVisDist = 12.5;
+    EXPECT_EQ(object.Load(CString(record)), 1);
+    EXPECT_EQ(object.m_dMaxVisDist, CMoveable2::kMaxVisibilityDistance);
+    EXPECT_EQ(object.m_dMinVisDist, 0);
+  }
+}
+
 TEST_F(BaseRecordTest, EveryWrittenRecordReadsBackToTheSameMembers) {
   TestMoveable original;
   original.SetSerialNumber();

@@ -20,7 +20,14 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class SectionsTest : public SectionsFixture {};
+class SectionsTest : public SectionsFixture {
+ public:
+  // The warnings that hold the text.
+  int Containing(const char* text) const {
+    return static_cast<int>(std::count_if(warnings.begin(), warnings.end(),
+                                          [&](const std::string& w) { return w.find(text) != std::string::npos; }));
+  }
+};
 
 struct tCase {
   const char* name;
@@ -222,6 +229,17 @@ const tCase kCases[] = {
        t.army.Load(p, 0);
        EXPECT_EQ(t.Records(), (Strings{"0:0 model", "1:1 cloud"}));
        g_bCPT = 0;
+     }},
+    {"a record at a position that is not a number is skipped with a warning, in every section",
+     "[STATIC_3D_OBJECTS]\n0 = NOWHERE\n1 = NOWHERE FAIL\n2 = model\n[2D_PRIMITIVES]\n0 = 1 NOWHERE\n1 = 1 shape\n"
+     "[LABELS]\n0 = 1 0 NOWHERE\n1 = 1 0 picture\n[DYNAMIC_OBJECTS]\n0 = car\n1 = NOWHERE\n"
+     "[THREAT_DOMES]\nThreatDome = NOWHERE\nThreatDome = dome\n[INDEPENDENT_OBJECTS]\n0 = 4000 NOWHERE\n"
+     "1 = 4000 streamed\n",
+     [](SectionsTest& t, COVProfile& p) {
+       EXPECT_EQ(t.army.Load(p, 0), 1);
+       EXPECT_EQ(t.Records(), (Strings{"0:model", "9:1 shape", "8:1 0 picture", "2:car", "4:dome", "0:streamed"}));
+       EXPECT_EQ(t.Warnings("The object \""), 7);
+       EXPECT_EQ(t.Containing("not a number and is skipped: "), 7);
      }},
     {"INDEPENDENT_OBJECTS: every line is an object stream",
      "[INDEPENDENT_OBJECTS]\n0 = 4000 model\n1 = 1000 3 shape\n2 = 77 nothing\n3 = 10000 cloud\n",

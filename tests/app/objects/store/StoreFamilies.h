@@ -2,12 +2,14 @@
 // every family of the factory tables and the shape rows, counts its live
 // objects, logs its steps, and keeps its record so that a save writes back
 // what a load read. A record holding "FAIL" is refused, one holding "THROW"
-// throws the text layer's error. A text label (family kTextLabel) takes its
+// throws the text layer's error, one holding "NOWHERE" places the object
+// at a position that is not a number. A text label (family kTextLabel) takes its
 // text from the store's text list by the record's second number and
 // registers it again when it is written.
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ class StoreObject : public CAttachmentMoveable {
   int Load(const CString& record) override {
     const std::string text = static_cast<const char*>(record);
     if (text.find("THROW") != std::string::npos) throw CProfileError("Error reading parameters");
+    // A record holding "NOWHERE" places the object at a position that is
+    // not a number; "NOWHERE FAIL" does so and is refused.
+    if (text.find("NOWHERE") != std::string::npos) m_dX = m_dY = std::numeric_limits<double>::quiet_NaN();
     if (text.find("FAIL") != std::string::npos) return 0;
     m_strRecord = record;
     m_strRecord.TrimLeft();

@@ -181,6 +181,21 @@ TEST_F(StoreTest, FindSerialConfirmsTheIndexAndFallsBackToTheLinearSearch) {
   EXPECT_EQ(army.FindSerial(CString("")), nullptr);
 }
 
+// The index names an entry by the number it had when it came in; an entry
+// whose number changed since is found by its new number only.
+TEST_F(StoreTest, FindSerialNeverDecidesByTheIndexAlone) {
+  StoreObject* object = nullptr;
+  const unsigned id = Add("renumbered", 1, &object);
+  const unsigned long old = object->m_nSerialNumber, instance = object->m_nInstance;
+  const CString oldText = object->GetUniqSerial();
+  object->SetSerial(old + 5000);
+  EXPECT_EQ(army.FindSerial(old, instance), nullptr);
+  EXPECT_EQ(army.FindSerial(oldText), nullptr);
+  EXPECT_EQ(army.FindObject(old, instance), CArmy2::kNoObject);
+  EXPECT_EQ(army.FindSerial(old + 5000, instance), static_cast<CSerialNum*>(object));
+  EXPECT_EQ(army.FindObject(old + 5000, instance), id);
+}
+
 // Objects read from a project whose last serial is at the top of the range,
 // then new objects: the generator wraps past the live numbers, and every new
 // object keeps a text of its own that the store finds it by.
