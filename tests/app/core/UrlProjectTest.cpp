@@ -23,7 +23,34 @@
 namespace url_project_test {
 namespace {
 
+// Puts the folders' environment back when a test ends, so the next test of
+// the process finds its temporary folder.
+class ScopedFolderEnv {
+ public:
+  ScopedFolderEnv() {
+    for (int i = 0; i < 2; ++i) {
+      const char* value = std::getenv(kNames[i]);
+      m_set[i] = value != nullptr;
+      if (value) m_values[i] = value;
+    }
+  }
+  ~ScopedFolderEnv() {
+    for (int i = 0; i < 2; ++i) {
+      if (m_set[i])
+        ::setenv(kNames[i], m_values[i].c_str(), 1);
+      else
+        ::unsetenv(kNames[i]);
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[2] = {"XDG_CACHE_HOME", "TMPDIR"};
+  bool m_set[2] = {};
+  std::string m_values[2];
+};
+
 TEST(UrlProject, DownloadsAndOpensAPackedProject) {
+  ScopedFolderEnv env;
   orvtest::TempDir dir;
   ::setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
   ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
@@ -69,6 +96,7 @@ TEST(UrlProject, DownloadsAndOpensAPackedProject) {
 // else: the application gives it to the files it fetches by URL, so a
 // project named by its address is downloaded without any other set-up.
 TEST(UrlProject, TheApplicationGivesItsDownloadsTheNetwork) {
+  ScopedFolderEnv env;
   orvtest::TempDir dir;
   ::setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
   ::mkdir(dir.file("cache").c_str(), 0700);
