@@ -48,6 +48,7 @@
 #include "app/view/window/RenderWnd.h"
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixStartup.h"
+#include "engine/streaming/urlcache/HttpNetFile.h"
 #include "platform/log/Log.h"
 #include "wximpl/geometry/Rect.h"
 #include "wximpl/inert/Registry.h"
@@ -383,6 +384,9 @@ int COrvandelXApp::InitInstance(PluginWindowInfo* window, IDQNet* net) {
   int result = m_pMain->Init();
   m_pNetInterface = net;
   LomixSetNetInterface(net);
+  // Files fetched by URL (a project or layer named by its web address) go
+  // through the same interface; without it no connection is ever made.
+  CHttpNetFile::SetNetInterface(net);
   return result;
 }
 

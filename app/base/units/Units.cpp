@@ -8,7 +8,8 @@
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
 
-// Coordinate-system conversions are in UnitsConvert.cpp.
+// Coordinate-system conversions are in UnitsConvert.cpp, the database's
+// start and end and grid references in UnitsGrid.cpp.
 
 VelocityUnit CUnits::m_VelocityUnit = kVelocityKmh;
 AltitudeUnit CUnits::m_AltitudeUnit = kAltitudeMeters;
@@ -27,6 +28,7 @@ CString CUnits::m_strDestSystemKey;
 CString CUnits::m_strDestDatumKey;
 CString CUnits::m_strDestUnitKey;
 int CUnits::m_bDestFakeLL = 0;
+CString CUnits::m_strDbasePath;
 
 namespace {
 
@@ -354,4 +356,5 @@ void CUnits::ResetForTests() {
   m_strDestDatumKey.Empty();
   m_strDestUnitKey.Empty();
   m_bDestFakeLL = 0;
+  m_strDbasePath.Empty();
 }

@@ -10,7 +10,8 @@
 // the setters. The coordinate-system database (GeoCalc.h) is not available,
 // so only conversions between lat-long and the scaled lat-long of flat
 // terrains (degrees x 40000000 / 360) work; every step that needs the
-// database fails.
+// database fails. Military grid references on WGS84 are read and written
+// by the geodesy library, without the database.
 //
 // Threads: the state is read and written on the browser's thread only;
 // ThreadSafeConvertCoord uses only its arguments.
@@ -150,6 +151,41 @@ class CUnits {
   static long GetCSHandle(const char* group, const char* system, const char* datum, const char* unit, long flags);
   static void ReleaseCSHandle(long& handle);
 
+  // --- The coordinate-system database and military grid references ---
+  // Composes the database's path (the application's folder followed by
+  // "geocalc.dat") into m_strDbasePath and leaves the database closed: the
+  // database is not available here. 0.
+  static int StartBM();
+  // Marks the database as not open. 0.
+  static int BM_Available(char* path);
+  // With an open database releases the destination, grid and lat-long
+  // handles and closes it (1); without one, 0.
+  static int EndBM();
+  // The database's coordinate-system picker (title: "Choose a Coordinate
+  // System" when none is given); 0 without a database.
+  static int OpenBMDlg(void* parent, const char* title = nullptr, long system = -1, short flags = 0);
+  // Military grid references on WGS84 (UTM and, near the poles, UPS).
+  //
+  // ConvertFromMGRS reads a reference ("18SUJ2348706483"; blanks between
+  // its parts are allowed, letters in either case) into the centre of the
+  // square it names: x the longitude, y the latitude, in degrees on the
+  // lat-long system "LAT-LONG" / "WGS84" / "METERS". source is the grid's
+  // system and destination the system of the result; a handle of 0 or less
+  // (or the units' own grid and lat-long handles) names the military grid
+  // and that lat-long system, any other handle a system of the database,
+  // which is not available: 0 then, as for a text that is not a reference.
+  // 1 on success; on failure x and y are left as they were.
+  static int ConvertFromMGRS(const char* text, double& x, double& y, long source, long destination);
+  // The reference of the square of `precision` digits per axis (0 to 5: 100
+  // km down to 1 m) that holds the position x (longitude), y (latitude) in
+  // the system source; destination is the grid's system (handles as above).
+  // 1 on success; 0 for a position that is not finite, a latitude beyond
+  // +-90 or a system of the database, text then left as it was.
+  static int ConvertToMGRS(double x, double y, CString& text, long source, long destination, int precision = 5);
+  // The delay-load notification hook of the database's library: no library
+  // is delay-loaded here. 0.
+  static int DliHook(unsigned notify, void* info);
+
   // --- UTM ---
   // The UTM zone of a position (with Norway's and Svalbard's exceptions).
   static int UtmZone(double latitude, double longitude);
@@ -178,4 +214,6 @@ class CUnits {
   static CString m_strDestDatumKey;
   static CString m_strDestUnitKey;
   static int m_bDestFakeLL;
+  // The path of the coordinate-system database (StartBM); empty before.
+  static CString m_strDbasePath;
 };

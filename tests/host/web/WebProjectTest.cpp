@@ -1,0 +1,130 @@
+// A project and a layer opened by their web addresses through the host, as
+// a page opens them: the project file comes from a loopback HTTP server and
+// names the globe cell database on our streaming server. The page's LoadEx
+// of the address downloads the project and opens it; the view shows the
+// database's cells, the same picture, byte for byte, as the same project
+// opened from a local file. LoadFlyLayer of an address imports the layer
+// under a group named after it. An address the server does not have is
+// refused with the unreadable-file message and leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/host/program/HostFixture.h"
+#include "tests/host/program/PageLog.h"
+#include "tests/support/mpt/TestTerrain.h"
+#include "tests/support/mpt/ViewDbs.h"
+#include "tests/support/mptserve/TestServers.h"
+#include "tests/support/net/LoopbackHttpServer.h"
+
+namespace web_project_test {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+constexpr double kStartLon = 16.875, kStartLat = 50.625;
+constexpr int kTolerance = 2;
+
+std::string ProjectText(const std::string& database) {
+  return "[MPT]\nFileName=" + database + "\n[START_POSITION]\nX=" + std::to_string(kStartLon) +
+         "\nY=" + std::to_string(kStartLat) +
+         "\nHeight=6000000\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n"
+         "[FLIGHT_MODEL]\nMax Altitude=100000000\n";
+}
+
+// Opens the project, waits for a complete view (and a while for the
+// textures' fade), saves it; imports the layer and finds its group; tries
+// the missing addresses.
+std::string WebPage(const std::string& project, const std::string& layer, const std::string& missing,
+                    const std::string& out) {
+  return "var qualities = [];\n"
+         "function complete() { return qualities.length > 0 && qualities[qualities.length - 1] == 100; }\n"
+         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { qualities.push(q); } });\n"
+         "plugin.LoadEx('" + project + "', '', '', false);\n"
+         "host.runUntil(complete);\nhost.idle(2);\n"
+         "var since = host.elapsedMs();\n"
+         "host.runUntil(function () { return host.elapsedMs() - since >= 1500; });\n"
+         "var p = plugin.GetPositionEx(0x2000);\n"
+         "host.log('start ' + [p.X, p.Y, p.Height].join(' '));\n"
+         "host.save('" + out + "');\n" +
+         (layer.empty() ? std::string()
+                        : "plugin.LoadFlyLayer('" + layer + "', 0);\n"
+                          "host.log('layer ' + (plugin.FindItem('roads') != 0 ? 1 : 0));\n"
+                          "plugin.LoadFlyLayer('" + missing + "/rivers.ovh', 0);\n"
+                          "host.log('missinglayer ' + (plugin.FindItem('rivers') != 0 ? 1 : 0));\n"
+                          "plugin.LoadEx('" + missing + "/gone.ovh', '', '', false);\n"
+                          "host.idle(2);\n");
+}
+
+class WebProject : public hosttest::Host {
+ protected:
+  orvtest::tToolRun RunPage(const std::string& name, const std::string& text) {
+    return Run("--page " + Page(name, text) + " --size " + std::to_string(kW) + "x" + std::to_string(kH) +
+               " --timeout 120 --idle-ms 100");
+  }
+};
+
+// The number of requests whose path is `path`.
+size_t Requested(const orvtest::LoopbackHttpServer& server, const std::string& path) {
+  size_t count = 0;
+  for (const orvtest::HttpRequest& request : server.Requests()) count += request.path == path;
+  return count;
+}
+
+TEST_F(WebProject, APageOpensAProjectAndALayerByTheirAddresses) {
+  orvtest::TestServers servers(viewdbs::Folder());
+  const std::string database = "quorr://" + servers.Start().HostPort() + "/" + viewdbs::kGlobeName;
+  orvtest::LoopbackHttpServer web;
+  web.ServeFile("/site/p.ovh", ProjectText(database));
+  web.ServeFile("/site/roads.ovh", "[EXTENSION]\n[OBJECTS]\n");
+
+  const orvtest::tToolRun run =
+      RunPage("web.js", WebPage(web.Url("/site/p.ovh"), web.Url("/site/roads.ovh"), web.Url("/missing"),
+                                dir.file("web.png")));
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
+  EXPECT_GE(Requested(web, "/site/p.ovh"), 1u);
+  EXPECT_GE(Requested(web, "/site/roads.ovh"), 1u);
+  auto logged = hosttest::Logged(run.out);
+
+  // The project's start position, and its database's cell under the
+  // camera at the centre of the view.
+  const std::vector<double>& start = logged["start"];
+  ASSERT_EQ(start.size(), 3u) << run.out;
+  EXPECT_NEAR(start[0], kStartLon, 1e-6);
+  EXPECT_NEAR(start[1], kStartLat, 1e-6);
+  const hosttest::tPicture picture = hosttest::LoadPicture(dir.file("web.png"));
+  ASSERT_EQ(picture.width, kW);
+  uint8_t cell[3];
+  orvtest::CellColour(static_cast<int>((kStartLon + 180) / 360 * viewdbs::kGlobeWidth),
+                      static_cast<int>((90 - kStartLat) / 180 * viewdbs::kGlobeHeight), viewdbs::kCell, cell);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(picture.At(kW / 2, kH / 2)[k], cell[k], kTolerance) << k;
+
+  // The layer's group, named after its file.
+  EXPECT_EQ(logged["layer"], std::vector<double>{1}) << run.out;
+
+  // The missing addresses: asked for, refused with the message, nothing
+  // imported.
+  EXPECT_GE(Requested(web, "/missing/rivers.ovh"), 1u);
+  EXPECT_GE(Requested(web, "/missing/gone.ovh"), 1u);
+  EXPECT_EQ(logged["missinglayer"], std::vector<double>{0}) << run.out;
+  EXPECT_NE(run.err.find("/missing/rivers.ovh\" cannot be read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/missing/gone.ovh\" cannot be read"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("/site/p.ovh\" cannot be read"), std::string::npos) << run.err;
+
+  // The same project from a local file draws the same picture.
+  const std::string local = dir.file("p.ovh");
+  std::ofstream(local, std::ios::binary) << ProjectText(database);
+  const orvtest::tToolRun again = RunPage("local.js", WebPage(local, "", "", dir.file("local.png")));
+  ASSERT_EQ(again.code, 0) << again.err << again.out;
+  if (hosttest::ReadText(dir.file("web.png")) != hosttest::ReadText(dir.file("local.png"))) {
+    ADD_FAILURE() << "the picture of the address is not the local file's";
+    std::system(("cp " + dir.file("web.png") + " " + dir.file("local.png") + " .").c_str());
+  }
+}
+
+}  // namespace
+}  // namespace web_project_test
