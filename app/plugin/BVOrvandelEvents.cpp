@@ -48,11 +48,15 @@ int BVOrvandelEvents::Call(Method method, const NPVariant* args, uint32_t count)
   // The page may replace or drop this sink from inside the handler: the
   // call's own reference keeps the sink and the page object alive until the
   // handler has returned, and the last release deletes it afterwards.
+  // The reference goes also when the page's call throws.
   AddRef();
+  struct Hold {
+    BVOrvandelEvents* sink;
+    ~Hold() { sink->Release(); }
+  } hold{this};
   NPVariant result;
   if (m_pBrowser->invoke(m_Instance, m_pPage, m_Ids[method], args, count, &result) && m_pBrowser->releasevariantvalue)
     m_pBrowser->releasevariantvalue(&result);
-  Release();
   return 0;
 }
 

@@ -82,9 +82,12 @@ TEST(PageEvents, ReachThePageAsItsMethods) {
 
   // The sink's release lets go of the page object and the fan-out forgets
   // it: later events reach nothing.
+  // Each event call held the page object for its own length; the sink's
+  // last release lets go of the one it kept from the start.
   _Module.SetSite(sink);
+  EXPECT_EQ(browser.releases, browser.retains - 1);
   EXPECT_EQ(sink->Release(), 0);
-  EXPECT_EQ(browser.releases, 1);
+  EXPECT_EQ(browser.releases, browser.retains);
   EXPECT_EQ(_Module.GetSite(), nullptr);
   browser.invokes.clear();
   _Module.NotifyOrvandelEvent(0);

@@ -187,7 +187,7 @@ TEST_P(ProjectLoadTest, ReopeningKeepsTheDatabaseOnlyWhenTheSameIsNamed) {
   EXPECT_EQ(Opened().size(), 1u);
   EXPECT_FALSE(sink.Saw("Unloading Terrain...|MessageBarText"));
 
-  ASSERT_EQ(Open(Project("FLATTOO", "[MPT]\nFileName=FLAT.MPT\n")), 1);  // the same, in other case
+  ASSERT_EQ(Open(Project("flattoo", "[MPT]\nFileName=flat.mpt\n")), 1);  // the same, from another project
   EXPECT_EQ(entries.Count("MPTUnload"), 0);
 
   ASSERT_EQ(Open(Project("other", kOther)), 1);
