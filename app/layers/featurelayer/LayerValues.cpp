@@ -46,6 +46,10 @@ int CGroupLayerData::SetFeatureProperty() { return m_bPropertiesAccepted = m_bAn
 
 int CGroupLayerData::SetAnnotationProperty() { return m_bPropertiesAccepted = m_bAnnotation ? 1 : 0; }
 
+int CGroupLayerData::IsAnyClassificationUseAttrField(const CString& name) const {
+  return m_Classifications.IsAnyClassificationUseAttrField(name) ? 1 : 0;
+}
+
 CFieldValueMap CGroupLayerData::LoadFieldValueMap(unsigned id) {
   CFieldValueMap values(CFieldValueMap::kOpen);
   const unsigned compound = CompoundOf(id);

@@ -8,6 +8,7 @@
 #include "app/layers/groups/GroupLayerData.h"
 #include "app/layers/groups/GroupTree.h"
 #include "app/locations/Spot.h"
+#include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/tree/TreeItem.h"
@@ -24,6 +25,12 @@ CStreamedLayer* GetGroupStreamedLayer(CGroupData* data) { return data->GetStream
 
 // The commands a group sends to its first object or location.
 constexpr unsigned kCmdPlayObject = 34310;
+// The height mode that asks an object for its height in its stored mode.
+constexpr int kStoredHeightMode = 999;
+// The pitch of a viewpoint made from a group's first object.
+constexpr double kObjectViewPitch = -50.0;
+// What a layer's own description holds.
+constexpr const char* kLayerPropertyElement = "layer_property";
 
 bool HasKey(CXMLTree& tree, const char* key) { return tree.m_pRoot->GetNode(key) != nullptr; }
 
@@ -160,7 +167,22 @@ void CGroupData::InitLocation() {
   CSpot& spot = m_Location.m_Spot;
   if (!node || !grouptree::Tree() || spot.m_dDistance != 0.0) return;
   CTreeData* first = GetFirstTreeDataChild();
-  if (auto* location = dynamic_cast<CLocationData*>(first)) {
+  if (auto* object = dynamic_cast<CAttachmentMoveable*>(first)) {
+    // Seen from its default viewing distance, from above at 50 degrees.
+    spot.m_dDistance = object->m_dRadius;
+    spot.m_dX = object->m_dX;
+    spot.m_dY = object->m_dY;
+    const double height = object->GetHeight(kStoredHeightMode);
+    if (object->GetHeightType() == CSpot::kAbsolute) {
+      spot.m_nHeightType = CSpot::kAbsolute;
+      spot.m_dAbsoluteHeight = height;
+    } else {
+      spot.m_nHeightType = CSpot::kAboveGround;
+      spot.m_dHeightAboveGround = height;
+    }
+    spot.m_dYaw = 0.0;
+    spot.m_dPitch = kObjectViewPitch;
+  } else if (auto* location = dynamic_cast<CLocationData*>(first)) {
     const CSpot& from = location->m_Spot;
     spot.m_dDistance = from.m_dDistance;
     spot.m_dX = from.m_dX;
@@ -292,6 +314,35 @@ CGroupLayerData* CGroupData::CreateLayer(int kind) {
   return layer;
 }
 
+void CGroupData::SetGroupLayer(CGroupLayerData* layer) {
+  if (!layer) {
+    m_pLayer.reset();
+    return;
+  }
+  if (layer == m_pLayer.get()) return;
+  if (m_pLayer) {
+    // A second layer object would orphan the first: the group keeps its own.
+    delete layer;
+    return;
+  }
+  m_pLayer.reset(layer);
+  layer->m_pGroup = this;
+}
+
+CGroupLayerData* CGroupData::ReleaseGroupLayer() { return m_pLayer.release(); }
+
+void CGroupData::Load() {
+  if (m_pLayer) return;
+  if (GetClientData(0, CGroupLayerData::kLayerPropInfo).Find(kLayerPropertyElement) != -1) {
+    if (CGroupLayerData* layer = CreateLayer()) layer->Load();
+  }
+  CGroupData* parent = GetParentGroup();
+  if (!parent || !parent->IsLayer()) return;
+  SetStreamLayer(parent->IsStreamedLayer());
+  m_nGroupFlags = (m_nGroupFlags & ~kFlagNotSaved) | (parent->m_nGroupFlags & kFlagNotSaved);
+  m_nLayerFlags = parent->m_nLayerFlags;
+}
+
 int CGroupData::GetLayerType() const {
   if (m_pLayer) return m_pLayer->GetLayerType();
   int type = -1;
@@ -368,6 +419,75 @@ void CGroupData::DeleteChildrenObjects(int withGroups) {
       if (withGroups) grouptree::DeleteItem(child);
     }
   }
+}
+
+void CGroupData::RaiseFeatureLayer() {
+  CGroupData* root = NearestLayer();
+  if (!root || root->m_pLayer || !root->GetAnno()) return;
+  CGroupData* feature = root->GetFeature();
+  if (!feature || feature == root) return;
+  root->SetGroupLayer(feature->ReleaseGroupLayer());
+}
+
+void CGroupData::DeleteFeature() {
+  CGroupData* root = NearestLayer();
+  CGroupData* feature = GetFeature();
+  RaiseFeatureLayer();
+  // The group data goes with its node: this group may be the one deleted.
+  if (feature && feature != root) DeleteGroup(feature);
+}
+
+void CGroupData::DeleteAnno() {
+  CGroupData* anno = GetAnno();
+  if (!anno) return;
+  RaiseFeatureLayer();
+  DeleteGroup(anno);
+}
+
+int CGroupData::IsAnyClassificationUseAttrField(const CString& name) {
+  for (CGroupData* group : {GetFeature(), GetAnno()})
+    if (group && group->m_pLayer && group->m_pLayer->IsAnyClassificationUseAttrField(name)) return 1;
+  return 0;
+}
+
+template <class F> void CGroupData::Forward(F f) {
+  if (m_pLayer) {
+    f(*m_pLayer);
+    return;
+  }
+  ForEachChildGroup([&](CGroupData* group) { group->Forward(f); });
+}
+
+void CGroupData::SetProperty(const CString& name, const CFieldVariant& value) {
+  Forward([&](CGroupLayerData& layer) { layer.SetProperty(name, value); });
+}
+
+void CGroupData::SetClassifiaction(const CString& name, const CString& xml) {
+  Forward([&](CGroupLayerData& layer) { layer.SetClassifiaction(name, xml); });
+}
+
+void CGroupData::DisplayAs(int code) {
+  Forward([&](CGroupLayerData& layer) { layer.DisplayAs(code); });
+}
+
+void CGroupData::SetDirtyFieldMap(const CFieldValueMap& values, int add) {
+  Forward([&](CGroupLayerData& layer) { layer.SetDirtyFieldMap(values, add); });
+}
+
+void CGroupData::SetClassificationMap(const CClassificationMap& map, int add) {
+  Forward([&](CGroupLayerData& layer) { layer.SetClassificationMap(map, add); });
+}
+
+void CGroupData::SetFeatureProperty() {
+  Forward([](CGroupLayerData& layer) { layer.SetFeatureProperty(); });
+}
+
+void CGroupData::SetAnnotationProperty() {
+  Forward([](CGroupLayerData& layer) { layer.SetAnnotationProperty(); });
+}
+
+void CGroupData::SetFeatureAndAnnoProperty() {
+  Forward([](CGroupLayerData& layer) { layer.SetFeatureAndAnnoProperty(); });
 }
 
 CGroupData* CGroupData::NearestLayer() {

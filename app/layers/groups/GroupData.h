@@ -21,6 +21,9 @@
 #include "wximpl/string/String.h"
 #include "wximpl/xml/XMLTree.h"
 
+class CClassificationMap;
+class CFieldValueMap;
+class CFieldVariant;
 class CGroupLayerData;
 class CStreamedLayer;
 class CTreeData;
@@ -142,6 +145,17 @@ class CGroupData {
   CGroupLayerData* CreateLayer();
   CGroupLayerData* CreateLayer(int kind);
   CGroupLayerData* GetGroupLayer() const { return m_pLayer.get(); }
+  // Takes the layer object over (null deletes the held one). A group that
+  // holds one keeps it and the offered one is deleted: a second layer
+  // object would orphan the first.
+  void SetGroupLayer(CGroupLayerData* layer);
+  // Hands the held layer object over without deleting it; null for none.
+  CGroupLayerData* ReleaseGroupLayer();
+  // Without a layer object: makes one when the client data's
+  // "LayerPropInfo" part holds "layer_property" and lets it read itself.
+  // Under a feature layer the group then takes the parent's streamed and
+  // not-saved bits and its layer flags.
+  void Load();
   int IsAnnotationGroup() const { return m_bAnnoGroup; }
   // The layer's type; without one the first child group type that is
   // neither -1 nor 0, else the last one examined; -1 without child groups.
@@ -170,6 +184,26 @@ class CGroupData {
   // Deletes every child object with its branch; empties every child group
   // the same way and, with withGroups, deletes it.
   void DeleteChildrenObjects(int withGroups);
+  // Delete the feature sub-layer (never the root layer itself) or the
+  // annotation sub-layer with their objects. While an annotation sub-layer
+  // exists, the feature sub-layer's layer object first moves up to the
+  // root layer.
+  void DeleteFeature();
+  void DeleteAnno();
+  // 1 when the feature's or the annotation's layer object uses the
+  // attribute field in a classification.
+  int IsAnyClassificationUseAttrField(const CString& name);
+
+  // --- Forwarding: to the own layer object, else to every child group in
+  // order (and so on down) ---
+  void SetProperty(const CString& name, const CFieldVariant& value);
+  void SetClassifiaction(const CString& name, const CString& xml);
+  void DisplayAs(int code);
+  void SetDirtyFieldMap(const CFieldValueMap& values, int add);
+  void SetClassificationMap(const CClassificationMap& map, int add);
+  void SetFeatureProperty();
+  void SetAnnotationProperty();
+  void SetFeatureAndAnnoProperty();
 
   // --- Layer resource copying (app/layers/featurelayer/LayerResources.cpp) ---
   // Copies the layer's files into the object store's resource folder and
@@ -194,6 +228,11 @@ class CGroupData {
   CGroupData* NearestLayer();
   // Applies f to every child group in order.
   template <class F> void ForEachChildGroup(F f) const;
+  // Applies f to the own layer object, or else to every child group.
+  template <class F> void Forward(F f);
+  // Moves the feature sub-layer's layer object up to the root layer while
+  // an annotation sub-layer exists.
+  void RaiseFeatureLayer();
   void DeriveFlags();
 
   CTreeItem* m_pParentItem = nullptr;

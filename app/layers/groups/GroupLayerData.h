@@ -11,7 +11,8 @@
 // The class is declared here, beside the group that owns it, and built in
 // app/layers/featurelayer/. The group makes its layer through the maker
 // that Install() gives it, so the group's library needs none of the layer's
-// code; the operations the group calls are virtual for the same reason.
+// code; the operations the group calls (and forwards to its layer) are
+// virtual for the same reason.
 //
 // Ownership: the layer owns its templates. Ordinary objects go to the object
 // tree and the object store (thin entries to the store); without a store a
@@ -76,7 +77,7 @@ class CGroupLayerData {
   // Selects the secondary id of an object type code, making its template;
   // 0 while properties are not accepted. A code the geometry kind does not
   // list throws the text "Can not create ObjectType = %d on %s".
-  int DisplayAs(int code);
+  virtual int DisplayAs(int code);
   int GetLayerType() const { return m_nMainStyle; }
   int GetSecondStyle() const { return m_nSecondStyle; }
   CString GetMainStyleStr() const;
@@ -89,7 +90,7 @@ class CGroupLayerData {
   // before anything changes: 0, and the layer stays without templates. A
   // template record below version 1000 is refused with "Error in Loading:
   // Fly file Version incorrect" (the template stays without values): 0.
-  int Load();
+  virtual int Load();
   // Takes over the other layer's description, styles, values and
   // classifications, with a template of its own.
   void Copy(CGroupLayerData& other);
@@ -123,21 +124,19 @@ class CGroupLayerData {
   int CanCreateThinObject() const;
 
   // --- Property values (LayerValues.cpp) ---
-  int SetFeatureProperty();
-  int SetAnnotationProperty();
-  void SetFeatureAndAnnoProperty() { m_bPropertiesAccepted = 1; }
+  virtual int SetFeatureProperty();
+  virtual int SetAnnotationProperty();
+  virtual void SetFeatureAndAnnoProperty() { m_bPropertiesAccepted = 1; }
   // A layer-wide value, or a formula when the value's text holds "[" and
   // "]". An unknown name throws the registry's text.
-  void SetProperty(const CString& name, const CFieldVariant& value);
-  void SetClassifiaction(const CString& name, const CString& xml);
+  virtual void SetProperty(const CString& name, const CFieldVariant& value);
+  virtual void SetClassifiaction(const CString& name, const CString& xml);
   void SetClassification(unsigned id, CClassificationList* list);
-  void SetClassificationMap(const CClassificationMap& map, int add);
-  int IsAnyClassificationUseAttrField(const CString& name) const {
-    return m_Classifications.IsAnyClassificationUseAttrField(name) ? 1 : 0;
-  }
+  virtual void SetClassificationMap(const CClassificationMap& map, int add);
+  virtual int IsAnyClassificationUseAttrField(const CString& name) const;
   CFieldVariant GetPropertyValue(unsigned id);
   CFieldValueMap LoadFieldValueMap(unsigned id);
-  void SetDirtyFieldMap(const CFieldValueMap& values, int add);
+  virtual void SetDirtyFieldMap(const CFieldValueMap& values, int add);
   int RemoveFieldFromDirtyList(const CString& name);
   virtual void SetVisibilityConditions(double minimum, double maximum);
   // Completes the current template with its class defaults.
