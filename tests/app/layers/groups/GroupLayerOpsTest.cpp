@@ -317,12 +317,24 @@ TEST_F(SubLayerTest, DeleteFeatureKeepsItsLayerObjectOnTheRootWhileAnnotationsSt
   EXPECT_TRUE(Exists("Layer\\Anno"));
 }
 
-TEST_F(SubLayerTest, DeleteFeatureWithoutAnnotationsDeletesItsLayerObjectWithIt) {
+TEST_F(SubLayerTest, DeleteFeatureWithoutAnnotationsTakesItsLayerObjectAlong) {
+  const HTREEITEM other = AddGroup("Other");
+  const HTREEITEM only = AddGroup("Only", other);
+  MakeLayerGroup(other);
+  Data(only).CreateLayer(1);
+  Data(only).DeleteFeature();
+  EXPECT_FALSE(Exists("Other\\Only"));
+  EXPECT_TRUE(Exists("Other"));
+  EXPECT_EQ(Data(other).GetGroupLayer(), nullptr);
+}
+
+TEST_F(SubLayerTest, DeleteFeatureNeverDeletesTheRootLayer) {
   Data(root).DeleteAnno();  // the feature's layer object is now the root's
   const HTREEITEM second = AddGroup("Second", root);
   Data(second).CreateLayer(1);
   EXPECT_EQ(Data(root).GetFeature(), &Data(root));
-  Data(second).DeleteFeature();  // the feature is the root: nothing goes
+  Data(second).DeleteFeature();
+  EXPECT_TRUE(Exists("Layer"));
   EXPECT_TRUE(Exists("Layer\\Second"));
   EXPECT_EQ(Data(root).GetGroupLayer(), featureLayer);
 }
