@@ -367,21 +367,19 @@ int CProfile::GetNextString(const char* key, char* value) {
   return 1;
 }
 
-int CProfile::GetNextStringToBuffer(const char* key) {
-  if (!FindValue(key, false)) {
-    m_nBufferPos = 0;
-    return 0;
-  }
+int CProfile::ValueToRecord(int found) {
+  m_nBufferPos = 0;
+  if (!found) return 0;
   m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
   m_pRecord = &m_strBuffer;
-  m_nBufferPos = 0;
   RecordChanged();
   return 1;
 }
 
+int CProfile::GetNextStringToBuffer(const char* key) { return ValueToRecord(FindValue(key, false)); }
+
 int CProfile::GetString(const char* key, CString& value) {
-  if (m_data.empty() || m_nSectionPos < 0) return 0;
-  if (!FindFromSection(key, false)) return 0;
+  if (!SectionValue(key, false)) return 0;
   value = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
   return 1;
 }
@@ -393,21 +391,7 @@ int CProfile::GetString(const char* key, char* value) {
   return 1;
 }
 
-int CProfile::GetStringToBuffer(const char* key) {
-  if (m_data.empty() || m_nSectionPos < 0) {
-    m_nBufferPos = 0;
-    return 0;
-  }
-  if (!FindFromSection(key, false)) {
-    m_nBufferPos = 0;
-    return 0;
-  }
-  m_strBuffer = CString(reinterpret_cast<const unsigned char*>(m_value.data()), static_cast<unsigned long>(m_value.size()));
-  m_pRecord = &m_strBuffer;
-  m_nBufferPos = 0;
-  RecordChanged();
-  return 1;
-}
+int CProfile::GetStringToBuffer(const char* key) { return ValueToRecord(SectionValue(key, false)); }
 
 int CProfile::GetInteger(const char* key, int* value) {
   const int found = SectionValue(key, false);

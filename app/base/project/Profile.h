@@ -221,6 +221,9 @@ class CProfile {
   // limited: at most kMaxBufferValue characters.
   int FindValue(const char* key, bool limited);
   int SectionValue(const char* key, bool limited);
+  // The value just found (found not 0) becomes the current record, read
+  // from its start; the record's position goes to 0 either way. found.
+  int ValueToRecord(int found);
   // The forward search of key from the section start: where the index of
   // the section's keys says the search would stop (see m_Keys), without
   // walking the lines before it again.
