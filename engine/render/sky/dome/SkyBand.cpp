@@ -219,16 +219,17 @@ bool CSkyObj::RiseOnScreen(const tRing& ring, double x, double y, double* dx, do
 // distance), up the screen image of the vertical there and not past the
 // zenith's image. All pairs lie on lines through that one point, so
 // neighbouring pairs never cross: the strip's quads join without folds or
-// gaps. False when the inner point or the ring's point at the earth's radius
-// is behind the camera.
+// gaps. False when the inner point is behind the camera. The outer vertex
+// is placed on the screen from the inner one, so the ring's point at the
+// earth's radius may lie behind the camera: looking nearly straight down,
+// those on the far side of the tilt do, and dropping their pairs would
+// leave a wedge of the ground disc undrawn.
 bool CSkyObj::BandPair(const tRing& ring, int step, int pair) {
   const double angle = m_StartAngle + step * kRingStep;
-  double inner[3], outer[3];
+  double inner[3];
   RingPoint(ring, angle, ring.inner, inner);
-  RingPoint(ring, angle, m_EarthRadius, outer);
   const tProjected a = Project(*m_pManager, inner);
-  const tProjected b = Project(*m_pManager, outer);
-  if (a.depth <= 0 || b.depth <= 0) return false;
+  if (a.depth <= 0) return false;
   double dx = 0, dy = 0, limit = 0, downLimit = 0;
   if (!RiseOnScreen(ring, a.x, a.y, &dx, &dy, &limit, &downLimit)) return false;
   const double reach = std::min(ring.width * a.scale, limit);

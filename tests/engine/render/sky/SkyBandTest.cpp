@@ -53,6 +53,21 @@ TEST_F(SkyBand, FlatBandCarriesTheBandColourAboveTheHorizon) {
   EXPECT_TRUE(frame.PixelNear(x, kHeight - 5, kBand, 1));
 }
 
+// A camera looking a tenth of a degree short of straight down over a flat
+// map (as a view asked for straight down stands): the ring's points at the
+// earth's radius on the far side of the tilt fall behind the camera, while
+// their inner points at the horizon stay in front. The disc still covers
+// the whole view in the band colour, with no wedge of the clear colour.
+TEST_F(SkyBand, FlatDiscCoversAViewNearlyStraightDown) {
+  for (const double yaw : {0.0, 90.0, 200.0}) {
+    m_world.FlatCameraLooking(7000, yaw, -89.9);
+    const SwappedFrame frame = DrawFrame();
+    for (const int x : {2, kWidth / 2, kWidth - 3})
+      for (const int y : {2, kHeight / 2, kHeight - 3})
+        EXPECT_TRUE(RgbNear(frame, x, y, kBand, 1)) << "yaw " << yaw << " at " << x << "," << y;
+  }
+}
+
 // With the light on, away from the sun's azimuth, the band colour is lit by
 // the ramp entry of the sun's height over the ring's point: v x entry / 256.
 // The sun stands 30 degrees high towards -z; the ring starts at its azimuth,
