@@ -3,8 +3,9 @@
 // Checks a drawn picture: --not-uniform fails when the picture is one colour
 // (a view that drew nothing), --seams fails when a column or row of the
 // region (the whole picture by default) differs from its neighbour much
-// more than the lines around it do, or when a thin crack line runs through
-// it (PictureChecks.h), --mean prints the mean
+// more than the lines around it do, over the whole region or (a soft seam)
+// over a long run of it, or when a thin crack line runs through it
+// (PictureChecks.h), --mean prints the mean
 // colour of a region. One line per check; exit 0 when every check holds, 1
 // when one fails or the picture cannot be read, 2 for bad arguments.
 #include <cstdio>
@@ -78,13 +79,21 @@ int main(int argc, char** argv) {
       if (Region(argc, argv, i, r)) i += 4;
       if (const std::string problem = BoxProblem("--seams", r, image); !problem.empty()) return Usage(problem.c_str());
       const mptpicture::tSeam s = mptpicture::FindSeam(image.rgb, image.width, image.height, r[0], r[1], r[2], r[3]);
+      const mptpicture::tSoftSeam soft =
+          mptpicture::FindSoftSeam(image.rgb, image.width, image.height, r[0], r[1], r[2], r[3]);
       const mptpicture::tCrack c = mptpicture::FindCrack(image.rgb, image.width, image.height, r[0], r[1], r[2], r[3]);
-      if (s.Holds() && c.Holds()) {
+      if (s.Holds() && soft.Holds() && c.Holds()) {
         std::printf("%s: no seam\n", path.c_str());
       }
       if (!s.Holds()) {
         std::printf("%s: seam at %s %d: %.2f against %.2f around it (FAILED)\n", path.c_str(),
                     s.column ? "column" : "row", s.at, s.d, s.reference);
+        ++failed;
+      }
+      if (!soft.Holds()) {
+        std::printf("%s: soft seam at %s %d over %s %d to %d: %.2f against %.2f around it (FAILED)\n", path.c_str(),
+                    soft.column ? "column" : "row", soft.at, soft.column ? "rows" : "columns", soft.from, soft.to,
+                    soft.d, soft.reference);
         ++failed;
       }
       if (!c.Holds()) {

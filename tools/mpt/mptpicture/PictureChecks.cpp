@@ -37,6 +37,51 @@ tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, i
   return worst;
 }
 
+tSoftSeam FindSoftSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1) {
+  tSoftSeam worst;
+  if (x0 < 0 || y0 < 0 || x1 > width || y1 > height || rgb.size() < size_t(width) * size_t(height) * 3) return worst;
+  double worstExcess = 0;
+  for (const bool column : {true, false}) {
+    const int first = column ? x0 : y0, last = column ? x1 : y1;
+    const int from = column ? y0 : x0, to = column ? y1 : x1;
+    const int along = to - from, lines = last - first;
+    if (along <= 0 || lines < 2 * kSoftFar + 2) continue;
+    // sums[a][k]: the summed channel differences between line first + a and
+    // the one before it over the first k pixels along the line.
+    std::vector<std::vector<double>> sums(size_t(lines), std::vector<double>(size_t(along) + 1, 0.0));
+    for (int a = 1; a < lines; ++a) {
+      std::vector<double>& line = sums[size_t(a)];
+      for (int b = 0; b < along; ++b) {
+        const int x = column ? first + a : from + b, y = column ? from + b : first + a;
+        const int xp = column ? x - 1 : x, yp = column ? y : y - 1;
+        int step = 0;
+        for (int c = 0; c < 3; ++c)
+          step += std::abs(int(rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)]) -
+                           int(rgb[(size_t(yp) * size_t(width) + size_t(xp)) * 3 + size_t(c)]));
+        line[size_t(b) + 1] = line[size_t(b)] + step;
+      }
+    }
+    const int run = std::min(kSoftRun, along), stride = std::max(1, run / 2);
+    std::vector<double> d(size_t(lines), 0.0);
+    for (int start = 0;; start = std::min(start + stride, along - run)) {
+      for (int a = 1; a < lines; ++a)
+        d[size_t(a)] = (sums[size_t(a)][size_t(start + run)] - sums[size_t(a)][size_t(start)]) / run;
+      for (int a = kSoftFar + 1; a < lines - kSoftFar; ++a) {
+        std::vector<double> around;
+        for (int k = kSoftNear; k <= kSoftFar; ++k) around.push_back(d[size_t(a - k)]), around.push_back(d[size_t(a + k)]);
+        std::nth_element(around.begin(), around.begin() + long(around.size() / 2), around.end());
+        const double reference = around[around.size() / 2];
+        const double excess = d[size_t(a)] - (kSoftFactor * reference + kSoftFloor);
+        if (excess > worstExcess)
+          worstExcess = excess,
+          worst = tSoftSeam{first + a, column, from + start, from + start + run - 1, d[size_t(a)], reference};
+      }
+      if (start + run >= along) break;
+    }
+  }
+  return worst;
+}
+
 tCrack FindCrack(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1) {
   tCrack longest;
   if (x0 < 0 || y0 < 0 || x1 > width || y1 > height || x1 - x0 < 3 || y1 - y0 < 3 ||

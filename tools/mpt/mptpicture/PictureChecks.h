@@ -11,6 +11,19 @@
 // Rule: D(x) <= kSeamFactor reference + kSeamFloor for every column, and
 // alike for rows.
 //
+// Soft seams:
+// A border between blocks drawn from textures that do not join (two levels
+// of detail side by side, say) can be a step spread over a few columns, and
+// down only part of the picture: the means over the whole region dilute it,
+// and its own width raises the reference of the rule above. Here the means
+// are taken over runs of kSoftRun rows (half-overlapping; the region's
+// height when it is shorter), and a column's reference is the median of the
+// columns kSoftNear to kSoftFar away on both sides, beyond the seam's own
+// width. Rule: D(x) <= kSoftFactor reference + kSoftFloor over every run,
+// and alike for rows. The factor is high: a natural edge that runs straight
+// for a while (a coast) stands among other edges, a seam in smooth terrain
+// does not.
+//
 // Cracks:
 // A crack between two boxes of the drawn surface is a thin line, often
 // dotted and slanted, through which the background shows: too short in each
@@ -43,6 +56,20 @@ struct tSeam {
 // level per channel from one line to the next: over one, the floor is 3.5.
 tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1,
                double floor = kSeamFloor);
+
+constexpr int kSoftRun = 120, kSoftNear = 4, kSoftFar = 12;
+constexpr double kSoftFactor = 8, kSoftFloor = 4;
+
+// The line and run that break the soft-seam rule most, the run's first
+// and last pixel along the line in from and to; at -1 when none does.
+struct tSoftSeam {
+  int at = -1;
+  bool column = true;
+  int from = 0, to = 0;
+  double d = 0, reference = 0;
+  bool Holds() const { return at < 0; }
+};
+tSoftSeam FindSoftSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1);
 
 constexpr int kCrackContrast = 40, kCrackRun = 8;
 

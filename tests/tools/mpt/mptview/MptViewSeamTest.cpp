@@ -288,6 +288,59 @@ TEST(PictureChecks, ACrackIsAThinRunOfPixelsUnlikeBothNeighbours) {
   }
 }
 
+// The soft-seam rule on drawn terrain: smooth ground whose colour steps by
+// 18 levels at one column (or row) along a long run of it, as two blocks
+// drawn from textures that do not join, is found at that line, along two
+// thirds of the picture as along a quarter of it; the ground alone, the same
+// step along only 40 lines, and a high-contrast coast that winds across the
+// ground are not soft seams.
+TEST(PictureChecks, ASoftSeamIsAStepAlongALongRunOfSmoothGround) {
+  constexpr int w = 640, h = 480;
+  // step(x, y): the seam's or the coast's change of green (red takes half).
+  const auto picture = [](auto step) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &rgb[(size_t(y) * w + size_t(x)) * 3];
+        const double ground = 15 * std::sin(x / 61.0) * std::cos(y / 83.0);
+        const double s = step(x, y);
+        p[0] = uint8_t(70 + ground + 0.5 * s), p[1] = uint8_t(90 + ground + s), p[2] = uint8_t(30 + 0.5 * ground);
+      }
+    return rgb;
+  };
+  // 12 levels of green from the line `at` on, along [from, to), fading in
+  // and out over 10 pixels at the ends (no sharp edge across them).
+  const auto step = [](int across, int along, int at, int from, int to) {
+    return across < at ? 0.0 : 12.0 * std::clamp(std::min(along - from, to - along) / 10.0, 0.0, 1.0);
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> rgb;
+    int at;  // the line found, or -1
+    bool column;
+  } cases[] = {
+      {"smooth ground", picture([](int, int) { return 0.0; }), -1, true},
+      {"a step down two thirds", picture([&](int x, int y) { return step(x, y, 549, -10, 330); }), 549, true},
+      {"a step down a quarter", picture([&](int x, int y) { return step(x, y, 97, 190, 330); }), 97, true},
+      {"a step across two thirds", picture([&](int x, int y) { return step(y, x, 250, -10, 430); }), 250, false},
+      {"a step down 40 rows", picture([&](int x, int y) { return step(x, y, 549, 100, 140); }), -1, true},
+      {"a winding coast", picture([](int x, int y) { return x < 300 + 60 * std::sin(y / 40.0) ? 0.0 : -60.0; }), -1,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const mptpicture::tSoftSeam soft = mptpicture::FindSoftSeam(c.rgb, w, h, 0, 0, w, h);
+    if (c.at < 0) {
+      EXPECT_TRUE(soft.Holds()) << (soft.column ? "column " : "row ") << soft.at << ": " << soft.d << " against "
+                                << soft.reference;
+      continue;
+    }
+    ASSERT_FALSE(soft.Holds());
+    EXPECT_EQ(soft.column, c.column);
+    EXPECT_EQ(soft.at, c.at);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, PicturesJoin, ::testing::Values("earth", "pattern"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
