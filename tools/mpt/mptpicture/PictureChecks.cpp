@@ -113,13 +113,20 @@ tCrack FindCrack(const std::vector<uint8_t>& rgb, int width, int height, int x0,
         const uint8_t* after = down ? at(x + 1, y) : at(x, y + 1);
         if (outside(c, before, after) <= kCrackContrast) continue;
         // The run goes on from a crack pixel of the line before, or of the
-        // one before that (a dotted crack skips single pixels).
+        // one before that (a dotted crack skips single pixels), of nearly
+        // the same colour: what shows through a crack is the one colour
+        // behind the surface, where a thin streak of the ground (ice, a
+        // river) changes colour along its length.
         int previous = 0;
         for (int back = 1; back <= 2 && i - back >= 0; ++back)
           for (int k = -1; k <= 1; ++k) {
             const int jj = j + k, ii = i - back;
             if (jj < 0 || jj >= across) continue;
             const size_t p = down ? size_t(ii) * size_t(w) + size_t(jj) : size_t(jj) * size_t(w) + size_t(ii);
+            if (run[p] == 0) continue;
+            const uint8_t* q = down ? at(x0 + jj, y0 + ii) : at(x0 + ii, y0 + jj);
+            if (std::abs(int(c[0]) - q[0]) + std::abs(int(c[1]) - q[1]) + std::abs(int(c[2]) - q[2]) > kCrackColourStep)
+              continue;
             previous = std::max(previous, run[p]);
           }
         const size_t here = down ? size_t(i) * size_t(w) + size_t(j) : size_t(j) * size_t(w) + size_t(i);

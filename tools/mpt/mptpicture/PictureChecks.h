@@ -32,7 +32,9 @@
 // line by more than kCrackContrast (summed over the channels), darker or
 // lighter than both; a crack is a run of at least kCrackRun such
 // pixels along the line, each within one pixel sideways of the last and at
-// most one line after it (a dotted crack skips pixels).
+// most one line after it (a dotted crack skips pixels), and within
+// kCrackColourStep of its colour (summed over the channels): the background
+// behind a crack is one colour.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +60,7 @@ tSeam FindSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, i
                double floor = kSeamFloor);
 
 constexpr int kSoftRun = 120, kSoftNear = 4, kSoftFar = 12;
-constexpr double kSoftFactor = 8, kSoftFloor = 4;
+constexpr double kSoftFactor = 8, kSoftFloor = 5;
 
 // The line and run that break the soft-seam rule most, the run's first
 // and last pixel along the line in from and to; at -1 when none does.
@@ -71,7 +73,7 @@ struct tSoftSeam {
 };
 tSoftSeam FindSoftSeam(const std::vector<uint8_t>& rgb, int width, int height, int x0, int y0, int x1, int y1);
 
-constexpr int kCrackContrast = 40, kCrackRun = 8;
+constexpr int kCrackContrast = 40, kCrackRun = 8, kCrackColourStep = 24;
 
 // The longest run of crack pixels in the region, along columns (a line
 // running down the picture) or rows; length 0 when there is none.

@@ -242,7 +242,8 @@ TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
 
 // The crack rule on drawn lines: a dotted, slanted line of the background
 // colour through a plain surface is found; a plain surface, a smooth
-// gradient, a short speck and a wide band are not cracks.
+// gradient, a short speck, a wide band and a streak whose colour changes
+// along it are not cracks.
 TEST(PictureChecks, ACrackIsAThinRunOfPixelsUnlikeBothNeighbours) {
   constexpr int w = 64, h = 48;
   const auto picture = [](auto paint) {
@@ -278,6 +279,12 @@ TEST(PictureChecks, ACrackIsAThinRunOfPixelsUnlikeBothNeighbours) {
        false},
       {"a band", picture([&](int x, int, uint8_t* p) {
          if (x >= 30 && x < 34) grey(p);
+       }),
+       false},
+      // A thin streak of the ground (ice, a river) that changes colour along
+      // its length, where a crack shows the one background colour.
+      {"a streak of changing colour", picture([&](int x, int y, uint8_t* p) {
+         if (y == 30 && x >= 5 && x < 30) p[0] = p[1] = p[2] = uint8_t(20 + 9 * (x - 5));
        }),
        false},
   };
