@@ -12,14 +12,15 @@
 // every painted object drawn into the terrain.
 //
 //   bench_lomixeurope [--png FOLDER] [--rounds N] [--no-families] [--db GLOBE.mpt]
-//                     [--set FAMILY+FAMILY ...]
+//                     [--set FAMILY+FAMILY ...] [--camera 0|1]
 //
 // --png writes each camera's frame with the whole scene as PNG into FOLDER
 // (europe-300km.png, europe-3000km.png) and with each family alone
 // (europe-300km-label.png, ...), to compare pictures between trees.
 // --db draws over another globe database than the globe cell database
 // (the demo's earth.mpt, say); --no-families times only the whole scene;
-// --set times a set of families named by their scene words as well.
+// --set times a set of families named by their scene words as well;
+// --camera times one camera only (0 the oblique view, 1 the overhead one).
 // Labels need the toolkit's fonts: run under xvfb-run without a display.
 // Prints, for each camera:
 //   ratio frame with 1,000 objects vs bare frame
@@ -267,12 +268,14 @@ int main(int argc, char** argv) {
   bool families = true;
   std::string db;
   std::vector<std::string> extra;
+  int onlyCamera = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) pngFolder = argv[++i];
     else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--no-families") == 0) families = false;
     else if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) db = argv[++i];
     else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) extra.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "--camera") == 0 && i + 1 < argc) onlyCamera = std::atoi(argv[++i]);
   }
   std::vector<tSet> sets = {{"bare", {}}, {"all", std::vector<eSceneKind>(std::begin(kFamilies), std::end(kFamilies))}};
   if (families)
@@ -287,6 +290,7 @@ int main(int argc, char** argv) {
   CEuropeBench bench(db);
   if (!bench.Ok()) return 1;
   for (const tCamera& camera : kCameras) {
+    if (onlyCamera >= 0 && &camera != &kCameras[onlyCamera]) continue;
     for (size_t i = 1; i < sets.size() && !pngFolder.empty(); ++i) {
       std::string name = camera.png;
       if (i > 1) name.insert(name.size() - 4, "-" + sets[i].name);
