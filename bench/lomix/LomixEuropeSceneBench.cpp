@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,10 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) db = argv[++i];
     else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) extra.push_back(argv[++i]);
     else if (std::strcmp(argv[i], "--camera") == 0 && i + 1 < argc) onlyCamera = std::atoi(argv[++i]);
+  }
+  if (onlyCamera >= static_cast<int>(std::size(kCameras))) {
+    std::fprintf(stderr, "bench_lomixeurope: --camera takes 0 or 1\n");
+    return 2;
   }
   std::vector<tSet> sets = {{"bare", {}}, {"all", std::vector<eSceneKind>(std::begin(kFamilies), std::end(kFamilies))}};
   if (families)
