@@ -1,6 +1,7 @@
 #include "engine/api/startup/LomixStartup.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <new>
 
@@ -29,6 +30,24 @@ CWorldManager* g_pWorldManager = nullptr;
 IDQNet* g_LomixNetInterface = nullptr;
 
 namespace {
+
+// The most free memory the heap keeps at its top rather than handing back to
+// the system (see KeepFrameMemory).
+constexpr int kKeptFreeHeapBytes = 256 << 20;
+
+// The software rasteriser takes large blocks for each frame's drawing (a
+// record of the drawing state each time a texture or a shader changes: two
+// per label) and frees them once the frame is drawn. With the allocator's
+// default trimming, whenever those blocks end at the top of the heap the
+// memory goes back to the system after every frame and is taken again, page
+// fault by page fault, during the next: with 250 labels among 1,000 objects
+// over the terrain that was four fifths of the frame, more or less from one
+// run to the next as other blocks happened to lie. The heap keeps its free
+// top instead, once per process.
+void KeepFrameMemory() {
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes) == 1;
+  (void)kept;
+}
 
 constexpr int kLibraryModels = 1;
 constexpr int kLibraryOpenGL = 4096;
@@ -136,6 +155,7 @@ int LomixInitGraphicEngine(void*, int graphicsLibrary, int, _LomixInit* init) {
   g_dStretchY = init->stretchY;
   g_bUsePolygonalEngine = g_bUseLatLongEngine = 0;
 
+  KeepFrameMemory();
   if (!g_handlerInstalled) {
     g_previousHandler = std::set_new_handler(&LomixNewHandler);
     g_handlerInstalled = true;
