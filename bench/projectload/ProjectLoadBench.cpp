@@ -9,7 +9,8 @@
 //
 //   ratio project load linear vs 10 x the small input's time: <value>
 //
-// and the same for the tree section and the continued value alone.
+// and the same for the tree section and the continued value alone, and for
+// a flat tree section: as many groups, all under one parent group.
 #include <malloc.h>
 
 #include <cstddef>
@@ -43,6 +44,17 @@ std::string TreeSection(int groups) {
   return text;
 }
 
+// Every group but the first one under the first one.
+std::string FlatTreeSection(int groups) {
+  std::string text = "[INFO_TREE]\nContainer = 0 <{>Tree<}> 0\nNameIndex = (INDEX) 1\n0 = -1 <{>Parent<}> 0\n";
+  char line[96];
+  for (int i = 1; i < groups; ++i) {
+    std::snprintf(line, sizeof line, "%d = 0 <{>Group %d<}> 0 (Grp) 0 16777215\n", i, i);
+    text += line;
+  }
+  return text;
+}
+
 std::string ContinuedValue(std::size_t bytes) {
   std::string text = "[DATA]\nValue = ";
   text.reserve(bytes + bytes / kValueLine * 2 + 64);
@@ -55,6 +67,7 @@ std::string ContinuedValue(std::size_t bytes) {
 
 struct tProject {
   std::string tree;
+  std::string flat;
   std::string value;
   int groups = 0;
   std::size_t valueBytes = 0;
@@ -65,6 +78,14 @@ bool LoadTree(const tProject& project) {
   if (!profile.SetFile(project.tree.data(), project.tree.size())) return false;
   CInfoTree tree;
   return tree.Load(profile, 0) == 1 && static_cast<int>(tree.m_GroupArrays.at(0).size()) == project.groups;
+}
+
+bool LoadFlatTree(const tProject& project) {
+  COVProfile profile;
+  if (!profile.SetFile(project.flat.data(), project.flat.size())) return false;
+  CInfoTree tree;
+  return tree.Load(profile, 0) == 1 && static_cast<int>(tree.m_GroupArrays.at(0).size()) == project.groups &&
+         tree.m_TreeCtrl.GetCount() == static_cast<std::size_t>(project.groups);
 }
 
 bool LoadValue(const tProject& project) {
@@ -116,6 +137,7 @@ int main() {
   large.valueBytes = kSmallValueBytes * kScale;
   for (tProject* p : {&small, &large}) {
     p->tree = TreeSection(p->groups);
+    p->flat = FlatTreeSection(p->groups);
     p->value = ContinuedValue(p->valueBytes);
   }
   constexpr int kRounds = 5;
@@ -123,5 +145,6 @@ int main() {
       "project load linear", [](const tProject& p) { return LoadTree(p) && LoadValue(p); }, small, large, kRounds);
   ok = PrintLinearity("project load linear, tree section", LoadTree, small, large, kRounds) && ok;
   ok = PrintLinearity("project load linear, continued value", LoadValue, small, large, kRounds) && ok;
+  ok = PrintLinearity("project load linear, flat tree section", LoadFlatTree, small, large, kRounds) && ok;
   return ok ? 0 : 1;
 }

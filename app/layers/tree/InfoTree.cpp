@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/base/services/AppServices.h"
 #include "app/layers/tree/LockOnTerrainRefresh.h"
+#include "app/layers/tree/MyTreeCtrl.h"
+#include "app/layers/tree/TreeNode.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/objects/tree/TreeItem.h"
@@ -76,6 +79,11 @@ class CInfoTreeServices : public IObjectTreeServices {
 };
 
 bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+// A name's whole text (a node's caption compares with all of it).
+std::string_view NameView(const CString& name) {
+  return std::string_view(static_cast<const char*>(name), static_cast<std::size_t>(name.GetLength()));
+}
 
 }  // namespace
 
@@ -167,8 +175,9 @@ HTREEITEM CInfoTree::FindItem(const CString& path) const {
   const std::size_t first = rest.find_first_not_of('\\');
   if (first == std::string::npos) return 0;
   rest = rest.substr(first, rest.find_last_not_of('\\') - first + 1);
-  HTREEITEM item = m_TreeCtrl.GetRootItem();
-  while (item) {
+  // Each name is the first child of that name (through the name index).
+  const CTreeNode* node = m_TreeCtrl.NodeOf(TVI_ROOT);
+  while (node) {
     std::string name;
     if (rest[0] == '\\') {
       // A doubled separator: the rest is one last name.
@@ -179,9 +188,8 @@ HTREEITEM CInfoTree::FindItem(const CString& path) const {
       name = rest.substr(0, cut);
       rest = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
     }
-    while (item && name != m_TreeCtrl.GetRawItemText(item)) item = m_TreeCtrl.GetNextSiblingItem(item);
-    if (!item || rest.empty()) return item;
-    item = m_TreeCtrl.GetChildItem(item);
+    node = node->FindChild(name);
+    if (!node || rest.empty()) return m_TreeCtrl.HandleOf(node);
   }
   return 0;
 }
@@ -210,13 +218,13 @@ int CInfoTree::IsParent(HTREEITEM parent, HTREEITEM item) const {
 }
 
 int CInfoTree::IsNameExistBetweenBrothers(HTREEITEM item, const char* name, int include) const {
-  if (!IsTreeItem(item)) return 0;
-  if (include && SameText(m_TreeCtrl.GetRawItemText(item), name)) return 1;
-  for (HTREEITEM next = m_TreeCtrl.GetNextSiblingItem(item); next; next = m_TreeCtrl.GetNextSiblingItem(next))
-    if (SameText(m_TreeCtrl.GetRawItemText(next), name)) return 1;
-  for (HTREEITEM prev = m_TreeCtrl.GetPrevSiblingItem(item); prev; prev = m_TreeCtrl.GetPrevSiblingItem(prev))
-    if (SameText(m_TreeCtrl.GetRawItemText(prev), name)) return 1;
-  return 0;
+  const CTreeNode* node = m_TreeCtrl.NodeOf(item);
+  if (!IsTreeItem(item) || !node->m_pParent) return 0;
+  // The parent's index counts the children of the name, item among them
+  // when it has the name.
+  const std::size_t count = node->m_pParent->CountChildren(name ? name : "");
+  const bool itself = SameText(node->GetText(), name);
+  return count > (itself && !include ? 1u : 0u) ? 1 : 0;
 }
 
 CString CInfoTree::MakeIndexedName(const char* name) {
@@ -457,19 +465,19 @@ HTREEITEM CInfoTree::InsertGroupAt(HTREEITEM from, const CString& path, int sort
   CString name = GetNextGroup(path, position);
   // A path from the top level needs a first name.
   if (!from && name.IsEmpty()) return 0;
-  // Walk down as far as the path's names match (items of both kinds).
+  // Walk down as far as the path's names match (items of both kinds), to
+  // the first child of each name, found through the node's name index: a
+  // parent with very many children costs a name no more than one with few.
   HTREEITEM reached = from;  // the last matched node (0: the top level)
   bool left = true;          // a name is still to be matched
-  for (HTREEITEM item = m_TreeCtrl.GetChildItem(from); item && left;) {
+  for (const CTreeNode* node = m_TreeCtrl.NodeOf(from ? from : TVI_ROOT); node && left;) {
     ++m_nGroupWalkSteps;
-    if (name != m_TreeCtrl.GetRawItemText(item)) {
-      item = m_TreeCtrl.GetNextSiblingItem(item);
-      continue;
-    }
-    reached = item;
+    const CTreeNode* child = node->FindChild(NameView(name));
+    if (!child) break;
+    reached = m_TreeCtrl.HandleOf(child);
     left = position != -1;
     if (left) name = GetNextGroup(path, position);
-    item = m_TreeCtrl.GetChildItem(item);
+    node = child;
   }
   if (!left) {
     // The whole path exists. A file's group that ends at a leaf gets a

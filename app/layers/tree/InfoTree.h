@@ -203,8 +203,9 @@ class CInfoTree : public CControlData {
   int m_nNameIndex = 1;
   CString m_strImportBase;
   HTREEITEM m_hImportBase = 0;
-  // How many items the group walks of InsertGroup and InsertGroupBelow have
-  // visited (a measure of their work).
+  // How many look-ups of a child by name the group walks of InsertGroup and
+  // InsertGroupBelow have made (a measure of their work: each is one step,
+  // however many children the parent has).
   std::size_t m_nGroupWalkSteps = 0;
 
  private:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +16,14 @@
 #include "app/layers/featurelayer/BoundingBox.h"
 #include "app/layers/featurelayer/GroupLayerData.h"
 #include "app/layers/groups/GroupData.h"
+#include "app/objects/moveable/ArmyMan.h"
+#include "app/objects/moveable/Moveable2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
 #include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/reg/Circle.h"
+#include "engine/api/models/LomixModels.h"
+#include "engine/api/primitives/LomixPrimitiveSetters.h"
 #include "tests/app/layers/featurelayer/LayerFixture.h"
 #include "tests/app/primitives/base/ShapePictureFixture.h"
 
@@ -102,6 +107,11 @@ TEST_F(LayerPicture, ClassifiedCirclesOfAFeatureTableInsideTheLayersBox) {
     ASSERT_NE(circle, nullptr) << i;
     circles.push_back(circle);
   }
+  // Objects of a layer that is not thin carry no thin mark in the engine.
+  unsigned long params = 0;
+  ASSERT_NE(circles[0]->GetLomixInstance(), nullptr);
+  ASSERT_EQ(LomixD3DGetObjectParams(circles[0]->GetLomixInstance(), &params), 0);
+  EXPECT_EQ(params & CGroupLayerData::kParamThin, 0u);
   auto* box = new CPrimitive2BoundingBox(group.get());
   box->SetFillOpacity(0, 0);
   box->SetOutlineColor(0x00FF00);
@@ -139,6 +149,69 @@ TEST_F(LayerPicture, ClassifiedCirclesOfAFeatureTableInsideTheLayersBox) {
     const auto east = orvtest::ProjectToPixel(world[i].first + kRadius, 1, world[i].second);
     EXPECT_GT(std::min(west.x, east.x), left) << i;
     EXPECT_LT(std::max(west.x, east.x), right) << i;
+  }
+}
+
+// A thin point layer with the real engine: each feature is built on the
+// layer's text-label template, whose engine instance then passes to a
+// light store entry, marked thin in the engine and pointing back to the
+// entry; the template stays the layer's, without instance, identifier,
+// feature texts or attributes, ready for the next feature. Every entry
+// keeps its own instance, drawn where its feature lies.
+TEST_F(LayerPicture, AThinLayerHandsEachFeatureTheTemplatesEngineInstance) {
+  group = std::make_unique<CGroupData>();
+  group->SetClientData(CString(orvtest::ShapeLayerDescription("<ThinObjects>1</ThinObjects>").c_str()),
+                       CGroupData::kLayerBaseInfo, 0);
+  CGroupLayerData* layer = group->CreateLayer(CGroupLayerData::kPoints);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->CanCreateThinObject(), 1);
+  CMoveable2* dummy = layer->GetCurrentDummy();
+  ASSERT_NE(dummy, nullptr);
+  std::vector<IArmyMan*> entries;
+  std::vector<void*> instances;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    double x = 0, y = 0;
+    orvtest::GreyMapToWorld(150 + 50.0 * i, 225, &x, &y);
+    const std::string attributes = "<FieldsData AnnotationID=\"L" + std::to_string(i) + "\"><N>" + std::to_string(i) +
+                                   "</N></FieldsData><RequestData><FID>F" + std::to_string(i) +
+                                   "</FID></RequestData>";
+    IArmyMan* entry = layer->CreatePoint(x, y, 0, 0, 0, 0, CString(attributes.c_str()));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(dynamic_cast<CArmyMan*>(entry), nullptr) << "a light entry, not a scene object";
+    void* instance = entry->GetLomixInstance();
+    ASSERT_NE(instance, nullptr);
+    // The engine object answers for the entry and carries the thin mark.
+    void* user = nullptr;
+    ASSERT_EQ(LomixPrimitiveGetUserData(instance, &user), 0);
+    EXPECT_EQ(user, static_cast<void*>(entry));
+    unsigned long params = 0;
+    ASSERT_EQ(LomixD3DGetObjectParams(instance, &params), 0);
+    EXPECT_NE(params & CGroupLayerData::kParamThin, 0u);
+    EXPECT_EQ(params & CGroupLayerData::kParamMinimizeTexts, 0u);
+    // The entry has the feature's texts and its place in the store.
+    EXPECT_EQ(std::string(entry->GetFID()), "F" + std::to_string(i));
+    EXPECT_EQ(std::string(entry->GetLinkedObjectID()), "L" + std::to_string(i));
+    ASSERT_NE(entry->GetObjectID(), IArmyMan::kNoObject);
+    EXPECT_EQ(store.GetArmyMan(entry->GetObjectID()), entry);
+    // The template is the layer's still, and holds nothing of the feature.
+    EXPECT_EQ(layer->GetCurrentDummy(), dummy);
+    EXPECT_NE(dummy->GetLomixInstance(), instance);
+    EXPECT_EQ(dummy->GetObjectID(), IArmyMan::kNoObject);
+    EXPECT_TRUE(dummy->GetFID().IsEmpty());
+    EXPECT_TRUE(dummy->GetLinkedObjectID().IsEmpty());
+    EXPECT_TRUE(dummy->GetClientData(CString()).IsEmpty());
+    for (void* earlier : instances) EXPECT_NE(earlier, instance);
+    entries.push_back(entry);
+    instances.push_back(instance);
+  }
+  EXPECT_EQ(store.GetCount(), 3);
+  EXPECT_TRUE(tree.added.empty()) << "thin features stay outside the object tree";
+  // Each engine object still belongs to its own entry.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    void* user = nullptr;
+    ASSERT_EQ(LomixPrimitiveGetUserData(instances[i], &user), 0);
+    EXPECT_EQ(user, static_cast<void*>(entries[i])) << i;
   }
 }
 

@@ -196,6 +196,49 @@ std::vector<int> PlaceOf(const CInfoTree& tree, HTREEITEM node) {
   return place;
 }
 
+// InsertGroup of a project's group line (no sorting, the file's twins),
+// with the groups found by walking each parent's children one by one to the
+// first of the name: the reference for the tree's own look-up. The groups
+// still missing are made below the last one found.
+HTREEITEM WalkInsertGroup(CInfoTree& tree, const CString& path) {
+  const std::string whole(static_cast<const char*>(path), static_cast<std::size_t>(path.GetLength()));
+  std::vector<std::string> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t cut = whole.find('\\', start);
+    names.push_back(whole.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+    if (cut == std::string::npos) break;
+    start = cut + 1;
+  }
+  if (names[0].empty()) return 0;
+  HTREEITEM reached = 0;
+  std::size_t matched = 0;
+  for (HTREEITEM item = tree.m_TreeCtrl.GetChildItem(0); item && matched < names.size();) {
+    if (names[matched] != tree.m_TreeCtrl.GetRawItemText(item)) {
+      item = tree.m_TreeCtrl.GetNextSiblingItem(item);
+      continue;
+    }
+    reached = item;
+    ++matched;
+    item = tree.m_TreeCtrl.GetChildItem(item);
+  }
+  HTREEITEM found = 0;
+  if (matched == names.size()) {
+    if (tree.m_TreeCtrl.ItemHasChildren(reached)) return reached;
+    // A leaf: its twin goes beside it.
+    const HTREEITEM twin = tree.InsertGroupBelow(tree.m_TreeCtrl.GetParentItem(reached), CString(names.back().c_str()),
+                                                 0, 0, 1, 0, 0xFFFFFF, found);
+    EXPECT_EQ(found, reached);
+    return twin;
+  }
+  std::string rest;
+  for (std::size_t i = matched; i < names.size(); ++i) rest += (i == matched ? "" : "\\") + names[i];
+  const std::size_t before = tree.m_TreeCtrl.GetCount();
+  const HTREEITEM made = tree.InsertGroupBelow(reached, CString(rest.c_str()), 0, 0, 1, 0, 0xFFFFFF, found);
+  // Every missing group was made, none found.
+  EXPECT_EQ(tree.m_TreeCtrl.GetCount(), before + names.size() - matched);
+  return made;
+}
+
 // Each group line continues the walk from the node its parent line's path
 // reached, instead of walking its whole path from the top level: the groups
 // made and found are those of the walk from the top level, line by line,
@@ -211,7 +254,25 @@ TEST_P(SectionTest, LinesUnderEarlierLinesBuildTheGroupsOfTheirWholePaths) {
     const char* base;  // the import base group's name, or null
     std::vector<tLine> lines;
   };
+  // Very many siblings under one group, of a few names (prefixes of one
+  // another, differing in case), with twins of leaves among them and lines
+  // under siblings and twins.
+  std::vector<std::string> siblingNames;
+  for (int i = 0; i < 5; ++i) siblingNames.push_back("S" + std::to_string(i));
+  siblingNames.insert(siblingNames.end(), {"S", "s1", "S1x", ""});
+  std::vector<tLine> siblings{{-1, "P"}};
+  for (int i = 1; i < 160; ++i) {
+    const int kind = i % 11;
+    if (kind == 3) {
+      siblings.push_back({-1, "P"});  // a twin of the top group: a leaf only at first
+    } else if (kind == 7) {
+      siblings.push_back({i - 1 - (i % 5), siblingNames[static_cast<std::size_t>(i % 4)].c_str()});
+    } else {
+      siblings.push_back({i % 13 == 0 ? i - 3 : 0, siblingNames[static_cast<std::size_t>((i * 7) % 9)].c_str()});
+    }
+  }
   const tCase cases[] = {
+      {"many siblings of a few names", nullptr, siblings},
       {"twins of a leaf and lines under them",
        nullptr,
        {{-1, "A"}, {-1, "A"}, {1, "B"}, {1, "C"}, {2, "D"}, {0, "B"}, {5, "E"}, {-1, "A"}, {7, "F"}}},
@@ -243,7 +304,7 @@ TEST_P(SectionTest, LinesUnderEarlierLinesBuildTheGroupsOfTheirWholePaths) {
       CString path = line.parent >= 0 ? paths[static_cast<std::size_t>(line.parent)] + "\\" + line.name
                      : base.IsEmpty() ? CString(line.name)
                                       : base + "\\" + line.name;
-      expected.push_back(reference.InsertGroup(path, 0, 0, 1, 0, 0xFFFFFF));
+      expected.push_back(WalkInsertGroup(reference, path));
       paths.push_back(path);
     }
     ASSERT_EQ(Load(text, c.base ? 1 : 0), 1);
@@ -289,6 +350,45 @@ TEST_P(SectionTest, NestedGroupsCostEachLineItsOwnName) {
     node = tree.m_TreeCtrl.GetChildItem(node);
   }
   EXPECT_EQ(node, 0u);
+}
+
+// A flat section, very many groups under one parent and at the top level
+// (distinct names and repeated ones): finding a line's group among its
+// siblings costs a bounded number of visited items, however many siblings
+// there are.
+TEST_P(SectionTest, ManySiblingsCostEachLineItsOwnName) {
+  constexpr int kSiblings = 6000;
+  std::string text = "[INFO_TREE]\nContainer = 0 <{><}> 0\n0 = -1 <{>Parent<}> 0\n";
+  int line = 1;
+  for (int i = 0; i < kSiblings; ++i, ++line)
+    text += std::to_string(line) + " = 0 <{>G" + std::to_string(i) + "<}> 0\n";
+  for (int i = 0; i < kSiblings; ++i, ++line) text += std::to_string(line) + " = -1 <{>T" + std::to_string(i % 50) + "<}> 0\n";
+  // A late line that names the first sibling again.
+  text += std::to_string(line) + " = 0 <{>G0<}> 0\n";
+  std::string bytes = text;
+  if (form_ == Form::Packed) {
+    ASSERT_TRUE(flypack::Pack(text, flypack::tOptions{}, bytes));
+  }
+  COVProfile profile;
+  ASSERT_EQ(profile.SetFile(bytes.data(), bytes.size()), 1);
+  tree.m_nGroupWalkSteps = 0;
+  ASSERT_EQ(tree.Load(profile, 0), 1);
+  EXPECT_LE(tree.m_nGroupWalkSteps, std::size_t(3 * (2 * kSiblings + 2)));
+  const std::vector<_CGroupHelper>& table = tree.m_GroupArrays[0];
+  ASSERT_EQ(table.size(), std::size_t(2 * kSiblings + 2));
+  // The siblings in their lines' order, the late line's group beside the
+  // first (a leaf gets a twin); the top-level names are twins too.
+  const HTREEITEM parent = table[0].m_hNode;
+  HTREEITEM node = tree.m_TreeCtrl.GetChildItem(parent);
+  for (int i = 0; i < kSiblings; ++i, node = tree.m_TreeCtrl.GetNextSiblingItem(node)) {
+    ASSERT_EQ(table[static_cast<std::size_t>(i) + 1].m_hNode, node) << i;
+    ASSERT_EQ(tree.m_TreeCtrl.GetParentItem(node), parent) << i;
+  }
+  EXPECT_EQ(node, table.back().m_hNode);
+  EXPECT_STREQ(tree.m_TreeCtrl.GetRawItemText(node), "G0");
+  EXPECT_EQ(tree.FindItem(CString("Parent\\G0")), table[1].m_hNode);
+  EXPECT_EQ(tree.FindItem(CString("T7")), table[static_cast<std::size_t>(kSiblings) + 8].m_hNode);
+  EXPECT_EQ(tree.m_TreeCtrl.GetCount(), std::size_t(2 * kSiblings + 2));
 }
 
 TEST_P(SectionTest, ImportPlacesTopLevelGroupsUnderTheBaseGroup) {

@@ -3,12 +3,14 @@
 // handles that come from outside (a page's integers).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/layers/tree/MyTreeCtrl.h"
+#include "app/layers/tree/TreeNode.h"
 #include "app/objects/tree/TreeItem.h"
 
 namespace {
@@ -232,6 +234,93 @@ TEST(MyTreeCtrlTest, MembershipOfAnyValueIsALookUp) {
     ASSERT_EQ(tree.IsTreeItem(value), live.count(value) ? 1 : 0) << value;
     ASSERT_EQ(tree.GetItemData(value) != nullptr, live.count(value) != 0);
   }
+}
+
+// The first child of a name by a walk of the siblings: what the name index
+// must answer.
+HTREEITEM FirstByWalk(const CMyTreeCtrl& tree, HTREEITEM parent, const std::string& name, std::size_t* count) {
+  HTREEITEM first = 0;
+  *count = 0;
+  for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
+    if (name != tree.GetRawItemText(item)) continue;
+    if (!first) first = item;
+    ++*count;
+  }
+  return first;
+}
+
+// Insertions at both ends, after chosen siblings and again and again at one
+// place (which uses up the room between order keys), moves, renames and
+// deletions: after each step every parent's index names the same first
+// child of each name as a walk of its siblings, and counts the same.
+TEST(MyTreeCtrlTest, TheNameIndexFindsTheFirstChildOfANameAsAWalkDoes) {
+  CMyTreeCtrl tree;
+  std::mt19937 random(7);
+  const std::vector<std::string> names{"a", "b", "", "a\\b", "A", "ab"};
+  std::vector<HTREEITEM> parents{TVI_ROOT};
+  std::vector<HTREEITEM> items;
+  const auto check = [&](int step) {
+    for (HTREEITEM parent : parents) {
+      const CTreeNode* node = tree.NodeOf(parent);
+      if (!node) continue;
+      for (const std::string& name : names) {
+        std::size_t count = 0;
+        const HTREEITEM first = FirstByWalk(tree, parent == TVI_ROOT ? 0 : parent, name, &count);
+        ASSERT_EQ(tree.HandleOf(node->FindChild(name)), first) << "step " << step << " name '" << name << "'";
+        ASSERT_EQ(node->CountChildren(name), count) << "step " << step << " name '" << name << "'";
+      }
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const std::string& name = names[random() % names.size()];
+    std::vector<HTREEITEM> live;
+    for (HTREEITEM item : items)
+      if (tree.IsTreeItem(item)) live.push_back(item);
+    items = live;
+    const HTREEITEM parent = parents[random() % parents.size()];
+    if (!tree.NodeOf(parent)) continue;
+    const unsigned what = random() % 10;
+    if (what < 5 || live.empty()) {
+      // Mostly right after the parent's first child: the keys there run out.
+      HTREEITEM after = what == 0 ? TVI_FIRST : what == 1 ? TVI_LAST : tree.GetChildItem(parent == TVI_ROOT ? 0 : parent);
+      if (what == 2 && !live.empty()) after = live[random() % live.size()];
+      if (!after) after = TVI_LAST;
+      const HTREEITEM item = tree.InsertItem(name.c_str(), parent, after);
+      ASSERT_NE(item, 0u);
+      items.push_back(item);
+      if (random() % 8 == 0) parents.push_back(item);
+    } else if (what < 8) {
+      tree.SetItemText(live[random() % live.size()], name.c_str());
+    } else if (what == 8) {
+      // A move: the node leaves one parent's index for another's.
+      CTreeNode* node = tree.NodeOf(live[random() % live.size()]);
+      CTreeNode* target = tree.NodeOf(parent);
+      bool inside = false;
+      for (const CTreeNode* up = target; up; up = up->m_pParent) inside = inside || up == node;
+      if (!inside) target->InsertBefore(node, target->m_pFirstChild);
+    } else if (random() % 4 == 0) {
+      tree.DeleteItem(live[random() % live.size()]);
+    }
+    check(step);
+  }
+  EXPECT_GT(tree.GetCount(), 300u);
+}
+
+// A few hundred children put one after another right behind the first
+// child keep their order through every renumbering of the keys.
+TEST(MyTreeCtrlTest, OrderKeysFollowTheSiblingListThroughRenumbering) {
+  CMyTreeCtrl tree;
+  const HTREEITEM head = tree.InsertItem("head");
+  tree.InsertItem("tail");
+  for (int i = 0; i < 500; ++i) tree.InsertItem(i % 2 ? "x" : "y", TVI_ROOT, head);
+  const CTreeNode* root = tree.NodeOf(TVI_ROOT);
+  for (const CTreeNode* node = root->m_pFirstChild; node->m_pNextSibling; node = node->m_pNextSibling)
+    ASSERT_LT(node->m_nOrder, node->m_pNextSibling->m_nOrder);
+  // The last inserted comes first after the head.
+  EXPECT_EQ(root->FindChild("x"), root->m_pFirstChild->m_pNextSibling);
+  EXPECT_EQ(root->FindChild("y"), root->m_pFirstChild->m_pNextSibling->m_pNextSibling);
+  EXPECT_EQ(root->CountChildren("x"), 250u);
+  EXPECT_EQ(root->FindChild("none"), nullptr);
 }
 
 }  // namespace
