@@ -175,7 +175,7 @@ int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t
     AfterDecompress(0, 0, cur, nullptr, &min, &max, wantC ? m_pColour[cur] : nullptr,
                     wantH ? m_pBlocks[cur].heights : nullptr);
   }
-  MarkChannels(ch, cur);
+  const bool recheck = MarkChannels(ch, cur);
   tJPEGChannelState& c = m_pChannels[cur];
   const tJPEGChannelState& s = m_pChannels[source];
   const int parentAfter = GetBlockIndex(x >> 7, y >> 7, level + 1);
@@ -199,6 +199,7 @@ int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t
     mark(c.colourFlags, finalOf(s.colourFlags, parentAfter >= 0 ? m_pChannels[parentAfter].colourFlags : 0));
     m_Words.coloursLeft.fetch_sub(1);
     ++m_nColoursDone;
+    if (recheck) ++m_nRechecksDone;
     UploadColour(cur, level);
   }
   const int v = source < m_nBlocks ? s.finalDetail : 0;

@@ -203,7 +203,7 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
     c.minHeight = min;
     c.maxHeight = max;
   }
-  MarkChannels(ch, i);
+  const bool recheck = MarkChannels(ch, i);
   if (ch & kWantHeights) {
     m_Words.heightsLeft.fetch_sub(1);
     ++m_nHeightsDone;
@@ -214,6 +214,7 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
   if (ch & kWantColour) {
     m_Words.coloursLeft.fetch_sub(1);
     ++m_nColoursDone;
+    if (recheck) ++m_nRechecksDone;
     if (IsCleanMode(m)) c.colourFlags |= kChannelClean;
     if (c.finalDetail != 0) c.colourFlags |= kChannelFinal;
     UploadColour(i, level);
@@ -250,9 +251,10 @@ int CJPEGCacheManager::GetChannel(int x, int y, int level, unsigned char* data, 
   return 0;
 }
 
-void CJPEGCacheManager::MarkChannels(int ch, int index) {
+bool CJPEGCacheManager::MarkChannels(int ch, int index) {
   tJPEGChannelState& c = m_pChannels[index];
   const int32_t state = m_pBlocks[index].state;
+  const bool recheck = (ch & kWantColour) && (c.colourFlags & kChannelRecheck);
   if (ch & kWantHeights) {
     c.ids[2] = -1;
     c.heightFlags = kChannelDecoded | MarksOf(state);
@@ -261,6 +263,7 @@ void CJPEGCacheManager::MarkChannels(int ch, int index) {
     c.ids[1] = -1;
     c.colourFlags = kChannelDecoded | MarksOf(state) | ((state & kBlockState32BitColour) ? kChannel32Bit : 0);
   }
+  return recheck;
 }
 
 void CJPEGCacheManager::HeightMinMaxFloat(int index) {

@@ -29,7 +29,10 @@ void CJPEGCacheManager::Update() {
   if ((m_pManager != nullptr && m_pManager->GetCurrentMode() != 0) || m_nRefresh) heights = colours = kRefreshBudget;
   m_Words.heightsLeft.store(heights);
   m_Words.coloursLeft.store(colours);
-  m_nFrameDecodes = m_nHeightsDone + m_nColoursDone;
+  // A block decoded again for the periodic re-check shows what it showed:
+  // it brings the view nothing new.
+  m_nFrameDecodes = m_nHeightsDone + m_nColoursDone - m_nRechecksDone;
+  m_nRechecksDone = 0;
   m_nColoursDone = 0;
   m_nHeightsDone = 0;
   m_Words.baseBudget.store(CDecodedBlockWords::kBaseBudget);

@@ -172,7 +172,9 @@ class CJPEGCacheManager : public IDecodedBlockCache {
                   unsigned char* data, int size, int slot, bool slotLocked);
   int GetChannel(int x, int y, int level, unsigned char* data, int size, const char* channel, uint32_t m, int ch,
                  int* length, int* index);
-  void MarkChannels(int ch, int index);
+  // Sets the decoded channels' flags afresh; true when the colour was
+  // decoded again only for the periodic re-check (kChannelRecheck).
+  bool MarkChannels(int ch, int index);
   void HeightMinMaxFloat(int index);
   // join: the colour's edges join its neighbours' before the drawing (not
   // for a clear block, which joins none).
@@ -277,6 +279,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   // made: before that the view is not known, so it is not complete.
   bool m_bModelCounted = false;
   int m_nColoursDone = 0;    // colours decoded since the last Update
+  int m_nRechecksDone = 0;   // of them, re-checks of a block already shown
   int m_nFrameDecodes = 0;   // the blocks decoded in the frame the figure covers
   AfterDecompressCB m_pAfterDecompress = nullptr;
   RemoveBlockCB m_pRemoveBlock = nullptr;

@@ -50,6 +50,7 @@ enum : int32_t {
   kChannelFinal = 0x100,       // no better data will come for this content
   kChannelClear = 0x200,       // synthetic empty content
   kChannel32Bit = 0x400,       // colour kept as 32-bit texels (state bit 24)
+  kChannelRecheck = 0x800,     // stale only for the periodic re-check of a drawn block
   kChannelDepthShift = 12,     // bits 12 and up: levels this content was enlarged over
 };
 

@@ -11,6 +11,8 @@
 namespace {
 constexpr int32_t kFlagStale = 0x8;
 constexpr int32_t kFlagClean = 0x4;
+// Stale only for the periodic re-check: a change still marks the block.
+constexpr int32_t kFlagRecheck = 0x800;
 }  // namespace
 
 int CMPTEngine::RefreshPoly(const double* points, int count, int closed, int flags, double width) {
@@ -31,10 +33,10 @@ int CMPTEngine::RefreshPoly(const double* points, int count, int closed, int fla
     int bx = 0, by = 0, level = 0;
     if (!m_pCache->GetRecord(i, &bx, &by, &level)) continue;
     int32_t& sel = (flags & 0x1000) != 0 ? m_pCache->ColourFlags(i) : m_pCache->HeightFlags(i);
-    if (sel == 0 || (sel & (kFlagStale | kFlagClean)) != 0) continue;
+    if (sel == 0 || (sel & kFlagClean) != 0 || (sel & (kFlagStale | kFlagRecheck)) == kFlagStale) continue;
     if (!all && BlockInsidePolygon(bx, by, level, poly_rect, points, count, closed, width) == 0) continue;
     if ((flags & 0x10) != 0 && (flags & 0x2) != 0) {
-      sel |= kFlagStale;
+      sel = (sel | kFlagStale) & ~kFlagRecheck;
     } else {
       m_pCache->SetFinalDetail(i, 0);
       sel = kFlagStale;

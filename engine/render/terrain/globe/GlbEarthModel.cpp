@@ -10,6 +10,7 @@
 #include "engine/core/math/Constants.h"
 #include "engine/core/math/Saturate.h"
 #include "engine/render/gfx/GraphicsManager.h"
+#include "engine/render/terrain/blocks/CacheRecords.h"
 #include "engine/render/terrain/globe/GlbBlockCache.h"
 #include "engine/render/terrain/mesh/GlbConnectTheBox.h"
 #include "engine/render/terrain/mesh/GlbDevice.h"
@@ -333,7 +334,8 @@ void CGlbEarthModel::RunOverBlocks(GlbBox* box, int flags) {
 
 // Once in 0.05 s one random drawn box of the three finest drawn levels whose
 // record has colour flags 1 and 2 is marked stale, so that its block is
-// decoded again and its box re-examined.
+// decoded again and its box re-examined. The mark says it is a re-check: the
+// block brings the view nothing new, and the view's completeness stays.
 void CGlbEarthModel::RandomRefresh() {
   tGlbModelState& s = GlbModelState();
   s.totalTimeForLabel += s.deltaAge;
@@ -346,7 +348,8 @@ void CGlbEarthModel::RandomRefresh() {
       if (box->blockIndex < 0 || std::rand() % 100 != 0) continue;
       int32_t& colour = m_pCache->ColourFlags(box->blockIndex);
       if ((colour & 3) != 3) continue;
-      colour |= 8;
+      // A block already stale for a change keeps that mark alone.
+      if (!(colour & kChannelStale)) colour |= kChannelStale | kChannelRecheck;
       return;
     }
   }

@@ -166,6 +166,45 @@ TEST_F(Maintenance, AStreamedViewIsCompleteOnlyWithEveryBlockHere) {
   EXPECT_LT(frame({0, 1, 2, 3}, {}, 1), 100);
 }
 
+// A still view whose block is marked stale: the periodic re-check of a drawn
+// block decodes it again and the view stays complete; a change over the
+// block (a plain stale mark) is new to the view for the frame it is decoded
+// in.
+TEST_F(Maintenance, ARecheckedBlockLeavesTheViewComplete) {
+  struct tRow {
+    const char* what;
+    int32_t mark;
+    bool complete;
+  };
+  const tRow rows[] = {
+      {"the periodic re-check", kChannelStale | kChannelRecheck, true},
+      {"a change over the block", kChannelStale, false},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeCache(100, 0);
+    manager->SetRenderDataFlag(1);
+    const auto frame = [&] {
+      for (int k = 0; k < 4; ++k) {
+        const int i = cache->GetHeightsBlock(Px(k), Py(k), 0, 0, kModeModel);
+        if (i >= 0) cache->Channel(i).heightFlags &= ~kChannelStale;
+      }
+      for (int k = 0; k < 4; ++k) cache->GetTextureBlock(Px(k), Py(k), 0, 0, kModeModel);
+      cache->Update();
+      return cache->GetResolutionPercent();
+    };
+    frame();
+    frame();
+    ASSERT_EQ(frame(), 100);
+    const int i = cache->GetTextureBlock(Px(2), Py(2), 0, 0, kModeModel);
+    ASSERT_GE(i, 0);
+    cache->Channel(i).colourFlags |= row.mark;
+    EXPECT_EQ(frame() == 100, row.complete);
+    EXPECT_EQ(cache->Channel(i).colourFlags & (kChannelStale | kChannelRecheck), 0) << "decoded again";
+    EXPECT_EQ(frame(), 100);
+  }
+}
+
 // A cache made after another one (the next database opened in the same
 // process) does not take the requests the old one counted in its last
 // frame: its first figure says the view is not known yet, not complete.
