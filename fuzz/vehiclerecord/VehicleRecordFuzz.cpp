@@ -5,6 +5,10 @@
 // store's lists hold a model, an empty model entry, a picture and a text.
 // The engine refuses every model load, so no file is opened. Load answers,
 // it never throws.
+// The labels' text reaches the font library, whose process-long
+// allocations the leak checker reports when the process ends: run the
+// target with LSAN_OPTIONS=suppressions=tests/support/lsan/toolkit.supp,
+// as the replay test is run.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
