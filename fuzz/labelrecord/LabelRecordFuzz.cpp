@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallObjectTreeServices(&tree);
   RegisterLabelFamilies();
   {
-    CArmy2 army;
+    // One store for the whole run, emptied after each input as a project
+    // unload empties it: making one reserves its look-up tables, which cost
+    // far more than reading the records.
+    static CArmy2 army;
     InstallObjectStore(&army);
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t at = 0;
@@ -104,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     InstallObjectStore(nullptr);
+    army.UnLoad();
+    army.ClearResources();
   }
   ResetObjectFactory();
   SetDefaultLabelMaker(nullptr);

@@ -5,6 +5,10 @@
 // store's lists hold a model, an empty model entry, a picture and a text.
 // The engine refuses every model load, so no file is opened. Load answers,
 // it never throws.
+// The labels' text reaches the font library, whose process-long
+// allocations the leak checker would report when the process ends; the
+// target tells the checker of them itself (as the replay test's
+// suppressions file does), so a fuzz run needs no options for it.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +35,9 @@ void ReadAndWriteBack(const CString& record, int comm) {
 }
 
 }  // namespace
+
+// The font library's own allocations, kept for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orvfuzz::StoreFuzzScope scope;
