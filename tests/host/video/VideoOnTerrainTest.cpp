@@ -4,10 +4,11 @@
 // turn counter-clockwise from north, so it looks west) and pitch -60, with a
 // red camera line and a blue projector 150 m long; a second record names a
 // video file that is not there. Seen straight down, the red line runs from
-// the camera west along its view; the page finds the camera by its name,
-// reads its serial and background opacity, hides and shows it, and deletes
-// it; the missing file's record is dropped. The record's switch of the
-// camera line takes the line away.
+// the camera west along its view and the projector's blue stands over its
+// first 150 m; the page finds the camera by its name, reads its serial and
+// background opacity, picks it on the screen, hides and shows it, and
+// deletes it; the missing file's record is dropped. The record's switches
+// of the camera line and the projector take each away.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +95,7 @@ void Along(double d, double* x, double* h) {
 
 // The page: open, wait for a complete view, query and save; hide, save;
 // show; delete, save.
-std::string PageText(const std::string& project, const std::string& out) {
+std::string PageText(const std::string& project, const std::string& out, int pickX, int pickY) {
   return "var complete = false;\n"
          "function wait() {\n"
          "  complete = false;\n"
@@ -111,6 +112,8 @@ std::string PageText(const std::string& project, const std::string& out) {
          "host.log('serial=' + plugin.GetLomixObjectID(item));\n"
          "host.log('alpha=' + plugin.GetBgAlpha(item));\n"
          "host.log('missing=' + (plugin.FindItem('Camera two') != 0 ? 1 : 0));\n"
+         "var hit = plugin.ScreenToWorld(" + std::to_string(pickX) + ", " + std::to_string(pickY) + ", 0xFFFF);\n"
+         "host.log('picked=' + hit.ID);\n"
          "host.save('" + out + "-shown.png');\n"
          "plugin.SetVisibility(item, 0);\nsettle();\n"
          "host.save('" + out + "-hidden.png');\n"
@@ -122,6 +125,7 @@ std::string PageText(const std::string& project, const std::string& out) {
 }
 
 bool Red(const uint8_t* c) { return c[0] > c[1] + 80 && c[0] > c[2] + 80; }
+bool Blue(const uint8_t* c) { return c[2] > c[0] + 80 && c[2] > c[1] + 80; }
 
 std::map<std::string, std::string> Logged(const std::string& out) {
   std::map<std::string, std::string> log;
@@ -134,21 +138,28 @@ std::map<std::string, std::string> Logged(const std::string& out) {
   return log;
 }
 
-// Where the probes look: the camera line beyond the projector, its window
-// points from 200 m along the view to where it meets the ground.
+// Where the probes look: the camera line beyond the projector (its window
+// points from 270 m along the view, clear of the projector, to where it
+// meets the ground), and beside the line in the projector, 100 m along the
+// view.
 struct tProbes {
   std::vector<std::pair<int, int>> line;
+  int frameX = 0, frameY = 0;
 };
 
 tProbes Probes() {
   tProbes p;
   const double ground = kVh / std::sin(-kVpitch * kPi / 180);
-  for (double d = 200; d < ground - 10; d += 10) {
+  for (double d = 270; d < ground - 10; d += 10) {
     double x = 0, h = 0, sx = 0, sy = 0;
     Along(d, &x, &h);
     Overhead(x, kVy, h, &sx, &sy);
     p.line.emplace_back(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)));
   }
+  double x = 0, h = 0, sx = 0, sy = 0;
+  Along(100, &x, &h);
+  Overhead(x, kVy + 15, h, &sx, &sy);
+  p.frameX = static_cast<int>(sx), p.frameY = static_cast<int>(sy);
   return p;
 }
 
@@ -164,6 +175,14 @@ int LineSeen(const hosttest::tPicture& picture, const tProbes& probes) {
   return seen;
 }
 
+// Blue pixels in a 9 x 9 box about the projector's probe.
+int ProjectorSeen(const hosttest::tPicture& picture, const tProbes& probes) {
+  int seen = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) seen += Blue(picture.At(probes.frameX + dx, probes.frameY + dy));
+  return seen;
+}
+
 class VideoOnTerrain : public hosttest::Host {
  protected:
   void SetUp() override {
@@ -174,7 +193,9 @@ class VideoOnTerrain : public hosttest::Host {
   }
   void RunPage(const std::string& name, int line, int projector) {
     std::ofstream(dir.file("p.ovh"), std::ios::binary) << ProjectText(dir.file("grey.mpt"), line, projector);
-    const std::string page = Page(name + ".js", PageText(dir.file("p.ovh"), dir.file(name)));
+    const tProbes probes = Probes();
+    const std::string page =
+        Page(name + ".js", PageText(dir.file("p.ovh"), dir.file(name), probes.frameX, probes.frameY));
     run = Run("--page " + page + " --size 640x480 --timeout 120");
     ASSERT_EQ(run.code, 0) << run.out << run.err;
     log = Logged(run.out);
@@ -199,20 +220,29 @@ TEST_F(VideoOnTerrain, AProjectsVideoLoadsAndShowsItsCameraLineAndProjector) {
   EXPECT_EQ(log["serial"], "0_501");
   EXPECT_EQ(log["alpha"], "1");
   EXPECT_EQ(log["missing"], "0") << "a record whose video file is missing is dropped";
+  EXPECT_EQ(log["picked"], "0_501") << "the projector is picked as the video";
   const tProbes probes = Probes();
   ASSERT_GT(probes.line.size(), 10u);
   EXPECT_EQ(LineSeen(pictures["shown"], probes), static_cast<int>(probes.line.size())) << "the camera line";
+  EXPECT_EQ(ProjectorSeen(pictures["shown"], probes), 81) << "the projector";
   EXPECT_EQ(LineSeen(pictures["hidden"], probes), 0) << "hidden";
+  EXPECT_EQ(ProjectorSeen(pictures["hidden"], probes), 0) << "hidden";
   EXPECT_EQ(LineSeen(pictures["again"], probes), static_cast<int>(probes.line.size())) << "shown again";
+  EXPECT_EQ(ProjectorSeen(pictures["again"], probes), 81) << "shown again";
   EXPECT_EQ(log["after"], "0") << "deleted";
   EXPECT_EQ(LineSeen(pictures["deleted"], probes), 0) << "deleted";
+  EXPECT_EQ(ProjectorSeen(pictures["deleted"], probes), 0) << "deleted";
 }
 
-TEST_F(VideoOnTerrain, TheRecordSwitchesTheCameraLineOff) {
-  RunPage("noline", 0, 1);
+TEST_F(VideoOnTerrain, TheRecordSwitchesTheCameraLineAndTheProjectorOff) {
   const tProbes probes = Probes();
+  RunPage("noline", 0, 1);
   EXPECT_EQ(log["found"], "1") << run.out << run.err;
   EXPECT_EQ(LineSeen(pictures["shown"], probes), 0) << "no camera line";
+  EXPECT_EQ(ProjectorSeen(pictures["shown"], probes), 81);
+  RunPage("noprojector", 1, 0);
+  EXPECT_EQ(LineSeen(pictures["shown"], probes), static_cast<int>(probes.line.size()));
+  EXPECT_EQ(ProjectorSeen(pictures["shown"], probes), 0) << "no projector";
 }
 
 }  // namespace
