@@ -3,7 +3,8 @@
 // places a camera 400 m up over the map's east half, with yaw 90 (angles
 // turn counter-clockwise from north, so it looks west) and pitch -60, with a
 // red camera line and a blue projector 150 m long; a second record names a
-// video file that is not there. Seen straight down, the red line runs from
+// video file that is not there, a third a stream address (a camera 220 m
+// further south; nothing is fetched). Seen straight down, the red line runs from
 // the camera west along its view and the projector's blue stands over its
 // first 150 m; the page finds the camera by its name, reads its serial and
 // background opacity, picks it on the screen, hides and shows it, and
@@ -59,12 +60,12 @@ bool GreyDatabase(const std::string& path, std::string* error) {
 
 // A video record: absolute height, the pose above, the camera line red
 // (0xBBGGRR 0x0000FF) and the projector blue (0xFF0000), each shown or not.
-std::string Video(const char* file, const char* name, int serial, int line, int projector) {
+std::string Video(const char* file, const char* name, int serial, int line, int projector, double y = kVy) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "3 %g %g %g  %g %g 0 (VidObj) <{>%s<}> %g %d 255 1000000 %d 16711680 %g <{><}> 0 1 0.8 0.6 100 "
                 "0 1 (Dscrip) <{>%s<}> (SN) %d",
-                kVx, kVy, kVh, kVyaw, kVpitch, file, kFov, line, projector, kProjector, name, serial);
+                kVx, y, kVh, kVyaw, kVpitch, file, kFov, line, projector, kProjector, name, serial);
   return text;
 }
 
@@ -76,7 +77,8 @@ std::string ProjectText(const std::string& database, int line, int projector) {
   return "[MPT]\nFileName=" + database + "\n" + start + "[FLIGHT_MODEL]\nMax Altitude=100000000\n" +
          "[VIDEO_ON_TERRAIN]\nVideoOnTerrain = " + Video(".\\v.avi", "Camera one", 501, line, projector) +
          "\nVideoOnTerrain = " +
-         Video(".\\missing.avi", "Camera two", 502, line, projector) + "\n";
+         Video(".\\missing.avi", "Camera two", 502, line, projector) + "\nVideoOnTerrain = " +
+         Video("mms://127.0.0.1:9/live", "Camera three", 503, line, projector, kVy - 220) + "\n";
 }
 
 // The window point of world point (x, y) at height h seen straight down
@@ -112,6 +114,7 @@ std::string PageText(const std::string& project, const std::string& out, int pic
          "host.log('serial=' + plugin.GetLomixObjectID(item));\n"
          "host.log('alpha=' + plugin.GetBgAlpha(item));\n"
          "host.log('missing=' + (plugin.FindItem('Camera two') != 0 ? 1 : 0));\n"
+         "host.log('stream=' + plugin.GetLomixObjectID(plugin.FindItem('Camera three')));\n"
          "var hit = plugin.ScreenToWorld(" + std::to_string(pickX) + ", " + std::to_string(pickY) + ", 0xFFFF);\n"
          "host.log('picked=' + hit.ID);\n"
          "host.save('" + out + "-shown.png');\n"
@@ -220,6 +223,7 @@ TEST_F(VideoOnTerrain, AProjectsVideoLoadsAndShowsItsCameraLineAndProjector) {
   EXPECT_EQ(log["serial"], "0_501");
   EXPECT_EQ(log["alpha"], "1");
   EXPECT_EQ(log["missing"], "0") << "a record whose video file is missing is dropped";
+  EXPECT_EQ(log["stream"], "0_503") << "a stream's video loads without a file";
   EXPECT_EQ(log["picked"], "0_501") << "the projector is picked as the video";
   const tProbes probes = Probes();
   ASSERT_GT(probes.line.size(), 10u);
