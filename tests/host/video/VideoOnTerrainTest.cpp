@@ -234,6 +234,7 @@ TEST_F(VideoOnTerrain, AProjectsVideoLoadsAndShowsItsCameraLineAndProjector) {
   EXPECT_EQ(LineSeen(pictures["again"], probes), static_cast<int>(probes.line.size())) << "shown again";
   EXPECT_EQ(ProjectorSeen(pictures["again"], probes), 81) << "shown again";
   EXPECT_EQ(log["after"], "0") << "deleted";
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
   EXPECT_EQ(LineSeen(pictures["deleted"], probes), 0) << "deleted";
   EXPECT_EQ(ProjectorSeen(pictures["deleted"], probes), 0) << "deleted";
 }
