@@ -30,11 +30,17 @@ bool CardLibrary() {
   return (id & kCardLibraries) != 0;
 }
 
-// A media stream address or a capture source: handed to the engine whole.
+// A media stream address (the prefixes the video objects count as streams)
+// or a capture source: handed to the engine whole.
 bool IsSourceName(const CString& path) {
+  static constexpr const char* kPrefixes[] = {"mms://",  "mmsh://",      "axrtpm:/",     "axrtpu:/",
+                                              "axrtsp:/", "axrtsphttp:/", "axmpeghttp:/", "axsdp:/",
+                                              "external:", "capture:"};
   CString lower = path;
   lower.MakeLower();
-  return lower.Find("mms://") == 0 || lower.Find("mmsh://") == 0 || lower.Find("capture:") == 0;
+  for (const char* prefix : kPrefixes)
+    if (lower.Find(prefix) == 0) return true;
+  return false;
 }
 
 // Clears the texture callback's target on every way out of a load, so that

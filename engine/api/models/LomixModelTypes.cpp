@@ -7,6 +7,9 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Saturate.h"
 #include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/video/VideoObject.h"
+#include "engine/models/video/VideoType.h"
+#include "engine/objects/primitive/PrimObj.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/scene/LomixObjectsManager.h"
 
@@ -17,9 +20,24 @@ CLomixLoadable* Type(void* handle) { return static_cast<CLomixLoadable*>(handle)
 // With model support, whether the type is a model file of the model route.
 bool ModelType(CLomixLoadable* type) { return g_bUseGMXFile && IsXFile(type->GetFileName()); }
 
+// A video type: it is placed as a video object, whatever the model support.
+bool VideoType(CLomixLoadable* type) { return type->GetMediaKind() == kMediaVideo; }
+
+// Places a video type as a video object among the primitives drawn in 3D.
+int AddVideo(void** object, CLomixLoadable* type) {
+  PrimObj* prims = LomixPrimitiveVisual(kVisualPrimitives);
+  if (prims == nullptr) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
+  auto* made = new CVideoObject(static_cast<CVideoType*>(type));
+  prims->AddPrimitive(made, 1);
+  made->SetParam(0);
+  if (object != nullptr) *object = made;
+  return 0;
+}
+
 }  // namespace
 
 int LomixD3DLoad(void** type, const char* folder, const char* name, int kind, int flag) {
+  if (IsVideoName(folder, name)) return LoadVideoType(type, folder, name);
   if (!(g_bUseGMXFile && IsXFile(name))) return LomixPrimitiveLoadMesh(type, folder, name);
   if (type == nullptr) return LOMIX_OBJECT_IS_NULL;
   const tLoadableType asked = kind == 2 || kind == 3 ? kind : LOADABLE_OWN_MODEL_FIRST;
@@ -35,6 +53,7 @@ int LomixD3DLoad(void** type, const char* folder, const char* name, int kind, in
 
 int LomixD3DUnload(void* handle) {
   if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (VideoType(Type(handle))) return Type(handle)->Release(), 0;
   if (!ModelType(Type(handle))) return LomixPrimitiveDestroyMesh(handle);
   if (CLomixTypesManager* registry = LomixPrimitiveMeshTypes()) registry->Release(Type(handle));
   return 0;
@@ -42,6 +61,7 @@ int LomixD3DUnload(void* handle) {
 
 int LomixD3DAdd(void** object, void* handle) {
   if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (VideoType(Type(handle))) return AddVideo(object, Type(handle));
   if (!ModelType(Type(handle))) {
     void* made = nullptr;
     const int rc = LomixPrimitiveAddMesh(&made, handle);

@@ -32,16 +32,20 @@ int IsXFile(const char* name);
 
 // ---- Types (a null type gives 20005) ----
 
-// Loads a model type into *type. Model route (support on and a model file):
+// Loads a model type into *type. A video file or stream address
+// (IsVideoName) loads as a video type whatever the route (40210 for a local
+// video file that is missing). Model route (support on and a model file):
 // the types registry makes kind 2 or 3 as asked, any other kind as 1; none
 // made gives the graphics manager's last model error, else 20002. Mesh
 // route: LomixPrimitiveLoadMesh (0 or 40003).
 int LomixD3DLoad(void** type, const char* folder, const char* name, int kind, int flag);
 // Releases the caller's reference of the type; 0.
 int LomixD3DUnload(void* type);
-// Places the type as a new object in *object. Model route: 40030 here (the
-// graphics manager makes no model object). Mesh route: LomixPrimitiveAddMesh,
-// the new object's parameters cleared; its result.
+// Places the type as a new object in *object. A video type becomes a video
+// object (CVideoObject: its camera line and projector, a primitive drawn in
+// 3D). Model route: 40030 here (the graphics manager makes no model object).
+// Mesh route: LomixPrimitiveAddMesh, the new object's parameters cleared;
+// its result.
 int LomixD3DAdd(void** object, void* type);
 // Model types only (mesh route: nothing, 0).
 int LomixD3DGetBoxSize(void* type, _LomixVec* size);

@@ -1,6 +1,7 @@
 #include "engine/api/stubs/LomixStubs.h"
 
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/models/video/VideoObject.h"
 
 int LomixVideoGetCurrentPosition(void*, double*, double*, double*, double*, double*, double*, double*) {
   return LOMIX_GENERIC_ERROR;
@@ -8,8 +9,14 @@ int LomixVideoGetCurrentPosition(void*, double*, double*, double*, double*, doub
 int LomixVideoGetOriginalPosition(void*, double*, double*, double*, double*, double*, double*, double*) {
   return LOMIX_GENERIC_ERROR;
 }
-int LomixVideoShowCameraLine(void*, int) { return LOMIX_GENERIC_ERROR; }
-int LomixVideoShowCameraProjector(void*, int) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoShowCameraLine(void* video, int show) {
+  if (CVideoObject* v = CVideoObject::FromHandle(video)) v->ShowCameraLine(show);
+  return LOMIX_GENERIC_ERROR;
+}
+int LomixVideoShowCameraProjector(void* video, int show) {
+  if (CVideoObject* v = CVideoObject::FromHandle(video)) v->ShowProjector(show);
+  return LOMIX_GENERIC_ERROR;
+}
 int LomixVideoCanSeek(void*, int*) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoGetVideoPosition(void*, double*) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoGetLength(void*, double*) { return LOMIX_GENERIC_ERROR; }
@@ -17,11 +24,26 @@ int LomixVideoSetVideoPosition(void*, double) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoSetRate(void*, double) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoPlay(void*, int) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoSetStatusCallback(void*, tLomixVideoStatusCallback) { return LOMIX_GENERIC_ERROR; }
-int LomixVideoSetFOV(void*, double) { return LOMIX_GENERIC_ERROR; }
-int LomixVideoSetCameraLineColor(void*, double, double, double, double) { return LOMIX_GENERIC_ERROR; }
-int LomixVideoSetCameraLineLength(void*, double) { return LOMIX_GENERIC_ERROR; }
-int LomixVideoSetCameraProjectorColor(void*, double, double, double, double) { return LOMIX_GENERIC_ERROR; }
-int LomixVideoSetCameraProjectorLength(void*, double) { return LOMIX_GENERIC_ERROR; }
+int LomixVideoSetFOV(void* video, double fov) {
+  if (CVideoObject* v = CVideoObject::FromHandle(video)) v->SetFov(fov);
+  return LOMIX_GENERIC_ERROR;
+}
+int LomixVideoSetCameraLineColor(void* video, double red, double green, double blue, double opacity) {
+  if (CVideoObject* v = CVideoObject::FromHandle(video)) v->SetCameraLineColor(red, green, blue, opacity);
+  return LOMIX_GENERIC_ERROR;
+}
+int LomixVideoSetCameraLineLength(void* video, double length) {
+  if (CVideoObject* v = CVideoObject::FromHandle(video)) v->SetCameraLineLength(length);
+  return LOMIX_GENERIC_ERROR;
+}
+int LomixVideoSetCameraProjectorColor(void* video, double red, double green, double blue, double opacity) {
+  if (CVideoObject* v = CVideoObject::FromHandle(video)) v->SetProjectorColor(red, green, blue, opacity);
+  return LOMIX_GENERIC_ERROR;
+}
+int LomixVideoSetCameraProjectorLength(void* video, double length) {
+  if (CVideoObject* v = CVideoObject::FromHandle(video)) v->SetProjectorLength(length);
+  return LOMIX_GENERIC_ERROR;
+}
 int LomixVideoOpacity(void*, double) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoSetAudioVolume(void*, double) { return LOMIX_GENERIC_ERROR; }
 int LomixVideoEnableSound(void*, int) { return LOMIX_GENERIC_ERROR; }

@@ -2,10 +2,15 @@
 // this platform. They exist so that their callers (the video, model and
 // point-cloud scene objects, the controller's start, the terrain bridge and
 // the engine's own start-up and open) link and run unchanged. None of them
-// touches any state or writes any output.
+// writes any output.
 //
 //   - Video on the terrain: every entry returns 20008, the engine's generic
-//     error, whatever its arguments (a null video object included).
+//     error, whatever its arguments (a null video object included): no
+//     video is decoded, played, heard or steered by telemetry here. The
+//     entries that shape what the video object draws (field of view,
+//     camera line and projector: shown, colour, length) still hand their
+//     values to a live video object (CVideoObject), so that it shows its
+//     camera line and projector as set; any other handle is left alone.
 //   - Point clouds and the video's external image: every entry returns
 //     20012, not provided on this platform, so a caller that asks for a
 //     result (a point cloud's default location, its data format) takes it

@@ -507,6 +507,10 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
       const int count = m_nKind == kPrimArc || !closed ? n : n - 1;
       code = o->DrawPrimitive(kTriangleFan, 0, count);
     } else {
+      // As for the indexed outline below: an empty draw of the same vertices
+      // first selects their projection (the window's for screen vertices),
+      // which an indexed draw does not.
+      o->DrawPrimitive(kTriangleList, 0, 0);
       code = o->DrawIndexedPrimitive(kTriangleList, 0, n, m_pTriangles, 3 * m_nTriangles, 0, m_nMaxIndex);
     }
     if (bias) gm->RemoveDepthBias(kOutlineDepthBias);

@@ -49,6 +49,13 @@ TEST_F(LomixModelTest, PathsReachTheLoadAsFolderAndFile) {
       {"C:\\models\\cube.x", true, {"C:\\models", "cube.x"}},
       {"Capture:cam0", true, {"Capture:cam0", ""}},
       {"MMS://host/live", true, {"MMS://host/live", ""}},
+      {"external:feed", true, {"external:feed", ""}},
+      {"AXRTSP://cam/one", true, {"AXRTSP://cam/one", ""}},
+      {"axrtsphttp://cam/one", true, {"axrtsphttp://cam/one", ""}},
+      {"axmpeghttp://cam/one", true, {"axmpeghttp://cam/one", ""}},
+      {"axrtpm://cam/one", true, {"axrtpm://cam/one", ""}},
+      {"axrtpu://cam/one", true, {"axrtpu://cam/one", ""}},
+      {"axsdp://cam/one", true, {"axsdp://cam/one", ""}},
       {"/models/", false, {}},
   };
   for (const tRow& row : rows) {
