@@ -46,8 +46,14 @@ size_t& BlockSize(void* base) { return *static_cast<size_t*>(base); }
 
 // The deadline is also kept in the allocator's path: the engine checks it
 // only every so many instructions, and one instruction may build a string of
-// megabytes. Past it, nothing more is allocated and the running thread is
-// made to check at its next instruction, where the time-out ends the call.
+// megabytes. Past it, no block larger than kLateBlock is allocated and the
+// running thread is made to check at its next instruction, where the
+// time-out ends the call. Small blocks are still given (within the heap's
+// limit): refused, each failure sends the engine through emergency
+// collections that compact every object, each compaction failing again,
+// which cost seconds where the call should end at once.
+constexpr size_t kLateBlock = 4096;
+
 bool PastDeadline(const HeapState* state) {
   if (state->deadline == Clock::time_point::max() || Clock::now() < state->deadline) return false;
   if (g_ctx) OrvJseRequestInterrupt(g_ctx);
@@ -56,7 +62,7 @@ bool PastDeadline(const HeapState* state) {
 
 void* Allocate(void* udata, duk_size_t size) {
   auto* state = static_cast<HeapState*>(udata);
-  if (size == 0 || PastDeadline(state)) return nullptr;
+  if (size == 0 || (PastDeadline(state) && size > kLateBlock)) return nullptr;
   if (size > state->limit - state->used || size > SIZE_MAX - kHeader) return nullptr;
   void* base = std::malloc(size + kHeader);
   if (!base) return nullptr;
@@ -82,7 +88,7 @@ void* Reallocate(void* udata, void* ptr, duk_size_t size) {
   auto* state = static_cast<HeapState*>(udata);
   void* base = static_cast<char*>(ptr) - kHeader;
   size_t old = BlockSize(base);
-  if (size > old && PastDeadline(state)) return nullptr;
+  if (size > old && PastDeadline(state) && size > kLateBlock) return nullptr;
   if (size > old && (size - old > state->limit - state->used || size > SIZE_MAX - kHeader)) return nullptr;
   void* grown = std::realloc(base, size + kHeader);
   if (!grown) return nullptr;
