@@ -42,6 +42,15 @@ class StoreFuzzScope {
     // the cache, which a fuzz run never reaches.
     FontCacheEmpty();
   }
+  // For a scope kept over many inputs: what an input may have changed
+  // (the store, the identities, the fonts) is put back as the scope began,
+  // without making the store's index again, which costs more than most
+  // inputs do.
+  void Reset() {
+    army.ResetForTests();
+    CSerialNum::ResetForTests();
+    FontCacheEmpty();
+  }
   StoreFuzzScope(const StoreFuzzScope&) = delete;
   StoreFuzzScope& operator=(const StoreFuzzScope&) = delete;
 

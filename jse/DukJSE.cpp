@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "duktape.h"
 #include "jse/PacFunctions.h"
@@ -24,6 +25,16 @@ struct HeapState {
 
 HeapState g_state;
 duk_context* g_ctx = nullptr;
+
+// The auto-configuration functions in compiled form (duktape's bytecode),
+// made from their source by the first engine and loaded into every later
+// one: compiling them is most of the cost of starting an engine, and a
+// fresh engine is started for every script.
+struct CompiledFunction {
+  const char* name;
+  std::string bytecode;
+};
+std::vector<CompiledFunction> g_compiledPacFunctions;
 unsigned long g_regexpStepLimit = JSELimits().regexpStepLimit;
 
 // Every block carries its size in a header, so the heap's memory can be
@@ -35,8 +46,14 @@ size_t& BlockSize(void* base) { return *static_cast<size_t*>(base); }
 
 // The deadline is also kept in the allocator's path: the engine checks it
 // only every so many instructions, and one instruction may build a string of
-// megabytes. Past it, nothing more is allocated and the running thread is
-// made to check at its next instruction, where the time-out ends the call.
+// megabytes. Past it, no block larger than kLateBlock is allocated and the
+// running thread is made to check at its next instruction, where the
+// time-out ends the call. Small blocks are still given (within the heap's
+// limit): refused, each failure sends the engine through emergency
+// collections that compact every object, each compaction failing again,
+// which cost seconds where the call should end at once.
+constexpr size_t kLateBlock = 4096;
+
 bool PastDeadline(const HeapState* state) {
   if (state->deadline == Clock::time_point::max() || Clock::now() < state->deadline) return false;
   if (g_ctx) OrvJseRequestInterrupt(g_ctx);
@@ -45,7 +62,7 @@ bool PastDeadline(const HeapState* state) {
 
 void* Allocate(void* udata, duk_size_t size) {
   auto* state = static_cast<HeapState*>(udata);
-  if (size == 0 || PastDeadline(state)) return nullptr;
+  if (size == 0 || (PastDeadline(state) && size > kLateBlock)) return nullptr;
   if (size > state->limit - state->used || size > SIZE_MAX - kHeader) return nullptr;
   void* base = std::malloc(size + kHeader);
   if (!base) return nullptr;
@@ -71,7 +88,7 @@ void* Reallocate(void* udata, void* ptr, duk_size_t size) {
   auto* state = static_cast<HeapState*>(udata);
   void* base = static_cast<char*>(ptr) - kHeader;
   size_t old = BlockSize(base);
-  if (size > old && PastDeadline(state)) return nullptr;
+  if (size > old && PastDeadline(state) && size > kLateBlock) return nullptr;
   if (size > old && (size - old > state->limit - state->used || size > SIZE_MAX - kHeader)) return nullptr;
   void* grown = std::realloc(base, size + kHeader);
   if (!grown) return nullptr;
@@ -154,11 +171,54 @@ void DukJSE::Shut() {
   g_ctx = nullptr;
 }
 
+namespace {
+
+// Loads the bytecode on the stack top as a function (in the calling
+// thread's global environment); an error when it is not valid bytecode.
+duk_ret_t LoadFunction(duk_context* ctx, void*) {
+  duk_load_function(ctx);
+  return 1;
+}
+
+// Installs the compiled functions; false (with the engine's global object
+// as it was before the failing one) when one does not load.
+bool LoadCompiledPacFunctions() {
+  for (const CompiledFunction& f : g_compiledPacFunctions) {
+    const duk_idx_t top = duk_get_top(g_ctx);
+    void* buffer = duk_push_fixed_buffer(g_ctx, f.bytecode.size());
+    std::memcpy(buffer, f.bytecode.data(), f.bytecode.size());
+    const bool loaded = duk_safe_call(g_ctx, LoadFunction, nullptr, 1, 1) == DUK_EXEC_SUCCESS &&
+                        duk_is_function(g_ctx, -1) && duk_put_global_string(g_ctx, f.name) != 0;
+    duk_set_top(g_ctx, top);
+    if (!loaded) return false;
+  }
+  return true;
+}
+
+// Keeps the compiled form of the functions the engine has just compiled.
+void KeepCompiledPacFunctions() {
+  std::vector<CompiledFunction> compiled;
+  for (size_t i = 0; i < kPacFunctionCount; ++i) {
+    const duk_idx_t top = duk_get_top(g_ctx);
+    duk_get_global_string(g_ctx, kPacFunctions[i].name);
+    duk_dump_function(g_ctx);
+    duk_size_t size = 0;
+    const void* data = duk_get_buffer_data(g_ctx, -1, &size);
+    if (data && size > 0) compiled.push_back({kPacFunctions[i].name, std::string(static_cast<const char*>(data), size)});
+    duk_set_top(g_ctx, top);
+  }
+  if (compiled.size() == kPacFunctionCount) g_compiledPacFunctions = std::move(compiled);
+}
+
+}  // namespace
+
 void DukJSE::install_pac_functions() {
+  if (!g_compiledPacFunctions.empty() && LoadCompiledPacFunctions()) return;
   for (size_t i = 0; i < kPacFunctionCount; ++i) {
     const PacFunction& f = kPacFunctions[i];
     OV_ASSERT(InstallFunction(f.name, f.count, f.argumentNames, f.body));
   }
+  if (g_compiledPacFunctions.empty()) KeepCompiledPacFunctions();
 }
 
 bool DukJSE::InstallFunction(const char* name, int count, const char* const* argumentNames,

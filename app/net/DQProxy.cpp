@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -264,10 +265,12 @@ bool DQProxy::mac_dynamic_proxy_for_url(const char* url, proxy_settings* out) {
   if (_network_proxy_type != 2 || !url || _pac_script_timed_out) return false;
   char host[kTextMax + 1] = "";
   ExtractHostPortFromUrl(url, host, nullptr);
-  std::vector<char> answer(kAnswerMax, '\0');
+  // Not cleared first: a call that succeeds ends its answer with a terminator.
+  std::unique_ptr<char[]> answer(new char[kAnswerMax]);
+  answer[0] = '\0';
   const char* arguments[] = {url, host};
   bool timedOut = false;
-  if (!JSE::CallFunction("FindProxyForURL", 2, arguments, answer.data(), answer.size(), &timedOut)) {
+  if (!JSE::CallFunction("FindProxyForURL", 2, arguments, answer.get(), kAnswerMax, &timedOut)) {
     // A script that ran out of time once would cost its whole budget on
     // every later request: it is not asked again.
     if (timedOut && !_pac_script_timed_out.exchange(true))
@@ -276,7 +279,7 @@ bool DQProxy::mac_dynamic_proxy_for_url(const char* url, proxy_settings* out) {
   }
   char proxyHost[kTextMax + 1] = "";
   long port = 0;
-  if (!ParsePacAnswer(answer.data(), proxyHost, &port, _proxy_probe)) return false;
+  if (!ParsePacAnswer(answer.get(), proxyHost, &port, _proxy_probe)) return false;
   CopyText(out->host, sizeof out->host, proxyHost);
   out->port = static_cast<int32_t>(port);
   out->type = PROXY_TYPE_HTTP;

@@ -1,7 +1,8 @@
 // Fuzz target of the change sets that layer descriptions carry: the input
 // builds a change set (ids inside and outside the registry's table, old and
 // new values of every kind, arrays nested a little), which is applied
-// through the registry to an object of each family and then queried back;
+// through the registry to objects of two families (chosen by the input's
+// last byte) and then queried back;
 // the values go through every conversion and the set through the whole-set
 // operations. The input's text after the set (and the whole input) goes to
 // the block-width parser. Nothing may assert; the parser answers a width
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,16 +119,40 @@ void CheckWidth(double width) {
   if (!(width >= 0) || !std::isfinite(width)) std::abort();
 }
 
+// The store and the model families, made once for the process (making a
+// store costs more than an input) and reset after every input. Never
+// destroyed: they outlive whatever the exit handlers still touch.
+struct Scopes {
+  orvfuzz::StoreFuzzScope store;
+  orvfuzz::ModelFuzzScope models;
+};
+
+Scopes& TheScopes() {
+  static Scopes* scopes = new Scopes;
+  return *scopes;
+}
+
+// Resets the store when the input ends, however it ends.
+struct ResetAfterInput {
+  orvfuzz::StoreFuzzScope& scope;
+  ~ResetAfterInput() {
+    CMapField::Erase();
+    scope.Reset();
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  orvfuzz::StoreFuzzScope scope;
-  orvfuzz::ModelFuzzScope models;
+  orvfuzz::StoreFuzzScope& scope = TheScopes().store;
+  const ResetAfterInput reset{scope};
   scope.army.AddModel(CString("./truck.x"), 0);
   CMapField::Erase();
   BindShapeFieldSetters();
 
   Reader in(data, size);
+  // The input's last byte chooses the families and the names searched.
+  const size_t seed = size ? data[size - 1] : 0;
   CFieldValueMap change;
   // The mode of the applied set: the unconditional bit or not, never the
   // query bit.
@@ -155,17 +181,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       [] { return std::make_unique<CPrimitive2Poly>(CPrimitive2Poly::kKindPolygon); },
       [] { return std::make_unique<CPrimitive2Building>(0); },
   };
-  for (const auto& make : families) {
-    std::unique_ptr<CMoveable2> object = make();
+  // Two families an input (its last byte) chooses, the same one twice
+  // included: an object's whole field map costs thousands of allocations,
+  // and every family in every input would make the target slow.
+  constexpr size_t kFamilies = std::size(families);
+  for (const size_t which : {seed % kFamilies, (seed / kFamilies + seed * 5 + 3) % kFamilies}) {
+    std::unique_ptr<CMoveable2> object = families[which]();
     object->SetRedraw(0);
     object->PropFieldUpdateData(&change);
     CFieldValueMap reported(CFieldValueMap::kQuery | CFieldValueMap::kOpen);
     object->PropFieldUpdateData(&reported);
-    // The names of what it reports find fields again.
+    // Every field it reports is one of the registry's; one of their names
+    // (chosen by the input) finds a field again. A name search builds the
+    // object's whole field map and sorts the registry, so searching every
+    // name would cost each input hundreds of maps.
+    size_t index = 0;
+    const size_t searched = reported.m_map.empty() ? 0 : seed % reported.m_map.size();
     for (const auto& entry : reported.m_map) {
       const CFieldBase* field = CMapField::GetObject().GetField(entry.first);
       if (!field) std::abort();
-      (void)CMapField::GetObject().GetFieldIdBy(field->m_strScriptName, object.get());
+      if (index++ == searched) (void)CMapField::GetObject().GetFieldIdBy(field->m_strScriptName, object.get());
     }
     CFieldValueMap asked;
     asked.SetLoadForDefaultFields(object.get());
@@ -186,6 +221,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string rest = in.Rest();
   CheckWidth(format.GetBlockWidth(CString(rest.c_str())));
   CheckWidth(format.GetBlockWidth(CString(std::string(reinterpret_cast<const char*>(data), size).c_str())));
-  CMapField::Erase();
   return 0;
 }

@@ -22,12 +22,15 @@
 #include "fuzz/ModelFuzz.h"
 #include "fuzz/StoreFuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (const int cpt : {0, 1}) {
-    COVProfile profile;
-    if (size == 0 || !profile.SetFile(data, size)) break;
-    orvfuzz::StoreFuzzScope scope;
-    orvfuzz::ModelFuzzScope models;
+namespace {
+
+// The store with every family, made once for the process (making a store
+// costs more than most inputs) and reset after every load. Never destroyed:
+// it outlives whatever the exit handlers still touch.
+orvfuzz::StoreFuzzScope& TheScope() {
+  static orvfuzz::StoreFuzzScope* scope = [] {
+    auto* made = new orvfuzz::StoreFuzzScope;
+    static orvfuzz::ModelFuzzScope models;
     // The regular, rectangle, arrow, polyline, building and 3D polygon
     // shapes are real; the other shape rows stay test families.
     RegisterRegularShapes();
@@ -37,6 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterPolyShapes();
     RegisterBuildingShapes();
     RegisterPoly3DShapes();
+    return made;
+  }();
+  return *scope;
+}
+
+// Resets the store when a load ends, however it ends.
+struct ResetAfterLoad {
+  orvfuzz::StoreFuzzScope& scope;
+  ~ResetAfterLoad() { scope.Reset(); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  orvfuzz::StoreFuzzScope& scope = TheScope();
+  for (const int cpt : {0, 1}) {
+    COVProfile profile;
+    if (size == 0 || !profile.SetFile(data, size)) break;
+    const ResetAfterLoad reset{scope};
     g_bCPT = cpt;
     try {
       scope.army.Load(profile, 0);

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // connection to wherever the input points, proxies named "dead" do not.
     DQProxy::_proxy_probe = [](const char* host, long) { return std::strstr(host, "dead") == nullptr; };
     JSELimits limits;
-    limits.timeoutMs = 50;
+    limits.timeoutMs = 10;
     limits.regexpStepLimit = 100000;
     JSE::SetLimits(limits);
     return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,35 @@ TEST_F(JSETest, PacHelperFunctionsAnswerAsDocumented) {
       {"shExpMatch('abc', 'a(c')", "<failed>"},  // a broken pattern throws
   };
   for (const HelperCase& c : cases) EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;
+}
+
+// Every engine after the first loads the helpers in the form the first one
+// compiled: they answer as the compiled ones did, with the names of their
+// arguments, and what a script did to them in one engine is gone in the next.
+TEST_F(JSETest, RestartedEnginesHaveTheHelpersAsNew) {
+  const char* const expressions[] = {
+      "isPlainHostName('www') + ' ' + isPlainHostName('a.b')",
+      "dnsDomainIs('www.example.com', '.example.com')",
+      "localHostOrDomainIs('www', 'www.example.com')",
+      "isResolvable('192.168.0.1') + ' ' + isResolvable('host')",
+      "isInNet('10.1.2.3', '10.0.0.0', '255.0.0.0')",
+      "convert_addr('1.2.3.4')",
+      "dnsResolve('10.1.2.3') + ' ' + myIpAddress()",
+      "dnsDomainLevels('a.b.c')",
+      "shExpMatch('http://a.example.com/x', 'http://*.example.com/*') + ' ' + shExpMatch('ab', 'a?c')",
+      "weekdayRange('SUN', 'SAT') + ' ' + timeRange(0, 0, 0, 23, 59, 59)",
+      "typeof alert + ' ' + isInNet.length + ' ' + timeRange.length",
+  };
+  std::vector<std::string> first;
+  for (const char* e : expressions) first.push_back(Eval(e));
+  EXPECT_EQ(first[4], "true");
+  for (int engine = 1; engine <= 2; ++engine) {
+    Eval("isInNet = function () { return 'replaced'; }; dnsDomainIs.extra = 1; delete this.shExpMatch;");
+    ASSERT_TRUE(JSE::Restart());
+    for (size_t i = 0; i < std::size(expressions); ++i)
+      EXPECT_EQ(Eval(expressions[i]), first[i]) << "engine " << engine << ": " << expressions[i];
+    EXPECT_EQ(Eval("typeof dnsDomainIs.extra"), "undefined");
+  }
 }
 
 TEST_F(JSETest, WholeScriptIsEvaluatedAndItsFunctionsCalled) {

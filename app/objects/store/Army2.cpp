@@ -314,6 +314,22 @@ void CArmy2::UnLoad() {
   m_pCompass = nullptr;
 }
 
+void CArmy2::ResetForTests() {
+  UnLoad();
+  ClearResources();
+  for (std::vector<CMoveable2*>& objects : m_StepObjects) objects.clear();
+  m_nStepGeneration[0] = m_nStepGeneration[1] = ~0u;
+  m_nListsGeneration = 0;
+  m_nIdCounter = 0;
+  m_nProgress = 0;
+  m_strProgressPrefix = CString();
+  m_strSaveFolder = CString();
+  m_bFirstImageryCopy = 0;
+  m_bLargeImageryCopy = 0;
+  m_bLoading = 0;
+  m_bReady = 1;
+}
+
 // --- Resource lists ---
 
 void CArmy2::ClearResources() {

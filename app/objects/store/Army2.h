@@ -138,6 +138,9 @@ class CArmy2 : public IObjectStore {
   void RestartDynamicObjects();
   // Destroys every entry, clears the fonts and the compass; ids go on.
   void UnLoad();
+  // For tests: the store as a new one is (ids from 1 again, no resources,
+  // no save folder), keeping the storage of its index for the next use.
+  void ResetForTests();
 
   // --- Forwarded to an object (null or 0 without one) ---
   int Launch(unsigned long id);

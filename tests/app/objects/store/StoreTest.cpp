@@ -54,6 +54,27 @@ TEST_F(StoreTest, IdsStartAtOneAndKeepRisingAcrossUnload) {
   EXPECT_EQ(Add("c"), 3u);
 }
 
+// The reset for tests leaves the store as a new one: ids from 1 again, no
+// entries, resources or save folder, and a store that works as before.
+TEST_F(StoreTest, ResetForTestsLeavesTheStoreAsNew) {
+  Add("a");
+  Add("b", 0);
+  army.AddModel(CString("m.x"), 3);
+  army.AddImage(CString("p.png"));
+  army.SetSaveFolder(CString("/somewhere"));
+  army.m_bLoading = 1;
+  army.ResetForTests();
+  EXPECT_EQ(army.GetCount(), 0);
+  EXPECT_EQ(army.GetModelCount(), 0);
+  EXPECT_EQ(army.GetImageCount(), 0);
+  EXPECT_TRUE(army.GetSaveFolder().IsEmpty());
+  EXPECT_EQ(army.m_bLoading, 0);
+  EXPECT_EQ(Add("c"), 1u);
+  EXPECT_EQ(Add("d", 0), 2u);
+  EXPECT_EQ(army.GetListCount(0), 1);
+  army.MoveAll();
+}
+
 TEST_F(StoreTest, StoreCases) {
   struct tCase {
     const char* name;
