@@ -366,6 +366,8 @@ CMoveable2* CGroupLayerData::CreateObject(int asTemplate) {
   }
   CMoveable2* object = MakeObject(this, m_nMainStyle, m_nSecondStyle, asTemplate != 0);
   if (!object) return nullptr;
+  // A feature's image label is the layer's, not one made by hand.
+  if (auto* picture = dynamic_cast<CPictureLabel*>(object)) picture->m_bNewLabel = 0;
   if (asTemplate) {
     object->SetRedraw(1);
   } else {

@@ -26,6 +26,7 @@ CString CPictureLabel::GetStringToSave() {
 }
 
 int CPictureLabel::Load(const CString& record) {
+  m_bNewLabel = 0;
   if (!CLabel2::Load(record)) return 0;
   CArmy2* store = Store();
   m_strFrameFile = store ? store->GetImage(m_nFrameImageIndex) : CString();

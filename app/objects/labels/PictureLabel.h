@@ -26,4 +26,9 @@ class CPictureLabel : public CLabel2 {
   void PropFieldUpdateData(CFieldValueMap* map) override;
   // The image file's property id while there is no image, else 0.
   int IsMustFieldNotFilled() const override { return m_strImagePath.IsEmpty() ? kFieldImageFile : 0; }
+
+  // Set while the label is new (made by hand, not read from a record):
+  // loading a record clears it, and a feature layer clears it on the image
+  // labels it makes from its features.
+  int m_bNewLabel = 1;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/objects/labels/PictureLabel.h"
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/tree/TreeItem.h"
 #include "app/primitives/building/Building.h"
@@ -83,6 +84,20 @@ TEST_F(LayerTest, PointHeightIsTheTemplatesPlusZOnlyWithTheZFlag) {
     EXPECT_DOUBLE_EQ(circle->m_dHeight, c.height);
     EXPECT_DOUBLE_EQ(circle->m_dOriginalHeight, c.original);
   }
+}
+
+// An image label made by hand is new; the layer's template and features
+// are the layer's, so they are not.
+TEST_F(LayerTest, ImageLabelsOfALayerAreNotNewLabels) {
+  EXPECT_EQ(CPictureLabel().m_bNewLabel, 1);
+  CGroupLayerData& points = MakeLayer(0);
+  ASSERT_EQ(points.CreateSecondStyle(1), 1);
+  auto* pictureTemplate = dynamic_cast<CPictureLabel*>(points.GetCurrentDummy());
+  ASSERT_NE(pictureTemplate, nullptr);
+  EXPECT_EQ(pictureTemplate->m_bNewLabel, 0);
+  auto* picture = dynamic_cast<CPictureLabel*>(points.CreatePoint(100, 200, 0, 0, 0, 0, ""));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->m_bNewLabel, 0);
 }
 
 TEST_F(LayerTest, DisplayAsSelectsListedKindsAndRefusesOthers) {

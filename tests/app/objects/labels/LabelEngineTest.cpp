@@ -378,6 +378,7 @@ TEST_F(LabelEngine, TheLabelsSectionMakesDrawnLabelsFromTheStoresLists) {
   auto* picture = dynamic_cast<CPictureLabel*>(loaded[1]);
   ASSERT_NE(picture, nullptr);
   EXPECT_STREQ(picture->GetImage(), png.c_str());
+  EXPECT_EQ(picture->m_bNewLabel, 0) << "a label read from a record is not new";
   for (CLabel2* label : loaded) EXPECT_TRUE(label->IsValid());
   Draw("section");
   army.UnLoad();
