@@ -17,13 +17,19 @@
 // the idle pause between frames). The time to the complete view is outside
 // the rounds.
 //
-//   bench_appeurope [--rounds N] [--frames N] [--camera 0|1] [--png FOLDER]
+//   bench_appeurope [--rounds N] [--frames N] [--camera 0|1] [--png FOLDER] [--families]
 //
 // --png writes each side's last frame as PNG into FOLDER
-// (app-europe-300km.png, app-europe-300km-bare.png, ...).
+// (app-europe-300km.png, app-europe-300km-bare.png, ...); --camera times
+// one camera only (0 the oblique view, 1 the overhead one); --families
+// times each family alone too (its 250 objects in a project of their own,
+// in rounds of their own against the same bare side), printed as its cost
+// over the bare frame.
 // Labels need the toolkit's fonts: run under xvfb-run without a display.
-// Prints, for each camera, each side's median frame, how often its quality
-// fell below 100 while timed, and
+// Prints, for each camera, each side's median frame, its mean processor
+// time a frame (all its threads: the software rasteriser's too, which a
+// loaded machine shares out unevenly), how often its quality fell below
+// 100 while timed, and
 //   ratio frame with 1,000 objects (<camera>) vs bare frame
 #include <algorithm>
 #include <chrono>
@@ -37,6 +43,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,8 +105,15 @@ struct tReady {
 // What it answers for each measure.
 struct tTimed {
   double seconds = -1;
-  int falls = 0;  // times the quality fell below 100 during the frames
+  double cpuSeconds = 0;  // the process's processor time, all its threads (the rasteriser's too)
+  int falls = 0;          // times the quality fell below 100 during the frames
 };
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 bool ReadAll(int fd, void* data, size_t size) {
   char* p = static_cast<char*>(data);
@@ -152,9 +166,11 @@ int SideProcess(const std::string& project, const std::string& png, int in, int 
           while (ReadAll(in, &frames, sizeof frames) && frames > 0) {
             tTimed timed;
             const int falls = sink.falls;
+            const double cpu = ProcessCpuSeconds();
             const Clock::time_point t = Clock::now();
             for (int i = 0; i < frames; ++i) main->MainLoop();
             timed.seconds = std::chrono::duration<double>(Clock::now() - t).count();
+            timed.cpuSeconds = ProcessCpuSeconds() - cpu;
             timed.falls = sink.falls - falls;
             if (!WriteAll(out, &timed, sizeof timed)) break;
           }
@@ -207,9 +223,13 @@ class Side {
     tTimed timed;
     if (m_pid <= 0 || !WriteAll(m_to, &frames, sizeof frames) || !ReadAll(m_from, &timed, sizeof timed)) return -1;
     m_falls += timed.falls;
+    m_cpuSeconds += timed.cpuSeconds;
+    m_frames += frames;
     return timed.seconds / frames;
   }
   int Falls() const { return m_falls; }
+  // The mean processor time of a timed frame, all the process's threads.
+  double CpuSecondsPerFrame() const { return m_frames > 0 ? m_cpuSeconds / m_frames : 0; }
 
   // Ends the process; true when it ended well.
   bool Finish() {
@@ -228,18 +248,22 @@ class Side {
   pid_t m_pid = -1;
   int m_to = -1, m_from = -1;
   int m_falls = 0;
+  double m_cpuSeconds = 0;
+  int m_frames = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = 15, frames = 8, onlyCamera = -1;
+  bool families = false;
   std::string pngFolder;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--camera") == 0 && i + 1 < argc) onlyCamera = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) pngFolder = argv[++i];
+    else if (std::strcmp(argv[i], "--families") == 0) families = true;
   }
   if (onlyCamera >= static_cast<int>(std::size(kCameras))) {
     std::fprintf(stderr, "bench_appeurope: --camera takes 0 or 1\n");
@@ -258,40 +282,80 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_appeurope: cannot write the frame picture: %s\n", error.c_str());
     return 1;
   }
+  struct tFamily {
+    const char* name;
+    unsigned bits;
+  };
+  const tFamily kFamilies[] = {{"polygons", europeproject::kPolygons},
+                               {"lines", europeproject::kLines},
+                               {"labels", europeproject::kLabels},
+                               {"buildings", europeproject::kBuildings}};
   int code = 0;
   for (const tCamera& camera : kCameras) {
     if (onlyCamera >= 0 && &camera != &kCameras[onlyCamera]) continue;
-    const std::string bareProject = dir.file(std::string(camera.png) + "-bare.ovh");
-    const std::string objectsProject = dir.file(std::string(camera.png) + ".ovh");
-    std::ofstream(bareProject, std::ios::binary) << europeproject::ProjectText(database, camera.start, false);
-    std::ofstream(objectsProject, std::ios::binary) << europeproject::ProjectText(database, camera.start, true);
-    const std::string png = pngFolder.empty() ? "" : pngFolder + "/" + camera.png;
-    // The two open one after the other, so that neither's open meets the
-    // other's streaming.
+    // A side with the objects of families, its project written beside the
+    // others; its picture, when asked for, is named after suffix.
+    const auto project = [&](unsigned families, const std::string& suffix) {
+      const std::string path = dir.file(std::string(camera.png) + suffix + ".ovh");
+      std::ofstream(path, std::ios::binary) << europeproject::ProjectText(database, camera.start, families);
+      return path;
+    };
+    const auto png = [&](const std::string& suffix) {
+      return pngFolder.empty() ? std::string() : pngFolder + "/" + camera.png + suffix + ".png";
+    };
+    const auto line = [](const char* what, double ms, const Side& side, const tReady& ready, double bareMs) {
+      std::printf("  %-14s %8.2f ms", what, ms);
+      if (bareMs > 0) std::printf("  (%+.2f ms over bare)", ms - bareMs);
+      std::printf("  processor %.2f ms; complete after %.0f ms, %d idle frames; quality fell %d times\n",
+                  side.CpuSecondsPerFrame() * 1e3, ready.openMs, ready.openFrames, side.Falls());
+    };
+    // The sides open one after the other, so that no open meets another's
+    // streaming; the bare side stays open for every measure.
     tReady bareReady, objectsReady;
-    Side bare(bareProject, png.empty() ? "" : png + "-bare.png");
+    Side bare(project(0, "-bare"), png("-bare"));
     const bool bareOk = bare.Ready(&bareReady);
-    Side objects(objectsProject, png.empty() ? "" : png + ".png");
+    Side objects(project(europeproject::kAllFamilies, ""), png(""));
     if (!bareOk || !objects.Ready(&objectsReady)) {
       std::fprintf(stderr, "bench_appeurope: %s: a view did not become complete\n", camera.name);
       code = 1;
       continue;
     }
     orvbench::PairedRounds paired;
-    const bool ok = paired.Run(rounds, {[&](int) { return bare.Time(frames); },
-                                        [&](int) { return objects.Time(frames); }});
-    const bool finished = bare.Finish() & objects.Finish();
-    if (!ok || !finished) {
+    bool ok = paired.Run(rounds, {[&](int) { return bare.Time(frames); }, [&](int) { return objects.Time(frames); }});
+    ok = objects.Finish() && ok;
+    if (!ok) {
       std::fprintf(stderr, "bench_appeurope: %s: a side failed\n", camera.name);
       code = 1;
       continue;
     }
     std::printf("%s, frame at %dx%d, median of %d rounds of %d frames:\n", camera.name, kWidth, kHeight,
                 paired.Rounds(), frames);
-    std::printf("  bare          %8.2f ms  (complete after %.0f ms, %d idle frames; quality fell %d times)\n",
-                paired.MedianSeconds(0) * 1e3, bareReady.openMs, bareReady.openFrames, bare.Falls());
-    std::printf("  1,000 objects %8.2f ms  (complete after %.0f ms, %d idle frames; quality fell %d times)\n",
-                paired.MedianSeconds(1) * 1e3, objectsReady.openMs, objectsReady.openFrames, objects.Falls());
+    const double bareMs = paired.MedianSeconds(0) * 1e3;
+    line("bare", bareMs, bare, bareReady, 0);
+    line("1,000 objects", paired.MedianSeconds(1) * 1e3, objects, objectsReady, bareMs);
+    // Each family alone, in rounds of its own with the bare side.
+    for (const tFamily& family : kFamilies) {
+      if (!families) break;
+      tReady ready;
+      Side alone(project(family.bits, std::string("-") + family.name), png(std::string("-") + family.name));
+      orvbench::PairedRounds pair;
+      bool aloneOk = alone.Ready(&ready) &&
+                     pair.Run(rounds, {[&](int) { return bare.Time(frames); }, [&](int) { return alone.Time(frames); }});
+      aloneOk = alone.Finish() && aloneOk;
+      if (!aloneOk) {
+        std::fprintf(stderr, "bench_appeurope: %s: the %s alone failed\n", camera.name, family.name);
+        code = 1;
+        continue;
+      }
+      // Each family's own rounds' bare frame: its cost is over that.
+      const double pairBareMs = pair.MedianSeconds(0) * 1e3;
+      line(family.name, pair.MedianSeconds(1) * 1e3, alone, ready, pairBareMs);
+    }
+    if (!bare.Finish()) {
+      std::fprintf(stderr, "bench_appeurope: %s: the bare side failed\n", camera.name);
+      code = 1;
+      continue;
+    }
     const std::string what = std::string("frame with 1,000 objects (") + camera.name + ")";
     orvbench::PrintRatio(what.c_str(), "bare frame", paired.MedianRatio(1, 0));
   }

@@ -95,9 +95,12 @@ struct tStart {
   double lon, lat, height, deltaPitch;  // degrees, metres, degrees below the horizon (negative)
 };
 
-// The project over the database at database seen from start; with the
-// thousand objects when objects is true.
-inline std::string ProjectText(const std::string& database, const tStart& start, bool objects) {
+// The families of objects, to write some of them only.
+enum : unsigned { kPolygons = 1, kLines = 2, kLabels = 4, kBuildings = 8, kAllFamilies = 15 };
+
+// The project over the database at database seen from start, with the
+// objects of the families given (none: the bare project).
+inline std::string ProjectText(const std::string& database, const tStart& start, unsigned families) {
   char position[256];
   std::snprintf(position, sizeof position,
                 "[START_POSITION]\nX=%g\nY=%g\nHeight=%g\nYaw=0\nPitch=0\nCameraDeltaPitch=%g\n", start.lon,
@@ -105,17 +108,24 @@ inline std::string ProjectText(const std::string& database, const tStart& start,
   // The flight model's ceiling is raised above the start height, which the
   // application would otherwise bring down to 30 km.
   const std::string text = "[MPT]\nFileName=" + database + "\n" + position + "[FLIGHT_MODEL]\nMax Altitude=100000000\n";
-  if (!objects) return text;
+  if (families == 0) return text;
   Numbers n;
   std::string polygons = "[2D_PRIMITIVES]\n", buildings = "[3D_PRIMITIVES]\n", labels = "[LABELS]\n",
               texts = "[TEXT]\n";
+  // Every object's numbers are drawn whether or not its family is written,
+  // so that a family alone is the same as in the whole scene; the records
+  // of a section are numbered from 0 without a gap.
+  int primitive = 0;
   for (int i = 0; i < kEach; ++i) {
-    polygons += std::to_string(2 * i) + " = " + Polygon(i, n) + "\n";
-    polygons += std::to_string(2 * i + 1) + " = " + Line(i, n) + "\n";
-    buildings += std::to_string(i) + " = " + Building(i) + "\n";
-    texts += std::to_string(i) + " = 1 1 1 0.1 0.1 0.3 <{>Arial<}> -12 0 0 0 <{>Place " + std::to_string(i) +
-             "<}> (BA) 1\n";
-    labels += std::to_string(i) + " = " + Label(i) + "\n";
+    const std::string polygon = Polygon(i, n), line = Line(i, n);
+    if (families & kPolygons) polygons += std::to_string(primitive++) + " = " + polygon + "\n";
+    if (families & kLines) polygons += std::to_string(primitive++) + " = " + line + "\n";
+    if (families & kBuildings) buildings += std::to_string(i) + " = " + Building(i) + "\n";
+    if (families & kLabels) {
+      texts += std::to_string(i) + " = 1 1 1 0.1 0.1 0.3 <{>Arial<}> -12 0 0 0 <{>Place " + std::to_string(i) +
+               "<}> (BA) 1\n";
+      labels += std::to_string(i) + " = " + Label(i) + "\n";
+    }
   }
   return text + polygons + buildings + texts + labels;
 }
