@@ -65,4 +65,17 @@ class StoreFuzzScope {
   orvtest::StoreShapes m_Shapes;
 };
 
+// Puts a scope kept over many inputs back with Reset when an input ends,
+// however it ends, so that no input sees what the one before it left.
+class ResetWhenDone {
+ public:
+  explicit ResetWhenDone(StoreFuzzScope& scope) : m_Scope(scope) {}
+  ~ResetWhenDone() { m_Scope.Reset(); }
+  ResetWhenDone(const ResetWhenDone&) = delete;
+  ResetWhenDone& operator=(const ResetWhenDone&) = delete;
+
+ private:
+  StoreFuzzScope& m_Scope;
+};
+
 }  // namespace orvfuzz

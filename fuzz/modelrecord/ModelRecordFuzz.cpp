@@ -32,11 +32,24 @@ void ReadAndWriteBack(const CString& record) {
   }
 }
 
+// One store with the model families for the process (making one costs
+// more than most inputs), reset after every input. Never destroyed: it
+// outlives whatever the exit handlers still touch.
+orvfuzz::StoreFuzzScope& TheScope() {
+  static orvfuzz::StoreFuzzScope* scope = [] {
+    auto* made = new orvfuzz::StoreFuzzScope;
+    static orvfuzz::ModelFuzzScope models;
+    return made;
+  }();
+  return *scope;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  orvfuzz::StoreFuzzScope scope;
-  orvfuzz::ModelFuzzScope models;
+  orvfuzz::StoreFuzzScope& scope = TheScope();
+  const orvfuzz::ResetWhenDone reset(scope);
+  // The reset empties the model list, so every input fills it afresh.
   for (const char* file : {"./box.x", "./cloud.cpt", "./mesh.obj", ""}) scope.army.AddModel(CString(file), 0);
   CString text(std::string(reinterpret_cast<const char*>(data), size).c_str());
   try {

@@ -41,10 +41,18 @@ void ReadWriteRead(const CString& record, Make make) {
   if (reloaded && again->GetNumOfVertices() != shape->GetNumOfVertices()) std::abort();
 }
 
+// One store for the process (making one costs more than most inputs),
+// reset after every input. Never destroyed: it outlives whatever the exit
+// handlers still touch.
+orvfuzz::StoreFuzzScope& TheScope() {
+  static orvfuzz::StoreFuzzScope* scope = new orvfuzz::StoreFuzzScope;
+  return *scope;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  orvfuzz::StoreFuzzScope scope;
+  const orvfuzz::ResetWhenDone reset(TheScope());
   const CString record(std::string(reinterpret_cast<const char*>(data), size).c_str());
   ReadWriteRead(record, [] { return std::make_unique<CPrimitive2Poly>(0, 1); });
   ReadWriteRead(record, [] { return std::make_unique<CPrimitive2Poly>(1, 1); });

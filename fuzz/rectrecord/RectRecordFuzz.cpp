@@ -48,10 +48,18 @@ void ReadWriteRead(const CString& record) {
   }
 }
 
+// One store for the process (making one costs more than most inputs),
+// reset after every input. Never destroyed: it outlives whatever the exit
+// handlers still touch.
+orvfuzz::StoreFuzzScope& TheScope() {
+  static orvfuzz::StoreFuzzScope* scope = new orvfuzz::StoreFuzzScope;
+  return *scope;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  orvfuzz::StoreFuzzScope scope;
+  const orvfuzz::ResetWhenDone reset(TheScope());
   const CString record(std::string(reinterpret_cast<const char*>(data), size).c_str());
   ReadWriteRead<CPrimitive2Rect>(record);
   ReadWriteRead<CPrimitive2Square>(record);

@@ -34,15 +34,28 @@ void ReadAndWriteBack(const CString& record, int comm) {
   second.Load(written);
 }
 
+// One store with the model and vehicle families for the process (making
+// one costs more than most inputs), reset after every input. Never
+// destroyed: it outlives whatever the exit handlers still touch.
+orvfuzz::StoreFuzzScope& TheScope() {
+  static orvfuzz::StoreFuzzScope* scope = [] {
+    auto* made = new orvfuzz::StoreFuzzScope;
+    static orvfuzz::ModelFuzzScope models;
+    RegisterVehicleFamilies();
+    return made;
+  }();
+  return *scope;
+}
+
 }  // namespace
 
 // The font library's own allocations, kept for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  orvfuzz::StoreFuzzScope scope;
-  orvfuzz::ModelFuzzScope models;
-  RegisterVehicleFamilies();
+  orvfuzz::StoreFuzzScope& scope = TheScope();
+  const orvfuzz::ResetWhenDone reset(scope);
+  // The reset empties the store's lists, so every input fills them afresh.
   scope.army.AddModel(CString("./truck.x"), 0);
   scope.army.AddModel(CString(""), 0);
   scope.army.AddImage(CString("pin.png"));

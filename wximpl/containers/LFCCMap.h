@@ -1,7 +1,10 @@
 // CMap: the hash map of the application layer, with chained buckets and the
 // MFC map conventions. The bucket count is 17 unless InitHashTable sets
 // another; the map never rehashes. Iteration visits the buckets from 0
-// upwards and each chain from its newest entry to its oldest.
+// upwards and each chain from its newest entry to its oldest. The bucket
+// table is made on the first insertion and kept when the map empties (a
+// large one costs more to make again than to clear); InitHashTable and the
+// destructor free it.
 //
 // The bucket of a key is HashKey(key) modulo the bucket count. HashKey of an
 // integer or enum is the key taken as an unsigned 32-bit number divided by 16;
@@ -42,6 +45,7 @@ class CMap {
   ~CMap() {
     RemoveAll();
     OV_ASSERT(m_nCount == 0);
+    delete[] m_pHashTable;
   }
 
   int GetCount() const { return m_nCount; }
@@ -89,7 +93,7 @@ class CMap {
       if (assoc->key == key) {
         *link = assoc->pNext;
         FreeAssoc(assoc);
-        if (--m_nCount == 0) RemoveAll();
+        --m_nCount;
         return TRUE;
       }
     }
@@ -118,18 +122,18 @@ class CMap {
     rValue = assoc->value;
   }
 
+  // Frees every entry; the emptied bucket table stays for the next ones.
   void RemoveAll() {
-    if (m_pHashTable) {
+    if (m_pHashTable && m_nCount > 0) {
       for (UINT bucket = 0; bucket < m_nHashTableSize; ++bucket) {
         Assoc* assoc = m_pHashTable[bucket];
+        m_pHashTable[bucket] = nullptr;
         while (assoc) {
           Assoc* next = assoc->pNext;
           FreeAssoc(assoc);
           assoc = next;
         }
       }
-      delete[] m_pHashTable;
-      m_pHashTable = nullptr;
     }
     m_nCount = 0;
   }

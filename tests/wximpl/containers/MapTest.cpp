@@ -81,7 +81,7 @@ TEST(CMap, LookupSetRemove) {
   EXPECT_EQ(zeroes[3], 0.0);
 }
 
-TEST(CMap, RemovingTheLastEntryFreesTheTableButKeepsItsSize) {
+TEST(CMap, RemovingTheLastEntryKeepsTheTableAndItsSize) {
   IntMap map;
   map.InitHashTable(5);
   map[1] = 1;
@@ -97,6 +97,46 @@ TEST(CMap, RemovingTheLastEntryFreesTheTableButKeepsItsSize) {
   EXPECT_EQ(map.GetHashTableSize(), 5u);
   map[3] = 4;
   EXPECT_EQ(map.GetCount(), 1);
+}
+
+// An emptied map (by its last key or by RemoveAll) holds nothing of what it
+// held, places and visits new entries as a new map of its size would, and
+// empties again.
+TEST(CMap, AnEmptiedMapBehavesAsANewOne) {
+  for (const bool byKey : {true, false}) {
+    IntMap map;
+    map.InitHashTable(5);
+    for (int key : {80, 16, 3, 161}) map[key] = key;
+    if (byKey) {
+      for (int key : {16, 161, 80, 3}) EXPECT_TRUE(map.RemoveKey(key));
+    } else {
+      map.RemoveAll();
+    }
+    EXPECT_EQ(map.GetCount(), 0);
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    int value = 0;
+    for (int key : {80, 16, 3, 161}) EXPECT_FALSE(map.Lookup(key, value));
+    EXPECT_FALSE(map.RemoveKey(80));
+
+    IntMap fresh;
+    fresh.InitHashTable(5);
+    for (int key : {16, 80, 48, 3}) {
+      map[key] = key * 2;
+      fresh[key] = key * 2;
+    }
+    EXPECT_EQ(Keys(map), Keys(fresh));
+    EXPECT_TRUE(map.Lookup(48, value));
+    EXPECT_EQ(value, 96);
+    EXPECT_TRUE(map.RemoveKey(48));
+    EXPECT_EQ(map.GetCount(), 3);
+    map.RemoveAll();
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    map.RemoveAll();  // an empty map empties again
+    map.InitHashTable(7);
+    map[5] = 1;
+    EXPECT_EQ(map.GetHashTableSize(), 7u);
+    EXPECT_EQ(map.GetCount(), 1);
+  }
 }
 
 TEST(CMap, PointerKeysCompareByAddress) {
