@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -317,6 +318,7 @@ struct tGlobeLine {
   int heightType;
   double width;
 };
+void PrintTo(const tGlobeLine& line, std::ostream* out) { *out << line.name; }
 
 class PolyGlobePicture : public PolyCellPicture, public ::testing::WithParamInterface<tGlobeLine> {
  protected:
