@@ -3,8 +3,10 @@
 // polygon drawn on the terrain along cell edges covers exactly its cells.
 // Over the flat grey database, seen straight down from 400 m: a red filled
 // polygon drawn on the terrain covers its outline and leaves the ground
-// around it grey; a polyline 50 m above the ground shows where its
-// vertices at that height project, not where the ground under them does;
+// around it grey; a polyline 50 m up (an absolute height, or a height above
+// the terrain) shows where its vertices at that height project, not where
+// the ground under them does, and so does one 1,000 m up over the cell
+// globe, thin or as a ribbon of 100 m;
 // a best path draws green along its points on the terrain; an imagery
 // layer drapes the test raster plug-in's smooth pattern over its rectangle,
 // one made from a two-colour PNG its two colours, and one made from a plain
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +31,8 @@
 #include "app/primitives/poly/Primitive2Poly.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
+#include "engine/api/terrain/LomixFrame.h"
+#include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/media/image/WritePng.h"
 #include "engine/objects/rasterpool/PlugFiltersManager.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
@@ -182,19 +187,23 @@ TEST_F(PolyPicture, ARedPolygonOnTheTerrainCoversItsOutline) {
   EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(PolyPicture, APolyline50MetresUpShowsAtItsHeight) {
+// A polyline 50 m up, given as an absolute height or as a height above the
+// terrain (the flat database's ground lies at 0, so both mean the same).
+class PolylineUpPicture : public PolyPicture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PolylineUpPicture, APolyline50MetresUpShowsAtItsHeight) {
   // Far enough from the nadir that 50 m of height moves it by many pixels.
   const Points line = {{cx + 60, cy - 80}, {cx + 120, cy + 20}, {cx + 60, cy + 80}};
   CPrimitive2Poly polyline(0, 0);
   polyline.SetRedraw(0);
-  polyline.SetHeightType(CMoveable2::kHeightAbsolute, 0, 0);
+  polyline.SetHeightType(GetParam(), 0, 0);
   polyline.SetOutlineColor(0x0000FF);
   polyline.SetLineWidth(3);
   for (const auto& [x, y] : line) polyline.AddVertex(x, 50, y, CPrimitive2Poly::kVertexNoDraw);
   polyline.SetRedraw(1);
   ASSERT_TRUE(polyline.IsValid());
   Draw(HighNadir());
-  Save("polyline");
+  Save(GetParam() == CMoveable2::kHeightAbsolute ? "polyline" : "polyline-above-terrain");
   int probed = 0;
   const int atHeight = ColouredAlong(line, 50, 0, &probed);
   EXPECT_GE(atHeight, probed - 2) << "of " << probed << " points along the line at 50 m";
@@ -202,6 +211,12 @@ TEST_F(PolyPicture, APolyline50MetresUpShowsAtItsHeight) {
   EXPECT_LE(onGround, 2) << "of " << probed << " points where the ground under the line projects";
   EXPECT_TRUE(shown.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(HeightTypes, PolylineUpPicture,
+                         ::testing::Values(CMoveable2::kHeightAbsolute, CMoveable2::kHeightAboveTerrain),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == CMoveable2::kHeightAbsolute ? "Absolute" : "AboveTerrain";
+                         });
 
 TEST_F(PolyPicture, ABestPathDrawsGreenAlongItsPoints) {
   const Points points = {{cx - 35, cy - 20}, {cx - 10, cy - 15}, {cx + 10, cy + 12}, {cx + 35, cy + 15}};
@@ -292,6 +307,92 @@ TEST_F(PolyCellPicture, ARedPolygonOnTheTerrainCoversExactlyItsCells) {
     session->Frame().WritePng("PolyCellPicture.ARedPolygonOnTheTerrainCoversExactlyItsCells.png");
   EXPECT_TRUE(shown.empty());
 }
+
+// Over the cell globe, seen from 3 km: a red polyline 1,000 m up, given as
+// an absolute height or as a height above the terrain, shows where its
+// vertices at that height project, thin or as a ribbon 100 m wide (a line
+// width is metres in the world, so a few metres wide would be far below a
+// pixel from here).
+struct tGlobeLine {
+  const char* name;
+  int heightType;
+  double width;
+};
+void PrintTo(const tGlobeLine& line, std::ostream* out) { *out << line.name; }
+
+class PolyGlobePicture : public PolyCellPicture, public ::testing::WithParamInterface<tGlobeLine> {
+ protected:
+  void SetUp() override {
+    PolyCellPicture::SetUp();
+    ASSERT_EQ(session->Load(viewdbs::Folder() + "/" + viewdbs::kGlobeName), 0) << session->Error();
+  }
+  static double Ground(double x, double y) {
+    _MPTVIEWPOINT at{x, 0, y, 0, 0, 0};
+    double h = 0;
+    LomixMPTGetHeight(&at, &h, 0, 0, nullptr, 0, nullptr, nullptr);
+    return h;
+  }
+  // Of the points along the line at up metres above the ground, those with
+  // a red pixel next to them; probed counts the points on the screen.
+  int RedAlong(const Points& line, double up, int* probed) {
+    const SwappedFrame f = session->Frame();
+    int hits = 0;
+    *probed = 0;
+    for (size_t k = 0; k + 1 < line.size(); ++k)
+      for (int s = 1; s < 10; ++s) {
+        const double t = s / 10.0;
+        const double x = line[k].first + t * (line[k + 1].first - line[k].first);
+        const double y = line[k].second + t * (line[k + 1].second - line[k].second);
+        _Vec4D in{x, Ground(x, y) + up, y, 0}, out{};
+        if (LomixWorld2Screen(&in, &out) != 0 || out.z <= 0) continue;
+        const int px0 = int(std::lround(out.x)), py0 = int(std::lround(out.y));
+        if (px0 < 2 || py0 < 2 || px0 >= 198 || py0 >= 148) continue;
+        bool hit = false;
+        for (int dy = -1; dy <= 1 && !hit; ++dy)
+          for (int dx = -1; dx <= 1 && !hit; ++dx) {
+            const Rgba c = f.At(px0 + dx, py0 + dy);
+            hit = c.r - std::max(c.g, c.b) > 100;
+          }
+        ++*probed;
+        hits += hit;
+      }
+    return hits;
+  }
+};
+
+TEST_P(PolyGlobePicture, APolyline1000MetresUpShowsAtItsHeight) {
+  const Points line = {{0.004, -0.012}, {0.012, -0.006}, {0.020, -0.012}};
+  const _MPTVIEWPOINT camera{0.012, 3000, -0.040, -30, 0, 0};
+  // The terrain is loaded first, for the ground heights under the vertices.
+  ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+  CPrimitive2Poly polyline(0, 0);
+  polyline.SetRedraw(0);
+  polyline.SetHeightType(GetParam().heightType, 0, 0);
+  polyline.SetOutlineColor(0x0000FF);
+  polyline.SetLineWidth(GetParam().width);
+  for (const auto& [x, y] : line) {
+    const double up = GetParam().heightType == CMoveable2::kHeightAbsolute ? Ground(x, y) + 1000 : 1000;
+    polyline.AddVertex(x, up, y, CPrimitive2Poly::kVertexNoDraw);
+  }
+  polyline.SetRedraw(1);
+  ASSERT_TRUE(polyline.IsValid());
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(session->DrawComplete(camera), 0) << session->Error();
+  int probed = 0;
+  const int atHeight = RedAlong(line, 1000, &probed);
+  EXPECT_GE(probed, 12);
+  EXPECT_GE(atHeight, probed - 2) << "of " << probed << " points along the line at 1,000 m";
+  const int onGround = RedAlong(line, 0, &probed);
+  EXPECT_LE(onGround, 2) << "of " << probed << " points where the ground under the line projects";
+  if (HasFailure() || std::getenv("ORV_SAVE_PICTURES"))
+    session->Frame().WritePng(std::string("PolyGlobePicture.") + GetParam().name + ".png");
+  EXPECT_TRUE(shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PolyGlobePicture,
+                         ::testing::Values(tGlobeLine{"ThinAbsolute", CMoveable2::kHeightAbsolute, 0},
+                                           tGlobeLine{"ThinAboveTerrain", CMoveable2::kHeightAboveTerrain, 0},
+                                           tGlobeLine{"WideAboveTerrain", CMoveable2::kHeightAboveTerrain, 100}),
+                         [](const ::testing::TestParamInfo<tGlobeLine>& info) { return info.param.name; });
 
 // The layer's raster file as the geo-texture sees it: named, loaded, with
 // no texels of its own (the plug-in fills the tiles).
