@@ -2,7 +2,7 @@
 // the bare frame: the same objects as the engine's scene benchmark, here as
 // a project the plug-in opens (250 polygons painted on the ground, 250
 // lines at 5,000 m, 250 labels in a frame picture, 250 buildings 15 km
-// high, bench/app/EuropeProject.h), against the same project without them
+// high, tests/support/scenes/EuropeProject.h), against the same project without them
 // (same database, same start position), at 1024 x 768 with the plug-in's
 // own texels, from two cameras: 300 km up looking 30 degrees down over
 // 10 E 45 N, and straight down from 3,000 km over 10 E 50 N.
@@ -51,7 +51,7 @@
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
-#include "bench/app/EuropeProject.h"
+#include "tests/support/scenes/EuropeProject.h"
 #include "bench/support/PairedRounds.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/core/CellPicture.h"

@@ -9,9 +9,6 @@
 // 10 E 50 N.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -21,6 +18,7 @@
 #include "tests/host/program/HostFixture.h"
 #include "tests/host/program/PageLog.h"
 #include "tests/support/mpt/ViewDbs.h"
+#include "tests/support/scenes/EuropeProject.h"
 #include "tools/models/framewrite/FrameWriter.h"
 #include "tools/mpt/cli/ImageIO.h"
 
@@ -28,82 +26,7 @@ namespace still_quality_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
-constexpr int kEach = 250;          // objects of each family
 constexpr int kStillFrames = 300;   // frames the page idles after the view is complete
-constexpr double kPi = 3.14159265358979323846;
-
-// Where the objects stand: a grid of 25 x 10 places over Europe, from 0 to
-// 20 E and 42 to 56 N; each family is shifted a little inside its cell.
-constexpr int kColumns = 25, kRows = 10;
-constexpr double kWest = 0, kEast = 20, kSouth = 42, kNorth = 56;
-
-// A fixed sequence of numbers in 0 .. 1, so each run writes the same project.
-class Numbers {
- public:
-  double Next() {
-    m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(m_state >> 11) / 9007199254740992.0;
-  }
-
- private:
-  uint64_t m_state = 12345;
-};
-
-// The centre of place i of the grid, moved by (dx, dy) of a cell.
-void Place(int i, double dx, double dy, double* lon, double* lat) {
-  const double cellW = (kEast - kWest) / kColumns, cellH = (kNorth - kSouth) / kRows;
-  *lon = kWest + (i % kColumns + 0.5 + dx) * cellW;
-  *lat = kSouth + (i / kColumns + 0.5 + dy) * cellH;
-}
-
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", v);
-  return text;
-}
-
-// A filled polygon on the ground (height type 2): 8 to 12 corners on a
-// ring about half a degree across; its vertices are x, height, y.
-std::string Polygon(int i, Numbers& n) {
-  double lon = 0, lat = 0;
-  Place(i, -0.2, -0.2, &lon, &lat);
-  const int corners = 8 + static_cast<int>(n.Next() * 5) % 5;
-  std::string record = "1 1 0 0 0 " + std::to_string(60 + i % 180) + " 120 200 2 " + std::to_string(corners);
-  for (int k = 0; k < corners; ++k) {
-    const double a = 2 * kPi * k / corners, r = 0.25 * (0.8 + 0.4 * n.Next());
-    record += " " + Number(lon + r * std::cos(a) / std::cos(lat * kPi / 180)) + " 0 " + Number(lat + r * std::sin(a));
-  }
-  return record;
-}
-
-// A line of 20 points 5,000 m above the ground (height type 0), zigzagging
-// east over a degree.
-std::string Line(int i, Numbers& n) {
-  double lon = 0, lat = 0;
-  Place(i, 0.2, 0.2, &lon, &lat);
-  std::string record = "0 0 250 40 250 0 0 0 0 20";
-  for (int k = 0; k < 20; ++k)
-    record += " " + Number(lon - 0.5 + k / 19.0) + " 5000 " + Number(lat + 0.1 * (n.Next() - 0.5));
-  return record + " (LW) 2 0";
-}
-
-// A text label (text i of the "TEXT" section) 1,000 m above the ground in
-// the frame picture "frame.png".
-std::string Label(int i) {
-  double lon = 0, lat = 0;
-  Place(i, 0.3, -0.3, &lon, &lat);
-  return "0 " + std::to_string(i) + " 1 " + Number(lon) + " " + Number(lat) + " 1000 0 (FrmSrc) <{>frame.png<}> 0";
-}
-
-// A plain building 15 km high on a square a tenth of a degree wide.
-std::string Building(int i) {
-  double lon = 0, lat = 0;
-  Place(i, -0.3, 0.3, &lon, &lat);
-  const double h = 0.05;
-  return "7 1 60 60 60 200 200 200 0 4 " + Number(lon - h) + " " + Number(lat + h) + " " + Number(lon + h) + " " +
-         Number(lat + h) + " " + Number(lon + h) + " " + Number(lat - h) + " " + Number(lon - h) + " " +
-         Number(lat - h) + " 15000 0 (alt) 15000";
-}
 
 struct tCamera {
   const char* name;
@@ -112,24 +35,9 @@ struct tCamera {
 void PrintTo(const tCamera& camera, std::ostream* out) { *out << camera.name; }
 
 std::string ProjectText(const tCamera& camera) {
-  char start[256];
-  std::snprintf(start, sizeof start,
-                "[START_POSITION]\nX=%g\nY=%g\nHeight=%g\nYaw=0\nPitch=0\nCameraDeltaPitch=%g\n", camera.lon,
-                camera.lat, camera.height, camera.deltaPitch);
-  std::string text = "[MPT]\nFileName=" + viewdbs::Folder() + "/" + viewdbs::kGlobeName + "\n" + start +
-                     "[FLIGHT_MODEL]\nMax Altitude=100000000\n";
-  Numbers n;
-  std::string polygons = "[2D_PRIMITIVES]\n", buildings = "[3D_PRIMITIVES]\n", labels = "[LABELS]\n",
-              texts = "[TEXT]\n";
-  for (int i = 0; i < kEach; ++i) {
-    polygons += std::to_string(2 * i) + " = " + Polygon(i, n) + "\n";
-    polygons += std::to_string(2 * i + 1) + " = " + Line(i, n) + "\n";
-    buildings += std::to_string(i) + " = " + Building(i) + "\n";
-    texts += std::to_string(i) + " = 1 1 1 0.1 0.1 0.3 <{>Arial<}> -12 0 0 0 <{>Place " + std::to_string(i) +
-             "<}> (BA) 1\n";
-    labels += std::to_string(i) + " = " + Label(i) + "\n";
-  }
-  return text + polygons + buildings + texts + labels;
+  return europeproject::ProjectText(viewdbs::Folder() + "/" + viewdbs::kGlobeName,
+                                    {camera.lon, camera.lat, camera.height, camera.deltaPitch},
+                                    europeproject::kAllFamilies);
 }
 
 // The page: open the project, wait for the first quality of 100, then idle

@@ -1,5 +1,5 @@
-// A project of a thousand objects over Europe on the globe cell database,
-// as the plug-in reads it: 250 polygons of 8 to 12 corners, half a degree
+// A project of a thousand objects over Europe on a globe database, as the
+// plug-in reads it: 250 polygons of 8 to 12 corners, half a degree
 // wide, painted on the ground; 250 lines of 20 points 5,000 m above it;
 // 250 text labels in a frame picture; 250 buildings 15 km high. The same
 // project without the objects is the bare one (same database, same start
@@ -60,14 +60,16 @@ inline std::string Polygon(int i, Numbers& n) {
 }
 
 // A line of 20 points 5,000 m above the ground (height type 0), zigzagging
-// east over a degree.
+// east over a degree. Its width is 0, a thin line a pixel wide at any
+// distance: a line's width is metres of a ribbon lying flat, and a few
+// metres would vanish from hundreds of kilometres away.
 inline std::string Line(int i, Numbers& n) {
   double lon = 0, lat = 0;
   Place(i, 0.2, 0.2, &lon, &lat);
   std::string record = "0 0 250 40 250 0 0 0 0 20";
   for (int k = 0; k < 20; ++k)
     record += " " + Number(lon - 0.5 + k / 19.0) + " 5000 " + Number(lat + 0.1 * (n.Next() - 0.5));
-  return record + " (LW) 2 0";
+  return record + " (LW) 0 0";
 }
 
 // A text label (text i of the "TEXT" section) 1,000 m above the ground in
