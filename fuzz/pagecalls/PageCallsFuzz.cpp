@@ -115,6 +115,11 @@ struct Harness {
     }
     setenv("HOME", home.c_str(), 1);
     for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(name);
+    // Nobody is at the screen: with a display, the plug-in's message boxes
+    // (a project's warnings) would wait for a click for ever, so the
+    // plug-in answers them itself, as it does under the host's offscreen
+    // pages.
+    setenv("ORVANDEL_UNATTENDED", "1", 1);
     if (!library.Load(PLUGIN_PATH)) {
       std::fprintf(stderr, "pagecalls: %s\n", library.Error().c_str());
       std::abort();
