@@ -35,11 +35,8 @@ double CCounterFrameClock::Elapsed() {
 double CCounterFrameClock::NowMs() { return OvGetTickCount(); }
 
 std::unique_ptr<CFixedFrameClock> FixedFrameClockFor(const char* seconds) {
-  if (seconds == nullptr || *seconds == 0) return nullptr;
-  char* end = nullptr;
-  const double step = std::strtod(seconds, &end);
-  if (*end != 0 || !(step >= kMinFrameSeconds && step <= kMaxFrameSeconds)) return nullptr;
-  return std::make_unique<CFixedFrameClock>(step);
+  const double step = FixedFrameSecondsFor(seconds);
+  return step > 0 ? std::make_unique<CFixedFrameClock>(step) : nullptr;
 }
 
 double ViewTickCount() { return Current()->NowMs(); }

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "engine/core/lomix/FixedFrameStep.h"
+
 class CFrameClock {
  public:
   virtual ~CFrameClock() = default;
@@ -69,19 +71,15 @@ class CManualFrameClock final : public CFrameClock {
   double m_dLastMs = 0;
 };
 
-// The frame time's bounds (seconds), and its value while the counter has no
-// frequency.
-constexpr double kMinFrameSeconds = 0.001;
-constexpr double kMaxFrameSeconds = 0.3;
+// The frame time's value while the counter has no frequency (its bounds
+// and the environment's fixed step: FixedFrameStep.h).
 constexpr double kFrameSecondsWithoutCounter = 0.1;
 
-// The environment variable that gives the process a fixed frame time: a
-// step in seconds within the bounds above. A page run by the host with it
-// set moves the view by the same amount for the same frames however busy
-// the machine is (the demo compares such pictures with mptview's). Unset,
-// empty or out of bounds: the counter.
-constexpr const char* kFrameSecondsVariable = "ORVANDEL_FRAME_SECONDS";
-// The fixed clock a value of that variable names, or null.
+// The fixed clock a value of the environment's frame-seconds variable
+// names, or null. A page run by the host with it set moves the view by the
+// same amount for the same frames however busy the machine is (the demo
+// compares such pictures with mptview's). Unset, empty or out of bounds:
+// the counter.
 std::unique_ptr<CFixedFrameClock> FixedFrameClockFor(const char* seconds);
 
 // The installed clock's milliseconds.

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/lomix/FixedFrameStep.h"
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Constants.h"
@@ -373,6 +374,9 @@ class CGraphicsManager {
   // exposure times advance by it.
   double m_FrameTime = 0;
   double m_LastFrameSeconds = -1;  // the steady clock at the last frame, -1 before the first
+  // Above 0: the time every frame counts instead of the clock's (the
+  // process's fixed frame time, FixedFrameStep.h; tests set their own).
+  double m_FixedFrameSeconds = ProcessFixedFrameSeconds();
 
   // Values read by the terrain engines, the globe drawer, the sky and the
   // objects manager; their writers live with those parts.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/lomix/FixedFrameStep.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/LatStretchFactors.h"
 #include "engine/core/math/Constants.h"
@@ -110,7 +111,10 @@ void CGraphicsManager::PositionFromViewpoint(const _MPTVIEWPOINT& vp) {
 void CGraphicsManager::MeasureFrameTime() {
   const double now =
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  m_FrameTime = m_LastFrameSeconds < 0 ? 0 : std::max(0.0, now - m_LastFrameSeconds);
+  // A process given a fixed frame time fades and exposes by that step, as
+  // its view moves by it, so the same frames draw the same pictures.
+  const double fixed = m_FixedFrameSeconds;
+  m_FrameTime = m_LastFrameSeconds < 0 ? 0 : fixed > 0 ? fixed : std::max(0.0, now - m_LastFrameSeconds);
   m_LastFrameSeconds = now;
 }
 

@@ -500,8 +500,8 @@ TEST_F(DemoProject, TheTextLabelIsDrawnAndItsHotLinkAnswersAClick) {
   const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   const std::string page = dir.file("click.js");
   std::ofstream(page, std::ios::binary)
-      // As the demo's page: frames of the fixed clock, and the 1.5 s the
-      // engine's own clock needs for the fade.
+      // As the demo's page: frames of the fixed clock, by which the terrain
+      // fades in too.
       << "var complete = false, frames = 0;\n"
          "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; },\n"
          "                      OnFrame: function () { frames++; } });\n"
@@ -509,10 +509,9 @@ TEST_F(DemoProject, TheTextLabelIsDrawnAndItsHotLinkAnswersAClick) {
       << dir.file("demo.ovh")
       << "', '', '', false);\n"
          "host.runUntil(function () { return complete; });\n"
-         "var since = frames, start = host.elapsedMs();\n"
+         "var since = frames;\n"
          "host.runUntil(function () { return frames - since >= "
-      << makedemo::kFadeFrames
-      << " && host.elapsedMs() - start >= 1500; });\n"
+      << makedemo::kFadeFrames << "; });\n"
          "var p = plugin.GetPositionEx(0x2000);\n"
          "host.log('camera=' + [p.X, p.Y, p.Height].join(' '));\n"
          "host.click("

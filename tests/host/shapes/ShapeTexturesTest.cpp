@@ -19,36 +19,16 @@
 #include <vector>
 
 #include "engine/media/image/WritePng.h"
+#include "tests/host/program/GreyDatabase.h"
 #include "tests/host/program/HostFixture.h"
-#include "tests/support/BuildOnce.h"
-#include "tests/support/mpt/TestTerrain.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
 namespace shape_textures_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;  // the field of one spreads over the larger side
-constexpr int kSide = 512;  // metres (and image pixels) of the flat map's side
-constexpr uint8_t kGrey[3] = {132, 130, 132};
+constexpr int kSide = hosttest::kGreySide;  // metres (and image pixels) of the flat map's side
 constexpr double kCameraHeight = 700;
-
-// The flat grey map at height 0, world x 0 .. 512 east, y 0 .. -512 south.
-bool GreyDatabase(const std::string& path, std::string* error) {
-  const auto make = [](const std::string& folder, std::string* e) {
-    mpt::CRgbImage image;
-    image.width = image.height = kSide;
-    image.rgb.resize(size_t(kSide) * kSide * 3);
-    for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
-    const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
-    mpt::tBuildOptions options;
-    options.placement.widthM = options.placement.heightM = kSide;
-    options.placement.levels = 3;
-    options.quality = 100;
-    return mpt::BuildDatabase(image, &heights, options, folder + "/grey.mpt", nullptr, e) == 0;
-  };
-  return orvtest::BuildOnce("host-shape-textures-grey", {{"grey.mpt", path}}, make, error);
-}
 
 // The picture: a checker of two magentas, 32 pixels a side.
 bool WriteChecker(const std::string& path, std::string* error) {
@@ -186,7 +166,7 @@ class ShapeTextures : public hosttest::Host {
   void SetUp() override {
     hosttest::Host::SetUp();
     std::string error;
-    ASSERT_TRUE(GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+    ASSERT_TRUE(hosttest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
     ASSERT_TRUE(WriteChecker(dir.file("chk.png"), &error)) << error;
     std::ofstream(dir.file("p.ovh"), std::ios::binary) << ProjectText(dir.file("grey.mpt"));
   }

@@ -22,18 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/program/GreyDatabase.h"
 #include "tests/host/program/HostFixture.h"
-#include "tests/support/BuildOnce.h"
-#include "tests/support/mpt/TestTerrain.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
 
 namespace video_on_terrain_test {
 namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;  // the field of one spreads over the larger side
-constexpr int kSide = 512;
-constexpr uint8_t kGrey[3] = {132, 130, 132};
+constexpr int kSide = hosttest::kGreySide;
 constexpr double kCameraHeight = 700;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -41,22 +38,6 @@ constexpr double kPi = 3.14159265358979323846;
 // length and field of view.
 constexpr double kVx = 440, kVy = -256, kVh = 400, kVyaw = 90, kVpitch = -60;
 constexpr double kProjector = 150, kFov = 53;
-
-bool GreyDatabase(const std::string& path, std::string* error) {
-  const auto make = [](const std::string& folder, std::string* e) {
-    mpt::CRgbImage image;
-    image.width = image.height = kSide;
-    image.rgb.resize(size_t(kSide) * kSide * 3);
-    for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
-    const mpt::CHeightGrid heights = orvtest::MakeRampHeights(kSide, kSide, 0, 0);
-    mpt::tBuildOptions options;
-    options.placement.widthM = options.placement.heightM = kSide;
-    options.placement.levels = 3;
-    options.quality = 100;
-    return mpt::BuildDatabase(image, &heights, options, folder + "/grey.mpt", nullptr, e) == 0;
-  };
-  return orvtest::BuildOnce("host-video-grey", {{"grey.mpt", path}}, make, error);
-}
 
 // A video record: absolute height, the pose above, the camera line red
 // (0xBBGGRR 0x0000FF) and the projector blue (0xFF0000), each shown or not.
@@ -191,7 +172,7 @@ class VideoOnTerrain : public hosttest::Host {
   void SetUp() override {
     hosttest::Host::SetUp();
     std::string error;
-    ASSERT_TRUE(GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+    ASSERT_TRUE(hosttest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
     std::ofstream(dir.file("v.avi"), std::ios::binary) << "RIFF\0\0\0\0AVI LIST";
   }
   void RunPage(const std::string& name, int line, int projector) {

@@ -243,6 +243,7 @@ TEST(GraphicsCamera, SameViewpointTwiceIsNoticed) {
 // (a range query puts the camera back) does not restart it.
 TEST(GraphicsCamera, FrameTimeIsTheTimeBetweenTwoFrames) {
   CNullGraphicsManager gm;
+  gm.m_FixedFrameSeconds = 0;
   const _MPTVIEWPOINT vp = {1, 2, 3, 4, 5, 6};
   gm.MeasureFrameTime();
   gm.MoveInWorld(&vp, nullptr);
@@ -253,6 +254,22 @@ TEST(GraphicsCamera, FrameTimeIsTheTimeBetweenTwoFrames) {
   while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(20)) gm.MoveInWorld(&vp, nullptr);
   gm.MeasureFrameTime();
   EXPECT_GE(gm.m_FrameTime, 0.02);
+}
+
+// A process given a fixed frame time counts that step for every frame but
+// the first, however long a frame takes.
+TEST(GraphicsCamera, AFixedFrameTimeCountsItsStepWhateverTheClockSays) {
+  CNullGraphicsManager gm;
+  gm.m_FixedFrameSeconds = 0.1;
+  gm.MeasureFrameTime();
+  EXPECT_EQ(gm.m_FrameTime, 0) << "the first frame has no frame before it";
+  gm.MeasureFrameTime();
+  EXPECT_EQ(gm.m_FrameTime, 0.1);
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150)) {
+  }
+  gm.MeasureFrameTime();
+  EXPECT_EQ(gm.m_FrameTime, 0.1);
 }
 
 TEST(GraphicsCamera, ZBufferValueRunsFromNearToFar) {
