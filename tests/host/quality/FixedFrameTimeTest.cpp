@@ -1,11 +1,13 @@
 // The process's fixed frame time through the host program: with it set,
 // every frame counts the same step however long it takes, for the view and
 // for the terrain's texture fade-in alike. A page opens a project over the
-// wide cell map seen straight down, waits for the complete view and saves
-// it each frame while the last blocks fade in; run once as fast as frames
-// come and once with every frame held 60 ms longer, the two runs give the
-// same pictures byte for byte, and the fade ends after one second of
-// frames.
+// wide cell map seen straight down, with a red polygon painted on the
+// ground, waits for the complete view and saves it each frame while the
+// last blocks fade in and on; run once as fast as frames come and once with
+// every frame held 60 ms longer, the two runs give the same pictures byte
+// for byte. The fade ends after one second of frames, and from then on the
+// picture stays as it is, while the blocks under the polygon are decoded
+// again now and then for their periodic re-check.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,11 +25,12 @@ namespace {
 constexpr int kW = 320, kH = 240;
 constexpr double kStep = 0.1;        // seconds a frame counts
 constexpr int kFadeFrames = 10;      // the fade-in's second
-constexpr int kSaved = 14;           // frames saved from the complete view on
+constexpr int kSaved = 40;           // frames saved from the complete view on
 
 std::string ProjectText() {
   return "[MPT]\nFileName=" + viewdbs::Folder() + "/" + viewdbs::kWideName +
-         "\n[START_POSITION]\nX=1024\nY=-512\nHeight=2400\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n";
+         "\n[START_POSITION]\nX=1024\nY=-512\nHeight=2400\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n"
+         "[2D_PRIMITIVES]\n0 = 1 1 0 0 0 230 40 40 2 4 600 0 -300 1400 0 -300 1400 0 -700 600 0 -700\n";
 }
 
 // The page: open, wait for the first complete view, then save that frame
@@ -89,7 +92,8 @@ TEST_F(FixedFrameTime, SlowFramesDrawTheSameFadeAsFastOnes) {
   // The fade shows, and it is over a second of frames after the last block
   // came: from then on nothing changes.
   EXPECT_NE(fast[0], fast[kSaved - 1]) << "no block faded in after the complete view";
-  EXPECT_EQ(fast[kFadeFrames + 1], fast[kSaved - 1]);
+  for (int k = kFadeFrames + 1; k < kSaved - 1; ++k)
+    EXPECT_TRUE(fast[k] == fast[kSaved - 1]) << "frame " << k << " after the complete view changed";
 }
 
 }  // namespace
