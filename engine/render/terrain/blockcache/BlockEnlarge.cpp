@@ -3,7 +3,9 @@
 // (CreateClearChannel). The resamplers are in BlockScale.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/gfx/TextureManager.h"
 #include "engine/render/terrain/blockcache/BlockScale.h"
@@ -143,6 +145,13 @@ int CJPEGCacheManager::CreateScaledBlock2(int x, int y, int level, int, uint32_t
   LockRecord(cur);
   int i = 0;
   const int source = FindSource(x, y, level, channels, ch, &i);
+  // The source's neighbours of its level that the block's colour reaches
+  // into, their colour decoded now (clean) if it is not there.
+  if (source >= 0 && wantC) {
+    LockRecord(source);
+    DecodeSourceNeighbours(source, bx, by, i);
+    UnlockRecord(source);
+  }
   UnlockRecord(cur);
   if (source < 0) return -1;
   const int depth = i + ChannelDepth(wantH ? m_pChannels[source].heightFlags : m_pChannels[source].colourFlags);
@@ -231,50 +240,123 @@ void CJPEGCacheManager::SourceStart(int source, int bx, int by, int bits, int i,
   *fy = ay - static_cast<float>(*sy);
 }
 
-// The block's colour cut from exactly its part of the source's texture, as
-// the texture is drawn: texel centres at the centres of the source's pixels,
-// bilinear between them and clamped at the source's edge, whose texels join
-// the source's neighbours. Pixel k of the block (whose side spans 64 / 2^i
-// source texels) has its centre at source texel position
-// (o 64 + k + 1/2) / 2^i - 1/2, o the block's offset in blocks of its level
-// from the source's first; so the four blocks around a point join there as
-// the source does.
-void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, int i) {
-  uint32_t* work = m_ColourWork.data();
-  std::fill(work, work + 4096, 0u);
-  const bool texels32 = (m_pChannels[source].colourFlags & kChannel32Bit) != 0;
-  if (m_pTextures != nullptr) {
-    const TextureName name = m_pTextures->GetTexSurface(source);
-    uint16_t* pixels = nullptr;
-    int pitch = 0;
-    m_pTextures->GetBuffer(name, &pixels, &pitch);
-    if (pixels != nullptr) {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
-      for (int r = 0; r < 64; ++r)
-        for (int col = 0; col < 64; ++col) {
-          const uint8_t* at = bytes + size_t(r) * size_t(pitch);
-          uint32_t texel;
-          if (texels32) {
-            std::memcpy(&texel, at + size_t(col) * 4, 4);
-          } else {
-            uint16_t t;
-            std::memcpy(&t, at + size_t(col) * 2, 2);
-            texel = ExpandTexel(t, m_n555 != 0);
-          }
-          work[r * 64 + col] = texel;
+void CJPEGCacheManager::ReadColourTexels(int index, uint32_t* texels) {
+  std::fill(texels, texels + 4096, 0u);
+  if (m_pTextures == nullptr) return;
+  const bool texels32 = (m_pChannels[index].colourFlags & kChannel32Bit) != 0;
+  const TextureName name = m_pTextures->GetTexSurface(index);
+  uint16_t* pixels = nullptr;
+  int pitch = 0;
+  m_pTextures->GetBuffer(name, &pixels, &pitch);
+  if (pixels != nullptr) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    for (int r = 0; r < 64; ++r)
+      for (int col = 0; col < 64; ++col) {
+        const uint8_t* at = bytes + size_t(r) * size_t(pitch);
+        uint32_t texel;
+        if (texels32) {
+          std::memcpy(&texel, at + size_t(col) * 4, 4);
+        } else {
+          uint16_t t;
+          std::memcpy(&t, at + size_t(col) * 2, 2);
+          texel = ExpandTexel(t, m_n555 != 0);
         }
-    }
-    m_pTextures->ReleaseBuffer(name);
+        texels[r * 64 + col] = texel;
+      }
   }
+  m_pTextures->ReleaseBuffer(name);
+}
+
+// A record whose colour is real data of its level as drawn: decoded, not
+// enlarged, not clear, nothing drawn into it.
+bool CJPEGCacheManager::HasLevelColour(int index) const {
+  if (index < 0 || index >= m_nBlocks) return false;
+  const int f = m_pChannels[index].colourFlags;
+  return (f & kChannelDecoded) && !(f & (kChannelClear | kChannelPrimitives | kChannelMark10)) &&
+         ChannelDepth(f) == 0;
+}
+
+int CJPEGCacheManager::LevelColourRecord(int bx, int by, int level) const {
+  if (bx < 0 || by < 0) return -1;
+  const int n = GetBlockIndex(bx, by, level);
+  if (HasLevelColour(n)) return n;
+  const int clean = GetBlockIndexClean(bx, by, level, kWantColour);
+  return HasLevelColour(clean) ? clean : -1;
+}
+
+// The sides of a source (dx, dy: -1, 0 or 1) that block (bx, by), i levels
+// below it, reaches across: only its first and last blocks of a row or
+// column sample beyond the source's outer texel centres.
+void CJPEGCacheManager::SidesReached(int source, int bx, int by, int i, int* dx, int* dy) const {
+  const tJPEGCacheBlock& s = m_pBlocks[source];
+  const int64_t last = (int64_t(1) << i) - 1;
+  const int64_t ox = int64_t(bx) - (int64_t(s.x) << i), oy = int64_t(by) - (int64_t(s.y) << i);
+  dx[0] = ox == 0 ? -1 : 0;
+  dx[1] = ox == last ? 1 : 0;
+  dy[0] = oy == 0 ? -1 : 0;
+  dy[1] = oy == last ? 1 : 0;
+}
+
+void CJPEGCacheManager::DecodeSourceNeighbours(int source, int bx, int by, int i) {
+  const int level = m_pBlocks[source].level, sx = m_pBlocks[source].x, sy = m_pBlocks[source].y;
+  if (level < m_nShift) return;
+  int dxs[2], dys[2];
+  SidesReached(source, bx, by, i, dxs, dys);
+  for (const int dy : {0, dys[0], dys[1]})
+    for (const int dx : {0, dxs[0], dxs[1]}) {
+      if ((dx == 0 && dy == 0) || sx + dx < 0 || sy + dy < 0) continue;
+      if (LevelColourRecord(sx + dx, sy + dy, level) >= 0) continue;
+      const int x = (sx + dx) << 6, y = (sy + dy) << 6;
+      if (!PooledStreamHasChannel(x, y, level - m_nShift, false)) continue;
+      GetBlock(x, y, level, "C032", 0, kModeClean);
+    }
+}
+
+// The block's colour cut from exactly its part of the source's texture, as
+// the level's textures are drawn: texel centres at the centres of the
+// pixels and bilinear between them, across the source's edges into the
+// textures of its neighbours of the level (their edges joined as drawn).
+// Pixel k of the block (whose side spans 64 / 2^i source texels) has its
+// centre at source texel position (o 64 + k + 1/2) / 2^i - 1/2, o the
+// block's offset in blocks of its level from the source's first; so the
+// four blocks around a point join there as the level does, also where two
+// sources meet. Where a neighbour has no colour the source's edge texel
+// stands for it, as the drawn texture is clamped at its edge.
+void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, int i) {
+  constexpr int kGrid = 66;  // the source's 64 texels and one of each neighbour's a side
+  uint32_t* work = m_ColourWork.data();
+  ReadColourTexels(source, work);
+  std::vector<uint32_t> grid(size_t(kGrid) * kGrid);
+  const auto at = [&](int r, int c) -> uint32_t& { return grid[size_t(r + 1) * kGrid + size_t(c + 1)]; };
+  for (int r = -1; r <= 64; ++r)
+    for (int c = -1; c <= 64; ++c) at(r, c) = work[std::clamp(r, 0, 63) * 64 + std::clamp(c, 0, 63)];
+  const tJPEGCacheBlock& s = m_pBlocks[source];
+  int dxs[2], dys[2];
+  SidesReached(source, bx, by, i, dxs, dys);
+  std::vector<uint32_t> texels(4096);
+  for (const int dy : {0, dys[0], dys[1]})
+    for (const int dx : {0, dxs[0], dxs[1]}) {
+      if (dx == 0 && dy == 0) continue;
+      const int n = LevelColourRecord(s.x + dx, s.y + dy, s.level);
+      if (n < 0) continue;
+      ReadColourTexels(n, texels.data());
+      // The neighbour's texels next to the source: a row, a column or a corner.
+      for (int t = 0; t < 64; ++t) {
+        const int r = dy < 0 ? -1 : dy > 0 ? 64 : t, c = dx < 0 ? -1 : dx > 0 ? 64 : t;
+        at(r, c) = texels[size_t(r < 0 ? 63 : r > 63 ? 0 : r) * 64 + size_t(c < 0 ? 63 : c > 63 ? 0 : c)];
+        if (dx != 0 && dy != 0) break;
+      }
+    }
   const double scale = std::ldexp(1.0, -i);
-  const int64_t ox = int64_t(bx) - (int64_t(m_pBlocks[source].x) << i);
-  const int64_t oy = int64_t(by) - (int64_t(m_pBlocks[source].y) << i);
-  // Where each column and row falls: the texel before it and the weight of the next.
+  const int64_t ox = int64_t(bx) - (int64_t(s.x) << i);
+  const int64_t oy = int64_t(by) - (int64_t(s.y) << i);
+  // Where each column and row falls in the grid: the texel before it and
+  // the weight of the next.
   int c0[64], r0[64];
   float cw[64], rw[64];
   auto place = [&](int64_t o, int k, int* first, float* weight) {
-    const double p = std::clamp((double(o) * 64 + k + 0.5) * scale - 0.5, 0.0, 63.0);
-    *first = std::min(int(p), 62);
+    const double p = std::clamp((double(o) * 64 + k + 0.5) * scale - 0.5 + 1.0, 0.0, 65.0);
+    *first = std::min(int(p), 64);
     *weight = float(p - *first);
   };
   for (int k = 0; k < 64; ++k) {
@@ -283,8 +365,8 @@ void CJPEGCacheManager::ScaleColourFrom(int index, int source, int bx, int by, i
   }
   auto* out = static_cast<uint32_t*>(m_pColour[index]);
   for (int row = 0; row < 64; ++row) {
-    const uint32_t* top = work + r0[row] * 64;
-    const uint32_t* bottom = top + 64;
+    const uint32_t* top = grid.data() + size_t(r0[row]) * kGrid;
+    const uint32_t* bottom = top + kGrid;
     const float v = rw[row];
     for (int col = 0; col < 64; ++col) {
       const int c = c0[col];

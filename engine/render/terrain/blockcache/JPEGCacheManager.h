@@ -229,6 +229,17 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   bool AbsentOnDisk(int x, int y, int level);
   void SourceStart(int source, int bx, int by, int bits, int i, int* sx, int* sy, float* fx, float* fy) const;
   void ScaleColourFrom(int index, int source, int bx, int by, int i);
+  // The record's colour as 64 x 64 words (blue, green, red) from its texture.
+  void ReadColourTexels(int index, uint32_t* texels);
+  // Enlarging across a source's edges: whether a record's colour is real
+  // data of its level as drawn; the record of block (bx, by) of the level
+  // that holds it (its drawn one, else its clean copy), or -1; the sides of
+  // the source that block (bx, by), i levels below it, reaches across; and
+  // the clean decoding of the neighbours there whose colour is not at hand.
+  bool HasLevelColour(int index) const;
+  int LevelColourRecord(int bx, int by, int level) const;
+  void SidesReached(int source, int bx, int by, int i, int* dx, int* dy) const;
+  void DecodeSourceNeighbours(int source, int bx, int by, int i);
   void ScaleHeightsFrom(int index, int source, int bx, int by, int level, int i);
   void FillTheEdge(float* work, int i, int nx, int ny, bool extraColumn, bool extraRow, int bx, int by, int level);
   const float* GetValidBufForEdge(int* l, int* o, int dx, int dy, int bx, int by, int level);

@@ -34,6 +34,8 @@
 #include "tools/mpt/cli/ImageIO.h"
 #include "tools/mpt/mptcat/MptCat.h"
 #include "tools/mpt/mptview/MptView.h"
+#include "tools/mpt/scene/SceneReader.h"
+#include "tools/mpt/mptscene/MptScene.h"
 
 namespace mpt_view_seam_test {
 namespace {
@@ -238,6 +240,52 @@ TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
     CheckView(source, false, _MPTVIEWPOINT{4352, v.height, -1024, -90, 0, 0},
               "flat-" + std::to_string(int(v.height)) + "m", Earth() ? v.earth : v.pattern, floor);
   }
+}
+
+// Beside a hole cut out of the terrain (the demo's scene: 10.8 to 11.6 E,
+// 48.9 to 49.35 N, seen from 250 km over 10 E 49.7 N), the ground the hole
+// cuts is drawn finer than the database's finest level, from blocks enlarged
+// from clean copies of it, whose edges are not joined. Where two source
+// blocks meet under them (11.25 E, above the hole) the ground runs on: the
+// blocks each side are cut across the border into the other source's
+// texels instead of repeating their own source's edge, which drew a soft
+// seam there.
+TEST_P(PicturesJoin, GlobeBesideAHoleWhereTwoSourcesMeet) {
+  // The picture's globe in the builder's own number of levels, as the demo
+  // builds its globe (the hole's ground is then drawn six levels below the
+  // finest).
+  const std::string globe = std::string(source.name) + "-globe-levels.mpt";
+  std::string error;
+  ASSERT_TRUE(orvtest::BuildOnce(
+      std::string("mptview-seams-levels-") + source.name, {{globe, dir.file(globe)}},
+      [this, &globe](const std::string& folder, std::string* e) {
+        mpt::tBuildOptions options;
+        options.placement.globe = true;
+        mpt::tBuildReport report;
+        return mpt::BuildDatabase(source.image, nullptr, options, folder + "/" + globe, &report, e) == 0;
+      },
+      &error))
+      << error;
+  std::vector<mptscene::tSceneObject> objects;
+  mptscene::tSceneError problem;
+  ASSERT_TRUE(mptscene::ParseScene("hole 10.8,0,48.9  11.6,0,48.9  11.6,0,49.35  10.8,0,49.35\n", &objects, &problem))
+      << problem.message;
+  std::vector<mptscene::tPlacedObject> placed;
+  // Six levels made below the finest one, as mptscene makes them for
+  // shapes painted on the ground.
+  mptview::tOptions o = orvtest::ViewOptions(dir.file(globe), kW, kH);
+  o.hasCamera = true;
+  o.camera = _MPTVIEWPOINT{10, 250000, 49.7, -90, 0, 0};
+  o.imagineDepth = 6;
+  mptview::tView v;
+  ASSERT_EQ(mptview::DrawView(o, &v, &error, {}, mptscene::SceneObjects(objects, "hole.scene", &placed)), 0) << error;
+  ASSERT_EQ(v.rgb.size(), size_t(kW) * kH * 3);
+  // The ground east of the view's middle and above the hole (at x 470 to
+  // 620, from y 338 down).
+  const mptpicture::tSoftSeam seam = mptpicture::FindSoftSeam(v.rgb, kW, kH, 420, 0, 640, 330);
+  EXPECT_TRUE(seam.Holds()) << (seam.column ? "column " : "row ") << seam.at << " from " << seam.from << " to "
+                            << seam.to << ": " << seam.d << " against " << seam.reference;
+  orvtest::SaveViewPictureIfTestFailed(v, std::string("hole-") + source.name);
 }
 
 // The crack rule on drawn lines: a dotted, slanted line of the background

@@ -1,5 +1,7 @@
 #include "tests/engine/render/terrain/blockcache/CacheFixture.h"
 
+#include <algorithm>
+
 #include "engine/render/terrain/blockcache/DecodedBlockWords.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
 #include "engine/streaming/units/ChannelStream.h"
@@ -117,6 +119,34 @@ tUnitDecode CacheTest::UnitDecode(int x, int y, int dbLevel) {
   out.heights.resize(1024);
   out.ok = rc == 0;
   return out;
+}
+
+int CacheTest::LevelColour(int bx, int by, int level) const {
+  for (const int n : {cache->GetBlockIndex(bx, by, level), cache->GetBlockIndexClean(bx, by, level, kWantColour)}) {
+    if (n < 0) continue;
+    const int f = cache->Channel(n).colourFlags;
+    if ((f & kChannelDecoded) && !(f & (kChannelClear | kChannelPrimitives)) && ChannelDepth(f) == 0) return n;
+  }
+  return -1;
+}
+
+std::vector<uint16_t> CacheTest::AroundSource(int source, int sx, int sy, int level,
+                                              const std::function<std::vector<uint16_t>(int)>& read) const {
+  std::vector<uint16_t> around(66 * 66);
+  const auto part = [](int k) { return k < 0 ? -1 : k > 63 ? 1 : 0; };
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int n = dx == 0 && dy == 0 ? source : LevelColour(sx + dx, sy + dy, level);
+      const std::vector<uint16_t> texels = read(n >= 0 ? n : source);
+      for (int r = -1; r <= 64; ++r)
+        for (int c = -1; c <= 64; ++c) {
+          if (part(r) != dy || part(c) != dx) continue;
+          const int tr = n >= 0 ? (r + 64) % 64 : std::clamp(r, 0, 63);
+          const int tc = n >= 0 ? (c + 64) % 64 : std::clamp(c, 0, 63);
+          around[size_t((r + 1) * 66 + c + 1)] = texels[size_t(tr * 64 + tc)];
+        }
+    }
+  return around;
 }
 
 }  // namespace cachetest

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ class CacheTest : public ::testing::Test {
   tUnitDecode UnitDecode(int x, int y, int dbLevel);
   // Pixels on each side of database level dbLevel.
   int LevelSize(int dbLevel) const { return m_nSize >> dbLevel; }
+  // The record holding block (bx, by)'s colour as data of its level (its
+  // drawn record, else its clean copy), or -1.
+  int LevelColour(int bx, int by, int level) const;
+  // The level's 5-6-5 texels around source block (sx, sy), rows and
+  // columns -1 to 64 (66 x 66): the source's, and its neighbours' next to
+  // it where they have colour, else the source's edge repeated; read(n)
+  // gives record n's 64 x 64 texels.
+  std::vector<uint16_t> AroundSource(int source, int sx, int sy, int level,
+                                     const std::function<std::vector<uint16_t>(int)>& read) const;
 
   orvtest::TempDir dir;
   std::string databasePath;  // the open database, this test's own copy

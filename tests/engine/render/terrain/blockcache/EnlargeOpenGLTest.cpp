@@ -95,7 +95,11 @@ TEST_F(EnlargeOpenGL, TheMadeTextureMatchesTheReferenceOfTheSourcesDecode) {
     ASSERT_GE(made, 0);
     EXPECT_GT(glTextures->ReadBackCount(), readBacks);  // the source came from OpenGL
     if (i != 1 && i != 6 && i != 7) continue;
-    const std::vector<uint32_t> colour = ReferenceColourCentred(texels.data(), i, bx - (1 << i), by - (2 << i));
+    // The source and the neighbours its made block reaches into (decoded
+    // for it where their data is pooled), as drawn now.
+    const std::vector<uint16_t> around = AroundSource(source, 1, 2, 8, [&](int n) { return ReadBack(n); });
+    const std::vector<uint32_t> colour = ReferenceColourCentred(
+        [&](int r, int c) { return around[size_t((r + 1) * 66 + c + 1)]; }, i, bx - (1 << i), by - (2 << i));
     const std::vector<uint16_t> shown = ReadBack(made);
     int wrong = 0;
     for (int k = 0; k < 4096; ++k) wrong += shown[size_t(k)] != CMemoryTextureManager::To565(colour[size_t(k)]);

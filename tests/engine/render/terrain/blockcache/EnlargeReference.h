@@ -42,14 +42,18 @@ std::vector<T> Reference(int side, int i, int sx, int sy, float fx, float fy, co
   return out;
 }
 
-// What an enlarged block's colour must be: the source's texture as drawn,
-// texel centres at pixel centres, bilinear and clamped at its edge. Pixel k
-// of a block i levels down, (ox, oy) blocks of its level from the source's
-// first, has its centre at source texel (o 64 + k + 1/2) / 2^i - 1/2.
-inline std::vector<uint32_t> ReferenceColourCentred(const uint16_t* texels, int i, int64_t ox, int64_t oy) {
+// What an enlarged block's colour must be: the level's textures as drawn,
+// texel centres at pixel centres, bilinear, from the source's texels into
+// its neighbours'. texel(r, c) is the 5-6-5 texel at row r and column c of
+// the source, each from -1 to 64 (-1 and 64: the neighbours' texels next to
+// the source). Pixel k of a block i levels down, (ox, oy) blocks of its
+// level from the source's first, has its centre at source texel
+// (o 64 + k + 1/2) / 2^i - 1/2.
+inline std::vector<uint32_t> ReferenceColourCentred(const std::function<uint16_t(int, int)>& texel, int i,
+                                                    int64_t ox, int64_t oy) {
   auto place = [i](int64_t o, int k, int* first, float* weight) {
-    const double p = std::clamp((double(o) * 64 + k + 0.5) * std::ldexp(1.0, -i) - 0.5, 0.0, 63.0);
-    *first = std::min(int(p), 62);
+    const double p = std::clamp((double(o) * 64 + k + 0.5) * std::ldexp(1.0, -i) - 0.5, -1.0, 64.0);
+    *first = std::min(int(std::floor(p)), 63);
     *weight = float(p - *first);
   };
   std::vector<uint32_t> out(4096);
@@ -61,7 +65,7 @@ inline std::vector<uint32_t> ReferenceColourCentred(const uint16_t* texels, int 
       place(oy, row, &r, &v);
       uint32_t pixel = 0;
       for (int k = 0; k < 3; ++k) {
-        auto at = [&](int rr, int cc) { return float((Bytes565(texels[rr * 64 + cc]) >> (8 * k)) & 0xFF); };
+        auto at = [&](int rr, int cc) { return float((Bytes565(texel(rr, cc)) >> (8 * k)) & 0xFF); };
         const float top = at(r, c) + (at(r, c + 1) - at(r, c)) * h;
         const float bottom = at(r + 1, c) + (at(r + 1, c + 1) - at(r + 1, c)) * h;
         pixel |= uint32_t(int(top + (bottom - top) * v + 0.5f) & 0xFF) << (8 * k);
@@ -69,6 +73,13 @@ inline std::vector<uint32_t> ReferenceColourCentred(const uint16_t* texels, int 
       out[size_t(row * 64 + col)] = pixel;
     }
   return out;
+}
+
+// The same for a source without neighbours: its edge texels stand for
+// theirs, as a texture is clamped at its edge.
+inline std::vector<uint32_t> ReferenceColourCentred(const uint16_t* texels, int i, int64_t ox, int64_t oy) {
+  return ReferenceColourCentred(
+      [texels](int r, int c) { return texels[std::clamp(r, 0, 63) * 64 + std::clamp(c, 0, 63)]; }, i, ox, oy);
 }
 
 inline std::vector<float> ReferenceHeights(const std::function<float(int, int)>& at, int i, int sx, int sy, float fx,
