@@ -251,6 +251,9 @@ TEST_P(PicturesJoin, FlatOverheadWhereFourBlocksMeet) {
 // texels instead of repeating their own source's edge, which drew a soft
 // seam there.
 TEST_P(PicturesJoin, GlobeBesideAHoleWhereTwoSourcesMeet) {
+  // The pattern's waves meet smoothly at that border whatever the cut; the
+  // earth picture's ground shows the step.
+  if (!Earth()) GTEST_SKIP() << "the earth picture shows this border";
   // The picture's globe in the builder's own number of levels, as the demo
   // builds its globe (the hole's ground is then drawn six levels below the
   // finest).
