@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/media/image/WritePng.h"
-#include "tests/host/program/GreyDatabase.h"
+#include "tests/support/mpt/GreyDatabase.h"
 #include "tests/host/program/HostFixture.h"
 
 namespace shape_textures_test {
@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;  // the field of one spreads over the larger side
-constexpr int kSide = hosttest::kGreySide;  // metres (and image pixels) of the flat map's side
+constexpr int kSide = orvtest::kGreySide;  // metres (and image pixels) of the flat map's side
 constexpr double kCameraHeight = 700;
 
 // The picture: a checker of two magentas, 32 pixels a side.
@@ -166,7 +166,7 @@ class ShapeTextures : public hosttest::Host {
   void SetUp() override {
     hosttest::Host::SetUp();
     std::string error;
-    ASSERT_TRUE(hosttest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+    ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
     ASSERT_TRUE(WriteChecker(dir.file("chk.png"), &error)) << error;
     std::ofstream(dir.file("p.ovh"), std::ios::binary) << ProjectText(dir.file("grey.mpt"));
   }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/program/GreyDatabase.h"
+#include "tests/support/mpt/GreyDatabase.h"
 #include "tests/host/program/HostFixture.h"
 
 namespace video_on_terrain_test {
@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr double kZ = kW;  // the field of one spreads over the larger side
-constexpr int kSide = hosttest::kGreySide;
+constexpr int kSide = orvtest::kGreySide;
 constexpr double kCameraHeight = 700;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -172,7 +172,7 @@ class VideoOnTerrain : public hosttest::Host {
   void SetUp() override {
     hosttest::Host::SetUp();
     std::string error;
-    ASSERT_TRUE(hosttest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+    ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
     std::ofstream(dir.file("v.avi"), std::ios::binary) << "RIFF\0\0\0\0AVI LIST";
   }
   void RunPage(const std::string& name, int line, int projector) {

@@ -1,5 +1,5 @@
-// The picture tests' database: a flat map of one uniform 565-exact grey at
-// height 0, 512 m (and image pixels) a side, made once per test run.
+// The picture tests' database (tests/support/mpt/GreyDatabase.h) and where
+// its map pixels lie in the world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,33 +9,10 @@
 #include <string>
 
 #include "engine/api/mpt/MPTEngineApi.h"
-#include "tests/support/BuildOnce.h"
 #include "tests/support/lomix/LomixSession.h"
-#include "tests/support/mpt/TestTerrain.h"
-#include "tools/mpt/mptbuild/DatabaseBuilder.h"
+#include "tests/support/mpt/GreyDatabase.h"
 
 namespace orvtest {
-
-inline constexpr int kGreySide = 512;
-inline constexpr uint8_t kGrey[3] = {132, 130, 132};
-
-// Copies the grey database to path (building it on first use).
-inline bool GreyDatabase(const std::string& path, std::string* error) {
-  const auto make = [](const std::string& folder, std::string* e) {
-    mpt::CRgbImage image;
-    image.width = image.height = kGreySide;
-    image.rgb.resize(size_t(kGreySide) * kGreySide * 3);
-    for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = kGrey[i % 3];
-    const mpt::CHeightGrid heights = MakeRampHeights(kGreySide, kGreySide, 0, 0);
-    mpt::tBuildOptions options;
-    options.placement.widthM = options.placement.heightM = kGreySide;
-    options.placement.levels = 3;
-    options.quality = 100;
-    mpt::tBuildReport report;
-    return mpt::BuildDatabase(image, &heights, options, folder + "/grey.mpt", &report, e) == 0;
-  };
-  return BuildOnce("app-bridge-grey", {{"grey.mpt", path}}, make, error);
-}
 
 // World (x, y) of map pixel (u, w) through the open database's mapping.
 inline void GreyMapToWorld(double u, double w, double* x, double* y) {
