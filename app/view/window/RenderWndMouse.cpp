@@ -372,7 +372,11 @@ void CRenderWnd::OnRButtonUp(UINT, CPoint) {}
 void CRenderWnd::OnLButtonDblClk(UINT flags, CPoint point) {
   StopCamera(kStopAll);
   TellPage(kPageLeftDblClk, flags, point);
-  if (m_nInputMode == 0) EmulatePopupClick(point);
+  if (m_nInputMode == 0) {
+    // A double click flies towards the point, as the popup's fly-to.
+    EmulatePopupClick(point);
+    On3dPopupFlyto();
+  }
   CWnd::OnLButtonDblClk(flags, point);
 }
 

@@ -652,6 +652,41 @@ TEST_F(RenderWindowModes, PopupCommandsAtThePopupPoint) {
   EXPECT_FALSE(route.IsTemporaryRoute());
 }
 
+// The left double click (never delivered here, so called directly): the
+// camera's movement stops, the page hears kind 3, and only in input mode 0
+// the click becomes the popup point and the camera flies in towards it.
+TEST_F(RenderWindowModes, ALeftDoubleClickStopsAndFliesToThePoint) {
+  const struct {
+    int inputMode;
+    bool flies;
+  } rows[] = {{0, true}, {6, false}};
+  const CPoint at(kCx + 40, kCy + 70), before(7, 9);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.inputMode);
+    window.SetInputMode(row.inputMode);
+    window.m_ptPopup = before;
+    ASSERT_EQ(plane.Drift(0, 50), 1);
+    plane.m_Moves.clear();
+    app.mouse.clear();
+    window.OnLButtonDblClk(0x100, at);
+    ASSERT_FALSE(plane.m_Moves.empty());
+    EXPECT_EQ(plane.m_Moves[0].name, "Stop") << "the drift stopped first";
+    EXPECT_EQ(app.mouse, (std::vector<std::string>{"3 256 " + std::to_string(at.x) + "," + std::to_string(at.y)}));
+    const auto flights = Moves("FlyInOut");
+    if (row.flies) {
+      ASSERT_EQ(flights.size(), 1u);
+      EXPECT_EQ(flights[0]->args, (std::vector<double>{double(at.x), double(at.y), 1, 0}));
+      EXPECT_EQ(window.m_ptPopup, at);
+    } else {
+      EXPECT_TRUE(flights.empty());
+      EXPECT_EQ(window.m_ptPopup, before);
+      EXPECT_EQ(plane.GetMovement(), nullptr);
+    }
+    plane.Stop();
+  }
+  window.SetInputMode(0);
+}
+
 TEST_F(RenderWindowModes, PopupCommandsOnAnObject) {
   orvtest::TestMoveable object;
   objectId = army.AddToArmy(&object, nullptr);
