@@ -93,6 +93,15 @@ CWnd* CWnd::WindowFromPoint(tagPOINT point) {
   return area.PtInRect(point) ? s_main_ref_wnd : nullptr;
 }
 
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
+  const int width = (flags & SWP_NOSIZE) ? m_Placed.right - m_Placed.left : cx;
+  const int height = (flags & SWP_NOSIZE) ? m_Placed.bottom - m_Placed.top : cy;
+  const int left = (flags & SWP_NOMOVE) ? m_Placed.left : x;
+  const int top = (flags & SWP_NOMOVE) ? m_Placed.top : y;
+  m_Placed.SetRect(left, top, left + width, top + height);
+  return 0;
+}
+
 CWnd* CWnd::SetCapture() { return std::exchange(s_pcapture, this); }
 
 BOOL ReleaseCapture() {

@@ -49,6 +49,10 @@ typedef struct tagWINDOWPOS {
 #define MK_MBUTTON 0x200
 #define MK_RBUTTON 0x400
 
+// The flags of SetWindowPos: keep the window's size, keep its place.
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+
 // The rectangle of GetWindowRect when the plug-in area cannot be found.
 constexpr int kDefaultWindowSize = 512;
 
@@ -159,7 +163,12 @@ class CWnd {
   BOOL IsChild(const CWnd*) const { return 0; }
   template <typename... Args> BOOL RedrawWindow(Args&&...) { return 0; }
   int ReleaseDC(CDC*) { return 0; }
-  template <typename... Args> BOOL SetWindowPos(Args&&...) { return 0; }
+  // Nothing moves on the screen (no child window is made here); the window
+  // keeps the rectangle it is given, its corner unless SWP_NOMOVE and its
+  // size unless SWP_NOSIZE, for GetPlacedRect. 0.
+  BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+  // The rectangle the SetWindowPos calls gave the window; empty at first.
+  const CRect& GetPlacedRect() const { return m_Placed; }
 
   static CWnd* GetDesktopWindow() { return nullptr; }
   static CWnd* GetFocus() { return nullptr; }
@@ -174,6 +183,7 @@ class CWnd {
 
  private:
   HWND m_hWnd = nullptr;
+  CRect m_Placed;
 
   static CWnd* s_pcapture;
   static CWnd* s_main_ref_wnd;

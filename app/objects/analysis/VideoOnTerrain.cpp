@@ -7,11 +7,15 @@
 #include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
+#include "app/base/shared/EmptyEntries.h"
+#include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
+#include "app/base/shared/ResourceCopy.h"
 #include "app/base/units/Units.h"
 #include "app/objects/analysis/AnalysisDisplay.h"
 #include "app/objects/moveable/BaseRecordReader.h"
 #include "app/objects/seams/ObjectStoreServices.h"
+#include "app/objects/store/Army2.h"
 #include "wximpl/inert/Menu.h"
 
 int g_AllowAccess = 1;
@@ -33,6 +37,23 @@ class CAccessGuard {
   CAccessGuard(const CAccessGuard&) = delete;
   CAccessGuard& operator=(const CAccessGuard&) = delete;
 };
+
+// Copies a file the record names into the save folder, showing the
+// progress text; false, after showing the system's error, when it exists
+// and cannot be copied. A file that is not there (a stream, a missing
+// file) is left alone. The existence is asked of the file as the video
+// opens it: a name relative to the project names no file as it stands.
+bool CopyIntoSaveFolder(const CString& name, const CString& folder) {
+  if (name.IsEmpty()) return true;
+  const tResourceCopy copy = OvResourceCopyOf(name, folder);
+  if (!copy.exists) return true;
+  CString text;
+  text.Format("Copying %s to %s", static_cast<const char*>(copy.destination), static_cast<const char*>(copy.source));
+  AppServices().SetMessageText(text, 0, 0);
+  if (OvCopyResourceFile(copy)) return true;
+  OvDisplayLastError();
+  return false;
+}
 
 void Bytes(unsigned colour, double& r, double& g, double& b) {
   r = (colour & 0xFF) / 256.0;
@@ -244,6 +265,7 @@ int CVideoOnTerrain::Draw() {
   m_nVolume = std::clamp(m_nVolume, 0, 100);
   LomixVideoSetAudioVolume(video, m_nVolume / 100.0);
   if (m_bMute != m_bAppliedMute) {
+    OvSetWaitCursorForNextRender();
     LomixVideoEnableSound(video, !m_bMute);
     m_bAppliedMute = m_bMute;
   }
@@ -433,12 +455,20 @@ int CVideoOnTerrain::Load(const CString& record) {
 
 CString CVideoOnTerrain::GetStringToSave() {
   if (m_strVideoFile.IsEmpty()) return CString();
+  CArmy2* store = dynamic_cast<CArmy2*>(ObjectStore());
+  const CString folder = store ? store->GetSaveFolder() : CString();
+  // The files travel with the project; a video whose files cannot follow
+  // it is not saved.
+  if (!folder.IsEmpty() &&
+      (!CopyIntoSaveFolder(m_strVideoFile, folder) || !CopyIntoSaveFolder(m_strTelemetryFile, folder)))
+    return CString();
+  const int folderSet = folder.IsEmpty() ? 0 : 1;
   CString settings;
   settings.Format("(%s) <{>%s<}> %lf %d %d %lf %d %d %lf <{>%s<}> %d %lf %lf %lf %d %d %d", kTagVideo,
-                  static_cast<const char*>(OvGetSavedResourceName(m_strVideoFile, 0)), m_dFOV, m_bShowCameraLine,
-                  static_cast<int>(m_nCameraLineColor), m_dCameraLineLength, m_bShowProjector,
+                  static_cast<const char*>(OvGetSavedResourceName(m_strVideoFile, folderSet)), m_dFOV,
+                  m_bShowCameraLine, static_cast<int>(m_nCameraLineColor), m_dCameraLineLength, m_bShowProjector,
                   static_cast<int>(m_nProjectorColor), m_dProjectorLength,
-                  static_cast<const char*>(OvGetSavedResourceName(m_strTelemetryFile, 0)), m_bUseTelemetry,
+                  static_cast<const char*>(OvGetSavedResourceName(m_strTelemetryFile, folderSet)), m_bUseTelemetry,
                   m_dOpacity, m_dCameraLineAlpha, m_dProjectorAlpha, m_nVolume, m_bMute, m_bAutoPlay);
   CString own;
   own.Format("%s%d %lf %lf %lf  %lf %lf %lf %s", "", m_nHeightType, m_dX, m_dY, GetHeight(kHeightOwn), m_dYaw,

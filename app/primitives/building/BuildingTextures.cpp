@@ -1,13 +1,10 @@
 #include "app/primitives/building/BuildingTextures.h"
 
-#include <filesystem>
-#include <string>
-#include <system_error>
-
 #include "app/base/project/Profile.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
+#include "app/base/shared/ResourceCopy.h"
 #include "app/primitives/base/ShapeTextureFile.h"
 #include "wximpl/file/File.h"
 #include "wximpl/file/FileStatus.h"
@@ -23,28 +20,15 @@ constexpr unsigned kWarningStyle = 32;
 
 bool IsWebAddress(const CString& path) { return path.Find("http://") >= 0 || path.Find("https://") >= 0; }
 
-// Copies a regular file over whatever the destination holds.
-bool CopyRegularFile(const CString& from, const CString& to) {
-  std::error_code error;
-  const std::filesystem::path source(static_cast<const char*>(from));
-  if (!std::filesystem::is_regular_file(source, error)) return false;
-  return std::filesystem::copy_file(source, std::filesystem::path(static_cast<const char*>(to)),
-                                    std::filesystem::copy_options::overwrite_existing, error) &&
-         !error;
-}
-
 void CopyOne(const CString& name, const CString& folder) {
-  CFileStatus status;
-  if (!CFile::GetStatus(name, status)) return;
-  const CString source = OvConvertRelativeToAbsolutPath(name);
-  const CString destination = folder + OvGetFileName(name);
-  if (CopyRegularFile(source, destination)) return;
+  const tResourceCopy copy = OvResourceCopyOf(name, folder);
+  if (!copy.exists || OvCopyResourceFile(copy)) return;
   CFileStatus existing;
-  const bool exists = CFile::GetStatus(destination, existing);
+  const bool exists = CFile::GetStatus(copy.destination, existing);
   if (exists && (existing.m_attribute & CFileStatus::kReadOnly)) return;
   CString warning;
-  warning.Format("An error occurred while trying to copy \"%s\" to \"%s\".", static_cast<const char*>(source),
-                 static_cast<const char*>(destination));
+  warning.Format("An error occurred while trying to copy \"%s\" to \"%s\".", static_cast<const char*>(copy.source),
+                 static_cast<const char*>(copy.destination));
   OvWarningMessage(warning, kWarningStyle);
 }
 

@@ -187,7 +187,8 @@ class CPlane {
   void SetPositionForPOI(double u, double v);
   // Moves over the ground with the mouse.
   void SetPositionForPanning(double u, double v);
-  // The distance the zoom works on.
+  // The distance the zoom works on: the running zoom movement's own
+  // distance, else the height above ground or the distance to the zoom point.
   double GetCurrentZoomDistance();
   // Forgets what the zoom movement kept from its last run (its mode, its
   // distance and its target), so that the next zoom measures afresh.
@@ -225,8 +226,8 @@ class CPlane {
   // the running zoom. 0 when it does not start (a value not finite).
   int Zoom(double distance, unsigned long flags, double rate);
   // Moves the camera d metres straight towards the point (away when d is
-  // negative, or from the point with fromPoint). 0 for values that are not
-  // finite.
+  // negative, or from the point with fromPoint); during a fly-around only its
+  // radius shrinks by d (to at least 1 m). 0 for values that are not finite.
   int Zoom(double distance, double x, double y, double height, unsigned flags, int fromPoint);
   // In free flight within the flight model's bounds; in mode 1 through the
   // route manager. A speed that is not finite changes nothing.

@@ -11,6 +11,7 @@
 #include "app/base/shared/Messages.h"
 #include "app/base/units/Units.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/camera/movements/Movement.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
@@ -221,6 +222,11 @@ void CPlane::SetPositionForPanning(double u, double v) {
 
 int CPlane::Zoom(double distance, double px, double py, double ph, unsigned /*flags*/, int fromPoint) {
   if (!AllFinite({distance, px, py, ph})) return 0;
+  // A fly-around goes on: the zoom changes how far it circles its centre.
+  if (auto* around = dynamic_cast<CFlyAround*>(m_pMovement)) {
+    around->ShrinkRadius(distance);
+    return 1;
+  }
   m_bMovedByProgram = 1;
   const double oldX = m_dX, oldH = m_dHeight, oldY = m_dY;
   double d = distance;
@@ -295,6 +301,8 @@ int CPlane::Zoom(double distance, double px, double py, double ph, unsigned /*fl
 }
 
 double CPlane::GetCurrentZoomDistance() {
+  // A running zoom movement knows the distance it works on.
+  if (m_pMovement && m_pMovement == m_pZoom.get()) return m_pZoom->GetCurrentDistance();
   const double above = GetHeightAboveGround();
   if (m_dViewPitch > kZoomFlatView || !m_pInput) return above;
   double centre[3] = {-1, -1, -1};

@@ -194,13 +194,13 @@ void CRenderToolTip::Paint(CDC& dc) {
 void CRenderToolTip::OnLButtonDown(UINT flags, CPoint point) {
   tagPOINT p{point.x, point.y};
   ClientToScreen(&p);
-  SetWindowPos(&wndTop, p.x, p.y - m_nHeight, 0, 0, 0);
+  SetWindowPos(&wndTop, p.x, p.y - m_nHeight, 0, 0, SWP_NOSIZE);
   CWnd::OnLButtonDown(flags, point);
 }
 
 void CRenderToolTip::OnMouseMove(UINT flags, CPoint point) {
   tagPOINT p{point.x, point.y};
   ClientToScreen(&p);
-  SetWindowPos(&wndTop, p.x, p.y - m_nHeight, 0, 0, 0);
+  SetWindowPos(&wndTop, p.x, p.y - m_nHeight, 0, 0, SWP_NOSIZE);
   CWnd::OnMouseMove(flags, point);
 }

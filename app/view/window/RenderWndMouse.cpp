@@ -39,9 +39,10 @@ constexpr UINT kFlagRight = 0x400;
 // The wheel's flag bits: double steps, move vertically.
 constexpr UINT kWheelDouble = 0x1;
 constexpr UINT kWheelVertical = 0x4;
-// The camera's movement kinds to stop: all; all but the zoom.
+// The camera's movement kinds to stop: all; all but a fly-around (a wheel
+// step during one changes its radius).
 constexpr unsigned kStopAll = 255;
-constexpr unsigned kStopAllButZoom = 239;
+constexpr unsigned kStopAllButFlyAround = 239;
 // The cursor set's steering divisors.
 constexpr double kDivisorSteer = 6.0;
 constexpr double kDivisorPoi = 30.0;
@@ -372,7 +373,11 @@ void CRenderWnd::OnRButtonUp(UINT, CPoint) {}
 void CRenderWnd::OnLButtonDblClk(UINT flags, CPoint point) {
   StopCamera(kStopAll);
   TellPage(kPageLeftDblClk, flags, point);
-  if (m_nInputMode == 0) EmulatePopupClick(point);
+  if (m_nInputMode == 0) {
+    // A double click flies towards the point, as the popup's fly-to.
+    EmulatePopupClick(point);
+    On3dPopupFlyto();
+  }
   CWnd::OnLButtonDblClk(flags, point);
 }
 
@@ -389,7 +394,7 @@ void CRenderWnd::OnRButtonDblClk(UINT flags, CPoint point) {
 BOOL CRenderWnd::OnMouseWheel(UINT flags, short delta, CPoint point) {
   IAppServices& app = AppServices();
   if (app.GetProjectPath().IsEmpty() || app.NotifyMouse(kPageWheel, flags, point.x, point.y, delta)) return 1;
-  StopCamera(kStopAllButZoom);
+  StopCamera(kStopAllButFlyAround);
   int steps = delta < -500 ? -4 : (delta > 500 ? 4 : delta / 120);
   if (flags & kWheelDouble) steps *= 2;
   if (!m_pPlane) return 1;

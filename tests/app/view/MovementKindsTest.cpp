@@ -87,6 +87,71 @@ TEST_F(MovementKindsTest, FlyAroundRefusesOrEnds) {
   (void)before;
 }
 
+// A zoom while the camera circles changes only the circle: the radius
+// shrinks by the distance (grows for a negative one, never below 1 m), the
+// camera stays where it is until the next frame and the fly-around goes on
+// at the new radius.
+TEST_F(MovementKindsTest, AZoomDuringAFlyAroundChangesItsRadius) {
+  LookAt(10, 0, 45, 1500, 0, -30);
+  const double centre[3] = {10, 0, 45};
+  const double none[3] = {0, 0, 0};
+  ASSERT_EQ(plane.FlyAround(centre, none, 30, 0, 0), 1);
+  Frame();
+  auto* around = dynamic_cast<CFlyAround*>(plane.GetMovement());
+  ASSERT_NE(around, nullptr);
+  const double r = around->GetRadius();
+  ASSERT_NEAR(r, 1500, 0.01);
+  // The radius after each zoom; 0: the least radius, 1 m, where the camera
+  // would stand half a metre above the ground and the flight model lifts
+  // it, so only the radius is compared.
+  const struct {
+    double distance, radius;
+  } rows[] = {{300, r - 300}, {-500, r + 200}, {r + 199.5, 0}, {-99, 100}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    const std::vector<double> before = Fields();
+    plane.m_bMovedByProgram = 0;
+    EXPECT_EQ(plane.Zoom(row.distance, centre[0], centre[2], centre[1], 0xFFFFFFFFu, 0), 1);
+    EXPECT_EQ(Fields(), before) << "nothing else happens";
+    EXPECT_EQ(plane.m_bMovedByProgram, 0);
+    ASSERT_EQ(plane.GetMovement(), around);
+    EXPECT_NEAR(around->GetRadius(), row.radius ? row.radius : 1, 1e-9);
+    for (int frame = 0; frame < 10; ++frame) {
+      Frame();
+      ASSERT_EQ(plane.GetMovement(), around) << "the fly-around goes on";
+      const std::vector<double> here = CameraPoint();
+      if (row.radius) {
+        EXPECT_NEAR(Straight(centre, here.data()), row.radius, 1e-6 * row.radius) << frame;
+      }
+    }
+  }
+}
+
+// While the zoom movement runs, the zoom works on its own distance: here a
+// zoom out in height mode tilts the view below -15 degrees on its way,
+// where a distance measured afresh would be the one to the zoom point.
+TEST_F(MovementKindsTest, TheRunningZoomAnswersTheZoomDistance) {
+  LookAt(10, 0, 45, 5000, 0, -10);
+  for (double& v : input.m_ptZoomCenter) v = 0;
+  input.m_ptZoomCenter[0] = 10, input.m_ptZoomCenter[2] = 45;
+  ASSERT_EQ(plane.Zoom(3000, 0, 0.05), 1);
+  ASSERT_EQ(plane.GetZoomMovement()->IsHeightMode(), 1);
+  bool tilted = false;
+  int frames = 0;
+  while (plane.GetMovement() && frames < 200) {
+    Frame();
+    ++frames;
+    if (!plane.GetMovement()) break;
+    tilted = tilted || plane.m_dViewPitch < -15;
+    EXPECT_EQ(plane.GetCurrentZoomDistance(), plane.GetZoomMovement()->GetCurrentDistance()) << frames;
+  }
+  EXPECT_TRUE(tilted) << "the case where the two differ was reached";
+  EXPECT_EQ(plane.GetMovement(), nullptr);
+  // Ended, the distance is measured again: the zoom forgot its point, so
+  // the height above ground.
+  EXPECT_DOUBLE_EQ(plane.GetCurrentZoomDistance(), plane.GetHeightAboveGround());
+}
+
 TEST_F(MovementKindsTest, DriftEndsSlowOrHigh) {
   FrameTime(0.1);
   struct Row {

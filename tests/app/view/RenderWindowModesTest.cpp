@@ -1,7 +1,8 @@
 // The render window's navigation by a world point (drag, rotation, point
 // of interest, the drift after a release, the screen-to-world synchroniser)
 // over a flat ground at height 0 that the picks meet along the view's rays;
-// its input modes and popup commands; and the panel container.
+// its input modes, popup commands and double click; the tooltip window
+// moved by the mouse; and the panel container.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "app/view/panels/PanelContainerWnd.h"
+#include "app/view/window/RenderToolTip.h"
 #include "tests/app/objects/moveable/TestAttachment.h"
 #include "tests/app/view/RenderWindowFixture.h"
 #include "tests/support/window/RecordingWnd.h"
+#include "wximpl/geometry/Rect.h"
 
 namespace render_window_modes_test {
 namespace {
@@ -650,6 +653,67 @@ TEST_F(RenderWindowModes, PopupCommandsAtThePopupPoint) {
   EXPECT_EQ(window.RouteRange(0, 1), 0);
   EXPECT_TRUE(plane.m_Moves.empty());
   EXPECT_FALSE(route.IsTemporaryRoute());
+}
+
+// The left double click (never delivered here, so called directly): the
+// camera's movement stops, the page hears kind 3, and only in input mode 0
+// the click becomes the popup point and the camera flies in towards it.
+TEST_F(RenderWindowModes, ALeftDoubleClickStopsAndFliesToThePoint) {
+  const struct {
+    int inputMode;
+    bool flies;
+  } rows[] = {{0, true}, {6, false}};
+  const CPoint at(kCx + 40, kCy + 70), before(7, 9);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.inputMode);
+    window.SetInputMode(row.inputMode);
+    window.m_ptPopup = before;
+    ASSERT_EQ(plane.Drift(0, 50), 1);
+    plane.m_Moves.clear();
+    app.mouse.clear();
+    window.OnLButtonDblClk(0x100, at);
+    ASSERT_FALSE(plane.m_Moves.empty());
+    EXPECT_EQ(plane.m_Moves[0].name, "Stop") << "the drift stopped first";
+    EXPECT_EQ(app.mouse, (std::vector<std::string>{"3 256 " + std::to_string(at.x) + "," + std::to_string(at.y)}));
+    const auto flights = Moves("FlyInOut");
+    if (row.flies) {
+      ASSERT_EQ(flights.size(), 1u);
+      EXPECT_EQ(flights[0]->args, (std::vector<double>{double(at.x), double(at.y), 1, 0}));
+      EXPECT_EQ(window.m_ptPopup, at);
+    } else {
+      EXPECT_TRUE(flights.empty());
+      EXPECT_EQ(window.m_ptPopup, before);
+      EXPECT_EQ(plane.GetMovement(), nullptr);
+    }
+    plane.Stop();
+  }
+  window.SetInputMode(0);
+}
+
+// The shown tooltip follows a press or a move over itself: its corner goes
+// to the point (on the screen) less the tooltip's height, and it keeps the
+// size its text gave it.
+TEST_F(RenderWindowModes, TheTooltipMovedByTheMouseKeepsItsSize) {
+  CRenderToolTip tip;
+  tip.m_strText = "one\r\ntwo words";
+  MouseAt(200, 150);
+  tip.InitTooltip();
+  const int width = 9 * 7 + 6, height = 2 * 16 + 6;
+  ASSERT_EQ(tip.GetPlacedRect(), CRect(200, 150 - tip.m_nHeight, 200 + width, 150 - tip.m_nHeight + height));
+  const struct {
+    void (CRenderToolTip::*handler)(UINT, CPoint);
+    CPoint at;
+  } rows[] = {{&CRenderToolTip::OnMouseMove, CPoint(30, 40)}, {&CRenderToolTip::OnLButtonDown, CPoint(310, 5)}};
+  for (const auto& row : rows) {
+    (tip.*row.handler)(0x100, row.at);
+    tagPOINT screen{row.at.x, row.at.y};
+    tip.ClientToScreen(&screen);
+    const CRect placed = tip.GetPlacedRect();
+    EXPECT_EQ(placed.left, screen.x);
+    EXPECT_EQ(placed.top, screen.y - tip.m_nHeight);
+    EXPECT_EQ(placed.right - placed.left, width) << "the size is kept";
+    EXPECT_EQ(placed.bottom - placed.top, height);
+  }
 }
 
 TEST_F(RenderWindowModes, PopupCommandsOnAnObject) {

@@ -205,6 +205,27 @@ TEST_F(WndTest, InertMembersGiveTheirFixedResults) {
   EXPECT_EQ(r, CRect(1, 2, 3, 4));
 }
 
+// Nothing moves on the screen, but the window keeps the rectangle it was
+// given: the keep-size flag keeps its size, the keep-place flag its corner.
+TEST_F(WndTest, SetWindowPosKeepsWhatItsFlagsKeep) {
+  EXPECT_EQ(wnd.GetPlacedRect(), CRect(0, 0, 0, 0));
+  const struct {
+    int x, y, cx, cy;
+    UINT flags;
+    CRect placed;
+  } rows[] = {
+      {10, 20, 69, 54, 0, CRect(10, 20, 79, 74)},
+      {300, 400, 0, 0, SWP_NOSIZE, CRect(300, 400, 369, 454)},
+      {-5, 7, 1, 1, SWP_NOSIZE, CRect(-5, 7, 64, 61)},
+      {1, 1, 30, 40, SWP_NOMOVE, CRect(-5, 7, 25, 47)},
+      {9, 9, 9, 9, SWP_NOMOVE | SWP_NOSIZE, CRect(-5, 7, 25, 47)},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(wnd.SetWindowPos(&CWnd::wndTop, row.x, row.y, row.cx, row.cy, row.flags), 0);
+    EXPECT_EQ(wnd.GetPlacedRect(), row.placed) << row.x << "," << row.y << " flags " << row.flags;
+  }
+}
+
 TEST_F(WndTest, RegistrationsReturnWhatTheyRegister) {
   EXPECT_EQ(CWnd::__set_main_ref_wnd(&wnd), &wnd);
   EXPECT_EQ(CWnd::__set_main_ref_widget(host.Window()), host.Window());

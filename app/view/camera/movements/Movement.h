@@ -16,6 +16,8 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <algorithm>
+
 #include "app/locations/Spot.h"
 
 class CPlane;
@@ -98,6 +100,10 @@ class CFlyAround : public CMovement {
   unsigned long Kind() const override { return kKindFlyAround; }
   double GetRadius() const { return m_dRadius; }
   const double* GetCentre() const { return m_C; }
+  // The radius shrinks by d (grows for d below 0), to no less than the
+  // least radius; the camera follows at the next Move.
+  void ShrinkRadius(double d) { m_dRadius = std::max(m_dRadius - d, kLeastRadius); }
+  static constexpr double kLeastRadius = 1;
 
  private:
   // Q := C moved by r along (pitch, yaw); the aim from Q back at C.

@@ -1,21 +1,28 @@
 // Videos on terrain where the engine's video calls answer as unavailable:
 // stream addresses, playback state and rates, the record's defaults, the
-// placement of a new video, the guard against a Draw inside a Draw, and
-// the factory rows of the analysis families.
+// placement of a new video, the files the record carries into a save
+// folder, the guard against a Draw inside a Draw, and the factory rows of
+// the analysis families.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/analysis/LineOfSight.h"
 #include "app/objects/analysis/ThreatDome.h"
 #include "app/objects/analysis/VideoOnTerrain.h"
+#include "app/objects/seams/ObjectStoreServices.h"
+#include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "app/objects/util/MediaAddress.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/objects/ObjectsTest.h"
 #include "tests/app/objects/analysis/FakeAnalysisEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace orvtest {
 namespace {
@@ -109,6 +116,78 @@ TEST_F(VideoOnTerrainTest, RecordRoundTrip) {
   EXPECT_EQ(again.m_dOpacity, 0.5);
   CVideoOnTerrain empty(1);
   EXPECT_EQ(S(empty.GetStringToSave()), "");
+}
+
+// With a save folder, the record's video and telemetry files are copied
+// into it under their file names (the record keeps the names as written),
+// each copy announced; a file that is not there (a stream, a missing
+// telemetry) is left alone; a file that exists and cannot be copied shows
+// the system's error and the record is empty. Saving into the folder the
+// files lie in keeps them and the record.
+TEST_F(VideoOnTerrainTest, TheRecordCarriesItsFilesIntoTheSaveFolder) {
+  TempDir project, save;
+  ASSERT_TRUE(WriteFile(project.file("clip.avi"), "video bytes"));
+  ASSERT_TRUE(WriteFile(project.file("track.txt"), "telemetry"));
+  ASSERT_TRUE(WriteFile(project.file("blocked.avi"), "cannot follow"));
+  // The copy's place is taken by a folder: no one can copy over it.
+  ASSERT_TRUE(std::filesystem::create_directory(save.file("blocked.avi")));
+  app.projectPath = project.file("p.ovh").c_str();
+  CArmy2 army;
+  InstallObjectStore(&army);
+  const std::string to = save.path() + "/";
+  const struct {
+    const char* what;
+    std::string folder, video, telemetry;
+    bool written;
+    std::vector<std::string> shown, copied;
+  } rows[] = {
+      {"both copied", to, ".\\clip.avi", ".\\track.txt", true,
+       {"Copying " + to + "clip.avi to " + project.file("clip.avi"),
+        "Copying " + to + "track.txt to " + project.file("track.txt")},
+       {"clip.avi", "track.txt"}},
+      {"an absolute name, no telemetry", to, project.file("clip.avi"), "", true,
+       {"Copying " + to + "clip.avi to " + project.file("clip.avi")}, {"clip.avi"}},
+      {"a missing telemetry file", to, ".\\clip.avi", ".\\gone.txt", true,
+       {"Copying " + to + "clip.avi to " + project.file("clip.avi")}, {"clip.avi"}},
+      {"a stream", to, "mms://127.0.0.1:9/live", "", true, {}, {}},
+      {"no save folder", "", ".\\clip.avi", ".\\track.txt", true, {}, {}},
+      {"the video cannot be copied", to, ".\\blocked.avi", ".\\track.txt", false,
+       {"Copying " + to + "blocked.avi to " + project.file("blocked.avi")}, {}},
+      {"the telemetry cannot be copied", to, ".\\track.txt", ".\\blocked.avi", false,
+       {"Copying " + to + "track.txt to " + project.file("track.txt"),
+        "Copying " + to + "blocked.avi to " + project.file("blocked.avi")},
+       {"track.txt"}},
+      {"saved where the files lie", project.path() + "/", ".\\clip.avi", ".\\track.txt", true,
+       {"Copying " + project.file("clip.avi") + " to " + project.file("clip.avi"),
+        "Copying " + project.file("track.txt") + " to " + project.file("track.txt")},
+       {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(save.file("clip.avi"));
+    std::filesystem::remove(save.file("track.txt"));
+    app.messageTexts.clear();
+    warnings.clear();
+    army.SetSaveFolder(CString(row.folder.c_str()));
+    CVideoOnTerrain video(1);
+    video.m_strVideoFile = row.video.c_str();
+    video.m_strTelemetryFile = row.telemetry.c_str();
+    const std::string record = S(video.GetStringToSave());
+    EXPECT_EQ(app.messageTexts, row.shown);
+    if (row.written) {
+      EXPECT_NE(record.find("<{>" + row.video + "<}>"), std::string::npos) << record;
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      EXPECT_EQ(record, "");
+      EXPECT_EQ(warnings, std::vector<std::string>{"The operation failed."});
+    }
+    for (const char* name : {"clip.avi", "track.txt"}) {
+      const bool copied = std::count(row.copied.begin(), row.copied.end(), std::string(name)) > 0;
+      EXPECT_EQ(ReadFile(save.file(name)), copied ? ReadFile(project.file(name)) : "") << name;
+    }
+  }
+  EXPECT_EQ(ReadFile(project.file("clip.avi")), "video bytes") << "a file saved onto itself is kept";
+  InstallObjectStore(nullptr);
 }
 
 TEST_F(VideoOnTerrainTest, NewVideoIsPlacedHalfwayBetweenCameraAndGround) {

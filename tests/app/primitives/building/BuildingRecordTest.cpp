@@ -368,6 +368,11 @@ TEST(BuildingTextures, TexturesAreCopiedOnceAsRegularFilesIntoTheFolder) {
   warnings.clear();
   CopyBuildingTextures({textured(source.file("ro.png"))}, CString((folder.path() + "/").c_str()));
   EXPECT_TRUE(warnings.empty());
+
+  // Saved into the folder the texture lies in: the file is its own copy.
+  CopyBuildingTextures({textured(source.file("a.png"))}, CString((source.path() + "/").c_str()));
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(orvtest::ReadFile(source.file("a.png")), "A");
   SetMessageBoxPresenter(nullptr);
 }
 
