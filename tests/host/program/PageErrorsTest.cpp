@@ -48,27 +48,29 @@ class PageErrors : public Host {
     std::ofstream(path) << "[OPTIONS]\n";
     return path;
   }
-  // A page that opens the flat map, runs body, then checks that frames go
-  // on; it logs what body logs, then "frames 4".
+  // A page that opens the flat map and runs body.
   std::string FlatPage(const std::string& body) {
     return "plugin.LoadEx('" + FlatProject() + "', '', '', false);\n"
            "host.idle(2);\n" +
-           body + kFramesGoOn;
+           body;
   }
 
+  // A page's body; unless the body's site is to stay to the end, the page
+  // then checks that frames go on, logging "frames 4".
   struct tCase {
     const char* what;
     std::string body;
     std::string logs;  // what the body logs, one line each
+    bool siteStays = false;
   };
   void RunCases(const tCase* cases, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       const tCase& c = cases[i];
       SCOPED_TRACE(c.what);
-      const std::string page = Page("page.js", FlatPage(c.body));
+      const std::string page = Page("page.js", FlatPage(c.body + (c.siteStays ? "" : kFramesGoOn)));
       const orvtest::tToolRun run = RunPoisoned("--page " + page + " --timeout 100");
       EXPECT_EQ(run.code, 0) << run.err;
-      EXPECT_EQ(run.out, c.logs + "frames 4\n") << run.err;
+      EXPECT_EQ(run.out, c.logs + (c.siteStays ? "" : "frames 4\n")) << run.err;
       EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
     }
   }
@@ -100,22 +102,29 @@ TEST_F(PageErrors, WhatASiteThrowsLeavesThePluginDrawing) {
 }
 
 // Odd values set as the site from inside a handler: the plug-in keeps or
-// takes them and nothing stays held at exit (the plug-in's own scripting
-// object as its site once kept itself alive).
+// takes them, and nothing stays held at exit, though the odd
+// site stays to the end (the plug-in's own scripting object as its site
+// once kept itself alive). The handler counts the frames until then.
 TEST_F(PageErrors, OddSitesSetInsideAHandlerHoldNothing) {
-  const char* const sites[] = {"null", "5", "'x'", "undefined", "plugin", "[1, 2]", "function () {}"};
+  // Values that are no objects are refused: the counting site stays and
+  // hears all four frames; objects take its place after the second.
+  const struct {
+    const char* site;
+    int counted;
+  } sites[] = {{"null", 4},     {"5", 4},      {"'x'", 4},           {"undefined", 4},
+               {"plugin", 2},   {"[1, 2]", 2}, {"function () {}", 2}};
   std::vector<tCase> cases;
-  for (const char* site : sites)
-    cases.push_back({site,
-                     std::string("var set = false;\n"
+  for (const auto& odd : sites)
+    cases.push_back({odd.site,
+                     std::string("var frames = 0;\n"
                                  "plugin.setEventSite({ OnFrame: function () {\n"
-                                 "  if (!set) { set = true; plugin.setEventSite(") +
-                         site + "); } } });\n"
-                                "host.idle(3);\n"
-                                "host.log('set ' + set);\n",
-                     "set true\n"});
+                                 "  if (++frames == 2) plugin.setEventSite(") +
+                         odd.site + "); } });\n"
+                                    "host.idle(4);\n"
+                                    "host.log('frames ' + frames);\n",
+                     "frames " + std::to_string(odd.counted) + "\n", true});
   // The plug-in as its site from the page's own script, too.
-  cases.push_back({"the plug-in from the page", "plugin.setEventSite(plugin);\nhost.idle(2);\n", ""});
+  cases.push_back({"the plug-in from the page", "plugin.setEventSite(plugin);\nhost.idle(2);\n", "", true});
   RunCases(cases.data(), cases.size());
 }
 
