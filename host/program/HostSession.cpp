@@ -186,7 +186,8 @@ int CHostSession::Run() {
       const Clock::time_point deadline = Clock::now() + timeout;
       engine->SetDeadline(deadline);
       // The page engine stops a page between its own steps; the watchdog,
-      // a moment later, one stuck inside a call into the plug-in.
+      // a moment later, one stuck inside a call into the plug-in or inside
+      // a long step of its own, and names which.
       CPageEngine* page = engine.get();
       watchdog.Arm(deadline + kWatchdogGrace, timedOut, [page] { return page->Culprit(); });
       m_nextIdle = Clock::now();
