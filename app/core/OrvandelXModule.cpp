@@ -19,6 +19,16 @@ template <typename Call> void Safely(Call&& call) {
 
 }  // namespace
 
+template <typename Call> void COrvandelXModule::Deliver(Delivery event, Call&& call) {
+  // The page's handler may raise the same event again (a click from inside
+  // its click handler, an idle from inside its frame handler): sent again,
+  // each handler would start the next one, until the stack ran out.
+  if (m_delivering & event) return;
+  m_delivering |= event;
+  Safely(call);
+  m_delivering &= ~static_cast<unsigned>(event);
+}
+
 bool COrvandelXModule::MayTell(int event) const {
   if (!m_pSink) return false;
   return m_bEventsEnabled || event == ORVANDEL_EVENT_ALWAYS;
@@ -38,22 +48,22 @@ void COrvandelXModule::NotifyOrvandelEvent(int event) {
   if (!MayTell(event)) return;
   nsIBVOrvandelEvents* sink = m_pSink;
   if (event == ORVANDEL_EVENT_LOAD_FINISHED) {
-    Safely([&] { sink->OnloadFinished(); });
+    Deliver(kDeliverLoadFinished, [&] { sink->OnloadFinished(); });
   } else if (event == ORVANDEL_EVENT_FRAME) {
-    if (SafeEventCall() && !Closing()) Safely([&] { sink->OnFrame(); });
+    if (SafeEventCall() && !Closing()) Deliver(kDeliverFrame, [&] { sink->OnFrame(); });
   }
 }
 
 void COrvandelXModule::NotifyOrvandelEventRenderQuality(int quality) {
   if (!MayTell(-1) || !SafeEventCall()) return;
   nsIBVOrvandelEvents* sink = m_pSink;
-  Safely([&] { sink->OnRenderQualityChanged(quality); });
+  Deliver(kDeliverQuality, [&] { sink->OnRenderQualityChanged(quality); });
 }
 
 int COrvandelXModule::NotifyOrvandelEventMessageCenter(const char* text, const char* source) {
   if (!MayTell(-1) || Closing()) return 0;
   nsIBVOrvandelEvents* sink = m_pSink;
-  Safely([&] { sink->OnOrvandelMessage(text ? text : "", source ? source : ""); });
+  Deliver(kDeliverMessage, [&] { sink->OnOrvandelMessage(text ? text : "", source ? source : ""); });
   return 0;
 }
 
@@ -61,9 +71,9 @@ int COrvandelXModule::NotifyOrvandelEventMouse(int kind, unsigned flags, int x, 
   if (!MayTell(-1)) return 0;
   nsIBVOrvandelEvents* sink = m_pSink;
   switch (kind) {
-    case ORVANDEL_MOUSE_LDBLCLK: Safely([&] { sink->OnLButtonDblClk(flags, x, y); }); break;
-    case ORVANDEL_MOUSE_LDOWN: Safely([&] { sink->OnLButtonDown(flags, x, y); }); break;
-    case ORVANDEL_MOUSE_RDOWN: Safely([&] { sink->OnRButtonDown(flags, x, y); }); break;
+    case ORVANDEL_MOUSE_LDBLCLK: Deliver(kDeliverLDblClk, [&] { sink->OnLButtonDblClk(flags, x, y); }); break;
+    case ORVANDEL_MOUSE_LDOWN: Deliver(kDeliverLDown, [&] { sink->OnLButtonDown(flags, x, y); }); break;
+    case ORVANDEL_MOUSE_RDOWN: Deliver(kDeliverRDown, [&] { sink->OnRButtonDown(flags, x, y); }); break;
     default: break;
   }
   return 0;

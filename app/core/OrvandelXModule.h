@@ -4,7 +4,10 @@
 // the rest of the application calls, which decides whether an event may be
 // sent at all. Every event is best effort: without a sink, while closing or
 // with the render window hidden nothing is sent, and anything the page throws
-// is dropped.
+// is dropped. An event is not sent again from inside its own handler (a
+// page that clicks from its click handler, or draws a frame from its frame
+// handler): the nested one is dropped, so a page cannot recurse without end
+// through the plug-in.
 // Threads: the browser's thread only; events are sent synchronously.
 #pragma once
 
@@ -86,11 +89,25 @@ class COrvandelXModule {
   int m_bEventsEnabled = 1;
 
  private:
+  // The events of the page, one bit each while its handler runs.
+  enum Delivery : unsigned {
+    kDeliverFrame = 1u << 0,
+    kDeliverLoadFinished = 1u << 1,
+    kDeliverQuality = 1u << 2,
+    kDeliverMessage = 1u << 3,
+    kDeliverLDblClk = 1u << 4,
+    kDeliverLDown = 1u << 5,
+    kDeliverRDown = 1u << 6,
+  };
+
   bool MayTell(int event) const;
   // Whether the application or the controller is closing.
   static bool Closing();
+  // Sends one event through call unless its own handler is running.
+  template <typename Call> void Deliver(Delivery event, Call&& call);
 
   nsIBVOrvandelEvents* m_pSink = nullptr;
+  unsigned m_delivering = 0;  // Delivery bits of the handlers running
 };
 
 extern COrvandelXModule _Module;

@@ -160,6 +160,11 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
   nsPluginInstance* plugin = Instance(instance);
   if (!plugin) return NPERR_NO_ERROR;
   plugin->shut();
+  // The destroyed instance lets go of the page's event object now, not when
+  // its last reference goes: a page object that holds the instance (the
+  // page's scripting object itself given as the event site, or one that
+  // keeps it) would otherwise keep both alive for ever.
+  plugin->DropEventSite();
   instance->pdata = nullptr;
   if (browser && browser->releaseobject) browser->releaseobject(plugin);
   return NPERR_NO_ERROR;

@@ -38,14 +38,17 @@ nsPluginInstance::~nsPluginInstance() {
   // A browser that deallocates without destroying first still gets the
   // application closed.
   shut();
-  if (m_pSink) {
-    nsIBVOrvandelEvents* sink = m_pSink;
-    m_pSink = nullptr;
-    // An event call in progress may keep the sink a moment longer; no
-    // further event reaches it.
-    if (_Module.GetSite() == sink) _Module.SetSite(nullptr);
-    sink->Release();
-  }
+  DropEventSite();
+}
+
+void nsPluginInstance::DropEventSite() {
+  if (!m_pSink) return;
+  nsIBVOrvandelEvents* sink = m_pSink;
+  m_pSink = nullptr;
+  // An event call in progress may keep the sink a moment longer; no
+  // further event reaches it.
+  if (_Module.GetSite() == sink) _Module.SetSite(nullptr);
+  sink->Release();
 }
 
 bool nsPluginInstance::OwnsApplication() const { return m_pApp && m_pApp->IsLive(); }

@@ -52,6 +52,9 @@ class nsPluginInstance : public NPObject {
   // Holds the sink (one reference; the previous sink is released) and hands
   // it to the event fan-out.
   int SetEventSite(nsIBVOrvandelEvents* sink);
+  // Releases the sink and makes the fan-out forget it; no event reaches the
+  // page afterwards.
+  void DropEventSite();
 
   // The page's methods over the application programming interface; each
   // answers 0 when the interface did, else -1. The outputs are written only

@@ -11,10 +11,11 @@
 // The page's event object reacts as a hostile page does: from inside each
 // event (a message, the end of a load, a click, a frame) it may replace the
 // event object that is calling it, delete objects, open a project, fly or
-// move the camera, or do nothing; what it does comes from the input's last
-// bytes, so the calls before do not shift when the events change. No call
-// may crash, and after each input every block the plug-in took from the
-// browser is back once the page released its values.
+// move the camera, click or idle (raising its own event again), or do
+// nothing; what it does comes from the input's last bytes, so the calls
+// before do not shift when the events change. No call may crash, and after
+// each input every block the plug-in took from the browser is back once the
+// page released its values.
 //
 // The calls that open files the input names or write the terrain cache
 // (LoadEx of other paths, LoadFlyLayer, SetParam 3004/3005) are
@@ -205,6 +206,10 @@ bool Excluded(NPIdentifier id, const std::vector<NPVariant>& args) {
   return value >= 3004 && value < 3006;
 }
 
+// Plays mouse input: a click of either button (a double click with bit 2)
+// at a place in the window.
+void Click(Harness& h, Reader& in);
+
 // What the page does inside its event handlers: each event takes the next
 // byte of the input's action bytes (its last ones) and does what it says,
 // at most kMaxActions times an input and kMaxDepth events deep.
@@ -292,6 +297,13 @@ class PageHandlers {
         break;
       }
       default:
+        // Input from inside a handler, raising its own event again: a
+        // click (inside a click's handler), or a null event that draws a
+        // frame (inside a frame's).
+        if (action & 0x40)
+          Click(m_h, m_actions);
+        else if (action & 0x20 && m_h.instance.Input())
+          m_h.instance.Input()->Idle();
         break;
     }
     --m_depth;
@@ -304,8 +316,6 @@ class PageHandlers {
   bool m_opened = false;
 };
 
-// Plays mouse input: a click of either button (a double click with bit 2)
-// at a place in the window.
 void Click(Harness& h, Reader& in) {
   CHostInput* input = h.instance.Input();
   if (!input) return;

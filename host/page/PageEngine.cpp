@@ -14,23 +14,23 @@ using Clock = std::chrono::steady_clock;
 
 // The wrapper of a browser object: a proxy over a target that holds the
 // object (a hidden property, which no trap sees) and releases it when the
-// page drops the wrapper.
+// page drops the wrapper. This is the proxy's handler, one for all
+// wrappers; the proxy is made without a call into script (PushWrapper), so
+// that making one cannot throw where a plug-in call is on the stack.
 constexpr const char* kWrapSource =
     "(function (nat) {\n"
-    "  return function (target) {\n"
-    "    return new Proxy(target, {\n"
-    "      get: function (t, name) {\n"
-    "        if (typeof name !== 'string') return undefined;\n"
-    "        if (nat.hasMethod(t, name))\n"
-    "          return function () { return nat.invoke(t, name, Array.prototype.slice.call(arguments)); };\n"
-    "        if (nat.hasProperty(t, name)) return nat.get(t, name);\n"
-    "        return undefined;\n"
-    "      },\n"
-    "      set: function (t, name, value) { return typeof name === 'string' && nat.set(t, name, value); },\n"
-    "      has: function (t, name) {\n"
-    "        return typeof name === 'string' && (nat.hasMethod(t, name) || nat.hasProperty(t, name));\n"
-    "      }\n"
-    "    });\n"
+    "  return {\n"
+    "    get: function (t, name) {\n"
+    "      if (typeof name !== 'string') return undefined;\n"
+    "      if (nat.hasMethod(t, name))\n"
+    "        return function () { return nat.invoke(t, name, Array.prototype.slice.call(arguments)); };\n"
+    "      if (nat.hasProperty(t, name)) return nat.get(t, name);\n"
+    "      return undefined;\n"
+    "    },\n"
+    "    set: function (t, name, value) { return typeof name === 'string' && nat.set(t, name, value); },\n"
+    "    has: function (t, name) {\n"
+    "      return typeof name === 'string' && (nat.hasMethod(t, name) || nat.hasProperty(t, name));\n"
+    "    }\n"
     "  };\n"
     "})";
 
@@ -38,6 +38,7 @@ constexpr const char* kObjectKey = DUK_HIDDEN_SYMBOL("npobject");
 constexpr const char* kTimeoutKey = DUK_HIDDEN_SYMBOL("timeout");
 constexpr const char* kScriptsKey = "scripts";
 constexpr const char* kWrapKey = "wrap";
+constexpr const char* kPendingKey = "pending";
 
 CPageEngine* Engine(duk_context* ctx) {
   duk_memory_functions functions;
@@ -71,25 +72,49 @@ struct CPageEngine::tScriptObject : NPObject {
   int id = 0;
 };
 
+// A call of the plug-in into the page's script: the event's handler (or
+// whether the page's object has a method of that name), run as a safe call
+// so that nothing the page throws unwinds through the plug-in.
+struct CPageEngine::tHandlerCall {
+  CPageEngine* engine = nullptr;
+  int id = 0;
+  const char* method = nullptr;
+  const NPVariant* args = nullptr;
+  uint32_t count = 0;
+  bool call = true;  // false: only whether the method is there
+};
+
 // The native functions of the page. Each does its work through the engine,
 // whose methods return, and throws (a long jump) only from here, where no
 // object with a destructor is alive.
 struct PageNatives {
   static duk_ret_t Throw(duk_context* ctx, CPageEngine* e) {
+    if (e->m_rethrow) {
+      // The handler's own error, as it was thrown.
+      e->m_rethrow = false;
+      e->m_pending = false;
+      duk_push_global_stash(ctx);
+      duk_get_prop_string(ctx, -1, kPendingKey);
+      duk_del_prop_string(ctx, -2, kPendingKey);
+      duk_remove(ctx, -2);
+      (void)duk_throw(ctx);
+      return 0;
+    }
     duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", e->m_throw.c_str());
     e->m_throw.clear();
     (void)duk_throw(ctx);
     return 0;
   }
-  // Throws when a handler failed, the deadline passed, the window closed or
-  // the page asked to exit while the host worked.
+  // Throws when the page asked to exit, the window closed, a handler's
+  // error waits for the page or the deadline passed while the host or the
+  // plug-in worked.
   static bool Interrupted(CPageEngine* e) {
-    if (e->m_failed) {
-      e->m_throw = e->m_message;
-      return true;
-    }
     if (e->m_exiting) {
       e->m_throw = "the page exits";
+      return true;
+    }
+    if (e->m_pending) {
+      e->m_rethrow = true;
       return true;
     }
     if (e->m_host->Closed()) {
@@ -127,7 +152,11 @@ struct PageNatives {
     CPageEngine* e = Engine(ctx);
     NPObject* object = Target(ctx, 0);
     const char* name = duk_require_string(ctx, 1);
-    const bool has = object && (method ? e->m_browser->HasMethod(object, name) : e->m_browser->HasProperty(object, name));
+    bool has = false;
+    if (object) {
+      CPageEngine::CActivity call(e, true, name);
+      has = method ? e->m_browser->HasMethod(object, name) : e->m_browser->HasProperty(object, name);
+    }
     duk_push_boolean(ctx, has);
     return 1;
   }
@@ -151,6 +180,7 @@ struct PageNatives {
       e->m_throw = "the object is gone";
       return false;
     }
+    CPageEngine::CActivity call(e, true, name);
     if (write) {
       const NPVariant value = e->ToVariant(2);
       const bool ok = e->m_browser->SetProperty(object, name.c_str(), value);
@@ -191,7 +221,11 @@ struct PageNatives {
       duk_pop(ctx);
     }
     NPVariant result = VoidVariant();
-    const bool ok = e->m_browser->Invoke(object, name.c_str(), args, &result);
+    bool ok = false;
+    {
+      CPageEngine::CActivity call(e, true, name);
+      ok = e->m_browser->Invoke(object, name.c_str(), args, &result);
+    }
     e->ClearArguments();
     if (Interrupted(e)) {
       e->m_browser->ReleaseVariant(&result);
@@ -206,11 +240,18 @@ struct PageNatives {
   }
 
   // ---- host ----
+  // Runs f as a call into the plug-in named what (for the watchdog). The
+  // page's arguments are read before: a read that throws must not leave
+  // the mark behind.
+  template <typename F> static auto InPlugin(CPageEngine* e, const char* what, F&& f) {
+    CPageEngine::CActivity call(e, true, what);
+    return f();
+  }
   static duk_ret_t Idle(duk_context* ctx) {
     CPageEngine* e = Engine(ctx);
     const int count = duk_get_int_default(ctx, 0, 1);
     for (int i = 0; i < count; ++i) {
-      e->m_host->IdleOnce();
+      InPlugin(e, "host.idle", [e] { e->m_host->IdleOnce(); });
       if (Interrupted(e)) return Throw(ctx, e);
     }
     return 0;
@@ -241,12 +282,13 @@ struct PageNatives {
         (void)duk_throw(ctx);
         return 0;
       }
-      e->m_host->IdleOnce();
+      InPlugin(e, "host.runUntil", [e] { e->m_host->IdleOnce(); });
     }
   }
   static duk_ret_t Move(duk_context* ctx) {
     CPageEngine* e = Engine(ctx);
-    const int answer = e->m_host->Move(duk_require_int(ctx, 0), duk_require_int(ctx, 1));
+    const int x = duk_require_int(ctx, 0), y = duk_require_int(ctx, 1);
+    const int answer = InPlugin(e, "host.move", [&] { return e->m_host->Move(x, y); });
     if (Interrupted(e)) return Throw(ctx, e);
     duk_push_int(ctx, answer);
     return 1;
@@ -258,7 +300,9 @@ struct PageNatives {
       e->m_throw = "a button is 0 (left), 1 (right) or 2 (middle)";
       return Throw(ctx, e);
     }
-    const int answer = e->m_host->Press(button, duk_get_int_default(ctx, 1, 0), down);
+    const int modifiers = duk_get_int_default(ctx, 1, 0);
+    const int answer =
+        InPlugin(e, down ? "host.press" : "host.release", [&] { return e->m_host->Press(button, modifiers, down); });
     if (Interrupted(e)) return Throw(ctx, e);
     duk_push_int(ctx, answer);
     return 1;
@@ -272,11 +316,12 @@ struct PageNatives {
       e->m_throw = "a button is 0 (left), 1 (right) or 2 (middle)";
       return Throw(ctx, e);
     }
-    e->m_host->Move(duk_require_int(ctx, 0), duk_require_int(ctx, 1));
+    const int x = duk_require_int(ctx, 0), y = duk_require_int(ctx, 1);
+    InPlugin(e, "host.click", [&] { return e->m_host->Move(x, y); });
     if (Interrupted(e)) return Throw(ctx, e);
-    e->m_host->Press(button, 0, true);
+    InPlugin(e, "host.click", [&] { return e->m_host->Press(button, 0, true); });
     if (Interrupted(e)) return Throw(ctx, e);
-    const int answer = e->m_host->Press(button, 0, false);
+    const int answer = InPlugin(e, "host.click", [&] { return e->m_host->Press(button, 0, false); });
     if (Interrupted(e)) return Throw(ctx, e);
     duk_push_int(ctx, answer);
     return 1;
@@ -302,21 +347,24 @@ struct PageNatives {
         return false;
       }
     }
-    const int answer = e->m_host->Drag(path, duk_get_int_default(ctx, 1, 0));
+    const int button = duk_get_int_default(ctx, 1, 0);
+    const int answer = InPlugin(e, "host.drag", [&] { return e->m_host->Drag(path, button); });
     if (Interrupted(e)) return false;
     duk_push_int(ctx, answer);
     return true;
   }
   static duk_ret_t Key(duk_context* ctx) {
     CPageEngine* e = Engine(ctx);
-    const int answer = e->m_host->Key(static_cast<uint32_t>(duk_require_number(ctx, 0)));
+    const auto code = static_cast<uint32_t>(duk_require_number(ctx, 0));
+    const int answer = InPlugin(e, "host.key", [&] { return e->m_host->Key(code); });
     if (Interrupted(e)) return Throw(ctx, e);
     duk_push_int(ctx, answer);
     return 1;
   }
   static duk_ret_t Resize(duk_context* ctx) {
     CPageEngine* e = Engine(ctx);
-    if (!e->m_host->Resize(duk_require_int(ctx, 0), duk_require_int(ctx, 1), &e->m_throw) || Interrupted(e))
+    const int width = duk_require_int(ctx, 0), height = duk_require_int(ctx, 1);
+    if (!InPlugin(e, "host.resize", [&] { return e->m_host->Resize(width, height, &e->m_throw); }) || Interrupted(e))
       return Throw(ctx, e);
     return 0;
   }
@@ -362,20 +410,35 @@ struct PageNatives {
   }
   static bool HasScriptMethod(NPObject* object, NPIdentifier name) {
     auto* script = static_cast<CPageEngine::tScriptObject*>(object);
-    CPageEngine* e = script->engine;
-    if (!e || !e->m_ctx) return false;
-    duk_context* ctx = e->m_ctx;
-    const duk_idx_t top = duk_get_top(ctx);
+    return script->engine && script->engine->ScriptHasMethod(script, name);
+  }
+  // The body of a handler call, inside its safe call: the page's object, its
+  // method of that name (a read that may run a getter or a Proxy's trap)
+  // and, when asked to call it, the call. Leaves the handler's answer
+  // (undefined without a handler), or whether the method is there.
+  static duk_ret_t CallHandler(duk_context* ctx, void* udata) {
+    const auto* call = static_cast<const CPageEngine::tHandlerCall*>(udata);
+    duk_require_stack(ctx, static_cast<duk_idx_t>(call->count) + 8);
     duk_push_global_stash(ctx);
     duk_get_prop_string(ctx, -1, kScriptsKey);
-    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(script->id));
-    bool has = false;
+    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(call->id));
+    bool callable = false;
     if (duk_is_object(ctx, -1)) {
-      duk_get_prop_string(ctx, -1, CBrowser::IdentifierName(name).c_str());
-      has = duk_is_callable(ctx, -1);
+      duk_get_prop_string(ctx, -1, call->method);
+      callable = duk_is_callable(ctx, -1);
     }
-    duk_set_top(ctx, top);
-    return has;
+    if (!call->call) {
+      duk_push_boolean(ctx, callable);
+      return 1;
+    }
+    if (!callable) {
+      duk_push_undefined(ctx);
+      return 1;
+    }
+    duk_dup(ctx, -2);  // this: the page's object
+    for (uint32_t i = 0; i < call->count; ++i) call->engine->PushVariant(call->args[i], false);
+    duk_call_method(ctx, static_cast<duk_idx_t>(call->count));
+    return 1;
   }
   static bool NoProperty(NPObject*, NPIdentifier) { return false; }
   static bool GetNoProperty(NPObject*, NPIdentifier, NPVariant* result) {
@@ -402,12 +465,34 @@ NPClass* CPageEngine::ScriptClass() {
   return &scriptClass;
 }
 
+CPageEngine::CActivity::CActivity(CPageEngine* engine, bool plugin, std::string what) : m_engine(engine) {
+  std::lock_guard<std::mutex> lock(m_engine->m_activityMutex);
+  m_savedPlugin = m_engine->m_inPlugin;
+  m_savedWhat = std::move(m_engine->m_activity);
+  m_engine->m_inPlugin = plugin;
+  m_engine->m_activity = std::move(what);
+}
+
+CPageEngine::CActivity::~CActivity() {
+  std::lock_guard<std::mutex> lock(m_engine->m_activityMutex);
+  m_engine->m_inPlugin = m_savedPlugin;
+  m_engine->m_activity = std::move(m_savedWhat);
+}
+
+std::string CPageEngine::Culprit() const {
+  std::lock_guard<std::mutex> lock(m_activityMutex);
+  if (m_inPlugin)
+    return "a call into the plug-in had not returned" + (m_activity.empty() ? std::string() : " (in " + m_activity + ")");
+  return "the page's own script had not returned" +
+         (m_activity.empty() ? std::string() : " (in its " + m_activity + " handler)");
+}
+
 CPageEngine::CPageEngine(CBrowser* browser, CPageHost* host)
     : m_browser(browser), m_host(host), m_start(Clock::now()), m_deadline(Clock::time_point::max()) {
   m_ctx = duk_create_heap(nullptr, nullptr, nullptr, this, Fatal);
   duk_context* ctx = m_ctx;
 
-  // The wrapper maker over the natives it calls.
+  // The wrappers' handler over the natives it calls.
   duk_push_global_stash(ctx);
   duk_push_object(ctx);
   duk_put_prop_string(ctx, -2, kScriptsKey);
@@ -488,15 +573,15 @@ bool CPageEngine::PastDeadline() const { return Clock::now() > m_deadline; }
 
 void CPageEngine::PushWrapper(NPObject* object) {
   duk_context* ctx = m_ctx;
-  duk_push_global_stash(ctx);
-  duk_get_prop_string(ctx, -1, kWrapKey);
-  duk_remove(ctx, -2);
   duk_push_object(ctx);
   duk_push_pointer(ctx, object);
   duk_put_prop_string(ctx, -2, kObjectKey);
   duk_push_c_function(ctx, PageNatives::Finalize, 1);
   duk_set_finalizer(ctx, -2);
-  duk_call(ctx, 1);
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, kWrapKey);
+  duk_remove(ctx, -2);
+  duk_push_proxy(ctx, 0);
 }
 
 NPObject* CPageEngine::WrappedObject(int index) {
@@ -658,44 +743,97 @@ bool CPageEngine::InvokeScript(tScriptObject* object, NPIdentifier name, const N
   const std::string method = CBrowser::IdentifierName(name);
   if (m_eventSink) m_eventSink(DescribeEvent(method.c_str(), args, count));
   *result = VoidVariant();
-  if (!m_ctx || m_failed || m_exiting) return true;
+  if (!m_ctx || m_exiting || m_closed) return true;
   duk_context* ctx = m_ctx;
   const duk_idx_t top = duk_get_top(ctx);
-  duk_push_global_stash(ctx);
-  duk_get_prop_string(ctx, -1, kScriptsKey);
-  duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(object->id));
-  if (duk_is_object(ctx, -1)) {
-    duk_get_prop_string(ctx, -1, method.c_str());
-    if (duk_is_callable(ctx, -1)) {
-      duk_dup(ctx, -2);  // this: the page's object
-      for (uint32_t i = 0; i < count; ++i) PushVariant(args[i], false);
-      if (duk_pcall_method(ctx, static_cast<duk_idx_t>(count)) != DUK_EXEC_SUCCESS) {
-        RecordError(-1);
-      } else if (duk_is_string(ctx, -1)) {
-        // The caller frees a string result with the browser's memfree.
-        duk_size_t length = 0;
-        const char* text = duk_get_lstring(ctx, -1, &length);
-        auto* copy = static_cast<char*>(CBrowser::MemAlloc(static_cast<uint32_t>(length + 1)));
-        if (copy) {
-          std::memcpy(copy, text, length);
-          copy[length] = 0;
-          result->type = NPVariantType_String;
-          result->value.stringValue.UTF8Characters = copy;
-          result->value.stringValue.UTF8Length = static_cast<uint32_t>(length);
-        }
-      } else if (duk_is_object(ctx, -1)) {
-        *result = ToVariant(-1);  // one reference, the caller's
-        if (!m_made.empty() && m_made.back() == result->value.objectValue)
-          m_made.pop_back();
-        else
-          CBrowser::RetainObject(result->value.objectValue);
-      } else {
-        *result = ToVariant(-1);
-      }
+  if (m_handlerDepth >= kMaxHandlerDepth) {
+    // A handler that raises its own event again, and so on: the page hears
+    // of it at the call that began it, and the plug-in's call fails.
+    duk_push_error_object(ctx, DUK_ERR_RANGE_ERROR, "%s: event handlers nested %d deep (a handler raises its own event again)",
+                          method.c_str(), kMaxHandlerDepth);
+    KeepError(-1);
+    duk_set_top(ctx, top);
+    return false;
+  }
+  // Whatever the page throws here (its handler, a getter or a Proxy's trap
+  // of its object, the time-out) stays in the safe call: a long jump past
+  // the plug-in's frames would leave its state and references half done.
+  tHandlerCall call;
+  call.engine = this;
+  call.id = object->id;
+  call.method = method.c_str();
+  call.args = args;
+  call.count = count;
+  duk_int_t rc = DUK_EXEC_ERROR;
+  {
+    CActivity running(this, false, method);
+    ++m_handlerDepth;
+    rc = duk_safe_call(ctx, PageNatives::CallHandler, &call, 0, 1);
+    --m_handlerDepth;
+  }
+  if (rc != DUK_EXEC_SUCCESS) {
+    KeepError(-1);
+    duk_set_top(ctx, top);
+    return false;
+  }
+  if (duk_is_string(ctx, -1)) {
+    // The caller frees a string result with the browser's memfree.
+    duk_size_t length = 0;
+    const char* text = duk_get_lstring(ctx, -1, &length);
+    auto* copy = static_cast<char*>(CBrowser::MemAlloc(static_cast<uint32_t>(length + 1)));
+    if (copy) {
+      std::memcpy(copy, text, length);
+      copy[length] = 0;
+      result->type = NPVariantType_String;
+      result->value.stringValue.UTF8Characters = copy;
+      result->value.stringValue.UTF8Length = static_cast<uint32_t>(length);
     }
+  } else if (duk_is_object(ctx, -1)) {
+    *result = ToVariant(-1);  // one reference, the caller's
+    if (!m_made.empty() && m_made.back() == result->value.objectValue)
+      m_made.pop_back();
+    else
+      CBrowser::RetainObject(result->value.objectValue);
+  } else {
+    *result = ToVariant(-1);
   }
   duk_set_top(ctx, top);
   return true;
+}
+
+bool CPageEngine::ScriptHasMethod(tScriptObject* object, NPIdentifier name) {
+  if (!m_ctx || m_exiting || m_closed) return false;
+  duk_context* ctx = m_ctx;
+  const duk_idx_t top = duk_get_top(ctx);
+  const std::string method = CBrowser::IdentifierName(name);
+  tHandlerCall call;
+  call.engine = this;
+  call.id = object->id;
+  call.method = method.c_str();
+  call.call = false;
+  duk_int_t rc = DUK_EXEC_ERROR;
+  {
+    CActivity running(this, false, method);
+    rc = duk_safe_call(ctx, PageNatives::CallHandler, &call, 0, 1);
+  }
+  if (rc != DUK_EXEC_SUCCESS) KeepError(-1);
+  const bool has = rc == DUK_EXEC_SUCCESS && duk_get_boolean(ctx, -1);
+  duk_set_top(ctx, top);
+  return has;
+}
+
+void CPageEngine::KeepError(int index) {
+  duk_context* ctx = m_ctx;
+  index = duk_normalize_index(ctx, index);
+  // Exiting or a closed window unwinds the handler by an error of its own.
+  if (m_exiting || m_closed) return;
+  if (PastDeadline()) m_timedOut = true;
+  if (m_pending) return;
+  m_pending = true;
+  duk_push_global_stash(ctx);
+  duk_dup(ctx, index);
+  duk_put_prop_string(ctx, -2, kPendingKey);
+  duk_pop(ctx);
 }
 
 void CPageEngine::RecordError(int index) {
@@ -748,14 +886,25 @@ EPageEnd CPageEngine::Run(const std::string& source, const std::string& name) {
   const duk_idx_t top = duk_get_top(ctx);
   duk_push_string(ctx, name.c_str());
   duk_int_t rc = duk_pcompile_lstring_filename(ctx, 0, source.data(), source.size());
-  if (rc == DUK_EXEC_SUCCESS) rc = duk_pcall(ctx, 0);
+  if (rc == DUK_EXEC_SUCCESS) {
+    CActivity running(this, false, std::string());
+    rc = duk_pcall(ctx, 0);
+  }
+  if (rc == DUK_EXEC_SUCCESS && m_pending) {
+    // A handler's error that no call of the page was left to throw.
+    duk_pop(ctx);
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, kPendingKey);
+    duk_del_prop_string(ctx, -2, kPendingKey);
+    duk_remove(ctx, -2);
+    m_pending = false;
+    rc = DUK_EXEC_ERROR;
+  }
   if (rc != DUK_EXEC_SUCCESS && !m_exiting && !m_closed) RecordError(-1);
   duk_set_top(ctx, top);
   if (m_exiting) return EPageEnd::kDone;
   if (m_closed) return EPageEnd::kClosed;
   if (rc != DUK_EXEC_SUCCESS && m_timedOut) return EPageEnd::kTimedOut;
-  // An error of a handler ends the run even when the page caught what it
-  // rethrew.
   if (m_failed) return EPageEnd::kError;
   return EPageEnd::kDone;
 }

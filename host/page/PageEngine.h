@@ -15,15 +15,25 @@
 // written out as one line ("OnRenderQualityChanged 80") to the event sink.
 //
 // A script that runs past the deadline is stopped with a time-out. An error
-// thrown by the page or by one of its event handlers ends the run as a page
-// error with its message and line.
-// Threads: the browser's thread only.
+// the page does not catch ends the run as a page error with its message and
+// line. An error thrown while the plug-in calls the page (by a handler, or
+// by the page's object itself, as a Proxy whose reads throw) never unwinds
+// through the plug-in: the plug-in's call fails and goes on, and the error
+// is thrown to the page from the host or plug-in call that raised the event,
+// once; the page may catch it and go on. Handlers nested deeper than
+// kMaxHandlerDepth (a handler that raises its own event again) are not run:
+// the call that raised the innermost one throws a RangeError saying so.
+//
+// What runs at a given moment, the page's own script or a call into the
+// plug-in, is kept for the host's watchdog (Culprit, from any thread).
+// Threads: the browser's thread only, except Culprit.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +71,9 @@ enum class EPageEnd {
 
 class CPageEngine {
  public:
+  // Event handlers run inside one another at most this deep.
+  static constexpr int kMaxHandlerDepth = 32;
+
   CPageEngine(CBrowser* browser, CPageHost* host);
   ~CPageEngine();
   CPageEngine(const CPageEngine&) = delete;
@@ -93,9 +106,30 @@ class CPageEngine {
   // Used by the heap's time-out check.
   bool PastDeadline() const;
 
+  // What had not returned, for the watchdog: "the page's own script had not
+  // returned" (with the handler it runs in, if any) or "a call into the
+  // plug-in had not returned (in host.idle)". Any thread.
+  std::string Culprit() const;
+
  private:
   struct tScriptObject;
+  struct tHandlerCall;
   friend struct PageNatives;
+
+  // Marks what runs from its construction to its end: a call into the
+  // plug-in (plugin true) or the page's script, with what names it.
+  class CActivity {
+   public:
+    CActivity(CPageEngine* engine, bool plugin, std::string what);
+    ~CActivity();
+    CActivity(const CActivity&) = delete;
+    CActivity& operator=(const CActivity&) = delete;
+
+   private:
+    CPageEngine* m_engine;
+    bool m_savedPlugin;
+    std::string m_savedWhat;
+  };
 
   static NPClass* ScriptClass();
   // Pushes the variant as a JavaScript value; an object variant's reference
@@ -110,6 +144,10 @@ class CPageEngine {
 
   bool InvokeScript(tScriptObject* object, NPIdentifier name, const NPVariant* args, uint32_t count,
                     NPVariant* result);
+  bool ScriptHasMethod(tScriptObject* object, NPIdentifier name);
+  // Keeps the error at index for the page (the first one until it is
+  // thrown to the page); none while the page exits or its window closed.
+  void KeepError(int index);
   void ForgetScript(tScriptObject* object);
   void RecordError(int index);
   std::string DescribeEvent(const char* name, const NPVariant* args, uint32_t count) const;
@@ -126,7 +164,10 @@ class CPageEngine {
   std::vector<NPObject*> m_made;
   std::set<tScriptObject*> m_scripts;  // the page's objects alive in the browser
   int m_nextScriptId = 1;
-  bool m_failed = false;
+  bool m_failed = false;    // the run ended with an error recorded
+  bool m_pending = false;   // an error of a handler waits in the stash for the page
+  bool m_rethrow = false;   // the next Throw throws the waiting error
+  int m_handlerDepth = 0;   // handlers running inside one another
   bool m_timedOut = false;
   bool m_exiting = false;
   bool m_closed = false;
@@ -135,4 +176,7 @@ class CPageEngine {
   int m_line = 0;
   std::string m_pageName;
   std::string m_throw;  // the text of an error a native function is about to throw
+  mutable std::mutex m_activityMutex;  // guards the two below (the watchdog reads them)
+  bool m_inPlugin = false;
+  std::string m_activity;
 };

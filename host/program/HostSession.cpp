@@ -136,8 +136,10 @@ int CHostSession::Run() {
   // an allowance of its own, and a start that hangs ends the run as well.
   const auto timeout = std::chrono::microseconds(static_cast<int64_t>(m_options.timeoutSeconds * 1e6));
   char timedOut[256];
-  std::snprintf(timedOut, sizeof timedOut, "%s: timed out: the --timeout of %g s passed while a call into the plug-in "
-                "had not returned", name.c_str(), m_options.timeoutSeconds);
+  // What had not returned, the page's own script or a call into the
+  // plug-in, the page engine says when the watchdog fires.
+  std::snprintf(timedOut, sizeof timedOut, "%s: timed out: the --timeout of %g s passed while ", name.c_str(),
+                m_options.timeoutSeconds);
   CHostWatchdog watchdog(kHostTimedOut);
   watchdog.Arm(Clock::now() + timeout + kStartAllowance, "timed out: the plug-in did not start in time");
 
@@ -184,8 +186,10 @@ int CHostSession::Run() {
       const Clock::time_point deadline = Clock::now() + timeout;
       engine->SetDeadline(deadline);
       // The page engine stops a page between its own steps; the watchdog,
-      // a moment later, one stuck inside a call into the plug-in.
-      watchdog.Arm(deadline + kWatchdogGrace, timedOut);
+      // a moment later, one stuck inside a call into the plug-in or inside
+      // a long step of its own, and names which.
+      CPageEngine* page = engine.get();
+      watchdog.Arm(deadline + kWatchdogGrace, timedOut, [page] { return page->Culprit(); });
       m_nextIdle = Clock::now();
       const EPageEnd end = engine->Run(source, name);
       watchdog.Disarm();

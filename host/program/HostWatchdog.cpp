@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 CHostWatchdog::CHostWatchdog(int exitCode)
     : m_exitCode(exitCode), m_start(Clock::now()), m_thread([this] { Watch(); }) {}
@@ -16,12 +17,13 @@ CHostWatchdog::~CHostWatchdog() {
   m_thread.join();
 }
 
-void CHostWatchdog::Arm(Clock::time_point deadline, const std::string& what) {
+void CHostWatchdog::Arm(Clock::time_point deadline, const std::string& what, std::function<std::string()> culprit) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_armed = true;
     m_deadline = deadline;
     m_what = what;
+    m_culprit = std::move(culprit);
   }
   m_changed.notify_all();
 }
@@ -30,6 +32,7 @@ void CHostWatchdog::Disarm() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_armed = false;
+    m_culprit = nullptr;
   }
   m_changed.notify_all();
 }
@@ -49,7 +52,9 @@ void CHostWatchdog::Watch() {
     // nothing it holds can be given back in order, so the process ends here
     // without running the exit handlers that would wait for it.
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - m_start).count();
-    std::fprintf(stderr, "orvandel-host: %s (after %.0f ms)\n", m_what.c_str(), ms);
+    // The culprit is asked under the lock, so its owner cannot go meanwhile.
+    const std::string culprit = m_culprit ? m_culprit() : std::string();
+    std::fprintf(stderr, "orvandel-host: %s%s (after %.0f ms)\n", m_what.c_str(), culprit.c_str(), ms);
     std::fflush(stderr);
     ::_exit(m_exitCode);
   }

@@ -3,6 +3,7 @@
 // page object.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,41 @@ TEST(PageEvents, ReachThePageAsItsMethods) {
   browser.invokes.clear();
   _Module.NotifyOrvandelEvent(0);
   EXPECT_TRUE(browser.invokes.empty());
+}
+
+// A handler that raises events again: its own event is not sent inside it
+// (a page would recurse through the plug-in without end), other events
+// are, and once the handler returned, even by throwing, its event is sent
+// again.
+TEST(PageEvents, AnEventIsNotSentAgainInsideItsOwnHandler) {
+  orvtest::RecordingBrowser browser;
+  ShownRenderWindow shown;
+  CMain main;
+  auto* sink = new BVOrvandelEvents(&browser.funcs, &browser.instance, &browser.page);
+  sink->AddRef();
+  _Module.SetSite(sink);
+  browser.onInvoke = [](const std::string& call) {
+    if (call == "OnLButtonDown(1,2,3)") {
+      _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_LDOWN, 1, 2, 3, 0);
+      _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_RDOWN, 4, 5, 6, 0);
+    } else if (call == "OnFrame()") {
+      _Module.NotifyOrvandelEvent(2);
+      _Module.NotifyOrvandelEvent(0);
+    } else if (call == "OnOrvandelMessage(\"a\",\"b\")") {
+      _Module.NotifyOrvandelEventMessageCenter("a", "b");
+      throw std::runtime_error("the page failed");
+    }
+  };
+  _Module.NotifyOrvandelEventMouse(ORVANDEL_MOUSE_LDOWN, 1, 2, 3, 0);
+  _Module.NotifyOrvandelEvent(2);
+  _Module.NotifyOrvandelEventMessageCenter("a", "b");
+  _Module.NotifyOrvandelEventMessageCenter("a", "b");
+  EXPECT_EQ(browser.invokes,
+            (std::vector<std::string>{"OnLButtonDown(1,2,3)", "OnRButtonDown(4,5,6)", "OnFrame()", "OnloadFinished()",
+                                      "OnOrvandelMessage(\"a\",\"b\")", "OnOrvandelMessage(\"a\",\"b\")"}));
+  browser.onInvoke = nullptr;
+  sink->Release();
+  EXPECT_EQ(_Module.GetSite(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The page engine against a stand-in plug-in object: how values cross, how
 // the page's objects become browser objects and back, how errors and
-// time-outs end a run, and that every object and block is given back.
+// time-outs end a run, what a page's error does when the plug-in called the
+// page, what the watchdog is told had not returned, and that every object
+// and block is given back.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -120,7 +122,10 @@ NPClass* FakeClass() {
 
 class RecordingHost : public CPageHost {
  public:
-  void IdleOnce() override { ++idles; }
+  void IdleOnce() override {
+    ++idles;
+    if (engine) culprits.push_back(engine->Culprit());
+  }
   int Move(int, int) override { return 0; }
   int Press(int, int, bool) override { return 0; }
   int Drag(const std::vector<std::pair<int, int>>&, int) override { return 0; }
@@ -130,9 +135,15 @@ class RecordingHost : public CPageHost {
     *error = "no frames here";
     return false;
   }
-  void Log(const std::string& text) override { logs.push_back(text); }
+  void Log(const std::string& text) override {
+    logs.push_back(text);
+    if (engine) culprits.push_back(engine->Culprit());
+  }
   int idles = 0;
   std::vector<std::string> logs;
+  // Set, each idle and log writes down what the watchdog would blame then.
+  CPageEngine* engine = nullptr;
+  std::vector<std::string> culprits;
 };
 
 class PageEngineTest : public ::testing::Test {
@@ -238,9 +249,9 @@ TEST_F(PageEngineTest, ErrorsEndThePageWithTheirLine) {
       {"a syntax error", "var a = 1;\n\nvar = ;\n", 3, "SyntaxError"},
       {"a plug-in call that fails", "var a = 1;\nplugin.Nothing();\n", 2, "TypeError"},
       {"a host call that fails", "\nhost.save('x.png');\n", 2, "no frames here"},
-      {"a handler's throw",
+      {"a handler's throw the page does not catch",
        "plugin.Take({ OnThing: function () {\n  throw new Error('handler broke');\n} });\n"
-       "try { plugin.Fire(); } catch (e) {}\nhost.log('went on');\n",
+       "plugin.Fire();\nhost.log('not reached');\n",
        2, "handler broke"},
   };
   for (const Case& c : cases) {
@@ -252,7 +263,63 @@ TEST_F(PageEngineTest, ErrorsEndThePageWithTheirLine) {
     EXPECT_EQ(engine->Line(), c.line) << engine->Message();
     EXPECT_NE(engine->Message().find(c.message), std::string::npos) << engine->Message();
   }
-  EXPECT_TRUE(host.logs.empty()) << "a handler's error must stop the page";
+  EXPECT_TRUE(host.logs.empty()) << "an uncaught error of a handler must stop the page";
+}
+
+// Whatever the page's event object throws when the plug-in calls it (its
+// handler, a getter, a Proxy's trap, handlers raising their own event
+// without end) fails that call of the plug-in only: the error reaches the
+// page at the call that raised the event, once, as it was thrown, and the
+// page goes on with a new site whose events arrive.
+TEST_F(PageEngineTest, ASitesErrorReachesThePageOnceAndThePageGoesOn) {
+  struct Case {
+    const char* what;
+    const char* site;
+    const char* caught;
+  };
+  const Case cases[] = {
+      {"a handler that throws", "{ OnThing: function () { throw new TypeError('handler broke'); } }",
+       "TypeError: handler broke"},
+      {"a getter that throws", "{ get OnThing() { throw new Error('getter broke'); } }", "Error: getter broke"},
+      {"a Proxy whose reads throw", "new Proxy({}, { get: function () { throw new Error('trap'); } })",
+       "Error: trap"},
+      {"a handler that raises its own event", "{ OnThing: function () { plugin.Fire(); } }",
+       "RangeError: OnThing: event handlers nested 32 deep (a handler raises its own event again)"},
+      {"a throw of no error", "{ OnThing: function () { throw 7; } }", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.logs.clear();
+    ASSERT_EQ(Run(std::string("plugin.Take(") + c.site + ");\n"
+                  "var caught = [];\n"
+                  "for (var i = 0; i < 2; i++)\n"
+                  "  try { plugin.Fire(); caught.push('no error'); } catch (e) { caught.push(String(e)); }\n"
+                  "var fired = 0;\n"
+                  "plugin.Take({ OnThing: function (n) { fired += n; } });\n"
+                  "plugin.Fire(); plugin.Fire();\n"
+                  "host.log(caught.join(' | ') + ' / fired ' + fired);\n"),
+              EPageEnd::kDone)
+        << engine->Message();
+    EXPECT_EQ(host.logs, std::vector<std::string>{std::string(c.caught) + " | " + c.caught + " / fired 2"});
+  }
+}
+
+// The watchdog blames what had not returned: the page's own script (and the
+// handler it runs in) or the call into the plug-in the page made.
+TEST_F(PageEngineTest, TheCulpritIsWhatHadNotReturned) {
+  host.engine = engine.get();
+  ASSERT_EQ(Run("host.log('top');\n"
+                "host.idle(1);\n"
+                "plugin.Take({ OnThing: function () { host.log('in handler'); } });\n"
+                "plugin.Fire();\n"),
+            EPageEnd::kDone)
+      << engine->Message();
+  EXPECT_EQ(host.culprits, (std::vector<std::string>{
+                               "the page's own script had not returned",
+                               "a call into the plug-in had not returned (in host.idle)",
+                               "the page's own script had not returned (in its OnThing handler)",
+                           }));
+  host.engine = nullptr;
 }
 
 TEST_F(PageEngineTest, WaitsEndAtTheirBoundOrTheDeadline) {

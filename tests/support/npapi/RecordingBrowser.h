@@ -1,11 +1,13 @@
 // A browser function table for tests: identifiers are interned names, and
 // every invoke, retainobject and releaseobject is recorded (an invoke as its
 // method name and its arguments written out: numbers as they are, texts in
-// quotes). An invoke may be told to throw, as a failing page would.
+// quotes). An invoke may be told to throw, as a failing page would, and may
+// run what the page does inside its handler (onInvoke, after recording).
 // One table is current at a time (the functions are plain function
 // pointers); it is current while it lives.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +41,7 @@ class RecordingBrowser {
   int retains = 0;
   int releases = 0;
   bool throwing = false;
+  std::function<void(const std::string& call)> onInvoke;
 
  private:
   static NPIdentifier GetStringIdentifier(const char* name) {
@@ -62,6 +65,7 @@ class RecordingBrowser {
     }
     s_current->invokes.push_back(call + ")");
     if (result) result->type = NPVariantType_Void;
+    if (s_current->onInvoke) s_current->onInvoke(s_current->invokes.back());
     if (s_current->throwing) throw std::runtime_error("the page failed");
     return true;
   }
