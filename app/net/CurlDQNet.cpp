@@ -433,7 +433,7 @@ void CurlDQNet::note_failure(CurlDQNetConn* conn, int32_t code, int curlResult) 
                                                           std::chrono::milliseconds(timings_.waitStepMs);
       if (limitPassed || now >= timings_.transfersEnd) {
         failure.overLimit = true;
-        failure.limitSec = timings_.transferLimitSec;
+        failure.limitSec = limitPassed ? timings_.transferLimitSec : 0;  // 0: the caller's end came first
       } else {
         failure.tooSlow = true;
         failure.lowSpeedLimit = timings_.lowSpeedLimit;

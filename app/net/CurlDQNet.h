@@ -66,7 +66,7 @@ struct DQNetFailure {
   int32_t code = 0;          // the read's result; 0: no transfer failed since the last get_url
   long httpStatus = 0;       // the server's HTTP status of 400 or more; 0 when none
   bool overLimit = false;    // the transfer ran past its time limit (transferLimitSec)
-  long limitSec = 0;         // that limit
+  long limitSec = 0;         // that limit; 0 when the caller's end (transfersEnd) came first
   bool tooSlow = false;      // the server sent less than the low-speed limit for its time
   long lowSpeedLimit = 0;    // that rule
   long lowSpeedTimeSec = 0;

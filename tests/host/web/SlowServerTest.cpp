@@ -50,7 +50,7 @@ class SlowServer : public hosttest::Host {
   }
 };
 
-// Each LoadEx returns (today's tree never returned from the endless slow
+// Each LoadEx (and a LoadFlyLayer) returns (today's tree never returned from the endless slow
 // body); the message gives the reason after the unreadable-file text; the
 // failed load closed the project that was open, as any failed load of a
 // whole project does, so no frame follows.
@@ -71,14 +71,17 @@ TEST_F(SlowServer, LoadExOfAHostileAddressReturnsAtTheLimitAndSaysWhy) {
 
   const std::string local = dir.file("a.ovh");
   ASSERT_TRUE(orvtest::WriteFile(local, ProjectText(16.875, 50.625)));
+  const char* const overLimit = "The download did not end within its time limit of 2 seconds.";
   const struct {
+    std::string call;  // the page's call of the address
     std::string url;
     std::string reason;
   } cases[] = {
-      {endless.Url("/endless.ovh"), "The download did not end within its time limit of 2 seconds."},
-      {silent.Url("/silent.ovh"), "The download did not end within its time limit of 2 seconds."},
-      {missing.Url("/missing.ovh"), "The server answered with the HTTP status 404."},
-      {huge.Url("/huge.ovh"), "It is larger than a download may be (80 MB)."},
+      {"LoadEx", endless.Url("/endless.ovh"), overLimit},
+      {"LoadEx", silent.Url("/silent.ovh"), overLimit},
+      {"LoadEx", missing.Url("/missing.ovh"), "The server answered with the HTTP status 404."},
+      {"LoadEx", huge.Url("/huge.ovh"), "It is larger than a download may be (80 MB)."},
+      {"LoadFlyLayer", endless.Url("/layer.ovh"), overLimit},
   };
   std::string page =
       "var frames = 0, loaded = 0;\n"
@@ -87,8 +90,9 @@ TEST_F(SlowServer, LoadExOfAHostileAddressReturnsAtTheLimitAndSaysWhy) {
       "host.runUntil(function () { return loaded > 0; });\n"
       "host.log('opened ' + loaded);\n";
   for (size_t i = 0; i < std::size(cases); ++i)
-    page += "plugin.LoadEx('" + cases[i].url + "', '', '', false);\nhost.log('returned " + std::to_string(i) +
-            "');\n";
+    page += "plugin." + cases[i].call + "('" + cases[i].url +
+            (cases[i].call == "LoadEx" ? "', '', '', false);\n" : "', 0);\n") + "host.log('returned " +
+            std::to_string(i) + "');\n";
   page += "frames = 0;\nhost.idle(5);\nhost.log('after ' + frames);\n";
 
   const orvtest::tToolRun run = RunPage("hostile.js", page, 2);
@@ -103,9 +107,9 @@ TEST_F(SlowServer, LoadExOfAHostileAddressReturnsAtTheLimitAndSaysWhy) {
         << run.err;
   }
   // Every call returned, the last one too.
-  EXPECT_EQ(logged["returned"], std::vector<double>{3}) << run.out;
+  EXPECT_EQ(logged["returned"], std::vector<double>{std::size(cases) - 1.0}) << run.out;
   // Each address was fetched once: a failed one is not fetched again.
-  EXPECT_EQ(endless.Requests(), 1);
+  EXPECT_EQ(endless.Requests(), 2);  // the project and the layer
   EXPECT_EQ(silent.Requests(), 1);
   EXPECT_EQ(huge.Requests(), 1);
   EXPECT_EQ(missing.RequestCount(), 1u);
