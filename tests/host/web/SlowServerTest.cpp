@@ -42,11 +42,11 @@ bool Exists(const std::string& path) {
 class SlowServer : public hosttest::Host {
  protected:
   // The host with the page, the download time limit set to `seconds`.
-  orvtest::tToolRun RunPage(const std::string& name, const std::string& text, int seconds) {
+  orvtest::tToolRun RunPage(const std::string& name, const std::string& text, int seconds, int timeout = 150) {
     return orvtest::RunTool("ORVANDEL_DOWNLOAD_SECONDS=" + std::to_string(seconds) + " HOME=" + dir.file("home") +
                             " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + Page(name, text) +
                             " --size " + std::to_string(kW) + "x" + std::to_string(kH) +
-                            " --timeout 150 --idle-ms 20");
+                            " --timeout " + std::to_string(timeout) + " --idle-ms 20");
   }
 };
 
@@ -122,6 +122,11 @@ TEST_F(SlowServer, LoadExOfAHostileAddressReturnsAtTheLimitAndSaysWhy) {
 // call (it saves a file to say so), then sends it; the project opens in a
 // null event and the camera stands at its start. Today's tree downloaded
 // inside the null event, so no frame came until the project was there.
+// A last asynchronous load from a server that sends an endless body
+// slowly (above the low-speed rule) is still downloading when the page
+// ends: the host's exit stops it at once and nothing is left (an exit that
+// waited for the download's limit, 600 s here, would be ended by the host's
+// watchdog).
 TEST_F(SlowServer, AsynchronousLoadExDrawsFramesWhileItDownloads) {
   const std::string signal = dir.file("counted.png");
   const std::string project = ProjectText(-60.0, -20.0);
@@ -132,6 +137,11 @@ TEST_F(SlowServer, AsynchronousLoadExDrawsFramesWhileItDownloads) {
     for (int step = 0; step < 600 && !Exists(signal); ++step)
       if (!out.Send(std::string(256, '\n')) || !out.Pause(100)) return;
     out.Send(project);
+  });
+  HostileHttpServer endless([](HostileWriter& out, const std::string&) {
+    if (!out.Send(HostileHttpServer::Head(""))) return;
+    while (out.Send(std::string(512, '\n')) && out.Pause(250)) {
+    }
   });
   const std::string local = dir.file("a.ovh");
   ASSERT_TRUE(orvtest::WriteFile(local, ProjectText(16.875, 50.625)));
@@ -147,9 +157,11 @@ TEST_F(SlowServer, AsynchronousLoadExDrawsFramesWhileItDownloads) {
       "host.save('" + signal + "');\n"
       "host.runUntil(function () { return loaded > 0; }, 90000);\n"
       "var p = plugin.GetPositionEx(0x2000);\n"
-      "host.log('opened ' + [p.X, p.Y].join(' '));\n";
+      "host.log('opened ' + [p.X, p.Y].join(' '));\n"
+      "plugin.LoadEx('" + endless.Url("/c.ovh") + "', '', '', true);\n"
+      "host.idle(3);\n";
 
-  const orvtest::tToolRun run = RunPage("async.js", page, 120);
+  const orvtest::tToolRun run = RunPage("async.js", page, 600, 100);
   ASSERT_EQ(run.code, 0) << run.err << run.out;
   EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
   auto logged = hosttest::Logged(run.out);
