@@ -8,6 +8,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/settings/Registry.h"
 #include "app/base/shared/ComMethodCall.h"
+#include "app/base/shared/Download.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/stubs/UrlCache.h"
 #include "app/core/Accessors.h"
@@ -62,8 +63,11 @@ unsigned TerrainFailureMessage(int code, const CString& path) {
   return set ? kMsgTerrainSetFailed : kMsgTerrainFailed;
 }
 
-// The warning of a project reader that could not open its file.
-void WarnOpenFailure(int error, const CString& passed, const CString& translated) {
+// The warning of a project reader that could not open its file. A project
+// named by a web address whose download failed says why after the message
+// (the server's status, the time limit, the size), so that the user can
+// tell a missing file from a slow or refusing server.
+void WarnOpenFailure(int error, const CString& passed, const CString& translated, const CString& reason) {
   switch (error) {
     case COVProfile::kErrorNoName: {
       const CString& shown = translated.IsEmpty() ? passed : translated;
@@ -72,6 +76,7 @@ void WarnOpenFailure(int error, const CString& passed, const CString& translated
       } else {
         CString text;
         text.Format(kMsgUnreadableFile, static_cast<const char*>(shown));
+        if (!reason.IsEmpty()) text += CString(" ") + reason;
         OvWarningMessage(text, 32);
       }
       break;
@@ -203,8 +208,9 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
   try {
     CUrlCache* cache = OVGetUrlCache();
     CString local = cache ? cache->GetOvhPath(path) : path;
+    const CString downloadFailure = OvTakeDownloadFailure(path);
     if (!profile->SetFile(local)) {
-      WarnOpenFailure(profile->GetLastError(), path, local);
+      WarnOpenFailure(profile->GetLastError(), path, local, local.IsEmpty() ? downloadFailure : CString());
       report = 0;
       if (!whole) {
         m_bLoading = 0;

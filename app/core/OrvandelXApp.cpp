@@ -14,6 +14,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
+#include "app/base/shared/Download.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/stubs/UrlCache.h"
 #include "app/core/Accessors.h"
@@ -64,6 +65,14 @@ const char* const g_OrvandelStats = "SOFTWARE\\Brevant\\Stats\\";
 const char* const g_OrvandelViewer = "SOFTWARE\\Brevant\\Orvandel Viewer\\";
 
 namespace {
+
+// A path the URL cache downloads: it begins with "http://" or "https://",
+// in any case.
+bool IsWebAddress(const CString& path) {
+  CString lower = path;
+  lower.MakeLower();
+  return lower.Find("http://") == 0 || lower.Find("https://") == 0;
+}
 
 // The application's answers to the lower layers' seams, over the live
 // application object's singletons.
@@ -454,6 +463,7 @@ int COrvandelXApp::UninitGlobals() {
 }
 
 int COrvandelXApp::UninitMainWindow() {
+  StopPendingDownload();
   if (m_pMain) m_pMain->OnCloseApp();
   if (m_pMainWnd) m_pMainWnd->Detach();
   DeleteAndClear(m_pMainWnd);
@@ -471,10 +481,27 @@ int COrvandelXApp::ExitInstance() {
 int COrvandelXApp::OnIdle() {
   if (nKickIdleCounter) return 0;
   nKickIdleCounter = 1;
-  if (IsLive() && m_pMain && !m_strPendingLoadPath.IsEmpty() && !m_pMain->m_bLoading) {
-    const CString path = m_strPendingLoadPath;
-    m_strPendingLoadPath.Empty();
-    m_pMain->OnFileOpen(path);
+  if (IsLive() && m_pMain && !m_pMain->m_bLoading) {
+    if (!m_strPendingLoadPath.IsEmpty()) {
+      const CString path = m_strPendingLoadPath;
+      m_strPendingLoadPath.Empty();
+      // The latest request wins: an earlier download still running stops.
+      StopPendingDownload();
+      // A web address is downloaded on a thread of its own: the browser's
+      // thread must not wait for a server (a slow one would stop the frames
+      // and the page until the download's time limit).
+      if (IsWebAddress(path))
+        m_pPendingDownload = new CUrlDownloadJob(path);
+      else
+        m_pMain->OnFileOpen(path);
+    } else if (m_pPendingDownload && m_pPendingDownload->Done()) {
+      // Arrived (or failed): the load takes the download's outcome instead
+      // of fetching the address again, and reports a failure as any load.
+      const CString url = m_pPendingDownload->Url();
+      m_pPendingDownload->HandOver();
+      StopPendingDownload();
+      m_pMain->OnFileOpen(url);
+    }
   }
   if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {
     orvapp::IdlePause();
@@ -482,6 +509,11 @@ int COrvandelXApp::OnIdle() {
   }
   --nKickIdleCounter;
   return 0;
+}
+
+void COrvandelXApp::StopPendingDownload() {
+  delete m_pPendingDownload;
+  m_pPendingDownload = nullptr;
 }
 
 int COrvandelXApp::DoMessageBox(const char* text, unsigned type, unsigned) {

@@ -28,6 +28,7 @@ class CMessageCenter;
 class CLocations;
 class COvAPI;
 class CWnd;
+class CUrlDownloadJob;
 
 // The layer manager: an object without state in this form.
 class CLayerManager {};
@@ -62,11 +63,15 @@ class COrvandelXApp {
   int ExitInstance();
   int UninitMainWindow();
   // Opens the project an asynchronous LoadEx left pending (outside any
-  // page call, so a failure is shown as any load failure is); then, while
-  // a terrain database is open and nothing loads, pauses one millisecond
-  // (IdlePause) and runs one frame. Returns at once from inside a running
-  // frame.
+  // page call, so a failure is shown as any load failure is): a local file
+  // at once; a web address once a download of its own thread has brought
+  // it, frames going on meanwhile (a later request stops an earlier
+  // download). Then, while a terrain database is open and nothing loads,
+  // pauses one millisecond (IdlePause) and runs one frame. Returns at once
+  // from inside a running frame.
   int OnIdle();
+  // Stops the download of a pending project, if one runs, and forgets it.
+  void StopPendingDownload();
   virtual int DoMessageBox(const char* text, unsigned type, unsigned helpId);
 
   // Offers a message to the render window; a consumed one is cleared. 1.
@@ -115,6 +120,8 @@ class COrvandelXApp {
   COvAPI* m_pAPI = nullptr;
   void (*m_pfnDeleteAPI)(COvAPI*) = nullptr;
   CString m_strPendingLoadPath;
+  // The download of a pending project named by a web address; null when none.
+  CUrlDownloadJob* m_pPendingDownload = nullptr;
   int m_bPolygonalAccepted = 1;
   int m_bPolygonalRequested = 0;
   IDQNet* m_pNetInterface = nullptr;

@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -75,13 +77,25 @@ int32_t CodeForCurlResult(CURLcode code) {
   }
 }
 
-// The whole transfer's limit for libcurl: 0 (none) without an end, else
-// the milliseconds left until it, at least 1 (0 would mean none).
-long MsUntilEnd(std::chrono::steady_clock::time_point end) {
-  if (end == std::chrono::steady_clock::time_point::max()) return 0;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-  return static_cast<long>(std::clamp<long long>(left.count(), 1, LONG_MAX));
+// The whole transfer's limit for libcurl: the transfer limit, or the
+// milliseconds left until the caller's end when that comes sooner (at least
+// 1: 0 would mean none); 0 when there is neither.
+long TransferMs(const DQNetTimings& timings) {
+  long long ms = timings.transferLimitSec > 0 ? static_cast<long long>(timings.transferLimitSec) * 1000 : 0;
+  if (timings.transfersEnd != std::chrono::steady_clock::time_point::max()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timings.transfersEnd -
+                                                                            std::chrono::steady_clock::now());
+    const long long until = std::max<long long>(left.count(), 1);
+    ms = ms == 0 ? until : std::min(ms, until);
+  }
+  return static_cast<long>(std::min<long long>(ms, LONG_MAX));
 }
+
+// The failure last noted on this thread (see DQNetLastFailure).
+thread_local DQNetFailure t_lastFailure;
+
+// The longest transfer limit the environment may set: a day.
+constexpr long kMaxDownloadSeconds = 86400;
 
 // Called by libcurl from within read() (the connection's lock is held) with
 // the bytes it received.
@@ -92,6 +106,24 @@ size_t WriteCallback(char* data, size_t size, size_t nmemb, void* userdata) {
 static_assert(CurlDQNetConn::kPauseTransfer == CURL_WRITEFUNC_PAUSE, "the pause answer is libcurl's");
 
 }  // namespace
+
+long DownloadSecondsFor(const char* text) {
+  if (text == nullptr || *text == '\0') return DQNetTimings::kDefaultTransferLimitSec;
+  errno = 0;
+  char* end = nullptr;
+  const long seconds = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || seconds < 1 || seconds > kMaxDownloadSeconds)
+    return DQNetTimings::kDefaultTransferLimitSec;
+  return seconds;
+}
+
+DQNetTimings DQNetTimingsFromEnvironment() {
+  DQNetTimings timings;
+  timings.transferLimitSec = DownloadSecondsFor(std::getenv(kDownloadSecondsVariable));
+  return timings;
+}
+
+DQNetFailure DQNetLastFailure() { return t_lastFailure; }
 
 size_t CurlDQNetConn::receive(const char* data, size_t bytes) {
   // A count different from the bytes offered makes libcurl end the transfer
@@ -248,6 +280,8 @@ int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   conn->limit = timings_.bufferMax;
   conn->error = 0;
   conn->out_of_memory = false;
+  conn->started = std::chrono::steady_clock::now();
+  t_lastFailure = DQNetFailure();
 
   CURL* easy = conn->easy;
   bool ok = curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK;
@@ -281,7 +315,9 @@ int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   ok &= curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timings_.connectTimeoutSec) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, timings_.lowSpeedLimit) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timings_.lowSpeedTimeSec) == CURLE_OK;
-  ok &= curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, MsUntilEnd(timings_.transfersEnd)) == CURLE_OK;
+  ok &= curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, TransferMs(timings_)) == CURLE_OK;
+  ok &= curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::max<int64_t>(
+                                                              timings_.maxBodyBytes, 0))) == CURLE_OK;
   // The cookie engine, on with no file, is started once per easy handle.
   if (!conn->cookies_on) {
     ok &= curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "") == CURLE_OK;
@@ -362,14 +398,56 @@ int32_t CurlDQNet::fill(CurlDQNetConn* conn, size_t length) {
   if (conn->running) return 0;
   int left = 0;
   int32_t failure = 0;
+  CURLcode result = CURLE_OK;
   while (CURLMsg* msg = curl_multi_info_read(conn->multi, &left)) {
     if (msg->msg == CURLMSG_DONE && msg->easy_handle == conn->easy && msg->data.result != CURLE_OK && failure == 0) {
-      failure = conn->out_of_memory ? DQNET_NO_MEMORY : CodeForCurlResult(msg->data.result);
+      result = msg->data.result;
+      failure = conn->out_of_memory ? DQNET_NO_MEMORY : CodeForCurlResult(result);
     }
   }
+  if (failure != 0) note_failure(conn, failure, result);
   // Later reads repeat the failure instead of reporting a clean end.
   conn->error = failure;
   return failure;
+}
+
+void CurlDQNet::note_failure(CurlDQNetConn* conn, int32_t code, int curlResult) {
+  DQNetFailure failure;
+  failure.code = code;
+  switch (static_cast<CURLcode>(curlResult)) {
+    case CURLE_HTTP_RETURNED_ERROR: {
+      long status = 0;
+      if (curl_easy_getinfo(conn->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) failure.httpStatus = status;
+      break;
+    }
+    case CURLE_OPERATION_TIMEDOUT: {
+      // libcurl gives one code for its three time rules: a transfer that
+      // never connected met the connection limit (reported as unreachable);
+      // one that ran for its whole limit, or to the caller's end, met the
+      // overall limit; any other met the low-speed rule.
+      curl_off_t connected = 0;
+      if (curl_easy_getinfo(conn->easy, CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK || connected <= 0) break;
+      const auto now = std::chrono::steady_clock::now();
+      const bool limitPassed = timings_.transferLimitSec > 0 &&
+                               now - conn->started >= std::chrono::seconds(timings_.transferLimitSec) -
+                                                          std::chrono::milliseconds(timings_.waitStepMs);
+      if (limitPassed || now >= timings_.transfersEnd) {
+        failure.overLimit = true;
+        failure.limitSec = limitPassed ? timings_.transferLimitSec : 0;  // 0: the caller's end came first
+      } else {
+        failure.tooSlow = true;
+        failure.lowSpeedLimit = timings_.lowSpeedLimit;
+        failure.lowSpeedTimeSec = timings_.lowSpeedTimeSec;
+      }
+      break;
+    }
+    case CURLE_FILESIZE_EXCEEDED:
+      failure.tooLarge = true;
+      failure.maxBodyBytes = timings_.maxBodyBytes;
+      break;
+    default: break;
+  }
+  t_lastFailure = failure;
 }
 
 size_t CurlDQNet::buffered(DQNET_HANDLE handle) {

@@ -28,6 +28,16 @@ struct DQNetTimings {
   // reply a few bytes at a time, is given up after a few seconds.
   long lowSpeedLimit = 256;
   long lowSpeedTimeSec = 5;
+  // No transfer runs longer than this, however steadily bytes come: a
+  // server that sends an endless body above the low-speed limit is given up
+  // here (the default lets a slow line bring a few megabytes). 0: no limit.
+  // The plug-in takes it from the environment (DQNetTimingsFromEnvironment).
+  static constexpr long kDefaultTransferLimitSec = 120;
+  long transferLimitSec = kDefaultTransferLimitSec;
+  // A reply that announces a longer body than this fails at once, before its
+  // body is received (a download would fail at its size bound anyway,
+  // later). 0: no bound.
+  int64_t maxBodyBytes = 0;
   // No transfer runs past this moment (the caller's own deadline, such as a
   // tool's --timeout): a transfer still running then fails as timed out, and
   // one started later fails at once. The latest moment: no such deadline.
@@ -38,6 +48,32 @@ struct DQNetTimings {
   // read in progress, if larger) the transfer is paused until reads take them.
   size_t bufferMax = 1 << 20;
 };
+
+// The environment variable that sets transferLimitSec: whole seconds, 1 to
+// 86400; another value leaves the default.
+constexpr const char* kDownloadSecondsVariable = "ORVANDEL_DOWNLOAD_SECONDS";
+// The default timings with the transfer limit the environment names.
+DQNetTimings DQNetTimingsFromEnvironment();
+// transferLimitSec for the variable's text (null when unset); the default
+// when the text is not a whole number of seconds in range.
+long DownloadSecondsFor(const char* text);
+
+// Why the last transfer that failed in a read on the calling thread failed,
+// as far as the network interface knows it. A get_url on the thread clears
+// it. The HTTP file layer reports only a code; a caller on the same thread
+// asks here for the reason to show the user.
+struct DQNetFailure {
+  int32_t code = 0;          // the read's result; 0: no transfer failed since the last get_url
+  long httpStatus = 0;       // the server's HTTP status of 400 or more; 0 when none
+  bool overLimit = false;    // the transfer ran past its time limit (transferLimitSec)
+  long limitSec = 0;         // that limit; 0 when the caller's end (transfersEnd) came first
+  bool tooSlow = false;      // the server sent less than the low-speed limit for its time
+  long lowSpeedLimit = 0;    // that rule
+  long lowSpeedTimeSec = 0;
+  bool tooLarge = false;     // the reply announced more than maxBodyBytes
+  int64_t maxBodyBytes = 0;
+};
+DQNetFailure DQNetLastFailure();
 
 // One connection: a handle's libcurl handles, the receive buffer and its state.
 class CurlDQNetConn {
@@ -61,6 +97,7 @@ class CurlDQNetConn {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;  // changed only with both `lock` and `wake_lock` held
   std::string url;
+  std::chrono::steady_clock::time_point started;  // of the current transfer
   // Bytes received; those before `taken` were handed out already. The front
   // is dropped once at least half of the vector was handed out.
   std::vector<char> buffer;
@@ -124,6 +161,8 @@ class CurlDQNet final : public IDQNet {
   // Drives the transfer until `length` bytes are unread or it ends: 0, or
   // the failure (also kept for later reads).
   int32_t fill(CurlDQNetConn* conn, size_t length);
+  // Notes on the calling thread why the transfer failed with `code`.
+  void note_failure(CurlDQNetConn* conn, int32_t code, int curlResult);
 
   CurlDQNetConnPool pool;
   DQNetTimings timings_;

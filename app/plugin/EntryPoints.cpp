@@ -87,7 +87,14 @@ NPError NS_PluginInitialize() {
   JSE::Init();
   // A second start-up without a shut-down keeps the network interface it
   // has: a new one would leave the first, with its threads, to nobody.
-  if (!g_NetInterface) g_NetInterface = DQNetCurlInstanceCreate();
+  if (!g_NetInterface) {
+    // Every transfer ends within the time limit the environment may set; a
+    // reply announcing more than the URL disk cache may hold is refused
+    // before its body comes (a download could not keep it anyway).
+    DQNetTimings timings = DQNetTimingsFromEnvironment();
+    timings.maxBodyBytes = kUrlCacheBytes;
+    g_NetInterface = DQNetCurlInstanceCreate(timings);
+  }
   DQProxy::Init(g_NetInterface);
   return NPERR_NO_ERROR;
 }

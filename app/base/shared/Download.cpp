@@ -1,13 +1,20 @@
 #include "app/base/shared/Download.h"
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "app/net/CurlDQNet.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
+#include "engine/streaming/urlcache/UrlCache.h"
+#include "engine/streaming/urlcache/UrlFileTimes.h"
+#include "platform/net/IDQNet.h"
 #include "wximpl/file/File.h"
 #include "wximpl/file/FileStatus.h"
 #include "wximpl/file/Folders.h"
@@ -19,8 +26,25 @@ constexpr std::size_t kMaxName = 200;
 // Longest extension kept whole when a name is cut.
 constexpr std::size_t kMaxExtension = 16;
 
-// The private folder, with a trailing slash; empty until made.
+// The codes of the HTTP file layer for a file that could not be written and
+// for a reply past its size bound.
+constexpr int kFileWriteFailed = -1;
+constexpr int kFileTooLarge = -2;
+
+// The private folder, with a trailing slash; empty until made. Downloads run
+// on the browser's thread and on jobs' threads: g_lock guards it and the
+// hand-over below.
+std::mutex g_lock;
 std::string g_folder;
+
+// A job's outcome handed to the browser's thread, for its address.
+CString g_handedUrl;
+tUrlDownload g_handed;
+bool g_hasHanded = false;
+
+// The browser thread's last failure: its address and reason.
+CString g_failedUrl;
+CString g_failedReason;
 
 bool SafeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
@@ -37,7 +61,8 @@ std::string CutName(const std::string& name) {
 }
 
 // The private folder, made on first use; empty when it cannot be made.
-const std::string& PrivateFolder() {
+std::string PrivateFolder() {
+  std::lock_guard<std::mutex> hold(g_lock);
   if (!g_folder.empty()) return g_folder;
   std::vector<char> cache(FOLDER_PATH_SIZE);
   if (GetCacheDataPath(static_cast<unsigned long>(cache.size()), cache.data()) <= 0) return g_folder;
@@ -45,6 +70,63 @@ const std::string& PrivateFolder() {
   if (::mkdtemp(pattern.data()) == nullptr) return g_folder;  // mkdtemp makes it with mode 0700
   g_folder = pattern + "/";
   return g_folder;
+}
+
+// The most bytes a download may bring, as the HTTP file layer bounds it.
+int64_t DownloadBound() {
+  int64_t bound = UrlFileTimes().downloadMaxBytes;
+  int64_t limit = 0;
+  if (BVGetSizeLimit(&limit) == 0 && limit >= 0 && limit < bound) bound = limit;
+  return bound;
+}
+
+std::string TooLargeText(int64_t bound) {
+  char text[160];
+  if (bound >= (int64_t(1) << 20))
+    std::snprintf(text, sizeof text, "It is larger than a download may be (%" PRId64 " MB).", bound >> 20);
+  else
+    std::snprintf(text, sizeof text, "It is larger than a download may be (%" PRId64 " bytes).", bound);
+  return text;
+}
+
+// Why a download failed with the HTTP file layer's code, in words for the
+// user; what the network interface noted on this thread adds the HTTP
+// status and which time rule ended the transfer.
+std::string FailureText(int code) {
+  const DQNetFailure noted = DQNetLastFailure();
+  const bool mine = noted.code != 0 && noted.code == code;
+  char text[200];
+  if (code == kFileTooLarge) return TooLargeText(DownloadBound());
+  if (mine && noted.tooLarge) return TooLargeText(noted.maxBodyBytes);
+  if (mine && noted.httpStatus >= 400) {
+    std::snprintf(text, sizeof text, "The server answered with the HTTP status %ld.", noted.httpStatus);
+    return text;
+  }
+  if (mine && noted.overLimit) {
+    if (noted.limitSec <= 0) return "The download did not end within its time limit.";
+    std::snprintf(text, sizeof text, "The download did not end within its time limit of %ld seconds.",
+                  noted.limitSec);
+    return text;
+  }
+  if (mine && noted.tooSlow) {
+    std::snprintf(text, sizeof text, "The server sent less than %ld bytes a second for %ld seconds.",
+                  noted.lowSpeedLimit, noted.lowSpeedTimeSec);
+    return text;
+  }
+  switch (code) {
+    case kFileWriteFailed: return "The downloaded file could not be saved.";
+    case DQNET_ABORTED: return "The download was stopped.";
+    case DQNET_UNREACHABLE: return "The server could not be reached.";
+    case DQNET_BAD_URL: return "The address is not a web address that can be downloaded.";
+    case DQNET_NOT_FOUND: return "The server does not have the file.";
+    case DQNET_NOTHING: return "The server sent nothing.";
+    case DQNET_NO_MEMORY: return "There was not enough memory for the download.";
+    case DQNET_LOGIN_DENIED: return "The server refused the login.";
+    case DQNET_SECURE_FAILED: return "The secure connection to the server failed.";
+    default: break;
+  }
+  std::snprintf(text, sizeof text, "The download failed (error %d).", code);
+  return text;
 }
 
 // Creates path as a new empty file of this user, never through a link; an
@@ -61,14 +143,20 @@ bool CreateExclusive(const std::string& path) {
   return false;
 }
 
-CString DownloadToPrivateFolder(const char* url) {
-  const std::string& folder = PrivateFolder();
-  if (folder.empty()) return CString();
+tUrlDownload DownloadToPrivateFolder(const char* url, CHttpNetFile& file) {
+  tUrlDownload result;
+  const std::string folder = PrivateFolder();
   const std::string path = folder + OvDownloadFileName(url);
-  if (!CreateExclusive(path)) return CString();
-  CHttpNetFile file;
-  if (file.DownloadUrlToFile(url, path.c_str()) != 0) return CString();
-  return CString(path.c_str());
+  if (folder.empty() || !CreateExclusive(path)) {
+    result.reason = FailureText(kFileWriteFailed).c_str();
+    return result;
+  }
+  if (file.DownloadUrlToFile(url, path.c_str()) != 0) {
+    result.reason = FailureText(file.GetErrorCode()).c_str();
+    return result;
+  }
+  result.path = CString(path.c_str());
+  return result;
 }
 
 }  // namespace
@@ -88,17 +176,88 @@ std::string OvDownloadFileName(const char* url) {
   return CutName(name);
 }
 
-CString OvURLDownloadToCacheFile(const char* url) {
-  if (url == nullptr) return CString();
-  {
-    CHttpNetFile file;
-    file.DownloadUrlToCache(url);
-    std::vector<char> name(CHttpNetFile::kNameChars);
-    CFileStatus status;
-    if (file.IsFileInCache(url, name.data()) == 1 && CFile::GetStatus(name.data(), status))
-      return CString(name.data());
+tUrlDownload OvDownloadUrl(const char* url, CHttpNetFile& file) {
+  tUrlDownload result;
+  if (url == nullptr) return result;
+  const int cached = file.DownloadUrlToCache(url);
+  std::vector<char> name(CHttpNetFile::kNameChars);
+  CFileStatus status;
+  if (cached == 0 && file.IsFileInCache(url, name.data()) == 1 && CFile::GetStatus(name.data(), status)) {
+    result.path = CString(name.data());
+    return result;
   }
-  return DownloadToPrivateFolder(url);
+  // A transfer that failed (the server refused the file, did not answer in
+  // time, sent too much, or the download was stopped) would fail again:
+  // fetching the address a second time would only double the wait. Only a
+  // cache that could not take the file (closed, full, not writable) sends
+  // the download to the private folder.
+  const int code = file.GetErrorCode();
+  if (cached != 0 && code != 0 && code != kFileWriteFailed) {
+    result.reason = FailureText(code).c_str();
+    return result;
+  }
+  return DownloadToPrivateFolder(url, file);
 }
 
-void ResetDownloadFolderForTests() { g_folder.clear(); }
+CString OvURLDownloadToCacheFile(const char* url) {
+  if (url == nullptr) return CString();
+  tUrlDownload result;
+  bool handed = false;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_hasHanded && g_handedUrl.Compare(url) == 0) {
+      result = std::move(g_handed);
+      g_handed = tUrlDownload();
+      g_hasHanded = false;
+      handed = true;
+    }
+  }
+  if (!handed) {
+    CHttpNetFile file;
+    result = OvDownloadUrl(url, file);
+  }
+  g_failedUrl = result.path.IsEmpty() ? CString(url) : CString();
+  g_failedReason = result.path.IsEmpty() ? result.reason : CString();
+  return result.path;
+}
+
+CString OvTakeDownloadFailure(const char* url) {
+  CString reason;
+  if (url != nullptr && !g_failedUrl.IsEmpty() && g_failedUrl.Compare(url) == 0) reason = g_failedReason;
+  g_failedUrl = CString();
+  g_failedReason = CString();
+  return reason;
+}
+
+CUrlDownloadJob::CUrlDownloadJob(const CString& url) : m_url(url) {
+  m_thread = std::thread([this] { Run(); });
+}
+
+CUrlDownloadJob::~CUrlDownloadJob() {
+  // The transfer in progress ends at once; one not started yet never starts.
+  m_file.Abort();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void CUrlDownloadJob::Run() {
+  m_result = OvDownloadUrl(m_url, m_file);
+  m_done.store(true);
+}
+
+void CUrlDownloadJob::HandOver() {
+  if (!m_done.load()) return;
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_handedUrl = m_url;
+  g_handed = m_result;
+  g_hasHanded = true;
+}
+
+void ResetDownloadFolderForTests() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_folder.clear();
+  g_hasHanded = false;
+  g_handed = tUrlDownload();
+  g_handedUrl = CString();
+  g_failedUrl = CString();
+  g_failedReason = CString();
+}

@@ -1,6 +1,8 @@
 // A file fetched by URL for the application (a project named by URL): first
-// into the URL disk cache; when the cache does not report the file, into
-// this process's private download folder.
+// into the URL disk cache; when the cache cannot keep the file, into this
+// process's private download folder. An address whose transfer failed (the
+// server's refusal, a time-out, a reply too large) is not fetched a second
+// time: the download fails at once with the reason, in words for the user.
 //
 // The private folder is made once per process with mkdtemp inside the user's
 // cache folder (mode 0700), so no other user can plant a link in it or see
@@ -10,16 +12,70 @@
 // "_"; an empty name, "." or ".." becomes "download". The file is created
 // anew and exclusively, never through a link.
 //
-// Threads: the browser's thread; blocks until the downloads end.
+// Every transfer ends within the network interface's time limit. A
+// download may run on a thread of its own (CUrlDownloadJob) and be handed
+// to the browser's thread, whose OvURLDownloadToCacheFile then takes it
+// instead of fetching the address again.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "engine/streaming/urlcache/HttpNetFile.h"
 #include "wximpl/string/String.h"
 
-// The local path of the downloaded file; empty when both downloads fail.
+// The outcome of one download: the local path, or (empty path) the reason
+// it failed, one or more sentences for the user.
+struct tUrlDownload {
+  CString path;
+  CString reason;
+};
+
+// Downloads url (cache first, then the private folder as above) through
+// file, whose Abort from another thread ends it as stopped. Any thread.
+tUrlDownload OvDownloadUrl(const char* url, CHttpNetFile& file);
+
+// The browser's thread: the local path of the downloaded file; empty when
+// the download failed (OvTakeDownloadFailure then says why). A download of
+// url handed over by a job is taken instead of a new one. Blocks until the
+// download ends.
 CString OvURLDownloadToCacheFile(const char* url);
+// The reason the browser thread's last OvURLDownloadToCacheFile failed,
+// when that was of url; empty otherwise. Forgets it.
+CString OvTakeDownloadFailure(const char* url);
+
+// A download of one address on a thread of its own; the browser's thread
+// polls Done() and then hands the outcome over with HandOver(), so that the
+// next OvURLDownloadToCacheFile of the address takes it. Destroying a job
+// that runs stops its transfer and waits for the thread (a stopped transfer
+// ends at once).
+class CUrlDownloadJob {
+ public:
+  explicit CUrlDownloadJob(const CString& url);
+  ~CUrlDownloadJob();
+  CUrlDownloadJob(const CUrlDownloadJob&) = delete;
+  CUrlDownloadJob& operator=(const CUrlDownloadJob&) = delete;
+
+  const CString& Url() const { return m_url; }
+  bool Done() const { return m_done.load(); }
+  // After Done(): makes the outcome the next OvURLDownloadToCacheFile's of
+  // the address (an earlier hand-over not taken is dropped).
+  void HandOver();
+
+ private:
+  void Run();
+
+  CString m_url;
+  CHttpNetFile m_file;
+  tUrlDownload m_result;
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
+
 // The file name under which url is kept in the private folder.
 std::string OvDownloadFileName(const char* url);
-// Forgets the private folder (a later download makes a new one). For tests.
+// Forgets the private folder and every hand-over (a later download makes a
+// new folder). For tests.
 void ResetDownloadFolderForTests();

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "app/net/CurlDQNet.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/streaming/urlcache/UrlCache.h"
+#include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/net/LoopbackHttpServer.h"
@@ -130,8 +134,80 @@ TEST_F(DownloadTest, LinkPlantedAtTheSharedTemporaryNameIsLeftAlone) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-TEST_F(DownloadTest, FailedDownloadGivesTheEmptyText) {
-  EXPECT_TRUE(OvURLDownloadToCacheFile(server_.Url("/maps/missing.fly").c_str()).IsEmpty());
+// A refused address gives the empty text and the reason, and is asked for
+// once, with the URL disk cache open or not: a second fetch would fail the
+// same way (against a silent server it doubled the wait).
+TEST_F(DownloadTest, FailedDownloadIsFetchedOnceAndSaysWhy) {
+  ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
+  for (const bool cacheOpen : {false, true}) {
+    SCOPED_TRACE(cacheOpen ? "cache open" : "no cache");
+    if (cacheOpen) {
+      ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), int64_t(4) << 20), 0);
+    }
+    const std::string url = server_.Url(cacheOpen ? "/maps/missing-a.fly" : "/maps/missing-b.fly");
+    const size_t before = server_.RequestCount();
+    EXPECT_TRUE(OvURLDownloadToCacheFile(url.c_str()).IsEmpty());
+    EXPECT_EQ(server_.RequestCount(), before + 1);
+    EXPECT_EQ(std::string(OvTakeDownloadFailure("http://elsewhere/x.fly")), "");
+    EXPECT_TRUE(OvURLDownloadToCacheFile(url.c_str()).IsEmpty());
+    EXPECT_EQ(std::string(OvTakeDownloadFailure(url.c_str())), "The server answered with the HTTP status 404.");
+    // Taken: forgotten.
+    EXPECT_EQ(std::string(OvTakeDownloadFailure(url.c_str())), "");
+    // A success leaves no reason behind.
+    EXPECT_TRUE(OvURLDownloadToCacheFile(url.c_str()).IsEmpty());
+    EXPECT_FALSE(OvURLDownloadToCacheFile(server_.Url("/maps/site.fly").c_str()).IsEmpty());
+    EXPECT_EQ(std::string(OvTakeDownloadFailure(url.c_str())), "");
+  }
+}
+
+// A job downloads on its own thread; once handed over, the next download of
+// its address on the browser's thread takes the job's file (or its reason)
+// instead of fetching the address again; the one after fetches anew.
+TEST_F(DownloadTest, AJobHandsItsDownloadToTheNextCallForItsAddress) {
+  const struct {
+    const char* path;
+    bool arrives;
+  } cases[] = {{"/maps/site.fly", true}, {"/maps/missing.fly", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string url = server_.Url(c.path);
+    const size_t before = server_.RequestCount();
+    CString got;
+    {
+      CUrlDownloadJob job{CString(url.c_str())};
+      ASSERT_TRUE(orvtest::PollUntil([&] { return job.Done(); }, std::chrono::seconds(60)));
+      EXPECT_EQ(server_.RequestCount(), before + 1);
+      job.HandOver();
+    }
+    got = OvURLDownloadToCacheFile(url.c_str());
+    EXPECT_EQ(server_.RequestCount(), before + 1);
+    EXPECT_EQ(got.IsEmpty(), !c.arrives);
+    if (c.arrives) {
+      EXPECT_EQ(orvtest::ReadFile(std::string(got)), kBody);
+    } else {
+      EXPECT_EQ(std::string(OvTakeDownloadFailure(url.c_str())), "The server answered with the HTTP status 404.");
+    }
+    // Handed over once only.
+    EXPECT_EQ(OvURLDownloadToCacheFile(url.c_str()).IsEmpty(), !c.arrives);
+    EXPECT_EQ(server_.RequestCount(), before + 2);
+  }
+}
+
+// A job stopped while its server holds the reply back ends its transfer at
+// once: its destruction returns, and nothing is handed over.
+TEST_F(DownloadTest, StoppingAJobEndsItsStalledTransfer) {
+  server_.Handle("/maps/stalled.fly", [](const orvtest::HttpRequest&) {
+    orvtest::HttpResponse r = orvtest::HttpResponse::Text(200, kBody);
+    r.stallAfter = 4;
+    return r;
+  });
+  auto job = std::make_unique<CUrlDownloadJob>(CString(server_.Url("/maps/stalled.fly").c_str()));
+  ASSERT_TRUE(orvtest::PollUntil([&] { return server_.RequestCount() == 1; }, std::chrono::seconds(60)));
+  EXPECT_FALSE(job->Done());
+  auto stop = std::async(std::launch::async, [&] { job.reset(); });
+  // A hang guard only: the stop takes one wait step of the transfer.
+  ASSERT_EQ(stop.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  server_.ReleaseStalls();
 }
 
 TEST(DownloadName, UrlNamesAreMadeSafe) {

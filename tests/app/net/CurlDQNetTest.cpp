@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/app/net/NetTestUtil.h"
@@ -368,6 +369,104 @@ TEST_F(CurlDQNetTest, TricklingAndStallingServersEndAtTheRateRuleOrTheCallersDea
     // Past the caller's deadline nothing is fetched any more.
     EXPECT_EQ(Fetch(net, hostile.Url("/y")).code, DQNET_UNREACHABLE);
   }
+}
+
+// What a failed transfer notes for its thread, so that a caller can say
+// why: the HTTP status of a refusal; the overall time limit of a body that
+// comes steadily and never ends (far above the low-speed rule, which alone
+// let it run for ever); the low-speed rule of a server that says nothing;
+// a body announced larger than the bound, refused before any of it comes.
+// The next get_url on the thread forgets it.
+TEST_F(CurlDQNetTest, AFailedTransferNotesWhyForItsThread) {
+  using orvtest::HostileHttpServer;
+  using orvtest::HostileWriter;
+  HostileHttpServer endless([](HostileWriter& out, const std::string&) {
+    if (!out.Send(HostileHttpServer::Head(""))) return;
+    while (out.Send(std::string(2048, 'x')) && out.Pause(100)) {
+    }
+  });
+  HostileHttpServer silent([](HostileWriter& out, const std::string&) {
+    while (out.Pause(100)) {
+    }
+  });
+  HostileHttpServer huge(HostileHttpServer::Endless(HostileHttpServer::Head("Content-Length: 4294967296"),
+                                                    std::string(4096, 'x')));
+  server.Handle("/refused", [](const HttpRequest&) { return HttpResponse::Text(403, "no"); });
+  server.ServeFile("/fine", "fine");
+
+  struct Case {
+    const char* what;
+    std::string url;
+    long limitSec;
+    int32_t code;
+    long status;
+    bool overLimit, tooSlow, tooLarge;
+  };
+  const Case cases[] = {
+      {"refused", server.Url("/refused"), 0, DQNET_UNREACHABLE, 403, false, false, false},
+      {"endless", endless.Url("/e"), 1, DQNET_UNREACHABLE, 0, true, false, false},
+      {"silent", silent.Url("/s"), 0, DQNET_UNREACHABLE, 0, false, true, false},
+      {"huge", huge.Url("/h"), 0, DQNET_FAILED, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DQNetTimings timings;
+    timings.transferLimitSec = c.limitSec;
+    timings.lowSpeedLimit = 100;
+    timings.lowSpeedTimeSec = 1;
+    timings.maxBodyBytes = 1 << 20;
+    timings.waitStepMs = 50;
+    Recreate(timings);
+    auto fetch = std::async(std::launch::async, [&] {
+      const FetchResult failed = Fetch(net, c.url);
+      const DQNetFailure noted = DQNetLastFailure();
+      const FetchResult fine = Fetch(net, server.Url("/fine"));
+      return std::make_tuple(failed, noted, fine, DQNetLastFailure());
+    });
+    // Far beyond the second either time rule gives.
+    ASSERT_EQ(fetch.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const auto [failed, noted, fine, after] = fetch.get();
+    EXPECT_EQ(failed.code, c.code);
+    EXPECT_EQ(noted.code, c.code);
+    EXPECT_EQ(noted.httpStatus, c.status);
+    EXPECT_EQ(noted.overLimit, c.overLimit);
+    EXPECT_EQ(noted.tooSlow, c.tooSlow);
+    EXPECT_EQ(noted.tooLarge, c.tooLarge);
+    if (c.overLimit) {
+      EXPECT_EQ(noted.limitSec, 1);
+    }
+    if (c.tooSlow) {
+      EXPECT_EQ(noted.lowSpeedLimit, 100);
+    }
+    if (c.tooLarge) {
+      EXPECT_EQ(noted.maxBodyBytes, 1 << 20);
+      EXPECT_TRUE(failed.body.empty());
+    }
+    EXPECT_EQ(fine.code, DQNET_END);
+    EXPECT_EQ(after.code, 0);
+  }
+  // Another thread's failures are its own.
+  EXPECT_EQ(DQNetLastFailure().code, 0);
+}
+
+// The time limit from the environment: whole seconds from 1 to a day;
+// anything else keeps the default.
+TEST(DownloadSeconds, TheEnvironmentSetsTheTransferLimit) {
+  const long fallback = DQNetTimings::kDefaultTransferLimitSec;
+  const struct {
+    const char* text;
+    long seconds;
+  } cases[] = {{nullptr, fallback}, {"", fallback},        {"2", 2},           {"86400", 86400},
+               {"0", fallback},     {"-5", fallback},      {"2s", fallback},   {" 2", 2},
+               {"86401", fallback}, {"99999999999999999999", fallback}, {"1.5", fallback}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(unset)");
+    EXPECT_EQ(DownloadSecondsFor(c.text), c.seconds);
+  }
+  ::setenv(kDownloadSecondsVariable, "7", 1);
+  EXPECT_EQ(DQNetTimingsFromEnvironment().transferLimitSec, 7);
+  ::unsetenv(kDownloadSecondsVariable);
+  EXPECT_EQ(DQNetTimingsFromEnvironment().transferLimitSec, fallback);
 }
 
 // Without a proxy callback the transfer goes direct, also when the
