@@ -416,6 +416,7 @@ int CHostSession::StayOpen(Clock::time_point deadline, int code) {
       compared = frame.frameCount;
       same = frame.rgba == previous ? same + 1 : 0;
       if (same == 0) previous = frame.rgba;
+      if (same == kStillFrames) std::fprintf(stderr, "orvandel-host: the view is still: the window waits for events\n");
     }
   }
   std::fprintf(stderr, "orvandel-host: the window drew %llu frames after the page ended\n",
