@@ -110,7 +110,8 @@ void CatchEndingSignals() {
 int EndingSignal() { return g_signal; }
 
 std::string ProjectPage(const std::string& project, const std::string& out, double frameSeconds) {
-  // Complete: the frame reports quality 100. A project that opened draws
+  // Complete: the frames report quality 100 (each frame reports its
+  // quality; a lower one starts the wait again). A project that opened draws
   // frames from the first idle on (and says so at the end of the first);
   // one that did not open draws none, and the plug-in's message said why.
   // Finished: the newest blocks' textures fade in over a second of the
@@ -125,7 +126,10 @@ std::string ProjectPage(const std::string& project, const std::string& out, doub
   return "var complete = false, drawn = false, idles = 0, faded = 0, over = 0, last = 0;\n"
          "var step = " + std::string(step) + ", fade = " + fade + ";\n"
          "plugin.setEventSite({\n"
-         "  OnRenderQualityChanged: function (q) { complete = q == 100; faded = 0; over = 0; last = host.elapsedMs(); },\n"
+         "  OnRenderQualityChanged: function (q) {\n"
+         "    if (q != 100) complete = false;\n"
+         "    else if (!complete) { complete = true; faded = 0; over = 0; last = host.elapsedMs(); }\n"
+         "  },\n"
          "  OnFrame: function () {\n"
          "    drawn = true;\n"
          "    var now = host.elapsedMs();\n"

@@ -31,6 +31,11 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
                                    "host.click(10, 12, 0);\nhost.log('not reached');\n");
   const std::string waits = Page("waits.js", "host.runUntil(function () { return false; });\n");
   const std::string loops = Page("loops.js", "for (;;) {}\n");
+  // Calls with arguments left out or too many: the refusal names the
+  // missing argument by its name.
+  const std::string noFlags = Page("noflags.js", "var p = plugin.GetPositionEx();\n");
+  const std::string noZoomFlags = Page("nozoomflags.js", "plugin.Zoom(100);\n");
+  const std::string twoSpeeds = Page("twospeeds.js", "plugin.SetSpeed(1, 2);\n");
   // The page's own bound on a wait is the page's error, not the run's time-out.
   const std::string bounded = Page("bounded.js", "host.runUntil(function () { return false; }, 50);\n");
   const std::string exits = Page("exits.js", "host.exit(6);\n");
@@ -58,6 +63,9 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
       {"--plugin " NO_INIT_PLUGIN " --page " + quiet, 3, "NP_Initialize"},
       {"--page " + throws, 1, "throws.js:3: the page broke"},
       {"--page " + handler, 1, "handler.js:2: the handler broke"},
+      {"--page " + noFlags, 1, "noflags.js:1: the plug-in's GetPositionEx failed: GetPositionEx(flags): the argument flags is missing"},
+      {"--page " + noZoomFlags, 1, "Zoom(distance, flags): the argument flags is missing"},
+      {"--page " + twoSpeeds, 1, "SetSpeed(speed) takes 1 argument, not 2"},
       {"--page " + waits + " --timeout 1", 4, "timed out"},
       {"--page " + bounded, 1, "bounded.js:1: RangeError: runUntil: the condition did not hold within 50 ms"},
       {"--page " + loops + " --timeout 1", 4, "timed out"},
