@@ -404,9 +404,10 @@ int CHostSession::StayOpen(Clock::time_point deadline, int code) {
       // Still: nothing to draw until the window plays an event into the
       // plug-in (an exposure puts the last frame back by itself).
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      m_x11->Wait(static_cast<int>(std::clamp<int64_t>(left, 0, kStillWaitMs)));
-      m_played = false;
-      Present();
+      if (!m_played) {
+        m_x11->Wait(static_cast<int>(std::clamp<int64_t>(left, 0, kStillWaitMs)));
+        Present();
+      }
       if (m_played) same = 0;
       continue;
     }
@@ -420,7 +421,10 @@ int CHostSession::StayOpen(Clock::time_point deadline, int code) {
       compared = frame.frameCount;
       same = frame.rgba == previous ? same + 1 : 0;
       if (same == 0) previous = frame.rgba;
-      if (same == kStillFrames) std::fprintf(stderr, "orvandel-host: the view is still: the window waits for events\n");
+      if (same == kStillFrames) {
+        std::fprintf(stderr, "orvandel-host: the view is still: the window waits for events\n");
+        m_played = false;
+      }
     }
   }
   std::fprintf(stderr, "orvandel-host: the window drew %llu frames after the page ended\n",

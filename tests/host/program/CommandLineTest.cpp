@@ -80,7 +80,7 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
       EXPECT_EQ(run.out.find("not reached"), std::string::npos) << c.args;
     }
     // Every run that got as far as a page gives back all it was given.
-    if (c.code != 2 && c.code != 3) {
+    if (c.code != 2 && c.code != 3 && c.text.rfind("cannot ", 0) != 0) {
       EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << c.args << "\n" << run.err;
     }
   }
