@@ -483,7 +483,7 @@ function(orv_merge_folder_tests)
   endforeach()
 endfunction()
 
-# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN] [TOOLKIT] [OWN_PROCESS]
+# orv_add_gl_test(NAME SOURCES ... LIBS ... [LABELS ...] [TSAN] [TOOLKIT] [SERIAL] [OWN_PROCESS]
 #                 [OWN_PROGRAM] [TIMEOUT seconds])
 # A test that draws with OpenGL offscreen: label render, Mesa's software
 # rasteriser, no display. Under both sanitizers the rasteriser stays on the
@@ -498,7 +498,7 @@ endfunction()
 # libraries as well. The checker prints no list of the suppressions it
 # used: tests read the standard error of the tools they run, line by line.
 function(orv_add_gl_test name)
-  cmake_parse_arguments(A "TSAN;TOOLKIT;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN;TOOLKIT;SERIAL;OWN_PROCESS;OWN_PROGRAM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   # A keyword these functions do not know would be dropped without a word.
   if(A_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${name}: unknown arguments ${A_UNPARSED_ARGUMENTS}")
@@ -533,6 +533,9 @@ function(orv_add_gl_test name)
   endif()
   if(A_OWN_PROGRAM)
     list(APPEND own OWN_PROGRAM)
+  endif()
+  if(A_SERIAL)
+    list(APPEND own SERIAL)
   endif()
   orv_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} orv_test_gl
     LABELS render ${A_LABELS} ENV ${env} ${tsan} ${timeout} ${own})

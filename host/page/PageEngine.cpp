@@ -35,7 +35,6 @@ constexpr const char* kWrapSource =
     "})";
 
 constexpr const char* kObjectKey = DUK_HIDDEN_SYMBOL("npobject");
-constexpr const char* kTimeoutKey = DUK_HIDDEN_SYMBOL("timeout");
 constexpr const char* kScriptsKey = "scripts";
 constexpr const char* kWrapKey = "wrap";
 constexpr const char* kPendingKey = "pending";
@@ -274,11 +273,10 @@ struct PageNatives {
       if (done) return 0;
       if (Interrupted(e)) return Throw(ctx, e);
       if (Clock::now() > end) {
-        // A time-out the page may catch; uncaught, it ends the run as one.
+        // An error the page may catch; uncaught, the run's deadline ends
+        // the run as a time-out, the page's own bound as a page error.
         duk_push_error_object(ctx, DUK_ERR_RANGE_ERROR, "runUntil: the condition did not hold within %.0f ms",
                               bounded ? duk_get_number(ctx, 1) : e->m_timeoutMs);
-        duk_push_true(ctx);
-        duk_put_prop_string(ctx, -2, kTimeoutKey);
         (void)duk_throw(ctx);
         return 0;
       }
@@ -839,12 +837,9 @@ void CPageEngine::KeepError(int index) {
 void CPageEngine::RecordError(int index) {
   duk_context* ctx = m_ctx;
   index = duk_normalize_index(ctx, index);
+  // Only the run's deadline is a time-out; a runUntil's own bound that
+  // passed is the page's error, like any other it does not catch.
   if (PastDeadline()) m_timedOut = true;
-  if (duk_is_object(ctx, index)) {
-    duk_get_prop_string(ctx, index, kTimeoutKey);
-    if (duk_get_boolean(ctx, -1)) m_timedOut = true;
-    duk_pop(ctx);
-  }
   if (m_failed) return;
   m_failed = true;
   m_line = 0;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(HostHelp(), stdout);
     std::fputs(HostUsage(), stdout);
-    return std::fflush(stdout) == 0 ? kHostDone : kHostPageError;
+    return std::fflush(stdout) == 0 ? kHostDone : kHostFailed;
   }
   if (options.plugin.empty()) options.plugin = PluginBesideProgram();
   if (!options.x11) {
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     // on the display, so the plug-in answers its boxes itself.
     ::setenv("ORVANDEL_UNATTENDED", "1", 0);
   }
+  CatchEndingSignals();
   CHostSession session(options);
   return session.Run();
 }

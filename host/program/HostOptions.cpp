@@ -30,7 +30,9 @@ const char* HostUsage() {
   return "usage: orvandel-host [--plugin LIB] (--page PAGE.js | --project FILE) [--size WxH] [--at X,Y]\n"
          "                     [--window offscreen|x11] [--idle-ms MS] [--timeout SECONDS] [--out VIEW.png]\n"
          "                     [--events FILE]\n"
-         "exit codes: 0 done, 1 page error, 2 usage, 3 plug-in not loadable, 4 time-out\n";
+         "exit codes: 0 done, 1 failed (a page error; a page or project that cannot be read or opened),\n"
+         "            2 a command line it cannot take, 3 plug-in not loadable, 4 the --timeout passed,\n"
+         "            130/143 ended by SIGINT/SIGTERM (in order, as a closed window ends it)\n";
 }
 
 const char* HostHelp() {
@@ -40,16 +42,19 @@ const char* HostHelp() {
          "  --plugin LIB        the plug-in file (default: libnporvandel.so beside this program)\n"
          "  --page PAGE.js      a page script; it reaches the plug-in as `plugin` and the host as `host`\n"
          "  --project FILE      open a project with the built-in page: load it, wait for a complete view\n"
-         "                      (a frame at quality 100), save it with --out; a project file that cannot\n"
-         "                      be opened ends the run at once with exit 1 and the reason\n"
+         "                      (a frame at quality 100) and for its textures' one-second fade-in (on the\n"
+         "                      plug-in's frame clock) to be over, save it with --out; a project file that\n"
+         "                      cannot be opened ends the run at once with exit 1 and the reason\n"
          "  --size WxH          the plug-in area in pixels (default 640x480, each side 1 to 8192)\n"
          "  --at X,Y            the plug-in area's place in the browser window (default 0,0)\n"
          "  --window offscreen|x11\n"
          "                      offscreen (default) or an X11 window that stays open after the page\n"
-         "                      ends, until it is closed\n"
+         "                      ends, until it is closed or --timeout passes; a still view draws nothing\n"
+         "                      until the window plays an event into the plug-in\n"
          "  --idle-ms MS        the interval of null events, 0 to 60000 (default 0: as fast as frames go)\n"
-         "  --timeout SECONDS   the run's deadline (default 120): when it passes the host ends with exit 4\n"
-         "                      and says so, even while a call into the plug-in has not returned\n"
+         "  --timeout SECONDS   the run's deadline (default 120), window or not: when it passes the host\n"
+         "                      ends with exit 4 and says so, even while a call into the plug-in has not\n"
+         "                      returned\n"
          "  --out VIEW.png      where the built-in page of --project saves the view\n"
          "  --events FILE       the page's events, one a line\n"
          "  --help, -h          this text\n"

@@ -1,6 +1,7 @@
 #include "host/program/HostSession.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,23 +71,76 @@ bool ProjectReadable(const std::string& path, std::string* reason) {
 // Why the built-in page gives up on a project that draws no frame.
 constexpr const char* kProjectRefused = "the plug-in draws no view of it (its message says why)";
 
+// A still view: this many frames in a row the same. The window then waits
+// for its events and draws nothing until one comes.
+constexpr int kStillFrames = 20;
+// The null events' interval in a window when --idle-ms gives none, as a
+// browser sends them; and how long a still window waits at most between
+// looks at the deadline and the signals.
+constexpr std::chrono::milliseconds kWindowIdle(16);
+constexpr int kStillWaitMs = 250;
+
+volatile sig_atomic_t g_signal = 0;
+
+void OnEndingSignal(int signal) { g_signal = signal; }
+
 EMouseButton ButtonOf(int button) {
   return button == 1 ? EMouseButton::kRight : button == 2 ? EMouseButton::kMiddle : EMouseButton::kLeft;
 }
 
 }  // namespace
 
-std::string ProjectPage(const std::string& project, const std::string& out) {
-  // Complete: the frame reports quality 100. A project that opened draws
+double HostFrameSeconds() {
+  const char* text = std::getenv("ORVANDEL_FRAME_SECONDS");
+  if (text == nullptr || *text == 0) return 0;
+  char* end = nullptr;
+  const double step = std::strtod(text, &end);
+  return *end == 0 && step >= 0.001 && step <= 0.3 ? step : 0;
+}
+
+void CatchEndingSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a window waiting for its events wakes at once.
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+int EndingSignal() { return g_signal; }
+
+std::string ProjectPage(const std::string& project, const std::string& out, double frameSeconds) {
+  // Complete: the frames report quality 100 (each frame reports its
+  // quality; a lower one starts the wait again). A project that opened draws
   // frames from the first idle on (and says so at the end of the first);
   // one that did not open draws none, and the plug-in's message said why.
-  return "var complete = false, drawn = false, idles = 0;\n"
-         "plugin.setEventSite({ OnRenderQualityChanged: function (q) { complete = q == 100; },\n"
-         "                      OnFrame: function () { drawn = true; }, OnloadFinished: function () { drawn = true; } });\n"
+  // Finished: the newest blocks' textures fade in over a second of the
+  // plug-in's frame time after the view is complete, so the page counts that
+  // time frame by frame (the fixed step each frame counts, or the clock's
+  // time between frames) and saves a few frames after the fade is over:
+  // the same picture every run, whatever the machine's speed.
+  char fade[64];
+  std::snprintf(fade, sizeof fade, "%.6f", kTextureFadeSeconds);
+  char step[64];
+  std::snprintf(step, sizeof step, "%.6f", frameSeconds);
+  return "var complete = false, drawn = false, idles = 0, faded = 0, over = 0, last = 0;\n"
+         "var step = " + std::string(step) + ", fade = " + fade + ";\n"
+         "plugin.setEventSite({\n"
+         "  OnRenderQualityChanged: function (q) {\n"
+         "    if (q != 100) complete = false;\n"
+         "    else if (!complete) { complete = true; faded = 0; over = 0; last = host.elapsedMs(); }\n"
+         "  },\n"
+         "  OnFrame: function () {\n"
+         "    drawn = true;\n"
+         "    var now = host.elapsedMs();\n"
+         "    if (complete) { faded += step > 0 ? step : (now - last) / 1000; if (faded > fade) over++; }\n"
+         "    last = now;\n"
+         "  },\n"
+         "  OnloadFinished: function () { drawn = true; } });\n"
          "plugin.LoadEx(" + Quote(project) + ", '', '', false);\n"
          "host.runUntil(function () { return drawn || idles++ == 3; });\n"
          "if (!drawn) throw new Error('the project could not be opened: " + kProjectRefused + "');\n"
-         "host.runUntil(function () { return complete; });\n" +
+         "host.runUntil(function () { return complete && over >= " + std::to_string(kFramesAfterFade) + "; });\n" +
          (out.empty() ? std::string() : "host.save(" + Quote(out) + ");\n");
 }
 
@@ -106,7 +160,7 @@ int CHostSession::Run() {
     std::ifstream in(m_options.page, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "orvandel-host: cannot read the page %s\n", m_options.page.c_str());
-      return kHostUsage;
+      return kHostFailed;
     }
     source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const size_t slash = m_options.page.rfind('/');
@@ -116,19 +170,19 @@ int CHostSession::Run() {
     if (!ProjectReadable(m_options.project, &reason)) {
       std::fprintf(stderr, "orvandel-host: cannot open the project %s: %s\n", m_options.project.c_str(),
                    reason.c_str());
-      return kHostPageError;
+      return kHostFailed;
     }
     char* resolved = ::realpath(m_options.project.c_str(), nullptr);
     const std::string project = resolved ? resolved : m_options.project;
     std::free(resolved);
-    source = ProjectPage(project, m_options.out);
+    source = ProjectPage(project, m_options.out, HostFrameSeconds());
     name = "project page";
   }
   if (!m_options.events.empty()) {
     m_events.open(m_options.events, std::ios::binary | std::ios::trunc);
     if (!m_events) {
       std::fprintf(stderr, "orvandel-host: cannot write the events file %s\n", m_options.events.c_str());
-      return kHostUsage;
+      return kHostFailed;
     }
   }
 
@@ -156,7 +210,7 @@ int CHostSession::Run() {
     if (!x11) {
       std::fprintf(stderr, "orvandel-host: %s\n", error.c_str());
       library.Unload();
-      return kHostUsage;
+      return kHostFailed;
     }
     m_x11 = x11.get();
   }
@@ -196,15 +250,14 @@ int CHostSession::Run() {
       switch (end) {
         case EPageEnd::kDone:
           code = engine->ExitCode();
-          // A window stays until the user closes it.
-          while (m_x11 && !Closed()) IdleOnce();
+          if (m_x11) code = StayOpen(deadline, code);
           break;
         case EPageEnd::kClosed:
           code = kHostDone;
           break;
         case EPageEnd::kError:
           std::fprintf(stderr, "orvandel-host: %s:%d: %s\n", name.c_str(), engine->Line(), engine->Message().c_str());
-          code = kHostPageError;
+          code = kHostFailed;
           break;
         case EPageEnd::kTimedOut:
           std::fprintf(stderr, "orvandel-host: %s: timed out after %.0f ms: %s\n", name.c_str(), engine->ElapsedMs(),
@@ -224,6 +277,10 @@ int CHostSession::Run() {
   library.Unload();
   m_x11 = nullptr;
   x11.reset();
+  if (EndingSignal() != 0) {
+    std::fprintf(stderr, "orvandel-host: %s ended the run\n", EndingSignal() == SIGINT ? "SIGINT" : "SIGTERM");
+    code = kHostSignalBase + EndingSignal();
+  }
   std::fprintf(stderr, "orvandel-host: at exit: %zu live objects, %zu live blocks\n", browser.LiveObjects(),
                browser.LiveBlocks());
   return code;
@@ -300,6 +357,7 @@ void CHostSession::Log(const std::string& text) {
 }
 
 bool CHostSession::Closed() {
+  if (EndingSignal() != 0) return true;
   if (!m_x11) return false;
   Present();
   return m_x11->Closed();
@@ -314,6 +372,7 @@ void CHostSession::Present() {
   }
   m_x11->Pump([this](const CX11Window::tEvent& event) {
     if (!m_instance || !m_instance->Input()) return;
+    m_played = true;
     switch (event.kind) {
       case CX11Window::tEvent::kMotion:
         m_instance->Input()->MoveTo(event.x, event.y);
@@ -330,4 +389,49 @@ void CHostSession::Present() {
         break;
     }
   });
+}
+
+int CHostSession::StayOpen(Clock::time_point deadline, int code) {
+  const PortFrame& frame = m_window.GrafPort()->frame;
+  const uint64_t pageEnd = frame.frameCount;
+  std::vector<uint8_t> previous = frame.rgba;
+  uint64_t compared = frame.frameCount;
+  int same = 0;
+  while (!Closed()) {
+    if (Clock::now() >= deadline) {
+      std::fprintf(stderr, "orvandel-host: timed out: the window was still open when the --timeout of %g s passed\n",
+                   m_options.timeoutSeconds);
+      code = kHostTimedOut;
+      break;
+    }
+    if (same >= kStillFrames) {
+      // Still: nothing to draw until the window plays an event into the
+      // plug-in (an exposure puts the last frame back by itself).
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (!m_played) {
+        m_x11->Wait(static_cast<int>(std::clamp<int64_t>(left, 0, kStillWaitMs)));
+        Present();
+      }
+      if (m_played) same = 0;
+      continue;
+    }
+    if (m_options.idleMs == 0) {
+      const Clock::time_point now = Clock::now();
+      if (m_nextIdle > now) std::this_thread::sleep_until(std::min(m_nextIdle, deadline));
+      m_nextIdle = std::max(m_nextIdle, now) + kWindowIdle;
+    }
+    IdleOnce();
+    if (frame.frameCount != compared) {
+      compared = frame.frameCount;
+      same = frame.rgba == previous ? same + 1 : 0;
+      if (same == 0) previous = frame.rgba;
+      if (same == kStillFrames) {
+        std::fprintf(stderr, "orvandel-host: the view is still: the window waits for events\n");
+        m_played = false;
+      }
+    }
+  }
+  std::fprintf(stderr, "orvandel-host: the window drew %llu frames after the page ended\n",
+               static_cast<unsigned long long>(frame.frameCount - pageEnd));
+  return code;
 }

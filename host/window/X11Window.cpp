@@ -1,5 +1,7 @@
 #include "host/window/X11Window.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include <X11/Xlib.h>
@@ -188,4 +190,12 @@ void CX11Window::Pump(const std::function<void(const tEvent&)>& deliver) {
         break;
     }
   }
+}
+
+bool CX11Window::Wait(int ms) {
+  if (m_closed) return false;
+  Display* d = m_x->display;
+  if (XPending(d) > 0) return true;
+  pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+  return ::poll(&fd, 1, std::max(ms, 0)) > 0 && XPending(d) > 0;
 }

@@ -40,6 +40,9 @@ class CX11Window {
   void Show(const PortFrame& frame);
   // Handles the waiting events: pointer and keys go to the callback.
   void Pump(const std::function<void(const tEvent&)>& deliver);
+  // Waits up to ms milliseconds for an event of the window (a signal
+  // ends the wait too); whether one is waiting.
+  bool Wait(int ms);
   bool Closed() const { return m_closed; }
   // The X window's id, for a test that reads it back.
   unsigned long Id() const { return m_window; }

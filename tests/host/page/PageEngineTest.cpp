@@ -331,7 +331,9 @@ TEST_F(PageEngineTest, WaitsEndAtTheirBoundOrTheDeadline) {
   const Case cases[] = {
       {"a loop", "for (;;) {}", EPageEnd::kTimedOut},
       {"an unbounded wait", "host.runUntil(function () { return false; });", EPageEnd::kTimedOut},
-      {"a bounded wait uncaught", "host.runUntil(function () { return false; }, 20);", EPageEnd::kTimedOut},
+      // The page's own bound is the page's error; only the run's deadline
+      // is a time-out.
+      {"a bounded wait uncaught", "host.runUntil(function () { return false; }, 20);", EPageEnd::kError},
       {"a bounded wait caught",
        "try { host.runUntil(function () { return false; }, 20); } catch (e) { host.log(e.name); }",
        EPageEnd::kDone},

@@ -1,9 +1,13 @@
 // The host's command line and how a run ends: the exit code and the text
 // each ending gives, and that a finished page leaves nothing behind.
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/host/program/Background.h"
 #include "tests/host/program/HostFixture.h"
 #include "tests/support/mpt/ViewDbs.h"
 
@@ -27,6 +31,13 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
                                    "host.click(10, 12, 0);\nhost.log('not reached');\n");
   const std::string waits = Page("waits.js", "host.runUntil(function () { return false; });\n");
   const std::string loops = Page("loops.js", "for (;;) {}\n");
+  // Calls with arguments left out or too many: the refusal names the
+  // missing argument by its name.
+  const std::string noFlags = Page("noflags.js", "var p = plugin.GetPositionEx();\n");
+  const std::string noZoomFlags = Page("nozoomflags.js", "plugin.Zoom(100);\n");
+  const std::string twoSpeeds = Page("twospeeds.js", "plugin.SetSpeed(1, 2);\n");
+  // The page's own bound on a wait is the page's error, not the run's time-out.
+  const std::string bounded = Page("bounded.js", "host.runUntil(function () { return false; }, 50);\n");
   const std::string exits = Page("exits.js", "host.exit(6);\n");
   struct Case {
     std::string args;
@@ -45,12 +56,18 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
       {"--page " + quiet + " --window wayland", 2, "--window takes offscreen or x11"},
       {"--page " + quiet + " --timeout -1", 2, "--timeout takes seconds"},
       {"--page " + quiet + " --idle-ms", 2, "--idle-ms needs a value"},
-      {"--page " + dir.file("absent.js"), 2, "cannot read the page"},
+      {"--page " + dir.file("absent.js"), 1, "cannot read the page"},
+      {"--project " + dir.file("absent.ovh"), 1, "cannot open the project"},
+      {"--page " + quiet + " --events " + dir.file("absent/events.txt"), 1, "cannot write the events file"},
       {"--plugin " + dir.file("absent.so") + " --page " + quiet, 3, "No such file or directory"},
       {"--plugin " NO_INIT_PLUGIN " --page " + quiet, 3, "NP_Initialize"},
       {"--page " + throws, 1, "throws.js:3: the page broke"},
       {"--page " + handler, 1, "handler.js:2: the handler broke"},
+      {"--page " + noFlags, 1, "noflags.js:1: the plug-in's GetPositionEx failed: GetPositionEx(flags): the argument flags is missing"},
+      {"--page " + noZoomFlags, 1, "Zoom(distance, flags): the argument flags is missing"},
+      {"--page " + twoSpeeds, 1, "SetSpeed(speed) takes 1 argument, not 2"},
       {"--page " + waits + " --timeout 1", 4, "timed out"},
+      {"--page " + bounded, 1, "bounded.js:1: RangeError: runUntil: the condition did not hold within 50 ms"},
       {"--page " + loops + " --timeout 1", 4, "timed out"},
       {"--page " + exits, 6, hosttest::kNothingLeft},
       {"--page " + quiet, 0, hosttest::kNothingLeft},
@@ -63,11 +80,36 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
       EXPECT_EQ(run.out.find("not reached"), std::string::npos) << c.args;
     }
     // Every run that got as far as a page gives back all it was given.
-    if (c.code != 2 && c.code != 3) {
+    if (c.code != 2 && c.code != 3 && c.text.rfind("cannot ", 0) != 0) {
       EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << c.args << "\n" << run.err;
     }
   }
   EXPECT_EQ(Run("--page " + quiet).out, "page done\n");
+}
+
+// SIGINT and SIGTERM end a run offscreen as a closed window ends it: the
+// page stops, the plug-in ends in order (nothing left, the URL cache's
+// summary written) and the exit code names the signal.
+TEST_F(Host, ASignalEndsTheRunInOrder) {
+  const std::string page = Page("waits.js", "host.idle(2);\nhost.log('waiting');\n"
+                                            "host.runUntil(function () { return false; });\n");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    const std::string home = dir.file("home-" + name);
+    ::mkdir(home.c_str(), 0700);
+    const std::string log = dir.file(name + ".txt");
+    hosttest::Background host("HOME=" + home + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH
+                              " --timeout 300 --page " + page,
+                              log);
+    ASSERT_TRUE(hosttest::Eventually([&] { return hosttest::ReadText(log).find("waiting") != std::string::npos; }))
+        << hosttest::ReadText(log);
+    host.Signal(signal);
+    EXPECT_EQ(host.Wait(), 128 + signal) << name << "\n" << hosttest::ReadText(log);
+    const std::string text = hosttest::ReadText(log);
+    EXPECT_NE(text.find(name + " ended the run"), std::string::npos) << text;
+    EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+    EXPECT_TRUE(hosttest::HasFileNamed(home, "CacheSum.bin")) << name << ": the URL cache's summary was not written";
+  }
 }
 
 }  // namespace

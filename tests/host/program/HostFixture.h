@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -72,5 +73,18 @@ class Host : public ::testing::Test {
 
 // The line of the host's report at exit that says nothing is left.
 constexpr const char* kNothingLeft = "at exit: 0 live objects, 0 live blocks";
+
+// What the host says when a window's view went still, and how many frames
+// in a row the same make it still.
+constexpr const char* kStillLine = "the view is still: the window waits for events";
+constexpr int kStillFrames = 20;
+
+// Whether a file of that name lies anywhere under folder.
+inline bool HasFileNamed(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->path().filename() == name) return true;
+  return false;
+}
 
 }  // namespace hosttest

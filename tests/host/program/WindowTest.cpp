@@ -1,17 +1,14 @@
 // The host's X11 window, on the display the test runs under (xvfb-run): it
 // shows exactly the frame the page saves, a button sent to it reaches the
 // page at the window's point, and closing it ends the run with exit code 0.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 
+#include "tests/host/program/Background.h"
 #include "tests/host/program/HostFixture.h"
 #include "tests/support/mpt/ViewDbs.h"
 
@@ -24,56 +21,8 @@ namespace window_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
-constexpr auto kBound = std::chrono::seconds(90);
-
-// The host started in the background, its output into a file.
-class Background {
- public:
-  Background(const std::string& command, const std::string& output) {
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::execl("/bin/sh", "sh", "-c", ("exec env " + command).c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~Background() {
-    if (m_pid > 0 && !m_done) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-  }
-  // The exit code once the process ends within the bound; -1 otherwise.
-  int Wait() {
-    const auto end = std::chrono::steady_clock::now() + kBound;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_done = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::yield();
-    }
-    return -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-  bool m_done = false;
-};
-
-// Polls the condition until it holds or the bound passes.
-template <typename F>
-bool Eventually(F condition) {
-  const auto end = std::chrono::steady_clock::now() + kBound;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::yield();
-  }
-  return condition();
-}
+using hosttest::Background;
+using hosttest::Eventually;
 
 Window FindWindow(Display* d, Window under, const char* name) {
   Window root = 0, parent = 0, *children = nullptr;
@@ -182,6 +131,96 @@ TEST_F(HostWindow, ShowsTheSavedFrameTakesTheMouseAndClosesCleanly) {
   EXPECT_EQ(host.Wait(), 0) << hosttest::ReadText(log);
   EXPECT_NE(hosttest::ReadText(log).find(hosttest::kNothingLeft), std::string::npos) << hosttest::ReadText(log);
   XCloseDisplay(d);
+}
+
+// The times the host's log says the view went still.
+size_t StillCount(const std::string& log) {
+  size_t count = 0;
+  for (size_t at = log.find(hosttest::kStillLine); at != std::string::npos; at = log.find(hosttest::kStillLine, at + 1))
+    ++count;
+  return count;
+}
+
+// A page over the flat map that ends once the view is finished (complete,
+// and its fade over on the fixed frame clock); the window stays open.
+std::string FinishedPage(const std::string& project) {
+  return "var frames = 0, complete = -1;\n"
+         "plugin.setEventSite({\n"
+         "  OnRenderQualityChanged: function (q) { if (q == 100 && complete < 0) complete = frames; },\n"
+         "  OnFrame: function () { ++frames; },\n"
+         "  OnLButtonDown: function (flags, x, y) { host.log('down ' + x + ' ' + y); }\n"
+         "});\n"
+         "plugin.LoadEx('" + project + "', '', '', false);\n"
+         "host.runUntil(function () { return complete >= 0 && frames >= complete + 20; });\n"
+         "host.log('finished');\n";
+}
+
+// After its page the window keeps the run's deadline; a still view draws
+// nothing until the window plays an event into the plug-in, which draws
+// again until the view is still once more.
+TEST_F(HostWindow, AStillWindowDrawsNothingAndKeepsTheDeadline) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "no X display: run under xvfb-run";
+  const std::string project = dir.file("flat.ovh");
+  std::ofstream(project) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName
+                         << "\n[START_POSITION]\nX=512\nY=-512\nHeight=1100\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n";
+  const std::string log = dir.file("host.txt");
+  Background host("HOME=" + dir.file("home") + " ORVANDEL_FRAME_SECONDS=0.1 ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR
+                  " " HOST_PATH " --window x11 --timeout 40 --size " + std::to_string(kW) + "x" + std::to_string(kH) +
+                      " --page " + Page("finished.js", FinishedPage(project)),
+                  log);
+  ASSERT_TRUE(Eventually([&] { return StillCount(hosttest::ReadText(log)) == 1; })) << hosttest::ReadText(log);
+  Window w = 0;
+  ASSERT_TRUE(Eventually([&] { return (w = FindWindow(d, DefaultRootWindow(d), "orvandel-host")) != 0; }));
+  for (const int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x = 60;
+    e.xbutton.y = 70;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  XFlush(d);
+  EXPECT_TRUE(Eventually([&] { return hosttest::ReadText(log).find("down 60 70") != std::string::npos; }))
+      << hosttest::ReadText(log);
+  EXPECT_TRUE(Eventually([&] { return StillCount(hosttest::ReadText(log)) == 2; })) << hosttest::ReadText(log);
+  // Nobody closes the window: the deadline ends the run.
+  EXPECT_EQ(host.Wait(), 4) << hosttest::ReadText(log);
+  const std::string text = hosttest::ReadText(log);
+  EXPECT_NE(text.find("the window was still open when the --timeout of 40 s passed"), std::string::npos) << text;
+  EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+  // Drawn after the page: the frames until the view was still, twice (the
+  // click's press and release draw one each); a window that idled on would
+  // draw some 60 a second until the deadline.
+  const size_t at = text.find("the window drew ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const long drawn = std::strtol(text.c_str() + at + std::strlen("the window drew "), nullptr, 10);
+  EXPECT_LE(drawn, 4 * hosttest::kStillFrames) << text;
+  XCloseDisplay(d);
+}
+
+// A signal ends a window that stays open as closing it does: the plug-in
+// ends in order, nothing is left and the URL cache's summary is written.
+TEST_F(HostWindow, ASignalEndsTheWindowAsClosingItDoes) {
+  const std::string project = dir.file("flat.ovh");
+  std::ofstream(project) << "[MPT]\nFileName=" << viewdbs::Folder() << "/" << viewdbs::kFlatName
+                         << "\n[START_POSITION]\nX=512\nY=-512\nHeight=1100\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n";
+  const std::string log = dir.file("host.txt");
+  Background host("HOME=" + dir.file("home") + " ORVANDEL_FRAME_SECONDS=0.1 ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR
+                  " " HOST_PATH " --window x11 --timeout 300 --size " + std::to_string(kW) + "x" + std::to_string(kH) +
+                      " --page " + Page("finished.js", FinishedPage(project)),
+                  log);
+  ASSERT_TRUE(Eventually([&] { return StillCount(hosttest::ReadText(log)) == 1; })) << hosttest::ReadText(log);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(host.Wait(), 128 + SIGTERM) << hosttest::ReadText(log);
+  const std::string text = hosttest::ReadText(log);
+  EXPECT_NE(text.find("SIGTERM ended the run"), std::string::npos) << text;
+  EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+  EXPECT_TRUE(hosttest::HasFileNamed(dir.file("home"), "CacheSum.bin")) << "the URL cache's summary was not written";
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 // for byte. The fade ends after one second of frames, and from then on the
 // picture stays as it is, while the blocks under the polygon are decoded
 // again now and then for their periodic re-check.
+//
+// The built-in page of --project saves that finished view: run twice on the
+// clock (the fade then lasts a second of wall time), it saves the same
+// picture as a page that waits well past the fade on the fixed frame clock.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -94,6 +98,41 @@ TEST_F(FixedFrameTime, SlowFramesDrawTheSameFadeAsFastOnes) {
   EXPECT_NE(fast[0], fast[kSaved - 1]) << "no block faded in after the complete view";
   for (int k = kFadeFrames + 1; k < kSaved - 1; ++k)
     EXPECT_TRUE(fast[k] == fast[kSaved - 1]) << "frame " << k << " after the complete view changed";
+}
+
+// The finished view by a page on the fixed frame clock: the complete view
+// and twice the fade's frames after it.
+std::string FinishedPage(const std::string& project, const std::string& out) {
+  return "var frames = 0, complete = -1;\n"
+         "plugin.setEventSite({\n"
+         "  OnRenderQualityChanged: function (q) { if (q == 100 && complete < 0) complete = frames; },\n"
+         "  OnFrame: function () { ++frames; }\n"
+         "});\n"
+         "plugin.LoadEx('" + project + "', '', '', false);\n"
+         "host.runUntil(function () { return complete >= 0 && frames >= complete + " +
+         std::to_string(2 * kFadeFrames) + "; });\n"
+         "host.save('" + out + "');\n";
+}
+
+TEST_F(FixedFrameTime, TheProjectPageSavesTheViewOnceItsFadeIsOver) {
+  std::ofstream(dir.file("fade.ovh"), std::ios::binary) << ProjectText();
+  const std::string size = " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --timeout 900";
+  const orvtest::tToolRun fixed =
+      Run("--page " + Page("finished.js", FinishedPage(dir.file("fade.ovh"), dir.file("finished.png"))) + size);
+  ASSERT_EQ(fixed.code, 0) << fixed.err;
+  const std::string finished = hosttest::ReadText(dir.file("finished.png"));
+  ASSERT_FALSE(finished.empty());
+  // On the clock, as a user runs it, twice; and on the fixed frame clock.
+  ::unsetenv("ORVANDEL_FRAME_SECONDS");
+  for (const std::string run : {"clock-1", "clock-2"}) {
+    const orvtest::tToolRun project = Run("--project " + dir.file("fade.ovh") + " --out " + dir.file(run + ".png") + size);
+    ASSERT_EQ(project.code, 0) << project.err;
+    EXPECT_TRUE(hosttest::ReadText(dir.file(run + ".png")) == finished) << run << ": not the finished view";
+  }
+  ::setenv("ORVANDEL_FRAME_SECONDS", std::to_string(kStep).c_str(), 1);
+  const orvtest::tToolRun project = Run("--project " + dir.file("fade.ovh") + " --out " + dir.file("fixed.png") + size);
+  ASSERT_EQ(project.code, 0) << project.err;
+  EXPECT_TRUE(hosttest::ReadText(dir.file("fixed.png")) == finished) << "on the fixed frame clock: not the finished view";
 }
 
 }  // namespace

@@ -65,6 +65,13 @@ int Fail(std::string* error, const std::string& text) {
   return 1;
 }
 
+// A value on the command line the database cannot serve (a level it lacks, a
+// position outside it): a bad argument, exit 2, with the reason.
+int Unusable(std::string* error, const std::string& text) {
+  *error = text;
+  return mpttool::kExitUsage;
+}
+
 }  // namespace
 
 bool ParseArgs(int argc, char** argv, tOptions* o, std::string* error) {
@@ -154,16 +161,16 @@ int OpenAtPosition(const tOptions& o, const tDeadline& deadline, _MPTGEOCOORD* g
 }
 
 // The view: the blocks within two of the camera's block at the level
-// asked for, cut to the database's extent, in pixels of that level. 0, or 1
-// with the error text set.
+// asked for, cut to the database's extent, in pixels of that level. 0; 1
+// with the error text set, or 2 for a level or position it cannot serve.
 int PlaceView(const tOptions& o, const _MPTGEOCOORD& geo, _MPTVIEWPOINT at, CBlockCacheManager* m,
               IMPTEngine* engine, tView* view, std::string* error) {
   const int levels = m->GetLevelCount();
   const int level = o.level < 0 ? levels - 1 : o.level;
   if (level >= levels) {
     char text[128];
-    std::snprintf(text, sizeof text, "level %d asked for, the database has levels 0 to %d", level, levels - 1);
-    return Fail(error, text);
+    std::snprintf(text, sizeof text, "--level %d: the database has levels 0 to %d", level, levels - 1);
+    return Unusable(error, text);
   }
   view->levels = levels;
   view->level = level;
@@ -189,7 +196,13 @@ int PlaceView(const tOptions& o, const _MPTGEOCOORD& geo, _MPTVIEWPOINT at, CBlo
   long long y0 = std::max<long long>({(camBy - 2) * kBlock, static_cast<long long>(std::floor(ly0)), 0});
   long long x1 = std::min<long long>({(camBx + 2) * kBlock, static_cast<long long>(std::ceil(lx1)), limit});
   long long y1 = std::min<long long>({(camBy + 2) * kBlock, static_cast<long long>(std::ceil(ly1)), limit});
-  if (x1 <= x0 || y1 <= y0) return Fail(error, "the position lies outside the database");
+  if (x1 <= x0 || y1 <= y0) {
+    char text[200];
+    std::snprintf(text, sizeof text, "--at %g %g: the position lies outside the database (%g to %g, %g to %g)", at.x,
+                  at.y, std::min(geo.x1, geo.x2), std::max(geo.x1, geo.x2), std::min(geo.y1, geo.y2),
+                  std::max(geo.y1, geo.y2));
+    return Unusable(error, text);
+  }
   view->x0 = static_cast<int>(x0);
   view->y0 = static_cast<int>(y0);
   view->x1 = static_cast<int>(x1);
@@ -341,7 +354,8 @@ int StreamView(const tOptions& o, tView* view, std::string* error) {
   _MPTVIEWPOINT at = {};
   if (OpenAtPosition(o, deadline, &geo, &at, error) != 0) return 1;
   CBlockCacheManager* m = g_pMPTRender->GetManager();
-  if (PlaceView(o, geo, at, m, g_pMPTRender->GetEngine(), view, error) != 0) return 1;
+  const int placed = PlaceView(o, geo, at, m, g_pMPTRender->GetEngine(), view, error);
+  if (placed != 0) return placed;
   auto* unit = reinterpret_cast<IUnitData*>(m->GetICMParam(ICMPARAM_DATA_UNIT, 0));
   if (unit == nullptr) return Fail(error, "the database has no data unit");
 
@@ -377,7 +391,7 @@ int Run(int argc, char** argv) {
   const int rc = StreamView(o, &view, &error);
   if (rc != 0 && view.subBlocks == 0) {
     std::fprintf(stderr, "mptcat: %s\n", error.c_str());
-    return 1;
+    return rc == mpttool::kExitUsage ? mpttool::kExitUsage : mpttool::kExitFailure;
   }
   mpt::CRgbImage image;
   image.width = view.x1 - view.x0;

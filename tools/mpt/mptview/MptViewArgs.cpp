@@ -16,7 +16,7 @@ const char* const kUsage =
     "  NAME       a terrain database: a file, PATH@SERVER on a streaming server\n"
     "             (SERVER: host[$][:port], '$' for a secure one) or serverlist@LIST\n"
     "  --camera   where the camera is and where it looks, six numbers:\n"
-    "             X Y     on a globe longitude (-180 to 180, east positive) and latitude\n"
+    "             X Y     on a globe longitude (-180 to 360, east positive) and latitude\n"
     "                     (-90 to 90, north positive) in degrees; on a flat map metres\n"
     "                     east of its left edge (0 to its width) and north of its top\n"
     "                     edge (0 at the top, down to minus its height at the bottom)\n"

@@ -180,8 +180,9 @@ TEST_F(MptCatTest, BadArgumentsAreRefusedWithAMessage) {
       {db.path + " --level -1" + out, 2, "--level"},
       {db.path + " --at 5" + out, 2, "--at"},
       {db.path + " --bogus" + out, 2, "unknown option --bogus"},
-      {db.path + " --level 7" + out, 1, "the database has levels 0 to 1"},
-      {db.path + " --at 5000 5000" + out, 1, "outside the database"},
+      // Values the database cannot serve are bad arguments too.
+      {db.path + " --level 7" + out, 2, "--level 7: the database has levels 0 to 1"},
+      {db.path + " --at 5000 5000" + out, 2, "--at 5000 5000: the position lies outside the database"},
       {dir.file("missing.mpt") + out, 1, "cannot open " + dir.file("missing.mpt") + ": no such file"},
       {dir.path() + out, 1, "cannot open " + dir.path() + ": it is a folder"},
       {dir.file("empty.mpt") + out, 1, "cannot open " + dir.file("empty.mpt") + ": the file is empty"},

@@ -442,6 +442,11 @@ TEST(MptViewTool, WritesThePictureAndOneLineOrExitsWithACode) {
       {out.substr(1), 2, "mptview: a database NAME and -o OUT.png are needed"},
       {db + " --camera 1 2 3" + out, 2, "mptview: --camera needs six numbers X Y HEIGHT PITCH YAW ROLL"},
       {db + " --bogus" + out, 2, "mptview: unknown option --bogus"},
+      // A globe's longitude out of range: the range the message gives is the
+      // one --help gives.
+      {"--help", 0, "on a globe longitude (-180 to 360, east positive)"},
+      {Db(viewdbs::kGlobeName) + " --camera 500 50 3000000 -90 0 0" + out, 2,
+       "a longitude of 500 degrees cannot be drawn: it runs from -180 to 360"},
       {dir.file("none.mpt") + out, 1, "mptview: cannot open " + dir.file("none.mpt") + ": no such file"},
       // The output is checked before anything is opened or drawn: the
       // missing database is not reached.
