@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Saturate.h"
@@ -51,7 +52,7 @@ class CTakenTypes {
   std::vector<CLomixLoadable*> m_Held;
 };
 
-CLabel* AsLabel(void* handle) { return static_cast<CLabel*>(handle); }
+CLabel* AsLabel(void* handle) { return dynamic_cast<CLabel*>(LomixPrimitiveFromHandle(handle)); }
 
 // The layer makes the label; null without a world to hold it.
 CLabel* AddToLayer(void* source, int index, const double* position, int alignV, int alignH, double scale) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/models/LomixModelRoute.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr double kRadiansPerDegree = M_PI / 180.0;
 
-CWorldObject* Object(void* handle) { return static_cast<CWorldObject*>(handle); }
+CWorldObject* Object(void* handle) { return LomixWorldObjectFromHandle(handle); }
 
 // Runs the model object's operation on the model route (a model or light
 // with model support; models only when modelsOnly) and answers its result,

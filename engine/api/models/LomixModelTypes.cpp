@@ -1,4 +1,5 @@
 // The model family's type calls.
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/models/LomixModelRoute.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-CLomixLoadable* Type(void* handle) { return static_cast<CLomixLoadable*>(handle); }
+CLomixLoadable* Type(void* handle) { return LomixLoadableFromHandle(handle); }
 
 // With model support, whether the type is a model file of the model route.
 bool ModelType(CLomixLoadable* type) { return g_bUseGMXFile && IsXFile(type->GetFileName()); }
