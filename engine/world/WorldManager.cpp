@@ -210,7 +210,12 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
   char cacheName[CHttpNetFile::kNameChars] = {};
   std::string folder, name, unpacked;
   int result = 0;
-  if (CheckFileInCache(item->m_szFolderUrl, item->m_szFile, cacheFolder, cacheName)) {
+  if (item->m_nDownloadResult != 0) {
+    // The download failed: its thread left the report to this thread. A
+    // stale copy in the URL cache is not what was asked for.
+    pool->ReportError(item->m_nDownloadResult, item->m_DownloadError.c_str());
+    result = item->m_nDownloadResult;
+  } else if (CheckFileInCache(item->m_szFolderUrl, item->m_szFile, cacheFolder, cacheName)) {
     const std::string full = std::string(cacheFolder) + "/" + cacheName;
     if (IsPackage(full, cacheName)) {
       result = UnpackPackage(pool, full, cacheName, pid, item, &folder, &name);
@@ -245,7 +250,11 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
   }
   const int kind = item->m_nKind.load();
   tLoadingCompletedCallBack callback = pool->GetLoadingCompletedCallBack();
-  if (callback && kind != OBJECT_WITHDRAWN && kind != OBJECT_CHECK_CACHE) {
+  // A failed download is reported for every kind, as its thread reported it
+  // before the report moved to this thread.
+  const bool report = item->m_nDownloadResult != 0 ? kind != OBJECT_WITHDRAWN
+                                                   : kind != OBJECT_WITHDRAWN && kind != OBJECT_CHECK_CACHE;
+  if (callback && report) {
     char text[CQueueItem::kFolderUrlChars + CQueueItem::kFileChars + 2];
     if (item->m_szFolderUrl[0])
       std::snprintf(text, sizeof text, "%s/%s", item->m_szFolderUrl, item->m_szFile);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/base/bridge/LomixEntries.h"
 #include "app/base/shared/EmptyEntries.h"
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/objects/moveable/Moveable2.h"
@@ -27,11 +28,52 @@ CArmy2::~CArmy2() {
   delete m_pCompass;
 }
 
+namespace {
+
+// The most instances of one object a load report is matched against.
+constexpr int kMaxInstancesWalked = 64;
+
+}  // namespace
+
 void CArmy2::CLoadSink::ModelLoaded(void* instance, int code) {
+  if (!instance) return;
+  // An engine instance names its owner in its user data.
   IArmyMan* entry = CMoveable2::FromLomixInstance(instance);
   DWORD id = 0;
-  if (!entry || !m_Army.m_Map.FindEntry(entry, id)) return;
-  if (CMoveable2* moveable = entry->GetMoveable()) moveable->ObjectLoadCallback(code);
+  if (entry && m_Army.m_Map.FindEntry(entry, id)) {
+    if (CMoveable2* moveable = entry->GetMoveable()) moveable->ObjectLoadCallback(code);
+    return;
+  }
+  // The engine reports a download by the loadable it brought (a model's or
+  // a picture's type), which the engine refuses as an instance: the objects
+  // told are those whose instances show that type. The owners are gathered
+  // first, so that a report may change the store.
+  const tLomixEntries& lomix = Lx();
+  if (lomix.D3DGetObject == nullptr) return;
+  std::vector<CMoveable2*> owners;
+  for (POSITION at = m_Army.m_Map.GetStartPosition(); at;) {
+    DWORD key = 0;
+    IArmyMan* held = nullptr;
+    m_Army.m_Map.GetNextAssoc(at, key, held);
+    CMoveable2* moveable = held ? held->GetMoveable() : nullptr;
+    if (!moveable) continue;
+    // The families count their instances from 0 or from 1; a walk ends
+    // at null, or when the cursor does not move on (one instance).
+    bool shows = false;
+    for (int start = 0; start <= 1 && !shows; ++start) {
+      int cursor = start;
+      for (int walked = 0; walked < kMaxInstancesWalked && !shows; ++walked) {
+        const int before = cursor;
+        void* shown = moveable->GetNextInstance(cursor);
+        if (!shown) break;
+        void* type = nullptr;
+        shows = lomix.D3DGetObject(shown, &type) == 0 && type == instance;
+        if (cursor <= before) break;
+      }
+    }
+    if (shows) owners.push_back(moveable);
+  }
+  for (CMoveable2* moveable : owners) moveable->ObjectLoadCallback(code);
 }
 
 // --- Entries ---

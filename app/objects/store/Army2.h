@@ -223,8 +223,9 @@ class CArmy2 : public IObjectStore {
   }
 
  private:
-  // Passes a model's load report to the object the store holds for the
-  // engine instance.
+  // Passes a load report to the object the store holds for the engine
+  // instance, or, for a report that names a loadable, to every object
+  // whose instance shows it.
   class CLoadSink : public IModelLoadSink {
    public:
     explicit CLoadSink(CArmy2& army) : m_Army(army) {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
@@ -58,16 +59,17 @@ int LomixCreateTexture(unsigned char* data, int size, int* width, int* height, v
 }
 
 int LomixDeleteTexture(void* texture) {
-  if (texture == nullptr) return LOMIX_INSTANCE_IS_NULL;
-  auto* picture = static_cast<CLomixExternalTexture*>(texture);
+  auto* picture = dynamic_cast<CLomixExternalTexture*>(LomixLoadableFromHandle(texture));
+  if (picture == nullptr) return LOMIX_INSTANCE_IS_NULL;
   const int rc = picture->Unload();
   if (rc == 0) delete picture;
   return rc;
 }
 
 int LomixRenderTexture(void* texture, _LomixTextureParams* placement, int mode) {
-  if (texture == nullptr || placement == nullptr) return LOMIX_INSTANCE_IS_NULL;
-  return static_cast<CLomixExternalTexture*>(texture)->Render(placement, mode);
+  auto* picture = dynamic_cast<CLomixExternalTexture*>(LomixLoadableFromHandle(texture));
+  if (picture == nullptr || placement == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  return picture->Render(placement, mode);
 }
 
 int LomixPreRenderTexture() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Saturate.h"
@@ -51,7 +52,7 @@ class CTakenTypes {
   std::vector<CLomixLoadable*> m_Held;
 };
 
-CLabel* AsLabel(void* handle) { return static_cast<CLabel*>(handle); }
+CLabel* AsLabel(void* handle) { return dynamic_cast<CLabel*>(LomixPrimitiveFromHandle(handle)); }
 
 // The layer makes the label; null without a world to hold it.
 CLabel* AddToLayer(void* source, int index, const double* position, int alignV, int alignH, double scale) {
@@ -189,40 +190,40 @@ int LabelAdd(void** out, void* source, int index, double* position, int alignV, 
 }
 
 int LomixLabelRemove(void* label) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (CLomixObjectsManager* objects = LomixObjects()) objects->LabelRemove(AsLabel(label), 0);
   return 0;
 }
 
 int LomixLabelSetPosition(void* label, double x, double height, double y) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({x, height, y})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetPosition(x, height, y);
   return 0;
 }
 
 int LomixLabelMovePosition(void* label, double dx, double dheight, double dy) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({dx, dheight, dy})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->MovePosition(dx, dheight, dy);
   return 0;
 }
 
 int LomixLabelSetOrientation(void* label, double pitch, double yaw, double roll) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({pitch, yaw, roll})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetOrientation(pitch, yaw, roll);
   return 0;
 }
 
 int LomixLabelSetLockMode(void* label, int mode) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->SetLockMode(mode);
   return 0;
 }
 
 int LomixLabelSetScale(void* label, double scale) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({scale})) return LOMIX_OUT_OF_RANGE;
   CLabel* l = AsLabel(label);
   l->m_dLabelScale = LabelScaleForImage(scale, l->Anim());
@@ -230,87 +231,87 @@ int LomixLabelSetScale(void* label, double scale) {
 }
 
 int LomixLabelGetScale(void* label, double* scale) {
-  if (label == nullptr || scale == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr || scale == nullptr) return LOMIX_INSTANCE_IS_NULL;
   *scale = AsLabel(label)->m_dLabelScale;
   return 0;
 }
 
 int LomixLabelGetSize(void* label, double* width, double* height) {
-  if (label == nullptr || width == nullptr || height == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr || width == nullptr || height == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->GetSize(width, height);
   return 0;
 }
 
 int LomixLabelSetMinSize(void* label, int size) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->SetMinSize(size);
   return 0;
 }
 
 int LomixLabelSetMinHeight(void* label, double height) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({height})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetMinHeight(height);
   return 0;
 }
 
 int LomixLabelSetLimitedGrowing(void* label, int on) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->SetLimitedGrowing(on);
   return 0;
 }
 
 int LomixLabelSetLimitGrowScale(void* label, double scale) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({scale})) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetLimitGrowScale(scale);
   return 0;
 }
 
 int LomixLabelSetVisible(void* label, int visible) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->Show(visible);
   return 0;
 }
 
 int LomixLabelSetLine(void* label, unsigned long colour, double* point, int relative) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite(point, 3)) return LOMIX_OUT_OF_RANGE;
   AsLabel(label)->SetLine(colour, point, relative);
   return 0;
 }
 
 int LomixLabelRemoveLine(void* label) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->RemoveLine();
   return 0;
 }
 
 int LomixLabelSetSelection(void* label, unsigned long colour) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->SetSelection(colour);
   return 0;
 }
 
 int LomixLabelRemoveSelection(void* label) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->RemoveSelection();
   return 0;
 }
 
 int LomixLabelSetSubImage(void* label, float left, float top, float width, float height) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   AsLabel(label)->SetSubImage(left, top, width, height);
   return 0;
 }
 
 int LomixLabelGetExposureTime(void* label, double* seconds) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return AsLabel(label)->GetExposureTime(seconds) == 0 ? LOMIX_ERR_EXPOSURE : 0;
 }
 
 int LomixLabelResetExposureTime(void* label) {
-  if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (AsLabel(label) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return AsLabel(label)->ResetExposureTime() == 0 ? LOMIX_ERR_EXPOSURE : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/api/models/LomixLights.h"
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/models/LomixModelRoute.h"
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
@@ -56,7 +57,8 @@ int LomixD3DRemoveLight(void* handle) {
     if (rc != 0) return rc;
     return RemoveDefaultLight(&g_DefaultLight2);
   }
-  auto* light = static_cast<CWorldObject*>(handle);
+  CWorldObject* light = LomixWorldObjectFromHandle(handle);
+  if (light == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (light->m_nObjectKind != kObjectLight) return 0;
   CGraphicsManager* gm = g_pGraphicsManager;
   if (gm == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
@@ -67,7 +69,7 @@ int LomixD3DRemoveLight(void* handle) {
 }
 
 int LomixD3DPosition(void* handle, double x, double height, double y) {
-  auto* object = static_cast<CWorldObject*>(handle);
+  CWorldObject* object = LomixWorldObjectFromHandle(handle);
   if (object == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({x, height, y})) return LOMIX_OUT_OF_RANGE;
   if (!LomixModelRoute(object, kObjectModel, kObjectLight)) {

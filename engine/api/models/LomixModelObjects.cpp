@@ -2,6 +2,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/models/LomixModelRoute.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr double kRadiansPerDegree = M_PI / 180.0;
 
-CWorldObject* Object(void* handle) { return static_cast<CWorldObject*>(handle); }
+CWorldObject* Object(void* handle) { return LomixWorldObjectFromHandle(handle); }
 
 // Runs the model object's operation on the model route (a model or light
 // with model support; models only when modelsOnly) and answers its result,
@@ -140,18 +141,18 @@ int LomixD3DAttachChild(void* parent, void* child) {
 int LomixD3DSetTextureLODLevel(void*, int) { return 0; }
 
 int LomixD3DSetObjectParams(void* handle, unsigned long flags) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->SetParam(flags);
 }
 
 int LomixD3DGetObjectParams(void* handle, unsigned long* flags) {
-  if (handle == nullptr || flags == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr || flags == nullptr) return LOMIX_INSTANCE_IS_NULL;
   *flags = Object(handle)->GetParam();
   return 0;
 }
 
 int LomixD3DGetObject(void* handle, void** type) {
-  if (handle == nullptr || type == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr || type == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->GetObjectType(reinterpret_cast<CLomixLoadable**>(type));
 }
 
@@ -174,45 +175,45 @@ int IsInstVideo(void* handle) { return ShowsMedium(handle, kMediaVideo); }
 int IsInstCpt(void* handle) { return ShowsMedium(handle, kMediaPointCloud); }
 
 int LomixD3DSetProgressiveMesh(void* handle, double a, double b, int c) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({a, b})) return LOMIX_OUT_OF_RANGE;
   return Object(handle)->SetProgressiveMesh(a, b, c);
 }
 
 int LomixD3DSetBestFitSize(void* handle, double size) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (!AllFinite({size})) return LOMIX_OUT_OF_RANGE;
   return Object(handle)->SetBestLODSize(size);
 }
 
 int LomixD3DGetCurrentBFSize(void* handle, double* size) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->GetBestFitSize(size);
 }
 
 int LomixD3DHighlight(void* handle, int on) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->Highlight(on);
 }
 
 int LomixD3DSetLighting(void* handle, int on) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return Object(handle)->SetLighting(on);
 }
 
 int LomixD3DAddShadow(void* handle) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   if (CLomixObjectsManager* objects = GetLomixPrimitiveObjects()) objects->GetObject(kVisualShadow, 1);
   return HasShadow(Object(handle)) ? Object(handle)->AddShadow() : 0;
 }
 
 int LomixD3DRemoveShadow(void* handle) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return HasShadow(Object(handle)) ? Object(handle)->RemoveShadow() : 0;
 }
 
 int LomixD3DShowShadow(void* handle, int show) {
-  if (handle == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  if (Object(handle) == nullptr) return LOMIX_INSTANCE_IS_NULL;
   return HasShadow(Object(handle)) ? Object(handle)->ShowShadow(show) : 0;
 }
 

@@ -1,4 +1,5 @@
 // The model family's type calls.
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/models/LomixModelRoute.h"
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-CLomixLoadable* Type(void* handle) { return static_cast<CLomixLoadable*>(handle); }
+CLomixLoadable* Type(void* handle) { return LomixLoadableFromHandle(handle); }
 
 // With model support, whether the type is a model file of the model route.
 bool ModelType(CLomixLoadable* type) { return g_bUseGMXFile && IsXFile(type->GetFileName()); }
@@ -52,7 +53,7 @@ int LomixD3DLoad(void** type, const char* folder, const char* name, int kind, in
 }
 
 int LomixD3DUnload(void* handle) {
-  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (Type(handle) == nullptr) return LOMIX_OBJECT_IS_NULL;
   if (VideoType(Type(handle))) return Type(handle)->Release(), 0;
   if (!ModelType(Type(handle))) return LomixPrimitiveDestroyMesh(handle);
   if (CLomixTypesManager* registry = LomixPrimitiveMeshTypes()) registry->Release(Type(handle));
@@ -60,7 +61,7 @@ int LomixD3DUnload(void* handle) {
 }
 
 int LomixD3DAdd(void** object, void* handle) {
-  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (Type(handle) == nullptr) return LOMIX_OBJECT_IS_NULL;
   if (VideoType(Type(handle))) return AddVideo(object, Type(handle));
   if (!ModelType(Type(handle))) {
     void* made = nullptr;
@@ -82,22 +83,22 @@ int LomixD3DAdd(void** object, void* handle) {
 }
 
 int LomixD3DGetBoxSize(void* handle, _LomixVec* size) {
-  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (Type(handle) == nullptr) return LOMIX_OBJECT_IS_NULL;
   return ModelType(Type(handle)) ? Type(handle)->GetBoxSize(size) : 0;
 }
 
 int LomixD3DScaleType(void* handle, double x, double y, double z) {
-  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (Type(handle) == nullptr) return LOMIX_OBJECT_IS_NULL;
   if (!AllFinite({x, y, z})) return LOMIX_OUT_OF_RANGE;
   return ModelType(Type(handle)) ? Type(handle)->SetScale(x, y, z) : 0;
 }
 
 int LomixD3DSetQualityType(void* handle, int quality) {
-  if (handle == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (Type(handle) == nullptr) return LOMIX_OBJECT_IS_NULL;
   return ModelType(Type(handle)) ? Type(handle)->SetQuality(quality) : 0;
 }
 
 int LomixD3DAddToType(void* handle, void* other) {
-  if (handle == nullptr || other == nullptr) return LOMIX_OBJECT_IS_NULL;
+  if (Type(handle) == nullptr || Type(other) == nullptr) return LOMIX_OBJECT_IS_NULL;
   return ModelType(Type(handle)) ? Type(handle)->Add3DType(Type(other)) : 0;
 }

@@ -1,5 +1,6 @@
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
@@ -17,8 +18,8 @@ constexpr int kLockIgnored = 32;
 }  // namespace
 
 int LomixPrimitiveSetDrawingMode(void* handle, int mode) {
-  if (!handle) return LOMIX_INSTANCE_IS_NULL;
-  auto* primitive = static_cast<CPrimitive*>(handle);
+  CPrimitive* primitive = LomixPrimitiveFromHandle(handle);
+  if (!primitive) return LOMIX_INSTANCE_IS_NULL;
   const int old = primitive->m_nDrawingMode;
   if (CLomixObjectsManager* objects = GetLomixPrimitiveObjects())
     objects->PrimitiveSetDrawingMode(primitive, mode);
@@ -31,8 +32,8 @@ int LomixPrimitiveSetDrawingMode(void* handle, int mode) {
 }
 
 int LomixPrimitiveRemove(void* handle) {
-  if (!handle) return LOMIX_INSTANCE_IS_NULL;
-  auto* primitive = static_cast<CPrimitive*>(handle);
+  CPrimitive* primitive = LomixPrimitiveFromHandle(handle);
+  if (!primitive) return LOMIX_INSTANCE_IS_NULL;
   if (primitive->m_nDrawingMode != kDrawIn3D || primitive->m_nKind == kPrimTerrainModification)
     primitive->ClipRefresh(kRefreshRemoval);
   if (primitive->m_nDrawingMode == kModeWholeRefresh) g_Refresh2 = 1;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/core/math/Saturate.h"
@@ -206,7 +207,7 @@ namespace {
 // A building's walls, roof and screen box are made from its outline when it
 // is added; new points would leave them sized for the old outline, so a
 // building is not reshaped.
-bool IsBuilding(void* handle) { return dynamic_cast<CBuilding*>(static_cast<CPrimitive*>(handle)) != nullptr; }
+bool IsBuilding(void* handle) { return dynamic_cast<CBuilding*>(LomixPrimitiveFromHandle(handle)) != nullptr; }
 
 // Replaces the points of a primitive: its terrain is redrawn where it lay
 // and where it lies after; it is filed again so its tile follows the box.
@@ -226,19 +227,21 @@ int Reshape(CPrimitive* primitive, int n, double* points, int closed) {
 
 int LomixPrimitiveSetVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
-  if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  CPrimitive* primitive = LomixPrimitiveFromHandle(handle);
+  if (!primitive) return LOMIX_INSTANCE_IS_NULL;
   if (IsBuilding(handle)) return LOMIX_OUT_OF_RANGE;
   if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
-  return Reshape(static_cast<CPrimitive*>(handle), n, points, closed);
+  return Reshape(primitive, n, points, closed);
 }
 
 int LomixPrimitiveSetSplineVector(void* handle, int n, double* points, int closed) {
   if (const int rc = LomixPrimitiveCheckLine(n, closed)) return rc;
-  if (!handle) return LOMIX_INSTANCE_IS_NULL;
+  CPrimitive* primitive = LomixPrimitiveFromHandle(handle);
+  if (!primitive) return LOMIX_INSTANCE_IS_NULL;
   if (IsBuilding(handle)) return LOMIX_OUT_OF_RANGE;
   if ((closed != 0 ? n : n - 1) > kMaxSegments) return LOMIX_OUT_OF_RANGE;
   if (!PointsFinite(n, points)) return LOMIX_OUT_OF_RANGE;
   std::vector<double> samples;
   if (!LomixSampleSpline(n, points, closed, &samples)) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
-  return Reshape(static_cast<CPrimitive*>(handle), int(samples.size() / 3), samples.data(), closed);
+  return Reshape(primitive, int(samples.size() / 3), samples.data(), closed);
 }

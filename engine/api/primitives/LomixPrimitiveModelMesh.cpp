@@ -1,9 +1,11 @@
 #include "engine/api/primitives/LomixPrimitiveModelMesh.h"
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/primitives/LomixPrimitiveMesh.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/models/loadable/LomixTypesManager.h"
+#include "engine/models/mesh/MeshParser.h"
 #include "engine/models/mesh/LoadMeshBuilder.h"
 #include "engine/objects/primitive/PrimObj.h"
 
@@ -15,11 +17,12 @@ int LomixPrimitiveLoadMesh(void** type, const char* folder, const char* name) {
 
 int LomixPrimitiveAddMesh(void** handle, void* type) {
   if (handle) *handle = nullptr;
-  if (!type) return LOMIX_OBJECT_IS_NULL;
+  auto* parser = dynamic_cast<CMeshParser*>(LomixLoadableFromHandle(type));
+  if (!parser) return LOMIX_OBJECT_IS_NULL;
   PrimObj* meshes = LomixPrimitiveVisual(kVisualMeshes);
   if (!meshes) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   CPrimitive* mesh = nullptr;
-  const int result = meshes->AddMesh(&mesh, static_cast<CMeshParser*>(type));
+  const int result = meshes->AddMesh(&mesh, parser);
   if (result != 0) return result;
   if (!mesh) return LOMIX_COULD_NOT_ADD_PRIMITIVE;
   if (handle) *handle = mesh;
@@ -27,8 +30,9 @@ int LomixPrimitiveAddMesh(void** handle, void* type) {
 }
 
 int LomixPrimitiveDestroyMesh(void* type) {
-  if (!type) return 0;
-  auto* loadable = static_cast<CLomixLoadable*>(static_cast<CMeshParser*>(type));
+  // Only a live mesh type is released; anything else is left alone.
+  CLomixLoadable* loadable = dynamic_cast<CMeshParser*>(LomixLoadableFromHandle(type));
+  if (!loadable) return 0;
   if (CLomixTypesManager* registry = LomixPrimitiveMeshTypes()) registry->Release(loadable);
   else loadable->Release();
   return 0;

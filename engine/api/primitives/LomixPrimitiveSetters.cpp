@@ -211,7 +211,10 @@ int LomixPrimitiveGetUserData(void* handle, void** data) {
 int LomixPrimitiveAttachLabel(void* handle, void* label) {
   CPrimitive* p = LomixPrimitiveFromHandle(handle);
   if (p == nullptr) return LOMIX_INSTANCE_IS_NULL;
-  p->m_pLabel = static_cast<CPrimitive*>(label);
+  // The label is drawn through later: only a live primitive (or none) is kept.
+  CPrimitive* attached = LomixPrimitiveFromHandle(label);
+  if (label != nullptr && attached == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  p->m_pLabel = attached;
   return 0;
 }
 

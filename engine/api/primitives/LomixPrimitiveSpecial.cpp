@@ -1,5 +1,6 @@
 #include "engine/api/primitives/LomixPrimitiveSpecial.h"
 
+#include "engine/api/primitives/LomixPrimitiveHandle.h"
 #include "engine/api/primitives/LomixPrimitiveBuildings.h"
 #include "engine/api/primitives/LomixPrimitiveCreate.h"
 #include "engine/core/lomix/LomixResultCodes.h"
@@ -90,7 +91,7 @@ namespace {
 
 // The terrain gradient behind a handle, or null for any other primitive,
 // whose object has no gradient fields to write.
-CTerrainGrad* AsGradient(void* handle) { return dynamic_cast<CTerrainGrad*>(static_cast<CPrimitive*>(handle)); }
+CTerrainGrad* AsGradient(void* handle) { return dynamic_cast<CTerrainGrad*>(LomixPrimitiveFromHandle(handle)); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/core/lomix/LomixHandles.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "wximpl/base/Win32Types.h"
 
@@ -33,8 +34,10 @@ constexpr uint32_t kParamRefresh = 0x100;        // read by the terrain refresh
 
 class CWorldObject {
  public:
-  CWorldObject() = default;
-  virtual ~CWorldObject() = default;
+  // Every world object is a handle the interface may be given: it is known
+  // as one from construction to destruction.
+  CWorldObject() { LomixHandleAdd(this, kLomixHandleWorldObject); }
+  virtual ~CWorldObject() { LomixHandleRemove(this, kLomixHandleWorldObject); }
   CWorldObject(const CWorldObject&) = delete;
   CWorldObject& operator=(const CWorldObject&) = delete;
 

@@ -118,28 +118,19 @@ int CInet3DPool::LoadQueueItem(CQueueItem* item, int index) {
   // Under the slot's lock, so that a withdrawal either sees the item still
   // current (and this sees the withdrawal) or finds it in the done queue.
   // A withdrawn item, or one whose thread was stopped, ends without a report.
+  //
+  // A failure goes to the done queue as a success does, carrying its code
+  // and text: the loading-completed callback reaches the application's
+  // objects, which live on the browser's thread, so it is called there by
+  // the frame's hand-over, never from this thread. (Calling it from here
+  // raced every change the browser's thread makes to those objects, and
+  // a loadable destroyed meanwhile was reported after it had gone.)
   CCriticalSectionHold hold(&s.lock);
   if (s.run.load() && item->m_nKind.load() != OBJECT_WITHDRAWN) {
-    if (rc == 0) {
-      m_DoneQueue.Push_back(item, 0);
-      item = nullptr;
-    } else {
-      tLoadingCompletedCallBack callback;
-      tDownloadErrorReporter reporter;
-      {
-        std::lock_guard<std::mutex> lock(m_reportLock);
-        m_nLastError = rc;
-        m_lastErrorText = error;
-        callback = m_callback;
-        reporter = m_reporter;
-      }
-      if (reporter) reporter(rc, error.c_str());
-      if (callback) {
-        char text[CQueueItem::kFolderUrlChars + CQueueItem::kFileChars + 2];
-        std::snprintf(text, sizeof text, "%s/%s", item->m_szFolderUrl, item->m_szFile);
-        callback(item->m_pLoadable, 0, 0, rc, text);
-      }
-    }
+    item->m_nDownloadResult = rc;
+    item->m_DownloadError = error;
+    m_DoneQueue.Push_back(item, 0);
+    item = nullptr;
   }
   CQueue::DeleteItem(item);
   s.current = nullptr;

@@ -2,7 +2,8 @@
 // request queue; once a frame the engine moves them into the work queue,
 // nearest to the camera first, and starts the pool's four download threads,
 // which download each file into the URL disk cache and put the request into
-// the done queue. A thread ends after a while without work (50 idle polls of
+// the done queue, with the failure's code and text when the download failed:
+// what a download ends in is reported on the browser's thread only. A thread ends after a while without work (50 idle polls of
 // 100 ms) and is started again when work comes.
 #pragma once
 
@@ -50,15 +51,17 @@ class CInet3DPool {
   CQueue& WorkQueue() { return m_WorkQueue; }
   CQueue& DoneQueue() { return m_DoneQueue; }
 
-  // Installed by the engine. The callback is called on a download thread.
+  // Installed by the engine. The callback is called on the browser's
+  // thread, by the world manager's hand-over of the done queue.
   void SetLoadingCompletedCallBack(tLoadingCompletedCallBack callback);
   void SetErrorReporter(tDownloadErrorReporter reporter);
   // The last failure's code (0 when none yet) and text.
   int GetLastError(std::string* text);
   // The one loading-completed callback of the engine (null when none).
   tLoadingCompletedCallBack GetLoadingCompletedCallBack();
-  // Records a failure found outside the download threads (the world manager's
-  // unpacking) as the last error and hands it to the error reporter.
+  // Records a failure as the last error and hands it to the error reporter:
+  // the world manager's, on the browser's thread, for a failed download or
+  // unpacking.
   void ReportError(int code, const char* text);
 
   // The number of download threads running now.

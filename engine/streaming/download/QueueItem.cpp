@@ -20,6 +20,8 @@ CQueueItem::CQueueItem(const CQueueItem& other) : m_nKind(other.m_nKind.load()) 
   std::memcpy(m_szFolderUrl, other.m_szFolderUrl, sizeof m_szFolderUrl);
   m_pLoadable = other.m_pLoadable;
   m_nResult = other.m_nResult;
+  m_nDownloadResult = other.m_nDownloadResult;
+  m_DownloadError = other.m_DownloadError;
 }
 
 CQueueItem& CQueueItem::operator=(const CQueueItem& other) {
@@ -29,6 +31,8 @@ CQueueItem& CQueueItem::operator=(const CQueueItem& other) {
     m_pLoadable = other.m_pLoadable;
     m_nKind.store(other.m_nKind.load());
     m_nResult = other.m_nResult;
+    m_nDownloadResult = other.m_nDownloadResult;
+    m_DownloadError = other.m_DownloadError;
   }
   return *this;
 }

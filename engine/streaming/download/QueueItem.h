@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 class CLomixLoadable;
 
@@ -31,4 +32,9 @@ class CQueueItem {
   // a download thread is working on.
   std::atomic<int> m_nKind;
   int m_nResult;  // -1 until a result is known; read for point-cloud packages
+  // What the download thread found: 0 (the file is in the URL cache) or
+  // the failure's code, with its text. The download thread writes them
+  // before it hands the item over; the browser's thread reports them.
+  int m_nDownloadResult = 0;
+  std::string m_DownloadError;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lomix/LomixHandles.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/download/QueueItem.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
@@ -47,14 +48,16 @@ void DecodeEscapes(char* text) {
 
 }  // namespace
 
-CLomixLoadable::CLomixLoadable(tLoadableType kind) : m_nKind(kind) {}
+CLomixLoadable::CLomixLoadable(tLoadableType kind) : m_nKind(kind) { LomixHandleAdd(this, kLomixHandleLoadable); }
 
 CLomixLoadable::CLomixLoadable(const char* folder, const char* name, tLoadableType kind)
     : m_nKind(kind) {
+  LomixHandleAdd(this, kLomixHandleLoadable);
   ProcessFileName(folder, name);
 }
 
 CLomixLoadable::CLomixLoadable(const char* path, tLoadableType kind) : m_nKind(kind) {
+  LomixHandleAdd(this, kLomixHandleLoadable);
   std::string all = path ? path : "";
   size_t cut = all.rfind('\\');
   if (cut == std::string::npos) cut = all.rfind('/');
@@ -65,6 +68,7 @@ CLomixLoadable::CLomixLoadable(const char* path, tLoadableType kind) : m_nKind(k
 }
 
 CLomixLoadable::~CLomixLoadable() {
+  LomixHandleRemove(this, kLomixHandleLoadable);
   if ((m_nLoadState == LOAD_STATE_QUEUED || m_nLoadState == LOAD_STATE_DOWNLOADING ||
        m_nLoadState == LOAD_STATE_DOWNLOADING_OTHER) &&
       g_Inet3DPool)

@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/streaming/loadable/LomixLoadable.h"
@@ -98,6 +100,7 @@ struct Completion {
   void* loadable;
   int result;
   std::string text;
+  std::thread::id thread = std::this_thread::get_id();  // where it was reported
 };
 // Called by the world manager and by the download threads.
 std::mutex g_reportLock;
@@ -410,6 +413,51 @@ TEST_F(WorldManagerTest, AFileGoneFromTheCacheFails) {
   EXPECT_EQ(model->GetLoadState(), LOAD_STATE_DOWNLOADING);
   EXPECT_STREQ(model->GetFileName(), "gone.x");
   EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
+}
+
+// Downloads that fail (answers of 404 and 500) are handed over
+// like finished ones: the frame, on this thread, reports each to the
+// callback and the error reporter with its code and text, and nothing is
+// reported by the download threads meanwhile. The loadables are not
+// reloaded.
+TEST_F(WorldManagerTest, FailedDownloadsAreReportedByTheFrameOnItsThread) {
+  server_.Handle("/m/missing.png", [](const HttpRequest&) { return HttpResponse::Text(404, "no"); });
+  server_.Handle("/m/cut.x", [](const HttpRequest&) { return HttpResponse::Text(500, "broken"); });
+  // Put into work directly, so that no frame runs while they download.
+  FakeLoadable* missing = Loadable();
+  FakeLoadable* cut = Loadable();
+  for (const auto& [file, loadable] : {std::pair{"missing.png", missing}, std::pair{"cut.x", cut}}) {
+    CQueueItem item(Folder().c_str(), file, loadable, OBJECT_LOADABLE);
+    pool_->WorkQueue().Push_back(&item, 1);
+  }
+  pool_->ExecutePool();
+  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 2; }));
+  EXPECT_TRUE(Completions().empty()) << "reported before the frame";
+  EXPECT_TRUE(Errors().empty()) << "reported before the frame";
+  for (int frame = 0; frame < 2; ++frame) world_.UpdateInetLoadables();
+  EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 2u);
+  std::vector<CLomixLoadable*> reached;
+  for (const Completion& c : done) {
+    reached.push_back(static_cast<CLomixLoadable*>(c.loadable));
+    EXPECT_EQ(c.result, LOMIX_ERR_LOAD_FAILED);
+    EXPECT_EQ(c.thread, std::this_thread::get_id());
+    EXPECT_TRUE(c.text == UrlOf("missing.png") || c.text == UrlOf("cut.x")) << c.text;
+  }
+  std::sort(reached.begin(), reached.end());
+  std::vector<CLomixLoadable*> expected{missing, cut};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(reached, expected);
+  const std::vector<std::pair<int, std::string>> errors = Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  for (const auto& [code, text] : errors) {
+    EXPECT_EQ(code, LOMIX_ERR_LOAD_FAILED);
+    EXPECT_NE(text.find("Could not"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(types_->seen.empty());
+  EXPECT_NE(missing->GetLoadState(), LOAD_STATE_READY);
+  EXPECT_NE(cut->GetLoadState(), LOAD_STATE_READY);
 }
 
 TEST_F(WorldManagerTest, APointCloudPartGoneFromTheCacheFailsWithoutAText) {

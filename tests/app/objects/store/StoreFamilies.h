@@ -57,7 +57,9 @@ class StoreObject : public CAttachmentMoveable {
   int IsValid() override { return 1; }
   void ObjectLoadCallback(int code) override { m_LoadReports.push_back(code); }
   CString GetType() override { return CString("Store Test Object"); }
-  void* GetNextInstance(int&) const override { return nullptr; }
+  // The one engine instance the object shows (none unless a test sets it),
+  // counted from 1 as the model objects count theirs.
+  void* GetNextInstance(int& cursor) const override { return cursor++ == 1 ? m_pShown : nullptr; }
   CMoveable2* CreateCopy(int) override { return nullptr; }
   void GetMinMaxBox(_LomixVec& min, _LomixVec& max) override {
     min = _LomixVec{0, 0, 0};
@@ -115,6 +117,7 @@ class StoreObject : public CAttachmentMoveable {
   bool m_bRefuseId = false;
   std::function<void()> m_OnStep;
   std::vector<int> m_LoadReports;
+  void* m_pShown = nullptr;
   CString m_strRecord;
   CString m_strRest;
   COrvandelLabel2 m_Label;

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/base/bridge/LomixEntries.h"
+#include "app/base/services/ModelLoadSink.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/DWORDSmartMap.h"
 #include "engine/api/primitives/LomixPrimitiveSetters.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/Primitive.h"
 #include "tests/app/objects/ObjectsTest.h"
 #include "tests/app/objects/moveable/TestMoveable.h"
@@ -282,6 +285,47 @@ TEST_F(StoreTest, ModelLoadReportsReachTheObjectOfTheInstance) {
     EXPECT_NE(ModelLoadSink(), nullptr);
   }
   EXPECT_EQ(ModelLoadSink(), nullptr);
+}
+
+// The engine reports a download by the loadable it brought, which is no
+// instance: the engine refuses it as one (it is not cast and called
+// through), and the report reaches the objects whose instances show that
+// loadable, and no other.
+TEST_F(StoreTest, ALoadReportNamingALoadableReachesTheObjectsThatShowIt) {
+  static int instances[3], types[2];
+  tLomixEntries table = LomixEngineEntries();
+  table.D3DGetObject = [](void* instance, void** type) {
+    for (int i = 0; i < 3; ++i)
+      if (instance == &instances[i]) {
+        *type = &types[i == 2 ? 1 : 0];
+        return 0;
+      }
+    return LOMIX_INSTANCE_IS_NULL;
+  };
+  SetLomixEntries(&table);
+  StoreObject* a = nullptr;
+  StoreObject* b = nullptr;
+  StoreObject* other = nullptr;
+  StoreObject* none = nullptr;
+  Add("a", 1, &a);
+  Add("b", 1, &b);
+  Add("other", 1, &other);
+  Add("none", 1, &none);
+  a->m_pShown = &instances[0];
+  b->m_pShown = &instances[1];
+  other->m_pShown = &instances[2];
+  ASSERT_NE(ModelLoadSink(), nullptr);
+  ModelLoadSink()->ModelLoaded(&types[0], LOMIX_ERR_LOAD_FAILED);
+  EXPECT_EQ(a->m_LoadReports, std::vector<int>{LOMIX_ERR_LOAD_FAILED});
+  EXPECT_EQ(b->m_LoadReports, std::vector<int>{LOMIX_ERR_LOAD_FAILED});
+  EXPECT_TRUE(other->m_LoadReports.empty());
+  EXPECT_TRUE(none->m_LoadReports.empty());
+  // A loadable no object shows tells nobody.
+  int unknown = 0;
+  ModelLoadSink()->ModelLoaded(&unknown, 0);
+  EXPECT_EQ(a->m_LoadReports.size(), 1u);
+  EXPECT_TRUE(other->m_LoadReports.empty());
+  SetLomixEntries(nullptr);
 }
 
 TEST_F(StoreTest, MoveAllStepsListZeroBeforeListThree) {

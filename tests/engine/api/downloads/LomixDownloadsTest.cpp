@@ -1,6 +1,6 @@
 // The engine's download pool: made once, deleted at shut-down, and its
-// failures (a download thread's, and the world manager's hand-over) written
-// into the engine's last error, over a loopback server and the URL disk cache.
+// failures (a download thread's and the hand-over's own) written into the
+// engine's last error by the world manager's hand-over, over a loopback server and the URL disk cache.
 #include "engine/api/downloads/LomixDownloads.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 
@@ -44,11 +44,16 @@ TEST_F(LomixDownloadsTest, IsMadeOnceAndDeletedAtShutDown) {
   EXPECT_EQ(LomixDeleteDownloadPool(), 0);
 }
 
-TEST_F(LomixDownloadsTest, ADownloadThatFailsBecomesTheEnginesLastError) {
+// The thread hands the failure over; the frame's hand-over, on this
+// thread, writes it into the engine's last error.
+TEST_F(LomixDownloadsTest, ADownloadThatFailsBecomesTheEnginesLastErrorAtTheHandOver) {
   CQueueItem item(server_.Url("/m").c_str(), "missing.x", nullptr, OBJECT_LOADABLE);
   g_Inet3DPool->WorkQueue().Push_back(&item, 1);
   g_Inet3DPool->ExecutePool();
-  ASSERT_TRUE(PollUntil([] { return g_LomixD3DErrorCode.load() != 0; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(PollUntil([] { return g_Inet3DPool->DoneQueue().GetSize() == 1; }, std::chrono::seconds(30)));
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), 0) << "written by the download thread";
+  CWorldManager world;
+  world.UpdateInetLoadables();
   EXPECT_EQ(g_LomixD3DErrorCode.load(), LOMIX_ERR_LOAD_FAILED);
   std::string text;
   EXPECT_EQ(g_Inet3DPool->GetLastError(&text), LOMIX_ERR_LOAD_FAILED);

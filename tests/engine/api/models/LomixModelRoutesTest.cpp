@@ -12,6 +12,7 @@
 #include "engine/api/models/LomixModels.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/WorldObject.h"
 #include "engine/render/sky/dome/SkyObj.h"
 #include "engine/scene/LomixObjectsManager.h"
@@ -343,7 +344,6 @@ TEST_F(ModelFamily, NonFiniteNumbersAreRefusedBeforeTheModelObject) {
         {"SetAnimationRate", [&](void* o) { return LomixD3DSetAnimationRate(o, b); }},
         {"SetProgressiveMesh", [&](void* o) { return LomixD3DSetProgressiveMesh(o, b, 1, 0); }},
         {"SetBestFitSize", [&](void* o) { return LomixD3DSetBestFitSize(o, b); }},
-        {"ScaleType", [&](void* o) { return LomixD3DScaleType(o, b, 1, 1); }},
     };
     for (const auto& [name, call] : calls) {
       SCOPED_TRACE(name);
@@ -351,6 +351,9 @@ TEST_F(ModelFamily, NonFiniteNumbersAreRefusedBeforeTheModelObject) {
       EXPECT_EQ(call(model), 20013);
       EXPECT_TRUE(model->calls.empty());
     }
+    // ScaleType is a type's call: a model object is refused as no type.
+    EXPECT_EQ(LomixD3DScaleType(model, b, 1, 1), LOMIX_OBJECT_IS_NULL);
+    EXPECT_TRUE(model->calls.empty());
   }
   EXPECT_EQ(LomixD3DRemove(model), 0);
 }

@@ -202,28 +202,29 @@ TEST_F(Inet3DPoolTest, DestroyAbortsABlockedTransfer) {
   ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
 }
 
-// A download cut off part-way leaves nothing in the cache, reports the
-// error, and the next request fetches the file again.
-TEST_F(Inet3DPoolTest, CutOffDownloadIsReportedAndFetchedAgain) {
+// A download cut off part-way leaves nothing in the cache; the thread hands
+// the failure, with its code and text, to the done queue and reports
+// nothing itself (the report is the browser's thread's, at the hand-over);
+// the next request fetches the file again.
+TEST_F(Inet3DPoolTest, CutOffDownloadIsHandedOverAsAFailureAndFetchedAgain) {
   FakeReply cut;
   cut.body = std::string(30000, 'c');
   cut.failAfter = 12288;
   net_.SetReply("http://h/dir/a.x", cut);
   Work("http://h/dir", "a.x", 7);
   pool_->ExecutePool();
-  ASSERT_TRUE(PollUntil([&] { return Reports().size() == 1; }));
-  Report r = Reports()[0];
-  EXPECT_EQ(r.loadable, Object(7));
-  EXPECT_EQ(r.result, LOMIX_ERR_LOAD_FAILED);
-  EXPECT_EQ(r.text, "http://h/dir/a.x");
-  std::string text;
-  EXPECT_EQ(pool_->GetLastError(&text), LOMIX_ERR_LOAD_FAILED);
-  EXPECT_EQ(text, " receiveing error():  Could not read file h/dir/a.x");
+  ASSERT_TRUE(PollUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+  CQueueItem* failed = nullptr;
+  pool_->DoneQueue().Pop_front(&failed, 0);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->m_pLoadable, Object(7));
+  EXPECT_EQ(failed->m_nDownloadResult, LOMIX_ERR_LOAD_FAILED);
+  EXPECT_EQ(failed->m_DownloadError, " receiveing error():  Could not read file h/dir/a.x");
+  CQueue::DeleteItem(failed);
+  EXPECT_TRUE(Reports().empty()) << "reported from the download thread";
   {
     std::lock_guard<std::mutex> lock(g_reportsLock);
-    ASSERT_EQ(g_errors.size(), 1u);
-    EXPECT_EQ(g_errors[0].first, LOMIX_ERR_LOAD_FAILED);
-    EXPECT_EQ(g_errors[0].second, text);
+    EXPECT_TRUE(g_errors.empty()) << "reported from the download thread";
   }
   EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
   EXPECT_TRUE(Files().empty());
