@@ -167,6 +167,8 @@ void GetSystemInfo(SYSTEM_INFO* info) {
 int wsprintf(char* buffer, const char* format, ...) {
   va_list args;
   va_start(args, format);
+  // Bounded: an over-long text (a long path or server answer in an error
+  // text) must not run past the caller's buffer.
   std::vsnprintf(buffer, WSPRINTF_MAX, format, args);
   va_end(args);
   return 0;
@@ -223,7 +225,11 @@ HDC GetDC(HWND) { return nullptr; }
 
 SHORT GetAsyncKeyState(int key) {
   // The top bit while the key is held (key 0 also while the mouse button is
-  // down), the low bit when it was pressed since the last idle event.
+  // down), the low bit when it was pressed since the last idle event. The
+  // host reports the key and button state, so it is passed on: answering 0
+  // always would end left-button steering at the first frame while the
+  // button is still held, and clear a held key's entry in the render
+  // window's key table the moment it was set.
   SHORT state = 0;
   if (IsKeyHeld(key) || (key == 0 && Button())) state = static_cast<SHORT>(state | 0x8000);
   if (WasKeyPressed(key)) state = static_cast<SHORT>(state | 0x0001);
