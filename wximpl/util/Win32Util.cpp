@@ -53,7 +53,7 @@ long long _atoi64(const char* text) { return std::atoll(text); }
 double _copysign(double x, double y) { return std::copysign(x, y); }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
-  if (!window || !rect) return 0;
+  if (!window || !rect) return 0;  // no window yet: nothing to read, no crash
   rect->left = 0;
   rect->top = 0;
   rect->right = window->width;
@@ -72,6 +72,8 @@ void SleepFor(time_t seconds, long nanoseconds) {
 
 }  // namespace
 
+// Both branches sleep in nanosleep, which takes any length of delay (a
+// microsecond sleep of a second or more is refused on this platform).
 void Sleep(DWORD milliseconds) {
   if (milliseconds > 999999) {
     SleepFor(static_cast<time_t>(milliseconds / 1000), 0);
@@ -199,7 +201,7 @@ FARPROC GetProcAddress(HMODULE library, const char* name) {
 }
 
 int FreeLibrary(HMODULE library) {
-  if (!library) return -1;
+  if (!library) return -1;  // a library that never loaded: closing null is undefined
   return ::dlclose(library);
 }
 
