@@ -173,18 +173,14 @@ int IOFILE::Seek(long long offset, IOSEEK origin, long long* out) {
     }
     if (pos < 0) return -1;
     m_pos = pos;
-    if (out) *out = m_pos;
+    if (out) *out = offset;
     return 0;
   }
   if (!m_stream) return -1;
   int whence = origin == IOSEEK_END ? SEEK_END : origin == IOSEEK_CUR ? SEEK_CUR : SEEK_SET;
   if (::fseeko(m_stream, static_cast<off_t>(offset), whence) != 0) return -1;
   m_lastOp = LastOp::kNone;
-  if (out) {
-    off_t pos = ::ftello(m_stream);
-    if (pos < 0) return -1;
-    *out = static_cast<long long>(pos);
-  }
+  if (out) *out = offset;
   return 0;
 }
 

@@ -50,8 +50,9 @@ class IOFILE {
   int ReadAt(long long pos, void* buffer, long long n, long long* count = nullptr);
   // Writes exactly n bytes: 0 when all were written, -1 otherwise (also n <= 0).
   int Write(const void* data, long long n);
-  // Moves the position from origin; on success the resulting position is
-  // written to *out when out is not null.
+  // Moves the position from origin; on success the offset argument (not the
+  // resulting position: Tell gives that) is written to *out when out is not
+  // null.
   int Seek(long long offset, IOSEEK origin, long long* out = nullptr);
   int Tell(long long* out);
   int GetSize(long long* out);

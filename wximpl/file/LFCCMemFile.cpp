@@ -26,6 +26,8 @@ long long CMemFile::Seek(long long offset, unsigned int origin) {
   } else if (origin != begin) {
     return m_position;
   }
+  // A target before the block or beyond 32 bits leaves the position: cut to
+  // 32 bits it would wrap round to some other place in the block.
   if (!overflow && target >= 0 && target <= static_cast<long long>(UINT32_MAX)) m_position = static_cast<unsigned int>(target);
   return m_position;
 }

@@ -21,8 +21,9 @@ inline HINSTANCE AfxGetInstanceHandle() { return nullptr; }
 inline const char* AfxGetAppName() { return nullptr; }
 
 inline LONG GetWindowLong(void*, int) { return 0; }
-// 0x8001 while a test holds the key (bits 15 and 0), else 0: every key is
-// up unless a test holds it.
+// 0x8001 while the host holds the key (bits 15 and 0), else 0: every key is
+// up unless the host (or a test) holds it. Passed on like GetAsyncKeyState's
+// answer, so that the two never disagree about a held key.
 inline SHORT GetKeyState(int key) { return IsKeyHeld(key) ? static_cast<SHORT>(0x8001) : 0; }
 template <typename... Args> const char* AfxRegisterWndClass(UINT, Args&&...) { return nullptr; }
 inline BOOL IsWindowVisible(void*) { return 1; }

@@ -77,6 +77,8 @@ int CINI::OpenINIFromBuff(const char* text, int n) {
   if (!text) return 0;
   char line[INI_MAX_LINE + 1];
   int pos = 0;
+  // A zero byte ends the text: no line can be read across it, and a
+  // reader that consumed nothing there would never get past it.
   while (pos < n && text[pos] != 0) {
     if (IsLineEnd(text[pos]) || IsBlank(text[pos])) {
       ++pos;

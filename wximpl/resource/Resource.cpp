@@ -69,7 +69,9 @@ int DecimalId(const CString& text) {
 }
 
 // A number matches a cached item by its value whatever the type; a text
-// name only an item of the same name and type.
+// name only an item of the same name and type. Every text name reads as id
+// 0, so matching text names by id would hand back the first text-named
+// resource cached for any other text name.
 tRscItem* FindCached(int id, const CString& name, const CString& type) {
   const auto& cache = *State().g_AppRsc;
   for (int i = 0; i < cache.GetCount(); ++i) {
@@ -197,7 +199,9 @@ void* LoadResource(void*, void* handle) {
   char* href = nullptr;
   if (!item->node || !item->node->GetAttrib(nullptr, "href", &href) || !href) return nullptr;
   const std::string path = std::string(State().resource_path) + "/" + href;
-  if (path.size() > kMaxResourcePath) return nullptr;  // never cut: that would name another file
+  // An over-long path is refused, never cut: a cut path names another file
+  // (or a folder), whose bytes would be handed out as this resource.
+  if (path.size() > kMaxResourcePath) return nullptr;
   IOFILE file;
   if (file.Open(path.c_str(), IOMODE_READ) != 0) return nullptr;
   const long long skip = item->type == kBitmapType ? kBitmapFileHeader : 0;

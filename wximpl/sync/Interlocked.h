@@ -22,5 +22,7 @@ template <typename T> inline T InterlockedAdd(T volatile* value, T delta) {
 inline LONG InterlockedIncrement(LONG volatile* value) { return orvsync::InterlockedAdd<LONG>(value, 1); }
 inline LONG InterlockedDecrement(LONG volatile* value) { return orvsync::InterlockedAdd<LONG>(value, -1); }
 
+// The long overloads count too: a counter that never moved would lose every
+// update made through them.
 inline long InterlockedIncrement(long volatile* value) { return orvsync::InterlockedAdd<long>(value, 1); }
 inline long InterlockedDecrement(long volatile* value) { return orvsync::InterlockedAdd<long>(value, -1); }

@@ -53,7 +53,7 @@ long long _atoi64(const char* text) { return std::atoll(text); }
 double _copysign(double x, double y) { return std::copysign(x, y); }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
-  if (!window || !rect) return 0;
+  if (!window || !rect) return 0;  // no window yet: nothing to read, no crash
   rect->left = 0;
   rect->top = 0;
   rect->right = window->width;
@@ -72,6 +72,8 @@ void SleepFor(time_t seconds, long nanoseconds) {
 
 }  // namespace
 
+// Both branches sleep in nanosleep, which takes any length of delay (a
+// microsecond sleep of a second or more is refused on this platform).
 void Sleep(DWORD milliseconds) {
   if (milliseconds > 999999) {
     SleepFor(static_cast<time_t>(milliseconds / 1000), 0);
@@ -167,6 +169,8 @@ void GetSystemInfo(SYSTEM_INFO* info) {
 int wsprintf(char* buffer, const char* format, ...) {
   va_list args;
   va_start(args, format);
+  // Bounded: an over-long text (a long path or server answer in an error
+  // text) must not run past the caller's buffer.
   std::vsnprintf(buffer, WSPRINTF_MAX, format, args);
   va_end(args);
   return 0;
@@ -197,7 +201,7 @@ FARPROC GetProcAddress(HMODULE library, const char* name) {
 }
 
 int FreeLibrary(HMODULE library) {
-  if (!library) return -1;
+  if (!library) return -1;  // a library that never loaded: closing null is undefined
   return ::dlclose(library);
 }
 
@@ -223,7 +227,11 @@ HDC GetDC(HWND) { return nullptr; }
 
 SHORT GetAsyncKeyState(int key) {
   // The top bit while the key is held (key 0 also while the mouse button is
-  // down), the low bit when it was pressed since the last idle event.
+  // down), the low bit when it was pressed since the last idle event. The
+  // host reports the key and button state, so it is passed on: answering 0
+  // always would end left-button steering at the first frame while the
+  // button is still held, and clear a held key's entry in the render
+  // window's key table the moment it was set.
   SHORT state = 0;
   if (IsKeyHeld(key) || (key == 0 && Button())) state = static_cast<SHORT>(state | 0x8000);
   if (WasKeyPressed(key)) state = static_cast<SHORT>(state | 0x0001);

@@ -449,6 +449,10 @@ int CPlane::FlyInOut(CSerialNum* object, int pointX, int pointY, int in, int jum
 }
 
 double CPlane::GetHeightAboveGround() {
+  // The ground is asked again rather than taken from the last frame step: a
+  // page or a tool that moved the camera (or a project just loaded, which
+  // clears the stored ground) would otherwise get the height over the
+  // ground of the old place. The frame step refreshes the same field.
   if (m_pRender) m_dGroundHeight = m_pRender->GetGroundHeight(m_dX, m_dY, 0, 0, m_dGroundHeight, 0, nullptr, 0);
   return m_dHeight - m_dGroundHeight;
 }

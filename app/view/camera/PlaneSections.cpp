@@ -108,7 +108,9 @@ void CPlane::LoadStartPosition(COVProfile& profile) {
   profile.GetFiniteDouble("X", home.x, kNotGiven);
   profile.GetFiniteDouble("Y", home.y, kNotGiven);
   // A home left to the terrain stays "not given" rather than being moved
-  // through the user's coordinate system as a position.
+  // through the user's coordinate system as a position: converted, the
+  // marks would become a real place and the camera would start there
+  // instead of above the terrain's centre.
   if (home.x != kNotGiven && home.y != kNotGiven) CUnits::ConvertCoord(home.x, home.y, 1);
   profile.GetFiniteDouble("Height", home.height, kNotGiven);
   profile.GetInteger("HeightAboveGround", m_bHomeHeightAboveGround, 0);

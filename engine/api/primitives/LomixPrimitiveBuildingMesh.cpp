@@ -13,6 +13,9 @@ namespace {
 
 // A built parser with one reference, or null with the error in *code.
 CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* code) {
+  // Both entries refuse what the builder cannot build (fewer than three
+  // sides, an outline without its pairs) with the points error, rather than
+  // the load entry failing as if a texture were at fault.
   if (n < 6 || n % 2 != 0) {
     *code = LOMIX_ERR_BUILDING_VERTICES;
     return nullptr;

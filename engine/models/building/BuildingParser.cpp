@@ -127,6 +127,9 @@ int CBuildingParser::SetRoofUV(const LomixFaceMaterial* face, double* uv, const 
 
 bool CBuildingParser::LoadBuildingMesh(int n, const double* points, LomixFaceMaterial* const* faces) {
   DestroyParser();
+  // Fewer than three sides make no building (below two the roof's h - 2
+  // triangles are a negative count), and an odd count leaves a top point
+  // without the bottom point under it: both are refused, not built from.
   if (n < 6 || n % 2 != 0 || !points || !faces) return false;
   const int h = n / 2;
   for (int f = 0; f <= h; ++f)

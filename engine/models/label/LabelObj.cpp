@@ -249,7 +249,9 @@ int LabelObj::CalculateScreenBox(const tFrameContext& frame) {
   CGraphicsManager* gm = frame.graphics;
   m_pDrawHead = m_pDrawBoundary = nullptr;
   if (gm == nullptr) return 0;
-  // Only the objects in view set the distances (as in PrimObj).
+  // Only the labels in view set the distances. Starting from the planes in
+  // use would hand them back when no label is in view, and the near plane,
+  // taken from the nearest distance, would shrink on every frame.
   double nearD = kNoNearestDistance, farD = 0;
   CLabel::m_HeightAboveGround = CameraHeightAboveGround(frame);
   std::fill(std::begin(m_pDupBits), std::end(m_pDupBits), 0u);
@@ -269,13 +271,8 @@ int LabelObj::CalculateScreenBox(const tFrameContext& frame) {
       label->m_bVisible = label->CalculateScreenBox(frame, &nearD, &farD, &rect);
       if (!label->m_bVisible) continue;
       if (label->GetParam() & kLabelParamUnique) Deduplicate(label, wasVisible);
-    }
-  }
-  // The order is taken once every duplicate has been decided.
-  for (tTileList* l = m_pObjList; l; l = l->next) {
-    if (!gm->IsTileVisible(l->tile)) continue;
-    for (CWorldObject* o = l->first; o; o = o->m_pNext) {
-      CLabel* label = static_cast<CLabel*>(o);
+      // A label hidden later by an equal one stays in the list (and may hold
+      // the boundary); drawing skips it, as it skips every invisible label.
       if (label->m_bVisible) InsertInDrawList(label);
     }
   }
@@ -313,6 +310,8 @@ void LabelObj::DrawPrimitives(const tFrameContext& frame) {
   code |= d->SetTexAddressUVBorder();
   g_LomixD3DErrorCode |= code;
   if (code != 0) {
+    // The near plane comes back even so: left moved out, it would grow by
+    // five per cent with every frame whose states fail.
     gm->m_NearPlane = nearPlane;
     gm->SetFrontBackClip();
     return;
@@ -333,6 +332,8 @@ void LabelObj::DrawPrimitives(const tFrameContext& frame) {
     }
     if (frame.pass == tRenderPass::kTerrainLayer && label == m_pDrawBoundary) break;
   }
+  // Also after a device error: the temporary object would leak, and the
+  // near plane would grow with every failing frame. The states stay.
   if (background) d->Remove3DObject(background);
   if (failed) {
     gm->m_NearPlane = nearPlane;

@@ -184,6 +184,8 @@ class CBuffer {
     if (LoadString(&name) != 0) return -1;
     unsigned long type = 0;
     if (LoadDWORD(&type) != 0) return -1;
+    // Only a registered plug-in: a saved state (a project file, a page's
+    // data) must never make the process load a library of its choosing.
     if (!IsRegisteredPlug(name, static_cast<int>(static_cast<int32_t>(type)))) return -1;
     delete *shell;
     *shell = new CPlugShell;

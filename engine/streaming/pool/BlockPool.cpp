@@ -519,6 +519,9 @@ void CBlockPool::AddPoolBlockToList(int slot) {
 void CBlockPool::InsertSlot(int slot) {
   m_pItems[slot].nLastUse.store(-1, kRelaxed);
   ChainInsert(slot);
+  // Back on the use list at once: a slot taken for an empty block is never
+  // attached, and off the list it could never be recycled (the pool would
+  // lose a slot for good with every such block).
   if (m_pClusters && !InUseList(slot)) UseAppendTail(slot);
 }
 

@@ -338,6 +338,10 @@ TEST_F(PlaneTest, StartPositionDefaultsAndConversion) {
   EXPECT_NEAR(home.y, -2 * kScaledPerDegree, 1e-6);
   EXPECT_EQ(plane.m_dWaitSeconds, 3);
   EXPECT_EQ(plane.m_dWaitRemaining, 3);
+  // A home left to the terrain is not moved through the conversion.
+  LoadText("[START_POSITION]\nHeight = 5\n");
+  EXPECT_EQ(home.x, -1);
+  EXPECT_EQ(home.y, -1);
 
   plane.m_PlaneMode = CPlane::kModeRoute;
   plane.m_dWaitRemaining = 0.5;  // under a second: nothing to stop

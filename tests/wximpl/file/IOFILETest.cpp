@@ -107,7 +107,8 @@ TEST(IOFILE, DataPastFiveGiBInASparseFileReadsBack) {
   ASSERT_EQ(f.GetSize(&size), 0);
   EXPECT_EQ(size, at + n);
   long long pos = -1;
-  ASSERT_EQ(f.Seek(-n, IOSEEK_END, &pos), 0);
+  ASSERT_EQ(f.Seek(-n, IOSEEK_END), 0);
+  ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, at);
   char back[sizeof(payload)] = {};
   long long got = -1;
@@ -171,7 +172,9 @@ TEST(IOFILE, PositionedReadsLeaveThePositionAndSeePendingWrites) {
   EXPECT_EQ(f.ReadAt(0, c, 1), -1);
 }
 
-TEST(IOFILE, SeekReportsTheResultingPosition) {
+// Seek hands back its offset argument, whatever the origin; Tell gives the
+// position it reached.
+TEST(IOFILE, SeekHandsBackItsOffsetAndTellThePosition) {
   orvtest::TempDir dir;
   std::string path = dir.file("f");
   ASSERT_TRUE(orvtest::WriteFile(path, "0123456789"));
@@ -181,14 +184,21 @@ TEST(IOFILE, SeekReportsTheResultingPosition) {
   ASSERT_EQ(f.Seek(0, IOSEEK_END, nullptr), 0);
   ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, 10);
-  EXPECT_EQ(f.Seek(5, IOSEEK_SET, &pos), 0);
-  EXPECT_EQ(pos, 5);
-  EXPECT_EQ(f.Seek(-3, IOSEEK_CUR, &pos), 0);
-  EXPECT_EQ(pos, 2);
-  EXPECT_EQ(f.Seek(-4, IOSEEK_END, &pos), 0);
-  EXPECT_EQ(pos, 6);
-  EXPECT_EQ(f.Seek(7, 99, &pos), 0);  // an unknown origin counts as the start
-  EXPECT_EQ(pos, 7);
+  struct Row {
+    long long offset;
+    int origin;
+    long long position;
+  };
+  const Row rows[] = {{5, IOSEEK_SET, 5}, {-3, IOSEEK_CUR, 2}, {-4, IOSEEK_END, 6},
+                      {7, 99, 7}};  // an unknown origin counts as the start
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.origin);
+    pos = -1;
+    EXPECT_EQ(f.Seek(r.offset, static_cast<IOSEEK>(r.origin), &pos), 0);
+    EXPECT_EQ(pos, r.offset);
+    ASSERT_EQ(f.Tell(&pos), 0);
+    EXPECT_EQ(pos, r.position);
+  }
   EXPECT_EQ(f.Seek(-1, IOSEEK_SET, &pos), -1);
   EXPECT_EQ(pos, 7);
 }
@@ -241,8 +251,11 @@ TEST(IOFILE, DeferredModeRecordsPathAndPosition) {
   ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, 15);
   ASSERT_EQ(f.Seek(-20, IOSEEK_END, &pos), 0);
+  EXPECT_EQ(pos, -20);  // the offset handed back
+  ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, 30);
-  ASSERT_EQ(f.Seek(99, 7, &pos), 0);  // other origins change nothing
+  ASSERT_EQ(f.Seek(99, 7, nullptr), 0);  // other origins change nothing
+  ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, 30);
   long long size = 0;
   ASSERT_EQ(f.GetSize(&size), 0);

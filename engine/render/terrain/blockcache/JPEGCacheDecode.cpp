@@ -118,7 +118,9 @@ int CJPEGCacheManager::GetBlockCore(int x, int y, int level, const char* channel
     b.idleFrames = 0;
     const int f = (ch & kWantColour) ? c.colourFlags : c.heightFlags;
     if ((ChannelDepth(f) != 0 && !(f & kChannelFinal)) || (f & kChannelStale)) redo = true;
-    // Every channel asked for must be decoded, not only the first.
+    // Every channel asked for must be decoded, not only the first: a block
+    // decoded in colour alone would otherwise be handed to a caller asking
+    // for colour and heights with a height grid that was never filled.
     if (((ch & kWantColour) && !(c.colourFlags & kChannelDecoded)) ||
         ((ch & kWantHeights) && !(c.heightFlags & kChannelDecoded)))
       redo = true;

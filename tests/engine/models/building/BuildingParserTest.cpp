@@ -177,6 +177,33 @@ TEST_F(BuildingParserTest, OtherWindingBuildsTheWallsInReverseAndTheSameRoof) {
   EXPECT_TRUE(rotation);
 }
 
+// Every face is wound the same way seen from outside the building, so that
+// culling keeps or drops a face by the side it is seen from alone: each
+// triangle's (P1 - P0) x (P2 - P0) points into the building, for walls and
+// roof, in both outline orders.
+TEST_F(BuildingParserTest, EveryTriangleIsWoundTheSameWaySeenFromOutside) {
+  Faces(4);
+  std::vector<std::pair<double, double>> reversed(kSquare.rbegin(), kSquare.rend());
+  for (const auto& outline : {kSquare, reversed}) {
+    CBuildingParser* p = Build(Building(outline, 12));
+    ASSERT_EQ(p->m_nIndices, 30);
+    for (int t = 0; t < p->m_nIndices / 3; ++t) {
+      SCOPED_TRACE("triangle " + std::to_string(t));
+      const double* P[3];
+      for (int k = 0; k < 3; ++k) P[k] = &p->m_Vertices[3 * size_t(p->m_Indices[size_t(3 * t + k)])];
+      const double u[3] = {P[1][0] - P[0][0], P[1][1] - P[0][1], P[1][2] - P[0][2]};
+      const double v[3] = {P[2][0] - P[0][0], P[2][1] - P[0][1], P[2][2] - P[0][2]};
+      const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      // Outward: up for the roof, away from the centre (the vertices are
+      // relative to it) across the wall's middle for a wall.
+      double out[3] = {0, 1, 0};
+      if (p->m_FaceMaterials[size_t(t)] != p->m_nSides)
+        out[0] = (P[0][0] + P[1][0] + P[2][0]) / 3, out[1] = 0, out[2] = (P[0][2] + P[1][2] + P[2][2]) / 3;
+      EXPECT_LT(n[0] * out[0] + n[1] * out[1] + n[2] * out[2], 0);
+    }
+  }
+}
+
 TEST_F(BuildingParserTest, LOutlineRoofIsFourEarClippedTrianglesOutsideTheNotch) {
   Faces(6);
   bool covers = false;

@@ -97,6 +97,44 @@ TEST_F(LabelLayer, OpaqueInPassOneFadingInPassTwoFarthestFirst) {
   }
 }
 
+// The draw list is built label by label as the tiles are walked: the first
+// label put into it holds the head and the boundary even when a later equal
+// label takes its place, so the fading labels met after it still go to the
+// transparent pass, farthest first.
+TEST_F(LabelLayer, TheFirstLabelPlacedKeepsTheBoundaryWhenADuplicateHidesIt) {
+  Anim3DType picture;
+  CLomixTexture* glass = Texture(32, 16, 0, 0.5);
+  CLabel* first = Add(glass, -40, 0, -150);
+  CLabel* other = Add(glass, 10, 0, -100);
+  CLabel* later = Add(glass, 60, 0, -300);
+  for (CLabel* l : {first, later}) {
+    l->m_pAnimType = &picture;
+    l->SetParam(kLabelParamUnique);
+  }
+  first->m_bVisible = 0;
+  later->m_bVisible = 1;  // shown before: it takes the place of the first
+  layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
+  ASSERT_EQ(first->m_bVisible, 0);
+  ASSERT_EQ(other->m_bVisible, 1);
+  ASSERT_EQ(later->m_bVisible, 1);
+  EXPECT_EQ(layer->DrawHead(), first);
+
+  const std::vector<CLabel*> all = {first, other, later};
+  struct tPass {
+    int pass;
+    std::vector<CLabel*> drawn;
+  } passes[] = {{1, {}}, {2, {later, other}}};
+  for (const tPass& p : passes) {
+    SCOPED_TRACE(p.pass);
+    gm.m_RenderPass = tRenderPass(p.pass);
+    device.calls.clear();
+    layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
+    std::vector<CLabel*> drawn;
+    for (const auto& d : device.Draws()) drawn.push_back(DrawnLabel(d, all));
+    EXPECT_EQ(drawn, p.drawn);
+  }
+}
+
 // The near plane moves out by 1.05 while labels draw and comes back to the
 // very value it had, which multiplying and dividing again would not give.
 TEST_F(LabelLayer, AnEmptyLayerLeavesTheNearClipAsItWas) {
@@ -112,6 +150,30 @@ TEST_F(LabelLayer, AnEmptyLayerLeavesTheNearClipAsItWas) {
   ASSERT_EQ(gm.nearPlanes.size(), 2u);
   EXPECT_DOUBLE_EQ(gm.nearPlanes[0], nearPlane * 1.05);
   EXPECT_EQ(gm.nearPlanes[1], nearPlane);
+}
+
+// Highlighting grows a label by a fifth and lets it grow a fifth beyond the
+// growth limit; switching it off takes both back.
+TEST_F(LabelLayer, HighlightGrowsTheLabelByAFifthAndBack) {
+  CLabel* label = Add(Texture(32, 16), 0, 0, -100, 2.0);
+  EXPECT_EQ(label->Highlight(1), 0);
+  EXPECT_DOUBLE_EQ(label->m_dLabelScale, 2.4);
+  EXPECT_DOUBLE_EQ(label->m_dLimitGrowScale, 1.2);
+  EXPECT_EQ(label->Highlight(0), 0);
+  EXPECT_DOUBLE_EQ(label->m_dLabelScale, 2.0);
+  EXPECT_DOUBLE_EQ(label->m_dLimitGrowScale, 1.0);
+}
+
+// A render state that fails ends the drawing, but the near plane comes back:
+// frame after frame it would otherwise move out by five per cent.
+TEST_F(LabelLayer, AFailingRenderStateLeavesTheNearPlaneAsItWas) {
+  Add(Texture(32, 16), 0, 0, -100);
+  layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
+  gm.m_NearPlane = 2.0;
+  device.failing.insert("EnableColorKey");
+  for (int frame = 0; frame < 3; ++frame) layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
+  EXPECT_TRUE(device.Draws().empty());
+  EXPECT_EQ(gm.m_NearPlane, 2.0);
 }
 
 TEST_F(LabelLayer, ObjectsInTileStopAtTheLimit) {

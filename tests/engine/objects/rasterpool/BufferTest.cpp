@@ -97,6 +97,9 @@ const StackCase kStackCases[] = {
       {Op::Loaddouble, 2.5, nullptr, 0},
       {Op::LoadDWORD, 7, nullptr, 0}},
      0},
+    // The tags are part of the saved state that plug-ins built apart read.
+    {"DoubleEndsWithTagSix", 12, {{Op::Savedouble, 2.5, nullptr, 0}, {Op::LoadChunk, 6, nullptr, 0}}, 8},
+    {"ByteEndsWithTagThree", 5, {{Op::SaveBYTE, 9, nullptr, 0}, {Op::LoadChunk, 3, nullptr, 0}}, 1},
     {"ThreeCharacterStringTakes16Bytes", 64, {{Op::SaveString, 0, "abc", 0}}, 16},
     {"StringComesBackWherePositionWasBefore",
      64,

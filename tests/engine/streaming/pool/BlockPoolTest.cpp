@@ -227,16 +227,26 @@ TEST(BlockPool, UpdateRaisesTheLimitOneStepACallWhenTheFrameUsedLittle) {
   EXPECT_EQ(pool.GetLevelLimit(), 4);  // never beyond levels - 1
 }
 
-TEST(BlockPool, UpdateKeepsTheLimitWhenTheFrameUsedMuch) {
-  CheckedPool pool;
-  const tInitPool p = Params(5, 9);
-  ASSERT_EQ(pool.Init(&p), 1);
-  for (int i = 0; i < 9; ++i) AddBlock(pool, i, 0, 2);
-  pool.Update(2);
-  pool.SetLevelLimit(1);
-  for (int i = 3; i < 9; ++i) pool.Attach(i);  // the oldest three were not used: 3 <= 6
-  pool.Update(3);
-  EXPECT_EQ(pool.GetLevelLimit(), 1);
+TEST(BlockPool, UpdateRaisesTheLimitOnlyWhenMoreThanTwoThirdsWentUnused) {
+  // Nine slots: the limit rises only when more than 2 x 9 / 3 = 6 of the
+  // oldest slots were not used in the frame that ends.
+  struct Row {
+    int unused;  // the oldest slots not attached in frame 2
+    int limitAfter;
+  };
+  const Row rows[] = {{3, 1}, {6, 1}, {7, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.unused);
+    CheckedPool pool;
+    const tInitPool p = Params(5, 9);
+    ASSERT_EQ(pool.Init(&p), 1);
+    for (int i = 0; i < 9; ++i) AddBlock(pool, i, 0, 2);
+    pool.Update(2);
+    pool.SetLevelLimit(1);
+    for (int i = row.unused; i < 9; ++i) pool.Attach(i);
+    pool.Update(3);
+    EXPECT_EQ(pool.GetLevelLimit(), row.limitAfter);
+  }
 }
 
 TEST(BlockPool, LockOutsideThePoolDoesNothing) {

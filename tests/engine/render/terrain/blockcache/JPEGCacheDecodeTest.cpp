@@ -96,6 +96,18 @@ TEST_F(DecodeRoad, WithASubLevelShiftTheDatabaseLevelIsTheCacheLevelLessS) {
   CheckBlock(128, 192, 3);
 }
 
+TEST_F(DecodeRoad, ABlockDecodedInColourOnlyGetsItsHeightsWhenBothAreAsked) {
+  OpenFlat(1024, 4);
+  MakeCache(100, 0);
+  LoadLevel(1);
+  const int i = cache->GetBlockCore(64, 128, 1, "C032", kModeModel);
+  ASSERT_GE(i, 0);
+  ASSERT_EQ(cache->Channel(i).heightFlags & kChannelDecoded, 0);
+  // The colour is there; the heights of the same block must still be
+  // decoded before the block is handed to a caller that reads them.
+  CheckBlock(64, 128, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Request edge cases
 
