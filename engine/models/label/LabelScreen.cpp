@@ -150,7 +150,9 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
   LabelProject(gm, m_pVertices, &sx, &sy, &depth, &pscale);
   const double vx = gm->m_ViewportX, vy = gm->m_ViewportY;
   const double vr = vx + gm->m_ViewportWidth - 1, vb = vy + gm->m_ViewportHeight - 1;
-  const bool outside = depth <= 0 || sx < vx || sx > vr || sy < vy || sy > vb || (maxDist > 0 && depth > maxDist);
+  // Behind the camera is not "outside" here: a label there, hidden or not,
+  // is off screen below and keeps its leader line shown.
+  const bool outside = sx < vx || sx > vr || sy < vy || sy > vb || (maxDist > 0 && depth > maxDist);
   if (outside && m_nShowState == kLabelHidden) return hidden();
   if (depth <= 0) {
     m_dDistFromCamera = float(depth);

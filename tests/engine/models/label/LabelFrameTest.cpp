@@ -57,6 +57,9 @@ TEST_F(LabelFrames, ScriptedFrames) {
        kLabelReset, kAny, 0},
       {"behind the camera: invisible, the leader line shown", -50, 0, -1, -1, 1, 0, kLabelReset, kAny, 1},
       {"in front again: shown at once", 100, 0, -1, -1, 1, 1, kLabelShown, 0, 1},
+      {"shrinking until hidden", 400, 0, -1, -1, 16, 0, kLabelHidden, 0, 0},
+      {"hidden, then behind the camera: the leader line shown again", -50, 0, -1, -1, 1, 0, kLabelReset, kAny, 1},
+      {"in front again after that: shown at once", 100, 0, -1, -1, 1, 1, kLabelShown, 0, 1},
       {"a box one pixel wide at the right edge: invisible, state kept", 100, -49.5, -1, -1, 1, 0, kLabelShown, 0, 1},
   };
   for (const tStep& s : script) {
