@@ -88,9 +88,13 @@ int CAnimBmp::Open(char* name) {
   } else {
     return Refuse(kWrongMagic, '4', 77);
   }
-  // Compressed rows would show as garbage; depths other than these have no
-  // pixel layout.
-  if (m_compression != 0) return Refuse(kWrongMagic, '5', 86);
+  // Run-length, JPEG or PNG compressed rows taken as pixels would show as
+  // garbage: such files are refused. Colour masks (3, 6) and other codes
+  // leave the rows as stored and are read as they are. Depths other than
+  // these have no pixel layout.
+  if (m_compression == 1 || m_compression == 2 || m_compression == 4 || m_compression == 5) {
+    return Refuse(kWrongMagic, '5', 86);
+  }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     return Refuse(kWrongMagic, '6', 88);
   }
