@@ -38,6 +38,8 @@ int CAnimBmp::Open(char* name) {
   m_status = 0;
   m_paletteEntries = 0;
   m_refusal.clear();
+  // The file is read whole into memory: one too long for any picture is
+  // refused before that.
   std::error_code error;
   if (name && std::filesystem::file_size(name, error) > kMaxImageFileBytes && !error) {
     m_refusal = "a picture file longer than " + std::to_string(kMaxImageFileBytes) + " bytes";
