@@ -31,8 +31,9 @@ class CLomixBitmap {
   // Makes the surface and the pixel buffer (zeroed) for the current size and
   // depth, freeing an old surface first; the pitch becomes the row rounded
   // up to 4 bytes. 1, or 0 when no surface can be made (a size or depth that
-  // is not sound). cleared false leaves the pixel bytes unset, for a caller
-  // that writes every one of them next (SetBuffer).
+  // is not sound); every caller only tests for the failure, which no caller
+  // hands on. cleared false leaves the pixel bytes unset, for a caller that
+  // writes every one of them next (SetBuffer).
   int CreateSurface(bool cleared = true);
   // Frees the surface and its pixels; the pixel pointer becomes null.
   void DeleteSurface();

@@ -38,6 +38,8 @@ int CAnimBmp::Open(char* name) {
   m_status = 0;
   m_paletteEntries = 0;
   m_refusal.clear();
+  // The file is read whole into memory: one too long for any picture is
+  // refused before that.
   std::error_code error;
   if (name && std::filesystem::file_size(name, error) > kMaxImageFileBytes && !error) {
     m_refusal = "a picture file longer than " + std::to_string(kMaxImageFileBytes) + " bytes";
@@ -88,9 +90,13 @@ int CAnimBmp::Open(char* name) {
   } else {
     return Refuse(kWrongMagic, '4', 77);
   }
-  // Compressed rows would show as garbage; depths other than these have no
-  // pixel layout.
-  if (m_compression != 0) return Refuse(kWrongMagic, '5', 86);
+  // Run-length, JPEG or PNG compressed rows taken as pixels would show as
+  // garbage: such files are refused. Colour masks (3, 6) and other codes
+  // leave the rows as stored and are read as they are. Depths other than
+  // these have no pixel layout.
+  if (m_compression == 1 || m_compression == 2 || m_compression == 4 || m_compression == 5) {
+    return Refuse(kWrongMagic, '5', 86);
+  }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     return Refuse(kWrongMagic, '6', 88);
   }

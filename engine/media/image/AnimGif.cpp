@@ -175,8 +175,13 @@ struct CAnimGif::tDecoder {
           ResetCodes();
           continue;
         }
+        // The end code stops the sub-block; what follows it goes on from
+        // here, not from the state the sub-block began with, which would
+        // write this sub-block's rows a second time.
         if (code == clear + 1) return true;
         if (previous < 0) {
+          // A first code past the clear code names no string yet: its table
+          // slot holds whatever an earlier frame left there.
           if (code > clear) return false;
           previous = code;
           firstChar = suffix[size_t(code)];
@@ -500,6 +505,8 @@ int CAnimGif::ReadInfo(CLomixBitmap** frame) {
       }
       case kControl: {
         const uint8_t* b = d->block;
+        // A control block shorter than its 4 bytes is read as far as it
+        // goes, not past it.
         uint8_t c[4] = {};
         std::memcpy(c, b, size_t(std::min<uint64_t>(4, d->blockSize)));
         if (c[0] & 1) {

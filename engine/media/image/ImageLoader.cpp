@@ -33,7 +33,8 @@ bool EndsWith(const std::string& name, const char* ending) {
 }
 
 // The reader's reason, when it gave one, follows the text with the file's
-// name.
+// name: a picture refused for its size, length or scans would otherwise be
+// reported only as a file that could not be opened.
 void OpenError(int line, const std::string& name = {}, const std::string& reason = {}) {
   char text[1024];
   const int n = std::snprintf(text, sizeof text, "File: %s Line:%4d ==> could not Open file.", "ImageLoader.cpp", line);

@@ -150,7 +150,9 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
   LabelProject(gm, m_pVertices, &sx, &sy, &depth, &pscale);
   const double vx = gm->m_ViewportX, vy = gm->m_ViewportY;
   const double vr = vx + gm->m_ViewportWidth - 1, vb = vy + gm->m_ViewportHeight - 1;
-  const bool outside = depth <= 0 || sx < vx || sx > vr || sy < vy || sy > vb || (maxDist > 0 && depth > maxDist);
+  // Behind the camera is not "outside" here: a label there, hidden or not,
+  // is off screen below and keeps its leader line shown.
+  const bool outside = sx < vx || sx > vr || sy < vy || sy > vb || (maxDist > 0 && depth > maxDist);
   if (outside && m_nShowState == kLabelHidden) return hidden();
   if (depth <= 0) {
     m_dDistFromCamera = float(depth);
@@ -158,6 +160,8 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
   }
   m_dDistFromCamera = double(float(depth));
   double s = m_dLabelScale * m_dScale[0] * pscale;
+  // An animated type whose scale was never set holds 0 there: the label
+  // keeps its own size instead of shrinking to nothing and never showing.
   if (Anim3DType* a = Anim(); a != nullptr && a->ScaleX() > 0) s *= a->ScaleX();
   m_dRawScale = s;
   if (m_bLimitedGrowing) s = std::min(s, gm->m_LabelGrowLimit * m_dLimitGrowScale);
@@ -371,6 +375,8 @@ int CLabel::PointOnLabel(double x, double y, double* depth, const float* dir) {
     double n = 1e300, f = 0;
     _RECT r{};
     if (!CalculateScreenBox(MakeFrameContext(gm), &n, &f, &r)) return 0;
+    // The rectangle is relative to the viewport's origin, the point is not;
+    // the origin is 0 except while a poster's tiles are drawn.
     if (x < r.left - 1 + gm->m_ViewportX || x > r.right + 1 + gm->m_ViewportX || y < r.top - 1 + gm->m_ViewportY ||
         y > r.bottom + 1 + gm->m_ViewportY)
       return 0;
@@ -474,7 +480,9 @@ void CLabel::RefileByPlace() {
 
 int CLabel::SetPosition(double x, double height, double z) {
   const int r = CPrimitive::SetPosition(x, height, z);
-  if (m_pLine != nullptr) {
+  // A line to a point follows the label only while it keeps the pivot mode
+  // the label gave it; a caller that changed that placed it on purpose.
+  if (m_pLine != nullptr && (m_bLineToGround || m_pLine->m_nPivotMode == 0)) {
     m_pLine->SetPosition(x, height, z);
     if (m_bLineToGround && m_pLine->m_nVertices > 1) {
       m_pLine->m_pGroundOffsets[1] = 0;
@@ -487,7 +495,7 @@ int CLabel::SetPosition(double x, double height, double z) {
 
 int CLabel::MovePosition(double dx, double dheight, double dz) {
   const int r = CPrimitive::MovePosition(dx, dheight, dz);
-  if (m_pLine != nullptr) {
+  if (m_pLine != nullptr && (m_bLineToGround || m_pLine->m_nPivotMode == 0)) {
     m_pLine->MovePosition(dx, dheight, dz);
     if (m_bLineToGround && m_pLine->m_nVertices > 1) {
       m_pLine->m_pGroundOffsets[1] = 0;

@@ -53,6 +53,8 @@ uint16_t Key1555(unsigned long key) {
 CLomixTexture::CLomixTexture(CLomixBitmap* bitmap) { Make(bitmap, 0); }
 
 CLomixTexture::CLomixTexture(CLomixBitmap* bitmap, unsigned long keyColour) {
+  // Only 16-bit pixels are keyed: a bitmap of another depth read as 16-bit
+  // pairs would have its colours broken up.
   if (bitmap && bitmap->m_bpp == 16 && bitmap->m_data) {
     const uint16_t key = Key1555(keyColour);
     for (int k = 0; k < bitmap->m_height; ++k) {
@@ -88,7 +90,8 @@ void CLomixTexture::Make(CLomixBitmap* bitmap, int flag) {
     m_bSquare = manager->m_SquareTextures != 0;
     if (manager->m_pRenderDevice) m_pTextureManager = manager->m_pRenderDevice->GetTextureManager();
   }
-  // Surfaces of fewer than 3 texels share more than they hold.
+  // Surfaces of fewer than 3 texels share more than they hold: the layout
+  // would never end (and sizes the arrays by maximum - 2).
   maxWidth = std::max(maxWidth, 3);
   maxHeight = std::max(maxHeight, 3);
   if (bitmap) {
@@ -106,6 +109,9 @@ void CLomixTexture::Make(CLomixBitmap* bitmap, int flag) {
     int x = 0;
     for (int column = 0; column < m_nSurfacesX; ++column) {
       const int width = x + m_pColumnSize[column] > m_nWidth ? m_nWidth - x : m_pColumnSize[column];
+      // The bitmap's pixel size is passed on: pitch / width, which the
+      // manager would work out otherwise, is wrong for a last column
+      // narrower than the bitmap.
       m_ppSurfaces[row * m_nSurfacesX + column] = m_pTextureManager->CreateTextureFromImage(
           width, height, bitmap->m_data, bitmap->m_pitch, pixelBytes, x, y, flag);
       x += int(m_pUEnd[column] - m_pUStart[column]);

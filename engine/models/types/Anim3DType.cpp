@@ -81,7 +81,10 @@ int Anim3DType::Refresh() {
   DeleteBitmaps();
   DeleteTextures();
   m_nFrames = 0;
-  // What the last build's members set is set again by this one's.
+  // What the last build's members set is set again by this one's. Kept
+  // from a build with another frame count, the end times would be read past
+  // their end by the timer, and a border's margins would stay on frames that
+  // no longer have it while the border is reloading.
   m_pEndTimes.reset();
   m_pInsets.reset();
 

@@ -222,6 +222,7 @@ int CBorderType::Refresh() {
   }
   SetLoadState(LOAD_STATE_READY);
   m_pBorderImage = m_Loader.NextImage();
+  // A file that opens but yields no picture has no frames to analyse.
   if (m_pBorderImage == nullptr) {
     SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineSidesDisagree, "Error in label's frame");
     return LOMIX_ERR_LOAD_FAILED;

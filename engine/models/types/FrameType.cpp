@@ -9,8 +9,12 @@
 #include "engine/media/image/ImageLoader.h"
 #include "engine/models/types/Anim3DType.h"
 
+// Folder and name with a slash between them, the separator of this
+// platform's paths (a backslash would be part of the file's name here).
 std::string JoinResourcePath(const char* folder, const char* name) {
   std::string path = folder ? folder : "";
+  // Inline content is known by its leading '<': a slash put before it would
+  // make it a file name that does not exist.
   if (path.empty() && name && name[0] == '<') return name;
   const bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
   if (!separated) path += '/';

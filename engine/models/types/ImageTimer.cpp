@@ -24,6 +24,8 @@ CImageTimer::Counter CImageTimer::SystemCounter() {
 CImageTimer::CImageTimer(Anim3DType* composite, Counter counter)
     : m_Counter(std::move(counter)), m_pComposite(composite) {}
 
+// A frame past the table (which a rebuild may have made shorter) is read as
+// if there were no table, not beyond its end.
 int CImageTimer::EndTime(int frame) const {
   const int32_t* ends = m_pComposite->FrameEndTimes();
   return ends && frame < m_pComposite->FrameEndTimesCount() ? ends[frame] : kNoTableEnd;

@@ -9,6 +9,9 @@ wxMooApp::~wxMooApp() = default;
 
 bool wxMooApp::OnInit() { return true; }
 
+// The toolkit is not uninitialised here: the platform layer started it with
+// wxEntryStart and cleans it up with wxEntryCleanup right after this hook, so
+// a wxUninitialize of its own would take the toolkit down a second time.
 int wxMooApp::OnExit() {
   GlobalPoolFree();
   return wxApp::OnExit();

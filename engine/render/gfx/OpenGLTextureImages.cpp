@@ -109,6 +109,8 @@ bool COpenGLTextureManager::TextureSize(int width, int height, bool square, int*
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_MaxTextureSize);
     if (m_MaxTextureSize <= 0) m_MaxTextureSize = 1024;
   }
+  // A size the driver cannot hold gets no texture (0) instead of an upload
+  // that fails, or a padded buffer sized from a negative or huge figure.
   if (width <= 0 || height <= 0 || width > m_MaxTextureSize || height > m_MaxTextureSize) return false;
   *w2 = PowerOfTwoAtLeast(width);
   *h2 = PowerOfTwoAtLeast(height);
@@ -196,7 +198,8 @@ TextureName COpenGLTextureManager::ImageTexture(int width, int height, const uin
       }
     });
   } else if (size == 3) {
-    // The engine's 24-bit pixels: blue, green, red; black is the key.
+    // The engine's 24-bit pixels: blue, green, red; black is the key. A
+    // 24-bit bitmap would otherwise get an empty texture and draw nothing.
     UploadInBands(w2, h2, width, height, 4, GL_BGRA, GL_UNSIGNED_BYTE,
                   [&](int k, uint8_t* to) { KeyedBgrToBgra(source(k), width, to); });
   } else if (size == 4) {
@@ -215,6 +218,7 @@ TextureName COpenGLTextureManager::CreateExternalTexture(int width, int height, 
                                                          int* width2, int* height2) {
   int w2 = width, h2 = height;
   if (AtBudget() || !pixels || !TextureSize(width, height, SquareTextures(), &w2, &h2)) return 0;
+  // Rows shorter than the picture's width would be read past their end.
   if (pitch < width * 4) return 0;
   MakeCurrent();
   const TextureName name = NewTexture(false);

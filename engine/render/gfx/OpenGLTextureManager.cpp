@@ -207,6 +207,8 @@ TextureName COpenGLTextureManager::NameAt(int index) const {
 int COpenGLTextureManager::InitTerrainTextures(int type, int count) {
   // Names of an earlier set would be lost (and stay counted) otherwise.
   FreeTerrainTextures();
+  // The count is kept in 16 bits: a count it cannot hold makes no textures
+  // rather than a wrapped number of them.
   if (count < 0 || count > 0xffff) count = 0;
   m_TerrainCount = uint16_t(count);
   if (m_TerrainNames.size() < size_t(count)) m_TerrainNames.resize(size_t(count));
@@ -239,6 +241,7 @@ void COpenGLTextureManager::FreeTerrainTextures() {
 }
 
 int COpenGLTextureManager::Enlarge(int count) {
+  // A count past 16 bits would wrap the stored count below the names made.
   if (count <= m_TerrainCount || count > 0xffff) return 0;
   const int old = m_TerrainCount;
   std::vector<TerrainSlot> names(static_cast<size_t>(count));
@@ -419,6 +422,9 @@ void COpenGLTextureManager::SetTexture(TextureName name) {
   glBindTexture(GL_TEXTURE_2D, name);
 }
 
+// Every texture made here is counted against the budget (NewTexture), so a
+// released one is taken off the count; otherwise the budget would fill with
+// textures long deleted and screen pictures would stop being made.
 int COpenGLTextureManager::ReleaseTexture(TextureName name) {
   if (name && glIsTexture(name)) CountDeleted();
   glDeleteTextures(1, &name);

@@ -67,6 +67,8 @@ CLomixExternalTexture::~CLomixExternalTexture() {
 }
 
 int CLomixExternalTexture::Load(const uint8_t* pixels, int width, int height, int pitch) {
+  // A picture loaded again gives up its first texture and quad, which would
+  // otherwise stay made and counted against the texture budget.
   if (m_Texture || m_pVertices) Delete();
   CRenderDevice* device = Device();
   CTextureManager* textures = Textures();
@@ -91,6 +93,8 @@ int CLomixExternalTexture::Load(const uint8_t* pixels, int width, int height, in
   m_pVertices->SetUV(1, 0, 0);
   m_pVertices->SetUV(2, u, v);
   m_pVertices->SetUV(3, u, 0);
+  // Registered once, however often it is loaded: a second entry would
+  // outlive the picture's removal.
   if (m_pTypes && !m_pTypes->Find(this)) m_pTypes->AddType(this);
   return 0;
 }
@@ -124,6 +128,7 @@ int CLomixExternalTexture::PreRender() {
 int CLomixExternalTexture::Render(const _LomixTextureParams* params, int filter) {
   CRenderDevice* device = Device();
   CTextureManager* textures = Textures();
+  // A picture that was never loaded (or was unloaded) has no quad to draw.
   if (!m_Texture || !m_pVertices || !params || !textures) return LOMIX_ERR_CANNOT_CREATE;
   textures->SetTexture(m_Texture);
   const float bias = float(g_pGraphicsManager->GetTextureScreenBias());

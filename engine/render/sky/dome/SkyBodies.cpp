@@ -114,6 +114,8 @@ double CSkyObj::CalcSunOcclusion() {
   int visible = 0;
   m_pManager->EndOcclusionQuery(&visible);
   const double share = m_pManager->IsGlobe() ? 2 : 4;
+  // A sun of no size counts as unseen: 0 / 0 would leave the smoothed
+  // visibility not-a-number for good.
   return r > 0 ? visible / (share * (2 * r) * (2 * r)) : 0;
 }
 

@@ -23,6 +23,8 @@ void CSkyLightRamp::Set(double r, double g, double b) {
   m_On = !(r < 0 && g < 0 && b < 0);
 }
 
+// A cosine a little past 1 from rounding, or a light direction not of unit
+// length, would index past the ramp: it is held to the ends.
 const tSkyRampEntry& CSkyLightRamp::ForCosine(double cosine) const {
   const int index = kMiddle + static_cast<int>(255 * std::clamp(cosine, -1.0, 1.0));
   return m_Entries[std::clamp(index, 0, kSize - 1)];

@@ -107,6 +107,9 @@ int CMPTEngine::SetRemoveExtraDataCB(void (*cb)(tJPEGCacheBlock*)) {
 
 int CMPTEngine::Init(int blocks) {
   CBlockCacheManager* manager = GetBlockManager();
+  // Every step below reads the database through the block cache manager:
+  // without one there is nothing to set up, and the caller gets the same
+  // code as for the other calls that need it.
   if (manager == nullptr) return -23;
   InitValues();
   double yDivision = 0.0;

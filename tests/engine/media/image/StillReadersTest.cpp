@@ -102,6 +102,15 @@ TEST_F(StillReaders, BmpEdgeCases) {
   EXPECT_EQ(std::memcmp(l.frames[0].palette.data(), palette.data(), 64), 0);
   EXPECT_EQ(l.frames[0].Rgb(0, 0), 0x0F0096u);
 
+  // 32 bits with colour masks (compression code 3): the rows are not
+  // compressed and are delivered as stored; the masks after the header are
+  // read as palette entries.
+  const Bytes masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+  l = Load("m.bmp", Bmp(1, 1, 32, masks, {1, 2, 3, 4}, 3));
+  ASSERT_EQ(l.frames.size(), 1u);
+  EXPECT_EQ(l.frames[0].bpp, 32);
+  EXPECT_EQ(Bytes(l.frames[0].pixels.begin(), l.frames[0].pixels.begin() + 4), Bytes({1, 2, 3, 4}));
+
   // OS/2: a 12-byte header and 3-byte entries.
   Bytes os2 = {'B', 'M'};
   Le(&os2, 0, 4);

@@ -57,6 +57,9 @@ TEST_F(LabelFrames, ScriptedFrames) {
        kLabelReset, kAny, 0},
       {"behind the camera: invisible, the leader line shown", -50, 0, -1, -1, 1, 0, kLabelReset, kAny, 1},
       {"in front again: shown at once", 100, 0, -1, -1, 1, 1, kLabelShown, 0, 1},
+      {"shrinking until hidden", 400, 0, -1, -1, 16, 0, kLabelHidden, 0, 0},
+      {"hidden, then behind the camera: the leader line shown again", -50, 0, -1, -1, 1, 0, kLabelReset, kAny, 1},
+      {"in front again after that: shown at once", 100, 0, -1, -1, 1, 1, kLabelShown, 0, 1},
       {"a box one pixel wide at the right edge: invisible, state kept", 100, -49.5, -1, -1, 1, 0, kLabelShown, 0, 1},
   };
   for (const tStep& s : script) {
@@ -99,6 +102,29 @@ TEST_F(LabelFrames, SetLineTwiceLeavesOneLine) {
   EXPECT_DOUBLE_EQ(label->m_pLine->m_pVertices[5], -100);
   label->RemoveLine();
   EXPECT_EQ(lines.Count(), 0);
+}
+
+// A leader line to a point follows its label while its pivot mode is the
+// one the label gave it; once a caller has changed that, the line stays.
+TEST_F(LabelFrames, APointLineFollowsTheLabelOnlyInItsOwnPivotMode) {
+  CLabel* label = Add(Texture(64, 32), 0, 0, -100);
+  const double to[3] = {10, 0, 0};
+  label->SetLine(0xFF0000FFu, to, 1);
+  ASSERT_NE(label->m_pLine, nullptr);
+  const double startX = label->m_pLine->m_pVertices[0];
+  label->SetPosition(50, 0, -100);
+  EXPECT_NE(label->m_pLine->m_pVertices[0], startX) << "the line did not follow the label";
+  const double movedX = label->m_pLine->m_pVertices[0];
+  label->MovePosition(5, 0, 0);
+  EXPECT_NE(label->m_pLine->m_pVertices[0], movedX) << "the line did not follow the label's move";
+
+  label->m_pLine->SetPivotMode(1);
+  const double keptX = label->m_pLine->m_pVertices[0], keptEndX = label->m_pLine->m_pVertices[3];
+  const double keptPosition = label->m_pLine->m_dPosition[0];
+  label->SetPosition(-50, 0, -100);
+  EXPECT_EQ(label->m_pLine->m_pVertices[0], keptX);
+  EXPECT_EQ(label->m_pLine->m_pVertices[3], keptEndX);
+  EXPECT_EQ(label->m_pLine->m_dPosition[0], keptPosition) << "the line was moved in another pivot mode";
 }
 
 }  // namespace
