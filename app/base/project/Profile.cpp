@@ -307,10 +307,10 @@ bool IsPlainKey(const char* key) {
 
 }  // namespace
 
-void CProfile::IndexSectionKeys() {
-  if (m_Keys.valid && m_Keys.section == m_nSectionPos) return;
-  m_Keys.lines.clear();
-  m_Keys.section = m_nSectionPos;
+const CProfile::tSectionKeys& CProfile::IndexSectionKeys() {
+  const auto known = m_Keys.find(m_nSectionPos);
+  if (known != m_Keys.end()) return known->second;
+  tSectionKeys& keys = m_Keys[m_nSectionPos];
   // The lines as the forward search reads them: comments skipped, the next
   // header ends the section (and is consumed).
   m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
@@ -325,29 +325,28 @@ void CProfile::IndexSectionKeys() {
     if (q == p || eq >= m_strLine.size() || m_strLine[eq] != '=') continue;
     // The search reads from the line's first character after the breaks
     // before it, which is where a search from lineStart would begin too.
-    m_Keys.lines.emplace(m_strLine.substr(p, q - p), lineStart);
+    keys.lines.emplace(m_strLine.substr(p, q - p), lineStart);
   }
-  m_Keys.end = m_nCurPos;
-  m_Keys.valid = true;
+  keys.end = m_nCurPos;
+  return keys;
 }
 
 int CProfile::FindFromSection(const char* key, bool limited) {
-  // The first read of a section walks it as the search does; the index is
+  // The first read of a section walks it as the search does; its index is
   // built when the same section is read again.
-  const bool again = m_Keys.valid ? m_Keys.section == m_nSectionPos : m_Keys.firstRead == m_nSectionPos;
-  if (!again) m_Keys.firstRead = m_nSectionPos;
+  const bool again = m_Keys.count(m_nSectionPos) != 0 || !m_ReadOnce.insert(m_nSectionPos).second;
   if (!again || !IsPlainKey(key)) {
     m_nCurPos = static_cast<uint64_t>(m_nSectionPos);
     return FindValue(key, limited);
   }
-  IndexSectionKeys();
-  const auto found = m_Keys.lines.find(std::string_view(key));
-  if (found == m_Keys.lines.end()) {
+  const tSectionKeys& keys = IndexSectionKeys();
+  const auto found = keys.lines.find(std::string_view(key));
+  if (found == keys.lines.end()) {
     // The search would read to the section's end and find nothing.
     m_nValueLen = 0;
     m_value = std::string_view();
     m_strLine = std::string_view();
-    m_nCurPos = m_Keys.end;
+    m_nCurPos = keys.end;
     return 0;
   }
   m_nCurPos = found->second;

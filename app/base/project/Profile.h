@@ -42,6 +42,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "wximpl/string/String.h"
@@ -216,6 +217,24 @@ class CProfile {
   char m_szFileName[kMaxPath + 1] = {};
 
  private:
+  // The section reads of a section's keys, which search again from its
+  // start each time (a reader asking for the keys "0", "1", "2" ... of a
+  // section of many lines would walk it again and again): from one walk of
+  // the section, the start of the first line of each plain key (one without
+  // blanks, tabs and "="; such a key matches a line exactly when it is the
+  // line's text between its leading blanks and the first blank, tab or "="
+  // after them, and that "=" follows after blanks), and where a search that
+  // finds nothing stops (after the next section's header, or at the end).
+  // Each section read again keeps its own index, by its start, so that a
+  // reader going back and forth between sections (the object sections
+  // reading the tree's, a project reading its header sections before the
+  // tree's) never walks a section again: they hold at most one entry for
+  // each line of the text.
+  struct tSectionKeys {
+    std::unordered_map<std::string_view, uint64_t> lines;
+    uint64_t end = 0;
+  };
+
   bool ReadNextLine();
   // The forward search of key from the position: the value in m_value.
   // limited: at most kMaxBufferValue characters.
@@ -228,12 +247,12 @@ class CProfile {
   // the section's keys says the search would stop (see m_Keys), without
   // walking the lines before it again.
   int FindFromSection(const char* key, bool limited);
-  // Builds m_Keys for the current section when it does not hold it.
-  void IndexSectionKeys();
-  // The text changed: the index of its keys is gone.
+  // The index of the current section's keys, built when it has none.
+  const tSectionKeys& IndexSectionKeys();
+  // The text changed: the indexes of its keys are gone.
   void TextChanged() {
-    m_Keys.valid = false;
-    m_Keys.firstRead = -1;
+    m_Keys.clear();
+    m_ReadOnce.clear();
   }
   // The value without its "<{>" and "<}>" when it is longer than five
   // characters and carries both.
@@ -286,21 +305,7 @@ class CProfile {
   std::size_t m_nValueLen = 0;
   // The value found by the last key read: in the text, or in the buffer.
   std::string_view m_value;
-  // The section reads of a section's keys, which search again from its
-  // start each time (a reader asking for the keys "0", "1", "2" ... of a
-  // section of many lines would walk it again and again): from one walk of
-  // the section, the start of the first line of each plain key (one without
-  // blanks, tabs and "="; such a key matches a line exactly when it is the
-  // line's text between its leading blanks and the first blank, tab or "="
-  // after them, and that "=" follows after blanks), and where a search that
-  // finds nothing stops (after the next section's header, or at the end).
-  struct tKeyIndex {
-    bool valid = false;
-    int64_t section = -1;
-    std::unordered_map<std::string_view, uint64_t> lines;
-    uint64_t end = 0;
-    // The section read once so far (searched without the index).
-    int64_t firstRead = -1;
-  };
-  tKeyIndex m_Keys;
+  std::unordered_map<int64_t, tSectionKeys> m_Keys;
+  // The sections read once so far (searched without an index).
+  std::unordered_set<int64_t> m_ReadOnce;
 };

@@ -155,10 +155,21 @@ void CInfoTree::SetTreeData(HTREEITEM item, CTreeData* data) {
 CString CInfoTree::GetTheGroupOfAnItem(HTREEITEM item) const {
   if (!IsTreeItem(item)) return CString();
   HTREEITEM group = IsGroupItem(item) ? item : m_TreeCtrl.GetParentItem(item);
-  std::string path;
+  // The names from the group up, joined once from the top: a path built
+  // by putting each name before the rest would copy the rest again for
+  // every level, the square of the depth.
+  std::vector<const char*> names;
+  std::size_t length = 0;
   for (; group; group = m_TreeCtrl.GetParentItem(group)) {
-    const std::string name = m_TreeCtrl.GetRawItemText(group);
-    path = path.empty() ? name : name + "\\" + path;
+    const char* name = m_TreeCtrl.GetRawItemText(group);
+    names.push_back(name ? name : "");
+    length += std::strlen(names.back()) + 1;
+  }
+  std::string path;
+  path.reserve(length);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (it != names.rbegin()) path += '\\';
+    path += *it;
   }
   return CString(path.c_str());
 }

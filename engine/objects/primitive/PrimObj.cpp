@@ -267,6 +267,8 @@ tTileList* PrimObj::FileInTile(CPrimitive* primitive, tTile* tile) {
     list->last->m_pNext = primitive;
     list->last = primitive;
   }
+  primitive->m_pTileList = list;
+  primitive->m_pTileListOwner = this;
   primitive->m_pObjManager = this;
   ++m_nPrimitives;
   m_bChanged = 1;
@@ -274,11 +276,8 @@ tTileList* PrimObj::FileInTile(CPrimitive* primitive, tTile* tile) {
 }
 
 tTileList* PrimObj::ListHolding(CPrimitive* primitive) {
-  CWorldObject* head = primitive;
-  while (head->m_pPrev) head = head->m_pPrev;
-  for (tTileList* l = m_pObjList; l; l = l->next)
-    if (l->first == head) return l;
-  return nullptr;
+  // A primitive of another manager's list, or of none, is not held here.
+  return primitive->m_pTileListOwner == this ? primitive->m_pTileList : nullptr;
 }
 
 void PrimObj::Unlink(tTileList* list, CPrimitive* primitive) {
@@ -287,6 +286,8 @@ void PrimObj::Unlink(tTileList* list, CPrimitive* primitive) {
   if (primitive->m_pNext) primitive->m_pNext->m_pPrev = primitive->m_pPrev;
   else list->last = primitive->m_pPrev;
   primitive->m_pNext = primitive->m_pPrev = nullptr;
+  primitive->m_pTileList = nullptr;
+  primitive->m_pTileListOwner = nullptr;
 }
 
 void PrimObj::FreeList(tTileList* list) {
@@ -457,7 +458,7 @@ bool PrimObj::CheckLists() const {
   for (const tTileList* l = m_pObjList; l; l = l->next) {
     const CWorldObject* prev = nullptr;
     for (const CWorldObject* o = l->first; o; prev = o, o = o->m_pNext) {
-      if (o->m_pPrev != prev) return false;
+      if (o->m_pPrev != prev || o->m_pTileList != l || o->m_pTileListOwner != this) return false;
       ++count;
     }
     if (l->last != prev) return false;

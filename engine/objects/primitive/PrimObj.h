@@ -204,7 +204,8 @@ class PrimObj : public UvisObj {
   static constexpr int kListSettled = 4;      // on a list's first primitive: nothing in it needs re-filing
 
   int Count() const { return m_nPrimitives; }
-  // Walks every list both ways: the ends, the links, the count. True when sound.
+  // Walks every list both ways: the ends, the links, each primitive's record
+  // of its list, the count. True when sound.
   bool CheckLists() const;
 
  protected:
@@ -217,6 +218,7 @@ class PrimObj : public UvisObj {
 
  private:
   tTileList* ListOf(tTile* tile);
+  // The list of this manager that holds the primitive, or null.
   tTileList* ListHolding(CPrimitive* primitive);
   void Unlink(tTileList* list, CPrimitive* primitive);
   void FreeList(tTileList* list);

@@ -1,7 +1,7 @@
 // CWorldObject: the engine's base of everything placed in the world (models,
 // lights, primitives, meshes). It carries the object's family, its parameter
 // flags, the links of the per-tile list of the visual-object manager that
-// holds it (only that manager writes them) and the caller's user data. Its
+// holds it and that list (only that manager writes them) and the caller's user data. Its
 // virtual operations answer "nothing done" (0) unless a family overrides
 // them; Highlight answers LOMIX_NOT_INPLEMENTED.
 //
@@ -18,6 +18,7 @@ class CGraphicsManager;
 class UvisObj;
 class CLomixLoadable;
 class CPrimitive;
+struct tTileList;
 
 // Object families (m_nObjectKind).
 constexpr int kObjectModel = 1;
@@ -100,6 +101,12 @@ class CWorldObject {
   int32_t m_nTileFiling = 0;
   CWorldObject* m_pNext = nullptr;
   CWorldObject* m_pPrev = nullptr;
+  // The list those links thread and the manager that keeps it (null when
+  // the object is in no list): a removal finds its list at once, where a
+  // walk along m_pPrev to the list's head would cost the list's length for
+  // every removal, the square of the list's length for all of them.
+  tTileList* m_pTileList = nullptr;
+  const UvisObj* m_pTileListOwner = nullptr;
   void* m_pUserData = nullptr;
 };
 

@@ -552,6 +552,49 @@ TEST(ProfileText, SectionReadsOfManyKeysWalkTheSectionOnce) {
   EXPECT_STREQ(value, "w0");
 }
 
+// A section of many keys read after other sections were read key by key (a
+// project reads its header sections before the tree's, and the object
+// sections go back to the tree's) is still walked a bounded number of
+// times, and going back and forth between sections finds every value.
+TEST(ProfileText, EverySectionReadAgainKeepsItsOwnIndex) {
+  constexpr int kLines = 2000;
+  std::string text = "[A]\nx = 1\ny = 2\n";
+  for (const char* name : {"S", "T"}) {
+    text += std::string("[") + name + "]\n";
+    for (int i = 0; i < kLines; ++i) text += std::to_string(i) + " = " + name + std::to_string(i) + "\n";
+  }
+  CProfile profile;
+  ASSERT_EQ(profile.SetFile(text.data(), text.size()), 1);
+  CString value;
+  ASSERT_EQ(profile.SetSection("A"), 1);
+  ASSERT_EQ(profile.GetString("x", value), 1);
+  ASSERT_EQ(profile.GetString("y", value), 1);
+  EXPECT_STREQ(value, "2");
+  const uint64_t before = profile.LinesRead();
+  const uint64_t total = 3 + 2 * (kLines + 1);
+  // S, T, S, A, T: every key of each, every key read twice.
+  int sectionsSet = 0;
+  for (const char* name : {"S", "T", "S", "A", "T"}) {
+    ASSERT_EQ(profile.SetSection(name), 1);
+    ++sectionsSet;
+    if (*name == 'A') {
+      ASSERT_EQ(profile.GetString("x", value), 1);
+      EXPECT_STREQ(value, "1");
+      EXPECT_EQ(profile.GetString("0", value), 0);
+      continue;
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(profile.GetString(std::to_string(i).c_str(), value), 1) << name << i;
+        ASSERT_EQ(std::string(value), name + std::to_string(i));
+      }
+    EXPECT_EQ(profile.GetString("x", value), 0);
+  }
+  // Each header search walks the text once at most; the key reads add a
+  // bounded number of lines each.
+  EXPECT_LE(profile.LinesRead() - before, sectionsSet * total + uint64_t(4 * 2 * 6 * kLines));
+}
+
 // The value buffer grows by doubling, so a value continued over many lines
 // is copied a bounded number of times per byte; what it held is kept and
 // the new room is zeroed.

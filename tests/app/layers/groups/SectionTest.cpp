@@ -325,22 +325,38 @@ TEST_P(SectionTest, LinesUnderEarlierLinesBuildTheGroupsOfTheirWholePaths) {
 
 // A chain of nested groups costs each line its own name: the walks visit a
 // bounded number of items per line, and the section's lines are each read
-// a bounded number of times, however deep the chain.
+// a bounded number of times, however deep the chain, also after a section
+// before it was read key by key, as a project's header sections are. Each
+// group's parent is the line before's, and the deepest group's path names
+// them all from the top.
 TEST_P(SectionTest, NestedGroupsCostEachLineItsOwnName) {
   constexpr int kDepth = 2000;
-  std::string text = "[INFO_TREE]\nContainer = 0 <{><}> 0\n";
-  for (int i = 0; i < kDepth; ++i)
-    text += std::to_string(i) + " = " + std::to_string(i - 1) + " <{>G" + std::to_string(i % 7) + "<}> 0\n";
+  std::string text = "[HEAD]\nX=1\nY=2\n[INFO_TREE]\nContainer = 0 <{><}> 0\n";
+  std::string deepest;
+  for (int i = 0; i < kDepth; ++i) {
+    const std::string name = "G" + std::to_string(i % 7);
+    text += std::to_string(i) + " = " + std::to_string(i - 1) + " <{>" + name + "<}> 0\n";
+    deepest += (i ? "\\" : "") + name;
+  }
   std::string bytes = text;
   if (form_ == Form::Packed) {
     ASSERT_TRUE(flypack::Pack(text, flypack::tOptions{}, bytes));
   }
   COVProfile profile;
   ASSERT_EQ(profile.SetFile(bytes.data(), bytes.size()), 1);
+  ASSERT_EQ(profile.SetSection("HEAD"), 1);
+  int x = 0, y = 0;
+  ASSERT_EQ(profile.GetInteger("X", &x), 1);
+  ASSERT_EQ(profile.GetInteger("Y", &y), 1);
+  ASSERT_EQ(y, 2);
+  const uint64_t headLines = profile.LinesRead();
   tree.m_nGroupWalkSteps = 0;
   ASSERT_EQ(tree.Load(profile, 0), 1);
   EXPECT_LE(tree.m_nGroupWalkSteps, std::size_t(2 * kDepth));
-  EXPECT_LE(profile.LinesRead(), uint64_t(6 * kDepth));
+  EXPECT_LE(profile.LinesRead() - headLines, uint64_t(6 * kDepth));
+  const HTREEITEM last = tree.m_GroupArrays[0].back().m_hNode;
+  EXPECT_EQ(std::string(tree.GetTheGroupOfAnItem(last)), deepest);
+  EXPECT_EQ(std::string(tree.GroupPath(0, kDepth - 1)), deepest);
   ASSERT_EQ(tree.m_GroupArrays[0].size(), std::size_t(kDepth));
   HTREEITEM node = tree.m_TreeCtrl.GetRootItem();
   for (int i = 0; i < kDepth; ++i) {

@@ -3,7 +3,9 @@
 // a first list whose tile the graphics manager freed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,6 +95,106 @@ TEST_F(PrimObjFiling, RemovalFreesEmptiedListsButTheFirst) {
   delete a;
   delete b;
   delete c;
+}
+
+// A removal finds the primitive's list wherever the primitive stands in it
+// (head, middle, tail; the global list or a list filed by box), after the
+// primitive moved between lists of one manager (re-filed by box, sent to
+// the back) and between managers; a manager never unlinks a primitive
+// another manager holds, nor one already removed.
+TEST_F(PrimObjFiling, RemovalFindsTheHoldingListFromAnyPlaceAndAfterMoves) {
+  std::vector<CPrimitive*> global, far;
+  for (int i = 0; i < 9; ++i) {
+    global.push_back(new CPrimitive);
+    prims.AddPrimitive(global.back(), 1);
+  }
+  for (int i = 0; i < 3; ++i) {
+    far.push_back(At(900, 900 + i));
+    prims.AddPrimitive(far.back(), 0);
+  }
+  ASSERT_EQ(Lists(), 2);
+  tTileList* globalList = prims.m_pObjList;
+  tTileList* farList = prims.m_pObjList->next;
+  auto order = [](const tTileList* l) {
+    std::vector<CWorldObject*> objects;
+    for (CWorldObject* o = l->first; o; o = o->m_pNext) objects.push_back(o);
+    return objects;
+  };
+  auto without = [](std::vector<CPrimitive*> from, std::initializer_list<CPrimitive*> gone) {
+    std::vector<CWorldObject*> rest;
+    for (CPrimitive* p : from)
+      if (std::find(gone.begin(), gone.end(), p) == gone.end()) rest.push_back(p);
+    return rest;
+  };
+  const int farTileCount = farList->tile->count;
+
+  // From the middle, the head and the tail of the global list, and the
+  // middle of the list filed by box.
+  const struct {
+    CPrimitive* removed;
+    tTileList* list;
+  } removals[] = {{global[4], globalList}, {global[0], globalList}, {global[8], globalList}, {far[1], farList}};
+  int count = prims.Count();
+  for (const auto& r : removals) {
+    const int tileCount = r.list->tile->count;
+    prims.RemovePrimitive(r.removed);
+    EXPECT_EQ(prims.Count(), --count);
+    EXPECT_EQ(r.list->tile->count, tileCount - 1);
+    EXPECT_EQ(r.removed->m_pObjManager, nullptr);
+    EXPECT_EQ(r.removed->m_pNext, nullptr);
+    EXPECT_EQ(r.removed->m_pPrev, nullptr);
+    ASSERT_TRUE(prims.CheckLists());
+  }
+  EXPECT_EQ(order(globalList), without(global, {global[0], global[4], global[8]}));
+  EXPECT_EQ(order(farList), without(far, {far[1]}));
+  EXPECT_EQ(farList->tile->count, farTileCount - 1);
+
+  // Removing again, or through a manager that does not hold it, changes
+  // nothing.
+  PrimObj painted(0);
+  prims.RemovePrimitive(global[4]);
+  painted.RemovePrimitive(global[5]);
+  EXPECT_EQ(prims.Count(), count);
+  EXPECT_EQ(painted.Count(), 0);
+  EXPECT_EQ(global[5]->m_pObjManager, &prims);
+  EXPECT_EQ(order(globalList), without(global, {global[0], global[4], global[8]}));
+  ASSERT_TRUE(prims.CheckLists());
+
+  // Moved to another manager (as a shape painted into the terrain is): the
+  // new one removes it, the old one no longer can.
+  prims.RemovePrimitive(global[5]);
+  painted.AddPrimitive(global[5], 1);
+  EXPECT_TRUE(painted.CheckLists());
+  prims.RemovePrimitive(global[5]);
+  EXPECT_EQ(painted.Count(), 1);
+  EXPECT_EQ(global[5]->m_pObjManager, &painted);
+  painted.RemovePrimitive(global[5]);
+  EXPECT_EQ(painted.Count(), 0);
+  EXPECT_TRUE(painted.CheckLists());
+  --count;
+  ASSERT_TRUE(prims.CheckLists());
+
+  // Moved between this manager's lists: re-filed by box from the global
+  // list into the far one, then sent to the back into the global one;
+  // each removal leaves the list it last went to.
+  CPrimitive* moved = global[2];
+  prims.RemovePrimitive(moved);
+  moved->m_dBoxMin[0] = moved->m_dBoxMin[2] = 899, moved->m_dBoxMax[0] = moved->m_dBoxMax[2] = 901;
+  prims.AddPrimitive(moved, 0);
+  EXPECT_EQ(farList->last, moved);
+  ASSERT_TRUE(prims.CheckLists());
+  prims.SendToBack(far[2], 0);
+  EXPECT_EQ(globalList->first, far[2]);
+  ASSERT_TRUE(prims.CheckLists());
+  const int farCount = farList->tile->count;
+  prims.RemovePrimitive(moved);
+  EXPECT_EQ(farList->tile->count, farCount - 1);
+  EXPECT_EQ(order(farList), std::vector<CWorldObject*>{far[0]});
+  prims.RemovePrimitive(far[2]);
+  EXPECT_EQ(order(globalList), without(global, {global[0], global[2], global[4], global[5], global[8]}));
+  EXPECT_EQ(prims.Count(), count - 2);
+  EXPECT_TRUE(prims.CheckLists());
+  for (CPrimitive* p : {global[0], global[2], global[4], global[5], global[8], far[1], far[2]}) delete p;
 }
 
 // The graphics manager frees a deep tile when its last object leaves; the
