@@ -107,8 +107,10 @@ int CPrimitive2Arc::Load(const CString& record) {
   if (!profile.SetLabelInBuffer(CString("Arc"))) return LoadOlder(record);
   double end = 0, start = 0;
   if (!ReadTagged(profile, record) || !TryReadDouble(profile, end) || !TryReadDouble(profile, start)) return 0;
-  // Angles the drawing cannot place are refused.
+  // Angles the drawing cannot place (infinite or not a number) are refused.
   if (!std::isfinite(end) || !std::isfinite(start)) return 0;
+  // Held within one turn, as the setters hold them: whole turns change
+  // neither the outline nor the angle properties.
   m_dEndAngle = std::fmod(end, 360.0);
   m_dStartAngle = std::fmod(start, 360.0);
   return FinishLoad(record);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "app/base/units/Units.h"
@@ -35,6 +36,20 @@ const char* const kHorizontalMore =
     "Slope (First point to last point):\t\t%.2lf%c";
 
 void Copy3(double* to, const double* from) { std::copy(from, from + 3, to); }
+
+// The sphere that marks the point under the cursor (and the end points): a
+// whole sphere above the terrain, redrawn after each of its settings.
+std::unique_ptr<measure::SphereMarker> MakePointMarker() {
+  auto sphere = measure::MakeMarker(2.0, CMoveable2::kHeightAboveTerrain);
+  sphere->m_nStyle = kSphereWhole;
+  sphere->Draw();
+  sphere->m_nSegmentDensity = 3;
+  sphere->Draw();
+  sphere->m_nNumOfSegments = 50;
+  sphere->Draw();
+  sphere->SetRedraw(1);
+  return sphere;
+}
 
 }  // namespace
 
@@ -202,16 +217,7 @@ void CMeasurement::CreateHorizontalRuler(double x, double height, double y) {
 
 void CMeasurement::DrawCursorPoint(double x, double height, double y) {
   if (m_nMode == kModeAerialOnTerrain || m_nMode == kModeOnTerrainAlias) return;
-  if (!m_pCursorSphere) {
-    m_pCursorSphere = measure::MakeMarker(2.0, CMoveable2::kHeightAboveTerrain);
-    m_pCursorSphere->m_nStyle = kSphereWhole;
-    m_pCursorSphere->Draw();
-    m_pCursorSphere->m_nSegmentDensity = 3;
-    m_pCursorSphere->Draw();
-    m_pCursorSphere->m_nNumOfSegments = 50;
-    m_pCursorSphere->Draw();
-    m_pCursorSphere->SetRedraw(1);
-  }
+  if (!m_pCursorSphere) m_pCursorSphere = MakePointMarker();
   const double r = measure::SizeMarker(*m_pCursorSphere, RulerView(), x, height, y);
   m_pCursorSphere->SetPosition(x, y, height - Ground(x, y, 0, 0) - r, 0, 0, 0);
 }
@@ -222,12 +228,7 @@ void CMeasurement::DrawEndPoints(double x, double height, double y) {
   const double second[3] = {x, height, y};
   at[1] = second;
   for (int k = 0; k < 2; ++k) {
-    if (!m_pEndPoints[k]) {
-      m_pEndPoints[k] = measure::MakeMarker(2.0, CMoveable2::kHeightAboveTerrain);
-      m_pEndPoints[k]->m_nSegmentDensity = 3;
-      m_pEndPoints[k]->m_nNumOfSegments = 50;
-      m_pEndPoints[k]->SetRedraw(1);
-    }
+    if (!m_pEndPoints[k]) m_pEndPoints[k] = MakePointMarker();
     const double r = measure::SizeMarker(*m_pEndPoints[k], view, at[k][0], at[k][1], at[k][2]);
     m_pEndPoints[k]->SetPosition(at[k][0], at[k][2], at[k][1] - Ground(at[k][0], at[k][2], 0, 0) - r, 0, 0, 0);
   }

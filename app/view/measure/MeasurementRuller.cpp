@@ -28,7 +28,7 @@ void Midpoint(const double* a, const double* b, bool globe, double* m) {
   double ea[3] = {0, 0, 0}, eb[3] = {0, 0, 0};
   if (LomixGeoLatLong2Metric(a[0], a[1], a[2], &ea[0], &ea[1], &ea[2]) != 0 ||
       LomixGeoLatLong2Metric(b[0], b[1], b[2], &eb[0], &eb[1], &eb[2]) != 0)
-    return;
+    return;  // a point the geodesy refuses: the plain average, not a label at the earth's centre
   LomixGeoMetric2LatLong((ea[0] + eb[0]) / 2, (ea[1] + eb[1]) / 2, (ea[2] + eb[2]) / 2, &m[0], &m[1], &m[2]);
 }
 

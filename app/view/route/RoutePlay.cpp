@@ -599,8 +599,14 @@ void CRoute::SetReference(unsigned kind, double x, double heightAboveGround, dou
 }
 
 namespace {
-// The reference point of a followed object: its position and absolute height.
-bool ObjectReference(CArmy2* army, int id, double& x, double& height, double& y, double* radius) {
+// The attach-point kind of the viewpoint an attached camera takes.
+constexpr int kAttachViewpoint = 5;
+
+// The reference point of an object: its position and absolute height, or,
+// with attachPoint, the point an attachable object gives the camera to aim
+// at (its attach point of the viewpoint kind).
+bool ObjectReference(CArmy2* army, int id, double& x, double& height, double& y, double* radius,
+                     bool attachPoint = false) {
   if (!army || id == -1) return false;
   CSerialNum* found = army->GetObject(static_cast<unsigned long>(id));
   auto* object = dynamic_cast<CMoveable2*>(found);
@@ -608,6 +614,13 @@ bool ObjectReference(CArmy2* army, int id, double& x, double& height, double& y,
   x = object->m_dX;
   y = object->m_dY;
   height = object->GetHeight(3, 0);
+  if (auto* attachable = attachPoint ? dynamic_cast<CAttachmentMoveable*>(found) : nullptr) {
+    _MPTVIEWPOINT point{};
+    attachable->GetAttachPoint(point, kAttachViewpoint);
+    x = point.x;
+    height = point.height;
+    y = point.y;
+  }
   if (radius) {
     auto* attachable = dynamic_cast<CAttachmentMoveable*>(found);
     *radius = attachable ? attachable->m_dRadius : 0;
@@ -648,7 +661,7 @@ int CRoute::PatternStart(int kind) {
   }
   if (m_bTemporaryRoute && m_bFollowObject) {
     double x = 0, height = 0, y = 0;
-    if (!ObjectReference(Army(), m_nTempObjectID, x, height, y, nullptr)) {
+    if (!ObjectReference(Army(), m_nTempObjectID, x, height, y, nullptr, true)) {
       SetTemporaryRoute(0, 0);
       return 0;
     }

@@ -415,6 +415,8 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   bool InClient(CPoint point) const;
   // Applies the release queue (frame step 9, ClearKeyboard).
   void ApplyReleases();
+  // Queues the release of code for the next frame.
+  void QueueRelease(int code);
   // The page's mouse event of kind.
   static void TellPage(int kind, UINT flags, CPoint point, int wheel = 0);
   // The hot link's message of the object (-1 when it has none).

@@ -61,14 +61,8 @@ void CRenderWnd::OnKeyDown(UINT code, UINT repeat, UINT flags) {
 void CRenderWnd::OnKeyUp(UINT code, UINT repeat, UINT flags) {
   if (AppServices().GetProjectPath().IsEmpty()) {
     ApplyReleases();
-  } else if (ValidKey(static_cast<int>(code))) {
-    if (m_nReleasedKeys < kReleaseQueue) {
-      m_ReleasedKeys[m_nReleasedKeys++] = static_cast<int>(code);
-    } else {
-      // The queue is full for this frame: the release acts at once, so no
-      // key stays held.
-      m_Keyboard[code] = 0;
-    }
+  } else {
+    QueueRelease(static_cast<int>(code));
     if (code == kKeyShift && (GetKeyState(kKeyControl) & 1))
       m_Keyboard[kKeyLeft] = m_Keyboard[kKeyUp] = m_Keyboard[kKeyRight] = m_Keyboard[kKeyDown] = 0;
   }
@@ -82,6 +76,19 @@ void CRenderWnd::OnKeyUp(UINT code, UINT repeat, UINT flags) {
     nIndexPassword = 0;
   }
   CWnd::OnKeyUp(code, repeat, flags);
+}
+
+void CRenderWnd::QueueRelease(int code) {
+  // A code beyond the key table is not queued: the frame clears the entry of
+  // every queued code, which would write outside the table.
+  if (!ValidKey(code)) return;
+  if (m_nReleasedKeys < kReleaseQueue) {
+    m_ReleasedKeys[m_nReleasedKeys++] = code;
+  } else {
+    // The queue is full for this frame: the release acts at once, so no key
+    // stays held.
+    m_Keyboard[code] = 0;
+  }
 }
 
 void CRenderWnd::ApplyReleases() {

@@ -107,7 +107,9 @@ BOOL CRenderWnd::PreTranslateMessage(MSG* message) {
   if (message->wParam >= kArrowFirst && message->wParam <= kArrowLast) {
     // The arrow keys of the platform's key messages.
     if (message->message == kMsgKeyDown) SetKeyboard(static_cast<int>(message->wParam));
-    if (message->message == kMsgKeyUp) OnKeyUp(static_cast<UINT>(message->wParam), 1, 0);
+    // The release only joins the queue: the arrow is neither a letter of the
+    // debug sequence nor a break in it.
+    if (message->message == kMsgKeyUp) QueueRelease(static_cast<int>(message->wParam));
     return 1;
   }
   if (m_pHud &&

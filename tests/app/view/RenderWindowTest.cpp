@@ -328,6 +328,34 @@ TEST_F(RenderWindowTest, TheDebugSequence) {
   }
 }
 
+TEST_F(RenderWindowTest, AnArrowReleasedThroughTheMessageFilterIsOnlyQueued) {
+  Loaded();
+  g_bShowDebug = 0;
+  window.OnKeyUp('B', 1, 0);  // a clean start of the debug sequence
+  input.HoldKey('Q');
+  input.ReleaseKey('Q');
+  input.HoldKey('Z');
+  input.ReleaseKey('Z');
+  MSG down{window.GetSafeHwnd(), 1, 37, 0};
+  MSG up{window.GetSafeHwnd(), 2, 37, 0};
+  EXPECT_EQ(window.PreTranslateMessage(&down), 1);
+  EXPECT_EQ(window.m_Keyboard[37], 1);
+  EXPECT_EQ(window.PreTranslateMessage(&up), 1);
+  // Held until the frame applies the queue.
+  EXPECT_EQ(window.m_Keyboard[37], 1);
+  ASSERT_GT(window.m_nReleasedKeys, 0);
+  EXPECT_EQ(window.m_ReleasedKeys[window.m_nReleasedKeys - 1], 37);
+  // The arrow does not break the sequence typed around it.
+  for (const char* c = "WXV"; *c; ++c) {
+    input.HoldKey(*c);
+    input.ReleaseKey(*c);
+  }
+  EXPECT_EQ(g_bShowDebug, 1);
+  Frame();
+  EXPECT_EQ(window.m_Keyboard[37], 0);
+  g_bShowDebug = 0;
+}
+
 TEST_F(RenderWindowTest, ManyReleasesInOneFrameLeaveNoKeyHeld) {
   Loaded();
   for (int code = 100; code < 125; ++code) input.HoldKey(code);

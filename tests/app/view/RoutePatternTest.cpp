@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/view/route/Route.h"
 #include "tests/app/view/MovementFixture.h"
@@ -167,6 +168,40 @@ TEST_F(RoutePatternTest, ObjectCircleFollowsItsObject) {
   Frame();
   EXPECT_EQ(route.IsTemporaryRoute(), 0) << "the pattern ends quietly";
   EXPECT_EQ(route.GetModeIndex(), CRoute::kPatternNone);
+}
+
+// An attachable object that gives the camera a point of its own to aim at
+// (as a video on the terrain gives the point its view meets the ground).
+class AimedVehicle : public TestVehicle {
+ public:
+  void GetAttachPoint(_MPTVIEWPOINT& out, int mode) override {
+    modes.push_back(mode);
+    CAttachmentMoveable::GetAttachPoint(out, mode);
+    out.x += 0.01;
+    out.height += 40;
+  }
+  std::vector<int> modes;
+};
+
+TEST_F(RoutePatternTest, AFollowedObjectIsCircledAroundItsAttachPoint) {
+  AimedVehicle car;
+  car.m_dX = 10, car.m_dY = 45, car.m_dAbsHeight = 100, car.m_dHeight = 100;
+  car.m_dRadius = 800;
+  const unsigned id = army.AddToArmy(&car, nullptr);
+  LookAt(10, 100, 45, 3000, 0, -30);
+  route.SetTemporaryRoute(1, 1);
+  ASSERT_EQ(route.SetReference(0, id), 0);
+  route.Play();
+  plane.m_PlaneMode = CPlane::kModeRoute;
+  Frame();
+  ASSERT_FALSE(car.modes.empty());
+  EXPECT_EQ(car.modes.back(), 5);
+  EXPECT_DOUBLE_EQ(route.m_dRefX, 10.01);
+  EXPECT_DOUBLE_EQ(route.m_dRefY, 45);
+  EXPECT_DOUBLE_EQ(route.m_dRefHeight, 140);
+  EXPECT_NEAR(FromReference() / 800, 1, 1e-6);
+  army.RemoveObject(id, 0, nullptr);
+  Frame();
 }
 
 TEST_F(RoutePatternTest, SpeedsOfPatterns) {
