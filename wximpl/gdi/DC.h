@@ -48,7 +48,31 @@ class CDC {
   virtual CPoint MoveTo(int, int) { return CPoint(0, 0); }
 };
 
+// The context a paint handler draws into. It draws nothing either, unless a
+// test has installed a context to receive what paint contexts draw
+// (SetPaintTarget): then every call that a context can record goes there,
+// so that a test sees what a window's paint handler itself draws.
 class CPaintDC : public CDC {
  public:
-  explicit CPaintDC(CWnd*) {}
+  explicit CPaintDC(CWnd*);
+
+  int SelectStockObject(int object) override;
+  DWORD SetBkColor(DWORD colour) override;
+  DWORD SetTextColor(DWORD colour) override;
+  BOOL TextOut(int x, int y, const CString& text) override;
+  using CDC::SelectObject;
+  CPen* SelectObject(CPen* pen) override;
+  DWORD SetPixel(int x, int y, DWORD colour) override;
+  BOOL LineTo(int x, int y) override;
+  using CDC::FillSolidRect;
+  void FillSolidRect(const RECT* rect, DWORD colour) override;
+  void FrameRect(const RECT* rect, CBrush* brush) override;
+  CPoint MoveTo(int x, int y) override;
+
+ private:
+  CDC* m_pTarget;
 };
+
+// The context that paint contexts made from now on draw into; null (the
+// default) for none. For tests.
+void SetPaintTarget(CDC* target);

@@ -338,6 +338,9 @@ TEST_F(UnitsTest, UtmZonesWithTheirExceptions) {
       {0, 3, 31},    {60, 5, 32},   {60, 2.9, 31}, {55.9, 5, 31}, {64, 5, 31},   {75, 5, 31},  {75, 8.9, 31},
       {75, 9, 33},   {75, 10, 33},  {75, 25, 35},  {75, 35, 37},  {75, 42, 38},  {84, 5, 31},  {0, -180, 1},
       {0, 179.9, 60}, {0, 180, 1},  {0, 363, 31},  {-45, -75, 18},
+      // The Svalbard zones from 72 N up to, not including, 84 N, where the
+      // plain zones come back.
+      {72, 10, 33},  {71.9, 10, 32}, {83.9, 10, 33}, {84, 10, 32}, {84, 35, 36},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.lat) + ", " + std::to_string(c.lon));

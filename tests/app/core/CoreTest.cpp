@@ -127,23 +127,50 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
   EXPECT_EQ(app.UninitGlobals(), 0);  // nothing left to delete
 }
 
+// An idle call draws a frame only when a project is open and not loading:
+// a frame drawn while a load replaces the world would draw what is being torn
+// down. The same open project draws again once its load ends.
 TEST_F(CoreTest, IdleWithoutProjectOrWhileLoadingRunsNoFrame) {
+  entries.Answer({"MPTOpen", "MPTSetEngineType", "MPTGetGeoCoords", "ProjectOpen", "Render", "ViewRender", "GetParam",
+                  "SetAbortCB"},
+                 0);
   COrvandelXApp app;
-  app.InitInstance(&window, nullptr);
-  int rendersBefore = entries.Count("Render");
+  ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+  app.OnIdle();  // no project: no frame
+  EXPECT_EQ(entries.Count("Render"), 0);
+
+  orvtest::TempDir dir;
+  const std::string project = dir.file("flat.ovh");
+  ASSERT_TRUE(orvtest::WriteFile(project, "[MPT]\nFileName=flat.mpt\n"));
+  ASSERT_EQ(OVGetMain()->OnFileOpen(CString(project.c_str())), 1);
+  int renders = entries.Count("Render");
   app.OnIdle();
-  OVGetMain()->m_strTerrainPath = CString("flat.mpt");
+  ASSERT_EQ(entries.Count("Render"), renders + 1) << "an open project draws a frame on idle";
+
+  // While loading the idle call does nothing but raise and lower its
+  // counter: the frame does not even begin (a first frame would forget the
+  // object under the cursor as its first step).
+  CRenderWnd* render = OvGetSafeControl<CRenderWnd*>(0);
+  ASSERT_NE(render, nullptr);
   OVGetMain()->m_bLoading = 1;
-  app.OnIdle();
-  EXPECT_EQ(entries.Count("Render"), rendersBefore);
+  render->m_bFirstFrame = 1;
+  render->m_nObjectUnderCursor = 7;
+  renders = entries.Count("Render");
+  for (int i = 0; i < 3; ++i) app.OnIdle();
+  EXPECT_EQ(entries.Count("Render"), renders) << "no frame while a project loads";
+  EXPECT_EQ(render->m_nObjectUnderCursor, 7u) << "a frame began while a project loads";
   EXPECT_EQ(COrvandelXApp::nKickIdleCounter, 0);
+
   // From inside a running frame the call returns at once.
-  COrvandelXApp::nKickIdleCounter = 1;
   OVGetMain()->m_bLoading = 0;
+  COrvandelXApp::nKickIdleCounter = 1;
   app.OnIdle();
   EXPECT_EQ(COrvandelXApp::nKickIdleCounter, 1);
+  EXPECT_EQ(entries.Count("Render"), renders);
   COrvandelXApp::nKickIdleCounter = 0;
-  OVGetMain()->m_strTerrainPath = CString();
+
+  app.OnIdle();
+  EXPECT_EQ(entries.Count("Render"), renders + 1) << "the load ended: frames again";
   app.ExitInstance();
 }
 
@@ -155,6 +182,25 @@ TEST_F(CoreTest, InplaceRefusalCounterNeverGoesBelowZero) {
   app.SetCanInplaceRender(false);
   app.SetCanInplaceRender(true);
   EXPECT_EQ(app.GetInplaceRefusals(), 1);
+}
+
+// The process-wide entry forwards a refusal and an allowance as they are to
+// the live application object, and closing the main window forgets every
+// refusal.
+TEST_F(CoreTest, PageRefusalsReachTheAppAndClosingTheWindowClearsThem) {
+  OvSetCanInplaceRender(false);  // no application object: nothing happens
+  COrvandelXApp app;
+  ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+  OvSetCanInplaceRender(false);
+  EXPECT_EQ(app.GetInplaceRefusals(), 1);
+  OvSetCanInplaceRender(false);
+  OvSetCanInplaceRender(true);
+  EXPECT_EQ(app.GetInplaceRefusals(), 1);
+  OvSetCanInplaceRender(false);
+  EXPECT_EQ(app.GetInplaceRefusals(), 2);
+  app.UninitMainWindow();
+  EXPECT_EQ(app.GetInplaceRefusals(), 0);
+  app.ExitInstance();
 }
 
 // Two embeds in one process: the second is refused while the first lives,

@@ -313,6 +313,15 @@ TEST_P(ProjectLoadTest, ExtensionFileIsImportedIntoTheOpenProject) {
   EXPECT_EQ(Main().m_nStartMessage, 7);
   EXPECT_TRUE(sink.Saw("0_7|0_0"));
   EXPECT_STREQ(Main().m_strProjectPath, flat.c_str());  // the open project's path comes back
+
+  // Closing drops the import's offset: a project opened afterwards links its
+  // own message 7, not the import's.
+  Main().CloseAll(0);
+  EXPECT_EQ(CSerialNum::m_nSerialAdjust, 0u);
+  ASSERT_EQ(Open(Project("again", kFlat)), 1);
+  CHotLinkData link;
+  ASSERT_EQ(link.Load(CString("(Msg) 7")), 1);
+  EXPECT_EQ(link.m_nMessageId, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProjectLoadTest, ::testing::Values(Form::Text, Form::Packed),

@@ -237,6 +237,40 @@ TEST_F(MeasureAreaTest, BowTieCannotBeCalculatedAndShowsRed) {
   EXPECT_EQ(area->m_LineColor, CMeasureArea::kLineRed);
 }
 
+// Only a true crossing stops the area: with the open vertex still on the
+// last clicked one, its zero-length edge touches the first edge, which the
+// crossing test reports as a degenerate crossing; the outline stays white
+// and the area text is the polygon's own.
+TEST_F(MeasureAreaTest, ADegenerateCrossingIsNoSelfCrossing) {
+  CMeasureArea* area = Start();
+  const std::vector<tLonLat> clicks = {{10, 45}, {10.02, 45}, {10.01, 45}};
+  for (const tLonLat& v : clicks) {
+    Send(area, 8, v);
+    Send(area, 6, v);
+  }
+  ASSERT_EQ(area->GetNumOfVertices(), 4);
+  int degenerate = 0;
+  ASSERT_EQ(area->CheckIntersection(degenerate, -1, nullptr), 1);
+  ASSERT_EQ(degenerate, 1) << "the case this test is about";
+  Send(area, 8, clicks.back());
+  EXPECT_EQ(LastText().find("Can not calculate area"), std::string::npos) << LastText();
+  EXPECT_EQ(LastText().rfind("Area: " + std::string(area->GetAreaString()) + "\r\nPerimeter: ", 0), 0u) << LastText();
+  EXPECT_EQ(area->m_LineColor, CMeasureArea::kLineWhite);
+}
+
+// Every message but the frame's shows the area cursor (15).
+TEST_F(MeasureAreaTest, EveryMessageButTheFrameShowsTheAreaCursor) {
+  CMeasureArea* area = Start();
+  for (unsigned type : {6u, 8u, 12u}) {
+    window.m_Cursor.SetCursor(CURSOR_ARROW);
+    Send(area, type, {10, 45});
+    EXPECT_EQ(window.m_Cursor.m_nShownKind, 15) << type;
+  }
+  window.m_Cursor.SetCursor(CURSOR_ARROW);
+  area->OnMessage(24, 0, (kCy << 16) | kCx);
+  EXPECT_EQ(window.m_Cursor.m_nShownKind, CURSOR_ARROW) << "the frame leaves the cursor";
+}
+
 TEST_F(MeasureAreaTest, ClosingSendsTwiceAndALeftClickStartsAnew) {
   CMeasureArea* area = Start();
   const unsigned id = area->GetObjectID();

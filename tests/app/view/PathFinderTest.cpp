@@ -73,6 +73,8 @@ TEST_F(PathFinderTest, CellSizeByDistanceAndRequest) {
     double metres, cell, expected;
   } rows[] = {
       {10, 20, 5},      // under two cells: half the distance
+      {30, 20, 15},     // one and a half cells: half the distance too
+      {40, 20, 20},     // two cells: as asked
       {100, 20, 20},    // as asked
       {100, 0, 50},     // a cell of nothing: half the distance, no division by 0
       {1, 0.001, 0.0015},  // an offer under a metre keeps its fraction

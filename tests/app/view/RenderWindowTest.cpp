@@ -463,6 +463,12 @@ TEST_F(RenderWindowTest, TheTooltipPaintsItsLinesOnItsBackground) {
   tip.Paint(dc);
   EXPECT_EQ(dc.calls, (std::vector<std::string>{"Stock 0", "Back E6FFFF", "Ink 000000", "Fill 0,0,69,54 E6FFFF",
                                                  "Text 2,2 one", "Text 2,18 two words", "Text 2,34 3"}));
+  // The paint handler paints the same into the window's paint context.
+  TipDC painted;
+  SetPaintTarget(&painted);
+  tip.OnPaint();
+  SetPaintTarget(nullptr);
+  EXPECT_EQ(painted.calls, dc.calls);
   // Nothing laid out yet: only the (empty) background.
   CRenderToolTip fresh;
   TipDC empty;

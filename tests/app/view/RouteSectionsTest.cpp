@@ -15,6 +15,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/app/objects/FakeObjectTree.h"
+#include "tests/support/TempDir.h"
 #include "wximpl/dialogs/MessageBox.h"
 
 namespace orvtest {
@@ -31,12 +32,11 @@ class RouteSectionsTest : public ::testing::Test {
       boxes.push_back(text ? text : "");
       return 1;
     });
-    path = ::testing::TempDir() + "routes_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".ovf";
+    path = dir.file("routes.ovf");
   }
   void TearDown() override {
     SetOvMessageBoxCall(nullptr);
     CSerialNum::m_nSerialAdjust = 0;
-    std::remove(path.c_str());
   }
 
   CRouteData* Waypoints(CRoute& into, int count, int msg = -1) {
@@ -97,6 +97,7 @@ class RouteSectionsTest : public ::testing::Test {
   FakeAppServices app;
   FakeObjectTree tree;
   std::vector<std::string> boxes;
+  TempDir dir;
   std::string path;
 };
 

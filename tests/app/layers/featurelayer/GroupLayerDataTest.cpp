@@ -224,6 +224,44 @@ TEST_F(LayerTest, LoadReportsATemplateRecordItCannotReadAndGoesOn) {
   EXPECT_EQ(layer->m_bLoading, 0);
 }
 
+// A template record's stream code has four digits, or five above 9999;
+// the code is blanked whole, so the record reads the same either way.
+TEST_F(LayerTest, ATemplateRecordReadsTheSameAfterAFourOrFiveDigitCode) {
+  CGroupLayerData& written = MakeLayer(1);
+  const std::string original(written.GetCurrentDummy()->GetStringToSave());
+  std::string record;  // as XML text
+  for (char c : original) {
+    if (c == '<')
+      record += "&lt;";
+    else if (c == '>')
+      record += "&gt;";
+    else if (c == '&')
+      record += "&amp;";
+    else
+      record += c;
+  }
+  ASSERT_FALSE(record.empty());
+  std::vector<std::string> read;
+  for (const char* code : {"1000 ", "10000 ", "12345 "}) {
+    SCOPED_TRACE(code);
+    boxes.clear();
+    CGroupData other;
+    other.SetClientData(CString(orvtest::ShapeLayerDescription("").c_str()), CGroupData::kLayerBaseInfo, 0);
+    other.SetClientData(
+        CString(PropInfo(R"(MainStyle="1" SecondStyle="0")", std::string("<T ID=\"0\">") + code + record + "</T>").c_str()),
+        CGroupLayerData::kLayerPropInfo, 0);
+    CGroupLayerData* layer = other.CreateLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Load(), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    ASSERT_NE(layer->GetCurrentDummy(), nullptr);
+    read.push_back(std::string(layer->GetCurrentDummy()->GetStringToSave()));
+  }
+  EXPECT_EQ(read[0], original);
+  EXPECT_EQ(read[1], original);
+  EXPECT_EQ(read[2], original);
+}
+
 TEST_F(LayerTest, LoadReadsBackTheDescriptionCreateMainStyleWrites) {
   CGroupLayerData& written = MakeLayer(1);
   const CString description = group->GetClientData(0, CGroupLayerData::kLayerPropInfo);

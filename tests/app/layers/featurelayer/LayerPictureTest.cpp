@@ -213,6 +213,15 @@ TEST_F(LayerPicture, AThinLayerHandsEachFeatureTheTemplatesEngineInstance) {
     ASSERT_EQ(LomixPrimitiveGetUserData(instances[i], &user), 0);
     EXPECT_EQ(user, static_cast<void*>(entries[i])) << i;
   }
+  // The identifier goes with the instance too: a template that carries one
+  // (the store never gives a template one, so the test sets it) hands the
+  // feature over without it, so that nothing finds the entry's object
+  // through the template.
+  dummy->m_nObjectID = entries[0]->GetObjectID();
+  double x = 0, y = 0;
+  orvtest::GreyMapToWorld(300, 225, &x, &y);
+  ASSERT_NE(layer->CreatePoint(x, y, 0, 0, 0, 0, CString("<FieldsData><N>9</N></FieldsData>")), nullptr);
+  EXPECT_EQ(dummy->GetObjectID(), IArmyMan::kNoObject);
 }
 
 }  // namespace

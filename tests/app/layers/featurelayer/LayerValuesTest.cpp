@@ -4,9 +4,11 @@
 // choices, the visibility conditions, and what is refused.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/objects/fields/MapField.h"
+#include "app/layers/featurelayer/LayerProp.h"
 #include "app/primitives/building/Building.h"
 #include "app/primitives/fields/ShapeFieldSetters.h"
 #include "app/primitives/reg/Circle.h"
@@ -48,6 +50,32 @@ TEST_F(LayerValuesTest, LayerWideFillColourReachesTemplateAndEveryNewObject) {
     EXPECT_EQ(circle->m_FillColor, 0x0000FFu) << i;
   }
   EXPECT_EQ(layer.GetPropertyValue(kFillColor).ToULong(), 0x0000FFul);
+}
+
+// A circle template that its defaults complete: it cannot be saved until
+// they have given it its fill colour.
+class IncompleteCircleTemplate : public CLayerProp<CPrimitive2Circle> {
+ public:
+  explicit IncompleteCircleTemplate(CGroupLayerData* layer) : CLayerProp<CPrimitive2Circle>(layer) {}
+  int CanSave() override { return completed; }
+  void DefaultInitialize() override {
+    m_FillColor = 0x00FF00;
+    completed = 1;
+  }
+  int completed = 0;
+};
+
+// Completing the template before the first feature adds the fields its
+// defaults changed to the layer's values, so every feature takes them.
+TEST_F(LayerValuesTest, TheFieldsTheTemplatesDefaultsChangeBecomeLayerValues) {
+  CGroupLayerData& layer = Circles();
+  layer.m_Templates[layer.m_nSecondStyle] = std::make_unique<IncompleteCircleTemplate>(&layer);
+  EXPECT_EQ(layer.GetDirtyFields().IsFieldExist(kFillColor), 0);
+  CPrimitive2Circle* circle = Point(layer);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(static_cast<IncompleteCircleTemplate*>(layer.GetCurrentDummy())->completed, 1);
+  EXPECT_EQ(layer.GetDirtyFields().IsFieldExist(kFillColor), 1);
+  EXPECT_EQ(circle->m_FillColor, 0x00FF00u);
 }
 
 TEST_F(LayerValuesTest, AltitudeMethodChoiceOneIsStoredAsAbsoluteAndAnsweredAsOne) {

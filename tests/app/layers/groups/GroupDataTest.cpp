@@ -78,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlagsCase{"text that is not XML", "ordinary client data", "", 0, 0, false},
         FlagsCase{"a description given under its namespace", ShapeLayer("<LayerFlags>8</LayerFlags>"),
                   "LayerBaseInfo", 1, 8, true},
-        FlagsCase{"a description with leading blanks is not one", "  " + ShapeLayer(""), "", 0, 0, false}),
+        FlagsCase{"a description with leading blanks is not one", "  " + ShapeLayer(""), "", 0, 0, false},
+        FlagsCase{"a description after another element is not one", "<Note/>" + ShapeLayer(""), "", 0, 0, false},
+        FlagsCase{"a description inside another element is not one", "<Outer>" + ShapeLayer("") + "</Outer>", "", 0,
+                  0, false}),
     [](const testing::TestParamInfo<FlagsCase>& info) { return orvtest::ParamName(info.param.what); });
 
 TEST(GroupData, FlagsFallBackWhenTheDescriptionGoesAndNoFlagsLeavesThem) {

@@ -200,6 +200,48 @@ TEST_F(VideoOnTerrainTest, NewVideoIsPlacedHalfwayBetweenCameraAndGround) {
   EXPECT_EQ(video.m_dRadius, 750);
 }
 
+// The engine takes a height above the ground in its ground-relative form
+// (less 8,000,000) and an absolute height as it is; a height that arrives
+// in the relative form already (below -8,000,000) is taken back first.
+TEST_F(VideoOnTerrainTest, PlacingGivesTheEngineItsFormOfTheHeight) {
+  static std::vector<double> placed;
+  engine.table.D3DPosition = [](void*, double x, double h, double y) {
+    placed = {x, h, y};
+    return 0;
+  };
+  const struct {
+    int type;
+    double height, engine;
+  } rows[] = {
+      {CMoveable2::kHeightAboveTerrain, 50, 50 - 8000000.0},
+      {CMoveable2::kHeightAboveTerrain, -10, -10 - 8000000.0},
+      {CMoveable2::kHeightAboveTerrain, -10 - 8000000.0, -10 - 8000000.0},
+      {CMoveable2::kHeightAbsolute, 50, 50},
+      {CMoveable2::kHeightAbsolute, -10 - 8000000.0, -10},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.type) + " at " + std::to_string(row.height));
+    CVideoOnTerrain video(0);
+    video.SetVideoFileName(CString("clip.avi"));
+    ASSERT_TRUE(video.IsValid());
+    ASSERT_EQ(video.SetHeightType(row.type, 0, 0), 1);
+    placed.clear();
+    video.SetPosition(10, 20, row.height, 0, 0, 0);
+    EXPECT_EQ(placed, (std::vector<double>{10, row.engine, 20}));
+  }
+}
+
+// Only the engine's report of a finished load (40067) sets the video going.
+TEST_F(VideoOnTerrainTest, OnlyTheLoadedReportSetsTheVideoGoing) {
+  for (int code : {0, 40066, 40068, 40067}) {
+    CVideoOnTerrain video(0);
+    video.m_bStandsStill = 1;
+    video.ObjectLoadCallback(code);
+    EXPECT_EQ(video.m_bStandsStill, code == 40067 ? 0 : 1) << code;
+    EXPECT_EQ(video.GetDefaultList(), code == 40067 ? 0 : 1) << code << ": no store takes it to list 0";
+  }
+}
+
 TEST_F(VideoOnTerrainTest, DrawDoesNotRunInsideItself) {
   CVideoOnTerrain video(0);
   int inner = -1;

@@ -25,6 +25,7 @@
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/app/objects/ObjectsTest.h"
 #include "tests/app/objects/models/ModelRecorder.h"
+#include "tests/support/TempDir.h"
 
 namespace orvtest {
 namespace {
@@ -587,7 +588,8 @@ TEST_F(ModelsTest, IntensityRangeFromHistogramsAndClamps) {
 }
 
 TEST_F(ModelsTest, PaletteFileOfFullLengthReadShorterIgnored) {
-  const std::string folder = testing::TempDir();
+  orvtest::TempDir dir;
+  const std::string folder = dir.path() + "/";
   const auto write = [&](const std::string& name, size_t entries) {
     const std::string path = folder + name;
     FILE* f = std::fopen(path.c_str(), "wb");

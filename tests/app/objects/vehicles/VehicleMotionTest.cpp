@@ -53,6 +53,7 @@ class CountingVehicle : public CVehicle3 {
  public:
   explicit CountingVehicle(int comm = 0) : CVehicle3(1, comm) { m_bRedraw = 0; }
   void OnArrival() override { ++arrivals; }
+  void Aim(double dt) { SetDirection(dt); }
   int arrivals = 0;
 };
 
@@ -234,6 +235,28 @@ TEST_F(VehicleMotionTest, TurningFromAHeadingDifference) {
   }
 }
 
+// A half-turn, seen from yaws in 0..360 as +180 or as -180, turns with
+// increasing yaw either way. From (0, 0) the engine aims at (0, 5000) with
+// exactly 180 and at (0, -5000) with exactly 0.
+TEST_F(VehicleMotionTest, AnExactHalfTurnEitherWayIncreasesTheYaw) {
+  const struct {
+    double destY, yaw;
+  } rows[] = {{5000, 0}, {-5000, 180}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.destY);
+    CountingVehicle plane;
+    Path(plane, kMotionAirplane, {{0, 0, 100}, {0, row.destY, 100}});
+    plane.m_dX = plane.m_dY = 0;
+    plane.m_dDestX = 0;
+    plane.m_dDestY = row.destY;
+    plane.m_dYaw = row.yaw;
+    plane.Aim(0.05);
+    ASSERT_EQ(std::fabs(plane.m_dDestYaw - row.yaw), 180) << "the case this test is about";
+    EXPECT_EQ(plane.m_nTurnState, 1);
+    EXPECT_NEAR(std::remainder(plane.m_dYaw - row.yaw, 360.0), 60 * 0.05, 1e-9);
+  }
+}
+
 TEST_F(VehicleMotionTest, AirplaneBanksAtItsRollRateAndLevelsOut) {
   CountingVehicle plane;
   Path(plane, kMotionAirplane, {{0, 0, 100}, {0, 50000, 100}});
@@ -337,6 +360,49 @@ TEST_F(VehicleMotionTest, FlatGroundLevelsThePitchAtTenDegreesPerSecond) {
   EXPECT_NEAR(car.m_dPitch, 20 - 10 * 0.05, 1e-9);
   for (int i = 0; i < 60; ++i) car.Move();
   EXPECT_EQ(car.m_dPitch, 0);
+}
+
+// On a gentle ramp the pitch settles at the slope between the ground a
+// probe distance ahead and behind: atan2(hf - hb, twice the distance).
+TEST_F(VehicleMotionTest, GroundPitchSettlesAtTheRampsSlope) {
+  view.slope = 0.1;
+  CountingVehicle car;
+  Path(car, kMotionGround, {{0, 0, 0}, {0, 3000, 0}});
+  for (int i = 0; i < 40; ++i) car.Move();
+  // The probes move with the vehicle's pitch, so they stand a little less
+  // than the distance away along the ground: the angle is the fixed point
+  // of atan(slope cos(pitch)), within the clamp.
+  double expected = 0;
+  for (int i = 0; i < 50; ++i) expected = std::atan(0.1 * std::cos(expected));
+  expected *= 180 / M_PI;
+  ASSERT_GT(car.m_dY, 10) << "driving";
+  EXPECT_NEAR(car.m_dPitch, expected, 0.05) << "not atan(0.2) = 11.3 degrees";
+}
+
+// A communication vehicle stepping by point times sets the speed of the
+// leg to its second-to-last point from where it stands, and of every other
+// leg from the previous point.
+TEST_F(VehicleMotionTest, StepsByPointTimesTakeTheSecondToLastLegFromTheVehicle) {
+  view.slope = 0;
+  CountingVehicle comm(1);
+  Path(comm, kMotionGround, {{0, 0, 0}, {0, 100, 0}, {0, 300, 0}, {0, 400, 0}, {0, 600, 0}});
+  comm.m_arrTime = {0, 10, 20, 30, 40};
+  comm.Move();
+  ASSERT_EQ(comm.m_nTargetPoint, 1);
+  EXPECT_NEAR(comm.m_dSpeed, Distance3(0, 0, 0, 0, 0, 100, 0) / 10, 1e-9);
+  for (int target = 2; target <= 3; ++target) {
+    double x = comm.m_dX, y = comm.m_dY;
+    for (int i = 0; i < 2000 && comm.m_nTargetPoint < target; ++i) {
+      x = comm.m_dX, y = comm.m_dY;
+      comm.Move();
+    }
+    ASSERT_EQ(comm.m_nTargetPoint, target);
+    const double fromPoint = Distance3(comm.m_arrX[target], 0, comm.m_arrY[target], comm.m_arrX[target - 1], 0,
+                                       comm.m_arrY[target - 1], 0);
+    const double fromVehicle = Distance3(comm.m_arrX[target], 0, comm.m_arrY[target], x, 0, y, 0);
+    ASSERT_GT(std::fabs(fromPoint - fromVehicle), 1e-3) << "the vehicle reaches a point short of it or past it";
+    EXPECT_NEAR(comm.m_dSpeed, (target == 3 ? fromVehicle : fromPoint) / 10, 1e-9) << target;
+  }
 }
 
 TEST_F(VehicleMotionTest, GroundPitchAndRollStayWithinThirtyDegrees) {

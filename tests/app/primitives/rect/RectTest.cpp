@@ -113,6 +113,31 @@ TEST_F(RectTest, TheCornerAngleStandsForTheYawOnlyWithoutAnAngPart) {
   EXPECT_EQ(without.m_dCornerAngle, 25);
 }
 
+// The box runs from the first corner at the rectangle's height to the
+// second, a fifth of the distance between the corners higher; the corners
+// stay as they are, not sorted.
+TEST_F(RectTest, TheBoxIsAFifthOfTheDiagonalHigh) {
+  const struct {
+    const char* corners;
+    double x1, z1, x2, z2;
+  } rows[] = {{"0 0 30 40", 0, 0, 30, 40}, {"30 40 0 0", 30, 40, 0, 0}, {"-5 10 7 15", -5, 10, 7, 15}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.corners);
+    CPrimitive2Rect rect;
+    rect.SetRedraw(0);
+    ASSERT_EQ(rect.Load(CString((Common(2) + row.corners + " 0 0 (LnWd) 3 4 ").c_str())), 1);
+    _LomixVec min{}, max{};
+    rect.GetMinMaxBox(min, max);
+    const double h = rect.GetHeight(CMoveable2::kHeightAboveTerrain, 0);
+    EXPECT_EQ(min.x, row.x1);
+    EXPECT_EQ(min.z, row.z1);
+    EXPECT_EQ(max.x, row.x2);
+    EXPECT_EQ(max.z, row.z2);
+    EXPECT_EQ(min.y, h);
+    EXPECT_NEAR(max.y, h + std::hypot(row.x2 - row.x1, row.z2 - row.z1) / 5, 1e-6) << "metres on the flat database";
+  }
+}
+
 TEST_F(RectTest, SquareIsTheLongerSideAnchoredAtTheThirdVertex) {
   struct tRow {
     const char* name;

@@ -6,6 +6,8 @@
 #include "engine/core/lomix/LomixGlobals.h"
 
 #include "tests/engine/objects/geotexture/GeoTextureFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 namespace geotest {
 namespace {
@@ -156,7 +158,10 @@ TEST(FixFileNameForPMPlugs, LeavesAPathWithoutBracket) {
 }
 
 TEST(FixFileNameForPMPlugs, CopiesAPathWithBracketToTheTemporaryFolder) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "geotexture-fix]dir";
+  // The copy lands in the temporary folder under a fixed name: this test's own.
+  orvtest::PrivateTempFolder temp;
+  orvtest::TempDir dir;
+  const std::filesystem::path folder = std::filesystem::path(dir.path()) / "geotexture-fix]dir";
   std::filesystem::create_directories(folder);
   const std::string source = (folder / "tile]1.tst").string();
   std::ofstream(source) << "raster";
@@ -171,8 +176,6 @@ TEST(FixFileNameForPMPlugs, CopiesAPathWithBracketToTheTemporaryFolder) {
   std::string text;
   copy >> text;
   EXPECT_EQ(text, "raster");
-  std::filesystem::remove(path);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
+#include "tests/support/TempDir.h"
 #include "tests/support/sky/SkyPictures.h"
 #include "tests/support/sky/SkyProbes.h"
 #include "tests/support/sky/SkyTimes.h"
@@ -40,8 +40,8 @@ class MptViewSky : public testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    std::filesystem::create_directories("mptview-sky");
-    ASSERT_TRUE(orvtest::WritePicturePng(orvtest::DiscPicture(64, orvtest::kSunRgb), kSun));
+    sun_ = dir_.file("sun.png");
+    ASSERT_TRUE(orvtest::WritePicturePng(orvtest::DiscPicture(64, orvtest::kSunRgb), sun_));
   }
 
   mptview::tView Draw(const char* db, const _MPTVIEWPOINT& camera, int64_t time = orvtest::MidsummerEvening()) {
@@ -50,7 +50,7 @@ class MptViewSky : public testing::Test {
     o.camera = camera;
     o.sky.enabled = true;
     o.sky.time = time;
-    o.sky.sunPng = kSun;
+    o.sky.sunPng = sun_;
     mptview::tView v;
     std::string error;
     EXPECT_EQ(mptview::DrawView(o, &v, &error), 0) << error;
@@ -67,7 +67,9 @@ class MptViewSky : public testing::Test {
     for (int d : {40, 80, 120}) EXPECT_TRUE(orvtest::HaloCentredOnTheSun(pixels, Sun(v), d, false)) << d;
   }
 
-  static constexpr const char* kSun = "mptview-sky/sun.png";
+  // Each case writes its own sun picture: ctest runs the cases in parallel.
+  orvtest::TempDir dir_;
+  std::string sun_;
 };
 
 // A flat map stands at 0 E 0 N: its sun stands where the astronomy's
