@@ -136,6 +136,8 @@ int CGroupData::CopyResource(const CString& source, const CString& destination, 
   if (!listing) return 0;
   while (const dirent* entry = readdir(listing.get())) {
     const CString name = entry->d_name;
+    // "." and ".." name no file to copy and come in no fixed place of the
+    // listing here, so both are passed over by name.
     if (name == "." || name == "..") continue;
     const CString from = JoinPath(source, name);
     struct stat status {};

@@ -202,7 +202,9 @@ CString CMessage::ResourceText(const CString& folder) const {
   CFileStatus status;
   if (folder.IsEmpty() || !CFile::GetStatus(m_strAddress, status)) return text;
   if (m_nContentKind == kImage) {
-    // The file name after the last separator of either kind.
+    // The file name after the last separator of either kind: paths here use
+    // slashes, and a name cut at backslashes only would put the whole source
+    // path after the folder.
     const CString name = OvGetFileName(m_strAddress);
     if (CopyResource(m_strAddress, folder + name, CMessageCenter::kMsgImageNotCopied)) text = kDataFolder + name;
   } else if (m_nContentKind == kHtml && m_strAddress.Find("http:") < 0 && m_strAddress.Find("https:") < 0 &&
@@ -216,7 +218,8 @@ CString CMessage::ResourceText(const CString& folder) const {
 }
 
 CString CMessage::GetStringToSave(const CString& folder) {
-  // The display time is written in whole seconds.
+  // The display time is written in whole seconds; one that is no number or
+  // beyond an int is written as 0 rather than converted out of range.
   const int seconds = std::isfinite(m_dDisplayTime) && std::fabs(m_dDisplayTime) < 2147483647.0
                           ? static_cast<int>(m_dDisplayTime)
                           : 0;

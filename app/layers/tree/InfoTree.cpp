@@ -599,6 +599,8 @@ void CInfoTree::DeleteBranch(HTREEITEM node, int runDelete, int siblings) {
   }
   if (siblings || !IsTreeItem(node)) return;
   UpdatLastItemInGroupAfterDelete(node);
+  // A current item anywhere in the branch goes with it: kept, it would name
+  // a node that no longer exists.
   if (IsParent(node, m_hCurrent)) m_hCurrent = 0;
   m_TreeCtrl.DeleteItem(node);
 }

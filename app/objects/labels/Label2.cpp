@@ -396,6 +396,8 @@ int CLabel2::Load(const CString& record) {
     const bool read = TryReadDouble(profile, m_dLineLength) && TryReadInt(profile, m_nLineRed) &&
                       TryReadInt(profile, m_nLineGreen) && TryReadInt(profile, m_nLineBlue) &&
                       TryReadInt(profile, m_nLineType);
+    // A length that is no number would hang the line nowhere: it counts as
+    // unreadable and gives no line.
     if (!read || !std::isfinite(m_dLineLength)) {
       if (!std::isfinite(m_dLineLength)) m_dLineLength = 0.0;
       m_nLineRed = m_nLineGreen = m_nLineBlue = 255;
@@ -427,8 +429,10 @@ int CLabel2::Load(const CString& record) {
     placed = TryReadInt(profile, vertical) && TryReadInt(profile, horizontal) && TryReadInt(profile, minSize) &&
              TryReadInt(profile, limit) && TryReadDouble(profile, minHeight) && std::isfinite(minHeight);
     if (placed) {
-      if (ValidPivot(vertical)) m_nPivotVertical = vertical;
-      if (ValidPivot(horizontal)) m_nPivotHorizontal = horizontal;
+      // Stored as written: the engine centres the sign on any code but 0
+      // and 1, as a project made elsewhere expects.
+      m_nPivotVertical = vertical;
+      m_nPivotHorizontal = horizontal;
       m_nMinSize = minSize;
       m_bLimitGrowth = limit;
       m_dMinViewingHeight = minHeight;

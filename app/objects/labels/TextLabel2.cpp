@@ -148,6 +148,8 @@ int CTextLabel2::SetTextBackgroundColor(unsigned long color) {
 }
 
 void CTextLabel2::SetFillOpacity(double value, int percent) {
+  // A page's NaN or infinity would pass the clamp and reach the engine's
+  // colour packing: it changes nothing.
   if (!std::isfinite(value)) return;
   if (percent && value > 1) value /= 100.0;
   if (value != -1) value = value < 0 ? 0 : value > 1 ? 1 : value;

@@ -155,6 +155,9 @@ unsigned CArmy2::FindObject(void* instance, int visibleOnly) const {
 }
 
 CSerialNum* CArmy2::FindSerial(const CString& text) const {
+  // A text in the identities' own form ("%u_%u", no leading zeros) names
+  // exactly one pair of numbers, so comparing the numbers finds what
+  // comparing the texts would, without formatting every entry's text.
   unsigned long instance = 0, serial = 0;
   if (CMoveableMap::ParseSerialText(text, instance, serial)) return FindIdentity(instance, serial, nullptr);
   // A text that no identity writes: only an exact comparison can match it.

@@ -178,6 +178,8 @@ int CArmy2::LoadModelSection(COVProfile& profile) {
     }
     CString lower = name;
     lower.MakeLower();
+    // An unreadable name stays an empty entry without asking the locator,
+    // which would give the whole load up for it and lose every object.
     if (name.IsEmpty() || HasWebAddress(lower) || IsMMS(lower) || lower.Find(".cpt@") >= 0) {
       AddModel(name, 0);
     } else {
@@ -285,8 +287,11 @@ int CArmy2::RegisterLoaded(CMoveable2* made, const CString& record) {
   } catch (...) {
     return 0;
   }
-  // A record may refuse such a place itself; the warning is given here, for
-  // every kind of object alike.
+  // An object whose place or angles are no numbers would turn the view to
+  // nowhere when flown to: it is skipped with a warning naming it. A record
+  // may refuse such a place itself; the warning is given here, for every
+  // kind of object alike. An object whose own reading throws is skipped too,
+  // rather than end the whole load.
   if (!PlacedOrWarned(*object, record)) return 0;
   if (!loaded || AddToArmy(object.get(), nullptr) == kNoObject) return 0;
   object.release()->Draw();

@@ -54,6 +54,8 @@ CString CHotLinkData::GetStringToSave() {
 
 int CHotLinkData::RunHotLink() {
   auto* identity = dynamic_cast<CSerialNum*>(this);
+  // A hot-link part without an identity has no message owner to name: it
+  // shows nothing rather than stop the viewer.
   if (!identity) return 0;
   MessageServices().DisplayMessage(identity->m_nInstance, m_nMessageId, identity->GetUniqSerial(),
                                    GetXMLAttributeData());

@@ -86,6 +86,8 @@ Anim3DType* Compose(CLomixTypesManager* registry, CTakenTypes& taken) {
 int AddOwned(void** out, CLomixTypesManager* registry, void* source, int index, CLomixLoadable* owned,
              const double* position, int alignV, int alignH, double scale) {
   CLabel* label = AddToLayer(source, index, position, alignV, alignH, scale);
+  // With no world to hold it no label exists: say so (20003) rather than
+  // answer success with the caller's handle unset, and give back the picture.
   if (label == nullptr) {
     if (owned != nullptr) registry->Release(owned);
     return LOMIX_COULD_NOT_LOAD_ANIM;
@@ -105,6 +107,10 @@ bool EndsInGif(const std::string& name) {
 }
 
 }  // namespace
+
+// Every entry below refuses NaN and infinities (20013) before they reach the
+// label's integer conversions, and answers 20004 for a null handle or a null
+// address it would write through or read from, rather than crash the page.
 
 double LabelScaleForImage(double scale, const Anim3DType* type) {
   if (scale >= 0 || type == nullptr) return scale;
@@ -152,6 +158,7 @@ int LomixLabelAddText(void** out, _LomixLabel* record, double* position, int ali
   CLomixList list;
   taken.Fill(&list);
   CLabel* label = AddToLayer(&list, kLabelFormList, position, alignV, alignH, scale);
+  // No world to hold the label: a failure, not a success with no handle.
   if (label == nullptr) return LOMIX_COULD_NOT_LOAD_ANIM;
   // The label holds the text and font references and releases its picture.
   taken.AllHandedOn();

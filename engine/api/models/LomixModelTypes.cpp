@@ -38,6 +38,8 @@ int AddVideo(void** object, CLomixLoadable* type) {
 }  // namespace
 
 int LomixD3DLoad(void** type, const char* folder, const char* name, int kind, int flag) {
+  // A video file or stream goes to its own type: the mesh loader cannot read
+  // it, and every video record of a project would be dropped.
   if (IsVideoName(folder, name)) return LoadVideoType(type, folder, name);
   if (!(g_bUseGMXFile && IsXFile(name))) return LomixPrimitiveLoadMesh(type, folder, name);
   if (type == nullptr) return LOMIX_OBJECT_IS_NULL;

@@ -9,6 +9,9 @@ int LomixVideoGetCurrentPosition(void*, double*, double*, double*, double*, doub
 int LomixVideoGetOriginalPosition(void*, double*, double*, double*, double*, double*, double*, double*) {
   return LOMIX_GENERIC_ERROR;
 }
+// A video object draws its camera line and projector here, so those settings
+// reach it (without them a project's video shows nothing of its camera); no
+// video is decoded, so every video entry still answers the generic error.
 int LomixVideoShowCameraLine(void* video, int show) {
   if (CVideoObject* v = CVideoObject::FromHandle(video)) v->ShowCameraLine(show);
   return LOMIX_GENERIC_ERROR;

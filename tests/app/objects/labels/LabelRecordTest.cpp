@@ -107,6 +107,13 @@ TEST_F(LabelRecord, WritingAndReadingFollowTheRecordRules) {
          EXPECT_EQ(l.m_bLimitGrowth, 1);
          EXPECT_EQ(l.m_dMinViewingHeight, 250.5);
        }},
+      {"placement codes outside 0 to 2 are kept as written", 1, nullptr,
+       "1 0 1 0 0 0 0 (L2Grd) 0 255 255 255 0 (Prm) 5 -1 12 1 0", 1,
+       [](CLabel2& l, const CString&) {
+         EXPECT_EQ(l.m_nPivotVertical, 5);
+         EXPECT_EQ(l.m_nPivotHorizontal, -1);
+         EXPECT_EQ(l.m_nMinSize, 12);
+       }},
       {"a negative source index fails the text label", 0, nullptr, "0 -1 1 0 0 0 0", 0, nullptr},
       {"a negative source index fails the picture label", 1, nullptr, "1 -2 1 0 0 0 0", 0, nullptr},
       // An inline image would give the picture its path: the index alone
