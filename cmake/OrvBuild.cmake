@@ -257,6 +257,12 @@ function(orv_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   orv_use_test_pch(${name})
+  # Every test process has a home folder of its own (tests/support/
+  # PrivateUserFolders.cpp), outside the unity batches, whose file-local
+  # names it would otherwise share.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/PrivateUserFolders.cpp PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/PrivateUserFolders.cpp)
   # The resources ctest gives the tests are the program's own default, so
   # that it runs as well when started by hand from any folder.
   foreach(entry IN LISTS A_ENV)
