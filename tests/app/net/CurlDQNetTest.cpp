@@ -378,6 +378,9 @@ TEST_F(CurlDQNetTest, TricklingAndStallingServersEndAtTheRateRuleOrTheCallersDea
 // a body announced larger than the bound, refused before any of it comes.
 // The next get_url on the thread forgets it.
 TEST_F(CurlDQNetTest, AFailedTransferNotesWhyForItsThread) {
+  // What this thread noted before (an earlier test of the same process may
+  // have failed a transfer on it): the cases' threads must leave it alone.
+  const int32_t before = DQNetLastFailure().code;
   using orvtest::HostileHttpServer;
   using orvtest::HostileWriter;
   HostileHttpServer endless([](HostileWriter& out, const std::string&) {
@@ -446,7 +449,7 @@ TEST_F(CurlDQNetTest, AFailedTransferNotesWhyForItsThread) {
     EXPECT_EQ(after.code, 0);
   }
   // Another thread's failures are its own.
-  EXPECT_EQ(DQNetLastFailure().code, 0);
+  EXPECT_EQ(DQNetLastFailure().code, before);
 }
 
 // The time limit from the environment: whole seconds from 1 to a day;
