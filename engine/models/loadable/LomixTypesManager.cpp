@@ -84,7 +84,15 @@ int CLomixTypesManager::Release(CLomixLoadable* loadable) {
 // remembered, the rest of the row that failed still runs. Then the sink.
 int CLomixTypesManager::Refresh(CLomixLoadable* loadable) {
   if (loadable == nullptr || Find(loadable) == 0) return 0;
-  if (int rc = loadable->Refresh(); rc != 0) return rc;
+  if (int rc = loadable->Refresh(); rc != 0) {
+    // A rebuild that failed has already let go of what the loadable drew
+    // with (a composite deletes its textures before it combines its members
+    // again): what shows the loadable is told all the same, so that it reads
+    // the loadable again (no texture) instead of keeping textures that are
+    // gone.
+    if (m_pRefreshSink) m_pRefreshSink->Refresh(loadable);
+    return rc;
+  }
   int firstError = 0;
   for (const TypeDependency& row : kTypeToType) {
     if (firstError != 0) break;
