@@ -100,11 +100,13 @@ TEST_F(TypesManagerTest, RefreshErrorsAndUnlistedLoadables) {
 
   auto* failing = new FakeType("failing", 8, 22004);
   m_registry.AddType(failing);
+  // A failed rebuild still tells the sink (what shows the loadable reads it
+  // again instead of keeping what the rebuild let go of), and its error wins.
   EXPECT_EQ(m_registry.Refresh(failing), 22004);
-  EXPECT_EQ(g_log, std::vector<std::string>{"refresh failing"});
+  EXPECT_EQ(g_log, (std::vector<std::string>{"refresh failing", "told failing"}));
 
   // A failing dependent's error wins over the sink's answer; the rest of its
-  // row is still reloaded.
+  // row is still reloaded, and the failing one is told too.
   g_log.clear();
   auto* text = new FakeType("text", 8);
   auto* bad = new FakeType("bad", 5, 20003);
@@ -114,7 +116,8 @@ TEST_F(TypesManagerTest, RefreshErrorsAndUnlistedLoadables) {
   m_registry.AddType(bad);
   m_registry.AddType(good);
   EXPECT_EQ(m_registry.Refresh(text), 20003);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"refresh text", "refresh bad", "refresh good", "told good", "told text"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"refresh text", "refresh bad", "told bad", "refresh good", "told good",
+                                              "told text"}));
   for (CLomixLoadable* t : {static_cast<CLomixLoadable*>(failing), static_cast<CLomixLoadable*>(text),
                             static_cast<CLomixLoadable*>(bad), static_cast<CLomixLoadable*>(good)})
     m_registry.Release(t);
