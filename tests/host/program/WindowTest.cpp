@@ -51,6 +51,24 @@ int Shift(unsigned long mask) {
 }
 
 // Whether the window's pixels are the picture's.
+// A left button pressed and released at (x, y) of the window, as the user's
+// click reaches it.
+void Click(Display* d, Window w, int x, int y) {
+  for (const int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = d;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  XFlush(d);
+}
+
 bool WindowShows(Display* d, Window w, const hosttest::tPicture& picture) {
   XImage* image = XGetImage(d, w, 0, 0, kW, kH, AllPlanes, ZPixmap);
   if (!image) return false;
@@ -103,19 +121,7 @@ TEST_F(HostWindow, ShowsTheSavedFrameTakesTheMouseAndClosesCleanly) {
   EXPECT_TRUE(Eventually([&] { return WindowShows(d, w, picture); })) << "the window does not show the saved frame";
 
   // A button pressed and released at (100, 120) of the window.
-  for (const int type : {ButtonPress, ButtonRelease}) {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = d;
-    e.xbutton.window = w;
-    e.xbutton.root = DefaultRootWindow(d);
-    e.xbutton.x = 100;
-    e.xbutton.y = 120;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
-    XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-  }
-  XFlush(d);
+  Click(d, w, 100, 120);
   EXPECT_TRUE(Eventually([&] { return hosttest::ReadText(log).find("down 100 120") != std::string::npos; }))
       << hosttest::ReadText(log);
 
@@ -172,19 +178,7 @@ TEST_F(HostWindow, AStillWindowDrawsNothingAndKeepsTheDeadline) {
   ASSERT_TRUE(Eventually([&] { return StillCount(hosttest::ReadText(log)) == 1; })) << hosttest::ReadText(log);
   Window w = 0;
   ASSERT_TRUE(Eventually([&] { return (w = FindWindow(d, DefaultRootWindow(d), "orvandel-host")) != 0; }));
-  for (const int type : {ButtonPress, ButtonRelease}) {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = d;
-    e.xbutton.window = w;
-    e.xbutton.root = DefaultRootWindow(d);
-    e.xbutton.x = 60;
-    e.xbutton.y = 70;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
-    XSendEvent(d, w, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-  }
-  XFlush(d);
+  Click(d, w, 60, 70);
   EXPECT_TRUE(Eventually([&] { return hosttest::ReadText(log).find("down 60 70") != std::string::npos; }))
       << hosttest::ReadText(log);
   EXPECT_TRUE(Eventually([&] { return StillCount(hosttest::ReadText(log)) == 2; })) << hosttest::ReadText(log);
