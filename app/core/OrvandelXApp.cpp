@@ -188,6 +188,7 @@ class CViewServicesImpl : public IViewServices {
     *height = render->GetGroundHeight(x, y, 0, 0, nan, 0, nullptr, 0);
     return !std::isnan(*height);
   }
+  double GetSeaLevelOffset() override { return OVGetRender() ? OVGetRender()->m_dDeltaToSeaLevel : 0; }
   void GetCameraPosition(double* position) override {
     CPlane* plane = OVGetPlane();
     position[0] = plane ? plane->m_dX : 0;

@@ -160,6 +160,9 @@ class IViewServices {
   }
   // The ground height under (x, y); false when there is none.
   virtual bool GetGroundHeight(double /*x*/, double /*y*/, double* /*height*/) { return false; }
+  // The project's offset from the terrain's heights to sea level (its
+  // "DeltaToSeaLevel"); 0 without one.
+  virtual double GetSeaLevelOffset() { return 0; }
   // The duration of the last frame in seconds (0 before the first frame).
   virtual double GetFrameDuration() { return 0; }
 

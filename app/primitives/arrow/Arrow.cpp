@@ -377,6 +377,8 @@ void CPrimitive2Arrow3D::SetObjectHeight(double height) {
 }
 
 void CPrimitive2Arrow3D::SetDimensions(double width, double length, double height, unsigned long& flags) {
+  // The redraw flag goes back to what the caller had: a caller that holds
+  // the drawing off while it sets several values keeps it off.
   const int redraw = m_bRedraw;
   SetRedraw(0);
   CPrimitive2Arrow::SetDimensions(width, length, height, flags);

@@ -207,6 +207,8 @@ void CPrimitive2::SetLineStyle(unsigned long pattern) {
 
 void CPrimitive2::SetGroundObject(int ground) {
   m_bGroundObject = ground;
+  // The engine parameter needs an instance, which a refused geometry leaves
+  // the bridge without; the next draw passes the flag on.
   if (IsValid() && HasInstance()) m_pVectors->SetObjectParam(kObjectParamGround, ground);
 }
 

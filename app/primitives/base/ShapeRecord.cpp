@@ -107,7 +107,9 @@ int CPrimitive2::Load(const CString& record) {
       profile.GetIntegerFromBuffer(&back);
       const auto bits = static_cast<uint32_t>(back);
       m_LineBackColor = bits & 0xFFFFFF;
-      // Whole percent, rounded: every percent written comes back as itself.
+      // Whole percent, rounded: every percent written comes back as itself
+      // (truncating here and in the writer lost a percent at every save and
+      // load: 50 went out as 127 and came back as 49).
       m_LineBackColorOpacity = static_cast<int>(std::lround((bits >> 24) / 255.0 * 100));
     }
     if (profile.SetLabelInBuffer(CString("Order"))) profile.GetDoubleFromBuffer(&m_Order);

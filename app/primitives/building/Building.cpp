@@ -379,7 +379,10 @@ CString CPrimitive2Building::GetGeneralInfoString() {
 
 CString CPrimitive2Building::GetAltitudeString() {
   double v = 0;
-  if (CUnits::m_AltitudeType == kAltitudeAbsolute && !ViewServices().GetGroundHeight(m_dX, m_dY, &v)) v = 0;
+  if (CUnits::m_AltitudeType == kAltitudeAbsolute) {
+    if (!ViewServices().GetGroundHeight(m_dX, m_dY, &v)) v = 0;
+    v += ViewServices().GetSeaLevelOffset();
+  }
   CString text;
   text.Format("Altitude:\t\t%.2lf %s %s", CUnits::OVHAltitudeToUserAltitude(v, true),
               static_cast<const char*>(CUnits::GetAltitudeString()),

@@ -545,6 +545,9 @@ int CPrimitive2Poly::Load(const CString& record) {
     reason = "its leading items cannot be read";
   else
     ReadPoints(profile, points, reason);
+  // An unreadable record leaves this shape out with a warning naming its
+  // line: ending the whole project's load for one bad line would lose every
+  // other object of the project.
   if (reason) {
     WarnUnreadable(reason);
     return 0;

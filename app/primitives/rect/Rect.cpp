@@ -40,6 +40,15 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kDefaultRadius = 500.0;
 constexpr const char* kHeightsVersion = "4.06.000";
 
+// A number of a tagged part: one that cannot be read (or is no finite
+// number) fails the record as the leading numbers do, rather than leaving
+// the part as if it were missing.
+double TaggedDouble(COVProfile& profile) {
+  double value = 0;
+  if (!TryReadDouble(profile, value) || !std::isfinite(value)) throw CProfileError("Error reading parameters");
+  return value;
+}
+
 double GroundDistance(const double* a, const double* b) { return std::hypot(b[0] - a[0], b[2] - a[2]); }
 
 // The engine's geodesic move of (x, h, z) by (right, up, forward) in the
@@ -275,6 +284,8 @@ int CPrimitive2Rect::Draw() {
   m_pVectors->AddVector(4, v, 1, 0);
   if (IsTextRect()) PrepareTextRect();
   m_pVectors->SetPivot(m_dX, GetHeight(kHeightOwn, 0), m_dY);
+  // The parameter needs an engine instance, which a refused outline leaves
+  // the bridge without.
   if (HasInstance()) m_pVectors->SetObjectParam(kParamPixelDrawing, m_bPixelDrawing);
   const int result = CPrimitive2::Draw();
   fresh.reset();
@@ -339,9 +350,8 @@ int CPrimitive2Rect::Load(const CString& record) {
     m_dHeight = n[5];
     COVProfile tagged;
     tagged.SetBuffer(record);
-    double relative = 0;
-    if (tagged.SetLabelInBuffer(CString("PvtRlt")) && TryReadDouble(tagged, relative)) {
-      m_dHeight = relative;
+    if (tagged.SetLabelInBuffer(CString("PvtRlt"))) {
+      m_dHeight = TaggedDouble(tagged);
       m_nHeightType = kHeightFlat;
     }
   } else if (m_nHeightType == kHeightAbsolute) {
@@ -351,22 +361,23 @@ int CPrimitive2Rect::Load(const CString& record) {
   }
   COVProfile tagged;
   tagged.SetBuffer(record);
-  double yaw = 0;
-  if (tagged.SetLabelInBuffer(CString("Ang")) && TryReadDouble(tagged, yaw)) {
-    m_dYaw = yaw;
+  if (tagged.SetLabelInBuffer(CString("Ang"))) {
+    m_dYaw = TaggedDouble(tagged);
     m_dCornerAngle = 0;
   } else {
     m_dYaw = m_dCornerAngle;
   }
   if (tagged.SetLabelInBuffer(CString("RcTxr"))) ReadTextRect(tagged);
-  double x = 0, z = 0;
-  if (tagged.SetLabelInBuffer(CString("XZ")) && TryReadDouble(tagged, x) && TryReadDouble(tagged, z)) {
+  if (tagged.SetLabelInBuffer(CString("XZ"))) {
+    double x = TaggedDouble(tagged);
+    double z = TaggedDouble(tagged);
     CUnits::ConvertCoord(x, z, 1);
     m_dX = x, m_dY = z;
   }
-  double length = 0, width = 0;
-  if (tagged.SetLabelInBuffer(CString("LnWd")) && TryReadDouble(tagged, length) && TryReadDouble(tagged, width)) {
-    m_dLength = length, m_dWidth = width;
+  if (tagged.SetLabelInBuffer(CString("LnWd"))) {
+    const double length = TaggedDouble(tagged);
+    m_dWidth = TaggedDouble(tagged);
+    m_dLength = length;
     m_bCornerForm = 0;
   } else {
     m_bCornerForm = 1;

@@ -34,6 +34,8 @@ void CPrimitive2Ellipsoid::SetSegmentDensity(int density) {
 }
 
 int CPrimitive2Ellipsoid::SetPosition(double x, double y, double height, double yaw, double pitch, double roll) {
+  // A height at or below the limit is the engine's mark of a height above
+  // the terrain: it is taken as that height, as the shape base takes it.
   if (height <= kGroundMarkLimit) height += kGroundMark;
   const int result = CPrimitive2::SetPosition(x, y, height, yaw, pitch, roll);
   if (m_pVectors) {

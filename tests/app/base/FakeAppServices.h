@@ -92,6 +92,8 @@ class FakeViewServices : public IViewServices {
   double GetViewPitch() override { return viewPitch; }
   double GetCameraYaw() override { return cameraYaw; }
   double GetHeightAboveGround() override { return heightAboveGround; }
+  bool GetGroundHeight(double x, double y, double* height) override { return ground && ground(x, y, height); }
+  double GetSeaLevelOffset() override { return seaLevelOffset; }
   void HomeCamera() override {
     ++homes;
     if (home) home();
@@ -118,6 +120,10 @@ class FakeViewServices : public IViewServices {
   double camera[3] = {0, 0, 0};
   double viewYaw = 0, viewPitch = 0, heightAboveGround = 0;
   double cameraYaw = 0;
+  // The ground height under a point (none when unset) and the project's
+  // offset to sea level.
+  std::function<bool(double x, double y, double* height)> ground;
+  double seaLevelOffset = 0;
   int hudDraws = 0, toolTipDraws = 0;
   // HomeCamera's count and what it runs.
   int homes = 0;

@@ -256,6 +256,27 @@ TEST_F(BuildingCorners, TheInformationTextFollowsTheAltitudeUnit) {
   EXPECT_NE(feet.find("Base Area"), std::string::npos);
 }
 
+TEST_F(BuildingCorners, TheAltitudeLineIsTheGroundAboveSeaLevelOrNothingAboveTheGround) {
+  auto b = Make(kClockwise, kNoDraw);
+  b->Create();
+  view.ground = [](double, double, double* height) {
+    *height = 105;
+    return true;
+  };
+  view.seaLevelOffset = 12;
+  const std::string unit = Text(CUnits::GetAltitudeString());
+  EXPECT_EQ(Text(b->GetAltitudeString()), "Altitude:\t\t0.00 " + unit + " AGL");
+  CUnits units;
+  units.SetAltitudeType(kAltitudeAbsolute);
+  const std::string absolute = Text(b->GetAltitudeString());
+  view.ground = nullptr;
+  const std::string noGround = Text(b->GetAltitudeString());
+  CUnits::ResetForTests();
+  EXPECT_EQ(absolute, "Altitude:\t\t117.00 " + unit + " ");
+  // Without a ground under the pivot only the offset remains.
+  EXPECT_EQ(noGround, "Altitude:\t\t12.00 " + unit + " ");
+}
+
 TEST_F(BuildingCorners, HeightOperationsOverTheRamp) {
   // The square's pivot is at x = 5, where the ground stands at 105.
   struct tRow {

@@ -176,6 +176,11 @@ TEST_F(RectTest, RecordsWithANonNumberAreRefused) {
       Common(3) + "0 0 4 3 nan 0 (LnWd) 3 4 ",
       Common(3) + "0 0 4 3 0 -inf (LnWd) 3 4 ",
       "2 nan 0 0 0 0 0 0 0 0 0 4 3 0 0 (LnWd) 3 4 ",  // the fill opacity
+      // A tagged part whose numbers cannot be read is no missing part.
+      Common(2) + "0 0 4 3 0 0 (Ang) east (LnWd) 3 4 ",
+      Common(2) + "0 0 4 3 0 0 (XZ) 2 nan (LnWd) 3 4 ",
+      Common(2) + "0 0 4 3 0 0 (LnWd) 3 ",
+      Common(3) + "0 0 4 3 0 0 (LnWd) 3 inf ",
   };
   for (const std::string& record : records) {
     SCOPED_TRACE(record);
