@@ -1,7 +1,9 @@
 // Raw storage helpers shared by the container templates: elements are created
 // on zero-filled memory and value-initialised, so plain records start with
 // every field 0 while classes run their own constructors; they are moved as
-// C++ objects (a plain byte copy only for trivially copyable types).
+// C++ objects (a plain byte copy only for trivially copyable types): a byte
+// copy of an object that owns memory, such as a CString, would leave the
+// moved object pointing into itself at its old place.
 #pragma once
 
 #include <cstddef>

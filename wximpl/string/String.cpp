@@ -274,10 +274,13 @@ void CString::Format(unsigned int id, val_wrapper a1, val_wrapper a2, val_wrappe
                      val_wrapper a10, val_wrapper a11, val_wrapper a12, val_wrapper a13, val_wrapper a14,
                      val_wrapper a15, val_wrapper a16, val_wrapper a17, val_wrapper a18, val_wrapper a19,
                      val_wrapper a20) {
-  val_wrapper args[20] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20};
+  const val_wrapper args[20] = {a1,  a2,  a3,  a4,  a5,  a6,  a7,  a8,  a9,  a10,
+                                a11, a12, a13, a14, a15, a16, a17, a18, a19, a20};
   std::string format;
   StringTableLookup(id, format);  // empty when absent
-  FormatArgs(format.c_str(), args);
+  // A table text pairs its conversions with the arguments in printf order.
+  // Every argument is read before the old text goes: one may point into it.
+  m_text = FormatInOrder(format.c_str(), args, 20);
 }
 
 void CString::FormatArgs(const char* format, val_wrapper* args) {

@@ -3,8 +3,9 @@
 // bytes); copying copies the text.
 //
 // Format takes up to twenty typed arguments (val_wrapper) and pairs them with
-// the conversions from the right end of the format (see TypedFormat.h). The
-// string table (StringTable.h) serves LoadString, CString(id) and Format(id).
+// the conversions from the right end of the format; Format with a
+// string-table id pairs them in printf order (see TypedFormat.h). The string
+// table (StringTable.h) serves LoadString, CString(id) and Format(id).
 //
 // GetBuffer lends a separate zero-filled block: the string keeps its old text
 // until ReleaseBuffer takes the block's bytes back.
@@ -129,7 +130,8 @@ class CString {
               val_wrapper a12 = val_wrapper(), val_wrapper a13 = val_wrapper(), val_wrapper a14 = val_wrapper(),
               val_wrapper a15 = val_wrapper(), val_wrapper a16 = val_wrapper(), val_wrapper a17 = val_wrapper(),
               val_wrapper a18 = val_wrapper(), val_wrapper a19 = val_wrapper(), val_wrapper a20 = val_wrapper());
-  // The same with the string-table text of id as the format (empty when absent).
+  // The string-table text of id (empty when absent) as a printf format: its
+  // conversions take the arguments in order from the first, "%%" gives "%".
   void Format(unsigned int id, val_wrapper a1 = val_wrapper(), val_wrapper a2 = val_wrapper(),
               val_wrapper a3 = val_wrapper(), val_wrapper a4 = val_wrapper(), val_wrapper a5 = val_wrapper(),
               val_wrapper a6 = val_wrapper(), val_wrapper a7 = val_wrapper(), val_wrapper a8 = val_wrapper(),

@@ -188,3 +188,45 @@ std::string FormatTyped(const char* format, val_wrapper* args, int count) {
   result.insert(0, copy);
   return result;
 }
+
+std::string FormatInOrder(const char* format, const val_wrapper* args, int count) {
+  const std::string text(format ? format : "");
+  const size_t len = text.size();
+  std::string result;
+  int next = 0;
+  size_t p = 0;
+  while (p < len) {
+    if (text[p] != '%') {
+      result += text[p++];
+      continue;
+    }
+    if (p + 1 < len && text[p + 1] == '%') {
+      result += '%';
+      p += 2;
+      continue;
+    }
+    // One conversion: flags, width, precision, length and its letter, as
+    // FormatPiece reads them.
+    const size_t start = p++;
+    while (p < len && InSet("-+ #0'", text[p])) ++p;
+    if (p < len && text[p] == '*') ++p;
+    while (p < len && text[p] >= '0' && text[p] <= '9') ++p;
+    if (p < len && text[p] == '.') {
+      ++p;
+      if (p < len && text[p] == '*') ++p;
+      while (p < len && text[p] >= '0' && text[p] <= '9') ++p;
+    }
+    if (p < len && (text[p] == 'h' || text[p] == 'l')) {
+      const char length = text[p++];
+      if (p < len && text[p] == length) ++p;
+    } else if (p < len && InSet("Lqjzt", text[p])) {
+      ++p;
+    }
+    if (p < len) ++p;  // the conversion letter
+    val_wrapper arg = next < count ? args[next] : val_wrapper();
+    ++next;
+    if (arg.kind == val_wrapper::kNone) arg = val_wrapper(0);  // an empty position holds 0
+    result += FormatPiece(text.substr(start, p - start), arg);
+  }
+  return result;
+}

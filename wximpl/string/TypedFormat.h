@@ -21,3 +21,12 @@
 
 // args holds count arguments; their kinds are set to 0 as they are used up.
 std::string FormatTyped(const char* format, val_wrapper* args, int count);
+
+// The formatter behind CString::Format with a string-table id: the C printf
+// order, each conversion taking the next argument from the first on,
+// whatever its kind, and every "%%" printing one '%'. An empty position
+// (kind 0) stands for the number 0. Each conversion is still checked against
+// the kind of its argument as above: one that does not fit (a text for "%d",
+// a number or an empty position for "%s") becomes empty text, so that a table
+// text never makes printf read a value of another type.
+std::string FormatInOrder(const char* format, const val_wrapper* args, int count);

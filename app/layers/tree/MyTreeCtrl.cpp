@@ -100,6 +100,8 @@ int CMyTreeCtrl::DeleteItem(HTREEITEM item) {
   CTreeNode* node = Find(item);
   if (!node) return 0;
   node->Unlink();
+  // The object tree frees the items it is done with first; an item still on
+  // a node goes with the node, since nothing could reach it afterwards.
   for (CTreeNode* doomed : Subtree(node)) {
     if (doomed->m_nHandle == m_hSelected) m_hSelected = 0;
     delete doomed->m_pData;

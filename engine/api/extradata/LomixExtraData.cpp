@@ -31,7 +31,9 @@ int LomixSetUpExtraData(bool latLong, bool floatHeights) {
   engine->GetParam(&params);
   const double* p = params.param;
   const int levels = static_cast<int>(p[kMptParamMaxDepth]);
-  const double pixelSize = p[kMptParamMetersPerPixel] * p[kMptParamZoom] / std::ldexp(1.0, levels);
+  // The level shift divides the metres per pixel, as a later change of the
+  // y-division or the imagine depth computes the size again.
+  const double pixelSize = p[kMptParamMetersPerPixel] * p[kMptParamZoom] / std::ldexp(1.0, shift);
   manager->SetExtraDataParams(1, xOffset, xScale, zOffset, zScale, heightScale, heightOffset, pixelSize, levels,
                               latLong, floatHeights);
   engine->SetAddExtraDataCB(&LomixAddExtraDataCB);

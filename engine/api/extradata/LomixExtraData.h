@@ -14,9 +14,9 @@ int LomixAddExtraDataCB(_ExtraDataCBStruct* record);
 void LomixRemoveExtraDataCB(tJPEGCacheBlock* block);
 
 // After a database is opened: gives the extra-data manager the database's
-// block-to-world parameters (making its layer manager), the size of one
-// finest-level pixel (metres per pixel x zoom / 2^levels) and the deepest
-// level, and the world's kind (latLong: degrees; floatHeights: the blocks
+// block-to-world parameters (making its layer manager), the pixel size
+// (metres per pixel x zoom / 2^n, n the terrain engine's level shift) and
+// the deepest level, and the world's kind (latLong: degrees; floatHeights: the blocks
 // keep float heights), then installs the two callbacks in the terrain
 // engine. 0; -24 without a terrain engine (nothing changed), 20005 without
 // an extra-data manager.

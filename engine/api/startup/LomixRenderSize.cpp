@@ -36,6 +36,8 @@ int LomixRenderSize::NeedResize() {
   }
   int width = 0, height = 0;
   if (!ClientSize(&width, &height)) return 0;
+  // An empty window counts as 128 x 128 before it is compared: compared as
+  // it is, it would differ from the size taken and resize every frame.
   if (width == 0 || height == 0) width = height = kSmallestSide;
   if (width == m_Width && height == m_Height) return 0;
   m_Width = width;

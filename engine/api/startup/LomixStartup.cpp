@@ -120,6 +120,7 @@ void ResetLomixStartup() {
 void SetLomixGraphicsFactory(CWorldManager::tGraphicsFactory factory) { g_graphicsFactory = factory; }
 
 int LomixInitialize(_LomixInit* init) {
+  // Without a record there is no mode to choose from: refused, nothing made.
   if (init == nullptr) return LOMIX_INSTANCE_IS_NULL;
   switch (init->mode) {
     case 0: g_iEngineType = 2; g_iGraphicLib = kLibraryModels; break;

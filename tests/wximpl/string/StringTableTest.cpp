@@ -29,6 +29,8 @@ const char kTable[] =
     "  <string id=\"abc\" str=\"no digits\"/>\n"
     "  <string str=\"no id\"/>\n"
     "  <string id=\"70\"/>\n"
+    "  <string id=\"80\" str=\"100%% of %d, %d%%\"/>\n"
+    "  <string id=\"81\" str=\"%u_%u\"/>\n"
     "</stringtable>\n";
 
 class StringTableTest : public ::testing::Test {
@@ -68,7 +70,7 @@ TEST_F(StringTableTest, ServesLoadStringAndConstructor) {
   EXPECT_TRUE(CString(999u).IsEmpty());
 }
 
-TEST_F(StringTableTest, FormatByIdUsesTheTypedFormatter) {
+TEST_F(StringTableTest, FormatByIdUsesThePrintfOrder) {
   WriteTable(kTable);
   CString path("/data/a.fly");
   CString s;
@@ -78,9 +80,19 @@ TEST_F(StringTableTest, FormatByIdUsesTheTypedFormatter) {
   EXPECT_EQ(Bytes(s), "Error 40205: no video");
   s.Format(30u, "a", CString("b"));
   EXPECT_EQ(Bytes(s), "a then b");
-  // An argument that does not fit its conversion empties only its piece.
+  // An argument that does not fit its conversion empties only its
+  // conversion: it is never read as a value of another type.
   s.Format(20144u, "text", "detail");
-  EXPECT_EQ(Bytes(s), "Error detail");
+  EXPECT_EQ(Bytes(s), "Error : detail");
+  // Every "%%" prints one '%', also before the first conversion.
+  s.Format(80u, 7, 3);
+  EXPECT_EQ(Bytes(s), "100% of 7, 3%");
+  // The arguments go to the conversions from the first on; a position left
+  // empty gives the number 0, and no text to "%s".
+  s.Format(81u, 7u);
+  EXPECT_EQ(Bytes(s), "7_0");
+  s.Format(20144u, 5);
+  EXPECT_EQ(Bytes(s), "Error 5: ");
   // An absent id formats the empty text.
   s = "old";
   s.Format(999u, "x");

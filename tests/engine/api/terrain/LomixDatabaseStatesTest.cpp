@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,9 +13,11 @@
 
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixDatabase.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/globe/GlbModelState.h"
@@ -263,6 +266,24 @@ const tStateCase kStates[] = {
          EXPECT_GT(map.columns * map.rows, 0);
        }
        EXPECT_EQ(LomixMPTReleaseHeightsMap(&map), 0);
+     }},
+    {"ExtraDataPixelSizeFollowsTheLevelShift",
+     [](LomixSession& s) {
+       ASSERT_EQ(s.Load(Flat()), 0) << s.Error();
+       double v[6] = {};
+       int shift = -1;
+       ASSERT_EQ(MPTGetExtraDataParams(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &shift), 0);
+       CExtraDataManager* extra = LomixExtraData();
+       ASSERT_NE(extra, nullptr);
+       double pixel = -1;
+       int deepest = -1;
+       extra->GetExtraDataParams(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &pixel, &deepest);
+       // Metres per pixel times zoom over 2^n, n the level shift (as a change
+       // of the y-division computes it again); the deepest level is the
+       // database's depth.
+       const double expected = g_MPTps[kMptParamMetersPerPixel] * g_MPTps[kMptParamZoom] / std::ldexp(1.0, shift);
+       EXPECT_DOUBLE_EQ(pixel, expected) << "shift " << shift << ", depth " << g_MPTps[kMptParamMaxDepth];
+       EXPECT_EQ(deepest, static_cast<int>(g_MPTps[kMptParamMaxDepth]));
      }},
     {"OpacityZeroIsStoredAsOne",
      [](LomixSession&) {
