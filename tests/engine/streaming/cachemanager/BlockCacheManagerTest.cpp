@@ -293,6 +293,28 @@ TEST_F(ManagerTest, TheRequestMaskAsksForFathersFirstThenForQuarters) {
   }
 }
 
+// A background step whose prefetch has nothing to ask for still serves the
+// renderer's requests: a block outside the prefetch's square arrives.
+TEST_F(ManagerTest, ARequestBeyondThePrefetchIsServedWhenThePrefetchIsDone) {
+  OpenFlat();
+  ASSERT_EQ(manager->SetPosition(0, 0), 1);
+  // Everything the prefetch asks for around the camera at (0, 0).
+  ASSERT_TRUE(streamtest::PollUntil(
+      [&] {
+        RunUpdates();
+        return manager->IdleTimeBlocks(CBlockCacheManager::kModeStep) == 0;
+      },
+      20000))
+      << "the prefetch is done";
+  ASSERT_TRUE(InPool(2, 1, 1, 0)) << "the father";
+  ASSERT_FALSE(InPool(3, 3, 3, 0)) << "beyond the prefetch's square";
+  int len = -1, slot = -1;
+  EXPECT_EQ(Get(3, 3, 3, 0, &len, &slot), nullptr);
+  EXPECT_EQ(manager->Update(0, 0, CBlockCacheManager::kModeStep), 1);
+  ASSERT_TRUE(manager->WaitUntilReadsIdle(10000));
+  EXPECT_TRUE(InPool(3, 3, 3, 0));
+}
+
 // A globe reads its root whole, even when only a sub-block of its empty lower
 // half is wanted or its upper half is there already; and while the view
 // stands still it reads its fine blocks (levels above 13) whole, even when
