@@ -42,6 +42,9 @@ int CPlugShell::SetName(const char* name, int kind, const char* folder) {
     const PMPlugFiltersManager* list = GetPlugFiltersManager(kind);
     folder = list ? list->GetFolder() : nullptr;
   }
+  // The name comes from a project: only a plain file name inside the
+  // plug-in folder is loaded, never a path, nor a library that the system's
+  // search for a bare name would find elsewhere.
   if (!IsPlainFileName(library) || !folder || !*folder) return -1;
   const std::string path = std::string(folder) + library;
   m_hLibrary = LoadLibraryEx(path.c_str(), nullptr, 0);

@@ -63,6 +63,10 @@ bool CBlockCacheManager::ChooseRequest(int mode, int minFrame, CBlockPool* pool,
   for (int pass = 1; pass <= 2; ++pass) {
     if (pass == 1 || mode == kModeFill) {
       const int work = IdleTimeBlocks(mode);
+      // Only the fill ends here when the prefetch finds nothing to ask for.
+      // A background step goes on to the renderer's own requests: a server
+      // source prefetches nothing while the view is incomplete, and ending
+      // the step there would never fetch the blocks that would complete it.
       if (mode == kModeFill && work == 0) return false;
     }
     for (;;) {
@@ -333,9 +337,10 @@ unsigned int CBlockCacheManager::GetBlockIndexBoxMask(int x, int y, int level, u
     m_Requests.AddMask(x >> 1, y >> 1, level - 1, fatherMask, m_nMinFrame.load(), importance);
     return 0;
   }
-  // A globe's root is read whole whenever any of its upper half is wanted.
-  if (root) return result != 0 ? 0xFFFFu : 0u;
-  if (result != 0 && m_nGlobe && level > 13) {
+  // A globe's root is always read whole (only its upper half was looked at).
+  if (root) return 0xFFFFu;
+  // While the view stands still, a globe's fine blocks are read whole.
+  if (m_nGlobe && level > 13) {
     IDecodedBlockCache* cache = GetDecodedBlockCache();
     if (cache != nullptr && cache->IsViewpointUnchanged()) return 0xFFFF;
   }

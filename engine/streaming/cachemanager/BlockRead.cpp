@@ -451,6 +451,9 @@ unsigned char* CBlockCacheManager::GetBlockForce(int x, int y, int level, int, i
   if (IsNotExistBox(bx, by, lv, sub)) return nullptr;
   if (pool->GetBlockIndexBox(bx, by, lv, sub, 0) >= 0) return GetBlock(x, y, level, 0, len, slot);
 
+  // No free thread: nothing is read. A thread whose connection is down is
+  // woken by GetFreeThread to reconnect itself; connecting it from this
+  // thread as well would race its own reconnect on the same connection.
   const int t = GetFreeThread();
   if (t < 0) return nullptr;
   tReadThreadData& r = m_pThreads[size_t(t)];

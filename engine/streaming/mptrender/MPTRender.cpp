@@ -129,6 +129,8 @@ int CMPTRender::Open(const char* name, int cacheSize, void*, int* engineTypes) {
 
 int CMPTRender::Open(const tDatabaseName& name, int cacheSize, int* engineTypes) {
   m_OpenName = name;
+  // A database still open is closed first: replacing its manager would leave
+  // its update and read threads running on a manager nobody deletes.
   if (m_pManager != nullptr) Close();
   auto* manager = new (std::nothrow) CBlockCacheManager();
   if (manager == nullptr) return MPT_ERR_NO_MEMORY;
@@ -285,6 +287,9 @@ int CMPTRender::SetNewPosition(const _MPTVIEWPOINT* viewpoint) {
     }
     const long long spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    // A fill that never settles (a pool too small for the view, a server
+    // that keeps handing out blocks) would hold the browser's thread for
+    // ever: it ends at its bound and reports that the position was not set.
     if (++steps >= maxSteps || spent >= maxMs) {
       bounded = true;
       break;

@@ -153,6 +153,10 @@ std::string CMptNetClient::GetHost() const {
   return m_szHost;
 }
 
+// The server text's port and its '$' are part of the address: a request
+// that named the host alone would go to port 80 over plain HTTP, that is to
+// another server (or none) whenever the database's server listens elsewhere
+// or only over TLS. The standard port of the scheme is left out.
 std::string CMptNetClient::MakeUrl(const char* request) const {
   const int secure = m_nSecure.load();
   const int port = m_nPort.load();

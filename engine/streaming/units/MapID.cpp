@@ -100,6 +100,8 @@ char* CMapID::PrepareUnitName(const char* unit, const char* base, char** fileNam
   if (unit == nullptr) return nullptr;
   std::string result;
   size_t nameAt = 0;
+  // Paths on this platform are POSIX ones as well: an absolute path starts
+  // with '/' (it has no drive letter), and '/' separates folders as '\' does.
   if (std::strchr(unit, ':') != nullptr || unit[0] == '/') {
     result = unit;
     const size_t slash = result.find_last_of("\\/");

@@ -49,6 +49,8 @@ IDQNet* CHttpNetFile::GetNetInterface() { return m_net_iface.load(); }
 
 CHttpNetFile* CHttpNetFile::Open(const char* host, const char* path, int port,
                                  const char* /*user*/, const char* /*password*/, int flags) {
+  // An https address is fetched over https: plain HTTP sent to its port
+  // (443) would never get an answer from a TLS server.
   bool secure = (flags & kHttpNetSecure) != 0;
   const char* scheme = secure ? "https" : "http";
   int schemePort = secure ? 443 : 80;

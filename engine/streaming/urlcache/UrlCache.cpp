@@ -197,6 +197,11 @@ struct UrlName {
   size_t extLen = 0;          // cut to kBVCacheExtChars
 };
 
+// The file name and the record use the same extension, cut to what the
+// record keeps: otherwise evicting a record would delete a name other than
+// its file's, and the folder would outgrow its limit. An extension with a
+// path separator or ".." is no extension: it would name a file outside the
+// cache folder.
 UrlName NameOf(const char* url) {
   UrlName n;
   MD5Digest(url, std::strlen(url), n.digest);

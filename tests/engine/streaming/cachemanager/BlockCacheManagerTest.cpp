@@ -18,11 +18,13 @@
 
 #include "engine/core/math/Constants.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "tests/engine/streaming/cachemanager/StreamingTestSupport.h"
 #include "tests/support/ParamName.h"
 #include "tests/support/TempDir.h"
+#include "tools/mpt/mptbuild/GridLayout.h"
 #include "wximpl/sync/Threads.h"
 
 using streamtest::ReaderKnobs;
@@ -288,6 +290,73 @@ TEST_F(ManagerTest, TheRequestMaskAsksForFathersFirstThenForQuarters) {
     if (slot >= 0 && manager->GetRequestList().GetSlot(slot, &s))
       for (int b = 0; b < 16; ++b) stamps |= s.nStamps[b] != 0 ? 1u << b : 0u;
     EXPECT_EQ(stamps, c.fatherStamps);
+  }
+}
+
+// A background step whose prefetch has nothing to ask for still serves the
+// renderer's requests: a block outside the prefetch's square arrives.
+TEST_F(ManagerTest, ARequestBeyondThePrefetchIsServedWhenThePrefetchIsDone) {
+  OpenFlat();
+  ASSERT_EQ(manager->SetPosition(0, 0), 1);
+  // Everything the prefetch asks for around the camera at (0, 0).
+  ASSERT_TRUE(streamtest::PollUntil(
+      [&] {
+        RunUpdates();
+        return manager->IdleTimeBlocks(CBlockCacheManager::kModeStep) == 0;
+      },
+      20000))
+      << "the prefetch is done";
+  ASSERT_TRUE(InPool(2, 1, 1, 0)) << "the father";
+  ASSERT_FALSE(InPool(3, 3, 3, 0)) << "beyond the prefetch's square";
+  int len = -1, slot = -1;
+  EXPECT_EQ(Get(3, 3, 3, 0, &len, &slot), nullptr);
+  EXPECT_EQ(manager->Update(0, 0, CBlockCacheManager::kModeStep), 1);
+  ASSERT_TRUE(manager->WaitUntilReadsIdle(10000));
+  EXPECT_TRUE(InPool(3, 3, 3, 0));
+}
+
+// A globe reads its root whole, even when only a sub-block of its empty lower
+// half is wanted or its upper half is there already; and while the view
+// stands still it reads its fine blocks (levels above 13) whole, even when
+// every sub-block asked for is there already. Coarser blocks, or a moving
+// view, still read only what is missing.
+TEST_F(ManagerTest, AGlobeReadsItsRootAndItsFineBlocksWholeWhileTheViewStands) {
+  CDecodedBlockCacheStandIn view;
+  IDecodedBlockCache* const before = GetDecodedBlockCache();
+  SetDecodedBlockCache(&view);
+  struct Restore {
+    IDecodedBlockCache* cache;
+    ~Restore() { SetDecodedBlockCache(cache); }
+  } restore{before};
+
+  OpenGlobe();
+  ASSERT_EQ(manager->SetPosition(0, 0), 1);  // the root, its upper half with data
+  EXPECT_EQ(manager->GetBlockIndexBoxMask(0, 0, 0, 0xFFFF, 0), 0xFFFFu) << "the upper half is there";
+  EXPECT_EQ(manager->GetBlockIndexBoxMask(0, 0, 0, 0x0100, 0), 0xFFFFu) << "a sub-block of the lower half";
+
+  // A small patch of a globe: as many levels as its resolution needs.
+  manager.reset();
+  std::string error;
+  ASSERT_TRUE(streamtest::BuildGlobeDb(dir.file("patch.mpt"), 256, 256, 10.0, 10.0, 10.01, 10.01, 0, &db, &error))
+      << error;
+  Open(40);
+  const int levels = manager->GetLevelCount();
+  ASSERT_GT(levels, 15);
+  const mpt::tGridLayout& layout = db.report.layout;
+  for (const int level : {14, 13}) {
+    SCOPED_TRACE(level);
+    const int shift = levels - 1 - level;
+    const int px = layout.x0 >> shift, py = layout.y0 >> shift;  // a pixel with data at the level
+    const int bx = px >> 8, by = py >> 8;
+    const int sub = ((px >> 6) & 3) + 4 * ((py >> 6) & 3);
+    int len = -1, slot = -1;
+    ASSERT_NE(manager->GetBlockForce(px, py, RenderLevel(level), 0, &len, &slot), nullptr);
+    ASSERT_TRUE(InPool(level, bx, by, sub));
+    view.SetViewpointUnchanged(0);
+    EXPECT_EQ(manager->GetBlockIndexBoxMask(bx, by, level, 1u << sub, level), 0u) << "a moving view";
+    view.SetViewpointUnchanged(1);
+    EXPECT_EQ(manager->GetBlockIndexBoxMask(bx, by, level, 1u << sub, level), level > 13 ? 0xFFFFu : 0u)
+        << "a view that stands still";
   }
 }
 

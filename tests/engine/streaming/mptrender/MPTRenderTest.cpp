@@ -269,6 +269,31 @@ TEST_F(RenderTest, ANewPositionStopsAtTheFirstReadError) {
   EXPECT_EQ(render->GetUpdateState(), MPT_UPDATE_RUN);
 }
 
+// A fill that does not settle within its bound ends there and says that the
+// position was not set, without any read error; the update thread stays
+// held until a fill completes.
+TEST_F(RenderTest, AFillThatRunsIntoItsBoundIsNotASetPosition) {
+  BuildFlat();
+  OpenAndStart();
+  ASSERT_EQ(render->Pause(1), 0);
+  ASSERT_TRUE(streamtest::PollUntil(
+      [&] { return render->GetUpdateState() == MPT_UPDATE_HELD && M()->ReadsIdle(); }, 5000));
+  ASSERT_EQ(render->Pause(0), 0);
+  struct Restore {
+    DWORD steps = GetStreamingTimings().fillMaxSteps.load();
+    ~Restore() { GetStreamingTimings().fillMaxSteps = steps; }
+  } restore;
+  GetStreamingTimings().fillMaxSteps = 1;  // the view needs dozens of blocks
+  const _MPTVIEWPOINT at = {500, 1000, -500, 0, 0, 0};
+  EXPECT_EQ(render->SetNewPosition(&at), MPT_ERR_CANT_SET_POSITION);
+  EXPECT_EQ(M()->GetErrorCode(), 0) << "no read failed";
+  EXPECT_EQ(render->GetUpdateState(), MPT_UPDATE_HELD);
+
+  GetStreamingTimings().fillMaxSteps = restore.steps;
+  EXPECT_EQ(render->SetNewPosition(&at), 0);
+  EXPECT_EQ(render->GetUpdateState(), MPT_UPDATE_RUN);
+}
+
 TEST_F(RenderTest, BeforeTheEngineExistsNothingIsScheduled) {
   BuildFlat();
   int types = 0;
