@@ -300,6 +300,9 @@ void CTerrainBuildingParser::PrepareMaterials(LomixFaceMaterial2** faces) {
       else
         // The same ground outline is the same pairs: the same offset and the
         // same number of corners (a face's corner pixels are its outline's).
+        // Both show an image or neither does: a terrain face that took a
+        // face with an image as its reference would cut its block polygons
+        // into that face's own polygon lists.
         same = o.texCoordOffset == in.texCoordOffset && o.corners == in.corners && named == oNamed &&
                (!named || std::strcmp(o.texture, in.texture) == 0);
       if (same) {
