@@ -38,6 +38,10 @@ bool DrawBuilding(CBuilding* b, CGraphicsManager* gm) {
     return false;
   };
   if (relative) {
+    // The points' z is turned as the projection turns it (negated unless
+    // the z-flip flag is set) in either terrain engine, the frame the camera
+    // position is kept in: left unturned, a building partly out of view
+    // would be drawn mirrored about the camera.
     o->AllocateLVertices(count);
     const double* v = b->m_pVertices;
     for (int i = 0; i < b->m_nVertices; ++i) {
@@ -135,7 +139,10 @@ int BuildObj::CalculateScreenBox(const tFrameContext& frame) {
     const tViewport& v = frame.viewport;
     m_rcScreen[0] = v.x, m_rcScreen[1] = v.y;
     m_rcScreen[2] = v.x + v.width, m_rcScreen[3] = v.y + v.height;
-    // Only the objects in view set the distances (as in PrimObj).
+    // Only the buildings in view set the distances (as in PrimObj).
+    // Starting from the planes in use would hand them back when no building
+    // is in view, and the near plane, taken from the nearest distance, would
+    // shrink on every frame.
     double nearD = kNoNearestDistance, farD = 0;
     for (tTileList* l = m_pObjList; l; l = l->next) {
       if (!gm->IsTileVisible(l->tile)) continue;

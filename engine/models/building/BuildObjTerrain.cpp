@@ -212,7 +212,8 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       const int variant = b->m_nDrawingMode == kDrawBuildingPainted ? kHeightMin
                           : (param & kParamHeightVariant)          ? kHeightMax
                                                                    : kHeightWrite;
-      // The roof colour: a building keeps its colours per wall and roof.
+      // The roof colour: a building keeps its colours per wall and roof, and
+      // its colour setters leave the primitive's fill colour as it was.
       const uint32_t colour = b->m_pBaseColors != nullptr ? b->m_pBaseColors[corners] : b->m_dwFillColor;
       int format = floats ? kHeightFormatFloat : kHeightFormat16;
       if (colours != nullptr) {
@@ -221,6 +222,9 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       }
       // A height above the ground is painted only into blocks at their own
       // level: a coarser block's ground under the building is another one.
+      // The roof colour above is painted into every level all the same:
+      // left out, the building would vanish from the coarser blocks that
+      // show it from afar.
       const bool ownLevel = mode != kFillRelative || drawingLevel == block->level;
       if (paintHeights && ownLevel && block->heights != nullptr) {
         const int wrote =

@@ -144,7 +144,9 @@ void CLabel::SetLockMode(int mode) {
 
 void CLabel::GetSize(double* w, double* h) {
   double s = m_dLabelScale * m_dScale[0];
-  if (Anim3DType* a = Anim()) s *= a->ScaleX();
+  // As on the screen: an animated type whose scale was never set holds 0
+  // there, and the label keeps its own size instead of reporting none.
+  if (Anim3DType* a = Anim(); a != nullptr && a->ScaleX() > 0) s *= a->ScaleX();
   if (m_pTexture != nullptr) {
     *w = m_pTexture->m_nWidth * s;
     *h = m_pTexture->m_nHeight * s;

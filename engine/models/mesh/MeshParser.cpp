@@ -298,8 +298,9 @@ int CUserParser::LoadUserMeshOld(int vertexCount, const double* vertices, int in
   return m_pMesh && SetMesh(m_pMesh) ? 1 : 0;
 }
 
-int CMeshParser::RefreshModelFile() {
+int CMeshParser::RefreshModelFile(bool successClears) {
   const int result = LoadPath(1);
+  if (result == 0 && successClears) g_LomixD3DErrorCode = 0;
   if (result != 0) {
     std::string text = std::string("Failed to load ") + (GetFolder() ? GetFolder() : "") + "\\" +
                        (GetFileName() ? GetFileName() : "");

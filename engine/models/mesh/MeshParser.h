@@ -103,8 +103,10 @@ class CMeshParser : public CLomixLoadable {
 
   // What the model readers share. Reads the model's file again; a failure is
   // told through the engine's error text ("Failed to load" the file, then the
-  // reader's reason), and the parser is ready either way. Answers 0.
-  int RefreshModelFile();
+  // reader's reason), and the parser is ready either way. With
+  // successClears a read that succeeds also sets the engine's error code to
+  // 0 (the OpenFlight reader's rule). Answers 0.
+  int RefreshModelFile(bool successClears = false);
   // SetMesh, the mesh then marked a model mesh.
   int SetModelMesh(CMesh* mesh);
   // The placeholder square shown while a model cannot be had: 20 m a side,

@@ -175,7 +175,10 @@ int CMeshTerrain::Refresh(CLomixLoadable* loadable) {
           const size_t at = size_t(p->uvOffset) + size_t(i);
           if (at >= m_UvIndices.size()) continue;
           const size_t pair = m_UvIndices[at];
-          // A pair that several corners name is rescaled once.
+          // A pair that several corners name is rescaled once, and by the
+          // change from the scale it was laid with: scaling it again for
+          // every corner, or by the whole new scale on top of the old one,
+          // would shrink the image on the face.
           if (pair >= done.size() || done[pair]) continue;
           done[pair] = true;
           m_Uvs[2 * pair] *= su / f->uScale;

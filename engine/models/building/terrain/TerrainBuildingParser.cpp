@@ -115,6 +115,10 @@ void FaceTrianglesOutwards(const double* vertices, const unsigned short* idx, st
   }
 }
 
+// Whether the pairs of a face (offset counted in doubles, one pair per
+// corner) all lie among the U pairs of the array.
+bool PairsInside(int offset, int corners, int U) { return offset >= 0 && long(offset / 2) + corners <= long(U); }
+
 uint64_t BlockKey(unsigned bx, unsigned by, int level) {
   return (uint64_t(unsigned(level) & 0xff) << 56) | (uint64_t(bx & 0xfffffff) << 28) | uint64_t(by & 0xfffffff);
 }
@@ -190,7 +194,10 @@ int CTerrainBuildingParser::LoadBuildingMesh2(CPrimitive** out, int F, LomixFace
 
 // The caller's arrays must agree with each other before anything is read
 // from them: the corner counts add up to the index count, every vertex
-// number is below the vertex count, and every face's pairs lie in the array.
+// number is below the vertex count, and the pairs of every face with a
+// texture image lie in the array (its texture coordinates would be read from
+// beyond it). A terrain-textured face whose ground pairs do not all lie in
+// the array is only left out, when the faces are checked.
 int CTerrainBuildingParser::CheckInput(int F, LomixFaceMaterial2** faces, int V, const double* vertices,
                                        int indexCount, const unsigned short* indices, int U, const double* uvs) {
   if (F < 0 || V < 0 || U < 0 || indexCount < 0) return LOMIX_ERR_MISSING_ARGUMENT;
@@ -202,8 +209,9 @@ int CTerrainBuildingParser::CheckInput(int F, LomixFaceMaterial2** faces, int V,
   for (int f = 0; f < F; ++f) {
     const LomixFaceMaterial2* m = faces[f];
     total += m->corners;
-    if (m->texCoordOffset != -1 && (m->texCoordOffset < 0 || m->texCoordOffset % 2 != 0 ||
-                                    long(m->texCoordOffset / 2) + m->corners > long(U)))
+    if (m->texCoordOffset == -1) continue;
+    const bool named = m->texture && m->texture[0];
+    if (m->texCoordOffset % 2 != 0 || (named && !PairsInside(m->texCoordOffset, m->corners, U)))
       return LOMIX_ERR_MISSING_ARGUMENT;
   }
   if (total != indexCount || (total > 0 && !indices)) return LOMIX_ERR_MISSING_ARGUMENT;
@@ -292,6 +300,9 @@ void CTerrainBuildingParser::PrepareMaterials(LomixFaceMaterial2** faces) {
       else
         // The same ground outline is the same pairs: the same offset and the
         // same number of corners (a face's corner pixels are its outline's).
+        // Both show an image or neither does: a terrain face that took a
+        // face with an image as its reference would cut its block polygons
+        // into that face's own polygon lists.
         same = o.texCoordOffset == in.texCoordOffset && o.corners == in.corners && named == oNamed &&
                (!named || std::strcmp(o.texture, in.texture) == 0);
       if (same) {
@@ -337,6 +348,13 @@ bool CTerrainBuildingParser::CheckFaces(LomixFaceMaterial2** faces, const double
       m_nWarning = LOMIX_WARN_BUILDING_TEXTURES;
     }
     if (state != kFaceTerrain) continue;
+    if (!PairsInside(s.uvOffset, n, U)) {
+      // Its ground outline is not all there: the face is left out, the
+      // others are built.
+      s.materialRef = -1;
+      state = kFaceSkipped;
+      continue;
+    }
     s.groundOutline = uvs + s.uvOffset;
     bool collapsed = true;
     for (int i = 0; i < n && collapsed; ++i) {
@@ -634,7 +652,10 @@ void CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
 int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices) {
   if (outline->m_nCount != 4) return 0;
   // A line: every corner on the line through the first two (or, when those
-  // coincide, through the first and third).
+  // coincide, through the first and third). A test for a right angle at the
+  // first corner would take every rectangular roof for a line and shift it,
+  // and one fixed diagonal move would leave a line running along that
+  // diagonal as thin as it was: the corners move across the line instead.
   const dPoint2D* p = outline->m_pPoints;
   const dPoint2D b = (p[1].x != p[0].x || p[1].y != p[0].y) ? p[1] : p[2];
   const double span = std::hypot(b.x - p[0].x, b.y - p[0].y);

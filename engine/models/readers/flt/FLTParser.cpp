@@ -424,7 +424,8 @@ int CFLTParser::LoadPath(int flag) {
   return 0;
 }
 
-int CFLTParser::Refresh() { return RefreshModelFile(); }
+// The read's result becomes the engine's error code, 0 when it succeeds.
+int CFLTParser::Refresh() { return RefreshModelFile(true); }
 
 int CFLTParser::SetMesh(CMesh* mesh) { return SetModelMesh(mesh); }
 

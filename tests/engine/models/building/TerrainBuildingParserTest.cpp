@@ -198,7 +198,25 @@ TEST_F(TerrainBuilding, FaceOnOneLineIsSkippedAndTheOthersBuilt) {
   EXPECT_EQ(Mesh()->m_nIndexCount, 5 * 2 * 3);
 }
 
+// A terrain-textured roof whose ground pairs do not all lie in the array
+// (past its end, or before its start) is left out; the walls are built.
+TEST_F(TerrainBuilding, TerrainFaceWithPairsOutsideTheArrayIsSkippedAndTheOthersBuilt) {
+  for (int offset : {2, -4}) {
+    Building b = Building::Box(100, 100, 110, 120, 5, true);
+    b.materials[4].texCoordOffset = offset;
+    ASSERT_EQ(b.Build(parser, &mesh), 0) << offset;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(parser.Sides()[4].meshFace->state, kFaceSkipped) << offset;
+    EXPECT_EQ(parser.Sides()[4].materialRef, -1) << offset;
+    EXPECT_TRUE(Mesh()->m_Blocks.empty()) << offset;
+    EXPECT_EQ(Mesh()->m_nIndexCount, 4 * 2 * 3) << offset;
+    delete mesh;
+    mesh = nullptr;
+  }
+}
+
 // The caller's arrays are checked before any is read.
+char g_WallImage[] = "wall.png";
 struct BadInput {
   const char* name;
   void (*spoil)(Building&);
@@ -217,8 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadInput{"CornerCountsAboveIndexCount", [](Building& b) { b.materials[0].corners = 5; }},
                       BadInput{"CornerCountsBelowIndexCount", [](Building& b) { b.indices.push_back(0); }},
                       BadInput{"VertexNumberPastTheCount", [](Building& b) { b.indices[3] = 8; }},
-                      BadInput{"TexturePairsPastTheArray", [](Building& b) { b.materials[4].texCoordOffset = 2; }},
-                      BadInput{"NegativeTextureOffset", [](Building& b) { b.materials[4].texCoordOffset = -4; }},
+                      BadInput{"ImagePairsPastTheArray",
+                               [](Building& b) {
+                                 b.materials[4].texture = g_WallImage;
+                                 b.materials[4].texCoordOffset = 2;
+                               }},
+                      BadInput{"NegativeImageOffset",
+                               [](Building& b) {
+                                 b.materials[4].texture = g_WallImage;
+                                 b.materials[4].texCoordOffset = -4;
+                               }},
+                      BadInput{"OddTextureOffset", [](Building& b) { b.materials[4].texCoordOffset = 1; }},
                       BadInput{"NegativeCornerCount", [](Building& b) { b.materials[4].corners = -1; }}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 

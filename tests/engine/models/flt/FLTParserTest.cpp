@@ -314,6 +314,19 @@ TEST_F(FLTParserTest, RefreshStoresTheFailureAndMarksTheReaderLoaded) {
   EXPECT_EQ(parser->GetLoadState(), LOAD_STATE_READY);
 }
 
+// A file that arrives and reads clears the error code an earlier failure
+// left.
+TEST_F(FLTParserTest, RefreshOfAReadableFileClearsTheErrorCode) {
+  tFltScene s;
+  s.items = {FltFace(AddQuad(&s, 0, 0, 1))};
+  ASSERT_EQ(Load(s), 0) << parser->LoadError();
+  g_LomixD3DErrorCode = 1;
+  EXPECT_EQ(parser->Refresh(), 0);
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), 0);
+  EXPECT_EQ(parser->GetLoadState(), LOAD_STATE_READY);
+  EXPECT_EQ(parser->m_nIndices, 6);
+}
+
 struct tMalformed {
   const char* what;
   tFltFault fault;

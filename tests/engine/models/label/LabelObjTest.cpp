@@ -164,6 +164,24 @@ TEST_F(LabelLayer, HighlightGrowsTheLabelByAFifthAndBack) {
   EXPECT_DOUBLE_EQ(label->m_dLimitGrowScale, 1.0);
 }
 
+// A label's size is its picture at its own scale, times its animated type's
+// scale once that is set; a type whose scale was never set (0) leaves the
+// label its own size, as the screen box does, instead of size 0.
+TEST_F(LabelLayer, AnAnimatedLabelReportsItsSizeByTheTypesScaleOnlyOnceSet) {
+  Anim3DType picture;
+  CLabel* label = Add(Texture(32, 16), 0, 0, -100, 2.0);
+  label->m_pAnimType = &picture;
+  double w = 0, h = 0;
+  label->GetSize(&w, &h);
+  EXPECT_DOUBLE_EQ(w, 64);
+  EXPECT_DOUBLE_EQ(h, 32);
+  picture.SetScale(1.5, 1, 1);
+  label->GetSize(&w, &h);
+  EXPECT_DOUBLE_EQ(w, 96);
+  EXPECT_DOUBLE_EQ(h, 48);
+  label->m_pAnimType = nullptr;
+}
+
 // A render state that fails ends the drawing, but the near plane comes back:
 // frame after frame it would otherwise move out by five per cent.
 TEST_F(LabelLayer, AFailingRenderStateLeavesTheNearPlaneAsItWas) {
