@@ -319,6 +319,10 @@ class CObjectTreeServicesImpl : public IObjectTreeServices {
     CArmy2* army = OVGetArmy();
     return army ? army->FindSerial(serial, instance) : nullptr;
   }
+  CSerialNum* FindStoreSerialText(const CString& text) override {
+    CArmy2* army = OVGetArmy();
+    return army ? army->FindSerial(text) : nullptr;
+  }
 };
 
 CAppServicesImpl s_AppServices;

@@ -79,6 +79,10 @@ void CSerialNum::ResetForTests() {
 }
 
 void CSerialNum::UpdateSerialGenerator(unsigned long value) {
+  // -1 is the written "no serial": raising the generator to it would make
+  // the next number wrap to 0, which is no identity. Numbers come from
+  // project records, so it is refused with a log line rather than ending
+  // the browser's process.
   if (value >= kNoSerialValue) {
     std::fprintf(stderr, "serial numbers: the generator refuses %lu\n", value);
     return;
@@ -87,6 +91,11 @@ void CSerialNum::UpdateSerialGenerator(unsigned long value) {
 }
 
 unsigned long CSerialNum::NextSerial() {
+  // The generator never hands out 0 (none) or 0xFFFFFFFF (-1 in a record):
+  // past the top it goes on at 100001, and from then on skips the numbers
+  // that live identities hold, so a record serial near the top of the range
+  // can neither leave new objects without identity nor give two objects
+  // the same one.
   // At most every number once: then the live set would hold them all, which
   // cannot be (each takes an object); the loop is bounded all the same.
   for (unsigned long step = 0; step < kMaxSerial; ++step) {

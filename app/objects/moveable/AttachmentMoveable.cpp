@@ -94,6 +94,9 @@ void CAttachmentMoveable::RecalculateAttachPosition(CMoveable2* target) {
 }
 
 unsigned CAttachmentMoveable::GetAttachedRootObjectID() const {
+  // A broken link (a target missing from the store, or not attachable)
+  // ends the chain at the last object reached; a chain that comes back on
+  // itself ends where it would repeat, instead of walking for ever.
   const CAttachmentMoveable* current = this;
   std::set<const CAttachmentMoveable*> reached{this};
   while (current->m_bAttached) {

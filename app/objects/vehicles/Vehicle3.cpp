@@ -3,16 +3,19 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/base/geometry/Geometry.h"
 #include "app/base/project/Profile.h"
+#include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/units/Units.h"
 #include "app/objects/moveable/BaseRecordReader.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/store/Army2.h"
+#include "wximpl/util/Win32Util.h"
 
 namespace {
 
@@ -90,8 +93,10 @@ int CVehicle3::IsValid() {
   return m_Model.GetInstance() || m_Label.GetInstance() || m_nObjectType == kLookNone ? 1 : 0;
 }
 
+// One instance: the walk's cursor ends whatever it started at, and the
+// instance is the model's, else the label's.
 void* CVehicle3::GetNextInstance(int& cursor) const {
-  if (cursor++ != 0) return nullptr;
+  cursor = 0;
   if (m_Model.GetInstance()) return m_Model.GetInstance();
   return m_Label.GetInstance();
 }
@@ -156,7 +161,7 @@ int CVehicle3::SetHeightType(int type, int /*keep*/, int accuracy) {
       m_dHeight = m_dAbsHeight;
       OvConvertHeight(0, m_dX, m_dY, &m_dHeight, accuracy);
     }
-    Show(m_bShown);
+    Show(1);
     for (int i = 0; i < m_nPointCount; ++i) OvConvertHeight(toAbsolute ? 1 : 0, m_arrX[i], m_arrY[i], &m_arrHeight[i], accuracy);
   }
   Draw();
@@ -217,6 +222,8 @@ void CVehicle3::DeleteWaypoint(int index) {
 }
 
 void CVehicle3::Restart(int index) {
+  // Without two waypoints there is no leg to aim along, and without any the
+  // target's modulo would divide by zero: the vehicle stays as it is.
   if (m_nPointCount < 2) return;
   if (index < 0 || index >= m_nPointCount) index = 0;
   m_bPathEnded = 0;
@@ -247,6 +254,61 @@ int CVehicle3::GetNextCoord(int& pos, const CString& list, double& x, double& y,
   if (comma == std::string::npos) return pos = length;
   pos = pos + 1 + static_cast<int>(comma);
   return pos;
+}
+
+// --- Pose, destination and factory ---
+
+void CVehicle3::JumpToPosition(double x, double y, double height, double yaw, double pitch, double roll) {
+  m_dX = x;
+  m_dY = y;
+  (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
+  m_dYaw = yaw;
+  m_dPitch = pitch;
+  m_dRoll = roll;
+}
+
+void CVehicle3::JumpToPosition(double x, double y, double yaw) {
+  m_dX = x;
+  m_dY = y;
+  m_dYaw = yaw;
+}
+
+void CVehicle3::SetDestination(double x, double y, double height, double speed) {
+  m_dDestX = x;
+  m_dDestY = y;
+  m_dDestHeight = height;
+  m_dDestSpeed = speed;
+}
+
+int CVehicle3::ComCreateVehicle(int style, int type, CString source, double scale, int heightType, long parent,
+                                CString name, CVehicle3** out) {
+  if (out) *out = nullptr;
+  auto vehicle = std::make_unique<CVehicle3>(1, 0);
+  vehicle->SetRedraw(0);
+  vehicle->SetMotionStyle(style);
+  vehicle->SetObjectType(type);
+  if (type == kLookModel || type == kLookPicture) {
+    vehicle->SetFileName(source);
+    if (name.IsEmpty()) {
+      char title[_MAX_FNAME] = "";
+      _splitpath(source, nullptr, nullptr, title, nullptr);
+      name = title;
+    }
+  } else if (type == kLookText) {
+    vehicle->SetText(source);
+    if (name.IsEmpty()) name = source;
+  }
+  vehicle->SetHeightType(heightType, 1, 2);
+  if (name.IsEmpty()) name = vehicle->m_strName;
+  const unsigned long group = parent == 0 ? kTreeRoot : static_cast<unsigned long>(parent);
+  vehicle->CAttachmentMoveable::Init(name, group, CString(), vehicle->m_dRadius, -1);
+  vehicle->m_dScale = scale;
+  vehicle->Draw();
+  vehicle->SetRedraw(1);
+  if (CArmy2* store = Store()) store->AddToArmy(vehicle.get(), nullptr);
+  CVehicle3* made = vehicle.release();
+  if (out) *out = made;
+  return 0;
 }
 
 // --- Appearance ---
@@ -511,8 +573,18 @@ int CVehicle3::LoadRecord(const CString& record) {
     if (!baserecord::ReadDouble(tags, m_dAcceleration)) {
       m_dAcceleration = 30.0;
     } else {
-      for (int i = 0; i < count; ++i)
-        if (!baserecord::ReadDouble(tags, m_arrSpeed[i])) return 0;
+      // An unreadable speed ends the part like an unreadable acceleration
+      // (the speeds read so far stay); a speed that is not finite refuses
+      // the record, as every other number of it does.
+      for (int i = 0; i < count; ++i) {
+        double speed = 0;
+        if (!TryReadDouble(tags, speed)) {
+          m_dAcceleration = 30.0;
+          break;
+        }
+        if (!std::isfinite(speed)) return 0;
+        m_arrSpeed[i] = speed;
+      }
     }
     m_dSpeed = m_arrSpeed[0];
   } else {

@@ -80,6 +80,23 @@ class CVehicle3 : public CAttachmentMoveable {
   void SetObjectType(int look);
   void InitParameters(int all);
 
+  // --- Pose, destination and factory (nothing in the viewer calls them) ---
+  // Store the pose (the height in the vehicle's own type) without moving the
+  // engine object.
+  void JumpToPosition(double x, double y, double height, double yaw, double pitch, double roll);
+  void JumpToPosition(double x, double y, double yaw);
+  // The destination: position, height in the vehicle's type, speed.
+  void SetDestination(double x, double y, double height, double speed);
+  int GetFileObjectData() { return 1; }
+  void AutoScaleObject() {}
+  // The instance that shows the vehicle selected: none.
+  virtual void* GetSelectionInstance() { return nullptr; }
+  // The page's factory: a vehicle of the style and look showing source (a
+  // model or picture file, or the text), outside the tree when parent is
+  // -1, registered with the store. 0, with *out the vehicle.
+  static int ComCreateVehicle(int style, int type, CString source, double scale, int heightType, long parent,
+                              CString name, CVehicle3** out);
+
   int m_nObjectType = kLookModel;
   int m_nMotionStyle = kMotionGround;
   double m_dSpeed = 0;

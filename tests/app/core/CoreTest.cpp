@@ -14,7 +14,9 @@
 #include "app/core/OrvandelXApp.h"
 #include "app/core/OrvandelXModule.h"
 #include "app/layers/tree/InfoTree.h"
+#include "app/objects/analysis/LineOfSight.h"
 #include "app/objects/control/ControlData.h"
+#include "app/objects/store/Army2.h"
 #include "app/view/window/RenderWnd.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/streaming/diskcache/DiskCacheInit.h"
@@ -391,6 +393,26 @@ TEST_F(CoreTest, PlatformInertServicesReportNothingDone) {
   EXPECT_EQ(message.message, 6u);
   EXPECT_EQ(message.lParam, (20 << 16) | 10);
   EXPECT_EQ(app.PreTranslateMessage(nullptr), 1);
+  app.ExitInstance();
+}
+
+// An object whose client data annotates another names the store entry it
+// points at, and that entry learns the annotating object's identity back:
+// the application's tree seam finds store entries by their unique text.
+TEST_F(CoreTest, ClientDataAnnotationLinksBackToTheStoreEntry) {
+  COrvandelXApp app;
+  ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+  auto* annotated = new CLineOfSight();
+  ASSERT_NE(OVGetArmy()->AddToArmy(annotated, nullptr), IArmyMan::kNoObject);
+  const CString target = annotated->GetUniqSerial();
+  ASSERT_FALSE(target.IsEmpty());
+  {
+    CLineOfSight annotation;
+    annotation.SetSerialNumber();
+    annotation.SetClientData(CString("<FieldsData AnnotationID=\"") + target + "\">", CString());
+    EXPECT_EQ(std::string(annotation.GetLinkedObjectID()), std::string(target));
+    EXPECT_EQ(std::string(annotated->GetLinkedObjectID()), std::string(annotation.GetUniqSerial()));
+  }
   app.ExitInstance();
 }
 

@@ -99,6 +99,8 @@ TEST_F(VehicleTest, RecordsAreReadAsTheirItemsSay) {
       {"look 99 is nothing", std::string("2 99 -1 1 0 7 50 2") + kTwoPoints, 1, 3, 1, 1, 10, 7, 100},
       {"NDP speeds", std::string("0 0 0 1 0 7 50 2") + kTwoPoints + " (NDP) 4 8 9", 1, 0, 1, 1, 4, 8, 12.5},
       {"NDP unreadable", std::string("0 0 0 1 0 7 50 2") + kTwoPoints + " (NDP) x", 1, 0, 1, 1, 30, 7, 12.5},
+      {"NDP speed unreadable: the speeds read stay", std::string("0 0 0 1 0 7 50 2") + kTwoPoints + " (NDP) 4 8 x",
+       1, 0, 1, 1, 30, 8, 12.5},
       {"Rnt 0 and FT 0", std::string("0 0 0 1 0 7 50 2") + kTwoPoints + " (Rnt) 0 (FT) 0", 1, 0, 0, 0, 10, 7,
        12.5},
       {"model index with no path", std::string("0 0 1 1 0 7 50 2") + kTwoPoints, 0, 0, 1, 1, 10, 7, 12.5},
@@ -400,6 +402,62 @@ TEST_F(VehicleTest, DrawRemakesTheTextLookEveryTimeAndTheModelOnlyOnChange) {
   EXPECT_EQ(model->Draw(), 1) << "a failing model file still draws";
   EXPECT_TRUE(model->m_strSource.IsEmpty());
   EXPECT_TRUE(model->m_strLoadedSource.IsEmpty());
+}
+
+// The vehicle's engine instance is its look's, whatever cursor the walk
+// starts with: the drawing's object parameters reach it. A change of height
+// type hides the vehicle while its heights are converted and shows it again.
+TEST_F(VehicleTest, TheLooksInstanceIsTheVehiclesAndAHeightTypeChangeShowsItAgain) {
+  int answer = -1;
+  auto plane = Loaded(std::string("1 0 0 1 0 7 50 2") + kTwoPoints, &answer);
+  ASSERT_EQ(answer, 1);
+  ASSERT_NE(plane->m_Model.GetInstance(), nullptr);
+  EXPECT_EQ(plane->GetLomixInstance(), plane->m_Model.GetInstance());
+  for (int start : {0, 1}) {
+    int cursor = start;
+    EXPECT_EQ(plane->GetNextInstance(cursor), plane->m_Model.GetInstance()) << start;
+    EXPECT_EQ(cursor, 0) << "one instance: the walk ends";
+  }
+  entries.calls.clear();
+  plane->Draw();
+  EXPECT_GE(entries.Count("D3DSetObjectParams"), 1) << "the drawing sets the instance's parameters";
+
+  plane->Show(1);
+  ASSERT_EQ(plane->SetHeightType(CMoveable2::kHeightAbsolute, 1, 0), 1);
+  EXPECT_EQ(plane->m_bShown, 1);
+  ASSERT_EQ(plane->SetHeightType(CMoveable2::kHeightAboveTerrain, 1, 0), 1);
+  EXPECT_EQ(plane->m_bShown, 1);
+  const std::vector<tLomixCall> shown = entries.Calls("D3DSetVisible");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().args.back(), 1) << "the model is visible again";
+}
+
+// The page's factory: a model vehicle named after its file, a text vehicle
+// after its text, both with the scale asked and registered with the store.
+TEST_F(VehicleTest, FactoryMakesANamedRegisteredVehicle) {
+  entries.Answer({"LabelAddText", "LabelRemove", "LabelSetPosition", "LabelSetOrientation", "LabelSetScale",
+                  "LabelSetVisible"},
+                 0);
+  entries.handles["LabelAddText"] = reinterpret_cast<void*>(0x3000);
+  CVehicle3* truck = nullptr;
+  ASSERT_EQ(CVehicle3::ComCreateVehicle(kMotionAirplane, kLookModel, CString("./models/truck.x"), 2.5,
+                                        CMoveable2::kHeightAbsolute, -1, CString(), &truck),
+            0);
+  ASSERT_NE(truck, nullptr);
+  EXPECT_EQ(S(truck->m_strDescription), "truck");
+  EXPECT_EQ(truck->m_nMotionStyle, kMotionAirplane);
+  EXPECT_EQ(truck->m_nHeightType, CMoveable2::kHeightAbsolute);
+  EXPECT_EQ(truck->m_dScale, 2.5);
+  EXPECT_EQ(truck->m_bRedraw, 1);
+  EXPECT_NE(truck->m_Model.GetInstance(), nullptr) << "drawn once redrawing is on";
+  EXPECT_EQ(army.GetArmyMan(truck->GetObjectID()), static_cast<IArmyMan*>(truck));
+
+  CVehicle3* sign = nullptr;
+  ASSERT_EQ(CVehicle3::ComCreateVehicle(kMotionGround, kLookText, CString("Convoy"), 1, 0, -1, CString(), &sign), 0);
+  ASSERT_NE(sign, nullptr);
+  EXPECT_EQ(S(sign->m_strDescription), "Convoy");
+  EXPECT_EQ(S(sign->GetText()), "Convoy");
+  EXPECT_EQ(army.GetArmyMan(sign->GetObjectID()), static_cast<IArmyMan*>(sign));
 }
 
 TEST_F(VehicleTest, WaypointOperations) {
