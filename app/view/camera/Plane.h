@@ -292,7 +292,8 @@ class CPlane {
   double GetHeightAboveGround();
   // The signed shortest turn from one angle to another, in [-180, 180].
   static double GetShortArcDirection(double from, double to);
-  // Whether the point lies on the terrain (always on a geographic one).
+  // Whether the point lies on the terrain, by the render settings' test
+  // (on a globe a latitude within the poles); any without render settings.
   bool CheckLocation(double x, double y) const;
 
   const _MPTVIEWPOINT* GetViewPoint() const { return m_pViewPoint.get(); }

@@ -161,6 +161,7 @@ class RenderWindowTest : public ::testing::Test {
     std::strcpy(render.m_Extent.units, "Meters");
     render.m_Extent.x1 = render.m_Extent.y1 = -100000;
     render.m_Extent.x2 = render.m_Extent.y2 = 100000;
+    render.TakeExtent();
     render.m_HeightSeam = [](double, double, int, double* h) {
       *h = 0;
       return true;
