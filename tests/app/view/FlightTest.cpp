@@ -594,6 +594,16 @@ TEST_F(FlightTest, JumpsAndTheSavedSlot) {
   EXPECT_NEAR(plane.m_dViewPitch, aimPitch, 1e-6);
   EXPECT_NEAR(std::remainder(plane.m_dViewYaw - aimYaw, 360.0), 0, 1e-6);
 
+  // From a route whose body pitches (an arc, a route that changes the
+  // flight pitch) the camera still looks at the point.
+  Place(0, 0, 500, 0, 20);
+  plane.m_PlaneMode = CPlane::kModeRoute;
+  ASSERT_EQ(plane.JumpToTerrainPoint(4000, 0, 0), 1);
+  EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeFree);
+  OvLomixGeoAim(plane.m_dX, plane.m_dHeight, plane.m_dY, 4000, 0, 0, &aimPitch, &aimYaw, nullptr);
+  EXPECT_NEAR(plane.m_dViewPitch, aimPitch, 1e-6);
+  EXPECT_NEAR(std::remainder(plane.m_dViewYaw - aimYaw, 360.0), 0, 1e-6);
+
   // Two pushes, then a pop, return to the second.
   Place(10, 20, 300, 40, 5);
   plane.m_dCameraDeltaPitch = 350;
