@@ -285,9 +285,10 @@ void CRenderWnd::Draw() {
     m_nDebugFrameTime = static_cast<int>(g_DebugEndM - g_DebugStartM);
     g_DebugStart = ViewTickCount();
   }
-  // 11: a moved camera forgets the zoom centre unless it keeps it.
-  if (moved && !(m_pPlane && m_pPlane->m_bKeepZoomCenter)) ForgetZoomCentre();
-  if (m_pPlane) m_pPlane->m_bKeepZoomCenter = 0;
+  // 11: a moved camera forgets the zoom centre unless a movement or the
+  // direct zoom moved it.
+  if (moved && !(m_pPlane && m_pPlane->m_bMovedByProgram)) ForgetZoomCentre();
+  if (m_pPlane) m_pPlane->m_bMovedByProgram = 0;
   // 12: the location measurement hears the frame.
   if (measuringLocation && m_pMeasurement && !ActiveHudBlockInput()) m_pMeasurement->Draw(kMsgMeasureFrame);
   // 13: the page hears the frame.

@@ -125,15 +125,25 @@ TEST_F(RenderWindowTest, TheZoomCentreStaysWhileTheCameraRests) {
     vp->pitch += row.move;
     vp->yaw += row.move;
     vp->roll += row.move;
-    plane.m_bKeepZoomCenter = row.keep;
+    plane.m_bMovedByProgram = row.keep;
     g_bPause = 1;  // the camera does not rebuild its viewpoint
     Frame();
     g_bPause = 0;
     EXPECT_EQ(std::vector<double>(window.m_ptZoomCenter, window.m_ptZoomCenter + 3),
               row.kept ? (std::vector<double>{1, 2, 3}) : unset)
         << row.what;
-    EXPECT_EQ(plane.m_bKeepZoomCenter, 0) << row.what;
+    EXPECT_EQ(plane.m_bMovedByProgram, 0) << row.what;
   }
+  // The camera's own zoom towards the centre keeps it for the next step;
+  // flying on by the keys forgets it.
+  window.ForgetZoomCentre();
+  EXPECT_EQ(centre(), (std::vector<double>{900, 0, 200}));
+  ASSERT_EQ(plane.Zoom(100, 900, 200, 0, 0xFFFFFFFFu, 0), 1);
+  Frame();
+  EXPECT_EQ(std::vector<double>(window.m_ptZoomCenter, window.m_ptZoomCenter + 3), (std::vector<double>{900, 0, 200}));
+  plane.m_dSpeed = 100;
+  Frame();
+  EXPECT_EQ(std::vector<double>(window.m_ptZoomCenter, window.m_ptZoomCenter + 3), unset);
   // Sky in the middle: always the ideal point.
   g_engine.pickKind = 32;
   int type = 32;
