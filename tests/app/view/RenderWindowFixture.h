@@ -68,7 +68,10 @@ class PageRecorder : public orvtest::FakeAppServices {
     rates.push_back(rate);
   }
   void NotifyInputMode(int mode) override { inputModes.push_back(mode); }
+  bool IsClosing() override { return closing; }
   std::vector<std::string> mouse;
+  // The controller is closing a project.
+  bool closing = false;
   std::vector<int> qualities, rates;
   // The input modes the page was told.
   std::vector<int> inputModes;

@@ -38,6 +38,37 @@ TEST_F(RenderWindowTest, TheFirstFrameOfAProjectPicksNothingAndTellsThePageLoadi
   EXPECT_EQ(window.GetFrameCounter(), 2u);
 }
 
+// An object that moves by itself, its steps counted.
+class SteppingObject : public orvtest::TestMoveable {
+ public:
+  SteppingObject() { list = LIST_DYNAMIC; }
+  int Step() override { return ++steps; }
+  int steps = 0;
+};
+
+TEST_F(RenderWindowTest, TheFirstFrameOfAProjectLeavesTheObjectsWhereTheyStand) {
+  SteppingObject object;
+  const unsigned id = army.AddToArmy(&object, nullptr);
+  COVProfile profile;
+  window.Load(profile, 0);
+  Frame();
+  EXPECT_EQ(object.steps, 0) << "the first frame moves no object";
+  Frame();
+  EXPECT_EQ(object.steps, 1);
+  army.RemoveObject(id, 0, nullptr);
+}
+
+TEST_F(RenderWindowTest, APaintWhileAProjectClosesShowsTheUnloadingPicture) {
+  // The unloading picture's step puts the pan bars away.
+  hud.ActivatePanBars(1);
+  window.OnPaint();  // the first paint only marks the window painted
+  window.OnPaint();
+  EXPECT_NE(hud.m_nHudLayers & CHud::kLayerPanBars, 0) << "nothing closes";
+  app.closing = true;
+  window.OnPaint();
+  EXPECT_EQ(hud.m_nHudLayers & CHud::kLayerPanBars, 0);
+}
+
 TEST_F(RenderWindowTest, APauseStopsTheCameraButNotTheRendering) {
   Loaded();
   plane.m_dSpeed = 100;
