@@ -299,6 +299,9 @@ int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
         return 0;
       }
       auto fly = std::make_unique<CFlyTo>(this);
+      // A follow that cannot start ends in free flight: kept in mode 3
+      // without a movement, the camera would stand still with its keys
+      // dead until the next stop.
       if (!fly->Init(target, nullptr, CFlyTo::kFly, x, y)) {
         SetMode(kModeFree, 0, kNone, 0, 0);
         return 0;
