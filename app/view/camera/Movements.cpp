@@ -216,6 +216,10 @@ int CFlyTo::Move() {
   if (a != 0) OvLomixGeoMove(&ax, &ah, &ay, pitchSA, &backYaw, 0, 0, 0, a * travel, 0);
   m_A[0] = ax, m_A[1] = ah, m_A[2] = ay;
 
+  // The sub-modes that ride in the object or stand at its ground point
+  // belong to following an object: a flight to a location or a point keeps
+  // whatever sub-mode the last follow left, and must not land at the
+  // follow's ground point or on the look-at point.
   const int sub = m_nID != kNoId ? plane.m_AttachMode : -1;
   double cx = ax, ch = ah, cy = ay;
   if (sub == 7) {

@@ -292,7 +292,8 @@ class CPlane {
   double GetHeightAboveGround();
   // The signed shortest turn from one angle to another, in [-180, 180].
   static double GetShortArcDirection(double from, double to);
-  // Whether the point lies on the terrain (always on a geographic one).
+  // Whether the point lies on the terrain, by the render settings' test
+  // (on a globe a latitude within the poles); any without render settings.
   bool CheckLocation(double x, double y) const;
 
   const _MPTVIEWPOINT* GetViewPoint() const { return m_pViewPoint.get(); }
@@ -344,11 +345,10 @@ class CPlane {
   int m_nSavedZoomIndex = 2;
   int m_bKeepAttachMode = 0;
   int m_bStartModePending = 0;
+  // Set by the movements and the direct zoom: the render window keeps its
+  // zoom centre through the frame's move, and clears it after every frame.
   int m_bMovedByProgram = 0;
   int m_bMouseYaw = 1, m_bMousePitch = 0;
-  // Set by movements that keep the render window's zoom centre; the window
-  // clears it after every frame.
-  int m_bKeepZoomCenter = 0;
   // A left release folds the camera deltas into the body (AlignPlaneToCamera)
   // instead of levelling the pitch (AlignPlane).
   int m_bAlignToCamera = 0;

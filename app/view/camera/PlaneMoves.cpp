@@ -69,12 +69,7 @@ bool Usable(std::initializer_list<double> values) {
 
 CPlane::~CPlane() = default;
 
-bool CPlane::CheckLocation(double x, double y) const {
-  if (!m_pRender || m_pRender->m_bGeographic) return true;
-  const _MPTGEOCOORD& e = m_pRender->m_Extent;
-  return x >= std::fmin(e.x1, e.x2) && x <= std::fmax(e.x1, e.x2) && y >= std::fmin(e.y1, e.y2) &&
-         y <= std::fmax(e.y1, e.y2);
-}
+bool CPlane::CheckLocation(double x, double y) const { return !m_pRender || m_pRender->CheckLocation(x, y); }
 
 void CPlane::NotifyInputMode(int mode) { AppServices().NotifyInputMode(mode); }
 
@@ -304,6 +299,9 @@ int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
         return 0;
       }
       auto fly = std::make_unique<CFlyTo>(this);
+      // A follow that cannot start ends in free flight: kept in mode 3
+      // without a movement, the camera would stand still with its keys
+      // dead until the next stop.
       if (!fly->Init(target, nullptr, CFlyTo::kFly, x, y)) {
         SetMode(kModeFree, 0, kNone, 0, 0);
         return 0;

@@ -88,6 +88,10 @@ int CPlane::JumpToTerrainPoint(double x, double y, double height) {
   double nx = m_dX, nh = m_dHeight, ny = m_dY, yaw = aimYaw;
   OvLomixGeoMove(&nx, &nh, &ny, aimPitch, &yaw, 0, 0, 0, d - s, 0);
   if (!AllFinite({nx, nh, ny, aimPitch, aimYaw})) return 0;
+  // The jump leaves a route or a followed object first: that return folds
+  // the body's pitch into the camera's, which must happen before the look
+  // at the point is set, not after.
+  if (m_PlaneMode != kModeFree) SetMode(kModeFree, 0, -1, 0, 0);
   const tPose before = SavePose();
   // Looks at the point from where the camera arrives.
   double pitch = 0, endYaw = 0;

@@ -191,6 +191,17 @@ void CRender::ReadExtent() {
   m_pGeneral->GetTerrainMetersPerPixel(&m_dMetersPerPixel);
 }
 
+void CRender::TakeExtent() {
+  m_dX1 = m_Extent.x1;
+  m_dX2 = m_Extent.x2;
+  m_dY1 = m_Extent.y1;
+  m_dY2 = m_Extent.y2;
+  m_nXDirection = m_dX2 > m_dX1 ? 1 : -1;
+  m_nYDirection = m_dY2 > m_dY1 ? 1 : -1;
+  m_dXSize = m_dX2 - m_dX1;
+  m_dYSize = m_dY2 - m_dY1;
+}
+
 void CRender::Init(int keepSettings) {
   if (!m_pGeneral) return;
   ReadExtent();
@@ -217,14 +228,7 @@ void CRender::Init(int keepSettings) {
   CUnits units;
   units.SetOVHLocationUnits(m_bGlobe ? kLocationGlobe : (UnitsAre("LatLong") ? kLocationFlatLatLong : kLocationMetric));
 
-  m_dX1 = m_Extent.x1;
-  m_dX2 = m_Extent.x2;
-  m_dY1 = m_Extent.y1;
-  m_dY2 = m_Extent.y2;
-  m_nXDirection = m_dX2 > m_dX1 ? 1 : -1;
-  m_nYDirection = m_dY2 > m_dY1 ? 1 : -1;
-  m_dXSize = m_dX2 - m_dX1;
-  m_dYSize = m_dY2 - m_dY1;
+  TakeExtent();
   m_pGeneral->GetZBufferScale(&m_dZBufferScale);
   SetZoom(kDefaultZoomIndex);
 

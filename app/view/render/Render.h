@@ -116,6 +116,9 @@ class CRender {
   // replaced by the terrain's defaults). Throws the text "Error" when the
   // engine refuses the horizon of a metric, lat-long or globe terrain.
   void Init(int keepSettings);
+  // The extent's bounds, sizes and directions from the units record
+  // m_Extent (part of Init).
+  void TakeExtent();
   // Reads the terrain's coordinate system and sets up the unit conversion.
   void ReadMPTCoordinateSystem();
 

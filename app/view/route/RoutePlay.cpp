@@ -700,8 +700,17 @@ int CRoute::CalculateMotionCircle() {
   CountRound(m_dPatternHeading, kMotionCircle);
   const double dt = g_nCycleCount;
   m_dPatternHeading = NormaliseDegrees(m_dPatternHeading + std::atan2(m_dSpeed * dt, m_dRadius) * kDegrees);
+  // On a globe the circle stands in the tangent plane at the reference; on
+  // a flat terrain (also one in longitudes and latitudes) it is moved in the
+  // terrain's own coordinates, the units its radius was measured in.
+  void* system = nullptr;
+  if (IsGlobe()) {
+    const double base[3] = {m_dRefX, m_dRefHeight, m_dRefY};
+    LomixGeoCreateCoordSys(&system, "", "LatLongTangLocal", "", "", base);
+  }
   double x = m_dRefX, height = m_dRefHeight, y = m_dRefY, yaw = m_dPatternHeading;
-  OvLomixGeoMove(&x, &height, &y, m_dPatternAngle, &yaw, 0, 0, 0, m_dRadius, 1);
+  LomixGeoMove(&x, &height, &y, m_dPatternAngle, &yaw, 0, 0, 0, m_dRadius, system);
+  LomixGeoReleaseCoordSys(system);
   m_dX = x, m_dHeight = height, m_dY = y;
   double pitch = 0, heading = 0;
   OvLomixGeoAim(m_dX, m_dHeight, m_dY, m_dRefX, m_dRefHeight, m_dRefY, &pitch, &heading, 1);

@@ -143,6 +143,9 @@ int CRenderWnd::Save(COVProfile& profile, const CString&) {
 }
 
 void CRenderWnd::UnLoad() {
+  // The measurement tool holds the closed project's marks and labels.
+  m_pMeasurement.reset();
+  RemoveAreaMeasure();
   // The store destroys every object of the project: ids kept from it would
   // name the next project's objects.
   m_nInputMoveable = kNone;
@@ -155,8 +158,10 @@ void CRenderWnd::UnLoad() {
 }
 
 void CRenderWnd::CleanUp() {
+  // The tool's marks go while the engine still stands.
+  m_pMeasurement.reset();
+  RemoveAreaMeasure();
   m_bMeasuring = 0;
-  m_nAreaMeasureObject = kNone;
   if (CRegistry* registry = AppServices().GetRegistry()) {
     if (m_bUseHWAcceleration) registry->Write(REGISTRY_GLOBAL, "UseHWAcceleration", 1);
     registry->Write(REGISTRY_GLOBAL, "OldUseHWAcceleration", m_bUseHWAcceleration);
@@ -259,9 +264,10 @@ void CRenderWnd::Draw() {
     }
   }
   // 7: objects and camera move; the objects first, since the camera may
-  // follow one of them.
+  // follow one of them. The project's first frame shows the objects where
+  // the project put them.
   if (!g_bPause) {
-    if (m_pArmy) m_pArmy->MoveAll();
+    if (m_pArmy && !m_bFirstFrame) m_pArmy->MoveAll();
     if (m_pPlane) m_pPlane->MainLoop();
   }
   // 8: the camera's change since the previous frame.
@@ -285,9 +291,10 @@ void CRenderWnd::Draw() {
     m_nDebugFrameTime = static_cast<int>(g_DebugEndM - g_DebugStartM);
     g_DebugStart = ViewTickCount();
   }
-  // 11: a moved camera forgets the zoom centre unless it keeps it.
-  if (moved && !(m_pPlane && m_pPlane->m_bKeepZoomCenter)) ForgetZoomCentre();
-  if (m_pPlane) m_pPlane->m_bKeepZoomCenter = 0;
+  // 11: a moved camera forgets the zoom centre unless a movement or the
+  // direct zoom moved it.
+  if (moved && !(m_pPlane && m_pPlane->m_bMovedByProgram)) ForgetZoomCentre();
+  if (m_pPlane) m_pPlane->m_bMovedByProgram = 0;
   // 12: the location measurement hears the frame.
   if (measuringLocation && m_pMeasurement && !ActiveHudBlockInput()) m_pMeasurement->Draw(kMsgMeasureFrame);
   // 13: the page hears the frame.
@@ -427,7 +434,7 @@ void CRenderWnd::OnPaint() {
   IAppServices& app = AppServices();
   if (m_bPainted && !g_bInMainLoop) {
     if (CLomixGeneral* general = app.GetLomixGeneral()) general->DrawView(1);
-    if (app.IsLoading() && m_pHud) m_pHud->ShowUnloadMessage();
+    if (app.IsClosing() && m_pHud) m_pHud->ShowUnloadMessage();
   }
   m_bPainted = 1;
 }

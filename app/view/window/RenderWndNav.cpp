@@ -302,6 +302,9 @@ int CRenderWnd::HandleDragMode(CPoint point) {
     OvLomixGeoAim(at[0], p.m_dHeight, at[2], p.m_dX, p.m_dHeight, p.m_dY, &pitch, &back, nullptr);
     yaw = p.m_dViewYaw - there + back - 180;
   }
+  // The yaw found is the view's: the body takes it less the camera's delta
+  // yaw, which stays; handed over whole it would turn the view by that
+  // delta on every step of the drag.
   p.MovePosition(at[0], at[2], p.m_dHeight, yaw - p.m_dCameraDeltaYaw, p.m_dPitch, p.m_dRoll, p.m_dCameraDeltaYaw,
                  p.m_dCameraDeltaPitch);
   d.ptLast = point;

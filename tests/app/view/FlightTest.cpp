@@ -49,6 +49,7 @@ class FlightTest : public ::testing::Test {
     render.m_Extent.y1 = -100000;
     render.m_Extent.x2 = 100000;
     render.m_Extent.y2 = 100000;
+    render.TakeExtent();
     render.m_HeightSeam = [this](double x, double y, int kind, double* h) {
       *h = kind == CRender::kHeightSurface ? (surface ? surface(x, y) : ground(x, y))
            : kind == CRender::kHeightMesh   ? (mesh ? mesh(x, y) : ground(x, y))
@@ -578,6 +579,10 @@ TEST_F(FlightTest, JumpsAndTheSavedSlot) {
   EXPECT_EQ(plane.JumpToPosition(200000, 0, 500, 0, 0, 0), 0);
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(plane.m_dX, 0);
+  // The test counts whole units: half a unit past the edge is on it.
+  EXPECT_EQ(plane.JumpToPosition(100000.5, 0, 500, 0, 0, 0), 1);
+  EXPECT_EQ(shown.size(), 1u);
+  Place(0, 0, 500);
 
   // Looking at a terrain point from a quarter of its distance.
   const double d = Distance3(0, 500, 0, 4000, 0, 0, 0);
@@ -585,6 +590,16 @@ TEST_F(FlightTest, JumpsAndTheSavedSlot) {
   const double s = std::min(0.5 * 500, 0.25 * d);
   EXPECT_NEAR(Distance3(plane.m_dX, plane.m_dHeight, plane.m_dY, 4000, 0, 0, 0), s, 1e-6);
   double aimPitch = 0, aimYaw = 0;
+  OvLomixGeoAim(plane.m_dX, plane.m_dHeight, plane.m_dY, 4000, 0, 0, &aimPitch, &aimYaw, nullptr);
+  EXPECT_NEAR(plane.m_dViewPitch, aimPitch, 1e-6);
+  EXPECT_NEAR(std::remainder(plane.m_dViewYaw - aimYaw, 360.0), 0, 1e-6);
+
+  // From a route whose body pitches (an arc, a route that changes the
+  // flight pitch) the camera still looks at the point.
+  Place(0, 0, 500, 0, 20);
+  plane.m_PlaneMode = CPlane::kModeRoute;
+  ASSERT_EQ(plane.JumpToTerrainPoint(4000, 0, 0), 1);
+  EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeFree);
   OvLomixGeoAim(plane.m_dX, plane.m_dHeight, plane.m_dY, 4000, 0, 0, &aimPitch, &aimYaw, nullptr);
   EXPECT_NEAR(plane.m_dViewPitch, aimPitch, 1e-6);
   EXPECT_NEAR(std::remainder(plane.m_dViewYaw - aimYaw, 360.0), 0, 1e-6);

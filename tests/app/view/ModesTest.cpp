@@ -259,6 +259,16 @@ TEST_F(ModesTest, TreeCommandsActOnTheSelectedItem) {
   }
 }
 
+TEST_F(ModesTest, APlaceBeyondThePoleIsRefused) {
+  LookAt(10, 0, 45, 1500, 0, -40);
+  const std::vector<double> before = Fields();
+  EXPECT_EQ(plane.FlyTo(10, 95, 0, 500, 30, -40, CString("FlyToLocation")), 0);
+  EXPECT_EQ(plane.JumpToPosition(10, 95, 500, 0, 0, 0), 0);
+  EXPECT_EQ(boxes.size(), 2u) << "warnings 20050 and 20088";
+  EXPECT_EQ(Fields(), before);
+  EXPECT_EQ(plane.JumpToPosition(10, 90, 500, 0, 0, 0), 1) << "the pole itself is a place";
+}
+
 TEST_F(ModesTest, UnusableNumbersStartNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const double good[] = {10.01, 45, 0, 500, 30, -40};

@@ -45,6 +45,7 @@ class PlaneTest : public ::testing::Test {
     render.m_Extent.y1 = -500;
     render.m_Extent.x2 = 1000;
     render.m_Extent.y2 = 500;
+    render.TakeExtent();
     plane.Attach(&render, &general);
     view.home = [this] { plane.Home(); };
   }

@@ -68,7 +68,10 @@ class PageRecorder : public orvtest::FakeAppServices {
     rates.push_back(rate);
   }
   void NotifyInputMode(int mode) override { inputModes.push_back(mode); }
+  bool IsClosing() override { return closing; }
   std::vector<std::string> mouse;
+  // The controller is closing a project.
+  bool closing = false;
   std::vector<int> qualities, rates;
   // The input modes the page was told.
   std::vector<int> inputModes;
@@ -161,6 +164,7 @@ class RenderWindowTest : public ::testing::Test {
     std::strcpy(render.m_Extent.units, "Meters");
     render.m_Extent.x1 = render.m_Extent.y1 = -100000;
     render.m_Extent.x2 = render.m_Extent.y2 = 100000;
+    render.TakeExtent();
     render.m_HeightSeam = [](double, double, int, double* h) {
       *h = 0;
       return true;

@@ -417,6 +417,17 @@ class RecordingFactory : public IMeasurementFactory {
   std::vector<std::string> log;
 };
 
+TEST_F(RenderWindowModes, ClosingTheProjectEndsARunningMeasurement) {
+  RecordingFactory factory;
+  window.SetMeasurementFactory(&factory);
+  window.SetInputMode(5);
+  window.SetMeasurementMode(33327);
+  ASSERT_NE(window.GetMeasurement(), nullptr);
+  window.UnLoad();
+  EXPECT_EQ(window.GetMeasurement(), nullptr) << "its marks go with the project";
+  EXPECT_FALSE(window.m_bMeasuring);
+}
+
 TEST_F(RenderWindowModes, EachInputModesPromptAndCursor) {
   const char* kPattern = "Mark the ground reference point for the motion pattern";
   const struct {

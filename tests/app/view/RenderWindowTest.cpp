@@ -38,6 +38,37 @@ TEST_F(RenderWindowTest, TheFirstFrameOfAProjectPicksNothingAndTellsThePageLoadi
   EXPECT_EQ(window.GetFrameCounter(), 2u);
 }
 
+// An object that moves by itself, its steps counted.
+class SteppingObject : public orvtest::TestMoveable {
+ public:
+  SteppingObject() { list = LIST_DYNAMIC; }
+  int Step() override { return ++steps; }
+  int steps = 0;
+};
+
+TEST_F(RenderWindowTest, TheFirstFrameOfAProjectLeavesTheObjectsWhereTheyStand) {
+  SteppingObject object;
+  const unsigned id = army.AddToArmy(&object, nullptr);
+  COVProfile profile;
+  window.Load(profile, 0);
+  Frame();
+  EXPECT_EQ(object.steps, 0) << "the first frame moves no object";
+  Frame();
+  EXPECT_EQ(object.steps, 1);
+  army.RemoveObject(id, 0, nullptr);
+}
+
+TEST_F(RenderWindowTest, APaintWhileAProjectClosesShowsTheUnloadingPicture) {
+  // The unloading picture's step puts the pan bars away.
+  hud.ActivatePanBars(1);
+  window.OnPaint();  // the first paint only marks the window painted
+  window.OnPaint();
+  EXPECT_NE(hud.m_nHudLayers & CHud::kLayerPanBars, 0) << "nothing closes";
+  app.closing = true;
+  window.OnPaint();
+  EXPECT_EQ(hud.m_nHudLayers & CHud::kLayerPanBars, 0);
+}
+
 TEST_F(RenderWindowTest, APauseStopsTheCameraButNotTheRendering) {
   Loaded();
   plane.m_dSpeed = 100;
@@ -125,15 +156,25 @@ TEST_F(RenderWindowTest, TheZoomCentreStaysWhileTheCameraRests) {
     vp->pitch += row.move;
     vp->yaw += row.move;
     vp->roll += row.move;
-    plane.m_bKeepZoomCenter = row.keep;
+    plane.m_bMovedByProgram = row.keep;
     g_bPause = 1;  // the camera does not rebuild its viewpoint
     Frame();
     g_bPause = 0;
     EXPECT_EQ(std::vector<double>(window.m_ptZoomCenter, window.m_ptZoomCenter + 3),
               row.kept ? (std::vector<double>{1, 2, 3}) : unset)
         << row.what;
-    EXPECT_EQ(plane.m_bKeepZoomCenter, 0) << row.what;
+    EXPECT_EQ(plane.m_bMovedByProgram, 0) << row.what;
   }
+  // The camera's own zoom towards the centre keeps it for the next step;
+  // flying on by the keys forgets it.
+  window.ForgetZoomCentre();
+  EXPECT_EQ(centre(), (std::vector<double>{900, 0, 200}));
+  ASSERT_EQ(plane.Zoom(100, 900, 200, 0, 0xFFFFFFFFu, 0), 1);
+  Frame();
+  EXPECT_EQ(std::vector<double>(window.m_ptZoomCenter, window.m_ptZoomCenter + 3), (std::vector<double>{900, 0, 200}));
+  plane.m_dSpeed = 100;
+  Frame();
+  EXPECT_EQ(std::vector<double>(window.m_ptZoomCenter, window.m_ptZoomCenter + 3), unset);
   // Sky in the middle: always the ideal point.
   g_engine.pickKind = 32;
   int type = 32;

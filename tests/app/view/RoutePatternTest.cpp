@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/view/route/Route.h"
+#include "engine/core/geo/GeoDatabase.h"
+#include "engine/core/geo/GeoSystem.h"
 #include "tests/app/view/MovementFixture.h"
 #include "tests/support/mpt/TestTerrain.h"
 
@@ -73,6 +76,30 @@ TEST_F(RoutePatternTest, CircleKeepsRadiusElevationAndLap) {
     last = route.m_dPatternHeading;
   }
   EXPECT_NEAR(frames, 15 / kDt, 1) << "a lap at the default speed";
+}
+
+TEST_F(RoutePatternTest, CircleOnAFlatLatLongTerrainKeepsTheTerrainsUnits) {
+  // A flat terrain in longitudes and latitudes: the engine measures and
+  // moves in the terrain's own units there, so the circle stands at its
+  // radius in those units (a tangent plane would take the radius as
+  // metres and put the camera on the reference).
+  ResetGeoDatabaseForTest();
+  g_GeoSystem.ResetForTest();
+  _MPTGEOCOORD flat{};
+  std::strcpy(flat.units, "LatLong");
+  flat.x1 = 0, flat.x2 = 20, flat.y1 = 40, flat.y2 = 50;
+  GeoDatabaseOpened(&flat);
+  render.m_bGlobe = 0;
+  render.m_bGeographic = 1;
+  render.m_Extent = flat;
+  route.SetTemporaryRoute(1, 0);
+  route.SetReference(0, 10, 0, 45, 0.02, 30);
+  route.Play();
+  plane.m_PlaneMode = CPlane::kModeRoute;
+  for (int frame = 0; frame < 10; ++frame) {
+    Frame();
+    EXPECT_NEAR(std::hypot(route.m_dX - 10, route.m_dY - 45), 0.02 * std::cos(30 * M_PI / 180), 1e-9) << frame;
+  }
 }
 
 TEST_F(RoutePatternTest, LineAndRaceTrackSweepTheirAxes) {
