@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/base/bridge/LomixEntries.h"
+#include "app/base/bridge/LomixGeneral.h"
 #include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/services/AppServices.h"
@@ -181,6 +182,9 @@ int CVideoOnTerrain::ComCreateVideoOnTerrain(const CString& address, double x, d
                                              double pitch, int heightType, long parent, const CString& name,
                                              CVideoOnTerrain** out) {
   constexpr int kRefused = static_cast<int>(0x80000000u);
+  // The tiled terrain engine (type 1) shows no video.
+  CLomixGeneral* general = AppServices().GetLomixGeneral();
+  if (general && general->GetEngineType() == 1) return kRefused;
   if (!out) return kRefused;
   *out = nullptr;
   CVideoOnTerrain* video = new CVideoOnTerrain(0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/bridge/LomixGeneral.h"
 #include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/analysis/LineOfSight.h"
 #include "app/objects/analysis/ThreatDome.h"
@@ -259,6 +260,35 @@ TEST_F(VideoOnTerrainTest, FailedCreationEmptiesTheNames) {
   EXPECT_FALSE(video.IsValid());
   EXPECT_EQ(S(video.m_strVideoFile), "");
   EXPECT_EQ(g_AllowAccess, 1);
+}
+
+TEST_F(VideoOnTerrainTest, TheScriptFactoryRefusesTheTiledEngine) {
+  CArmy2 army;
+  InstallObjectStore(&army);
+  CVideoOnTerrain* made = nullptr;
+  ASSERT_EQ(CVideoOnTerrain::ComCreateVideoOnTerrain("clip.avi", 10, 20, 30, 0, -80, 3, 0, "", &made), 0);
+  ASSERT_NE(made, nullptr);
+  // A database the engine opens with the tiled engine only.
+  engine.table.MPTOpen = [](const char*, int* types) {
+    *types = 1;
+    return 0;
+  };
+  engine.table.MPTGetGeoCoords = [](_MPTGEOCOORD*) { return 0; };
+  engine.table.MPTSetEngineType = [](int) { return 0; };
+  engine.table.SetParam = [](int, double) { return 0; };
+  CLomixGeneral::ResetForTests();
+  CLomixGeneral bridge;
+  ASSERT_EQ(bridge.LoadTerrainFile("tiled.mpt"), 0);
+  ASSERT_EQ(bridge.GetEngineType(), 1);
+  app.lomixGeneral = &bridge;
+  CVideoOnTerrain* refused = nullptr;
+  EXPECT_EQ(CVideoOnTerrain::ComCreateVideoOnTerrain("clip.avi", 10, 20, 30, 0, -80, 3, 0, "", &refused),
+            static_cast<int>(0x80000000u));
+  EXPECT_EQ(refused, nullptr);
+  app.lomixGeneral = nullptr;
+  CLomixGeneral::ResetForTests();
+  army.UnLoad();
+  InstallObjectStore(nullptr);
 }
 
 TEST_F(VideoOnTerrainTest, FactoryRowsMakeTheAnalysisObjects) {
