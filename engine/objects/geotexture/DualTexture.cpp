@@ -66,6 +66,7 @@ CMyDualTexture* Record(tGeoTexture* record) { return static_cast<CMyDualTexture*
 }  // namespace
 
 CMyDualTexture::CMyDualTexture() {
+  m_nSizeOf = sizeof(CMyDualTexture);
   m_pRelease = [](tGeoTexture* r) { Record(r)->Release(); };
   m_pGetFiller = [](tGeoTexture* r) { return Record(r)->GetFiller(); };
   m_pSetDrawParam = [](tGeoTexture* r, tdTodaySetting* setting, uint32_t colour) -> void* {

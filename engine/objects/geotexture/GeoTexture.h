@@ -25,6 +25,7 @@ struct tGeoTexture {
   int32_t m_nGroundVertices = 0;  // terrain modifications: leading vertices that take the terrain's height
   double m_dGeoScale = 0;         // an elevation source's scale and offset
   double m_dGeoOffset = 0;
+  uint32_t m_nSizeOf = sizeof(tGeoTexture);  // the whole record's bytes (a derived record sets its own)
   // Drops the primitive's reference on the record.
   void (*m_pRelease)(tGeoTexture* record) = nullptr;
   // The filler that paints the record's texture (null: the primitive's own)

@@ -382,9 +382,9 @@ int PrimObj::GetHeight(double x, double top, double z, double d, unsigned long f
   return 0;
 }
 
-int PrimObj::GetObjectsInTile(tTile* tile, void* filter, int flags, int* limit, tWorldObjectArray* out) {
+int PrimObj::GetObjectsInTile(tTile* tile, void*, int flags, int* limit, tWorldObjectArray* out) {
   if (!tile || !out) return 1;
-  const int most = filter && limit ? *limit : kDefaultTileObjects;
+  const int most = limit ? *limit : kDefaultTileObjects;
   if (out->GetCount() >= most) return 1;
   CGraphicsManager* gm = g_pGraphicsManager;
   auto listed = [out](CWorldObject* o) {

@@ -96,7 +96,9 @@ double GeoLatitude(const CPrimitive* p, int i) {
 // continuous run (GlobeRing.h), the pole its ring encloses, and the copies
 // of it, whole turns apart, that reach the block being painted (a shape
 // across the date line reaches blocks on both sides of it through different
-// copies).
+// copies). Longitudes wrapped vertex by vertex, or one shift of a whole turn
+// per block, would paint a polygon from 175 E to 175 W as its complement and
+// give a ring around a pole no fill.
 struct tGlobeShape {
   std::vector<double> lon;
   double west = 0, east = 0;   // of the continuous run, widened by half the line width
@@ -563,7 +565,11 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
             value = p->m_pGroundOffsets != nullptr ? p->m_pGroundOffsets[0] / heightScale : 0;
           }
           if (setting.m_nHeightMode == 1) value = (p->m_dModifyHeight - heightOffset) / heightScale;
-          heightValue = static_cast<uint16_t>(static_cast<int64_t>(std::isfinite(value) ? value : 0));
+          // Truncated toward zero to its low 16 bits, taken first by fmod so
+          // that a height far outside every integer's range converts safely;
+          // a height that is not a number paints 0.
+          heightValue = static_cast<uint16_t>(
+              static_cast<int64_t>(std::isfinite(value) ? std::fmod(std::trunc(value), 65536.0) : 0.0));
         }
         setting.m_pHeightValue = &heightValue;
         setting.m_dHeightScale = heightScale;
@@ -621,6 +627,7 @@ int PrimObj::DrawPrimitivesOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       // Outlines.
       if ((p->m_dwOutlineColor >> 24) == 0 || !(p->m_nFillMode == kFillOutline || p->m_nFillMode == kFillWithOutline))
         continue;
+      // A block without a colour buffer has nothing to draw lines into.
       if ((PatternOf(p) != kSolidPattern && !linesAllowed) || p->IsElevationSourced() || colours == nullptr) continue;
       uint32_t pattern = PatternOf(p);
       const int points = std::min(n, g_inPolySize);

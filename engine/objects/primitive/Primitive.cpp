@@ -12,6 +12,7 @@
 #include "engine/core/math/Saturate.h"
 #include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
+#include "engine/objects/rasterpool/TilePool.h"
 #include "engine/render/gfx/GraphicsManager.h"
 
 int CPrimitive::m_BlendState = 0;
@@ -313,7 +314,8 @@ int CPrimitive::InitVertices(int n, const double* vertices, int closed) {
 
 int CPrimitive::InitIndexedVector(int n, const double* vertices, int nIndices, const uint16_t* indices,
                                   int nEdgeIndices, const uint16_t* edges) {
-  // Refused lists change nothing: the primitive keeps what it had.
+  // Refused lists change nothing: the primitive keeps what it had. An index
+  // beyond the vertices would send the device and the picking past them.
   if (n > kMaxIndexedVertices || (vertices == nullptr && n > 0)) return LOMIX_ERR_TOO_FEW_VERTICES;
   if (n >= 1) {
     if (nIndices < 3 || indices == nullptr || !IndicesBelow(indices, nIndices, n)) return LOMIX_ERR_TOO_FEW_VERTICES;
@@ -365,6 +367,9 @@ int CPrimitive::SetVertices(int n, const double* vertices, int closed) {
   m_nGroundVertices = 0;
   const int result = InitVertices(n, vertices, closed);
   CalcMinMax();
+  // The texture's mapping and its coordinates per vertex follow the new
+  // outline.
+  CalcAllWeNeedForDualTexture();
   m_bChanged = 1;
   return result;
 }
@@ -419,6 +424,7 @@ int CPrimitive::GetSizeOf() {
   if (m_pGeoAbsVertices != nullptr) size += 16 * n;
   if (m_pLevelTable != nullptr) size += m_nLevelTableSize;
   if (m_pLinePattern != nullptr) size += sizeof(tLinePattern) + (m_pLinePattern->lengths != nullptr ? 8 * n : 0);
+  if (m_pGeoTexture != nullptr) size += m_pGeoTexture->m_nSizeOf;
   return static_cast<int>(std::min<long long>(size, 0x7fffffff));
 }
 
@@ -426,6 +432,8 @@ int CPrimitive::IsBlackAndWhiteObject(const CGraphicsManager* gm) {
   return (m_dwParam & kParamBlackAndWhite) != 0 && gm != nullptr && gm->m_SeeThrough ? 1 : 0;
 }
 
+// A texture record here holds an image (IGeoTextureImage), not a loadable:
+// a plain primitive has none to give.
 CLomixLoadable* CPrimitive::GetLoadable() { return nullptr; }
 
 void CPrimitive::FreeExBuffer() {
@@ -440,5 +448,8 @@ int CPrimitive::LoadIntersectBBox(_RECT* rect, double*) {
 
 int CPrimitive::Show(int show) {
   m_bShow = show;
+  // A hidden primitive wants no more tiles of its raster source: the
+  // requests still waiting for a free update thread are dropped.
+  if (show == 0 && m_pGeoTexture != nullptr && m_pGeoTexture->m_pPlug != nullptr) gPLUGS_pool.ClearDelayed();
   return 0;
 }

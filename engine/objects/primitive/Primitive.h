@@ -330,6 +330,9 @@ class CPrimitive : public CWorldObject {
   // -1 on entry), else 0.
   int PointOnPrimitive(double x, double y, double* depth, stVertex* hit);
   // The common hit test on prepared points; the pick point is points[pick].
+  // With an edge list, the depth of a hit (and the hit point, when asked
+  // for) is that of the nearest point of the nearest edge
+  // (line_seg_point_near_3d).
   int PointOnPrimitive(stVertex* points, double* depth, int pick, double tolerance, stVertex* hit);
   static int PointOnTriangle(const stVertex* points, int a, int b, int c, int pick, double* depth);
   static int PointOnLine(const stVertex* points, int a, int b, int pick, double* depth, double tolerance);
@@ -492,3 +495,12 @@ int PrimitiveExtraDataLevels(double* pixelSize, int* levels);
 
 // The world offset in x and z of the graphics manager (0, 0 without one).
 void PrimitiveWorldOffset(double* x, double* z);
+
+// The point of the segment A-B nearest to P, in screen space with depth:
+// t = ((P - A) . (B - A)) / |B - A|^2 over all three components, clamped to
+// 0..1; (*ox, *oy) = A + t (B - A) and *oz the depth there, interpolated
+// through the reciprocals of the end depths (depths of 1 or less counting as
+// 1). *t receives t when given; the fourth output is not written. A segment
+// of no length answers its start.
+void line_seg_point_near_3d(double ax, double ay, double az, double bx, double by, double bz, double px, double py,
+                            double pz, float* ox, float* oy, float* oz, float* unused, float* t);

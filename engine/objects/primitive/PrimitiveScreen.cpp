@@ -370,20 +370,30 @@ int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, doub
   }
   if (bestA < 0) return 0;
   *depth = best;
-  if (m_pEdges && hit) {
+  if (m_pEdges) {
+    // The nearest edge's nearest point gives the depth, whether or not the
+    // caller asked for the point.
     const stVertex& a = points[bestA];
     const stVertex& b = points[bestB];
     const stVertex& p = points[pick];
-    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const double len2 = dx * dx + dy * dy + dz * dz;
-    double tt = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / len2 : 0;
-    tt = std::clamp(tt, 0.0, 1.0);
-    hit->x = static_cast<float>(a.x + tt * dx);
-    hit->y = static_cast<float>(a.y + tt * dy);
-    hit->z = static_cast<float>(1 / ((1 - tt) * Reciprocal(a.z) + tt * Reciprocal(b.z)));
-    *depth = hit->z;
+    float ox = 0, oy = 0, oz = 0;
+    line_seg_point_near_3d(a.x, a.y, a.z, b.x, b.y, b.z, p.x, p.y, p.z, &ox, &oy, &oz, nullptr, nullptr);
+    if (hit) *hit = {ox, oy, oz};
+    *depth = oz;
   }
   return 1;
+}
+
+void line_seg_point_near_3d(double ax, double ay, double az, double bx, double by, double bz, double px, double py,
+                            double pz, float* ox, float* oy, float* oz, float*, float* t) {
+  const double dx = bx - ax, dy = by - ay, dz = bz - az;
+  const double len2 = dx * dx + dy * dy + dz * dz;
+  // A segment of no length has no direction: its start is the nearest point.
+  const double s = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy + (pz - az) * dz) / len2, 0.0, 1.0) : 0.0;
+  *ox = static_cast<float>(ax + s * dx);
+  *oy = static_cast<float>(ay + s * dy);
+  *oz = static_cast<float>(1 / ((1 - s) * Reciprocal(az) + s * Reciprocal(bz)));
+  if (t) *t = static_cast<float>(s);
 }
 
 int CPrimitive::PointOnTriangle(const stVertex* pts, int a, int b, int c, int pick, double* depth) {

@@ -176,7 +176,8 @@ int CPrimitive::ClipRefresh(int code) {
       return 0;
     }
     xOffset = 180, xScale = 1, zOffset = 90, zScale = -1;
-    d = 360.0 / std::ldexp(1.0, DeepestLevel() - 1) / 256.0;
+    // 2^(E - 1) as ldexp(0.5, E): the lowest level must not overflow E - 1.
+    d = 360.0 / std::ldexp(0.5, DeepestLevel()) / 256.0;
   } else {
     source = m_pVertices;
     if (pivot) addX = m_dPosition[0], addZ = m_dPosition[2];

@@ -120,17 +120,19 @@ int OutCode(int x, int y) {
   return (y < 0 ? kAbove : 0) | (y > last ? kBelow : 0) | (x > last ? kRight : 0) | (x < 0 ? kLeft : 0);
 }
 
-// Moves (x, y) of the segment from (ox, oy) onto the boundary its first code
-// bit names, in the order y = 63, y = 0, x = 63, x = 0.
+// Moves the end (x, y) of the segment to (ox, oy) onto the boundary its
+// first code bit names, in the order y = 63, y = 0, x = 63, x = 0; the other
+// coordinate is measured from the moved end, in integers with truncating
+// division.
 void MoveOnto(int code, int& x, int& y, int ox, int oy) {
   const int last = kBlockSide - 1;
   if (code & (kBelow | kAbove)) {
     const int to = (code & kBelow) ? last : 0;
-    x = int(ox + int64_t(x - ox) * (to - oy) / (y - oy));
+    x = int(x + int64_t(ox - x) * (to - y) / (oy - y));
     y = to;
   } else {
     const int to = (code & kRight) ? last : 0;
-    y = int(oy + int64_t(y - oy) * (to - ox) / (x - ox));
+    y = int(y + int64_t(oy - y) * (to - x) / (ox - x));
     x = to;
   }
 }

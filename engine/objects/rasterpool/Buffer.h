@@ -152,6 +152,8 @@ class CBuffer {
     if (LoadChunk(kTagString) != 0) return -2;
     unsigned long count = 0;
     if (LoadDWORD(&count) != 0) return -1;
+    // A count beyond the bytes in use, or characters without their zero,
+    // would hand the caller a text that runs past its item.
     if (count == 0 || count > m_nPosition || m_pData[m_nPosition - 1] != '\0') return -1;
     m_nPosition -= count;
     if (text) *text = m_pData + m_nPosition;

@@ -2,6 +2,7 @@
 // a record of another owner left alone, and the refresh after a reload that
 // reopens only a source read from the reloaded resource.
 #include <algorithm>
+#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -62,6 +63,61 @@ TEST_F(GeoTest, SetTextureStretchesTheImageAndAnEmptyNameDropsIt) {
   EXPECT_EQ(p->m_pGeoTexture, nullptr);
   EXPECT_EQ(images_.back().released, 1);
   EXPECT_EQ(p->SetTexture(nullptr), 0);
+}
+
+// New vertices take the texture with them: the mapping and the coordinates
+// per vertex are made again for the new outline. The record counts in the
+// primitive's size.
+TEST_F(GeoTest, NewVerticesGetTheirTextureCoordinatesAndTheRecordCountsInTheSize) {
+  auto p = Square();
+  const int bare = p->GetSizeOf();
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>("roof.png");
+  ASSERT_EQ(p->SetTexture(&m), 0);
+  auto* r = static_cast<CMyDualTexture*>(p->m_pGeoTexture);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(p->GetSizeOf() - bare, int(sizeof(CMyDualTexture)));
+
+  // A triangle with its closing vertex: four vertices, the corners stretched
+  // over them in order.
+  const double triangle[] = {0, 0, 0, 20, 0, 0, 20, 0, 20};
+  ASSERT_EQ(p->SetVertices(3, triangle, 1), 0);
+  ASSERT_EQ(p->m_nVertices, 4);
+  ASSERT_EQ(p->m_pGeoTexture, r);
+  const std::vector<float> corners = {1, 0, 0, 0, 0, 1, 1, 1};
+  EXPECT_EQ(r->m_pUV, corners);
+}
+
+// Hiding a primitive whose texture is a raster source drops the tile
+// requests that wait for a free update thread; showing it keeps them.
+TEST_F(GeoTest, HidingARasterPrimitiveDropsTheDelayedTileRequests) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "hide.tst", "w=4096;h=4096;levels=1"), 0);
+  CMyDualTexture* r = *slot;
+  ASSERT_NE(r->m_pPlug, nullptr);
+  CMyPlug* plug = r->m_pPlug;
+  auto command = [plug](int c) {
+    void* out = nullptr;
+    plug->GetCopy(0)->InstanceCommand(c, nullptr, &out);
+    return reinterpret_cast<intptr_t>(out);
+  };
+  command(testplug::kCloseLatch);
+  const int id = r->m_nPlugId;
+  for (int i = 0; i < CPool::kThreads; ++i)
+    ASSERT_EQ(gPLUGS_pool.Add2Get(PlugTileKey(id, 0, i * 256, 0), i * 256, 0, 0, id, plug), -4);
+  ASSERT_TRUE(orvtest::PollUntil([&] { return command(testplug::kWaiting) == CPool::kThreads; }));
+  const int waiting = PlugTileKey(id, 0, 0, 512);
+  ASSERT_EQ(gPLUGS_pool.Add2Get(waiting, 0, 512, 0, id, plug), -3);
+
+  auto p = Square();
+  p->m_pGeoTexture = r;
+  p->Show(1);
+  EXPECT_EQ(gPLUGS_pool.AddDelayed(waiting), -2);  // still waiting for a thread
+  p->Show(0);
+  EXPECT_EQ(gPLUGS_pool.AddDelayed(waiting), 0);  // dropped
+  p->m_pGeoTexture = nullptr;  // the slot keeps the reference
+  command(testplug::kOpenLatch);
+  EXPECT_TRUE(orvtest::PollUntil([] { return gPLUGS_pool.CheckReady() == 0; }));
 }
 
 TEST_F(GeoTest, SetTextureLeavesARecordOfAnotherOwner) {

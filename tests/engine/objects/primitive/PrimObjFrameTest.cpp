@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,47 @@ TEST_F(PrimObjFrame, ScreenBoxAndPicks) {
 // The screen box is projected by the frame's graphics manager, not by the
 // process's: a frame that names none shows nothing, even while the process
 // has one.
+// An outline given by an edge list is hit at the depth of its nearest edge's
+// nearest point (the segment taken in screen space with depth, as
+// line_seg_point_near_3d takes it), whether or not the caller asks for the
+// point; the line test's own depth, interpolated at the pick's foot on the
+// edge, is not the answer.
+TEST_F(PrimObjFrame, AnEdgeListHitTakesTheNearestPointsDepthWithOrWithoutThePoint) {
+  const double v[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const uint16_t triangle[] = {0, 1, 2};
+  const uint16_t edge[] = {0, 1};
+  CPrimitive p(3, v, 3, triangle, 2, edge);
+  ASSERT_EQ(p.m_nFillMode, 0);
+  // The edge from (0, 0) at depth 10 to (10, 0) at depth 20; the pick at
+  // (5, 1), a pixel beside its middle. Along all three components the nearest
+  // point is the start: t = (5 x 10 + 1 x 0 - 10 x 10) / 200 < 0.
+  stVertex points[] = {{0, 0, 10}, {10, 0, 20}, {0, 50, 10}, {5, 1, 0}};
+  double depth = 0;
+  ASSERT_EQ(p.PointOnPrimitive(points, &depth, 3, 3.0, nullptr), 1);
+  EXPECT_DOUBLE_EQ(depth, 10);
+  stVertex hit = {0, 0, -1};
+  depth = 0;
+  ASSERT_EQ(p.PointOnPrimitive(points, &depth, 3, 3.0, &hit), 1);
+  EXPECT_DOUBLE_EQ(depth, 10);
+  EXPECT_EQ(hit.x, 0.0f);
+  EXPECT_EQ(hit.y, 0.0f);
+  EXPECT_EQ(hit.z, 10.0f);
+
+  // The function itself: t clamped to the segment, the depth through the
+  // reciprocals, the fourth output left alone.
+  float ox = 0, oy = 0, oz = 0, untouched = 7, t = -1;
+  line_seg_point_near_3d(0, 0, 10, 10, 0, 20, 5, 1, 15, &ox, &oy, &oz, &untouched, &t);
+  EXPECT_FLOAT_EQ(t, 0.5f);
+  EXPECT_FLOAT_EQ(ox, 5);
+  EXPECT_FLOAT_EQ(oy, 0);
+  EXPECT_FLOAT_EQ(oz, 1 / (0.5f / 10 + 0.5f / 20));
+  EXPECT_EQ(untouched, 7);
+  line_seg_point_near_3d(0, 0, 10, 10, 0, 20, 30, 0, 20, &ox, &oy, &oz, nullptr, &t);
+  EXPECT_EQ(t, 1.0f);
+  EXPECT_FLOAT_EQ(ox, 10);
+  EXPECT_FLOAT_EQ(oz, 20);
+}
+
 TEST_F(PrimObjFrame, ScreenBoxesProjectWithTheFramesGraphicsManager) {
   CPrimitive* square = Add(Square(40, -100, 0));
   ASSERT_EQ(g_pGraphicsManager, &gm);
@@ -373,6 +415,13 @@ TEST_F(PrimObjFrame, ObjectsInATileAreThoseMarkedWhoseBoxesMeetIt) {
   full.Add(inside), full.Add(inside);
   prims.GetObjectsInTile(&tile, &limit, 0, &limit, &full);
   EXPECT_EQ(full.GetCount(), 2);
+  // The limit counts whatever the other pointer: without one, an array that
+  // holds one object takes nothing more under a limit of 1.
+  limit = 1;
+  tWorldObjectArray one;
+  one.Add(inside);
+  EXPECT_EQ(prims.GetObjectsInTile(&tile, nullptr, 0, &limit, &one), 1);
+  EXPECT_EQ(one.GetCount(), 1);
 }
 
 TEST_F(PrimObjFrame, OnTheGlobeObjectsInATileAreFoundByTheirGeographicBoxes) {

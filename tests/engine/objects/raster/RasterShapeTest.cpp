@@ -80,6 +80,10 @@ TEST(BlockLine, ClippingToTheBlock) {
       {"from the left", {-10, 10, 10, 10}, 1, {0, 10, 10, 10}},
       {"across top and bottom", {10, -10, 10, 80}, 1, {10, 0, 10, 63}},
       {"the diagonal beyond both corners", {-10, -10, 73, 73}, 1, {0, 0, 63, 63}},
+      // The cut is measured from the end that moves: 0 + 10 x 10 / 30
+      // truncates to 3 (from the other end 10 - 200 / 30 would give 4).
+      {"a cut truncated from the moved end", {0, -10, 10, 20}, 1, {3, 0, 10, 20}},
+      {"the second end moved, from itself", {10, 20, 0, -10}, 1, {10, 20, 3, 0}},
       {"wholly left", {-10, 0, -1, 63}, 0, {}},
       {"wholly below", {0, 64, 63, 100}, 0, {}},
   };
