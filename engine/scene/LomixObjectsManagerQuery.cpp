@@ -170,7 +170,10 @@ int CLomixObjectsManager::GetObjectAtScreenCoord(int x, int y, double* point, in
   if (gm) Pick(x, y, mask, flags & 1, &vertex, &best, &kind, &found);
   const bool occlusion = *distance != kNoOcclusionTest && !(flags & kFlagNoOcclusion) && found;
   if (occlusion && point && TerrainDepth(gm, point) * kTerrainMargin < best) {
-    found = nullptr;  // the terrain hides it
+    // The terrain hides it: no hit at all. Its kind and distance are not
+    // reported either, or a hidden primitive's vertex would be written over
+    // the caller's terrain point below.
+    found = nullptr;
     best = kNoHit;
     kind = 0;
   }

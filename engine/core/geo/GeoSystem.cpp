@@ -15,7 +15,10 @@ namespace {
 // east, y up and z south, its origin at the base point. The local-to-world
 // rotation B turns every row's (third, first) pair by the longitude and its
 // (second, third) pair by -(90 degrees - latitude), then negates the first
-// column. The world-to-local rotation is B's inverse, its transpose.
+// column. The world-to-local rotation is B's inverse, its transpose: built
+// as the mirror image of B's steps (rotations reversed, then the first
+// column negated) it would not undo B away from longitude 0, and a point
+// taken into the plane and back would not come home.
 void BuildTangentFrame(const double* base, double toPlane[4][4], double toEarth[4][4]) {
   CLatLongMove sphere(0, 0);
   const Point3 geo = {base[0], base[1], base[2]};

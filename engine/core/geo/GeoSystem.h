@@ -10,6 +10,8 @@
 // model from the open database (Init) when the system has none or a database
 // has opened since; so every system, whichever is used first, follows each
 // opening, and a tangent system keeps its tangent model until the next one.
+// (One flag for the process, cleared by whichever system is used first,
+// would leave every other system on the old database's model.)
 //
 // Points are (x, height, z): (longitude, height, latitude) on a globe.
 //

@@ -132,6 +132,7 @@ double angle_between_2_lines(const double* a1, const double* a2, const double* b
 }
 
 int is_2_rects_intersect(dPoint2D aMin, dPoint2D aMax, dPoint2D bMin, dPoint2D bMax, double tolerance) {
+  tolerance = AtLeastEpsilon(tolerance);
   if (aMin.x > bMax.x + tolerance || aMin.y > bMax.y + tolerance) return 0;
   if (bMin.x > aMax.x + tolerance || bMin.y > aMax.y + tolerance) return 0;
   return 1;
@@ -140,6 +141,7 @@ int is_2_rects_intersect(dPoint2D aMin, dPoint2D aMax, dPoint2D bMin, dPoint2D b
 int is_2_boxes_intersect(dPoint3D aMin, dPoint3D aMax, dPoint3D bMin, dPoint3D bMax, double tolerance) {
   if (!is_2_rects_intersect({aMin.x, aMin.y}, {aMax.x, aMax.y}, {bMin.x, bMin.y}, {bMax.x, bMax.y}, tolerance))
     return 0;
+  tolerance = AtLeastEpsilon(tolerance);
   return aMin.z > bMax.z + tolerance || bMin.z > aMax.z + tolerance ? 0 : 1;
 }
 
@@ -221,6 +223,8 @@ void MoveEnd(int code, double& x, double& y, double ox, double oy, double minX, 
 
 int LineIntersect(double& x1, double& y1, double /*z1*/, double& x2, double& y2, double /*z2*/, double minX,
                   double minY, double maxX, double maxY) {
+  // An end that is no number, or a rectangle that is none, would never reach
+  // the rectangle's sides: nothing of the segment is inside.
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return 0;
   if (!(minX <= maxX && minY <= maxY)) return 0;
   int c1 = OutCode(x1, y1, minX, minY, maxX, maxY);

@@ -59,7 +59,9 @@ bool SizeIsSound(const CLomixBitmap* bitmap) {
 }
 
 // One own-buffer pixel as image red, green, blue. 16-bit words are 5-5-5
-// with red in bits 10-14; palette entries are blue, green, red, unused.
+// with red in bits 10-14; palette entries are blue, green, red, unused:
+// the layout the image readers fill and the textures upload, so that a
+// picture keeps its colours through a surface and back.
 void PixelToRgb(const CLomixBitmap* bitmap, const unsigned char* row, int x, unsigned char* rgb) {
   if (bitmap->m_bpp == 16) {
     uint16_t v;
@@ -226,6 +228,8 @@ int SysLomixBitBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned
              : 0;
 }
 
+// A real stretch, not a no-op answering success: the border types draw
+// their stretched edges through it, which would otherwise stay empty.
 int SysLomixStretchBlt(CLomixBitmap* dst, unsigned long x, unsigned long y, unsigned long width,
                        unsigned long height, CLomixBitmap* src, unsigned long srcX, unsigned long srcY,
                        unsigned long srcWidth, unsigned long srcHeight, unsigned long) {

@@ -1,5 +1,7 @@
 // Conversions between the callers' colour values (0x00BBGGRR, red in the low
-// byte, as RGB() builds them) and toolkit colours.
+// byte, as RGB() builds them) and toolkit colours. Every caller (label text,
+// frames, borders) builds its colours so: read with red in the third byte,
+// their red would show as blue.
 #pragma once
 
 #include <wx/colour.h>

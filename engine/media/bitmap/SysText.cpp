@@ -40,6 +40,8 @@ int Length(const char* text, int n) {
 
 }  // namespace
 
+// Answers the previous text colour, not 1: the text type restores it after
+// drawing an outline, and would otherwise draw its text in colour 1.
 unsigned long SysLomixSetTextColor(CLomixBitmap* bitmap, unsigned long colour) {
   wxMemoryDC* dc = Dc(bitmap);
   if (dc == nullptr) return 0;

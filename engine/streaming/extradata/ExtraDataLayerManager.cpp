@@ -56,6 +56,8 @@ void CExtraDataLayerManager::PushFront(CExtraDataLayer* layer) {
 
 int CExtraDataLayerManager::ReadLayers(const unsigned char* bytes, int length, void* owner) {
   m_nCount = 0;
+  // A list too short to hold its count, or with a negative count, is corrupt:
+  // it is refused rather than read as an empty list.
   if (!bytes || length < 4) return 0;
   const int32_t count = LoadLE32(bytes);
   if (count < 0) return 0;
@@ -64,6 +66,8 @@ int CExtraDataLayerManager::ReadLayers(const unsigned char* bytes, int length, v
   for (int32_t i = 0; i < count; ++i) {
     if (remaining < 4) return 0;
     const int32_t size = LoadLE32(bytes + pos);
+    // A record must hold at least its layer id: a shorter size would read the
+    // id from the next record's bytes, or past the end of the list.
     if (size < 4 || size > remaining - 4) return 0;
     const uint32_t id = static_cast<uint32_t>(LoadLE32(bytes + pos + 4));
     auto* layer = new CExtraDataLayer(id, owner);

@@ -113,6 +113,20 @@ TEST_F(Picking, TheTerrainHidesAHitWellBehindIt) {
   }
 }
 
+// A hit the terrain hides is no hit: no kind, no distance, and its vertex
+// does not overwrite the terrain point the caller handed in.
+TEST_F(Picking, AHitTheTerrainHidesReportsNothing) {
+  At(6, &primitive, 100);
+  gm.terrainDepth = 50;
+  const tAnswer a = Pick(kPickPrimitives | kPickWantVertex, 0);
+  EXPECT_EQ(a.object, nullptr);
+  EXPECT_EQ(a.kind, 0);
+  EXPECT_EQ(a.distance, 1e300);
+  EXPECT_EQ(point[0], 1);
+  EXPECT_EQ(point[1], 2);
+  EXPECT_EQ(point[2], 3);
+}
+
 TEST_F(Picking, Bit30AsksForTheHitVertex) {
   At(6, &primitive, 100);
   Pick(kPickPrimitives, -1.0);

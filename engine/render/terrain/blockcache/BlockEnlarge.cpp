@@ -486,6 +486,8 @@ int CJPEGCacheManager::CreateClearChannel(int bx, int by, int level, int index, 
     // The manager takes pixel positions, not block columns.
     c.finalDetail = m_pManager->GetBlockFinalInfo(bx << 6, by << 6, level - m_nShift);
   } else {
+    // A level below the database's finest has no database block to ask:
+    // it counts as beyond the data, as the finest level itself does.
     c.finalDetail = 1;
   }
   Add2ADSlow(index, 0, ch);

@@ -103,6 +103,9 @@ void CBlocksTree::AttachChunk(CBlockChunk* chunk) {
 }
 
 void CBlocksTree::SetBlock(tJPEGCacheBlock* b, unsigned char* colour, unsigned char* heights, int ownData) {
+  // Only a real node can already hold the block: a joining node's own
+  // record always has its position, and keeping it would leave the block
+  // (and its objects) out of the tree for good.
   if ((b->state & kBlockStateExtraPending) && m_nReal && b->x == m_nX && b->y == m_nY && b->level == m_nLevel)
     return;
   AddToAncestors(1 - m_nReal, (ownData == 0) - (m_nOwnData == 0));
@@ -248,6 +251,8 @@ void CBlocksTree::ClearBlocks() {
 }
 
 CBlocksTree* AddBlock(tJPEGCacheBlock* block, unsigned char* colour, unsigned char* heights, int ownData) {
+  // A negative column, row or level is no block of the cache: refused, so
+  // that no shift or halving below ever sees one.
   if (!block || block->x < 0 || block->y < 0 || block->level < 0) return nullptr;
   if (!CBlocksTree::m_Head) {
     if (!CBlocksTree::m_HashLabels) CBlocksTree::m_HashLabels = new CEntityHash();

@@ -180,6 +180,8 @@ int CMPTPolygonalEngine::GetHeightWithDepth(_MPTVIEWPOINT* viewpoint, double* he
     const double mpd = m != nullptr ? m->GetMeterPerDegree() : 1.0;
     double lon = std::fmod(viewpoint->x + 180.0, 360.0);
     double colat = std::fmod(90.0 - viewpoint->y, 180.0);
+    // fmod keeps the sign: a longitude west of -180 (or a latitude beyond a
+    // pole) wraps into 0..360 (0..180) too, not onto the first column.
     if (lon < 0) lon += 360.0;
     if (colat < 0) colat += 180.0;
     x = ClampPixel(lon * mpd * m_dP);

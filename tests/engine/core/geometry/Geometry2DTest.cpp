@@ -137,6 +137,16 @@ TEST(Geometry2D, RectangleOverlaps) {
   EXPECT_EQ(is_2_rects_intersect({0, 0}, {1, 1}, {1.5, 0}, {2, 2}, 0.5), 1);
   EXPECT_EQ(is_2_boxes_intersect({0, 0, 0}, {1, 1, 1}, {0, 0, 2}, {1, 1, 3}, 0), 0);
   EXPECT_EQ(is_2_boxes_intersect({0, 0, 0}, {1, 1, 1}, {0, 0, 1}, {1, 1, 3}, 0), 1);
+  // A tolerance below 1e-10 (none, or a negative one) counts as 1e-10: a gap
+  // of 5e-11 is contact, one of 1e-9 is not.
+  for (double tolerance : {0.0, -1.0, 1e-12}) {
+    EXPECT_EQ(is_2_rects_intersect({0, 0}, {1, 1}, {1 + 5e-11, 0}, {2, 1}, tolerance), 1) << tolerance;
+    EXPECT_EQ(is_2_rects_intersect({0, 1 + 5e-11}, {1, 2}, {0, 0}, {1, 1}, tolerance), 1) << tolerance;
+    EXPECT_EQ(is_2_rects_intersect({0, 0}, {1, 1}, {0, 0}, {1, 1}, tolerance), 1) << tolerance;
+    EXPECT_EQ(is_2_rects_intersect({0, 0}, {1, 1}, {1 + 1e-9, 0}, {2, 1}, tolerance), 0) << tolerance;
+    EXPECT_EQ(is_2_boxes_intersect({0, 0, 0}, {1, 1, 1}, {0, 0, 1 + 5e-11}, {1, 1, 3}, tolerance), 1) << tolerance;
+    EXPECT_EQ(is_2_boxes_intersect({0, 0, 0}, {1, 1, 1}, {0, 0, 1 + 1e-9}, {1, 1, 3}, tolerance), 0) << tolerance;
+  }
   dRect2D out{};
   dRect2D a{0, 0, 1, 1}, b{1, 0, 2, 1};
   EXPECT_EQ(dIntersectRect(&out, &a, &b), 1);  // sharing an edge: a rectangle of zero width

@@ -29,6 +29,23 @@ TEST_F(BlocksTreeTest, TheOwnEdgeCases) {
          EXPECT_EQ(fine->m_pFather, j3);
          EXPECT_EQ(CBlocksTree::m_Head->m_nRealBelow, 1);
        }},
+      {"a block with extra data pending fills the joining node at its place",
+       [](BlocksTreeTest& t) {
+         auto& c = t;
+         ASSERT_NE(AddBlock(c.Record(1, 0, 5), nullptr, nullptr, 1), nullptr);
+         ASSERT_NE(AddBlock(c.Record(13, 2, 2), nullptr, nullptr, 1), nullptr);
+         const CBlocksTree* joining = Find(6, 1, 3);
+         ASSERT_TRUE(joining && !joining->m_nReal);
+         tJPEGCacheBlock* pending = c.Record(6, 1, 3);
+         pending->state = kBlockStateExtraPending;
+         EXPECT_EQ(AddBlock(pending, nullptr, nullptr, 1), joining);
+         EXPECT_EQ(joining->m_nReal, 1);
+         EXPECT_EQ(joining->m_pBlock, pending);
+         EXPECT_EQ(CBlocksTree::m_Head->m_nRealBelow, 2);
+         // Once real, the same block announced again changes nothing.
+         EXPECT_EQ(AddBlock(pending, nullptr, nullptr, 0), joining);
+         EXPECT_EQ(joining->m_nOwnData, 1);
+       }},
       {"a block coarser than the root raises the root over the old one",
        [](BlocksTreeTest& t) {
          auto& c = t;
