@@ -139,6 +139,9 @@ void CMain::UnLoad() {
     m_strDataCopyright = CString();
   }
   if (CControlData* tree = GetControl(CONTROL_INFO_TREE)) tree->UnLoad();
+  // A drag cut short by the close leaves no capture behind.
+  if (CWnd* render = dynamic_cast<CWnd*>(GetControl(CONTROL_RENDER_WINDOW)); render && CWnd::GetCapture() == render)
+    ReleaseCapture();
   m_bLoading = 0;
 }
 
