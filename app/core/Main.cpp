@@ -30,6 +30,7 @@
 #include "app/view/panels/PanelContainerWnd.h"
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixErrors.h"
+#include "engine/api/stubs/LomixStubs.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "wximpl/window/Wnd.h"
 
@@ -65,6 +66,9 @@ CMain::~CMain() = default;
 int CMain::Init() {
   CRegistry* registry = OVGetRegistry();
   CLomixGeneral* general = OVGetLomixGeneral();
+  // The point-cloud rendering method goes to the engine's switch for it.
+  if (int method = 0; registry && registry->Read(REGISTRY_GLOBAL, "CPTRenderingMethod", method))
+    LomixCPTSetATIBug(method);
   if (registry && m_nTerrainCacheSize > 0) {
     int size = 0;
     if (registry->Read(REGISTRY_GLOBAL, "TerrainCacheSize1", size)) {
