@@ -188,6 +188,10 @@ class CViewServicesImpl : public IViewServices {
     *height = render->GetGroundHeight(x, y, 0, 0, nan, 0, nullptr, 0);
     return !std::isnan(*height);
   }
+  double GetGroundHeightWithObjects(double x, double y) override {
+    CRender* render = OVGetRender();
+    return render ? render->GetGroundHeight(x, y, 0, 1, 0, 1, nullptr, 0) : 0;
+  }
   void GetCameraPosition(double* position) override {
     CPlane* plane = OVGetPlane();
     position[0] = plane ? plane->m_dX : 0;

@@ -160,6 +160,12 @@ class IViewServices {
   }
   // The ground height under (x, y); false when there is none.
   virtual bool GetGroundHeight(double /*x*/, double /*y*/, double* /*height*/) { return false; }
+  // The height under (x, y) with the objects standing there (a building's
+  // roof); 0 where there is none.
+  virtual double GetGroundHeightWithObjects(double x, double y) {
+    double height = 0;
+    return GetGroundHeight(x, y, &height) ? height : 0;
+  }
   // The duration of the last frame in seconds (0 before the first frame).
   virtual double GetFrameDuration() { return 0; }
 
