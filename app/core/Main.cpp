@@ -30,6 +30,7 @@
 #include "app/view/panels/PanelContainerWnd.h"
 #include "app/view/route/Route.h"
 #include "engine/api/startup/LomixErrors.h"
+#include "engine/api/stubs/LomixStubs.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "wximpl/window/Wnd.h"
 
@@ -65,6 +66,9 @@ CMain::~CMain() = default;
 int CMain::Init() {
   CRegistry* registry = OVGetRegistry();
   CLomixGeneral* general = OVGetLomixGeneral();
+  // The point-cloud rendering method goes to the engine's switch for it.
+  if (int method = 0; registry && registry->Read(REGISTRY_GLOBAL, "CPTRenderingMethod", method))
+    LomixCPTSetATIBug(method);
   if (registry && m_nTerrainCacheSize > 0) {
     int size = 0;
     if (registry->Read(REGISTRY_GLOBAL, "TerrainCacheSize1", size)) {
@@ -139,6 +143,9 @@ void CMain::UnLoad() {
     m_strDataCopyright = CString();
   }
   if (CControlData* tree = GetControl(CONTROL_INFO_TREE)) tree->UnLoad();
+  // A drag cut short by the close leaves no capture behind.
+  if (CWnd* render = dynamic_cast<CWnd*>(GetControl(CONTROL_RENDER_WINDOW)); render && CWnd::GetCapture() == render)
+    ReleaseCapture();
   m_bLoading = 0;
 }
 

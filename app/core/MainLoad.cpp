@@ -272,7 +272,9 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       CString description;
       m_strDescription = profile->GetNextString("Description", description) ? description : CString();
       // The start message is read from the section "DESCRIPTION" when the
-      // project has one, else from the section last found.
+      // project has one, else from the section last found; also when the
+      // description stood in "MPT": moving only when it was missing would
+      // lose the start message of every project that has a description.
       profile->SetSection("DESCRIPTION");
       CString startMessage;
       if (profile->GetString("StartMessage", startMessage)) m_nStartMessage = atoi(startMessage);

@@ -189,6 +189,10 @@ class CViewServicesImpl : public IViewServices {
     return !std::isnan(*height);
   }
   double GetSeaLevelOffset() override { return OVGetRender() ? OVGetRender()->m_dDeltaToSeaLevel : 0; }
+  double GetGroundHeightWithObjects(double x, double y) override {
+    CRender* render = OVGetRender();
+    return render ? render->GetGroundHeight(x, y, 0, 1, 0, 1, nullptr, 0) : 0;
+  }
   void GetCameraPosition(double* position) override {
     CPlane* plane = OVGetPlane();
     position[0] = plane ? plane->m_dX : 0;

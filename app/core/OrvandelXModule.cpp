@@ -40,6 +40,7 @@ bool COrvandelXModule::Closing() {
 }
 
 bool COrvandelXModule::SafeEventCall() const {
+  // Every window with a handle counts as visible on this platform.
   IViewServices& view = ViewServices();
   return view.HasRenderWindow() && view.IsNativeWindowValid();
 }

@@ -209,8 +209,8 @@ void CLocationData::RunPattern(unsigned command) {
   const double aboveGround = m_Spot.GetHeight(CSpot::kAboveGround, 0);
   view.SetRouteReference(type, m_Spot.m_dX, aboveGround, m_Spot.m_dY, m_Spot.m_dDistance, -m_Spot.m_dPitch);
   if (command == kCmdOval || command == kCmdLine) {
-    double ground = 0;
-    if (!view.GetGroundHeight(m_Spot.m_dX, m_Spot.m_dY, &ground)) ground = 0;
+    // The pattern flies above what stands at the target, not through it.
+    const double ground = view.GetGroundHeightWithObjects(m_Spot.m_dX, m_Spot.m_dY);
     const double elevation =
         aboveGround + m_Spot.m_dDistance * std::cos((90 + m_Spot.m_dPitch) * kRadiansPerDegree) + ground;
     view.SetPatternRouteElevation(elevation);

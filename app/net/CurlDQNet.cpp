@@ -13,6 +13,9 @@ namespace {
 
 constexpr size_t kInitialBuffer = 0x8000;
 constexpr const char* kUserAgent = "bv-mac/1.0";
+// A URL from a page or a project, or a redirect a server sends, must not
+// reach the user's own files (file://) or other services: transfers speak
+// HTTP and HTTPS only.
 constexpr const char* kAllowedProtocols = "http,https";
 
 int32_t CodeForMultiResult(CURLMcode code) {

@@ -55,6 +55,8 @@ BVNPVariant::operator int() {
 
 BVNPVariant::operator double() {
   if (m_pValue && m_pValue->type == NPVariantType_Double) return m_pValue->value.doubleValue;
+  // Browsers pass whole numbers as 32-bit integers: read as 0.0 they would
+  // send a FlyTo(100, 200, ...) to the origin. They keep their value.
   if (m_pValue && m_pValue->type == NPVariantType_Int32) return m_pValue->value.intValue;
   m_bOk = 0;
   return 0.0;

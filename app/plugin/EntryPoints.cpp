@@ -119,6 +119,7 @@ NPError NP_Initialize(NPNetscapeFuncs* browserFuncs) {
 }
 
 NPError NP_GetEntryPoints(NPPluginFuncs* pluginFuncs) {
+  // No table to fill is the browser's error, not a crash.
   if (!pluginFuncs) return NPERR_INVALID_FUNCTABLE_ERROR;
   pluginFuncs->version = kPluginFuncsVersion;
   pluginFuncs->size = sizeof(NPPluginFuncs);

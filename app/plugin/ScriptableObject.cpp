@@ -249,6 +249,8 @@ bool ovobjectInvoke(NPObject* object, NPIdentifier name, const NPVariant* args, 
   }
   if (count && !args) return false;
   auto* self = static_cast<nsPluginInstance*>(object);
+  // An instance without the live application (no window yet, shut, or
+  // refused while another view lives) has no interface to hand a call to.
   if (!self->OwnsApplication()) return false;
   kMethods[index].call(*self, args, result);
   return true;

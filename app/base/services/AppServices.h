@@ -163,6 +163,12 @@ class IViewServices {
   // The project's offset from the terrain's heights to sea level (its
   // "DeltaToSeaLevel"); 0 without one.
   virtual double GetSeaLevelOffset() { return 0; }
+  // The height under (x, y) with the objects standing there (a building's
+  // roof); 0 where there is none.
+  virtual double GetGroundHeightWithObjects(double x, double y) {
+    double height = 0;
+    return GetGroundHeight(x, y, &height) ? height : 0;
+  }
   // The duration of the last frame in seconds (0 before the first frame).
   virtual double GetFrameDuration() { return 0; }
 

@@ -152,6 +152,7 @@ OvResult COvAPI::SetVisibility(long item, int visible) {
 
 OvResult COvAPI::SetBgAlpha(long item, double opacity) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
+  // A value that is not a number would reach the engine's colours.
   if (!std::isfinite(opacity)) return kOvRefused;
   CTreeData* data = TreeData(item);
   if (auto* shape = dynamic_cast<CPrimitive2*>(data))
@@ -179,6 +180,7 @@ OvResult COvAPI::GetBgAlpha(long item, double* opacity) {
 
 OvResult COvAPI::SetImageryOrder(long item, double order) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
+  // A drawing order that is not a number cannot be sorted.
   if (!std::isfinite(order)) return kOvRefused;
   if (auto* shape = dynamic_cast<CPrimitive2*>(TreeData(item))) {
     shape->SetOrder(order);

@@ -298,6 +298,8 @@ OvResult COvAPI::ScreenToWorld(long x, long y, long* type, double* worldX, doubl
   double wx = 0, wy = 0, wh = 0;
   const bool picked =
       render->Screen2World(WindowCoord(x), WindowCoord(y), &wx, &wy, &wh, &kind, objectId, &engineObject) != 0;
+  // A failed pick (a point outside the view) hit nothing: the page is told
+  // so, not handed back its own mask as the kind hit.
   if (!picked) kind = kSky;
   if (picked && kind != kSky) {
     CUnits::ConvertCoord(wx, wy, 0);

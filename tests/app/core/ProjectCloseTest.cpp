@@ -18,12 +18,14 @@
 #include "app/objects/store/Army2.h"
 #include "app/objects/store/ObjectFactory.h"
 #include "app/objects/tree/TreeData.h"
+#include "app/view/window/RenderWnd.h"
 #include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/app/objects/store/StoreFamilies.h"
 #include "tests/support/TempDir.h"
+#include "wximpl/window/Wnd.h"
 
 namespace project_close_test {
 namespace {
@@ -168,6 +170,28 @@ TEST_F(ProjectCloseTest, ADatabaseNamedInAnotherCaseIsNotTheOpenOne) {
   const size_t unloadsSame = entries.Calls("MPTUnload").size();
   EXPECT_EQ(OVGetMain()->OnFileOpen(CString(Project("again", "[MPT]\nFileName=FLAT.mpt\n").c_str())), 1);
   EXPECT_EQ(entries.Calls("MPTUnload").size(), unloadsSame);
+  app.ExitInstance();
+}
+
+// A close during a drag (the render window holds the mouse capture) lets
+// the capture go; a capture that another window holds stays with it.
+TEST_F(ProjectCloseTest, TheCloseReleasesTheRenderWindowsCapture) {
+  COrvandelXApp app;
+  ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
+  orvtest::RegisterStoreFamilies();
+  CWnd* render = OvGetSafeControl<CRenderWnd*>(0);
+  ASSERT_NE(render, nullptr);
+  ASSERT_EQ(OVGetMain()->OnFileOpen(CString(Project("site", kProject).c_str())), 1);
+  render->SetCapture();
+  OVGetMain()->CloseAll(0);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+  ASSERT_EQ(OVGetMain()->OnFileOpen(CString(Project("site", kProject).c_str())), 1);
+  CWnd other;
+  other.SetCapture();
+  OVGetMain()->CloseAll(0);
+  EXPECT_EQ(CWnd::GetCapture(), &other);
+  ReleaseCapture();
   app.ExitInstance();
 }
 

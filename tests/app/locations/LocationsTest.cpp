@@ -58,6 +58,7 @@ class RecordingView : public orvtest::FakeViewServices {
     *height = ground;
     return true;
   }
+  double GetGroundHeightWithObjects(double, double) override { return ground + standing; }
 
   static std::string N(double v) {
     char text[64];
@@ -72,6 +73,7 @@ class RecordingView : public orvtest::FakeViewServices {
   void* played = nullptr;
   bool routePlaying = false;
   double ground = 0;
+  double standing = 0;  // the height of what stands on the ground
 };
 
 // The terrain's height under every point, as the engine answers it.
@@ -307,13 +309,15 @@ TEST_F(LocationsTest, TheFlyCommandRunsTheStoredAction) {
   } rows[] = {
       {0, {"Stop", "SetCurrentPlay(item)", "SetMode(3,9)"}},
       {2, {"Stop", "SetCurrentPlay(item)", "Stop", "MovePosition", "SetAngles", "SetTemporaryRoute(1,1)", "SetMode(1,4)",
-           "SetReference(1,10,30,20,500,30)", "SetPatternRouteElevation(280)", "SetCurrentPlay(item)"}},
+           "SetReference(1,10,30,20,500,30)", "SetPatternRouteElevation(295)", "SetCurrentPlay(item)"}},
       {1, {"Stop", "SetCurrentPlay(item)", "Stop", "MovePosition", "SetAngles", "SetTemporaryRoute(1,1)", "SetMode(1,4)",
            "SetReference(0,10,30,20,500,30)", "SetCurrentPlay(item)"}},
       {14, {"Stop", "SetCurrentPlay(item)", "Stop", "MovePosition", "SetAngles"}},
       {9, {"Stop", "SetCurrentPlay(item)", "SetMode(3,9)"}},
   };
+  // An oval flies above the roof of what stands at the target (15 m).
   view.ground = 0;
+  view.standing = 15;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.action);
     view.calls.clear();
