@@ -302,13 +302,7 @@ int CVideoOnTerrain::Draw() {
 
 int CVideoOnTerrain::SetPosition(double x, double y, double height, double yaw, double pitch, double roll) {
   if (height < -kRelative) height += kRelative;
-  m_dX = x;
-  m_dY = y;
-  m_dYaw = yaw;
-  m_dPitch = pitch;
-  m_dRoll = roll;
-  if (m_nHeightType == kHeightAbsolute) m_dAbsHeight = height;
-  else m_dHeight = height;
+  StorePose(x, y, height, yaw, pitch, roll);
   const double engineHeight = m_nHeightType == kHeightAbsolute ? GetHeight(kHeightAbsolute) : m_dHeight - kRelative;
   m_Video.SetPosition(x, engineHeight, y);
   m_Video.SetOrientation(yaw, pitch, roll);

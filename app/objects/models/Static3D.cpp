@@ -162,12 +162,7 @@ void C3DStatic2::SetDimensions(double wantA, double wantB, double wantC, unsigne
 
 int C3DStatic2::SetPosition(double x, double y, double height, double yaw, double pitch, double roll) {
   if (height < -kRelativeMarker) height += kRelativeMarker;
-  m_dX = x;
-  m_dY = y;
-  (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
-  m_dYaw = yaw;
-  m_dPitch = pitch;
-  m_dRoll = roll;
+  StorePose(x, y, height, yaw, pitch, roll);
   const double engineHeight = m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight - kRelativeMarker;
   m_Model.SetPosition(x, engineHeight, y);
   m_Model.SetOrientation(yaw, pitch, roll);

@@ -240,6 +240,16 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   int GetCreateState() const { return m_nCreationState; }
   void SetCreateState(int state) { m_nCreationState = state; }
   int GetHeightType() const { return m_nHeightType; }
+  // Stores a pose: the height goes to the absolute height for an absolute
+  // object, else to the height above the terrain.
+  void StorePose(double x, double y, double height, double yaw, double pitch, double roll) {
+    m_dX = x;
+    m_dY = y;
+    (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
+    m_dYaw = yaw;
+    m_dPitch = pitch;
+    m_dRoll = roll;
+  }
 
   int m_bCopyName = 0;
   AngleConverter m_pYawConverter;

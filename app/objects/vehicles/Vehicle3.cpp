@@ -118,12 +118,7 @@ CMoveable2* CVehicle3::CreateCopy(int kind) { return CMoveable2::CreateCopy(new 
 // --- Placing the look ---
 
 int CVehicle3::SetPosition(double x, double y, double height, double yaw, double pitch, double roll) {
-  m_dX = x;
-  m_dY = y;
-  m_dYaw = yaw;
-  m_dPitch = pitch;
-  m_dRoll = roll;
-  (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
+  StorePose(x, y, height, yaw, pitch, roll);
   double engineHeight = 0;
   if (m_nCreationState == kCreationNormal && m_nMotionStyle != kMotionGround) {
     engineHeight = m_nHeightType != kHeightAbsolute && GetHeight(0) <= 0 ? kTenMetresAboveGround : m_dAbsHeight;
@@ -259,12 +254,7 @@ int CVehicle3::GetNextCoord(int& pos, const CString& list, double& x, double& y,
 // --- Pose, destination and factory ---
 
 void CVehicle3::JumpToPosition(double x, double y, double height, double yaw, double pitch, double roll) {
-  m_dX = x;
-  m_dY = y;
-  (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
-  m_dYaw = yaw;
-  m_dPitch = pitch;
-  m_dRoll = roll;
+  StorePose(x, y, height, yaw, pitch, roll);
 }
 
 void CVehicle3::JumpToPosition(double x, double y, double yaw) {

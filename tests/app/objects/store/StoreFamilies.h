@@ -46,12 +46,7 @@ class StoreObject : public CAttachmentMoveable {
     return CAttachmentMoveable::Step();
   }
   int SetPosition(double x, double y, double height, double yaw, double pitch, double roll) override {
-    m_dX = x;
-    m_dY = y;
-    (m_nHeightType == kHeightAbsolute ? m_dAbsHeight : m_dHeight) = height;
-    m_dYaw = yaw;
-    m_dPitch = pitch;
-    m_dRoll = roll;
+    StorePose(x, y, height, yaw, pitch, roll);
     return 1;
   }
   int IsValid() override { return 1; }
