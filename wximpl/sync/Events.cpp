@@ -17,7 +17,9 @@ void ClearLastError() {
   if (GetLastError() != orvsync::kErrorNone) SetLastError(orvsync::kErrorNone);
 }
 
-// The event behind a handle that Set/Reset may change: not a thread handle.
+// The event behind a handle that Set/Reset may change: not a thread handle,
+// which only its thread's end signals (setting it would tell every waiter
+// that a thread still running has ended).
 Event* ChangeableEvent(HANDLE handle) {
   Event* e = EventFromHandle(handle);
   if (!e || e->Kind() == EventKind::Thread) {
@@ -79,6 +81,9 @@ int TryWaitForSingleObject(HANDLE handle) {
   return e->TryWait() ? 1 : 0;
 }
 
+// Waiting for all of several handles is served, not refused: the block cache
+// waits for all its read threads' done events at once, and a refusal would
+// make every such wait a read error.
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
   if (!handles || count == 0 || count > static_cast<DWORD>(orvsync::kMaxWaitHandles)) return WAIT_FAILED;
   Event* events[orvsync::kMaxWaitHandles];
