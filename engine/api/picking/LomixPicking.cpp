@@ -27,6 +27,10 @@ constexpr double kNoTerrainTest = -1.0;
 // database's coordinates: the inverse of the camera's projection, then of
 // the objects manager's database-to-world mapping (the third axis turned
 // unless the database is left-handed, the world offset, metres on a globe).
+// The ray inverts the camera transform the frame was drawn with (in general,
+// so a latitude stretch of its columns, when one is applied, is undone with
+// it): no separate stretch factors are applied here, which would move the
+// point off what the frame shows.
 void PointOnRay(const CGraphicsManager& gm, double px, double py, double depth, double* point) {
   double ray[3];
   gm.PixelRay(px, py, ray);
