@@ -267,6 +267,9 @@ int CPool::AddDelayed(int key) {
     ResetRecord(*delayed, false);
     return -1;
   }
+  // GetFreeBlock never hands out a slot a thread is filling (two tiles would
+  // share it), so a delayed request is served on another slot rather than
+  // dropped; with no slot at all it stays delayed for a later call.
   const int slot = GetFreeBlock(&m_nClock);
   if (slot < 0) return -2;
   if (!ClaimRecord(thread)) return -2;
