@@ -133,12 +133,13 @@ double Time(const std::function<bool()>& load, int times) {
   return ok ? seconds : -1;
 }
 
-// Paired rounds of ten small loads and one large load; prints the ratio.
-bool PrintLinearity(const char* what, const std::function<bool(const tProject&)>& load, const tProject& small,
-                    const tProject& large, int rounds) {
+// Paired rounds of one large load (timed by large) against ten small ones
+// (timed by tenSmall); each answers its seconds, -1 when a load failed.
+// Prints the ratio.
+bool PrintPairedLinearity(const char* what, const std::function<double()>& large,
+                          const std::function<double()>& tenSmall, int rounds) {
   orvbench::PairedRounds paired;
-  const bool ran = paired.Run(rounds, {[&](int) { return Time([&] { return load(large); }, 1); },
-                                       [&](int) { return Time([&] { return load(small); }, kScale); }});
+  const bool ran = paired.Run(rounds, {[&](int) { return large(); }, [&](int) { return tenSmall(); }});
   if (!ran) {
     std::fprintf(stderr, "%s: a load failed\n", what);
     return false;
@@ -146,6 +147,13 @@ bool PrintLinearity(const char* what, const std::function<bool(const tProject&)>
   std::fprintf(stderr, "%s: large %.4f s, 10 x small %.4f s\n", what, paired.MedianSeconds(0), paired.MedianSeconds(1));
   orvbench::PrintRatio(what, "10 x the small input's time", paired.MedianRatio(0, 1));
   return true;
+}
+
+bool PrintLinearity(const char* what, const std::function<bool(const tProject&)>& load, const tProject& small,
+                    const tProject& large, int rounds) {
+  return PrintPairedLinearity(
+      what, [&] { return Time([&] { return load(large); }, 1); },
+      [&] { return Time([&] { return load(small); }, kScale); }, rounds);
 }
 
 #if ORV_PROJECTLOAD_APP
@@ -238,16 +246,8 @@ double AppLoads(const std::string& bare, const tAppProject& project, int times) 
 
 bool PrintAppLinearity(const char* what, const std::string& bare, const tAppProject& small, const tAppProject& large,
                        int rounds) {
-  orvbench::PairedRounds paired;
-  const bool ran = paired.Run(rounds, {[&](int) { return AppLoads(bare, large, 1); },
-                                       [&](int) { return AppLoads(bare, small, kScale); }});
-  if (!ran) {
-    std::fprintf(stderr, "%s: a load failed\n", what);
-    return false;
-  }
-  std::fprintf(stderr, "%s: large %.4f s, 10 x small %.4f s\n", what, paired.MedianSeconds(0), paired.MedianSeconds(1));
-  orvbench::PrintRatio(what, "10 x the small input's time", paired.MedianRatio(0, 1));
-  return true;
+  return PrintPairedLinearity(
+      what, [&] { return AppLoads(bare, large, 1); }, [&] { return AppLoads(bare, small, kScale); }, rounds);
 }
 
 // The two whole projects, written into a folder of this run.

@@ -292,7 +292,8 @@ int CVehicle3::ComCreateVehicle(int style, int type, CString source, double scal
   if (name.IsEmpty()) name = vehicle->m_strName;
   const unsigned long group = parent == 0 ? kTreeRoot : static_cast<unsigned long>(parent);
   vehicle->CAttachmentMoveable::Init(name, group, CString(), vehicle->m_dRadius, -1);
-  vehicle->m_dScale = scale;
+  // A scale that is no finite number leaves the look at its own size.
+  if (std::isfinite(scale)) vehicle->m_dScale = scale;
   vehicle->Draw();
   vehicle->SetRedraw(1);
   if (CArmy2* store = Store()) store->AddToArmy(vehicle.get(), nullptr);

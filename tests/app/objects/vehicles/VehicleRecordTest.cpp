@@ -452,11 +452,15 @@ TEST_F(VehicleTest, FactoryMakesANamedRegisteredVehicle) {
   EXPECT_NE(truck->m_Model.GetInstance(), nullptr) << "drawn once redrawing is on";
   EXPECT_EQ(army.GetArmyMan(truck->GetObjectID()), static_cast<IArmyMan*>(truck));
 
+  // A scale that is no number leaves the text its own size.
   CVehicle3* sign = nullptr;
-  ASSERT_EQ(CVehicle3::ComCreateVehicle(kMotionGround, kLookText, CString("Convoy"), 1, 0, -1, CString(), &sign), 0);
+  ASSERT_EQ(CVehicle3::ComCreateVehicle(kMotionGround, kLookText, CString("Convoy"), std::nan(""), 0, -1, CString(),
+                                        &sign),
+            0);
   ASSERT_NE(sign, nullptr);
   EXPECT_EQ(S(sign->m_strDescription), "Convoy");
   EXPECT_EQ(S(sign->GetText()), "Convoy");
+  EXPECT_EQ(sign->m_dScale, CVehicle3(1, 0).m_dScale);
   EXPECT_EQ(army.GetArmyMan(sign->GetObjectID()), static_cast<IArmyMan*>(sign));
 }
 
