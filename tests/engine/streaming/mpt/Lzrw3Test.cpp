@@ -1,6 +1,7 @@
-// LZRW3 packing: round trips of every kind of input through the published
-// entry point and the framing, the stored fall-backs, and refusal of streams
-// that are cut short, corrupt or too large for the room given.
+// LZRW3 packing: streams worked out by hand from the format, round trips of
+// every kind of input through the published entry point and the framing, the
+// stored fall-backs, and refusal of streams that are cut short, corrupt or
+// too large for the room given.
 #include "engine/core/lzrw3/Lzrw3.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,62 @@ TEST(Lzrw3, RoundTripsEveryKindOfInput) {
     std::vector<BYTE> back;
     ASSERT_EQ(long(c.data.size()), Unpack(stream, c.data.size(), &back));
     EXPECT_TRUE(back == c.data);
+  }
+}
+
+// Streams worked out by hand from the format, which packers elsewhere write
+// too: the flag word 0; per group a control word, low byte first, bit 0 for
+// the first item, a set bit for a copy item, the bits past the last item
+// set; a copy item is ((index >> 4) & 0xF0) | (length - 3), then index &
+// 0xFF, where index = ((40543 * ((b0 << 8) ^ (b1 << 4) ^ b2)) >> 4) & 0xFFF
+// of the copy's first three bytes. Every table entry starts on the text
+// "123456789012345678". A literal's entry is made only once two more items
+// follow (the unpacker needs the two bytes after it), so the entry of the
+// literal at i is there for the lookup at i + 3, not before. Only positions
+// with 18 bytes left are looked up; the rest are literals.
+struct tFixedStream {
+  const char* what;
+  std::string plain;
+  std::vector<BYTE> stream;
+};
+
+const tFixedStream kFixedStreams[] = {
+    // "123" hashes to 0x4F0 (0x3213 * 40543 = 519720717, >> 4 = 32482544,
+    // & 0xFFF = 0x4F0) and finds the start text: "1234" is a copy of 4
+    // (0x41 0xF0). "abc", "bca", "cab" find nothing: literals. At 7 "abc"
+    // (0xABD) finds the entry of the literal at 4: a copy of 18 (0xAF 0xBD)
+    // over the run; the last byte is past the lookups. Items C L L L C L:
+    // control 0b010001 with bits 6 to 15 set = 0xFFD1.
+    {"start text, literals and a copy", "1234abcabcabcabcabcabcabc!",
+     {0, 0, 0, 0, 0xD1, 0xFF, 0x41, 0xF0, 'a', 'b', 'c', 0xAF, 0xBD, '!'}},
+    // "123" (0x4F0) finds the start text, all 18 bytes of it: a copy of 18
+    // (0x4F 0xF0); then a literal. Control bits 1, 0 and 2 to 15 set =
+    // 0xFFFD.
+    {"the whole start text", "123456789012345678x", {0, 0, 0, 0, 0xFD, 0xFF, 0x4F, 0xF0, 'x'}},
+    // "bdf" (0x6426) and "klj" (0x6DAA) share the index 0x9E1, and the table
+    // keeps one position per index: at 6 "bdf" finds "klj" (entered at 3),
+    // so it is a literal, not a copy of 3. In the run of "Z" (0x5FFA ->
+    // 0xE9C) the entry of 9 is made after the lookup at 11: literals at 9,
+    // 10, 11, then a copy of 18 from 9 (0xEF 0x9C). Items: 12 literals and a
+    // copy: control bits 12 to 15 set = 0xF000.
+    {"an index shared by two texts and the delayed entries", "bdfkljbdfZZZZZZZZZZZZZZZZZZZZZ",
+     {0, 0, 0, 0, 0x00, 0xF0, 'b', 'd', 'f', 'k', 'l', 'j', 'b', 'd', 'f', 'Z', 'Z', 'Z', 0xEF, 0x9C}},
+    // Sixteen literals fill a group (control 0x0000); the next group starts
+    // with a copy of 16 (0xAD 0xBD) from the entry of "abc" at 0, then two
+    // literals: bits 1, 0, 0 and 3 to 15 set = 0xFFF9.
+    {"a second group", "abcdefghijklmnopabcdefghijklmnop!!",
+     {0,    0,   0,   0,   0x00, 0x00, 'a', 'b',  'c',  'd', 'e', 'f', 'g', 'h',
+      'i',  'j', 'k', 'l', 'm',  'n',  'o', 'p',  0xF9, 0xFF, 0xAD, 0xBD, '!', '!'}},
+};
+
+TEST(Lzrw3, PacksAndUnpacksStreamsOfTheFormat) {
+  for (const tFixedStream& c : kFixedStreams) {
+    SCOPED_TRACE(c.what);
+    const std::vector<BYTE> plain = Bytes(c.plain);
+    EXPECT_EQ(c.stream, Pack(plain));
+    std::vector<BYTE> back;
+    ASSERT_EQ(long(plain.size()), Unpack(c.stream, plain.size(), &back));
+    EXPECT_EQ(c.plain, std::string(back.begin(), back.end()));
   }
 }
 
@@ -226,6 +283,38 @@ TEST(Lzrw3Frame, StoredPlainWhenItDoesNotShrinkEnough) {
     ASSERT_EQ(int(data.size()), plain);
     EXPECT_EQ(0, std::memcmp(back, data.data(), data.size()));
     delete[] back;
+    delete[] block;
+  }
+}
+
+// Random bytes followed by a run of "Z" pack to a chosen share of their
+// length (the stream with its flag word, against the plain length, in whole
+// percent): 90 % or less is framed packed, anything above plain.
+TEST(Lzrw3Frame, NinetyPercentIsTheLimit) {
+  struct Case {
+    size_t random, run;
+    unsigned percent;
+  };
+  for (const Case& c : {Case{100, 40, 90}, Case{100, 47, 91}, Case{180, 47, 99}}) {
+    SCOPED_TRACE(c.percent);
+    std::vector<BYTE> data = RandomBytes(c.random, 5);
+    data.insert(data.end(), c.run, 'Z');
+    const std::vector<BYTE> stream = Pack(data);
+    ASSERT_EQ(0u, Le32(stream.data()));
+    ASSERT_EQ(c.percent, stream.size() * 100 / data.size());
+    int framed = 0;
+    unsigned char* block = LZRWCompress(data.data(), int(data.size()), &framed);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(data.size(), Le32(block));
+    if (c.percent <= 90) {
+      EXPECT_EQ(stream.size(), Le32(block + 4));
+      EXPECT_EQ(int(stream.size()) + 8, framed);
+      EXPECT_EQ(0, std::memcmp(block + 8, stream.data(), stream.size()));
+    } else {
+      EXPECT_EQ(data.size(), Le32(block + 4));
+      EXPECT_EQ(int(data.size()) + 8, framed);
+      EXPECT_EQ(0, std::memcmp(block + 8, data.data(), data.size()));
+    }
     delete[] block;
   }
 }
