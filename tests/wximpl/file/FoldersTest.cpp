@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,31 @@ TEST_F(FoldersTest, CacheAndTemporaryFoldersFallBackToAPrivateFolder) {
   char out[FOLDER_PATH_SIZE];
   EXPECT_EQ(posix_tmp_path(out), out);
   EXPECT_EQ(std::string(out), fallback);
+}
+
+// The caches folder is fine but its "data" folder cannot be used: the disk
+// caches go to the private fallback folder itself.
+TEST_F(FoldersTest, CacheDataFolderFallsBackWhenOnlyItsDataFolderIsUnusable) {
+  const std::string cache = home + "/.cache/Orvandel/";
+  ASSERT_EQ(Call(GetCachePath), cache);
+  const std::string data = cache + "data";
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+  };
+  const Case cases[] = {
+      {"a plain file", [&] { return orvtest::WriteFile(data, "x"); }},
+      {"a folder others can write to",
+       [&] { return ::mkdir(data.c_str(), 0700) == 0 && ::chmod(data.c_str(), 0777) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.make());
+    EXPECT_EQ(Call(GetCacheDataPath), fallback + "/");
+    EXPECT_EQ(ModeOf(fallback), 0700u);
+    EXPECT_EQ(Call(GetCachePath), cache);
+    ASSERT_EQ(::remove(data.c_str()), 0);
+  }
 }
 
 TEST_F(FoldersTest, TemporaryFolderComesFromTheEnvironment) {
