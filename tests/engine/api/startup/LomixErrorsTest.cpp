@@ -5,7 +5,9 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
+#include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/startup/LomixErrors.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/core/lomix/LomixGlobals.h"
@@ -154,6 +156,26 @@ TEST_F(LomixErrorBuffer, DatabaseCodesWithoutARenderObjectAreEmpty) {
     LomixGetErrorString(20004);
     EXPECT_STREQ(LomixGetErrorString(code), "") << code;
   }
+}
+
+// Database and stream codes with a render object: the database's own text,
+// whatever text the buffer held before.
+TEST_F(LomixErrorBuffer, DatabaseCodesGiveTheDatabasesText) {
+  ASSERT_EQ(MPTCreateInstance(), 0);
+  const std::pair<int, const char*> kCodes[] = {
+      {14, "READ FAILED"},
+      {7, "YOU GOT TILE HEIGHT"},
+      {-1, "CANT OPEN MPT FILE"},
+      {-27, "Terrain database does not exist"},
+      {-31, "The server has reached maximum number of concurrent users. Please try again later."},
+      {-26, "Unknown Mpt Errors"},
+      {9999, "Unknown Mpt Errors"},
+  };
+  for (const auto& [code, text] : kCodes) {
+    LomixGetErrorString(20004);
+    EXPECT_STREQ(LomixGetErrorString(code), text) << code;
+  }
+  EXPECT_EQ(MPTDeleteInstance(), 0);
 }
 
 // 0, an unassigned code and 40215 leave the previous text; the empty text
