@@ -285,11 +285,14 @@ const tStateCase kStates[] = {
        EXPECT_DOUBLE_EQ(pixel, expected) << "shift " << shift << ", depth " << g_MPTps[kMptParamMaxDepth];
        EXPECT_EQ(deepest, static_cast<int>(g_MPTps[kMptParamMaxDepth]));
      }},
-    {"OpacityZeroIsStoredAsOne",
+    {"OpacityZeroIsStoredAsOneAndSeeThroughEndsAbove94",
      [](LomixSession&) {
        EXPECT_EQ(LomixSetTerrainOpacity(0), 0);
        EXPECT_EQ(g_nTerrainOpacity, 1);
        EXPECT_EQ(g_pGraphicsManager->m_Opacity, 1);
+       EXPECT_EQ(g_pGraphicsManager->m_SeeThrough, 1);
+       EXPECT_EQ(LomixSetTerrainOpacity(94), 0);
+       EXPECT_EQ(g_pGraphicsManager->m_Opacity, 94);
        EXPECT_EQ(g_pGraphicsManager->m_SeeThrough, 1);
        EXPECT_EQ(LomixSetTerrainOpacity(95), 0);
        EXPECT_EQ(g_nTerrainOpacity, 95);

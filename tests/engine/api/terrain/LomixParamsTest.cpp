@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/terrain/LomixFrame.h"
@@ -224,6 +225,39 @@ void FeedUnwholeValues(bool loaded) {
       EXPECT_EQ(LomixRender(&camera, nullptr, 2), 0);
       EXPECT_EQ(LomixViewRender(), 0);
     }
+  }
+}
+
+// The horizon and imagine depth wished before a load hold for that database
+// only: the next one, opened after an unload or in its place, starts from
+// its own values.
+TEST(LomixParams, WishesForALoadAreForgottenAtUnload) {
+  LomixSession session(SmallWindow());
+  ASSERT_EQ(session.Start(), 0) << session.Error();
+  const std::string db = lomixdb::Db(viewdbs::kFlatName);
+  ASSERT_EQ(session.Load(db), 0) << session.Error();
+  double horizon = 0, depth = 0;
+  ASSERT_EQ(LomixGetParam(10, &horizon), 0);
+  ASSERT_EQ(LomixGetParam(7, &depth), 0);
+  ASSERT_NE(horizon, 500);
+  ASSERT_NE(depth, 2);
+  for (bool unloadFirst : {true, false}) {
+    SCOPED_TRACE(unloadFirst ? "after an unload" : "opened in its place");
+    ASSERT_EQ(session.Unload(), 0);
+    ASSERT_EQ(LomixSetParam(10, 500), 0);
+    ASSERT_EQ(LomixSetParam(7, 2), 0);
+    ASSERT_EQ(session.Load(db), 0) << session.Error();
+    double value = 0;
+    ASSERT_EQ(LomixGetParam(10, &value), 0);
+    EXPECT_EQ(value, 500);
+    if (unloadFirst) {
+      ASSERT_EQ(session.Unload(), 0);
+    }
+    ASSERT_EQ(session.Load(db), 0) << session.Error();
+    ASSERT_EQ(LomixGetParam(10, &value), 0);
+    EXPECT_EQ(value, horizon);
+    ASSERT_EQ(LomixGetParam(7, &value), 0);
+    EXPECT_EQ(value, depth);
   }
 }
 
