@@ -50,10 +50,10 @@ int MPTGetBlockIndex(unsigned x, unsigned y, int level, int mode, char* channels
   return e != nullptr ? e->GetBlockIndex(x, y, level, mode, channels, index) : MPT_ERR_NO_ENGINE;
 }
 
+// Without a terrain engine there are no decoded blocks to redraw, so there
+// is nothing to refresh and nothing failed: 0 either way.
 int MPTRefreshPoly(double* points, int count, int filled, int flags, double width) {
-  CMPTEngine* e = MPTTerrainEngine();
-  if (e == nullptr) return MPT_ERR_NO_ENGINE;
-  e->RefreshPoly(points, count, filled, flags, width);
+  if (CMPTEngine* e = MPTTerrainEngine()) e->RefreshPoly(points, count, filled, flags, width);
   return 0;
 }
 

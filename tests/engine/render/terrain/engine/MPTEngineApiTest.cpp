@@ -1,7 +1,8 @@
 // The engine's terrain functions: each forwards to the terrain engine in
 // g_pMPTEngine and answers -24 without one (also when the engine is the
-// stand-in of the tools without GL); the engine's disk-cache size reaches
-// MPTDiskCacheOpen once the engine is connected.
+// stand-in of the tools without GL), except the terrain refresh, which
+// answers 0; the engine's disk-cache size reaches MPTDiskCacheOpen once the
+// engine is connected.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,7 +37,7 @@ class CRecordingEngine : public enginetest::CTestEngine {
   std::vector<std::string> calls;
 };
 
-TEST(MPTEngineApi, WithoutATerrainEngineEveryCallAnswersMinus24) {
+TEST(MPTEngineApi, WithoutATerrainEngineEveryCallButTheRefreshAnswersMinus24) {
   CMinimalMPTEngine standIn;
   for (IMPTEngine* e : {static_cast<IMPTEngine*>(nullptr), static_cast<IMPTEngine*>(&standIn)}) {
     g_pMPTEngine = e;
@@ -52,7 +53,8 @@ TEST(MPTEngineApi, WithoutATerrainEngineEveryCallAnswersMinus24) {
     EXPECT_EQ(MPTScreenToWorld(p, w), -24);
     EXPECT_EQ(MPTGetHeight(&vp, &a, 0, 0, nullptr), -24);
     EXPECT_EQ(MPTGetBlockIndex(0, 0, 0, 0, nullptr, &l), -24);
-    EXPECT_EQ(MPTRefreshPoly(p, 1, 1, 0, 0), -24);
+    // A refresh has nothing to redraw: it succeeds.
+    EXPECT_EQ(MPTRefreshPoly(p, 1, 1, 0, 0), 0);
   }
   g_pMPTEngine = nullptr;
 }
