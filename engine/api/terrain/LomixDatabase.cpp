@@ -51,7 +51,13 @@ int PushMPTParamBlock() {
   return rc;
 }
 
-// The download pool's and the raster tile pool's work stops.
+// The download pool's and the raster tile pool's work stops. The raster
+// sources' busy marks are not cleared first: a read holds its slot's busy
+// counter for that read only and gives it back itself, so once ReleasePlugs
+// has waited for the reads no mark is left. Clearing a counter while a read
+// still runs would let a second reader into the same plug-in copy, and the
+// running read's own release would then leave the counter below zero, a
+// slot that refuses every later read.
 void StopBackgroundWork() {
   if (g_Inet3DPool != nullptr) g_Inet3DPool->Destroy();
   gPLUGS_pool.ReleasePlugs();
