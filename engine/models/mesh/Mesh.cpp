@@ -329,6 +329,11 @@ int CMesh::DrawPrimitive(const tFrameContext& frame) {
         const double x = v[0] + (offset ? m_dPosition[0] : 0), y = v[1] + (offset ? m_dPosition[1] : 0),
                      z = v[2] + (offset ? m_dPosition[2] : 0);
         o->CopyTLtoLVertex(k);
+        // The camera's z is held in the device's frame, already flipped by
+        // the z-flip flag: only the vertex's z is flipped before the camera's
+        // is taken off. Flipping the difference instead would, on a flat
+        // world without the flag, put the mesh twice the camera's z away
+        // from where it stands (the primitives' rule for the same frame).
         o->SetLVertexCoord(k, float(x - gm->m_CamPos[0]), float(y - gm->m_CamPos[1]),
                            float(zSign * z - gm->m_CamPos[2]));
       }
@@ -336,6 +341,11 @@ int CMesh::DrawPrimitive(const tFrameContext& frame) {
       o->SetTLVertexType();
       for (int k = 0; k < corners; ++k) o->CopyTLVertexXYZRHW(m_p3DObject, g.cornerVertex[size_t(k)], k);
     }
+    // A group binds its texture unless the device already holds it: compared
+    // with the texture last bound, not with the previous group's. Two
+    // materials may share one image; were the first of their groups skipped
+    // (no vertex object) or drawn untextured, the second would otherwise
+    // draw with whatever texture an earlier group left bound, or none.
     const bool textured = g.texture && g.textureCurrent && !blackAndWhite;
     if (!textured) {
       if (m_TextureWasSet) device->SetNoTexture();

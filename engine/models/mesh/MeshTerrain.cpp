@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kLineDrawPoly = 796;
+constexpr int kLineTerrainState = 842;
 // The terrain engine's request modes: on the polygon's own level and the
 // levels climbed to, and once the search reaches the last terrain level.
 constexpr int kModeClimbing = int(0xFCBF0B00u);
@@ -120,7 +121,9 @@ int CMeshTerrain::CheckDeep(stMeshFace* face) {
 int CMeshTerrain::FindBlockTexture(int* x, int* y, int* level) {
   if (!g_BlockIndexLookup) return -1;
   int bx = *x, by = *y, l = *level;
-  while (l < m_nTerrainLevels) {
+  // The polygon's own block is asked for whatever its level; the search
+  // climbs only while the level stays below the terrain's level count.
+  do {
     const int mode = l == m_nTerrainLevels - 1 && l != *level ? kModeLastLevel : kModeClimbing;
     int index = -1;
     if (g_BlockIndexLookup(unsigned(bx) * 64, unsigned(by) * 64, l, mode, nullptr, &index) != 0) return -1;
@@ -129,7 +132,7 @@ int CMeshTerrain::FindBlockTexture(int* x, int* y, int* level) {
       return index;
     }
     bx /= 2, by /= 2, ++l;
-  }
+  } while (l < m_nTerrainLevels);
   return -1;
 }
 
@@ -248,10 +251,16 @@ int CMeshTerrain::DrawTexturedPoly(CGraphicsManager* gm, stPoly* poly, int bx, i
       const double x = V[0] + (offset ? m_dPosition[0] : 0), y = V[1] + (offset ? m_dPosition[1] : 0),
                    z = V[2] + (offset ? m_dPosition[2] : 0);
       o->SetLVertexColor(i, blackAndWhite ? FixColor(faceColour) : faceColour);
+      // The camera's z is in the device's frame, already flipped: only the
+      // vertex's z is flipped (flipping the difference would move the mesh
+      // by twice the camera's z on a flat world without the z-flip flag).
       o->SetLVertexCoord(i, float(x - gm->m_CamPos[0]), float(y - gm->m_CamPos[1]),
                          float(zSign * z - gm->m_CamPos[2]));
     }
   }
+  // Over see-through terrain the face is white whichever vertices the
+  // screen-box pass chose: the screen vertices are whitened for the draw
+  // too, or the same building would change colour as the camera nears it.
   if (blackAndWhite && !m_bCameraRelative) o->SetColorAll(poly->indexCount, FixColor(faceColour));
   const int code = o->DrawPrimitive(kTriangleList, 0, poly->indexCount);
   if (blackAndWhite && !m_bCameraRelative) o->SetColorAll(poly->indexCount, ownColour);
@@ -278,10 +287,17 @@ int CMeshTerrain::DrawPrimitive(const tFrameContext& frame) {
   // CalculateScreenBox (not virtual), so the faces' levels are chosen here.
   CalcSideVisible(gm, m_dDistFromCamera);
   m_PolyMarks.resize(size_t(std::max(m_nPolygons, 0)), 0);
-  device->DisableColorKey();
-  device->SetTexBlendModulate();
-  device->SetTexAddressUVWrap();
-  device->SetNoTexture();
+  // A state the device refuses is recorded as the last model error; every
+  // state is still set and the faces are drawn all the same.
+  auto record = [](int refused) {
+    if (refused != 0)
+      SetLomixD3DErrorFormat(LOMIX_ERR_MODEL_NOT_LOADED, kMeshSource, kLineTerrainState, " Could not SetRenderState");
+  };
+  int refused = device->DisableColorKey();
+  refused |= device->SetTexBlendModulate();
+  refused |= device->SetTexAddressUVWrap();
+  refused |= device->SetNoTexture();
+  record(refused);
   CTextureManager* textures = device->GetTextureManager();
   const bool colour = !IsBlackAndWhiteObject(gm);
   for (stMeshFace* f : m_Faces) {
@@ -311,9 +327,10 @@ int CMeshTerrain::DrawPrimitive(const tFrameContext& frame) {
       }
     }
   }
-  device->EnableColorKey();
-  device->SetTexBlendDecal();
-  device->SetNoTexture();
+  refused = device->EnableColorKey();
+  refused |= device->SetTexBlendDecal();
+  refused |= device->SetNoTexture();
+  record(refused);
   std::fill(m_VertexMarks.begin(), m_VertexMarks.end(), 0);
   std::fill(m_PolyMarks.begin(), m_PolyMarks.end(), 0);
   return 1;

@@ -81,8 +81,9 @@ class CMeshTerrain : public CPrimitive {
   void CalcSideVisible(const CGraphicsManager* gm, double d);
   // The level a face uses (lowered to one that has polygons), or -1.
   int CheckDeep(stMeshFace* face);
-  // The texture of the block (x, y) on level, climbing levels until one has
-  // it: its number (x, y and level written back), or -1.
+  // The texture of the block (x, y) on level, or of the blocks holding it on
+  // the coarser levels below the terrain's level count: its number (x, y and
+  // level written back), or -1.
   int FindBlockTexture(int* x, int* y, int* level);
   int CalculateScreenBox(const tFrameContext& frame, double* nearD, double* farD, _RECT* rect);
   int DrawPrimitive(const tFrameContext& frame) override;

@@ -170,9 +170,10 @@ void Anim3DType::SetBorderInsets(int left, int top, int right, int bottom) {
   m_pInsets[0] = left, m_pInsets[1] = top, m_pInsets[2] = right, m_pInsets[3] = bottom;
 }
 
+// A model face draws its texture's first surface only: that one gets its
+// mip-maps.
 void Anim3DType::CreateMipMap() {
-  for (CLomixTexture* texture : m_Textures)
-    for (int i = 0; i < texture->GetSurfacesX() * texture->GetSurfacesY(); ++i) texture->CreateMipMap(i);
+  for (CLomixTexture* texture : m_Textures) texture->CreateMipMap(0);
 }
 
 CLomixBitmap* Anim3DType::MakeTranparentBMP() {

@@ -69,7 +69,7 @@ class Anim3DType : public CLomixLoadable {
   void SetDesc(const char* desc);
   // The border margins (left, top, right, bottom) a border type draws.
   void SetBorderInsets(int left, int top, int right, int bottom);
-  // Builds every frame texture's mip-map levels.
+  // Builds the mip-map levels of every frame texture's first surface.
   void CreateMipMap();
   // A new zero-filled (transparent) 32 x 32 bitmap; the frame size becomes
   // 32 x 32. Null when no surface can be made.

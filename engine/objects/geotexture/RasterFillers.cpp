@@ -132,6 +132,10 @@ int Add2Pool(tTileRequest& request) {
   ++*clock;
   int best = -1;
   bool requested = false;
+  // The walk starts at the source's last level at most: a reopened source
+  // keeps a top level that may pass its level count, and a request for the
+  // level beyond would stand in for the wanted tile's, which then never
+  // comes.
   const int top = std::min(r.m_nLevels - 1, static_cast<int>(r.m_nTopLevel));
   for (int i = top; i > request.level && request.coarserLevels; --i) {
     const int sc = 1 << (i - request.level);
@@ -171,6 +175,9 @@ int ChangeBlockMissed(tTileRequest& request, int key, int slot) {
   const int x = request.x & kTileMask, y = request.y & kTileMask;
   if (!(request.data->setting->m_dwFlags & kSettingLoadNow)) return Add2Pool(request);
   slot = gPLUGS_pool.LoadNow(key, x, y, request.level, request.plugId, request.data->record->m_pPlug, slot);
+  // A failed read is not recorded as the tile: the slot's old pixels would
+  // be painted as this tile's and kept for it. The span ends undrawn and the
+  // next decoding of the block reads again.
   if (slot < 0) return -1;
   const tPlugs_Tile& tile = gPLUGS_pool.GetTile(slot);
   if (tile.nExtra == kFinestTile) request.final = true;

@@ -82,6 +82,11 @@ inline tPlugs_Tile* LookupTile(int x, int y, int level, int plugId, int* slot) {
   return &tile;
 }
 
+// A slot that the key names but that holds another tile (keys repeat every
+// 16 tiles) is neither read nor stamped here: that tile's content flags say
+// nothing of this one, and taking its "finest data" mark would clear the
+// pending request, so the block would never be drawn again when the wanted
+// tile arrives.
 inline int ChangeBlock(tTileRequest& request) {
   const int x = request.x & ~0xFF, y = request.y & ~0xFF;
   int slot = -1;

@@ -11,6 +11,9 @@ int g_nTerrainOpacity = 64;
 void ResetTerrainOpacity() { g_nTerrainOpacity = 64; }
 
 uint32_t FixColor(uint32_t colour) {
+  // The terrain opacity is any percentage from 1 up: above 256 the product
+  // passes 255, and shifted into the top byte it would wrap round to a
+  // nearly transparent alpha. It is held at 255.
   const uint32_t a = std::min<uint32_t>(255u, ((colour >> 24) * uint32_t(std::max(g_nTerrainOpacity, 0))) >> 8);
   return 0x00FFFFFFu | a << 24;
 }

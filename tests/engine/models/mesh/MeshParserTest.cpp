@@ -17,7 +17,10 @@
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/FrameType.h"
+#include "engine/render/visual/FrameContext.h"
 #include "tests/support/ParamName.h"
+#include "tests/support/render/NullGraphicsManager.h"
+#include "tests/support/render/RecordingRenderDevice.h"
 
 namespace {
 
@@ -293,6 +296,46 @@ TEST(MeshFillColour, ComponentsOutOfRangeStayInTheirByte) {
   EXPECT_EQ(mesh.m_dwFillColor, 0xFF7F3FFFu);
   mesh.SetFillColor(2.0, -1.0, 0.0, 1.0);
   EXPECT_EQ(mesh.m_dwFillColor, 0xFFFF0000u);
+}
+
+// A mesh drawn from camera-relative vertices on a flat world: the camera's z
+// is held in the device's frame (negated without the z-flip flag), so each
+// vertex's z is flipped before the camera's is taken off.
+TEST(MeshDraw, CameraRelativeDepthIsTheFlippedVertexLessTheCamera) {
+  orvtest::CNullGraphicsManager gm;
+  orvtest::CRecordingRenderDevice device;
+  g_pGraphicsManager = &gm;
+  gm.m_pRenderDevice = &device;
+  gm.m_FogStart = 1e6, gm.m_FogEnd = 2e6;
+  {
+    CUserParser parser;
+    ASSERT_NO_FATAL_FAILURE(LoadOneTriangle(&parser));  // z of 0, 0 and 1
+    CMesh mesh(&parser);
+    ASSERT_EQ(mesh.InitMesh(), 0);
+    mesh.SaveIntersect(1, 0);
+    mesh.m_dDistFromCamera = 50;
+    mesh.m_bCameraRelative = 1;
+    const struct {
+      int leftHanded;
+      double cameraZ;
+      std::vector<float> z;
+    } cases[] = {{0, -30, {30, 30, 29}}, {0, 30, {-30, -30, -31}}, {1, 30, {-30, -30, -29}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.cameraZ);
+      device.calls.clear();
+      gm.m_LeftHanded = c.leftHanded;
+      gm.m_CamPos[0] = 2, gm.m_CamPos[1] = 0, gm.m_CamPos[2] = c.cameraZ;
+      ASSERT_EQ(mesh.DrawPrimitive(MakeFrameContext(&gm)), 1);
+      const auto draws = device.Draws();
+      ASSERT_EQ(draws.size(), 1u);
+      std::vector<float> z;
+      for (const orvtest::tRecordedVertex& v : draws[0].vertices) z.push_back(v.z);
+      EXPECT_EQ(z, c.z);
+      EXPECT_EQ(draws[0].vertices[1].x, -1.0f);
+    }
+  }
+  g_pGraphicsManager = nullptr;
+  gm.m_pRenderDevice = nullptr;  // the test's own
 }
 
 }  // namespace

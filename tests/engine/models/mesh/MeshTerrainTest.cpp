@@ -3,8 +3,13 @@
 // search for a terrain block texture over a terrain double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include "engine/core/lomix/LomixGlobals.h"
+#include "engine/core/lomix/LomixResultCodes.h"
 
 #include "engine/models/mesh/MeshTerrain.h"
 #include "engine/objects/raster/PixelFillers.h"
@@ -92,6 +97,34 @@ TEST_F(MeshTerrainTest, FarSmallMeshesAndPlainColourFacesUseLevelZero) {
   EXPECT_EQ(mesh.m_Faces[0]->level, 0);
 }
 
+// The level of a face towards the camera from D = ln(d x 256 / L / k) /
+// log10(2) (L the mesh's diagonal, k the view's scale), on a mesh of eight
+// levels: D below 1.25, 3.25, 6 and 9 takes 1 to 4 levels off, a larger D
+// its own whole part.
+TEST_F(MeshTerrainTest, TheLevelFollowsTheDistanceInBands) {
+  mesh.m_nLevelsUsed = 8;
+  gm.m_ViewportWidth = 50;  // every case nearer than 3 km
+  const double k = 50, L = mesh.m_dBoxDiagonal;
+  const struct {
+    double D;
+    int level;
+  } cases[] = {{1.2, 7}, {1.3, 6}, {3.2, 6}, {3.4, 5}, {5.9, 5}, {6.1, 4}, {8.9, 4}, {9.5, 1}};
+  CameraAt(5, 5, 100);
+  for (const auto& c : cases) {
+    const double d = std::exp(c.D * 0.3010299956639812) * L * k / 256;
+    ASSERT_LT(d, 3000);
+    mesh.CalcSideVisible(&gm, d);
+    EXPECT_EQ(mesh.m_Faces[0]->level, c.level) << "D " << c.D;
+  }
+}
+
+TEST_F(MeshTerrainTest, AFarMeshLargeOnScreenKeepsItsFinerLevels) {
+  gm.m_InvField = 10;  // 8000 x 14 m / 5000 m: 22 pixels
+  CameraAt(5, 5, 5000);
+  mesh.CalcSideVisible(&gm, 5000);
+  EXPECT_EQ(mesh.m_Faces[0]->level, 1);
+}
+
 TEST_F(MeshTerrainTest, TheLevelInUseFallsToOneWithPolygons) {
   stMeshFace* f = mesh.m_Faces[0];
   delete f->levels[3];
@@ -120,6 +153,14 @@ TEST_F(MeshTerrainTest, BlockTexturesAreFoundByClimbingLevels) {
   EXPECT_EQ(mesh.FindBlockTexture(&x, &y, &level), -1);
   ASSERT_EQ(g_calls.size(), 3u);
   EXPECT_EQ(uint32_t(g_calls[2].mode), 0xFFFF0B00u);
+
+  g_calls.clear();
+  x = 3, y = 2, level = 4;  // at the level count already: the own block only
+  EXPECT_EQ(mesh.FindBlockTexture(&x, &y, &level), -1);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].level, 4);
+  EXPECT_EQ(g_calls[0].x, 192u);
+  EXPECT_EQ(uint32_t(g_calls[0].mode), 0xFCBF0B00u);
 }
 
 // A plain-colour wall drawn through a recording device: the colours its
@@ -191,6 +232,38 @@ TEST_F(MeshTerrainDraw, BlackAndWhiteDisplayDrawsTheFacesWhite) {
     for (const orvtest::tRecordedVertex& v : draws[0].vertices) EXPECT_EQ(v.colour, c.drawn);
     EXPECT_EQ(mesh.m_Faces[0]->object->GetColor(0), kWallColour) << "the face keeps its own colour";
   }
+}
+
+TEST_F(MeshTerrainDraw, CameraRelativeDepthIsTheFlippedVertexLessTheCamera) {
+  // The wall stands at z = 0; the camera 30 m from it, its z in the device's
+  // frame (negated without the z-flip flag).
+  const struct {
+    int leftHanded;
+    double cameraZ;
+  } cases[] = {{0, -30}, {1, 30}, {0, 30}};
+  mesh.m_bCameraRelative = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leftHanded);
+    device.calls.clear();
+    gm.m_LeftHanded = c.leftHanded;
+    gm.m_CamPos[0] = 5, gm.m_CamPos[1] = 5, gm.m_CamPos[2] = c.cameraZ;
+    ASSERT_EQ(mesh.DrawPrimitive(MakeFrameContext(&gm)), 1);
+    const auto draws = device.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    for (const orvtest::tRecordedVertex& v : draws[0].vertices) EXPECT_EQ(v.z, float(-c.cameraZ));
+  }
+}
+
+TEST_F(MeshTerrainDraw, ARefusedDeviceStateIsRecordedAndTheFacesStillDrawn) {
+  g_LomixD3DErrorCode = 0;
+  device.failing = {"SetTexBlendModulate"};
+  EXPECT_EQ(mesh.DrawPrimitive(MakeFrameContext(&gm)), 1);
+  EXPECT_EQ(device.Draws().size(), 1u);
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), LOMIX_ERR_MODEL_NOT_LOADED);
+  EXPECT_NE(GetLomixD3DError().find("Could not SetRenderState"), std::string::npos) << GetLomixD3DError();
+  const auto names = device.Names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "SetTexAddressUVWrap"), names.end()) << "later states still set";
+  g_LomixD3DErrorCode = 0;
 }
 
 }  // namespace

@@ -18,8 +18,12 @@
 #include "engine/models/types/ImageTimer.h"
 #include "engine/models/types/PrimLinePattern.h"
 #include "engine/models/types/ResourceType.h"
+#include "engine/models/types/TextType.h"
+#include "engine/render/gfx/TextureManager.h"
 #include "tests/engine/media/image/ImageFixtures.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/render/NullGraphicsManager.h"
+#include "tests/support/render/RecordingRenderDevice.h"
 #include "wximpl/sync/LomixList.h"
 
 namespace {
@@ -88,6 +92,69 @@ TEST(Composite, WaitingMembersGiveThePlaceholderUntilTheyAreReady) {
 
   other->error = LOMIX_COULD_NOT_LOAD_ANIM;
   EXPECT_EQ(composite.Refresh(), LOMIX_COULD_NOT_LOAD_ANIM) << "a member's error comes back at once";
+}
+
+// A device whose textures may hold several surfaces: the surfaces made and
+// those given mip-maps.
+class CSurfaceCounter : public CTextureManager {
+ public:
+  TextureName CreateTexture(int, int, const uint8_t*) override { return ++made; }
+  TextureName CreateTexture(int, int, const uint8_t*, int, int, int, int) override { return ++made; }
+  void SetTexture(TextureName) override {}
+  int ReleaseTexture(TextureName) override { return 0; }
+  int ReleaseUnusedTextures(int) override { return 0; }
+  int IsTerrainTexturesEnabled() override { return 0; }
+  int CreateMipMap(TextureName name) override {
+    mipMapped.push_back(name);
+    return 0;
+  }
+  TextureName made = 0;
+  std::vector<TextureName> mipMapped;
+};
+
+class CompositeOnADevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device.textureManager = &textures;
+    gm.m_pRenderDevice = &device;
+    gm.m_MaxTexWidth = gm.m_MaxTexHeight = 16;  // a 24-pixel frame takes two surfaces
+    g_pGraphicsManager = &gm;
+  }
+  void TearDown() override {
+    g_pGraphicsManager = nullptr;
+    gm.m_pRenderDevice = nullptr;  // the test's own
+  }
+  orvtest::CNullGraphicsManager gm;
+  orvtest::CRecordingRenderDevice device;
+  CSurfaceCounter textures;
+};
+
+TEST_F(CompositeOnADevice, MipMapsAreMadeForTheFirstSurfaceOfEveryFrame) {
+  Anim3DType composite;
+  std::unique_ptr<CLomixList> list(ListOf({new FakeMember(LOAD_STATE_READY, 24, 16, 2)}));
+  ASSERT_EQ(composite.SetTypesList(list.get()), 0);
+  ASSERT_EQ(composite.Texture(0)->GetSurfacesX(), 2);
+  composite.CreateMipMap();
+  EXPECT_EQ(textures.mipMapped,
+            (std::vector<TextureName>{composite.Texture(0)->Surface(0), composite.Texture(1)->Surface(0)}));
+}
+
+TEST_F(CompositeOnADevice, TextSettingsReachEveryFrameTexture) {
+  Anim3DType composite;
+  std::unique_ptr<CLomixList> list(ListOf({new FakeMember(LOAD_STATE_READY, 24, 16, 2)}));
+  ASSERT_EQ(composite.SetTypesList(list.get()), 0);
+  _LomixLabel label{};
+  label.backRed = 1;
+  label.backOpacity = 0.5;
+  CTextType text(&label);
+  composite.SetTextParam(&text);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(composite.Texture(i)->m_dBgAlpha, 0.5);
+    EXPECT_EQ(composite.Texture(i)->m_nBgColor, text.BackgroundArgb());
+    EXPECT_EQ(composite.Texture(i)->m_nLineHeight, text.LineHeight());
+  }
+  EXPECT_EQ(text.BackgroundArgb(), 0x7FFF0000u);
 }
 
 TEST(Composite, EqualByMembersInAnyOrderAndReleasesThem) {

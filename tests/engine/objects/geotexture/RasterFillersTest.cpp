@@ -2,6 +2,7 @@
 // fills, the pool's replacement through the fill path, elevation with null
 // values, failed reads, and a record released while its tile is read.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -276,6 +277,75 @@ TEST_F(GeoTest, FailedSynchronousReadFreesItsSlotAndLeavesTheIndex) {
   EXPECT_EQ(colours, std::vector<uint32_t>(kBlockPixels, 0x12345678u));
   EXPECT_EQ(gPLUGS_pool.GetIndex(PlugTileKey((*slot)->m_nPlugId, 0, 0, 0)), -1);
   for (int s = 0; s < gPLUGS_pool.GetSize(); ++s) EXPECT_EQ(gPLUGS_pool.GetTile(s).nState, CPool::kTileEmpty);
+}
+
+// Pixels beyond the source's right edge take the fill colour at half its
+// alpha (none for black) and keep their type byte.
+TEST_F(GeoTest, PixelsOutsideTheSourceAreTintedAtHalfTheColoursAlpha) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/narrow.tst", "w=300;h=300;levels=1"), 0);
+  const struct {
+    uint32_t colour, outside;
+  } cases[] = {{0xFF0000FFu, 0x121A2BBAu}, {0x80FF0000u, 0x12664059u}, {0xFF000000u, 0x12345678u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    tdTodaySetting setting;
+    setting.m_dBlockOriginX = 280;  // columns 21 and on lie beyond x = 300
+    setting.m_dwFlags = kSettingLoadNow;
+    tGeoTextureDrawParam param{&setting, *slot, c.colour};
+    std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
+    std::vector<uint16_t> heights(kBlockPixels);
+    Paint(FillPixel_Texture2, &colours, &heights, &param);
+    for (int col = 21; col < kBlockSide; ++col) EXPECT_EQ(colours[size_t(5 * kBlockSide + col)], c.outside) << col;
+    EXPECT_NE(colours[size_t(5 * kBlockSide + 20)], c.outside) << "x = 300 wraps into the source";
+  }
+}
+
+// Tile keys repeat every 16 tiles: a slot holding the level-1 tile (0, 0),
+// marked as the finest data of its area, stands at the key of the level-1
+// tile (4096, 0). A block wanting the latter still waits for it.
+TEST_F(GeoTest, AnotherTileAtTheKeyDoesNotMakeTheBlockFinal) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/wide.tst", "w=16384;h=1024;levels=2;tileflags=1"), 0);
+  std::vector<uint32_t> colours(kBlockPixels);
+  std::vector<uint16_t> heights(kBlockPixels);
+  tdTodaySetting setting;
+  setting.m_nLevel = 1;
+  setting.m_dBlockOriginX = setting.m_dBlockOriginY = 20;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  const int key = PlugTileKey((*slot)->m_nPlugId, 1, 4096, 0);
+  ASSERT_EQ(key, PlugTileKey((*slot)->m_nPlugId, 1, 0, 0));
+  ASSERT_GE(gPLUGS_pool.GetIndex(key), 0);
+
+  setting = tdTodaySetting{};
+  setting.m_nLevel = 1;
+  setting.m_dBlockOriginX = 8192 + 20, setting.m_dBlockOriginY = 20;
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  EXPECT_TRUE(setting.m_dwFlags & kSettingTilePending);
+  EXPECT_FALSE(setting.m_dwFlags & kSettingFinal);
+  EXPECT_EQ(std::abs(setting.m_nTileRequest), key);
+  ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
+}
+
+// A reopened source keeps a top level one past its last level here (2048
+// pixels: 3 against levels 0 to 2). The coarser walk stays within the
+// source's levels, and the block asks for its own tile.
+TEST_F(GeoTest, AReopenedSourceRequestsTheWantedTileNotALevelItLacks) {
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "maps/reopened.tst", "w=2048;h=2048;levels=3"), 0);
+  ASSERT_EQ(RefreshTexture2(slot), 0);
+  ASSERT_EQ((*slot)->m_nTopLevel, 3);
+  std::vector<uint32_t> colours(kBlockPixels);
+  std::vector<uint16_t> heights(kBlockPixels);
+  tdTodaySetting setting;
+  setting.m_dBlockOriginX = 300, setting.m_dBlockOriginY = 20;
+  tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+  Paint(FillPixel_Texture2, &colours, &heights, &param);
+  EXPECT_TRUE(setting.m_dwFlags & kSettingTilePending);
+  EXPECT_EQ(std::abs(setting.m_nTileRequest), PlugTileKey((*slot)->m_nPlugId, 0, 256, 0));
+  ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
 }
 
 TEST_F(GeoTest, PendingBlockIsPaintedAgainOnceItsTileHasArrived) {

@@ -425,6 +425,28 @@ TEST(Fillers, GradientTableByHeightAndOpacity) {
   EXPECT_EQ(pixel, 32767u);
 }
 
+// Opacity 127 mixes table colour and pixel evenly and clears the type byte;
+// any other opacity below 255 blends by it and keeps the type byte.
+TEST(Fillers, GradientTableAtHalfOpacityMixesEvenly) {
+  CFixedTable table;
+  std::vector<uint16_t> heights(kBlockPixels, 100);
+  tGradDrawParam p;
+  p.contours = 0;
+  p.table = &table;
+  p.indexScale = 2;
+  p.indexOffset = 5;  // entry 205: blue 205, alpha 0
+  const struct {
+    int opacity;
+    uint32_t expected;
+  } cases[] = {{127, 0x001020E5u}, {128, 0xAB0F1FE5u}, {200, 0xAB060DD6u}};
+  for (const auto& c : cases) {
+    p.opacity = c.opacity;
+    uint32_t pixel = 0xAB2040FFu;
+    FillPixel_Grad(&pixel, heights.data(), 1, 0, 0, &p);
+    EXPECT_EQ(pixel, c.expected) << std::hex << "opacity " << std::dec << c.opacity;
+  }
+}
+
 TEST(Fillers, FloatGradientLinesAreTwoPixelsWide) {
   std::vector<float> cells(kFloatBlockSide * kFloatBlockSide);
   for (int y = 0; y < kFloatBlockSide; ++y)
