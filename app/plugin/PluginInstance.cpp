@@ -70,6 +70,10 @@ void nsPluginInstance::RefreshRecord(const QDRect& bounds) {
 }
 
 int nsPluginInstance::init(NPWindow* window) {
+  // A window without a drawing port is refused too: the engine's OpenGL
+  // device cannot start without one, and later windows only refresh the
+  // copy, so the view would stay dead. Refused, the instance is initialised
+  // by the next window that has a port (NPP_SetWindow).
   if (!window || !window->window || !window->window->port) return 0;
   // One application per process: while another instance's lives, this
   // embed stays uninitialised and touches nothing the other one uses.
@@ -82,6 +86,9 @@ int nsPluginInstance::init(NPWindow* window) {
   m_pWindowHandle = &m_WindowInfo;
   m_WindowInfo.port = window->window->port;
   m_Window = *window;
+  // The record takes its place, size and visible region now rather than at
+  // the first drawing bracket: the page may ask for the render rectangle
+  // (GetRenderRect) before any event arrives, and would be told 0 x 0.
   QDRect bounds;
   if (GetPortBounds(m_WindowInfo.port, &bounds)) RefreshRecord(bounds);
   CWnd::__set_main_ref_widget(&m_Window);
@@ -98,6 +105,8 @@ int nsPluginInstance::init(NPWindow* window) {
 
 int nsPluginInstance::SetWindow(NPWindow* window) {
   if (!window) return -1;
+  // A window without its port record keeps the port the record has: there
+  // is no port to read from it.
   if (window->window) m_WindowInfo.port = window->window->port;
   m_Window = *window;
   return 0;
@@ -109,6 +118,9 @@ void nsPluginInstance::shut() {
     delete m_pApp;
     m_pApp = nullptr;
   }
+  // The platform layer reads the registered window copy for the view's
+  // place on the screen; the copy goes with this instance, so it is
+  // unregistered rather than left for a later reader to find freed.
   if (CWnd::MainRefWidget() == &m_Window) CWnd::__set_main_ref_widget(nullptr);
   m_pWindowHandle = nullptr;
   m_bInitialized = false;
@@ -169,6 +181,10 @@ int nsPluginInstance::SetClipRect(int left, int top, int right, int bottom) {
   return 0;
 }
 
+// One reference is held for the sink the instance keeps: the sink it had
+// is released when another takes its place (holding a reference for every
+// call would keep each replaced page object alive for good), the same sink
+// again takes no second reference, and a null sink only lets go.
 int nsPluginInstance::SetEventSite(nsIBVOrvandelEvents* sink) {
   if (sink == m_pSink) return 0;
   if (sink) sink->AddRef();

@@ -1,7 +1,7 @@
 // Directory searches and file-attribute calls: inert on this platform. A
-// search never starts (FindFirstFile gives INVALID_HANDLE_VALUE, which is
-// what its callers test), every other call answers 0, and the records passed
-// by pointer are left untouched. The real file access is in wximpl/file.
+// search never starts (FindFirstFile gives a null handle: nothing found),
+// every other call answers 0, and the records passed by pointer are left
+// untouched. The real file access is in wximpl/file.
 #pragma once
 
 #include "wximpl/base/Win32Types.h"
@@ -20,8 +20,8 @@ typedef struct _WIN32_FIND_DATA {
   CHAR cAlternateFileName[14];
 } WIN32_FIND_DATA, *LPWIN32_FIND_DATA;
 
-// INVALID_HANDLE_VALUE: nothing is found; the record is untouched.
-inline HANDLE FindFirstFile(LPCSTR, _WIN32_FIND_DATA*) { return INVALID_HANDLE_VALUE; }
+// A null handle: nothing is found; the record is untouched.
+inline HANDLE FindFirstFile(LPCSTR, _WIN32_FIND_DATA*) { return nullptr; }
 inline BOOL FindNextFile(HANDLE, _WIN32_FIND_DATA*) { return 0; }
 inline BOOL FindClose(HANDLE) { return 0; }
 

@@ -1,5 +1,7 @@
 // CMenu: no menu is shown on this platform. Every call answers 0 and a
-// sub-menu is never found. Browser's thread only.
+// sub-menu is never found. The calls are virtual so that a test can stand
+// a recording menu in for this one and see what the code asks of a menu.
+// Browser's thread only.
 #pragma once
 
 #include "wximpl/base/Win32Types.h"
@@ -22,14 +24,15 @@ class CWnd;
 
 class CMenu {
  public:
-  BOOL AppendMenu(UINT, UINT_PTR = 0, LPCSTR = nullptr) { return 0; }
-  BOOL DeleteMenu(UINT, UINT) { return 0; }
-  UINT GetMenuItemCount() const { return 0; }
-  BOOL LoadMenu(UINT) { return 0; }
-  BOOL RemoveMenu(UINT, UINT) { return 0; }
-  BOOL TrackPopupMenu(UINT, int, int, CWnd*, LPCRECT = nullptr) { return 0; }
-  UINT EnableMenuItem(UINT, UINT) { return 0; }
-  UINT CheckMenuItem(UINT, UINT) { return 0; }
-  BOOL ModifyMenu(UINT, UINT, UINT_PTR = 0, LPCSTR = nullptr) { return 0; }
-  CMenu* GetSubMenu(int) const { return nullptr; }
+  virtual ~CMenu() = default;
+  virtual BOOL AppendMenu(UINT, UINT_PTR = 0, LPCSTR = nullptr) { return 0; }
+  virtual BOOL DeleteMenu(UINT, UINT) { return 0; }
+  virtual UINT GetMenuItemCount() const { return 0; }
+  virtual BOOL LoadMenu(UINT) { return 0; }
+  virtual BOOL RemoveMenu(UINT, UINT) { return 0; }
+  virtual BOOL TrackPopupMenu(UINT, int, int, CWnd*, LPCRECT = nullptr) { return 0; }
+  virtual UINT EnableMenuItem(UINT, UINT) { return 0; }
+  virtual UINT CheckMenuItem(UINT, UINT) { return 0; }
+  virtual BOOL ModifyMenu(UINT, UINT, UINT_PTR = 0, LPCSTR = nullptr) { return 0; }
+  virtual CMenu* GetSubMenu(int) const { return nullptr; }
 };

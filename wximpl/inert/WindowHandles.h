@@ -4,7 +4,6 @@
 // untouched. The window class CWnd is in wximpl/window. Any thread.
 #pragma once
 
-#include "platform/carbon/CarbonState.h"
 #include "wximpl/base/Win32Types.h"
 
 typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
@@ -21,10 +20,11 @@ inline HINSTANCE AfxGetInstanceHandle() { return nullptr; }
 inline const char* AfxGetAppName() { return nullptr; }
 
 inline LONG GetWindowLong(void*, int) { return 0; }
-// 0x8001 while the host holds the key (bits 15 and 0), else 0: every key is
-// up unless the host (or a test) holds it. Passed on like GetAsyncKeyState's
-// answer, so that the two never disagree about a held key.
-inline SHORT GetKeyState(int key) { return IsKeyHeld(key) ? static_cast<SHORT>(0x8001) : 0; }
+// Every key reads as up and not toggled. (GetAsyncKeyState, in
+// wximpl/util, passes on what the host holds, which the mouse steering
+// needs; the one reader of this state, the render window's key release,
+// asks for the Control key's toggle, which the browser never reports.)
+inline SHORT GetKeyState(int) { return 0; }
 template <typename... Args> const char* AfxRegisterWndClass(UINT, Args&&...) { return nullptr; }
 inline BOOL IsWindowVisible(void*) { return 1; }
 

@@ -224,6 +224,10 @@ CListMultiFieldValue CFieldValueMap::GetMultiFieldValue() const {
   const CMapField& registry = CMapField::GetObject();
   for (const auto& entry : m_map) {
     const CFieldBase* field = registry.GetField(entry.first);
+    // An id the registry does not know is left out, with no list to give,
+    // rather than ending the process: a feature layer's set takes its ids
+    // from the layer description's DirtyFieldIDs as they stand
+    // (CGroupLayerData's load), so an unknown id comes from a file.
     if (field && (field->m_nFlags & CFieldBase::kHasValueList)) result[entry.first] = &field->m_listValues;
   }
   return result;

@@ -3,6 +3,7 @@
 #include "app/base/project/Profile.h"
 #include "app/base/services/AppServices.h"
 #include "app/objects/seams/MessageServices.h"
+#include "wximpl/inert/Menu.h"
 
 namespace {
 constexpr const char* kMsgTag = "Msg";
@@ -45,6 +46,10 @@ int CHotLinkData::Load(const CString& record) {
   return 1;
 }
 
+void CHotLinkData::DisableMenuItems(CMenu* menu) {
+  if (menu && m_nMessageId == kNoMessage) menu->EnableMenuItem(kCmdRunHotLink, 0);
+}
+
 CString CHotLinkData::GetStringToSave() {
   CString text;
   text.Format(" (%s) %d ", kMsgTag, m_nMessageId);
@@ -64,6 +69,9 @@ int CHotLinkData::RunHotLink() {
 
 int CHotLinkData::RunHotLinkIfInternal() {
   auto* identity = dynamic_cast<CSerialNum*>(this);
+  // Without an identity there is no owner to look the message up under: the
+  // part shows nothing rather than end the process, which on this platform
+  // is the browser's, as RunHotLink does.
   if (!identity) return 0;
   const int kind = MessageServices().FindMessageDisplayKind(identity->m_nInstance, m_nMessageId);
   if (kind < 0 || kind == kLinkDisplayKind) return 0;

@@ -36,7 +36,9 @@ class CHotLinkData {
   // Reads "Msg" (the load offset added unless -1), else "HtLnk"; a
   // malformed value ends the reading quietly. 1.
   virtual int Load(const CString& record);
-  virtual void DisableMenuItems(CMenu* /*menu*/) {}
+  // With no message linked, passes the run-hot-link command with flags 0 to
+  // the menu's EnableMenuItem.
+  virtual void DisableMenuItems(CMenu* menu);
   // " (Msg) %d "; marks the message as used.
   virtual CString GetStringToSave();
   // Shows the linked message; 0 when the part has no identity around it.

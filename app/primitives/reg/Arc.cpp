@@ -133,8 +133,7 @@ bool CPrimitive2Arc::ReadTagged(COVProfile& profile, const CString& record) {
   m_dRadiusX = rx;
   m_dRadiusZ = rz;
   m_dShapeYaw = shapeYaw;
-  ApplyRecordHeight(record, height);
-  return true;
+  return ApplyRecordHeight(record, height);
 }
 
 int CPrimitive2Arc::LoadOlder(const CString& record) {
@@ -153,7 +152,7 @@ int CPrimitive2Arc::LoadOlder(const CString& record) {
   m_dEndAngle = end;
   m_dStartAngle = start;
   m_dShapeYaw = shapeYaw;
-  ApplyRecordHeight(record, height);
+  if (!ApplyRecordHeight(record, height)) return 0;
   return FinishLoad(record);
 }
 

@@ -39,7 +39,7 @@ int CPrimitive2Circle::Load(const CString& record) {
   m_dX = x;
   m_dY = y;
   m_dRadiusX = m_dRadiusZ = radius;
-  ApplyRecordHeight(record, height);
+  if (!ApplyRecordHeight(record, height)) return 0;
   COVProfile tags;
   tags.SetBuffer(record);
   if (tags.SetLabelInBuffer(CString("Ang"))) {

@@ -31,7 +31,7 @@ int CPrimitive2Ellipse::Load(const CString& record) {
     double height = 0, shapeYaw = 0;
     if (!LoadCommonParams(&older) || !ReadOlderCentre(older, height) || !TryReadDouble(older, shapeYaw)) return 0;
     m_dShapeYaw = shapeYaw;
-    ApplyRecordHeight(record, height);
+    if (!ApplyRecordHeight(record, height)) return 0;
     return FinishLoad(record);
   }
   if (!ReadTagged(profile, record)) return 0;

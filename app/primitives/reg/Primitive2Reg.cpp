@@ -174,21 +174,28 @@ bool CPrimitive2Reg::ReadOlderCentre(COVProfile& profile, double& height) {
   return true;
 }
 
-void CPrimitive2Reg::ApplyRecordHeight(const CString& record, double height) {
+bool CPrimitive2Reg::ApplyRecordHeight(const CString& record, double height) {
   COVProfile profile;
   profile.SetBuffer(record);
   if (OvIsLoadingOlderVersionThen(kHeightTypesVersion)) {
-    m_dHeight = height;
-    double relative = 0;
-    if (profile.SetLabelInBuffer(CString("PvtRlt")) && TryReadDouble(profile, relative)) {
+    if (profile.SetLabelInBuffer(CString("PvtRlt"))) {
+      // A tag whose number cannot be read (or is no finite number) fails the
+      // record as its leading numbers do, rather than passing as a missing
+      // tag: the shape would stand at the record's height with the wrong
+      // height type.
+      double relative = 0;
+      if (!TryReadDouble(profile, relative) || !std::isfinite(relative)) return false;
       m_dHeight = relative;
       m_nHeightType = kHeightFlat;
+    } else {
+      m_dHeight = height;
     }
   } else if (m_nHeightType == kHeightAbsolute) {
     m_dAbsHeight = height;
   } else {
     m_dHeight = height;
   }
+  return true;
 }
 
 CString CPrimitive2Reg::WholeRecord(const CString& part, const char* relativeFormat) {

@@ -78,8 +78,9 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // each axis; false when a value is missing or the count is below 3.
   bool ReadOlderCentre(COVProfile& profile, double& height);
   // Applies a record's height by the project's version and the tags
-  // "PvtRlt" (older projects) and the height type.
-  void ApplyRecordHeight(const CString& record, double height);
+  // "PvtRlt" (older projects) and the height type; false, with nothing
+  // changed, when the tag "PvtRlt" stands without a finite number after it.
+  bool ApplyRecordHeight(const CString& record, double height);
   // The pivot and the outline array of n vertices, drawn through a fresh
   // bridge and the base Draw.
   int DrawOutline(const double* points, int count, int closed);

@@ -63,6 +63,9 @@ void CRenderWnd::OnKeyUp(UINT code, UINT repeat, UINT flags) {
     ApplyReleases();
   } else {
     QueueRelease(static_cast<int>(code));
+    // Shift released while Control is toggled on stops the arrows at once.
+    // No key reads as toggled on this platform (GetKeyState), so each arrow
+    // ends at its own release.
     if (code == kKeyShift && (GetKeyState(kKeyControl) & 1))
       m_Keyboard[kKeyLeft] = m_Keyboard[kKeyUp] = m_Keyboard[kKeyRight] = m_Keyboard[kKeyDown] = 0;
   }

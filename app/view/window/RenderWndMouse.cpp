@@ -405,18 +405,21 @@ BOOL CRenderWnd::OnMouseWheel(UINT flags, short delta, CPoint point) {
     return 1;
   }
   const double* centre = GetTerrainCenterForZoom();
-  // No zoom centre (a failed pick and none before): nothing to zoom to.
-  if (centre[0] == -1 && centre[1] == -1 && centre[2] == -1) return 1;
   CPlane& p = *m_pPlane;
-  const double d =
-      std::max(0.1, Distance3(p.m_dX, p.m_dHeight, p.m_dY, centre[0], centre[1], centre[2], 0));
-  const double h = p.GetHeightAboveGroundObjectExluded();
   const double s = std::abs(steps) <= 10 ? steps : (steps < 0 ? -8 : 8);
-  if (flags & kWheelVertical)
+  if (flags & kWheelVertical) {
+    const double h = p.GetHeightAboveGroundObjectExluded();
     p.MovePosition(p.m_dX, p.m_dY, p.m_dHeight - 0.5 * h / 10 * s, p.m_dYaw, p.m_dPitch, p.m_dRoll,
                    p.m_dCameraDeltaYaw, p.m_dCameraDeltaPitch);
-  else
-    p.Zoom(d / 10 * s, centre[0], centre[2], centre[1], static_cast<unsigned>(-1), 0);
+    return 1;
+  }
+  // No zoom centre (a failed pick and none before): the zoom would head for
+  // the unset point (-1, -1, -1), so it does nothing. The vertical move
+  // above needs no centre.
+  if (centre[0] == -1 && centre[1] == -1 && centre[2] == -1) return 1;
+  const double d =
+      std::max(0.1, Distance3(p.m_dX, p.m_dHeight, p.m_dY, centre[0], centre[1], centre[2], 0));
+  p.Zoom(d / 10 * s, centre[0], centre[2], centre[1], static_cast<unsigned>(-1), 0);
   return 1;
 }
 

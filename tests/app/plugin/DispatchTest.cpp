@@ -169,6 +169,9 @@ TEST_F(Shell, TheEventSiteTakesOnlyObjectsAndHoldsOne) {
   EXPECT_TRUE(Call("setEventSite", {NullVariant()}));
   EXPECT_TRUE(Call("setEventSite", {ObjectVariant(first)}));
   EXPECT_EQ(first->referenceCount, 2u);
+  // The same sink again takes no second reference.
+  EXPECT_TRUE(Call("setEventSite", {ObjectVariant(first)}));
+  EXPECT_EQ(first->referenceCount, 2u);
   // A second sink lets go of the first; events go to the second.
   EXPECT_TRUE(Call("setEventSite", {ObjectVariant(second)}));
   EXPECT_EQ(first->referenceCount, 1u);

@@ -21,6 +21,7 @@
 #include "platform/carbon/Events.h"
 #include "platform/carbon/Regions.h"
 #include "tests/support/window/RecordingWnd.h"
+#include "wximpl/window/Wnd.h"
 
 namespace {
 
@@ -119,6 +120,40 @@ TEST_F(InstanceTest, EventsReachTheRenderWindowInPluginCoordinates) {
                 after.right == bounds.right)
         << c.what;
   }
+}
+
+// The window record holds the plug-in's place and size from the first
+// window on, before any event; a later window without its port record keeps
+// the record's port; a first window whose port record holds no port starts
+// nothing; and the instance's end unregisters its window copy.
+TEST_F(InstanceTest, TheWindowRecordFromTheFirstWindowToTheEnd) {
+  const PluginWindowInfo* record = plugin->WindowHandle();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->x, 40);
+  EXPECT_EQ(record->width, 320);
+  EXPECT_EQ(record->height, 240);
+  EXPECT_EQ(record->y, 600 - (30 + 240));
+  const CGrafPtr port = record->port;
+  ASSERT_NE(port, nullptr);
+  const NPWindow original = plugin->WindowCopy();
+  NPWindow bare = original;
+  bare.window = nullptr;
+  EXPECT_EQ(plugin->SetWindow(&bare), 0);
+  EXPECT_EQ(record->port, port);
+  NPWindow again = original;
+  EXPECT_EQ(plugin->SetWindow(&again), 0);
+
+  nsPluginInstance fresh(nullptr);
+  NP_Port empty;
+  NPWindow portless = original;
+  portless.window = &empty;
+  EXPECT_EQ(fresh.init(&portless), 0);
+  EXPECT_FALSE(fresh.isInitialized());
+  EXPECT_EQ(fresh.WindowHandle(), nullptr);
+
+  EXPECT_EQ(CWnd::MainRefWidget(), &plugin->WindowCopy());
+  instance.Destroy();
+  EXPECT_EQ(CWnd::MainRefWidget(), nullptr);
 }
 
 TEST_F(InstanceTest, ThePageClipLeavesTheVisibleRegionFromTheNextDraw) {

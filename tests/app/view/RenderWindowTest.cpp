@@ -124,12 +124,18 @@ TEST_F(RenderWindowTest, TheZoomCentreStaysWhileTheCameraRests) {
     const double* c = window.GetTerrainCenterForZoom();
     return std::vector<double>(c, c + 3);
   };
-  // A failed pick leaves the centre unset, and the wheel then does nothing.
+  // A failed pick leaves the centre unset, and the wheel then does not
+  // zoom; its vertical move (flag 0x4) needs no centre and still moves.
   g_engine.pickResult = 20008;
   EXPECT_EQ(centre(), unset);
   const double height = plane.m_dHeight;
   EXPECT_EQ(input.Wheel(120), 1);
   EXPECT_EQ(plane.m_dHeight, height);
+  const double above = plane.GetHeightAboveGroundObjectExluded();
+  ASSERT_GT(above, 0);
+  EXPECT_EQ(input.Wheel(120, 0x4), 1);
+  EXPECT_DOUBLE_EQ(plane.m_dHeight, height - 0.5 * above / 10);
+  Place(plane.m_dX, plane.m_dY, height);
   g_engine.pickResult = 0;
   EXPECT_EQ(centre(), (std::vector<double>{100, 0, 200})) << "the pick at the middle, on the ground";
   g_engine.pick[0] = 900;
@@ -395,6 +401,24 @@ TEST_F(RenderWindowTest, AnArrowReleasedThroughTheMessageFilterIsOnlyQueued) {
   Frame();
   EXPECT_EQ(window.m_Keyboard[37], 0);
   g_bShowDebug = 0;
+}
+
+// No key reads as toggled on this platform, so a Shift released while
+// Control is held leaves the held arrows turning the camera: each ends at
+// its own release.
+TEST_F(RenderWindowTest, ShiftReleasedUnderControlLeavesTheArrowsHeld) {
+  Loaded();
+  for (int code : {0, 37, 38, 16}) input.HoldKey(code);
+  input.ReleaseKey(16);
+  EXPECT_EQ(window.m_Keyboard[37], 1);
+  EXPECT_EQ(window.m_Keyboard[38], 1);
+  Frame();
+  EXPECT_EQ(window.GetKeyboard(37), 1);
+  EXPECT_EQ(window.GetKeyboard(38), 1);
+  for (int code : {37, 38, 0}) input.ReleaseKey(code);
+  Frame();
+  EXPECT_EQ(window.GetKeyboard(37), 0);
+  EXPECT_EQ(window.GetKeyboard(38), 0);
 }
 
 TEST_F(RenderWindowTest, ManyReleasesInOneFrameLeaveNoKeyHeld) {

@@ -18,6 +18,7 @@
 #include "wximpl/inert/System.h"
 #include "wximpl/inert/WindowHandles.h"
 #include "wximpl/inert/XmlDocument.h"
+#include "platform/carbon/CarbonState.h"
 #include "wximpl/window/Dialog.h"
 
 namespace {
@@ -72,7 +73,17 @@ TEST(Inert, EveryCallGivesItsFixedResult) {
       {"AfxGetInstanceHandle", [] { return P(AfxGetInstanceHandle()); }, 0},
       {"AfxGetAppName", [] { return P(AfxGetAppName()); }, 0},
       {"GetWindowLong", [] { return GetWindowLong(nullptr, 0); }, 0},
-      {"GetKeyState", [] { return GetKeyState(0x10); }, 0},
+      // Every key reads as up and not toggled, even one the host holds.
+      {"GetKeyState",
+       [] {
+         SetKeyHeld(0, true);
+         SetKeyHeld(0x10, true);
+         const intptr_t state = GetKeyState(0) | GetKeyState(0x10);
+         SetKeyHeld(0, false);
+         SetKeyHeld(0x10, false);
+         return state;
+       },
+       0},
       {"AfxRegisterWndClass", [] { return P(AfxRegisterWndClass(0u, nullptr, nullptr, nullptr)); }, 0},
       {"IsWindowVisible", [] { return IsWindowVisible(nullptr); }, 1},
       {"AfxIsValidAddress(null)", [] { return AfxIsValidAddress(nullptr, 4u); }, 0},
@@ -130,7 +141,7 @@ TEST(Inert, EveryCallGivesItsFixedResult) {
       {"SafeArrayGetLBound", [] { return SafeArrayGetLBound(nullptr, 1u, nullptr); }, 0},
       {"SafeArrayGetUBound", [] { return SafeArrayGetUBound(nullptr, 1u, nullptr); }, 0},
       // Files, processes and the system
-      {"FindFirstFile", [] { return P(FindFirstFile("*.*", nullptr)); }, P(INVALID_HANDLE_VALUE)},
+      {"FindFirstFile", [] { return P(FindFirstFile("*.*", nullptr)); }, 0},
       {"FindNextFile", [] { return FindNextFile(nullptr, nullptr); }, 0},
       {"FindClose", [] { return FindClose(nullptr); }, 0},
       {"GetFileAttributes", [] { return static_cast<intptr_t>(GetFileAttributes("a")); }, 0},
@@ -172,8 +183,9 @@ TEST(Inert, OutputsStayUntouched) {
   EXPECT_TRUE(key.Same() && type.Same() && length.Same() && data.Same() && name.Same());
 
   Canary<WIN32_FIND_DATA> found;
-  EXPECT_EQ(FindFirstFile("/tmp/*", &found.value), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(FindNextFile(INVALID_HANDLE_VALUE, &found.value), 0);
+  HANDLE search = FindFirstFile("/tmp/*", &found.value);
+  EXPECT_EQ(search, nullptr);
+  EXPECT_EQ(FindNextFile(search, &found.value), 0);
   EXPECT_TRUE(found.Same());
 
   Canary<RECT> rect;

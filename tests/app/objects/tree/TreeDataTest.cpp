@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/base/shared/Messages.h"
@@ -14,6 +15,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/objects/ObjectsTest.h"
+#include "wximpl/inert/Menu.h"
 
 namespace {
 
@@ -327,7 +329,37 @@ TEST_F(TreeDataTest, RunningHotLinks) {
   CHotLinkData bare;
   bare.m_nMessageId = 20;
   EXPECT_EQ(bare.RunHotLink(), 0);
+  EXPECT_EQ(bare.RunHotLinkIfInternal(), 0);
   EXPECT_EQ(tree.displayed.size(), 2u);
+}
+
+// A menu that records what the code asks of it.
+class RecordingMenu : public CMenu {
+ public:
+  UINT EnableMenuItem(UINT command, UINT flags) override {
+    calls.push_back({command, flags});
+    return 0;
+  }
+  std::vector<std::pair<UINT, UINT>> calls;
+};
+
+// Without a linked message the run-hot-link command (34219) is passed to
+// the menu with the flags 0; a linked message leaves the menu alone.
+TEST_F(TreeDataTest, TheMenuOfAnItemWithoutAMessage) {
+  using Calls = std::vector<std::pair<UINT, UINT>>;
+  CHotLink link(1);
+  CHotLinkData bare;
+  for (CHotLinkData* part : {static_cast<CHotLinkData*>(&link), &bare}) {
+    RecordingMenu menu;
+    part->m_nMessageId = CHotLinkData::kNoMessage;
+    part->DisableMenuItems(&menu);
+    EXPECT_EQ(menu.calls, (Calls{{34219u, 0u}}));
+    menu.calls.clear();
+    part->m_nMessageId = 20;
+    part->DisableMenuItems(&menu);
+    EXPECT_TRUE(menu.calls.empty());
+    part->DisableMenuItems(nullptr);
+  }
 }
 
 }  // namespace

@@ -379,6 +379,54 @@ TEST_F(RegShapeTest, PivotRelativeRecordsCarryTheRelativeHeight) {
   }
 }
 
+// The application as a record of a project older than 4.06.000 sees it.
+class OlderProjectApp : public orvtest::FakeAppServices {
+ public:
+  OlderProjectApp() { loading = true; }
+  CString GetFlyFileVersion() override { return CString("4.05.000"); }
+};
+
+// In a project older than 4.06.000 the tag "PvtRlt" carries the relative
+// height and makes the height type 1; a tag whose number cannot be read
+// fails the record of every regular shape, as the rectangle's does, rather
+// than passing as a missing tag.
+TEST_F(RegShapeTest, OlderPivotRelativeTagWithoutANumberFailsTheRecord) {
+  RegisterRegularShapes();
+  struct tRow {
+    const char* name;
+    const char* tag;
+    int answer;
+  };
+  const tRow rows[] = {
+      {"a number", " (PvtRlt) 12.5 ", 1},
+      {"no tag: the record's height", "", 1},
+      {"a word", " (PvtRlt) x ", 0},
+      {"not a number", " (PvtRlt) nan ", 0},
+      {"nothing after it", " (PvtRlt)", 0},
+  };
+  for (int kind : {4, 6, 7, 8}) {
+    std::unique_ptr<CMoveable2> made(CreateShape(1000, kind, 1));
+    auto* shape = dynamic_cast<CPrimitive2Reg*>(made.get());
+    ASSERT_NE(shape, nullptr);
+    shape->m_nHeightType = CMoveable2::kHeightAboveTerrain;
+    shape->m_dHeight = 7;
+    const std::string record = static_cast<const char*>(shape->GetStringToSave());
+    for (const tRow& row : rows) {
+      SCOPED_TRACE(std::to_string(kind) + ": " + row.name);
+      OlderProjectApp older;
+      std::unique_ptr<CMoveable2> back(CreateShape(1000, kind, 1));
+      auto* read = dynamic_cast<CPrimitive2Reg*>(back.get());
+      const std::string tagged = record + row.tag;
+      EXPECT_EQ(read->Load(CString(tagged.c_str())), row.answer) << tagged;
+      if (!row.answer) continue;
+      const bool tag = row.tag[0] != 0;
+      EXPECT_EQ(read->m_nHeightType, tag ? CMoveable2::kHeightFlat : CMoveable2::kHeightAboveTerrain);
+      EXPECT_NEAR(read->m_dHeight, tag ? 12.5 : 7, 1e-9);
+    }
+    InstallAppServices(&app);
+  }
+}
+
 // The creation entries place the shape, keep its values and add it to the
 // store; a vertex count below 3 is refused before anything is made.
 TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
