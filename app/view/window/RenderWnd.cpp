@@ -91,6 +91,10 @@ CRenderWnd::~CRenderWnd() {
   // The head-up display outlives the window (a project's controls go
   // first, the application's singletons after them).
   if (m_pHud) m_pHud->ForgetWindow(this);
+  // The capture goes with the window: left set, the flag would keep the
+  // next view (a page's next plug-in instance in the same process) from
+  // ever taking the mouse when the cursor enters it.
+  bMouseInWindow = 0;
 }
 
 int CRenderWnd::Init() {

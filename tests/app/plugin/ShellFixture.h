@@ -5,8 +5,11 @@
 // own; the resources are the source tree's.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +29,33 @@ namespace shelltest {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kPluginX = 30, kPluginY = 40;
 
+// Keeps every library now in the process but the plug-in file for the
+// process's life, as a browser, which holds the GUI toolkit itself, keeps
+// it. This process links no toolkit: unloading the plug-in would unload the
+// toolkit it brought in, and the toolkit cannot be loaded twice into one
+// process (its types stay registered with the type system, which never
+// unloads), so every case after the first that started the plug-in crashed
+// or hung. The plug-in file itself still comes and goes with each case.
+inline void KeepLibrariesButThePlugin(const char* plugin) {
+  char wanted[PATH_MAX];
+  if (!realpath(plugin, wanted)) return;
+  std::vector<std::string> names;
+  // Collected first: loading inside the walk would take the loader's lock
+  // the walk holds.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  for (const std::string& name : names) {
+    char real[PATH_MAX];
+    if (realpath(name.c_str(), real) && std::string(real) == wanted) continue;
+    if (void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+  }
+}
+
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,6 +71,7 @@ class Shell : public ::testing::Test {
     window.PlacePlugin(kPluginX, kPluginY, kWidth, kHeight);
   }
   void TearDown() override {
+    KeepLibrariesButThePlugin(PLUGIN_PATH);
     library.Unload();
     SetMessageBoxPresenter(nullptr);
   }

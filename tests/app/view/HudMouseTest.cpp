@@ -85,6 +85,7 @@ TEST_F(HudMouse, AClickOnAZoomStopZoomsToItsDistance) {
     ASSERT_FALSE(plane->m_Moves.empty());
     EXPECT_EQ(plane->m_Moves.front().name, "Zoom");
     EXPECT_NEAR(plane->m_Moves.front().args[0], bar.m_Distance[stop], 1e-6 * bar.m_Distance[stop]);
+    EXPECT_EQ(plane->m_Moves.front().args[2], 0.1) << "the stop's zoom rate";
     ASSERT_TRUE(MovementEnds());
     // The flat test terrain's ceiling stops the camera short of the far
     // stops.

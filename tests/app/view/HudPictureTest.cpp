@@ -245,6 +245,9 @@ TEST_F(HudPicture, ThePitchLeverLevelsTheViewOrLooksStraightDown) {
     double pitch;  // the view pitch the lever asks for
   } rows[] = {
       {cx - 10, cy, 0},  // straight left: level
+      // Below the level: ignored, the camera never orbits below the
+      // horizon.
+      {cx - 10, cy + 5, 0},
       // Nearly straight above (a whole pixel left of it): 87.1 degrees down.
       {cx - 1, cy - 20, -(90 - std::atan2(1.0, 20.0) / 0.017453292519943295)},
   };

@@ -84,6 +84,20 @@ TEST_F(RenderWindowInput, LeavingTheViewLetsTheMouseGo) {
   EXPECT_EQ(page.events, (std::vector<std::string>{"6 0x100 100,120", "12 0x400 100,120"}));
 }
 
+// The mouse flag is the process's: a view that goes while the cursor is in
+// it must clear it, or the next view never takes the capture.
+TEST_F(RenderWindowInput, AViewThatGoesLetsTheNextTakeTheMouse) {
+  input().MoveTo(100, 120);
+  ASSERT_EQ(bMouseInWindow, 1);
+  ASSERT_EQ(CWnd::GetCapture(), window);
+  { CRenderWnd next; }
+  EXPECT_EQ(bMouseInWindow, 0);
+  // The view takes the mouse again as the cursor moves in it.
+  input().MoveTo(110, 120);
+  EXPECT_EQ(bMouseInWindow, 1);
+  EXPECT_EQ(CWnd::GetCapture(), window);
+}
+
 TEST_F(RenderWindowInput, AKeyHeldForOneSecondSpeedsTheCameraUp) {
   plane->MovePosition(50000, 50000, 5000, 0, 0, 0, 0, 0);
   plane->m_dSpeed = 0;

@@ -44,6 +44,7 @@ TEST_F(LomixLabelTest, TextLabelsReplaceTheOldLabelAndPassAbsoluteCopies) {
     ASSERT_EQ(adds.size(), 2u);
     for (const orvtest::tLomixCall& add : adds) {
       EXPECT_EQ(add.texts, (std::vector<std::string>{"/proj/pin.png", "/proj/frame.png"}));
+      EXPECT_EQ(add.frames, std::vector<int>{2}) << "the border image's frame";
       EXPECT_EQ(add.args[3], 1);  // vertical anchor
       EXPECT_EQ(add.args[4], 2);  // horizontal anchor
       EXPECT_EQ(add.args[5], 1.5);
@@ -111,15 +112,17 @@ TEST_F(LomixLabelTest, PictureLabelsSplitTheAbsolutePath) {
   char frameImage[] = ".\\frame.png";
   LomixLabelFrame frame;
   frame.image = frameImage;
+  frame.frameIndex = 3;
   struct tRow {
     const char* path;
     LomixLabelFrame frame;
     std::vector<std::string> texts;  // folder, file, frame
+    int frameIndex;                  // -1: no frame
   } rows[] = {
-      {".\\pics/pin.png", LomixLabelFrame{}, {"/proj/pics", "pin.png", "(null)"}},
-      {"/data/pin.png", frame, {"/data", "pin.png", "/proj/frame.png"}},
+      {".\\pics/pin.png", LomixLabelFrame{}, {"/proj/pics", "pin.png", "(null)"}, -1},
+      {"/data/pin.png", frame, {"/data", "pin.png", "/proj/frame.png"}, 3},
       // A frame alone still makes a label.
-      {"", frame, {".\\", "", "/proj/frame.png"}},
+      {"", frame, {".\\", "", "/proj/frame.png"}, 3},
   };
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.path);
@@ -127,7 +130,11 @@ TEST_F(LomixLabelTest, PictureLabelsSplitTheAbsolutePath) {
     CLomixLabel label(nullptr);
     ASSERT_TRUE(label.CreatePictureLabel(row.path, 1, 0, 0, 0, 1, 2, row.frame));
     ASSERT_EQ(entries.Count("LabelAddImage"), 1);
-    EXPECT_EQ(entries.Calls("LabelAddImage")[0].texts, row.texts);
+    const orvtest::tLomixCall add = entries.Calls("LabelAddImage")[0];
+    EXPECT_EQ(add.texts, row.texts);
+    EXPECT_EQ(add.frames, std::vector<int>{row.frameIndex});
+    EXPECT_EQ(add.args[4], 1);  // vertical anchor
+    EXPECT_EQ(add.args[5], 2);  // horizontal anchor
     label.SetInstance(nullptr);
   }
 }

@@ -32,6 +32,8 @@ struct tLomixCall {
   // path of a label record and the image of a label frame ("(null)" for
   // none).
   std::vector<std::string> texts;
+  // The frame index of each label frame the call was given (-1 for none).
+  std::vector<int> frames;
 };
 
 class RecordingEntries {
@@ -90,6 +92,11 @@ class RecordingEntries {
   }
 
   template <typename T>
+  static void FrameIndex(std::vector<int>& out, T value) {
+    if constexpr (std::is_same_v<T, LomixLabelFrame*>) out.push_back(value != nullptr ? value->frameIndex : -1);
+  }
+
+  template <typename T>
   static double Arg(T value) {
     if constexpr (std::is_same_v<T, int*> || std::is_same_v<T, double*> || std::is_same_v<T, const double*>) {
       return value != nullptr ? double(*value) : std::numeric_limits<double>::quiet_NaN();
@@ -119,8 +126,9 @@ template <tEntryName Name, auto Field, typename R, typename... A>
 struct RecordedEntry<Name, Field, R (*tLomixEntries::*)(A...)> {
   static R Call(A... a) {
     RecordingEntries& r = *RecordingEntries::s_current;
-    tLomixCall call{Name.text, {RecordingEntries::Arg(a)...}, {}};
+    tLomixCall call{Name.text, {RecordingEntries::Arg(a)...}, {}, {}};
     (RecordingEntries::Text(call.texts, a), ...);
+    (RecordingEntries::FrameIndex(call.frames, a), ...);
     r.calls.push_back(call);
     auto hook = r.hooks.find(Name.text);
     if (hook != r.hooks.end() && hook->second) hook->second();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/layers/tree/LockOnTerrainRefresh.h"
 #include "app/objects/tree/TreeItem.h"
@@ -166,6 +168,48 @@ TEST_F(DeleteTreeItemsTest, UnLoadEmptiesTheTreeAndTheNameIndex) {
     EXPECT_EQ(object->m_hNode, nullptr);
     delete object;
   }
+}
+// An object whose delete command redraws its terrain-drawn outline's area,
+// as a shape leaving the terrain does.
+class PaintedObject : public TreeObject {
+ public:
+  PaintedObject(const char* name, std::vector<std::string>& log, CPrimitive& painted)
+      : TreeObject(name, 1, log), m_Painted(painted) {}
+  void OnCommand(unsigned command) override {
+    if (command == kCmdDelete) m_Painted.ClipRefresh(kRefreshBeforeChange);
+    TreeObject::OnCommand(command);
+  }
+
+ private:
+  CPrimitive& m_Painted;
+};
+
+// Deleting a branch batches the terrain's redraws: one whole refresh for
+// all its objects, none piece by piece.
+TEST_F(DeleteTreeItemsTest, DeletingABranchRefreshesTheTerrainOnceForAllItsObjects) {
+  orvtest::CNullGraphicsManager gm;
+  g_pGraphicsManager = &gm;
+  ResetLomixPrimitiveBatch();
+  ResetLomixGlobals();
+  orvtest::RefreshPolyRecorder recorder;
+  const double v[] = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10, 0, 0, 0};
+  CPrimitive painted(5, v, 1);
+  painted.m_nDrawingMode = 1;
+  const HTREEITEM group = tree.AddGroup("G", 0, 0, 0);
+  std::vector<std::unique_ptr<PaintedObject>> objects;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    objects.push_back(std::make_unique<PaintedObject>(name, log, painted));
+    tree.Add(objects.back().get(), 1, 1, group);
+  }
+  tree.DeleteBranch(group, 1, 0);
+  EXPECT_EQ(log.size(), 4u) << "each object got its delete command";
+  EXPECT_TRUE(recorder.Calls().empty()) << recorder.Calls().size() << " piecewise redraws";
+  EXPECT_EQ(g_Refresh, 1);
+  EXPECT_EQ(g_nLockRef, 0) << "the batch is closed";
+  objects.clear();
+  ResetLomixPrimitiveBatch();
+  ResetLomixGlobals();
+  g_pGraphicsManager = nullptr;
 }
 
 // The batch guard over the engine's terrain refresh: a terrain-drawn

@@ -150,6 +150,21 @@ TEST_F(InfoTreeTest, ItemIndicesKeepTheirOrderAmongSiblings) {
   EXPECT_EQ(CTreeItem::m_hRootLastInsertedItem, nullptr);
   add("t1", 1, TVI_ROOT);
   EXPECT_EQ(Children(0), "G H t5 t1");
+
+  // Deleting an object from the middle of a group keeps the group's mark
+  // on the last one placed: the next object is placed from there, not from
+  // the deleted one's neighbour (whence it would stop before 9).
+  const HTREEITEM mid = tree.AddGroup("M", 0, 0, 0);
+  add("1", 1, mid);
+  add("2", 2, mid);
+  TreeObject* two2 = objects.back().get();
+  add("9", 9, mid);
+  add("none", -1, mid);
+  add("3", 3, mid);
+  ASSERT_EQ(Children(mid), "1 2 9 none 3");
+  tree.Remove(two2);
+  add("4", 4, mid);
+  EXPECT_EQ(Children(mid), "1 9 none 3 4");
 }
 
 TEST_F(InfoTreeTest, GroupsComeBeforeObjectsAndReuseByName) {

@@ -138,6 +138,8 @@ TEST(FieldValueTest, OutsideValuesConvertToSoundNumbers) {
       {"text beyond int", CFieldVariant("99999999999"), INT_MAX, 2147483647UL, 99999999999.0, "99999999999"},
       {"negative text", CFieldVariant("-1"), -1, 4294967295UL, -1.0, "-1"},
       {"kind 1 above int", CFieldVariant::Unsigned(4294967295U), -1, 4294967295UL, 4294967295.0, "4294967295"},
+      // A whole-number field is signed: its double keeps the sign.
+      {"negative whole number", CFieldVariant::Int(-7), -7, 4294967289UL, -7.0, "-7"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -382,19 +384,29 @@ TEST(FieldValueTest, PropertyRemoveMaskRemovesTheNamedIds) {
 using Exposing = orvtest::ExposingObject;
 
 TEST(FieldValueTest, DefaultFieldsAreThoseTheObjectExposes) {
-  Exposing shape({0x20013, 0x20016, 0x20017, 0x20010, 0x20011, 0x20012, 0x20015, 0x20000, 0x20001, 0x20004,
-                  0x20018});
+  // Every default field (the altitude 0x20003 among them: a streamed
+  // feature layer's buildings take their height from it), sorted.
+  const std::vector<unsigned> defaults{0x20000, 0x20001, 0x20003, 0x20010, 0x20011, 0x20012,
+                                       0x20013, 0x20015, 0x20016, 0x20017, 0x2002A, 0x2002B,
+                                       0x2002D, 0x2002E, 0x20031, 0x20032, 0x20033, 0x20034};
+  std::vector<unsigned> exposed = defaults;
+  exposed.insert(exposed.end(), {0x20004, 0x20018});
+  Exposing shape(exposed);
   CFieldValueMap map(8);
   map.SetAt(0x20016, CFieldVariant::Unsigned(0x123456));
   map.SetLoadForDefaultFields(&shape);
   // The exposed defaults join with empty pairs; 0x20004 and 0x20018 are no
   // defaults, and a held id keeps its value.
-  EXPECT_EQ(Ids(map), (std::vector<unsigned>{0x20000, 0x20001, 0x20010, 0x20011, 0x20012, 0x20013, 0x20015,
-                                             0x20016, 0x20017}));
+  EXPECT_EQ(Ids(map), defaults);
   EXPECT_EQ(map.Lookup(0x20016)->m_NewValue, CFieldVariant::Unsigned(0x123456));
   EXPECT_TRUE(map.Lookup(0x20013)->m_NewValue.IsEmpty());
   map.SetLoadForDefaultFields(nullptr);
-  EXPECT_EQ(Ids(map).size(), 9U);
+  EXPECT_EQ(Ids(map), defaults);
+  // Only the defaults the object exposes join.
+  Exposing few({0x20003, 0x20004});
+  CFieldValueMap some(8);
+  some.SetLoadForDefaultFields(&few);
+  EXPECT_EQ(Ids(some), std::vector<unsigned>{0x20003});
 }
 
 TEST(FieldValueTest, MultiFieldValuesLeaveUnknownIdsOut) {

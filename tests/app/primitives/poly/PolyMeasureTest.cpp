@@ -77,6 +77,8 @@ TEST_F(PolyMeasureTest, AreasCrossingsAndLengthsOfSmallOutlines) {
        "50000.0000 sq Meter", 900},
       {"100 square metres in feet", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, true, 0, 0, 100,
        "1076.4000 sq Foot", 40},
+      {"10,000 square metres in feet stay feet", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true, true, 0, 0, 10000,
+       "107640.0000 sq Foot", 400},
       {"100,000 square metres in feet are miles", {{0, 0}, {100, 0}, {100, 1000}, {0, 1000}}, true, true, 0, 0,
        100000, "0.0386 sq Mile", 2200},
       {"bow-tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, true, false, 1, 0, -1, "NA", 2 + 2 * std::sqrt(2.0)},
@@ -113,6 +115,12 @@ TEST_F(PolyMeasureTest, InformationTextHasALengthOrAPerimeterAndAnAreaRow) {
   EXPECT_NE(gon.find("<p var=\"Area\" tooltip=\"Area of the horizontal projection\">6.0000 sq Meter</p>"),
             std::string::npos)
       << gon;
+  // With feet chosen the length is given in feet.
+  CUnits::m_AltitudeUnit = kAltitudeFeet;
+  const std::string feet = static_cast<const char*>(polyline->GetGeneralInfoString());
+  EXPECT_NE(feet.find("<p var=\"Length\">22.97 " + std::string(CUnits::GetAltitudeString()) + "</p>"),
+            std::string::npos)
+      << feet;
 }
 
 // Between counts both end points of the segment, in either order, along x

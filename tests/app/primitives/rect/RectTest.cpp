@@ -79,12 +79,22 @@ TEST_F(RectTest, OutlinesOfTheCurrentAndTheCornerForm) {
     std::string record;
     double x, z, length, width;
     std::vector<double> vertices;
+    double tolerance = 1e-9;
   } rows[] = {
       {"width 10, length 4, yawed 30: the yaw is left to the engine",
        Common(2) + "0 0 0 0 0 0 (Ang) 30 (XZ) 100 200 (LnWd) 4 10 ", 100, 200, 4, 10,
        {-5, 0, -2, -5, 0, 2, 5, 0, 2, 5, 0, -2}},
       {"corners (0, 0) and (4, 3) without length and width", Common(2) + "0 0 4 3 0 0 (Ang) 0 ", 2, 1.5, 3, 4,
        {-2, 0, -1.5, -2, 0, 1.5, 2, 0, 1.5, 2, 0, -1.5}},
+      // Without "Ang" the corner angle turns the outline: worked by hand,
+      // (-2, -1.5) (2, -1.5) (2, 1.5) (-2, 1.5) turned a quarter; a mirror
+      // image would swap the signs of one axis. (The degree constant is
+      // the original's, good to about 1e-7.)
+      {"corners (0, 0) and (4, 3) turned 90 degrees", Common(2) + "0 0 4 3 90 0 ", 2, 1.5, 4, 3,
+       {-1.5, 0, 2, -1.5, 0, -2, 1.5, 0, -2, 1.5, 0, 2}, 1e-6},
+      // A half turn gives the unturned outline back; a mirror would not.
+      {"corners (0, 0) and (4, 3) turned 180 degrees", Common(2) + "0 0 4 3 180 0 ", 2, 1.5, 3, 4,
+       {-2, 0, -1.5, -2, 0, 1.5, 2, 0, 1.5, 2, 0, -1.5}, 1e-5},
   };
   for (tRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -94,11 +104,35 @@ TEST_F(RectTest, OutlinesOfTheCurrentAndTheCornerForm) {
     const std::vector<double> outline = Outline(rect);
     EXPECT_NEAR(rect.m_dX, row.x, 1e-9);
     EXPECT_NEAR(rect.m_dY, row.z, 1e-9);
-    EXPECT_NEAR(rect.m_dLength, row.length, 1e-9);
-    EXPECT_NEAR(rect.m_dWidth, row.width, 1e-9);
+    EXPECT_NEAR(rect.m_dLength, row.length, row.tolerance);
+    EXPECT_NEAR(rect.m_dWidth, row.width, row.tolerance);
     EXPECT_EQ(rect.m_bCornerForm, 0) << "the corner form is converted once";
-    ExpectNear(outline, row.vertices, 1e-9);
+    ExpectNear(outline, row.vertices, row.tolerance);
   }
+}
+
+// A "Pixel" drawing type in the client data switches the engine object's
+// pixel drawing (parameter 32) on, and its absence off again.
+TEST_F(RectTest, PixelDrawingTypeSwitchesTheEnginesPixelDrawing) {
+  CPrimitive2Rect rect;
+  ASSERT_EQ(rect.Load(CString((Common(2) + "0 0 4 3 0 0 (Ang) 0 (LnWd) 3 4 ").c_str())), 1);
+  auto pixelSets = [this] {
+    int on = 0;
+    for (const orvtest::tLomixCall& call : entries.Calls("D3DSetObjectParams"))
+      if (static_cast<unsigned long>(call.args.back()) & 32) ++on;
+    return on;
+  };
+  entries.calls.clear();
+  rect.SetClientData(CString("<DRAWINGTYPE>Pixel</DRAWINGTYPE>"), CString());
+  EXPECT_EQ(rect.m_bPixelDrawing, 1);
+  EXPECT_EQ(pixelSets(), 1);
+  entries.calls.clear();
+  rect.Draw();
+  EXPECT_EQ(pixelSets(), 1) << "a redraw keeps it";
+  entries.calls.clear();
+  rect.SetClientData(CString("<DRAWINGTYPE>Line</DRAWINGTYPE>"), CString());
+  EXPECT_EQ(rect.m_bPixelDrawing, 0);
+  EXPECT_EQ(pixelSets(), 0);
 }
 
 TEST_F(RectTest, TheCornerAngleStandsForTheYawOnlyWithoutAnAngPart) {

@@ -84,6 +84,7 @@ TEST_F(RegShapeTest, ArcRunsBetweenItsBearingsAndClosesByItsChord) {
       {"whole turn, open", 45, 45, 0, 12, 1, 45, 45 + 330},
       {"whole turn, filled", 45, 45, 1, 12, 1, 45, 45 + 330},
       {"default: northern half", 270, 90, 0, 13, 0, 0, 180},
+      {"five degrees short of a turn, open", 45, 40, 0, 13, 0, 50, 405},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -329,13 +330,14 @@ TEST_F(RegShapeTest, OlderUntaggedRecordsGiveRadiiAndAnglesFromPoints) {
     int answer;
     int count;
     double end, start;  // arc only
+    double yaw;         // the record's shape yaw, the shape's yaw without an "Ang" part
   };
   const tRow rows[] = {
-      {"ellipse", 7, "12 1000 2000 1100 2050 5 0", 1, 12, 0, 0},
-      {"ellipse count in low 16 bits", 7, "70000 1000 2000 1100 2050 5 0", 1, 4464, 0, 0},
-      {"ellipse count 65536 + 2", 7, "65538 1000 2000 1100 2050 5 0", 0, 0, 0, 0},
-      {"arc east and west", 8, "12 1000 2000 1100 2050 5 1300 2000 700 2000 0", 1, 12, 0, 180.0000259887551},
-      {"arc missing a point", 8, "12 1000 2000 1100 2050 5 1300 2000", 0, 0, 0, 0},
+      {"ellipse", 7, "12 1000 2000 1100 2050 5 15", 1, 12, 0, 0, 15},
+      {"ellipse count in low 16 bits", 7, "70000 1000 2000 1100 2050 5 0", 1, 4464, 0, 0, 0},
+      {"ellipse count 65536 + 2", 7, "65538 1000 2000 1100 2050 5 0", 0, 0, 0, 0, 0},
+      {"arc east and west", 8, "12 1000 2000 1100 2050 5 1300 2000 700 2000 25", 1, 12, 0, 180.0000259887551, 25},
+      {"arc missing a point", 8, "12 1000 2000 1100 2050 5 1300 2000", 0, 0, 0, 0, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -350,6 +352,7 @@ TEST_F(RegShapeTest, OlderUntaggedRecordsGiveRadiiAndAnglesFromPoints) {
     EXPECT_EQ(shape.m_dY, 2000);
     EXPECT_NEAR(shape.m_dRadiusX, 100, 1e-9);
     EXPECT_NEAR(shape.m_dRadiusZ, 50, 1e-9);
+    EXPECT_EQ(shape.m_dYaw, row.yaw);
     if (row.kind == 8) {
       EXPECT_NEAR(arc.m_dEndAngle, row.end, 1e-12);
       EXPECT_NEAR(arc.m_dStartAngle, row.start, 1e-12);
