@@ -295,6 +295,45 @@ TEST_F(MovementKindsTest, PointZoomKeepsItsPointAtTheCentre) {
   EXPECT_EQ(input.m_ptZoomCenter[0], z[0]) << "the zoom point is kept";
 }
 
+// On the globe, far from the point: a zoom in and back out runs the camera
+// along its line of sight and back, so it returns to where it was and the
+// point stays at the view's centre all the way.
+TEST_F(MovementKindsTest, PointZoomOnTheGlobeStaysOnTheLineOfSight) {
+  const struct {
+    double distance, pitch;
+  } rows[] = {{1e3, -70}, {1e3, -20}, {1e4, -70}, {1e4, -20}, {1e5, -70}, {1e5, -20}, {5e5, -70}, {5e5, -20}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.distance << " m at pitch " << row.pitch);
+    LookAt(10, 0, 45, row.distance, 30, row.pitch);
+    const std::vector<double> start = CameraPoint();
+    double z[3] = {0, 0, 0};
+    int type = 0;
+    unsigned id = 0;
+    Pick(320, 240, &type, z, &id);
+    ASSERT_EQ(type, 1);
+    for (int i = 0; i < 3; ++i) input.m_ptZoomCenter[i] = z[i];
+    // Back out to the straight distance it started from.
+    const double away = Straight(z, start.data());
+    double worst = 0;
+    for (double target : {away / 4, away}) {
+      plane.ResetZoom();
+      ASSERT_EQ(plane.Zoom(target, 0, 0.05), 1);
+      ASSERT_EQ(plane.GetZoomMovement()->IsHeightMode(), 0);
+      RunMovement(500, [&] {
+        double c[3] = {0, 0, 0};
+        Pick(320, 240, &type, c, &id);
+        worst = std::max(worst, Straight(c, z));
+      });
+      ASSERT_EQ(plane.GetMovement(), nullptr);
+      const std::vector<double> here = CameraPoint();
+      EXPECT_NEAR(Straight(z, here.data()), target, 1e-6 * target);
+    }
+    const std::vector<double> end = CameraPoint();
+    EXPECT_LT(Straight(start.data(), end.data()), 1) << "back where it was";
+    EXPECT_LT(worst, 1) << "the point stays at the centre";
+  }
+}
+
 // A zoom out in height mode from the ground, or from below it, starts from
 // the least distance: from 0 the distance would never grow.
 TEST_F(MovementKindsTest, ZoomOutFromTheGroundEnds) {
