@@ -8,6 +8,7 @@
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
+#include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/units/Units.h"
 #include "app/view/camera/Plane.h"
@@ -338,6 +339,20 @@ double CPlane::GetCurrentZoomDistance() {
   if (m_pMovement && m_pMovement == m_pZoom.get()) return m_pZoom->GetCurrentDistance();
   const double above = GetHeightAboveGround();
   if (m_dViewPitch > kZoomFlatView || !m_pInput) return above;
+  // Over the sky the zoom point is only a point ahead along the view (ten
+  // times the height away, or most of the way to the horizon on a globe),
+  // no distance the view shows: the zoom works on the height there, as the
+  // zoom movement does.
+  RECT client{};
+  if (m_pRender && ViewServices().GetClientRect(&client)) {
+    int type = 0;
+    unsigned hit = static_cast<unsigned>(-1);
+    double x = 0, y = 0, h = 0;
+    if (m_pRender->Screen2World((client.right - client.left) / 2, (client.bottom - client.top) / 2, &x, &y, &h,
+                                &type, hit, nullptr) &&
+        type == CRender::kHitSky)
+      return above;
+  }
   double centre[3] = {-1, -1, -1};
   m_pInput->GetTerrainCenterForZoom(centre);
   if (centre[0] == -1 && centre[1] == -1 && centre[2] == -1) return above;

@@ -152,6 +152,37 @@ TEST_F(MovementKindsTest, TheRunningZoomAnswersTheZoomDistance) {
   EXPECT_DOUBLE_EQ(plane.GetCurrentZoomDistance(), plane.GetHeightAboveGround());
 }
 
+// Without a running zoom, the zoom works on the height above the ground
+// in a flat view and where the view's centre shows the sky (its zoom point
+// is then only a point ahead along the view), else on the distance to the
+// zoom point.
+TEST_F(MovementKindsTest, TheZoomDistanceOverTheSkyIsTheHeight) {
+  const struct {
+    const char* what;
+    double height, pitch;
+    bool heightAbove;
+  } rows[] = {
+      {"looking down at the ground", 1000, -40, false},
+      {"a flat view", 1000, -10, true},
+      {"the sky at the centre", 1e7, -40, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    LookAt(10, 0, 45, 1, 0, row.pitch);
+    plane.m_dHeight = row.height;
+    plane.SetCameraViewpoint();
+    // The render window's zoom point: the point ahead along the view, ten
+    // times the height away.
+    double z[3] = {plane.m_dX, plane.m_dHeight, plane.m_dY}, yaw = plane.m_dViewYaw;
+    OvLomixGeoMove(&z[0], &z[1], &z[2], plane.m_dViewPitch, &yaw, 0, 0, 0, 10 * row.height, 1);
+    for (int i = 0; i < 3; ++i) input.m_ptZoomCenter[i] = z[i];
+    const double expected = row.heightAbove ? plane.GetHeightAboveGround()
+                                             : Distance3(z[0], z[1], z[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 0);
+    EXPECT_DOUBLE_EQ(plane.GetCurrentZoomDistance(), expected);
+    EXPECT_NE(plane.GetHeightAboveGround(), Distance3(z[0], z[1], z[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 0));
+  }
+}
+
 TEST_F(MovementKindsTest, DriftEndsSlowOrHigh) {
   FrameTime(0.1);
   struct Row {
