@@ -113,9 +113,13 @@ int CPlane::JumpToTerrainPoint(double x, double y, double height) {
   // at the point is set, not after.
   if (m_PlaneMode != kModeFree) SetMode(kModeFree, 0, -1, 0, 0);
   const tPose before = SavePose();
-  // Looks at the point from where the camera arrives.
+  // Looks at the point from where the camera arrives, along the straight
+  // line to it. The aim from the old place holds in the old place's frame:
+  // on a globe the heading turns along the way and the plain aim's pitch
+  // follows the curve of the earth, so from 100 km the view would miss the
+  // point by hundreds of metres.
   double pitch = 0, endYaw = 0;
-  OvLomixGeoAim(nx, nh, ny, x, height, y, &pitch, &endYaw, nullptr);
+  OvLomixGeoAim(nx, nh, ny, x, height, y, &pitch, &endYaw, 1);
   if (!std::isfinite(pitch) || !std::isfinite(endYaw)) return 0;
   m_dCameraDeltaYaw = 0;
   m_dCameraDeltaPitch = pitch;

@@ -183,6 +183,25 @@ TEST_F(MovementKindsTest, TheZoomDistanceOverTheSkyIsTheHeight) {
   }
 }
 
+// A jump to a terrain point far over the globe: the camera arrives on the
+// way to the point and looks straight at it.
+TEST_F(MovementKindsTest, AJumpToATerrainPointLooksAtItOnTheGlobe) {
+  const struct {
+    double distance, height, heading;
+  } rows[] = {{400000, 300000, 70}, {150000, 250000, 200}, {1200000, 600000, 330}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    plane.m_PlaneMode = CPlane::kModeFree;
+    plane.m_dX = 10, plane.m_dY = 45, plane.m_dHeight = row.height;
+    plane.m_dYaw = plane.m_dPitch = plane.m_dRoll = plane.m_dCameraDeltaYaw = plane.m_dCameraDeltaPitch = 0;
+    double px = 10, ph = 0, py = 45, yaw = 360 - row.heading;
+    OvLomixGeoMove(&px, &ph, &py, 0, &yaw, 0, 0, 0, row.distance, 0);
+    ph = 0;
+    ASSERT_EQ(plane.JumpToTerrainPoint(px, py, ph), 1);
+    EXPECT_LT(OffView(px, ph, py), 1e-3) << "the view meets the point";
+  }
+}
+
 TEST_F(MovementKindsTest, DriftEndsSlowOrHigh) {
   FrameTime(0.1);
   struct Row {
