@@ -546,7 +546,15 @@ unsigned CRoute::SetMotionMode(double x, double y, double cameraX, double camera
     double pitch = 0, heading = 0;
     OvLomixGeoAim(cameraX, cameraHeight, cameraY, m_dRefX, m_dRefHeight, m_dRefY, &pitch, &heading, 1);
     m_dCameraDeltaPitch = pitch;
-    m_dPatternHeading = heading - 180;
+    // The pattern is laid out round the reference, so its heading towards
+    // the camera is taken there. The camera's aim, turned about, holds in
+    // the camera's frame: on a globe that is turned against the
+    // reference's by the arc between them (a degree or more from 100 km),
+    // and the pattern would start off to one side of the camera.
+    double rise = 0, fromReference = heading - 180;
+    if (cameraX != m_dRefX || cameraY != m_dRefY)
+      OvLomixGeoAim(m_dRefX, m_dRefHeight, m_dRefY, cameraX, cameraHeight, cameraY, &rise, &fromReference, nullptr);
+    m_dPatternHeading = fromReference;
     m_dPatternAngle = std::atan2(cameraHeight - m_dRefHeight, m_dRadius) * kDegrees;
     if (kind == kMotionCircle)
       m_dStartAngle = m_dPatternHeading;

@@ -78,6 +78,33 @@ TEST_F(RoutePatternTest, CircleKeepsRadiusElevationAndLap) {
   EXPECT_NEAR(frames, 15 / kDt, 1) << "a lap at the default speed";
 }
 
+// Far over the globe the circle starts on the camera's side of the
+// reference: its first frame stands at the camera's bearing from the
+// reference, turned by no more than the frame's step.
+TEST_F(RoutePatternTest, CircleStartsAtTheCamerasBearingOnTheGlobe) {
+  const struct {
+    double distance, heading, pitch;
+  } rows[] = {{150000, 80, -30}, {400000, 250, -45}, {120000, 330, -20}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    CRoute::ResetStaticsForTests();
+    route.SetTemporaryRoute(0, 0);
+    LookAt(10, 0, 45, row.distance, row.heading, row.pitch);
+    const double startX = plane.m_dX, startY = plane.m_dY;
+    StartAtCentre(0);
+    ASSERT_GT(route.GetRadius(), 100000);
+    double before = 0, after = 0, s12 = 0;
+    Sphere().Inverse(route.m_dRefY, route.m_dRefX, startY, startX, s12, before, after);
+    Frame();
+    ASSERT_EQ(plane.m_PlaneMode, CPlane::kModeRoute);
+    double now = 0;
+    Sphere().Inverse(route.m_dRefY, route.m_dRefX, plane.m_dY, plane.m_dX, s12, now, after);
+    const double step = std::atan2(route.GetSpeed() * kDt, route.GetRadius()) * 180 / M_PI;
+    EXPECT_LE(std::fabs(std::remainder(now - before, 360.0)), step * 1.01);
+    plane.Stop();
+  }
+}
+
 TEST_F(RoutePatternTest, CircleOnAFlatLatLongTerrainKeepsTheTerrainsUnits) {
   // A flat terrain in longitudes and latitudes: the engine measures and
   // moves in the terrain's own units there, so the circle stands at its
