@@ -219,8 +219,11 @@ void CPlane::SetPositionForPOI(double u, double v) {
   m_dSlideStep = 0;
   m_dPitch = 0;
   m_dCameraDeltaYaw = 0;
+  // The look at the point along the straight line to it: on a globe the
+  // plain aim's pitch follows the curve of the earth, and a camera turning
+  // round a point 100 km away would look past it by most of a kilometre.
   double aimPitch = 0, aimYaw = 0;
-  OvLomixGeoAim(m_dX, m_dHeight, m_dY, px, ph, py, &aimPitch, &aimYaw, nullptr);
+  OvLomixGeoAim(m_dX, m_dHeight, m_dY, px, ph, py, &aimPitch, &aimYaw, 1);
   if (AllFinite({aimPitch, aimYaw})) {
     m_dCameraDeltaPitch = aimPitch;
     m_dYaw = aimYaw;

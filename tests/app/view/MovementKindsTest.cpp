@@ -202,6 +202,25 @@ TEST_F(MovementKindsTest, AJumpToATerrainPointLooksAtItOnTheGlobe) {
   }
 }
 
+// Turning round a point of interest far over the globe keeps the point at
+// the view's centre.
+TEST_F(MovementKindsTest, RotatingRoundAFarPointLooksAtIt) {
+  const struct {
+    double distance, heading, pitch, u, v;
+  } rows[] = {{150000, 40, -35, 0, 1}, {400000, 190, -50, 0.5, -1}, {100000, 280, -20, -0.3, 0.4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    LookAt(10, 0, 45, row.distance, row.heading, row.pitch);
+    input.m_POI[0] = 10, input.m_POI[1] = 45, input.m_POI[2] = 0;
+    input.m_POI[3] = Distance3(plane.m_dX, plane.m_dHeight, plane.m_dY, 10, 0, 45, 1);
+    for (int i = 0; i < 5; ++i) {
+      plane.SetPositionForPOI(row.u, row.v);
+      plane.SetCameraViewpoint();
+      EXPECT_LT(OffView(10, 0, 45), 1e-3) << i;
+    }
+  }
+}
+
 TEST_F(MovementKindsTest, DriftEndsSlowOrHigh) {
   FrameTime(0.1);
   struct Row {
