@@ -51,9 +51,9 @@ tSlot g_Slot;
 // globe: 90 less the angle between the point's earth-centred vector and the
 // vector to the other point. The degrees are the exact ones: the zoom
 // movement takes its next step from where the last one left the camera, so
-// the shared rounded factor (two parts in ten million too large) would
-// turn the line of sight a little further at every frame, metres over one
-// zoom in and out from 500 km.
+// the shared rounded factor (one and a half parts in ten million too
+// large) would turn the line of sight a little further at every frame,
+// metres over one zoom in and out from 500 km.
 double ElevationSeenFrom(double x, double h, double y, double cx, double ch, double cy) {
   double p[3] = {0, 0, 0}, c[3] = {0, 0, 0};
   LomixGeoLatLong2Metric(x, h, y, &p[0], &p[1], &p[2]);
