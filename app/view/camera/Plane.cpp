@@ -51,6 +51,10 @@ class CPlaneRouteCamera : public IRouteCamera {
     return scale;
   }
   double GetViewYaw() const override { return m_Plane.m_dYaw + m_Plane.m_dCameraDeltaYaw; }
+  bool GetPosition(double* place) const override {
+    place[0] = m_Plane.m_dX, place[1] = m_Plane.m_dHeight, place[2] = m_Plane.m_dY;
+    return true;
+  }
   double GetMaxSpeed() const override { return m_Plane.m_dMaxSpeed; }
   double GetMinAltitude() const override { return m_Plane.m_dMinAltitude; }
   void SetCurrentPlay(CTreeData* item) override { m_Plane.SetCurrentPlay(item); }

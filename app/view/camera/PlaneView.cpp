@@ -8,6 +8,7 @@
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
+#include "app/base/services/AppServices.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/units/Units.h"
 #include "app/view/camera/Plane.h"
@@ -15,6 +16,7 @@
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
+#include "engine/api/geo/LomixGeo.h"
 
 namespace {
 
@@ -44,6 +46,24 @@ struct tSlot {
   double x = 0, z = 0, h = 0, yaw = 0, pitch = 0, roll = 0, camdeltayaw = 0, camdeltapitch = 0;
 };
 tSlot g_Slot;
+
+// Degrees above the horizon at (x, h, y) of the point (cx, ch, cy) on a
+// globe: 90 less the angle between the point's earth-centred vector and the
+// vector to the other point. The degrees are the exact ones: the zoom
+// movement takes its next step from where the last one left the camera, so
+// the shared rounded factor (one and a half parts in ten million too
+// large) would turn the line of sight a little further at every frame,
+// metres over one zoom in and out from 500 km.
+double ElevationSeenFrom(double x, double h, double y, double cx, double ch, double cy) {
+  double p[3] = {0, 0, 0}, c[3] = {0, 0, 0};
+  LomixGeoLatLong2Metric(x, h, y, &p[0], &p[1], &p[2]);
+  LomixGeoLatLong2Metric(cx, ch, cy, &c[0], &c[1], &c[2]);
+  const double v[3] = {c[0] - p[0], c[1] - p[1], c[2] - p[2]};
+  const double cross[3] = {p[1] * v[2] - p[2] * v[1], p[2] * v[0] - p[0] * v[2], p[0] * v[1] - p[1] * v[0]};
+  const double angle = std::atan2(std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]),
+                                  p[0] * v[0] + p[1] * v[1] + p[2] * v[2]);
+  return 90 - angle * 180 / M_PI;
+}
 
 bool AllFinite(std::initializer_list<double> values) {
   for (double v : values)
@@ -93,9 +113,13 @@ int CPlane::JumpToTerrainPoint(double x, double y, double height) {
   // at the point is set, not after.
   if (m_PlaneMode != kModeFree) SetMode(kModeFree, 0, -1, 0, 0);
   const tPose before = SavePose();
-  // Looks at the point from where the camera arrives.
+  // Looks at the point from where the camera arrives, along the straight
+  // line to it. The aim from the old place holds in the old place's frame:
+  // on a globe the heading turns along the way and the plain aim's pitch
+  // follows the curve of the earth, so from 100 km the view would miss the
+  // point by hundreds of metres.
   double pitch = 0, endYaw = 0;
-  OvLomixGeoAim(nx, nh, ny, x, height, y, &pitch, &endYaw, nullptr);
+  OvLomixGeoAim(nx, nh, ny, x, height, y, &pitch, &endYaw, 1);
   if (!std::isfinite(pitch) || !std::isfinite(endYaw)) return 0;
   m_dCameraDeltaYaw = 0;
   m_dCameraDeltaPitch = pitch;
@@ -195,8 +219,11 @@ void CPlane::SetPositionForPOI(double u, double v) {
   m_dSlideStep = 0;
   m_dPitch = 0;
   m_dCameraDeltaYaw = 0;
+  // The look at the point along the straight line to it: on a globe the
+  // plain aim's pitch follows the curve of the earth, and a camera turning
+  // round a point 100 km away would look past it by most of a kilometre.
   double aimPitch = 0, aimYaw = 0;
-  OvLomixGeoAim(m_dX, m_dHeight, m_dY, px, ph, py, &aimPitch, &aimYaw, nullptr);
+  OvLomixGeoAim(m_dX, m_dHeight, m_dY, px, ph, py, &aimPitch, &aimYaw, 1);
   if (AllFinite({aimPitch, aimYaw})) {
     m_dCameraDeltaPitch = aimPitch;
     m_dYaw = aimYaw;
@@ -235,18 +262,24 @@ int CPlane::Zoom(double distance, double px, double py, double ph, unsigned /*fl
   const double oldX = m_dX, oldH = m_dHeight, oldY = m_dY;
   double d = distance;
   double pitch = m_dViewPitch, yaw = m_dYaw;
+  const int local = m_pRender && m_pRender->m_bGeographic ? 1 : 0;
   if (fromPoint) {
-    // From the point back along the line the camera looked at it.
-    double aimPitch = 0, aimYaw = 0;
-    OvLomixGeoAim(oldX, oldH, oldY, px, ph, py, &aimPitch, &aimYaw, nullptr);
-    pitch = aimPitch;
-    yaw = aimYaw;
+    // From the point back along the line the camera looked at it. Both
+    // angles are taken at the point, where the move starts: the pitch of
+    // the line of sight where it meets the point and the heading from the
+    // point away from the camera. Angles aimed from the camera belong to
+    // the camera's frame, which on a globe is turned against the point's by
+    // the arc between them: the camera would leave its line of sight by
+    // more at each step of a zoom.
+    double rise = 0, towardsCamera = 0;
+    OvLomixGeoAim(px, ph, py, oldX, oldH, oldY, &rise, &towardsCamera, nullptr);
+    pitch = local ? -ElevationSeenFrom(px, ph, py, oldX, oldH, oldY) : -rise;
+    yaw = towardsCamera - 180;
     m_dX = px;
     m_dHeight = ph;
     m_dY = py;
     d = -std::fabs(d);
   }
-  const int local = m_pRender && m_pRender->m_bGeographic ? 1 : 0;
   const double startX = m_dX, startH = m_dHeight, startY = m_dY;
   const double oldAbove = oldH - Ground(oldX, oldY, 0, m_dGroundHeight);
   for (;;) {
@@ -275,8 +308,12 @@ int CPlane::Zoom(double distance, double px, double py, double ph, unsigned /*fl
   }
   if (m_dHoldHeightAboveGround >= 0) m_dHoldHeightAboveGround = std::max(0.0, m_dHoldHeightAboveGround + m_dHeight - oldH);
 
+  // The look at the point takes the pitch of the straight line to it:
+  // on a globe the plain aim's pitch climbs along the curve of the earth,
+  // and a view set by it would leave the point it zooms at (by kilometres
+  // from a hundred kilometres away). On a flat map the two are the same.
   double aimPitch = 0, aimYaw = 0;
-  OvLomixGeoAim(m_dX, m_dHeight, m_dY, px, ph, py, &aimPitch, &aimYaw, nullptr);
+  OvLomixGeoAim(m_dX, m_dHeight, m_dY, px, ph, py, &aimPitch, &aimYaw, 1);
   if (!AllFinite({aimPitch, aimYaw})) aimPitch = aimYaw = 0;
   const double off = std::fabs(GetShortArcDirection(m_dViewYaw, aimYaw));
   const double across = Distance3(m_dX, m_dHeight, m_dY, px, m_dHeight, py, 0);
@@ -309,6 +346,20 @@ double CPlane::GetCurrentZoomDistance() {
   if (m_pMovement && m_pMovement == m_pZoom.get()) return m_pZoom->GetCurrentDistance();
   const double above = GetHeightAboveGround();
   if (m_dViewPitch > kZoomFlatView || !m_pInput) return above;
+  // Over the sky the zoom point is only a point ahead along the view (ten
+  // times the height away, or most of the way to the horizon on a globe),
+  // no distance the view shows: the zoom works on the height there, as the
+  // zoom movement does.
+  RECT client{};
+  if (m_pRender && ViewServices().GetClientRect(&client)) {
+    int type = 0;
+    unsigned hit = static_cast<unsigned>(-1);
+    double x = 0, y = 0, h = 0;
+    if (m_pRender->Screen2World((client.right - client.left) / 2, (client.bottom - client.top) / 2, &x, &y, &h,
+                                &type, hit, nullptr) &&
+        type == CRender::kHitSky)
+      return above;
+  }
   double centre[3] = {-1, -1, -1};
   m_pInput->GetTerrainCenterForZoom(centre);
   if (centre[0] == -1 && centre[1] == -1 && centre[2] == -1) return above;

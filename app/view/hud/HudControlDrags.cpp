@@ -77,6 +77,16 @@ void CHudControl::OnLeftDown(int x, int y) {
       OvLomixGeoAim(m_pPlane->m_dX, m_pPlane->m_dHeight, m_pPlane->m_dY, m_OrbitCentre[0], m_OrbitCentre[1],
                     m_OrbitCentre[2], &aimPitch, &aimYaw, 1);
       m_dCompassPitchOffset = std::remainder(m_pPlane->m_dViewPitch, 360.0) - aimPitch;
+      // The drag turns the camera about the centre, by headings taken
+      // there: the view's heading is carried to the centre along the line
+      // to it. On a globe that line's heading turns on the way (by about a
+      // degree from 100 km), and the drag's first step would swing the
+      // camera sideways by that turn; on a flat map nothing changes.
+      double backPitch = 0, backYaw = 0;
+      OvLomixGeoAim(m_OrbitCentre[0], m_OrbitCentre[1], m_OrbitCentre[2], m_pPlane->m_dX, m_pPlane->m_dHeight,
+                    m_pPlane->m_dY, &backPitch, &backYaw, nullptr);
+      if (m_OrbitCentre[0] != m_pPlane->m_dX || m_OrbitCentre[2] != m_pPlane->m_dY)
+        m_dCompassStartYaw += std::remainder(backYaw + 180 - aimYaw, 360.0);
     }
   } else if (m_Img[kDimmer].HitTest(x, y)) {
     capture(kDragDimmer);

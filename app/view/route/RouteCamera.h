@@ -31,6 +31,8 @@ class IRouteCamera {
   virtual double GetSpeedScale() = 0;
   // The view yaw: the yaw plus the camera delta yaw.
   virtual double GetViewYaw() const = 0;
+  // The camera's place (x, height, y); false when it has none to give.
+  virtual bool GetPosition(double* /*place*/) const { return false; }
   // The flight model's "Max Speed" and "Min Altitude".
   virtual double GetMaxSpeed() const = 0;
   virtual double GetMinAltitude() const = 0;

@@ -546,7 +546,15 @@ unsigned CRoute::SetMotionMode(double x, double y, double cameraX, double camera
     double pitch = 0, heading = 0;
     OvLomixGeoAim(cameraX, cameraHeight, cameraY, m_dRefX, m_dRefHeight, m_dRefY, &pitch, &heading, 1);
     m_dCameraDeltaPitch = pitch;
-    m_dPatternHeading = heading - 180;
+    // The pattern is laid out round the reference, so its heading towards
+    // the camera is taken there. The camera's aim, turned about, holds in
+    // the camera's frame: on a globe that is turned against the
+    // reference's by the arc between them (a degree or more from 100 km),
+    // and the pattern would start off to one side of the camera.
+    double rise = 0, fromReference = heading - 180;
+    if (cameraX != m_dRefX || cameraY != m_dRefY)
+      OvLomixGeoAim(m_dRefX, m_dRefHeight, m_dRefY, cameraX, cameraHeight, cameraY, &rise, &fromReference, nullptr);
+    m_dPatternHeading = fromReference;
     m_dPatternAngle = std::atan2(cameraHeight - m_dRefHeight, m_dRadius) * kDegrees;
     if (kind == kMotionCircle)
       m_dStartAngle = m_dPatternHeading;
@@ -581,6 +589,24 @@ unsigned CRoute::SetMotionMode(double x, double y, double cameraX, double camera
 
 namespace {
 double ViewYaw(const IRouteCamera* camera) { return camera ? camera->GetViewYaw() : 0; }
+
+// The heading at the reference (x, height, y) of the line from it away from
+// the camera's view: 180 plus the view yaw, the view's heading carried to the
+// reference along the line between them. A pattern is laid out round its
+// reference; on a globe the camera's frame is turned against the
+// reference's by the arc between them (a degree or more from 100 km), and
+// the pattern would start off to one side. On a flat map, or with the
+// camera over the reference, the view yaw as it is.
+double HeadingAtReference(const IRouteCamera* camera, double x, double height, double y) {
+  double heading = 180 + ViewYaw(camera);
+  double place[3] = {0, 0, 0};
+  if (!camera || !camera->GetPosition(place) || (place[0] == x && place[2] == y)) return heading;
+  double pitch = 0, towardsCamera = 0, towardsReference = 0;
+  OvLomixGeoAim(x, height, y, place[0], place[1], place[2], &pitch, &towardsCamera, nullptr);
+  OvLomixGeoAim(place[0], place[1], place[2], x, height, y, &pitch, &towardsReference, nullptr);
+  const double turn = std::remainder(towardsCamera + 180 - towardsReference, 360.0);
+  return std::isfinite(turn) ? heading + turn : heading;
+}
 }  // namespace
 
 void CRoute::SetReference(unsigned kind, double x, double heightAboveGround, double y, double radius, double angle) {
@@ -592,7 +618,7 @@ void CRoute::SetReference(unsigned kind, double x, double heightAboveGround, dou
   m_dRadius = radius;
   m_dCameraDeltaPitch = -angle;
   m_dPatternAngle = angle;
-  m_dPatternHeading = 180 + ViewYaw(m_pPlane);
+  m_dPatternHeading = HeadingAtReference(m_pPlane, m_dRefX, m_dRefHeight, m_dRefY);
   m_nModeIndex = static_cast<int>(kind);
   CalculatePatternDefSpeed(m_nModeIndex);
   m_bFollowObject = 0;
@@ -641,7 +667,7 @@ int CRoute::SetReference(unsigned kind, unsigned objectId) {
   m_dRadius = radius;
   m_dCameraDeltaPitch = -50.0;
   m_dPatternAngle = 50.0;
-  m_dPatternHeading = 180 + ViewYaw(m_pPlane);
+  m_dPatternHeading = HeadingAtReference(m_pPlane, m_dRefX, m_dRefHeight, m_dRefY);
   m_nModeIndex = static_cast<int>(kind);
   CalculatePatternDefSpeed(m_nModeIndex);
   return 0;

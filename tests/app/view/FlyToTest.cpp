@@ -146,6 +146,28 @@ TEST_F(FlyToTest, FlyInAndOutGoFastOrJump) {
   }
 }
 
+// Far over the globe a jump in or out towards the point at the view centre
+// stays in the vertical plane of the line the camera looked along.
+TEST_F(FlyToTest, FlyInAndOutStayOnTheLineOfSightOnTheGlobe) {
+  const struct {
+    double distance, heading;
+    int in;
+  } rows[] = {{300000, 70, 1}, {150000, 200, 0}, {600000, 310, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.distance << (row.in ? " in" : " out"));
+    LookAt(20, 0, 30, row.distance, row.heading, -40);
+    double before = 0, after = 0, s12 = 0;
+    orvtest::Sphere().Inverse(30, 20, plane.m_dY, plane.m_dX, s12, before, after);
+    EXPECT_EQ(plane.FlyInOut(nullptr, 320, 240, row.in, 1), 0);
+    RunMovement(10);
+    ASSERT_EQ(plane.GetMovement(), nullptr);
+    double now = 0;
+    orvtest::Sphere().Inverse(30, 20, plane.m_dY, plane.m_dX, s12, now, after);
+    EXPECT_NEAR(std::remainder(now - before, 360.0), 0, 1e-6) << "the camera's bearing from the point";
+    EXPECT_LT(OffView(20, 0, 30), 0.01);
+  }
+}
+
 TEST_F(FlyToTest, DurationFollowsTheLargestTerm) {
   // The camera looks down at 50 degrees from 1000 m at (10, 45).
   struct Row {

@@ -152,6 +152,75 @@ TEST_F(MovementKindsTest, TheRunningZoomAnswersTheZoomDistance) {
   EXPECT_DOUBLE_EQ(plane.GetCurrentZoomDistance(), plane.GetHeightAboveGround());
 }
 
+// Without a running zoom, the zoom works on the height above the ground
+// in a flat view and where the view's centre shows the sky (its zoom point
+// is then only a point ahead along the view), else on the distance to the
+// zoom point.
+TEST_F(MovementKindsTest, TheZoomDistanceOverTheSkyIsTheHeight) {
+  const struct {
+    const char* what;
+    double height, pitch;
+    bool heightAbove;
+  } rows[] = {
+      {"looking down at the ground", 1000, -40, false},
+      {"a flat view", 1000, -10, true},
+      {"the sky at the centre", 1e7, -40, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    LookAt(10, 0, 45, 1, 0, row.pitch);
+    plane.m_dHeight = row.height;
+    plane.SetCameraViewpoint();
+    // The render window's zoom point: the point ahead along the view, ten
+    // times the height away.
+    double z[3] = {plane.m_dX, plane.m_dHeight, plane.m_dY}, yaw = plane.m_dViewYaw;
+    OvLomixGeoMove(&z[0], &z[1], &z[2], plane.m_dViewPitch, &yaw, 0, 0, 0, 10 * row.height, 1);
+    for (int i = 0; i < 3; ++i) input.m_ptZoomCenter[i] = z[i];
+    const double expected = row.heightAbove ? plane.GetHeightAboveGround()
+                                             : Distance3(z[0], z[1], z[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 0);
+    EXPECT_DOUBLE_EQ(plane.GetCurrentZoomDistance(), expected);
+    EXPECT_NE(plane.GetHeightAboveGround(), Distance3(z[0], z[1], z[2], plane.m_dX, plane.m_dHeight, plane.m_dY, 0));
+  }
+}
+
+// A jump to a terrain point far over the globe: the camera arrives on the
+// way to the point and looks straight at it.
+TEST_F(MovementKindsTest, AJumpToATerrainPointLooksAtItOnTheGlobe) {
+  const struct {
+    double distance, height, heading;
+  } rows[] = {{400000, 300000, 70}, {150000, 250000, 200}, {1200000, 600000, 330}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    plane.m_PlaneMode = CPlane::kModeFree;
+    plane.m_dX = 10, plane.m_dY = 45, plane.m_dHeight = row.height;
+    plane.m_dYaw = plane.m_dPitch = plane.m_dRoll = plane.m_dCameraDeltaYaw = plane.m_dCameraDeltaPitch = 0;
+    double px = 10, ph = 0, py = 45, yaw = 360 - row.heading;
+    OvLomixGeoMove(&px, &ph, &py, 0, &yaw, 0, 0, 0, row.distance, 0);
+    ph = 0;
+    ASSERT_EQ(plane.JumpToTerrainPoint(px, py, ph), 1);
+    EXPECT_LT(OffView(px, ph, py), 1e-3) << "the view meets the point";
+  }
+}
+
+// Turning round a point of interest far over the globe keeps the point at
+// the view's centre.
+TEST_F(MovementKindsTest, RotatingRoundAFarPointLooksAtIt) {
+  const struct {
+    double distance, heading, pitch, u, v;
+  } rows[] = {{150000, 40, -35, 0, 1}, {400000, 190, -50, 0.5, -1}, {100000, 280, -20, -0.3, 0.4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    LookAt(10, 0, 45, row.distance, row.heading, row.pitch);
+    input.m_POI[0] = 10, input.m_POI[1] = 45, input.m_POI[2] = 0;
+    input.m_POI[3] = Distance3(plane.m_dX, plane.m_dHeight, plane.m_dY, 10, 0, 45, 1);
+    for (int i = 0; i < 5; ++i) {
+      plane.SetPositionForPOI(row.u, row.v);
+      plane.SetCameraViewpoint();
+      EXPECT_LT(OffView(10, 0, 45), 1e-3) << i;
+    }
+  }
+}
+
 TEST_F(MovementKindsTest, DriftEndsSlowOrHigh) {
   FrameTime(0.1);
   struct Row {
@@ -293,6 +362,45 @@ TEST_F(MovementKindsTest, PointZoomKeepsItsPointAtTheCentre) {
   const std::vector<double> here = CameraPoint();
   EXPECT_NEAR(Straight(z, here.data()), 200, 1e-6) << "exact at the end";
   EXPECT_EQ(input.m_ptZoomCenter[0], z[0]) << "the zoom point is kept";
+}
+
+// On the globe, far from the point: a zoom in and back out runs the camera
+// along its line of sight and back, so it returns to where it was and the
+// point stays at the view's centre all the way.
+TEST_F(MovementKindsTest, PointZoomOnTheGlobeStaysOnTheLineOfSight) {
+  const struct {
+    double distance, pitch;
+  } rows[] = {{1e3, -70}, {1e3, -20}, {1e4, -70}, {1e4, -20}, {1e5, -70}, {1e5, -20}, {5e5, -70}, {5e5, -20}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.distance << " m at pitch " << row.pitch);
+    LookAt(10, 0, 45, row.distance, 30, row.pitch);
+    const std::vector<double> start = CameraPoint();
+    double z[3] = {0, 0, 0};
+    int type = 0;
+    unsigned id = 0;
+    Pick(320, 240, &type, z, &id);
+    ASSERT_EQ(type, 1);
+    for (int i = 0; i < 3; ++i) input.m_ptZoomCenter[i] = z[i];
+    // Back out to the straight distance it started from.
+    const double away = Straight(z, start.data());
+    double worst = 0;
+    for (double target : {away / 4, away}) {
+      plane.ResetZoom();
+      ASSERT_EQ(plane.Zoom(target, 0, 0.05), 1);
+      ASSERT_EQ(plane.GetZoomMovement()->IsHeightMode(), 0);
+      RunMovement(500, [&] {
+        double c[3] = {0, 0, 0};
+        Pick(320, 240, &type, c, &id);
+        worst = std::max(worst, Straight(c, z));
+      });
+      ASSERT_EQ(plane.GetMovement(), nullptr);
+      const std::vector<double> here = CameraPoint();
+      EXPECT_NEAR(Straight(z, here.data()), target, 1e-6 * target);
+    }
+    const std::vector<double> end = CameraPoint();
+    EXPECT_LT(Straight(start.data(), end.data()), 1) << "back where it was";
+    EXPECT_LT(worst, 1) << "the point stays at the centre";
+  }
 }
 
 // A zoom out in height mode from the ground, or from below it, starts from

@@ -78,6 +78,61 @@ TEST_F(RoutePatternTest, CircleKeepsRadiusElevationAndLap) {
   EXPECT_NEAR(frames, 15 / kDt, 1) << "a lap at the default speed";
 }
 
+// Far over the globe the circle starts on the camera's side of the
+// reference: its first frame stands at the camera's bearing from the
+// reference, turned by no more than the frame's step.
+TEST_F(RoutePatternTest, CircleStartsAtTheCamerasBearingOnTheGlobe) {
+  const struct {
+    double distance, heading, pitch;
+  } rows[] = {{150000, 80, -30}, {400000, 250, -45}, {120000, 330, -20}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    CRoute::ResetStaticsForTests();
+    route.SetTemporaryRoute(0, 0);
+    LookAt(10, 0, 45, row.distance, row.heading, row.pitch);
+    const double startX = plane.m_dX, startY = plane.m_dY;
+    StartAtCentre(0);
+    ASSERT_GT(route.GetRadius(), 100000);
+    double before = 0, after = 0, s12 = 0;
+    Sphere().Inverse(route.m_dRefY, route.m_dRefX, startY, startX, s12, before, after);
+    Frame();
+    ASSERT_EQ(plane.m_PlaneMode, CPlane::kModeRoute);
+    double now = 0;
+    Sphere().Inverse(route.m_dRefY, route.m_dRefX, plane.m_dY, plane.m_dX, s12, now, after);
+    const double step = std::atan2(route.GetSpeed() * kDt, route.GetRadius()) * 180 / M_PI;
+    EXPECT_LE(std::fabs(std::remainder(now - before, 360.0)), step * 1.01);
+    plane.Stop();
+  }
+}
+
+// A circle round a point the camera looks at from far over the globe (a
+// saved location's or the page's circle): it starts on the camera's side of
+// the point, at the camera's bearing from it.
+TEST_F(RoutePatternTest, CircleRoundAPointStartsAtTheCamerasBearingOnTheGlobe) {
+  const struct {
+    double distance, heading, pitch;
+  } rows[] = {{150000, 80, -30}, {400000, 250, -45}, {200000, 130, -60}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.distance);
+    CRoute::ResetStaticsForTests();
+    LookAt(10, 0, 45, row.distance, row.heading, row.pitch);
+    const double startX = plane.m_dX, startY = plane.m_dY;
+    route.SetTemporaryRoute(1, 0);
+    route.SetReference(0, 10, 0, 45, 5000, 30);
+    route.Play();
+    plane.m_PlaneMode = CPlane::kModeRoute;
+    Frame();
+    ASSERT_EQ(route.GetModeIndex(), 0);
+    ASSERT_EQ(plane.m_PlaneMode, CPlane::kModeRoute);
+    double before = 0, now = 0, after = 0, s12 = 0;
+    Sphere().Inverse(45, 10, startY, startX, s12, before, after);
+    Sphere().Inverse(45, 10, plane.m_dY, plane.m_dX, s12, now, after);
+    const double step = std::atan2(route.GetSpeed() * kDt, route.GetRadius()) * 180 / M_PI;
+    EXPECT_LE(std::fabs(std::remainder(now - before, 360.0)), step * 1.01);
+    plane.Stop();
+  }
+}
+
 TEST_F(RoutePatternTest, CircleOnAFlatLatLongTerrainKeepsTheTerrainsUnits) {
   // A flat terrain in longitudes and latitudes: the engine measures and
   // moves in the terrain's own units there, so the circle stands at its
