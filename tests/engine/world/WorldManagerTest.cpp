@@ -519,43 +519,58 @@ TEST_F(WorldManagerTest, TheCallbackTextIsTheFileAloneWithoutAFolder) {
   EXPECT_EQ(done[0].result, 40046);
 }
 
+// Drains the FIFO at path on a thread of its own from Release on (or once a
+// bound has passed, so that a test whose frame itself waits for the unpack
+// goes on, and fails) until it is destroyed: a writer held there goes on
+// whenever it comes.
+class FifoRelease {
+ public:
+  explicit FifoRelease(const std::string& path)
+      : thread_([this, path] {
+          PollUntil([this] { return go_.load(); }, std::chrono::seconds(30));
+          const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+          char bytes[64];
+          ssize_t n = 0;
+          while (!stop_.load()) {
+            if (fd < 0 || (n = ::read(fd, bytes, sizeof bytes)) <= 0)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+              drained_ += static_cast<int>(n);
+          }
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~FifoRelease() {
+    go_ = true;
+    stop_ = true;
+    thread_.join();
+  }
+  void Release() { go_ = true; }
+  int Drained() const { return drained_.load(); }
+
+ private:
+  std::atomic<bool> go_{false}, stop_{false};
+  std::atomic<int> drained_{0};
+  std::thread thread_;
+};
+
 // The frames go on while a package is unpacked: held inside its unpack, the
 // package is not yet with its loadable, and the frames hand over what else
 // finished. Once the unpack goes on, a later frame hands the files over on
 // this thread and the folder goes.
 TEST_F(WorldManagerTest, TheFramesGoOnWhileAPackageIsUnpacked) {
   const std::string folder = HoldAtEntry("house.xpc");
-  // Opens the FIFO once the test has drawn its frames, or when it ends (a
-  // frame that itself waits for the unpack waits until a bound has passed).
-  std::atomic<bool> framesDrawn{false};
-  std::thread release([&] {
-    PollUntil([&] { return framesDrawn.load(); }, std::chrono::seconds(30));
-    const int fd = ::open((folder + "/held").c_str(), O_RDONLY);
-    char bytes[64];
-    while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
-    }
-    if (fd >= 0) ::close(fd);
-  });
-  struct Joined {
-    std::atomic<bool>& go;
-    std::thread& thread;
-    ~Joined() {
-      go = true;
-      thread.join();
-    }
-  } joined{framesDrawn, release};
-
+  FifoRelease held(folder + "/held");
   FakeLoadable* model = Download({{"house.xpc", HeldPackage()}})[0];
   world_.UpdateInetLoadables();  // hands the package to the unpacker
-  ASSERT_EQ(model->GetLoadState(), LOAD_STATE_DOWNLOADING) << "a frame waited for the unpack";
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }));
   FakeLoadable* plain = Download({{"tree.x", "xof tree"}})[0];
   for (int frame = 0; frame < 3; ++frame) world_.UpdateInetLoadables();
-  ASSERT_EQ(types_->seen.size(), 1u);
+  ASSERT_EQ(types_->seen.size(), 1u) << "a frame waited for the unpack";
   EXPECT_EQ(types_->seen[0].loadable, plain);
   EXPECT_EQ(model->GetLoadState(), LOAD_STATE_DOWNLOADING);
-  framesDrawn = true;
+  EXPECT_EQ(held.Drained(), 0);
 
+  held.Release();
   ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
   ASSERT_EQ(types_->seen.size(), 2u);
   EXPECT_EQ(types_->seen[1].loadable, model);
@@ -571,38 +586,16 @@ TEST_F(WorldManagerTest, TheFramesGoOnWhileAPackageIsUnpacked) {
   EXPECT_EQ(done[1].thread, std::this_thread::get_id());
 }
 
-// Drains the FIFO at path on a thread of its own until it is destroyed: a
-// writer held there goes on whenever it comes, and none is left waiting.
-class FifoDrain {
- public:
-  explicit FifoDrain(const std::string& path)
-      : thread_([this, path] {
-          const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-          char bytes[64];
-          while (!stop_.load()) {
-            if (fd < 0 || ::read(fd, bytes, sizeof bytes) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }
-          if (fd >= 0) ::close(fd);
-        }) {}
-  ~FifoDrain() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 // A model deleted while its package is unpacked: the unpack is given up and
 // its folder deleted; the model is never reloaded nor reported.
 TEST_F(WorldManagerTest, AModelDeletedWhileItsPackageIsUnpackedIsWithdrawn) {
   const std::string folder = HoldAtEntry("house.xpc");
+  FifoRelease held(folder + "/held");
   Download({{"house.xpc", HeldPackage()}});
   world_.UpdateInetLoadables();
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }));
   loadables_.clear();  // the loadable's destructor withdraws it
-  FifoDrain drain(folder + "/held");
+  held.Release();
   ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
   EXPECT_FALSE(std::filesystem::exists(folder));
   EXPECT_TRUE(types_->seen.empty());
@@ -610,29 +603,37 @@ TEST_F(WorldManagerTest, AModelDeletedWhileItsPackageIsUnpackedIsWithdrawn) {
   EXPECT_TRUE(Errors().empty());
 }
 
-// The world goes while a package is unpacked: the unpacker's thread gives up
-// before the package's next entry and ends, and its folder goes.
+// The world goes while a package is unpacked, or once it is unpacked and
+// not yet handed over: the unpacker's thread gives up and ends, and the
+// folder goes.
 TEST_F(WorldManagerTest, TheWorldGoesWhileAPackageIsUnpacked) {
-  auto world = std::make_unique<CWorldManager>();
-  auto* types = new FakeTypes;
-  world->SetManagers(types, new FakeObjects, new FakeExtraData);
-  const std::string folder = HoldAtEntry("house.xpc");
-  Serve("house.xpc", HeldPackage());
-  Request("house.xpc");
-  world->UpdateInetLoadables();
-  Release();
-  ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
-  world->UpdateInetLoadables();
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }));
-  EXPECT_TRUE(types->seen.empty());
-  {
-    FifoDrain drain(folder + "/held");
+  for (const bool unpacked : {false, true}) {
+    SCOPED_TRACE(unpacked ? "unpacked" : "being unpacked");
+    auto world = std::make_unique<CWorldManager>();
+    auto* types = new FakeTypes;
+    world->SetManagers(types, new FakeObjects, new FakeExtraData);
+    const std::string file = unpacked ? "done.xpc" : "house.xpc";
+    const std::string folder = HoldAtEntry(file);
+    FifoRelease held(folder + "/held");
+    Serve(file, HeldPackage());
+    Request(file);
+    world->UpdateInetLoadables();
+    Release();
+    ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+    world->UpdateInetLoadables();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }));
+    if (unpacked) {
+      held.Release();
+      ASSERT_TRUE(WaitUntil([&] { return world->PendingPackages() == 1 && std::filesystem::exists(folder + "/house.x"); }));
+    }
+    EXPECT_TRUE(types->seen.empty());
+    held.Release();
     world.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(Completions().empty());
+    // The pool no longer tells the world that went of withdrawals.
+    loadables_.clear();
   }
-  EXPECT_FALSE(std::filesystem::exists(folder));
-  EXPECT_TRUE(Completions().empty());
-  // The pool no longer tells the world that went of withdrawals.
-  loadables_.clear();
 }
 
 class LoggedGraphics : public CNullGraphicsManager {
