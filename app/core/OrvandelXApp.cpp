@@ -21,12 +21,14 @@
 #include "app/core/IdlePause.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/core/ViewAnalysisDisplay.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
 #include "app/objects/labels/LabelFamilies.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/objects/models/ModelFamilies.h"
 #include "app/objects/vehicles/VehicleFamilies.h"
+#include "app/objects/analysis/AnalysisDisplay.h"
 #include "app/objects/analysis/AnalysisFamilies.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -417,6 +419,10 @@ int COrvandelXApp::InitGlobals() {
   m_pHud = new CHud();
   m_pPlane = new CPlane();
   m_pPlane->Attach(m_pRender, m_pLomixGeneral);
+  // The analysis objects reach the view made here (the message bar, the
+  // main window's focus, the frame time) through their display.
+  static CViewAnalysisDisplay analysisDisplay;
+  InstallAnalysisDisplay(&analysisDisplay);
   m_pUrlCache = new CUrlCache(16);
   m_pRoute = new CRoute();
   m_pArmy = new CArmy2();
@@ -451,6 +457,7 @@ int COrvandelXApp::InitGlobals() {
 int COrvandelXApp::UninitGlobals() {
   if (!m_bGlobalsCreated) return 0;
   m_pNetInterface = nullptr;
+  InstallAnalysisDisplay(nullptr);  // the view it shows goes below
   DeleteAndClear(m_pMain);
   DeleteAndClear(m_pLomixGeneral);
   DeleteAndClear(m_pRender);

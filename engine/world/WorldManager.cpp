@@ -1,11 +1,12 @@
 #include "engine/world/WorldManager.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/core/lomix/Lomix.h"
 #include "engine/core/lomix/LomixGlobals.h"
@@ -19,7 +20,8 @@
 #include "engine/scene/LomixObjectsManager.h"
 #include "engine/scene/SceneVisuals.h"
 #include "engine/streaming/download/Inet3DPool.h"
-#include "engine/streaming/mpt/FolderHelpers.h"
+#include "engine/streaming/download/Queue.h"
+#include "engine/streaming/download/QueueItem.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
 #include "engine/objects/terrainmod/TerrainGrad.h"
 #include "engine/world/LoadableMakers.h"
@@ -48,6 +50,17 @@ int Bit(unsigned int flags, int bit) { return static_cast<int>((flags >> bit) & 
 }  // namespace
 
 CWorldManager::~CWorldManager() {
+  // The unpacker's thread ends first: it never touches the managers, but a
+  // loadable deleted below would be withdrawn from it.
+  m_unpacker.Stop();
+  if (m_pRetry) {
+    m_unpacker.Done(m_pRetry->folder);
+    CQueue::DeleteItem(m_pRetry->item);
+    m_pRetry.reset();
+    m_unpacker.Stop();
+  }
+  if (m_pListenedPool && m_pListenedPool == g_Inet3DPool) g_Inet3DPool->SetWithdrawalListener(nullptr, nullptr);
+  m_pListenedPool = nullptr;
   if (m_pTypes != nullptr) {
     CTerrainGrad::ResetTableRegistry();
     InstallGeoTextureImages(nullptr);
@@ -140,9 +153,17 @@ int CWorldManager::DeleteGraphicManager() {
 int CWorldManager::UpdateInetLoadables() {
   CInet3DPool* pool = g_Inet3DPool;
   if (!pool) return 0;
+  if (m_pListenedPool != pool) {
+    // A loadable deleted while its package is unpacked is withdrawn there.
+    pool->SetWithdrawalListener(&CWorldManager::OnWithdrawal, this);
+    m_pListenedPool = pool;
+  }
   char pid[16];
   std::snprintf(pid, sizeof pid, "%d", static_cast<int>(GetCurrentProcessId()));
   FeedWork(pool);
+  // A package unpacked meanwhile reaches its loadable first: it finished
+  // before anything in the done queue was looked at.
+  if (!HandOverUnpacked(pool)) return 0;
   while (!pool->DoneQueue().IsEmpty()) {
     CQueueItem* item = nullptr;
     pool->DoneQueue().Pop_front(&item, 0);
@@ -178,37 +199,44 @@ bool CWorldManager::IsPackage(const std::string& full, const char* cacheName) {
   return !(xpName && g_pGraphicsManager && g_pGraphicsManager->MultiThreadedXLoading() == 1);
 }
 
-int CWorldManager::UnpackPackage(CInet3DPool* pool, const std::string& full, const char* cacheName,
-                                 const std::string& pid, CQueueItem* item, std::string* folder, std::string* name) {
+std::unique_ptr<CPackageUnpacker::tJob> CWorldManager::MakeUnpackJob(CQueueItem* item, const std::string& full,
+                                                                   const char* cacheName, const std::string& pid) {
   char temp[FOLDER_PATH_SIZE] = {};
   GetTempPath(sizeof temp, temp);
-  *folder = std::string(temp) + pid + cacheName;
-  if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
-    char text[FOLDER_PATH_SIZE + 64];
-    std::snprintf(text, sizeof text, "Failed to create Uncompress Directory  %s.\n", folder->c_str());
-    pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
-    return LOMIX_ERR_LOAD_FAILED;
-  }
-  char model[kPackagePathMax + 1] = {};
-  std::snprintf(model, sizeof model, "%s", item->m_szFile);
-  // A package that cannot be unpacked whole is a failed download; what was
-  // written of it goes.
-  if (UnCompressAllFiles(folder->c_str(), full.c_str(), model) != 0) {
-    DeleteDirectoryWithFiles(folder->c_str());
-    char text[FOLDER_PATH_SIZE + 64];
-    std::snprintf(text, sizeof text, "Failed to unpack %s.\n", full.c_str());
-    pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
-    return LOMIX_ERR_LOAD_FAILED;
-  }
-  *name = model;
-  return 0;
+  auto job = std::make_unique<CPackageUnpacker::tJob>();
+  job->item = item;
+  job->package = full;
+  job->folder = std::string(temp) + pid + cacheName;
+  std::snprintf(job->name, sizeof job->name, "%s", item->m_szFile);
+  return job;
 }
+
+bool CWorldManager::HandOverUnpacked(CInet3DPool* pool) {
+  std::unique_ptr<CPackageUnpacker::tJob> job = m_pRetry ? std::move(m_pRetry) : m_unpacker.Take();
+  if (!job) return true;
+  if (job->result != 0) pool->ReportError(job->result, job->error.c_str());
+  const int outcome = Complete(pool, job->item, job->folder, job->name, job->result);
+  if (outcome == kRetry) {
+    m_pRetry = std::move(job);  // the same files, on the next frame
+    return false;
+  }
+  job->item = nullptr;  // deleted by Complete
+  // The unpacked folder goes whether or not the model could be read.
+  m_unpacker.Done(job->folder);
+  return outcome == kGoOn;
+}
+
+void CWorldManager::OnWithdrawal(void* context, void* object) {
+  static_cast<CWorldManager*>(context)->m_unpacker.Withdraw(object);
+}
+
+int CWorldManager::PendingPackages() { return m_unpacker.Pending() + (m_pRetry ? 1 : 0); }
 
 bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::string& pid) {
   CLomixLoadable* loadable = item->m_pLoadable;
   char cacheFolder[CHttpNetFile::kNameChars] = {};
   char cacheName[CHttpNetFile::kNameChars] = {};
-  std::string folder, name, unpacked;
+  std::string folder, name;
   int result = 0;
   if (item->m_nDownloadResult != 0) {
     // The download failed: its thread left the report to this thread. A
@@ -218,12 +246,14 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
   } else if (CheckFileInCache(item->m_szFolderUrl, item->m_szFile, cacheFolder, cacheName)) {
     const std::string full = std::string(cacheFolder) + "/" + cacheName;
     if (IsPackage(full, cacheName)) {
-      result = UnpackPackage(pool, full, cacheName, pid, item, &folder, &name);
-      if (result == 0) unpacked = folder;
-    } else {
-      folder = cacheFolder;
-      name = cacheName;
+      // Unpacked on the unpacker's thread, not in this frame: a large
+      // package held the frames for seconds. Its loadable gets the files
+      // on a later frame (HandOverUnpacked); the hand-over goes on.
+      m_unpacker.Add(MakeUnpackJob(item, full, cacheName, pid));
+      return true;
     }
+    folder = cacheFolder;
+    name = cacheName;
   } else if (loadable && loadable->GetKind() == LOADABLE_MODEL && std::strstr(item->m_szFile, ".cpt@")) {
     result = item->m_nResult;  // a point-cloud part: a failure without a text
   } else {
@@ -232,21 +262,23 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
     pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
     result = LOMIX_ERR_LOAD_FAILED;
   }
+  const int outcome = Complete(pool, item, folder, name.c_str(), result);
+  if (outcome == kRetry) {
+    pool->DoneQueue().Push_back(item, 0);  // the same item, on the next frame
+    return false;
+  }
+  return outcome == kGoOn;
+}
+
+int CWorldManager::Complete(CInet3DPool* pool, CQueueItem* item, const std::string& folder, const char* name,
+                            int result) {
+  CLomixLoadable* loadable = item->m_pLoadable;
   if (result == 0 && loadable) {
-    loadable->SetPath(folder.c_str(), name.c_str());
+    loadable->SetPath(folder.c_str(), name);
     loadable->SetLoadState(LOAD_STATE_READY);
     const int refreshed = m_pTypes ? m_pTypes->Refresh(loadable) : 0;
-    if (refreshed == LOMIX_WARN_RETRY_LATER) {
-      pool->DoneQueue().Push_back(item, 0);  // the same item, on the next frame
-      return false;
-    }
+    if (refreshed == LOMIX_WARN_RETRY_LATER) return kRetry;
     result = refreshed;
-  }
-  // The unpacked folder goes whether or not the model could be read.
-  if (!unpacked.empty()) {
-    const size_t slash = unpacked.find_last_of('/');
-    if (FindFolderInsideDir(unpacked.substr(slash + 1).c_str(), unpacked.substr(0, slash).c_str()))
-      DeleteDirectoryWithFiles(unpacked.c_str());
   }
   const int kind = item->m_nKind.load();
   tLoadingCompletedCallBack callback = pool->GetLoadingCompletedCallBack();
@@ -263,5 +295,5 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
     callback(loadable, 0, 0, result, text);
   }
   CQueue::DeleteItem(item);
-  return kind == OBJECT_CHECK_CACHE;
+  return kind == OBJECT_CHECK_CACHE ? kGoOn : kEnd;
 }

@@ -2,7 +2,9 @@
 // registry, the visual objects, the extra data, and the graphics manager held
 // in g_pGraphicsManager). Once a frame UpdateInetLoadables moves the download
 // pool's requests into work, nearest loadable first, and hands finished
-// downloads to their loadables, unpacking model packages on the way.
+// downloads to their loadables. A model package is unpacked on the way, on
+// the package unpacker's thread: its loadable gets the files on a later
+// frame, and the frames go on meanwhile.
 //
 // The managers are reached through the narrow interfaces below, which the
 // real registry, objects manager and extra-data manager implement (or adapt
@@ -10,12 +12,18 @@
 // loadable, and owns the three.
 //
 // Threads: the browser's thread only. The pool's queues lock themselves; the
-// download threads fill the done queue meanwhile.
+// download threads fill the done queue meanwhile, and the unpacker's thread
+// unpacks packages (stopped and waited for by the destructor; a loadable
+// deleted meanwhile is withdrawn from it through the pool's withdrawal
+// listener).
 #pragma once
 
 #include "engine/core/lomix/LomixResultCodes.h"
 
+#include <memory>
 #include <string>
+
+#include "engine/world/PackageUnpacker.h"
 
 class CLomixLoadable;
 class CInet3DPool;
@@ -89,14 +97,26 @@ class CWorldManager {
   int DeleteGraphicManager();
   // The per-frame step over g_Inet3DPool; 0.
   int UpdateInetLoadables();
+  // Packages being unpacked, unpacked and not yet handed over, or whose
+  // folders are still to be deleted.
+  int PendingPackages();
 
  private:
   void FeedWork(CInet3DPool* pool);
-  // Finishes one done item; false when the step ends for this frame.
+  // Finishes one done item, or hands a package to the unpacker; false when
+  // the step ends for this frame.
   bool FinishItem(CInet3DPool* pool, CQueueItem* item, const std::string& pid);
-  int UnpackPackage(CInet3DPool* pool, const std::string& full, const char* cacheName, const std::string& pid,
-                    CQueueItem* item, std::string* folder, std::string* name);
+  // Hands an unpacked package (or the one whose reload asked for later) to
+  // its loadable; false when the step ends for this frame.
+  bool HandOverUnpacked(CInet3DPool* pool);
+  enum { kEnd = 0, kGoOn = 1, kRetry = 2 };
+  // Gives the loadable its path and reloads it, then reports and deletes the
+  // item: kGoOn (a cache check), kEnd, or kRetry (the item is kept).
+  int Complete(CInet3DPool* pool, CQueueItem* item, const std::string& folder, const char* name, int result);
+  std::unique_ptr<CPackageUnpacker::tJob> MakeUnpackJob(CQueueItem* item, const std::string& full, const char* cacheName,
+                                                        const std::string& pid);
   bool IsPackage(const std::string& full, const char* cacheName);
+  static void OnWithdrawal(void* context, void* object);
 
   void FillFromWindow(void* window, int type, _LomixInit* init);
   static void ApplyFlags(CGraphicsManager* manager, unsigned int flags);
@@ -106,4 +126,9 @@ class CWorldManager {
   IWorldObjects* m_pObjects = nullptr;
   IWorldExtraData* m_pExtraData = nullptr;
   int m_bDeleteGraphics = 0;
+  CPackageUnpacker m_unpacker;
+  // An unpacked package whose reload asked for later.
+  std::unique_ptr<CPackageUnpacker::tJob> m_pRetry;
+  // The pool whose withdrawals the unpacker hears.
+  CInet3DPool* m_pListenedPool = nullptr;
 };

@@ -1,8 +1,10 @@
 // The seam through which the analysis objects reach the view's message bar
 // and the main window, which lie above this layer: a threat dome's
 // computation turns the bar on, reports its progress there and turns it off
-// again; a video seeks by the last frame's duration. The view installs its
-// display; without one nothing is shown and a frame lasts 0.1 s.
+// again; a video seeks by the last frame's duration. The application object
+// installs the view's display (app/core/ViewAnalysisDisplay.h) as it makes
+// the view and removes it before the view goes; without one nothing is shown
+// and a frame lasts 0.1 s.
 //
 // Installing keeps the pointer, not the object: the installer keeps it alive
 // until it installs null (which restores the default).

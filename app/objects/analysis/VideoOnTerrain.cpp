@@ -51,6 +51,10 @@ bool CopyIntoSaveFolder(const CString& name, const CString& folder) {
   CString text;
   text.Format("Copying %s to %s", static_cast<const char*>(copy.destination), static_cast<const char*>(copy.source));
   AppServices().SetMessageText(text, 0, 0);
+  // A real copy, not the platform's CopyFile: that one copies nothing and
+  // always answers failure, so every save of a project with a video in an
+  // existing file would show an error and write the video's record empty,
+  // losing the video from the saved project.
   if (OvCopyResourceFile(copy)) return true;
   OvDisplayLastError();
   return false;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -140,6 +141,10 @@ int IsCompressed(const char* path) {
 }
 
 int UnCompressAllFiles(const char* folder, const char* package, char* name) {
+  return UnCompressAllFiles(folder, package, name, nullptr);
+}
+
+int UnCompressAllFiles(const char* folder, const char* package, char* name, const std::atomic<bool>* stop) {
   tReader r;
   if (!folder || !package || !Open(package, &r)) return 1;
   unsigned char head[kPackageHeaderSize];
@@ -153,6 +158,7 @@ int UnCompressAllFiles(const char* folder, const char* package, char* name) {
   std::vector<BYTE> work(LZRW3_WORK_SIZE);
   std::vector<unsigned char> plain;
   for (const std::string& entry : names) {
+    if (stop && stop->load()) return 1;
     // A name that would leave the folder means the package was not made by a
     // packer: nothing of it is trusted further.
     if (!IsSafePackageName(entry.c_str())) {

@@ -11,6 +11,7 @@
 // Threads: any; calls share no state.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr char kPackageMagic[3] = {'x', 'p', 'c'};
@@ -36,6 +37,10 @@ int IsCompressed(const char* path);
 // written before that stay). Entries that cannot be created are skipped with
 // a log line.
 int UnCompressAllFiles(const char* folder, const char* package, char* name);
+// The same, given up from another thread: once *stop is set (it is read
+// before every entry) the unpack ends with 1, as a package that ends early
+// does. A null stop never stops it.
+int UnCompressAllFiles(const char* folder, const char* package, char* name, const std::atomic<bool>* stop);
 
 // True when a table name stays inside the folder it is unpacked into:
 // not empty, not absolute, no ".." component.

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/DownloadUrl.h"
@@ -215,6 +216,14 @@ void CInet3DPool::DumpObject(void* object) {
   }
   while (m_RequestQueue.Pop_Object(object, &out, 1)) {
   }
+  tWithdrawalListener listener;
+  void* context;
+  {
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    listener = m_withdrawalListener;
+    context = m_withdrawalContext;
+  }
+  if (listener) listener(context, object);
 }
 
 void CInet3DPool::Destroy() {
@@ -249,6 +258,12 @@ void CInet3DPool::SetLoadingCompletedCallBack(tLoadingCompletedCallBack callback
 void CInet3DPool::SetErrorReporter(tDownloadErrorReporter reporter) {
   std::lock_guard<std::mutex> lock(m_reportLock);
   m_reporter = reporter;
+}
+
+void CInet3DPool::SetWithdrawalListener(tWithdrawalListener listener, void* context) {
+  std::lock_guard<std::mutex> lock(m_reportLock);
+  m_withdrawalListener = listener;
+  m_withdrawalContext = context;
 }
 
 tLoadingCompletedCallBack CInet3DPool::GetLoadingCompletedCallBack() {

@@ -24,6 +24,10 @@ typedef void (*tLoadingCompletedCallBack)(void* loadable, int, int, int result, 
 // Where download failures go besides the callback: the engine's last error
 // code and text.
 typedef void (*tDownloadErrorReporter)(int code, const char* text);
+// Told of every withdrawal, with the listener's context and the object: a
+// finished download the pool has handed on (a package being unpacked) is
+// withdrawn where it went.
+typedef void (*tWithdrawalListener)(void* context, void* object);
 
 class CInet3DPool {
  public:
@@ -40,7 +44,8 @@ class CInet3DPool {
   // Starts the download threads that are not running; 0. Browser's thread.
   int ExecutePool();
   // Withdraws an object's downloads: a download in progress is aborted and
-  // dropped without a report, and the object's requests leave every queue.
+  // dropped without a report, and the object's requests leave every queue;
+  // then the withdrawal listener hears of it.
   void DumpObject(void* object);
   // Stops all threads (aborting their transfers, waiting up to the stop wait
   // for each) and empties the queues. The next ExecutePool starts fresh threads.
@@ -55,6 +60,9 @@ class CInet3DPool {
   // thread, by the world manager's hand-over of the done queue.
   void SetLoadingCompletedCallBack(tLoadingCompletedCallBack callback);
   void SetErrorReporter(tDownloadErrorReporter reporter);
+  // Installs the one withdrawal listener (null: none), called by DumpObject
+  // on the thread that withdraws, outside the pool's locks.
+  void SetWithdrawalListener(tWithdrawalListener listener, void* context);
   // The last failure's code (0 when none yet) and text.
   int GetLastError(std::string* text);
   // The one loading-completed callback of the engine (null when none).
@@ -104,6 +112,8 @@ class CInet3DPool {
   std::mutex m_reportLock;
   tLoadingCompletedCallBack m_callback = nullptr;
   tDownloadErrorReporter m_reporter = nullptr;
+  tWithdrawalListener m_withdrawalListener = nullptr;
+  void* m_withdrawalContext = nullptr;
   int m_nLastError = 0;
   std::string m_lastErrorText;
 };

@@ -7,12 +7,21 @@
 //
 // The server holds every reply until the test releases it, so that a frame
 // only moves requests into work and never also finds them finished.
+//
+// A package is unpacked on the world manager's unpacker thread; a test holds
+// that thread inside an unpack by making the unpack folder beforehand with a
+// FIFO where one of the package's entries goes: the entry's file cannot be
+// opened for writing until the test opens the FIFO for reading.
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/world/WorldManager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -204,6 +213,38 @@ class WorldManagerTest : public LoopbackNetFixture {
     ASSERT_TRUE(pool_->WorkQueue().IsEmpty());
   }
 
+  // Frames until the condition holds: the unpacker works meanwhile.
+  bool FramesUntil(const std::function<bool()>& cond) {
+    return WaitUntil([&] {
+      world_.UpdateInetLoadables();
+      return cond();
+    });
+  }
+
+  // The folder the package of that file is unpacked into.
+  std::string UnpackFolder(const std::string& file) {
+    char temp[FOLDER_PATH_SIZE];
+    if (GetTempPath(sizeof temp, temp) <= 0) return std::string();
+    const std::string cacheName = std::filesystem::path(PathOf(UrlOf(file))).filename().string();
+    return std::string(temp) + std::to_string(GetCurrentProcessId()) + cacheName;
+  }
+
+  // Makes the unpack folder of the file's package ahead of the unpack, with a
+  // FIFO where its entry "held" goes.
+  std::string HoldAtEntry(const std::string& file) {
+    const std::string folder = UnpackFolder(file);
+    EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder;
+    EXPECT_EQ(::mkfifo((folder + "/held").c_str(), 0600), 0);
+    return folder;
+  }
+
+  // A package whose unpack stops at "held": "first.txt", "held", "house.x".
+  static std::string HeldPackage() {
+    const std::vector<unsigned char> bytes = BuildModelPackage(
+        {{"first.txt", {'1'}, false}, {"held", {'h', 'e', 'l', 'd'}, true}, {"house.x", {'x', 'o', 'f'}, false}});
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   // Lets the cache's clock pass the files' expiry: the cache no longer has them.
   void ExpireCache() { TestClock() += UrlFileTimes().cacheExpirySeconds + 1; }
 
@@ -281,12 +322,9 @@ TEST_F(WorldManagerTest, APackageIsUnpackedLoadedAndItsFolderRemoved) {
   const std::vector<tPackageEntry> entries = {{"tex/wall.jpg", {1, 2, 3, 4}, true}, {"house.x", {'x', 'o', 'f'}, false}};
   const std::vector<unsigned char> bytes = BuildModelPackage(entries);
   FakeLoadable* model = Download({{"house.xpc", std::string(bytes.begin(), bytes.end())}})[0];
-  world_.UpdateInetLoadables();
+  ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
 
-  char temp[FOLDER_PATH_SIZE];
-  ASSERT_GT(GetTempPath(sizeof temp, temp), 0);
-  const std::string cacheName = std::filesystem::path(PathOf(UrlOf("house.xpc"))).filename().string();
-  const std::string expected = std::string(temp) + std::to_string(GetCurrentProcessId()) + cacheName;
+  const std::string expected = UnpackFolder("house.xpc");
   ASSERT_EQ(types_->seen.size(), 1u);
   EXPECT_EQ(types_->seen[0].folder, expected);
   EXPECT_EQ(types_->seen[0].name, "house.x");
@@ -304,12 +342,9 @@ TEST_F(WorldManagerTest, APackageThatCannotBeUnpackedIsAFailedDownload) {
   const std::vector<tPackageEntry> entries = {{"house.x", {'x', 'o', 'f'}, false}, {"../evil", {1}, false}};
   const std::vector<unsigned char> bytes = BuildModelPackage(entries);
   FakeLoadable* model = Download({{"bad.xpc", std::string(bytes.begin(), bytes.end())}})[0];
-  world_.UpdateInetLoadables();
+  ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
 
-  char temp[FOLDER_PATH_SIZE];
-  ASSERT_GT(GetTempPath(sizeof temp, temp), 0);
-  const std::string cacheName = std::filesystem::path(PathOf(UrlOf("bad.xpc"))).filename().string();
-  const std::string folder = std::string(temp) + std::to_string(GetCurrentProcessId()) + cacheName;
+  const std::string folder = UnpackFolder("bad.xpc");
   EXPECT_TRUE(types_->seen.empty());
   EXPECT_FALSE(std::filesystem::exists(folder));
   EXPECT_NE(model->GetLoadState(), LOAD_STATE_READY);
@@ -323,7 +358,7 @@ TEST_F(WorldManagerTest, AnUnpackedFolderGoesAlsoWhenTheModelFailsToLoad) {
   const std::vector<unsigned char> bytes = BuildModelPackage(entries);
   types_->answers = {40003};
   Download({{"house.xpc", std::string(bytes.begin(), bytes.end())}});
-  world_.UpdateInetLoadables();
+  ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
   ASSERT_EQ(types_->seen.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(types_->seen[0].folder));
   const std::vector<Completion> done = Completions();
@@ -482,6 +517,123 @@ TEST_F(WorldManagerTest, TheCallbackTextIsTheFileAloneWithoutAFolder) {
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0].text, "alone.x");
   EXPECT_EQ(done[0].result, 40046);
+}
+
+// Drains the FIFO at path on a thread of its own from Release on (or once a
+// bound has passed, so that a test whose frame itself waits for the unpack
+// goes on, and fails) until it is destroyed: a writer held there goes on
+// whenever it comes.
+class FifoRelease {
+ public:
+  explicit FifoRelease(const std::string& path)
+      : thread_([this, path] {
+          PollUntil([this] { return go_.load(); }, std::chrono::seconds(30));
+          const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+          char bytes[64];
+          ssize_t n = 0;
+          while (!stop_.load()) {
+            if (fd < 0 || (n = ::read(fd, bytes, sizeof bytes)) <= 0)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            else
+              drained_ += static_cast<int>(n);
+          }
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~FifoRelease() {
+    go_ = true;
+    stop_ = true;
+    thread_.join();
+  }
+  void Release() { go_ = true; }
+  int Drained() const { return drained_.load(); }
+
+ private:
+  std::atomic<bool> go_{false}, stop_{false};
+  std::atomic<int> drained_{0};
+  std::thread thread_;
+};
+
+// The frames go on while a package is unpacked: held inside its unpack, the
+// package is not yet with its loadable, and the frames hand over what else
+// finished. Once the unpack goes on, a later frame hands the files over on
+// this thread and the folder goes.
+TEST_F(WorldManagerTest, TheFramesGoOnWhileAPackageIsUnpacked) {
+  const std::string folder = HoldAtEntry("house.xpc");
+  FifoRelease held(folder + "/held");
+  FakeLoadable* model = Download({{"house.xpc", HeldPackage()}})[0];
+  world_.UpdateInetLoadables();  // hands the package to the unpacker
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }));
+  FakeLoadable* plain = Download({{"tree.x", "xof tree"}})[0];
+  for (int frame = 0; frame < 3; ++frame) world_.UpdateInetLoadables();
+  ASSERT_EQ(types_->seen.size(), 1u) << "a frame waited for the unpack";
+  EXPECT_EQ(types_->seen[0].loadable, plain);
+  EXPECT_EQ(model->GetLoadState(), LOAD_STATE_DOWNLOADING);
+  EXPECT_EQ(held.Drained(), 0);
+
+  held.Release();
+  ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
+  ASSERT_EQ(types_->seen.size(), 2u);
+  EXPECT_EQ(types_->seen[1].loadable, model);
+  EXPECT_EQ(types_->seen[1].folder, folder);
+  EXPECT_EQ(types_->seen[1].name, "house.x");
+  EXPECT_EQ(types_->seen[1].files, (std::vector<std::string>{"first.txt", "house.x"}));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(model->GetLoadState(), LOAD_STATE_READY);
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(done[1].loadable, model);
+  EXPECT_EQ(done[1].result, 0);
+  EXPECT_EQ(done[1].thread, std::this_thread::get_id());
+}
+
+// A model deleted while its package is unpacked: the unpack is given up and
+// its folder deleted; the model is never reloaded nor reported.
+TEST_F(WorldManagerTest, AModelDeletedWhileItsPackageIsUnpackedIsWithdrawn) {
+  const std::string folder = HoldAtEntry("house.xpc");
+  FifoRelease held(folder + "/held");
+  Download({{"house.xpc", HeldPackage()}});
+  world_.UpdateInetLoadables();
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }));
+  loadables_.clear();  // the loadable's destructor withdraws it
+  held.Release();
+  ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(types_->seen.empty());
+  EXPECT_TRUE(Completions().empty());
+  EXPECT_TRUE(Errors().empty());
+}
+
+// The world goes while a package is unpacked, or once it is unpacked and
+// not yet handed over: the unpacker's thread gives up and ends, and the
+// folder goes.
+TEST_F(WorldManagerTest, TheWorldGoesWhileAPackageIsUnpacked) {
+  for (const bool unpacked : {false, true}) {
+    SCOPED_TRACE(unpacked ? "unpacked" : "being unpacked");
+    auto world = std::make_unique<CWorldManager>();
+    auto* types = new FakeTypes;
+    world->SetManagers(types, new FakeObjects, new FakeExtraData);
+    const std::string file = unpacked ? "done.xpc" : "house.xpc";
+    const std::string folder = HoldAtEntry(file);
+    FifoRelease held(folder + "/held");
+    Serve(file, HeldPackage());
+    Request(file);
+    world->UpdateInetLoadables();
+    Release();
+    ASSERT_TRUE(WaitUntil([&] { return pool_->DoneQueue().GetSize() == 1; }));
+    world->UpdateInetLoadables();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }));
+    if (unpacked) {
+      held.Release();
+      ASSERT_TRUE(WaitUntil([&] { return world->PendingPackages() == 1 && std::filesystem::exists(folder + "/house.x"); }));
+    }
+    EXPECT_TRUE(types->seen.empty());
+    held.Release();
+    world.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(Completions().empty());
+    // The pool no longer tells the world that went of withdrawals.
+    loadables_.clear();
+  }
 }
 
 class LoggedGraphics : public CNullGraphicsManager {

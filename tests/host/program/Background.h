@@ -34,6 +34,8 @@ class Background {
       ::waitpid(m_pid, nullptr, 0);
     }
   }
+  // The process's id: the host's own (the shell execs env, env the host).
+  pid_t Pid() const { return m_pid; }
   // Sends the signal to the process.
   void Signal(int signal) { ::kill(m_pid, signal); }
   // The exit code once the process ends within the bound; -1 otherwise.

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +68,22 @@ TEST(ModelPackage, RoundTripThroughTheUnpacker) {
   EXPECT_TRUE(Exists(dir.file("out/empty.bin")));
   // The packed entries did shrink.
   EXPECT_LT(BuildModelPackage(entries).size(), model.size() + texture.size());
+}
+
+// An unpack given up from another thread stops before its next entry; one
+// whose flag stays clear unpacks whole.
+TEST(ModelPackage, AnUnpackGivenUpStopsBeforeTheNextEntry) {
+  TempDir dir;
+  ASSERT_TRUE(WriteModelPackage(dir.file("p.xpc"), {{"a.txt", Bytes("a"), false}, {"b.x", Bytes("xof"), true}}));
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "given up" : "not given up");
+    const std::string out = dir.file(stop ? "stopped" : "whole");
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    const std::atomic<bool> flag{stop};
+    char name[kPackagePathMax + 1] = "p";
+    EXPECT_EQ(UnCompressAllFiles(out.c_str(), dir.file("p.xpc").c_str(), name, &flag), stop ? 1 : 0);
+    EXPECT_EQ(Count(out), stop ? 0 : 2);
+  }
 }
 
 TEST(ModelPackage, NameWithoutModelGetsADot) {

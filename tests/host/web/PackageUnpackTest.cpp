@@ -1,0 +1,155 @@
+// A model whose package comes by address, through the host: the package is
+// unpacked off the viewer's thread, so the frames go on while it is being
+// unpacked, and its files reach the model once it is done. (It was
+// unpacked inside a frame: a package expanding to hundreds of megabytes
+// stopped the frames for seconds.)
+//
+// The test holds the unpack at a point of its own instead of making it
+// long: before the server answers, it makes the folder the package is
+// unpacked into (the host's temporary folder, its process id and the
+// package's name in the URL cache) with a FIFO where one of the package's
+// entries goes. That entry cannot be written until the test reads the FIFO.
+// Meanwhile the page's frames are counted in the events file, which the host
+// writes as each event comes: they must go on while the unpack is held,
+// however fast the machine.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/streaming/urlcache/UrlCache.h"
+#include "tests/host/program/Background.h"
+#include "tests/host/program/HostFixture.h"
+#include "tests/support/hostile/HostileHttpServer.h"
+#include "tests/support/mpt/GreyDatabase.h"
+#include "tools/models/package/PackageWriter.h"
+#include "tools/models/xwrite/XWriter.h"
+
+namespace package_unpack_test {
+namespace {
+
+constexpr int kSide = orvtest::kGreySide;
+// The frames that must come while the unpack is held.
+constexpr size_t kFramesWhileHeld = 20;
+// How long the test waits for what must come: only a fault waits that long.
+constexpr auto kBound = std::chrono::seconds(40);
+
+template <typename F>
+bool Within(F condition) {
+  const auto end = std::chrono::steady_clock::now() + kBound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The name the URL cache gives the file of url (its folder left out).
+std::string CacheNameOf(const std::string& url, const std::string& scratch) {
+  ::mkdir(scratch.c_str(), 0700);
+  if (BVInitCache(scratch.c_str(), 1 << 20) != 0) return std::string();
+  char name[4096];
+  const int rc = BVGetCacheFileName(url.c_str(), name, sizeof name);
+  BVUninitCache();
+  return rc == 0 ? std::filesystem::path(name).filename().string() : std::string();
+}
+
+class PackageUnpack : public hosttest::Host {};
+
+TEST_F(PackageUnpack, TheFramesGoOnWhileAPackageIsUnpacked) {
+  std::string error;
+  ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+  const std::vector<unsigned char> model = BuildXFile(CubeScene(32));
+  const std::vector<unsigned char> package = BuildModelPackage(
+      {{"first.txt", {'1'}, false}, {"held", std::vector<unsigned char>(1000, 'h'), true}, {"house.x", model, true}});
+
+  // The server answers once the FIFO is in place.
+  std::atomic<bool> held{false};
+  const std::string body(package.begin(), package.end());
+  orvtest::HostileHttpServer server([&](orvtest::HostileWriter& out, const std::string&) {
+    while (!held.load())
+      if (!out.Pause(5)) return;
+    out.Send(orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(body.size())) + body);
+  });
+  const std::string url = server.Url("/f/house.xpc");
+
+  char start[160];
+  std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
+                kSide / 2, -kSide / 2);
+  std::ofstream(dir.file("house.ovh"), std::ios::binary)
+      << "[MPT]\nFileName=" << dir.file("grey.mpt") << "\n"
+      << start << "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" << url << "<}>\n";
+  // Draws frames until the test ends the run.
+  const std::string page =
+      Page("page.js", "plugin.setEventSite({ OnFrame: function () {} });\n"
+                      "plugin.LoadEx('" + dir.file("house.ovh") + "', '', '', false);\n"
+                      "host.runUntil(function () { return false; });\n");
+
+  const std::string temp = dir.file("tmp");
+  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
+  const std::string cacheName = CacheNameOf(url, dir.file("scratch"));
+  ASSERT_FALSE(cacheName.empty());
+  const std::string events = dir.file("events.txt");
+  const std::string log = dir.file("host.txt");
+  hosttest::Background host("HOME=" + dir.file("home") + " TMPDIR=" + temp +
+                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + page +
+                                " --size 160x120 --timeout 150 --idle-ms 10 --events " + events,
+                            log);
+  const std::string folder = temp + "/Orvandel/" + std::to_string(host.Pid()) + cacheName;
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((folder + "/held").c_str(), 0600), 0);
+  held = true;
+
+  // The unpack has written the entry before the FIFO: it waits there.
+  const bool reached = Within([&] { return std::filesystem::exists(folder + "/first.txt"); });
+  size_t framesHeld = 0;
+  if (reached) {
+    const size_t before = Count(hosttest::ReadText(events), "OnFrame");
+    Within([&] { return (framesHeld = Count(hosttest::ReadText(events), "OnFrame") - before) >= kFramesWhileHeld; });
+  }
+  // Lets the unpack go on, whatever came: the FIFO is read until it goes
+  // with its folder.
+  const int fifo = ::open((folder + "/held").c_str(), O_RDONLY | O_NONBLOCK);
+  std::string drained;
+  const bool handedOver = Within([&] {
+    char bytes[256];
+    ssize_t n = 0;
+    while (fifo >= 0 && (n = ::read(fifo, bytes, sizeof bytes)) > 0) drained.append(bytes, static_cast<size_t>(n));
+    return !std::filesystem::exists(folder);
+  });
+  if (fifo >= 0) ::close(fifo);
+  host.Signal(SIGTERM);
+  const int code = host.Wait();
+  const std::string text = hosttest::ReadText(log);
+
+  ASSERT_TRUE(reached) << "the unpack never began\n" << text;
+  EXPECT_GE(framesHeld, kFramesWhileHeld) << "the frames stopped while the package was unpacked";
+  // The unpack went on past the FIFO, and the folder went once the model
+  // had its files.
+  EXPECT_EQ(drained, std::string(1000, 'h'));
+  EXPECT_TRUE(handedOver) << text;
+  EXPECT_EQ(text.find("Failed to"), std::string::npos) << text;
+  EXPECT_EQ(server.Requests(), 1);
+  EXPECT_EQ(code, 128 + SIGTERM) << text;
+  EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace package_unpack_test
