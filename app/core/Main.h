@@ -50,11 +50,14 @@ class CMain {
   static constexpr int kImportedGroupIcon = 8;
 
   // Opens a whole project (the open one is closed first when it is the same
-  // file); 1 on success.
+  // file); 1 on success. Asked for while a load or a layer import runs (from
+  // an event it sends the page), it is opened once that has ended; the
+  // latest such request wins.
   int OnFileOpen(CString path, int = 0);
   // Imports a project file as a layer group under parentGroup (kTopGroup:
   // the top level): the group's handle, or -1 without an object tree or
-  // group. A failed load deletes the group again.
+  // group. A failed load deletes the group again. A project asked for
+  // during the import opens after it (OnFileOpen).
   static constexpr unsigned long kTopGroup = 0xFFFF0000ul;
   static constexpr unsigned kLoadLayer = 0x9115;
   long ImportFlyPlugIn(unsigned long parentGroup, CString& path);
@@ -125,6 +128,14 @@ class CMain {
   int m_bAutoStartPending = 0;
 
  private:
+  // Opens the project asked for during a load, if any, once the load has
+  // ended: the latest request, again until none is left. The last result.
+  int OpenDeferred(int result);
+
   std::map<int, CControlData*> m_Controls;
+  // A whole load (OnFileOpen) or a layer import runs: a project asked for
+  // now waits in m_strDeferredOpen.
+  bool m_bOpening = false;
+  CString m_strDeferredOpen;
   std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;
 };

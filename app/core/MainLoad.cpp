@@ -100,27 +100,28 @@ void CMain::SetCurrDir(const char* path) {
 
 int CMain::OnFileOpen(CString path, int) {
   if (path.IsEmpty()) return 0;
-  // A page may ask for a project from inside an event that the running load
-  // sends (its messages): opening it there would close and free, under the
-  // running load, what that load still uses. It is opened as soon as the
-  // running load has ended instead; the latest such request wins.
-  static bool opening = false;
-  static CString deferred;
-  if (opening) {
-    deferred = path;
-    return 1;
-  }
-  opening = true;
-  int result = 0;
-  for (CString next = path; !next.IsEmpty();) {
-    deferred = CString();
+  // A page may ask for a project from inside an event that a running load or
+  // layer import sends (its messages): opening it there would close and
+  // free, under the running load, what that load still uses, and an import
+  // would go on filling its group in the new project's tree. It is opened
+  // as soon as the running load has ended instead; the latest such request
+  // wins.
+  m_strDeferredOpen = path;
+  if (m_bOpening) return 1;
+  m_bOpening = true;
+  return OpenDeferred(0);
+}
+
+int CMain::OpenDeferred(int result) {
+  while (!m_strDeferredOpen.IsEmpty()) {
+    const CString next = m_strDeferredOpen;
+    m_strDeferredOpen = CString();
     if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", next);
     m_bUnloadTerrain = 0;
     if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
     result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
-    next = deferred;
   }
-  opening = false;
+  m_bOpening = false;
   return result;
 }
 
@@ -142,6 +143,9 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
     tree->m_TreeCtrl.SetItemText(group, tree->MakeIndexedName(name.c_str()));
   if (CGroupData* data = tree->GetGroupData(group)) data->SetLockedGroupIconIndex(kImportedGroupIcon);
 
+  // A project asked for during the import waits for its end (OnFileOpen).
+  const bool outer = !m_bOpening;
+  m_bOpening = true;
   m_bLayerImport = 1;
   tree->SetBaseGroupForImport(group);
   const int loaded = LoadFly(path, kLoadLayer, 0, nullptr, 0);
@@ -154,6 +158,9 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
   const CString error = CComMethodCall::m_LastError;
   SetMessageText(CString(" "));
   if (CComMethodCall::m_nCallInProgress > 0) CComMethodCall::m_LastError = error;
+  // The layer is whole in the open project; a project asked for meanwhile
+  // replaces both now.
+  if (outer) OpenDeferred(0);
   return static_cast<long>(group);
 }
 
