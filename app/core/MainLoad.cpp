@@ -107,25 +107,51 @@ int CMain::OnFileOpen(CString path, int) {
   // as soon as the running load has ended instead; the latest such request
   // wins.
   m_strDeferredOpen = path;
+  // Layers asked for before it were meant for the project it replaces.
+  m_DeferredImports.clear();
   if (m_bOpening) return 1;
   m_bOpening = true;
   return OpenDeferred(0);
 }
 
 int CMain::OpenDeferred(int result) {
-  while (!m_strDeferredOpen.IsEmpty()) {
-    const CString next = m_strDeferredOpen;
-    m_strDeferredOpen = CString();
-    if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", next);
-    m_bUnloadTerrain = 0;
-    if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
-    result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
+  for (;;) {
+    if (!m_strDeferredOpen.IsEmpty()) {
+      const CString next = m_strDeferredOpen;
+      m_strDeferredOpen = CString();
+      if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", next);
+      m_bUnloadTerrain = 0;
+      if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
+      result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
+    } else if (!m_DeferredImports.empty()) {
+      const tDeferredImport layer = m_DeferredImports.front();
+      m_DeferredImports.erase(m_DeferredImports.begin());
+      ImportNow(layer.parentGroup, layer.path);
+    } else {
+      break;
+    }
   }
   m_bOpening = false;
   return result;
 }
 
 long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
+  // A layer asked for while a load or another import runs (from an event it
+  // sends the page) is imported once that has ended: imported under it, its
+  // tree lines and serial numbers took the place of the running load's, and
+  // that load's objects left their groups. A project asked for after it
+  // still replaces it; one asked for before it is opened first.
+  if (m_bOpening) {
+    m_DeferredImports.push_back({parentGroup, path});
+    return 0;
+  }
+  m_bOpening = true;
+  const long group = ImportNow(parentGroup, path);
+  OpenDeferred(0);
+  return group;
+}
+
+long CMain::ImportNow(unsigned long parentGroup, const CString& path) {
   auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
   if (!tree) return -1;
   // A feature layer takes no imported groups.
@@ -143,9 +169,6 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
     tree->m_TreeCtrl.SetItemText(group, tree->MakeIndexedName(name.c_str()));
   if (CGroupData* data = tree->GetGroupData(group)) data->SetLockedGroupIconIndex(kImportedGroupIcon);
 
-  // A project asked for during the import waits for its end (OnFileOpen).
-  const bool outer = !m_bOpening;
-  m_bOpening = true;
   m_bLayerImport = 1;
   tree->SetBaseGroupForImport(group);
   const int loaded = LoadFly(path, kLoadLayer, 0, nullptr, 0);
@@ -158,9 +181,6 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
   const CString error = CComMethodCall::m_LastError;
   SetMessageText(CString(" "));
   if (CComMethodCall::m_nCallInProgress > 0) CComMethodCall::m_LastError = error;
-  // The layer is whole in the open project; a project asked for meanwhile
-  // replaces both now.
-  if (outer) OpenDeferred(0);
   return static_cast<long>(group);
 }
 

@@ -41,6 +41,12 @@ std::string OneGroup(const std::string& name) {
          "<}> 0 (Grp) 0 16777215\n";
 }
 
+// A polygon of that name on the ground, the first item of tree line 0.
+std::string Shape(const std::string& name) {
+  return "[2D_PRIMITIVES]\n0 = 1 1 0 0 0 230 40 40 2 4 17 0 50 18 0 50 18 0 49 17 0 49 0 (InTr2) 0 0 1 (Dscrip) <{>" +
+         name + "<}>\n";
+}
+
 // Whole replies of the given bodies, by the request's target; 404 for any
 // other. A body may be set before the host runs.
 class Files {
@@ -195,9 +201,7 @@ TEST_F(OverlappingLoads, AProjectOpenedDuringALayerImportOpensAfterIt) {
   Files files;
   files.Set("/a.ovh", ProjectText(16.875, 50.625, OneGroup("Alpha")));
   files.Set("/b.ovh", ProjectText(-60.0, -20.0, OneGroup("Beta")));
-  files.Set("/layer.ovh", OneGroup("Inner") +
-                              "[2D_PRIMITIVES]\n0 = 1 1 0 0 0 230 40 40 2 4 17 0 50 18 0 50 18 0 49 17 0 49 0 "
-                              "(InTr2) 0 0 1 (Dscrip) <{>Shape<}>\n");
+  files.Set("/layer.ovh", OneGroup("Inner") + Shape("Shape"));
   HostileHttpServer server([&](HostileWriter& out, const std::string& target) { files.Serve(out, target); });
   const std::string page =
       std::string(kSite) +
@@ -227,6 +231,41 @@ TEST_F(OverlappingLoads, AProjectOpenedDuringALayerImportOpensAfterIt) {
   EXPECT_EQ(logged["after"], (std::vector<double>{-60, -20, 2})) << run.out;
   // Asked once; the new project's group at the top and nothing else.
   EXPECT_EQ(logged["tree"], (std::vector<double>{1, 1, 0, 0, 0, 0, 0})) << run.out;
+}
+
+
+// The other way round: a LoadFlyLayer from the message a whole load sends
+// while it reads the project's objects. The load ends whole, then the layer
+// is imported: the project's shape in its group, the layer's in the
+// layer's. Before, the layer was imported under the running load: its tree
+// lines took the place of the project's, and the project's shape left its
+// group.
+TEST_F(OverlappingLoads, ALayerImportedDuringALoadFollowsIt) {
+  Files files;
+  files.Set("/a.ovh", ProjectText(16.875, 50.625, OneGroup("Alpha") + Shape("Outer")));
+  files.Set("/layer.ovh", OneGroup("Inner") + Shape("Shape"));
+  HostileHttpServer server([&](HostileWriter& out, const std::string& target) { files.Serve(out, target); });
+  const std::string page =
+      std::string(kSite) +
+      "var nested = 0;\n"
+      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
+      "  OnOrvandelMessage: function (text, sender) {\n"
+      "    if (nested == 0 && String(text).indexOf('Buffering (3D Objects)') >= 0) {\n"
+      "      nested++;\n"
+      "      plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
+      "    } } });\n"
+      "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', false);\n"
+      "host.runUntil(function () { return loaded > 0; });\n"
+      "var paths = ['Alpha', 'Alpha\\\\Outer', 'layer', 'layer\\\\Inner', 'layer\\\\Inner\\\\Shape',\n"
+      "             'layer\\\\Inner\\\\Outer'];\n"
+      "var found = [];\n"
+      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
+      "host.log('tree ' + nested + ' ' + found.join(' '));\n";
+
+  const orvtest::tToolRun run = RunPage("load.js", page);
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
+  EXPECT_EQ(hosttest::Logged(run.out)["tree"], (std::vector<double>{1, 1, 1, 1, 1, 1, 0})) << run.out;
 }
 
 }  // namespace
