@@ -2,13 +2,15 @@
 // projects and layers served by a server of the test's own: an older
 // asynchronous load still downloading when the page opens another project
 // at once; a project opened from inside the load-finished event of the one
-// before; a project opened from inside a layer import's progress message.
-// The newest request wins, each completed load tells the page once, and
-// the object tree is never a mixture of two projects.
+// before; a project opened from inside a layer import's progress message,
+// and a layer imported from inside a whole load's. The newest request wins,
+// each completed load tells the page once, and the object tree is never a
+// mixture of two loads.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/host/program/HostFixture.h"
@@ -48,7 +50,7 @@ std::string Shape(const std::string& name) {
 }
 
 // Whole replies of the given bodies, by the request's target; 404 for any
-// other. A body may be set before the host runs.
+// other. The bodies are set before the server starts.
 class Files {
  public:
   void Set(const std::string& target, std::string body) { m_bodies.emplace_back(target, std::move(body)); }
