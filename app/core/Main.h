@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "wximpl/string/String.h"
 
@@ -50,11 +51,15 @@ class CMain {
   static constexpr int kImportedGroupIcon = 8;
 
   // Opens a whole project (the open one is closed first when it is the same
-  // file); 1 on success.
+  // file); 1 on success. Asked for while a load or a layer import runs (from
+  // an event it sends the page), it is opened once that has ended; the
+  // latest such request wins.
   int OnFileOpen(CString path, int = 0);
   // Imports a project file as a layer group under parentGroup (kTopGroup:
   // the top level): the group's handle, or -1 without an object tree or
-  // group. A failed load deletes the group again.
+  // group. A failed load deletes the group again. A project asked for
+  // during the import opens after it (OnFileOpen); a layer asked for during
+  // a load or an import is imported after it (the answer then is 0).
   static constexpr unsigned long kTopGroup = 0xFFFF0000ul;
   static constexpr unsigned kLoadLayer = 0x9115;
   long ImportFlyPlugIn(unsigned long parentGroup, CString& path);
@@ -125,6 +130,22 @@ class CMain {
   int m_bAutoStartPending = 0;
 
  private:
+  // Opens what was asked for during a load once the load has ended: the
+  // latest project, then the layers asked for after it, in order, again
+  // until nothing is left. The last project's result, else result.
+  int OpenDeferred(int result);
+  // The layer import itself (ImportFlyPlugIn).
+  long ImportNow(unsigned long parentGroup, const CString& path);
+
   std::map<int, CControlData*> m_Controls;
+  // A whole load (OnFileOpen) or a layer import runs: a project asked for
+  // now waits in m_strDeferredOpen, a layer in m_DeferredImports.
+  bool m_bOpening = false;
+  CString m_strDeferredOpen;
+  struct tDeferredImport {
+    unsigned long parentGroup;
+    CString path;
+  };
+  std::vector<tDeferredImport> m_DeferredImports;
   std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;
 };

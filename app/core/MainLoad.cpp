@@ -100,31 +100,58 @@ void CMain::SetCurrDir(const char* path) {
 
 int CMain::OnFileOpen(CString path, int) {
   if (path.IsEmpty()) return 0;
-  // A page may ask for a project from inside an event that the running load
-  // sends (its messages): opening it there would close and free, under the
-  // running load, what that load still uses. It is opened as soon as the
-  // running load has ended instead; the latest such request wins.
-  static bool opening = false;
-  static CString deferred;
-  if (opening) {
-    deferred = path;
-    return 1;
+  // A page may ask for a project from inside an event that a running load or
+  // layer import sends (its messages): opening it there would close and
+  // free, under the running load, what that load still uses, and an import
+  // would go on filling its group in the new project's tree. It is opened
+  // as soon as the running load has ended instead; the latest such request
+  // wins.
+  m_strDeferredOpen = path;
+  // Layers asked for before it were meant for the project it replaces.
+  m_DeferredImports.clear();
+  if (m_bOpening) return 1;
+  m_bOpening = true;
+  return OpenDeferred(0);
+}
+
+int CMain::OpenDeferred(int result) {
+  for (;;) {
+    if (!m_strDeferredOpen.IsEmpty()) {
+      const CString next = m_strDeferredOpen;
+      m_strDeferredOpen = CString();
+      if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", next);
+      m_bUnloadTerrain = 0;
+      if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
+      result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
+    } else if (!m_DeferredImports.empty()) {
+      const tDeferredImport layer = m_DeferredImports.front();
+      m_DeferredImports.erase(m_DeferredImports.begin());
+      ImportNow(layer.parentGroup, layer.path);
+    } else {
+      break;
+    }
   }
-  opening = true;
-  int result = 0;
-  for (CString next = path; !next.IsEmpty();) {
-    deferred = CString();
-    if (CRegistry* registry = OVGetRegistry()) registry->Write(REGISTRY_GLOBAL, "New OVH Name", next);
-    m_bUnloadTerrain = 0;
-    if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
-    result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
-    next = deferred;
-  }
-  opening = false;
+  m_bOpening = false;
   return result;
 }
 
 long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
+  // A layer asked for while a load or another import runs (from an event it
+  // sends the page) is imported once that has ended: imported under it, its
+  // tree lines and serial numbers took the place of the running load's, and
+  // that load's objects left their groups. A project asked for after it
+  // still replaces it; one asked for before it is opened first.
+  if (m_bOpening) {
+    m_DeferredImports.push_back({parentGroup, path});
+    return 0;
+  }
+  m_bOpening = true;
+  const long group = ImportNow(parentGroup, path);
+  OpenDeferred(0);
+  return group;
+}
+
+long CMain::ImportNow(unsigned long parentGroup, const CString& path) {
   auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
   if (!tree) return -1;
   // A feature layer takes no imported groups.

@@ -114,6 +114,13 @@ OvResult COvAPI::LoadEx(const CString& path, const CString&, const CString&, int
       return kOvOk;
     }
   } else {
+    // The newest request wins: an asynchronous load asked for before this
+    // one, still pending or downloading, is stopped and forgotten. Left to
+    // run, its project would replace this one when its download arrived.
+    if (COrvandelXApp* app = OvGetApp()) {
+      app->m_strPendingLoadPath.Empty();
+      app->StopPendingDownload();
+    }
     main->OnFileOpen(path);
   }
   return CComMethodCall::CallResult();

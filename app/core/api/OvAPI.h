@@ -76,7 +76,9 @@ class COvAPI {
   OvResult SetParam(long id, const CString& value);
   OvResult GetDisplayErrorMessages(int* display);
   OvResult SetDisplayErrorMessages(int display);
-  // Opens a project now, or (asynchronous) at the next idle call.
+  // Opens a project now, or (asynchronous) at the next idle call. The
+  // newest request wins: one made now forgets an asynchronous one pending
+  // or downloading.
   OvResult LoadEx(const CString& path, const CString& unused1, const CString& unused2, int asynchronous);
   OvResult LoadFlyLayer(const CString& path, long parentItem);
 

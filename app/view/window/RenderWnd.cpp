@@ -312,8 +312,12 @@ void CRenderWnd::Draw() {
   OnLomixRenderVisible(1);
   // 15: the project's first frame.
   if (m_bFirstFrame) {
-    app.NotifyEvent(kEventLoadFinished);
+    // The mark is cleared before the page hears the event: a handler that
+    // opens another project sets it again for that project's first frame,
+    // which must send its own event. Cleared after, the new project's mark
+    // was wiped and the page heard one event for two loads.
     m_bFirstFrame = 0;
+    app.NotifyEvent(kEventLoadFinished);
     SetModeCursor();
     SetFocus();
     if (general) {
