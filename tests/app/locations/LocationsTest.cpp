@@ -20,7 +20,7 @@
 #include "app/objects/identity/SerialNum.h"
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/objects/FakeObjectTree.h"
-#include "wximpl/inert/Menu.h"
+#include "tests/support/gdi/RecordingMenu.h"
 
 namespace {
 
@@ -399,22 +399,12 @@ TEST_F(LocationsTest, StopCommandsStopOnlyAPlayingRoute) {
   EXPECT_EQ(view.calls, want);
 }
 
-// A menu that records the commands the code enables or greys.
-class RecordingMenu : public CMenu {
- public:
-  UINT EnableMenuItem(UINT command, UINT flags) override {
-    calls.push_back({command, flags});
-    return 0;
-  }
-  std::vector<std::pair<UINT, UINT>> calls;
-};
-
 // A location without a spot passes its four pattern commands (34208 to
 // 34211) to the menu with the flags 0; one with a spot leaves them.
 TEST_F(LocationsTest, TheMenuOfALocationWithoutASpot) {
   using Calls = std::vector<std::pair<UINT, UINT>>;
   CLocationData location(1);
-  RecordingMenu menu;
+  orvtest::RecordingMenu menu;
   location.m_bHasSpot = 0;
   location.DisableMenuItems(&menu);
   EXPECT_EQ(menu.calls, (Calls{{34208u, 0u}, {34209u, 0u}, {34210u, 0u}, {34211u, 0u}}));

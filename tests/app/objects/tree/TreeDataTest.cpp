@@ -15,6 +15,7 @@
 #include "tests/app/base/FakeAppServices.h"
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/app/objects/ObjectsTest.h"
+#include "tests/support/gdi/RecordingMenu.h"
 #include "wximpl/inert/Menu.h"
 
 namespace {
@@ -333,16 +334,6 @@ TEST_F(TreeDataTest, RunningHotLinks) {
   EXPECT_EQ(tree.displayed.size(), 2u);
 }
 
-// A menu that records what the code asks of it.
-class RecordingMenu : public CMenu {
- public:
-  UINT EnableMenuItem(UINT command, UINT flags) override {
-    calls.push_back({command, flags});
-    return 0;
-  }
-  std::vector<std::pair<UINT, UINT>> calls;
-};
-
 // Without a linked message the run-hot-link command (34219) is passed to
 // the menu with the flags 0; a linked message leaves the menu alone.
 TEST_F(TreeDataTest, TheMenuOfAnItemWithoutAMessage) {
@@ -350,7 +341,7 @@ TEST_F(TreeDataTest, TheMenuOfAnItemWithoutAMessage) {
   CHotLink link(1);
   CHotLinkData bare;
   for (CHotLinkData* part : {static_cast<CHotLinkData*>(&link), &bare}) {
-    RecordingMenu menu;
+    orvtest::RecordingMenu menu;
     part->m_nMessageId = CHotLinkData::kNoMessage;
     part->DisableMenuItems(&menu);
     EXPECT_EQ(menu.calls, (Calls{{34219u, 0u}}));
