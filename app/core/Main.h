@@ -6,9 +6,9 @@
 // Threads: the browser's thread only.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "wximpl/string/String.h"
 
@@ -146,6 +146,6 @@ class CMain {
     unsigned long parentGroup;
     CString path;
   };
-  std::vector<tDeferredImport> m_DeferredImports;
+  std::deque<tDeferredImport> m_DeferredImports;
   std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;
 };

@@ -125,7 +125,7 @@ int CMain::OpenDeferred(int result) {
       result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
     } else if (!m_DeferredImports.empty()) {
       const tDeferredImport layer = m_DeferredImports.front();
-      m_DeferredImports.erase(m_DeferredImports.begin());
+      m_DeferredImports.pop_front();
       ImportNow(layer.parentGroup, layer.path);
     } else {
       break;

@@ -76,6 +76,15 @@ int OvLomixGeoAim(double x1, double h1, double y1, double x2, double h2, double 
   return code;
 }
 
+double OvHeadingTurnAlong(double x1, double h1, double y1, double x2, double h2, double y2) {
+  if (x1 == x2 && y1 == y2) return 0;
+  double pitch = 0, there = 0, back = 0;
+  OvLomixGeoAim(x1, h1, y1, x2, h2, y2, &pitch, &there, nullptr);
+  OvLomixGeoAim(x2, h2, y2, x1, h1, y1, &pitch, &back, nullptr);
+  const double turn = std::remainder(back + 180 - there, 360.0);
+  return std::isfinite(turn) ? turn : 0;
+}
+
 int OvConvertHeight(int toAbsolute, double x, double y, double* height, int method) {
   CLomixGeneral* bridge = AppServices().GetLomixGeneral();
   if (bridge == nullptr) return -1;

@@ -28,6 +28,12 @@ int OvLomixGeoAim(double x1, double h1, double y1, double x2, double h2, double 
 // The same, the corrected pitch written to pitch when correct is set.
 int OvLomixGeoAim(double x1, double h1, double y1, double x2, double h2, double y2, double* pitch, double* yaw,
                   int correct);
+// The turn, in degrees, that carries a heading at the first point to the
+// second along the line between them: the heading of the line there less
+// its heading here. On a globe each place's headings hold in its own frame,
+// turned against the other's by the arc between them (about a degree from
+// 100 km); on a flat map, or with the points one above the other, 0.
+double OvHeadingTurnAlong(double x1, double h1, double y1, double x2, double h2, double y2);
 // Adds (toAbsolute) or subtracts the terrain height at (x, y): 0, or the
 // height query's failure with the height unchanged (-1 without the terrain
 // bridge).

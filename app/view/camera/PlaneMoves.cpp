@@ -442,13 +442,7 @@ int CPlane::FlyInOut(CSerialNum* object, int pointX, int pointY, int in, int jum
   // and the flight would come to rest off to one side of the line the
   // camera looked along (kilometres from a few hundred kilometres away); on
   // a flat map the two frames agree.
-  spot.m_dYaw = m_dViewYaw;
-  if (p[0] != m_dX || p[2] != m_dY) {
-    double towardsPoint = 0, pitch = 0;
-    OvLomixGeoAim(m_dX, m_dHeight, m_dY, p[0], p[1], p[2], &pitch, &towardsPoint, nullptr);
-    const double turn = std::remainder(aimYaw + 180 - towardsPoint, 360.0);
-    if (std::isfinite(turn)) spot.m_dYaw += turn;
-  }
+  spot.m_dYaw = m_dViewYaw + OvHeadingTurnAlong(m_dX, m_dHeight, m_dY, p[0], p[1], p[2]);
   spot.m_dPitch = -aimPitch;
   location.m_bHasSpot = 1;
   auto fly = std::make_unique<CFlyTo>(this);

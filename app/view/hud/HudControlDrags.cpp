@@ -82,11 +82,8 @@ void CHudControl::OnLeftDown(int x, int y) {
       // to it. On a globe that line's heading turns on the way (by about a
       // degree from 100 km), and the drag's first step would swing the
       // camera sideways by that turn; on a flat map nothing changes.
-      double backPitch = 0, backYaw = 0;
-      OvLomixGeoAim(m_OrbitCentre[0], m_OrbitCentre[1], m_OrbitCentre[2], m_pPlane->m_dX, m_pPlane->m_dHeight,
-                    m_pPlane->m_dY, &backPitch, &backYaw, nullptr);
-      if (m_OrbitCentre[0] != m_pPlane->m_dX || m_OrbitCentre[2] != m_pPlane->m_dY)
-        m_dCompassStartYaw += std::remainder(backYaw + 180 - aimYaw, 360.0);
+      m_dCompassStartYaw += OvHeadingTurnAlong(m_pPlane->m_dX, m_pPlane->m_dHeight, m_pPlane->m_dY, m_OrbitCentre[0],
+                                               m_OrbitCentre[1], m_OrbitCentre[2]);
     }
   } else if (m_Img[kDimmer].HitTest(x, y)) {
     capture(kDragDimmer);

@@ -598,14 +598,10 @@ double ViewYaw(const IRouteCamera* camera) { return camera ? camera->GetViewYaw(
 // the pattern would start off to one side. On a flat map, or with the
 // camera over the reference, the view yaw as it is.
 double HeadingAtReference(const IRouteCamera* camera, double x, double height, double y) {
-  double heading = 180 + ViewYaw(camera);
+  const double heading = 180 + ViewYaw(camera);
   double place[3] = {0, 0, 0};
-  if (!camera || !camera->GetPosition(place) || (place[0] == x && place[2] == y)) return heading;
-  double pitch = 0, towardsCamera = 0, towardsReference = 0;
-  OvLomixGeoAim(x, height, y, place[0], place[1], place[2], &pitch, &towardsCamera, nullptr);
-  OvLomixGeoAim(place[0], place[1], place[2], x, height, y, &pitch, &towardsReference, nullptr);
-  const double turn = std::remainder(towardsCamera + 180 - towardsReference, 360.0);
-  return std::isfinite(turn) ? heading + turn : heading;
+  if (!camera || !camera->GetPosition(place)) return heading;
+  return heading + OvHeadingTurnAlong(place[0], place[1], place[2], x, height, y);
 }
 }  // namespace
 
