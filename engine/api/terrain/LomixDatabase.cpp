@@ -10,6 +10,7 @@
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/mpt/MPTEngineApi.h"
 #include "engine/api/mpt/MPTFileName.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/models/LomixLights.h"
 #include "engine/api/startup/LomixRenderSize.h"
 #include "engine/api/startup/LomixStartup.h"
@@ -20,7 +21,6 @@
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/objects/extradata/ExtraDataManager.h"
 #include "engine/objects/geotexture/SourceNames.h"
-#include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/objects/rasterpool/TilePool.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/TextureManager.h"
@@ -148,7 +148,13 @@ int LomixMPTSetEngineType(int type) {
   g_NewMPT = 1;
 
   // The extra data: its block-to-world values, then the engine's callbacks.
-  if ((rc = LomixSetUpExtraData(gm->m_LatLongEngine != 0, gm->m_PolygonalEngine != 0)) != 0) return rc;
+  // A database whose extra data could not be set up is not loaded: frames
+  // and queries would run over an engine without its callbacks. It stays
+  // opened, so that the unload still closes it.
+  if ((rc = LomixSetUpExtraData(gm->m_LatLongEngine != 0, gm->m_PolygonalEngine != 0)) != 0) {
+    g_MPTLoaded = 0;
+    return rc;
+  }
 
   if (CLomixObjectsManager* objects = LomixObjects()) {
     if (auto* terrain = dynamic_cast<CMptObj*>(objects->CreateVisualObject(kVisualTerrain)))
@@ -203,7 +209,9 @@ int LomixProjectClose() {
   UNINITDYNGDIPLUS();
   StopBackgroundWork();
   FreeSourceNames();
-  ResetClipRefresh();
+  // The refresh queue, the batch's lock count and its mode: a count left
+  // behind would keep the next project's first batch open at its unlock.
+  ResetLomixPrimitiveBatch();
   if (g_pWorldManager != nullptr) {
     if (CExtraDataManager* extra = LomixExtraData()) extra->RefreshExtraData();
     if (CLomixObjectsManager* objects = LomixObjects()) {

@@ -15,13 +15,14 @@ void CMeterMove::SetBase(const Point3* base, double pitch, double yaw, double ro
   CalculateMat();
   basePoint = *base;
   baseYaw = yaw;
+  baseOrientation = orientation;
 }
 
 void CMeterMove::MovePosition(double a, double b, double c) {
-  // A flat move turns nothing: the frame SetBase built is still the one to
-  // move in, read in place rather than copied.
   position = basePoint;
   yaw = baseYaw;
+  orientation = baseOrientation;
+  OrientationWritten();
   const double* m = orientation.m;
   position.x += a * m[0] + b * m[3] - c * m[6];
   position.y += a * m[1] + b * m[4] - c * m[7];

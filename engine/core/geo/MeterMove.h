@@ -12,9 +12,9 @@ class CMeterMove : public CGeoMovement {
   CMeterMove(int mirrorX, int mirrorZ);
 
   void SetBase(const Point3* base, double pitch, double yaw, double roll) override;
+  // Starts again from the base (its point, yaw and orientation), then
   // position := base + a first axis + b second axis - c third axis; pitch and
-  // roll stay as they are. The frame is the orientation of the last SetBase,
-  // which nothing in this model turns afterwards.
+  // roll stay as they are.
   void MovePosition(double a, double b, double c) override;
   void GetNewPosition(Point3* position, double* yaw) override;
   // yaw = atan2(from.x - to.x, s (from.z - to.z)) with s = -1 when mirrorZ is
@@ -26,6 +26,7 @@ class CMeterMove : public CGeoMovement {
   void Average(const double* points, int count, double* result) override;
 
  protected:
+  CMat baseOrientation;  // the frame of the last SetBase
   double baseYaw = 0;
   Point3 basePoint;
 };

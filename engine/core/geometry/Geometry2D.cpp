@@ -82,10 +82,10 @@ int intersect2segments(const dPoint2D* a1, const dPoint2D* a2, const dPoint2D* b
   const double denominator = (a2->y - a1->y) * (b2->x - b1->x) - (b2->y - b1->y) * (a2->x - a1->x);
   const bool parallel = std::fabs(denominator) < kGeomEpsilon;
   if (parallel) {
+    // -1 (a segment a of no length) is no distance: the end tests below
+    // find where such a point touches b.
     const double apart = distance_point_line(a1->x, a1->y, 0, a2->x, a2->y, 0, b1->x, b1->y, 0);
-    // A segment a of no length has no line: its distance from b1 decides.
-    const double gap = apart < 0 ? distance_point2D_point2D(a1->x, a1->y, b1->x, b1->y) : apart;
-    if (!(gap <= tol)) return kSegmentsApart;
+    if (apart != -1 && !(apart <= tol)) return kSegmentsApart;
   }
   if (Near(*a1, *b1, tol)) return 13;
   if (Near(*a1, *b2, tol)) return 14;

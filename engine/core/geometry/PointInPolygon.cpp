@@ -6,6 +6,8 @@
 
 #include "engine/core/geometry/Geometry2D.h"
 
+double BlockPoly[8] = {};
+
 namespace {
 
 // The next x of the crossing scan when x lies within the tolerance of the

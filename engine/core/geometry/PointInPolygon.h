@@ -6,8 +6,14 @@
 //
 // Tolerances are absolute and raised to at least 1e-10 where stated.
 //
-// Thread rules: no state; any thread may call any function.
+// Thread rules: the functions keep no state and any thread may call them;
+// BlockPoly is written by the block test of the terrain refresh on the
+// browser's thread.
 #pragma once
+
+// The block rectangle of the last BlockInsidePolygon call, as four corner
+// points (x0, y0), (x1, y0), (x1, y1), (x0, y1).
+extern double BlockPoly[8];
 
 // Results of IsPointInsidePolygon.
 enum : int {

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <mutex>
 
-double g_MPTps[40] = {};
+// Entries 0 to 31 (the terrain parameters) -1.0 until start-up sets them,
+// entries 32 to 39 0.0.
+double g_MPTps[40] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int g_Refresh = 0;
 std::string g_LomixD3DError;
 std::atomic<int> g_LomixD3DErrorCode{0};
@@ -76,7 +79,7 @@ void LomixInternalCB(int code, void* data) {
 
 void ResetLomixGlobals() {
   SetLomixD3DError(0, "");
-  std::memset(g_MPTps, 0, sizeof g_MPTps);
+  for (int i = 0; i < 40; ++i) g_MPTps[i] = i < 32 ? -1.0 : 0.0;
   g_Refresh = 0;
   g_internalHandler = nullptr;
   g_MPTLoaded = g_MPTOpened = g_NewMPT = 0;

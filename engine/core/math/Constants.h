@@ -17,3 +17,8 @@ static_assert(kMetresPerDegree == kEarthRadius * kPi / 180.0);
 // pole to the equator over 90 degrees, as the engine writes it. Line widths
 // in a lat-long world and the terrain buildings' vertices use this one.
 inline constexpr double kShortMetresPerDegree = 111111.111111;
+
+// The engine's current earth radius, in metres: kEarthRadius plus the
+// database's extra-data height offset, set when the sky is made (defined in
+// EarthRadius.cpp).
+extern double dEARTH_RADIUS;

@@ -347,6 +347,8 @@ int CBlockCacheManager::MakeThreadRecords() {
 // larger ones for blocks larger than the read buffer, which then grows to
 // the largest block. False when the pool would be too large.
 bool CBlockCacheManager::SizePool(int cacheSize, int levels, long long* slots, long long* slotSize) {
+  // At least one slot per level: a pool of no slots holds no block, so no
+  // block would ever reach the view, and a negative count cannot be allocated.
   *slots = static_cast<long long>(cacheSize > 0 ? cacheSize : 1) * levels;
   *slotSize = BCM_SLOT_SIZE;
   const int maxBlock = Entry(0)->nMaxBlockSize;
@@ -792,7 +794,8 @@ int CBlockCacheManager::SetICMParam(int id, int map, void* value) {
       m_nUseMasks = static_cast<int>(number);
       return 1;
     case ICMPARAM_OLD_FORMAT:
-      return 1;  // the map data's flag follows its header
+      if (m_pMapData) m_pMapData->SetOldFormat(static_cast<int>(number));
+      return 1;
     case ICMPARAM_THREAD_COUNT:
       SetReadThreadNum(static_cast<int>(number));
       return 1;

@@ -32,13 +32,9 @@ struct SharedTables {
   unsigned char belowRowZero[80];
 
   SharedTables() {
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c) dct[r * 8 + c] = static_cast<float>(kAanScale[r] * kAanScale[c]);
-    for (int index = 0; index < 2; ++index) {
-      MakeDerived(jpegtables::kDcBits[index], jpegtables::kDcValues[index], 12, derived[index][0]);
-      MakeDerived(jpegtables::kAcBits[index], jpegtables::kAcValues[index], 162, derived[index][1]);
-      MakeFastAc(derived[index][1], fastAc[index]);
-    }
+    MMXJpeg::InitFDCTTable(dct);
+    MMXJpeg::InitHuffman(derived);
+    for (int index = 0; index < 2; ++index) MakeFastAc(derived[index][1], fastAc[index]);
     for (int k = 0; k < 80; ++k) {
       const int position = MMXJpeg::jpeg_natural_order[k];
       transposedOrder[k] = static_cast<unsigned char>((position & 7) * 8 + (position >> 3));
@@ -58,47 +54,6 @@ struct SharedTables {
       if (value < MMXJpeg::extend_test[size]) value += MMXJpeg::extend_offset[size];
       if (value < -128 || value > 127) continue;
       fast[i] = static_cast<int16_t>(value * 256 + (run << 4) + length + size);
-    }
-  }
-
-  // Canonical codes from the code-length counts (T.81 C.2), then the decoding
-  // tables of F.2.2.3 and the 8-bit lookahead.
-  static void MakeDerived(const uint8_t* bits, const uint8_t* values, int count, MMXJpeg::d_derived_tbl& t) {
-    std::memset(&t, 0, sizeof t);
-    uint8_t size[257];
-    uint32_t code[257];
-    int p = 0;
-    for (int l = 1; l <= 16; ++l)
-      for (int i = 0; i < bits[l - 1] && p < 256; ++i) size[p++] = static_cast<uint8_t>(l);
-    size[p] = 0;
-    uint32_t c = 0;
-    int si = size[0];
-    p = 0;
-    while (size[p]) {
-      while (size[p] == si) code[p++] = c++;
-      c <<= 1;
-      ++si;
-    }
-    p = 0;
-    for (int l = 1; l <= 16; ++l) {
-      if (bits[l - 1]) {
-        t.valoffset[l] = p - static_cast<int32_t>(code[p]);
-        p += bits[l - 1];
-        t.maxcode[l] = static_cast<int32_t>(code[p - 1]);
-      } else {
-        t.maxcode[l] = -1;
-      }
-    }
-    t.maxcode[0] = -1;
-    t.maxcode[17] = 0xFFFFF;
-    for (int i = 0; i < count; ++i) t.huffval[i] = values[i];
-    p = 0;
-    for (int l = 1; l <= 8; ++l) {
-      for (int i = 0; i < bits[l - 1]; ++i, ++p) {
-        uint32_t look = code[p] << (8 - l);
-        for (int n = 1 << (8 - l); n > 0; --n, ++look)
-          t.look[look] = static_cast<uint16_t>(l << 8 | values[p]);
-      }
     }
   }
 };
@@ -502,6 +457,116 @@ void MMXJpeg::BuildDequantTables() {
 const float* MMXJpeg::DctTable() { return Shared().dct; }
 
 const MMXJpeg::d_derived_tbl* MMXJpeg::DerivedTable(int index, bool ac) { return &Shared().derived[index & 1][ac]; }
+
+void MMXJpeg::InitFDCTTable(float* dct) {
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) dct[r * 8 + c] = static_cast<float>(kAanScale[r] * kAanScale[c]);
+}
+
+void MMXJpeg::SetHuffTable(JHUFF_TBL* table, const uint8_t* bits, const uint8_t* values) {
+  std::memset(table, 0, sizeof *table);
+  int count = 0;
+  for (int l = 1; l <= 16; ++l) {
+    table->bits[l] = bits[l - 1];
+    count += bits[l - 1];
+  }
+  // The counts of a valid table add up to at most 256 symbols.
+  if (count > 256) count = 256;
+  std::memcpy(table->huffval, values, size_t(count));
+}
+
+void MMXJpeg::StdHuffTables(JHUFF_TBL* dc, JHUFF_TBL* ac) {
+  for (int index = 0; index < 2; ++index) {
+    SetHuffTable(&dc[index], jpegtables::kDcBits[index], jpegtables::kDcValues[index]);
+    SetHuffTable(&ac[index], jpegtables::kAcBits[index], jpegtables::kAcValues[index]);
+  }
+}
+
+void MMXJpeg::JpegMakeDDerivedTbl(const JHUFF_TBL& table, d_derived_tbl* out) {
+  d_derived_tbl& t = *out;
+  std::memset(&t, 0, sizeof t);
+  const uint8_t* bits = table.bits + 1;  // codes of length 1 first
+  uint8_t size[257];
+  uint32_t code[257];
+  int p = 0;
+  for (int l = 1; l <= 16; ++l)
+    for (int i = 0; i < bits[l - 1] && p < 256; ++i) size[p++] = static_cast<uint8_t>(l);
+  size[p] = 0;
+  const int count = p;
+  uint32_t c = 0;
+  int si = size[0];
+  p = 0;
+  while (size[p]) {
+    while (size[p] == si) code[p++] = c++;
+    c <<= 1;
+    ++si;
+  }
+  p = 0;
+  for (int l = 1; l <= 16; ++l) {
+    if (bits[l - 1] && p + bits[l - 1] <= count) {
+      t.valoffset[l] = p - static_cast<int32_t>(code[p]);
+      p += bits[l - 1];
+      t.maxcode[l] = static_cast<int32_t>(code[p - 1]);
+    } else {
+      t.maxcode[l] = -1;
+    }
+  }
+  t.maxcode[0] = -1;
+  t.maxcode[17] = 0xFFFFF;
+  for (int i = 0; i < count; ++i) t.huffval[i] = table.huffval[i];
+  p = 0;
+  for (int l = 1; l <= 8; ++l) {
+    for (int i = 0; i < bits[l - 1] && p < count; ++i, ++p) {
+      uint32_t look = code[p] << (8 - l);
+      for (int n = 1 << (8 - l); n > 0; --n, ++look) t.look[look] = static_cast<uint16_t>(l << 8 | table.huffval[p]);
+    }
+  }
+}
+
+void MMXJpeg::InitHuffman(d_derived_tbl (*derived)[2]) {
+  JHUFF_TBL dc[2], ac[2];
+  StdHuffTables(dc, ac);
+  for (int index = 0; index < 2; ++index) {
+    JpegMakeDDerivedTbl(dc[index], &derived[index][0]);
+    JpegMakeDDerivedTbl(ac[index], &derived[index][1]);
+  }
+}
+
+const unsigned char* MMXJpeg::AAN_INT_LIMITS() { return kRangeLimit.data(); }
+
+void MMXJpeg::AAN_DELETE_INT_LIMITS() {}
+
+void MMXJpeg::ResetBitReader(const unsigned char* data, int length) {
+  m_pInput = data;
+  m_pEnd = data + (data != nullptr && length > 0 ? length : 0);
+  m_bitBuffer = 0;
+  m_bitCount = 0;
+}
+
+void MMXJpeg::JpegFillBitBuffer(int bits) {
+  BitReader br{m_pInput, m_pEnd, m_bitBuffer, m_bitCount};
+  // The reader fills to 57 bits at a time; more than that is never needed.
+  if (br.count < 25 || br.count < bits) br.Fill();
+  m_pInput = br.p;
+  m_bitBuffer = br.buf;
+  m_bitCount = br.count;
+}
+
+int MMXJpeg::JpegHuffDecode(const d_derived_tbl* table, int minBits) {
+  if (minBits < 1) minBits = 1;
+  if (minBits > 16) minBits = 16;
+  JpegFillBitBuffer(17);
+  BitReader br{m_pInput, m_pEnd, m_bitBuffer, m_bitCount};
+  int l = minBits;
+  int32_t code = static_cast<int32_t>(br.Peek(l));
+  while (l <= 16 && code > table->maxcode[l]) {
+    ++l;
+    code = static_cast<int32_t>(br.Peek(l));
+  }
+  m_bitCount = br.count - l;
+  if (l > 16) return 0;
+  return table->huffval[(code + table->valoffset[l]) & 0xFF];
+}
 
 template <typename Sink>
 void MMXJpeg::DecodeCoefficients(int index, const unsigned char* data, int dataLength, Sink& sink) {

@@ -34,6 +34,13 @@ class MMXJpeg {
     uint16_t look[256];
   };
 
+  // A Huffman table as coded: bits[l] codes of length l (l = 1 to 16; bits[0]
+  // unused) and the symbols in code order.
+  struct JHUFF_TBL {
+    uint8_t bits[17];
+    uint8_t huffval[256];
+  };
+
   // Returned by Decompress for a piece that is not there in full.
   static constexpr int kBadPiece = -1;
   static constexpr int kMaxPieceSize = 255;
@@ -76,6 +83,35 @@ class MMXJpeg {
   // pass, of which the samples are SampleRangeLimit()[(x >> 3) & 1023]
   // (the encoder searches against these).
   static void AAN_IDCTBlock_Raw(const short* in, int* out);
+
+  // The bit reader over `length` bytes of coded data, nothing buffered.
+  void ResetBitReader(const unsigned char* data, int length);
+  // Fills the bit buffer to at least 25 bits (to at least `bits` when more);
+  // past the end of the data it supplies 0-bits.
+  void JpegFillBitBuffer(int bits);
+  int BitsBuffered() const { return m_bitCount; }
+  // Decodes one symbol bit by bit from the bit reader, starting with a code
+  // of minBits bits (T.81 F.2.2.3); a code longer than 16 bits gives 0.
+  int JpegHuffDecode(const d_derived_tbl* table, int minBits);
+
+  // Builders of the class-wide tables (the shared tables are built with them
+  // once, on first construction).
+  // The DctTable entries a[r] * a[c].
+  static void InitFDCTTable(float* dct);
+  // Copies a table's code counts (16, for the lengths 1 to 16) and its
+  // symbols (as many as the counts add up to).
+  static void SetHuffTable(JHUFF_TBL* table, const uint8_t* bits, const uint8_t* values);
+  // The standard tables of both indices: dc[index], ac[index].
+  static void StdHuffTables(JHUFF_TBL* dc, JHUFF_TBL* ac);
+  // Canonical codes from the counts (T.81 C.2), then the decoding tables of
+  // F.2.2.3 and the 8-bit lookahead.
+  static void JpegMakeDDerivedTbl(const JHUFF_TBL& table, d_derived_tbl* out);
+  // The standard tables' decoding tables: derived[index][0 = DC, 1 = AC].
+  static void InitHuffman(d_derived_tbl (*derived)[2]);
+  // The range-limit table (SampleRangeLimit): a constant of the program, so
+  // building it hands it out and deleting it leaves it.
+  static const unsigned char* AAN_INT_LIMITS();
+  static void AAN_DELETE_INT_LIMITS();
 
   // Class-wide tables (valid once any object has been constructed).
   static const float* DctTable();

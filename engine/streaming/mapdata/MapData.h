@@ -128,6 +128,7 @@ class CMapData {
 
   // The old-format flag: 1 when map 0's header has "Header\OldFormat" 1.
   int GetOldFormat() const { return m_nOldFormat.load(); }
+  void SetOldFormat(int flag) { m_nOldFormat = flag; }
   int GetCapacity();
   // The entry at index (null outside the list). The pointer stays valid
   // until Destroy.

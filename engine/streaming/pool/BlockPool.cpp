@@ -41,6 +41,9 @@ class SlotGuard {
 };
 }  // namespace
 
+const tPoolItem NullPoolItem{};
+const tPoolClusterEx NullPoolItemEx{};
+
 tPoolClusterEx::tPoolClusterEx() {
   std::memset(&Box, 0, sizeof Box);
   for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
@@ -497,8 +500,11 @@ int CBlockPool::PickFreeSlot(bool* empty) {
     }
     if (count > m_nSlots / 2) {
       const int limit = m_nLevelLimit.load(kRelaxed);
+      // Not below 0: below the root level no block at all may be fetched,
+      // and the view would be left with nothing to draw.
       if (limit > 0) m_nLevelLimit.store(limit - 1, kRelaxed);
-      if (s < 0) s = m_nListHead;
+      // Every slot used in this frame: no older slot to start from, so no
+      // stamp is lowered.
       for (int i = 0; i < m_nSlots / 4 && s >= 0; ++i, s = m_pClusters[s].nUseNext)
         m_pItems[s].nLastUse.fetch_sub(1, kRelaxed);
     }

@@ -85,8 +85,18 @@ struct tPoolClusterEx {
   std::atomic<int32_t> nSize[POOL_SUB_BLOCKS];    // bytes, or -1
 };
 
+// The null records the disk cache resets entries with: a slot record with
+// every field -1 (no sub-block held), and a cluster record with a zero block
+// record, no bytes used, map -1, use links -1, no identifier and every
+// sub-block offset and size -1.
+extern const tPoolItem NullPoolItem;
+extern const tPoolClusterEx NullPoolItemEx;
+
 // The condition a lookup applies to each candidate slot (the disk cache
 // matches the slot's database identifier against map arg). Non-zero passes.
+// The context is the pool the test belongs to: the disk cache compares with
+// its own identifiers, and a bare function could reach them only through one
+// global, so two disk caches open at once would test each other's slots.
 typedef int (*PoolConditionFn)(void* context, int slot, int arg);
 
 class CBlockPool {

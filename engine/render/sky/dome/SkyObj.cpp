@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/core/math/Constants.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderPass.h"
 
@@ -46,6 +47,7 @@ const tFlareElement kFlareTable[CSkyObj::kFlareElements] = {
 CSkyObj::CSkyObj(CGraphicsManager* manager, double heightOffset)
     : UvisObj(1), m_pManager(manager), m_EarthRadius(kEarthRadius + heightOffset) {
   std::copy(std::begin(kFlareTable), std::end(kFlareTable), m_Flare);
+  dEARTH_RADIUS = m_EarthRadius;
   CRenderDevice* device = m_pManager ? m_pManager->m_pRenderDevice : nullptr;
   if (!device) return;
   m_pBand = device->Create3DObject(kBandVertices);

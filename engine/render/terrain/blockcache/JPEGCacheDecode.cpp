@@ -185,6 +185,12 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
     last = length;
   }
   (void)index;
+  // A channel text without a whole four-character name decodes nothing and
+  // leaves no record to mark.
+  if (i < 0) {
+    m_pManager->UnLock(slot, 1);
+    return -1;
+  }
   if (m_pManager->GetICMParam(ICMPARAM_OLD_FORMAT, kTerrainMap) != 0) used = last;
   if (used == size) {
     m_pManager->UnLock(slot, 1);
@@ -195,8 +201,9 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
       used = streamSize;
   }
   tJPEGChannelState& c = m_pChannels[i];
-  if (ch & kWantHeights) HeightMinMaxFloat(i);
   if (!IsCleanMode(m)) {
+    // The drawing is handed the decoded grid's extremes.
+    if (ch & kWantHeights) HeightMinMaxFloat(i);
     float min = c.minHeight, max = c.maxHeight;
     // Without extra data the slot is already released: start and end are
     // then both the stream's size and the callback reads no byte.
@@ -207,6 +214,10 @@ int CJPEGCacheManager::DecodeBlock(int x, int y, int level, const char* channels
   }
   const bool recheck = MarkChannels(ch, i);
   if (ch & kWantHeights) {
+    // Over the grid as drawn: a modification or an elevation raster changes
+    // the heights, and the earth model's boxes and level of detail read
+    // these.
+    HeightMinMaxFloat(i);
     m_Words.heightsLeft.fetch_sub(1);
     ++m_nHeightsDone;
     c.heightFlags |= kChannelStale;

@@ -72,6 +72,10 @@ CJPEGCacheManager::CJPEGCacheManager(CBlockCacheManager* manager, int blocks, in
       m_pUnit->SetParam(UNITDATA_PARAM_HEIGHT_OFFSET, reinterpret_cast<int*>(&offset));
     }
   }
+  // The texture manager hands 16-bit terrain texels back as 5-6-5.
+  m_n555 = 0;
+  // The picture's detail level: log2(width / 512 + 0.002), truncated, plus S.
+  m_nDetailLevel = static_cast<int>(std::log2(GetPictureWidth() / 512.0 + 0.002)) + m_nShift;
   if (m_pTextures != nullptr) m_pTextures->LockBlock(m_nBlocks, 0);
   m_Words.heightsLeft.store(CDecodedBlockWords::kBaseBudget);
   m_Words.baseBudget.store(CDecodedBlockWords::kBaseBudget);

@@ -135,6 +135,7 @@ class CJPEGCacheManager : public IDecodedBlockCache {
   int GetSpareCount() const { return m_nSpares; }
   int GetLevelCount() const { return m_nLevels; }
   int GetShift() const { return m_nShift; }
+  int GetDetailLevel() const { return m_nDetailLevel; }
   tJPEGCacheBlock& Block(int index) { return m_pBlocks[index]; }
   tJPEGChannelState& Channel(int index) { return m_pChannels[index]; }
   const tJPEGExtraInfo& ExtraInfo(int index) const { return m_pExtra[index]; }

@@ -1,6 +1,8 @@
 #include "engine/render/terrain/engine/BlockInsidePolygon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/geometry/PointInPolygon.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
@@ -11,10 +13,13 @@ constexpr double kTolerance = 1e-10;
 
 int BlockInsidePolygonAt(int levels, int bx, int by, int level, const double* bbox, const double* points, int count,
                          int closed, double width) {
-  if (level < 0 || level >= levels || points == nullptr || count <= 0 || bbox == nullptr) return 0;
+  if (level < 0 || level >= levels) return 0;
   const double size = std::ldexp(64.0, level);
   const double w = width / 2.0 + 2.0;
   const double x0 = bx * size - w, y0 = by * size - w, x1 = (bx + 1) * size + w, y1 = (by + 1) * size + w;
+  const double corners4[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+  std::copy(std::begin(corners4), std::end(corners4), BlockPoly);
+  if (points == nullptr || count <= 0 || bbox == nullptr) return 0;
   if (!Is2RectsIntersect(bbox[0], bbox[1], bbox[2], bbox[3], x0, y0, x1, y1, kTolerance)) return 0;
   // A block wider than the polygon's box that the box overlaps.
   if (x1 - x0 > bbox[2] - bbox[0] && x1 - x0 > bbox[3] - bbox[1]) return 1;

@@ -96,7 +96,7 @@ int CGlbEarthModel::ScreenToWorld(double* pixel, double* out) {
   m_HitVideoMask = 0;
   double best = kNoHit, hit[3] = {0, 0, 0};
   for (int i = 0; i < s.baseX * s.baseY; ++i)
-    FindClosest(&s.baseBoxes[i], dir, origin, hit, &best, &m_HitVideoMask, 1.0);
+    GlbFindClosestTriangle(&s.baseBoxes[i], dir, origin, hit, &best, &m_HitVideoMask);
   if (best == kNoHit && m_pManager->m_SeeThrough == 1) FallbackHit(origin, dir, hit, &best);
   if (!s.sphere && best != kNoHit && best / std::sqrt(e * e + f * f + 1) > m_pManager->m_FogEndDistance)
     best = kNoHit;
@@ -119,8 +119,8 @@ int CGlbEarthModel::ScreenToWorld(double* pixel, double* out) {
 // origin along dir (unit length) meets in front of the camera. A hit point
 // is origin - t dir for the parameter t of the triangle test, so a hit in
 // front has t < 0.
-void CGlbEarthModel::FindClosest(GlbBox* box, const double* dir, const double* origin, double* hit, double* best,
-                                 uint32_t* mask, double) {
+void CGlbEarthModel::GlbFindClosestTriangle(GlbBox* box, const double* dir, const double* origin, double* hit,
+                                            double* best, uint32_t* mask) {
   const tGlbModelState& s = GlbModelState();
   if (!box) return;
   const double* c = box->mesh.m_Centre;
@@ -152,7 +152,7 @@ void CGlbEarthModel::FindClosest(GlbBox* box, const double* dir, const double* o
     const double off[3] = {-rel[0] - along * dir[0], -rel[1] - along * dir[1], -rel[2] - along * dir[2]};
     if (vec3::Dot(off, off) >= radius * radius) return;
   }
-  for (GlbBox* son : box->sons) FindClosest(son, dir, origin, hit, best, mask, 1.0);
+  for (GlbBox* son : box->sons) GlbFindClosestTriangle(son, dir, origin, hit, best, mask);
 }
 
 // Translucent terrain: the ray meets the sphere (globe) or the plane (flat

@@ -124,8 +124,8 @@ class CGlbEarthModel : public CTerrainMesh {
   // Queries (EarthModelQueries.cpp).
   GlbBox* CheckHeight(GlbBox* box, double x, double y, GlbBox** found);
   double BoxSide(int level) const;
-  void FindClosest(GlbBox* box, const double* dir, const double* origin, double* hit, double* best,
-                   uint32_t* mask, double sign);
+  void GlbFindClosestTriangle(GlbBox* box, const double* dir, const double* origin, double* hit, double* best,
+                              uint32_t* mask);
   bool FallbackHit(const double* origin, const double* dir, double* hit, double* best);
 
   uint32_t m_DecodeMode = 0;

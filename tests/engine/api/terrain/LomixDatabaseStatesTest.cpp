@@ -13,11 +13,13 @@
 
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/mpt/MPTEngineApi.h"
+#include "engine/api/primitives/LomixPrimitiveBatch.h"
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixDatabase.h"
 #include "engine/api/terrain/LomixTerrainData.h"
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/extradata/ExtraDataManager.h"
+#include "engine/objects/primitive/TerrainRefresh.h"
 #include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/globe/GlbModelState.h"
@@ -123,6 +125,36 @@ const tStateCase kStates[] = {
        EXPECT_EQ(LomixMPTUnload(), 0);
        EXPECT_EQ(g_MPTOpened, 0);
        EXPECT_EQ(g_pMPTRender->IsOpen(), 0);
+     }},
+    {"ExtraDataSetUpFailureLeavesTheDatabaseUnloaded",
+     [](LomixSession&) {
+       int types = 0;
+       ASSERT_EQ(LomixMPTOpen(Flat().c_str(), &types), 0);
+       CExtraDataManager* extra = GetExtraDataManager();
+       ASSERT_NE(extra, nullptr);
+       SetExtraDataManager(nullptr);
+       EXPECT_NE(LomixMPTSetEngineType(2), 0);
+       SetExtraDataManager(extra);
+       EXPECT_EQ(g_MPTLoaded, 0);
+       EXPECT_EQ(g_MPTOpened, 1);
+       EXPECT_EQ(LomixMPTUnload(), 0);
+       EXPECT_EQ(g_MPTOpened, 0);
+       EXPECT_EQ(g_pMPTRender->IsOpen(), 0);
+     }},
+    {"ProjectCloseEndsAnOpenBatch",
+     [](LomixSession& s) {
+       ASSERT_EQ(s.Load(Flat()), 0) << s.Error();
+       ASSERT_EQ(LomixPrimitiveSetLockMode(nullptr, kLockBatching, 0), 0);
+       EXPECT_EQ(LomixProjectClose(), 0);
+       EXPECT_EQ(g_nLockRef, 0);
+       EXPECT_EQ(g_nLockMode, kLockNone);
+       // The next project's lock and unlock pair opens and ends its batch.
+       ASSERT_EQ(LomixPrimitiveSetLockMode(nullptr, kLockBatching, 0), 0);
+       EXPECT_EQ(g_nLockMode, kLockBatching);
+       ASSERT_EQ(LomixPrimitiveUnSetLockMode(nullptr, 0, kLockBatching), 0);
+       EXPECT_EQ(g_nLockRef, 0);
+       EXPECT_EQ(g_nLockMode, kLockNone);
+       ResetLomixPrimitiveBatch();
      }},
     {"ForwardersAnswerNoEngineAfterAnUnload",
      [](LomixSession& s) {

@@ -37,6 +37,16 @@ Values Aim(CGeoMovement&& model, Point3 from, Point3 to) {
 
 double Dist(CGeoMovement&& model, Point3 a, Point3 b) { return model.CalcDist(&a, &b); }
 
+// A flat model whose current frame something turned after its base was set.
+class CTurnedMeterMove : public CMeterMove {
+ public:
+  using CMeterMove::CMeterMove;
+  void Flatten() {
+    orientation.Init(0.0);
+    OrientationWritten();
+  }
+};
+
 Values ToGeo(Point3 metres) {
   CLatLongMove sphere(0, 0);
   Point3 out;
@@ -64,6 +74,19 @@ const std::vector<EdgeCase>& EdgeCases() {
        [] {
          CMeterMove flat(0, 0);
          Moved(flat, {100, 0, 200}, 0, 10, 0, 0);
+         flat.MovePosition(10, 0, 0);
+         Point3 out;
+         double yaw;
+         flat.GetNewPosition(&out, &yaw);
+         return Of(out);
+       },
+       {110, 0, 200}, 1e-12},
+      {"flat: a move starts from the base's frame, not the current one",
+       [] {
+         CTurnedMeterMove flat(0, 0);
+         const Point3 base{100, 0, 200};
+         flat.SetBase(&base, 0, 0, 0);
+         flat.Flatten();
          flat.MovePosition(10, 0, 0);
          Point3 out;
          double yaw;

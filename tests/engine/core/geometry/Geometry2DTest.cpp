@@ -92,6 +92,10 @@ TEST(Geometry2D, SegmentContactsAndCrossings) {
       {"lines cross beyond the segments", {0, 0}, {1, 1}, {5, 0}, {6, -1}, kSegmentsApart},
       {"parallel apart", {0, 0}, {10, 0}, {0, 1}, {10, 1}, kSegmentsApart},
       {"collinear, disjoint", {0, 0}, {1, 0}, {2, 0}, {3, 0}, kSegmentsApart},
+      {"a of no length inside b", {5, 0}, {5, 0}, {0, 0}, {10, 0}, 15},
+      {"a of no length at b2", {10, 0}, {10, 0}, {0, 0}, {10, 0}, 14},
+      {"b of no length inside a", {0, 0}, {10, 0}, {5, 0}, {5, 0}, 53},
+      {"a of no length off b", {5, 3}, {5, 3}, {0, 0}, {10, 0}, kSegmentsApart},
   };
   for (const Row& r : rows) {
     dPoint2D out{-7, -7};

@@ -26,13 +26,23 @@ TEST(LomixGlobals, LongErrorTextIsCutToItsCapacity) {
   ResetLomixGlobals();
 }
 
+// Before start-up, and after the reset, the terrain parameters 0 to 31 are
+// -1 and entries 32 to 39 are 0.
+void ExpectStartParameters() {
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(g_MPTps[i], i < 32 ? -1.0 : 0.0) << i;
+}
+
+TEST(LomixGlobals, ParametersStartUnset) {
+  ExpectStartParameters();
+}
+
 TEST(LomixGlobals, ResetClearsParametersRefreshAndError) {
   g_MPTps[8] = 12;
   g_MPTps[39] = 1;
   g_Refresh = 1;
   SetLomixD3DErrorFormat(5, "f", 2, "broken");
   ResetLomixGlobals();
-  for (double p : g_MPTps) EXPECT_EQ(p, 0);
+  ExpectStartParameters();
   EXPECT_EQ(g_Refresh, 0);
   EXPECT_EQ(GetLomixD3DError(), "");
   EXPECT_EQ(g_LomixD3DErrorCode.load(), 0);

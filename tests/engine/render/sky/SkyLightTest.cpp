@@ -56,6 +56,19 @@ TEST(RampEntry, QuarterLightBelowTheTwilightAndFullAtTheZenith) {
   EXPECT_GE(ramp.At(510).r, 254u);
 }
 
+// Making the sky sets the engine's shared earth radius: the sphere's radius
+// plus the extra-data height offset.
+TEST(SkyObj, SetsTheEnginesEarthRadius) {
+  const double before = dEARTH_RADIUS;
+  {
+    CSkyObj sky(nullptr, 250);
+    EXPECT_EQ(dEARTH_RADIUS, 6378387.0);
+  }
+  CSkyObj sky(nullptr, -37.5);
+  EXPECT_EQ(dEARTH_RADIUS, 6378099.5);
+  dEARTH_RADIUS = before;
+}
+
 TEST(SkyLight, AllNegativeSwitchesTheLightOff) {
   CSkyObj sky(nullptr, 0);
   sky.SetLight(1, 1, 1, 0);

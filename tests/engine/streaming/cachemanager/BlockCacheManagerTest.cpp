@@ -121,6 +121,11 @@ TEST_F(ManagerTest, OpensAFileAndAnswersItsHeader) {
   EXPECT_EQ(manager->SetICMParam(1005, 0, nullptr), 0);
   EXPECT_EQ(manager->SetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0, reinterpret_cast<void*>(1)), 1);
   EXPECT_EQ(manager->GetICMParam(ICMPARAM_OLD_HEADER_ALLOWED, 0), 1);
+  // The old-format flag is the map data's: set, it is read back.
+  EXPECT_EQ(manager->SetICMParam(ICMPARAM_OLD_FORMAT, 0, reinterpret_cast<void*>(1)), 1);
+  EXPECT_EQ(manager->GetICMParam(ICMPARAM_OLD_FORMAT, 0), 1);
+  EXPECT_EQ(manager->SetICMParam(ICMPARAM_OLD_FORMAT, 0, nullptr), 1);
+  EXPECT_EQ(manager->GetICMParam(ICMPARAM_OLD_FORMAT, 0), 0);
 
   EXPECT_DOUBLE_EQ(manager->GetMeterPerPixel(), 1.0);
   EXPECT_DOUBLE_EQ(manager->GetMeterPerDegree(), 1.0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -116,6 +117,58 @@ TEST(CoderTables, ClassWideTables) {
     EXPECT_EQ(MMXJpeg::extend_test[n], 1 << (n - 1));
     EXPECT_EQ(MMXJpeg::extend_offset[n], 1 - (1 << n));
   }
+}
+
+// The builders give the tables the decoder shares.
+TEST(CoderTables, BuildersGiveTheSharedTables) {
+  MMXJpeg coder;
+  float dct[64];
+  MMXJpeg::InitFDCTTable(dct);
+  EXPECT_EQ(std::memcmp(dct, MMXJpeg::DctTable(), sizeof dct), 0);
+  MMXJpeg::d_derived_tbl derived[2][2];
+  MMXJpeg::InitHuffman(derived);
+  for (int index = 0; index < 2; ++index)
+    for (const bool ac : {false, true})
+      EXPECT_EQ(std::memcmp(&derived[index][ac], MMXJpeg::DerivedTable(index, ac), sizeof derived[0][0]), 0)
+          << index << " " << ac;
+  // A table's symbols are as many as its code counts add up to.
+  MMXJpeg::JHUFF_TBL dc[2], ac[2];
+  MMXJpeg::StdHuffTables(dc, ac);
+  EXPECT_EQ(dc[0].bits[2], 1);  // one code of two bits: category 0
+  EXPECT_EQ(dc[0].bits[3], 5);
+  EXPECT_EQ(dc[0].huffval[11], 11);
+  EXPECT_EQ(dc[0].huffval[12], 0);
+  EXPECT_EQ(ac[0].huffval[161], 0xFA);
+  EXPECT_EQ(MMXJpeg::AAN_INT_LIMITS(), MMXJpeg::SampleRangeLimit());
+  MMXJpeg::AAN_DELETE_INT_LIMITS();
+  EXPECT_EQ(MMXJpeg::AAN_INT_LIMITS()[300], 255);
+}
+
+// Symbols read bit by bit from hand-made bits: the luminance DC codes 010
+// (category 1), 1110 (6), 111111110 (11) and 00 (0), in that order; 0xFF
+// 0x00 is the data byte 0xFF, and 17 1-bits are no AC code (symbol 0).
+TEST(CoderHuffman, BitByBitDecodingOfHandMadeCodes) {
+  MMXJpeg coder;
+  const unsigned char dcBits[] = {0x5D, 0xFE, 0x3F};  // 010 1110 111111110 00 111111
+  for (const int minBits : {1, 2}) {
+    SCOPED_TRACE(minBits);
+    coder.ResetBitReader(dcBits, 3);
+    EXPECT_EQ(coder.BitsBuffered(), 0);
+    const MMXJpeg::d_derived_tbl* dc = MMXJpeg::DerivedTable(0, false);
+    for (const int want : {1, 6, 11, 0}) EXPECT_EQ(coder.JpegHuffDecode(dc, minBits), want);
+  }
+  const unsigned char ones[] = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
+  coder.ResetBitReader(ones, 6);
+  coder.JpegFillBitBuffer(25);
+  ASSERT_GE(coder.BitsBuffered(), 25);
+  const int before = coder.BitsBuffered();
+  EXPECT_EQ(coder.JpegHuffDecode(MMXJpeg::DerivedTable(0, true), 2), 0);
+  EXPECT_EQ(coder.BitsBuffered(), before - 17);
+  // Past the end of the data the buffer fills with 0-bits: 00 is category 0.
+  coder.ResetBitReader(ones, 0);
+  coder.JpegFillBitBuffer(25);
+  EXPECT_GE(coder.BitsBuffered(), 25);
+  EXPECT_EQ(coder.JpegHuffDecode(MMXJpeg::DerivedTable(0, false), 1), 0);
 }
 
 // Every DC category and every AC run/size symbol of both indices, written by

@@ -160,10 +160,29 @@ TEST(BlockPool, SlotsUsedInThisFrameStillComeBackAndLowerTheLimit) {
   const int s = pool.GetPoolFreeIndex();
   EXPECT_EQ(s, 0);
   EXPECT_EQ(pool.GetLevelLimit(), 4);
-  // A quarter of the slots (2), from the oldest on, had their stamp lowered.
-  EXPECT_EQ(pool.Item(0).nLastUse.load(), 6);
-  EXPECT_EQ(pool.Item(1).nLastUse.load(), 6);
-  EXPECT_EQ(pool.Item(2).nLastUse.load(), 7);
+  // Every slot was used in this frame: no older slot to start lowering the
+  // stamps from, so every stamp stays.
+  for (int i = 1; i < 8; ++i) EXPECT_EQ(pool.Item(i).nLastUse.load(), 7) << i;
+}
+
+// The null records hold what an emptied entry holds.
+TEST(BlockPool, NullRecordsAreEmptyEntries) {
+  const tPoolItem& item = NullPoolItem;
+  for (const auto* field : {&item.nX, &item.nY, &item.nLevel, &item.nNext, &item.nPrev, &item.nState, &item.nLastUse})
+    EXPECT_EQ(field->load(), -1);
+  EXPECT_EQ(item.nSubBlocks.load(), 0u);
+  const tPoolClusterEx& ex = NullPoolItemEx;
+  const unsigned char* box = reinterpret_cast<const unsigned char*>(&ex.Box);
+  EXPECT_TRUE(std::all_of(box, box + sizeof ex.Box, [](unsigned char b) { return b == 0; }));
+  EXPECT_EQ(ex.nUsed.load(), 0);
+  EXPECT_EQ(ex.nMapIndex.load(), -1);
+  EXPECT_EQ(ex.nUseNext, -1);
+  EXPECT_EQ(ex.nUsePrev, -1);
+  EXPECT_EQ(ex.pIdentifier, nullptr);
+  for (int s = 0; s < POOL_SUB_BLOCKS; ++s) {
+    EXPECT_EQ(ex.nOffset[s].load(), -1);
+    EXPECT_EQ(ex.nSize[s].load(), -1);
+  }
 }
 
 TEST(BlockPool, OnlyMoreThanHalfUsedThisFrameLowersTheLimit) {

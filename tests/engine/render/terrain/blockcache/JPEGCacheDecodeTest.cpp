@@ -96,6 +96,19 @@ TEST_F(DecodeRoad, WithASubLevelShiftTheDatabaseLevelIsTheCacheLevelLessS) {
   CheckBlock(128, 192, 3);
 }
 
+// The picture's detail level: log2(width / 512 + 0.002) truncated, plus the
+// sub-level shift; a 1024-pixel picture gives 1.
+TEST_F(DecodeRoad, TheDetailLevelFollowsThePictureWidth) {
+  OpenFlat(1024, 4);
+  for (const int shift : {0, 2}) {
+    SCOPED_TRACE(shift);
+    cache.reset();
+    MakeCache(20, shift);
+    EXPECT_EQ(cache->GetPictureWidth(), 1024u);
+    EXPECT_EQ(cache->GetDetailLevel(), 1 + shift);
+  }
+}
+
 TEST_F(DecodeRoad, ABlockDecodedInColourOnlyGetsItsHeightsWhenBothAreAsked) {
   OpenFlat(1024, 4);
   MakeCache(100, 0);

@@ -298,6 +298,8 @@ struct tSeen {
   int marks = 0;         // state bits the drawing sets
   int pendingId = 0;     // left in the idle frames with bit 18
   int answer = 0;        // to a pending query
+  bool draws = false;    // the drawing sets every height to drawnHeight
+  float drawnHeight = 0;
   std::vector<int> removed;  // remove-block callback indexes
 };
 tSeen g_seen;
@@ -306,6 +308,7 @@ int RecordExtraData(_ExtraDataCBStruct* s) {
   g_seen.calls.push_back(*s);
   if (s->status == -1) {
     s->block->state |= g_seen.marks;
+    if (g_seen.draws) std::fill(s->block->heights, s->block->heights + 1024, g_seen.drawnHeight);
     if (g_seen.marks & kBlockStateExtraPending) s->block->idleFrames = g_seen.pendingId;
   } else {
     s->max256 = g_seen.answer;
@@ -347,6 +350,45 @@ TEST_F(ExtraData, TheCallbackGetsEveryField) {
   // A clean-mode decode runs no callback.
   cache->GetBlockCore(192, 64, 0, "C032", kModeClean);
   EXPECT_EQ(g_seen.calls.size(), 1u);
+}
+
+// The height statistics are those of the grid as the drawing left it (a
+// modification, an elevation raster), not of the decoded one; a clean-mode
+// copy keeps the undrawn grid's.
+TEST_F(ExtraData, HeightStatisticsFollowTheDrawnGrid) {
+  g_seen.draws = true;
+  g_seen.drawnHeight = 5000;
+  const int i = cache->GetBlockCore(128, 64, 0, "C032H016", kModeModel);
+  ASSERT_GE(i, 0);
+  ASSERT_EQ(g_seen.calls.size(), 1u);
+  float min, max, largest, smallest;
+  cache->GetMinMax(i, &min, &max, &largest, &smallest);
+  EXPECT_EQ(min, 5000.0f);
+  EXPECT_EQ(max, 5000.0f);
+  EXPECT_EQ(largest, 0.0f);
+  EXPECT_EQ(smallest, 0.0f);
+  // The drawing was handed the decoded grid's extremes.
+  EXPECT_LT(g_seen.calls[0].min256, g_seen.calls[0].max256);
+  EXPECT_LT(g_seen.calls[0].max256, 5000 * 256);
+
+  const int clean = cache->GetBlockCore(192, 64, 0, "H016", kModeClean);
+  ASSERT_GE(clean, 0);
+  cache->GetMinMax(clean, &min, &max, &largest, &smallest);
+  EXPECT_LT(min, max);
+  EXPECT_LT(max, 5000.0f);
+}
+
+// A channel text without a whole four-character name decodes nothing, marks
+// no record and leaves the pool slot unlocked.
+TEST_F(ExtraData, AShortChannelTextDecodesNothing) {
+  for (const char* channels : {"C", "H01", "C03"}) {
+    SCOPED_TRACE(channels);
+    EXPECT_EQ(cache->GetBlockCore(128, 64, 0, channels, kModeModel), -1);
+    EXPECT_EQ(cache->GetBlockIndex(2, 1, 0), -1);
+  }
+  EXPECT_TRUE(g_seen.calls.empty());
+  EXPECT_GE(cache->GetBlockCore(128, 64, 0, "C032", kModeModel), 0) << "the slot was left locked";
+  EXPECT_TRUE(cache->CheckLists());
 }
 
 TEST_F(ExtraData, StateMarksBecomeChannelFlags) {

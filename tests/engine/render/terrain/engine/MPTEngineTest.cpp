@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry/PointInPolygon.h"
 #include "engine/render/terrain/engine/BlockInsidePolygon.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
@@ -511,6 +512,19 @@ TEST(BlockInsidePolygon, Table) {
     }
     EXPECT_EQ(BlockInsidePolygonAt(4, c.bx, c.by, c.level, box, c.points.data(), n, c.closed, c.width), c.expected);
   }
+}
+
+// The widened rectangle of the last block tested is kept, corner by corner:
+// block (1, 2) of level 1 spans 128..256 by 256..384, widened by 6 / 2 + 2.
+TEST(BlockInsidePolygon, KeepsTheLastBlockRectangle) {
+  const double points[] = {0, 0, 10, 10};
+  const double box[] = {0, 0, 10, 10};
+  BlockInsidePolygonAt(4, 1, 2, 1, box, points, 2, 0, 6);
+  const double want[8] = {123, 251, 261, 251, 261, 389, 123, 389};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(BlockPoly[i], want[i]) << i;
+  // A level beyond the cache's is refused before any rectangle is made.
+  BlockInsidePolygonAt(4, 0, 0, 4, box, points, 2, 0, 0);
+  EXPECT_EQ(BlockPoly[0], 123);
 }
 
 TEST_F(EngineTest, HeightsMapTakesTheGridSamples) {
