@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kMaxFaces = kLomixMeshMaxFaces, kMaxVertices = kLomixMeshMaxVertices, kMaxPairs = kLomixMeshMaxPairs;
 constexpr int kSnTol = 6;  // pixels around the ground box; twice the widening of a line
+// The coarsest block level the pixel grid holds: a block of level L spans
+// 2^(L + 6) pixels, and pixel positions are 32-bit.
+constexpr int kMaxGridLevel = 25;
 constexpr const char* kParserSource = "MeshParser";
 constexpr int kLineVertices = 3231, kLineIndices = 3239;
 constexpr double kDegreesPerMetre = 1.0 / kShortMetresPerDegree;
@@ -496,6 +499,10 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   int B = 0;
   while (B < 24 && ((x1 >> (B + 6)) - (x0 >> (B + 6)) > 12 || (y1 >> (B + 6)) - (y0 >> (B + 6)) > 12)) ++B;
   const double scale = std::ldexp(1.0, params.levelShift) / (params.metresPerPixel > 0 ? params.metresPerPixel : 1);
+  // A face's level is bound by the terrain's coarsest level (and by the last
+  // level whose blocks the 32-bit pixel grid can shift to): a resolution
+  // asking for more would shift past the word and cut every pixel as a block.
+  const int coarsest = std::clamp(m_nLevelCount - 1, 0, kMaxGridLevel);
   int smallest = 1 << 30;
   for (stMeshSide& s : m_Sides) {
     if (s.meshFace->state != kFaceTerrain) continue;
@@ -504,7 +511,7 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
       const double r = std::log2(s.resolution * scale);
       k = r > 0 ? int(r) : int(std::ceil(r));
     }
-    s.level = std::max(B, k - params.levelShift);
+    s.level = std::min(std::max(B, k - params.levelShift), std::max(B, coarsest));
     smallest = std::min(smallest, s.level);
   }
   if (smallest != (1 << 30) && smallest > B) B = smallest;

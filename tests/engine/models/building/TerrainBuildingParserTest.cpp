@@ -461,6 +461,22 @@ TEST_F(TerrainBuilding, CoarseFaceResolutionRaisesTheBaseLevel) {
   EXPECT_LT(parser.LevelsUsed(), levelsFine);
 }
 
+// A face asking for a resolution coarser than the terrain's coarsest level
+// is cut at that level: its blocks stay within the pixel grid (no level at
+// which a block spans more than the grid), and the build stays quick.
+TEST_F(TerrainBuilding, HugeFaceResolutionIsBoundByTheTerrainsLevels) {
+  for (const int resolution : {1 << 26, 1 << 30, 0x7fffffff}) {
+    SCOPED_TRACE(resolution);
+    Building b = Building::Box(100, 100, 1100, 1100, 5, true);
+    b.materials[4].resolution = resolution;
+    CPrimitive* out = nullptr;
+    ASSERT_EQ(b.Build(parser, &out), 0);
+    EXPECT_EQ(parser.BaseLevel(), 20 - 1) << "the terrain double has 20 levels";
+    EXPECT_EQ(parser.Sides()[4].level, 20 - 1);
+    delete out;
+  }
+}
+
 TEST_F(TerrainBuilding, TwoWallsOfOneMaterialSharePolygons) {
   Building b;
   // Two walls over the same ground pairs (the same material) facing apart.
