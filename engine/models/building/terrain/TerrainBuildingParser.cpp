@@ -167,6 +167,15 @@ void CTerrainBuildingParser::DestroyBuildingParser() {
   m_pMesh = nullptr;
 }
 
+void CTerrainBuildingParser::PreparePivot(const double* vertices) {
+  const int n = m_nInputVertices;
+  if (!vertices || n <= 0) return;
+  double sum[3] = {0, 0, 0};
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) sum[k] += vertices[3 * i + k];
+  for (int k = 0; k < 3; ++k) m_Pivot[k] = sum[k] / n;
+}
+
 void CTerrainBuildingParser::SetTextureTypes(CLomixTypesManager* registry) { g_TextureTypes = registry; }
 
 CLomixLoadable* CTerrainBuildingParser::LoadBmp(const char* name) {
@@ -298,8 +307,8 @@ void CTerrainBuildingParser::PrepareMaterials(LomixFaceMaterial2** faces) {
       const bool oNamed = o.texture && o.texture[0];
       bool same;
       if (in.texCoordOffset == -1)
-        same = o.texCoordOffset == -1 && !oNamed && m_Materials[k].red == m.red && m_Materials[k].green == m.green &&
-               m_Materials[k].blue == m.blue && !named;
+        same = !oNamed && m_Materials[k].red == m.red && m_Materials[k].green == m.green &&
+               m_Materials[k].blue == m.blue;
       else
         // The same ground outline is the same pairs: the same offset and the
         // same number of corners (a face's corner pixels are its outline's).
@@ -562,10 +571,7 @@ void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices, s
   if (corners) *corners = tris;
   _LomixMaterial m = m_Materials[size_t(s.materialRef)];
   if (s.meshFace->state == kFaceTerrain) m.red = m.green = m.blue = 254, m.alpha = 255;
-  // A face showing the terrain's imagery stays unshaded, so that it reads
-  // like the terrain beside it.
-  if (m_nShading && s.meshFace->state != kFaceTerrain)
-    ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
+  if (m_nShading) ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
   s.meshFace->colour = (uint32_t(m.alpha) << 24) | (uint32_t(m.red) << 16) | (uint32_t(m.green) << 8) | m.blue;
   s.largestPolygon = std::max(s.largestPolygon, 3 * s.triangles);
 }

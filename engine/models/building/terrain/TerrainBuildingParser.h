@@ -95,6 +95,9 @@ class CTerrainBuildingParser : public CLomixLoadable {
                        double* uv, const tParserServices& world);
   void ShadeFace(int first, int count, double* vertices, unsigned short* indices, unsigned char& r,
                  unsigned char& g, unsigned char& b);
+  // The pivot as the mean of the last build's input vertices (the build
+  // itself takes the caller's pivot).
+  void PreparePivot(const double* vertices);
   void DestroyBuildingParser();
   void InitZero();
   int Refresh() override { return 0; }

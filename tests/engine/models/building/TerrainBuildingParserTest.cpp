@@ -120,6 +120,38 @@ TEST_F(TerrainBuilding, PlainBoxGivesFivePlainTriangulationsAndNoBlocks) {
   EXPECT_EQ(parser.Sides()[4].materialRef, 4);
 }
 
+// A face without texture coordinates takes the material of the first
+// earlier face with no texture name and the same red, green and blue, a
+// terrain-textured one included, whether or not it names a texture itself.
+TEST_F(TerrainBuilding, PlainFacesShareTheFirstUnnamedMaterialOfTheirColour) {
+  Building b = Building::Box(80, 80, 110, 110, 5, true);
+  char name[] = "wall.png";
+  b.materials[3].texture = name;  // named, but no coordinates: plain
+  b.Face({3, 2, 1, 0}, 0.8);      // a floor of the terrain roof's grey
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  ASSERT_EQ(parser.Sides().size(), 6u);
+  EXPECT_EQ(parser.Sides()[3].materialRef, 0);
+  EXPECT_EQ(parser.Sides()[3].meshFace->state, kFaceColour);
+  EXPECT_EQ(parser.Sides()[5].materialRef, 4);
+  EXPECT_EQ(parser.Sides()[5].meshFace->state, kFaceColour);
+}
+
+// Every face is shaded by the light, the terrain-textured roof's near-white
+// included; the pivot helper gives the input vertices' mean.
+TEST_F(TerrainBuilding, TerrainFacesAreShadedAndThePivotHelperTakesTheMean) {
+  tParserServices world;
+  world.hasLight = true;
+  world.lightDir[0] = 1;  // across the roof: a factor of 0.7
+  CTerrainBuildingParser lit(FixedParserServices(world));
+  Building b = Building::Box(80, 80, 110, 110, 5, true);
+  ASSERT_EQ(b.Build(lit, &mesh), 0);
+  EXPECT_EQ(lit.Sides()[4].meshFace->colour, 0xFFB1B1B1u) << "254 x 0.7";
+  lit.PreparePivot(b.vertices.data());
+  EXPECT_DOUBLE_EQ(lit.Pivot()[0], 95);
+  EXPECT_DOUBLE_EQ(lit.Pivot()[1], 2.5);
+  EXPECT_DOUBLE_EQ(lit.Pivot()[2], 95);
+}
+
 TEST_F(TerrainBuilding, TerrainRoofWithTexturesDisabledIsPlainWithWarning) {
   g_TexturesOn = 0;
   Building b = Building::Box(100, 100, 110, 120, 5, true);
