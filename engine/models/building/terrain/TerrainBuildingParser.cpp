@@ -51,16 +51,14 @@ std::vector<dPoint2D> g_new_corner_points;
 std::vector<double> g_pVertices;       // input vertices
 std::vector<double> g_pVertices2D;     // the (possibly moved) texture-coordinate pairs
 std::vector<double> g_pVers;           // input vertices relative to the pivot
-
-void InitZeroGlobals() {
-  g_pCoord2D.clear();
-  g_pIndexes2D.clear();
-  g_pIndexes3D.clear();
-  g_new_corner_points.clear();
-  g_pVertices.clear();
-  g_pVertices2D.clear();
-  g_pVers.clear();
-}
+// Texture list heads of the block records, in step with the block list.
+// The whole-face and plain polygons' heads (one per material and level slot)
+// are kept apart in g_pFaceHeads: the whole-face records, which no grid slot
+// counts, would otherwise run the block heads into them.
+std::vector<stPoly*> g_pHeads;
+std::vector<stPoly*> g_pFaceHeads;
+std::vector<stPoly*> g_pFaceTails;
+std::vector<int16_t> g_pnBlockIndex;   // block index table: a record number per grid slot, -1 none
 
 // Whether terrain textures are drawn: the installed switch, else the
 // device's texture manager; drawn without a device.
@@ -122,10 +120,6 @@ void FaceTrianglesOutwards(const double* vertices, const unsigned short* idx, st
 // corner) all lie among the U pairs of the array.
 bool PairsInside(int offset, int corners, int U) { return offset >= 0 && long(offset / 2) + corners <= long(U); }
 
-uint64_t BlockKey(unsigned bx, unsigned by, int level) {
-  return (uint64_t(unsigned(level) & 0xff) << 56) | (uint64_t(bx & 0xfffffff) << 28) | uint64_t(by & 0xfffffff);
-}
-
 stPoly* NewPoly(stMeshFace* face, int& counter) {
   auto* p = new stPoly;
   p->face = face;
@@ -162,7 +156,7 @@ void CTerrainBuildingParser::DestroyBuildingParser() {
   for (stCoord* c : m_BlockList) delete c;
   m_BlockList.clear();
   m_BlockTail.clear();
-  m_BlockKey.clear();
+  m_BlockNumber.clear();
   delete m_pMesh;  // with its faces and polygons
   m_pMesh = nullptr;
 }
@@ -191,6 +185,21 @@ void CTerrainBuildingParser::InitZero() {
   m_nLevelsUsed = 2;
   m_nPlainIndexCount = m_nIndexCount = m_nFinalVertexCount = m_nInputVertices = m_nPolygons = 0;
   m_dTolScale = 1;
+  m_nWarning = 0;
+}
+
+void CTerrainBuildingParser::InitZeroGlobals() {
+  g_pCoord2D.clear();
+  g_pIndexes2D.clear();
+  g_pIndexes3D.clear();
+  g_new_corner_points.clear();
+  g_pVertices.clear();
+  g_pVertices2D.clear();
+  g_pVers.clear();
+  g_pHeads.clear();
+  g_pFaceHeads.clear();
+  g_pFaceTails.clear();
+  g_pnBlockIndex.clear();
   m_nWarning = 0;
 }
 
@@ -263,9 +272,16 @@ int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** 
   if (terrain) {
     PrepareStates(U, g_pVertices2D.data());
     if (m_Box[0] < 0 || m_Box[1] < 0) return LOMIX_OUT_OF_RANGE;
+    BuildCornerPoints();
   } else {
     m_nLevelsUsed = 2;
+    m_BlocksPerLevel.clear();
+    m_nGridSlots = 0;
   }
+  g_pnBlockIndex.assign(size_t(m_nGridSlots), -1);
+  g_pFaceHeads.assign(size_t(m_nLevelsUsed) * size_t(F), nullptr);
+  g_pFaceTails.assign(g_pFaceHeads.size(), nullptr);
+  g_pHeads.clear();
   PrepareSidesWithoutTerrain(indices);
   for (int l = 0; l < F; ++l) {
     if (m_Sides[size_t(l)].meshFace->state != kFaceTerrain) continue;
@@ -529,11 +545,36 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   if (levels <= 0 || B + 6 >= m_nLevelCount - 1) levels = 1;
   m_dTolScale = World().latLong ? 1 : 1000000.0 / std::max({1, y1 - y0, x1 - x0});
   m_nLevelsUsed = std::min(levels, 3) + 1;
-  // Grid corners of the base level.
-  for (int row = y0 >> (B + 6); row <= (y1 >> (B + 6)) + 1; ++row)
-    for (int col = x0 >> (B + 6); col <= (x1 >> (B + 6)) + 1; ++col)
-      g_new_corner_points.push_back({double(col << (B + 6)), double(row << (B + 6))});
+  // The blocks the box touches at each level cut, from the base level up.
+  m_BlocksPerLevel.clear();
+  m_nGridSlots = 0;
+  for (int l = B; l <= B + m_nLevelsUsed - 2; ++l) {
+    const int count = ((x1 >> (l + 6)) - (x0 >> (l + 6)) + 1) * ((y1 >> (l + 6)) - (y0 >> (l + 6)) + 1);
+    m_BlocksPerLevel.push_back(count);
+    m_nGridSlots += count;
+  }
   return levels;
+}
+
+void CTerrainBuildingParser::BuildCornerPoints() {
+  const int shift = m_nBaseLevel + 6;
+  g_new_corner_points.clear();
+  m_GridCorners.clear();
+  for (int row = m_Box[1] >> shift; row <= (m_Box[3] >> shift); ++row)
+    for (int col = m_Box[0] >> shift; col <= (m_Box[2] >> shift); ++col) {
+      g_new_corner_points.push_back({std::ldexp(double(col), shift), std::ldexp(double(row), shift)});
+      m_GridCorners.push_back(stPnt{});
+    }
+}
+
+int CTerrainBuildingParser::FindNewCornerPoint(double px, double py) const {
+  const int shift = m_nBaseLevel + 6;
+  const double x = std::trunc(px), y = std::trunc(py), size = std::ldexp(1.0, shift);
+  if (std::fmod(x, size) != 0 || std::fmod(y, size) != 0) return -1;
+  const long col = long(x / size) - (m_Box[0] >> shift), row = long(y / size) - (m_Box[1] >> shift);
+  const long cols = (m_Box[2] >> shift) - (m_Box[0] >> shift) + 1, rows = (m_Box[3] >> shift) - (m_Box[1] >> shift) + 1;
+  if (col < 0 || row < 0 || col >= cols || row >= rows) return -2;
+  return int(row * cols + col);
 }
 
 void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, unsigned short* indices,
@@ -588,7 +629,9 @@ void CTerrainBuildingParser::PrepareSidesWithoutTerrain(unsigned short* indices)
     stPoly* p = NewPoly(s.meshFace, m_nPolygons);
     p->firstIndex = uint16_t(s.firstPlain);
     p->indexCount = uint16_t(3 * s.triangles);
+    p->pointCount = int16_t(std::min(s.corners, int(std::numeric_limits<int16_t>::max())));
     s.meshFace->levels[0] = p;
+    InsertFaceTexPoly(s.materialRef * m_nLevelsUsed, p);
     if (s.meshFace->state == kFaceImage) PrepareImageSide(f, p, corners);
   }
   m_nPlainIndexCount = int(g_pIndexes3D.size());
@@ -629,34 +672,82 @@ void CTerrainBuildingParser::PrepareImageSide(int face, stPoly* plain, const std
   stPoly* textured = NewPoly(mf, m_nPolygons);
   textured->firstIndex = plain->firstIndex;
   textured->indexCount = plain->indexCount;
+  textured->pointCount = plain->pointCount;
   textured->uvOffset = int16_t(g_pIndexes2D.size());
   for (int corner : corners) g_pIndexes2D.push_back(uint16_t(first + corner));
   if (mf->levels.size() > 1) mf->levels[1] = textured;
   else mf->levels.push_back(textured);
+  InsertFaceTexPoly(s.materialRef * m_nLevelsUsed + 1, textured);
 }
 
 // ---- Terrain texture polygons ----
 
-stCoord* CTerrainBuildingParser::FindOrAddBlock(unsigned bx, unsigned by, int level) {
-  const uint64_t key = BlockKey(bx, by, level);
-  for (size_t i = 0; i < m_BlockKey.size(); ++i)
-    if (m_BlockKey[i] == key) return m_BlockList[i];
+int CTerrainBuildingParser::GetBlockIndex(unsigned bx, unsigned by, int level, int* out) const {
+  const int k = level - m_nBaseLevel;
+  if (k < 0 || k >= int(m_BlocksPerLevel.size())) return 0;
+  int slot = 0;
+  for (int l = 0; l < k; ++l) slot += m_BlocksPerLevel[size_t(l)];
+  const long first = m_Box[0] >> (level + 6), last = m_Box[2] >> (level + 6);
+  const long top = m_Box[1] >> (level + 6), bottom = m_Box[3] >> (level + 6);
+  if (long(bx) < first || long(bx) > last || long(by) < top || long(by) > bottom) return 0;
+  *out = slot + int((long(by) - top) * (last - first + 1) + (long(bx) - first));
+  return *out < m_nGridSlots ? 1 : 0;
+}
+
+int CTerrainBuildingParser::FindBlock(unsigned bx, unsigned by, int level, int* out) const {
+  int slot = 0;
+  if (!GetBlockIndex(bx, by, level, &slot) || size_t(slot) >= g_pnBlockIndex.size()) return 0;
+  *out = g_pnBlockIndex[size_t(slot)];
+  return 1;
+}
+
+stCoord* CTerrainBuildingParser::NewBlock(unsigned bx, unsigned by, int level) {
+  if (m_BlockList.size() != g_pHeads.size() || m_BlockList.size() >= size_t(std::numeric_limits<int16_t>::max()))
+    return nullptr;
   auto* c = new stCoord{int32_t(bx), int32_t(by), level};
+  m_BlockNumber[c] = int(m_BlockList.size());
   m_BlockList.push_back(c);
+  g_pHeads.push_back(nullptr);
   m_BlockTail.push_back(nullptr);
-  m_BlockKey.push_back(key);
   return c;
+}
+
+int CTerrainBuildingParser::InsertNewBlock(unsigned bx, unsigned by, int level, stCoord** out) {
+  int slot = 0, number = -1;
+  if (!GetBlockIndex(bx, by, level, &slot) || !FindBlock(bx, by, level, &number)) return 0;
+  if (number >= 0) {
+    if (size_t(number) >= m_BlockList.size()) return 0;
+    *out = m_BlockList[size_t(number)];
+    return 1;
+  }
+  stCoord* c = NewBlock(bx, by, level);
+  if (!c) return 0;
+  g_pnBlockIndex[size_t(slot)] = int16_t(m_BlockList.size() - 1);
+  *out = c;
+  return 1;
 }
 
 // Polygons that show one block are chained so that the mesh draws them
 // while that block's texture is bound.
-void CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
-  for (size_t i = 0; i < m_BlockList.size(); ++i)
-    if (m_BlockList[i] == poly->block) {
-      if (m_BlockTail[i]) m_BlockTail[i]->nextSameBlock = poly;
-      m_BlockTail[i] = poly;
-      return;
-    }
+int CTerrainBuildingParser::InsertTexPoly(int head, stPoly* poly) {
+  if (head < 0 || size_t(head) >= g_pHeads.size()) return 0;
+  if (m_BlockTail[size_t(head)]) m_BlockTail[size_t(head)]->nextSameBlock = poly;
+  else g_pHeads[size_t(head)] = poly;
+  m_BlockTail[size_t(head)] = poly;
+  return 1;
+}
+
+int CTerrainBuildingParser::InsertFaceTexPoly(int head, stPoly* poly) {
+  if (head < 0 || size_t(head) >= g_pFaceHeads.size()) return 0;
+  if (g_pFaceTails[size_t(head)]) g_pFaceTails[size_t(head)]->nextSameBlock = poly;
+  else g_pFaceHeads[size_t(head)] = poly;
+  g_pFaceTails[size_t(head)] = poly;
+  return 1;
+}
+
+int CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
+  auto it = m_BlockNumber.find(poly->block);
+  return it != m_BlockNumber.end() && InsertTexPoly(it->second, poly);
 }
 
 // A wall standing on its footprint has a ground outline that is a line; its
@@ -697,10 +788,20 @@ int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, uns
 int CTerrainBuildingParser::CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level) {
   stMeshSide& s = m_Sides[size_t(face)];
   if (g_pIndexes2D.size() + size_t(3 * s.triangles) > 32767 || g_pCoord2D.size() / 2 >= 65535) return 0;
+  // The block's record from the table, or one of its own: the whole-face
+  // polygon's record is not entered in the table.
+  int number = -1;
+  stCoord* block = nullptr;
+  if (FindBlock(bx, by, level, &number) && number >= 0 && size_t(number) < m_BlockList.size())
+    block = m_BlockList[size_t(number)];
+  else
+    block = NewBlock(bx, by, level);
+  if (!block) return 0;
   stPoly* p = NewPoly(s.meshFace, m_nPolygons);
   p->firstIndex = uint16_t(s.firstPlain);
   p->indexCount = uint16_t(3 * s.triangles);
-  p->block = FindOrAddBlock(bx, by, level);
+  p->pointCount = int16_t(std::min(s.corners, int(std::numeric_limits<int16_t>::max())));
+  p->block = block;
   p->uvOffset = int16_t(g_pIndexes2D.size());
   const uint16_t coord = uint16_t(g_pCoord2D.size() / 2);
   g_pCoord2D.push_back(double((bx << (level + 6)) + 32));
@@ -708,6 +809,20 @@ int CTerrainBuildingParser::CreateOnePixelPoly(int face, unsigned bx, unsigned b
   g_pIndexes2D.insert(g_pIndexes2D.end(), size_t(3 * s.triangles), coord);
   p->next = s.meshFace->levels[0];
   s.meshFace->levels[0] = p;
+  // Into the list of the first face head whose polygons show the same
+  // block, else the face's own.
+  const int heads = int(g_pFaceHeads.size());
+  int head = face * m_nLevelsUsed;
+  for (int h = 0; h < heads; ++h) {
+    const stPoly* first = g_pFaceHeads[size_t(h)];
+    if (first && first->block && first->block->x == block->x && first->block->y == block->y &&
+        first->block->level == block->level) {
+      head = h;
+      break;
+    }
+  }
+  InsertFaceTexPoly(head, p);
+  s.largestPolygon = std::max(s.largestPolygon, int(p->indexCount));
   return 1;
 }
 
@@ -745,9 +860,16 @@ int CTerrainBuildingParser::PointNumbers(const PolyLine2D* piece, int face, std:
         const double t = ((q.x - A.x) * (B.x - A.x) + (q.y - A.y) * (B.y - A.y)) / (L * L);
         if (d < 1e-7 && t >= -1e-9 && t <= 1 + 1e-9) edge = e;
       }
+      // A point made inside the outline lies where block edges cross: a
+      // base-level grid corner, which records the numbers it gets.
+      const int gridCorner = edge < 0 ? FindNewCornerPoint(q.x, q.y) : -1;
+      if (gridCorner == -2) return 0;
       s.addedPixels.push_back(q);
       s.addedEdge.push_back(edge);
       s.addedCoord.push_back(int(g_pCoord2D.size() / 2));
+      const stPnt record{s.firstNewVertex + found, s.addedCoord.back(), face};
+      s.outlinePoints.points.push_back(record);
+      if (gridCorner >= 0) m_GridCorners[size_t(gridCorner)] = record;
       g_pCoord2D.push_back(q.x);
       g_pCoord2D.push_back(q.y);
       ++m_nVertexCount;
@@ -765,8 +887,11 @@ stPoly* CTerrainBuildingParser::AddNewPoly(unsigned bx, unsigned by, int level, 
   std::vector<dPoint2D> pts(piece->m_pPoints, piece->m_pPoints + piece->m_nCount);
   const int count = Triangulate(pts, tris);
   if (g_pIndexes3D.size() + tris.size() > 65535 || g_pIndexes2D.size() + tris.size() > 32767) return nullptr;
+  stCoord* block = nullptr;
+  if (!InsertNewBlock(bx, by, level, &block)) return nullptr;
   stPoly* p = NewPoly(s.meshFace, m_nPolygons);
-  p->block = FindOrAddBlock(bx, by, level);
+  p->block = block;
+  p->pointCount = int16_t(std::min(piece->m_nCount, int(std::numeric_limits<int16_t>::max())));
   p->firstIndex = uint16_t(g_pIndexes3D.size());
   p->uvOffset = int16_t(g_pIndexes2D.size());
   p->indexCount = uint16_t(tris.size());
@@ -859,6 +984,7 @@ int CTerrainBuildingParser::PrepareSideWithTerrainTexture(int face, int referenc
       ToPixels(r.groundOutline[2 * i], r.groundOutline[2 * i + 1], &px, &py);
       outline.AddPoint(px, py, i);
       r.cornerPixels.push_back({px, py});
+      r.outlinePoints.points.push_back({indices[r.firstIndex + i], r.cornerCoord + i, reference});
       g_pCoord2D.push_back(px);
       g_pCoord2D.push_back(py);
     }
@@ -890,6 +1016,11 @@ int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned s
   s.firstNewVertex = m_nVertexCount;
   m_nVertexCount += int(r.addedPixels.size());
   if (m_nVertexCount > 65535) return 0;
+  s.outlinePoints.points.clear();
+  for (int j = 0; j < r.corners && j < s.corners; ++j)
+    s.outlinePoints.points.push_back({indices[s.firstIndex + j], r.cornerCoord + j, face});
+  for (size_t a = 0; a < r.addedPixels.size(); ++a)
+    s.outlinePoints.points.push_back({s.firstNewVertex + int(a), r.addedCoord[a], face});
   std::map<int, int> vertexMap;
   for (int j = 0; j < r.corners && j < s.corners; ++j)
     vertexMap.emplace(indices[r.firstIndex + j], indices[s.firstIndex + j]);
@@ -913,6 +1044,7 @@ int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned s
       p->block = q->block;
       p->uvOffset = q->uvOffset;
       p->indexCount = q->indexCount;
+      p->pointCount = q->pointCount;
       p->firstIndex = uint16_t(g_pIndexes3D.size());
       for (int i = 0; i < q->indexCount; ++i) {
         const int v = g_pIndexes3D[size_t(q->firstIndex + i)];

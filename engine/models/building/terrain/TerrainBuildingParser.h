@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/geometry/Geometry2D.h"
@@ -38,6 +39,20 @@ using tTerrainParamsSource = int (*)(TerrainBuildingParams* out);
 // Whether terrain textures are drawn (the texture manager's switch).
 using tTerrainTexturesEnabled = int (*)();
 
+// A point of a face's cut: its 3D vertex number, its 2D coordinate number
+// and its face, -1 for none. Held in 32 bits: vertex numbers reach 65535,
+// past a signed 16-bit field.
+struct stPnt {
+  int32_t vertex = -1, coord = -1, face = -1;
+};
+
+// The outline points of a face: the point records of its corners, then of
+// the points the cut adds to it. Their pixel positions and edge numbers are
+// the side's cornerPixels, addedPixels and addedEdge.
+struct stPIP {
+  std::vector<stPnt> points;
+};
+
 // A face of a build (one per input face).
 struct stMeshSide {
   int32_t materialRef = -1;
@@ -55,6 +70,7 @@ struct stMeshSide {
   std::vector<int> addedCoord;         // 2D coordinate number of each added point
   int32_t firstNewVertex = 0;          // vertex number of the first added point
   int32_t cornerCoord = 0;             // 2D coordinate number of corner 0
+  stPIP outlinePoints;                 // made when the face is first prepared
   stMeshFace* meshFace = nullptr;
   int32_t largestPolygon = 0;
 };
@@ -100,6 +116,8 @@ class CTerrainBuildingParser : public CLomixLoadable {
   void PreparePivot(const double* vertices);
   void DestroyBuildingParser();
   void InitZero();
+  // Resets every work array's count and the warning, as a build starts.
+  void InitZeroGlobals();
   int Refresh() override { return 0; }
 
   // The state of the last build, for callers and tests.
@@ -115,6 +133,26 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // Pixel box, base level, levels and the conversion values over the
   // terrain faces' ground outlines; the levels count.
   int PrepareStates(int U, double* pairs);
+  // The base-level grid corners over the ground box, each with an unused
+  // point record.
+  void BuildCornerPoints();
+  // The grid corner at the truncated pixel position: its number, -1 when
+  // the position is not a corner, -2 when past the grid.
+  int FindNewCornerPoint(double px, double py) const;
+  // The grid slot of a block (*out): 1, or 0 when it lies outside the table.
+  int GetBlockIndex(unsigned bx, unsigned by, int level, int* out) const;
+  // The block's record number from the table (-1 none) in *out: 1, or 0 for
+  // a slot outside the table.
+  int FindBlock(unsigned bx, unsigned by, int level, int* out) const;
+  // The block's record, made and entered in the table when it has none: 1,
+  // or 0 on failure.
+  int InsertNewBlock(unsigned bx, unsigned by, int level, stCoord** out);
+  // Appends a polygon to the texture list of a block record's head: 1 or 0.
+  int InsertTexPoly(int head, stPoly* poly);
+  // The grid corners' point records and the blocks each level cut touches.
+  const std::vector<stPnt>& GridCorners() const { return m_GridCorners; }
+  const std::vector<int>& BlocksPerLevel() const { return m_BlocksPerLevel; }
+  const std::vector<stCoord*>& BlockList() const { return m_BlockList; }
 
  private:
   int Build(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices, int indexCount,
@@ -145,8 +183,12 @@ class CTerrainBuildingParser : public CLomixLoadable {
   int CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices);
   int PointNumbers(const PolyLine2D* piece, int face, std::vector<int>& vertex, std::vector<int>& coord);
   int CalcSide3DFrom2D(int face, unsigned short* indices);
-  stCoord* FindOrAddBlock(unsigned bx, unsigned by, int level);
-  void LinkToBlock(stPoly* poly);
+  // A record appended to the block list with its texture head, not entered
+  // in the table; null when the list is full or out of step with the heads.
+  stCoord* NewBlock(unsigned bx, unsigned by, int level);
+  int LinkToBlock(stPoly* poly);
+  // Appends a whole-face or plain polygon to a material and slot's list.
+  int InsertFaceTexPoly(int head, stPoly* poly);
   int InitMeshTerrain();
   void ToPixels(double x, double z, double* px, double* py) const;
   void ToGround(double px, double py, double* x, double* z) const;
@@ -180,7 +222,10 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // the last polygon shown by each, for the same-block chains.
   std::vector<stCoord*> m_BlockList;
   std::vector<stPoly*> m_BlockTail;
-  std::vector<uint64_t> m_BlockKey;
+  std::unordered_map<const stCoord*, int> m_BlockNumber;
+  std::vector<int> m_BlocksPerLevel;
+  int32_t m_nGridSlots = 0;
+  std::vector<stPnt> m_GridCorners;
   tParserServicesSource m_services;
 };
 

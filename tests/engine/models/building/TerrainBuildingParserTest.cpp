@@ -439,6 +439,30 @@ TEST_F(TerrainBuilding, RoofInsideOneBlockGivesOnePolygonPerLevelAndTheWholeFace
   EXPECT_FALSE(Mesh()->m_Blocks.empty());
 }
 
+// The grid corners are those of the base-level blocks the ground box
+// touches; the whole-face polygon's block record stays out of the block
+// index table, so the cut's polygon of that block gets a record of its own;
+// every polygon keeps the corner count of the piece it was made from.
+TEST_F(TerrainBuilding, GridCornersAndBlockRecordsFollowTheBlocksTheBoxTouches) {
+  Building b = Building::Box(80, 80, 110, 110, 5, true);  // box 74 .. 116: block 1 at level 0
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  EXPECT_EQ(parser.GridCorners().size(), 1u);
+  ASSERT_FALSE(parser.BlocksPerLevel().empty());
+  EXPECT_EQ(parser.BlocksPerLevel()[0], 1);
+  const stMeshFace* roof = parser.Sides()[4].meshFace;
+  const stPoly* whole = roof->levels[0];
+  const stPoly* top = roof->levels[1];
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(whole->block, nullptr);
+  ASSERT_NE(top->block, nullptr);
+  EXPECT_EQ(whole->block->x, top->block->x);
+  EXPECT_EQ(whole->block->level, top->block->level);
+  EXPECT_NE(whole->block, top->block) << "two records of one block";
+  EXPECT_EQ(top->pointCount, 4);
+  EXPECT_EQ(whole->pointCount, 4);
+}
+
 TEST_F(TerrainBuilding, RoofCrossingOneBlockEdgeSharesTheTwoNewPoints) {
   Building b = Building::Box(100, 10, 150, 40, 5, true);
   ASSERT_EQ(b.Build(parser, &mesh), 0);
@@ -470,6 +494,12 @@ TEST_F(TerrainBuilding, RoofCrossingABlockCornerAddsTheCornerAtTheLinesMeeting) 
     }
   EXPECT_EQ(inside, 1);
   EXPECT_EQ(parser.VertexCount(), 8 + 5);
+  // The grid corner at (128, 128), of the 2 x 2 base-level grid over the
+  // box 94 .. 156, records the roof's point there.
+  ASSERT_EQ(parser.GridCorners().size(), 4u);
+  const stPnt& corner = parser.GridCorners()[3];
+  EXPECT_EQ(corner.face, 4);
+  EXPECT_GE(corner.vertex, 8);
 }
 
 TEST_F(TerrainBuilding, WideGroundBoxRaisesTheBaseLevel) {
