@@ -59,6 +59,10 @@ std::vector<stPoly*> g_pHeads;
 std::vector<stPoly*> g_pFaceHeads;
 std::vector<stPoly*> g_pFaceTails;
 std::vector<int16_t> g_pnBlockIndex;   // block index table: a record number per grid slot, -1 none
+std::vector<double> g_pVertexPoly;     // ground positions (x, 0, z) of a piece's points
+std::vector<uint16_t> g_pVertexInd3D;  // their vertex numbers
+std::vector<uint16_t> g_pVertexInd2D;  // their 2D coordinate numbers
+std::vector<uint16_t> g_pListIndices;  // the piece's triangles as point numbers
 
 // Whether terrain textures are drawn: the installed switch, else the
 // device's texture manager; drawn without a device.
@@ -200,6 +204,10 @@ void CTerrainBuildingParser::InitZeroGlobals() {
   g_pFaceHeads.clear();
   g_pFaceTails.clear();
   g_pnBlockIndex.clear();
+  g_pVertexPoly.clear();
+  g_pVertexInd3D.clear();
+  g_pVertexInd2D.clear();
+  g_pListIndices.clear();
   m_nWarning = 0;
 }
 
@@ -845,8 +853,7 @@ int CTerrainBuildingParser::PointNumbers(const PolyLine2D* piece, int face, std:
       coord.push_back(s.cornerCoord + found);
       continue;
     }
-    for (size_t a = 0; a < s.addedPixels.size() && found < 0; ++a)
-      if (std::fabs(s.addedPixels[a].x - q.x) < tol && std::fabs(s.addedPixels[a].y - q.y) < tol) found = int(a);
+    if (found < 0) found = FindNewPoint(q.x, q.y, &s);
     if (found < 0) {
       found = int(s.addedPixels.size());
       if (m_nVertexCount >= 65535 || g_pCoord2D.size() / 2 >= 65535) return 0;
@@ -880,29 +887,117 @@ int CTerrainBuildingParser::PointNumbers(const PolyLine2D* piece, int face, std:
   return 1;
 }
 
+int CTerrainBuildingParser::FindNewPoint(double px, double py, const stMeshSide* face) const {
+  const double tol = 0.001 / m_dTolScale;
+  for (size_t a = 0; a < face->addedPixels.size(); ++a)
+    if (std::fabs(face->addedPixels[a].x - px) < tol && std::fabs(face->addedPixels[a].y - py) < tol) return int(a);
+  return -1;
+}
+
+int CTerrainBuildingParser::AddPolygonPoint(int i, double x, double z, unsigned short vertex, unsigned short coord) {
+  if (i < 0) return 0;
+  const size_t at = size_t(i);
+  if (g_pVertexInd3D.size() <= at) {
+    g_pVertexPoly.resize(3 * (at + 1));
+    g_pVertexInd3D.resize(at + 1);
+    g_pVertexInd2D.resize(at + 1);
+  }
+  double p[3] = {(x * m_mppv - m_basex) * m_dTolScale / m_flipx, 0, (z * m_mppv - m_basey) * m_dTolScale / m_flipy};
+  const tParserServices world = World();
+  if (world.latLong && !world.polygonal) {
+    p[0] /= m_dTolScale, p[2] /= m_dTolScale;
+    CGraphicsManager::LatLongToMeters(p, world.leftHanded ? 1 : 0);
+  }
+  std::copy(p, p + 3, g_pVertexPoly.begin() + std::ptrdiff_t(3 * at));
+  g_pVertexInd3D[at] = vertex;
+  g_pVertexInd2D[at] = coord;
+  return 1;
+}
+
+int CTerrainBuildingParser::InsertNewPoints(PolyLine2D* piece, stMeshSide* face) {
+  const int f = int(face - m_Sides.data());
+  std::vector<int> vertex, coord;
+  if (f < 0 || f >= int(m_Sides.size()) || !PointNumbers(piece, f, vertex, coord)) return 0;
+  g_pVertexPoly.clear(), g_pVertexInd3D.clear(), g_pVertexInd2D.clear();
+  for (int i = 0; i < piece->m_nCount; ++i)
+    if (!AddPolygonPoint(i, piece->m_pPoints[i].x, piece->m_pPoints[i].y, uint16_t(vertex[size_t(i)]),
+                         uint16_t(coord[size_t(i)])))
+      return 0;
+  return 1;
+}
+
+int CTerrainBuildingParser::InitPolyIndexes(int n, double* points, unsigned short* out) {
+  if (n < 3 || !points || !out) return 0;
+  std::vector<dPoint2D> flat(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) flat[size_t(i)] = {points[3 * i], points[3 * i + 2]};
+  std::vector<int> tris;
+  const int count = Triangulate(flat, tris);
+  std::reverse(tris.begin(), tris.end());
+  // Every triangle turned one way in the ground plane.
+  const tParserServices world = World();
+  const double tolerance = world.latLong && !world.polygonal ? 0 : 1e-5;
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    stVector v[3];
+    for (int k = 0; k < 3; ++k) {
+      const double* q = points + 3 * tris[t + size_t(k)];
+      v[k] = {q[0], q[1], q[2]};
+    }
+    if (CPrimitive::TriArea(v, 0, 1, 2, tolerance) > 0) std::swap(tris[t + 1], tris[t + 2]);
+  }
+  for (size_t k = 0; k < tris.size(); ++k) out[k] = uint16_t(tris[k]);
+  return count;
+}
+
+int CTerrainBuildingParser::InsertPolyIndexes(stPoly* poly, int textured) {
+  const size_t entries = g_pListIndices.size();
+  if (g_pIndexes3D.size() + entries > 65535 || (textured && g_pIndexes2D.size() + entries > 32767)) return 0;
+  for (const uint16_t t : g_pListIndices)
+    if (t >= g_pVertexInd3D.size() || g_pVertexInd3D[t] >= m_nVertexCount ||
+        (textured && size_t(g_pVertexInd2D[t]) >= g_pCoord2D.size() / 2))
+      return 0;
+  poly->firstIndex = uint16_t(g_pIndexes3D.size());
+  poly->uvOffset = textured ? int16_t(g_pIndexes2D.size()) : int16_t(-1);
+  poly->indexCount = uint16_t(entries);
+  for (const uint16_t t : g_pListIndices) {
+    g_pIndexes3D.push_back(g_pVertexInd3D[t]);
+    if (textured) g_pIndexes2D.push_back(g_pVertexInd2D[t]);
+  }
+  return 1;
+}
+
+stPoly* CTerrainBuildingParser::CreatePoly(stMeshFace* face, int points, stCoord* block) {
+  stPoly* p = NewPoly(face, m_nPolygons);
+  p->pointCount = int16_t(std::clamp(points, 0, int(std::numeric_limits<int16_t>::max())));
+  p->block = block;
+  return p;
+}
+
 stPoly* CTerrainBuildingParser::AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face) {
   stMeshSide& s = m_Sides[size_t(face)];
-  std::vector<int> vertex, coord, tris;
-  if (!PointNumbers(piece, face, vertex, coord)) return nullptr;
-  std::vector<dPoint2D> pts(piece->m_pPoints, piece->m_pPoints + piece->m_nCount);
-  const int count = Triangulate(pts, tris);
-  if (g_pIndexes3D.size() + tris.size() > 65535 || g_pIndexes2D.size() + tris.size() > 32767) return nullptr;
+  const int n = piece->m_nCount;
+  if (n < 3 || !InsertNewPoints(piece, &s)) return nullptr;
+  g_pListIndices.resize(3 * size_t(n - 2));
+  const int count = InitPolyIndexes(n, g_pVertexPoly.data(), g_pListIndices.data());
+  g_pListIndices.resize(3 * size_t(count));
   stCoord* block = nullptr;
   if (!InsertNewBlock(bx, by, level, &block)) return nullptr;
-  stPoly* p = NewPoly(s.meshFace, m_nPolygons);
-  p->block = block;
-  p->pointCount = int16_t(std::min(piece->m_nCount, int(std::numeric_limits<int16_t>::max())));
-  p->firstIndex = uint16_t(g_pIndexes3D.size());
-  p->uvOffset = int16_t(g_pIndexes2D.size());
-  p->indexCount = uint16_t(tris.size());
-  for (int t : tris) {
-    g_pIndexes3D.push_back(uint16_t(vertex[size_t(t)]));
-    g_pIndexes2D.push_back(uint16_t(coord[size_t(t)]));
+  stPoly* p = CreatePoly(s.meshFace, n, block);
+  if (!InsertPolyIndexes(p, 1)) {
+    delete p;
+    return nullptr;
   }
   LinkToBlock(p);
   s.triangles += count;
-  s.largestPolygon = std::max(s.largestPolygon, int(tris.size()));
+  s.largestPolygon = std::max(s.largestPolygon, int(p->indexCount));
   return p;
+}
+
+int CTerrainBuildingParser::AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, stMeshSide* face,
+                                       stPoly** out) {
+  const int f = int(face - m_Sides.data());
+  if (f < 0 || f >= int(m_Sides.size()) || !out) return 0;
+  *out = AddNewPoly(bx, by, level, piece, f);
+  return *out != nullptr;
 }
 
 int CTerrainBuildingParser::BuildPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face,

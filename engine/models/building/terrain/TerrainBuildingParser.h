@@ -149,6 +149,25 @@ class CTerrainBuildingParser : public CLomixLoadable {
   int InsertNewBlock(unsigned bx, unsigned by, int level, stCoord** out);
   // Appends a polygon to the texture list of a block record's head: 1 or 0.
   int InsertTexPoly(int head, stPoly* poly);
+  // The added point of a face at a pixel position (each coordinate within
+  // 0.001 / tolerance scale): its number, or -1.
+  int FindNewPoint(double px, double py, const stMeshSide* face) const;
+  // Keeps point i of a piece: its ground position for triangulation (from
+  // the pixel position x, z) and its vertex and coordinate numbers; 1.
+  int AddPolygonPoint(int i, double x, double z, unsigned short vertex, unsigned short coord);
+  // Numbers the piece's points (corners keep theirs, made points are found
+  // again or added) and keeps them for triangulation: 1 or 0.
+  int InsertNewPoints(PolyLine2D* piece, stMeshSide* face);
+  // Triangles of n ground points (x, y, z each) into out as point numbers,
+  // every one turned the same way in the ground plane; the triangle count.
+  int InitPolyIndexes(int n, double* points, unsigned short* out);
+  // Appends the kept piece's triangles to the 3D index list (and to the 2D
+  // one when textured) and records them in the polygon: 1 or 0.
+  int InsertPolyIndexes(stPoly* poly, int textured);
+  // A new polygon of a face with its point count and block.
+  stPoly* CreatePoly(stMeshFace* face, int points, stCoord* block);
+  // A polygon for a piece in a block: 1 with it in *out, or 0.
+  int AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, stMeshSide* face, stPoly** out);
   // The grid corners' point records and the blocks each level cut touches.
   const std::vector<stPnt>& GridCorners() const { return m_GridCorners; }
   const std::vector<int>& BlocksPerLevel() const { return m_BlocksPerLevel; }

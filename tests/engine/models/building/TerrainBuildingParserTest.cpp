@@ -463,6 +463,34 @@ TEST_F(TerrainBuilding, GridCornersAndBlockRecordsFollowTheBlocksTheBoxTouches) 
   EXPECT_EQ(whole->pointCount, 4);
 }
 
+// The block polygons' triangles all turn one way on the ground, however the
+// roof's corners run.
+TEST_F(TerrainBuilding, BlockPolygonTrianglesTurnOneWayWhateverTheRoofsWinding) {
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "clockwise roof" : "counter-clockwise roof");
+    Building b = Building::Box(100, 100, 150, 150, 5, true);
+    if (reversed) {
+      std::reverse(b.indices.end() - 4, b.indices.end());
+      for (int i = 0; i < 2; ++i) std::swap(b.uvs[size_t(2 * i)], b.uvs[size_t(6 - 2 * i)]), std::swap(b.uvs[size_t(2 * i + 1)], b.uvs[size_t(7 - 2 * i)]);
+    }
+    CTerrainBuildingParser builder;
+    CPrimitive* out = nullptr;
+    ASSERT_EQ(b.Build(builder, &out), 0);
+    auto* m = static_cast<CMeshTerrain*>(out);
+    auto pixel = [&](const stPoly* p, int i) { return &m->m_Uvs[2 * size_t(m->m_UvIndices[size_t(p->uvOffset + i)])]; };
+    int triangles = 0;
+    const stMeshFace* roof = m->m_Faces[4];
+    for (size_t slot = 1; slot < roof->levels.size(); ++slot)
+      for (const stPoly* p = roof->levels[slot]; p; p = p->next)
+        for (int i = 0; i < p->indexCount; i += 3, ++triangles) {
+          const double *A = pixel(p, i), *B = pixel(p, i + 1), *C = pixel(p, i + 2);
+          EXPECT_LE((C[0] - A[0]) * (B[1] - A[1]) - (B[0] - A[0]) * (C[1] - A[1]), 0) << "slot " << slot;
+        }
+    EXPECT_GT(triangles, 4);
+    delete out;
+  }
+}
+
 TEST_F(TerrainBuilding, RoofCrossingOneBlockEdgeSharesTheTwoNewPoints) {
   Building b = Building::Box(100, 10, 150, 40, 5, true);
   ASSERT_EQ(b.Build(parser, &mesh), 0);
