@@ -63,6 +63,8 @@ std::vector<double> g_pVertexPoly;     // ground positions (x, 0, z) of a piece'
 std::vector<uint16_t> g_pVertexInd3D;  // their vertex numbers
 std::vector<uint16_t> g_pVertexInd2D;  // their 2D coordinate numbers
 std::vector<uint16_t> g_pListIndices;  // the piece's triangles as point numbers
+std::vector<dPoint2D> g_new_points2D_UVs;  // plane coordinates of a face's added points and corners
+std::vector<int> g_inside_points;      // added points inside an outline
 
 // Whether terrain textures are drawn: the installed switch, else the
 // device's texture manager; drawn without a device.
@@ -138,7 +140,10 @@ int Line2DLine2DIntersect(double x1, double y1, double x2, double y2, double x3,
   const double d = (x4 - x3) * (y2 - y1) - (x2 - x1) * (y4 - y3);
   if (std::fabs(d) < 1e-10) return 0;
   *x = (x4 * x2 * (y3 - y1) + x3 * x1 * (y4 - y2) + x3 * x2 * (y1 - y4) + x4 * x1 * (y2 - y3)) / d;
-  if (std::fabs(x2 - x1) > 1e-10) *y = y1 + (*x - x1) * (y2 - y1) / (x2 - x1);
+  // y from the less steep line: a line a rounding error off the vertical
+  // passes a fixed 1e-10 test and its slope would scale that error up.
+  const bool first = std::fabs(x2 - x1) >= std::fabs(x4 - x3);
+  if (first && std::fabs(x2 - x1) > 1e-10) *y = y1 + (*x - x1) * (y2 - y1) / (x2 - x1);
   else if (std::fabs(x4 - x3) > 1e-10) *y = y3 + (*x - x3) * (y4 - y3) / (x4 - x3);
   else *y = 0;
   return 1;
@@ -208,6 +213,8 @@ void CTerrainBuildingParser::InitZeroGlobals() {
   g_pVertexInd3D.clear();
   g_pVertexInd2D.clear();
   g_pListIndices.clear();
+  g_new_points2D_UVs.clear();
+  g_inside_points.clear();
   m_nWarning = 0;
 }
 
@@ -296,7 +303,7 @@ int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** 
     const int k = m_Sides[size_t(l)].materialRef;
     if (!PrepareSideWithTerrainTexture(l, k, indices))
       return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
-    if (!CalcSide3DFrom2D(l, indices)) {
+    if (!CalcSide3DFrom2D(l, k, indices)) {
       const int result = MoveATinyBitAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
       if (result != LOMIX_ERR_MESH_NOT_BUILT) return result;
       return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
@@ -1167,46 +1174,118 @@ int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned s
   return 1;
 }
 
-// The added points of a face get their places on the face's plane: a point
-// on an outline edge divides the edge's 3D corners as it divides the edge in
-// pixels; a point inside the outline is placed by the affine map from pixels
-// to the plane that the outline's corners define.
-int CTerrainBuildingParser::CalcSide3DFrom2D(int face, unsigned short* indices) {
+int CTerrainBuildingParser::CalculatePointOnLine(int point, double px, double py, int a, int b, int n,
+                                                 double* outline) {
+  if (point < 0 || a < 0 || b < 0 || a >= n || b >= n || !outline) return 0;
+  double ax, ay, bx, by;
+  ToPixels(outline[2 * a], outline[2 * a + 1], &ax, &ay);
+  ToPixels(outline[2 * b], outline[2 * b + 1], &bx, &by);
+  const double length = std::hypot(bx - ax, by - ay);
+  const double r = length > 0 ? std::hypot(px - ax, py - ay) / length : 0;
+  const size_t m = g_new_points2D_UVs.size() - size_t(n);
+  if (size_t(point) >= m) return 0;
+  const dPoint2D A = g_new_points2D_UVs[m + size_t(a)], B = g_new_points2D_UVs[m + size_t(b)];
+  g_new_points2D_UVs[size_t(point)] = {A.x + r * (B.x - A.x), A.y + r * (B.y - A.y)};
+  return 1;
+}
+
+int CTerrainBuildingParser::GetIndex3D(dPoint2D* points, int* edges, int n, int from, double value, int byX) {
+  if (!points || !edges) return -1;
+  const double tol = 0.001 / m_dTolScale;
+  for (int i = from + 1; i < n; ++i) {
+    const double v = byX ? points[i].x : points[i].y;
+    if (std::fabs(v - value) < tol && edges[i] >= 0) return i;
+  }
+  return -1;
+}
+
+// The added points of a face get their places on the face's plane, in
+// plane coordinates: a point on an outline edge divides the edge as it
+// divides it in pixels; a point inside the outline lies where the line
+// through two placed points of its pixel column meets the line through two
+// of its pixel row.
+int CTerrainBuildingParser::CalcSide3DFrom2D(int face, int reference, unsigned short* indices) {
   stMeshSide& s = m_Sides[size_t(face)];
   if (g_PlaneFault && g_PlaneFault(m_Pivot)) return 0;
   const int n = s.corners;
-  if (s.cornerPixels.size() < size_t(n)) return 0;
+  if (n < 3 || s.cornerPixels.size() < size_t(n) || reference < 0 || reference >= int(m_Sides.size())) return 0;
   const double* V = g_pVers.data();
   auto corner = [&](int j) { return V + 3 * indices[s.firstIndex + (j % n)]; };
-  // The best-spread corner triple, in pixels, for points inside.
-  int ia = -1, ib = -1, ic = -1;
-  double best = 0;
-  for (int a = 0; a < n; ++a)
-    for (int b = a + 1; b < n; ++b)
-      for (int c = b + 1; c < n; ++c) {
-        const double area = std::fabs(Cross(s.cornerPixels[size_t(a)], s.cornerPixels[size_t(b)], s.cornerPixels[size_t(c)]));
-        if (area > best) best = area, ia = a, ib = b, ic = c;
-      }
+  // The plane, in coordinates relative to the first corner with x and z
+  // scaled by 1,000,000.
+  constexpr double kScale = 1000000.0;
+  const double* c0 = corner(0);
+  auto scaled = [&](const double* v) { return dPoint3D{(v[0] - c0[0]) * kScale, v[1], (v[2] - c0[2]) * kScale}; };
+  int second = -1, third = -1;
+  for (int j = 1; j < n && second < 0; ++j) {
+    const double* v = corner(j);
+    if (v[0] != c0[0] || v[1] != c0[1] || v[2] != c0[2]) second = j;
+  }
+  if (second < 0) return 0;
+  const dPoint3D a = scaled(c0), b = scaled(corner(second));
+  for (int j = second + 1; j < n && third < 0; ++j) {
+    const dPoint3D q = scaled(corner(j));
+    if (distance_point_line(a.x, a.y, a.z, b.x, b.y, b.z, q.x, q.y, q.z) / kScale >= 1e-10) third = j;
+  }
+  C_Plane plane;
+  if (third < 0 || !plane.SetPoints(a, b, scaled(corner(third)))) return 0;
+  // Plane coordinates: the added points', then the corners'.
   const size_t m = s.addedPixels.size();
-  s.newVertices.assign(3 * m, 0);
+  g_new_points2D_UVs.assign(m + size_t(n), dPoint2D{});
+  for (int k = 0; k < n; ++k) g_new_points2D_UVs[m + size_t(k)] = plane.ConvertToPlaneCoordinates(scaled(corner(k)));
+  // Pixel positions and edge numbers of every point: the added ones, then
+  // the corners (each resolved).
+  std::vector<dPoint2D> pixels(s.addedPixels);
+  pixels.insert(pixels.end(), s.cornerPixels.begin(), s.cornerPixels.begin() + n);
+  std::vector<int> edges(s.addedEdge);
+  for (int k = 0; k < n; ++k) edges.push_back(int(m) + k);
+  double* outline = s.groundOutline;
+  std::vector<double> ground;
+  if (!outline) {
+    // A face whose outline is only in pixels: its corners taken back.
+    ground.resize(2 * size_t(n));
+    for (int k = 0; k < n; ++k) ToGround(s.cornerPixels[size_t(k)].x, s.cornerPixels[size_t(k)].y, &ground[2 * size_t(k)], &ground[2 * size_t(k) + 1]);
+    outline = ground.data();
+  }
+  g_inside_points.clear();
   for (size_t i = 0; i < m; ++i) {
-    const dPoint2D q = s.addedPixels[i];
-    double* out = &s.newVertices[3 * i];
-    const int e = s.addedEdge[i];
-    if (e >= 0) {
-      const dPoint2D A = s.cornerPixels[size_t(e)], B = s.cornerPixels[size_t((e + 1) % n)];
-      const double L = std::hypot(B.x - A.x, B.y - A.y);
-      const double r = L > 0 ? std::hypot(q.x - A.x, q.y - A.y) / L : 0;
-      const double *P = corner(e), *Q = corner(e + 1);
-      for (int k = 0; k < 3; ++k) out[k] = P[k] + r * (Q[k] - P[k]);
+    const int e = edges[i];
+    if (e < 0) {
+      g_inside_points.push_back(int(i));
       continue;
     }
-    if (ia < 0 || best < 1e-12) return 0;
-    const dPoint2D A = s.cornerPixels[size_t(ia)], B = s.cornerPixels[size_t(ib)], C = s.cornerPixels[size_t(ic)];
-    const double det = Cross(A, B, C);
-    const double u = Cross(A, q, C) / det, w = Cross(A, B, q) / det;
-    const double *P = corner(ia), *Q = corner(ib), *R = corner(ic);
-    for (int k = 0; k < 3; ++k) out[k] = P[k] + u * (Q[k] - P[k]) + w * (R[k] - P[k]);
+    if (!CalculatePointOnLine(int(i), pixels[i].x, pixels[i].y, e, (e + 1) % n, n, outline)) return 0;
+    edges[i] = int(i);
+  }
+  const int total = int(pixels.size());
+  for (const int i : g_inside_points) {
+    const dPoint2D q = pixels[size_t(i)];
+    const int x1 = GetIndex3D(pixels.data(), edges.data(), total, -1, q.x, 1);
+    const int x2 = x1 < 0 ? -1 : GetIndex3D(pixels.data(), edges.data(), total, x1, q.x, 1);
+    const int y1 = GetIndex3D(pixels.data(), edges.data(), total, -1, q.y, 0);
+    const int y2 = y1 < 0 ? -1 : GetIndex3D(pixels.data(), edges.data(), total, y1, q.y, 0);
+    if (x2 >= 0 && y2 >= 0) {
+      const dPoint2D &p1 = g_new_points2D_UVs[size_t(x1)], &p2 = g_new_points2D_UVs[size_t(x2)];
+      const dPoint2D &p3 = g_new_points2D_UVs[size_t(y1)], &p4 = g_new_points2D_UVs[size_t(y2)];
+      dPoint2D meet{};
+      if (!Line2DLine2DIntersect(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, &meet.x, &meet.y)) return 0;
+      g_new_points2D_UVs[size_t(i)] = meet;
+    } else {
+      // No column and row of placed points: the outline edge it lies on.
+      int on = -1;
+      for (int k = 0; k < n && on < 0; ++k) {
+        const dPoint2D A = s.cornerPixels[size_t(k)], B = s.cornerPixels[size_t((k + 1) % n)];
+        if (is_point2D_on_segment(A.x, A.y, B.x, B.y, q.x, q.y, 1e-10) != kOnSegmentNo) on = k;
+      }
+      if (on < 0 || !CalculatePointOnLine(i, q.x, q.y, on, (on + 1) % n, n, outline)) return 0;
+    }
+    edges[size_t(i)] = i;
+  }
+  s.newVertices.assign(3 * m, 0);
+  for (size_t i = 0; i < m; ++i) {
+    const dPoint3D v = plane.ConvertFromPlaneCoordinates(g_new_points2D_UVs[i]);
+    double* out = &s.newVertices[3 * i];
+    out[0] = v.x / kScale + c0[0], out[1] = v.y, out[2] = v.z / kScale + c0[2];
     if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) return 0;
   }
   return 1;

@@ -168,6 +168,13 @@ class CTerrainBuildingParser : public CLomixLoadable {
   stPoly* CreatePoly(stMeshFace* face, int points, stCoord* block);
   // A polygon for a piece in a block: 1 with it in *out, or 0.
   int AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, stMeshSide* face, stPoly** out);
+  // Plane coordinates of added point `point` on the outline edge a-b (of n
+  // ground outline pairs), dividing the edge as its pixel position (px, py)
+  // divides it in pixels: 1 or 0.
+  int CalculatePointOnLine(int point, double px, double py, int a, int b, int n, double* outline);
+  // The first point after from whose x (byX) or y equals value within the
+  // tolerance and whose edge number is not negative; -1 when none.
+  int GetIndex3D(dPoint2D* points, int* edges, int n, int from, double value, int byX);
   // The grid corners' point records and the blocks each level cut touches.
   const std::vector<stPnt>& GridCorners() const { return m_GridCorners; }
   const std::vector<int>& BlocksPerLevel() const { return m_BlocksPerLevel; }
@@ -201,7 +208,7 @@ class CTerrainBuildingParser : public CLomixLoadable {
   int CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level);
   int CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices);
   int PointNumbers(const PolyLine2D* piece, int face, std::vector<int>& vertex, std::vector<int>& coord);
-  int CalcSide3DFrom2D(int face, unsigned short* indices);
+  int CalcSide3DFrom2D(int face, int reference, unsigned short* indices);
   // A record appended to the block list with its texture head, not entered
   // in the table; null when the list is full or out of step with the heads.
   stCoord* NewBlock(unsigned bx, unsigned by, int level);

@@ -491,6 +491,30 @@ TEST_F(TerrainBuilding, BlockPolygonTrianglesTurnOneWayWhateverTheRoofsWinding) 
   }
 }
 
+// Two lines meeting, one a rounding error off the vertical (plane
+// coordinates are scaled by a million): the meeting point's y comes from the
+// other line, not from the near-infinite slope.
+TEST(TerrainBuildingLines, MeetingPointOfANearVerticalLineTakesYFromTheOther) {
+  const double top = std::nextafter(2.8e7, 0.0);  // 28,000,000 a rounding off
+  struct tCase {
+    const char* name;
+    double x1, y1, x2, y2, x3, y3, x4, y4, x, y;
+  };
+  for (const tCase& c : {tCase{"near-vertical first", 2.8e7, 0, top, -5e7, 0, -2.8e7, 5e7, -2.8e7, 2.8e7, -2.8e7},
+                         tCase{"the other rounding", 2.8e7, 0, std::nextafter(2.8e7, 1e8), -5e7, 0, -2.8e7, 5e7, -2.8e7,
+                               2.8e7, -2.8e7},
+                         tCase{"near-vertical second", 0, -2.8e7, 5e7, -2.8e7, 2.8e7, 0, top, -5e7, 2.8e7, -2.8e7},
+                         tCase{"diagonals", 0, 0, 2, 2, 0, 2, 2, 0, 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    double x = 0, y = 0;
+    ASSERT_EQ(Line2DLine2DIntersect(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, &x, &y), 1);
+    EXPECT_NEAR(x, c.x, 1e-6 * std::max(1.0, std::fabs(c.x)));
+    EXPECT_NEAR(y, c.y, 1e-6 * std::max(1.0, std::fabs(c.y)));
+  }
+  double x = 0, y = 0;
+  EXPECT_EQ(Line2DLine2DIntersect(0, 0, 1, 1, 0, 1, 1, 2, &x, &y), 0) << "parallel";
+}
+
 TEST_F(TerrainBuilding, RoofCrossingOneBlockEdgeSharesTheTwoNewPoints) {
   Building b = Building::Box(100, 10, 150, 40, 5, true);
   ASSERT_EQ(b.Build(parser, &mesh), 0);
