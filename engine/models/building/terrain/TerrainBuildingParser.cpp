@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kMaxFaces = kLomixMeshMaxFaces, kMaxVertices = kLomixMeshMaxVertices, kMaxPairs = kLomixMeshMaxPairs;
-constexpr int kSnTol = 6;  // pixels around the ground box; twice the widening of a line
+constexpr int kSnTol = CTerrainBuildingParser::m_snTol;
 // The coarsest block level the pixel grid holds: a block of level L spans
 // 2^(L + 6) pixels, and pixel positions are 32-bit.
 constexpr int kMaxGridLevel = 25;
@@ -301,7 +301,7 @@ int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** 
   for (int l = 0; l < F; ++l) {
     if (m_Sides[size_t(l)].meshFace->state != kFaceTerrain) continue;
     const int k = m_Sides[size_t(l)].materialRef;
-    if (!PrepareSideWithTerrainTexture(l, k, indices))
+    if (!PrepareSideWithTerrainTexture(l, k, g_pVertices2D.data() + m_Sides[size_t(k)].uvOffset, indices))
       return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
     if (!CalcSide3DFrom2D(l, k, indices)) {
       const int result = MoveATinyBitAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
@@ -768,8 +768,9 @@ int CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
 // A wall standing on its footprint has a ground outline that is a line; its
 // raised corners are moved sideways so that the outline covers the imagery
 // along the line.
-int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices) {
-  if (outline->m_nCount != 4) return 0;
+int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face) {
+  const unsigned short* indices = m_pIndices;
+  if (outline->m_nCount != 4 || !indices) return 0;
   // A line: every corner on the line through the first two (or, when those
   // coincide, through the first and third). A test for a right angle at the
   // first corner would take every rectangular roof for a line and shift it,
@@ -798,6 +799,24 @@ int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, uns
     g_pCoord2D[2 * size_t(s.cornerCoord + i) + 1] = y;
   }
   return 1;
+}
+
+int CTerrainBuildingParser::BuildPoly(unsigned bx, unsigned by, int level, int n, PolyLine2D* piece,
+                                      stMeshSide* face, stPoly* parent, stPoly** out) {
+  const int f = face ? int(face - m_Sides.data()) : -1;
+  if (!out || !piece || n != piece->m_nCount || f < 0 || f >= int(m_Sides.size())) return 0;
+  return BuildPoly(bx, by, level, piece, f, parent, out);
+}
+
+// Moves 2D point i (of n, x and y each) by 0.03 of the difference between
+// its two edges, taken cyclically.
+void CTerrainBuildingParser::ChangeVeretexes(double* points, int n, int i) {
+  if (!points || n < 3 || i < 0 || i >= n) return;
+  const int prev = (i + n - 1) % n, next = (i + 1) % n;
+  for (int k = 0; k < 2; ++k) {
+    const double p = points[2 * i + k];
+    points[2 * i + k] = p + 0.03 * ((points[2 * next + k] - p) - (p - points[2 * prev + k]));
+  }
 }
 
 int CTerrainBuildingParser::CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level) {
@@ -1048,8 +1067,9 @@ int CTerrainBuildingParser::BuildPoly(unsigned bx, unsigned by, int level, PolyL
   return ok;
 }
 
-int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, PolyLine2D* outline, unsigned bx0, unsigned by0,
-                                                        unsigned bx1, unsigned by1, int top) {
+int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, int n, PolyLine2D* outline, unsigned bx0,
+                                                        unsigned by0, unsigned bx1, unsigned by1, int top) {
+  if (!outline || n != outline->m_nCount || n < 3) return 0;
   stMeshSide& s = m_Sides[size_t(face)];
   const int plain = s.triangles;
   if (!CreateOnePixelPoly(face, bx0 + (bx1 - bx0) / 2, by0 + (by1 - by0) / 2, top)) return 0;
@@ -1072,27 +1092,30 @@ int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, PolyLine2D* ou
   return s.triangles > 0;
 }
 
-int CTerrainBuildingParser::PrepareSideWithTerrainTexture(int face, int reference, unsigned short* indices) {
+int CTerrainBuildingParser::PrepareSideWithTerrainTexture(int face, int reference, double* outline,
+                                                          unsigned short* indices) {
+  if (reference < 0 || reference >= int(m_Sides.size()) || face < 0 || face >= int(m_Sides.size()) || !outline)
+    return 0;
   stMeshSide& r = m_Sides[size_t(reference)];
   if (r.meshFace->levels.size() != size_t(m_nLevelsUsed)) r.meshFace->levels.assign(size_t(m_nLevelsUsed), nullptr);
   if (!r.prepared) {
     r.prepared = true;
-    r.groundOutline = g_pVertices2D.data() + r.uvOffset;
+    r.groundOutline = outline;
     r.firstNewVertex = m_nVertexCount;
     r.cornerCoord = int(g_pCoord2D.size() / 2);
-    PolyLine2D outline(r.corners, 1);
+    PolyLine2D polygon(r.corners, 1);
     for (int i = 0; i < r.corners; ++i) {
       double px, py;
       ToPixels(r.groundOutline[2 * i], r.groundOutline[2 * i + 1], &px, &py);
-      outline.AddPoint(px, py, i);
+      polygon.AddPoint(px, py, i);
       r.cornerPixels.push_back({px, py});
       r.outlinePoints.points.push_back({indices[r.firstIndex + i], r.cornerCoord + i, reference});
       g_pCoord2D.push_back(px);
       g_pCoord2D.push_back(py);
     }
-    CorrectPolyIfLine(&outline, reference, indices);
+    CorrectPolyIfLine(&polygon, reference);
     const int top = m_nBaseLevel + m_nLevelsUsed - 2;
-    if (!CalculateClipPolyWithBlocks(reference, &outline, unsigned(m_Box[0]) >> (top + 6),
+    if (!CalculateClipPolyWithBlocks(reference, polygon.m_nCount, &polygon, unsigned(m_Box[0]) >> (top + 6),
                                      unsigned(m_Box[1]) >> (top + 6), unsigned(m_Box[2]) >> (top + 6),
                                      unsigned(m_Box[3]) >> (top + 6), top))
       return 0;
@@ -1118,16 +1141,15 @@ int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned s
   s.firstNewVertex = m_nVertexCount;
   m_nVertexCount += int(r.addedPixels.size());
   if (m_nVertexCount > 65535) return 0;
+  // The corners' records map the reference's vertices (their second
+  // number) to the face's own; the added points get numbers of their own.
   s.outlinePoints.points.clear();
   for (int j = 0; j < r.corners && j < s.corners; ++j)
-    s.outlinePoints.points.push_back({indices[s.firstIndex + j], r.cornerCoord + j, face});
+    s.outlinePoints.points.push_back({indices[s.firstIndex + j], indices[r.firstIndex + j], face});
+  const int mapped = int(s.outlinePoints.points.size());
   for (size_t a = 0; a < r.addedPixels.size(); ++a)
     s.outlinePoints.points.push_back({s.firstNewVertex + int(a), r.addedCoord[a], face});
-  std::map<int, int> vertexMap;
-  for (int j = 0; j < r.corners && j < s.corners; ++j)
-    vertexMap.emplace(indices[r.firstIndex + j], indices[s.firstIndex + j]);
   const int offset = s.firstNewVertex - r.firstNewVertex;
-  std::map<const stPoly*, stPoly*> copies;
   // The whole-face polygon of slot 0 is the face's own plain triangulation.
   const stPoly* whole = r.meshFace->levels[0];
   const int plain = s.triangles;
@@ -1138,38 +1160,53 @@ int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned s
     s.triangles = 0;
   }
   s.largestPolygon = std::max(s.largestPolygon, 3 * plain);
-  for (size_t slot = 1; slot < r.meshFace->levels.size(); ++slot) {
-    stPoly** tail = &s.meshFace->levels[slot];
-    for (const stPoly* q = r.meshFace->levels[slot]; q; q = q->next) {
-      if (g_pIndexes3D.size() + q->indexCount > 65535) return 0;
-      stPoly* p = NewPoly(s.meshFace, m_nPolygons);
-      p->block = q->block;
-      p->uvOffset = q->uvOffset;
-      p->indexCount = q->indexCount;
-      p->pointCount = q->pointCount;
-      p->firstIndex = uint16_t(g_pIndexes3D.size());
-      for (int i = 0; i < q->indexCount; ++i) {
-        const int v = g_pIndexes3D[size_t(q->firstIndex + i)];
-        int mapped;
-        if (v < m_nInputVertices) {
-          auto it = vertexMap.find(v);
-          if (it == vertexMap.end()) return 0;
-          mapped = it->second;
-        } else {
-          mapped = v + offset;
-        }
-        g_pIndexes3D.push_back(uint16_t(mapped));
+  std::vector<stPnt*> points;
+  for (int j = 0; j < mapped; ++j) points.push_back(&s.outlinePoints.points[size_t(j)]);
+  return BuildSameTexPoly(1, nullptr, nullptr, &r, &s, points.data(), mapped, offset);
+}
+
+int CTerrainBuildingParser::BuildSameTexPoly(int depth, stPoly* parent, stPoly* copyParent, stMeshSide* reference,
+                                             stMeshSide* face, stPnt** points, int n, int offset) {
+  if (!reference || !face || depth < 0 || (n > 0 && !points)) return 0;
+  std::unordered_map<int, int> vertices;
+  for (int k = 0; k < n; ++k) vertices.emplace(points[k]->coord, points[k]->vertex);
+  return CopySameTexPoly(depth, parent, copyParent, *reference, *face, vertices, offset);
+}
+
+// The reference's polygons of one slot under parent, copied under
+// copyParent to the front of the face's list, each followed by its children.
+int CTerrainBuildingParser::CopySameTexPoly(int depth, const stPoly* parent, stPoly* copyParent,
+                                            const stMeshSide& reference, stMeshSide& face,
+                                            const std::unordered_map<int, int>& vertices, int offset) {
+  if (size_t(depth) >= reference.meshFace->levels.size() || size_t(depth) >= face.meshFace->levels.size()) return 1;
+  std::vector<uint16_t> entries;
+  for (const stPoly* q = reference.meshFace->levels[size_t(depth)]; q; q = q->next) {
+    if (q->parent != parent) continue;
+    if (g_pIndexes3D.size() + q->indexCount > 65535) return 0;
+    entries.clear();
+    for (int i = 0; i < q->indexCount; ++i) {
+      const int v = g_pIndexes3D[size_t(q->firstIndex + i)];
+      if (v < m_nInputVertices) {
+        auto it = vertices.find(v);
+        if (it == vertices.end()) return 0;
+        entries.push_back(uint16_t(it->second));
+      } else {
+        entries.push_back(uint16_t(v + offset));
       }
-      auto parent = copies.find(q->parent);
-      p->parent = parent == copies.end() ? nullptr : parent->second;
-      if (p->parent && !p->parent->firstChild) p->parent->firstChild = p;
-      copies[q] = p;
-      LinkToBlock(p);
-      s.triangles += q->indexCount / 3;
-      s.largestPolygon = std::max(s.largestPolygon, int(q->indexCount));
-      *tail = p;
-      tail = &p->next;
     }
+    stPoly* p = CreatePoly(face.meshFace, q->pointCount, q->block);
+    p->uvOffset = q->uvOffset;
+    p->indexCount = q->indexCount;
+    p->firstIndex = uint16_t(g_pIndexes3D.size());
+    g_pIndexes3D.insert(g_pIndexes3D.end(), entries.begin(), entries.end());
+    p->parent = copyParent;
+    if (copyParent) copyParent->firstChild = p;
+    p->next = face.meshFace->levels[size_t(depth)];
+    face.meshFace->levels[size_t(depth)] = p;
+    LinkToBlock(p);
+    face.triangles += q->indexCount / 3;
+    face.largestPolygon = std::max(face.largestPolygon, int(q->indexCount));
+    if (!CopySameTexPoly(depth + 1, q, p, reference, face, vertices, offset)) return 0;
   }
   return 1;
 }

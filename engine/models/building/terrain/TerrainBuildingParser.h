@@ -175,6 +175,30 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // The first point after from whose x (byX) or y equals value within the
   // tolerance and whose edge number is not negative; -1 when none.
   int GetIndex3D(dPoint2D* points, int* edges, int n, int from, double value, int byX);
+  // Copies to face the reference face's polygons of slot depth whose parent
+  // is parent (null: the top of the cut), each under copyParent and followed
+  // by its own children: an input vertex maps through the n point records
+  // (the reference's vertex in coord, the face's in vertex), an added one
+  // moves by offset. 1, or 0 for a vertex with no mapping.
+  int BuildSameTexPoly(int depth, stPoly* parent, stPoly* copyParent, stMeshSide* reference, stMeshSide* face,
+                       stPnt** points, int n, int offset);
+  // The block polygons of a face cut from its reference face's ground
+  // outline (the reference prepared first): 1, or 0 when nothing was cut.
+  int PrepareSideWithTerrainTexture(int face, int reference, double* outline, unsigned short* indices);
+  // 3D positions of the face's added points on its plane: 1, or 0 when the
+  // face has no plane or a point cannot be placed.
+  int CalcSide3DFrom2D(int face, int reference, unsigned short* indices);
+  // The piece (n points) clipped to block (bx, by) of the level, each part a
+  // polygon under parent, cut on into the finer levels; the chain in *out.
+  int BuildPoly(unsigned bx, unsigned by, int level, int n, PolyLine2D* piece, stMeshSide* face, stPoly* parent,
+                stPoly** out);
+  // Moves 2D point i of n by 0.03 x ((next - point) - (point - previous)).
+  static void ChangeVeretexes(double* points, int n, int i);
+  // Does nothing.
+  static void DrawTri(...) {}
+  // Pixels around the ground box; twice the widening of a line-shaped
+  // outline.
+  static constexpr int m_snTol = 6;
   // The grid corners' point records and the blocks each level cut touches.
   const std::vector<stPnt>& GridCorners() const { return m_GridCorners; }
   const std::vector<int>& BlocksPerLevel() const { return m_BlocksPerLevel; }
@@ -198,17 +222,18 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // triangulation: slot 0 at the image's middle, slot 1 with the face's
   // texture coordinates.
   void PrepareImageSide(int face, stPoly* plain, const std::vector<int>& corners);
-  int PrepareSideWithTerrainTexture(int face, int reference, unsigned short* indices);
-  int CalculateClipPolyWithBlocks(int face, PolyLine2D* outline, unsigned bx0, unsigned by0, unsigned bx1,
+  int CalculateClipPolyWithBlocks(int face, int n, PolyLine2D* outline, unsigned bx0, unsigned by0, unsigned bx1,
                                   unsigned by1, int top);
   int BuildPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face, stPoly* parent,
                 stPoly** chain);
   stPoly* AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face);
   int BuildSameTexPoly(int face, int reference, unsigned short* indices);
+  int CopySameTexPoly(int depth, const stPoly* parent, stPoly* copyParent, const stMeshSide& reference,
+                      stMeshSide& face, const std::unordered_map<int, int>& vertices, int offset);
   int CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level);
-  int CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices);
+  int CorrectPolyIfLine(PolyLine2D* outline, int face);
   int PointNumbers(const PolyLine2D* piece, int face, std::vector<int>& vertex, std::vector<int>& coord);
-  int CalcSide3DFrom2D(int face, int reference, unsigned short* indices);
+
   // A record appended to the block list with its texture head, not entered
   // in the table; null when the list is full or out of step with the heads.
   stCoord* NewBlock(unsigned bx, unsigned by, int level);

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
@@ -515,6 +516,17 @@ TEST(TerrainBuildingLines, MeetingPointOfANearVerticalLineTakesYFromTheOther) {
   EXPECT_EQ(Line2DLine2DIntersect(0, 0, 1, 1, 0, 1, 1, 2, &x, &y), 0) << "parallel";
 }
 
+TEST(TerrainBuildingLines, ChangeVeretexesMovesAPointByItsEdgesDifference) {
+  // A unit square's corner 0 moves by 0.03 x ((1, 0) - (0, -1)).
+  double square[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  CTerrainBuildingParser::ChangeVeretexes(square, 4, 0);
+  EXPECT_DOUBLE_EQ(square[0], 0.03);
+  EXPECT_DOUBLE_EQ(square[1], 0.03);
+  EXPECT_DOUBLE_EQ(square[2], 1);
+  CTerrainBuildingParser::ChangeVeretexes(square, 4, 4);  // no such point: nothing moves
+  EXPECT_DOUBLE_EQ(square[6], 0);
+}
+
 TEST_F(TerrainBuilding, RoofCrossingOneBlockEdgeSharesTheTwoNewPoints) {
   Building b = Building::Box(100, 10, 150, 40, 5, true);
   ASSERT_EQ(b.Build(parser, &mesh), 0);
@@ -606,14 +618,21 @@ TEST_F(TerrainBuilding, TwoWallsOfOneMaterialSharePolygons) {
   const stMeshSide &first = parser.Sides()[0], &second = parser.Sides()[1];
   EXPECT_EQ(second.materialRef, 0);
   for (size_t slot = 1; slot < first.meshFace->levels.size(); ++slot) {
-    const stPoly* p = first.meshFace->levels[slot];
-    const stPoly* q = second.meshFace->levels[slot];
-    EXPECT_EQ(Count(p), Count(q));
-    for (; p && q; p = p->next, q = q->next) {
-      EXPECT_EQ(p->uvOffset, q->uvOffset);  // the 2D entries are shared
-      EXPECT_EQ(p->block, q->block);
-      EXPECT_NE(p->firstIndex, q->firstIndex);  // own 3D entries
+    // Each polygon of the first has a copy in the second: the same block
+    // and 2D entries (shared), its own 3D entries.
+    std::multiset<std::pair<const stCoord*, int>> a, b;
+    std::set<int> firstIndices;
+    for (const stPoly* p = first.meshFace->levels[slot]; p; p = p->next)
+      a.insert({p->block, p->uvOffset}), firstIndices.insert(p->firstIndex);
+    for (const stPoly* q = second.meshFace->levels[slot]; q; q = q->next) {
+      b.insert({q->block, q->uvOffset});
+      EXPECT_EQ(firstIndices.count(q->firstIndex), 0u);
+      if (slot > 1) {
+        ASSERT_NE(q->parent, nullptr);
+        EXPECT_EQ(q->parent->face, second.meshFace) << "a copy's parent is a copy";
+      }
     }
+    EXPECT_EQ(a, b);
   }
   EXPECT_EQ(first.addedPixels.size(), second.addedPixels.size());
   EXPECT_EQ(parser.VertexCount(), 8 + 2 * int(first.addedPixels.size()));
