@@ -8,7 +8,9 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/clip/ClipPoly.h"
 #include "engine/core/geo/GeoSystem.h"
@@ -970,8 +972,10 @@ int CTerrainBuildingParser::InitPolyIndexes(int n, double* points, unsigned shor
     }
     if (CPrimitive::TriArea(v, 0, 1, 2, tolerance) > 0) std::swap(tris[t + 1], tris[t + 2]);
   }
-  for (size_t k = 0; k < tris.size(); ++k) out[k] = uint16_t(tris[k]);
-  return count;
+  // out holds the n - 2 triangles of a simple polygon of n corners.
+  const size_t written = std::min(tris.size(), 3 * size_t(n - 2));
+  for (size_t k = 0; k < written; ++k) out[k] = uint16_t(tris[k]);
+  return std::min(count, n - 2);
 }
 
 int CTerrainBuildingParser::InsertPolyIndexes(stPoly* poly, int textured) {
