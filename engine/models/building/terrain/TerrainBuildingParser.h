@@ -188,7 +188,7 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // 3D positions of the face's added points on its plane: 1, or 0 when the
   // face has no plane or a point cannot be placed.
   int CalcSide3DFrom2D(int face, int reference, unsigned short* indices);
-  // The piece (n points) clipped to block (bx, by) of the level, each part a
+  // The piece (n points) clipped to block (bx, by) of the level, each result a
   // polygon under parent, cut on into the finer levels; the chain in *out.
   int BuildPoly(unsigned bx, unsigned by, int level, int n, PolyLine2D* piece, stMeshSide* face, stPoly* parent,
                 stPoly** out);
