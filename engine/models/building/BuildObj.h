@@ -36,14 +36,24 @@ class BuildObj : public PrimObj {
   int AddBuilding(CBuilding** out, int n, double* points, int count, int* first, int* second, int* third);
   // Files a building: into the global tile with global set, else by its box.
   void AddBuilding(CPrimitive* building, int global);
-  // Unlinks a building from its list and its object tile; not deleted.
-  void RemoveBuilding(CPrimitive* building) { RemovePrimitive(building); }
+  // Unlinks a building from its list and its object tile; not deleted. The
+  // graphics manager's answer for that tile.
+  tTile* RemoveBuilding(CPrimitive* building) { return RemovePrimitive(building); }
   void RemoveAllBuildings() { RemoveAllPrimitives(); }
   // SetHeights(1) on every building.
   void RestoreHeights();
 
   // Buildings are never re-filed into finer tiles.
   void OptimizeObjects() override {}
+  // A building keeps its place in its list; 0.
+  int SendToBack(void* object, int flag) override { return UvisObj::SendToBack(object, flag); }
+  // No download is waited for on the layer's behalf: null.
+  CLomixLoadable* GetClosestObj(double* distance) override { return UvisObj::GetClosestObj(distance); }
+  // Every listed object refreshes with the loadable. Kept although buildings
+  // hold none: a building mesh parked here in a terrain drawing mode would
+  // otherwise miss its image's arrival and, drawn in 3D again, keep the
+  // placeholder's texture coordinates.
+  int Refresh(CLomixLoadable* loadable) override { return PrimObj::Refresh(loadable); }
   // Every shown building of a visible tile projected into its own device
   // object; 0.
   int CalculateScreenBox(const tFrameContext& frame) override;

@@ -34,6 +34,7 @@ uint16_t g_noHeights[kBlockPixels];
 // points into its pixels.
 struct tBuildingBlock {
   bool latLong = false;
+  bool globe = false;  // lat-long with the polygonal engine
   double e = 0, west = 0, south = 0;  // lat-long: span and edges in degrees
   double s = 1;                        // flat: 2^level
   unsigned bx = 0, by = 0;
@@ -65,20 +66,17 @@ tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock&
   tBuildingBlock f;
   f.params = params;
   f.latLong = params.latLong;
+  f.globe = params.latLong && params.floatHeights;
   f.bx = unsigned(block.x), f.by = unsigned(block.y);
   if (f.latLong) {
     f.e = 360.0 / std::ldexp(1.0, params.levels - block.level + 1);
     f.west = f.bx * f.e - 180;
     f.south = f.by * f.e - 90;
     f.minX = f.west, f.maxX = f.west + f.e;
-    // Latitudes run the other way: the block's rows go south. On the
-    // surface world the buildings' extents hold their z range negated (the
-    // primitives' terrain frame there), so the block's bounds are negated too.
-    if (CPrimitive::IsLatLongSurfaceWorld()) {
-      f.minZ = f.south, f.maxZ = f.south + f.e;
-    } else {
-      f.minZ = -(f.south + f.e), f.maxZ = -f.south;
-    }
+    // Latitudes run the other way: the block's rows go south, and a
+    // building's extent holds its latitudes negated (the primitives' terrain
+    // frame, on the surface world and on the globe alike).
+    f.minZ = f.south, f.maxZ = f.south + f.e;
     return f;
   }
   f.s = std::ldexp(1.0, block.level);
@@ -92,13 +90,23 @@ tBuildingBlock BlockOf(const tTerrainPaintParams& params, const tJPEGCacheBlock&
   return f;
 }
 
-// Point i of a building where the block reads it: geographic on a lat-long
-// world, else the vertex (plus the position with pivot mode 1); a longitude
-// taken across the date line by shift.
+// Point i of a building where the block reads it: on the globe its
+// geographic vertex (its absolute geographic pair with pivot mode 1, whose
+// geographic vertices are metre offsets about the pivot); elsewhere the
+// vertex, plus the position with pivot mode 1; a longitude taken across the
+// date line by shift.
 void PointOf(const tBuildingBlock& f, const CBuilding* b, int i, double shift, double* x, double* z) {
-  *x = b->m_pVertices[3 * i], *z = b->m_pVertices[3 * i + 2];
-  if (f.latLong && b->m_pGeoVertices != nullptr) *x = b->m_pGeoVertices[3 * i], *z = b->m_pGeoVertices[3 * i + 2];
-  if (b->m_nPivotMode == 1 && !f.latLong) *x += b->m_dPosition[0], *z += b->m_dPosition[2];
+  const bool pivot = b->m_nPivotMode == 1;
+  if (f.latLong && f.globe && b->m_pGeoVertices != nullptr) {
+    if (pivot && b->m_pGeoAbsVertices != nullptr) {
+      *x = b->m_pGeoAbsVertices[2 * i], *z = b->m_pGeoAbsVertices[2 * i + 1];
+    } else {
+      *x = b->m_pGeoVertices[3 * i], *z = b->m_pGeoVertices[3 * i + 2];
+    }
+  } else {
+    *x = b->m_pVertices[3 * i], *z = b->m_pVertices[3 * i + 2];
+    if (pivot) *x += b->m_dPosition[0], *z += b->m_dPosition[2];
+  }
   if (shift != 0) *x = CDateLineShift::Moved(*x, shift);
 }
 
@@ -183,7 +191,7 @@ int BuildObj::DrawBuildingsOnTerrain(const tTerrainPaintParams& params, tJPEGCac
       if (MissesBlock(f, b, shift)) continue;
       const int corners = b->Corners();
       RoofInPixels(f, b, corners, shift, &roof);
-      if (drawingLevel > block->level && !floats) {
+      if (drawingLevel > block->level) {
         const int winding = TriPoly(&roof);
         PolyLine2D offsets(corners, 0);
         offsets.m_nCount = corners;
@@ -257,7 +265,7 @@ CPrimitive* BuildObj::PointOnBuildingOnTerrain(const tTerrainPaintParams& params
   const tBuildingBlock f = BlockOf(params, block, drawingLevel);
   double qx, qy;
   f.Pixel(x, z, &qx, &qy);
-  const double tolerance = f.margin + 1;
+  const double levelScale = std::ldexp(1.0, drawingLevel - block.level);
   std::vector<stVertex> points;
   PolyLine2D roof;
   for (tTileList* l = m_pObjList; l; l = l->next) {
@@ -276,6 +284,7 @@ CPrimitive* BuildObj::PointOnBuildingOnTerrain(const tTerrainPaintParams& params
       const int kept = b->m_nVertices, fill = b->m_nFillMode;
       b->m_nVertices = corners;
       b->m_nFillMode = kFillSolid;
+      const double tolerance = f.margin + 1 + std::fabs(b->m_dLineWidth / 2) * levelScale;
       double depth = 0;
       const int hit = b->PointOnPrimitive(points.data(), &depth, corners, tolerance, nullptr);
       b->m_nVertices = kept;

@@ -30,6 +30,7 @@ struct stPoly {
   uint16_t indexCount = 0;
   uint16_t firstIndex = 0;
   int16_t uvOffset = -1;  // first texture-coordinate index, -1 none
+  int16_t pointCount = 0;  // corners of the outline piece it was made from
   uint16_t number = 0;    // index into the polygon marks
   stCoord* block = nullptr;
   stPoly* next = nullptr;

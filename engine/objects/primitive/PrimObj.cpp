@@ -299,19 +299,22 @@ void PrimObj::FreeList(tTileList* list) {
   }
 }
 
-void PrimObj::RemovePrimitive(CPrimitive* primitive) {
+tTile* PrimObj::RemovePrimitive(CPrimitive* primitive) {
   tTileList* list = primitive ? ListHolding(primitive) : nullptr;
-  if (!list) return;  // not filed here
+  if (!list) return nullptr;  // not filed here
   Unlink(list, primitive);
   // The graphics manager frees a tile left empty: the kept first list then
   // waits for a tile again.
-  if (g_pGraphicsManager && list->tile &&
-      !g_pGraphicsManager->RemovePrimitiveFromTile(primitive->m_dBoxMin, primitive->m_dBoxMax, list->tile))
-    list->tile = nullptr;
+  tTile* tile = nullptr;
+  if (g_pGraphicsManager && list->tile) {
+    tile = g_pGraphicsManager->RemovePrimitiveFromTile(primitive->m_dBoxMin, primitive->m_dBoxMax, list->tile);
+    if (!tile) list->tile = nullptr;
+  }
   if (!list->first && list != m_pObjList) FreeList(list);
   primitive->m_pObjManager = nullptr;
   --m_nPrimitives;
   m_bChanged = 1;
+  return tile;
 }
 
 void PrimObj::RemoveAllPrimitives() {

@@ -94,8 +94,10 @@ class PrimObj : public UvisObj {
   // Files a primitive: into the global tile with global set, else into the
   // tile that holds its box.
   void AddPrimitive(CPrimitive* primitive, int global);
-  // Unlinks a primitive from its list and its object tile; not deleted.
-  void RemovePrimitive(CPrimitive* primitive);
+  // Unlinks a primitive from its list and its object tile; not deleted. The
+  // graphics manager's answer for the tile (null when it freed the tile, or
+  // when the primitive was not filed here).
+  tTile* RemovePrimitive(CPrimitive* primitive);
   // Deletes every primitive and frees every list.
   void RemoveAllPrimitives();
   // Resolves every primitive's ground-relative heights again (SetHeights

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/clip/ClipPoly.h"
 #include "engine/core/geo/GeoSystem.h"
@@ -28,7 +30,10 @@
 namespace {
 
 constexpr int kMaxFaces = kLomixMeshMaxFaces, kMaxVertices = kLomixMeshMaxVertices, kMaxPairs = kLomixMeshMaxPairs;
-constexpr int kSnTol = 6;  // pixels around the ground box; twice the widening of a line
+constexpr int kSnTol = CTerrainBuildingParser::m_snTol;
+// The coarsest block level the pixel grid holds: a block of level L spans
+// 2^(L + 6) pixels, and pixel positions are 32-bit.
+constexpr int kMaxGridLevel = 25;
 constexpr const char* kParserSource = "MeshParser";
 constexpr int kLineVertices = 3231, kLineIndices = 3239;
 constexpr double kDegreesPerMetre = 1.0 / kShortMetresPerDegree;
@@ -48,16 +53,20 @@ std::vector<dPoint2D> g_new_corner_points;
 std::vector<double> g_pVertices;       // input vertices
 std::vector<double> g_pVertices2D;     // the (possibly moved) texture-coordinate pairs
 std::vector<double> g_pVers;           // input vertices relative to the pivot
-
-void InitZeroGlobals() {
-  g_pCoord2D.clear();
-  g_pIndexes2D.clear();
-  g_pIndexes3D.clear();
-  g_new_corner_points.clear();
-  g_pVertices.clear();
-  g_pVertices2D.clear();
-  g_pVers.clear();
-}
+// Texture list heads of the block records, in step with the block list.
+// The whole-face and plain polygons' heads (one per material and level slot)
+// are kept apart in g_pFaceHeads: the whole-face records, which no grid slot
+// counts, would otherwise run the block heads into them.
+std::vector<stPoly*> g_pHeads;
+std::vector<stPoly*> g_pFaceHeads;
+std::vector<stPoly*> g_pFaceTails;
+std::vector<int16_t> g_pnBlockIndex;   // block index table: a record number per grid slot, -1 none
+std::vector<double> g_pVertexPoly;     // ground positions (x, 0, z) of a piece's points
+std::vector<uint16_t> g_pVertexInd3D;  // their vertex numbers
+std::vector<uint16_t> g_pVertexInd2D;  // their 2D coordinate numbers
+std::vector<uint16_t> g_pListIndices;  // the piece's triangles as point numbers
+std::vector<dPoint2D> g_new_points2D_UVs;  // plane coordinates of a face's added points and corners
+std::vector<int> g_inside_points;      // added points inside an outline
 
 // Whether terrain textures are drawn: the installed switch, else the
 // device's texture manager; drawn without a device.
@@ -119,10 +128,6 @@ void FaceTrianglesOutwards(const double* vertices, const unsigned short* idx, st
 // corner) all lie among the U pairs of the array.
 bool PairsInside(int offset, int corners, int U) { return offset >= 0 && long(offset / 2) + corners <= long(U); }
 
-uint64_t BlockKey(unsigned bx, unsigned by, int level) {
-  return (uint64_t(unsigned(level) & 0xff) << 56) | (uint64_t(bx & 0xfffffff) << 28) | uint64_t(by & 0xfffffff);
-}
-
 stPoly* NewPoly(stMeshFace* face, int& counter) {
   auto* p = new stPoly;
   p->face = face;
@@ -137,7 +142,10 @@ int Line2DLine2DIntersect(double x1, double y1, double x2, double y2, double x3,
   const double d = (x4 - x3) * (y2 - y1) - (x2 - x1) * (y4 - y3);
   if (std::fabs(d) < 1e-10) return 0;
   *x = (x4 * x2 * (y3 - y1) + x3 * x1 * (y4 - y2) + x3 * x2 * (y1 - y4) + x4 * x1 * (y2 - y3)) / d;
-  if (std::fabs(x2 - x1) > 1e-10) *y = y1 + (*x - x1) * (y2 - y1) / (x2 - x1);
+  // y from the less steep line: a line a rounding error off the vertical
+  // passes a fixed 1e-10 test and its slope would scale that error up.
+  const bool first = std::fabs(x2 - x1) >= std::fabs(x4 - x3);
+  if (first && std::fabs(x2 - x1) > 1e-10) *y = y1 + (*x - x1) * (y2 - y1) / (x2 - x1);
   else if (std::fabs(x4 - x3) > 1e-10) *y = y3 + (*x - x3) * (y4 - y3) / (x4 - x3);
   else *y = 0;
   return 1;
@@ -159,9 +167,18 @@ void CTerrainBuildingParser::DestroyBuildingParser() {
   for (stCoord* c : m_BlockList) delete c;
   m_BlockList.clear();
   m_BlockTail.clear();
-  m_BlockKey.clear();
+  m_BlockNumber.clear();
   delete m_pMesh;  // with its faces and polygons
   m_pMesh = nullptr;
+}
+
+void CTerrainBuildingParser::PreparePivot(const double* vertices) {
+  const int n = m_nInputVertices;
+  if (!vertices || n <= 0) return;
+  double sum[3] = {0, 0, 0};
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) sum[k] += vertices[3 * i + k];
+  for (int k = 0; k < 3; ++k) m_Pivot[k] = sum[k] / n;
 }
 
 void CTerrainBuildingParser::SetTextureTypes(CLomixTypesManager* registry) { g_TextureTypes = registry; }
@@ -179,6 +196,27 @@ void CTerrainBuildingParser::InitZero() {
   m_nLevelsUsed = 2;
   m_nPlainIndexCount = m_nIndexCount = m_nFinalVertexCount = m_nInputVertices = m_nPolygons = 0;
   m_dTolScale = 1;
+  m_nWarning = 0;
+}
+
+void CTerrainBuildingParser::InitZeroGlobals() {
+  g_pCoord2D.clear();
+  g_pIndexes2D.clear();
+  g_pIndexes3D.clear();
+  g_new_corner_points.clear();
+  g_pVertices.clear();
+  g_pVertices2D.clear();
+  g_pVers.clear();
+  g_pHeads.clear();
+  g_pFaceHeads.clear();
+  g_pFaceTails.clear();
+  g_pnBlockIndex.clear();
+  g_pVertexPoly.clear();
+  g_pVertexInd3D.clear();
+  g_pVertexInd2D.clear();
+  g_pListIndices.clear();
+  g_new_points2D_UVs.clear();
+  g_inside_points.clear();
   m_nWarning = 0;
 }
 
@@ -251,16 +289,23 @@ int CTerrainBuildingParser::Build(CPrimitive** out, int F, LomixFaceMaterial2** 
   if (terrain) {
     PrepareStates(U, g_pVertices2D.data());
     if (m_Box[0] < 0 || m_Box[1] < 0) return LOMIX_OUT_OF_RANGE;
+    BuildCornerPoints();
   } else {
     m_nLevelsUsed = 2;
+    m_BlocksPerLevel.clear();
+    m_nGridSlots = 0;
   }
+  g_pnBlockIndex.assign(size_t(m_nGridSlots), -1);
+  g_pFaceHeads.assign(size_t(m_nLevelsUsed) * size_t(F), nullptr);
+  g_pFaceTails.assign(g_pFaceHeads.size(), nullptr);
+  g_pHeads.clear();
   PrepareSidesWithoutTerrain(indices);
   for (int l = 0; l < F; ++l) {
     if (m_Sides[size_t(l)].meshFace->state != kFaceTerrain) continue;
     const int k = m_Sides[size_t(l)].materialRef;
-    if (!PrepareSideWithTerrainTexture(l, k, indices))
+    if (!PrepareSideWithTerrainTexture(l, k, g_pVertices2D.data() + m_Sides[size_t(k)].uvOffset, indices))
       return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
-    if (!CalcSide3DFrom2D(l, indices)) {
+    if (!CalcSide3DFrom2D(l, k, indices)) {
       const int result = MoveATinyBitAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot);
       if (result != LOMIX_ERR_MESH_NOT_BUILT) return result;
       return ChangeMaterialAndDoItAgain(out, F, faces, V, vertices, indexCount, indices, U, uvs, pivot, l);
@@ -295,8 +340,8 @@ void CTerrainBuildingParser::PrepareMaterials(LomixFaceMaterial2** faces) {
       const bool oNamed = o.texture && o.texture[0];
       bool same;
       if (in.texCoordOffset == -1)
-        same = o.texCoordOffset == -1 && !oNamed && m_Materials[k].red == m.red && m_Materials[k].green == m.green &&
-               m_Materials[k].blue == m.blue && !named;
+        same = !oNamed && m_Materials[k].red == m.red && m_Materials[k].green == m.green &&
+               m_Materials[k].blue == m.blue;
       else
         // The same ground outline is the same pairs: the same offset and the
         // same number of corners (a face's corner pixels are its outline's).
@@ -496,6 +541,10 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   int B = 0;
   while (B < 24 && ((x1 >> (B + 6)) - (x0 >> (B + 6)) > 12 || (y1 >> (B + 6)) - (y0 >> (B + 6)) > 12)) ++B;
   const double scale = std::ldexp(1.0, params.levelShift) / (params.metresPerPixel > 0 ? params.metresPerPixel : 1);
+  // A face's level is bound by the terrain's coarsest level (and by the last
+  // level whose blocks the 32-bit pixel grid can shift to): a resolution
+  // asking for more would shift past the word and cut every pixel as a block.
+  const int coarsest = std::clamp(m_nLevelCount - 1, 0, kMaxGridLevel);
   int smallest = 1 << 30;
   for (stMeshSide& s : m_Sides) {
     if (s.meshFace->state != kFaceTerrain) continue;
@@ -504,7 +553,7 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
       const double r = std::log2(s.resolution * scale);
       k = r > 0 ? int(r) : int(std::ceil(r));
     }
-    s.level = std::max(B, k - params.levelShift);
+    s.level = std::min(std::max(B, k - params.levelShift), std::max(B, coarsest));
     smallest = std::min(smallest, s.level);
   }
   if (smallest != (1 << 30) && smallest > B) B = smallest;
@@ -513,11 +562,36 @@ int CTerrainBuildingParser::PrepareStates(int U, double* pairs) {
   if (levels <= 0 || B + 6 >= m_nLevelCount - 1) levels = 1;
   m_dTolScale = World().latLong ? 1 : 1000000.0 / std::max({1, y1 - y0, x1 - x0});
   m_nLevelsUsed = std::min(levels, 3) + 1;
-  // Grid corners of the base level.
-  for (int row = y0 >> (B + 6); row <= (y1 >> (B + 6)) + 1; ++row)
-    for (int col = x0 >> (B + 6); col <= (x1 >> (B + 6)) + 1; ++col)
-      g_new_corner_points.push_back({double(col << (B + 6)), double(row << (B + 6))});
+  // The blocks the box touches at each level cut, from the base level up.
+  m_BlocksPerLevel.clear();
+  m_nGridSlots = 0;
+  for (int l = B; l <= B + m_nLevelsUsed - 2; ++l) {
+    const int count = ((x1 >> (l + 6)) - (x0 >> (l + 6)) + 1) * ((y1 >> (l + 6)) - (y0 >> (l + 6)) + 1);
+    m_BlocksPerLevel.push_back(count);
+    m_nGridSlots += count;
+  }
   return levels;
+}
+
+void CTerrainBuildingParser::BuildCornerPoints() {
+  const int shift = m_nBaseLevel + 6;
+  g_new_corner_points.clear();
+  m_GridCorners.clear();
+  for (int row = m_Box[1] >> shift; row <= (m_Box[3] >> shift); ++row)
+    for (int col = m_Box[0] >> shift; col <= (m_Box[2] >> shift); ++col) {
+      g_new_corner_points.push_back({std::ldexp(double(col), shift), std::ldexp(double(row), shift)});
+      m_GridCorners.push_back(stPnt{});
+    }
+}
+
+int CTerrainBuildingParser::FindNewCornerPoint(double px, double py) const {
+  const int shift = m_nBaseLevel + 6;
+  const double x = std::trunc(px), y = std::trunc(py), size = std::ldexp(1.0, shift);
+  if (std::fmod(x, size) != 0 || std::fmod(y, size) != 0) return -1;
+  const long col = long(x / size) - (m_Box[0] >> shift), row = long(y / size) - (m_Box[1] >> shift);
+  const long cols = (m_Box[2] >> shift) - (m_Box[0] >> shift) + 1, rows = (m_Box[3] >> shift) - (m_Box[1] >> shift) + 1;
+  if (col < 0 || row < 0 || col >= cols || row >= rows) return -2;
+  return int(row * cols + col);
 }
 
 void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, unsigned short* indices,
@@ -555,10 +629,7 @@ void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices, s
   if (corners) *corners = tris;
   _LomixMaterial m = m_Materials[size_t(s.materialRef)];
   if (s.meshFace->state == kFaceTerrain) m.red = m.green = m.blue = 254, m.alpha = 255;
-  // A face showing the terrain's imagery stays unshaded, so that it reads
-  // like the terrain beside it.
-  if (m_nShading && s.meshFace->state != kFaceTerrain)
-    ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
+  if (m_nShading) ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
   s.meshFace->colour = (uint32_t(m.alpha) << 24) | (uint32_t(m.red) << 16) | (uint32_t(m.green) << 8) | m.blue;
   s.largestPolygon = std::max(s.largestPolygon, 3 * s.triangles);
 }
@@ -575,7 +646,9 @@ void CTerrainBuildingParser::PrepareSidesWithoutTerrain(unsigned short* indices)
     stPoly* p = NewPoly(s.meshFace, m_nPolygons);
     p->firstIndex = uint16_t(s.firstPlain);
     p->indexCount = uint16_t(3 * s.triangles);
+    p->pointCount = int16_t(std::min(s.corners, int(std::numeric_limits<int16_t>::max())));
     s.meshFace->levels[0] = p;
+    InsertFaceTexPoly(s.materialRef * m_nLevelsUsed, p);
     if (s.meshFace->state == kFaceImage) PrepareImageSide(f, p, corners);
   }
   m_nPlainIndexCount = int(g_pIndexes3D.size());
@@ -616,41 +689,90 @@ void CTerrainBuildingParser::PrepareImageSide(int face, stPoly* plain, const std
   stPoly* textured = NewPoly(mf, m_nPolygons);
   textured->firstIndex = plain->firstIndex;
   textured->indexCount = plain->indexCount;
+  textured->pointCount = plain->pointCount;
   textured->uvOffset = int16_t(g_pIndexes2D.size());
   for (int corner : corners) g_pIndexes2D.push_back(uint16_t(first + corner));
   if (mf->levels.size() > 1) mf->levels[1] = textured;
   else mf->levels.push_back(textured);
+  InsertFaceTexPoly(s.materialRef * m_nLevelsUsed + 1, textured);
 }
 
 // ---- Terrain texture polygons ----
 
-stCoord* CTerrainBuildingParser::FindOrAddBlock(unsigned bx, unsigned by, int level) {
-  const uint64_t key = BlockKey(bx, by, level);
-  for (size_t i = 0; i < m_BlockKey.size(); ++i)
-    if (m_BlockKey[i] == key) return m_BlockList[i];
+int CTerrainBuildingParser::GetBlockIndex(unsigned bx, unsigned by, int level, int* out) const {
+  const int k = level - m_nBaseLevel;
+  if (k < 0 || k >= int(m_BlocksPerLevel.size())) return 0;
+  int slot = 0;
+  for (int l = 0; l < k; ++l) slot += m_BlocksPerLevel[size_t(l)];
+  const long first = m_Box[0] >> (level + 6), last = m_Box[2] >> (level + 6);
+  const long top = m_Box[1] >> (level + 6), bottom = m_Box[3] >> (level + 6);
+  if (long(bx) < first || long(bx) > last || long(by) < top || long(by) > bottom) return 0;
+  *out = slot + int((long(by) - top) * (last - first + 1) + (long(bx) - first));
+  return *out < m_nGridSlots ? 1 : 0;
+}
+
+int CTerrainBuildingParser::FindBlock(unsigned bx, unsigned by, int level, int* out) const {
+  int slot = 0;
+  if (!GetBlockIndex(bx, by, level, &slot) || size_t(slot) >= g_pnBlockIndex.size()) return 0;
+  *out = g_pnBlockIndex[size_t(slot)];
+  return 1;
+}
+
+stCoord* CTerrainBuildingParser::NewBlock(unsigned bx, unsigned by, int level) {
+  if (m_BlockList.size() != g_pHeads.size() || m_BlockList.size() >= size_t(std::numeric_limits<int16_t>::max()))
+    return nullptr;
   auto* c = new stCoord{int32_t(bx), int32_t(by), level};
+  m_BlockNumber[c] = int(m_BlockList.size());
   m_BlockList.push_back(c);
+  g_pHeads.push_back(nullptr);
   m_BlockTail.push_back(nullptr);
-  m_BlockKey.push_back(key);
   return c;
+}
+
+int CTerrainBuildingParser::InsertNewBlock(unsigned bx, unsigned by, int level, stCoord** out) {
+  int slot = 0, number = -1;
+  if (!GetBlockIndex(bx, by, level, &slot) || !FindBlock(bx, by, level, &number)) return 0;
+  if (number >= 0) {
+    if (size_t(number) >= m_BlockList.size()) return 0;
+    *out = m_BlockList[size_t(number)];
+    return 1;
+  }
+  stCoord* c = NewBlock(bx, by, level);
+  if (!c) return 0;
+  g_pnBlockIndex[size_t(slot)] = int16_t(m_BlockList.size() - 1);
+  *out = c;
+  return 1;
 }
 
 // Polygons that show one block are chained so that the mesh draws them
 // while that block's texture is bound.
-void CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
-  for (size_t i = 0; i < m_BlockList.size(); ++i)
-    if (m_BlockList[i] == poly->block) {
-      if (m_BlockTail[i]) m_BlockTail[i]->nextSameBlock = poly;
-      m_BlockTail[i] = poly;
-      return;
-    }
+int CTerrainBuildingParser::InsertTexPoly(int head, stPoly* poly) {
+  if (head < 0 || size_t(head) >= g_pHeads.size()) return 0;
+  if (m_BlockTail[size_t(head)]) m_BlockTail[size_t(head)]->nextSameBlock = poly;
+  else g_pHeads[size_t(head)] = poly;
+  m_BlockTail[size_t(head)] = poly;
+  return 1;
+}
+
+int CTerrainBuildingParser::InsertFaceTexPoly(int head, stPoly* poly) {
+  if (head < 0 || size_t(head) >= g_pFaceHeads.size()) return 0;
+  if (g_pFaceTails[size_t(head)]) g_pFaceTails[size_t(head)]->nextSameBlock = poly;
+  else g_pFaceHeads[size_t(head)] = poly;
+  g_pFaceTails[size_t(head)] = poly;
+  return 1;
+}
+
+int CTerrainBuildingParser::LinkToBlock(stPoly* poly) {
+  auto it = m_BlockNumber.find(poly->block);
+  return it != m_BlockNumber.end() && InsertTexPoly(it->second, poly);
 }
 
 // A wall standing on its footprint has a ground outline that is a line; its
 // raised corners are moved sideways so that the outline covers the imagery
 // along the line.
-int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices) {
-  if (outline->m_nCount != 4) return 0;
+int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face) {
+  const unsigned short* indices = m_pIndices;
+  if (outline->m_nCount != 4 || !indices) return 0;
   // A line: every corner on the line through the first two (or, when those
   // coincide, through the first and third). A test for a right angle at the
   // first corner would take every rectangular roof for a line and shift it,
@@ -681,13 +803,41 @@ int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face, uns
   return 1;
 }
 
+int CTerrainBuildingParser::BuildPoly(unsigned bx, unsigned by, int level, int n, PolyLine2D* piece,
+                                      stMeshSide* face, stPoly* parent, stPoly** out) {
+  const int f = face ? int(face - m_Sides.data()) : -1;
+  if (!out || !piece || n != piece->m_nCount || f < 0 || f >= int(m_Sides.size())) return 0;
+  return BuildPoly(bx, by, level, piece, f, parent, out);
+}
+
+// Moves 2D point i (of n, x and y each) by 0.03 of the difference between
+// its two edges, taken cyclically.
+void CTerrainBuildingParser::ChangeVeretexes(double* points, int n, int i) {
+  if (!points || n < 3 || i < 0 || i >= n) return;
+  const int prev = (i + n - 1) % n, next = (i + 1) % n;
+  for (int k = 0; k < 2; ++k) {
+    const double p = points[2 * i + k];
+    points[2 * i + k] = p + 0.03 * ((points[2 * next + k] - p) - (p - points[2 * prev + k]));
+  }
+}
+
 int CTerrainBuildingParser::CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level) {
   stMeshSide& s = m_Sides[size_t(face)];
   if (g_pIndexes2D.size() + size_t(3 * s.triangles) > 32767 || g_pCoord2D.size() / 2 >= 65535) return 0;
+  // The block's record from the table, or one of its own: the whole-face
+  // polygon's record is not entered in the table.
+  int number = -1;
+  stCoord* block = nullptr;
+  if (FindBlock(bx, by, level, &number) && number >= 0 && size_t(number) < m_BlockList.size())
+    block = m_BlockList[size_t(number)];
+  else
+    block = NewBlock(bx, by, level);
+  if (!block) return 0;
   stPoly* p = NewPoly(s.meshFace, m_nPolygons);
   p->firstIndex = uint16_t(s.firstPlain);
   p->indexCount = uint16_t(3 * s.triangles);
-  p->block = FindOrAddBlock(bx, by, level);
+  p->pointCount = int16_t(std::min(s.corners, int(std::numeric_limits<int16_t>::max())));
+  p->block = block;
   p->uvOffset = int16_t(g_pIndexes2D.size());
   const uint16_t coord = uint16_t(g_pCoord2D.size() / 2);
   g_pCoord2D.push_back(double((bx << (level + 6)) + 32));
@@ -695,6 +845,20 @@ int CTerrainBuildingParser::CreateOnePixelPoly(int face, unsigned bx, unsigned b
   g_pIndexes2D.insert(g_pIndexes2D.end(), size_t(3 * s.triangles), coord);
   p->next = s.meshFace->levels[0];
   s.meshFace->levels[0] = p;
+  // Into the list of the first face head whose polygons show the same
+  // block, else the face's own.
+  const int heads = int(g_pFaceHeads.size());
+  int head = face * m_nLevelsUsed;
+  for (int h = 0; h < heads; ++h) {
+    const stPoly* first = g_pFaceHeads[size_t(h)];
+    if (first && first->block && first->block->x == block->x && first->block->y == block->y &&
+        first->block->level == block->level) {
+      head = h;
+      break;
+    }
+  }
+  InsertFaceTexPoly(head, p);
+  s.largestPolygon = std::max(s.largestPolygon, int(p->indexCount));
   return 1;
 }
 
@@ -717,8 +881,7 @@ int CTerrainBuildingParser::PointNumbers(const PolyLine2D* piece, int face, std:
       coord.push_back(s.cornerCoord + found);
       continue;
     }
-    for (size_t a = 0; a < s.addedPixels.size() && found < 0; ++a)
-      if (std::fabs(s.addedPixels[a].x - q.x) < tol && std::fabs(s.addedPixels[a].y - q.y) < tol) found = int(a);
+    if (found < 0) found = FindNewPoint(q.x, q.y, &s);
     if (found < 0) {
       found = int(s.addedPixels.size());
       if (m_nVertexCount >= 65535 || g_pCoord2D.size() / 2 >= 65535) return 0;
@@ -732,9 +895,16 @@ int CTerrainBuildingParser::PointNumbers(const PolyLine2D* piece, int face, std:
         const double t = ((q.x - A.x) * (B.x - A.x) + (q.y - A.y) * (B.y - A.y)) / (L * L);
         if (d < 1e-7 && t >= -1e-9 && t <= 1 + 1e-9) edge = e;
       }
+      // A point made inside the outline lies where block edges cross: a
+      // base-level grid corner, which records the numbers it gets.
+      const int gridCorner = edge < 0 ? FindNewCornerPoint(q.x, q.y) : -1;
+      if (gridCorner == -2) return 0;
       s.addedPixels.push_back(q);
       s.addedEdge.push_back(edge);
       s.addedCoord.push_back(int(g_pCoord2D.size() / 2));
+      const stPnt record{s.firstNewVertex + found, s.addedCoord.back(), face};
+      s.outlinePoints.points.push_back(record);
+      if (gridCorner >= 0) m_GridCorners[size_t(gridCorner)] = record;
       g_pCoord2D.push_back(q.x);
       g_pCoord2D.push_back(q.y);
       ++m_nVertexCount;
@@ -745,26 +915,119 @@ int CTerrainBuildingParser::PointNumbers(const PolyLine2D* piece, int face, std:
   return 1;
 }
 
+int CTerrainBuildingParser::FindNewPoint(double px, double py, const stMeshSide* face) const {
+  const double tol = 0.001 / m_dTolScale;
+  for (size_t a = 0; a < face->addedPixels.size(); ++a)
+    if (std::fabs(face->addedPixels[a].x - px) < tol && std::fabs(face->addedPixels[a].y - py) < tol) return int(a);
+  return -1;
+}
+
+int CTerrainBuildingParser::AddPolygonPoint(int i, double x, double z, unsigned short vertex, unsigned short coord) {
+  if (i < 0) return 0;
+  const size_t at = size_t(i);
+  if (g_pVertexInd3D.size() <= at) {
+    g_pVertexPoly.resize(3 * (at + 1));
+    g_pVertexInd3D.resize(at + 1);
+    g_pVertexInd2D.resize(at + 1);
+  }
+  double p[3] = {(x * m_mppv - m_basex) * m_dTolScale / m_flipx, 0, (z * m_mppv - m_basey) * m_dTolScale / m_flipy};
+  const tParserServices world = World();
+  if (world.latLong && !world.polygonal) {
+    p[0] /= m_dTolScale, p[2] /= m_dTolScale;
+    CGraphicsManager::LatLongToMeters(p, world.leftHanded ? 1 : 0);
+  }
+  std::copy(p, p + 3, g_pVertexPoly.begin() + std::ptrdiff_t(3 * at));
+  g_pVertexInd3D[at] = vertex;
+  g_pVertexInd2D[at] = coord;
+  return 1;
+}
+
+int CTerrainBuildingParser::InsertNewPoints(PolyLine2D* piece, stMeshSide* face) {
+  const int f = int(face - m_Sides.data());
+  std::vector<int> vertex, coord;
+  if (f < 0 || f >= int(m_Sides.size()) || !PointNumbers(piece, f, vertex, coord)) return 0;
+  g_pVertexPoly.clear(), g_pVertexInd3D.clear(), g_pVertexInd2D.clear();
+  for (int i = 0; i < piece->m_nCount; ++i)
+    if (!AddPolygonPoint(i, piece->m_pPoints[i].x, piece->m_pPoints[i].y, uint16_t(vertex[size_t(i)]),
+                         uint16_t(coord[size_t(i)])))
+      return 0;
+  return 1;
+}
+
+int CTerrainBuildingParser::InitPolyIndexes(int n, double* points, unsigned short* out) {
+  if (n < 3 || !points || !out) return 0;
+  std::vector<dPoint2D> flat(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) flat[size_t(i)] = {points[3 * i], points[3 * i + 2]};
+  std::vector<int> tris;
+  const int count = Triangulate(flat, tris);
+  std::reverse(tris.begin(), tris.end());
+  // Every triangle turned one way in the ground plane.
+  const tParserServices world = World();
+  const double tolerance = world.latLong && !world.polygonal ? 0 : 1e-5;
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    stVector v[3];
+    for (int k = 0; k < 3; ++k) {
+      const double* q = points + 3 * tris[t + size_t(k)];
+      v[k] = {q[0], q[1], q[2]};
+    }
+    if (CPrimitive::TriArea(v, 0, 1, 2, tolerance) > 0) std::swap(tris[t + 1], tris[t + 2]);
+  }
+  // out holds the n - 2 triangles of a simple polygon of n corners.
+  const size_t written = std::min(tris.size(), 3 * size_t(n - 2));
+  for (size_t k = 0; k < written; ++k) out[k] = uint16_t(tris[k]);
+  return std::min(count, n - 2);
+}
+
+int CTerrainBuildingParser::InsertPolyIndexes(stPoly* poly, int textured) {
+  const size_t entries = g_pListIndices.size();
+  if (g_pIndexes3D.size() + entries > 65535 || (textured && g_pIndexes2D.size() + entries > 32767)) return 0;
+  for (const uint16_t t : g_pListIndices)
+    if (t >= g_pVertexInd3D.size() || g_pVertexInd3D[t] >= m_nVertexCount ||
+        (textured && size_t(g_pVertexInd2D[t]) >= g_pCoord2D.size() / 2))
+      return 0;
+  poly->firstIndex = uint16_t(g_pIndexes3D.size());
+  poly->uvOffset = textured ? int16_t(g_pIndexes2D.size()) : int16_t(-1);
+  poly->indexCount = uint16_t(entries);
+  for (const uint16_t t : g_pListIndices) {
+    g_pIndexes3D.push_back(g_pVertexInd3D[t]);
+    if (textured) g_pIndexes2D.push_back(g_pVertexInd2D[t]);
+  }
+  return 1;
+}
+
+stPoly* CTerrainBuildingParser::CreatePoly(stMeshFace* face, int points, stCoord* block) {
+  stPoly* p = NewPoly(face, m_nPolygons);
+  p->pointCount = int16_t(std::clamp(points, 0, int(std::numeric_limits<int16_t>::max())));
+  p->block = block;
+  return p;
+}
+
 stPoly* CTerrainBuildingParser::AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face) {
   stMeshSide& s = m_Sides[size_t(face)];
-  std::vector<int> vertex, coord, tris;
-  if (!PointNumbers(piece, face, vertex, coord)) return nullptr;
-  std::vector<dPoint2D> pts(piece->m_pPoints, piece->m_pPoints + piece->m_nCount);
-  const int count = Triangulate(pts, tris);
-  if (g_pIndexes3D.size() + tris.size() > 65535 || g_pIndexes2D.size() + tris.size() > 32767) return nullptr;
-  stPoly* p = NewPoly(s.meshFace, m_nPolygons);
-  p->block = FindOrAddBlock(bx, by, level);
-  p->firstIndex = uint16_t(g_pIndexes3D.size());
-  p->uvOffset = int16_t(g_pIndexes2D.size());
-  p->indexCount = uint16_t(tris.size());
-  for (int t : tris) {
-    g_pIndexes3D.push_back(uint16_t(vertex[size_t(t)]));
-    g_pIndexes2D.push_back(uint16_t(coord[size_t(t)]));
+  const int n = piece->m_nCount;
+  if (n < 3 || !InsertNewPoints(piece, &s)) return nullptr;
+  g_pListIndices.resize(3 * size_t(n - 2));
+  const int count = InitPolyIndexes(n, g_pVertexPoly.data(), g_pListIndices.data());
+  g_pListIndices.resize(3 * size_t(count));
+  stCoord* block = nullptr;
+  if (!InsertNewBlock(bx, by, level, &block)) return nullptr;
+  stPoly* p = CreatePoly(s.meshFace, n, block);
+  if (!InsertPolyIndexes(p, 1)) {
+    delete p;
+    return nullptr;
   }
   LinkToBlock(p);
   s.triangles += count;
-  s.largestPolygon = std::max(s.largestPolygon, int(tris.size()));
+  s.largestPolygon = std::max(s.largestPolygon, int(p->indexCount));
   return p;
+}
+
+int CTerrainBuildingParser::AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, stMeshSide* face,
+                                       stPoly** out) {
+  const int f = int(face - m_Sides.data());
+  if (f < 0 || f >= int(m_Sides.size()) || !out) return 0;
+  *out = AddNewPoly(bx, by, level, piece, f);
+  return *out != nullptr;
 }
 
 int CTerrainBuildingParser::BuildPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face,
@@ -808,8 +1071,9 @@ int CTerrainBuildingParser::BuildPoly(unsigned bx, unsigned by, int level, PolyL
   return ok;
 }
 
-int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, PolyLine2D* outline, unsigned bx0, unsigned by0,
-                                                        unsigned bx1, unsigned by1, int top) {
+int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, int n, PolyLine2D* outline, unsigned bx0,
+                                                        unsigned by0, unsigned bx1, unsigned by1, int top) {
+  if (!outline || n != outline->m_nCount || n < 3) return 0;
   stMeshSide& s = m_Sides[size_t(face)];
   const int plain = s.triangles;
   if (!CreateOnePixelPoly(face, bx0 + (bx1 - bx0) / 2, by0 + (by1 - by0) / 2, top)) return 0;
@@ -832,26 +1096,30 @@ int CTerrainBuildingParser::CalculateClipPolyWithBlocks(int face, PolyLine2D* ou
   return s.triangles > 0;
 }
 
-int CTerrainBuildingParser::PrepareSideWithTerrainTexture(int face, int reference, unsigned short* indices) {
+int CTerrainBuildingParser::PrepareSideWithTerrainTexture(int face, int reference, double* outline,
+                                                          unsigned short* indices) {
+  if (reference < 0 || reference >= int(m_Sides.size()) || face < 0 || face >= int(m_Sides.size()) || !outline)
+    return 0;
   stMeshSide& r = m_Sides[size_t(reference)];
   if (r.meshFace->levels.size() != size_t(m_nLevelsUsed)) r.meshFace->levels.assign(size_t(m_nLevelsUsed), nullptr);
   if (!r.prepared) {
     r.prepared = true;
-    r.groundOutline = g_pVertices2D.data() + r.uvOffset;
+    r.groundOutline = outline;
     r.firstNewVertex = m_nVertexCount;
     r.cornerCoord = int(g_pCoord2D.size() / 2);
-    PolyLine2D outline(r.corners, 1);
+    PolyLine2D polygon(r.corners, 1);
     for (int i = 0; i < r.corners; ++i) {
       double px, py;
       ToPixels(r.groundOutline[2 * i], r.groundOutline[2 * i + 1], &px, &py);
-      outline.AddPoint(px, py, i);
+      polygon.AddPoint(px, py, i);
       r.cornerPixels.push_back({px, py});
+      r.outlinePoints.points.push_back({indices[r.firstIndex + i], r.cornerCoord + i, reference});
       g_pCoord2D.push_back(px);
       g_pCoord2D.push_back(py);
     }
-    CorrectPolyIfLine(&outline, reference, indices);
+    CorrectPolyIfLine(&polygon, reference);
     const int top = m_nBaseLevel + m_nLevelsUsed - 2;
-    if (!CalculateClipPolyWithBlocks(reference, &outline, unsigned(m_Box[0]) >> (top + 6),
+    if (!CalculateClipPolyWithBlocks(reference, polygon.m_nCount, &polygon, unsigned(m_Box[0]) >> (top + 6),
                                      unsigned(m_Box[1]) >> (top + 6), unsigned(m_Box[2]) >> (top + 6),
                                      unsigned(m_Box[3]) >> (top + 6), top))
       return 0;
@@ -877,11 +1145,15 @@ int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned s
   s.firstNewVertex = m_nVertexCount;
   m_nVertexCount += int(r.addedPixels.size());
   if (m_nVertexCount > 65535) return 0;
-  std::map<int, int> vertexMap;
+  // The corners' records map the reference's vertices (their second
+  // number) to the face's own; the added points get numbers of their own.
+  s.outlinePoints.points.clear();
   for (int j = 0; j < r.corners && j < s.corners; ++j)
-    vertexMap.emplace(indices[r.firstIndex + j], indices[s.firstIndex + j]);
+    s.outlinePoints.points.push_back({indices[s.firstIndex + j], indices[r.firstIndex + j], face});
+  const int mapped = int(s.outlinePoints.points.size());
+  for (size_t a = 0; a < r.addedPixels.size(); ++a)
+    s.outlinePoints.points.push_back({s.firstNewVertex + int(a), r.addedCoord[a], face});
   const int offset = s.firstNewVertex - r.firstNewVertex;
-  std::map<const stPoly*, stPoly*> copies;
   // The whole-face polygon of slot 0 is the face's own plain triangulation.
   const stPoly* whole = r.meshFace->levels[0];
   const int plain = s.triangles;
@@ -892,81 +1164,169 @@ int CTerrainBuildingParser::BuildSameTexPoly(int face, int reference, unsigned s
     s.triangles = 0;
   }
   s.largestPolygon = std::max(s.largestPolygon, 3 * plain);
-  for (size_t slot = 1; slot < r.meshFace->levels.size(); ++slot) {
-    stPoly** tail = &s.meshFace->levels[slot];
-    for (const stPoly* q = r.meshFace->levels[slot]; q; q = q->next) {
-      if (g_pIndexes3D.size() + q->indexCount > 65535) return 0;
-      stPoly* p = NewPoly(s.meshFace, m_nPolygons);
-      p->block = q->block;
-      p->uvOffset = q->uvOffset;
-      p->indexCount = q->indexCount;
-      p->firstIndex = uint16_t(g_pIndexes3D.size());
-      for (int i = 0; i < q->indexCount; ++i) {
-        const int v = g_pIndexes3D[size_t(q->firstIndex + i)];
-        int mapped;
-        if (v < m_nInputVertices) {
-          auto it = vertexMap.find(v);
-          if (it == vertexMap.end()) return 0;
-          mapped = it->second;
-        } else {
-          mapped = v + offset;
-        }
-        g_pIndexes3D.push_back(uint16_t(mapped));
+  std::vector<stPnt*> points;
+  for (int j = 0; j < mapped; ++j) points.push_back(&s.outlinePoints.points[size_t(j)]);
+  return BuildSameTexPoly(1, nullptr, nullptr, &r, &s, points.data(), mapped, offset);
+}
+
+int CTerrainBuildingParser::BuildSameTexPoly(int depth, stPoly* parent, stPoly* copyParent, stMeshSide* reference,
+                                             stMeshSide* face, stPnt** points, int n, int offset) {
+  if (!reference || !face || depth < 0 || (n > 0 && !points)) return 0;
+  std::unordered_map<int, int> vertices;
+  for (int k = 0; k < n; ++k) vertices.emplace(points[k]->coord, points[k]->vertex);
+  return CopySameTexPoly(depth, parent, copyParent, *reference, *face, vertices, offset);
+}
+
+// The reference's polygons of one slot under parent, copied under
+// copyParent to the front of the face's list, each followed by its children.
+int CTerrainBuildingParser::CopySameTexPoly(int depth, const stPoly* parent, stPoly* copyParent,
+                                            const stMeshSide& reference, stMeshSide& face,
+                                            const std::unordered_map<int, int>& vertices, int offset) {
+  if (size_t(depth) >= reference.meshFace->levels.size() || size_t(depth) >= face.meshFace->levels.size()) return 1;
+  std::vector<uint16_t> entries;
+  for (const stPoly* q = reference.meshFace->levels[size_t(depth)]; q; q = q->next) {
+    if (q->parent != parent) continue;
+    if (g_pIndexes3D.size() + q->indexCount > 65535) return 0;
+    entries.clear();
+    for (int i = 0; i < q->indexCount; ++i) {
+      const int v = g_pIndexes3D[size_t(q->firstIndex + i)];
+      if (v < m_nInputVertices) {
+        auto it = vertices.find(v);
+        if (it == vertices.end()) return 0;
+        entries.push_back(uint16_t(it->second));
+      } else {
+        entries.push_back(uint16_t(v + offset));
       }
-      auto parent = copies.find(q->parent);
-      p->parent = parent == copies.end() ? nullptr : parent->second;
-      if (p->parent && !p->parent->firstChild) p->parent->firstChild = p;
-      copies[q] = p;
-      LinkToBlock(p);
-      s.triangles += q->indexCount / 3;
-      s.largestPolygon = std::max(s.largestPolygon, int(q->indexCount));
-      *tail = p;
-      tail = &p->next;
     }
+    stPoly* p = CreatePoly(face.meshFace, q->pointCount, q->block);
+    p->uvOffset = q->uvOffset;
+    p->indexCount = q->indexCount;
+    p->firstIndex = uint16_t(g_pIndexes3D.size());
+    g_pIndexes3D.insert(g_pIndexes3D.end(), entries.begin(), entries.end());
+    p->parent = copyParent;
+    if (copyParent) copyParent->firstChild = p;
+    p->next = face.meshFace->levels[size_t(depth)];
+    face.meshFace->levels[size_t(depth)] = p;
+    LinkToBlock(p);
+    face.triangles += q->indexCount / 3;
+    face.largestPolygon = std::max(face.largestPolygon, int(q->indexCount));
+    if (!CopySameTexPoly(depth + 1, q, p, reference, face, vertices, offset)) return 0;
   }
   return 1;
 }
 
-// The added points of a face get their places on the face's plane: a point
-// on an outline edge divides the edge's 3D corners as it divides the edge in
-// pixels; a point inside the outline is placed by the affine map from pixels
-// to the plane that the outline's corners define.
-int CTerrainBuildingParser::CalcSide3DFrom2D(int face, unsigned short* indices) {
+int CTerrainBuildingParser::CalculatePointOnLine(int point, double px, double py, int a, int b, int n,
+                                                 double* outline) {
+  if (point < 0 || a < 0 || b < 0 || a >= n || b >= n || !outline) return 0;
+  double ax, ay, bx, by;
+  ToPixels(outline[2 * a], outline[2 * a + 1], &ax, &ay);
+  ToPixels(outline[2 * b], outline[2 * b + 1], &bx, &by);
+  const double length = std::hypot(bx - ax, by - ay);
+  const double r = length > 0 ? std::hypot(px - ax, py - ay) / length : 0;
+  const size_t m = g_new_points2D_UVs.size() - size_t(n);
+  if (size_t(point) >= m) return 0;
+  const dPoint2D A = g_new_points2D_UVs[m + size_t(a)], B = g_new_points2D_UVs[m + size_t(b)];
+  g_new_points2D_UVs[size_t(point)] = {A.x + r * (B.x - A.x), A.y + r * (B.y - A.y)};
+  return 1;
+}
+
+int CTerrainBuildingParser::GetIndex3D(dPoint2D* points, int* edges, int n, int from, double value, int byX) {
+  if (!points || !edges) return -1;
+  const double tol = 0.001 / m_dTolScale;
+  for (int i = from + 1; i < n; ++i) {
+    const double v = byX ? points[i].x : points[i].y;
+    if (std::fabs(v - value) < tol && edges[i] >= 0) return i;
+  }
+  return -1;
+}
+
+// The added points of a face get their places on the face's plane, in
+// plane coordinates: a point on an outline edge divides the edge as it
+// divides it in pixels; a point inside the outline lies where the line
+// through two placed points of its pixel column meets the line through two
+// of its pixel row.
+int CTerrainBuildingParser::CalcSide3DFrom2D(int face, int reference, unsigned short* indices) {
   stMeshSide& s = m_Sides[size_t(face)];
   if (g_PlaneFault && g_PlaneFault(m_Pivot)) return 0;
   const int n = s.corners;
-  if (s.cornerPixels.size() < size_t(n)) return 0;
+  if (n < 3 || s.cornerPixels.size() < size_t(n) || reference < 0 || reference >= int(m_Sides.size())) return 0;
   const double* V = g_pVers.data();
   auto corner = [&](int j) { return V + 3 * indices[s.firstIndex + (j % n)]; };
-  // The best-spread corner triple, in pixels, for points inside.
-  int ia = -1, ib = -1, ic = -1;
-  double best = 0;
-  for (int a = 0; a < n; ++a)
-    for (int b = a + 1; b < n; ++b)
-      for (int c = b + 1; c < n; ++c) {
-        const double area = std::fabs(Cross(s.cornerPixels[size_t(a)], s.cornerPixels[size_t(b)], s.cornerPixels[size_t(c)]));
-        if (area > best) best = area, ia = a, ib = b, ic = c;
-      }
+  // The plane, in coordinates relative to the first corner with x and z
+  // scaled by 1,000,000.
+  constexpr double kScale = 1000000.0;
+  const double* c0 = corner(0);
+  auto scaled = [&](const double* v) { return dPoint3D{(v[0] - c0[0]) * kScale, v[1], (v[2] - c0[2]) * kScale}; };
+  int second = -1, third = -1;
+  for (int j = 1; j < n && second < 0; ++j) {
+    const double* v = corner(j);
+    if (v[0] != c0[0] || v[1] != c0[1] || v[2] != c0[2]) second = j;
+  }
+  if (second < 0) return 0;
+  const dPoint3D a = scaled(c0), b = scaled(corner(second));
+  for (int j = second + 1; j < n && third < 0; ++j) {
+    const dPoint3D q = scaled(corner(j));
+    if (distance_point_line(a.x, a.y, a.z, b.x, b.y, b.z, q.x, q.y, q.z) / kScale >= 1e-10) third = j;
+  }
+  C_Plane plane;
+  if (third < 0 || !plane.SetPoints(a, b, scaled(corner(third)))) return 0;
+  // Plane coordinates: the added points', then the corners'.
   const size_t m = s.addedPixels.size();
-  s.newVertices.assign(3 * m, 0);
+  g_new_points2D_UVs.assign(m + size_t(n), dPoint2D{});
+  for (int k = 0; k < n; ++k) g_new_points2D_UVs[m + size_t(k)] = plane.ConvertToPlaneCoordinates(scaled(corner(k)));
+  // Pixel positions and edge numbers of every point: the added ones, then
+  // the corners (each resolved).
+  std::vector<dPoint2D> pixels(s.addedPixels);
+  pixels.insert(pixels.end(), s.cornerPixels.begin(), s.cornerPixels.begin() + n);
+  std::vector<int> edges(s.addedEdge);
+  for (int k = 0; k < n; ++k) edges.push_back(int(m) + k);
+  double* outline = s.groundOutline;
+  std::vector<double> ground;
+  if (!outline) {
+    // A face whose outline is only in pixels: its corners taken back.
+    ground.resize(2 * size_t(n));
+    for (int k = 0; k < n; ++k) ToGround(s.cornerPixels[size_t(k)].x, s.cornerPixels[size_t(k)].y, &ground[2 * size_t(k)], &ground[2 * size_t(k) + 1]);
+    outline = ground.data();
+  }
+  g_inside_points.clear();
   for (size_t i = 0; i < m; ++i) {
-    const dPoint2D q = s.addedPixels[i];
-    double* out = &s.newVertices[3 * i];
-    const int e = s.addedEdge[i];
-    if (e >= 0) {
-      const dPoint2D A = s.cornerPixels[size_t(e)], B = s.cornerPixels[size_t((e + 1) % n)];
-      const double L = std::hypot(B.x - A.x, B.y - A.y);
-      const double r = L > 0 ? std::hypot(q.x - A.x, q.y - A.y) / L : 0;
-      const double *P = corner(e), *Q = corner(e + 1);
-      for (int k = 0; k < 3; ++k) out[k] = P[k] + r * (Q[k] - P[k]);
+    const int e = edges[i];
+    if (e < 0) {
+      g_inside_points.push_back(int(i));
       continue;
     }
-    if (ia < 0 || best < 1e-12) return 0;
-    const dPoint2D A = s.cornerPixels[size_t(ia)], B = s.cornerPixels[size_t(ib)], C = s.cornerPixels[size_t(ic)];
-    const double det = Cross(A, B, C);
-    const double u = Cross(A, q, C) / det, w = Cross(A, B, q) / det;
-    const double *P = corner(ia), *Q = corner(ib), *R = corner(ic);
-    for (int k = 0; k < 3; ++k) out[k] = P[k] + u * (Q[k] - P[k]) + w * (R[k] - P[k]);
+    if (!CalculatePointOnLine(int(i), pixels[i].x, pixels[i].y, e, (e + 1) % n, n, outline)) return 0;
+    edges[i] = int(i);
+  }
+  const int total = int(pixels.size());
+  for (const int i : g_inside_points) {
+    const dPoint2D q = pixels[size_t(i)];
+    const int x1 = GetIndex3D(pixels.data(), edges.data(), total, -1, q.x, 1);
+    const int x2 = x1 < 0 ? -1 : GetIndex3D(pixels.data(), edges.data(), total, x1, q.x, 1);
+    const int y1 = GetIndex3D(pixels.data(), edges.data(), total, -1, q.y, 0);
+    const int y2 = y1 < 0 ? -1 : GetIndex3D(pixels.data(), edges.data(), total, y1, q.y, 0);
+    if (x2 >= 0 && y2 >= 0) {
+      const dPoint2D &p1 = g_new_points2D_UVs[size_t(x1)], &p2 = g_new_points2D_UVs[size_t(x2)];
+      const dPoint2D &p3 = g_new_points2D_UVs[size_t(y1)], &p4 = g_new_points2D_UVs[size_t(y2)];
+      dPoint2D meet{};
+      if (!Line2DLine2DIntersect(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y, &meet.x, &meet.y)) return 0;
+      g_new_points2D_UVs[size_t(i)] = meet;
+    } else {
+      // No column and row of placed points: the outline edge it lies on.
+      int on = -1;
+      for (int k = 0; k < n && on < 0; ++k) {
+        const dPoint2D A = s.cornerPixels[size_t(k)], B = s.cornerPixels[size_t((k + 1) % n)];
+        if (is_point2D_on_segment(A.x, A.y, B.x, B.y, q.x, q.y, 1e-10) != kOnSegmentNo) on = k;
+      }
+      if (on < 0 || !CalculatePointOnLine(i, q.x, q.y, on, (on + 1) % n, n, outline)) return 0;
+    }
+    edges[size_t(i)] = i;
+  }
+  s.newVertices.assign(3 * m, 0);
+  for (size_t i = 0; i < m; ++i) {
+    const dPoint3D v = plane.ConvertFromPlaneCoordinates(g_new_points2D_UVs[i]);
+    double* out = &s.newVertices[3 * i];
+    out[0] = v.x / kScale + c0[0], out[1] = v.y, out[2] = v.z / kScale + c0[2];
     if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) return 0;
   }
   return 1;

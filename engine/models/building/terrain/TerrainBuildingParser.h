@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/geometry/Geometry2D.h"
@@ -38,6 +39,20 @@ using tTerrainParamsSource = int (*)(TerrainBuildingParams* out);
 // Whether terrain textures are drawn (the texture manager's switch).
 using tTerrainTexturesEnabled = int (*)();
 
+// A point of a face's cut: its 3D vertex number, its 2D coordinate number
+// and its face, -1 for none. Held in 32 bits: vertex numbers reach 65535,
+// past a signed 16-bit field.
+struct stPnt {
+  int32_t vertex = -1, coord = -1, face = -1;
+};
+
+// The outline points of a face: the point records of its corners, then of
+// the points the cut adds to it. Their pixel positions and edge numbers are
+// the side's cornerPixels, addedPixels and addedEdge.
+struct stPIP {
+  std::vector<stPnt> points;
+};
+
 // A face of a build (one per input face).
 struct stMeshSide {
   int32_t materialRef = -1;
@@ -55,6 +70,7 @@ struct stMeshSide {
   std::vector<int> addedCoord;         // 2D coordinate number of each added point
   int32_t firstNewVertex = 0;          // vertex number of the first added point
   int32_t cornerCoord = 0;             // 2D coordinate number of corner 0
+  stPIP outlinePoints;                 // made when the face is first prepared
   stMeshFace* meshFace = nullptr;
   int32_t largestPolygon = 0;
 };
@@ -95,8 +111,13 @@ class CTerrainBuildingParser : public CLomixLoadable {
                        double* uv, const tParserServices& world);
   void ShadeFace(int first, int count, double* vertices, unsigned short* indices, unsigned char& r,
                  unsigned char& g, unsigned char& b);
+  // The pivot as the mean of the last build's input vertices (the build
+  // itself takes the caller's pivot).
+  void PreparePivot(const double* vertices);
   void DestroyBuildingParser();
   void InitZero();
+  // Resets every work array's count and the warning, as a build starts.
+  void InitZeroGlobals();
   int Refresh() override { return 0; }
 
   // The state of the last build, for callers and tests.
@@ -112,6 +133,76 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // Pixel box, base level, levels and the conversion values over the
   // terrain faces' ground outlines; the levels count.
   int PrepareStates(int U, double* pairs);
+  // The base-level grid corners over the ground box, each with an unused
+  // point record.
+  void BuildCornerPoints();
+  // The grid corner at the truncated pixel position: its number, -1 when
+  // the position is not a corner, -2 when past the grid.
+  int FindNewCornerPoint(double px, double py) const;
+  // The grid slot of a block (*out): 1, or 0 when it lies outside the table.
+  int GetBlockIndex(unsigned bx, unsigned by, int level, int* out) const;
+  // The block's record number from the table (-1 none) in *out: 1, or 0 for
+  // a slot outside the table.
+  int FindBlock(unsigned bx, unsigned by, int level, int* out) const;
+  // The block's record, made and entered in the table when it has none: 1,
+  // or 0 on failure.
+  int InsertNewBlock(unsigned bx, unsigned by, int level, stCoord** out);
+  // Appends a polygon to the texture list of a block record's head: 1 or 0.
+  int InsertTexPoly(int head, stPoly* poly);
+  // The added point of a face at a pixel position (each coordinate within
+  // 0.001 / tolerance scale): its number, or -1.
+  int FindNewPoint(double px, double py, const stMeshSide* face) const;
+  // Keeps point i of a piece: its ground position for triangulation (from
+  // the pixel position x, z) and its vertex and coordinate numbers; 1.
+  int AddPolygonPoint(int i, double x, double z, unsigned short vertex, unsigned short coord);
+  // Numbers the piece's points (corners keep theirs, made points are found
+  // again or added) and keeps them for triangulation: 1 or 0.
+  int InsertNewPoints(PolyLine2D* piece, stMeshSide* face);
+  // Triangles of n ground points (x, y, z each) into out as point numbers,
+  // every one turned the same way in the ground plane; the triangle count.
+  int InitPolyIndexes(int n, double* points, unsigned short* out);
+  // Appends the kept piece's triangles to the 3D index list (and to the 2D
+  // one when textured) and records them in the polygon: 1 or 0.
+  int InsertPolyIndexes(stPoly* poly, int textured);
+  // A new polygon of a face with its point count and block.
+  stPoly* CreatePoly(stMeshFace* face, int points, stCoord* block);
+  // A polygon for a piece in a block: 1 with it in *out, or 0.
+  int AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, stMeshSide* face, stPoly** out);
+  // Plane coordinates of added point `point` on the outline edge a-b (of n
+  // ground outline pairs), dividing the edge as its pixel position (px, py)
+  // divides it in pixels: 1 or 0.
+  int CalculatePointOnLine(int point, double px, double py, int a, int b, int n, double* outline);
+  // The first point after from whose x (byX) or y equals value within the
+  // tolerance and whose edge number is not negative; -1 when none.
+  int GetIndex3D(dPoint2D* points, int* edges, int n, int from, double value, int byX);
+  // Copies to face the reference face's polygons of slot depth whose parent
+  // is parent (null: the top of the cut), each under copyParent and followed
+  // by its own children: an input vertex maps through the n point records
+  // (the reference's vertex in coord, the face's in vertex), an added one
+  // moves by offset. 1, or 0 for a vertex with no mapping.
+  int BuildSameTexPoly(int depth, stPoly* parent, stPoly* copyParent, stMeshSide* reference, stMeshSide* face,
+                       stPnt** points, int n, int offset);
+  // The block polygons of a face cut from its reference face's ground
+  // outline (the reference prepared first): 1, or 0 when nothing was cut.
+  int PrepareSideWithTerrainTexture(int face, int reference, double* outline, unsigned short* indices);
+  // 3D positions of the face's added points on its plane: 1, or 0 when the
+  // face has no plane or a point cannot be placed.
+  int CalcSide3DFrom2D(int face, int reference, unsigned short* indices);
+  // The piece (n points) clipped to block (bx, by) of the level, each result a
+  // polygon under parent, cut on into the finer levels; the chain in *out.
+  int BuildPoly(unsigned bx, unsigned by, int level, int n, PolyLine2D* piece, stMeshSide* face, stPoly* parent,
+                stPoly** out);
+  // Moves 2D point i of n by 0.03 x ((next - point) - (point - previous)).
+  static void ChangeVeretexes(double* points, int n, int i);
+  // Does nothing.
+  static void DrawTri(...) {}
+  // Pixels around the ground box; twice the widening of a line-shaped
+  // outline.
+  static constexpr int m_snTol = 6;
+  // The grid corners' point records and the blocks each level cut touches.
+  const std::vector<stPnt>& GridCorners() const { return m_GridCorners; }
+  const std::vector<int>& BlocksPerLevel() const { return m_BlocksPerLevel; }
+  const std::vector<stCoord*>& BlockList() const { return m_BlockList; }
 
  private:
   int Build(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices, int indexCount,
@@ -131,19 +222,24 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // triangulation: slot 0 at the image's middle, slot 1 with the face's
   // texture coordinates.
   void PrepareImageSide(int face, stPoly* plain, const std::vector<int>& corners);
-  int PrepareSideWithTerrainTexture(int face, int reference, unsigned short* indices);
-  int CalculateClipPolyWithBlocks(int face, PolyLine2D* outline, unsigned bx0, unsigned by0, unsigned bx1,
+  int CalculateClipPolyWithBlocks(int face, int n, PolyLine2D* outline, unsigned bx0, unsigned by0, unsigned bx1,
                                   unsigned by1, int top);
   int BuildPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face, stPoly* parent,
                 stPoly** chain);
   stPoly* AddNewPoly(unsigned bx, unsigned by, int level, PolyLine2D* piece, int face);
   int BuildSameTexPoly(int face, int reference, unsigned short* indices);
+  int CopySameTexPoly(int depth, const stPoly* parent, stPoly* copyParent, const stMeshSide& reference,
+                      stMeshSide& face, const std::unordered_map<int, int>& vertices, int offset);
   int CreateOnePixelPoly(int face, unsigned bx, unsigned by, int level);
-  int CorrectPolyIfLine(PolyLine2D* outline, int face, unsigned short* indices);
+  int CorrectPolyIfLine(PolyLine2D* outline, int face);
   int PointNumbers(const PolyLine2D* piece, int face, std::vector<int>& vertex, std::vector<int>& coord);
-  int CalcSide3DFrom2D(int face, unsigned short* indices);
-  stCoord* FindOrAddBlock(unsigned bx, unsigned by, int level);
-  void LinkToBlock(stPoly* poly);
+
+  // A record appended to the block list with its texture head, not entered
+  // in the table; null when the list is full or out of step with the heads.
+  stCoord* NewBlock(unsigned bx, unsigned by, int level);
+  int LinkToBlock(stPoly* poly);
+  // Appends a whole-face or plain polygon to a material and slot's list.
+  int InsertFaceTexPoly(int head, stPoly* poly);
   int InitMeshTerrain();
   void ToPixels(double x, double z, double* px, double* py) const;
   void ToGround(double px, double py, double* x, double* z) const;
@@ -177,7 +273,10 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // the last polygon shown by each, for the same-block chains.
   std::vector<stCoord*> m_BlockList;
   std::vector<stPoly*> m_BlockTail;
-  std::vector<uint64_t> m_BlockKey;
+  std::unordered_map<const stCoord*, int> m_BlockNumber;
+  std::vector<int> m_BlocksPerLevel;
+  int32_t m_nGridSlots = 0;
+  std::vector<stPnt> m_GridCorners;
   tParserServicesSource m_services;
 };
 

@@ -301,6 +301,99 @@ TEST_F(BuildingLayer, BuildingSouthOfTheEquatorIsPaintedAndPickedInItsBlock) {
   painted.RemoveAllBuildings();
 }
 
+// A building placed about its pivot (pivot mode 1) is painted and picked on
+// a terrain block where its corners lie: its relative corners taken about
+// the pivot, on the globe its own geographic corners, never its offsets read
+// as the block's coordinates.
+TEST_F(BuildingLayer, PivotPlacedBuildingIsPaintedAndPickedWhereItStands) {
+  struct tCase {
+    const char* name;
+    int polygonal, latLong;
+    double pivotX, pivotZ;  // metres, or longitude and latitude
+    double half;            // half side about the pivot, metres
+    unsigned bx, by;
+    int insideU, insideV, outsideU;  // block pixels
+    double outsideX, outsideZ;      // a ground point off the roof
+  };
+  // Lat-long blocks of level 0 span 0.703125 degrees; block 270, 128 starts
+  // at 9.84375 E on the equator: 10.2 E, 0.3 S is pixel (32.4, 27.3) and
+  // 5,000 m about 4 pixels.
+  const tCase kCases[] = {
+      {"flat world", 0, 0, 20, 30, 5, 0, 0, 20, 30, 40, 40, 30},
+      {"surface world", 0, 1, 10.2, -0.3, 5000, 270, 128, 32, 27, 50, 10.0, -0.3},
+      {"globe", 1, 1, 10.2, -0.3, 5000, 270, 128, 32, 27, 50, 10.0, -0.3},
+  };
+  for (const tCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    gm.m_PolygonalEngine = c.polygonal, gm.m_LatLongEngine = c.latLong;
+    tTerrainPaintParams params;
+    params.latLong = c.latLong != 0, params.floatHeights = c.polygonal != 0;  // as the interface hands them
+    params.levels = c.latLong ? 8 : 3;
+    BuildObj painted{0};
+    std::vector<double> p = Box(-c.half, -c.half, c.half, c.half, 0, 30);
+    CBuilding* b = nullptr;
+    ASSERT_EQ(painted.AddBuilding(&b, 8, p.data(), nullptr), 0);
+    b->SetPivot(c.pivotX, 0, c.pivotZ);
+    b->SetPivotMode(1);
+    b->SetWallColor(4, 1, 0, 0, 1);
+    b->SetDrawingMode(3);
+    b->CalcMinMax();
+    std::vector<uint32_t> colours(kBlockPixels, 0x00808080u);
+    tJPEGCacheBlock block{};
+    block.x = c.bx, block.y = c.by;
+    EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 0, colours.data()), 0);
+    EXPECT_EQ(colours[size_t(c.insideV * kBlockSide + c.insideU)] & 0xFFFFFFu, 0x00FF0000u);
+    EXPECT_EQ(colours[size_t(c.insideV * kBlockSide + c.outsideU)] & 0xFFFFFFu, 0x00808080u);
+    EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, c.pivotX, c.pivotZ, nullptr), b);
+    EXPECT_EQ(painted.PointOnBuildingOnTerrain(params, block, 0, c.outsideX, c.outsideZ, nullptr), nullptr);
+    painted.RemoveAllBuildings();
+  }
+}
+
+// A block coarser than the level it is shown at gets the roof widened by the
+// margin, with 16-bit heights or floats alike.
+TEST_F(BuildingLayer, CoarseBlocksWidenTheRoofAndRemovalAnswersTheTile) {
+  tTerrainPaintParams params;
+  params.levels = 3;
+  BuildObj painted{0};
+  std::vector<double> p = Box(10, 20, 30, 40, 0, 30);
+  CBuilding* b = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&b, 8, p.data(), nullptr), 0);
+  b->SetWallColor(4, 1, 0, 0, 1);
+  b->CalcMinMax();
+  tJPEGCacheBlock block{};
+  for (const bool floats : {false, true}) {
+    SCOPED_TRACE(floats ? "float heights" : "16-bit heights");
+    params.floatHeights = floats;
+    std::vector<uint32_t> colours(kBlockPixels, 0x00808080u);
+    // Shown from level 1: a margin of 1.5 pixels around the roof.
+    EXPECT_EQ(painted.DrawBuildingsOnTerrain(params, &block, 1, colours.data()), 0);
+    EXPECT_EQ(colours[size_t(30 * kBlockSide + 30)] & 0xFFFFFFu, 0x00FF0000u);
+    EXPECT_EQ(colours[size_t(30 * kBlockSide + 33)] & 0xFFFFFFu, 0x00808080u);
+  }
+  // Removal hands back the graphics manager's answer for the tile.
+  CBuilding* other = nullptr;
+  ASSERT_EQ(painted.AddBuilding(&other, 8, p.data(), nullptr), 0);
+  EXPECT_EQ(painted.RemoveBuilding(other), gm.m_pTileRoot);
+  delete other;
+  painted.RemoveAllBuildings();
+}
+
+// Sending a building to the back and asking for the closest download are
+// the plain layer's: nothing moves, nothing is waited for.
+TEST_F(BuildingLayer, SendToBackAndClosestDownloadDoNothing) {
+  CBuilding* first = Add(Box(10, 20, 30, 40, 0, 30), 1);
+  CBuilding* second = Add(Box(50, 20, 70, 40, 0, 30), 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(layer.SendToBack(second, 0), 0);
+  EXPECT_EQ(first->m_pNext, second) << "the list keeps its order";
+  EXPECT_EQ(second->m_pPrev, first);
+  double distance = 1e30;
+  EXPECT_EQ(layer.GetClosestObj(&distance), nullptr);
+  EXPECT_EQ(distance, 1e30);
+}
+
 }  // namespace
 }  // namespace build_obj_test
 }  // namespace orvtest

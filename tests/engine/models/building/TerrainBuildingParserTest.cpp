@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/primitives/LomixPrimitiveBuilding.h"
@@ -118,6 +119,38 @@ TEST_F(TerrainBuilding, PlainBoxGivesFivePlainTriangulationsAndNoBlocks) {
   // Equal plain colours share the first wall's material.
   EXPECT_EQ(parser.Sides()[3].materialRef, 0);
   EXPECT_EQ(parser.Sides()[4].materialRef, 4);
+}
+
+// A face without texture coordinates takes the material of the first
+// earlier face with no texture name and the same red, green and blue, a
+// terrain-textured one included, whether or not it names a texture itself.
+TEST_F(TerrainBuilding, PlainFacesShareTheFirstUnnamedMaterialOfTheirColour) {
+  Building b = Building::Box(80, 80, 110, 110, 5, true);
+  char name[] = "wall.png";
+  b.materials[3].texture = name;  // named, but no coordinates: plain
+  b.Face({3, 2, 1, 0}, 0.8);      // a floor of the terrain roof's grey
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  ASSERT_EQ(parser.Sides().size(), 6u);
+  EXPECT_EQ(parser.Sides()[3].materialRef, 0);
+  EXPECT_EQ(parser.Sides()[3].meshFace->state, kFaceColour);
+  EXPECT_EQ(parser.Sides()[5].materialRef, 4);
+  EXPECT_EQ(parser.Sides()[5].meshFace->state, kFaceColour);
+}
+
+// Every face is shaded by the light, the terrain-textured roof's near-white
+// included; the pivot helper gives the input vertices' mean.
+TEST_F(TerrainBuilding, TerrainFacesAreShadedAndThePivotHelperTakesTheMean) {
+  tParserServices world;
+  world.hasLight = true;
+  world.lightDir[0] = 1;  // across the roof: a factor of 0.7
+  CTerrainBuildingParser lit(FixedParserServices(world));
+  Building b = Building::Box(80, 80, 110, 110, 5, true);
+  ASSERT_EQ(b.Build(lit, &mesh), 0);
+  EXPECT_EQ(lit.Sides()[4].meshFace->colour, 0xFFB1B1B1u) << "254 x 0.7";
+  lit.PreparePivot(b.vertices.data());
+  EXPECT_DOUBLE_EQ(lit.Pivot()[0], 95);
+  EXPECT_DOUBLE_EQ(lit.Pivot()[1], 2.5);
+  EXPECT_DOUBLE_EQ(lit.Pivot()[2], 95);
 }
 
 TEST_F(TerrainBuilding, TerrainRoofWithTexturesDisabledIsPlainWithWarning) {
@@ -407,6 +440,93 @@ TEST_F(TerrainBuilding, RoofInsideOneBlockGivesOnePolygonPerLevelAndTheWholeFace
   EXPECT_FALSE(Mesh()->m_Blocks.empty());
 }
 
+// The grid corners are those of the base-level blocks the ground box
+// touches; the whole-face polygon's block record stays out of the block
+// index table, so the cut's polygon of that block gets a record of its own;
+// every polygon keeps the corner count of the piece it was made from.
+TEST_F(TerrainBuilding, GridCornersAndBlockRecordsFollowTheBlocksTheBoxTouches) {
+  Building b = Building::Box(80, 80, 110, 110, 5, true);  // box 74 .. 116: block 1 at level 0
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  EXPECT_EQ(parser.GridCorners().size(), 1u);
+  ASSERT_FALSE(parser.BlocksPerLevel().empty());
+  EXPECT_EQ(parser.BlocksPerLevel()[0], 1);
+  const stMeshFace* roof = parser.Sides()[4].meshFace;
+  const stPoly* whole = roof->levels[0];
+  const stPoly* top = roof->levels[1];
+  ASSERT_NE(whole, nullptr);
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(whole->block, nullptr);
+  ASSERT_NE(top->block, nullptr);
+  EXPECT_EQ(whole->block->x, top->block->x);
+  EXPECT_EQ(whole->block->level, top->block->level);
+  EXPECT_NE(whole->block, top->block) << "two records of one block";
+  EXPECT_EQ(top->pointCount, 4);
+  EXPECT_EQ(whole->pointCount, 4);
+}
+
+// The block polygons' triangles all turn one way on the ground, however the
+// roof's corners run.
+TEST_F(TerrainBuilding, BlockPolygonTrianglesTurnOneWayWhateverTheRoofsWinding) {
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "clockwise roof" : "counter-clockwise roof");
+    Building b = Building::Box(100, 100, 150, 150, 5, true);
+    if (reversed) {
+      std::reverse(b.indices.end() - 4, b.indices.end());
+      for (int i = 0; i < 2; ++i) std::swap(b.uvs[size_t(2 * i)], b.uvs[size_t(6 - 2 * i)]), std::swap(b.uvs[size_t(2 * i + 1)], b.uvs[size_t(7 - 2 * i)]);
+    }
+    CTerrainBuildingParser builder;
+    CPrimitive* out = nullptr;
+    ASSERT_EQ(b.Build(builder, &out), 0);
+    auto* m = static_cast<CMeshTerrain*>(out);
+    auto pixel = [&](const stPoly* p, int i) { return &m->m_Uvs[2 * size_t(m->m_UvIndices[size_t(p->uvOffset + i)])]; };
+    int triangles = 0;
+    const stMeshFace* roof = m->m_Faces[4];
+    for (size_t slot = 1; slot < roof->levels.size(); ++slot)
+      for (const stPoly* p = roof->levels[slot]; p; p = p->next)
+        for (int i = 0; i < p->indexCount; i += 3, ++triangles) {
+          const double *A = pixel(p, i), *B = pixel(p, i + 1), *C = pixel(p, i + 2);
+          EXPECT_LE((C[0] - A[0]) * (B[1] - A[1]) - (B[0] - A[0]) * (C[1] - A[1]), 0) << "slot " << slot;
+        }
+    EXPECT_GT(triangles, 4);
+    delete out;
+  }
+}
+
+// Two lines meeting, one a rounding error off the vertical (plane
+// coordinates are scaled by a million): the meeting point's y comes from the
+// other line, not from the near-infinite slope.
+TEST(TerrainBuildingLines, MeetingPointOfANearVerticalLineTakesYFromTheOther) {
+  const double top = std::nextafter(2.8e7, 0.0);  // 28,000,000 a rounding off
+  struct tCase {
+    const char* name;
+    double x1, y1, x2, y2, x3, y3, x4, y4, x, y;
+  };
+  for (const tCase& c : {tCase{"near-vertical first", 2.8e7, 0, top, -5e7, 0, -2.8e7, 5e7, -2.8e7, 2.8e7, -2.8e7},
+                         tCase{"the other rounding", 2.8e7, 0, std::nextafter(2.8e7, 1e8), -5e7, 0, -2.8e7, 5e7, -2.8e7,
+                               2.8e7, -2.8e7},
+                         tCase{"near-vertical second", 0, -2.8e7, 5e7, -2.8e7, 2.8e7, 0, top, -5e7, 2.8e7, -2.8e7},
+                         tCase{"diagonals", 0, 0, 2, 2, 0, 2, 2, 0, 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    double x = 0, y = 0;
+    ASSERT_EQ(Line2DLine2DIntersect(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, &x, &y), 1);
+    EXPECT_NEAR(x, c.x, 1e-6 * std::max(1.0, std::fabs(c.x)));
+    EXPECT_NEAR(y, c.y, 1e-6 * std::max(1.0, std::fabs(c.y)));
+  }
+  double x = 0, y = 0;
+  EXPECT_EQ(Line2DLine2DIntersect(0, 0, 1, 1, 0, 1, 1, 2, &x, &y), 0) << "parallel";
+}
+
+TEST(TerrainBuildingLines, ChangeVeretexesMovesAPointByItsEdgesDifference) {
+  // A unit square's corner 0 moves by 0.03 x ((1, 0) - (0, -1)).
+  double square[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+  CTerrainBuildingParser::ChangeVeretexes(square, 4, 0);
+  EXPECT_DOUBLE_EQ(square[0], 0.03);
+  EXPECT_DOUBLE_EQ(square[1], 0.03);
+  EXPECT_DOUBLE_EQ(square[2], 1);
+  CTerrainBuildingParser::ChangeVeretexes(square, 4, 4);  // no such point: nothing moves
+  EXPECT_DOUBLE_EQ(square[6], 0);
+}
+
 TEST_F(TerrainBuilding, RoofCrossingOneBlockEdgeSharesTheTwoNewPoints) {
   Building b = Building::Box(100, 10, 150, 40, 5, true);
   ASSERT_EQ(b.Build(parser, &mesh), 0);
@@ -438,6 +558,12 @@ TEST_F(TerrainBuilding, RoofCrossingABlockCornerAddsTheCornerAtTheLinesMeeting) 
     }
   EXPECT_EQ(inside, 1);
   EXPECT_EQ(parser.VertexCount(), 8 + 5);
+  // The grid corner at (128, 128), of the 2 x 2 base-level grid over the
+  // box 94 .. 156, records the roof's point there.
+  ASSERT_EQ(parser.GridCorners().size(), 4u);
+  const stPnt& corner = parser.GridCorners()[3];
+  EXPECT_EQ(corner.face, 4);
+  EXPECT_GE(corner.vertex, 8);
 }
 
 TEST_F(TerrainBuilding, WideGroundBoxRaisesTheBaseLevel) {
@@ -461,6 +587,22 @@ TEST_F(TerrainBuilding, CoarseFaceResolutionRaisesTheBaseLevel) {
   EXPECT_LT(parser.LevelsUsed(), levelsFine);
 }
 
+// A face asking for a resolution coarser than the terrain's coarsest level
+// is cut at that level: its blocks stay within the pixel grid (no level at
+// which a block spans more than the grid), and the build stays quick.
+TEST_F(TerrainBuilding, HugeFaceResolutionIsBoundByTheTerrainsLevels) {
+  for (const int resolution : {1 << 26, 1 << 30, 0x7fffffff}) {
+    SCOPED_TRACE(resolution);
+    Building b = Building::Box(100, 100, 1100, 1100, 5, true);
+    b.materials[4].resolution = resolution;
+    CPrimitive* out = nullptr;
+    ASSERT_EQ(b.Build(parser, &out), 0);
+    EXPECT_EQ(parser.BaseLevel(), 20 - 1) << "the terrain double has 20 levels";
+    EXPECT_EQ(parser.Sides()[4].level, 20 - 1);
+    delete out;
+  }
+}
+
 TEST_F(TerrainBuilding, TwoWallsOfOneMaterialSharePolygons) {
   Building b;
   // Two walls over the same ground pairs (the same material) facing apart.
@@ -476,14 +618,21 @@ TEST_F(TerrainBuilding, TwoWallsOfOneMaterialSharePolygons) {
   const stMeshSide &first = parser.Sides()[0], &second = parser.Sides()[1];
   EXPECT_EQ(second.materialRef, 0);
   for (size_t slot = 1; slot < first.meshFace->levels.size(); ++slot) {
-    const stPoly* p = first.meshFace->levels[slot];
-    const stPoly* q = second.meshFace->levels[slot];
-    EXPECT_EQ(Count(p), Count(q));
-    for (; p && q; p = p->next, q = q->next) {
-      EXPECT_EQ(p->uvOffset, q->uvOffset);  // the 2D entries are shared
-      EXPECT_EQ(p->block, q->block);
-      EXPECT_NE(p->firstIndex, q->firstIndex);  // own 3D entries
+    // Each polygon of the first has a copy in the second: the same block
+    // and 2D entries (shared), its own 3D entries.
+    std::multiset<std::pair<const stCoord*, int>> a, b;
+    std::set<int> firstIndices;
+    for (const stPoly* p = first.meshFace->levels[slot]; p; p = p->next)
+      a.insert({p->block, p->uvOffset}), firstIndices.insert(p->firstIndex);
+    for (const stPoly* q = second.meshFace->levels[slot]; q; q = q->next) {
+      b.insert({q->block, q->uvOffset});
+      EXPECT_EQ(firstIndices.count(q->firstIndex), 0u);
+      if (slot > 1) {
+        ASSERT_NE(q->parent, nullptr);
+        EXPECT_EQ(q->parent->face, second.meshFace) << "a copy's parent is a copy";
+      }
     }
+    EXPECT_EQ(a, b);
   }
   EXPECT_EQ(first.addedPixels.size(), second.addedPixels.size());
   EXPECT_EQ(parser.VertexCount(), 8 + 2 * int(first.addedPixels.size()));

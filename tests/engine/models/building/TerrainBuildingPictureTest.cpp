@@ -2,9 +2,9 @@
 // four 565-exact colour quadrants seen straight down by mptview's set-up, a
 // box building entered through the programming interface whose flat roof
 // shows the terrain's own imagery. Each probe on the roof reads the image's
-// colour at the roof point under it, like the terrain beside it, and the
-// quadrants' boundary runs on across the roof edge; with terrain textures
-// switched off the roof shows its plain colour.
+// colour at the roof point under it, shaded by the light like every face,
+// and the quadrants' boundary runs on across the roof edge; with terrain
+// textures switched off the roof shows its plain colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,8 +114,9 @@ struct tCount {
 };
 
 // Probes every fourth pixel: on the roof (by margin) the colour at the roof
-// point under it, off the building the colour of the ground point.
-tCount Probe(const mptview::tView& v, const uint8_t* plain) {
+// point under it times the roof's shade (its face colour's share of full
+// white), off the building the colour of the ground point.
+tCount Probe(const mptview::tView& v, const uint8_t* plain, double shade = 1) {
   tCount n;
   const double s = kZ / v.camera.height, sr = kZ / (v.camera.height - kHeight);
   const double margin = 6;
@@ -129,7 +130,9 @@ tCount Probe(const mptview::tView& v, const uint8_t* plain) {
       if (onRoof) {
         if (std::fabs(ur - kSide / 2) < 3 || std::fabs(wr - kSide / 2) < 3) continue;
         ++n.roof;
-        if (!(plain ? Near(c, plain, 2) : Near(c, kQuad[Quadrant(ur, wr)], kTol))) ++n.wrong;
+        const uint8_t* q = kQuad[Quadrant(ur, wr)];
+        const uint8_t shaded[3] = {uint8_t(q[0] * shade), uint8_t(q[1] * shade), uint8_t(q[2] * shade)};
+        if (!(plain ? Near(c, plain, 2) : Near(c, shaded, kTol))) ++n.wrong;
       } else if (offBuilding && u > 4 && w > 4 && u < kSide - 4 && w < kSide - 4) {
         if (std::fabs(u - kSide / 2) < 3 || std::fabs(w - kSide / 2) < 3) continue;
         ++n.ground;
@@ -186,7 +189,10 @@ TEST_F(TerrainBuildingPicture, RoofShowsTheImageUnderItAndTheBoundaryRunsOn) {
   Run(true, [](const mptview::tView& v, CMeshTerrain* mesh) {
     // The roof was drawn from its block polygons, not its whole-face one.
     EXPECT_GE(mesh->m_Faces[4]->level, 1);
-    const tCount n = Probe(v, nullptr);
+    // Its near-white (254) shaded by the light modulates the imagery.
+    const uint32_t colour = mesh->m_Faces[4]->colour;
+    EXPECT_LT(colour & 0xFFu, 254u);
+    const tCount n = Probe(v, nullptr, double(colour & 0xFFu) / 255);
     EXPECT_GT(n.roof, 500);
     EXPECT_GT(n.ground, 500);
     EXPECT_EQ(n.wrong, 0);
