@@ -304,6 +304,7 @@ class CRoute {
   unsigned long m_clrRoute = 0x8000FF;
   int m_bViewOnTerrain = 0;
   void* m_pRoutePrimitive = nullptr;
+  const CRoutePoint* m_pLinePoints = nullptr;  // the waypoints the line was drawn from
 
  private:
   CRender* Render() const;
