@@ -79,6 +79,8 @@ class CMain {
   void LoadFinished();
   // Keeps the folder of path and makes it current.
   void SetCurrDir(const char* path);
+  // Makes the kept project folder current again (when there is one).
+  void SetCurrDir();
 
   // Closes the project: every part unloads in a fixed order; a nested call
   // returns at once. Always 1.

@@ -24,6 +24,7 @@
 #include "app/view/render/Render.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
+#include "wximpl/inert/System.h"
 
 namespace {
 
@@ -96,6 +97,11 @@ void CMain::SetCurrDir(const char* path) {
   std::size_t cut = text.find_last_of("\\/");
   if (cut != std::string::npos) text.resize(cut + 1);
   m_strProjectDir = CString(text.c_str());
+  SetCurrentDirectory(m_strProjectDir);
+}
+
+void CMain::SetCurrDir() {
+  if (!m_strProjectDir.IsEmpty()) SetCurrentDirectory(m_strProjectDir);
 }
 
 int CMain::OnFileOpen(CString path, int) {

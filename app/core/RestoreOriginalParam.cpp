@@ -4,6 +4,9 @@
 #include "app/core/Main.h"
 
 void CRestoreOriginalParamHelper::SetOriginalParameter(const CString& dir, CString* projectPath) {
+  // The process's current directory reports nothing on this platform, so the
+  // folder saved is the one the current directory stands for: the open
+  // project's, as the last SetCurrDir kept it (an empty one would lose it).
   m_strSavedDir = m_main.m_strProjectDir;
   m_strSavedPath = projectPath ? *projectPath : CString();
   m_main.SetCurrDir(dir);

@@ -1,9 +1,11 @@
 #include "app/locations/Locations.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/base/project/OVProfile.h"
 #include "app/base/services/AppServices.h"
+#include "app/objects/seams/ObjectTreeServices.h"
 
 namespace {
 
@@ -12,6 +14,9 @@ constexpr const char* kSection = "LOCATIONS";
 // written).
 constexpr int kProgressStep = 10;
 constexpr const char* kPressEscape = "Press ESC to abort the loading process";
+// The object tree's top level, and the page's object action of a new location.
+constexpr unsigned long kTreeTopLevel = 0xFFFF0000ul;
+constexpr int kActionAdded = 17;
 
 CLocations* s_pLocations = nullptr;
 
@@ -84,7 +89,7 @@ CSerialNum* CLocations::FindSerial(unsigned long serial, unsigned long instance)
 }
 
 CLocationData* CLocations::Add(double x, double y, double height, double yaw, double pitch, double distance, int type,
-                               void* /*parentGroup*/, const CString& description) {
+                               void* parentGroup, const CString& description) {
   auto* location = new CLocationData(0);
   location->m_bHasSpot = 1;
   CSpot& spot = location->m_Spot;
@@ -97,8 +102,11 @@ CLocationData* CLocations::Add(double x, double y, double height, double yaw, do
   (spot.m_nHeightType == CSpot::kAbsolute ? spot.m_dAbsoluteHeight : spot.m_dHeightAboveGround) = height;
   location->SetDescription(description);
   location->SetSerialNumber();
+  void* parent = parentGroup ? parentGroup : reinterpret_cast<void*>(static_cast<uintptr_t>(kTreeTopLevel));
+  ObjectTreeServices().Add(location, 1, 0, parent);
   m_List.push_back(location);
   location->m_pListPos = location;
+  AppServices().NotifyObjectAction(location->GetUniqSerial(), kActionAdded);
   return location;
 }
 

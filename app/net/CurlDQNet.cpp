@@ -189,6 +189,7 @@ CurlDQNet::~CurlDQNet() {
   curl_global_cleanup();
   std::lock_guard<std::mutex> guard(pool.lock);
   pool.ConnPool.clear();
+  pool.retired.clear();
 }
 
 CurlDQNetConn* CurlDQNet::find(DQNET_HANDLE handle, bool abort) {
@@ -460,6 +461,25 @@ size_t CurlDQNet::buffered(DQNET_HANDLE handle) {
   return conn->unread();
 }
 
+void CurlDQNet::destroy(DQNET_HANDLE handle) {
+  if (handle <= 0 || handle > INT32_MAX) return;
+  std::lock_guard<std::mutex> guard(pool.lock);
+  auto it = pool.ConnPool.find(static_cast<int32_t>(handle));
+  if (it == pool.ConnPool.end()) return;
+  // An open connection is left alone: its libcurl handles would never be
+  // freed, and a read waiting on it would wake in a freed object.
+  if (it->second->valid.load()) return;
+  // A call that looked the handle up before it was closed may still hold the
+  // object, so it is kept until the network object goes rather than freed now.
+  pool.retired.push_back(std::move(it->second));
+  pool.ConnPool.erase(it);
+}
+
+size_t CurlDQNet::connections() {
+  std::lock_guard<std::mutex> guard(pool.lock);
+  return pool.ConnPool.size();
+}
+
 void CurlDQNet::abort(DQNET_HANDLE handle) {
   CurlDQNetConn* conn = find(handle, /*abort=*/true);
   if (!conn) return;
@@ -501,3 +521,5 @@ IDQNet* DQNetCurlInstanceCreate(const DQNetTimings& timings) {
 void DQNetCurlInstanceDelete(IDQNet* net) {
   if (auto* curl = dynamic_cast<CurlDQNet*>(net)) delete curl;
 }
+
+void EasyCurl4HTCPlug() {}

@@ -126,6 +126,8 @@ class CurlDQNetConnPool {
   std::map<int32_t, std::unique_ptr<CurlDQNetConn>> ConnPool;
   int32_t last_handle = 0;
   int32_t first_handle = 1;
+  // Connections taken out of the map by destroy; freed with the pool.
+  std::vector<std::unique_ptr<CurlDQNetConn>> retired;
   std::mutex lock;
 };
 
@@ -146,9 +148,15 @@ class CurlDQNet final : public IDQNet {
   // transfer goes direct (also past the environment's proxy variables).
   std::atomic<proxy_callback_t> proxy_callback{nullptr};
 
+  // Takes a closed handle's connection object out of the map (a handle that
+  // is still open stays as it is). Nothing in the system calls it.
+  void destroy(DQNET_HANDLE handle);
+
   const DQNetTimings& timings() const { return timings_; }
   // Bytes received on the handle that no read has taken yet (tests).
   size_t buffered(DQNET_HANDLE handle);
+  // The connection objects in the map (tests).
+  size_t connections();
 
  private:
   // The valid connection of a handle, looked up under the pool's lock; when
@@ -173,3 +181,5 @@ IDQNet* DQNetCurlInstanceCreate(const DQNetTimings& timings = DQNetTimings());
 // Destroys an object made by DQNetCurlInstanceCreate; does nothing for null or
 // for any other implementation.
 void DQNetCurlInstanceDelete(IDQNet* net);
+// An entry of the HTTP layer of other platforms; does nothing.
+void EasyCurl4HTCPlug();

@@ -74,6 +74,20 @@ class nsBVPlanePosition : public NPObject {
   void SetRoll(double v) { Roll = v; }
   void SetCameraDeltaYaw(double v) { CameraDeltaYaw = v; }
   void SetCameraDeltaPitch(double v) { CameraDeltaPitch = v; }
+  int GetX(double* out) const { return Get(X, out); }
+  int GetY(double* out) const { return Get(Y, out); }
+  int GetHeight(double* out) const { return Get(Height, out); }
+  int GetYaw(double* out) const { return Get(Yaw, out); }
+  int GetPitch(double* out) const { return Get(Pitch, out); }
+  int GetRoll(double* out) const { return Get(Roll, out); }
+  int GetCameraDeltaYaw(double* out) const { return Get(CameraDeltaYaw, out); }
+  int GetCameraDeltaPitch(double* out) const { return Get(CameraDeltaPitch, out); }
+
+ private:
+  static int Get(double value, double* out) {
+    if (out) *out = value;
+    return 0;
+  }
 };
 
 extern NPClass BVRectFunctionPtrs;

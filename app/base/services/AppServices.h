@@ -46,6 +46,9 @@ class IAppServices {
   virtual int CheckFile(const CString& path, CString& found, int kind);
   // Whether the open project is being closed.
   virtual bool IsClosing() { return false; }
+  // The page module's flag that asks for the empty view's texts; nothing
+  // sets it on this platform.
+  virtual bool ShowsEmptyViewTexts() { return false; }
   // The control registered under a number (0 the render window, 1 the
   // object tree); null without one or without the application core.
   virtual CControlData* GetControlData(int /*id*/) { return nullptr; }

@@ -8,6 +8,8 @@ namespace {
 
 IDefaultLabel* MakeDefaultTextLabel() { return new CDefaultTextLabel(); }
 
+constexpr unsigned long kNoTreeGroup = 0xFFFFFFFFul;
+
 }  // namespace
 
 void RegisterLabelFamilies() {
@@ -24,9 +26,12 @@ void RegisterLabelFamilies() {
 
 CDefaultTextLabel::CDefaultTextLabel() {
   m_Label.LomixLabel().SetSilent(1);
-  m_Label.m_bShown = 0;
+  m_Label.SetRedraw(0);
+  // No tree group (the 32-bit -1 of a handle), no tooltip, no linked message.
+  m_Label.CAttachmentMoveable::Init(CString(), kNoTreeGroup, CString(), 500.0, -1);
   m_Label.SetText(CString());
-  m_Label.Draw();
+  m_Label.SetRedraw(1);
+  m_Label.Show(0);
 }
 
 // The label's own bridge takes its engine label for the shared one and

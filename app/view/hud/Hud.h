@@ -25,6 +25,7 @@
 #include "app/view/hud/HudPanBars.h"
 #include "app/view/hud/HudText.h"
 
+class CBitmap;
 class CPlane;
 class CRender;
 class IHudWindow;
@@ -147,6 +148,10 @@ class CHud {
   // points.
   void TextOutPositionHelper(double x, double y, int x1, int y1, int x2, int y2);
   void DrawPanBars();
+  // A monochrome mask of the bitmap with the key colour as background (-1:
+  // the colour of its first pixel), and the bitmap drawn through it.
+  CBitmap* CreateMask(void* dc, CBitmap* bitmap, unsigned long key);
+  void DrawTrans(void* dc, int x, int y, CBitmap* bitmap, unsigned long key, unsigned char alpha);
 
   // The layers the page last asked for (1000 of its SetParam).
   int m_nHudLayers = 0;
@@ -177,6 +182,8 @@ class CHud {
   // A centre mark: arms from..to on both sides and up to up, a circle of
   // the radius.
   void DrawCentreMark(int from, int to, int up, int radius);
+  // Frames a counter's text rectangle with the plane brush.
+  void FrameCounter(int left, int top, int right, int bottom);
   IHudWindow* m_pWindow = nullptr;
   CPlane* m_pPlane = nullptr;
   CRender* m_pRender = nullptr;

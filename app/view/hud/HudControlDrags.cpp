@@ -43,27 +43,27 @@ void CHudControl::OnLeftDown(int x, int y) {
     m_bCaptured = 1;
     m_nDrag |= flag;
   };
+  // Every part under the point is tested, in this order; each one hit
+  // takes its drag (the first set flag drives the moves).
   if (m_Img[kKnob].HitTest(x, y)) {
     capture(kDragElevation);
     if (m_pPlane) m_pPlane->ResetZoom();
     m_nGrabOffset = y - m_nBarPosition;
-  } else if (m_Img[kJoyKnob].HitTest(x, y)) {
-    capture(kDragJoystick);
-  } else {
-    const CMask& arrows = m_Mask[kMaskArrows];
-    unsigned arrow = 0;
-    if (arrows.CheckMask(x, y, 64)) arrow = kArrowUp;
-    else if (arrows.CheckMask(x, y, 128)) arrow = kArrowLeft;
-    else if (arrows.CheckMask(x, y, 192)) arrow = kArrowDown;
-    else if (arrows.CheckMask(x, y, 255)) arrow = kArrowRight;
-    if (arrow) {
-      capture(arrow);
-      if (arrow == kArrowUp || arrow == kArrowDown) x = int(kJoystickCentreX);
-      else y = int(kJoystickCentreY);
-      OnDragJoystick(x, y);
-    }
   }
-  if (m_bCaptured) return;
+  if (m_Img[kJoyKnob].HitTest(x, y)) capture(kDragJoystick);
+  const CMask& arrows = m_Mask[kMaskArrows];
+  unsigned arrow = 0;
+  if (arrows.CheckMask(x, y, 64)) arrow = kArrowUp;
+  else if (arrows.CheckMask(x, y, 128)) arrow = kArrowLeft;
+  else if (arrows.CheckMask(x, y, 192)) arrow = kArrowDown;
+  else if (arrows.CheckMask(x, y, 255)) arrow = kArrowRight;
+  if (arrow) {
+    capture(arrow);
+    // The tests below go on with the point moved onto the arrow's axis.
+    if (arrow == kArrowUp || arrow == kArrowDown) x = int(kJoystickCentreX);
+    else y = int(kJoystickCentreY);
+    OnDragJoystick(x, y);
+  }
   if (m_Mask[kMaskRing].CheckMask(x, y, 255)) {
     capture(kDragCompass);
     if (StartOrbit()) {
@@ -85,9 +85,9 @@ void CHudControl::OnLeftDown(int x, int y) {
       m_dCompassStartYaw += OvHeadingTurnAlong(m_pPlane->m_dX, m_pPlane->m_dHeight, m_pPlane->m_dY, m_OrbitCentre[0],
                                                m_OrbitCentre[1], m_OrbitCentre[2]);
     }
-  } else if (m_Img[kDimmer].HitTest(x, y)) {
-    capture(kDragDimmer);
-  } else if (m_Img[kPitchLever].HitTest(x, y)) {
+  }
+  if (m_Img[kDimmer].HitTest(x, y)) capture(kDragDimmer);
+  if (m_Img[kPitchLever].HitTest(x, y)) {
     capture(kDragPitch);
     StartOrbit();
   }

@@ -21,6 +21,8 @@ class IHudDC {
   virtual ~IHudDC() = default;
   virtual void SelectStockObject(int /*object*/) {}
   virtual void SelectPen(const CHudPen& /*pen*/) {}
+  // The brush that fills closed shapes.
+  virtual void SelectBrush(const CHudPen& /*brush*/) {}
   // The font of height x width pixels and weight (face empty: the default).
   virtual void SelectFont(int /*height*/, int /*width*/, int /*weight*/, const std::string& /*face*/) {}
   virtual void SetTextColor(unsigned long /*colour*/) {}

@@ -13,6 +13,8 @@
 #include "app/view/render/Render.h"
 #include "app/view/cursor/ViewInput.h"
 #include "app/view/hud/HudWindow.h"
+#include "platform/log/Log.h"
+#include "wximpl/gdi/GdiObjects.h"
 
 namespace {
 
@@ -85,9 +87,18 @@ void CHud::DrawYaw(double yaw, double target) {
   const double step = g.m_dYawDegreesPerTick, span = g.m_dYawSpan;
   const double pixelsPerDegree = (g.m_nYawRight - g.m_nYawLeft) / span;
   dc.MoveTo(g.m_nYawLeft, g.m_nYawY), dc.LineTo(g.m_nYawRight, g.m_nYawY);
-  // The ticks on the multiples of the step within the tape's span about h.
-  const double first = std::ceil((h - span / 2) / step) * step;
-  for (double t = first; t <= h + span / 2 + 1e-9; t += step) {
+  // The tape's ticks on the multiples of the step, centred on h: the tick
+  // nearest h in the middle. An even count has no middle tick: the end on
+  // the far side of h from the nearest tick is left out.
+  const int count = g.m_nYawTicks;
+  const double nearest = std::round(h / step) * step;
+  int low = -(count - 1) / 2, high = (count - 1) / 2;
+  if (count % 2 == 0) {
+    if (h >= nearest) high = count / 2;
+    else low = -count / 2;
+  }
+  for (int k = low; k <= high; ++k) {
+    const double t = nearest + k * step;
     const int x = int(g.m_nYawLeft + (t - (h - span / 2)) * pixelsPerDegree);
     dc.MoveTo(x, g.m_nYawY), dc.LineTo(x, g.m_nYawY + 3);
     const int heading = (int(std::lround(t)) % 360 + 360) % 360;
@@ -130,7 +141,11 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
     y = int(g.m_nCenterY + dx * s + dy * c);
   };
   const double base = std::floor(pitch / step) * step;
-  for (int n = -g.m_nHorizonLines / 2; n <= g.m_nHorizonLines / 2; ++n) {
+  // Exactly the line count, about the pitch: an odd count centred on the
+  // line below it, an even one on the gap it lies in.
+  const int lines = g.m_nHorizonLines;
+  const int low = lines % 2 ? -(lines - 1) / 2 : -(lines / 2 - 1), high = lines % 2 ? (lines - 1) / 2 : lines / 2;
+  for (int n = low; n <= high; ++n) {
     const double value = base + n * step;
     const double dy = (pitch - value) / step * g.m_nHorizonPixelsPerLine;
     int folded = int(std::lround(value));
@@ -152,9 +167,13 @@ void CHud::DrawArtHorizon(double pitch, double roll, double target) {
     }
   }
   if (std::fabs(target) > 2) {
-    dc.SelectPen(m_Pen[kThinCamera]);
+    // Beyond the ladder the line stands at its end, drawn as a hairline.
+    const double end = lines / 2.0 * g.m_nHorizonPixelsPerLine;
+    double dy = -target / step * g.m_nHorizonPixelsPerLine;
+    const bool clamped = std::fabs(dy) > end;
+    if (clamped) dy = dy < 0 ? -end : end;
+    dc.SelectPen(m_Pen[clamped ? kHairCamera : kThinCamera]);
     int x0, y0, x1, y1;
-    const double dy = -target / step * g.m_nHorizonPixelsPerLine;
     turn(-g.m_nHorizonOuter, dy, x0, y0);
     turn(g.m_nHorizonOuter, dy, x1, y1);
     dc.MoveTo(x0, y0), dc.LineTo(x1, y1);
@@ -184,8 +203,13 @@ void CHud::DrawSpeed(double v) {
   const std::string text = Format("%.0f", v);
   const int w = int(text.size()) * m_Instruments.m_nCharWidth, x = m_Instruments.m_nSpeedX, y = m_Instruments.m_nSpeedY;
   dc.TextOut(x - w, y, text);
-  dc.FrameRegion(nullptr, m_PlaneColor, 1, 1);
-  dc.Rectangle(x - w - 1, y - 1, x + 1, y + m_Instruments.m_nCharHeight + 1);
+  FrameCounter(x - w, y, x, y + m_Instruments.m_nCharHeight);
+}
+
+void CHud::FrameCounter(int left, int top, int right, int bottom) {
+  // One pixel outside the text, with the plane brush.
+  const int corners[8] = {left - 1, top - 1, right + 1, top - 1, right + 1, bottom + 1, left - 1, bottom + 1};
+  DC().FrameRegion(corners, m_Pen[kBrushPlane].colour, 1, 1);
 }
 
 void CHud::DrawHeight(double v) {
@@ -194,7 +218,7 @@ void CHud::DrawHeight(double v) {
   const int w = int(text.size()) * m_Instruments.m_nCharWidth;
   const int x = m_Instruments.m_nElevationX, y = m_Instruments.m_nElevationY;
   dc.TextOut(x, y, text);
-  dc.Rectangle(x - 1, y - 1, x + w + 1, y + m_Instruments.m_nCharHeight + 1);
+  FrameCounter(x, y, x + w, y + m_Instruments.m_nCharHeight);
 }
 
 bool CHud::BlinkShows(int blink) {
@@ -227,6 +251,7 @@ void CHud::DrawSymbol(HUD_SYMBOL symbol, int blink) {
       dc.MoveTo(w - 15, 10), dc.LineTo(w - 15, 20);
       break;
     case kSymbolRecord:
+      dc.SelectBrush(m_Pen[kBrushRed]);
       dc.Ellipse(w - 35, 10, w - 25, 20);
       break;
   }
@@ -331,4 +356,27 @@ void CHud::DrawPanBars() {
     dc.FrameRegion(m_PanBars.m_Region[bar], lit ? kHighlight : kGray1, 1, 2);
     dc.FrameRegion(m_PanBars.m_Region[bar], lit ? kHighlight : kGray2, 1, 1);
   }
+}
+
+// Bitmaps carry no pixels on this platform (GetBitmap reports none), so no
+// mask is ever made; a missing context or bitmap is an internal error.
+CBitmap* CHud::CreateMask(void* dc, CBitmap* bitmap, unsigned long key) {
+  tagBITMAP info{};
+  if (!dc || !bitmap) {
+    OrvLog("internal error: a head-up display mask without a drawing context or bitmap\n");
+    return nullptr;
+  }
+  if (!bitmap->GetBitmap(&info)) return nullptr;
+  (void)key;
+  return nullptr;
+}
+
+void CHud::DrawTrans(void* dc, int x, int y, CBitmap* bitmap, unsigned long key, unsigned char alpha) {
+  CBitmap* mask = CreateMask(dc, bitmap, key);
+  if (!dc || !mask) {
+    OrvLog("internal error: a transparent bitmap without a drawing context or mask\n");
+    return;
+  }
+  // Blitting draws nothing on this platform.
+  (void)x, (void)y, (void)alpha;
 }

@@ -107,6 +107,9 @@ class CPanelWnd : public CWnd {
   void OnWindowPosChanging(WINDOWPOS* pos) override;
   void OnSize(UINT type, int cx, int cy) override;
   BOOL OnEraseBkgnd(CDC* dc) override;
+  // A command goes to the content window's owner, else the window's own
+  // handling.
+  virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
 
   // The panel's own client rectangle (its size at the origin).
   RECT ClientRect() const;

@@ -210,9 +210,17 @@ void CPanelWnd::OnWindowPosChanging(WINDOWPOS* pos) {
 void CPanelWnd::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
   if (m_pContent && (m_nSide == 0 || m_nSide == 3)) {
-    m_rcContent = RECT{0, m_nSide == 0 ? 0 : kBarHeight, cx, cy - kBarHeight};
-    m_pContent->MoveWindow(&m_rcContent, TRUE);
+    // Placed by its corner and size: under a top panel's bar, over a
+    // bottom panel's.
+    const int top = m_nSide == 0 ? 0 : kBarHeight;
+    m_rcContent = RECT{0, top, cx, top + cy - kBarHeight};
+    m_pContent->MoveWindow(0, top, cx, cy - kBarHeight, TRUE);
   }
+}
+
+BOOL CPanelWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (CWnd* owner = m_pContent ? m_pContent->GetOwner() : nullptr) return owner->OnCmdMsg(id, code, extra, handlerInfo);
+  return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 // The bar's pictures (resources of the shell) are not part of this

@@ -262,6 +262,57 @@ void PFAStar::PushOpen(PFNode* node, CellEntry& entry) {
   m_pOpen = m_Open.begin()->second;
 }
 
+PFNode* PFAStar::GetBest() {
+  if (m_Open.empty()) return nullptr;
+  auto head = m_Open.begin();
+  PFNode* node = head->second;
+  m_Open.erase(head);
+  m_pOpen = m_Open.empty() ? nullptr : m_Open.begin()->second;
+  m_Cells[CellIndex(node->x, node->y)].open = false;
+  return node;
+}
+
+void PFAStar::AddToOpen(PFNode* node) { PushOpen(node, m_Cells[CellIndex(node->x, node->y)]); }
+
+PFNode* PFAStar::CheckList(PFNode* list, int x, int y) {
+  if (!list || !PFValid(x, y)) return nullptr;
+  auto it = m_Cells.find(CellIndex(x, y));
+  if (it == m_Cells.end() || !it->second.node) return nullptr;
+  const CellEntry& entry = it->second;
+  if (list == m_pOpen) return entry.open ? entry.node : nullptr;
+  if (list == m_pClosed) {
+    // The node just taken from the open list is in neither until expanded.
+    const PFNode* node = entry.node;
+    return !entry.open && (node == m_pClosed || node->prev) ? entry.node : nullptr;
+  }
+  return nullptr;
+}
+
+PFNode* PFAStar::GetFreeNode() {
+  // Nodes are not recycled within a search: a child's parent link must
+  // never see its parent reused for another cell.
+  return NewNode();
+}
+
+void PFAStar::AddNodeToFree(PFNode* node) {
+  if (!node) return;
+  auto it = m_Cells.find(CellIndex(node->x, node->y));
+  if (it != m_Cells.end() && it->second.node == node && it->second.open) {
+    m_Open.erase(it->second.key);
+    it->second.open = false;
+    m_pOpen = m_Open.empty() ? nullptr : m_Open.begin()->second;
+    return;
+  }
+  if (node->prev) node->prev->next = node->next;
+  if (node->next) node->next->prev = node->prev;
+  if (m_pClosed == node) m_pClosed = node->next;
+  node->next = node->prev = nullptr;
+}
+
+// No spare nodes are kept: every node belongs to the search (the found
+// chain runs through them) until the next search or Destroy frees them all.
+void PFAStar::ClearFreeNodes() {}
+
 int PFAStar::StepInitialize() {
   ClearNodes();
   PFNode* start = NewNode();
@@ -277,14 +328,9 @@ int PFAStar::StepInitialize() {
 }
 
 int PFAStar::Step() {
-  if (m_Open.empty()) return kErrGeneric;
-  auto head = m_Open.begin();
-  PFNode* node = head->second;
-  m_Open.erase(head);
-  m_pOpen = m_Open.empty() ? nullptr : m_Open.begin()->second;
+  PFNode* node = GetBest();
+  if (!node) return kErrGeneric;
   m_pCurrent = node;
-  CellEntry& entry = m_Cells[CellIndex(node->x, node->y)];
-  entry.open = false;
   if (node->x == m_nGoalX && node->y == m_nGoalY) {
     m_nProgress = 100;
     if (m_pProgress) m_pProgress(0, 100, 0);
@@ -332,19 +378,9 @@ void PFAStar::LinkChild(PFNode* parent, int x, int y) {
   const double g = parent->g + cost;
   CellEntry& entry = m_Cells[CellIndex(x, y)];
   if (entry.node && entry.node->g <= g) return;
-  if (entry.node) {
-    // The old node leaves its list; it stays in memory for its children.
-    if (entry.open) {
-      m_Open.erase(entry.key);
-    } else {
-      PFNode* old = entry.node;
-      if (old->prev) old->prev->next = old->next;
-      if (old->next) old->next->prev = old->prev;
-      if (m_pClosed == old) m_pClosed = old->next;
-      old->next = old->prev = nullptr;
-    }
-  }
-  PFNode* node = NewNode();
+  // The old node leaves its list; it stays in memory for its children.
+  if (entry.node) AddNodeToFree(entry.node);
+  PFNode* node = GetFreeNode();
   node->x = x;
   node->y = y;
   node->parent = parent;
@@ -352,7 +388,7 @@ void PFAStar::LinkChild(PFNode* parent, int x, int y) {
   node->h = PFDistance(&m_Goal, node);
   node->f = node->g + node->h;
   node->height = probe.height;
-  PushOpen(node, entry);
+  AddToOpen(node);
 }
 
 int PFAStar::GeneratePath(int startX, int startY, int goalX, int goalY) {

@@ -124,6 +124,23 @@ class PFAStar {
   int CellCentre(int x, int y, double* cx, double* cy) const;
   void Spline(double t, const _SplinePoint3D* four, _SplinePoint3D* out) const;
 
+  // --- The list operations over the open order and the cell entries ---
+  // Takes the open list's head (the lowest f) out of it; null when empty.
+  PFNode* GetBest();
+  // Puts the node into the open list, before the first node whose f is not
+  // smaller (the newer first among equals).
+  void AddToOpen(PFNode* node);
+  // The node of the cell when it is in the given list (m_pOpen or
+  // m_pClosed); null otherwise.
+  PFNode* CheckList(PFNode* list, int x, int y);
+  // A node for a new cell, zeroed.
+  PFNode* GetFreeNode();
+  // Takes the node out of the list it is in; its memory stays until the
+  // search ends, since the children it has still point at it.
+  void AddNodeToFree(PFNode* node);
+  // Frees the spare nodes; there are none (see GetFreeNode).
+  void ClearFreeNodes();
+
   // Fields (see the class comment).
   double m_dCellSize = 1.0;
   int m_nStartX = 0, m_nStartY = 0, m_nGoalX = 0, m_nGoalY = 0;
@@ -147,6 +164,9 @@ class PFAStar {
   double m_dMaxUp = 0, m_dMaxDown = 0;
   double m_dEngineHeight = 0;
   ProgressCallback m_pProgress = nullptr;
+  // A per-cell node table: never allocated (the cell entries below keep
+  // which node a cell has), so it stays null.
+  PFNode** m_pNodeTable = nullptr;
 
  private:
   using OpenKey = std::pair<double, long>;

@@ -44,6 +44,7 @@ CRouteData* CRoute::Current() const { return GetRouteData(m_nCurrentRoute); }
 void CRoute::RemoveLine() {
   if (m_pRoutePrimitive) Lx().PrimitiveRemove(m_pRoutePrimitive);
   m_pRoutePrimitive = nullptr;
+  m_pLinePoints = nullptr;
 }
 
 void CRoute::ForgetPoints() {
@@ -302,6 +303,8 @@ void CRoute::CommandID(unsigned command, unsigned n, const CString& /*text*/) {
       // it, whether or not routes remain.
       const bool shown = m_pPoints && !item->m_Points.empty() && m_pPoints == item->m_Points.data();
       if (shown) ForgetPoints();
+      // The line drawn on the terrain may show it as the selected route.
+      if (m_pLinePoints && m_pLinePoints == item->m_Points.data()) RemoveLine();
       m_Routes.erase(m_Routes.begin() + route);
       delete item;
       m_Routes.shrink_to_fit();
@@ -360,6 +363,7 @@ void CRoute::StartRoute(unsigned n) {
   m_nCurrentRouteType = item->GetType();
   LoadRoute(0, static_cast<int>(n));
   Play();
+  ViewOnTerrain(m_bViewOnTerrain);
 }
 
 namespace {
@@ -447,6 +451,13 @@ void CRouteData::OnCommand(unsigned command) {
   CTreeData::OnCommand(command);
   CSerialNum::OnCommand(command);
   if (m_pManager) m_pManager->CommandID(command, static_cast<unsigned>(m_nListIndex), CString());
+}
+
+int CRouteData::LoadMenu(CMenu* menu) {
+  if (!m_pManager || !m_pManager->LoadMenu(menu, static_cast<unsigned>(m_nListIndex))) return 0;
+  CTreeData::DisableMenuItems(menu);
+  CSerialNum::DisableMenuItems(menu);
+  return 1;
 }
 
 int CRouteData::DeleteMessages() {

@@ -216,8 +216,13 @@ class CRoute {
   static double GetDeltaCircle(const double& a, const double& b);
   static void SetAngInRange(double ref, double& a);
   static void CalcCRSpline(double* out, double p0, double p1, double p2, double p3);
+  // Brings an angle into [0, 360) as the camera's CutAngle does (an angle
+  // that is not finite becomes 0).
+  static void CutAngle(double* angle);
   void LatLong2XYZ(CRoutePoint* point) const;
   void XYZ2LatLong(CRoutePoint* point) const;
+  void LatLong2XYZAngles(CRoutePoint* point) const { LatLong2XYZ(point); }
+  void XYZ2LatLongAngles(CRoutePoint* point) const { XYZ2LatLong(point); }
   // The waypoint flight's frame: 1 while flying, 0 when finished.
   int CalculateMotionRoute();
   // Sets the segment from waypoint m_nCurrentPoint - 1 to m_nCurrentPoint
@@ -304,6 +309,7 @@ class CRoute {
   unsigned long m_clrRoute = 0x8000FF;
   int m_bViewOnTerrain = 0;
   void* m_pRoutePrimitive = nullptr;
+  const CRoutePoint* m_pLinePoints = nullptr;  // the waypoints the line was drawn from
 
  private:
   CRender* Render() const;

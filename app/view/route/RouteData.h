@@ -10,6 +10,7 @@
 #include "app/view/route/RoutePoint.h"
 #include "wximpl/string/String.h"
 
+class CMenu;
 class CRoute;
 
 class CRouteData : public CTreeData, public CSerialNum {
@@ -45,6 +46,10 @@ class CRouteData : public CTreeData, public CSerialNum {
   // An empty item ignores the play command; otherwise the tree part, the
   // identity part and then the route manager run the command.
   void OnCommand(unsigned command) override;
+  // The route manager's menu for this item; when it loaded, the tree part
+  // and the identity part set their items too. 1 when loaded, else 0.
+  int LoadMenu(CMenu* menu);
+  int GetIconIndex() const { return 1; }
   // Deletes the project messages of the waypoints that have one; the number
   // of waypoints.
   int DeleteMessages();

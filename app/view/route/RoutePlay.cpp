@@ -110,6 +110,22 @@ void CRoute::CalcCRSpline(double* out, double p0, double p1, double p2, double p
   out[3] = 2 * p1;
 }
 
+// The camera's fold of an angle (CPlane::CutAngle): the camera library is
+// built on this one, so it cannot be called from here and the fold is the
+// same code.
+void CRoute::CutAngle(double* angle) {
+  if (!angle) return;
+  if (!std::isfinite(*angle)) {
+    *angle = 0;
+    return;
+  }
+  double folded = std::fmod(*angle, 360.0);
+  if (folded < 0) folded += 360.0;
+  // A tiny negative angle folds to exactly 360 in double arithmetic.
+  if (folded >= 360.0) folded = 0;
+  *angle = folded;
+}
+
 void CRoute::PointToMetric(double* p) const {
   if (!IsGlobe()) return;
   double m[3] = {p[0], p[1], p[2]};
@@ -239,9 +255,9 @@ int CRoute::GetFirstPoint(double& x, double& y, double& height, double& yaw) {
 
 int CRoute::PlayNextPoint(_MPTVIEWPOINT& vp, double& cameraDeltaYaw, double& cameraDeltaPitch, int& jump) {
   const auto output = [&](bool deltas) {
-    m_dYaw = NormaliseDegrees(m_dYaw);
-    m_dPitch = NormaliseDegrees(m_dPitch);
-    m_dRoll = NormaliseDegrees(m_dRoll);
+    CutAngle(&m_dYaw);
+    CutAngle(&m_dPitch);
+    CutAngle(&m_dRoll);
     vp.x = m_dX, vp.height = m_dHeight, vp.y = m_dY;
     vp.yaw = m_dYaw, vp.pitch = m_dPitch, vp.roll = m_dRoll;
     if (deltas) {
@@ -439,17 +455,14 @@ int CRoute::CalculateMotionRoute() {
         break;
       }
       if (item) AppServices().NotifyObjectAction(item->GetUniqSerial(), 22);
-      const int from = m_nCurrentPoint;
       ++m_nCurrentPoint;
       if (m_nCurrentPoint > m_nLastPoint) {
-        if (round) {
-          m_nCurrentPoint = 1;
-        } else {
+        if (!round) {
           ShowWaypointMessage(m_nCurrentPoint - 1, true);
           return finish();
         }
-      }
-      if (m_nCurrentPoint == 1 && from > 1) {
+        // Wrapped round to the first segment: the next frame starts it over.
+        m_nCurrentPoint = 1;
         m_bSegmentStart = 1;
         return 1;
       }
@@ -462,6 +475,9 @@ int CRoute::CalculateMotionRoute() {
         return 1;
       }
       if (f.deltaDist < 0) return 1;
+      // Compared with the new segment's length, not the one just left: a
+      // distance past the new segment's end would otherwise be flown as a
+      // point beyond that end, off the route, for a frame.
       if (!(f.lastDist > f.deltaDist)) break;
     }
   } else if (f.lastDist < 0) {
@@ -475,6 +491,9 @@ int CRoute::CalculateMotionRoute() {
         ++m_nCurrentPoint;
         return 1;
       }
+      // The segment flown now is the earlier one: its length is what the
+      // distance along it is measured against, or the point would be taken
+      // at the wrong place of the curve.
       f.deltaDist = length;
       f.lastDist += length;
     }

@@ -342,6 +342,7 @@ void CRoute::ViewOnTerrain(int view) {
   void* line = nullptr;
   if (Lx().PrimitiveAddVector(&line, last + 1, vertices.data(), 0) != 0) return;
   m_pRoutePrimitive = line;
+  m_pLinePoints = points;
   Lx().PrimitiveSetOutlineColor(line, (m_clrRoute & 0xFF) / 255.0, ((m_clrRoute >> 8) & 0xFF) / 255.0,
                                 ((m_clrRoute >> 16) & 0xFF) / 255.0, 1);
   Lx().PrimitiveSetFillMode(line, 0);

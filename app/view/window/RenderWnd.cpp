@@ -21,6 +21,7 @@
 #include "app/view/cursor/FrameClock.h"
 #include "app/view/render/Render.h"
 #include "app/view/route/Route.h"
+#include "wximpl/gdi/DC.h"
 #include "wximpl/util/Win32Util.h"
 
 double g_FrameRate = 0;
@@ -225,7 +226,7 @@ void CRenderWnd::Draw() {
   if (m_bWaitCursor)
     BeginWaitCursor();
   else if (measuringLocation && !ActiveHudBlockInput())
-    m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(21));
+    SetCursor(21);
   // 4: where the cursor is.
   const CPoint cursor = CursorInWindow();
   const bool overThis = IsCursorAboveRender() != 0;
@@ -256,11 +257,11 @@ void CRenderWnd::Draw() {
         } else if (m_nInputMode == 11) {
           SetModeCursor();
         } else if (m_nMouseState == 0) {
-          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(10));
+          SetCursor(10);
         } else if (!m_bHotLinkPressed || ViewTickCount() - m_dwMouseDownTick > kClickMs) {
           SetModeCursor();
         } else {
-          m_Cursor.SetCursor(static_cast<CURSOR_TYPE>(10));
+          SetCursor(10);
         }
       }
     } else if (overThis && m_nInputMode == 0 && (!m_pPlane || m_pPlane->m_PlaneMode == CPlane::kModeFree)) {
@@ -439,13 +440,44 @@ void CRenderWnd::GetHorizonPoint(CPoint point, Point3& out) {
 }
 
 void CRenderWnd::OnPaint() {
+  CPaintDC dc(this);
+  RECT client{0, 0, 0, 0};
+  GetClientRect(&client);
   IAppServices& app = AppServices();
   if (m_bPainted && !g_bInMainLoop) {
     if (CLomixGeneral* general = app.GetLomixGeneral()) general->DrawView(1);
     if (app.IsClosing() && m_pHud) m_pHud->ShowUnloadMessage();
   }
   m_bPainted = 1;
+  if (!app.GetProjectPath().IsEmpty() || !app.ShowsEmptyViewTexts()) return;
+  // The empty view: a grey ground with the player's name over its middle.
+  dc.FillSolidRect(&client, 0xBEBEBE);
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  const struct {
+    const char* text;
+    int dy;
+  } lines[] = {{"Orvandel Player", -15}, {"3D Window", 15}};
+  for (const auto& line : lines) {
+    const CString text(line.text);
+    const CSize extent = dc.GetTextExtent(text);
+    dc.TextOut(width / 2 - extent.cx / 2, height / 2 - extent.cy / 2 + line.dy, text);
+  }
 }
+
+// Entries of other platforms' menus and messages that do nothing here.
+BOOL CRenderWnd::OnExitSizeMove() { return 0; }
+// Posts message 27 to the main window; posted messages go nowhere here.
+void CRenderWnd::OnNcPaint() {}
+void CRenderWnd::OnEditCopy() {}
+void CRenderWnd::OnEditPaste() {}
+void CRenderWnd::OnEditCut() {}
+void CRenderWnd::OnAppAbout() {}
+void CRenderWnd::OnVideoObjectMessage() {}
+void CRenderWnd::OnAddTerrainTiePoint() {}
+void CRenderWnd::OnCancelTiePointMode() {}
+void CRenderWnd::On3dPopupDeleteVertex() {}
+void CRenderWnd::Print() {}
+int CRenderWnd::HighlightObjectUnderCursor() { return 0; }
 
 void CRenderWnd::OnTimer(UINT id) {
   if (id == kTimerVisible) {

@@ -172,8 +172,21 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   void* InstanceChanged(void* instance);
   int GetDefaultContainer() override { return 2; }
   CString GetDefaultControlName() override;
-  // Never called on this platform.
+  // Never called on this platform. With no project open, and the page
+  // module's flag for it set, paints the empty view's texts.
   void OnPaint();
+  virtual BOOL OnExitSizeMove();
+  virtual void OnNcPaint();
+  virtual void OnEditCopy();
+  virtual void OnEditPaste();
+  virtual void OnEditCut();
+  virtual void OnAppAbout();
+  virtual void OnVideoObjectMessage();
+  virtual void OnAddTerrainTiePoint();
+  virtual void OnCancelTiePointMode();
+  virtual void On3dPopupDeleteVertex();
+  void Print();
+  int HighlightObjectUnderCursor();
   void OnTimer(UINT id) override;
   void OnLomixRenderVisible(int visible);
   BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;

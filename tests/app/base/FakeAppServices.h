@@ -22,6 +22,7 @@ class FakeAppServices : public IAppServices {
 
   CString GetProjectPath() override { return projectPath; }
   bool IsLoading() override { return loading; }
+  bool ShowsEmptyViewTexts() override { return emptyViewTexts; }
   bool IsImporting() override { return importing; }
   void* GetMainWindow() override { return mainWindow; }
   CRegistry* GetRegistry() override { return registry; }
@@ -37,6 +38,7 @@ class FakeAppServices : public IAppServices {
 
   CString projectPath;
   bool loading = false;
+  bool emptyViewTexts = false;
   bool importing = false;
   CString pendingLoadPath;
   void* mainWindow = nullptr;

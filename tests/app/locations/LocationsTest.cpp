@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -472,6 +473,24 @@ TEST_F(LocationsTest, FindSerialAndTheWalkOfSerials) {
   EXPECT_EQ(std::string(locations.GetNextObject(token)), "0_6");
   EXPECT_EQ(token.phase, CLocations::kLocationsPhase + 1);
   EXPECT_EQ(std::string(locations.GetNextObject(token)), "");
+}
+
+// A location made by the program joins the tree under its group (the top
+// level when none is given), the list, and tells the page.
+TEST_F(LocationsTest, AnAddedLocationJoinsTheTreeUnderItsGroup) {
+  int group = 0;
+  CLocationData* inGroup = locations.Add(1, 2, 30, 45, -20, 500, 3, &group, "in a group");
+  CLocationData* top = locations.Add(3, 4, 10, 0, -10, 100, 0, nullptr, "at the top");
+  ASSERT_EQ(tree.added.size(), 2u);
+  EXPECT_EQ(tree.added[0], static_cast<CTreeData*>(inGroup));
+  EXPECT_EQ(tree.addedUnder[0], &group);
+  EXPECT_EQ(tree.added[1], static_cast<CTreeData*>(top));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(tree.addedUnder[1]), 0xFFFF0000u);
+  EXPECT_EQ(inGroup->m_Spot.m_dAbsoluteHeight, 30.0);
+  EXPECT_EQ(top->m_Spot.m_dHeightAboveGround, 10.0);
+  EXPECT_EQ(locations.FindSerial(top->m_nSerialNumber, top->m_nInstance), top);
+  ASSERT_EQ(app.objectActions.size(), 2u);
+  EXPECT_EQ(app.objectActions[1], std::make_pair(std::string(top->GetUniqSerial()), 17));
 }
 
 }  // namespace

@@ -162,6 +162,32 @@ TEST_F(CurlDQNetTest, HandlesAreNumberedOnceAndDieWithClose) {
   DQNetCurlInstanceDelete(nullptr);
 }
 
+// destroy takes a closed handle's connection out of the map; an open one
+// keeps working, and a destroyed number is never given again.
+TEST_F(CurlDQNetTest, DestroyTakesOnlyClosedConnections) {
+  auto* curl = static_cast<CurlDQNet*>(net);
+  DQNET_HANDLE a = net->open();
+  DQNET_HANDLE b = net->open();
+  ASSERT_EQ(curl->connections(), 2u);
+  curl->destroy(a);
+  EXPECT_EQ(curl->connections(), 2u);
+  server.Handle("/live", [](const HttpRequest&) { return HttpResponse::Text(200, "body"); });
+  FetchResult live = FetchOn(net, a, server.Url("/live"), 64);
+  EXPECT_EQ(live.code, DQNET_END);
+  EXPECT_EQ(live.body, "body");
+  net->close(a);
+  curl->destroy(a);
+  EXPECT_EQ(curl->connections(), 1u);
+  for (DQNET_HANDLE never : {DQNET_HANDLE(0), DQNET_HANDLE(-1), DQNET_HANDLE(99), a}) curl->destroy(never);
+  EXPECT_EQ(curl->connections(), 1u);
+  char buffer[8];
+  size_t count = 3;
+  EXPECT_EQ(net->read(a, buffer, sizeof buffer, &count), DQNET_BAD_HANDLE);
+  EXPECT_EQ(net->open(), 3);
+  net->close(b);
+  EasyCurl4HTCPlug();
+}
+
 TEST_F(CurlDQNetTest, OneHandleFetchesManyUrlsOverOneConnectionWithItsCookies) {
   server.Handle("/login", [](const HttpRequest&) {
     HttpResponse r = HttpResponse::Text(200, "welcome");

@@ -32,6 +32,7 @@ class FakeObjectTree : public IObjectTreeServices, public IMessageServices {
     if (!parent && item->m_bJoinSelectedGroup && item->m_strGroupPath.IsEmpty()) item->m_strGroupPath = CString(selectedGroup.c_str());
     item->m_hNode = item;
     added.push_back(item);
+    addedUnder.push_back(parent);
     calls.push_back("Add");
   }
   int Remove(CTreeData* item) override {
@@ -95,6 +96,7 @@ class FakeObjectTree : public IObjectTreeServices, public IMessageServices {
   std::vector<CSerialNum*> routes;
   std::vector<CSerialNum*> store;
   std::vector<CTreeData*> added;
+  std::vector<void*> addedUnder;  // the parent each Add was given
   std::vector<CTreeData*> removed;
   std::vector<MSG_STRUCT> messages;
   std::vector<std::string> displayed;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -363,6 +364,79 @@ TEST_F(HudDisplay, InstrumentsDrawWhereTheirLayoutPutsThem) {
   dc.lines.clear();
   hud.DrawArtHorizon(10, 0, 0);
   EXPECT_TRUE(dc.lines.empty());
+}
+
+// The yaw tape keeps its tick count whatever the heading; the ladder draws
+// exactly its line count; a target beyond the ladder stands at its end as a
+// hairline; the counters are framed with the plane brush; the record
+// symbol is filled red.
+TEST_F(HudDisplay, InstrumentsKeepTheirCountsFramesAndFills) {
+  win.width = 800, win.height = 600;
+  Start();
+  hud.SetHudDimensions();
+  CHudInstruments& g = hud.m_Instruments;
+  const auto ticks = [&] {
+    int n = 0;
+    for (const auto& s : dc.lines) n += s.x0 == s.x1 && s.y0 == g.m_nYawY && s.y1 == g.m_nYawY + 3;
+    return n;
+  };
+  const struct {
+    int count;
+    std::vector<double> yaws;
+  } tapes[] = {{7, {0, 350, 335, 5}}, {6, {0, 350, 335, 5}}};
+  for (const auto& tape : tapes) {
+    g.m_nYawTicks = tape.count;
+    for (double yaw : tape.yaws) {
+      dc.lines.clear();
+      hud.DrawYaw(yaw, 360 - yaw);
+      EXPECT_EQ(ticks(), tape.count) << tape.count << " ticks, yaw " << yaw;
+    }
+  }
+
+  for (int lines : {4, 5}) {
+    g.m_nHorizonLines = lines;
+    dc.texts.clear();
+    hud.DrawArtHorizon(10, 0, 0);
+    EXPECT_EQ(dc.texts.size(), 2u * lines) << lines << " ladder lines, each labelled at both ends";
+  }
+  const auto hex = [](unsigned long colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06lx", colour);
+    return std::string(text);
+  };
+  g.m_nHorizonLines = 4;
+  const CHudPen& thinPen = hud.m_Pen[CHud::kThinCamera];
+  const CHudPen& hairPen = hud.m_Pen[CHud::kHairCamera];
+  ASSERT_NE(thinPen.width, hairPen.width);
+  const std::string thin = "Pen " + std::to_string(thinPen.width) + " " + hex(thinPen.colour);
+  const std::string hair = "Pen " + std::to_string(hairPen.width) + " " + hex(hairPen.colour);
+  for (double target : {5.0, 80.0, -80.0}) {
+    dc.calls.clear();
+    dc.lines.clear();
+    hud.DrawArtHorizon(0, 0, target);
+    const std::vector<std::string> pens = dc.With("Pen");
+    ASSERT_FALSE(pens.empty());
+    const bool beyond = std::fabs(target / g.m_nHorizonDegreesPerLine) > g.m_nHorizonLines / 2.0;
+    EXPECT_EQ(pens.back(), beyond ? hair : thin) << target;
+    const int dy = dc.lines.back().y0 - g.m_nCenterY;
+    EXPECT_LE(std::abs(dy), g.m_nHorizonLines / 2 * g.m_nHorizonPixelsPerLine) << target;
+  }
+
+  const std::string brush = hex(hud.m_Pen[CHud::kBrushPlane].colour);
+  for (int which : {0, 1}) {
+    dc.calls.clear();
+    which ? hud.DrawHeight(45) : hud.DrawSpeed(123);
+    const std::vector<std::string> frames = dc.With("Region");
+    ASSERT_EQ(frames.size(), 1u) << which;
+    EXPECT_NE(frames[0].find(" " + brush + " 1x1"), std::string::npos) << frames[0];
+    EXPECT_TRUE(dc.With("Rect").empty()) << which;
+  }
+  dc.calls.clear();
+  hud.DrawSymbol(CHud::kSymbolRecord, 0);
+  EXPECT_EQ(dc.With("Brush"), (std::vector<std::string>{"Brush " + hex(hud.m_Pen[CHud::kBrushRed].colour)}));
+  EXPECT_EQ(dc.calls.back(), "Ellipse 765,10,775,20");
+  EXPECT_EQ(hud.CreateMask(nullptr, nullptr, 0xFFFFFFFF), nullptr);
+  hud.DrawTrans(nullptr, 0, 0, nullptr, 0xFFFFFFFF, 255);
 }
 
 TEST_F(HudDisplay, StatusBlinksAndPositionsReadAsTheUserSetsThem) {

@@ -220,6 +220,24 @@ TEST_F(HudMouse, TheJoystickPansSidewaysAtTheShapedRateAndSpringsBack) {
   EXPECT_EQ(plane->m_dX, rest);
 }
 
+// A press where two parts meet takes both drags: every part under the
+// point is tested, not only the first one hit.
+TEST_F(HudMouse, APressWhereTwoPartsMeetTakesBoth) {
+  CHudControl& c = hud->m_Control;
+  int px = -1, py = -1;
+  for (int y = 0; y < 140 && px < 0; ++y)
+    for (int x = 0; x < CHudControl::kWidth && px < 0; ++x)
+      if (c.PtInControl(x, y) && c.m_Mask[CHudControl::kMaskRing].CheckMask(x, y, 255) &&
+          c.m_Img[CHudControl::kPitchLever].HitTest(x, y))
+        px = x, py = y;
+  ASSERT_GE(px, 0) << "the pitch lever's grip lies on the compass ring";
+  At(px, py);
+  input().Press(EMouseButton::kLeft);
+  EXPECT_EQ(c.m_nDrag, CHudControl::kDragCompass | CHudControl::kDragPitch) << px << "," << py;
+  input().Release(EMouseButton::kLeft);
+  EXPECT_EQ(c.m_nDrag, 0u);
+}
+
 TEST_F(HudMouse, TheRingsMarkerTurnsTheViewToTheNorth) {
   plane->MovePosition(50000, 50000, 1000, 90, 0, 0, 0, -30);
   plane->m_dSpeed = 0;

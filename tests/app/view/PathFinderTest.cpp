@@ -149,6 +149,35 @@ TEST_F(PathFinderTest, SlopeLimitsZeroRefuseEveryClimbButOutOfTheStart) {
   }
 }
 
+// The open list hands out the lowest f first, the newer of equal ones
+// first; a node taken back out of it is no longer found there.
+TEST_F(PathFinderTest, TheOpenListOrdersByCostNewerFirst) {
+  finder.m_nWidth = 8;
+  finder.m_nHeight = 4;
+  const struct {
+    int x;
+    double f;
+  } cells[] = {{0, 5}, {1, 2}, {2, 5}, {3, 9}, {4, 2}};
+  std::vector<PFNode*> nodes;
+  for (const auto& c : cells) {
+    PFNode* node = finder.GetFreeNode();
+    node->x = c.x;
+    node->y = 1;
+    node->f = c.f;
+    finder.AddToOpen(node);
+    nodes.push_back(node);
+  }
+  EXPECT_EQ(finder.CheckList(finder.m_pOpen, 2, 1), nodes[2]);
+  EXPECT_EQ(finder.CheckList(finder.m_pOpen, 2, 2), nullptr);
+  finder.AddNodeToFree(nodes[0]);
+  EXPECT_EQ(finder.CheckList(finder.m_pOpen, 0, 1), nullptr);
+  std::vector<int> order;
+  while (PFNode* best = finder.GetBest()) order.push_back(best->x);
+  EXPECT_EQ(order, (std::vector<int>{4, 1, 2, 3}));
+  EXPECT_EQ(finder.m_pOpen, nullptr);
+  finder.ClearFreeNodes();
+}
+
 TEST_F(PathFinderTest, SplineOfFourPointsGivesFourteenVertices) {
   const double points[] = {0, 0, 0, 10, 5, 0, 10, 5, 10, 20, 0, 10};
   finder.GetSplinePath(4, points);

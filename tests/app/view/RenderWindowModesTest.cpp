@@ -823,6 +823,24 @@ TEST_F(PanelContainer, TheViewsRoom) {
   EXPECT_TRUE(Same(top.GetPinRect(), RECT{0, 0, 0, 0}));
 }
 
+// The content fills the panel but for its bar: below a top panel's bar,
+// above a bottom panel's, down to the panel's bottom edge.
+TEST_F(PanelContainer, TheContentFillsThePanelButItsBar) {
+  ASSERT_EQ(container.AddPanel(0, 100, &content, "Top"), 1);
+  ASSERT_EQ(container.AddPanel(3, 100, &other, "Bottom"), 1);
+  const struct {
+    int side;
+    RECT content;
+  } rows[] = {{0, RECT{0, 0, 800, 100}}, {3, RECT{0, 12, 800, 112}}};
+  for (const auto& row : rows) {
+    CPanelWnd& panel = *container.GetPanel(row.side);
+    panel.OnSize(0, 800, 112);
+    EXPECT_TRUE(Same(panel.m_rcContent, row.content)) << row.side;
+  }
+  // No owner of the content here: the panel's own handling, nothing done.
+  EXPECT_EQ(container.GetPanel(3)->OnCmdMsg(34000, 0, nullptr, nullptr), 0);
+}
+
 TEST_F(PanelContainer, ThePinDocksAndLightsUnderTheCursor) {
   ASSERT_EQ(container.AddPanel(0, 100, &content, "Panel"), 1);
   CPanelWnd& panel = *container.GetPanel(0);

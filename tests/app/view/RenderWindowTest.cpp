@@ -541,6 +541,59 @@ TEST_F(RenderWindowTest, TheTooltipPaintsItsLinesOnItsBackground) {
   EXPECT_EQ(empty.calls, (std::vector<std::string>{"Stock 0", "Back E6FFFF", "Ink 000000", "Fill 0,0,0,0 E6FFFF"}));
 }
 
+// With no project open and the page module asking for them, a paint shows
+// the empty view: grey, with two centred lines 15 pixels off the middle.
+TEST_F(RenderWindowTest, APaintWithoutAProjectShowsTheEmptyView) {
+  app.projectPath = "";
+  RECT client{0, 0, 0, 0};
+  window.GetClientRect(&client);
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  ASSERT_GT(width, 0);
+  TipDC measure;
+  const auto at = [&](const char* text, int dy) {
+    const CSize extent = measure.GetTextExtent(text);
+    return "Text " + std::to_string(width / 2 - extent.cx / 2) + "," + std::to_string(height / 2 - extent.cy / 2 + dy) +
+           " " + text;
+  };
+  const struct {
+    bool asked;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {false, {}},
+      {true,
+       {"Fill 0,0," + std::to_string(width) + "," + std::to_string(height) + " BEBEBE", at("Orvandel Player", -15),
+        at("3D Window", 15)}},
+  };
+  for (const auto& row : rows) {
+    app.emptyViewTexts = row.asked;
+    TipDC painted;
+    SetPaintTarget(&painted);
+    window.OnPaint();
+    SetPaintTarget(nullptr);
+    EXPECT_EQ(painted.calls, row.calls) << row.asked;
+  }
+  EXPECT_EQ(window.OnExitSizeMove(), 0);
+  EXPECT_EQ(window.HighlightObjectUnderCursor(), 0);
+}
+
+// The frame's cursors go through the window's own guard: with the mouse
+// off the view, measuring a location leaves the cursor alone.
+TEST_F(RenderWindowTest, TheFramesCursorOnlyOverTheView) {
+  Loaded();
+  window.m_nInputMode = CRenderWnd::kInputObject;
+  window.m_bMeasuring = 1;
+  window.m_nMeasurementMode = 33325;
+  const struct {
+    int x, y, shown;
+  } rows[] = {{5000, 5000, CURSOR_ARROW}, {300, 200, 21}};
+  for (const auto& row : rows) {
+    window.m_Cursor.SetCursor(CURSOR_ARROW);
+    MouseAt(row.x, row.y);
+    Frame();
+    EXPECT_EQ(window.m_Cursor.m_nShownKind, row.shown) << row.x;
+  }
+}
+
 TEST_F(RenderWindowTest, AQuickClickOnAHotLinkRunsIt) {
   Loaded();
   LinkedObject linked;

@@ -201,6 +201,44 @@ TEST_F(RouteFlightTest, TwoPointRoundTripFasterThanALapAFrameKeepsFlying) {
   }
 }
 
+// A two-waypoint round trip starts its one segment over at every lap, as a
+// longer route does when it wraps: the play time counts from the lap's start.
+TEST_F(RouteFlightTest, TwoPointRoundTripStartsEachLapOver) {
+  // About 400 m at 200 m/s: a lap of about two seconds.
+  AddRoute({{10, 45, 500, 200}, {10.005, 45, 500, 200}}, 1);
+  route.StartRoute(0);
+  std::size_t passed = 0;
+  for (int frame = 0; frame < 600 && passed < 3; ++frame) {
+    ASSERT_EQ(Step(), 1) << frame;
+    passed = app.actions.size();
+    EXPECT_LT(route.m_dPlayTime, 3.0) << frame;
+  }
+  EXPECT_EQ(passed, 3u);
+}
+
+// Angles given to the camera lie in [0, 360): one that is not finite is 0,
+// and a tiny negative one 0, not 360.
+TEST_F(RouteFlightTest, AnglesGivenToTheCameraAreFolded) {
+  AddRoute({{10, 45, 500, 200}, {10.005, 45, 500, 200}});
+  route.StartRoute(0);
+  route.SetJump(1);
+  route.m_dYaw = -1e-20;
+  route.m_dPitch = std::nan("");
+  route.m_dRoll = -90;
+  ASSERT_EQ(Step(), 1);
+  EXPECT_EQ(vp.yaw, 0.0);
+  EXPECT_EQ(vp.pitch, 0.0);
+  EXPECT_EQ(vp.roll, 270.0);
+  const struct {
+    double in, out;
+  } folds[] = {{370, 10}, {-10, 350}, {360, 0}, {-1e-20, 0}, {INFINITY, 0}, {std::nan(""), 0}};
+  for (const auto& f : folds) {
+    double a = f.in;
+    CRoute::CutAngle(&a);
+    EXPECT_EQ(a, f.out) << f.in;
+  }
+}
+
 TEST_F(RouteFlightTest, SegmentOfNoLengthIsSkipped) {
   AddRoute({{10, 45, 500, 100}, {10, 45, 500, 100}, {10.005, 45, 500, 100}});
   route.StartRoute(0);

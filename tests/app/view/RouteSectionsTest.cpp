@@ -16,6 +16,7 @@
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/app/objects/FakeObjectTree.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gdi/RecordingMenu.h"
 #include "wximpl/dialogs/MessageBox.h"
 
 namespace orvtest {
@@ -305,6 +306,40 @@ TEST_F(RouteSectionsTest, RouteLineOnTheTerrain) {
             (std::vector<double>{1, 0, 128 / 255.0, 1}))
       << "0x8000FF: red 255, blue 128";
   EXPECT_EQ(entries.Calls("PrimitiveSetDrawingMode").at(0).args[1], 1) << "drawn into the terrain";
+}
+
+// Starting a route draws its line again over the played points; deleting
+// the route the line shows (as the selected one) takes the line with it.
+TEST_F(RouteSectionsTest, StartingAndDeletingRedrawTheRouteLine) {
+  RecordingEntries entries;
+  entries.Answer({"PrimitiveAddVector", "PrimitiveSetOutlineColor", "PrimitiveSetFillMode", "PrimitiveSetDrawingMode",
+                  "PrimitiveRemove"},
+                 0);
+  int line = 0;
+  entries.handles["PrimitiveAddVector"] = &line;
+  CRoute route;
+  route.m_bViewOnTerrain = 1;
+  Waypoints(route, 3);
+  Waypoints(route, 3);
+  entries.calls.clear();
+  route.StartRoute(1);
+  EXPECT_EQ(entries.Count("PrimitiveAddVector"), 1) << "the played route's line";
+  route.Stop();
+  route.SetSelectedRoute(0);
+  route.ViewOnTerrain(1);
+  ASSERT_EQ(entries.Count("PrimitiveAddVector"), 2) << "the selected route's line";
+  entries.calls.clear();
+  route.CommandID(CTreeData::kCmdDelete, 0, CString());
+  EXPECT_EQ(entries.Count("PrimitiveRemove"), 1) << "the deleted route's line";
+
+  // Menus load nothing here: nothing is set, and the item's icon is 1.
+  RecordingMenu menu;
+  CRouteData* left = route.GetRouteData(0);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(route.GetNumberOfRoutes(), 1);
+  EXPECT_EQ(left->LoadMenu(&menu), 0);
+  EXPECT_TRUE(menu.calls.empty());
+  EXPECT_EQ(left->GetIconIndex(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A head-up display drawing context that records every call as a text
-// ("Pen 1 0x00ff00", "Font 14x6 1 Arial", "Text 20,25 line", "Line
+// ("Pen 1 0x00ff00", "Brush 0x0000ff", "Font 14x6 1 Arial", "Text 20,25 line", "Line
 // 10,10-20,20", "Rect l,t,r,b", "Ellipse l,t,r,b", "Poly x,y x,y ...",
 // "Region x,y x,y x,y x,y 0x8c8c8c 1x2", "Color 0x000000", "Blend x,y
 // wxh", "Align 0", "Clip l,t,r,b", "Strip save|restore wxrows"), for
@@ -18,6 +18,7 @@ class RecordingHudDC : public IHudDC {
  public:
   void SelectStockObject(int object) override { Add("Stock " + std::to_string(object)); }
   void SelectPen(const CHudPen& pen) override { Add("Pen " + std::to_string(pen.width) + " " + Hex(pen.colour)); }
+  void SelectBrush(const CHudPen& brush) override { Add("Brush " + Hex(brush.colour)); }
   void SelectFont(int height, int width, int weight, const std::string& face) override {
     Add("Font " + std::to_string(height) + "x" + std::to_string(width) + " " + std::to_string(weight) +
         (face.empty() ? "" : " " + face));

@@ -308,6 +308,7 @@ TEST_F(LabelEngine, AFramedTextLabelDrawsItsFrameAroundTheText) {
 }
 
 TEST_F(LabelEngine, TheSharedDefaultLabelIsAHiddenTextLabel) {
+  orvtest::FakeObjectTree tree;
   RegisterLabelFamilies();
   g_DefaultLabel = MakeDefaultLabel();
   auto* made = dynamic_cast<CDefaultTextLabel*>(g_DefaultLabel);
@@ -315,6 +316,11 @@ TEST_F(LabelEngine, TheSharedDefaultLabelIsAHiddenTextLabel) {
   void* instance = g_DefaultLabel->GetLomixInstance();
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(made->Label().LomixLabel().IsVisible(), 0);
+  // It is an initialised scene object of its own, outside the tree.
+  EXPECT_TRUE(made->Label().HasSerialNumber());
+  EXPECT_EQ(made->Label().GetRedraw(), 1);
+  EXPECT_EQ(made->Label().m_bShown, 0);
+  EXPECT_TRUE(tree.added.empty());
   {
     // A picture label without an image shows the shared label, and leaves
     // it when it goes.
