@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "wximpl/string/String.h"
 
@@ -63,6 +64,21 @@ class CMain {
   static constexpr unsigned long kTopGroup = 0xFFFF0000ul;
   static constexpr unsigned kLoadLayer = 0x9115;
   long ImportFlyPlugIn(unsigned long parentGroup, CString& path);
+  // A layer asked for while an asynchronous project load is pending waits
+  // for that project: OpenPendingLoad opens it, then imports the layers in
+  // the order asked (the same rule as for a layer asked for during a
+  // running load). A newer project request forgets them with the load.
+  void DeferLayerForPendingLoad(unsigned long parentGroup, const CString& path);
+  void ForgetLayersForPendingLoad() { m_PendingLoadLayers.clear(); }
+  int OpenPendingLoad(CString path);
+  // Whether a whole load or a layer import runs (a page call comes from one
+  // of its events).
+  bool IsOpening() const { return m_bOpening; }
+  // A group the page deleted while a load or an import ran: the objects
+  // read after the deletion would make it again by its path, so once the
+  // load has ended whatever stands at that path is deleted again, with its
+  // objects. What the page deleted stays deleted.
+  void NoteGroupDeletedDuringLoad(const CString& path) { m_GroupsDeletedDuringLoad.push_back(path); }
   // The load sequence; 1 on success. A file with a section "EXTENSION" is
   // imported into the open project. data and length must be null and 0.
   int LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned length);
@@ -138,6 +154,8 @@ class CMain {
   int OpenDeferred(int result);
   // The layer import itself (ImportFlyPlugIn).
   long ImportNow(unsigned long parentGroup, const CString& path);
+  // Deletes again the groups noted by NoteGroupDeletedDuringLoad.
+  void DeleteGroupsDeletedDuringLoad();
 
   std::map<int, CControlData*> m_Controls;
   // A whole load (OnFileOpen) or a layer import runs: a project asked for
@@ -149,5 +167,8 @@ class CMain {
     CString path;
   };
   std::deque<tDeferredImport> m_DeferredImports;
+  std::vector<CString> m_GroupsDeletedDuringLoad;
+  // The layers waiting for the pending asynchronous load.
+  std::deque<tDeferredImport> m_PendingLoadLayers;
   std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;
 };

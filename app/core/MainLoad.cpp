@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/project/OVProfile.h"
@@ -120,6 +122,22 @@ int CMain::OnFileOpen(CString path, int) {
   return OpenDeferred(0);
 }
 
+void CMain::DeferLayerForPendingLoad(unsigned long parentGroup, const CString& path) {
+  m_PendingLoadLayers.push_back({parentGroup, path});
+}
+
+int CMain::OpenPendingLoad(CString path) {
+  if (path.IsEmpty()) return 0;
+  m_strDeferredOpen = path;
+  // The layers the page asked for while this load was pending go into the
+  // project it opens, after it, as those asked for during a running load.
+  m_DeferredImports = std::move(m_PendingLoadLayers);
+  m_PendingLoadLayers.clear();
+  if (m_bOpening) return 1;
+  m_bOpening = true;
+  return OpenDeferred(0);
+}
+
 int CMain::OpenDeferred(int result) {
   for (;;) {
     if (!m_strDeferredOpen.IsEmpty()) {
@@ -129,6 +147,7 @@ int CMain::OpenDeferred(int result) {
       m_bUnloadTerrain = 0;
       if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
       result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
+      DeleteGroupsDeletedDuringLoad();
     } else if (!m_DeferredImports.empty()) {
       const tDeferredImport layer = m_DeferredImports.front();
       m_DeferredImports.pop_front();
@@ -157,9 +176,29 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
   return group;
 }
 
+void CMain::DeleteGroupsDeletedDuringLoad() {
+  std::vector<CString> paths;
+  paths.swap(m_GroupsDeletedDuringLoad);
+  auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
+  if (!tree) return;
+  for (const CString& path : paths) {
+    const HTREEITEM group = tree->FindItem(path);
+    if (group && tree->IsTreeItem(group) && tree->IsGroupItem(group)) tree->DeleteBranch(group, 1, 0);
+  }
+}
+
 long CMain::ImportNow(unsigned long parentGroup, const CString& path) {
   auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
   if (!tree) return -1;
+  // A layer queued for a group the page has deleted since is not imported
+  // (nor put at the top instead); the page hears it as any failed layer.
+  if (parentGroup != kTopGroup && parentGroup != 0 && !tree->IsTreeItem(parentGroup)) {
+    CString text;
+    text.Format("The layer \"%s\" was not imported: the group it was asked for no longer exists.",
+                static_cast<const char*>(path));
+    OvWarningMessage(text, 32);
+    return -1;
+  }
   // A feature layer takes no imported groups.
   if (CGroupData* parent = tree->GetGroupData(parentGroup); parent && parent->IsLayer()) return -1;
   // The group is named after the file: its name after the last folder
@@ -181,6 +220,7 @@ long CMain::ImportNow(unsigned long parentGroup, const CString& path) {
   tree->SetBaseGroupForImport(0);
   m_bLayerImport = 0;
   if (!loaded) tree->DeleteBranch(group, 1, 0);
+  DeleteGroupsDeletedDuringLoad();
 
   // Clearing the message bar must not lose the load's error text of a
   // running page call.

@@ -509,14 +509,14 @@ int COrvandelXApp::OnIdle() {
       if (IsWebAddress(path))
         m_pPendingDownload = new CUrlDownloadJob(path);
       else
-        m_pMain->OnFileOpen(path);
+        m_pMain->OpenPendingLoad(path);
     } else if (m_pPendingDownload && m_pPendingDownload->Done()) {
       // Arrived (or failed): the load takes the download's outcome instead
       // of fetching the address again, and reports a failure as any load.
       const CString url = m_pPendingDownload->Url();
       m_pPendingDownload->HandOver();
       StopPendingDownload();
-      m_pMain->OnFileOpen(url);
+      m_pMain->OpenPendingLoad(url);
     }
   }
   if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {

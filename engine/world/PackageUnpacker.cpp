@@ -1,9 +1,15 @@
 #include "engine/world/PackageUnpacker.h"
 
+#include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/core/lomix/LomixResultCodes.h"
@@ -17,6 +23,45 @@ bool IsOf(const CPackageUnpacker::tJob* job, void* object) {
   return job && job->item && static_cast<void*>(job->item->m_pLoadable) == object;
 }
 
+// The name a folder left over at a close takes; the next unpacker to start
+// in the same temporary folder removes it.
+constexpr char kLeftoverPrefix[] = ".leftover-";
+
+// The walk of one removal (nftw passes no context): the flag that gives it
+// up and the entries it may still remove.
+thread_local const std::atomic<bool>* t_removalStop = nullptr;
+thread_local long t_removalBudget = -1;
+
+int RemoveOne(const char* path, const struct stat*, int type, struct FTW*) {
+  if (t_removalStop && t_removalStop->load()) return 1;
+  if (t_removalBudget == 0) return 1;
+  if (t_removalBudget > 0) --t_removalBudget;
+  if (type == FTW_DP) return ::rmdir(path) == 0 || errno == ENOENT ? 0 : 1;
+  return ::unlink(path) == 0 || errno == ENOENT ? 0 : 1;
+}
+
+// Removes the folder and everything in it, children first, without
+// following links; gives up once *stop is set or budget entries (-1: no
+// bound) are gone. True when the folder is gone.
+bool RemoveTree(const std::string& folder, const std::atomic<bool>* stop, long budget) {
+  t_removalStop = stop;
+  t_removalBudget = budget;
+  ::nftw(folder.c_str(), &RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+  t_removalStop = nullptr;
+  t_removalBudget = -1;
+  struct stat st;
+  return ::lstat(folder.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// The folder's parent and name; false for a path without a '/'.
+bool SplitFolder(const std::string& folder, std::string* parent, std::string* name) {
+  const size_t slash = folder.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 >= folder.size()) return false;
+  *parent = folder.substr(0, slash);
+  *name = folder.substr(slash + 1);
+  return true;
+}
+
 }  // namespace
 
 CPackageUnpacker::~CPackageUnpacker() { Stop(); }
@@ -24,8 +69,13 @@ CPackageUnpacker::~CPackageUnpacker() { Stop(); }
 void CPackageUnpacker::Add(std::unique_ptr<tJob> job) {
   if (!job) return;
   std::lock_guard<std::mutex> hold(m_lock);
+  if (!m_thread.joinable()) {
+    // Folders an earlier close left in the same temporary folder go first.
+    if (!m_bSwept) QueueLeftovers(job->folder);
+    m_bSwept = true;
+    m_thread = std::thread(&CPackageUnpacker::Run, this);
+  }
   m_waiting.push_back(std::move(job));
-  if (!m_thread.joinable()) m_thread = std::thread(&CPackageUnpacker::Run, this);
   m_wake.notify_all();
 }
 
@@ -70,6 +120,7 @@ void CPackageUnpacker::Stop() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_bStop = true;
     m_giveUp.store(true);
+    m_stopping.store(true);
     m_wake.notify_all();
   }
   if (m_thread.joinable()) m_thread.join();
@@ -82,11 +133,39 @@ void CPackageUnpacker::Stop() {
     Discard(m_unpacked.get());
     m_unpacked.reset();
   }
-  for (const std::string& folder : m_removals) RemoveFolder(folder);
+  // A close runs on the browser's thread and must not wait for the removal
+  // of tens of thousands of files: a few are removed now, a folder with
+  // more is renamed to be removed by the next unpacker to start.
+  for (const std::string& folder : m_removals) RemoveOrLeave(folder);
   m_removals.clear();
   m_bTaken = false;
   m_bStop = false;
   m_giveUp.store(false);
+  m_stopping.store(false);
+}
+
+void CPackageUnpacker::RemoveOrLeave(const std::string& folder) {
+  std::string parent, name;
+  if (!SplitFolder(folder, &parent, &name) || !FindFolderInsideDir(name.c_str(), parent.c_str())) return;
+  if (RemoveTree(folder, nullptr, kRemovedAtStop)) return;
+  for (int n = 0; n < 1000; ++n) {
+    const std::string leftover =
+        parent + "/" + kLeftoverPrefix + std::to_string(::getpid()) + "-" + std::to_string(n) + "-" + name;
+    struct stat st;
+    if (::lstat(leftover.c_str(), &st) == 0) continue;
+    if (::rename(folder.c_str(), leftover.c_str()) == 0) return;
+  }
+}
+
+void CPackageUnpacker::QueueLeftovers(const std::string& folder) {
+  std::string parent, name;
+  if (!SplitFolder(folder, &parent, &name)) return;
+  DIR* dir = ::opendir(parent.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir))
+    if (std::strncmp(entry->d_name, kLeftoverPrefix, sizeof kLeftoverPrefix - 1) == 0)
+      m_removals.push_back(parent + "/" + entry->d_name);
+  ::closedir(dir);
 }
 
 int CPackageUnpacker::Pending() {
@@ -110,9 +189,11 @@ void CPackageUnpacker::Run() {
       m_removals.pop_front();
       m_bRemoving = true;
       lock.unlock();
-      RemoveFolder(folder);
+      const bool removed = RemoveFolder(folder, &m_stopping);
       lock.lock();
       m_bRemoving = false;
+      // Given up for a stop: the folder is the close's to settle.
+      if (!removed && m_stopping.load()) m_removals.push_back(folder);
       continue;
     }
     std::unique_ptr<tJob> job = std::move(m_waiting.front());
@@ -144,18 +225,19 @@ void CPackageUnpacker::Unpack(tJob* job) {
   // A package that cannot be unpacked whole is a failed download; what was
   // written of it goes.
   if (UnCompressAllFiles(job->folder.c_str(), job->package.c_str(), job->name, &m_giveUp) != 0) {
-    DeleteDirectoryWithFiles(job->folder.c_str());
+    // Given up for a stop, the folder is left to the close (Run queues it).
+    if (!m_giveUp.load()) RemoveFolder(job->folder, &m_stopping);
     std::snprintf(text, sizeof text, "Failed to unpack %s.\n", job->package.c_str());
     job->result = LOMIX_ERR_LOAD_FAILED;
     job->error = text;
   }
 }
 
-void CPackageUnpacker::RemoveFolder(const std::string& folder) {
-  const size_t slash = folder.find_last_of('/');
-  if (slash == std::string::npos) return;
-  if (FindFolderInsideDir(folder.substr(slash + 1).c_str(), folder.substr(0, slash).c_str()))
-    DeleteDirectoryWithFiles(folder.c_str());
+bool CPackageUnpacker::RemoveFolder(const std::string& folder, const std::atomic<bool>* stop) {
+  std::string parent, name;
+  if (!SplitFolder(folder, &parent, &name)) return true;
+  if (!FindFolderInsideDir(name.c_str(), parent.c_str())) return true;
+  return RemoveTree(folder, stop, -1);
 }
 
 void CPackageUnpacker::Discard(tJob* job) {

@@ -63,10 +63,16 @@ class CPackageUnpacker {
   // deleted; an unpacked one not yet taken goes with its folder. Their items
   // are deleted. Does not wait.
   void Withdraw(void* object);
-  // Ends the thread (giving up the package being unpacked, waiting for it
-  // to stop), then deletes the folders of every package held here and their
-  // items. The next Add starts afresh.
+  // Ends the thread (giving up the package being unpacked or the folder
+  // being deleted, waiting for it to stop: within a megabyte or a file of
+  // any step), then deletes the folders of every package held here and
+  // their items; a folder of many files is renamed instead, and the next
+  // unpacker to start in the same temporary folder deletes it (a close
+  // never waits for a long removal). The next Add starts afresh.
   void Stop();
+  // The entries a close removes itself before it leaves a folder over.
+  static constexpr long kRemovedAtStop = 256;
+
   // Packages waiting, being unpacked, unpacked and not yet taken, or taken
   // and not done; and folders still to be deleted.
   int Pending();
@@ -76,7 +82,15 @@ class CPackageUnpacker {
   // Makes the job's folder and unpacks the package there, giving up once
   // m_giveUp is set; sets the job's result and name.
   void Unpack(tJob* job);
-  static void RemoveFolder(const std::string& folder);
+  // Removes the folder (a path inside a folder only) unless *stop comes
+  // first; true when it is gone or was never there.
+  static bool RemoveFolder(const std::string& folder, const std::atomic<bool>* stop);
+  // At a close: removes the folder when it holds few entries, else renames
+  // it to a left-over name for the next start (QueueLeftovers) to remove.
+  static void RemoveOrLeave(const std::string& folder);
+  // Queues the removal of the left-over folders beside the folder.
+  void QueueLeftovers(const std::string& folder);
+
   static void Discard(tJob* job);
 
   std::mutex m_lock;
@@ -91,4 +105,8 @@ class CPackageUnpacker {
   bool m_bStop = false;
   // Read by the unpack before every entry of the current package.
   std::atomic<bool> m_giveUp{false};
+  // Set by Stop: a removal on the thread gives up too.
+  std::atomic<bool> m_stopping{false};
+  // The left-over folders of earlier closes were queued for removal.
+  bool m_bSwept = false;
 };

@@ -202,7 +202,10 @@ bool CWorldManager::IsPackage(const std::string& full, const char* cacheName) {
 std::unique_ptr<CPackageUnpacker::tJob> CWorldManager::MakeUnpackJob(CQueueItem* item, const std::string& full,
                                                                    const char* cacheName, const std::string& pid) {
   char temp[FOLDER_PATH_SIZE] = {};
-  GetTempPath(sizeof temp, temp);
+  // Without a private temporary folder there is nowhere to unpack: a
+  // relative folder would land in the process's working folder, and be
+  // left there.
+  if (GetTempPath(sizeof temp, temp) == 0 || temp[0] != '/') return nullptr;
   auto job = std::make_unique<CPackageUnpacker::tJob>();
   job->item = item;
   job->package = full;
@@ -249,11 +252,19 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
       // Unpacked on the unpacker's thread, not in this frame: a large
       // package held the frames for seconds. Its loadable gets the files
       // on a later frame (HandOverUnpacked); the hand-over goes on.
-      m_unpacker.Add(MakeUnpackJob(item, full, cacheName, pid));
-      return true;
+      if (std::unique_ptr<CPackageUnpacker::tJob> job = MakeUnpackJob(item, full, cacheName, pid)) {
+        m_unpacker.Add(std::move(job));
+        return true;
+      }
+      char text[CQueueItem::kFolderUrlChars + CQueueItem::kFileChars + 96];
+      std::snprintf(text, sizeof text, "Failed to unpack %s/%s: there is no private temporary folder.",
+                    item->m_szFolderUrl, item->m_szFile);
+      pool->ReportError(LOMIX_ERR_LOAD_FAILED, text);
+      result = LOMIX_ERR_LOAD_FAILED;
+    } else {
+      folder = cacheFolder;
+      name = cacheName;
     }
-    folder = cacheFolder;
-    name = cacheName;
   } else if (loadable && loadable->GetKind() == LOADABLE_MODEL && std::strstr(item->m_szFile, ".cpt@")) {
     result = item->m_nResult;  // a point-cloud part: a failure without a text
   } else {

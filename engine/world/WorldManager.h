@@ -113,6 +113,8 @@ class CWorldManager {
   // Gives the loadable its path and reloads it, then reports and deletes the
   // item: kGoOn (a cache check), kEnd, or kRetry (the item is kept).
   int Complete(CInet3DPool* pool, CQueueItem* item, const std::string& folder, const char* name, int result);
+  // The unpack of a package into the private temporary folder; null when
+  // there is none (the package is then refused).
   std::unique_ptr<CPackageUnpacker::tJob> MakeUnpackJob(CQueueItem* item, const std::string& full, const char* cacheName,
                                                         const std::string& pid);
   bool IsPackage(const std::string& full, const char* cacheName);

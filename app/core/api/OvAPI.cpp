@@ -106,6 +106,9 @@ OvResult COvAPI::LoadEx(const CString& path, const CString&, const CString&, int
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
   CMain* main = OVGetMain();
   if (!main) return kOvOk;
+  // Layers asked for while an older asynchronous load was pending were
+  // meant for that project, which this request replaces.
+  main->ForgetLayersForPendingLoad();
   if (asynchronous) {
     COrvandelXApp* app = OvGetApp();
     if (app && app->m_pMainWnd) {
@@ -130,7 +133,15 @@ OvResult COvAPI::LoadFlyLayer(const CString& path, long parentItem) {
   CComMethodCall call(m_bDisplayErrors, m_nUnitConversion, m_nSourceCS);
   if (CMain* main = OVGetMain()) {
     CString layer = path;
-    main->ImportFlyPlugIn(TreeHandle(parentItem == 0 ? kTreeRoot : parentItem), layer);
+    const unsigned long parent = TreeHandle(parentItem == 0 ? kTreeRoot : parentItem);
+    // While an asynchronous load is pending (not opened yet, or still
+    // downloading) the layer waits for that project: imported now, it
+    // would be closed with the open project a moment later.
+    COrvandelXApp* app = OvGetApp();
+    if (app && (!app->m_strPendingLoadPath.IsEmpty() || app->m_pPendingDownload))
+      main->DeferLayerForPendingLoad(parent, layer);
+    else
+      main->ImportFlyPlugIn(parent, layer);
   }
   return CComMethodCall::CallResult();
 }
@@ -147,7 +158,13 @@ OvResult COvAPI::DeleteItem(long item) {
   CInfoTree* tree = Tree();
   if (!tree || (item != 0 && !tree->IsTreeItem(TreeHandle(item)))) return kOvCallError;
   tree->m_TreeCtrl.SelectItem(0);
-  if (item != 0) tree->DeleteBranch(TreeHandle(item), 1, 0);
+  if (item == 0) return CComMethodCall::CallResult();
+  // Deleted from an event of a running load, a group would come back with
+  // the objects read after it: the load deletes it again when it ends.
+  CMain* main = OVGetMain();
+  if (main && main->IsOpening() && tree->IsGroupItem(TreeHandle(item)))
+    main->NoteGroupDeletedDuringLoad(tree->GetTheGroupOfAnItem(TreeHandle(item)));
+  tree->DeleteBranch(TreeHandle(item), 1, 0);
   return CComMethodCall::CallResult();
 }
 

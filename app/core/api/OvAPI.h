@@ -80,6 +80,10 @@ class COvAPI {
   // newest request wins: one made now forgets an asynchronous one pending
   // or downloading.
   OvResult LoadEx(const CString& path, const CString& unused1, const CString& unused2, int asynchronous);
+  // Imports a project's tree as a layer under parentItem (0 the root). A
+  // layer asked for while a project load is pending, synchronous (from an
+  // event of the running load) or asynchronous (not opened yet or still
+  // downloading), is imported into that project after it opens.
   OvResult LoadFlyLayer(const CString& path, long parentItem);
 
   // --- Tree items (OvAPI.cpp) ---

@@ -1,5 +1,6 @@
 #include "engine/core/lzrw3/Lzrw3.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -146,9 +147,14 @@ ULONG Pack(BYTE* work, const BYTE* src, ULONG srcLength, BYTE* dst) {
   return ULONG(out);
 }
 
+// Groups between two looks at the stop flag: at most 1.2 MB of output.
+constexpr unsigned kGroupsPerStopCheck = 4096;
+
 // Unpacks with every read checked against the stream's end and every write
-// against the room given. Returns the plain length, or -1.
-int64_t Unpack(BYTE* work, const BYTE* src, ULONG srcLength, BYTE* dst, uint64_t room) {
+// against the room given. Returns the plain length, or -1 (also once *stop
+// is set, which is read every kGroupsPerStopCheck groups).
+int64_t Unpack(BYTE* work, const BYTE* src, ULONG srcLength, BYTE* dst, uint64_t room,
+               const std::atomic<bool>* stop) {
   if (srcLength < LZRW3_FLAG_BYTES) return -1;
   const uint32_t flag = GetLE32(src);
   if (flag == kFlagStored) {
@@ -193,7 +199,12 @@ int64_t Unpack(BYTE* work, const BYTE* src, ULONG srcLength, BYTE* dst, uint64_t
   // buffers: no checks inside. A run of literals is taken whole (its length
   // is the count of clear control bits) and its table entries are entered
   // together, exactly as one literal at a time would enter them.
+  unsigned groups = 0;
   while (size_t(end - ip) >= 2 + kMaxGroupPacked + 16 && size_t(opEnd - op) >= kMaxGroupPlain + 16) {
+    if (stop && ++groups == kGroupsPerStopCheck) {
+      groups = 0;
+      if (stop->load(std::memory_order_relaxed)) return -1;
+    }
     unsigned control = unsigned(ip[0]) | (unsigned(ip[1]) << 8) | 0x10000u;  // bit 16 marks the end
     ip += 2;
     for (;;) {
@@ -288,7 +299,7 @@ int compress_(WORD action, BYTE* work, const BYTE* src, ULONG srcLength, BYTE* d
       const uint64_t room = *dstLength;
       *dstLength = 0;
       if (work == nullptr || src == nullptr || (dst == nullptr && room != 0)) return -1;
-      const int64_t n = Unpack(work, src, srcLength, dst, room);
+      const int64_t n = Unpack(work, src, srcLength, dst, room, nullptr);
       if (n < 0) return -1;
       *dstLength = ULONG_PTR(n);
       return 0;
@@ -296,6 +307,18 @@ int compress_(WORD action, BYTE* work, const BYTE* src, ULONG srcLength, BYTE* d
     default:
       return -1;
   }
+}
+
+int Lzrw3Unpack(BYTE* work, const BYTE* src, ULONG srcLength, BYTE* dst, ULONG_PTR* dstLength,
+                const std::atomic<bool>* stop) {
+  if (dstLength == nullptr) return -1;
+  const uint64_t room = *dstLength;
+  *dstLength = 0;
+  if (work == nullptr || src == nullptr || (dst == nullptr && room != 0)) return -1;
+  const int64_t n = Unpack(work, src, srcLength, dst, room, stop);
+  if (n < 0) return -1;
+  *dstLength = ULONG_PTR(n);
+  return 0;
 }
 
 namespace {

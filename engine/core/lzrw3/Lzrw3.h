@@ -16,6 +16,8 @@
 // stored unpacked), then the stream or the plain bytes.
 #pragma once
 
+#include <atomic>
+
 #include "wximpl/base/Win32Types.h"
 
 // The identity record of the published interface.
@@ -58,6 +60,11 @@ constexpr ULONG LZRW3_FLAG_BYTES = 4;
 // or would not fit the room given; then *dstLength is 0.
 int compress_(WORD action, BYTE* work, const BYTE* src, ULONG srcLength, BYTE* dst,
               ULONG_PTR* dstLength);
+// Action 2 of compress_, given up from another thread: once *stop is set
+// (read every few hundred kilobytes of output) it answers -1 as for a
+// malformed stream. A null stop never stops it.
+int Lzrw3Unpack(BYTE* work, const BYTE* src, ULONG srcLength, BYTE* dst, ULONG_PTR* dstLength,
+                const std::atomic<bool>* stop);
 
 // Packs length bytes (length >= 1) into a new framed block (new[]; the
 // caller frees it with delete[]) of length + 1,032 bytes allocated and sets

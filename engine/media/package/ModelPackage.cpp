@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,13 +26,28 @@ uint32_t Le32(const unsigned char* b) {
   return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
+// Bytes read, unpacked or written between two looks at the stop flag: a
+// stop takes effect within one such piece of any step, whatever the size of
+// an entry or of the name table.
+constexpr uint64_t kStopPiece = 1u << 20;
+
+bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
 // The package being read, with the bytes left after the read position.
 struct tReader {
   File file;
   uint64_t left = 0;
 
-  bool Read(void* out, uint64_t n) {
-    if (n > left || std::fread(out, 1, n, file.get()) != n) return false;
+  // Reads n bytes, in pieces, giving up once *stop is set.
+  bool Read(void* out, uint64_t n, const std::atomic<bool>* stop = nullptr) {
+    if (n > left) return false;
+    auto* at = static_cast<unsigned char*>(out);
+    for (uint64_t done = 0; done < n;) {
+      if (Stopped(stop)) return false;
+      const uint64_t piece = n - done < kStopPiece ? n - done : kStopPiece;
+      if (std::fread(at + done, 1, piece, file.get()) != piece) return false;
+      done += piece;
+    }
     left -= n;
     return true;
   }
@@ -47,59 +63,86 @@ bool Open(const char* path, tReader* r) {
   return true;
 }
 
-// Splits the table into names; false when the last one is not ended.
-bool SplitNames(const std::vector<char>& table, std::vector<std::string>* names) {
-  size_t at = 0;
+// Counts the table's names; false when the last one is not ended or a stop
+// came. The names stay in the table: a table of tens of millions of short
+// names would take many times its own size as separate strings.
+bool CountNames(const std::vector<char>& table, uint64_t* count, const std::atomic<bool>* stop) {
+  *count = 0;
+  size_t at = 0, checked = 0;
   while (at < table.size()) {
+    if (at - checked >= kStopPiece) {
+      if (Stopped(stop)) return false;
+      checked = at;
+    }
     const void* end = std::memchr(table.data() + at, 0, table.size() - at);
     if (!end) return false;
-    const size_t length = static_cast<const char*>(end) - (table.data() + at);
-    names->emplace_back(table.data() + at, length);
-    at += length + 1;
+    at = static_cast<size_t>(static_cast<const char*>(end) - table.data()) + 1;
+    ++*count;
+  }
+  return !Stopped(stop);
+}
+
+// Opens the entry's file for writing; null (with a log line) when the name
+// would leave the folder or the file cannot be made.
+File CreateEntry(const char* folder, const std::string& name) {
+  if (!IsSafePackageName(name.c_str())) {
+    OrvLog("model package: entry \"%s\" would leave the folder; skipped\n", name.c_str());
+    return File();
+  }
+  const std::string path = std::string(folder) + "/" + name;
+  if (path.size() > static_cast<size_t>(kPackagePathMax)) return File();
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && !wxCreateFilePath(path.substr(0, slash).c_str())) return File();
+  File out(std::fopen(path.c_str(), "wb"));
+  if (!out) OrvLog("model package: cannot create \"%s\"; skipped\n", path.c_str());
+  return out;
+}
+
+// Writes size bytes in pieces; false once *stop is set or a write fails.
+bool WritePieces(FILE* out, const unsigned char* data, size_t size, const std::atomic<bool>* stop) {
+  for (size_t done = 0; done < size;) {
+    if (Stopped(stop)) return false;
+    const size_t piece = size - done < kStopPiece ? size - done : static_cast<size_t>(kStopPiece);
+    if (std::fwrite(data + done, 1, piece, out) != piece) return false;
+    done += piece;
   }
   return true;
 }
 
-bool WriteEntry(const char* folder, const std::string& name, const unsigned char* data,
-                size_t size) {
-  if (!IsSafePackageName(name.c_str())) {
-    OrvLog("model package: entry \"%s\" would leave the folder; skipped\n", name.c_str());
-    return false;
-  }
-  const std::string path = std::string(folder) + "/" + name;
-  if (path.size() > static_cast<size_t>(kPackagePathMax)) return false;
-  const size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && !wxCreateFilePath(path.substr(0, slash).c_str())) return false;
-  File out(std::fopen(path.c_str(), "wb"));
-  if (!out) {
-    OrvLog("model package: cannot create \"%s\"; skipped\n", path.c_str());
-    return false;
-  }
-  // An empty entry is an empty file (an empty entry's bytes may be null).
-  return size == 0 || std::fwrite(data, 1, size, out.get()) == size;
-}
-
-// Reads one entry's bytes and unpacks them; false when the package ends
-// early, a size cannot be right or the stream is malformed.
-bool ReadEntry(tReader& r, BYTE* work, std::vector<unsigned char>* plain) {
+// Reads one entry and writes it into the folder (an entry whose file
+// cannot be made is read and skipped). 1 when the package ends early, a
+// size cannot be right or the stream is malformed; 2 when a stop came; 0.
+int CopyEntry(tReader& r, BYTE* work, std::vector<unsigned char>* buffer, const char* folder,
+              const std::string& name, const std::atomic<bool>* stop) {
   unsigned char sizes[8];
-  if (!r.Read(sizes, 8)) return false;
+  if (!r.Read(sizes, 8)) return 1;
   const uint32_t P = Le32(sizes), U = Le32(sizes + 4);
+  const uint64_t stored = P == 0 ? U : P;
+  if (stored > r.left || (P != 0 && U > kLzrwMaxExpansion * P)) return 1;
   if (P == 0) {
-    if (U > r.left) return false;
-    plain->resize(U);
-    return r.Read(plain->data(), U);
+    File out = CreateEntry(folder, name);
+    // Stored bytes go through in pieces: no buffer of the entry's size.
+    buffer->resize(static_cast<size_t>(stored < kStopPiece ? stored : kStopPiece));
+    for (uint64_t done = 0; done < stored;) {
+      const uint64_t piece = stored - done < kStopPiece ? stored - done : kStopPiece;
+      if (!r.Read(buffer->data(), piece)) return 1;
+      if (out && !WritePieces(out.get(), buffer->data(), static_cast<size_t>(piece), stop)) return Stopped(stop) ? 2 : 1;
+      if (Stopped(stop)) return 2;
+      done += piece;
+    }
+    return 0;
   }
-  if (P > r.left || U > kLzrwMaxExpansion * P) return false;
   std::vector<unsigned char> packed(P);
-  if (!r.Read(packed.data(), P)) return false;
-  plain->resize(U);
+  if (!r.Read(packed.data(), P, stop)) return Stopped(stop) ? 2 : 1;
+  buffer->resize(U);
   ULONG_PTR length = U;
   // The stream must give exactly the plain size the entry announces: a
   // shorter file would be written as if it were whole.
-  if (compress_(COMPRESS_ACTION_DECOMPRESS, work, packed.data(), P, plain->data(), &length) != 0)
-    return false;
-  return length == U;
+  if (Lzrw3Unpack(work, packed.data(), P, buffer->data(), &length, stop) != 0) return Stopped(stop) ? 2 : 1;
+  if (length != U) return 1;
+  File out = CreateEntry(folder, name);
+  if (out && !WritePieces(out.get(), buffer->data(), U, stop)) return Stopped(stop) ? 2 : 1;
+  return 0;
 }
 
 bool IsModelName(const std::string& name) {
@@ -109,10 +152,12 @@ bool IsModelName(const std::string& name) {
   return strcasecmp(ext, "x") == 0 || strncasecmp(ext, "flt", 3) == 0;
 }
 
-void ChooseModelName(const std::vector<std::string>& names, char* name) {
+void ChooseModelName(const std::vector<char>& table, char* name) {
   if (!std::strchr(name, '.') && std::strlen(name) < static_cast<size_t>(kPackagePathMax))
     std::strcat(name, ".");
-  for (const std::string& n : names) {
+  for (size_t at = 0; at < table.size();) {
+    const std::string n(table.data() + at);
+    at += n.size() + 1;
     if (!IsModelName(n) || !IsSafePackageName(n.c_str()) || n.size() > size_t(kPackagePathMax))
       continue;
     std::memcpy(name, n.c_str(), n.size() + 1);
@@ -152,25 +197,31 @@ int UnCompressAllFiles(const char* folder, const char* package, char* name, cons
   const uint32_t L = Le32(head + 4);
   if (L > r.left) return 1;
   std::vector<char> table(L);
-  std::vector<std::string> names;
-  if (!r.Read(table.data(), L) || !SplitNames(table, &names)) return 1;
+  uint64_t count = 0;
+  if (!r.Read(table.data(), L, stop) || !CountNames(table, &count, stop)) return 1;
+  // Every name has an entry of at least its eight bytes of sizes after the
+  // table: a table with more names than that is cut or forged.
+  if (count > r.left / 8) return 1;
 
   std::vector<BYTE> work(LZRW3_WORK_SIZE);
-  std::vector<unsigned char> plain;
-  for (const std::string& entry : names) {
-    if (stop && stop->load()) return 1;
+  std::vector<unsigned char> buffer;
+  for (size_t at = 0; at < table.size();) {
+    const std::string entry(table.data() + at);
+    at += entry.size() + 1;
+    if (Stopped(stop)) return 1;
     // A name that would leave the folder means the package was not made by a
     // packer: nothing of it is trusted further.
     if (!IsSafePackageName(entry.c_str())) {
       OrvLog("model package: \"%s\" holds the unsafe name \"%s\"\n", package, entry.c_str());
       return 1;
     }
-    if (!ReadEntry(r, work.data(), &plain)) {
+    const int copied = CopyEntry(r, work.data(), &buffer, folder, entry, stop);
+    if (copied == 2) return 1;
+    if (copied != 0) {
       OrvLog("model package: \"%s\" ends early at \"%s\"\n", package, entry.c_str());
       return 1;
     }
-    WriteEntry(folder, entry, plain.data(), plain.size());
   }
-  if (name) ChooseModelName(names, name);
+  if (name) ChooseModelName(table, name);
   return 0;
 }

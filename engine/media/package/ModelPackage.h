@@ -6,7 +6,8 @@
 //
 // The packages come from downloads: names that would leave the target
 // folder are never written, and sizes are checked against the bytes that
-// are left before anything is allocated.
+// are left before anything is allocated (the name table's count too: each
+// name needs its entry's eight bytes of sizes after the table).
 //
 // Threads: any; calls share no state.
 #pragma once
@@ -38,8 +39,9 @@ int IsCompressed(const char* path);
 // a log line.
 int UnCompressAllFiles(const char* folder, const char* package, char* name);
 // The same, given up from another thread: once *stop is set (it is read
-// before every entry) the unpack ends with 1, as a package that ends early
-// does. A null stop never stops it.
+// before every entry and after every megabyte read, unpacked, written or
+// looked through in the name table) the unpack ends with 1, as a package
+// that ends early does. A null stop never stops it.
 int UnCompressAllFiles(const char* folder, const char* package, char* name, const std::atomic<bool>* stop);
 
 // True when a table name stays inside the folder it is unpacked into:

@@ -75,7 +75,13 @@ CMeshParser* LoadMeshBuilder(CLomixTypesManager* registry, const char* folder, c
   std::string unpacked;
   if (IsCompressed(path.c_str())) {
     char temp[FOLDER_PATH_SIZE] = {};
-    GetTempPath(sizeof temp, temp);
+    // No private temporary folder: nowhere to unpack (a relative folder
+    // would land in the working folder).
+    if (GetTempPath(sizeof temp, temp) == 0 || temp[0] != '/') {
+      Fail(LOMIX_ERR_MODEL_NOT_LOADED, "Failed to create Uncompress Directory: no private temporary folder.\n");
+      registry->Release(reader);
+      return nullptr;
+    }
     unpacked = std::string(temp) + std::to_string(GetCurrentProcessId()) + file;
     if (!CreateDirectory(unpacked.c_str(), nullptr)) {
       Fail(LOMIX_ERR_MODEL_NOT_LOADED, "Failed to create Uncompress Directory  " + unpacked + ".\n");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/lomix/LomixHandles.h"
+#include "engine/media/package/ModelPackage.h"
 #include "engine/streaming/download/Inet3DPool.h"
 #include "engine/streaming/download/QueueItem.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
@@ -145,7 +146,12 @@ void CLomixLoadable::ProcessFileName(const char* folder, const char* name) {
   };
   bool url = isUrl(converted.data()) || isUrl(name);
   if (url) {
-    std::string joined = std::string(converted.data()) + name;
+    // The folder and the name as one address: a model at a server's root
+    // ("http://host:port" and "pkg.x") has its path only after the '/'
+    // that joins them.
+    std::string joined = converted.data();
+    if (*name && !joined.empty() && joined.back() != '/' && joined.back() != '\\') joined += '/';
+    joined += name;
     if (m_nKind == LOADABLE_NEVER_DOWNLOADED || joined.size() <= 7 ||
         joined.find('/', 7) == std::string::npos)
       url = false;
@@ -160,6 +166,18 @@ void CLomixLoadable::ProcessFileName(const char* folder, const char* name) {
     char cacheFolder[CHttpNetFile::kNameChars];
     char cacheName[CHttpNetFile::kNameChars];
     if (CheckFileInCache(converted.data(), name, cacheFolder, cacheName)) {
+      // A package in the cache takes the road of a downloaded one: the
+      // frame's hand-over unpacks it off the browser's thread and gives the
+      // loadable the unpacked files. Handed to the reader as it stands, the
+      // archive failed to load as a model the second time a project opened.
+      const std::string cached = std::string(cacheFolder) + "/" + cacheName;
+      if (g_Inet3DPool && IsCompressed(cached.c_str())) {
+        SetPath(folder, name);
+        CQueueItem item(converted.data(), name, this, OBJECT_LOADABLE);
+        g_Inet3DPool->DoneQueue().Push_back(&item, 1);
+        m_nLoadState = LOAD_STATE_QUEUED;
+        return;
+      }
       SetPath(cacheFolder, cacheName);
       m_nLoadState = LOAD_STATE_READY;
       return;

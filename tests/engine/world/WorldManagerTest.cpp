@@ -37,6 +37,8 @@
 #include "engine/streaming/urlcache/UrlFileTimes.h"
 #include "tests/engine/streaming/urlcache/LoopbackNetFixture.h"
 #include "tests/support/Poll.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/net/LoopbackHttpServer.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tools/models/package/PackageWriter.h"
@@ -353,6 +355,46 @@ TEST_F(WorldManagerTest, APackageThatCannotBeUnpackedIsAFailedDownload) {
   EXPECT_NE(done[0].result, 0);
 }
 
+// Without a private temporary folder (the user's and the fallback both
+// refused) a package is refused with a report and nothing is written into
+// the working folder. Before, it was unpacked into a folder named relative
+// to the working folder and left there.
+TEST_F(WorldManagerTest, APackageWithoutAPrivateTemporaryFolderIsRefused) {
+  const std::vector<unsigned char> bytes = BuildModelPackage({{"house.x", {'x', 'o', 'f'}, false}});
+  FakeLoadable* model = Download({{"house.xpc", std::string(bytes.begin(), bytes.end())}})[0];
+
+  orvtest::SavedEnvironment saved;
+  orvtest::TempDir scratch;
+  const std::string tmp = scratch.file("tmp"), root = scratch.file("root"), work = scratch.file("work");
+  for (const std::string& folder : {tmp, root, work}) ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  // A file where each private folder would be.
+  ASSERT_TRUE(orvtest::WriteFile(tmp + "/Orvandel", "x"));
+  ASSERT_TRUE(orvtest::WriteFile(root + "/Orvandel-" + posix_get_user_name(), "x"));
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  SetPosixTempRoot(root.c_str());
+  char probe[FOLDER_PATH_SIZE];
+  const int usable = GetTempPath(sizeof probe, probe);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  const bool ended = FramesUntil([&] { return world_.PendingPackages() == 0 && !Completions().empty(); });
+  std::filesystem::current_path(before);
+  SetPosixTempRoot(nullptr);
+
+  ASSERT_EQ(usable, 0) << "a private temporary folder was found: " << probe;
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+  EXPECT_TRUE(types_->seen.empty());
+  EXPECT_NE(model->GetLoadState(), LOAD_STATE_READY);
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].result, LOMIX_ERR_LOAD_FAILED);
+  const auto errors = Errors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back().first, LOMIX_ERR_LOAD_FAILED);
+  EXPECT_NE(errors.back().second.find("no private temporary folder"), std::string::npos) << errors.back().second;
+}
+
 TEST_F(WorldManagerTest, AnUnpackedFolderGoesAlsoWhenTheModelFailsToLoad) {
   const std::vector<tPackageEntry> entries = {{"house.x", {'x', 'o', 'f'}, false}};
   const std::vector<unsigned char> bytes = BuildModelPackage(entries);
@@ -374,6 +416,43 @@ TEST_F(WorldManagerTest, APlainFileIsReadFromTheCache) {
   EXPECT_EQ(types_->seen[0].folder, std::filesystem::path(cached).parent_path().string());
   EXPECT_EQ(types_->seen[0].name, std::filesystem::path(cached).filename().string());
   EXPECT_EQ(ReadFile(types_->seen[0].folder + "/" + types_->seen[0].name), "xof 0303txt");
+  EXPECT_EQ(model->GetLoadState(), LOAD_STATE_READY);
+}
+
+// A package already in the URL cache (a project opened a second time)
+// takes the road of a downloaded one: not handed to the reader as it
+// stands, but unpacked off this thread and given to its loadable unpacked,
+// without being fetched again. Before, the archive itself was handed to the
+// reader as the model, which failed.
+TEST_F(WorldManagerTest, APackageAlreadyInTheCacheIsUnpackedAsADownloadedOne) {
+  const std::vector<unsigned char> bytes = BuildModelPackage({{"house.x", {'x', 'o', 'f'}, false}});
+  Download({{"house.xpc", std::string(bytes.begin(), bytes.end())}});
+  ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0 && types_->seen.size() == 1; }));
+  const int requests = server_.RequestCount();
+
+  loadables_.push_back(std::make_unique<FakeLoadable>(Folder(), "house.xpc"));
+  FakeLoadable* again = loadables_.back().get();
+  EXPECT_EQ(again->GetLoadState(), LOAD_STATE_QUEUED);
+  ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0 && types_->seen.size() == 2; }));
+  EXPECT_EQ(types_->seen[1].loadable, again);
+  EXPECT_EQ(types_->seen[1].folder, UnpackFolder("house.xpc"));
+  EXPECT_EQ(types_->seen[1].name, "house.x");
+  EXPECT_FALSE(std::filesystem::exists(UnpackFolder("house.xpc")));
+  EXPECT_EQ(again->GetLoadState(), LOAD_STATE_READY);
+  EXPECT_EQ(server_.RequestCount(), requests);
+}
+
+// A file at a server's root ("http://host:port" and "tree.x") is asked
+// for like any other. Before, the address was taken for a local path.
+TEST_F(WorldManagerTest, AFileAtTheServersRootIsDownloaded) {
+  HttpResponse reply;
+  reply.body = "xof root";
+  server_.Handle("/tree.x", [reply](const HttpRequest&) { return reply; });
+  loadables_.push_back(std::make_unique<FakeLoadable>(server_.Url(""), "tree.x"));
+  FakeLoadable* model = loadables_.back().get();
+  ASSERT_EQ(model->GetLoadState(), LOAD_STATE_QUEUED);
+  ASSERT_TRUE(FramesUntil([&] { return types_->seen.size() == 1; }));
+  EXPECT_EQ(ReadFile(types_->seen[0].folder + "/" + types_->seen[0].name), "xof root");
   EXPECT_EQ(model->GetLoadState(), LOAD_STATE_READY);
 }
 

@@ -49,6 +49,13 @@ std::string Shape(const std::string& name) {
          name + "<}>\n";
 }
 
+// A polygon of that name on the ground, record key of its section, in the
+// group of tree line group.
+std::string ShapeIn(int key, const std::string& name, int group) {
+  return std::to_string(key) + " = 1 1 0 0 0 230 40 40 2 4 17 0 50 18 0 50 18 0 49 17 0 49 0 (InTr2) " + std::to_string(group) +
+         " 0 1 (Dscrip) <{>" + name + "<}>\n";
+}
+
 // Whole replies of the given bodies, by the request's target; 404 for any
 // other. The bodies are set before the server starts.
 class Files {
@@ -268,6 +275,115 @@ TEST_F(OverlappingLoads, ALayerImportedDuringALoadFollowsIt) {
   ASSERT_EQ(run.code, 0) << run.err << run.out;
   EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
   EXPECT_EQ(hosttest::Logged(run.out)["tree"], (std::vector<double>{1, 1, 1, 1, 1, 1, 0})) << run.out;
+}
+
+// A LoadFlyLayer after an asynchronous LoadEx, while that load is pending:
+// once not started yet (right after the LoadEx), once downloading (after
+// an idle call started it). Each time the layer is imported into the new
+// project after it opens, as during a running synchronous load. Before, the
+// layer went into the project open at the call, which the pending load
+// then closed: the layer was gone.
+TEST_F(OverlappingLoads, ALayerAskedForWhileAnAsynchronousLoadIsPendingLandsInIt) {
+  Files files;
+  files.Set("/a.ovh", ProjectText(-60.0, -20.0, OneGroup("Alpha")));
+  files.Set("/b.ovh", ProjectText(100.0, 30.0, OneGroup("Beta")));
+  files.Set("/layer.ovh", OneGroup("Inner") + Shape("Shape"));
+  HostileHttpServer server([&](HostileWriter& out, const std::string& target) { files.Serve(out, target); });
+  const std::string local = dir.file("start.ovh");
+  ASSERT_TRUE(orvtest::WriteFile(local, ProjectText(16.875, 50.625, OneGroup("Start"))));
+  const std::string page =
+      std::string(kSite) +
+      "plugin.setEventSite({ OnFrame: function () { frames++; }, OnloadFinished: function () { loaded++; } });\n"
+      "function tree(name, top) {\n"
+      "  var paths = [top, 'layer', 'layer\\\\Inner\\\\Shape', 'Start', 'Alpha'];\n"
+      "  var found = [];\n"
+      "  for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
+      "  host.log(name + ' ' + found.join(' '));\n"
+      "}\n"
+      "function settle(top) {\n"
+      "  frames = 0;\n"
+      "  host.runUntil(function () { return (plugin.FindItem(top) != 0 && frames >= 10) || frames >= 400; });\n"
+      "  frames = 0;\n"
+      "  host.runUntil(function () { return frames >= 10; });\n"
+      "}\n"
+      "plugin.LoadEx('" + local + "', '', '', false);\n"
+      "host.runUntil(function () { return loaded > 0; });\n"
+      "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', true);\n"
+      "plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
+      "settle('Alpha');\n"
+      "tree('waiting', 'Alpha');\n"
+      "plugin.LoadEx('" + server.Url("/b.ovh") + "', '', '', true);\n"
+      "host.idle(1);\n"
+      "plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
+      "settle('Beta');\n"
+      "tree('downloading', 'Beta');\n";
+
+  const orvtest::tToolRun run = RunPage("pending.js", page);
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
+  auto logged = hosttest::Logged(run.out);
+  // The new project's group, the layer with its shape, nothing of the
+  // project open at the call.
+  EXPECT_EQ(logged["waiting"], (std::vector<double>{1, 1, 1, 0, 1})) << run.out;
+  EXPECT_EQ(logged["downloading"], (std::vector<double>{1, 1, 1, 0, 0})) << run.out;
+}
+
+// DeleteItem of a group from the message a running load sends while it
+// reads the objects, and of a group of a layer being imported: what the
+// page deleted stays deleted when the load has ended, with the objects of
+// that group read after the deletion; the rest of the project is there.
+// A layer asked for into the group before the deletion is not imported,
+// and the page hears why. Before, the objects read after the deletion made
+// the group and its sub-groups again by their paths, and the queued layer
+// was dropped without a word.
+TEST_F(OverlappingLoads, AGroupThePageDeletesDuringALoadStaysDeleted) {
+  Files files;
+  files.Set("/a.ovh",
+            ProjectText(16.875, 50.625,
+                        "[INFO_TREE]\nContainer = 0 <{>Tree<}> 0\nNameIndex = (INDEX) 3\n"
+                        "0 = -1 <{>Alpha<}> 0 (Grp) 0 16777215\n1 = 0 <{>Sub<}> 0 (Grp) 0 16777215\n"
+                        "2 = -1 <{>Keep<}> 0 (Grp) 0 16777215\n[2D_PRIMITIVES]\n" +
+                            ShapeIn(0, "Outer", 0) + ShapeIn(1, "Inner", 1) + ShapeIn(2, "Kept", 2)));
+  files.Set("/layer.ovh", OneGroup("Inner") + Shape("Shape"));
+  HostileHttpServer server([&](HostileWriter& out, const std::string& target) { files.Serve(out, target); });
+  const std::string page =
+      std::string(kSite) +
+      "var phase = 0, done = 0;\n"
+      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
+      "  OnOrvandelMessage: function (text, sender) {\n"
+      "    if (String(text).indexOf('Buffering (3D Objects)') < 0 || done == phase) return;\n"
+      "    done = phase;\n"
+      "    if (phase == 1) {\n"
+      "      var alpha = plugin.FindItem('Alpha');\n"
+      "      host.log('seen ' + (alpha != 0 ? 1 : 0));\n"
+      "      plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', alpha);\n"
+      "      plugin.DeleteItem(alpha);\n"
+      "    } else {\n"
+      "      var inner = plugin.FindItem('layer\\\\Inner');\n"
+      "      host.log('seenlayer ' + (inner != 0 ? 1 : 0));\n"
+      "      plugin.DeleteItem(inner);\n"
+      "    } } });\n"
+      "phase = 1;\n"
+      "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', false);\n"
+      "host.runUntil(function () { return loaded > 0; });\n"
+      "phase = 2;\n"
+      "plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
+      "var paths = ['Alpha', 'Alpha\\\\Sub', 'Alpha\\\\Outer', 'Alpha\\\\layer', 'Keep\\\\Kept',\n"
+      "             'layer', 'layer\\\\Inner', 'layer\\\\Inner\\\\Shape'];\n"
+      "var found = [];\n"
+      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
+      "host.log('tree ' + found.join(' '));\n";
+
+  const orvtest::tToolRun run = RunPage("deleted.js", page);
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  EXPECT_NE(run.err.find(hosttest::kNothingLeft), std::string::npos) << run.err;
+  auto logged = hosttest::Logged(run.out);
+  ASSERT_EQ(logged["seen"], (std::vector<double>{1})) << run.out;
+  ASSERT_EQ(logged["seenlayer"], (std::vector<double>{1})) << run.out;
+  // The deleted groups are gone with what was read into them; the rest of
+  // the project and the layer's own group are there.
+  EXPECT_EQ(logged["tree"], (std::vector<double>{0, 0, 0, 0, 1, 1, 0, 0})) << run.out;
+  EXPECT_NE(run.err.find("/layer.ovh\" was not imported"), std::string::npos) << run.err;
 }
 
 }  // namespace

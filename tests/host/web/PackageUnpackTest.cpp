@@ -151,5 +151,185 @@ TEST_F(PackageUnpack, TheFramesGoOnWhileAPackageIsUnpacked) {
   EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
 }
 
+// A project whose model's package comes by address, opened twice in one
+// run through the page: the second time the package is in the URL cache,
+// and it takes the road of a downloaded one: unpacked off the browser's
+// thread while the frames go on, the model and its tree item there both
+// times. Before, the cached archive was handed to the model reader in the
+// frame (a large package stopped the frames for seconds). Both unpacks are
+// held at a FIFO; the second project comes by address, held by the server
+// until the first unpack has been handed over.
+TEST_F(PackageUnpack, AProjectOpenedTwiceUnpacksItsCachedPackageAsADownload) {
+  std::string error;
+  ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+  const std::vector<unsigned char> package = BuildModelPackage(
+      {{"first.txt", {'1'}, false}, {"held", std::vector<unsigned char>(1000, 'h'), true},
+       {"house.x", BuildXFile(CubeScene(32)), true}});
+  const std::string body(package.begin(), package.end());
+  std::atomic<bool> again{false};
+  std::atomic<int> packages{0};
+  std::string project;
+  orvtest::HostileHttpServer server([&](orvtest::HostileWriter& out, const std::string& target) {
+    if (target == "/again.ovh") {
+      while (!again.load())
+        if (!out.Pause(5)) return;
+      out.Send(orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(project.size())) + project);
+      return;
+    }
+    ++packages;
+    out.Send(orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(body.size())) + body);
+  });
+  const std::string url = server.Url("/f/house.xpc");
+  char start[160];
+  std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
+                kSide / 2, -kSide / 2);
+  project = "[MPT]\nFileName=" + dir.file("grey.mpt") + "\n" + start +
+            "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" + url +
+            "<}> (InTr2) -1 0 1 (Dscrip) <{>House<}>\n";
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("house.ovh"), project));
+  const std::string page = Page(
+      "twice.js",
+      "var frames = 0, loaded = 0;\n"
+      "plugin.setEventSite({ OnFrame: function () { frames++; }, OnloadFinished: function () { loaded++; } });\n"
+      "plugin.LoadEx('" + dir.file("house.ovh") + "', '', '', false);\n"
+      "host.log('first ' + (plugin.FindItem('House') != 0 ? 1 : 0));\n"
+      "plugin.LoadEx('" + server.Url("/again.ovh") + "', '', '', true);\n"
+      "host.runUntil(function () { return loaded >= 2; });\n"
+      "host.log('second ' + (plugin.FindItem('House') != 0 ? 1 : 0));\n"
+      "host.runUntil(function () { return false; });\n");
+
+  const std::string temp = dir.file("tmp");
+  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
+  const std::string cacheName = CacheNameOf(url, dir.file("scratch"));
+  ASSERT_FALSE(cacheName.empty());
+  const std::string events = dir.file("events.txt");
+  const std::string log = dir.file("host.txt");
+  hosttest::Background host("HOME=" + dir.file("home") + " TMPDIR=" + temp +
+                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + page +
+                                " --size 160x120 --timeout 150 --idle-ms 10 --events " + events,
+                            log);
+  const std::string folder = temp + "/Orvandel/" + std::to_string(host.Pid()) + cacheName;
+  // Holds an unpack into the folder at its FIFO until the test drains it.
+  std::atomic<bool> ended{false};
+  std::thread drain;
+  auto hold = [&] {
+    ::mkdir(folder.c_str(), 0700);
+    ::mkfifo((folder + "/held").c_str(), 0600);
+  };
+  auto release = [&] {
+    drain = std::thread([&, path = folder + "/held"] {
+      const int fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+      char bytes[256];
+      while (!ended.load() && std::filesystem::exists(path))
+        if (fifo < 0 || ::read(fifo, bytes, sizeof bytes) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (fifo >= 0) ::close(fifo);
+    });
+  };
+  hold();
+  // The first download is whole and its unpack held: the package is in
+  // the cache. Then its model gets the files and the folder goes.
+  const bool first = Within([&] { return std::filesystem::exists(folder + "/first.txt"); });
+  release();
+  const bool handedOver = first && Within([&] { return !std::filesystem::exists(folder); });
+  if (drain.joinable()) drain.join();
+  // The second open unpacks the cached package into the same folder.
+  size_t framesHeld = 0;
+  bool second = false;
+  if (handedOver) {
+    hold();
+    again = true;
+    second = Within([&] { return std::filesystem::exists(folder + "/first.txt"); });
+    if (second) {
+      const size_t before = Count(hosttest::ReadText(events), "OnFrame");
+      Within([&] { return (framesHeld = Count(hosttest::ReadText(events), "OnFrame") - before) >= kFramesWhileHeld; });
+    }
+    release();
+    Within([&] { return !std::filesystem::exists(folder) && hosttest::ReadText(log).find("second ") != std::string::npos; });
+  }
+  ended = true;
+  if (drain.joinable()) drain.join();
+  host.Signal(SIGTERM);
+  const int code = host.Wait();
+  const std::string text = hosttest::ReadText(log);
+
+  ASSERT_TRUE(first) << "the first unpack never began\n" << text;
+  ASSERT_TRUE(handedOver) << text;
+  ASSERT_TRUE(second) << "the second unpack never began\n" << text;
+  EXPECT_GE(framesHeld, kFramesWhileHeld) << "the frames stopped while the cached package was unpacked";
+  EXPECT_NE(text.find("first 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("second 1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Error loading 3D Model"), std::string::npos) << text;
+  // The cached package was not fetched again.
+  EXPECT_EQ(packages.load(), 1);
+  EXPECT_EQ(code, 128 + SIGTERM) << text;
+  EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The page closed while a large entry of a package is being unpacked: the
+// unpack is given up inside that entry, the host ends on its signal, and
+// nothing is left in the temporary folder. The entry is a FIFO that the
+// test drains, slowly once the signal is sent. Before, the close waited for
+// the whole entry (13 s for a 300 MiB entry, past the host's end).
+TEST_F(PackageUnpack, AClosingPageGivesUpALargeEntry) {
+  constexpr size_t kEntry = 64u << 20;
+  std::string error;
+  ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+  const std::vector<unsigned char> package = BuildModelPackage(
+      {{"first.txt", {'1'}, false}, {"held", std::vector<unsigned char>(kEntry, 'h'), true},
+       {"house.x", BuildXFile(CubeScene(32)), true}});
+  const std::string body(package.begin(), package.end());
+  orvtest::HostileHttpServer server([&](orvtest::HostileWriter& out, const std::string&) {
+    out.Send(orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(body.size())) + body);
+  });
+  const std::string url = server.Url("/f/house.xpc");
+  char start[160];
+  std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
+                kSide / 2, -kSide / 2);
+  std::ofstream(dir.file("house.ovh"), std::ios::binary)
+      << "[MPT]\nFileName=" << dir.file("grey.mpt") << "\n"
+      << start << "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" << url << "<}>\n";
+  const std::string page =
+      Page("close.js", "plugin.setEventSite({ OnFrame: function () {} });\n"
+                       "plugin.LoadEx('" + dir.file("house.ovh") + "', '', '', false);\n"
+                       "host.runUntil(function () { return false; });\n");
+  const std::string temp = dir.file("tmp");
+  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
+  const std::string cacheName = CacheNameOf(url, dir.file("scratch"));
+  ASSERT_FALSE(cacheName.empty());
+  const std::string log = dir.file("host.txt");
+  hosttest::Background host("HOME=" + dir.file("home") + " TMPDIR=" + temp +
+                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + page +
+                                " --size 160x120 --timeout 150 --idle-ms 10",
+                            log);
+  const std::string folder = temp + "/Orvandel/" + std::to_string(host.Pid()) + cacheName;
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((folder + "/held").c_str(), 0600), 0);
+  const bool reached = Within([&] { return std::filesystem::exists(folder + "/first.txt"); });
+  // Takes the first megabytes as they come, then sends the signal and
+  // drains on, a piece at a time, until the unpack lets go of the entry.
+  size_t drained = 0;
+  const int fifo = reached ? ::open((folder + "/held").c_str(), O_RDONLY) : -1;
+  std::vector<char> bytes(1 << 16);
+  for (ssize_t n; fifo >= 0 && drained < (4u << 20) && (n = ::read(fifo, bytes.data(), bytes.size())) > 0;)
+    drained += static_cast<size_t>(n);
+  host.Signal(SIGTERM);
+  for (ssize_t n; fifo >= 0 && (n = ::read(fifo, bytes.data(), bytes.size())) > 0;) {
+    drained += static_cast<size_t>(n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  if (fifo >= 0) ::close(fifo);
+  const int code = host.Wait();
+  const std::string text = hosttest::ReadText(log);
+
+  ASSERT_TRUE(reached) << "the unpack never began\n" << text;
+  EXPECT_LT(drained, kEntry) << "the close waited for the whole entry";
+  EXPECT_EQ(code, 128 + SIGTERM) << text;
+  EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::is_empty(temp + "/Orvandel")) << "left in the temporary folder";
+}
+
 }  // namespace
 }  // namespace package_unpack_test

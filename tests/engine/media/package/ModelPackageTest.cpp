@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/media/package/ModelPackage.h"
@@ -84,6 +88,60 @@ TEST(ModelPackage, AnUnpackGivenUpStopsBeforeTheNextEntry) {
     EXPECT_EQ(UnCompressAllFiles(out.c_str(), dir.file("p.xpc").c_str(), name, &flag), stop ? 1 : 0);
     EXPECT_EQ(Count(out), stop ? 0 : 2);
   }
+}
+
+// A stop that comes inside one large entry, packed or stored, takes effect
+// within that entry, not after it: the entry's file is a FIFO that the test
+// drains, setting the flag once 2 MiB have come and reading on until the
+// unpacker lets go. Before, a 300 MiB entry was unpacked and written whole
+// before the flag was looked at, and a close waited for it.
+TEST(ModelPackage, AStopInsideALargeEntryEndsItThere) {
+  constexpr size_t kEntry = 32u << 20;
+  for (const bool packed : {true, false}) {
+    SCOPED_TRACE(packed ? "packed" : "stored");
+    TempDir dir;
+    ASSERT_TRUE(WriteModelPackage(dir.file("big.xpc"),
+                                  {{"big.bin", std::vector<unsigned char>(kEntry, 'z'), packed}, {"b.x", Bytes("x"), true}}));
+    const std::string out = dir.file("out");
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((out + "/big.bin").c_str(), 0600), 0);
+    std::atomic<bool> stop{false};
+    int result = -1;
+    std::thread unpack([&] {
+      char name[kPackagePathMax + 1] = "big";
+      result = UnCompressAllFiles(out.c_str(), dir.file("big.xpc").c_str(), name, &stop);
+    });
+    const int fd = open((out + "/big.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    size_t drained = 0;
+    char bytes[65536];
+    for (ssize_t n; (n = read(fd, bytes, sizeof bytes)) > 0;) {
+      drained += static_cast<size_t>(n);
+      if (drained >= (2u << 20)) stop = true;
+    }
+    close(fd);
+    unpack.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_LT(drained, kEntry / 2);
+    EXPECT_FALSE(Exists(out + "/b.x"));
+  }
+}
+
+// A name table with more names than the package has bytes for their
+// entries' sizes is refused before any entry is read.
+TEST(ModelPackage, MoreNamesThanEntriesCanFollowIsRefused) {
+  TempDir dir;
+  std::vector<unsigned char> bytes = {'x', 'p', 'c', 0, 0, 0, 0, 0};
+  const uint32_t names = 1000;
+  for (uint32_t i = 0; i < names; ++i) bytes.insert(bytes.end(), {'a', 0});
+  const uint32_t length = names * 2;
+  std::memcpy(bytes.data() + 4, &length, 4);
+  bytes.insert(bytes.end(), 8 * (names - 1), 0);  // one entry's sizes short
+  Write(dir.file("names.xpc"), bytes);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0700), 0);
+  char name[kPackagePathMax + 1] = "n";
+  EXPECT_EQ(UnCompressAllFiles(dir.file("out").c_str(), dir.file("names.xpc").c_str(), name), 1);
+  EXPECT_EQ(Count(dir.file("out")), 0);
 }
 
 TEST(ModelPackage, NameWithoutModelGetsADot) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -200,6 +201,24 @@ TEST(Lzrw3, UnpackerStaysInsideItsOutputBuffer) {
   const auto noise = RandomBytes(300, 3);
   const auto stored = Pack(noise);
   EXPECT_EQ(-1, Unpack(stored, 299, &back));
+}
+
+// The unpack that another thread can give up: with its flag clear it
+// gives what compress_ gives; with the flag set it ends with -1 part way
+// through a long stream.
+TEST(Lzrw3, AnUnpackGivenUpEndsPartWay) {
+  const auto text = HeaderLikeText(4u << 20);
+  const auto stream = Pack(text);
+  std::vector<BYTE> work(LZRW3_WORK_SIZE), back(text.size());
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "given up" : "whole");
+    const std::atomic<bool> flag{stop};
+    ULONG_PTR length = back.size();
+    EXPECT_EQ(Lzrw3Unpack(work.data(), stream.data(), ULONG(stream.size()), back.data(), &length, &flag),
+              stop ? -1 : 0);
+    EXPECT_EQ(length, stop ? 0u : text.size());
+  }
+  EXPECT_EQ(back, text);
 }
 
 TEST(Lzrw3, StreamsCutShortAreRefused) {

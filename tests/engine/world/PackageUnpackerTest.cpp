@@ -1,0 +1,68 @@
+// The package unpacker's close: it never waits for the removal of a large
+// unpacked folder. Such a folder is put aside under a left-over name in the
+// same temporary folder, and the next unpacker to start there removes it;
+// a folder of a few files goes at once.
+#include "engine/world/PackageUnpacker.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/Poll.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The names in the folder, "." and ".." left out.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+void MakeFolder(const std::string& folder, int files) {
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (int i = 0; i < files; ++i) ASSERT_TRUE(orvtest::WriteFile(folder + "/" + std::to_string(i), "x"));
+}
+
+TEST(PackageUnpacker, ACloseLeavesALargeFolderToTheNextStart) {
+  orvtest::TempDir dir;
+  const std::string large = dir.file("1large.xpc"), small = dir.file("1small.xpc");
+  MakeFolder(large, static_cast<int>(CPackageUnpacker::kRemovedAtStop) * 2);
+  MakeFolder(small, 3);
+  {
+    CPackageUnpacker unpacker;
+    // Folders whose models were read, still to be removed at the close.
+    unpacker.Done(large);
+    unpacker.Done(small);
+    unpacker.Stop();
+  }
+  // The small folder is gone; the large one waits under another name.
+  std::vector<std::string> names = Names(dir.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind(".leftover-", 0), 0u) << names[0];
+
+  // The next unpacker to start in the same folder removes it first.
+  CPackageUnpacker next;
+  auto job = std::make_unique<CPackageUnpacker::tJob>();
+  job->package = dir.file("missing.xpc");
+  job->folder = dir.file("2missing.xpc");
+  next.Add(std::move(job));
+  ASSERT_TRUE(orvtest::PollUntil([&] {
+    if (auto done = next.Take()) next.Done(done->folder);
+    return next.Pending() == 0;
+  }, std::chrono::seconds(60)));
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+}  // namespace
