@@ -386,10 +386,14 @@ int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, doub
 
 void line_seg_point_near_3d(double ax, double ay, double az, double bx, double by, double bz, double px, double py,
                             double pz, float* ox, float* oy, float* oz, float*, float* t) {
-  const double dx = bx - ax, dy = by - ay, dz = bz - az;
-  const double len2 = dx * dx + dy * dy + dz * dz;
-  // A segment of no length has no direction: its start is the nearest point.
-  const double s = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy + (pz - az) * dz) / len2, 0.0, 1.0) : 0.0;
+  // x and y are pixels and z a depth: the nearest point is the one nearest
+  // on the screen (a pick has no depth of its own; measured with the depth,
+  // a click on the middle of a receding edge took its near end).
+  (void)pz;
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  // A segment of no length on the screen: its start is the nearest point.
+  const double s = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
   *ox = static_cast<float>(ax + s * dx);
   *oy = static_cast<float>(ay + s * dy);
   *oz = static_cast<float>(1 / ((1 - s) * Reciprocal(az) + s * Reciprocal(bz)));
@@ -429,7 +433,11 @@ int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double*
       qy < std::min(A.y, B.y) - tolerance || qy > std::max(A.y, B.y) + tolerance)
     return 0;
   if (std::hypot(P.x - qx, P.y - qy) > tolerance) return 0;
-  *depth = Interpolate(1 - t, A.z, t, B.z, 0, 1);
+  // The depth is taken at the foot held on the segment: a foot beyond an end
+  // (within the tolerance) extrapolates the reciprocals past zero for an
+  // edge seen nearly end-on, a negative depth that wins every pick.
+  const double s = std::clamp(t, 0.0, 1.0);
+  *depth = Interpolate(1 - s, A.z, s, B.z, 0, 1);
   return 1;
 }
 
