@@ -36,6 +36,11 @@ bool InWindow(const CGraphicsManager* gm, double x, double y) {
   return x >= -w && x < 3 * l + 2 * w && y >= -h && y < 3 * t + 2 * h;
 }
 
+// Whether a distance lies beyond the maximum visible distance. A maximum of
+// -1 is none (as the fade reads it): compared as a distance it hid every
+// primitive given no far limit.
+bool BeyondMaximum(double d, float maxDist) { return maxDist != -1.0f && d > maxDist; }
+
 // 1 / d for depths beyond 1, else 1.
 double Reciprocal(double d) { return d > 1 ? 1 / d : 1; }
 
@@ -129,7 +134,7 @@ int CPrimitive::CalculateScreenBox2(const tFrameContext& frame, double* nearD, d
   const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
                                   gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
   m_dDistFromCamera = d;
-  if (d < m_fMinVisibleDist || d > m_fMaxVisibleDist) return 0;
+  if (d < m_fMinVisibleDist || BeyondMaximum(d, m_fMaxVisibleDist)) return 0;
   // A camera within the sphere has no nearest distance from it: d - diagonal
   // is not positive, and a near plane at or behind the camera leaves the
   // projection no depth range (the whole frame is lost). The vertices tell
@@ -163,7 +168,7 @@ int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, do
     const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
                                     gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
     m_dDistFromCamera = d;
-    if (d < m_fMinVisibleDist || d > m_fMaxVisibleDist) return 0;
+    if (d < m_fMinVisibleDist || BeyondMaximum(d, m_fMaxVisibleDist)) return 0;
     m_bChanged = 0;
     if (d > 2 * m_dBoxDiagonal) {  // a far primitive is judged by its bounding sphere
       *nearD = std::min(*nearD, d - m_dBoxDiagonal);
@@ -274,7 +279,8 @@ int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, do
   box->bottom = std::min<LONG>(box->bottom, t + h - 1);
   if (box->left > box->right || box->top > box->bottom) return 0;
   m_dDistFromCamera = inside > 0 ? sum / inside : kDefaultObjectDistance;
-  if ((m_fMinVisibleDist > 0 && m_dDistFromCamera < m_fMinVisibleDist) || m_dDistFromCamera > m_fMaxVisibleDist)
+  if ((m_fMinVisibleDist > 0 && m_dDistFromCamera < m_fMinVisibleDist) ||
+      BeyondMaximum(m_dDistFromCamera, m_fMaxVisibleDist))
     return 0;
   if (inside == m_nVertices && !m_pLinePattern) return 1;
 

@@ -178,6 +178,13 @@ TEST_F(PrimObjFrame, ScreenBoxesProjectWithTheFramesGraphicsManager) {
   EXPECT_EQ(square->m_bVisible, 0);
   prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
   EXPECT_EQ(square->m_bVisible, 1);
+  // A maximum of -1 is no far limit; a maximum nearer than the square hides it.
+  square->SetFade(0, -1);
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
+  EXPECT_EQ(square->m_bVisible, 1);
+  square->SetFade(0, 1);
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
+  EXPECT_EQ(square->m_bVisible, 0);
 }
 
 TEST_F(PrimObjFrame, ScreenVerticesAreTransformVertexs) {
