@@ -323,7 +323,10 @@ bool DQProxy::ParsePacAnswer(const char* answer, char* host, long* port, tProxyA
 bool DQProxy::ProxyAnswers(const char* host, long port) {
   // What a probe found is remembered for a while, the proxy dead or alive,
   // so that every request does not wait for the same dead proxy again nor
-  // pay one more connection to a live one.
+  // pay one more connection to a live one. The probe runs on the asking
+  // thread, the browser's too: an answer given without it could send the
+  // request (often the project itself) to a dead proxy or past the only
+  // way out, so the wait is bounded to one probe per proxy a minute instead.
   struct tProbed {
     std::chrono::steady_clock::time_point when;
     bool answered;
