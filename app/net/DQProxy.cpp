@@ -321,18 +321,26 @@ bool DQProxy::ParsePacAnswer(const char* answer, char* host, long* port, tProxyA
 }
 
 bool DQProxy::ProxyAnswers(const char* host, long port) {
-  // Proxies found dead are remembered for a while, so that every request
-  // does not wait for the same dead proxy again.
+  // What a probe found is remembered for a while, the proxy dead or alive,
+  // so that every request does not wait for the same dead proxy again nor
+  // pay one more connection to a live one. The probe runs on the asking
+  // thread, the browser's too: an answer given without it could send the
+  // request (often the project itself) to a dead proxy or past the only
+  // way out, so the wait is bounded to one probe per proxy a minute instead.
+  struct tProbed {
+    std::chrono::steady_clock::time_point when;
+    bool answered;
+  };
   static std::mutex lock;
-  static std::map<std::string, std::chrono::steady_clock::time_point> dead;
+  static std::map<std::string, tProbed> probed;
   constexpr auto kRemembered = std::chrono::seconds(60);
   constexpr int kConnectMs = 1500;
   const std::string key = std::string(host) + ":" + std::to_string(port);
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard<std::mutex> held(lock);
-    const auto it = dead.find(key);
-    if (it != dead.end() && now - it->second < kRemembered) return false;
+    const auto it = probed.find(key);
+    if (it != probed.end() && now - it->second.when < kRemembered) return it->second.answered;
   }
   // A bracketed address is looked up without its brackets.
   std::string name(host);
@@ -359,8 +367,7 @@ bool DQProxy::ProxyAnswers(const char* host, long port) {
     freeaddrinfo(found);
   }
   std::lock_guard<std::mutex> held(lock);
-  if (answered) dead.erase(key);
-  else dead[key] = now;
+  probed[key] = tProbed{now, answered};
   return answered;
 }
 

@@ -12,6 +12,7 @@
 #include "app/plugin/ScriptableObject.h"
 #include "app/plugin/ValueObjects.h"
 #include "engine/streaming/urlcache/UrlCache.h"
+#include "engine/streaming/urlcache/UrlFileTimes.h"
 #include "jse/JSE.h"
 #include "platform/log/Log.h"
 #include "wximpl/file/Folders.h"
@@ -89,10 +90,11 @@ NPError NS_PluginInitialize() {
   // has: a new one would leave the first, with its threads, to nobody.
   if (!g_NetInterface) {
     // Every transfer ends within the time limit the environment may set; a
-    // reply announcing more than the URL disk cache may hold is refused
-    // before its body comes (a download could not keep it anyway).
+    // reply announcing more than any download may bring is refused before
+    // its body comes. A file too large for the URL disk cache still comes,
+    // into a folder of its own.
     DQNetTimings timings = DQNetTimingsFromEnvironment();
-    timings.maxBodyBytes = kUrlCacheBytes;
+    timings.maxBodyBytes = UrlFileTimes().downloadMaxBytes;
     g_NetInterface = DQNetCurlInstanceCreate(timings);
   }
   DQProxy::Init(g_NetInterface);

@@ -86,6 +86,14 @@ std::unique_ptr<CPackageUnpacker::tJob> CPackageUnpacker::Take() {
   return std::move(m_unpacked);
 }
 
+void CPackageUnpacker::GiveBack(std::unique_ptr<tJob> job) {
+  if (!job) return;
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_bTaken = false;
+  m_unpacked = std::move(job);  // no other package is unpacked while it is held
+  m_wake.notify_all();
+}
+
 void CPackageUnpacker::Done(const std::string& folder) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_bTaken = false;

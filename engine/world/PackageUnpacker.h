@@ -55,6 +55,9 @@ class CPackageUnpacker {
   // The package whose unpack has ended, with its result; null when none
   // has. The caller holds it, and no other package starts, until Done.
   std::unique_ptr<tJob> Take();
+  // Gives the taken package back unchanged (its loadable asked to be tried
+  // again later): the next Take returns it, and Withdraw finds it meanwhile.
+  void GiveBack(std::unique_ptr<tJob> job);
   // The caller has finished with the taken package: the unpacker's thread
   // deletes its folder (when it exists), then goes on with the next one.
   void Done(const std::string& folder);

@@ -53,12 +53,6 @@ CWorldManager::~CWorldManager() {
   // The unpacker's thread ends first: it never touches the managers, but a
   // loadable deleted below would be withdrawn from it.
   m_unpacker.Stop();
-  if (m_pRetry) {
-    m_unpacker.Done(m_pRetry->folder);
-    CQueue::DeleteItem(m_pRetry->item);
-    m_pRetry.reset();
-    m_unpacker.Stop();
-  }
   if (m_pListenedPool && m_pListenedPool == g_Inet3DPool) g_Inet3DPool->SetWithdrawalListener(nullptr, nullptr);
   m_pListenedPool = nullptr;
   if (m_pTypes != nullptr) {
@@ -215,12 +209,14 @@ std::unique_ptr<CPackageUnpacker::tJob> CWorldManager::MakeUnpackJob(CQueueItem*
 }
 
 bool CWorldManager::HandOverUnpacked(CInet3DPool* pool) {
-  std::unique_ptr<CPackageUnpacker::tJob> job = m_pRetry ? std::move(m_pRetry) : m_unpacker.Take();
+  std::unique_ptr<CPackageUnpacker::tJob> job = m_unpacker.Take();
   if (!job) return true;
   if (job->result != 0) pool->ReportError(job->result, job->error.c_str());
   const int outcome = Complete(pool, job->item, job->folder, job->name, job->result);
   if (outcome == kRetry) {
-    m_pRetry = std::move(job);  // the same files, on the next frame
+    // The same files on the next frame, held by the unpacker so that a
+    // withdrawal of the loadable meanwhile finds and drops them.
+    m_unpacker.GiveBack(std::move(job));
     return false;
   }
   job->item = nullptr;  // deleted by Complete
@@ -233,7 +229,7 @@ void CWorldManager::OnWithdrawal(void* context, void* object) {
   static_cast<CWorldManager*>(context)->m_unpacker.Withdraw(object);
 }
 
-int CWorldManager::PendingPackages() { return m_unpacker.Pending() + (m_pRetry ? 1 : 0); }
+int CWorldManager::PendingPackages() { return m_unpacker.Pending(); }
 
 bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::string& pid) {
   CLomixLoadable* loadable = item->m_pLoadable;
@@ -288,7 +284,12 @@ int CWorldManager::Complete(CInet3DPool* pool, CQueueItem* item, const std::stri
     loadable->SetPath(folder.c_str(), name);
     loadable->SetLoadState(LOAD_STATE_READY);
     const int refreshed = m_pTypes ? m_pTypes->Refresh(loadable) : 0;
-    if (refreshed == LOMIX_WARN_RETRY_LATER) return kRetry;
+    if (refreshed == LOMIX_WARN_RETRY_LATER) {
+      // Still on its way: a loadable deleted before the retry withdraws its
+      // item (a ready one would leave the item naming freed memory).
+      loadable->SetLoadState(LOAD_STATE_DOWNLOADING);
+      return kRetry;
+    }
     result = refreshed;
   }
   const int kind = item->m_nKind.load();

@@ -129,8 +129,6 @@ class CWorldManager {
   IWorldExtraData* m_pExtraData = nullptr;
   int m_bDeleteGraphics = 0;
   CPackageUnpacker m_unpacker;
-  // An unpacked package whose reload asked for later.
-  std::unique_ptr<CPackageUnpacker::tJob> m_pRetry;
   // The pool whose withdrawals the unpacker hears.
   CInet3DPool* m_pListenedPool = nullptr;
 };

@@ -12,7 +12,6 @@
 
 #include "app/net/CurlDQNet.h"
 #include "engine/streaming/urlcache/HttpNetFile.h"
-#include "engine/streaming/urlcache/UrlCache.h"
 #include "engine/streaming/urlcache/UrlFileTimes.h"
 #include "platform/net/IDQNet.h"
 #include "wximpl/file/File.h"
@@ -72,13 +71,10 @@ std::string PrivateFolder() {
   return g_folder;
 }
 
-// The most bytes a download may bring, as the HTTP file layer bounds it.
-int64_t DownloadBound() {
-  int64_t bound = UrlFileTimes().downloadMaxBytes;
-  int64_t limit = 0;
-  if (BVGetSizeLimit(&limit) == 0 && limit >= 0 && limit < bound) bound = limit;
-  return bound;
-}
+// The most bytes a download may bring, as the HTTP file layer bounds a
+// download that fails for its size (one too large for the cache goes on to
+// the private folder).
+int64_t DownloadBound() { return UrlFileTimes().downloadMaxBytes; }
 
 std::string TooLargeText(int64_t bound) {
   char text[160];
@@ -182,17 +178,20 @@ tUrlDownload OvDownloadUrl(const char* url, CHttpNetFile& file) {
   const int cached = file.DownloadUrlToCache(url);
   std::vector<char> name(CHttpNetFile::kNameChars);
   CFileStatus status;
-  if (cached == 0 && file.IsFileInCache(url, name.data()) == 1 && CFile::GetStatus(name.data(), status)) {
+  // The copy the cache still holds serves also when the fresh download
+  // failed: a project that opened once opens while its server is down.
+  if (file.IsFileInCache(url, name.data()) == 1 && CFile::GetStatus(name.data(), status)) {
     result.path = CString(name.data());
     return result;
   }
   // A transfer that failed (the server refused the file, did not answer in
-  // time, sent too much, or the download was stopped) would fail again:
-  // fetching the address a second time would only double the wait. Only a
-  // cache that could not take the file (closed, full, not writable) sends
-  // the download to the private folder.
+  // time, sent more than any download may bring, or the download was
+  // stopped) would fail again: fetching the address a second time would only
+  // double the wait. A cache that could not take the file (closed, full,
+  // not writable, or the file larger than its limit) sends the download to
+  // the private folder.
   const int code = file.GetErrorCode();
-  if (cached != 0 && code != 0 && code != kFileWriteFailed) {
+  if (cached != 0 && code != 0 && code != kFileWriteFailed && code != kFileTooLarge) {
     result.reason = FailureText(code).c_str();
     return result;
   }

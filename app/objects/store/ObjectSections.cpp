@@ -230,6 +230,9 @@ int CArmy2::LoadTextSection(COVProfile& profile) {
     } catch (const CProfileError&) {
       if (!warned) OvWarningMessage(kMsgBadText);
       warned = true;
+      // The record keeps its place (an empty text): labels name texts by
+      // index, and every later text would move down one.
+      m_Texts.Add(COrvandelLabel2());
       return true;
     }
     UpdateLoadSaveMessage(0);

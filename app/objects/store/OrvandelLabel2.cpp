@@ -1,5 +1,6 @@
 #include "app/objects/store/OrvandelLabel2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -74,8 +75,9 @@ void COrvandelLabel2::LoadFromBuffer(CProfile& profile) {
   profile.GetStringFromBuffer(text);
   double opacity = 1.0;
   if (profile.SetLabelInBuffer("BA")) {
-    opacity = FiniteFromBuffer(profile);
-    if (opacity < 0 || opacity > 1) throw CProfileError("Error reading parameters");
+    // Any number is read; an opacity outside 0..1 is taken at the nearest
+    // end, not refused with the whole text record.
+    opacity = std::clamp(FiniteFromBuffer(profile), 0.0, 1.0);
   }
   m_dTextRed = colours[0];
   m_dTextGreen = colours[1];

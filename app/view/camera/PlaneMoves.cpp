@@ -344,12 +344,15 @@ int CPlane::SetMode(int mode, int kind, unsigned id, double x, double y) {
           location->m_bHasSpot = 1;
         }
         auto fly = std::make_unique<CFlyTo>(this);
-        if (fly->Init(kNone, location, CFlyTo::kFly, 0, 0)) {
-          SetMovement(std::move(fly));
-          NotifyInputMode(kInputMoving);
-        } else {
-          Stop();
+        if (!fly->Init(kNone, location, CFlyTo::kFly, 0, 0)) {
+          // As for an object: a flight that cannot start ends the play in
+          // free flight, not in mode 3 without a movement.
+          EndPlay();
+          SetMode(kModeFree, 0, kNone, 0, 0);
+          return 0;
         }
+        SetMovement(std::move(fly));
+        NotifyInputMode(kInputMoving);
       }
     }
   } else if (mode == kModeFree) {

@@ -273,6 +273,7 @@ class CRoute {
   // The reader's list size at its start and its route number after a
   // route that failed.
   int m_nLoadBase = 0, m_nLoadCounter = 0;
+  int m_nLoadSection = -1;  // the "ROUTES" line being read: its sections' number
 
   // --- Played points ---
   CRoutePoint* m_pPoints = nullptr;

@@ -220,7 +220,7 @@ double CRoute::SetSpeed(double minSpeed, double maxSpeed, double speed) {
   if (item && item->m_bUseRouteSpeed && !m_bTemporaryRoute) return m_dSpeed;
   if (m_nModeIndex < 0 || m_nModeIndex > kMotionRoute)
     m_dSpeed = 0;
-  else
+  else if (!std::isnan(speed))  // a NaN would pass the clamp and reach the camera
     m_dSpeed = std::clamp(speed, minSpeed, maxSpeed);
   return m_dSpeed;
 }
@@ -550,9 +550,13 @@ double CRoute::CalculatePatternDefSpeed(int kind) {
 }
 
 double CRoute::CalculatePatternNewSpeed(int kind, double newRadius) const {
-  if (kind == kMotionCircle) return newRadius * 2 * kPi / (m_dRadius * 2 * kPi / m_dSpeed);
-  if (kind >= kMotionRaceTrack && kind <= kMotionArc) return 2 * newRadius / (2 * m_dRadius / m_dSpeed);
-  return m_dSpeed;
+  double speed = m_dSpeed;
+  if (kind == kMotionCircle)
+    speed = newRadius * 2 * kPi / (m_dRadius * 2 * kPi / m_dSpeed);
+  else if (kind >= kMotionRaceTrack && kind <= kMotionArc)
+    speed = 2 * newRadius / (2 * m_dRadius / m_dSpeed);
+  // A pattern of radius 0 has no lap time to keep (0/0 or x/0): keep the speed.
+  return std::isfinite(speed) ? speed : m_dSpeed;
 }
 
 unsigned CRoute::SetMotionMode(double x, double y, double cameraX, double cameraY, double cameraHeight, int kind) {
@@ -803,7 +807,9 @@ int CRoute::CalculateMotionArc() {
   const double dt = g_nCycleCount;
   const double k = m_dSpeed * f.arcSpeedFactor;
   const double s = std::pow(m_dRadius, -0.4);
-  const double d = std::clamp(s * k, -60.0, 60.0);
+  // Radius 0 gives an infinite s (times a speed of 0: NaN), a negative radius
+  // a NaN s: such an arc has no extent and does not turn.
+  const double d = std::isnan(s * k) ? 0.0 : std::clamp(s * k, -60.0, 60.0);
   m_dPatternAngle = NormaliseDegrees(m_dPatternAngle + d * m_dArcDirection * dt);
   m_dHeight = m_dRefHeight + m_dRadius * CUnits::DSIN(m_dPatternAngle);
   double x = m_dRefX, height = m_dHeight, y = m_dRefY, yaw = m_dPatternHeading;

@@ -97,9 +97,11 @@ int CRoute::Load(COVProfile& profile, int /*unused*/) {
     if (std::sscanf(value, "%d", &type) != 1) {
       OvWarningMessage(kWarnBadRouteValue);
       m_nLoadCounter = 0;
+      m_nLoadSection = -1;
       return 0;
     }
     m_nCurrentRoute = static_cast<int>(m_Routes.size());
+    m_nLoadSection = key;
     m_strRouteLine = value;
     if (LoadRoute(1, m_nCurrentRoute, &profile)) {
       m_strRouteLine.Empty();
@@ -112,6 +114,7 @@ int CRoute::Load(COVProfile& profile, int /*unused*/) {
   m_nSelectedRoute = -1;
   ViewOnTerrain(m_bViewOnTerrain);
   m_nLoadCounter = 0;
+  m_nLoadSection = -1;
   return 1;
 }
 
@@ -126,7 +129,10 @@ int CRoute::LoadRoute(int read, int n, COVProfile* profile) {
 }
 
 int CRoute::LoadRouteInMemory(const CString& line, COVProfile& profile) {
-  const int number = std::max(m_nRouteCount, m_nLoadCounter) - m_nLoadBase;
+  // The writer numbers a route's sections by its line in "ROUTES", dropped
+  // routes included: a count of the routes read falls behind the sections
+  // after a dropped one, and the next route would read another's points.
+  const int number = m_nLoadSection >= 0 ? m_nLoadSection : std::max(m_nRouteCount, m_nLoadCounter) - m_nLoadBase;
   // The item is freed on every way out until the list takes it.
   auto item = std::make_unique<CRouteData>(1);
   item->SetManager(this);

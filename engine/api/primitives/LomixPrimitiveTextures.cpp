@@ -62,6 +62,10 @@ const char* LomixPrimitiveGetTextureGeoFilters(int kind) { return GetPlugFilters
 int LomixPrimitiveSetTextureFromLabel(void* handle, LomixFaceMaterial* material, _LomixLabel* label,
                                       LomixLabelFrame* frame, int* width, int* height) {
   if (label == nullptr) return LOMIX_INSTANCE_IS_NULL;
+  // Only a null handle asks for the size alone: a handle that names no live
+  // primitive is refused before anything is built.
+  CPrimitive* p = handle != nullptr ? LomixPrimitiveFromHandle(handle) : nullptr;
+  if (handle != nullptr && p == nullptr) return LOMIX_INSTANCE_IS_NULL;
   CLomixTypesManager* registry = LomixPrimitiveMeshTypes();
   if (registry == nullptr) return LOMIX_COULD_NOT_LOAD_ANIM;
   // The members, each with one reference that the composite takes over.
@@ -91,7 +95,6 @@ int LomixPrimitiveSetTextureFromLabel(void* handle, LomixFaceMaterial* material,
   if (height != nullptr) *height = composite->FrameHeight();
   composite->SetScale(1, 1, 1);
   composite->SetTextParam(text);
-  CPrimitive* p = LomixPrimitiveFromHandle(handle);
   if (p == nullptr) {
     // Only the size was wanted.
     registry->Release(composite);

@@ -129,20 +129,21 @@ void CMeshParser::LoadTextures() {
   m_TextureWarnings.clear();
   for (_LomixMaterial& m : m_Materials) {
     if (!m.textureName) continue;
-    if (m_bTexturesInFolder && !NameInsideFolder(folder ? folder : "", m.textureName)) {
-      m_TextureWarnings.push_back(std::string("texture \"") + m.textureName +
-                                  "\" lies outside the model's folder: not loaded");
-      continue;
-    }
-    CLomixLoadable* texture = LoadBmp(m_pRegistry, m.textureName);
+    const bool outside = m_bTexturesInFolder && !NameInsideFolder(folder ? folder : "", m.textureName);
+    CLomixLoadable* texture = outside ? nullptr : LoadBmp(m_pRegistry, m.textureName);
     if (!texture && folder && *folder) {
-      // A name whose path is not valid where the model now lies: next to the model.
+      // A name whose path is not valid where the model now lies: next to the
+      // model. That name lies inside the model's folder, so it is looked for
+      // also when the name given points outside.
       std::string dir, file;
       SplitPath(m.textureName, &dir, &file);
       std::string base(folder);
       if (!base.empty() && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-      texture = LoadBmp(m_pRegistry, (base + "/" + file).c_str());
+      if (!file.empty() && file != "." && file != "..") texture = LoadBmp(m_pRegistry, (base + "/" + file).c_str());
     }
+    if (!texture && outside)
+      m_TextureWarnings.push_back(std::string("texture \"") + m.textureName +
+                                  "\" lies outside the model's folder: not loaded");
     m.texture = texture;
   }
 }

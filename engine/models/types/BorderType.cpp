@@ -172,8 +172,9 @@ bool AnalyzeBorder(const tBorderPixels& pixels, tBorderFrame* frame) {
   return agree;
 }
 
-bool FindBorderFrames(const tBorderPixels& pixels, std::vector<tBorderFrame>* frames) {
+bool FindBorderFrames(const tBorderPixels& pixels, std::vector<tBorderFrame>* frames, int* found) {
   frames->clear();
+  if (found) *found = 0;
   const int w = pixels.width;
   if (w <= 0 || pixels.height <= 0) return true;
   const uint32_t marker = pixels.at(0, 0);
@@ -189,6 +190,7 @@ bool FindBorderFrames(const tBorderPixels& pixels, std::vector<tBorderFrame>* fr
     if (next >= w) break;
     position = next;
   }
+  if (found) *found = static_cast<int>(starts.size());
   for (int start : starts) {
     tBorderFrame frame;
     frame.start = start;
@@ -209,12 +211,13 @@ CBorderType::CBorderType(const char* folder, const char* name, int frame)
 CBorderType::~CBorderType() = default;
 
 const tBorderFrame* CBorderType::Frame(int n) const {
-  return n >= 0 && n < FrameCount() ? &m_Frames[size_t(n)] : nullptr;
+  return n >= 0 && n < static_cast<int>(m_Frames.size()) ? &m_Frames[size_t(n)] : nullptr;
 }
 
 int CBorderType::Refresh() {
   m_pBorderImage = nullptr;
   m_Frames.clear();
+  m_nFrames = 0;
   const std::string path = JoinResourcePath(GetFolder(), GetFileName());
   if (const int opened = m_Loader.Open(path.c_str()); opened != 0) {
     SetLoadState(LOAD_STATE_NOTHING);
@@ -227,7 +230,7 @@ int CBorderType::Refresh() {
     SetLomixD3DErrorFormat(LOMIX_ERR_LOAD_FAILED, kSourceName, kLineSidesDisagree, "Error in label's frame");
     return LOMIX_ERR_LOAD_FAILED;
   }
-  return FindBorderFrames(BitmapBorderPixels(m_pBorderImage), &m_Frames) ? 0 : LOMIX_ERR_LOAD_FAILED;
+  return FindBorderFrames(BitmapBorderPixels(m_pBorderImage), &m_Frames, &m_nFrames) ? 0 : LOMIX_ERR_LOAD_FAILED;
 }
 
 int CBorderType::Compare(const char* folder, const char* name, int frame) {

@@ -54,7 +54,9 @@ tBorderPixels BitmapBorderPixels(const CLomixBitmap* bitmap);
 // Finds the frames in row 0 (at most 1000) and analyses each. True with the
 // frames (possibly none); false, with the engine's error text set, when a
 // frame's sides disagree.
-bool FindBorderFrames(const tBorderPixels& pixels, std::vector<tBorderFrame>* frames);
+// found (when given) receives the number of frames the markers define, also
+// when their analysis fails and no record is kept.
+bool FindBorderFrames(const tBorderPixels& pixels, std::vector<tBorderFrame>* frames, int* found = nullptr);
 // Reads the sizes of the frame starting at frame->start from its markers;
 // false, with the engine's error text set, when its sides disagree.
 bool AnalyzeBorder(const tBorderPixels& pixels, tBorderFrame* frame);
@@ -80,7 +82,9 @@ class CBorderType : public CResourceType {
   // engine's error text) for a frame outside those found or a failed copy.
   int DrawBorder(int n, CLomixBitmap* borderImage, CLomixBitmap* target);
 
-  int FrameCount() const { return static_cast<int>(m_Frames.size()); }
+  // The frames the image defines, also when their sides disagree (then no
+  // frame is drawn: Frame(n) is null).
+  int FrameCount() const { return m_nFrames; }
   const tBorderFrame* Frame(int n) const;
   int DrawnFrame() const { return m_nFrame; }
   CLomixBitmap* BorderImage() const { return m_pBorderImage; }
@@ -90,4 +94,5 @@ class CBorderType : public CResourceType {
   int m_nFrame;
   CImageLoader m_Loader{1};
   std::vector<tBorderFrame> m_Frames;
+  int m_nFrames = 0;
 };

@@ -497,10 +497,11 @@ int PrimitiveExtraDataLevels(double* pixelSize, int* levels);
 void PrimitiveWorldOffset(double* x, double* z);
 
 // The point of the segment A-B nearest to P, in screen space with depth:
-// t = ((P - A) . (B - A)) / |B - A|^2 over all three components, clamped to
-// 0..1; (*ox, *oy) = A + t (B - A) and *oz the depth there, interpolated
-// through the reciprocals of the end depths (depths of 1 or less counting as
-// 1). *t receives t when given; the fourth output is not written. A segment
-// of no length answers its start.
+// t = ((P - A) . (B - A)) / |B - A|^2 on the screen (x and y; z is a
+// depth and pz is not used), clamped to 0..1; (*ox, *oy) = A + t (B - A) and
+// *oz the depth there, interpolated through the reciprocals of the end
+// depths (depths of 1 or less counting as 1). *t receives t when given; the
+// fourth output is not written. A segment of no screen length answers its
+// start.
 void line_seg_point_near_3d(double ax, double ay, double az, double bx, double by, double bz, double px, double py,
                             double pz, float* ox, float* oy, float* oz, float* unused, float* t);

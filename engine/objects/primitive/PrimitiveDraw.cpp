@@ -109,15 +109,19 @@ int CPrimitive::SetFade(double minDist, double maxDist) {
   }
   std::memset(m_pLevelTable, 0, levels);
   int i = BlockLevel(m_fMinVisibleDist / p / 256);
+  // A missing maximum (-1) means no far limit: every level from the minimum
+  // up is drawn and the maximum stays unset (the snapped formula would mark
+  // every level touched-only and the shape would be painted into no block).
+  const bool noMax = m_fMaxVisibleDist == kNoDistance;
   const int j = BlockLevel(m_fMaxVisibleDist / p / 256);
   if (i < 0) i = 0;
-  const int top = j == 0 ? 0 : j - 1;
+  const int top = noMax ? levels - 1 : j == 0 ? 0 : j - 1;
   for (int level = 0; level < levels; ++level) {
     if (level == i - 1) m_pLevelTable[level] = kLevelTouched;
     else if (level >= i && level <= top) m_pLevelTable[level] = kLevelDrawn;
     else if (level > top && level >= i) m_pLevelTable[level] = kLevelTouched;
   }
-  m_fMaxVisibleDist = static_cast<float>(std::ldexp(256 * p, std::min(top + 2, levels - 1)));
+  if (!noMax) m_fMaxVisibleDist = static_cast<float>(std::ldexp(256 * p, std::min(top + 2, levels - 1)));
   m_fMinVisibleDist = static_cast<float>(std::ldexp(256 * p, std::min(i, levels - 1)));
   return 0;
 }

@@ -36,6 +36,11 @@ bool InWindow(const CGraphicsManager* gm, double x, double y) {
   return x >= -w && x < 3 * l + 2 * w && y >= -h && y < 3 * t + 2 * h;
 }
 
+// Whether a distance lies beyond the maximum visible distance. A maximum of
+// -1 is none (as the fade reads it): compared as a distance it hid every
+// primitive given no far limit.
+bool BeyondMaximum(double d, float maxDist) { return maxDist != -1.0f && d > maxDist; }
+
 // 1 / d for depths beyond 1, else 1.
 double Reciprocal(double d) { return d > 1 ? 1 / d : 1; }
 
@@ -129,7 +134,7 @@ int CPrimitive::CalculateScreenBox2(const tFrameContext& frame, double* nearD, d
   const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
                                   gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
   m_dDistFromCamera = d;
-  if (d < m_fMinVisibleDist || d > m_fMaxVisibleDist) return 0;
+  if (d < m_fMinVisibleDist || BeyondMaximum(d, m_fMaxVisibleDist)) return 0;
   // A camera within the sphere has no nearest distance from it: d - diagonal
   // is not positive, and a near plane at or behind the camera leaves the
   // projection no depth range (the whole frame is lost). The vertices tell
@@ -163,7 +168,7 @@ int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, do
     const double d = gm->DistVertex(m_dPosition[0], m_dPosition[1],
                                     gm->m_LeftHanded ? m_dPosition[2] : -m_dPosition[2]);
     m_dDistFromCamera = d;
-    if (d < m_fMinVisibleDist || d > m_fMaxVisibleDist) return 0;
+    if (d < m_fMinVisibleDist || BeyondMaximum(d, m_fMaxVisibleDist)) return 0;
     m_bChanged = 0;
     if (d > 2 * m_dBoxDiagonal) {  // a far primitive is judged by its bounding sphere
       *nearD = std::min(*nearD, d - m_dBoxDiagonal);
@@ -274,7 +279,8 @@ int CPrimitive::CalculateScreenBox(const tFrameContext& frame, double* nearD, do
   box->bottom = std::min<LONG>(box->bottom, t + h - 1);
   if (box->left > box->right || box->top > box->bottom) return 0;
   m_dDistFromCamera = inside > 0 ? sum / inside : kDefaultObjectDistance;
-  if ((m_fMinVisibleDist > 0 && m_dDistFromCamera < m_fMinVisibleDist) || m_dDistFromCamera > m_fMaxVisibleDist)
+  if ((m_fMinVisibleDist > 0 && m_dDistFromCamera < m_fMinVisibleDist) ||
+      BeyondMaximum(m_dDistFromCamera, m_fMaxVisibleDist))
     return 0;
   if (inside == m_nVertices && !m_pLinePattern) return 1;
 
@@ -386,10 +392,14 @@ int CPrimitive::PointOnPrimitive(stVertex* points, double* depth, int pick, doub
 
 void line_seg_point_near_3d(double ax, double ay, double az, double bx, double by, double bz, double px, double py,
                             double pz, float* ox, float* oy, float* oz, float*, float* t) {
-  const double dx = bx - ax, dy = by - ay, dz = bz - az;
-  const double len2 = dx * dx + dy * dy + dz * dz;
-  // A segment of no length has no direction: its start is the nearest point.
-  const double s = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy + (pz - az) * dz) / len2, 0.0, 1.0) : 0.0;
+  // x and y are pixels and z a depth: the nearest point is the one nearest
+  // on the screen (a pick has no depth of its own; measured with the depth,
+  // a click on the middle of a receding edge took its near end).
+  (void)pz;
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  // A segment of no length on the screen: its start is the nearest point.
+  const double s = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
   *ox = static_cast<float>(ax + s * dx);
   *oy = static_cast<float>(ay + s * dy);
   *oz = static_cast<float>(1 / ((1 - s) * Reciprocal(az) + s * Reciprocal(bz)));
@@ -429,7 +439,11 @@ int CPrimitive::PointOnLine(const stVertex* pts, int a, int b, int pick, double*
       qy < std::min(A.y, B.y) - tolerance || qy > std::max(A.y, B.y) + tolerance)
     return 0;
   if (std::hypot(P.x - qx, P.y - qy) > tolerance) return 0;
-  *depth = Interpolate(1 - t, A.z, t, B.z, 0, 1);
+  // The depth is taken at the foot held on the segment: a foot beyond an end
+  // (within the tolerance) extrapolates the reciprocals past zero for an
+  // edge seen nearly end-on, a negative depth that wins every pick.
+  const double s = std::clamp(t, 0.0, 1.0);
+  *depth = Interpolate(1 - s, A.z, s, B.z, 0, 1);
   return 1;
 }
 

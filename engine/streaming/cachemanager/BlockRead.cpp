@@ -460,8 +460,12 @@ unsigned char* CBlockCacheManager::GetBlockForce(int x, int y, int level, int, i
   ResetEvent(r.hDoneEvent);
   ResetEvent(r.hRequestEvent);
 
-  // Each round reads one block on the way down to the wanted one.
-  for (int round = 0; round <= levels + 1 && m_nStop.load() == 0; ++round) {
+  // Each round reads one block on the way to the wanted one: the top-level
+  // blocks from (0, 0) along side links (one per step), then one per level
+  // down. The bound only ends a walk whose reads bring nothing; it counts
+  // the top-level steps, or a far block of a wide top level is never reached.
+  const int top = lv < 31 ? std::max(bx >> lv, by >> lv) : 0;
+  for (int round = 0; round <= levels + 1 + top && m_nStop.load() == 0; ++round) {
     if (IsNotExistBox(bx, by, lv, sub) || pool->GetBlockIndexBox(bx, by, lv, sub, 0) >= 0) break;
     int cx = bx, cy = by, cl = lv;
     tSon son = NoSon();

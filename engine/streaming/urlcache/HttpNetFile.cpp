@@ -19,9 +19,9 @@ constexpr int kWriteFailed = -1;
 // The code of a transfer that passed the size bound.
 constexpr int kTooLarge = -2;
 
-// The most bytes a download may write: the cache's own limit while it is
-// open, and never more than the configured bound.
-int64_t DownloadBound() {
+// The most bytes a download into the cache may write: the cache's own limit
+// while it is open, and never more than the configured bound.
+int64_t CacheDownloadBound() {
   int64_t bound = UrlFileTimes().downloadMaxBytes;
   int64_t limit = 0;
   if (BVGetSizeLimit(&limit) == 0 && limit >= 0 && limit < bound) bound = limit;
@@ -148,7 +148,7 @@ int CHttpNetFile::DownloadUrlToCache(const char* url) {
   m_nReceived = 0;
   std::vector<char> temp(CHttpNetFile::kNameChars + 64);
   if (!url || BVGetTempFileName(url, temp.data(), int(temp.size())) != 0) return -1;
-  if (DownloadUrlToFile(url, temp.data()) != 0) {
+  if (Transfer(url, temp.data(), CacheDownloadBound()) != 0) {
     m_nReceived = 0;
     return -1;
   }
@@ -168,7 +168,14 @@ int CHttpNetFile::DownloadUrlToCache(const char* url) {
   return 0;
 }
 
+// A file downloaded elsewhere is bound by the configured bound alone: the
+// cache's limit is the cache's, and a file too large for the cache goes to a
+// folder of its own.
 int CHttpNetFile::DownloadUrlToFile(const char* url, const char* path) {
+  return Transfer(url, path, UrlFileTimes().downloadMaxBytes);
+}
+
+int CHttpNetFile::Transfer(const char* url, const char* path, int64_t bound) {
   m_nReceived = 0;
   IDQNet* net = m_net_iface.load();
   if (!net || !url || !path) return -1;
@@ -191,7 +198,6 @@ int CHttpNetFile::DownloadUrlToFile(const char* url, const char* path) {
       error = net->get_url(handle, url);
   }
 
-  const int64_t bound = DownloadBound();
   std::vector<char> block(kReadBlock);
   while (error == 0) {
     size_t got = 0;

@@ -59,8 +59,9 @@ class CHttpNetFile {
   virtual int DownloadUrlToCache(const char* url);
   // Downloads url into the file at path. 0, or -1 when there is no network
   // interface, the file cannot be written, the transfer fails or it passes
-  // the size bound (the URL disk cache's limit while it is open, and
-  // tUrlFileTimes::downloadMaxBytes): then the file is removed.
+  // the size bound (tUrlFileTimes::downloadMaxBytes; a download into the
+  // cache also the URL disk cache's limit while it is open): then the file
+  // is removed.
   virtual int DownloadUrlToFile(const char* url, const char* path);
   virtual int SetConnectTimeOut(int milliseconds);
   virtual int SetMaxConnections(int count);
@@ -88,6 +89,9 @@ class CHttpNetFile {
   const char* GetUrl() const { return m_szUrl; }
 
  private:
+  // DownloadUrlToFile with the given size bound.
+  int Transfer(const char* url, const char* path, int64_t bound);
+
   static std::atomic<IDQNet*> m_net_iface;
 
   // Guards the handle and the abort flag against Abort from another thread.

@@ -200,8 +200,9 @@ struct UrlName {
 // The file name and the record use the same extension, cut to what the
 // record keeps: otherwise evicting a record would delete a name other than
 // its file's, and the folder would outgrow its limit. An extension with a
-// path separator or ".." is no extension: it would name a file outside the
-// cache folder.
+// path separator or ".." is no extension: a separator would name a file in a
+// folder below the cache folder, which does not exist, and ".." with one a
+// file outside the cache folder.
 UrlName NameOf(const char* url) {
   UrlName n;
   MD5Digest(url, std::strlen(url), n.digest);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -158,6 +159,46 @@ TEST_F(DownloadTest, FailedDownloadIsFetchedOnceAndSaysWhy) {
     EXPECT_FALSE(OvURLDownloadToCacheFile(server_.Url("/maps/site.fly").c_str()).IsEmpty());
     EXPECT_EQ(std::string(OvTakeDownloadFailure(url.c_str())), "");
   }
+}
+
+// A file the URL disk cache still holds is served from there when its server
+// answers with an error, or is gone: a project that opened once opens.
+TEST_F(DownloadTest, TheCachedCopyServesWhileTheServerFailsOrIsGone) {
+  ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
+  ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), int64_t(4) << 20), 0);
+  std::atomic<bool> down{false};
+  server_.Handle("/maps/flaky.fly", [&down](const orvtest::HttpRequest&) {
+    return down.load() ? orvtest::HttpResponse::Text(503, "busy") : orvtest::HttpResponse::Text(200, kBody);
+  });
+  const std::string url = server_.Url("/maps/flaky.fly");
+  const std::string first(OvURLDownloadToCacheFile(url.c_str()));
+  ASSERT_FALSE(first.empty());
+  down = true;
+  const size_t before = server_.RequestCount();
+  const std::string second(OvURLDownloadToCacheFile(url.c_str()));
+  EXPECT_EQ(server_.RequestCount(), before + 1) << "the server was asked first";
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(orvtest::ReadFile(second), kBody);
+  EXPECT_EQ(std::string(OvTakeDownloadFailure(url.c_str())), "");
+  server_.Stop();
+  const std::string third(OvURLDownloadToCacheFile(url.c_str()));
+  EXPECT_EQ(third, first);
+  EXPECT_EQ(orvtest::ReadFile(third), kBody);
+}
+
+// A file larger than the URL disk cache may hold comes through the private
+// folder, whole.
+TEST_F(DownloadTest, AFileTooLargeForTheCacheGoesThroughThePrivateFolder) {
+  ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
+  // The cache keeps 100000 bytes of files besides its summary.
+  ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), kBVCacheSumBytes + 100000), 0);
+  const std::string big(300000, 'x');
+  server_.Handle("/maps/big.fly", [&big](const orvtest::HttpRequest&) { return orvtest::HttpResponse::Text(200, big); });
+  const std::string url = server_.Url("/maps/big.fly");
+  const std::string path(OvURLDownloadToCacheFile(url.c_str()));
+  ASSERT_FALSE(path.empty()) << OvTakeDownloadFailure(url.c_str());
+  EXPECT_EQ(path.rfind(CacheDataFolder() + "download-", 0), 0u) << path;
+  EXPECT_EQ(orvtest::ReadFile(path), big);
 }
 
 // A job downloads on its own thread; once handed over, the next download of

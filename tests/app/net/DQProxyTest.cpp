@@ -329,6 +329,34 @@ TEST_F(DQProxyTest, ADeadProxyGivesWayToTheNextEntry) {
   ::close(listener);
 }
 
+// A live proxy is probed once for many answers naming it: the probe's
+// finding is remembered, not paid again with one more connection per URL.
+TEST_F(DQProxyTest, ALiveProxyIsProbedOnceForManyAnswers) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  socklen_t size = sizeof at;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  const std::string live = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  const std::string script =
+      "function FindProxyForURL(url, host) { return 'PROXY " + live + "; DIRECT'; }\n";
+  ASSERT_TRUE(DQProxy::load_pac_script(script.c_str()));
+  proxy_settings out;
+  for (const char* url : {"http://a/", "http://b/", "http://c/x"}) {
+    ASSERT_EQ(DQProxy::FindProxyForUrl(url, &out), 0) << url;
+    EXPECT_EQ("127.0.0.1:" + std::to_string(out.port), live) << url;
+  }
+  // The probes' connections wait in the listener's queue.
+  int connections = 0;
+  for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0; ++connections) ::close(fd);
+  EXPECT_EQ(connections, 1);
+  ::close(listener);
+}
+
 struct AuthCase {
   const char* what;
   std::string bytes;

@@ -176,6 +176,22 @@ TEST_F(ModesTest, PlayedLocationGetsASpotAheadOfItsViewpoint) {
   plane.SetCurrentPlay(nullptr);
 }
 
+// A played location whose flight cannot start (here: no window to aim
+// through) leaves the camera in free flight, not following nothing.
+TEST_F(ModesTest, PlayedLocationWhoseFlightCannotStartEndsInFreeFlight) {
+  CLocationData location(1);
+  double* v = location.m_ViewPoint;
+  v[CLocationData::kVpX] = 10, v[CLocationData::kVpY] = 45, v[CLocationData::kVpHeight] = 800;
+  LookAt(11, 0, 46, 2000, 0, -40);
+  view.renderWindow = false;
+  plane.SetCurrentPlay(&location);
+  EXPECT_EQ(plane.SetMode(CPlane::kModeAttached, 9, kNoId, 0, 0), 0);
+  EXPECT_EQ(plane.GetMovement(), nullptr);
+  EXPECT_EQ(plane.m_PlaneMode, CPlane::kModeFree);
+  EXPECT_EQ(plane.m_pCurrentPlay, nullptr) << "the play ended";
+  view.renderWindow = true;
+}
+
 TEST_F(ModesTest, JumpToAnObject) {
   EXPECT_EQ(plane.JumpToID(kNoId), 0);
   TestObject tower;

@@ -227,6 +227,28 @@ TEST_F(RoutePatternTest, ArcTurnsBackAtTheMinimumAltitude) {
   EXPECT_EQ(rounds, 2) << "the arc turned back twice";
 }
 
+// An arc of no extent (a saved location at distance 0, or a negative one)
+// and the speed slider on it keep the camera and the pattern finite.
+TEST_F(RoutePatternTest, ArcOfRadiusZeroOrNegativeStaysFinite) {
+  for (const double radius : {0.0, -100.0}) {
+    SCOPED_TRACE(radius);
+    CRoute::ResetStaticsForTests();
+    route.SetTemporaryRoute(1, 0);
+    LookAt(10.05, 0, 45.05, 2000, 0, -60);
+    route.SetReference(3, 10.05, 0, 45.05, radius, 60);
+    route.Play();
+    plane.m_PlaneMode = CPlane::kModeRoute;
+    for (int frame = 0; frame < 3; ++frame) {
+      if (frame == 1) plane.SetSlider(1, 0);
+      Frame();
+      EXPECT_TRUE(std::isfinite(route.GetSpeed())) << frame;
+      EXPECT_TRUE(std::isfinite(route.m_dPatternAngle)) << frame;
+      EXPECT_TRUE(std::isfinite(plane.m_dX) && std::isfinite(plane.m_dY) && std::isfinite(plane.m_dHeight)) << frame;
+    }
+    plane.Stop();
+  }
+}
+
 TEST_F(RoutePatternTest, ObjectCircleFollowsItsObject) {
   TestVehicle car;
   car.m_dX = 10, car.m_dY = 45, car.m_dAbsHeight = 100, car.m_dHeight = 100;

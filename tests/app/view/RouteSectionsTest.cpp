@@ -223,6 +223,21 @@ TEST_F(RouteSectionsTest, WaypointLinesAndDroppedRoutes) {
   ASSERT_EQ(Read(read, singleText), 1);
   EXPECT_EQ(read.GetRouteData(0)->GetType(), CRouteData::kTypePattern);
 
+  // Each route reads its own sections, also after a dropped one and when
+  // read into a list that already holds a route.
+  CRoute mixed;
+  for (int count : {2, 1, 3, 5}) Waypoints(mixed, count);
+  const std::string mixedText = Written(mixed);
+  for (const int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    CRoute back;
+    if (before) Waypoints(back, 4);
+    ASSERT_EQ(Read(back, mixedText), before + 3);
+    EXPECT_EQ(back.GetRouteData(before + 0)->m_nLastPoint, 1);
+    EXPECT_EQ(back.GetRouteData(before + 1)->m_nLastPoint, 2);
+    EXPECT_EQ(back.GetRouteData(before + 2)->m_nLastPoint, 4);
+  }
+
   // The point array grows by 400.
   for (int count : {400, 401}) {
     CRoute big, back;

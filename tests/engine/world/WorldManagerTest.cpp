@@ -682,6 +682,38 @@ TEST_F(WorldManagerTest, AModelDeletedWhileItsPackageIsUnpackedIsWithdrawn) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// A model whose reload asked for later, deleted before the next frame: its
+// file or unpacked package is dropped (the package with its folder) and the
+// model is never reloaded nor reported.
+TEST_F(WorldManagerTest, AModelDeletedWhileItsReloadWaitsForARetryIsWithdrawn) {
+  const std::vector<tPackageEntry> entries = {{"house.x", {'x', 'o', 'f'}, false}};
+  const std::vector<unsigned char> bytes = BuildModelPackage(entries);
+  for (const bool package : {true, false}) {
+    SCOPED_TRACE(package ? "package" : "plain file");
+    types_->seen.clear();
+    types_->answers = {LOMIX_WARN_RETRY_LATER, 0};
+    if (package)
+      Download({{"house.xpc", std::string(bytes.begin(), bytes.end())}});
+    else
+      Download({{"tree.x", "xof"}});
+    ASSERT_TRUE(FramesUntil([&] { return types_->seen.size() == 1; }));
+    const std::string folder = types_->seen[0].folder;
+    if (package) {
+      EXPECT_TRUE(std::filesystem::exists(folder + "/house.x")) << "the files kept for the retry";
+      EXPECT_EQ(world_.PendingPackages(), 1);
+    }
+    loadables_.clear();  // the loadable's destructor withdraws it
+    ASSERT_TRUE(FramesUntil([&] { return world_.PendingPackages() == 0; }));
+    for (int frame = 0; frame < 3; ++frame) world_.UpdateInetLoadables();
+    EXPECT_EQ(types_->seen.size(), 1u) << "no reload of the deleted model";
+    EXPECT_TRUE(pool_->DoneQueue().IsEmpty());
+    if (package) {
+      EXPECT_FALSE(std::filesystem::exists(folder));
+    }
+    EXPECT_TRUE(Completions().empty());
+  }
+}
+
 // The world goes while a package is unpacked, or once it is unpacked and
 // not yet handed over: the unpacker's thread gives up and ends, and the
 // folder goes.

@@ -80,7 +80,7 @@ TEST_F(SlowServer, LoadExOfAHostileAddressReturnsAtTheLimitAndSaysWhy) {
       {"LoadEx", endless.Url("/endless.ovh"), overLimit},
       {"LoadEx", silent.Url("/silent.ovh"), overLimit},
       {"LoadEx", missing.Url("/missing.ovh"), "The server answered with the HTTP status 404."},
-      {"LoadEx", huge.Url("/huge.ovh"), "It is larger than a download may be (80 MB)."},
+      {"LoadEx", huge.Url("/huge.ovh"), "It is larger than a download may be (1024 MB)."},
       {"LoadFlyLayer", endless.Url("/layer.ovh"), overLimit},
   };
   std::string page =

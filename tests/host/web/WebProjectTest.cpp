@@ -8,9 +8,13 @@
 // refused with the unreadable-file message and leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,6 +128,62 @@ TEST_F(WebProject, APageOpensAProjectAndALayerByTheirAddresses) {
     ADD_FAILURE() << "the picture of the address is not the local file's";
     std::system(("cp " + dir.file("web.png") + " " + dir.file("local.png") + " .").c_str());
   }
+}
+
+// A project opened once by its address opens again from the URL disk cache
+// while its server answers with an error, and once the server is gone: in
+// the same run and in the next ones.
+TEST_F(WebProject, AProjectOpenedOnceOpensWhileItsServerIsDown) {
+  orvtest::TestServers servers(viewdbs::Folder());
+  const std::string database = "quorr://" + servers.Start().HostPort() + "/" + viewdbs::kGlobeName;
+  std::atomic<int> served{0};  // the first request gets the project, every later one 503
+  orvtest::LoopbackHttpServer web;
+  const std::string project = ProjectText(database);
+  web.Handle("/site/p.ovh", [&served, &project](const orvtest::HttpRequest&) {
+    return served++ == 0 ? orvtest::HttpResponse::Text(200, project) : orvtest::HttpResponse::Text(503, "busy");
+  });
+  const std::string url = web.Url("/site/p.ovh");
+  const std::string open = "plugin.LoadEx('" + url + "', '', '', false);\nhost.idle(2);\n";
+  const auto logPosition = [](const std::string& key) {
+    return "var p = plugin.GetPositionEx(0x2000);\nhost.log('" + key + " ' + [p.X, p.Y].join(' '));\n";
+  };
+  ::mkdir(dir.file("cache").c_str(), 0700);
+  const auto run = [&](const std::string& name, const std::string& page) {
+    return orvtest::RunTool("XDG_CACHE_HOME=" + dir.file("cache") + " HOME=" + dir.file("home") +
+                            " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + Page(name, page) +
+                            " --size " + std::to_string(kW) + "x" + std::to_string(kH) +
+                            " --timeout 120 --idle-ms 100");
+  };
+  const auto expectStart = [](std::map<std::string, std::vector<double>>& logged, const std::string& key,
+                              const orvtest::tToolRun& r) {
+    ASSERT_EQ(logged[key].size(), 2u) << key << "\n" << r.out;
+    EXPECT_NEAR(logged[key][0], kStartLon, 1e-6) << key;
+    EXPECT_NEAR(logged[key][1], kStartLat, 1e-6) << key;
+  };
+
+  // Opened, then opened again in the same run while the server refuses.
+  const orvtest::tToolRun first = run("first.js", open + logPosition("first") + open + logPosition("again"));
+  ASSERT_EQ(first.code, 0) << first.err << first.out;
+  EXPECT_EQ(served.load(), 2);
+  EXPECT_EQ(first.err.find("cannot be read"), std::string::npos) << first.err;
+  auto logged = hosttest::Logged(first.out);
+  expectStart(logged, "first", first);
+  expectStart(logged, "again", first);
+
+  // The next run, the server still refusing; then gone.
+  const orvtest::tToolRun refused = run("refused.js", open + logPosition("start"));
+  ASSERT_EQ(refused.code, 0) << refused.err << refused.out;
+  EXPECT_EQ(served.load(), 3);
+  EXPECT_EQ(refused.err.find("cannot be read"), std::string::npos) << refused.err;
+  logged = hosttest::Logged(refused.out);
+  expectStart(logged, "start", refused);
+
+  web.Stop();
+  const orvtest::tToolRun gone = run("gone.js", open + logPosition("start"));
+  ASSERT_EQ(gone.code, 0) << gone.err << gone.out;
+  EXPECT_EQ(gone.err.find("cannot be read"), std::string::npos) << gone.err;
+  logged = hosttest::Logged(gone.out);
+  expectStart(logged, "start", gone);
 }
 
 }  // namespace

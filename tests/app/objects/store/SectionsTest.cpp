@@ -156,24 +156,36 @@ const tCase kCases[] = {
        EXPECT_EQ(std::string(t.army.GetImage(4)), "a.png");
        EXPECT_EQ(t.files.checked, (Strings{"missing.png", "a.png"}));
      }},
-    {"TEXT: failing records shift later indices and warn 20072 once; no (BA) is opacity 1",
+    {"TEXT: failing records keep their places and warn 20072 once; no (BA) is opacity 1, "
+     "one outside 0..1 is taken at the nearest end",
      "[TEXT]\n"
      "0 = 0.5 0 0 0 0 0 <{>Arial<}> -16 1 0 0 <{>first<}> (BA) 0.25\n"
      "1 = 0.5 0 0 broken\n"
      "2 = 0.5 0 0 0 0 0 <{>Arial<}> -16\n"
      "3 = 0 0 0 0 0 0 <{>Arial<}> 12 0 1 0 <{>two\\nlines<}>\n"
-     "4 = 0 0 0 0 0 0 <{>Arial<}> 12 0 1 0 <{>x<}> (BA) 7\n",
+     "4 = 0 0 0 0 0 0 <{>Arial<}> 12 0 1 0 <{>x<}> (BA) 7\n"
+     "5 = 0 0 0 0 0 0 <{>Arial<}> 12 0 1 0 <{>y<}> (BA) -0.5\n",
      [](SectionsTest& t, COVProfile& p) {
        EXPECT_EQ(t.army.LoadTextSection(p), 1);
-       ASSERT_EQ(t.army.GetTextCount(), 2);
+       ASSERT_EQ(t.army.GetTextCount(), 6);
        COrvandelLabel2 label;
        t.army.GetText(0, label);
        EXPECT_EQ(label.m_dBackOpacity, 0.25);
        EXPECT_EQ(label.m_nFontSize, -16);
-       t.army.GetText(1, label);
+       for (int refused : {1, 2}) {
+         t.army.GetText(refused, label);
+         EXPECT_TRUE(label.GetText().IsEmpty()) << refused;
+       }
+       t.army.GetText(3, label);
        EXPECT_EQ(std::string(label.GetText()), "two\r\nlines");
        EXPECT_EQ(label.m_dBackOpacity, 1.0);
        EXPECT_EQ(label.m_bItalic, 1);
+       t.army.GetText(4, label);
+       EXPECT_EQ(std::string(label.GetText()), "x");
+       EXPECT_EQ(label.m_dBackOpacity, 1.0);
+       t.army.GetText(5, label);
+       EXPECT_EQ(std::string(label.GetText()), "y");
+       EXPECT_EQ(label.m_dBackOpacity, 0.0);
        EXPECT_EQ(t.Warnings("A text entry"), 1);
      }},
     {"ANIMS is not read",

@@ -255,6 +255,14 @@ TEST_F(LomixPrimitiveTexturePicture, LabelMeasuredWithoutAPrimitiveKeepsNothing)
   EXPECT_EQ(height2, height);
   EXPECT_EQ(LomixPrimitiveSetTextureFromLabel(nullptr, &material, nullptr, nullptr, &width, &height),
             LOMIX_INSTANCE_IS_NULL);
+  // A handle that is not a live primitive is refused like in every other
+  // call of the family, not taken for a measuring call, and builds nothing.
+  int notAPrimitive = 0;
+  width = height = -1;
+  EXPECT_EQ(LomixPrimitiveSetTextureFromLabel(&notAPrimitive, &material, &label, nullptr, &width, &height),
+            LOMIX_INSTANCE_IS_NULL);
+  EXPECT_EQ(width, -1);
+  EXPECT_EQ(height, -1);
 }
 
 }  // namespace

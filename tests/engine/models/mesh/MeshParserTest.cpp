@@ -132,6 +132,38 @@ TEST_F(MeshParserTest, TexturesAreLookedForByTheirNameThenNextToTheModel) {
   EXPECT_NE(parser.m_Materials[2].texture, nullptr);
 }
 
+// A model file's reader, whose texture names must lie inside its folder.
+class FolderBoundParser : public CMeshParser {
+ public:
+  using CMeshParser::CMeshParser;
+  void BindToFolder() { m_bTexturesInFolder = true; }
+};
+
+// A name pointing outside the model's folder is not opened, but the file of
+// that name beside the model is still found; one found nowhere is warned of.
+TEST_F(MeshParserTest, ANameOutsideTheFolderIsStillLookedForNextToTheModel) {
+  present = {"/data/city/wall.rgb", "/abs/roof.rgb"};
+  FolderBoundParser parser("/data/city", "house.flt", LOADABLE_MODEL, &registry);
+  parser.BindToFolder();
+  _LomixMaterial m[3];
+  m[0].textureName = const_cast<char*>("/abs/wall.rgb");
+  m[1].textureName = const_cast<char*>("/abs/roof.rgb");
+  m[2].textureName = const_cast<char*>("/data/city/../maps/brick.rgb");
+  const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const uint16_t i[3] = {0, 1, 2};
+  const int f[1] = {0};
+  parser.Initialize(3, v, 3, i, nullptr, 3, f, m);
+  parser.LoadTextures();
+  EXPECT_EQ(asked, (std::vector<std::string>{"/data/city/|wall.rgb", "/data/city/|roof.rgb", "/data/city/|brick.rgb"}))
+      << "nothing outside the folder is opened";
+  EXPECT_NE(parser.m_Materials[0].texture, nullptr);
+  EXPECT_EQ(parser.m_Materials[1].texture, nullptr);
+  EXPECT_EQ(parser.m_Materials[2].texture, nullptr);
+  ASSERT_EQ(parser.TextureWarnings().size(), 2u);
+  EXPECT_NE(parser.TextureWarnings()[0].find("/abs/roof.rgb"), std::string::npos);
+  EXPECT_NE(parser.TextureWarnings()[1].find("brick.rgb"), std::string::npos);
+}
+
 TEST_F(MeshParserTest, InlineContentNamesGoWholeWithAnEmptyFolder) {
   present = {"<img src=a.png>"};
   CLomixLoadable* t = CMeshParser::LoadBmp(&registry, "<img src=a.png>");

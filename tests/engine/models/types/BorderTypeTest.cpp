@@ -71,8 +71,10 @@ TEST(BorderMarkers, SidesThatDisagreeFailTheWholeImage) {
   FrameSpec crooked;
   crooked.leftSideLength = 3;  // the right side keeps 2
   std::vector<tBorderFrame> frames;
-  EXPECT_FALSE(FindBorderFrames(MakeBorderGrid({{}, crooked}).Pixels(), &frames));
+  int found = 0;
+  EXPECT_FALSE(FindBorderFrames(MakeBorderGrid({{}, crooked}).Pixels(), &frames, &found));
   EXPECT_TRUE(frames.empty());
+  EXPECT_EQ(found, 2) << "the frames the markers define are still counted";
   EXPECT_EQ(g_LomixD3DErrorCode.load(), LOMIX_ERR_LOAD_FAILED);
   EXPECT_NE(GetLomixD3DError().find("Error in label's frame"), std::string::npos) << GetLomixD3DError();
   ResetLomixGlobals();
@@ -177,9 +179,12 @@ TEST_F(BorderDrawing, AMissingOrCrookedImageLeavesTheTypeUnready) {
   EXPECT_EQ(missing.FrameCount(), 0);
   FrameSpec crooked;
   crooked.leftSideLength = 3;
-  auto border = Border(MakeBorderGrid({crooked}), 0);
+  auto border = Border(MakeBorderGrid({{}, crooked}), 0);
   EXPECT_EQ(border->Refresh(), LOMIX_ERR_LOAD_FAILED);
-  EXPECT_EQ(border->FrameCount(), 0);
+  // The count (what the frame count of the interface answers) holds the
+  // frames found; none of them is drawn.
+  EXPECT_EQ(border->FrameCount(), 2);
+  EXPECT_EQ(border->Frame(0), nullptr);
   auto composite = Composite(10, 10, 0x30A050);
   EXPECT_EQ(border->Combine(composite.get()), LOMIX_ERR_LOAD_FAILED);
 }

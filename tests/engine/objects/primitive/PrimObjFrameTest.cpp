@@ -111,30 +111,29 @@ TEST_F(PrimObjFrame, ScreenBoxAndPicks) {
 // process's: a frame that names none shows nothing, even while the process
 // has one.
 // An outline given by an edge list is hit at the depth of its nearest edge's
-// nearest point (the segment taken in screen space with depth, as
-// line_seg_point_near_3d takes it), whether or not the caller asks for the
-// point; the line test's own depth, interpolated at the pick's foot on the
-// edge, is not the answer.
+// nearest point on the screen (line_seg_point_near_3d), whether or not the
+// caller asks for the point.
 TEST_F(PrimObjFrame, AnEdgeListHitTakesTheNearestPointsDepthWithOrWithoutThePoint) {
   const double v[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   const uint16_t triangle[] = {0, 1, 2};
   const uint16_t edge[] = {0, 1};
   CPrimitive p(3, v, 3, triangle, 2, edge);
   ASSERT_EQ(p.m_nFillMode, 0);
-  // The edge from (0, 0) at depth 10 to (10, 0) at depth 20; the pick at
-  // (5, 1), a pixel beside its middle. Along all three components the nearest
-  // point is the start: t = (5 x 10 + 1 x 0 - 10 x 10) / 200 < 0.
+  // The edge from (0, 0) at depth 10 to (10, 0) at depth 20, receding; the
+  // pick at (5, 1), a pixel beside its middle: the hit is the middle, not
+  // the near end (the pick's own z of 0 is no depth to measure against).
   stVertex points[] = {{0, 0, 10}, {10, 0, 20}, {0, 50, 10}, {5, 1, 0}};
+  const double middle = 1 / (0.5 / 10 + 0.5 / 20);
   double depth = 0;
   ASSERT_EQ(p.PointOnPrimitive(points, &depth, 3, 3.0, nullptr), 1);
-  EXPECT_DOUBLE_EQ(depth, 10);
+  EXPECT_NEAR(depth, middle, 1e-4);
   stVertex hit = {0, 0, -1};
   depth = 0;
   ASSERT_EQ(p.PointOnPrimitive(points, &depth, 3, 3.0, &hit), 1);
-  EXPECT_DOUBLE_EQ(depth, 10);
-  EXPECT_EQ(hit.x, 0.0f);
+  EXPECT_NEAR(depth, middle, 1e-4);
+  EXPECT_EQ(hit.x, 5.0f);
   EXPECT_EQ(hit.y, 0.0f);
-  EXPECT_EQ(hit.z, 10.0f);
+  EXPECT_NEAR(hit.z, middle, 1e-4);
 
   // The function itself: t clamped to the segment, the depth through the
   // reciprocals, the fourth output left alone.
@@ -151,6 +150,23 @@ TEST_F(PrimObjFrame, AnEdgeListHitTakesTheNearestPointsDepthWithOrWithoutThePoin
   EXPECT_FLOAT_EQ(oz, 20);
 }
 
+// A segment seen nearly end-on, picked just past its far end (within the
+// tolerance): the depth is the far end's, never the negative depth the
+// reciprocals give past the end, which would put the hit in front of
+// everything (and behind the camera).
+TEST_F(PrimObjFrame, ALinePickedPastItsEndTakesTheDepthAtTheEnd) {
+  const stVertex points[] = {{100, 100, 100}, {101, 100, 200}, {103, 100, 0}, {99, 100, 0}};
+  const struct {
+    int pick;
+    double depth;
+  } rows[] = {{2, 200}, {3, 100}};
+  for (const auto& row : rows) {
+    double depth = 0;
+    ASSERT_EQ(CPrimitive::PointOnLine(points, 0, 1, row.pick, &depth, 3.0), 1) << row.pick;
+    EXPECT_NEAR(depth, row.depth, 1e-9) << row.pick;
+  }
+}
+
 TEST_F(PrimObjFrame, ScreenBoxesProjectWithTheFramesGraphicsManager) {
   CPrimitive* square = Add(Square(40, -100, 0));
   ASSERT_EQ(g_pGraphicsManager, &gm);
@@ -162,6 +178,13 @@ TEST_F(PrimObjFrame, ScreenBoxesProjectWithTheFramesGraphicsManager) {
   EXPECT_EQ(square->m_bVisible, 0);
   prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
   EXPECT_EQ(square->m_bVisible, 1);
+  // A maximum of -1 is no far limit; a maximum nearer than the square hides it.
+  square->SetFade(0, -1);
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
+  EXPECT_EQ(square->m_bVisible, 1);
+  square->SetFade(0, 1);
+  prims.CalculateScreenBox(orvtest::FrameFor(gm, prims));
+  EXPECT_EQ(square->m_bVisible, 0);
 }
 
 TEST_F(PrimObjFrame, ScreenVerticesAreTransformVertexs) {

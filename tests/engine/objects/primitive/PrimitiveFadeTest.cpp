@@ -91,6 +91,36 @@ TEST_F(PrimitiveFade, TerrainDrawnLevelTableAndSnappedDistances) {
   EXPECT_EQ(in3D.m_fMaxVisibleDist, 5000);
 }
 
+// A missing maximum (-1, what the interface makes of any negative distance)
+// is no far limit: every level from the minimum up is painted and the
+// maximum stays unset, so the shape is not dropped from the terrain.
+TEST_F(PrimitiveFade, NoMaximumPaintsEveryLevelFromTheMinimumUp) {
+  OpenLevels(10);
+  const struct {
+    double minDist;
+    std::vector<int> table;
+    float snappedMin;
+  } cases[] = {
+      {0, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 256},
+      {-1, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 256},
+      {100, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 256},
+      {1000, {9, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minDist);
+    CPrimitive p;
+    p.m_nDrawingMode = 1;
+    p.SetFade(c.minDist, -1);
+    EXPECT_EQ(Table(p), c.table);
+    EXPECT_EQ(p.m_fMaxVisibleDist, -1);
+    EXPECT_EQ(p.m_fMinVisibleDist, c.snappedMin);
+  }
+  // A far maximum beyond every level paints the same levels.
+  prim.m_nDrawingMode = 1;
+  prim.SetFade(0, 1e9);
+  EXPECT_EQ(Table(prim), (std::vector<int>{8, 8, 8, 8, 8, 8, 8, 8, 8, 8}));
+}
+
 // A table built for one database is rebuilt to the level count of the next:
 // with more levels every level gets its entry (and nothing is written past
 // the old table, which the address sanitizer would catch); with fewer the

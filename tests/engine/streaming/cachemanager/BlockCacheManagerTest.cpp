@@ -650,6 +650,30 @@ TEST_F(ManagerTest, GetBlockForceReadsTheFathersFirst) {
   EXPECT_EQ(manager->GetThreadState(0), CBlockCacheManager::kThreadFree);
 }
 
+// A database of one level whose top level is 8 x 8 or 10 x 10 blocks: the
+// first jump to any block reads the way to it from (0, 0) along side links
+// in one call, the far corner included.
+TEST_F(ManagerTest, TheFirstJumpOverAWideTopLevelReachesEveryBlock) {
+  for (const int size : {2048, 2560}) {
+    SCOPED_TRACE(size);
+    const int blocks = size / 256;
+    for (const int at : {blocks / 2, blocks - 1}) {
+      manager.reset();
+      orvtest::TempDir own;
+      std::string error;
+      ASSERT_TRUE(streamtest::BuildFlatDb(own.file("wide.mpt"), size, size, 1, &db, &error)) << error;
+      Open(40);
+      ASSERT_EQ(manager->GetLevelCount(), 1);
+      EXPECT_EQ(manager->SetPosition(at * 256 + 10, at * 256 + 10), 1) << at;
+      EXPECT_TRUE(InPool(0, at, at, 0)) << at;
+      int len = -1, slot = -1;
+      EXPECT_NE(manager->GetBlockForce(Px(blocks - 1, 0), Py(0, 0), RenderLevel(0), 0, &len, &slot), nullptr)
+          << "the top right corner, from " << at;
+      manager.reset();
+    }
+  }
+}
+
 TEST_F(ManagerTest, SourcesThatCannotBeReadFailToOpen) {
   std::string error;
   ASSERT_TRUE(streamtest::BuildFlatDb(dir.file("flat.mpt"), 512, 512, 2, &db, &error)) << error;

@@ -157,8 +157,10 @@ TEST_F(HttpNetFileTest, DownloadToFileFailuresRemoveTheFile) {
   EXPECT_EQ(net_.OpenHandles(), 0);
 }
 
-// A reply larger than the cache's limit, or than the configured bound, stops
-// the download: it fails and leaves no file, partial or whole.
+// A reply larger than the cache's limit stops a download into the cache; one
+// larger than the configured bound stops any download. Either fails and
+// leaves no file, partial or whole. The cache's limit does not bound a file
+// downloaded elsewhere.
 TEST_F(HttpNetFileTest, DownloadsStopAtTheSizeBoundAndLeaveNothing) {
   Reopen(LimitFor(100000));
   net_.Serve("http://h/huge.x", Body(300000));
@@ -167,7 +169,13 @@ TEST_F(HttpNetFileTest, DownloadsStopAtTheSizeBoundAndLeaveNothing) {
   CHttpNetFile file;
   EXPECT_EQ(file.DownloadUrlToCache("http://h/huge.x"), -1);
   EXPECT_EQ(file.GetErrorCode(), -2);
+  EXPECT_EQ(Files(), std::set<std::string>{});
+  EXPECT_EQ(file.DownloadUrlToFile("http://h/huge.x", target.c_str()), 0) << "too large for the cache only";
+  EXPECT_EQ(std::filesystem::file_size(target), 300000u);
+  std::filesystem::remove(target);
+  UrlFileTimes().downloadMaxBytes = 200000;
   EXPECT_EQ(file.DownloadUrlToFile("http://h/huge.x", target.c_str()), -1);
+  EXPECT_EQ(file.GetErrorCode(), -2);
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_EQ(Files(), std::set<std::string>{});
   EXPECT_EQ(file.DownloadUrlToCache("http://h/fits.x"), 0);
