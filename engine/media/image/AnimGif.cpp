@@ -233,7 +233,7 @@ int CAnimGif::Open(char* name) {
 
 int CAnimGif::OpenBytes(const uint8_t* bytes, size_t size) {
   Close();
-  if (!bytes || !size) return 0;
+  if (!bytes && size) return 0;
   // The screen's size is known from the header: a screen too large to hold
   // is refused here, before its canvas is made.
   constexpr size_t kScreenEnd = 10;
@@ -244,7 +244,7 @@ int CAnimGif::OpenBytes(const uint8_t* bytes, size_t size) {
       if (!m_refusal.empty()) return 0;
     }
   }
-  m_file.assign(bytes, bytes + size);
+  if (size) m_file.assign(bytes, bytes + size);  // an empty file opens and gives no frame
   m_decoder = std::make_unique<tDecoder>();
   m_started = false;
   m_resume = 0;
