@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "engine/media/bitmap/LomixBitmap.h"
 
@@ -227,7 +228,11 @@ int CAnimGif::Open(char* name) {
   Close();
   std::vector<uint8_t> bytes;
   m_refusal.clear();
-  if (!ReadWholeFile(name, &bytes, &m_refusal)) return 0;
+  if (!ReadWholeFile(name, &bytes, &m_refusal)) {
+    // An empty regular file opens too; it gives no frame.
+    struct stat st;
+    if (!m_refusal.empty() || !name || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return 0;
+  }
   return OpenBytes(bytes.data(), bytes.size());
 }
 

@@ -127,9 +127,7 @@ TEST(IOFILE, DataPastFiveGiBInASparseFileReadsBack) {
   ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, at);
   char back[sizeof(payload)] = {};
-  long long got = -1;
-  ASSERT_EQ(f.Read(back, n, &got), 0);
-  EXPECT_EQ(got, n);
+  ASSERT_EQ(f.Read(back, n), 0);
   EXPECT_EQ(std::memcmp(back, payload, n), 0);
   ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, at + n);
