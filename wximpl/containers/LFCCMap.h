@@ -2,9 +2,8 @@
 // MFC map conventions. The bucket count is 17 unless InitHashTable sets
 // another; the map never rehashes. Iteration visits the buckets from 0
 // upwards and each chain from its newest entry to its oldest. The bucket
-// table is made on the first insertion and kept when the map empties (a
-// large one costs more to make again than to clear); InitHashTable and the
-// destructor free it.
+// table is made on the first insertion and freed when the map empties; its
+// bucket count stays for the next one.
 //
 // The bucket of a key is HashKey(key) modulo the bucket count. HashKey of an
 // integer or enum is the key taken as an unsigned 32-bit number divided by 16;
@@ -45,7 +44,6 @@ class CMap {
   ~CMap() {
     RemoveAll();
     OV_ASSERT(m_nCount == 0);
-    delete[] m_pHashTable;
   }
 
   int GetCount() const { return m_nCount; }
@@ -93,7 +91,7 @@ class CMap {
       if (assoc->key == key) {
         *link = assoc->pNext;
         FreeAssoc(assoc);
-        --m_nCount;
+        if (--m_nCount == 0) RemoveAll();
         return TRUE;
       }
     }
@@ -122,18 +120,19 @@ class CMap {
     rValue = assoc->value;
   }
 
-  // Frees every entry; the emptied bucket table stays for the next ones.
+  // Frees every entry and the bucket table; the bucket count remains.
   void RemoveAll() {
-    if (m_pHashTable && m_nCount > 0) {
+    if (m_pHashTable) {
       for (UINT bucket = 0; bucket < m_nHashTableSize; ++bucket) {
         Assoc* assoc = m_pHashTable[bucket];
-        m_pHashTable[bucket] = nullptr;
         while (assoc) {
           Assoc* next = assoc->pNext;
           FreeAssoc(assoc);
           assoc = next;
         }
       }
+      delete[] m_pHashTable;
+      m_pHashTable = nullptr;
     }
     m_nCount = 0;
   }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,13 +75,15 @@ void CFile::Close() {
 }
 
 unsigned int CFile::Read(void* buffer, unsigned int n) {
-  if (m_fd < 0 || !buffer) return 0;
+  constexpr unsigned int kFailed = static_cast<unsigned int>(-1);
+  if (m_fd < 0 || !buffer) return kFailed;
   char* out = static_cast<char*>(buffer);
   unsigned int done = 0;
   while (done < n) {
     const ssize_t got = ::read(m_fd, out + done, n - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // the end, or a failure: what was read so far counts
+    if (got < 0) return kFailed;
+    if (got == 0) break;
     done += static_cast<unsigned int>(got);
   }
   return done;
@@ -121,9 +124,11 @@ BOOL CFile::Rename(const char* oldPath, const char* newPath) {
 BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
   struct stat st;
   if (!path || ::stat(path, &st) != 0) return FALSE;
-  status.m_ctime.SetTicks(static_cast<long long>(st.st_ctime));
-  status.m_mtime.SetTicks(static_cast<long long>(st.st_mtime));
-  status.m_atime.SetTicks(static_cast<long long>(st.st_atime));
+  // The toolkit's standard range starts in 1970: an earlier time reads -1.
+  const auto ticks = [](time_t t) { return t < 0 ? -1LL : static_cast<long long>(t); };
+  status.m_ctime.SetTicks(ticks(st.st_ctime));
+  status.m_mtime.SetTicks(ticks(st.st_mtime));
+  status.m_atime.SetTicks(ticks(st.st_atime));
   status.m_size = static_cast<DWORD>(st.st_size);
   status.m_attribute = (st.st_mode & S_IWUSR) ? 0 : CFileStatus::kReadOnly;
   return TRUE;

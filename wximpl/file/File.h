@@ -1,7 +1,7 @@
 // CFile: the application layer's file over a POSIX descriptor, with the
-// MFC-style open flags and seek origins. Read and Write return the number of
-// bytes moved, 0 at the end of the file or on any failure; Seek returns the
-// new position or -1. Only regular files are opened: a folder is refused,
+// MFC-style open flags and seek origins. Read returns the number of bytes
+// read, 0 at the end of the file and -1 on failure; Write returns the number
+// written, 0 on failure; Seek returns the new position or -1. Only regular files are opened: a folder is refused,
 // although Linux would open it for reading.
 //
 // The engine does not use this class; it has IOFILE. One object is used by
@@ -26,6 +26,8 @@ class CFile {
   CFile() = default;
   // Constructs and calls Open; the outcome is not reported.
   CFile(const char* path, unsigned int flags);
+  // Virtual so that a CMemFile or CStdioFile deleted through a CFile pointer
+  // is destroyed whole rather than with undefined behaviour.
   virtual ~CFile();
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
@@ -39,9 +41,11 @@ class CFile {
 
   virtual long long GetLength();  // 0 when closed
   virtual void Close();
-  // Reads up to n bytes; the count read, 0 at the end or on failure.
+  // Reads up to n bytes; the count read, 0 at the end, -1 (as unsigned) on
+  // failure (a closed file, or one open for writing only).
   virtual unsigned int Read(void* buffer, unsigned int n);
-  // Writes n bytes; the count written, 0 on failure.
+  // Writes n bytes; the count written, 0 on failure as the toolkit's write
+  // answers.
   virtual unsigned int Write(const void* data, unsigned int n);
   // From the start (begin, or any origin other than current and end), the
   // current position or the end (the offset is added to it). The new
@@ -59,7 +63,8 @@ class CFile {
   static BOOL Rename(const char* oldPath, const char* newPath);
   // 1 and status filled when the file exists; 0 and status unchanged
   // otherwise. The creation time is the inode's last change, the only time
-  // of that kind the system keeps for every file.
+  // of that kind the system keeps for every file. A time before 1970, outside
+  // the toolkit's standard range, is -1.
   static BOOL GetStatus(const char* path, CFileStatus& status);
 
  private:

@@ -231,6 +231,8 @@ int WxDeleteDirectoryWithFiles(const char* path, int removeSelf) {
   std::string folder = path;
   // A trailing slash would make the open below follow a link.
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  // The file system's root is never emptied: a path that cut down to "/"
+  // (an empty setting joined to a slash) would wipe every file the user can delete.
   if (folder == "/") return 0;
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;

@@ -62,10 +62,15 @@ int IOFILE::Open(const char* path, IOMODE mode) {
     case IOMODE_WRITE:
       stream = OpenRegular(path, O_WRONLY | O_CREAT, true, "wb");
       break;
-    case IOMODE_WRITE_EXISTING:
-      // Only an existing regular file is emptied; nothing is created.
+    case IOMODE_WRITE_EXISTING: {
+      // Only an existing file that opens for reading is emptied; nothing is
+      // created.
+      FILE* probe = OpenRead(path);
+      if (!probe) return -1;
+      ::fclose(probe);
       stream = OpenRegular(path, O_WRONLY, true, "wb");
       break;
+    }
     case IOMODE_READWRITE:
       stream = OpenRegular(path, O_RDWR, false, "r+b");
       break;
@@ -126,12 +131,10 @@ bool IOFILE::SwitchTo(LastOp op) {
   return true;
 }
 
-int IOFILE::Read(void* buffer, long long n, long long* count) {
-  if (count) *count = 0;
+int IOFILE::Read(void* buffer, long long n, long long* /*count*/) {
   if (!m_stream || !buffer || n <= 0) return -1;
   if (!SwitchTo(LastOp::kRead)) return -1;
   size_t got = ::fread(buffer, 1, static_cast<size_t>(n), m_stream);
-  if (count) *count = static_cast<long long>(got);
   return got == static_cast<size_t>(n) ? 0 : -1;
 }
 
@@ -168,10 +171,10 @@ int IOFILE::Seek(long long offset, IOSEEK origin, long long* out) {
       pos = offset;
     } else if (origin == IOSEEK_END) {
       long long size = -1;
-      if (GetSize(&size) != 0) return -1;
-      pos = size + offset;
+      // A size that cannot be measured (the file went away) leaves the
+      // position rather than recording one counted from -1.
+      if (GetSize(&size) == 0) pos = size + offset;
     }
-    if (pos < 0) return -1;
     m_pos = pos;
     if (out) *out = offset;
     return 0;

@@ -40,8 +40,8 @@ class IOFILE {
   int Close();
 
   // Reads exactly n bytes at the current position: 0 when all n were read,
-  // -1 otherwise (also for n <= 0). The number of bytes actually read is
-  // written to *count when count is not null.
+  // -1 otherwise (also for n <= 0). The count is not written: callers read
+  // whole blocks.
   int Read(void* buffer, long long n, long long* count = nullptr);
   // Reads exactly n bytes at offset pos without moving the stream's position
   // (one positioned read: readers of scattered records need no seek): 0 when

@@ -25,6 +25,8 @@ const char* ErrorText(DWORD code) {
 
 }  // namespace
 
+// Writes a text rather than none: the last-error display shows what it gets
+// here, and with ALLOCATE_BUFFER an unwritten pointer would be read unset.
 DWORD FormatMessage(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer, DWORD size, va_list*) {
   if (!buffer) return 0;
   const char* text = ErrorText(messageId);

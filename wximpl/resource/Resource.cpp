@@ -110,7 +110,9 @@ CXMLNode* FindInIndex(CXMLNode* root, const CString& name, const CString& type) 
   }
 }
 
-// Reads size - skip bytes from offset skip; null on any failure.
+// Reads size - skip bytes from offset skip; null on any failure. Nothing
+// left to read is a failure too, since a file-layer read of zero bytes fails:
+// an empty resource gives null, a bitmap shorter than its header no negative size.
 unsigned char* ReadFrom(IOFILE& file, long long skip, DWORD& count) {
   long long size = 0;
   if (file.GetSize(&size) != 0 || size <= skip || size - skip > UINT32_MAX) return nullptr;

@@ -186,7 +186,9 @@ CXMLNode* CXMLNode::FindBratNode(const char* name, int* index, int* lastIndex) {
     if (lastIndex) *lastIndex = count;
     if (filtered) {
       // An element the sender marked as not sent hides itself and every
-      // later sibling of its name.
+      // later sibling of its name. A sent one (send >= 1, or no value) is an
+      // ordinary sibling: ending the walk there would answer index k with an
+      // earlier sibling, which the filter's own rule for sent elements rules out.
       CAttribItem* send = n->FindAttrib("send");
       if (send && send->m_pValue && xmlscan::Atoi(send->m_pValue) <= 0) return nullptr;
     }
@@ -240,7 +242,8 @@ int CXMLNode::DelNode(const char* path) {
     return 1;
   }
   CXMLNode* node = GetNode(path);
-  if (!node || node == this || !FindFatherNode(node, &parent)) return 0;
+  if (node == this) return DelNode(nullptr);  // the node's own name: the node itself goes
+  if (!node || !FindFatherNode(node, &parent)) return 0;
   Unlink(parent, node);
   DeleteNode(node);
   return 1;

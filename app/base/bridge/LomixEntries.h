@@ -40,7 +40,7 @@ struct tLomixEntries {
   int (*ScreenToWorld)(int x, int y, _LomixVec* point, int* type, void** object, unsigned long flags);
   int (*LockZbuffer)();
   int (*UnLockZbuffer)();
-  int (*GetZbufferValue)(int x, int y, double* value);
+  int (*GetZbufferValue)(int x, int y, int* value);
   int (*GetZbuffer)(_LomixInit* init, double* values);
   int (*GetRenderDC)(void** dc);
   int (*ReleaseRenderDC)(void* dc);

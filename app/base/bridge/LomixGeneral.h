@@ -123,7 +123,7 @@ class CLomixGeneral : public CLomix {
   // --- Depth buffer, drawing context, view ---
   int LockZBuffer();
   int UnlockZBuffer();
-  int GetZBufferValue(int x, int y, double* value);
+  int GetZBufferValue(int x, int y, int* value);
   int GetZBufferScale(double* scale);
   // 0 with a drawing context, else 0x80000000.
   int GetDeviceContext(void** dc);

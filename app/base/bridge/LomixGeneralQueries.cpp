@@ -127,7 +127,7 @@ int CLomixGeneral::World2Screen(double x, double height, double y, double* scree
 
 int CLomixGeneral::LockZBuffer() { return TryLomix(Lx().LockZbuffer()); }
 int CLomixGeneral::UnlockZBuffer() { return TryLomix(Lx().UnLockZbuffer()); }
-int CLomixGeneral::GetZBufferValue(int x, int y, double* value) { return TryLomix(Lx().GetZbufferValue(x, y, value)); }
+int CLomixGeneral::GetZBufferValue(int x, int y, int* value) { return TryLomix(Lx().GetZbufferValue(x, y, value)); }
 
 int CLomixGeneral::GetZBufferScale(double* scale) {
   _LomixInit scratch;

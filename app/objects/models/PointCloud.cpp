@@ -98,7 +98,7 @@ int CCPT::SetPalFile(const CString* file) {
   unsigned int got = 0;
   while (got < sizeof bytes) {
     const unsigned int n = input.Read(bytes + got, sizeof bytes - got);
-    if (n == 0) return 0;
+    if (n == 0 || n > sizeof bytes - got) return 0;  // the end, or -1 for a failed read
     got += n;
   }
   for (int i = 0; i < kPaletteSize; ++i) {

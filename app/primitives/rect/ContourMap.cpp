@@ -22,21 +22,20 @@ constexpr double kDefaultRelativeHeight = 20.0;
 // The whole-terrain polygon stays this far inside the extent in x.
 constexpr double kTerrainInset = 0.1;
 
-// Contour lines need a height step above 0: a step of 0, a negative one or
-// NaN would put a line at every height and paint the whole map in the
-// contour colour.
-bool UsableInterval(double interval) { return interval > 0 && std::isfinite(interval); }
+// A contour interval must be a number: NaN or an infinity is refused. A step
+// of 0 or below is handed on, and the engine draws a line every height unit.
+bool UsableInterval(double interval) { return std::isfinite(interval); }
 
 void WarnUnusableInterval(double interval) {
   const tLoadingRecord& at = LoadingRecord();
   CString text;
   if (at.section.IsEmpty())
-    text.Format("A contour map has the contour interval %g, which is not a height step above 0: it is drawn "
+    text.Format("A contour map has the contour interval %g, which is not a number: it is drawn "
                 "without contour lines.",
                 interval);
   else
-    text.Format("The contour map record %d of the section %s has the contour interval %g, which is not a height "
-                "step above 0: it is drawn without contour lines.",
+    text.Format("The contour map record %d of the section %s has the contour interval %g, which is not a number: "
+                "it is drawn without contour lines.",
                 at.number, static_cast<const char*>(at.section), interval);
   OvWarningMessage(text, MB_OK | MB_ICONWARNING);
 }
@@ -80,8 +79,8 @@ int CPrimitiveContourMap::Draw() {
   // Colour tables are numbered from 1; a pattern past the last (up to the
   // largest int a record can hold) names none.
   const int palette = m_nContourOption != 0 && m_nContourPattern < INT_MAX ? m_nContourPattern + 1 : 0;
-  // An interval that is no height step draws no lines (and the engine
-  // never sees it); the record keeps it as it was read.
+  // An interval that is not a number draws no lines (and the engine never
+  // sees it); the record keeps it as it was read.
   const bool usable = UsableInterval(m_dContourInterval);
   const int contours = m_nContourOption != 1 && usable ? 1 : 0;
   const double interval = usable ? m_dContourInterval : m_dDefaultInterval;

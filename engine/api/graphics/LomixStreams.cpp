@@ -60,11 +60,12 @@ int LomixPrepareStream(int kind, char* path, char* target, void* context) {
   return LOMIX_ERR_PREPARE_FAILED;
 }
 
-int LomixPrepareStreamLOD(int kind, char** names, char* a, char*, double*, int*, int, int, int, int, char** out) {
+int LomixPrepareStreamLOD(int kind, char** names, char* a, char* b, double* distances, int* count, int p1, int p2,
+                          int p3, int p4, char** out) {
   if (g_pGraphicsManager == nullptr || names == nullptr) return -1;
   switch (kind) {
     case kLodBuild:
-      return g_pGraphicsManager->CreateLODXFile(names);
+      return g_pGraphicsManager->CreateLODXFile(names, a, b, distances, count, p1, p2, p3, p4, out);
     case kLodCopy:
       if (out != nullptr) *out = nullptr;
       return g_pGraphicsManager->CopyLODXFile(names[0], a);

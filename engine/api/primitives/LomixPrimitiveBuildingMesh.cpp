@@ -11,12 +11,11 @@
 
 namespace {
 
-// A built parser with one reference, or null with the error in *code.
-CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* code) {
-  // Both entries refuse what the builder cannot build (fewer than three
-  // sides, an outline without its pairs) with the points error, rather than
-  // the load entry failing as if a texture were at fault.
-  if (n < 6 || n % 2 != 0) {
+// A built parser with one reference, or null with the error in *code. With
+// checkPoints, fewer than six points or an odd count give the points error;
+// without, the builder refuses them and the load fails as any other (40003).
+CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* code, bool checkPoints) {
+  if (checkPoints && (n < 6 || n % 2 != 0)) {
     *code = LOMIX_ERR_BUILDING_VERTICES;
     return nullptr;
   }
@@ -38,7 +37,7 @@ CBuildingParser* Build(int n, double* points, LomixFaceMaterial** faces, int* co
 int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces) {
   if (!handle) return LOMIX_OBJECT_IS_NULL;
   int code = 0;
-  CBuildingParser* parser = Build(n, points, faces, &code);
+  CBuildingParser* parser = Build(n, points, faces, &code, false);
   if (!parser) return code;
   *handle = parser;
   return 0;
@@ -48,7 +47,7 @@ int LomixPrimitiveAddBuildingMesh(void** handle, int n, double* points, LomixFac
   if (!handle) return LOMIX_OBJECT_IS_NULL;
   *handle = nullptr;
   int code = 0;
-  CBuildingParser* parser = Build(n, points, faces, &code);
+  CBuildingParser* parser = Build(n, points, faces, &code, true);
   if (!parser) return code;
   CPrimitive* mesh = nullptr;
   if (PrimObj* meshes = LomixPrimitiveBuildingMeshObjects()) {

@@ -9,8 +9,9 @@ struct LomixFaceMaterial;
 // Builds a building mesh parser from n points (n / 2 top points, then the
 // bottom points under them) and n / 2 + 1 face materials (walls, then the
 // roof): 0 with the parser in *handle (the caller's; not entered in the
-// types registry), 20005 for a null handle, 20023 for an odd n or one below
-// 6, 40003 when the build fails (a textured roof with a scale of 0).
+// types registry), 20005 for a null handle, 20013 for a coordinate that is
+// not finite, 40003 when the build fails (an odd n or one below 6, a textured
+// roof with a scale of 0).
 int LomixPrimitiveLoadBuildingMesh(void** handle, int n, double* points, LomixFaceMaterial** faces);
 
 // The same build, made into a mesh of kind 5 by the building-mesh visual

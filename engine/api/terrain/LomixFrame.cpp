@@ -1,6 +1,8 @@
 #include "engine/api/terrain/LomixFrame.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/api/mpt/MPTDatabase.h"
 #include "engine/api/mpt/MPTEngineApi.h"
@@ -197,8 +199,15 @@ int LomixUnLockZbuffer() {
   return g_pGraphicsManager != nullptr ? g_pGraphicsManager->UnLockZbuffer() : LOMIX_WORLD_NOT_INITIALIZED;
 }
 
-int LomixGetZbufferValue(int x, int y, double* value) {
-  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->GetZbufferValue(x, y, value) : LOMIX_WORLD_NOT_INITIALIZED;
+// The graphics manager keeps its depth as a double (the screen-to-world
+// pick needs its fraction); the entry hands on its whole part, and nothing
+// when the manager wrote none.
+int LomixGetZbufferValue(int x, int y, int* value) {
+  if (g_pGraphicsManager == nullptr) return LOMIX_WORLD_NOT_INITIALIZED;
+  double depth = std::numeric_limits<double>::quiet_NaN();
+  const int code = g_pGraphicsManager->GetZbufferValue(x, y, &depth);
+  if (value != nullptr && !std::isnan(depth)) *value = SaturateCast<int>(depth);
+  return code;
 }
 
 int LomixGetZbuffer(_LomixInit* init, double* values) {

@@ -46,7 +46,7 @@ int LomixChangeYOffset(int offset);
 // The depth buffer.
 int LomixLockZbuffer();
 int LomixUnLockZbuffer();
-int LomixGetZbufferValue(int x, int y, double* value);
+int LomixGetZbufferValue(int x, int y, int* value);
 int LomixGetZbuffer(_LomixInit* init, double* values);
 
 // count thresholds that must not increase: 0, or 20032 (count <= 0 or a

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "engine/core/geometry/Plane.h"
 #include "engine/core/geometry/PolyLine2D.h"
@@ -419,11 +420,14 @@ int ClipEngine<Point>::SortEdge(int edge) {
       a.done = b.done = 1;
       continue;
     }
-    if (At(a.p, along) < lo - kTol) {
+    // The 3D clipper leaves a pair whose two records lie within the tolerance
+    // of each other where it is (no corner); the clamp below still holds it.
+    const bool keep = std::is_same_v<Point, dPoint3D> && std::fabs(At(b.p, along) - At(a.p, along)) < kTol;
+    if (!keep && At(a.p, along) < lo - kTol) {
       MoveRecord(edge, i, i + 1, lo);
       if (!AddCorner(edge, i, false)) return 0;
     }
-    if (At(b.p, along) > hi + kTol) {
+    if (!keep && At(b.p, along) > hi + kTol) {
       MoveRecord(edge, i + 1, i, hi);
       if (!AddCorner(edge, i + 1, true)) return 0;
     }

@@ -15,7 +15,14 @@ CClipPoly::CClipPoly() : ClipEngine<dPoint2D>(&g_CClipPolyOne) {
   if (g_CClipPolyOne.capacity < kInitialCapacity) g_CClipPolyOne.Reserve(kInitialCapacity / 2);
 }
 
-CClipPoly::~CClipPoly() = default;
+// The crossing arrays go with the clipper; the shared work arrays stay.
+CClipPoly::~CClipPoly() {
+  for (auto& e : g_CClipPolyOne.edges) {
+    e.records = decltype(e.records)();
+    e.position = decltype(e.position)();
+    e.chainAt = decltype(e.chainAt)();
+  }
+}
 
 int CClipPoly::PolygonClip(PolyLine2D* polygon, dRect2D* rectangle, PolyLine2D** pieces) {
   if (!polygon || !pieces || polygon->m_nCount > polygon->m_nSize) return kClipFailed;

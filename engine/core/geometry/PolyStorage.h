@@ -68,6 +68,9 @@ int MakeRoom(Poly& p) {
   return Enlarge(p, p.m_nSize);
 }
 
+// Always made at the source's capacity, never kept in a larger destination:
+// the block rasteriser takes m_nSize as the point count, and a copy in room
+// to spare would hand it the stale points past the copied count.
 template <class Poly>
 void CopyFrom(Poly& p, const Poly& other) {
   Release(p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "engine/media/bitmap/LomixBitmap.h"
 
@@ -227,13 +228,17 @@ int CAnimGif::Open(char* name) {
   Close();
   std::vector<uint8_t> bytes;
   m_refusal.clear();
-  if (!ReadWholeFile(name, &bytes, &m_refusal)) return 0;
+  if (!ReadWholeFile(name, &bytes, &m_refusal)) {
+    // An empty regular file opens too; it gives no frame.
+    struct stat st;
+    if (!m_refusal.empty() || !name || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return 0;
+  }
   return OpenBytes(bytes.data(), bytes.size());
 }
 
 int CAnimGif::OpenBytes(const uint8_t* bytes, size_t size) {
   Close();
-  if (!bytes || !size) return 0;
+  if (!bytes && size) return 0;
   // The screen's size is known from the header: a screen too large to hold
   // is refused here, before its canvas is made.
   constexpr size_t kScreenEnd = 10;
@@ -244,7 +249,7 @@ int CAnimGif::OpenBytes(const uint8_t* bytes, size_t size) {
       if (!m_refusal.empty()) return 0;
     }
   }
-  m_file.assign(bytes, bytes + size);
+  if (size) m_file.assign(bytes, bytes + size);  // an empty file opens and gives no frame
   m_decoder = std::make_unique<tDecoder>();
   m_started = false;
   m_resume = 0;

@@ -107,6 +107,8 @@ int ReadPng(const void* source, unsigned int length, int withAlpha, unsigned cha
     return kPngBadArguments;
   }
   PngRead read;
+  // The version of the library we build against: the system's libpng
+  // refuses a read structure asked for another one (such as "1.2.23").
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, OnError, OnWarning);
   read.info = read.png ? png_create_info_struct(read.png) : nullptr;
   int result = kPngNoLibrary;

@@ -43,6 +43,8 @@ int Justification(int code) { return std::abs(code) / 10 % 10; }
 template <typename Put, typename Flush, typename NewLine>
 int WalkGlyphs(const CFontType* font, const char* text, double scale, Put put, Flush flush, NewLine newLine) {
   const double aw = font->AtlasWidth(), ah = font->AtlasHeight();
+  // The atlas pads each cell 2.5 pixels above its glyph; a cell drawn with its
+  // top at the pen would put the text that much below its line and out of the box.
   const double rise = CFontType::kCellPadAbove * scale;
   const tFontGlyph space = font->Glyph(' ');
   const double lineStep = ((space.lower - space.upper) * ah - 5) * scale;

@@ -5,6 +5,7 @@
 // leader line).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/math/Saturate.h"
@@ -66,8 +67,9 @@ int LabelProject(const CGraphicsManager* gm, const double* p, double* sx, double
 void CLabel::CalcMaxDist(const CGraphicsManager* gm) {
   double size = m_pFontType != nullptr ? m_pFontType->LineHeight() : 100;
   if (m_pTexture != nullptr) size = std::max(size, double(m_pTexture->m_nLineHeight));
-  const int minSize = m_nMinSize != 0 ? m_nMinSize : 1;
-  m_fMaxVisibleDist = float(size * LabelFocalLength(gm) * m_dLabelScale / minSize);
+  // A minimum size of 0 never shrinks below it: no distance hides the label.
+  m_fMaxVisibleDist = m_nMinSize != 0 ? float(size * LabelFocalLength(gm) * m_dLabelScale / m_nMinSize)
+                                      : std::numeric_limits<float>::infinity();
 }
 
 bool CLabel::StepFade(bool tooSmall, bool bigEnough) {
@@ -351,7 +353,8 @@ int CLabel::SetVertices(CGraphicsManager* gm) {
   // within its box (a slope seen from above, a hillside behind it) would
   // cut it. It stands nearer by half its box's diagonal in metres, so that
   // ground sloping less than 45 degrees under the box stays behind it;
-  // anything nearer than that still hides it.
+  // anything nearer than that still hides it. At the anchor's own depth the
+  // text would be cut unreadable (a car's "CAR" on a ramp read "CA").
   double depth = m_dDistFromCamera / kShapeDepthBias;
   const double focal = LabelFocalLength(gm);
   if (m_nLockMode <= 0 && m_p3DObject != nullptr && focal > 0) {

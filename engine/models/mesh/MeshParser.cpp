@@ -70,7 +70,7 @@ void CMeshParser::Initialize(int vertexCount, const double* vertices, int indexC
 
 int CMeshParser::CheckData() const {
   if (m_nVertices < 0 || m_nIndices < 0 || m_nMaterials < 0) return 0;
-  if (m_nVertices > 65536 || m_nIndices % 3 != 0) return 0;
+  if (m_nIndices % 3 != 0) return 0;
   if (m_Vertices.size() != 3 * size_t(m_nVertices) || m_Indices.size() != size_t(m_nIndices)) return 0;
   for (uint16_t i : m_Indices)
     if (i >= m_nVertices) return 0;

@@ -50,7 +50,7 @@ class CMeshParser : public CLomixLoadable {
                   const _LomixMaterial* materials);
   // 1 when the data keep the invariants: the index count a multiple of 3,
   // every index below the vertex count, every face material below the
-  // material count, counts not negative, at most 65,536 vertices.
+  // material count, counts not negative.
   int CheckData() const;
   // Loads the texture of every material that names one: by the name, then
   // by the file name next to the model. For a model read from a file, a

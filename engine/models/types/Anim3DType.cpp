@@ -8,6 +8,7 @@
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/ResourceType.h"
 #include "engine/models/types/TextType.h"
+#include "engine/render/gfx/GraphicsManager.h"
 #include "wximpl/sync/LomixList.h"
 
 namespace {
@@ -176,8 +177,12 @@ void Anim3DType::CreateMipMap() {
   for (CLomixTexture* texture : m_Textures) texture->CreateMipMap(0);
 }
 
+int DeviceTextureDepth() {
+  return g_pGraphicsManager != nullptr ? g_pGraphicsManager->m_TextureDepth : kCompositeBitmapDepth;
+}
+
 CLomixBitmap* Anim3DType::MakeTranparentBMP() {
-  auto* bitmap = new CLomixBitmap(kPlaceholderSide, kPlaceholderSide, m_nDepth);
+  auto* bitmap = new CLomixBitmap(kPlaceholderSide, kPlaceholderSide, DeviceTextureDepth());
   if (!bitmap->CreateSurface()) {
     delete bitmap;
     return nullptr;

@@ -26,6 +26,9 @@ constexpr tLoadableType LOADABLE_COMPOSITE = 5;
 constexpr int kCompositeBitmapDepth = 16;
 // The side of the transparent placeholder frame.
 constexpr int kPlaceholderSide = 32;
+// The device's texture depth in bits per pixel: the graphics manager's
+// texture depth, or kCompositeBitmapDepth while there is none.
+int DeviceTextureDepth();
 
 class Anim3DType : public CLomixLoadable {
  public:

@@ -15,7 +15,7 @@ LoadableMakers CompositeTypeMakers(CLomixTypesManager* registry) {
     }
     return composite;
   };
-  makers.byPattern = [](unsigned long pattern) -> CLomixLoadable* { return new CPrimLinePattern(pattern); };
+  makers.byPattern = [](unsigned long pattern) -> CLomixLoadable* { return new CPrimLinePattern(pattern, DeviceTextureDepth()); };
   return makers;
 }
 

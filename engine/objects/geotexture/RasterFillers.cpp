@@ -258,6 +258,8 @@ void FillPixel_Height2(uint32_t*, uint16_t* heights, int count, int column, int 
   tTileRequest request;
   if (!StartWalk(p, 2 * cx0, row, 2, &k, &request)) return;
   const bool nullInForce = r.m_bKeyOrNull != 0;
+  // With no null value in force the sampler compares against a NaN pattern no
+  // height holds: a real height equal to the record's stored value still interpolates.
   NullValue = nullInForce ? r.NullValue() : NoNullValue();
   const double hs = s->m_dHeightScale != 0 ? s->m_dHeightScale : 1;
   const double scale = r.m_dGeoScale / hs;

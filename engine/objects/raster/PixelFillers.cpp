@@ -209,6 +209,8 @@ struct tBands {
   bool on = false;
   bool Of(int64_t h) const {
     int64_t v = (g + 16384 * h) % period;
+    // A height more than ten periods below the offset leaves a negative
+    // remainder, always "below half": folded up, its contour lines still show.
     if (v < 0) v += period;
     return v < period / 2;
   }

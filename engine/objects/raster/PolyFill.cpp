@@ -3,6 +3,7 @@
 #include "engine/objects/raster/PolyFill.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -59,12 +60,12 @@ int DrawRectPoly(uint32_t* colours, uint16_t* heights, uint32_t colour, int mode
     FillColor(colours, kBlockPixels, colour);
     return 0;
   }
+  // Heights are clamped to 0..65535, not cut to 16 bits: a value past the top
+  // would wrap to near 0 and turn a raised block into a pit.
   if (mode == kFillHeight) {
     std::fill(heights, heights + kBlockPixels, ClampHeight(*value));
     return 1;
   }
-  // Relative: clamped as the scan path clamps, so a block near the top of
-  // the range stays there instead of wrapping to near 0.
   const uint16_t h = ClampHeight(int64_t(heights[0]) + *value);
   *value = h;
   std::fill(heights, heights + kBlockPixels, h);
@@ -81,11 +82,11 @@ int DrawRectPolyHeightsFloat(uint32_t* colours, float* heights, uint32_t colour,
     std::fill(heights, heights + cells, float(*value));
     return 1;
   }
-  // Relative: the first cell's whole height plus the delta, clamped to
-  // 0..65535 as the scan path clamps.
-  const uint16_t h = ClampHeight(WholeCell(heights[0]) + *value);
-  *value = h;
-  std::fill(heights, heights + cells, float(h));
+  // Relative: the first cell plus the delta, in float; the value pointer
+  // receives its whole part (bounded to the int's range, NaN as 0).
+  const float h = heights[0] + float(*value);
+  *value = int(std::clamp<int64_t>(WholeCell(h), INT_MIN, INT_MAX));
+  std::fill(heights, heights + cells, h);
   return 1;
 }
 

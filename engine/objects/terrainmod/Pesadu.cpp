@@ -43,8 +43,8 @@ int CPesadu::Init(const char* text) {
   float max = 0, min = 0;
   // A range must be present and not empty, and the table's factor (entries
   // per unit of range, taken in single precision as the fill does) finite:
-  // every index divides by it.
-  if (!root->GetKey("Range\\Max", &max) || !root->GetKey("Range\\Min", &min) || !(max > min) ||
+  // every index divides by it. A reversed range is kept; its table covers nothing.
+  if (!root->GetKey("Range\\Max", &max) || !root->GetKey("Range\\Min", &min) || !(max != min) ||
       !std::isfinite(max - min) || !std::isfinite(float(kEntries) / (max - min))) {
     m_Data.m_pTree.reset();
     return -1;

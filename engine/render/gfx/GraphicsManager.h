@@ -209,7 +209,10 @@ class CGraphicsManager {
   virtual LomixProgressCB GetProgressCB() { return m_ProgressCB; }
   virtual void ResetExposureTime() {}
   virtual int CreateXFileList(void*) { return 1; }
-  virtual int CreateLODXFile(void*) { return -1; }
+  virtual int CreateLODXFile(char** /*names*/, char* /*a*/, char* /*b*/, double* /*distances*/, int* /*count*/, int,
+                             int, int, int, char** /*out*/) {
+    return -1;
+  }
   virtual int CopyLODXFile(const char* path, const char* folder);
   virtual int UncompressLODXFile(const char* path, const char* folder);
   virtual int ReleaseLODBuffer() { return -1; }

@@ -131,6 +131,9 @@ int CGraphicsManager::ComputeBoxVisibility(const double corners[8][3], double* n
     bool insideOne = false;
     for (int k = kPlaneLeft; k <= kPlaneTop; ++k) insideOne |= !Outside(m_WorldPlanes[k], rel[i], true);
     if (!insideOne) continue;
+    // The forward axis is the camera's own, unflipped: the distance takes the
+    // corner's true first coordinate (the flipped one would misplace corners to
+    // the side, and the near and far planes made from it would cut the globe).
     const double depth = sign * rel[i][0] * forward[0] + rel[i][1] * forward[1] +
                          rel[i][2] * forward[2];
     nearest = std::min(nearest, depth);

@@ -156,6 +156,8 @@ void CacheDisk::DeleteTempLeftovers() {
   RemovePath(std::string(folder) + "MPTCache.dat");
 }
 
+// The "~" name goes too: once opened, the data file carries it, and deleting
+// only the normal name would leave a file of slots x 25,600 bytes behind.
 void CacheDisk::DeleteCacheFiles() {
   RemovePath(m_DataPath);
   RemovePath(OpenPathOf(m_DataPath));
@@ -406,7 +408,6 @@ int CacheDisk::WriteSubBlock(int x, int y, int level, const BIGBOX& box, const u
   if (box.nSideLength != sideLength || (sideLength > 0 && !side) || (size > 0 && !data)) return 0;
   unsigned char id[DISKCACHE_ID_SIZE];
   if (!MapIdentifier(m_pLink, map, id)) return 0;
-  if (GetBlockIndexBox(x, y, level, sub, map) >= 0) return 0;  // held already
 
   int slot = GetBlockPlace(x, y, level, size, map);
   if (slot < 0) {

@@ -25,6 +25,8 @@ tDownloadTarget SplitDownloadUrl(const char* folderUrl, const char* file) {
   size_t first = FindSeparator(url, 0);
   if (first == std::string::npos) {
     hostPart = url;
+    // "/" before the file: an HTTP request path must begin with one, and a
+    // bare file name would be refused by the server.
     t.path = "/" + name;
   } else {
     size_t start = first + 2;

@@ -231,6 +231,8 @@ int CMPTRender::InitEngine(int type, int cacheSize) {
     return rc;
   }
   m_nShift = m_pEngine->GetSubLevelShift();
+  // Released only now: the update steps read the engine's cache and level
+  // shift, which Init builds; released earlier they would race its making.
   m_nState = MPT_UPDATE_RUN;
   return 0;
 }

@@ -458,6 +458,8 @@ int CMptNetClient::ReceiveOldHeader(char* mpsBuffer, int* mpsLength, char* heade
     where = RecordGetU32(rest.data() + 8);
   }
   m_nUserIdSent = 1;
+  // The header stays in memory in either form; the caller installs the
+  // file form through InitHeaderFromTempFile (see RemoveHeader for why).
   if (header != nullptr) {
     if (headerLength) *headerLength = static_cast<unsigned long>(h);
     if (headerInMemory) *headerInMemory = where != 0 ? 1 : 0;
@@ -471,6 +473,11 @@ std::string CMptNetClient::TempHeaderPath() {
   return "tmp.hdr";
 }
 
+// Releases no lock: the temporary file is written, read and removed within
+// one call under m_CS (InitHeaderFromTempFile). A lock held from the header
+// request until a later RemoveHeader would stay held on any path that never
+// gets there (a failed step between, a database closed meanwhile), and every
+// later header request of every connection would wait for ever.
 void CMptNetClient::RemoveHeader() { std::remove(TempHeaderPath().c_str()); }
 
 int CMptNetClient::InitHeaderFromTempFile(const char* bytes, int length, CHeader* header) {

@@ -126,7 +126,10 @@ int CRequestList::GetMaxImportant(int frameBound, CacheDisk* diskCache) {
   // the list's lock; the choice itself is made from the words copied under
   // the lock, so it is the same either way.
   std::vector<Candidate> candidates;
-  const long long levels = m_pManager ? m_pManager->GetLevelCount() : 0;
+  // L is the open database's depth, read through the process's manager link,
+  // so that a list without a manager of its own (the decoded-block cache's) scores alike.
+  IBlockManagerLink* open = GetBlockManagerLink();
+  const long long levels = open ? open->GetLevelCount() : 0;
   int best = -1;
   long long bestScore = 0;
   {
@@ -268,7 +271,8 @@ int CRequestList::CheckRequestsForAllLevels() {
           fatherBits |= 1u << fatherSub;
       }
       // A complete father ends the walk: the request goes to the coarsest
-      // block that still misses sub-blocks.
+      // block that still misses sub-blocks. Moving on to it with no bits would
+      // drop the missing sub-blocks found below it, and nothing would be asked.
       if (fatherBits == 0) break;
       if (!masks) fatherBits = 0xFFFF;
       r.x >>= 1;

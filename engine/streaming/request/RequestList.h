@@ -74,8 +74,8 @@ class CRequestList {
   // of at least frameBound, the first with the highest score (100,000 at
   // level 0, else L + 5 x importance - 4 x level); a score must be above 0.
   // Each candidate's block is first offered to diskCache (null: none), which
-  // the caller keeps open for the call. The level count L is the manager's
-  // (0 without one).
+  // the caller keeps open for the call. The level count L is the open
+  // database's, through the process's manager link (0 while none is open).
   int GetMaxImportant(int frameBound, CacheDisk* diskCache = nullptr);
   // The sub-blocks of a slot stamped at frameBound - 1 or later; clears those
   // stamps and sets the slot's frame stamp to 1. A free slot answers 0 and

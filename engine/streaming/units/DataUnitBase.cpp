@@ -9,7 +9,9 @@
 
 namespace {
 
-// The most map entries of a header that Open looks through.
+// The most map entries of a header that Open looks through: the count comes
+// from the database's header, and 2^31 lookups of absent entries would freeze
+// the viewer.
 constexpr int kMaxMapsScanned = 4096;
 
 }  // namespace
@@ -39,10 +41,7 @@ double CDataUnitBase::PixelSize(double mpp, const char* units) {
 
 tUnitMapRecord* CDataUnitBase::Record(int map) const {
   if (m_pClient == nullptr) return nullptr;
-  auto* record = reinterpret_cast<tUnitMapRecord*>(m_pClient->GetICMParam(ICMPARAM_MAP_BUFFER, map));
-  if (record == nullptr && map != 0)
-    record = reinterpret_cast<tUnitMapRecord*>(m_pClient->GetICMParam(ICMPARAM_MAP_BUFFER, 0));
-  return record;
+  return reinterpret_cast<tUnitMapRecord*>(m_pClient->GetICMParam(ICMPARAM_MAP_BUFFER, map));
 }
 
 int CDataUnitBase::Open(int map) {
@@ -52,6 +51,8 @@ int CDataUnitBase::Open(int map) {
   m_Block16.SetJpegQuality(75);
   LeaveCriticalSection(&m_Lock);
   CXMLNode* root = header != nullptr ? header->m_Tree.m_pRoot : nullptr;
+  // Without a client or a header tree no record is made and no channel of the
+  // map could be found: reported, since a 0 here would open a map that decodes nothing.
   if (root == nullptr) return UNIT_FAIL;
 
   auto* record = new tUnitMapRecord();

@@ -28,7 +28,7 @@ class CDataUnitBase : public IUnitData, public CLightObject {
   int GetParam(int id, int* value) override;
   int SupportFormat(int format, int* value) override;
 
-  // The record of a map: the map's own, else map 0's; null when neither.
+  // The record of a map (null when the map was not opened).
   tUnitMapRecord* Record(int map) const;
 
   // Pixel size of a database: MPP, times 131,072 (2 to the power of log2 of

@@ -81,7 +81,7 @@ TEST(CMap, LookupSetRemove) {
   EXPECT_EQ(zeroes[3], 0.0);
 }
 
-TEST(CMap, RemovingTheLastEntryKeepsTheTableAndItsSize) {
+TEST(CMap, RemovingTheLastEntryFreesTheTableButKeepsItsSize) {
   IntMap map;
   map.InitHashTable(5);
   map[1] = 1;

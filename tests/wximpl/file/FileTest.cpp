@@ -54,7 +54,7 @@ TEST(CFile, WrittenBytesReadBack) {
     CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
     EXPECT_EQ(f.Write("0123456789", 10), 10u);
     char c;
-    EXPECT_EQ(f.Read(&c, 1), 0u);  // opened for writing only
+    EXPECT_EQ(f.Read(&c, 1), static_cast<unsigned int>(-1));  // opened for writing only: a failure
   }
   CFile f(path.c_str(), CFile::modeRead | CFile::shareDenyNone);
   EXPECT_EQ(ReadAll(f), "0123456789");
@@ -80,7 +80,7 @@ TEST(CFile, FoldersMissingFilesAndEmptyPathsAreRefused) {
     EXPECT_EQ(f.Open(c.path, c.flags), 0);
     EXPECT_EQ(f.GetFilePath(), "");
     char byte;
-    EXPECT_EQ(f.Read(&byte, 1), 0u);
+    EXPECT_EQ(f.Read(&byte, 1), static_cast<unsigned int>(-1));  // a closed file fails, unlike the end
     EXPECT_EQ(f.Seek(0, CFile::begin), -1);
   }
 }
@@ -175,6 +175,22 @@ TEST(CFile, GetStatusGivesTimesAndSize) {
   EXPECT_EQ(unchanged.m_mtime, status.m_mtime);
   EXPECT_EQ(unchanged.m_atime, status.m_atime);
   EXPECT_EQ(unchanged.m_size, 1234u);
+}
+
+TEST(CFile, GetStatusGivesMinusOneForATimeBefore1970) {
+  orvtest::TempDir dir;
+  const std::string path = dir.file("old");
+  ASSERT_TRUE(orvtest::WriteFile(path, "x"));
+  struct timespec times[2] = {{-86400, 0}, {-1, 0}};  // access, modification
+  struct stat st;
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0 || ::stat(path.c_str(), &st) != 0 || st.st_mtime != -1) {
+    GTEST_SKIP() << "the temp file system keeps no time before 1970";
+  }
+  CFileStatus status;
+  ASSERT_TRUE(CFile::GetStatus(path.c_str(), status));
+  EXPECT_EQ(status.m_atime.GetTime(), -1);
+  EXPECT_EQ(status.m_mtime.GetTime(), -1);
+  EXPECT_EQ(status.m_size, 1u);
 }
 
 TEST(CFile, GetStatusMarksAFileItsOwnerMayNotWrite) {

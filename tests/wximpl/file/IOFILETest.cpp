@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -65,6 +66,21 @@ TEST(IOFILE, OpenModesFollowTheTable) {
   }
 }
 
+// Mode 2 first opens the file for reading: one its owner may only write is
+// neither opened nor emptied.
+TEST(IOFILE, WriteExistingNeedsAFileThatOpensForReading) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  orvtest::TempDir dir;
+  std::string path = dir.file("w");
+  ASSERT_TRUE(orvtest::WriteFile(path, "kept"));
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  IOFILE f;
+  EXPECT_EQ(f.Open(path.c_str(), IOMODE_WRITE_EXISTING), -1);
+  EXPECT_FALSE(f.IsOpen());
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  EXPECT_EQ(orvtest::ReadFile(path), "kept");
+}
+
 TEST(IOFILE, DirectoriesAreRefusedInEveryMode) {
   orvtest::TempDir dir;
   for (IOMODE mode = IOMODE_READ; mode <= IOMODE_DEFERRED; ++mode) {
@@ -111,9 +127,7 @@ TEST(IOFILE, DataPastFiveGiBInASparseFileReadsBack) {
   ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, at);
   char back[sizeof(payload)] = {};
-  long long got = -1;
-  ASSERT_EQ(f.Read(back, n, &got), 0);
-  EXPECT_EQ(got, n);
+  ASSERT_EQ(f.Read(back, n), 0);
   EXPECT_EQ(std::memcmp(back, payload, n), 0);
   ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, at + n);
@@ -124,7 +138,7 @@ TEST(IOFILE, DataPastFiveGiBInASparseFileReadsBack) {
   EXPECT_EQ(std::string(hole, 4), std::string(4, '\0'));
 }
 
-TEST(IOFILE, ReadAndWriteTransferWholeBlocksAndReportTheCount) {
+TEST(IOFILE, ReadAndWriteTransferWholeBlocks) {
   orvtest::TempDir dir;
   std::string path = dir.file("f");
   ASSERT_TRUE(orvtest::WriteFile(path, std::string(100, 'a')));
@@ -134,9 +148,8 @@ TEST(IOFILE, ReadAndWriteTransferWholeBlocksAndReportTheCount) {
   std::vector<char> buf(100);
   long long got = -1;
   EXPECT_EQ(f.Read(buf.data(), 100, &got), -1);  // only 60 are left
-  EXPECT_EQ(got, 60);
   EXPECT_EQ(f.Read(buf.data(), 0, &got), -1);  // a block of zero bytes counts as not read
-  EXPECT_EQ(got, 0);
+  EXPECT_EQ(got, -1);  // the count is never written
   EXPECT_EQ(f.Write("x", 1), -1);  // opened for reading only
   EXPECT_EQ(f.Write("x", 0), -1);
 }
@@ -257,6 +270,10 @@ TEST(IOFILE, DeferredModeRecordsPathAndPosition) {
   ASSERT_EQ(f.Seek(99, 7, nullptr), 0);  // other origins change nothing
   ASSERT_EQ(f.Tell(&pos), 0);
   EXPECT_EQ(pos, 30);
+  ASSERT_EQ(f.Seek(-40, IOSEEK_CUR, nullptr), 0);  // recorded as it comes: nothing reads it
+  ASSERT_EQ(f.Tell(&pos), 0);
+  EXPECT_EQ(pos, -10);
+  ASSERT_EQ(f.Seek(30, IOSEEK_SET, nullptr), 0);
   long long size = 0;
   ASSERT_EQ(f.GetSize(&size), 0);
   EXPECT_EQ(size, 50);

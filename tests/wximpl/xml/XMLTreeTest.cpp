@@ -325,6 +325,10 @@ TEST(XMLTreePaths, DelNodeAndAttributes) {
   EXPECT_EQ(root->DelNode("L\\Y"), 0);
   EXPECT_EQ(root->DelNode("L\\X"), 1);
   EXPECT_EQ(root->GetNode("L\\X"), nullptr);
+  // A node's own name names the node itself: it goes as with a null path.
+  root->SetKey("L\\Z", "z");
+  EXPECT_EQ(root->GetNode("L\\Z")->DelNode("Z"), 1);
+  EXPECT_EQ(root->GetNode("L\\Z"), nullptr);
 
   EXPECT_EQ(root->SetAttrib("L\\Missing", "a", "1"), nullptr);  // not created
   ASSERT_NE(root->SetAttrib("L", "a", "1"), nullptr);

@@ -150,7 +150,7 @@ void CJPEGCacheManager::UploadColour(int index, int level) {
   if (index >= m_nBlocks || (flags & kChannelClear)) {
     m_Decoded.index = -1;
     if (index >= 0 && size_t(index) < m_Edges.size() && m_Edges[size_t(index)]) m_Edges[size_t(index)]->level = -1;
-    m_pTextures->UpdateTexture(index, pixels, flags & kChannel32Bit, level);
+    m_pTextures->UpdateTexture(index, pixels, (flags & kChannelClear) ? 0 : flags & kChannel32Bit, level);
     return;
   }
   // A record's edges are made when it first shows colour: a cache of many

@@ -297,6 +297,10 @@ void CJPEGCacheManager::SidesReached(int source, int bx, int by, int i, int* dx,
   dy[1] = oy == last ? 1 : 0;
 }
 
+// The texel-centred sampling reads across the source's edges, so the level
+// neighbours it reaches are decoded too: without them the made block's edge
+// would not join the block made beside it from the neighbour. Each is decoded
+// at most once and kept: one whose colour the cache holds is not decoded again.
 void CJPEGCacheManager::DecodeSourceNeighbours(int source, int bx, int by, int i) {
   const int level = m_pBlocks[source].level, sx = m_pBlocks[source].x, sy = m_pBlocks[source].y;
   if (level < m_nShift) return;

@@ -19,10 +19,11 @@ constexpr double kNoHit = FLT_MAX;
 
 }  // namespace
 
-// Side of a box of the level in the units of the map positions (degrees on
-// a globe).
+// Side of a box of the level in the units of the map positions: 90 / 2^L
+// degrees on a globe, 64 x 2^(M - L) pixels of the map on a flat map.
 double CGlbEarthModel::BoxSide(int level) const {
   const tGlbModelState& s = GlbModelState();
+  if (s.sphere) return std::ldexp(90.0, -level);
   return 64 * std::ldexp(1.0, s.maxLevels - level) * s.mpp;
 }
 

@@ -80,16 +80,21 @@ int COpenGLGlobe::DrawPrimitive() {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   GlbDevice* device = m_pManager->GetGlbVertexDevice();
   glGetFloatv(GL_MODELVIEW_MATRIX, m_SavedModelView);
-  if (!device || !m_Info) return 0;
+  if (!device || !m_Info) {
+    // Nothing to draw with or from: the state is left as after a drawing.
+    glDisable(GL_TEXTURE_2D);
+    glEnableClientState(GL_COLOR_ARRAY);
+    return 0;
+  }
   device->GetID();
   if (CRenderDevice* render = m_pManager->m_pRenderDevice) render->DisableCullMode();
   Identity(m_fNewMatrix);
   m_VertexSize = device->GetVertexSize();
   const bool translucent = m_pManager->m_SeeThrough != 0;
   if (translucent) {
-    device->SetRenderStateTransparent(&m_PrimitiveMode, TranslucentAlpha());
+    device->SetRenderStateTransparent(nullptr, TranslucentAlpha());
   } else {
-    device->SetRenderState(&m_PrimitiveMode);
+    device->SetRenderState(nullptr);
   }
   // Holes cut into a block are texels of alpha 0: nothing of the terrain is
   // drawn there, neither colour nor depth, so what lies beyond shows.
@@ -99,9 +104,9 @@ int COpenGLGlobe::DrawPrimitive() {
     for (GlbBox* box = m_Info->renderLists[level]; box; box = box->next) GlbDrawBox(box, 1, device);
   glDisable(GL_ALPHA_TEST);
   if (translucent) {
-    device->SetRestoreRenderStateTransparent(&m_PrimitiveMode);
+    device->SetRestoreRenderStateTransparent(nullptr);
   } else {
-    device->SetRestoreRenderState(&m_PrimitiveMode);
+    device->SetRestoreRenderState(nullptr);
   }
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m_SavedModelView);
@@ -116,7 +121,9 @@ void COpenGLGlobe::GlbDrawBox(GlbBox* box, int bind, GlbDevice* device) {
   for (int i = 0; i < 3; ++i)
     m_fNewMatrix[12 + i] = static_cast<float>(m_CameraOffset[i] + box->mesh.m_Centre[i]);
   glMultMatrixf(m_fNewMatrix);
-  device->DrawPrim(&m_PrimitiveMode, bind, GetTextureManager(), box);
+  // No context: the boxes are always drawn as triangles; the primitive mode
+  // is DrawElements'.
+  device->DrawPrim(nullptr, bind, GetTextureManager(), box);
 }
 
 void COpenGLGlobe::SetBeforeRenderParams(int texture, int full) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -678,11 +679,11 @@ TEST_F(RectTest, ContourMapRecords) {
 
 namespace {
 
-// A contour interval of 0, a negative one or NaN is no height step: the
-// record's reading warns (naming the value), the map is drawn with its
-// colour table but without contour lines, and the engine never sees the
-// value; the record keeps it as it was.
-TEST_F(RectTest, ContourMapRefusesAnIntervalThatIsNoHeightStep) {
+// A contour interval that is not a number is refused: the record's reading
+// warns (naming the value), the map is drawn with its colour table but
+// without contour lines, and the engine never sees the value; the record
+// keeps it as it was. A step of 0 or below goes to the engine as it is.
+TEST_F(RectTest, ContourMapRefusesAnIntervalThatIsNotANumber) {
   std::vector<std::string> warnings;
   SetOvMessageBoxCall([&warnings](void*, const char* text, const char*, UINT) {
     warnings.emplace_back(text);
@@ -693,8 +694,8 @@ TEST_F(RectTest, ContourMapRefusesAnIntervalThatIsNoHeightStep) {
     const char* interval;
     bool refused;
   } rows[] = {
-      {"zero", "0", true},
-      {"negative", "-25", true},
+      {"zero", "0", false},
+      {"negative", "-25", false},
       {"not a number", "nan", true},
       {"infinite", "inf", true},
       {"a small step", "0.5", false},
@@ -718,7 +719,7 @@ TEST_F(RectTest, ContourMapRefusesAnIntervalThatIsNoHeightStep) {
     const std::vector<double> info = Tail("PrimitiveSetContureInfo", 3);
     ASSERT_EQ(info.size(), 3u);
     EXPECT_EQ(info[2], row.refused ? 0 : 1) << "contour lines";
-    EXPECT_TRUE(std::isfinite(info[0]) && info[0] > 0) << info[0];
+    EXPECT_EQ(info[0], row.refused ? 100.0 : std::strtod(row.interval, nullptr));
     // The record is written back as it was read.
     CPrimitiveContourMap again;
     again.SetRedraw(0);

@@ -25,6 +25,7 @@
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/support/gl/OffscreenWindow.h"
 #include "tests/support/lomix/RecordingGraphicsManager.h"
+#include "tests/support/render/NullGraphicsManager.h"
 
 namespace {
 
@@ -285,6 +286,25 @@ TEST_F(LomixFrameSteps, WithoutAGraphicsManagerNothingIsDrawn) {
   void* dc = &vp;
   EXPECT_EQ(LomixGetRenderDC(&dc), 20012);
   EXPECT_EQ(dc, &vp);
+}
+
+}  // namespace
+
+namespace {
+
+// The depth under a pixel comes back as its whole part; a manager that
+// writes none leaves the caller's value.
+TEST(LomixDepthBuffer, GetZbufferValueGivesTheWholeDepth) {
+  orvtest::CNullGraphicsManager gm;
+  CGraphicsManager* before = g_pGraphicsManager;
+  g_pGraphicsManager = &gm;
+  int value = -7;
+  EXPECT_EQ(LomixGetZbufferValue(3, 4, &value), 0);
+  EXPECT_EQ(value, -7);
+  gm.depth = 1234.75;
+  EXPECT_EQ(LomixGetZbufferValue(3, 4, &value), 0);
+  EXPECT_EQ(value, 1234);
+  g_pGraphicsManager = before;
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ TEST(ClipPoly, ASmallClipAfterAHugeOneIsStillExact) {
   const std::vector<dPoint2D> small = {{-1, 1}, {3, -2}, {11, 4}, {9, 12}, {4, 9}, {2, 11}, {1, 4}, {-3, 6}, {0, 5}, {-1, 3}};
   Clip clip(small);
   EXPECT_EQ(g_CClipPolyOne.capacity, grown);
+  // The crossing arrays went with the clipper that used them; the work
+  // arrays stay.
+  for (const auto& e : g_CClipPolyOne.edges) EXPECT_EQ(e.records.capacity(), 0u);
   EXPECT_NEAR(std::fabs(clip.Area()), clipcheck::IntersectionArea(small, Rect()), 1e-12);
   EXPECT_EQ(clipcheck::CheckPieces(small, true, clip.rect, clip.pieces, clip.count), "");
   ResetClipPolyWorkArrays();

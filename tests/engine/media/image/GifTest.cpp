@@ -7,8 +7,12 @@
 // the frame's last row and frames without size.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/media/image/AnimGif.h"
 #include "engine/media/image/ImageLoader.h"
 #include "tests/engine/media/image/ImageFixtures.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ParamName.h"
 
 namespace {
@@ -36,6 +40,19 @@ class Gif : public ::testing::Test {
   Loaded Load(const Bytes& bytes) { return imagetest::LoadFile(dir, "t.gif", bytes); }
   orvtest::TempDir dir;
 };
+
+// A file of no bytes opens; it holds no frame.
+TEST(GifFile, AnEmptyFileOpensAndGivesNoFrame) {
+  orvtest::TempDir dir;
+  const std::string path = dir.file("empty.gif");
+  ASSERT_TRUE(orvtest::WriteFile(path, ""));
+  CAnimGif gif;
+  std::string name = path;
+  EXPECT_EQ(gif.Open(name.data()), 1);
+  CLomixBitmap* frame = nullptr;
+  EXPECT_EQ(gif.NextImage(&frame), 0);
+  EXPECT_EQ(frame, nullptr);
+}
 
 TEST_F(Gif, SingleFrameWithoutControlHasTheScreenSizeAndTheLeastDelay) {
   Bytes file = GifHeader(89, 3, 2, kFour);

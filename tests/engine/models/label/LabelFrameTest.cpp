@@ -88,6 +88,19 @@ TEST_F(LabelFrames, ScriptedFrames) {
   }
 }
 
+// A minimum size of 0 is never undercut: no camera height above the label
+// hides it (with a minimum size of 1 the largest distance is 20 x 200 = 4000 m).
+TEST_F(LabelFrames, AMinimumSizeOfZeroSetsNoLargestDistance) {
+  CLabel* label = Add(Texture(64, 32, 20, 0.5), 0, 0, -100);
+  label->m_nMinSize = 0;
+  label->m_fMaxVisibleDist = -1;
+  DepthOf(-100, 100);
+  layer->heightAboveGround = 50000;
+  Frame();
+  EXPECT_TRUE(std::isinf(label->m_fMaxVisibleDist));
+  EXPECT_EQ(label->m_bVisible, 1);
+}
+
 TEST_F(LabelFrames, SetLineTwiceLeavesOneLine) {
   CLabel* label = Add(Texture(64, 32), 0, 0, -100);
   label->SetLine(0xFF00FF00u, nullptr, 0);

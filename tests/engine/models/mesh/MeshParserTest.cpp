@@ -258,6 +258,23 @@ TEST(UserMeshEntry, GivesAHandleOr40003) {
   parser->Release();
 }
 
+// More vertices than 16-bit indices reach are no broken invariant: those
+// past 65,535 are simply not used; a coordinate that is not finite is 20013.
+TEST(UserMeshEntry, TakesVerticesPastTheIndexRangeAndRefusesNonFiniteOnes) {
+  std::vector<double> v(3 * 65537, 0.0);
+  v[3] = 1, v[8] = 1;
+  unsigned short i[3] = {0, 1, 2};
+  int f[1] = {0};
+  _LomixMaterial m;
+  void* handle = nullptr;
+  ASSERT_EQ(LomixPrimitiveLoadUserMesh(&handle, 65537, v.data(), 3, i, nullptr, 1, f, &m), 0);
+  static_cast<CUserParser*>(handle)->Release();
+  v[4] = std::numeric_limits<double>::infinity();
+  handle = nullptr;
+  EXPECT_EQ(LomixPrimitiveLoadUserMesh(&handle, 65537, v.data(), 3, i, nullptr, 1, f, &m), 20013);
+  EXPECT_EQ(handle, nullptr);
+}
+
 TEST_P(UserMeshInvariants, AreRefused) {
   const double v[12] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1};
   const tUserCase& c = GetParam();

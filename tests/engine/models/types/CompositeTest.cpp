@@ -129,6 +129,22 @@ class CompositeOnADevice : public ::testing::Test {
   CSurfaceCounter textures;
 };
 
+// The placeholder and the line pattern are made in the device's texture
+// depth, whatever the composites' own.
+TEST_F(CompositeOnADevice, PlaceholderAndPatternTakeTheDevicesTextureDepth) {
+  for (int depth : {16, 32}) {
+    gm.m_TextureDepth = depth;
+    Anim3DType composite;
+    std::unique_ptr<CLomixBitmap> placeholder(composite.MakeTranparentBMP());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->m_bpp, depth);
+    EXPECT_EQ(DeviceTextureDepth(), depth);
+  }
+  g_pGraphicsManager = nullptr;
+  EXPECT_EQ(DeviceTextureDepth(), kCompositeBitmapDepth);
+  g_pGraphicsManager = &gm;
+}
+
 TEST_F(CompositeOnADevice, MipMapsAreMadeForTheFirstSurfaceOfEveryFrame) {
   Anim3DType composite;
   std::unique_ptr<CLomixList> list(ListOf({new FakeMember(LOAD_STATE_READY, 24, 16, 2)}));

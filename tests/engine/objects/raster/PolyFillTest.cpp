@@ -339,23 +339,28 @@ TEST(BlockFill, FloatHeightsAreWrittenFromEvenRowsOnly) {
   EXPECT_EQ(cells[32 + 4], 10.75f);
 }
 
-// The relative float fill, over the whole block and by scan lines alike,
-// holds the first cell's whole height plus the delta within 0..65535.
-TEST(BlockFill, RelativeFloatFillsClampAlikeOverTheBlockAndByScanLines) {
+// The relative float fill over the whole block adds the delta to the first
+// cell as a float, unclamped, and hands back its whole part; the scan lines
+// take the first cell's whole part plus the delta, within 0..65535.
+TEST(BlockFill, RelativeFloatFillOverTheBlockAndByScanLines) {
   struct tCase {
     float start;
     int delta;
-    float expected;
+    float whole;
+    int wholeDelta;
+    float scanned;
   };
-  const tCase cases[] = {{10.75f, 5, 15.0f}, {65530.0f, 100, 65535.0f}, {3.0f, -10, 0.0f}, {100.0f, 2000000000, 65535.0f}};
+  const tCase cases[] = {{10.75f, 5, 15.75f, 15, 15.0f},
+                         {65530.0f, 100, 65630.0f, 65630, 65535.0f},
+                         {3.5f, -10, -6.5f, -6, 0.0f}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " + " << c.delta);
     std::vector<float> whole(size_t(kFloatBlockSide) * kFloatBlockSide, c.start);
     int delta = c.delta;
     EXPECT_EQ(DrawRectPolyHeightsFloat(nullptr, whole.data(), 0, kFillRelative, &delta), 1);
-    EXPECT_EQ(delta, int(c.expected));
-    EXPECT_EQ(whole[0], c.expected);
-    EXPECT_EQ(whole.back(), c.expected);
+    EXPECT_EQ(delta, c.wholeDelta);
+    EXPECT_EQ(whole[0], c.whole);
+    EXPECT_EQ(whole.back(), c.whole);
 
     tBlock block;
     float* cells = reinterpret_cast<float*>(block.heights.data());
@@ -364,8 +369,8 @@ TEST(BlockFill, RelativeFloatFillsClampAlikeOverTheBlockAndByScanLines) {
     int scanDelta = c.delta, format = kHeightFormatFloat;
     EXPECT_EQ(DrawClippedPoly(block.colours.data(), block.heights.data(), &square, 0, kFillRelative, &scanDelta, &format),
               1);
-    EXPECT_EQ(scanDelta, delta);
-    EXPECT_EQ(cells[0], whole[0]);
+    EXPECT_EQ(scanDelta, int(c.scanned));
+    EXPECT_EQ(cells[0], c.scanned);
   }
 }
 

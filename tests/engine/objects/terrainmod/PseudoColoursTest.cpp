@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, MalformedTables,
     testing::Values(
         tTextCase{"MaxEqualToMinIsRefused", Table("a", Range("5", "5"), ""), -1, {}},
-        tTextCase{"MaxBelowMinIsRefused", Table("a", Range("1", "5"), ""), -1, {}},
+        tTextCase{"MaxBelowMinCoversNothing",
+                  Table("a", Range("1", "5"), "<Data><Num>2</Num>" + Node("5", "FF0000") + Node("1", "FF0000") + "</Data>"),
+                  0, {{0, 0u}, {32767, 0u}}},
         tTextCase{"MissingRangeIsRefused", Table("a", "", ""), -1, {}},
         tTextCase{"ARangeTooSmallForAFiniteFactorIsRefused", Table("a", Range("1e-35", "0"), ""), -1, {}},
         tTextCase{"ANodeThatIsNotANumberCoversNothing",

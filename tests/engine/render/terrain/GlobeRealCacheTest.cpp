@@ -41,10 +41,11 @@ constexpr int kSize = 1024;  // pixels (1 m) on each side of the flat map
 constexpr int kLevels = 3;
 constexpr int kBlocks = 200;
 
-// 565-exact colours of the quadrants: north-west, north-east, south-east,
-// south-west; and of the globe.
-constexpr uint32_t kQuadrant[4] = {0xF80000, 0x00FC00, 0x0000F8, 0xF8FC00};
-constexpr uint32_t kGlobeColour = 0xF8FCF8;
+// Colours of the quadrants (north-west, north-east, south-east, south-west)
+// and of the globe, each channel in the middle of its 565 level, so that the
+// codec's error of a unit or so keeps the level the channel's top bits give.
+constexpr uint32_t kQuadrant[4] = {0xF40000, 0x00FA00, 0x0000F4, 0xF4FA00};
+constexpr uint32_t kGlobeColour = 0xF4FAF4;
 
 // The probes a quarter of the way in from each corner, in quadrant order.
 constexpr int kProbes[4][2] = {{kW / 4, kH / 4}, {3 * kW / 4, kH / 4}, {3 * kW / 4, 3 * kH / 4}, {kW / 4, 3 * kH / 4}};
@@ -79,10 +80,9 @@ class CRealGlobe : public COpenGLGlobe {
   CTextureManager* m_Textures;
 };
 
-// A colour 0xRRGGBB as the 16-bit texel it becomes: each channel rounded to its nearest level.
+// A colour 0xRRGGBB as the 16-bit texel it becomes: each channel cut to its top bits.
 uint16_t To565(uint32_t c) {
-  auto nearest = [](uint32_t v, uint32_t levels) { return (v * levels + 127) / 255; };
-  return uint16_t(nearest((c >> 16) & 0xFF, 31) << 11 | nearest((c >> 8) & 0xFF, 63) << 5 | nearest(c & 0xFF, 31));
+  return uint16_t(((c >> 16) & 0xFF) >> 3 << 11 | ((c >> 8) & 0xFF) >> 2 << 5 | (c & 0xFF) >> 3);
 }
 
 // The colour OpenGL shows for a 16-bit texel: each channel scaled to 255.

@@ -171,9 +171,13 @@ TEST_F(DiskCacheTest, SideDataAndSubBlockMustFitOneSlot) {
   // A record that disagrees with the side data given is refused.
   box.nSideLength = 10;
   EXPECT_EQ(cache->WriteSubBlock(1, 2, 3, box, side.data(), 25000, 1, data.data(), 1, 0), 0);
-  // The same sub-block twice is kept once.
+  // The same sub-block again is written again, into a slot with room: the
+  // full one has none, so a second slot of the block takes it.
   box.nSideLength = 25000;
-  EXPECT_EQ(cache->WriteSubBlock(1, 2, 3, box, side.data(), 25000, 0, data.data(), 600, 0), 0);
+  const int first = cache->GetBlockIndexBox(1, 2, 3, 0, 0);
+  EXPECT_EQ(cache->WriteSubBlock(1, 2, 3, box, side.data(), 25000, 0, data.data(), 600, 0), 1);
+  EXPECT_GE(cache->GetBlockIndexBox(1, 2, 3, 0, 0), 0);
+  EXPECT_EQ(cache->Cluster(first).nUsed.load(), 25600);
 }
 
 TEST_F(DiskCacheTest, AFailedWriteIsNotRecorded) {

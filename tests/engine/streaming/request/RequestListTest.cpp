@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/streaming/manager/BlockManagerLink.h"
 #include "engine/streaming/request/NotExistList.h"
 #include "engine/streaming/request/RequestList.h"
 #include "tests/engine/streaming/diskcache/DiskCacheFixture.h"
@@ -182,15 +183,18 @@ TEST_F(RequestListTest, AScoreOfZeroOrLessIsNeverChosen) {
   m_list.AddBox(1, 1, 5, 0, 5, 2);  // 10 + 10 - 20 = 0
   m_list.AddBox(2, 1, 6, 0, 5, 1);  // 10 + 5 - 24 < 0
   EXPECT_EQ(m_list.GetMaxImportant(5), -1);
-  // Without a manager to give L the scores drop by L (the process's link,
-  // m_manager, is not asked).
+  // A list without a manager of its own (the decoded-block cache's) takes L
+  // from the open database's link too; with no database open L is 0.
   CRequestList lonely;
   lonely.Init(10, 10, nullptr);
+  lonely.AddBox(1, 1, 2, 0, 5, 1);  // 10 + 5 - 8 = 7
+  EXPECT_GE(lonely.GetMaxImportant(5), 0);
+  SetBlockManagerLink(nullptr);
+  EXPECT_EQ(lonely.GetMaxImportant(5), -1);  // 0 + 5 - 8 < 0
+  lonely.RemoveList();
   lonely.AddBox(1, 1, 1, 0, 5, 1);  // 0 + 5 - 4 = 1
   EXPECT_GE(lonely.GetMaxImportant(5), 0);
-  lonely.RemoveList();
-  lonely.AddBox(1, 1, 2, 0, 5, 1);  // 5 - 8 < 0
-  EXPECT_EQ(lonely.GetMaxImportant(5), -1);
+  SetBlockManagerLink(&m_manager);
 }
 
 TEST_F(RequestListTest, PriorityBoxesAreTheRecentStampsAndAreTaken) {

@@ -188,6 +188,19 @@ TEST_F(DataUnitTest, DecodesTheChannelsOfARealStream) {
   EXPECT_EQ(end, int(s.size()));
 }
 
+// A map reads its own record's channel text: one never opened has none and
+// finds no channel, rather than map 0's.
+TEST_F(DataUnitTest, AMapNotOpenedFindsNoChannel) {
+  tPlanes p;
+  std::vector<unsigned char> s = RealStream(p, 90);
+  std::vector<_tag_TRGB> colour(64 * 64);
+  int consumed = -1;
+  ASSERT_EQ(unit.StreamToChannel(ChannelCode("C032"), 1, int(s.size()), s.data(),
+                                 reinterpret_cast<unsigned char*>(colour.data()), &consumed),
+            0);
+  EXPECT_EQ(consumed, 0);
+}
+
 TEST_F(DataUnitTest, FloatHeightsUseMapZerosScaleAndOffset) {
   tPlanes p;
   std::vector<unsigned char> s = RealStream(p, 75);
