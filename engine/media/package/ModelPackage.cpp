@@ -63,23 +63,33 @@ bool Open(const char* path, tReader* r) {
   return true;
 }
 
-// Counts the table's names; false when the last one is not ended or a stop
-// came. The names stay in the table: a table of tens of millions of short
-// names would take many times its own size as separate strings.
-bool CountNames(const std::vector<char>& table, uint64_t* count, const std::atomic<bool>* stop) {
-  *count = 0;
-  size_t at = 0, checked = 0;
-  while (at < table.size()) {
-    if (at - checked >= kStopPiece) {
-      if (Stopped(stop)) return false;
-      checked = at;
-    }
-    const void* end = std::memchr(table.data() + at, 0, table.size() - at);
-    if (!end) return false;
-    at = static_cast<size_t>(static_cast<const char*>(end) - table.data()) + 1;
-    ++*count;
+// A buffer of n bytes left uninitialised: a large entry's or table's bytes
+// are written before they are read, and zeroing them first would cost a
+// pass over hundreds of megabytes that no stop can cut short.
+using Bytes = std::unique_ptr<unsigned char[]>;
+Bytes NewBytes(uint64_t n) { return Bytes(new unsigned char[n ? n : 1]); }
+
+// Reads the name table of L bytes in pieces, counting its names as they
+// come; false when the last one is not ended, a stop came, or the names
+// counted so far could not all have an entry of at least its eight bytes
+// of sizes in what follows the table (a table cut or forged; refused before
+// more of it is read). The names stay in the table: tens of millions of
+// short names would take many times its size as separate strings.
+bool ReadNames(tReader& r, const Bytes& table, uint64_t L, const std::atomic<bool>* stop) {
+  if (L > r.left) return false;
+  const uint64_t after = r.left - L;  // the bytes that follow the table
+  uint64_t count = 0;
+  for (uint64_t at = 0; at < L;) {
+    const uint64_t piece = L - at < kStopPiece ? L - at : kStopPiece;
+    if (!r.Read(table.get() + at, piece, stop)) return false;
+    for (const unsigned char* p = table.get() + at; (p = static_cast<const unsigned char*>(
+                                                          std::memchr(p, 0, table.get() + at + piece - p))) != nullptr;
+         ++p)
+      ++count;
+    if (count > after / 8) return false;
+    at += piece;
   }
-  return !Stopped(stop);
+  return L == 0 || table[L - 1] == 0;
 }
 
 // Opens the entry's file for writing; null (with a log line) when the name
@@ -112,7 +122,7 @@ bool WritePieces(FILE* out, const unsigned char* data, size_t size, const std::a
 // Reads one entry and writes it into the folder (an entry whose file
 // cannot be made is read and skipped). 1 when the package ends early, a
 // size cannot be right or the stream is malformed; 2 when a stop came; 0.
-int CopyEntry(tReader& r, BYTE* work, std::vector<unsigned char>* buffer, const char* folder,
+int CopyEntry(tReader& r, BYTE* work, const char* folder,
               const std::string& name, const std::atomic<bool>* stop) {
   unsigned char sizes[8];
   if (!r.Read(sizes, 8)) return 1;
@@ -122,26 +132,26 @@ int CopyEntry(tReader& r, BYTE* work, std::vector<unsigned char>* buffer, const 
   if (P == 0) {
     File out = CreateEntry(folder, name);
     // Stored bytes go through in pieces: no buffer of the entry's size.
-    buffer->resize(static_cast<size_t>(stored < kStopPiece ? stored : kStopPiece));
+    const Bytes buffer = NewBytes(stored < kStopPiece ? stored : kStopPiece);
     for (uint64_t done = 0; done < stored;) {
       const uint64_t piece = stored - done < kStopPiece ? stored - done : kStopPiece;
-      if (!r.Read(buffer->data(), piece)) return 1;
-      if (out && !WritePieces(out.get(), buffer->data(), static_cast<size_t>(piece), stop)) return Stopped(stop) ? 2 : 1;
+      if (!r.Read(buffer.get(), piece)) return 1;
+      if (out && !WritePieces(out.get(), buffer.get(), static_cast<size_t>(piece), stop)) return Stopped(stop) ? 2 : 1;
       if (Stopped(stop)) return 2;
       done += piece;
     }
     return 0;
   }
-  std::vector<unsigned char> packed(P);
-  if (!r.Read(packed.data(), P, stop)) return Stopped(stop) ? 2 : 1;
-  buffer->resize(U);
+  const Bytes packed = NewBytes(P);
+  if (!r.Read(packed.get(), P, stop)) return Stopped(stop) ? 2 : 1;
+  const Bytes plain = NewBytes(U);
   ULONG_PTR length = U;
   // The stream must give exactly the plain size the entry announces: a
   // shorter file would be written as if it were whole.
-  if (Lzrw3Unpack(work, packed.data(), P, buffer->data(), &length, stop) != 0) return Stopped(stop) ? 2 : 1;
+  if (Lzrw3Unpack(work, packed.get(), P, plain.get(), &length, stop) != 0) return Stopped(stop) ? 2 : 1;
   if (length != U) return 1;
   File out = CreateEntry(folder, name);
-  if (out && !WritePieces(out.get(), buffer->data(), U, stop)) return Stopped(stop) ? 2 : 1;
+  if (out && !WritePieces(out.get(), plain.get(), U, stop)) return Stopped(stop) ? 2 : 1;
   return 0;
 }
 
@@ -152,11 +162,11 @@ bool IsModelName(const std::string& name) {
   return strcasecmp(ext, "x") == 0 || strncasecmp(ext, "flt", 3) == 0;
 }
 
-void ChooseModelName(const std::vector<char>& table, char* name) {
+void ChooseModelName(const char* table, size_t length, char* name) {
   if (!std::strchr(name, '.') && std::strlen(name) < static_cast<size_t>(kPackagePathMax))
     std::strcat(name, ".");
-  for (size_t at = 0; at < table.size();) {
-    const std::string n(table.data() + at);
+  for (size_t at = 0; at < length;) {
+    const std::string n(table + at);
     at += n.size() + 1;
     if (!IsModelName(n) || !IsSafePackageName(n.c_str()) || n.size() > size_t(kPackagePathMax))
       continue;
@@ -196,17 +206,13 @@ int UnCompressAllFiles(const char* folder, const char* package, char* name, cons
   if (!r.Read(head, sizeof(head)) || std::memcmp(head, kPackageMagic, 3) != 0) return 1;
   const uint32_t L = Le32(head + 4);
   if (L > r.left) return 1;
-  std::vector<char> table(L);
-  uint64_t count = 0;
-  if (!r.Read(table.data(), L, stop) || !CountNames(table, &count, stop)) return 1;
-  // Every name has an entry of at least its eight bytes of sizes after the
-  // table: a table with more names than that is cut or forged.
-  if (count > r.left / 8) return 1;
+  const Bytes bytes = NewBytes(L);
+  if (!ReadNames(r, bytes, L, stop)) return 1;
+  const char* const table = reinterpret_cast<const char*>(bytes.get());
 
   std::vector<BYTE> work(LZRW3_WORK_SIZE);
-  std::vector<unsigned char> buffer;
-  for (size_t at = 0; at < table.size();) {
-    const std::string entry(table.data() + at);
+  for (size_t at = 0; at < L;) {
+    const std::string entry(table + at);
     at += entry.size() + 1;
     if (Stopped(stop)) return 1;
     // A name that would leave the folder means the package was not made by a
@@ -215,13 +221,13 @@ int UnCompressAllFiles(const char* folder, const char* package, char* name, cons
       OrvLog("model package: \"%s\" holds the unsafe name \"%s\"\n", package, entry.c_str());
       return 1;
     }
-    const int copied = CopyEntry(r, work.data(), &buffer, folder, entry, stop);
+    const int copied = CopyEntry(r, work.data(), folder, entry, stop);
     if (copied == 2) return 1;
     if (copied != 0) {
       OrvLog("model package: \"%s\" ends early at \"%s\"\n", package, entry.c_str());
       return 1;
     }
   }
-  if (name) ChooseModelName(table, name);
+  if (name) ChooseModelName(table, L, name);
   return 0;
 }
