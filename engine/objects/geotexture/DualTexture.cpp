@@ -168,7 +168,9 @@ int SetTexture2(CMyDualTexture** slot, const LomixFaceMaterial* material, IGeoTe
       CalcAllWeNeedForDualTexture(r, frame);
       return 0;
     }
-    if (!gPLUGS_first) {
+    // A pool freed since (GlobalPoolFree, with the library kept loaded
+    // across a shutdown and a new start) has no tiles: it is sized again.
+    if (!gPLUGS_first || gPLUGS_pool.GetSize() == 0) {
       gPLUGS_pool.SetSize(kPoolTiles);
       gPLUGS_first = 1;
     }
