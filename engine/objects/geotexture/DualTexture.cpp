@@ -22,6 +22,9 @@ int gPLUGS_first = 0;
 constexpr int kPoolTiles = 60;
 constexpr size_t kInlineSourceMax = 16383;
 
+// The source is not withdrawn from the pool's requests here (that would wait
+// on the browser's thread for a read in flight): every request, running or
+// delayed, holds its own reference, so the source lives until it is served.
 void ReleasePlug(CMyDualTexture* record) {
   if (record->m_pPlug == nullptr) return;
   record->m_pPlug->Release();
