@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "wximpl/base/Assert.h"
@@ -54,6 +55,8 @@ class CTemplateArray {
   // raising the count to index + 1; returns index.
   int Set(int index, const T& value) {
     OV_ASSERT(index >= 0);
+    // index + N below must not wrap past INT_MAX into a small capacity.
+    OV_ASSERT(index <= INT_MAX - N);
     if (index >= m_nCapacity) {
       T copy(value);  // may live in this array
       Copy(index + N);

@@ -91,15 +91,46 @@ CXMLNode::~CXMLNode() { Destroy(); }
 CXMLNode* CXMLNode::NewNode(tXMLTreeShared* shared, const char* name, bool inArena) {
   if (inArena && !shared->m_pArena) shared->m_pArena = xmlstore::NewArena(static_cast<size_t>(shared->m_nTextLength));
   if (!inArena) return new CXMLNode(shared, name, false);
-  return new (xmlstore::ArenaAlloc(shared->m_pArena, sizeof(CXMLNode))) CXMLNode(shared, name, true);
+  CXMLNode* node = new (xmlstore::ArenaAlloc(shared->m_pArena, sizeof(CXMLNode))) CXMLNode(shared, name, true);
+  ++shared->m_nArenaHolders;
+  return node;
 }
 
 void CXMLNode::DeleteNode(CXMLNode* node) {
   if (!node) return;
-  if (node->m_bInArena)
+  if (node->m_bInArena) {
+    tXMLTreeShared* shared = node->m_pShared;
     node->~CXMLNode();  // the storage goes with the arena
-  else
+    --shared->m_nArenaHolders;
+  } else {
     delete node;
+  }
+}
+
+void CXMLNode::HoldArena() {
+  if (m_bInArena || m_bHoldsArena) return;
+  m_bHoldsArena = true;
+  ++m_pShared->m_nArenaHolders;
+}
+
+void CXMLNode::MoveAttribsToHeap() {
+  CAttribItem* moved = nullptr;
+  CAttribItem** tail = &moved;
+  for (const CAttribItem* a = m_pAttrib; a; a = a->m_pNext) {
+    auto* copy = new CAttribItem;
+    copy->m_pName = xmlstore::NewText(a->m_pName, std::strlen(a->m_pName));
+    if (a->m_pValue) copy->m_pValue = xmlstore::NewText(a->m_pValue, std::strlen(a->m_pValue));
+    *tail = copy;
+    tail = &copy->m_pNext;
+  }
+  FreeAttribs(m_pAttrib);
+  m_pAttrib = moved;
+}
+
+void CXMLNode::ReleaseArenaIfUnused(tXMLTreeShared* shared) {
+  if (!shared || !shared->m_pArena || shared->m_nArenaHolders != 0) return;
+  xmlstore::DeleteArena(shared->m_pArena);
+  shared->m_pArena = nullptr;
 }
 
 CXMLNode* CXMLNode::AddChild(CXMLNode*& last, bool inArena) {
@@ -116,6 +147,12 @@ void CXMLNode::Destroy() {
   m_pName = nullptr;
   m_pValue = nullptr;
   m_pAttrib = nullptr;
+  // A heap node holds no arena text any more (a node in the arena is
+  // counted until it is deleted: its own storage is there).
+  if (m_bHoldsArena) {
+    m_bHoldsArena = false;
+    --m_pShared->m_nArenaHolders;
+  }
   // Children are freed without recursion, so that no depth of tree (however
   // it was built) can exhaust the stack.
   std::vector<CXMLNode*> pending;
@@ -238,7 +275,9 @@ int CXMLNode::DelNode(const char* path) {
     CXMLNode* root = m_pShared ? m_pShared->m_pRoot : nullptr;
     if (!root || root == this || !root->FindFatherNode(this, &parent)) return 0;
     Unlink(parent, this);
+    tXMLTreeShared* shared = m_pShared;
     DeleteNode(this);
+    ReleaseArenaIfUnused(shared);
     return 1;
   }
   CXMLNode* node = GetNode(path);
@@ -246,6 +285,7 @@ int CXMLNode::DelNode(const char* path) {
   if (!node || !FindFatherNode(node, &parent)) return 0;
   Unlink(parent, node);
   DeleteNode(node);
+  ReleaseArenaIfUnused(m_pShared);
   return 1;
 }
 

@@ -42,6 +42,10 @@ struct tXMLTreeShared {
   CXMLNode* m_pRoot = nullptr;  // the tree's root (used to find a node's parent)
   char m_szLocale[256] = {};  // numeric locale saved by SetBaseLocale
   tXMLArena* m_pArena = nullptr;  // storage of parsed nodes and texts, freed with the tree
+  // The nodes that live in the arena or hold texts from it: at 0 the arena
+  // serves nothing and is freed (ClearTree, DelNode), so that a tree read
+  // again and again does not grow.
+  long long m_nArenaHolders = 0;
 };
 
 // The parse state of one element.
@@ -201,11 +205,20 @@ class CXMLNode {
   // last, when given, is the list's last item (the search for it is left
   // out, which keeps reading many attributes linear).
   CAttribItem* AddAttrib(const char* name, int nameLength, bool inArena, CAttribItem* last = nullptr);
+  // Counts this node among the arena's holders when the parser is about to
+  // write arena storage into it (a heap node: the root or an added one).
+  void HoldArena();
+  // Gives the attributes heap storage of their own (those the parser made
+  // in the arena are copied), so that they outlive the arena.
+  void MoveAttribsToHeap();
+  // Frees the arena once no node lives in it or holds texts from it.
+  static void ReleaseArenaIfUnused(tXMLTreeShared* shared);
   char* Work(int needed);
   template <class Sink>
   void Write(Sink& sink, int indented, int indent, int withSiblings);
 
   bool m_bInArena = false;
+  bool m_bHoldsArena = false;  // a heap node counted in m_nArenaHolders
 };
 
 // The identifier text "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x"

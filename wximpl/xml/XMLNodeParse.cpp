@@ -218,6 +218,7 @@ int CXMLNode::ReadElement(const char* text, int& pos, int depth) {
   const int length = m_pShared->m_nTextLength;
   if (!text || depth > kMaxDepth || pos < 0 || pos + 1 >= length || text[pos] != '<') return 0;
   if (!m_pShared->m_pArena) m_pShared->m_pArena = xmlstore::NewArena(static_cast<size_t>(m_pShared->m_nTextLength));
+  HoldArena();  // the name, value and attributes below may come from the arena
   int p = pos, tagEnd = 0, gt = 0;
   tReadStatus state = XML_NAME_NOT_READ;
   if (!ReadNodeName(text, p, tagEnd, gt, state)) return 0;

@@ -58,11 +58,15 @@ void CXMLTree::ClearTree() {
     Init();
     return;
   }
-  // Destroy frees everything the node holds; the attributes are kept.
+  // Destroy frees everything the node holds; the attributes are kept, in
+  // storage of their own, so that the parsed nodes' arena can go with them
+  // (else every re-read of the tree would add to it for the tree's life).
+  m_pRoot->MoveAttribsToHeap();
   CAttribItem* attributes = m_pRoot->m_pAttrib;
   m_pRoot->m_pAttrib = nullptr;
   m_pRoot->Destroy();
   m_pRoot->m_pAttrib = attributes;
+  CXMLNode::ReleaseArenaIfUnused(m_pRoot->m_pShared);
 }
 
 int CXMLTree::ReadFromBuffer(const char* text, int length) {

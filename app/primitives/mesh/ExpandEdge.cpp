@@ -6,8 +6,9 @@ int CPrimitive2ExpandEdge::MakeExpand(int n, double* v, int& triangleCount, unsi
                                       int& lineCount, unsigned short*& lines, double height) {
   using Index = unsigned short;
   // Outside these bounds the 16-bit index lists cannot hold the solid:
-  // nothing is made.
-  if (n < 1 || n > 10923) {
+  // nothing is made. A single vertex neither: its 6n - 6 = 0 entries leave
+  // no room for the side written below, and the turn test reads vertex 2.
+  if (n < 2 || n > 10923) {
     triangleCount = lineCount = 0;
     triangles = lines = nullptr;
     return 1;

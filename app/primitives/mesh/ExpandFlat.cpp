@@ -25,8 +25,10 @@ inline void Walls(Index* list, int& at, int n, int k, int k1, int sign) {
 
 int CPrimitive2ExpandFlat::MakeExpand(int n, double* v, int& triangleCount, Index*& triangles, int& lineCount,
                                       Index*& lines, double height) {
-  // Outside these bounds the 16-bit index lists cannot hold the solid.
-  if (n < 1 || n > 5462) {
+  // Outside these bounds the 16-bit index lists cannot hold the solid; a
+  // single vertex has no side, and its 12n - 12 = 0 entries would leave no
+  // room for the walls written below.
+  if (n < 2 || n > 5462) {
     triangleCount = lineCount = 0;
     triangles = lines = nullptr;
     return 0;

@@ -221,7 +221,10 @@ double CRoute::SetSpeed(double minSpeed, double maxSpeed, double speed) {
   if (m_nModeIndex < 0 || m_nModeIndex > kMotionRoute)
     m_dSpeed = 0;
   else if (!std::isnan(speed))  // a NaN would pass the clamp and reach the camera
-    m_dSpeed = std::clamp(speed, minSpeed, maxSpeed);
+    // A project may give "Min Speed" above "Max Speed": the speed is held
+    // between the two, whichever way round (std::clamp with reversed bounds
+    // is undefined).
+    m_dSpeed = std::clamp(speed, std::min(minSpeed, maxSpeed), std::max(minSpeed, maxSpeed));
   return m_dSpeed;
 }
 

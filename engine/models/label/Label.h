@@ -182,6 +182,7 @@ class CLabel : public CPrimitive {
   int32_t m_bLineToGround = 0;
   double m_dMinHeight = -1;
   double* m_pExposure = nullptr;
+  int m_nExposureSize = 0;  // the times m_pExposure holds
   C3DObject* m_pSelection = nullptr;
 
   // Where the types and the leader line go: the registry that releases the
@@ -196,6 +197,8 @@ class CLabel : public CPrimitive {
  private:
   void LayOutSelection(const _RECT& box, double sx, double sy);
   void CountExposure(const CGraphicsManager* gm, const _RECT& rect);
+  // The exposure times, n at least (grown, zeroed, when they are fewer).
+  double* ExposureTimes(int n);
   // The state machine's step; false ends the call (the label not shown).
   bool StepFade(bool tooSmall, bool bigEnough);
 };

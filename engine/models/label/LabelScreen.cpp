@@ -272,10 +272,24 @@ int CLabel::CalculateScreenBox(const tFrameContext& frame, double* nearD, double
   return 1;
 }
 
+double* CLabel::ExposureTimes(int n) {
+  // The class count may grow after the first use (new exposure parameters):
+  // the times grow with it, the counted ones kept, so that no count or read
+  // goes past them.
+  if (m_pExposure == nullptr || m_nExposureSize < n) {
+    double* grown = new double[size_t(n)]();
+    if (m_pExposure != nullptr) std::copy_n(m_pExposure, m_nExposureSize, grown);
+    delete[] m_pExposure;
+    m_pExposure = grown;
+    m_nExposureSize = n;
+  }
+  return m_pExposure;
+}
+
 void CLabel::CountExposure(const CGraphicsManager* gm, const _RECT& rect) {
   const int n = gm->m_ExposureCount;
   if (n <= 0 || gm->m_pExposure == nullptr) return;
-  if (m_pExposure == nullptr) m_pExposure = new double[size_t(n)]();
+  ExposureTimes(n);
   double full = 0;
   if (m_pTexture != nullptr) full = double(m_pTexture->m_nWidth) * m_pTexture->m_nHeight;
   if (m_pTextType != nullptr)
@@ -294,7 +308,7 @@ void CLabel::CountExposure(const CGraphicsManager* gm, const _RECT& rect) {
 int CLabel::GetExposureTime(double* out) {
   CGraphicsManager* gm = g_pGraphicsManager;
   if (gm == nullptr || gm->m_ExposureCount <= 0) return 0;
-  if (m_pExposure == nullptr) m_pExposure = new double[size_t(gm->m_ExposureCount)]();
+  ExposureTimes(gm->m_ExposureCount);
   if (out != nullptr) std::copy_n(m_pExposure, gm->m_ExposureCount, out);
   return 1;
 }
@@ -302,7 +316,7 @@ int CLabel::GetExposureTime(double* out) {
 int CLabel::ResetExposureTime() {
   CGraphicsManager* gm = g_pGraphicsManager;
   if (gm == nullptr || gm->m_ExposureCount <= 0) return 0;
-  if (m_pExposure != nullptr) std::fill_n(m_pExposure, gm->m_ExposureCount, 0.0);
+  if (m_pExposure != nullptr) std::fill_n(m_pExposure, m_nExposureSize, 0.0);
   return 1;
 }
 

@@ -1,11 +1,13 @@
 #include "engine/models/mesh/MeshTerrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
+#include "engine/core/math/Saturate.h"
 #include "engine/models/loadable/LomixTypesManager.h"
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/mesh/MeshParser.h"
@@ -101,7 +103,11 @@ void CMeshTerrain::CalcSideVisible(const CGraphicsManager* gm, double d) {
       f->level = 0;
     } else {
       const double D = std::log(d * 256 / L / k) / 0.3010299956639812;
-      int level = m_nLevelsUsed - (D < 1.25 ? 1 : D < 3.25 ? 2 : D < 6 ? 3 : D < 9 ? 4 : int(D));
+      // D is infinite for a diagonal or a view width of 0, NaN for a camera
+      // at distance 0 as well: saturated (NaN as near), so the subtraction
+      // below (a count of levels less at most INT_MAX) cannot overflow.
+      const int steps = !(D >= 1.25) ? 1 : D < 3.25 ? 2 : D < 6 ? 3 : D < 9 ? 4 : SaturateCast<int>(D);
+      int level = m_nLevelsUsed - steps;
       if (m_nLevelsUsed != 0) level = std::min(level, m_nLevelsUsed - 1);
       f->level = std::max(level, 1);
     }

@@ -22,6 +22,9 @@ int gPLUGS_first = 0;
 constexpr int kPoolTiles = 60;
 constexpr size_t kInlineSourceMax = 16383;
 
+// The source is not withdrawn from the pool's requests here (that would wait
+// on the browser's thread for a read in flight): every request, running or
+// delayed, holds its own reference, so the source lives until it is served.
 void ReleasePlug(CMyDualTexture* record) {
   if (record->m_pPlug == nullptr) return;
   record->m_pPlug->Release();
@@ -168,7 +171,9 @@ int SetTexture2(CMyDualTexture** slot, const LomixFaceMaterial* material, IGeoTe
       CalcAllWeNeedForDualTexture(r, frame);
       return 0;
     }
-    if (!gPLUGS_first) {
+    // A pool freed since (GlobalPoolFree, with the library kept loaded
+    // across a shutdown and a new start) has no tiles: it is sized again.
+    if (!gPLUGS_first || gPLUGS_pool.GetSize() == 0) {
       gPLUGS_pool.SetSize(kPoolTiles);
       gPLUGS_first = 1;
     }

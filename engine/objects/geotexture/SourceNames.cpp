@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "engine/objects/rasterpool/TilePool.h"
+
 std::vector<std::string> gPLUGS_SourceNames;
 
 int CreatePlugHash(const char* name) {
@@ -14,6 +16,10 @@ int CreatePlugHash(const char* name) {
 }
 
 void FreeSourceNames() {
+  // Ids start again at 1, so the pool's tiles keyed by the forgotten ids go
+  // too: else the next project's first source would be served the tiles of
+  // the old source that had its id.
+  for (size_t i = 1; i < gPLUGS_SourceNames.size(); ++i) gPLUGS_pool.FreePerPlugID(static_cast<int>(i));
   gPLUGS_SourceNames.clear();
   gPLUGS_SourceNames.shrink_to_fit();
 }

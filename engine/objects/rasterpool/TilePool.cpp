@@ -36,6 +36,11 @@ void CPool::Construct() {
 void CPool::SetSize(int n) {
   n = std::max(n, 0);
   if (n > 0) m_bFreed = 0;  // in use again: the next gFree frees it
+  // Keys linked to slots that go are unlinked, so that no lookup reads a
+  // freed tile (gFree sizes the pool to 0, and the pool may be used again).
+  if (static_cast<size_t>(n) < m_Tiles.size())
+    for (int key = 0; key < kIndexSize; ++key)
+      if (m_Index[static_cast<size_t>(key)] > n) SetIndex(key, -1);
   for (size_t i = static_cast<size_t>(n); i < m_Tiles.size(); ++i) delete m_Tiles[i];
   m_Tiles.resize(static_cast<size_t>(n), nullptr);
   for (tPlugs_Tile*& tile : m_Tiles) {

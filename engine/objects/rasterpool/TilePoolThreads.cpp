@@ -209,6 +209,11 @@ int CPool::QueueDelayed(int key, const tPlugs_TileKey& name, CMyPlug* plug) {
     free->nKey = key;
     free->TileKey() = name;
     free->pPlug = plug;
+    // The waiting request holds a reference: the record that made it may be
+    // destroyed, or its source replaced, before the request is handed to a
+    // thread, which would then read through a freed source.
+    plug->AddRef();
+    free->bRefHeld = 1;
     free->nState = kRequested;
   }
   return -3;

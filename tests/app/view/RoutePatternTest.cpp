@@ -324,6 +324,11 @@ TEST_F(RoutePatternTest, SpeedsOfPatterns) {
   // SetSpeed in a pattern clamps; without a motion kind it is 0.
   route.m_nModeIndex = 0;
   EXPECT_EQ(route.SetSpeed(1, 100, 500), 100);
+  // Bounds a project gives reversed ("Min Speed" 100 above "Max Speed" 1)
+  // hold the speed between them all the same.
+  EXPECT_EQ(route.SetSpeed(100, 1, 50), 50);
+  EXPECT_EQ(route.SetSpeed(100, 1, 500), 100);
+  EXPECT_EQ(route.SetSpeed(100, 1, -5), 1);
   route.m_nModeIndex = CRoute::kPatternNone;
   EXPECT_EQ(route.SetSpeed(1, 100, 500), 0);
 

@@ -1,6 +1,7 @@
 // CTemplateArray: capacity in whole steps, zeroed slots, non-trivial items.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "wximpl/containers/TemplateArray.h"
@@ -68,6 +69,11 @@ TEST(CTemplateArrayDeathTest, PreconditionsAreFatal) {
   EXPECT_EXIT(a.Set(-1, 0), ::testing::ExitedWithCode(255), fatal);
   EXPECT_EXIT(a[1], ::testing::ExitedWithCode(255), fatal);
   EXPECT_EXIT(a[-1], ::testing::ExitedWithCode(255), fatal);
+  // Indices whose growth step would wrap past INT_MAX stop at the check
+  // rather than growing to a small capacity and writing past it.
+  CTemplateArray<int, 100> b;
+  for (const int index : {0x7FFFFFF0, INT_MAX - 99, INT_MAX})
+    EXPECT_EXIT(b.Set(index, 1), ::testing::ExitedWithCode(255), fatal) << index;
 }
 
 }  // namespace

@@ -693,6 +693,54 @@ TEST(XMLTreeLifecycle, CleanAndClearTree) {
   EXPECT_EQ(Write(tree, 0), "");
 }
 
+// Parsed nodes and texts come from the tree's arena: once no node lives
+// there or holds texts from it (a cleared tree, every parsed node deleted),
+// it is freed, so that a tree read again and again does not grow. What is
+// kept must stay readable (checked under AddressSanitizer).
+TEST(XMLTreeLifecycle, TheArenaGoesWhenNothingUsesItAnyMore) {
+  const auto arena = [](const CXMLTree& tree) { return tree.m_pRoot->m_pShared->m_pArena; };
+  CXMLTree tree;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(Parse(tree, "<Layer id='7'><Name>Roads</Name><Visible>1</Visible></Layer>"), 1);
+    EXPECT_NE(arena(tree), nullptr);
+    tree.ClearTree();
+    EXPECT_EQ(arena(tree), nullptr) << "round " << round;
+  }
+
+  // The root parsed into directly (as a header is): its attributes outlive
+  // the arena after ClearTree.
+  const std::string header = "<Header version='3' kind='map'><Name>Alps</Name></Header>";
+  tree.m_pRoot->m_pShared->m_nTextLength = static_cast<int>(header.size());
+  int pos = 0;
+  ASSERT_EQ(tree.m_pRoot->ReadFromXMLAsText(header.c_str(), pos), 1);
+  ASSERT_NE(arena(tree), nullptr);
+  tree.ClearTree();
+  EXPECT_EQ(arena(tree), nullptr);
+  char* value = nullptr;
+  ASSERT_NE(tree.m_pRoot->GetAttrib(nullptr, "kind", &value), nullptr);
+  EXPECT_STREQ(value, "map");
+  ASSERT_NE(tree.m_pRoot->GetAttrib(nullptr, "version", &value), nullptr);
+  EXPECT_STREQ(value, "3");
+
+  // Deleting parsed nodes frees the arena only with the last node that uses
+  // it, a heap node parsed into included.
+  const std::string reply = "<Reply code='5'/>";
+  CXMLNode* added = tree.m_pRoot->AddNodeFromBuffer(reply.data(), static_cast<int>(reply.size()));
+  ASSERT_NE(added, nullptr);
+  ASSERT_EQ(Parse(tree, "<A>1</A><B><C>2</C></B>"), 1);
+  EXPECT_EQ(tree.m_pRoot->DelNode("A"), 1);
+  EXPECT_EQ(tree.m_pRoot->DelNode("B"), 1);
+  EXPECT_NE(arena(tree), nullptr) << "the added node's texts are there";
+  EXPECT_STREQ(added->m_pName, "Reply");
+  char* code = nullptr;
+  ASSERT_NE(tree.m_pRoot->GetAttrib("Reply", "code", &code), nullptr);
+  EXPECT_STREQ(code, "5");
+  EXPECT_EQ(tree.m_pRoot->DelNode("Reply"), 1);
+  EXPECT_EQ(arena(tree), nullptr);
+  ASSERT_EQ(Parse(tree, "<D>4</D>"), 1);
+  EXPECT_EQ(Value(tree.m_pRoot, "D"), "4");
+}
+
 TEST(XMLTreeLifecycle, InitEmptiesAndDestroyLeavesNoRoot) {
   CXMLTree tree("Name");
   ASSERT_EQ(Parse(tree, kHeader), 1);

@@ -2,6 +2,7 @@
 // objects. Showing, hiding and the point search are in BlocksTreeShow.cpp.
 #include "engine/render/terrain/blocks/BlocksTree.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/core/geometry/PolyLine2D.h"
@@ -72,12 +73,14 @@ int CBlocksTree::SonOfBlock(const tJPEGCacheBlock* b) const {
   if (b->level == m_nLevel) return b->x == m_nX && b->y == m_nY ? 0 : -1;
   if (b->x < 0 || b->y < 0) return -1;
   const int k = m_nLevel - b->level;
-  // Shifting down rather than multiplying up: no overflow at any depth.
+  // Shifting down rather than multiplying up. Columns and rows are
+  // non-negative ints, so a shift by 31 or more leaves 0: the shift itself is
+  // left out there (by 64 or more it would be undefined).
+  const auto down = [](int64_t v, int by) -> int64_t { return by >= 31 ? 0 : v >> by; };
   const int64_t bx = b->x, by = b->y;
-  const int64_t px = k >= 63 ? 0 : bx >> k, py = k >= 63 ? 0 : by >> k;
-  if (px != m_nX || py != m_nY) return -1;
+  if (down(bx, k) != m_nX || down(by, k) != m_nY) return -1;
   const int half = k - 1;
-  return static_cast<int>(((bx >> half) & 1) + 2 * ((by >> half) & 1));
+  return static_cast<int>((down(bx, half) & 1) + 2 * (down(by, half) & 1));
 }
 
 int CBlocksTree::GetFromFather(int) const { return m_pFather ? m_pFather->m_nDataLevel : -1; }
@@ -259,13 +262,18 @@ CBlocksTree* AddBlock(tJPEGCacheBlock* block, unsigned char* colour, unsigned ch
     CBlocksTree::m_Head = new CBlocksTree(block, colour, heights, 1, nullptr, ownData, 0, 0);
     return CBlocksTree::m_Head;
   }
-  // Raise the root until it leads to the block. A root kMaxSpan levels above a
-  // block covers every non-negative column and row; a block more than that
-  // above the root is out of the tree's reach (raising would not end in time).
-  if (block->level - CBlocksTree::m_Head->Level() > kMaxSpan) return nullptr;
-  while (CBlocksTree::m_Head->SonOfBlock(block) < 0) {
-    if (CBlocksTree::m_Head->Level() - block->level >= kMaxSpan || CBlocksTree::m_Head->Level() == INT_MAX)
-      return nullptr;
+  // Raise the root until it leads to the block. A block more than kMaxSpan
+  // levels above the root is out of the tree's reach (raising would not end
+  // in time). Otherwise raising always ends: after kMaxSpan raises the root's
+  // column and row are 0, and a root 0, 0 at least kMaxSpan levels above a
+  // block leads to it. The bound is on the raises, not on the root's height
+  // above the block: a high root beside the block still rises to a common
+  // ancestor.
+  const int above = block->level - CBlocksTree::m_Head->Level();
+  if (above > kMaxSpan) return nullptr;
+  const int most = std::max(above, 0) + 2 * kMaxSpan + 1;
+  for (int raised = 0; CBlocksTree::m_Head->SonOfBlock(block) < 0; ++raised) {
+    if (raised >= most || CBlocksTree::m_Head->Level() == INT_MAX) return nullptr;
     CBlocksTree::m_Head = CBlocksTree::m_Head->CreateFather();
   }
   return CBlocksTree::m_Head->AddBlock(block, colour, heights, ownData);

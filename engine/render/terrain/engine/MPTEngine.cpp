@@ -229,10 +229,13 @@ void CMPTEngine::SetFading(double value) {
 
 void CMPTEngine::SetDiskCache(_MPTPARAMSTRUCT* record) {
   double& v = record->param[kMptParamDiskCache];
-  if (v < kMinDiskCache) v = kMinDiskCache;
+  // NaN is corrected like a value below the least: kept, it would differ
+  // from itself and reopen the cache at every later call.
+  if (!(v >= kMinDiskCache)) v = kMinDiskCache;
   if (v == m_E[kMptParamDiskCache]) return;
   m_E[kMptParamDiskCache] = v;
-  if (s_pDiskCacheOpen != nullptr) s_pDiskCacheOpen(nullptr, static_cast<long long>(v));
+  // Saturated: a size past a long long's range has no truncation.
+  if (s_pDiskCacheOpen != nullptr) s_pDiskCacheOpen(nullptr, SaturateCast<long long>(v));
 }
 
 void CMPTEngine::RecomputeHorizon() {

@@ -13,6 +13,8 @@ constexpr int32_t kFlagStale = 0x8;
 constexpr int32_t kFlagClean = 0x4;
 // Stale only for the periodic re-check: a change still marks the block.
 constexpr int32_t kFlagRecheck = 0x800;
+// The most samples a height map may hold (a buffer of 1 GB).
+constexpr int64_t kMostHeightSamples = int64_t(1) << 28;
 }  // namespace
 
 int CMPTEngine::RefreshPoly(const double* points, int count, int closed, int flags, double width) {
@@ -80,6 +82,10 @@ int CMPTEngine::GetHeightsMap(_MPTHEIGHTMAP* map) {
   const int64_t cy0 = (static_cast<int64_t>(y0) >> k) << k, cy1 = (static_cast<int64_t>(y1) >> k) << k;
   const int64_t cols = (cx1 - cx0) >> k, rows = (cy1 - cy0) >> k;
   if (cols <= 0 || rows <= 0) return 0;
+  // The count comes from the caller's area and spacing: a map beyond
+  // kMostHeightSamples (a 1 GB buffer) is refused rather than allocated and
+  // filled cell by cell.
+  if (cols > kMostHeightSamples / rows) return -32;
   map->samples = new (std::nothrow) float[cols * rows]();
   if (map->samples == nullptr) return 0;
   map->columns = static_cast<int>(cols);

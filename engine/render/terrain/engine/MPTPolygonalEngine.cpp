@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/math/Saturate.h"
 #include "engine/render/terrain/engine/RenderTimings.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
 #include "engine/streaming/engineiface/EngineGlobals.h"
@@ -101,9 +102,14 @@ int CMPTPolygonalEngine::Render(_MPTVIEWPOINT* viewpoint, _MPTWORKSURFACE* surfa
   if (surface != nullptr && (surface->width != m_nViewWidth || surface->height != m_nViewHeight)) {
     m_nViewWidth = surface->width;
     m_nViewHeight = surface->height;
-    const int scaled = static_cast<int>(surface->width * m_E[kMptParamAspect]);
+    // The aspect is a caller's double (infinite for a stretch of 0): the
+    // product is saturated as SetParam does, and the model's 16-bit width is
+    // held within its range rather than wrapping to a small or zero width.
+    const int scaled = SaturateCast<int>(surface->width * m_E[kMptParamAspect]);
     m_nViewLarger = std::max(m_nViewHeight, scaled);
-    if (m_pModel) m_pModel->SetViewport(static_cast<unsigned short>(scaled), static_cast<unsigned short>(m_nViewHeight));
+    if (m_pModel)
+      m_pModel->SetViewport(static_cast<unsigned short>(std::clamp(scaled, 0, 0xFFFF)),
+                            static_cast<unsigned short>(m_nViewHeight));
   }
   if (m_bGlobe) {
     udxpp.store((180.0 + viewpoint->x) * m_dD * m_dP);
@@ -206,7 +212,8 @@ int CMPTPolygonalEngine::GetHeightWithDepth(_MPTVIEWPOINT* viewpoint, double* he
   if (cache == nullptr) return 7;
   const int levels = cache->GetLevelCount();
   int l = -1;
-  if (ps >= 1.0) l = std::max(-1, static_cast<int>(std::log2(ps)) - 1);
+  // Saturated: an infinite spacing has an infinite logarithm.
+  if (ps >= 1.0) l = std::max(-1, SaturateCast<int>(std::log2(ps)) - 1);
   l = std::min(l, levels);
   for (++l; l < levels; ++l) {
     const int bx = static_cast<int>(x >> l), by = static_cast<int>(y >> l);

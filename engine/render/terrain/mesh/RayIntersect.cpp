@@ -19,7 +19,8 @@ struct TriangleSetup {
     vec3::Sub(c, a, e2);
     vec3::Cross(dir, e2, p);
     const double det = vec3::Dot(e1, p);
-    if (std::fabs(det) < kEpsilon) return false;
+    // Written as the accepting test so that a NaN ray or triangle is refused.
+    if (!(std::fabs(det) >= kEpsilon)) return false;
     inv = 1.0 / det;
     vec3::Sub(origin, a, s);
     return true;
@@ -36,7 +37,8 @@ int RaySphereIntersect(const double* origin, const double* dir, double radius, d
   const double g = -vec3::Dot(origin, dir);
   const double e = vec3::Dot(origin, origin);
   const double r2 = radius * radius;
-  if ((g < 0 && e > r2) || r2 < e - g * g) return 0;
+  // The accepting test, so that a NaN ray or radius is no hit.
+  if (!((g >= 0 || e <= r2) && r2 >= e - g * g)) return 0;
   const double l = std::sqrt(r2 - (e - g * g));
   *t = (r2 < e) ? g - l : g + l;
   for (int k = 0; k < 3; ++k) point[k] = origin[k] + *t * dir[k];
@@ -47,13 +49,17 @@ int RayTriangleIntersect(const double* origin, const double* dir, const double* 
                          double* t, double* u, double* v) {
   TriangleSetup m;
   if (!m.Init(origin, dir, a, b, c)) return 0;
+  // The accepting comparisons: a NaN coordinate fails them, so a NaN ray or
+  // triangle is no hit (rejecting through < and > would let NaN through).
   const double uu = vec3::Dot(m.s, m.p) * m.inv;
-  if (uu < -kEpsilon || uu > kUpper) return 0;
+  if (!(uu >= -kEpsilon && uu <= kUpper)) return 0;
   double q[3];
   vec3::Cross(m.s, m.e1, q);
   const double vv = vec3::Dot(dir, q) * m.inv;
-  if (vv < -kEpsilon || uu + vv > kUpper) return 0;
-  *t = m.T(q);
+  if (!(vv >= -kEpsilon && uu + vv <= kUpper)) return 0;
+  const double tt = m.T(q);
+  if (std::isnan(tt)) return 0;
+  *t = tt;
   *u = uu;
   *v = vv;
   return 1;
@@ -65,7 +71,9 @@ int RayTriangleIntersectMin(const double* origin, const double* dir, const doubl
   if (!m.Init(origin, dir, a, b, c)) return 0;
   double q[3];
   vec3::Cross(m.s, m.e1, q);
-  *t = m.T(q);
+  const double tt = m.T(q);
+  if (std::isnan(tt)) return 0;  // a NaN origin meets no plane
+  *t = tt;
   return 1;
 }
 

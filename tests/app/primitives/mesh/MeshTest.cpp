@@ -284,4 +284,36 @@ TEST(SolidMeshing, DegenerateOutlinesFailWithinTheirArrays) {
   }
 }
 
+// Fewer than two base vertices make no solid: no lists are allocated (and
+// nothing is written past lists of no entries).
+TEST(SolidMeshing, FewerThanTwoVerticesMakeNothing) {
+  for (const int n : {-1, 0, 1}) {
+    SCOPED_TRACE(n);
+    std::vector<double> v = Outline({{0, 0}, {1, 0}, {1, 1}});
+    const std::vector<double> before = v;
+    int triangleCount = -1, lineCount = -1;
+    unsigned short* triangles = nullptr;
+    unsigned short* lines = nullptr;
+    CPrimitive2ExpandFlat flat;
+    EXPECT_EQ(flat.MakeExpand(n, v.data(), triangleCount, triangles, lineCount, lines, 2), 0);
+    EXPECT_EQ(triangleCount, 0);
+    EXPECT_EQ(lineCount, 0);
+    EXPECT_EQ(triangles, nullptr);
+    EXPECT_EQ(lines, nullptr);
+    delete[] triangles;
+    delete[] lines;
+    triangles = lines = nullptr;
+    triangleCount = lineCount = -1;
+    CPrimitive2ExpandEdge edge;
+    EXPECT_EQ(edge.MakeExpand(n, v.data(), triangleCount, triangles, lineCount, lines, 2), 1);
+    EXPECT_EQ(triangleCount, 0);
+    EXPECT_EQ(lineCount, 0);
+    EXPECT_EQ(triangles, nullptr);
+    EXPECT_EQ(lines, nullptr);
+    delete[] triangles;
+    delete[] lines;
+    EXPECT_EQ(v, before) << "no top ring or apex written";
+  }
+}
+
 }  // namespace

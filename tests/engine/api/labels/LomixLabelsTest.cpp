@@ -289,6 +289,25 @@ TEST_F(LomixLabels, ExposureWithoutClassesIsAnError) {
   EXPECT_EQ(LomixLabelRemove(label), 0);
 }
 
+// The exposure classes may grow after a label counted with fewer: its times
+// grow with them (the new classes at 0), never read or written past.
+TEST_F(LomixLabels, ExposureTimesFollowAGrowingClassCount) {
+  void* label = AddText(&record);
+  const int one[] = {1000};
+  ASSERT_EQ(g_pGraphicsManager->SetExposureTimeParams(1, one, 0), 0);
+  double seconds[3] = {7, 7, 7};
+  EXPECT_EQ(LomixLabelGetExposureTime(label, seconds), 0);
+  EXPECT_EQ(seconds[0], 0);
+  EXPECT_EQ(seconds[1], 7) << "one class, one time";
+  const int three[] = {1000, 500, 0};
+  ASSERT_EQ(g_pGraphicsManager->SetExposureTimeParams(3, three, 0), 0);
+  EXPECT_EQ(LomixLabelGetExposureTime(label, seconds), 0);
+  for (const double s : seconds) EXPECT_EQ(s, 0);
+  EXPECT_EQ(LomixLabelResetExposureTime(label), 0);
+  EXPECT_EQ(g_pGraphicsManager->SetExposureTimeParams(0, nullptr, 0), 0);
+  EXPECT_EQ(LomixLabelRemove(label), 0);
+}
+
 TEST_F(LomixLabels, FontsAreCountedAndCopiedWhole) {
   int before = -1;
   EXPECT_EQ(LomixLabelGetNumFonts(&before), 0);

@@ -118,6 +118,23 @@ TEST_F(MeshTerrainTest, TheLevelFollowsTheDistanceInBands) {
   }
 }
 
+// A view width or a box diagonal of 0 puts the mesh infinitely far in
+// detail terms (the coarsest level with polygons, 1); a camera at distance 0
+// from a mesh of no size stands as near as can be (the finest level).
+TEST_F(MeshTerrainTest, ADegenerateViewOrMeshGivesAnEndLevel) {
+  mesh.m_nLevelsUsed = 8;
+  CameraAt(5, 5, 100);
+  gm.m_ViewportWidth = 0;
+  mesh.CalcSideVisible(&gm, 100);
+  EXPECT_EQ(mesh.m_Faces[0]->level, 1) << "view width 0";
+  gm.m_ViewportWidth = 800;
+  mesh.m_dBoxDiagonal = 0;
+  mesh.CalcSideVisible(&gm, 100);
+  EXPECT_EQ(mesh.m_Faces[0]->level, 1) << "diagonal 0";
+  mesh.CalcSideVisible(&gm, 0);
+  EXPECT_EQ(mesh.m_Faces[0]->level, 7) << "diagonal 0 at distance 0";
+}
+
 TEST_F(MeshTerrainTest, AFarMeshLargeOnScreenKeepsItsFinerLevels) {
   gm.m_InvField = 10;  // 8000 x 14 m / 5000 m: 22 pixels
   CameraAt(5, 5, 5000);

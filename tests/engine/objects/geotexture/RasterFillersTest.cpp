@@ -382,6 +382,143 @@ TEST_F(GeoTest, PendingBlockIsPaintedAgainOnceItsTileHasArrived) {
   EXPECT_EQ(CheckPlugPool(&query), 0);
 }
 
+// The colours of the level-0 block with its corner at (x, y), read now.
+std::vector<uint32_t> PaintNow(CMyDualTexture* record, double x, double y, uint32_t* flags = nullptr) {
+  tdTodaySetting setting;
+  setting.m_dBlockOriginX = x, setting.m_dBlockOriginY = y;
+  setting.m_dwFlags = kSettingLoadNow;
+  tGeoTextureDrawParam param{&setting, record, 0xFF000000u};
+  std::vector<uint32_t> colours(kBlockPixels, 0x12345678u);
+  std::vector<uint16_t> heights(kBlockPixels);
+  for (int row = 0; row < kBlockSide; ++row)
+    FillPixel_Texture2(colours.data() + kBlockSide * row, heights.data() + kBlockSide * row, kBlockSide, 0, row,
+                       &param);
+  if (flags != nullptr) *flags = setting.m_dwFlags;
+  return colours;
+}
+
+// Whether the block painted at (0, 0) shows the source of the hash there.
+bool ShowsSource(const std::vector<uint32_t>& colours, uint32_t hash) {
+  for (int ch = 0; ch < 3; ++ch)
+    if (((colours[0] >> (8 * ch)) & 0xFF) != Channel(0, 0, 0, hash, ch)) return false;
+  return true;
+}
+
+// A project close forgets the source names, so ids start again at 1: the
+// next project's first source takes the old one's id, and must be served its
+// own pixels, not the old source's tiles still in the pool.
+TEST_F(GeoTest, ANewProjectsSourceIsNotServedTheOldSourcesTiles) {
+  CMyDualTexture** a = NewSlot();
+  ASSERT_EQ(OpenSource(a, "maps/first.tst", "w=1024;h=1024;levels=1"), 0);
+  const uint32_t hashA = testplug::SourceHash(LastSource((*a)->m_pPlug).c_str());
+  const int id = (*a)->m_nPlugId;
+  ASSERT_TRUE(ShowsSource(PaintNow(*a, 0, 0), hashA));
+  (*a)->Release();
+  *a = nullptr;
+  FreeSourceNames();  // what a project close does
+  CMyDualTexture** b = NewSlot();
+  ASSERT_EQ(OpenSource(b, "maps/second.tst", "w=1024;h=1024;levels=1"), 0);
+  const uint32_t hashB = testplug::SourceHash(LastSource((*b)->m_pPlug).c_str());
+  ASSERT_NE(hashA, hashB);
+  EXPECT_EQ((*b)->m_nPlugId, id) << "the id is used again";
+  const std::vector<uint32_t> colours = PaintNow(*b, 0, 0);
+  EXPECT_TRUE(ShowsSource(colours, hashB)) << std::hex << colours[0];
+  EXPECT_FALSE(ShowsSource(colours, hashA));
+}
+
+// Freeing the pool (the library may stay loaded across a shutdown and the
+// next start) leaves no key leading to a freed tile, and the next raster
+// source sizes the pool again.
+TEST_F(GeoTest, AFreedPoolIsSizedAgainByTheNextSource) {
+  CMyDualTexture** a = NewSlot();
+  ASSERT_EQ(OpenSource(a, "maps/first.tst", "w=1024;h=1024;levels=1"), 0);
+  PaintNow(*a, 0, 0);
+  const int key = PlugTileKey((*a)->m_nPlugId, 0, 0, 0);
+  ASSERT_GE(gPLUGS_pool.GetIndex(key), 0);
+  (*a)->Release();
+  *a = nullptr;
+  ASSERT_EQ(GlobalPoolFree(), 1);
+  EXPECT_EQ(gPLUGS_pool.GetSize(), 0);
+  EXPECT_EQ(gPLUGS_pool.GetIndex(key), -1) << "the key led to a freed tile";
+  CMyDualTexture** b = NewSlot();
+  ASSERT_EQ(OpenSource(b, "maps/second.tst", "w=1024;h=1024;levels=1"), 0);
+  const uint32_t hash = testplug::SourceHash(LastSource((*b)->m_pPlug).c_str());
+  EXPECT_EQ(gPLUGS_pool.GetSize(), 60);
+  uint32_t flags = 0;
+  const std::vector<uint32_t> colours = PaintNow(*b, 0, 0, &flags);
+  EXPECT_TRUE(flags & kSettingRasterFill);
+  EXPECT_TRUE(ShowsSource(colours, hash)) << std::hex << colours[0];
+}
+
+// Three blocks' tiles are read (held at the latch) and a fourth request
+// waits among the delayed ones; once the reads are done the record goes, or
+// its source is opened again under its name. The waiting request keeps the
+// source it names alive: handed to a thread later, it reads through a live
+// source.
+TEST_F(GeoTest, ADelayedRequestKeepsItsSourceAliveUntilItIsServed) {
+  for (const bool reopen : {false, true}) {
+    SCOPED_TRACE(reopen ? "source opened again" : "record released");
+    CMyPlug* probe = new CMyPlug;  // keeps the library loaded and counts instances
+    ASSERT_EQ(probe->Init("probe.tst", "testplug.so", 3, ORV_TEST_RASTERPLUG_DIR), 0);
+    auto command = [&](int what) {
+      void* out = nullptr;
+      probe->GetCopy(0)->InstanceCommand(what, nullptr, &out);
+      return reinterpret_cast<intptr_t>(out);
+    };
+    const intptr_t alone = command(testplug::kInstances);
+    CMyDualTexture** slot = NewSlot();
+    ASSERT_EQ(OpenSource(slot, "maps/held.tst", "w=1024;h=1024;levels=1"), 0);
+    command(testplug::kCloseLatch);
+    std::vector<uint32_t> colours(kBlockPixels);
+    std::vector<uint16_t> heights(kBlockPixels);
+    int requests[4] = {};
+    for (int b = 0; b < 4; ++b) {
+      tdTodaySetting setting;
+      setting.m_dBlockOriginX = 256 * b, setting.m_dBlockOriginY = 0;
+      tGeoTextureDrawParam param{&setting, *slot, 0xFF000000u};
+      Paint(FillPixel_Texture2, &colours, &heights, &param);
+      ASSERT_TRUE(setting.m_dwFlags & kSettingTilePending) << b;
+      requests[b] = setting.m_nTileRequest;
+    }
+    ASSERT_TRUE(orvtest::PollUntil([&] { return command(testplug::kWaiting) == 3; }));
+    ASSERT_LT(requests[3], 0) << "the fourth request waits among the delayed ones";
+    command(testplug::kOpenLatch);
+    ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
+    if (reopen) {
+      ASSERT_EQ(OpenSource(slot, "maps/held.tst", "w=1024;h=1024;levels=1"), 0);
+    } else {
+      (*slot)->Release();
+      *slot = nullptr;
+    }
+    if (!reopen) {
+      EXPECT_GT(command(testplug::kInstances), alone) << "the waiting request holds the source";
+    }
+    // The terrain cache asks about the fourth block: its request is handed
+    // to a thread and served.
+    _ExtraDataCBStruct query{};
+    query.status = 1;
+    query.min256 = requests[3];
+    ASSERT_TRUE(orvtest::PollUntil([&] {
+      CheckPlugPool(&query);
+      return query.max256 == 1;
+    }));
+    ASSERT_TRUE(orvtest::PollUntil([&] { return gPLUGS_pool.CheckReady() == 0; }));
+    const int slotOfTile = gPLUGS_pool.GetIndex(std::abs(requests[3]));
+    ASSERT_GE(slotOfTile, 0);
+    EXPECT_EQ(gPLUGS_pool.GetTile(slotOfTile).nState.load(), CPool::kTileReady);
+    if (!reopen) {
+      EXPECT_EQ(command(testplug::kInstances), alone) << "served, the source is freed";
+    }
+    if (*slot) {
+      (*slot)->Release();
+      *slot = nullptr;
+    }
+    gPLUGS_pool.ResetForTests();
+    gPLUGS_pool.SetSize(60);
+    probe->Release();
+  }
+}
+
 // A square primitive of the test's world that holds the record in *slot
 // (the primitive takes the slot's reference).
 std::unique_ptr<CPrimitive> Holder(CMyDualTexture** slot) {

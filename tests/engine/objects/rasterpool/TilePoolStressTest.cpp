@@ -115,6 +115,7 @@ TEST_F(PoolStress, TenThousandRequestsKeepEveryTileInItsPlace) {
   })) << outstanding_.size() << " requests never finished";
   ASSERT_NO_FATAL_FAILURE(CheckLinks());
   for (const auto& [r, n] : results_) std::printf("Add2Get %d: %d times\n", r, n);
+  pool().ClearDelayed();  // requests still waiting hold their sources
   EXPECT_EQ(plugs[0]->GetRefCount(), 1);
   EXPECT_EQ(plugs[1]->GetRefCount(), 1);
 }

@@ -31,6 +31,7 @@ TEST_F(PoolThreads, RequestedTilesEqualThePlugInsTiles) {
     EXPECT_EQ(tile.nExtra, t.level == 0 ? 1 : 0xF01);
   }
   EXPECT_TRUE(orvtest::PollUntil([] { return pool().CheckReady() == 0; }));
+  pool().ClearDelayed();  // requests still waiting among the delayed hold the source
   EXPECT_EQ(plug->GetRefCount(), 1);
 }
 
@@ -64,7 +65,9 @@ TEST_F(PoolThreads, BusyThreadsDelayTwelveRequestsAndDropTheThirteenth) {
   EXPECT_EQ(pool().Add2Get(delayed[0].Key(), 0, 512, 0, 1, plug), -3);  // kept once
   EXPECT_EQ(pool().AddDelayed(delayed[12].Key()), 0);                    // dropped
   EXPECT_EQ(pool().AddDelayed(delayed[3].Key()), -2);                    // kept, no free thread
-  EXPECT_EQ(plug->GetRefCount(), 4);  // the holder and three threads; delayed records hold none
+  // The holder, three threads and the twelve delayed requests: a waiting
+  // request keeps its source alive until it is served or cleared.
+  EXPECT_EQ(plug->GetRefCount(), 16);
 
   Command(plug, testplug::kOpenLatch);
   ASSERT_TRUE(orvtest::PollUntil([] { return pool().CheckReady() == 0; }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/render/terrain/globe/GlbVideoObject.h"
 #include "tests/support/terrain/GlbScene.h"
@@ -180,6 +181,29 @@ TEST(EarthModelQuery, TheSkyGivesNoHitUnlessTheTranslucentFallbackIsMet) {
     EXPECT_EQ(out[1], -50);
     double up[2] = {320, 10};
     EXPECT_EQ(scene.model->ScreenToWorld(up, out), kGlbNoHit);  // above the horizon
+  }
+}
+
+// A ray with NaN directions (a NaN pixel, or a zoom scale of 0 before the
+// first viewport) meets no triangle and no fallback surface: no hit with
+// NaN coordinates.
+TEST(EarthModelQuery, ANaNRayIsNoHit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const bool sphere : {false, true}) {
+    SCOPED_TRACE(sphere ? "globe" : "flat");
+    CFakeBlockCache c = CFakeBlockCache::Globe(6);
+    c.finestServed = 6;
+    GlbScene scene(sphere ? std::move(c) : Ramp(), sphere);
+    scene.gm.m_SeeThrough = 1;
+    scene.Frame(sphere ? View(12.25, 10000, 41.5, -90) : View(8000.5, 800, 1000.5, -10));
+    double pixel[2] = {320, 260}, out[3];
+    ASSERT_EQ(scene.model->ScreenToWorld(pixel, out), 0);
+    for (double& p : pixel) {
+      const double kept = p;
+      p = nan;
+      EXPECT_EQ(scene.model->ScreenToWorld(pixel, out), kGlbNoHit) << out[0] << " " << out[1] << " " << out[2];
+      p = kept;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "engine/render/terrain/mesh/RayIntersect.h"
@@ -164,6 +165,39 @@ TEST(RayIntersect, RandomRaysAgreeWithALongDoubleReference) {
 }
 
 // The parallelogram (0,0,0) + u (1,0,0) + v (0,1,0), seen along -z.
+// A ray or a shape with a NaN coordinate (a camera not placed yet, a zoom
+// scale of 0) meets nothing: no routine answers a hit with a NaN parameter.
+TEST(RayIntersect, NaNRaysAndShapesMeetNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    V origin, dir, a;
+    bool ray;  // the ray itself is bad (the sphere test sees it too)
+  } cases[] = {
+      {"NaN direction", {0.25, 0.25, 1}, {nan, nan, nan}, kA, true},
+      {"NaN origin", {nan, nan, nan}, {0, 0, -1}, kA, true},
+      {"one NaN origin coordinate", {0.25, nan, 1}, {0, 0, -1}, kA, true},
+      {"infinite direction", {0.25, 0.25, 1}, {inf, 0, -inf}, kA, true},
+      {"NaN corner", {0.25, 0.25, 1}, {0, 0, -1}, {nan, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    double t = 99, u = 99, v = 99;
+    EXPECT_EQ(RayTriangleIntersect(c.origin.data(), c.dir.data(), c.a.data(), kB.data(), kC.data(), &t, &u, &v), 0)
+        << c.name << ": t " << t;
+    double tp = 99;
+    const int plane = RayTriangleIntersectMin(c.origin.data(), c.dir.data(), c.a.data(), kB.data(), kC.data(), &tp);
+    EXPECT_TRUE(plane == 0 || !std::isnan(tp)) << c.name;
+    if (!c.ray) continue;
+    double ts = 99;
+    V p{};
+    EXPECT_EQ(RaySphereIntersect(c.origin.data(), c.dir.data(), 1.0, p.data(), &ts), 0) << c.name;
+  }
+  double ts = 99;
+  V p{};
+  const V o = {0, 0, -3}, d = {0, 0, 1};
+  EXPECT_EQ(RaySphereIntersect(o.data(), d.data(), nan, p.data(), &ts), 0) << "NaN radius";
+}
+
 TEST(RayParallelogram, HitsTheWholeParallelogramAndMissesJustOutsideEachEdge) {
   const float p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {0, 1, 0};
   struct Case {

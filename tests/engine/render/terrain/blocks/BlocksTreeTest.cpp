@@ -127,6 +127,32 @@ TEST_F(BlocksTreeTest, BadBlocksAndAnEmptyTreeGiveNull) {
   CheckTree();
 }
 
+// A root high above the tree's first block and beside a new one rises to a
+// common ancestor, however many levels it stands above the block; a root far
+// above a block leads to it through nodes that halve its column and row.
+TEST_F(BlocksTreeTest, AHighRootRisesToBlocksBesideAndFarBelowIt) {
+  const auto checkPath = [](const CBlocksTree* node, int x, int y, int level) {
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->X(), x);
+    EXPECT_EQ(node->Y(), y);
+    EXPECT_EQ(node->Level(), level);
+    for (const CBlocksTree* n = node; n->m_pFather; n = n->m_pFather) {
+      ASSERT_EQ(n->m_pFather->X(), n->X() / 2) << "at level " << n->Level();
+      ASSERT_EQ(n->m_pFather->Y(), n->Y() / 2) << "at level " << n->Level();
+    }
+  };
+  ASSERT_NE(AddBlock(Record(1, 0, 40), nullptr, nullptr, 1), nullptr);
+  checkPath(AddBlock(Record(5, 5, 0), nullptr, nullptr, 1), 5, 5, 0);
+  EXPECT_EQ(CBlocksTree::m_Head->Level(), 41);
+  ASSERT_NE(AddBlock(Record(0, 0, 71), nullptr, nullptr, 1), nullptr);
+  ASSERT_NE(AddBlock(Record(0, 0, 99), nullptr, nullptr, 1), nullptr);
+  ASSERT_EQ(CBlocksTree::m_Head->Level(), 99);
+  // 99 levels below the root: the quadrant bits past an int's width are 0.
+  checkPath(AddBlock(Record(1 << 28, 3, 0), nullptr, nullptr, 1), 1 << 28, 3, 0);
+  checkPath(AddBlock(Record(INT32_MAX, 1 << 30, 2), nullptr, nullptr, 1), INT32_MAX, 1 << 30, 2);
+  CheckTree();
+}
+
 TEST_F(BlocksTreeTest, ASharedLabelGoesOnlyWithItsLastBlock) {
   tJPEGCacheBlock* a = Record(0, 0, 0);
   tJPEGCacheBlock* b = Record(1, 0, 0);

@@ -89,6 +89,10 @@ class CTestEngine : public CMPTEngine {
   void SetZoom(float z) override { zoom = z; }
 
   CFakeEngineCache* Fake() { return static_cast<CFakeEngineCache*>(GetCache()); }
+  // The database's extent, in database units.
+  void SetExtent(double x1, double y1, double x2, double y2) {
+    m_Geo.x1 = x1, m_Geo.y1 = y1, m_Geo.x2 = x2, m_Geo.y2 = y2;
+  }
 
   int restarts = 0;
   int cacheShift = -1;  // the shift the last cache was made with

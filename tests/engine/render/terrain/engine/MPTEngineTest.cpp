@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -555,6 +556,51 @@ TEST_F(EngineTest, HeightsMapTakesTheGridSamples) {
 
   map.centerX = (-5000.0 - xb) / xs;
   EXPECT_EQ(engine->GetHeightsMap(&map), -32) << "outside the database";
+}
+
+// A height map of more samples than a buffer may hold is refused, not
+// allocated (or left unallocated with success) and walked cell by cell.
+TEST_F(EngineTest, AHeightsMapBeyondTheBoundIsRefused) {
+  Open(false);
+  const double mpp = engine->Value(kMptParamMetersPerPixel);
+  double xb, xs, yb, ys;
+  engine->GetExtraDataParams(&xb, &xs, &yb, &ys, nullptr, nullptr, nullptr);
+  // An extent of 10^6 pixels a side, and a map over all of it at one sample
+  // a pixel: 10^12 samples.
+  const double side = 1e6 * mpp;
+  engine->SetExtent((-xb) / xs, (-yb) / ys, (side - xb) / xs, (side - yb) / ys);
+  _MPTHEIGHTMAP map{};
+  map.centerX = (side / 2 - xb) / xs;
+  map.centerY = (side / 2 - yb) / ys;
+  map.spacing = mpp;
+  map.width = std::fabs(side / xs);
+  map.depth = std::fabs(side / ys);
+  EXPECT_EQ(engine->GetHeightsMap(&map), -32);
+  EXPECT_EQ(map.samples, nullptr);
+  EXPECT_EQ(map.columns, 0);
+  EXPECT_EQ(map.rows, 0);
+  engine->ReleaseHeightsMap(&map);
+}
+
+// The disk-cache size: NaN is corrected to the least size and stored, so a
+// repeated NaN does not open the cache again; a size beyond a long long
+// reaches the cache saturated.
+TEST_F(EngineTest, ADiskCacheSizeOfNaNOrPastALongLongIsCorrected) {
+  Open(false);
+  g_DiskCacheSizes.clear();
+  _MPTPARAMSTRUCT r = Current();
+  r.param[kMptParamDiskCache] = 1e300;
+  engine->SetParam(&r);
+  ASSERT_EQ(g_DiskCacheSizes.size(), 1u);
+  EXPECT_EQ(g_DiskCacheSizes.back(), std::numeric_limits<long long>::max());
+  for (int round = 0; round < 3; ++round) {
+    r = Current();
+    r.param[kMptParamDiskCache] = std::nan("");
+    engine->SetParam(&r);
+    EXPECT_EQ(r.param[kMptParamDiskCache], 1024000);
+  }
+  EXPECT_EQ(g_DiskCacheSizes, (std::vector<long long>{std::numeric_limits<long long>::max(), 1024000}))
+      << "opened once for the NaN";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // lights across a rebuilt cache and the synchronous fill.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -164,6 +165,34 @@ TEST_F(PolygonalTest, AViewportChangeResizesTheModelWithTheAspect) {
   const size_t n = model->viewports.size();
   engine->Render(&vp, &ws);
   EXPECT_EQ(model->viewports.size(), n) << "the same size does nothing";
+}
+
+// An aspect beyond an int's range (a stretch of 0 makes it infinite) or
+// below 0 gives the model the nearest width its 16 bits hold; a height query
+// with an infinite spacing finds no level rather than overflowing.
+TEST_F(PolygonalTest, AnAspectOrSpacingOutOfRangeIsHeldWithinRange) {
+  Open(false);
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double aspect;
+    int width;
+  } cases[] = {{inf, 0xFFFF}, {1e12, 0xFFFF}, {-inf, 0}, {-3, 0}, {std::nan(""), 0}, {2, 2000}};
+  int height = 500;
+  for (const auto& c : cases) {
+    _MPTPARAMSTRUCT r = Current();
+    r.param[kMptParamAspect] = c.aspect;
+    engine->SetParam(&r);
+    _MPTVIEWPOINT vp{100, 50, 100, 0, -90, 0};
+    _MPTWORKSURFACE ws{0, 0, 1000, ++height};  // a new size: the model is resized
+    engine->Render(&vp, &ws);
+    ASSERT_FALSE(model->viewports.empty());
+    EXPECT_EQ(model->viewports.back(), (std::pair<int, int>{c.width, height})) << "aspect " << c.aspect;
+  }
+  _MPTVIEWPOINT vp{300, 0, -700, 0, 0, 0};
+  double h = 5, cell = 0;
+  int level = -1;
+  EXPECT_EQ(engine->GetHeightWithDepth(&vp, &h, 1, inf, &level, &cell), 7);
+  EXPECT_EQ(h, 5);
 }
 
 TEST_F(PolygonalTest, ADiskErrorIsReturnedOnceAndCleared) {
