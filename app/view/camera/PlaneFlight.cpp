@@ -390,7 +390,9 @@ int CPlane::Move() {
   if (Decays(m_dYawRate, m_dPrevYawRate, m_bYawInput)) Decay(&m_dYawRate, m_dTurnDeAccel, dt);
   m_dPrevYawRate = m_dYawRate;
   m_bYawInput = 0;
-  m_dRollRate = std::clamp(m_dRollRate, -m_dRollMaxSpeed, m_dRollMaxSpeed);
+  // A negative "Roll Max Speed" from a project would reverse the bounds,
+  // which std::clamp does not allow: the bound is its size.
+  m_dRollRate = std::clamp(m_dRollRate, -std::fabs(m_dRollMaxSpeed), std::fabs(m_dRollMaxSpeed));
   Decay(&m_dRollRate, m_dRollDeAccel, dt);
 
   if (MovementActive()) {
