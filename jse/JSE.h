@@ -6,6 +6,12 @@
 // under a time-out, checked between instructions and on every allocation,
 // and the heap under a memory limit, so a looping or greedy script cannot
 // hold the lock for long.
+//
+// The engine under these entries is duktape (DukJSE) in place of a MozJSE
+// over SpiderMonkey: the embedding interface such a MozJSE is written for
+// (one runtime, one context, JSOPTION_VAROBJFIX) exists in no version of
+// that engine packaged for this platform, while duktape is packaged here and
+// lets a script run under a time-out and a memory limit.
 #pragma once
 
 #include <cstddef>

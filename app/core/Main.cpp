@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/base/bridge/LomixEntries.h"
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
@@ -36,8 +37,6 @@
 
 namespace {
 
-int ClampCache(int size) { return size < 1 ? 1 : (size > CMain::kMaxTerrainCacheMB ? CMain::kMaxTerrainCacheMB : size); }
-
 bool EndsWithDat(const char* path) {
   std::string text(path ? path : "");
   if (text.size() < 4) return false;
@@ -68,17 +67,9 @@ int CMain::Init() {
   CLomixGeneral* general = OVGetLomixGeneral();
   // The point-cloud rendering method goes to the engine's switch for it.
   if (int method = 0; registry && registry->Read(REGISTRY_GLOBAL, "CPTRenderingMethod", method))
-    LomixCPTSetATIBug(method);
-  if (registry && m_nTerrainCacheSize > 0) {
-    int size = 0;
-    if (registry->Read(REGISTRY_GLOBAL, "TerrainCacheSize1", size)) {
-      m_nTerrainCacheSize = ClampCache(size);
-    } else if (registry->Read(REGISTRY_GLOBAL, "TerrainCacheSize", size) && size != 15) {
-      m_nTerrainCacheSize = ClampCache(size);
-      registry->Write(REGISTRY_GLOBAL, "TerrainCacheSize1", m_nTerrainCacheSize);
-      registry->RemoveValue(REGISTRY_GLOBAL, "TerrainCacheSize");
-    }
-  }
+    Lx().CPTSetATIBug(method);
+  // The cache size under its current name, or migrated from its older one.
+  if (registry) m_nTerrainCacheSize = ReadTerrainCacheSize(*registry, m_nTerrainCacheSize);
   CString quality("Normal");
   if (registry) registry->Read(REGISTRY_GLOBAL, "TerrainModelQuality", quality);
   double terrainQuality = quality == "High" ? 50.0 : (quality == "Best" ? 100.0 : 0.0);

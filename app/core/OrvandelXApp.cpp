@@ -67,6 +67,11 @@ const char* const g_OrvandelStats = "SOFTWARE\\Brevant\\Stats\\";
 const char* const g_OrvandelViewer = "SOFTWARE\\Brevant\\Orvandel Viewer\\";
 
 namespace {
+// The message number of a paint request.
+constexpr UINT kPaintMessage = 15;
+}  // namespace
+
+namespace {
 
 // A path the URL cache downloads: it begins with "http://" or "https://",
 // in any case.
@@ -522,6 +527,8 @@ int COrvandelXApp::OnIdle() {
   if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {
     orvapp::IdlePause();
     m_pMain->MainLoop();
+    // A paint message for the render window (the platform delivers none).
+    if (CWnd* render = dynamic_cast<CWnd*>(__GetControlData(CONTROL_RENDER_WINDOW))) render->PostMessage(kPaintMessage);
   }
   --nKickIdleCounter;
   return 0;

@@ -114,9 +114,11 @@ class COrvandelXApp {
   CMessageCenter* m_pMessageCenter = nullptr;
   CLocations* m_pLocations = nullptr;
   CLayerManager* m_pLayerManager = nullptr;
-  // The page interface, the last singleton: the page-interface library
-  // makes it on first use (OVGetAPI) and hands the deleter with it; it goes
-  // with the other singletons.
+  // The page interface, the last singleton, goes with the other singletons.
+  // It is made on first use (OVGetAPI) inside their span, not by
+  // InitGlobals: its library is built above this one (it calls the
+  // controller and the view), so this library cannot name its constructor;
+  // it hands its deleter with it.
   COvAPI* m_pAPI = nullptr;
   void (*m_pfnDeleteAPI)(COvAPI*) = nullptr;
   CString m_strPendingLoadPath;

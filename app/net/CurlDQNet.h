@@ -42,6 +42,10 @@ struct DQNetTimings {
   // tool's --timeout): a transfer still running then fails as timed out, and
   // one started later fails at once. The latest moment: no such deadline.
   std::chrono::steady_clock::time_point transfersEnd = std::chrono::steady_clock::time_point::max();
+  // Redirects are followed up to this many, not without limit: a server
+  // that redirects in a loop would otherwise be asked again and again until
+  // the transfer limit (for ever with no limit), and the too-many-redirects
+  // failure (102) could never be reported.
   long maxRedirects = 20;
   unsigned pacFetchMs = 30000;  // proxy discovery's fetch of the auto-configuration script
   // Bytes received ahead of the reads: past this (or past the length of the

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "app/plugin/BVNPVariant.h"
 #include "app/plugin/BVOrvandelEvents.h"
@@ -54,35 +53,6 @@ struct tMethod {
   void (*call)(nsPluginInstance& self, Args a, NPVariant* result);
 };
 
-// Each method's arguments by name, in the order of the identifier names: a
-// call with too few is refused with the first one missing named, so the page
-// learns what it left out.
-const char* const kArgumentNames[kOvObjectMethodCount] = {
-    "id, value",
-    "path, unused1, unused2, asynchronous",
-    "command",
-    "x, y, height, distance, yaw, pitch, kind",
-    "x, y, height, yaw, pitch, roll, cameraDeltaYaw, cameraDeltaPitch, flags",
-    "distance, flags",
-    "serial, kind",
-    "speed",
-    "flags",
-    "",
-    "x, y, mask",
-    "item, opacity",
-    "item",
-    "item, order",
-    "item",
-    "path, parentItem",
-    "path",
-    "item",
-    "item, visible",
-    "item",
-    "events",
-    "x, y, height, yaw, pitch, roll",
-    "project",
-    "speed",
-    "left, top, right, bottom"};
 
 const tMethod kMethods[kOvObjectMethodCount] = {
     {2, [](nsPluginInstance& s, Args a, NPVariant*) { s.SetParam(IntArg(a, 0), TextArg(a, 1)); }},
@@ -172,22 +142,6 @@ const tMethod kMethods[kOvObjectMethodCount] = {
      [](nsPluginInstance& s, Args a, NPVariant*) { s.SetClipRect(IntArg(a, 0), IntArg(a, 1), IntArg(a, 2), IntArg(a, 3)); }},
 };
 
-// The refusal of a call with the wrong number of arguments.
-std::string CountRefusal(int index, uint32_t count) {
-  const std::string names = kArgumentNames[index];
-  const std::string call = std::string(ovobjectMethodIdentifierNames[index]) + "(" + names + ")";
-  const uint32_t wanted = static_cast<uint32_t>(kMethods[index].count);
-  if (count > wanted)
-    return call + " takes " + std::to_string(wanted) + " argument" + (wanted == 1 ? "" : "s") + ", not " +
-           std::to_string(count);
-  // The name of argument number count (from 0).
-  size_t start = 0;
-  for (uint32_t i = 0; i < count; ++i) start = names.find(", ", start) + 2;
-  const size_t end = names.find(", ", start);
-  return call + ": the argument " + names.substr(start, end == std::string::npos ? end : end - start) +
-         " is missing";
-}
-
 int MethodIndex(NPIdentifier name) {
   if (!name || !identifiersInitialized) return -1;
   for (int i = 0; i < kOvObjectMethodCount; ++i)
@@ -243,10 +197,8 @@ bool ovobjectInvoke(NPObject* object, NPIdentifier name, const NPVariant* args, 
   result->type = NPVariantType_Void;
   const int index = MethodIndex(name);
   if (index < 0) return false;
-  if (count != static_cast<uint32_t>(kMethods[index].count)) {
-    if (browser && browser->setexception) browser->setexception(object, CountRefusal(index, count).c_str());
-    return false;
-  }
+  // The wrong number of arguments: nothing is called, the result stays void.
+  if (count != static_cast<uint32_t>(kMethods[index].count)) return false;
   if (count && !args) return false;
   auto* self = static_cast<nsPluginInstance*>(object);
   // An instance without the live application (no window yet, shut, or

@@ -8,9 +8,16 @@
 
 namespace orvtest {
 
+// The default bound of a wait. It only guards against a hang, so it must
+// hold on a loaded machine ten times slower than a quiet one (a wait of 10 s
+// alone, such as a pool's thousands of requests, still ends within it); it
+// stays below a test case's time limit (120 s), so a hang fails here, with
+// its message, before the case is killed.
+constexpr std::chrono::milliseconds kHangBound{std::chrono::seconds(100)};
+
 // Polls cond every `step` until it holds or `bound` passes; true when it held.
 template <class Cond>
-bool PollUntil(Cond cond, std::chrono::milliseconds bound = std::chrono::seconds(20),
+bool PollUntil(Cond cond, std::chrono::milliseconds bound = kHangBound,
                std::chrono::milliseconds step = std::chrono::milliseconds(1)) {
   const auto end = std::chrono::steady_clock::now() + bound;
   while (!cond()) {

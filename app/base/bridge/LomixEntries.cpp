@@ -167,6 +167,7 @@ const tLomixEntries& LomixEngineEntries() {
       LomixPrimitiveSetTextureImageKeyColor,
       LomixPrimitiveGetGeoTexturePlug,
       LomixPrimitiveSetTextureElevationNullValue,
+      LomixCPTSetATIBug,
   };
   return engine;
 }

@@ -156,6 +156,8 @@ struct tLomixEntries {
   int (*PrimitiveSetTextureImageKeyColor)(void* handle, int flag, unsigned int colour);
   int (*PrimitiveGetGeoTexturePlug)(void* handle, void** shell, int* levels);
   int (*PrimitiveSetTextureElevationNullValue)(void* handle, int flag, float value);
+  // The point clouds' rendering method (the "CPTRenderingMethod" setting).
+  int (*CPTSetATIBug)(int on);
 };
 
 // The engine's own functions.

@@ -126,9 +126,6 @@ int COVProfile::ReadFlyFile(const void* data, uint64_t length) {
     }
     if (!ReadWholeFile(m_szFileName, bytes)) return 0;
   }
-  // A file that is only the start of "FLY" is a packed file cut short.
-  if (data == nullptr && !bytes.empty() && bytes.size() < 3 && std::memcmp(bytes.data(), "FLY", bytes.size()) == 0)
-    return 0;
   if (!BeginsPacked(bytes.data(), bytes.size())) {
     CProfile::SetFileType(FILE_TYPE_TEXT);
     // The file is read again as a plain text (with the restore offer of an

@@ -10,9 +10,8 @@
 //   7   1  format: 1 (any other is refused with error 1000)
 //   B   4  int32: the length of the plain text (B: the block offset)
 //   B+4 .. the plain text as one zlib stream, to the end of the file
-// A file that does not begin with "FLY" is a plain text, whatever its name;
-// a ".FLY" file of one or two bytes that are the start of "FLY" is a packed
-// file cut short and fails.
+// A file that does not begin with "FLY" is a plain text, whatever its name
+// (a file of one or two bytes too).
 //
 // Nothing in the header is trusted: a file shorter than 12 bytes, a block
 // offset outside 8 .. length - 4, a plain length outside 1 .. the reader's
@@ -39,10 +38,9 @@ class COVProfile : public CProfile {
   ~COVProfile() override = default;
 
   // Opens a file by the first of ".OVH", ".FLY" and ".TRF" found anywhere
-  // in its upper-cased path; 1 when the text is loaded. A path given as a
-  // character pointer is opened by its kind too.
+  // in its upper-cased path; 1 when the text is loaded. (The inherited
+  // SetFile(const char*) reads a file as a text.)
   int SetFile(const CString& path);
-  int SetFile(const char* path) override { return SetFile(CString(path)); }
   // Data beginning with "FLY" is a packed project; other data a plain text.
   int SetFile(const void* data, uint64_t length) override;
   // Reads a ".FLY" project from data or, when it is null, from the file

@@ -101,6 +101,9 @@ void CProfile::CopyFileName(const char* path) {
   m_szFileName[kMaxPath] = 0;
 }
 
+// Not the whole path lower-cased and cut at its last dot: on this case-
+// sensitive file system that names another file, and a dot in a folder's
+// name puts the backup (which writing deletes) in another folder.
 std::string CProfile::BackupName(const char* path) {
   std::string name = path != nullptr ? path : "";
   const std::size_t slash = name.rfind('/');
@@ -132,6 +135,10 @@ bool CProfile::LoadFileOrBackup(const char* path, std::string& bytes) {
   if (::stat(backup.c_str(), &st) != 0) return false;
   CString question;
   question.Format(kRestoreBackup, path);
+  // Asked through OvMessageBox (owned by the main window, captioned
+  // "Orvandel Error"): a load the page runs without messages, or with them
+  // suppressed, must not stop the browser's thread on a modal question; it
+  // is answered no there and the empty file stays as it is.
   if (OvMessageBox(question, kOvWarningCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   ::unlink(path);
   if (::rename(backup.c_str(), path) != 0) return false;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/ComMethodCall.h"
@@ -116,19 +118,22 @@ unsigned FlyToObjectCommand(long kind, CTreeData* entry) {
   }
 }
 
-// "%u_%u" (instance part first): the two numbers of a serial text; false
-// for any other text.
+// "%u_%u" (instance part first): the text split at its first underscore,
+// each part read as a number from its start (what follows the digits is
+// not read); false when a part holds no number or one past 32 bits.
 bool ParseSerial(const char* text, unsigned long& serial, unsigned long& instance) {
-  auto number = [](const char*& p, unsigned long& out) {
+  auto number = [](const char* p, unsigned long& out) {
+    while (*p == ' ' || *p == '\t') ++p;
     if (*p < '0' || *p > '9') return false;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(p, &end, 10);
+    const unsigned long long v = std::strtoull(p, nullptr, 10);
     if (v > UINT32_MAX) return false;
     out = static_cast<unsigned long>(v);
-    p = end;
     return true;
   };
-  return text && number(text, instance) && *text++ == '_' && number(text, serial) && *text == '\0';
+  const char* underscore = text ? std::strchr(text, '_') : nullptr;
+  if (!underscore) return false;
+  const std::string first(text, static_cast<std::size_t>(underscore - text));
+  return number(first.c_str(), instance) && number(underscore + 1, serial);
 }
 
 // The entry of an identity: the object store's, a saved location's or a

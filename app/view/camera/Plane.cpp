@@ -72,6 +72,9 @@ void CPlane::AttachView(CViewInput* input, CRoute* route) {
   if (route) route->AttachCamera(m_pRouteCamera.get());
 }
 
+// No fatal assertion for angles beyond +-10000: a page or a project can give
+// such an angle (a FlyTo yaw of 20000), and ending the browser's process for
+// it would be a crash on outside input; fmod folds any finite angle.
 void CPlane::CutAngle(double* angle) {
   if (!angle) return;
   if (!std::isfinite(*angle)) {

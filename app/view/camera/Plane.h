@@ -280,8 +280,11 @@ class CPlane {
   // available for the selected item, and the commands. ---
   int UpdatePlay();
   int UpdateRotatePlay();
+  // Pause and stop are offered while a route plays that is not a pattern
+  // route; stop also while an item is played.
   int UpdatePause();
   int UpdateStop();
+  bool PlaysWaypointRoute() const;
   int UpdateRewind();
   int UpdateFastForward();
   void OnPlay();

@@ -42,9 +42,14 @@ int CPlane::UpdateRotatePlay() {
   return item && item->CanRotatePlay();
 }
 
-int CPlane::UpdatePause() { return m_pRoute && m_pRoute->IsPlaying(-1); }
+// A route plays that is not a pattern route (type 2).
+bool CPlane::PlaysWaypointRoute() const {
+  return m_pRoute && m_pRoute->IsPlaying(-1) && m_pRoute->GetCurrentRouteType() != CRouteData::kTypePattern;
+}
 
-int CPlane::UpdateStop() { return m_pCurrentPlay != nullptr || (m_pRoute && m_pRoute->IsPlaying(-1)); }
+int CPlane::UpdatePause() { return PlaysWaypointRoute(); }
+
+int CPlane::UpdateStop() { return m_pCurrentPlay != nullptr || PlaysWaypointRoute(); }
 
 int CPlane::UpdateRewind() {
   auto* video = dynamic_cast<CVideoOnTerrain*>(SelectedTreeData());

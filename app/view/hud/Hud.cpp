@@ -66,7 +66,7 @@ void CHud::MakePens() {
     unsigned long colour;
   } pens[] = {{kThinPlane, 1, m_PlaneColor}, {kThickPlane, 2, m_PlaneColor}, {kThickRed, 2, kRed},
               {kThinCamera, 1, m_CameraColor}, {kHairCamera, 0, m_CameraColor}, {kThinPlane2, 1, m_PlaneColor},
-              {kBrushPlane, 0, m_PlaneColor}, {kBrushRed, 0, kRed}};
+              {kBrushPlane, 0, m_PlaneColor}, {kBrushRed, 0, kRed}, {kBrushRecord, 0, 0}};
   for (const auto& p : pens) {
     if (m_Pen[p.index].created) continue;
     m_Pen[p.index] = CHudPen{p.width, p.colour, true};
@@ -74,11 +74,28 @@ void CHud::MakePens() {
   }
 }
 
+void CHud::MakeFonts() {
+  const struct {
+    FontIndex index;
+    int height, width, weight;
+    const char* face;
+  } fonts[] = {{kFontSmall, 13, 8, 0, ""},
+               {kFontWide, 13, 10, 0, ""},
+               {kFontLarge, 50, 40, 2, ""},
+               {kFontBar, kBarFontHeight, kBarFontWidth, 1, "Arial"}};
+  for (const auto& f : fonts) {
+    if (m_Font[f.index].created) continue;
+    m_Font[f.index] = CHudFont{f.height, f.width, f.weight, f.face, true};
+  }
+  m_nCurrentFont = kFontSmall;
+}
+
 void CHud::InitHud() {
   m_PlaneColor = static_cast<unsigned long>(ReadSetting(kPlaneColorKey, 0x00FF00));
   m_CameraColor = static_cast<unsigned long>(ReadSetting(kCameraColorKey, 0xFF0000));
   m_nHudLayers = ReadSetting(kLayersKey, kLayerControl);
   MakePens();
+  MakeFonts();
   unsigned char* bytes = nullptr;
   DWORD length = 0;
   if (OvGetResource("2", kUnloadPictureId, bytes, length)) {
@@ -109,7 +126,7 @@ void CHud::SetHudLayers(int layers) {
   WriteSetting(kLayersKey, layers & ~kLayerPanBars);
 }
 
-void CHud::DrawHud(int /*useEngineSize*/) {
+void CHud::DrawHud(int useEngineSize) {
   if (!m_bEnabled || !m_pWindow || !m_pWindow->IsHudWindowValid()) return;
   m_nOriginX = m_nOriginY = 0;
   if (m_bNeedInitControl && !m_IsClosing()) {
@@ -117,6 +134,11 @@ void CHud::DrawHud(int /*useEngineSize*/) {
     m_Control.Init();
   }
   m_pWindow->GetHudClientSize(m_nWidth, m_nHeight);
+  if (useEngineSize)
+    if (CLomixGeneral* bridge = AppServices().GetLomixGeneral()) {
+      m_nWidth = bridge->GetInitRecord().renderWidth;
+      m_nHeight = bridge->GetInitRecord().renderHeight;
+    }
   m_nCenterX = m_nWidth / 2;
   m_nCenterY = m_nHeight / 2;
   int sx = m_nCenterX, sy = m_nCenterY;
@@ -158,7 +180,8 @@ int CHud::IsPtOnHudPanBar(int x, int y, unsigned* bars) const {
   unsigned local = 0;
   if (!bars) bars = &local;
   *bars = 0;
-  if (!m_pWindow) return 0;
+  // Only where the render window is the window under the point.
+  if (!m_pWindow || !m_pWindow->IsHudWindowUnderPoint(x, y)) return 0;
   // The panel container holds no panels: its viewable part is the whole
   // client area of the render window.
   int w = 0, h = 0;

@@ -43,8 +43,13 @@ class CHud {
   static constexpr int kCursorPanLeft = 35, kCursorPanRight = 36, kCursorPanTop = 37, kCursorPanBottom = 38;
   // The pens and brushes, by their place in m_Pen.
   enum PenIndex {
-    kThinPlane, kThickPlane, kThickRed, kThinCamera, kHairCamera, kThinPlane2, kBrushPlane, kBrushRed, kPens
+    kThinPlane, kThickPlane, kThickRed, kThinCamera, kHairCamera, kThinPlane2, kBrushPlane, kBrushRed,
+    kBrushRecord,  // the brush made from a brush record of style 0
+    kPens
   };
+  // The display's fonts, by their place in m_Font: 13 x 8 and 13 x 10
+  // (weight 0), 50 x 40 (weight 2) and "Arial" 14 x 6 (weight 1).
+  enum FontIndex { kFontSmall, kFontWide, kFontLarge, kFontBar, kFonts };
   // The height of the message bar's strip.
   static constexpr int kMessageBarRows = 70;
 
@@ -74,7 +79,8 @@ class CHud {
   // Reads the settings, makes the pens, brushes and fonts, prepares the
   // unloading picture and tints the control.
   void InitHud();
-  // The frame's overlay step: sizes the view and draws the control.
+  // The frame's overlay step: sizes the view (the window's client area; with
+  // useEngineSize the engine's render size) and draws the control.
   void DrawHud(int useEngineSize = 0);
   void ShowUnloadMessage();
   void Unload();
@@ -168,6 +174,9 @@ class CHud {
   unsigned long m_PlaneColor = 0xFFFFFF, m_CameraColor = 0xFF0000;
   CHudPen m_Pen[kPens];
   int m_nPenCreations = 0;
+  CHudFont m_Font[kFonts];
+  // The font selected for drawing (InitHud: the 13 x 8 font).
+  int m_nCurrentFont = kFontSmall;
   int m_bNeedInitControl = 1;
   int m_bStripSaved = 0;
   CHudControl m_Control;
@@ -177,6 +186,7 @@ class CHud {
 
  private:
   void MakePens();
+  void MakeFonts();
   // One blink step: whether a blinking item shows in this frame.
   bool BlinkShows(int blink);
   // A centre mark: arms from..to on both sides and up to up, a circle of

@@ -16,6 +16,16 @@ struct CHudPen {
   bool created = false;
 };
 
+// A font as the head-up display made it: height and width in pixels,
+// weight and face (empty: the default face).
+struct CHudFont {
+  int height = 0;
+  int width = 0;
+  int weight = 0;
+  std::string face;
+  bool created = false;
+};
+
 class IHudDC {
  public:
   virtual ~IHudDC() = default;

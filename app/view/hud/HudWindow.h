@@ -20,6 +20,9 @@ class IHudWindow {
   virtual void HudClientToScreen(int& x, int& y) = 0;
   // Whether the window under the screen cursor is this one.
   virtual bool IsHudCursorOverWindow() = 0;
+  // Whether the window under the client point (in screen coordinates) is
+  // this one.
+  virtual bool IsHudWindowUnderPoint(int x, int y) = 0;
   // The mouse capture: taking it, whether this window holds it, releasing
   // it.
   virtual void HudSetCapture() = 0;

@@ -200,6 +200,7 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   void GetHudCursor(int& x, int& y) override;
   void HudClientToScreen(int& x, int& y) override;
   bool IsHudCursorOverWindow() override { return IsCursorAboveRender() != 0; }
+  bool IsHudWindowUnderPoint(int x, int y) override;
   void HudSetCapture() override { SetCapture(); }
   bool HudHasCapture() override { return CWnd::GetCapture() == this; }
   void HudReleaseCapture() override;

@@ -19,6 +19,13 @@ void CRenderWnd::HudClientToScreen(int& x, int& y) {
   y = p.y;
 }
 
+bool CRenderWnd::IsHudWindowUnderPoint(int x, int y) {
+  tagPOINT p{x, y};
+  ClientToScreen(&p);
+  CWnd* under = WindowFromPoint(p);
+  return under && under->GetSafeHwnd() == GetSafeHwnd();
+}
+
 void CRenderWnd::HudReleaseCapture() { ::ReleaseCapture(); }
 
 void CRenderWnd::HudInvalidateTop(int rows) {

@@ -14,6 +14,7 @@
 #include "app/objects/moveable/AttachmentMoveable.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/objects/store/Army2.h"
+#include "app/primitives/base/SignedDist.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/render/Render.h"
 #include "app/view/window/RenderWnd.h"
@@ -345,7 +346,6 @@ int CRenderWnd::SetDragRotateParameters(CPoint point) {
   r.dDirection = 1;
   r.nVerticalSign = point.y >= height / 2.0 ? 1 : -1;
   r.velocity[0] = r.velocity[1] = r.velocity[2] = 0;
-  r.ptLast = point;
   r.bActive = 1;
   return 1;
 }
@@ -441,7 +441,10 @@ int CRenderWnd::TryEnterDrift() {
     const double pitch = Signed(p.m_dViewPitch);
     double f = 1;
     if (pitch >= -90 && pitch < -70) f = std::clamp(0.3 / std::abs(std::log(pitch / -90)), 1.0, 30.0);
-    double a = r.dDistance > 0 ? v * 0.5 / r.dDistance * f : 0;
+    double a = v * 0.5 / r.dDistance * f;
+    // No velocity about a pivot at the camera (0 / 0) would hand the camera
+    // a speed that is not a number: it goes round at speed 0.
+    if (std::isnan(a)) a = 0;
     if (a > 1) a = 0.9;
     const double speed = std::asin(a) * kDegPerRad * 300 * g_nCycleCount * r.dDirection;
     const double start[3] = {0, 0, 0};
@@ -517,18 +520,25 @@ int CRenderWnd::CScreenToWorldSync::Update(double* x, double* y) {
   const double dh = m_pObject->GetHeightType() == 2 ? 0 : m_ptSync[1] - hit[1];
   double at[3] = {hit[0], hit[1], hit[2]};
   OvLomixGeoMove(&at[0], &at[1], &at[2], 0, &heading, 0, 0, 0, -std::tan((90 + pitch) * kRadians) * dh, 0);
-  // Then by the pivot's offsets, in the terrain's coordinates.
-  at[0] += m_dPivotOffset[0];
-  at[2] += m_dPivotOffset[1];
+  // Then by the pivot's offsets, signed ground distances along x and y: on a
+  // globe a move of that many metres east and north, on a projected terrain
+  // the distances themselves; up by the height difference.
+  if (m_pWindow->m_pRender && m_pWindow->m_pRender->m_bGlobe) {
+    double north = 0;
+    OvLomixGeoMove(&at[0], &at[1], &at[2], 0, &north, 0, m_dPivotOffset[0], 0, m_dPivotOffset[1], 0);
+  } else {
+    at[0] += m_dPivotOffset[0];
+    at[2] += m_dPivotOffset[1];
+  }
   at[1] += m_dPivotOffset[2];
   for (int i = 0; i < 3; ++i) m_ptLast[i] = at[i];
   return 1;
 }
 
 void CRenderWnd::CScreenToWorldSync::SetInitialPivotPoint(double x, double height, double y) {
-  // Signed offsets along x and y and the height difference, in the
-  // terrain's coordinates (degrees on a globe), as Update applies them.
-  m_dPivotOffset[0] = x - m_ptSync[0];
-  m_dPivotOffset[1] = y - m_ptSync[2];
+  // The signed ground distances from the synchronised point to the given
+  // one along x and along y, and the height difference between them.
+  m_dPivotOffset[0] = SignedDist(m_ptSync[0], m_ptSync[2], x, m_ptSync[2]);
+  m_dPivotOffset[1] = SignedDist(m_ptSync[0], m_ptSync[2], m_ptSync[0], y);
   m_dPivotOffset[2] = height - m_ptSync[1];
 }

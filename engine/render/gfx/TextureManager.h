@@ -84,19 +84,19 @@ class CTextureManager {
     return 0;
   }
 
-  // After the specified slots: CreateTexture(w, h, image, pitch, x, y, alpha)
-  // with the source pixel size given (2, 3 or 4 bytes): a rectangle
-  // narrower than its image (the last column of a wide bitmap) cannot tell it
-  // from the pitch. The base ignores the size.
+  // Two operations of our own follow every slot above, which keep their
+  // order. CreateTexture(w, h, image, pitch, x, y, alpha) with the source
+  // pixel size given (2, 3 or 4 bytes): a rectangle narrower than its image
+  // (a wide bitmap's last column) cannot tell it from the pitch. The base ignores the size.
   virtual TextureName CreateTextureFromImage(int width, int height, const uint8_t* image, int pitch,
                                              int pixelBytes, int x, int y, int alpha) {
     (void)pixelBytes;
     return CreateTexture(width, height, image, pitch, x, y, alpha);
   }
-  // Also after the specified slots: replaces the w x h texels at (x, y) of
-  // terrain texture index, already filled by UpdateTexture, with engine
-  // colour pixels (blue, green, red, unused; rows w apart), converted as
-  // UpdateTexture converts them.
+  // The second, after every slot above: replaces the w x h texels at
+  // (x, y) of terrain texture index, already filled by UpdateTexture, with
+  // engine colour pixels (blue, green, red, unused; rows w apart), converted
+  // as UpdateTexture converts them.
   virtual void UpdateTextureTexels(int /*index*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/,
                                    const uint32_t* /*pixels*/) {}
 };

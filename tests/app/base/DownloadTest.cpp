@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/base/stubs/UrlCache.h"
@@ -199,6 +200,32 @@ TEST_F(DownloadTest, AFileTooLargeForTheCacheGoesThroughThePrivateFolder) {
   ASSERT_FALSE(path.empty()) << OvTakeDownloadFailure(url.c_str());
   EXPECT_EQ(path.rfind(CacheDataFolder() + "download-", 0), 0u) << path;
   EXPECT_EQ(orvtest::ReadFile(path), big);
+}
+
+// A cache whose file cannot be written (the disk under it full, say) sends
+// the download to the private folder: the project still opens.
+TEST_F(DownloadTest, ACacheFileThatCannotBeWrittenGoesThroughThePrivateFolder) {
+  // Writing fails in the cache's folder only, as on a full disk under it.
+  class CacheWriteFails : public CHttpNetFile {
+   public:
+    explicit CacheWriteFails(std::string folder) : m_folder(std::move(folder)) {}
+    int DownloadUrlToFile(const char* url, const char* path) override {
+      m_failed = std::string(path).rfind(m_folder, 0) == 0;
+      return m_failed ? -1 : CHttpNetFile::DownloadUrlToFile(url, path);
+    }
+    int GetErrorCode() override { return m_failed ? -1 : CHttpNetFile::GetErrorCode(); }
+
+   private:
+    std::string m_folder;
+    bool m_failed = false;
+  };
+  ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
+  ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), int64_t(4) << 20), 0);
+  CacheWriteFails file(dir_.file("urlcache"));
+  const tUrlDownload result = OvDownloadUrl(server_.Url("/maps/site.fly").c_str(), file);
+  ASSERT_FALSE(result.path.IsEmpty()) << static_cast<const char*>(result.reason);
+  EXPECT_EQ(std::string(static_cast<const char*>(result.path)).rfind(CacheDataFolder() + "download-", 0), 0u);
+  EXPECT_EQ(orvtest::ReadFile(std::string(static_cast<const char*>(result.path))), kBody);
 }
 
 // A job downloads on its own thread; once handed over, the next download of

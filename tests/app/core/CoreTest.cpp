@@ -9,6 +9,7 @@
 
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
+#include "app/base/settings/Registry.h"
 #include "app/core/Accessors.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXApp.h"
@@ -22,6 +23,7 @@
 #include "engine/streaming/diskcache/DiskCacheInit.h"
 #include "platform/carbon/PluginWindowInfo.h"
 #include "platform/dialogs/MessageBoxPresenter.h"
+#include "tests/app/base/MemoryRegistry.h"
 #include "tests/app/base/bridge/RecordingEntries.h"
 #include "tests/support/TempDir.h"
 #include "wximpl/base/Win32Types.h"
@@ -127,6 +129,55 @@ TEST_F(CoreTest, SingletonsLiveFromInitGlobalsToExitInstance) {
                         OVGetLayerManager(), __GetControlData(0), __GetControlData(1)};
   for (const void* singleton : gone) EXPECT_EQ(singleton, nullptr);
   EXPECT_EQ(app.UninitGlobals(), 0);  // nothing left to delete
+}
+
+// The controller's start reads its settings where they are kept: the
+// terrain model quality becomes the engine's terrain quality, the point
+// clouds' rendering method goes to the engine's switch, and the terrain
+// cache size is read under its current name or migrated from its older one.
+TEST_F(CoreTest, StartReadsTheQualityTheCloudMethodAndTheCacheSize) {
+  const struct {
+    const char* what;
+    const char* quality;  // null: not stored
+    int method;           // -1: not stored
+    int newer, older;     // -1: not stored
+    double terrainQuality;
+    int cacheSize;
+    bool olderLeft;
+  } rows[] = {
+      {"nothing stored", nullptr, -1, -1, -1, 0, 30, false},
+      {"normal", "Normal", 0, -1, -1, 0, 30, false},
+      {"high, older size migrates", "High", 1, -1, 500, 50, 500, false},
+      {"best, older 15 left alone", "Best", 2, -1, 15, 100, 30, true},
+      {"another text, newer size wins", "best", -1, 3000, 700, 0, 2000, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    orvtest::MemoryRegistry memory;
+    CRegistry store;
+    store.SetPath(REGISTRY_GLOBAL, g_OrvandelGlobals);
+    if (row.quality) store.Write(REGISTRY_GLOBAL, "TerrainModelQuality", row.quality);
+    if (row.method >= 0) store.Write(REGISTRY_GLOBAL, "CPTRenderingMethod", row.method);
+    if (row.newer >= 0) store.Write(REGISTRY_GLOBAL, "TerrainCacheSize1", row.newer);
+    if (row.older >= 0) store.Write(REGISTRY_GLOBAL, "TerrainCacheSize", row.older);
+    entries.calls.clear();
+    COrvandelXApp app;
+    app.InitInstance(&window, nullptr);
+    ASSERT_NE(OVGetMain(), nullptr);
+    EXPECT_EQ(OVGetMain()->m_nTerrainCacheSize, row.cacheSize);
+    int value = -1;
+    EXPECT_EQ(store.Read(REGISTRY_GLOBAL, "TerrainCacheSize", value), row.olderLeft ? 1 : 0);
+    bool qualitySet = false;
+    for (const auto& call : entries.Calls("SetParam"))
+      if (call.args.size() == 2 && call.args[0] == 0) qualitySet = call.args[1] == row.terrainQuality;
+    EXPECT_TRUE(qualitySet);
+    const auto method = entries.Calls("CPTSetATIBug");
+    ASSERT_EQ(method.size(), row.method >= 0 ? 1u : 0u);
+    if (row.method >= 0) {
+      EXPECT_EQ(method[0].args, std::vector<double>{double(row.method)});
+    }
+    app.ExitInstance();
+  }
 }
 
 // An idle call draws a frame only when a project is open and not loading:

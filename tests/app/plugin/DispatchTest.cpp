@@ -61,7 +61,8 @@ TEST_F(Shell, EveryMethodRunsWithExactlyItsCount) {
   ASSERT_EQ(methods.size(), 25u);
   for (const tMethod& m : methods) {
     EXPECT_TRUE(browser.HasMethod(object, m.name)) << m.name;
-    // One argument fewer or more: nothing runs, the result stays void.
+    // One argument fewer or more: nothing runs, the result stays void and
+    // no script exception is raised.
     std::vector<NPVariant> more = m.args;
     more.push_back(IntVariant(1));
     std::vector<std::vector<NPVariant>> wrong = {more};
@@ -70,6 +71,7 @@ TEST_F(Shell, EveryMethodRunsWithExactlyItsCount) {
       NPVariant result;
       EXPECT_FALSE(browser.Invoke(object, m.name, args, &result)) << m.name << " with " << args.size();
       EXPECT_EQ(result.type, NPVariantType_Void) << m.name;
+      EXPECT_EQ(browser.LastException(), "") << m.name << " with " << args.size();
     }
     NPVariant result;
     EXPECT_TRUE(browser.Invoke(object, m.name, m.args, &result)) << m.name;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/bridge/LomixGeneral.h"
 #include "app/base/units/Units.h"
 #include "app/view/Hud.h"
 #include "app/view/cursor/ViewInput.h"
@@ -83,6 +84,47 @@ TEST_F(HudDisplay, WithoutSettingsTheControlShowsWhiteAtTheTopRight) {
   EXPECT_FLOAT_EQ(ring->corners[2], float(kLeft + 11));
   EXPECT_FLOAT_EQ(ring->corners[3], 10.0f);
   EXPECT_EQ(ring->colour, 0xFFFFFFFFu);
+}
+
+// InitHud makes the four fonts and every pen and brush once; DrawHud sizes
+// the view by the window, or by the engine's render size when asked.
+TEST_F(HudDisplay, InitMakesFontsAndBrushesAndTheViewTakesItsSize) {
+  Start();
+  const struct {
+    CHud::FontIndex index;
+    int height, width, weight;
+    const char* face;
+  } fonts[] = {{CHud::kFontSmall, 13, 8, 0, ""},
+               {CHud::kFontWide, 13, 10, 0, ""},
+               {CHud::kFontLarge, 50, 40, 2, ""},
+               {CHud::kFontBar, 14, 6, 1, "Arial"}};
+  for (const auto& f : fonts) {
+    const CHudFont& font = hud.m_Font[f.index];
+    EXPECT_TRUE(font.created) << f.index;
+    EXPECT_EQ(font.height, f.height) << f.index;
+    EXPECT_EQ(font.width, f.width) << f.index;
+    EXPECT_EQ(font.weight, f.weight) << f.index;
+    EXPECT_EQ(font.face, f.face) << f.index;
+  }
+  EXPECT_EQ(hud.m_nCurrentFont, CHud::kFontSmall);
+  for (int pen = 0; pen < CHud::kPens; ++pen) EXPECT_TRUE(hud.m_Pen[pen].created) << pen;
+  const int made = hud.m_nPenCreations;
+  hud.InitHud();
+  EXPECT_EQ(hud.m_nPenCreations, made) << "nothing made twice";
+
+  CLomixGeneral bridge;
+  bridge.SetCustomRenderSize(320, 200, 1);
+  app.lomixGeneral = &bridge;
+  hud.DrawHud(0);
+  EXPECT_EQ(hud.m_nWidth, kW);
+  EXPECT_EQ(hud.m_nHeight, kH);
+  hud.DrawHud(1);
+  EXPECT_EQ(hud.m_nWidth, 320);
+  EXPECT_EQ(hud.m_nHeight, 200);
+  EXPECT_EQ(hud.m_nCenterX, 160);
+  EXPECT_EQ(hud.m_nCenterY, 100);
+  EXPECT_EQ(hud.m_Control.m_nOriginX, 320 - CHudControl::kWidth);
+  app.lomixGeneral = nullptr;
 }
 
 TEST_F(HudDisplay, LayersColoursMessagesAndUnloading) {
@@ -518,6 +560,13 @@ TEST_F(HudDisplay, PanBarsSlideInAndNameTheirBarsAndCursors) {
     EXPECT_EQ(win.cursors, (std::vector<int>{row.cursor}));
   }
   EXPECT_EQ(hud.IsPtOnHudPanBar(kW / 2, kH / 2), 0);
+  // Another window over the point: no bar there.
+  win.windowUnderPoint = false;
+  win.cursors.clear();
+  EXPECT_EQ(hud.IsPtOnHudPanBar(5, kH / 2), 0);
+  EXPECT_EQ(hud.HandleCursor(5, kH / 2), 0);
+  EXPECT_TRUE(win.cursors.empty());
+  win.windowUnderPoint = true;
   // The regions are framed twice each.
   dc.calls.clear();
   hud.DrawPanBars();

@@ -20,6 +20,7 @@ class FakeHudWindow : public IHudWindow {
   void GetHudCursor(int& x, int& y) override { x = cursorX, y = cursorY; }
   void HudClientToScreen(int& x, int& y) override { x += screenX, y += screenY; }
   bool IsHudCursorOverWindow() override { return cursorOver; }
+  bool IsHudWindowUnderPoint(int, int) override { return windowUnderPoint; }
   void HudSetCapture() override { capture = true; }
   bool HudHasCapture() override { return capture; }
   void HudReleaseCapture() override { capture = false; }
@@ -34,6 +35,8 @@ class FakeHudWindow : public IHudWindow {
   int width = 640, height = 480, screenX = 0, screenY = 0;
   int cursorX = 0, cursorY = 0;
   bool cursorOver = true, capture = false;
+  // Whether the window under any point is this one.
+  bool windowUnderPoint = true;
   int focus = 0, navMode = 0;
   double centre[3] = {-1, -1, -1};
   std::vector<int> cursors;

@@ -275,6 +275,27 @@ TEST_F(ModesTest, TreeCommandsActOnTheSelectedItem) {
   }
 }
 
+// Pause and stop are offered while a waypoint route plays, not while a
+// pattern route (type 2) plays; stop also while an item is played.
+TEST_F(ModesTest, PauseAndStopAreOfferedForAPlayingWaypointRoute) {
+  const struct {
+    const char* what;
+    int playing, type, pause;
+  } rows[] = {
+      {"nothing plays", 0, CRouteData::kTypeWaypoints, 0},
+      {"a waypoint route plays", 1, CRouteData::kTypeWaypoints, 1},
+      {"a pattern route plays", 1, CRouteData::kTypePattern, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    route.m_bPlaying = row.playing;
+    route.m_nCurrentRouteType = row.type;
+    EXPECT_EQ(plane.UpdatePause(), row.pause);
+    EXPECT_EQ(plane.UpdateStop(), row.pause);
+  }
+  route.m_bPlaying = 0;
+}
+
 TEST_F(ModesTest, APlaceBeyondThePoleIsRefused) {
   LookAt(10, 0, 45, 1500, 0, -40);
   const std::vector<double> before = Fields();

@@ -246,6 +246,46 @@ TEST_F(RenderWindowModes, TheRotationsSignsAndLimits) {
   window.OnMButtonUp(0x200, CPoint(kCx + 1, kHeight - 1));
 }
 
+// The start keeps the press point as the last x and the press y; the last
+// window point is the step's own, written by each rotation step only.
+TEST_F(RenderWindowModes, TheRotationsStartLeavesTheStepsLastPoint) {
+  Look(1000, -30);
+  window.m_DragRotateInfo.ptLast = CPoint(-7, -9);
+  ASSERT_EQ(window.SetDragRotateParameters(CPoint(kCx + 5, kCy + 50)), 1);
+  EXPECT_EQ(window.m_DragRotateInfo.nLastX, kCx + 5);
+  EXPECT_EQ(window.m_DragRotateInfo.nPressY, kCy + 50);
+  EXPECT_EQ(window.m_DragRotateInfo.ptLast.x, -7);
+  EXPECT_EQ(window.m_DragRotateInfo.ptLast.y, -9);
+  window.HandleDragRotateMode(CPoint(kCx - 5, kCy + 50));
+  EXPECT_EQ(window.m_DragRotateInfo.ptLast.x, kCx - 5);
+  window.m_DragRotateInfo.bActive = 0;
+}
+
+// A rotation about a pivot at the camera (distance 0) carries on at the
+// capped rate when it moved, and at speed 0 (not a NaN) when it did not.
+TEST_F(RenderWindowModes, ARotationAboutAPivotAtTheCameraCarriesOn) {
+  g_nCycleCount = 0.05;
+  Look(1000, -30);
+  const double kDegrees = 57.29578778556;
+  const struct {
+    double velocity;
+    double speed;
+  } rows[] = {{3, std::asin(0.9) * kDegrees * 300 * 0.05}, {0, 0}};
+  for (const auto& row : rows) {
+    auto& r = window.m_DragRotateInfo;
+    r.bActive = 1;
+    r.dDistance = 0;
+    r.dDirection = 1;
+    r.velocity[0] = row.velocity, r.velocity[1] = r.velocity[2] = 0;
+    plane.m_Moves.clear();
+    window.TryEnterDrift();
+    const auto around = Moves("FlyAround");
+    ASSERT_EQ(around.size(), 1u) << row.velocity;
+    EXPECT_NEAR(around[0]->args[6], row.speed, 1e-9) << row.velocity;
+    r.bActive = 0;
+  }
+}
+
 TEST_F(RenderWindowModes, ARotationStartedOnTheSkyPivotsAroundTheBestViewPoint) {
   // A level view: the centre sees the horizon, so the pivot is the ground
   // three quarters down the view.
@@ -378,18 +418,20 @@ TEST_F(RenderWindowModes, TheSynchroniserMovesThePointAlongItsVertical) {
     EXPECT_NEAR(sync.m_ptLast[1], expected, 0.01) << row;
     EXPECT_NEAR(sync.m_dLastAboveGround, expected - point[1] + 2, 0.01) << row;
   }
-  // Type 0 follows the pick with the pivot offsets.
+  // Type 0 follows the pick with the pivot offsets: the signed distances
+  // from the point to the pivot (positive where the point lies east or
+  // north of it), so the point keeps its place beside the pivot.
   orvtest::TestMoveable object;
   EXPECT_EQ(sync.Init(0, point[0], point[1], point[2], 0, kCx, kCy, &object), 1);
   sync.SetInitialPivotPoint(point[0] + 10, point[1], point[2] - 5);
-  EXPECT_DOUBLE_EQ(sync.m_dPivotOffset[0], 10);
-  EXPECT_DOUBLE_EQ(sync.m_dPivotOffset[1], -5);
+  EXPECT_NEAR(sync.m_dPivotOffset[0], -10, 1e-6);
+  EXPECT_NEAR(sync.m_dPivotOffset[1], 5, 1e-6);
   double x = kCx, y = kCy;
   EXPECT_EQ(sync.Update(&x, &y), 1);
   double centre[3] = {0, 0, 0};
   ASSERT_TRUE(GroundAt(CPoint(kCx, kCy), centre));
-  EXPECT_NEAR(sync.m_ptLast[0], centre[0] + 10, 0.01);
-  EXPECT_NEAR(sync.m_ptLast[2], centre[2] - 5, 0.01);
+  EXPECT_NEAR(sync.m_ptLast[0], centre[0] - 10, 0.01);
+  EXPECT_NEAR(sync.m_ptLast[2], centre[2] + 5, 0.01);
 }
 
 // --- Input modes ---

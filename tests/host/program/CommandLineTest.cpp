@@ -63,9 +63,11 @@ TEST_F(Host, EachEndingHasItsExitCodeAndText) {
       {"--plugin " NO_INIT_PLUGIN " --page " + quiet, 3, "NP_Initialize"},
       {"--page " + throws, 1, "throws.js:3: the page broke"},
       {"--page " + handler, 1, "handler.js:2: the handler broke"},
-      {"--page " + noFlags, 1, "noflags.js:1: the plug-in's GetPositionEx failed: GetPositionEx(flags): the argument flags is missing"},
-      {"--page " + noZoomFlags, 1, "Zoom(distance, flags): the argument flags is missing"},
-      {"--page " + twoSpeeds, 1, "SetSpeed(speed) takes 1 argument, not 2"},
+      // A call with the wrong number of arguments calls nothing and raises
+      // no text of its own.
+      {"--page " + noFlags, 1, "noflags.js:1: the plug-in's GetPositionEx failed\n"},
+      {"--page " + noZoomFlags, 1, "the plug-in's Zoom failed\n"},
+      {"--page " + twoSpeeds, 1, "the plug-in's SetSpeed failed\n"},
       {"--page " + waits + " --timeout 1", 4, "timed out"},
       {"--page " + bounded, 1, "bounded.js:1: RangeError: runUntil: the condition did not hold within 50 ms"},
       {"--page " + loops + " --timeout 1", 4, "timed out"},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -384,6 +385,88 @@ TEST_F(OverlappingLoads, AGroupThePageDeletesDuringALoadStaysDeleted) {
   // the project and the layer's own group are there.
   EXPECT_EQ(logged["tree"], (std::vector<double>{0, 0, 0, 0, 1, 1, 0, 0})) << run.out;
   EXPECT_NE(run.err.find("/layer.ovh\" was not imported"), std::string::npos) << run.err;
+}
+
+// Two layers asked for while a load reads its objects arrive after it, in
+// the order asked and each once: the server sees their requests in that
+// order, and each has its one group.
+TEST_F(OverlappingLoads, LayersAskedDuringALoadArriveInTheirOrderEachOnce) {
+  Files files;
+  files.Set("/a.ovh", ProjectText(16.875, 50.625, OneGroup("Alpha") + Shape("Outer")));
+  files.Set("/first.ovh", OneGroup("One"));
+  files.Set("/second.ovh", OneGroup("Two"));
+  std::mutex lock;
+  std::vector<std::string> asked;
+  HostileHttpServer server([&](HostileWriter& out, const std::string& target) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      asked.push_back(target);
+    }
+    files.Serve(out, target);
+  });
+  const std::string page =
+      std::string(kSite) +
+      "var nested = 0;\n"
+      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
+      "  OnOrvandelMessage: function (text, sender) {\n"
+      "    if (nested == 0 && String(text).indexOf('Buffering (3D Objects)') >= 0) {\n"
+      "      nested++;\n"
+      "      plugin.LoadFlyLayer('" + server.Url("/first.ovh") + "', 0);\n"
+      "      plugin.LoadFlyLayer('" + server.Url("/second.ovh") + "', 0);\n"
+      "    } } });\n"
+      "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', false);\n"
+      "host.runUntil(function () { return loaded > 0; });\n"
+      "var paths = ['first', 'first\\\\One', 'second', 'second\\\\Two'];\n"
+      "var found = [];\n"
+      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
+      "host.log('tree ' + nested + ' ' + found.join(' '));\n";
+
+  const orvtest::tToolRun run = RunPage("two.js", page);
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  EXPECT_EQ(hosttest::Logged(run.out)["tree"], (std::vector<double>{1, 1, 1, 1, 1})) << run.out;
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/a.ovh", "/first.ovh", "/second.ovh"}));
+}
+
+// A layer asked for while a load runs, then a newer project asked for: the
+// layer was meant for the project being replaced and is dropped, never
+// fetched and never in the newer project's tree.
+TEST_F(OverlappingLoads, ALayerWaitingForAReplacedProjectIsDropped) {
+  Files files;
+  files.Set("/a.ovh", ProjectText(16.875, 50.625, OneGroup("Alpha") + Shape("Outer")));
+  files.Set("/b.ovh", ProjectText(-60.0, -20.0, OneGroup("Beta")));
+  files.Set("/layer.ovh", OneGroup("Inner"));
+  std::atomic<int> layerAsked{0};
+  HostileHttpServer server([&](HostileWriter& out, const std::string& target) {
+    if (target == "/layer.ovh") ++layerAsked;
+    files.Serve(out, target);
+  });
+  const std::string page =
+      std::string(kSite) +
+      "var nested = 0;\n"
+      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
+      "  OnOrvandelMessage: function (text, sender) {\n"
+      "    if (nested == 0 && String(text).indexOf('Buffering (3D Objects)') >= 0) {\n"
+      "      nested++;\n"
+      "      plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
+      "      plugin.LoadEx('" + server.Url("/b.ovh") + "', '', '', false);\n"
+      "    } } });\n"
+      "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', false);\n"
+      "host.runUntil(function () { return loaded > 0; });\n"
+      "where('after');\n"
+      "var paths = ['Beta', 'layer', 'layer\\\\Inner', 'Alpha'];\n"
+      "var found = [];\n"
+      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
+      "host.log('tree ' + nested + ' ' + found.join(' '));\n";
+
+  const orvtest::tToolRun run = RunPage("drop.js", page);
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  auto logged = hosttest::Logged(run.out);
+  ASSERT_EQ(logged["after"].size(), 3u) << run.out;
+  EXPECT_EQ(logged["after"][0], -60) << run.out;
+  EXPECT_EQ(logged["after"][1], -20) << run.out;
+  EXPECT_EQ(logged["tree"], (std::vector<double>{1, 1, 0, 0, 0})) << run.out;
+  EXPECT_EQ(layerAsked.load(), 0);
 }
 
 }  // namespace

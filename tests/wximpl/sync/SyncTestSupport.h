@@ -8,12 +8,12 @@
 
 namespace synctest {
 
-// Polls cond every millisecond until it holds or the bound (20 s) passes.
+// Polls cond every millisecond until it holds or the hang bound passes.
 using orvtest::PollUntil;
 
 // Like PollUntil, yielding instead of sleeping: for checks made many times a test.
 template <class Cond>
-bool SpinUntil(Cond cond, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+bool SpinUntil(Cond cond, std::chrono::milliseconds bound = orvtest::kHangBound) {
   const auto end = std::chrono::steady_clock::now() + bound;
   while (!cond()) {
     if (std::chrono::steady_clock::now() > end) return false;

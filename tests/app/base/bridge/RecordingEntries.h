@@ -274,6 +274,7 @@ inline RecordingEntries::RecordingEntries() {
   ORV_RECORD(PrimitiveSetTextureImageKeyColor);
   ORV_RECORD(PrimitiveGetGeoTexturePlug);
   ORV_RECORD(PrimitiveSetTextureElevationNullValue);
+  ORV_RECORD(CPTSetATIBug);
   s_current = this;
   SetLomixEntries(&m_table);
 }

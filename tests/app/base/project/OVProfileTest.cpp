@@ -95,6 +95,9 @@ TEST_F(PackedTest, MemoryDataChoosesItsFormByItsStart) {
 TEST_F(PackedTest, KindComesFromThePath) {
   const std::string text = Text();
   for (const char* name : {"plain.FLY", "plain.ovh", "plain.trf"}) ASSERT_TRUE(orvtest::WriteFile(dir_.file(name), text));
+  // Files shorter than "FLY" do not begin with it: plain texts.
+  ASSERT_TRUE(orvtest::WriteFile(dir_.file("one.FLY"), "F"));
+  ASSERT_TRUE(orvtest::WriteFile(dir_.file("two.fly"), "FL"));
   const std::string both = Pack("both.ovh.fly");
   const struct {
     std::string path;
@@ -104,6 +107,8 @@ TEST_F(PackedTest, KindComesFromThePath) {
     std::string text;
   } cases[] = {
       {dir_.file("plain.FLY"), 1, FILE_TYPE_TEXT, 0, text},
+      {dir_.file("one.FLY"), 1, FILE_TYPE_TEXT, 0, "F"},
+      {dir_.file("two.fly"), 1, FILE_TYPE_TEXT, 0, "FL"},
       {dir_.file("plain.ovh"), 1, FILE_TYPE_TEXT, 0, text},
       {dir_.file("plain.trf"), 1, FILE_TYPE_NONE, 0, text},
       {dir_.file("plain.txt"), 0, FILE_TYPE_NONE, COVProfile::kErrorUnknownKind, ""},
@@ -138,7 +143,10 @@ TEST_F(PackedTest, BrokenPackedFilesFailWithinTheLimit) {
     std::string bytes;
   };
   std::vector<tBroken> cases;
-  for (std::size_t n = 0; n < 12; ++n) cases.push_back({"cut to " + std::to_string(n) + " bytes", good.substr(0, n)});
+  // Cut to one or two bytes the file no longer begins with "FLY": it is a
+  // plain text (KindComesFromThePath).
+  for (std::size_t n = 0; n < 12; ++n)
+    if (n == 0 || n >= 3) cases.push_back({"cut to " + std::to_string(n) + " bytes", good.substr(0, n)});
   const struct {
     const char* name;
     std::string options;
@@ -171,8 +179,6 @@ TEST_F(PackedTest, BrokenPackedFilesFailWithinTheLimit) {
     ASSERT_TRUE(orvtest::WriteFile(path, c.bytes));
     for (bool fromMemory : {false, true}) {
       SCOPED_TRACE(fromMemory ? "from memory" : "from the file");
-      // Memory data shorter than "FLY" is a plain text, not a packed file.
-      if (fromMemory && c.bytes.size() < 3) continue;
       COVProfile profile;
       g_largest = 0;
       g_counting = true;

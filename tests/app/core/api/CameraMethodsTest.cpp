@@ -320,7 +320,14 @@ TEST_F(CameraMethods, FlyToObjectSendsTheKindsCommand) {
   }
   EXPECT_EQ(api->FlyToObject(CString("0_13"), 11), kOvOk);
   EXPECT_EQ(vehicle.commands, std::vector<unsigned>{34206});
-  for (const char* text : {"4_12", "12", "3_12_1", "3_x", "", "0_99999999999"})
+  // The text is split at its first underscore and each part read as a
+  // number from its start.
+  for (const char* text : {"3_12_1", "3_12x", " 3_12"}) {
+    object.commands.clear();
+    EXPECT_EQ(api->FlyToObject(CString(text), 0), kOvOk) << text;
+    EXPECT_EQ(object.commands, std::vector<unsigned>{34309}) << text;
+  }
+  for (const char* text : {"4_12", "12", "3_x", "_12", "", "0_99999999999"})
     EXPECT_EQ(api->FlyToObject(CString(text), 0), kOvRefused) << text;
 
   // A saved location jumps: the camera looks down at it from its distance.

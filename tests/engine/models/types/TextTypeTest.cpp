@@ -123,6 +123,25 @@ TEST_F(TextTypeTest, SharingComparesTextCodesColoursAndSizes) {
   EXPECT_EQ(type->Compare(&other), 1) << "within 0.001";
   other.textGreen = 0.51;
   EXPECT_EQ(type->Compare(&other), 0);
+  // Every colour channel tells two textures apart on its own: the same text
+  // in white and in cyan is two textures.
+  const struct {
+    const char* what;
+    double _LomixLabel::*channel;
+  } channels[] = {{"text red", &_LomixLabel::textRed},     {"text green", &_LomixLabel::textGreen},
+                  {"text blue", &_LomixLabel::textBlue},   {"back red", &_LomixLabel::backRed},
+                  {"back green", &_LomixLabel::backGreen}, {"back blue", &_LomixLabel::backBlue},
+                  {"opacity", &_LomixLabel::backOpacity}};
+  m_label.backGreen = m_label.backBlue = 0.5;
+  auto coloured = Make("Same", 0.5, 0.5);
+  for (const auto& c : channels) {
+    other = m_label;
+    EXPECT_EQ(coloured->Compare(&other), 1) << c.what;
+    other.*c.channel += 0.25;
+    EXPECT_EQ(coloured->Compare(&other), 0) << c.what;
+  }
+  m_label.backGreen = m_label.backBlue = 0;
+  m_label.backRed = m_label.backOpacity = 1;
   other = m_label;
   other.verticalCode = 2;
   EXPECT_EQ(type->Compare(&other), 0);

@@ -1,5 +1,6 @@
 // The texture record: removal, source ids, top levels, the key colour and
 // the renaming of paths a raster plug-in cannot read.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -150,6 +151,38 @@ const GeoInfoCase kGeoInfoCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Extents, TextureGeoInfo, ::testing::ValuesIn(kGeoInfoCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An ordinary texture turned by the shape's texture rotation lies as it
+// would, unturned, on the outline turned the other way: a texture turned by
+// 30 degrees over an outline whose first edge runs along x matches the
+// unturned texture over the outline whose first edge runs at -30 degrees.
+TEST(TextureRotation, TurnsTheTextureAsTheOutlineTurnedTheOtherWay) {
+  const double kRadians = 3.14159265358979323846 / 180;
+  auto mapping = [](double edgeDegrees, double rotation, double* cosine, double* sine) {
+    const double a = edgeDegrees * 3.14159265358979323846 / 180;
+    tDualTextureFrame f;
+    f.vertices = {0, 0, 10 * std::cos(a), 10 * std::sin(a), 10 * std::cos(a) - 10 * std::sin(a),
+                  10 * std::sin(a) + 10 * std::cos(a), -10 * std::sin(a), 10 * std::cos(a)};
+    auto* r = new CMyDualTexture();
+    r->m_Material.uScale = r->m_Material.vScale = 1;
+    r->m_Material.roofAngle = rotation;
+    CalcAllWeNeedForDualTexture(r, f);
+    *cosine = r->m_dCos;
+    *sine = r->m_dSin;
+    r->Release();
+  };
+  for (const double turn : {30.0, -45.0, 100.0}) {
+    SCOPED_TRACE(turn);
+    double c1 = 0, s1 = 0, c2 = 0, s2 = 0;
+    mapping(0, turn, &c1, &s1);
+    mapping(-turn, 0, &c2, &s2);
+    EXPECT_NEAR(c1, c2, 1e-6);
+    EXPECT_NEAR(s1, s2, 1e-6);
+    // And not as the outline turned the same way.
+    mapping(turn, 0, &c2, &s2);
+    EXPECT_GT(std::fabs(s1 - s2), std::fabs(std::sin(turn * kRadians)));
+  }
+}
 
 TEST(FixFileNameForPMPlugs, LeavesAPathWithoutBracket) {
   std::string path = "/data/maps/a.tst";

@@ -179,8 +179,7 @@ TEST_F(EngineTest, ParameterTable) {
     // The render object's update thread steps the manager in its own mode:
     // it is held while the mode the rebuild sets is read.
     render->Pause(1);
-    ASSERT_TRUE(orvtest::PollUntil([&] { return render->GetUpdateState() == MPT_UPDATE_HELD; },
-                                   std::chrono::seconds(20)));
+    ASSERT_TRUE(orvtest::PollUntil([&] { return render->GetUpdateState() == MPT_UPDATE_HELD; }));
     udxpp.store(100.0);
     udzpp.store(50.0);
     double xScale0 = 0;
