@@ -5,6 +5,7 @@
 // not finite or viewpoints the engine refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -171,6 +172,19 @@ TEST_F(FlightTest, HeldKeysAndReleasedRates) {
   plane.m_dSpeed = 500;
   Frames(10);
   EXPECT_NEAR(plane.m_dYaw, 35, 1e-9);
+
+  // A project's negative "Roll Max Speed" bounds the roll rate by its size
+  // (before, std::clamp took the reversed bounds and set the rate to +20).
+  plane.m_dRoll = 0;
+  plane.m_dSpeed = 0;
+  plane.m_dRollDeAccel = 0;
+  for (const double rate : {-50.0, 50.0, -5.0}) {
+    SCOPED_TRACE(rate);
+    plane.m_dRollMaxSpeed = -20;
+    plane.m_dRollRate = rate;
+    plane.MainLoop();
+    EXPECT_DOUBLE_EQ(plane.m_dRollRate, std::clamp(rate, -20.0, 20.0));
+  }
 }
 
 // The key table: which keys act in which camera mode and sub-mode, and the
