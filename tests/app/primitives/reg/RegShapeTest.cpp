@@ -420,7 +420,11 @@ TEST_F(RegShapeTest, OlderPivotRelativeTagWithoutANumberFailsTheRecord) {
       std::unique_ptr<CMoveable2> back(CreateShape(1000, kind, 1));
       auto* read = dynamic_cast<CPrimitive2Reg*>(back.get());
       const std::string tagged = record + row.tag;
+      read->m_dHeight = -1;
       EXPECT_EQ(read->Load(CString(tagged.c_str())), row.answer) << tagged;
+      // A circle's or regular polygon's failed tag leaves the record's
+      // height as the relative height.
+      if (!row.answer && (kind == 4 || kind == 6)) EXPECT_NEAR(read->m_dHeight, 7, 1e-9);
       if (!row.answer) continue;
       const bool tag = row.tag[0] != 0;
       EXPECT_EQ(read->m_nHeightType, tag ? CMoveable2::kHeightFlat : CMoveable2::kHeightAboveTerrain);
