@@ -27,8 +27,8 @@ class CVehicle3 : public CAttachmentMoveable {
   static constexpr double kRelativeMarker = 8000000.0;
   static constexpr double kNewDestinationDistance = -9999999.0;
   static constexpr unsigned kMsgBadInlineSource = 20072;
-  // The flags word of every vehicle: its record carries neither the
-  // visibility distances nor the ground-object item.
+  // The flags word of every vehicle: among others, its record carries no
+  // ground-object item.
   static constexpr unsigned long kFlags = 0x8810F;
 
   CVehicle3(int kind, int comm);

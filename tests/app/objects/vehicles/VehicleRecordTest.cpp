@@ -237,8 +237,9 @@ TEST_F(VehicleTest, WrittenRecordsReadBackToTheSameVehicle) {
   EXPECT_EQ(S(flipped->GetStringToSave()).find("(FT)"), std::string::npos) << "flip 1 is not written";
 }
 
-// Every vehicle carries the flags word that leaves the ground-object and
-// visibility items out of its record, so a copy made through the record
+// Every vehicle carries the flags word that leaves the ground-object item
+// out of its record (the visibility distances stay), so a copy made through
+// the record
 // never takes the original's ground-object flag; the exposure time is the
 // look's.
 TEST_F(VehicleTest, RecordLeavesOutGroundAndVisibilityItemsAndExposureIsTheLooks) {
@@ -254,7 +255,7 @@ TEST_F(VehicleTest, RecordLeavesOutGroundAndVisibilityItemsAndExposureIsTheLooks
             0u)
       << written;
   EXPECT_EQ(written.find("(GObj)"), std::string::npos) << written;
-  EXPECT_EQ(written.find("(MMVD)"), std::string::npos) << written;
+  EXPECT_NE(written.find("(MMVD)"), std::string::npos) << written;
   std::unique_ptr<CMoveable2> copy(truck->CreateCopy(0));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->m_bGroundObject, 0);
