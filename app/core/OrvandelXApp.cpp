@@ -30,6 +30,7 @@
 #include "app/objects/vehicles/VehicleFamilies.h"
 #include "app/objects/analysis/AnalysisDisplay.h"
 #include "app/objects/analysis/AnalysisFamilies.h"
+#include "app/objects/moveable/ArmyMan.h"
 #include "app/objects/store/Army2.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
@@ -195,6 +196,13 @@ class CViewServicesImpl : public IViewServices {
     *height = render->GetGroundHeight(x, y, 0, 0, nan, 0, nullptr, 0);
     return !std::isnan(*height);
   }
+  bool GetGroundHeightAtResolution(double x, double y, double resolution, double* height) override {
+    CRender* render = OVGetRender();
+    if (!render || !height) return false;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    *height = render->GetGroundHeight(x, y, resolution, 0, nan, 0, nullptr, 0);
+    return !std::isnan(*height);
+  }
   double GetSeaLevelOffset() override { return OVGetRender() ? OVGetRender()->m_dDeltaToSeaLevel : 0; }
   double GetGroundHeightWithObjects(double x, double y) override {
     CRender* render = OVGetRender();
@@ -333,6 +341,9 @@ class CObjectTreeServicesImpl : public IObjectTreeServices {
   CSerialNum* FindStoreSerialText(const CString& text) override {
     CArmy2* army = OVGetArmy();
     return army ? army->FindSerial(text) : nullptr;
+  }
+  void SetStoreEntryLinkedObjectID(const CString& text, const CString& id) override {
+    if (auto* entry = dynamic_cast<IArmyMan*>(FindStoreSerialText(text))) entry->SetLinkedObjectID(id);
   }
 };
 

@@ -163,6 +163,10 @@ class IViewServices {
   }
   // The ground height under (x, y); false when there is none.
   virtual bool GetGroundHeight(double /*x*/, double /*y*/, double* /*height*/) { return false; }
+  // The same sampled at the given resolution (GetGroundHeight's is 0).
+  virtual bool GetGroundHeightAtResolution(double x, double y, double /*resolution*/, double* height) {
+    return GetGroundHeight(x, y, height);
+  }
   // The project's offset from the terrain's heights to sea level (its
   // "DeltaToSeaLevel"); 0 without one.
   virtual double GetSeaLevelOffset() { return 0; }

@@ -29,6 +29,8 @@ class CComMethodCall {
 
   // Marks the application as driven by the page (every call does).
   static void CheckXMode() { m_bXMode = 1; }
+  // A busy mark of the page interface; nothing sets it.
+  static int m_bBusy;
   // 1 once any page call was made: the application is driven by the page.
   static int m_bXMode;
   // The number of page calls in progress (0 outside calls).
@@ -38,7 +40,7 @@ class CComMethodCall {
   // The text of the last message raised during the call in progress.
   static CString m_LastError;
 
-  // Puts every value back to its start (0, 0, 0, empty). For tests.
+  // Puts every value back to its start (0, 0, 0, 0, empty). For tests.
   static void ResetForTests();
 
  private:

@@ -76,10 +76,12 @@ class CUnits {
   static CString GetLocationString();      // "Meter" for metric, else "Long/Lat"
 
   // --- Values (rounded to 9 significant digits when round is set) ---
-  // Sine and cosine of an angle in degrees.
-  static double DSIN(double degrees) { return std::sin(degrees * kRadiansPerDegree); }
-  static double DCOS(double degrees) { return std::cos(degrees * kRadiansPerDegree); }
-  static constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+  // Sine and cosine of an angle in degrees, with the degree factor fixed at
+  // 0.01745329 (not pi / 180) as every outline, camera and route that uses
+  // them expects.
+  static double DSIN(double degrees) { return std::sin(degrees * kDegreeFactor); }
+  static double DCOS(double degrees) { return std::cos(degrees * kDegreeFactor); }
+  static constexpr double kDegreeFactor = 0.01745329;
 
   static double UserVelocityToOVHVelocity(double v, bool round);
   static double OVHVelocityToUserVelocity(double v, bool round);

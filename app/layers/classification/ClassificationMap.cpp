@@ -221,7 +221,7 @@ void CClassificationMap::Save(CClassXmlNode& node, CClassXmlDocument& document) 
   node.AppendChild(all);
   for (unsigned id : GetIds()) {
     const CClassificationList* list = GetClassification(id);
-    if (!list->m_bActive || (m_FieldExposed && !m_FieldExposed(id))) continue;
+    if (m_FieldExposed && !m_FieldExposed(id)) continue;
     CClassXmlNode* element = document.CreateElement("Classification");
     if (!element) continue;
     CString text;

@@ -80,12 +80,12 @@ CString CFormulaString::AttribNameToAttribValue(CXMLTree* attributes) const {
   for (int i = 0; i < length; ++i) {
     const char c = m_str.GetAt(i);
     if (c == '[') {
-      // A second "[" before a "]" starts the name afresh.
-      if (inside) result += "[" + name;
+      // Every "[" starts the name afresh, a second one before a "]" too.
       inside = true;
       replaced = false;
       name.Empty();
-    } else if (c == ']' && inside) {
+    } else if (c == ']') {
+      // Every "]" reads the name collected last, even outside brackets.
       inside = false;
       bool found = true;
       const CFieldVariant value = GetAttrValue(attributes, name, found);
@@ -101,8 +101,8 @@ CString CFormulaString::AttribNameToAttribValue(CXMLTree* attributes) const {
       result += c;
     }
   }
-  // A reference never closed stays as written.
-  if (inside) result += "[" + name;
+  // A reference never closed left the mark cleared: the formula comes back
+  // as written.
   return replaced ? result : m_str;
 }
 

@@ -42,7 +42,9 @@ struct tGroupLine {
   CString clientData;
 };
 
-// A number of a tagged part; a value that is not finite is malformed.
+// A number of a tagged part; a value that is not finite is malformed: the
+// numbers are a viewpoint and visibility distances, and a flight to or a
+// distance test against a value that is no number has no outcome.
 double ReadDouble(COVProfile& profile) {
   double value = 0;
   profile.GetDoubleFromBuffer(&value);

@@ -26,8 +26,8 @@ class CInfoTreeServices : public IObjectTreeServices {
   CInfoTreeServices(CInfoTree& tree, IObjectTreeServices& below) : m_Tree(tree), m_Below(below) {}
 
   bool HasTree() override { return true; }
-  void Add(CTreeData* item, int a, int b, void* parent) override {
-    m_Tree.Add(item, a, b, TreeHandleFromPointer(parent));
+  void* Add(CTreeData* item, int a, int b, void* parent) override {
+    return TreeHandleToPointer(m_Tree.Add(item, a, b, TreeHandleFromPointer(parent)));
   }
   int Remove(CTreeData* item) override { return m_Tree.Remove(item) != 0; }
   CString GetGroup(int index, int table, void*& node) override {
@@ -70,6 +70,9 @@ class CInfoTreeServices : public IObjectTreeServices {
     return m_Below.FindStoreSerial(serial, instance);
   }
   CSerialNum* FindStoreSerialText(const CString& text) override { return m_Below.FindStoreSerialText(text); }
+  void SetStoreEntryLinkedObjectID(const CString& text, const CString& id) override {
+    m_Below.SetStoreEntryLinkedObjectID(text, id);
+  }
 
   IObjectTreeServices& Below() { return m_Below; }
 

@@ -35,6 +35,9 @@ class CControlData {
   // Reads the "Cntr" item of an object record; false (the record unset,
   // the number 0) after a parse error, true otherwise.
   virtual bool Load(const CString& record);
+  // Writes the control's section of a project; 1 on success. The base
+  // writes nothing.
+  virtual int Save(COVProfile& /*profile*/, const CString& /*name*/) { return 1; }
   // " (Cntr) container <{>name<}> number".
   virtual CString GetStringToSave();
   // Lets go of the project: the record unset; the name and number stay.

@@ -14,11 +14,11 @@ constexpr unsigned long kNoTreeGroup = 0xFFFFFFFFul;
 
 void RegisterLabelFamilies() {
   tFamilyRow text;
-  text.create = [](int kind, int) -> CMoveable2* { return new CTextLabel2(kind); };
+  text.create = [](int, int treeKind) -> CMoveable2* { return new CTextLabel2(treeKind); };
   text.is = [](CMoveable2* object) { return dynamic_cast<CTextLabel2*>(object) != nullptr; };
   RegisterObjectFamily(kFamilyTextLabel, text);
   tFamilyRow picture;
-  picture.create = [](int kind, int) -> CMoveable2* { return new CPictureLabel(kind); };
+  picture.create = [](int, int treeKind) -> CMoveable2* { return new CPictureLabel(treeKind); };
   picture.is = [](CMoveable2* object) { return dynamic_cast<CPictureLabel*>(object) != nullptr; };
   RegisterObjectFamily(kFamilyPictureLabel, picture);
   SetDefaultLabelMaker(&MakeDefaultTextLabel);

@@ -426,7 +426,8 @@ int CCPT::Load(const CString& record) {
     if (m_nHeightType == kHeightAboveTerrain) m_bFlatten = 0;
     m_nCurrentSlicer = m_nSlicers - 1;
   }
-  // Intensities outside 0..255 would index past the tables.
+  // The record's range is held to the fields' 0..255, as the setters hold
+  // it: an extreme minimum would overflow the table's j - minimum.
   m_nMinIntensity = std::clamp(m_nMinIntensity, 0, 255);
   m_nMaxIntensity = std::clamp(m_nMaxIntensity, 0, 255);
   SetPalFile(&m_strPalFile);

@@ -63,9 +63,10 @@ int C3DStatic2::GetExposureQuality(double* seconds) { return m_Model.GetExposure
 
 int C3DStatic2::ResetExposureQuality() { return m_Model.ResetExposureTime() ? 1 : 0; }
 
-void C3DStatic2::SetGroundObject(int ground) {
+int C3DStatic2::SetGroundObject(int ground) {
   m_bGroundObject = ground;
-  if (m_Model.GetInstance()) m_Model.SetObjectParam(kParamGround, ground);
+  if (!m_Model.GetInstance()) return 0;
+  return m_Model.SetObjectParam(kParamGround, ground) ? 1 : 0;
 }
 
 void C3DStatic2::SetScale(double scale) {

@@ -56,7 +56,7 @@ class C3DStatic2 : public CAttachmentMoveable {
   int ResetExposureQuality() override;
   // Stores the flag; with an engine instance sets engine parameter bit 1
   // with it and answers that, else 0.
-  void SetGroundObject(int ground) override;
+  int SetGroundObject(int ground) override;
   // Measures the model in its own frame: (a, b, c) are its width, depth and
   // height along the object's axes.
   void GetDimensions(double& a, double& b, double& c) override;

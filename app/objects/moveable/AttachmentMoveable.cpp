@@ -163,20 +163,6 @@ int CAttachmentMoveable::Load(const CString& record) {
                    ReadDouble(profile, m_dAttachDeltaHeight);
       }
     }
-    if (readable && !m_bAttached) {
-      // An object that is not attached still writes its serial and offsets
-      // (the offsets follow its radius, however small); they are taken back
-      // when all of them can be read, so that a record read and written
-      // again is what it was. Otherwise the offsets stay as they were.
-      int serial = 0;
-      double x = 0, z = 0, height = 0;
-      if (ReadInt(profile, serial) && ReadDouble(profile, x) && ReadDouble(profile, z) && ReadDouble(profile, height)) {
-        m_nAttachedSerial = serial;
-        m_dAttachDeltaX = x;
-        m_dAttachDeltaZ = z;
-        m_dAttachDeltaHeight = height;
-      }
-    }
     if (!readable) {
       m_bAttached = 0;
       m_nAttachedSerial = -1;

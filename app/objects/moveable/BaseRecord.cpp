@@ -46,7 +46,7 @@ int CMoveable2::Load(const CString& record) {
     if (!ReadInt(profile, show)) return 0;
     m_bSavedShow = show;
   }
-  LoadDescription(record);
+  CDescriptionData::Load(record);
   if (profile.SetLabelInBuffer(CString(kTagGround)) && !ReadInt(profile, m_bGroundObject)) m_bGroundObject = 0;
   if (profile.SetLabelInBuffer(CString(kTagOriginalHeight)) && !ReadDouble(profile, m_dOriginalHeight))
     m_dOriginalHeight = 0;

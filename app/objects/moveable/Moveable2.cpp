@@ -139,7 +139,7 @@ void CMoveable2::CheckAndUpdtaeAbsoluteHeightToGroundHeight() {
   if (m_nHeightType != kHeightAbsolute) return;
   // A failed query gives the fallback 0.
   double ground = 0.0;
-  if (!ViewServices().GetGroundHeight(m_dX, m_dY, &ground)) ground = 0.0;
+  if (!ViewServices().GetGroundHeightAtResolution(m_dX, m_dY, 1.0, &ground)) ground = 0.0;
   if (ground > GetHeight(kHeightOwn, 0)) m_dAbsHeight = ground;
 }
 

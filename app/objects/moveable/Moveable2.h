@@ -152,7 +152,12 @@ class CMoveable2 : public IArmyMan, public CTreeData, public CHotLinkData, publi
   // The five rows of the information text.
   virtual CString GetGeneralInfoString();
   virtual CString GetType() = 0;
-  virtual void SetGroundObject(int ground) { m_bGroundObject = ground; }
+  // Stores the ground-object flag; families that pass it to the engine
+  // answer the engine's result, this base 0.
+  virtual int SetGroundObject(int ground) {
+    m_bGroundObject = ground;
+    return 0;
+  }
   // Re-place the object with one angle replaced.
   void SetYaw(double yaw);
   void SetPitch(double pitch);

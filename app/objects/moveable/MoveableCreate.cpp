@@ -99,16 +99,16 @@ int CMoveable2::OnEndCreate() {
   const bool toRoot = tree.IsGroupLocked(group) || tree.IsGroupInStreamedLayer(group);
   m_nItemIndex = -1;
   if (m_hNode && tree.IsTreeItem(m_hNode)) return 1;
+  // The tree answers the new node, a handle wider than an int here: 1 when
+  // the tree took the item, else 0.
   if (toRoot) {
     m_strGroupPath = CString();
-    tree.Add(this, 1, 0, Node(kTreeRoot));
-    return 1;
+    return tree.Add(this, 1, 0, Node(kTreeRoot)) ? 1 : 0;
   }
   tree.SetExpandForSelected();
   void* node = nullptr;
   m_strGroupPath = tree.GetSelectedGroup(&node);
-  tree.Add(this, 1, 0, node);
-  return 1;
+  return tree.Add(this, 1, 0, node) ? 1 : 0;
 }
 
 // --- The information text ---

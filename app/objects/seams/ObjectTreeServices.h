@@ -25,7 +25,7 @@ class IObjectTreeServices {
   virtual bool HasTree() { return false; }
   // Puts the item into the tree under parent (null: its group path, or the
   // selected group); the item's node is set by the tree.
-  virtual void Add(CTreeData* /*item*/, int /*a*/, int /*b*/, void* /*parent*/) {}
+  virtual void* Add(CTreeData* /*item*/, int /*a*/, int /*b*/, void* /*parent*/) { return nullptr; }
   // Takes the item's node out of the tree; 0 when it is not there.
   virtual int Remove(CTreeData* /*item*/) { return 0; }
   // The name of the group at index of the group table, and its node.
@@ -68,6 +68,10 @@ class IObjectTreeServices {
   virtual CSerialNum* FindStoreSerial(unsigned long /*serial*/, unsigned long /*instance*/) { return nullptr; }
   // The store entry of a unique text ("%u_%u"); null without one.
   virtual CSerialNum* FindStoreSerialText(const CString& /*text*/) { return nullptr; }
+  // Hands the store entry of a unique text the linked object identifier
+  // through the entry's own SetLinkedObjectID (a placeable object keeps
+  // nothing, a light entry keeps the link); nothing without such an entry.
+  virtual void SetStoreEntryLinkedObjectID(const CString& /*text*/, const CString& /*id*/) {}
 };
 
 // The installed services, or the defaults; never null.

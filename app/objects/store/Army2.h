@@ -195,6 +195,35 @@ class CArmy2 : public IObjectStore {
 
   // --- Writers (ObjectSectionWriters.cpp) ---
   int Save(CProfile& profile, const CString& folder);
+  // The object sections (each 1): both shape sections, then one each.
+  int SavePrimitiveObjects(CProfile& profile);
+  int SaveLabels(CProfile& profile);
+  int Save3DStaticObjectsSection(CProfile& profile);
+  int SaveDynamicObjectsSection(CProfile& profile);
+  int SaveCommObjectsSection(CProfile& profile);
+  int SaveThreatDomes(CProfile& profile);
+  int SaveLineOfSights(CProfile& profile);
+  int SaveVideoOnTerrain(CProfile& profile);
+  // The resource sections, each written only for a list that is not empty
+  // and emptying it; the images are copied to the save folder first (0 when
+  // a copy fails).
+  int SaveModelSection(CProfile& profile);
+  int SaveFileObjectSection(CProfile& profile);
+  int SaveBitmapSection(CProfile& profile);
+  int SaveTextSection(CProfile& profile);
+  // One object's line of its section, when the object belongs there and is
+  // saved in the project: 1 when written. line counts the section's written
+  // lines; open tells whether its header is written (and is set when this
+  // line writes it).
+  int WriteSingle2DPrimitive(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingle3DPrimitive(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingleLable(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingle3DStatic(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingleDynamic(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingleCommObject(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingleThreatDome(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingleLineOfSight(CProfile& profile, CMoveable2* object, int& line, bool& open);
+  int WriteSingleVideoObj(CProfile& profile, CMoveable2* object, int& line, bool& open);
   int CopyBitmap(int index, const CString& folder);
   int SaveIndependentObjectsResources(const CString& folder);
 
@@ -263,6 +292,8 @@ class CArmy2 : public IObjectStore {
   int FindNoCase(const CMyArray<CString>& list, const CString& name) const;
   void ReattachLoaded();
   int SaveSections(CProfile& profile);
+  int SaveSection(CProfile& profile, int section);
+  int WriteSingle(CProfile& profile, int section, CMoveable2* object, int& line, bool& open);
 
   CMoveableMap m_Map;
   CLoadSink m_LoadSink{*this};

@@ -73,24 +73,124 @@ const tSectionPlan kSections[] = {
 
 }  // namespace
 
+// One table row drives every object section; the named section and
+// per-object writers below are its entries.
+int CArmy2::WriteSingle(CProfile& profile, int section, CMoveable2* object, int& line, bool& open) {
+  const tSectionPlan& plan = kSections[section];
+  if (!object || !object->GetSaveInFlyFile() || !Belongs(plan.kind, object)) return 0;
+  const CString record = object->GetStringToSave();
+  if (plan.skipEmpty && record.IsEmpty()) return 0;
+  if (!open) open = profile.StartWritingSection(plan.name) != 0;
+  profile.AddLine((plan.key ? KeyedLine(plan.key, record) : NumberedLine(line, record)).c_str());
+  ++line;
+  UpdateLoadSaveMessage(0);
+  return 1;
+}
+
+int CArmy2::SaveSection(CProfile& profile, int section) {
+  const tSectionPlan& plan = kSections[section];
+  bool open = false;
+  if (!plan.lazyHeader) open = profile.StartWritingSection(plan.name) != 0;
+  int line = 0;
+  for (const int list : plan.lists)
+    ForEachInList(list, [&](IArmyMan* entry) { WriteSingle(profile, section, entry->GetMoveable(), line, open); });
+  if (open) profile.EndWrittingSection();
+  return 1;
+}
+
+int CArmy2::WriteSingle2DPrimitive(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kFlatShapes, object, line, open);
+}
+int CArmy2::WriteSingle3DPrimitive(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kSolidShapes, object, line, open);
+}
+int CArmy2::WriteSingleLable(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kLabels, object, line, open);
+}
+int CArmy2::WriteSingle3DStatic(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kStatics, object, line, open);
+}
+int CArmy2::WriteSingleDynamic(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kDynamics, object, line, open);
+}
+int CArmy2::WriteSingleCommObject(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kComms, object, line, open);
+}
+int CArmy2::WriteSingleThreatDome(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kDomes, object, line, open);
+}
+int CArmy2::WriteSingleLineOfSight(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kSights, object, line, open);
+}
+int CArmy2::WriteSingleVideoObj(CProfile& profile, CMoveable2* object, int& line, bool& open) {
+  return WriteSingle(profile, kVideos, object, line, open);
+}
+
+int CArmy2::SavePrimitiveObjects(CProfile& profile) {
+  return SaveSection(profile, kFlatShapes) && SaveSection(profile, kSolidShapes) ? 1 : 0;
+}
+int CArmy2::SaveLabels(CProfile& profile) { return SaveSection(profile, kLabels); }
+int CArmy2::Save3DStaticObjectsSection(CProfile& profile) { return SaveSection(profile, kStatics); }
+int CArmy2::SaveDynamicObjectsSection(CProfile& profile) { return SaveSection(profile, kDynamics); }
+int CArmy2::SaveCommObjectsSection(CProfile& profile) { return SaveSection(profile, kComms); }
+int CArmy2::SaveThreatDomes(CProfile& profile) { return SaveSection(profile, kDomes); }
+int CArmy2::SaveLineOfSights(CProfile& profile) { return SaveSection(profile, kSights); }
+int CArmy2::SaveVideoOnTerrain(CProfile& profile) { return SaveSection(profile, kVideos); }
+
 int CArmy2::SaveSections(CProfile& profile) {
-  for (const tSectionPlan& plan : kSections) {
-    bool open = false;
-    if (!plan.lazyHeader) open = profile.StartWritingSection(plan.name) != 0;
-    int n = 0;
-    for (const int list : plan.lists)
-      ForEachInList(list, [&](IArmyMan* entry) {
-        CMoveable2* object = entry->GetMoveable();
-        if (!object || !object->GetSaveInFlyFile() || !Belongs(plan.kind, object)) return;
-        const CString record = object->GetStringToSave();
-        if (plan.skipEmpty && record.IsEmpty()) return;
-        if (!open) open = profile.StartWritingSection(plan.name) != 0;
-        profile.AddLine((plan.key ? KeyedLine(plan.key, record) : NumberedLine(n, record)).c_str());
-        ++n;
-        UpdateLoadSaveMessage(0);
-      });
-    if (open) profile.EndWrittingSection();
+  return SavePrimitiveObjects(profile) && SaveLabels(profile) && Save3DStaticObjectsSection(profile) &&
+                 SaveDynamicObjectsSection(profile) && SaveCommObjectsSection(profile) && SaveThreatDomes(profile) &&
+                 SaveLineOfSights(profile) && SaveVideoOnTerrain(profile)
+             ? 1
+             : 0;
+}
+
+int CArmy2::SaveModelSection(CProfile& profile) {
+  if (!m_Models.GetSize()) return 1;
+  profile.StartWritingSection("MODELS");
+  for (int i = 0; i < m_Models.GetSize(); ++i) {
+    const CString name = OvGetSavedResourceName(m_Models[i].m_strName, 0);
+    profile.AddLine((std::to_string(i) + " = <{>" + static_cast<const char*>(name) + "<}> 0").c_str());
   }
+  profile.EndWrittingSection();
+  LomixLODReleaseBuffer();
+  m_Models.RemoveAll();
+  return 1;
+}
+
+int CArmy2::SaveFileObjectSection(CProfile& profile) {
+  if (!m_FileObjects.GetSize()) return 1;
+  profile.StartWritingSection("FILE_COM_NAMES");
+  for (int i = 0; i < m_FileObjects.GetSize(); ++i)
+    profile.AddLine((std::to_string(i) + " = <{>" + static_cast<const char*>(m_FileObjects[i]) + "<}> 3").c_str());
+  profile.EndWrittingSection();
+  m_FileObjects.RemoveAll();
+  return 1;
+}
+
+int CArmy2::SaveBitmapSection(CProfile& profile) {
+  if (!m_Images.GetSize()) return 1;
+  int result = 1;
+  profile.StartWritingSection("BITMAPS");
+  for (int i = 0; i < m_Images.GetSize(); ++i) {
+    if (!m_strSaveFolder.IsEmpty() && !CopyBitmap(i, m_strSaveFolder)) {
+      result = 0;
+      break;
+    }
+    const CString name = m_Images[i].IsEmpty() ? CString("<<Empty>>") : OvGetSavedResourceName(m_Images[i], 1);
+    profile.AddLine(NumberedLine(i, name).c_str());
+  }
+  profile.EndWrittingSection();
+  m_Images.RemoveAll();
+  return result;
+}
+
+int CArmy2::SaveTextSection(CProfile& profile) {
+  if (!m_Texts.GetSize()) return 1;
+  profile.StartWritingSection("TEXT");
+  for (int i = 0; i < m_Texts.GetSize(); ++i) profile.AddLine(NumberedLine(i, m_Texts[i].GetStringToSave()).c_str());
+  profile.EndWrittingSection();
+  m_Texts.RemoveAll();
   return 1;
 }
 
@@ -107,40 +207,10 @@ int CArmy2::Save(CProfile& profile, const CString& folder) {
   UpdateLoadSaveMessage(1);
   m_nProgress = 0;
   m_strProgressPrefix = "Saving (Objects Resources - ";
-  int result = 1;
-  if (m_Models.GetSize()) {
-    profile.StartWritingSection("MODELS");
-    for (int i = 0; i < m_Models.GetSize(); ++i) {
-      const CString name = OvGetSavedResourceName(m_Models[i].m_strName, 0);
-      profile.AddLine((std::to_string(i) + " = <{>" + static_cast<const char*>(name) + "<}> 0").c_str());
-    }
-    profile.EndWrittingSection();
-    LomixLODReleaseBuffer();
-  }
-  if (m_FileObjects.GetSize()) {
-    profile.StartWritingSection("FILE_COM_NAMES");
-    for (int i = 0; i < m_FileObjects.GetSize(); ++i)
-      profile.AddLine(
-          (std::to_string(i) + " = <{>" + static_cast<const char*>(m_FileObjects[i]) + "<}> 3").c_str());
-    profile.EndWrittingSection();
-  }
-  if (m_Images.GetSize()) {
-    profile.StartWritingSection("BITMAPS");
-    for (int i = 0; i < m_Images.GetSize() && result; ++i) {
-      if (!folder.IsEmpty() && !CopyBitmap(i, folder)) {
-        result = 0;
-        break;
-      }
-      const CString name = m_Images[i].IsEmpty() ? CString("<<Empty>>") : OvGetSavedResourceName(m_Images[i], 1);
-      profile.AddLine(NumberedLine(i, name).c_str());
-    }
-    profile.EndWrittingSection();
-  }
-  if (result && m_Texts.GetSize()) {
-    profile.StartWritingSection("TEXT");
-    for (int i = 0; i < m_Texts.GetSize(); ++i) profile.AddLine(NumberedLine(i, m_Texts[i].GetStringToSave()).c_str());
-    profile.EndWrittingSection();
-  }
+  const int result = SaveModelSection(profile) && SaveFileObjectSection(profile) && SaveBitmapSection(profile) &&
+                             SaveTextSection(profile)
+                         ? 1
+                         : 0;
   ClearResources();
   return result;
 }

@@ -38,7 +38,7 @@ std::unique_ptr<CXMLTree>& StaticTree() {
 
 // --- The description and the tooltip ---
 
-int CDescriptionData::LoadDescription(const CString& record) {
+int CDescriptionData::Load(const CString& record) {
   CProfile profile;
   profile.SetBuffer(record);
   if (!profile.SetLabelInBuffer(CString(kTagDescription))) return 1;
@@ -47,7 +47,7 @@ int CDescriptionData::LoadDescription(const CString& record) {
   return 1;
 }
 
-CString CDescriptionData::GetDescriptionToSave() const {
+CString CDescriptionData::GetStringToSave() {
   CString text;
   text.Format(" (%s) <{>%s<}>", kTagDescription, static_cast<const char*>(m_strDescription));
   return text;
@@ -100,6 +100,8 @@ int CTreeData::Load(const CString& record) {
         const CString base = tree.GetBaseGroupPathForImport();
         if (m_strGroupPath.IsEmpty())
           m_strGroupPath = base;
+        // Without a base the path stays as it is: a leading backslash would
+        // name no group, and the item would land at the top of the tree.
         else if (!base.IsEmpty())
           m_strGroupPath = base + "\\" + m_strGroupPath;
       }
@@ -133,7 +135,7 @@ int CTreeData::Load(const CString& record) {
     if (TryReadString(profile, data)) m_strClientData = data;
   }
 
-  LoadDescription(record);
+  CDescriptionData::Load(record);
   if (CanAddToTree()) tree.Add(this, 1, 1, node);
   return 1;
 }
@@ -144,7 +146,7 @@ CString CTreeData::GetStringToSave() {
   void* parent = m_hNode && tree.IsTreeItem(m_hNode) ? tree.GetParentItem(m_hNode) : nullptr;
   if (!tree.FindGroupIndex(group, m_strGroupPath, 0, parent)) m_nItemIndex = 0;
   CString text;
-  const CString description = GetDescriptionToSave();
+  const CString description = CDescriptionData::GetStringToSave();
   if (m_strClientData.IsEmpty())
     text.Format(" (%s) %d %d %d %s", kTagTree, group, m_nItemIndex, m_bShowInTree,
                 static_cast<const char*>(description));
@@ -252,11 +254,8 @@ void CTreeData::PreParseClientData(const CString& data) {
     const std::size_t close = text.find("\">", begin);
     const std::size_t end = close == std::string::npos ? text.size() : close;
     m_strLinkedObjectID = CString(text.substr(begin, end - begin).c_str());
-    if (auto* self = dynamic_cast<CSerialNum*>(this)) {
-      if (CSerialNum* linked = ObjectTreeServices().FindStoreSerialText(m_strLinkedObjectID))
-        if (auto* entry = dynamic_cast<CTreeData*>(linked))
-          entry->SetParam(kParamLinkedObject, self->GetUniqSerial());
-    }
+    if (auto* self = dynamic_cast<CSerialNum*>(this))
+      ObjectTreeServices().SetStoreEntryLinkedObjectID(m_strLinkedObjectID, self->GetUniqSerial());
     from = close == std::string::npos ? text.size() : close + 2;
   }
   const std::size_t request = text.find(kRequestFID, from);

@@ -35,9 +35,9 @@ class CDescriptionData : public IFieldExchange {
   void PropFieldUpdateData(CFieldValueMap* map) override;
   // Reads "Dscrip": a malformed string empties the description, a missing
   // item keeps it. 1.
-  virtual int LoadDescription(const CString& record);
+  virtual int Load(const CString& record);
   // " (Dscrip) <{>description<}>".
-  CString GetDescriptionToSave() const;
+  virtual CString GetStringToSave();
   virtual void SetDescription(const CString& text) { m_strDescription = text; }
 
   CString m_strDescription;

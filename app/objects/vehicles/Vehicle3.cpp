@@ -48,6 +48,7 @@ int ColorComponent(double fraction) { return static_cast<int>(fraction * 255); }
 
 CVehicle3::CVehicle3(int kind, int comm)
     : CAttachmentMoveable(kind), m_Model(GetLomixCallback()), m_Label(GetLomixCallback()), m_bCommObject(comm) {
+  m_dwFlags = kFlags;
   m_strPropertyCaption = "Dynamic Object";
   m_strName = OvMakeIndexedName("New Dynamic Object");
   m_bStandsStill = 0;
@@ -111,6 +112,16 @@ void CVehicle3::GetMinMaxBox(_LomixVec& min, _LomixVec& max) {
     m_Label.GetSize(&width, &height);
     max = _LomixVec{width, height, 0};
   }
+}
+
+int CVehicle3::GetExposureQuality(double* seconds) {
+  if (m_Model.GetInstance()) return m_Model.GetExposureTime(seconds) ? 1 : 0;
+  return m_Label.GetExposureTime(seconds) ? 1 : 0;
+}
+
+int CVehicle3::ResetExposureQuality() {
+  if (m_Model.GetInstance()) return m_Model.ResetExposureTime() ? 1 : 0;
+  return m_Label.ResetExposureTime() ? 1 : 0;
 }
 
 CMoveable2* CVehicle3::CreateCopy(int kind) { return CMoveable2::CreateCopy(new CVehicle3(kind, 0)); }

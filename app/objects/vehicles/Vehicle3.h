@@ -27,6 +27,9 @@ class CVehicle3 : public CAttachmentMoveable {
   static constexpr double kRelativeMarker = 8000000.0;
   static constexpr double kNewDestinationDistance = -9999999.0;
   static constexpr unsigned kMsgBadInlineSource = 20072;
+  // The flags word of every vehicle: among others, its record carries no
+  // ground-object item.
+  static constexpr unsigned long kFlags = 0x8810F;
 
   CVehicle3(int kind, int comm);
   ~CVehicle3() override;
@@ -47,6 +50,10 @@ class CVehicle3 : public CAttachmentMoveable {
   void* GetNextInstance(int& cursor) const override;
   CMoveable2* CreateCopy(int kind) override;
   void GetMinMaxBox(_LomixVec& min, _LomixVec& max) override;
+  // The engine's exposure time of the model when it has an instance, else
+  // of the label.
+  int GetExposureQuality(double* seconds) override;
+  int ResetExposureQuality() override;
 
   // --- Waypoints ---
   // Inserts before index (-1 or the count append); 0 for another index

@@ -342,6 +342,9 @@ void CVehicle3::SetNextFileObjectPoint() {
   int t = m_nTargetPoint;
   m_dDestX = m_arrX[t];
   m_dDestY = m_arrY[t];
+  // Kept above the ground, the vehicle's own height type, as every reader
+  // of it expects: the ground under the vehicle added here would be added
+  // again when the turn makes the destination absolute.
   m_dDestHeight = m_arrHeight[t];
   m_dDestSpeed = m_dSpeed;
   if (InTargetPoint(dt)) {

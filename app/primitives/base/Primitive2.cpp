@@ -205,11 +205,12 @@ void CPrimitive2::SetLineStyle(unsigned long pattern) {
   if (IsValid()) m_pVectors->SetLinePattern(pattern);
 }
 
-void CPrimitive2::SetGroundObject(int ground) {
+int CPrimitive2::SetGroundObject(int ground) {
   m_bGroundObject = ground;
   // The engine parameter needs an instance, which a refused geometry leaves
   // the bridge without; the next draw passes the flag on.
-  if (IsValid() && HasInstance()) m_pVectors->SetObjectParam(kObjectParamGround, ground);
+  if (!IsValid() || !HasInstance()) return 0;
+  return m_pVectors->SetObjectParam(kObjectParamGround, ground) ? 1 : 0;
 }
 
 void CPrimitive2::SetGeoTextureLocation(double a, double b, double c, double d) {

@@ -121,7 +121,9 @@ class CPrimitive2 : public CAttachmentMoveable {
   // The moveable part and the options: 1, or 0 when the moveable part
   // cannot be read (the store then drops the shape).
   int Load(const CString& record) override;
-  void SetGroundObject(int ground) override;
+  // Stores the flag and passes it to a drawn shape's engine object: 1 when
+  // the engine took it, else 0.
+  int SetGroundObject(int ground) override;
   // The placeable and attachable parts' fields, then the appearance fields
   // 0x20010-0x2001C and 0x20020 (ShapeFields.cpp).
   void PropFieldUpdateData(CFieldValueMap* map) override;

@@ -54,6 +54,8 @@ int CPrimitive2::LoadCommonParams(COVProfile* profile) {
     m_nHeightType = heightType == 0 ? kHeightAboveTerrain : kHeightOnTerrain;
     if (m_nKind == kKindContourMap) m_FillOpacity = m_FillOpacity == 0 ? 1.0 : 0.5;
   } else {
+    // A negative value names no height type either: kept, it would become a
+    // negative shift when tested against the valid-types mask.
     m_nHeightType = heightType >= 0 && heightType < 4 ? heightType : kHeightAboveTerrain;
   }
   return 1;

@@ -338,8 +338,10 @@ void CPrimitive2Building::PropFieldUpdateData(CFieldValueMap* map) {
 }
 
 void CPrimitive2Building::ApplyField(const CFieldValueMap& map, unsigned id) {
-  // Field ids come from layer descriptions: one the registry holds no
-  // setter for is skipped rather than ending the viewer.
+  // The ids are the fixed list above, but their setters are bound into the
+  // registry by the application at start-up (they live above the registry's
+  // layer): a building exchanged before that skips the field rather than
+  // ending the viewer.
   const CFieldBase* field = CMapField::GetObject().GetField(id);
   if (field == nullptr || !field->HasPFUNC()) return;
   CMapField::Apply(this, map, id);

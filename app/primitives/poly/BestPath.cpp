@@ -85,15 +85,18 @@ int CBestPath::Load(const CString& record) {
 
 CString CBestPath::GetStringToSave() {
   if (!IsValid()) return CString();
+  // The text grows with what each number needs: a large coordinate takes
+  // hundreds of digits in "%lf".
   std::string points;
   points.reserve(63 * static_cast<std::size_t>(m_nPathPoints) + 200);
-  char item[512];
-  std::snprintf(item, sizeof item, "%d ", m_nPathPoints);
-  points += item;
-  for (int i = 0; i < m_nPathPoints; ++i) {
-    std::snprintf(item, sizeof item, "%lf %lf %lf ", m_PathPoints[3 * i], m_PathPoints[3 * i + 1],
-                  m_PathPoints[3 * i + 2]);
-    points += item;
+  points += std::to_string(m_nPathPoints) + " ";
+  for (int i = 0; i < 3 * m_nPathPoints; ++i) {
+    const int length = std::snprintf(nullptr, 0, "%lf ", m_PathPoints[i]);
+    if (length <= 0) continue;
+    const std::size_t at = points.size();
+    points.resize(at + static_cast<std::size_t>(length) + 1);
+    std::snprintf(points.data() + at, static_cast<std::size_t>(length) + 1, "%lf ", m_PathPoints[i]);
+    points.resize(at + static_cast<std::size_t>(length));
   }
   CString own;
   own.Format(" (%s) %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf (%s) %s", "BstP", m_dStartX, m_dStartY, m_dEndX, m_dEndY,

@@ -138,11 +138,13 @@ VARIANT CGeoTexture::GetNullValue() const {
 
 void CGeoTexture::SetNullValue(VARIANT value) {
   const double raw = ValueOf(value);
+  // A value that is no number has no integer or single-precision form: the
+  // stored one stays.
   if (!std::isfinite(raw)) return;
   double v = 0;
   if (m_nLayerType == kLayerElevation)
     v = static_cast<float>(raw);
-  else
+  else  // clamped first: a colour beyond the integer range has no conversion
     v = static_cast<double>(static_cast<int>(std::clamp(raw, -2147483648.0, 2147483647.0)));
   if (v == m_dNullValue) return;
   m_dNullValue = v;
@@ -165,6 +167,7 @@ void CGeoTexture::SetProjection(CString group, CString system, CString datum, CS
 void CGeoTexture::FixDisplayName(CString* name) {
   if (!name || name->Left(4) != "<!!!") return;
   const int close = name->Find('>');
+  // A name without its ">" has no end to cut at: the rest of it is taken.
   *name = close < 0 ? name->Mid(4) : name->Mid(4, close - 4);
 }
 
@@ -223,6 +226,8 @@ int CGeoTexture::Load(const CString& record) {
     if (!profile.SetLabelInBuffer(CString("GTL"))) return 0;
     double r[4] = {0, 0, 0, 0};
     for (double& v : r) profile.GetDoubleFromBuffer(&v);
+    // A corner that is no number places the layer nowhere: the record fails
+    // as an unreadable one does.
     for (double v : r)
       if (!std::isfinite(v)) return 0;
     CUnits::ConvertCoord(r[0], r[1], 1);
@@ -256,6 +261,8 @@ int CGeoTexture::Load(const CString& record) {
       double value = 0;
       const bool read =
           TryReadInt(profile, use) && (elevation ? TryReadDouble(profile, value) : TryReadInt(profile, colour));
+      // A null value that is no number cannot reach the engine in single
+      // precision: it counts as unreadable and both stay 0.
       if (read && (!elevation || std::isfinite(value))) {
         m_bUseNull = use;
         m_dNullValue = elevation ? value : colour;
@@ -270,7 +277,7 @@ int CGeoTexture::Load(const CString& record) {
 int CGeoTexture::Draw() {
   const int result = CPrimitive2Poly::Draw();
   void* instance = m_pVectors ? m_pVectors->GetInstance() : nullptr;
-  if (!instance || !m_bRedraw) return result;
+  if (!instance) return result;
   const double* r = m_GeoTexture.m_dLocation;
   Lx().PrimitiveSetTextureGeoInfo(instance, r[0], r[1], r[2], r[3]);
   m_pVectors->SetDrawingMode(1);

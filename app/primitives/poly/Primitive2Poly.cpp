@@ -240,10 +240,13 @@ int CPrimitive2Poly::SetPosition(double x, double y, double height, double yaw, 
   const double oldX = m_dX, oldY = m_dY, oldHeight = GetHeight(kHeightOwn, 0);
   const int result = CPrimitive2::SetPosition(x, y, height, yaw, pitch, roll);
   if (m_nHeightType == kHeightFlat || m_nNumOfVertices <= 0) return result;
-  const double newHeight = GetHeight(kHeightOwn, 0);
-  if (oldX == m_dX && oldY == m_dY && oldHeight == newHeight) return result;
+  // The height asked for, an engine ground mark taken as the height above
+  // the terrain as the base does: a raw mark would move the vertices by
+  // some 8,000 km.
+  const double wanted = height <= kGroundMarkLimit ? height + kGroundMark : height;
+  if (oldX == m_dX && oldY == m_dY && oldHeight == wanted) return result;
   CalcBasePoints(m_Vertices.data());
-  const double dx = x - m_dX, dy = y - m_dY, dh = newHeight - GetHeight(kHeightOwn, 0);
+  const double dx = x - m_dX, dy = y - m_dY, dh = wanted - GetHeight(kHeightOwn, 0);
   for (int i = 0; i < m_nNumOfVertices; ++i) {
     double* p = Vertex(m_Vertices, i);
     p[0] += dx;
@@ -269,6 +272,10 @@ int CPrimitive2Poly::SetHeight(double h) {
     double mean = 0;
     for (int i = 0; i < m_nNumOfVertices; ++i) mean += m_Vertices[3 * i + 1];
     raise = h - mean / m_nNumOfVertices;
+    if (m_nHeightType == kHeightAbsolute)
+      m_dAbsHeight += raise;
+    else
+      m_dHeight += raise;
   }
   for (int i = 0; i < m_nNumOfVertices; ++i) m_Vertices[3 * i + 1] += raise;
   return 1;

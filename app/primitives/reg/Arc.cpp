@@ -37,6 +37,11 @@ bool CPrimitive2Arc::ConvertYawForArc(double& angle) {
   return true;
 }
 
+CString CallbackConvertYawForArc(double* angle, int /*unused*/) {
+  if (angle) CPrimitive2Arc::ConvertYawForArc(*angle);
+  return CString();
+}
+
 void CPrimitive2Arc::SetStartAngle(double bearing) {
   if (!ConvertYawForArc(bearing)) return;
   m_dStartAngle = bearing;
@@ -119,7 +124,9 @@ int CPrimitive2Arc::Load(const CString& record) {
 bool CPrimitive2Arc::ReadTagged(COVProfile& profile, const CString& record) {
   int count = 0;
   double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0;
-  if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
+  // The count is kept whole; none or fewer has no step to divide the sweep
+  // into.
+  if (!ReadSegments(profile, count, 1) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
       !TryReadDouble(profile, height) || !TryReadDouble(profile, rx) || !TryReadDouble(profile, rz) ||
       !TryReadDouble(profile, shapeYaw))
     return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/primitives/reg/Primitive2Reg.h"
+#include "wximpl/string/String.h"
 
 class COVProfile;
 
@@ -63,3 +64,9 @@ class CPrimitive2Arc : public CPrimitive2Reg {
   // the axes for the radii and two points giving the end and start angles.
   int LoadOlder(const CString& record);
 };
+
+// The angle converter between the user's bearing and the arc's internal
+// angle (its own inverse): a := 360 - (a - 90) within one turn; answers an
+// empty text. A null or non-finite angle is left as it is.
+CString CallbackConvertYawForArc(double* angle, int unused);
+

@@ -149,9 +149,9 @@ int CPrimitive2Reg::BoundSegments(int count) {
   return kMaxRecordSegments;
 }
 
-bool CPrimitive2Reg::ReadSegments(COVProfile& profile, int& count) {
+bool CPrimitive2Reg::ReadSegments(COVProfile& profile, int& count, int minimum) {
   int n = 0;
-  if (!TryReadInt(profile, n) || n < kMinSegments) return false;
+  if (!TryReadInt(profile, n) || n < minimum) return false;
   count = BoundSegments(n);
   return true;
 }
@@ -178,6 +178,8 @@ bool CPrimitive2Reg::ApplyRecordHeight(const CString& record, double height) {
   COVProfile profile;
   profile.SetBuffer(record);
   if (OvIsLoadingOlderVersionThen(kHeightTypesVersion)) {
+    // The record's height stays the relative height when the tag fails.
+    m_dHeight = height;
     if (profile.SetLabelInBuffer(CString("PvtRlt"))) {
       // A tag whose number cannot be read (or is no finite number) fails the
       // record as its leading numbers do, rather than passing as a missing
@@ -187,8 +189,6 @@ bool CPrimitive2Reg::ApplyRecordHeight(const CString& record, double height) {
       if (!TryReadDouble(profile, relative) || !std::isfinite(relative)) return false;
       m_dHeight = relative;
       m_nHeightType = kHeightFlat;
-    } else {
-      m_dHeight = height;
     }
   } else if (m_nHeightType == kHeightAbsolute) {
     m_dAbsHeight = height;

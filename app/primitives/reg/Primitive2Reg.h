@@ -68,9 +68,9 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   // The "Radius"-style row of the information text for a length in metres.
   static CString RadiusRow(const char* caption, double metres);
   // Reads the vertex count of a record; false when it cannot be read or
-  // lies below kMinSegments; a larger count than kMaxRecordSegments is
-  // bounded to it (BoundSegments).
-  static bool ReadSegments(COVProfile& profile, int& count);
+  // lies below minimum; a larger count than kMaxRecordSegments is bounded
+  // to it (BoundSegments).
+  static bool ReadSegments(COVProfile& profile, int& count, int minimum = kMinSegments);
   // The start of the older untagged record form after the common prefix:
   // the vertex count (its low 16 bits, unsigned), the centre and a point A
   // on the axes (both converted) and the height. The centre becomes the

@@ -55,7 +55,7 @@ unsigned short U(int value) { return static_cast<unsigned short>(value); }
 // CUnits::DSIN and CUnits::DCOS of one angle in one call (the C library's
 // sine and cosine together give the same values as each alone).
 void DegreeSinCos(double degrees, double& sine, double& cosine) {
-  ::sincos(degrees * CUnits::kRadiansPerDegree, &sine, &cosine);
+  ::sincos(degrees * CUnits::kDegreeFactor, &sine, &cosine);
 }
 
 void WriteVertices(const tEllipsoidSizes& s, int style, double rx, double rz, double h, Writer<double>& out) {

@@ -79,6 +79,8 @@ int CPrimitive2Sphere::Load(const CString& record) {
 
 CString CPrimitive2Sphere::GetStringToSave() {
   CString part;
+  // Seven numbers follow the three integers: an eighth "%lf" would print
+  // whatever lies past the arguments.
   part.Format("%d %d %d %lf %lf %lf %lf %lf %lf %lf", static_cast<int>(m_nStyle), 0, m_nNumOfSegments, m_dX,
               GetHeight(kHeightOwn, 0), m_dY, m_dRadiusX, m_dYaw, m_dPitch, m_dRoll);
   return CPrimitive2::GetStringToSave() + part + CAttachmentMoveable::GetStringToSave();

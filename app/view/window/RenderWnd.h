@@ -147,7 +147,7 @@ class CRenderWnd : public CWnd, public CControlData, public CViewInput, public I
   int Init();
   // Reads "RENDER_WINDOW"; the next frame is the project's first. 1.
   int Load(COVProfile& profile, int flags) override;
-  int Save(COVProfile& profile, const CString& unused);
+  int Save(COVProfile& profile, const CString& unused) override;
   // Forgets the project's view state (message boxes shown, measurement).
   void UnLoad() override;
   // The application closes: the renderer choice is stored, the engine

@@ -3,6 +3,7 @@
 // calls, page events through a recording sink.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/layers/tree/InfoTree.h"
 #include "app/objects/analysis/LineOfSight.h"
 #include "app/objects/control/ControlData.h"
+#include "app/objects/moveable/ArmyMan.h"
 #include "app/objects/store/Army2.h"
 #include "app/view/window/RenderWnd.h"
 #include "engine/api/terrain/LomixTerrainData.h"
@@ -448,21 +450,26 @@ TEST_F(CoreTest, PlatformInertServicesReportNothingDone) {
 }
 
 // An object whose client data annotates another names the store entry it
-// points at, and that entry learns the annotating object's identity back:
-// the application's tree seam finds store entries by their unique text.
+// points at; the application's tree seam finds that entry by its unique
+// text and hands it the annotating object's identity through the entry's
+// own SetLinkedObjectID: a light entry keeps it, a placeable object not.
 TEST_F(CoreTest, ClientDataAnnotationLinksBackToTheStoreEntry) {
   COrvandelXApp app;
   ASSERT_EQ(app.InitInstance(&window, nullptr), 1);
   auto* annotated = new CLineOfSight();
   ASSERT_NE(OVGetArmy()->AddToArmy(annotated, nullptr), IArmyMan::kNoObject);
-  const CString target = annotated->GetUniqSerial();
-  ASSERT_FALSE(target.IsEmpty());
-  {
+  auto* light = new CArmyMan();
+  light->SetSerialNumber();
+  ASSERT_NE(OVGetArmy()->AddToArmy(light, nullptr), IArmyMan::kNoObject);
+  for (IArmyMan* entry : {static_cast<IArmyMan*>(annotated), static_cast<IArmyMan*>(light)}) {
+    const CString target = entry->GetSerialNumPtr()->GetUniqSerial();
+    ASSERT_FALSE(target.IsEmpty());
     CLineOfSight annotation;
     annotation.SetSerialNumber();
     annotation.SetClientData(CString("<FieldsData AnnotationID=\"") + target + "\">", CString());
     EXPECT_EQ(std::string(annotation.GetLinkedObjectID()), std::string(target));
-    EXPECT_EQ(std::string(annotated->GetLinkedObjectID()), std::string(annotation.GetUniqSerial()));
+    const std::string expected = entry == light ? std::string(annotation.GetUniqSerial()) : std::string();
+    EXPECT_EQ(std::string(entry->GetLinkedObjectID()), expected);
   }
   app.ExitInstance();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/objects/identity/SerialNum.h"
+#include "app/objects/moveable/ArmyMan.h"
 #include "app/objects/seams/MessageServices.h"
 #include "app/objects/seams/ObjectTreeServices.h"
 #include "app/objects/tree/TreeData.h"
@@ -28,12 +29,13 @@ class FakeObjectTree : public IObjectTreeServices, public IMessageServices {
   FakeObjectTree& operator=(const FakeObjectTree&) = delete;
 
   bool HasTree() override { return hasTree; }
-  void Add(CTreeData* item, int, int, void* parent) override {
+  void* Add(CTreeData* item, int, int, void* parent) override {
     if (!parent && item->m_bJoinSelectedGroup && item->m_strGroupPath.IsEmpty()) item->m_strGroupPath = CString(selectedGroup.c_str());
     item->m_hNode = item;
     added.push_back(item);
     addedUnder.push_back(parent);
     calls.push_back("Add");
+    return item;
   }
   int Remove(CTreeData* item) override {
     removed.push_back(item);
@@ -86,6 +88,9 @@ class FakeObjectTree : public IObjectTreeServices, public IMessageServices {
     for (CSerialNum* entry : store)
       if (entry->GetUniqSerial() == text) return entry;
     return nullptr;
+  }
+  void SetStoreEntryLinkedObjectID(const CString& text, const CString& id) override {
+    if (auto* entry = dynamic_cast<IArmyMan*>(FindStoreSerialText(text))) entry->SetLinkedObjectID(id);
   }
 
   bool hasTree = true;

@@ -19,6 +19,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/geometry/Geometry.h"
 #include "app/base/shared/ComMethodCall.h"
+#include "app/base/units/Units.h"
 #include "app/objects/tree/TreeData.h"
 #include "app/view/camera/Plane.h"
 #include "app/view/cursor/FrameClock.h"
@@ -165,13 +166,14 @@ TEST_F(FlightTest, HeldKeysAndReleasedRates) {
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(rates[i], want[i], 1e-9) << i;
   EXPECT_EQ(rates.back(), 0.0);
 
-  // A roll of 30 degrees at 500 m/s drifts the yaw 25 degrees a second.
+  // A roll of 30 degrees at 500 m/s drifts the yaw 25 degrees a second (the
+  // degree sine's factor 0.01745329 takes a hair off).
   plane.m_bAdjustSpeedToAltitude = 0;
   Place(0, 0, 10000, 10);
   plane.m_dRoll = 30;
   plane.m_dSpeed = 500;
   Frames(10);
-  EXPECT_NEAR(plane.m_dYaw, 35, 1e-9);
+  EXPECT_NEAR(plane.m_dYaw, 10 + 25 * CUnits::DSIN(30) / 0.5, 1e-9);
 
   // A project's negative "Roll Max Speed" bounds the roll rate by its size
   // (before, std::clamp took the reversed bounds and set the rate to +20).

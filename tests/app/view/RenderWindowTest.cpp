@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/base/project/OVProfile.h"
+#include "app/objects/control/ControlData.h"
 #include "tests/app/view/RenderWindowFixture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/gdi/RecordingDC.h"
 #include "wximpl/gdi/DC.h"
 
@@ -700,6 +703,35 @@ TEST_F(RenderWindowTest, ThePanDeadZone) {
     EXPECT_EQ(yaw, 0);
     window.OnLButtonUp(0x100, CPoint(kCx, kCy - row.offset));
   }
+}
+
+}  // namespace
+}  // namespace render_window_test
+
+namespace render_window_test {
+namespace {
+
+// The window's section writer is the control's: the controller writes each
+// control's section through its record.
+TEST_F(RenderWindowTest, TheControlsSectionWriterIsTheWindows) {
+  orvtest::TempDir dir;
+  const std::string path = dir.file("view.fly");
+  window.SetControlData(2, CString("3D"), 4);
+  {
+    COVProfile writer;
+    ASSERT_EQ(writer.OpenFileForWriting(path.c_str()), 1);
+    CControlData& control = window;
+    EXPECT_EQ(control.Save(writer, CString()), 1);
+    writer.EndWritingFile();
+  }
+  COVProfile reader;
+  ASSERT_EQ(reader.SetFile(CString(path.c_str())), 1);
+  ASSERT_TRUE(reader.SetSection("RENDER_WINDOW"));
+  CControlData& control = window;
+  control.UnLoad();
+  EXPECT_EQ(control.LoadContainer(reader, 0), 1);
+  EXPECT_EQ(control.GetContainerIndex(), 2);
+  EXPECT_EQ(std::string(control.GetControlName()), "3D");
 }
 
 }  // namespace

@@ -113,6 +113,12 @@ TEST_F(ClassificationXmlTest, MapReadsBackItsListsAndOnlyExposedFields) {
   EXPECT_EQ(read.GetClassification(0x20063)->GetCount(), 0);
   EXPECT_EQ(std::string(read.GetClassification(0x20063)->m_Formula.GetString()), "[class]");
 
+  // An inactive list is written as well.
+  map.GetClassification(kColourField)->m_bActive = 0;
+  CClassXmlNode* withInactive = document->CreateElement("Layer");
+  map.Save(*withInactive, *document);
+  EXPECT_EQ(withInactive->SelectNodes("ClassificationsList/Classification").size(), 3u);
+
   // Fields the layer does not expose are left out.
   map.SetFieldExposed([](unsigned id) { return id == kIntegerField; });
   CClassXmlNode* exposed = document->CreateElement("Layer");

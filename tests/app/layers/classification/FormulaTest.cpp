@@ -31,7 +31,11 @@ TEST_F(FormulaTest, SubstitutesFoundAttributesAndKeepsTheOthers) {
       {"<<[a]>>", "x"},
       {"<[a]", "<x"},
       {"[a", "[a"},
-      {"[[a]", "[x"},
+      // Every "[" starts a name afresh and every "]" reads the last one.
+      {"[[a]", "x"},
+      {"z[b[a]", "zx"},
+      {"[a]]", "xx"},
+      {"[a] [a", "[a] [a"},
       {"plain", "plain"},
       {"", ""},
   };

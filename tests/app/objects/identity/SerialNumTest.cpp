@@ -3,11 +3,13 @@
 // found among routes and store entries, seen through a recording tree.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/base/shared/Messages.h"
+#include "app/objects/identity/ObjectManagerItem.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/tree/HotLinkData.h"
 #include "app/objects/tree/TreeData.h"
@@ -230,6 +232,26 @@ TEST_F(SerialNumTest, RunAutoStartPrefersTheRouteAndRunsItOnce) {
   EXPECT_EQ(CSerialNum::m_pSerialNumAutoStart, nullptr);
   CSerialNum::m_uiSerialNumAutoStart = 0;
   EXPECT_EQ(CSerialNum::RunAutoStart(), 0);
+}
+
+// The words that hold a reference to an item are cleared when it goes
+// away; a copy takes none of the original's.
+TEST(ObjectManagerItemTest, DestroyingTheItemClearsTheWordsThatReferToIt) {
+  std::uint32_t first = 7, second = 9;
+  {
+    CObjectManagerItem item;
+    item.AddReference(&first);
+    item.AddReference(nullptr);
+    item.AddReference(&second);
+    {
+      CObjectManagerItem copy(item);
+      EXPECT_TRUE(copy.GetReferences().empty());
+    }
+    EXPECT_EQ(first, 7u) << "the copy held no reference";
+    EXPECT_EQ(item.GetReferences().size(), 3u);
+  }
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(second, 0u);
 }
 
 }  // namespace

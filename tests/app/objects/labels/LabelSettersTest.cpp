@@ -224,6 +224,7 @@ TEST_F(LabelSetters, TheFactoryMakesEachLabelKind) {
     const bool text = dynamic_cast<CTextLabel2*>(made.get()) != nullptr;
     EXPECT_EQ(text, std::string(row.type) == "text");
     EXPECT_EQ(FamilyOf(made.get()), text ? kFamilyTextLabel : kFamilyPictureLabel);
+    EXPECT_EQ(made->m_nTreeEntry, 1) << "a label of a project record joins the tree whatever its kind";
   }
   SetDefaultLabelMaker(nullptr);
   ResetObjectFactory();

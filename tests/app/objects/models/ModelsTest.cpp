@@ -335,6 +335,22 @@ TEST_F(ModelsTest, EngineModelRecreatedOnlyWhenFileFlipOrTypeChange) {
   EXPECT_EQ(model.SetModelType(3), 0);
 }
 
+// The ground-object flag is stored always; a drawn model passes it to its
+// engine object and answers whether the engine took it.
+TEST_F(ModelsTest, GroundObjectAnswersTheEnginesResult) {
+  Models({"./a.x"});
+  C3DStatic2 unloaded(1);
+  EXPECT_EQ(unloaded.SetGroundObject(0), 0) << "no engine object";
+  EXPECT_EQ(unloaded.m_bGroundObject, 0);
+  C3DStatic2 model(1);
+  ASSERT_EQ(model.Load(CString("0 1 0 1 0 0 0 0 0 0")), 1);
+  EXPECT_EQ(model.SetGroundObject(1), 1);
+  EXPECT_EQ(model.m_bGroundObject, 1);
+  entries.answers["D3DSetObjectParams"] = 20004;
+  EXPECT_EQ(model.SetGroundObject(0), 0) << "the engine refused";
+  EXPECT_EQ(model.m_bGroundObject, 0);
+}
+
 TEST_F(ModelsTest, BestFitOnlyForXplFiles) {
   struct tRow {
     const char* file;

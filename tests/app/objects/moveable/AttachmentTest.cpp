@@ -54,10 +54,10 @@ TEST_F(AttachmentTest, TheAttachmentItemsOfARecord) {
       {"no items", " (SHW) 1", 0, 0, 0, 500, 25, 25, 25, 0, -1},
       // Serial -1 is no target: unattached, offsets at the radius.
       {"serial -1", " (Rds) 80 (AO) 1 -1 3 4 5", 0, 0, -1, 80, 80, 80, 80, 0, -1},
-      // An object that is not attached keeps the serial and offsets it wrote
-      // (not offset by a merge), or its own when they cannot all be read.
-      {"flag 0 keeps what it wrote", " (AO) 0 9 1 2 3", 0, 0, 9, 500, 1, 2, 3, 0, -1},
-      {"flag 0 of a small radius", " (Rds) 0.02 (AO) 0 0 0.01 0.01 0.01", 1000, 0, 0, 0.02, 0.01, 0.01, 0.01, 0, -1},
+      // An object that is not attached reads nothing more from the item: its
+      // serial and offsets stay the constructor's.
+      {"flag 0 reads nothing more", " (AO) 0 9 1 2 3", 0, 0, 0, 500, 25, 25, 25, 0, -1},
+      {"flag 0 of a small radius", " (Rds) 0.02 (AO) 0 0 0.01 0.01 0.01", 1000, 0, 0, 0.02, 25, 25, 25, 0, -1},
       {"flag 0 cut short", " (AO) 0 9 1 2", 0, 0, 0, 500, 25, 25, 25, 0, -1},
       {"flag 0 offset not finite", " (AO) 0 9 1 nan 3", 0, 0, 0, 500, 25, 25, 25, 0, -1},
       {"attached", " (AO) 1 7 1.5 2.5 3.5 (Rds) 60", 0, 1, 7, 60, 1.5, 2.5, 3.5, 0, -1},

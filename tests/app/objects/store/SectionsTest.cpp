@@ -14,6 +14,7 @@
 
 #include "app/base/project/Profile.h"
 #include "tests/app/objects/store/SectionsFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace orvtest {
 namespace {
@@ -373,6 +374,52 @@ TEST_F(SectionsTest, SaveThenLoadGivesTheSameRecordsSectionBySection) {
       }
   EXPECT_TRUE(found);
   EXPECT_EQ(written.find("second"), std::string::npos) << written;
+}
+
+// Each per-object writer takes exactly the objects of its own section and
+// counts the lines it writes; the section header is written with the first.
+TEST_F(SectionsTest, EachSingleObjectWriterTakesOnlyItsOwnFamily) {
+  const char* project =
+      "[STATIC_3D_OBJECTS]\n0 = s0\n"
+      "[2D_PRIMITIVES]\n0 = 1 flat\n[3D_PRIMITIVES]\n0 = 2 solid\n"
+      "[LABELS]\n0 = 1 0 picture\n"
+      "[DYNAMIC_OBJECTS]\n0 = d0\n[COMM_OBJECTS]\n0 = c0\n"
+      "[THREAT_DOMES]\nThreatDome = dome\n[LINE_OF_SIGHT]\nLineOfSight = sight\n"
+      "[VIDEO_ON_TERRAIN]\nVideoOnTerrain = video\n";
+  auto profile = Project(project, false);
+  ASSERT_EQ(army.Load(*profile, 0), 1);
+  using Writer = int (CArmy2::*)(CProfile&, CMoveable2*, int&, bool&);
+  const struct {
+    int family;
+    Writer write;
+  } writers[] = {
+      {kFamilyFlatShape, &CArmy2::WriteSingle2DPrimitive}, {kFamilySolidShape, &CArmy2::WriteSingle3DPrimitive},
+      {kFamilyPictureLabel, &CArmy2::WriteSingleLable},    {kFamilyStaticModel, &CArmy2::WriteSingle3DStatic},
+      {kFamilyDynamic, &CArmy2::WriteSingleDynamic},       {kFamilyComm, &CArmy2::WriteSingleCommObject},
+      {kFamilyThreatDome, &CArmy2::WriteSingleThreatDome}, {kFamilyLineOfSight, &CArmy2::WriteSingleLineOfSight},
+      {kFamilyVideo, &CArmy2::WriteSingleVideoObj},
+  };
+  TempDir dir;
+  CProfile writer;
+  ASSERT_EQ(writer.OpenFileForWriting(dir.file("objects.fly").c_str()), 1);
+  int objects = 0;
+  for (unsigned id = 1; id < 64; ++id) {
+    StoreObject* object = AsStoreObject(army.GetObject(id));
+    if (!object) continue;
+    ++objects;
+    for (const auto& row : writers) {
+      SCOPED_TRACE(testing::Message() << "family " << object->m_nFamily << ", writer of " << row.family);
+      int line = 0;
+      bool open = false;
+      const int written = (army.*row.write)(writer, object, line, open);
+      EXPECT_EQ(written, row.family == object->m_nFamily ? 1 : 0);
+      EXPECT_EQ(line, written);
+      EXPECT_EQ(open, written == 1);
+      if (open) writer.EndWrittingSection();
+    }
+  }
+  writer.EndWritingFile();
+  EXPECT_EQ(objects, 9);
 }
 
 }  // namespace

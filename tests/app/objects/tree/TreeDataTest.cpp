@@ -10,6 +10,7 @@
 
 #include "app/base/shared/Messages.h"
 #include "app/objects/identity/SerialNum.h"
+#include "app/objects/moveable/ArmyMan.h"
 #include "app/objects/tree/HotLinkData.h"
 #include "app/objects/tree/TreeData.h"
 #include "tests/app/base/FakeAppServices.h"
@@ -71,6 +72,7 @@ TEST_F(TreeDataTest, TreeItemsOfRecords) {
       {"an import puts its base in front", "(InTr) <{>Roads\\North<}> 2 1", false, true, "Imports",
        "Imports\\Roads\\North", 2, 1},
       {"an import's base replaces an empty path", "(InTr) <{><}> 2 1", false, true, "Imports", "Imports", 2, 1},
+      {"an import without a base keeps the path", "(InTr) <{>Roads<}> 2 1", false, true, "", "Roads", 2, 1},
       {"a malformed older form", "(InTr) <{>Old<}> x 1", true, false, "", "Default Group", 0, 0},
       {"a malformed newer form keeps what was read", "(InTr2) 3 9 y", true, false, "", "Roads", 9, 1},
   };
@@ -172,16 +174,24 @@ TEST_F(TreeDataTest, PreParseTakesIdentifiersClosedOrNot) {
   }
 }
 
+// The annotated entry learns the link through its own SetLinkedObjectID: a
+// light store entry keeps it, an entry that is only tree data gets nothing.
 TEST_F(TreeDataTest, SetClientDataLinksTheAnnotatedStoreEntry) {
-  Item annotation, entry;
-  entry.m_nSerialNumber = 12;
-  entry.m_nInstance = 0;
+  Item annotation, plain;
+  CArmyMan light;
+  light.m_nSerialNumber = 12;
+  light.m_nInstance = 0;
+  plain.m_nSerialNumber = 13;
+  plain.m_nInstance = 0;
   annotation.m_nSerialNumber = 30;
   annotation.m_nInstance = 0;
-  tree.store = {&entry};
+  tree.store = {&light, &plain};
   annotation.SetClientData(CString("<FieldsData AnnotationID=\"0_12\">"), CString());
   EXPECT_EQ(S(annotation.m_strLinkedObjectID), "0_12");
-  EXPECT_EQ(S(entry.m_strLinkedObjectID), "0_30");
+  EXPECT_EQ(S(light.GetLinkedObjectID()), "0_30");
+  annotation.SetClientData(CString("<FieldsData AnnotationID=\"0_13\">"), CString());
+  EXPECT_EQ(S(annotation.m_strLinkedObjectID), "0_13");
+  EXPECT_EQ(S(plain.m_strLinkedObjectID), "");
   // A namespace's data is not parsed.
   Item other;
   other.SetClientData(CString("<RequestData><FID>4</FID>"), CString("x"));
@@ -266,9 +276,9 @@ TEST_F(TreeDataTest, TooltipAndDescription) {
 
   CDescriptionData description;
   description.SetDescription(CString("kept"));
-  ASSERT_EQ(description.LoadDescription(CString("(TlTp) <{>x<}>")), 1);
+  ASSERT_EQ(description.Load(CString("(TlTp) <{>x<}>")), 1);
   EXPECT_EQ(S(description.m_strDescription), "kept");
-  ASSERT_EQ(description.LoadDescription(CString("(Dscrip) <{>new<}>")), 1);
+  ASSERT_EQ(description.Load(CString("(Dscrip) <{>new<}>")), 1);
   EXPECT_EQ(S(description.m_strDescription), "new");
 }
 

@@ -237,6 +237,50 @@ TEST_F(VehicleTest, WrittenRecordsReadBackToTheSameVehicle) {
   EXPECT_EQ(S(flipped->GetStringToSave()).find("(FT)"), std::string::npos) << "flip 1 is not written";
 }
 
+// Every vehicle carries the flags word that leaves the ground-object item
+// out of its record (the visibility distances stay), so a copy made through
+// the record
+// never takes the original's ground-object flag; the exposure time is the
+// look's.
+TEST_F(VehicleTest, RecordLeavesOutGroundAndVisibilityItemsAndExposureIsTheLooks) {
+  EXPECT_EQ(CVehicle3(1, 0).m_dwFlags, 0x8810Fu);
+  int answer = -1;
+  auto truck = Loaded(std::string("0 0 0 2.5 0 7 50 2") + kTwoPoints + " (Rnt) 0", &answer);
+  ASSERT_EQ(answer, 1);
+  truck->SetGroundObject(1);
+  const std::string written = S(truck->GetStringToSave());
+  EXPECT_EQ(written.rfind("0 0 0 2.500000 0 12.500000 50.000000 2 , 10.000000 20.000000 5.000000 , 30.000000 "
+                          "40.000000 6.000000 (Rnt) 0 (NDP) 10.000000 7.000000 7.000000",
+                          0),
+            0u)
+      << written;
+  EXPECT_EQ(written.find("(GObj)"), std::string::npos) << written;
+  EXPECT_NE(written.find("(MMVD)"), std::string::npos) << written;
+  std::unique_ptr<CMoveable2> copy(truck->CreateCopy(0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_bGroundObject, 0);
+  EXPECT_EQ(copy->m_dwFlags, 0x8810Fu);
+
+  entries.Answer({"D3DGetExposureTime", "D3DResetExposureTime", "LabelGetExposureTime", "LabelResetExposureTime",
+                  "LabelAddText", "LabelRemove", "LabelSetPosition", "LabelSetOrientation", "LabelSetScale",
+                  "LabelSetVisible"},
+                 0);
+  entries.handles["LabelAddText"] = reinterpret_cast<void*>(0x3000);
+  auto sign = Loaded(std::string("0 3 0 1 0 7 50 2") + kTwoPoints, &answer);
+  ASSERT_EQ(answer, 1);
+  ASSERT_NE(sign->m_Label.GetInstance(), nullptr);
+  entries.calls.clear();
+  double seconds = -1;
+  EXPECT_EQ(truck->GetExposureQuality(&seconds), 1);
+  EXPECT_EQ(truck->ResetExposureQuality(), 1);
+  EXPECT_EQ(sign->GetExposureQuality(&seconds), 1);
+  EXPECT_EQ(sign->ResetExposureQuality(), 1);
+  EXPECT_EQ(entries.Count("D3DGetExposureTime"), 1);
+  EXPECT_EQ(entries.Count("D3DResetExposureTime"), 1);
+  EXPECT_EQ(entries.Count("LabelGetExposureTime"), 1);
+  EXPECT_EQ(entries.Count("LabelResetExposureTime"), 1);
+}
+
 TEST_F(VehicleTest, HeightHandedToTheEngine) {
   struct tRow {
     int state, style, heightType;

@@ -305,8 +305,8 @@ TEST_F(FaceSettingsTest, FootprintOperationsMoveBetweenTheRingsAndTheImagery) {
 }
 
 TEST_F(FaceSettingsTest, FieldsTheRegistryHasNoSetterForAreSkipped) {
-  // Through the registry itself: ids from a layer description that no
-  // setter is registered for end nothing.
+  // Through the registry itself before the application bound the setters:
+  // fields that no setter is registered for end nothing.
   auto b = Make<CPrimitive2BuildingForTest>(orvtest::Rectangle(20, 10));
   CFieldValueMap map(CFieldValueMap::kOpen);
   map.SetAt(131116, CFieldVariant::Int(2));

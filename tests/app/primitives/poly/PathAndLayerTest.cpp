@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,25 @@ TEST_F(LayerTest, BestPathRecords) {
     EXPECT_EQ(again.m_dSearch6, 10);
     EXPECT_EQ(again.m_dX, 1) << "the path stands at its start";
   }
+}
+
+// Points far out take hundreds of digits each: the record keeps them whole.
+TEST_F(LayerTest, BestPathRecordKeepsLargePointsWhole) {
+  CBestPath path;
+  ASSERT_EQ(path.Load(CString((kPathCommon + "(BstP) 1 2 3 4 5 6 7 8 9 10 (Bpp) 3 1e300 2 -1e300 2 0 1e299 3e300 4 3")
+                                  .c_str())),
+            1);
+  ASSERT_EQ(path.IsValid(), 1);
+  const std::string written = static_cast<const char*>(path.GetStringToSave());
+  std::string points = "(Bpp) 3 ";
+  for (double v : path.m_PathPoints) {
+    char item[400];
+    std::snprintf(item, sizeof item, "%lf ", v);
+    points += item;
+  }
+  const std::size_t at = written.find(points);
+  ASSERT_NE(at, std::string::npos) << written;
+  EXPECT_NE(written.find("(Rds)", at + points.size()), std::string::npos) << "the record goes on after the points";
 }
 
 TEST_F(LayerTest, SelectingAnInvisiblePathDoesNothing) {

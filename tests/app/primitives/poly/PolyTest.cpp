@@ -224,6 +224,34 @@ TEST_F(PolyRecordTest, SetPositionMovesEveryVertexAlike) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(shape->m_Vertices[3 * i + 1], 30, 1e-12) << "vertex " << i;
 }
 
+// On the terrain the height asked for still moves the vertices (the stored
+// height of that type is 0); SetHeight raises the vertices and the type's
+// height field by the distance from the vertices' mean.
+TEST_F(PolyRecordTest, HeightsAskedForRaiseTheOutline) {
+  auto draped = Make({{0, 0}, {10, 0}, {10, 20}, {0, 20}});
+  draped->m_nHeightType = CMoveable2::kHeightOnTerrain;
+  draped->Draw();
+  draped->SetRedraw(1);
+  draped->SetPosition(draped->m_dX, draped->m_dY, 30, 0, 0, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(draped->m_Vertices[3 * i + 1], 30, 1e-12) << "vertex " << i;
+
+  const struct {
+    int type;
+    double field;  // the type's height field afterwards
+  } rows[] = {{CMoveable2::kHeightAboveTerrain, 20}, {CMoveable2::kHeightAbsolute, 20}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    auto shape = Make({{0, 0}, {10, 0}, {10, 20}, {0, 20}});
+    shape->m_nHeightType = row.type;
+    shape->Draw();
+    shape->SetRedraw(1);
+    ASSERT_NE(shape->m_dX, 0);
+    EXPECT_EQ(shape->SetHeight(10), 1);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(shape->m_Vertices[3 * i + 1], 10, 1e-12) << "vertex " << i;
+    EXPECT_NEAR(row.type == CMoveable2::kHeightAbsolute ? shape->m_dAbsHeight : shape->m_dHeight, row.field, 1e-12);
+  }
+}
+
 // The object tree as the layer label sees it: the layer flags of every
 // item's group.
 class LayerTree : public orvtest::FakeObjectTree {

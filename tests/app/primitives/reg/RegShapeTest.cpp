@@ -50,7 +50,8 @@ TEST_F(RegShapeTest, OutlineSpacesItsVerticesEvenlyOnTheEllipse) {
     ellipse.m_dRadiusZ = 50;
     const auto points = Outline(ellipse);
     for (int i = 0; i < n; ++i) {
-      const double a = 2 * kPi * i / n;
+      // The degree functions' factor is 0.01745329, not pi / 180.
+      const double a = CUnits::kDegreeFactor * (360.0 / n) * i;
       EXPECT_NEAR(points[3 * i], 100 * std::cos(a), 1e-6) << i;
       EXPECT_EQ(points[3 * i + 1], 0) << i;
       EXPECT_NEAR(points[3 * i + 2], 50 * std::sin(a), 1e-6) << i;
@@ -420,7 +421,13 @@ TEST_F(RegShapeTest, OlderPivotRelativeTagWithoutANumberFailsTheRecord) {
       std::unique_ptr<CMoveable2> back(CreateShape(1000, kind, 1));
       auto* read = dynamic_cast<CPrimitive2Reg*>(back.get());
       const std::string tagged = record + row.tag;
+      read->m_dHeight = -1;
       EXPECT_EQ(read->Load(CString(tagged.c_str())), row.answer) << tagged;
+      // A circle's or regular polygon's failed tag leaves the record's
+      // height as the relative height.
+      if (!row.answer && (kind == 4 || kind == 6)) {
+        EXPECT_NEAR(read->m_dHeight, 7, 1e-9);
+      }
       if (!row.answer) continue;
       const bool tag = row.tag[0] != 0;
       EXPECT_EQ(read->m_nHeightType, tag ? CMoveable2::kHeightFlat : CMoveable2::kHeightAboveTerrain);

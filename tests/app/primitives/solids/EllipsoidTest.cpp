@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kDegree = CUnits::kRadiansPerDegree;  // as the shapes' degree functions
+constexpr double kDegree = CUnits::kDegreeFactor;  // as the shapes' degree functions
 
 struct tMesh {
   tEllipsoidSizes sizes;
