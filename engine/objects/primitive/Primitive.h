@@ -284,6 +284,12 @@ class CPrimitive : public CWorldObject {
   void SetTextureImageKeyColor(int flag, uint32_t colour);
   void SetTextureElevationNullValue(int flag, float value);
   void SetGeoTextureScaleAndOffset(double scale, double offset);
+  // The source's and the destination's projection (group, system, datum,
+  // unit each) and the grid number, handed to the raster source's plug-in
+  // holder; nothing without a source.
+  void SetProjectionInfo(const char* srcGroup, const char* srcSys, const char* srcDatum, const char* srcUnit,
+                         const char* dstGroup, const char* dstSys, const char* dstDatum, const char* dstUnit,
+                         int grid);
   // Computes the texture record's mapping from terrain pixels to texels and
   // the texture coordinates of the outline, and hands them to the device
   // object. Nothing without a texture record.

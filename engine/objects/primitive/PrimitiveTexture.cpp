@@ -9,6 +9,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/rasterpool/RasterSource.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 
@@ -126,6 +127,14 @@ void CPrimitive::SetTextureElevationNullValue(int flag, float value) {
 
 void CPrimitive::SetGeoTextureScaleAndOffset(double scale, double offset) {
   ::SetGeoTextureScaleAndOffset(DualTexture(m_pGeoTexture), scale, offset);
+}
+
+void CPrimitive::SetProjectionInfo(const char* srcGroup, const char* srcSys, const char* srcDatum,
+                                   const char* srcUnit, const char* dstGroup, const char* dstSys,
+                                   const char* dstDatum, const char* dstUnit, int grid) {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr || record->m_pPlug == nullptr) return;
+  record->m_pPlug->SetProjectionInfo(srcGroup, srcSys, srcDatum, srcUnit, dstGroup, dstSys, dstDatum, dstUnit, grid);
 }
 
 void CPrimitive::CalcAllWeNeedForDualTexture() {

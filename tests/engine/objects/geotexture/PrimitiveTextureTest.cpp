@@ -120,6 +120,25 @@ TEST_F(GeoTest, HidingARasterPrimitiveDropsTheDelayedTileRequests) {
   EXPECT_TRUE(orvtest::PollUntil([] { return gPLUGS_pool.CheckReady() == 0; }));
 }
 
+// The projection texts reach the raster source's plug-in holder; without a
+// source the call does nothing.
+TEST_F(GeoTest, ProjectionInfoIsHandedToTheRasterSource) {
+  auto p = Square();
+  p->SetProjectionInfo("UTM", "33N", "WGS84", "m", "LL", "", "WGS84", "deg", 16);
+  EXPECT_EQ(p->m_pGeoTexture, nullptr);
+
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "proj.tst", "w=256;h=256;levels=1"), 0);
+  ASSERT_NE((*slot)->m_pPlug, nullptr);
+  ASSERT_FALSE((*slot)->m_pPlug->HasProjection());
+  p->m_pGeoTexture = *slot;
+  p->SetProjectionInfo("UTM", "33N", "WGS84", "m", "UTM", "33N", "WGS84", "m", 16);
+  EXPECT_FALSE((*slot)->m_pPlug->HasProjection());  // the same projection on both sides
+  p->SetProjectionInfo("UTM", "33N", "WGS84", "m", "LL", "", "WGS84", "deg", 16);
+  EXPECT_TRUE((*slot)->m_pPlug->HasProjection());
+  p->m_pGeoTexture = nullptr;  // the slot keeps the reference
+}
+
 TEST_F(GeoTest, SetTextureLeavesARecordOfAnotherOwner) {
   auto p = Square();
   tGeoTexture owned;  // no release hook: not the primitive's to replace
