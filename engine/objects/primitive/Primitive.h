@@ -294,6 +294,9 @@ class CPrimitive : public CWorldObject {
   // the texture coordinates of the outline, and hands them to the device
   // object. Nothing without a texture record.
   void CalcAllWeNeedForDualTexture();
+  // Computes the mapping again when the texture record was made for another
+  // pixel size than the extra data's current one.
+  void CheckDualTexturePixelSize();
   // Binds the texture record's image on the device for the fill: 1, or 0
   // when there is none to bind (no record, no image texture yet, or a
   // black-and-white object, which is drawn untextured).

@@ -137,6 +137,18 @@ void CPrimitive::SetProjectionInfo(const char* srcGroup, const char* srcSys, con
   record->m_pPlug->SetProjectionInfo(srcGroup, srcSys, srcDatum, srcUnit, dstGroup, dstSys, dstDatum, dstUnit, grid);
 }
 
+void CPrimitive::CheckDualTexturePixelSize() {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr) return;
+  double kx = 1;
+  if (CMPTEngine* engine = CMPTEngine::Current()) {
+    double ox = 0, oz = 0, kz = 0, scale = 0;
+    if (engine->GetExtraDataParams(&ox, &scale, &oz, &kz, nullptr, nullptr, nullptr) == 0 && scale != 0 && kz != 0)
+      kx = scale;
+  }
+  if (record->m_dPixelSize != kx) CalcAllWeNeedForDualTexture();
+}
+
 void CPrimitive::CalcAllWeNeedForDualTexture() {
   CMyDualTexture* record = DualTexture(m_pGeoTexture);
   if (record == nullptr) return;

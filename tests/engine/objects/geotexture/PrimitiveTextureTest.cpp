@@ -65,6 +65,31 @@ TEST_F(GeoTest, SetTextureStretchesTheImageAndAnEmptyNameDropsIt) {
   EXPECT_EQ(p->SetTexture(nullptr), 0);
 }
 
+// The painter's parameters follow the extra data: a mapping made for
+// another pixel size is made again before they are handed out.
+TEST_F(GeoTest, DrawParametersRemapATextureMadeForAnotherPixelSize) {
+  auto p = Square();
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>("roof.png");
+  ASSERT_EQ(p->SetTexture(&m), 0);
+  auto* r = static_cast<CMyDualTexture*>(p->m_pGeoTexture);
+  const double current = r->m_dPixelSize;
+  const std::vector<float> corners = r->m_pUV;
+  for (int which : {1, 0}) {
+    SCOPED_TRACE(which == 1 ? "GetDrawParam" : "SetDrawParam");
+    r->m_dPixelSize = current * 2;
+    std::fill(r->m_pUV.begin(), r->m_pUV.end(), 7.0f);
+    if (which == 1) ASSERT_NE(p->GetDrawParam(1), nullptr);
+    else ASSERT_NE(p->SetDrawParam(nullptr, 0), nullptr);
+    EXPECT_EQ(r->m_dPixelSize, current);
+    EXPECT_EQ(r->m_pUV, corners);
+  }
+  // The same pixel size leaves the mapping alone.
+  std::fill(r->m_pUV.begin(), r->m_pUV.end(), 7.0f);
+  p->GetDrawParam(1);
+  EXPECT_EQ(r->m_pUV[0], 7.0f);
+}
+
 // New vertices take the texture with them: the mapping and the coordinates
 // per vertex are made again for the new outline. The record counts in the
 // primitive's size.
