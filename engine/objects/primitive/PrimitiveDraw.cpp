@@ -533,7 +533,9 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
     if (pattern) {
       FlagGeoTextureUV();
       // One bit of the mask a pixel along the line at the outline's distance
-      // this frame: u counts pixels in units of the mask's 32.
+      // this frame: u counts pixels in units of the mask's 32. A step of 1/32
+      // a vertex would give each whole segment one bit, so a two-point line
+      // would show solid or not at all, never dashed.
       const double perMetre = primdraw::DashTexelsPerMetre(gm, *this);
       double along = 0;
       for (int i = 0; i < n; ++i) {
