@@ -69,6 +69,22 @@ TEST_F(Building, HeightBoundOnGroundZeroIsTakenFromTheNextPoint) {
   }
 }
 
+// The 5B device vertices are named by 16-bit indices: 13,107 corners fit,
+// one more is refused with an empty building.
+TEST_F(Building, CornerCountIsBoundedByTheSixteenBitIndices) {
+  for (int corners : {13107, 13108}) {
+    SCOPED_TRACE(corners);
+    std::vector<double> p;
+    for (double y : {10.0, 0.0})
+      for (int k = 0; k < corners; ++k) {
+        const double a = 2 * 3.141592653589793 * k / corners;
+        p.insert(p.end(), {100 * std::cos(a), y, 100 * std::sin(a)});
+      }
+    const CBuilding* b = Make(p);
+    EXPECT_EQ(b->m_nVertices, corners == 13107 ? 2 * corners : 0);
+  }
+}
+
 TEST_F(Building, MissingWallHasNoTrianglesNoColourAndNoOutline) {
   const int flags[4] = {1, 0, 1, 1};
   CBuilding* b = Make(Box(0, 0, 10, 10, 0, 20), flags);
