@@ -54,7 +54,9 @@ CBuilding::CBuilding(int n, const double* points, const int* wallFlags) {
   m_nKind = kPrimBuilding;
   // A count that is not positive and even makes no building: the primitive
   // stays empty rather than naming points it does not have.
-  if (n <= 0 || (n & 1) || n > kMaxIndexedVertices / 3 || points == nullptr) {
+  // The 5B device vertices are named by 16-bit indices: a larger building
+  // would draw and pick through wrapped indices, so it is refused too.
+  if (n <= 0 || (n & 1) || 5LL * (n / 2) > kMaxIndexedVertices || points == nullptr) {
     m_nVertices = 0;
     return;
   }
@@ -163,11 +165,16 @@ void CBuilding::BuildSurface() {
 
 void CBuilding::PointBox() {
   double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
-  for (int i = 0; i < m_nVertices; ++i)
+  for (int i = 0; i < m_nVertices; ++i) {
+    double p[3] = {m_pVertices[3 * i], m_pVertices[3 * i + 1], m_pVertices[3 * i + 2]};
+    // A ground-relative height of 0 gives no height bound: the next point's
+    // height stands in for it (the last point has none after it).
+    if (p[1] == -kGroundBase && i + 1 < m_nVertices) p[1] = m_pVertices[3 * (i + 1) + 1];
     for (int k = 0; k < 3; ++k) {
-      low[k] = std::min(low[k], m_pVertices[3 * i + k]);
-      high[k] = std::max(high[k], m_pVertices[3 * i + k]);
+      low[k] = std::min(low[k], p[k]);
+      high[k] = std::max(high[k], p[k]);
     }
+  }
   SetFlatBox(low, high);
 }
 
@@ -333,7 +340,9 @@ int CBuilding::CalculateScreenBox(const tFrameContext& frame, double* nearD, dou
   if (!m_bHeightsSet) SetHeights(gm, 1);
   m_dDistFromCamera = 0;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
-  if (gm->IsNoTransform()) {
+  // The no-transform answer is taken once for the process and kept.
+  static const int noTransform = gm->IsNoTransform();
+  if (noTransform) {
     m_bCameraRelative = 1;
     double py = m_dPosition[1];
     if (py < kGroundRelativeLimit) py += kGroundBase;
@@ -370,11 +379,15 @@ int CBuilding::CalculateScreenBox(const tFrameContext& frame, double* nearD, dou
     }
   }
   m_bScreenDepthsMapped = false;
-  m_bCameraRelative = visible < n ? 1 : 0;
+  m_bCameraRelative = (visible < n || noTransform) ? 1 : 0;
   if (visible > 0) m_dDistFromCamera = sum / visible;
   *nearD = std::max(nearDepth, kNearestDepth);
   *farD = farDepth;
   if (!m_bChanged && (!m_bHeightsSet || visible > 0) && m_nGroundVertices > 0) SetHeights(gm, 0);
+  // The device vertices now follow the changed points: the change is spent,
+  // as for every primitive. Left set, each later frame would redo the
+  // heights even off screen and drop the building whenever they cannot be
+  // resolved.
   m_bChanged = 0;
   return 1;
 }

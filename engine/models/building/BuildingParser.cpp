@@ -42,7 +42,12 @@ uint8_t Byte(double v) {
 CBuildingParser::CBuildingParser(CLomixTypesManager* registry, tParserServicesSource services)
     : CMeshParser(nullptr, registry), m_services(std::move(services)) {}
 
-CBuildingParser::~CBuildingParser() = default;
+CBuildingParser::~CBuildingParser() { DestroyBuildingParser(); }
+
+void CBuildingParser::DestroyBuildingParser() {
+  FreeMaterials();
+  m_nMaterials = 0;
+}
 
 double CBuildingParser::ShadeFactor(const double* n, const tParserServices& world) {
   const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);

@@ -45,6 +45,9 @@ class CBuildingParser : public CMeshParser {
   static void CalcScale(double& su, double& sv, double& offset, double width, double height);
   // The shading factor of a normal under the services' light.
   static double ShadeFactor(const double* normal, const tParserServices& world);
+  // Frees the materials' name copies (giving back their textures) and
+  // empties the material list.
+  void DestroyBuildingParser();
 
   int32_t m_nShading = 0;
   int32_t m_nSides = 0;

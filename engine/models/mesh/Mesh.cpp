@@ -10,6 +10,7 @@
 #include "engine/models/mesh/MeshParser.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
+#include "engine/objects/primitive/WorldObject.h"
 #include "engine/objects/raster/PixelFillers.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
@@ -48,7 +49,10 @@ struct tVertexHash {
 
 }  // namespace
 
-CMesh::CMesh(CMeshParser* reader) : m_pReader(reader) { m_nFillMode = kFillSolid; }
+CMesh::CMesh(CMeshParser* reader) : m_pReader(reader) {
+  m_nObjectKind = kObjectMesh;
+  m_nFillMode = kFillSolid;
+}
 
 CMesh::~CMesh() {
   DestroyMesh();
@@ -66,6 +70,8 @@ int CMesh::InitMesh() {
   DestroyMesh();
   DestroyPrimitive();
   Init();
+  // The reset makes a primitive of the record; a mesh stays a mesh.
+  m_nObjectKind = kObjectMesh;
   m_Groups.clear();
   m_nIndexCount = 0;
   m_Remapped.clear();
@@ -272,6 +278,8 @@ int CMesh::Refresh(CLomixLoadable* loadable) {
   DestroyPrimitive();
   const int result = InitMesh();
   Scale(scale[0], scale[1], scale[2]);
+  // A mesh never placed keeps the pivot its reader gave: the zeroed copy
+  // would move it to the origin.
   if (m_bPositionSet) CPrimitive::SetPosition(m_dPositionCopy[0], m_dPositionCopy[1], m_dPositionCopy[2]);
   SetOrientation(pitch, yaw, roll);
   m_fMinVisibleDist = fadeMin, m_fMaxVisibleDist = fadeMax;

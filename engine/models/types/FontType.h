@@ -12,6 +12,7 @@
 
 #include "engine/core/lomix/Lomix.h"
 #include "engine/models/types/ResourceType.h"
+#include "wximpl/base/Win32Types.h"
 
 class CLomixBitmap;
 class CLomixTexture;
@@ -59,6 +60,8 @@ class CFontType : public CResourceType {
   int Refresh() override { return 0; }
   // A font draws nothing into a composite: its atlas is drawn from in 3D.
   int Combine(Anim3DType*) override { return 0; }
+  // Does nothing: the extent of a text is measured by the text type.
+  void GetTextExtent(const char* /*text*/, SIZE* /*size*/) {}
 
   CLomixTexture* Texture() const { return m_pTexture.get(); }
   unsigned long Font() const { return m_nFont; }

@@ -301,6 +301,7 @@ tPixelFiller CPrimitive::GetDrawFunc(bool) {
 }
 
 void* CPrimitive::GetDrawParam(int which) {
+  CheckDualTexturePixelSize();
   tColorDrawParam& r = g_colourRecords[which == 1 ? 0 : 1];
   r = tColorDrawParam{};
   r.colour = m_dwFillColor;
@@ -308,6 +309,7 @@ void* CPrimitive::GetDrawParam(int which) {
 }
 
 void* CPrimitive::SetDrawParam(tdTodaySetting* setting, int which) {
+  CheckDualTexturePixelSize();
   if (m_pGeoTexture != nullptr && m_pGeoTexture->m_pSetDrawParam != nullptr)
     if (void* param = m_pGeoTexture->m_pSetDrawParam(m_pGeoTexture, setting, m_dwFillColor)) return param;
   auto* r = static_cast<tColorDrawParam*>(GetDrawParam(which));

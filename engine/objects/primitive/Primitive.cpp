@@ -12,6 +12,7 @@
 #include "engine/core/math/Saturate.h"
 #include "engine/objects/geotexture/GeoTexture.h"
 #include "engine/objects/primitive/TerrainRefresh.h"
+#include "engine/objects/primitive/WorldObject.h"
 #include "engine/objects/rasterpool/TilePool.h"
 #include "engine/render/gfx/GraphicsManager.h"
 
@@ -217,6 +218,7 @@ CPrimitive::~CPrimitive() {
 }
 
 void CPrimitive::Init() {
+  m_nObjectKind = kObjectPrimitive;
   m_pLabel = nullptr;
   m_p3DObject = nullptr;
   m_nVertices = 0;

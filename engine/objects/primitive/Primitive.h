@@ -284,10 +284,19 @@ class CPrimitive : public CWorldObject {
   void SetTextureImageKeyColor(int flag, uint32_t colour);
   void SetTextureElevationNullValue(int flag, float value);
   void SetGeoTextureScaleAndOffset(double scale, double offset);
+  // The source's and the destination's projection (group, system, datum,
+  // unit each) and the grid number, handed to the raster source's plug-in
+  // holder; nothing without a source.
+  void SetProjectionInfo(const char* srcGroup, const char* srcSys, const char* srcDatum, const char* srcUnit,
+                         const char* dstGroup, const char* dstSys, const char* dstDatum, const char* dstUnit,
+                         int grid);
   // Computes the texture record's mapping from terrain pixels to texels and
   // the texture coordinates of the outline, and hands them to the device
   // object. Nothing without a texture record.
   void CalcAllWeNeedForDualTexture();
+  // Computes the mapping again when the texture record was made for another
+  // pixel size than the extra data's current one.
+  void CheckDualTexturePixelSize();
   // Binds the texture record's image on the device for the fill: 1, or 0
   // when there is none to bind (no record, no image texture yet, or a
   // black-and-white object, which is drawn untextured).
@@ -367,6 +376,18 @@ class CPrimitive : public CWorldObject {
   // The winding (+1, -1) of the first count vertices as a ring, 0 when it
   // cannot be told; count -1: all but the closing vertex.
   int TriPoly(int count, double tolerance);
+  // 1 when v[p] and v[q] lie strictly on the same side of the line through
+  // v[a] and v[b] in (x, z).
+  static int SameSide(const stVector* v, int p, int q, int a, int b);
+  // 1 when v[p] lies strictly inside the triangle a, b, c in (x, z); a point
+  // on an edge or a corner is not inside.
+  static int InsideTri(const stVector* v, int p, int a, int b, int c);
+  // Appends the triangle (a, b, c) to the triangle list while it holds fewer
+  // than m_nVertices triangles (the list has room for that many).
+  void AddSubPoly(const stVector* v, int a, int b, int c);
+  // Swap x with y, or z with y, in every vertex.
+  void SwitchXY();
+  void SwitchZY();
   // 1 convex, 0 not, 2 degenerate; the winding in *winding.
   int IsConvex(int* winding, double tolerance);
   // Leaves the fan (m_nTriangles 0) or a triangle list. Refuses with

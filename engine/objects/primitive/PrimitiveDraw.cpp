@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -363,10 +365,21 @@ bool DrawSucceeded(int code, int line) {
 }
 
 TextureName PatternTexture(CTextureManager* textures, uint32_t pattern) {
-  static std::map<std::pair<CTextureManager*, uint32_t>, TextureName> made;
-  const auto key = std::make_pair(textures, pattern);
+  // The dash textures are kept here rather than as pattern types of the types
+  // registry: the registry lies in a layer above this one, and its pattern
+  // texture shows bit 32 - k in column k while the 3D outline steps bit k a
+  // pixel, which would run every dash backwards.
+  struct tMade {
+    std::weak_ptr<const void> alive;  // the manager that made the name
+    TextureName name;
+  };
+  static std::map<std::pair<const CTextureManager*, uint32_t>, tMade> made;
+  const auto key = std::make_pair(static_cast<const CTextureManager*>(textures), pattern);
   const auto found = made.find(key);
-  if (found != made.end()) return found->second;
+  if (found != made.end() && !found->second.alive.expired()) return found->second.name;
+  // A manager that has gone took its names with it, and a later one may sit
+  // at its address: its entries are dropped, never handed out.
+  for (auto it = made.begin(); it != made.end();) it = it->second.alive.expired() ? made.erase(it) : std::next(it);
   uint8_t texels[kPatternTexels * kPatternTexels * 4];
   for (int y = 0; y < kPatternTexels; ++y)
     for (int x = 0; x < kPatternTexels; ++x) {
@@ -377,7 +390,7 @@ TextureName PatternTexture(CTextureManager* textures, uint32_t pattern) {
   int w2 = 0, h2 = 0;
   const TextureName name =
       textures->CreateExternalTexture(kPatternTexels, kPatternTexels, texels, kPatternTexels * 4, &w2, &h2);
-  if (name) made[key] = name;
+  if (name) made[key] = tMade{textures->Lifetime(), name};
   return name;
 }
 
@@ -537,7 +550,9 @@ int CPrimitive::DrawPrimitive(const tFrameContext& frame) {
     if (pattern) {
       FlagGeoTextureUV();
       // One bit of the mask a pixel along the line at the outline's distance
-      // this frame: u counts pixels in units of the mask's 32.
+      // this frame: u counts pixels in units of the mask's 32. A step of 1/32
+      // a vertex would give each whole segment one bit, so a two-point line
+      // would show solid or not at all, never dashed.
       const double perMetre = primdraw::DashTexelsPerMetre(gm, *this);
       double along = 0;
       for (int i = 0; i < n; ++i) {

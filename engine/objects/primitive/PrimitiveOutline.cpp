@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/geometry/EarClip.h"
@@ -70,6 +71,33 @@ int CPrimitive::TriPoly(int count, double tolerance) {
   return 0;
 }
 
+int CPrimitive::SameSide(const stVector* v, int p, int q, int a, int b) {
+  const double dx = v[b].x - v[a].x, dz = v[b].z - v[a].z;
+  const double sp = (v[p].x - v[a].x) * dz - (v[p].z - v[a].z) * dx;
+  const double sq = dz * (v[q].x - v[a].x) - dx * (v[q].z - v[a].z);
+  return sp * sq > 0 ? 1 : 0;
+}
+
+int CPrimitive::InsideTri(const stVector* v, int p, int a, int b, int c) {
+  return SameSide(v, p, a, b, c) && SameSide(v, p, b, a, c) && SameSide(v, p, c, a, b) ? 1 : 0;
+}
+
+void CPrimitive::AddSubPoly(const stVector* /*v*/, int a, int b, int c) {
+  if (m_pTriangles == nullptr || m_nTriangles >= m_nVertices) return;
+  uint16_t* t = m_pTriangles + 3 * size_t(m_nTriangles);
+  t[0] = uint16_t(a), t[1] = uint16_t(b), t[2] = uint16_t(c);
+  ++m_nTriangles;
+}
+
+void CPrimitive::SwitchXY() {
+  for (int i = 0; m_pVertices != nullptr && i < m_nVertices; ++i) std::swap(m_pVertices[3 * i], m_pVertices[3 * i + 1]);
+}
+
+void CPrimitive::SwitchZY() {
+  for (int i = 0; m_pVertices != nullptr && i < m_nVertices; ++i)
+    std::swap(m_pVertices[3 * i + 2], m_pVertices[3 * i + 1]);
+}
+
 int CPrimitive::IsConvex(int* winding, double tolerance) {
   const int w = TriPoly(m_nVertices - 1, tolerance);
   if (winding != nullptr) *winding = w;
@@ -108,17 +136,21 @@ int CPrimitive::CheckConvex(double tolerance) {
   options.giveUp = eEarGiveUp::kWrongTurnsInARow;
   options.onRejections = eEarOnGiveUp::kKeepPartial;
   options.afterCut = eEarAfterCut::kFollowCorner;
+  // Only a corner turning against the outline can lie in an ear of a simple
+  // outline, and one on the ear's side blocks it as well as one inside: a
+  // cut through a corner that touches the diagonal would leave the rest of
+  // the outline touching itself (a hole's bridge), and a later ear would
+  // cover ground outside the outline. A test of corners strictly inside
+  // alone lets such ears through.
   options.blockers = eEarBlockers::kReflexNotAtCorner;
   std::vector<int> out;
   const eEarResult result = ClipEars(flat.data(), n - 1, winding, options, &out);
   if (result != eEarResult::kTooFewCorners) m_nMaxIndex = 0;
   if (result == eEarResult::kClipped || result == eEarResult::kRejections) {
     m_pTriangles = new uint16_t[3 * size_t(n)];
-    m_nTriangles = int(out.size() / 3);
-    for (size_t k = 0; k < out.size(); ++k) {
-      m_pTriangles[k] = uint16_t(out[k]);
-      m_nMaxIndex = std::max<int32_t>(m_nMaxIndex, out[k]);
-    }
+    const stVector* v = reinterpret_cast<const stVector*>(m_pVertices);
+    for (size_t k = 0; k + 2 < out.size(); k += 3) AddSubPoly(v, out[k], out[k + 1], out[k + 2]);
+    for (int k = 0; k < 3 * m_nTriangles; ++k) m_nMaxIndex = std::max<int32_t>(m_nMaxIndex, m_pTriangles[k]);
   }
   return 0;
 }

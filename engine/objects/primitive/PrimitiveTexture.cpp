@@ -9,6 +9,7 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/rasterpool/RasterSource.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/terrain/engine/MPTEngine.h"
 
@@ -126,6 +127,26 @@ void CPrimitive::SetTextureElevationNullValue(int flag, float value) {
 
 void CPrimitive::SetGeoTextureScaleAndOffset(double scale, double offset) {
   ::SetGeoTextureScaleAndOffset(DualTexture(m_pGeoTexture), scale, offset);
+}
+
+void CPrimitive::SetProjectionInfo(const char* srcGroup, const char* srcSys, const char* srcDatum,
+                                   const char* srcUnit, const char* dstGroup, const char* dstSys,
+                                   const char* dstDatum, const char* dstUnit, int grid) {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr || record->m_pPlug == nullptr) return;
+  record->m_pPlug->SetProjectionInfo(srcGroup, srcSys, srcDatum, srcUnit, dstGroup, dstSys, dstDatum, dstUnit, grid);
+}
+
+void CPrimitive::CheckDualTexturePixelSize() {
+  CMyDualTexture* record = DualTexture(m_pGeoTexture);
+  if (record == nullptr) return;
+  double kx = 1;
+  if (CMPTEngine* engine = CMPTEngine::Current()) {
+    double ox = 0, oz = 0, kz = 0, scale = 0;
+    if (engine->GetExtraDataParams(&ox, &scale, &oz, &kz, nullptr, nullptr, nullptr) == 0 && scale != 0 && kz != 0)
+      kx = scale;
+  }
+  if (record->m_dPixelSize != kx) CalcAllWeNeedForDualTexture();
 }
 
 void CPrimitive::CalcAllWeNeedForDualTexture() {

@@ -15,13 +15,23 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 
 #include <cstdint>
+#include <memory>
 
 // The name of a texture (an OpenGL texture name; 0 is none).
 using TextureName = uint32_t;
 
 class CTextureManager {
  public:
+  CTextureManager() = default;
+  // A copy would own the same texture names twice.
+  CTextureManager(const CTextureManager&) = delete;
+  CTextureManager& operator=(const CTextureManager&) = delete;
   virtual ~CTextureManager() = default;
+
+  // Expires when this manager goes, and with it every texture name it made:
+  // a holder of names keyed by the manager's address tells by it a manager
+  // made later at the same address from this one.
+  std::weak_ptr<const void> Lifetime() const { return m_Lifetime; }
 
   // A texture of width x height 24-bit pixels (red, green, blue bytes).
   virtual TextureName CreateTexture(int width, int height, const uint8_t* pixels) = 0;
@@ -99,4 +109,6 @@ class CTextureManager {
   // as UpdateTexture converts them.
   virtual void UpdateTextureTexels(int /*index*/, int /*x*/, int /*y*/, int /*w*/, int /*h*/,
                                    const uint32_t* /*pixels*/) {}
+ private:
+  std::shared_ptr<const void> m_Lifetime = std::make_shared<int>(0);
 };

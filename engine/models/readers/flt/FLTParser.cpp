@@ -336,7 +336,6 @@ class CFLTParser::Parse {
         default: break;
       }
     }
-    if (p.m_Indices.empty()) return Fail("no triangle could be made");
     if (usesDefault) {
       _LomixMaterial grey;
       grey.red = grey.green = grey.blue = 200;

@@ -125,6 +125,74 @@ TEST_F(StillReaders, BmpEdgeCases) {
   EXPECT_EQ(l.frames[0].Index(0, 0), 1);
 }
 
+// The headers as read, the resolution in both units, the header and
+// palette views, and the byte exchange of the colours.
+TEST_F(StillReaders, BmpKeepsItsHeadersAndConvertsItsColours) {
+  Bytes palette(16, 0);
+  for (int i = 0; i < 4; ++i) palette[size_t(4 * i)] = uint8_t(10 + i), palette[size_t(4 * i + 2)] = uint8_t(20 + i);
+  Bytes file = Bmp(2, 1, 8, palette, {3, 1, 0, 0});
+  for (int i = 0; i < 4; ++i) file[size_t(38 + i)] = uint8_t(3937 >> (8 * i)), file[size_t(42 + i)] = uint8_t(7874 >> (8 * i));
+  const std::string path = dir.file("h.bmp");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
+  CAnimBmp bmp;
+  std::string name = path;
+  ASSERT_EQ(bmp.Open(name.data()), 1);
+  EXPECT_EQ(bmp.xres(), 3937);
+  EXPECT_EQ(bmp.ydpi(), 200);
+  EXPECT_EQ(bmp.xdpi(), 100);
+  EXPECT_EQ(bmp.filehdr(0)->magic, 19778u);
+  EXPECT_EQ(bmp.filehdr(0)->offset, 14u + 40u + 16u);
+  EXPECT_EQ(bmp.filehdr(0)->headerSize, 40u);
+  const auto* info = static_cast<const tBmpInfoHeader*>(bmp.bmaphdr(3));
+  EXPECT_EQ(info->width, 2);
+  EXPECT_EQ(info->bits, 8);
+  EXPECT_EQ(info->imageSize, 4u);  // 0 in the file: row size x height
+  const auto* core = static_cast<const uint8_t*>(bmp.bmaphdr(1));
+  EXPECT_EQ(Bytes(core, core + 12), Bytes({12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 8, 0}));
+  const auto* windows = static_cast<const uint8_t*>(bmp.bmaphdr(2));
+  Bytes expected(file.begin() + 14, file.begin() + 34);
+  Append(&expected, {4, 0, 0, 0});
+  expected.insert(expected.end(), file.begin() + 38, file.begin() + 54);
+  EXPECT_EQ(Bytes(windows, windows + 40), expected);
+  const uint8_t* three = bmp.palhdr(1);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(Bytes(three, three + 6), Bytes({10, 0, 20, 11, 0, 21}));
+  EXPECT_EQ(bmp.palhdr(2)[4], 11);
+  EXPECT_EQ(bmp.bitmap(0)[0], 3);
+  bmp.ConvertColors();
+  EXPECT_EQ(Bytes(bmp.palhdr(3), bmp.palhdr(3) + 4), Bytes({20, 0, 10, 0}));
+
+  // 24 bits: blue and red exchanged in every pixel; no palette.
+  name = dir.file("c.bmp");
+  const Bytes rgb = Bmp(1, 1, 24, {}, {1, 2, 3, 0});
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(rgb.data(), 1, rgb.size(), f);
+  std::fclose(f);
+  ASSERT_EQ(bmp.Open(name.data()), 1);
+  EXPECT_EQ(bmp.palhdr(2), nullptr);
+  bmp.ConvertColors();
+  EXPECT_EQ(Bytes(bmp.bitmap(0), bmp.bitmap(0) + 3), Bytes({3, 2, 1}));
+
+  // The in-memory image: 5-5-5 words and unpadded 24-bit rows.
+  BmpImage image;
+  ASSERT_EQ(image.Read(path.c_str()), 1);
+  EXPECT_EQ(image.width(), 2);
+  EXPECT_EQ(image.xdpi(), 100);
+  const uint16_t p3 = uint16_t((23 >> 3) << 10 | (13 >> 3)), p1 = uint16_t((21 >> 3) << 10 | (11 >> 3));
+  EXPECT_EQ(image.To555(), (std::vector<uint16_t>{p3, p1}));
+  EXPECT_EQ(image.To24(), Bytes({13, 0, 23, 11, 0, 21}));
+  EXPECT_TRUE(image.IsTextureSize(2));
+  EXPECT_FALSE(image.IsTextureSize(1));
+  ASSERT_EQ(image.Read(dir.file("missing.bmp").c_str()), 0);
+  EXPECT_TRUE(image.To24().empty());
+}
+
 TEST_F(StillReaders, BmpRefusalsNameTheirReason) {
   Bytes v4 = Bmp(1, 1, 24, {}, {1, 2, 3, 0});
   v4[14] = 108;

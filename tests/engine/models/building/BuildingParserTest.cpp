@@ -123,6 +123,19 @@ TEST_F(BuildingParserTest, SquareGivesTwentyVerticesTenTrianglesFiveMaterialsAtT
   EXPECT_EQ(p->CheckData(), 1);
 }
 
+TEST_F(BuildingParserTest, DestroyBuildingParserEmptiesTheMaterialsAndKeepsTheGeometry) {
+  Faces(4);
+  faces[4].texture = const_cast<char*>("roof.png");
+  faces[4].uScale = faces[4].vScale = 1;
+  CBuildingParser* p = Build(Building(kSquare, 12));
+  ASSERT_EQ(p->m_nMaterials, 5);
+  p->DestroyBuildingParser();
+  EXPECT_EQ(p->m_nMaterials, 0);
+  EXPECT_TRUE(p->m_Materials.empty());
+  EXPECT_EQ(p->m_nVertices, 20);
+  EXPECT_EQ(p->m_nIndices, 30);
+}
+
 TEST_F(BuildingParserTest, OtherWindingBuildsTheWallsInReverseAndTheSameRoof) {
   Faces(4);
   std::vector<std::pair<double, double>> reversed(kSquare.rbegin(), kSquare.rend());

@@ -43,6 +43,48 @@ TEST_F(Building, ClockwiseRoofIsReversedAndItsWallFlagsFollowTheirWalls) {
   EXPECT_EQ(b->WallCount(), 3);
 }
 
+// The box of the points as built: a height bound on a ground-relative height
+// of 0 (-8,000,000) is taken from the point after it; the last point has
+// none after it and counts as it stands.
+TEST_F(Building, HeightBoundOnGroundZeroIsTakenFromTheNextPoint) {
+  struct tCase {
+    const char* what;
+    double base[4];
+    double low, high;
+  };
+  const tCase cases[] = {
+      {"ground-level corners between others", {-8e6, 2, -8e6, 3}, 2, 20},
+      {"the last corner at ground level", {4, 2, 3, -8e6}, -8e6, 20},
+      {"no ground-level corner", {4, 2, 3, 1}, 1, 20},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> p = Box(0, 0, 10, 10, 0, 20);
+    for (int k = 0; k < 4; ++k) p[3 * (4 + k) + 1] = c.base[k];
+    const CBuilding* b = Make(p);
+    EXPECT_EQ(b->m_dBoxMin[1], c.low);
+    EXPECT_EQ(b->m_dBoxMax[1], c.high);
+    EXPECT_EQ(b->m_dBoxMin[0], 0);
+    EXPECT_EQ(b->m_dBoxMax[2], 10);
+  }
+}
+
+// The 5B device vertices are named by 16-bit indices: 13,107 corners fit,
+// one more is refused with an empty building.
+TEST_F(Building, CornerCountIsBoundedByTheSixteenBitIndices) {
+  for (int corners : {13107, 13108}) {
+    SCOPED_TRACE(corners);
+    std::vector<double> p;
+    for (double y : {10.0, 0.0})
+      for (int k = 0; k < corners; ++k) {
+        const double a = 2 * 3.141592653589793 * k / corners;
+        p.insert(p.end(), {100 * std::cos(a), y, 100 * std::sin(a)});
+      }
+    const CBuilding* b = Make(p);
+    EXPECT_EQ(b->m_nVertices, corners == 13107 ? 2 * corners : 0);
+  }
+}
+
 TEST_F(Building, MissingWallHasNoTrianglesNoColourAndNoOutline) {
   const int flags[4] = {1, 0, 1, 1};
   CBuilding* b = Make(Box(0, 0, 10, 10, 0, 20), flags);

@@ -114,6 +114,25 @@ TEST_F(FLTParserTest, ConcaveLHexagonIsClippedIntoFourTrianglesOutsideTheNotch) 
   }
 }
 
+// A polygon that cannot be triangulated gives no triangle; the model still
+// loads, even when no polygon gave one.
+TEST_F(FLTParserTest, ModelWhosePolygonsGiveNoTriangleStillLoads) {
+  tFltScene s;
+  std::vector<uint32_t> line;
+  for (int i = 0; i < 5; ++i) line.push_back(FltAddVertex(&s, i, 0, 0));  // five corners on one line
+  s.items = {FltFace(line)};
+  ASSERT_EQ(Load(s), 0) << parser->LoadError();
+  EXPECT_TRUE(parser->LoadError().empty());
+  EXPECT_EQ(parser->m_nVertices, 5);
+  EXPECT_EQ(parser->m_nIndices, 0);
+  EXPECT_EQ(parser->CheckData(), 1);
+
+  const auto square = AddQuad(&s, 0, 2, 1);
+  s.items.push_back(FltFace(square));
+  ASSERT_EQ(Load(s), 0) << parser->LoadError();
+  EXPECT_EQ(parser->m_nIndices, 6);  // the square's two triangles
+}
+
 TEST_F(FLTParserTest, ColourMaterialsAreSharedWithinSevenAndApartAtEight) {
   tFltScene s;
   s.items = {FltFace(AddQuad(&s, 0, 0, 1), -1, 0), FltFace(AddQuad(&s, 2, 0, 1), -1, 7 * 256),

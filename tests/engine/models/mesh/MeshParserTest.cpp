@@ -15,6 +15,7 @@
 #include "engine/models/mesh/Mesh.h"
 #include "engine/models/mesh/MeshParser.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/primitive/WorldObject.h"
 #include "engine/models/types/Anim3DType.h"
 #include "engine/models/types/FrameType.h"
 #include "engine/render/visual/FrameContext.h"
@@ -332,6 +333,19 @@ TEST(MeshScale, FactorsNotAboveZeroBecomeOne) {
   EXPECT_EQ(mesh.m_dScale[1], 2);
   EXPECT_EQ(mesh.m_dScale[2], 1);
   EXPECT_EQ(mesh.Groups().size(), 1u);
+}
+
+// A mesh is of the mesh family from construction on, and stays so through
+// its fill and a rebuild when its reader's file arrives.
+TEST(MeshFamily, IsAMeshBeforeAndAfterItsFill) {
+  CUserParser parser;
+  ASSERT_NO_FATAL_FAILURE(LoadOneTriangle(&parser));
+  CMesh mesh(&parser);
+  EXPECT_EQ(mesh.m_nObjectKind, kObjectMesh);
+  ASSERT_EQ(mesh.InitMesh(), 0);
+  EXPECT_EQ(mesh.m_nObjectKind, kObjectMesh);
+  ASSERT_EQ(mesh.Refresh(&parser), 0);
+  EXPECT_EQ(mesh.m_nObjectKind, kObjectMesh);
 }
 
 // A fill colour component out of 0..1 saturates in its own byte: the mesh

@@ -65,6 +65,31 @@ TEST_F(GeoTest, SetTextureStretchesTheImageAndAnEmptyNameDropsIt) {
   EXPECT_EQ(p->SetTexture(nullptr), 0);
 }
 
+// The painter's parameters follow the extra data: a mapping made for
+// another pixel size is made again before they are handed out.
+TEST_F(GeoTest, DrawParametersRemapATextureMadeForAnotherPixelSize) {
+  auto p = Square();
+  LomixFaceMaterial m;
+  m.texture = const_cast<char*>("roof.png");
+  ASSERT_EQ(p->SetTexture(&m), 0);
+  auto* r = static_cast<CMyDualTexture*>(p->m_pGeoTexture);
+  const double current = r->m_dPixelSize;
+  const std::vector<float> corners = r->m_pUV;
+  for (int which : {1, 0}) {
+    SCOPED_TRACE(which == 1 ? "GetDrawParam" : "SetDrawParam");
+    r->m_dPixelSize = current * 2;
+    std::fill(r->m_pUV.begin(), r->m_pUV.end(), 7.0f);
+    if (which == 1) ASSERT_NE(p->GetDrawParam(1), nullptr);
+    else ASSERT_NE(p->SetDrawParam(nullptr, 0), nullptr);
+    EXPECT_EQ(r->m_dPixelSize, current);
+    EXPECT_EQ(r->m_pUV, corners);
+  }
+  // The same pixel size leaves the mapping alone.
+  std::fill(r->m_pUV.begin(), r->m_pUV.end(), 7.0f);
+  p->GetDrawParam(1);
+  EXPECT_EQ(r->m_pUV[0], 7.0f);
+}
+
 // New vertices take the texture with them: the mapping and the coordinates
 // per vertex are made again for the new outline. The record counts in the
 // primitive's size.
@@ -118,6 +143,25 @@ TEST_F(GeoTest, HidingARasterPrimitiveDropsTheDelayedTileRequests) {
   p->m_pGeoTexture = nullptr;  // the slot keeps the reference
   command(testplug::kOpenLatch);
   EXPECT_TRUE(orvtest::PollUntil([] { return gPLUGS_pool.CheckReady() == 0; }));
+}
+
+// The projection texts reach the raster source's plug-in holder; without a
+// source the call does nothing.
+TEST_F(GeoTest, ProjectionInfoIsHandedToTheRasterSource) {
+  auto p = Square();
+  p->SetProjectionInfo("UTM", "33N", "WGS84", "m", "LL", "", "WGS84", "deg", 16);
+  EXPECT_EQ(p->m_pGeoTexture, nullptr);
+
+  CMyDualTexture** slot = NewSlot();
+  ASSERT_EQ(OpenSource(slot, "proj.tst", "w=256;h=256;levels=1"), 0);
+  ASSERT_NE((*slot)->m_pPlug, nullptr);
+  ASSERT_FALSE((*slot)->m_pPlug->HasProjection());
+  p->m_pGeoTexture = *slot;
+  p->SetProjectionInfo("UTM", "33N", "WGS84", "m", "UTM", "33N", "WGS84", "m", 16);
+  EXPECT_FALSE((*slot)->m_pPlug->HasProjection());  // the same projection on both sides
+  p->SetProjectionInfo("UTM", "33N", "WGS84", "m", "LL", "", "WGS84", "deg", 16);
+  EXPECT_TRUE((*slot)->m_pPlug->HasProjection());
+  p->m_pGeoTexture = nullptr;  // the slot keeps the reference
 }
 
 TEST_F(GeoTest, SetTextureLeavesARecordOfAnotherOwner) {

@@ -14,6 +14,8 @@
 #include "engine/core/lomix/LomixGlobals.h"
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/objects/primitive/PrimObj.h"
+#include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/primitive/WorldObject.h"
 #include "engine/streaming/loadable/LomixLoadable.h"
 #include "tests/support/render/NullGraphicsManager.h"
 
@@ -260,7 +262,6 @@ int RecordChange(void* object, int one, int kind, int a, int b) {
 TEST_F(PrimObjFiling, RefreshAsksForTheTerrainAndTellsTheChangeCallbackOfEveryPrimitive) {
   CPrimitive* global = At(0, 0);
   CPrimitive* boxed = At(900, 900);
-  boxed->m_nObjectKind = 3;
   prims.AddPrimitive(global, 1);
   prims.AddPrimitive(boxed, 0);
   ASSERT_EQ(Lists(), 2);
@@ -272,7 +273,8 @@ TEST_F(PrimObjFiling, RefreshAsksForTheTerrainAndTellsTheChangeCallbackOfEveryPr
   g_Refresh = 0;
   EXPECT_EQ(prims.Refresh(nullptr), 0);
   EXPECT_EQ(g_Refresh, 1);
-  const std::vector<std::pair<void*, int>> expected = {{global, 0}, {boxed, 3}};
+  // Every primitive tells its family: 3.
+  const std::vector<std::pair<void*, int>> expected = {{global, kObjectPrimitive}, {boxed, kObjectPrimitive}};
   EXPECT_EQ(g_changes, expected);
   g_Refresh = 0;
 }

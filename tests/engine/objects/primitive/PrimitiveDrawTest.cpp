@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/objects/geotexture/DualTexture.h"
 #include "engine/objects/primitive/LinePattern.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/primitive/PrimitiveDevice.h"
+#include "engine/render/gfx/TextureManager.h"
 #include "engine/render/visual/FrameContext.h"
 #include "tests/support/render/NullGraphicsManager.h"
 #include "tests/support/render/RecordingRenderDevice.h"
@@ -477,6 +480,46 @@ TEST_F(PrimitiveTextureDraw, ADashedOutlineLeavesTheFillsCoordinatesForTheNextFr
       EXPECT_EQ(draws[1].vertices[0].v, 0.0f) << c.name;
     }
   }
+}
+
+// A texture manager that numbers its dash textures from a base of its own.
+class CNumberingTextures : public CTextureManager {
+ public:
+  explicit CNumberingTextures(TextureName base) : m_next(base) {}
+  TextureName CreateTexture(int, int, const uint8_t*) override { return 0; }
+  TextureName CreateTexture(int, int, const uint8_t*, int, int, int, int) override { return 0; }
+  TextureName CreateExternalTexture(int, int, const uint8_t*, int, int*, int*) override {
+    ++made;
+    return ++m_next;
+  }
+  void SetTexture(TextureName) override {}
+  int ReleaseTexture(TextureName) override { return 0; }
+  int ReleaseUnusedTextures(int) override { return 0; }
+  int IsTerrainTexturesEnabled() override { return 0; }
+  int made = 0;
+
+ private:
+  TextureName m_next;
+};
+
+TEST(DashTexture, AManagerAtAGoneManagersAddressMakesItsOwn) {
+  // Two managers, one after the other, in the same storage: the same address.
+  alignas(CNumberingTextures) unsigned char storage[sizeof(CNumberingTextures)];
+  auto* first = new (storage) CNumberingTextures(100);
+  const TextureName a = primdraw::PatternTexture(first, LS_SMALL_DASH);
+  EXPECT_EQ(a, 101u);
+  EXPECT_EQ(primdraw::PatternTexture(first, LS_SMALL_DASH), a);  // shared while it lives
+  EXPECT_EQ(first->made, 1);
+  first->~CNumberingTextures();
+
+  auto* second = new (storage) CNumberingTextures(500);
+  ASSERT_EQ(static_cast<CTextureManager*>(second), static_cast<CTextureManager*>(first));
+  // The gone manager's name is not handed out; the new one makes its own.
+  EXPECT_EQ(primdraw::PatternTexture(second, LS_SMALL_DASH), 501u);
+  EXPECT_EQ(second->made, 1);
+  EXPECT_EQ(primdraw::PatternTexture(second, LS_SMALL_DASH), 501u);
+  EXPECT_EQ(second->made, 1);
+  second->~CNumberingTextures();
 }
 
 }  // namespace

@@ -97,6 +97,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, TurnTolerance,
                                          tTurn{"tolerance above the half area", 1.0, true, 0}),
                          orvtest::NameFromWhat());
 
+// Strictly inside means off every side and corner; the same side means
+// strictly on one side of the line.
+TEST(PrimitiveOutline, InsideTriCountsOnlyPointsStrictlyInside) {
+  struct tCase {
+    const char* what;
+    double x, z;
+    int inside;
+  };
+  const tCase cases[] = {{"inside", 1, 1, 1},        {"on a side", 2, 0, 0},    {"at a corner", 0, 0, 0},
+                         {"outside", 5, 5, 0},       {"beyond a corner", -1, -1, 0}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const stVector v[4] = {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}, {c.x, 7, c.z}};
+    EXPECT_EQ(CPrimitive::InsideTri(v, 3, 0, 1, 2), c.inside);
+    EXPECT_EQ(CPrimitive::InsideTri(v, 3, 0, 2, 1), c.inside);  // either winding
+  }
+  const stVector line[4] = {{0, 0, 0}, {4, 0, 0}, {1, 0, 1}, {2, 0, 3}};
+  EXPECT_EQ(CPrimitive::SameSide(line, 2, 3, 0, 1), 1);
+  const stVector across[4] = {{0, 0, 0}, {4, 0, 0}, {1, 0, 1}, {2, 0, -3}};
+  EXPECT_EQ(CPrimitive::SameSide(across, 2, 3, 0, 1), 0);
+  const stVector onLine[4] = {{0, 0, 0}, {4, 0, 0}, {1, 0, 1}, {2, 0, 0}};
+  EXPECT_EQ(CPrimitive::SameSide(onLine, 2, 3, 0, 1), 0);
+}
+
+// AddSubPoly fills the list up to one triangle per vertex; the switches
+// exchange the axes of every vertex.
+TEST(PrimitiveOutline, AddSubPolyStopsAtTheVertexCountAndSwitchesSwapAxes) {
+  auto p = Flat({0, 0, 4, 0, 4, 4, 0, 4});
+  ASSERT_EQ(p->m_nVertices, 5);
+  p->m_nTriangles = 0;
+  p->m_pTriangles = new uint16_t[3 * 5];
+  const stVector* v = reinterpret_cast<const stVector*>(p->m_pVertices);
+  for (int t = 0; t < 7; ++t) p->AddSubPoly(v, t, t + 1, t + 2);
+  EXPECT_EQ(p->m_nTriangles, 5);
+  EXPECT_EQ(std::vector<uint16_t>(p->m_pTriangles + 12, p->m_pTriangles + 15), (std::vector<uint16_t>{4, 5, 6}));
+
+  auto q = Flat({1, 3, 5, 3, 5, 7}, 2);
+  q->SwitchXY();
+  EXPECT_EQ(std::vector<double>(q->m_pVertices, q->m_pVertices + 3), (std::vector<double>{2, 1, 3}));
+  q->SwitchZY();
+  EXPECT_EQ(std::vector<double>(q->m_pVertices, q->m_pVertices + 3), (std::vector<double>{2, 3, 1}));
+  EXPECT_EQ(std::vector<double>(q->m_pVertices + 3, q->m_pVertices + 6), (std::vector<double>{2, 3, 5}));
+}
+
 TEST(PrimitiveOutline, SquareWindsByItsDirectionAndIsDrawnAsAFan) {
   auto one = Flat({0, 0, 1, 0, 1, 1, 0, 1});
   auto other = Flat({0, 1, 1, 1, 1, 0, 0, 0});

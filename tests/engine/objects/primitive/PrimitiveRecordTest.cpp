@@ -14,6 +14,7 @@
 #include "engine/core/math/Constants.h"
 #include "engine/objects/primitive/PrimObj.h"
 #include "engine/objects/primitive/Primitive.h"
+#include "engine/objects/primitive/WorldObject.h"
 #include "tests/support/ParamName.h"
 
 namespace {
@@ -223,7 +224,7 @@ TEST_P(PrimitiveConstructors, BuildWhatTheCallerAsked) {
   std::unique_ptr<CPrimitive> p(c.make(in));
   EXPECT_EQ(p->m_nKind, c.kind);
   EXPECT_EQ(p->m_nVertices, c.vertices);
-  EXPECT_EQ(p->m_nObjectKind, 0);  // the visual object marks it when filing
+  EXPECT_EQ(p->m_nObjectKind, kObjectPrimitive);  // every primitive, filed or not
   ASSERT_EQ(in.vertices.size(), before.vertices.size());
   if (!in.vertices.empty()) {
     EXPECT_EQ(0, std::memcmp(in.vertices.data(), before.vertices.data(), in.vertices.size() * sizeof(double)));
