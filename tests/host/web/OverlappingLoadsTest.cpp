@@ -73,6 +73,18 @@ class Files {
   std::vector<std::pair<std::string, std::string>> m_bodies;
 };
 
+// The event site of a test that acts while the running load reads its
+// objects: counts finished loads and, at the load's first "Buffering (3D
+// Objects)" message, runs the actions once (nested counts it).
+std::string OnceWhileObjectsAreRead(const std::string& actions) {
+  return "var nested = 0;\n"
+         "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
+         "  OnOrvandelMessage: function (text, sender) {\n"
+         "    if (nested == 0 && String(text).indexOf('Buffering (3D Objects)') >= 0) {\n"
+         "      nested++;\n" +
+         actions + "    } } });\n";
+}
+
 class OverlappingLoads : public hosttest::Host {
  protected:
   orvtest::tToolRun RunPage(const std::string& name, const std::string& text) {
@@ -84,12 +96,18 @@ class OverlappingLoads : public hosttest::Host {
 };
 
 // The page's event site: counts frames and finished loads; where() logs the
-// camera's longitude and latitude and the finished loads under a name.
+// camera's longitude and latitude and the finished loads under a name;
+// found() logs under a name, for each tree path, 1 when the tree has it.
 constexpr const char* kSite =
     "var frames = 0, loaded = 0;\n"
     "function where(name) {\n"
     "  var p = plugin.GetPositionEx(0x2000);\n"
     "  host.log(name + ' ' + [p.X, p.Y, loaded].join(' '));\n"
+    "}\n"
+    "function found(name, paths) {\n"
+    "  var seen = [];\n"
+    "  for (var i = 0; i < paths.length; i++) seen.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
+    "  host.log(name + ' ' + seen.join(' '));\n"
     "}\n";
 
 // An asynchronous LoadEx of an address whose server holds the project
@@ -230,9 +248,7 @@ TEST_F(OverlappingLoads, AProjectOpenedDuringALayerImportOpensAfterIt) {
       "host.runUntil(function () { return loaded > 1; });\n"
       "where('after');\n"
       "var paths = ['Beta', 'Alpha', 'layer', 'layer\\\\Inner', 'layer\\\\Inner\\\\Shape', 'layer\\\\Beta'];\n"
-      "var found = [];\n"
-      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
-      "host.log('tree ' + nested + ' ' + found.join(' '));\n";
+      "found('tree ' + nested, paths);\n";
 
   const orvtest::tToolRun run = RunPage("layer.js", page);
   ASSERT_EQ(run.code, 0) << run.err << run.out;
@@ -257,20 +273,13 @@ TEST_F(OverlappingLoads, ALayerImportedDuringALoadFollowsIt) {
   HostileHttpServer server([&](HostileWriter& out, const std::string& target) { files.Serve(out, target); });
   const std::string page =
       std::string(kSite) +
-      "var nested = 0;\n"
-      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
-      "  OnOrvandelMessage: function (text, sender) {\n"
-      "    if (nested == 0 && String(text).indexOf('Buffering (3D Objects)') >= 0) {\n"
-      "      nested++;\n"
-      "      plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
-      "    } } });\n"
+      OnceWhileObjectsAreRead(
+          "plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n") +
       "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', false);\n"
       "host.runUntil(function () { return loaded > 0; });\n"
       "var paths = ['Alpha', 'Alpha\\\\Outer', 'layer', 'layer\\\\Inner', 'layer\\\\Inner\\\\Shape',\n"
       "             'layer\\\\Inner\\\\Outer'];\n"
-      "var found = [];\n"
-      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
-      "host.log('tree ' + nested + ' ' + found.join(' '));\n";
+      "found('tree ' + nested, paths);\n";
 
   const orvtest::tToolRun run = RunPage("load.js", page);
   ASSERT_EQ(run.code, 0) << run.err << run.out;
@@ -295,12 +304,7 @@ TEST_F(OverlappingLoads, ALayerAskedForWhileAnAsynchronousLoadIsPendingLandsInIt
   const std::string page =
       std::string(kSite) +
       "plugin.setEventSite({ OnFrame: function () { frames++; }, OnloadFinished: function () { loaded++; } });\n"
-      "function tree(name, top) {\n"
-      "  var paths = [top, 'layer', 'layer\\\\Inner\\\\Shape', 'Start', 'Alpha'];\n"
-      "  var found = [];\n"
-      "  for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
-      "  host.log(name + ' ' + found.join(' '));\n"
-      "}\n"
+      "function tree(name, top) { found(name, [top, 'layer', 'layer\\\\Inner\\\\Shape', 'Start', 'Alpha']); }\n"
       "function settle(top) {\n"
       "  frames = 0;\n"
       "  host.runUntil(function () { return (plugin.FindItem(top) != 0 && frames >= 10) || frames >= 400; });\n"
@@ -371,9 +375,7 @@ TEST_F(OverlappingLoads, AGroupThePageDeletesDuringALoadStaysDeleted) {
       "plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
       "var paths = ['Alpha', 'Alpha\\\\Sub', 'Alpha\\\\Outer', 'Alpha\\\\layer', 'Keep\\\\Kept',\n"
       "             'layer', 'layer\\\\Inner', 'layer\\\\Inner\\\\Shape'];\n"
-      "var found = [];\n"
-      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
-      "host.log('tree ' + found.join(' '));\n";
+      "found('tree', paths);\n";
 
   const orvtest::tToolRun run = RunPage("deleted.js", page);
   ASSERT_EQ(run.code, 0) << run.err << run.out;
@@ -406,20 +408,13 @@ TEST_F(OverlappingLoads, LayersAskedDuringALoadArriveInTheirOrderEachOnce) {
   });
   const std::string page =
       std::string(kSite) +
-      "var nested = 0;\n"
-      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
-      "  OnOrvandelMessage: function (text, sender) {\n"
-      "    if (nested == 0 && String(text).indexOf('Buffering (3D Objects)') >= 0) {\n"
-      "      nested++;\n"
-      "      plugin.LoadFlyLayer('" + server.Url("/first.ovh") + "', 0);\n"
-      "      plugin.LoadFlyLayer('" + server.Url("/second.ovh") + "', 0);\n"
-      "    } } });\n"
+      OnceWhileObjectsAreRead(
+          "plugin.LoadFlyLayer('" + server.Url("/first.ovh") + "', 0);\n"
+          "plugin.LoadFlyLayer('" + server.Url("/second.ovh") + "', 0);\n") +
       "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', false);\n"
       "host.runUntil(function () { return loaded > 0; });\n"
       "var paths = ['first', 'first\\\\One', 'second', 'second\\\\Two'];\n"
-      "var found = [];\n"
-      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
-      "host.log('tree ' + nested + ' ' + found.join(' '));\n";
+      "found('tree ' + nested, paths);\n";
 
   const orvtest::tToolRun run = RunPage("two.js", page);
   ASSERT_EQ(run.code, 0) << run.err << run.out;
@@ -443,21 +438,14 @@ TEST_F(OverlappingLoads, ALayerWaitingForAReplacedProjectIsDropped) {
   });
   const std::string page =
       std::string(kSite) +
-      "var nested = 0;\n"
-      "plugin.setEventSite({ OnloadFinished: function () { loaded++; },\n"
-      "  OnOrvandelMessage: function (text, sender) {\n"
-      "    if (nested == 0 && String(text).indexOf('Buffering (3D Objects)') >= 0) {\n"
-      "      nested++;\n"
-      "      plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
-      "      plugin.LoadEx('" + server.Url("/b.ovh") + "', '', '', false);\n"
-      "    } } });\n"
+      OnceWhileObjectsAreRead(
+          "plugin.LoadFlyLayer('" + server.Url("/layer.ovh") + "', 0);\n"
+          "plugin.LoadEx('" + server.Url("/b.ovh") + "', '', '', false);\n") +
       "plugin.LoadEx('" + server.Url("/a.ovh") + "', '', '', false);\n"
       "host.runUntil(function () { return loaded > 0; });\n"
       "where('after');\n"
       "var paths = ['Beta', 'layer', 'layer\\\\Inner', 'Alpha'];\n"
-      "var found = [];\n"
-      "for (var i = 0; i < paths.length; i++) found.push(plugin.FindItem(paths[i]) != 0 ? 1 : 0);\n"
-      "host.log('tree ' + nested + ' ' + found.join(' '));\n";
+      "found('tree ' + nested, paths);\n";
 
   const orvtest::tToolRun run = RunPage("drop.js", page);
   ASSERT_EQ(run.code, 0) << run.err << run.out;

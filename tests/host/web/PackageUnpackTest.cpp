@@ -22,7 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +30,7 @@
 #include "engine/streaming/urlcache/UrlCache.h"
 #include "tests/host/program/Background.h"
 #include "tests/host/program/HostFixture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/hostile/HostileHttpServer.h"
 #include "tests/support/mpt/GreyDatabase.h"
 #include "tools/models/package/PackageWriter.h"
@@ -70,11 +71,54 @@ std::string CacheNameOf(const std::string& url, const std::string& scratch) {
   return rc == 0 ? std::filesystem::path(name).filename().string() : std::string();
 }
 
-class PackageUnpack : public hosttest::Host {};
+class PackageUnpack : public hosttest::Host {
+ protected:
+  void SetUp() override {
+    Host::SetUp();
+    std::string error;
+    ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+    temp = dir.file("tmp");
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
+  }
+
+  // A project over the grey database, the camera above its middle, with
+  // one model whose package comes from url (more: items after the address).
+  std::string ProjectText(const std::string& url, const std::string& more = "") {
+    char start[160];
+    std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
+                  kSide / 2, -kSide / 2);
+    return "[MPT]\nFileName=" + dir.file("grey.mpt") + "\n" + start +
+           "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" + url + "<}>" + more + "\n";
+  }
+
+  // The host on the page, its private temporary folder in the test's own,
+  // its output into log (and its events into events when given).
+  std::unique_ptr<hosttest::Background> StartHost(const std::string& page, const std::string& log,
+                                                  const std::string& events = "") {
+    return std::make_unique<hosttest::Background>(
+        "HOME=" + dir.file("home") + " TMPDIR=" + temp + " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH
+        " --page " + page + " --size 160x120 --timeout 150 --idle-ms 10" + (events.empty() ? "" : " --events " + events),
+        log);
+  }
+
+  // The folder the host of that process unpacks url's package into; empty
+  // when the cache gives the address no name.
+  std::string UnpackFolder(pid_t pid, const std::string& url) {
+    const std::string name = CacheNameOf(url, dir.file("scratch"));
+    return name.empty() ? std::string() : temp + "/Orvandel/" + std::to_string(pid) + name;
+  }
+
+  std::string temp;  // the host's TMPDIR
+};
+
+// Makes the folder with a FIFO where the package's entry "held" goes: an
+// unpack into it waits there until the FIFO is read.
+bool HoldAt(const std::string& folder) {
+  return ::mkdir(folder.c_str(), 0700) == 0 && ::mkfifo((folder + "/held").c_str(), 0600) == 0;
+}
 
 TEST_F(PackageUnpack, TheFramesGoOnWhileAPackageIsUnpacked) {
-  std::string error;
-  ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
   const std::vector<unsigned char> model = BuildXFile(CubeScene(32));
   const std::vector<unsigned char> package = BuildModelPackage(
       {{"first.txt", {'1'}, false}, {"held", std::vector<unsigned char>(1000, 'h'), true}, {"house.x", model, true}});
@@ -89,32 +133,18 @@ TEST_F(PackageUnpack, TheFramesGoOnWhileAPackageIsUnpacked) {
   });
   const std::string url = server.Url("/f/house.xpc");
 
-  char start[160];
-  std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
-                kSide / 2, -kSide / 2);
-  std::ofstream(dir.file("house.ovh"), std::ios::binary)
-      << "[MPT]\nFileName=" << dir.file("grey.mpt") << "\n"
-      << start << "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" << url << "<}>\n";
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("house.ovh"), ProjectText(url)));
   // Draws frames until the test ends the run.
   const std::string page =
       Page("page.js", "plugin.setEventSite({ OnFrame: function () {} });\n"
                       "plugin.LoadEx('" + dir.file("house.ovh") + "', '', '', false);\n"
                       "host.runUntil(function () { return false; });\n");
-
-  const std::string temp = dir.file("tmp");
-  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
-  const std::string cacheName = CacheNameOf(url, dir.file("scratch"));
-  ASSERT_FALSE(cacheName.empty());
   const std::string events = dir.file("events.txt");
   const std::string log = dir.file("host.txt");
-  hosttest::Background host("HOME=" + dir.file("home") + " TMPDIR=" + temp +
-                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + page +
-                                " --size 160x120 --timeout 150 --idle-ms 10 --events " + events,
-                            log);
-  const std::string folder = temp + "/Orvandel/" + std::to_string(host.Pid()) + cacheName;
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  ASSERT_EQ(::mkfifo((folder + "/held").c_str(), 0600), 0);
+  const std::unique_ptr<hosttest::Background> started = StartHost(page, log, events);
+  hosttest::Background& host = *started;
+  const std::string folder = UnpackFolder(host.Pid(), url);
+  ASSERT_TRUE(HoldAt(folder)) << folder;
   held = true;
 
   // The unpack has written the entry before the FIFO: it waits there.
@@ -160,8 +190,6 @@ TEST_F(PackageUnpack, TheFramesGoOnWhileAPackageIsUnpacked) {
 // held at a FIFO; the second project comes by address, held by the server
 // until the first unpack has been handed over.
 TEST_F(PackageUnpack, AProjectOpenedTwiceUnpacksItsCachedPackageAsADownload) {
-  std::string error;
-  ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
   const std::vector<unsigned char> package = BuildModelPackage(
       {{"first.txt", {'1'}, false}, {"held", std::vector<unsigned char>(1000, 'h'), true},
        {"house.x", BuildXFile(CubeScene(32)), true}});
@@ -180,12 +208,7 @@ TEST_F(PackageUnpack, AProjectOpenedTwiceUnpacksItsCachedPackageAsADownload) {
     out.Send(orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(body.size())) + body);
   });
   const std::string url = server.Url("/f/house.xpc");
-  char start[160];
-  std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
-                kSide / 2, -kSide / 2);
-  project = "[MPT]\nFileName=" + dir.file("grey.mpt") + "\n" + start +
-            "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" + url +
-            "<}> (InTr2) -1 0 1 (Dscrip) <{>House<}>\n";
+  project = ProjectText(url, " (InTr2) -1 0 1 (Dscrip) <{>House<}>");
   ASSERT_TRUE(orvtest::WriteFile(dir.file("house.ovh"), project));
   const std::string page = Page(
       "twice.js",
@@ -198,25 +221,15 @@ TEST_F(PackageUnpack, AProjectOpenedTwiceUnpacksItsCachedPackageAsADownload) {
       "host.log('second ' + (plugin.FindItem('House') != 0 ? 1 : 0));\n"
       "host.runUntil(function () { return false; });\n");
 
-  const std::string temp = dir.file("tmp");
-  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
-  const std::string cacheName = CacheNameOf(url, dir.file("scratch"));
-  ASSERT_FALSE(cacheName.empty());
   const std::string events = dir.file("events.txt");
   const std::string log = dir.file("host.txt");
-  hosttest::Background host("HOME=" + dir.file("home") + " TMPDIR=" + temp +
-                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + page +
-                                " --size 160x120 --timeout 150 --idle-ms 10 --events " + events,
-                            log);
-  const std::string folder = temp + "/Orvandel/" + std::to_string(host.Pid()) + cacheName;
+  const std::unique_ptr<hosttest::Background> started = StartHost(page, log, events);
+  hosttest::Background& host = *started;
+  const std::string folder = UnpackFolder(host.Pid(), url);
+  ASSERT_FALSE(folder.empty());
   // Holds an unpack into the folder at its FIFO until the test drains it.
   std::atomic<bool> ended{false};
   std::thread drain;
-  auto hold = [&] {
-    ::mkdir(folder.c_str(), 0700);
-    ::mkfifo((folder + "/held").c_str(), 0600);
-  };
   auto release = [&] {
     drain = std::thread([&, path = folder + "/held"] {
       const int fifo = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -226,7 +239,7 @@ TEST_F(PackageUnpack, AProjectOpenedTwiceUnpacksItsCachedPackageAsADownload) {
       if (fifo >= 0) ::close(fifo);
     });
   };
-  hold();
+  HoldAt(folder);
   // The first download is whole and its unpack held: the package is in
   // the cache. Then its model gets the files and the folder goes.
   const bool first = Within([&] { return std::filesystem::exists(folder + "/first.txt"); });
@@ -237,7 +250,7 @@ TEST_F(PackageUnpack, AProjectOpenedTwiceUnpacksItsCachedPackageAsADownload) {
   size_t framesHeld = 0;
   bool second = false;
   if (handedOver) {
-    hold();
+    HoldAt(folder);
     again = true;
     second = Within([&] { return std::filesystem::exists(folder + "/first.txt"); });
     if (second) {
@@ -274,8 +287,6 @@ TEST_F(PackageUnpack, AProjectOpenedTwiceUnpacksItsCachedPackageAsADownload) {
 // the whole entry (13 s for a 300 MiB entry, past the host's end).
 TEST_F(PackageUnpack, AClosingPageGivesUpALargeEntry) {
   constexpr size_t kEntry = 64u << 20;
-  std::string error;
-  ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
   const std::vector<unsigned char> package = BuildModelPackage(
       {{"first.txt", {'1'}, false}, {"held", std::vector<unsigned char>(kEntry, 'h'), true},
        {"house.x", BuildXFile(CubeScene(32)), true}});
@@ -284,29 +295,16 @@ TEST_F(PackageUnpack, AClosingPageGivesUpALargeEntry) {
     out.Send(orvtest::HostileHttpServer::Head("Content-Length: " + std::to_string(body.size())) + body);
   });
   const std::string url = server.Url("/f/house.xpc");
-  char start[160];
-  std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
-                kSide / 2, -kSide / 2);
-  std::ofstream(dir.file("house.ovh"), std::ios::binary)
-      << "[MPT]\nFileName=" << dir.file("grey.mpt") << "\n"
-      << start << "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" << url << "<}>\n";
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("house.ovh"), ProjectText(url)));
   const std::string page =
       Page("close.js", "plugin.setEventSite({ OnFrame: function () {} });\n"
                        "plugin.LoadEx('" + dir.file("house.ovh") + "', '', '', false);\n"
                        "host.runUntil(function () { return false; });\n");
-  const std::string temp = dir.file("tmp");
-  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
-  const std::string cacheName = CacheNameOf(url, dir.file("scratch"));
-  ASSERT_FALSE(cacheName.empty());
   const std::string log = dir.file("host.txt");
-  hosttest::Background host("HOME=" + dir.file("home") + " TMPDIR=" + temp +
-                                " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + page +
-                                " --size 160x120 --timeout 150 --idle-ms 10",
-                            log);
-  const std::string folder = temp + "/Orvandel/" + std::to_string(host.Pid()) + cacheName;
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  ASSERT_EQ(::mkfifo((folder + "/held").c_str(), 0600), 0);
+  const std::unique_ptr<hosttest::Background> started = StartHost(page, log);
+  hosttest::Background& host = *started;
+  const std::string folder = UnpackFolder(host.Pid(), url);
+  ASSERT_TRUE(HoldAt(folder)) << folder;
   const bool reached = Within([&] { return std::filesystem::exists(folder + "/first.txt"); });
   // Takes the first megabytes as they come, then sends the signal and
   // drains on, a piece at a time, until the unpack lets go of the entry.
