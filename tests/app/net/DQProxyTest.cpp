@@ -44,6 +44,24 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A socket listening on a loopback port of its own (flags added to its
+// type), its address "127.0.0.1:port" in address; -1 when none is made.
+int ListenOnLoopback(int flags, std::string* address) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | flags, 0);
+  if (fd < 0) return -1;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof at;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 8) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  *address = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  return fd;
+}
+
 class DQProxyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -294,26 +312,14 @@ TEST_F(DQProxyTest, ScriptAnswersBecomeProxies) {
 // "PROXY a; PROXY b; DIRECT": a proxy that takes connections is used; one
 // that does not gives way to the next entry, down to DIRECT.
 TEST_F(DQProxyTest, ADeadProxyGivesWayToTheNextEntry) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  std::string live;
+  const int listener = ListenOnLoopback(0, &live);
   ASSERT_GE(listener, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(::listen(listener, 8), 0);
-  socklen_t size = sizeof at;
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
-  const std::string live = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
   // A port that takes no connection: one just given back.
-  const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in gone{};
-  gone.sin_family = AF_INET;
-  gone.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&gone), sizeof gone), 0);
-  size = sizeof gone;
-  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&gone), &size), 0);
+  std::string dead;
+  const int closed = ListenOnLoopback(0, &dead);
+  ASSERT_GE(closed, 0);
   ::close(closed);
-  const std::string dead = "127.0.0.1:" + std::to_string(ntohs(gone.sin_port));
 
   const std::string script = "function FindProxyForURL(url, host) {\n"
                              "  if (host == 'a') return 'PROXY " + live + "; DIRECT';\n"
@@ -332,16 +338,9 @@ TEST_F(DQProxyTest, ADeadProxyGivesWayToTheNextEntry) {
 // A live proxy is probed once for many answers naming it: the probe's
 // finding is remembered, not paid again with one more connection per URL.
 TEST_F(DQProxyTest, ALiveProxyIsProbedOnceForManyAnswers) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  std::string live;
+  const int listener = ListenOnLoopback(SOCK_NONBLOCK, &live);
   ASSERT_GE(listener, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(::listen(listener, 8), 0);
-  socklen_t size = sizeof at;
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
-  const std::string live = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
   const std::string script =
       "function FindProxyForURL(url, host) { return 'PROXY " + live + "; DIRECT'; }\n";
   ASSERT_TRUE(DQProxy::load_pac_script(script.c_str()));
