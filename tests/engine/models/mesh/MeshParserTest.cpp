@@ -3,6 +3,7 @@
 // their invariants.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -112,18 +113,22 @@ TEST(MeshParserSort, UnnamedMaterialsAreGroupedOnlyBySameMaterialOrSameTexture) 
   EXPECT_EQ(parser.m_Indices[3], 1);
 }
 
-TEST_F(MeshParserTest, TexturesAreLookedForByTheirNameThenNextToTheModel) {
-  present = {"/data/city/wall.png", "maps/roof.png"};
-  CMeshParser parser("/data/city", "house.x", LOADABLE_MODEL, &registry);
+// Gives the parser one triangle of three materials naming these textures,
+// and loads the textures.
+void LoadTexturesNamed(CMeshParser& parser, const std::array<const char*, 3>& names) {
   _LomixMaterial m[3];
-  m[0].textureName = const_cast<char*>("wall.png");
-  m[1].textureName = const_cast<char*>("maps/wall.png");
-  m[2].textureName = const_cast<char*>("maps/roof.png");
+  for (int k = 0; k < 3; ++k) m[k].textureName = const_cast<char*>(names[static_cast<size_t>(k)]);
   const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
   const uint16_t i[3] = {0, 1, 2};
   const int f[1] = {0};
   parser.Initialize(3, v, 3, i, nullptr, 3, f, m);
   parser.LoadTextures();
+}
+
+TEST_F(MeshParserTest, TexturesAreLookedForByTheirNameThenNextToTheModel) {
+  present = {"/data/city/wall.png", "maps/roof.png"};
+  CMeshParser parser("/data/city", "house.x", LOADABLE_MODEL, &registry);
+  LoadTexturesNamed(parser, {"wall.png", "maps/wall.png", "maps/roof.png"});
   // wall.png: the empty folder is refused by the registry, then next to the
   // model; maps/wall.png: first in maps/, then next to the model.
   EXPECT_EQ(asked, (std::vector<std::string>{"/data/city/|wall.png", "maps/|wall.png", "/data/city/|wall.png",
@@ -146,15 +151,7 @@ TEST_F(MeshParserTest, ANameOutsideTheFolderIsStillLookedForNextToTheModel) {
   present = {"/data/city/wall.rgb", "/abs/roof.rgb"};
   FolderBoundParser parser("/data/city", "house.flt", LOADABLE_MODEL, &registry);
   parser.BindToFolder();
-  _LomixMaterial m[3];
-  m[0].textureName = const_cast<char*>("/abs/wall.rgb");
-  m[1].textureName = const_cast<char*>("/abs/roof.rgb");
-  m[2].textureName = const_cast<char*>("/data/city/../maps/brick.rgb");
-  const double v[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
-  const uint16_t i[3] = {0, 1, 2};
-  const int f[1] = {0};
-  parser.Initialize(3, v, 3, i, nullptr, 3, f, m);
-  parser.LoadTextures();
+  LoadTexturesNamed(parser, {"/abs/wall.rgb", "/abs/roof.rgb", "/data/city/../maps/brick.rgb"});
   EXPECT_EQ(asked, (std::vector<std::string>{"/data/city/|wall.rgb", "/data/city/|roof.rgb", "/data/city/|brick.rgb"}))
       << "nothing outside the folder is opened";
   EXPECT_NE(parser.m_Materials[0].texture, nullptr);
