@@ -291,27 +291,22 @@ TEST(SolidMeshing, FewerThanTwoVerticesMakeNothing) {
     SCOPED_TRACE(n);
     std::vector<double> v = Outline({{0, 0}, {1, 0}, {1, 1}});
     const std::vector<double> before = v;
-    int triangleCount = -1, lineCount = -1;
-    unsigned short* triangles = nullptr;
-    unsigned short* lines = nullptr;
-    CPrimitive2ExpandFlat flat;
-    EXPECT_EQ(flat.MakeExpand(n, v.data(), triangleCount, triangles, lineCount, lines, 2), 0);
-    EXPECT_EQ(triangleCount, 0);
-    EXPECT_EQ(lineCount, 0);
-    EXPECT_EQ(triangles, nullptr);
-    EXPECT_EQ(lines, nullptr);
-    delete[] triangles;
-    delete[] lines;
-    triangles = lines = nullptr;
-    triangleCount = lineCount = -1;
-    CPrimitive2ExpandEdge edge;
-    EXPECT_EQ(edge.MakeExpand(n, v.data(), triangleCount, triangles, lineCount, lines, 2), 1);
-    EXPECT_EQ(triangleCount, 0);
-    EXPECT_EQ(lineCount, 0);
-    EXPECT_EQ(triangles, nullptr);
-    EXPECT_EQ(lines, nullptr);
-    delete[] triangles;
-    delete[] lines;
+    // Runs one expansion; its answer, with no lists and no counts made.
+    auto expand = [&](auto&& solid) {
+      int triangleCount = -1, lineCount = -1;
+      unsigned short* triangles = nullptr;
+      unsigned short* lines = nullptr;
+      const int answer = solid.MakeExpand(n, v.data(), triangleCount, triangles, lineCount, lines, 2);
+      EXPECT_EQ(triangleCount, 0);
+      EXPECT_EQ(lineCount, 0);
+      EXPECT_EQ(triangles, nullptr);
+      EXPECT_EQ(lines, nullptr);
+      delete[] triangles;
+      delete[] lines;
+      return answer;
+    };
+    EXPECT_EQ(expand(CPrimitive2ExpandFlat()), 0);
+    EXPECT_EQ(expand(CPrimitive2ExpandEdge()), 1);
     EXPECT_EQ(v, before) << "no top ring or apex written";
   }
 }
