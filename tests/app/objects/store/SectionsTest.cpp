@@ -4,10 +4,8 @@
 // a store of test families read back section by section.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -337,23 +335,15 @@ TEST_F(SectionsTest, SaveThenLoadGivesTheSameRecordsSectionBySection) {
   const Strings loaded = Records();
   ASSERT_EQ(loaded.size(), 11u) << ::testing::PrintToString(loaded);
 
-  char path[] = "/tmp/orv-sections-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  TempDir dir;
+  const std::string path = dir.file("sections.ovh");
   CProfile writer;
-  ASSERT_EQ(writer.OpenFileForWriting(path), 1);
+  ASSERT_EQ(writer.OpenFileForWriting(path.c_str()), 1);
   ASSERT_EQ(army.Save(writer, CString()), 1);
   writer.EndWritingFile();
 
   army.UnLoad();
-  std::FILE* file = std::fopen(path, "rb");
-  ASSERT_NE(file, nullptr);
-  std::string written;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) written.append(buffer, n);
-  std::fclose(file);
-  std::remove(path);
+  const std::string written = orvtest::ReadFile(path);
   auto reread = Project(written, true);
   ASSERT_EQ(army.Load(*reread, 0), 1);
   Strings sorted = Records(), expected = loaded;
