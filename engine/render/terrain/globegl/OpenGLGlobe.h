@@ -57,8 +57,10 @@ class COpenGLGlobe : public CGraphicManager {
   float m_ViewMatrix[16];
   float m_LookAt[16];
   int m_TriangleListFlag = 1;
-  uint16_t m_TexWidth = 64, m_TexHeight = 64;
-  uint16_t m_Colour16 = 0;
+  // The box texture's size and 16-bit colour: kept as set, read by nothing
+  // since boxes are drawn by the vertex device.
+  [[maybe_unused]] uint16_t m_TexWidth = 64, m_TexHeight = 64;
+  [[maybe_unused]] uint16_t m_Colour16 = 0;
   int m_PrimitiveMode = GL_TRIANGLES;
   uint16_t m_ColourDepth;
   int m_DeviceFlag = 0;
