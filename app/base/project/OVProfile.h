@@ -40,7 +40,17 @@ class COVProfile : public CProfile {
   // Opens a file by the first of ".OVH", ".FLY" and ".TRF" found anywhere
   // in its upper-cased path; 1 when the text is loaded. (The inherited
   // SetFile(const char*) reads a file as a text.)
+  // It hides the inherited SetFile(const char*) on purpose: a path given
+  // to a project reader names the project's kind, while a call through a
+  // CProfile reads the file as a text.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
   int SetFile(const CString& path);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   // Data beginning with "FLY" is a packed project; other data a plain text.
   int SetFile(const void* data, uint64_t length) override;
   // Reads a ".FLY" project from data or, when it is null, from the file

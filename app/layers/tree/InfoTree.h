@@ -84,6 +84,7 @@ class CInfoTree : public CControlData {
   CString GetDefaultControlName() override { return CString(); }
   // Writes nothing. 1.
   int Save(COVProfile& /*profile*/, const char* /*section*/) { return 1; }
+  using CControlData::Save;
 
   // --- Queries (a handle that names no node counts as none) ---
   int IsTreeItem(HTREEITEM item) const { return m_TreeCtrl.IsTreeItem(item); }

@@ -90,9 +90,9 @@ class CTreeData : public CDescriptionData, public CAutoStartItem {
 
   // Reads the tree item ("InTr", "InTr2", "XML", "Dscrip") and joins the
   // tree; 0 (after the warning) without an object tree.
-  virtual int Load(const CString& record);
+  int Load(const CString& record) override;
   // " (InTr2) group index shown [(XML) <{>client data<}>] description".
-  virtual CString GetStringToSave();
+  CString GetStringToSave() override;
   // Sets the description and lets the tree redraw the item.
   void SetDescription(const CString& text) override;
   // The shown-in-tree flag, copied into the tree-entry word.
