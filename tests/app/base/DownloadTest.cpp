@@ -205,23 +205,26 @@ TEST_F(DownloadTest, AFileTooLargeForTheCacheGoesThroughThePrivateFolder) {
 // A cache whose file cannot be written (the disk under it full, say) sends
 // the download to the private folder: the project still opens.
 TEST_F(DownloadTest, ACacheFileThatCannotBeWrittenGoesThroughThePrivateFolder) {
-  // Writing fails in the cache's folder only, as on a full disk under it.
+  // Writing into the cache fails, as on a full disk under it; a file
+  // written elsewhere is written.
   class CacheWriteFails : public CHttpNetFile {
    public:
-    explicit CacheWriteFails(std::string folder) : m_folder(std::move(folder)) {}
+    int DownloadUrlToCache(const char*) override {
+      m_failed = true;
+      return -1;
+    }
     int DownloadUrlToFile(const char* url, const char* path) override {
-      m_failed = std::string(path).rfind(m_folder, 0) == 0;
-      return m_failed ? -1 : CHttpNetFile::DownloadUrlToFile(url, path);
+      m_failed = false;
+      return CHttpNetFile::DownloadUrlToFile(url, path);
     }
     int GetErrorCode() override { return m_failed ? -1 : CHttpNetFile::GetErrorCode(); }
 
    private:
-    std::string m_folder;
     bool m_failed = false;
   };
   ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
   ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), int64_t(4) << 20), 0);
-  CacheWriteFails file(dir_.file("urlcache"));
+  CacheWriteFails file;
   const tUrlDownload result = OvDownloadUrl(server_.Url("/maps/site.fly").c_str(), file);
   ASSERT_FALSE(result.path.IsEmpty()) << static_cast<const char*>(result.reason);
   EXPECT_EQ(std::string(static_cast<const char*>(result.path)).rfind(CacheDataFolder() + "download-", 0), 0u);

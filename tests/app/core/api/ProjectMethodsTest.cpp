@@ -14,6 +14,7 @@
 #include "app/base/units/Units.h"
 #include "app/core/api/OvAPI.h"
 #include "app/layers/tree/InfoTree.h"
+#include "app/layers/tree/MyTreeCtrl.h"
 #include "app/locations/Locations.h"
 #include "app/objects/labels/TextLabel2.h"
 #include "app/objects/Vehicle3.h"
@@ -302,8 +303,10 @@ TEST_F(ProjectMethods, DrawingOrderIsWholeAndNotANumberIsRefused) {
 }
 
 TEST_F(ProjectMethods, ObjectIdsGoToThePageInItsOwnMemory) {
+  // A saved location joins the tree at the top itself.
   CLocationData* location = OVGetLocations()->Add(1, 2, 3, 0, -45, 100, 3, nullptr, CString());
-  const long item = AddItem("place", TVI_ROOT, location);
+  const long item = static_cast<long>(TreeHandleFromPointer(location->m_hNode));
+  ASSERT_NE(item, 0);
   char* text = nullptr;
   EXPECT_EQ(api->GetLomixObjectID(item, &text), kOvOk);
   ASSERT_NE(text, nullptr);
