@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,10 @@ bool Open(const char* path, tReader* r) {
 // are written before they are read, and zeroing them first would cost a
 // pass over hundreds of megabytes that no stop can cut short.
 using Bytes = std::unique_ptr<unsigned char[]>;
-Bytes NewBytes(uint64_t n) { return Bytes(new unsigned char[n ? n : 1]); }
+// Null when the memory cannot be had: a package announcing gigabytes fails
+// as a broken one, where a thrown allocation would end the process from the
+// unpacker's thread.
+Bytes NewBytes(uint64_t n) { return Bytes(new (std::nothrow) unsigned char[n ? n : 1]); }
 
 // Reads the name table of L bytes in pieces, counting its names as they
 // come; false when the last one is not ended, a stop came, or the names
@@ -133,6 +137,7 @@ int CopyEntry(tReader& r, BYTE* work, const char* folder,
     File out = CreateEntry(folder, name);
     // Stored bytes go through in pieces: no buffer of the entry's size.
     const Bytes buffer = NewBytes(stored < kStopPiece ? stored : kStopPiece);
+    if (!buffer) return 1;
     for (uint64_t done = 0; done < stored;) {
       const uint64_t piece = stored - done < kStopPiece ? stored - done : kStopPiece;
       if (!r.Read(buffer.get(), piece)) return 1;
@@ -143,8 +148,10 @@ int CopyEntry(tReader& r, BYTE* work, const char* folder,
     return 0;
   }
   const Bytes packed = NewBytes(P);
+  if (!packed) return 1;
   if (!r.Read(packed.get(), P, stop)) return Stopped(stop) ? 2 : 1;
   const Bytes plain = NewBytes(U);
+  if (!plain) return 1;
   ULONG_PTR length = U;
   // The stream must give exactly the plain size the entry announces: a
   // shorter file would be written as if it were whole.
@@ -207,6 +214,7 @@ int UnCompressAllFiles(const char* folder, const char* package, char* name, cons
   const uint32_t L = Le32(head + 4);
   if (L > r.left) return 1;
   const Bytes bytes = NewBytes(L);
+  if (!bytes) return 1;
   if (!ReadNames(r, bytes, L, stop)) return 1;
   const char* const table = reinterpret_cast<const char*>(bytes.get());
 
