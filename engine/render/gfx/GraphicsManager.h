@@ -316,7 +316,6 @@ class CGraphicsManager {
   float m_UndergroundDepth = 0;
   tRenderPass m_RenderPass = tRenderPass::kOnePass;
   int m_SameViewpoint = 0;
-  double m_NearFloor = 0;
   CRenderDevice* m_pRenderDevice = nullptr;  // owned
   CGraphicManager* m_pTerrainGM = nullptr;   // owned
   int m_EngineKind;
@@ -392,7 +391,11 @@ class CGraphicsManager {
   int m_AxisFlag = 0;
   // The largest on-screen scale of labels that limit their growing.
   double m_LabelGrowLimit = 1.0;
-  double m_DefaultNear = 0, m_DefaultFar = 0, m_MinNear = 0;
+  double m_DefaultNear = 0, m_DefaultFar = 0;
+  // The near-plane floor handed in with each frame (the render call's third
+  // argument): the terrain object's nearest distance is raised to it and the
+  // near plane is kept at or above it.
+  double m_MinNear = 0;
   // Switches the application sets through the engine interface and the
   // manager keeps for it: lighting, single-sided drawing and the ratio of the
   // rendered image. No drawing of this manager reads them.

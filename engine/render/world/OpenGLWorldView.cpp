@@ -166,7 +166,7 @@ int COpenGLWorld::SetFrontBackClip() {
     return 0;
   }
   double nearPlane = nearest / 2, farPlane = farthest;
-  double floor = m_NearFloor;
+  double floor = m_MinNear;
   const double height = m_LastViewpoint.height;
   if (height > kHighCamera) floor = std::min(height / 8, farthest / kDepthSpan);
   nearPlane = std::max(nearPlane, floor);

@@ -25,8 +25,10 @@
 // origin at the first corner rounded down to whole root blocks along the
 // axis's direction, so the image starts where that origin leaves the first
 // corner: at a whole pixel when the corner lies on the pixel grid, otherwise
-// resampled there. The units name is "Meters" or "LatLong" (degrees on a
-// flat map).
+// resampled there. The units name is "Meters" or "LatLong". A flat lat-long
+// map holds its positions in scaled lat-long, degrees x 40,000,000 / 360,
+// which the engine measures as metres like any flat map (its near plane, its
+// camera heights): its corners are given in those units, never in degrees.
 #pragma once
 
 #include <string>
@@ -45,9 +47,9 @@ struct tPlacement {
 
 struct tGridLayout {
   bool globe = false;
-  bool latLong = false;   // a flat map in degrees ("LatLong"), not metres
+  bool latLong = false;   // a flat lat-long map ("LatLong"), in scaled lat-long metres
   int levels = 1;         // L
-  double mpp = 1.0;       // units (degrees or metres) per pixel of the finest level
+  double mpp = 1.0;       // units (degrees on a globe, else metres) per pixel of the finest level
   double metresPerPixel = 1.0;  // mpp, times 131,072 on a globe (the engine's metres per pixel)
   // The finest level's pixels that hold data: [x0, x1) by [y0, y1).
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -58,8 +60,9 @@ struct tGridLayout {
   double sx = 1, ox = 0, sy = 1, oy = 0;
 
   const char* Units() const { return globe ? "LatLongGlobe" : latLong ? "LatLong" : "Meters"; }
-  // True when the units are degrees (a globe, or a flat "LatLong" map).
-  bool Degrees() const { return globe || latLong; }
+  // True when the units are degrees (a globe; a flat "LatLong" map is in
+  // scaled lat-long metres).
+  bool Degrees() const { return globe; }
   // Pixels of the finest level across the root block(s).
   long long RootPixels() const { return 256LL << (levels - 1); }
 };

@@ -26,7 +26,8 @@ const char* kUsage =
     "             left and (WIDTH_M, -HEIGHT_M) at the bottom right\n"
     "  --extent   a flat database whose corners are written as given: the image's top left at (X1, Y1), its\n"
     "             bottom right at (X2, Y2); X1 > X2 or Y1 > Y2 runs that axis backwards (mirrors the map)\n"
-    "  --units    a flat database's units: Meters (default) or LatLong (degrees)\n"
+    "  --units    a flat database's units: Meters (default) or LatLong, a flat lat-long map whose positions\n"
+    "             (and so its --extent) are scaled lat-long metres, degrees x 40000000 / 360\n"
     "  --levels   number of levels (default: enough for the image's resolution)\n"
     "  --quality  colour quality 1 to 100 (default 89)\n"
     "  --coordsys a text file whose text becomes the database's coordinate system (header key GeoCoordSys)\n";

@@ -7,11 +7,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/api/startup/LomixStartup.h"
 #include "engine/api/terrain/LomixDatabase.h"
+#include "engine/api/terrain/LomixFrame.h"
 #include "engine/core/lomix/LomixGlobals.h"
+#include "engine/render/gfx/GraphicsManager.h"
 #include "engine/streaming/mptrender/MPTRender.h"
 #include "tests/engine/api/terrain/LomixDbProbes.h"
 #include "tests/support/Poll.h"
@@ -111,6 +114,32 @@ TEST(LomixDatabaseLoad, ShutDownClosesALoadedDatabase) {
   EXPECT_EQ(g_pMPTRender, nullptr);
   EXPECT_EQ(g_pMPTEngine, nullptr);
   EXPECT_EQ(g_pWorldManager, nullptr);
+}
+
+// The floor handed to LomixRender keeps the near plane up when the terrain
+// is close to a low camera: below 2 m the far plane would be cut to 65536
+// near planes, and a near plane of half a metre cuts away everything beyond
+// 33 km.
+TEST(LomixDatabaseLoad, TheRenderCallsFloorHoldsTheNearPlane) {
+  ResetLomixGlobals();
+  LomixSession session(Options());
+  ASSERT_EQ(session.Start(), 0) << session.Error();
+  ASSERT_EQ(session.Load(lomixdb::Db(viewdbs::kFlatName)), 0) << session.Error();
+  // A metre above the ground, looking down along the ramp.
+  _MPTVIEWPOINT low = FlatNadir(kFlatCells[0]);
+  low.height -= 199;
+  low.pitch = -20;
+  ASSERT_EQ(session.DrawComplete(low), 0) << session.Error();
+  const CGraphicsManager& gm = *g_pGraphicsManager;
+  for (const double floor : {2.0, 6.0}) {
+    SCOPED_TRACE(floor);
+    _MPTVIEWPOINT vp = low;
+    ASSERT_EQ(LomixRender(&vp, nullptr, floor), 0);
+    EXPECT_GE(gm.m_NearPlane, floor);
+    EXPECT_DOUBLE_EQ(gm.m_NearPlane, std::max(gm.m_NearestDist / 2, floor));
+    EXPECT_DOUBLE_EQ(gm.m_FarPlane, gm.m_FarthestDist) << "a near plane of 2 m or more leaves the far plane";
+  }
+  EXPECT_EQ(session.Stop(), 0);
 }
 
 }  // namespace

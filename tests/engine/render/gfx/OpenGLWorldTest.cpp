@@ -239,7 +239,7 @@ TEST(OpenGLWorld, NearAndFarPlanesFollowTheVisibleDistances) {
       w.SetPosterRenderSize(320, 240);
       w.SetPosterRenderMatrix(160, 120, 160, 0);
     }
-    w.m_NearFloor = c.floor;
+    w.m_MinNear = c.floor;
     w.m_NearestDist = c.nearest;
     w.m_FarthestDist = c.farthest;
     w.m_NearPlane = c.presetNear;

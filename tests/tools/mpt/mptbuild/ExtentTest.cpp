@@ -1,5 +1,5 @@
 // Flat databases whose corners are given (mptbuild --extent) in metres or
-// degrees (--units): the header holds the corners and units as given, and
+// scaled lat-long (--units): the header holds the corners and units as given, and
 // the picture drawn from overhead shows each cell of the image where its
 // corners put it: x1 > x2 runs x backwards and mirrors the image left to
 // right; y1 > y2 (the left-handed map, north up) shows the image the right
@@ -43,7 +43,10 @@ const tExtentCase kExtents[] = {
     {"XRunsBackwards", 512, 0, 0, -512, nullptr},
     {"YRunsSouth", 0, -512, 512, 0, nullptr},
     {"BothBackwards", 512, -512, 0, 0, nullptr},
-    {"DegreesOnAFlatMap", 10, 50, 11, 49, "LatLong"},
+    // A flat lat-long map holds scaled lat-long (degrees x 4e7 / 360): 10 to
+    // 11 degrees east, 49 to 50 north. The engine measures it in metres, so
+    // the frame's 2 m near-plane floor leaves the view whole.
+    {"ScaledLatLongOnAFlatMap", 1111111.125, 5555555.625, 1222222.25, 5444444.5, "LatLong"},
 };
 
 std::string Args(const tExtentCase& c) {
