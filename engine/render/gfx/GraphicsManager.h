@@ -393,8 +393,8 @@ class CGraphicsManager {
   double m_LabelGrowLimit = 1.0;
   double m_DefaultNear = 0, m_DefaultFar = 0;
   // The near-plane floor handed in with each frame (the render call's third
-  // argument): the terrain object's nearest distance is raised to it and the
-  // near plane is kept at or above it.
+  // argument, metres): the terrain object's nearest distance is raised to it,
+  // and while the camera is below 20,000 m the near plane too.
   double m_MinNear = 0;
   // Switches the application sets through the engine interface and the
   // manager keeps for it: lighting, single-sided drawing and the ratio of the

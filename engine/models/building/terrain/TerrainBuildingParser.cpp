@@ -744,22 +744,28 @@ int CTerrainBuildingParser::InsertNewBlock(unsigned bx, unsigned by, int level, 
   return 1;
 }
 
-// Polygons that show one block are chained so that the mesh draws them
-// while that block's texture is bound.
-int CTerrainBuildingParser::InsertTexPoly(int head, stPoly* poly) {
-  if (head < 0 || size_t(head) >= g_pHeads.size()) return 0;
-  if (m_BlockTail[size_t(head)]) m_BlockTail[size_t(head)]->nextSameBlock = poly;
-  else g_pHeads[size_t(head)] = poly;
-  m_BlockTail[size_t(head)] = poly;
+namespace {
+
+// Appends poly to chain `head` of the heads and tails given; 0 when there
+// is no such chain.
+int AppendToChain(std::vector<stPoly*>& heads, std::vector<stPoly*>& tails, int head, stPoly* poly) {
+  if (head < 0 || size_t(head) >= heads.size() || size_t(head) >= tails.size()) return 0;
+  if (tails[size_t(head)]) tails[size_t(head)]->nextSameBlock = poly;
+  else heads[size_t(head)] = poly;
+  tails[size_t(head)] = poly;
   return 1;
 }
 
+}  // namespace
+
+// Polygons that show one block are chained so that the mesh draws them
+// while that block's texture is bound.
+int CTerrainBuildingParser::InsertTexPoly(int head, stPoly* poly) {
+  return AppendToChain(g_pHeads, m_BlockTail, head, poly);
+}
+
 int CTerrainBuildingParser::InsertFaceTexPoly(int head, stPoly* poly) {
-  if (head < 0 || size_t(head) >= g_pFaceHeads.size()) return 0;
-  if (g_pFaceTails[size_t(head)]) g_pFaceTails[size_t(head)]->nextSameBlock = poly;
-  else g_pFaceHeads[size_t(head)] = poly;
-  g_pFaceTails[size_t(head)] = poly;
-  return 1;
+  return AppendToChain(g_pFaceHeads, g_pFaceTails, head, poly);
 }
 
 int CTerrainBuildingParser::LinkToBlock(stPoly* poly) {

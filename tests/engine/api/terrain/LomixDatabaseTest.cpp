@@ -135,7 +135,6 @@ TEST(LomixDatabaseLoad, TheRenderCallsFloorHoldsTheNearPlane) {
     SCOPED_TRACE(floor);
     _MPTVIEWPOINT vp = low;
     ASSERT_EQ(LomixRender(&vp, nullptr, floor), 0);
-    EXPECT_GE(gm.m_NearPlane, floor);
     EXPECT_DOUBLE_EQ(gm.m_NearPlane, std::max(gm.m_NearestDist / 2, floor));
     EXPECT_DOUBLE_EQ(gm.m_FarPlane, gm.m_FarthestDist) << "a near plane of 2 m or more leaves the far plane";
   }

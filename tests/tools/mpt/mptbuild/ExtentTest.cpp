@@ -1,9 +1,9 @@
 // Flat databases whose corners are given (mptbuild --extent) in metres or
-// scaled lat-long (--units): the header holds the corners and units as given, and
-// the picture drawn from overhead shows each cell of the image where its
-// corners put it: x1 > x2 runs x backwards and mirrors the image left to
-// right; y1 > y2 (the left-handed map, north up) shows the image the right
-// way round, as y1 < y2 does with y running down the picture.
+// scaled lat-long (--units): the header holds the corners and units as
+// given, and the picture drawn from overhead shows each cell of the image
+// where its corners put it: x1 > x2 runs x backwards and mirrors the image
+// left to right; y1 > y2 (the left-handed map, north up) shows the image the
+// right way round, as y1 < y2 does with y running down the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
