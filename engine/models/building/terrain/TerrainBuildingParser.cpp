@@ -805,6 +805,10 @@ int CTerrainBuildingParser::CorrectPolyIfLine(PolyLine2D* outline, int face) {
     s.cornerPixels[size_t(i)] = {x, y};
     g_pCoord2D[2 * size_t(s.cornerCoord + i)] = x;
     g_pCoord2D[2 * size_t(s.cornerCoord + i) + 1] = y;
+    // The ground outline follows, in the working copy of the pairs: the
+    // points added on the wall's edges are placed by where they divide the
+    // edges of this outline.
+    if (s.groundOutline) ToGround(x, y, &s.groundOutline[2 * i], &s.groundOutline[2 * i + 1]);
   }
   return 1;
 }

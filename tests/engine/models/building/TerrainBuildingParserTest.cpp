@@ -185,6 +185,34 @@ TEST_F(TerrainBuilding, WallOnAGroundLineIsWidenedAtItsRaisedCorners) {
   EXPECT_GT(wall.triangles, 0);
 }
 
+// A wall 8 m high on the line z = 62 from x 100 to 140, its top corners
+// widened to pixel row 65, crossed by the block lines at row 64 and column
+// 128: every point the cut adds lies on the wall where its pixel position
+// says, at x = pixel x and height 8 x (row - 62) / 3. Measured on the
+// unwidened outline, the short edges' points would land on a corner and the
+// top edge's point would slide along the wall.
+TEST_F(TerrainBuilding, PointsAddedOnAWidenedWallLieWhereTheirPixelsSay) {
+  Building b;
+  b.Vertex(100, 0, 62), b.Vertex(140, 0, 62), b.Vertex(140, 8, 62), b.Vertex(100, 8, 62);
+  b.Face({0, 1, 2, 3}, 0.5, {100, 62, 140, 62, 140, 62, 100, 62});
+  b.pivot[0] = 120, b.pivot[2] = 62;
+  ASSERT_EQ(b.Build(parser, &mesh), 0);
+  const stMeshSide& wall = parser.Sides()[0];
+  ASSERT_DOUBLE_EQ(wall.cornerPixels[2].y, 65);
+  ASSERT_DOUBLE_EQ(wall.cornerPixels[3].y, 65);
+  std::set<std::pair<double, double>> added;
+  for (size_t i = 0; i < wall.addedPixels.size(); ++i) {
+    const dPoint2D q = wall.addedPixels[i];
+    added.insert({q.x, q.y});
+    SCOPED_TRACE("added point at (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ")");
+    EXPECT_NEAR(wall.newVertices[3 * i] + 120, q.x, 1e-9);
+    EXPECT_NEAR(wall.newVertices[3 * i + 1], 8 * (q.y - 62) / 3, 1e-9);
+    EXPECT_NEAR(wall.newVertices[3 * i + 2], 0, 1e-9);
+  }
+  for (const auto& p : {std::pair{100.0, 64.0}, {140.0, 64.0}, {128.0, 64.0}, {128.0, 62.0}, {128.0, 65.0}})
+    EXPECT_EQ(added.count(p), 1u) << p.first << ", " << p.second;
+}
+
 TEST_F(TerrainBuilding, CourtyardBridgeEdgeSkipsItsWallsAndMovesItsCopiesApart) {
   // An outer square and a courtyard joined by a bridge from (100,100) to (110,110).
   const double pts[10][2] = {{100, 100}, {140, 100}, {140, 140}, {100, 140}, {100, 100},
