@@ -1,5 +1,6 @@
 #include "engine/models/mesh/LoadMeshBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,7 +83,12 @@ CMeshParser* LoadMeshBuilder(CLomixTypesManager* registry, const char* folder, c
       registry->Release(reader);
       return nullptr;
     }
-    unpacked = std::string(temp) + std::to_string(GetCurrentProcessId()) + file;
+    // A name with folders (sub/house.xpc) would put the unpack folder inside
+    // folders of the temporary folder that do not exist: the folder is named
+    // after the whole name with its '/' replaced, one level deep.
+    std::string folderName = file;
+    std::replace(folderName.begin(), folderName.end(), '/', '_');
+    unpacked = std::string(temp) + std::to_string(GetCurrentProcessId()) + folderName;
     if (!CreateDirectory(unpacked.c_str(), nullptr)) {
       Fail(LOMIX_ERR_MODEL_NOT_LOADED, "Failed to create Uncompress Directory  " + unpacked + ".\n");
       registry->Release(reader);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,10 +38,12 @@ class LoadMeshBuilderTest : public orvtest::StartedWorldFixture {
     StartedWorldFixture::SetUp();
   }
 
-  // The temporary folder a package of that name unpacks into.
-  static std::string UnpackFolder(const std::string& package) {
+  // The temporary folder a package of that name unpacks into: one folder
+  // in the temporary folder, whatever folders the name passes through.
+  static std::string UnpackFolder(std::string package) {
     char temp[FOLDER_PATH_SIZE] = {};
     GetTempPath(sizeof temp, temp);
+    std::replace(package.begin(), package.end(), '/', '_');
     return std::string(temp) + std::to_string(getpid()) + package;
   }
 
@@ -69,25 +72,30 @@ TEST_F(LoadMeshBuilderTest, TheSameModelTwiceSharesOneReaderReadOnce) {
   EXPECT_EQ(m_registry->Release(first), 0);
 }
 
+// A package named alone or with a folder part (as a page names a model
+// beside its own folder) unpacks into one folder of the temporary folder.
 TEST_F(LoadMeshBuilderTest, APackageLoadsItsModelWithItsTextureAndLeavesNoFolder) {
   tXScene scene = CubeScene(32);
   scene.materialList.resize(1);
   scene.materialList[0].material.texture = "tex/wall.jpg";
   scene.faceMaterials.assign(6, 0);
   const std::vector<unsigned char> model = BuildXFile(scene);
-  ASSERT_TRUE(WriteModelPackage(m_dir.file("house.xpc"), {{"tex/wall.jpg", Jpeg(), true}, {"house.x", model, false}}));
-
-  CMeshParser* reader = LoadMeshBuilder(m_registry, m_dir.path().c_str(), "house.xpc");
-  ASSERT_NE(reader, nullptr) << GetLomixD3DError();
-  EXPECT_STREQ(reader->GetFileName(), "house.x");
-  EXPECT_EQ(reader->m_nIndices, 36);
-  ASSERT_EQ(reader->m_nMaterials, 1);
-  ASSERT_NE(reader->m_Materials[0].texture, nullptr) << "the texture was loaded before the folder went";
-  auto* composite = dynamic_cast<Anim3DType*>(reader->m_Materials[0].texture);
-  ASSERT_NE(composite, nullptr);
-  EXPECT_NE(composite->Texture(0), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(UnpackFolder("house.xpc")));
-  m_registry->Release(reader);
+  std::filesystem::create_directory(m_dir.file("sub"));
+  for (const std::string name : {"house.xpc", "sub/house.xpc"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteModelPackage(m_dir.file(name), {{"tex/wall.jpg", Jpeg(), true}, {"house.x", model, false}}));
+    CMeshParser* reader = LoadMeshBuilder(m_registry, m_dir.path().c_str(), name.c_str());
+    ASSERT_NE(reader, nullptr) << GetLomixD3DError();
+    EXPECT_STREQ(reader->GetFileName(), "house.x");
+    EXPECT_EQ(reader->m_nIndices, 36);
+    ASSERT_EQ(reader->m_nMaterials, 1);
+    ASSERT_NE(reader->m_Materials[0].texture, nullptr) << "the texture was loaded before the folder went";
+    auto* composite = dynamic_cast<Anim3DType*>(reader->m_Materials[0].texture);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_NE(composite->Texture(0), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(UnpackFolder(name)));
+    m_registry->Release(reader);
+  }
 }
 
 TEST_F(LoadMeshBuilderTest, ABadModelInAPackageFailsWithItsReasonAndLeavesNoFolder) {
