@@ -117,6 +117,39 @@ TEST_F(LabelFrames, SetLineTwiceLeavesOneLine) {
   EXPECT_EQ(lines.Count(), 0);
 }
 
+// Exposure classes raised from one to four after a frame was counted: the
+// time counted in the first class stays, the new classes start at 0, and a
+// frame counted in the fourth class lands there (a time array left at one
+// entry would be read and written past its end).
+TEST_F(LabelFrames, ExposureTimesCountedBeforeTheClassesGrowAreKept) {
+  CLabel* label = Add(Texture(64, 32), 0, 0, -100);
+  DepthOf(-100, 100);
+  gm.m_FrameTime = 0.25;
+  const int one[] = {0};
+  ASSERT_EQ(gm.SetExposureTimeParams(1, one, 0), 0);
+  Frame();
+  ASSERT_EQ(label->m_bVisible, 1);
+  double times[4] = {7, 7, 7, 7};
+  ASSERT_EQ(label->GetExposureTime(times), 1);
+  EXPECT_EQ(times[0], 0.25);
+  EXPECT_EQ(times[1], 7) << "one class, one time";
+
+  // Only the last class takes a label of any size on the screen.
+  const int four[] = {1 << 30, 1 << 30, 1 << 30, 0};
+  ASSERT_EQ(gm.SetExposureTimeParams(4, four, 0), 0);
+  ASSERT_EQ(label->GetExposureTime(times), 1);
+  EXPECT_EQ(times[0], 0.25) << "the time counted before the classes grew";
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(times[i], 0) << "class " << i;
+  Frame();
+  Frame();
+  ASSERT_EQ(label->GetExposureTime(times), 1);
+  EXPECT_EQ(times[0], 0.25);
+  EXPECT_EQ(times[1], 0);
+  EXPECT_EQ(times[2], 0);
+  EXPECT_EQ(times[3], 0.5);
+  EXPECT_EQ(gm.SetExposureTimeParams(0, nullptr, 0), 0);
+}
+
 // A leader line to a point follows its label while its pivot mode is the
 // one the label gave it; once a caller has changed that, the line stays.
 TEST_F(LabelFrames, APointLineFollowsTheLabelOnlyInItsOwnPivotMode) {
