@@ -81,6 +81,13 @@ void CMeshTerrain::CalcNormals(stMeshFace* face, int i) {
   for (int k = 0; k < 3; ++k) face->normal[k] = len > 0 ? n[k] / len : 0;
 }
 
+int CMeshTerrain::LevelsOff(double D) {
+  // D is infinite for a diagonal or a view width of 0, NaN for a camera at
+  // distance 0 as well: saturated (NaN as near), so the subtraction from
+  // the levels used (a count of levels less at most INT_MAX) cannot overflow.
+  return !(D >= 1.25) ? 1 : D < 3.25 ? 2 : D < 6 ? 3 : D < 9 ? 4 : SaturateCast<int>(D);
+}
+
 void CMeshTerrain::CalcSideVisible(const CGraphicsManager* gm, double d) {
   if (m_Faces.empty() || !gm) return;
   const double k = gm->m_ViewportWidth * gm->m_InvField;
@@ -103,11 +110,7 @@ void CMeshTerrain::CalcSideVisible(const CGraphicsManager* gm, double d) {
       f->level = 0;
     } else {
       const double D = std::log(d * 256 / L / k) / 0.3010299956639812;
-      // D is infinite for a diagonal or a view width of 0, NaN for a camera
-      // at distance 0 as well: saturated (NaN as near), so the subtraction
-      // below (a count of levels less at most INT_MAX) cannot overflow.
-      const int steps = !(D >= 1.25) ? 1 : D < 3.25 ? 2 : D < 6 ? 3 : D < 9 ? 4 : SaturateCast<int>(D);
-      int level = m_nLevelsUsed - steps;
+      int level = m_nLevelsUsed - LevelsOff(D);
       if (m_nLevelsUsed != 0) level = std::min(level, m_nLevelsUsed - 1);
       f->level = std::max(level, 1);
     }

@@ -78,6 +78,11 @@ class CMeshTerrain : public CPrimitive {
   int SetIndices(const uint16_t* indices, int count);
   // The face's unit normal from the triangle at firstIndex.
   void CalcNormals(stMeshFace* face, int firstIndex);
+  // The levels a face towards the camera drops below the finest for the
+  // distance measure D (the larger, the farther the mesh stands for its size
+  // on the screen): 1 to 4 by bands, then D's whole part; 1 for a NaN
+  // measure, INT_MAX for one past the integers.
+  static int LevelsOff(double D);
   // Each face's level in the frame of gm for a camera at distance d.
   void CalcSideVisible(const CGraphicsManager* gm, double d);
   // The level a face uses (lowered to one that has polygons), or -1.

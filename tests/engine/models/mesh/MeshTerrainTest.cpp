@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,14 @@ TEST_F(MeshTerrainTest, ADegenerateViewOrMeshGivesAnEndLevel) {
   EXPECT_EQ(mesh.m_Faces[0]->level, 1) << "diagonal 0";
   mesh.CalcSideVisible(&gm, 0);
   EXPECT_EQ(mesh.m_Faces[0]->level, 7) << "diagonal 0 at distance 0";
+  // The clamp to level 1 hides how many levels the infinite cases take off:
+  // the count itself saturates (a plain cast gives INT_MIN here), and a NaN
+  // measure takes one off.
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(CMeshTerrain::LevelsOff(inf), std::numeric_limits<int>::max());
+  EXPECT_EQ(CMeshTerrain::LevelsOff(1e300), std::numeric_limits<int>::max());
+  EXPECT_EQ(CMeshTerrain::LevelsOff(std::nan("")), 1);
+  EXPECT_EQ(CMeshTerrain::LevelsOff(-inf), 1);
 }
 
 TEST_F(MeshTerrainTest, AFarMeshLargeOnScreenKeepsItsFinerLevels) {
