@@ -97,7 +97,7 @@ void CMeshTerrain::CalcSideVisible(const CGraphicsManager* gm, double d) {
   const bool globe = gm->m_PolygonalEngine && IsLatLongWorld(gm);
   const double O[3] = {globe ? 0 : m_dPosition[0], globe ? 0 : m_dPosition[1], globe ? 0 : m_dPosition[2]};
   for (stMeshFace* f : m_Faces) {
-    if (f->state == kFaceSkipped || f->levels.empty() || !f->levels[0]) continue;
+    if (f->state == kFaceSkipped || f->levels.empty() || !f->levels[0] || f->levels[0]->firstIndex < 0) continue;
     const double* Q = m_pVertices + 3 * m_pTriangles[f->levels[0]->firstIndex];
     double w[3] = {gm->m_CamPos[0] - (O[0] + Q[0]), gm->m_CamPos[1] - (O[1] + Q[1]),
                    gm->m_CamPos[2] - (O[2] + Q[2])};
@@ -223,7 +223,7 @@ void CMeshTerrain::UpdateVertex(CGraphicsManager* gm, int i) {
 
 int CMeshTerrain::DrawTexturedPoly(CGraphicsManager* gm, stPoly* poly, int bx, int by, int level) {
   stMeshFace* face = poly->face;
-  if (!gm || m_PolyMarks[poly->number] || !face || !face->object) return 1;
+  if (!gm || m_PolyMarks[poly->number] || !face || !face->object || poly->firstIndex < 0) return 1;
   C3DObject* o = face->object;
   const double zSign = gm->m_LeftHanded ? 1 : -1;
   const bool offset = m_nPivotMode == 1 && !IsLatLongWorld(gm);

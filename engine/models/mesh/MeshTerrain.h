@@ -28,7 +28,9 @@ struct stMeshFace;
 // A polygon of a face at one level of detail.
 struct stPoly {
   uint16_t indexCount = 0;
-  uint16_t firstIndex = 0;
+  // Where its triangles start in the mesh's index list, -1 until they are
+  // placed. 32 bits: the list runs to 65535 entries, past a 16-bit field.
+  int32_t firstIndex = -1;
   int16_t uvOffset = -1;  // first texture-coordinate index, -1 none
   int16_t pointCount = 0;  // corners of the outline piece it was made from
   uint16_t number = 0;    // index into the polygon marks

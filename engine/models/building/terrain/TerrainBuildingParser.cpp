@@ -22,6 +22,7 @@
 #include "engine/core/math/Constants.h"
 #include "engine/models/texture/LomixTexture.h"
 #include "engine/models/types/Anim3DType.h"
+#include "engine/objects/primitive/Primitive.h"
 #include "engine/render/gfx/3DObject.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/gfx/RenderDevice.h"
@@ -37,8 +38,6 @@ constexpr int kMaxGridLevel = 25;
 constexpr const char* kParserSource = "MeshParser";
 constexpr int kLineVertices = 3231, kLineIndices = 3239;
 constexpr double kDegreesPerMetre = 1.0 / kShortMetresPerDegree;
-// The turn (square metres) below which a triangle counts as upright.
-constexpr double kUprightTolerance = 1e-5;
 
 tTerrainParamsSource g_ParamsSource = nullptr;
 CLomixTypesManager* g_TextureTypes = nullptr;
@@ -53,6 +52,11 @@ std::vector<dPoint2D> g_new_corner_points;
 std::vector<double> g_pVertices;       // input vertices
 std::vector<double> g_pVertices2D;     // the (possibly moved) texture-coordinate pairs
 std::vector<double> g_pVers;           // input vertices relative to the pivot
+// The block list: the records of the last build, which owns them until a
+// build starts or it is cleared.
+std::vector<stCoord*> g_pBlocks;
+const CTerrainBuildingParser* g_pBlocksOwner = nullptr;
+std::vector<dPoint2D> g_pUVs_3D;       // plane coordinates of a face's corners in GetFaceUV
 // Texture list heads of the block records, in step with the block list.
 // The whole-face and plain polygons' heads (one per material and level slot)
 // are kept apart in g_pFaceHeads: the whole-face records, which no grid slot
@@ -67,6 +71,7 @@ std::vector<uint16_t> g_pVertexInd2D;  // their 2D coordinate numbers
 std::vector<uint16_t> g_pListIndices;  // the piece's triangles as point numbers
 std::vector<dPoint2D> g_new_points2D_UVs;  // plane coordinates of a face's added points and corners
 std::vector<int> g_inside_points;      // added points inside an outline
+std::vector<double> g_inside_points_double;  // their plane coordinates, pairs
 
 // Whether terrain textures are drawn: the installed switch, else the
 // device's texture manager; drawn without a device.
@@ -78,50 +83,6 @@ int TexturesEnabled(CRenderDevice* device) {
 
 double Cross(const dPoint2D& o, const dPoint2D& a, const dPoint2D& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// Ear clipping of a simple polygon, every corner kept: candidates are tried
-// from the first corner again after each cut, a corner lying on the ear's
-// first or last corner does not block it, and the rest becomes a fan when a
-// round finds no ear. Triangles are written as point numbers, each wound
-// like the polygon; the last three always make one.
-int Triangulate(const std::vector<dPoint2D>& p, std::vector<int>& tris) {
-  const int n = int(p.size());
-  tris.clear();
-  if (n < 3) return 0;
-  double area = 0;
-  for (int i = 0; i < n; ++i) area += p[size_t(i)].x * p[size_t((i + 1) % n)].y - p[size_t((i + 1) % n)].x * p[size_t(i)].y;
-  const int dir = area < 0 ? 1 : -1;  // the turn direction_of_triangle2D gives a corner of the polygon
-  tEarClipOptions options;
-  options.giveUp = eEarGiveUp::kFailuresPerCut;
-  options.onWrongTurns = eEarOnGiveUp::kFanRest;
-  options.onRejections = eEarOnGiveUp::kFanRest;
-  options.afterCut = eEarAfterCut::kRestart;
-  options.blockers = eEarBlockers::kAllButAtEnds;
-  options.lastAlways = true;
-  ClipEars(p.data(), n, dir, options, &tris);
-  return int(tris.size() / 3);
-}
-
-// The corners of a 3D face in the coordinate plane it is flattest in.
-std::vector<dPoint2D> Flatten(const double* vertices, const unsigned short* idx, int n) {
-  return FlattenToPlane(n, [vertices, idx](int i) { return vertices + 3 * idx[i]; }, eFlattenRule::kByNormal);
-}
-
-// A face's triangles as the mesh draws them and takes its normal from: the
-// list in reverse order, so that the front of a face is the side from which
-// its corners run clockwise; then every triangle that is not upright (its
-// turn across x and z beyond the tolerance) turned to run counter-clockwise
-// seen from above, so that roofs face up however their corners were given.
-void FaceTrianglesOutwards(const double* vertices, const unsigned short* idx, std::vector<int>& tris) {
-  std::reverse(tris.begin(), tris.end());
-  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-    const double* a = vertices + 3 * idx[tris[t]];
-    const double* b = vertices + 3 * idx[tris[t + 1]];
-    const double* c = vertices + 3 * idx[tris[t + 2]];
-    const double turn = 0.5 * ((c[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (c[2] - a[2]));
-    if (turn > kUprightTolerance) std::swap(tris[t + 1], tris[t + 2]);
-  }
 }
 
 // Whether the pairs of a face (offset counted in doubles, one pair per
@@ -164,8 +125,7 @@ void CTerrainBuildingParser::DestroyBuildingParser() {
   m_Sides.clear();
   m_Materials.clear();
   m_MaterialNames.clear();
-  for (stCoord* c : m_BlockList) delete c;
-  m_BlockList.clear();
+  if (g_pBlocksOwner == this) FreeBlocks();
   m_BlockTail.clear();
   m_BlockNumber.clear();
   delete m_pMesh;  // with its faces and polygons
@@ -199,7 +159,17 @@ void CTerrainBuildingParser::InitZero() {
   m_nWarning = 0;
 }
 
+const std::vector<stCoord*>& CTerrainBuildingParser::BlockList() { return g_pBlocks; }
+
+void CTerrainBuildingParser::FreeBlocks() {
+  for (stCoord* c : g_pBlocks) delete c;
+  g_pBlocks.clear();
+  g_pBlocksOwner = nullptr;
+}
+
 void CTerrainBuildingParser::InitZeroGlobals() {
+  FreeBlocks();
+  g_pBlocksOwner = this;
   g_pCoord2D.clear();
   g_pIndexes2D.clear();
   g_pIndexes3D.clear();
@@ -217,6 +187,8 @@ void CTerrainBuildingParser::InitZeroGlobals() {
   g_pListIndices.clear();
   g_new_points2D_UVs.clear();
   g_inside_points.clear();
+  g_inside_points_double.clear();
+  g_pUVs_3D.clear();
   m_nWarning = 0;
 }
 
@@ -620,13 +592,16 @@ void CTerrainBuildingParser::ShadeFace(int first, int count, double* vertices, u
 
 void CTerrainBuildingParser::InsertSideIdxs(int face, unsigned short* indices, std::vector<int>* corners) {
   stMeshSide& s = m_Sides[size_t(face)];
-  const std::vector<dPoint2D> flat = Flatten(g_pVers.data(), indices + s.firstIndex, s.corners);
-  std::vector<int> tris;
+  const int n = s.corners;
+  std::vector<double> points(3 * size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i)
+    std::copy_n(g_pVers.data() + 3 * size_t(indices[s.firstIndex + i]), 3, points.begin() + std::ptrdiff_t(3 * i));
+  std::vector<unsigned short> tris(3 * size_t(std::max(n - 2, 0)));
   s.firstPlain = int(g_pIndexes3D.size());
-  s.triangles = Triangulate(flat, tris);
-  FaceTrianglesOutwards(g_pVers.data(), indices + s.firstIndex, tris);
-  for (int t : tris) g_pIndexes3D.push_back(indices[s.firstIndex + t]);
-  if (corners) *corners = tris;
+  s.triangles = n >= 3 ? InitPolyIndexes(n, points.data(), tris.data()) : 0;
+  tris.resize(3 * size_t(s.triangles));
+  for (const unsigned short t : tris) g_pIndexes3D.push_back(indices[s.firstIndex + t]);
+  if (corners) corners->assign(tris.begin(), tris.end());
   _LomixMaterial m = m_Materials[size_t(s.materialRef)];
   if (s.meshFace->state == kFaceTerrain) m.red = m.green = m.blue = 254, m.alpha = 255;
   if (m_nShading) ShadeFace(s.firstIndex, s.corners, g_pVers.data(), indices, m.red, m.green, m.blue);
@@ -644,7 +619,7 @@ void CTerrainBuildingParser::PrepareSidesWithoutTerrain(unsigned short* indices)
     if (s.meshFace->state == kFaceTerrain) continue;
     // Plain and image faces: one polygon over the plain triangulation.
     stPoly* p = NewPoly(s.meshFace, m_nPolygons);
-    p->firstIndex = uint16_t(s.firstPlain);
+    p->firstIndex = s.firstPlain;
     p->indexCount = uint16_t(3 * s.triangles);
     p->pointCount = int16_t(std::min(s.corners, int(std::numeric_limits<int16_t>::max())));
     s.meshFace->levels[0] = p;
@@ -719,11 +694,11 @@ int CTerrainBuildingParser::FindBlock(unsigned bx, unsigned by, int level, int* 
 }
 
 stCoord* CTerrainBuildingParser::NewBlock(unsigned bx, unsigned by, int level) {
-  if (m_BlockList.size() != g_pHeads.size() || m_BlockList.size() >= size_t(std::numeric_limits<int16_t>::max()))
+  if (g_pBlocks.size() != g_pHeads.size() || g_pBlocks.size() >= size_t(std::numeric_limits<int16_t>::max()))
     return nullptr;
   auto* c = new stCoord{int32_t(bx), int32_t(by), level};
-  m_BlockNumber[c] = int(m_BlockList.size());
-  m_BlockList.push_back(c);
+  m_BlockNumber[c] = int(g_pBlocks.size());
+  g_pBlocks.push_back(c);
   g_pHeads.push_back(nullptr);
   m_BlockTail.push_back(nullptr);
   return c;
@@ -733,13 +708,13 @@ int CTerrainBuildingParser::InsertNewBlock(unsigned bx, unsigned by, int level, 
   int slot = 0, number = -1;
   if (!GetBlockIndex(bx, by, level, &slot) || !FindBlock(bx, by, level, &number)) return 0;
   if (number >= 0) {
-    if (size_t(number) >= m_BlockList.size()) return 0;
-    *out = m_BlockList[size_t(number)];
+    if (size_t(number) >= g_pBlocks.size()) return 0;
+    *out = g_pBlocks[size_t(number)];
     return 1;
   }
   stCoord* c = NewBlock(bx, by, level);
   if (!c) return 0;
-  g_pnBlockIndex[size_t(slot)] = int16_t(m_BlockList.size() - 1);
+  g_pnBlockIndex[size_t(slot)] = int16_t(g_pBlocks.size() - 1);
   *out = c;
   return 1;
 }
@@ -838,13 +813,13 @@ int CTerrainBuildingParser::CreateOnePixelPoly(int face, unsigned bx, unsigned b
   // polygon's record is not entered in the table.
   int number = -1;
   stCoord* block = nullptr;
-  if (FindBlock(bx, by, level, &number) && number >= 0 && size_t(number) < m_BlockList.size())
-    block = m_BlockList[size_t(number)];
+  if (FindBlock(bx, by, level, &number) && number >= 0 && size_t(number) < g_pBlocks.size())
+    block = g_pBlocks[size_t(number)];
   else
     block = NewBlock(bx, by, level);
   if (!block) return 0;
   stPoly* p = NewPoly(s.meshFace, m_nPolygons);
-  p->firstIndex = uint16_t(s.firstPlain);
+  p->firstIndex = s.firstPlain;
   p->indexCount = uint16_t(3 * s.triangles);
   p->pointCount = int16_t(std::min(s.corners, int(std::numeric_limits<int16_t>::max())));
   p->block = block;
@@ -966,26 +941,42 @@ int CTerrainBuildingParser::InsertNewPoints(PolyLine2D* piece, stMeshSide* face)
 
 int CTerrainBuildingParser::InitPolyIndexes(int n, double* points, unsigned short* out) {
   if (n < 3 || !points || !out) return 0;
-  std::vector<dPoint2D> flat(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) flat[size_t(i)] = {points[3 * i], points[3 * i + 2]};
-  std::vector<int> tris;
-  const int count = Triangulate(flat, tris);
-  std::reverse(tris.begin(), tris.end());
-  // Every triangle turned one way in the ground plane.
   const tParserServices world = World();
   const double tolerance = world.latLong && !world.polygonal ? 0 : 1e-5;
-  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-    stVector v[3];
-    for (int k = 0; k < 3; ++k) {
-      const double* q = points + 3 * tris[t + size_t(k)];
-      v[k] = {q[0], q[1], q[2]};
+  // The piece as a closed polygon laid flat in its own plane, the one its
+  // normal picks, and analysed there: an ear-clipping list for a concave
+  // piece, none (a fan) for a convex one. Not in the plane of its two
+  // largest extents: a face lower than both its horizontal extents (a gable
+  // on a wall at 45 degrees) has no area there and would keep one triangle.
+  const std::vector<dPoint2D> flat =
+      FlattenToPlane(n, [points](int i) { return points + 3 * i; }, eFlattenRule::kByNormal);
+  if (flat.size() != size_t(n)) return 0;
+  std::vector<double> laid(3 * size_t(n), 0.0);
+  for (int i = 0; i < n; ++i) laid[3 * size_t(i)] = flat[size_t(i)].x, laid[3 * size_t(i) + 2] = flat[size_t(i)].y;
+  CPrimitive piece(n, laid.data(), 1);
+  piece.CheckConvex(tolerance);
+  int count = 0;
+  if (piece.m_nTriangles > 0 && piece.m_pTriangles) {
+    // The list in reverse order; out holds the n - 2 triangles of a simple
+    // polygon of n corners.
+    count = std::min(int(piece.m_nTriangles), n - 2);
+    const int last = 3 * piece.m_nTriangles - 1;
+    for (int k = 0; k < 3 * count; ++k) out[k] = piece.m_pTriangles[last - k];
+  } else {
+    for (int k = n - 2; k >= 1; --k, ++count) {
+      out[3 * count] = uint16_t(n - 1);
+      out[3 * count + 1] = uint16_t(k);
+      out[3 * count + 2] = uint16_t(k - 1);
     }
-    if (CPrimitive::TriArea(v, 0, 1, 2, tolerance) > 0) std::swap(tris[t + 1], tris[t + 2]);
   }
-  // out holds the n - 2 triangles of a simple polygon of n corners.
-  const size_t written = std::min(tris.size(), 3 * size_t(n - 2));
-  for (size_t k = 0; k < written; ++k) out[k] = uint16_t(tris[k]);
-  return std::min(count, n - 2);
+  // Every triangle turned one way across x and z: roofs face up however
+  // their corners run; an upright triangle (a wall's) keeps its turn.
+  const stVector* v = reinterpret_cast<const stVector*>(points);
+  for (int t = 0; t < count; ++t) {
+    unsigned short* tri = out + 3 * t;
+    if (CPrimitive::TriArea(v, tri[0], tri[1], tri[2], tolerance) > 0) std::swap(tri[1], tri[2]);
+  }
+  return count;
 }
 
 int CTerrainBuildingParser::InsertPolyIndexes(stPoly* poly, int textured) {
@@ -995,7 +986,7 @@ int CTerrainBuildingParser::InsertPolyIndexes(stPoly* poly, int textured) {
     if (t >= g_pVertexInd3D.size() || g_pVertexInd3D[t] >= m_nVertexCount ||
         (textured && size_t(g_pVertexInd2D[t]) >= g_pCoord2D.size() / 2))
       return 0;
-  poly->firstIndex = uint16_t(g_pIndexes3D.size());
+  poly->firstIndex = int32_t(g_pIndexes3D.size());
   poly->uvOffset = textured ? int16_t(g_pIndexes2D.size()) : int16_t(-1);
   poly->indexCount = uint16_t(entries);
   for (const uint16_t t : g_pListIndices) {
@@ -1211,7 +1202,7 @@ int CTerrainBuildingParser::CopySameTexPoly(int depth, const stPoly* parent, stP
     stPoly* p = CreatePoly(face.meshFace, q->pointCount, q->block);
     p->uvOffset = q->uvOffset;
     p->indexCount = q->indexCount;
-    p->firstIndex = uint16_t(g_pIndexes3D.size());
+    p->firstIndex = int32_t(g_pIndexes3D.size());
     g_pIndexes3D.insert(g_pIndexes3D.end(), entries.begin(), entries.end());
     p->parent = copyParent;
     if (copyParent) copyParent->firstChild = p;
@@ -1299,6 +1290,7 @@ int CTerrainBuildingParser::CalcSide3DFrom2D(int face, int reference, unsigned s
     outline = ground.data();
   }
   g_inside_points.clear();
+  g_inside_points_double.clear();
   for (size_t i = 0; i < m; ++i) {
     const int e = edges[i];
     if (e < 0) {
@@ -1330,6 +1322,8 @@ int CTerrainBuildingParser::CalcSide3DFrom2D(int face, int reference, unsigned s
       }
       if (on < 0 || !CalculatePointOnLine(i, q.x, q.y, on, (on + 1) % n, n, outline)) return 0;
     }
+    g_inside_points_double.insert(g_inside_points_double.end(),
+                                  {g_new_points2D_UVs[size_t(i)].x, g_new_points2D_UVs[size_t(i)].y});
     edges[size_t(i)] = i;
   }
   s.newVertices.assign(3 * m, 0);
@@ -1430,10 +1424,10 @@ int CTerrainBuildingParser::InitMeshTerrain() {
   mesh->m_nVertices = m_nInputVertices;
   mesh->m_nPolygons = m_nPolygons;
   mesh->m_nTerrainLevels = m_nLevelCount;
-  for (const stCoord* c : m_BlockList) mesh->m_Blocks.push_back(new stCoord(*c));
+  for (const stCoord* c : g_pBlocks) mesh->m_Blocks.push_back(new stCoord(*c));
   // The mesh's polygons point at its own copies of the block records.
   std::map<const stCoord*, stCoord*> blocks;
-  for (size_t i = 0; i < m_BlockList.size(); ++i) blocks[m_BlockList[i]] = mesh->m_Blocks[i];
+  for (size_t i = 0; i < g_pBlocks.size(); ++i) blocks[g_pBlocks[i]] = mesh->m_Blocks[i];
   for (stMeshFace* f : mesh->m_Faces)
     for (stPoly* list : f->levels)
       for (stPoly* p = list; p; p = p->next)
@@ -1472,7 +1466,8 @@ int CTerrainBuildingParser::GetFaceUV(double su, double sv, double angle, int co
     }
   }
   if (!found) return LOMIX_ERR_MISSING_ARGUMENT;
-  std::vector<dPoint2D> q(static_cast<size_t>(count));
+  std::vector<dPoint2D>& q = g_pUVs_3D;
+  q.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) q[size_t(i)] = plane.ConvertToPlaneCoordinates(c[size_t(i)]);
   const double a = M_PI - std::atan2(q[1].y - q[0].y, q[1].x - q[0].x) + M_PI * angle / 180;
   double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;

@@ -158,8 +158,10 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // Numbers the piece's points (corners keep theirs, made points are found
   // again or added) and keeps them for triangulation: 1 or 0.
   int InsertNewPoints(PolyLine2D* piece, stMeshSide* face);
-  // Triangles of n ground points (x, y, z each) into out as point numbers,
-  // every one turned the same way in the ground plane; the triangle count.
+  // Triangles of n points (x, y, z each) into out (room for n - 2) as point
+  // numbers: the polygon's ear-clipping list in its own plane, reversed, or
+  // a fan when it is convex; every triangle that is not upright turned one
+  // way across x and z. The triangle count.
   int InitPolyIndexes(int n, double* points, unsigned short* out);
   // Appends the kept piece's triangles to the 3D index list (and to the 2D
   // one when textured) and records them in the polygon: 1 or 0.
@@ -202,7 +204,9 @@ class CTerrainBuildingParser : public CLomixLoadable {
   // The grid corners' point records and the blocks each level cut touches.
   const std::vector<stPnt>& GridCorners() const { return m_GridCorners; }
   const std::vector<int>& BlocksPerLevel() const { return m_BlocksPerLevel; }
-  const std::vector<stCoord*>& BlockList() const { return m_BlockList; }
+  // The block records of the last build (until a build starts or the
+  // builder that made them is cleared).
+  static const std::vector<stCoord*>& BlockList();
 
  private:
   int Build(CPrimitive** out, int F, LomixFaceMaterial2** faces, int V, double* vertices, int indexCount,
@@ -269,9 +273,10 @@ class CTerrainBuildingParser : public CLomixLoadable {
   CMeshTerrain* m_pMesh = nullptr;
   int32_t m_nRetriesLeft = 4;
   int32_t m_nWarning = 0;
-  // Blocks of the build: their records (handed to the mesh as copies) and
-  // the last polygon shown by each, for the same-block chains.
-  std::vector<stCoord*> m_BlockList;
+  // Frees the block records and empties the block list.
+  static void FreeBlocks();
+  // The last polygon shown by each block of the build, for the same-block
+  // chains, and each record's number in the block list.
   std::vector<stPoly*> m_BlockTail;
   std::unordered_map<const stCoord*, int> m_BlockNumber;
   std::vector<int> m_BlocksPerLevel;

@@ -520,6 +520,49 @@ TEST_F(TerrainBuilding, BlockPolygonTrianglesTurnOneWayWhateverTheRoofsWinding) 
   }
 }
 
+// Triangulating a piece: a convex square on the ground is a fan from its
+// last corner, each triangle turned one way across x and z. Concave or
+// upright pieces are cut in their own plane, with ears that cover them
+// exactly and all face one way: a U standing in x and y (which no fan
+// covers), and a gable on a wall at 45 degrees, lower than both its
+// horizontal extents (no area in the plane of its two largest extents).
+TEST_F(TerrainBuilding, PiecesAreTriangulatedInTheirOwnPlane) {
+  double square[] = {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10};
+  unsigned short fan[6] = {};
+  ASSERT_EQ(parser.InitPolyIndexes(4, square, fan), 2);
+  EXPECT_EQ(std::vector<unsigned short>(fan, fan + 6), (std::vector<unsigned short>{3, 1, 2, 3, 0, 1}));
+
+  struct tCase {
+    const char* what;
+    std::vector<std::array<double, 2>> outline;  // (along, up) in the piece's plane
+    double ax, az;                               // the plane's direction along the ground
+    double area;
+  };
+  const double r = std::sqrt(0.5);
+  const tCase cases[] = {
+      {"a U upright in x and y", {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, 1, 0, 500},
+      {"a gable on a wall at 45 degrees", {{0, 0}, {10, 0}, {10, 3}, {5, 5}, {0, 3}}, r, r, 40},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int n = int(c.outline.size());
+    std::vector<double> points;
+    for (const auto& p : c.outline) points.insert(points.end(), {p[0] * c.ax, p[1], p[0] * c.az + 5});
+    std::vector<unsigned short> out(3 * size_t(n - 2));
+    ASSERT_EQ(parser.InitPolyIndexes(n, points.data(), out.data()), n - 2);
+    double area = 0, facing = 0;
+    for (int t = 0; t < n - 2; ++t) {
+      const auto& a = c.outline[out[3 * size_t(t)]];
+      const auto& b = c.outline[out[3 * size_t(t) + 1]];
+      const auto& q = c.outline[out[3 * size_t(t) + 2]];
+      const double twice = (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);
+      area += std::fabs(twice) / 2, facing += twice / 2;
+    }
+    EXPECT_NEAR(area, c.area, 1e-9) << "the ears cover the piece once";
+    EXPECT_NEAR(std::fabs(facing), c.area, 1e-9) << "every ear faces the same way";
+  }
+}
+
 // Two lines meeting, one a rounding error off the vertical (plane
 // coordinates are scaled by a million): the meeting point's y comes from the
 // other line, not from the near-infinite slope.

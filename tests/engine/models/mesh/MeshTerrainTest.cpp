@@ -53,6 +53,7 @@ class MeshTerrainTest : public ::testing::Test {
       for (int level = 0; level < 4; ++level) {
         auto* p = new stPoly;
         p->indexCount = 6;
+        p->firstIndex = 0;
         p->face = f;
         f->levels.push_back(p);
       }
@@ -213,6 +214,7 @@ class MeshTerrainDraw : public ::testing::Test {
     f->object->SetColorAll(6, kWallColour);
     auto* p = new stPoly;
     p->indexCount = 6;
+    p->firstIndex = 0;
     p->face = f;
     f->levels.push_back(p);
     mesh.m_Faces.push_back(f);
