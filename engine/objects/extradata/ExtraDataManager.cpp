@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/lomix/Lomix.h"
@@ -10,6 +11,7 @@
 #include "engine/objects/rasterpool/TilePool.h"
 #include "engine/render/gfx/GraphicsManager.h"
 #include "engine/render/terrain/blocks/BlocksTree.h"
+#include "engine/streaming/extradata/ExtraDataLayer.h"
 #include "engine/streaming/extradata/ExtraDataLayerManager.h"
 #include "wximpl/util/Win32Util.h"
 
@@ -162,16 +164,24 @@ double InitLabel(_LomixLabel* label, const CExtraDataLayer* layer, tLabelFont** 
   if (layer == nullptr) return 0;
   tExtraDataTextStyle style;
   GetExtraDataTextStyle(*layer, &style);
-  const bool black = style.fTextColor[0] == 15.0f / 255.0f && style.fTextColor[1] == 15.0f / 255.0f &&
-                     style.fTextColor[2] == 15.0f / 255.0f;
-  label->textRed = black ? 15.0 / 255.0 : double(style.fTextColor[0]);
-  label->textGreen = black ? 15.0 / 255.0 : double(style.fTextColor[1]);
-  label->textBlue = black ? 15.0 / 255.0 : double(style.fTextColor[2]);
-  if (style.bHasBackground) {
-    label->backRed = style.fBackground[0];
-    label->backGreen = style.fBackground[1];
-    label->backBlue = style.fBackground[2];
-    label->backOpacity = style.fBackground[3];
+  // The colours in double from the layer's own words: the style's floats
+  // are up to 3e-8 off c / 255.
+  auto channel = [](uint32_t colour, int shift) { return double((colour >> shift) & 0xFF) / 255.0; };
+  int32_t text = 0;
+  if (layer->GetInt(EDL_TAG_TEXT_COLOR, &text) || layer->GetInt(EDL_TAG_COLOR, &text)) {
+    const uint32_t c = uint32_t(text);
+    const bool black = (c & 0xFFFFFF) == 0;
+    label->textRed = black ? 15.0 / 255.0 : channel(c, 16);
+    label->textGreen = black ? 15.0 / 255.0 : channel(c, 8);
+    label->textBlue = black ? 15.0 / 255.0 : channel(c, 0);
+  }
+  unsigned long background = 0;
+  if (layer->GetTextBGColor(&background)) {
+    const uint32_t c = uint32_t(background);
+    label->backRed = channel(c, 16);
+    label->backGreen = channel(c, 8);
+    label->backBlue = channel(c, 0);
+    label->backOpacity = channel(c, 24);
   }
   if (fonts == nullptr || count <= 0) return 0;
   tLabelFont* font = fonts[0];

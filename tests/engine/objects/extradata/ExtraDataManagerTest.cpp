@@ -118,8 +118,9 @@ TEST_F(ExtraData, PicksTheTerrainDrawnPrimitiveUnderAWorldPoint) {
 
 // A label styled from a layer: text colour from tag 129, else 80, else white;
 // pure black lifted to 15/255; a background only when a colour is present
-// (130, else 129, else 80) with its alpha; the font chosen by the layer's
-// face name among the fonts given, and the text size over that font's height.
+// (130, else 129, else 80) with its alpha, each channel c / 255 in double;
+// the font chosen by the layer's face name among the fonts given, and the
+// text size over that font's height.
 struct tLabelCase {
   const char* name;
   std::function<void(CExtraDataLayer&)> style;
@@ -175,13 +176,13 @@ TEST(ExtraDataLabel, InitLabelTakesColoursFontAndScaleFromTheLayer) {
     label.fixedWidth = 77;  // the description starts from zero
     const double scale = InitLabel(&label, &layer, fonts, 2);
     EXPECT_DOUBLE_EQ(scale, c.scale);
-    EXPECT_NEAR(label.textRed, c.text[0], 1e-6);
-    EXPECT_NEAR(label.textGreen, c.text[1], 1e-6);
-    EXPECT_NEAR(label.textBlue, c.text[2], 1e-6);
-    EXPECT_NEAR(label.backRed, c.back[0], 1e-6);
-    EXPECT_NEAR(label.backGreen, c.back[1], 1e-6);
-    EXPECT_NEAR(label.backBlue, c.back[2], 1e-6);
-    EXPECT_NEAR(label.backOpacity, c.back[3], 1e-6);
+    EXPECT_DOUBLE_EQ(label.textRed, c.text[0]);
+    EXPECT_DOUBLE_EQ(label.textGreen, c.text[1]);
+    EXPECT_DOUBLE_EQ(label.textBlue, c.text[2]);
+    EXPECT_DOUBLE_EQ(label.backRed, c.back[0]);
+    EXPECT_DOUBLE_EQ(label.backGreen, c.back[1]);
+    EXPECT_DOUBLE_EQ(label.backBlue, c.back[2]);
+    EXPECT_DOUBLE_EQ(label.backOpacity, c.back[3]);
     EXPECT_EQ(label.fixedWidth, 0);
     EXPECT_EQ(label.text, nullptr);
   }
