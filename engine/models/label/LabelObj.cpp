@@ -322,10 +322,15 @@ void LabelObj::DrawPrimitives(const tFrameContext& frame) {
   bool failed = false;
   for (; label; label = label->m_pNextDraw) {
     if (label->SetVertices(gm)) {
+      // This label's device errors are told apart from one left earlier in
+      // the frame, which stays in the code for the caller.
+      const int earlier = g_LomixD3DErrorCode;
       g_LomixD3DErrorCode = 0;
       if (label->m_nLockMode <= 0) DrawLabelDecal(frame, label, background);
       else DrawLabelAxis(frame, label, background);
-      if (g_LomixD3DErrorCode != 0) {
+      const int own = g_LomixD3DErrorCode;
+      g_LomixD3DErrorCode = earlier | own;
+      if (own != 0) {
         failed = true;
         break;
       }
@@ -416,6 +421,8 @@ int LabelObj::GetObjectsInTile(tTile* tile, void*, int flags, int* limit, tWorld
         if (listed) continue;
       }
       out->Add(o);
+      // Global labels too stop at the limit, not one past it: a caller's
+      // limit is the most it takes (a null limit collects at most 20).
       if (out->GetCount() >= most) return 1;
     }
   }

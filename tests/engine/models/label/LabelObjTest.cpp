@@ -194,6 +194,24 @@ TEST_F(LabelLayer, AFailingRenderStateLeavesTheNearPlaneAsItWas) {
   EXPECT_EQ(gm.m_NearPlane, 2.0);
 }
 
+// A device error left earlier in the frame is the caller's to read: drawing
+// the labels keeps it, and it does not stop them.
+TEST_F(LabelLayer, ADeviceErrorLeftEarlierInTheFrameStaysAfterTheLabels) {
+  Add(Texture(32, 16), -20, 0, -100);
+  Add(Texture(32, 16), 20, 0, -100);
+  layer->CalculateScreenBox(orvtest::FrameFor(gm, *layer));
+  gm.m_RenderPass = tRenderPass::kOnePass;
+  layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
+  const size_t draws = device.Draws().size();
+  ASSERT_GE(draws, 2u);
+  device.calls.clear();
+  g_LomixD3DErrorCode = 0x40;
+  layer->DrawPrimitives(orvtest::FrameFor(gm, *layer));
+  EXPECT_EQ(device.Draws().size(), draws);
+  EXPECT_EQ(g_LomixD3DErrorCode.load(), 0x40);
+  g_LomixD3DErrorCode = 0;
+}
+
 TEST_F(LabelLayer, ObjectsInTileStopAtTheLimit) {
   CLomixTexture* texture = Texture(8, 8);
   for (int i = 0; i < 30; ++i) Add(texture, i, 0, -100)->SetParam(i == 3 ? 0 : kParamRefresh);
