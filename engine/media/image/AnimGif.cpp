@@ -336,7 +336,7 @@ int CAnimGif::ReadInfo(CLomixBitmap** frame) {
         d->canvas.clear();
         d->stride = d->screenWidth = d->screenHeight = 0;
         if (!d->MakeCanvas(GifLe16(b), GifLe16(b + 2))) {
-          d->state = kError;
+          d->state = kNoMemory;  // a canvas that cannot be made
           break;
         }
         d->background = b[5];
@@ -400,7 +400,7 @@ int CAnimGif::ReadInfo(CLomixBitmap** frame) {
         }
         if ((screenWidth != d->screenWidth || screenHeight != d->screenHeight) &&
             !d->MakeCanvas(screenWidth, screenHeight)) {
-          d->state = kError;
+          d->state = kNoMemory;  // a canvas that cannot be made
           break;
         }
         if (d->rowBuffer.size() < size_t(std::max(d->width, d->screenWidth))) {

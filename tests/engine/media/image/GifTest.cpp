@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "engine/media/bitmap/LomixBitmap.h"
 #include "engine/media/image/AnimGif.h"
 #include "engine/media/image/ImageLoader.h"
 #include "tests/engine/media/image/ImageFixtures.h"
@@ -52,6 +53,26 @@ TEST(GifFile, AnEmptyFileOpensAndGivesNoFrame) {
   CLomixBitmap* frame = nullptr;
   EXPECT_EQ(gif.NextImage(&frame), 0);
   EXPECT_EQ(frame, nullptr);
+}
+
+// A small screen whose frame is too large for any canvas (5000 x 5000
+// pixels, past the reader's cap): the canvas cannot be made, which the
+// reader reports as out of memory (-1) at every call, not as the end of the
+// frames (0).
+TEST(GifFile, AFrameTooLargeForACanvasIsOutOfMemory) {
+  orvtest::TempDir dir;
+  Bytes file = GifHeader(89, 2, 2, kFour);
+  Append(&file, {',', 0, 0, 0, 0, 0x88, 0x13, 0x88, 0x13, 0, 2, 0, ';'});
+  const std::string path = dir.file("wide.gif");
+  ASSERT_TRUE(orvtest::WriteFile(path, std::string(file.begin(), file.end())));
+  CAnimGif gif;
+  std::string name = path;
+  ASSERT_EQ(gif.Open(name.data()), 1);
+  CLomixBitmap bitmap;
+  CLomixBitmap* frame = &bitmap;
+  EXPECT_EQ(gif.NextImage(&frame), -1);
+  EXPECT_EQ(gif.NextImage(&frame), -1) << "asked again, the reader answers the same";
+  EXPECT_EQ(bitmap.m_data, nullptr) << "no surface was made";
 }
 
 TEST_F(Gif, SingleFrameWithoutControlHasTheScreenSizeAndTheLeastDelay) {
