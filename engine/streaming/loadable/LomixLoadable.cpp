@@ -116,6 +116,9 @@ void CLomixLoadable::FilePathToLocalPath(const char* in, char* out, int size) {
     // and is kept.
     const char* rest = len > 7 ? in + 7 : "";
     size_t n = std::strlen(rest);
+    // Not cut at 249 characters, and decoded past the 254th: a longer path
+    // cut there, or left half-decoded, would name another file; only the
+    // caller's buffer bounds the copy.
     if (n > room) n = room;
     std::memcpy(out, rest, n);
     out[n] = 0;
