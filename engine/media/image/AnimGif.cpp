@@ -92,7 +92,9 @@ struct CAnimGif::tDecoder {
     next = then;
   }
 
-  // Re-makes the canvas for the screen's size, keeping what it showed.
+  // Re-makes the canvas for the screen's size, keeping what it showed. New
+  // pixels start at the transparent index: a canvas left as allocated would
+  // show whatever the memory held where a grown screen has no frame yet.
   bool MakeCanvas(int newWidth, int newHeight) {
     if (newWidth <= 0 || newHeight <= 0) return true;  // nothing to hold yet
     if (int64_t(newWidth) * newHeight > kMaxImagePixels) return false;
