@@ -333,13 +333,23 @@ TEST(NamedEvents, OpeningAndClosingOneNameFromManyThreadsNeverRevivesADyingEvent
 TEST(Handles, ClosingAnEventWhileAnotherThreadWaitsKeepsItAliveUntilTheWaitEnds) {
   const long base = orvsync::LiveHandles();
   HANDLE e = AutoEvent();
+  // The wait ends only when the main thread sets release, after it has
+  // closed e and counted the handles: the order holds on any machine.
+  HANDLE release = AutoEvent();
   std::atomic<DWORD> result{0xDEAD};
-  std::thread waiter([&] { result = WaitForSingleObject(e, 200); });
+  std::thread waiter([&] {
+    const HANDLE both[] = {e, release};
+    result = WaitForMultipleObjects(2, both, FALSE, kNoHang);
+  });
   ASSERT_TRUE(PollUntil([&] { return References(e) == 2; }));
   EXPECT_EQ(CloseHandle(e), 1);
-  EXPECT_EQ(orvsync::LiveHandles(), base + 1);
+  EXPECT_EQ(orvsync::LiveHandles(), base + 2) << "the closed event lives while the wait runs";
+  EXPECT_EQ(result.load(), 0xDEADu) << "the wait still runs";
+  EXPECT_EQ(SetEvent(release), 1);
   waiter.join();
-  EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+  EXPECT_EQ(result.load(), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(orvsync::LiveHandles(), base + 1) << "the closed event went with the wait";
+  EXPECT_EQ(CloseHandle(release), 1);
   EXPECT_EQ(orvsync::LiveHandles(), base);
 }
 

@@ -652,16 +652,17 @@ TEST_F(ManagerTest, GetBlockForceReadsTheFathersFirst) {
 
 // A database of one level whose top level is 8 x 8 or 10 x 10 blocks: the
 // first jump to any block reads the way to it from (0, 0) along side links
-// in one call, the far corner included.
+// in one call, the far corner included. The blocks' pictures do not matter,
+// so the databases are plain ones, which build quickly.
 TEST_F(ManagerTest, TheFirstJumpOverAWideTopLevelReachesEveryBlock) {
   for (const int size : {2048, 2560}) {
     SCOPED_TRACE(size);
     const int blocks = size / 256;
+    // One database of each size serves every position: a manager only reads it.
+    std::string error;
+    ASSERT_TRUE(streamtest::BuildPlainDb(dir.file("wide" + std::to_string(size) + ".mpt"), size, size, 1, &db, &error))
+        << error;
     for (const int at : {blocks / 2, blocks - 1}) {
-      manager.reset();
-      orvtest::TempDir own;
-      std::string error;
-      ASSERT_TRUE(streamtest::BuildFlatDb(own.file("wide.mpt"), size, size, 1, &db, &error)) << error;
       Open(40);
       ASSERT_EQ(manager->GetLevelCount(), 1);
       EXPECT_EQ(manager->SetPosition(at * 256 + 10, at * 256 + 10), 1) << at;
