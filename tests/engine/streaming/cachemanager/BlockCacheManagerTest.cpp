@@ -18,6 +18,7 @@
 
 #include "engine/core/math/Constants.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/cachemanager/ThreadJoin.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/UnitFactory.h"
@@ -753,6 +754,29 @@ TEST(CloseNetThread, ShutDownWaitsThenStopsAndJoinsIt) {
     EXPECT_EQ(GetCloseNetThread(), nullptr);
   }
   EXPECT_EQ(WaitForCloseNetThread(), 0) << "nothing to wait for";
+}
+
+TEST(WaitForThread, JoinsAThreadThatEndsAndStopsOneThatHangs) {
+  struct Case {
+    const char* what;
+    unsigned (*thread)(void*);
+    int seconds;
+    int stopped;
+  };
+  const Case cases[] = {{"a thread that ends in time", &QuickDisconnect, 60, 0},
+                        {"a thread that hangs", &SlowDisconnect, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_closeEnded = 0;
+    unsigned id = 0;
+    HANDLE h = _beginthreadex(nullptr, 0, c.thread, nullptr, 0, &id);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForThread(h, c.seconds), c.stopped);
+    EXPECT_EQ(g_closeEnded.load(), 1) << "it no longer runs";
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(CloseHandle(h), 1);
+  }
+  EXPECT_EQ(WaitForThread(nullptr, 1), 0) << "no thread";
 }
 
 }  // namespace
