@@ -60,10 +60,12 @@ int CComIOUnitNet::SetParamIO(int id, int* value) {
 int CComIOUnitNet::GetParamIO(int, int*) { return 0; }
 
 void RegisterNetUnitIO() {
-  RegisterLightObjectClass(GuidIOUnitNet, []() -> CLightObject* { return new CComIOUnitNet(); });
+  RegisterLightObjectClass(GuidIOUnitNet, []() -> CLightObject* {
+    auto* made = new CComIOUnitNet();
+    pCIOUnitNet = made;
+    pUnitNet = &made->Unit();
+    return made;
+  });
 }
 
-CIOUnitNet* GetUnitNet() {
-  CComIOUnitNet* unit = dynamic_cast<CComIOUnitNet*>(FindLightObject(GuidIOUnitNet));
-  return unit ? &unit->Unit() : nullptr;
-}
+CIOUnitNet* GetUnitNet() { return pUnitNet; }
