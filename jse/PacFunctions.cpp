@@ -49,6 +49,7 @@ const char kConvertAddr[] = R"(
   return ((parts[0] & 0xff) << 24) | ((parts[1] & 0xff) << 16) |
          ((parts[2] & 0xff) << 8) | (parts[3] & 0xff);)";
 
+// A dotted address answers itself (no name resolves): null would misroute isInNet(dnsResolve(address), ...).
 const char kDnsResolve[] = R"(
   var groups = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(String(host));
   if (groups == null || groups[1] > 255 || groups[2] > 255 || groups[3] > 255 || groups[4] > 255) return null;

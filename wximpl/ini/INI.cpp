@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "wximpl/file/IOFILE.h"
 
@@ -131,10 +132,14 @@ int CINI::ChangeFormat(int continuation) {
 }
 
 int CINI::AddSection(const char* name) {
-  std::vector<std::string> section;
-  section.reserve(64);
-  section.emplace_back(name ? name : "");
-  m_sections.push_back(std::move(section));
+  try {
+    std::vector<std::string> section;
+    section.reserve(64);
+    section.emplace_back(name ? name : "");
+    m_sections.push_back(std::move(section));
+  } catch (const std::bad_alloc&) {
+    return -1;  // memory ran out: the sections stay as they were
+  }
   return GetSectionCount();
 }
 

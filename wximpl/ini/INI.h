@@ -56,7 +56,8 @@ class CINI {
   int WritePrivateProfileString(const char* section, const char* key, const char* value,
                                 const char* file);
 
-  // Appends a section; the new number of sections.
+  // Appends a section; the new number of sections, or -1 when memory runs
+  // out (nothing is added then).
   int AddSection(const char* name);
   // Replaces the section's line that has the same key, or appends the line;
   // its index in the section (the name is index 0), or -1 for a missing

@@ -3,6 +3,7 @@
 #include "wximpl/sync/EventThread.h"
 #include "wximpl/sync/NamedEvents.h"
 #include "wximpl/sync/WaitContext.h"
+#include "wximpl/sync/Waits.h"
 
 namespace orvsync {
 
@@ -10,68 +11,7 @@ namespace {
 std::atomic<int64_t> g_liveHandles{0};
 }  // namespace
 
-Event::Event(EventKind kind, bool initiallySignalled) : m_signalled(initiallySignalled), m_kind(kind) {
-  g_liveHandles.fetch_add(1, std::memory_order_relaxed);
-}
-
-Event::~Event() {
-  m_magic = 0;
-  g_liveHandles.fetch_sub(1, std::memory_order_release);
-}
-
-void Event::Set() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  SetLocked();
-}
-
-void Event::Reset() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_signalled = false;
-}
-
-bool Event::TryWait() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return TryConsumeLocked();
-}
-
-void Event::SetLocked() {
-  m_signalled = true;
-  WaitNode* node = m_head;
-  while (node) {
-    WaitNode* next = node->next;
-    WaitContext* c = node->context;
-    {
-      std::lock_guard<std::mutex> guard(c->m);
-      if (c->waitAll) {
-        // A wait for all takes its signals itself once all are set together.
-        c->poked = true;
-        c->cv.notify_one();
-      } else if (c->granted < 0) {
-        // Hand the signal to this waiter. Its registration goes, so that the
-        // waiter need not take this lock again when it was waiting for this
-        // handle alone.
-        c->granted = node->index;
-        Unlink(node);
-        c->cv.notify_one();
-        if (IsAutoReset()) {
-          m_signalled = false;  // consumed by exactly this waiter
-          return;
-        }
-      }
-      // A waiter already released by another handle keeps nothing of this
-      // signal: an auto-reset signal goes to the next waiter or stays set.
-    }
-    node = next;
-  }
-}
-
-bool Event::TryConsumeLocked() {
-  if (!m_signalled.load(std::memory_order_relaxed)) return false;
-  if (IsAutoReset()) m_signalled = false;
-  return true;
-}
-
-void Event::Link(WaitNode* node) {
+void NotifyList::Link(WaitNode* node) {
   node->prev = m_tail;
   node->next = nullptr;
   if (m_tail)
@@ -82,7 +22,7 @@ void Event::Link(WaitNode* node) {
   node->linked = true;
 }
 
-void Event::Unlink(WaitNode* node) {
+void NotifyList::Unlink(WaitNode* node) {
   if (!node->linked) return;
   if (node->prev)
     node->prev->next = node->next;
@@ -96,15 +36,84 @@ void Event::Unlink(WaitNode* node) {
   node->linked = false;
 }
 
+bool NotifyList::Release(bool one) {
+  WaitNode* node = m_head;
+  while (node) {
+    WaitNode* next = node->next;
+    WaitContext* c = node->context;
+    {
+      std::lock_guard<std::mutex> guard(c->m);
+      if (c->waitAll) {
+        // A wait for all takes its signals itself once all are set together.
+        c->poked = true;
+        c->cv.notify_one();
+      } else if (c->granted < 0) {
+        // Hand the signal to this waiter. Its registration goes, so that the
+        // waiter need not take the change lock again when it was waiting for
+        // this handle alone.
+        c->granted = node->index;
+        Unlink(node);
+        c->cv.notify_one();
+        if (one) return true;
+      }
+      // A waiter already released by another handle keeps nothing of this
+      // signal: it goes to the next waiter.
+    }
+    node = next;
+  }
+  return false;
+}
+
+Event::Event(bool initiallySignalled) : m_signalled(initiallySignalled) {
+  g_liveHandles.fetch_add(1, std::memory_order_relaxed);
+}
+
+Event::~Event() {
+  m_magic = 0;
+  g_liveHandles.fetch_sub(1, std::memory_order_release);
+}
+
+int Event::Set() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  SetLocked();
+  return 1;
+}
+
+int Event::Reset() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_signalled = false;
+  return 1;
+}
+
+DWORD Event::Wait(unsigned long milliseconds) { return WaitForEvent(this, static_cast<DWORD>(milliseconds)); }
+
+int Event::__try_wait() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return TryConsumeLocked() ? 1 : 0;
+}
+
+void EventManualReset::SetLocked() {
+  m_signalled = true;
+  m_waiters.Broadcast();
+}
+
+void EventAutoReset::SetLocked() {
+  m_signalled = true;
+  // Consumed by exactly the waiter that took it; else it stays set.
+  if (m_notify.Release(true)) m_signalled = false;
+}
+
+bool EventAutoReset::TryConsumeLocked() {
+  if (!m_signalled.load(std::memory_order_relaxed)) return false;
+  m_signalled = false;
+  return true;
+}
+
 void Event::OnLastReference() {
-  if (m_kind == EventKind::Thread)
+  if (Kind() == EventKind::Thread)
     static_cast<EventThread*>(this)->OnLastThreadReference();
   else
     delete this;
-}
-
-void Event::OnWaitSatisfied() {
-  if (m_kind == EventKind::Thread) static_cast<EventThread*>(this)->Join();
 }
 
 Event* EventFromHandle(HANDLE handle) {

@@ -33,7 +33,8 @@ Event* ChangeableEvent(HANDLE handle) {
 
 HANDLE CreateEvent(void* /*attributes*/, BOOL manualReset, BOOL initialState, LPCSTR name) {
   auto make = [&]() -> Event* {
-    return new (std::nothrow) Event(manualReset ? EventKind::ManualReset : EventKind::AutoReset, initialState != 0);
+    if (manualReset) return new (std::nothrow) orvsync::EventManualReset(initialState != 0);
+    return new (std::nothrow) orvsync::EventAutoReset(initialState != 0);
   };
   Event* e = (name && *name) ? orvsync::NamedEvents::Instance().FindOrCreate(name, make) : make();
   if (!e) SetLastError(orvsync::kErrorFailed);
@@ -43,15 +44,13 @@ HANDLE CreateEvent(void* /*attributes*/, BOOL manualReset, BOOL initialState, LP
 BOOL SetEvent(HANDLE event) {
   Event* e = ChangeableEvent(event);
   if (!e) return 0;
-  e->Set();
-  return 1;
+  return e->Set();
 }
 
 BOOL ResetEvent(HANDLE event) {
   Event* e = ChangeableEvent(event);
   if (!e) return 0;
-  e->Reset();
-  return 1;
+  return e->Reset();
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
@@ -62,11 +61,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return WAIT_FAILED;
   }
   e->AddRef();  // a CloseHandle during the wait does not destroy the object under it
-  const DWORD result = orvsync::WaitForEvent(e, milliseconds);
-  if (result == WAIT_OBJECT_0)
-    e->OnWaitSatisfied();
-  else if (result == WAIT_FAILED)
-    SetLastError(orvsync::kErrorFailed);
+  const DWORD result = e->Wait(milliseconds);
+  if (result == WAIT_FAILED) SetLastError(orvsync::kErrorFailed);
   orvsync::ReleaseEvent(e);
   return result;
 }
@@ -78,7 +74,7 @@ int TryWaitForSingleObject(HANDLE handle) {
     SetLastError(orvsync::kErrorInvalidHandle);
     return -1;
   }
-  return e->TryWait() ? 1 : 0;
+  return e->__try_wait();
 }
 
 // Waiting for all of several handles is served, not refused: the block cache

@@ -91,12 +91,10 @@ BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
   thread->AddRef();
   BOOL result = 1;
   if (thread->RequestStop(true, exitCode)) {
-    thread->Join();
+    thread->__get_exit_code();  // joins it
   } else if (!thread->IsCurrentThread()) {
     const DWORD grace = orvsync::GetThreadTimings().stopGraceMs.load(std::memory_order_relaxed);
-    if (orvsync::WaitForEvent(thread, grace) == WAIT_OBJECT_0) {
-      thread->Join();
-    } else {
+    if (thread->Wait(grace) != WAIT_OBJECT_0) {
       SetLastError(orvsync::kErrorFailed);
       result = 0;
     }
@@ -112,8 +110,14 @@ BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
     SetLastError(orvsync::kErrorInvalidHandle);
     return 0;
   }
-  DWORD code = 0;
-  thread->ExitCode(&code);  // leaves 0 while the thread runs
+  DWORD code = 0;  // while the thread runs
+  if (thread->HasEnded()) {
+    if (!thread->__exit_code_is_valid()) {
+      SetLastError(orvsync::kErrorFailed);
+      return 0;
+    }
+    code = thread->__get_exit_code();
+  }
   if (exitCode) *exitCode = code;
   return 1;
 }

@@ -21,10 +21,10 @@ class LockSet {
     m_count = static_cast<int>(std::unique(m_events, m_events + count) - m_events);
   }
   void LockAll() {
-    for (int i = 0; i < m_count; ++i) m_events[i]->ChangeLock().lock();
+    for (int i = 0; i < m_count; ++i) m_events[i]->__lock_changes();
   }
   void UnlockAll() {
-    for (int i = m_count; i-- > 0;) m_events[i]->ChangeLock().unlock();
+    for (int i = m_count; i-- > 0;) m_events[i]->__unlock_changes();
   }
   int Count() const { return m_count; }
   Event* At(int i) const { return m_events[i]; }

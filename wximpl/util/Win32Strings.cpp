@@ -14,7 +14,8 @@ char* lstrcpyn(char* dst, const char* src, int n) {
   const size_t room = static_cast<size_t>(n) - 1;
   const size_t length = strnlen(src, room);
   std::memcpy(dst, src, length);
-  dst[length] = '\0';
+  // Zeros from the text's end through dst[n - 1], the last byte included.
+  std::memset(dst + length, 0, static_cast<size_t>(n) - length);
   return dst;
 }
 

@@ -10,8 +10,9 @@
 // Copies src with its terminator; returns dst. Both must be valid.
 char* lstrcpy(char* dst, const char* src);
 
-// Copies at most n - 1 characters of src and terminates at or before
-// dst[n - 1]; returns dst. For n <= 0 nothing is written.
+// Copies at most n - 1 characters of src and fills the rest of dst up to
+// and including dst[n - 1] with zeros; returns dst. For n <= 0 nothing is
+// written.
 char* lstrcpyn(char* dst, const char* src, int n);
 
 // The length of text; 0 for null.

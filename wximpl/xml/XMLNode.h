@@ -134,6 +134,15 @@ class CXMLNode {
   // past its end tag: 1, or 0 for malformed text. No search reads at or past
   // the shared text length (m_pShared->m_nTextLength), which the caller sets.
   int ReadFromXMLAsText(const char* text, int& pos);
+  // The position of the end tag "</name" that closes an element whose
+  // content begins at the given positions (openings "<name" count from
+  // openFrom, closings from closeFrom), within the shared text length, or -1
+  // when there is none. Openings pair up with closings, so nested elements
+  // of the same name match; openings whose "/>" comes before the next "<" are
+  // self-closed and skipped; longer names that begin with name match too
+  // (Map pairs with MapList). A name that is empty or longer than
+  // kMaxNameLength has no end tag.
+  int GetNodeNameEnd(const char* text, int openFrom, int closeFrom, const char* name);
   // Finds or creates the child "Temp", sets the text length and parses one
   // element from the start of text into it (it takes the element's name).
   // The child, or null on failure.

@@ -4,6 +4,7 @@
 // Every search is bounded by the shared text length, so the text need not be
 // zero-terminated and nothing past it is ever read; nesting deeper than
 // kMaxDepth is malformed, so no text can exhaust the stack.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -40,9 +41,10 @@ bool IsSelfClosedOpening(const char* text, int length, int at) {
 class EndTagScanner {
  public:
   // name[0, nameLength) must stay in place while the scanner is used.
-  EndTagScanner(const char* text, int length, int start, const char* name, int nameLength)
-      : text_(text), length_(length), name_(name), nameLength_(nameLength), next_(start), openFrom_(start),
-        closeFrom_(start) {}
+  // Openings count from openFrom, closings from closeFrom.
+  EndTagScanner(const char* text, int length, int openFrom, int closeFrom, const char* name, int nameLength)
+      : text_(text), length_(length), name_(name), nameLength_(nameLength), next_(std::min(openFrom, closeFrom)),
+        openFrom_(openFrom), closeFrom_(closeFrom) {}
 
   // Examines every "<" before limit not examined yet: the end tag's position
   // once it is found, else -1.
@@ -122,6 +124,15 @@ bool AllWhite(const char* text, int length) {
 }  // namespace
 
 int CXMLNode::ReadFromXMLAsText(const char* text, int& pos) { return ReadElement(text, pos, 1); }
+
+int CXMLNode::GetNodeNameEnd(const char* text, int openFrom, int closeFrom, const char* name) {
+  const int length = m_pShared->m_nTextLength;
+  if (!text || !name || openFrom < 0 || closeFrom < 0) return -1;
+  const size_t nameLength = strnlen(name, static_cast<size_t>(kMaxNameLength) + 1);
+  if (nameLength == 0 || nameLength > static_cast<size_t>(kMaxNameLength)) return -1;
+  EndTagScanner endTag(text, length, openFrom, closeFrom, name, static_cast<int>(nameLength));
+  return endTag.Advance(length);
+}
 
 // Reads the name of the element whose "<" is at text[pos]. Comments and
 // declarations are complete elements whose name is the tag's text from the
@@ -235,17 +246,21 @@ int CXMLNode::ReadElement(const char* text, int& pos, int depth) {
   const int nameLength = p - (pos + 1);  // the name runs from after "<" to p
   if (nameLength > kMaxNameLength) return 0;
   const int start = gt + 1;
-  // The name as it stands in the text (the node's copy may be replaced).
-  EndTagScanner endTag(text, length, start, text + pos + 1, nameLength);
   int end = -1;
 
   // Filtered parse: an element the sender marked with send="0" (or less)
   // keeps its name and attributes only.
   CAttribItem* send = m_pShared->m_nFilter == 1 ? FindAttrib("send") : nullptr;
   if (send && send->m_pValue && xmlscan::Atoi(send->m_pValue) <= 0) {
-    end = endTag.Advance(length);
+    end = GetNodeNameEnd(text, start, start, m_pName);
     if (end < 0) return 0;  // no end tag
   }
+
+  // The content is read alongside the same end-tag search run lazily, not
+  // after a search to the end: one whole search per level would make a text
+  // of nested elements cost the square of its length. The name as it stands
+  // in the text (the node's copy may be replaced).
+  EndTagScanner endTag(text, length, start, start, text + pos + 1, nameLength);
 
   if (end < 0) {
     CXMLNode* last = m_pChild;

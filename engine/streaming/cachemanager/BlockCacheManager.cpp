@@ -182,6 +182,7 @@ void CBlockCacheManager::StopAndJoinThreads() {
     std::pair<CBlockCacheManager*, int> context(this, i);
     char what[64];
     std::snprintf(what, sizeof what, "read thread %d", i);
+    // WaitForThread's wait, with the thread's ended word and its transfer cut short when it is stopped.
     if (JoinThread(r.hThread, wait, t.stopGraceMs.load(), &m_pEnded[size_t(i)], abort, &context, what) != 0)
       asked = true;
     CloseHandle(r.hThread);

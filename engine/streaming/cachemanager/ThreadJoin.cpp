@@ -1,8 +1,10 @@
 #include "engine/streaming/cachemanager/ThreadJoin.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "engine/streaming/timings/StreamingTimings.h"
 #include "platform/log/Log.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
@@ -41,4 +43,12 @@ int JoinThread(HANDLE thread, DWORD milliseconds, DWORD graceMs, const std::atom
     }
   }
   return 1;
+}
+
+int WaitForThread(HANDLE thread, int seconds) {
+  // Below INFINITE, so that a large count still ends.
+  constexpr int kMaxSeconds = static_cast<int>((INFINITE - 1) / 1000);
+  const DWORD milliseconds = seconds <= 0 ? 0 : static_cast<DWORD>(std::min(seconds, kMaxSeconds)) * 1000;
+  return JoinThread(thread, milliseconds, GetStreamingTimings().stopGraceMs.load(), nullptr, nullptr, nullptr,
+                    "a thread");
 }

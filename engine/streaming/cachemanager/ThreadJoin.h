@@ -19,3 +19,8 @@ bool WaitForThreadEnd(HANDLE thread, DWORD milliseconds, const std::atomic<int>*
 // stays open.
 int JoinThread(HANDLE thread, DWORD milliseconds, DWORD graceMs, const std::atomic<int>* ended,
                void (*abort)(void*), void* abortContext, const char* what);
+
+// Waits up to seconds x 1,000 ms for the thread to end; when it has not
+// ended, stops it as JoinThread does (with the streaming's stop grace).
+// Returns 1 when it had to be stopped, else 0. The handle stays open.
+int WaitForThread(HANDLE thread, int seconds);

@@ -84,6 +84,7 @@ class Block16 {
   int DecompressType(void* out, const unsigned char* data, int length);
   // Combined unit: colour when colour is given, heights (as DecompressHeight)
   // when heights is given. The type pieces are walked.
+  // No types argument: type planes would feed only the colour's fourth byte, which is fixed at 0 (nothing reads it).
   int Decompress(_tag_TRGB* colour, void* heights, const unsigned char* data, int length);
   // Size of a combined unit without decoding, or kMissing.
   static int GetSize(const unsigned char* data, int length);

@@ -171,6 +171,12 @@ int CComUnitIOLocal::PrepareStreamIO(int thread, int map) {
   return 0;
 }
 
+CLightObject* CComUnitIOLocal::Create() {
+  auto* made = new CComUnitIOLocal;
+  pCIOUnitLocal = made;
+  return made;
+}
+
 void RegisterLocalUnitIO() {
   static std::once_flag once;
   std::call_once(once, [] { RegisterLightObjectClass(GuidIOUnitLocal, &CComUnitIOLocal::Create); });

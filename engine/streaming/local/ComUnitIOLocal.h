@@ -35,7 +35,8 @@ class CComUnitIOLocal : public IUnitIO, public CLightObject {
   CComUnitIOLocal() = default;
   ~CComUnitIOLocal() override = default;
 
-  static CLightObject* Create() { return new CComUnitIOLocal; }
+  // The factory's creator: the new object is also pCIOUnitLocal.
+  static CLightObject* Create();
 
   // Answers IID_IUnitIO.
   HRESULT QueryInterface(REFIID iid, void** object) override;

@@ -2,6 +2,12 @@
 
 #include "engine/streaming/mpt/UnitGuids.h"
 
+std::atomic<CComUnitIOLocal*> pCIOUnitLocal{nullptr};
+std::atomic<CComIOUnitNet*> pCIOUnitNet{nullptr};
+std::atomic<CIOUnitNet*> pUnitNet{nullptr};
+std::atomic<CComMmxJpegUnit*> pCMmxJpegUnit{nullptr};
+std::atomic<CComMmxJpegUnitOld*> pCMmxJpegUnitOld{nullptr};
+
 CLightObjectFactory& UnitFactory() {
   static CLightObjectFactory* factory = [] {
     auto* f = new CLightObjectFactory();
@@ -25,4 +31,12 @@ HRESULT MyCreateInstance(const char*, REFCLSID clsid, IUnknown*, DWORD, REFIID i
 
 CLightObject* FindLightObject(REFCLSID clsid) { return UnitFactory().Find(clsid); }
 
-void ResetLightObjects() { UnitFactory().Reset(); }
+void ResetLightObjects() {
+  // Forgotten before the objects go, so that no name outlives its object.
+  pCIOUnitLocal = nullptr;
+  pCIOUnitNet = nullptr;
+  pUnitNet = nullptr;
+  pCMmxJpegUnit = nullptr;
+  pCMmxJpegUnitOld = nullptr;
+  UnitFactory().Reset();
+}

@@ -5,8 +5,25 @@
 // GuidMmxJpegUnit.
 #pragma once
 
+#include <atomic>
+
 #include "wximpl/com/LightObjectFactory.h"
 #include "wximpl/com/IUnknown.h"
+
+class CComUnitIOLocal;
+class CComIOUnitNet;
+class CIOUnitNet;
+class CComMmxJpegUnit;
+class CComMmxJpegUnitOld;
+
+// The process's unit objects, one per class: set by each class's creator
+// when the factory makes its object, null before and after
+// ResetLightObjects. They name the factory's objects, which own them.
+extern std::atomic<CComUnitIOLocal*> pCIOUnitLocal;        // GuidIOUnitLocal
+extern std::atomic<CComIOUnitNet*> pCIOUnitNet;            // GuidIOUnitNet
+extern std::atomic<CIOUnitNet*> pUnitNet;                  // the inner reader of pCIOUnitNet
+extern std::atomic<CComMmxJpegUnit*> pCMmxJpegUnit;        // GuidMmxJpegUnit and GuidMmxJpegUnitEx
+extern std::atomic<CComMmxJpegUnitOld*> pCMmxJpegUnitOld;  // GuidMmxJpegUnitOld
 
 // The process-wide factory behind the functions below.
 CLightObjectFactory& UnitFactory();

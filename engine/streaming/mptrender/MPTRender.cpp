@@ -171,6 +171,7 @@ void CMPTRender::DestroyManager() {
   if (m_pManager != nullptr) m_pManager->CloseNetConnections();
   if (m_hUpdateThread != nullptr) {
     tStreamingTimings& t = GetStreamingTimings();
+    // WaitForThread's wait, with the thread's ended word: a closer asked to stop itself still waits for it.
     JoinThread(m_hUpdateThread, t.updateThreadCloseWaitMs.load(), t.stopGraceMs.load(), &m_nThreadEnded, nullptr,
                nullptr, "the update thread");
     CloseHandle(m_hUpdateThread);

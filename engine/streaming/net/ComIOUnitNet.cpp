@@ -20,6 +20,7 @@ HRESULT CComIOUnitNet::QueryInterface(REFIID iid, void** object) {
 
 int CComIOUnitNet::SetClientIO(IUnknown* client, int thread) { return m_pUnit->SetClientIO(client, thread); }
 int CComIOUnitNet::GetVersionIO(int* version) { return Flatten(m_pUnit->GetVersionIO(version)); }
+// A name record, not text: read again here, a text could name another source than the map list checked.
 int CComIOUnitNet::OpenIO(const tDatabaseName& name, int map) { return Flatten(m_pUnit->OpenIO(name, map)); }
 int CComIOUnitNet::CloseIO(const char* name, int map) { return Flatten(m_pUnit->CloseIO(name, map)); }
 int CComIOUnitNet::ConnectIO(const char* name, int map, int thread) {
@@ -30,6 +31,7 @@ int CComIOUnitNet::DisconnectIO(const char* name, int map, int thread) {
 }
 int CComIOUnitNet::GetBlockIO(int thread, int map) { return m_pUnit->GetBlockIO(thread, map); }
 
+// The name record as in OpenIO.
 int CComIOUnitNet::GetHeaderIO(const tDatabaseName& name, int thread, int map, IUnknown* reserved, IUnknown** header) {
   CHeader* made = nullptr;
   const int rc = m_pUnit->GetHeaderIO(name, thread, map, reserved, &made);
@@ -60,10 +62,12 @@ int CComIOUnitNet::SetParamIO(int id, int* value) {
 int CComIOUnitNet::GetParamIO(int, int*) { return 0; }
 
 void RegisterNetUnitIO() {
-  RegisterLightObjectClass(GuidIOUnitNet, []() -> CLightObject* { return new CComIOUnitNet(); });
+  RegisterLightObjectClass(GuidIOUnitNet, []() -> CLightObject* {
+    auto* made = new CComIOUnitNet();
+    pCIOUnitNet = made;
+    pUnitNet = &made->Unit();
+    return made;
+  });
 }
 
-CIOUnitNet* GetUnitNet() {
-  CComIOUnitNet* unit = dynamic_cast<CComIOUnitNet*>(FindLightObject(GuidIOUnitNet));
-  return unit ? &unit->Unit() : nullptr;
-}
+CIOUnitNet* GetUnitNet() { return pUnitNet; }

@@ -51,8 +51,9 @@ class IUnitData : public IUnknown {
   // Decodes one channel of a sub-block's stream, or reports a size.
   //  code:     channel code: bits 24-31 the letter, 16-23 the digit, 8-15 'S'
   //            for a size query (see ChannelStream.h)
-  //  map:      the map list index whose record (channel text) applies; map
-  //            0's record is used when that map has none
+  //  map:      the map list index whose record (channel text) applies; a
+  //            map without a record has no channel text, so no channel is
+  //            found in it (0, consumed 0)
   //  length:   the bytes of the stream present at stream (the sub-block's
   //            size); nothing at or past stream + length is read
   //  out:      the sub-block's plane (64x64 colour pixels of 4 bytes, 64x64

@@ -11,7 +11,8 @@ class CComMmxJpegUnit : public CDataUnitBase {
   static constexpr int kVersion = 102;
 
   CComMmxJpegUnit() = default;
-  static CLightObject* Create() { return new CComMmxJpegUnit; }
+  // The factory's creator: the new object is also pCMmxJpegUnit.
+  static CLightObject* Create();
 
   int GetVersion(int* version) override;
   // Id 44 only looks at the stream handed over and changes nothing, so it

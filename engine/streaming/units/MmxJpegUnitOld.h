@@ -11,7 +11,8 @@ class CComMmxJpegUnitOld : public CDataUnitBase {
   static constexpr int kVersion = 100;
 
   CComMmxJpegUnitOld() = default;
-  static CLightObject* Create() { return new CComMmxJpegUnitOld; }
+  // The factory's creator: the new object is also pCMmxJpegUnitOld.
+  static CLightObject* Create();
 
   int GetVersion(int* version) override;
   // 'E' or a size query: consumed = the size of the 16 combined units.

@@ -21,6 +21,38 @@ HANDLE ManualEvent(BOOL initial = FALSE) { return CreateEvent(nullptr, TRUE, ini
 // Waits of other threads that are registered on an event hold a reference.
 int32_t References(HANDLE h) { return static_cast<orvsync::Event*>(h)->m_refs.load(); }
 
+// Every handle is an Event of its kind, whose operations answer through the
+// base: the type code, Set and Reset, a try that consumes only an auto-reset
+// signal, and a wait.
+TEST(EventObjects, EachKindAnswersItsTypeAndItsOwnOperations) {
+  struct Row {
+    const char* what;
+    BOOL manual;
+    int type;
+    int secondTry;  // a second __try_wait after one Set
+  };
+  const Row rows[] = {{"manual reset", TRUE, 0, 1}, {"auto reset", FALSE, 2, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HANDLE h = CreateEvent(nullptr, row.manual, FALSE, nullptr);
+    orvsync::Event* e = orvsync::EventFromHandle(h);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->__get_type(), row.type);
+    EXPECT_EQ(dynamic_cast<orvsync::EventManualReset*>(e) != nullptr, row.manual != 0);
+    EXPECT_EQ(dynamic_cast<orvsync::EventAutoReset*>(e) != nullptr, row.manual == 0);
+    EXPECT_EQ(e->__try_wait(), 0);
+    EXPECT_EQ(e->Set(), 1);
+    EXPECT_EQ(e->__try_wait(), 1);
+    EXPECT_EQ(e->__try_wait(), row.secondTry);
+    EXPECT_EQ(e->Set(), 1);
+    EXPECT_EQ(e->Reset(), 1);
+    EXPECT_EQ(e->Wait(0), WAIT_TIMEOUT);
+    EXPECT_EQ(e->Set(), 1);
+    EXPECT_EQ(e->Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(CloseHandle(h), 1);
+  }
+}
+
 TEST(AutoResetEvent, OneSignalServesOneWait) {
   HANDLE created = AutoEvent(TRUE);
   EXPECT_EQ(WaitForSingleObject(created, 0), WAIT_OBJECT_0);
@@ -333,13 +365,23 @@ TEST(NamedEvents, OpeningAndClosingOneNameFromManyThreadsNeverRevivesADyingEvent
 TEST(Handles, ClosingAnEventWhileAnotherThreadWaitsKeepsItAliveUntilTheWaitEnds) {
   const long base = orvsync::LiveHandles();
   HANDLE e = AutoEvent();
+  // The wait ends only when the main thread sets release, after it has
+  // closed e and counted the handles: the order holds on any machine.
+  HANDLE release = AutoEvent();
   std::atomic<DWORD> result{0xDEAD};
-  std::thread waiter([&] { result = WaitForSingleObject(e, 200); });
+  std::thread waiter([&] {
+    const HANDLE both[] = {e, release};
+    result = WaitForMultipleObjects(2, both, FALSE, kNoHang);
+  });
   ASSERT_TRUE(PollUntil([&] { return References(e) == 2; }));
   EXPECT_EQ(CloseHandle(e), 1);
-  EXPECT_EQ(orvsync::LiveHandles(), base + 1);
+  EXPECT_EQ(orvsync::LiveHandles(), base + 2) << "the closed event lives while the wait runs";
+  EXPECT_EQ(result.load(), 0xDEADu) << "the wait still runs";
+  EXPECT_EQ(SetEvent(release), 1);
   waiter.join();
-  EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+  EXPECT_EQ(result.load(), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(orvsync::LiveHandles(), base + 1) << "the closed event went with the wait";
+  EXPECT_EQ(CloseHandle(release), 1);
   EXPECT_EQ(orvsync::LiveHandles(), base);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/wximpl/sync/SyncTestSupport.h"
+#include "wximpl/sync/EventThread.h"
 #include "wximpl/sync/Events.h"
 #include "wximpl/sync/Threads.h"
 
@@ -37,6 +38,28 @@ TEST(Threads, ExitCodeIsReportedAfterAnUnlimitedWait) {
   EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
   EXPECT_EQ(TryWaitForSingleObject(h), 1);
   EXPECT_EQ(CloseHandle(h), 1);
+}
+
+// The handle's own Wait joins an ended thread: its exit code becomes valid
+// there, and not while the thread runs.
+TEST(Threads, TheHandlesWaitJoinsTheThreadAndMakesItsExitCodeValid) {
+  HANDLE release = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  std::function<DWORD()> body = [&]() -> DWORD { return WaitForSingleObject(release, kNoHang) == WAIT_OBJECT_0 ? 7 : 99; };
+  HANDLE h = Start(&body);
+  ASSERT_NE(h, nullptr);
+  auto* thread = dynamic_cast<orvsync::EventThread*>(orvsync::EventFromHandle(h));
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(thread->__get_type(), 1);
+  EXPECT_EQ(thread->Wait(0), WAIT_TIMEOUT);
+  EXPECT_EQ(thread->__exit_code_is_valid(), 0) << "it runs";
+  EXPECT_EQ(thread->__get_exit_code(), 0u);
+  SetEvent(release);
+  EXPECT_EQ(thread->Wait(INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(thread->__exit_code_is_valid(), 1);
+  EXPECT_EQ(thread->__get_exit_code(), 7u);
+  EXPECT_EQ(thread->Wait(0), WAIT_OBJECT_0) << "it stays signalled";
+  CloseHandle(h);
+  CloseHandle(release);
 }
 
 TEST(Threads, TimedWaitOnALongerThreadTimesOut) {

@@ -28,6 +28,8 @@ TEST(Win32Strings, BoundedCopyStaysInItsBuffer) {
     EXPECT_EQ(lstrcpyn(buffer.get(), ten, row.n), buffer.get());
     if (row.expected) {
       EXPECT_STREQ(buffer.get(), row.expected);
+      // Zeros from the text's end to the last byte, dst[n - 1] included.
+      for (size_t i = std::strlen(row.expected); i < size; ++i) EXPECT_EQ(buffer[i], '\0') << i;
     } else {
       EXPECT_EQ(buffer[0], 'x');
     }

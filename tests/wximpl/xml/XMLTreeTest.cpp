@@ -223,6 +223,35 @@ TEST(XMLTreeParse, EndTagsPairUpByName) {
   EXPECT_EQ(Value(root, "Map\\n"), "7");
 }
 
+// The end-tag search on its own: the position of the "</" that closes an
+// element whose content begins at the given place, or -1.
+TEST(XMLTreeParse, GetNodeNameEndFindsTheClosingTag) {
+  struct Row {
+    const char* text;
+    const char* name;
+    int from;      // where the content begins (openings and closings alike)
+    int expected;  // the end tag's "<", or -1
+  };
+  const Row rows[] = {
+      {"<a>x</a>", "a", 3, 4},
+      {"<a><a>1</a><a/></a>", "a", 3, 15},      // a nested pair, then a self-closed one
+      {"<Map><MapList>x</MapList></Map>", "Map", 5, 25},  // a longer name pairs with its own closing
+      {"<a><b>1</b>", "a", 3, -1},               // no end tag
+      {"<a><a>1</a>", "a", 3, -1},               // the only closing is the inner one's
+      {"<a>x</a>", "", 3, -1},                   // no name
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    CXMLTree tree;
+    tree.m_pRoot->m_pShared->m_nTextLength = static_cast<int>(std::strlen(row.text));
+    EXPECT_EQ(tree.m_pRoot->GetNodeNameEnd(row.text, row.from, row.from, row.name), row.expected);
+  }
+  // The length bounds the search: a closing past it is not seen.
+  CXMLTree tree;
+  tree.m_pRoot->m_pShared->m_nTextLength = 5;
+  EXPECT_EQ(tree.m_pRoot->GetNodeNameEnd("<a>x</a>", 3, 3, "a"), -1);
+}
+
 TEST(XMLTreeParse, AttributesAndValueTextRules) {
   CXMLTree tree;
   ASSERT_EQ(Parse(tree,

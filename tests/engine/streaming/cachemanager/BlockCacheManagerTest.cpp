@@ -18,6 +18,7 @@
 
 #include "engine/core/math/Constants.h"
 #include "engine/streaming/cachemanager/BlockCacheManager.h"
+#include "engine/streaming/cachemanager/ThreadJoin.h"
 #include "engine/streaming/engineiface/IDecodedBlockCache.h"
 #include "engine/streaming/timings/StreamingTimings.h"
 #include "engine/streaming/mpt/UnitFactory.h"
@@ -652,16 +653,17 @@ TEST_F(ManagerTest, GetBlockForceReadsTheFathersFirst) {
 
 // A database of one level whose top level is 8 x 8 or 10 x 10 blocks: the
 // first jump to any block reads the way to it from (0, 0) along side links
-// in one call, the far corner included.
+// in one call, the far corner included. The blocks' pictures do not matter,
+// so the databases are plain ones, which build quickly.
 TEST_F(ManagerTest, TheFirstJumpOverAWideTopLevelReachesEveryBlock) {
   for (const int size : {2048, 2560}) {
     SCOPED_TRACE(size);
     const int blocks = size / 256;
+    // One database of each size serves every position: a manager only reads it.
+    std::string error;
+    ASSERT_TRUE(streamtest::BuildPlainDb(dir.file("wide" + std::to_string(size) + ".mpt"), size, size, 1, &db, &error))
+        << error;
     for (const int at : {blocks / 2, blocks - 1}) {
-      manager.reset();
-      orvtest::TempDir own;
-      std::string error;
-      ASSERT_TRUE(streamtest::BuildFlatDb(own.file("wide.mpt"), size, size, 1, &db, &error)) << error;
       Open(40);
       ASSERT_EQ(manager->GetLevelCount(), 1);
       EXPECT_EQ(manager->SetPosition(at * 256 + 10, at * 256 + 10), 1) << at;
@@ -752,6 +754,29 @@ TEST(CloseNetThread, ShutDownWaitsThenStopsAndJoinsIt) {
     EXPECT_EQ(GetCloseNetThread(), nullptr);
   }
   EXPECT_EQ(WaitForCloseNetThread(), 0) << "nothing to wait for";
+}
+
+TEST(WaitForThread, JoinsAThreadThatEndsAndStopsOneThatHangs) {
+  struct Case {
+    const char* what;
+    unsigned (*thread)(void*);
+    int seconds;
+    int stopped;
+  };
+  const Case cases[] = {{"a thread that ends in time", &QuickDisconnect, 60, 0},
+                        {"a thread that hangs", &SlowDisconnect, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_closeEnded = 0;
+    unsigned id = 0;
+    HANDLE h = _beginthreadex(nullptr, 0, c.thread, nullptr, 0, &id);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WaitForThread(h, c.seconds), c.stopped);
+    EXPECT_EQ(g_closeEnded.load(), 1) << "it no longer runs";
+    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(CloseHandle(h), 1);
+  }
+  EXPECT_EQ(WaitForThread(nullptr, 1), 0) << "no thread";
 }
 
 }  // namespace

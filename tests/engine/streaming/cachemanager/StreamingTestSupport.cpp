@@ -87,15 +87,27 @@ struct tSource {
 // The source of a key (the size and the placement), made once per process:
 // the cases of a program open the same few databases, and making the image,
 // the heights and the pyramid took most of their time.
-const tSource* SourceOf(const std::string& key, int w, int h, const mpt::tPlacement& placement, std::string* error) {
+// plain: one colour and one height everywhere (uniform planes encode at
+// once), else the test image and the synthetic heights.
+const tSource* SourceOf(const std::string& key, int w, int h, const mpt::tPlacement& placement, bool plain,
+                        std::string* error) {
   static std::mutex lock;
   static std::map<std::string, std::unique_ptr<tSource>> sources;
   const std::lock_guard<std::mutex> hold(lock);
   std::unique_ptr<tSource>& source = sources[key];
   if (source) return source.get();
   auto made = std::make_unique<tSource>();
-  made->image = orvtest::MakeTestImage(w, h);
-  made->heights = orvtest::MakeTestHeights(w, h);
+  if (plain) {
+    made->image.width = w;
+    made->image.height = h;
+    made->image.rgb.assign(size_t(w) * size_t(h) * 3, 128);
+    made->heights.width = w;
+    made->heights.height = h;
+    made->heights.samples.assign(size_t(w) * size_t(h), 1000);
+  } else {
+    made->image = orvtest::MakeTestImage(w, h);
+    made->heights = orvtest::MakeTestHeights(w, h);
+  }
   mpt::tGridLayout layout;
   if (!mpt::ComputeLayout(w, h, placement, &layout, error)) {
     sources.erase(key);
@@ -110,8 +122,8 @@ const tSource* SourceOf(const std::string& key, int w, int h, const mpt::tPlacem
 // per test run (tests/support/BuildOnce.h) and copied to path; key names the
 // size and the placement (the file name is added to it).
 bool Build(const std::string& key, const std::string& path, int w, int h, const mpt::tPlacement& placement,
-           tTestDb* db, std::string* error) {
-  const tSource* source = SourceOf(key, w, h, placement, error);
+           tTestDb* db, std::string* error, bool plain = false) {
+  const tSource* source = SourceOf(key, w, h, placement, plain, error);
   if (!source) return false;
   const std::string reportPath = path + ".report";
   // The header names the database's file, so the kept one is made under the
@@ -148,6 +160,15 @@ bool BuildFlatDb(const std::string& path, int w, int h, int levels, tTestDb* db,
   placement.levels = levels;
   return Build("flat-" + std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(levels), path, w, h,
                placement, db, error);
+}
+
+bool BuildPlainDb(const std::string& path, int w, int h, int levels, tTestDb* db, std::string* error) {
+  mpt::tPlacement placement;
+  placement.widthM = w;
+  placement.heightM = h;
+  placement.levels = levels;
+  return Build("plain-" + std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(levels), path, w, h,
+               placement, db, error, true);
 }
 
 bool BuildGlobeDb(const std::string& path, int w, int h, double west, double south, double east, double north,

@@ -29,6 +29,9 @@ struct tTestDb {
 // globe one spanning west..east, south..north. levels 0: as many as the
 // image needs.
 bool BuildFlatDb(const std::string& path, int w, int h, int levels, tTestDb* db, std::string* error);
+// BuildFlatDb of one colour and one height everywhere, which builds many
+// times faster: for tests that need many blocks but not what they show.
+bool BuildPlainDb(const std::string& path, int w, int h, int levels, tTestDb* db, std::string* error);
 bool BuildGlobeDb(const std::string& path, int w, int h, double west, double south, double east, double north,
                   int levels, tTestDb* db, std::string* error);
 

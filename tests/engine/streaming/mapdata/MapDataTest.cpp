@@ -16,6 +16,8 @@
 #include "engine/streaming/mapdata/UnitLoader.h"
 #include "engine/streaming/mpt/UnitFactory.h"
 #include "engine/streaming/mpt/UnitGuids.h"
+#include "engine/streaming/units/MmxJpegUnit.h"
+#include "engine/streaming/units/MmxJpegUnitOld.h"
 #include "tests/engine/streaming/mapdata/MapDataTestSupport.h"
 #include "wximpl/sync/Threads.h"
 #include "wximpl/xml/XMLTree.h"
@@ -187,6 +189,11 @@ TEST_F(MapDataTest, AnOpenMapHoldsItsRecords) {
   EXPECT_DOUBLE_EQ(record->dPixelSize, 0.17578125 * 131072);
   EXPECT_EQ(reinterpret_cast<const char*>(manager.GetICMParam(ICMPARAM_CHANNELS, 0)), std::string("C0H0T0E0"));
   EXPECT_EQ(manager.GetICMParam(ICMPARAM_OLD_FORMAT, 0), 0);
+  // The data unit is the process's one of its class, under its own name.
+  ASSERT_NE(pCMmxJpegUnit.load(), nullptr);
+  EXPECT_EQ(static_cast<CLightObject*>(pCMmxJpegUnit.load()), FindLightObject(GuidMmxJpegUnit));
+  EXPECT_EQ(static_cast<IUnitData*>(pCMmxJpegUnit.load()), e->pDataUnit);
+  EXPECT_EQ(pCMmxJpegUnitOld.load(), nullptr) << "no object of a class not used";
 
   data.ClearListIndex(0);
   EXPECT_EQ(e->nMapId, -1);
@@ -197,6 +204,20 @@ TEST_F(MapDataTest, AnOpenMapHoldsItsRecords) {
 TEST_F(MapDataTest, OldFormatFlag) {
   ASSERT_EQ(Open(HeaderText([](CXMLNode* r) { r->SetKey("Header\\OldFormat", 1); })), 0);
   EXPECT_EQ(data.GetOldFormat(), 1);
+}
+
+TEST_F(MapDataTest, TheOldDataUnitHasItsNameUntilTheUnitsAreReset) {
+  ASSERT_EQ(Open(HeaderText([](CXMLNode* r) {
+              r->SetKey("Header\\Map0\\UnitData\\CLSID", GuidMmxJpegUnitOld);
+              r->SetKey("Header\\Map0\\UnitData\\Version", 100);
+            })),
+            0);
+  ASSERT_NE(pCMmxJpegUnitOld.load(), nullptr);
+  EXPECT_EQ(static_cast<IUnitData*>(pCMmxJpegUnitOld.load()), data.GetEntry(0)->pDataUnit);
+  data.Destroy();
+  ResetLightObjects();
+  EXPECT_EQ(pCMmxJpegUnitOld.load(), nullptr);
+  EXPECT_EQ(pCMmxJpegUnit.load(), nullptr);
 }
 
 TEST_F(MapDataTest, ServerErrorCodesAreMapped) {

@@ -90,6 +90,11 @@ TEST_F(NetMapDataTest, OpensTheServersDatabase) {
   // The map's blocks are read through the network unit.
   ASSERT_NE(nullptr, entry->pUnitIO);
   EXPECT_EQ(static_cast<IUnitIO*>(static_cast<CComIOUnitNet*>(FindLightObject(GuidIOUnitNet))), entry->pUnitIO);
+  // The process's network unit, and its inner reader, under their names.
+  ASSERT_NE(nullptr, pCIOUnitNet.load());
+  EXPECT_EQ(static_cast<IUnitIO*>(pCIOUnitNet.load()), entry->pUnitIO);
+  EXPECT_EQ(&pCIOUnitNet.load()->Unit(), pUnitNet.load());
+  EXPECT_EQ(GetUnitNet(), pUnitNet.load());
 }
 
 // The header request leaves on the manager why it failed, told apart by
