@@ -295,6 +295,15 @@ int UpdateFileMetaDataLocked(CacheState* c, bvFileData* file) {
   int64_t now = bvGetCurrentTime();
 
   bvMetaFileData* r = FindMetaFileData(c, n.digest, file->size);
+  // One URL has one file on disk: records of the same URL with another size
+  // describe content that the new file has replaced. They go without
+  // deleting the file, which is now this record's, and before a record is
+  // chosen: evicting one of them would delete the new file under its own
+  // name and still report it stored.
+  for (bvMetaFileData& other : c->records) {
+    if (&other == r || other.state != 1 || std::memcmp(other.digest, n.digest, 16) != 0) continue;
+    DeleteFileFromCache(c, nullptr, &other);
+  }
   if (r) {
     c->total -= r->size;
   } else {
@@ -303,13 +312,6 @@ int UpdateFileMetaDataLocked(CacheState* c, bvFileData* file) {
     r = GetFreeMetaFileData(c, 0, nullptr);
     if (!r) return -1;
     if (r->state == 1) DeleteOldFileFromCache(c, r);
-  }
-  // One URL has one file on disk: records of the same URL with another size
-  // describe content that the new file has replaced. They go without
-  // deleting the file, which is now this record's.
-  for (bvMetaFileData& other : c->records) {
-    if (&other == r || other.state != 1 || std::memcmp(other.digest, n.digest, 16) != 0) continue;
-    DeleteFileFromCache(c, nullptr, &other);
   }
 
   *r = bvMetaFileData{};

@@ -270,6 +270,30 @@ TEST_F(UrlCache, FullTableReusesTheLeastRecentlyUsedRecord) {
   EXPECT_TRUE(BVIsFileInCache("http://h/one-more"));
 }
 
+// With the table full, a URL stored again at another size whose old record
+// is the least recently used: the old record makes room, and the new file
+// stays. Before, that record was evicted with "its" file, which by then was
+// the new one: the store answered 0 and kept a record of a file that was gone.
+TEST_F(UrlCache, AFullTableKeepsAFileStoredAgainAtAnotherSize) {
+  ASSERT_EQ(Put("http://h/again.x", "old"), 0);
+  for (int i = 1; i < kBVCacheRecordCount; ++i) {
+    TestClock() += 1;
+    bvFileData f{};
+    f.url = strdup(("http://h/" + std::to_string(i)).c_str());
+    f.size = 1;
+    f.expiry = static_cast<int32_t>(TestClock() + 864000);
+    ASSERT_EQ(BVUpdateFileMetaData(&f), 0);
+    BVCloseFile(&f);
+  }
+  ASSERT_EQ(InUse(), kBVCacheRecordCount);
+  TestClock() += 1;
+  ASSERT_EQ(Put("http://h/again.x", "newer"), 0);
+  EXPECT_EQ(ReadFile(PathOf("http://h/again.x")), "newer");
+  EXPECT_TRUE(BVIsFileInCache("http://h/again.x"));
+  EXPECT_EQ(InUse(), kBVCacheRecordCount);
+  EXPECT_EQ(Total(), kBVCacheRecordCount - 1 + 5);
+}
+
 TEST_F(UrlCache, FileLargerThanTheLimitIsRemovedAgain) {
   Reopen(LimitFor(100));
   ASSERT_EQ(Put("http://h/small.x", std::string(50, 's')), 0);
