@@ -244,14 +244,15 @@ int32_t ToStamp(int64_t t) {
   return static_cast<int32_t>(t);
 }
 
-// BVFindMetaFileData: the first in-use record with this digest and size.
+// BVFindMetaFileData: the first record with this digest and size; the state
+// is not consulted (a free record is all zeros).
 bvMetaFileData* FindMetaFileData(CacheState* c, const unsigned char* digest, int64_t size) {
   uint64_t head;
   std::memcpy(&head, digest, sizeof head);
   for (bvMetaFileData& r : c->records) {
     uint64_t h;
     std::memcpy(&h, r.digest, sizeof h);
-    if (h == head && r.state == 1 && r.size == size && std::memcmp(r.digest, digest, 16) == 0)
+    if (h == head && r.size == size && std::memcmp(r.digest, digest, 16) == 0)
       return &r;
   }
   return nullptr;
