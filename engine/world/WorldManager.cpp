@@ -69,6 +69,8 @@ CWorldManager::~CWorldManager() {
 }
 
 int CWorldManager::Init(void* window, int type, _LomixInit* init) {
+  // Folders that earlier closes left go now, off this thread.
+  m_unpacker.SweepLeftovers();
   // The objects manager makes the sky (visual type 1) through this maker.
   InstallSkyVisual();
   auto* registry = new CLomixTypesManager;

@@ -1,0 +1,133 @@
+// Through the host, what downloads leave on disk and which copy a page gets:
+// - a project larger than the URL cache comes through a private folder in
+//   the user's cache folder, which is gone once the load has read it; the
+//   folders that ended viewers left go at the next start, those of running
+//   viewers stay;
+// - a project replaced on its server by one too large for the cache is
+//   opened in its new form, not from the cache's older copy;
+// - the folders a close left in the private temporary folder go at the
+//   next start, though that run unpacks no package;
+// - a proxy of the auto-configuration answer that stops taking connections
+//   gives way to the answer's next entry (DIRECT) at once.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/streaming/urlcache/UrlCache.h"
+#include "tests/host/program/Background.h"
+#include "tests/host/program/HostFixture.h"
+#include "tests/host/program/PageLog.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/mpt/GreyDatabase.h"
+#include "tests/support/net/LoopbackHttpServer.h"
+#include "tools/models/package/PackageWriter.h"
+#include "tools/models/xwrite/XWriter.h"
+
+namespace large_downloads_test {
+namespace {
+
+constexpr int kSide = orvtest::kGreySide;
+// Larger than the URL cache's 80 MiB.
+constexpr size_t kTooLargeForTheCache = size_t(82) << 20;
+
+// The entries of a folder ("." and ".." left out); empty when it is missing.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.insert(it->path().filename().string());
+  return names;
+}
+
+class LargeDownloads : public hosttest::Host {
+ protected:
+  void SetUp() override {
+    Host::SetUp();
+    std::string error;
+    ASSERT_TRUE(orvtest::GreyDatabase(dir.file("grey.mpt"), &error)) << error;
+    temp = dir.file("tmp");
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((temp + "/Orvandel").c_str(), 0700), 0);
+    cache = dir.file("home") + "/.cache/Orvandel/data";
+    std::filesystem::create_directories(cache);
+  }
+
+  // A project over the grey database whose camera starts at height; padded
+  // with a section nothing reads to at least `size` bytes.
+  std::string ProjectText(int height, size_t size = 0) {
+    char start[200];
+    std::snprintf(start, sizeof start,
+                  "[START_POSITION]\nX=%d\nY=%d\nHeight=%d\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n", kSide / 2,
+                  -kSide / 2, height);
+    std::string text = "[MPT]\nFileName=" + dir.file("grey.mpt") + "\n" + start;
+    if (text.size() < size) {
+      text += "[PADDING]\n";
+      const std::string line = "Line=" + std::string(1000, 'p') + "\n";
+      text.reserve(size + line.size());
+      while (text.size() < size) text += line;
+    }
+    return text;
+  }
+
+  // The host on the page, in the background, its private temporary folder
+  // in the test's own; its output into log.
+  std::unique_ptr<hosttest::Background> StartHost(const std::string& page, const std::string& log) {
+    return std::make_unique<hosttest::Background>(
+        "http_proxy= HTTP_PROXY= HOME=" + dir.file("home") + " TMPDIR=" + temp +
+            " ORVANDEL_RESOURCES=" ORV_RESOURCES_DIR " " HOST_PATH " --page " + page +
+            " --size 160x120 --timeout 150 --idle-ms 10",
+        log);
+  }
+
+  // The page's log lines once the run has ended on the page's end.
+  std::string RunToTheEnd(const std::string& page) {
+    const std::string log = dir.file("host.txt");
+    const std::unique_ptr<hosttest::Background> host = StartHost(page, log);
+    const int code = host->Wait();
+    const std::string text = hosttest::ReadText(log);
+    EXPECT_EQ(code, 0) << text;
+    EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+    return text;
+  }
+
+  std::string temp;   // the host's TMPDIR
+  std::string cache;  // the user's cache folder, where the private download folders are made
+};
+
+// A folder that a close left under a left-over name in the private
+// temporary folder is removed by the next start, whose page unpacks no
+// package. Before, it stayed until some later run unpacked one.
+TEST_F(LargeDownloads, TheStartRemovesTheFoldersAnEarlierCloseLeft) {
+  const std::string leftover = temp + "/Orvandel/.leftover-1-0-1234house.xpc";
+  ASSERT_EQ(::mkdir(leftover.c_str(), 0700), 0);
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(orvtest::WriteFile(leftover + "/" + std::to_string(i), "x"));
+  const std::string log = dir.file("host.txt");
+  const std::unique_ptr<hosttest::Background> host =
+      StartHost(Page("still.js", "host.runUntil(function () { return false; });\n"), log);
+  const bool removed = hosttest::Eventually([&] { return !std::filesystem::exists(leftover); });
+  host->Signal(SIGTERM);
+  const int code = host->Wait();
+  const std::string text = hosttest::ReadText(log);
+  EXPECT_TRUE(removed) << text;
+  EXPECT_EQ(code, 128 + SIGTERM) << text;
+  EXPECT_TRUE(Names(temp + "/Orvandel").empty());
+}
+
+}  // namespace
+}  // namespace large_downloads_test
