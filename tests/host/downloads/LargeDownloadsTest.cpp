@@ -55,6 +55,14 @@ std::set<std::string> Names(const std::string& folder) {
   return names;
 }
 
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 class LargeDownloads : public hosttest::Host {
  protected:
   void SetUp() override {
@@ -109,6 +117,75 @@ class LargeDownloads : public hosttest::Host {
   std::string temp;   // the host's TMPDIR
   std::string cache;  // the user's cache folder, where the private download folders are made
 };
+
+// A project larger than the URL cache: its private folder is gone once the
+// load has read the file, while the viewer runs on; folders of ended
+// viewers (one named before names carried the process id) are gone from the
+// start; a running viewer's folder stays. Before, every such file stayed for
+// good, up to 1 GB each.
+TEST_F(LargeDownloads, AProjectTooLargeForTheCacheLeavesNothingBehind) {
+  const std::string ended = "download-" + std::to_string(EndedProcess()) + "-Ab12Cd";
+  const std::string unnamed = "download-Xy34Zw";
+  const std::string running = "download-" + std::to_string(::getpid()) + "-Qw56Er";
+  // A URL cache closed cleanly: a cache without its summary empties the
+  // folder at opening, whatever lies there.
+  ASSERT_EQ(BVInitCache(cache.c_str(), int64_t(1) << 20), 0);
+  ASSERT_EQ(BVUninitCache(), 0);
+  for (const std::string& folder : {ended, unnamed, running}) {
+    ASSERT_EQ(::mkdir((cache + "/" + folder).c_str(), 0700), 0);
+    ASSERT_TRUE(orvtest::WriteFile(cache + "/" + folder + "/big.ovh", "left"));
+  }
+  const std::string body = ProjectText(900, kTooLargeForTheCache);
+  orvtest::LoopbackHttpServer web;
+  web.Handle("/big.ovh", [&body](const orvtest::HttpRequest&) { return orvtest::HttpResponse::Text(200, body); });
+  const std::string page =
+      Page("big.js", "plugin.LoadEx('" + web.Url("/big.ovh") + "', '', '', false);\n"
+                     "host.log('height ' + plugin.GetPositionEx(0x2000).Height);\n"
+                     "host.runUntil(function () { return false; });\n");
+  const std::string log = dir.file("host.txt");
+  const std::unique_ptr<hosttest::Background> host = StartHost(page, log);
+  const bool loaded = hosttest::Eventually([&] { return hosttest::ReadText(log).find("height ") != std::string::npos; });
+  const std::set<std::string> whileRunning = Names(cache);
+  host->Signal(SIGTERM);
+  const int code = host->Wait();
+  const std::string text = hosttest::ReadText(log);
+
+  ASSERT_TRUE(loaded) << text;
+  EXPECT_EQ(hosttest::Logged(text)["height"], std::vector<double>{900}) << text;
+  EXPECT_EQ(web.RequestCount(), 2u) << "into the cache, then into the private folder";
+  std::set<std::string> downloads;
+  for (const std::string& name : whileRunning)
+    if (name.rfind("download-", 0) == 0) downloads.insert(name);
+  EXPECT_EQ(downloads, std::set<std::string>{running});
+  EXPECT_EQ(Names(cache + "/" + running), std::set<std::string>{"big.ovh"});
+  EXPECT_EQ(code, 128 + SIGTERM) << text;
+  EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+}
+
+// A project opened once (so in the URL cache), then replaced on its server
+// by a copy too large for the cache: the second open gets the new copy,
+// through the private folder. Before, the failed cache download fell back
+// on the cache's older copy, silently, though the server had answered.
+TEST_F(LargeDownloads, ANewerProjectTooLargeForTheCacheIsTakenOverTheCachedCopy) {
+  const std::string small = ProjectText(700);
+  const std::string large = ProjectText(900, kTooLargeForTheCache);
+  std::atomic<int> asked{0};
+  orvtest::LoopbackHttpServer web;
+  web.Handle("/site.ovh", [&](const orvtest::HttpRequest&) {
+    return orvtest::HttpResponse::Text(200, asked++ == 0 ? small : large);
+  });
+  const std::string url = web.Url("/site.ovh");
+  const std::string text = RunToTheEnd(
+      Page("twice.js", "plugin.LoadEx('" + url + "', '', '', false);\n"
+                       "host.log('first ' + plugin.GetPositionEx(0x2000).Height);\n"
+                       "plugin.LoadEx('" + url + "', '', '', false);\n"
+                       "host.log('second ' + plugin.GetPositionEx(0x2000).Height);\n"));
+  auto logged = hosttest::Logged(text);
+  EXPECT_EQ(logged["first"], std::vector<double>{700}) << text;
+  EXPECT_EQ(logged["second"], std::vector<double>{900}) << text;
+  EXPECT_EQ(asked.load(), 3) << "once, then into the cache and into the private folder";
+  for (const std::string& name : Names(cache)) EXPECT_NE(name.rfind("download-", 0), 0u) << name;
+}
 
 // A folder that a close left under a left-over name in the private
 // temporary folder is removed by the next start, whose page unpacks no
