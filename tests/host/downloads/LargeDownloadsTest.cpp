@@ -206,5 +206,105 @@ TEST_F(LargeDownloads, TheStartRemovesTheFoldersAnEarlierCloseLeft) {
   EXPECT_TRUE(Names(temp + "/Orvandel").empty());
 }
 
+// A proxy that answers one request, then takes no more connections: the
+// answer to the one is the project itself; any later request waits in
+// vain. Probes (a connection that sends nothing) are passed over.
+class DyingProxy {
+ public:
+  explicit DyingProxy(std::string body) : m_body(std::move(body)) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (fd < 0) return;
+    m_listener = fd;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+      return;
+    m_port = ntohs(at.sin_port);
+    m_thread = std::thread([this, fd] { Serve(fd); });
+  }
+  ~DyingProxy() {
+    // Whichever side takes the listener closes it; a waiting accept wakes.
+    const int fd = m_listener.exchange(-1);
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    if (m_thread.joinable()) m_thread.join();
+    if (fd >= 0) ::close(fd);
+  }
+  int Port() const { return m_port; }
+  // The request line of the request it answered; empty until then.
+  std::string Answered() const {
+    return m_answered.load() ? m_requestLine : std::string();
+  }
+
+ private:
+  void Serve(int listener) {
+    for (;;) {
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0) return;
+      std::string request;
+      char bytes[4096];
+      ssize_t n;
+      while (request.find("\r\n\r\n") == std::string::npos && (n = ::recv(fd, bytes, sizeof bytes, 0)) > 0)
+        request.append(bytes, static_cast<size_t>(n));
+      if (request.find("\r\n\r\n") == std::string::npos) {
+        ::close(fd);  // a probe
+        continue;
+      }
+      // It dies: no connection is taken from here on.
+      if (m_listener.exchange(-1) >= 0) ::close(listener);
+      m_requestLine = request.substr(0, request.find("\r\n"));
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) +
+                                "\r\nConnection: close\r\n\r\n" + m_body;
+      for (size_t sent = 0; sent < reply.size();) {
+        const ssize_t k = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+        if (k <= 0) break;
+        sent += static_cast<size_t>(k);
+      }
+      ::close(fd);
+      m_answered = true;
+      return;
+    }
+  }
+
+  std::string m_body;
+  std::atomic<int> m_listener{-1};
+  int m_port = 0;
+  std::atomic<bool> m_answered{false};
+  std::string m_requestLine;
+  std::thread m_thread;
+};
+
+// With the auto-configuration answer "PROXY p; DIRECT", the first project
+// comes through the proxy (found alive), which then dies; the second
+// project comes directly at once. Before, the proxy found alive was taken
+// without a probe for a minute, and the load failed with "The server could
+// not be reached" though the answer allowed DIRECT.
+TEST_F(LargeDownloads, AProxyThatDiesGivesWayToTheAnswersNextEntry) {
+  DyingProxy proxy(ProjectText(700));
+  ASSERT_GT(proxy.Port(), 0);
+  orvtest::LoopbackHttpServer web;
+  web.ServeFile("/second.ovh", ProjectText(900));
+  web.ServeFile("/proxy.pac", "function FindProxyForURL(url, host) { return 'PROXY 127.0.0.1:" +
+                                  std::to_string(proxy.Port()) + "; DIRECT'; }\n");
+  const std::string prefs = dir.file("home") + "/.config/Orvandel";
+  std::filesystem::create_directories(prefs);
+  std::filesystem::permissions(dir.file("home") + "/.config", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(prefs, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(orvtest::WriteFile(prefs + "/proxy_settings", "ProxyAutoConfigEnable = 1\nProxyAutoConfigURLString = " +
+                                                                web.Url("/proxy.pac") + "\n"));
+  const std::string text = RunToTheEnd(
+      Page("proxy.js", "plugin.LoadEx('" + web.Url("/first.ovh") + "', '', '', false);\n"
+                       "host.log('first ' + plugin.GetPositionEx(0x2000).Height);\n"
+                       "plugin.LoadEx('" + web.Url("/second.ovh") + "', '', '', false);\n"
+                       "host.log('second ' + plugin.GetPositionEx(0x2000).Height);\n"));
+  auto logged = hosttest::Logged(text);
+  EXPECT_NE(proxy.Answered().find("/first.ovh"), std::string::npos) << text;
+  EXPECT_EQ(logged["first"], std::vector<double>{700}) << text;
+  EXPECT_EQ(logged["second"], std::vector<double>{900}) << text;
+  EXPECT_EQ(text.find("could not be reached"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace large_downloads_test
