@@ -15,6 +15,7 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/QueueItem.h"
 #include "engine/streaming/download/Queue.h"
+#include "engine/streaming/download/PoolPrivateFiles.h"
 #include "engine/streaming/mpt/FolderHelpers.h"
 #include "wximpl/file/Folders.h"
 
@@ -188,8 +189,10 @@ void CPackageUnpacker::RemoveOrLeave(const std::string& folder) {
 void CPackageUnpacker::QueueLeftovers(const std::string& parent) {
   DIR* dir = ::opendir(parent.c_str());
   if (!dir) return;
+  // And the download pool's private folders of viewers that have ended.
   while (const dirent* entry = ::readdir(dir))
-    if (std::strncmp(entry->d_name, kLeftoverPrefix, sizeof kLeftoverPrefix - 1) == 0)
+    if (std::strncmp(entry->d_name, kLeftoverPrefix, sizeof kLeftoverPrefix - 1) == 0 ||
+        IsEndedPoolPrivateFolder(entry->d_name))
       m_removals.push_back(parent + "/" + entry->d_name);
   ::closedir(dir);
 }

@@ -76,7 +76,8 @@ class CPackageUnpacker {
   // The entries a close removes itself before it leaves a folder over.
   static constexpr long kRemovedAtStop = 256;
   // Queues the removal of the folders earlier closes left in the private
-  // temporary folder (starting the thread for them): at the engine's start,
+  // temporary folder, and of the download pool's folders of viewers that
+  // have ended (starting the thread for them): at the engine's start,
   // so that they go also when no package is unpacked again. Once per
   // unpacker; the first Add sweeps when this has not run.
   void SweepLeftovers();
@@ -99,7 +100,8 @@ class CPackageUnpacker {
   // it to a left-over name for the next start (QueueLeftovers) to remove;
   // a folder named so already keeps its name.
   static void RemoveOrLeave(const std::string& folder);
-  // Queues the removal of the left-over folders inside parent (m_lock held).
+  // Queues the removal of the left-over folders and of the ended viewers'
+  // download folders inside parent (m_lock held).
   void QueueLeftovers(const std::string& parent);
 
   static void Discard(tJob* job);

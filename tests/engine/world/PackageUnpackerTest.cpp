@@ -7,7 +7,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -100,20 +103,29 @@ TEST(PackageUnpacker, ARemovalGivesUpWhenStopped) {
 
 // At the engine's start the folders earlier closes left in the private
 // temporary folder go, on the unpacker's thread, though no package is ever
-// unpacked; other folders there stay.
+// unpacked, and so do the download folders of viewers that have ended;
+// other folders there stay.
 TEST(PackageUnpacker, TheStartRemovesFoldersEarlierClosesLeft) {
   orvtest::TempDir dir;
   orvtest::SavedEnvironment saved;
   ::setenv("TMPDIR", dir.path().c_str(), 1);
   ASSERT_EQ(mkdir(dir.file("Orvandel").c_str(), 0700), 0);
   const std::string temp = dir.file("Orvandel");
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string running = "download-" + std::to_string(::getppid());
   MakeFolder(temp + "/.leftover-1-0-1large.xpc", static_cast<int>(CPackageUnpacker::kRemovedAtStop) * 2);
   MakeFolder(temp + "/.leftover-2-3-2other.xpc", 3);
+  MakeFolder(temp + "/download-" + std::to_string(ended), 2);
+  MakeFolder(temp + "/" + running, 2);
   MakeFolder(temp + "/77house.xpc", 2);  // another viewer's unpack
   CPackageUnpacker unpacker;
   unpacker.SweepLeftovers();
   ASSERT_TRUE(orvtest::PollUntil([&] { return unpacker.Pending() == 0; }, std::chrono::seconds(60)));
-  EXPECT_EQ(Names(temp), std::vector<std::string>{"77house.xpc"});
+  std::vector<std::string> names = Names(temp);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"77house.xpc", running}));
 }
 
 }  // namespace

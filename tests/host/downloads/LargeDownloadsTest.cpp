@@ -187,6 +187,61 @@ TEST_F(LargeDownloads, ANewerProjectTooLargeForTheCacheIsTakenOverTheCachedCopy)
   for (const std::string& name : Names(cache)) EXPECT_NE(name.rfind("download-", 0), 0u) << name;
 }
 
+// A model package larger than the URL cache comes into the download pool's
+// private folder and is unpacked from there; its model gets the files, and
+// the folder goes at the end. Before, it was fetched into the cache only,
+// failed for its size, and the model "could not be loaded" with no reason.
+// The unpack is held at a FIFO where its entry "held" goes (see the package
+// unpack tests), so that the test sees it begin and end.
+TEST_F(LargeDownloads, AModelPackageTooLargeForTheCacheIsLoaded) {
+  const std::vector<unsigned char> package = BuildModelPackage(
+      {{"first.txt", {'1'}, false},
+       {"held", std::vector<unsigned char>(1000, 'h'), true},
+       {"house.x", BuildXFile(CubeScene(32)), true},
+       {"pad.bin", std::vector<unsigned char>(kTooLargeForTheCache, 'p'), false}});
+  const std::string body(package.begin(), package.end());
+  orvtest::LoopbackHttpServer web;
+  web.Handle("/f/house.xpc", [&body](const orvtest::HttpRequest&) { return orvtest::HttpResponse::Text(200, body); });
+  char start[160];
+  std::snprintf(start, sizeof start, "[START_POSITION]\nX=%d\nY=%d\nHeight=700\nYaw=0\nPitch=0\nCameraDeltaPitch=-90\n",
+                kSide / 2, -kSide / 2);
+  ASSERT_TRUE(orvtest::WriteFile(dir.file("house.ovh"),
+                                 "[MPT]\nFileName=" + dir.file("grey.mpt") + "\n" + start +
+                                     "[STATIC_3D_OBJECTS]\n0 = 0 100 0 0 256 -256 0 0 0 0 (MdlSrc) <{>" +
+                                     web.Url("/f/house.xpc") + "<}>\n"));
+  const std::string page = Page("model.js", "plugin.LoadEx('" + dir.file("house.ovh") + "', '', '', false);\n"
+                                            "host.runUntil(function () { return false; });\n");
+  const std::string log = dir.file("host.txt");
+  const std::unique_ptr<hosttest::Background> host = StartHost(page, log);
+  // The first file of the pool's private folder, unpacked beside it.
+  const std::string folder = temp + "/Orvandel/" + std::to_string(host->Pid()) + "0-house.xpc";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((folder + "/held").c_str(), 0600), 0);
+  const auto failed = [&] { return hosttest::ReadText(log).find("could not be loaded") != std::string::npos; };
+  const bool reached =
+      hosttest::Eventually([&] { return std::filesystem::exists(folder + "/first.txt") || failed(); }) && !failed();
+  const int fifo = ::open((folder + "/held").c_str(), O_RDONLY | O_NONBLOCK);
+  const bool handedOver = reached && hosttest::Eventually([&] {
+                            char bytes[256];
+                            while (fifo >= 0 && ::read(fifo, bytes, sizeof bytes) > 0) {
+                            }
+                            return !std::filesystem::exists(folder);
+                          });
+  if (fifo >= 0) ::close(fifo);
+  host->Signal(SIGTERM);
+  const int code = host->Wait();
+  const std::string text = hosttest::ReadText(log);
+
+  ASSERT_TRUE(reached) << "the package was never unpacked\n" << text;
+  EXPECT_TRUE(handedOver) << text;
+  EXPECT_EQ(text.find("could not be loaded"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Failed to"), std::string::npos) << text;
+  EXPECT_EQ(web.RequestCount(), 2u) << "into the cache, then into the private folder";
+  EXPECT_EQ(code, 128 + SIGTERM) << text;
+  EXPECT_NE(text.find(hosttest::kNothingLeft), std::string::npos) << text;
+  EXPECT_TRUE(Names(temp + "/Orvandel").empty()) << "left in the temporary folder";
+}
+
 // A folder that a close left under a left-over name in the private
 // temporary folder is removed by the next start, whose page unpacks no
 // package. Before, it stayed until some later run unpacked one.
