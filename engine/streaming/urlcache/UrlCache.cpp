@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/streaming/urlcache/MD5.h"
 #include "engine/streaming/urlcache/UrlFileTimes.h"
 #include "platform/log/Log.h"
-#include "wximpl/file/Folders.h"
 #include "wximpl/file/IOFILE.h"
 #include "wximpl/sync/CriticalSection.h"
 
@@ -151,6 +151,20 @@ bool ReadSummary(CacheState* c) {
   return true;
 }
 
+// Deletes every file in the folder (links as themselves); folders in it
+// stay: the application keeps its downloads too large for the cache in
+// folders there, which another viewer may be using.
+void DeleteFilesIn(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
 // BVInitFromCacheSumFile: load the summary, delete it from disk (while the
 // cache is open there is none there), and empty the folder when it was
 // missing or unsound.
@@ -159,7 +173,7 @@ void BVInitFromCacheSumFile(CacheState* c) {
   IOFILE::Delete(c->sumPath.c_str());
   if (!valid) {
     OrvLog("URL cache: no usable summary in %s; emptying the folder", c->folder.c_str());
-    WxDeleteDirectoryWithFiles(c->folder.c_str(), 0);
+    DeleteFilesIn(c->folder);
     BVInitCacheSumDefaults(c);
   }
 }

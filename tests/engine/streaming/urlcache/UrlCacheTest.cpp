@@ -176,6 +176,20 @@ TEST_F(UrlCache, UnusableSummaryEmptiesTheFolder) {
   }
 }
 
+// Emptying the folder deletes its files, not the folders in it: another
+// viewer's download too large for the cache lies in one of them (a second
+// viewer finds no summary while the first has the cache open).
+TEST_F(UrlCache, EmptyingTheFolderKeepsTheFoldersInIt) {
+  ASSERT_EQ(Put("http://h/a.png", "aaaa"), 0);
+  ASSERT_EQ(BVUninitCache(), 0);
+  std::filesystem::remove(folder_ + "/CacheSum.bin");
+  std::filesystem::create_directory(folder_ + "/download-1-Ab12Cd");
+  ASSERT_TRUE(WriteFile(folder_ + "/download-1-Ab12Cd/p.ovh", "in use"));
+  Open(LimitFor(1 << 20));
+  EXPECT_EQ(Files(), std::set<std::string>{"download-1-Ab12Cd"});
+  EXPECT_EQ(ReadFile(folder_ + "/download-1-Ab12Cd/p.ovh"), "in use");
+}
+
 TEST_F(UrlCache, EvictionGoesOldestFirstAndRemovesTheFiles) {
   Reopen(LimitFor(3000));
   const std::string a = "http://h/a.x", b = "http://h/b.x", c = "http://h/c.x", d = "http://h/d.x",
