@@ -282,7 +282,9 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
     CUrlCache* cache = OVGetUrlCache();
     CString local = cache ? cache->GetOvhPath(path) : path;
     const CString downloadFailure = OvTakeDownloadFailure(path);
-    if (!profile->SetFile(local)) {
+    const int read = profile->SetFile(local);
+    OvReleaseDownload(local);  // read whole: a download outside the URL cache goes now
+    if (!read) {
       WarnOpenFailure(profile->GetLastError(), path, local, local.IsEmpty() ? downloadFailure : CString());
       report = 0;
       if (!whole) {

@@ -252,6 +252,47 @@ int32_t CurlDQNet::find_proxy_for_url(const char* url, proxy_settings* out) {
   return DQNET_NOTHING;
 }
 
+bool CurlDQNet::apply_proxy(CurlDQNetConn* conn) {
+  CURL* easy = conn->easy;
+  conn->proxy.clear();
+  // The proxy decision is made by proxy discovery alone: the environment's
+  // no_proxy must not override it.
+  bool ok = curl_easy_setopt(easy, CURLOPT_NOPROXY, "") == CURLE_OK;
+  if (find_proxy_for_url(conn->url.c_str(), &conn->proxy) == DQNET_OK) {
+    ok &= curl_easy_setopt(easy, CURLOPT_PROXY, conn->proxy.host) == CURLE_OK;
+    ok &= curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(conn->proxy.port)) == CURLE_OK;
+    ok &= curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(conn->proxy.type)) == CURLE_OK;
+  } else {
+    // Direct, said explicitly: libcurl would otherwise take a proxy from the
+    // environment's http_proxy and the like on its own.
+    ok &= curl_easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK;
+    ok &= curl_easy_setopt(easy, CURLOPT_PROXYPORT, 0L) == CURLE_OK;
+    ok &= curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)) == CURLE_OK;
+  }
+  ok &= curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
+  ok &= curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, conn->proxy.auth[0] ? conn->proxy.auth : nullptr) ==
+        CURLE_OK;
+  return ok;
+}
+
+bool CurlDQNet::retry_past_proxy(CurlDQNetConn* conn) {
+  proxy_failed_callback_t failed = proxy_failed_callback.load();
+  if (!failed || conn->proxy_retried || conn->proxy.host[0] == '\0' || !conn->buffer.empty() || conn->taken != 0)
+    return false;
+  conn->proxy_retried = true;
+  const proxy_settings old = conn->proxy;
+  failed(old.host, old.port);
+  curl_multi_remove_handle(conn->multi, conn->easy);
+  if (!apply_proxy(conn)) return false;
+  // The same proxy again (a fixed one, or the answer's last entry): the
+  // failure stands.
+  if (std::strcmp(conn->proxy.host, old.host) == 0 && conn->proxy.port == old.port) return false;
+  if (curl_multi_add_handle(conn->multi, conn->easy) != CURLM_OK) return false;
+  conn->running = true;
+  conn->error = 0;
+  return true;
+}
+
 int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   if (!url) return DQNET_NULL_ARGUMENT;
   CurlDQNetConn* conn = find(handle);
@@ -291,24 +332,8 @@ int32_t CurlDQNet::get_url(DQNET_HANDLE handle, const char* url) {
   bool ok = curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_URL, conn->url.c_str()) == CURLE_OK;
 
-  conn->proxy.clear();
-  // The proxy decision is made by proxy discovery alone: the environment's
-  // no_proxy must not override it.
-  ok &= curl_easy_setopt(easy, CURLOPT_NOPROXY, "") == CURLE_OK;
-  if (find_proxy_for_url(conn->url.c_str(), &conn->proxy) == DQNET_OK) {
-    ok &= curl_easy_setopt(easy, CURLOPT_PROXY, conn->proxy.host) == CURLE_OK;
-    ok &= curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(conn->proxy.port)) == CURLE_OK;
-    ok &= curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(conn->proxy.type)) == CURLE_OK;
-  } else {
-    // Direct, said explicitly: libcurl would otherwise take a proxy from the
-    // environment's http_proxy and the like on its own.
-    ok &= curl_easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK;
-    ok &= curl_easy_setopt(easy, CURLOPT_PROXYPORT, 0L) == CURLE_OK;
-    ok &= curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)) == CURLE_OK;
-  }
-  ok &= curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK;
-  ok &= curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, conn->proxy.auth[0] ? conn->proxy.auth : nullptr) ==
-        CURLE_OK;
+  conn->proxy_retried = false;
+  ok &= apply_proxy(conn);
 
   ok &= curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
   ok &= curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
@@ -409,6 +434,10 @@ int32_t CurlDQNet::fill(CurlDQNetConn* conn, size_t length) {
       failure = conn->out_of_memory ? DQNET_NO_MEMORY : CodeForCurlResult(result);
     }
   }
+  // A proxy remembered as alive may have gone since: the transfer goes the
+  // answer's next way instead of failing while that way is open.
+  if ((result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_PROXY) && retry_past_proxy(conn))
+    return fill(conn, length);
   if (failure != 0) note_failure(conn, failure, result);
   // Later reads repeat the failure instead of reporting a clean end.
   conn->error = failure;

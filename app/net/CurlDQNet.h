@@ -121,6 +121,9 @@ class CurlDQNetConn {
   // A read's part: hands out up to `length` unread bytes; their count.
   size_t take(void* out, size_t length);
   proxy_settings proxy;
+  // The current transfer was started again past a proxy that took no
+  // connection.
+  bool proxy_retried = false;
   std::mutex lock;
   std::mutex wake_lock;  // lets abort wake a waiting read without the connection's lock
 };
@@ -151,6 +154,12 @@ class CurlDQNet final : public IDQNet {
   // Installed by proxy discovery before transfers start; null: every
   // transfer goes direct (also past the environment's proxy variables).
   std::atomic<proxy_callback_t> proxy_callback{nullptr};
+  // Told, by proxy discovery's choice, of a proxy that took no connection;
+  // the transfer then asks proxy_callback again and, given another way
+  // (the answer's next entry), starts once more that way. Null: the
+  // failure stands.
+  using proxy_failed_callback_t = void (*)(const char* host, long port);
+  std::atomic<proxy_failed_callback_t> proxy_failed_callback{nullptr};
 
   // Takes a closed handle's connection object out of the map (a handle that
   // is still open stays as it is). Nothing in the system calls it.
@@ -173,6 +182,13 @@ class CurlDQNet final : public IDQNet {
   // Drives the transfer until `length` bytes are unread or it ends: 0, or
   // the failure (also kept for later reads).
   int32_t fill(CurlDQNetConn* conn, size_t length);
+  // Sets the easy handle's proxy options for conn->url from the proxy
+  // callback's answer (kept in conn->proxy); false when an option fails.
+  bool apply_proxy(CurlDQNetConn* conn);
+  // After a transfer that could not connect through its proxy, before any
+  // byte came: tells proxy discovery and starts the transfer again when it
+  // names another way. True when it runs again.
+  bool retry_past_proxy(CurlDQNetConn* conn);
   // Notes on the calling thread why the transfer failed with `code`.
   void note_failure(CurlDQNetConn* conn, int32_t code, int curlResult);
 

@@ -80,7 +80,10 @@ bool DQProxy::Init(IDQNet* net) {
   DQProxyLog::Open();
   read_proxy_prefs(net);
   if (_network_proxy_type > 0) {
-    if (auto* curl = dynamic_cast<CurlDQNet*>(net)) curl->proxy_callback.store(&DQProxy::FindProxyForUrl);
+    if (auto* curl = dynamic_cast<CurlDQNet*>(net)) {
+      curl->proxy_callback.store(&DQProxy::FindProxyForUrl);
+      curl->proxy_failed_callback.store(&DQProxy::ProxyFailed);
+    }
   }
   // Raster plug-ins that fetch on their own ask the same resolver.
   SetPlugProxy(_network_proxy_type, &DQProxy::FindProxyForUrl);
@@ -320,6 +323,26 @@ bool DQProxy::ParsePacAnswer(const char* answer, char* host, long* port, tProxyA
   }
 }
 
+namespace {
+
+// What the probes found, by "host:port".
+struct tProbed {
+  std::chrono::steady_clock::time_point when;
+  bool answered;
+};
+std::mutex g_probedLock;
+std::map<std::string, tProbed> g_probed;
+
+std::string ProbeKey(const char* host, long port) { return std::string(host) + ":" + std::to_string(port); }
+
+}  // namespace
+
+void DQProxy::ProxyFailed(const char* host, long port) {
+  if (!host) return;
+  std::lock_guard<std::mutex> held(g_probedLock);
+  g_probed[ProbeKey(host, port)] = tProbed{std::chrono::steady_clock::now(), false};
+}
+
 bool DQProxy::ProxyAnswers(const char* host, long port) {
   // What a probe found is remembered for a while, the proxy dead or alive,
   // so that every request does not wait for the same dead proxy again nor
@@ -327,20 +350,16 @@ bool DQProxy::ProxyAnswers(const char* host, long port) {
   // thread, the browser's too: an answer given without it could send the
   // request (often the project itself) to a dead proxy or past the only
   // way out, so the wait is bounded to one probe per proxy a minute instead.
-  struct tProbed {
-    std::chrono::steady_clock::time_point when;
-    bool answered;
-  };
-  static std::mutex lock;
-  static std::map<std::string, tProbed> probed;
+  // A proxy remembered alive that then takes no connection is marked dead
+  // by the transfer that found it so (ProxyFailed).
   constexpr auto kRemembered = std::chrono::seconds(60);
   constexpr int kConnectMs = 1500;
-  const std::string key = std::string(host) + ":" + std::to_string(port);
+  const std::string key = ProbeKey(host, port);
   const auto now = std::chrono::steady_clock::now();
   {
-    std::lock_guard<std::mutex> held(lock);
-    const auto it = probed.find(key);
-    if (it != probed.end() && now - it->second.when < kRemembered) return it->second.answered;
+    std::lock_guard<std::mutex> held(g_probedLock);
+    const auto it = g_probed.find(key);
+    if (it != g_probed.end() && now - it->second.when < kRemembered) return it->second.answered;
   }
   // A bracketed address is looked up without its brackets.
   std::string name(host);
@@ -366,8 +385,8 @@ bool DQProxy::ProxyAnswers(const char* host, long port) {
     }
     freeaddrinfo(found);
   }
-  std::lock_guard<std::mutex> held(lock);
-  probed[key] = tProbed{now, answered};
+  std::lock_guard<std::mutex> held(g_probedLock);
+  g_probed[key] = tProbed{now, answered};
   return answered;
 }
 

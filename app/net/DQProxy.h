@@ -68,6 +68,9 @@ class DQProxy {
   // Whether host:port takes a TCP connection within 1.5 s; a proxy found
   // dead is answered false for a minute without trying again.
   static bool ProxyAnswers(const char* host, long port);
+  // A transfer could not connect through host:port: it is remembered dead
+  // (for the same minute), so that the script's next entry is taken.
+  static void ProxyFailed(const char* host, long port);
   // The check the script's answers go through (ProxyAnswers; fuzzing puts
   // one in that opens no connection).
   static tProxyAnswers _proxy_probe;

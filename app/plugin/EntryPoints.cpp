@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/base/services/AppServices.h"
+#include "app/base/shared/Download.h"
 #include "app/net/CurlDQNet.h"
 #include "app/net/DQProxy.h"
 #include "app/plugin/PluginInstance.h"
@@ -84,6 +85,8 @@ NPError NS_PluginInitialize() {
   char cache[1024] = "";
   GetCacheDataPath(sizeof cache, cache);
   BVInitCache(cache, kUrlCacheBytes, 0);
+  // Downloads too large for the URL cache that ended viewers left.
+  OvSweepDownloadFolders();
   InitResource();
   JSE::Init();
   // A second start-up without a shut-down keeps the network interface it
@@ -107,6 +110,7 @@ void NS_PluginShutdown() {
   DQProxy::UnInit();
   JSE::Shut();
   BVUninitCache();
+  OvRemoveDownloadFolder();
   UninitResource();
   RestoreLocale();
 }

@@ -15,7 +15,9 @@
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/QueueItem.h"
 #include "engine/streaming/download/Queue.h"
+#include "engine/streaming/download/PoolPrivateFiles.h"
 #include "engine/streaming/mpt/FolderHelpers.h"
+#include "wximpl/file/Folders.h"
 
 namespace {
 
@@ -66,12 +68,28 @@ bool SplitFolder(const std::string& folder, std::string* parent, std::string* na
 
 CPackageUnpacker::~CPackageUnpacker() { Stop(); }
 
+void CPackageUnpacker::SweepLeftovers() {
+  char temp[FOLDER_PATH_SIZE] = {};
+  if (GetTempPath(sizeof temp, temp) == 0 || temp[0] != '/') return;
+  std::string parent = temp;
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_bSwept) return;
+  m_bSwept = true;
+  QueueLeftovers(parent);
+  // Removed on the unpacker's thread: the browser's thread never waits for
+  // folders of tens of thousands of files.
+  if (!m_removals.empty() && !m_thread.joinable()) m_thread = std::thread(&CPackageUnpacker::Run, this);
+  m_wake.notify_all();
+}
+
 void CPackageUnpacker::Add(std::unique_ptr<tJob> job) {
   if (!job) return;
   std::lock_guard<std::mutex> hold(m_lock);
   if (!m_thread.joinable()) {
     // Folders an earlier close left in the same temporary folder go first.
-    if (!m_bSwept) QueueLeftovers(job->folder);
+    std::string parent, name;
+    if (!m_bSwept && SplitFolder(job->folder, &parent, &name)) QueueLeftovers(parent);
     m_bSwept = true;
     m_thread = std::thread(&CPackageUnpacker::Run, this);
   }
@@ -156,6 +174,9 @@ void CPackageUnpacker::RemoveOrLeave(const std::string& folder) {
   std::string parent, name;
   if (!SplitFolder(folder, &parent, &name) || !FindFolderInsideDir(name.c_str(), parent.c_str())) return;
   if (RemoveTree(folder, nullptr, kRemovedAtStop)) return;
+  // A left-over folder whose removal a close gave up keeps its name: one
+  // more prefix at each close would grow it until the rename failed.
+  if (name.rfind(kLeftoverPrefix, 0) == 0) return;
   for (int n = 0; n < 1000; ++n) {
     const std::string leftover =
         parent + "/" + kLeftoverPrefix + std::to_string(::getpid()) + "-" + std::to_string(n) + "-" + name;
@@ -165,13 +186,13 @@ void CPackageUnpacker::RemoveOrLeave(const std::string& folder) {
   }
 }
 
-void CPackageUnpacker::QueueLeftovers(const std::string& folder) {
-  std::string parent, name;
-  if (!SplitFolder(folder, &parent, &name)) return;
+void CPackageUnpacker::QueueLeftovers(const std::string& parent) {
   DIR* dir = ::opendir(parent.c_str());
   if (!dir) return;
+  // And the download pool's private folders of viewers that have ended.
   while (const dirent* entry = ::readdir(dir))
-    if (std::strncmp(entry->d_name, kLeftoverPrefix, sizeof kLeftoverPrefix - 1) == 0)
+    if (std::strncmp(entry->d_name, kLeftoverPrefix, sizeof kLeftoverPrefix - 1) == 0 ||
+        IsEndedPoolPrivateFolder(entry->d_name))
       m_removals.push_back(parent + "/" + entry->d_name);
   ::closedir(dir);
 }

@@ -75,6 +75,17 @@ class CPackageUnpacker {
   void Stop();
   // The entries a close removes itself before it leaves a folder over.
   static constexpr long kRemovedAtStop = 256;
+  // Queues the removal of the folders earlier closes left in the private
+  // temporary folder, and of the download pool's folders of viewers that
+  // have ended (starting the thread for them): at the engine's start,
+  // so that they go also when no package is unpacked again. Once per
+  // unpacker; the first Add sweeps when this has not run.
+  void SweepLeftovers();
+
+  // Removes the folder (a path inside a folder only) unless *stop comes
+  // first (checked before every entry); true when it is gone or was never
+  // there.
+  static bool RemoveFolder(const std::string& folder, const std::atomic<bool>* stop);
 
   // Packages waiting, being unpacked, unpacked and not yet taken, or taken
   // and not done; and folders still to be deleted.
@@ -85,14 +96,13 @@ class CPackageUnpacker {
   // Makes the job's folder and unpacks the package there, giving up once
   // m_giveUp is set; sets the job's result and name.
   void Unpack(tJob* job);
-  // Removes the folder (a path inside a folder only) unless *stop comes
-  // first; true when it is gone or was never there.
-  static bool RemoveFolder(const std::string& folder, const std::atomic<bool>* stop);
   // At a close: removes the folder when it holds few entries, else renames
-  // it to a left-over name for the next start (QueueLeftovers) to remove.
+  // it to a left-over name for the next start (QueueLeftovers) to remove;
+  // a folder named so already keeps its name.
   static void RemoveOrLeave(const std::string& folder);
-  // Queues the removal of the left-over folders beside the folder.
-  void QueueLeftovers(const std::string& folder);
+  // Queues the removal of the left-over folders and of the ended viewers'
+  // download folders inside parent (m_lock held).
+  void QueueLeftovers(const std::string& parent);
 
   static void Discard(tJob* job);
 

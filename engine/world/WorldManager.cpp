@@ -69,6 +69,8 @@ CWorldManager::~CWorldManager() {
 }
 
 int CWorldManager::Init(void* window, int type, _LomixInit* init) {
+  // Folders that earlier closes left go now, off this thread.
+  m_unpacker.SweepLeftovers();
   // The objects manager makes the sky (visual type 1) through this maker.
   InstallSkyVisual();
   auto* registry = new CLomixTypesManager;
@@ -231,6 +233,21 @@ void CWorldManager::OnWithdrawal(void* context, void* object) {
 
 int CWorldManager::PendingPackages() { return m_unpacker.Pending(); }
 
+namespace {
+
+// A file too large for the URL cache came into the download pool's private
+// folder: its folder and name, as the cache's look-up gives them.
+bool LocalFileOf(const CQueueItem* item, char* folder, char* name) {
+  const std::string& path = item->m_LocalPath;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0 || path.size() >= size_t(CHttpNetFile::kNameChars)) return false;
+  std::snprintf(folder, CHttpNetFile::kNameChars, "%s", path.substr(0, slash).c_str());
+  std::snprintf(name, CHttpNetFile::kNameChars, "%s", path.c_str() + slash + 1);
+  return true;
+}
+
+}  // namespace
+
 bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::string& pid) {
   CLomixLoadable* loadable = item->m_pLoadable;
   char cacheFolder[CHttpNetFile::kNameChars] = {};
@@ -242,7 +259,8 @@ bool CWorldManager::FinishItem(CInet3DPool* pool, CQueueItem* item, const std::s
     // stale copy in the URL cache is not what was asked for.
     pool->ReportError(item->m_nDownloadResult, item->m_DownloadError.c_str());
     result = item->m_nDownloadResult;
-  } else if (CheckFileInCache(item->m_szFolderUrl, item->m_szFile, cacheFolder, cacheName)) {
+  } else if (LocalFileOf(item, cacheFolder, cacheName) ||
+             CheckFileInCache(item->m_szFolderUrl, item->m_szFile, cacheFolder, cacheName)) {
     const std::string full = std::string(cacheFolder) + "/" + cacheName;
     if (IsPackage(full, cacheName)) {
       // Unpacked on the unpacker's thread, not in this frame: a large

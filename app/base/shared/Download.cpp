@@ -1,12 +1,17 @@
 #include "app/base/shared/Download.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -30,9 +35,12 @@ constexpr std::size_t kMaxExtension = 16;
 constexpr int kFileWriteFailed = -1;
 constexpr int kFileTooLarge = -2;
 
+// The private folders' names begin so, in the user's cache folder.
+constexpr char kFolderPrefix[] = "download-";
+
 // The private folder, with a trailing slash; empty until made. Downloads run
-// on the browser's thread and on jobs' threads: g_lock guards it and the
-// hand-over below.
+// on the browser's thread and on jobs' threads: g_lock guards it, the files
+// made in it and the hand-over below.
 std::mutex g_lock;
 std::string g_folder;
 
@@ -59,16 +67,62 @@ std::string CutName(const std::string& name) {
   return name.substr(0, kMaxName - extension.size()) + extension;
 }
 
-// The private folder, made on first use; empty when it cannot be made.
-std::string PrivateFolder() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  if (!g_folder.empty()) return g_folder;
+// The user's cache folder, with a trailing slash; empty when unknown.
+std::string CacheDataFolder() {
   std::vector<char> cache(FOLDER_PATH_SIZE);
-  if (GetCacheDataPath(static_cast<unsigned long>(cache.size()), cache.data()) <= 0) return g_folder;
-  std::string pattern = std::string(cache.data()) + "download-XXXXXX";
+  if (GetCacheDataPath(static_cast<unsigned long>(cache.size()), cache.data()) <= 0) return std::string();
+  std::string folder = cache.data();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The private folder, made on first use (g_lock held); empty when it cannot
+// be made. Its name carries the process id, so that a later start can tell
+// a folder whose viewer has ended from one still in use.
+std::string PrivateFolderLocked() {
+  if (!g_folder.empty()) return g_folder;
+  const std::string cache = CacheDataFolder();
+  if (cache.empty()) return g_folder;
+  std::string pattern = cache + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return g_folder;  // mkdtemp makes it with mode 0700
   g_folder = pattern + "/";
   return g_folder;
+}
+
+// Removes the folder and everything in it, children first, never through a
+// link.
+int RemoveOne(const char* path, const struct stat*, int type, struct FTW*) {
+  if (type == FTW_DP) ::rmdir(path);
+  else ::unlink(path);
+  return 0;
+}
+void RemoveTree(const std::string& folder) { ::nftw(folder.c_str(), &RemoveOne, 8, FTW_DEPTH | FTW_PHYS); }
+
+// The process that made a private folder of that name, from the id in it;
+// 0 for a name without one (made before names carried it).
+long OwnerOf(const std::string& name) {
+  const std::string rest = name.substr(sizeof kFolderPrefix - 1);
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string::npos || dash == 0) return 0;
+  long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (rest[i] < '0' || rest[i] > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  return pid;
+}
+
+// Whether the process still runs (one of another user counts as running).
+bool Running(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// A file of this process's private folder: removed, and the folder with it
+// once it is empty (the next download makes a new one). g_lock held.
+void ReleaseLocked(const std::string& path) {
+  if (g_folder.empty() || path.size() <= g_folder.size() || path.compare(0, g_folder.size(), g_folder) != 0 ||
+      path.find('/', g_folder.size()) != std::string::npos)
+    return;
+  ::unlink(path.c_str());
+  if (::rmdir(g_folder.c_str()) == 0) g_folder.clear();
 }
 
 // The most bytes a download may bring, as the HTTP file layer bounds a
@@ -139,20 +193,45 @@ bool CreateExclusive(const std::string& path) {
   return false;
 }
 
+// The file is made under the lock that guards the folder, so that a release
+// never removes the folder between its making and the file's.
+std::string CreatePrivateFile(const char* url) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  const std::string folder = PrivateFolderLocked();
+  if (folder.empty()) return std::string();
+  const std::string path = folder + OvDownloadFileName(url);
+  if (CreateExclusive(path)) return path;
+  if (::rmdir(folder.c_str()) == 0) g_folder.clear();
+  return std::string();
+}
+
 tUrlDownload DownloadToPrivateFolder(const char* url, CHttpNetFile& file) {
   tUrlDownload result;
-  const std::string folder = PrivateFolder();
-  const std::string path = folder + OvDownloadFileName(url);
-  if (folder.empty() || !CreateExclusive(path)) {
+  const std::string path = CreatePrivateFile(url);
+  if (path.empty()) {
     result.reason = FailureText(kFileWriteFailed).c_str();
     return result;
   }
   if (file.DownloadUrlToFile(url, path.c_str()) != 0) {
     result.reason = FailureText(file.GetErrorCode()).c_str();
+    OvReleaseDownload(path.c_str());
     return result;
   }
   result.path = CString(path.c_str());
   return result;
+}
+
+// Whether the transfer failed on the server's side or on the way (not for
+// the file's size or for writing it): the server could not give the file.
+bool ServerFailed(int code) { return code != 0 && code != kFileWriteFailed && code != kFileTooLarge; }
+
+// The copy the URL cache holds of url, when it has one on disk.
+bool CachedCopy(const char* url, CHttpNetFile& file, tUrlDownload* result) {
+  std::vector<char> name(CHttpNetFile::kNameChars);
+  CFileStatus status;
+  if (file.IsFileInCache(url, name.data()) != 1 || !CFile::GetStatus(name.data(), status)) return false;
+  result->path = CString(name.data());
+  return true;
 }
 
 }  // namespace
@@ -176,26 +255,28 @@ tUrlDownload OvDownloadUrl(const char* url, CHttpNetFile& file) {
   tUrlDownload result;
   if (url == nullptr) return result;
   const int cached = file.DownloadUrlToCache(url);
-  std::vector<char> name(CHttpNetFile::kNameChars);
-  CFileStatus status;
-  // The copy the cache still holds serves also when the fresh download
-  // failed: a project that opened once opens while its server is down.
-  if (file.IsFileInCache(url, name.data()) == 1 && CFile::GetStatus(name.data(), status)) {
-    result.path = CString(name.data());
-    return result;
-  }
+  const int code = cached == 0 ? 0 : file.GetErrorCode();
+  if (cached == 0 && CachedCopy(url, file, &result)) return result;
   // A transfer that failed (the server refused the file, did not answer in
   // time, sent more than any download may bring, or the download was
   // stopped) would fail again: fetching the address a second time would only
-  // double the wait. A cache that could not take the file (closed, full,
-  // not writable, or the file larger than its limit) sends the download to
-  // the private folder.
-  const int code = file.GetErrorCode();
-  if (cached != 0 && code != 0 && code != kFileWriteFailed && code != kFileTooLarge) {
+  // double the wait. The copy the cache still holds serves then: a project
+  // that opened once opens while its server is down.
+  if (ServerFailed(code)) {
+    if (code != DQNET_ABORTED && CachedCopy(url, file, &result)) return result;
     result.reason = FailureText(code).c_str();
     return result;
   }
-  return DownloadToPrivateFolder(url, file);
+  // The server gave the file but the cache could not keep it (closed, not
+  // writable, or the file larger than its limit): it goes to the private
+  // folder, also when the cache holds an older copy, which is not what the
+  // server gives now.
+  result = DownloadToPrivateFolder(url, file);
+  if (result.path.IsEmpty() && ServerFailed(file.GetErrorCode()) && file.GetErrorCode() != DQNET_ABORTED) {
+    tUrlDownload old;
+    if (CachedCopy(url, file, &old)) return old;
+  }
+  return result;
 }
 
 CString OvURLDownloadToCacheFile(const char* url) {
@@ -236,6 +317,8 @@ CUrlDownloadJob::~CUrlDownloadJob() {
   // The transfer in progress ends at once; one not started yet never starts.
   m_file.Abort();
   if (m_thread.joinable()) m_thread.join();
+  // A file of the private folder that no load will read goes now.
+  if (!m_bHanded) OvReleaseDownload(m_result.path);
 }
 
 void CUrlDownloadJob::Run() {
@@ -244,11 +327,50 @@ void CUrlDownloadJob::Run() {
 }
 
 void CUrlDownloadJob::HandOver() {
-  if (!m_done.load()) return;
+  if (!m_done.load() || m_bHanded) return;
   std::lock_guard<std::mutex> hold(g_lock);
+  // An earlier hand-over that no load took is dropped with its file.
+  if (g_hasHanded && g_handed.path.Compare(m_result.path) != 0) ReleaseLocked(static_cast<const char*>(g_handed.path));
+  m_bHanded = true;
   g_handedUrl = m_url;
   g_handed = m_result;
   g_hasHanded = true;
+}
+
+void OvReleaseDownload(const char* local) {
+  if (local == nullptr) return;
+  std::lock_guard<std::mutex> hold(g_lock);
+  ReleaseLocked(local);
+}
+
+void OvRemoveDownloadFolder() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (!g_folder.empty()) RemoveTree(g_folder.substr(0, g_folder.size() - 1));
+  g_folder.clear();
+  g_hasHanded = false;
+  g_handed = tUrlDownload();
+  g_handedUrl = CString();
+}
+
+int OvSweepDownloadFolders() {
+  const std::string cache = CacheDataFolder();
+  if (cache.empty()) return 0;
+  DIR* dir = ::opendir(cache.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= sizeof kFolderPrefix - 1 || name.compare(0, sizeof kFolderPrefix - 1, kFolderPrefix) != 0)
+      continue;
+    const long owner = OwnerOf(name);
+    if (owner == static_cast<long>(::getpid()) || Running(owner)) continue;
+    struct stat st {};
+    if (::lstat((cache + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    abandoned.push_back(cache + name);
+  }
+  ::closedir(dir);
+  for (const std::string& folder : abandoned) RemoveTree(folder);
+  return static_cast<int>(abandoned.size());
 }
 
 void ResetDownloadFolderForTests() {

@@ -4,9 +4,14 @@
 // server's refusal, a time-out, a reply too large) is not fetched a second
 // time: the download fails at once with the reason, in words for the user.
 //
-// The private folder is made once per process with mkdtemp inside the user's
-// cache folder (mode 0700), so no other user can plant a link in it or see
-// the file, and two viewers never share a name. The file keeps the URL's
+// The private folder is made with mkdtemp inside the user's cache folder
+// (mode 0700, "download-<process id>-XXXXXX"), so no other user can plant a
+// link in it or see the file, and two viewers never share a name. Its files
+// take room outside the cache's limit, so none outlives its use: the load
+// that reads one releases it (OvReleaseDownload), the folder goes with its
+// last file and at the plug-in's end (OvRemoveDownloadFolder), and the
+// folders of viewers that ended without that go at the next start
+// (OvSweepDownloadFolders). The file keeps the URL's
 // file name and extension (the extension decides the project's kind), with
 // every character other than a letter, a digit, ".", "-" and "_" replaced by
 // "_"; an empty name, "." or ".." becomes "download". The file is created
@@ -34,8 +39,21 @@ struct tUrlDownload {
 };
 
 // Downloads url (cache first, then the private folder as above) through
-// file, whose Abort from another thread ends it as stopped. Any thread.
+// file, whose Abort from another thread ends it as stopped. The copy the
+// cache holds serves only when the server cannot give the file. Any thread.
 tUrlDownload OvDownloadUrl(const char* url, CHttpNetFile& file);
+
+// The caller has read the downloaded file at local: a file of the private
+// folder is removed (the folder too once empty); any other path is left
+// alone. Any thread.
+void OvReleaseDownload(const char* local);
+// Removes this process's private folder with its files and drops a
+// hand-over not taken: at the plug-in's end.
+void OvRemoveDownloadFolder();
+// Removes the private folders of viewers that no longer run (their process
+// id in the name is gone, or the name has none) from the user's cache
+// folder: at the plug-in's start. The number removed.
+int OvSweepDownloadFolders();
 
 // The browser's thread: the local path of the downloaded file; empty when
 // the download failed (OvTakeDownloadFailure then says why). A download of
@@ -71,6 +89,8 @@ class CUrlDownloadJob {
   CHttpNetFile m_file;
   tUrlDownload m_result;
   std::atomic<bool> m_done{false};
+  // The outcome went to the browser's thread: its file is the load's.
+  bool m_bHanded = false;
   std::thread m_thread;
 };
 

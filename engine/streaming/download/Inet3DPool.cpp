@@ -1,11 +1,15 @@
 #include "engine/streaming/download/Inet3DPool.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "engine/core/lomix/LomixResultCodes.h"
 #include "engine/streaming/download/DownloadUrl.h"
+#include "engine/streaming/download/PoolPrivateFiles.h"
 #include "engine/streaming/urlcache/UrlFileTimes.h"
 #include "platform/log/Log.h"
 #include "wximpl/sync/Events.h"
@@ -17,6 +21,9 @@ namespace {
 
 // The engine formats its error texts into a buffer of this size.
 constexpr size_t kErrorTextChars = 1024;
+// The HTTP file's code of a download into the URL cache that passed the
+// size bound (the cache's limit, or the bound of every download).
+constexpr int kTooLargeForTheCache = -2;
 
 }  // namespace
 
@@ -183,6 +190,19 @@ int CInet3DPool::InetLoadFile(CQueueItem* item, int index, std::string* error) {
   }
   int bytes = http.Receive();
   m_nLastBytes.store(bytes);
+  if (bytes == 0 && s.run.load() && http.GetErrorCode() == kTooLargeForTheCache) {
+    // The server gives the file, but the URL cache cannot keep it: it comes
+    // into the pool's private folder instead, as a project does.
+    http.Close();
+    const std::string local = PoolPrivateFilePath(item->m_szFile);
+    if (!local.empty() && http.DownloadUrlToFile(http.GetUrl(), local.c_str()) == 0 && s.run.load()) {
+      item->m_LocalPath = local;
+      return 0;
+    }
+    if (!local.empty()) ::unlink(local.c_str());
+    return Fail(error, "The file %s%s is larger than the URL cache, and %s.", host, path,
+                local.empty() ? "there is no private folder for it" : "its download into a private folder failed");
+  }
   if (bytes == 0 || !s.run.load()) {
     http.Close();
     return Fail(error, " receiveing error():  Could not read file %s%s", host, path);
@@ -246,6 +266,8 @@ void CInet3DPool::Destroy() {
   m_RequestQueue.Clear();
   m_WorkQueue.Clear();
   m_DoneQueue.Clear();
+  // The files too large for the URL cache belonged to what is closed now.
+  RemovePoolPrivateFolder();
 }
 
 double CInet3DPool::GetThroughput() { return 0.0; }

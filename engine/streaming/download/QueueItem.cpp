@@ -22,6 +22,7 @@ CQueueItem::CQueueItem(const CQueueItem& other) : m_nKind(other.m_nKind.load()) 
   m_nResult = other.m_nResult;
   m_nDownloadResult = other.m_nDownloadResult;
   m_DownloadError = other.m_DownloadError;
+  m_LocalPath = other.m_LocalPath;
 }
 
 CQueueItem& CQueueItem::operator=(const CQueueItem& other) {
@@ -33,6 +34,7 @@ CQueueItem& CQueueItem::operator=(const CQueueItem& other) {
     m_nResult = other.m_nResult;
     m_nDownloadResult = other.m_nDownloadResult;
     m_DownloadError = other.m_DownloadError;
+    m_LocalPath = other.m_LocalPath;
   }
   return *this;
 }

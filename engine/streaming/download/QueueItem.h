@@ -37,4 +37,7 @@ class CQueueItem {
   // before it hands the item over; the browser's thread reports them.
   int m_nDownloadResult = 0;
   std::string m_DownloadError;
+  // A file too large for the URL cache was downloaded here instead (the
+  // pool's private folder); empty when the file is in the cache.
+  std::string m_LocalPath;
 };

@@ -147,7 +147,12 @@ int CHttpNetFile::IsFileInCache(const char* url, char* name) {
 int CHttpNetFile::DownloadUrlToCache(const char* url) {
   m_nReceived = 0;
   std::vector<char> temp(CHttpNetFile::kNameChars + 64);
-  if (!url || BVGetTempFileName(url, temp.data(), int(temp.size())) != 0) return -1;
+  if (!url || BVGetTempFileName(url, temp.data(), int(temp.size())) != 0) {
+    // The cache cannot take a file (closed, or no name for it): no transfer
+    // failed, and the caller may fetch the file elsewhere.
+    m_nError = kWriteFailed;
+    return -1;
+  }
   if (Transfer(url, temp.data(), CacheDownloadBound()) != 0) {
     m_nReceived = 0;
     return -1;
@@ -163,6 +168,7 @@ int CHttpNetFile::DownloadUrlToCache(const char* url) {
   BVCloseFile(&file);
   if (rc != 0) {
     m_nReceived = 0;
+    m_nError = kWriteFailed;
     return -1;
   }
   return 0;

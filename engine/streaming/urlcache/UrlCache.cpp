@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/streaming/urlcache/MD5.h"
 #include "engine/streaming/urlcache/UrlFileTimes.h"
 #include "platform/log/Log.h"
-#include "wximpl/file/Folders.h"
 #include "wximpl/file/IOFILE.h"
 #include "wximpl/sync/CriticalSection.h"
 
@@ -107,7 +107,7 @@ bool RecordIsSound(const bvMetaFileData& r) {
   return len == 0 || UsableExtension(r.ext, len);
 }
 
-void ResetDefaults(CacheState* c) {
+void BVInitCacheSumDefaults(CacheState* c) {
   c->total = 0;
   c->records.assign(kBVCacheRecordCount, bvMetaFileData{});
 }
@@ -151,22 +151,36 @@ bool ReadSummary(CacheState* c) {
   return true;
 }
 
+// Deletes every file in the folder (links as themselves); folders in it
+// stay: the application keeps its downloads too large for the cache in
+// folders there, which another viewer may be using.
+void DeleteFilesIn(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
 // BVInitFromCacheSumFile: load the summary, delete it from disk (while the
 // cache is open there is none there), and empty the folder when it was
 // missing or unsound.
-void InitFromCacheSumFile(CacheState* c) {
+void BVInitFromCacheSumFile(CacheState* c) {
   bool valid = ReadSummary(c);
   IOFILE::Delete(c->sumPath.c_str());
   if (!valid) {
     OrvLog("URL cache: no usable summary in %s; emptying the folder", c->folder.c_str());
-    WxDeleteDirectoryWithFiles(c->folder.c_str(), 0);
-    ResetDefaults(c);
+    DeleteFilesIn(c->folder);
+    BVInitCacheSumDefaults(c);
   }
 }
 
 // BVUpdateCacheSum: writes the image; a file that cannot be written whole is
 // removed again, so that a short summary is never left behind.
-int UpdateCacheSum(CacheState* c) {
+int BVUpdateCacheSum(CacheState* c) {
   std::vector<unsigned char> image(static_cast<size_t>(kBVCacheSumBytes), 0);
   std::memcpy(image.data(), kBVCacheMagic, 4);
   PutI32(&image[4], kBVCacheVersion);
@@ -244,14 +258,15 @@ int32_t ToStamp(int64_t t) {
   return static_cast<int32_t>(t);
 }
 
-// BVFindMetaFileData: the first in-use record with this digest and size.
-bvMetaFileData* FindMetaFileData(CacheState* c, const unsigned char* digest, int64_t size) {
+// BVFindMetaFileData: the first record with this digest and size; the state
+// is not consulted (a free record is all zeros).
+bvMetaFileData* BVFindMetaFileData(CacheState* c, const unsigned char* digest, int64_t size) {
   uint64_t head;
   std::memcpy(&head, digest, sizeof head);
   for (bvMetaFileData& r : c->records) {
     uint64_t h;
     std::memcpy(&h, r.digest, sizeof h);
-    if (h == head && r.state == 1 && r.size == size && std::memcmp(r.digest, digest, 16) == 0)
+    if (h == head && r.size == size && std::memcmp(r.digest, digest, 16) == 0)
       return &r;
   }
   return nullptr;
@@ -260,7 +275,7 @@ bvMetaFileData* FindMetaFileData(CacheState* c, const unsigned char* digest, int
 // BVGetFreeMetaFileData: with evict 0 the first free record, if any;
 // otherwise the in-use record with the oldest access time (the first of
 // equals), passing over `spare` while any other record is in use.
-bvMetaFileData* GetFreeMetaFileData(CacheState* c, int evict, const bvMetaFileData* spare) {
+bvMetaFileData* BVGetFreeMetaFileData(CacheState* c, int evict, const bvMetaFileData* spare) {
   if (!evict)
     for (bvMetaFileData& r : c->records)
       if (r.state == 0) return &r;
@@ -274,7 +289,7 @@ bvMetaFileData* GetFreeMetaFileData(CacheState* c, int evict, const bvMetaFileDa
 }
 
 // BVDeleteFileFromCache: deletes the file and frees its record.
-void DeleteFileFromCache(CacheState* c, const char* path, bvMetaFileData* r) {
+void BVDeleteFileFromCache(CacheState* c, const char* path, bvMetaFileData* r) {
   if (path) IOFILE::Delete(path);
   if (r) {
     c->changed = true;
@@ -285,31 +300,33 @@ void DeleteFileFromCache(CacheState* c, const char* path, bvMetaFileData* r) {
 
 // BVDeleteOldFileFromCache: removes a record together with the file it
 // describes, named exactly as it was named when it was created.
-void DeleteOldFileFromCache(CacheState* c, bvMetaFileData* r) {
+void BVDeleteOldFileFromCache(CacheState* c, bvMetaFileData* r) {
   std::string path = NameOfRecord(c, *r);
-  DeleteFileFromCache(c, path.c_str(), r);
+  BVDeleteFileFromCache(c, path.c_str(), r);
 }
 
 int UpdateFileMetaDataLocked(CacheState* c, bvFileData* file) {
   UrlName n = NameOf(file->url);
   int64_t now = bvGetCurrentTime();
 
-  bvMetaFileData* r = FindMetaFileData(c, n.digest, file->size);
+  bvMetaFileData* r = BVFindMetaFileData(c, n.digest, file->size);
+  // One URL has one file on disk: records of the same URL with another size
+  // describe content that the new file has replaced. They go without
+  // deleting the file, which is now this record's, and before a record is
+  // chosen: evicting one of them would delete the new file under its own
+  // name and still report it stored.
+  for (bvMetaFileData& other : c->records) {
+    if (&other == r || other.state != 1 || std::memcmp(other.digest, n.digest, 16) != 0) continue;
+    BVDeleteFileFromCache(c, nullptr, &other);
+  }
   if (r) {
     c->total -= r->size;
   } else {
     // The first free record; when none is free, the least recently used
     // one, whose file is evicted first.
-    r = GetFreeMetaFileData(c, 0, nullptr);
+    r = BVGetFreeMetaFileData(c, 0, nullptr);
     if (!r) return -1;
-    if (r->state == 1) DeleteOldFileFromCache(c, r);
-  }
-  // One URL has one file on disk: records of the same URL with another size
-  // describe content that the new file has replaced. They go without
-  // deleting the file, which is now this record's.
-  for (bvMetaFileData& other : c->records) {
-    if (&other == r || other.state != 1 || std::memcmp(other.digest, n.digest, 16) != 0) continue;
-    DeleteFileFromCache(c, nullptr, &other);
+    if (r->state == 1) BVDeleteOldFileFromCache(c, r);
   }
 
   *r = bvMetaFileData{};
@@ -325,9 +342,9 @@ int UpdateFileMetaDataLocked(CacheState* c, bvFileData* file) {
   // Evict the least recently used files until the total fits; the file just
   // registered goes last.
   while (c->total > c->limit) {
-    bvMetaFileData* victim = GetFreeMetaFileData(c, 1, r);
+    bvMetaFileData* victim = BVGetFreeMetaFileData(c, 1, r);
     if (!victim) break;
-    DeleteOldFileFromCache(c, victim);
+    BVDeleteOldFileFromCache(c, victim);
   }
   return 0;
 }
@@ -355,8 +372,8 @@ int BVInitCache(const char* folder, int64_t size, int /*flags*/) {
   while (c->folder.size() > 1 && c->folder.back() == '/') c->folder.pop_back();
   c->sumPath = c->folder + "/" + kBVCacheSumName;
   c->limit = size - kBVCacheSumBytes;
-  ResetDefaults(c);
-  InitFromCacheSumFile(c);
+  BVInitCacheSumDefaults(c);
+  BVInitFromCacheSumFile(c);
   c->changed = false;
   g_cache.store(c);
   return 0;
@@ -370,7 +387,7 @@ int BVUninitCache() {
     CCriticalSectionHold hold(&c->lock);
     // Written at every close: the summary was deleted at opening, and a
     // cache without one is emptied at the next opening.
-    rc = UpdateCacheSum(c);
+    rc = BVUpdateCacheSum(c);
   }
   DeleteCriticalSection(&c->lock);
   delete c;
@@ -402,11 +419,11 @@ int BVIsFileInCache(const char* url) {
   // Only a regular file is a cached file; its size on disk picks the record.
   struct stat st;
   if (::stat(name.data(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  bvMetaFileData* r = FindMetaFileData(c, n.digest, static_cast<int64_t>(st.st_size));
+  bvMetaFileData* r = BVFindMetaFileData(c, n.digest, static_cast<int64_t>(st.st_size));
   if (!r) return 0;
   int64_t now = bvGetCurrentTime();
   if (r->expiry < now) {
-    DeleteFileFromCache(c, name.data(), r);
+    BVDeleteFileFromCache(c, name.data(), r);
     return 0;
   }
   r->lastAccess = ToStamp(now);

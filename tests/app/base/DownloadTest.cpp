@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -200,6 +202,77 @@ TEST_F(DownloadTest, AFileTooLargeForTheCacheGoesThroughThePrivateFolder) {
   ASSERT_FALSE(path.empty()) << OvTakeDownloadFailure(url.c_str());
   EXPECT_EQ(path.rfind(CacheDataFolder() + "download-", 0), 0u) << path;
   EXPECT_EQ(orvtest::ReadFile(path), big);
+}
+
+// A file the cache holds, replaced on its server by one too large for the
+// cache: the new one comes through the private folder. Before, the failed
+// cache download fell back on the older cached copy, though the server had
+// answered.
+TEST_F(DownloadTest, ANewerFileTooLargeForTheCacheIsTakenOverTheCachedCopy) {
+  ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
+  ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), kBVCacheSumBytes + 100000), 0);
+  const std::string big(300000, 'x');
+  std::atomic<int> asked{0};
+  server_.Handle("/maps/grown.fly", [&](const orvtest::HttpRequest&) {
+    return orvtest::HttpResponse::Text(200, asked++ == 0 ? kBody : big);
+  });
+  const std::string url = server_.Url("/maps/grown.fly");
+  const std::string first(OvURLDownloadToCacheFile(url.c_str()));
+  ASSERT_EQ(orvtest::ReadFile(first), kBody);
+  const std::string second(OvURLDownloadToCacheFile(url.c_str()));
+  EXPECT_EQ(second.rfind(CacheDataFolder() + "download-", 0), 0u) << second;
+  EXPECT_EQ(orvtest::ReadFile(second), big);
+  EXPECT_EQ(asked.load(), 3);
+}
+
+// A file of the private folder goes once its reader releases it, and the
+// folder with it; a file of the URL cache stays. At a start, the private
+// folders of ended viewers go (one named without a process id too); a
+// running viewer's stays, and so does anything else of that name.
+TEST_F(DownloadTest, PrivateFilesGoOnceReadAndEndedViewersFoldersAtTheStart) {
+  const std::string path(OvURLDownloadToCacheFile(server_.Url("/maps/site.fly").c_str()));
+  ASSERT_EQ(path.rfind(CacheDataFolder() + "download-" + std::to_string(::getpid()) + "-", 0), 0u) << path;
+  const std::string folder = path.substr(0, path.rfind('/'));
+  OvReleaseDownload(path.c_str());
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  // The next download makes a folder anew.
+  const std::string again(OvURLDownloadToCacheFile(server_.Url("/maps/site.fly").c_str()));
+  EXPECT_EQ(orvtest::ReadFile(again), kBody);
+
+  ASSERT_EQ(::mkdir(dir_.file("urlcache").c_str(), 0700), 0);
+  ASSERT_EQ(BVInitCache(dir_.file("urlcache").c_str(), int64_t(4) << 20), 0);
+  const std::string cached(OvURLDownloadToCacheFile(server_.Url("/maps/cached.fly").c_str()));
+  ASSERT_EQ(cached.rfind(dir_.file("urlcache"), 0), 0u) << cached;
+  OvReleaseDownload(cached.c_str());
+  EXPECT_EQ(orvtest::ReadFile(cached), kBody);
+
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string base = CacheDataFolder();
+  const struct {
+    std::string name;
+    bool folder;
+    bool stays;
+  } cases[] = {
+      {"download-" + std::to_string(ended) + "-Ab12Cd", true, false},
+      {"download-Xy34Zw", true, false},
+      {"download-" + std::to_string(::getppid()) + "-Qw56Er", true, true},
+      {"download-" + std::to_string(ended) + "-Zz99Zz", false, true},
+      {"downloads", true, true},
+  };
+  for (const auto& c : cases) {
+    if (c.folder) {
+      ASSERT_EQ(::mkdir((base + c.name).c_str(), 0700), 0);
+      ASSERT_TRUE(orvtest::WriteFile(base + c.name + "/p.fly", "x"));
+    } else {
+      ASSERT_TRUE(orvtest::WriteFile(base + c.name, "x"));
+    }
+  }
+  EXPECT_EQ(OvSweepDownloadFolders(), 2);
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(base + c.name), c.stays) << c.name;
+  // This viewer's own folder stays.
+  EXPECT_EQ(orvtest::ReadFile(again), kBody);
 }
 
 // A cache whose file cannot be written (the disk under it full, say) sends

@@ -335,6 +335,19 @@ TEST_F(DQProxyTest, ADeadProxyGivesWayToTheNextEntry) {
   ::close(listener);
 }
 
+// "PROXY p; DIRECT" with p found alive, then stopped: the next transfer
+// that cannot connect through the remembered proxy forgets it and goes
+// direct, and so do the ones after it. Before, p was taken without a probe
+// for a minute, and every transfer failed as unreachable.
+TEST_F(DQProxyTest, AProxyThatDiesGivesWayToTheNextEntry) {
+  StartWithPac("function FindProxyForURL(url, host) { return '" + ProxyAnswer() + "; DIRECT'; }\n");
+  ASSERT_EQ(DQProxy::_network_proxy_type, 2);
+  EXPECT_TRUE(FetchViaProxy());
+  proxy.Stop();
+  EXPECT_FALSE(FetchViaProxy());
+  EXPECT_FALSE(FetchViaProxy());
+}
+
 // A live proxy is probed once for many answers naming it: the probe's
 // finding is remembered, not paid again with one more connection per URL.
 TEST_F(DQProxyTest, ALiveProxyIsProbedOnceForManyAnswers) {

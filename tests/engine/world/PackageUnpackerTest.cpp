@@ -7,8 +7,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +21,7 @@
 
 #include "tests/support/Poll.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -63,6 +69,63 @@ TEST(PackageUnpacker, ACloseLeavesALargeFolderToTheNextStart) {
     return next.Pending() == 0;
   }, std::chrono::seconds(60)));
   EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+// A folder that a close already left over, whose removal a later close gives
+// up again, keeps its name. Before, each close put one more left-over
+// prefix before it, until the name was too long to rename.
+TEST(PackageUnpacker, ALeftOverFolderKeepsItsNameAtAClose) {
+  orvtest::TempDir dir;
+  const std::string name = ".leftover-1-0-1large.xpc";
+  MakeFolder(dir.file(name), static_cast<int>(CPackageUnpacker::kRemovedAtStop) * 2);
+  for (int close = 0; close < 2; ++close) {
+    CPackageUnpacker unpacker;
+    unpacker.Done(dir.file(name));
+    unpacker.Stop();
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{name}) << "close " << close;
+  }
+}
+
+// The removal of a folder gives up once its stop is set, before the next
+// entry: a page closed while a large unpacked folder is removed does not
+// wait for the whole removal.
+TEST(PackageUnpacker, ARemovalGivesUpWhenStopped) {
+  orvtest::TempDir dir;
+  const std::string folder = dir.file("1large.xpc");
+  MakeFolder(folder, 50);
+  std::atomic<bool> stop{true};
+  EXPECT_FALSE(CPackageUnpacker::RemoveFolder(folder, &stop));
+  EXPECT_EQ(Names(folder).size(), 50u);
+  stop = false;
+  EXPECT_TRUE(CPackageUnpacker::RemoveFolder(folder, &stop));
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+// At the engine's start the folders earlier closes left in the private
+// temporary folder go, on the unpacker's thread, though no package is ever
+// unpacked, and so do the download folders of viewers that have ended;
+// other folders there stay.
+TEST(PackageUnpacker, TheStartRemovesFoldersEarlierClosesLeft) {
+  orvtest::TempDir dir;
+  orvtest::SavedEnvironment saved;
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  ASSERT_EQ(mkdir(dir.file("Orvandel").c_str(), 0700), 0);
+  const std::string temp = dir.file("Orvandel");
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string running = "download-" + std::to_string(::getppid());
+  MakeFolder(temp + "/.leftover-1-0-1large.xpc", static_cast<int>(CPackageUnpacker::kRemovedAtStop) * 2);
+  MakeFolder(temp + "/.leftover-2-3-2other.xpc", 3);
+  MakeFolder(temp + "/download-" + std::to_string(ended), 2);
+  MakeFolder(temp + "/" + running, 2);
+  MakeFolder(temp + "/77house.xpc", 2);  // another viewer's unpack
+  CPackageUnpacker unpacker;
+  unpacker.SweepLeftovers();
+  ASSERT_TRUE(orvtest::PollUntil([&] { return unpacker.Pending() == 0; }, std::chrono::seconds(60)));
+  std::vector<std::string> names = Names(temp);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"77house.xpc", running}));
 }
 
 }  // namespace

@@ -176,6 +176,20 @@ TEST_F(UrlCache, UnusableSummaryEmptiesTheFolder) {
   }
 }
 
+// Emptying the folder deletes its files, not the folders in it: another
+// viewer's download too large for the cache lies in one of them (a second
+// viewer finds no summary while the first has the cache open).
+TEST_F(UrlCache, EmptyingTheFolderKeepsTheFoldersInIt) {
+  ASSERT_EQ(Put("http://h/a.png", "aaaa"), 0);
+  ASSERT_EQ(BVUninitCache(), 0);
+  std::filesystem::remove(folder_ + "/CacheSum.bin");
+  std::filesystem::create_directory(folder_ + "/download-1-Ab12Cd");
+  ASSERT_TRUE(WriteFile(folder_ + "/download-1-Ab12Cd/p.ovh", "in use"));
+  Open(LimitFor(1 << 20));
+  EXPECT_EQ(Files(), std::set<std::string>{"download-1-Ab12Cd"});
+  EXPECT_EQ(ReadFile(folder_ + "/download-1-Ab12Cd/p.ovh"), "in use");
+}
+
 TEST_F(UrlCache, EvictionGoesOldestFirstAndRemovesTheFiles) {
   Reopen(LimitFor(3000));
   const std::string a = "http://h/a.x", b = "http://h/b.x", c = "http://h/c.x", d = "http://h/d.x",
@@ -268,6 +282,30 @@ TEST_F(UrlCache, FullTableReusesTheLeastRecentlyUsedRecord) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("http://h/0")));  // the oldest went with its file
   EXPECT_TRUE(BVIsFileInCache("http://h/1"));
   EXPECT_TRUE(BVIsFileInCache("http://h/one-more"));
+}
+
+// With the table full, a URL stored again at another size whose old record
+// is the least recently used: the old record makes room, and the new file
+// stays. Before, that record was evicted with "its" file, which by then was
+// the new one: the store answered 0 and kept a record of a file that was gone.
+TEST_F(UrlCache, AFullTableKeepsAFileStoredAgainAtAnotherSize) {
+  ASSERT_EQ(Put("http://h/again.x", "old"), 0);
+  for (int i = 1; i < kBVCacheRecordCount; ++i) {
+    TestClock() += 1;
+    bvFileData f{};
+    f.url = strdup(("http://h/" + std::to_string(i)).c_str());
+    f.size = 1;
+    f.expiry = static_cast<int32_t>(TestClock() + 864000);
+    ASSERT_EQ(BVUpdateFileMetaData(&f), 0);
+    BVCloseFile(&f);
+  }
+  ASSERT_EQ(InUse(), kBVCacheRecordCount);
+  TestClock() += 1;
+  ASSERT_EQ(Put("http://h/again.x", "newer"), 0);
+  EXPECT_EQ(ReadFile(PathOf("http://h/again.x")), "newer");
+  EXPECT_TRUE(BVIsFileInCache("http://h/again.x"));
+  EXPECT_EQ(InUse(), kBVCacheRecordCount);
+  EXPECT_EQ(Total(), kBVCacheRecordCount - 1 + 5);
 }
 
 TEST_F(UrlCache, FileLargerThanTheLimitIsRemovedAgain) {
