@@ -62,7 +62,7 @@ void CPrimitive2Rect3D::SetDimensions(double width, double length, double height
   SetRedraw(0);
   CPrimitive2Rect::SetDimensions(width, length, height, flags);
   if (flags & 4) m_dHeight = height;
-  SetRedraw(1);
+  m_nDimensionsDrawn = SetRedraw(1);
 }
 
 void CPrimitive2Rect3D::GetDimensions(double& width, double& length, double& height) {
