@@ -1,8 +1,9 @@
 // Fuzz target of the regular shapes' records: the first byte picks the kind
 // (regular polygon, circle, ellipse, arc), the rest is the record, read by a
-// shape drawn into an engine that holds no world. A shape that loads must
-// have an outline it can size; its record is then written, read by a second
-// shape and written again, and from there on the text must not change.
+// shape drawn into an engine that holds no world. A record may throw only
+// the record reader's error text. A shape that loads must have an outline
+// it can size; its record is then written, read by a second shape and
+// written again, and from there on the text must not change.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Messages.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/ObjectTreeServices.h"
@@ -44,9 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   {
     auto first = Make(kind);
-    if (first->Load(CString(text.c_str()))) {
+    int loaded = 0;
+    try {
+      loaded = first->Load(CString(text.c_str()));
+    } catch (const CProfileError&) {
+      loaded = 0;
+    }
+    if (loaded) {
       const int n = first->m_nNumOfSegments;
-      if (n < CPrimitive2Reg::kMinSegments || n > CPrimitive2Reg::kMaxRecordSegments) std::abort();
+      if (n < CPrimitive2Reg::kMinRecordSegments || n > CPrimitive2Reg::kMaxRecordSegments) std::abort();
       std::vector<double> points;
       if (auto* arc = dynamic_cast<CPrimitive2Arc*>(first.get()); arc && kind == 8) {
         arc->ArcOutline(points);

@@ -1,10 +1,11 @@
 // Fuzz target of the solid shapes' records: the first byte picks the kind
 // (its digit 0 to 4, box, pyramid, cylinder, sphere, cone; other bytes
 // modulo 5) and the whole input is the record, the kind digit being its
-// first item. The solid loads and draws into an entry table that keeps the
-// mesh instead of making an engine object: every mesh must keep its
-// indices within its vertices and within 16 bits, and an ellipsoid's must
-// have exactly the counts its vertex count and style give. The regular
+// first item. A record may throw only the record reader's error text. The
+// solid loads and draws into an entry table that keeps the mesh instead of
+// making an engine object: every mesh must keep its indices within its
+// vertices and within 16 bits, and an ellipsoid's must have exactly the
+// counts its vertex count and style give. The regular
 // solids' records are then written, read by a second solid and written
 // again, and from there on the whole record must not change.
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/base/bridge/LomixEntries.h"
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Messages.h"
 #include "app/objects/identity/SerialNum.h"
 #include "app/objects/seams/ObjectTreeServices.h"
@@ -94,7 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     g_mesh = tMesh{};
     auto first = Make(kind);
-    if (first->Load(CString(text.c_str()))) {
+    int loaded = 0;
+    try {
+      loaded = first->Load(CString(text.c_str()));
+    } catch (const CProfileError&) {
+      loaded = 0;
+    }
+    if (loaded) {
       CheckEllipsoid(first.get());
       if (dynamic_cast<CPrimitive2Reg3D*>(first.get()))
         orvfuzz::CheckRecordRoundTrip(*first, [&] { return Make(kind).release(); });

@@ -9,6 +9,7 @@
 #include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
+#include "app/base/services/AppServices.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
@@ -41,6 +42,13 @@ constexpr const char* kYawVersion = "4.05.000";
 
 // The ground distance of two points, by the engine's coordinate system.
 double GroundDistance(double x1, double y1, double x2, double y2) { return Distance3(x1, 0, y1, x2, 0, y2, 0); }
+
+// The view's ground height under (x, y), 0 where there is none.
+double GroundHeight(double x, double y) {
+  double ground = 0;
+  if (!ViewServices().GetGroundHeight(x, y, &ground) || !std::isfinite(ground)) ground = 0;
+  return ground;
+}
 
 // The yaw that a heading from the engine's aim stands for.
 double YawOfHeading(double heading) {
@@ -228,10 +236,9 @@ void CPrimitive2Arrow::CalcBasePointsHelper(double* vertices, double length, dou
 
 int CPrimitive2Arrow::Draw() {
   if (!m_bRedraw) return 1;
-  auto fresh =
+  m_pVectors.reset();
+  m_pVectors =
       std::make_unique<CLomixPrimitiveVectors>(GetLomixCallback(), 0, m_nHeightType != kHeightAbsolute ? 1 : 0, 1);
-  std::swap(m_pVectors, fresh);
-  fresh.reset();
   const int n = nNumSegmentsInStyle[m_nArrowStyle];
   double v[3 * kMaxVertices] = {};
   CalcBasePoints(v);
@@ -263,7 +270,7 @@ CString CPrimitive2Arrow::GetGeneralInfoString() {
 
 CString CPrimitive2Arrow::GetStringToSave() {
   CString part;
-  part.Format("%d %lf %lf %lf %lf %lf ", m_nArrowStyle, m_dTailX, m_dTailY, m_dHeadX, m_dHeadY,
+  part.Format("%d %lf %lf %lf %lf %lf", m_nArrowStyle, m_dTailX, m_dTailY, m_dHeadX, m_dHeadY,
               GetHeight(kHeightOwn, 0));
   // Records know the flat arrows' height type as 0.
   const bool flat = m_nHeightType == kHeightFlat;
@@ -302,12 +309,7 @@ int CPrimitive2Arrow::ComCreateArrow(double x, double y, double height, double y
   const double heading = YawOfHeading(yaw);
   double tailX = x, tailY = y;
   MoveAlong(tailX, height, tailY, heading, -length);
-  if (heightType != kHeightAbsolute) {
-    double atHead = 0, atMiddle = 0;
-    OvConvertHeight(1, x, y, &atHead, 0);
-    OvConvertHeight(1, (x + tailX) / 2, (y + tailY) / 2, &atMiddle, 0);
-    height += atHead - atMiddle;
-  }
+  if (heightType != kHeightAbsolute) height += GroundHeight(x, y) - GroundHeight((x + tailX) / 2, (y + tailY) / 2);
   auto arrow = std::make_unique<CPrimitive2Arrow>(0);
   if (name.IsEmpty()) name = arrow->m_strName;
   arrow->SetRedraw(0);
@@ -449,7 +451,7 @@ void CPrimitive2Arrow3D::GetMinMaxBox(_LomixVec& min, _LomixVec& max) {
 
 CString CPrimitive2Arrow3D::GetStringToSave() {
   CString part;
-  part.Format("%d %lf %lf %lf %lf %lf %lf %lf %lf %lf ", m_nArrowStyle, m_dTailX, m_dTailY, m_dHeadX, m_dHeadY,
+  part.Format("%d %lf %lf %lf %lf %lf %lf %lf %lf %lf", m_nArrowStyle, m_dTailX, m_dTailY, m_dHeadX, m_dHeadY,
               GetHeight(kHeightOwn, 0), m_dObjectHeight, m_dYaw, m_dPitch, m_dRoll);
   return CPrimitive2::GetStringToSave() + part + CAttachmentMoveable::GetStringToSave();
 }
@@ -488,12 +490,7 @@ int CPrimitive2Arrow3D::ComCreate3DArrow(double x, double y, double height, doub
   const double heading = YawOfHeading(yaw);
   double tailX = x, tailY = y;
   MoveAlong(tailX, height, tailY, heading, -length);
-  if (heightType != kHeightAbsolute) {
-    double atHead = 0, atMiddle = 0;
-    OvConvertHeight(1, x, y, &atHead, 0);
-    OvConvertHeight(1, (x + tailX) / 2, (y + tailY) / 2, &atMiddle, 0);
-    height += atHead - atMiddle;
-  }
+  if (heightType != kHeightAbsolute) height += GroundHeight(x, y) - GroundHeight((x + tailX) / 2, (y + tailY) / 2);
   auto arrow = std::make_unique<CPrimitive2Arrow3D>(0);
   if (name.IsEmpty()) name = arrow->m_strName;
   arrow->SetRedraw(0);

@@ -79,7 +79,7 @@ class CPrimitive2Arrow : public CPrimitive2 {
   void CenterPivot();
 };
 
-class CPrimitive2Arrow3D : public CPrimitive2Arrow, public CPrimitive2ExpandFlat {
+class CPrimitive2Arrow3D : public CPrimitive2Arrow, private CPrimitive2ExpandFlat {
  public:
   explicit CPrimitive2Arrow3D(int treeKind = 1);
 

@@ -27,7 +27,9 @@ int CPrimitive2Building::Load(const CString& record) {
   tBuildingPart part;
   if (!ReadBuildingPart(profile, record, looks, [this](CString& path) { CheckFile(path); }, part)) return 0;
   ApplyRecordPart(part);
-  if (!CPrimitive2::Load(record)) return 0;
+  // Only the attachable-object part: the shape options of the other shapes
+  // ("(Texture)", "(LW)", "(Order)" ...) are no part of a building's record.
+  if (!CAttachmentMoveable::Load(record)) return 0;
   return Draw() ? 1 : 0;
 }
 

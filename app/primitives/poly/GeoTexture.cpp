@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,6 +64,15 @@ double CGeoTexture::ValueOf(const VARIANT& value) {
     return d;
   }
   return static_cast<double>(value.llVal);
+}
+
+bool CGeoTexture::TextOf(const VARIANT& value, CString& text) {
+  // The text kind is the one GetParam answers a text with: in these
+  // variants (numbered as the shape base reads them) 1 is the null kind,
+  // which carries no text.
+  if (value.vt != kVariantText || value.llVal == 0) return false;
+  text = CString(reinterpret_cast<const char*>(static_cast<intptr_t>(value.llVal)));
+  return true;
 }
 
 // --- Parameters ---
@@ -138,15 +148,17 @@ VARIANT CGeoTexture::GetNullValue() const {
 
 void CGeoTexture::SetNullValue(VARIANT value) {
   const double raw = ValueOf(value);
-  // A value that is no number has no integer or single-precision form: the
-  // stored one stays.
-  if (!std::isfinite(raw)) return;
   double v = 0;
-  if (m_nLayerType == kLayerElevation)
+  if (m_nLayerType == kLayerElevation) {
     v = static_cast<float>(raw);
-  else  // clamped first: a colour beyond the integer range has no conversion
+  } else {
+    // A key colour that is no number has no integer form: the stored one
+    // stays.
+    if (std::isnan(raw)) return;
+    // Clamped first: a colour beyond the integer range has no conversion.
     v = static_cast<double>(static_cast<int>(std::clamp(raw, -2147483648.0, 2147483647.0)));
-  if (v == m_dNullValue) return;
+  }
+  if (v == m_dNullValue || (std::isnan(v) && std::isnan(m_dNullValue))) return;
   m_dNullValue = v;
   if (m_bUseNull) Draw();
 }
@@ -261,9 +273,7 @@ int CGeoTexture::Load(const CString& record) {
       double value = 0;
       const bool read =
           TryReadInt(profile, use) && (elevation ? TryReadDouble(profile, value) : TryReadInt(profile, colour));
-      // A null value that is no number cannot reach the engine in single
-      // precision: it counts as unreadable and both stay 0.
-      if (read && (!elevation || std::isfinite(value))) {
+      if (read) {
         m_bUseNull = use;
         m_dNullValue = elevation ? value : colour;
       }
@@ -406,8 +416,9 @@ void CGeoTexture::BuildVertices(double x1, double y1, double x2, double y2) {
   SetVertices(4, v);
 }
 
-int CGeoTexture::ComCreateGeoTexture(int kind, CString file, double x1, double y1, double x2, double y2, CString init,
-                                     CString source, long parent, CString name, CGeoTexture** out) {
+int CGeoTexture::ComCreateGeoTexture(int kind, CString file, double x1, double y1, double x2, double y2,
+                                     VARIANT initValue, VARIANT sourceValue, long parent, CString name,
+                                     CGeoTexture** out) {
   if (out) *out = nullptr;
   auto layer = std::make_unique<CGeoTexture>(kind, 0);
   if (name.IsEmpty()) name = layer->m_strName;
@@ -420,14 +431,15 @@ int CGeoTexture::ComCreateGeoTexture(int kind, CString file, double x1, double y
     layer->SetGeoTextureLocation(x1, y1, x2, y2);
     stored = 1;
   }
-  if (!init.IsEmpty()) {
+  CString init, source;
+  if (TextOf(initValue, init) && !init.IsEmpty()) {
     if (init.Left(5) == "<EXT>") {
       if (!ReadFromInitParam(init, file)) return static_cast<int>(0x80000000u);
     } else if (init.Left(1) == "|") {
       layer->m_strSource = init;
     }
   }
-  if (!source.IsEmpty()) layer->m_strInit = source;
+  if (TextOf(sourceValue, source)) layer->m_strInit = source;
   layer->m_TextureFileName = file;
   layer->UpdateGeoTexture(0, stored);
   if (auto* store = dynamic_cast<CArmy2*>(ObjectStore())) store->AddToArmy(layer.get(), nullptr);

@@ -75,9 +75,10 @@ class CGeoTexture : public CPrimitive2Poly {
   // document here, so it answers 0 and changes nothing.
   static int ReadFromInitParam(CString& init, CString& source);
   // The scripting creator: 0 with the layer in out, 0x80000000 when it
-  // cannot be made.
-  static int ComCreateGeoTexture(int kind, CString file, double x1, double y1, double x2, double y2, CString init,
-                                 CString source, long parent, CString name, CGeoTexture** out);
+  // cannot be made. init and source count only when they hold a text
+  // (kVariantText); any other kind is left out.
+  static int ComCreateGeoTexture(int kind, CString file, double x1, double y1, double x2, double y2, VARIANT init,
+                                 VARIANT source, long parent, CString name, CGeoTexture** out);
 
   CString m_strSource;
   CString m_strInit;
@@ -90,6 +91,9 @@ class CGeoTexture : public CPrimitive2Poly {
 
  private:
   static double ValueOf(const VARIANT& value);
+  // The text a variant of the text kind points at; false for other kinds
+  // and a null text.
+  static bool TextOf(const VARIANT& value, CString& text);
 };
 
 // The rows of kinds 10 (best path) and 11 (imagery layer) of the shape

@@ -240,13 +240,14 @@ int CPrimitive2Poly::SetPosition(double x, double y, double height, double yaw, 
   const double oldX = m_dX, oldY = m_dY, oldHeight = GetHeight(kHeightOwn, 0);
   const int result = CPrimitive2::SetPosition(x, y, height, yaw, pitch, roll);
   if (m_nHeightType == kHeightFlat || m_nNumOfVertices <= 0) return result;
-  // The height asked for, an engine ground mark taken as the height above
-  // the terrain as the base does: a raw mark would move the vertices by
-  // some 8,000 km.
-  const double wanted = height <= kGroundMarkLimit ? height + kGroundMark : height;
-  if (oldX == m_dX && oldY == m_dY && oldHeight == wanted) return result;
+  // The height the base stored (a ground mark already taken as the height
+  // above the terrain). On the terrain that is always 0: an outline lying on
+  // the terrain stays there, since moving it by the height asked would raise
+  // it again at every call.
+  const double newHeight = GetHeight(kHeightOwn, 0);
+  if (oldX == m_dX && oldY == m_dY && oldHeight == newHeight) return result;
   CalcBasePoints(m_Vertices.data());
-  const double dx = x - m_dX, dy = y - m_dY, dh = wanted - GetHeight(kHeightOwn, 0);
+  const double dx = x - m_dX, dy = y - m_dY, dh = newHeight - GetHeight(kHeightOwn, 0);
   for (int i = 0; i < m_nNumOfVertices; ++i) {
     double* p = Vertex(m_Vertices, i);
     p[0] += dx;
@@ -604,10 +605,7 @@ CString CPrimitive2Poly::GetStringToSave() {
 }
 
 CMoveable2* CPrimitive2Poly::CreateCopy(int kind) {
-  auto* copy = new CPrimitive2Poly(m_bPolygon, kind);
-  copy->m_Vertices = m_Vertices;
-  copy->m_nNumOfVertices = m_nNumOfVertices;
-  return CMoveable2::CreateCopy(copy);
+  return CMoveable2::CreateCopy(new CPrimitive2Poly(m_bPolygon, kind));
 }
 
 void RegisterPolyShapes() {

@@ -24,7 +24,7 @@
 #include "wximpl/string/String.h"
 #include "wximpl/util/ComValue.h"
 
-class CPrimitive2Poly3D : public CPrimitive2Poly, public CPrimitive2ExpandFlat {
+class CPrimitive2Poly3D : public CPrimitive2Poly, private CPrimitive2ExpandFlat {
  public:
   static constexpr int kKindPoly3D = 6;
   // The property field of the extrusion height.

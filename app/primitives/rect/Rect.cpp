@@ -97,7 +97,7 @@ int CPrimitive2Rect::SetTextRect(const LabelStruct* label) {
 void CPrimitive2Rect::SetDimensions(double width, double length, double /*height*/, unsigned long& flags) {
   if (flags & 1) m_dWidth = width;
   if (flags & 2) m_dLength = length;
-  Draw();
+  m_nDimensionsDrawn = Draw();
 }
 
 void CPrimitive2Rect::GetDimensions(double& width, double& length, double& height) {
@@ -120,13 +120,13 @@ void CPrimitive2Rect::PropFieldUpdateData(CFieldValueMap* map) {
 int CPrimitive2Rect::SetWidth(double width) {
   unsigned long flags = 1;
   SetDimensions(width, 0, 0, flags);
-  return 1;
+  return m_nDimensionsDrawn;
 }
 
 int CPrimitive2Rect::SetLength(double length) {
   unsigned long flags = 2;
   SetDimensions(0, length, 0, flags);
-  return 1;
+  return m_nDimensionsDrawn;
 }
 
 int CPrimitive2Rect::SetPosition(double x, double z, double height, double yaw, double pitch, double roll) {

@@ -46,9 +46,10 @@ class CPrimitive2Rect : public CPrimitive2, public CPrimitive2MakeFlat {
   ~CPrimitive2Rect() override = default;
 
   // Bit 1 of flags sets the width, bit 2 the length; the height is ignored.
-  // Then draws.
+  // Then draws (the draw's result is kept in m_nDimensionsDrawn).
   void SetDimensions(double width, double length, double height, unsigned long& flags) override;
   void GetDimensions(double& width, double& length, double& height) override;
+  // SetDimensions with bit 1 or bit 2 alone; the result of its draw.
   int SetWidth(double width);
   int SetLength(double length);
   // Moves both corners with the pivot.
@@ -96,6 +97,9 @@ class CPrimitive2Rect : public CPrimitive2, public CPrimitive2MakeFlat {
   std::unique_ptr<tRectText> m_pTextRect;
 
  protected:
+  // The result of the draw of the last SetDimensions, which answers nothing
+  // itself (its slot is shared by every object).
+  int m_nDimensionsDrawn = 1;
   // The corner-form computation: sets the pivot, length and width from the
   // two corners and the corner angle.
   void CalcBasePointsOld(double* out);

@@ -1,11 +1,12 @@
 #include "app/primitives/reg/Arc.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "app/base/project/OVProfile.h"
-#include "app/base/project/ProfileItems.h"
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/units/Units.h"
 #include "app/objects/fields/FieldValue.h"
@@ -97,7 +98,7 @@ int CPrimitive2Arc::FinishLoad(const CString& record) {
   profile.SetBuffer(record);
   double yaw = 0;
   if (profile.SetLabelInBuffer(CString("Ang"))) {
-    if (!TryReadDouble(profile, yaw)) return 0;
+    profile.GetDoubleFromBuffer(&yaw);
     m_dYaw = yaw;
   } else {
     m_dYaw = m_dShapeYaw;
@@ -111,7 +112,9 @@ int CPrimitive2Arc::Load(const CString& record) {
   profile.SetBuffer(record);
   if (!profile.SetLabelInBuffer(CString("Arc"))) return LoadOlder(record);
   double end = 0, start = 0;
-  if (!ReadTagged(profile, record) || !TryReadDouble(profile, end) || !TryReadDouble(profile, start)) return 0;
+  if (!ReadTagged(profile, record)) return 0;
+  profile.GetDoubleFromBuffer(&end);
+  profile.GetDoubleFromBuffer(&start);
   // Angles the drawing cannot place (infinite or not a number) are refused.
   if (!std::isfinite(end) || !std::isfinite(start)) return 0;
   // Held within one turn, as the setters hold them: whole turns change
@@ -126,13 +129,11 @@ bool CPrimitive2Arc::ReadTagged(COVProfile& profile, const CString& record) {
   double x = 0, y = 0, height = 0, rx = 0, rz = 0, shapeYaw = 0;
   // The count is kept whole; none or fewer has no step to divide the sweep
   // into.
-  if (!ReadSegments(profile, count, 1) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
-      !TryReadDouble(profile, height) || !TryReadDouble(profile, rx) || !TryReadDouble(profile, rz) ||
-      !TryReadDouble(profile, shapeYaw))
-    return false;
+  if (!ReadSegments(profile, count)) return false;
+  for (double* value : {&x, &y, &height, &rx, &rz, &shapeYaw}) profile.GetDoubleFromBuffer(value);
   COVProfile prefix;
   prefix.SetBuffer(record);
-  if (!LoadCommonParams(&prefix)) return false;
+  ReadPrefix(prefix);
   CUnits::ConvertCoord(x, y, 1);
   m_nNumOfSegments = count;
   m_dX = x;
@@ -140,17 +141,17 @@ bool CPrimitive2Arc::ReadTagged(COVProfile& profile, const CString& record) {
   m_dRadiusX = rx;
   m_dRadiusZ = rz;
   m_dShapeYaw = shapeYaw;
-  return ApplyRecordHeight(record, height);
+  if (!ApplyRecordHeight(record, height)) throw CProfileError("Error reading parameters");
+  return true;
 }
 
 int CPrimitive2Arc::LoadOlder(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) return 0;
+  ReadPrefix(profile);
   double height = 0, bx = 0, by = 0, cx = 0, cy = 0, shapeYaw = 0;
-  if (!ReadOlderCentre(profile, height) || !TryReadDouble(profile, bx) || !TryReadDouble(profile, by) ||
-      !TryReadDouble(profile, cx) || !TryReadDouble(profile, cy) || !TryReadDouble(profile, shapeYaw))
-    return 0;
+  if (!ReadOlderCentre(profile, height)) return 0;
+  for (double* value : {&bx, &by, &cx, &cy, &shapeYaw}) profile.GetDoubleFromBuffer(value);
   CUnits::ConvertCoord(bx, by, 1);
   CUnits::ConvertCoord(cx, cy, 1);
   const double end = std::atan2(by - m_dY, bx - m_dX) * kDegreesPerRadian;
@@ -159,7 +160,7 @@ int CPrimitive2Arc::LoadOlder(const CString& record) {
   m_dEndAngle = end;
   m_dStartAngle = start;
   m_dShapeYaw = shapeYaw;
-  if (!ApplyRecordHeight(record, height)) return 0;
+  if (!ApplyRecordHeight(record, height)) throw CProfileError("Error reading parameters");
   return FinishLoad(record);
 }
 

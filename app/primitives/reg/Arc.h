@@ -41,7 +41,7 @@ class CPrimitive2Arc : public CPrimitive2Reg {
   CMoveable2* CreateCopy(int kind) override;
 
   // Makes an arc (bearing angles) and adds it to the store: 0 with the arc,
-  // 0x80000000 when it cannot be initialised (a vertex count below 3).
+  // 0x80000000 when it cannot be initialised (a vertex count below 1).
   static int ComCreateArc(double x, double y, double height, double radiusX, double radiusZ, double start,
                           double end, int segments, COLORREF lineColor, double fillOpacity, COLORREF fillColor,
                           int heightType, unsigned long group, CString name, CPrimitive2Arc** out);
@@ -56,7 +56,8 @@ class CPrimitive2Arc : public CPrimitive2Reg {
   int FinishLoad(const CString& record);
   // The values after the tag "Arc" or "Elp" that both share (vertex count,
   // position, height, radii, shape yaw), then the common prefix; the shape
-  // takes them. The reader is left after the shape yaw.
+  // takes them. The reader is left after the shape yaw. False for a count
+  // below one; a number that cannot be read throws the reader's error text.
   bool ReadTagged(COVProfile& profile, const CString& record);
 
  private:

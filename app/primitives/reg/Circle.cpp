@@ -1,8 +1,10 @@
 #include "app/primitives/reg/Circle.h"
 
+#include <initializer_list>
 #include <memory>
 
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/units/Units.h"
@@ -28,12 +30,11 @@ int CPrimitive2Circle::Draw() {
 int CPrimitive2Circle::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) return 0;
+  ReadPrefix(profile);
   int count = 0;
   double x = 0, y = 0, height = 0, radius = 0;
-  if (!ReadSegments(profile, count) || !TryReadDouble(profile, x) || !TryReadDouble(profile, y) ||
-      !TryReadDouble(profile, height) || !TryReadDouble(profile, radius))
-    return 0;
+  if (!ReadSegments(profile, count)) return 0;
+  for (double* value : {&x, &y, &height, &radius}) profile.GetDoubleFromBuffer(value);
   CUnits::ConvertCoord(x, y, 1);
   m_nNumOfSegments = count;
   m_dX = x;

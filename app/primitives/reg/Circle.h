@@ -19,7 +19,7 @@ class CPrimitive2Circle : public CPrimitive2Ellipse {
   CMoveable2* CreateCopy(int kind) override;
 
   // Makes a circle and adds it to the store: 0 with the circle, 0x80000000
-  // when it cannot be initialised (a vertex count below 3).
+  // when it cannot be initialised (a vertex count below 1).
   static int ComCreateCircle(double x, double y, double height, double radius, int segments, COLORREF lineColor,
                              double fillOpacity, COLORREF fillColor, int heightType, unsigned long group,
                              CString name, CPrimitive2Circle** out);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/base/project/OVProfile.h"
-#include "app/base/project/ProfileItems.h"
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Paths.h"
 
 CPrimitive2Ellipse::CPrimitive2Ellipse(int treeKind) : CPrimitive2Arc(treeKind) {
@@ -29,9 +29,11 @@ int CPrimitive2Ellipse::Load(const CString& record) {
     COVProfile older;
     older.SetBuffer(record);
     double height = 0, shapeYaw = 0;
-    if (!LoadCommonParams(&older) || !ReadOlderCentre(older, height) || !TryReadDouble(older, shapeYaw)) return 0;
+    ReadPrefix(older);
+    if (!ReadOlderCentre(older, height)) return 0;
+    older.GetDoubleFromBuffer(&shapeYaw);
     m_dShapeYaw = shapeYaw;
-    if (!ApplyRecordHeight(record, height)) return 0;
+    if (!ApplyRecordHeight(record, height)) throw CProfileError("Error reading parameters");
     return FinishLoad(record);
   }
   if (!ReadTagged(profile, record)) return 0;

@@ -17,7 +17,7 @@ class CPrimitive2Ellipse : public CPrimitive2Arc {
   CMoveable2* CreateCopy(int kind) override;
 
   // Makes an ellipse and adds it to the store: 0 with the ellipse,
-  // 0x80000000 when it cannot be initialised (a vertex count below 3).
+  // 0x80000000 when it cannot be initialised (a vertex count below 1).
   static int ComCreateEllipse(double x, double y, double height, double radiusX, double radiusZ, int segments,
                               COLORREF lineColor, double fillOpacity, COLORREF fillColor, int heightType,
                               unsigned long group, CString name, CPrimitive2Ellipse** out);

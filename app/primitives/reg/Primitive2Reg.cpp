@@ -1,11 +1,12 @@
 #include "app/primitives/reg/Primitive2Reg.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
-#include <utility>
 
 #include "app/base/bridge/LomixPrimitive.h"
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/base/project/ProfileItems.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/shared/Paths.h"
@@ -31,8 +32,9 @@ CPrimitive2Reg::CPrimitive2Reg(int treeKind) : CPrimitive2(treeKind) {
 int CPrimitive2Reg::Init(double fillOpacity, COLORREF lineColor, COLORREF fillColor, int heightType,
                          const CString& name, int segments, unsigned long group, const CString& tooltip,
                          double radius, int flags) {
-  // A count below the least outline would size the outline to nothing.
-  if (segments < kMinSegments) return 0;
+  // A count below 1 would size the outline to nothing (or, negative, beyond
+  // any memory); 1 and 2 are stored as they are.
+  if (segments < kMinRecordSegments) return 0;
   m_nNumOfSegments = BoundSegments(segments);
   return CPrimitive2::Init(fillOpacity, lineColor, fillColor, heightType, name, group, tooltip, radius, flags);
 }
@@ -149,9 +151,14 @@ int CPrimitive2Reg::BoundSegments(int count) {
   return kMaxRecordSegments;
 }
 
+void CPrimitive2Reg::ReadPrefix(COVProfile& profile) {
+  if (!LoadCommonParams(&profile)) throw CProfileError("Error reading parameters");
+}
+
 bool CPrimitive2Reg::ReadSegments(COVProfile& profile, int& count, int minimum) {
   int n = 0;
-  if (!TryReadInt(profile, n) || n < minimum) return false;
+  profile.GetIntegerFromBuffer(&n);
+  if (n < minimum) return false;
   count = BoundSegments(n);
   return true;
 }
@@ -159,11 +166,10 @@ bool CPrimitive2Reg::ReadSegments(COVProfile& profile, int& count, int minimum) 
 bool CPrimitive2Reg::ReadOlderCentre(COVProfile& profile, double& height) {
   int count = 0;
   double cx = 0, cy = 0, ax = 0, ay = 0;
-  if (!TryReadInt(profile, count) || !TryReadDouble(profile, cx) || !TryReadDouble(profile, cy) ||
-      !TryReadDouble(profile, ax) || !TryReadDouble(profile, ay) || !TryReadDouble(profile, height))
-    return false;
+  profile.GetIntegerFromBuffer(&count);
+  for (double* value : {&cx, &cy, &ax, &ay, &height}) profile.GetDoubleFromBuffer(value);
   count = static_cast<int>(static_cast<unsigned>(count) & 0xFFFFu);
-  if (count < kMinSegments) return false;
+  if (count < kMinRecordSegments) return false;
   CUnits::ConvertCoord(cx, cy, 1);
   CUnits::ConvertCoord(ax, ay, 1);
   m_nNumOfSegments = count;
@@ -211,12 +217,12 @@ void CPrimitive2Reg::PlaceAndStore(double x, double y, double height) {
 }
 
 int CPrimitive2Reg::DrawOutline(const double* points, int count, int closed) {
-  auto fresh = std::make_unique<CLomixPrimitiveVectors>(
+  m_pVectors.reset();
+  m_pVectors = std::make_unique<CLomixPrimitiveVectors>(
       GetLomixCallback(), m_nHeightType != kHeightFlat && m_nHeightType != kHeightAbsolute,
       m_nHeightType == kHeightFlat, 1);
-  fresh->AddVector(count, const_cast<double*>(points), closed, 0);
-  fresh->SetPivot(m_dX, GetHeight(kHeightOwn, 0), m_dY);
-  std::swap(m_pVectors, fresh);
+  m_pVectors->AddVector(count, const_cast<double*>(points), closed, 0);
+  m_pVectors->SetPivot(m_dX, GetHeight(kHeightOwn, 0), m_dY);
   return CPrimitive2::Draw();
 }
 

@@ -17,10 +17,15 @@ class COVProfile;
 
 class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
  public:
-  // Vertex counts the setter accepts; records may carry larger ones, but
-  // never fewer than kMinSegments.
+  // Vertex counts the setter accepts; records and the creation entries may
+  // carry larger ones and smaller ones down to kMinRecordSegments.
   static constexpr int kMinSegments = 3;
   static constexpr int kMaxSegments = 128;
+  // The least vertex count a record or Init takes: a count below it gives
+  // no outline to size (a negative one would size the arrays beyond any
+  // memory). One or two vertices are kept; the engine draws no outline for
+  // them.
+  static constexpr int kMinRecordSegments = 1;
   // The most outline vertices a shape is drawn with, what the engine's
   // 16-bit indexed primitives hold: a record or a creation call asking for
   // more gets this many, with a warning (a finer outline would only cost
@@ -33,7 +38,8 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
   explicit CPrimitive2Reg(int treeKind = 1);
   ~CPrimitive2Reg() override = default;
 
-  // Stores the vertex count, then initialises the shape base.
+  // Stores the vertex count, then initialises the shape base; 0 for a
+  // count below kMinRecordSegments.
   int Init(double fillOpacity, COLORREF lineColor, COLORREF fillColor, int heightType, const CString& name,
            int segments, unsigned long group, const CString& tooltip, double radius, int flags);
 
@@ -67,22 +73,26 @@ class CPrimitive2Reg : public CPrimitive2, public CPrimitive2MakeFlat {
  protected:
   // The "Radius"-style row of the information text for a length in metres.
   static CString RadiusRow(const char* caption, double metres);
-  // Reads the vertex count of a record; false when it cannot be read or
-  // lies below minimum; a larger count than kMaxRecordSegments is bounded
-  // to it (BoundSegments).
-  static bool ReadSegments(COVProfile& profile, int& count, int minimum = kMinSegments);
+  // Records: a number that is missing or malformed throws the record
+  // reader's error text to the caller (the store leaves the shape out);
+  // values the shape cannot use make Load answer 0.
+  // The common prefix; the reader's error text when it cannot be read.
+  void ReadPrefix(COVProfile& profile);
+  // Reads the vertex count of a record; false when it lies below minimum; a
+  // larger count than kMaxRecordSegments is bounded to it (BoundSegments).
+  static bool ReadSegments(COVProfile& profile, int& count, int minimum = kMinRecordSegments);
   // The start of the older untagged record form after the common prefix:
   // the vertex count (its low 16 bits, unsigned), the centre and a point A
   // on the axes (both converted) and the height. The centre becomes the
   // shape's position and the radii the ground distances from it to A along
-  // each axis; false when a value is missing or the count is below 3.
+  // each axis; false when the count is below kMinRecordSegments.
   bool ReadOlderCentre(COVProfile& profile, double& height);
   // Applies a record's height by the project's version and the tags
   // "PvtRlt" (older projects) and the height type; false, with nothing
   // changed, when the tag "PvtRlt" stands without a finite number after it.
   bool ApplyRecordHeight(const CString& record, double height);
   // The pivot and the outline array of n vertices, drawn through a fresh
-  // bridge and the base Draw.
+  // bridge (the old one is deleted first) and the base Draw.
   int DrawOutline(const double* points, int count, int closed);
   // The record: the common prefix, the shape's part followed for height
   // type 1 by the relative height after the tag "PvtRlt" (written with

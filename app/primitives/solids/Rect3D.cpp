@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/base/project/OVProfile.h"
-#include "app/base/project/ProfileItems.h"
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
@@ -43,13 +43,13 @@ long CreateRectSolid(double x, double z, double height, double width, double len
   return 0;
 }
 
-// Reads a tagged pair; false when the tag is there but its numbers are not
-// two finite ones. found says whether the tag was there.
-bool ReadTaggedPair(const CString& record, const char* tag, double* pair, bool& found) {
+// Reads a tagged pair; the reader's error text when the tag is there but
+// its numbers are not two finite ones. found says whether the tag was there.
+void ReadTaggedPair(const CString& record, const char* tag, double* pair, bool& found) {
   COVProfile tagged;
   tagged.SetBuffer(record);
   found = tagged.SetLabelInBuffer(CString(tag));
-  return !found || ReadFiniteDoubles(tagged, pair, 2);
+  if (found) ReadFiniteDoubles(tagged, pair, 2);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void CPrimitive2Rect3D::SetDimensions(double width, double length, double height
   SetRedraw(0);
   CPrimitive2Rect::SetDimensions(width, length, height, flags);
   if (flags & 4) m_dHeight = height;
-  SetRedraw(1);
+  m_nDimensionsDrawn = SetRedraw(1);
 }
 
 void CPrimitive2Rect3D::GetDimensions(double& width, double& length, double& height) {
@@ -94,14 +94,15 @@ CString CPrimitive2Rect3D::GetStringToSave() {
 int CPrimitive2Rect3D::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) return 0;
+  ReadSolidPrefix(*this, profile);
   // Corner 1, corner 2, corner angle, pivot height, solid height, yaw,
   // pitch, roll.
   double n[10];
-  if (!ReadFiniteDoubles(profile, n, 10)) return 0;
+  ReadFiniteDoubles(profile, n, 10);
   double pivot[2] = {0, 0}, sizes[2] = {0, 0};
   bool hasPivot = false, hasSizes = false;
-  if (!ReadTaggedPair(record, "XZ", pivot, hasPivot) || !ReadTaggedPair(record, "LnWd", sizes, hasSizes)) return 0;
+  ReadTaggedPair(record, "XZ", pivot, hasPivot);
+  ReadTaggedPair(record, "LnWd", sizes, hasSizes);
   CUnits::ConvertCoord(n[0], n[1], 1);
   CUnits::ConvertCoord(n[2], n[3], 1);
   m_dCornerX1 = n[0], m_dCornerZ1 = n[1], m_dCornerX2 = n[2], m_dCornerZ2 = n[3];

@@ -14,7 +14,7 @@
 // and roll, then "(XZ)" the pivot and "(LnWd)" the length and the width.
 // Before 4.06.003 a corner angle was a turn of its own and joins the yaw. A
 // record without "LnWd" keeps the corner form. A malformed or non-finite
-// number among these fails the load (0).
+// number among these throws the record reader's error text to the caller.
 // Threads: the browser's thread only.
 #pragma once
 

@@ -5,7 +5,7 @@
 
 #include "app/base/bridge/LomixEntries.h"
 #include "app/base/project/OVProfile.h"
-#include "app/base/project/ProfileItems.h"
+#include "app/base/project/Profile.h"
 #include "app/base/units/Units.h"
 #include "app/primitives/solids/SolidCommon.h"
 
@@ -58,10 +58,11 @@ CString CPrimitive2Reg3D::GetStringToSave() {
 int CPrimitive2Reg3D::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) return 0;
+  ReadSolidPrefix(*this, profile);
   int count = 0;
   double n[8];  // x, y, pivot height, radius, solid height, yaw, pitch, roll
-  if (!TryReadInt(profile, count) || !ReadFiniteDoubles(profile, n, 8)) return 0;
+  profile.GetIntegerFromBuffer(&count);
+  ReadFiniteDoubles(profile, n, 8);
   // Fewer than three vertices leave no outline; more than the solid's limit
   // would wrap its 16-bit indices into a wrong mesh.
   if (count < kMinSegments || count > MostRecordSegments()) return 0;

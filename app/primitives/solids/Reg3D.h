@@ -10,8 +10,9 @@
 //
 // Records (3D_PRIMITIVES, after the common prefix, no tag): the vertex
 // count, x, y, the pivot height, the radius, the solid height, yaw, pitch
-// and roll. A record whose count the solid cannot mesh, or with a number
-// that is not finite, fails its load (0).
+// and roll. A record whose count the solid cannot mesh fails its load (0);
+// a number that is missing, malformed or not finite throws the record
+// reader's error text to the caller.
 // Threads: the browser's thread only.
 #pragma once
 

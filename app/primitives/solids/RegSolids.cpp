@@ -33,7 +33,9 @@ template <typename Solid>
 long CreateSolid(double x, double y, double height, double radius, double solidHeight, int segments, long lineColor,
                  double fillOpacity, long fillColor, int heightType, long group, CString name, Solid** out) {
   if (out) *out = nullptr;
-  if (segments > Solid::kMostSegments) return static_cast<long>(0x80000000u);
+  // Init takes counts from 1, which leave a solid no side to mesh; the
+  // records refuse them too.
+  if (segments < Solid::kMinSegments || segments > Solid::kMostSegments) return static_cast<long>(0x80000000u);
   auto solid = std::make_unique<Solid>(0);
   if (name.IsEmpty()) name = solid->m_strName;
   solid->SetRedraw(0);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "app/base/project/ProfileItems.h"
+#include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Versions.h"
 #include "app/base/units/Units.h"
 
@@ -10,10 +11,15 @@ namespace {
 constexpr const char* kHeightTypesVersion = "4.06.000";
 }  // namespace
 
-bool ReadFiniteDoubles(CProfile& profile, double* values, int count) {
-  for (int i = 0; i < count; ++i)
-    if (!TryReadDouble(profile, values[i]) || !std::isfinite(values[i])) return false;
-  return true;
+void ReadFiniteDoubles(CProfile& profile, double* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    profile.GetDoubleFromBuffer(&values[i]);
+    if (!std::isfinite(values[i])) throw CProfileError("Error reading parameters");
+  }
+}
+
+void ReadSolidPrefix(CPrimitive2& solid, COVProfile& profile) {
+  if (!solid.LoadCommonParams(&profile)) throw CProfileError("Error reading parameters");
 }
 
 void ApplySolidPivotHeight(CMoveable2& solid, double height) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/base/bridge/LomixPrimitive.h"
+#include "app/base/project/OVProfile.h"
 #include "app/base/project/Profile.h"
 #include "app/objects/moveable/Moveable2.h"
 #include "app/primitives/base/Primitive2.h"
@@ -20,9 +21,14 @@ constexpr double kSolidInitRadius = 500.0;
 // Relative to the terrain (type 0) and absolute (type 3) only.
 constexpr unsigned kSolidHeightTypes = 9;
 
-// Reads count doubles in order; false when one is missing, malformed or not
-// finite (the values read before stay written).
-bool ReadFiniteDoubles(CProfile& profile, double* values, int count);
+// Reads count doubles in order. A missing or malformed one throws the record
+// reader's error text to the caller, as does one that is not finite (a
+// solid cannot be placed or sized by it); the values read before stay
+// written.
+void ReadFiniteDoubles(CProfile& profile, double* values, int count);
+// The common prefix of a solid's record; its reader's error text for a
+// prefix that cannot be read.
+void ReadSolidPrefix(CPrimitive2& solid, COVProfile& profile);
 
 // Puts a record's pivot height where the project's version and the height
 // type say: projects older than 4.06.000 always give the height above the

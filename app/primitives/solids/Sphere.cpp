@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/base/project/OVProfile.h"
-#include "app/base/project/ProfileItems.h"
+#include "app/base/project/Profile.h"
 #include "app/base/shared/Paths.h"
 #include "app/base/units/Units.h"
 #include "app/objects/seams/ObjectStoreServices.h"
@@ -54,12 +54,13 @@ void CPrimitive2Sphere::SetDimensions(double width, double depth, double height,
 int CPrimitive2Sphere::Load(const CString& record) {
   COVProfile profile;
   profile.SetBuffer(record);
-  if (!LoadCommonParams(&profile)) return 0;
+  ReadSolidPrefix(*this, profile);
   int style = 0, unused = 0, count = 0;
   double n[7];  // x, pivot height, y, radius, yaw, pitch, roll
-  if (!TryReadInt(profile, style) || !TryReadInt(profile, unused) || !TryReadInt(profile, count) ||
-      !ReadFiniteDoubles(profile, n, 7))
-    return 0;
+  profile.GetIntegerFromBuffer(&style);
+  profile.GetIntegerFromBuffer(&unused);
+  profile.GetIntegerFromBuffer(&count);
+  ReadFiniteDoubles(profile, n, 7);
   count = static_cast<int>(static_cast<unsigned>(count) & 0xFFFFu);
   // Fewer than four meridians (none at all below 2) make no solid.
   if (count < kMinRecordSegments) return 0;

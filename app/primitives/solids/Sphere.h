@@ -8,7 +8,8 @@
 // integer that is not used (written 0), the vertex count (its low 16 bits),
 // x, the pivot height, y (in that order), r, yaw, pitch and roll. The
 // density is no part of it. A count that gives fewer than four meridians
-// (below 8), or a number that is not finite, fails the load.
+// (below 8) fails the load (0); a number that is missing, malformed or not
+// finite throws the record reader's error text to the caller.
 // Threads: the browser's thread only.
 #pragma once
 

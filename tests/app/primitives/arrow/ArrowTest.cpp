@@ -4,6 +4,7 @@
 // from its end points, and a stored 3D style the outlines do not know.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +191,42 @@ TEST_F(ArrowTest, FlatArrowWritesItsHeightTypeOneAsZero) {
   const std::string text(arrow.GetStringToSave());
   EXPECT_EQ(text.rfind("5 0.000000 0 0 0 0 0 0 0 ", 0), 0u) << text;
   EXPECT_EQ(arrow.m_nHeightType, CMoveable2::kHeightFlat);
+  // The arrow's part ends with its height, one blank before the next tag.
+  const std::string part = "3 0.000000 -50.000000 0.000000 50.000000 0.000000";
+  const size_t at = text.find(part);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at + part.size(), 2), " (") << text;
+}
+
+// The scripting creators keep the height asked for at the head while
+// measuring it at the pivot: the view's ground under the head and under the
+// middle of the arrow tell the difference; an absolute height stays.
+TEST_F(ArrowTest, CreatorsMeasureTheHeightAtThePivotOverTheViewsGround) {
+  auto ground = [](double x, double y) { return x / 10 + y / 20; };
+  view.ground = [ground](double x, double y, double* h) {
+    *h = ground(x, y);
+    return true;
+  };
+  for (int type : {CMoveable2::kHeightAboveTerrain, CMoveable2::kHeightAbsolute}) {
+    SCOPED_TRACE(type);
+    CPrimitive2Arrow* flat = nullptr;
+    ASSERT_EQ(CPrimitive2Arrow::ComCreateArrow(1000, 1000, 5, 300, 100, 3, 0xFF, 1, 0xFF, type, 0, CString(), &flat),
+              0);
+    CPrimitive2Arrow3D* solid = nullptr;
+    ASSERT_EQ(CPrimitive2Arrow3D::ComCreate3DArrow(1000, 1000, 5, 300, 100, 4, 20, 0xFF, 1, 0xFF, type, 0, CString(),
+                                                   &solid),
+              0);
+    for (CPrimitive2Arrow* arrow : {flat, static_cast<CPrimitive2Arrow*>(solid)}) {
+      ASSERT_NE(arrow, nullptr);
+      const double middle = ground((1000 + arrow->m_dTailX) / 2, (1000 + arrow->m_dTailY) / 2);
+      ASSERT_GT(std::abs(ground(1000, 1000) - middle), 1) << "the ground slopes under the arrow";
+      if (type == CMoveable2::kHeightAbsolute) {
+        EXPECT_EQ(arrow->m_dAbsHeight, 5);
+      } else {
+        EXPECT_NEAR(arrow->m_dHeight, 5 + ground(1000, 1000) - middle, 1e-9);
+      }
+    }
+  }
 }
 
 TEST_F(ArrowTest, SolidArrowTakesItsYawFromTheEndPoints) {

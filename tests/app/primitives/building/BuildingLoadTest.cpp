@@ -154,6 +154,15 @@ TEST_F(BuildingLoad, RecordsLoadAndComeBackTheSame) {
          EXPECT_EQ(Text(b.m_Faces[1].m_strTextureFile), "http://example.org/w.png");
          EXPECT_EQ(Text(b.m_Faces[0].m_strTextureFile), "https://example.org/r.png");
        }},
+      {"the other shapes' options are no part of a building's record",
+       Common() + kSquare + "30 1 (LW) 5 0 (Order) 3 (TxrSrc) <{>wall.png<}> 1 2 2 0 (LS) 255 ",
+       [](RecordingBuilding& b) {
+         const CPrimitive2Building fresh(1);
+         EXPECT_EQ(b.m_LineWidth, fresh.m_LineWidth);
+         EXPECT_EQ(b.m_Order, fresh.m_Order);
+         EXPECT_EQ(b.m_LineStyle, fresh.m_LineStyle);
+         EXPECT_EQ(Text(b.m_TextureFileName), "");
+       }},
       {"style 0 is written without the looks but with its altitude",
        Common() + kSquare + "30 0 (txr1) 255 5 65280 0 (res) 0.5 ",
        [](RecordingBuilding& b) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,75 @@ TEST_F(LayerTest, RecordsOfImageryAndElevationLayers) {
     EXPECT_EQ(again.m_nLayerType, layer.m_nLayerType);
     EXPECT_EQ(again.m_bUseNull, layer.m_bUseNull);
     EXPECT_NEAR(again.m_dNullValue, layer.m_dNullValue, 1e-6);
+  }
+}
+
+// A null value that is no number marks missing elevation as any other
+// does: it is read, set and handed to the engine; a key colour has no such
+// form and keeps its value.
+TEST_F(LayerTest, ANullValueThatIsNoNumberReachesTheEngine) {
+  CGeoTexture read(1, 1);
+  ASSERT_EQ(read.Load(CString((kLayerPolygon + "(GTT) 4 1 0 (GTL) 1 4 3 2 (NV) 1 nan").c_str())), 1);
+  EXPECT_EQ(read.m_bUseNull, 1);
+  EXPECT_TRUE(std::isnan(read.m_dNullValue));
+  std::vector<double> sent = Tail("PrimitiveSetTextureElevationNullValue", 2);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], 1);
+  EXPECT_TRUE(std::isnan(sent[1]));
+  CGeoTexture again(1, 1);
+  ASSERT_EQ(again.Load(read.GetStringToSave()), 1);
+  EXPECT_TRUE(std::isnan(again.m_dNullValue));
+
+  VARIANT nan{};
+  nan.vt = CGeoTexture::kVariantDouble;
+  const double value = std::nan("");
+  std::memcpy(&nan.llVal, &value, sizeof value);
+  CGeoTexture elevation(4, 1);
+  ASSERT_EQ(elevation.Load(CString((kLayerPolygon + "(GTT) 4 1 0 (GTL) 1 4 3 2 (NV) 1 -5").c_str())), 1);
+  entries.calls.clear();
+  elevation.SetNullValue(nan);
+  EXPECT_TRUE(std::isnan(elevation.m_dNullValue));
+  sent = Tail("PrimitiveSetTextureElevationNullValue", 2);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(std::isnan(sent[1])) << "the layer is drawn with it";
+  CGeoTexture imagery(3, 1);
+  ASSERT_EQ(imagery.Load(CString((kLayerPolygon + "(GTL) 1 4 3 2 (KC) 1 255").c_str())), 1);
+  imagery.SetNullValue(nan);
+  EXPECT_EQ(imagery.m_dNullValue, 255);
+}
+
+// The scripting creator takes its source and initialisation texts from
+// variants of the text kind only.
+TEST_F(LayerTest, TheCreatorTakesTextsOnlyFromTextVariants) {
+  const char* band = "|band=2";
+  const char* init = "<init/>";
+  auto text = [](VARTYPE vt, const char* chars) {
+    VARIANT v{};
+    v.vt = vt;
+    v.llVal = static_cast<LONGLONG>(reinterpret_cast<intptr_t>(chars));
+    return v;
+  };
+  struct tRow {
+    const char* name;
+    VARTYPE vt;
+    const char* source;
+    const char* init;
+  } rows[] = {
+      {"texts", CGeoTexture::kVariantText, band, init},
+      {"integers", CGeoTexture::kVariantInt, "", ""},
+      {"empty", VT_EMPTY, "", ""},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    CGeoTexture* layer = nullptr;
+    ASSERT_EQ(CGeoTexture::ComCreateGeoTexture(3, CString("image.tif"), 1, 4, 3, 2, text(row.vt, band),
+                                               text(row.vt, init), 0, CString(), &layer),
+              0);
+    ASSERT_NE(layer, nullptr);
+    std::unique_ptr<CGeoTexture> owned(layer);
+    EXPECT_EQ(std::string(layer->m_strSource), row.source);
+    EXPECT_EQ(std::string(layer->m_strInit), row.init);
+    EXPECT_EQ(std::string(layer->m_TextureFileName), "image.tif");
   }
 }
 

@@ -76,6 +76,26 @@ TEST_F(PolyRecordTest, RecordsWrittenAreReadBackAlike) {
   }
 }
 
+// A copy is filled from the original's record alone: it gets the same
+// outline, kind and height type, and a polygon stays a polygon.
+TEST_F(PolyRecordTest, ACopyOfALoadedShapeHoldsItsOutline) {
+  for (const char* record : {"1 0.5 255 0 0 0 0 255 0 3 1 2 3 4 5 6 7 8 9 ",
+                             "0 0 0 0 0 0 0 0 1 3 100 1 200 110 2 210 120 3 205 (PvtRlt) 7.5 "}) {
+    SCOPED_TRACE(record);
+    CPrimitive2Poly original(record[0] == '1' ? 1 : 0);
+    ASSERT_EQ(original.Load(CString(record)), 1);
+    std::unique_ptr<CMoveable2> made(original.CreateCopy(0));
+    auto* copy = dynamic_cast<CPrimitive2Poly*>(made.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_bPolygon, original.m_bPolygon);
+    EXPECT_EQ(copy->m_nHeightType, original.m_nHeightType);
+    EXPECT_NEAR(copy->m_dHeight, original.m_dHeight, 1e-6);
+    ASSERT_EQ(copy->m_nNumOfVertices, original.m_nNumOfVertices);
+    for (size_t i = 0; i < original.m_Vertices.size(); ++i)
+      EXPECT_NEAR(copy->m_Vertices[i], original.m_Vertices[i], 1e-5) << "coordinate " << i;
+  }
+}
+
 TEST_F(PolyRecordTest, UnreadableRecordsFailWithOneWarningNamingThem) {
   const std::string common = "0 0 0 255 0 0 0 0 0 ";
   struct tRow {
@@ -224,17 +244,26 @@ TEST_F(PolyRecordTest, SetPositionMovesEveryVertexAlike) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(shape->m_Vertices[3 * i + 1], 30, 1e-12) << "vertex " << i;
 }
 
-// On the terrain the height asked for still moves the vertices (the stored
-// height of that type is 0); SetHeight raises the vertices and the type's
-// height field by the distance from the vertices' mean.
-TEST_F(PolyRecordTest, HeightsAskedForRaiseTheOutline) {
+// An outline on the terrain keeps lying on it however often it is placed
+// with a height: only x and y move it.
+TEST_F(PolyRecordTest, AnOutlineOnTheTerrainStaysOnItThroughRepeatedPlacing) {
   auto draped = Make({{0, 0}, {10, 0}, {10, 20}, {0, 20}});
   draped->m_nHeightType = CMoveable2::kHeightOnTerrain;
   draped->Draw();
   draped->SetRedraw(1);
-  draped->SetPosition(draped->m_dX, draped->m_dY, 30, 0, 0, 0);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(draped->m_Vertices[3 * i + 1], 30, 1e-12) << "vertex " << i;
+  for (int call = 0; call < 5; ++call) {
+    SCOPED_TRACE(call);
+    draped->SetPosition(5, 10, 30, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(draped->m_Vertices[3 * i + 1], 0) << "vertex " << i;
+    EXPECT_EQ(draped->m_dHeight, 0);
+  }
+  draped->SetPosition(105, 10, 30, 0, 0, 0);
+  EXPECT_EQ(draped->m_Vertices, (std::vector<double>{100, 0, 0, 110, 0, 0, 110, 0, 20, 100, 0, 20}));
+}
 
+// SetHeight raises the vertices and the type's height field by the distance
+// from the vertices' mean.
+TEST_F(PolyRecordTest, SetHeightRaisesTheOutlineAndItsHeightField) {
   const struct {
     int type;
     double field;  // the type's height field afterwards

@@ -261,6 +261,34 @@ TEST_F(RectTest, SetDimensionsChangesOnlyTheMaskedSides) {
   }
 }
 
+// A rectangle whose drawing fails, as a subclass's may.
+class RefusedRect : public CPrimitive2Rect {
+ public:
+  int Draw() override {
+    ++draws;
+    return 0;
+  }
+  int draws = 0;
+};
+
+// The width and length setters change their side alone and answer what the
+// drawing that follows answered.
+TEST_F(RectTest, WidthAndLengthSettersAnswerTheirDrawing) {
+  CPrimitive2Rect rect;
+  rect.m_dWidth = 10;
+  rect.m_dLength = 4;
+  EXPECT_EQ(rect.SetWidth(7), 1);
+  EXPECT_EQ(rect.SetLength(9), 1);
+  EXPECT_EQ(rect.m_dWidth, 7);
+  EXPECT_EQ(rect.m_dLength, 9);
+  RefusedRect refused;
+  EXPECT_EQ(refused.SetWidth(7), 0);
+  EXPECT_EQ(refused.SetLength(9), 0);
+  EXPECT_EQ(refused.draws, 2);
+  EXPECT_EQ(refused.m_dWidth, 7);
+  EXPECT_EQ(refused.m_dLength, 9);
+}
+
 // The label the last text texture was made from.
 struct tSeenLabel {
   int calls = 0;

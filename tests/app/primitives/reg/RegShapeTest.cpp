@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/project/Profile.h"
 #include "app/objects/seams/ObjectStoreServices.h"
 #include "app/objects/seams/ShapeServices.h"
 #include "app/objects/store/Army2.h"
@@ -56,6 +57,26 @@ TEST_F(RegShapeTest, OutlineSpacesItsVerticesEvenlyOnTheEllipse) {
       EXPECT_EQ(points[3 * i + 1], 0) << i;
       EXPECT_NEAR(points[3 * i + 2], 50 * std::sin(a), 1e-6) << i;
     }
+  }
+}
+
+// Every flat regular shape deletes its engine primitive before it makes the
+// next one.
+TEST_F(RegShapeTest, ARedrawRemovesTheOldPrimitiveBeforeAddingTheNew) {
+  CPrimitive2Arc arc;
+  CPrimitive2Ellipse ellipse;
+  CPrimitive2Circle circle;
+  for (CPrimitive2Reg* shape : {static_cast<CPrimitive2Reg*>(&arc), static_cast<CPrimitive2Reg*>(&ellipse),
+                                static_cast<CPrimitive2Reg*>(&circle)}) {
+    SCOPED_TRACE(static_cast<const char*>(shape->GetType()));
+    ASSERT_EQ(shape->Draw(), 1);
+    ASSERT_TRUE(shape->IsValid());
+    entries.calls.clear();
+    ASSERT_EQ(shape->Draw(), 1);
+    std::vector<std::string> order;
+    for (const auto& call : entries.calls)
+      if (call.name == "PrimitiveRemove" || call.name == "PrimitiveAddVector") order.push_back(call.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"PrimitiveRemove", "PrimitiveAddVector"}));
   }
 }
 
@@ -252,8 +273,10 @@ TEST_F(RegShapeTest, RecordsWrittenAndReadBackGiveTheSameShapes) {
   }
 }
 
-// A record's vertex count sizes the outline: counts below 3 fail the load,
-// as does an arc angle that is not a number; a huge finite angle loads.
+// A record's vertex count sizes the outline: counts below 1 fail the load,
+// as does an arc angle that is not a number; counts of 1 and 2 are kept by
+// every kind; a huge finite angle loads. A number that cannot be read
+// throws the record reader's error text (answer -1).
 TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
   RegisterRegularShapes();
   struct tRow {
@@ -261,23 +284,33 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
     int kind;
     std::string from, to;
     int answer;
+    int count;  // the vertex count loaded (not looked at for the arc)
   };
   const tRow rows[] = {
-      {"arc count 0", 8, " (Arc) 97 ", " (Arc) 0 ", 0},
-      {"arc count -5", 8, " (Arc) 97 ", " (Arc) -5 ", 0},
-      {"ellipse count 0", 7, " (Elp) 97 ", " (Elp) 0 ", 0},
-      {"ellipse count -5", 7, " (Elp) 97 ", " (Elp) -5 ", 0},
-      {"circle count 0", 6, " 97 ", " 0 ", 0},
-      {"circle count -5", 6, " 97 ", " -5 ", 0},
-      {"polygon count 2", 4, " 97 ", " 2 ", 0},
-      {"ellipse count 65536 kept", 7, " (Elp) 97 ", " (Elp) 65536 ", 1},
+      {"arc count 0", 8, " (Arc) 97 ", " (Arc) 0 ", 0, 0},
+      {"arc count -5", 8, " (Arc) 97 ", " (Arc) -5 ", 0, 0},
+      {"ellipse count 0", 7, " (Elp) 97 ", " (Elp) 0 ", 0, 0},
+      {"ellipse count -5", 7, " (Elp) 97 ", " (Elp) -5 ", 0, 0},
+      {"circle count 0", 6, " 97 ", " 0 ", 0, 0},
+      {"circle count -5", 6, " 97 ", " -5 ", 0, 0},
+      {"circle count 1 kept", 6, " 97 ", " 1 ", 1, 1},
+      {"circle count 2 kept", 6, " 97 ", " 2 ", 1, 2},
+      {"polygon count 1 kept", 4, " 97 ", " 1 ", 1, 1},
+      {"polygon count 2 kept", 4, " 97 ", " 2 ", 1, 2},
+      {"ellipse count 2 kept", 7, " (Elp) 97 ", " (Elp) 2 ", 1, 2},
+      {"ellipse count 65536 kept", 7, " (Elp) 97 ", " (Elp) 65536 ", 1, 65536},
       // Finer outlines than a frame draws are bounded, with a warning.
-      {"ellipse count 70000 bounded", 7, " (Elp) 97 ", " (Elp) 70000 ", 1},
-      {"ellipse count beyond memory bounded", 7, " (Elp) 97 ", " (Elp) 2000000000 ", 1},
-      {"circle count 1048576 bounded", 6, " 97 ", " 1048576 ", 1},
-      {"arc start 1e6", 8, " 180.000000 (Ang)", " 1000000 (Ang)", 1},
-      {"arc start NaN", 8, " 180.000000 (Ang)", " nan (Ang)", 0},
-      {"circle Ang without number", 6, "(Ang) 0.000000", "(Ang) x", 0},
+      {"ellipse count 70000 bounded", 7, " (Elp) 97 ", " (Elp) 70000 ", 1, 65536},
+      {"ellipse count beyond memory bounded", 7, " (Elp) 97 ", " (Elp) 2000000000 ", 1, 65536},
+      {"circle count 1048576 bounded", 6, " 97 ", " 1048576 ", 1, 65536},
+      {"arc start 1e6", 8, " 180.000000 (Ang)", " 1000000 (Ang)", 1, 0},
+      {"arc start NaN", 8, " 180.000000 (Ang)", " nan (Ang)", 0, 0},
+      {"circle Ang without number", 6, "(Ang) 0.000000", "(Ang) x", 0, 0},
+      {"arc x a letter", 8, " (Arc) 97 ", " (Arc) 97 q ", -1, 0},
+      {"arc start angle a letter", 8, " 180.000000 (Ang)", " q (Ang)", -1, 0},
+      {"ellipse count a letter", 7, " (Elp) 97 ", " (Elp) z ", -1, 0},
+      {"circle count a letter", 6, " 97 ", " z ", -1, 0},
+      {"polygon radius a letter", 4, " 97 ", " 97 1 2 3 r ", -1, 0},
   };
   std::vector<std::string> warnings;
   SetMessageBoxPresenter([&warnings](const char* text, const char*, long) {
@@ -296,10 +329,14 @@ TEST_F(RegShapeTest, RecordsWithUnusableValuesFailTheirLoad) {
     record.replace(at, row.from.size(), row.to);
     std::unique_ptr<CMoveable2> back(CreateShape(1000, row.kind, 1));
     auto* read = dynamic_cast<CPrimitive2Reg*>(back.get());
+    if (row.answer < 0) {
+      EXPECT_THROW(read->Load(CString(record.c_str())), CProfileError) << record;
+      continue;
+    }
     EXPECT_EQ(read->Load(CString(record.c_str())), row.answer) << record;
     if (row.answer && row.kind != 8) {
       const bool bounded = std::string(row.name).find("bounded") != std::string::npos;
-      EXPECT_EQ(read->m_nNumOfSegments, 65536);
+      EXPECT_EQ(read->m_nNumOfSegments, row.count);
       ASSERT_EQ(warnings.size(), bounded ? 1u : 0u);
       if (bounded) {
         EXPECT_NE(warnings[0].find("drawn with 65536"), std::string::npos) << warnings[0];
@@ -336,9 +373,13 @@ TEST_F(RegShapeTest, OlderUntaggedRecordsGiveRadiiAndAnglesFromPoints) {
   const tRow rows[] = {
       {"ellipse", 7, "12 1000 2000 1100 2050 5 15", 1, 12, 0, 0, 15},
       {"ellipse count in low 16 bits", 7, "70000 1000 2000 1100 2050 5 0", 1, 4464, 0, 0, 0},
-      {"ellipse count 65536 + 2", 7, "65538 1000 2000 1100 2050 5 0", 0, 0, 0, 0, 0},
+      {"ellipse count 65536 + 2", 7, "65538 1000 2000 1100 2050 5 0", 1, 2, 0, 0, 0},
+      {"ellipse count 65536: none", 7, "65536 1000 2000 1100 2050 5 0", 0, 0, 0, 0, 0},
+      {"arc of 1", 8, "1 1000 2000 1100 2050 5 1300 2000 700 2000 25", 1, 1, 0, 180.0000259887551, 25},
       {"arc east and west", 8, "12 1000 2000 1100 2050 5 1300 2000 700 2000 25", 1, 12, 0, 180.0000259887551, 25},
-      {"arc missing a point", 8, "12 1000 2000 1100 2050 5 1300 2000", 0, 0, 0, 0, 0},
+      // A record cut short throws the reader's error text (-1).
+      {"arc missing a point", 8, "12 1000 2000 1100 2050 5 1300 2000", -1, 0, 0, 0, 0},
+      {"ellipse with a letter for the centre", 7, "12 1000 y 1100 2050 5 0", -1, 0, 0, 0, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -346,6 +387,10 @@ TEST_F(RegShapeTest, OlderUntaggedRecordsGiveRadiiAndAnglesFromPoints) {
     CPrimitive2Ellipse ellipse;
     CPrimitive2Reg& shape = row.kind == 8 ? static_cast<CPrimitive2Reg&>(arc) : ellipse;
     const std::string record = std::to_string(row.kind) + " " + prefix + row.values + tail;
+    if (row.answer < 0) {
+      EXPECT_THROW(shape.Load(CString(record.c_str())), CProfileError) << record;
+      continue;
+    }
     ASSERT_EQ(shape.Load(CString(record.c_str())), row.answer) << record;
     if (!row.answer) continue;
     EXPECT_EQ(shape.m_nNumOfSegments, row.count);
@@ -392,8 +437,10 @@ class OlderProjectApp : public orvtest::FakeAppServices {
 
 // In a project older than 4.06.000 the tag "PvtRlt" carries the relative
 // height and makes the height type 1; a tag whose number cannot be read
-// fails the record of every regular shape, as the rectangle's does, rather
-// than passing as a missing tag.
+// fails the record of every regular shape rather than passing as a missing
+// tag: the circle and the regular polygon answer 0 with the record's height
+// as the relative height, the arc and the ellipse throw the reader's error
+// text.
 TEST_F(RegShapeTest, OlderPivotRelativeTagWithoutANumberFailsTheRecord) {
   RegisterRegularShapes();
   struct tRow {
@@ -422,6 +469,10 @@ TEST_F(RegShapeTest, OlderPivotRelativeTagWithoutANumberFailsTheRecord) {
       auto* read = dynamic_cast<CPrimitive2Reg*>(back.get());
       const std::string tagged = record + row.tag;
       read->m_dHeight = -1;
+      if (!row.answer && (kind == 7 || kind == 8)) {
+        EXPECT_THROW(read->Load(CString(tagged.c_str())), CProfileError) << tagged;
+        continue;
+      }
       EXPECT_EQ(read->Load(CString(tagged.c_str())), row.answer) << tagged;
       // A circle's or regular polygon's failed tag leaves the record's
       // height as the relative height.
@@ -438,7 +489,8 @@ TEST_F(RegShapeTest, OlderPivotRelativeTagWithoutANumberFailsTheRecord) {
 }
 
 // The creation entries place the shape, keep its values and add it to the
-// store; a vertex count below 3 is refused before anything is made.
+// store; a vertex count below 1 is refused before anything is made, 1 and 2
+// are kept.
 TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
   CArmy2 army;
   InstallObjectStore(&army);
@@ -447,7 +499,7 @@ TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
     int segments;
     int answer;
   };
-  for (const auto& row : {tRow{"12", 12, 0}, tRow{"3", 3, 0}, tRow{"2", 2, int(0x80000000u)},
+  for (const auto& row : {tRow{"12", 12, 0}, tRow{"3", 3, 0}, tRow{"2", 2, 0}, tRow{"1", 1, 0},
                           tRow{"0", 0, int(0x80000000u)}, tRow{"-5", -5, int(0x80000000u)}}) {
     SCOPED_TRACE(row.name);
     CPrimitive2Arc* arc = nullptr;
@@ -478,6 +530,7 @@ TEST_F(RegShapeTest, CreationEntriesMakeStoredShapesAndRefuseTooFewVertices) {
     EXPECT_EQ(ellipse->m_dRadiusX, 100);
     EXPECT_EQ(ellipse->m_dRadiusZ, 50);
     EXPECT_EQ(circle->m_dRadiusZ, 30);
+    EXPECT_EQ(circle->m_nNumOfSegments, row.segments);
     EXPECT_EQ(circle->GetRedraw(), 1);
   }
   // A finer outline than a frame draws is bounded, with a warning.

@@ -104,6 +104,61 @@ TEST_F(RegSolidTest, DimensionRequestsTakeTheSmallerExtentAndTheHeight) {
   EXPECT_EQ(h, -3);
 }
 
+// The creation entries make the solid with its radius, height and place,
+// and the store holds it; a count the solid cannot mesh makes nothing.
+TEST_F(RegSolidTest, CreationEntriesMakeStoredSolidsWithinTheMeshesLimits) {
+  struct tRow {
+    const char* name;
+    bool cone;
+    int segments;
+    long answer;
+    int vertices;
+  };
+  const long refused = static_cast<long>(0x80000000u);
+  const tRow rows[] = {
+      {"cylinder of 12", false, 12, 0, 24},  {"cone of 12", true, 12, 0, 13},
+      {"cylinder of 3", false, 3, 0, 6},     {"cone of 3", true, 3, 0, 4},
+      {"cylinder of 2", false, 2, refused, 0}, {"cone of 2", true, 2, refused, 0},
+      {"cylinder of 5463", false, 5463, refused, 0}, {"cone of 10924", true, 10924, refused, 0},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int before = army.GetCount();
+    CPrimitive2Reg3D* solid = nullptr;
+    long answer = 0;
+    if (row.cone) {
+      CPrimitive2Cone* cone = nullptr;
+      answer = CPrimitive2Cone::ComCreateCone(10, 20, 30, 4, 7, row.segments, 0xFF, 0.5, 0xFF00,
+                                              CMoveable2::kHeightAbsolute, 0, CString(), &cone);
+      solid = cone;
+    } else {
+      CPrimitive2Cylinder* cylinder = nullptr;
+      answer = CPrimitive2Cylinder::ComCreateCylinder(10, 20, 30, 4, 7, row.segments, 0xFF, 0.5, 0xFF00,
+                                                      CMoveable2::kHeightAbsolute, 0, CString(), &cylinder);
+      solid = cylinder;
+    }
+    ASSERT_EQ(answer, row.answer);
+    if (row.answer != 0) {
+      EXPECT_EQ(solid, nullptr);
+      EXPECT_EQ(army.GetCount(), before);
+      continue;
+    }
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(army.GetCount(), before + 1);
+    ASSERT_NE(solid->m_nObjectID, CMoveable2::kNoObject);
+    EXPECT_EQ(army.GetObject(solid->m_nObjectID), solid);
+    EXPECT_EQ(solid->m_nNumOfSegments, row.segments);
+    EXPECT_EQ(solid->m_dRadiusX, 4);
+    EXPECT_EQ(solid->m_dHeight, 7);
+    EXPECT_EQ(solid->m_dX, 10);
+    EXPECT_EQ(solid->m_dY, 20);
+    EXPECT_EQ(solid->m_dAbsHeight, 30);
+    EXPECT_EQ(solid->GetRedraw(), 1);
+    EXPECT_EQ(LastMesh().vertices, row.vertices);
+    EXPECT_EQ(LastPivotHeight(), 30);
+  }
+}
+
 // A record of the 3D regular part with the vertex count and the height
 // type put in.
 std::string RegSolidRecord(int kind, const std::string& count, int heightType) {

@@ -1,7 +1,8 @@
 // The five solid kinds' records: each written and read back into a fresh
 // solid of its kind, and each spoilt (a letter for a height, a radius or a
-// corner that is not a number, a record cut short) failing its load while
-// the store's section reader drops it and loads the next record.
+// corner that is not a number, a record cut short) throwing the record
+// reader's error text out of its load while the store's section reader
+// drops it and loads the next record.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/base/project/OVProfile.h"
+#include "app/base/project/Profile.h"
 #include "app/primitives/solids/Rect3D.h"
 #include "app/primitives/solids/RegSolids.h"
 #include "app/primitives/solids/Sphere.h"
@@ -88,7 +90,7 @@ TEST_F(SolidRecordTest, RecordsWrittenAndReadBackGiveTheSameSolids) {
   }
 }
 
-TEST_F(SolidRecordTest, SpoiltRecordsFailTheirLoadAndTheSectionReadsOn) {
+TEST_F(SolidRecordTest, SpoiltRecordsThrowTheReadersErrorAndTheSectionReadsOn) {
   struct tRow {
     const char* name;
     int kind;
@@ -126,7 +128,7 @@ TEST_F(SolidRecordTest, SpoiltRecordsFailTheirLoadAndTheSectionReadsOn) {
       items.resize(at);
     const std::string bad = Join(items);
     auto solid = Make(row.kind);
-    EXPECT_EQ(solid->Load(CString(bad.c_str())), 0) << bad;
+    EXPECT_THROW(solid->Load(CString(bad.c_str())), CProfileError) << bad;
     CArmy2 store;
     InstallObjectStore(&store);
     const std::string text = "[3D_PRIMITIVES]\n0 = " + bad + "\n1 = " + good + "\n";
