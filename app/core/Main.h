@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/layers/tree/MyTreeCtrl.h"
 #include "wximpl/string/String.h"
 
 class CControlData;
+class CInfoTree;
 class CPanelContainerWnd;
 class CProfile;
 class COVProfile;
@@ -71,14 +73,18 @@ class CMain {
   void DeferLayerForPendingLoad(unsigned long parentGroup, const CString& path);
   void ForgetLayersForPendingLoad() { m_PendingLoadLayers.clear(); }
   int OpenPendingLoad(CString path);
-  // Whether a whole load or a layer import runs (a page call comes from one
-  // of its events).
-  bool IsOpening() const { return m_bOpening; }
-  // A group the page deleted while a load or an import ran: the objects
-  // read after the deletion would make it again by its path, so once the
-  // load has ended whatever stands at that path is deleted again, with its
-  // objects. What the page deleted stays deleted.
-  void NoteGroupDeletedDuringLoad(const CString& path) { m_GroupsDeletedDuringLoad.push_back(path); }
+  // Deletes a group (with everything below it) from an event of a running
+  // load (LoadFly, while m_bLoading): the objects read after the deletion
+  // would make it again. The group table's entries of the deleted groups
+  // lead to one holding group of the load's own, which no path finds, so
+  // that their objects neither make the groups again nor join a namesake;
+  // the holding group goes when the load ends
+  // (DeleteGroupsDeletedDuringLoad). A group that a record names by its
+  // path is made again by that path: when the load ends, a group standing
+  // at a deleted group's path that did not stand there right after the
+  // deletion goes too. What the page deleted stays deleted, and no other
+  // group goes.
+  void DeleteGroupDuringLoad(CInfoTree& tree, HTREEITEM group);
   // The load sequence; 1 on success. A file with a section "EXTENSION" is
   // imported into the open project. data and length must be null and 0.
   int LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned length);
@@ -154,7 +160,9 @@ class CMain {
   int OpenDeferred(int result);
   // The layer import itself (ImportFlyPlugIn).
   long ImportNow(unsigned long parentGroup, const CString& path);
-  // Deletes again the groups noted by NoteGroupDeletedDuringLoad.
+  // Deletes what the running load made again of the groups deleted
+  // during it (DeleteGroupDuringLoad) and forgets them: called as each
+  // load ends, so that nothing noted in one load reaches another.
   void DeleteGroupsDeletedDuringLoad();
 
   std::map<int, CControlData*> m_Controls;
@@ -167,7 +175,15 @@ class CMain {
     CString path;
   };
   std::deque<tDeferredImport> m_DeferredImports;
-  std::vector<CString> m_GroupsDeletedDuringLoad;
+  // A group deleted during the running load: its path and the group that
+  // stood at that path right after the deletion (0: none).
+  struct tDeletedGroup {
+    CString path;
+    HTREEITEM standing;
+  };
+  std::vector<tDeletedGroup> m_GroupsDeletedDuringLoad;
+  // The running load's holding group of the deleted groups' objects; 0.
+  HTREEITEM m_hDeletedHolder = 0;
   // The layers waiting for the pending asynchronous load.
   std::deque<tDeferredImport> m_PendingLoadLayers;
   std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,12 @@ constexpr unsigned kMsgTerrainMissing = 57809;
 constexpr unsigned kMsgTerrainDamaged = 57810;
 // The style of the terrain open's message: OK with an error icon.
 constexpr unsigned kTerrainBoxStyle = 0xA0;
+
+// The name of the group that holds, until its load ends, the objects of the
+// groups deleted during the load: a lone backslash, which no path names
+// (backslashes join a path's names), yet not empty, which would put the
+// objects at the top level.
+constexpr const char* kDeletedHolderName = "\\";
 
 // A step of the load failed; the message (if any) is decided by the report
 // flag at the catch.
@@ -176,14 +183,47 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
   return group;
 }
 
+void CMain::DeleteGroupDuringLoad(CInfoTree& tree, HTREEITEM group) {
+  if (!tree.IsTreeItem(group) || !tree.IsGroupItem(group)) return;
+  // The group's own node and the groups below it.
+  std::unordered_set<HTREEITEM> branch{group};
+  std::vector<HTREEITEM> walk{group};
+  while (!walk.empty()) {
+    const HTREEITEM node = walk.back();
+    walk.pop_back();
+    for (HTREEITEM child = tree.m_TreeCtrl.GetChildItem(node); child; child = tree.m_TreeCtrl.GetNextSiblingItem(child))
+      if (tree.IsGroupItem(child) && branch.insert(child).second) walk.push_back(child);
+  }
+  const CString path = tree.GetTheGroupOfAnItem(group);
+  tree.DeleteBranch(group, 1, 0);
+  m_GroupsDeletedDuringLoad.push_back({path, tree.FindItem(path)});
+  // Each table entry of a deleted group now leads to the holding group. Led
+  // by the entry's path, the objects read after this would make the group
+  // again, or join the first group of that path: a sibling of the same name
+  // that the page never deleted, which would then go with them.
+  for (std::vector<_CGroupHelper>& table : tree.m_GroupArrays)
+    for (_CGroupHelper& entry : table) {
+      if (!branch.count(entry.m_hNode)) continue;
+      if (!tree.IsTreeItem(m_hDeletedHolder)) m_hDeletedHolder = tree.AddGroup(kDeletedHolderName, 0, 0, 0);
+      entry.m_hNode = m_hDeletedHolder;
+    }
+}
+
 void CMain::DeleteGroupsDeletedDuringLoad() {
-  std::vector<CString> paths;
-  paths.swap(m_GroupsDeletedDuringLoad);
+  std::vector<tDeletedGroup> deleted;
+  deleted.swap(m_GroupsDeletedDuringLoad);
+  const HTREEITEM holder = m_hDeletedHolder;
+  m_hDeletedHolder = 0;
   auto* tree = dynamic_cast<CInfoTree*>(GetControl(CONTROL_INFO_TREE));
   if (!tree) return;
-  for (const CString& path : paths) {
-    const HTREEITEM group = tree->FindItem(path);
-    if (group && tree->IsTreeItem(group) && tree->IsGroupItem(group)) tree->DeleteBranch(group, 1, 0);
+  if (holder && tree->IsTreeItem(holder) && tree->IsGroupItem(holder)) tree->DeleteBranch(holder, 1, 0);
+  // A group at a deleted group's path that was not there right after the
+  // deletion was made again by a record naming that path; the group that
+  // stood there then (a namesake the page kept) stays.
+  for (const tDeletedGroup& group : deleted) {
+    const HTREEITEM found = tree->FindItem(group.path);
+    if (found && found != group.standing && tree->IsTreeItem(found) && tree->IsGroupItem(found))
+      tree->DeleteBranch(found, 1, 0);
   }
 }
 
