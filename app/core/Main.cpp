@@ -9,6 +9,7 @@
 #include "app/base/bridge/LomixGeneral.h"
 #include "app/base/services/AppServices.h"
 #include "app/base/settings/Registry.h"
+#include "app/base/shared/Download.h"
 #include "app/base/shared/Messages.h"
 #include "app/base/stubs/UrlCache.h"
 #include "app/base/units/Units.h"
@@ -142,6 +143,8 @@ void CMain::UnLoad() {
 
 int CMain::OnCloseApp() {
   m_bAppClosing = 1;
+  // A layer still downloading for an asynchronous load stops at once.
+  ForgetLayersForPendingLoad();
   CloseAll(0);
   if (CRenderWnd* render = dynamic_cast<CRenderWnd*>(GetControl(CONTROL_RENDER_WINDOW))) render->CleanUp();
   if (m_pRenderPanel) {

@@ -16,6 +16,7 @@
 
 class CControlData;
 class CInfoTree;
+class CUrlDownloadJob;
 class CPanelContainerWnd;
 class CProfile;
 class COVProfile;
@@ -67,12 +68,22 @@ class CMain {
   static constexpr unsigned kLoadLayer = 0x9115;
   long ImportFlyPlugIn(unsigned long parentGroup, CString& path);
   // A layer asked for while an asynchronous project load is pending waits
-  // for that project: OpenPendingLoad opens it, then imports the layers in
-  // the order asked (the same rule as for a layer asked for during a
-  // running load). A newer project request forgets them with the load.
+  // for that project: OpenPendingLoad opens it; the layers then follow in
+  // the order asked, each in an idle call of its own (ImportWaitingLayers),
+  // a layer by web address once a download on a thread of its own has
+  // brought it, so that the frames go on meanwhile as they do while the
+  // project itself downloads. Layers asked for while some still wait (or
+  // during the project's load) join the end of the queue. A newer project
+  // request forgets them with the load and stops a layer's download.
   void DeferLayerForPendingLoad(unsigned long parentGroup, const CString& path);
-  void ForgetLayersForPendingLoad() { m_PendingLoadLayers.clear(); }
+  void ForgetLayersForPendingLoad();
   int OpenPendingLoad(CString path);
+  // The idle step of the layers behind an asynchronous load: starts the
+  // next layer's download, or imports the layer whose download has ended
+  // (or a local one). Nothing while a load or an import runs.
+  void ImportWaitingLayers();
+  // Whether layers behind an asynchronous load still wait or download.
+  bool HasLayersWaiting() const;
   // Deletes a group (with everything below it) from an event of a running
   // load (LoadFly, while m_bLoading): the objects read after the deletion
   // would make it again. The group table's entries of the deleted groups
@@ -186,5 +197,9 @@ class CMain {
   HTREEITEM m_hDeletedHolder = 0;
   // The layers waiting for the pending asynchronous load.
   std::deque<tDeferredImport> m_PendingLoadLayers;
+  // The layers behind an opened asynchronous load, in order; the first one's
+  // download while it runs.
+  std::deque<tDeferredImport> m_WaitingLayers;
+  std::unique_ptr<CUrlDownloadJob> m_pLayerDownload;
   std::unique_ptr<CPanelContainerWnd> m_pRenderPanel;
 };

@@ -42,6 +42,14 @@ constexpr unsigned kMsgTerrainDamaged = 57810;
 // The style of the terrain open's message: OK with an error icon.
 constexpr unsigned kTerrainBoxStyle = 0xA0;
 
+// A path the URL cache downloads: it begins with "http://" or "https://",
+// in any case.
+bool IsUrlCacheAddress(const CString& path) {
+  CString lower = path;
+  lower.MakeLower();
+  return lower.Find("http://") == 0 || lower.Find("https://") == 0;
+}
+
 // The name of the group that holds, until its load ends, the objects of the
 // groups deleted during the load: a lone backslash, which no path names
 // (backslashes join a path's names), yet not empty, which would put the
@@ -124,6 +132,8 @@ int CMain::OnFileOpen(CString path, int) {
   m_strDeferredOpen = path;
   // Layers asked for before it were meant for the project it replaces.
   m_DeferredImports.clear();
+  m_WaitingLayers.clear();
+  m_pLayerDownload.reset();
   if (m_bOpening) return 1;
   m_bOpening = true;
   return OpenDeferred(0);
@@ -133,12 +143,24 @@ void CMain::DeferLayerForPendingLoad(unsigned long parentGroup, const CString& p
   m_PendingLoadLayers.push_back({parentGroup, path});
 }
 
+void CMain::ForgetLayersForPendingLoad() {
+  m_PendingLoadLayers.clear();
+  m_WaitingLayers.clear();
+  m_pLayerDownload.reset();  // stops its transfer
+}
+
+bool CMain::HasLayersWaiting() const { return !m_WaitingLayers.empty(); }
+
 int CMain::OpenPendingLoad(CString path) {
   if (path.IsEmpty()) return 0;
   m_strDeferredOpen = path;
   // The layers the page asked for while this load was pending go into the
-  // project it opens, after it, as those asked for during a running load.
-  m_DeferredImports = std::move(m_PendingLoadLayers);
+  // project it opens, after it, each in an idle call once it has arrived
+  // (ImportWaitingLayers): fetched here, the browser's thread would wait
+  // for each layer's server, though the page chose the load that does not.
+  m_DeferredImports.clear();
+  m_pLayerDownload.reset();
+  m_WaitingLayers = std::move(m_PendingLoadLayers);
   m_PendingLoadLayers.clear();
   if (m_bOpening) return 1;
   m_bOpening = true;
@@ -155,6 +177,10 @@ int CMain::OpenDeferred(int result) {
       if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
       result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
       DeleteGroupsDeletedDuringLoad();
+    } else if (!m_DeferredImports.empty() && HasLayersWaiting()) {
+      // Behind the layers of an asynchronous load, in the order asked.
+      for (const tDeferredImport& layer : m_DeferredImports) m_WaitingLayers.push_back(layer);
+      m_DeferredImports.clear();
     } else if (!m_DeferredImports.empty()) {
       const tDeferredImport layer = m_DeferredImports.front();
       m_DeferredImports.pop_front();
@@ -177,10 +203,35 @@ long CMain::ImportFlyPlugIn(unsigned long parentGroup, CString& path) {
     m_DeferredImports.push_back({parentGroup, path});
     return 0;
   }
+  // Layers behind an asynchronous load still wait: this one goes after them.
+  if (HasLayersWaiting()) {
+    m_WaitingLayers.push_back({parentGroup, path});
+    return 0;
+  }
   m_bOpening = true;
   const long group = ImportNow(parentGroup, path);
   OpenDeferred(0);
   return group;
+}
+
+void CMain::ImportWaitingLayers() {
+  if (m_bOpening || m_bLoading || m_WaitingLayers.empty()) return;
+  const tDeferredImport layer = m_WaitingLayers.front();
+  if (IsUrlCacheAddress(layer.path)) {
+    if (!m_pLayerDownload) {
+      m_pLayerDownload = std::make_unique<CUrlDownloadJob>(layer.path);
+      return;
+    }
+    if (!m_pLayerDownload->Done()) return;
+    // Arrived (or failed): the import takes the download's outcome instead
+    // of fetching the address again, and reports a failure as any layer's.
+    m_pLayerDownload->HandOver();
+    m_pLayerDownload.reset();
+  }
+  m_WaitingLayers.pop_front();
+  m_bOpening = true;
+  ImportNow(layer.parentGroup, layer.path);
+  OpenDeferred(0);
 }
 
 void CMain::DeleteGroupDuringLoad(CInfoTree& tree, HTREEITEM group) {

@@ -534,6 +534,9 @@ int COrvandelXApp::OnIdle() {
       StopPendingDownload();
       m_pMain->OpenPendingLoad(url);
     }
+    // The layers asked for behind an asynchronous load, one at a time, each
+    // downloaded off this thread first.
+    m_pMain->ImportWaitingLayers();
   }
   if (IsLive() && m_pMain && !m_pMain->m_strTerrainPath.IsEmpty() && !m_pMain->m_bLoading) {
     orvapp::IdlePause();
