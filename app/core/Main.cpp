@@ -212,6 +212,8 @@ CControlData* CMain::GetControl(CONTROL_ID id) const {
 
 void CMain::SetControl(CONTROL_ID id, CControlData* control) {
   CControlData*& slot = m_Controls[id];
+  // The controller owns its controls (OnCloseApp deletes them): one replaced
+  // here is registered nowhere else, and kept it would never be deleted.
   if (slot && slot != control) delete slot;
   slot = control;
 }

@@ -111,6 +111,8 @@ void WarnOpenFailure(int error, const CString& passed, const CString& translated
 
 void CMain::SetCurrDir(const char* path) {
   std::string text(path ? path : "");
+  // Paths on this platform separate folders with '/'; a backslash still cuts
+  // as it does in a project's own paths.
   std::size_t cut = text.find_last_of("\\/");
   if (cut != std::string::npos) text.resize(cut + 1);
   m_strProjectDir = CString(text.c_str());

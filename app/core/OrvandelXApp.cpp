@@ -21,6 +21,7 @@
 #include "app/core/IdlePause.h"
 #include "app/core/Main.h"
 #include "app/core/OrvandelXModule.h"
+#include "app/core/OvAPI.h"
 #include "app/core/ViewAnalysisDisplay.h"
 #include "app/layers/messages/MessageCenter.h"
 #include "app/locations/Locations.h"
@@ -466,6 +467,8 @@ int COrvandelXApp::InitGlobals() {
   m_pLocations = new CLocations();
   OVSetLocations(m_pLocations);
   m_pLayerManager = new CLayerManager();
+  // Made from its declaration alone: its methods live in the library of api/.
+  m_pAPI = new COvAPI();
   m_bGlobalsCreated = true;
   return 1;
 }
@@ -488,8 +491,7 @@ int COrvandelXApp::UninitGlobals() {
   OVSetLocations(nullptr);
   DeleteAndClear(m_pLocations);
   DeleteAndClear(m_pLayerManager);
-  if (m_pAPI && m_pfnDeleteAPI) m_pfnDeleteAPI(m_pAPI);
-  m_pAPI = nullptr;
+  DeleteAndClear(m_pAPI);
   m_bGlobalsCreated = false;
   return 1;
 }

@@ -60,12 +60,7 @@ CString CacheFileInCacheFolder(const CString& pagePath) {
 
 COvAPI* OVGetAPI() {
   COrvandelXApp* app = OvGetApp();
-  if (!app || !app->m_bGlobalsCreated) return nullptr;
-  if (!app->m_pAPI) {
-    app->m_pAPI = new COvAPI();
-    app->m_pfnDeleteAPI = [](COvAPI* api) { delete api; };
-  }
-  return app->m_pAPI;
+  return app ? app->m_pAPI : nullptr;
 }
 
 OvResult COvAPI::SetParam(long id, const CString& value) {
