@@ -24,10 +24,12 @@
 #include "app/locations/Locations.h"
 #include "app/objects/store/Army2.h"
 #include "app/view/camera/Plane.h"
+#include "app/view/panels/PanelContainerWnd.h"
 #include "app/view/render/Render.h"
 #include "app/objects/control/ControlData.h"
 #include "app/objects/identity/SerialNum.h"
 #include "wximpl/inert/System.h"
+#include "wximpl/window/Wnd.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ constexpr unsigned kMsgLoadFailed = 20082;
 constexpr unsigned kMsgTerrainSetFailed = 20094;
 constexpr unsigned kMsgTerrainFailed = 20095;
 constexpr unsigned kMsgUnreadableFile = 20138;
+// The paint message a finished project open sends the render window.
+constexpr UINT kMsgPaintRender = 15;
 constexpr unsigned kMsgTerrainMissing = 57809;
 constexpr unsigned kMsgTerrainDamaged = 57810;
 // The style of the terrain open's message: OK with an error icon.
@@ -179,6 +183,13 @@ int CMain::OpenDeferred(int result) {
       if (next.CompareNoCase(m_strProjectPath) == 0) CloseAll(0);
       result = LoadFly(next, kLoadWhole, 0, nullptr, 0);
       DeleteGroupsDeletedDuringLoad();
+      // The render window is painted and takes the focus (both do nothing
+      // on this platform: painting runs from the idle frames).
+      auto* render = dynamic_cast<CWnd*>(GetControl(CONTROL_RENDER_WINDOW));
+      if (render && IsWindow(render->GetSafeHwnd())) {
+        render->SendMessage(kMsgPaintRender);
+        render->SetFocus();
+      }
     } else if (!m_DeferredImports.empty() && HasLayersWaiting()) {
       // Behind the layers of an asynchronous load, in the order asked.
       for (const tDeferredImport& layer : m_DeferredImports) m_WaitingLayers.push_back(layer);
@@ -490,6 +501,7 @@ int CMain::LoadFly(CString path, unsigned flags, int quiet, void* data, unsigned
       CSerialNum::UpdateSerialGenerator(CSerialNum::m_nSerialGenerator + CSerialNum::m_nSerialAdjust);
     }
     LoadFinished();
+    if (m_pRenderPanel) m_pRenderPanel->ShowWindow(0);  // nothing on this platform
     return 1;
   } catch (...) {
     if (report) OvWarningMessage(kMsgLoadFailed);

@@ -101,6 +101,9 @@ class COrvandelXApp {
   static int nKickIdleCounter;
 
   CString m_strAppName;
+  // The module handle: null, the plug-in itself (its folder comes from the
+  // library's own address, LibraryFolder).
+  HINSTANCE m_hInstance = nullptr;
   CWnd* m_pMainWnd = nullptr;
   CMain* m_pMain = nullptr;
   CRegistry* m_pRegistry = nullptr;

@@ -28,7 +28,8 @@ std::string ProjectText(const std::string& more) {
 
 // An object tree of top groups of these names, in order.
 std::string Groups(const std::vector<std::string>& names) {
-  std::string text = "[INFO_TREE]\nContainer = 0 <{>Tree<}> 0\nNameIndex = (INDEX) " + std::to_string(names.size()) + "\n";
+  std::string text =
+      "[INFO_TREE]\nContainer = 0 <{>Tree<}> 0\nNameIndex = (INDEX) " + std::to_string(names.size()) + "\n";
   for (std::size_t i = 0; i < names.size(); ++i)
     text += std::to_string(i) + " = -1 <{>" + names[i] + "<}> 0 (Grp) 0 16777215\n";
   return text;
