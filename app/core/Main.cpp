@@ -133,6 +133,8 @@ void CMain::UnLoad() {
     if (CLomixGeneral* general = OVGetLomixGeneral()) general->UnLoadTerrainFile();
     m_strTerrainPath = CString();
     m_strDataCopyright = CString();
+    auto* render = dynamic_cast<CWnd*>(GetControl(CONTROL_RENDER_WINDOW));
+    if (render && IsWindow(render->GetSafeHwnd())) render->Invalidate();  // nothing on this platform
   }
   if (CControlData* tree = GetControl(CONTROL_INFO_TREE)) tree->UnLoad();
   // A drag cut short by the close leaves no capture behind.
